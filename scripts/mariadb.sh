@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Starts or stops a throw-away MariaDB server for the tests: its data folder lives under a
+# temporary directory, it listens on a loopback port only, and `stop` removes everything.
+#   scripts/mariadb.sh start   prints the environment line the tests read (also written to $STATE/env)
+#   scripts/mariadb.sh stop
+set -euo pipefail
+STATE=${MARAVEL_MARIADB_STATE:-/tmp/maravel-mariadb-$(id -u)}
+PORT=${MARAVEL_MARIADB_PORT:-33306}
+PASSWORD=${MARAVEL_MARIADB_PASSWORD:-maravel-test}
+
+server_bin() {
+  for b in /usr/sbin/mariadbd /usr/sbin/mysqld /usr/bin/mariadbd; do
+    [ -x "$b" ] && { echo "$b"; return; }
+  done
+  echo "mariadbd not found: run scripts/install-deps.sh" >&2; exit 1
+}
+
+start() {
+  stop >/dev/null 2>&1 || true
+  mkdir -p "$STATE"
+  local me; me=$(id -un)
+  mariadb-install-db --no-defaults --user="$me" --datadir="$STATE/data" \
+    --auth-root-authentication-method=normal --skip-test-db >"$STATE/install.log" 2>&1
+  "$(server_bin)" --no-defaults --user="$me" --datadir="$STATE/data" \
+    --socket="$STATE/mysqld.sock" --pid-file="$STATE/mysqld.pid" \
+    --bind-address=127.0.0.1 --port="$PORT" --skip-name-resolve \
+    --innodb-buffer-pool-size=64M --innodb-log-file-size=16M \
+    --log-error="$STATE/error.log" >/dev/null 2>&1 &
+  for _ in $(seq 1 300); do
+    if mariadb --no-defaults -uroot --socket="$STATE/mysqld.sock" -e "SELECT 1" >/dev/null 2>&1; then
+      break
+    fi
+    sleep 0.1
+  done
+  mariadb --no-defaults -uroot --socket="$STATE/mysqld.sock" -e "
+    CREATE USER IF NOT EXISTS 'maravel'@'127.0.0.1' IDENTIFIED BY '$PASSWORD';
+    GRANT ALL PRIVILEGES ON *.* TO 'maravel'@'127.0.0.1' WITH GRANT OPTION;
+    FLUSH PRIVILEGES;" || { cat "$STATE/error.log" >&2; exit 1; }
+  echo "MARAVEL_TEST_MARIADB=Server=127.0.0.1;Port=$PORT;UID=maravel;PWD=$PASSWORD" | tee "$STATE/env"
+}
+
+stop() {
+  if [ -f "$STATE/mysqld.pid" ]; then
+    local pid; pid=$(cat "$STATE/mysqld.pid")
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null || true
+  fi
+  rm -rf "$STATE"
+}
+
+case "${1:-}" in
+  start) start ;;
+  stop) stop ;;
+  *) echo "usage: $0 start|stop" >&2; exit 2 ;;
+esac
