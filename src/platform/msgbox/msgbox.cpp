@@ -1,0 +1,193 @@
+#include "platform/msgbox/msgbox.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace vb {
+
+namespace {
+Prompter* g_prompter = nullptr;
+QString g_appTitle = QStringLiteral("Maravel");
+ScriptedPrompter::FailureHandler g_defaultFailure;
+
+QtPrompter& DefaultPrompter() {
+    static QtPrompter prompter;
+    return prompter;
+}
+} // namespace
+
+std::vector<int> MessageBoxRequest::buttons() const {
+    switch (buttonsCode()) {
+    case vbOKCancel: return {vbOK, vbCancel};
+    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
+    case vbYesNo: return {vbYes, vbNo};
+    case vbRetryCancel: return {vbRetry, vbCancel};
+    default: return {vbOK};
+    }
+}
+
+MsgIcon MessageBoxRequest::icon() const {
+    switch (style & 0x70) {
+    case vbCritical: return MsgIcon::Critical;
+    case vbQuestion: return MsgIcon::Question;
+    case vbExclamation: return MsgIcon::Warning;
+    case vbInformation: return MsgIcon::Information;
+    default: return MsgIcon::None;
+    }
+}
+
+int MessageBoxRequest::defaultAnswer() const {
+    const auto list = buttons();
+    size_t index = (style & 0xF00) / 256;
+    if (index >= list.size()) index = 0;
+    return list[index];
+}
+
+bool MessageBoxRequest::hasCancel() const {
+    const auto list = buttons();
+    return std::find(list.begin(), list.end(), int(vbCancel)) != list.end();
+}
+
+Prompter& CurrentPrompter() { return g_prompter ? *g_prompter : DefaultPrompter(); }
+
+Prompter* SetPrompter(Prompter* prompter) {
+    Prompter* previous = g_prompter;
+    g_prompter = prompter;
+    return previous;
+}
+
+void SetApplicationTitle(const QString& title) { g_appTitle = title; }
+QString ApplicationTitleText() { return g_appTitle; }
+
+int MsgBox(const QString& prompt, int style, const QString& title) {
+    MessageBoxRequest box;
+    box.prompt = prompt;
+    box.style = style;
+    box.titleGiven = !title.isEmpty();
+    box.title = box.titleGiven ? title : g_appTitle;
+    return CurrentPrompter().ShowMessage(box);
+}
+
+QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+    InputBoxRequest box{prompt, title.isEmpty() ? g_appTitle : title, defaultText};
+    return CurrentPrompter().ShowInput(box).value_or(QString());
+}
+
+// ---- on screen -------------------------------------------------------------------------
+
+int QtPrompter::ShowMessage(const MessageBoxRequest& box) {
+    QMessageBox mb(QApplication::activeWindow());
+    mb.setWindowTitle(box.title);
+    mb.setText(QString(box.prompt).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    switch (box.icon()) {
+    case MsgIcon::Information: mb.setIcon(QMessageBox::Information); break;
+    case MsgIcon::Question: mb.setIcon(QMessageBox::Question); break;
+    case MsgIcon::Warning: mb.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Critical: mb.setIcon(QMessageBox::Critical); break;
+    case MsgIcon::None: break;
+    }
+    auto standard = [](int answer) {
+        switch (answer) {
+        case vbOK: return QMessageBox::Ok;
+        case vbCancel: return QMessageBox::Cancel;
+        case vbAbort: return QMessageBox::Abort;
+        case vbRetry: return QMessageBox::Retry;
+        case vbIgnore: return QMessageBox::Ignore;
+        case vbYes: return QMessageBox::Yes;
+        default: return QMessageBox::No;
+        }
+    };
+    for (int answer : box.buttons()) mb.addButton(standard(answer));
+    mb.setDefaultButton(standard(box.defaultAnswer()));
+    if (box.hasCancel()) mb.setEscapeButton(QMessageBox::Cancel);
+    for (;;) {
+        const int pressed = mb.exec();
+        for (int answer : box.buttons())
+            if (pressed == standard(answer)) return answer;
+        if (box.hasCancel()) return vbCancel;
+        if (box.buttons().size() == 1) return box.buttons().front();
+        // Abort, Retry and Ignore end only through one of their buttons.
+    }
+}
+
+std::optional<QString> QtPrompter::ShowInput(const InputBoxRequest& box) {
+    bool ok = false;
+    QString text = QInputDialog::getText(QApplication::activeWindow(), box.title, box.prompt,
+                                         QLineEdit::Normal, box.defaultText, &ok);
+    if (!ok) return std::nullopt;
+    return text;
+}
+
+// ---- scripted (tests) ------------------------------------------------------------------
+
+ScriptedPrompter::ScriptedPrompter() : m_onFailure(g_defaultFailure) {}
+
+ScriptedPrompter::~ScriptedPrompter() {
+    if (g_prompter == this) g_prompter = nullptr;
+}
+
+void ScriptedPrompter::Install() { SetPrompter(this); }
+
+ScriptedPrompter& ScriptedPrompter::Answer(int answer) {
+    m_answers.push_back(answer);
+    return *this;
+}
+
+ScriptedPrompter& ScriptedPrompter::Input(std::optional<QString> text) {
+    m_texts.emplace_back(text.has_value(), text.value_or(QString()));
+    return *this;
+}
+
+void ScriptedPrompter::Clear() {
+    m_answers.clear();
+    m_texts.clear();
+    m_boxes.clear();
+    m_inputs.clear();
+}
+
+void ScriptedPrompter::SetDefaultFailureHandler(FailureHandler handler) { g_defaultFailure = std::move(handler); }
+
+int ScriptedPrompter::ShowMessage(const MessageBoxRequest& box) {
+    m_boxes.push_back(box);
+    if (m_answers.empty()) {
+        const QString what = QStringLiteral("unscripted message box \"%1\": %2").arg(box.title, box.prompt);
+        if (m_onFailure) {
+            m_onFailure(what);
+        } else {
+            std::fprintf(stderr, "%s\n", qPrintable(what));
+            std::abort();
+        }
+        if (box.hasCancel()) return vbCancel;
+        if (box.buttonsCode() == vbAbortRetryIgnore) return vbAbort;
+        return box.buttons().front();
+    }
+    const int answer = m_answers.front();
+    m_answers.pop_front();
+    return answer;
+}
+
+std::optional<QString> ScriptedPrompter::ShowInput(const InputBoxRequest& box) {
+    m_inputs.push_back(box);
+    if (m_texts.empty()) {
+        const QString what = QStringLiteral("unscripted input box \"%1\": %2").arg(box.title, box.prompt);
+        if (m_onFailure) {
+            m_onFailure(what);
+        } else {
+            std::fprintf(stderr, "%s\n", qPrintable(what));
+            std::abort();
+        }
+        return std::nullopt;
+    }
+    const auto [given, text] = m_texts.front();
+    m_texts.pop_front();
+    if (!given) return std::nullopt;
+    return text;
+}
+
+} // namespace vb

@@ -1,0 +1,59 @@
+#include "platform/msgbox/msgbox.h"
+#include "support/scripted.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+using namespace vb;
+
+TEST(MsgBox, ButtonsIconsDefaultsAndTitles) {
+    struct Case {
+        int style;
+        std::vector<int> buttons;
+        MsgIcon icon;
+        int def;
+    } cases[] = {
+        {vbOKOnly, {vbOK}, MsgIcon::None, vbOK},
+        {vbOKCancel | vbQuestion, {vbOK, vbCancel}, MsgIcon::Question, vbOK},
+        {vbAbortRetryIgnore | vbDefaultButton3, {vbAbort, vbRetry, vbIgnore}, MsgIcon::None, vbIgnore},
+        {vbAbortRetryIgnore | vbDefaultButton2, {vbAbort, vbRetry, vbIgnore}, MsgIcon::None, vbRetry},
+        {vbYesNoCancel | vbQuestion | vbDefaultButton2, {vbYes, vbNo, vbCancel}, MsgIcon::Question, vbNo},
+        {vbRetryCancel | vbExclamation, {vbRetry, vbCancel}, MsgIcon::Warning, vbRetry},
+        {vbOKOnly | vbCritical, {vbOK}, MsgIcon::Critical, vbOK},
+        {vbYesNo | vbInformation, {vbYes, vbNo}, MsgIcon::Information, vbYes},
+    };
+    testsupport::ScopedPrompter prompter;
+    for (const auto& c : cases) {
+        prompter.Answer(c.def);
+        EXPECT_EQ(MsgBox("text\r\nline", c.style), c.def);
+        const auto& box = prompter.LastBox();
+        EXPECT_EQ(box.buttons(), c.buttons);
+        EXPECT_EQ(box.icon(), c.icon);
+        EXPECT_EQ(box.defaultAnswer(), c.def);
+        EXPECT_EQ(box.title, "Maravel");
+        EXPECT_FALSE(box.titleGiven);
+    }
+    prompter.Answer(vbOK);
+    MsgBox("x", vbOKOnly, "Help");
+    EXPECT_EQ(prompter.LastBox().title, "Help");
+    EXPECT_TRUE(prompter.LastBox().titleGiven);
+}
+
+TEST(MsgBox, UnscriptedBoxFailsTheTestAndLeavesTheOperation) {
+    vb::ScriptedPrompter prompter;
+    QStringList failures;
+    prompter.SetFailureHandler([&](const QString& what) { failures << what; });
+    prompter.Install();
+    EXPECT_EQ(MsgBox("a", vbYesNoCancel), vbCancel);
+    EXPECT_EQ(MsgBox("b", vbAbortRetryIgnore), vbAbort);
+    EXPECT_EQ(InputBox("c"), QString());
+    EXPECT_EQ(failures.size(), 3);
+}
+
+TEST(MsgBox, InputBoxAnswersAndCancel) {
+    testsupport::ScopedPrompter prompter;
+    prompter.Input(QString("typed")).Input(std::nullopt);
+    EXPECT_EQ(InputBox("Name?", "T", "def"), "typed");
+    EXPECT_EQ(prompter.Inputs().back().defaultText, "def");
+    EXPECT_EQ(InputBox("Name?"), QString());
+}
