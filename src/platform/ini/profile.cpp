@@ -266,14 +266,20 @@ Line MakeLine(const QString& raw, bool inSection) {
     return ParseLine(raw, inSection);
 }
 
+bool SameLines(const std::vector<Line>& a, const std::vector<Line>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const Line& x, const Line& y) { return x.raw == y.raw; });
+}
+
 // Writes the document whole: temporary file in the same folder, renamed over the target.
-bool Save(const QString& path, const Document& doc) {
+// A write that changes no line leaves the file (or its absence) as it is.
+bool Save(const QString& path, const Document& doc, const std::vector<Line>& before) {
+    if (SameLines(doc.lines, before)) return true;
     QByteArray bytes;
     for (const Line& line : doc.lines) {
         bytes += EncodeCp1252(line.raw);
         bytes += "\r\n";
     }
-    if (doc.exists && bytes == doc.original) return true; // nothing changed
     const QFileInfo info(path);
     if (info.exists()) {
         if (info.isDir()) return Fail(QStringLiteral("%1 is a folder").arg(path));
@@ -373,6 +379,7 @@ bool WritePrivateProfileString(const QString& section, const std::optional<QStri
 
     Document doc;
     if (!LoadForWrite(file, doc)) return false;
+    const std::vector<Line> before = doc.lines;
     qsizetype header = FindSection(doc, sectionName);
 
     if (!key) { // remove the section, every copy of it
@@ -380,19 +387,19 @@ bool WritePrivateProfileString(const QString& section, const std::optional<QStri
             doc.lines.erase(doc.lines.begin() + header, doc.lines.begin() + SectionEnd(doc, header));
             header = FindSection(doc, sectionName, header);
         }
-        return Save(file, doc);
+        return Save(file, doc, before);
     }
     if (!value) { // remove the key
         if (header < 0) return true;
         const qsizetype at = FindKey(doc, header, keyName);
         if (at < 0) return true;
         doc.lines.erase(doc.lines.begin() + at);
-        return Save(file, doc);
+        return Save(file, doc, before);
     }
     if (header < 0) {
         AppendSection(doc, sectionName);
         doc.lines.push_back(MakeLine(keyName + u'=' + *value, true));
-        return Save(file, doc);
+        return Save(file, doc, before);
     }
     const qsizetype at = FindKey(doc, header, keyName);
     if (at >= 0) {
@@ -402,7 +409,7 @@ bool WritePrivateProfileString(const QString& section, const std::optional<QStri
         doc.lines.insert(doc.lines.begin() + NewKeyPosition(doc, header),
                          MakeLine(keyName + u'=' + *value, true));
     }
-    return Save(file, doc);
+    return Save(file, doc, before);
 }
 
 bool WritePrivateProfileSection(const QString& section, const QString& block, const QString& file) {
@@ -419,11 +426,12 @@ bool WritePrivateProfileSection(const QString& section, const QString& block, co
 
     Document doc;
     if (!LoadForWrite(file, doc)) return false;
+    const std::vector<Line> before = doc.lines;
     const qsizetype header = FindSection(doc, sectionName);
     if (header < 0) {
         AppendSection(doc, sectionName);
         doc.lines.insert(doc.lines.end(), entries.begin(), entries.end());
-        return Save(file, doc);
+        return Save(file, doc, before);
     }
     // Drop the old entries; the new ones take the place of the first, or follow the
     // section's last non-blank line. Comments and blank lines stay where they are.
@@ -444,7 +452,7 @@ bool WritePrivateProfileSection(const QString& section, const QString& block, co
     doc.lines.erase(doc.lines.begin() + header + 1, doc.lines.begin() + end);
     doc.lines.insert(doc.lines.begin() + header + 1, kept.begin(), kept.end());
     doc.lines.insert(doc.lines.begin() + at, entries.begin(), entries.end());
-    return Save(file, doc);
+    return Save(file, doc, before);
 }
 
 bool DeletePrivateProfileSection(const QString& section, const QString& file) {
