@@ -57,6 +57,7 @@ QString LocalPath(const QString& stored, const QString& baseDir) {
         if (part == u'.') continue;
         if (part == QLatin1String("..")) {
             current = QDir::cleanPath(current + QStringLiteral("/.."));
+            found = QFileInfo::exists(current);
             continue;
         }
         const QString match = found ? FindFileNoCase(current, part) : QString();
