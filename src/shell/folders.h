@@ -1,0 +1,27 @@
+#pragma once
+// The program folder, the folder that stands for the Windows folder, and file names as the
+// settings and data files store them (Windows style: "\" separators, drive letters, any
+// letter case) turned into paths of this system.
+#include <QString>
+
+namespace mv {
+
+// The executable's folder, unless the environment variable MARAVEL_PROGRAM_DIR names another.
+QString ProgramDir();
+// The folder of QMWIN.INI and WIN.INI: MARAVEL_WINDOWS_DIR, else the program folder.
+QString WindowsDir();
+
+// True for a name without any folder part (no "\", "/" or drive letter).
+bool IsBareFileName(const QString& name);
+
+// A stored path as a path here: "\" read as "/", a leading drive letter dropped, a relative
+// path taken from baseDir (the current folder when empty). Each part that exists in another
+// letter case is taken in that spelling; parts that do not exist keep the given one, so the
+// result also names a file still to be created.
+QString LocalPath(const QString& stored, const QString& baseDir = QString());
+
+// The entry of folder whose name equals name regardless of letter case (the exact spelling
+// first); "" when there is none.
+QString FindFileNoCase(const QString& folder, const QString& name);
+
+} // namespace mv

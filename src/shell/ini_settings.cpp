@@ -1,0 +1,314 @@
+#include "shell/ini_settings.h"
+
+#include "platform/ini/profile.h"
+#include "platform/msgbox/msgbox.h"
+#include "shell/folders.h"
+#include "shell/globals.h"
+
+#include <QAction>
+#include <QDir>
+
+#include <cmath>
+#include <limits>
+
+namespace mv {
+
+namespace {
+
+const QString kSuiteSection = QStringLiteral("Quenmark");
+const QString kPricesSection = QStringLiteral("Maravel Prices");
+const QString kWinIni = QStringLiteral("WIN.INI");
+
+// The characters before the first NUL; "" when there is none or the text starts with one.
+QString NullTerm(const QString& text) {
+    const qsizetype at = text.indexOf(QChar(0));
+    return at <= 0 ? QString() : text.left(at);
+}
+
+QString TrimTrailing(const QString& text) {
+    qsizetype to = text.size();
+    while (to > 0 && text[to - 1] == u' ')
+        --to;
+    return text.left(to);
+}
+
+QString TrimBoth(const QString& text) {
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text[from] == u' ')
+        ++from;
+    while (to > from && text[to - 1] == u' ')
+        --to;
+    return text.mid(from, to - from);
+}
+
+// A folder and a name joined by one separator; Windows-style folders keep "\".
+QString JoinPath(const QString& folder, const QString& name) {
+    if (folder.endsWith(u'\\') || folder.endsWith(u'/')) return folder + name;
+    const bool windowsStyle = folder.contains(u'\\') && !folder.contains(u'/');
+    return folder + (windowsStyle ? u'\\' : u'/') + name;
+}
+
+// The value of the text's leading number: blanks, tabs and line feeds are skipped (also
+// between the digits), then a sign, digits, a decimal point and an exponent; 0 when the text
+// does not begin with a number.
+double LeadingNumber(const QString& text) {
+    QString digits;
+    qsizetype i = 0;
+    auto skip = [&]() {
+        while (i < text.size() &&
+               (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\n' || text[i] == u'\r'))
+            ++i;
+    };
+    skip();
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) digits += text[i++];
+    bool point = false;
+    bool any = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') continue;
+        if (c >= u'0' && c <= u'9') {
+            digits += c;
+            any = true;
+        } else if (c == u'.' && !point) {
+            digits += c;
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!any) return 0;
+    if (i < text.size() && (text[i] == u'e' || text[i] == u'E' || text[i] == u'd' || text[i] == u'D')) {
+        QString exponent = QStringLiteral("e");
+        qsizetype j = i + 1;
+        if (j < text.size() && (text[j] == u'-' || text[j] == u'+')) exponent += text[j++];
+        const qsizetype start = exponent.size();
+        while (j < text.size() && text[j] >= u'0' && text[j] <= u'9')
+            exponent += text[j++];
+        if (exponent.size() > start) digits += exponent;
+    }
+    bool ok = false;
+    const double value = digits.toDouble(&ok);
+    return ok ? value : 0;
+}
+
+// Rounded to the nearest whole number, halves to the even one, kept within 32 bits.
+long RoundToLong(double value) {
+    const double rounded = std::nearbyint(value); // the default rounding mode: halves to even
+    if (rounded >= double(std::numeric_limits<qint32>::max())) return std::numeric_limits<qint32>::max();
+    if (rounded <= double(std::numeric_limits<qint32>::min())) return std::numeric_limits<qint32>::min();
+    return static_cast<long>(rounded);
+}
+
+// A key read into a buffer of size NULs, cut at the first NUL, trailing blanks removed;
+// "" when nothing is copied.
+QString ReadCut(const QString& section, const QString& key, const QString& file, long size) {
+    QString buffer(size, QChar(0));
+    if (GetPrivateIni(section, key, buffer, size, file) == 0) return QString();
+    return TrimTrailing(NullTerm(buffer));
+}
+
+// A WIN.INI key read into a buffer of size blanks, cut at the first NUL, trimmed.
+QString ReadWinIni(const QString& section, const QString& key, long size) {
+    QString buffer(size, u' ');
+    GetProfileIni(section, key, buffer, size);
+    return TrimBoth(NullTerm(buffer));
+}
+
+long NumberOrDefault(const QString& text, long defaultValue) {
+    return text.isEmpty() ? defaultValue : RoundToLong(LeadingNumber(text));
+}
+
+} // namespace
+
+QString IniFilePath(const QString& file) {
+    if (file.isEmpty()) return QString();
+    if (IsBareFileName(file)) {
+        const QString found = FindFileNoCase(WindowsDir(), file);
+        return found.isEmpty() ? QDir(WindowsDir()).filePath(file) : found;
+    }
+    return LocalPath(file);
+}
+
+// ---- Layer 1 ----
+
+long GetPrivateIni(const QString& section, const QString& key, QString& buffer, long size,
+                   const QString& file) {
+    if (buffer.size() < size) buffer = QString(size, u' ');
+    return long(ini::GetPrivateProfileString(section, key, QString(), buffer, size, IniFilePath(file)));
+}
+
+int GetProfileIni(const QString& section, const QString& key, QString& buffer, long size) {
+    return int(GetPrivateIni(section, key, buffer, size, kWinIni));
+}
+
+long WritePrivateIni(const QString& section, const std::optional<QString>& key,
+                     const std::optional<QString>& value, const QString& file) {
+    return ini::WritePrivateProfileString(section, key, value, IniFilePath(file)) ? 1 : 0;
+}
+
+long GetIniSection(const QString& section, QString& buffer, long size, const QString& file) {
+    if (buffer.size() < size) buffer = QString(size, u' ');
+    return long(ini::GetPrivateProfileSection(section, buffer, size, IniFilePath(file)));
+}
+
+long WriteIniSection(const QString& section, const QString& text, const QString& file) {
+    return ini::WritePrivateProfileSection(section, text, IniFilePath(file)) ? 1 : 0;
+}
+
+void ClearIniSection(const QString& section, const QString& file, const QString& description,
+                     bool& reported) {
+    if (ini::DeletePrivateProfileSection(section, IniFilePath(file))) {
+        reported = false;
+        return;
+    }
+    if (reported) return;
+    const QString crlf = QStringLiteral("\r\n");
+    const QString what = TrimBoth(description);
+    const QString text = QStringLiteral("Error writing to ") + (what.isEmpty() ? QString() : what + u' ') +
+                         QStringLiteral("file:") + crlf + file + crlf +
+                         QStringLiteral("Changes were not saved.") + crlf + crlf +
+                         QStringLiteral("Verify file is not read only or") + crlf +
+                         QStringLiteral("you have permission to write to this file and folder.");
+    vb::MsgBox(text, vb::vbOKOnly);
+    reported = true;
+}
+
+void ClearIniSection(const QString& section, const QString& file, const QString& description, int& reported) {
+    bool flag = reported != 0;
+    ClearIniSection(section, file, description, flag);
+    reported = flag ? -1 : 0;
+}
+
+QString GetIniDefault(const QString& section, const QString& key, const QString& defaultValue,
+                      const QString& file) {
+    QString buffer(8192, QChar(0));
+    if (GetPrivateIni(section, key, buffer, 8192, file) == 0) return defaultValue;
+    return TrimTrailing(NullTerm(buffer));
+}
+
+int PutIniValue(const QString& file, const QString& section, const QString& key,
+                const std::optional<QString>& value) {
+    return int(WritePrivateIni(section, key, value, file));
+}
+
+QString GetIniValue(const QString& file, const QString& section, const QString& key) {
+    QString buffer(1025, u' ');
+    const long count = GetPrivateIni(section, key, buffer, 1024, file);
+    return buffer.left(count);
+}
+
+// ---- Layer 2 ----
+
+QString QMWinIniName() {
+    return QStringLiteral("QMWIN.INI");
+}
+
+QString QMIniPath() {
+    return JoinPath(ProgramDir(), QStringLiteral("QM.INI"));
+}
+
+QString ReadQMWinIni(const QString& section, const QString& key) {
+    return ReadCut(section, key, QMWinIniName(), 256);
+}
+
+int WriteQMWinIni(const QString& section, const QString& key, const QString& value) {
+    return int(WritePrivateIni(section, key, value, QMWinIniName()));
+}
+
+long ReadQMWinIniNum(const QString& section, const QString& key, long defaultValue) {
+    return NumberOrDefault(ReadQMWinIni(section, key), defaultValue);
+}
+
+QString ReadQMWinIniDefault(const QString& section, const QString& key, const QString& defaultValue) {
+    const QString text = ReadQMWinIni(section, key);
+    return text.isEmpty() ? defaultValue : text;
+}
+
+bool ReadQMWinIniBool(const QString& section, const QString& key, bool defaultValue) {
+    const QString text = ReadQMWinIni(section, key);
+    return text.isEmpty() ? defaultValue : BoolFromIni(text);
+}
+
+QString ReadSuiteKey(const QString& key, const QString& defaultValue) {
+    const QString text = ReadQMWinIni(kSuiteSection, key);
+    return text.isEmpty() ? defaultValue : text;
+}
+
+int WriteSuiteKey(const QString& key, const QString& value) {
+    return WriteQMWinIni(kSuiteSection, key, value);
+}
+
+QString ReadIni(const QString& file, const QString& section, const QString& key) {
+    return ReadCut(section, key, file, 256);
+}
+
+long ReadIniNum(const QString& file, const QString& section, const QString& key, long defaultValue) {
+    return NumberOrDefault(ReadIni(file, section, key), defaultValue);
+}
+
+int WriteIni(const QString& file, const QString& section, const QString& key,
+             const std::optional<QString>& value) {
+    return int(WritePrivateIni(section, key, value, file));
+}
+
+QString IniFromBool(long value) {
+    return value != 0 ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+bool BoolFromIni(const QString& text) {
+    return LeadingNumber(text) > 0;
+}
+
+int SaveMenuChecked(const QString& section, const QString& key, const QAction* menuItem) {
+    return SaveMenuChecked(section, key, menuItem && menuItem->isChecked());
+}
+
+int SaveMenuChecked(const QString& section, const QString& key, bool checked) {
+    return WriteQMWinIni(section, key, checked ? QStringLiteral(" 1") : QStringLiteral(" 0"));
+}
+
+QString ThousandSeparator() {
+    return ReadWinIni(QStringLiteral("Intl"), QStringLiteral("sThousand"), 81);
+}
+
+QString CurrencySymbol() {
+    return ReadWinIni(QStringLiteral("Intl"), QStringLiteral("sCurrency"), 81);
+}
+
+QString MsInfoPath() {
+    return ReadWinIni(QStringLiteral("Microsoft System Info"), QStringLiteral("MSINFO"), 255);
+}
+
+QString CalculatorProgram() {
+    const QString value = ReadSuiteKey(QStringLiteral("Calc.Exe"));
+    return TrimBoth(value).isEmpty() ? QStringLiteral("Calc.Exe") : value;
+}
+
+QString CalculatorCaption() {
+    const QString value = ReadSuiteKey(QStringLiteral("Calculator"));
+    return TrimBoth(value).isEmpty() ? QStringLiteral("Calculator") : value;
+}
+
+// ---- Layer 3 ----
+
+int SetEvaluationDate(const QString& value) {
+    return WriteQMWinIni(kPricesSection, QStringLiteral("EvaluationMMDDYY"), value);
+}
+
+QString GetEvaluationDate() {
+    return ReadQMWinIni(kPricesSection, QStringLiteral("EvaluationMMDDYY"));
+}
+
+QString GetFirmPath(const QString& brokerId) {
+    if (brokerId.isEmpty()) return QString();
+    const QString key = QStringLiteral("Path") + brokerId;
+    // The price program reads no entity: its folders come from "Maravel Prices" alone.
+    if (!EntityName.isEmpty()) {
+        const QString path = ReadQMWinIniDefault(EntityName, key, QString());
+        if (!path.isEmpty()) return path;
+    }
+    return ReadQMWinIniDefault(kPricesSection, key, QString());
+}
+
+} // namespace mv

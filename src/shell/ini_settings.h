@@ -1,0 +1,100 @@
+#pragma once
+// Settings in INI files: the only code that calls the profile-file functions.
+//
+// File names: a bare name ("QMWIN.INI", "WIN.INI") lies in the Windows folder, as the
+// profile functions resolve it; a name with a folder part may be stored Windows style
+// ("\" separators, a drive letter) and is found regardless of letter case.
+//
+// Three layers: thin wrappers of the profile functions with the API's buffer rules; readers
+// and writers of QMWIN.INI, WIN.INI and named files with fixed buffer sizes, NUL cutting,
+// trimming and typed conversions; and the few keys this module owns itself. Writers return
+// non-zero on success, 0 on failure, and report nothing (callers decide), except
+// ClearIniSection, which tells the user.
+#include <QString>
+
+#include <optional>
+
+class QAction;
+
+namespace mv {
+
+// The path the profile functions use for a file name as callers give it (see above).
+QString IniFilePath(const QString& file);
+
+// ---- Layer 1: the profile functions ----
+// Reads one key into buffer with an empty default; a buffer shorter than size is first
+// replaced by size blanks. Returns the characters copied (at most size - 1), 0 for a
+// missing or empty key.
+long GetPrivateIni(const QString& section, const QString& key, QString& buffer, long size,
+                   const QString& file);
+// The same on WIN.INI.
+int GetProfileIni(const QString& section, const QString& key, QString& buffer, long size);
+// Writes one key, creating file, section and key as needed; no value (std::nullopt, not an
+// empty text) deletes the key's line, no key deletes the whole section. Non-zero on success.
+long WritePrivateIni(const QString& section, const std::optional<QString>& key,
+                     const std::optional<QString>& value, const QString& file);
+// Reads a whole section into buffer (grown to size blanks first): each entry "key=value"
+// ended by a NUL, a second NUL after the last. Returns the characters copied.
+long GetIniSection(const QString& section, QString& buffer, long size, const QString& file);
+// Replaces a whole section by the NUL-separated entries of text. Non-zero on success.
+long WriteIniSection(const QString& section, const QString& text, const QString& file);
+// Removes a whole section, header and keys. A failure shows the write-error box, once
+// while the caller's reported flag stays set; a success clears the flag.
+void ClearIniSection(const QString& section, const QString& file, const QString& description, bool& reported);
+void ClearIniSection(const QString& section, const QString& file, const QString& description, int& reported);
+// Reads a key with an 8192-character buffer (cut at the first NUL, trailing blanks removed);
+// the default when nothing is copied.
+QString GetIniDefault(const QString& section, const QString& key, const QString& defaultValue,
+                      const QString& file);
+// Writes one key (file first); the profile function's result. No value deletes the key.
+int PutIniValue(const QString& file, const QString& section, const QString& key,
+                const std::optional<QString>& value);
+// Reads one key within 1024 characters (at most 1023 come back), untrimmed; "" when missing.
+QString GetIniValue(const QString& file, const QString& section, const QString& key);
+
+// ---- Layer 2: QMWIN.INI, named files, WIN.INI ----
+QString QMWinIniName(); // "QMWIN.INI"
+QString QMIniPath();    // "QM.INI" in the program folder
+// A key of QMWIN.INI: at most 255 characters, cut at the first NUL, trailing blanks removed.
+QString ReadQMWinIni(const QString& section, const QString& key);
+int WriteQMWinIni(const QString& section, const QString& key, const QString& value);
+// Empty text gives the default; other text its leading number, rounded half to even.
+long ReadQMWinIniNum(const QString& section, const QString& key, long defaultValue);
+QString ReadQMWinIniDefault(const QString& section, const QString& key, const QString& defaultValue);
+// Empty text gives the default; other text is true when its number is above 0.
+bool ReadQMWinIniBool(const QString& section, const QString& key, bool defaultValue);
+// A key of the suite section "Quenmark" of QMWIN.INI (the default when it reads empty).
+QString ReadSuiteKey(const QString& key, const QString& defaultValue = QString());
+int WriteSuiteKey(const QString& key, const QString& value);
+// The same rules on any named file.
+QString ReadIni(const QString& file, const QString& section, const QString& key);
+long ReadIniNum(const QString& file, const QString& section, const QString& key, long defaultValue);
+// No value (std::nullopt, not an empty text) deletes the key's line.
+int WriteIni(const QString& file, const QString& section, const QString& key,
+             const std::optional<QString>& value);
+// The flag format of all INI files: "1" for any non-zero value, "0" for zero; read back as
+// true when the text's leading number is above 0.
+QString IniFromBool(long value);
+bool BoolFromIni(const QString& text);
+// Stores a menu item's checked state in QMWIN.INI as " 1" or " 0".
+int SaveMenuChecked(const QString& section, const QString& key, const QAction* menuItem);
+int SaveMenuChecked(const QString& section, const QString& key, bool checked);
+// WIN.INI: [Intl] sThousand and sCurrency, [Microsoft System Info] MSINFO; blanks removed
+// on both sides, "" when missing.
+QString ThousandSeparator();
+QString CurrencySymbol();
+QString MsInfoPath();
+// The calculator's program file and window caption from the suite section, with the
+// defaults "Calc.Exe" and "Calculator" for a missing or blank value.
+QString CalculatorProgram();
+QString CalculatorCaption();
+
+// ---- Layer 3: the keys of this module ----
+// The price program's valuation date: "Maravel Prices", "EvaluationMMDDYY".
+int SetEvaluationDate(const QString& value);
+QString GetEvaluationDate();
+// A broker's download folder: key "Path" + broker id in the entity's section, else in
+// "Maravel Prices"; "" for an empty broker id.
+QString GetFirmPath(const QString& brokerId);
+
+} // namespace mv

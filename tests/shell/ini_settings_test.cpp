@@ -1,0 +1,281 @@
+#include "shell/folders.h"
+#include "shell/globals.h"
+#include "shell/ini_settings.h"
+#include "support/scripted.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace mv;
+
+namespace {
+
+class IniSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(windows.isValid() && program.isValid());
+        qputenv("MARAVEL_WINDOWS_DIR", windows.path().toUtf8());
+        qputenv("MARAVEL_PROGRAM_DIR", program.path().toUtf8());
+        ResetProgramGlobals();
+        // The suite wrote its file in lower case: it is still QMWIN.INI.
+        Put(windows.filePath("qmwin.ini"), "; written by the suite\r\n"
+                                           "[Quenmark]\r\n"
+                                           "Calc.Exe=   \r\n"
+                                           "Calculator=\" MyCalc\"\r\n"
+                                           "\r\n"
+                                           "[frmMVTrn]\r\n"
+                                           "Top=1200\r\n"
+                                           "Trailing=value   \r\n"
+                                           "Number=2.5\r\n"
+                                           "Odd=3.5\r\n"
+                                           "Neg=-1\r\n"
+                                           "Spaced= 1\r\n"
+                                           "Word=abc\r\n"
+                                           "Zero=0\r\n"
+                                           "Lead=  42 apples\r\n"
+                                           "Empty=\r\n"
+                                           "\r\n"
+                                           "[Maravel Prices]\r\n"
+                                           "PathBS=/data/prices/bs\r\n"
+                                           "PathCS=/data/prices/cs\r\n"
+                                           "Path=/should/not/be/used\r\n"
+                                           "[Smith Family]\r\n"
+                                           "PathBS=/data/smith/bs\r\n");
+    }
+    static void Put(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray Bytes(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QString QmWin() const { return windows.filePath("qmwin.ini"); }
+    QTemporaryDir windows;
+    QTemporaryDir program;
+};
+
+TEST_F(IniSettingsTest, QmWinIniIsFoundInTheWindowsFolderRegardlessOfCase) {
+    EXPECT_EQ(QMWinIniName(), "QMWIN.INI");
+    EXPECT_EQ(IniFilePath("QMWIN.INI"), QmWin());
+    EXPECT_EQ(ReadQMWinIni("FRMMVTRN", "top"), "1200");
+    EXPECT_EQ(ReadQMWinIni("frmMVTrn", "Trailing"), "value"); // never with trailing blanks
+    EXPECT_EQ(ReadQMWinIni("frmMVTrn", "Missing"), "");
+    ASSERT_EQ(WriteQMWinIni("frmMVTrn", "Left", "300"), 1);
+    EXPECT_EQ(QDir(windows.path()).entryList(QDir::Files), QStringList({"qmwin.ini"})); // no second file
+    EXPECT_TRUE(Bytes(QmWin()).contains("Top=1200\r\n"));
+    EXPECT_EQ(ReadQMWinIni("frmMVTrn", "left"), "300");
+}
+
+TEST_F(IniSettingsTest, ValuesAreCutTo255Or1023ByTheReader) {
+    const QString v300 = QString(299, 'x') + "y";
+    ASSERT_EQ(WriteQMWinIni("frmMVTrn", "Long", v300), 1);
+    EXPECT_EQ(ReadQMWinIni("frmMVTrn", "Long"), v300.left(255));
+    EXPECT_EQ(ReadIni("QMWIN.INI", "frmMVTrn", "Long"), v300.left(255));
+    EXPECT_EQ(GetIniValue(QMWinIniName(), "frmMVTrn", "Long"), v300);
+    EXPECT_EQ(GetIniDefault("frmMVTrn", "Long", "d", QMWinIniName()), v300);
+
+    const QString v1100 = QString(1100, 'z');
+    ASSERT_EQ(PutIniValue(QMWinIniName(), "frmMVTrn", "Huge", v1100), 1);
+    EXPECT_EQ(GetIniValue(QMWinIniName(), "frmMVTrn", "Huge"), v1100.left(1023));
+    EXPECT_EQ(GetIniDefault("frmMVTrn", "Huge", "d", QMWinIniName()), v1100);
+}
+
+TEST_F(IniSettingsTest, GetIniValueReturnsExactlyWhatWasCopied) {
+    ASSERT_EQ(PutIniValue(QMWinIniName(), "T", "Quoted", "\"  pad  \""), 1);
+    EXPECT_EQ(GetIniValue(QMWinIniName(), "T", "Quoted"), "  pad  ");
+    EXPECT_EQ(ReadQMWinIni("T", "Quoted"), "  pad");
+    EXPECT_EQ(GetIniValue(QMWinIniName(), "T", "Missing"), "");
+    EXPECT_EQ(GetIniDefault("T", "Missing", "fallback", QMWinIniName()), "fallback");
+    EXPECT_EQ(GetIniDefault("frmMVTrn", "Empty", "fallback", QMWinIniName()), "fallback");
+}
+
+TEST_F(IniSettingsTest, NumbersAndFlags) {
+    struct NumCase {
+        const char* key;
+        long expected;
+    } nums[] = {{"Top", 1200}, {"Number", 2}, {"Odd", 4},      {"Neg", -1},  {"Word", 0},
+                {"Lead", 42},  {"Empty", 77}, {"Missing", 77}, {"Spaced", 1}};
+    for (const auto& c : nums)
+        EXPECT_EQ(ReadQMWinIniNum("frmMVTrn", c.key, 77), c.expected) << c.key;
+
+    struct BoolCase {
+        const char* key;
+        bool defaultValue;
+        bool expected;
+    } flags[] = {{"Zero", true, false},     {"Neg", true, false}, {"Word", true, false},
+                 {"Spaced", false, true},   {"Top", false, true}, {"Missing", true, true},
+                 {"Missing", false, false}, {"Empty", true, true}};
+    for (const auto& c : flags)
+        EXPECT_EQ(ReadQMWinIniBool("frmMVTrn", c.key, c.defaultValue), c.expected) << c.key;
+
+    EXPECT_EQ(IniFromBool(-1), "1");
+    EXPECT_EQ(IniFromBool(5), "1");
+    EXPECT_EQ(IniFromBool(0), "0");
+    EXPECT_TRUE(BoolFromIni("1"));
+    EXPECT_TRUE(BoolFromIni(" 1"));
+    EXPECT_FALSE(BoolFromIni(""));
+    EXPECT_FALSE(BoolFromIni("-1"));
+    EXPECT_FALSE(BoolFromIni(" 0"));
+
+    EXPECT_EQ(ReadQMWinIniDefault("frmMVTrn", "Empty", "dflt"), "dflt");
+    EXPECT_EQ(ReadQMWinIniDefault("frmMVTrn", "Top", "dflt"), "1200");
+}
+
+TEST_F(IniSettingsTest, MenuCheckStatesAreWrittenWithALeadingBlank) {
+    QAction item("&Reminder");
+    item.setCheckable(true);
+    item.setChecked(true);
+    ASSERT_EQ(SaveMenuChecked("Maravel", "SoftwareUpdateReminder", &item), 1);
+    EXPECT_TRUE(Bytes(QmWin()).contains("SoftwareUpdateReminder= 1\r\n"));
+    EXPECT_TRUE(ReadQMWinIniBool("Maravel", "SoftwareUpdateReminder", false));
+    item.setChecked(false);
+    SaveMenuChecked("Maravel", "SoftwareUpdateReminder", &item);
+    EXPECT_TRUE(Bytes(QmWin()).contains("SoftwareUpdateReminder= 0\r\n"));
+    EXPECT_FALSE(ReadQMWinIniBool("Maravel", "SoftwareUpdateReminder", true));
+}
+
+TEST_F(IniSettingsTest, SuiteSectionAndCalculatorDefaults) {
+    EXPECT_EQ(CalculatorProgram(), "Calc.Exe"); // the key holds only blanks
+    EXPECT_EQ(CalculatorCaption(), " MyCalc");  // as read: quoted leading blanks kept
+    EXPECT_EQ(ReadSuiteKey("Notepad.Exe", "Notepad.Exe"), "Notepad.Exe");
+    ASSERT_EQ(WriteSuiteKey("Notepad.Exe", "/usr/bin/mousepad"), 1);
+    EXPECT_EQ(ReadSuiteKey("notepad.exe", "Notepad.Exe"), "/usr/bin/mousepad");
+    Put(QmWin(), "");
+    EXPECT_EQ(CalculatorProgram(), "Calc.Exe");
+    EXPECT_EQ(CalculatorCaption(), "Calculator");
+}
+
+TEST_F(IniSettingsTest, FirmPathsComeFromTheEntityThenThePricesSection) {
+    EntityName = "Smith Family";
+    EXPECT_EQ(GetFirmPath("BS"), "/data/smith/bs");
+    EXPECT_EQ(GetFirmPath("CS"), "/data/prices/cs");
+    EXPECT_EQ(GetFirmPath(""), ""); // even though a key "Path" exists
+    EXPECT_EQ(GetFirmPath("XX"), "");
+    EntityName.clear(); // the price program reads no entity
+    EXPECT_EQ(GetFirmPath("BS"), "/data/prices/bs");
+}
+
+TEST_F(IniSettingsTest, EvaluationDate) {
+    EXPECT_EQ(GetEvaluationDate(), "");
+    ASSERT_EQ(SetEvaluationDate("123199"), 1);
+    EXPECT_EQ(GetEvaluationDate(), "123199");
+    EXPECT_TRUE(
+        Bytes(QmWin()).contains("[Maravel Prices]\r\nPathBS=/data/prices/bs\r\nPathCS=/data/prices/cs\r\n"
+                                "Path=/should/not/be/used\r\nEvaluationMMDDYY=123199\r\n[Smith Family]"));
+}
+
+TEST_F(IniSettingsTest, WinIniReadersTrimBothSides) {
+    Put(windows.filePath("win.ini"), "[intl]\r\nsThousand= \r\nsCurrency= $ \r\n"
+                                     "[Microsoft System Info]\r\nMSINFO=  /usr/bin/hardinfo  \r\n");
+    EXPECT_EQ(ThousandSeparator(), ""); // a blank separator reads as ""
+    EXPECT_EQ(CurrencySymbol(), "$");
+    EXPECT_EQ(MsInfoPath(), "/usr/bin/hardinfo");
+    Put(windows.filePath("win.ini"), "[Intl]\r\nsThousand=,\r\n");
+    EXPECT_EQ(ThousandSeparator(), ",");
+    EXPECT_EQ(CurrencySymbol(), "");
+    EXPECT_EQ(MsInfoPath(), "");
+    QFile::remove(windows.filePath("win.ini"));
+    EXPECT_EQ(ThousandSeparator(), "");
+}
+
+TEST_F(IniSettingsTest, NamedFilesWithWindowsStylePaths) {
+    // The options file of an entity, named with "\" and in another letter case.
+    Put(program.filePath("Smith Family.mvo"), "[12345]\nAssignPayees=1\nPayee1=ACME\n");
+    const QString stored = "C:" + QString(program.path()).replace('/', '\\') + "\\SMITH FAMILY.MVO";
+    EXPECT_EQ(ReadIni(stored, "12345", "assignpayees"), "1");
+    EXPECT_EQ(ReadIniNum(stored, "12345", "AssignPayees", 9), 1);
+    EXPECT_EQ(ReadIniNum(stored, "12345", "Missing", 9), 9);
+    ASSERT_EQ(WriteIni(stored, "12345", "Payee2", QString("Bank")), 1);
+    ASSERT_EQ(WriteIni(stored, "12345", "Payee1", std::nullopt), 1); // a null value deletes the line
+    ASSERT_EQ(WriteIni(stored, "12345", "EmptyOne", QString()), 1);  // an empty text writes the key
+    EXPECT_EQ(Bytes(program.filePath("Smith Family.mvo")),
+              QByteArray("[12345]\r\nAssignPayees=1\r\nPayee2=Bank\r\nEmptyOne=\r\n"));
+    EXPECT_EQ(QDir(program.path()).entryList(QDir::Files), QStringList({"Smith Family.mvo"}));
+
+    QString buffer;
+    const long n = GetIniSection("12345", buffer, 32767, stored);
+    EXPECT_EQ(buffer.size(), 32767);
+    EXPECT_EQ(buffer.left(n + 1), QString("AssignPayees=1") + QChar(0) + "Payee2=Bank" + QChar(0) +
+                                      "EmptyOne=" + QChar(0) + QChar(0));
+    ASSERT_EQ(WriteIniSection("12345", QString("A=1") + QChar(0) + QChar(0), stored), 1);
+    EXPECT_EQ(ReadIni(stored, "12345", "Payee2"), "");
+    EXPECT_EQ(ReadIni(stored, "12345", "A"), "1");
+
+    QString raw;
+    EXPECT_EQ(GetPrivateIni("12345", "A", raw, 10, stored), 1);
+    EXPECT_EQ(raw, QString("1") + QChar(0) + QString(8, ' '));
+}
+
+TEST_F(IniSettingsTest, QmIniLiesInTheProgramFolder) {
+    EXPECT_EQ(QMIniPath(), program.path() + "/QM.INI");
+    Put(program.filePath("qm.ini"), "[Report Sections]\r\nSection1=Cash Accounts\r\n");
+    EXPECT_EQ(GetIniDefault("report sections", "section1", "Assets", QMIniPath()), "Cash Accounts");
+    EXPECT_EQ(GetIniDefault("report sections", "section2", "Assets", QMIniPath()), "Assets");
+}
+
+TEST_F(IniSettingsTest, MissingFilesReadAsEmptyAndWritingCreatesThem) {
+    QFile::remove(QmWin());
+    EXPECT_EQ(ReadQMWinIni("frmMVTrn", "Top"), "");
+    EXPECT_EQ(ReadQMWinIniNum("frmMVTrn", "Top", 5), 5);
+    ASSERT_EQ(WriteQMWinIni("frmMVTrn", "Top", "10"), 1);
+    EXPECT_EQ(Bytes(windows.filePath("QMWIN.INI")), QByteArray("[frmMVTrn]\r\nTop=10\r\n"));
+}
+
+TEST_F(IniSettingsTest, WritersReportFailuresWithZero) {
+    const QString folder = program.filePath("dir.ini");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    EXPECT_EQ(WriteIni(folder, "S", "K", QString("V")), 0);
+    EXPECT_EQ(PutIniValue(program.filePath("no/such/folder/x.ini"), "S", "K", "V"), 0);
+    EXPECT_EQ(WriteIniSection("S", "a=1", folder), 0);
+    ASSERT_TRUE(QFile::setPermissions(QmWin(), QFileDevice::ReadOwner));
+    EXPECT_EQ(WriteQMWinIni("frmMVTrn", "Top", "1"), 0);
+    EXPECT_EQ(WriteSuiteKey("Calc.Exe", "x"), 0);
+    EXPECT_EQ(ReadQMWinIni("frmMVTrn", "Top"), "1200");
+}
+
+TEST_F(IniSettingsTest, ClearIniSectionRemovesTheSectionAndReportsAFailureOnce) {
+    const QString options = program.filePath("Smith.mvo");
+    Put(options, "[111]\r\nA=1\r\n[222]\r\nB=2\r\n");
+    bool reported = false;
+    testsupport::ScopedPrompter prompter;
+    ClearIniSection("111", options, "Options", reported);
+    EXPECT_FALSE(reported);
+    EXPECT_EQ(Bytes(options), QByteArray("[222]\r\nB=2\r\n"));
+    EXPECT_TRUE(prompter.Boxes().empty());
+
+    // Read-only (by its permissions, so even root cannot replace it).
+    ASSERT_TRUE(QFile::setPermissions(options, QFileDevice::ReadOwner));
+    prompter.Answer(vb::vbOK);
+    ClearIniSection("222", options, "  Options  ", reported);
+    EXPECT_TRUE(reported);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    const auto& box = prompter.LastBox();
+    EXPECT_EQ(box.prompt, "Error writing to Options file:\r\n" + options +
+                              "\r\nChanges were not saved.\r\n\r\nVerify file is not read only or\r\n"
+                              "you have permission to write to this file and folder.");
+    EXPECT_EQ(box.buttons(), std::vector<int>{vb::vbOK});
+    EXPECT_EQ(box.icon(), vb::MsgIcon::None);
+    EXPECT_EQ(box.title, "Maravel");
+
+    ClearIniSection("222", options, "Options", reported); // same flag: silent
+    EXPECT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(Bytes(options), QByteArray("[222]\r\nB=2\r\n"));
+
+    ASSERT_TRUE(QFile::setPermissions(options, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ClearIniSection("999", options, "", reported); // nothing to remove: a success
+    EXPECT_FALSE(reported);
+    ASSERT_TRUE(QFile::setPermissions(options, QFileDevice::ReadOwner));
+    int flag = 0;
+    prompter.Answer(vb::vbOK);
+    ClearIniSection("222", options, "", flag); // shown again after the reset
+    EXPECT_EQ(flag, -1);
+    EXPECT_TRUE(prompter.LastBox().prompt.startsWith("Error writing to file:\r\n"));
+    EXPECT_EQ(prompter.Boxes().size(), 2u);
+}
+
+} // namespace
