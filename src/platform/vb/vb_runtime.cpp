@@ -31,6 +31,7 @@ QString ErrorDescription(int number) {
         {75, "Path/File access error"},
         {76, "Path not found"},
         {91, "Object variable or With block variable not set"},
+        {93, "Invalid pattern string"},
         {380, "Invalid property value"},
         {402, "Must close or hide topmost modal form first"},
         {482, "Printer error"},
@@ -44,13 +45,17 @@ QString Str(long long value) {
     return value < 0 ? QString::number(value) : QLatin1Char(' ') + QString::number(value);
 }
 
-QString Str(int value) { return Str(static_cast<long long>(value)); }
+QString Str(int value) {
+    return Str(static_cast<long long>(value));
+}
 
 QString Str(double value) {
     // Up to 15 significant digits, no exponent for ordinary amounts, "." whatever the locale.
     QString digits = QLocale::c().toString(value, 'g', 15);
-    if (digits.startsWith(QLatin1String("0."))) digits.remove(0, 1);
-    else if (digits.startsWith(QLatin1String("-0."))) digits.remove(1, 1);
+    if (digits.startsWith(QLatin1String("0.")))
+        digits.remove(0, 1);
+    else if (digits.startsWith(QLatin1String("-0.")))
+        digits.remove(1, 1);
     return value < 0 ? digits : QLatin1Char(' ') + digits;
 }
 

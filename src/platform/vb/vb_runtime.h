@@ -31,6 +31,7 @@ enum ErrorNumber : int {
     errPathFileAccess = 75,
     errPathNotFound = 76,
     errObjectNotSet = 91,
+    errInvalidPattern = 93,
     errInvalidPropertyValue = 380,
     errUnloadInContext = 402,
     errPrinter = 482,
