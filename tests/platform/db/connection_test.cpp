@@ -180,7 +180,8 @@ TEST_P(ConnectionTest, DuplicateKeyHasItsNumberAndKind) {
     EXPECT_EQ(e.Number(), db::errProviderFailure);
     EXPECT_EQ(e.Kind(), db::ErrorKind::DuplicateKey);
     EXPECT_FALSE(e.Description().contains(db::kLockedText));
-    const QStringList codes = Engine() == db::Engine::MariaDB ? QStringList{"1062"} : QStringList{"19", "1555"};
+    const QStringList codes =
+        Engine() == db::Engine::MariaDB ? QStringList{"1062"} : QStringList{"19", "1555"};
     EXPECT_TRUE(codes.contains(e.NativeCode())) << e.NativeCode().toStdString();
 }
 
