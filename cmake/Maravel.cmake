@@ -35,7 +35,13 @@ function(maravel_tests name dir)
   target_compile_definitions(${name} PRIVATE
     MARAVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     MARAVEL_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/../shared/fixtures")
+  # Cases that need the MariaDB server (named ".../MariaDB") carry the label mariadb.
   gtest_discover_tests(${name}
+    TEST_FILTER "-*MariaDB*"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name}
+    TEST_FILTER "*MariaDB*"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS mariadb
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -1,0 +1,138 @@
+#include "platform/db/connect_string.h"
+
+#include <QRegularExpression>
+
+namespace db {
+
+namespace {
+
+// Splits "k=v;k={v;v};k='v'" into pairs; a value's quotes or braces are removed.
+QList<QPair<QString, QString>> SplitPairs(const QString& s) {
+    QList<QPair<QString, QString>> out;
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n) {
+        qsizetype eq = s.indexOf(QLatin1Char('='), i);
+        qsizetype semi = s.indexOf(QLatin1Char(';'), i);
+        if (eq < 0 || (semi >= 0 && semi < eq)) { // a part without "=": skipped
+            if (semi < 0) break;
+            i = semi + 1;
+            continue;
+        }
+        const QString key = s.mid(i, eq - i).trimmed();
+        qsizetype j = eq + 1;
+        while (j < n && s.at(j) == QLatin1Char(' '))
+            ++j;
+        QString value;
+        const QChar open = j < n ? s.at(j) : QChar();
+        const QChar close = open == QLatin1Char('{') ? QLatin1Char('}') : open;
+        if (open == QLatin1Char('{') || open == QLatin1Char('"') || open == QLatin1Char('\'')) {
+            // Quoted value: a doubled closing character stands for itself.
+            qsizetype k = j + 1;
+            while (k < n) {
+                if (s.at(k) == close) {
+                    if (k + 1 < n && s.at(k + 1) == close) {
+                        value += close;
+                        k += 2;
+                        continue;
+                    }
+                    break;
+                }
+                value += s.at(k++);
+            }
+            qsizetype next = s.indexOf(QLatin1Char(';'), k);
+            i = next < 0 ? n : next + 1;
+        } else {
+            qsizetype next = s.indexOf(QLatin1Char(';'), j);
+            value = s.mid(j, (next < 0 ? n : next) - j).trimmed();
+            i = next < 0 ? n : next + 1;
+        }
+        if (!key.isEmpty()) out.append({key, value});
+    }
+    return out;
+}
+
+QString NormKey(const QString& key) {
+    return key.simplified().toUpper();
+}
+
+bool IsPasswordKey(const QString& norm) {
+    return norm == QLatin1String("PWD") || norm == QLatin1String("PASSWORD") ||
+           norm == QLatin1String("JET OLEDB:DATABASE PASSWORD");
+}
+
+} // namespace
+
+Engine ConnectInfo::GuessEngine() const {
+    if (!server.isEmpty()) return Engine::MariaDB;
+    return Engine::SQLite;
+}
+
+ConnectInfo ParseConnectString(const QString& connectString) {
+    ConnectInfo info;
+    info.pairs = SplitPairs(connectString);
+    for (const auto& [key, value] : info.pairs) {
+        const QString k = NormKey(key);
+        if (k == QLatin1String("DATA SOURCE") || k == QLatin1String("DBQ"))
+            info.dataSource = value;
+        else if (k == QLatin1String("SERVER") || k == QLatin1String("HOST"))
+            info.server = value;
+        else if (k == QLatin1String("PORT")) {
+            bool ok = false;
+            const int p = value.toInt(&ok);
+            info.port = ok && p > 0 && p < 65536 ? p : 0;
+            info.portInvalid = !(ok && p > 0 && p < 65536);
+        } else if (k == QLatin1String("DATABASE") || k == QLatin1String("INITIAL CATALOG"))
+            info.database = value;
+        else if (k == QLatin1String("UID") || k == QLatin1String("USER") || k == QLatin1String("USER ID") ||
+                 k == QLatin1String("USER NAME"))
+            info.user = value;
+        else if (IsPasswordKey(k))
+            info.password = value;
+        else if (k == QLatin1String("PROVIDER"))
+            info.provider = value;
+        else if (k == QLatin1String("DRIVER"))
+            info.driver = value;
+    }
+    return info;
+}
+
+QString MaskPasswords(const QString& text) {
+    // The value runs to the next ";" or, when quoted or braced, to its closing character.
+    static const QRegularExpression re(
+        QStringLiteral(
+            R"(((?:\bPWD|\bPassword|Jet OLEDB:Database Password)\s*=\s*)(\{[^}]*\}?|"[^"]*"?|'[^']*'?|[^;]*))"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out = text;
+    out.replace(re, QStringLiteral("\\1****"));
+    return out;
+}
+
+QString QuoteLiteral(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+QString QuoteIdentifier(const QString& name, Engine engine) {
+    if (name.isEmpty() || name.contains(QChar(0)) || name.contains(QLatin1Char('\n')) ||
+        name.contains(QLatin1Char('\r')))
+        throw DbError(errCommandFailed, QStringLiteral("Invalid name: ") + name, ErrorKind::Other);
+    const QChar q = engine == Engine::MariaDB ? QLatin1Char('`') : QLatin1Char('"');
+    QString t = name;
+    t.replace(q, QString(q) + q);
+    return q + t + q;
+}
+
+bool IsPlainName(const QString& name) {
+    if (name.isEmpty() || name.size() > 64) return false;
+    for (const QChar c : name) {
+        if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('-') ||
+            c == QLatin1Char('.') || c == QLatin1Char(' '))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+} // namespace db

@@ -1,0 +1,122 @@
+#include "support/databases.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QRandomGenerator>
+
+namespace testsupport {
+
+QStringList SchemaStatements(const QString& text) {
+    QStringList statements;
+    QString current;
+    for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
+        const QString line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1String("--"))) continue;
+        current += rawLine + QLatin1Char('\n');
+        if (line.endsWith(QLatin1Char(';'))) {
+            QString s = current.trimmed();
+            s.chop(1);
+            statements << s;
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty()) statements << current.trimmed();
+    return statements;
+}
+
+void ApplySchemaFile(db::Connection& connection, const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw db::DbError(db::errCommandFailed, QStringLiteral("Cannot read schema file ") + path);
+    for (const QString& statement : SchemaStatements(QString::fromUtf8(f.readAll())))
+        connection.Execute(statement);
+}
+
+QString SchemaPath(db::Engine engine) {
+    return QStringLiteral(MARAVEL_SOURCE_DIR) + (engine == db::Engine::MariaDB
+                                                     ? QStringLiteral("/schema/mariadb.sql")
+                                                     : QStringLiteral("/schema/sqlite.sql"));
+}
+
+QString TestDatabase::ServerConnectString() {
+    return qEnvironmentVariable("MARAVEL_TEST_MARIADB").trimmed();
+}
+
+bool TestDatabase::Available(db::Engine engine) {
+    return engine == db::Engine::SQLite || !ServerConnectString().isEmpty();
+}
+
+TestDatabase::TestDatabase(db::Engine engine, bool withSchema) : engine_(engine) {
+    if (engine == db::Engine::SQLite) {
+        dir_ = std::make_unique<QTemporaryDir>();
+        name_ = dir_->filePath(QStringLiteral("test.db"));
+        QFile f(name_);
+        if (!f.open(QIODevice::WriteOnly))
+            throw db::DbError(db::errCommandFailed, QStringLiteral("Cannot create ") + name_);
+        f.close();
+        connectString_ = QStringLiteral("Provider=SQLite;Data Source=") + name_;
+    } else {
+        const QString server = ServerConnectString();
+        if (server.isEmpty()) return;
+        name_ = QStringLiteral("mvtest_%1_%2_%3")
+                    .arg(QCoreApplication::applicationPid())
+                    .arg(QDateTime::currentMSecsSinceEpoch() % 100000000)
+                    .arg(QRandomGenerator::global()->bounded(1000000));
+        db::Connection admin;
+        admin.Open(server, db::Engine::MariaDB);
+        admin.Execute(QStringLiteral("CREATE DATABASE ") + db::QuoteIdentifier(name_, db::Engine::MariaDB) +
+                      QStringLiteral(" CHARACTER SET utf8mb4"));
+        connectString_ = server + (server.endsWith(QLatin1Char(';')) ? QString() : QStringLiteral(";")) +
+                         QStringLiteral("Database=") + name_;
+    }
+    if (withSchema) {
+        auto c = OpenConnection();
+        ApplySchemaFile(*c, SchemaPath(engine));
+    }
+}
+
+TestDatabase::~TestDatabase() {
+    if (engine_ == db::Engine::MariaDB && !name_.isEmpty()) {
+        try {
+            db::Connection admin;
+            admin.Open(ServerConnectString(), db::Engine::MariaDB);
+            admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") +
+                          db::QuoteIdentifier(name_, db::Engine::MariaDB));
+        } catch (const db::DbError& e) {
+            ADD_FAILURE() << "Could not drop test database " << name_.toStdString() << ": " << e.what();
+        }
+    }
+}
+
+std::unique_ptr<db::Connection> TestDatabase::OpenConnection() const {
+    auto c = std::make_unique<db::Connection>();
+    c->Open(connectString_, engine_);
+    return c;
+}
+
+void DbTest::SetUp() {
+    if (!TestDatabase::Available(Engine())) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+            FAIL() << "MARAVEL_TEST_MARIADB is not set: start the server with scripts/mariadb.sh start";
+        GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set; MariaDB case skipped";
+    }
+    try {
+        database_ = std::make_unique<TestDatabase>(Engine());
+        db::DefaultConnection().Close();
+        db::DefaultConnection().Open(database_->ConnectString(), Engine());
+    } catch (const db::DbError& e) {
+        FAIL() << "Cannot build the test database: " << e.what();
+    }
+}
+
+void DbTest::TearDown() {
+    db::DefaultConnection().Close();
+    database_.reset();
+}
+
+std::string EngineParamName(const ::testing::TestParamInfo<db::Engine>& info) {
+    return db::EngineName(info.param).toStdString();
+}
+
+} // namespace testsupport
