@@ -37,8 +37,8 @@ qint16 PackDate(int day, int month, int yy, bool* overflow = nullptr);
 void TextToPackedDate(const QString& text, int& day, int& month, int& yy, qint16& packed);
 qint16 DateToPacked(const QDate& date);
 int ExpandYear(int yy);
-// The nine-character text "Mmm dd yy" and the fields of a packed date (see the Part's rules:
-// 0 leaves the fields, a zero day or month gives blanks and the raw year code).
+// The nine-character text "Mmm dd yy" and the fields of a packed date
+// (0 leaves the fields as they were; a zero day or month gives blanks and the raw year code).
 void PackedDateText(qint16 packed, int& day, int& month, int& yy, QString& text);
 QString PackedDateToText(qint16 packed);
 // The four-digit year of a packed date's year code: 1980 to 2043 and 2045 to 2079.

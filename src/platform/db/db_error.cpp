@@ -3,6 +3,7 @@
 #include "platform/db/connect_string.h"
 
 #include <QSet>
+#include <ostream>
 
 namespace db {
 
@@ -23,6 +24,18 @@ QString EngineName(Engine engine) {
         break;
     }
     return QStringLiteral("database");
+}
+
+std::ostream& operator<<(std::ostream& os, Engine engine) {
+    return os << EngineName(engine).toStdString();
+}
+
+std::ostream& operator<<(std::ostream& os, ErrorKind kind) {
+    static const char* const names[] = {
+        "Other",       "Busy",         "DuplicateKey", "CannotConnect", "WrongPassword", "NoCurrentRecord",
+        "NoSuchField", "NotUpdatable", "RowNotFound",  "Closed",        "State"};
+    const auto i = static_cast<size_t>(kind);
+    return os << (i < sizeof names / sizeof *names ? names[i] : "?");
 }
 
 namespace {

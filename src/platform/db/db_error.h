@@ -3,6 +3,7 @@
 // numbers the program's messages and retry rules test, keeping the native code and text.
 #include <QString>
 #include <exception>
+#include <iosfwd>
 #include <string>
 
 namespace db {
@@ -90,5 +91,9 @@ DbError MapNativeError(Engine engine, ErrorStage stage, const QString& nativeCod
 
 // Name of the engine as shown in descriptions ("SQLite", "MariaDB").
 QString EngineName(Engine engine);
+
+// Engine names and error kinds in streams (test messages and listings).
+std::ostream& operator<<(std::ostream& os, Engine engine);
+std::ostream& operator<<(std::ostream& os, ErrorKind kind);
 
 } // namespace db

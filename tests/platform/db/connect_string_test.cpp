@@ -18,7 +18,9 @@ struct ParseCase {
     db::Engine engine;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
 
 class ParseConnectStringTest : public ::testing::TestWithParam<ParseCase> {};
 
@@ -78,7 +80,9 @@ struct MaskCase {
     const char* masked;
 };
 
-void PrintTo(const MaskCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const MaskCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
 
 class MaskPasswordsTest : public ::testing::TestWithParam<MaskCase> {};
 

@@ -1,0 +1,247 @@
+#include "platform/desktop/chooser.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace desk {
+
+namespace {
+
+Chooser*& Installed() {
+    static Chooser* chooser = nullptr;
+    return chooser;
+}
+
+const char* KindName(DialogKind kind) {
+    switch (kind) {
+    case DialogKind::Open:
+        return "open";
+    case DialogKind::Save:
+        return "save";
+    case DialogKind::Print:
+        return "print";
+    case DialogKind::Font:
+        return "font";
+    case DialogKind::Colour:
+        return "colour";
+    case DialogKind::Preview:
+        return "preview";
+    }
+    return "?";
+}
+
+int FilterIndexOf(const QStringList& filters, const QString& chosen) {
+    const qsizetype i = filters.indexOf(chosen);
+    return i < 0 ? 1 : int(i) + 1;
+}
+
+std::optional<FileDialogAnswer> RunFileDialog(QWidget* parent, const FileDialogRequest& r, bool save) {
+    QFileDialog dlg(parent, r.title);
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QStringList filters = QtNameFilters(r.filter);
+    if (!filters.isEmpty()) {
+        dlg.setNameFilters(filters);
+        dlg.selectNameFilter(filters.value(qBound(1, r.filterIndex, int(filters.size())) - 1));
+    }
+    if (!r.initialDir.isEmpty()) dlg.setDirectory(r.initialDir);
+    if (!r.fileName.isEmpty()) dlg.selectFile(r.fileName);
+    if (!r.defaultExt.isEmpty()) dlg.setDefaultSuffix(r.defaultExt);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+    return FileDialogAnswer{dlg.selectedFiles().first(), FilterIndexOf(filters, dlg.selectedNameFilter())};
+}
+
+} // namespace
+
+Chooser& CurrentChooser() {
+    static QtChooser fallback;
+    return Installed() ? *Installed() : fallback;
+}
+
+Chooser* SetChooser(Chooser* chooser) {
+    Chooser* previous = Installed();
+    Installed() = chooser;
+    return previous;
+}
+
+QStringList QtNameFilters(const QString& classicFilter) {
+    QStringList out;
+    const QStringList parts = classicFilter.split('|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+        for (QString& p : patterns) {
+            p = p.trimmed();
+            if (p == "*.*") p = "*"; // every file, with or without a dot
+        }
+        // Qt reads the patterns from the last parentheses; a description that shows its own
+        // patterns keeps them as text.
+        out << description + " (" + patterns.join(' ') + ")";
+    }
+    return out;
+}
+
+QString WithDefaultExtension(const QString& name, const QString& ext) {
+    if (ext.isEmpty() || name.isEmpty() || !QFileInfo(name).suffix().isEmpty()) return name;
+    QString e = ext;
+    if (e.startsWith('.')) e.remove(0, 1);
+    return name + "." + e;
+}
+
+std::optional<FileDialogAnswer> QtChooser::ChooseOpenFile(const FileDialogRequest& request) {
+    return RunFileDialog(m_parent, request, false);
+}
+
+std::optional<FileDialogAnswer> QtChooser::ChooseSaveFile(const FileDialogRequest& request) {
+    return RunFileDialog(m_parent, request, true);
+}
+
+bool QtChooser::ChoosePrinter(QPrinter& printer, const QString& title) {
+    QPrintDialog dlg(&printer, m_parent);
+    if (!title.isEmpty()) dlg.setWindowTitle(title);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+std::optional<QFont> QtChooser::ChooseFont(const QFont& initial, const QString& title) {
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial, m_parent, title);
+    return ok ? std::optional<QFont>(font) : std::nullopt;
+}
+
+std::optional<QColor> QtChooser::ChooseColour(const QColor& initial, const QString& title) {
+    const QColor colour = QColorDialog::getColor(initial, m_parent, title);
+    return colour.isValid() ? std::optional<QColor>(colour) : std::nullopt;
+}
+
+bool QtChooser::ShowPrintPreview(QPrinter& printer, const std::function<void(QPrinter*)>& paint,
+                                 const QString& title) {
+    QPrintPreviewDialog dlg(&printer, m_parent);
+    if (!title.isEmpty()) dlg.setWindowTitle(title);
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, [&](QPrinter* p) { paint(p); });
+    return dlg.exec() == QDialog::Accepted;
+}
+
+ScriptedChooser::ScriptedChooser() {
+    m_onFailure = [](const QString& what) {
+        std::fprintf(stderr, "Unscripted dialog: %s\n", qPrintable(what));
+        std::abort();
+    };
+}
+
+ScriptedChooser::~ScriptedChooser() {
+    if (Installed() == this) Installed() = nullptr;
+}
+
+void ScriptedChooser::Install() {
+    SetChooser(this);
+}
+
+ScriptedChooser& ScriptedChooser::OpenFile(std::optional<QString> path, int filterIndex) {
+    m_answers.push_back(
+        {DialogKind::Open, path.has_value(), path.value_or(QString()), filterIndex, {}, {}, {}});
+    return *this;
+}
+
+ScriptedChooser& ScriptedChooser::SaveFile(std::optional<QString> path, int filterIndex) {
+    m_answers.push_back(
+        {DialogKind::Save, path.has_value(), path.value_or(QString()), filterIndex, {}, {}, {}});
+    return *this;
+}
+
+ScriptedChooser& ScriptedChooser::Printer(bool confirm, std::function<void(QPrinter&)> setup) {
+    m_answers.push_back({DialogKind::Print, confirm, {}, 1, std::move(setup), {}, {}});
+    return *this;
+}
+
+ScriptedChooser& ScriptedChooser::PrinterToPdf(const QString& pdfPath) {
+    return Printer(true, [pdfPath](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdfPath);
+    });
+}
+
+ScriptedChooser& ScriptedChooser::Font(std::optional<QFont> font) {
+    m_answers.push_back({DialogKind::Font, font.has_value(), {}, 1, {}, font.value_or(QFont()), {}});
+    return *this;
+}
+
+ScriptedChooser& ScriptedChooser::Colour(std::optional<QColor> colour) {
+    m_answers.push_back({DialogKind::Colour, colour.has_value(), {}, 1, {}, {}, colour.value_or(QColor())});
+    return *this;
+}
+
+ScriptedChooser& ScriptedChooser::Preview(bool print) {
+    m_answers.push_back({DialogKind::Preview, print, {}, 1, {}, {}, {}});
+    return *this;
+}
+
+std::optional<ScriptedChooser::Answer> ScriptedChooser::Next(DialogKind kind) {
+    if (m_answers.empty()) {
+        if (m_onFailure) m_onFailure(QString("no answer scripted for the %1 dialog").arg(KindName(kind)));
+        return std::nullopt;
+    }
+    Answer a = m_answers.front();
+    m_answers.pop_front();
+    if (a.kind != kind) {
+        if (m_onFailure)
+            m_onFailure(QString("the %1 dialog was shown, the script expected the %2 dialog")
+                            .arg(KindName(kind), KindName(a.kind)));
+        return std::nullopt;
+    }
+    return a;
+}
+
+std::optional<FileDialogAnswer> ScriptedChooser::ChooseOpenFile(const FileDialogRequest& request) {
+    m_records.push_back({DialogKind::Open, request.title, request, {}, {}});
+    const auto a = Next(DialogKind::Open);
+    if (!a || !a->given) return std::nullopt;
+    return FileDialogAnswer{a->path, a->filterIndex};
+}
+
+std::optional<FileDialogAnswer> ScriptedChooser::ChooseSaveFile(const FileDialogRequest& request) {
+    m_records.push_back({DialogKind::Save, request.title, request, {}, {}});
+    const auto a = Next(DialogKind::Save);
+    if (!a || !a->given) return std::nullopt;
+    return FileDialogAnswer{WithDefaultExtension(a->path, request.defaultExt), a->filterIndex};
+}
+
+bool ScriptedChooser::ChoosePrinter(QPrinter& printer, const QString& title) {
+    m_records.push_back({DialogKind::Print, title, {}, {}, {}});
+    const auto a = Next(DialogKind::Print);
+    if (!a || !a->given) return false;
+    if (a->setup) a->setup(printer);
+    return true;
+}
+
+std::optional<QFont> ScriptedChooser::ChooseFont(const QFont& initial, const QString& title) {
+    m_records.push_back({DialogKind::Font, title, {}, initial, {}});
+    const auto a = Next(DialogKind::Font);
+    if (!a || !a->given) return std::nullopt;
+    return a->font;
+}
+
+std::optional<QColor> ScriptedChooser::ChooseColour(const QColor& initial, const QString& title) {
+    m_records.push_back({DialogKind::Colour, title, {}, {}, initial});
+    const auto a = Next(DialogKind::Colour);
+    if (!a || !a->given) return std::nullopt;
+    return a->colour;
+}
+
+bool ScriptedChooser::ShowPrintPreview(QPrinter& printer, const std::function<void(QPrinter*)>& paint,
+                                       const QString& title) {
+    m_records.push_back({DialogKind::Preview, title, {}, {}, {}});
+    const auto a = Next(DialogKind::Preview);
+    if (!a || !a->given) return false;
+    paint(&printer);
+    return true;
+}
+
+} // namespace desk

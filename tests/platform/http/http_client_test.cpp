@@ -1,0 +1,235 @@
+#include "platform/http/http_client.h"
+
+#include "loopback_server.h"
+
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+using namespace net;
+using testnet::LoopbackServer;
+
+namespace {
+
+// A secure client for 127.0.0.1 that trusts the test authority and never waits for real.
+struct Fixture {
+    HttpClient client;
+    testnet::ManualTimeouts timeouts;
+    explicit Fixture(quint16 port, bool secure = true) {
+        client.SetHost("127.0.0.1");
+        client.SetRemotePort(port);
+        client.SetSecure(secure);
+        client.SetTimeoutArm(timeouts.Arm());
+        client.AddTrustedCa(testnet::LoadCert("ca.pem"));
+    }
+};
+
+QByteArray ReadAllInChunks(HttpClient& client, std::vector<int>* counts = nullptr) {
+    QByteArray all, buf;
+    int n;
+    while ((n = client.Read(buf, 1024)) >= 1) {
+        if (counts) counts->push_back(n);
+        all += buf;
+    }
+    return all;
+}
+
+} // namespace
+
+TEST(HttpClient, FixturesLoad) {
+    ASSERT_FALSE(testnet::LoadCert("ca.pem").isNull());
+    ASSERT_FALSE(testnet::LoadKey("server.key").isNull());
+}
+
+TEST(HttpClient, SecurePostSendsHeadersAndBodyAndReadsReplyInChunks) {
+    LoopbackServer server(LoopbackServer::Mode::Answer, "server.pem", "server.key");
+    ASSERT_TRUE(server.isListening());
+    server.body = QByteArray(3000, 'x') + "END";
+    Fixture f(server.Port());
+
+    EXPECT_EQ(f.client.State(), 0);
+    ASSERT_EQ(f.client.Connect(), HttpOk) << f.client.LastEventText().toStdString();
+    EXPECT_EQ(f.client.State(), 1);
+    const QByteArray request(1234, 'r');
+    f.client.AddRequestHeader("User-Agent", "QWIN");
+    f.client.AddRequestHeader("Content-Type", "application/x-ofx");
+    f.client.AddRequestHeader("Content-Length", " 1234");
+    ASSERT_EQ(f.client.Post("/cgi/ofx", request), HttpOk) << f.client.LastEventText().toStdString();
+    EXPECT_EQ(f.client.LastStatus(), 200);
+
+    ASSERT_EQ(server.requests.size(), 1u);
+    const auto& got = server.requests[0];
+    EXPECT_EQ(got.method, "POST");
+    EXPECT_EQ(got.target, "/cgi/ofx");
+    EXPECT_EQ(got.headers.value("user-agent"), "QWIN");
+    EXPECT_EQ(got.headers.value("content-type"), "application/x-ofx");
+    EXPECT_EQ(got.headers.value("content-length"), "1234");
+    EXPECT_EQ(got.body, request);
+    EXPECT_FALSE(got.headers.contains("authorization"));
+
+    std::vector<int> counts;
+    EXPECT_EQ(ReadAllInChunks(f.client, &counts), server.body);
+    EXPECT_EQ(counts, (std::vector<int>{1024, 1024, 955}));
+    QByteArray buf;
+    EXPECT_EQ(f.client.Read(buf, 1024), 0);
+    f.client.Disconnect();
+    EXPECT_EQ(f.client.State(), 0);
+    // Headers were for that request only.
+    EXPECT_TRUE(f.client.PendingHeaders().empty());
+}
+
+TEST(HttpClient, PlainGetCarriesQueryAndHttpErrorStatusIsTheResult) {
+    LoopbackServer server;
+    Fixture f(server.Port(), false);
+    ASSERT_EQ(f.client.Connect(), HttpOk);
+    server.body = "9.0.014\nnew things";
+    ASSERT_EQ(f.client.Get("/web/product/updates2.pl?ai=mv&av=90&am=x"), HttpOk);
+    ASSERT_EQ(server.requests.size(), 1u);
+    EXPECT_EQ(server.requests[0].method, "GET");
+    EXPECT_EQ(server.requests[0].target, "/web/product/updates2.pl?ai=mv&av=90&am=x");
+    EXPECT_EQ(ReadAllInChunks(f.client), server.body);
+
+    server.status = 500;
+    server.reason = "Server Error";
+    EXPECT_EQ(f.client.Post("su.pl", "a=b"), 500);
+    EXPECT_EQ(f.client.LastStatus(), 500);
+    EXPECT_EQ(server.requests.back().target, "/su.pl");
+    EXPECT_TRUE(f.client.LastEventText().contains("500"));
+}
+
+TEST(HttpClient, RequestWithoutConnectFailsWithoutSending) {
+    LoopbackServer server;
+    Fixture f(server.Port(), false);
+    EXPECT_EQ(f.client.Post("/x", "a"), HttpErrNotConnected);
+    EXPECT_TRUE(server.requests.empty());
+}
+
+TEST(HttpClient, HeaderWithLineBreakIsNotSent) {
+    LoopbackServer server;
+    Fixture f(server.Port(), false);
+    ASSERT_EQ(f.client.Connect(), HttpOk);
+    f.client.AddRequestHeader("X-Test", "a\r\nX-Injected: yes");
+    f.client.AddRequestHeader("X-Fine", "ok");
+    ASSERT_EQ(f.client.Post("/p", "body"), HttpOk);
+    ASSERT_EQ(server.requests.size(), 1u);
+    EXPECT_FALSE(server.requests[0].headers.contains("x-injected"));
+    EXPECT_FALSE(server.requests[0].headers.contains("x-test"));
+    EXPECT_EQ(server.requests[0].headers.value("x-fine"), "ok");
+}
+
+TEST(HttpClient, CredentialsAreNotSentUnasked) {
+    LoopbackServer server(LoopbackServer::Mode::Answer, "server.pem", "server.key");
+    Fixture f(server.Port());
+    f.client.SetCredentials("user", "secret");
+    ASSERT_EQ(f.client.Connect(), HttpOk);
+    ASSERT_EQ(f.client.Post("/ofx", "req"), HttpOk);
+    ASSERT_EQ(server.requests.size(), 1u);
+    EXPECT_FALSE(server.requests[0].headers.contains("authorization"));
+}
+
+TEST(HttpClient, ServerThatNeverAnswersTimesOut) {
+    LoopbackServer server(LoopbackServer::Mode::Silent, "server.pem", "server.key");
+    Fixture f(server.Port());
+    server.onRequest = [&](const testnet::ReceivedRequest&) { f.timeouts.ExpireAll(); };
+    ASSERT_EQ(f.client.Connect(), HttpOk);
+    EXPECT_EQ(f.client.Post("/ofx", "request"), HttpErrTimedOut);
+    EXPECT_GE(f.timeouts.armed, 2);
+    EXPECT_EQ(server.requests.size(), 1u);
+    QByteArray buf;
+    EXPECT_EQ(f.client.Read(buf, 1024), 0);
+    EXPECT_EQ(f.client.State(), 1);
+}
+
+TEST(HttpClient, HandshakeThatNeverCompletesTimesOut) {
+    // Accepts the connection and says nothing: the secure connect waits for its time-out.
+    LoopbackServer server(LoopbackServer::Mode::Silent);
+    Fixture f(server.Port());
+    server.onConnection = [&] { f.timeouts.ExpireAll(); };
+    EXPECT_EQ(f.client.Connect(), HttpErrTimedOut);
+    EXPECT_EQ(f.client.State(), 0);
+}
+
+TEST(HttpClient, RefusedPort) {
+    quint16 port;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    for (bool secure : {true, false}) {
+        Fixture f(port, secure);
+        EXPECT_EQ(f.client.Connect(), HttpErrRefused);
+        EXPECT_FALSE(f.client.LastEventText().isEmpty());
+        EXPECT_EQ(f.client.Post("/x", "a"), HttpErrNotConnected);
+    }
+}
+
+TEST(HttpClient, CertificatesThatMustBeRejected) {
+    struct Case {
+        const char* cert;
+        const char* key;
+        bool trustCa;
+        int expected;
+    } cases[] = {
+        {"wronghost.pem", "wronghost.key", true, HttpErrHostMismatch},
+        {"selfsigned.pem", "selfsigned.key", true, HttpErrUntrusted},
+        {"server.pem", "server.key", false, HttpErrUntrusted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cert);
+        LoopbackServer server(LoopbackServer::Mode::Answer, c.cert, c.key);
+        HttpClient client;
+        testnet::ManualTimeouts timeouts;
+        client.SetTimeoutArm(timeouts.Arm());
+        client.SetHost("127.0.0.1");
+        client.SetRemotePort(server.Port());
+        if (c.trustCa) client.AddTrustedCa(testnet::LoadCert("ca.pem"));
+        EXPECT_EQ(client.Connect(), c.expected);
+        EXPECT_FALSE(client.LastEventText().isEmpty());
+        EXPECT_TRUE(server.requests.empty());
+    }
+}
+
+TEST(HttpClient, GlobalTrustedCaReachesNewClients) {
+    LoopbackServer server(LoopbackServer::Mode::Answer, "server.pem", "server.key");
+    AddTrustedCa(testnet::LoadCert("ca.pem"));
+    HttpClient client;
+    testnet::ManualTimeouts timeouts;
+    client.SetTimeoutArm(timeouts.Arm());
+    client.SetHost("127.0.0.1");
+    client.SetRemotePort(server.Port());
+    EXPECT_EQ(client.Connect(), HttpOk);
+    ClearTrustedCas();
+    HttpClient other;
+    other.SetTimeoutArm(timeouts.Arm());
+    other.SetHost("127.0.0.1");
+    other.SetRemotePort(server.Port());
+    EXPECT_EQ(other.Connect(), HttpErrUntrusted);
+}
+
+TEST(HttpClient, SecureClientNeverFallsBackToPlainHttp) {
+    LoopbackServer server(LoopbackServer::Mode::GarbageOnData);
+    Fixture f(server.Port());
+    EXPECT_EQ(f.client.Connect(), HttpErrTls);
+    EXPECT_FALSE(server.rawBytes.contains("POST"));
+    EXPECT_FALSE(server.rawBytes.contains("HTTP/1"));
+    EXPECT_EQ(f.client.Post("/x", "a"), HttpErrNotConnected);
+    EXPECT_FALSE(server.rawBytes.contains("POST"));
+}
+
+TEST(HttpClient, AddressesAndTexts) {
+    HttpClient c;
+    c.SetHost("ofx.example.com");
+    EXPECT_EQ(c.UrlFor("/cgi/ofx").toString(), "https://ofx.example.com/cgi/ofx");
+    EXPECT_EQ(c.RemotePort(), 443);
+    c.SetRemotePort(446);
+    EXPECT_EQ(c.UrlFor("a.pl?x=1 2").toString(QUrl::FullyEncoded),
+              "https://ofx.example.com:446/a.pl?x=1%202");
+    c.SetRemotePort(0);
+    c.SetSecure(false);
+    EXPECT_EQ(c.RemotePort(), 80);
+    EXPECT_EQ(c.UrlFor("/p").toString(), "http://ofx.example.com/p");
+    EXPECT_EQ(UnableToContactText(10061), "error: Unable to contact server 10061");
+    EXPECT_EQ(UnableToContactText(-3), "error: Unable to contact server -3");
+    HttpClient empty;
+    EXPECT_EQ(empty.Connect(), HttpErrBadRequest);
+}
