@@ -2,6 +2,7 @@
 
 #include "platform/vb/vb_clock.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 
 #include <cmath>
@@ -14,13 +15,16 @@ long g_lastSecond = 0;
 
 void HourglassOn() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
-    if (QGuiApplication::overrideCursor()) QGuiApplication::changeOverrideCursor(Qt::WaitCursor);
-    else QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (QGuiApplication::overrideCursor())
+        QGuiApplication::changeOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 void HourglassOff() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
-    while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void HourglassRefresh() {

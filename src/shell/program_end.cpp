@@ -15,9 +15,13 @@ std::vector<std::function<void()>>& Steps() {
 }
 } // namespace
 
-void AddEndProgramStep(std::function<void()> step) { Steps().push_back(std::move(step)); }
+void AddEndProgramStep(std::function<void()> step) {
+    Steps().push_back(std::move(step));
+}
 
-void SetEndProgramHandler(EndProgramHandler handler) { g_handler = std::move(handler); }
+void SetEndProgramHandler(EndProgramHandler handler) {
+    g_handler = std::move(handler);
+}
 
 void EndProgram() {
     if (g_handler) {
@@ -25,7 +29,8 @@ void EndProgram() {
         // A handler that returns would let the caller run on as if nothing happened.
         throw ProgramEnded{};
     }
-    for (auto& step : Steps()) step();
+    for (auto& step : Steps())
+        step();
     std::exit(0);
 }
 

@@ -87,7 +87,9 @@ void SetFSpecAppPath(FSpecNames& names, FSpecKinds& kinds, const QString& progra
     }
 }
 
-QString DataLogFSpec() { return FSpec[24]; }
+QString DataLogFSpec() {
+    return FSpec[24];
+}
 
 QString LegacyNameToPath(const QString& name) {
     QString path = name;

@@ -21,20 +21,90 @@ const QString CRLF = QStringLiteral("\r\n");
 const QString kTable = QStringLiteral("Entity");
 
 const char* const kColumns[] = {
-    nullptr, "Entity_No", "Entity_Name", "Entity_Type", "Last_Accessed", "Last_Year_Accessed",
-    "Entity_Password", "First_Name", "Spouse", "Last_Name", "Calendar", "Active_Month", "Start_Month",
-    "End_Month", "Status", "Output_Mode", "Logon", "Time_Log", "Operator", "Prepared_By", "User_Amt",
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    "Opt_Sys", "Opt_Trans_Entry", "Opt_Status", "Opt_Add_Symbol", "Opt_Closed_Months", "Last_Trans_Cat",
-    "Journal", "Cap_Gain_Short_ActNo", "Cap_Gain_Mid_ActNo", "Cap_Gain_Long_ActNo", "Transfer_Clr_ActNo",
-    "Unreal_Gain_ActNo", "Opt_Print_Check", "Opt_Act_Inv", "Last_Eval_Date", "Last_Report_Group",
-    "Last_Report_No", "Opt_New_Year", "Opt_Act_Name", "Opt_Pay_Name", "Prev_Version", "Rpt_Opt_ISBS",
-    "Rpt_Opt_ISBS2", "Rpt_Opt_ISBS3", "Rpt_Opt_IS_PercentNo", "Rpt_Opt_BS_PercentNo", "Rpt_Opt_IS_Titles",
-    "Rpt_Opt_BS_Titles", "Rpt_Opt_Tax", "Rpt_Opt_Inv", "Rpt_Opt_Inv2", "Rpt_Opt_Trans_Entry",
-    "Rpt_Sort_Trans_Entry", "Rpt_Trans_Entry_Status", "Rpt_Opt_Trans_Pay", "Rpt_Opt_Trans_Act",
-    "Rpt_Sort_Trans_Act", "Rpt_Opt_Trial_Bal", "Rpt_Opt_COA", "MNT", "Bottom_Margin", "Data_Version",
-    "Year_List", "Deleted", "Deleted_Date", "Entity_Abbr", "Opt_Closed_Year", "Logon_User", "Rpt_Opt_Alloc",
-    "Rpt_Opt_Alloc2", "Rpt_Opt_AllocPercentNo", "Rpt_Opt_ZKR", "Rpt_Opt_ZKRPercentNo",
+    nullptr,
+    "Entity_No",
+    "Entity_Name",
+    "Entity_Type",
+    "Last_Accessed",
+    "Last_Year_Accessed",
+    "Entity_Password",
+    "First_Name",
+    "Spouse",
+    "Last_Name",
+    "Calendar",
+    "Active_Month",
+    "Start_Month",
+    "End_Month",
+    "Status",
+    "Output_Mode",
+    "Logon",
+    "Time_Log",
+    "Operator",
+    "Prepared_By",
+    "User_Amt",
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    "Opt_Sys",
+    "Opt_Trans_Entry",
+    "Opt_Status",
+    "Opt_Add_Symbol",
+    "Opt_Closed_Months",
+    "Last_Trans_Cat",
+    "Journal",
+    "Cap_Gain_Short_ActNo",
+    "Cap_Gain_Mid_ActNo",
+    "Cap_Gain_Long_ActNo",
+    "Transfer_Clr_ActNo",
+    "Unreal_Gain_ActNo",
+    "Opt_Print_Check",
+    "Opt_Act_Inv",
+    "Last_Eval_Date",
+    "Last_Report_Group",
+    "Last_Report_No",
+    "Opt_New_Year",
+    "Opt_Act_Name",
+    "Opt_Pay_Name",
+    "Prev_Version",
+    "Rpt_Opt_ISBS",
+    "Rpt_Opt_ISBS2",
+    "Rpt_Opt_ISBS3",
+    "Rpt_Opt_IS_PercentNo",
+    "Rpt_Opt_BS_PercentNo",
+    "Rpt_Opt_IS_Titles",
+    "Rpt_Opt_BS_Titles",
+    "Rpt_Opt_Tax",
+    "Rpt_Opt_Inv",
+    "Rpt_Opt_Inv2",
+    "Rpt_Opt_Trans_Entry",
+    "Rpt_Sort_Trans_Entry",
+    "Rpt_Trans_Entry_Status",
+    "Rpt_Opt_Trans_Pay",
+    "Rpt_Opt_Trans_Act",
+    "Rpt_Sort_Trans_Act",
+    "Rpt_Opt_Trial_Bal",
+    "Rpt_Opt_COA",
+    "MNT",
+    "Bottom_Margin",
+    "Data_Version",
+    "Year_List",
+    "Deleted",
+    "Deleted_Date",
+    "Entity_Abbr",
+    "Opt_Closed_Year",
+    "Logon_User",
+    "Rpt_Opt_Alloc",
+    "Rpt_Opt_Alloc2",
+    "Rpt_Opt_AllocPercentNo",
+    "Rpt_Opt_ZKR",
+    "Rpt_Opt_ZKRPercentNo",
 };
 constexpr int kLastColumn = 83;
 
@@ -44,7 +114,8 @@ TableModule& Module() {
 }
 
 qint16 ToInt16(qint32 value) {
-    if (value < -32768 || value > 32767) throw db::DbError(vb::errOverflow, vb::ErrorDescription(vb::errOverflow));
+    if (value < -32768 || value > 32767)
+        throw db::DbError(vb::errOverflow, vb::ErrorDescription(vb::errOverflow));
     return static_cast<qint16>(value);
 }
 } // namespace
@@ -54,12 +125,22 @@ QString USRFieldName(int index) {
     return InvalidFieldIndex(index, QStringLiteral(" for USRFieldName$()"));
 }
 
-QString USRKeyWhere(long entityNo) { return QStringLiteral("Entity_No = ") + QString::number(entityNo); }
+QString USRKeyWhere(long entityNo) {
+    return QStringLiteral("Entity_No = ") + QString::number(entityNo);
+}
 
-void USROpenRead() { Module().OpenRead(); }
-void USRCloseRead() { Module().CloseRead(); }
-void USROpenWrite() { Module().OpenWrite(); }
-void USRCloseWrite() { Module().CloseWrite(); }
+void USROpenRead() {
+    Module().OpenRead();
+}
+void USRCloseRead() {
+    Module().CloseRead();
+}
+void USROpenWrite() {
+    Module().OpenWrite();
+}
+void USRCloseWrite() {
+    Module().CloseWrite();
+}
 
 void USRPasswordText(QString& password) {
     for (QChar c : password)
@@ -84,12 +165,13 @@ void USRSQLRead(long entityNo, EntityRow& row, SettingsArray& settings, std::arr
     std::vector<std::function<void()>> steps;
     steps.push_back([&] { USROpenRead(); });
     steps.push_back([&] {
-        Module().Query(QStringLiteral("SELECT * ") + QStringLiteral(" FROM ") + kTable + QStringLiteral(" WHERE ") +
-                       USRKeyWhere(entityNo));
+        Module().Query(QStringLiteral("SELECT * ") + QStringLiteral(" FROM ") + kTable +
+                       QStringLiteral(" WHERE ") + USRKeyWhere(entityNo));
     });
     steps.push_back([&] {
         if (!rs || rs->RecordCount() == 0)
-            vb::MsgBox(QStringLiteral("No Entity Record for Entity#=") + vb::Str(static_cast<long long>(entityNo)),
+            vb::MsgBox(QStringLiteral("No Entity Record for Entity#=") +
+                           vb::Str(static_cast<long long>(entityNo)),
                        vb::vbOKOnly);
     });
     steps.push_back([&] { row.name = text(2); });
@@ -116,10 +198,13 @@ void USRSQLRead(long entityNo, EntityRow& row, SettingsArray& settings, std::arr
     steps.push_back([&] { row.status = int16(14); });
     steps.push_back([&] { row.lastYearAccessed = int16(5); });
     for (int i = 0; i <= 10; ++i)
-        steps.push_back([&, i] { userAmt[i] = SQLGetDouble(QStringLiteral("User_Amt") + QString::number(i), rs); });
+        steps.push_back(
+            [&, i] { userAmt[i] = SQLGetDouble(QStringLiteral("User_Amt") + QString::number(i), rs); });
 
     if (readOptions) {
-        auto slot = [&](int col, int index) { steps.push_back([&, col, index] { settings[index] = int16(col); }); };
+        auto slot = [&](int col, int index) {
+            steps.push_back([&, col, index] { settings[index] = int16(col); });
+        };
         auto unused = [&](int col) { steps.push_back([&, col] { (void)int16(col); }); };
         slot(31, 69);
         slot(32, 40);
@@ -198,9 +283,9 @@ void USRSQLRead(long entityNo, EntityRow& row, SettingsArray& settings, std::arr
 QString USRSQLReadName(long entityNo) {
     QString name;
     USROpenRead();
-    const QString sql = QStringLiteral("SELECT ") + QStringLiteral("Entity_Name") + QStringLiteral(" FROM ") + kTable +
-                        QStringLiteral(" WHERE ") + QStringLiteral("Entity_No") + QStringLiteral(" = ") +
-                        QString::number(entityNo);
+    const QString sql = QStringLiteral("SELECT ") + QStringLiteral("Entity_Name") + QStringLiteral(" FROM ") +
+                        kTable + QStringLiteral(" WHERE ") + QStringLiteral("Entity_No") +
+                        QStringLiteral(" = ") + QString::number(entityNo);
     Module().Query(sql);
     const StepOutcome outcome = TrapStep(
         [&] {
@@ -217,30 +302,34 @@ QString USRSQLReadName(long entityNo) {
 void USRSQLReadYearList(long entityNo, QString& yearList, const QString& database) {
     USROpenRead();
     const QString table = database.isEmpty() ? kTable : SQLTableName(database, kTable);
-    Module().Query(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + USRKeyWhere(entityNo));
+    Module().Query(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") +
+                   USRKeyWhere(entityNo));
     yearList = SQLGetText(QStringLiteral("Year_List"), Module().Rs());
     USRCloseRead();
 }
 
 namespace {
-bool UpdateColumn(long entityNo, const QString& column, const QString& valueText, int index, const QString& value) {
+bool UpdateColumn(long entityNo, const QString& column, const QString& valueText, int index,
+                  const QString& value) {
     bool ran = false;
     USROpenWrite();
     const StepOutcome outcome = TrapStep(
         [&] {
             ran = Module().Query(QStringLiteral("UPDATE ") + kTable + QStringLiteral(" SET ") +
-                                 SQLSetText(column, valueText) + QStringLiteral(" WHERE ") + USRKeyWhere(entityNo));
+                                 SQLSetText(column, valueText) + QStringLiteral(" WHERE ") +
+                                 USRKeyWhere(entityNo));
         },
         QStringLiteral("SQL Update Error"),
-        QStringLiteral("for Entity No:") + vb::Str(static_cast<long long>(entityNo)) + QStringLiteral(" for field#:") +
-            vb::Str(index) + QStringLiteral(" for amount:") + value);
+        QStringLiteral("for Entity No:") + vb::Str(static_cast<long long>(entityNo)) +
+            QStringLiteral(" for field#:") + vb::Str(index) + QStringLiteral(" for amount:") + value);
     USRCloseWrite();
     return ran && outcome == StepOutcome::Done;
 }
 } // namespace
 
 bool USRSQLUpdateInt(long entityNo, int columnIndex, int value) {
-    return UpdateColumn(entityNo, USRFieldName(columnIndex), QString::number(value), columnIndex, vb::Str(value));
+    return UpdateColumn(entityNo, USRFieldName(columnIndex), QString::number(value), columnIndex,
+                        vb::Str(value));
 }
 
 bool USRSQLUpdateUserAmt(long entityNo, int amountIndex, double amount) {
@@ -248,8 +337,8 @@ bool USRSQLUpdateUserAmt(long entityNo, int amountIndex, double amount) {
         vb::MsgBox(QStringLiteral("Invalid UserAmt index:") + vb::Str(amountIndex), vb::vbOKOnly);
         return false;
     }
-    return UpdateColumn(entityNo, QStringLiteral("User_Amt") + QString::number(amountIndex), vb::NumberText(amount),
-                        amountIndex, vb::Str(amount));
+    return UpdateColumn(entityNo, QStringLiteral("User_Amt") + QString::number(amountIndex),
+                        vb::NumberText(amount), amountIndex, vb::Str(amount));
 }
 
 } // namespace mv

@@ -20,12 +20,16 @@ const QString CRLF = QStringLiteral("\r\n");
 QString ValueText(const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float: return vb::NumberText(v.toDouble());
-    case QMetaType::QDate: return vb::FormatDate(v.toDate(), QStringLiteral("General Date")).value_or(QString());
+    case QMetaType::Float:
+        return vb::NumberText(v.toDouble());
+    case QMetaType::QDate:
+        return vb::FormatDate(v.toDate(), QStringLiteral("General Date")).value_or(QString());
     case QMetaType::QDateTime:
         return vb::FormatDateTime(v.toDateTime(), QStringLiteral("General Date")).value_or(QString());
-    case QMetaType::QByteArray: return QString::fromUtf8(v.toByteArray());
-    default: return v.toString();
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    default:
+        return v.toString();
     }
 }
 
@@ -73,7 +77,9 @@ T Read(const QString& field, RecordsetVar& rs, const QString& errorTail, T empty
     }
     for (;;) {
         try {
-            if (!rs) throw db::DbError(db::errObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+            if (!rs)
+                throw db::DbError(db::errObjectClosed,
+                                  QStringLiteral("Operation is not allowed when the object is closed."));
             if (testEmpty) {
                 if (rs->RecordCount() == 0) return empty;
                 const QVariant v = rs->Value(field);
@@ -82,8 +88,8 @@ T Read(const QString& field, RecordsetVar& rs, const QString& errorTail, T empty
             }
             return convert(rs->Value(field));
         } catch (const db::DbError& e) {
-            const int answer = vb::MsgBox(QStringLiteral("SQL Error") + vb::Str(e.Number()) + CRLF + e.Description() +
-                                              CRLF + errorTail + field,
+            const int answer = vb::MsgBox(QStringLiteral("SQL Error") + vb::Str(e.Number()) + CRLF +
+                                              e.Description() + CRLF + errorTail + field,
                                           vb::vbAbortRetryIgnore);
             if (answer != vb::vbRetry) return empty;
         }
@@ -98,20 +104,23 @@ const QDateTime& NoDateLimit() {
 
 QString SQLGetText(const QString& field, RecordsetVar& rs) {
     return Read<QString>(field, rs, QStringLiteral("for field:"), QString(), true,
-                         QStringLiteral("No SQL index for field"), [](const QVariant& v) { return ValueText(v); });
+                         QStringLiteral("No SQL index for field"),
+                         [](const QVariant& v) { return ValueText(v); });
 }
 
 double SQLGetDouble(const QString& field, RecordsetVar& rs) {
-    return Read<double>(field, rs, QStringLiteral("for field:"), 0.0, true, QStringLiteral("No SQL index for field"),
+    return Read<double>(field, rs, QStringLiteral("for field:"), 0.0, true,
+                        QStringLiteral("No SQL index for field"),
                         [](const QVariant& v) { return NumberOf(v); });
 }
 
 qint32 SQLGetLong(const QString& field, RecordsetVar& rs) {
-    return Read<qint32>(field, rs, QStringLiteral("for field:"), 0, true, QStringLiteral("No SQL index for field"),
-                        [](const QVariant& v) {
+    return Read<qint32>(field, rs, QStringLiteral("for field:"), 0, true,
+                        QStringLiteral("No SQL index for field"), [](const QVariant& v) {
                             bool overflow = false;
                             const qint32 n = vb::CLng(NumberOf(v), &overflow);
-                            if (overflow) throw db::DbError(vb::errOverflow, vb::ErrorDescription(vb::errOverflow));
+                            if (overflow)
+                                throw db::DbError(vb::errOverflow, vb::ErrorDescription(vb::errOverflow));
                             return n;
                         });
 }
@@ -135,8 +144,8 @@ double SQLGetDate(const QString& field, RecordsetVar& rs) {
 }
 
 QVariant SQLGetValue(const QString& field, RecordsetVar& rs) {
-    return Read<QVariant>(field, rs, QStringLiteral("for number field: "), QVariant(qint16(0)), false, QString(),
-                          [](const QVariant& v) { return v.isNull() ? QVariant(qint16(0)) : v; });
+    return Read<QVariant>(field, rs, QStringLiteral("for number field: "), QVariant(qint16(0)), false,
+                          QString(), [](const QVariant& v) { return v.isNull() ? QVariant(qint16(0)) : v; });
 }
 
 QString SQLGetNumberText(const QString& field, RecordsetVar& rs) {
@@ -145,7 +154,8 @@ QString SQLGetNumberText(const QString& field, RecordsetVar& rs) {
 }
 
 QString SQLQuote(const QString& text) {
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) +
+           QLatin1Char('\'');
 }
 
 QString SQLSetText(const QString& column, const QString& text) {
@@ -153,11 +163,21 @@ QString SQLSetText(const QString& column, const QString& text) {
     return column + QLatin1Char('=') + SQLQuote(text);
 }
 
-QString SQLQuoteInt(qint16 value) { return QLatin1Char('\'') + QString::number(value) + QLatin1Char('\''); }
-QString SQLQuoteLong(qint32 value) { return QLatin1Char('\'') + QString::number(value) + QLatin1Char('\''); }
-QString SQLQuoteDouble(double value) { return QLatin1Char('\'') + vb::NumberText(value) + QLatin1Char('\''); }
-QString BoolDigit(int value) { return value != 0 ? QStringLiteral("1") : QStringLiteral("0"); }
-QString SQLQuoteBool(int value) { return QLatin1Char('\'') + BoolDigit(value) + QLatin1Char('\''); }
+QString SQLQuoteInt(qint16 value) {
+    return QLatin1Char('\'') + QString::number(value) + QLatin1Char('\'');
+}
+QString SQLQuoteLong(qint32 value) {
+    return QLatin1Char('\'') + QString::number(value) + QLatin1Char('\'');
+}
+QString SQLQuoteDouble(double value) {
+    return QLatin1Char('\'') + vb::NumberText(value) + QLatin1Char('\'');
+}
+QString BoolDigit(int value) {
+    return value != 0 ? QStringLiteral("1") : QStringLiteral("0");
+}
+QString SQLQuoteBool(int value) {
+    return QLatin1Char('\'') + BoolDigit(value) + QLatin1Char('\'');
+}
 
 bool IsTrueText(const QString& text) {
     const QString up = text.toUpper();
@@ -165,7 +185,9 @@ bool IsTrueText(const QString& text) {
            up == QLatin1String("YES") || up == QLatin1String("ON");
 }
 
-QString SQLDateText(double serial) { return vb::SerialToDate(serial).toString(QStringLiteral("yyyy-MM-dd")); }
+QString SQLDateText(double serial) {
+    return vb::SerialToDate(serial).toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 QString SQLPackedDateText(qint16 packed) {
     if (packed == 0) return QStringLiteral("1801-01-01");

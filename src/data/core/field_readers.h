@@ -22,7 +22,7 @@ QVariant SQLGetValue(const QString& field, RecordsetVar& rs);
 QString SQLGetNumberText(const QString& field, RecordsetVar& rs);
 
 // Literals.
-QString SQLQuote(const QString& text);                      // 'O''Neil'
+QString SQLQuote(const QString& text);                          // 'O''Neil'
 QString SQLSetText(const QString& column, const QString& text); // col=NULL for ""
 QString SQLQuoteInt(qint16 value);
 QString SQLQuoteLong(qint32 value);

@@ -12,7 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHostInfo>
+#include <QSysInfo>
 
 namespace mv {
 
@@ -44,13 +44,18 @@ bool IsJetFile(const QString& connectString) {
 
 QString ConnectionErrorTail() {
     return CRLF + CRLF +
-           QStringLiteral("Please start SQL server or correct connection string such as database name or folder "
-                          "for database.");
+           QStringLiteral(
+               "Please start SQL server or correct connection string such as database name or folder "
+               "for database.");
 }
 } // namespace
 
-db::Connection& SQLConn() { return db::DefaultConnection(); }
-bool SQLConnected() { return g_connected; }
+db::Connection& SQLConn() {
+    return db::DefaultConnection();
+}
+bool SQLConnected() {
+    return g_connected;
+}
 
 QString DatabasePassword() {
     const QString value = ReadIni(GetSQLIniPath(), kSection, QStringLiteral("DBPassword"));
@@ -68,7 +73,9 @@ QString GetSQLIniPath() {
     return local;
 }
 
-void SetSQLIniPath(const QString& path) { g_iniPath = path; }
+void SetSQLIniPath(const QString& path) {
+    g_iniPath = path;
+}
 
 bool ParseSQLIniArg(const QString& word) {
     if (!word.toUpper().contains(QLatin1String("QMSQLINI"))) return false;
@@ -81,16 +88,17 @@ QString GetConnectString(bool /*reload*/, bool withPassword) {
     const QString path = GetSQLIniPath();
     QString connect = ReadIni(path, kSection, QStringLiteral("Connect"));
     if (connect.isEmpty()) {
-        const QString host = QHostInfo::localHostName();
-        vb::MsgBox(QStringLiteral("No Connect string") + CRLF + CRLF +
-                       QStringLiteral("Please reinstall or set SQL connection string in ") + path + CRLF +
-                       QStringLiteral("such as:") + CRLF + QStringLiteral("[SQL]") + CRLF +
-                       QStringLiteral("connect=DRIVER={MySQL ODBC 3.51 Driver};Server=") + host +
-                       QStringLiteral(";UID=root;PWD=;Database=qm001;Persist Security Info=False") + CRLF +
-                       QStringLiteral("or for access use:") + CRLF +
-                       QStringLiteral("connect=Provider=Microsoft.Jet.OLEDB.4.0;Data Source=qm001.mdb;Persist "
-                                      "Security Info=False"),
-                   vb::vbOKOnly | vb::vbCritical);
+        const QString host = QSysInfo::machineHostName();
+        vb::MsgBox(
+            QStringLiteral("No Connect string") + CRLF + CRLF +
+                QStringLiteral("Please reinstall or set SQL connection string in ") + path + CRLF +
+                QStringLiteral("such as:") + CRLF + QStringLiteral("[SQL]") + CRLF +
+                QStringLiteral("connect=DRIVER={MySQL ODBC 3.51 Driver};Server=") + host +
+                QStringLiteral(";UID=root;PWD=;Database=qm001;Persist Security Info=False") + CRLF +
+                QStringLiteral("or for access use:") + CRLF +
+                QStringLiteral("connect=Provider=Microsoft.Jet.OLEDB.4.0;Data Source=qm001.mdb;Persist "
+                               "Security Info=False"),
+            vb::vbOKOnly | vb::vbCritical);
         EndProgram();
     }
     if (withPassword) connect += QLatin1String(kJetPasswordKeyword) + DatabasePassword();
@@ -135,13 +143,19 @@ void OpenConnection(db::Connection& conn, bool& connected, const QString& passwo
     for (int step = 1; step <= 11;) {
         try {
             switch (step) {
-            case 1: break;
-            case 2: conn.Close(); break;
-            case 3: assemble(); break;
+            case 1:
+                break;
+            case 2:
+                conn.Close();
+                break;
+            case 3:
+                assemble();
+                break;
             case 4:
                 if (IsJetFile(connect)) {
                     vb::MsgBox(QStringLiteral("The database named in ") + GetSQLIniPath() +
-                                   QStringLiteral(" is an Access (Jet) file, which cannot be opened here.") + CRLF +
+                                   QStringLiteral(" is an Access (Jet) file, which cannot be opened here.") +
+                                   CRLF +
                                    QStringLiteral("Convert it to a SQLite database and name that file in the "
                                                   "Connect key."),
                                vb::vbOKOnly | vb::vbCritical);
@@ -149,15 +163,21 @@ void OpenConnection(db::Connection& conn, bool& connected, const QString& passwo
                 }
                 conn.Open(connect, EngineOfType(GetDBType()), ProgramDir());
                 break;
-            case 5: connected = true; break;
+            case 5:
+                connected = true;
+                break;
             case 6:
                 if (SQLLogOn()) SQLLog(0, QStringLiteral("OpenConnection: ") + connect);
                 break;
             case 7:
                 if (CheckDBState(GetConnectString(false, false), 0) != 0) return;
                 break;
-            case 8: ReadDBVersion(version); break;
-            case 9: probe = CheckDBState(connect, 0); break;
+            case 8:
+                ReadDBVersion(version);
+                break;
+            case 9:
+                probe = CheckDBState(connect, 0);
+                break;
             case 10:
                 if (version <= 8.8405f || probe != 0) return;
                 break;
@@ -184,14 +204,15 @@ void OpenConnection(db::Connection& conn, bool& connected, const QString& passwo
                 ++step;
             } else if (e.Number() == db::errWrongPassword) {
                 const int answer = vb::MsgBox(
-                    QStringLiteral("The database has an incorrect password.  Please check your connection string: ") +
+                    QStringLiteral(
+                        "The database has an incorrect password.  Please check your connection string: ") +
                         CRLF + shown + ConnectionErrorTail(),
                     style, QStringLiteral("Connection Error"));
                 if (answer != vb::vbRetry) EndProgram();
                 connect = GetConnectString(false, false) + QLatin1String(kJetPasswordKeyword) + pw;
             } else {
-                const int answer = vb::MsgBox(QStringLiteral("Open database error: ") + vb::Str(e.Number()) + CRLF +
-                                                  e.Description(),
+                const int answer = vb::MsgBox(QStringLiteral("Open database error: ") + vb::Str(e.Number()) +
+                                                  CRLF + e.Description(),
                                               vb::vbAbortRetryIgnore | vb::vbDefaultButton2);
                 if (answer == vb::vbAbort) {
                     connected = false;
@@ -228,7 +249,8 @@ QString SQLTableName(const QString& database, const QString& table) {
     // dropped (brackets cannot hold one), so a name can never end its quotes.
     auto quote = [mysql](const QString& name) {
         if (mysql)
-            return QLatin1Char('`') + QString(name).replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`');
+            return QLatin1Char('`') + QString(name).replace(QLatin1Char('`'), QLatin1String("``")) +
+                   QLatin1Char('`');
         return QLatin1Char('[') + QString(name).remove(QLatin1Char(']')) + QLatin1Char(']');
     };
     QString result = quote(table);

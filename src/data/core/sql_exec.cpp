@@ -45,14 +45,14 @@ void Prepare(OpenKind kind, const QString& table, RecordsetVar& rs) {
             if (kind != OpenKind::Table) g_openReadTable = table;
             if (SQLLogOn()) {
                 static const char* words[] = {"OpenTable: ", "OpenTableRead: ", "OpenTableReadOnly: "};
-                SQLLog(lock, QString::fromLatin1(words[int(kind)]) + table + QStringLiteral(" CursorLocation=") +
-                                 vb::Str(db::cursorServer));
+                SQLLog(lock, QString::fromLatin1(words[int(kind)]) + table +
+                                 QStringLiteral(" CursorLocation=") + vb::Str(db::cursorServer));
             }
             return;
         } catch (const db::DbError& e) {
             const int answer =
-                vb::MsgBox(QStringLiteral("SQL Open Error") + vb::Str(e.Number()) + CRLF + e.Description() + CRLF +
-                               QStringLiteral("database:") + DefaultDatabaseName() + CRLF +
+                vb::MsgBox(QStringLiteral("SQL Open Error") + vb::Str(e.Number()) + CRLF + e.Description() +
+                               CRLF + QStringLiteral("database:") + DefaultDatabaseName() + CRLF +
                                QStringLiteral("table: ") + table,
                            vb::vbAbortRetryIgnore);
             if (answer == vb::vbRetry) continue;
@@ -66,9 +66,15 @@ bool IsBusy(const db::DbError& e) {
 }
 } // namespace
 
-void OpenTable(const QString& table, RecordsetVar& rs) { Prepare(OpenKind::Table, table, rs); }
-void OpenTableRead(const QString& table, RecordsetVar& rs) { Prepare(OpenKind::Read, table, rs); }
-void OpenTableReadOnly(const QString& table, RecordsetVar& rs) { Prepare(OpenKind::ReadOnly, table, rs); }
+void OpenTable(const QString& table, RecordsetVar& rs) {
+    Prepare(OpenKind::Table, table, rs);
+}
+void OpenTableRead(const QString& table, RecordsetVar& rs) {
+    Prepare(OpenKind::Read, table, rs);
+}
+void OpenTableReadOnly(const QString& table, RecordsetVar& rs) {
+    Prepare(OpenKind::ReadOnly, table, rs);
+}
 
 void CloseTable(const QString& table, RecordsetVar& rs) {
     if (SQLLogOn()) SQLLog(rs ? rs->GetLockType() : 0, QStringLiteral("CloseTable: ") + table);
@@ -84,7 +90,8 @@ void CloseTable(const QString& table, RecordsetVar& rs) {
 
 QString SQLAddSemicolon(const QString& sql) {
     int i = sql.size() - 1;
-    while (i >= 0 && sql[i] == QLatin1Char(' ')) --i;
+    while (i >= 0 && sql[i] == QLatin1Char(' '))
+        --i;
     if (i >= 0 && sql[i] == QLatin1Char(';')) return sql;
     return sql + QLatin1Char(';');
 }
@@ -129,11 +136,11 @@ restart:
                     goto restart;
                 }
                 if (SQLLogOn()) SQLLog(0, QStringLiteral("Abort Retry SQL Query ") + sql);
-                const int answer = vb::MsgBox(QStringLiteral("Database is currently busy.") + CRLF +
-                                                  QStringLiteral(" Error") + vb::Str(e.Number()) + CRLF +
-                                                  e.Description() + CRLF + sql + CRLF + CRLF +
-                                                  QStringLiteral("Retry? "),
-                                              vb::vbYesNo);
+                const int answer =
+                    vb::MsgBox(QStringLiteral("Database is currently busy.") + CRLF +
+                                   QStringLiteral(" Error") + vb::Str(e.Number()) + CRLF + e.Description() +
+                                   CRLF + sql + CRLF + CRLF + QStringLiteral("Retry? "),
+                               vb::vbYesNo);
                 if (answer == vb::vbYes) {
                     retries = 0;
                     goto restart;
@@ -173,9 +180,15 @@ void ReadSQLLogSettings() {
     g_logFileName = ReadIni(path, QStringLiteral("SQL"), QStringLiteral("SQLLogFile")).toUpper();
 }
 
-bool SQLLogOn() { return g_logOn; }
-QString SQLLogFileName() { return g_logFileName; }
-QString OpenReadTable() { return g_openReadTable; }
+bool SQLLogOn() {
+    return g_logOn;
+}
+QString SQLLogFileName() {
+    return g_logFileName;
+}
+QString OpenReadTable() {
+    return g_openReadTable;
+}
 
 void SQLLog(int lockType, const QString& text) {
     const QString file = g_logFileName.isEmpty() ? DataLogFSpec() : g_logFileName;
@@ -195,7 +208,8 @@ bool WriteLogLine(const QString& path, const QString& text, bool append) {
         QIODevice::OpenMode mode = QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate);
         int error = 0;
         if (!f.open(mode)) {
-            error = f.error() == QFileDevice::PermissionsError ? vb::errPermissionDenied : vb::errPathFileAccess;
+            error =
+                f.error() == QFileDevice::PermissionsError ? vb::errPermissionDenied : vb::errPathFileAccess;
         } else {
             // The trace may hold table contents: only its owner may read it.
             if (!existed) f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -204,8 +218,8 @@ bool WriteLogLine(const QString& path, const QString& text, bool append) {
             f.close();
         }
         if (error == 0) return true;
-        const int answer = vb::MsgBox(QStringLiteral("Error:") + vb::ErrorDescription(error) + vb::Str(error) +
-                                          QStringLiteral(" writing log file ") + path,
+        const int answer = vb::MsgBox(QStringLiteral("Error:") + vb::ErrorDescription(error) +
+                                          vb::Str(error) + QStringLiteral(" writing log file ") + path,
                                       vb::vbAbortRetryIgnore);
         if (answer != vb::vbRetry) return false;
     }

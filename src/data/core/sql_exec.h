@@ -14,7 +14,9 @@ using RecordsetVar = std::unique_ptr<db::Recordset>;
 
 // Prepares an updatable recordset (optimistic lock) in the variable; no SQL runs yet.
 void OpenTable(const QString& table, RecordsetVar& rs);
-inline void OpenTableRS(const QString& table, RecordsetVar& rs) { OpenTable(table, rs); }
+inline void OpenTableRS(const QString& table, RecordsetVar& rs) {
+    OpenTable(table, rs);
+}
 // Prepares a read-only recordset; does nothing when `table` is still remembered as open for
 // reading.
 void OpenTableRead(const QString& table, RecordsetVar& rs);
@@ -22,7 +24,9 @@ void OpenTableRead(const QString& table, RecordsetVar& rs);
 void OpenTableReadOnly(const QString& table, RecordsetVar& rs);
 // Closes and releases the recordset; never reports.
 void CloseTable(const QString& table, RecordsetVar& rs);
-inline void CloseTableRS(const QString& table, RecordsetVar& rs) { CloseTable(table, rs); }
+inline void CloseTableRS(const QString& table, RecordsetVar& rs) {
+    CloseTable(table, rs);
+}
 
 // Runs `sql` into a new recordset in the variable (same lock type as the one it replaces).
 // A locked database is retried after 1, 2 and 3 seconds, then the user is asked. Other

@@ -33,15 +33,17 @@ StepOutcome TrapStep(const std::function<void()>& step, const QString& phrase, c
 
 QString KeyWhere(const QList<QPair<QString, qint64>>& terms) {
     QStringList parts;
-    for (const auto& [column, value] : terms) parts << column + QStringLiteral(" = ") + QString::number(value);
+    for (const auto& [column, value] : terms)
+        parts << column + QStringLiteral(" = ") + QString::number(value);
     return parts.join(QStringLiteral(" AND "));
 }
 
 QString InsertText(const QString& table, const QStringList& columns, const QStringList& literals,
                    const InsertStyle& style) {
-    return QStringLiteral("INSERT INTO ") + table + (style.blankBeforeColumns ? QStringLiteral(" (") : QStringLiteral("(")) +
-           columns.join(QLatin1Char(',')) + QStringLiteral(")") + style.valuesWord + literals.join(style.literalJoin) +
-           QStringLiteral(")");
+    return QStringLiteral("INSERT INTO ") + table +
+           (style.blankBeforeColumns ? QStringLiteral(" (") : QStringLiteral("(")) +
+           columns.join(QLatin1Char(',')) + QStringLiteral(")") + style.valuesWord +
+           literals.join(style.literalJoin) + QStringLiteral(")");
 }
 
 QString UpdateText(const QString& table, const QStringList& items, const QString& where) {
@@ -50,7 +52,8 @@ QString UpdateText(const QString& table, const QStringList& items, const QString
 }
 
 QString SelectText(const QString& what, const QString& table, const QString& where) {
-    const QString head = what == QLatin1String("*") ? QStringLiteral("SELECT * ") : QStringLiteral("SELECT ") + what;
+    const QString head =
+        what == QLatin1String("*") ? QStringLiteral("SELECT * ") : QStringLiteral("SELECT ") + what;
     QString text = head + QStringLiteral(" FROM ") + table;
     if (!where.isEmpty()) text += QStringLiteral(" WHERE ") + where;
     return text;
@@ -65,13 +68,30 @@ QString InvalidFieldIndex(int index, const QString& tail, const QString& word) {
     return QString();
 }
 
+double CentsFromDollars(double dollars) {
+    // Through the decimal text, so 0.125 (stored as a binary fraction near it) rounds as 12.5.
+    return vb::RoundHalfEven(vb::Val(vb::NumberText(dollars * 100.0)));
+}
+
+double DollarsFromCents(double cents) {
+    return cents / 100.0;
+}
+
 TableModule::TableModule(QString table, std::function<QString(int)> fieldName)
     : table_(std::move(table)), fieldName_(std::move(fieldName)) {}
 
-void TableModule::OpenRead() { OpenTableRead(table_, rs_); }
-void TableModule::CloseRead() { CloseTableRS(table_, rs_); }
-void TableModule::OpenWrite() { OpenTableRS(table_, rs_); }
-void TableModule::CloseWrite() { CloseTableRS(table_, rs_); }
+void TableModule::OpenRead() {
+    OpenTableRead(table_, rs_);
+}
+void TableModule::CloseRead() {
+    CloseTableRS(table_, rs_);
+}
+void TableModule::OpenWrite() {
+    OpenTableRS(table_, rs_);
+}
+void TableModule::CloseWrite() {
+    CloseTableRS(table_, rs_);
+}
 
 bool TableModule::Query(const QString& sql) {
     long errorNumber = 0;
@@ -91,7 +111,9 @@ bool TableModule::Exists(const QString& sql, const QString& errorPhrase, const Q
     Query(sql);
     const StepOutcome outcome = TrapStep(
         [&] {
-            if (!rs_) throw db::DbError(db::errObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+            if (!rs_)
+                throw db::DbError(db::errObjectClosed,
+                                  QStringLiteral("Operation is not allowed when the object is closed."));
             found = rs_->RecordCount() > 0;
         },
         errorPhrase, object);
@@ -107,7 +129,9 @@ qint32 TableModule::Aggregate(const QString& sql, const QString& errorPhrase, co
     Query(sql);
     const StepOutcome outcome = TrapStep(
         [&] {
-            if (!rs_) throw db::DbError(db::errObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+            if (!rs_)
+                throw db::DbError(db::errObjectClosed,
+                                  QStringLiteral("Operation is not allowed when the object is closed."));
             if (rs_->RecordCount() == 0 || rs_->Eof()) return;
             const QVariant v = rs_->Value(0);
             if (v.isNull()) return;
@@ -127,7 +151,9 @@ void TableModule::RangeOpen(RecordsetVar& rs, const QString& sql, short& found, 
     SQLQuery(sql, rs, errorNumber, false);
     const StepOutcome outcome = TrapStep(
         [&] {
-            if (!rs) throw db::DbError(db::errObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+            if (!rs)
+                throw db::DbError(db::errObjectClosed,
+                                  QStringLiteral("Operation is not allowed when the object is closed."));
             found = rs->RecordCount() > 0 ? -1 : 0;
         },
         errorPhrase, QString());
@@ -143,7 +169,9 @@ void TableModule::RangeAdvance(RecordsetVar& rs) {
     if (rs && rs->IsOpen() && !rs->Eof()) rs->MoveNext();
 }
 
-void TableModule::RangeClose(RecordsetVar& rs) { CloseTableRS(table_, rs); }
+void TableModule::RangeClose(RecordsetVar& rs) {
+    CloseTableRS(table_, rs);
+}
 
 bool IsFrameBusyError(int number) {
     return number == 3021 || number == -2147217887 || number == -2147467259 || number == -2147418113;
@@ -193,8 +221,8 @@ bool RunTransactionFrame(TransactionFrame& frame) {
                 }
             } catch (const db::DbError& e) {
                 if (SQLLogOn())
-                    SQLLog(rs ? rs->GetLockType() : 0,
-                           QStringLiteral("Error: ") + vb::Str(e.Number()) + QLatin1Char(' ') + e.Description());
+                    SQLLog(rs ? rs->GetLockType() : 0, QStringLiteral("Error: ") + vb::Str(e.Number()) +
+                                                           QLatin1Char(' ') + e.Description());
                 if (IsFrameBusyError(e.Number())) {
                     rollback();
                     ++retries;
@@ -208,7 +236,8 @@ bool RunTransactionFrame(TransactionFrame& frame) {
                     }
                     if (SQLLogOn()) SQLLog(0, frame.giveUpWord + frame.traceTail());
                     frame.giveUp();
-                    const int answer = vb::MsgBox(frame.busyQuestion ? frame.busyQuestion(e) : e.Description(), vb::vbYesNo);
+                    const int answer =
+                        vb::MsgBox(frame.busyQuestion ? frame.busyQuestion(e) : e.Description(), vb::vbYesNo);
                     if (answer == vb::vbYes) {
                         if (SQLLogOn()) SQLLog(0, frame.yesWord);
                         retries = 0;
@@ -218,8 +247,8 @@ bool RunTransactionFrame(TransactionFrame& frame) {
                     if (SQLLogOn()) SQLLog(0, frame.noWord);
                     return false;
                 }
-                const int answer =
-                    vb::MsgBox(frame.errorText ? frame.errorText(e) : e.Description(), vb::vbAbortRetryIgnore);
+                const int answer = vb::MsgBox(frame.errorText ? frame.errorText(e) : e.Description(),
+                                              vb::vbAbortRetryIgnore);
                 if (answer == vb::vbRetry) continue;
                 // Abort or Ignore: never leave the transaction open, never commit half the work.
                 rollback();

@@ -29,7 +29,7 @@ QString KeyWhere(const QList<QPair<QString, qint64>>& terms);
 
 // Spacing of an INSERT text, which differs a little between tables.
 struct InsertStyle {
-    bool blankBeforeColumns = true;               // "INSERT INTO T (" or "INSERT INTO T("
+    bool blankBeforeColumns = true;                   // "INSERT INTO T (" or "INSERT INTO T("
     QString valuesWord = QStringLiteral(" VALUES ("); // or " VALUES("
     QString literalJoin = QStringLiteral(", ");       // or ","
 };
@@ -40,6 +40,11 @@ QString UpdateText(const QString& table, const QStringList& items, const QString
 // "SELECT * " + " FROM T WHERE <where>" (two blanks before FROM), or "SELECT col FROM T ..."
 QString SelectText(const QString& what, const QString& table, const QString& where);
 QString DeleteText(const QString& table, const QString& where);
+
+// Money: the table holds dollars, callers whole cents (halves go to the even cent, so 0.125
+// dollars read as 12 cents and 0.375 as 38).
+double CentsFromDollars(double dollars);
+double DollarsFromCents(double cents);
 
 class TableModule {
 public:
@@ -84,7 +89,8 @@ private:
 
 // The "invalid Index" box of a column map: text, the index in sign-column form and the tail
 // (" for ACTFieldName$()"); returns the empty name.
-QString InvalidFieldIndex(int index, const QString& tail, const QString& word = QStringLiteral("invalid Index"));
+QString InvalidFieldIndex(int index, const QString& tail,
+                          const QString& word = QStringLiteral("invalid Index"));
 
 // A database transaction with busy retry, for the new-number and ordered-index operations.
 // Steps run in order on a pessimistic recordset over " <table> ", inside one transaction.
