@@ -103,10 +103,12 @@ QString FormatFlexNumber(double value, const QString& format) {
     QString s = QString::number(std::fabs(value), 'f', maxDec);
     bool neg = value < 0 && s.toDouble() != 0;
     QString whole = s.section('.', 0, 0), frac = s.section('.', 1);
-    while (frac.size() > minDec && frac.endsWith('0')) frac.chop(1);
+    while (frac.size() > minDec && frac.endsWith('0'))
+        frac.chop(1);
     if (whole == "0" && !intDigit) whole.clear();
     if (separators)
-        for (int i = int(whole.size()) - 3; i > 0; i -= 3) whole.insert(i, ',');
+        for (int i = int(whole.size()) - 3; i > 0; i -= 3)
+            whole.insert(i, ',');
     return (neg ? "-" : "") + whole + (frac.isEmpty() ? QString() : "." + frac);
 }
 
@@ -118,13 +120,17 @@ FlexGrid::FlexGrid(QObject* parent) : QObject(parent) {
 FlexGrid::~FlexGrid() = default;
 
 void FlexGrid::Changed(int r1, int c1, int r2, int c2) {
-    if (m_redraw) emit CellsChanged(r1, c1, r2, c2);
-    else m_pending = true;
+    if (m_redraw)
+        emit CellsChanged(r1, c1, r2, c2);
+    else
+        m_pending = true;
 }
 
 void FlexGrid::Relayout() {
-    if (m_redraw) emit LayoutChanged();
-    else m_pending = true;
+    if (m_redraw)
+        emit LayoutChanged();
+    else
+        m_pending = true;
 }
 
 void FlexGrid::SetRedraw(bool on) {
@@ -170,7 +176,9 @@ const QString& FlexGrid::TextRef(int row, int col) const {
     return size_t(col) < t.size() ? t[size_t(col)] : kEmpty;
 }
 
-QString FlexGrid::TextMatrix(int row, int col) const { return TextRef(row, col); }
+QString FlexGrid::TextMatrix(int row, int col) const {
+    return TextRef(row, col);
+}
 
 void FlexGrid::SetTextMatrix(int row, int col, const QString& text) {
     if (!InRange(row, col)) return;
@@ -188,7 +196,8 @@ template <typename F> void FlexGrid::ForSelection(F&& f) {
         int r1 = std::min(m_row, m_rowSel), r2 = std::max(m_row, m_rowSel);
         int c1 = std::min(m_col, m_colSel), c2 = std::max(m_col, m_colSel);
         for (int r = std::max(0, r1); r <= r2 && r < Rows(); ++r)
-            for (int c = std::max(0, c1); c <= c2 && c < Cols(); ++c) f(r, c);
+            for (int c = std::max(0, c1); c <= c2 && c < Cols(); ++c)
+                f(r, c);
     } else if (InRange(m_row, m_col)) {
         f(m_row, m_col);
     }
@@ -226,7 +235,9 @@ QString FlexGrid::ClipText(int row1, int col1, int row2, int col2) const {
     return out;
 }
 
-QString FlexGrid::Clip() const { return ClipText(m_row, m_col, m_rowSel, m_colSel); }
+QString FlexGrid::Clip() const {
+    return ClipText(m_row, m_col, m_rowSel, m_colSel);
+}
 
 void FlexGrid::SetClip(const QString& text) {
     int r0 = std::min(m_row, m_rowSel), c0 = std::min(m_col, m_colSel);
@@ -234,7 +245,8 @@ void FlexGrid::SetClip(const QString& text) {
     QStringList lines = text.split(QRegularExpression("\r\n|\r|\n"));
     for (int i = 0; i < lines.size() && r0 + i <= r1; ++i) {
         QStringList f = lines[i].split('\t');
-        for (int j = 0; j < f.size() && c0 + j <= c1; ++j) SetTextMatrix(r0 + i, c0 + j, f[j]);
+        for (int j = 0; j < f.size() && c0 + j <= c1; ++j)
+            SetTextMatrix(r0 + i, c0 + j, f[j]);
     }
 }
 
@@ -287,33 +299,47 @@ int FlexGrid::ColWidth(int col) const {
 }
 void FlexGrid::SetColWidth(int col, int twips) {
     if (col == -1)
-        for (auto& c : m_cols) c.width = twips;
-    else if (col >= 0 && col < Cols()) m_cols[size_t(col)].width = twips;
+        for (auto& c : m_cols)
+            c.width = twips;
+    else if (col >= 0 && col < Cols())
+        m_cols[size_t(col)].width = twips;
     Relayout();
 }
-bool FlexGrid::ColHidden(int col) const { return col >= 0 && col < Cols() && m_cols[size_t(col)].hidden; }
+bool FlexGrid::ColHidden(int col) const {
+    return col >= 0 && col < Cols() && m_cols[size_t(col)].hidden;
+}
 void FlexGrid::SetColHidden(int col, bool on) {
     if (col >= 0 && col < Cols()) m_cols[size_t(col)].hidden = on;
     Relayout();
 }
-QString FlexGrid::ColFormat(int col) const { return col >= 0 && col < Cols() ? m_cols[size_t(col)].format : QString(); }
+QString FlexGrid::ColFormat(int col) const {
+    return col >= 0 && col < Cols() ? m_cols[size_t(col)].format : QString();
+}
 void FlexGrid::SetColFormat(int col, const QString& fmt) {
     if (col >= 0 && col < Cols()) m_cols[size_t(col)].format = fmt;
     Changed(0, col, Rows() - 1, col);
 }
-QVariant FlexGrid::ColData(int col) const { return col >= 0 && col < Cols() ? m_cols[size_t(col)].data : QVariant(); }
+QVariant FlexGrid::ColData(int col) const {
+    return col >= 0 && col < Cols() ? m_cols[size_t(col)].data : QVariant();
+}
 void FlexGrid::SetColData(int col, const QVariant& v) {
     if (col >= 0 && col < Cols()) m_cols[size_t(col)].data = v;
 }
-int FlexGrid::ColDataType(int col) const { return col >= 0 && col < Cols() ? m_cols[size_t(col)].dataType : 0; }
+int FlexGrid::ColDataType(int col) const {
+    return col >= 0 && col < Cols() ? m_cols[size_t(col)].dataType : 0;
+}
 void FlexGrid::SetColDataType(int col, int type) {
     if (col >= 0 && col < Cols()) m_cols[size_t(col)].dataType = type;
 }
-int FlexGrid::ColSort(int col) const { return col >= 0 && col < Cols() ? m_cols[size_t(col)].sort : 0; }
+int FlexGrid::ColSort(int col) const {
+    return col >= 0 && col < Cols() ? m_cols[size_t(col)].sort : 0;
+}
 void FlexGrid::SetColSort(int col, int sort) {
     if (col >= 0 && col < Cols()) m_cols[size_t(col)].sort = sort;
 }
-QString FlexGrid::ColKey(int col) const { return col >= 0 && col < Cols() ? m_cols[size_t(col)].key : QString(); }
+QString FlexGrid::ColKey(int col) const {
+    return col >= 0 && col < Cols() ? m_cols[size_t(col)].key : QString();
+}
 void FlexGrid::SetColKey(int col, const QString& key) {
     if (col >= 0 && col < Cols()) m_cols[size_t(col)].key = key;
 }
@@ -328,7 +354,9 @@ QString FlexGrid::ColComboList(int col) const {
 void FlexGrid::SetColComboList(int col, const QString& list) {
     if (col >= 0 && col < Cols()) m_cols[size_t(col)].comboList = list;
 }
-bool FlexGrid::ColEditable(int col) const { return col >= 0 && col < Cols() && m_cols[size_t(col)].editable; }
+bool FlexGrid::ColEditable(int col) const {
+    return col >= 0 && col < Cols() && m_cols[size_t(col)].editable;
+}
 void FlexGrid::SetColEditable(int col, bool on) {
     if (col >= 0 && col < Cols()) m_cols[size_t(col)].editable = on;
 }
@@ -342,20 +370,28 @@ int FlexGrid::RowHeight(int row) const {
 }
 void FlexGrid::SetRowHeight(int row, int twips) {
     if (row == -1)
-        for (auto& r : m_rows) r.height = twips;
-    else if (row >= 0 && row < Rows()) m_rows[size_t(row)].height = twips;
+        for (auto& r : m_rows)
+            r.height = twips;
+    else if (row >= 0 && row < Rows())
+        m_rows[size_t(row)].height = twips;
     Relayout();
 }
-bool FlexGrid::RowHidden(int row) const { return row >= 0 && row < Rows() && m_rows[size_t(row)].hidden; }
+bool FlexGrid::RowHidden(int row) const {
+    return row >= 0 && row < Rows() && m_rows[size_t(row)].hidden;
+}
 void FlexGrid::SetRowHidden(int row, bool on) {
     if (row >= 0 && row < Rows()) m_rows[size_t(row)].hidden = on;
     Relayout();
 }
-QVariant FlexGrid::RowData(int row) const { return row >= 0 && row < Rows() ? m_rows[size_t(row)].data : QVariant(); }
+QVariant FlexGrid::RowData(int row) const {
+    return row >= 0 && row < Rows() ? m_rows[size_t(row)].data : QVariant();
+}
 void FlexGrid::SetRowData(int row, const QVariant& v) {
     if (row >= 0 && row < Rows()) m_rows[size_t(row)].data = v;
 }
-bool FlexGrid::IsSubtotal(int row) const { return row >= 0 && row < Rows() && m_rows[size_t(row)].subtotal; }
+bool FlexGrid::IsSubtotal(int row) const {
+    return row >= 0 && row < Rows() && m_rows[size_t(row)].subtotal;
+}
 void FlexGrid::SetIsSubtotal(int row, bool on) {
     if (row >= 0 && row < Rows()) m_rows[size_t(row)].subtotal = on;
 }
@@ -365,7 +401,9 @@ int FlexGrid::RowOutlineLevel(int row) const {
 void FlexGrid::SetRowOutlineLevel(int row, int level) {
     if (row >= 0 && row < Rows()) m_rows[size_t(row)].outlineLevel = level;
 }
-bool FlexGrid::IsCollapsed(int row) const { return row >= 0 && row < Rows() && m_rows[size_t(row)].collapsed; }
+bool FlexGrid::IsCollapsed(int row) const {
+    return row >= 0 && row < Rows() && m_rows[size_t(row)].collapsed;
+}
 
 void FlexGrid::SetIsCollapsed(int row, bool collapsed) {
     if (row < 0 || row >= Rows() || !m_rows[size_t(row)].subtotal) return;
@@ -384,9 +422,12 @@ void FlexGrid::SetIsCollapsed(int row, bool collapsed) {
 void FlexGrid::Outline(int level) {
     for (int r = m_fixedRows; r < Rows(); ++r) {
         auto& rec = m_rows[size_t(r)];
-        if (level < 0) rec.hidden = false, rec.collapsed = false;
-        else if (rec.subtotal) rec.hidden = rec.outlineLevel > level, rec.collapsed = rec.outlineLevel == level;
-        else rec.hidden = true;
+        if (level < 0)
+            rec.hidden = false, rec.collapsed = false;
+        else if (rec.subtotal)
+            rec.hidden = rec.outlineLevel > level, rec.collapsed = rec.outlineLevel == level;
+        else
+            rec.hidden = true;
     }
     Relayout();
 }
@@ -416,12 +457,23 @@ void FlexGrid::SetCellChecked(int row, int col, int state) {
 }
 void FlexGrid::ToggleChecked(int row, int col) {
     switch (CellChecked(row, col)) {
-    case flexChecked: SetCellChecked(row, col, flexUnchecked); break;
-    case flexUnchecked: SetCellChecked(row, col, flexChecked); break;
-    case flexTSUnchecked: SetCellChecked(row, col, flexTSChecked); break;
-    case flexTSChecked: SetCellChecked(row, col, flexTSGrayed); break;
-    case flexTSGrayed: SetCellChecked(row, col, flexTSUnchecked); break;
-    default: break;
+    case flexChecked:
+        SetCellChecked(row, col, flexUnchecked);
+        break;
+    case flexUnchecked:
+        SetCellChecked(row, col, flexChecked);
+        break;
+    case flexTSUnchecked:
+        SetCellChecked(row, col, flexTSChecked);
+        break;
+    case flexTSChecked:
+        SetCellChecked(row, col, flexTSGrayed);
+        break;
+    case flexTSGrayed:
+        SetCellChecked(row, col, flexTSUnchecked);
+        break;
+    default:
+        break;
     }
 }
 bool FlexGrid::CellFontBold(int row, int col) const {
@@ -456,7 +508,8 @@ FlexBorders FlexGrid::CellBorders(int row, int col) const {
     return e ? e->borders : FlexBorders();
 }
 
-void FlexGrid::CellBorder(const QColor&, int left, int top, int right, int bottom, int vertical, int horizontal) {
+void FlexGrid::CellBorder(const QColor&, int left, int top, int right, int bottom, int vertical,
+                          int horizontal) {
     int r1 = m_row, r2 = m_row, c1 = m_col, c2 = m_col;
     if (m_fillStyle == flexFillRepeat) {
         r1 = std::min(m_row, m_rowSel), r2 = std::max(m_row, m_rowSel);
@@ -510,7 +563,8 @@ void FlexGrid::AddItem(const QString& tabText, int index) {
     RowRec rec;
     QStringList f = tabText.split('\t');
     rec.text.resize(m_cols.size());
-    for (int c = 0; c < f.size() && c < Cols(); ++c) rec.text[size_t(c)] = f[c];
+    for (int c = 0; c < f.size() && c < Cols(); ++c)
+        rec.text[size_t(c)] = f[c];
     m_rows.insert(m_rows.begin() + index, std::move(rec));
     Relayout();
 }
@@ -591,8 +645,10 @@ void FlexGrid::SortRows(int row1, int row2, const std::vector<std::pair<int, int
     });
     std::vector<RowRec> moved;
     moved.reserve(n);
-    for (int i : idx) moved.push_back(std::move(m_rows[size_t(row1 + i)]));
-    for (size_t i = 0; i < n; ++i) m_rows[size_t(row1) + i] = std::move(moved[i]);
+    for (int i : idx)
+        moved.push_back(std::move(m_rows[size_t(row1 + i)]));
+    for (size_t i = 0; i < n; ++i)
+        m_rows[size_t(row1) + i] = std::move(moved[i]);
     Relayout();
 }
 
@@ -618,7 +674,8 @@ void FlexGrid::Subtotal(int fn, int groupOn, int totalOn, const QString& format,
     auto finish = [&](int at, const QString& key, const std::vector<double>& vals) {
         double v = 0;
         if (fn == flexSTSum || fn == flexSTAverage)
-            for (double d : vals) v += d;
+            for (double d : vals)
+                v += d;
         if (fn == flexSTAverage && !vals.empty()) v /= double(vals.size());
         if (fn == flexSTCount) v = double(vals.size());
         if (fn == flexSTMax && !vals.empty()) v = *std::max_element(vals.begin(), vals.end());
@@ -631,7 +688,8 @@ void FlexGrid::Subtotal(int fn, int groupOn, int totalOn, const QString& format,
         cap.replace("%s", key);
         int capCol = groupOn < 0 ? 0 : groupOn;
         if (capCol != totalOn) rec.text[size_t(capCol)] = cap;
-        rec.text[size_t(totalOn)] = format.isEmpty() ? QString::number(v, 'g', 15) : FormatFlexNumber(v, format);
+        rec.text[size_t(totalOn)] =
+            format.isEmpty() ? QString::number(v, 'g', 15) : FormatFlexNumber(v, format);
         rec.extra.resize(m_cols.size());
         for (auto& e : rec.extra) {
             e.back = backColor;
@@ -701,7 +759,8 @@ bool FlexGrid::SaveGrid(const QString& path, int type, bool withFixed) {
         QJsonArray cells;
         for (int r = 0; r < Rows(); ++r) {
             QJsonArray row;
-            for (int c = 0; c < Cols(); ++c) row.append(TextRef(r, c));
+            for (int c = 0; c < Cols(); ++c)
+                row.append(TextRef(r, c));
             cells.append(row);
         }
         o["cells"] = cells;
@@ -728,7 +787,8 @@ bool FlexGrid::SaveGrid(const QString& path, int type, bool withFixed) {
                 j["level"] = rec.outlineLevel;
                 j["data"] = QJsonValue::fromVariant(rec.data);
                 QJsonArray checks;
-                for (int c = 0; c < Cols(); ++c) checks.append(CellChecked(r, c));
+                for (int c = 0; c < Cols(); ++c)
+                    checks.append(CellChecked(r, c));
                 j["checked"] = checks;
                 rows.append(j);
             }
@@ -760,12 +820,14 @@ bool FlexGrid::LoadGrid(const QString& path, int type, bool withFixed) {
         auto recs = ParseDelimited(QString::fromUtf8(bytes), type == flexFileCommaText ? ',' : '\t');
         int r0 = withFixed ? 0 : m_fixedRows, c0 = withFixed ? 0 : m_fixedCols;
         int cols = 0;
-        for (const auto& r : recs) cols = std::max(cols, int(r.size()));
+        for (const auto& r : recs)
+            cols = std::max(cols, int(r.size()));
         SetRedraw(false);
         SetRows(r0 + int(recs.size()));
         SetCols(std::max(Cols(), c0 + cols));
         for (int i = 0; i < int(recs.size()); ++i)
-            for (int j = 0; j < int(recs[size_t(i)].size()); ++j) SetTextMatrix(r0 + i, c0 + j, recs[size_t(i)][j]);
+            for (int j = 0; j < int(recs[size_t(i)].size()); ++j)
+                SetTextMatrix(r0 + i, c0 + j, recs[size_t(i)][j]);
         SetRedraw(true);
         return true;
     }
@@ -790,7 +852,8 @@ bool FlexGrid::LoadGrid(const QString& path, int type, bool withFixed) {
     QJsonArray cells = o["cells"].toArray();
     for (int r = 0; r < Rows() && r < cells.size(); ++r) {
         QJsonArray row = cells[r].toArray();
-        for (int c = 0; c < Cols() && c < row.size(); ++c) SetTextMatrix(r, c, row[c].toString());
+        for (int c = 0; c < Cols() && c < row.size(); ++c)
+            SetTextMatrix(r, c, row[c].toString());
     }
     QJsonArray cols = o["colInfo"].toArray(), rows = o["rowInfo"].toArray();
     for (int c = 0; c < Cols() && c < cols.size(); ++c) {

@@ -37,8 +37,8 @@ enum FlexSort : int {
 };
 
 enum FlexFileType : int {
-    flexFileAll = 0,       // our own whole-grid format (texts, sizes, flags, formats, data)
-    flexFileData = 1,      // our own format, texts only
+    flexFileAll = 0,  // our own whole-grid format (texts, sizes, flags, formats, data)
+    flexFileData = 1, // our own format, texts only
     flexFileCommaText = 3,
     flexFileTabText = 4,
     flexFileExcel = 6,
@@ -176,7 +176,8 @@ public:
     FlexBorders CellBorders(int row, int col) const;
     // Border widths for the current cell, or the whole selection with FillStyle repeat;
     // -1 leaves a width unchanged. Inner vertical/horizontal lines go between cells.
-    void CellBorder(const QColor& color, int left, int top, int right, int bottom, int vertical, int horizontal);
+    void CellBorder(const QColor& color, int left, int top, int right, int bottom, int vertical,
+                    int horizontal);
     int FillStyle() const { return m_fillStyle; }
     void SetFillStyle(int s) { m_fillStyle = s; }
 
@@ -216,15 +217,16 @@ public:
     // Adds subtotal rows (below each group of like texts in groupOn; -1 for a grand total)
     // with fn of column totalOn. flexSTClear removes every subtotal row.
     void Subtotal(int fn, int groupOn = -1, int totalOn = -1, const QString& format = QString(),
-                  const QColor& backColor = QColor(), const QColor& foreColor = QColor(), bool fontBold = false,
-                  const QString& caption = QString());
+                  const QColor& backColor = QColor(), const QColor& foreColor = QColor(),
+                  bool fontBold = false, const QString& caption = QString());
 
     // ---- files
     bool SaveGrid(const QString& path, int type, bool withFixed = true);
     bool LoadGrid(const QString& path, int type, bool withFixed = true);
     QString LastError() const { return m_lastError; }
     // Writes the grid as a spreadsheet file (installed by the toolkit, which has the writer).
-    static std::function<bool(const FlexGrid&, const QString& path, bool withFixed, QString& error)> excelWriter;
+    static std::function<bool(const FlexGrid&, const QString& path, bool withFixed, QString& error)>
+        excelWriter;
 
     // ---- focus, printing
     std::function<void()> onSetFocus;
@@ -268,8 +270,8 @@ private:
         FlexBorders borders;
     };
     struct RowRec {
-        std::vector<QString> text;      // sized lazily
-        std::vector<CellExtra> extra;   // empty = none
+        std::vector<QString> text;    // sized lazily
+        std::vector<CellExtra> extra; // empty = none
         QVariant data;
         int height = -1;
         bool hidden = false;
@@ -299,7 +301,8 @@ private:
     int m_row = 1, m_col = 1, m_rowSel = 1, m_colSel = 1;
     int m_topRow = 1, m_leftCol = 1, m_bottomRow = -1, m_rightCol = -1;
     int m_fillStyle = flexFillSingle;
-    QColor m_backColor = Qt::white, m_backColorFixed = QColor(0xF0, 0xF0, 0xF0), m_backColorSel = QColor(0, 0, 0x80);
+    QColor m_backColor = Qt::white, m_backColorFixed = QColor(0xF0, 0xF0, 0xF0),
+           m_backColorSel = QColor(0, 0, 0x80);
     bool m_redraw = true, m_pending = false, m_editable = false;
     int m_autoSizeMode = 0;
     QString m_lastError;

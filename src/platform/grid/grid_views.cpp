@@ -14,38 +14,57 @@ int VirtualKeyOf(int k) {
     if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9)) return k;
     if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return 112 + (k - Qt::Key_F1);
     switch (k) {
-    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Backspace:
+        return 8;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 9;
+    case Qt::Key_Backtab:
+        return 9;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    default: return 0;
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    default:
+        return 0;
     }
 }
 
 int ShiftStateOf(Qt::KeyboardModifiers m) {
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
+           (m & Qt::AltModifier ? 4 : 0);
 }
 
 // ---- spreadsheet adapter: model row i is grid row i + 1, column j is grid column j + 1
 
-SpreadTableModel::SpreadTableModel(SpreadGrid* grid, QObject* parent) : QAbstractTableModel(parent), m_grid(grid) {
+SpreadTableModel::SpreadTableModel(SpreadGrid* grid, QObject* parent)
+    : QAbstractTableModel(parent), m_grid(grid) {
     connect(grid, &SpreadGrid::CellsChanged, this, [this](int c1, int r1, int c2, int r2) {
         if (rowCount() == 0 || columnCount() == 0) return;
-        emit dataChanged(index(std::clamp(r1 - 1, 0, rowCount() - 1), std::clamp(c1 - 1, 0, columnCount() - 1)),
-                         index(std::clamp(r2 - 1, 0, rowCount() - 1), std::clamp(c2 - 1, 0, columnCount() - 1)));
+        emit dataChanged(
+            index(std::clamp(r1 - 1, 0, rowCount() - 1), std::clamp(c1 - 1, 0, columnCount() - 1)),
+            index(std::clamp(r2 - 1, 0, rowCount() - 1), std::clamp(c2 - 1, 0, columnCount() - 1)));
     });
     connect(grid, &SpreadGrid::LayoutChanged, this, [this] {
         beginResetModel();
@@ -53,8 +72,12 @@ SpreadTableModel::SpreadTableModel(SpreadGrid* grid, QObject* parent) : QAbstrac
     });
 }
 
-int SpreadTableModel::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : m_grid->MaxRows(); }
-int SpreadTableModel::columnCount(const QModelIndex& p) const { return p.isValid() ? 0 : m_grid->MaxCols(); }
+int SpreadTableModel::rowCount(const QModelIndex& p) const {
+    return p.isValid() ? 0 : m_grid->MaxRows();
+}
+int SpreadTableModel::columnCount(const QModelIndex& p) const {
+    return p.isValid() ? 0 : m_grid->MaxCols();
+}
 
 QVariant SpreadTableModel::data(const QModelIndex& i, int role) const {
     int col = i.column() + 1, row = i.row() + 1;
@@ -88,10 +111,14 @@ QVariant SpreadTableModel::data(const QModelIndex& i, int role) const {
         if (t == CellTypeFloat || t == CellTypeInteger) return int(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant();
     }
-    case ComboItemsRole: return m_grid->ComboItems(col, row);
-    case CellTypeRole: return m_grid->Info(col, row).cellType;
-    case RawTextRole: return m_grid->CellText(col, row);
-    default: return QVariant();
+    case ComboItemsRole:
+        return m_grid->ComboItems(col, row);
+    case CellTypeRole:
+        return m_grid->Info(col, row).cellType;
+    case RawTextRole:
+        return m_grid->CellText(col, row);
+    default:
+        return QVariant();
     }
 }
 
@@ -118,7 +145,8 @@ QVariant SpreadTableModel::headerData(int section, Qt::Orientation o, int role) 
         QString t = m_grid->CellText(section + 1, 0);
         if (!t.isEmpty()) return t;
         QString letters;
-        for (int n = section + 1; n > 0; n = (n - 1) / 26) letters.prepend(QChar('A' + (n - 1) % 26));
+        for (int n = section + 1; n > 0; n = (n - 1) / 26)
+            letters.prepend(QChar('A' + (n - 1) % 26));
         return letters;
     }
     QString t = m_grid->CellText(0, section + 1);
@@ -131,8 +159,9 @@ FlexTableModel::FlexTableModel(FlexGrid* grid, QObject* parent) : QAbstractTable
     connect(grid, &FlexGrid::CellsChanged, this, [this](int r1, int c1, int r2, int c2) {
         if (rowCount() == 0 || columnCount() == 0) return;
         int fr = m_grid->FixedRows(), fc = m_grid->FixedCols();
-        emit dataChanged(index(std::clamp(r1 - fr, 0, rowCount() - 1), std::clamp(c1 - fc, 0, columnCount() - 1)),
-                         index(std::clamp(r2 - fr, 0, rowCount() - 1), std::clamp(c2 - fc, 0, columnCount() - 1)));
+        emit dataChanged(
+            index(std::clamp(r1 - fr, 0, rowCount() - 1), std::clamp(c1 - fc, 0, columnCount() - 1)),
+            index(std::clamp(r2 - fr, 0, rowCount() - 1), std::clamp(c2 - fc, 0, columnCount() - 1)));
         emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
     });
     connect(grid, &FlexGrid::LayoutChanged, this, [this] {
@@ -151,17 +180,23 @@ int FlexTableModel::columnCount(const QModelIndex& p) const {
 QVariant FlexTableModel::data(const QModelIndex& i, int role) const {
     int row = i.row() + m_grid->FixedRows(), col = i.column() + m_grid->FixedCols();
     switch (role) {
-    case Qt::DisplayRole: return m_grid->DisplayText(row, col);
+    case Qt::DisplayRole:
+        return m_grid->DisplayText(row, col);
     case Qt::EditRole:
-    case RawTextRole: return m_grid->TextMatrix(row, col);
+    case RawTextRole:
+        return m_grid->TextMatrix(row, col);
     case Qt::CheckStateRole: {
         switch (m_grid->CellChecked(row, col)) {
         case flexChecked:
-        case flexTSChecked: return Qt::Checked;
+        case flexTSChecked:
+            return Qt::Checked;
         case flexUnchecked:
-        case flexTSUnchecked: return Qt::Unchecked;
-        case flexTSGrayed: return Qt::PartiallyChecked;
-        default: return QVariant();
+        case flexTSUnchecked:
+            return Qt::Unchecked;
+        case flexTSGrayed:
+            return Qt::PartiallyChecked;
+        default:
+            return QVariant();
         }
     }
     case Qt::FontRole: {
@@ -187,7 +222,8 @@ QVariant FlexTableModel::data(const QModelIndex& i, int role) const {
         int t = m_grid->ColDataType(col);
         return (t >= flexDTShort && t <= flexDTDouble) ? int(CellTypeFloat) : int(CellTypeEdit);
     }
-    default: return QVariant();
+    default:
+        return QVariant();
     }
 }
 
@@ -251,7 +287,8 @@ void GridCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     QStyledItemDelegate::setEditorData(editor, index);
 }
 
-void GridCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+void GridCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                    const QModelIndex& index) const {
     if (auto* cb = qobject_cast<QComboBox*>(editor)) {
         model->setData(index, cb->currentText(), Qt::EditRole);
         return;
@@ -342,7 +379,8 @@ void FlexView::ApplyLayout() {
         setColumnHidden(c - fc, m_grid->ColHidden(c) || m_grid->ColWidth(c) <= 15);
         setColumnWidth(c - fc, m_grid->ColWidth(c) / TwipsPerPixel);
     }
-    for (int r = fr; r < m_grid->Rows(); ++r) setRowHidden(r - fr, m_grid->RowHidden(r) || m_grid->RowHeight(r) < 16);
+    for (int r = fr; r < m_grid->Rows(); ++r)
+        setRowHidden(r - fr, m_grid->RowHidden(r) || m_grid->RowHeight(r) < 16);
 }
 
 void FlexView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -352,7 +390,8 @@ void FlexView::currentChanged(const QModelIndex& current, const QModelIndex& pre
     if (row == m_grid->Row() && col == m_grid->Col()) return;
     if (!m_grid->MoveCurrentCell(row, col)) {
         m_reverting = true;
-        setCurrentIndex(m_model->index(m_grid->Row() - m_grid->FixedRows(), m_grid->Col() - m_grid->FixedCols()));
+        setCurrentIndex(
+            m_model->index(m_grid->Row() - m_grid->FixedRows(), m_grid->Col() - m_grid->FixedCols()));
         m_reverting = false;
     }
 }

@@ -110,11 +110,14 @@ QString FormatFixed(double d, int decimals, bool separators) {
     int dot = s.indexOf('.');
     QString whole = dot < 0 ? s : s.left(dot);
     QString frac = dot < 0 ? QString() : s.mid(dot);
-    for (int i = int(whole.size()) - 3; i > 0; i -= 3) whole.insert(i, ',');
+    for (int i = int(whole.size()) - 3; i > 0; i -= 3)
+        whole.insert(i, ',');
     return (neg ? "-" : "") + whole + frac;
 }
 
-QString Canonical(double d) { return QString::number(d, 'g', 15); }
+QString Canonical(double d) {
+    return QString::number(d, 'g', 15);
+}
 
 class FormulaParser {
 public:
@@ -128,7 +131,8 @@ public:
 
 private:
     void Skip() {
-        while (m_i < m_s.size() && m_s[m_i].isSpace()) ++m_i;
+        while (m_i < m_s.size() && m_s[m_i].isSpace())
+            ++m_i;
     }
     std::optional<double> Expr() {
         auto v = Term();
@@ -174,7 +178,8 @@ private:
             return v;
         }
         qsizetype start = m_i;
-        while (m_i < m_s.size() && (m_s[m_i].isDigit() || m_s[m_i] == '.')) ++m_i;
+        while (m_i < m_s.size() && (m_s[m_i].isDigit() || m_s[m_i] == '.'))
+            ++m_i;
         if (start == m_i) return std::nullopt;
         bool ok = false;
         double d = m_s.mid(start, m_i - start).toDouble(&ok);
@@ -206,8 +211,10 @@ void SpreadGrid::SetMaxRows(int rows) {
     rows = std::max(0, rows);
     m_maxRows = rows;
     m_rows.resize(size_t(rows) + 1);
-    if (m_redraw) emit LayoutChanged();
-    else m_pendingRedraw = true;
+    if (m_redraw)
+        emit LayoutChanged();
+    else
+        m_pendingRedraw = true;
 }
 
 void SpreadGrid::SetMaxCols(int cols) {
@@ -218,8 +225,10 @@ void SpreadGrid::SetMaxCols(int cols) {
         if (r.cells.size() > size_t(cols) + 1) r.cells.resize(size_t(cols) + 1);
         if (r.styles.size() > size_t(cols) + 1) r.styles.resize(size_t(cols) + 1);
     }
-    if (m_redraw) emit LayoutChanged();
-    else m_pendingRedraw = true;
+    if (m_redraw)
+        emit LayoutChanged();
+    else
+        m_pendingRedraw = true;
 }
 
 int SpreadGrid::DataRowCnt() const {
@@ -266,8 +275,10 @@ void SpreadGrid::SetOne(int col, int row, const QString& stored) {
 }
 
 void SpreadGrid::Touch(int col, int row, int col2, int row2) {
-    if (m_redraw) emit CellsChanged(col, row, col2, row2);
-    else m_pendingRedraw = true;
+    if (m_redraw)
+        emit CellsChanged(col, row, col2, row2);
+    else
+        m_pendingRedraw = true;
 }
 
 QString SpreadGrid::FormatText(int col, int row, const QString& raw) const {
@@ -288,7 +299,9 @@ QString SpreadGrid::FormatText(int col, int row, const QString& raw) const {
     }
 }
 
-QString SpreadGrid::CellText(int col, int row) const { return FormatText(col, row, CellRaw(col, row)); }
+QString SpreadGrid::CellText(int col, int row) const {
+    return FormatText(col, row, CellRaw(col, row));
+}
 
 QString SpreadGrid::CellValue(int col, int row) const {
     const QString& raw = CellRaw(col, row);
@@ -312,7 +325,9 @@ QString SpreadGrid::CellValue(int col, int row) const {
     }
 }
 
-bool SpreadGrid::IsFormulaValid(const QString& formula) const { return EvaluateFormula(formula).has_value(); }
+bool SpreadGrid::IsFormulaValid(const QString& formula) const {
+    return EvaluateFormula(formula).has_value();
+}
 
 QString SpreadGrid::Formula() const {
     const QString& raw = CellRaw(m_col, m_row);
@@ -362,9 +377,12 @@ bool SpreadGrid::AcceptValue(int col, int row, const QString& in, QString& store
     }
     case CellTypeCheckBox: {
         QString t = in.trimmed();
-        if (t == "1" || t == "-1" || t.compare("True", Qt::CaseInsensitive) == 0) stored = "1";
-        else if (t == "0" || t.compare("False", Qt::CaseInsensitive) == 0) stored = "0";
-        else return false;
+        if (t == "1" || t == "-1" || t.compare("True", Qt::CaseInsensitive) == 0)
+            stored = "1";
+        else if (t == "0" || t.compare("False", Qt::CaseInsensitive) == 0)
+            stored = "0";
+        else
+            return false;
         return true;
     }
     default:
@@ -395,8 +413,10 @@ bool SpreadGrid::SetText(const QString& text) {
     for (int r = r1; r <= r2; ++r)
         for (int c = c1; c <= c2; ++c) {
             QString stored;
-            if (AcceptValue(c, r, text, stored)) SetOne(c, r, stored);
-            else all = false;
+            if (AcceptValue(c, r, text, stored))
+                SetOne(c, r, stored);
+            else
+                all = false;
         }
     if (c1 <= c2 && r1 <= r2) Touch(c1, r1, c2, r2);
     return all;
@@ -415,8 +435,10 @@ bool SpreadGrid::SetValue(const QString& value) {
                 if (d.isValid()) in = d.toString("MMddyyyy");
             }
             QString stored;
-            if (AcceptValue(c, r, in, stored)) SetOne(c, r, stored);
-            else all = false;
+            if (AcceptValue(c, r, in, stored))
+                SetOne(c, r, stored);
+            else
+                all = false;
         }
     if (c1 <= c2 && r1 <= r2) Touch(c1, r1, c2, r2);
     return all;
@@ -482,7 +504,8 @@ template <typename F> void SpreadGrid::ApplyStyle(F&& set) {
     bool allRows = r1 == -1 || r2 == -1;
     if (allRows && allCols) {
         set(m_sheetStyle);
-        for (auto& c : m_cols) ClearFields(c.style, probe);
+        for (auto& c : m_cols)
+            ClearFields(c.style, probe);
         for (int r = 0; r <= m_maxRows; ++r)
             for (size_t c = 0; c < m_rows[size_t(r)].styles.size(); ++c) {
                 SpreadCellStyle s = CellStyle(int(c), r);
@@ -593,9 +616,12 @@ void SpreadGrid::SetTypeComboBoxCurSel(int index) {
 void SpreadGrid::SetRowHidden(bool on) {
     int c1, r1, c2, r2;
     ResolveBlock(c1, r1, c2, r2);
-    for (int r = r1; r <= r2; ++r) m_rows[size_t(r)].hidden = on;
-    if (m_redraw) emit LayoutChanged();
-    else m_pendingRedraw = true;
+    for (int r = r1; r <= r2; ++r)
+        m_rows[size_t(r)].hidden = on;
+    if (m_redraw)
+        emit LayoutChanged();
+    else
+        m_pendingRedraw = true;
 }
 
 bool SpreadGrid::RowHiddenAt(int row) const {
@@ -605,16 +631,21 @@ bool SpreadGrid::RowHiddenAt(int row) const {
 void SpreadGrid::SetRowHiddenAt(int row, bool on) {
     if (row < 0 || row > m_maxRows) return;
     m_rows[size_t(row)].hidden = on;
-    if (m_redraw) emit LayoutChanged();
-    else m_pendingRedraw = true;
+    if (m_redraw)
+        emit LayoutChanged();
+    else
+        m_pendingRedraw = true;
 }
 
 void SpreadGrid::SetColHidden(bool on) {
     int c1, r1, c2, r2;
     ResolveBlock(c1, r1, c2, r2);
-    for (int c = c1; c <= c2; ++c) m_cols[size_t(c)].hidden = on;
-    if (m_redraw) emit LayoutChanged();
-    else m_pendingRedraw = true;
+    for (int c = c1; c <= c2; ++c)
+        m_cols[size_t(c)].hidden = on;
+    if (m_redraw)
+        emit LayoutChanged();
+    else
+        m_pendingRedraw = true;
 }
 
 bool SpreadGrid::ColHiddenAt(int col) const {
@@ -624,8 +655,10 @@ bool SpreadGrid::ColHiddenAt(int col) const {
 void SpreadGrid::SetColHiddenAt(int col, bool on) {
     if (col < 0 || col > m_maxCols) return;
     m_cols[size_t(col)].hidden = on;
-    if (m_redraw) emit LayoutChanged();
-    else m_pendingRedraw = true;
+    if (m_redraw)
+        emit LayoutChanged();
+    else
+        m_pendingRedraw = true;
 }
 
 int SpreadGrid::ColWidth(int col) const {
@@ -636,12 +669,15 @@ int SpreadGrid::ColWidth(int col) const {
 
 void SpreadGrid::SetColWidth(int col, int twips) {
     if (col == -1) {
-        for (int c = 1; c <= m_maxCols; ++c) m_cols[size_t(c)].width = std::max(0, twips);
+        for (int c = 1; c <= m_maxCols; ++c)
+            m_cols[size_t(c)].width = std::max(0, twips);
     } else if (col >= 0 && col <= m_maxCols) {
         m_cols[size_t(col)].width = std::max(0, twips);
     }
-    if (m_redraw) emit LayoutChanged();
-    else m_pendingRedraw = true;
+    if (m_redraw)
+        emit LayoutChanged();
+    else
+        m_pendingRedraw = true;
 }
 
 int SpreadGrid::RowHeight(int row) const {
@@ -652,12 +688,15 @@ int SpreadGrid::RowHeight(int row) const {
 
 void SpreadGrid::SetRowHeight(int row, int twips) {
     if (row == -1) {
-        for (int r = 1; r <= m_maxRows; ++r) m_rows[size_t(r)].height = std::max(0, twips);
+        for (int r = 1; r <= m_maxRows; ++r)
+            m_rows[size_t(r)].height = std::max(0, twips);
     } else if (row >= 0 && row <= m_maxRows) {
         m_rows[size_t(row)].height = std::max(0, twips);
     }
-    if (m_redraw) emit LayoutChanged();
-    else m_pendingRedraw = true;
+    if (m_redraw)
+        emit LayoutChanged();
+    else
+        m_pendingRedraw = true;
 }
 
 bool SpreadGrid::GetCellPos(int col, int row, int& x, int& y, int& width, int& height) const {
@@ -737,11 +776,15 @@ void SpreadGrid::SetSelModeSelected(int row, bool on) {
 
 // ---- sorting
 
-int SpreadGrid::SortKey(int i) const { return i >= 1 && i <= 3 ? m_sortKey[size_t(i)] : 0; }
+int SpreadGrid::SortKey(int i) const {
+    return i >= 1 && i <= 3 ? m_sortKey[size_t(i)] : 0;
+}
 void SpreadGrid::SetSortKey(int i, int col) {
     if (i >= 1 && i <= 3) m_sortKey[size_t(i)] = col;
 }
-int SpreadGrid::SortKeyOrder(int i) const { return i >= 1 && i <= 3 ? m_sortKeyOrder[size_t(i)] : 0; }
+int SpreadGrid::SortKeyOrder(int i) const {
+    return i >= 1 && i <= 3 ? m_sortKeyOrder[size_t(i)] : 0;
+}
 void SpreadGrid::SetSortKeyOrder(int i, int order) {
     if (i >= 1 && i <= 3) m_sortKeyOrder[size_t(i)] = order;
 }
@@ -775,8 +818,10 @@ void SpreadGrid::SortRows(int row1, int row2) {
         for (size_t i = 0; i < n; ++i) {
             const QString& raw = CellRaw(keys[k].col, row1 + int(i));
             std::optional<double> d;
-            if (raw.startsWith('=')) d = EvaluateFormula(raw);
-            else if (!raw.isEmpty()) d = ParseNumber(raw);
+            if (raw.startsWith('='))
+                d = EvaluateFormula(raw);
+            else if (!raw.isEmpty())
+                d = ParseNumber(raw);
             nums[k][i] = d ? *d : -HUGE_VAL;
         }
     }
@@ -789,7 +834,8 @@ void SpreadGrid::SortRows(int row1, int row2) {
                 double x = nums[k][size_t(a)], y = nums[k][size_t(b)];
                 cmp = x < y ? -1 : (x > y ? 1 : 0);
             } else {
-                cmp = CellRaw(keys[k].col, row1 + a).compare(CellRaw(keys[k].col, row1 + b), Qt::CaseInsensitive);
+                cmp = CellRaw(keys[k].col, row1 + a)
+                          .compare(CellRaw(keys[k].col, row1 + b), Qt::CaseInsensitive);
             }
             if (cmp != 0) return keys[k].order == SortOrderDescending ? cmp > 0 : cmp < 0;
         }
@@ -797,10 +843,14 @@ void SpreadGrid::SortRows(int row1, int row2) {
     });
     std::vector<RowRec> moved;
     moved.reserve(n);
-    for (int i : idx) moved.push_back(std::move(m_rows[size_t(row1 + i)]));
-    for (size_t i = 0; i < n; ++i) m_rows[size_t(row1) + i] = std::move(moved[i]);
-    if (m_redraw) emit LayoutChanged();
-    else m_pendingRedraw = true;
+    for (int i : idx)
+        moved.push_back(std::move(m_rows[size_t(row1 + i)]));
+    for (size_t i = 0; i < n; ++i)
+        m_rows[size_t(row1) + i] = std::move(moved[i]);
+    if (m_redraw)
+        emit LayoutChanged();
+    else
+        m_pendingRedraw = true;
 }
 
 // ---- actions
@@ -864,8 +914,10 @@ void SpreadGrid::SetAction(int action) {
             m_cols.erase(m_cols.begin() + m_col);
             m_cols.emplace_back();
         }
-        if (m_redraw) emit LayoutChanged();
-        else m_pendingRedraw = true;
+        if (m_redraw)
+            emit LayoutChanged();
+        else
+            m_pendingRedraw = true;
         break;
     }
     case SS_ACTION_CLIPBOARD_COPY:
@@ -895,8 +947,10 @@ void SpreadGrid::CopyBlock() {
     int c1 = m_activeCol, r1 = m_activeRow, c2 = m_activeCol, r2 = m_activeRow;
     if (IsBlockSelected()) c1 = m_selCol, r1 = m_selRow, c2 = m_selCol2, r2 = m_selRow2;
     QString text = ClipText(c1, r1, c2, r2);
-    if (onClipboardText) onClipboardText(text);
-    else if (auto* cb = QGuiApplication::clipboard()) cb->setText(text);
+    if (onClipboardText)
+        onClipboardText(text);
+    else if (auto* cb = QGuiApplication::clipboard())
+        cb->setText(text);
 }
 
 QString SpreadGrid::ClipText(int col, int row, int col2, int row2) const {
@@ -924,8 +978,10 @@ void SpreadGrid::InsertRows(int row, int count) {
     count = std::min(count, m_maxRows - row + 1);
     m_rows.insert(m_rows.begin() + row, size_t(count), RowRec());
     m_rows.resize(size_t(m_maxRows) + 1);
-    if (m_redraw) emit LayoutChanged();
-    else m_pendingRedraw = true;
+    if (m_redraw)
+        emit LayoutChanged();
+    else
+        m_pendingRedraw = true;
 }
 
 void SpreadGrid::DeleteRows(int row, int count) {
@@ -933,8 +989,10 @@ void SpreadGrid::DeleteRows(int row, int count) {
     count = std::min(count, m_maxRows - row + 1);
     m_rows.erase(m_rows.begin() + row, m_rows.begin() + row + count);
     m_rows.resize(size_t(m_maxRows) + 1);
-    if (m_redraw) emit LayoutChanged();
-    else m_pendingRedraw = true;
+    if (m_redraw)
+        emit LayoutChanged();
+    else
+        m_pendingRedraw = true;
 }
 
 void SpreadGrid::Reset() {

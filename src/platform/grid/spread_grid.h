@@ -299,8 +299,8 @@ signals:
 
 private:
     struct RowRec {
-        std::vector<QString> cells;    // index = column, sized lazily
-        std::vector<uint16_t> styles;  // style index per column, 0 = none; empty = none
+        std::vector<QString> cells;   // index = column, sized lazily
+        std::vector<uint16_t> styles; // style index per column, 0 = none; empty = none
         bool hidden = false;
         int height = -1;
         QVariant data;

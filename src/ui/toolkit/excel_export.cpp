@@ -21,8 +21,9 @@ namespace {
 // The common error box; true when the caller should retry the step.
 enum class Next { Retry, Ignore, Abort };
 Next ErrorBox(int number, const QString& context) {
-    int answer = vb::MsgBox("Error:" + vb::Str(number) + " " + vb::ErrorDescription(number) + "\r\n" + context,
-                            vb::vbAbortRetryIgnore);
+    int answer =
+        vb::MsgBox("Error:" + vb::Str(number) + " " + vb::ErrorDescription(number) + "\r\n" + context,
+                   vb::vbAbortRetryIgnore);
     if (answer == vb::vbRetry) return Next::Retry;
     if (answer == vb::vbAbort) return Next::Abort;
     return Next::Ignore;
@@ -33,7 +34,8 @@ std::vector<QStringList> PastedCells(const QString& text) {
     if (text.isEmpty()) return rows;
     QStringList lines = text.split("\r\n");
     if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
-    for (const QString& l : lines) rows.push_back(l.split('\t'));
+    for (const QString& l : lines)
+        rows.push_back(l.split('\t'));
     return rows;
 }
 
@@ -142,11 +144,13 @@ void InvokeExcel(const QString& text) {
 }
 
 void InstallFlexExcelWriter() {
-    vb::FlexGrid::excelWriter = [](const vb::FlexGrid& grid, const QString& path, bool withFixed, QString& error) {
+    vb::FlexGrid::excelWriter = [](const vb::FlexGrid& grid, const QString& path, bool withFixed,
+                                   QString& error) {
         std::vector<QStringList> rows;
         for (int r = withFixed ? 0 : grid.FixedRows(); r < grid.Rows(); ++r) {
             QStringList row;
-            for (int c = withFixed ? 0 : grid.FixedCols(); c < grid.Cols(); ++c) row << grid.DisplayText(r, c);
+            for (int c = withFixed ? 0 : grid.FixedCols(); c < grid.Cols(); ++c)
+                row << grid.DisplayText(r, c);
             rows.push_back(row);
         }
         return WriteXlsx(path, rows, error);

@@ -38,10 +38,18 @@ QByteArray ToWindows1252(const QString& text) {
     return out;
 }
 
-bool IsFlexColHidden(const FlexGrid& grid, int col) { return grid.ColWidth(col) <= 15 || grid.ColHidden(col); }
-bool IsFlexRowHidden(const FlexGrid& grid, int row) { return grid.RowHeight(row) < 16 || grid.RowHidden(row); }
-int FirstFlexDataCol(int fixedCols) { return fixedCols == 1 ? 1 : 0; }
-QString FlexCellText(const FlexGrid& grid, int col, int row) { return grid.TextMatrix(row, col); }
+bool IsFlexColHidden(const FlexGrid& grid, int col) {
+    return grid.ColWidth(col) <= 15 || grid.ColHidden(col);
+}
+bool IsFlexRowHidden(const FlexGrid& grid, int row) {
+    return grid.RowHeight(row) < 16 || grid.RowHidden(row);
+}
+int FirstFlexDataCol(int fixedCols) {
+    return fixedCols == 1 ? 1 : 0;
+}
+QString FlexCellText(const FlexGrid& grid, int col, int row) {
+    return grid.TextMatrix(row, col);
+}
 
 void AutoSizeFlexCol(FlexGrid& grid, int col) {
     if (grid.ColWidth(col) == 0) grid.SetColWidth(col, 10);
@@ -50,15 +58,19 @@ void AutoSizeFlexCol(FlexGrid& grid, int col) {
     grid.SetColWidth(col, int(std::lround(grid.ColWidth(col) * 1.1)));
 }
 
-bool FlexHasSelection(const FlexGrid& grid) { return grid.Row() != grid.RowSel() || grid.Col() != grid.ColSel(); }
+bool FlexHasSelection(const FlexGrid& grid) {
+    return grid.Row() != grid.RowSel() || grid.Col() != grid.ColSel();
+}
 
 void CopyFlexSelection(FlexGrid& grid) {
     bool selected = FlexHasSelection(grid);
     HourglassOn();
     ClipboardClear();
     int row = grid.Row(), col = grid.Col();
-    if (selected) grid.Select(grid.Row(), grid.Col(), grid.RowSel(), grid.ColSel());
-    else grid.Select(row, col, row, col);
+    if (selected)
+        grid.Select(grid.Row(), grid.Col(), grid.RowSel(), grid.ColSel());
+    else
+        grid.Select(row, col, row, col);
     ClipboardSetText(grid.Clip());
     if (!selected) grid.Select(row, col);
     HourglassOff();
@@ -112,18 +124,28 @@ void HideFlexCols(FlexGrid& grid, int firstCol, int lastCol, bool hide) {
     grid.SetRedraw(true);
 }
 
-void SetFlexBorderRight(FlexGrid& grid, int width) { grid.CellBorder(Qt::black, -1, -1, width, -1, -1, -1); }
-void SetFlexBorderBottom(FlexGrid& grid, int width) { grid.CellBorder(Qt::black, -1, -1, -1, width, -1, -1); }
-void SetFlexBorderTop(FlexGrid& grid, int width) { grid.CellBorder(Qt::black, -1, width, -1, -1, -1, -1); }
-void SetFlexBorderVertical(FlexGrid& grid, int width) { grid.CellBorder(Qt::black, -1, -1, -1, -1, width, -1); }
+void SetFlexBorderRight(FlexGrid& grid, int width) {
+    grid.CellBorder(Qt::black, -1, -1, width, -1, -1, -1);
+}
+void SetFlexBorderBottom(FlexGrid& grid, int width) {
+    grid.CellBorder(Qt::black, -1, -1, -1, width, -1, -1);
+}
+void SetFlexBorderTop(FlexGrid& grid, int width) {
+    grid.CellBorder(Qt::black, -1, width, -1, -1, -1, -1);
+}
+void SetFlexBorderVertical(FlexGrid& grid, int width) {
+    grid.CellBorder(Qt::black, -1, -1, -1, -1, width, -1);
+}
 
 // The model's border calls cannot fail, so the Abort/Retry/Ignore handling of the control
 // has nothing to catch here.
 static void LineFlexRow(FlexGrid& grid, int row, int firstCol, int lastCol, bool on, bool under) {
     grid.SetFillStyle(vb::flexFillRepeat);
     grid.Select(row, firstCol, row, lastCol);
-    if (under) SetFlexBorderBottom(grid, on ? 1 : 0);
-    else SetFlexBorderTop(grid, on ? 1 : 0);
+    if (under)
+        SetFlexBorderBottom(grid, on ? 1 : 0);
+    else
+        SetFlexBorderTop(grid, on ? 1 : 0);
     grid.SetFillStyle(vb::flexFillSingle);
 }
 
@@ -135,7 +157,8 @@ void OverlineFlexRow(FlexGrid& grid, int row, int firstCol, int lastCol, bool on
 }
 
 void ClearFlexUnderlines(FlexGrid& grid) {
-    for (int r = 1; r < grid.Rows(); ++r) UnderlineFlexRow(grid, r, 1, grid.Cols() - 1, false);
+    for (int r = 1; r < grid.Rows(); ++r)
+        UnderlineFlexRow(grid, r, 1, grid.Cols() - 1, false);
 }
 
 void OverlineFlexSubtotals(FlexGrid& grid, bool on) {
@@ -144,7 +167,8 @@ void OverlineFlexSubtotals(FlexGrid& grid, bool on) {
         grid.SetRow(r);
         for (int c = 1; c < grid.Cols(); ++c) {
             grid.SetCol(c);
-            if (grid.ColData(c).toInt() == 1 && !grid.TextMatrix(r, c).isEmpty()) OverlineFlexRow(grid, r, c, c, on);
+            if (grid.ColData(c).toInt() == 1 && !grid.TextMatrix(r, c).isEmpty())
+                OverlineFlexRow(grid, r, c, c, on);
         }
     }
 }
@@ -154,7 +178,8 @@ void TotalFlexSelection(FlexGrid& grid, const QString& title) {
     GetFlexSelBlock(grid, r1, r2, c1, c2);
     double total = 0;
     for (int r = r1; r <= r2; ++r)
-        for (int c = c1; c <= c2; ++c) total += ValEdit(grid.TextMatrix(r, c));
+        for (int c = c1; c <= c2; ++c)
+            total += ValEdit(grid.TextMatrix(r, c));
     vb::MsgBox(title + " is " + vb::FormatFlexNumber(total, "#,###.00"), vb::vbOKOnly, title);
 }
 
@@ -194,8 +219,10 @@ void WriteFlexText(const QString& path, const FlexGrid& grid) {
     HourglassOn();
     QString ending = path.right(3);
     QString quote, sep = " ";
-    if (ending.compare("CSV", Qt::CaseInsensitive) == 0) quote = "\"", sep = ",";
-    else if (ending.compare("txt", Qt::CaseInsensitive) == 0) quote = "\"", sep = "\t";
+    if (ending.compare("CSV", Qt::CaseInsensitive) == 0)
+        quote = "\"", sep = ",";
+    else if (ending.compare("txt", Qt::CaseInsensitive) == 0)
+        quote = "\"", sep = "\t";
     QString out;
     int first = FirstFlexDataCol(grid.FixedCols());
     for (int r = 0; r < grid.Rows(); ++r) {
@@ -216,15 +243,16 @@ void WriteFlexText(const QString& path, const FlexGrid& grid) {
     bool ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
     if (!ok) {
         HourglassOff();
-        int number = f.error() == QFileDevice::PermissionsError ? vb::errPermissionDenied : vb::errPathFileAccess;
+        int number =
+            f.error() == QFileDevice::PermissionsError ? vb::errPermissionDenied : vb::errPathFileAccess;
         vb::MsgBox(vb::ErrorDescription(number) + "Writing file:\r\n     " + path, vb::vbOKOnly);
         return;
     }
     HourglassOff();
 }
 
-void CopyFlexColumn(const FlexGrid& source, FlexGrid& target, int sourceCol, int targetCol, int sourceFirstRow,
-                    int targetFirstRow) {
+void CopyFlexColumn(const FlexGrid& source, FlexGrid& target, int sourceCol, int targetCol,
+                    int sourceFirstRow, int targetFirstRow) {
     if (target.Rows() < source.Rows()) target.SetRows(source.Rows());
     if (target.Cols() < targetCol + 1) target.SetCols(targetCol + 1);
     for (int i = sourceFirstRow; i < source.Rows(); ++i) {
@@ -239,7 +267,8 @@ void TransposeFlexGrid(const FlexGrid& source, FlexGrid& target) {
     target.SetRows(source.Cols());
     target.SetCols(source.Rows());
     for (int r = 0; r < source.Rows(); ++r)
-        for (int c = 0; c < source.Cols(); ++c) target.SetTextMatrix(c, r, source.TextMatrix(r, c));
+        for (int c = 0; c < source.Cols(); ++c)
+            target.SetTextMatrix(c, r, source.TextMatrix(r, c));
 }
 
 void SwapFlexCells(FlexGrid& grid, int row1, int col1, int row2, int col2) {
@@ -288,7 +317,8 @@ bool LoadFlexLayout(const QString& section, FlexGrid& grid, int firstCol, int la
         if (width > 100) apply = true;
     }
     if (apply)
-        for (int c = firstCol; c <= lastCol; ++c) grid.SetColWidth(c, widths[size_t(c - firstCol)]);
+        for (int c = firstCol; c <= lastCol; ++c)
+            grid.SetColWidth(c, widths[size_t(c - firstCol)]);
     return sorted;
 }
 

@@ -20,7 +20,9 @@ double LeadingNumber(const QString& text) {
         qsizetype i = 2;
         long long v = 0;
         for (; i < s.size(); ++i) {
-            int d = s[i].isDigit() ? s[i].digitValue() : (base == 16 && s[i].isLetter() ? s[i].toUpper().unicode() - 'A' + 10 : 99);
+            int d = s[i].isDigit()
+                        ? s[i].digitValue()
+                        : (base == 16 && s[i].isLetter() ? s[i].toUpper().unicode() - 'A' + 10 : 99);
             if (d >= base) break;
             v = v * base + d;
         }
@@ -47,7 +49,8 @@ double LeadingNumber(const QString& text) {
         qsizetype j = i + 1;
         if (j < s.size() && (s[j] == '+' || s[j] == '-')) exp += s[j++];
         qsizetype start = j;
-        while (j < s.size() && s[j].isDigit()) exp += s[j++];
+        while (j < s.size() && s[j].isDigit())
+            exp += s[j++];
         if (j > start) num += exp;
     }
     double d = num.toDouble();
@@ -70,15 +73,16 @@ double ValEdit(const QString& text) {
 }
 
 void PutSpreadText(vb::SpreadGrid& grid, int col, int row, const QVariant& value) {
-    QString text = value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'g', 15) : value.toString();
+    QString text =
+        value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'g', 15) : value.toString();
     // Setting the column and the row cannot fail in the model; the text can be refused.
     grid.SetCol(col);
     grid.SetRow(row);
     for (;;) {
         bool inRange = row >= 0 && row <= grid.MaxRows() && col >= 0 && col <= grid.MaxCols();
         if (inRange && grid.SetText(text)) return;
-        int answer = AlertAbortRetryIgnore(ErrorNumberText(vb::errInvalidPropertyValue) + "in row" + vb::Str(row) +
-                                           " column" + vb::Str(col) + " for '" + text + "'");
+        int answer = AlertAbortRetryIgnore(ErrorNumberText(vb::errInvalidPropertyValue) + "in row" +
+                                           vb::Str(row) + " column" + vb::Str(col) + " for '" + text + "'");
         if (answer == vb::vbRetry) continue;
         if (answer == vb::vbAbort) Hooks().exitProgram();
         return;

@@ -103,9 +103,15 @@ static void SetColType(SpreadGrid& grid, int col, int type) {
     grid.SetBlockMode(false);
 }
 
-void SetColTypeInteger(SpreadGrid& grid, int col) { SetColType(grid, col, vb::CellTypeInteger); }
-void SetColTypeStatic(SpreadGrid& grid, int col) { SetColType(grid, col, vb::CellTypeStaticText); }
-void SetColTypeEdit(SpreadGrid& grid, int col) { SetColType(grid, col, vb::CellTypeEdit); }
+void SetColTypeInteger(SpreadGrid& grid, int col) {
+    SetColType(grid, col, vb::CellTypeInteger);
+}
+void SetColTypeStatic(SpreadGrid& grid, int col) {
+    SetColType(grid, col, vb::CellTypeStaticText);
+}
+void SetColTypeEdit(SpreadGrid& grid, int col) {
+    SetColType(grid, col, vb::CellTypeEdit);
+}
 
 void LockSpread(SpreadGrid& grid) {
     grid.SetRow(-1);
@@ -140,7 +146,8 @@ bool IsSpreadCellReadOnly(SpreadGrid& grid, int col, int row) {
 }
 
 QColor Spread3DLightColor() {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) return QApplication::palette().color(QPalette::Midlight);
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return QApplication::palette().color(QPalette::Midlight);
     return QColor(0xE3, 0xE3, 0xE3);
 }
 
@@ -182,7 +189,9 @@ void SortSpreadOnCol(SpreadGrid& grid, int col, int order) {
     int orders[4] = {0, grid.SortKeyOrder(1), grid.SortKeyOrder(2), grid.SortKeyOrder(3)};
     bool given = order == vb::SortOrderAscending || order == vb::SortOrderDescending;
     if (keys[1] == col) {
-        orders[1] = given ? order : (orders[1] == vb::SortOrderAscending ? vb::SortOrderDescending : vb::SortOrderAscending);
+        orders[1] =
+            given ? order
+                  : (orders[1] == vb::SortOrderAscending ? vb::SortOrderDescending : vb::SortOrderAscending);
     } else {
         keys[3] = keys[2], orders[3] = orders[2];
         keys[2] = keys[1], orders[2] = orders[1];
@@ -218,8 +227,8 @@ void SetComboWidthToCol(QComboBox& combo, SpreadGrid& grid, int col) {
         if (grid.GetCellPos(col, 0, x, y, width, height)) break;
         int answer = vb::MsgBox("Error:" + vb::Str(vb::errInvalidPropertyValue) + " " +
                                     vb::ErrorDescription(vb::errInvalidPropertyValue) +
-                                    "\r\nError setting width of combo box to " + vb::Str(width) + " for column " +
-                                    vb::Str(col),
+                                    "\r\nError setting width of combo box to " + vb::Str(width) +
+                                    " for column " + vb::Str(col),
                                 vb::vbAbortRetryIgnore, ProgramTitle());
         if (answer == vb::vbRetry) continue;
         if (answer == vb::vbAbort) return;

@@ -35,7 +35,8 @@ ToolkitHooks Defaults() {
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     };
     h.hourglassOff = [] {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::restoreOverrideCursor();
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            QGuiApplication::restoreOverrideCursor();
     };
     h.openDocument = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     h.exitProgram = [] { std::_Exit(1); };
@@ -61,7 +62,9 @@ ToolkitHooks& Hooks() {
     return hooks;
 }
 
-void ResetToolkitHooks() { Hooks() = Defaults(); }
+void ResetToolkitHooks() {
+    Hooks() = Defaults();
+}
 
 SaveFileChooser& CurrentSaveFileChooser() {
     static DialogChooser dialog;
@@ -74,15 +77,25 @@ SaveFileChooser* SetSaveFileChooser(SaveFileChooser* chooser) {
     return old;
 }
 
-QString ErrorNumberText(int n) { return Hooks().errorNumberText(n); }
+QString ErrorNumberText(int n) {
+    return Hooks().errorNumberText(n);
+}
 
 int AlertAbortRetryIgnore(const QString& text) {
     return vb::MsgBox(text, vb::vbAbortRetryIgnore | vb::vbDefaultButton3);
 }
 
-void HourglassOn() { Hooks().hourglassOn(); }
-void HourglassOff() { Hooks().hourglassOff(); }
-void ClipboardClear() { Hooks().clipboardClear(); }
-void ClipboardSetText(const QString& text) { Hooks().clipboardSetText(text); }
+void HourglassOn() {
+    Hooks().hourglassOn();
+}
+void HourglassOff() {
+    Hooks().hourglassOff();
+}
+void ClipboardClear() {
+    Hooks().clipboardClear();
+}
+void ClipboardSetText(const QString& text) {
+    Hooks().clipboardSetText(text);
+}
 
 } // namespace mv

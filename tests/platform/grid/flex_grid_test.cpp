@@ -14,7 +14,8 @@ FlexGrid* Make(int rows, int cols, std::initializer_list<std::initializer_list<c
     int r = 0;
     for (auto& row : cells) {
         int c = 0;
-        for (auto* t : row) g->SetTextMatrix(r, c++, t);
+        for (auto* t : row)
+            g->SetTextMatrix(r, c++, t);
         ++r;
     }
     return g;
@@ -40,10 +41,11 @@ TEST(FlexGrid, NumberFormats) {
         double v;
         const char* fmt;
         const char* out;
-    } cases[] = {{0, "#,###.00", ".00"},          {1234.5, "#,###.00", "1,234.50"}, {-0.5, "#,###.00", "-.50"},
-                 {0, "#,##0.00", "0.00"},         {12.3, "#,##0.#########", "12.3"}, {1234567, "0", "1234567"},
+    } cases[] = {{0, "#,###.00", ".00"},  {1234.5, "#,###.00", "1,234.50"},  {-0.5, "#,###.00", "-.50"},
+                 {0, "#,##0.00", "0.00"}, {12.3, "#,##0.#########", "12.3"}, {1234567, "0", "1234567"},
                  {2.005, "0.00", "2.00"}};
-    for (auto& c : cases) EXPECT_EQ(FormatFlexNumber(c.v, c.fmt), c.out) << c.fmt << " " << c.v;
+    for (auto& c : cases)
+        EXPECT_EQ(FormatFlexNumber(c.v, c.fmt), c.out) << c.fmt << " " << c.v;
 }
 
 TEST(FlexGrid, SelectionAndClip) {
@@ -64,13 +66,15 @@ TEST(FlexGrid, SortOrdersAndStableTies) {
     g->SetColSel(0);
     g->Sort(flexSortNumericAscending);
     QStringList ids;
-    for (int r = 1; r < 6; ++r) ids << g->TextMatrix(r, 1);
+    for (int r = 1; r < 6; ++r)
+        ids << g->TextMatrix(r, 1);
     // Non-numbers read 0 in a numeric sort; ties keep their order.
     EXPECT_EQ(ids, QStringList({"d", "e", "b", "a", "c"}));
     g->SetRow(1);
     g->Sort(flexSortStringNoCaseDescending);
     ids.clear();
-    for (int r = 1; r < 6; ++r) ids << g->TextMatrix(r, 1);
+    for (int r = 1; r < 6; ++r)
+        ids << g->TextMatrix(r, 1);
     EXPECT_EQ(ids, QStringList({"d", "e", "b", "a", "c"}));
     EXPECT_EQ(g->TextMatrix(0, 0), "k"); // the fixed row never moves
 }
@@ -91,8 +95,7 @@ TEST(FlexGrid, CheckStatesThreeWay) {
 }
 
 TEST(FlexGrid, SubtotalsAndOutline) {
-    std::unique_ptr<FlexGrid> g(
-        Make(5, 2, {{"Sym", "Amt"}, {"A", "1"}, {"A", "2"}, {"B", "5"}, {"C", "x"}}));
+    std::unique_ptr<FlexGrid> g(Make(5, 2, {{"Sym", "Amt"}, {"A", "1"}, {"A", "2"}, {"B", "5"}, {"C", "x"}}));
     g->SetFixedCols(0);
     g->Subtotal(flexSTSum, 0, 1, "#,##0.00", QColor(), QColor(), true, "Total %s");
     ASSERT_EQ(g->Rows(), 8);
@@ -122,7 +125,8 @@ TEST(FlexGrid, SaveLoadRoundTripWithOddCharacters) {
         FlexGrid g;
         g.SetRows(3);
         g.SetCols(6);
-        for (int c = 0; c < 6; ++c) g.SetTextMatrix(1, c, odd[c]);
+        for (int c = 0; c < 6; ++c)
+            g.SetTextMatrix(1, c, odd[c]);
         g.SetTextMatrix(2, 5, "end");
         g.SetColWidth(2, 777);
         g.SetCellChecked(2, 1, flexTSGrayed);
@@ -132,7 +136,8 @@ TEST(FlexGrid, SaveLoadRoundTripWithOddCharacters) {
         FlexGrid h;
         ASSERT_TRUE(h.LoadGrid(path, type, true)) << h.LastError().toStdString();
         EXPECT_EQ(h.Rows(), 3);
-        for (int c = 0; c < 6; ++c) EXPECT_EQ(h.TextMatrix(1, c), odd[c]);
+        for (int c = 0; c < 6; ++c)
+            EXPECT_EQ(h.TextMatrix(1, c), odd[c]);
         EXPECT_EQ(h.TextMatrix(2, 5), "end");
         if (type == flexFileAll) {
             EXPECT_EQ(h.ColWidth(2), 777);

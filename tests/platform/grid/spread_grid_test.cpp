@@ -109,7 +109,8 @@ TEST(SpreadGrid, StylesInheritAndLaterColumnSettingOverridesCells) {
     g.SetCol(-1);
     g.SetRow(6);
     g.SetLock(true);
-    for (int c = 1; c <= 5; ++c) EXPECT_TRUE(g.IsCellLocked(c, 6));
+    for (int c = 1; c <= 5; ++c)
+        EXPECT_TRUE(g.IsCellLocked(c, 6));
     EXPECT_FALSE(g.IsCellLocked(1, 5));
     // A later column setting wins over the earlier cell setting.
     g.SetRow(-1);
@@ -165,9 +166,11 @@ TEST(SpreadGrid, SortByTwoKeysIsStableAndKeepsRowState) {
     g.SetMaxCols(3);
     g.SetMaxRows(20);
     SetColumn(g, 2, CellTypeFloat);
-    const char* rows[][3] = {{"b", "10", "r1"}, {"a", "5", "r2"}, {"b", "2", "r3"}, {"a", "5", "r4"}, {"B", "10", "r5"}};
+    const char* rows[][3] = {
+        {"b", "10", "r1"}, {"a", "5", "r2"}, {"b", "2", "r3"}, {"a", "5", "r4"}, {"B", "10", "r5"}};
     for (int r = 0; r < 5; ++r)
-        for (int c = 0; c < 3; ++c) g.SetText(c + 1, r + 1, rows[r][c]);
+        for (int c = 0; c < 3; ++c)
+            g.SetText(c + 1, r + 1, rows[r][c]);
     g.SetRowHiddenAt(3, true); // r3 stays hidden wherever it goes
     g.SetRowData(3, 33);
     g.SetSortKey(1, 1);
@@ -178,7 +181,8 @@ TEST(SpreadGrid, SortByTwoKeysIsStableAndKeepsRowState) {
     g.SetCol(-1);
     g.SetAction(SS_ACTION_SORT);
     QStringList order;
-    for (int r = 1; r <= 5; ++r) order << g.CellText(3, r);
+    for (int r = 1; r <= 5; ++r)
+        order << g.CellText(3, r);
     EXPECT_EQ(order, QStringList({"r2", "r4", "r1", "r5", "r3"}));
     EXPECT_TRUE(g.RowHiddenAt(5));
     EXPECT_EQ(g.RowData(5).toInt(), 33);
@@ -188,7 +192,8 @@ TEST(SpreadGrid, SortByTwoKeysIsStableAndKeepsRowState) {
 TEST(SpreadGrid, NumericSortIsNotTextual) {
     SpreadGrid g;
     SetColumn(g, 1, CellTypeFloat);
-    for (auto [r, v] : {std::pair{1, "100"}, {2, "9"}, {3, "-5"}, {4, ""}}) g.SetText(1, r, v);
+    for (auto [r, v] : {std::pair{1, "100"}, {2, "9"}, {3, "-5"}, {4, ""}})
+        g.SetText(1, r, v);
     g.SetText(2, 4, "keeps row");
     g.SetSortKey(1, 1);
     g.SetSortKeyOrder(1, SortOrderAscending);
@@ -262,7 +267,8 @@ TEST(SpreadGrid, EventsWithCancel) {
     QObject::connect(&g, &SpreadGrid::Change, [&](int, int) { ++changes; });
     QObject::connect(&g, &SpreadGrid::EditMode, [&](int, int, int mode, bool) { modes.push_back(mode); });
     bool cancelNext = true;
-    QObject::connect(&g, &SpreadGrid::LeaveCell, [&](int, int, int, int, bool& cancel) { cancel = cancelNext; });
+    QObject::connect(&g, &SpreadGrid::LeaveCell,
+                     [&](int, int, int, int, bool& cancel) { cancel = cancelNext; });
     EXPECT_FALSE(g.MoveActiveCell(2, 2));
     EXPECT_EQ(g.ActiveRow(), 1);
     cancelNext = false;
