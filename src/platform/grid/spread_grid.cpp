@@ -283,6 +283,8 @@ void SpreadGrid::Touch(int col, int row, int col2, int row2) {
 
 QString SpreadGrid::FormatText(int col, int row, const QString& raw) const {
     if (raw.isEmpty() || row == 0 || col == 0) return raw;
+    int type = CellTypeAt(col, row);
+    if (type != CellTypeFloat && type != CellTypeDate) return raw;
     SpreadCellInfo i = Info(col, row);
     switch (i.cellType) {
     case CellTypeFloat: {
@@ -337,6 +339,12 @@ QString SpreadGrid::Formula() const {
 // Checks a text against the cell's type and limits and gives the form kept in the cell.
 bool SpreadGrid::AcceptValue(int col, int row, const QString& in, QString& stored) const {
     if (in.isEmpty() || row == 0 || col == 0) {
+        stored = in;
+        return true;
+    }
+    int type = CellTypeAt(col, row);
+    if (type != CellTypeFloat && type != CellTypeInteger && type != CellTypeDate &&
+        type != CellTypeCheckBox) {
         stored = in;
         return true;
     }
@@ -430,7 +438,7 @@ bool SpreadGrid::SetValue(const QString& value) {
         for (int c = c1; c <= c2; ++c) {
             QString in = value;
             // A date's value is yyyymmdd.
-            if (r > 0 && c > 0 && Info(c, r).cellType == CellTypeDate && value.size() == 8) {
+            if (r > 0 && c > 0 && CellTypeAt(c, r) == CellTypeDate && value.size() == 8) {
                 QDate d = QDate::fromString(value, "yyyyMMdd");
                 if (d.isValid()) in = d.toString("MMddyyyy");
             }
@@ -485,6 +493,16 @@ void SpreadGrid::SetCellStyle(int col, int row, const SpreadCellStyle& s) {
         st.resize(size_t(m_maxCols) + 1, 0);
     }
     st[size_t(col)] = idx;
+}
+
+int SpreadGrid::CellTypeAt(int col, int row) const {
+    if (row >= 0 && row <= m_maxRows && col >= 0 && col <= m_maxCols) {
+        const auto& s = CellStyle(col, row);
+        if (s.cellType) return *s.cellType;
+    }
+    if (col >= 0 && col <= m_maxCols && m_cols[size_t(col)].style.cellType)
+        return *m_cols[size_t(col)].style.cellType;
+    return m_sheetStyle.cellType.value_or(CellTypeEdit);
 }
 
 SpreadCellInfo SpreadGrid::Info(int col, int row) const {
@@ -805,7 +823,7 @@ void SpreadGrid::SortRows(int row1, int row2) {
         int col = m_sortKey[size_t(k)];
         int order = m_sortKeyOrder[size_t(k)];
         if (col < 1 || col > m_maxCols || order == SortOrderNone) continue;
-        int type = Info(col, row1).cellType;
+        int type = CellTypeAt(col, row1);
         keys.push_back({col, order, type == CellTypeFloat || type == CellTypeInteger});
     }
     if (keys.empty()) return;

@@ -86,12 +86,12 @@ struct SpreadCellInfo {
     QColor backColor;
     QColor foreColor;
     int floatDecimals = 2;
-    QString floatMin = "-99999999999";
-    QString floatMax = "99999999999";
+    QString floatMin = QStringLiteral("-99999999999");
+    QString floatMax = QStringLiteral("99999999999");
     bool floatSeparator = false;
     bool allowFormulas = false;
-    QString dateMin = "01011900";
-    QString dateMax = "12312099";
+    QString dateMin = QStringLiteral("01011900");
+    QString dateMax = QStringLiteral("12312099");
     long long intMin = -99999999;
     long long intMax = 99999999;
     QStringList comboList;
@@ -192,6 +192,8 @@ public:
     QColor ForeColor() const { return Info(m_col, m_row).foreColor; }
     void SetForeColor(const QColor& c);
     SpreadCellInfo Info(int col, int row) const;
+    // The cell type alone (cheaper than Info).
+    int CellTypeAt(int col, int row) const;
     bool IsCellLocked(int col, int row) const { return Info(col, row).lock; }
 
     // ---- hidden rows and columns, widths and heights (twips)
