@@ -296,6 +296,14 @@ TEST_P(SqlCore, TableModuleFamilies) {
     EXPECT_EQ(names, (QStringList{"a", "b"}));
     module.RangeClose(scan);
     EXPECT_FALSE(scan);
+
+    // Reading the caller's current row: a copy at the caller's position.
+    db::Recordset caller(SQLConn(), db::lockReadOnly);
+    caller.Open("SELECT * FROM Entity ORDER BY Entity_No");
+    caller.MoveNext();
+    module.UseCallerRow(caller);
+    EXPECT_EQ(SQLGetText("Entity_Name", module.Rs()), "b");
+    EXPECT_EQ(module.Rs()->GetLockType(), db::lockReadOnly);
 }
 
 TEST_P(SqlCore, TransactionFrameRetriesBusyThenRollsBack) {
