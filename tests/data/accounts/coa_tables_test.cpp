@@ -265,4 +265,22 @@ TEST_P(CoaIndex, FewerRowsThanTheCount) {
     EXPECT_EQ(a.Account_Code.size(), 6u);
 }
 
+// A database that refuses even reads for now: the find retries after 1, 2 and 3 seconds and
+// then gives 0 without a box. (A server database does not block plain reads.)
+TEST_P(CoaIndex, FindOfABusyDatabaseGivesZero) {
+    if (Engine() != db::Engine::SQLite) GTEST_SKIP() << "plain reads are never blocked on the server";
+    SeedCoaIdx({21, 22});
+    EXPECT_EQ(GRPIDXSQLFind(22), 2);
+    auto holder = Database().OpenConnection();
+    holder->Execute("BEGIN EXCLUSIVE");
+    holder->Execute("UPDATE COAIdx SET Pass = 2 WHERE Entity_No = 3");
+    testsupport::ScopedPrompter prompter;
+    vb::FakeClock clock;
+    EXPECT_EQ(GRPIDXSQLFind(22), 0);
+    EXPECT_EQ(clock.Waits(), (std::vector<double>{1, 2, 3}));
+    EXPECT_TRUE(prompter.Boxes().empty());
+    holder->Execute("ROLLBACK");
+    EXPECT_EQ(GRPIDXSQLFind(22), 2);
+}
+
 MARAVEL_DB_ENGINES(CoaIndex);
