@@ -49,6 +49,11 @@ TEST(AccountIndexList, MaxActNoinIdx) {
 
 class AccountIndex : public AccountDbTest {
 protected:
+    void SetUp() override {
+        AccountDbTest::SetUp();
+        ActIdxList.clear();
+        SetActIdxStopMsgs(false);
+    }
     // Rows (position, account) of entity 1.
     void Rows(std::initializer_list<std::pair<int, int>> rows, int entity = 1) {
         for (auto [position, account] : rows)
