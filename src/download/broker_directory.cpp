@@ -167,7 +167,7 @@ QString BrokerDirectoryFileName() {
 QString BrokerDirectoryPath() {
     const QString dir = ProgramDir();
     const QString found = FindFileNoCase(dir, BrokerDirectoryFileName());
-    return dir + QLatin1Char('/') + (found.isEmpty() ? BrokerDirectoryFileName() : found);
+    return found.isEmpty() ? QDir(dir).filePath(BrokerDirectoryFileName()) : found;
 }
 
 bool LoadBrokerDirectory(const QString& path, QString* error) {
