@@ -9,9 +9,8 @@
 
 namespace mv {
 
-std::vector<long> PayIdxList;
-std::vector<long> ActIdxList;
-COAIdxArraysSet COAIdxArrays;
+std::vector<qint32> CurPayIdxList;
+COAIdxArrays CurCOAIdx;
 
 namespace {
 
@@ -55,23 +54,26 @@ void InitTrnEngine(long journal, int month) {
     s.journalNo = journal;
     s.postMonthNo = month;
 
-    COAIdxArrays.groupNo.assign(2, 0);
-    COAIdxArrays.accountCode.assign(2, 0);
-    COAIdxArrays.taxCode.assign(2, 0);
-    COAIdxArrays.groupType.assign(2, 0);
-    COAIdxArrays.reportSection.assign(2, 0);
+    CurCOAIdx.Account_Code.assign(2, 0);
+    CurCOAIdx.Group_Type.assign(2, 0);
+    CurCOAIdx.Tax_Code.assign(2, 0);
+    CurCOAIdx.Pass.assign(2, 0);
+    CurCOAIdx.Group_No.assign(2, 0);
 
     const auto& hooks = TrnEngineHooks();
     if (hooks.resetCOASel) hooks.resetCOASel();
     if (hooks.letCOASelSingle) hooks.letCOASelSingle(true);
 
     const auto& loaders = EngineLoaders();
-    PayIdxList.assign(kIndexListStart, 0);
-    if (loaders.payIdxReadAll) loaders.payIdxReadAll(PayIdxList);
+    CurPayIdxList.assign(kIndexListStart, 0);
+    if (loaders.payIdxReadAll) loaders.payIdxReadAll(CurPayIdxList);
     if (hooks.payFileOpen) hooks.payFileOpen();
 
     ActIdxList.assign(kIndexListStart, 0);
-    if (loaders.actIdxReadAll) loaders.actIdxReadAll(ActIdxList);
+    if (loaders.actIdxReadAll)
+        loaders.actIdxReadAll(ActIdxList);
+    else
+        ACTIDXSQLReadAll(ActIdxList, nullptr, false);
 
     long maxAct = loaders.maxActNo ? loaders.maxActNo() : 0;
     if (maxAct < 0) maxAct = 0;
@@ -220,9 +222,9 @@ void AssignRowAccount(int row, long accountNo, const QString& accountName, int& 
 
 void ResetTrnEngine() {
     S() = EngineState();
-    PayIdxList.clear();
+    CurPayIdxList.clear();
     ActIdxList.clear();
-    COAIdxArrays = COAIdxArraysSet();
+    CurCOAIdx = COAIdxArrays();
 }
 
 } // namespace mv

@@ -4,6 +4,9 @@
 // the grid back colour and the texts of the main window's in-grid combo boxes; and the
 // row services the windows share (status text, brokerage account number, payee and account
 // of a row, the broker columns shown or hidden).
+#include "data/accounts/account_index.h"
+#include "data/accounts/coa_index.h"
+
 #include <QColor>
 #include <QString>
 #include <QVariant>
@@ -13,25 +16,21 @@
 
 namespace mv {
 
-// ---- Program-wide index arrays the start-up prepares (element 0 holds the count).
-extern std::vector<long> PayIdxList;
-extern std::vector<long> ActIdxList;
-// The chart index in memory, parallel arrays by position.
-struct COAIdxArraysSet {
-    std::vector<long> groupNo;
-    std::vector<long> accountCode; // element 0 holds the count
-    std::vector<short> taxCode;
-    std::vector<short> groupType;
-    std::vector<short> reportSection;
-};
-extern COAIdxArraysSet COAIdxArrays;
+// ---- Program-wide index arrays the start-up prepares (element 0 holds the count). The
+// account index is the AccountIdx module's ActIdxList.
+// The payee index in memory, payee numbers in list order.
+extern std::vector<qint32> CurPayIdxList;
+// The chart index in memory, the five parallel arrays by position.
+extern COAIdxArrays CurCOAIdx;
 
-// What the start-up reads through the table modules. Set by the program to the AccountIdx,
-// PayeeIdx and Accounts modules; tests set fakes. Unset loaders leave the lists with count 0.
+// What the start-up reads besides the AccountIdx module. The program sets them to the
+// PayeeIdx and Accounts modules; tests set fakes. An unset loader leaves its list with
+// count 0 and the highest account number 0. actIdxReadAll replaces the AccountIdx module
+// when set (tests).
 struct TrnEngineLoaders {
-    std::function<void(std::vector<long>& list)> payIdxReadAll; // PAYIDXSQLReadAll
-    std::function<void(std::vector<long>& list)> actIdxReadAll; // ACTIDXSQLReadAll
-    std::function<long()> maxActNo;                             // MAXACTNo
+    std::function<void(std::vector<qint32>& list)> payIdxReadAll; // PAYIDXSQLReadAll
+    std::function<void(std::vector<qint32>& list)> actIdxReadAll; // ACTIDXSQLReadAll
+    std::function<long()> maxActNo;                               // MAXACTNo
 };
 TrnEngineLoaders& EngineLoaders();
 

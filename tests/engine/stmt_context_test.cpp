@@ -107,6 +107,7 @@ TEST(StmtContext, SaveJournalBrokerAcctNo) {
 
 TEST(StmtContext, InputAndEditBrokerAcctNo) {
     FakeAccounts accounts;
+    EngineLoaders().actIdxReadAll = [](std::vector<qint32>&) {};
     InitTrnEngine(42, 3);
     SetBrokerAcctNo("11112222");
     testsupport::ScopedPrompter p;

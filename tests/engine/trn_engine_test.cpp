@@ -14,14 +14,14 @@ TEST(InitTrnEngine, PreparesTheStartUpState) {
     TrnEngineHooks().resetCOASel = [&] { calls << "ResetCOASel"; };
     TrnEngineHooks().letCOASelSingle = [&](bool single) { calls << (single ? "Single" : "Multi"); };
     TrnEngineHooks().payFileOpen = [&] { calls << "PAYFileOpen"; };
-    EngineLoaders().payIdxReadAll = [&](std::vector<long>& list) {
+    EngineLoaders().payIdxReadAll = [&](std::vector<qint32>& list) {
         calls << "PayIdx";
         EXPECT_EQ(list.size(), 101u);
         // More payees than the starting size: the loader grows the list.
         list.assign(151, 0);
         list[0] = 150;
     };
-    EngineLoaders().actIdxReadAll = [&](std::vector<long>& list) {
+    EngineLoaders().actIdxReadAll = [&](std::vector<qint32>& list) {
         calls << "ActIdx";
         list[0] = 2;
         list[1] = 20;
@@ -32,23 +32,24 @@ TEST(InitTrnEngine, PreparesTheStartUpState) {
     EXPECT_EQ(calls, (QStringList{"ResetCOASel", "Single", "PayIdx", "PAYFileOpen", "ActIdx"}));
     EXPECT_EQ(GetJournalNo(), 42);
     EXPECT_EQ(GetPostMonthNo(), 3);
-    EXPECT_EQ(PayIdxList[0], 150);
-    EXPECT_EQ(PayIdxList.size(), 151u);
+    EXPECT_EQ(CurPayIdxList[0], 150);
+    EXPECT_EQ(CurPayIdxList.size(), 151u);
     EXPECT_EQ(ActIdxList[0], 2);
     EXPECT_EQ(NewActCodeList().size(), 26u);
     EXPECT_EQ(ActCodeCache().size(), 26u);
     EXPECT_EQ(ActCodeCache()[25], kUnknownActCode);
-    EXPECT_EQ(COAIdxArrays.accountCode.size(), 2u);
-    EXPECT_EQ(COAIdxArrays.reportSection.size(), 2u);
+    EXPECT_EQ(CurCOAIdx.Account_Code.size(), 2u);
+    EXPECT_EQ(CurCOAIdx.Pass.size(), 2u);
 }
 
 TEST(InitTrnEngine, EntityWithoutAccounts) {
     EngineLoaders() = TrnEngineLoaders();
+    EngineLoaders().actIdxReadAll = [](std::vector<qint32>&) {};
     EngineLoaders().maxActNo = [] { return 0L; };
     InitTrnEngine(1, 12);
     EXPECT_EQ(NewActCodeList().size(), 1u);
-    EXPECT_EQ(PayIdxList.size(), 101u);
-    EXPECT_EQ(PayIdxList[0], 0);
+    EXPECT_EQ(CurPayIdxList.size(), 101u);
+    EXPECT_EQ(CurPayIdxList[0], 0);
 }
 
 TEST(EngineState, Accessors) {
@@ -114,6 +115,7 @@ protected:
         h.setAccountCombo = [this](const QString& t, const QString& tag) { accountCombo << t + "|" + tag; };
         h.checkRowSale = [this](int row) { saleChecks << row; };
         h.setPostCheck = [this](int row) { postChecks << row; };
+        EngineLoaders().actIdxReadAll = [](std::vector<qint32>&) {};
         InitTrnEngine(42, 1);
     }
     void TearDown() override { ResetTrnEngineHooks(); }
