@@ -17,9 +17,7 @@ namespace {
 
 ToolkitHooks Defaults() {
     ToolkitHooks h;
-    h.errorNumberText = [](int n) {
-        return vb::ErrorDescription(n) + " (Error #" + QString::number(n) + ")\r\n\r\n";
-    };
+    h.errorNumberText = [](int n) { return ErrorNumberText(n); };
     h.thousandSeparator = [] { return QString(","); };
     h.readQMWinIni = [](const QString&, const QString&) { return QString(); };
     h.writeQMWinIni = [](const QString&, const QString&, const QString&) { return false; };
@@ -77,20 +75,6 @@ SaveFileChooser* SetSaveFileChooser(SaveFileChooser* chooser) {
     return old;
 }
 
-QString ErrorNumberText(int n) {
-    return Hooks().errorNumberText(n);
-}
-
-int AlertAbortRetryIgnore(const QString& text) {
-    return vb::MsgBox(text, vb::vbAbortRetryIgnore | vb::vbDefaultButton3);
-}
-
-void HourglassOn() {
-    Hooks().hourglassOn();
-}
-void HourglassOff() {
-    Hooks().hourglassOff();
-}
 void ClipboardClear() {
     Hooks().clipboardClear();
 }

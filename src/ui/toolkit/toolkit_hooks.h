@@ -3,6 +3,9 @@
 // separator, QMWIN.INI keys, the clipboard, the hourglass, sent keys, a save-file chooser,
 // opening a document and ending the program. Each is a replaceable hook so the helpers run
 // headless in tests; the program sets the real ones at start-up.
+#include "shell/alerts.h"
+#include "shell/hourglass.h"
+
 #include <QString>
 
 #include <functional>
@@ -48,12 +51,8 @@ SaveFileChooser& CurrentSaveFileChooser();
 // Installs a chooser (not owned); nullptr restores the dialog. Returns the previous one.
 SaveFileChooser* SetSaveFileChooser(SaveFileChooser* chooser);
 
-// Common shell forms the helpers show.
-QString ErrorNumberText(int errorNumber);
-// Abort/Retry/Ignore box, Ignore the default, no icon.
-int AlertAbortRetryIgnore(const QString& text);
-void HourglassOn();
-void HourglassOff();
+// Common shell forms the helpers show (the error texts, the Abort/Retry/Ignore box and the
+// hourglass are the shell's own).
 void ClipboardClear();
 void ClipboardSetText(const QString& text);
 
