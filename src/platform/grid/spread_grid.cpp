@@ -12,6 +12,8 @@
 
 namespace vb {
 
+std::function<bool(SpreadGrid&)> SpreadGrid::defaultPrint;
+
 namespace {
 
 const QString kEmpty;
@@ -954,7 +956,10 @@ void SpreadGrid::SetAction(int action) {
         break;
     }
     case SS_ACTION_SMARTPRINT:
-        if (onPrint) onPrint(*this);
+        if (onPrint)
+            onPrint(*this);
+        else if (defaultPrint)
+            defaultPrint(*this);
         break;
     default:
         break;
