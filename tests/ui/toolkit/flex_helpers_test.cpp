@@ -341,3 +341,26 @@ TEST(FlexHelpers, LayoutPersistence) {
     EXPECT_EQ(s.ColSort(1), 1);
     EXPECT_GT(s.ColWidth(0), 0); // no stored widths: left as they were
 }
+
+TEST(FlexHelpers, LayoutPersistsInQMWinIni) {
+    QTemporaryDir dir;
+    qputenv("MARAVEL_PROGRAM_DIR", dir.path().toUtf8());
+    qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
+    ResetToolkitHooks(); // the real QMWIN.INI
+    FlexGrid g;
+    Fill(g, 1);
+    g.SetColWidth(1, 1440);
+    g.SetColWidth(2, 900);
+    g.SetColSort(2, 4);
+    SaveFlexLayout("Users", g, 1, 2);
+    QByteArray ini = ReadAll(dir.filePath("QMWIN.INI"));
+    EXPECT_TRUE(ini.contains("[Users]")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("ColWidth2= 1440")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("ColSort3= 4")) << ini.toStdString();
+    FlexGrid back;
+    Fill(back, 1);
+    EXPECT_TRUE(LoadFlexLayout("Users", back, 1, 2));
+    EXPECT_EQ(back.ColWidth(1), 1440);
+    EXPECT_EQ(back.ColWidth(2), 900);
+    EXPECT_EQ(back.ColSort(2), 4);
+}
