@@ -1,0 +1,26 @@
+#pragma once
+// The PayeeIdx table: the order in which an entity's payees are listed. Row 0 holds the
+// number of payees, rows 1 to n the payees in order without gaps.
+#include <QString>
+
+#include <vector>
+
+namespace mv {
+
+// Element i holds the Pay_No at position i, element 0 the count.
+using PayIdxList = std::vector<qint32>;
+
+QString PAYIDXFieldName(int index);
+QString PAYIDXKeyWhere(qint32 entityNo, qint32 position);
+void PAYIDXOpenRead();
+void PAYIDXCloseRead();
+
+// Loads the whole list, checking that the positions are in order (a list that is being
+// renumbered by another user is read again after 1, 2 and 3 seconds).
+void PAYIDXSQLReadAll(PayIdxList& list);
+qint32 PAYIDXSQLReadPay(qint32 position);
+qint32 PAYIDXSQLCount();
+// The payee's position, 0 when it is not listed.
+qint32 PAYIDXSQLFind(qint32 payNo);
+
+} // namespace mv
