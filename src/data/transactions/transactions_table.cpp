@@ -6,6 +6,7 @@
 #include "data/transactions/distributions_table.h"
 #include "data/transactions/table_helpers.h"
 #include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/globals.h"
 
