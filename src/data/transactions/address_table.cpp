@@ -109,7 +109,8 @@ bool ADRSQLAdd(qint32 addressNo, const AddressText& address) {
 bool ADRSQLUpdate(qint32 addressNo, const AddressText& address) {
     QStringList items;
     for (int i = 1; i <= kLastText; ++i)
-        items << ADRFieldName(i) + QLatin1Char('=') + SQLQuote(Element(address, i));
+        // Untrimmed, but a NUL cannot travel inside an SQL text: it becomes a blank.
+        items << ADRFieldName(i) + QLatin1Char('=') + SQLQuote(NullsToBlanks(Element(address, i)));
     return Module().Write(UpdateText(kTable, items, KeyText(addressNo)));
 }
 

@@ -194,10 +194,11 @@ bool PAYSQLUpdate(qint32 payNo, const QString& payName, const QString& payFor, q
                   qint16 howOften, qint16, qint16, qint16 howOftenNo, qint16 dueDate, qint16 setNo, qint16,
                   const PayAEActions& actions, const PayAEAccounts& accounts, const PayAEAmounts& amounts,
                   const PayAEMemos& memos) {
+    // A NUL cannot travel inside an SQL text: blanks, as the insert writes them.
     const QStringList items{SQLSetText(PAYFieldName(4), QString::number(CurEntityNo)),
                             SQLSetText(PAYFieldName(2), QString::number(payNo)),
-                            SQLSetText(PAYFieldName(1), payName.trimmed()),
-                            SQLSetText(PAYFieldName(3), payFor.trimmed()),
+                            SQLSetText(PAYFieldName(1), NullsToBlanks(payName).trimmed()),
+                            SQLSetText(PAYFieldName(3), NullsToBlanks(payFor).trimmed()),
                             SQLSetText(PAYFieldName(10), QString::number(payeePayor)),
                             SQLSetText(PAYFieldName(11), QString::number(howOften)),
                             SQLSetText(PAYFieldName(12), QString::number(howOftenNo)),
