@@ -94,6 +94,30 @@ CREATE TABLE Entity (
   PRIMARY KEY (Entity_No)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
+-- COA: the headings of each entity's chart of accounts (classes, groups, categories).
+CREATE TABLE COA (
+  Group_No INT NOT NULL,
+  Group_Name VARCHAR(255),
+  Account_Code INT DEFAULT 0,
+  Format_Type SMALLINT DEFAULT 0,
+  Tax_Code SMALLINT DEFAULT 0,
+  Group_Type SMALLINT DEFAULT 0,
+  Entity_No SMALLINT NOT NULL,
+  PRIMARY KEY (Entity_No, Group_No)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- COAIdx: the order of each entity's chart; Index_No 0 holds the count in Account_Code.
+CREATE TABLE COAIdx (
+  Entity_No SMALLINT NOT NULL,
+  Index_No INT NOT NULL,
+  Account_Code INT DEFAULT 0,
+  Tax_Code SMALLINT DEFAULT 0,
+  Group_Type SMALLINT DEFAULT 0,
+  Pass SMALLINT DEFAULT 0,
+  Group_No INT DEFAULT 0,
+  PRIMARY KEY (Entity_No, Index_No)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
 -- AccountIdx: the chart order of the accounts; Index_No 0 holds the count in Account_No.
 CREATE TABLE AccountIdx (
   Entity_No INT NOT NULL,

@@ -94,6 +94,30 @@ CREATE TABLE Entity (
   PRIMARY KEY (Entity_No)
 );
 
+-- COA: the headings of each entity's chart of accounts (classes, groups, categories).
+CREATE TABLE COA (
+  Group_No INTEGER NOT NULL,
+  Group_Name VARCHAR(255),
+  Account_Code INTEGER DEFAULT 0,
+  Format_Type INTEGER DEFAULT 0,
+  Tax_Code INTEGER DEFAULT 0,
+  Group_Type INTEGER DEFAULT 0,
+  Entity_No INTEGER NOT NULL,
+  PRIMARY KEY (Entity_No, Group_No)
+);
+
+-- COAIdx: the order of each entity's chart; Index_No 0 holds the count in Account_Code.
+CREATE TABLE COAIdx (
+  Entity_No INTEGER NOT NULL,
+  Index_No INTEGER NOT NULL,
+  Account_Code INTEGER DEFAULT 0,
+  Tax_Code INTEGER DEFAULT 0,
+  Group_Type INTEGER DEFAULT 0,
+  Pass INTEGER DEFAULT 0,
+  Group_No INTEGER DEFAULT 0,
+  PRIMARY KEY (Entity_No, Index_No)
+);
+
 -- AccountIdx: the chart order of the accounts; Index_No 0 holds the count in Account_No.
 CREATE TABLE AccountIdx (
   Entity_No INTEGER NOT NULL,
