@@ -121,4 +121,72 @@ void PAYIDXSQLReadAll(PayIdxList& list) {
     }
 }
 
+const OrderedIndexMember& PayeeIdxMember() {
+    static const OrderedIndexMember member = [] {
+        OrderedIndexMember m;
+        m.table = kTable;
+        m.countColumn = QStringLiteral("Pay_No");
+        m.holdColumn = QStringLiteral("Pay_No");
+        m.insertLockQuery = [](qint32 key) {
+            return QStringLiteral("SELECT *  FROM PayeeIdx WHERE Entity_No = ") + QString::number(CurEntityNo) +
+                   QStringLiteral(" AND Pay_No = ") + QString::number(key) + QStringLiteral(";");
+        };
+        m.lockQuery = [](qint32 key) {
+            return QStringLiteral("SELECT *  FROM PayeeIdx WHERE Entity_No = ") + QString::number(CurEntityNo) +
+                   QStringLiteral(" AND Pay_No = ") + QString::number(key) + QStringLiteral(" AND Index_No > 0 ;");
+        };
+        m.find = PAYIDXSQLFind;
+        m.updateAfterMoveDelete = true;
+        m.indexWord = QStringLiteral("Payee index");
+        m.errorTail = QStringLiteral("for PAYIDX");
+        m.movedText = QStringLiteral("Payee has been moved in the Payee index.\r\nReselect payee and try move again.");
+        m.movedTrace = QStringLiteral("Payee has been moved in the Payee index. ");
+        return m;
+    }();
+    return member;
+}
+
+namespace {
+OrderedIndexEntry Entry(qint32 payNo) {
+    OrderedIndexEntry e;
+    e.key = payNo;
+    e.columns = {{QStringLiteral("Pay_No"), payNo}};
+    return e;
+}
+} // namespace
+
+IndexResult PAYIDXAdd(qint32 position, qint32 payNo) {
+    if (position <= 0) {
+        vb::DoEvents();
+        vb::Pause(1);
+        return IndexResult::Unchanged;
+    }
+    return PAYIDXSQLInsertAt(position, payNo, 1);
+}
+
+IndexResult PAYIDXDelete(qint32 payNo) {
+    if (PAYIDXSQLFind(payNo) <= 0) {
+        vb::DoEvents();
+        vb::Pause(1);
+        return IndexResult::Unchanged;
+    }
+    return PAYIDXSQLRemove(payNo, -1);
+}
+
+IndexResult PAYIDXMove(qint32 oldPosition, qint32 newPosition, qint32 payNo, bool& moved) {
+    return PAYIDXSQLMove(newPosition, payNo, oldPosition, moved);
+}
+
+IndexResult PAYIDXSQLInsertAt(qint32 position, qint32 payNo, qint16 shift) {
+    return OrderedIndexInsertAt(PayeeIdxMember(), position, Entry(payNo), shift);
+}
+
+IndexResult PAYIDXSQLRemove(qint32 payNo, qint16 shift) {
+    return OrderedIndexRemove(PayeeIdxMember(), payNo, shift);
+}
+
+IndexResult PAYIDXSQLMove(qint32 newPosition, qint32 payNo, qint32 oldPosition, bool& moved) {
+    return OrderedIndexMove(PayeeIdxMember(), newPosition, Entry(payNo), oldPosition, moved);
+}
+
 } // namespace mv

@@ -270,3 +270,54 @@ TEST_P(Payees, AddressReadWithoutTheTableGivesNothingSilently) {
 }
 
 MARAVEL_DB_ENGINES(Payees);
+
+class PayeeIndexMaintenance : public TrnDbTest {
+protected:
+    void SetUp() override {
+        TrnDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Exec("INSERT INTO PayeeIdx (Entity_No, Pay_No, Index_No) VALUES (1, 5, 0), (1, 10, 1), (1, 20, 2), "
+             "(1, 30, 3), (1, 40, 4), (1, 50, 5), (2, 99, 0)");
+    }
+    PayIdxList Load() {
+        PayIdxList list;
+        PAYIDXSQLReadAll(list);
+        return list;
+    }
+};
+
+TEST_P(PayeeIndexMaintenance, InsertRemoveAndMoveRenumber) {
+    EXPECT_EQ(PAYIDXAdd(1, 60), IndexResult::Changed);
+    EXPECT_EQ(Load(), (PayIdxList{6, 60, 10, 20, 30, 40, 50}));
+    EXPECT_EQ(PAYIDXAdd(7, 70), IndexResult::Changed);
+    EXPECT_EQ(PAYIDXAdd(3, 70), IndexResult::Unchanged); // already listed
+    EXPECT_EQ(PAYIDXDelete(20), IndexResult::Changed);
+    EXPECT_EQ(Load(), (PayIdxList{6, 60, 10, 30, 40, 50, 70}));
+    bool moved = true;
+    EXPECT_EQ(PAYIDXMove(2, 5, 10, moved), IndexResult::Changed);
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(Load(), (PayIdxList{6, 60, 30, 40, 50, 10, 70}));
+    EXPECT_EQ(PAYIDXMove(5, 2, 10, moved), IndexResult::Changed);
+    EXPECT_EQ(Load(), (PayIdxList{6, 60, 10, 30, 40, 50, 70}));
+    EXPECT_EQ(Value("SELECT Pay_No FROM PayeeIdx WHERE Entity_No = 2 AND Index_No = 0").toInt(), 99);
+}
+
+TEST_P(PayeeIndexMaintenance, StaleMoveIsRefusedAndNothingChanges) {
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(vb::vbOK);
+    bool moved = false;
+    EXPECT_EQ(PAYIDXMove(1, 4, 20, moved), IndexResult::Refused);
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(prompter.LastBox().prompt, "Payee has been moved in the Payee index.\r\nReselect payee and try move again.");
+    EXPECT_EQ(Load(), (PayIdxList{5, 10, 20, 30, 40, 50}));
+}
+
+TEST_P(PayeeIndexMaintenance, NothingToDoWaitsOneSecond) {
+    vb::FakeClock clock;
+    EXPECT_EQ(PAYIDXAdd(0, 60), IndexResult::Unchanged);
+    EXPECT_EQ(PAYIDXDelete(77), IndexResult::Unchanged);
+    EXPECT_EQ(clock.Waits(), (std::vector<double>{1, 1}));
+    EXPECT_EQ(Load(), (PayIdxList{5, 10, 20, 30, 40, 50}));
+}
+
+MARAVEL_DB_ENGINES(PayeeIndexMaintenance);
