@@ -49,6 +49,11 @@ TEST(AccountIndexList, MaxActNoinIdx) {
 
 class AccountIndex : public AccountDbTest {
 protected:
+    void SetUp() override {
+        AccountDbTest::SetUp();
+        ActIdxList.clear();
+        SetActIdxStopMsgs(false);
+    }
     // Rows (position, account) of entity 1.
     void Rows(std::initializer_list<std::pair<int, int>> rows, int entity = 1) {
         for (auto [position, account] : rows)
@@ -60,6 +65,7 @@ protected:
 };
 
 TEST_P(AccountIndex, LoadsInPositionOrder) {
+    testsupport::ScopedPrompter prompter;
     Rows({{2, 20}, {0, 3}, {3, 30}, {1, 10}});
     Rows({{0, 1}, {1, 99}}, 2); // another entity
     LoadActIdx();
@@ -77,6 +83,7 @@ TEST_P(AccountIndex, LoadsInPositionOrder) {
 }
 
 TEST_P(AccountIndex, NoCountRowLeavesTheRestOfTheList) {
+    testsupport::ScopedPrompter prompter;
     ActIdxList = {2, 7, 8};
     LoadActIdx();
     EXPECT_EQ(ActIdxList, (ActIdxArray{0, 7, 8}));
@@ -86,6 +93,7 @@ TEST_P(AccountIndex, NoCountRowLeavesTheRestOfTheList) {
 }
 
 TEST_P(AccountIndex, GrowsButNeverShrinks) {
+    testsupport::ScopedPrompter prompter;
     ActIdxList.assign(3, 5);
     Rows({{0, 4}, {1, 11}, {2, 12}, {3, 13}, {4, 14}});
     LoadActIdx();
@@ -98,6 +106,7 @@ TEST_P(AccountIndex, GrowsButNeverShrinks) {
 }
 
 TEST_P(AccountIndex, RowsAbovePositionsAreIgnoredAndCloneHasAllRows) {
+    testsupport::ScopedPrompter prompter;
     Rows({{0, 2}, {1, 10}, {2, 20}, {3, 30}});
     ActIdxArray list;
     RecordsetVar clone;
@@ -109,10 +118,10 @@ TEST_P(AccountIndex, RowsAbovePositionsAreIgnoredAndCloneHasAllRows) {
 }
 
 TEST_P(AccountIndex, OutOfOrderReloadsThenAsks) {
+    testsupport::ScopedPrompter prompter;
     TraceOn();
     Rows({{0, 3}, {1, 10}, {2, 20}, {4, 44}});
     vb::FakeClock clock;
-    testsupport::ScopedPrompter prompter;
     prompter.Answer(vb::vbNo);
     LoadActIdx();
     EXPECT_EQ(clock.Waits(), (std::vector<double>{1, 2, 3}));
@@ -133,10 +142,10 @@ TEST_P(AccountIndex, OutOfOrderReloadsThenAsks) {
 }
 
 TEST_P(AccountIndex, EofBeforeTheCountKeepsOnlyTheRowsRead) {
+    testsupport::ScopedPrompter prompter;
     TraceOn();
     ActIdxList = {9, 1, 2, 3, 4, 5, 6};
     Rows({{0, 5}, {1, 10}, {2, 20}, {3, 30}});
-    testsupport::ScopedPrompter prompter;
     prompter.Answer(vb::vbOK);
     LoadActIdx();
     EXPECT_EQ(prompter.LastBox().prompt, "EOF before # of ACT index records 3 5");
@@ -147,8 +156,8 @@ TEST_P(AccountIndex, EofBeforeTheCountKeepsOnlyTheRowsRead) {
 }
 
 TEST_P(AccountIndex, FieldNamesAndKey) {
-    EXPECT_EQ(ACTIDXKeyWhere(1, 7), "Entity_No = 1 AND Index_No = 7");
     testsupport::ScopedPrompter prompter;
+    EXPECT_EQ(ACTIDXKeyWhere(1, 7), "Entity_No = 1 AND Index_No = 7");
     prompter.Answer(vb::vbOK).Answer(vb::vbOK);
     EXPECT_EQ(ACTIDXFieldName(0), "");
     EXPECT_EQ(ACTIDXFieldName(4), "");
