@@ -9,9 +9,10 @@ namespace mv {
 
 namespace {
 const QString kTable = QStringLiteral("Address");
-const char* const kColumns[] = {"Address_No", "Name",  "Company", "Street", "Street2", "City",  "State", "Zip",
-                                "Country",    "Phone", "Contact", "Misc1",  "Misc2",   "Misc3", "Misc4", "Misc5",
-                                "Misc6",      "Misc7", "Misc8",   "Misc9",  "Cell_Phone", "Tax_ID"};
+const char* const kColumns[] = {"Address_No", "Name",  "Company",    "Street", "Street2", "City",
+                                "State",      "Zip",   "Country",    "Phone",  "Contact", "Misc1",
+                                "Misc2",      "Misc3", "Misc4",      "Misc5",  "Misc6",   "Misc7",
+                                "Misc8",      "Misc9", "Cell_Phone", "Tax_ID"};
 constexpr int kLastColumn = 21;
 constexpr int kLastText = 14;
 
@@ -31,7 +32,8 @@ QString Element(const AddressText& address, int i) {
 
 void RequireRows(RecordsetVar& rs) {
     if (!rs)
-        throw db::DbError(db::errObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+        throw db::DbError(db::errObjectClosed,
+                          QStringLiteral("Operation is not allowed when the object is closed."));
 }
 } // namespace
 
@@ -125,8 +127,8 @@ qint32 MAXADRNo() {
         TableModule& m;
         ~Closer() { m.CloseRead(); }
     } closer{m};
-    m.Query(QStringLiteral("SELECT MAX(") + ADRFieldName(0) + QStringLiteral(") ") + QStringLiteral(" FROM ") +
-            kTable);
+    m.Query(QStringLiteral("SELECT MAX(") + ADRFieldName(0) + QStringLiteral(") ") +
+            QStringLiteral(" FROM ") + kTable);
     return trn::FirstFieldLong(m.Rs());
 }
 

@@ -48,7 +48,9 @@ QString DISFieldName(int index, bool) {
 }
 
 QString DISKeyWhere(qint32 entityNo, qint32 year, qint32 transNo, qint32 lineNo) {
-    return KeyWhere({{DISFieldName(1), entityNo}, {DISFieldName(3), year}, {DISFieldName(4), transNo},
+    return KeyWhere({{DISFieldName(1), entityNo},
+                     {DISFieldName(3), year},
+                     {DISFieldName(4), transNo},
                      {DISFieldName(5), lineNo}});
 }
 
@@ -65,8 +67,8 @@ void DISCloseWrite() {
     Module().CloseWrite();
 }
 
-void DISSQLRead(qint32 disNo, qint32& accountNo, QString& memo, double& amount, qint32& disPtr, qint32 transNo,
-                qint16 lineNo) {
+void DISSQLRead(qint32 disNo, qint32& accountNo, QString& memo, double& amount, qint32& disPtr,
+                qint32 transNo, qint16 lineNo) {
     DISSQLReadwithYear(CurYear, disNo, accountNo, memo, amount, disPtr, transNo, lineNo);
 }
 
@@ -94,20 +96,21 @@ void DISSQLReadwithYear(qint32 year, qint32, qint32& accountNo, QString& memo, d
 }
 
 bool DISSQLExist(qint32 year, qint32 disNo, qint32 transNo, qint16 lineNo) {
-    return Module().Exists(SelectText(DISFieldName(4), kTable, DISKeyWhere(CurEntityNo, year, transNo, lineNo)),
-                           QStringLiteral("SQL Record Exist Error"), ForDistribution(disNo));
+    return Module().Exists(
+        SelectText(DISFieldName(4), kTable, DISKeyWhere(CurEntityNo, year, transNo, lineNo)),
+        QStringLiteral("SQL Record Exist Error"), ForDistribution(disNo));
 }
 
-bool DISSQLWrite(qint32 disNo, qint32 accountNo, const QString& memo, double amount, qint32 disPtr, qint32 transNo,
-                 qint16 lineNo) {
+bool DISSQLWrite(qint32 disNo, qint32 accountNo, const QString& memo, double amount, qint32 disPtr,
+                 qint32 transNo, qint16 lineNo) {
     return DISSQLWritewithYear(CurYear, disNo, accountNo, memo, amount, disPtr, transNo, lineNo);
 }
 
 bool DISSQLWritewithYear(qint32 year, qint32 disNo, qint32 accountNo, const QString& memo, double amount,
                          qint32 disPtr, qint32 transNo, qint16 lineNo) {
     if (year <= 0)
-        Warn(QStringLiteral("Invalid ITrnYear=") + vb::Str(year) + QStringLiteral(" in DISSQLWritewithYear for Dis#") +
-             vb::Str(disNo));
+        Warn(QStringLiteral("Invalid ITrnYear=") + vb::Str(year) +
+             QStringLiteral(" in DISSQLWritewithYear for Dis#") + vb::Str(disNo));
     if (transNo == 0) Warn(QStringLiteral("Error: DISSQLWrite with LDisTransNo = 0"));
     if (lineNo == 0) Warn(QStringLiteral("Error: DISSQLWrite with IDisLineNo = 0"));
     if (lineNo > kMaxLines) Warn(QStringLiteral("Error: DISSQLWrite with IDisLineNo >") + vb::Str(kMaxLines));
@@ -147,8 +150,8 @@ bool DISSQLAdd(qint32 year, qint32 disNo, qint32 accountNo, const QString& memo,
     return ran && outcome == StepOutcome::Done;
 }
 
-bool DISSQLUpdate(qint32 year, qint32 disNo, qint32 accountNo, const QString& memo, double amount, qint32 disPtr,
-                  qint32 transNo, qint16 lineNo) {
+bool DISSQLUpdate(qint32 year, qint32 disNo, qint32 accountNo, const QString& memo, double amount,
+                  qint32 disPtr, qint32 transNo, qint16 lineNo) {
     TableModule& m = Module();
     bool ran = false;
     m.OpenWrite();
@@ -194,8 +197,8 @@ qint32 DISSQLCountForAct(qint32 accountNo) {
     return count;
 }
 
-void DISFileRead(qint32 disNo, qint32& accountNo, QString& memo, double& amount, qint32& disPtr, qint32 transNo,
-                 qint16 lineNo) {
+void DISFileRead(qint32 disNo, qint32& accountNo, QString& memo, double& amount, qint32& disPtr,
+                 qint32 transNo, qint16 lineNo) {
     for (;;) {
         try {
             DISSQLRead(disNo, accountNo, memo, amount, disPtr, transNo, lineNo);
@@ -208,8 +211,8 @@ void DISFileRead(qint32 disNo, qint32& accountNo, QString& memo, double& amount,
     }
 }
 
-bool DISFileWrite(qint32 disNo, qint32 accountNo, const QString& memo, double amount, qint32 disPtr, qint32 transNo,
-                  qint16 lineNo) {
+bool DISFileWrite(qint32 disNo, qint32 accountNo, const QString& memo, double amount, qint32 disPtr,
+                  qint32 transNo, qint16 lineNo) {
     return DISSQLWrite(disNo, accountNo, memo, amount, disPtr, transNo, lineNo);
 }
 
@@ -217,7 +220,8 @@ void DISReadMemo(qint32 disNo, QString& memo, qint32& disPtr, qint32 transNo, qi
     DISReadMemowithYear(CurYear, disNo, memo, disPtr, transNo, lineNo);
 }
 
-void DISReadMemowithYear(qint32 year, qint32 disNo, QString& memo, qint32& disPtr, qint32 transNo, qint16 lineNo) {
+void DISReadMemowithYear(qint32 year, qint32 disNo, QString& memo, qint32& disPtr, qint32 transNo,
+                         qint16 lineNo) {
     qint32 accountNo = 0;
     double amount = 0;
     DISSQLReadwithYear(year, -disNo, accountNo, memo, amount, disPtr, transNo, lineNo);

@@ -28,10 +28,10 @@ QString ForMemoPayee(qint32 number) {
 }
 
 QString MemoPayeeInsertText(qint32 number, const QString& name, qint32 year) {
-    return InsertText(kTable,
-                      {MemoPayeeFieldName(1), MemoPayeeFieldName(2), MemoPayeeFieldName(3), MemoPayeeFieldName(4)},
-                      {SQLQuoteInt(static_cast<qint16>(CurEntityNo)), SQLQuoteLong(number),
-                       SQLQuoteInt(static_cast<qint16>(year)), SQLQuote(name.trimmed())});
+    return InsertText(
+        kTable, {MemoPayeeFieldName(1), MemoPayeeFieldName(2), MemoPayeeFieldName(3), MemoPayeeFieldName(4)},
+        {SQLQuoteInt(static_cast<qint16>(CurEntityNo)), SQLQuoteLong(number),
+         SQLQuoteInt(static_cast<qint16>(year)), SQLQuote(name.trimmed())});
 }
 } // namespace
 
@@ -41,7 +41,8 @@ QString MemoPayeeFieldName(int index) {
 }
 
 QString MemoPayeeKeyWhere(qint32 entityNo, qint32 year, qint32 number) {
-    return KeyWhere({{MemoPayeeFieldName(1), entityNo}, {MemoPayeeFieldName(3), year}, {MemoPayeeFieldName(2), number}});
+    return KeyWhere(
+        {{MemoPayeeFieldName(1), entityNo}, {MemoPayeeFieldName(3), year}, {MemoPayeeFieldName(2), number}});
 }
 
 void MemoPayeeOpenRead() {
@@ -86,9 +87,8 @@ bool MemoPayeeSQLAdd(qint32 number, const QString& name, qint32 year) {
     TableModule& m = Module();
     bool ran = false;
     m.OpenWrite();
-    const StepOutcome outcome =
-        TrapStep([&] { ran = m.Query(MemoPayeeInsertText(number, name, year)); }, QStringLiteral("SQL Add Error"),
-                 ForMemoPayee(number));
+    const StepOutcome outcome = TrapStep([&] { ran = m.Query(MemoPayeeInsertText(number, name, year)); },
+                                         QStringLiteral("SQL Add Error"), ForMemoPayee(number));
     m.CloseWrite();
     return ran && outcome == StepOutcome::Done;
 }
@@ -115,10 +115,10 @@ qint32 MAXMemoPayeeNo(qint32 year) {
         vb::MsgBox(QStringLiteral("Invalid ITrnYear=") + vb::Str(year) + QStringLiteral(" in MAXMemoPayeeNo"),
                    vb::vbOKOnly);
     return Module().Aggregate(
-        QStringLiteral("SELECT MAX(") + MemoPayeeFieldName(2) + QStringLiteral(") ") + QStringLiteral(" FROM ") +
-            kTable + QStringLiteral(" WHERE ") + MemoPayeeFieldName(1) + QStringLiteral(" = ") +
-            QString::number(CurEntityNo) + QStringLiteral(" AND ") + MemoPayeeFieldName(3) + QStringLiteral(" = ") +
-            QString::number(year),
+        QStringLiteral("SELECT MAX(") + MemoPayeeFieldName(2) + QStringLiteral(") ") +
+            QStringLiteral(" FROM ") + kTable + QStringLiteral(" WHERE ") + MemoPayeeFieldName(1) +
+            QStringLiteral(" = ") + QString::number(CurEntityNo) + QStringLiteral(" AND ") +
+            MemoPayeeFieldName(3) + QStringLiteral(" = ") + QString::number(year),
         QStringLiteral("SQL MAXMemoPayeeNo Error"),
         QStringLiteral("for MemoPayee for Entity No:") + vb::Str(static_cast<long long>(CurEntityNo)) + CRLF +
             QStringLiteral("for Year:") + vb::Str(year));

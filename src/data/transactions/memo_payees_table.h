@@ -14,7 +14,8 @@ void MemoPayeeCloseRead();
 void MemoPayeeOpenWrite();
 void MemoPayeeCloseWrite();
 
-void MemoPayeeSQLRead(qint32 number, qint32 year, QString& name, RecordsetVar* rs = nullptr, qint16 useRow = 0);
+void MemoPayeeSQLRead(qint32 number, qint32 year, QString& name, RecordsetVar* rs = nullptr,
+                      qint16 useRow = 0);
 bool MemoPayeeSQLExist(qint32 number, qint32 year);
 bool MemoPayeeSQLWrite(qint32 number, const QString& name, qint32 year);
 bool MemoPayeeSQLAdd(qint32 number, const QString& name, qint32 year);

@@ -15,9 +15,9 @@ using trn::CRLF;
 
 namespace {
 const QString kTable = QStringLiteral("Memos");
-const char* const kColumns[] = {nullptr,      "Entity_No", "Memo_No",      "Yr",     "Memos",    "Inv_Date", "Qty",
-                                "Memo_Type",  "Inv_Trans", "Tax_Basis",    "Amt_Currency", "Symbol", "Memo_Ptr",
-                                "Memos_Memos"};
+const char* const kColumns[] = {nullptr,        "Entity_No", "Memo_No",   "Yr",         "Memos",
+                                "Inv_Date",     "Qty",       "Memo_Type", "Inv_Trans",  "Tax_Basis",
+                                "Amt_Currency", "Symbol",    "Memo_Ptr",  "Memos_Memos"};
 constexpr int kLastColumn = 13;
 
 bool g_stopInvalidType = false;
@@ -63,27 +63,30 @@ void MEMCloseWrite() {
 
 bool MEMSQLExist(qint32 year, qint32 memoNo) {
     return Module().Exists(SelectText(MEMFieldName(2), kTable, MEMKeyWhere(CurEntityNo, year, memoNo)),
-                           QStringLiteral("SQL Record Exist Error"), QStringLiteral("for memo:") + vb::Str(memoNo));
+                           QStringLiteral("SQL Record Exist Error"),
+                           QStringLiteral("for memo:") + vb::Str(memoNo));
 }
 
 qint32 MAXMEMNo(qint32 year) {
-    return Module().Aggregate(QStringLiteral("SELECT MAX(") + MEMFieldName(2) + QStringLiteral(") ") +
-                                  QStringLiteral(" FROM ") + kTable + QStringLiteral(" WHERE ") + MEMFieldName(1) +
-                                  QStringLiteral(" = ") + QString::number(CurEntityNo) + QStringLiteral(" AND ") +
-                                  MEMFieldName(3) + QStringLiteral(" = ") + QString::number(year),
-                              QStringLiteral("SQL MAXMEMNo Error"),
-                              QStringLiteral("for MEM for Entity No:") + vb::Str(static_cast<long long>(CurEntityNo)) +
-                                  CRLF + QStringLiteral("for Year:") + vb::Str(year));
+    return Module().Aggregate(
+        QStringLiteral("SELECT MAX(") + MEMFieldName(2) + QStringLiteral(") ") + QStringLiteral(" FROM ") +
+            kTable + QStringLiteral(" WHERE ") + MEMFieldName(1) + QStringLiteral(" = ") +
+            QString::number(CurEntityNo) + QStringLiteral(" AND ") + MEMFieldName(3) + QStringLiteral(" = ") +
+            QString::number(year),
+        QStringLiteral("SQL MAXMEMNo Error"),
+        QStringLiteral("for MEM for Entity No:") + vb::Str(static_cast<long long>(CurEntityNo)) + CRLF +
+            QStringLiteral("for Year:") + vb::Str(year));
 }
 
 void MEMInvTransSQLRead(qint32 memoNo, double& invDate, qint32& memoPtr, qint16& memoType, QString& memo,
                         double& taxBasis, QString& symbol, double& qty, RecordsetVar* rs, qint16 useRow) {
-    MEMInvTransSQLReadwithYear(CurYear, memoNo, invDate, memoPtr, memoType, memo, taxBasis, symbol, qty, rs, useRow);
+    MEMInvTransSQLReadwithYear(CurYear, memoNo, invDate, memoPtr, memoType, memo, taxBasis, symbol, qty, rs,
+                               useRow);
 }
 
-void MEMInvTransSQLReadwithYear(qint32 year, qint32 memoNo, double& invDate, qint32& memoPtr, qint16& memoType,
-                                QString& memo, double& taxBasis, QString& symbol, double& qty, RecordsetVar*,
-                                qint16) {
+void MEMInvTransSQLReadwithYear(qint32 year, qint32 memoNo, double& invDate, qint32& memoPtr,
+                                qint16& memoType, QString& memo, double& taxBasis, QString& symbol,
+                                double& qty, RecordsetVar*, qint16) {
     if (year <= 0)
         vb::MsgBox(QStringLiteral("Invalid ITrnYear=") + vb::Str(year) +
                        QStringLiteral(" in MEMInvTransSQLReadwithYear for Memo#") + vb::Str(memoNo),
@@ -122,7 +125,8 @@ void MEMInvTransSQLReadwithYear(qint32 year, qint32 memoNo, double& invDate, qin
 
 bool MEMInvTransSQLWrite(qint32 memoNo, double invDate, qint32 memoPtr, qint16 memoType, const QString& memo,
                          double taxBasis, const QString& symbol, double qty) {
-    return MEMInvTransSQLWritewithYear(CurYear, memoNo, invDate, memoPtr, memoType, memo, taxBasis, symbol, qty);
+    return MEMInvTransSQLWritewithYear(CurYear, memoNo, invDate, memoPtr, memoType, memo, taxBasis, symbol,
+                                       qty);
 }
 
 bool MEMInvTransSQLWritewithYear(qint32 year, qint32 memoNo, double invDate, qint32 memoPtr, qint16 memoType,
@@ -153,20 +157,23 @@ QString MemoInsertText(qint32 year, qint32 memoNo, double invDate, qint32 memoPt
 }
 } // namespace
 
-bool MEMSQLAdd(qint32 year, qint32 memoNo, double invDate, qint32 memoPtr, qint16 memoType, const QString& memo,
-               double taxBasis, const QString& symbol, double qty) {
+bool MEMSQLAdd(qint32 year, qint32 memoNo, double invDate, qint32 memoPtr, qint16 memoType,
+               const QString& memo, double taxBasis, const QString& symbol, double qty) {
     TableModule& m = Module();
     bool ran = false;
     m.OpenWrite();
     const StepOutcome outcome = TrapStep(
-        [&] { ran = m.Query(MemoInsertText(year, memoNo, invDate, memoPtr, memoType, memo, taxBasis, symbol, qty)); },
+        [&] {
+            ran = m.Query(
+                MemoInsertText(year, memoNo, invDate, memoPtr, memoType, memo, taxBasis, symbol, qty));
+        },
         QStringLiteral("SQL Add Error"), ForMemo(memoNo));
     m.CloseWrite();
     return ran && outcome == StepOutcome::Done;
 }
 
-bool MEMSQLUpdate(qint32 year, qint32 memoNo, double invDate, qint32 memoPtr, qint16 memoType, const QString& memo,
-                  double taxBasis, const QString& symbol, double qty) {
+bool MEMSQLUpdate(qint32 year, qint32 memoNo, double invDate, qint32 memoPtr, qint16 memoType,
+                  const QString& memo, double taxBasis, const QString& symbol, double qty) {
     TableModule& m = Module();
     bool ran = false;
     m.OpenWrite();
@@ -215,7 +222,8 @@ double TaxBasisFromMemo(const QString& text) {
 
 QString TaxBasisMemoText(qint16 memoType, const QString& text, double taxBasis) {
     if (memoType == 7) return text;
-    if (memoType == 14) return QStringLiteral("Tax Basis ") + vb::Format(taxBasis / 100, QStringLiteral("#,##0.00"));
+    if (memoType == 14)
+        return QStringLiteral("Tax Basis ") + vb::Format(taxBasis / 100, QStringLiteral("#,##0.00"));
     return QString();
 }
 

@@ -19,18 +19,19 @@ bool MEMSQLExist(qint32 year, qint32 memoNo);
 qint32 MAXMEMNo(qint32 year);
 
 void MEMInvTransSQLRead(qint32 memoNo, double& invDate, qint32& memoPtr, qint16& memoType, QString& memo,
-                        double& taxBasis, QString& symbol, double& qty, RecordsetVar* rs = nullptr, qint16 useRow = 0);
-void MEMInvTransSQLReadwithYear(qint32 year, qint32 memoNo, double& invDate, qint32& memoPtr, qint16& memoType,
-                                QString& memo, double& taxBasis, QString& symbol, double& qty,
-                                RecordsetVar* rs = nullptr, qint16 useRow = 0);
+                        double& taxBasis, QString& symbol, double& qty, RecordsetVar* rs = nullptr,
+                        qint16 useRow = 0);
+void MEMInvTransSQLReadwithYear(qint32 year, qint32 memoNo, double& invDate, qint32& memoPtr,
+                                qint16& memoType, QString& memo, double& taxBasis, QString& symbol,
+                                double& qty, RecordsetVar* rs = nullptr, qint16 useRow = 0);
 bool MEMInvTransSQLWrite(qint32 memoNo, double invDate, qint32 memoPtr, qint16 memoType, const QString& memo,
                          double taxBasis, const QString& symbol, double qty);
 bool MEMInvTransSQLWritewithYear(qint32 year, qint32 memoNo, double invDate, qint32 memoPtr, qint16 memoType,
                                  const QString& memo, double taxBasis, const QString& symbol, double qty);
-bool MEMSQLAdd(qint32 year, qint32 memoNo, double invDate, qint32 memoPtr, qint16 memoType, const QString& memo,
-               double taxBasis, const QString& symbol, double qty);
-bool MEMSQLUpdate(qint32 year, qint32 memoNo, double invDate, qint32 memoPtr, qint16 memoType, const QString& memo,
-                  double taxBasis, const QString& symbol, double qty);
+bool MEMSQLAdd(qint32 year, qint32 memoNo, double invDate, qint32 memoPtr, qint16 memoType,
+               const QString& memo, double taxBasis, const QString& symbol, double qty);
+bool MEMSQLUpdate(qint32 year, qint32 memoNo, double invDate, qint32 memoPtr, qint16 memoType,
+                  const QString& memo, double taxBasis, const QString& symbol, double qty);
 
 // Stores a new memo under the next free number of the year (the year's largest plus one, or
 // the next one up when another user took it meanwhile) and returns that number; 0 when the

@@ -59,8 +59,8 @@ qint32 PAYIDXSQLFind(qint32 payNo) {
     TableModule& m = Module();
     qint32 position = 0;
     m.OpenRead();
-    m.Query(QStringLiteral("SELECT Index_No FROM PayeeIdx WHERE Entity_No = ") + QString::number(CurEntityNo) +
-            QStringLiteral(" AND Pay_No = ") + QString::number(payNo));
+    m.Query(QStringLiteral("SELECT Index_No FROM PayeeIdx WHERE Entity_No = ") +
+            QString::number(CurEntityNo) + QStringLiteral(" AND Pay_No = ") + QString::number(payNo));
     TrapStep(
         [&] {
             if (!m.Rs())
@@ -102,8 +102,8 @@ void PAYIDXSQLReadAll(PayIdxList& list) {
             const qint32 indexNo = SQLGetLong(PAYIDXFieldName(3), r);
             if (indexNo != i) {
                 const QString text = QStringLiteral("PAY Idx out of order at ") + vb::Str(i) +
-                                     QStringLiteral(" for Pay#:") + vb::Str(payNo) + QStringLiteral(" retry=") +
-                                     vb::Str(retry);
+                                     QStringLiteral(" for Pay#:") + vb::Str(payNo) +
+                                     QStringLiteral(" retry=") + vb::Str(retry);
                 if (SQLLogOn()) SQLLog(0, text);
                 if (retry < 3) {
                     ++retry;
@@ -128,18 +128,21 @@ const OrderedIndexMember& PayeeIdxMember() {
         m.countColumn = QStringLiteral("Pay_No");
         m.holdColumn = QStringLiteral("Pay_No");
         m.insertLockQuery = [](qint32 key) {
-            return QStringLiteral("SELECT *  FROM PayeeIdx WHERE Entity_No = ") + QString::number(CurEntityNo) +
-                   QStringLiteral(" AND Pay_No = ") + QString::number(key) + QStringLiteral(";");
+            return QStringLiteral("SELECT *  FROM PayeeIdx WHERE Entity_No = ") +
+                   QString::number(CurEntityNo) + QStringLiteral(" AND Pay_No = ") + QString::number(key) +
+                   QStringLiteral(";");
         };
         m.lockQuery = [](qint32 key) {
-            return QStringLiteral("SELECT *  FROM PayeeIdx WHERE Entity_No = ") + QString::number(CurEntityNo) +
-                   QStringLiteral(" AND Pay_No = ") + QString::number(key) + QStringLiteral(" AND Index_No > 0 ;");
+            return QStringLiteral("SELECT *  FROM PayeeIdx WHERE Entity_No = ") +
+                   QString::number(CurEntityNo) + QStringLiteral(" AND Pay_No = ") + QString::number(key) +
+                   QStringLiteral(" AND Index_No > 0 ;");
         };
         m.find = PAYIDXSQLFind;
         m.updateAfterMoveDelete = true;
         m.indexWord = QStringLiteral("Payee index");
         m.errorTail = QStringLiteral("for PAYIDX");
-        m.movedText = QStringLiteral("Payee has been moved in the Payee index.\r\nReselect payee and try move again.");
+        m.movedText =
+            QStringLiteral("Payee has been moved in the Payee index.\r\nReselect payee and try move again.");
         m.movedTrace = QStringLiteral("Payee has been moved in the Payee index. ");
         return m;
     }();

@@ -39,8 +39,7 @@ double NumberFromText(const QString& text) {
     return value;
 }
 
-template <typename T, typename Conv>
-T Narrow(double value, Conv conv) {
+template <typename T, typename Conv> T Narrow(double value, Conv conv) {
     bool overflow = false;
     const T result = conv(value, &overflow);
     if (overflow) throw db::DbError(vb::errOverflow, vb::ErrorDescription(vb::errOverflow));
@@ -136,7 +135,8 @@ bool PAYAESQLWriteLines(qint32 payNo, const PayAEActions& actions, const PayAEAc
             allRan = PAYAESQLDelete(payNo, i) && allRan;
             allRan = WriteTrapped(QStringLiteral("DELETE FROM PayeeAE WHERE Entity_No = ") +
                                       QString::number(CurEntityNo) + QStringLiteral(" AND Pay_No = ") +
-                                      QString::number(payNo) + QStringLiteral(" AND Line_No > ") + QString::number(i),
+                                      QString::number(payNo) + QStringLiteral(" AND Line_No > ") +
+                                      QString::number(i),
                                   QStringLiteral("SQL Delete Line Error"), payNo, i) &&
                      allRan;
         }
@@ -164,16 +164,18 @@ bool PAYAESQLExist(qint32 payNo, qint32 lineNo) {
     return found;
 }
 
-bool PAYAESQLAdd(qint32 payNo, const PayAEActions& actions, const PayAEAccounts& accounts, const PayAEAmounts& amounts,
-                 const PayAEMemos& memos, qint32 lineNo) {
+bool PAYAESQLAdd(qint32 payNo, const PayAEActions& actions, const PayAEAccounts& accounts,
+                 const PayAEAmounts& amounts, const PayAEMemos& memos, qint32 lineNo) {
     if (lineNo < 0 || lineNo >= kPayAELines || actions[lineNo] == 0) return true;
     const QString sql =
-        QStringLiteral("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Pay_Memo, Amount) "
-                       "VALUES (") +
+        QStringLiteral(
+            "INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Pay_Memo, Amount) "
+            "VALUES (") +
         QString::number(CurEntityNo) + QStringLiteral(", ") + QString::number(payNo) + QStringLiteral(", ") +
-        QString::number(lineNo) + QStringLiteral(", ") + QString::number(accounts[lineNo]) + QStringLiteral(", ") +
-        QString::number(actions[lineNo]) + QStringLiteral(", ") + SQLQuote(memos[lineNo]) + QStringLiteral(", ") +
-        vb::NumberText(amounts[lineNo] / 100) + QStringLiteral(")");
+        QString::number(lineNo) + QStringLiteral(", ") + QString::number(accounts[lineNo]) +
+        QStringLiteral(", ") + QString::number(actions[lineNo]) + QStringLiteral(", ") +
+        SQLQuote(memos[lineNo]) + QStringLiteral(", ") + vb::NumberText(amounts[lineNo] / 100) +
+        QStringLiteral(")");
     return WriteTrapped(sql, QStringLiteral("SQL Add Error"), payNo, lineNo);
 }
 

@@ -33,8 +33,8 @@ void PAYAEClearLines(PayAEActions& actions, PayAEAccounts& accounts, PayAEAmount
 bool PAYAESQLWriteLines(qint32 payNo, const PayAEActions& actions, const PayAEAccounts& accounts,
                         const PayAEAmounts& amounts, const PayAEMemos& memos);
 bool PAYAESQLExist(qint32 payNo, qint32 lineNo);
-bool PAYAESQLAdd(qint32 payNo, const PayAEActions& actions, const PayAEAccounts& accounts, const PayAEAmounts& amounts,
-                 const PayAEMemos& memos, qint32 lineNo);
+bool PAYAESQLAdd(qint32 payNo, const PayAEActions& actions, const PayAEAccounts& accounts,
+                 const PayAEAmounts& amounts, const PayAEMemos& memos, qint32 lineNo);
 bool PAYAESQLUpdate(qint32 payNo, const PayAEActions& actions, const PayAEAccounts& accounts,
                     const PayAEAmounts& amounts, const PayAEMemos& memos, qint32 lineNo);
 bool PAYAESQLDelete(qint32 payNo, qint32 lineNo);

@@ -58,7 +58,8 @@ bool WriteWithLines(const QString& sql, const QString& phrase, qint32 payNo, con
     m.OpenWrite();
     const StepOutcome outcome = TrapStep([&] { ran = m.Query(sql); }, phrase, ForPayee(payNo));
     bool linesRan = false;
-    if (outcome != StepOutcome::Aborted) linesRan = PAYAESQLWriteLines(payNo, actions, accounts, amounts, memos);
+    if (outcome != StepOutcome::Aborted)
+        linesRan = PAYAESQLWriteLines(payNo, actions, accounts, amounts, memos);
     m.CloseWrite();
     return ran && outcome == StepOutcome::Done && linesRan;
 }
@@ -87,7 +88,8 @@ void ReadList(const QString& sql, std::vector<A>& firstList, const QString& firs
             }
             for (; i <= n; ++i) {
                 if (r->Eof()) {
-                    vb::MsgBox(QStringLiteral("EOF before # of Pay address records") + vb::Str(i) + vb::Str(n),
+                    vb::MsgBox(QStringLiteral("EOF before # of Pay address records") + vb::Str(i) +
+                                   vb::Str(n),
                                vb::vbOKOnly);
                     return;
                 }
@@ -124,10 +126,10 @@ void PAYCloseWrite() {
     Module().CloseWrite();
 }
 
-void PAYSQLRead(qint32& payNo, QString& payName, QString& payFor, qint16& payeePayor, qint16& md, qint16& howOften,
-                qint16& field7, qint16& field8, qint16& howOftenNo, qint16& dueDate, qint16& setNo, qint16& linesFlag,
-                PayAEActions& actions, PayAEAccounts& accounts, PayAEAmounts& amounts, PayAEMemos& memos,
-                RecordsetVar*, qint16) {
+void PAYSQLRead(qint32& payNo, QString& payName, QString& payFor, qint16& payeePayor, qint16& md,
+                qint16& howOften, qint16& field7, qint16& field8, qint16& howOftenNo, qint16& dueDate,
+                qint16& setNo, qint16& linesFlag, PayAEActions& actions, PayAEAccounts& accounts,
+                PayAEAmounts& amounts, PayAEMemos& memos, RecordsetVar*, qint16) {
     TableModule& m = Module();
     m.OpenRead();
     struct Closer {
@@ -145,14 +147,14 @@ void PAYSQLRead(qint32& payNo, QString& payName, QString& payFor, qint16& payeeP
 }
 
 bool PAYSQLWrite(qint32 payNo, const QString& payName, const QString& payFor, qint16 payeePayor, qint16 md,
-                 qint16 howOften, qint16 field7, qint16 field8, qint16 howOftenNo, qint16 dueDate, qint16 setNo,
-                 qint16 linesFlag, const PayAEActions& actions, const PayAEAccounts& accounts,
+                 qint16 howOften, qint16 field7, qint16 field8, qint16 howOftenNo, qint16 dueDate,
+                 qint16 setNo, qint16 linesFlag, const PayAEActions& actions, const PayAEAccounts& accounts,
                  const PayAEAmounts& amounts, const PayAEMemos& memos) {
     if (PAYSQLExist(payNo))
-        return PAYSQLUpdate(payNo, payName, payFor, payeePayor, md, howOften, field7, field8, howOftenNo, dueDate,
-                            setNo, linesFlag, actions, accounts, amounts, memos);
-    return PAYSQLAdd(payNo, payName, payFor, payeePayor, md, howOften, field7, field8, howOftenNo, dueDate, setNo,
-                     linesFlag, actions, accounts, amounts, memos);
+        return PAYSQLUpdate(payNo, payName, payFor, payeePayor, md, howOften, field7, field8, howOftenNo,
+                            dueDate, setNo, linesFlag, actions, accounts, amounts, memos);
+    return PAYSQLAdd(payNo, payName, payFor, payeePayor, md, howOften, field7, field8, howOftenNo, dueDate,
+                     setNo, linesFlag, actions, accounts, amounts, memos);
 }
 
 bool PAYSQLExist(qint32 payNo) {
@@ -171,8 +173,9 @@ bool PAYSQLAdd(qint32 payNo, const QString& payName, const QString& payFor, qint
                qint16 howOften, qint16, qint16, qint16 howOftenNo, qint16 dueDate, qint16 setNo, qint16,
                const PayAEActions& actions, const PayAEAccounts& accounts, const PayAEAmounts& amounts,
                const PayAEMemos& memos) {
-    const QStringList columns{PAYFieldName(4),  PAYFieldName(2),  PAYFieldName(1), PAYFieldName(3), PAYFieldName(10),
-                              PAYFieldName(11), PAYFieldName(12), PAYFieldName(9), PAYFieldName(8), PAYFieldName(13)};
+    const QStringList columns{PAYFieldName(4),  PAYFieldName(2),  PAYFieldName(1),  PAYFieldName(3),
+                              PAYFieldName(10), PAYFieldName(11), PAYFieldName(12), PAYFieldName(9),
+                              PAYFieldName(8),  PAYFieldName(13)};
     const QStringList values{SQLQuoteInt(static_cast<qint16>(CurEntityNo)),
                              SQLQuoteLong(payNo),
                              SQLQuote(NullsToBlanks(payName).trimmed()),
@@ -186,8 +189,8 @@ bool PAYSQLAdd(qint32 payNo, const QString& payName, const QString& payFor, qint
     InsertStyle style;
     style.blankBeforeColumns = false;
     style.valuesWord = QStringLiteral(" VALUES(");
-    return WriteWithLines(InsertText(kTable, columns, values, style), QStringLiteral("SQL Add Error"), payNo, actions,
-                          accounts, amounts, memos);
+    return WriteWithLines(InsertText(kTable, columns, values, style), QStringLiteral("SQL Add Error"), payNo,
+                          actions, accounts, amounts, memos);
 }
 
 bool PAYSQLUpdate(qint32 payNo, const QString& payName, const QString& payFor, qint16 payeePayor, qint16 md,
@@ -210,16 +213,17 @@ bool PAYSQLUpdate(qint32 payNo, const QString& payName, const QString& payFor, q
 }
 
 qint32 MAXPAYNo() {
-    return Module().Aggregate(QStringLiteral("SELECT MAX(Pay_No)  FROM Payee WHERE Entity_No = ") +
-                                  QString::number(CurEntityNo),
-                              QStringLiteral("SQL MAXPAYNo Error"),
-                              QStringLiteral("for PAY for Entity No:") + vb::Str(static_cast<long long>(CurEntityNo)) +
-                                  CRLF + QStringLiteral("for Year:") + vb::Str(CurYear));
+    return Module().Aggregate(
+        QStringLiteral("SELECT MAX(Pay_No)  FROM Payee WHERE Entity_No = ") + QString::number(CurEntityNo),
+        QStringLiteral("SQL MAXPAYNo Error"),
+        QStringLiteral("for PAY for Entity No:") + vb::Str(static_cast<long long>(CurEntityNo)) + CRLF +
+            QStringLiteral("for Year:") + vb::Str(CurYear));
 }
 
 void PAYSQLAddNew(qint32& payNo, const QString& payName, const QString& payFor) {
     auto tail = [&] {
-        return kTable + vb::Str(static_cast<long long>(CurEntityNo)) + vb::Str(payNo) + QLatin1Char(' ') + payName;
+        return kTable + vb::Str(static_cast<long long>(CurEntityNo)) + vb::Str(payNo) + QLatin1Char(' ') +
+               payName;
     };
     TransactionFrame frame;
     frame.table = kTable;
@@ -233,8 +237,8 @@ void PAYSQLAddNew(qint32& payNo, const QString& payName, const QString& payFor) 
     };
     frame.busyQuestion = [&](const db::DbError& e) {
         return QStringLiteral("Database is currently busy. Trying to save new payee. (") + vb::Str(payNo) +
-               QStringLiteral(")") + CRLF + QStringLiteral(" Error") + vb::Str(e.Number()) + CRLF + e.Description() +
-               CRLF + CRLF + QStringLiteral("Retry saving payee? ");
+               QStringLiteral(")") + CRLF + QStringLiteral(" Error") + vb::Str(e.Number()) + CRLF +
+               e.Description() + CRLF + CRLF + QStringLiteral("Retry saving payee? ");
     };
     frame.errorText = [&](const db::DbError& e) {
         return trn::ErrorHead(QStringLiteral("SQL Insert Error"), e) + CRLF + ForPayee(payNo);
@@ -272,8 +276,8 @@ void PAYSQLAddNew(qint32& payNo, const QString& payName, const QString& payFor) 
 void PAYSQLRangeOpen(RecordsetVar& rs, qint16& found) {
     short f = found;
     Module().RangeOpen(rs,
-                       QStringLiteral("SELECT *  FROM Payee WHERE Entity_No = ") + QString::number(CurEntityNo) +
-                           QStringLiteral(" ORDER BY Pay_No"),
+                       QStringLiteral("SELECT *  FROM Payee WHERE Entity_No = ") +
+                           QString::number(CurEntityNo) + QStringLiteral(" ORDER BY Pay_No"),
                        f, QStringLiteral("SQL Payee Range Exist Error"));
     found = f;
 }
@@ -305,7 +309,8 @@ bool PAYSQLUpdateAddressNo(qint32 payNo, qint32 addressNo) {
             ran = m.Query(QStringLiteral("UPDATE Payee SET Address_No='") + QString::number(addressNo) +
                           QStringLiteral("' WHERE ") + PAYKeyWhere(CurEntityNo, payNo));
         },
-        QStringLiteral("SQL Update Error"), ForPayee(payNo) + QStringLiteral(" for Address:") + vb::Str(addressNo));
+        QStringLiteral("SQL Update Error"),
+        ForPayee(payNo) + QStringLiteral(" for Address:") + vb::Str(addressNo));
     m.CloseWrite();
     return ran && outcome == StepOutcome::Done;
 }
@@ -326,15 +331,17 @@ qint32 PAYSQLCountForAddress(qint32 addressNo) {
             if (!m.Rs()) throw db::DbError(db::errObjectClosed, ClosedError());
             count = m.Rs()->RecordCount();
         },
-        QStringLiteral("SQL Read Error"), QStringLiteral("for all payees used for Address:") + vb::Str(addressNo));
+        QStringLiteral("SQL Read Error"),
+        QStringLiteral("for all payees used for Address:") + vb::Str(addressNo));
     if (outcome != StepOutcome::Done) count = 0;
     m.CloseRead();
     return count;
 }
 
 void PAYSQLListForAddress(qint32 addressNo, std::vector<qint16>& entityList, std::vector<qint32>& payeeList) {
-    ReadList(QStringLiteral("SELECT *  FROM Payee WHERE Address_No = ") + QString::number(addressNo), entityList,
-             PAYFieldName(4), payeeList, QStringLiteral("for all payees for Address No") + vb::Str(addressNo));
+    ReadList(QStringLiteral("SELECT *  FROM Payee WHERE Address_No = ") + QString::number(addressNo),
+             entityList, PAYFieldName(4), payeeList,
+             QStringLiteral("for all payees for Address No") + vb::Str(addressNo));
 }
 
 void PAYSQLReadNameInEntity(qint32 payNo, qint16 entityNo, QString& payName, QString& payFor) {

@@ -21,15 +21,15 @@ void PAYCloseWrite();
 // The payee record's fields in their order: number, name, for text, payee/payor, MD, how
 // often, two fields the table does not hold (read as 0 and -1), interval, due date, set,
 // lines flag, and the four line arrays.
-void PAYSQLRead(qint32& payNo, QString& payName, QString& payFor, qint16& payeePayor, qint16& md, qint16& howOften,
-                qint16& field7, qint16& field8, qint16& howOftenNo, qint16& dueDate, qint16& setNo, qint16& linesFlag,
-                PayAEActions& actions, PayAEAccounts& accounts, PayAEAmounts& amounts, PayAEMemos& memos,
-                RecordsetVar* rs = nullptr, qint16 useRow = 0);
+void PAYSQLRead(qint32& payNo, QString& payName, QString& payFor, qint16& payeePayor, qint16& md,
+                qint16& howOften, qint16& field7, qint16& field8, qint16& howOftenNo, qint16& dueDate,
+                qint16& setNo, qint16& linesFlag, PayAEActions& actions, PayAEAccounts& accounts,
+                PayAEAmounts& amounts, PayAEMemos& memos, RecordsetVar* rs = nullptr, qint16 useRow = 0);
 // Writes the row (update when it exists, else insert) and always its lines; true when all
 // of it was stored.
 bool PAYSQLWrite(qint32 payNo, const QString& payName, const QString& payFor, qint16 payeePayor, qint16 md,
-                 qint16 howOften, qint16 field7, qint16 field8, qint16 howOftenNo, qint16 dueDate, qint16 setNo,
-                 qint16 linesFlag, const PayAEActions& actions, const PayAEAccounts& accounts,
+                 qint16 howOften, qint16 field7, qint16 field8, qint16 howOftenNo, qint16 dueDate,
+                 qint16 setNo, qint16 linesFlag, const PayAEActions& actions, const PayAEAccounts& accounts,
                  const PayAEAmounts& amounts, const PayAEMemos& memos);
 bool PAYSQLExist(qint32 payNo);
 bool PAYSQLAdd(qint32 payNo, const QString& payName, const QString& payFor, qint16 payeePayor, qint16 md,
@@ -37,8 +37,8 @@ bool PAYSQLAdd(qint32 payNo, const QString& payName, const QString& payFor, qint
                qint16 linesFlag, const PayAEActions& actions, const PayAEAccounts& accounts,
                const PayAEAmounts& amounts, const PayAEMemos& memos);
 bool PAYSQLUpdate(qint32 payNo, const QString& payName, const QString& payFor, qint16 payeePayor, qint16 md,
-                  qint16 howOften, qint16 field7, qint16 field8, qint16 howOftenNo, qint16 dueDate, qint16 setNo,
-                  qint16 linesFlag, const PayAEActions& actions, const PayAEAccounts& accounts,
+                  qint16 howOften, qint16 field7, qint16 field8, qint16 howOftenNo, qint16 dueDate,
+                  qint16 setNo, qint16 linesFlag, const PayAEActions& actions, const PayAEAccounts& accounts,
                   const PayAEAmounts& amounts, const PayAEMemos& memos);
 qint32 MAXPAYNo();
 // Reserves a payee number: the one passed when it is free, else the entity's largest plus
@@ -48,7 +48,8 @@ void PAYSQLAddNew(qint32& payNo, const QString& payName, const QString& payFor);
 
 void PAYSQLRangeOpen(RecordsetVar& rs, qint16& found);
 void PAYSQLRangeRead(RecordsetVar& rs, qint32& payNo, QString& payName, QString& payFor, qint16& payeePayor,
-                     qint16& md, qint16& howOften, qint16& howOftenNo, qint16& dueDate, qint16& setNo, qint16& found);
+                     qint16& md, qint16& howOften, qint16& howOftenNo, qint16& dueDate, qint16& setNo,
+                     qint16& found);
 void PAYSQLRangeClose(RecordsetVar& rs);
 
 bool PAYSQLUpdateAddressNo(qint32 payNo, qint32 addressNo);

@@ -43,7 +43,8 @@ int TryInsert(const QString& sql) {
         rs.Open(SQLAddSemicolon(sql));
         return 1;
     } catch (const db::DbError& e) {
-        if (SQLLogOn()) SQLLog(0, QStringLiteral("Error: ") + vb::Str(e.Number()) + QLatin1Char(' ') + e.Description());
+        if (SQLLogOn())
+            SQLLog(0, QStringLiteral("Error: ") + vb::Str(e.Number()) + QLatin1Char(' ') + e.Description());
         return e.Kind() == db::ErrorKind::DuplicateKey ? 0 : -1;
     }
 }
@@ -68,7 +69,8 @@ PlainOutcome TrapStepPlain(const std::function<void()>& step, const QString& phr
             step();
             return PlainOutcome::Done;
         } catch (const db::DbError& e) {
-            const int answer = vb::MsgBox(phrase + vb::Str(e.Number()) + CRLF + object, vb::vbAbortRetryIgnore);
+            const int answer =
+                vb::MsgBox(phrase + vb::Str(e.Number()) + CRLF + object, vb::vbAbortRetryIgnore);
             if (answer == vb::vbRetry) continue;
             return answer == vb::vbIgnore ? PlainOutcome::Ignored : PlainOutcome::Aborted;
         }
@@ -77,7 +79,8 @@ PlainOutcome TrapStepPlain(const std::function<void()>& step, const QString& phr
 
 qint32 FirstFieldLong(RecordsetVar& rs) {
     if (!rs)
-        throw db::DbError(db::errObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+        throw db::DbError(db::errObjectClosed,
+                          QStringLiteral("Operation is not allowed when the object is closed."));
     if (rs->RecordCount() == 0 || rs->Eof()) return 0;
     const QVariant v = rs->Value(0);
     if (v.isNull()) return 0;

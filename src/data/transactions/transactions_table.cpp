@@ -17,9 +17,9 @@ using trn::CRLF;
 namespace {
 const QString kTable = QStringLiteral("Transactions");
 
-const char* const kColumns[] = {nullptr,   "Entity_No", "Trans_No", "Yr",           "Mth",
-                                "Journal_No", "Check_No", "Pay_No",  "Trans_Date",  "Status",
-                                "Amount",  "Amt_Currency", "Account_No", "Dis_No", "InvMemo_No"};
+const char* const kColumns[] = {nullptr,      "Entity_No",    "Trans_No",   "Yr",         "Mth",
+                                "Journal_No", "Check_No",     "Pay_No",     "Trans_Date", "Status",
+                                "Amount",     "Amt_Currency", "Account_No", "Dis_No",     "InvMemo_No"};
 constexpr int kLastColumn = 14;
 
 TableModule& Module() {
@@ -36,9 +36,9 @@ QString EntityYearNumber(qint32 year, qint32 number) {
 }
 
 // The fields of the current row with the reading conversions.
-void ReadFields(RecordsetVar& rs, qint32& journalNo, qint16& transDate, qint32& checkNo, qint32& payNo, qint16& mth,
-                qint16& status, QString& statusLetter, qint32& disNo, qint32& accountNo, double& amount,
-                qint32& invMemoNo) {
+void ReadFields(RecordsetVar& rs, qint32& journalNo, qint16& transDate, qint32& checkNo, qint32& payNo,
+                qint16& mth, qint16& status, QString& statusLetter, qint32& disNo, qint32& accountNo,
+                double& amount, qint32& invMemoNo) {
     journalNo = SQLGetLong(TRNFieldName(5), rs);
     transDate = SQLGetPackedDate(TRNFieldName(8), rs);
     checkNo = SQLGetLong(TRNFieldName(6), rs);
@@ -82,21 +82,22 @@ void TRNCloseWrite() {
     Module().CloseWrite();
 }
 
-void TRNSQLRead(qint32& transNo, qint32& journalNo, qint16& transDate, qint32& checkNo, qint32& payNo, qint16& mth,
-                qint16& status, QString& statusLetter, qint32& disNo, qint32& accountNo, double& amount,
-                qint32& invMemoNo, RecordsetVar* rs, qint16 useRow) {
-    TRNSQLReadwithYear(CurYear, transNo, journalNo, transDate, checkNo, payNo, mth, status, statusLetter, disNo,
-                       accountNo, amount, invMemoNo, rs, useRow);
+void TRNSQLRead(qint32& transNo, qint32& journalNo, qint16& transDate, qint32& checkNo, qint32& payNo,
+                qint16& mth, qint16& status, QString& statusLetter, qint32& disNo, qint32& accountNo,
+                double& amount, qint32& invMemoNo, RecordsetVar* rs, qint16 useRow) {
+    TRNSQLReadwithYear(CurYear, transNo, journalNo, transDate, checkNo, payNo, mth, status, statusLetter,
+                       disNo, accountNo, amount, invMemoNo, rs, useRow);
 }
 
 void TRNSQLReadwithYear(qint32 year, qint32& transNo, qint32& journalNo, qint16& transDate, qint32& checkNo,
                         qint32& payNo, qint16& mth, qint16& status, QString& statusLetter, qint32& disNo,
-                        qint32& accountNo, double& amount, qint32& invMemoNo, RecordsetVar* rs, qint16 useRow) {
+                        qint32& accountNo, double& amount, qint32& invMemoNo, RecordsetVar* rs,
+                        qint16 useRow) {
     if (useRow == -1 && rs && *rs) {
         // The caller's current row, through a copy so its position is not moved.
         RecordsetVar copy = std::make_unique<db::Recordset>((*rs)->Clone());
-        ReadFields(copy, journalNo, transDate, checkNo, payNo, mth, status, statusLetter, disNo, accountNo, amount,
-                   invMemoNo);
+        ReadFields(copy, journalNo, transDate, checkNo, payNo, mth, status, statusLetter, disNo, accountNo,
+                   amount, invMemoNo);
         return;
     }
     TableModule& m = Module();
@@ -106,8 +107,8 @@ void TRNSQLReadwithYear(qint32 year, qint32& transNo, qint32& journalNo, qint16&
         ~Closer() { m.CloseRead(); }
     } closer{m};
     m.Query(SelectText(QStringLiteral("*"), kTable, TRNKeyWhere(CurEntityNo, year, transNo)));
-    ReadFields(m.Rs(), journalNo, transDate, checkNo, payNo, mth, status, statusLetter, disNo, accountNo, amount,
-               invMemoNo);
+    ReadFields(m.Rs(), journalNo, transDate, checkNo, payNo, mth, status, statusLetter, disNo, accountNo,
+               amount, invMemoNo);
 }
 
 bool TRNSQLExist(qint32 year, qint32 transNo) {
@@ -118,20 +119,20 @@ bool TRNSQLExist(qint32 year, qint32 transNo) {
 bool TRNSQLWrite(qint32 transNo, qint32 journalNo, qint16 transDate, qint32 checkNo, qint32 payNo, qint16 mth,
                  qint16 status, const QString& statusLetter, qint32 disNo, qint32 accountNo, double amount,
                  qint32 invMemoNo) {
-    return TRNSQLWritewithYear(CurYear, transNo, journalNo, transDate, checkNo, payNo, mth, status, statusLetter,
-                               disNo, accountNo, amount, invMemoNo);
+    return TRNSQLWritewithYear(CurYear, transNo, journalNo, transDate, checkNo, payNo, mth, status,
+                               statusLetter, disNo, accountNo, amount, invMemoNo);
 }
 
 bool TRNSQLWritewithYear(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDate, qint32 checkNo,
-                         qint32 payNo, qint16 mth, qint16 status, const QString&, qint32 disNo, qint32 accountNo,
-                         double amount, qint32 invMemoNo) {
+                         qint32 payNo, qint16 mth, qint16 status, const QString&, qint32 disNo,
+                         qint32 accountNo, double amount, qint32 invMemoNo) {
     // Number 0 is what a reservation gives when the user gave up: never store it.
     if (transNo == 0) return false;
     if (TRNSQLExist(year, transNo))
-        return TRNSQLUpdate(year, transNo, journalNo, transDate, checkNo, payNo, mth, status, disNo, accountNo,
-                            amount, invMemoNo);
-    return TRNSQLAdd(year, transNo, journalNo, transDate, checkNo, payNo, mth, status, disNo, accountNo, amount,
-                     invMemoNo);
+        return TRNSQLUpdate(year, transNo, journalNo, transDate, checkNo, payNo, mth, status, disNo,
+                            accountNo, amount, invMemoNo);
+    return TRNSQLAdd(year, transNo, journalNo, transDate, checkNo, payNo, mth, status, disNo, accountNo,
+                     amount, invMemoNo);
 }
 
 bool TRNSQLAdd(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDate, qint32 checkNo, qint32 payNo,
@@ -167,8 +168,9 @@ bool TRNSQLAdd(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDate, 
     return ran && outcome == StepOutcome::Done;
 }
 
-bool TRNSQLUpdate(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDate, qint32 checkNo, qint32 payNo,
-                  qint16 mth, qint16 status, qint32 disNo, qint32 accountNo, double amount, qint32 invMemoNo) {
+bool TRNSQLUpdate(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDate, qint32 checkNo,
+                  qint32 payNo, qint16 mth, qint16 status, qint32 disNo, qint32 accountNo, double amount,
+                  qint32 invMemoNo) {
     TableModule& m = Module();
     bool ran = false;
     m.OpenWrite();
@@ -193,12 +195,12 @@ bool TRNSQLUpdate(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDat
 }
 
 qint32 MAXTRNNo() {
-    return Module().Aggregate(QStringLiteral("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = ") +
-                                  QString::number(CurEntityNo) + QStringLiteral(" AND Yr = ") +
-                                  QString::number(CurYear),
-                              QStringLiteral("SQL MAXTRNNo Error"),
-                              QStringLiteral("for TRN for Entity No:") + vb::Str(static_cast<long long>(CurEntityNo)) +
-                                  CRLF + QStringLiteral("for Year:") + vb::Str(CurYear));
+    return Module().Aggregate(
+        QStringLiteral("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = ") +
+            QString::number(CurEntityNo) + QStringLiteral(" AND Yr = ") + QString::number(CurYear),
+        QStringLiteral("SQL MAXTRNNo Error"),
+        QStringLiteral("for TRN for Entity No:") + vb::Str(static_cast<long long>(CurEntityNo)) + CRLF +
+            QStringLiteral("for Year:") + vb::Str(CurYear));
 }
 
 void TRNSQLAddNew(qint32 year, qint32& transNo) {
@@ -207,9 +209,10 @@ void TRNSQLAddNew(qint32 year, qint32& transNo) {
     frame.traceTail = [&] { return EntityYearNumber(year, transNo); };
     frame.giveUp = [&] { transNo = 0; };
     frame.busyQuestion = [&](const db::DbError& e) {
-        return QStringLiteral("Database is currently busy. Trying to save new transaction. (") + vb::Str(transNo) +
-               QStringLiteral(")") + CRLF + QStringLiteral(" Error") + vb::Str(e.Number()) + CRLF + e.Description() +
-               CRLF + CRLF + QStringLiteral("Retry saving transaction? ");
+        return QStringLiteral("Database is currently busy. Trying to save new transaction. (") +
+               vb::Str(transNo) + QStringLiteral(")") + CRLF + QStringLiteral(" Error") +
+               vb::Str(e.Number()) + CRLF + e.Description() + CRLF + CRLF +
+               QStringLiteral("Retry saving transaction? ");
     };
     frame.errorText = [&](const db::DbError& e) {
         return trn::ErrorHead(QStringLiteral("SQL Insert Error"), e) + CRLF + ForTransaction(transNo);
@@ -223,14 +226,16 @@ void TRNSQLAddNew(qint32 year, qint32& transNo) {
             }
         },
         [&](db::Recordset& rs) {
-            if (SQLLogOn()) SQLLog(rs.GetLockType(), QStringLiteral(".AddNew ") + EntityYearNumber(year, transNo));
+            if (SQLLogOn())
+                SQLLog(rs.GetLockType(), QStringLiteral(".AddNew ") + EntityYearNumber(year, transNo));
             rs.AddNew();
             rs.SetValue(TRNFieldName(1), static_cast<int>(CurEntityNo));
             rs.SetValue(TRNFieldName(2), transNo);
             rs.SetValue(TRNFieldName(3), year);
         },
         [&](db::Recordset& rs) {
-            if (SQLLogOn()) SQLLog(rs.GetLockType(), QStringLiteral(".Update ") + EntityYearNumber(year, transNo));
+            if (SQLLogOn())
+                SQLLog(rs.GetLockType(), QStringLiteral(".Update ") + EntityYearNumber(year, transNo));
             rs.Update();
         },
     };
@@ -246,11 +251,11 @@ qint32 GetNextTransNo() {
             return transNo;
         } catch (const db::DbError& e) {
             if (SQLLogOn())
-                SQLLog(0, QStringLiteral("Error: ") + vb::Str(e.Number()) + QLatin1Char(' ') + e.Description());
-            const int answer =
-                vb::MsgBox(trn::ErrorHead(QStringLiteral("SQL Get Next Trans No Error"), e) + CRLF +
-                               ForTransaction(transNo),
-                           vb::vbAbortRetryIgnore);
+                SQLLog(0,
+                       QStringLiteral("Error: ") + vb::Str(e.Number()) + QLatin1Char(' ') + e.Description());
+            const int answer = vb::MsgBox(trn::ErrorHead(QStringLiteral("SQL Get Next Trans No Error"), e) +
+                                              CRLF + ForTransaction(transNo),
+                                          vb::vbAbortRetryIgnore);
             if (answer == vb::vbRetry) continue;
             // Whatever the reservation left was not stored: never hand it out.
             return 0;
@@ -258,8 +263,8 @@ qint32 GetNextTransNo() {
     }
 }
 
-void TRNSQLMonthRangeOpen(qint16 firstMonth, qint16 lastMonth, qint32 journalNo, qint32 payNo, RecordsetVar& rs,
-                          bool& found) {
+void TRNSQLMonthRangeOpen(qint16 firstMonth, qint16 lastMonth, qint32 journalNo, qint32 payNo,
+                          RecordsetVar& rs, bool& found) {
     TRNSQLRangeQuery(firstMonth, lastMonth, CurYear, journalNo, payNo, 4, 2, rs, found);
 }
 
@@ -270,7 +275,8 @@ void TRNSQLPayeeRangeOpen(qint32 journalNo, qint32 payNo, RecordsetVar& rs, bool
 void TRNSQLRangeQuery(qint16 firstMonth, qint16 lastMonth, qint32 year, qint32 journalNo, qint32 payNo,
                       int orderColumn1, int orderColumn2, RecordsetVar& rs, bool& found) {
     OpenTableReadOnly(kTable, rs);
-    QString sql = QStringLiteral("SELECT * FROM Transactions t WHERE t.Entity_No = ") + QString::number(CurEntityNo);
+    QString sql =
+        QStringLiteral("SELECT * FROM Transactions t WHERE t.Entity_No = ") + QString::number(CurEntityNo);
     if (firstMonth > 0) sql += QStringLiteral(" AND t.Mth >= ") + QString::number(firstMonth);
     if (lastMonth > 0) sql += QStringLiteral(" AND t.Mth <= ") + QString::number(lastMonth);
     if (year > 0) sql += QStringLiteral(" AND t.Yr = ") + QString::number(year);
@@ -283,7 +289,8 @@ void TRNSQLRangeQuery(qint16 firstMonth, qint16 lastMonth, qint32 year, qint32 j
         sql += QStringLiteral(" ORDER BY ");
         if (orderColumn1 > 0) sql += QStringLiteral("t.") + TRNFieldName(orderColumn1);
         if (orderColumn2 > 0)
-            sql += (orderColumn1 > 0 ? QStringLiteral(", t.") : QStringLiteral("t.")) + TRNFieldName(orderColumn2);
+            sql += (orderColumn1 > 0 ? QStringLiteral(", t.") : QStringLiteral("t.")) +
+                   TRNFieldName(orderColumn2);
     }
     long errorNumber = 0;
     SQLQuery(sql, rs, errorNumber, false);
@@ -330,9 +337,10 @@ qint32 TRNSQLCountForAct(qint32 accountNo) {
     TableModule& m = Module();
     qint32 count = 0;
     m.OpenRead();
-    m.Query(QStringLiteral("SELECT Trans_No FROM Transactions WHERE Entity_No = ") + QString::number(CurEntityNo) +
-            QStringLiteral(" AND (Account_No = ") + QString::number(accountNo) + QStringLiteral(" OR Journal_No = ") +
-            QString::number(accountNo) + QStringLiteral(") AND Status > 0"));
+    m.Query(QStringLiteral("SELECT Trans_No FROM Transactions WHERE Entity_No = ") +
+            QString::number(CurEntityNo) + QStringLiteral(" AND (Account_No = ") +
+            QString::number(accountNo) + QStringLiteral(" OR Journal_No = ") + QString::number(accountNo) +
+            QStringLiteral(") AND Status > 0"));
     const StepOutcome outcome = TrapStep(
         [&] {
             if (!m.Rs())

@@ -21,9 +21,9 @@ void TRNCloseWrite();
 
 // Reads one row of CurYear by its key (or, with useRow -1 and a recordset, from a copy of
 // the caller's recordset at its current row). A missing row reads as zeros, letter "X".
-void TRNSQLRead(qint32& transNo, qint32& journalNo, qint16& transDate, qint32& checkNo, qint32& payNo, qint16& mth,
-                qint16& status, QString& statusLetter, qint32& disNo, qint32& accountNo, double& amount,
-                qint32& invMemoNo, RecordsetVar* rs = nullptr, qint16 useRow = 0);
+void TRNSQLRead(qint32& transNo, qint32& journalNo, qint16& transDate, qint32& checkNo, qint32& payNo,
+                qint16& mth, qint16& status, QString& statusLetter, qint32& disNo, qint32& accountNo,
+                double& amount, qint32& invMemoNo, RecordsetVar* rs = nullptr, qint16 useRow = 0);
 void TRNSQLReadwithYear(qint32 year, qint32& transNo, qint32& journalNo, qint16& transDate, qint32& checkNo,
                         qint32& payNo, qint16& mth, qint16& status, QString& statusLetter, qint32& disNo,
                         qint32& accountNo, double& amount, qint32& invMemoNo, RecordsetVar* rs = nullptr,
@@ -40,8 +40,9 @@ bool TRNSQLWritewithYear(qint32 year, qint32 transNo, qint32 journalNo, qint16 t
                          qint32 accountNo, double amount, qint32 invMemoNo);
 bool TRNSQLAdd(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDate, qint32 checkNo, qint32 payNo,
                qint16 mth, qint16 status, qint32 disNo, qint32 accountNo, double amount, qint32 invMemoNo);
-bool TRNSQLUpdate(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDate, qint32 checkNo, qint32 payNo,
-                  qint16 mth, qint16 status, qint32 disNo, qint32 accountNo, double amount, qint32 invMemoNo);
+bool TRNSQLUpdate(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDate, qint32 checkNo,
+                  qint32 payNo, qint16 mth, qint16 status, qint32 disNo, qint32 accountNo, double amount,
+                  qint32 invMemoNo);
 
 qint32 MAXTRNNo();
 // Reserves the next number of the year by storing a row that holds only the key; 0 (and
@@ -50,8 +51,8 @@ void TRNSQLAddNew(qint32 year, qint32& transNo);
 qint32 GetNextTransNo();
 
 // Scans on the caller's recordset.
-void TRNSQLMonthRangeOpen(qint16 firstMonth, qint16 lastMonth, qint32 journalNo, qint32 payNo, RecordsetVar& rs,
-                          bool& found);
+void TRNSQLMonthRangeOpen(qint16 firstMonth, qint16 lastMonth, qint32 journalNo, qint32 payNo,
+                          RecordsetVar& rs, bool& found);
 void TRNSQLPayeeRangeOpen(qint32 journalNo, qint32 payNo, RecordsetVar& rs, bool& found);
 void TRNSQLRangeQuery(qint16 firstMonth, qint16 lastMonth, qint32 year, qint32 journalNo, qint32 payNo,
                       int orderColumn1, int orderColumn2, RecordsetVar& rs, bool& found);

@@ -15,7 +15,8 @@ class LinesAndMemos : public TrnDbTest {};
 
 TEST_P(LinesAndMemos, MemoOnlyLineIsStoredWithItsNumberNegated) {
     ASSERT_TRUE(DISWriteMemo(5, "x", 0, 12, 2));
-    const QString key = " FROM Distributions WHERE Entity_No = 1 AND Yr = 2024 AND Trans_No = 12 AND Line_No = 2";
+    const QString key =
+        " FROM Distributions WHERE Entity_No = 1 AND Yr = 2024 AND Trans_No = 12 AND Line_No = 2";
     EXPECT_EQ(Value("SELECT Dis_No" + key).toInt(), -5);
     EXPECT_EQ(Value("SELECT Account_No" + key).toInt(), 0);
     EXPECT_EQ(Value("SELECT Memos" + key).toString(), "x");
@@ -107,8 +108,12 @@ TEST(TaxBasisText, FromAndToMemoText) {
     struct Case {
         const char* text;
         double cents;
-    } cases[] = {{"Tax Basis 1.25", 125},       {"Tax Basis 10,000.00", 1000000}, {"2.5", 250},
-                 {"tax basis 1.25", 0},         {"Tax Basis abc", 0},             {"", 0},
+    } cases[] = {{"Tax Basis 1.25", 125},
+                 {"Tax Basis 10,000.00", 1000000},
+                 {"2.5", 250},
+                 {"tax basis 1.25", 0},
+                 {"Tax Basis abc", 0},
+                 {"", 0},
                  {"Tax Basis  -3.10 ", -310}};
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(TaxBasisFromMemo(c.text), c.cents) << c.text;
@@ -175,7 +180,8 @@ TEST_P(LinesAndMemos, NewMemosAreInsertedUnderTheNextFreeNumber) {
     const qint32 n = trn::InsertWithNextNumber(
         1,
         [](qint32 memoNo) {
-            return QString("INSERT INTO Memos (Entity_No, Memo_No, Yr, Memos) VALUES ('1', '%1', '2024', 'mine')")
+            return QString(
+                       "INSERT INTO Memos (Entity_No, Memo_No, Yr, Memos) VALUES ('1', '%1', '2024', 'mine')")
                 .arg(memoNo);
         },
         [](const QString&) { return false; });
@@ -187,7 +193,8 @@ TEST_P(LinesAndMemos, NewMemosAreInsertedUnderTheNextFreeNumber) {
 TEST_P(LinesAndMemos, MemoPayeeNumbersAndNames) {
     EXPECT_EQ(NextMemoPayeeNo(2024), 1);
     Exec("INSERT INTO MemoPayees (Entity_No, Memo_Pay_No, Yr, Memo_Pay_Name) VALUES "
-         "(1, 1, 2024, 'A'), (1, 2, 2024, NULL), (1, 3, 2024, 'Third'), (1, 4, 2024, ''), (1, 9, 2023, 'Old'), "
+         "(1, 1, 2024, 'A'), (1, 2, 2024, NULL), (1, 3, 2024, 'Third'), (1, 4, 2024, ''), (1, 9, 2023, "
+         "'Old'), "
          "(2, 12, 2024, 'Other')");
     EXPECT_EQ(NextMemoPayeeNo(2024), 5);
     EXPECT_EQ(MemoPayeeName(-3, 2024), "Third");

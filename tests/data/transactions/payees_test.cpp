@@ -26,8 +26,8 @@ struct Payee {
 class Payees : public TrnDbTest {
 protected:
     bool Write(const Payee& p) {
-        return PAYSQLWrite(p.no, p.name, p.forText, p.payeePayor, p.md, p.howOften, p.f7, p.f8, p.howOftenNo, p.due,
-                           p.set, p.lines, p.actions, p.accounts, p.amounts, p.memos);
+        return PAYSQLWrite(p.no, p.name, p.forText, p.payeePayor, p.md, p.howOften, p.f7, p.f8, p.howOftenNo,
+                           p.due, p.set, p.lines, p.actions, p.accounts, p.amounts, p.memos);
     }
     Payee Read(qint32 no, qint16 lines = -1) {
         Payee p;
@@ -35,8 +35,8 @@ protected:
         p.lines = lines;
         p.actions.fill(9);
         p.accounts.fill(9);
-        PAYSQLRead(p.no, p.name, p.forText, p.payeePayor, p.md, p.howOften, p.f7, p.f8, p.howOftenNo, p.due, p.set,
-                   p.lines, p.actions, p.accounts, p.amounts, p.memos);
+        PAYSQLRead(p.no, p.name, p.forText, p.payeePayor, p.md, p.howOften, p.f7, p.f8, p.howOftenNo, p.due,
+                   p.set, p.lines, p.actions, p.accounts, p.amounts, p.memos);
         return p;
     }
     static Payee Acme(int lines) {
@@ -204,7 +204,8 @@ TEST_P(Payees, ScanAndAddressLinks) {
 
 TEST_P(Payees, PayeeIndexLoadsCountsAndFinds) {
     EXPECT_EQ(PAYIDXSQLCount(), 0);
-    Exec("INSERT INTO PayeeIdx (Entity_No, Pay_No, Index_No) VALUES (1, 3, 0), (1, 30, 1), (1, 10, 2), (1, 20, 3), "
+    Exec("INSERT INTO PayeeIdx (Entity_No, Pay_No, Index_No) VALUES (1, 3, 0), (1, 30, 1), (1, 10, 2), (1, "
+         "20, 3), "
          "(2, 1, 0)");
     PayIdxList list;
     PAYIDXSQLReadAll(list);
@@ -218,7 +219,8 @@ TEST_P(Payees, PayeeIndexLoadsCountsAndFinds) {
 }
 
 TEST_P(Payees, PayeeIndexWithAGapReloadsThreeTimesThenAsks) {
-    Exec("INSERT INTO PayeeIdx (Entity_No, Pay_No, Index_No) VALUES (1, 3, 0), (1, 30, 1), (1, 10, 3), (1, 20, 4)");
+    Exec("INSERT INTO PayeeIdx (Entity_No, Pay_No, Index_No) VALUES (1, 3, 0), (1, 30, 1), (1, 10, 3), (1, "
+         "20, 4)");
     vb::FakeClock clock;
     testsupport::ScopedPrompter prompter;
     prompter.Answer(vb::vbNo).Answer(vb::vbOK);
@@ -308,7 +310,8 @@ TEST_P(PayeeIndexMaintenance, StaleMoveIsRefusedAndNothingChanges) {
     bool moved = false;
     EXPECT_EQ(PAYIDXMove(1, 4, 20, moved), IndexResult::Refused);
     EXPECT_TRUE(moved);
-    EXPECT_EQ(prompter.LastBox().prompt, "Payee has been moved in the Payee index.\r\nReselect payee and try move again.");
+    EXPECT_EQ(prompter.LastBox().prompt,
+              "Payee has been moved in the Payee index.\r\nReselect payee and try move again.");
     EXPECT_EQ(Load(), (PayIdxList{5, 10, 20, 30, 40, 50}));
 }
 

@@ -21,8 +21,8 @@ protected:
     };
     Row Read(qint32 transNo) {
         Row r;
-        TRNSQLRead(transNo, r.journal, r.date, r.check, r.pay, r.mth, r.status, r.letter, r.dis, r.account, r.amount,
-                   r.memo);
+        TRNSQLRead(transNo, r.journal, r.date, r.check, r.pay, r.mth, r.status, r.letter, r.dis, r.account,
+                   r.amount, r.memo);
         return r;
     }
 };
@@ -84,7 +84,8 @@ TEST_P(TransactionsTable, StoredValuesConvertOnRead) {
         int storedStatus;
         int status;
         const char* letter;
-    } cases[] = {{16, 2, "C"}, {255, 2, "C"}, {-1, 2, "C"}, {3, 3, "*"}, {0, 0, "X"}, {4, 4, "O"}, {14, 14, "F"}};
+    } cases[] = {{16, 2, "C"}, {255, 2, "C"}, {-1, 2, "C"}, {3, 3, "*"},
+                 {0, 0, "X"},  {4, 4, "O"},   {14, 14, "F"}};
     int n = 0;
     for (const Case& c : cases) {
         ++n;
@@ -95,7 +96,8 @@ TEST_P(TransactionsTable, StoredValuesConvertOnRead) {
         EXPECT_EQ(r.status, c.status) << c.storedStatus;
         EXPECT_EQ(r.letter, c.letter) << c.storedStatus;
     }
-    Exec("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Dis_No, Amount, Trans_Date, Mth, Journal_No, Pay_No) "
+    Exec("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Dis_No, Amount, Trans_Date, Mth, Journal_No, "
+         "Pay_No) "
          "VALUES (1, 50, 2024, -32767, 10.5, '1801-01-01', 3, 7, -4)");
     Exec("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Dis_No, Amount, Trans_Date) "
          "VALUES (1, 51, 2024, -32766, 0.125, '2024-03-05')");
@@ -133,7 +135,8 @@ TEST_P(TransactionsTable, WriteInsertsAllColumnsThenUpdatesTheNonKeyColumns) {
     EXPECT_EQ(r.status, 4);
     EXPECT_EQ(r.amount, -5);
     EXPECT_EQ(r.date, 0);
-    EXPECT_TRUE(Value("SELECT Trans_Date FROM Transactions WHERE Trans_No = 12").toString().startsWith("1801-01-01"));
+    EXPECT_TRUE(
+        Value("SELECT Trans_Date FROM Transactions WHERE Trans_No = 12").toString().startsWith("1801-01-01"));
 }
 
 TEST_P(TransactionsTable, ReadFromTheCallersCurrentRowWhenAsked) {
@@ -146,8 +149,8 @@ TEST_P(TransactionsTable, ReadFromTheCallersCurrentRowWhenAsked) {
     scan->MoveNext();
     Row r;
     qint32 number = 1;
-    TRNSQLRead(number, r.journal, r.date, r.check, r.pay, r.mth, r.status, r.letter, r.dis, r.account, r.amount,
-               r.memo, &scan, -1);
+    TRNSQLRead(number, r.journal, r.date, r.check, r.pay, r.mth, r.status, r.letter, r.dis, r.account,
+               r.amount, r.memo, &scan, -1);
     EXPECT_EQ(r.journal, 8);
     EXPECT_EQ(scan->AbsolutePosition(), 2);
     TRNSQLRangeClose(scan);
