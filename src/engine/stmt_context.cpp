@@ -1,5 +1,9 @@
 #include "engine/stmt_context.h"
 
+#include "data/accounts/accounts_table.h"
+
+#include <array>
+
 #include "engine/engine_hooks.h"
 #include "engine/trn_engine.h"
 #include "platform/msgbox/msgbox.h"
@@ -16,6 +20,22 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kAcctNoWords = QStringLiteral("Brokerage Account Number");
 
+// The journal account as the Accounts table holds it.
+std::optional<JournalAccountInfo> ReadJournalAccount(long accountNo) {
+    if (!ACTSQLExist(static_cast<qint32>(accountNo))) return std::nullopt;
+    JournalAccountInfo info;
+    qint32 code = 0;
+    std::array<qint32, 4> checks{};
+    std::array<qint16, 4> dates{};
+    std::array<double, 13> amounts{};
+    qint16 formatType = 0;
+    bool cashFlow = false;
+    ACTSQLRead(static_cast<qint32>(accountNo), info.name, code, checks, dates, amounts, info.description, formatType,
+               cashFlow);
+    info.accountCode = code;
+    return info;
+}
+
 struct StmtContext {
     QString trnFileName;
     QString brokerId;
@@ -27,8 +47,10 @@ struct StmtContext {
     QString balDate;
     QString balAmt;
     QStringList knownAcctNos;
-    std::function<std::optional<JournalAccountInfo>(long)> readAccount;
-    std::function<bool(long, const QString&)> writeDesc;
+    std::function<std::optional<JournalAccountInfo>(long)> readAccount = ReadJournalAccount;
+    std::function<bool(long, const QString&)> writeDesc = [](long accountNo, const QString& desc) {
+        return ACTSQLUpdateDesc(static_cast<qint32>(accountNo), desc);
+    };
 };
 
 StmtContext& C() {

@@ -41,8 +41,9 @@ struct JournalAccountInfo {
     long accountCode = 0;
     QString description; // Account_Desc as stored (may hold NUL characters)
 };
-// Reads an account (nullopt when it cannot be read) and writes its Account_Desc (false on
-// failure). Set by the start-up to the Accounts table module; tests set fakes.
+// Replaces how the journal account is read (nullopt when it does not exist) and how its
+// Account_Desc is written (false on failure); tests set fakes. By default the Accounts
+// table module does both.
 void SetJournalAccountAccess(std::function<std::optional<JournalAccountInfo>(long accountNo)> read,
                              std::function<bool(long accountNo, const QString& description)> writeDesc);
 // "" for a number of 0 or below; otherwise reads the journal account, keeps its trimmed

@@ -1,4 +1,6 @@
 #include "engine/trn_engine.h"
+#include "data/accounts/accounts_table.h"
+#include "data/transactions/payee_index.h"
 
 #include "engine/engine_hooks.h"
 #include "engine/trn_grid.h"
@@ -66,7 +68,10 @@ void InitTrnEngine(long journal, int month) {
 
     const auto& loaders = EngineLoaders();
     CurPayIdxList.assign(kIndexListStart, 0);
-    if (loaders.payIdxReadAll) loaders.payIdxReadAll(CurPayIdxList);
+    if (loaders.payIdxReadAll)
+        loaders.payIdxReadAll(CurPayIdxList);
+    else
+        PAYIDXSQLReadAll(CurPayIdxList);
     if (hooks.payFileOpen) hooks.payFileOpen();
 
     ActIdxList.assign(kIndexListStart, 0);
@@ -75,7 +80,7 @@ void InitTrnEngine(long journal, int month) {
     else
         ACTIDXSQLReadAll(ActIdxList, nullptr, false);
 
-    long maxAct = loaders.maxActNo ? loaders.maxActNo() : 0;
+    long maxAct = loaders.maxActNo ? loaders.maxActNo() : MAXACTNo();
     if (maxAct < 0) maxAct = 0;
     s.newActCodeList.assign(size_t(maxAct) + 1, 0);
     s.actCodeCache.assign(size_t(maxAct) + 1, kUnknownActCode);

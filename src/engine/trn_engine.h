@@ -23,10 +23,8 @@ extern std::vector<qint32> CurPayIdxList;
 // The chart index in memory, the five parallel arrays by position.
 extern COAIdxArrays CurCOAIdx;
 
-// What the start-up reads besides the AccountIdx module. The program sets them to the
-// PayeeIdx and Accounts modules; tests set fakes. An unset loader leaves its list with
-// count 0 and the highest account number 0. actIdxReadAll replaces the AccountIdx module
-// when set (tests).
+// Replacements for the table modules the start-up reads (PayeeIdx, AccountIdx, the highest
+// account number); tests set fakes. Unset, the table modules themselves are read.
 struct TrnEngineLoaders {
     std::function<void(std::vector<qint32>& list)> payIdxReadAll; // PAYIDXSQLReadAll
     std::function<void(std::vector<qint32>& list)> actIdxReadAll; // ACTIDXSQLReadAll

@@ -44,6 +44,7 @@ TEST(InitTrnEngine, PreparesTheStartUpState) {
 
 TEST(InitTrnEngine, EntityWithoutAccounts) {
     EngineLoaders() = TrnEngineLoaders();
+    EngineLoaders().payIdxReadAll = [](std::vector<qint32>&) {};
     EngineLoaders().actIdxReadAll = [](std::vector<qint32>&) {};
     EngineLoaders().maxActNo = [] { return 0L; };
     InitTrnEngine(1, 12);

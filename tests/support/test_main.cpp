@@ -1,5 +1,8 @@
 // One main for every test program: a QApplication (offscreen in tests) so that windows,
-// fonts and the event loop are available, then GoogleTest.
+// fonts and the event loop are available, then GoogleTest. A message box that no test
+// scripted fails the test instead of waiting for a click that never comes.
+#include "platform/msgbox/msgbox.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -7,5 +10,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    vb::ScriptedPrompter::SetDefaultFailureHandler(
+        [](const QString& what) { ADD_FAILURE() << what.toStdString(); });
+    vb::ScriptedPrompter unscripted;
+    unscripted.Install();
     return RUN_ALL_TESTS();
 }

@@ -129,10 +129,12 @@ std::optional<QString> QtPrompter::ShowInput(const InputBoxRequest& box) {
 ScriptedPrompter::ScriptedPrompter() : m_onFailure(g_defaultFailure) {}
 
 ScriptedPrompter::~ScriptedPrompter() {
-    if (g_prompter == this) g_prompter = nullptr;
+    if (g_prompter == this) g_prompter = m_previous;
 }
 
-void ScriptedPrompter::Install() { SetPrompter(this); }
+void ScriptedPrompter::Install() {
+    if (g_prompter != this) m_previous = SetPrompter(this);
+}
 
 ScriptedPrompter& ScriptedPrompter::Answer(int answer) {
     m_answers.push_back(answer);

@@ -90,7 +90,7 @@ public:
     using FailureHandler = std::function<void(const QString& what)>;
 
     ScriptedPrompter();
-    ~ScriptedPrompter() override; // uninstalls itself when it is the current prompter
+    ~ScriptedPrompter() override; // puts back the prompter it replaced, when it is current
 
     // Installs this prompter as the current one.
     void Install();
@@ -119,6 +119,7 @@ private:
     std::vector<MessageBoxRequest> m_boxes;
     std::vector<InputBoxRequest> m_inputs;
     FailureHandler m_onFailure;
+    Prompter* m_previous = nullptr;
 };
 
 } // namespace vb
