@@ -1,0 +1,344 @@
+#include "data/core/entity_table.h"
+
+#include "data/core/field_readers.h"
+#include "data/core/sql_connection.h"
+#include "data/core/table_module.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_number.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/base64.h"
+#include "shell/numbers.h"
+
+#include <functional>
+
+namespace mv {
+
+std::array<double, 11> USRAmt{};
+long EntityJournalNo = 1;
+
+namespace {
+const QString CRLF = QStringLiteral("\r\n");
+const QString kTable = QStringLiteral("Entity");
+
+const char* const kColumns[] = {
+    nullptr,
+    "Entity_No",
+    "Entity_Name",
+    "Entity_Type",
+    "Last_Accessed",
+    "Last_Year_Accessed",
+    "Entity_Password",
+    "First_Name",
+    "Spouse",
+    "Last_Name",
+    "Calendar",
+    "Active_Month",
+    "Start_Month",
+    "End_Month",
+    "Status",
+    "Output_Mode",
+    "Logon",
+    "Time_Log",
+    "Operator",
+    "Prepared_By",
+    "User_Amt",
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    "Opt_Sys",
+    "Opt_Trans_Entry",
+    "Opt_Status",
+    "Opt_Add_Symbol",
+    "Opt_Closed_Months",
+    "Last_Trans_Cat",
+    "Journal",
+    "Cap_Gain_Short_ActNo",
+    "Cap_Gain_Mid_ActNo",
+    "Cap_Gain_Long_ActNo",
+    "Transfer_Clr_ActNo",
+    "Unreal_Gain_ActNo",
+    "Opt_Print_Check",
+    "Opt_Act_Inv",
+    "Last_Eval_Date",
+    "Last_Report_Group",
+    "Last_Report_No",
+    "Opt_New_Year",
+    "Opt_Act_Name",
+    "Opt_Pay_Name",
+    "Prev_Version",
+    "Rpt_Opt_ISBS",
+    "Rpt_Opt_ISBS2",
+    "Rpt_Opt_ISBS3",
+    "Rpt_Opt_IS_PercentNo",
+    "Rpt_Opt_BS_PercentNo",
+    "Rpt_Opt_IS_Titles",
+    "Rpt_Opt_BS_Titles",
+    "Rpt_Opt_Tax",
+    "Rpt_Opt_Inv",
+    "Rpt_Opt_Inv2",
+    "Rpt_Opt_Trans_Entry",
+    "Rpt_Sort_Trans_Entry",
+    "Rpt_Trans_Entry_Status",
+    "Rpt_Opt_Trans_Pay",
+    "Rpt_Opt_Trans_Act",
+    "Rpt_Sort_Trans_Act",
+    "Rpt_Opt_Trial_Bal",
+    "Rpt_Opt_COA",
+    "MNT",
+    "Bottom_Margin",
+    "Data_Version",
+    "Year_List",
+    "Deleted",
+    "Deleted_Date",
+    "Entity_Abbr",
+    "Opt_Closed_Year",
+    "Logon_User",
+    "Rpt_Opt_Alloc",
+    "Rpt_Opt_Alloc2",
+    "Rpt_Opt_AllocPercentNo",
+    "Rpt_Opt_ZKR",
+    "Rpt_Opt_ZKRPercentNo",
+};
+constexpr int kLastColumn = 83;
+
+TableModule& Module() {
+    static TableModule module(kTable, USRFieldName);
+    return module;
+}
+
+qint16 ToInt16(qint32 value) {
+    if (value < -32768 || value > 32767)
+        throw db::DbError(vb::errOverflow, vb::ErrorDescription(vb::errOverflow));
+    return static_cast<qint16>(value);
+}
+} // namespace
+
+QString USRFieldName(int index) {
+    if (index >= 1 && index <= kLastColumn && kColumns[index]) return QString::fromLatin1(kColumns[index]);
+    return InvalidFieldIndex(index, QStringLiteral(" for USRFieldName$()"));
+}
+
+QString USRKeyWhere(long entityNo) {
+    return QStringLiteral("Entity_No = ") + QString::number(entityNo);
+}
+
+void USROpenRead() {
+    Module().OpenRead();
+}
+void USRCloseRead() {
+    Module().CloseRead();
+}
+void USROpenWrite() {
+    Module().OpenWrite();
+}
+void USRCloseWrite() {
+    Module().CloseWrite();
+}
+
+void USRPasswordText(QString& password) {
+    for (QChar c : password)
+        if (c != QLatin1Char('?')) return;
+    password = PackPW(QStringLiteral("________"));
+}
+
+int USRMonthClamp(int month) {
+    if (month >= -12 && month <= 12) return month;
+    if (month > 12) return -1;
+    return 0;
+}
+
+void USRSQLRead(long entityNo, EntityRow& row, SettingsArray& settings, std::array<double, 11>& userAmt,
+                bool readOptions) {
+    if (entityNo == 0) vb::MsgBox(QStringLiteral("EntityNo = 0 on USRSQLRead"), vb::vbOKOnly);
+    RecordsetVar& rs = Module().Rs();
+    auto text = [&](int col) { return SQLGetText(USRFieldName(col), rs); };
+    auto int16 = [&](int col) { return ToInt16(SQLGetLong(USRFieldName(col), rs)); };
+
+    // Each read is one step: Retry repeats it, Ignore goes on, Abort closes and returns.
+    std::vector<std::function<void()>> steps;
+    steps.push_back([&] { USROpenRead(); });
+    steps.push_back([&] {
+        Module().Query(QStringLiteral("SELECT * ") + QStringLiteral(" FROM ") + kTable +
+                       QStringLiteral(" WHERE ") + USRKeyWhere(entityNo));
+    });
+    steps.push_back([&] {
+        if (!rs || rs->RecordCount() == 0)
+            vb::MsgBox(QStringLiteral("No Entity Record for Entity#=") +
+                           vb::Str(static_cast<long long>(entityNo)),
+                       vb::vbOKOnly);
+    });
+    steps.push_back([&] { row.name = text(2); });
+    steps.push_back([&] { row.type = int16(3); });
+    steps.push_back([&] { row.calendar = text(10); });
+    steps.push_back([&] { row.mnt = text(70); });
+    steps.push_back([&] { row.lastAccessed = SQLGetPackedDate(USRFieldName(4), rs); });
+    steps.push_back([&] { row.activeMonth = int16(11); });
+    steps.push_back([&] {
+        row.password = text(6);
+        USRPasswordText(row.password);
+    });
+    steps.push_back([&] { row.firstName = text(7); });
+    steps.push_back([&] { row.spouse = text(8); });
+    steps.push_back([&] { row.lastName = text(9); });
+    steps.push_back([&] { row.startMonth = int16(12); });
+    steps.push_back([&] { row.endMonth = int16(13); });
+    steps.push_back([&] { row.outputMode = int16(15); });
+    steps.push_back([&] { row.logon = int16(16); });
+    steps.push_back([&] { row.dataVersion = text(72); });
+    steps.push_back([&] { row.timeLog = text(17); });
+    steps.push_back([&] { row.operatorName = text(18); });
+    steps.push_back([&] { row.preparedBy = text(19); });
+    steps.push_back([&] { row.status = int16(14); });
+    steps.push_back([&] { row.lastYearAccessed = int16(5); });
+    for (int i = 0; i <= 10; ++i)
+        steps.push_back(
+            [&, i] { userAmt[i] = SQLGetDouble(QStringLiteral("User_Amt") + QString::number(i), rs); });
+
+    if (readOptions) {
+        auto slot = [&](int col, int index) {
+            steps.push_back([&, col, index] { settings[index] = int16(col); });
+        };
+        auto unused = [&](int col) { steps.push_back([&, col] { (void)int16(col); }); };
+        slot(31, 69);
+        slot(32, 40);
+        slot(33, 49);
+        slot(34, 98);
+        steps.push_back([&] { settings[112] = static_cast<short>(USRMonthClamp(int16(35))); });
+        slot(77, 116);
+        unused(36);
+        steps.push_back([&] { EntityJournalNo = SQLGetLong(USRFieldName(37), rs); });
+        slot(38, 63);
+        slot(39, 93);
+        slot(40, 64);
+        slot(41, 41);
+        slot(42, 44);
+        slot(43, 46);
+        slot(44, 31);
+        steps.push_back([&] { (void)SQLGetPackedDate(USRFieldName(45), rs); });
+        slot(46, 89);
+        slot(47, 90);
+        slot(48, 94);
+        slot(49, 96);
+        slot(50, 97);
+        slot(51, 88);
+        slot(52, 27);
+        slot(53, 51);
+        slot(54, 71);
+        slot(56, 110);
+        slot(55, 111);
+        slot(57, 55);
+        slot(58, 56);
+        slot(59, 30);
+        slot(60, 37);
+        slot(61, 114);
+        slot(62, 38);
+        slot(63, 53);
+        unused(64);
+        slot(65, 39);
+        slot(66, 54);
+        slot(67, 115);
+        slot(68, 95);
+        slot(69, 52);
+        slot(71, 85);
+        steps.push_back([&] {
+            if (settings[110] < 0) settings[110] = 1;
+            if (settings[111] < 0) settings[111] = 1;
+            if (settings[37] == 0) settings[37] = 1;
+        });
+        slot(79, 118);
+        slot(80, 119);
+        slot(81, 120);
+        slot(82, 103);
+        slot(83, 104);
+    }
+    steps.push_back([&] {
+        ValidMonth(row.activeMonth);
+        ValidMonth(row.startMonth);
+        ValidMonth(row.endMonth);
+    });
+    steps.push_back([&] {
+        if (EntityJournalNo < 1) EntityJournalNo = 1;
+    });
+    steps.push_back([&] {
+        if (row.timeLog.size() < 2) row.timeLog += QStringLiteral("  ");
+    });
+    steps.push_back([&] { USRCloseRead(); });
+
+    const QString object = QStringLiteral("Entity No:") + vb::Str(static_cast<long long>(entityNo));
+    for (const auto& step : steps) {
+        if (TrapStep(step, QStringLiteral("SQL Read Error"), object) == StepOutcome::Aborted) {
+            USRCloseRead();
+            return;
+        }
+    }
+}
+
+QString USRSQLReadName(long entityNo) {
+    QString name;
+    USROpenRead();
+    const QString sql = QStringLiteral("SELECT ") + QStringLiteral("Entity_Name") + QStringLiteral(" FROM ") +
+                        kTable + QStringLiteral(" WHERE ") + QStringLiteral("Entity_No") +
+                        QStringLiteral(" = ") + QString::number(entityNo);
+    Module().Query(sql);
+    const StepOutcome outcome = TrapStep(
+        [&] {
+            RecordsetVar& rs = Module().Rs();
+            if (rs && rs->RecordCount() > 0) name = SQLGetText(QStringLiteral("Entity_Name"), rs);
+        },
+        QStringLiteral("SQL Record Get Entity Name Error"),
+        QStringLiteral("for Entity No:") + vb::Str(static_cast<long long>(entityNo)));
+    if (outcome == StepOutcome::Aborted) name.clear();
+    USRCloseRead();
+    return name;
+}
+
+void USRSQLReadYearList(long entityNo, QString& yearList, const QString& database) {
+    USROpenRead();
+    const QString table = database.isEmpty() ? kTable : SQLTableName(database, kTable);
+    Module().Query(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") +
+                   USRKeyWhere(entityNo));
+    yearList = SQLGetText(QStringLiteral("Year_List"), Module().Rs());
+    USRCloseRead();
+}
+
+namespace {
+bool UpdateColumn(long entityNo, const QString& column, const QString& valueText, int index,
+                  const QString& value) {
+    bool ran = false;
+    USROpenWrite();
+    const StepOutcome outcome = TrapStep(
+        [&] {
+            ran = Module().Query(QStringLiteral("UPDATE ") + kTable + QStringLiteral(" SET ") +
+                                 SQLSetText(column, valueText) + QStringLiteral(" WHERE ") +
+                                 USRKeyWhere(entityNo));
+        },
+        QStringLiteral("SQL Update Error"),
+        QStringLiteral("for Entity No:") + vb::Str(static_cast<long long>(entityNo)) +
+            QStringLiteral(" for field#:") + vb::Str(index) + QStringLiteral(" for amount:") + value);
+    USRCloseWrite();
+    return ran && outcome == StepOutcome::Done;
+}
+} // namespace
+
+bool USRSQLUpdateInt(long entityNo, int columnIndex, int value) {
+    return UpdateColumn(entityNo, USRFieldName(columnIndex), QString::number(value), columnIndex,
+                        vb::Str(value));
+}
+
+bool USRSQLUpdateUserAmt(long entityNo, int amountIndex, double amount) {
+    if (amountIndex < 0 || amountIndex > 10) {
+        vb::MsgBox(QStringLiteral("Invalid UserAmt index:") + vb::Str(amountIndex), vb::vbOKOnly);
+        return false;
+    }
+    return UpdateColumn(entityNo, QStringLiteral("User_Amt") + QString::number(amountIndex),
+                        vb::NumberText(amount), amountIndex, vb::Str(amount));
+}
+
+} // namespace mv

@@ -1,0 +1,62 @@
+#pragma once
+// The suite's Entity table: one row per set of books, read once at start-up into the
+// program-wide values, and written back one column at a time.
+#include <QString>
+
+#include <array>
+
+namespace mv {
+
+// The entity's user amounts (User_Amt0 to User_Amt10) and journal account (at least 1).
+extern std::array<double, 11> USRAmt;
+extern long EntityJournalNo;
+
+// The outputs of the row read.
+struct EntityRow {
+    QString name;
+    short type = 0;
+    QString calendar;
+    QString mnt;
+    qint16 lastAccessed = 0; // packed date
+    int activeMonth = 0;
+    QString password;
+    QString firstName;
+    QString spouse;
+    QString lastName;
+    int startMonth = 0;
+    int endMonth = 0;
+    short outputMode = 0;
+    short logon = 0;
+    QString dataVersion;
+    QString timeLog;
+    QString operatorName;
+    QString preparedBy;
+    short status = 0;
+    short lastYearAccessed = 0;
+};
+
+using SettingsArray = std::array<short, 151>;
+
+QString USRFieldName(int index);
+QString USRKeyWhere(long entityNo);
+void USROpenRead();
+void USRCloseRead();
+void USROpenWrite();
+void USRCloseWrite();
+
+// Reads the entity's row; with readOptions, the option columns go into `settings`.
+void USRSQLRead(long entityNo, EntityRow& row, SettingsArray& settings, std::array<double, 11>& userAmt,
+                bool readOptions);
+// Entity_Name, "" when the entity has no row.
+QString USRSQLReadName(long entityNo);
+// Year_List of the entity (in `database` when not empty).
+void USRSQLReadYearList(long entityNo, QString& yearList, const QString& database);
+// One column by its index; false when nothing was written.
+bool USRSQLUpdateInt(long entityNo, int columnIndex, int value);
+// User_Amt<index> (0 to 10); false when nothing was written.
+bool USRSQLUpdateUserAmt(long entityNo, int amountIndex, double amount);
+// A stored password of "?" only (or empty) comes back in its packed form of eight "_".
+void USRPasswordText(QString& password);
+int USRMonthClamp(int month);
+
+} // namespace mv

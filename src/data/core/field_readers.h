@@ -1,0 +1,40 @@
+#pragma once
+// Typed readers of the current row's fields, and the literal builders every SQL text is
+// made with. Readers turn no row, empty text, NULL and the placeholder dates into one empty
+// value per type and report a failed read in a box.
+#include "data/core/sql_exec.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace mv {
+
+QString SQLGetText(const QString& field, RecordsetVar& rs);
+double SQLGetDouble(const QString& field, RecordsetVar& rs);
+qint32 SQLGetLong(const QString& field, RecordsetVar& rs);
+// 0 when the column holds no date or one on or before 1900-01-01.
+qint16 SQLGetPackedDate(const QString& field, RecordsetVar& rs);
+// A date serial (days since 1899-12-30 with the time as fraction); 0 is the zero date.
+double SQLGetDate(const QString& field, RecordsetVar& rs);
+// The value itself; NULL gives the 16-bit integer 0.
+QVariant SQLGetValue(const QString& field, RecordsetVar& rs);
+// The value as text; NULL gives "".
+QString SQLGetNumberText(const QString& field, RecordsetVar& rs);
+
+// Literals.
+QString SQLQuote(const QString& text);                          // 'O''Neil'
+QString SQLSetText(const QString& column, const QString& text); // col=NULL for ""
+QString SQLQuoteInt(qint16 value);
+QString SQLQuoteLong(qint32 value);
+// "." as decimal separator whatever the locale.
+QString SQLQuoteDouble(double value);
+QString BoolDigit(int value);
+QString SQLQuoteBool(int value);
+bool IsTrueText(const QString& text);
+// yyyy-mm-dd of a date serial.
+QString SQLDateText(double serial);
+// yyyy-mm-dd of a packed date, "1801-01-01" for 0 or an invalid one. The full year of the
+// packed date is kept (2030 to 2079 stay in their century).
+QString SQLPackedDateText(qint16 packed);
+
+} // namespace mv

@@ -1,0 +1,13 @@
+#pragma once
+// The standard box for a failed data access of the record-style procedures: the user can
+// only retry or end the program.
+#include <QString>
+
+namespace mv {
+
+// Shows the error (and "In line " with lineNo when above 0) with Retry and Cancel. Returns
+// only on Retry, with a carriage return in `answer`; Cancel asks "Return to Windows?" and
+// Yes ends the program. The module and procedure codes are accepted and not shown.
+void FileErrorReport(double errorNumber, double lineNo, qint16 moduleCode, qint16 procCode, QString& answer);
+
+} // namespace mv

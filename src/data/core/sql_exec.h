@@ -1,0 +1,58 @@
+#pragma once
+// Table access for the table modules: preparing a module's recordset, running SQL with the
+// busy retries, and the optional SQL trace.
+#include "platform/db/recordset.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace mv {
+
+// A recordset variable: holds nothing or one recordset.
+using RecordsetVar = std::unique_ptr<db::Recordset>;
+
+// Prepares an updatable recordset (optimistic lock) in the variable; no SQL runs yet.
+void OpenTable(const QString& table, RecordsetVar& rs);
+inline void OpenTableRS(const QString& table, RecordsetVar& rs) {
+    OpenTable(table, rs);
+}
+// Prepares a read-only recordset; does nothing when `table` is still remembered as open for
+// reading.
+void OpenTableRead(const QString& table, RecordsetVar& rs);
+// The same with its own trace text, for scans on a caller's recordset.
+void OpenTableReadOnly(const QString& table, RecordsetVar& rs);
+// Closes and releases the recordset; never reports.
+void CloseTable(const QString& table, RecordsetVar& rs);
+inline void CloseTableRS(const QString& table, RecordsetVar& rs) {
+    CloseTable(table, rs);
+}
+
+// Runs `sql` into a new recordset in the variable (same lock type as the one it replaces).
+// A locked database is retried after 1, 2 and 3 seconds, then the user is asked. Other
+// failures show the "SQL Query Error" box unless `quiet`. `errorNumber` receives the number
+// of each failure. Returns true when the statement ran.
+bool SQLQuery(const QString& sql, RecordsetVar& rs, long& errorNumber, bool quiet = false);
+bool SQLQuery(const QString& sql, RecordsetVar& rs);
+
+// The text followed by ";" unless its last non-blank character already is one.
+QString SQLAddSemicolon(const QString& sql);
+// True when "SELECT * FROM <table>" opens (on `conn`, or on the program's connection).
+bool SQLTableExists(const QString& table, db::Connection* conn = nullptr);
+
+// The trace settings ([SQL] SQLLogON, SQLLogFile).
+void ReadSQLLogSettings();
+bool SQLLogOn();
+QString SQLLogFileName();
+// Writes one trace line (callers test SQLLogOn first). Passwords are masked.
+void SQLLog(int lockType, const QString& text);
+// Writes text and a line break to path (appended, or replacing the file). The file is
+// created readable by its owner only. False when the user gave up on a failed write.
+bool WriteLogLine(const QString& path, const QString& text, bool append);
+
+// The table remembered as open for reading ("" when none).
+QString OpenReadTable();
+// Forgets the trace settings, the counter and the remembered table (tests).
+void ResetSQLExec();
+
+} // namespace mv

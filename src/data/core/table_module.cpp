@@ -1,0 +1,261 @@
+#include "data/core/table_module.h"
+
+#include "data/core/sql_connection.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_clock.h"
+#include "platform/vb/vb_number.h"
+#include "platform/vb/vb_runtime.h"
+
+namespace mv {
+
+namespace {
+const QString CRLF = QStringLiteral("\r\n");
+
+QString BoxText(const QString& phrase, const db::DbError& e, const QString& object) {
+    QString text = phrase + vb::Str(e.Number()) + CRLF + e.Description();
+    if (!object.isEmpty()) text += CRLF + object;
+    return text;
+}
+} // namespace
+
+StepOutcome TrapStep(const std::function<void()>& step, const QString& phrase, const QString& object) {
+    for (;;) {
+        try {
+            step();
+            return StepOutcome::Done;
+        } catch (const db::DbError& e) {
+            const int answer = vb::MsgBox(BoxText(phrase, e, object), vb::vbAbortRetryIgnore);
+            if (answer == vb::vbRetry) continue;
+            return answer == vb::vbIgnore ? StepOutcome::Ignored : StepOutcome::Aborted;
+        }
+    }
+}
+
+QString KeyWhere(const QList<QPair<QString, qint64>>& terms) {
+    QStringList parts;
+    for (const auto& [column, value] : terms)
+        parts << column + QStringLiteral(" = ") + QString::number(value);
+    return parts.join(QStringLiteral(" AND "));
+}
+
+QString InsertText(const QString& table, const QStringList& columns, const QStringList& literals,
+                   const InsertStyle& style) {
+    return QStringLiteral("INSERT INTO ") + table +
+           (style.blankBeforeColumns ? QStringLiteral(" (") : QStringLiteral("(")) +
+           columns.join(QLatin1Char(',')) + QStringLiteral(")") + style.valuesWord +
+           literals.join(style.literalJoin) + QStringLiteral(")");
+}
+
+QString UpdateText(const QString& table, const QStringList& items, const QString& where) {
+    return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + items.join(QStringLiteral(", ")) +
+           QStringLiteral(" WHERE ") + where;
+}
+
+QString SelectText(const QString& what, const QString& table, const QString& where) {
+    const QString head =
+        what == QLatin1String("*") ? QStringLiteral("SELECT * ") : QStringLiteral("SELECT ") + what;
+    QString text = head + QStringLiteral(" FROM ") + table;
+    if (!where.isEmpty()) text += QStringLiteral(" WHERE ") + where;
+    return text;
+}
+
+QString DeleteText(const QString& table, const QString& where) {
+    return QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + where;
+}
+
+QString InvalidFieldIndex(int index, const QString& tail, const QString& word) {
+    vb::MsgBox(word + vb::Str(index) + tail, vb::vbOKOnly);
+    return QString();
+}
+
+double CentsFromDollars(double dollars) {
+    // Through the decimal text, so 0.125 (stored as a binary fraction near it) rounds as 12.5.
+    return vb::RoundHalfEven(vb::Val(vb::NumberText(dollars * 100.0)));
+}
+
+double DollarsFromCents(double cents) {
+    return cents / 100.0;
+}
+
+TableModule::TableModule(QString table, std::function<QString(int)> fieldName)
+    : table_(std::move(table)), fieldName_(std::move(fieldName)) {}
+
+void TableModule::OpenRead() {
+    OpenTableRead(table_, rs_);
+}
+void TableModule::CloseRead() {
+    CloseTableRS(table_, rs_);
+}
+void TableModule::OpenWrite() {
+    OpenTableRS(table_, rs_);
+}
+void TableModule::CloseWrite() {
+    CloseTableRS(table_, rs_);
+}
+
+bool TableModule::Query(const QString& sql) {
+    long errorNumber = 0;
+    return SQLQuery(sql, rs_, errorNumber, false);
+}
+
+bool TableModule::Write(const QString& sql) {
+    OpenWrite();
+    const bool ran = Query(sql);
+    CloseWrite();
+    return ran;
+}
+
+bool TableModule::Exists(const QString& sql, const QString& errorPhrase, const QString& object) {
+    bool found = false;
+    OpenRead();
+    Query(sql);
+    const StepOutcome outcome = TrapStep(
+        [&] {
+            if (!rs_)
+                throw db::DbError(db::errObjectClosed,
+                                  QStringLiteral("Operation is not allowed when the object is closed."));
+            found = rs_->RecordCount() > 0;
+        },
+        errorPhrase, object);
+    if (outcome == StepOutcome::Ignored) found = true;
+    if (outcome == StepOutcome::Aborted) found = false;
+    CloseRead();
+    return found;
+}
+
+qint32 TableModule::Aggregate(const QString& sql, const QString& errorPhrase, const QString& object) {
+    qint32 result = 0;
+    OpenRead();
+    Query(sql);
+    const StepOutcome outcome = TrapStep(
+        [&] {
+            if (!rs_)
+                throw db::DbError(db::errObjectClosed,
+                                  QStringLiteral("Operation is not allowed when the object is closed."));
+            if (rs_->RecordCount() == 0 || rs_->Eof()) return;
+            const QVariant v = rs_->Value(0);
+            if (v.isNull()) return;
+            bool overflow = false;
+            result = vb::CLng(vb::Val(v.toString()), &overflow);
+            if (overflow) throw db::DbError(vb::errOverflow, vb::ErrorDescription(vb::errOverflow));
+        },
+        errorPhrase, object);
+    if (outcome != StepOutcome::Done) result = 0;
+    CloseRead();
+    return result;
+}
+
+void TableModule::RangeOpen(RecordsetVar& rs, const QString& sql, short& found, const QString& errorPhrase) {
+    OpenTableReadOnly(table_, rs);
+    long errorNumber = 0;
+    SQLQuery(sql, rs, errorNumber, false);
+    const StepOutcome outcome = TrapStep(
+        [&] {
+            if (!rs)
+                throw db::DbError(db::errObjectClosed,
+                                  QStringLiteral("Operation is not allowed when the object is closed."));
+            found = rs->RecordCount() > 0 ? -1 : 0;
+        },
+        errorPhrase, QString());
+    if (outcome == StepOutcome::Ignored) found = -1;
+}
+
+bool TableModule::RangeAtRow(RecordsetVar& rs, short& found) {
+    found = (rs && rs->IsOpen() && !rs->Eof()) ? -1 : 0;
+    return found != 0;
+}
+
+void TableModule::RangeAdvance(RecordsetVar& rs) {
+    if (rs && rs->IsOpen() && !rs->Eof()) rs->MoveNext();
+}
+
+void TableModule::RangeClose(RecordsetVar& rs) {
+    CloseTableRS(table_, rs);
+}
+
+bool IsFrameBusyError(int number) {
+    return number == 3021 || number == -2147217887 || number == -2147467259 || number == -2147418113;
+}
+
+bool RunTransactionFrame(TransactionFrame& frame) {
+    int retries = 0;
+    for (;;) { // one attempt per pass
+        std::unique_ptr<db::Recordset> rs;
+        bool begun = false;
+        size_t step = 0;
+        int stage = 0; // 0 begin, 1 recordset, 2 steps, 3 commit
+        auto rollback = [&] {
+            if (SQLLogOn()) SQLLog(0, QStringLiteral(".RollbackTrans ") + frame.traceTail());
+            if (begun) {
+                try {
+                    SQLConn().RollbackTrans();
+                } catch (...) {
+                }
+                begun = false;
+            }
+        };
+        bool restart = false;
+        while (!restart) {
+            try {
+                if (stage == 0) {
+                    CheckConnection();
+                    if (SQLLogOn()) SQLLog(0, QStringLiteral(".BeginTrans ") + frame.table);
+                    SQLConn().BeginTrans();
+                    begun = true;
+                    stage = 1;
+                } else if (stage == 1) {
+                    rs = std::make_unique<db::Recordset>(SQLConn(), db::lockPessimistic);
+                    rs->Open(QLatin1Char(' ') + frame.table + QLatin1Char(' '));
+                    stage = 2;
+                } else if (stage == 2) {
+                    if (step < frame.steps.size()) {
+                        frame.steps[step](*rs);
+                        ++step;
+                    } else {
+                        stage = 3;
+                    }
+                } else {
+                    if (SQLLogOn()) SQLLog(0, QStringLiteral(".CommitTrans ") + frame.traceTail());
+                    SQLConn().CommitTrans();
+                    return true;
+                }
+            } catch (const db::DbError& e) {
+                if (SQLLogOn())
+                    SQLLog(rs ? rs->GetLockType() : 0, QStringLiteral("Error: ") + vb::Str(e.Number()) +
+                                                           QLatin1Char(' ') + e.Description());
+                if (IsFrameBusyError(e.Number())) {
+                    rollback();
+                    ++retries;
+                    if (retries <= 3) {
+                        if (SQLLogOn()) SQLLog(0, vb::Str(retries) + frame.retryWord + frame.traceTail());
+                        vb::DoEvents();
+                        vb::Pause(retries);
+                        frame.restart();
+                        restart = true;
+                        continue;
+                    }
+                    if (SQLLogOn()) SQLLog(0, frame.giveUpWord + frame.traceTail());
+                    frame.giveUp();
+                    const int answer =
+                        vb::MsgBox(frame.busyQuestion ? frame.busyQuestion(e) : e.Description(), vb::vbYesNo);
+                    if (answer == vb::vbYes) {
+                        if (SQLLogOn()) SQLLog(0, frame.yesWord);
+                        retries = 0;
+                        restart = true;
+                        continue;
+                    }
+                    if (SQLLogOn()) SQLLog(0, frame.noWord);
+                    return false;
+                }
+                const int answer = vb::MsgBox(frame.errorText ? frame.errorText(e) : e.Description(),
+                                              vb::vbAbortRetryIgnore);
+                if (answer == vb::vbRetry) continue;
+                // Abort or Ignore: never leave the transaction open, never commit half the work.
+                rollback();
+                return false;
+            }
+        }
+    }
+}
+
+} // namespace mv

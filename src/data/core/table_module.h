@@ -1,0 +1,123 @@
+#pragma once
+// The shape every table module follows: one private recordset, column names from a map,
+// a key clause, open and close steps, SQL texts built from literal pieces, and the module's
+// error box (Abort, Retry, Ignore) around its own steps. Each table module owns one
+// TableModule and is the only code that builds SQL for its table.
+#include "data/core/sql_exec.h"
+#include "platform/db/db_error.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace mv {
+
+// How a trapped step ended.
+enum class StepOutcome { Done, Ignored, Aborted };
+
+// Runs a step of a module's own work. A failure shows, with Abort, Retry and Ignore and no
+// title: phrase, the error number in sign-column form, CRLF, the description and, when
+// `object` is not empty, CRLF and object. Retry runs the step again.
+StepOutcome TrapStep(const std::function<void()>& step, const QString& phrase, const QString& object);
+
+// "Entity_No = 3 AND Group_No = 17": columns with plain numbers, joined by " AND ".
+QString KeyWhere(const QList<QPair<QString, qint64>>& terms);
+
+// Spacing of an INSERT text, which differs a little between tables.
+struct InsertStyle {
+    bool blankBeforeColumns = true;                   // "INSERT INTO T (" or "INSERT INTO T("
+    QString valuesWord = QStringLiteral(" VALUES ("); // or " VALUES("
+    QString literalJoin = QStringLiteral(", ");       // or ","
+};
+QString InsertText(const QString& table, const QStringList& columns, const QStringList& literals,
+                   const InsertStyle& style = {});
+// "UPDATE T SET a='1', b=NULL WHERE <where>"
+QString UpdateText(const QString& table, const QStringList& items, const QString& where);
+// "SELECT * " + " FROM T WHERE <where>" (two blanks before FROM), or "SELECT col FROM T ..."
+QString SelectText(const QString& what, const QString& table, const QString& where);
+QString DeleteText(const QString& table, const QString& where);
+
+// Money: the table holds dollars, callers whole cents (halves go to the even cent, so 0.125
+// dollars read as 12 cents and 0.375 as 38).
+double CentsFromDollars(double dollars);
+double DollarsFromCents(double cents);
+
+class TableModule {
+public:
+    // fieldName maps a 1-based index to a column name (it shows its own box when invalid).
+    TableModule(QString table, std::function<QString(int)> fieldName);
+
+    const QString& Table() const { return table_; }
+    QString FieldName(int index) const { return fieldName_(index); }
+    RecordsetVar& Rs() { return rs_; }
+
+    void OpenRead();
+    void CloseRead();
+    void OpenWrite();
+    void CloseWrite();
+
+    // Runs sql on the module's recordset; true when it ran.
+    bool Query(const QString& sql);
+
+    // Open for writing, run the statement, close. False when it did not run.
+    bool Write(const QString& sql);
+    // Open for reading, run sql, true when it found a row, close. Traps the row-count step
+    // (Ignore there answers true, Abort false).
+    bool Exists(const QString& sql, const QString& errorPhrase, const QString& object);
+    // Open for reading, run sql (MAX or COUNT), the first field as a whole number (0 for no
+    // row or NULL), close. Traps its steps (Abort or Ignore answer 0).
+    qint32 Aggregate(const QString& sql, const QString& errorPhrase, const QString& object);
+
+    // Scans on a recordset the caller owns: open runs sql into it and sets found to -1 when
+    // it has rows (else 0); Next reads nothing itself (the module reads the current row with
+    // the field readers, then calls Advance); close releases it.
+    void RangeOpen(RecordsetVar& rs, const QString& sql, short& found, const QString& errorPhrase);
+    // True (found = -1) when the recordset stands on a row.
+    bool RangeAtRow(RecordsetVar& rs, short& found);
+    void RangeAdvance(RecordsetVar& rs);
+    void RangeClose(RecordsetVar& rs);
+
+private:
+    QString table_;
+    std::function<QString(int)> fieldName_;
+    RecordsetVar rs_;
+};
+
+// The "invalid Index" box of a column map: text, the index in sign-column form and the tail
+// (" for ACTFieldName$()"); returns the empty name.
+QString InvalidFieldIndex(int index, const QString& tail,
+                          const QString& word = QStringLiteral("invalid Index"));
+
+// A database transaction with busy retry, for the new-number and ordered-index operations.
+// Steps run in order on a pessimistic recordset over " <table> ", inside one transaction.
+// Busy errors roll back and start again after 1, 2 and 3 seconds, then ask the user; any
+// other error asks Abort, Retry or Ignore: Retry runs the failed step again, Abort and
+// Ignore roll the whole transaction back (nothing half done is ever committed).
+struct TransactionFrame {
+    QString table;
+    // The end of the commit, rollback and retry trace lines.
+    std::function<QString()> traceTail = [] { return QString(); };
+    QString retryWord = QStringLiteral(" Retry Insert ");
+    QString giveUpWord = QStringLiteral("Abort Retry Insert ");
+    QString yesWord = QStringLiteral("Retry? Add - Yes ");
+    QString noWord = QStringLiteral("Retry? Add - No ");
+    // Before each new attempt after a busy error: take the starting values afresh.
+    std::function<void()> restart = [] {};
+    // When the retries are used up (before the question): e.g. the number becomes 0.
+    std::function<void()> giveUp = [] {};
+    // The Yes/No question after three busy retries, and the Abort/Retry/Ignore text.
+    std::function<QString(const db::DbError&)> busyQuestion;
+    std::function<QString(const db::DbError&)> errorText;
+    std::vector<std::function<void(db::Recordset&)>> steps;
+};
+// True when the transaction was committed.
+bool RunTransactionFrame(TransactionFrame& frame);
+
+// The errors a transaction frame treats as busy.
+bool IsFrameBusyError(int number);
+
+} // namespace mv

@@ -1,0 +1,413 @@
+#include "platform/grid/grid_views.h"
+
+#include <QComboBox>
+#include <QDoubleValidator>
+#include <QFont>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+namespace vb {
+
+int VirtualKeyOf(int k) {
+    if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9)) return k;
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return 112 + (k - Qt::Key_F1);
+    switch (k) {
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    default:
+        return 0;
+    }
+}
+
+int ShiftStateOf(Qt::KeyboardModifiers m) {
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
+           (m & Qt::AltModifier ? 4 : 0);
+}
+
+// ---- spreadsheet adapter: model row i is grid row i + 1, column j is grid column j + 1
+
+SpreadTableModel::SpreadTableModel(SpreadGrid* grid, QObject* parent)
+    : QAbstractTableModel(parent), m_grid(grid) {
+    connect(grid, &SpreadGrid::CellsChanged, this, [this](int c1, int r1, int c2, int r2) {
+        if (rowCount() == 0 || columnCount() == 0) return;
+        emit dataChanged(
+            index(std::clamp(r1 - 1, 0, rowCount() - 1), std::clamp(c1 - 1, 0, columnCount() - 1)),
+            index(std::clamp(r2 - 1, 0, rowCount() - 1), std::clamp(c2 - 1, 0, columnCount() - 1)));
+    });
+    connect(grid, &SpreadGrid::LayoutChanged, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
+}
+
+int SpreadTableModel::rowCount(const QModelIndex& p) const {
+    return p.isValid() ? 0 : m_grid->MaxRows();
+}
+int SpreadTableModel::columnCount(const QModelIndex& p) const {
+    return p.isValid() ? 0 : m_grid->MaxCols();
+}
+
+QVariant SpreadTableModel::data(const QModelIndex& i, int role) const {
+    int col = i.column() + 1, row = i.row() + 1;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+        SpreadCellInfo info = m_grid->Info(col, row);
+        if (info.cellType == CellTypeCheckBox) return QVariant();
+        return m_grid->CellText(col, row);
+    }
+    case Qt::CheckStateRole: {
+        if (m_grid->Info(col, row).cellType != CellTypeCheckBox) return QVariant();
+        return m_grid->CellRaw(col, row) == "1" ? Qt::Checked : Qt::Unchecked;
+    }
+    case Qt::FontRole: {
+        if (!m_grid->Info(col, row).fontBold) return QVariant();
+        QFont f;
+        f.setBold(true);
+        return f;
+    }
+    case Qt::BackgroundRole: {
+        QColor c = m_grid->Info(col, row).backColor;
+        return c.isValid() ? QVariant(c) : QVariant();
+    }
+    case Qt::ForegroundRole: {
+        QColor c = m_grid->Info(col, row).foreColor;
+        return c.isValid() ? QVariant(c) : QVariant();
+    }
+    case Qt::TextAlignmentRole: {
+        int t = m_grid->Info(col, row).cellType;
+        if (t == CellTypeFloat || t == CellTypeInteger) return int(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant();
+    }
+    case ComboItemsRole:
+        return m_grid->ComboItems(col, row);
+    case CellTypeRole:
+        return m_grid->Info(col, row).cellType;
+    case RawTextRole:
+        return m_grid->CellText(col, row);
+    default:
+        return QVariant();
+    }
+}
+
+bool SpreadTableModel::setData(const QModelIndex& i, const QVariant& value, int role) {
+    int col = i.column() + 1, row = i.row() + 1;
+    if (role == Qt::CheckStateRole)
+        return m_grid->UserEdit(col, row, value.toInt() == Qt::Checked ? "1" : "0");
+    if (role != Qt::EditRole) return false;
+    return m_grid->UserEdit(col, row, value.toString());
+}
+
+Qt::ItemFlags SpreadTableModel::flags(const QModelIndex& i) const {
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    SpreadCellInfo info = m_grid->Info(i.column() + 1, i.row() + 1);
+    bool readOnly = (info.lock && m_grid->Protect()) || info.cellType == CellTypeStaticText;
+    if (readOnly) return f;
+    if (info.cellType == CellTypeCheckBox) return f | Qt::ItemIsUserCheckable;
+    return f | Qt::ItemIsEditable;
+}
+
+QVariant SpreadTableModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, o, role);
+    if (o == Qt::Horizontal) {
+        QString t = m_grid->CellText(section + 1, 0);
+        if (!t.isEmpty()) return t;
+        QString letters;
+        for (int n = section + 1; n > 0; n = (n - 1) / 26)
+            letters.prepend(QChar('A' + (n - 1) % 26));
+        return letters;
+    }
+    QString t = m_grid->CellText(0, section + 1);
+    return t.isEmpty() ? QString::number(section + 1) : t;
+}
+
+// ---- flexible grid adapter: the first fixed row and column become the headers
+
+FlexTableModel::FlexTableModel(FlexGrid* grid, QObject* parent) : QAbstractTableModel(parent), m_grid(grid) {
+    connect(grid, &FlexGrid::CellsChanged, this, [this](int r1, int c1, int r2, int c2) {
+        if (rowCount() == 0 || columnCount() == 0) return;
+        int fr = m_grid->FixedRows(), fc = m_grid->FixedCols();
+        emit dataChanged(
+            index(std::clamp(r1 - fr, 0, rowCount() - 1), std::clamp(c1 - fc, 0, columnCount() - 1)),
+            index(std::clamp(r2 - fr, 0, rowCount() - 1), std::clamp(c2 - fc, 0, columnCount() - 1)));
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    });
+    connect(grid, &FlexGrid::LayoutChanged, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
+}
+
+int FlexTableModel::rowCount(const QModelIndex& p) const {
+    return p.isValid() ? 0 : std::max(0, m_grid->Rows() - m_grid->FixedRows());
+}
+int FlexTableModel::columnCount(const QModelIndex& p) const {
+    return p.isValid() ? 0 : std::max(0, m_grid->Cols() - m_grid->FixedCols());
+}
+
+QVariant FlexTableModel::data(const QModelIndex& i, int role) const {
+    int row = i.row() + m_grid->FixedRows(), col = i.column() + m_grid->FixedCols();
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_grid->DisplayText(row, col);
+    case Qt::EditRole:
+    case RawTextRole:
+        return m_grid->TextMatrix(row, col);
+    case Qt::CheckStateRole: {
+        switch (m_grid->CellChecked(row, col)) {
+        case flexChecked:
+        case flexTSChecked:
+            return Qt::Checked;
+        case flexUnchecked:
+        case flexTSUnchecked:
+            return Qt::Unchecked;
+        case flexTSGrayed:
+            return Qt::PartiallyChecked;
+        default:
+            return QVariant();
+        }
+    }
+    case Qt::FontRole: {
+        if (!m_grid->CellFontBold(row, col)) return QVariant();
+        QFont f;
+        f.setBold(true);
+        return f;
+    }
+    case Qt::BackgroundRole: {
+        QColor c = m_grid->CellBackColor(row, col);
+        return c.isValid() ? QVariant(c) : QVariant();
+    }
+    case Qt::ForegroundRole: {
+        QColor c = m_grid->CellForeColor(row, col);
+        return c.isValid() ? QVariant(c) : QVariant();
+    }
+    case ComboItemsRole: {
+        QString list = m_grid->ColComboList(col);
+        return list.isEmpty() ? QStringList() : list.split('|');
+    }
+    case CellTypeRole: {
+        if (!m_grid->ColComboList(col).isEmpty()) return int(CellTypeComboBox);
+        int t = m_grid->ColDataType(col);
+        return (t >= flexDTShort && t <= flexDTDouble) ? int(CellTypeFloat) : int(CellTypeEdit);
+    }
+    default:
+        return QVariant();
+    }
+}
+
+bool FlexTableModel::setData(const QModelIndex& i, const QVariant& value, int role) {
+    int row = i.row() + m_grid->FixedRows(), col = i.column() + m_grid->FixedCols();
+    if (role == Qt::CheckStateRole) {
+        m_grid->ToggleChecked(row, col);
+        emit m_grid->CellChanged(row, col);
+        return true;
+    }
+    if (role != Qt::EditRole) return false;
+    return m_grid->UserEdit(row, col, value.toString());
+}
+
+Qt::ItemFlags FlexTableModel::flags(const QModelIndex& i) const {
+    int row = i.row() + m_grid->FixedRows(), col = i.column() + m_grid->FixedCols();
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (m_grid->CellChecked(row, col) != flexNoCheckbox) f |= Qt::ItemIsUserCheckable;
+    if (m_grid->Editable() && m_grid->ColEditable(col)) f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant FlexTableModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, o, role);
+    if (o == Qt::Horizontal)
+        return m_grid->FixedRows() > 0 ? m_grid->DisplayText(0, section + m_grid->FixedCols()) : QString();
+    return m_grid->FixedCols() > 0 ? m_grid->DisplayText(section + m_grid->FixedRows(), 0) : QString();
+}
+
+// ---- editors
+
+QWidget* GridCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const {
+    int type = index.data(CellTypeRole).toInt();
+    if (type == CellTypeComboBox) {
+        auto* cb = new QComboBox(parent);
+        cb->setObjectName("GridComboEditor");
+        cb->addItems(index.data(ComboItemsRole).toStringList());
+        return cb;
+    }
+    if (type == CellTypeFloat || type == CellTypeInteger) {
+        auto* le = new QLineEdit(parent);
+        le->setObjectName("GridNumberEditor");
+        le->setAlignment(Qt::AlignRight);
+        return le;
+    }
+    return QStyledItemDelegate::createEditor(parent, option, index);
+}
+
+void GridCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    if (auto* cb = qobject_cast<QComboBox*>(editor)) {
+        cb->setCurrentIndex(std::max(0, int(cb->findText(index.data(RawTextRole).toString()))));
+        return;
+    }
+    if (auto* le = qobject_cast<QLineEdit*>(editor)) {
+        QString t = index.data(RawTextRole).toString();
+        if (index.data(CellTypeRole).toInt() == CellTypeFloat) t.remove(',');
+        le->setText(t);
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void GridCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                    const QModelIndex& index) const {
+    if (auto* cb = qobject_cast<QComboBox*>(editor)) {
+        model->setData(index, cb->currentText(), Qt::EditRole);
+        return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+// ---- views
+
+SpreadView::SpreadView(SpreadGrid* grid, QWidget* parent)
+    : QTableView(parent), m_grid(grid), m_model(new SpreadTableModel(grid, this)) {
+    setModel(m_model);
+    setItemDelegate(new GridCellDelegate(this));
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    grid->onSetFocus = [this] { setFocus(); };
+    connect(grid, &SpreadGrid::LayoutChanged, this, &SpreadView::ApplyLayout);
+    connect(grid, &SpreadGrid::ActiveCellChanged, this, &SpreadView::SyncActiveCell);
+    connect(this, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& i) { m_grid->RaiseClick(i.column() + 1, i.row() + 1); });
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& i) { m_grid->RaiseDblClick(i.column() + 1, i.row() + 1); });
+    ApplyLayout();
+}
+
+void SpreadView::ApplyLayout() {
+    for (int c = 1; c <= m_grid->MaxCols(); ++c) {
+        setColumnHidden(c - 1, m_grid->ColHiddenAt(c));
+        setColumnWidth(c - 1, m_grid->ColWidth(c) / TwipsPerPixel);
+    }
+    for (int r = 1; r <= m_grid->MaxRows(); ++r)
+        if (m_grid->RowHiddenAt(r) != isRowHidden(r - 1)) setRowHidden(r - 1, m_grid->RowHiddenAt(r));
+}
+
+void SpreadView::SyncActiveCell() {
+    m_reverting = true;
+    setCurrentIndex(m_model->index(m_grid->ActiveRow() - 1, m_grid->ActiveCol() - 1));
+    m_reverting = false;
+}
+
+void SpreadView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (m_reverting || !current.isValid()) return;
+    int col = current.column() + 1, row = current.row() + 1;
+    if (col == m_grid->ActiveCol() && row == m_grid->ActiveRow()) return;
+    if (!m_grid->MoveActiveCell(col, row)) SyncActiveCell();
+}
+
+void SpreadView::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::RightButton) {
+        QModelIndex i = indexAt(e->pos());
+        if (i.isValid()) m_grid->RaiseRightClick(i.column() + 1, i.row() + 1);
+        return;
+    }
+    QTableView::mousePressEvent(e);
+}
+
+void SpreadView::keyPressEvent(QKeyEvent* e) {
+    int key = VirtualKeyOf(e->key());
+    if (key) {
+        m_grid->RaiseKeyDown(key, ShiftStateOf(e->modifiers()));
+        if (key == 0) return; // a handler swallowed the key
+    }
+    if (!e->text().isEmpty() && e->text()[0].isPrint()) {
+        int ascii = e->text()[0].unicode();
+        m_grid->RaiseKeyPress(ascii);
+        if (ascii == 0) return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+FlexView::FlexView(FlexGrid* grid, QWidget* parent)
+    : QTableView(parent), m_grid(grid), m_model(new FlexTableModel(grid, this)) {
+    setModel(m_model);
+    setItemDelegate(new GridCellDelegate(this));
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    grid->onSetFocus = [this] { setFocus(); };
+    connect(grid, &FlexGrid::LayoutChanged, this, &FlexView::ApplyLayout);
+    connect(this, &QAbstractItemView::clicked, this, [this] { m_grid->RaiseClick(); });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this] { m_grid->RaiseDblClick(); });
+    ApplyLayout();
+}
+
+void FlexView::ApplyLayout() {
+    int fr = m_grid->FixedRows(), fc = m_grid->FixedCols();
+    for (int c = fc; c < m_grid->Cols(); ++c) {
+        setColumnHidden(c - fc, m_grid->ColHidden(c) || m_grid->ColWidth(c) <= 15);
+        setColumnWidth(c - fc, m_grid->ColWidth(c) / TwipsPerPixel);
+    }
+    for (int r = fr; r < m_grid->Rows(); ++r)
+        setRowHidden(r - fr, m_grid->RowHidden(r) || m_grid->RowHeight(r) < 16);
+}
+
+void FlexView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (m_reverting || !current.isValid()) return;
+    int row = current.row() + m_grid->FixedRows(), col = current.column() + m_grid->FixedCols();
+    if (row == m_grid->Row() && col == m_grid->Col()) return;
+    if (!m_grid->MoveCurrentCell(row, col)) {
+        m_reverting = true;
+        setCurrentIndex(
+            m_model->index(m_grid->Row() - m_grid->FixedRows(), m_grid->Col() - m_grid->FixedCols()));
+        m_reverting = false;
+    }
+}
+
+void FlexView::keyPressEvent(QKeyEvent* e) {
+    int key = VirtualKeyOf(e->key());
+    if (key) {
+        m_grid->RaiseKeyDown(key, ShiftStateOf(e->modifiers()));
+        if (key == 0) return;
+    }
+    if (!e->text().isEmpty() && e->text()[0].isPrint()) {
+        int ascii = e->text()[0].unicode();
+        m_grid->RaiseKeyPress(ascii);
+        if (ascii == 0) return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+} // namespace vb

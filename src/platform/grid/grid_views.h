@@ -1,0 +1,105 @@
+#pragma once
+// Thin Qt views over the grid models: they show a model and turn the user's clicks, keys,
+// cell moves and edits into the model's events. Windows handle the events on the models.
+#include "platform/grid/flex_grid.h"
+#include "platform/grid/spread_grid.h"
+
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+namespace vb {
+
+// Windows key code of a Qt key (letters, digits, Tab 9, Enter 13, Esc 27, arrows 37-40,
+// Insert 45, Delete 46, F1 112 ...); 0 when there is none.
+int VirtualKeyOf(int qtKey);
+// Shift state as the controls report it: 1 Shift, 2 Ctrl, 4 Alt.
+int ShiftStateOf(Qt::KeyboardModifiers mods);
+
+class SpreadTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit SpreadTableModel(SpreadGrid* grid, QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    SpreadGrid* Grid() const { return m_grid; }
+
+private:
+    SpreadGrid* m_grid;
+};
+
+class FlexTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit FlexTableModel(FlexGrid* grid, QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    FlexGrid* Grid() const { return m_grid; }
+
+private:
+    FlexGrid* m_grid;
+};
+
+// Editors by cell type: a combo box with the cell's items, a number box for float and
+// integer cells, a line edit otherwise. Check boxes toggle in place.
+class GridCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+};
+
+// Roles the delegate reads.
+enum GridRole : int { ComboItemsRole = Qt::UserRole + 1, CellTypeRole, RawTextRole };
+
+class SpreadView : public QTableView {
+    Q_OBJECT
+public:
+    explicit SpreadView(SpreadGrid* grid, QWidget* parent = nullptr);
+    SpreadGrid* Grid() const { return m_grid; }
+    SpreadTableModel* Model() const { return m_model; }
+    // Selects the model's active cell in the view.
+    void SyncActiveCell();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    void ApplyLayout();
+    SpreadGrid* m_grid;
+    SpreadTableModel* m_model;
+    bool m_reverting = false;
+};
+
+class FlexView : public QTableView {
+    Q_OBJECT
+public:
+    explicit FlexView(FlexGrid* grid, QWidget* parent = nullptr);
+    FlexGrid* Grid() const { return m_grid; }
+    FlexTableModel* Model() const { return m_model; }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    void ApplyLayout();
+    FlexGrid* m_grid;
+    FlexTableModel* m_model;
+    bool m_reverting = false;
+};
+
+} // namespace vb

@@ -1,0 +1,1061 @@
+#include "platform/grid/spread_grid.h"
+
+#include <QClipboard>
+#include <QDate>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace vb {
+
+namespace {
+
+const QString kEmpty;
+constexpr int kDefaultColWidth = 64 * TwipsPerPixel;
+constexpr int kDefaultRowHeight = 20 * TwipsPerPixel;
+constexpr int kHeaderColWidth = 40 * TwipsPerPixel;
+
+// Resets in s every field that probe sets.
+void ClearFields(SpreadCellStyle& s, const SpreadCellStyle& probe) {
+    if (probe.cellType) s.cellType.reset();
+    if (probe.lock) s.lock.reset();
+    if (probe.fontBold) s.fontBold.reset();
+    if (probe.backColor) s.backColor.reset();
+    if (probe.foreColor) s.foreColor.reset();
+    if (probe.floatDecimals) s.floatDecimals.reset();
+    if (probe.floatMin) s.floatMin.reset();
+    if (probe.floatMax) s.floatMax.reset();
+    if (probe.floatSeparator) s.floatSeparator.reset();
+    if (probe.allowFormulas) s.allowFormulas.reset();
+    if (probe.dateMin) s.dateMin.reset();
+    if (probe.dateMax) s.dateMax.reset();
+    if (probe.intMin) s.intMin.reset();
+    if (probe.intMax) s.intMax.reset();
+    if (probe.comboList) s.comboList.reset();
+    if (probe.maxEditLen) s.maxEditLen.reset();
+}
+
+template <typename T> void Take(T& out, const std::optional<T>& in) {
+    if (in) out = *in;
+}
+
+void Merge(SpreadCellInfo& i, const SpreadCellStyle& s) {
+    Take(i.cellType, s.cellType);
+    Take(i.lock, s.lock);
+    Take(i.fontBold, s.fontBold);
+    Take(i.backColor, s.backColor);
+    Take(i.foreColor, s.foreColor);
+    Take(i.floatDecimals, s.floatDecimals);
+    Take(i.floatMin, s.floatMin);
+    Take(i.floatMax, s.floatMax);
+    Take(i.floatSeparator, s.floatSeparator);
+    Take(i.allowFormulas, s.allowFormulas);
+    Take(i.dateMin, s.dateMin);
+    Take(i.dateMax, s.dateMax);
+    Take(i.intMin, s.intMin);
+    Take(i.intMax, s.intMax);
+    Take(i.comboList, s.comboList);
+    Take(i.maxEditLen, s.maxEditLen);
+}
+
+// A number typed or given as text: blanks and thousands commas ignored, C locale.
+std::optional<double> ParseNumber(QString t) {
+    t = t.trimmed();
+    t.remove(',');
+    t.remove(' ');
+    if (t.isEmpty()) return std::nullopt;
+    bool ok = false;
+    double d = t.toDouble(&ok);
+    if (!ok || !std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+QDate DateFromMDY(const QString& mmddyyyy) {
+    return QDate::fromString(mmddyyyy, "MMddyyyy");
+}
+
+// Date typed as m/d/yyyy, m-d-yy, mmddyy or mmddyyyy; two-digit years 30..99 are 19xx.
+QDate ParseDateText(const QString& text) {
+    QString t = text.trimmed();
+    static const QRegularExpression sep(R"(^(\d{1,2})[/\-. ](\d{1,2})[/\-. ](\d{2}|\d{4})$)");
+    int m = 0, d = 0, y = 0;
+    auto match = sep.match(t);
+    if (match.hasMatch()) {
+        m = match.captured(1).toInt();
+        d = match.captured(2).toInt();
+        y = match.captured(3).toInt();
+        if (match.captured(3).size() == 2) y += y < 30 ? 2000 : 1900;
+    } else if (t.size() == 6 || t.size() == 8) {
+        for (QChar c : t)
+            if (!c.isDigit()) return {};
+        m = t.left(2).toInt();
+        d = t.mid(2, 2).toInt();
+        y = t.mid(4).toInt();
+        if (t.size() == 6) y += y < 30 ? 2000 : 1900;
+    } else {
+        return {};
+    }
+    return QDate(y, m, d);
+}
+
+QString FormatFixed(double d, int decimals, bool separators) {
+    QString s = QString::number(d, 'f', std::max(0, decimals));
+    if (!separators) return s;
+    bool neg = s.startsWith('-');
+    if (neg) s.remove(0, 1);
+    int dot = s.indexOf('.');
+    QString whole = dot < 0 ? s : s.left(dot);
+    QString frac = dot < 0 ? QString() : s.mid(dot);
+    for (int i = int(whole.size()) - 3; i > 0; i -= 3)
+        whole.insert(i, ',');
+    return (neg ? "-" : "") + whole + frac;
+}
+
+QString Canonical(double d) {
+    return QString::number(d, 'g', 15);
+}
+
+class FormulaParser {
+public:
+    explicit FormulaParser(const QString& s) : m_s(s) {}
+    std::optional<double> Run() {
+        auto v = Expr();
+        Skip();
+        if (!v || m_i != m_s.size()) return std::nullopt;
+        return v;
+    }
+
+private:
+    void Skip() {
+        while (m_i < m_s.size() && m_s[m_i].isSpace())
+            ++m_i;
+    }
+    std::optional<double> Expr() {
+        auto v = Term();
+        while (v) {
+            Skip();
+            if (m_i >= m_s.size() || (m_s[m_i] != '+' && m_s[m_i] != '-')) break;
+            QChar op = m_s[m_i++];
+            auto r = Term();
+            if (!r) return std::nullopt;
+            v = op == '+' ? *v + *r : *v - *r;
+        }
+        return v;
+    }
+    std::optional<double> Term() {
+        auto v = Factor();
+        while (v) {
+            Skip();
+            if (m_i >= m_s.size() || (m_s[m_i] != '*' && m_s[m_i] != '/')) break;
+            QChar op = m_s[m_i++];
+            auto r = Factor();
+            if (!r) return std::nullopt;
+            if (op == '/' && *r == 0) return std::nullopt;
+            v = op == '*' ? *v * *r : *v / *r;
+        }
+        return v;
+    }
+    std::optional<double> Factor() {
+        Skip();
+        if (m_i >= m_s.size()) return std::nullopt;
+        QChar c = m_s[m_i];
+        if (c == '-' || c == '+') {
+            ++m_i;
+            auto v = Factor();
+            if (!v) return std::nullopt;
+            return c == '-' ? -*v : *v;
+        }
+        if (c == '(') {
+            ++m_i;
+            auto v = Expr();
+            Skip();
+            if (!v || m_i >= m_s.size() || m_s[m_i] != ')') return std::nullopt;
+            ++m_i;
+            return v;
+        }
+        qsizetype start = m_i;
+        while (m_i < m_s.size() && (m_s[m_i].isDigit() || m_s[m_i] == '.'))
+            ++m_i;
+        if (start == m_i) return std::nullopt;
+        bool ok = false;
+        double d = m_s.mid(start, m_i - start).toDouble(&ok);
+        if (!ok) return std::nullopt;
+        return d;
+    }
+    QString m_s;
+    qsizetype m_i = 0;
+};
+
+} // namespace
+
+std::optional<double> EvaluateFormula(const QString& formula) {
+    QString f = formula.trimmed();
+    if (!f.startsWith('=')) return std::nullopt;
+    return FormulaParser(f.mid(1)).Run();
+}
+
+SpreadGrid::SpreadGrid(QObject* parent) : QObject(parent) {
+    m_styles.emplace_back();
+    m_rows.resize(m_maxRows + 1);
+    m_cols.resize(m_maxCols + 1);
+    m_sortKeyOrder = {0, SortOrderAscending, SortOrderAscending, SortOrderAscending};
+}
+
+SpreadGrid::~SpreadGrid() = default;
+
+void SpreadGrid::SetMaxRows(int rows) {
+    rows = std::max(0, rows);
+    m_maxRows = rows;
+    m_rows.resize(size_t(rows) + 1);
+    if (m_redraw)
+        emit LayoutChanged();
+    else
+        m_pendingRedraw = true;
+}
+
+void SpreadGrid::SetMaxCols(int cols) {
+    cols = std::max(0, cols);
+    m_maxCols = cols;
+    m_cols.resize(size_t(cols) + 1);
+    for (auto& r : m_rows) {
+        if (r.cells.size() > size_t(cols) + 1) r.cells.resize(size_t(cols) + 1);
+        if (r.styles.size() > size_t(cols) + 1) r.styles.resize(size_t(cols) + 1);
+    }
+    if (m_redraw)
+        emit LayoutChanged();
+    else
+        m_pendingRedraw = true;
+}
+
+int SpreadGrid::DataRowCnt() const {
+    for (int r = m_maxRows; r >= 1; --r) {
+        const auto& cells = m_rows[size_t(r)].cells;
+        for (size_t c = 1; c < cells.size(); ++c)
+            if (!cells[c].isEmpty()) return r;
+    }
+    return 0;
+}
+
+int SpreadGrid::DataColCnt() const {
+    int last = 0;
+    for (int r = 1; r <= m_maxRows; ++r) {
+        const auto& cells = m_rows[size_t(r)].cells;
+        for (int c = int(cells.size()) - 1; c > last; --c)
+            if (!cells[size_t(c)].isEmpty()) {
+                last = c;
+                break;
+            }
+    }
+    return last;
+}
+
+const QString& SpreadGrid::CellRaw(int col, int row) const {
+    if (row < 0 || row > m_maxRows || col < 0 || col > m_maxCols) return kEmpty;
+    const auto& cells = m_rows[size_t(row)].cells;
+    return size_t(col) < cells.size() ? cells[size_t(col)] : kEmpty;
+}
+
+void SpreadGrid::SetCellRaw(int col, int row, const QString& value) {
+    if (row < 0 || row > m_maxRows || col < 0 || col > m_maxCols) return;
+    SetOne(col, row, value);
+    Touch(col, row, col, row);
+}
+
+void SpreadGrid::SetOne(int col, int row, const QString& stored) {
+    auto& cells = m_rows[size_t(row)].cells;
+    if (size_t(col) >= cells.size()) {
+        if (stored.isEmpty()) return;
+        cells.resize(size_t(m_maxCols) + 1);
+    }
+    cells[size_t(col)] = stored;
+}
+
+void SpreadGrid::Touch(int col, int row, int col2, int row2) {
+    if (m_redraw)
+        emit CellsChanged(col, row, col2, row2);
+    else
+        m_pendingRedraw = true;
+}
+
+QString SpreadGrid::FormatText(int col, int row, const QString& raw) const {
+    if (raw.isEmpty() || row == 0 || col == 0) return raw;
+    int type = CellTypeAt(col, row);
+    if (type != CellTypeFloat && type != CellTypeDate) return raw;
+    SpreadCellInfo i = Info(col, row);
+    switch (i.cellType) {
+    case CellTypeFloat: {
+        if (raw.startsWith('=')) return raw;
+        auto d = ParseNumber(raw);
+        return d ? FormatFixed(*d, i.floatDecimals, i.floatSeparator) : raw;
+    }
+    case CellTypeDate: {
+        QDate d = QDate::fromString(raw, "yyyyMMdd");
+        return d.isValid() ? d.toString("MM/dd/yyyy") : raw;
+    }
+    default:
+        return raw;
+    }
+}
+
+QString SpreadGrid::CellText(int col, int row) const {
+    return FormatText(col, row, CellRaw(col, row));
+}
+
+QString SpreadGrid::CellValue(int col, int row) const {
+    const QString& raw = CellRaw(col, row);
+    if (raw.isEmpty() || row == 0 || col == 0) return raw;
+    SpreadCellInfo i = Info(col, row);
+    switch (i.cellType) {
+    case CellTypeFloat: {
+        if (raw.startsWith('=')) {
+            auto v = EvaluateFormula(raw);
+            return v ? Canonical(*v) : QString();
+        }
+        auto d = ParseNumber(raw);
+        return d ? QString::number(*d, 'f', std::max(0, i.floatDecimals)) : raw;
+    }
+    case CellTypeComboBox: {
+        int idx = int(i.comboList.indexOf(raw));
+        return idx >= 0 ? QString::number(idx) : raw;
+    }
+    default:
+        return raw;
+    }
+}
+
+bool SpreadGrid::IsFormulaValid(const QString& formula) const {
+    return EvaluateFormula(formula).has_value();
+}
+
+QString SpreadGrid::Formula() const {
+    const QString& raw = CellRaw(m_col, m_row);
+    return raw.startsWith('=') ? raw : QString();
+}
+
+// Checks a text against the cell's type and limits and gives the form kept in the cell.
+bool SpreadGrid::AcceptValue(int col, int row, const QString& in, QString& stored) const {
+    if (in.isEmpty() || row == 0 || col == 0) {
+        stored = in;
+        return true;
+    }
+    int type = CellTypeAt(col, row);
+    if (type != CellTypeFloat && type != CellTypeInteger && type != CellTypeDate &&
+        type != CellTypeCheckBox) {
+        stored = in;
+        return true;
+    }
+    SpreadCellInfo i = Info(col, row);
+    switch (i.cellType) {
+    case CellTypeFloat: {
+        if (in.trimmed().startsWith('=')) {
+            if (!i.allowFormulas) return false;
+            stored = in.trimmed();
+            return true;
+        }
+        auto d = ParseNumber(in);
+        if (!d) return false;
+        auto lo = ParseNumber(i.floatMin), hi = ParseNumber(i.floatMax);
+        if ((lo && *d < *lo) || (hi && *d > *hi)) return false;
+        stored = Canonical(*d);
+        return true;
+    }
+    case CellTypeInteger: {
+        bool ok = false;
+        long long v = in.trimmed().toLongLong(&ok);
+        if (!ok) {
+            auto d = ParseNumber(in);
+            if (!d || std::floor(*d) != *d) return false;
+            v = static_cast<long long>(*d);
+        }
+        if (v < i.intMin || v > i.intMax) return false;
+        stored = QString::number(v);
+        return true;
+    }
+    case CellTypeDate: {
+        QDate d = ParseDateText(in);
+        if (!d.isValid()) return false;
+        QDate lo = DateFromMDY(i.dateMin), hi = DateFromMDY(i.dateMax);
+        if ((lo.isValid() && d < lo) || (hi.isValid() && d > hi)) return false;
+        stored = d.toString("yyyyMMdd");
+        return true;
+    }
+    case CellTypeCheckBox: {
+        QString t = in.trimmed();
+        if (t == "1" || t == "-1" || t.compare("True", Qt::CaseInsensitive) == 0)
+            stored = "1";
+        else if (t == "0" || t.compare("False", Qt::CaseInsensitive) == 0)
+            stored = "0";
+        else
+            return false;
+        return true;
+    }
+    default:
+        stored = in;
+        return true;
+    }
+}
+
+void SpreadGrid::ResolveBlock(int& c1, int& r1, int& c2, int& r2) const {
+    if (m_blockMode) {
+        c1 = m_col, c2 = m_col2, r1 = m_row, r2 = m_row2;
+    } else {
+        c1 = c2 = m_col;
+        r1 = r2 = m_row;
+    }
+    if (c1 == -1 || c2 == -1) c1 = 1, c2 = m_maxCols;
+    if (r1 == -1 || r2 == -1) r1 = 1, r2 = m_maxRows;
+    if (c1 > c2) std::swap(c1, c2);
+    if (r1 > r2) std::swap(r1, r2);
+    c1 = std::max(c1, 0), r1 = std::max(r1, 0);
+    c2 = std::min(c2, m_maxCols), r2 = std::min(r2, m_maxRows);
+}
+
+bool SpreadGrid::SetText(const QString& text) {
+    int c1, r1, c2, r2;
+    ResolveBlock(c1, r1, c2, r2);
+    bool all = true;
+    for (int r = r1; r <= r2; ++r)
+        for (int c = c1; c <= c2; ++c) {
+            QString stored;
+            if (AcceptValue(c, r, text, stored))
+                SetOne(c, r, stored);
+            else
+                all = false;
+        }
+    if (c1 <= c2 && r1 <= r2) Touch(c1, r1, c2, r2);
+    return all;
+}
+
+bool SpreadGrid::SetValue(const QString& value) {
+    int c1, r1, c2, r2;
+    ResolveBlock(c1, r1, c2, r2);
+    bool all = true;
+    for (int r = r1; r <= r2; ++r)
+        for (int c = c1; c <= c2; ++c) {
+            QString in = value;
+            // A date's value is yyyymmdd.
+            if (r > 0 && c > 0 && CellTypeAt(c, r) == CellTypeDate && value.size() == 8) {
+                QDate d = QDate::fromString(value, "yyyyMMdd");
+                if (d.isValid()) in = d.toString("MMddyyyy");
+            }
+            QString stored;
+            if (AcceptValue(c, r, in, stored))
+                SetOne(c, r, stored);
+            else
+                all = false;
+        }
+    if (c1 <= c2 && r1 <= r2) Touch(c1, r1, c2, r2);
+    return all;
+}
+
+bool SpreadGrid::GetText(int col, int row, QVariant& value) const {
+    if (row < 0 || row > m_maxRows || col < 0 || col > m_maxCols) {
+        value = QString();
+        return false;
+    }
+    value = CellText(col, row);
+    return true;
+}
+
+bool SpreadGrid::SetText(int col, int row, const QVariant& value) {
+    if (row < 0 || row > m_maxRows || col < 0 || col > m_maxCols) return false;
+    QString text = value.typeId() == QMetaType::Double ? Canonical(value.toDouble()) : value.toString();
+    QString stored;
+    if (!AcceptValue(col, row, text, stored)) return false;
+    SetOne(col, row, stored);
+    Touch(col, row, col, row);
+    return true;
+}
+
+// ---- styles
+
+uint16_t SpreadGrid::Intern(const SpreadCellStyle& s) {
+    for (size_t i = 0; i < m_styles.size(); ++i)
+        if (m_styles[i] == s) return uint16_t(i);
+    m_styles.push_back(s);
+    return uint16_t(m_styles.size() - 1);
+}
+
+const SpreadCellStyle& SpreadGrid::CellStyle(int col, int row) const {
+    const auto& st = m_rows[size_t(row)].styles;
+    return size_t(col) < st.size() ? m_styles[st[size_t(col)]] : m_styles[0];
+}
+
+void SpreadGrid::SetCellStyle(int col, int row, const SpreadCellStyle& s) {
+    auto& st = m_rows[size_t(row)].styles;
+    uint16_t idx = Intern(s);
+    if (size_t(col) >= st.size()) {
+        if (idx == 0) return;
+        st.resize(size_t(m_maxCols) + 1, 0);
+    }
+    st[size_t(col)] = idx;
+}
+
+int SpreadGrid::CellTypeAt(int col, int row) const {
+    if (row >= 0 && row <= m_maxRows && col >= 0 && col <= m_maxCols) {
+        const auto& s = CellStyle(col, row);
+        if (s.cellType) return *s.cellType;
+    }
+    if (col >= 0 && col <= m_maxCols && m_cols[size_t(col)].style.cellType)
+        return *m_cols[size_t(col)].style.cellType;
+    return m_sheetStyle.cellType.value_or(CellTypeEdit);
+}
+
+SpreadCellInfo SpreadGrid::Info(int col, int row) const {
+    SpreadCellInfo i;
+    Merge(i, m_sheetStyle);
+    if (col >= 0 && col <= m_maxCols) Merge(i, m_cols[size_t(col)].style);
+    if (row >= 0 && row <= m_maxRows && col >= 0 && col <= m_maxCols) Merge(i, CellStyle(col, row));
+    return i;
+}
+
+template <typename F> void SpreadGrid::ApplyStyle(F&& set) {
+    SpreadCellStyle probe;
+    set(probe);
+    int c1 = m_blockMode ? m_col : m_col, c2 = m_blockMode ? m_col2 : m_col;
+    int r1 = m_row, r2 = m_blockMode ? m_row2 : m_row;
+    bool allCols = c1 == -1 || c2 == -1;
+    bool allRows = r1 == -1 || r2 == -1;
+    if (allRows && allCols) {
+        set(m_sheetStyle);
+        for (auto& c : m_cols)
+            ClearFields(c.style, probe);
+        for (int r = 0; r <= m_maxRows; ++r)
+            for (size_t c = 0; c < m_rows[size_t(r)].styles.size(); ++c) {
+                SpreadCellStyle s = CellStyle(int(c), r);
+                ClearFields(s, probe);
+                SetCellStyle(int(c), r, s);
+            }
+    } else if (allRows) {
+        if (c1 > c2) std::swap(c1, c2);
+        c1 = std::max(c1, 0), c2 = std::min(c2, m_maxCols);
+        for (int c = c1; c <= c2; ++c) {
+            set(m_cols[size_t(c)].style);
+            for (int r = 0; r <= m_maxRows; ++r)
+                if (size_t(c) < m_rows[size_t(r)].styles.size()) {
+                    SpreadCellStyle s = CellStyle(c, r);
+                    ClearFields(s, probe);
+                    SetCellStyle(c, r, s);
+                }
+        }
+    } else {
+        int cc1, rr1, cc2, rr2;
+        ResolveBlock(cc1, rr1, cc2, rr2);
+        for (int r = rr1; r <= rr2; ++r)
+            for (int c = cc1; c <= cc2; ++c) {
+                SpreadCellStyle s = CellStyle(c, r);
+                set(s);
+                SetCellStyle(c, r, s);
+            }
+    }
+    Touch(1, 1, m_maxCols, m_maxRows);
+}
+
+void SpreadGrid::SetCellType(int type) {
+    ApplyStyle([&](SpreadCellStyle& s) { s.cellType = type; });
+}
+void SpreadGrid::SetTypeFloatDecimalPlaces(int places) {
+    ApplyStyle([&](SpreadCellStyle& s) { s.floatDecimals = places; });
+}
+void SpreadGrid::SetTypeFloatMin(const QString& v) {
+    ApplyStyle([&](SpreadCellStyle& s) { s.floatMin = v; });
+}
+void SpreadGrid::SetTypeFloatMax(const QString& v) {
+    ApplyStyle([&](SpreadCellStyle& s) { s.floatMax = v; });
+}
+void SpreadGrid::SetTypeFloatSeparator(bool on) {
+    ApplyStyle([&](SpreadCellStyle& s) { s.floatSeparator = on; });
+}
+void SpreadGrid::SetAllowUserFormulas(bool on) {
+    ApplyStyle([&](SpreadCellStyle& s) { s.allowFormulas = on; });
+}
+void SpreadGrid::SetTypeDateMin(const QString& v) {
+    ApplyStyle([&](SpreadCellStyle& s) { s.dateMin = v; });
+}
+void SpreadGrid::SetTypeDateMax(const QString& v) {
+    ApplyStyle([&](SpreadCellStyle& s) { s.dateMax = v; });
+}
+void SpreadGrid::SetTypeIntegerMin(long long v) {
+    ApplyStyle([&](SpreadCellStyle& s) { s.intMin = v; });
+}
+void SpreadGrid::SetTypeIntegerMax(long long v) {
+    ApplyStyle([&](SpreadCellStyle& s) { s.intMax = v; });
+}
+void SpreadGrid::SetTypeMaxEditLen(int len) {
+    ApplyStyle([&](SpreadCellStyle& s) { s.maxEditLen = len; });
+}
+void SpreadGrid::SetTypeComboBoxList(const QString& tabSeparated) {
+    QStringList items = tabSeparated.isEmpty() ? QStringList() : tabSeparated.split('\t');
+    ApplyStyle([&](SpreadCellStyle& s) { s.comboList = items; });
+}
+void SpreadGrid::SetLock(bool on) {
+    ApplyStyle([&](SpreadCellStyle& s) { s.lock = on; });
+}
+void SpreadGrid::SetFontBold(bool on) {
+    ApplyStyle([&](SpreadCellStyle& s) { s.fontBold = on; });
+}
+void SpreadGrid::SetBackColor(const QColor& c) {
+    ApplyStyle([&](SpreadCellStyle& s) { s.backColor = c; });
+}
+void SpreadGrid::SetForeColor(const QColor& c) {
+    ApplyStyle([&](SpreadCellStyle& s) { s.foreColor = c; });
+}
+
+QString SpreadGrid::TypeComboBoxString() const {
+    QStringList items = Info(m_col, m_row).comboList;
+    return m_comboIndex >= 0 && m_comboIndex < items.size() ? items[m_comboIndex] : QString();
+}
+
+void SpreadGrid::SetTypeComboBoxString(const QString& text) {
+    QStringList items = Info(m_col, m_row).comboList;
+    items << text;
+    ApplyStyle([&](SpreadCellStyle& s) { s.comboList = items; });
+}
+
+int SpreadGrid::TypeComboBoxCurSel() const {
+    return int(Info(m_col, m_row).comboList.indexOf(CellRaw(m_col, m_row)));
+}
+
+void SpreadGrid::SetTypeComboBoxCurSel(int index) {
+    QStringList items = Info(m_col, m_row).comboList;
+    if (index < 0 || index >= items.size()) return;
+    if (m_row >= 0 && m_row <= m_maxRows && m_col >= 0 && m_col <= m_maxCols) {
+        SetOne(m_col, m_row, items[index]);
+        Touch(m_col, m_row, m_col, m_row);
+    }
+}
+
+// ---- rows and columns
+
+void SpreadGrid::SetRowHidden(bool on) {
+    int c1, r1, c2, r2;
+    ResolveBlock(c1, r1, c2, r2);
+    for (int r = r1; r <= r2; ++r)
+        m_rows[size_t(r)].hidden = on;
+    if (m_redraw)
+        emit LayoutChanged();
+    else
+        m_pendingRedraw = true;
+}
+
+bool SpreadGrid::RowHiddenAt(int row) const {
+    return row >= 0 && row <= m_maxRows && m_rows[size_t(row)].hidden;
+}
+
+void SpreadGrid::SetRowHiddenAt(int row, bool on) {
+    if (row < 0 || row > m_maxRows) return;
+    m_rows[size_t(row)].hidden = on;
+    if (m_redraw)
+        emit LayoutChanged();
+    else
+        m_pendingRedraw = true;
+}
+
+void SpreadGrid::SetColHidden(bool on) {
+    int c1, r1, c2, r2;
+    ResolveBlock(c1, r1, c2, r2);
+    for (int c = c1; c <= c2; ++c)
+        m_cols[size_t(c)].hidden = on;
+    if (m_redraw)
+        emit LayoutChanged();
+    else
+        m_pendingRedraw = true;
+}
+
+bool SpreadGrid::ColHiddenAt(int col) const {
+    return col >= 0 && col <= m_maxCols && m_cols[size_t(col)].hidden;
+}
+
+void SpreadGrid::SetColHiddenAt(int col, bool on) {
+    if (col < 0 || col > m_maxCols) return;
+    m_cols[size_t(col)].hidden = on;
+    if (m_redraw)
+        emit LayoutChanged();
+    else
+        m_pendingRedraw = true;
+}
+
+int SpreadGrid::ColWidth(int col) const {
+    if (col < 0 || col > m_maxCols) return 0;
+    int w = m_cols[size_t(col)].width;
+    return w >= 0 ? w : (col == 0 ? kHeaderColWidth : kDefaultColWidth);
+}
+
+void SpreadGrid::SetColWidth(int col, int twips) {
+    if (col == -1) {
+        for (int c = 1; c <= m_maxCols; ++c)
+            m_cols[size_t(c)].width = std::max(0, twips);
+    } else if (col >= 0 && col <= m_maxCols) {
+        m_cols[size_t(col)].width = std::max(0, twips);
+    }
+    if (m_redraw)
+        emit LayoutChanged();
+    else
+        m_pendingRedraw = true;
+}
+
+int SpreadGrid::RowHeight(int row) const {
+    if (row < 0 || row > m_maxRows) return 0;
+    int h = m_rows[size_t(row)].height;
+    return h >= 0 ? h : kDefaultRowHeight;
+}
+
+void SpreadGrid::SetRowHeight(int row, int twips) {
+    if (row == -1) {
+        for (int r = 1; r <= m_maxRows; ++r)
+            m_rows[size_t(r)].height = std::max(0, twips);
+    } else if (row >= 0 && row <= m_maxRows) {
+        m_rows[size_t(row)].height = std::max(0, twips);
+    }
+    if (m_redraw)
+        emit LayoutChanged();
+    else
+        m_pendingRedraw = true;
+}
+
+bool SpreadGrid::GetCellPos(int col, int row, int& x, int& y, int& width, int& height) const {
+    if (col < 0 || col > m_maxCols || row < 0 || row > m_maxRows) return false;
+    x = 0;
+    y = 0;
+    for (int c = 0; c < col; ++c)
+        if (!ColHiddenAt(c) && (c == 0 || c >= m_leftCol)) x += ColWidth(c);
+    for (int r = 0; r < row; ++r)
+        if (!RowHiddenAt(r) && (r == 0 || r >= m_topRow)) y += RowHeight(r);
+    width = ColHiddenAt(col) ? 0 : ColWidth(col);
+    height = RowHiddenAt(row) ? 0 : RowHeight(row);
+    return true;
+}
+
+QVariant SpreadGrid::RowData(int row) const {
+    return row >= 0 && row <= m_maxRows ? m_rows[size_t(row)].data : QVariant();
+}
+void SpreadGrid::SetRowData(int row, const QVariant& v) {
+    if (row >= 0 && row <= m_maxRows) m_rows[size_t(row)].data = v;
+}
+QVariant SpreadGrid::ColData(int col) const {
+    return col >= 0 && col <= m_maxCols ? m_cols[size_t(col)].data : QVariant();
+}
+void SpreadGrid::SetColData(int col, const QVariant& v) {
+    if (col >= 0 && col <= m_maxCols) m_cols[size_t(col)].data = v;
+}
+
+// ---- selection
+
+void SpreadGrid::SelectBlock(int col, int row, int col2, int row2) {
+    m_selAllCols = col == -1;
+    m_selAllRows = row == -1;
+    m_selCol = std::min(col, col2), m_selCol2 = std::max(col, col2);
+    m_selRow = std::min(row, row2), m_selRow2 = std::max(row, row2);
+    if (m_selAllCols) m_selCol = 1, m_selCol2 = m_maxCols;
+    if (m_selAllRows) m_selRow = 1, m_selRow2 = m_maxRows;
+    Touch(1, 1, m_maxCols, m_maxRows);
+}
+
+void SpreadGrid::ClearSelection() {
+    m_selCol = m_selRow = m_selCol2 = m_selRow2 = 0;
+    m_selAllCols = m_selAllRows = false;
+    Touch(1, 1, m_maxCols, m_maxRows);
+}
+
+int SpreadGrid::SelBlockRow() const {
+    if (!IsBlockSelected()) return m_activeRow;
+    return m_selAllRows ? -1 : m_selRow;
+}
+int SpreadGrid::SelBlockCol() const {
+    if (!IsBlockSelected()) return m_activeCol;
+    return m_selAllCols ? -1 : m_selCol;
+}
+int SpreadGrid::SelBlockRow2() const {
+    if (!IsBlockSelected()) return m_activeRow;
+    return m_selAllRows ? -1 : m_selRow2;
+}
+int SpreadGrid::SelBlockCol2() const {
+    if (!IsBlockSelected()) return m_activeCol;
+    return m_selAllCols ? -1 : m_selCol2;
+}
+
+int SpreadGrid::SelModeSelCount() const {
+    int n = 0;
+    for (int r = 1; r <= m_maxRows; ++r)
+        if (m_rows[size_t(r)].selected) ++n;
+    return n;
+}
+bool SpreadGrid::SelModeSelected(int row) const {
+    return row >= 1 && row <= m_maxRows && m_rows[size_t(row)].selected;
+}
+void SpreadGrid::SetSelModeSelected(int row, bool on) {
+    if (row >= 1 && row <= m_maxRows) m_rows[size_t(row)].selected = on;
+    Touch(1, row, m_maxCols, row);
+}
+
+// ---- sorting
+
+int SpreadGrid::SortKey(int i) const {
+    return i >= 1 && i <= 3 ? m_sortKey[size_t(i)] : 0;
+}
+void SpreadGrid::SetSortKey(int i, int col) {
+    if (i >= 1 && i <= 3) m_sortKey[size_t(i)] = col;
+}
+int SpreadGrid::SortKeyOrder(int i) const {
+    return i >= 1 && i <= 3 ? m_sortKeyOrder[size_t(i)] : 0;
+}
+void SpreadGrid::SetSortKeyOrder(int i, int order) {
+    if (i >= 1 && i <= 3) m_sortKeyOrder[size_t(i)] = order;
+}
+
+void SpreadGrid::SortRows(int row1, int row2) {
+    if (row1 == -1 || row2 == -1) row1 = 1, row2 = DataRowCnt();
+    if (row1 > row2) std::swap(row1, row2);
+    row1 = std::max(row1, 1);
+    row2 = std::min(row2, m_maxRows);
+    if (row2 - row1 < 1) return;
+    struct Key {
+        int col;
+        int order;
+        bool numeric;
+    };
+    std::vector<Key> keys;
+    for (int k = 1; k <= 3; ++k) {
+        int col = m_sortKey[size_t(k)];
+        int order = m_sortKeyOrder[size_t(k)];
+        if (col < 1 || col > m_maxCols || order == SortOrderNone) continue;
+        int type = CellTypeAt(col, row1);
+        keys.push_back({col, order, type == CellTypeFloat || type == CellTypeInteger});
+    }
+    if (keys.empty()) return;
+    const size_t n = size_t(row2 - row1 + 1);
+    // Numbers are read once per key; texts are compared in place.
+    std::vector<std::vector<double>> nums(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        if (!keys[k].numeric) continue;
+        nums[k].resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const QString& raw = CellRaw(keys[k].col, row1 + int(i));
+            std::optional<double> d;
+            if (raw.startsWith('='))
+                d = EvaluateFormula(raw);
+            else if (!raw.isEmpty())
+                d = ParseNumber(raw);
+            nums[k][i] = d ? *d : -HUGE_VAL;
+        }
+    }
+    std::vector<int> idx(n);
+    std::iota(idx.begin(), idx.end(), 0);
+    std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) {
+        for (size_t k = 0; k < keys.size(); ++k) {
+            int cmp;
+            if (keys[k].numeric) {
+                double x = nums[k][size_t(a)], y = nums[k][size_t(b)];
+                cmp = x < y ? -1 : (x > y ? 1 : 0);
+            } else {
+                cmp = CellRaw(keys[k].col, row1 + a)
+                          .compare(CellRaw(keys[k].col, row1 + b), Qt::CaseInsensitive);
+            }
+            if (cmp != 0) return keys[k].order == SortOrderDescending ? cmp > 0 : cmp < 0;
+        }
+        return false;
+    });
+    std::vector<RowRec> moved;
+    moved.reserve(n);
+    for (int i : idx)
+        moved.push_back(std::move(m_rows[size_t(row1 + i)]));
+    for (size_t i = 0; i < n; ++i)
+        m_rows[size_t(row1) + i] = std::move(moved[i]);
+    if (m_redraw)
+        emit LayoutChanged();
+    else
+        m_pendingRedraw = true;
+}
+
+// ---- actions
+
+void SpreadGrid::SetAction(int action) {
+    switch (action) {
+    case SS_ACTION_ACTIVE_CELL:
+    case SS_ACTION_GOTO_CELL:
+        if (m_row >= 0 && m_col >= 0) {
+            m_activeRow = m_row;
+            m_activeCol = m_col;
+            if (action == SS_ACTION_GOTO_CELL || m_row < m_topRow) m_topRow = std::max(1, m_row);
+            emit ActiveCellChanged(m_col, m_row);
+        }
+        break;
+    case SS_ACTION_SELECT_BLOCK:
+        SelectBlock(m_col, m_row, m_col2, m_row2);
+        break;
+    case SS_ACTION_DESELECT_BLOCK:
+        ClearSelection();
+        break;
+    case SS_ACTION_CLEAR:
+    case SS_ACTION_CLEAR_TEXT: {
+        int c1, r1, c2, r2;
+        bool block = m_blockMode;
+        m_blockMode = true;
+        ResolveBlock(c1, r1, c2, r2);
+        m_blockMode = block;
+        for (int r = r1; r <= r2; ++r)
+            for (int c = c1; c <= c2; ++c) {
+                SetOne(c, r, QString());
+                if (action == SS_ACTION_CLEAR) SetCellStyle(c, r, SpreadCellStyle());
+            }
+        Touch(c1, r1, c2, r2);
+        break;
+    }
+    case SS_ACTION_INSERT_ROW:
+        InsertRows(m_row, 1);
+        break;
+    case SS_ACTION_DELETE_ROW:
+        DeleteRows(m_row, 1);
+        break;
+    case SS_ACTION_INSERT_COL:
+    case SS_ACTION_DELETE_COL: {
+        if (m_col < 1 || m_col > m_maxCols) break;
+        for (auto& r : m_rows) {
+            r.cells.resize(size_t(m_maxCols) + 1);
+            if (action == SS_ACTION_INSERT_COL) {
+                r.cells.insert(r.cells.begin() + m_col, QString());
+                r.cells.pop_back();
+            } else {
+                r.cells.erase(r.cells.begin() + m_col);
+                r.cells.emplace_back();
+            }
+            r.styles.clear();
+        }
+        if (action == SS_ACTION_INSERT_COL) {
+            m_cols.insert(m_cols.begin() + m_col, ColRec());
+            m_cols.pop_back();
+        } else {
+            m_cols.erase(m_cols.begin() + m_col);
+            m_cols.emplace_back();
+        }
+        if (m_redraw)
+            emit LayoutChanged();
+        else
+            m_pendingRedraw = true;
+        break;
+    }
+    case SS_ACTION_CLIPBOARD_COPY:
+    case SS_ACTION_CLIPBOARD_CUT:
+        CopyBlock();
+        if (action == SS_ACTION_CLIPBOARD_CUT) {
+            for (int r = std::max(1, m_selRow); r <= m_selRow2; ++r)
+                for (int c = std::max(1, m_selCol); c <= m_selCol2; ++c)
+                    if (!IsCellLocked(c, r)) SetOne(c, r, QString());
+            Touch(1, 1, m_maxCols, m_maxRows);
+        }
+        break;
+    case SS_ACTION_SORT: {
+        int r1 = m_row, r2 = m_row2;
+        if (m_sortBy == SortByRow) SortRows(r1 == -1 ? -1 : r1, r1 == -1 ? -1 : r2);
+        break;
+    }
+    case SS_ACTION_SMARTPRINT:
+        if (onPrint) onPrint(*this);
+        break;
+    default:
+        break;
+    }
+}
+
+void SpreadGrid::CopyBlock() {
+    int c1 = m_activeCol, r1 = m_activeRow, c2 = m_activeCol, r2 = m_activeRow;
+    if (IsBlockSelected()) c1 = m_selCol, r1 = m_selRow, c2 = m_selCol2, r2 = m_selRow2;
+    QString text = ClipText(c1, r1, c2, r2);
+    if (onClipboardText)
+        onClipboardText(text);
+    else if (auto* cb = QGuiApplication::clipboard())
+        cb->setText(text);
+}
+
+QString SpreadGrid::ClipText(int col, int row, int col2, int row2) const {
+    QString out;
+    for (int r = std::max(0, row); r <= std::min(row2, m_maxRows); ++r) {
+        for (int c = std::max(0, col); c <= std::min(col2, m_maxCols); ++c) {
+            if (c > col) out += '\t';
+            out += CellText(c, r);
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+void SpreadGrid::SetReDraw(bool on) {
+    m_redraw = on;
+    if (on && m_pendingRedraw) {
+        m_pendingRedraw = false;
+        emit LayoutChanged();
+    }
+}
+
+void SpreadGrid::InsertRows(int row, int count) {
+    if (row < 1 || row > m_maxRows || count < 1) return;
+    count = std::min(count, m_maxRows - row + 1);
+    m_rows.insert(m_rows.begin() + row, size_t(count), RowRec());
+    m_rows.resize(size_t(m_maxRows) + 1);
+    if (m_redraw)
+        emit LayoutChanged();
+    else
+        m_pendingRedraw = true;
+}
+
+void SpreadGrid::DeleteRows(int row, int count) {
+    if (row < 1 || row > m_maxRows || count < 1) return;
+    count = std::min(count, m_maxRows - row + 1);
+    m_rows.erase(m_rows.begin() + row, m_rows.begin() + row + count);
+    m_rows.resize(size_t(m_maxRows) + 1);
+    if (m_redraw)
+        emit LayoutChanged();
+    else
+        m_pendingRedraw = true;
+}
+
+void SpreadGrid::Reset() {
+    m_rows.assign(size_t(m_maxRows) + 1, RowRec());
+    m_cols.assign(size_t(m_maxCols) + 1, ColRec());
+    m_styles.assign(1, SpreadCellStyle());
+    m_sheetStyle = SpreadCellStyle();
+    ClearSelection();
+    m_activeRow = m_activeCol = 1;
+    if (m_redraw) emit LayoutChanged();
+}
+
+void SpreadGrid::SetFocus() {
+    if (onSetFocus) onSetFocus();
+}
+
+bool SpreadGrid::MoveActiveCell(int col, int row) {
+    bool cancel = false;
+    emit LeaveCell(m_activeCol, m_activeRow, col, row, cancel);
+    if (cancel) return false;
+    m_activeCol = col;
+    m_activeRow = row;
+    emit ActiveCellChanged(col, row);
+    return true;
+}
+
+bool SpreadGrid::UserEdit(int col, int row, const QString& text) {
+    if (row < 1 || row > m_maxRows || col < 1 || col > m_maxCols) return false;
+    SpreadCellInfo i = Info(col, row);
+    if ((i.lock && m_protect) || i.cellType == CellTypeStaticText) return false;
+    QString typed = text;
+    if (i.cellType == CellTypeEdit && i.maxEditLen > 0) typed = typed.left(i.maxEditLen);
+    m_editMode = true;
+    emit EditMode(col, row, 1, false);
+    QString stored;
+    bool ok = AcceptValue(col, row, typed, stored);
+    bool changed = ok && stored != CellRaw(col, row);
+    if (changed) {
+        SetOne(col, row, stored);
+        Touch(col, row, col, row);
+    }
+    m_editMode = false;
+    emit EditMode(col, row, 0, changed);
+    if (changed) emit Change(col, row);
+    return ok;
+}
+
+} // namespace vb

@@ -1,0 +1,358 @@
+#pragma once
+// Headless model of the spreadsheet grid control. Cells are addressed (col, row), 1-based;
+// row 0 holds the column headers and column 0 the row headers. Properties act on the cell
+// at Col/Row, or on the block Col..Col2 x Row..Row2 while BlockMode is on (-1 in Row or Col
+// stands for every row or column). Each cell keeps one stored value; its Text is that value
+// shown by the cell type (float separators and decimals, dates as mm/dd/yyyy).
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vb {
+
+// Cell type codes of the control.
+enum SpreadCellType : int {
+    CellTypeDate = 0,
+    CellTypeEdit = 1,
+    CellTypeFloat = 2,
+    CellTypeInteger = 3,
+    CellTypePic = 4,
+    CellTypeStaticText = 5,
+    CellTypeTime = 6,
+    CellTypeButton = 7,
+    CellTypeComboBox = 8,
+    CellTypePicture = 9,
+    CellTypeCheckBox = 10,
+};
+
+// Action codes.
+enum SpreadAction : int {
+    SS_ACTION_ACTIVE_CELL = 0,
+    SS_ACTION_GOTO_CELL = 1,
+    SS_ACTION_SELECT_BLOCK = 2,
+    SS_ACTION_CLEAR = 3,
+    SS_ACTION_DELETE_COL = 4,
+    SS_ACTION_DELETE_ROW = 5,
+    SS_ACTION_INSERT_COL = 6,
+    SS_ACTION_INSERT_ROW = 7,
+    SS_ACTION_DESELECT_BLOCK = 14,
+    SS_ACTION_CLEAR_TEXT = 15,
+    SS_ACTION_CLIPBOARD_COPY = 22,
+    SS_ACTION_CLIPBOARD_CUT = 23,
+    SS_ACTION_CLIPBOARD_PASTE = 24,
+    SS_ACTION_SORT = 25,
+    SS_ACTION_SMARTPRINT = 32,
+};
+
+enum SpreadSortOrder : int { SortOrderNone = 0, SortOrderAscending = 1, SortOrderDescending = 2 };
+enum SpreadSortBy : int { SortByRow = 0, SortByCol = 1 };
+
+constexpr int TwipsPerPixel = 15;
+
+// Display attributes of a cell. A field left unset inherits from the column, then the sheet.
+struct SpreadCellStyle {
+    std::optional<int> cellType;
+    std::optional<bool> lock;
+    std::optional<bool> fontBold;
+    std::optional<QColor> backColor;
+    std::optional<QColor> foreColor;
+    std::optional<int> floatDecimals;
+    std::optional<QString> floatMin;
+    std::optional<QString> floatMax;
+    std::optional<bool> floatSeparator;
+    std::optional<bool> allowFormulas;
+    std::optional<QString> dateMin; // mmddyyyy
+    std::optional<QString> dateMax;
+    std::optional<long long> intMin;
+    std::optional<long long> intMax;
+    std::optional<QStringList> comboList;
+    std::optional<int> maxEditLen;
+    bool operator==(const SpreadCellStyle&) const = default;
+};
+
+// The resolved attributes of one cell.
+struct SpreadCellInfo {
+    int cellType = CellTypeEdit;
+    bool lock = false;
+    bool fontBold = false;
+    QColor backColor;
+    QColor foreColor;
+    int floatDecimals = 2;
+    QString floatMin = QStringLiteral("-99999999999");
+    QString floatMax = QStringLiteral("99999999999");
+    bool floatSeparator = false;
+    bool allowFormulas = false;
+    QString dateMin = QStringLiteral("01011900");
+    QString dateMax = QStringLiteral("12312099");
+    long long intMin = -99999999;
+    long long intMax = 99999999;
+    QStringList comboList;
+    int maxEditLen = 60;
+};
+
+class SpreadGrid : public QObject {
+    Q_OBJECT
+public:
+    explicit SpreadGrid(QObject* parent = nullptr);
+    ~SpreadGrid() override;
+
+    // ---- size
+    int MaxRows() const { return m_maxRows; }
+    void SetMaxRows(int rows);
+    int MaxCols() const { return m_maxCols; }
+    void SetMaxCols(int cols);
+    // The last row that holds any text (0 when none).
+    int DataRowCnt() const;
+    int DataColCnt() const;
+
+    // ---- addressing
+    int Row() const { return m_row; }
+    void SetRow(int row) { m_row = row; }
+    int Col() const { return m_col; }
+    void SetCol(int col) { m_col = col; }
+    int Row2() const { return m_row2; }
+    void SetRow2(int row) { m_row2 = row; }
+    int Col2() const { return m_col2; }
+    void SetCol2(int col) { m_col2 = col; }
+    bool BlockMode() const { return m_blockMode; }
+    void SetBlockMode(bool on) { m_blockMode = on; }
+
+    // ---- contents of the cell at Col/Row (or every cell of the block)
+    QString Text() const { return CellText(m_col, m_row); }
+    // False when the cell refuses the text (out of its limits, not a number or a date).
+    bool SetText(const QString& text);
+    QString Value() const { return CellValue(m_col, m_row); }
+    bool SetValue(const QString& value);
+    // GetText/SetText of the control, by position.
+    bool GetText(int col, int row, QVariant& value) const;
+    bool SetText(int col, int row, const QVariant& value);
+    // Direct access without moving Col/Row.
+    QString CellText(int col, int row) const;
+    QString CellValue(int col, int row) const;
+    // Stores a value as it is, without the cell type's check (bulk loading).
+    void SetCellRaw(int col, int row, const QString& value);
+    const QString& CellRaw(int col, int row) const;
+    // The stored text of a formula cell, "" when the cell holds none.
+    QString Formula() const;
+    bool IsFormulaValid(const QString& formula) const;
+
+    // ---- cell types and their limits (block aware)
+    int CellType() const { return Info(m_col, m_row).cellType; }
+    void SetCellType(int type);
+    int TypeFloatDecimalPlaces() const { return Info(m_col, m_row).floatDecimals; }
+    void SetTypeFloatDecimalPlaces(int places);
+    QString TypeFloatMin() const { return Info(m_col, m_row).floatMin; }
+    void SetTypeFloatMin(const QString& v);
+    QString TypeFloatMax() const { return Info(m_col, m_row).floatMax; }
+    void SetTypeFloatMax(const QString& v);
+    bool TypeFloatSeparator() const { return Info(m_col, m_row).floatSeparator; }
+    void SetTypeFloatSeparator(bool on);
+    bool AllowUserFormulas() const { return Info(m_col, m_row).allowFormulas; }
+    void SetAllowUserFormulas(bool on);
+    QString TypeDateMin() const { return Info(m_col, m_row).dateMin; }
+    void SetTypeDateMin(const QString& mmddyyyy);
+    QString TypeDateMax() const { return Info(m_col, m_row).dateMax; }
+    void SetTypeDateMax(const QString& mmddyyyy);
+    long long TypeIntegerMin() const { return Info(m_col, m_row).intMin; }
+    void SetTypeIntegerMin(long long v);
+    long long TypeIntegerMax() const { return Info(m_col, m_row).intMax; }
+    void SetTypeIntegerMax(long long v);
+    int TypeMaxEditLen() const { return Info(m_col, m_row).maxEditLen; }
+    void SetTypeMaxEditLen(int len);
+    // Combo box list: items separated by tabs, as the control takes it.
+    QString TypeComboBoxList() const { return Info(m_col, m_row).comboList.join('\t'); }
+    void SetTypeComboBoxList(const QString& tabSeparated);
+    QStringList ComboItems(int col, int row) const { return Info(col, row).comboList; }
+    int TypeComboBoxCount() const { return int(Info(m_col, m_row).comboList.size()); }
+    int TypeComboBoxIndex() const { return m_comboIndex; }
+    void SetTypeComboBoxIndex(int i) { m_comboIndex = i; }
+    QString TypeComboBoxString() const;
+    void SetTypeComboBoxString(const QString& text); // adds the text to the list
+    // Index of the item the cell shows, -1 when none.
+    int TypeComboBoxCurSel() const;
+    void SetTypeComboBoxCurSel(int index);
+
+    // ---- locks, fonts, colours (block aware)
+    bool Lock() const { return Info(m_col, m_row).lock; }
+    void SetLock(bool on);
+    bool Protect() const { return m_protect; }
+    void SetProtect(bool on) { m_protect = on; }
+    bool FontBold() const { return Info(m_col, m_row).fontBold; }
+    void SetFontBold(bool on);
+    QColor BackColor() const { return Info(m_col, m_row).backColor; }
+    void SetBackColor(const QColor& c);
+    QColor ForeColor() const { return Info(m_col, m_row).foreColor; }
+    void SetForeColor(const QColor& c);
+    SpreadCellInfo Info(int col, int row) const;
+    // The cell type alone (cheaper than Info).
+    int CellTypeAt(int col, int row) const;
+    bool IsCellLocked(int col, int row) const { return Info(col, row).lock; }
+
+    // ---- hidden rows and columns, widths and heights (twips)
+    bool RowHidden() const { return RowHiddenAt(m_row); }
+    void SetRowHidden(bool on);
+    bool RowHiddenAt(int row) const;
+    void SetRowHiddenAt(int row, bool on);
+    bool ColHidden() const { return ColHiddenAt(m_col); }
+    void SetColHidden(bool on);
+    bool ColHiddenAt(int col) const;
+    void SetColHiddenAt(int col, bool on);
+    int ColWidth(int col) const;
+    void SetColWidth(int col, int twips);
+    int RowHeight(int row) const;
+    void SetRowHeight(int row, int twips);
+    // Cell rectangle in twips from the sheet's top left corner; false when out of range.
+    bool GetCellPos(int col, int row, int& x, int& y, int& width, int& height) const;
+    QVariant RowData(int row) const;
+    void SetRowData(int row, const QVariant& v);
+    QVariant ColData(int col) const;
+    void SetColData(int col, const QVariant& v);
+
+    // ---- active cell and selection
+    int ActiveRow() const { return m_activeRow; }
+    int ActiveCol() const { return m_activeCol; }
+    bool IsBlockSelected() const { return m_selRow > 0 || m_selCol > 0 || m_selAllRows || m_selAllCols; }
+    int SelBlockRow() const;
+    int SelBlockCol() const;
+    int SelBlockRow2() const;
+    int SelBlockCol2() const;
+    // Called by the view when the user selects a block; -1 for whole rows or columns.
+    void SelectBlock(int col, int row, int col2, int row2);
+    void ClearSelection();
+    int OperationMode() const { return m_operationMode; }
+    void SetOperationMode(int mode) { m_operationMode = mode; }
+    int SelModeSelCount() const;
+    bool SelModeSelected(int row) const;
+    void SetSelModeSelected(int row, bool on);
+    int TopRow() const { return m_topRow; }
+    void SetTopRow(int row) { m_topRow = row; }
+    int LeftCol() const { return m_leftCol; }
+    void SetLeftCol(int col) { m_leftCol = col; }
+
+    // ---- sorting
+    int SortBy() const { return m_sortBy; }
+    void SetSortBy(int by) { m_sortBy = by; }
+    int SortKey(int i) const;
+    void SetSortKey(int i, int col);
+    int SortKeyOrder(int i) const;
+    void SetSortKeyOrder(int i, int order);
+    // Sorts rows Row..Row2 (-1: every data row) by the keys; rows with equal keys keep their order.
+    void SortRows(int row1, int row2);
+
+    // ---- actions, painting, misc
+    void SetAction(int action);
+    bool ReDraw() const { return m_redraw; }
+    void SetReDraw(bool on);
+    bool Visible() const { return m_visible; }
+    void SetVisible(bool on) { m_visible = on; }
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool on) { m_enabled = on; }
+    QString PrintAbortMsg() const { return m_printAbortMsg; }
+    void SetPrintAbortMsg(const QString& t) { m_printAbortMsg = t; }
+    bool EditModeOn() const { return m_editMode; }
+    void SetEditModeOn(bool on) { m_editMode = on; }
+    // The block as the control's clipboard text: tabs between cells, CR LF after rows.
+    QString ClipText(int col, int row, int col2, int row2) const;
+    // Inserts or deletes rows (rows below move; MaxRows unchanged, as the control does).
+    void InsertRows(int row, int count);
+    void DeleteRows(int row, int count);
+    // Empties every cell (and styles) and sets the size.
+    void Reset();
+
+    // Hooks the views and the desktop layer install: focus, printing, clipboard.
+    std::function<void()> onSetFocus;
+    std::function<bool(SpreadGrid&)> onPrint;
+    std::function<void(const QString&)> onClipboardText;
+    void SetFocus();
+
+    // Raises the events (views and tests call these).
+    void RaiseClick(int col, int row) { emit Click(col, row); }
+    void RaiseDblClick(int col, int row) { emit DblClick(col, row); }
+    void RaiseRightClick(int col, int row) { emit RightClick(col, row); }
+    void RaiseKeyDown(int& keyCode, int shift) { emit KeyDown(keyCode, shift); }
+    void RaiseKeyPress(int& keyAscii) { emit KeyPress(keyAscii); }
+    // Moves the active cell, raising LeaveCell; false when a handler cancelled the move.
+    bool MoveActiveCell(int col, int row);
+    // A user edit: EditMode on, the new text checked by the cell type, Change, EditMode off.
+    // False when the cell is locked or refuses the text.
+    bool UserEdit(int col, int row, const QString& text);
+
+signals:
+    void Change(int col, int row);
+    void Click(int col, int row);
+    void DblClick(int col, int row);
+    void RightClick(int col, int row);
+    void KeyDown(int& keyCode, int shift);
+    void KeyPress(int& keyAscii);
+    void LeaveCell(int col, int row, int newCol, int newRow, bool& cancel);
+    void EditMode(int col, int row, int mode, bool changeMade);
+    // Model notifications for views.
+    void CellsChanged(int col, int row, int col2, int row2);
+    void LayoutChanged();
+    void ActiveCellChanged(int col, int row);
+
+private:
+    struct RowRec {
+        std::vector<QString> cells;   // index = column, sized lazily
+        std::vector<uint16_t> styles; // style index per column, 0 = none; empty = none
+        bool hidden = false;
+        int height = -1;
+        QVariant data;
+        bool selected = false;
+    };
+    struct ColRec {
+        bool hidden = false;
+        int width = -1;
+        QVariant data;
+        SpreadCellStyle style;
+    };
+
+    template <typename F> void ApplyStyle(F&& set);
+    const SpreadCellStyle& CellStyle(int col, int row) const;
+    void SetCellStyle(int col, int row, const SpreadCellStyle& s);
+    uint16_t Intern(const SpreadCellStyle& s);
+    bool AcceptValue(int col, int row, const QString& in, QString& stored) const;
+    QString FormatText(int col, int row, const QString& raw) const;
+    void SetOne(int col, int row, const QString& stored);
+    void Touch(int col, int row, int col2, int row2);
+    void ResolveBlock(int& c1, int& r1, int& c2, int& r2) const;
+    void CopyBlock();
+
+    std::vector<RowRec> m_rows; // index = row, 0..MaxRows
+    std::vector<ColRec> m_cols; // index = column, 0..MaxCols
+    SpreadCellStyle m_sheetStyle;
+    std::vector<SpreadCellStyle> m_styles; // interned; index 0 is the empty style
+    int m_maxRows = 500;
+    int m_maxCols = 500;
+    int m_row = 1, m_col = 1, m_row2 = 1, m_col2 = 1;
+    bool m_blockMode = false;
+    int m_activeRow = 1, m_activeCol = 1;
+    int m_selCol = 0, m_selRow = 0, m_selCol2 = 0, m_selRow2 = 0;
+    bool m_selAllRows = false, m_selAllCols = false;
+    int m_operationMode = 0;
+    int m_comboIndex = 0;
+    int m_sortBy = SortByRow;
+    std::array<int, 4> m_sortKey{};      // index 1..3
+    std::array<int, 4> m_sortKeyOrder{}; // index 1..3
+    bool m_redraw = true;
+    bool m_pendingRedraw = false;
+    bool m_visible = true;
+    bool m_enabled = true;
+    bool m_protect = true;
+    bool m_editMode = false;
+    int m_topRow = 1, m_leftCol = 1;
+    QString m_printAbortMsg;
+};
+
+// Numeric value of an arithmetic formula ("=2*3", "=(1+2)/4"); nullopt when it is not one.
+std::optional<double> EvaluateFormula(const QString& formula);
+
+} // namespace vb

@@ -1,0 +1,22 @@
+#pragma once
+// Ending the program from deep inside an operation (a refused database, "Return to Windows?"
+// answered Yes). The handler is replaceable so tests can see the end instead of dying.
+#include <functional>
+
+namespace mv {
+
+// Closes what must be closed and ends the process. With a test handler installed, the
+// handler runs instead (it usually throws ProgramEnded so the test can catch it).
+[[noreturn]] void EndProgram();
+
+// Work to do before the process ends (close files, the help window); run by EndProgram.
+void AddEndProgramStep(std::function<void()> step);
+
+using EndProgramHandler = std::function<void()>;
+// Installs a handler that replaces the real end; it must not return (throw instead).
+void SetEndProgramHandler(EndProgramHandler handler);
+
+// What test handlers throw.
+struct ProgramEnded {};
+
+} // namespace mv

@@ -1,0 +1,96 @@
+#include "ui/toolkit/number_entry.h"
+
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/globals.h"
+#include "ui/toolkit/toolkit_hooks.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace mv {
+
+double LeadingNumber(const QString& text) {
+    QString s;
+    for (QChar c : text)
+        if (c != ' ' && c != '\t' && c != '\n') s += c;
+    if (s.startsWith("&H", Qt::CaseInsensitive) || s.startsWith("&O", Qt::CaseInsensitive)) {
+        int base = s[1].toUpper() == 'H' ? 16 : 8;
+        qsizetype i = 2;
+        long long v = 0;
+        for (; i < s.size(); ++i) {
+            int d = s[i].isDigit()
+                        ? s[i].digitValue()
+                        : (base == 16 && s[i].isLetter() ? s[i].toUpper().unicode() - 'A' + 10 : 99);
+            if (d >= base) break;
+            v = v * base + d;
+        }
+        return double(v);
+    }
+    qsizetype i = 0;
+    QString num;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) num += s[i++];
+    bool digits = false, dot = false;
+    for (; i < s.size(); ++i) {
+        if (s[i].isDigit()) {
+            num += s[i];
+            digits = true;
+        } else if (s[i] == '.' && !dot) {
+            num += '.';
+            dot = true;
+        } else {
+            break;
+        }
+    }
+    if (!digits) return 0.0;
+    if (i < s.size() && (s[i].toUpper() == 'E' || s[i].toUpper() == 'D')) {
+        QString exp = "e";
+        qsizetype j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) exp += s[j++];
+        qsizetype start = j;
+        while (j < s.size() && s[j].isDigit())
+            exp += s[j++];
+        if (j > start) num += exp;
+    }
+    double d = num.toDouble();
+    return std::isfinite(d) ? d : 0.0;
+}
+
+double ValEdit(const QString& text) {
+    QString s = text;
+    qsizetype p = s.indexOf('%');
+    if (p >= 0) s.remove(p, 1);
+    p = s.indexOf('$');
+    if (p >= 0) s.remove(p, 1);
+    if (s.startsWith('(') && s.endsWith(')') && s.size() >= 2) s = "-" + s.mid(1, s.size() - 2);
+    if (LeadingNumber(s) == 0) return 0.0;
+    bool ok = false;
+    double d = QLocale().toDouble(s.trimmed(), &ok);
+    if (ok && std::isfinite(d)) return d;
+    vb::MsgBox("Invalid number\r\n" + s, vb::vbOKOnly, ProgramTitle());
+    return 0.0;
+}
+
+void PutSpreadText(vb::SpreadGrid& grid, int col, int row, const QVariant& value) {
+    QString text =
+        value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'g', 15) : value.toString();
+    // Setting the column and the row cannot fail in the model; the text can be refused.
+    grid.SetCol(col);
+    grid.SetRow(row);
+    for (;;) {
+        bool inRange = row >= 0 && row <= grid.MaxRows() && col >= 0 && col <= grid.MaxCols();
+        if (inRange && grid.SetText(text)) return;
+        int answer = AlertAbortRetryIgnore(ErrorNumberText(vb::errInvalidPropertyValue) + "in row" +
+                                           vb::Str(row) + " column" + vb::Str(col) + " for '" + text + "'");
+        if (answer == vb::vbRetry) continue;
+        if (answer == vb::vbAbort) Hooks().exitProgram();
+        return;
+    }
+}
+
+bool GetSpreadCellVar(const vb::SpreadGrid& grid, int col, int row, QVariant& value) {
+    return grid.GetText(col, row, value);
+}
+
+} // namespace mv

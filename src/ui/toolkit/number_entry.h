@@ -1,0 +1,25 @@
+#pragma once
+// Typed amounts and single spreadsheet-grid cells.
+#include "platform/grid/spread_grid.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace mv {
+
+// The leading number of a text (blanks, tabs and line feeds skipped; sign, digits, one
+// decimal point, exponent E or D; &H and &O whole numbers); 0 when there is none.
+double LeadingNumber(const QString& text);
+
+// A typed amount: "$1,234.50", "(45.00)", "7%". 0 for a text that is no number, after the
+// "Invalid number" message when the text starts like a number.
+double ValEdit(const QString& text);
+
+// Writes a cell through Col, Row and Text; a refused text offers Abort (ends the program),
+// Retry or Ignore.
+void PutSpreadText(vb::SpreadGrid& grid, int col, int row, const QVariant& value);
+
+// The grid's GetText of one cell.
+bool GetSpreadCellVar(const vb::SpreadGrid& grid, int col, int row, QVariant& value);
+
+} // namespace mv

@@ -1,0 +1,60 @@
+#include "support/core_db.h"
+
+#include "data/core/sql_connection.h"
+#include "data/core/sql_exec.h"
+#include "shell/globals.h"
+#include "shell/program_end.h"
+
+#include <QFile>
+
+namespace testsupport {
+
+void CoreDbTest::SetUp() {
+    DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    qputenv("MARAVEL_PROGRAM_DIR", dir_.path().toUtf8());
+    qputenv("MARAVEL_WINDOWS_DIR", dir_.path().toUtf8());
+    mv::ResetProgramGlobals();
+    mv::ResetSQLConnection();
+    mv::ResetSQLExec();
+    // The program opens the database from its settings, not from the test's connection.
+    db::DefaultConnection().Close();
+    WriteSettings();
+}
+
+void CoreDbTest::TearDown() {
+    mv::ResetSQLConnection();
+    mv::ResetSQLExec();
+    DbTest::TearDown();
+}
+
+QString CoreDbTest::DBTypeText() const {
+    return GetParam() == db::Engine::MariaDB ? QStringLiteral("MYSQL") : QStringLiteral("SQLITE");
+}
+
+void CoreDbTest::WriteSettings(const QString& extraLines, bool withConnect, bool withType) {
+    QFile f(dir_.path() + QStringLiteral("/qmsql.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QString text = QStringLiteral("[SQL]\r\n");
+    if (withConnect)
+        text += QStringLiteral("Connect=") + const_cast<CoreDbTest*>(this)->Database().ConnectString() +
+                QStringLiteral("\r\n");
+    if (withType) text += QStringLiteral("DBType=") + DBTypeText() + QStringLiteral("\r\n");
+    text += extraLines;
+    f.write(text.toUtf8());
+}
+
+void CoreDbTest::Exec(const QString& sql) {
+    auto conn = Database().OpenConnection();
+    conn->Execute(sql);
+}
+
+EndProgramCatcher::EndProgramCatcher() {
+    mv::SetEndProgramHandler([] { throw mv::ProgramEnded{}; });
+}
+
+EndProgramCatcher::~EndProgramCatcher() {
+    mv::SetEndProgramHandler(nullptr);
+}
+
+} // namespace testsupport

@@ -1,0 +1,149 @@
+#include "ui/toolkit/excel_export.h"
+#include "ui/toolkit/toolkit_hooks.h"
+
+#include "support/scripted.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace mv;
+using vb::FlexGrid;
+
+namespace {
+
+class FakeChooser : public SaveFileChooser {
+public:
+    std::optional<QString> answer;
+    int asked = 0;
+    std::optional<QString> ChooseSaveFile(const QString&, const QString&, const QString&) override {
+        ++asked;
+        return answer;
+    }
+};
+
+struct Env {
+    QTemporaryDir dir;
+    FakeChooser chooser;
+    QString clipboard;
+    QStringList opened;
+    Env() {
+        ResetToolkitHooks();
+        Hooks().clipboardClear = [this] { clipboard.clear(); };
+        Hooks().clipboardSetText = [this](const QString& t) { clipboard = t; };
+        Hooks().openDocument = [this](const QString& p) {
+            opened << p;
+            return true;
+        };
+        SetSaveFileChooser(&chooser);
+    }
+    ~Env() {
+        SetSaveFileChooser(nullptr);
+        ResetToolkitHooks();
+    }
+};
+
+QString Unzip(const QString& zip, const QString& member) {
+    QProcess p;
+    p.start("unzip", {"-p", zip, member});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+void Fill(FlexGrid& g, int fixedCols) {
+    g.SetRows(3);
+    g.SetCols(3);
+    g.SetFixedCols(fixedCols);
+    const char* cells[3][3] = {{"", "Symbol", "Amount"}, {"1", "IBM", "12.5"}, {"2", "two\r\nwords", "7"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            g.SetTextMatrix(r, c, cells[r][c]);
+}
+
+} // namespace
+
+TEST(ExcelExport, TextByFixedColumns) {
+    FlexGrid g;
+    Fill(g, 1);
+    EXPECT_EQ(FlexExportText(g), "Symbol\tAmount\r\nIBM\t12.5\r\ntwowords\t7\r\n");
+    g.SetFixedCols(2);
+    EXPECT_EQ(FlexExportText(g), "\tSymbol\tAmount\r\n1\tIBM\t12.5\r\n2\ttwowords\t7\r\n");
+    g.SetFixedCols(0);
+    EXPECT_EQ(FlexExportText(g), "\tSymbol\tAmount\r\n1\tIBM\t12.5\r\n2\ttwowords\t7\r\n");
+}
+
+TEST(ExcelExport, HiddenRowsAndColumns) {
+    FlexGrid g;
+    Fill(g, 0);
+    g.SetRowHidden(1, true);
+    g.SetColHidden(1, true);
+    EXPECT_EQ(FlexExportText(g), "\tAmount\r\n2\t7\r\n");
+    g.SetColHidden(1, false);
+    g.SetColHidden(2, true); // last column hidden: line ends in a tab and CR LF
+    EXPECT_EQ(FlexExportText(g), "\tSymbol\t\r\n2\ttwowords\t\r\n");
+    g.SetColFormat(2, "0.00");
+    g.SetColHidden(2, false);
+    EXPECT_EQ(FlexExportText(g), "\tSymbol\tAmount\r\n2\ttwowords\t7.00\r\n");
+}
+
+TEST(ExcelExport, WritesWorkbookWithCellTexts) {
+    Env env;
+    FlexGrid g;
+    Fill(g, 1);
+    QString path = env.dir.filePath("out.xlsx");
+    env.chooser.answer = path;
+    ExportFlexToExcel(g, "Total line");
+    EXPECT_EQ(env.clipboard, "Symbol\tAmount\r\nIBM\t12.5\r\ntwowords\t7\r\nTotal line");
+    ASSERT_EQ(env.opened, QStringList{path});
+    QString workbook = Unzip(path, "xl/workbook.xml");
+    EXPECT_TRUE(workbook.contains("name=\"Sheet1\""));
+    QString strings = Unzip(path, "xl/sharedStrings.xml");
+    for (const char* t : {"Symbol", "Amount", "IBM", "twowords", "Total line"})
+        EXPECT_TRUE(strings.contains(t)) << t;
+    QString sheet = Unzip(path, "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(sheet.contains("<v>12.5</v>"));
+    EXPECT_TRUE(sheet.contains("r=\"A4\""));
+}
+
+TEST(ExcelExport, EmptyGridStillOpensWorkbook) {
+    Env env;
+    FlexGrid g;
+    g.SetRows(0);
+    env.chooser.answer = env.dir.filePath("empty");
+    ExportFlexToExcel(g, "");
+    EXPECT_EQ(env.clipboard, "");
+    ASSERT_EQ(env.opened.size(), 1);
+    EXPECT_TRUE(env.opened[0].endsWith("empty.xlsx"));
+    EXPECT_FALSE(Unzip(env.opened[0], "xl/worksheets/sheet1.xml").isEmpty());
+}
+
+TEST(ExcelExport, CancelledChooserWritesNothing) {
+    Env env;
+    FlexGrid g;
+    Fill(g, 1);
+    ExportFlexToExcel(g, "");
+    EXPECT_EQ(env.chooser.asked, 1);
+    EXPECT_TRUE(env.opened.isEmpty());
+    EXPECT_FALSE(env.clipboard.isEmpty());
+}
+
+TEST(ExcelExport, FailuresOfferAbortRetryIgnore) {
+    Env env;
+    testsupport::ScopedPrompter p;
+    FlexGrid g;
+    Fill(g, 1);
+    env.chooser.answer = "/nonexistent-folder/out.xlsx";
+    p.Answer(vb::vbRetry).Answer(vb::vbAbort);
+    ExportFlexToExcel(g, "");
+    ASSERT_EQ(p.Boxes().size(), 2u);
+    EXPECT_TRUE(p.LastBox().prompt.startsWith("Error: 75 "));
+    EXPECT_TRUE(p.LastBox().prompt.endsWith("\r\nInvoking Excel"));
+    EXPECT_EQ(p.LastBox().buttonsCode(), vb::vbAbortRetryIgnore);
+    EXPECT_TRUE(env.opened.isEmpty());
+
+    Hooks().openDocument = [](const QString&) { return false; };
+    env.chooser.answer = env.dir.filePath("ok.xlsx");
+    p.Answer(vb::vbIgnore);
+    ExportFlexToExcel(g, "");
+    EXPECT_EQ(p.Boxes().size(), 3u);
+}

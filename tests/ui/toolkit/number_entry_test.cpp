@@ -1,0 +1,92 @@
+#include "ui/toolkit/number_entry.h"
+#include "ui/toolkit/toolkit_hooks.h"
+
+#include "support/scripted.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+using namespace mv;
+
+TEST(ValEdit, Cases) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    struct C {
+        const char* in;
+        double out;
+        const char* message; // second line of the box, nullptr when none
+    } cases[] = {
+        {"$1,234.56", 1234.56, nullptr},
+        {"(45.00)", -45, nullptr},
+        {"7%", 7, nullptr},
+        {"abc", 0, nullptr},
+        {"0.00", 0, nullptr},
+        {"12abc", 0, "12abc"},
+        {"$$5", 0, nullptr},
+        {"(12a)", 0, "-12a"},
+        {"1 234", 0, "1 234"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        testsupport::ScopedPrompter p;
+        if (c.message) p.Answer(vb::vbOK);
+        EXPECT_EQ(ValEdit(c.in), c.out);
+        if (c.message) {
+            ASSERT_EQ(p.Boxes().size(), 1u);
+            EXPECT_EQ(p.LastBox().prompt, QString("Invalid number\r\n") + c.message);
+            EXPECT_EQ(p.LastBox().style, vb::vbOKOnly);
+        } else {
+            EXPECT_TRUE(p.Boxes().empty());
+        }
+    }
+}
+
+TEST(ValEdit, LeadingNumber) {
+    EXPECT_EQ(LeadingNumber("1,234"), 1);
+    EXPECT_EQ(LeadingNumber("1 234"), 1234);
+    EXPECT_EQ(LeadingNumber("&HFF"), 255);
+    EXPECT_EQ(LeadingNumber("&O17"), 15);
+    EXPECT_EQ(LeadingNumber("-1.5D2x"), -150);
+    EXPECT_EQ(LeadingNumber("x1"), 0);
+}
+
+TEST(PutSpreadText, WritesAndRetriesRefusedText) {
+    testsupport::ScopedPrompter p;
+    vb::SpreadGrid g;
+    g.SetCol(2);
+    g.SetRow(-1);
+    g.SetCol2(2);
+    g.SetBlockMode(true);
+    g.SetCellType(vb::CellTypeInteger);
+    g.SetBlockMode(false);
+    PutSpreadText(g, 1, 3, "abc");
+    EXPECT_EQ(g.CellText(1, 3), "abc");
+    EXPECT_EQ(g.Col(), 1);
+    EXPECT_EQ(g.Row(), 3);
+    p.Answer(vb::vbRetry).Answer(vb::vbIgnore);
+    PutSpreadText(g, 2, 4, "x");
+    ASSERT_EQ(p.Boxes().size(), 2u);
+    EXPECT_TRUE(p.LastBox().prompt.endsWith("in row 4 column 2 for 'x'"));
+    EXPECT_EQ(p.LastBox().style, vb::vbAbortRetryIgnore | vb::vbDefaultButton3);
+    EXPECT_EQ(g.CellText(2, 4), "");
+}
+
+TEST(PutSpreadText, AbortEndsTheProgram) {
+    testsupport::ScopedPrompter p;
+    int exits = 0;
+    Hooks().exitProgram = [&] { ++exits; };
+    vb::SpreadGrid g;
+    g.SetMaxRows(2);
+    p.Answer(vb::vbAbort);
+    PutSpreadText(g, 1, 5, "out of range");
+    EXPECT_EQ(exits, 1);
+    ResetToolkitHooks();
+}
+
+TEST(GetSpreadCellVar, ReadsText) {
+    vb::SpreadGrid g;
+    g.SetText(1, 1, "v");
+    QVariant v;
+    EXPECT_TRUE(GetSpreadCellVar(g, 1, 1, v));
+    EXPECT_EQ(v.toString(), "v");
+    EXPECT_FALSE(GetSpreadCellVar(g, 1, 100000, v));
+}
