@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -59,7 +60,8 @@ void CopyFileErr(const QString& source, const QString& target, int, int& errorNu
     const QByteArray bytes = in.readAll();
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) {
-        errorNumber = QFileInfo(target).absoluteDir().exists() ? vb::errPermissionDenied : vb::errPathNotFound;
+        errorNumber =
+            QFileInfo(target).absoluteDir().exists() ? vb::errPermissionDenied : vb::errPathNotFound;
         return;
     }
     if (out.write(bytes) != bytes.size() || !out.commit()) errorNumber = vb::errDeviceIO;

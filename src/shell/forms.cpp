@@ -130,7 +130,8 @@ void SetDesignSize(QWidget* window, long widthTwips, long heightTwips) {
 }
 
 static void EnsureDesignSize(QWidget* window) {
-    if (!window->property("mvDesignWidth").isValid()) SetDesignSize(window, FormWidth(window), FormHeight(window));
+    if (!window->property("mvDesignWidth").isValid())
+        SetDesignSize(window, FormWidth(window), FormHeight(window));
 }
 
 long DesignWidth(QWidget* window) {
@@ -310,7 +311,8 @@ namespace {
 
 class FocusFeedback : public QObject {
 public:
-    FocusFeedback(QWidget* window, const std::vector<QWidget*>& controls) : QObject(window), m_window(window) {
+    FocusFeedback(QWidget* window, const std::vector<QWidget*>& controls)
+        : QObject(window), m_window(window) {
         for (QWidget* c : controls)
             if (c) {
                 m_controls.emplace_back(c);
@@ -479,7 +481,8 @@ void FillCboFromArray(QComboBox* combo, const QStringList& items) {
 }
 
 int CboIndexOfText(const QComboBox* combo) {
-    if (combo->currentIndex() >= 0 && (!combo->isEditable() || combo->currentText() == combo->itemText(combo->currentIndex())))
+    if (combo->currentIndex() >= 0 &&
+        (!combo->isEditable() || combo->currentText() == combo->itemText(combo->currentIndex())))
         return combo->currentIndex();
     const QString text = combo->currentText();
     for (int i = 0; i < combo->count(); ++i)

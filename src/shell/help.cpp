@@ -30,9 +30,10 @@ void ResetHelpTrace() {
 
 void CallHelp(const QString& topic) {
     if (IsTestMode() && !g_traceOff) {
-        const int answer = vb::MsgBox("call Help for " + QString(kCrLf) + topic + kCrLf + vb::Str(int(topic.size())) +
-                                          kCrLf + kCrLf + "Continue to receive these messages?",
-                                      vb::vbYesNoCancel, "Help");
+        const int answer =
+            vb::MsgBox("call Help for " + QString(kCrLf) + topic + kCrLf + vb::Str(int(topic.size())) +
+                           kCrLf + kCrLf + "Continue to receive these messages?",
+                       vb::vbYesNoCancel, "Help");
         if (answer != vb::vbYes) g_traceOff = true;
     }
     const QString file = HelpFilePath();

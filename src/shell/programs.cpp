@@ -42,14 +42,14 @@ QString ProgramForCommand(const QString& configured, const QStringList& alternat
 void RunCalculator() {
     const QStringList words = desk::SplitCommandLine(CalculatorProgram());
     if (words.isEmpty()) return;
-    const QString program =
-        ProgramForCommand(words[0], {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"});
+    const QString program = ProgramForCommand(
+        words[0], {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"});
     ActivateOrRun(program, words.mid(1), QString(), CalculatorCaption(), g_calculatorPid);
 }
 
 void RunNotepad(const QString& path) {
-    const QString program = ProgramForCommand(
-        NotepadExe(), {"gnome-text-editor", "gedit", "kate", "kwrite", "mousepad", "pluma", "xed", "featherpad"});
+    const QString program = ProgramForCommand(NotepadExe(), {"gnome-text-editor", "gedit", "kate", "kwrite",
+                                                             "mousepad", "pluma", "xed", "featherpad"});
     QStringList arguments;
     if (!path.isEmpty()) arguments << path;
     ActivateOrRun(program, arguments, NotepadClassName(), QString(), g_notepadPid);
@@ -102,7 +102,8 @@ QString NotInstalledAdvice(int errorNumber) {
 }
 
 void ConnectToURL(const QString& name, const QString& url, const QString& title) {
-    if (vb::MsgBox("Connect to " + name + "?" + kCrLf + url, vb::vbQuestion | vb::vbYesNoCancel, title) == vb::vbYes)
+    if (vb::MsgBox("Connect to " + name + "?" + kCrLf + url, vb::vbQuestion | vb::vbYesNoCancel, title) ==
+        vb::vbYes)
         OpenURL(url);
 }
 
