@@ -74,7 +74,7 @@ QString FileDateText(const QString& path) {
 }
 
 QString ExePath() {
-    return JoinPath(ProgramDir(), QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    return QDir(ProgramDir()).filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
 }
 
 QString HelpFileName() {
@@ -83,7 +83,7 @@ QString HelpFileName() {
 
 QString HelpFilePath() {
     const QString found = FindFileNoCase(ProgramDir(), HelpFileName());
-    return found.isEmpty() ? JoinPath(ProgramDir(), HelpFileName()) : found;
+    return found.isEmpty() ? QDir(ProgramDir()).filePath(HelpFileName()) : found;
 }
 
 QString VersionText() {
