@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTextEdit>
+#include <QWindow>
 
 #include <cmath>
 
@@ -118,8 +119,14 @@ long FormHeight(const QWidget* window) {
 
 void MoveForm(QWidget* window, double left, double top, double width, double height) {
     const QRect frame = window->frameGeometry();
-    const int extraW = frame.width() - window->width();
-    const int extraH = frame.height() - window->height();
+    int extraW = frame.width() - window->width();
+    int extraH = frame.height() - window->height();
+    if (const QWindow* handle = window->windowHandle(); handle && window->isWindow()) {
+        // The frame may not be reported through the widget yet right after it is shown.
+        const QMargins m = handle->frameMargins();
+        extraW = std::max(extraW, m.left() + m.right());
+        extraH = std::max(extraH, m.top() + m.bottom());
+    }
     window->move(ToPixels(left), ToPixels(top));
     window->resize(std::max(1, ToPixels(width) - extraW), std::max(1, ToPixels(height) - extraH));
 }
