@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
                 if (!q.exec(statement)) return Fail(q.lastError().text() + "\n" + statement);
             const char* rows[] = {
                 "INSERT INTO DBVersion (VerNo) VALUES (8.84)",
-                "INSERT INTO Entity (Entity_No, Entity_Name, Entity_Type, Calendar, Active_Month, Start_Month, "
+                "INSERT INTO Entity (Entity_No, Entity_Name, Entity_Type, Calendar, Active_Month, "
+                "Start_Month, "
                 "End_Month, Status, First_Name, Last_Name) VALUES (1, 'Demo Household', 0, "
                 "'JanFebMarAprMayJunJulAugSepOctNovDec2026', 3, 1, 12, 0, 'Demo', 'Household')",
             };
@@ -82,7 +83,8 @@ int main(int argc, char** argv) {
         if (!QFile::rename(building, dbPath)) return Fail("cannot create " + dbPath);
     }
     if (!QFileInfo::exists(iniPath)) {
-        const QByteArray ini = "[SQL]\r\nConnect=Data Source=" + dbPath.toUtf8() + "\r\nDBType=SQLITE\r\nSQLLogON=0\r\n";
+        const QByteArray ini =
+            "[SQL]\r\nConnect=Data Source=" + dbPath.toUtf8() + "\r\nDBType=SQLITE\r\nSQLLogON=0\r\n";
         if (!WriteWhole(iniPath, ini)) return Fail("cannot write " + iniPath);
     }
     std::printf("%s\n", qPrintable(iniPath));

@@ -1,14 +1,18 @@
 #include "platform/desktop/monitors.h"
+#include "platform/desktop/printing.h"
 #include "platform/vb/vb_clock.h"
 #include "shell/forms.h"
 #include "shell/ini_settings.h"
+#include "support/scripted.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -280,4 +284,44 @@ TEST(Forms, AWindowThatRefusesToCloseStopsTheUnloadQuietly) {
     vb::FakeClock clock;
     UnloadAllForms(&keep);
     EXPECT_TRUE(stubborn.isVisible());
+}
+
+TEST(Forms, PrintingTheActiveWindowRetriesOnAFailedPrinter) {
+    QTemporaryDir dir;
+    int made = 0;
+    desk::SetPrinterFactory([&] {
+        auto printer = std::make_unique<QPrinter>();
+        // The first printer cannot write its file; the second can.
+        desk::SetPdfOutput(*printer,
+                           made++ == 0 ? dir.filePath("missing/folder/out.pdf") : dir.filePath("out.pdf"));
+        return printer;
+    });
+    QWidget window;
+    window.setWindowTitle("Chart of Accounts");
+    window.resize(200, 100);
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(vb::vbRetry);
+    PrintFormRetry(&window);
+    desk::SetPrinterFactory(nullptr);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    const auto& box = prompter.LastBox();
+    EXPECT_TRUE(box.prompt.startsWith("Error: 482 ")) << box.prompt.toStdString();
+    EXPECT_TRUE(box.prompt.endsWith("\r\nPrinting form: Chart of Accounts"));
+    EXPECT_EQ(box.buttons(), (std::vector<int>{vb::vbAbort, vb::vbRetry, vb::vbIgnore}));
+    EXPECT_EQ(box.defaultAnswer(), vb::vbAbort);
+    EXPECT_EQ(box.icon(), vb::MsgIcon::None);
+    EXPECT_TRUE(QFile::exists(dir.filePath("out.pdf")));
+}
+
+TEST(Forms, HomeAndEndMoveBetweenFieldsOutsideTextBoxes) {
+    QWidget window;
+    QLineEdit text(&window);
+    QPushButton button("OK", &window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    text.setFocus();
+    EXPECT_FALSE(HomeEndJumpsField(0));
+    EXPECT_TRUE(HomeEndJumpsField(4));
+    button.setFocus();
+    EXPECT_TRUE(HomeEndJumpsField(0));
 }
