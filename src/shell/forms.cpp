@@ -690,12 +690,6 @@ void UnloadAllForms(QWidget* keep) {
 QString ClipboardGetText() {
     return desk::ClipboardGetText();
 }
-void ClipboardSetText(const QString& text) {
-    desk::ClipboardSetText(text);
-}
-void ClipboardClear() {
-    desk::ClipboardClear();
-}
 
 int SaveStatusBarSetting(const QString& section, bool shown) {
     return WriteQMWinIni(section, "StatusBar", IniFromBool(shown ? 1 : 0));

@@ -147,9 +147,9 @@ void WaitSeconds(double seconds);
 void DoEventsIfInput();
 bool IsWinNT();
 void UnloadAllForms(QWidget* keep);
+// The clipboard's text (setting and clearing it: ClipboardSetText and ClipboardClear of the
+// toolkit's services, over the desktop clipboard).
 QString ClipboardGetText();
-void ClipboardSetText(const QString& text);
-void ClipboardClear();
 int SaveStatusBarSetting(const QString& section, bool shown);
 bool LoadStatusBarSetting(const QString& section, const QString& defaultText);
 inline void FormLoadStub(QWidget*) {}
