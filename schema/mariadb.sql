@@ -93,3 +93,288 @@ CREATE TABLE Entity (
   Rpt_Opt_ZKRPercentNo INT DEFAULT 0,
   PRIMARY KEY (Entity_No)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- COA: the headings of each entity's chart of accounts (classes, groups, categories).
+CREATE TABLE COA (
+  Group_No INT NOT NULL,
+  Group_Name VARCHAR(255),
+  Account_Code INT DEFAULT 0,
+  Format_Type SMALLINT DEFAULT 0,
+  Tax_Code SMALLINT DEFAULT 0,
+  Group_Type SMALLINT DEFAULT 0,
+  Entity_No SMALLINT NOT NULL,
+  PRIMARY KEY (Entity_No, Group_No)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- COAIdx: the order of each entity's chart; Index_No 0 holds the count in Account_Code.
+CREATE TABLE COAIdx (
+  Entity_No SMALLINT NOT NULL,
+  Index_No INT NOT NULL,
+  Account_Code INT DEFAULT 0,
+  Tax_Code SMALLINT DEFAULT 0,
+  Group_Type SMALLINT DEFAULT 0,
+  Pass SMALLINT DEFAULT 0,
+  Group_No INT DEFAULT 0,
+  PRIMARY KEY (Entity_No, Index_No)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- AccountIdx: the chart order of the accounts; Index_No 0 holds the count in Account_No.
+CREATE TABLE AccountIdx (
+  Entity_No INT NOT NULL,
+  Account_No INT DEFAULT 0,
+  Index_No INT NOT NULL,
+  PRIMARY KEY (Entity_No, Index_No)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- Accounts: one row per account of each entity.
+CREATE TABLE Accounts (
+  Entity_No INT NOT NULL,
+  Account_No INT NOT NULL,
+  Account_Name VARCHAR(255),
+  Account_Class INT DEFAULT 0,
+  Start_Date DATETIME,
+  Delete_Date DATETIME,
+  Account_Code INT DEFAULT 0,
+  Amt_Currency VARCHAR(10),
+  Cash_Flow INT DEFAULT 0,
+  Format_Type INT DEFAULT 0,
+  Date_Acquired DATETIME,
+  Date_Sold DATETIME,
+  Symbol VARCHAR(255),
+  CUSIP VARCHAR(255),
+  Account_Desc VARCHAR(255),
+  Broker_Account_Id VARCHAR(255),
+  Evaluation_Date DATETIME,
+  Price DOUBLE DEFAULT 0,
+  Tax_Basis DOUBLE DEFAULT 0,
+  Cost_Basis DOUBLE DEFAULT 0,
+  Qty DOUBLE DEFAULT 0,
+  Proceeds DOUBLE DEFAULT 0,
+  Last_Check_No INT DEFAULT 0,
+  Form_No INT DEFAULT 0,
+  PRIMARY KEY (Entity_No, Account_No)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- Balances: one row per entity, account and year, with the figures by month.
+CREATE TABLE Balances (
+  Entity_No INT NOT NULL,
+  Account_No INT NOT NULL,
+  Yr INT NOT NULL,
+  Payment DOUBLE DEFAULT 0,
+  Balance0 DOUBLE DEFAULT 0,
+  Balance1 DOUBLE DEFAULT 0,
+  Balance2 DOUBLE DEFAULT 0,
+  Balance3 DOUBLE DEFAULT 0,
+  Balance4 DOUBLE DEFAULT 0,
+  Balance5 DOUBLE DEFAULT 0,
+  Balance6 DOUBLE DEFAULT 0,
+  Balance7 DOUBLE DEFAULT 0,
+  Balance8 DOUBLE DEFAULT 0,
+  Balance9 DOUBLE DEFAULT 0,
+  Balance10 DOUBLE DEFAULT 0,
+  Balance11 DOUBLE DEFAULT 0,
+  Balance12 DOUBLE DEFAULT 0,
+  Budget1 DOUBLE DEFAULT 0,
+  Budget2 DOUBLE DEFAULT 0,
+  Budget3 DOUBLE DEFAULT 0,
+  Budget4 DOUBLE DEFAULT 0,
+  Budget5 DOUBLE DEFAULT 0,
+  Budget6 DOUBLE DEFAULT 0,
+  Budget7 DOUBLE DEFAULT 0,
+  Budget8 DOUBLE DEFAULT 0,
+  Budget9 DOUBLE DEFAULT 0,
+  Budget10 DOUBLE DEFAULT 0,
+  Budget11 DOUBLE DEFAULT 0,
+  Budget12 DOUBLE DEFAULT 0,
+  Cost0 DOUBLE DEFAULT 0,
+  Cost1 DOUBLE DEFAULT 0,
+  Cost2 DOUBLE DEFAULT 0,
+  Cost3 DOUBLE DEFAULT 0,
+  Cost4 DOUBLE DEFAULT 0,
+  Cost5 DOUBLE DEFAULT 0,
+  Cost6 DOUBLE DEFAULT 0,
+  Cost7 DOUBLE DEFAULT 0,
+  Cost8 DOUBLE DEFAULT 0,
+  Cost9 DOUBLE DEFAULT 0,
+  Cost10 DOUBLE DEFAULT 0,
+  Cost11 DOUBLE DEFAULT 0,
+  Cost12 DOUBLE DEFAULT 0,
+  Tax0 DOUBLE DEFAULT 0,
+  Tax1 DOUBLE DEFAULT 0,
+  Tax2 DOUBLE DEFAULT 0,
+  Tax3 DOUBLE DEFAULT 0,
+  Tax4 DOUBLE DEFAULT 0,
+  Tax5 DOUBLE DEFAULT 0,
+  Tax6 DOUBLE DEFAULT 0,
+  Tax7 DOUBLE DEFAULT 0,
+  Tax8 DOUBLE DEFAULT 0,
+  Tax9 DOUBLE DEFAULT 0,
+  Tax10 DOUBLE DEFAULT 0,
+  Tax11 DOUBLE DEFAULT 0,
+  Tax12 DOUBLE DEFAULT 0,
+  Qty0 DOUBLE DEFAULT 0,
+  Qty1 DOUBLE DEFAULT 0,
+  Qty2 DOUBLE DEFAULT 0,
+  Qty3 DOUBLE DEFAULT 0,
+  Qty4 DOUBLE DEFAULT 0,
+  Qty5 DOUBLE DEFAULT 0,
+  Qty6 DOUBLE DEFAULT 0,
+  Qty7 DOUBLE DEFAULT 0,
+  Qty8 DOUBLE DEFAULT 0,
+  Qty9 DOUBLE DEFAULT 0,
+  Qty10 DOUBLE DEFAULT 0,
+  Qty11 DOUBLE DEFAULT 0,
+  Qty12 DOUBLE DEFAULT 0,
+  Price0 DOUBLE DEFAULT 0,
+  Price1 DOUBLE DEFAULT 0,
+  Price2 DOUBLE DEFAULT 0,
+  Price3 DOUBLE DEFAULT 0,
+  Price4 DOUBLE DEFAULT 0,
+  Price5 DOUBLE DEFAULT 0,
+  Price6 DOUBLE DEFAULT 0,
+  Price7 DOUBLE DEFAULT 0,
+  Price8 DOUBLE DEFAULT 0,
+  Price9 DOUBLE DEFAULT 0,
+  Price10 DOUBLE DEFAULT 0,
+  Price11 DOUBLE DEFAULT 0,
+  Price12 DOUBLE DEFAULT 0,
+  Eval_Date0 DATETIME DEFAULT '1801-01-01',
+  Eval_Date1 DATETIME DEFAULT '1801-01-01',
+  Eval_Date2 DATETIME DEFAULT '1801-01-01',
+  Eval_Date3 DATETIME DEFAULT '1801-01-01',
+  Eval_Date4 DATETIME DEFAULT '1801-01-01',
+  Eval_Date5 DATETIME DEFAULT '1801-01-01',
+  Eval_Date6 DATETIME DEFAULT '1801-01-01',
+  Eval_Date7 DATETIME DEFAULT '1801-01-01',
+  Eval_Date8 DATETIME DEFAULT '1801-01-01',
+  Eval_Date9 DATETIME DEFAULT '1801-01-01',
+  Eval_Date10 DATETIME DEFAULT '1801-01-01',
+  Eval_Date11 DATETIME DEFAULT '1801-01-01',
+  Eval_Date12 DATETIME DEFAULT '1801-01-01',
+  PRIMARY KEY (Entity_No, Account_No, Yr)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- Transactions: Suite transactions: one row per transaction of an entity and year.
+CREATE TABLE Transactions (
+  Entity_No INT NOT NULL,
+  Trans_No INT NOT NULL,
+  Yr INT NOT NULL,
+  Mth INT DEFAULT 0,
+  Journal_No INT DEFAULT 0,
+  Check_No INT DEFAULT 0,
+  Pay_No INT DEFAULT 0,
+  Trans_Date DATETIME,
+  Status INT DEFAULT 0,
+  Amount DOUBLE DEFAULT 0,
+  Amt_Currency VARCHAR(10),
+  Account_No INT DEFAULT 0,
+  Dis_No INT DEFAULT 0,
+  InvMemo_No INT DEFAULT 0,
+  PRIMARY KEY (Entity_No, Yr, Trans_No)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- Distributions: Distribution lines of a transaction (ordinary and memo-only lines).
+CREATE TABLE Distributions (
+  Entity_No INT NOT NULL,
+  Dis_No INT DEFAULT 0,
+  Yr INT NOT NULL,
+  Trans_No INT NOT NULL,
+  Line_No INT NOT NULL,
+  Account_No INT DEFAULT 0,
+  Memos VARCHAR(255),
+  Amount DOUBLE DEFAULT 0,
+  Amt_Currency VARCHAR(10),
+  Dis_Ptr INT DEFAULT 0,
+  PRIMARY KEY (Entity_No, Yr, Trans_No, Line_No)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- Memos: Investment memos of transactions.
+CREATE TABLE Memos (
+  Entity_No INT NOT NULL,
+  Memo_No INT NOT NULL,
+  Yr INT NOT NULL,
+  Memos VARCHAR(255),
+  Inv_Date DATETIME,
+  Qty DOUBLE,
+  Memo_Type INT DEFAULT 0,
+  Inv_Trans INT DEFAULT 0,
+  Tax_Basis DOUBLE DEFAULT 0,
+  Amt_Currency VARCHAR(10),
+  Symbol VARCHAR(255),
+  Memo_Ptr INT DEFAULT 0,
+  PRIMARY KEY (Entity_No, Yr, Memo_No)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- MemoPayees: Memo payees of a year: payee names of transactions without a listed payee.
+CREATE TABLE MemoPayees (
+  Entity_No INT NOT NULL,
+  Memo_Pay_No INT NOT NULL,
+  Yr INT NOT NULL,
+  Memo_Pay_Name VARCHAR(255),
+  PRIMARY KEY (Entity_No, Yr, Memo_Pay_No)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- Payee: Payees and payors of an entity.
+CREATE TABLE Payee (
+  Pay_Name VARCHAR(255),
+  Pay_No INT NOT NULL,
+  Pay_For VARCHAR(255),
+  Entity_No INT NOT NULL,
+  Address_No INT DEFAULT 0,
+  Start_Date DATETIME,
+  Delete_Date DATETIME,
+  Set_No INT DEFAULT 0,
+  Due_Date DATETIME,
+  PayeePayor INT DEFAULT 0,
+  How_Often INT DEFAULT 0,
+  How_OftenNo INT DEFAULT 0,
+  MD INT DEFAULT 0,
+  PRIMARY KEY (Entity_No, Pay_No)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- PayeeAE: Automatic-entry lines of a payee (lines 0 to 99).
+CREATE TABLE PayeeAE (
+  Entity_No INT NOT NULL,
+  Pay_No INT NOT NULL,
+  Line_No INT NOT NULL,
+  Account_No INT DEFAULT 0,
+  Pay_Action INT DEFAULT 0,
+  Pay_Memo VARCHAR(255),
+  Amount DOUBLE DEFAULT 0,
+  PRIMARY KEY (Entity_No, Pay_No, Line_No)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- PayeeIdx: Order of an entity's payee list: row 0 holds the count.
+CREATE TABLE PayeeIdx (
+  Entity_No INT NOT NULL,
+  Pay_No INT DEFAULT 0,
+  Index_No INT NOT NULL,
+  PRIMARY KEY (Entity_No, Index_No)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- Address: Addresses shared by all entities.
+CREATE TABLE Address (
+  Address_No INT NOT NULL,
+  Name VARCHAR(255),
+  Company VARCHAR(255),
+  Street VARCHAR(255),
+  Street2 VARCHAR(255),
+  City VARCHAR(255),
+  State VARCHAR(255),
+  Zip VARCHAR(255),
+  Country VARCHAR(255),
+  Phone VARCHAR(255),
+  Contact VARCHAR(255),
+  Misc1 VARCHAR(255),
+  Misc2 VARCHAR(255),
+  Misc3 VARCHAR(255),
+  Misc4 VARCHAR(255),
+  Misc5 VARCHAR(255),
+  Misc6 VARCHAR(255),
+  Misc7 VARCHAR(255),
+  Misc8 VARCHAR(255),
+  Misc9 VARCHAR(255),
+  Cell_Phone VARCHAR(255),
+  Tax_ID VARCHAR(255),
+  PRIMARY KEY (Address_No)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;

@@ -101,7 +101,10 @@ QString GetConnectString(bool /*reload*/, bool withPassword) {
             vb::vbOKOnly | vb::vbCritical);
         EndProgram();
     }
-    if (withPassword) connect += QLatin1String(kJetPasswordKeyword) + DatabasePassword();
+    // Only the file database takes the database password; a server's own PWD must not be
+    // overridden by it.
+    if (withPassword && GetDBType() == QLatin1String("ACCESS"))
+        connect += QLatin1String(kJetPasswordKeyword) + DatabasePassword();
     return connect;
 }
 
@@ -209,7 +212,8 @@ void OpenConnection(db::Connection& conn, bool& connected, const QString& passwo
                         CRLF + shown + ConnectionErrorTail(),
                     style, QStringLiteral("Connection Error"));
                 if (answer != vb::vbRetry) EndProgram();
-                connect = GetConnectString(false, false) + QLatin1String(kJetPasswordKeyword) + pw;
+                connect = GetConnectString(false, false);
+                if (passwordTaking) connect += QLatin1String(kJetPasswordKeyword) + pw;
             } else {
                 const int answer = vb::MsgBox(QStringLiteral("Open database error: ") + vb::Str(e.Number()) +
                                                   CRLF + e.Description(),

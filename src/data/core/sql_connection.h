@@ -18,8 +18,8 @@ void CheckConnection();
 // the settings (built-in default). Sets `connected` when the open step passed.
 void OpenConnection(db::Connection& conn, bool& connected, const QString& password);
 
-// [SQL] Connect, read afresh on every call; with `withPassword`, followed by the password
-// keyword and the database password.
+// [SQL] Connect, read afresh on every call; with `withPassword` and a password-taking
+// database (DBType ACCESS), followed by the password keyword and the database password.
 QString GetConnectString(bool reload, bool withPassword);
 // [SQL] DBType upper-cased, read once ("ACCESS" with a warning when missing).
 QString GetDBType();

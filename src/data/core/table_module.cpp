@@ -93,6 +93,10 @@ void TableModule::CloseWrite() {
     CloseTableRS(table_, rs_);
 }
 
+void TableModule::UseCallerRow(const db::Recordset& caller) {
+    rs_ = std::make_unique<db::Recordset>(caller.Clone(caller.GetLockType()));
+}
+
 bool TableModule::Query(const QString& sql) {
     long errorNumber = 0;
     return SQLQuery(sql, rs_, errorNumber, false);

@@ -60,6 +60,11 @@ public:
     void OpenWrite();
     void CloseWrite();
 
+    // Reads the caller's current row instead of querying: the module's recordset becomes a
+    // copy of the caller's, with its lock type, at its position (kept until the next open or
+    // close of the module).
+    void UseCallerRow(const db::Recordset& caller);
+
     // Runs sql on the module's recordset; true when it ran.
     bool Query(const QString& sql);
 

@@ -1,6 +1,6 @@
 #include "platform/ini/profile.h"
 
-#include "platform/ini/cp1252.h"
+#include "platform/vb/cp1252.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -99,7 +99,7 @@ Document Load(const QString& path) {
         return doc;
     }
     doc.original = file.readAll();
-    const QString text = DecodeCp1252(doc.original);
+    const QString text = vb::FromCp1252(doc.original);
     const QStringList pieces = text.split(u'\n');
     bool inSection = false;
     for (qsizetype i = 0; i < pieces.size(); ++i) {
@@ -277,7 +277,7 @@ bool Save(const QString& path, const Document& doc, const std::vector<Line>& bef
     if (SameLines(doc.lines, before)) return true;
     QByteArray bytes;
     for (const Line& line : doc.lines) {
-        bytes += EncodeCp1252(line.raw);
+        bytes += vb::ToCp1252(line.raw);
         bytes += "\r\n";
     }
     const QFileInfo info(path);

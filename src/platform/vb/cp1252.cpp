@@ -36,11 +36,14 @@ QByteArray ToCp1252(const QString& text, bool* ok) {
     QByteArray out;
     out.reserve(text.size());
     bool all = true;
-    for (QChar ch : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
         const int code = Cp1252Code(ch);
         if (code < 0) {
             all = false;
             out.append('?');
+            // A character outside the basic plane is one character: one "?".
+            if (ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
         } else {
             out.append(static_cast<char>(code));
         }

@@ -296,6 +296,14 @@ TEST_P(SqlCore, TableModuleFamilies) {
     EXPECT_EQ(names, (QStringList{"a", "b"}));
     module.RangeClose(scan);
     EXPECT_FALSE(scan);
+
+    // Reading the caller's current row: a copy at the caller's position.
+    db::Recordset caller(SQLConn(), db::lockReadOnly);
+    caller.Open("SELECT * FROM Entity ORDER BY Entity_No");
+    caller.MoveNext();
+    module.UseCallerRow(caller);
+    EXPECT_EQ(SQLGetText("Entity_Name", module.Rs()), "b");
+    EXPECT_EQ(module.Rs()->GetLockType(), db::lockReadOnly);
 }
 
 TEST_P(SqlCore, TransactionFrameRetriesBusyThenRollsBack) {
@@ -351,6 +359,37 @@ TEST_P(SqlCore, QuotedTableNames) {
     EXPECT_EQ(SQLTableName("Books.mdb", "Accounts"), mysql ? "`Books`.`Accounts`" : "[Books].[Accounts]");
     EXPECT_EQ(SQLTableName("", "Accounts"), mysql ? "`Accounts`" : "[Accounts]");
     EXPECT_EQ(SQLTableName("x`y]", "T"), mysql ? "`x``y]`.`T`" : "[x`y].[T]");
+}
+
+TEST_P(SqlCore, DatabasePasswordOnlyWhereTheTypeTakesIt) {
+    WriteSettings("DBPassword=local-secret\r\n");
+    const QString plain = GetConnectString(false, false);
+    EXPECT_EQ(GetConnectString(false, true), plain) << "servers and SQLite files take no database password";
+    ResetSQLConnection();
+    WriteSettings("DBPassword=local-secret\r\n", true, false);
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(vb::vbOK);
+    EXPECT_EQ(GetConnectString(false, true), plain + ";Jet OLEDB:Database Password=local-secret");
+    ResetSQLConnection();
+    WriteSettings();
+    EXPECT_EQ(DatabasePassword(), "7QwrT#)=keLp*u~XZbaf");
+}
+
+TEST_P(SqlCore, JetFileGetsAClearMessage) {
+    if (Engine() == db::Engine::MariaDB) GTEST_SKIP() << "file databases only";
+    QFile jet(ProgramFolder() + "/books.mdb");
+    ASSERT_TRUE(jet.open(QIODevice::WriteOnly));
+    jet.write(QByteArray("\x00\x01\x00\x00Standard Jet DB", 19) + QByteArray(2000, '\0'));
+    jet.close();
+    QFile f(ProgramFolder() + "/qmsql.ini");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[SQL]\r\nConnect=Provider=Microsoft.Jet.OLEDB.4.0;Data Source=books.mdb\r\nDBType=ACCESS\r\n");
+    f.close();
+    testsupport::ScopedPrompter prompter;
+    testsupport::EndProgramCatcher end;
+    prompter.Answer(vb::vbOK);
+    EXPECT_THROW(CheckConnection(), ProgramEnded);
+    EXPECT_TRUE(prompter.LastBox().prompt.contains("is an Access (Jet) file, which cannot be opened here."));
 }
 
 MARAVEL_DB_ENGINES(SqlCore);

@@ -1,4 +1,4 @@
-#include "platform/ini/cp1252.h"
+#include "platform/vb/cp1252.h"
 #include "platform/ini/profile.h"
 
 #include <QDir>
@@ -214,12 +214,12 @@ TEST(Cp1252, EveryByteSurvivesBothWays) {
     QByteArray bytes;
     for (int b = 0; b < 256; ++b)
         bytes.append(char(b));
-    const QString text = DecodeCp1252(bytes);
+    const QString text = vb::FromCp1252(bytes);
     EXPECT_EQ(text.size(), 256);
-    EXPECT_EQ(EncodeCp1252(text), bytes);
+    EXPECT_EQ(vb::ToCp1252(text), bytes);
     EXPECT_EQ(text[0x92], QChar(0x2019));
     EXPECT_EQ(text[0x81], QChar(0x0081));
-    EXPECT_EQ(EncodeCp1252(QString::fromUtf8("\xF0\x9F\x98\x80")), QByteArray("?"));
+    EXPECT_EQ(vb::ToCp1252(QString::fromUtf8("\xF0\x9F\x98\x80")), QByteArray("?"));
 }
 
 TEST_F(ProfileTest, LfFilesAreRewrittenWithCrlfAndTheLastLineEnded) {

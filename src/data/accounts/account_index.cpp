@@ -1,0 +1,179 @@
+#include "data/accounts/account_index.h"
+
+#include "data/core/field_readers.h"
+#include "data/core/table_module.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_clock.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/alerts.h"
+#include "shell/globals.h"
+
+#include <algorithm>
+
+namespace mv {
+
+ActIdxArray ActIdxList;
+
+namespace {
+const QString kTable = QString::fromLatin1(kAccountIdxTable);
+bool g_stopMsgs = false;
+
+TableModule& Module() {
+    static TableModule module(kTable, ACTIDXFieldName);
+    return module;
+}
+} // namespace
+
+QString ACTIDXFieldName(int index) {
+    switch (index) {
+    case 1:
+        return QStringLiteral("Entity_No");
+    case 2:
+        return QStringLiteral("Account_No");
+    case 3:
+        return QStringLiteral("Index_No");
+    default:
+        return InvalidFieldIndex(index, QStringLiteral(" for ACTIDXFieldName$()"));
+    }
+}
+
+QString ACTIDXKeyWhere(long entity, qint32 position) {
+    return ACTIDXFieldName(1) + QStringLiteral(" = ") + QString::number(entity) + QStringLiteral(" AND ") +
+           ACTIDXFieldName(3) + QStringLiteral(" = ") + QString::number(position);
+}
+
+void ACTIDXOpenRead() {
+    Module().OpenRead();
+}
+void ACTIDXCloseRead() {
+    Module().CloseRead();
+}
+RecordsetVar& ACTIDXReadRs() {
+    return Module().Rs();
+}
+
+void ACTIDXSQLReadAcct(qint32 position, qint32& account) {
+    ACTIDXOpenRead();
+    Module().Query(QStringLiteral("SELECT * ") + QStringLiteral(" FROM ") + kTable +
+                   QStringLiteral(" WHERE ") + ACTIDXKeyWhere(CurEntityNo, position));
+    account = SQLGetLong(ACTIDXFieldName(2), Module().Rs());
+    ACTIDXCloseRead();
+}
+
+qint32 ACTIDXSQLCount() {
+    qint32 count = 0;
+    ACTIDXSQLReadAcct(0, count);
+    return count;
+}
+
+qint32 ACTIDXSQLFind(qint32 account) {
+    qint32 position = 0;
+    ACTIDXOpenRead();
+    Module().Query(QStringLiteral("SELECT ") + ACTIDXFieldName(3) + QStringLiteral(" FROM ") + kTable +
+                   QStringLiteral(" WHERE ") + ACTIDXFieldName(1) + QStringLiteral(" = ") +
+                   QString::number(CurEntityNo) + QStringLiteral(" AND ") + ACTIDXFieldName(2) +
+                   QStringLiteral(" = ") + QString::number(account) + QStringLiteral(" AND ") +
+                   ACTIDXFieldName(3) + QStringLiteral(" > 0 "));
+    TrapStep(
+        [&] {
+            RecordsetVar& rs = Module().Rs();
+            if (!rs)
+                throw db::DbError(db::errObjectClosed,
+                                  QStringLiteral("Operation is not allowed when the object is closed."));
+            if (rs->RecordCount() > 0) position = SQLGetLong(ACTIDXFieldName(3), rs);
+        },
+        QStringLiteral("SQL Record Exist Error"),
+        QStringLiteral("for ACTIDX:") + vb::Str(static_cast<long long>(account)));
+    ACTIDXCloseRead();
+    return position;
+}
+
+void ACTIDXSQLReadAll(ActIdxArray& list, RecordsetVar* clone, bool wantClone) {
+    int retry = 0;
+    const QString sql = QStringLiteral("SELECT * ") + QStringLiteral(" FROM ") + kTable +
+                        QStringLiteral(" WHERE ") + ACTIDXFieldName(1) + QStringLiteral(" = ") +
+                        QString::number(CurEntityNo) + QStringLiteral(" ORDER BY ") + ACTIDXFieldName(3);
+    for (;;) { // one pass per load; an out-of-order row may start it again
+        const qint32 count = ACTIDXSQLCount();
+        if (static_cast<qint64>(count) > static_cast<qint64>(list.size()) - 1)
+            list.assign(static_cast<size_t>(count) + 1, 0);
+        if (!list.empty()) list[0] = count;
+
+        ACTIDXOpenRead();
+        Module().Query(sql);
+        RecordsetVar& rs = Module().Rs();
+        if (wantClone && clone)
+            *clone = rs ? std::make_unique<db::Recordset>(rs->Clone(rs->GetLockType())) : nullptr;
+        if (count <= 0 || !rs) {
+            ACTIDXCloseRead();
+            return;
+        }
+        if (rs->RecordCount() > 0) rs->MoveFirst();
+        bool again = false;
+        for (qint32 i = 0; i <= count; ++i) {
+            list[i] = SQLGetLong(ACTIDXFieldName(2), rs);
+            if (SQLGetLong(ACTIDXFieldName(3), rs) != i) {
+                const QString message = QStringLiteral("ACT Idx out of order at ") + vb::Str(i) +
+                                        QStringLiteral(" for Acct#:") + vb::Str(list[i]) +
+                                        QStringLiteral(" retry=") + vb::Str(retry);
+                if (SQLLogOn()) SQLLog(0, message);
+                if (retry < 3) {
+                    ++retry;
+                    vb::DoEvents();
+                    vb::Pause(retry);
+                    again = true;
+                    break;
+                }
+                AskContinueMessages(message, g_stopMsgs);
+            }
+            if (i < count) {
+                if (!rs->Eof()) rs->MoveNext();
+                if (rs->Eof()) {
+                    const QString text =
+                        QStringLiteral("EOF before # of ACT index records") + vb::Str(i) + vb::Str(count);
+                    vb::MsgBox(text, vb::vbOKOnly);
+                    if (SQLLogOn()) SQLLog(0, text);
+                    // Keep only what was read: a count past the rows would hand stale
+                    // account numbers to every caller.
+                    list[0] = i;
+                    std::fill(list.begin() + i + 1, list.begin() + count + 1, 0);
+                    ACTIDXCloseRead();
+                    return;
+                }
+            }
+        }
+        if (again) {
+            ACTIDXCloseRead();
+            continue;
+        }
+        ACTIDXCloseRead();
+        return;
+    }
+}
+
+void LoadActIdx() {
+    ACTIDXSQLReadAll(ActIdxList, nullptr, false);
+}
+
+bool ActIdxStopMsgs() {
+    return g_stopMsgs;
+}
+void SetActIdxStopMsgs(bool stop) {
+    g_stopMsgs = stop;
+}
+
+void GetMaxActNoinIdx(qint32& maxNo) {
+    maxNo = 1;
+    if (ActIdxList.empty()) return;
+    const qint64 count = std::min<qint64>(ActIdxList[0], static_cast<qint64>(ActIdxList.size()) - 1);
+    for (qint64 i = 1; i <= count; ++i)
+        if (ActIdxList[i] > maxNo) maxNo = ActIdxList[i];
+}
+
+qint32 MaxActNoinIdx() {
+    qint32 maxNo = 1;
+    GetMaxActNoinIdx(maxNo);
+    return maxNo;
+}
+
+} // namespace mv

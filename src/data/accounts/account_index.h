@@ -1,0 +1,55 @@
+#pragma once
+// The chart order of the accounts: the AccountIdx table (one row per position per entity,
+// position 0 holding the count) and its copy in memory, ActIdxList. This is the reading side
+// of the table module: column map, key clause, the read of one position, the count, the
+// position of an account, and the loader with its order check.
+#include "data/core/sql_exec.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace mv {
+
+// The account index in memory: element 0 the count n, elements 1 to n the account numbers
+// in chart order. Empty until first loaded. The loader grows it to n + 1 elements when it is
+// smaller and never shrinks it, so elements beyond the count keep what they held.
+using ActIdxArray = std::vector<qint32>;
+extern ActIdxArray ActIdxList;
+
+// The table's name and its columns.
+inline constexpr const char* kAccountIdxTable = "AccountIdx";
+QString ACTIDXFieldName(int index); // 1 Entity_No, 2 Account_No, 3 Index_No; else a box and ""
+// "Entity_No = <entity> AND Index_No = <position>"
+QString ACTIDXKeyWhere(long entity, qint32 position);
+
+// The module's read recordset, opened and closed around each read.
+void ACTIDXOpenRead();
+void ACTIDXCloseRead();
+RecordsetVar& ACTIDXReadRs();
+
+// Account_No of the row at the position of the current entity (0 when there is none);
+// position 0 gives the count.
+void ACTIDXSQLReadAcct(qint32 position, qint32& account);
+qint32 ACTIDXSQLCount();
+// The position (above 0) of the account, 0 when it is not in the index.
+qint32 ACTIDXSQLFind(qint32 account);
+
+// Fills `list` from the table in position order. Rows out of order make it load again after
+// 1, 2 and 3 seconds, then ask whether to keep being told (ActIdxStopMsgs). When the table
+// holds fewer rows than its count, the list keeps only the rows read (element 0 becomes
+// their number). With wantClone, `clone` (when given) receives a clone of the query's rows.
+void ACTIDXSQLReadAll(ActIdxArray& list, RecordsetVar* clone = nullptr, bool wantClone = false);
+// ACTIDXSQLReadAll into the program-wide ActIdxList.
+void LoadActIdx();
+
+// Set once the user no longer wants the loader's out-of-order message; kept for the run.
+bool ActIdxStopMsgs();
+void SetActIdxStopMsgs(bool stop);
+
+// The highest account number among elements 1 to count of ActIdxList, at least 1 (1 when
+// the list is not loaded).
+void GetMaxActNoinIdx(qint32& maxNo);
+qint32 MaxActNoinIdx();
+
+} // namespace mv

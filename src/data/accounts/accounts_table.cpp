@@ -1,0 +1,487 @@
+#include "data/accounts/accounts_table.h"
+
+#include "data/accounts/account_classes.h"
+#include "data/core/field_readers.h"
+#include "data/core/sql_connection.h"
+#include "data/core/table_module.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_date.h"
+#include "platform/vb/vb_number.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/globals.h"
+#include "shell/strings.h"
+
+#include <cmath>
+
+namespace mv {
+
+namespace {
+const QString CRLF = QStringLiteral("\r\n");
+const QString kTable = QString::fromLatin1(kAccountsTable);
+
+const char* const kColumns[] = {
+    nullptr,       "Entity_No",    "Account_No",   "Account_Name", "Account_Class",     "Start_Date",
+    "Delete_Date", "Account_Code", "Amt_Currency", "Cash_Flow",    "Format_Type",       "Date_Acquired",
+    "Date_Sold",   "Symbol",       "CUSIP",        "Account_Desc", "Broker_Account_Id", "Evaluation_Date",
+    "Price",       "Tax_Basis",    "Cost_Basis",   "Qty",          "Proceeds",          "Last_Check_No",
+    "Form_No",
+};
+constexpr int kLastColumn = 24;
+
+TableModule& Module() {
+    static TableModule module(kTable, ACTFieldName);
+    return module;
+}
+
+QString F(int index) {
+    return ACTFieldName(index);
+}
+
+QString AccountObject(qint32 account) {
+    return QStringLiteral("for account:") + vb::Str(static_cast<long long>(account));
+}
+
+QString EntityObject() {
+    return QStringLiteral("for ACT for Entity No:") + vb::Str(static_cast<long long>(CurEntityNo));
+}
+
+QString Where(qint32 account) {
+    return ACTKeyWhere(CurEntityNo, account);
+}
+
+// The 32767 rule of Form_No: a larger magnitude is stored (and kept) as 0.
+void LimitFormNo(std::span<double> amounts) {
+    if (std::fabs(amounts[4]) > 32767) amounts[4] = 0;
+}
+
+// Runs one statement for writing under the operation's error box; true when it ran.
+bool WriteTrapped(const QString& sql, const QString& phrase, const QString& object) {
+    bool ran = false;
+    ACTOpenWrite();
+    const StepOutcome outcome = TrapStep([&] { ran = Module().Query(sql); }, phrase, object);
+    ACTCloseWrite();
+    return ran && outcome == StepOutcome::Done;
+}
+
+bool UpdateOne(qint32 account, const QString& item) {
+    return WriteTrapped(UpdateText(kTable, {item}, Where(account)), QStringLiteral("SQL Update Error"),
+                        AccountObject(account));
+}
+
+// The fields of the current row into the caller's shapes (the single-row reader).
+void ReadRowFields(RecordsetVar& rs, qint32 account, QString& name, qint32& code, std::span<qint32> checks,
+                   std::span<qint16> dates, std::span<double> amounts, QString& desc, qint16& formatType,
+                   bool& cashFlow, double& activeFrom, double& activeTo) {
+    name = SQLGetText(F(3), rs);
+    code = SQLGetLong(F(7), rs);
+    cashFlow = IsTrueText(SQLGetText(F(9), rs));
+    if (ACTHasDetail(account, code)) {
+        dates[1] = SQLGetPackedDate(F(17), rs);
+        dates[2] = SQLGetPackedDate(F(11), rs);
+        dates[3] = SQLGetPackedDate(F(12), rs);
+        checks[0] = SQLGetLong(F(23), rs);
+        amounts[0] = CentsFromDollars(SQLGetDouble(F(19), rs));
+        amounts[1] = CentsFromDollars(SQLGetDouble(F(22), rs));
+        amounts[2] = SQLGetDouble(F(18), rs);
+        amounts[3] = SQLGetDouble(F(21), rs);
+        amounts[4] = SQLGetLong(F(24), rs);
+        amounts[5] = CentsFromDollars(SQLGetDouble(F(20), rs));
+        desc = SQLGetText(F(15), rs);
+        formatType = static_cast<qint16>(SQLGetLong(F(10), rs));
+    } else {
+        dates[1] = dates[2] = dates[3] = 0;
+        checks[0] = 0;
+        desc.clear();
+        formatType = 0;
+    }
+    activeFrom = SQLGetDate(F(5), rs);
+    activeTo = SQLGetDate(F(6), rs);
+}
+
+double ValueOf(const QString& field, RecordsetVar& rs) {
+    return SQLGetValue(field, rs).toDouble();
+}
+} // namespace
+
+QString ACTFieldName(int index) {
+    if (index >= 1 && index <= kLastColumn) return QString::fromLatin1(kColumns[index]);
+    return InvalidFieldIndex(index, QStringLiteral(" for ACTFieldName$()"));
+}
+
+QString ACTKeyWhere(long entity, qint32 account) {
+    return F(1) + QStringLiteral(" = ") + QString::number(entity) + QStringLiteral(" AND ") + F(2) +
+           QStringLiteral(" = ") + QString::number(account);
+}
+
+void ACTOpenRead() {
+    Module().OpenRead();
+}
+void ACTCloseRead() {
+    Module().CloseRead();
+}
+void ACTOpenWrite() {
+    Module().OpenWrite();
+}
+void ACTCloseWrite() {
+    Module().CloseWrite();
+}
+
+bool ACTHasDetail(qint32 account, qint32 code) {
+    return !IsIncExpCode(code) && account != -1;
+}
+
+void ACTSQLReadwithDates(qint32 account, QString& name, qint32& code, std::span<qint32> checks,
+                         std::span<qint16> dates, std::span<double> amounts, QString& desc,
+                         qint16& formatType, bool& cashFlow, double& activeFrom, double& activeTo,
+                         RecordsetVar* callerRs, short useRow) {
+    RecordsetVar& rs = Module().Rs();
+    const bool fromCaller = callerRs && *callerRs && useRow != 0;
+    if (fromCaller) {
+        rs = std::make_unique<db::Recordset>((*callerRs)->Clone((*callerRs)->GetLockType()));
+    } else {
+        ACTOpenRead();
+        Module().Query(SelectText(QStringLiteral("*"), kTable, Where(account)));
+    }
+    ReadRowFields(rs, account, name, code, checks, dates, amounts, desc, formatType, cashFlow, activeFrom,
+                  activeTo);
+    if (!fromCaller) ACTCloseRead();
+}
+
+void ACTSQLRead(qint32 account, QString& name, qint32& code, std::span<qint32> checks,
+                std::span<qint16> dates, std::span<double> amounts, QString& desc, qint16& formatType,
+                bool& cashFlow, RecordsetVar* callerRs, short useRow) {
+    double from = 0, to = 0;
+    ACTSQLReadwithDates(account, name, code, checks, dates, amounts, desc, formatType, cashFlow, from, to,
+                        callerRs, useRow);
+}
+
+void ACTSQLReadName(qint32 account, QString& name) {
+    ACTOpenRead();
+    Module().Query(SelectText(F(3), kTable, Where(account)));
+    name = SQLGetText(F(3), Module().Rs());
+    ACTCloseRead();
+}
+
+bool ACTSQLExist(qint32 account) {
+    return Module().Exists(SelectText(F(2), kTable, Where(account)), QStringLiteral("SQL Record Exist Error"),
+                           AccountObject(account));
+}
+
+bool ACTSQLAdd(qint32 account, const QString& name, qint32 code, qint16 accountClass,
+               std::span<const qint32> checks, std::span<const qint16> dates, std::span<double> amounts,
+               const QString& desc, qint16 formatType, bool cashFlow) {
+    QStringList columns{F(1), F(2), F(3), F(7), F(4), F(8), F(9)};
+    QStringList values{SQLQuoteInt(static_cast<qint16>(CurEntityNo)),
+                       SQLQuoteLong(account),
+                       SQLQuote(NullsToBlanks(name).trimmed()),
+                       SQLQuoteLong(code),
+                       SQLQuoteInt(accountClass),
+                       SQLQuote(QStringLiteral("$")),
+                       SQLQuoteBool(cashFlow ? -1 : 0)};
+    if (ACTHasDetail(account, code)) {
+        LimitFormNo(amounts);
+        columns << F(17) << F(11) << F(12) << F(23) << F(19) << F(22) << F(18) << F(21) << F(24) << F(20)
+                << F(10) << F(15);
+        values << SQLQuote(SQLPackedDateText(dates[1])) << SQLQuote(SQLPackedDateText(dates[2]))
+               << SQLQuote(SQLPackedDateText(dates[3])) << SQLQuoteLong(checks[0])
+               << SQLQuoteDouble(DollarsFromCents(amounts[0])) << SQLQuoteDouble(DollarsFromCents(amounts[1]))
+               << SQLQuoteDouble(amounts[2]) << SQLQuoteDouble(amounts[3]) << SQLQuoteDouble(amounts[4])
+               << SQLQuoteDouble(DollarsFromCents(amounts[5])) << SQLQuoteInt(formatType) << SQLQuote(desc);
+    }
+    return WriteTrapped(InsertText(kTable, columns, values), QStringLiteral("SQL Add Error"),
+                        AccountObject(account));
+}
+
+bool ACTSQLUpdate(qint32 account, const QString& name, qint32 code, qint16 accountClass,
+                  std::span<const qint32> checks, std::span<const qint16> dates, std::span<double> amounts,
+                  const QString& desc, qint16 formatType, bool cashFlow) {
+    auto n = [](double v) { return vb::NumberText(v); };
+    QStringList items{
+        SQLSetText(F(1), QString::number(CurEntityNo)),  SQLSetText(F(2), QString::number(account)),
+        SQLSetText(F(3), NullsToBlanks(name).trimmed()), SQLSetText(F(7), QString::number(code)),
+        SQLSetText(F(4), QString::number(accountClass)), SQLSetText(F(9), BoolDigit(cashFlow ? -1 : 0))};
+    if (ACTHasDetail(account, code)) {
+        LimitFormNo(amounts);
+        items << SQLSetText(F(17), SQLPackedDateText(dates[1]))
+              << SQLSetText(F(11), SQLPackedDateText(dates[2]))
+              << SQLSetText(F(12), SQLPackedDateText(dates[3]))
+              << SQLSetText(F(23), QString::number(checks[0]))
+              << SQLSetText(F(19), n(DollarsFromCents(amounts[0])))
+              << SQLSetText(F(22), n(DollarsFromCents(amounts[1]))) << SQLSetText(F(18), n(amounts[2]))
+              << SQLSetText(F(21), n(amounts[3])) << SQLSetText(F(24), n(amounts[4]))
+              << SQLSetText(F(20), n(DollarsFromCents(amounts[5]))) << SQLSetText(F(15), desc)
+              << SQLSetText(F(10), QString::number(formatType));
+    }
+    items << SQLSetText(F(8), QStringLiteral("$"));
+    return WriteTrapped(UpdateText(kTable, items, Where(account)), QStringLiteral("SQL Update Error"),
+                        AccountObject(account));
+}
+
+bool ACTSQLWrite(qint32 account, const QString& name, qint32 code, qint16 accountClass,
+                 std::span<const qint32> checks, std::span<const qint16> dates, std::span<double> amounts,
+                 const QString& desc, qint16 formatType, bool cashFlow) {
+    if (ACTSQLExist(account))
+        return ACTSQLUpdate(account, name, code, accountClass, checks, dates, amounts, desc, formatType,
+                            cashFlow);
+    return ACTSQLAdd(account, name, code, accountClass, checks, dates, amounts, desc, formatType, cashFlow);
+}
+
+bool ACTSQLUpdateDesc(qint32 account, const QString& desc) {
+    return UpdateOne(account, SQLSetText(F(15), desc));
+}
+
+bool ACTSQLUpdateFormatType(qint32 account, qint16 formatType) {
+    return UpdateOne(account, SQLSetText(F(10), QString::number(formatType)));
+}
+
+bool ACTSQLUpdateName(qint32 account, const QString& name) {
+    return UpdateOne(account, SQLSetText(F(3), NullsToBlanks(name).trimmed()));
+}
+
+namespace {
+// The column updates by index: open for writing, leave accounts without detail alone,
+// refuse an index the operation does not take.
+bool UpdateByIndex(qint32 account, int index, qint32 code, const QString& valueText,
+                   const QString& refusedWord, const QString& refusedValue, bool accepted) {
+    ACTOpenWrite();
+    if (!ACTHasDetail(account, code)) {
+        ACTCloseWrite();
+        return true;
+    }
+    if (!accepted) {
+        vb::MsgBox(QStringLiteral("Invalid ActField:") + vb::Str(index) + QStringLiteral(" for Acc#:") +
+                       vb::Str(static_cast<long long>(account)) + CRLF + refusedWord + refusedValue,
+                   vb::vbOKOnly);
+        ACTCloseWrite();
+        return false;
+    }
+    ACTCloseWrite();
+    return UpdateOne(account, SQLSetText(F(index), valueText));
+}
+} // namespace
+
+bool ACTSQLUpdateAmount(qint32 account, int index, qint32 code, double value) {
+    const bool cents = index == 19 || index == 20 || index == 22;
+    const bool plain = index == 10 || index == 18 || index == 21 || index == 24;
+    return UpdateByIndex(account, index, code, vb::NumberText(cents ? DollarsFromCents(value) : value),
+                         QStringLiteral("NOT updated amount to:"), vb::NumberText(value), cents || plain);
+}
+
+bool ACTSQLUpdateDate(qint32 account, int index, qint32 code, qint16 packedDate) {
+    return UpdateByIndex(account, index, code, SQLPackedDateText(packedDate),
+                         QStringLiteral("NOT updated date to:"), QString::number(packedDate),
+                         index == 11 || index == 12 || index == 17);
+}
+
+bool ACTSQLUpdateLong(qint32 account, int index, qint32 code, qint32 value) {
+    return UpdateByIndex(account, index, code, QString::number(value),
+                         QStringLiteral("NOT updated long amount to:"), QString::number(value), index == 23);
+}
+
+bool ACTSQLUpdateText(qint32 account, int index, qint32 code, const QString& value) {
+    return UpdateByIndex(account, index, code, value, QStringLiteral("NOT updated text to:"), value,
+                         index == 13 || index == 15);
+}
+
+qint32 MAXACTNo() {
+    return Module().Aggregate(QStringLiteral("SELECT MAX(") + F(2) + QStringLiteral(") ") +
+                                  QStringLiteral(" FROM ") + kTable + QStringLiteral(" WHERE ") + F(1) +
+                                  QStringLiteral(" = ") + QString::number(CurEntityNo),
+                              QStringLiteral("SQL MAXACTNo Error"), EntityObject());
+}
+
+qint32 ACTSQLCountLive() {
+    // SQLite has no LEFT(); its SUBSTR form means the same.
+    const bool sqlite = SQLConnected() && SQLConn().GetEngine() == db::Engine::SQLite;
+    const QString prefix = sqlite ? QStringLiteral(" AND SUBSTR(") + F(3) + QStringLiteral(",1,4) <> ")
+                                  : QStringLiteral(" AND LEFT(") + F(3) + QStringLiteral(",4) <> ");
+    return Module().Aggregate(QStringLiteral("SELECT COUNT(*) ") + QStringLiteral(" FROM ") + kTable +
+                                  QStringLiteral(" WHERE ") + F(1) + QStringLiteral(" = ") +
+                                  QString::number(CurEntityNo) + QStringLiteral(" AND ") + F(2) +
+                                  QStringLiteral(" > 0 ") + prefix + QStringLiteral("'~Del'"),
+                              QStringLiteral("SQL Count Error"), EntityObject());
+}
+
+void ACTSQLRangeOpen(RecordsetVar& rs, short& found, qint32 lowCode, qint32 highCode) {
+    QString sql = QStringLiteral("SELECT * ") + QStringLiteral(" FROM ") + kTable +
+                  QStringLiteral(" WHERE ") + F(1) + QStringLiteral(" = ") + QString::number(CurEntityNo) +
+                  QStringLiteral(" AND ") + F(2) + QStringLiteral(" > 0");
+    if (lowCode > 0)
+        sql += QStringLiteral(" AND ") + F(7) + QStringLiteral(" >= ") + QString::number(lowCode);
+    if (highCode > 0)
+        sql += QStringLiteral(" AND ") + F(7) + QStringLiteral(" <= ") + QString::number(highCode);
+    sql += QStringLiteral(" ORDER BY ") + F(2);
+    Module().RangeOpen(rs, sql, found, QStringLiteral("SQL Account Range Exist Error"));
+}
+
+void ACTSQLRangeRead(RecordsetVar& rs, qint16& entity, qint32& account, QString& name, qint32& code,
+                     std::span<qint32> checks, std::span<qint16> dates, std::span<double> amounts,
+                     QString& desc, qint16& formatType, bool& cashFlow, double& activeFrom, double& activeTo,
+                     short& found) {
+    if (!Module().RangeAtRow(rs, found)) return;
+    entity = static_cast<qint16>(SQLGetValue(F(1), rs).toInt());
+    account = SQLGetValue(F(2), rs).toInt();
+    name = SQLGetNumberText(F(3), rs);
+    code = SQLGetValue(F(7), rs).toInt();
+    const QVariant flow = SQLGetValue(F(9), rs);
+    cashFlow = flow.toDouble() != 0 || IsTrueText(flow.toString());
+    activeFrom = SQLGetDate(F(5), rs);
+    activeTo = SQLGetDate(F(6), rs);
+    if (ACTHasDetail(account, code)) {
+        dates[1] = SQLGetPackedDate(F(17), rs);
+        dates[2] = SQLGetPackedDate(F(11), rs);
+        dates[3] = SQLGetPackedDate(F(12), rs);
+        checks[0] = SQLGetValue(F(23), rs).toInt();
+        amounts[0] = CentsFromDollars(ValueOf(F(19), rs));
+        amounts[1] = CentsFromDollars(ValueOf(F(22), rs));
+        amounts[2] = ValueOf(F(18), rs);
+        amounts[3] = ValueOf(F(21), rs);
+        amounts[4] = ValueOf(F(24), rs);
+        amounts[5] = CentsFromDollars(ValueOf(F(20), rs));
+        desc = SQLGetNumberText(F(15), rs);
+        formatType = static_cast<qint16>(SQLGetValue(F(10), rs).toInt());
+    } else {
+        dates[1] = dates[2] = dates[3] = 0;
+        checks[0] = 0;
+        for (int i = 0; i <= 5; ++i)
+            amounts[i] = 0;
+        desc.clear();
+        formatType = 0;
+    }
+    Module().RangeAdvance(rs);
+}
+
+void ACTSQLRangeNextDates(RecordsetVar& rs, qint32& account, QString& name, qint32& code,
+                          std::span<qint32> checks, std::span<qint16> dates, std::span<double> amounts,
+                          QString& desc, qint16& formatType, bool& cashFlow, double& activeFrom,
+                          double& activeTo, short& found) {
+    qint16 entity = 0;
+    ACTSQLRangeRead(rs, entity, account, name, code, checks, dates, amounts, desc, formatType, cashFlow,
+                    activeFrom, activeTo, found);
+}
+
+void ACTSQLRangeNext(RecordsetVar& rs, qint32& account, QString& name, qint32& code, std::span<qint32> checks,
+                     std::span<qint16> dates, std::span<double> amounts, QString& desc, qint16& formatType,
+                     bool& cashFlow, short& found) {
+    double from = 0, to = 0;
+    ACTSQLRangeNextDates(rs, account, name, code, checks, dates, amounts, desc, formatType, cashFlow, from,
+                         to, found);
+}
+
+void ACTSQLRangeNextYears(RecordsetVar& rs, qint32& account, QString& name, qint32& code,
+                          std::span<qint32> checks, std::span<qint16> dates, std::span<double> amounts,
+                          QString& desc, qint16& formatType, bool& cashFlow, QString& fromYear,
+                          QString& toYear, short& found) {
+    double from = 0, to = 0;
+    ACTSQLRangeNextDates(rs, account, name, code, checks, dates, amounts, desc, formatType, cashFlow, from,
+                         to, found);
+    if (found != 0) {
+        fromYear = ACTStartYearText(from);
+        toYear = ACTDeleteYearText(to);
+    }
+}
+
+void ACTSQLRangeClose(RecordsetVar& rs) {
+    Module().RangeClose(rs);
+}
+
+QString ACTStartYearText(double date) {
+    if (date > 0) return QString::number(vb::SerialToDate(date).year());
+    return QStringLiteral(" ");
+}
+
+QString ACTDeleteYearText(double date) {
+    return ACTStartYearText(date);
+}
+
+bool ACTSQLAddNew(qint32& account, const QString& name) {
+    const QString entity = vb::Str(static_cast<long long>(CurEntityNo));
+    auto tail = [&] {
+        return kTable + entity + vb::Str(static_cast<long long>(account)) + QLatin1Char(' ') + name;
+    };
+    TransactionFrame frame;
+    frame.table = kTable;
+    frame.traceTail = tail;
+    frame.restart = [&] { account = MAXACTNo() + 1; };
+    frame.giveUp = [&] {
+        account = 0;
+        const QString end = kTable + entity + vb::Str(static_cast<long long>(account));
+        frame.yesWord = QStringLiteral("Retry? Add - Yes ") + end;
+        frame.noWord = QStringLiteral("Retry? Add - No ") + end;
+    };
+    frame.busyQuestion = [&](const db::DbError& e) {
+        return QStringLiteral("Database is currently busy. Trying to save new account. (") +
+               vb::Str(static_cast<long long>(account)) + QStringLiteral(")") + CRLF +
+               QStringLiteral(" Error") + vb::Str(e.Number()) + CRLF + e.Description() + CRLF + CRLF +
+               QStringLiteral("Retry saving account? ");
+    };
+    frame.errorText = [&](const db::DbError& e) {
+        return QStringLiteral("SQL Insert Error") + vb::Str(e.Number()) + CRLF + e.Description() + CRLF +
+               AccountObject(account);
+    };
+    // The number search: a taken number (or one at or below 0, which no account may have)
+    // moves to MAXACTNo + 1 and then up by one until free.
+    frame.steps.push_back([&](db::Recordset&) {
+        bool first = true;
+        while (account <= 0 || ACTSQLExist(account)) {
+            if (SQLLogOn()) SQLLog(0, QStringLiteral("Record Exist ") + tail());
+            if (first) {
+                account = MAXACTNo() + 1;
+                first = false;
+            } else {
+                ++account;
+            }
+        }
+    });
+    frame.steps.push_back([&](db::Recordset& rs) {
+        if (SQLLogOn()) SQLLog(rs.GetLockType(), QStringLiteral(".AddNew ") + tail());
+        rs.AddNew();
+        rs.SetValue(F(1), static_cast<int>(CurEntityNo));
+        rs.SetValue(F(2), account);
+        rs.SetValue(F(3), name);
+    });
+    frame.steps.push_back([&](db::Recordset& rs) {
+        if (SQLLogOn()) SQLLog(rs.GetLockType(), QStringLiteral(".Update ") + tail());
+        rs.Update();
+    });
+    if (!RunTransactionFrame(frame)) {
+        account = 0; // nothing was committed
+        return false;
+    }
+    return true;
+}
+
+namespace {
+bool SetYear(qint32 account, const QString& yearText, const QString& monthDay, const QString& word,
+             bool start) {
+    double date = 0;
+    if (!yearText.trimmed().isEmpty()) {
+        const QString text = monthDay + yearText;
+        if (const auto parsed = vb::ParseDate(text))
+            date = vb::DateToSerial(*parsed);
+        else
+            vb::MsgBox(word + text, vb::vbOKOnly);
+    }
+    return start ? ACTSQLUpdateStartDate(account, date) : ACTSQLUpdateDeleteDate(account, date);
+}
+} // namespace
+
+bool ACTSetStartYear(qint32 account, const QString& yearText) {
+    return SetYear(account, yearText, QStringLiteral("01-01-"), QStringLiteral("Invalid Active From Date:"),
+                   true);
+}
+
+bool ACTSetDeleteYear(qint32 account, const QString& yearText) {
+    return SetYear(account, yearText, QStringLiteral("12-31-"), QStringLiteral("Invalid Active To Date:"),
+                   false);
+}
+
+bool ACTSQLUpdateStartDate(qint32 account, double date) {
+    return UpdateOne(account, SQLSetText(F(5), SQLDateText(date)));
+}
+
+bool ACTSQLUpdateDeleteDate(qint32 account, double date) {
+    return UpdateOne(account, SQLSetText(F(6), SQLDateText(date)));
+}
+
+} // namespace mv

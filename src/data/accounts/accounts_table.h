@@ -1,0 +1,111 @@
+#pragma once
+// The Accounts table module: one row per account of each entity, keyed by Entity_No and
+// Account_No (the internal number). Income and expense accounts (code 20000 and up) and
+// account -1 have no detail columns; the writers leave those out and the readers give empty
+// values for them. Money columns hold dollars; callers pass whole cents.
+//
+// An account is passed as separate arguments, as the record-style callers hold it:
+//   checks[0]             Last_Check_No
+//   dates[1], [2], [3]    packed Evaluation_Date, Date_Acquired, Date_Sold
+//   amounts[0] .. [5]     Tax_Basis (cents), Proceeds (cents), Price, Qty, Form_No,
+//                         Cost_Basis (cents)
+// Active From and Active To (Start_Date, Delete_Date) are date serials, 0 for no date.
+#include "data/core/sql_exec.h"
+
+#include <QString>
+
+#include <span>
+
+namespace mv {
+
+inline constexpr const char* kAccountsTable = "Accounts";
+
+QString ACTFieldName(int index); // 1 to 24; any other index shows a box and gives ""
+QString ACTKeyWhere(long entity, qint32 account);
+void ACTOpenRead();
+void ACTCloseRead();
+void ACTOpenWrite();
+void ACTCloseWrite();
+
+// True when the account keeps the detail columns: code below 20000 and number not -1.
+bool ACTHasDetail(qint32 account, qint32 code);
+
+// Reads one account (empty values when there is no such row). With callerRs and a non-zero
+// useRow, the fields come from the caller's current row instead (its clone stays in the
+// module until the next open or close). For an account without detail the amount array is
+// left as passed (it may hold that account's budgets).
+void ACTSQLReadwithDates(qint32 account, QString& name, qint32& code, std::span<qint32> checks,
+                         std::span<qint16> dates, std::span<double> amounts, QString& desc,
+                         qint16& formatType, bool& cashFlow, double& activeFrom, double& activeTo,
+                         RecordsetVar* callerRs = nullptr, short useRow = 0);
+void ACTSQLRead(qint32 account, QString& name, qint32& code, std::span<qint32> checks,
+                std::span<qint16> dates, std::span<double> amounts, QString& desc, qint16& formatType,
+                bool& cashFlow, RecordsetVar* callerRs = nullptr, short useRow = 0);
+void ACTSQLReadName(qint32 account, QString& name);
+bool ACTSQLExist(qint32 account);
+
+// Whole-row writers; true when the statement ran. A Form_No (amounts[4]) of magnitude above
+// 32767 is written, and left in the caller's array, as 0.
+bool ACTSQLAdd(qint32 account, const QString& name, qint32 code, qint16 accountClass,
+               std::span<const qint32> checks, std::span<const qint16> dates, std::span<double> amounts,
+               const QString& desc, qint16 formatType, bool cashFlow);
+bool ACTSQLUpdate(qint32 account, const QString& name, qint32 code, qint16 accountClass,
+                  std::span<const qint32> checks, std::span<const qint16> dates, std::span<double> amounts,
+                  const QString& desc, qint16 formatType, bool cashFlow);
+// Update when the row exists, else insert.
+bool ACTSQLWrite(qint32 account, const QString& name, qint32 code, qint16 accountClass,
+                 std::span<const qint32> checks, std::span<const qint16> dates, std::span<double> amounts,
+                 const QString& desc, qint16 formatType, bool cashFlow);
+
+// One-column updates; true when the statement ran.
+bool ACTSQLUpdateDesc(qint32 account, const QString& desc);
+bool ACTSQLUpdateFormatType(qint32 account, qint16 formatType);
+bool ACTSQLUpdateName(qint32 account, const QString& name);
+// By column index, for detail accounts only (for another account nothing is written and
+// the answer is true). An index the operation does not take shows a box; false.
+bool ACTSQLUpdateAmount(qint32 account, int index, qint32 code, double value); // 10,18,21,24; 19,20,22 cents
+bool ACTSQLUpdateDate(qint32 account, int index, qint32 code, qint16 packedDate);    // 11, 12, 17
+bool ACTSQLUpdateLong(qint32 account, int index, qint32 code, qint32 value);         // 23
+bool ACTSQLUpdateText(qint32 account, int index, qint32 code, const QString& value); // 13, 15
+
+// Highest Account_No of the entity (0 when none); accounts above 0 not named "~Del...".
+qint32 MAXACTNo();
+qint32 ACTSQLCountLive();
+
+// Scans of the entity's accounts above 0 in Account_No order, optionally within a range of
+// codes (a bound of 0 or less is no bound), on a recordset the caller owns. found is -1 while
+// a row was read, 0 at the end.
+void ACTSQLRangeOpen(RecordsetVar& rs, short& found, qint32 lowCode, qint32 highCode);
+void ACTSQLRangeRead(RecordsetVar& rs, qint16& entity, qint32& account, QString& name, qint32& code,
+                     std::span<qint32> checks, std::span<qint16> dates, std::span<double> amounts,
+                     QString& desc, qint16& formatType, bool& cashFlow, double& activeFrom, double& activeTo,
+                     short& found);
+void ACTSQLRangeNextDates(RecordsetVar& rs, qint32& account, QString& name, qint32& code,
+                          std::span<qint32> checks, std::span<qint16> dates, std::span<double> amounts,
+                          QString& desc, qint16& formatType, bool& cashFlow, double& activeFrom,
+                          double& activeTo, short& found);
+void ACTSQLRangeNext(RecordsetVar& rs, qint32& account, QString& name, qint32& code, std::span<qint32> checks,
+                     std::span<qint16> dates, std::span<double> amounts, QString& desc, qint16& formatType,
+                     bool& cashFlow, short& found);
+void ACTSQLRangeNextYears(RecordsetVar& rs, qint32& account, QString& name, qint32& code,
+                          std::span<qint32> checks, std::span<qint16> dates, std::span<double> amounts,
+                          QString& desc, qint16& formatType, bool& cashFlow, QString& fromYear,
+                          QString& toYear, short& found);
+void ACTSQLRangeClose(RecordsetVar& rs);
+
+// The year of a date serial as text, " " for no date.
+QString ACTStartYearText(double date);
+QString ACTDeleteYearText(double date);
+
+// Adds a row with only the entity, a free number and the name, inside a database
+// transaction with busy retries. `account` proposes the number (one at or below 0 counts as
+// taken) and receives the number used, or 0 when nothing was added. True when added.
+bool ACTSQLAddNew(qint32& account, const QString& name);
+
+// Active years: "2005" sets 2005-01-01 (From) or 2005-12-31 (To); empty sets no date.
+bool ACTSetStartYear(qint32 account, const QString& yearText);
+bool ACTSetDeleteYear(qint32 account, const QString& yearText);
+bool ACTSQLUpdateStartDate(qint32 account, double date);
+bool ACTSQLUpdateDeleteDate(qint32 account, double date);
+
+} // namespace mv

@@ -1,0 +1,457 @@
+#include "data/accounts/balances_table.h"
+
+#include "data/core/field_readers.h"
+#include "data/core/table_module.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_number.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/globals.h"
+#include "shell/numbers.h"
+
+#include <QDate>
+
+namespace mv {
+
+namespace {
+const QString CRLF = QStringLiteral("\r\n");
+const QString kTable = QString::fromLatin1(kBalancesTable);
+const QString kNoDate = QStringLiteral("1801-01-01");
+
+TableModule& Module() {
+    static TableModule module(kTable, BALFieldName);
+    return module;
+}
+
+QString F(int index) {
+    return BALFieldName(index);
+}
+QString Col(int index, int month) {
+    return BALFieldName(index) + QString::number(month);
+}
+QString Num(long long n) {
+    return vb::Str(n);
+}
+QString Where(qint32 account, int year) {
+    return BALKeyWhere(CurEntityNo, account, year);
+}
+QString Dollars(double cents) {
+    return vb::NumberText(DollarsFromCents(cents));
+}
+bool HasRow(RecordsetVar& rs) {
+    return rs && rs->IsOpen() && rs->RecordCount() > 0 && !rs->Eof();
+}
+double Money(RecordsetVar& rs, const QString& column) {
+    return CentsFromDollars(SQLGetValue(column, rs).toDouble());
+}
+
+bool StoresBudget(int kind) {
+    return kind == 2 || kind == 4 || kind == 7 || kind == 8;
+}
+bool StoresPayment(int kind) {
+    return kind >= 5 && kind <= 8;
+}
+bool StoresBalance(int kind) {
+    return kind == 3 || kind == 4 || kind == 6 || kind == 8;
+}
+
+bool RefuseKind1(qint32 account, int kind) {
+    if (kind != 1) return false;
+    vb::MsgBox(QStringLiteral("Bal with update name only for ") + Num(account), vb::vbOKOnly);
+    return true;
+}
+
+QString YearObject(qint32 account, int year) {
+    return QStringLiteral("for account:") + Num(account) + CRLF + QStringLiteral("for balances for year:") +
+           Num(year);
+}
+
+// Runs one statement for writing under the operation's box; true when it ran.
+bool WriteTrapped(const QString& sql, const QString& phrase, const QString& object, bool quiet = false) {
+    bool ran = false;
+    BALOpenWrite();
+    const StepOutcome outcome = TrapStep(
+        [&] {
+            long errorNumber = 0;
+            ran = SQLQuery(sql, Module().Rs(), errorNumber, quiet);
+        },
+        phrase, object);
+    BALCloseWrite();
+    return ran && outcome == StepOutcome::Done;
+}
+
+QStringList KeyItems(qint32 account, int year) {
+    return {SQLSetText(F(1), QString::number(CurEntityNo)), SQLSetText(F(2), QString::number(account)),
+            SQLSetText(F(3), QString::number(year))};
+}
+
+QString InsertStatement(qint32 account, int kind, int year, std::span<const double> balance,
+                        std::span<const double> budget, double payment) {
+    QStringList columns{F(1), F(2), F(3)};
+    QStringList values{SQLQuoteInt(static_cast<qint16>(CurEntityNo)), SQLQuoteLong(account),
+                       SQLQuoteInt(static_cast<qint16>(year))};
+    if (StoresBudget(kind))
+        for (int m = 1; m <= 12; ++m) {
+            columns << Col(6, m);
+            values << SQLQuoteDouble(DollarsFromCents(budget[m]));
+        }
+    if (StoresPayment(kind)) {
+        columns << F(4);
+        values << SQLQuoteDouble(DollarsFromCents(payment));
+    }
+    if (StoresBalance(kind))
+        for (int m = 0; m <= 12; ++m) {
+            columns << Col(5, m);
+            values << SQLQuoteDouble(DollarsFromCents(balance[m]));
+        }
+    for (int m = 0; m <= 12; ++m) {
+        for (int field = 7; field <= 10; ++field) {
+            columns << Col(field, m);
+            values << SQLQuoteDouble(0);
+        }
+        columns << Col(11, m);
+        values << SQLQuote(kNoDate);
+    }
+    return InsertText(kTable, columns, values);
+}
+
+// Dates in date order; no date (0) is never later than another.
+bool IsLater(qint16 date, qint16 reference) {
+    if (date == 0) return false;
+    if (reference == 0) return true;
+    return PackedDateToDate(date) > PackedDateToDate(reference);
+}
+
+// The insert, run quietly first: when it fails because the row now exists (another user
+// added it after our exists test), `duplicate` is set and the caller takes the update path.
+bool InsertRow(const QString& sql, qint32 account, int year, bool& duplicate) {
+    duplicate = false;
+    const QString phrase = QStringLiteral("SQL Add Error");
+    if (WriteTrapped(sql, phrase, YearObject(account, year), true)) return true;
+    if (BALSQLExist(account, year)) {
+        duplicate = true;
+        return false;
+    }
+    return WriteTrapped(sql, phrase, YearObject(account, year));
+}
+} // namespace
+
+QString BALFieldName(int index) {
+    static const char* const names[] = {nullptr,  "Entity_No", "Account_No", "Yr",  "Payment", "Balance",
+                                        "Budget", "Cost",      "Tax",        "Qty", "Price",   "Eval_Date"};
+    if (index >= 1 && index <= 11) return QString::fromLatin1(names[index]);
+    return InvalidFieldIndex(index, QStringLiteral(" for BALFieldName$()"));
+}
+
+QString BALKeyWhere(long entity, qint32 account, int year) {
+    return KeyWhere({{F(1), entity}, {F(2), account}, {F(3), year}});
+}
+
+void BALOpenRead() {
+    Module().OpenRead();
+}
+void BALCloseRead() {
+    Module().CloseRead();
+}
+void BALOpenWrite() {
+    Module().OpenWrite();
+}
+void BALCloseWrite() {
+    Module().CloseWrite();
+}
+
+void BALSQLReadUnpack(RecordsetVar& rs, int kind, int fromMonth, int toMonth, std::span<double> balance,
+                      std::span<double> budget, double& payment) {
+    if (toMonth == 0) toMonth = 12;
+    if (fromMonth == 0) fromMonth = 1;
+    int month = 0;
+    TrapStep(
+        [&] {
+            const bool row = HasRow(rs);
+            if (kind == 2 || kind == 4) {
+                budget[0] = 0;
+                for (month = fromMonth; month <= toMonth; ++month)
+                    budget[month] = row ? Money(rs, Col(6, month)) : 0;
+                payment = row ? Money(rs, F(4)) : 0;
+            }
+            if (kind == 3 || kind == 4) {
+                month = 0;
+                balance[0] = row ? Money(rs, Col(5, 0)) : 0;
+                for (month = fromMonth; month <= toMonth; ++month)
+                    balance[month] = row ? Money(rs, Col(5, month)) : 0;
+            }
+        },
+        QStringLiteral("SQL Unpack Error"), QStringLiteral("from BALSQLReadUnpack ") + Num(month));
+}
+
+void BALSQLReadUnpackAL(RecordsetVar& rs, std::span<double> cost, std::span<double> tax,
+                        std::span<double> qty, std::span<double> price, std::span<qint16> evalDate) {
+    TrapStep(
+        [&] {
+            const bool row = HasRow(rs);
+            for (int m = 0; m <= 12; ++m) {
+                cost[m] = row ? Money(rs, Col(7, m)) : 0;
+                tax[m] = row ? Money(rs, Col(8, m)) : 0;
+                qty[m] = row ? SQLGetValue(Col(9, m), rs).toDouble() : 0;
+                price[m] = row ? SQLGetValue(Col(10, m), rs).toDouble() : 0;
+                evalDate[m] = row ? SQLGetPackedDate(Col(11, m), rs) : 0;
+            }
+        },
+        QStringLiteral("SQL Unpack Error"), QStringLiteral("from BALSQLReadUnpack"));
+}
+
+void BALSQLRead(qint32 account, int kind, int year, std::span<double> balance, std::span<double> budget,
+                double& payment) {
+    BALOpenRead();
+    Module().Query(SelectText(QStringLiteral("*"), kTable, Where(account, year)));
+    BALSQLReadUnpack(Module().Rs(), kind, 0, 12, balance, budget, payment);
+    BALCloseRead();
+}
+
+void BALSQLReadAll(qint32 account, int kind, int year, std::span<double> balance, std::span<double> budget,
+                   double& payment, std::span<double> cost, std::span<double> tax, std::span<double> qty,
+                   std::span<double> price, std::span<qint16> evalDate) {
+    BALOpenRead();
+    Module().Query(SelectText(QStringLiteral("*"), kTable, Where(account, year)));
+    BALSQLReadUnpack(Module().Rs(), kind, 0, 12, balance, budget, payment);
+    BALSQLReadUnpackAL(Module().Rs(), cost, tax, qty, price, evalDate);
+    BALCloseRead();
+}
+
+bool BALSQLExist(qint32 account, int year) {
+    return Module().Exists(SelectText(F(2), kTable, Where(account, year)),
+                           QStringLiteral("SQL Record Exist Error"), YearObject(account, year));
+}
+
+void BALSQLGetAmount(qint32 account, int year, int field, double& amount, int month) {
+    BALOpenRead();
+    Module().Query(SelectText(QStringLiteral("*"), kTable, Where(account, year)));
+    RecordsetVar& rs = Module().Rs();
+    TrapStep(
+        [&] {
+            if (field == 4)
+                amount = CentsFromDollars(SQLGetDouble(F(4), rs));
+            else if (field >= 5 && field <= 8)
+                amount = CentsFromDollars(SQLGetDouble(Col(field, month), rs));
+            else if (field == 9 || field == 10)
+                amount = SQLGetDouble(Col(field, month), rs);
+            else
+                vb::MsgBox(QStringLiteral("BALSQL Get Amount for invalid field") + Num(field), vb::vbOKOnly);
+        },
+        QStringLiteral("SQL Read Error"),
+        QStringLiteral("for account:") + Num(account) + CRLF + QStringLiteral("for getting amt for field") +
+            Num(field) + QStringLiteral("  for year:") + Num(year));
+    BALCloseRead();
+}
+
+bool BALSQLWrite(qint32 account, int kind, int year, std::span<const double> balance,
+                 std::span<const double> budget, double payment) {
+    if (BALSQLExist(account, year)) return BALSQLUpdate(account, kind, year, balance, budget, payment);
+    return BALSQLAdd(account, kind, year, balance, budget, payment);
+}
+
+bool BALSQLAdd(qint32 account, int kind, int year, std::span<const double> balance,
+               std::span<const double> budget, double payment) {
+    if (RefuseKind1(account, kind)) return false;
+    bool duplicate = false;
+    if (InsertRow(InsertStatement(account, kind, year, balance, budget, payment), account, year, duplicate))
+        return true;
+    return duplicate && BALSQLUpdate(account, kind, year, balance, budget, payment);
+}
+
+bool BALSQLUpdate(qint32 account, int kind, int year, std::span<const double> balance,
+                  std::span<const double> budget, double payment) {
+    if (RefuseKind1(account, kind)) return false;
+    QStringList items = KeyItems(account, year);
+    if (StoresBudget(kind))
+        for (int m = 1; m <= 12; ++m)
+            items << SQLSetText(Col(6, m), Dollars(budget[m]));
+    if (StoresPayment(kind)) items << SQLSetText(F(4), Dollars(payment));
+    if (StoresBalance(kind))
+        for (int m = 0; m <= 12; ++m)
+            items << SQLSetText(Col(5, m), Dollars(balance[m]));
+    return WriteTrapped(UpdateText(kTable, items, Where(account, year)), QStringLiteral("SQL Update Error"),
+                        QStringLiteral("for balances for account:") + Num(account));
+}
+
+bool BALSQLUpdatePayment(qint32 account, int year, double payment) {
+    return WriteTrapped(UpdateText(kTable, {SQLSetText(F(4), Dollars(payment))}, Where(account, year)),
+                        QStringLiteral("SQL Update Error"),
+                        QStringLiteral("for payment amount for account:") + Num(account));
+}
+
+bool BALSQLUpdateALInfo(qint32 account, int year, std::span<const double> cost, std::span<const double> tax,
+                        std::span<const double> qty, std::span<const double> price,
+                        std::span<const qint16> evalDate) {
+    QStringList items = KeyItems(account, year);
+    for (int m = 0; m <= 12; ++m)
+        items << SQLSetText(Col(7, m), Dollars(cost[m])) << SQLSetText(Col(8, m), Dollars(tax[m]))
+              << SQLSetText(Col(9, m), vb::NumberText(qty[m]))
+              << SQLSetText(Col(10, m), vb::NumberText(price[m]))
+              << SQLSetText(Col(11, m), SQLPackedDateText(evalDate[m]));
+    return WriteTrapped(UpdateText(kTable, items, Where(account, year)), QStringLiteral("SQL Update Error"),
+                        QStringLiteral("for A/L Info amounts for account:") + Num(account));
+}
+
+bool BALSQLAddToMonth(qint32 account, int year, int month, double amount) {
+    if (month < 0 || month > 12) {
+        vb::MsgBox(QStringLiteral("Invalid month") + Num(month) +
+                       QStringLiteral(" for Add to Balance for Account#") + Num(account) +
+                       QStringLiteral(" Entity#") + Num(CurEntityNo) + QStringLiteral(" for Year") +
+                       Num(year) + QStringLiteral(" for amount ") + Dollars(amount),
+                   vb::vbOKOnly);
+        return false;
+    }
+    const QString object = QStringLiteral("for balances for account:") + Num(account);
+    auto addInPlace = [&] {
+        QStringList items;
+        const QString dollars = Dollars(amount);
+        for (int m = month; m <= 12; ++m)
+            items << Col(5, m) + QStringLiteral(" = ") + Col(5, m) + QStringLiteral(" + ") + dollars;
+        return WriteTrapped(UpdateText(kTable, items, Where(account, year)),
+                            QStringLiteral("SQL Add to Balance Error"), object);
+    };
+    if (BALSQLExist(account, year)) return addInPlace();
+
+    double balance[13] = {};
+    double budget[13] = {};
+    for (int m = month; m <= 12; ++m)
+        balance[m] = amount;
+    bool duplicate = false;
+    if (InsertRow(InsertStatement(account, 3, year, balance, budget, 0), account, year, duplicate))
+        return true;
+    // Someone else created the row since the test: add to it as they left it.
+    return duplicate && addInPlace();
+}
+
+int BALSQLEvalCarryEnd(qint32 account, int year, int month, qint16 referenceDate) {
+    if (month >= 12) return 12;
+    BALOpenRead();
+    Module().Query(SelectText(QStringLiteral("*"), kTable, Where(account, year)));
+    double cost[13], tax[13], qty[13], price[13];
+    qint16 dates[13] = {};
+    BALSQLReadUnpackAL(Module().Rs(), cost, tax, qty, price, dates);
+    const qint16 reference = referenceDate != 0 ? referenceDate : dates[month < 0 ? 0 : month];
+    int last = 12;
+    for (int m = month + 1; m <= 12; ++m)
+        if (IsLater(dates[m], reference)) {
+            last = m - 1;
+            break;
+        }
+    BALCloseRead();
+    return last;
+}
+
+bool BALSQLUpdateAmount(qint32 account, int year, int field, double value, double change, int month) {
+    if (field < 7 || field > 10) {
+        vb::MsgBox(QStringLiteral("BALSQL Update Amount for invalid field") + Num(field), vb::vbOKOnly);
+        return false;
+    }
+    const double scale = (field == 7 || field == 8) ? 100 : 1;
+    const int last = field == 10 ? BALSQLEvalCarryEnd(account, year, month, 0) : (change != 0 ? 12 : month);
+    QStringList items{SQLSetText(Col(field, month), vb::NumberText(value / scale))};
+    if (month < 12)
+        for (int m = month + 1; m <= last; ++m) {
+            if (field == 10)
+                items << SQLSetText(Col(10, m), vb::NumberText(value));
+            else
+                items << Col(field, m) + QStringLiteral(" = ") + Col(field, m) + QStringLiteral(" + ") +
+                             vb::NumberText(change / scale);
+        }
+    return WriteTrapped(UpdateText(kTable, items, Where(account, year)), QStringLiteral("SQL Update Error"),
+                        QStringLiteral("for A/L Info Amount") + Num(field) + QStringLiteral(" for account:") +
+                            Num(account));
+}
+
+bool BALSQLUpdateDate(qint32 account, int year, int field, qint16 date, int month) {
+    if (field != 11) {
+        vb::MsgBox(QStringLiteral("BALSQL Update Date for invalid field") + Num(field), vb::vbOKOnly);
+        return false;
+    }
+    const QString text = SQLPackedDateText(date);
+    QStringList items{SQLSetText(Col(11, month), text)};
+    if (month < 12) {
+        const int last = BALSQLEvalCarryEnd(account, year, month, date);
+        for (int m = month + 1; m <= last; ++m)
+            items << SQLSetText(Col(11, m), text);
+    }
+    return WriteTrapped(UpdateText(kTable, items, Where(account, year)), QStringLiteral("SQL Update Error"),
+                        QStringLiteral("for A/L Info Date") + Num(field) + QStringLiteral(" for account:") +
+                            Num(account));
+}
+
+void BALSQLRangeQuery(RecordsetVar& rs, int fromYear, int toYear, bool& found) {
+    QString sql = QStringLiteral("SELECT * ") + QStringLiteral(" FROM ") + kTable +
+                  QStringLiteral(" WHERE ") + F(1) + QStringLiteral(" = ") + QString::number(CurEntityNo) +
+                  QStringLiteral(" AND ") + F(2) + QStringLiteral(" > 0");
+    if (fromYear == toYear)
+        sql += QStringLiteral(" AND ") + F(3) + QStringLiteral(" = ") + QString::number(fromYear);
+    else
+        sql += QStringLiteral(" AND ") + F(3) + QStringLiteral(" >= ") + QString::number(fromYear) +
+               QStringLiteral(" AND ") + F(3) + QStringLiteral(" <= ") + QString::number(toYear);
+    sql += QStringLiteral(" ORDER BY ") + F(2);
+    if (fromYear != toYear) sql += QStringLiteral(", ") + F(3);
+    short flag = found ? -1 : 0;
+    Module().RangeOpen(rs, sql, flag, QStringLiteral("SQL Account Range Exist Error"));
+    found = flag != 0;
+}
+
+void BALSQLRangeOpen(RecordsetVar& rs, int year, bool& found) {
+    BALSQLRangeQuery(rs, year, year, found);
+}
+
+void BALSQLRangeRead(RecordsetVar& rs, int& year, qint32& account, int kind, int fromMonth, int toMonth,
+                     std::span<double> balance, std::span<double> budget, double& payment,
+                     std::span<double> cost, std::span<double> tax, std::span<double> qty,
+                     std::span<double> price, std::span<qint16> evalDate, bool& found) {
+    short flag = 0;
+    found = Module().RangeAtRow(rs, flag);
+    if (!found) return;
+    year = SQLGetValue(F(3), rs).toInt();
+    account = SQLGetValue(F(2), rs).toInt();
+    if (kind == 3 || kind == 4) BALSQLReadUnpack(rs, kind, fromMonth, toMonth, balance, budget, payment);
+    if (kind == 4) BALSQLReadUnpackAL(rs, cost, tax, qty, price, evalDate);
+    Module().RangeAdvance(rs);
+}
+
+void BALSQLRangeNext(RecordsetVar& rs, qint32& account, int kind, int fromMonth, int toMonth,
+                     std::span<double> balance, std::span<double> budget, double& payment,
+                     std::span<double> cost, std::span<double> tax, std::span<double> qty,
+                     std::span<double> price, std::span<qint16> evalDate, bool& found) {
+    int year = 0;
+    BALSQLRangeRead(rs, year, account, kind, fromMonth, toMonth, balance, budget, payment, cost, tax, qty,
+                    price, evalDate, found);
+}
+
+void BALSQLRangeClose(RecordsetVar& rs) {
+    Module().RangeClose(rs);
+}
+
+bool BALSQLAllZero(qint32 account) {
+    bool allZero = true;
+    RecordsetVar rs;
+    OpenTableReadOnly(kTable, rs);
+    long errorNumber = 0;
+    SQLQuery(QStringLiteral("SELECT * ") + QStringLiteral(" FROM ") + kTable + QStringLiteral(" WHERE ") +
+                 F(1) + QStringLiteral(" = ") + QString::number(CurEntityNo) + QStringLiteral(" AND ") +
+                 F(2) + QStringLiteral(" = ") + QString::number(account),
+             rs, errorNumber, false);
+    TrapStep(
+        [&] {
+            if (!HasRow(rs)) return;
+            double balance[13] = {}, budget[13] = {};
+            double payment = 0;
+            for (rs->MoveFirst(); !rs->Eof() && allZero; rs->MoveNext()) {
+                BALSQLReadUnpack(rs, 3, 0, 12, balance, budget, payment);
+                for (double b : balance)
+                    if (b != 0) {
+                        allZero = false;
+                        break;
+                    }
+            }
+        },
+        QStringLiteral("SQL Balance All Bal Zero Error"), QStringLiteral("for account:") + Num(account));
+    CloseTableRS(kTable, rs);
+    return allZero;
+}
+
+} // namespace mv

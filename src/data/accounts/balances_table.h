@@ -1,0 +1,91 @@
+#pragma once
+// The Balances table module: one row per entity, account and year with the figures of the
+// year by month (columns Balance0..12, Budget1..12, Payment, and Cost, Tax, Qty, Price,
+// Eval_Date 0..12). Callers hold a row as separate arrays of 13 elements (months 0 to 12):
+// money in whole cents, Qty and Price unscaled, valuation dates packed (0 = no date).
+//
+// The balance kind chooses the groups of the balance part a read fills or a whole-row write
+// stores: 2 budgets and payment (read) / budgets (write), 3 balances, 4 both; the write kinds
+// 5 to 8 add the payment (5 payment, 6 payment and balances, 7 budgets and payment, 8 all).
+// Kind 1 is refused by the writers with a message; other kinds store only the key.
+#include "data/core/sql_exec.h"
+
+#include <QString>
+
+#include <span>
+
+namespace mv {
+
+inline constexpr const char* kBalancesTable = "Balances";
+
+// 1 Entity_No, 2 Account_No, 3 Yr, 4 Payment, then the stems 5 Balance, 6 Budget, 7 Cost,
+// 8 Tax, 9 Qty, 10 Price, 11 Eval_Date (followed by the month in plain digits).
+QString BALFieldName(int index);
+QString BALKeyWhere(long entity, qint32 account, int year);
+void BALOpenRead();
+void BALCloseRead();
+void BALOpenWrite();
+void BALCloseWrite();
+
+// From the current row of rs ("no row" when it has none): the balance part as the kind asks,
+// months fromMonth to toMonth (toMonth 0 means 12; balance month 0 is always filled).
+void BALSQLReadUnpack(RecordsetVar& rs, int kind, int fromMonth, int toMonth, std::span<double> balance,
+                      std::span<double> budget, double& payment);
+void BALSQLReadUnpackAL(RecordsetVar& rs, std::span<double> cost, std::span<double> tax,
+                        std::span<double> qty, std::span<double> price, std::span<qint16> evalDate);
+
+void BALSQLRead(qint32 account, int kind, int year, std::span<double> balance, std::span<double> budget,
+                double& payment);
+void BALSQLReadAll(qint32 account, int kind, int year, std::span<double> balance, std::span<double> budget,
+                   double& payment, std::span<double> cost, std::span<double> tax, std::span<double> qty,
+                   std::span<double> price, std::span<qint16> evalDate);
+bool BALSQLExist(qint32 account, int year);
+// field 4 Payment (month unused), 5 to 8 money of the month in cents, 9 and 10 as stored.
+void BALSQLGetAmount(qint32 account, int year, int field, double& amount, int month);
+
+// Whole-row writes; true when the row was written. A new row always starts with zero cost,
+// tax, quantity and price and no valuation dates.
+bool BALSQLWrite(qint32 account, int kind, int year, std::span<const double> balance,
+                 std::span<const double> budget, double payment);
+// Insert; when another user inserted the row meanwhile, the update is made instead.
+bool BALSQLAdd(qint32 account, int kind, int year, std::span<const double> balance,
+               std::span<const double> budget, double payment);
+bool BALSQLUpdate(qint32 account, int kind, int year, std::span<const double> balance,
+                  std::span<const double> budget, double payment);
+bool BALSQLUpdatePayment(qint32 account, int year, double payment);
+bool BALSQLUpdateALInfo(qint32 account, int year, std::span<const double> cost, std::span<const double> tax,
+                        std::span<const double> qty, std::span<const double> price,
+                        std::span<const qint16> evalDate);
+
+// Adds the amount (cents) to the balance of the month and of every later month; a year
+// without a row gets one. False for a month outside 0 to 12 (after its box) or a failure.
+bool BALSQLAddToMonth(qint32 account, int year, int month, double amount);
+// Sets Cost (7), Tax (8), Qty (9) or Price (10) of the month; the change carries into the
+// later months (a price up to the first month holding a later valuation date).
+bool BALSQLUpdateAmount(qint32 account, int year, int field, double value, double change, int month);
+// Sets Eval_Date (field 11) of the month, carried like a price.
+bool BALSQLUpdateDate(qint32 account, int year, int field, qint16 date, int month);
+// The last month (month to 12) that takes a valuation carried from the month; reference 0
+// means the month's stored date.
+int BALSQLEvalCarryEnd(qint32 account, int year, int month, qint16 referenceDate);
+
+// Scans of the rows of all accounts above 0 in account order, on a recordset the caller owns.
+void BALSQLRangeQuery(RecordsetVar& rs, int fromYear, int toYear, bool& found);
+void BALSQLRangeOpen(RecordsetVar& rs, int year, bool& found);
+// Kind 3 fills the balances, kind 4 also budgets, payment and the asset and liability part;
+// other kinds only the year and account. found is false at the end (nothing else changes).
+void BALSQLRangeRead(RecordsetVar& rs, int& year, qint32& account, int kind, int fromMonth, int toMonth,
+                     std::span<double> balance, std::span<double> budget, double& payment,
+                     std::span<double> cost, std::span<double> tax, std::span<double> qty,
+                     std::span<double> price, std::span<qint16> evalDate, bool& found);
+void BALSQLRangeNext(RecordsetVar& rs, qint32& account, int kind, int fromMonth, int toMonth,
+                     std::span<double> balance, std::span<double> budget, double& payment,
+                     std::span<double> cost, std::span<double> tax, std::span<double> qty,
+                     std::span<double> price, std::span<qint16> evalDate, bool& found);
+void BALSQLRangeClose(RecordsetVar& rs);
+
+// True when no year of the account has a balance other than zero (budgets, payment and the
+// asset and liability columns do not count).
+bool BALSQLAllZero(qint32 account);
+
+} // namespace mv

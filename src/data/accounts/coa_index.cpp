@@ -1,0 +1,444 @@
+#include "data/accounts/coa_index.h"
+
+#include "data/core/field_readers.h"
+#include "data/core/sql_connection.h"
+#include "data/core/table_module.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_clock.h"
+#include "platform/vb/vb_number.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/alerts.h"
+#include "shell/globals.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace mv {
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString kTable = QStringLiteral("COAIdx");
+
+bool g_stopMsgs = false;
+
+TableModule& Module() {
+    static TableModule module(kTable, GRPIDXFieldName);
+    return module;
+}
+
+QString Num(long long value) {
+    return vb::Str(value);
+}
+
+QString Entity() {
+    return QString::number(CurEntityNo);
+}
+
+QString Thing(long long number) {
+    return QStringLiteral("for GRPIDX:") + Num(number);
+}
+
+// A column value converted to a whole number of the width given; too large is an overflow.
+qint32 ToLong(const QVariant& v) {
+    bool overflow = false;
+    const qint32 n = vb::CLng(vb::Val(v.toString()), &overflow);
+    if (overflow) throw db::DbError(vb::errOverflow, vb::ErrorDescription(vb::errOverflow));
+    return n;
+}
+qint16 ToInt(const QVariant& v) {
+    bool overflow = false;
+    const qint16 n = vb::CInt(vb::Val(v.toString()), &overflow);
+    if (overflow) throw db::DbError(vb::errOverflow, vb::ErrorDescription(vb::errOverflow));
+    return n;
+}
+
+void RequireRs(RecordsetVar& rs) {
+    if (!rs || !rs->IsOpen())
+        throw db::DbError(db::errObjectClosed,
+                          QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+QString Where(qint32 position) {
+    return GRPIDXKeyWhere(CurEntityNo, position);
+}
+
+QString RangeWhere(qint32 first, qint32 last) {
+    return QStringLiteral("Entity_No = ") + Entity() + QStringLiteral(" AND Index_No >= ") +
+           QString::number(first) + QStringLiteral(" AND Index_No <= ") + QString::number(last);
+}
+
+bool TrappedWrite(const QString& sql, const QString& phrase, long long number) {
+    bool ran = false;
+    TrapStep([&] { ran = Module().Write(sql); }, phrase, Thing(number));
+    return ran;
+}
+
+template <typename T> void GrowTo(std::vector<T>& v, size_t size) {
+    if (v.size() < size) v.resize(size, T(0));
+}
+
+} // namespace
+
+QString GRPIDXFieldName(int index) {
+    switch (index) {
+    case 1:
+        return QStringLiteral("Entity_No");
+    case 2:
+        return QStringLiteral("Index_No");
+    case 3:
+        return QStringLiteral("Account_Code");
+    case 4:
+        return QStringLiteral("Tax_Code");
+    case 5:
+        return QStringLiteral("Group_Type");
+    case 6:
+        return QStringLiteral("Pass");
+    case 7:
+        return QStringLiteral("Group_No");
+    default:
+        return InvalidFieldIndex(index, QStringLiteral(" for GRPIDXFieldName$()"),
+                                 QStringLiteral("Invalid Index"));
+    }
+}
+
+QString GRPIDXKeyWhere(long entity, qint32 position) {
+    return KeyWhere({{GRPIDXFieldName(1), entity}, {GRPIDXFieldName(2), position}});
+}
+
+void GRPIDXOpenRead() {
+    Module().OpenRead();
+}
+void GRPIDXCloseRead() {
+    Module().CloseRead();
+}
+void GRPIDXOpenWrite() {
+    Module().OpenWrite();
+}
+void GRPIDXCloseWrite() {
+    Module().CloseWrite();
+}
+
+bool GRPIDXStopMsgs() {
+    return g_stopMsgs;
+}
+
+void GRPIDXSQLReadAll(std::vector<qint32>& accountCode, std::vector<qint16>& pass,
+                      std::vector<qint32>& groupNo, std::vector<qint16>& taxCode,
+                      std::vector<qint16>& groupType) {
+    int retries = 0;
+    RecordsetVar& rs = Module().Rs();
+    for (;;) { // one pass per load; a reload starts here again
+        COAIdxEntry row0;
+        GRPIDXSQLRead(0, row0);
+        const qint32 n = row0.Account_Code;
+        const size_t size = static_cast<size_t>(std::max<qint32>(n, 0)) + 1;
+        for (auto* v : {&accountCode, &groupNo})
+            GrowTo(*v, size);
+        for (auto* v : {&pass, &taxCode, &groupType})
+            GrowTo(*v, size);
+        accountCode[0] = row0.Account_Code;
+        groupType[0] = row0.Group_Type;
+        taxCode[0] = row0.Tax_Code;
+        pass[0] = row0.Pass;
+        groupNo[0] = row0.Group_No;
+
+        GRPIDXOpenRead();
+        Module().Query(SelectText(QStringLiteral("*"), kTable, QStringLiteral("Entity_No = ") + Entity()) +
+                       QStringLiteral(" ORDER BY Index_No"));
+        if (n <= 0) {
+            GRPIDXCloseRead();
+            return;
+        }
+        if (rs && rs->IsOpen() && !rs->Eof()) rs->MoveFirst();
+        bool reload = false;
+        for (qint32 i = 0; i <= n; ++i) {
+            const size_t at = static_cast<size_t>(i);
+            accountCode[at] = SQLGetLong(GRPIDXFieldName(3), rs);
+            groupType[at] = static_cast<qint16>(SQLGetLong(GRPIDXFieldName(5), rs));
+            taxCode[at] = static_cast<qint16>(SQLGetLong(GRPIDXFieldName(4), rs));
+            pass[at] = static_cast<qint16>(SQLGetLong(GRPIDXFieldName(6), rs));
+            groupNo[at] = SQLGetLong(GRPIDXFieldName(7), rs);
+            const qint32 indexNo = SQLGetLong(GRPIDXFieldName(2), rs);
+            if (indexNo != i) {
+                const QString text = QStringLiteral("COA Idx out of order at ") + Num(i) +
+                                     QStringLiteral(" for Code:") + Num(accountCode[at]) + CRLF +
+                                     QStringLiteral("for Rec#:") + Num(groupNo[at]);
+                if (retries < 3) {
+                    ++retries;
+                    vb::Pause(retries);
+                    vb::DoEvents();
+                    reload = true;
+                    break;
+                }
+                AskContinueMessages(text, g_stopMsgs);
+            }
+            if (i < n) {
+                // A recordset that never opened, or rows that run out before the count.
+                bool atEnd = !rs || !rs->IsOpen() || rs->Eof();
+                if (!atEnd) {
+                    rs->MoveNext();
+                    atEnd = rs->Eof();
+                }
+                if (atEnd) {
+                    vb::MsgBox(QStringLiteral("EOF before # of igrp records"), vb::vbOKOnly);
+                    GRPIDXCloseRead();
+                    return;
+                }
+            }
+        }
+        if (reload) continue;
+        GRPIDXCloseRead();
+        return;
+    }
+}
+
+void GRPIDXSQLReadAll(COAIdxArrays& a) {
+    GRPIDXSQLReadAll(a.Account_Code, a.Pass, a.Group_No, a.Tax_Code, a.Group_Type);
+}
+
+void GRPIDXSQLRead(qint32 position, COAIdxEntry& e) {
+    RecordsetVar& rs = Module().Rs();
+    GRPIDXOpenRead();
+    Module().Query(SelectText(QStringLiteral("*"), kTable, Where(position)));
+    TrapStep(
+        [&] {
+            RequireRs(rs);
+            if (rs->RecordCount() == 0) {
+                e = COAIdxEntry{};
+                return;
+            }
+            e.Account_Code = ToLong(SQLGetValue(GRPIDXFieldName(3), rs));
+            e.Group_Type = ToInt(SQLGetValue(GRPIDXFieldName(5), rs));
+            e.Tax_Code = ToInt(SQLGetValue(GRPIDXFieldName(4), rs));
+            e.Pass = ToInt(SQLGetValue(GRPIDXFieldName(6), rs));
+            e.Group_No = ToLong(SQLGetValue(GRPIDXFieldName(7), rs));
+        },
+        QStringLiteral("SQL Read Error"), Thing(position));
+    GRPIDXCloseRead();
+}
+
+bool GRPIDXSQLExist(qint32 position) {
+    return Module().Exists(SelectText(GRPIDXFieldName(2), kTable, Where(position)),
+                           QStringLiteral("SQL Record Exist Error"), Thing(position));
+}
+
+bool GRPIDXSQLWrite(qint32 position, const COAIdxEntry& entry) {
+    return GRPIDXSQLExist(position) ? GRPIDXSQLUpdate(position, entry) : GRPIDXSQLAdd(position, entry);
+}
+
+bool GRPIDXSQLAdd(qint32 position, const COAIdxEntry& e) {
+    QStringList columns;
+    for (int i = 1; i <= 7; ++i)
+        columns << GRPIDXFieldName(i);
+    const QStringList literals = {SQLQuoteInt(static_cast<qint16>(CurEntityNo)),
+                                  SQLQuoteLong(position),
+                                  SQLQuoteLong(e.Account_Code),
+                                  SQLQuoteInt(e.Tax_Code),
+                                  SQLQuoteInt(e.Group_Type),
+                                  SQLQuoteInt(e.Pass),
+                                  SQLQuoteLong(e.Group_No)};
+    return TrappedWrite(InsertText(kTable, columns, literals), QStringLiteral("SQL Add Error"), position);
+}
+
+bool GRPIDXSQLUpdate(qint32 position, const COAIdxEntry& e) {
+    const qint64 values[] = {CurEntityNo,  position, e.Account_Code, e.Tax_Code,
+                             e.Group_Type, e.Pass,   e.Group_No};
+    QStringList items;
+    for (int i = 1; i <= 7; ++i)
+        items << SQLSetText(GRPIDXFieldName(i), QString::number(values[i - 1]));
+    return TrappedWrite(UpdateText(kTable, items, Where(position)), QStringLiteral("SQL Update Error"),
+                        position);
+}
+
+bool GRPIDXSQLUpdateTaxCode(qint32 position, qint16 taxCode) {
+    return TrappedWrite(
+        UpdateText(kTable, {SQLSetText(GRPIDXFieldName(4), QString::number(taxCode))}, Where(position)),
+        QStringLiteral("SQL Update TaxCode Error"), position);
+}
+
+bool GRPIDXSQLUpdateTaxCodeRange(qint32 first, qint32 last, qint16 taxCode) {
+    return TrappedWrite(UpdateText(kTable, {SQLSetText(GRPIDXFieldName(4), QString::number(taxCode))},
+                                   RangeWhere(first, last)),
+                        QStringLiteral("SQL Update Range for TaxCode Error"), first);
+}
+
+bool GRPIDXSQLUpdateSection(qint32 position, qint16 section) {
+    return TrappedWrite(
+        UpdateText(kTable, {SQLSetText(GRPIDXFieldName(6), QString::number(section))}, Where(position)),
+        QStringLiteral("SQL Update Section Error"), position);
+}
+
+bool GRPIDXSQLUpdateSectionRange(qint32 first, qint32 last, qint16 section) {
+    return TrappedWrite(UpdateText(kTable, {SQLSetText(GRPIDXFieldName(6), QString::number(section))},
+                                   RangeWhere(first, last)),
+                        QStringLiteral("SQL Update Range for Section Error"), first);
+}
+
+qint32 GRPIDXSQLCount() {
+    COAIdxEntry row0;
+    GRPIDXSQLRead(0, row0);
+    return row0.Account_Code;
+}
+
+bool GRPIDXCountChanged(qint32 count) {
+    return GRPIDXSQLCount() != count;
+}
+
+qint32 GRPIDXSQLFind(qint32 accountNo) {
+    RecordsetVar& rs = Module().Rs();
+    const QString sql = SQLAddSemicolon(QStringLiteral("SELECT Index_No FROM COAIdx WHERE Entity_No = ") +
+                                        Entity() + QStringLiteral(" AND Group_No = ") +
+                                        QString::number(accountNo) + QStringLiteral(" AND Group_Type >= 4"));
+    qint32 result = 0;
+    int retries = 0;
+    for (;;) { // a busy retry starts here again
+        GRPIDXOpenRead();
+        int step = 0; // 0 open the query, 1 read the position, 2 done
+        bool restart = false;
+        while (step < 2 && !restart) {
+            try {
+                if (step == 0) {
+                    // Run here, not through the query runner: a busy database has its own rule.
+                    const db::LockType lock = rs ? rs->GetLockType() : db::lockReadOnly;
+                    rs = std::make_unique<db::Recordset>(SQLConn(), lock);
+                    if (SQLLogOn()) SQLLog(lock, sql);
+                    rs->Open(sql);
+                } else {
+                    RequireRs(rs);
+                    result = rs->RecordCount() < 1 ? 0 : SQLGetLong(GRPIDXFieldName(2), rs);
+                }
+                ++step;
+            } catch (const db::DbError& e) {
+                if (SQLLogOn())
+                    SQLLog(rs ? rs->GetLockType() : 0,
+                           QStringLiteral("Error: ") + Num(e.Number()) + QLatin1Char(' ') + e.Description());
+                if (e.Number() == -2147467259 || e.Number() == -2147217885) {
+                    ++retries;
+                    if (retries <= 3) {
+                        if (SQLLogOn())
+                            SQLLog(0, Num(retries) + QStringLiteral(" Retry Insert ") + kTable +
+                                          Num(CurEntityNo) + Num(accountNo));
+                        vb::DoEvents();
+                        vb::Pause(retries);
+                        restart = true;
+                        continue;
+                    }
+                    if (SQLLogOn())
+                        SQLLog(rs ? rs->GetLockType() : 0,
+                               QStringLiteral("Abort, assume IndexNo = 0 for query ") + sql);
+                    result = 0;
+                    break;
+                }
+                const int answer = vb::MsgBox(QStringLiteral("SQL Record Exist Error") + Num(e.Number()) +
+                                                  CRLF + e.Description() + CRLF + Thing(accountNo),
+                                              vb::vbAbortRetryIgnore);
+                if (answer == vb::vbRetry) continue;
+                if (answer == vb::vbAbort) break;
+                ++step; // Ignore: the next step
+            }
+        }
+        if (restart) continue;
+        GRPIDXCloseRead();
+        return result;
+    }
+}
+
+qint16 GRPIDXSQLReadTaxCode(qint32 accountNo) {
+    RecordsetVar& rs = Module().Rs();
+    qint16 tax = 0;
+    GRPIDXOpenRead();
+    Module().Query(SelectText(QStringLiteral("*"), kTable,
+                              QStringLiteral("Group_No = ") + QString::number(accountNo) +
+                                  QStringLiteral(" AND Group_Type >= 4 AND Entity_No = ") + Entity()));
+    TrapStep(
+        [&] {
+            RequireRs(rs);
+            tax = rs->RecordCount() == 0 ? 0 : ToInt(SQLGetValue(GRPIDXFieldName(4), rs));
+        },
+        QStringLiteral("SQL Read Act Tax Error"), QStringLiteral("for Act#:") + Num(accountNo));
+    GRPIDXCloseRead();
+    return tax;
+}
+
+// ---- Maintenance ----
+
+const OrderedIndexMember& COAIdxMember() {
+    static const OrderedIndexMember member = [] {
+        OrderedIndexMember m;
+        m.table = kTable;
+        m.countColumn = QStringLiteral("Account_Code");
+        m.holdColumn = QStringLiteral("Account_Code");
+        m.lockQuery = [](qint32 key) {
+            return QStringLiteral("SELECT *  FROM COAIdx WHERE Entity_No = ") + Entity() +
+                   QStringLiteral(" AND Group_No = ") + QString::number(key) +
+                   QStringLiteral(" AND Group_Type >= 4;");
+        };
+        m.insertLockQuery = m.lockQuery;
+        m.find = GRPIDXSQLFind;
+        m.updateAfterMoveDelete = false;
+        m.indexWord = QStringLiteral("COA index");
+        m.errorTail = QStringLiteral("for GRPIDX");
+        m.movedText =
+            QStringLiteral("Account has been moved in the Chart of Accounts.\r\nReselect account and try "
+                           "move again.");
+        m.movedTrace = QStringLiteral("Account has been moved in the Chart of Accounts. ");
+        return m;
+    }();
+    return member;
+}
+
+namespace {
+OrderedIndexEntry Entry(qint32 accountCode, qint16 groupType, qint16 taxCode, qint16 pass, qint32 groupNo) {
+    OrderedIndexEntry e;
+    e.key = groupNo;
+    e.columns = {{QStringLiteral("Account_Code"), accountCode},
+                 {QStringLiteral("Tax_Code"), taxCode},
+                 {QStringLiteral("Group_Type"), groupType},
+                 {QStringLiteral("Pass"), pass},
+                 {QStringLiteral("Group_No"), groupNo}};
+    return e;
+}
+} // namespace
+
+IndexResult GRPIDXAdd(qint32 position, qint32 accountCode, qint16 groupType, qint16 taxCode, qint16 pass,
+                      qint32 groupNo) {
+    if (position <= 0) {
+        vb::DoEvents();
+        vb::Pause(1);
+        return IndexResult::Unchanged;
+    }
+    return GRPIDXSQLInsertAt(position, accountCode, groupType, taxCode, pass, groupNo, 1);
+}
+
+IndexResult GRPIDXDelete(qint32 groupNo) {
+    if (GRPIDXSQLFind(groupNo) <= 0) {
+        vb::DoEvents();
+        vb::Pause(1);
+        return IndexResult::Unchanged;
+    }
+    return GRPIDXSQLRemove(groupNo, -1);
+}
+
+IndexResult GRPIDXMove(qint32 oldPosition, qint32 newPosition, qint32 accountCode, qint16 groupType,
+                       qint16 taxCode, qint16 pass, qint32 groupNo, bool& moved) {
+    return GRPIDXSQLMove(newPosition, accountCode, groupType, taxCode, pass, groupNo, oldPosition, moved);
+}
+
+IndexResult GRPIDXSQLInsertAt(qint32 position, qint32 accountCode, qint16 groupType, qint16 taxCode,
+                              qint16 pass, qint32 groupNo, qint16 shift) {
+    return OrderedIndexInsertAt(COAIdxMember(), position,
+                                Entry(accountCode, groupType, taxCode, pass, groupNo), shift);
+}
+
+IndexResult GRPIDXSQLRemove(qint32 groupNo, qint16 shift) {
+    return OrderedIndexRemove(COAIdxMember(), groupNo, shift);
+}
+
+IndexResult GRPIDXSQLMove(qint32 newPosition, qint32 accountCode, qint16 groupType, qint16 taxCode,
+                          qint16 pass, qint32 groupNo, qint32 oldPosition, bool& moved) {
+    return OrderedIndexMove(COAIdxMember(), newPosition,
+                            Entry(accountCode, groupType, taxCode, pass, groupNo), oldPosition, moved);
+}
+
+} // namespace mv

@@ -1,0 +1,126 @@
+#include "data/accounts/coa_table.h"
+
+#include "data/core/field_readers.h"
+#include "data/core/table_module.h"
+#include "platform/vb/vb_runtime.h"
+#include "platform/vb/vb_text.h"
+#include "shell/globals.h"
+
+namespace mv {
+
+namespace {
+
+const QString kTable = QStringLiteral("COA");
+
+TableModule& Module() {
+    static TableModule module(kTable, GRPFieldName);
+    return module;
+}
+
+// One column set to a text, for the heading's key, trapped with the update box.
+bool UpdateOne(qint32 groupNo, const QString& item) {
+    bool ran = false;
+    const QString sql = UpdateText(kTable, {item}, GRPKeyWhere(CurEntityNo, groupNo));
+    TrapStep([&] { ran = Module().Write(sql); }, QStringLiteral("SQL Update Error"),
+             QStringLiteral("for GRP:") + vb::Str(static_cast<long long>(groupNo)));
+    return ran;
+}
+
+} // namespace
+
+QString GRPFieldName(int index) {
+    switch (index) {
+    case 1:
+        return QStringLiteral("Group_No");
+    case 2:
+        return QStringLiteral("Group_Name");
+    case 3:
+        return QStringLiteral("Account_Code");
+    case 4:
+        return QStringLiteral("Format_Type");
+    case 5:
+        return QStringLiteral("Tax_Code");
+    case 6:
+        return QStringLiteral("Group_Type");
+    case 7:
+        return QStringLiteral("Entity_No");
+    default:
+        return InvalidFieldIndex(index, QStringLiteral(" for GRPFieldName$()"));
+    }
+}
+
+QString GRPKeyWhere(long entity, qint32 groupNo) {
+    return KeyWhere({{GRPFieldName(7), entity}, {GRPFieldName(1), groupNo}});
+}
+
+void GRPOpenRead() {
+    Module().OpenRead();
+}
+void GRPCloseRead() {
+    Module().CloseRead();
+}
+void GRPOpenWrite() {
+    Module().OpenWrite();
+}
+void GRPCloseWrite() {
+    Module().CloseWrite();
+}
+
+void GRPSQLRead(qint32 groupNo, GroupRec& rec) {
+    GRPOpenRead();
+    Module().Query(SelectText(QStringLiteral("*"), kTable, GRPKeyWhere(CurEntityNo, groupNo)));
+    GRPSQLReadRow(Module().Rs(), rec);
+    GRPCloseRead();
+}
+
+void GRPSQLReadByCode(qint32& accountCode, GroupRec& rec) {
+    GRPOpenRead();
+    Module().Query(SelectText(QStringLiteral("*"), kTable,
+                              QStringLiteral("Entity_No = ") + QString::number(CurEntityNo) +
+                                  QStringLiteral(" AND Account_Code = ") + QString::number(accountCode)));
+    GRPSQLReadRow(Module().Rs(), rec);
+    accountCode = rec.Account_Code;
+    rec.Group_No = SQLGetLong(GRPFieldName(1), Module().Rs());
+    GRPCloseRead();
+}
+
+void GRPSQLReadRow(RecordsetVar& rs, GroupRec& rec) {
+    rec.Group_Name = SQLGetText(GRPFieldName(2), rs);
+    rec.Account_Code = SQLGetLong(GRPFieldName(3), rs);
+    rec.Group_Type = static_cast<qint16>(SQLGetLong(GRPFieldName(6), rs));
+    rec.Format_Type = static_cast<qint16>(SQLGetLong(GRPFieldName(4), rs));
+    rec.Tax_Code = static_cast<qint16>(SQLGetLong(GRPFieldName(5), rs));
+}
+
+bool GRPSQLUpdateName(qint32 groupNo, const QString& name) {
+    return UpdateOne(groupNo, SQLSetText(GRPFieldName(2), vb::Trim(name)));
+}
+
+bool GRPSQLUpdateFormatType(qint32 groupNo, qint16 formatType) {
+    return UpdateOne(groupNo, SQLSetText(GRPFieldName(4), QString::number(formatType)));
+}
+
+bool GRPSQLUpdateTaxCode(qint32 groupNo, qint16 taxCode) {
+    return UpdateOne(groupNo, SQLSetText(GRPFieldName(5), QString::number(taxCode)));
+}
+
+void GRPSQLRangeOpen(RecordsetVar& rs, short& found) {
+    Module().RangeOpen(rs,
+                       SelectText(QStringLiteral("*"), kTable,
+                                  QStringLiteral("Entity_No = ") + QString::number(CurEntityNo)) +
+                           QStringLiteral(" ORDER BY Group_No"),
+                       found, QStringLiteral("SQL Group Range Exist Error"));
+}
+
+void GRPSQLRangeRead(RecordsetVar& rs, GroupRec& rec, short& found) {
+    if (!Module().RangeAtRow(rs, found)) return;
+    rec.Group_No = SQLGetLong(GRPFieldName(1), rs);
+    GRPSQLReadRow(rs, rec);
+    Module().RangeAdvance(rs);
+}
+
+void GRPSQLRangeClose(RecordsetVar& rs) {
+    Module().RangeClose(rs);
+}
+
+} // namespace mv

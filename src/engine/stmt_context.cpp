@@ -1,0 +1,203 @@
+#include "engine/stmt_context.h"
+
+#include "engine/engine_hooks.h"
+#include "engine/trn_engine.h"
+#include "platform/msgbox/msgbox.h"
+#include "shell/folders.h"
+#include "shell/globals.h"
+#include "shell/strings.h"
+
+#include <QFileInfo>
+
+namespace mv {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kAcctNoWords = QStringLiteral("Brokerage Account Number");
+
+struct StmtContext {
+    QString trnFileName;
+    QString brokerId;
+    QString dateFrom;
+    QString dateTo;
+    QDate lastPostedDate;
+    QString journalName;
+    bool optionsShowing = false;
+    QString balDate;
+    QString balAmt;
+    QStringList knownAcctNos;
+    std::function<std::optional<JournalAccountInfo>(long)> readAccount;
+    std::function<bool(long, const QString&)> writeDesc;
+};
+
+StmtContext& C() {
+    static StmtContext context;
+    return context;
+}
+
+} // namespace
+
+void SetTrnFileName(const QString& path, int& failed) {
+    auto& c = C();
+    c.trnFileName.clear();
+    const QFileInfo info(path.isEmpty() ? QString() : LocalPath(path));
+    if (!path.isEmpty() && info.isFile() && info.size() > 0) {
+        SetStatusText(QStringLiteral("Loading transaction file..."));
+        c.trnFileName = path;
+        failed = 0;
+        return;
+    }
+    failed = 1;
+    SetStatusText(QStringLiteral("No transaction file to load."));
+    vb::MsgBox(QStringLiteral("No transaction file to load.") + kCrLf + path);
+}
+
+QString GetTrnFileName() {
+    return C().trnFileName;
+}
+
+QString GetBrokerId() {
+    return C().brokerId;
+}
+
+void SetBrokerId(const QString& brokerId) {
+    C().brokerId = brokerId;
+}
+
+QString GetTrnDateFrom() {
+    return C().dateFrom;
+}
+
+void SetTrnDateFrom(const QString& text) {
+    C().dateFrom = text;
+}
+
+QString GetTrnDateTo() {
+    return C().dateTo;
+}
+
+void SetTrnDateTo(const QString& text) {
+    C().dateTo = text;
+}
+
+QDate GetLastPostedDate() {
+    return C().lastPostedDate;
+}
+
+void SetLastPostedDate(const QDate& date) {
+    C().lastPostedDate = date;
+}
+
+void SetStmtBalanceTexts(const QString& dateText, const QString& amountText) {
+    C().balDate = dateText;
+    C().balAmt = amountText;
+}
+
+QString GetStmtBalDate() {
+    return C().balDate;
+}
+
+QString GetStmtBalAmt() {
+    return C().balAmt;
+}
+
+QString ReadBrokerAcctNo() {
+    return GetBrokerAcctNo();
+}
+
+QString GetJournalName() {
+    return C().journalName;
+}
+
+void SetJournalAccountAccess(std::function<std::optional<JournalAccountInfo>(long accountNo)> read,
+                             std::function<bool(long accountNo, const QString& description)> writeDesc) {
+    C().readAccount = std::move(read);
+    C().writeDesc = std::move(writeDesc);
+}
+
+QString JournalBrokerAcctNo(long journalNo) {
+    if (journalNo <= 0) return QString();
+    auto& c = C();
+    if (!c.readAccount) return QString();
+    const auto account = c.readAccount(journalNo);
+    // A journal that cannot be read has told the user already; the number stays unknown.
+    if (!account) return QString();
+    c.journalName = account->name.trimmed();
+    CurJournalNo = account->accountCode;
+    return NullsToBlanks(account->description).trimmed();
+}
+
+bool SaveJournalBrokerAcctNo(long journalNo, const QString& brokerAcctNo) {
+    if (brokerAcctNo.isEmpty()) return true;
+    auto& c = C();
+    if (!c.writeDesc) return false;
+    return c.writeDesc(journalNo, brokerAcctNo);
+}
+
+bool IsNonBlank(const QString& text) {
+    return !text.trimmed().isEmpty();
+}
+
+QString InputBrokerAcctNo(const QString& current, const QString& title) {
+    return vb::InputBox(QStringLiteral("Enter ") + kAcctNoWords + QStringLiteral(":") + kCrLf +
+                            QStringLiteral("(Normally an eight digit number)"),
+                        title, current);
+}
+
+void EditBrokerAcctNo() {
+    const QString old = GetBrokerAcctNo();
+    const QString answer = InputBrokerAcctNo(old, QStringLiteral("Edit ") + kAcctNoWords);
+    if (answer.isEmpty()) return;
+    SetBrokerAcctNo(answer);
+    auto& known = C().knownAcctNos;
+    const auto at = known.indexOf(old);
+    if (!old.isEmpty() && at >= 0)
+        known[at] = answer;
+    else if (!known.contains(answer))
+        known << answer;
+    // The number belongs to the journal account of the command line.
+    SaveJournalBrokerAcctNo(GetJournalNo(), answer);
+}
+
+QStringList KnownBrokerAcctNos() {
+    return C().knownAcctNos;
+}
+
+void ShowTrnOptions() {
+    const auto& hooks = TrnEngineHooks();
+    if (GetBrokerId().isEmpty()) {
+        vb::MsgBox(QStringLiteral("Select Broker"));
+        if (hooks.focusChangeFirm) hooks.focusChangeFirm();
+        return;
+    }
+    auto& c = C();
+    if (c.optionsShowing) return;
+    c.optionsShowing = true;
+    if (hooks.showTrnOptionsWindow) hooks.showTrnOptionsWindow();
+    if (hooks.refreshRememberPayCaption) hooks.refreshRememberPayCaption();
+    c.optionsShowing = false;
+}
+
+TrnReaderKind TrnReaderFor(const QString& brokerId, bool unpostedFile) {
+    if (unpostedFile) return TrnReaderKind::Unposted;
+    const auto& hooks = TrnEngineHooks();
+    if (hooks.isOFXBroker && hooks.isOFXBroker(brokerId)) return TrnReaderKind::OFX;
+    if (hooks.isQIFBroker && hooks.isQIFBroker(brokerId)) return TrnReaderKind::QIF;
+    if (brokerId == QStringLiteral("MSPW")) return TrnReaderKind::MSPW;
+    static const QStringList fixed = {"BS", "CSFB", "MSPB", "SB", "TA", "USB"};
+    if (fixed.contains(brokerId)) return TrnReaderKind::FixedRecord;
+    if (brokerId == QStringLiteral("BAA")) return TrnReaderKind::Aggregator;
+    if (brokerId == QStringLiteral("CS")) return TrnReaderKind::CharlesSchwabInst;
+    return TrnReaderKind::Unknown;
+}
+
+void RefuseUnknownBrokerFile(const QString& brokerId, const QString& line) {
+    vb::MsgBox(QStringLiteral("Invalid Broker id: ") + brokerId + QStringLiteral(" for data") + kCrLf + line);
+}
+
+void ResetStmtContext() {
+    C() = StmtContext();
+}
+
+} // namespace mv

@@ -1,0 +1,78 @@
+#pragma once
+// The statement being worked on: its file, broker, date or date range, the last posted date
+// of the brokerage account, the journal account with the brokerage account number kept in
+// its description, the entry and edit boxes of that number, the statement balance texts and
+// the launcher of the Transaction Options window.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace mv {
+
+// ---- Statement file, broker and dates.
+// Stores the path when the file exists and is not empty (failed = 0); otherwise failed = 1,
+// the status text and a message "No transaction file to load." with the path.
+void SetTrnFileName(const QString& path, int& failed);
+QString GetTrnFileName();
+QString GetBrokerId();
+void SetBrokerId(const QString& brokerId);
+QString GetTrnDateFrom();
+void SetTrnDateFrom(const QString& text);
+QString GetTrnDateTo();
+void SetTrnDateTo(const QString& text);
+// The brokerage account's last posted date (invalid: none).
+QDate GetLastPostedDate();
+void SetLastPostedDate(const QDate& date);
+
+// ---- Statement balance (the captions of the main window's two hidden balance labels).
+void SetStmtBalanceTexts(const QString& dateText, const QString& amountText);
+QString GetStmtBalDate();
+QString GetStmtBalAmt();
+
+// ---- Brokerage account number and journal.
+QString ReadBrokerAcctNo();
+QString GetJournalName();
+// The journal account as the Accounts table module gives it.
+struct JournalAccountInfo {
+    QString name;
+    long accountCode = 0;
+    QString description; // Account_Desc as stored (may hold NUL characters)
+};
+// Reads an account (nullopt when it cannot be read) and writes its Account_Desc (false on
+// failure). Set by the start-up to the Accounts table module; tests set fakes.
+void SetJournalAccountAccess(std::function<std::optional<JournalAccountInfo>(long accountNo)> read,
+                             std::function<bool(long accountNo, const QString& description)> writeDesc);
+// "" for a number of 0 or below; otherwise reads the journal account, keeps its trimmed
+// name as the journal name, makes its Account_Code the current journal number and returns
+// its description, NUL characters turned into blanks, trimmed.
+QString JournalBrokerAcctNo(long journalNo);
+// Stores the number as the journal account's description; nothing for an empty text.
+// False when the write failed.
+bool SaveJournalBrokerAcctNo(long journalNo, const QString& brokerAcctNo);
+bool IsNonBlank(const QString& text);
+// "Enter Brokerage Account Number:" (normally eight digits); "" on Cancel.
+QString InputBrokerAcctNo(const QString& current, const QString& title);
+// Asks for a new number, makes it current, records it in the known numbers and stores it
+// with the journal account.
+void EditBrokerAcctNo();
+// The plain list of brokerage account numbers the program has seen this run.
+QStringList KnownBrokerAcctNos();
+
+// ---- Transaction Options window.
+void ShowTrnOptions();
+
+// ---- Choosing the statement reader by broker id.
+enum class TrnReaderKind { Unposted, OFX, QIF, MSPW, FixedRecord, Aggregator, CharlesSchwabInst, Unknown };
+// The reader a line of the file goes to; asks about unknown ids through the broker directory.
+TrnReaderKind TrnReaderFor(const QString& brokerId, bool unpostedFile);
+// The message that refuses a file of an unknown broker id: "Invalid Broker id: <id> for
+// data", a line break and the line. The caller stops reading the file; the program goes on.
+void RefuseUnknownBrokerFile(const QString& brokerId, const QString& line);
+
+// Resets the statement values (tests).
+void ResetStmtContext();
+
+} // namespace mv
