@@ -17,6 +17,7 @@
 #include "shell/strings.h"
 #include "shell/words.h"
 #include "ui/main/frmMVTrn.h"
+#include "ui/toolkit/screens.h"
 
 #include <QApplication>
 #include <QDir>
@@ -197,6 +198,19 @@ QString ProgramBaseName() {
 }
 
 bool StartUp(const QString& commandLine) {
+    // The toolkit's monitor list answers the window-position code's questions.
+    SetMonitorQueryFactory([] {
+        auto screens = std::make_shared<clsScreens>();
+        MonitorQuery q;
+        q.count = [screens](bool enabledOnly) { return screens->count(enabledOnly); };
+        q.Enabled = [screens](int n) { return screens->Enabled(n); };
+        q.MonitorLeft = [screens](int n) { return screens->MonitorLeft(n); };
+        q.MonitorTop = [screens](int n) { return screens->MonitorTop(n); };
+        q.MonitorWidth = [screens](int n) { return screens->MonitorWidth(n); };
+        q.MonitorHeight = [screens](int n) { return screens->MonitorHeight(n); };
+        return q;
+    });
+
     long journal = 0;
     int month = 1;
     QString userName;
