@@ -63,28 +63,21 @@ void RoundTrip(const ofxtest::Env& env) {
 
 TEST(Keyring, PasswordRoundTripsThroughTheDesktopKeyring) {
     if (qEnvironmentVariable(kChildFlag) == "1") {
-        // Inside the private bus: start a keyring daemon of our own.
+        // Inside the private bus: start a keyring daemon of our own. It detaches once its
+        // store is ready and ends with the private bus.
         QProcess daemon;
-        daemon.setProgram("gnome-keyring-daemon");
-        daemon.setArguments({"--foreground", "--unlock", "--components=secrets"});
-        daemon.setProcessChannelMode(QProcess::SeparateChannels);
-        daemon.start();
+        daemon.start("gnome-keyring-daemon", {"--unlock", "--components=secrets"});
         if (!daemon.waitForStarted(10000)) GTEST_SKIP() << "no keyring daemon";
         daemon.write("test-keyring-password");
         daemon.closeWriteChannel();
-        if (!daemon.waitForReadyRead(20000)) {
-            daemon.kill();
-            daemon.waitForFinished(5000);
+        if (!daemon.waitForFinished(30000) || daemon.exitCode() != 0)
             GTEST_SKIP() << "keyring daemon did not come up";
-        }
         ofxtest::Env env;
         SetOFXSecretStore(std::make_unique<KeychainSecretStore>("Maravel OFX test"));
         testsupport::ScopedPrompter prompter;
         RoundTrip(env);
         EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
         SetOFXSecretStore(nullptr);
-        daemon.kill();
-        daemon.waitForFinished(5000);
         return;
     }
 
