@@ -85,6 +85,11 @@ OFXRetrieveResult RetrieveOFXStatement(net::HttpSession& http, const OFXRetrieve
                                        const OFXSaveFileChooser& choose) {
     OFXRetrieveResult res;
     const BrokerDirEntry broker = OFXBrokerByName(in.BrokerName);
+    SignonForm fields;
+    fields.UserName = in.UserName;
+    fields.Password = in.Password;
+    fields.AcctNumbers = in.AcctNumbers;
+    if (!ValidateSignonFields(fields, true, &res.BlankBox)) return res;
     const QStringList ids = SplitAcctIds(in.AcctNumbers);
     const QString firstId = ids.value(0);
 

@@ -63,6 +63,7 @@ struct OFXRetrieveResult {
     QString FileName;            // the saved statement file ("" when none was written)
     bool ChangePassword = false; // the user answered Yes to "Change Password?"
     QString InvalidField;        // "Date From" or "Date To" when a date was refused
+    int BlankBox = 0;            // 1 user name, 2 password, 3 account number: empty, nothing sent
 };
 
 // Retrieve: builds the statement request for every account id, asks where to save (through

@@ -191,6 +191,18 @@ int LoadOFXTrustedCas() {
     return added;
 }
 
+std::unique_ptr<net::HttpClient> NewOFXHttpClient() {
+    static const bool loaded = [] {
+        LoadOFXTrustedCas();
+        return true;
+    }();
+    (void)loaded;
+    auto client = std::make_unique<net::HttpClient>();
+    client->SetSecure(true);
+    client->SetTimeout(OFXTimeout());
+    return client;
+}
+
 namespace {
 
 void Fail(const QString& message) {

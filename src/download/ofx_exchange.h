@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace mv {
 
@@ -67,6 +68,9 @@ std::chrono::milliseconds OFXTimeout();
 // by the key "TrustedCA" of the section "OFX" in QMWIN.INI (for a private or test server).
 // Returns the number of certificates added.
 int LoadOFXTrustedCas();
+// A client for OFX exchanges: the "TrustedCA" setting is read (once per run) before it is
+// made, so the client trusts what the setting names.
+std::unique_ptr<net::HttpClient> NewOFXHttpClient();
 
 // Posts the request to https://host[:port]/path and reads the answer. Outputs: the answer
 // with normalised line ends ("" when nothing was read); the error code (0 = success, else

@@ -2,6 +2,7 @@
 
 #include "download/broker_directory.h"
 #include "download/secret_store.h"
+#include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
 #include "shell/base64.h"
@@ -89,6 +90,20 @@ QString LoadPassword(const SignonForm& form, const QString& userName, const QStr
 }
 
 } // namespace
+
+bool ValidateSignonFields(const SignonForm& form, bool showMessages, int* blankBox) {
+    const QString* values[] = {&form.UserName, &form.Password, &form.AcctNumbers};
+    static const char* const labels[] = {"User Name:", "Password:", "Account Number:"};
+    for (int i = 0; i < 3; ++i) {
+        if (!values[i]->isEmpty()) continue;
+        if (blankBox) *blankBox = i + 1;
+        if (showMessages)
+            vb::MsgBox(QString::fromLatin1(labels[i]) + " cannot be blank.", vb::vbOKOnly, ProgramTitle());
+        return false;
+    }
+    if (blankBox) *blankBox = 0;
+    return true;
+}
 
 QString NoSecretStoreText() {
     return QStringLiteral("The desktop's password store is not available, so the password cannot be "

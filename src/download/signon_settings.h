@@ -55,6 +55,11 @@ void LoadSignonDates(SignonForm& form);
 void SaveSignonDates(const SignonForm& form);
 void EnableSignonDates(SignonForm& form, bool enabled);
 
+// True when user name, password and account number are all filled. Otherwise blankBox
+// (when given) names the first empty box (1, 2 or 3) and, with showMessages, its label
+// without "&" followed by " cannot be blank." is shown.
+bool ValidateSignonFields(const SignonForm& form, bool showMessages, int* blankBox = nullptr);
+
 // The notice shown when the secret store is missing, and whether it was shown this run.
 QString NoSecretStoreText();
 bool NoSecretStoreNoticeShown();

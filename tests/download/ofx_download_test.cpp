@@ -257,3 +257,69 @@ TEST(OFXDownload, PasswordChangeRoundTrip) {
     EXPECT_EQ(r.Message, "Error: 15502\r\n");
     EXPECT_FALSE(GetPwdChanged());
 }
+
+TEST(OFXDownload, BlankSignonFieldsStopRetrieve) {
+    OFXServer server;
+    Env env(server.Port());
+    testsupport::ScopedPrompter prompter;
+    Chooser choose;
+    choose.answer = env.Path("x.ofx");
+    struct Case {
+        int box;
+        const char* text;
+    } cases[] = {{1, "User Name: cannot be blank."},
+                 {2, "Password: cannot be blank."},
+                 {3, "Account Number: cannot be blank."}};
+    for (const auto& c : cases) {
+        OFXRetrieveInput in = Input();
+        if (c.box == 1) in.UserName.clear();
+        if (c.box <= 2) in.Password.clear();
+        if (c.box == 3) in.AcctNumbers.clear();
+        prompter.Answer(vb::vbOK);
+        const OFXRetrieveResult r = RetrieveOFXStatement(env.client, in, choose.Fn());
+        EXPECT_EQ(r.BlankBox, c.box);
+        EXPECT_EQ(prompter.LastBox().prompt, c.text);
+    }
+    EXPECT_TRUE(choose.proposed.isEmpty());
+    EXPECT_TRUE(server.server->requests.empty());
+}
+
+TEST(OFXDownload, MonthNameDatesAreRead) {
+    QString sent;
+    EXPECT_TRUE(OFXRangeDateFromText("Dec 31 23", 1, sent));
+    EXPECT_EQ(sent, "20231231");
+    EXPECT_TRUE(OFXRangeDateFromText("Jan  5 24", 0, sent));
+    EXPECT_EQ(sent, "20240105180000");
+}
+
+TEST(OFXDownload, ServerAskingForHttpAuthenticationGetsNoCredentials) {
+    OFXServer server;
+    Env env(server.Port());
+    server.server->onRequest = [&](const testnet::ReceivedRequest&) {
+        server.server->status = 401;
+        server.server->reason = "Unauthorized";
+        server.server->extraHeaders = "WWW-Authenticate: Basic realm=\"ofx\"\r\n";
+        server.server->body = "no";
+    };
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(vb::vbOK).Answer(vb::vbOK);
+    Chooser choose;
+    choose.answer = env.Path("x.ofx");
+    const OFXRetrieveResult r = RetrieveOFXStatement(env.client, Input(), choose.Fn());
+    EXPECT_FALSE(r.Good);
+    EXPECT_EQ(r.ErrorCode, 401);
+    EXPECT_FALSE(server.server->rawBytes.contains("Authorization"));
+    EXPECT_FALSE(QFile::exists(env.Path("x.ofx")));
+}
+
+TEST(OFXDownload, ClientFactoryTrustsTheConfiguredAuthority) {
+    OFXServer server;
+    Env env(server.Port());
+    net::ClearTrustedCas(); // the factory reads the setting itself
+    auto client = NewOFXHttpClient();
+    client->SetHost("127.0.0.1");
+    client->SetRemotePort(server.Port());
+    testnet::ManualTimeouts t;
+    client->SetTimeoutArm(t.Arm());
+    EXPECT_EQ(client->Connect(), net::HttpOk);
+}
