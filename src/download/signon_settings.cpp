@@ -72,9 +72,9 @@ QString LoadPassword(const SignonForm& form, const QString& userName, const QStr
         if (!Step(form, false, [&] { return Write(section, brokerId, std::nullopt); })) aborted = true;
         return legacy;
     }
-    if (!Read(section, brokerId).isNull() && !Read(section, brokerId).isEmpty()) {
-        // Text that is no Base64 at all: not a password we can use; remove it all the same.
-        Step(form, false, [&] { return Write(section, brokerId, std::nullopt); });
+    if (!Read(section, brokerId).isEmpty()) {
+        // Text that is no Base64 of anything: no usable password, but out of the file as well.
+        if (!Step(form, false, [&] { return Write(section, brokerId, std::nullopt); })) aborted = true;
     }
     QString secret;
     switch (store.Read(key, secret)) {

@@ -6,6 +6,9 @@
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
 
+#include "platform/vb/vb_runtime.h"
+
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace mv;
@@ -165,4 +168,22 @@ TEST_F(SettingsTest, SplitAcctIds) {
     EXPECT_EQ(SplitAcctIds("a,b\r\nc"), (QStringList{"a,b", "c"}));
     EXPECT_EQ(SplitAcctIds("x"), (QStringList{"x"}));
     EXPECT_TRUE(SplitAcctIds("").isEmpty());
+}
+
+TEST_F(SettingsTest, WriteFailureOffersAbortRetryIgnore) {
+    {
+        QFile blocker(env.Path("blocker"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    OptionsFileName = env.Path("blocker/Demo.mvo");
+    Load();
+    form.UserName = "jsmith";
+    form.RememberUserName = true;
+    form.AcctNumbers = "1,2";
+    prompter.Answer(vb::vbRetry).Answer(vb::vbAbort);
+    Save();
+    ASSERT_EQ(prompter.Boxes().size(), 2u); // Retry repeats the step; Abort leaves the rest undone
+    EXPECT_EQ(prompter.LastBox().prompt,
+              "Error while saving settings forSignon Setup\r\nError:  75\r\n" + vb::ErrorDescription(75));
+    EXPECT_EQ(prompter.LastBox().buttonsCode(), vb::vbAbortRetryIgnore);
 }
