@@ -15,8 +15,12 @@ int CurYear = 0;
 QString EntityName;
 QString OptionsFileName;
 
-void SetProgramKind(ProgramKind kind) { g_kind = kind; }
-ProgramKind CurrentProgramKind() { return g_kind; }
+void SetProgramKind(ProgramKind kind) {
+    g_kind = kind;
+}
+ProgramKind CurrentProgramKind() {
+    return g_kind;
+}
 
 QString ProgramTitle() {
     return g_kind == ProgramKind::Prices ? QStringLiteral("Maravel Prices")

@@ -1,5 +1,7 @@
 #include "shell/program_end.h"
 
+#include "shell/help.h"
+
 #include <QCoreApplication>
 
 #include <cstdlib>
@@ -24,6 +26,7 @@ void SetEndProgramHandler(EndProgramHandler handler) {
 }
 
 void EndProgram() {
+    CloseHelp();
     if (g_handler) {
         g_handler();
         // A handler that returns would let the caller run on as if nothing happened.
@@ -32,6 +35,10 @@ void EndProgram() {
     for (auto& step : Steps())
         step();
     std::exit(0);
+}
+
+void ExitProgram() {
+    EndProgram();
 }
 
 } // namespace mv

@@ -5,9 +5,12 @@
 
 namespace mv {
 
-// Closes what must be closed and ends the process. With a test handler installed, the
-// handler runs instead (it usually throws ProgramEnded so the test can catch it).
+// Closes the help window, then what must be closed, and ends the process. With a test
+// handler installed, the handler runs instead of the end (it usually throws ProgramEnded so
+// the test can catch it).
 [[noreturn]] void EndProgram();
+// The normal end, from the main window's unload.
+[[noreturn]] void ExitProgram();
 
 // Work to do before the process ends (close files, the help window); run by EndProgram.
 void AddEndProgramStep(std::function<void()> step);

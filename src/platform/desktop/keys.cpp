@@ -44,7 +44,10 @@ bool KeyHook::eventFilter(QObject* watched, QEvent* event) {
     if (!m_window || !m_handler) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || (widget != m_window && !m_window->isAncestorOf(widget))) return false;
-    if (event == m_lastEvent && m_lastReceiver && widget->isAncestorOf(m_lastReceiver)) {
+    // Only a parent of the last receiver sees the same event again; a new event may reuse the
+    // address of the last one, and then it arrives at the same or another control.
+    if (event == m_lastEvent && m_lastReceiver && widget != m_lastReceiver &&
+        widget->isAncestorOf(m_lastReceiver)) {
         m_lastReceiver = widget;
         return false;
     }

@@ -1,6 +1,6 @@
 #include "platform/http/http_client.h"
 
-#include "loopback_server.h"
+#include "support/loopback_server.h"
 
 #include <QTcpServer>
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include <QSslKey>
 #include <QTcpServer>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 

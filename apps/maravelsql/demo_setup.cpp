@@ -1,0 +1,92 @@
+// Creates the demo entity in a folder: a SQLite suite database built from the schema file,
+// with one Entity row and the DBVersion row, and the qmsql.ini that names it. An existing
+// database is left as it is, so the demo data survives a second run.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+QStringList Statements(const QString& text) {
+    QStringList statements;
+    QString current;
+    for (const QString& raw : text.split('\n')) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith("--")) continue;
+        current += raw + '\n';
+        if (line.endsWith(';')) {
+            QString s = current.trimmed();
+            s.chop(1);
+            statements << s;
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty()) statements << current.trimmed();
+    return statements;
+}
+
+int Fail(const QString& text) {
+    std::fprintf(stderr, "maravel-demo-setup: %s\n", qPrintable(text));
+    return 1;
+}
+
+bool WriteWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3) return Fail("usage: maravel-demo-setup <demo folder> <schema/sqlite.sql>");
+    const QDir folder(args[1]);
+    if (!QDir().mkpath(folder.path())) return Fail("cannot create " + folder.path());
+    const QString dbPath = folder.absoluteFilePath("maravel-demo.db");
+    const QString iniPath = folder.absoluteFilePath("qmsql.ini");
+
+    if (!QFileInfo::exists(dbPath)) {
+        QFile schema(args[2]);
+        if (!schema.open(QIODevice::ReadOnly)) return Fail("cannot read " + args[2]);
+        const QString building = dbPath + ".new";
+        QFile::remove(building);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "demo");
+            db.setDatabaseName(building);
+            if (!db.open()) return Fail(db.lastError().text());
+            QSqlQuery q(db);
+            db.transaction();
+            for (const QString& statement : Statements(QString::fromUtf8(schema.readAll())))
+                if (!q.exec(statement)) return Fail(q.lastError().text() + "\n" + statement);
+            const char* rows[] = {
+                "INSERT INTO DBVersion (VerNo) VALUES (8.84)",
+                "INSERT INTO Entity (Entity_No, Entity_Name, Entity_Type, Calendar, Active_Month, "
+                "Start_Month, "
+                "End_Month, Status, First_Name, Last_Name) VALUES (1, 'Demo Household', 0, "
+                "'JanFebMarAprMayJunJulAugSepOctNovDec2026', 3, 1, 12, 0, 'Demo', 'Household')",
+            };
+            for (const char* sql : rows)
+                if (!q.exec(sql)) return Fail(q.lastError().text() + "\n" + sql);
+            if (!db.commit()) return Fail(db.lastError().text());
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("demo");
+        if (!QFile::rename(building, dbPath)) return Fail("cannot create " + dbPath);
+    }
+    if (!QFileInfo::exists(iniPath)) {
+        const QByteArray ini =
+            "[SQL]\r\nConnect=Data Source=" + dbPath.toUtf8() + "\r\nDBType=SQLITE\r\nSQLLogON=0\r\n";
+        if (!WriteWhole(iniPath, ini)) return Fail("cannot write " + iniPath);
+    }
+    std::printf("%s\n", qPrintable(iniPath));
+    return 0;
+}

@@ -1,0 +1,5 @@
+#include "shell/startup/startup.h"
+
+int main(int argc, char** argv) {
+    return mv::Main(argc, argv);
+}

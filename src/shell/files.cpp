@@ -1,0 +1,102 @@
+#include "shell/files.h"
+
+#include "platform/vb/cp1252.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/folders.h"
+#include "shell/strings.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace mv {
+
+bool FileExists(const QString& path) {
+    if (path.isEmpty()) return false;
+    const QFileInfo fi(path);
+    if (!fi.exists() || !fi.isFile()) return false;
+    return fi.size() > 0;
+}
+
+int FileState(const QString& path) {
+    if (path.isEmpty()) return -1;
+    const QFileInfo fi(path);
+    if (!fi.exists() || !fi.isFile()) return -1;
+    return fi.size() > 0 ? 1 : 0;
+}
+
+bool KillFileIfExists(const QString& path) {
+    if (FileState(path) < 0) return false;
+    return QFile::remove(path);
+}
+
+QString ReadWholeFile(const QString& path) {
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) return "0";
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFile::NoError) return "0";
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) return text;
+    return vb::FromCp1252(bytes);
+}
+
+void CopyFileErr(const QString& source, const QString& target, int, int& errorNumber) {
+    errorNumber = 0;
+    QFile in(source);
+    if (!QFileInfo(source).isFile()) {
+        errorNumber = vb::errFileNotFound;
+        return;
+    }
+    if (!in.open(QIODevice::ReadOnly)) {
+        errorNumber = vb::errPermissionDenied;
+        return;
+    }
+    const QByteArray bytes = in.readAll();
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        errorNumber =
+            QFileInfo(target).absoluteDir().exists() ? vb::errPermissionDenied : vb::errPathNotFound;
+        return;
+    }
+    if (out.write(bytes) != bytes.size() || !out.commit()) errorNumber = vb::errDeviceIO;
+}
+
+QString FileDateText(const QString& path) {
+    const QFileInfo fi(path);
+    if (path.isEmpty() || !fi.exists()) return QString();
+    return QLocale::system().toString(fi.lastModified().date(), QLocale::ShortFormat);
+}
+
+QString ExePath() {
+    return QDir(ProgramDir()).filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+}
+
+QString HelpFileName() {
+    return "maravelsql.chm";
+}
+
+QString HelpFilePath() {
+    const QString found = FindFileNoCase(ProgramDir(), HelpFileName());
+    return found.isEmpty() ? QDir(ProgramDir()).filePath(HelpFileName()) : found;
+}
+
+QString VersionText() {
+    const QStringList parts = QCoreApplication::applicationVersion().split('.');
+    if (parts.isEmpty() || parts[0].isEmpty()) return QString();
+    QStringList out;
+    for (int i = 0; i < 3; ++i) {
+        bool ok = true;
+        const int n = i < parts.size() ? parts[i].toInt(&ok) : 0;
+        if (!ok) return QString();
+        out << QString::number(n);
+    }
+    return out.join('.');
+}
+
+} // namespace mv

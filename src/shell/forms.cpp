@@ -1,0 +1,704 @@
+#include "shell/forms.h"
+
+#include "platform/desktop/clipboard.h"
+#include "platform/desktop/hourglass.h"
+#include "platform/desktop/keys.h"
+#include "platform/desktop/monitors.h"
+#include "platform/desktop/printing.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_clock.h"
+#include "platform/vb/vb_number.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/globals.h"
+#include "shell/ini_settings.h"
+#include "shell/numbers.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QTextEdit>
+#include <QWindow>
+
+#include <cmath>
+
+namespace mv {
+
+namespace {
+
+const char* const kCrLf = "\r\n";
+
+QRect PrimaryBounds() {
+    const auto monitors = desk::CurrentMonitors();
+    for (const auto& m : monitors)
+        if (m.primary && !m.bounds.isEmpty()) return m.bounds;
+    for (const auto& m : monitors)
+        if (!m.bounds.isEmpty()) return m.bounds;
+    if (QScreen* s = QGuiApplication::primaryScreen()) return s->geometry();
+    return QRect(0, 0, 1024, 768);
+}
+
+long ToTwips(int pixels) {
+    return long(pixels) * TwipsPerPixel;
+}
+int ToPixels(double twips) {
+    return int(std::lround(twips / TwipsPerPixel));
+}
+
+MonitorQueryFactory& Factory() {
+    static MonitorQueryFactory factory;
+    return factory;
+}
+
+} // namespace
+
+// ---- The monitor list of the multi-monitor tests ----
+
+MonitorQuery DesktopMonitorQuery() {
+    // Monitor n is element n - 1 of the desktop's list; the count is one more than the
+    // number of monitors, as the toolkit's monitor list reports it.
+    auto list = std::make_shared<std::vector<desk::MonitorInfo>>(desk::CurrentMonitors());
+    auto bounds = [list](int n) {
+        return (n >= 1 && n <= int(list->size())) ? (*list)[n - 1].bounds : QRect(0, 0, 0, 0);
+    };
+    MonitorQuery q;
+    q.count = [list, bounds](bool enabledOnly) {
+        int c = int(list->size()) + 1;
+        if (enabledOnly) {
+            const int all = c;
+            for (int n = 1; n <= all; ++n)
+                if (bounds(n).width() == 0 && bounds(n).height() == 0) --c;
+        }
+        return c;
+    };
+    q.Enabled = [bounds](int n) { return bounds(n).width() != 0 || bounds(n).height() != 0; };
+    q.MonitorLeft = [bounds](int n) { return bounds(n).left(); };
+    q.MonitorTop = [bounds](int n) { return bounds(n).top(); };
+    q.MonitorWidth = [bounds](int n) { return bounds(n).width(); };
+    q.MonitorHeight = [bounds](int n) { return bounds(n).height(); };
+    return q;
+}
+
+void SetMonitorQueryFactory(MonitorQueryFactory factory) {
+    Factory() = std::move(factory);
+}
+
+MonitorQuery NewMonitorQuery() {
+    return Factory() ? Factory()() : DesktopMonitorQuery();
+}
+
+// ---- Window geometry ----
+
+long ScreenWidthTwips() {
+    return ToTwips(PrimaryBounds().width());
+}
+long ScreenHeightTwips() {
+    return ToTwips(PrimaryBounds().height());
+}
+
+long FormLeft(const QWidget* window) {
+    return ToTwips(window->frameGeometry().x());
+}
+long FormTop(const QWidget* window) {
+    return ToTwips(window->frameGeometry().y());
+}
+long FormWidth(const QWidget* window) {
+    return ToTwips(window->frameGeometry().width());
+}
+long FormHeight(const QWidget* window) {
+    return ToTwips(window->frameGeometry().height());
+}
+
+void MoveForm(QWidget* window, double left, double top, double width, double height) {
+    const QRect frame = window->frameGeometry();
+    int extraW = frame.width() - window->width();
+    int extraH = frame.height() - window->height();
+    if (const QWindow* handle = window->windowHandle(); handle && window->isWindow()) {
+        // The frame may not be reported through the widget yet right after it is shown.
+        const QMargins m = handle->frameMargins();
+        extraW = std::max(extraW, m.left() + m.right());
+        extraH = std::max(extraH, m.top() + m.bottom());
+    }
+    window->move(ToPixels(left), ToPixels(top));
+    window->resize(std::max(1, ToPixels(width) - extraW), std::max(1, ToPixels(height) - extraH));
+}
+
+void SetDesignSize(QWidget* window, long widthTwips, long heightTwips) {
+    window->setProperty("mvDesignWidth", qlonglong(widthTwips));
+    window->setProperty("mvDesignHeight", qlonglong(heightTwips));
+}
+
+static void EnsureDesignSize(QWidget* window) {
+    if (!window->property("mvDesignWidth").isValid())
+        SetDesignSize(window, FormWidth(window), FormHeight(window));
+}
+
+long DesignWidth(QWidget* window) {
+    EnsureDesignSize(window);
+    return long(window->property("mvDesignWidth").toLongLong());
+}
+long DesignHeight(QWidget* window) {
+    EnsureDesignSize(window);
+    return long(window->property("mvDesignHeight").toLongLong());
+}
+
+void LoadFormPosition(const QString& section, QWidget* window, bool fill, bool centre) {
+    EnsureDesignSize(window);
+    long top = ReadQMWinIniNum(section, "Top", 0);
+    long left = ReadQMWinIniNum(section, "Left", 0);
+    long height = ReadQMWinIniNum(section, "Height", 0);
+    long width = ReadQMWinIniNum(section, "Width", 0);
+    const long sw = ScreenWidthTwips();
+    const long sh = ScreenHeightTwips();
+
+    if ((left > sw - 255 || left < -255) && !LeftOnOtherMonitor(left, width)) left = 0;
+    if ((top > sh - 255 || top < -255) && !TopOnOtherMonitor(top, height)) top = 0;
+    if (width < 256) width = fill ? sw : DesignWidth(window);
+    if (height <= 510) height = fill ? sh : DesignHeight(window);
+    const int style = FormBorderStyle(window);
+    if (style == 1 || style == 3) {
+        width = DesignWidth(window);
+        height = DesignHeight(window);
+    }
+
+    if (sh <= height && sw <= width && left <= 0 && top <= 0) {
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    } else if (centre && top == 0 && left == 0) {
+        MoveForm(window, FormLeft(window), FormTop(window), width, height);
+        CentreForm(window);
+    } else if (!(window->windowState() & Qt::WindowMaximized)) {
+        MoveForm(window, left, top, width, height);
+    }
+}
+
+void SaveFormPosition(const QString& section, QWidget* window) {
+    if (window->windowState() & Qt::WindowMinimized) return;
+    WriteQMWinIni(section, "Top", QString::number(FormTop(window)));
+    WriteQMWinIni(section, "Left", QString::number(FormLeft(window)));
+    WriteQMWinIni(section, "Height", QString::number(FormHeight(window)));
+    WriteQMWinIni(section, "Width", QString::number(FormWidth(window)));
+}
+
+void CentreForm(QWidget* window) {
+    const double sw = ScreenWidthTwips(), sh = ScreenHeightTwips();
+    const double w = FormWidth(window), h = FormHeight(window);
+    double left = (sw - w) / 2;
+    double top = (sh - h) / 2;
+    if (h + 240 >= sh) top = 0;
+    window->move(ToPixels(left), ToPixels(top));
+}
+
+int FormBorderStyle(const QWidget* window) {
+    const QVariant v = window->property("mvBorderStyle");
+    if (v.isValid()) return v.toInt();
+    const QSize mn = window->minimumSize(), mx = window->maximumSize();
+    if (!mn.isEmpty() && mn == mx) return 3;
+    return 2;
+}
+
+void SetFormBorderStyle(QWidget* window, int style) {
+    window->setProperty("mvBorderStyle", style);
+}
+
+bool LeftOnOtherMonitor(long left, long width) {
+    const MonitorQuery screens = NewMonitorQuery();
+    const int count = screens.count(false);
+    if (count <= 1) return false;
+    const long l = std::lround(double(left) / TwipsPerPixel);
+    const double w = double(width) / TwipsPerPixel;
+    for (int n = 1; n <= count; ++n) {
+        if (!screens.Enabled(n)) continue;
+        const long ml = screens.MonitorLeft(n);
+        const long mw = screens.MonitorWidth(n);
+        if (ml < 0) {
+            if (l + w / 10 >= ml && l < 0) return true;
+        } else if (l + w / 2 < ml + mw && l > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TopOnOtherMonitor(long top, long height) {
+    const MonitorQuery screens = NewMonitorQuery();
+    const int count = screens.count(false);
+    if (count <= 1) return false;
+    const long t = std::lround(double(top) / TwipsPerPixel);
+    const double h = double(height) / TwipsPerPixel;
+    for (int n = 1; n <= count; ++n) {
+        if (!screens.Enabled(n)) continue;
+        const long mt = screens.MonitorTop(n);
+        const long mh = screens.MonitorHeight(n);
+        if (mt < 0) {
+            if (mt <= t && t < 0) return true;
+        } else if (t + h / 2 < mt + mh && t > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString TextBeforeDash(const QString& text) {
+    const int at = text.indexOf(" - ");
+    return at < 0 ? text : text.left(at);
+}
+
+bool IsActiveForm(const QWidget* window) {
+    const QWidget* active = QApplication::activeWindow();
+    return active && window && active->windowTitle() == window->windowTitle();
+}
+
+// ---- Focus and hover feedback ----
+
+void SetCaptionBold(QWidget* control, bool bold) {
+    if (!control) return;
+    control->setProperty("mvCaptionBold", bold);
+    if (qobject_cast<QGroupBox*>(control)) {
+        // A frame's font would pass to the controls inside it: only its title turns bold.
+        control->setStyleSheet(bold ? "QGroupBox { font-weight: bold; }" : QString());
+        return;
+    }
+    QFont f = control->font();
+    f.setBold(bold);
+    control->setFont(f);
+}
+
+bool IsCaptionBold(const QWidget* control) {
+    return control && control->property("mvCaptionBold").toBool();
+}
+
+void CmdGotFocus(QWidget* button) {
+    SetCaptionBold(button, true);
+}
+void CmdLostFocus(QWidget* button) {
+    SetCaptionBold(button, false);
+}
+void CmdMouseMove(QWidget* button) {
+    SetCaptionBold(button, true);
+}
+void ChkGotFocus(QWidget* box) {
+    SetCaptionBold(box, true);
+}
+void ChkLostFocus(QWidget* box) {
+    SetCaptionBold(box, false);
+}
+void OptGotFocus(QWidget* option) {
+    SetCaptionBold(option, true);
+}
+void OptLostFocus(QWidget* option) {
+    SetCaptionBold(option, false);
+}
+void LblGotFocus(QWidget* label) {
+    SetCaptionBold(label, true);
+}
+void LblLostFocus(QWidget* label) {
+    SetCaptionBold(label, false);
+}
+void FraGotFocus(QWidget* frame) {
+    SetCaptionBold(frame, true);
+}
+void FraLostFocus(QWidget* frame) {
+    SetCaptionBold(frame, false);
+}
+
+void UnboldAllCmd(const std::vector<QWidget*>& buttons) {
+    for (QWidget* b : buttons)
+        if (b) SetCaptionBold(b, false);
+}
+
+namespace {
+
+class FocusFeedback : public QObject {
+public:
+    FocusFeedback(QWidget* window, const std::vector<QWidget*>& controls)
+        : QObject(window), m_window(window) {
+        for (QWidget* c : controls)
+            if (c) {
+                m_controls.emplace_back(c);
+                c->installEventFilter(this);
+                c->setMouseTracking(true);
+            }
+        window->installEventFilter(this);
+        window->setMouseTracking(true);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto type = event->type();
+        if (watched == m_window) {
+            if (type == QEvent::MouseMove || type == QEvent::Enter) UnboldAll();
+            return false;
+        }
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w) return false;
+        if (type == QEvent::FocusIn) {
+            SetCaptionBold(w, true);
+        } else if (type == QEvent::FocusOut) {
+            SetCaptionBold(w, false);
+        } else if (type == QEvent::Enter || type == QEvent::MouseMove) {
+            UnboldAll();
+            SetCaptionBold(w, true);
+        }
+        return false;
+    }
+
+private:
+    void UnboldAll() {
+        for (auto& c : m_controls)
+            if (c) SetCaptionBold(c, false);
+    }
+    QWidget* m_window;
+    std::vector<QPointer<QWidget>> m_controls;
+};
+
+void SetBackground(QWidget* control, QPalette::ColorRole from) {
+    QPalette p = control->palette();
+    p.setColor(QPalette::Base, QApplication::palette().color(from));
+    control->setPalette(p);
+}
+
+} // namespace
+
+void InstallFocusFeedback(QWidget* window, const std::vector<QWidget*>& controls) {
+    new FocusFeedback(window, controls);
+}
+
+// ---- Enable and disable ----
+
+void DisableCbo(QWidget* combo) {
+    SetBackground(combo, QPalette::Button);
+    combo->setEnabled(false);
+}
+void EnableCbo(QWidget* combo) {
+    SetBackground(combo, QPalette::Base);
+    combo->setEnabled(true);
+}
+void DisableLst(QWidget* list) {
+    SetBackground(list, QPalette::Button);
+    list->setEnabled(false);
+}
+void DisableTxt(QWidget* text) {
+    SetBackground(text, QPalette::Button);
+    text->setEnabled(false);
+}
+void EnableTxt(QWidget* text) {
+    SetBackground(text, QPalette::Base);
+    text->setEnabled(true);
+}
+void DisableCmd(QWidget* button) {
+    button->setEnabled(false);
+    SetCaptionBold(button, true);
+}
+void EnableCmd(QWidget* button) {
+    SetCaptionBold(button, false);
+    button->setEnabled(true);
+}
+
+bool SetFocusIfEnabled(QWidget* control) {
+    if (!control || !control->isEnabled()) return false;
+    control->setFocus();
+    return true;
+}
+bool SetFocusCbo(QWidget* combo) {
+    return SetFocusIfEnabled(combo);
+}
+bool SetFocusCmd(QWidget* button) {
+    return SetFocusIfEnabled(button);
+}
+bool SetFocusOpt(QWidget* option) {
+    return SetFocusIfEnabled(option);
+}
+bool SetFocusTxt(QWidget* text) {
+    return SetFocusIfEnabled(text);
+}
+
+// ---- Text and list operations ----
+
+void SelectAllTxt(QLineEdit* text) {
+    text->setSelection(0, int(text->text().size()));
+}
+
+void SelectAllCbo(QComboBox* combo) {
+    if (QLineEdit* e = combo->lineEdit()) e->setSelection(0, int(e->text().size()));
+}
+
+void ToggleCboSelect(QComboBox* combo) {
+    QLineEdit* e = combo->lineEdit();
+    if (!e) return;
+    if (e->hasSelectedText()) {
+        e->deselect();
+        e->setCursorPosition(int(e->text().size()));
+    } else {
+        e->setSelection(0, int(e->text().size()));
+    }
+}
+
+void SetTxtMaxLength(QLineEdit* text, int length) {
+    text->setMaxLength(length > 0 ? length : 32767);
+}
+
+namespace {
+NumberReader& Reader() {
+    static NumberReader reader;
+    return reader;
+}
+} // namespace
+
+void SetTypedNumberReader(NumberReader reader) {
+    Reader() = std::move(reader);
+}
+
+double DefaultValEdit(const QString& typed) {
+    QString text = typed;
+    text.remove('%');
+    text.remove('$');
+    text = text.trimmed();
+    bool negative = false;
+    if (text.startsWith('(') && text.endsWith(')') && text.size() >= 2) {
+        negative = true;
+        text = text.mid(1, text.size() - 2).trimmed();
+    }
+    if (vb::Val(text) == 0) return 0;
+    bool ok = false;
+    double value = QLocale::system().toDouble(text, &ok);
+    if (!ok) value = QLocale::c().toDouble(text, &ok);
+    if (!ok) {
+        vb::MsgBox(QString("Invalid number") + kCrLf + typed, vb::vbOKOnly);
+        return 0;
+    }
+    return negative ? -value : value;
+}
+
+double TxtNumberValue(const QLineEdit* text) {
+    return Reader() ? Reader()(text->text()) : DefaultValEdit(text->text());
+}
+
+void FillCboFromArray(QComboBox* combo, const QStringList& items) {
+    combo->clear();
+    for (const QString& item : items)
+        if (!item.isEmpty()) combo->addItem(item);
+}
+
+int CboIndexOfText(const QComboBox* combo) {
+    if (combo->currentIndex() >= 0 &&
+        (!combo->isEditable() || combo->currentText() == combo->itemText(combo->currentIndex())))
+        return combo->currentIndex();
+    const QString text = combo->currentText();
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i) == text) return i;
+    return -1;
+}
+
+void PushComboHistory(const QComboBox* combo, const QString& entry, std::vector<QString>& history) {
+    if (history.empty()) return;
+    for (auto& h : history)
+        h.clear();
+    history[0] = entry;
+    size_t next = 1;
+    for (int i = 0; i < combo->count() && next < history.size(); ++i) {
+        const QString item = combo->itemText(i);
+        if (item == entry) continue;
+        history[next++] = item;
+    }
+}
+
+void FindListPrefix(const QString& text, QListWidget* list) {
+    if (!text.isEmpty())
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text().startsWith(text, Qt::CaseInsensitive)) {
+                list->setCurrentRow(i);
+                return;
+            }
+    list->setCurrentRow(-1);
+}
+
+void SetCboDropHeight(QComboBox* combo, long heightPixels) {
+    if (qobject_cast<QGroupBox*>(combo->parentWidget())) return;
+    const int row = std::max(1, combo->view() ? combo->view()->sizeHintForRow(0) : combo->height());
+    combo->setMaxVisibleItems(std::max(1, int(heightPixels / std::max(1, row))));
+}
+
+void AlignCmdRight(QWidget* button, long right, long top) {
+    const long width = ToTwips(button->width());
+    button->move(ToPixels(right - 120 - width), ToPixels(top));
+}
+
+void SetItemsVisible(const std::vector<QWidget*>& controls, bool visible) {
+    for (size_t i = 1; i < controls.size(); ++i)
+        if (controls[i]) controls[i]->setVisible(visible);
+}
+
+// ---- Key handling ----
+
+int UCaseKeyAscii(int key) {
+    return key > 0 ? QChar(key).toUpper().unicode() : key;
+}
+int LCaseKeyAscii(int key) {
+    return key > 0 ? QChar(key).toLower().unicode() : key;
+}
+int UCaseKeyByOption(int key) {
+    return SysSettings[96] != 0 ? key : UCaseKeyAscii(key);
+}
+
+bool HomeEndJumpsField(int shift) {
+    if (shift == 4) return true;
+    QWidget* active = QApplication::focusWidget();
+    if (!active) return true;
+    if (qobject_cast<QLineEdit*>(active) || qobject_cast<QTextEdit*>(active) ||
+        qobject_cast<QPlainTextEdit*>(active) || qobject_cast<QComboBox*>(active) ||
+        qobject_cast<QAbstractSpinBox*>(active))
+        return false;
+    return true;
+}
+
+void KeyDownPrintForm(int key, int shift) {
+    if (key == 80 && shift == 6) {
+        if (QWidget* w = QApplication::activeWindow()) PrintFormRetry(w);
+    }
+}
+
+void PrintFormRetry(QWidget* window) {
+    for (;;) {
+        const desk::PrintResult r = desk::PrintWindowImage(window);
+        if (r.ok) return;
+        desk::SetHourglass(false);
+        const QString description = r.errorText.isEmpty() ? vb::ErrorDescription(r.errorNumber) : r.errorText;
+        const int answer = vb::MsgBox("Error:" + vb::Str(r.errorNumber) + " " + description + kCrLf +
+                                          "Printing form: " + window->windowTitle(),
+                                      vb::vbAbortRetryIgnore | vb::vbDefaultButton1);
+        if (answer != vb::vbRetry) return;
+    }
+}
+
+void KeyAltLOpensList(int& key, int& shift) {
+    if (key == 76 && shift == 4) {
+        desk::SendKeys("+{F4}");
+        key = 0;
+        shift = 0;
+    }
+}
+
+void CboDropDownFix() {
+    if (!IsWinNT()) SendShiftF4();
+}
+void SendAltDown() {
+    desk::SendKeys("%{DOWN}");
+}
+void SendShiftF4() {
+    desk::SendKeys("+{F4}");
+}
+
+void NumericCboKeyPress(int& key, QComboBox* combo, int maxLength) {
+    if (key == 32 || key == 8) return;
+    QLineEdit* edit = combo->lineEdit();
+    const QString text = combo->currentText();
+    if (key >= '0' && key <= '9') {
+        const int selected = edit ? int(edit->selectedText().size()) : 0;
+        if (text.size() >= maxLength && selected != maxLength) {
+            key = 0;
+            BeepOnce();
+        }
+        return;
+    }
+    int step = 0;
+    if (key == '+' || key == '.' || key == '=' || key == '>') step = 1;
+    if (key == ',' || key == '-' || key == '<' || key == '_') step = -1;
+    if (step != 0) {
+        const QString next = vb::NumberText(vb::Val(text) + step);
+        combo->setEditText(next);
+        if (edit) edit->setSelection(0, int(next.size()));
+        key = 0;
+        return;
+    }
+    if (key == 27) {
+        key = 0;
+        return;
+    }
+    if (key == 3 || key == 22) return;
+    DigitKeyFilter(key);
+}
+
+void DigitKeyFilter(int& key) {
+    if (key < '0' || key > '9') {
+        key = 0;
+        BeepOnce();
+    }
+}
+
+// ---- Other services ----
+
+void WaitSeconds(double seconds) {
+    vb::Pause(seconds);
+}
+
+void DoEventsIfInput() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+bool IsWinNT() {
+    return true;
+}
+
+namespace {
+QList<QWidget*> OpenForms() {
+    QList<QWidget*> forms;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isWindow() || !w->isVisible()) continue;
+        const Qt::WindowType type = w->windowType();
+        if (type != Qt::Window && type != Qt::Dialog && type != Qt::Sheet && type != Qt::Tool) continue;
+        forms.append(w);
+    }
+    return forms;
+}
+} // namespace
+
+void UnloadAllForms(QWidget* keep) {
+    WaitSeconds(0.1);
+    const QString keepCaption = keep ? keep->windowTitle() : QString();
+    QList<QWidget*> forms = OpenForms();
+    int index = int(forms.size()) - 1;
+    QWidget* noted = nullptr;
+    int notedIndex = -1, notedCount = -1;
+    while (index >= 0 && index < forms.size()) {
+        QWidget* w = forms[index];
+        if (keep && w->windowTitle() == keepCaption) {
+            --index;
+            continue;
+        }
+        const int before = int(forms.size());
+        w->close();
+        forms = OpenForms();
+        if (forms.size() > 1) {
+            index = int(forms.size()) - 1;
+            if (forms[index] == noted && index == notedIndex && forms.size() == notedCount) break;
+            noted = forms[index];
+            notedIndex = index;
+            notedCount = int(forms.size());
+        }
+        if (forms.size() >= before) break;
+    }
+}
+
+QString ClipboardGetText() {
+    return desk::ClipboardGetText();
+}
+
+int SaveStatusBarSetting(const QString& section, bool shown) {
+    return WriteQMWinIni(section, "StatusBar", IniFromBool(shown ? 1 : 0));
+}
+
+bool LoadStatusBarSetting(const QString& section, const QString& defaultText) {
+    QString text = ReadQMWinIni(section, "StatusBar");
+    if (text.trimmed().isEmpty()) text = defaultText;
+    return BoolFromIni(text);
+}
+
+} // namespace mv

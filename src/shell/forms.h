@@ -1,0 +1,162 @@
+#pragma once
+// Services every window shares: geometry kept in QMWIN.INI (in twips) with the fit to the
+// screen and to other monitors, focus and hover feedback (bold captions), enabling and
+// disabling entry controls, text and list helpers, key handling, a wait that keeps the
+// windows alive, unloading all windows at exit, the clipboard and the status-bar setting.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class QAbstractButton;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QWidget;
+
+namespace mv {
+
+// Screen measures are twips: 15 to the pixel.
+constexpr int TwipsPerPixel = 15;
+
+// ---- The monitor list of the multi-monitor tests ----
+// What the tests ask of a monitor list (the toolkit's clsScreens answers the same
+// questions; start-up installs it). Monitors are numbered from 1; count is one more than
+// the number of monitors, as that class reports it.
+struct MonitorQuery {
+    std::function<int(bool enabledOnly)> count;
+    std::function<bool(int)> Enabled;
+    std::function<int(int)> MonitorLeft, MonitorTop, MonitorWidth, MonitorHeight;
+};
+using MonitorQueryFactory = std::function<MonitorQuery()>;
+// The desktop's monitor list, asked once when the query is made.
+MonitorQuery DesktopMonitorQuery();
+// Installs the maker of a new list for each test; an empty function restores the default.
+void SetMonitorQueryFactory(MonitorQueryFactory factory);
+MonitorQuery NewMonitorQuery();
+
+// ---- Window geometry ----
+// The primary screen's size in twips (from the desktop's monitor list).
+long ScreenWidthTwips();
+long ScreenHeightTwips();
+// Outer measures of a window, in twips.
+long FormLeft(const QWidget* window);
+long FormTop(const QWidget* window);
+long FormWidth(const QWidget* window);
+long FormHeight(const QWidget* window);
+// Moves and sizes a window by its outer measures in twips.
+void MoveForm(QWidget* window, double left, double top, double width, double height);
+
+// The size a window was built with (taken the first time it is asked, unless set).
+void SetDesignSize(QWidget* window, long widthTwips, long heightTwips);
+long DesignWidth(QWidget* window);
+long DesignHeight(QWidget* window);
+
+// Restores the window from its section ("Top", "Left", "Height", "Width").
+void LoadFormPosition(const QString& section, QWidget* window, bool fill, bool centre);
+// Unless the window is minimised, writes "Top", "Left", "Height" and "Width".
+void SaveFormPosition(const QString& section, QWidget* window);
+void CentreForm(QWidget* window);
+// 0 none, 1 fixed single, 2 sizable, 3 fixed dialog, 4 fixed tool window, 5 sizable tool
+// window. A window states its style with SetFormBorderStyle; otherwise a window of fixed
+// size is a fixed dialog and any other window sizable.
+int FormBorderStyle(const QWidget* window);
+void SetFormBorderStyle(QWidget* window, int style);
+// The multi-monitor tests of LoadFormPosition (saved measures in twips).
+bool LeftOnOtherMonitor(long left, long width);
+bool TopOnOtherMonitor(long top, long height);
+QString TextBeforeDash(const QString& text);
+bool IsActiveForm(const QWidget* window);
+
+// ---- Focus and hover feedback ----
+void SetCaptionBold(QWidget* control, bool bold);
+bool IsCaptionBold(const QWidget* control);
+void CmdGotFocus(QWidget* button);
+void CmdLostFocus(QWidget* button);
+void CmdMouseMove(QWidget* button);
+void ChkGotFocus(QWidget* box);
+void ChkLostFocus(QWidget* box);
+void OptGotFocus(QWidget* option);
+void OptLostFocus(QWidget* option);
+void LblGotFocus(QWidget* label);
+void LblLostFocus(QWidget* label);
+void FraGotFocus(QWidget* frame);
+void FraLostFocus(QWidget* frame);
+void UnboldAllCmd(const std::vector<QWidget*>& buttons);
+// Wires the feedback: each control's caption bold while it has the focus; the pointer over
+// one makes every caption of the group normal and then that one bold; the pointer over the
+// window's background makes them all normal.
+void InstallFocusFeedback(QWidget* window, const std::vector<QWidget*>& controls);
+
+// ---- Enable and disable ----
+void DisableCbo(QWidget* combo);
+void EnableCbo(QWidget* combo);
+void DisableLst(QWidget* list);
+void DisableTxt(QWidget* text);
+void EnableTxt(QWidget* text);
+void DisableCmd(QWidget* button);
+void EnableCmd(QWidget* button);
+// Focus only to an enabled control; true when the focus was given.
+bool SetFocusIfEnabled(QWidget* control);
+bool SetFocusCbo(QWidget* combo);
+bool SetFocusCmd(QWidget* button);
+bool SetFocusOpt(QWidget* option);
+bool SetFocusTxt(QWidget* text);
+
+// ---- Text and list operations ----
+void SelectAllTxt(QLineEdit* text);
+void SelectAllCbo(QComboBox* combo);
+void ToggleCboSelect(QComboBox* combo);
+void SetTxtMaxLength(QLineEdit* text, int length);
+// The number a typed text stands for (see ValEdit); replaceable by the toolkit's reader.
+double TxtNumberValue(const QLineEdit* text);
+using NumberReader = std::function<double(const QString&)>;
+void SetTypedNumberReader(NumberReader reader);
+// The reader used until another is set: "%" and "$" removed, parentheses negative, a
+// leading 0 (or no number) gives 0, a text that is no number shows "Invalid number".
+double DefaultValEdit(const QString& text);
+void FillCboFromArray(QComboBox* combo, const QStringList& items);
+int CboIndexOfText(const QComboBox* combo);
+// Element 0 the new entry, then the combo's items (without the new entry) while room is left.
+void PushComboHistory(const QComboBox* combo, const QString& entry, std::vector<QString>& history);
+void FindListPrefix(const QString& text, QListWidget* list);
+// Height of the drop-down list in pixels; nothing for a combo box inside a frame.
+void SetCboDropHeight(QComboBox* combo, long heightPixels);
+// Right edge 120 twips left of `right`, at `top` (twips, in the parent).
+void AlignCmdRight(QWidget* button, long right, long top);
+// Members 1 to the count (element 0 and missing members are skipped).
+void SetItemsVisible(const std::vector<QWidget*>& controls, bool visible);
+
+// ---- Key handling (classic key codes and shift states: 1 Shift, 2 Ctrl, 4 Alt) ----
+int UCaseKeyAscii(int key);
+int LCaseKeyAscii(int key);
+int UCaseKeyByOption(int key);
+bool HomeEndJumpsField(int shift);
+void KeyDownPrintForm(int key, int shift);
+void PrintFormRetry(QWidget* window);
+void KeyAltLOpensList(int& key, int& shift);
+void CboDropDownFix();
+void SendAltDown();
+void SendShiftF4();
+void NumericCboKeyPress(int& key, QComboBox* combo, int maxLength);
+void DigitKeyFilter(int& key);
+
+// ---- Other services ----
+void WaitSeconds(double seconds);
+void DoEventsIfInput();
+bool IsWinNT();
+void UnloadAllForms(QWidget* keep);
+// The clipboard's text (setting and clearing it: ClipboardSetText and ClipboardClear of the
+// toolkit's services, over the desktop clipboard).
+QString ClipboardGetText();
+int SaveStatusBarSetting(const QString& section, bool shown);
+bool LoadStatusBarSetting(const QString& section, const QString& defaultText);
+inline void FormLoadStub(QWidget*) {}
+inline void UserProfileStub() {}
+inline void ControlFocusStub(QWidget*) {}
+inline int AccessFamilySettingsStub() {
+    return 0;
+}
+
+} // namespace mv

@@ -1,0 +1,306 @@
+#include "shell/startup/startup.h"
+
+#include "data/core/data_files.h"
+#include "data/core/entity_table.h"
+#include "data/core/file_error_report.h"
+#include "data/core/sql_connection.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_number.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/alerts.h"
+#include "shell/base64.h"
+#include "shell/calendar.h"
+#include "shell/folders.h"
+#include "shell/forms.h"
+#include "shell/globals.h"
+#include "shell/program_end.h"
+#include "shell/strings.h"
+#include "shell/words.h"
+#include "ui/main/frmMVTrn.h"
+#include "ui/toolkit/screens.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPointer>
+
+#include <cmath>
+
+namespace mv {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Leading number of a word, rounded half to even, within the type's range.
+template <typename T> int WholeNumber(double value, T& out) {
+    const double r = vb::RoundHalfEven(value);
+    if (r < double(std::numeric_limits<T>::min()) || r > double(std::numeric_limits<T>::max()))
+        return vb::errOverflow;
+    out = T(r);
+    return 0;
+}
+
+int ShortOf(double value, long& out) {
+    qint16 v = 0;
+    const int err = WholeNumber(value, v);
+    if (err == 0) out = v;
+    return err;
+}
+
+int ShortOf(double value, int& out) {
+    qint16 v = 0;
+    const int err = WholeNumber(value, v);
+    if (err == 0) out = v;
+    return err;
+}
+
+// The whole word as a number; error 13 when it is not one.
+int WholeWordNumber(const QString& word, double& value) {
+    bool ok = false;
+    value = QLocale::c().toDouble(word.trimmed(), &ok);
+    if (!ok) value = QLocale::system().toDouble(word.trimmed(), &ok);
+    return ok ? 0 : vb::errTypeMismatch;
+}
+
+TrapOutcome Trapped(const std::function<int()>& step) {
+    return RunTrapped(step, [](int number) { return ErrorColonText(number); });
+}
+
+QPointer<frmMVTrn>& MainWindow() {
+    static QPointer<frmMVTrn> window;
+    return window;
+}
+
+frmMVTrn& EnsureMainWindow() {
+    if (!MainWindow()) MainWindow() = new frmMVTrn();
+    return *MainWindow();
+}
+
+} // namespace
+
+StartupHooks& Startup() {
+    static StartupHooks hooks;
+    return hooks;
+}
+
+QString CommandLineFromArguments(const QStringList& arguments) {
+    QStringList words;
+    for (const QString& a : arguments)
+        words << ((a.contains(' ') || a.isEmpty()) ? '"' + a + '"' : a);
+    return words.join(' ');
+}
+
+int ParseCmdLineParams(const QString& commandLine, long& journal, int& month, long& entity, int& year,
+                       QString& userName, QString& password, bool& given) {
+    given = false;
+    journal = 0;
+    month = 1;
+    entity = 0;
+    year = 0;
+    if (commandLine.isEmpty()) return 0;
+    int count = 0;
+    QStringList words;
+    ParseWords(commandLine, count, words);
+    auto word = [&](int position) { return position <= count ? words.value(position) : QString(); };
+    for (int i = 1; i <= count; ++i) {
+        if (ParseSQLIniArg(word(i))) continue;
+        if (count >= 1) {
+            qint32 j = 0;
+            if (const int err = WholeNumber(vb::Val(word(1)), j)) return err;
+            journal = j;
+        }
+        if (count >= 2) {
+            double value = 0;
+            if (const int err = WholeWordNumber(word(2), value)) return err;
+            if (const int err = ShortOf(value, month)) return err;
+            given = true;
+        }
+        if (count >= 3)
+            if (const int err = ShortOf(vb::Val(word(3)), entity)) return err;
+        if (count >= 4)
+            if (const int err = ShortOf(vb::Val(word(4)), year)) return err;
+        if (count >= 5 && word(5) != QLatin1String("/t")) userName = word(5);
+        if (count >= 6) password = Base64Decode(word(6));
+    }
+    return 0;
+}
+
+QString OptionsFilePath() {
+    return QDir(ProgramDir()).filePath(OptionsFileName);
+}
+
+static void ReadEntityRecord(EntityRow& row) {
+    // The entity read reports its own failures (with Retry) and ends the program when the
+    // user gives up; it returns with empty values for a missing row.
+    USRSQLRead(CurEntityNo, row, SysSettings, USRAmt, true);
+    SysSettings[50] = row.type;
+}
+
+void ReadEntitySetup(QString& entityName) {
+    EntityRow row;
+    ReadEntityRecord(row);
+    entityName = row.name;
+    EntityName = row.name.trimmed();
+    if (Startup().LoadAccountIndex) Startup().LoadAccountIndex();
+    ApplyEntityCalendar(row.calendar);
+}
+
+bool ValidateSignOn(const QString& userName, const QString& password) {
+    if (userName.isEmpty() || password.isEmpty()) return false;
+    auto& h = Startup();
+    if (!h.FindUserCol || !h.UserPasswordofCol) return false;
+    const long column = h.FindUserCol(userName);
+    if (column <= 0) return false;
+    return h.UserPasswordofCol(column).toUpper() == password.toUpper();
+}
+
+void SignOnUser(const QString& userName) {
+    auto& h = Startup();
+    const long column = h.FindUserCol ? h.FindUserCol(userName) : 0;
+    if (h.SetCurUser) h.SetCurUser(userName, column);
+    ApplyUserRights();
+}
+
+void ApplyUserRights() {
+    auto& h = Startup();
+    auto col = [](const std::function<long()>& f) { return f ? f() : 0L; };
+    if (h.NoPermission && h.NoPermission(col(h.CurUserAddCol), 208)) {
+        vb::MsgBox("User does not have permission to run " + ProgramTitle() + kCrLf + kCrLf +
+                       "Request user profile for this user to be changed by Administrator.",
+                   vb::vbOKOnly);
+        EndProgram();
+    }
+    if (!h.EnableMenuButtonbyPermission) return;
+    frmMVTrn& w = EnsureMainWindow();
+    const long view = col(h.CurUserViewCol);
+    const long change = col(h.CurUserChangeCol);
+    const struct {
+        long function;
+        QAction* item;
+        long column;
+    } rights[] = {
+        {701, w.mnuShowToolbar, view},
+        {706, w.mnuToolBarCustomize, view},
+        {707, w.mnuToolBarReset, view},
+        {725, w.mnuSoftwareUpdateReminder, view},
+        {801, w.mnuHelpUpdateSoftware, change},
+        {802, w.mnuHelpSendEmail, view},
+        {809, w.mnuHelpAbout, view},
+    };
+    for (const auto& r : rights)
+        h.EnableMenuButtonbyPermission(r.column, r.item, r.function, w.tbrToolbar, QString());
+}
+
+QString ProgramBaseName() {
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+bool StartUp(const QString& commandLine) {
+    // The toolkit's monitor list answers the window-position code's questions.
+    SetMonitorQueryFactory([] {
+        auto screens = std::make_shared<clsScreens>();
+        MonitorQuery q;
+        q.count = [screens](bool enabledOnly) { return screens->count(enabledOnly); };
+        q.Enabled = [screens](int n) { return screens->Enabled(n); };
+        q.MonitorLeft = [screens](int n) { return screens->MonitorLeft(n); };
+        q.MonitorTop = [screens](int n) { return screens->MonitorTop(n); };
+        q.MonitorWidth = [screens](int n) { return screens->MonitorWidth(n); };
+        q.MonitorHeight = [screens](int n) { return screens->MonitorHeight(n); };
+        return q;
+    });
+
+    long journal = 0;
+    int month = 1;
+    QString userName;
+    QString password;
+    bool given = false;
+    QString entityName;
+
+    std::vector<std::function<int()>> steps;
+    steps.push_back([] {
+        EscChar = QString(QChar(27));
+        if (Startup().ResetAccountBuffers) Startup().ResetAccountBuffers();
+        ResetCalendar();
+        SysSettings[62] = 75;
+        return 0;
+    });
+    steps.push_back([] {
+        FSpecKinds kinds{};
+        SetFSpec(FSpec, kinds);
+        SetFSpecAppPath(FSpec, kinds, ProgramDir(), QDir::currentPath());
+        return 0;
+    });
+    steps.push_back([&] {
+        return ParseCmdLineParams(commandLine, journal, month, CurEntityNo, CurYear, userName, password,
+                                  given);
+    });
+    for (const auto& step : steps)
+        if (Trapped(step) == TrapOutcome::Aborted) return false;
+
+    if (!given) {
+        vb::MsgBox("No parameters passed." + kCrLf + ProgramBaseName() + " Journal# Month# Entity# Year",
+                   vb::vbOKOnly);
+        return false;
+    }
+
+    bool shown = false;
+    steps.clear();
+    steps.push_back([&] {
+        ReadEntitySetup(entityName);
+        return 0;
+    });
+    steps.push_back([&] {
+        OptionsFileName = SafeFileName(entityName + ".mvo");
+        return 0;
+    });
+    steps.push_back([&] {
+        if (Startup().InitTrnEngine) Startup().InitTrnEngine(journal, month);
+        return 0;
+    });
+    steps.push_back([&] {
+        CurJournalNo = journal;
+        CurMonthNo = month;
+        return 0;
+    });
+    steps.push_back([&] {
+        if (Startup().UserProfileExists && Startup().UserProfileExists()) {
+            if (ValidateSignOn(userName, password)) {
+                SignOnUser(userName);
+            } else {
+                vb::MsgBox("User name:" + kCrLf + userName + kCrLf + "is not valid." + kCrLf + kCrLf +
+                               "Try again using a valid user name.",
+                           vb::vbOKOnly);
+                EndProgram();
+            }
+        }
+        return 0;
+    });
+    steps.push_back([&] {
+        frmMVTrn& w = EnsureMainWindow();
+        w.setAttribute(Qt::WA_DeleteOnClose);
+        w.show();
+        shown = true;
+        return 0;
+    });
+    steps.push_back([&] {
+        if (MainWindow()) MainWindow()->FocusReviewGridIfFilled();
+        return 0;
+    });
+    for (const auto& step : steps)
+        if (Trapped(step) == TrapOutcome::Aborted) break;
+    return shown;
+}
+
+int Main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("maravelsql"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+    SetProgramKind(ProgramKind::Transactions);
+    const QString commandLine = CommandLineFromArguments(QCoreApplication::arguments().mid(1));
+    if (!StartUp(commandLine)) return 0;
+    return app.exec();
+}
+
+} // namespace mv

@@ -1,0 +1,72 @@
+#pragma once
+// The main program's start-up: the program-wide values, the command line (journal, month,
+// entity, year, user, Base64 password and the "qmsqlini=" switch), the entity read, the
+// options file name, the sign-on when the suite keeps user profiles, and the main window.
+//
+// Subsystems built later hook in through StartupHooks: the engine's preparation, the
+// account index, the shared account buffers and the user-profile store. Without them the
+// start-up runs as it does where no user-profile store exists.
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QToolBar;
+class QWidget;
+
+namespace mv {
+
+struct StartupHooks {
+    // Clears the shared account buffers (the current account's name to 255 blanks, no
+    // account qualifier).
+    std::function<void()> ResetAccountBuffers;
+    // Loads the account index into ActIdxList (entries 0 to 100 emptied first).
+    std::function<void()> LoadAccountIndex;
+    // Prepares the transaction engine for the journal and posting month.
+    std::function<void(long& journal, int& month)> InitTrnEngine;
+
+    // The user-profile store.
+    std::function<bool()> UserProfileExists;
+    std::function<long(const QString& user)> FindUserCol;
+    std::function<QString(long column)> UserPasswordofCol;
+    std::function<void(const QString& user, long column)> SetCurUser;
+    std::function<long()> CurUserViewCol;
+    std::function<long()> CurUserAddCol;
+    std::function<long()> CurUserChangeCol;
+    std::function<bool(long column, long function)> NoPermission;
+    std::function<void(long column, QAction* item, long function, QToolBar* toolbar, const QString& key)>
+        EnableMenuButtonbyPermission;
+};
+
+StartupHooks& Startup();
+
+// The command-line words. Returns 0, or the run-time error number of a word that cannot be
+// converted (13 for a month that is not a number, 6 for a number too large). The entity and
+// year are written by the caller into CurEntityNo and CurYear (pass them).
+int ParseCmdLineParams(const QString& commandLine, long& journal, int& month, long& entity, int& year,
+                       QString& userName, QString& password, bool& given);
+// The classic command line for a list of arguments (words holding a blank are quoted).
+QString CommandLineFromArguments(const QStringList& arguments);
+
+// The program folder joined with OptionsFileName.
+QString OptionsFilePath();
+
+// The entity's row: the name as read (untrimmed) comes back in entityName; EntityName, the
+// settings, the month tables and the account index are set.
+void ReadEntitySetup(QString& entityName);
+
+bool ValidateSignOn(const QString& userName, const QString& password);
+void SignOnUser(const QString& userName);
+void ApplyUserRights();
+
+// The program's file name without extension (shown in the usage message).
+QString ProgramBaseName();
+
+// Runs the start-up on a command line (without the program's name). True when the main
+// window is shown and the program lives on in its events.
+bool StartUp(const QString& commandLine);
+
+// The program's entry: makes the application, runs StartUp and the event loop.
+int Main(int argc, char** argv);
+
+} // namespace mv
