@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace mv {
 
@@ -40,6 +42,34 @@ struct EngineHooksSet {
     std::function<void()> resetCOASel;
     std::function<void(bool single)> letCOASelSingle;
     std::function<void()> payFileOpen;
+
+    // Options of the current brokerage account (continued) and its remembered payees.
+    std::function<int(const QString& optionName)> optionNumber; // NumberofMatchDays, RememberBy, ...
+    std::function<QString(QString& comment, bool strip)> payeeKeyComment;
+    std::function<void(const QString& key, const QString& payee)> writeRememberedPayee;
+    std::function<void(const QString& key)> removeRememberedPayee;
+    std::function<bool()> rememberPayChecked; // chkRememberPay
+    std::function<bool()> viewMatchedChecked; // mnuViewMatched; unset counts as checked
+    std::function<bool()> viewTransSummaryAfterLoad; // mnuViewTransSummaryAfterLoad
+    std::function<void()> viewTransSummary;
+    // Progress window: show, report (true once Cancel was pressed), close.
+    std::function<void(const QString& caption, const QString& line1, const QString& line2)> showProgress;
+    std::function<bool(const QString& text, int percent)> updateProgress;
+    std::function<void()> closeProgress;
+    // Review grid menu: "Print Existing QM Transactions..." enabled.
+    std::function<void(bool enabled)> enablePrintExisting;
+    // Audit and assignment: the payee list (position above 0 when found; makes it the current
+    // payee), the current payee's number, display name and automatic-entry lines, the
+    // derivation of a row's review cells by code, the proposed security account name.
+    std::function<int(const QString& payee)> findPayeeByName;
+    std::function<long()> currentPayeeNo;
+    std::function<QString()> currentPayeeDisplayName;
+    std::function<std::vector<std::pair<int, long>>()> currentPayeeLines; // (action, account) 0..99
+    std::function<void(int row, const QString& code, int& codeNo, double& amount)> deriveReviewColumns;
+    std::function<void(int row)> fillNewSecAccountName;
+    std::function<bool(int row)> inSplitRowRange;
+    // The account name of a number ("" when none).
+    std::function<QString(long accountNo)> accountName;
 };
 
 EngineHooksSet& TrnEngineHooks();

@@ -1,0 +1,217 @@
+#include "engine/existing_grid.h"
+
+#include "engine/engine_hooks.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "platform/vb/vb_number.h"
+#include "platform/vb/vb_runtime.h"
+
+#include <cmath>
+
+namespace mv {
+
+namespace {
+
+ExistingTrnScan& Scan() {
+    static ExistingTrnScan scan;
+    return scan;
+}
+
+const QString kFrameCaption = QStringLiteral("Existing &Quenmark Transactions");
+
+QString PlainCaption() {
+    QString text = kFrameCaption;
+    return text.remove(QChar('&'));
+}
+
+vb::SpreadGrid& E() {
+    return ExistingGrid();
+}
+
+// Cells are written raw: the grid is read-only and its column types render them.
+void Put(int col, int row, const QString& text) {
+    E().SetCellRaw(col, row, text);
+}
+
+QString MoneyValue(double amount) {
+    return vb::NumberText(std::round(amount * 100.0) / 100.0);
+}
+
+// The quantity cell is a number cell of the review layout: it takes the plain number and
+// shows it in the column's format.
+QString QtyText(const QString& qty) {
+    if (qty.trimmed().isEmpty()) return QStringLiteral("0");
+    return vb::NumberText(vb::Val(qty));
+}
+
+void AppendRecord(long journal, const ExistingTrnRecord& t) {
+    auto& e = E();
+    const int row = e.DataRowCnt() + 1;
+    if (row > e.MaxRows()) e.SetMaxRows(row + 500);
+    Put(ColMatchNo - 1, row, QString::number(t.transNo));
+
+    QString id;
+    int amountCol = ColCharge;
+    if (t.checkNo == 0) {
+        id = QStringLiteral("Chg");
+    } else if (t.checkNo > 0) {
+        id = QString::number(t.checkNo);
+    } else {
+        id = QStringLiteral("Dep");
+        amountCol = ColDeposit;
+    }
+    Put(ColID, row, id);
+    Put(amountCol, row, MoneyValue(t.amount));
+    Put(ColDate, row, t.dateText);
+    QString payee = t.payeeName;
+    if (t.payeeNo < 0 && payee.trimmed().isEmpty()) payee = QStringLiteral("Memo Payee");
+    Put(ColPayee, row, payee);
+    if (t.payeeNo >= 0) Put(ColPayNo, row, QString::number(t.payeeNo));
+    Put(ColStatus, row, ExistingStatusLetter(t.status));
+    Put(ColAccount, row,
+        t.accountNo == journal ? QStringLiteral("*** Multiple Distribution") : t.accountName);
+    Put(ColActNo, row, QString::number(t.accountNo));
+
+    int accountLines = 0;
+    const bool investment = t.invMemoNo > 0;
+    for (const ExistingTrnLine& line : t.lines) {
+        if (line.isMemo) {
+            if (E().CellRaw(ColMemo, row).isEmpty()) Put(ColMemo, row, line.memoText);
+            continue;
+        }
+        ++accountLines;
+        if (investment && accountLines >= 2 && accountLines <= 3) {
+            const int first = accountLines == 2 ? ColCapGainAccount : ColUnrealAccount;
+            Put(first, row, line.accountName);
+            Put(first + 1, row, QString::number(line.accountNo));
+            Put(first + 2, row, MoneyValue(line.amount));
+        }
+        if (investment) {
+            Put(ColQty, row, QtyText(t.invMemoQty));
+            Put(ColBuySoldDate, row, t.invMemoDate);
+            if (t.invMemoType > 0) {
+                QString text;
+                if (t.invMemoType == 7)
+                    text = t.invMemoText2;
+                else if (t.invMemoType == 14)
+                    text = QStringLiteral("Tax Basis ") +
+                           vb::Format(t.invMemoTaxBasis, QStringLiteral("#,##0.00"));
+                if (text.trimmed() != QStringLiteral(","))
+                    Put(t.invMemoType == 14 ? ColTaxBasis : ColSymbol, row, text);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void SetExistingTrnScan(ExistingTrnScan scan) {
+    Scan() = std::move(scan);
+}
+
+QString ExistingStatusLetter(int status) {
+    static const QString letters = QStringLiteral("XVC*O*T*R*E*P*F*");
+    if (status < 0) return QStringLiteral("X");
+    if (status > 15) status = 2;
+    return letters.mid(status, 1);
+}
+
+void SetupExistingGrid() {
+    // The columns are laid out with the review grid's (SetupTrnGrid); here the grid is shown
+    // and read the first time.
+    E().SetVisible(true);
+    ReadExistingTrnOnce();
+}
+
+void ReadExistingTrnOnce() {
+    if (GetExistingTrnRead()) return;
+    SetStatusText(QStringLiteral("Reading ") + PlainCaption());
+    ReadExistingTrn(GetJournalNo());
+    SetExistingTrnRead(1);
+    if (E().DataRowCnt() > 0)
+        if (const auto& enable = TrnEngineHooks().enablePrintExisting) enable(true);
+}
+
+void ReadExistingTrn(long journal) {
+    const auto& hooks = TrnEngineHooks();
+    const QString caption = QStringLiteral("Reading ") + PlainCaption();
+    if (hooks.showProgress) hooks.showProgress(caption, caption, QString());
+    auto& e = E();
+    const int cols = e.MaxCols();
+    const int filled = e.DataRowCnt();
+    if (filled > 0) e.DeleteRows(1, filled);
+    e.SetMaxCols(cols);
+    e.SetReDraw(false);
+    FillExistingGrid(journal);
+    SortExistingGrid();
+    GotoLastExistingRow();
+    e.SetReDraw(true);
+    if (hooks.closeProgress) hooks.closeProgress();
+}
+
+void FillExistingGrid(long journal) {
+    if (!Scan()) return;
+    const auto& update = TrnEngineHooks().updateProgress;
+    Scan()(journal, [&](const ExistingTrnRecord& record, long read, long total) {
+        if (record.status >= 1) AppendRecord(journal, record);
+        if (update && total > 0 && update(QString(), vb::CInt(double(read) * 100.0 / double(total))))
+            return false;
+        return true;
+    });
+}
+
+QString GetExistingCell(int col, int row) {
+    const auto& e = E();
+    if (row < 0 || row > e.MaxRows() || col < 0 || col > e.MaxCols()) return QString();
+    if (e.CellRaw(col, row).isEmpty()) return QString();
+    if (e.CellTypeAt(col, row) == vb::CellTypeFloat) return e.CellValue(col, row);
+    return e.CellText(col, row);
+}
+
+long GetExistingTransNo(int row) {
+    return long(vb::Val(E().CellRaw(ColMatchNo - 1, row)));
+}
+
+void SetExistingTransNo(int row, long number) {
+    Put(ColMatchNo - 1, row, QString::number(number));
+}
+
+void CopyColWidthToExisting(int col) {
+    E().SetColWidth(col, ReviewGrid().ColWidth(col));
+}
+
+void CopyColWidthToNew(int col) {
+    ReviewGrid().SetColWidth(col, E().ColWidth(col));
+}
+
+void HideExistingGrid() {
+    E().SetVisible(false);
+}
+
+void SortGrid(QObject* grid) {
+    auto* g = qobject_cast<vb::SpreadGrid*>(grid);
+    if (!g) return;
+    const bool redraw = g->ReDraw();
+    g->SetReDraw(false);
+    g->SortRows(-1, -1);
+    g->SetReDraw(redraw);
+}
+
+void SortExistingGrid() {
+    auto& e = E();
+    e.SetSortBy(vb::SortByRow);
+    const int keys[] = {ColDate, ColID, ColCharge};
+    for (int i = 0; i < 3; ++i) {
+        e.SetSortKey(i + 1, keys[i]);
+        e.SetSortKeyOrder(i + 1, vb::SortOrderAscending);
+    }
+    SortGrid(&e);
+}
+
+void GotoLastExistingRow() {
+    auto& e = E();
+    const int last = e.DataRowCnt();
+    if (last > 0) e.MoveActiveCell(ColMatch, last);
+}
+
+} // namespace mv

@@ -1,0 +1,68 @@
+#pragma once
+// The existing-transactions grid grdQMTrn: the current year's transactions of the journal,
+// one row each, in the review grid's columns 17 to 38, read once per run of the program.
+//
+// The transactions come from a source the program sets to the transaction table modules;
+// tests set records of their own. The source walks the distribution lines of each
+// transaction itself and hands them over in walk order.
+#include <QString>
+
+class QObject;
+
+#include <functional>
+#include <vector>
+
+namespace mv {
+
+struct ExistingTrnLine {
+    bool isMemo = false;
+    QString memoText;   // memo line
+    long accountNo = 0; // account line
+    QString accountName;
+    double amount = 0;
+};
+
+struct ExistingTrnRecord {
+    long transNo = 0;
+    int status = 0;      // status code; below 1 is "X"
+    long checkNo = 0;    // 0 charge, above 0 check, below 0 deposit
+    QString dateText;    // "mm/dd/yyyy"
+    long payeeNo = 0;    // negative: a memo payee
+    QString payeeName;   // display name ("name/for"), or the memo payee's name
+    double amount = 0;   // stored amount
+    long accountNo = 0;  // Account_No; the journal itself for several distributions
+    QString accountName; // the account's name
+    std::vector<ExistingTrnLine> lines;
+    long invMemoNo = 0;  // InvMemo_No; above 0 when there is an investment memo
+    QString invMemoDate; // "mm/dd/yyyy"
+    QString invMemoQty;  // quantity as stored ("" when empty)
+    int invMemoType = 0;
+    QString invMemoText2; // second text (type 7: the symbol)
+    double invMemoTaxBasis = 0;
+};
+
+// The scan of the journal's transactions of the current year, months 1 to 12, ordered by
+// month and transaction number. `each` gets every record read (status X included) with the
+// count read so far and the total; it returns false to stop the scan.
+using ExistingTrnScan = std::function<void(
+    long journal, const std::function<bool(const ExistingTrnRecord& record, long read, long total)>& each)>;
+void SetExistingTrnScan(ExistingTrnScan scan);
+
+// The status letter of a status code ("XVC*O*T*R*E*P*F*", codes above 15 read as "C").
+QString ExistingStatusLetter(int status);
+
+void SetupExistingGrid();
+void ReadExistingTrnOnce();
+void ReadExistingTrn(long journal);
+void FillExistingGrid(long journal);
+QString GetExistingCell(int col, int row);
+long GetExistingTransNo(int row);
+void SetExistingTransNo(int row, long number);
+void CopyColWidthToExisting(int col);
+void CopyColWidthToNew(int col);
+void HideExistingGrid();
+void SortExistingGrid();
+void SortGrid(QObject* grid);
+void GotoLastExistingRow();
+
+} // namespace mv

@@ -1,0 +1,131 @@
+#include "engine/symbol_file.h"
+
+#include "shell/alerts.h"
+#include "shell/folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace mv {
+
+namespace {
+std::vector<SecurityInfo>& Securities() {
+    static std::vector<SecurityInfo> list;
+    return list;
+}
+} // namespace
+
+QString SymbolFilePath() {
+    const QDir dir(ProgramDir());
+    const QString name = QStringLiteral("SYM2.PRN");
+    for (const QString& entry : dir.entryList(QDir::Files))
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
+    return dir.filePath(name);
+}
+
+QString FirstCSVField(const QString& line) {
+    qsizetype end = line.size();
+    const qsizetype comma = line.indexOf(QChar(','));
+    const qsizetype nul = line.indexOf(QChar(0));
+    if (comma >= 0) end = comma;
+    if (nul >= 0 && nul < end) end = nul;
+    QString field = line.left(end);
+    while (field.endsWith(QChar(' ')))
+        field.chop(1);
+    while (field.startsWith(QChar('"')))
+        field.remove(0, 1);
+    while (field.endsWith(QChar('"')))
+        field.chop(1);
+    return field.toUpper();
+}
+
+void ReadSymbolFile(std::vector<QString>& list, int& count) {
+    count = 1;
+    list.assign(1, QString());
+    QFile file(SymbolFilePath());
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty()) return;
+    QList<QByteArray> lines = bytes.split('\n');
+    if (bytes.endsWith('\n')) lines.removeLast();
+    for (QByteArray line : lines) {
+        if (line.endsWith('\r')) line.chop(1);
+        AddSymbolToList(list, count, FirstCSVField(QString::fromLatin1(line)));
+    }
+}
+
+bool SymbolInList(const std::vector<QString>& list, int count, const QString& symbol) {
+    for (int i = 1; i < count && i < int(list.size()); ++i)
+        if (list[size_t(i)].compare(symbol, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+void AddSymbolToList(std::vector<QString>& list, int& count, const QString& symbol) {
+    if (int(list.size()) <= count) list.resize(size_t(count) + 100);
+    list[size_t(count)] = symbol;
+    ++count;
+}
+
+bool AppendSymbolFile(const QString& symbol) {
+    const QString path = SymbolFilePath();
+    QString failure;
+    const TrapOutcome outcome = RunTrapped(
+        [&]() -> int {
+            QByteArray bytes;
+            QFile old(path);
+            if (old.exists()) {
+                if (!old.open(QIODevice::ReadOnly)) return 75;
+                bytes = old.readAll();
+                if (!bytes.isEmpty() && !bytes.endsWith('\n')) bytes += "\r\n";
+            }
+            bytes += symbol.toLatin1() + "\r\n";
+            QSaveFile out(path);
+            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+                return 75;
+            return 0;
+        },
+        [&](int number) {
+            return ErrorNumberText(number) + QStringLiteral("\r\nAppending to file: ") + path;
+        },
+        AlertAbortRetryIgnore2);
+    return outcome == TrapOutcome::Done;
+}
+
+void AddSymbol(const QString& symbol) {
+    const QString field = FirstCSVField(symbol.trimmed());
+    if (field.trimmed().isEmpty()) return;
+    std::vector<QString> list;
+    int count = 1;
+    ReadSymbolFile(list, count);
+    if (SymbolInList(list, count, field)) return;
+    AddSymbolToList(list, count, field);
+    AppendSymbolFile(field);
+}
+
+void AddSecurity(const QString& symbol, const QString& cusip, const QString& name, const QString& secType) {
+    if (symbol.trimmed().isEmpty() && cusip.trimmed().isEmpty()) return;
+    for (auto& s : Securities()) {
+        if ((!cusip.isEmpty() && s.cusip == cusip) ||
+            (cusip.isEmpty() && !symbol.isEmpty() && s.symbol == symbol)) {
+            s = {symbol, cusip, name, secType};
+            return;
+        }
+    }
+    Securities().push_back({symbol, cusip, name, secType});
+}
+
+const SecurityInfo* FindSecurity(const QString& symbolOrCusip) {
+    if (symbolOrCusip.trimmed().isEmpty()) return nullptr;
+    for (const auto& s : Securities())
+        if (s.symbol.compare(symbolOrCusip, Qt::CaseInsensitive) == 0 ||
+            s.cusip.compare(symbolOrCusip, Qt::CaseInsensitive) == 0)
+            return &s;
+    return nullptr;
+}
+
+void ClearSecurities() {
+    Securities().clear();
+}
+
+} // namespace mv

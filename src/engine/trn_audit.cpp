@@ -1,0 +1,230 @@
+#include "engine/trn_audit.h"
+
+#include "engine/engine_hooks.h"
+#include "engine/trn_codes.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_number.h"
+#include "shell/alerts.h"
+#include "shell/hourglass.h"
+
+#include <QRegularExpression>
+
+namespace mv {
+
+namespace {
+
+bool g_invalidStopped = false;
+
+QString SignText(long n) {
+    return n < 0 ? QString::number(n) : QStringLiteral(" ") + QString::number(n);
+}
+
+bool OptionOn(const char* name) {
+    const auto& flag = TrnEngineHooks().optionFlag;
+    return flag && flag(QString::fromLatin1(name));
+}
+
+QString WithoutDigits(QString text) {
+    static const QRegularExpression digits(QStringLiteral("[0-9]"));
+    return text.remove(digits);
+}
+
+} // namespace
+
+TrnCodeStatsSet& TrnCodeStats() {
+    static TrnCodeStatsSet stats;
+    return stats;
+}
+
+bool& InvalidCodeMessagesStopped() {
+    return g_invalidStopped;
+}
+
+void ResetTrnAudit() {
+    TrnCodeStats() = TrnCodeStatsSet();
+    g_invalidStopped = false;
+}
+
+bool IsTrnCode(const QString& code) {
+    const auto& codes = TrnCodes();
+    for (int i = 1; i <= TrnCodeCount && i < int(codes.size()); ++i)
+        if (codes[size_t(i)] == code) return true;
+    return false;
+}
+
+QString RowPayeeKey(int row, bool lowerCase, bool stripDigits) {
+    QString key = GetTrnCell(ColRawSymbol, row);
+    if (key.isEmpty()) key = GetTrnCell(ColRawCusip, row);
+    if (key.isEmpty()) {
+        key = GetTrnCell(ColRawName, row);
+        if (stripDigits) key = WithoutDigits(key);
+    }
+    QString comment = GetTrnCell(ColRawComment, row);
+    if (const auto& part = TrnEngineHooks().payeeKeyComment) key += part(comment, stripDigits);
+    return lowerCase ? key.toLower() : key;
+}
+
+QString PayeeKeyWithCode(int row, const QString& rowKey) {
+    return GetTrnCell(ColRawCode, row) + QStringLiteral("-") + GetTrnCell(ColRawSecType, row) +
+           QStringLiteral("-") + rowKey;
+}
+
+QString RowPayeeFullKey(int row) {
+    return PayeeKeyWithCode(row, RowPayeeKey(row, true, OptionOn("StripDigits"))).toLower();
+}
+
+QString RowPayeeFullKeyRaw(int row) {
+    return PayeeKeyWithCode(row, RowPayeeKey(row, true, false)).toLower();
+}
+
+void StoreRowPayee(int row) {
+    if (const auto& write = TrnEngineHooks().writeRememberedPayee)
+        write(RowPayeeFullKey(row), GetTrnCell(ColPayee, row));
+}
+
+void RemoveRowPayeeKeys(int row) {
+    const auto& remove = TrnEngineHooks().removeRememberedPayee;
+    if (!remove) return;
+    remove(RowPayeeFullKey(row));
+    if (OptionOn("StripDigits")) remove(RowPayeeFullKeyRaw(row));
+}
+
+void ForgetRowPayee(int row) {
+    if (const auto& remove = TrnEngineHooks().removeRememberedPayee) remove(RowPayeeFullKey(row));
+}
+
+void RememberRowPayee(int row) {
+    const auto& checked = TrnEngineHooks().rememberPayChecked;
+    if (checked && checked()) {
+        StoreRowPayee(row);
+        PropagateRowPayee(row);
+    } else {
+        RemoveRowPayeeKeys(row);
+    }
+}
+
+void PropagateRowPayee(int row) {
+    const auto& hooks = TrnEngineHooks();
+    const int last = ReviewGrid().DataRowCnt();
+    auto inSplit = [&](int r) { return hooks.inSplitRowRange && hooks.inSplitRowRange(r); };
+    if (row >= last || inSplit(row)) return;
+    const bool strip = OptionOn("StripDigits");
+    const QString key = RowPayeeKey(row, true, strip);
+    const QString type = GetTrnCell(ColRawSecType, row);
+    const QString code = GetTrnCell(ColRawCode, row);
+    for (int r = row; r <= last; ++r) {
+        if (!GetTrnCell(ColPayee, r).isEmpty() || inSplit(r)) continue;
+        if (GetTrnCell(ColRawSecType, r) != type || GetTrnCell(ColRawCode, r) != code) continue;
+        if (RowPayeeKey(r, true, strip) != key) continue;
+        AssignRowPayee(r);
+    }
+}
+
+void AssignRowPayee(int row) {
+    const auto& hooks = TrnEngineHooks();
+    const QString name = hooks.currentPayeeDisplayName ? hooks.currentPayeeDisplayName() : QString();
+    const long number = hooks.currentPayeeNo ? hooks.currentPayeeNo() : 0;
+    SetRowPayee(row, name, number);
+    std::vector<std::pair<int, long>> lines;
+    if (hooks.currentPayeeLines) lines = hooks.currentPayeeLines();
+    auto accountAt = [&](size_t i) { return i < lines.size() && i < 100 ? lines[i].second : 0L; };
+    auto actionAt = [&](size_t i) { return i < lines.size() && i < 100 ? lines[i].first : 0; };
+    int taken = 0;
+    for (size_t i = 0; i < lines.size() && i < 100; ++i) {
+        const int action = actionAt(i);
+        if (action == 0) break;
+        if (action == 1 || action == -1) continue;
+        ++taken;
+        if (taken == 2) {
+            const bool nextEmpty = accountAt(i + 1) == 0;
+            const bool pairEmpty = (action == 17 || action == -17) && accountAt(i + 2) == 0;
+            if (!nextEmpty && !pairEmpty) break;
+        } else if (taken >= 3) {
+            break;
+        }
+        const long account = accountAt(i);
+        if (account > 0 && account != GetJournalNo()) {
+            const QString accountName = hooks.accountName ? hooks.accountName(account) : QString();
+            if (!accountName.startsWith(QStringLiteral("~Del~"))) {
+                int flag = 0;
+                AssignRowAccount(row, account, accountName, flag);
+            }
+        }
+    }
+    if (hooks.setPostCheck) hooks.setPostCheck(row);
+}
+
+void AuditTransactions() {
+    auto& stats = TrnCodeStats();
+    for (int i = 1; i <= TrnCodeCount && i < 18; ++i) {
+        stats.countLoaded[size_t(i)] = 0;
+        stats.amountLoaded[size_t(i)] = 0;
+        stats.countPosted[size_t(i)] = 0;
+        stats.amountPosted[size_t(i)] = 0;
+    }
+    auto& g = ReviewGrid();
+    if (g.DataRowCnt() == 0) return;
+    SetupTrnGrid();
+    const auto& hooks = TrnEngineHooks();
+    HourglassOn();
+    if (hooks.showProgress)
+        hooks.showProgress(QStringLiteral("Auditing Transactions"), QStringLiteral("Auditing Transactions"),
+                           QString());
+    g.SetReDraw(false);
+    bool prompt = true;
+    const int filled = g.DataRowCnt();
+    for (int row = 1; row <= filled; ++row) {
+        const QString code = GetTrnCell(ColRawCode, row);
+        if (IsTrnCode(code)) {
+            SetRowDateFromBroker(row);
+            bool strip = OptionOn("StripDigits");
+            const QString type = GetTrnCell(ColRawSecType, row);
+            const QString name = GetTrnCell(ColRawName, row);
+            QString payee = FindRememberedPayee(code, type, RowPayeeKey(row, true, strip), name);
+            if (payee.isEmpty() && strip)
+                payee = FindRememberedPayee(code, type, RowPayeeKey(row, true, false), name);
+            if (!payee.isEmpty()) {
+                const int at = hooks.findPayeeByName ? hooks.findPayeeByName(payee) : 0;
+                if (at > 0) {
+                    AssignRowPayee(row);
+                } else if (prompt) {
+                    const int answer =
+                        vb::MsgBox(QStringLiteral("Payee/payor:\r\n") + payee +
+                                       QStringLiteral("\r\nnot found for transaction on row") +
+                                       SignText(row) + QStringLiteral("\r\n\r\nPrompt with future messages?"),
+                                   vb::vbYesNoCancel);
+                    if (answer == vb::vbNo) prompt = false;
+                }
+            }
+            SetRowStatus(row);
+            SetRowMemo(row);
+            int codeNo = 0;
+            double amount = 0;
+            if (hooks.deriveReviewColumns) hooks.deriveReviewColumns(row, code, codeNo, amount);
+            if (hooks.fillNewSecAccountName) hooks.fillNewSecAccountName(row);
+            if (codeNo >= 0 && codeNo < 18) {
+                stats.countLoaded[size_t(codeNo)] += 1;
+                stats.amountLoaded[size_t(codeNo)] += amount;
+            }
+            if (hooks.setPostCheck) hooks.setPostCheck(row);
+        } else if (code != QStringLiteral("; ")) {
+            AskContinueMessages(QStringLiteral("Invalid Transaction Code:") + code +
+                                    QStringLiteral("\r\non row:") + SignText(row),
+                                g_invalidStopped);
+        }
+        const QString text = SignText(row) + QStringLiteral(" of") + SignText(g.DataRowCnt()) +
+                             QStringLiteral(" Transactions");
+        SetStatusText(text);
+        if (hooks.updateProgress) hooks.updateProgress(text, vb::CInt(double(row) * 100.0 / filled));
+    }
+    g.SetReDraw(true);
+    HourglassOff();
+    if (hooks.closeProgress) hooks.closeProgress();
+    SetStatusText(SignText(g.DataRowCnt()) + QStringLiteral(" Total Transactions"));
+    if (hooks.viewTransSummaryAfterLoad && hooks.viewTransSummaryAfterLoad() && hooks.viewTransSummary)
+        hooks.viewTransSummary();
+}
+
+} // namespace mv

@@ -1,0 +1,43 @@
+#pragma once
+// The audit after a statement loads: every row with a known code gets its review cells,
+// remembered payee, status, memo and Post? box; and the payee assignment of review rows
+// with the remembered-payee keys they are stored under.
+#include <QString>
+
+#include <array>
+
+namespace mv {
+
+// Per-code statistics, indexed by code number 0 to 17.
+struct TrnCodeStatsSet {
+    std::array<int, 18> countLoaded{};
+    std::array<double, 18> amountLoaded{};
+    std::array<int, 18> countPosted{};
+    std::array<double, 18> amountPosted{};
+};
+TrnCodeStatsSet& TrnCodeStats();
+// The stop flag of the invalid-code messages (never cleared during a run).
+bool& InvalidCodeMessagesStopped();
+
+bool IsTrnCode(const QString& code);
+void AuditTransactions();
+
+// ---- Remembered-payee keys of a row
+// Symbol, else CUSIP, else Name (digits removed when strip), then the options' comment part;
+// lower-cased when asked.
+QString RowPayeeKey(int row, bool lowerCase, bool stripDigits);
+QString PayeeKeyWithCode(int row, const QString& rowKey);
+QString RowPayeeFullKey(int row);    // digits stripped as the StripDigits option says
+QString RowPayeeFullKeyRaw(int row); // digits kept
+void StoreRowPayee(int row);
+void RemoveRowPayeeKeys(int row);
+void ForgetRowPayee(int row);
+void RememberRowPayee(int row);
+void PropagateRowPayee(int row);
+// Puts the current payee into the row with the account of its automatic-entry lines.
+void AssignRowPayee(int row);
+
+// Resets the audit's run state (tests).
+void ResetTrnAudit();
+
+} // namespace mv

@@ -1,0 +1,455 @@
+#include "engine/trn_matching.h"
+
+#include "engine/engine_hooks.h"
+#include "engine/money.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "platform/vb/vb_date.h"
+#include "platform/vb/vb_number.h"
+#include "platform/vb/vb_runtime.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+namespace mv {
+
+namespace {
+
+long g_lastMatchNo = 0;
+
+// The status-changed mark: the Status cell drawn in this colour.
+const QColor kStatusChanged(192, 0, 0);
+constexpr long kNoDay = LONG_MIN;
+
+vb::SpreadGrid& R() {
+    return ReviewGrid();
+}
+vb::SpreadGrid& E() {
+    return ExistingGrid();
+}
+
+QString CellOf(const vb::SpreadGrid& g, int col, int row) {
+    if (row < 0 || row > g.MaxRows() || col < 0 || col > g.MaxCols()) return QString();
+    if (g.CellRaw(col, row).isEmpty()) return QString();
+    if (g.CellTypeAt(col, row) == vb::CellTypeFloat) return g.CellValue(col, row);
+    return g.CellText(col, row);
+}
+
+void At(vb::SpreadGrid& g, int col, int row) {
+    g.SetBlockMode(false);
+    g.SetCol(col);
+    g.SetRow(row);
+}
+
+void MakeTextCell(vb::SpreadGrid& g, int col, int row, const QString& text) {
+    At(g, col, row);
+    g.SetCellType(vb::CellTypeStaticText);
+    g.SetLock(true);
+    g.SetCellRaw(col, row, text);
+}
+
+void MakeCheckedBox(vb::SpreadGrid& g, int col, int row) {
+    At(g, col, row);
+    g.SetCellType(vb::CellTypeCheckBox);
+    g.SetCellRaw(col, row, QStringLiteral("1"));
+}
+
+void SetStatusMark(vb::SpreadGrid& g, int row, bool on) {
+    At(g, ColStatus, row);
+    g.SetForeColor(on ? kStatusChanged : QColor());
+}
+
+bool CheckedValue(const QString& raw) {
+    if (raw.isEmpty()) return false;
+    if (raw.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0) return true;
+    return vb::Val(raw) != 0;
+}
+
+long MatchNoOf(const vb::SpreadGrid& g, int row) {
+    return long(vb::Val(CellOf(g, ColMatchNo, row)));
+}
+
+int OptionNumber(const char* name, int fallback) {
+    const auto& number = TrnEngineHooks().optionNumber;
+    return number ? number(QString::fromLatin1(name)) : fallback;
+}
+
+bool ViewMatched() {
+    const auto& checked = TrnEngineHooks().viewMatchedChecked;
+    return !checked || checked();
+}
+
+double AmountNumber(const QString& text) {
+    QString plain = text;
+    plain.remove(QChar(','));
+    return vb::Val(plain.trimmed());
+}
+
+// Day numbers of date texts, cached: the same few hundred texts recur over many rows.
+class DayCache {
+public:
+    long Day(const QString& text) {
+        auto it = m_days.constFind(text);
+        if (it != m_days.constEnd()) return *it;
+        const auto date = vb::ParseDate(text);
+        const long day = date ? long(date->toJulianDay()) : kNoDay;
+        m_days.insert(text, day);
+        return day;
+    }
+
+private:
+    QHash<QString, long> m_days;
+};
+
+DayCache& Days() {
+    static DayCache cache;
+    return cache;
+}
+
+int MatchWindow(const QString& id) {
+    const int days = OptionNumber("NumberofMatchDays", 7);
+    if (id == QStringLiteral("Dep") || id == QStringLiteral("Chg")) return days;
+    if (vb::Val(id) <= 0) return -1;
+    return OptionNumber("NumberofMatchDaysforChecks", days);
+}
+
+bool WithinDays(const QString& existingDate, long existingDay, const QString& reviewDate, long reviewDay,
+                int window) {
+    if (existingDate == reviewDate) return true;
+    if (existingDay == kNoDay || reviewDay == kNoDay || window < 0) return false;
+    return std::labs(existingDay - reviewDay) <= window;
+}
+
+long DayDistance(long a, long b) {
+    if (a == kNoDay || b == kNoDay) return 0;
+    return std::labs(a - b);
+}
+
+// Existing rows read once per run of the passes.
+struct ExistingRowInfo {
+    QString id;   // trimmed
+    QString date; // as shown
+    long day = kNoDay;
+    QString memo;
+    qint64 cents = 0;
+};
+
+struct MatchIndex {
+    std::vector<ExistingRowInfo> rows; // by existing row number
+    std::vector<char> matched;
+    // Pass 1: ID and amount text -> existing rows in grid order.
+    QHash<QString, std::vector<int>> byIdAmount;
+    // Pass 2: existing "Dep" rows by date text, in grid order; date texts by day number.
+    QHash<QString, std::vector<int>> depositsByDate;
+    QHash<long, QStringList> depositDatesByDay;
+};
+
+QString Pass1Key(const QString& id, const QString& amount) {
+    return id + QChar(0x1f) + MatchAmountText(amount);
+}
+
+void BuildIndex(MatchIndex& ix) {
+    const auto& e = E();
+    const int filled = e.DataRowCnt();
+    ix.rows.assign(filled + 1, {});
+    ix.matched.assign(filled + 1, 0);
+    for (int row = 1; row <= filled; ++row) {
+        ExistingRowInfo& info = ix.rows[row];
+        info.id = CellOf(e, ColID, row).trimmed();
+        info.date = CellOf(e, ColDate, row);
+        info.day = Days().Day(info.date);
+        info.memo = CellOf(e, ColMemo, row);
+        const QString amount = ExistingAmountText(row);
+        info.cents = WholeCents(AmountNumber(amount));
+        ix.matched[row] = IsExistingRowMatched(row) ? 1 : 0;
+        ix.byIdAmount[Pass1Key(info.id, amount)].push_back(row);
+        if (info.id == QStringLiteral("Dep")) {
+            auto& bucket = ix.depositsByDate[info.date];
+            if (bucket.empty() && info.day != kNoDay) ix.depositDatesByDay[info.day] << info.date;
+            bucket.push_back(row);
+        }
+    }
+}
+
+void PairWith(MatchIndex& ix, int row, int existingRow, bool newNumber) {
+    SetMatchPair(row, existingRow, newNumber);
+    SetMatchedPostStatus(row, existingRow);
+    ix.matched[existingRow] = 1;
+}
+
+bool MatchRowPass1(MatchIndex& ix, const QString& id, const QString& date, const QString& amount,
+                   const QString& memo, int row) {
+    bool found = false;
+    bool memoFlag = false;
+    int best = 0;
+    long bestDay = 0;
+    const QString idT = id.trimmed();
+    const long reviewDay = Days().Day(date);
+    const int window = MatchWindow(id);
+    auto it = ix.byIdAmount.find(Pass1Key(idT, amount));
+    if (it != ix.byIdAmount.end()) {
+        for (int e : *it) {
+            const ExistingRowInfo& info = ix.rows[e];
+            if (ix.matched[e]) continue;
+            if (!WithinDays(info.date, info.day, date, reviewDay, window)) continue;
+            if (!found) {
+                best = e;
+                bestDay = info.day;
+                if (MemoMatches(info.memo, memo)) memoFlag = true;
+            } else if (DayDistance(info.day, reviewDay) < DayDistance(bestDay, reviewDay)) {
+                best = e;
+                bestDay = info.day;
+            } else if (!memoFlag && MemoMatches(info.memo, memo)) {
+                memoFlag = true;
+                best = e;
+                bestDay = info.day;
+            }
+            found = true;
+        }
+    }
+    if (!found) {
+        MarkNoMatch(row);
+        return false;
+    }
+    PairWith(ix, row, best, true);
+    auto& bucket = *it;
+    bucket.erase(std::find(bucket.begin(), bucket.end(), best));
+    for (int col : {ColPayee, ColPayNo, ColAccount, ColActNo})
+        SetTrnCell(col, row, CellOf(E(), col, best));
+    return true;
+}
+
+bool MatchRowPass2(MatchIndex& ix, const QString& id, const QString& date, const QString& amount, int row) {
+    const QString idT = id.trimmed();
+    int bestStart = 0;
+    std::vector<int> bestGroup;
+    if (idT == QStringLiteral("Dep")) {
+        const long reviewDay = Days().Day(date);
+        const int window = MatchWindow(idT);
+        const qint64 target = WholeCents(AmountNumber(amount));
+        QStringList dates;
+        if (ix.depositsByDate.contains(date)) dates << date;
+        if (reviewDay != kNoDay && window >= 0)
+            for (long d = reviewDay - window; d <= reviewDay + window; ++d)
+                for (const QString& text : ix.depositDatesByDay.value(d))
+                    if (text != date) dates << text;
+        for (const QString& text : dates) {
+            // The group of a row is every unmatched deposit of its date from it onwards: the
+            // first row whose suffix adds up to the amount is where the scan would stop.
+            std::vector<int> open;
+            for (int e : ix.depositsByDate.value(text))
+                if (!ix.matched[e]) open.push_back(e);
+            qint64 suffix = 0;
+            std::vector<qint64> sums(open.size());
+            for (size_t i = open.size(); i-- > 0;)
+                sums[i] = suffix += ix.rows[open[i]].cents;
+            for (size_t i = 0; i < open.size(); ++i) {
+                if (bestStart && open[i] >= bestStart) break;
+                if (sums[i] == target) {
+                    bestStart = open[i];
+                    bestGroup.assign(open.begin() + qsizetype(i), open.end());
+                    break;
+                }
+            }
+        }
+    }
+    if (!bestStart) {
+        MarkNoMatch(row);
+        return false;
+    }
+    bool first = true;
+    for (auto it = bestGroup.rbegin(); it != bestGroup.rend(); ++it) {
+        PairWith(ix, row, *it, first);
+        first = false;
+    }
+    return true;
+}
+
+void ResetGrid(vb::SpreadGrid& g) {
+    const int filled = g.DataRowCnt();
+    g.SetReDraw(false);
+    for (int row = 1; row <= filled; ++row) {
+        MakeTextCell(g, ColMatch, row, QString());
+        g.SetCellRaw(ColMatchNo, row, QString());
+        SetStatusMark(g, row, false);
+        g.SetRowHiddenAt(row, false);
+    }
+    g.SetReDraw(true);
+}
+
+} // namespace
+
+QString MatchAmountText(const QString& text) {
+    if (text.trimmed().isEmpty()) return QString();
+    return vb::Format(double(WholeCents(AmountNumber(text))) / 100.0, QStringLiteral("#,##0.00"));
+}
+
+QString ReviewAmountText(int row) {
+    const QString deposit = GetTrnCell(ColDeposit, row);
+    return deposit.isEmpty() ? GetTrnCell(ColCharge, row) : deposit;
+}
+
+QString ExistingAmountText(int existingRow) {
+    const QString deposit = CellOf(E(), ColDeposit, existingRow);
+    if (deposit.isEmpty() || deposit == QStringLiteral("0") || WholeCents(AmountNumber(deposit)) == 0)
+        return CellOf(E(), ColCharge, existingRow);
+    return deposit;
+}
+
+bool IsWithinMatchDays(const QString& existingDate, const QString& reviewDate, const QString& id) {
+    return WithinDays(existingDate, Days().Day(existingDate), reviewDate, Days().Day(reviewDate),
+                      MatchWindow(id));
+}
+
+bool MemoMatches(const QString& existingMemo, const QString& reviewMemo) {
+    const QString memo = existingMemo.trimmed();
+    return !memo.isEmpty() && reviewMemo.startsWith(memo);
+}
+
+long GetLastMatchNo() {
+    return g_lastMatchNo;
+}
+
+bool IsRowMatched(int row) {
+    return CheckedValue(R().CellRaw(ColMatch, row));
+}
+
+bool IsExistingRowMatched(int row) {
+    return CheckedValue(E().CellRaw(ColMatch, row));
+}
+
+void SetMatchPair(int row, int existingRow, bool newNumber) {
+    if (newNumber) ++g_lastMatchNo;
+    const QString number = QString::number(g_lastMatchNo);
+    const bool show = ViewMatched();
+    auto& r = R();
+    MakeCheckedBox(r, ColMatch, row);
+    r.SetCellRaw(ColMatchNo, row, number);
+    MakeTextCell(r, ColPost, row, QStringLiteral(" "));
+    At(r, ColPost, row);
+    r.SetLock(false);
+    if (!show) r.SetRowHiddenAt(row, true);
+    auto& e = E();
+    MakeCheckedBox(e, ColMatch, existingRow);
+    e.SetCellRaw(ColMatchNo, existingRow, number);
+    if (!show) e.SetRowHiddenAt(existingRow, true);
+}
+
+void SetMatchedPostStatus(int row, int existingRow) {
+    const QString review = GetTrnCell(ColStatus, row);
+    const QString existing = CellOf(E(), ColStatus, existingRow);
+    QString post = QStringLiteral(" ");
+    if (review != existing) {
+        SetStatusMark(R(), row, true);
+        SetStatusMark(E(), existingRow, true);
+        if (review == QStringLiteral("C"))
+            post = QStringLiteral("Clr");
+        else if (review == QStringLiteral("O"))
+            post = QStringLiteral("Out");
+    }
+    MakeTextCell(R(), ColPost, row, post);
+}
+
+bool IsStatusChanged(int row) {
+    return R().Info(ColStatus, row).foreColor == kStatusChanged;
+}
+
+bool IsExistingStatusChanged(int existingRow) {
+    return E().Info(ColStatus, existingRow).foreColor == kStatusChanged;
+}
+
+int MatchedExistingRow(int row) {
+    const long number = MatchNoOf(R(), row);
+    if (number <= 0) return 0;
+    const auto& e = E();
+    for (int x = e.DataRowCnt(); x >= 1; --x)
+        if (MatchNoOf(e, x) == number) return x;
+    return 0;
+}
+
+int NextMatchedExistingRow(int row, int firstExistingRow) {
+    const long number = MatchNoOf(R(), row);
+    if (number <= 0) return 0;
+    const auto& e = E();
+    const int filled = e.DataRowCnt();
+    for (int x = std::max(1, firstExistingRow); x <= filled; ++x)
+        if (MatchNoOf(e, x) == number) return x;
+    return 0;
+}
+
+int MatchedReviewRow(int existingRow) {
+    const long number = MatchNoOf(E(), existingRow);
+    if (number <= 0) return 0;
+    const auto& r = R();
+    for (int row = r.DataRowCnt(); row >= 1; --row)
+        if (!r.CellRaw(ColMatchNo, row).isEmpty() && MatchNoOf(r, row) == number) return row;
+    return 0;
+}
+
+void SetExistingStatus(int existingRow, const QString& status) {
+    auto& e = E();
+    SetStatusMark(e, existingRow, false);
+    e.SetCellRaw(ColStatus, existingRow, status);
+}
+
+void HideReviewRow(int row) {
+    R().SetRowHiddenAt(row, true);
+}
+
+void MarkNoMatch(int row) {
+    MakeTextCell(R(), ColMatch, row, QString());
+}
+
+void ResetMatches() {
+    g_lastMatchNo = 0;
+    ResetGrid(R());
+    ResetGrid(E());
+}
+
+void MatchTransactions(short showProgress) {
+    ResetMatches();
+    if (E().DataRowCnt() == 0) return;
+    SetMatchedTotal(0);
+    const auto& hooks = TrnEngineHooks();
+    const int n = R().DataRowCnt();
+    const bool progress = showProgress != 0;
+    if (n > 0) {
+        if (progress && hooks.showProgress)
+            hooks.showProgress(QStringLiteral("Matching transactions"),
+                               QStringLiteral("Matching transactions"), QString());
+        R().SetReDraw(false);
+        MatchIndex ix;
+        BuildIndex(ix);
+        bool cancelled = false;
+        auto report = [&](const char* pass, int row) {
+            if (!progress || !hooks.updateProgress) return;
+            const int percent = vb::CInt(double(row) * 100.0 / n);
+            if (hooks.updateProgress(QString::fromLatin1(pass), percent)) cancelled = true;
+        };
+        for (int row = 1; row <= n; ++row) {
+            if (MatchRowPass1(ix, GetTrnCell(ColID, row), GetTrnCell(ColDate, row), ReviewAmountText(row),
+                              GetTrnCell(ColMemo, row), row))
+                AddToMatchedTotal(GetRowSignedAmount(row));
+            report("Pass 1 of 2", row);
+            if (cancelled) break;
+        }
+        for (int row = 1; row <= n; ++row) {
+            if (!IsRowMatched(row) && GetTrnCell(ColID, row) == QStringLiteral("Dep")) {
+                if (MatchRowPass2(ix, GetTrnCell(ColID, row), GetTrnCell(ColDate, row), ReviewAmountText(row),
+                                  row))
+                    AddToMatchedTotal(GetRowSignedAmount(row));
+            }
+            report("Pass 2 of 2", row);
+            if (cancelled) break;
+        }
+        R().SetReDraw(true);
+        if (progress && hooks.closeProgress) hooks.closeProgress();
+    }
+    ClearStatusText();
+}
+
+} // namespace mv

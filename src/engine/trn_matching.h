@@ -1,0 +1,42 @@
+#pragma once
+// Matching downloaded rows (review grid) with the journal's existing transactions (existing
+// grid): pass 1 pairs a row with one existing transaction of the same ID and amount within
+// the match window, closest date first, then memo; pass 2 pairs an unmatched deposit with a
+// group of existing deposits of one day that add up to it. Matched pairs share a match
+// number in column 16 and a checked Match? box; Post? tells the status change to post.
+//
+// The passes give the marks of a row-by-row scan of the existing grid in grid order, but
+// look candidates up in indexes built once per run (pass 1 by ID and amount, pass 2 by ID
+// and day), so a run grows with the number of rows rather than their product.
+#include <QString>
+
+namespace mv {
+
+void MatchTransactions(short showProgress);
+void ResetMatches();
+bool IsRowMatched(int row);
+bool IsExistingRowMatched(int row);
+void SetMatchPair(int row, int existingRow, bool newNumber);
+void SetMatchedPostStatus(int row, int existingRow);
+bool IsStatusChanged(int row);
+bool IsExistingStatusChanged(int existingRow);
+int MatchedExistingRow(int row);
+int NextMatchedExistingRow(int row, int firstExistingRow);
+int MatchedReviewRow(int existingRow);
+void SetExistingStatus(int existingRow, const QString& status);
+void HideReviewRow(int row);
+void MarkNoMatch(int row);
+long GetLastMatchNo();
+
+// The single tests of the passes, as the scan applies them.
+bool IsWithinMatchDays(const QString& existingDate, const QString& reviewDate, const QString& id);
+bool MemoMatches(const QString& existingMemo, const QString& reviewMemo);
+// The amount as the matching compares it: "" for an empty text, else the number (thousands
+// separators allowed) rendered "#,##0.00" from whole cents, for both grids alike.
+QString MatchAmountText(const QString& text);
+// The amount texts of the two grids (Deposit, else Charge; an existing Deposit of 0 counts
+// as none).
+QString ReviewAmountText(int row);
+QString ExistingAmountText(int existingRow);
+
+} // namespace mv

@@ -1,0 +1,494 @@
+#include "options/trn_options.h"
+
+#include "data/accounts/accounts_table.h"
+#include "data/accounts/coa_table.h"
+#include "data/core/entity_table.h"
+#include "engine/engine_hooks.h"
+#include "engine/stmt_context.h"
+#include "engine/trn_engine.h"
+#include "platform/ini/profile.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/alerts.h"
+#include "shell/folders.h"
+#include "shell/globals.h"
+#include "shell/ini_settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace mv {
+
+namespace {
+
+TrnOptions g_opt;
+bool g_deletedGainTold = false;
+int g_sectionReported = 0;
+
+const QString kCRLF = QStringLiteral("\r\n");
+
+QString NumberText(long value) {
+    return value < 0 ? QString::number(value) : QStringLiteral(" ") + QString::number(value);
+}
+QString FlagText(bool value) {
+    return NumberText(value ? 1 : 0);
+}
+
+QString ReadKey(const QString& section, const QString& key) {
+    return ReadIni(OptionsFilePath(), OptionsSectionText(section), OptionsKeyText(key));
+}
+long ReadNum(const QString& section, const QString& key, long defaultValue) {
+    return ReadIniNum(OptionsFilePath(), OptionsSectionText(section), OptionsKeyText(key), defaultValue);
+}
+bool ReadFlag(const QString& section, const QString& key, bool defaultValue) {
+    return ReadNum(section, key, defaultValue ? 1 : 0) > 0;
+}
+
+// One write; unchanged values are left alone so an unchanged file stays as it was. Returns
+// 0 when stored, else the error number of a refused file access.
+int WriteKeyStep(const QString& section, const QString& key, const std::optional<QString>& value) {
+    const QString file = OptionsFilePath();
+    const QString sec = OptionsSectionText(section);
+    const QString k = OptionsKeyText(key);
+    const std::optional<QString> stored = ini::ReadProfileValue(sec, k, file);
+    if (value) {
+        const QString v = OptionsValueText(*value);
+        if (stored && stored->trimmed() == v.trimmed()) return 0;
+        return WriteIni(file, sec, k, v) != 0 ? 0 : vb::errPathFileAccess;
+    }
+    if (!stored) return 0;
+    return WriteIni(file, sec, k, std::nullopt) != 0 ? 0 : vb::errPathFileAccess;
+}
+
+QString ErrorLines(int number) {
+    QString text = ini::LastError();
+    if (text.isEmpty()) text = vb::ErrorDescription(number);
+    return QStringLiteral("Error: ") + NumberText(number) + kCRLF + text;
+}
+
+// A write inside the trap box: Retry repeats it, Ignore goes on, Abort leaves. True when
+// the value was stored.
+bool TrappedWrite(const QString& firstLine, const QString& section, const QString& key,
+                  const std::optional<QString>& value, bool* aborted = nullptr) {
+    const TrapOutcome outcome =
+        RunTrapped([&] { return WriteKeyStep(section, key, value); },
+                   [&](int number) { return firstLine + kCRLF + ErrorLines(number); });
+    if (aborted) *aborted = outcome == TrapOutcome::Aborted;
+    return outcome == TrapOutcome::Done;
+}
+
+QString StripDigitsOf(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        if (c < QChar('0') || c > QChar('9')) out += c;
+    return out;
+}
+
+int EntityColumnIndex(const char* name) {
+    for (int i = 1; i < 200; ++i)
+        if (USRFieldName(i) == QLatin1String(name)) return i;
+    return 0;
+}
+
+bool DefaultAccountUsable(long accountNo) {
+    if (!ACTSQLExist(qint32(accountNo))) return false;
+    QString name;
+    ACTSQLReadName(qint32(accountNo), name);
+    return !name.startsWith(QStringLiteral("~Del~"));
+}
+
+} // namespace
+
+TrnOptionsHooksSet& TrnOptionsHooks() {
+    static TrnOptionsHooksSet hooks;
+    return hooks;
+}
+
+void ResetTrnOptions() {
+    g_opt = TrnOptions();
+    g_deletedGainTold = false;
+    g_sectionReported = 0;
+    TrnOptionsHooks() = TrnOptionsHooksSet();
+}
+
+QString OptionsFilePath() {
+    return QDir(ProgramDir()).filePath(OptionsFileName);
+}
+
+QString OptionsValueText(const QString& value) {
+    QString out = value;
+    for (QChar& c : out)
+        if (c == QChar('\r') || c == QChar('\n') || c == QChar(0)) c = QChar(' ');
+    return out;
+}
+
+QString OptionsKeyText(const QString& key) {
+    QString out = OptionsValueText(key);
+    out.replace(QChar('='), QChar('-'));
+    const QString lead = out.trimmed();
+    if (lead.startsWith(QChar('[')) || lead.startsWith(QChar(';'))) out = QStringLiteral("_") + lead;
+    return out;
+}
+
+QString OptionsSectionText(const QString& section) {
+    QString out = OptionsValueText(section);
+    out.replace(QChar(']'), QChar(')'));
+    return out;
+}
+
+const TrnOptions& TrnOptionVars() {
+    return g_opt;
+}
+
+#define MV_TRN_OPTION(type, name)                                                                            \
+    type Get##name() {                                                                                       \
+        return g_opt.name;                                                                                   \
+    }                                                                                                        \
+    void Let##name(type value) {                                                                             \
+        g_opt.name = value;                                                                                  \
+    }
+MV_TRN_OPTION(QString, Status)
+MV_TRN_OPTION(short, SelectAccount)
+MV_TRN_OPTION(short, PostMonth)
+MV_TRN_OPTION(bool, MemosfromComments)
+MV_TRN_OPTION(bool, MemosfromSymbols)
+MV_TRN_OPTION(bool, MemosfromName)
+MV_TRN_OPTION(short, NumberofMemos)
+MV_TRN_OPTION(short, NumberofMatchDays)
+MV_TRN_OPTION(short, NumberofMatchDaysforChecks)
+MV_TRN_OPTION(bool, RenameFile)
+MV_TRN_OPTION(bool, AddNewSymbol)
+MV_TRN_OPTION(bool, UpdatePrice)
+MV_TRN_OPTION(bool, CreateSecNameOnly)
+MV_TRN_OPTION(bool, CreateSecNameSymbol)
+MV_TRN_OPTION(bool, CreateSecNameQty)
+MV_TRN_OPTION(bool, CreateSecNameDate)
+MV_TRN_OPTION(bool, CreateSecNameQual)
+MV_TRN_OPTION(QString, SecNameQual)
+MV_TRN_OPTION(short, AddSectoCOA)
+MV_TRN_OPTION(long, AddSectoCOAActCode)
+MV_TRN_OPTION(bool, AutoFillSecName)
+MV_TRN_OPTION(bool, AutoPostInvTrans)
+MV_TRN_OPTION(bool, StripDigits)
+MV_TRN_OPTION(short, RememberBy)
+MV_TRN_OPTION(QString, AddSectoCOACatName)
+MV_TRN_OPTION(short, AddSectoCOAFormat)
+#undef MV_TRN_OPTION
+
+void LoadTrnOptions(const QString& section) {
+    const QString status = ReadKey(section, QStringLiteral("Status"));
+    g_opt.Status = status == QStringLiteral("O") ? QStringLiteral("O") : QStringLiteral("C");
+    g_opt.SelectAccount = short(ReadNum(section, QStringLiteral("SelectAccount"), 1));
+    g_opt.PostMonth = short(ReadNum(section, QStringLiteral("PostMonth"), 1));
+    g_opt.MemosfromComments = ReadFlag(section, QStringLiteral("MemosfromComments"), true);
+    g_opt.MemosfromSymbols = ReadFlag(section, QStringLiteral("MemosfromSymbols"), true);
+    g_opt.MemosfromName = ReadFlag(section, QStringLiteral("MemosfromName"), g_opt.MemosfromSymbols);
+    g_opt.NumberofMemos = short(ReadNum(section, QStringLiteral("NumberofMemos"), 0));
+    g_opt.NumberofMatchDays = short(ReadNum(section, QStringLiteral("NumberofMatchDays"), 7));
+    g_opt.NumberofMatchDaysforChecks =
+        short(ReadNum(section, QStringLiteral("NumberofMatchDaysforChecks"), g_opt.NumberofMatchDays));
+    const auto& isOFX = TrnEngineHooks().isOFXBroker;
+    const bool renameDefault = isOFX ? isOFX(GetBrokerId()) : false;
+    g_opt.RenameFile = ReadFlag(section, QStringLiteral("RenameFile"), renameDefault);
+    g_opt.AddNewSymbol = ReadFlag(section, QStringLiteral("AddNewSymbol"), false);
+    g_opt.UpdatePrice = ReadFlag(section, QStringLiteral("UpdatePrice"), false);
+    const long createSecName = ReadNum(section, QStringLiteral("CreateSecName"), 0);
+    g_opt.CreateSecNameOnly = ReadFlag(section, QStringLiteral("CreateSecNameOnly"), false);
+    auto legacy = [&](const char* key) {
+        return ReadNum(section, QString::fromLatin1(key), createSecName) > 0;
+    };
+    g_opt.CreateSecNameSymbol = legacy("CreateSecNameSymbol");
+    g_opt.CreateSecNameQty = legacy("CreateSecNameQty");
+    g_opt.CreateSecNameDate = legacy("CreateSecNameDate");
+    g_opt.CreateSecNameQual = legacy("CreateSecNameQual");
+    g_opt.SecNameQual = ReadKey(section, QStringLiteral("SecNameQual"));
+    g_opt.AddSectoCOA = short(ReadNum(section, QStringLiteral("AddSectoCOA"), 1));
+    g_opt.AddSectoCOAActCode = ReadNum(section, QStringLiteral("AddSectoCOAActCode"), 0);
+    LookupAddSectoCOACat();
+    g_opt.AutoFillSecName = ReadFlag(section, QStringLiteral("AutoFillSecName"), false);
+    g_opt.AutoPostInvTrans = ReadFlag(section, QStringLiteral("AutoPostInvTrans"), false);
+    g_opt.StripDigits = ReadFlag(section, QStringLiteral("StripDigits"), true);
+    g_opt.RememberBy = short(ReadNum(section, QStringLiteral("RememberBy"), 1));
+
+    // The gain accounts: a stored account that can no longer take postings (deleted since
+    // the options were saved) is not used; the user hears of it once per run.
+    struct Gain {
+        const char* key;
+        int slot;
+        long defaultValue;
+    };
+    const Gain gains[] = {
+        {"Unrealized Gain", 44, 1}, {"Long Term Cap Gain", 64, 0}, {"Short Term Cap Gain", 63, 0}};
+    QStringList dropped;
+    for (const Gain& gain : gains) {
+        const QString key = QString::fromLatin1(gain.key);
+        long value = ReadNum(section, key, gain.defaultValue);
+        const bool stored = !ReadKey(section, key).isEmpty();
+        if (stored && value > 0) {
+            const auto& usable = TrnOptionsHooks().accountUsable;
+            if (!(usable ? usable(value) : DefaultAccountUsable(value))) {
+                dropped << key + QStringLiteral(" account") + NumberText(value);
+                value = 0;
+            }
+        }
+        SysSettings[gain.slot] = short(value);
+    }
+    if (!dropped.isEmpty() && !g_deletedGainTold) {
+        g_deletedGainTold = true;
+        AlertInfo(QStringLiteral("The options of brokerage account ") + section +
+                  QStringLiteral(" name accounts that no longer exist:") + kCRLF + dropped.join(kCRLF) +
+                  kCRLF + kCRLF +
+                  QStringLiteral("They are not used. Choose other accounts in Transaction Options."));
+    }
+}
+
+bool SaveTrnOptions(const std::vector<std::pair<QString, QString>>& nodePayees) {
+    const QString section = GetBrokerAcctNo();
+    const QString first = QStringLiteral("Error while saving Maravel Transaction Options");
+    const std::vector<std::pair<QString, QString>> keys = {
+        {QStringLiteral("Setup"), QStringLiteral("1")},
+        {QStringLiteral("Status"), g_opt.Status},
+        {QStringLiteral("SelectAccount"), NumberText(g_opt.SelectAccount)},
+        {QStringLiteral("PostMonth"), NumberText(g_opt.PostMonth)},
+        {QStringLiteral("MemosfromComments"), FlagText(g_opt.MemosfromComments)},
+        {QStringLiteral("MemosfromName"), FlagText(g_opt.MemosfromName)},
+        {QStringLiteral("MemosfromSymbols"), FlagText(g_opt.MemosfromSymbols)},
+        {QStringLiteral("NumberofMemos"), NumberText(g_opt.NumberofMemos)},
+        {QStringLiteral("NumberofMatchDays"), NumberText(g_opt.NumberofMatchDays)},
+        {QStringLiteral("NumberofMatchDaysforChecks"), NumberText(g_opt.NumberofMatchDaysforChecks)},
+        {QStringLiteral("RenameFile"), FlagText(g_opt.RenameFile)},
+        {QStringLiteral("AddNewSymbol"), FlagText(g_opt.AddNewSymbol)},
+        {QStringLiteral("UpdatePrice"), FlagText(g_opt.UpdatePrice)},
+        {QStringLiteral("AutoPostInvTrans"), FlagText(g_opt.AutoPostInvTrans)},
+        {QStringLiteral("CreateSecNameOnly"), FlagText(g_opt.CreateSecNameOnly)},
+        {QStringLiteral("CreateSecNameSymbol"), FlagText(g_opt.CreateSecNameSymbol)},
+        {QStringLiteral("CreateSecNameQty"), FlagText(g_opt.CreateSecNameQty)},
+        {QStringLiteral("CreateSecNameDate"), FlagText(g_opt.CreateSecNameDate)},
+        {QStringLiteral("CreateSecNameQual"), FlagText(g_opt.CreateSecNameQual)},
+        {QStringLiteral("SecNameQual"), g_opt.SecNameQual},
+        {QStringLiteral("AutoFillSecName"), FlagText(g_opt.AutoFillSecName)},
+        {QStringLiteral("AddSectoCOA"), NumberText(g_opt.AddSectoCOA)},
+        {QStringLiteral("AddSectoCOAActCode"), NumberText(g_opt.AddSectoCOAActCode)},
+        {QStringLiteral("StripDigits"), FlagText(g_opt.StripDigits)},
+        {QStringLiteral("RememberBy"), NumberText(g_opt.RememberBy)},
+        {QStringLiteral("Unrealized Gain"), NumberText(SysSettings[44])},
+        {QStringLiteral("Long Term Cap Gain"), NumberText(SysSettings[64])},
+        {QStringLiteral("Short Term Cap Gain"), NumberText(SysSettings[63])},
+    };
+    bool all = true;
+    bool aborted = false;
+    for (const auto& [key, value] : keys) {
+        all = TrappedWrite(first, section, key, value, &aborted) && all;
+        if (aborted) return false;
+    }
+    for (const auto& [key, payee] : nodePayees) {
+        if (payee.isEmpty()) continue;
+        all = TrappedWrite(first, section, key, payee, &aborted) && all;
+        if (aborted) return false;
+    }
+    return all;
+}
+
+void SaveTrnOptions(const std::vector<std::pair<QString, QString>>& nodePayees, bool& changed) {
+    if (SaveTrnOptions(nodePayees)) changed = false;
+}
+
+void LookupAddSectoCOACat() {
+    if (g_opt.AddSectoCOAActCode <= 0) return;
+    QString name;
+    short format = 0;
+    const auto& read = TrnOptionsHooks().readCategory;
+    if (read) {
+        if (!read(g_opt.AddSectoCOAActCode, name, format)) return;
+    } else {
+        qint32 code = qint32(g_opt.AddSectoCOAActCode);
+        GroupRec rec;
+        GRPSQLReadByCode(code, rec);
+        name = rec.Group_Name;
+        format = rec.Format_Type;
+    }
+    g_opt.AddSectoCOACatName = name;
+    g_opt.AddSectoCOAFormat = format;
+}
+
+void SetRememberPayCaption() {
+    const auto& set = TrnOptionsHooks().setRememberPayCaption;
+    if (!set) return;
+    set(g_opt.RememberBy == 2 ? QStringLiteral("&Remember Payee by Ticker and Comment")
+                              : QStringLiteral("&Remember Payee by Ticker"));
+}
+
+void LoadRememberPayee(const QString& section) {
+    SetRememberPayCaption();
+    const bool on = ReadNum(section, QStringLiteral("RememberPayee"), 1) > 0;
+    if (const auto& set = TrnOptionsHooks().setRememberPayChecked) set(on);
+}
+
+bool SaveRememberPayee() {
+    const auto& checked = TrnOptionsHooks().rememberPayChecked;
+    const bool on = checked && checked();
+    return TrappedWrite(QStringLiteral("Error while saving Remember Payee setting"), GetBrokerAcctNo(),
+                        QStringLiteral("RememberPayee"), FlagText(on));
+}
+
+QString LoadBroker(const QString& section) {
+    return ReadKey(section, QStringLiteral("Broker"));
+}
+QString LoadPostedDate(const QString& section) {
+    return ReadKey(section, QStringLiteral("PostedDate"));
+}
+QString LoadDatemmddyy(const QString& section) {
+    return ReadKey(section, QStringLiteral("Datemmddyy"));
+}
+QString LoadToDate(const QString& section) {
+    return ReadKey(section, QStringLiteral("ToDate"));
+}
+
+bool SaveBroker(const QString& section, const QString& brokerId) {
+    return TrappedWrite(QStringLiteral("Error while saving Maravel Broker Id"), section,
+                        QStringLiteral("Broker"), brokerId);
+}
+bool SavePostedDate(const QString& section, const QString& dateText) {
+    return TrappedWrite(QStringLiteral("Error while saving Posted Date"), section,
+                        QStringLiteral("PostedDate"), dateText);
+}
+bool SaveDatemmddyy(const QString& section, const QString& dateText) {
+    return TrappedWrite(QStringLiteral("Error while saving Maravel Date"), section,
+                        QStringLiteral("Datemmddyy"), dateText);
+}
+bool SaveToDate(const QString& section, const QString& dateText) {
+    return TrappedWrite(QStringLiteral("Error while saving Maravel To Date"), section,
+                        QStringLiteral("ToDate"), dateText.trimmed());
+}
+
+void ViewOptionsFile() {
+    const QString path = OptionsFilePath();
+    const QFileInfo info(path);
+    if (info.exists() && info.size() > 0) {
+        if (const auto& view = TrnOptionsHooks().viewInNotepad)
+            view(path, QStringLiteral("Maravel Transactions Options File"));
+        return;
+    }
+    AlertInfo(path + kCRLF + QStringLiteral("Maravel Transactions Options File does not exist."));
+}
+
+void DeleteOptionsSection(const QString& section) {
+    ClearIniSection(OptionsSectionText(section), OptionsFilePath(),
+                    QStringLiteral("Maravel Transactions Options File"), g_sectionReported);
+}
+
+void ClearDeletedActSettings(long accountNo) {
+    struct Slot {
+        int slot;
+        const char* column;
+    };
+    const Slot gainSlots[] = {{41, "Transfer_Clr_ActNo"},
+                              {63, "Cap_Gain_Short_ActNo"},
+                              {93, "Cap_Gain_Mid_ActNo"},
+                              {64, "Cap_Gain_Long_ActNo"},
+                              {44, "Unreal_Gain_ActNo"}};
+    for (const Slot& s : gainSlots) {
+        if (SysSettings[s.slot] != accountNo) continue;
+        SysSettings[s.slot] = 0;
+        const int column = EntityColumnIndex(s.column);
+        if (column > 0) USRSQLUpdateInt(CurEntityNo, column, 0);
+    }
+}
+
+// ---- Remembered payees
+QString GetRememberedPayee(const QString& key) {
+    QString value;
+    RunTrapped(
+        [&] {
+            value = ReadKey(GetBrokerAcctNo(), key);
+            return 0;
+        },
+        [&](int number) {
+            return QStringLiteral("Error while getting Maravel Payee for ") + key + kCRLF +
+                   ErrorLines(number);
+        });
+    return value;
+}
+
+bool WriteRememberedPayee(const QString& key, const QString& payee) {
+    if (payee.isEmpty()) return true;
+    const TrapOutcome outcome = RunTrapped([&] { return WriteKeyStep(GetBrokerAcctNo(), key, payee); },
+                                           [&](int number) {
+                                               return QStringLiteral("Error while writing Maravel Payee") +
+                                                      kCRLF + payee + kCRLF + QStringLiteral("for ") + key +
+                                                      kCRLF + ErrorLines(number);
+                                           });
+    return outcome == TrapOutcome::Done;
+}
+
+bool RemoveRememberedPayee(const QString& key) {
+    const TrapOutcome outcome = RunTrapped([&] { return WriteKeyStep(GetBrokerAcctNo(), key, std::nullopt); },
+                                           [&](int number) {
+                                               return QStringLiteral("Error while removing Maravel") + kCRLF +
+                                                      QStringLiteral("for ") + key + kCRLF +
+                                                      ErrorLines(number);
+                                           });
+    return outcome == TrapOutcome::Done;
+}
+
+QString PayeeKeyComment(QString& comment, bool strip) {
+    if (g_opt.RememberBy != 2 || comment.isEmpty()) return QString();
+    if (strip) comment = StripDigitsOf(comment);
+    return QStringLiteral("+") + comment;
+}
+
+QStringList ReadOptionsSectionEntries() {
+    return ini::ProfileSectionEntries(OptionsSectionText(GetBrokerAcctNo()), OptionsFilePath());
+}
+
+QString ReadOptionsSection() {
+    QString text;
+    for (const QString& entry : ReadOptionsSectionEntries())
+        text += entry + QChar(0);
+    return text + QChar(0);
+}
+
+void InstallTrnOptionHooks() {
+    auto& h = TrnEngineHooks();
+    h.optionStatus = [] { return GetStatus(); };
+    h.optionFlag = [](const QString& name) {
+        if (name == QLatin1String("MemosfromComments")) return GetMemosfromComments();
+        if (name == QLatin1String("MemosfromSymbols")) return GetMemosfromSymbols();
+        if (name == QLatin1String("MemosfromName")) return GetMemosfromName();
+        if (name == QLatin1String("StripDigits")) return GetStripDigits();
+        if (name == QLatin1String("RenameFile")) return GetRenameFile();
+        if (name == QLatin1String("AddNewSymbol")) return GetAddNewSymbol();
+        if (name == QLatin1String("UpdatePrice")) return GetUpdatePrice();
+        if (name == QLatin1String("CreateSecNameOnly")) return GetCreateSecNameOnly();
+        if (name == QLatin1String("CreateSecNameSymbol")) return GetCreateSecNameSymbol();
+        if (name == QLatin1String("CreateSecNameQty")) return GetCreateSecNameQty();
+        if (name == QLatin1String("CreateSecNameDate")) return GetCreateSecNameDate();
+        if (name == QLatin1String("CreateSecNameQual")) return GetCreateSecNameQual();
+        if (name == QLatin1String("AutoFillSecName")) return GetAutoFillSecName();
+        if (name == QLatin1String("AutoPostInvTrans")) return GetAutoPostInvTrans();
+        return false;
+    };
+    h.optionNumber = [](const QString& name) -> int {
+        if (name == QLatin1String("NumberofMatchDays")) return GetNumberofMatchDays();
+        if (name == QLatin1String("NumberofMatchDaysforChecks")) return GetNumberofMatchDaysforChecks();
+        if (name == QLatin1String("RememberBy")) return GetRememberBy();
+        if (name == QLatin1String("SelectAccount")) return GetSelectAccount();
+        if (name == QLatin1String("PostMonth")) return GetPostMonth();
+        if (name == QLatin1String("NumberofMemos")) return GetNumberofMemos();
+        if (name == QLatin1String("AddSectoCOA")) return GetAddSectoCOA();
+        if (name == QLatin1String("AddSectoCOAFormat")) return GetAddSectoCOAFormat();
+        return 0;
+    };
+    h.rememberedPayee = [](const QString& key) { return GetRememberedPayee(key); };
+    h.writeRememberedPayee = [](const QString& key, const QString& payee) {
+        WriteRememberedPayee(key, payee);
+    };
+    h.removeRememberedPayee = [](const QString& key) { RemoveRememberedPayee(key); };
+    h.payeeKeyComment = [](QString& comment, bool strip) { return PayeeKeyComment(comment, strip); };
+    h.rememberPayChecked = [] {
+        const auto& checked = TrnOptionsHooks().rememberPayChecked;
+        return checked && checked();
+    };
+}
+
+} // namespace mv

@@ -1,0 +1,156 @@
+#pragma once
+// The transaction options of the current brokerage account: the option set held in memory,
+// the per-entity options file "<entity>.mvo" that stores one section per brokerage account,
+// the single keys the engine and the windows read and write, and the clean-up operations.
+//
+// Everything written to the file goes through OptionsKeyText / OptionsValueText, so text
+// that came from a statement (a payee, a name, an account number) can never start a new
+// line, section or key of the file.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace mv {
+
+// What the options need of the layers around them. Unset hooks do nothing; the defaults
+// noted here are used when a hook is unset.
+struct TrnOptionsHooksSet {
+    // The gain-account check at load: true when the account can take postings (exists and
+    // is not deleted). Default: the Accounts table.
+    std::function<bool(long accountNo)> accountUsable;
+    // Chart category of AddSectoCOAActCode: name and format type; false when not found.
+    // Default: the COA table.
+    std::function<bool(long accountCode, QString& name, short& formatType)> readCategory;
+    // Main window: chkRememberPay.
+    std::function<bool()> rememberPayChecked;
+    std::function<void(bool checked)> setRememberPayChecked;
+    std::function<void(const QString& caption)> setRememberPayCaption;
+    // Shell: the text viewer.
+    std::function<void(const QString& path, const QString& description)> viewInNotepad;
+};
+TrnOptionsHooksSet& TrnOptionsHooks();
+void ResetTrnOptions(); // option set, hooks and the run's once-only notices (tests)
+
+// The program folder joined with OptionsFileName.
+QString OptionsFilePath();
+
+// Text made safe for the options file: CR, LF and NUL become blanks; in a key "=" becomes
+// "-" and a leading "[" or ";" gets a "_" in front; in a section name "]" becomes ")".
+QString OptionsKeyText(const QString& key);
+QString OptionsSectionText(const QString& section);
+QString OptionsValueText(const QString& value);
+
+// ---- The option set
+struct TrnOptions {
+    QString Status;
+    short SelectAccount = 0;
+    short PostMonth = 0;
+    bool MemosfromComments = false;
+    bool MemosfromSymbols = false;
+    bool MemosfromName = false;
+    short NumberofMemos = 0;
+    short NumberofMatchDays = 0;
+    short NumberofMatchDaysforChecks = 0;
+    bool RenameFile = false;
+    bool AddNewSymbol = false;
+    bool UpdatePrice = false;
+    bool CreateSecNameOnly = false;
+    bool CreateSecNameSymbol = false;
+    bool CreateSecNameQty = false;
+    bool CreateSecNameDate = false;
+    bool CreateSecNameQual = false;
+    QString SecNameQual;
+    short AddSectoCOA = 0;
+    long AddSectoCOAActCode = 0;
+    bool AutoFillSecName = false;
+    bool AutoPostInvTrans = false;
+    bool StripDigits = false;
+    short RememberBy = 0;
+    // Derived from the chart row of AddSectoCOAActCode.
+    QString AddSectoCOACatName;
+    short AddSectoCOAFormat = 0;
+};
+// The whole set (the options window copies it).
+const TrnOptions& TrnOptionVars();
+
+void LoadTrnOptions(const QString& section);
+// Writes the option set into the section of GetBrokerAcctNo, then each (NodeKey, payee) of
+// the options window's tree in node order, skipping empty payees. A key whose stored value
+// is already the same is not rewritten, so an unchanged file stays byte for byte the same.
+// Returns true when everything was stored; a failed write shows the error box and returns
+// false (the window then keeps its changed flag).
+bool SaveTrnOptions(const std::vector<std::pair<QString, QString>>& nodePayees);
+// The same, clearing the caller's changed flag only after a save that stored everything.
+void SaveTrnOptions(const std::vector<std::pair<QString, QString>>& nodePayees, bool& changed);
+
+#define MV_TRN_OPTION(type, name)                                                                            \
+    type Get##name();                                                                                        \
+    void Let##name(type value);
+MV_TRN_OPTION(QString, Status)
+MV_TRN_OPTION(short, SelectAccount)
+MV_TRN_OPTION(short, PostMonth)
+MV_TRN_OPTION(bool, MemosfromComments)
+MV_TRN_OPTION(bool, MemosfromSymbols)
+MV_TRN_OPTION(bool, MemosfromName)
+MV_TRN_OPTION(short, NumberofMemos)
+MV_TRN_OPTION(short, NumberofMatchDays)
+MV_TRN_OPTION(short, NumberofMatchDaysforChecks)
+MV_TRN_OPTION(bool, RenameFile)
+MV_TRN_OPTION(bool, AddNewSymbol)
+MV_TRN_OPTION(bool, UpdatePrice)
+MV_TRN_OPTION(bool, CreateSecNameOnly)
+MV_TRN_OPTION(bool, CreateSecNameSymbol)
+MV_TRN_OPTION(bool, CreateSecNameQty)
+MV_TRN_OPTION(bool, CreateSecNameDate)
+MV_TRN_OPTION(bool, CreateSecNameQual)
+MV_TRN_OPTION(QString, SecNameQual)
+MV_TRN_OPTION(short, AddSectoCOA)
+MV_TRN_OPTION(long, AddSectoCOAActCode)
+MV_TRN_OPTION(bool, AutoFillSecName)
+MV_TRN_OPTION(bool, AutoPostInvTrans)
+MV_TRN_OPTION(bool, StripDigits)
+MV_TRN_OPTION(short, RememberBy)
+MV_TRN_OPTION(QString, AddSectoCOACatName)
+MV_TRN_OPTION(short, AddSectoCOAFormat)
+#undef MV_TRN_OPTION
+
+void LookupAddSectoCOACat();
+
+// ---- Single keys
+void SetRememberPayCaption();
+void LoadRememberPayee(const QString& section);
+bool SaveRememberPayee();
+QString LoadBroker(const QString& section);
+QString LoadPostedDate(const QString& section);
+QString LoadDatemmddyy(const QString& section);
+QString LoadToDate(const QString& section);
+bool SaveBroker(const QString& section, const QString& brokerId);
+bool SavePostedDate(const QString& section, const QString& dateText);
+bool SaveDatemmddyy(const QString& section, const QString& dateText);
+bool SaveToDate(const QString& section, const QString& dateText);
+
+void ViewOptionsFile();
+void DeleteOptionsSection(const QString& section);
+void ClearDeletedActSettings(long accountNo);
+
+// ---- Remembered payees (section of the current brokerage account)
+QString GetRememberedPayee(const QString& key);
+bool WriteRememberedPayee(const QString& key, const QString& payee);
+bool RemoveRememberedPayee(const QString& key);
+// "" unless RememberBy is 2 and the comment is not empty; else "+" and the comment, its
+// digits first removed from the caller's text when strip is set.
+QString PayeeKeyComment(QString& comment, bool strip);
+// The section as the profile function gives it: "key=value" entries each ended by a NUL and
+// a second NUL after the last. The whole section comes back however long it is.
+QString ReadOptionsSection();
+// The same entries as a list.
+QStringList ReadOptionsSectionEntries();
+
+// Sets the engine's option hooks (status, flags, numbers, remembered payees, the payee key
+// comment and the Remember Payee check box) to this module. Called at start-up.
+void InstallTrnOptionHooks();
+
+} // namespace mv

@@ -1,0 +1,405 @@
+#include "engine/engine_hooks.h"
+#include "engine/existing_grid.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "engine/trn_matching.h"
+
+#include <gtest/gtest.h>
+
+using namespace mv;
+
+namespace {
+
+constexpr long kJournal = 100;
+
+ExistingTrnRecord Rec(long transNo, int status, long checkNo, const char* date, long payeeNo,
+                      const char* payee, double amount, long accountNo, const char* accountName) {
+    ExistingTrnRecord t;
+    t.transNo = transNo;
+    t.status = status;
+    t.checkNo = checkNo;
+    t.dateText = date;
+    t.payeeNo = payeeNo;
+    t.payeeName = payee;
+    t.amount = amount;
+    t.accountNo = accountNo;
+    t.accountName = accountName;
+    return t;
+}
+ExistingTrnLine MemoLine(const char* text) {
+    ExistingTrnLine l;
+    l.isMemo = true;
+    l.memoText = text;
+    return l;
+}
+ExistingTrnLine AcctLine(long accountNo, const char* name, double amount) {
+    ExistingTrnLine l;
+    l.accountNo = accountNo;
+    l.accountName = name;
+    l.amount = amount;
+    return l;
+}
+
+struct Existing {
+    long checkNo;
+    const char* date;
+    double amount;
+    const char* memo = "";
+    int status = 2;
+    const char* payee = "";
+};
+
+class MatchingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetTrnEngineHooks();
+        ResetTrnEngine();
+        SetGridBackColor(QColor(Qt::white));
+        auto& g = ReviewGrid();
+        g.Reset();
+        g.SetMaxRows(50);
+        g.SetMaxCols(16);
+        ExistingGrid().Reset();
+        ExistingGrid().SetMaxRows(50);
+        SetupBrokerColumns();
+        SetupTrnGrid();
+        TrnEngineHooks().optionNumber = [this](const QString& name) {
+            return name == "NumberofMatchDays" ? matchDays : checkDays;
+        };
+    }
+    void SetExisting(const std::vector<Existing>& rows) {
+        records.clear();
+        long n = 0;
+        for (const auto& r : rows) {
+            ExistingTrnRecord t;
+            t.transNo = ++n;
+            t.checkNo = r.checkNo;
+            t.dateText = r.date;
+            t.amount = r.amount;
+            t.status = r.status;
+            t.payeeName = r.payee;
+            t.payeeNo = 7;
+            t.accountNo = 500 + n;
+            t.accountName = QStringLiteral("Account %1").arg(500 + n);
+            if (*r.memo) t.lines.push_back(MemoLine(r.memo));
+            records.push_back(t);
+        }
+        SetExistingTrnScan([this](long, const auto& each) {
+            long read = 0;
+            for (const auto& t : records)
+                if (!each(t, ++read, long(records.size()))) return;
+        });
+        ReadExistingTrn(kJournal);
+    }
+    void Review(int row, const QString& id, const QString& date, const QString& amount,
+                const QString& memo = {}, const QString& status = "C") {
+        SetTrnCell(ColID, row, id);
+        SetTrnCell(ColDate, row, date);
+        SetTrnCell(id == "Dep" ? ColDeposit : ColCharge, row, amount);
+        SetTrnCell(ColMemo, row, memo);
+        SetTrnCell(ColStatus, row, status);
+    }
+    // The existing row (by transaction number) matched with a review row, 0 when none.
+    long MatchedTransNo(int row) {
+        const int e = MatchedExistingRow(row);
+        return e ? GetExistingTransNo(e) : 0;
+    }
+    int matchDays = 7;
+    int checkDays = 7;
+    std::vector<ExistingTrnRecord> records;
+};
+
+TEST_F(MatchingTest, ExistingGridSkipsVoidedRowsMarksMultipleDistributionsAndSorts) {
+    std::vector<ExistingTrnRecord> list(6);
+    list[0] = Rec(1, 2, -1, "03/05/2024", 3, "Payee A", 1500, kJournal, "Journal");
+    list[0].lines = {AcctLine(610, "Dividends", 700), AcctLine(620, "Interest", 800)};
+    list[1] = Rec(2, 2, 1001, "03/01/2024", 4, "Payee B", 25.5, 620, "Interest");
+    list[1].lines = {MemoLine("first memo"), MemoLine("second memo")};
+    list[2] = Rec(3, 0, 0, "03/02/2024", 4, "Voided", 10, 620, "Interest");
+    list[3] = Rec(4, 4, 0, "03/03/2024", -2, "", 12.345, 620, "Interest");
+    list[4] = Rec(5, 2, 0, "03/04/2024", 4, "Broker", 1000, 630, "Stock");
+    list[4].lines = {AcctLine(630, "Stock", 1000), AcctLine(640, "ST Gain", 50),
+                     AcctLine(650, "Unreal", -20)};
+    list[4].invMemoNo = 9;
+    list[4].invMemoQty = "100";
+    list[4].invMemoDate = "01/02/2023";
+    list[4].invMemoType = 7;
+    list[4].invMemoText2 = "ABC";
+    list[5] = Rec(6, 17, 0, "03/04/2024", 4, "Odd status", 1, 630, "Stock");
+    std::vector<long> percents;
+    TrnEngineHooks().updateProgress = [&](const QString&, int percent) {
+        percents.push_back(percent);
+        return false;
+    };
+    SetExistingTrnScan([&](long, const auto& each) {
+        long read = 0;
+        for (const auto& t : list)
+            each(t, ++read, long(list.size()));
+    });
+    ReadExistingTrn(kJournal);
+    ASSERT_EQ(ExistingGrid().DataRowCnt(), 5);
+    EXPECT_EQ(percents.size(), 6u); // the voided row counts in the progress
+    // Sorted by date, ID, charge: 1001, memo payee, status 17, investment, multiple distribution.
+    EXPECT_EQ(GetExistingTransNo(1), 2);
+    EXPECT_EQ(GetExistingCell(ColID, 1), "1001");
+    EXPECT_EQ(GetExistingCell(ColCharge, 1).toDouble(), 25.5);
+    EXPECT_EQ(GetExistingCell(ColMemo, 1), "first memo");
+    EXPECT_EQ(GetExistingCell(ColStatus, 1), "C");
+    EXPECT_EQ(GetExistingTransNo(2), 4);
+    EXPECT_EQ(GetExistingCell(ColPayee, 2), "Memo Payee");
+    EXPECT_EQ(GetExistingCell(ColPayNo, 2), "");
+    EXPECT_EQ(GetExistingCell(ColStatus, 2), "O");
+    EXPECT_EQ(GetExistingCell(ColCapGainAccount, 4), "ST Gain");
+    EXPECT_EQ(GetExistingCell(ColCapGainActNo, 4), "640");
+    EXPECT_EQ(GetExistingCell(ColUnrealAccount, 4), "Unreal");
+    EXPECT_EQ(GetExistingCell(ColUnrealAmt, 4).toDouble(), -20);
+    EXPECT_EQ(GetExistingCell(ColSymbol, 4), "ABC");
+    EXPECT_EQ(GetExistingCell(ColQty, 4).toDouble(), 100);
+    EXPECT_EQ(GetExistingCell(ColBuySoldDate, 4), "01/02/2023");
+    EXPECT_EQ(GetExistingCell(ColStatus, 3), "C");
+    EXPECT_EQ(GetExistingTransNo(3), 6);
+    EXPECT_EQ(GetExistingCell(ColID, 5), "Dep");
+    EXPECT_EQ(GetExistingCell(ColAccount, 5), "*** Multiple Distribution");
+    EXPECT_EQ(GetExistingCell(ColActNo, 5), "100");
+    EXPECT_EQ(GetExistingCell(ColDeposit, 5).toDouble(), 1500);
+}
+
+TEST_F(MatchingTest, StatusLetters) {
+    EXPECT_EQ(ExistingStatusLetter(1), "V");
+    EXPECT_EQ(ExistingStatusLetter(2), "C");
+    EXPECT_EQ(ExistingStatusLetter(4), "O");
+    EXPECT_EQ(ExistingStatusLetter(6), "T");
+    EXPECT_EQ(ExistingStatusLetter(16), "C");
+}
+
+struct PassCase {
+    const char* name;
+    std::vector<Existing> existing;
+    QString id, date, amount, memo;
+    long expectedTransNo; // 0: unmatched
+};
+
+TEST_F(MatchingTest, Pass1ChoosesByDateThenMemo) {
+    const std::vector<PassCase> cases = {
+        {"closest date wins",
+         {{0, "03/05/2024", 40}, {0, "03/08/2024", 40}},
+         "Chg",
+         "03/10/2024",
+         "40.00",
+         "",
+         2},
+        {"equal distance: first in grid order",
+         {{0, "03/08/2024", 40, "x"}, {0, "03/12/2024", 40, "y"}},
+         "Chg",
+         "03/10/2024",
+         "40",
+         "z",
+         1},
+        {"equal distance: a later memo match wins",
+         {{0, "03/08/2024", 40, "Other"}, {0, "03/12/2024", 40, "Rent"}},
+         "Chg",
+         "03/10/2024",
+         "40",
+         "Rent March",
+         2},
+        {"closer candidate replaces a memo match and keeps the memo flag",
+         {{0, "03/05/2024", 40, "Rent"}, {0, "03/08/2024", 40}, {0, "03/12/2024", 40, "Rent"}},
+         "Chg",
+         "03/10/2024",
+         "40",
+         "Rent",
+         2},
+        {"blank memo never matches",
+         {{0, "03/08/2024", 40, "x"}, {0, "03/12/2024", 40, "  "}},
+         "Chg",
+         "03/10/2024",
+         "40",
+         "  ",
+         1},
+        {"amount must be equal to the cent", {{0, "03/10/2024", 40.01}}, "Chg", "03/10/2024", "40", "", 0},
+        {"outside the window", {{0, "03/02/2024", 40}}, "Chg", "03/10/2024", "40", "", 0},
+        {"window is inclusive", {{0, "03/03/2024", 40}}, "Chg", "03/10/2024", "40", "", 1},
+        {"check number only its own id",
+         {{1235, "03/10/2024", 40}, {1234, "03/20/2024", 40}},
+         "1234",
+         "03/10/2024",
+         "40",
+         "",
+         2},
+        {"other ids need the same date text", {{0, "03/10/2024", 40}}, "XYZ", "03/10/2024", "40", "", 0},
+        {"thousands and cents", {{-1, "03/10/2024", 1234.5}}, "Dep", "03/10/2024", "1,234.50", "", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        checkDays = 30;
+        SetExisting(c.existing);
+        Review(1, c.id, c.date, c.amount, c.memo);
+        MatchTransactions(0);
+        EXPECT_EQ(MatchedTransNo(1), c.expectedTransNo);
+        EXPECT_EQ(IsRowMatched(1), c.expectedTransNo != 0);
+    }
+}
+
+TEST_F(MatchingTest, OtherIdMatchesOnlyTheSameDateText) {
+    SetExisting({{0, "03/10/2024", 40}});
+    // An ID that is neither Dep, Chg nor a check number: the existing row must carry the
+    // same ID, so build one by hand.
+    ExistingGrid().SetCellRaw(ColID, 1, "XYZ");
+    Review(1, "XYZ", "03/10/2024", "40");
+    Review(2, "XYZ", "03/11/2024", "40");
+    MatchTransactions(0);
+    EXPECT_TRUE(IsRowMatched(1));
+    EXPECT_FALSE(IsRowMatched(2));
+}
+
+TEST_F(MatchingTest, CheckWindowUsesTheChecksSetting) {
+    matchDays = 2;
+    checkDays = 45;
+    SetExisting({{1234, "02/01/2024", 99}, {0, "02/01/2024", 99}});
+    Review(1, "1234", "03/10/2024", "99");
+    Review(2, "Chg", "02/04/2024", "99");
+    MatchTransactions(0);
+    EXPECT_TRUE(IsRowMatched(1));
+    EXPECT_FALSE(IsRowMatched(2));
+}
+
+TEST_F(MatchingTest, Pass2MatchesAGroupOfOneDay) {
+    SetExisting({{-1, "03/02/2024", 1000}, {-1, "03/02/2024", 500}, {0, "03/02/2024", 500}});
+    SetMatchedTotal(77);
+    Review(1, "Dep", "03/03/2024", "1,500.00");
+    MatchTransactions(0);
+    ASSERT_TRUE(IsRowMatched(1));
+    // Sorted by date, ID, charge: the charge (trans 3) comes first.
+    ASSERT_EQ(GetExistingTransNo(1), 3);
+    EXPECT_FALSE(IsExistingRowMatched(1));
+    EXPECT_TRUE(IsExistingRowMatched(2));
+    EXPECT_TRUE(IsExistingRowMatched(3));
+    EXPECT_EQ(GetLastMatchNo(), 1);
+    EXPECT_EQ(NextMatchedExistingRow(1, 1), 2);
+    EXPECT_EQ(NextMatchedExistingRow(1, 3), 3);
+    EXPECT_EQ(NextMatchedExistingRow(1, 4), 0);
+    EXPECT_EQ(MatchedReviewRow(3), 1);
+    EXPECT_DOUBLE_EQ(GetMatchedTotal(), 1500);
+    EXPECT_EQ(GetTrnCell(ColPayee, 1), ""); // pass 2 copies no payee
+}
+
+TEST_F(MatchingTest, Pass2GroupFromALaterRowOfTheDay) {
+    SetExisting({{-1, "03/02/2024", 200}, {-1, "03/02/2024", 1000}, {-1, "03/02/2024", 500}});
+    Review(1, "Dep", "03/03/2024", "1500");
+    MatchTransactions(0);
+    ASSERT_TRUE(IsRowMatched(1));
+    EXPECT_FALSE(IsExistingRowMatched(1));
+    EXPECT_TRUE(IsExistingRowMatched(2));
+    EXPECT_TRUE(IsExistingRowMatched(3));
+}
+
+TEST_F(MatchingTest, PairCopiesPayeeAndAccountAndSetsPostStatus) {
+    SetExisting({{0, "03/10/2024", 40, "", 4, "Landlord"}, {0, "03/11/2024", 41, "", 2, "Shop"}});
+    Review(1, "Chg", "03/10/2024", "40", "", "C");
+    Review(2, "Chg", "03/11/2024", "41", "", "C");
+    Review(3, "Chg", "03/11/2024", "42", "", "C");
+    MatchTransactions(0);
+    EXPECT_EQ(GetTrnCell(ColPayee, 1), "Landlord");
+    EXPECT_EQ(GetTrnCell(ColAccount, 1), "Account 501");
+    EXPECT_EQ(ReviewGrid().CellRaw(ColPost, 1), "Clr");
+    EXPECT_TRUE(IsStatusChanged(1));
+    EXPECT_TRUE(IsExistingStatusChanged(MatchedExistingRow(1)));
+    EXPECT_EQ(ReviewGrid().CellRaw(ColPost, 2), " ");
+    EXPECT_FALSE(IsStatusChanged(2));
+    EXPECT_FALSE(IsRowMatched(3));
+    EXPECT_TRUE(ReviewGrid().IsCellLocked(ColMatch, 3));
+    EXPECT_DOUBLE_EQ(GetMatchedTotal(), -81);
+
+    SetExistingStatus(MatchedExistingRow(1), "C");
+    EXPECT_FALSE(IsExistingStatusChanged(MatchedExistingRow(1)));
+    EXPECT_EQ(GetExistingCell(ColStatus, MatchedExistingRow(1)), "C");
+}
+
+TEST_F(MatchingTest, OutstandingReviewStatusPostsOut) {
+    SetExisting({{0, "03/10/2024", 40, "", 2}});
+    Review(1, "Chg", "03/10/2024", "40", "", "O");
+    MatchTransactions(0);
+    EXPECT_EQ(ReviewGrid().CellRaw(ColPost, 1), "Out");
+}
+
+TEST_F(MatchingTest, MatchedRowsHiddenWhenViewMatchedIsOff) {
+    TrnEngineHooks().viewMatchedChecked = [] { return false; };
+    SetExisting({{0, "03/10/2024", 40}});
+    Review(1, "Chg", "03/10/2024", "40");
+    Review(2, "Chg", "03/10/2024", "41");
+    MatchTransactions(0);
+    EXPECT_TRUE(ReviewGrid().RowHiddenAt(1));
+    EXPECT_FALSE(ReviewGrid().RowHiddenAt(2));
+    EXPECT_TRUE(ExistingGrid().RowHiddenAt(1));
+    ResetMatches();
+    EXPECT_FALSE(ReviewGrid().RowHiddenAt(1));
+    EXPECT_FALSE(IsRowMatched(1));
+    EXPECT_EQ(MatchedExistingRow(1), 0);
+}
+
+TEST_F(MatchingTest, NoExistingRowsKeepsTheMatchedTotal) {
+    SetExisting({});
+    Review(1, "Chg", "03/10/2024", "40");
+    SetMatchedTotal(12.5);
+    MatchTransactions(0);
+    EXPECT_DOUBLE_EQ(GetMatchedTotal(), 12.5);
+    EXPECT_FALSE(IsRowMatched(1));
+}
+
+TEST_F(MatchingTest, RerunAfterMatchDaysChangeEqualsAFreshRun) {
+    const std::vector<Existing> existing = {{0, "03/01/2024", 40},
+                                            {0, "03/08/2024", 40},
+                                            {-1, "03/02/2024", 1000},
+                                            {-1, "03/02/2024", 500},
+                                            {0, "03/20/2024", 9}};
+    auto load = [&] {
+        Review(1, "Chg", "03/10/2024", "40");
+        Review(2, "Chg", "03/04/2024", "40");
+        Review(3, "Dep", "03/05/2024", "1500");
+        Review(4, "Chg", "03/10/2024", "9");
+    };
+    auto marks = [] {
+        std::vector<QString> out;
+        for (int row = 1; row <= 4; ++row)
+            out.push_back(
+                QStringLiteral("%1:%2:%3")
+                    .arg(IsRowMatched(row))
+                    .arg(ReviewGrid().CellRaw(ColMatchNo, row))
+                    .arg(MatchedExistingRow(row) ? GetExistingTransNo(MatchedExistingRow(row)) : 0));
+        return out;
+    };
+    SetExisting(existing);
+    load();
+    MatchTransactions(0);
+    matchDays = 3;
+    MatchTransactions(0);
+    const auto rerun = marks();
+
+    SetUp();
+    matchDays = 3;
+    SetExisting(existing);
+    load();
+    MatchTransactions(0);
+    EXPECT_EQ(marks(), rerun);
+    EXPECT_TRUE(IsRowMatched(3)); // 3 days from 03/02 to 03/05: inside
+    EXPECT_FALSE(IsRowMatched(4));
+}
+
+TEST_F(MatchingTest, ProgressReportsBothPassesAndCancelStops) {
+    SetExisting({{0, "03/10/2024", 40}});
+    for (int row = 1; row <= 4; ++row)
+        Review(row, "Chg", "03/10/2024", "40");
+    QStringList texts;
+    TrnEngineHooks().showProgress = [&](const QString& c, const QString&, const QString&) { texts << c; };
+    TrnEngineHooks().updateProgress = [&](const QString& t, int p) {
+        texts << QStringLiteral("%1 %2").arg(t).arg(p);
+        return p >= 50;
+    };
+    TrnEngineHooks().closeProgress = [&] { texts << "closed"; };
+    MatchTransactions(1);
+    EXPECT_EQ(texts, QStringList({"Matching transactions", "Pass 1 of 2 25", "Pass 1 of 2 50",
+                                  "Pass 2 of 2 25", "closed"}));
+}
+
+} // namespace

@@ -1,0 +1,306 @@
+#include "options/trn_options.h"
+
+#include "engine/engine_hooks.h"
+#include "engine/stmt_context.h"
+#include "engine/trn_engine.h"
+#include "shell/globals.h"
+#include "support/scripted.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace mv;
+
+namespace {
+
+class OptionsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        qputenv("MARAVEL_PROGRAM_DIR", dir.path().toLocal8Bit());
+        qputenv("MARAVEL_WINDOWS_DIR", dir.path().toLocal8Bit());
+        ResetTrnOptions();
+        ResetTrnEngineHooks();
+        OptionsFileName = QStringLiteral("Demo.mvo");
+        SetBrokerAcctNo(QStringLiteral("X-1234"));
+        TrnOptionsHooks().accountUsable = [](long) { return true; };
+        SysSettings.fill(0);
+    }
+    void WriteFile(const QByteArray& bytes) {
+        QFile f(OptionsFilePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray ReadFile() {
+        QFile f(OptionsFilePath());
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return f.readAll();
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(OptionsFileTest, EmptySectionLoadsTheDefaults) {
+    TrnEngineHooks().isOFXBroker = [](const QString&) { return true; };
+    LoadTrnOptions(QStringLiteral("X-1234"));
+    EXPECT_EQ(GetStatus(), "C");
+    EXPECT_EQ(GetSelectAccount(), 1);
+    EXPECT_EQ(GetPostMonth(), 1);
+    EXPECT_TRUE(GetMemosfromComments());
+    EXPECT_TRUE(GetMemosfromSymbols());
+    EXPECT_TRUE(GetMemosfromName());
+    EXPECT_EQ(GetNumberofMemos(), 0);
+    EXPECT_EQ(GetNumberofMatchDays(), 7);
+    EXPECT_EQ(GetNumberofMatchDaysforChecks(), 7);
+    EXPECT_TRUE(GetRenameFile());
+    EXPECT_EQ(GetAddSectoCOA(), 1);
+    EXPECT_EQ(GetAddSectoCOAActCode(), 0);
+    EXPECT_TRUE(GetStripDigits());
+    EXPECT_EQ(GetRememberBy(), 1);
+    EXPECT_EQ(SysSettings[44], 1);
+    EXPECT_EQ(SysSettings[63], 0);
+    EXPECT_EQ(SysSettings[64], 0);
+
+    TrnEngineHooks().isOFXBroker = [](const QString&) { return false; };
+    LoadTrnOptions(QStringLiteral("X-1234"));
+    EXPECT_FALSE(GetRenameFile());
+}
+
+struct LoadCase {
+    const char* lines;
+    std::function<void()> check;
+};
+
+TEST_F(OptionsFileTest, KeysReadWithTheirDefaultsAndLegacyForms) {
+    const std::vector<LoadCase> cases = {
+        {"MemosfromSymbols=0\r\n", [] { EXPECT_FALSE(GetMemosfromName()); }},
+        {"MemosfromSymbols=1\r\n", [] { EXPECT_TRUE(GetMemosfromName()); }},
+        {"NumberofMatchDays= 12\r\n", [] { EXPECT_EQ(GetNumberofMatchDaysforChecks(), 12); }},
+        {"CreateSecName=1\r\n",
+         [] {
+             EXPECT_TRUE(GetCreateSecNameSymbol());
+             EXPECT_TRUE(GetCreateSecNameQty());
+             EXPECT_TRUE(GetCreateSecNameDate());
+             EXPECT_TRUE(GetCreateSecNameQual());
+             EXPECT_FALSE(GetCreateSecNameOnly());
+         }},
+        {"Status=c\r\n", [] { EXPECT_EQ(GetStatus(), "C"); }},
+        {"Status=O\r\n", [] { EXPECT_EQ(GetStatus(), "O"); }},
+        {"MemosfromComments=-1\r\n", [] { EXPECT_FALSE(GetMemosfromComments()); }},
+        {"MemosfromComments=2\r\n", [] { EXPECT_TRUE(GetMemosfromComments()); }},
+        {"SelectAccount=abc\r\n", [] { EXPECT_EQ(GetSelectAccount(), 0); }},
+        {"NumberofMatchDays=2.5\r\n", [] { EXPECT_EQ(GetNumberofMatchDays(), 2); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        WriteFile(QByteArray("[X-1234]\r\n") + c.lines);
+        LoadTrnOptions(QStringLiteral("X-1234"));
+        c.check();
+    }
+}
+
+TEST_F(OptionsFileTest, SaveWritesKeysInOrderWithSignColumnNumbersAndSkipsEmptyNodes) {
+    WriteFile("[X-1234]\r\nCreateSecName=1\r\n");
+    LoadTrnOptions(QStringLiteral("X-1234"));
+    LetNumberofMatchDays(-1);
+    ASSERT_TRUE(SaveTrnOptions({{"dv", "Broker Dividends"}, {"in", ""}}));
+    const QString text = QString::fromLatin1(ReadFile());
+    EXPECT_TRUE(text.contains("CreateSecName=1\r\n"));
+    EXPECT_TRUE(text.contains("Setup=1\r\nStatus=C\r\nSelectAccount= 1\r\nPostMonth= 1\r\n"));
+    EXPECT_TRUE(text.contains("NumberofMatchDays=-1\r\n"));
+    EXPECT_TRUE(text.contains("CreateSecNameOnly= 0\r\nCreateSecNameSymbol= 1\r\n"));
+    EXPECT_TRUE(text.endsWith("Short Term Cap Gain= 0\r\ndv=Broker Dividends\r\n")) << qPrintable(text);
+    EXPECT_FALSE(text.contains("\r\nin="));
+}
+
+TEST_F(OptionsFileTest, UnchangedSaveLeavesTheFileByteForByte) {
+    const QByteArray original =
+        "; options\r\n[Other]\r\nStatus=O\r\n\r\n[X-1234]\r\nSetup=1\r\nStatus = C\r\nSelectAccount=1\r\n"
+        "PostMonth= 1\r\nMemosfromComments= 1\r\nMemosfromName= 1\r\nMemosfromSymbols= 1\r\nNumberofMemos= "
+        "0\r\n"
+        "NumberofMatchDays= 7\r\nNumberofMatchDaysforChecks= 7\r\nRenameFile= 0\r\nAddNewSymbol= 0\r\n"
+        "UpdatePrice= 0\r\nAutoPostInvTrans= 0\r\nCreateSecNameOnly= 0\r\nCreateSecNameSymbol= 0\r\n"
+        "CreateSecNameQty= 0\r\nCreateSecNameDate= 0\r\nCreateSecNameQual= 0\r\nSecNameQual=\r\n"
+        "AutoFillSecName= 0\r\nAddSectoCOA= 1\r\nAddSectoCOAActCode= 0\r\nStripDigits= 1\r\nRememberBy= 1\r\n"
+        "Unrealized Gain= 1\r\nLong Term Cap Gain= 0\r\nShort Term Cap Gain= 0\r\ndv=Broker\r\n";
+    WriteFile(original);
+    LoadTrnOptions(QStringLiteral("X-1234"));
+    bool changed = true;
+    SaveTrnOptions({{"dv", "Broker"}}, changed);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(ReadFile(), original);
+}
+
+TEST_F(OptionsFileTest, StatementTextCannotAddSectionsOrKeys) {
+    const QByteArray original = "[Other]\r\nRenameFile=0\r\n\r\n[X-1234]\r\nStatus=C\r\n";
+    WriteFile(original);
+    const QString hostile = QStringLiteral("X]\r\n[Other]\r\nRenameFile=1");
+    EXPECT_TRUE(WriteRememberedPayee(QStringLiteral("dv-cs-") + hostile, hostile));
+    EXPECT_EQ(GetRememberedPayee(QStringLiteral("dv-cs-") + hostile), OptionsValueText(hostile).trimmed());
+    EXPECT_TRUE(SaveBroker(hostile, hostile));
+    const QString text = QString::fromLatin1(ReadFile());
+    EXPECT_TRUE(text.startsWith("[Other]\r\nRenameFile=0\r\n\r\n[X-1234]\r\n")) << qPrintable(text);
+    LoadTrnOptions(QStringLiteral("Other"));
+    EXPECT_FALSE(GetRenameFile());
+    // Every line is a section header or a key holding "=".
+    for (const QString& line : text.split("\r\n", Qt::SkipEmptyParts))
+        EXPECT_TRUE(line.startsWith('[') || line.contains('=')) << qPrintable(line);
+    EXPECT_EQ(text.split("\r\n").count("[Other]"), 1);
+}
+
+TEST_F(OptionsFileTest, FailedSaveShowsTheBoxAndKeepsTheChangedFlag) {
+    WriteFile("[X-1234]\r\nStatus=C\r\n");
+    LoadTrnOptions(QStringLiteral("X-1234"));
+    // The file cannot be replaced while a folder stands in its place.
+    const QByteArray before = ReadFile();
+    QFile::remove(OptionsFilePath());
+    ASSERT_TRUE(QDir().mkdir(OptionsFilePath()));
+    LetStatus(QStringLiteral("O"));
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(vb::vbAbort);
+    bool changed = true;
+    SaveTrnOptions({}, changed);
+    EXPECT_TRUE(changed);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_TRUE(prompter.LastBox().prompt.startsWith(
+        "Error while saving Maravel Transaction Options\r\nError:  75\r\n"))
+        << qPrintable(prompter.LastBox().prompt);
+    EXPECT_TRUE(QFileInfo(OptionsFilePath()).isDir());
+    EXPECT_FALSE(before.isEmpty());
+}
+
+TEST_F(OptionsFileTest, DeletedGainAccountIsIgnoredAndToldOnce) {
+    WriteFile("[X-1234]\r\nShort Term Cap Gain= 610\r\nLong Term Cap Gain= 620\r\n");
+    TrnOptionsHooks().accountUsable = [](long n) { return n != 610; };
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(vb::vbOK);
+    LoadTrnOptions(QStringLiteral("X-1234"));
+    EXPECT_EQ(SysSettings[63], 0);
+    EXPECT_EQ(SysSettings[64], 620);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_TRUE(prompter.LastBox().prompt.contains("Short Term Cap Gain account 610"));
+    LoadTrnOptions(QStringLiteral("X-1234"));
+    EXPECT_EQ(SysSettings[63], 0);
+    EXPECT_EQ(prompter.Boxes().size(), 1u);
+}
+
+TEST_F(OptionsFileTest, CategoryKeepsItsNameWhenTheCodeIsCleared) {
+    WriteFile("[X-1234]\r\nAddSectoCOAActCode= 1500\r\n");
+    TrnOptionsHooks().readCategory = [](long code, QString& name, short& format) {
+        name = QStringLiteral("Stocks %1").arg(code);
+        format = 4;
+        return true;
+    };
+    LoadTrnOptions(QStringLiteral("X-1234"));
+    EXPECT_EQ(GetAddSectoCOACatName(), "Stocks 1500");
+    LetAddSectoCOAActCode(0);
+    LookupAddSectoCOACat();
+    EXPECT_EQ(GetAddSectoCOACatName(), "Stocks 1500");
+    EXPECT_EQ(GetAddSectoCOAFormat(), 4);
+}
+
+TEST_F(OptionsFileTest, SingleKeysAndRememberPayeeCheckBox) {
+    EXPECT_TRUE(SaveToDate(QStringLiteral("X-1234"), QStringLiteral(" 123124 ")));
+    EXPECT_EQ(LoadToDate(QStringLiteral("X-1234")), "123124");
+    EXPECT_TRUE(SaveBroker(QStringLiteral("X-1234"), QStringLiteral("ofxbank")));
+    EXPECT_EQ(LoadBroker(QStringLiteral("X-1234")), "ofxbank");
+    EXPECT_EQ(LoadPostedDate(QStringLiteral("X-1234")), "");
+
+    bool checked = false;
+    QString caption;
+    TrnOptionsHooks().setRememberPayChecked = [&](bool on) { checked = on; };
+    TrnOptionsHooks().rememberPayChecked = [&] { return checked; };
+    TrnOptionsHooks().setRememberPayCaption = [&](const QString& c) { caption = c; };
+    LoadRememberPayee(QStringLiteral("X-1234"));
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(caption, "&Remember Payee by Ticker");
+    checked = false;
+    EXPECT_TRUE(SaveRememberPayee());
+    EXPECT_TRUE(QString::fromLatin1(ReadFile()).contains("RememberPayee= 0\r\n"));
+    LetRememberBy(2);
+    LoadRememberPayee(QStringLiteral("X-1234"));
+    EXPECT_FALSE(checked);
+    EXPECT_EQ(caption, "&Remember Payee by Ticker and Comment");
+}
+
+TEST_F(OptionsFileTest, ViewOptionsFileWithoutAFileSaysSo) {
+    bool viewed = false;
+    TrnOptionsHooks().viewInNotepad = [&](const QString&, const QString&) { viewed = true; };
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(vb::vbOK);
+    ViewOptionsFile();
+    EXPECT_FALSE(viewed);
+    EXPECT_EQ(prompter.LastBox().prompt,
+              OptionsFilePath() + "\r\nMaravel Transactions Options File does not exist.");
+    WriteFile("[X-1234]\r\nStatus=C\r\n");
+    ViewOptionsFile();
+    EXPECT_TRUE(viewed);
+}
+
+TEST_F(OptionsFileTest, DeleteSectionEmptiesOnlyThatSection) {
+    WriteFile("[X-1234]\r\nStatus=O\r\nUserName=me\r\n[Y]\r\nStatus=O\r\n");
+    DeleteOptionsSection(QStringLiteral("X-1234"));
+    LoadTrnOptions(QStringLiteral("X-1234"));
+    EXPECT_EQ(GetStatus(), "C");
+    LoadTrnOptions(QStringLiteral("Y"));
+    EXPECT_EQ(GetStatus(), "O");
+}
+
+// ---- Remembered payees
+TEST_F(OptionsFileTest, RememberedPayeeReadWriteRemove) {
+    EXPECT_EQ(GetRememberedPayee(QStringLiteral("dv-cs-abc")), "");
+    EXPECT_TRUE(WriteRememberedPayee(QStringLiteral("dv-cs-abc"), QStringLiteral("ABC Corp/Div")));
+    EXPECT_EQ(GetRememberedPayee(QStringLiteral("DV-CS-ABC")), "ABC Corp/Div");
+    EXPECT_TRUE(WriteRememberedPayee(QStringLiteral("dv-cs-abc"), QString()));
+    EXPECT_EQ(GetRememberedPayee(QStringLiteral("dv-cs-abc")), "ABC Corp/Div");
+    EXPECT_TRUE(WriteRememberedPayee(QStringLiteral("dv-cs-abc"), QStringLiteral("Other")));
+    EXPECT_EQ(GetRememberedPayee(QStringLiteral("dv-cs-abc")), "Other");
+    const QByteArray before = ReadFile();
+    EXPECT_TRUE(RemoveRememberedPayee(QStringLiteral("dv-cs-missing")));
+    EXPECT_EQ(ReadFile(), before);
+    EXPECT_TRUE(RemoveRememberedPayee(QStringLiteral("dv-cs-abc")));
+    EXPECT_EQ(GetRememberedPayee(QStringLiteral("dv-cs-abc")), "");
+
+    EXPECT_TRUE(WriteRememberedPayee(QStringLiteral("long"), QString(300, 'p')));
+    EXPECT_EQ(GetRememberedPayee(QStringLiteral("long")), QString(255, 'p'));
+}
+
+TEST_F(OptionsFileTest, PayeeKeyCommentFollowsRememberBy) {
+    QString comment = QStringLiteral("Paid 2005");
+    LetRememberBy(1);
+    EXPECT_EQ(PayeeKeyComment(comment, true), "");
+    LetRememberBy(2);
+    EXPECT_EQ(PayeeKeyComment(comment, false), "+Paid 2005");
+    EXPECT_EQ(comment, "Paid 2005");
+    EXPECT_EQ(PayeeKeyComment(comment, true), "+Paid ");
+    EXPECT_EQ(comment, "Paid ");
+    QString empty;
+    EXPECT_EQ(PayeeKeyComment(empty, true), "");
+}
+
+TEST_F(OptionsFileTest, ReadOptionsSectionReturnsTheWholeSection) {
+    EXPECT_EQ(ReadOptionsSection(), QString(QChar(0)));
+    QByteArray big = "[X-1234]\r\n";
+    for (int i = 0; i < 2000; ++i)
+        big += "dv-cs-sym" + QByteArray::number(i) + "=" + QByteArray(20, 'x') + "\r\n";
+    WriteFile(big);
+    const QStringList entries = ReadOptionsSectionEntries();
+    ASSERT_EQ(entries.size(), 2000);
+    EXPECT_EQ(entries.last(), "dv-cs-sym1999=" + QString(20, 'x'));
+    EXPECT_GT(ReadOptionsSection().size(), 32767);
+}
+
+TEST_F(OptionsFileTest, EngineHooksReachTheOptions) {
+    WriteFile("[X-1234]\r\nNumberofMatchDays= 3\r\nStatus=O\r\ndv=Payee\r\n");
+    LoadTrnOptions(QStringLiteral("X-1234"));
+    InstallTrnOptionHooks();
+    auto& h = TrnEngineHooks();
+    EXPECT_EQ(h.optionNumber("NumberofMatchDays"), 3);
+    EXPECT_EQ(h.optionNumber("NumberofMatchDaysforChecks"), 3);
+    EXPECT_EQ(h.optionStatus(), "O");
+    EXPECT_TRUE(h.optionFlag("StripDigits"));
+    EXPECT_EQ(h.rememberedPayee("DV"), "Payee");
+}
+
+} // namespace
