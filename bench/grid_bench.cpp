@@ -1,11 +1,11 @@
-// The review grid at its largest: 100k rows of 38 columns filled, then sorted on two keys.
+// The review grid at its largest: 100k rows of 40 columns filled, then sorted on three keys.
 #include "platform/grid/spread_grid.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-constexpr int kCols = 38;
+constexpr int kCols = 40;
 
 void Fill(vb::SpreadGrid& g, int rows) {
     g.SetReDraw(false);
@@ -17,15 +17,23 @@ void Fill(vb::SpreadGrid& g, int rows) {
     g.SetBlockMode(true);
     g.SetCellType(vb::CellTypeFloat);
     g.SetBlockMode(false);
-    for (int r = 1; r <= rows; ++r)
+    // Texts are built the cheap way a loader builds them, so the model's own cost shows.
+    QString colText[kCols + 1], codes[17];
+    for (int c = 1; c <= kCols; ++c)
+        colText[c] = QString::number(c);
+    for (int k = 0; k < 17; ++k)
+        codes[k] = QStringLiteral("code") + QString::number(k);
+    for (int r = 1; r <= rows; ++r) {
+        const QString prefix = QLatin1Char('r') + QString::number(r) + QLatin1Char('c');
         for (int c = 1; c <= kCols; ++c) {
             if (c == 7)
                 g.SetText(c, r, QString::number((r * 7919) % 100000 / 100.0));
             else if (c == 2)
-                g.SetText(c, r, QString("code%1").arg(r % 17));
+                g.SetText(c, r, codes[r % 17]);
             else
-                g.SetCellRaw(c, r, QString("r%1c%2").arg(r).arg(c));
+                g.SetCellRaw(c, r, prefix + colText[c]);
         }
+    }
 }
 
 void BM_FillGrid(benchmark::State& state) {
@@ -39,7 +47,7 @@ void BM_FillGrid(benchmark::State& state) {
         benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_SortTwoKeys(benchmark::State& state) {
+void BM_SortThreeKeys(benchmark::State& state) {
     const int rows = int(state.range(0));
     vb::SpreadGrid g;
     Fill(g, rows);
@@ -49,6 +57,8 @@ void BM_SortTwoKeys(benchmark::State& state) {
         g.SetSortKeyOrder(1, order);
         g.SetSortKey(2, 7);
         g.SetSortKeyOrder(2, vb::SortOrderDescending);
+        g.SetSortKey(3, 1);
+        g.SetSortKeyOrder(3, vb::SortOrderAscending);
         g.SetRow(-1);
         g.SetCol(-1);
         g.SetAction(vb::SS_ACTION_SORT);
@@ -61,5 +71,5 @@ void BM_SortTwoKeys(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_FillGrid)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortTwoKeys)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortThreeKeys)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -253,3 +253,128 @@ CREATE TABLE Balances (
   Eval_Date12 DATETIME DEFAULT '1801-01-01',
   PRIMARY KEY (Entity_No, Account_No, Yr)
 );
+
+-- Transactions: Suite transactions: one row per transaction of an entity and year.
+CREATE TABLE Transactions (
+  Entity_No INTEGER NOT NULL,
+  Trans_No INTEGER NOT NULL,
+  Yr INTEGER NOT NULL,
+  Mth INTEGER DEFAULT 0,
+  Journal_No INTEGER DEFAULT 0,
+  Check_No INTEGER DEFAULT 0,
+  Pay_No INTEGER DEFAULT 0,
+  Trans_Date DATETIME,
+  Status INTEGER DEFAULT 0,
+  Amount DOUBLE DEFAULT 0,
+  Amt_Currency VARCHAR(10),
+  Account_No INTEGER DEFAULT 0,
+  Dis_No INTEGER DEFAULT 0,
+  InvMemo_No INTEGER DEFAULT 0,
+  PRIMARY KEY (Entity_No, Yr, Trans_No)
+);
+
+-- Distributions: Distribution lines of a transaction (ordinary and memo-only lines).
+CREATE TABLE Distributions (
+  Entity_No INTEGER NOT NULL,
+  Dis_No INTEGER DEFAULT 0,
+  Yr INTEGER NOT NULL,
+  Trans_No INTEGER NOT NULL,
+  Line_No INTEGER NOT NULL,
+  Account_No INTEGER DEFAULT 0,
+  Memos VARCHAR(255),
+  Amount DOUBLE DEFAULT 0,
+  Amt_Currency VARCHAR(10),
+  Dis_Ptr INTEGER DEFAULT 0,
+  PRIMARY KEY (Entity_No, Yr, Trans_No, Line_No)
+);
+
+-- Memos: Investment memos of transactions.
+CREATE TABLE Memos (
+  Entity_No INTEGER NOT NULL,
+  Memo_No INTEGER NOT NULL,
+  Yr INTEGER NOT NULL,
+  Memos VARCHAR(255),
+  Inv_Date DATETIME,
+  Qty DOUBLE,
+  Memo_Type INTEGER DEFAULT 0,
+  Inv_Trans INTEGER DEFAULT 0,
+  Tax_Basis DOUBLE DEFAULT 0,
+  Amt_Currency VARCHAR(10),
+  Symbol VARCHAR(255),
+  Memo_Ptr INTEGER DEFAULT 0,
+  PRIMARY KEY (Entity_No, Yr, Memo_No)
+);
+
+-- MemoPayees: Memo payees of a year: payee names of transactions without a listed payee.
+CREATE TABLE MemoPayees (
+  Entity_No INTEGER NOT NULL,
+  Memo_Pay_No INTEGER NOT NULL,
+  Yr INTEGER NOT NULL,
+  Memo_Pay_Name VARCHAR(255),
+  PRIMARY KEY (Entity_No, Yr, Memo_Pay_No)
+);
+
+-- Payee: Payees and payors of an entity.
+CREATE TABLE Payee (
+  Pay_Name VARCHAR(255),
+  Pay_No INTEGER NOT NULL,
+  Pay_For VARCHAR(255),
+  Entity_No INTEGER NOT NULL,
+  Address_No INTEGER DEFAULT 0,
+  Start_Date DATETIME,
+  Delete_Date DATETIME,
+  Set_No INTEGER DEFAULT 0,
+  Due_Date DATETIME,
+  PayeePayor INTEGER DEFAULT 0,
+  How_Often INTEGER DEFAULT 0,
+  How_OftenNo INTEGER DEFAULT 0,
+  MD INTEGER DEFAULT 0,
+  PRIMARY KEY (Entity_No, Pay_No)
+);
+
+-- PayeeAE: Automatic-entry lines of a payee (lines 0 to 99).
+CREATE TABLE PayeeAE (
+  Entity_No INTEGER NOT NULL,
+  Pay_No INTEGER NOT NULL,
+  Line_No INTEGER NOT NULL,
+  Account_No INTEGER DEFAULT 0,
+  Pay_Action INTEGER DEFAULT 0,
+  Pay_Memo VARCHAR(255),
+  Amount DOUBLE DEFAULT 0,
+  PRIMARY KEY (Entity_No, Pay_No, Line_No)
+);
+
+-- PayeeIdx: Order of an entity's payee list: row 0 holds the count.
+CREATE TABLE PayeeIdx (
+  Entity_No INTEGER NOT NULL,
+  Pay_No INTEGER DEFAULT 0,
+  Index_No INTEGER NOT NULL,
+  PRIMARY KEY (Entity_No, Index_No)
+);
+
+-- Address: Addresses shared by all entities.
+CREATE TABLE Address (
+  Address_No INTEGER NOT NULL,
+  Name VARCHAR(255),
+  Company VARCHAR(255),
+  Street VARCHAR(255),
+  Street2 VARCHAR(255),
+  City VARCHAR(255),
+  State VARCHAR(255),
+  Zip VARCHAR(255),
+  Country VARCHAR(255),
+  Phone VARCHAR(255),
+  Contact VARCHAR(255),
+  Misc1 VARCHAR(255),
+  Misc2 VARCHAR(255),
+  Misc3 VARCHAR(255),
+  Misc4 VARCHAR(255),
+  Misc5 VARCHAR(255),
+  Misc6 VARCHAR(255),
+  Misc7 VARCHAR(255),
+  Misc8 VARCHAR(255),
+  Misc9 VARCHAR(255),
+  Cell_Phone VARCHAR(255),
+  Tax_ID VARCHAR(255),
+  PRIMARY KEY (Address_No)
+);

@@ -209,7 +209,9 @@ bool RunTransactionFrame(TransactionFrame& frame) {
                     stage = 1;
                 } else if (stage == 1) {
                     rs = std::make_unique<db::Recordset>(SQLConn(), db::lockPessimistic);
-                    rs->Open(QLatin1Char(' ') + frame.table + QLatin1Char(' '));
+                    // The frame's recordset only adds rows: open it keyed to the table but
+                    // without fetching the table's rows, which grow with every posting.
+                    rs->Open(QStringLiteral("SELECT * FROM ") + frame.table + QStringLiteral(" WHERE 1 = 0"));
                     stage = 2;
                 } else if (stage == 2) {
                     if (step < frame.steps.size()) {

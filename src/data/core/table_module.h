@@ -98,7 +98,8 @@ QString InvalidFieldIndex(int index, const QString& tail,
                           const QString& word = QStringLiteral("invalid Index"));
 
 // A database transaction with busy retry, for the new-number and ordered-index operations.
-// Steps run in order on a pessimistic recordset over " <table> ", inside one transaction.
+// Steps run in order on a pessimistic recordset keyed to <table> (it holds no rows: steps
+// add rows through it), inside one transaction.
 // Busy errors roll back and start again after 1, 2 and 3 seconds, then ask the user; any
 // other error asks Abort, Retry or Ignore: Retry runs the failed step again, Abort and
 // Ignore roll the whole transaction back (nothing half done is ever committed).

@@ -10,6 +10,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <optional>
@@ -17,6 +18,7 @@
 namespace vb {
 
 std::function<bool(const FlexGrid&, const QString&, bool, QString&)> FlexGrid::excelWriter;
+std::function<bool(FlexGrid&, const QString&, bool)> FlexGrid::defaultPrint;
 
 namespace {
 
@@ -33,6 +35,30 @@ std::optional<double> Number(const QString& text) {
     if (!ok || !std::isfinite(d)) return std::nullopt;
     return d;
 }
+
+} // namespace
+
+bool LooksLikeNumber(const QString& text) {
+    static const QRegularExpression number(
+        R"(^\s*[+-]?\$?(\d{1,3}(,\d{3})+|\d+)?(\.\d*)?([eE][+-]?\d+)?%?\s*$)");
+    bool digit = false;
+    for (QChar c : text)
+        if (c.isDigit()) {
+            digit = true;
+            break;
+        }
+    return digit && number.match(text).hasMatch();
+}
+
+QString SpreadsheetSafeText(const QString& text) {
+    if (text.isEmpty()) return text;
+    QChar first = text[0];
+    if (first != '=' && first != '+' && first != '-' && first != '@') return text;
+    if (LooksLikeNumber(text)) return text;
+    return "'" + text;
+}
+
+namespace {
 
 // Quotes a field of delimited text when it holds the separator, a quote or a line break.
 QString QuoteField(const QString& s, QChar sep) {
@@ -170,8 +196,38 @@ void FlexGrid::SetFixedCols(int n) {
     Relayout();
 }
 
+void FlexGrid::SetFlexDataSource(FlexDataSource* source) {
+    m_source = nullptr;
+    if (!source) {
+        emit LayoutChanged();
+        return;
+    }
+    int fields = source->GetFieldCount(), records = source->GetRecordCount();
+    int fixedRows = m_fixedRows, fixedCols = m_fixedCols;
+    SetRows(fixedRows + records);
+    SetCols(fixedCols + fields);
+    m_fixedRows = std::min(fixedRows, Rows());
+    m_fixedCols = std::min(fixedCols, Cols());
+    if (m_fixedRows > 0)
+        for (int f = 0; f < fields; ++f)
+            SetTextMatrix(0, m_fixedCols + f, source->GetFieldName(f));
+    for (int r = m_fixedRows; r < Rows(); ++r)
+        m_rows[size_t(r)].text.clear();
+    m_source = source;
+    emit LayoutChanged();
+}
+
 const QString& FlexGrid::TextRef(int row, int col) const {
     if (!InRange(row, col)) return kEmpty;
+    if (m_source && row >= m_fixedRows && col >= m_fixedCols) {
+        // Data cells live in the source; a small ring keeps the answers alive for callers
+        // that hold a few references at once (comparisons, copies).
+        static thread_local std::array<QString, 16> ring;
+        static thread_local size_t next = 0;
+        QString& slot = ring[next++ % ring.size()];
+        slot = m_source->GetData(col - m_fixedCols, row - m_fixedRows);
+        return slot;
+    }
     const auto& t = m_rows[size_t(row)].text;
     return size_t(col) < t.size() ? t[size_t(col)] : kEmpty;
 }
@@ -182,6 +238,11 @@ QString FlexGrid::TextMatrix(int row, int col) const {
 
 void FlexGrid::SetTextMatrix(int row, int col, const QString& text) {
     if (!InRange(row, col)) return;
+    if (m_source && row >= m_fixedRows && col >= m_fixedCols) {
+        m_source->SetData(col - m_fixedCols, row - m_fixedRows, text);
+        Changed(row, col, row, col);
+        return;
+    }
     auto& t = m_rows[size_t(row)].text;
     if (size_t(col) >= t.size()) {
         if (text.isEmpty()) return;
@@ -743,7 +804,9 @@ bool FlexGrid::SaveGrid(const QString& path, int type, bool withFixed) {
         for (int r = r0; r < Rows(); ++r) {
             for (int c = c0; c < Cols(); ++c) {
                 if (c > c0) out += sep;
-                out += QuoteField(TextRef(r, c), sep);
+                const QString& text = TextRef(r, c);
+                // A spreadsheet opens comma text: no cell may turn into a formula there.
+                out += QuoteField(type == flexFileCommaText ? SpreadsheetSafeText(text) : text, sep);
             }
             out += "\r\n";
         }
@@ -892,7 +955,8 @@ void FlexGrid::SetFocus() {
 }
 
 bool FlexGrid::PrintGrid(const QString& docName, bool showDialog) {
-    return onPrint ? onPrint(*this, docName, showDialog) : false;
+    if (onPrint) return onPrint(*this, docName, showDialog);
+    return defaultPrint ? defaultPrint(*this, docName, showDialog) : false;
 }
 
 bool FlexGrid::MoveCurrentCell(int row, int col) {

@@ -72,6 +72,19 @@ struct FlexBorders {
     bool operator==(const FlexBorders&) const = default;
 };
 
+// A data source the grid reads its data cells from and writes edits back to, instead of
+// keeping them: fields are columns after the fixed ones, records rows after the fixed ones,
+// all zero-based. Its calls may throw; the errors reach whoever touched the cell.
+class FlexDataSource {
+public:
+    virtual ~FlexDataSource() = default;
+    virtual int GetFieldCount() = 0;
+    virtual QString GetFieldName(int field) = 0;
+    virtual int GetRecordCount() = 0;
+    virtual QString GetData(int field, int record) = 0;
+    virtual void SetData(int field, int record, const QString& newData) = 0;
+};
+
 class FlexGrid : public QObject {
     Q_OBJECT
 public:
@@ -87,6 +100,13 @@ public:
     void SetFixedRows(int n);
     int FixedCols() const { return m_fixedCols; }
     void SetFixedCols(int n);
+
+    // ---- bound mode
+    // Binds the grid to a source (not owned; nullptr unbinds and keeps the shape): the grid
+    // takes one row per record and one column per field after its fixed ones, the field
+    // names as the first fixed row's texts, and then reads and writes data cells through it.
+    void SetFlexDataSource(FlexDataSource* source);
+    FlexDataSource* GetFlexDataSource() const { return m_source; }
 
     // ---- texts
     QString TextMatrix(int row, int col) const;
@@ -231,6 +251,8 @@ public:
     // ---- focus, printing
     std::function<void()> onSetFocus;
     std::function<bool(FlexGrid&, const QString& docName, bool showDialog)> onPrint;
+    // The printer every grid uses when it has no onPrint of its own (set by the toolkit).
+    static std::function<bool(FlexGrid&, const QString& docName, bool showDialog)> defaultPrint;
     void SetFocus();
     bool PrintGrid(const QString& docName, bool showDialog);
 
@@ -306,7 +328,15 @@ private:
     bool m_redraw = true, m_pending = false, m_editable = false;
     int m_autoSizeMode = 0;
     QString m_lastError;
+    FlexDataSource* m_source = nullptr;
 };
+
+// Whether a text reads as a number: sign, "$", digits with or without thousands commas,
+// decimals, exponent, "%" ("-12.50", "+3", "-$1,234.00", "5%").
+bool LooksLikeNumber(const QString& text);
+// The text as written to a file that a spreadsheet opens: a text starting with "=", "+", "-"
+// or "@" that is not a number gets a leading apostrophe, so it stays text there.
+QString SpreadsheetSafeText(const QString& text);
 
 // A number shown by a column format: "#,##0.00", "0.00", "#,###.00", "0" and the like
 // (decimals from the places after ".", thousands separators when "," appears).

@@ -7,10 +7,13 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <numeric>
 
 namespace vb {
+
+std::function<bool(SpreadGrid&)> SpreadGrid::defaultPrint;
 
 namespace {
 
@@ -63,7 +66,32 @@ void Merge(SpreadCellInfo& i, const SpreadCellStyle& s) {
 }
 
 // A number typed or given as text: blanks and thousands commas ignored, C locale.
+// Plain decimal text ("-12.5", "3e4", ".5") read without building a copy; nullopt when the
+// text needs the full reading below (blanks, separators, anything unusual).
+std::optional<std::optional<double>> FastNumber(QStringView v) {
+    char buf[64];
+    const qsizetype n = v.size();
+    if (n == 0 || n >= qsizetype(sizeof buf)) return std::nullopt;
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t u = v[i].unicode();
+        bool plain = (u >= '0' && u <= '9') || u == '.' || u == '-' || u == '+' || u == 'e' || u == 'E';
+        if (!plain) return std::nullopt;
+        buf[i] = char(u);
+    }
+    const char* first = buf;
+    const char* last = buf + n;
+    if (*first == '+') {
+        ++first;
+        if (first == last || *first == '+' || *first == '-') return std::optional<double>();
+    }
+    double d = 0;
+    auto [ptr, ec] = std::from_chars(first, last, d);
+    if (ec != std::errc() || ptr != last || !std::isfinite(d)) return std::optional<double>();
+    return std::optional<double>(d);
+}
+
 std::optional<double> ParseNumber(QString t) {
+    if (auto fast = FastNumber(t)) return *fast;
     t = t.trimmed();
     t.remove(',');
     t.remove(' ');
@@ -72,6 +100,23 @@ std::optional<double> ParseNumber(QString t) {
     double d = t.toDouble(&ok);
     if (!ok || !std::isfinite(d)) return std::nullopt;
     return d;
+}
+
+// A float limit read once: bulk fills check every cell against the same two texts.
+std::optional<double> LimitNumber(const QString& text, int which) {
+    struct Cached {
+        QString text;
+        std::optional<double> value;
+        bool set = false;
+    };
+    static thread_local Cached cache[2];
+    Cached& c = cache[which];
+    if (!c.set || c.text != text) {
+        c.text = text;
+        c.value = ParseNumber(text);
+        c.set = true;
+    }
+    return c.value;
 }
 
 QDate DateFromMDY(const QString& mmddyyyy) {
@@ -358,7 +403,7 @@ bool SpreadGrid::AcceptValue(int col, int row, const QString& in, QString& store
         }
         auto d = ParseNumber(in);
         if (!d) return false;
-        auto lo = ParseNumber(i.floatMin), hi = ParseNumber(i.floatMax);
+        auto lo = LimitNumber(i.floatMin, 0), hi = LimitNumber(i.floatMax, 1);
         if ((lo && *d < *lo) || (hi && *d > *hi)) return false;
         stored = Canonical(*d);
         return true;
@@ -954,7 +999,10 @@ void SpreadGrid::SetAction(int action) {
         break;
     }
     case SS_ACTION_SMARTPRINT:
-        if (onPrint) onPrint(*this);
+        if (onPrint)
+            onPrint(*this);
+        else if (defaultPrint)
+            defaultPrint(*this);
         break;
     default:
         break;

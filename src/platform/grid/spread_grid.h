@@ -98,6 +98,34 @@ struct SpreadCellInfo {
     int maxEditLen = 60;
 };
 
+// Printing options of the sheet (the control's Print... properties). Margins in twips.
+enum SpreadPrintOrientation : int {
+    PrintOrientationDefault = 0,
+    PrintOrientationPortrait = 1,
+    PrintOrientationLandscape = 2
+};
+enum SpreadPrintType : int {
+    PrintTypeAll = 0,
+    PrintTypeCellRange = 1,
+    PrintTypeCurrentPage = 2,
+    PrintTypePageRange = 3
+};
+struct SpreadPrintSettings {
+    int orientation = PrintOrientationDefault;
+    QString abortMsg;
+    QString jobName;
+    // Header and footer codes: "/l", "/c", "/r" start the left, centre and right parts,
+    // "/p" is the page number, "/n" a new line.
+    QString header, footer;
+    int marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
+    bool colHeaders = true, rowHeaders = true;
+    bool border = true, color = false, grid = true, shadows = true;
+    int type = PrintTypeAll;
+    int pageStart = 1, pageEnd = 1;
+    // Only the rows and columns that hold data.
+    bool useDataMax = true;
+};
+
 class SpreadGrid : public QObject {
     Q_OBJECT
 public:
@@ -255,8 +283,45 @@ public:
     void SetVisible(bool on) { m_visible = on; }
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool on) { m_enabled = on; }
-    QString PrintAbortMsg() const { return m_printAbortMsg; }
-    void SetPrintAbortMsg(const QString& t) { m_printAbortMsg = t; }
+    QString PrintAbortMsg() const { return m_print.abortMsg; }
+    void SetPrintAbortMsg(const QString& t) { m_print.abortMsg = t; }
+    int PrintOrientation() const { return m_print.orientation; }
+    void SetPrintOrientation(int o) { m_print.orientation = o; }
+    QString PrintJobName() const { return m_print.jobName; }
+    void SetPrintJobName(const QString& t) { m_print.jobName = t; }
+    QString PrintHeader() const { return m_print.header; }
+    void SetPrintHeader(const QString& t) { m_print.header = t; }
+    QString PrintFooter() const { return m_print.footer; }
+    void SetPrintFooter(const QString& t) { m_print.footer = t; }
+    int PrintMarginLeft() const { return m_print.marginLeft; }
+    void SetPrintMarginLeft(int twips) { m_print.marginLeft = twips; }
+    int PrintMarginTop() const { return m_print.marginTop; }
+    void SetPrintMarginTop(int twips) { m_print.marginTop = twips; }
+    int PrintMarginRight() const { return m_print.marginRight; }
+    void SetPrintMarginRight(int twips) { m_print.marginRight = twips; }
+    int PrintMarginBottom() const { return m_print.marginBottom; }
+    void SetPrintMarginBottom(int twips) { m_print.marginBottom = twips; }
+    bool PrintColHeaders() const { return m_print.colHeaders; }
+    void SetPrintColHeaders(bool on) { m_print.colHeaders = on; }
+    bool PrintRowHeaders() const { return m_print.rowHeaders; }
+    void SetPrintRowHeaders(bool on) { m_print.rowHeaders = on; }
+    bool PrintBorder() const { return m_print.border; }
+    void SetPrintBorder(bool on) { m_print.border = on; }
+    bool PrintColor() const { return m_print.color; }
+    void SetPrintColor(bool on) { m_print.color = on; }
+    bool PrintGrid() const { return m_print.grid; }
+    void SetPrintGrid(bool on) { m_print.grid = on; }
+    bool PrintShadows() const { return m_print.shadows; }
+    void SetPrintShadows(bool on) { m_print.shadows = on; }
+    int PrintType() const { return m_print.type; }
+    void SetPrintType(int t) { m_print.type = t; }
+    int PrintPageStart() const { return m_print.pageStart; }
+    void SetPrintPageStart(int p) { m_print.pageStart = p; }
+    int PrintPageEnd() const { return m_print.pageEnd; }
+    void SetPrintPageEnd(int p) { m_print.pageEnd = p; }
+    bool PrintUseDataMax() const { return m_print.useDataMax; }
+    void SetPrintUseDataMax(bool on) { m_print.useDataMax = on; }
+    const SpreadPrintSettings& PrintSettings() const { return m_print; }
     bool EditModeOn() const { return m_editMode; }
     void SetEditModeOn(bool on) { m_editMode = on; }
     // The block as the control's clipboard text: tabs between cells, CR LF after rows.
@@ -270,6 +335,8 @@ public:
     // Hooks the views and the desktop layer install: focus, printing, clipboard.
     std::function<void()> onSetFocus;
     std::function<bool(SpreadGrid&)> onPrint;
+    // The printer every sheet uses when it has no onPrint of its own (set by the toolkit).
+    static std::function<bool(SpreadGrid&)> defaultPrint;
     std::function<void(const QString&)> onClipboardText;
     void SetFocus();
 
@@ -349,7 +416,7 @@ private:
     bool m_protect = true;
     bool m_editMode = false;
     int m_topRow = 1, m_leftCol = 1;
-    QString m_printAbortMsg;
+    SpreadPrintSettings m_print;
 };
 
 // Numeric value of an arithmetic formula ("=2*3", "=(1+2)/4"); nullopt when it is not one.

@@ -2,6 +2,8 @@
 
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
+#include "shell/alerts.h"
+#include "shell/hourglass.h"
 #include "ui/toolkit/flex_helpers.h"
 #include "ui/toolkit/toolkit_hooks.h"
 

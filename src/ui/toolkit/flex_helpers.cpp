@@ -2,7 +2,9 @@
 
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
+#include "shell/alerts.h"
 #include "shell/globals.h"
+#include "shell/hourglass.h"
 #include "ui/toolkit/number_entry.h"
 #include "ui/toolkit/toolkit_hooks.h"
 
@@ -184,6 +186,7 @@ void TotalFlexSelection(FlexGrid& grid, const QString& title) {
 }
 
 void PrintFlexGrid(FlexGrid& grid, const QString& docName) {
+    InstallGridServices();
     HourglassOn();
     bool ok = grid.PrintGrid(docName, true);
     HourglassOff();
@@ -191,6 +194,7 @@ void PrintFlexGrid(FlexGrid& grid, const QString& docName) {
 }
 
 bool SaveFlexGridAs(const QString& path, FlexGrid& grid) {
+    InstallGridServices();
     QString ending = path.right(4).toLower();
     if (ending == ".txt") return grid.SaveGrid(path, vb::flexFileTabText, true);
     if (ending == ".csv") return grid.SaveGrid(path, vb::flexFileCommaText, true);
@@ -219,8 +223,9 @@ void WriteFlexText(const QString& path, const FlexGrid& grid) {
     HourglassOn();
     QString ending = path.right(3);
     QString quote, sep = " ";
+    bool csv = false;
     if (ending.compare("CSV", Qt::CaseInsensitive) == 0)
-        quote = "\"", sep = ",";
+        quote = "\"", sep = ",", csv = true;
     else if (ending.compare("txt", Qt::CaseInsensitive) == 0)
         quote = "\"", sep = "\t";
     QString out;
@@ -232,7 +237,12 @@ void WriteFlexText(const QString& path, const FlexGrid& grid) {
         for (int c = first; c < grid.Cols(); ++c) {
             if (IsFlexColHidden(grid, c)) continue;
             if (any) line += sep;
-            line += quote + grid.TextMatrix(r, c) + quote;
+            QString text = grid.TextMatrix(r, c);
+            // Comma text is opened by spreadsheets: statement texts stay texts there.
+            if (csv) text = vb::SpreadsheetSafeText(text);
+            // A quote inside a quoted field is doubled, so readers keep the field whole.
+            if (!quote.isEmpty()) text.replace(quote, quote + quote);
+            line += quote + text + quote;
             any = true;
         }
         out += line + "\r\n";

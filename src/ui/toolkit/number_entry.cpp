@@ -2,7 +2,9 @@
 
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
+#include "shell/alerts.h"
 #include "shell/globals.h"
+#include "shell/hourglass.h"
 #include "ui/toolkit/toolkit_hooks.h"
 
 #include <QLocale>
@@ -72,7 +74,7 @@ double ValEdit(const QString& text) {
     return 0.0;
 }
 
-void PutSpreadText(vb::SpreadGrid& grid, int col, int row, const QVariant& value) {
+TrapOutcome PutSpreadText(vb::SpreadGrid& grid, int col, int row, const QVariant& value) {
     QString text =
         value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'g', 15) : value.toString();
     // Setting the column and the row cannot fail in the model; the text can be refused.
@@ -80,12 +82,13 @@ void PutSpreadText(vb::SpreadGrid& grid, int col, int row, const QVariant& value
     grid.SetRow(row);
     for (;;) {
         bool inRange = row >= 0 && row <= grid.MaxRows() && col >= 0 && col <= grid.MaxCols();
-        if (inRange && grid.SetText(text)) return;
+        if (inRange && grid.SetText(text)) return TrapOutcome::Done;
         int answer = AlertAbortRetryIgnore(ErrorNumberText(vb::errInvalidPropertyValue) + "in row" +
                                            vb::Str(row) + " column" + vb::Str(col) + " for '" + text + "'");
         if (answer == vb::vbRetry) continue;
-        if (answer == vb::vbAbort) Hooks().exitProgram();
-        return;
+        // Abort used to end the program here; called while posting that would leave the
+        // books half written, so the caller is told and winds its work back instead.
+        return answer == vb::vbAbort ? TrapOutcome::Aborted : TrapOutcome::Ignored;
     }
 }
 

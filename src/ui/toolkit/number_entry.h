@@ -1,6 +1,7 @@
 #pragma once
 // Typed amounts and single spreadsheet-grid cells.
 #include "platform/grid/spread_grid.h"
+#include "shell/alerts.h"
 
 #include <QString>
 #include <QVariant>
@@ -15,9 +16,9 @@ double LeadingNumber(const QString& text);
 // "Invalid number" message when the text starts like a number.
 double ValEdit(const QString& text);
 
-// Writes a cell through Col, Row and Text; a refused text offers Abort (ends the program),
-// Retry or Ignore.
-void PutSpreadText(vb::SpreadGrid& grid, int col, int row, const QVariant& value);
+// Writes a cell through Col, Row and Text; a refused text offers Abort, Retry or Ignore.
+// Done when written; Ignored or Aborted as the user answered (the caller stops on Aborted).
+TrapOutcome PutSpreadText(vb::SpreadGrid& grid, int col, int row, const QVariant& value);
 
 // The grid's GetText of one cell.
 bool GetSpreadCellVar(const vb::SpreadGrid& grid, int col, int row, QVariant& value);

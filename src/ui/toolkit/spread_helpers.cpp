@@ -2,7 +2,9 @@
 
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
+#include "shell/alerts.h"
 #include "shell/globals.h"
+#include "shell/hourglass.h"
 #include "ui/toolkit/number_entry.h"
 #include "ui/toolkit/toolkit_hooks.h"
 
@@ -209,6 +211,7 @@ void SortSpreadOnCol(SpreadGrid& grid, int col, int order) {
 }
 
 void PrintSpread(SpreadGrid& grid, const QString& abortMessage) {
+    InstallGridServices();
     grid.SetPrintAbortMsg(abortMessage);
     grid.SetAction(vb::SS_ACTION_SMARTPRINT);
 }

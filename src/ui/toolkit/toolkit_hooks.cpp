@@ -1,15 +1,13 @@
 #include "ui/toolkit/toolkit_hooks.h"
 
-#include "platform/msgbox/msgbox.h"
-#include "platform/vb/vb_runtime.h"
-
-#include <QApplication>
-#include <QClipboard>
-#include <QDesktopServices>
-#include <QFileDialog>
-#include <QUrl>
-
-#include <cstdlib>
+#include "platform/desktop/chooser.h"
+#include "platform/desktop/clipboard.h"
+#include "platform/desktop/keys.h"
+#include "platform/desktop/url_opener.h"
+#include "shell/ini_settings.h"
+#include "shell/program_end.h"
+#include "ui/toolkit/excel_export.h"
+#include "ui/toolkit/grid_printing.h"
 
 namespace mv {
 
@@ -17,37 +15,34 @@ namespace {
 
 ToolkitHooks Defaults() {
     ToolkitHooks h;
-    h.errorNumberText = [](int n) { return ErrorNumberText(n); };
-    h.thousandSeparator = [] { return QString(","); };
-    h.readQMWinIni = [](const QString&, const QString&) { return QString(); };
-    h.writeQMWinIni = [](const QString&, const QString&, const QString&) { return false; };
-    h.sendKeys = [](const QString&) {};
-    h.clipboardClear = [] {
-        if (auto* cb = QGuiApplication::clipboard()) cb->clear();
+    h.thousandSeparator = [] {
+        QString sep = ThousandSeparator();
+        return sep.isEmpty() ? QString(",") : sep;
     };
-    h.clipboardSetText = [](const QString& t) {
-        if (auto* cb = QGuiApplication::clipboard()) cb->setText(t);
+    h.readQMWinIni = [](const QString& section, const QString& key) { return ReadQMWinIni(section, key); };
+    h.writeQMWinIni = [](const QString& section, const QString& key, const QString& value) {
+        return WriteQMWinIni(section, key, value) != 0;
     };
-    h.hourglassOn = [] {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    };
-    h.hourglassOff = [] {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            QGuiApplication::restoreOverrideCursor();
-    };
-    h.openDocument = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
-    h.exitProgram = [] { std::_Exit(1); };
+    h.sendKeys = [](const QString& keys) { desk::SendKeys(keys); };
+    h.clipboardClear = [] { desk::ClipboardClear(); };
+    h.clipboardSetText = [](const QString& t) { desk::ClipboardSetText(t); };
+    h.openDocument = [](const QString& path) { return desk::OpenLocalFile(path); };
+    h.exitProgram = [] { EndProgram(); };
     return h;
 }
 
+// The save dialog of the desktop's chooser.
 class DialogChooser : public SaveFileChooser {
 public:
     std::optional<QString> ChooseSaveFile(const QString& title, const QString& filter,
                                           const QString& proposed) override {
-        QString p = QFileDialog::getSaveFileName(nullptr, title, proposed, filter);
-        if (p.isEmpty()) return std::nullopt;
-        return p;
+        desk::FileDialogRequest request;
+        request.title = title;
+        request.filter = filter;
+        request.fileName = proposed;
+        std::optional<desk::FileDialogAnswer> answer = desk::CurrentChooser().ChooseSaveFile(request);
+        if (!answer || answer->path.isEmpty()) return std::nullopt;
+        return answer->path;
     }
 };
 
@@ -80,6 +75,11 @@ void ClipboardClear() {
 }
 void ClipboardSetText(const QString& text) {
     Hooks().clipboardSetText(text);
+}
+
+void InstallGridServices() {
+    InstallFlexExcelWriter();
+    InstallGridPrinting();
 }
 
 } // namespace mv

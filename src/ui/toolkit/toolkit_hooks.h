@@ -1,11 +1,9 @@
 #pragma once
-// What the grid helpers need of the shell and the desktop: error texts, the thousands
-// separator, QMWIN.INI keys, the clipboard, the hourglass, sent keys, a save-file chooser,
-// opening a document and ending the program. Each is a replaceable hook so the helpers run
-// headless in tests; the program sets the real ones at start-up.
-#include "shell/alerts.h"
-#include "shell/hourglass.h"
-
+// What the grid helpers need of the shell and the desktop beyond the shell's own services
+// (error texts, alerts and the hourglass come from shell/ directly): the thousands separator,
+// QMWIN.INI keys, the clipboard, sent keys, opening a document and ending the program. Each
+// is a replaceable hook so the helpers run headless in tests; the defaults are the real
+// services.
 #include <QString>
 
 #include <functional>
@@ -14,27 +12,22 @@
 namespace mv {
 
 struct ToolkitHooks {
-    // Error description, " (Error #n)", advice lines and a closing blank line.
-    std::function<QString(int errorNumber)> errorNumberText;
-    // The system's thousands separator.
+    // The system's thousands separator (WIN.INI [Intl] sThousand; "," when unset).
     std::function<QString()> thousandSeparator;
-    // QMWIN.INI access: read ("" when missing) and write.
+    // QMWIN.INI access: read ("" when missing) and write (true when written).
     std::function<QString(const QString& section, const QString& key)> readQMWinIni;
     std::function<bool(const QString& section, const QString& key, const QString& value)> writeQMWinIni;
     // Keystrokes sent to the focused control ("{Enter}", "{LEFT}").
     std::function<void(const QString& keys)> sendKeys;
     std::function<void()> clipboardClear;
     std::function<void(const QString& text)> clipboardSetText;
-    std::function<void()> hourglassOn;
-    std::function<void()> hourglassOff;
     // Opens a written document in the program the desktop associates with it.
     std::function<bool(const QString& path)> openDocument;
-    // Ends the program at once, without any further saving.
+    // Ends the program at once, without any further saving (mv::EndProgram).
     std::function<void()> exitProgram;
 };
 
-// The current hooks; defaults work on the real desktop (clipboard, override cursor,
-// QDesktopServices) and give "," as separator and empty INI keys.
+// The current hooks.
 ToolkitHooks& Hooks();
 // Restores every default.
 void ResetToolkitHooks();
@@ -51,9 +44,11 @@ SaveFileChooser& CurrentSaveFileChooser();
 // Installs a chooser (not owned); nullptr restores the dialog. Returns the previous one.
 SaveFileChooser* SetSaveFileChooser(SaveFileChooser* chooser);
 
-// Common shell forms the helpers show (the error texts, the Abort/Retry/Ignore box and the
-// hourglass are the shell's own).
 void ClipboardClear();
 void ClipboardSetText(const QString& text);
+
+// Lets the grid models print themselves and write spreadsheet files through the toolkit.
+// Idempotent; the helpers that need it call it themselves.
+void InstallGridServices();
 
 } // namespace mv

@@ -107,3 +107,146 @@ TEST(FlexView, CheckCellsAndEdits) {
     EXPECT_EQ(m->data(m->index(1, 1), Qt::DisplayRole).toString(), "1,234.00");
     EXPECT_EQ(after, 1);
 }
+
+namespace {
+// The line editor the view has open (closed ones linger until deleted).
+QLineEdit* OpenEditor(QWidget& view) {
+    for (auto* e : view.findChildren<QLineEdit*>())
+        if (e->isVisible()) return e;
+    return nullptr;
+}
+} // namespace
+
+// Typing as the user does: the editor opens on the cell, the keys go into it, Enter commits.
+TEST(SpreadView, TypingIntoAnEditCellRaisesChangeAndUpdatesTheModel) {
+    SpreadGrid g;
+    g.SetMaxRows(4);
+    g.SetMaxCols(3);
+    g.SetCol(2);
+    g.SetCol2(2);
+    g.SetRow(-1);
+    g.SetRow2(-1);
+    g.SetBlockMode(true);
+    g.SetCellType(CellTypeFloat);
+    g.SetBlockMode(false);
+    SpreadView v(&g);
+    v.resize(400, 300);
+    v.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+    std::vector<std::pair<int, int>> changes;
+    QObject::connect(&g, &SpreadGrid::Change, [&](int c, int r) { changes.emplace_back(c, r); });
+    struct C {
+        int col;
+        const char* typed;
+        bool accepted;
+        const char* stored;
+    } cases[] = {{1, "Smith", true, "Smith"}, {2, "12.5", true, "12.5"}, {2, "abc", false, ""}};
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        changes.clear();
+        QModelIndex cell = v.model()->index(row, c.col - 1);
+        v.setCurrentIndex(cell);
+        v.edit(cell);
+        QLineEdit* editor = OpenEditor(v);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->objectName(), c.col == 2 ? "GridNumberEditor" : "");
+        QTest::keyClicks(editor, c.typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the view commits the editor in a queued call
+        EXPECT_EQ(g.CellRaw(c.col, row + 1), QString(c.stored));
+        if (c.accepted)
+            EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{c.col, row + 1}}));
+        else
+            EXPECT_TRUE(changes.empty());
+        ++row;
+    }
+}
+
+TEST(SpreadView, LockedCellRefusesTyping) {
+    SpreadGrid g;
+    g.SetMaxRows(3);
+    g.SetMaxCols(2);
+    g.SetText(1, 1, "kept");
+    g.SetCol(1);
+    g.SetRow(1);
+    g.SetLock(true);
+    SpreadView v(&g);
+    v.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+    int changes = 0;
+    QObject::connect(&g, &SpreadGrid::Change, [&](int, int) { ++changes; });
+    QModelIndex locked = v.model()->index(0, 0);
+    v.setCurrentIndex(locked);
+    v.setFocus();
+    v.edit(locked);
+    EXPECT_EQ(OpenEditor(v), nullptr);
+    QTest::keyClicks(&v, "new");
+    QTest::keyClick(&v, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g.CellText(1, 1), "kept");
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(g.UserEdit(1, 1, "new"));
+    // With the sheet unprotected the lock no longer holds.
+    g.SetProtect(false);
+    EXPECT_TRUE(v.model()->flags(locked) & Qt::ItemIsEditable);
+}
+
+TEST(SpreadView, CheckCellTogglesWithTheSpaceKey) {
+    SpreadGrid g;
+    g.SetMaxRows(3);
+    g.SetMaxCols(2);
+    g.SetCol(2);
+    g.SetRow(1);
+    g.SetCellType(CellTypeCheckBox);
+    SpreadView v(&g);
+    v.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+    int changes = 0;
+    QObject::connect(&g, &SpreadGrid::Change, [&](int c, int r) {
+        EXPECT_EQ(c, 2);
+        EXPECT_EQ(r, 1);
+        ++changes;
+    });
+    QModelIndex check = v.model()->index(0, 1);
+    v.setCurrentIndex(check);
+    v.setFocus();
+    QTest::keyClick(&v, Qt::Key_Space);
+    EXPECT_EQ(g.CellValue(2, 1), "1");
+    EXPECT_EQ(v.model()->data(check, Qt::CheckStateRole).toInt(), Qt::Checked);
+    QTest::keyClick(&v, Qt::Key_Space);
+    EXPECT_EQ(g.CellValue(2, 1), "0");
+    EXPECT_EQ(changes, 2);
+}
+
+TEST(FlexView, TypingRaisesTheEditEventsAndThreeStateChecksCycle) {
+    FlexGrid g;
+    g.SetRows(3);
+    g.SetCols(3);
+    g.SetEditable(true);
+    g.SetCellChecked(2, 2, flexTSUnchecked);
+    FlexView v(&g);
+    v.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+    QStringList events;
+    QObject::connect(&g, &FlexGrid::BeforeEdit, [&](int, int, bool&) { events << "before"; });
+    QObject::connect(&g, &FlexGrid::CellChanged,
+                     [&](int r, int c) { events << QString("changed %1,%2").arg(r).arg(c); });
+    QObject::connect(&g, &FlexGrid::AfterEdit, [&](int, int) { events << "after"; });
+    QModelIndex cell = v.model()->index(0, 0);
+    v.setCurrentIndex(cell);
+    v.edit(cell);
+    auto* editor = v.findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "typed");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g.TextMatrix(1, 1), "typed");
+    EXPECT_EQ(events, (QStringList{"before", "changed 1,1", "after"}));
+    // Three-state check: unchecked, checked, grayed, unchecked.
+    int states[] = {flexTSChecked, flexTSGrayed, flexTSUnchecked};
+    for (int expected : states) {
+        g.ToggleChecked(2, 2);
+        EXPECT_EQ(g.CellChecked(2, 2), expected);
+    }
+}

@@ -291,3 +291,28 @@ TEST(SpreadGrid, EventsWithCancel) {
     g.RaiseKeyDown(key, 0);
     EXPECT_EQ(key, 0);
 }
+
+TEST(SpreadGrid, FloatCellsReadTypedNumbers) {
+    SpreadGrid g;
+    g.SetMaxRows(2);
+    g.SetMaxCols(1);
+    g.SetCol(1);
+    g.SetRow(1);
+    g.SetCellType(CellTypeFloat);
+    struct C {
+        const char* typed;
+        bool accepted;
+        const char* value;
+    } cases[] = {
+        {"12.5", true, "12.5"}, {"+5", true, "5"},     {".5", true, "0.5"},
+        {"5.", true, "5"},      {"1e3", true, "1000"}, {"-1,234.5", true, "-1234.5"},
+        {" 12 ", true, "12"},   {"+-5", false, ""},    {"1e", false, ""},
+        {"--5", false, ""},     {"abc", false, ""},    {"1e999", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        g.SetText(1, 1, QVariant(QString()));
+        EXPECT_EQ(g.SetText(1, 1, QVariant(QString(c.typed))), c.accepted);
+        EXPECT_EQ(g.CellRaw(1, 1), QString(c.value));
+    }
+}

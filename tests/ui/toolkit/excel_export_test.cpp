@@ -5,7 +5,9 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace mv;
 using vb::FlexGrid;
@@ -48,6 +50,37 @@ QString Unzip(const QString& zip, const QString& member) {
     p.start("unzip", {"-p", zip, member});
     p.waitForFinished();
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A small spreadsheet reader: every cell of the first sheet by its reference ("B2"), shared
+// strings resolved; numbers prefixed "#", strings "$", so types can be told apart.
+std::map<QString, QString> ReadCells(const QString& xlsx) {
+    QStringList shared;
+    QXmlStreamReader ss(Unzip(xlsx, "xl/sharedStrings.xml"));
+    QString current;
+    bool inSi = false;
+    while (!ss.atEnd()) {
+        ss.readNext();
+        if (ss.isStartElement() && ss.name() == u"si") inSi = true, current.clear();
+        if (ss.isStartElement() && ss.name() == u"t" && inSi) current += ss.readElementText();
+        if (ss.isEndElement() && ss.name() == u"si") inSi = false, shared << current;
+    }
+    std::map<QString, QString> cells;
+    QXmlStreamReader sh(Unzip(xlsx, "xl/worksheets/sheet1.xml"));
+    QString ref, type;
+    while (!sh.atEnd()) {
+        sh.readNext();
+        if (sh.isStartElement() && sh.name() == u"c") {
+            ref = sh.attributes().value("r").toString();
+            type = sh.attributes().value("t").toString();
+        } else if (sh.isStartElement() && sh.name() == u"f") {
+            cells[ref] = "formula:" + sh.readElementText();
+        } else if (sh.isStartElement() && sh.name() == u"v") {
+            QString v = sh.readElementText();
+            cells[ref] = type == "s" ? "$" + shared.value(v.toInt()) : "#" + v;
+        }
+    }
+    return cells;
 }
 
 void Fill(FlexGrid& g, int fixedCols) {
@@ -146,4 +179,30 @@ TEST(ExcelExport, FailuresOfferAbortRetryIgnore) {
     p.Answer(vb::vbIgnore);
     ExportFlexToExcel(g, "");
     EXPECT_EQ(p.Boxes().size(), 3u);
+}
+
+TEST(ExcelExport, WorkbookReadsBackWithTheSameCellsAndNoFormulas) {
+    Env env;
+    FlexGrid g;
+    g.SetRows(3);
+    g.SetCols(3);
+    g.SetFixedCols(0);
+    const char* cells[3][3] = {
+        {"Payee", "Memo", "Amount"}, {"=HYPERLINK(\"x\")", "+SUM(A1)", "-12.5"}, {"@cmd", "-ACH", "3"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            g.SetTextMatrix(r, c, cells[r][c]);
+    const std::map<QString, QString> expected = {
+        {"A1", "$Payee"},    {"B1", "$Memo"},  {"C1", "$Amount"}, {"A2", "$=HYPERLINK(\"x\")"},
+        {"B2", "$+SUM(A1)"}, {"C2", "#-12.5"}, {"A3", "$@cmd"},   {"B3", "$-ACH"},
+        {"C3", "#3"}};
+    const QString path = env.dir.filePath("safe.xlsx");
+    env.chooser.answer = path;
+    ExportFlexToExcel(g, "");
+    EXPECT_EQ(ReadCells(path), expected);
+    // The grid's own spreadsheet save writes the same cells.
+    const QString saved = env.dir.filePath("saved.xls");
+    InstallFlexExcelWriter();
+    ASSERT_TRUE(g.SaveGrid(saved, vb::flexFileExcel, true));
+    EXPECT_EQ(ReadCells(saved), expected);
 }

@@ -1,3 +1,4 @@
+#include "shell/alerts.h"
 #include "ui/toolkit/excel_export.h"
 #include "ui/toolkit/flex_helpers.h"
 #include "ui/toolkit/toolkit_hooks.h"
@@ -96,7 +97,7 @@ TEST(FlexHelpers, WriteFlexTextForms) {
     }
 }
 
-TEST(FlexHelpers, WriteFlexTextSkipsHiddenAndKeepsQuotes) {
+TEST(FlexHelpers, WriteFlexTextSkipsHiddenAndDoublesQuotes) {
     QTemporaryDir dir;
     FlexGrid g;
     Fill(g, 1);
@@ -105,7 +106,7 @@ TEST(FlexHelpers, WriteFlexTextSkipsHiddenAndKeepsQuotes) {
     g.SetColWidth(2, 15);
     QString path = dir.filePath("b.csv");
     WriteFlexText(path, g);
-    QByteArray expected = "\"Name\",\"Note\"\r\n\"say \"hi\", \xE9\",\"x\"\r\n";
+    QByteArray expected = "\"Name\",\"Note\"\r\n\"say \"\"hi\"\", \xE9\",\"x\"\r\n";
     EXPECT_EQ(ReadAll(path), expected);
     // Header row of height 15 is left out; a visible row with every column hidden is empty.
     g.SetRowHeight(0, 15);
@@ -216,18 +217,19 @@ TEST(FlexHelpers, TotalsOfSelection) {
     EXPECT_EQ(p.LastBox().prompt, "Total is .00");
 }
 
-TEST(FlexHelpers, PrintFailureShowsError) {
+TEST(FlexHelpers, PrintGoesThroughTheGridsPrinter) {
     testsupport::ScopedPrompter p;
     FlexGrid g;
     QString doc;
+    bool answer = true;
     g.onPrint = [&](FlexGrid&, const QString& d, bool dialog) {
         doc = d;
         EXPECT_TRUE(dialog);
-        return true;
+        return answer;
     };
     PrintFlexGrid(g, "Addresses");
     EXPECT_EQ(doc, "Addresses");
-    g.onPrint = nullptr;
+    answer = false;
     p.Answer(vb::vbOK);
     PrintFlexGrid(g, "Addresses");
     EXPECT_EQ(p.LastBox().prompt, ErrorNumberText(482));
@@ -338,4 +340,27 @@ TEST(FlexHelpers, LayoutPersistence) {
     EXPECT_EQ(s.TextMatrix(1, 1), "a");
     EXPECT_EQ(s.ColSort(1), 1);
     EXPECT_GT(s.ColWidth(0), 0); // no stored widths: left as they were
+}
+
+TEST(FlexHelpers, LayoutPersistsInQMWinIni) {
+    QTemporaryDir dir;
+    qputenv("MARAVEL_PROGRAM_DIR", dir.path().toUtf8());
+    qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
+    ResetToolkitHooks(); // the real QMWIN.INI
+    FlexGrid g;
+    Fill(g, 1);
+    g.SetColWidth(1, 1440);
+    g.SetColWidth(2, 900);
+    g.SetColSort(2, 4);
+    SaveFlexLayout("Users", g, 1, 2);
+    QByteArray ini = ReadAll(dir.filePath("QMWIN.INI"));
+    EXPECT_TRUE(ini.contains("[Users]")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("ColWidth2= 1440")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("ColSort3= 4")) << ini.toStdString();
+    FlexGrid back;
+    Fill(back, 1);
+    EXPECT_TRUE(LoadFlexLayout("Users", back, 1, 2));
+    EXPECT_EQ(back.ColWidth(1), 1440);
+    EXPECT_EQ(back.ColWidth(2), 900);
+    EXPECT_EQ(back.ColSort(2), 4);
 }

@@ -70,15 +70,20 @@ TEST(PutSpreadText, WritesAndRetriesRefusedText) {
     EXPECT_EQ(g.CellText(2, 4), "");
 }
 
-TEST(PutSpreadText, AbortEndsTheProgram) {
+TEST(PutSpreadText, AbortAndIgnoreReportToTheCaller) {
+    // Called while posting, the helper must not end the program: it tells its caller.
     testsupport::ScopedPrompter p;
     int exits = 0;
     Hooks().exitProgram = [&] { ++exits; };
     vb::SpreadGrid g;
     g.SetMaxRows(2);
     p.Answer(vb::vbAbort);
-    PutSpreadText(g, 1, 5, "out of range");
-    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(PutSpreadText(g, 1, 5, "out of range"), TrapOutcome::Aborted);
+    p.Answer(vb::vbIgnore);
+    EXPECT_EQ(PutSpreadText(g, 1, 5, "out of range"), TrapOutcome::Ignored);
+    EXPECT_EQ(PutSpreadText(g, 1, 1, "fits"), TrapOutcome::Done);
+    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(p.Boxes().size(), 2u);
     ResetToolkitHooks();
 }
 

@@ -1,0 +1,239 @@
+#include "data/transactions/distributions_table.h"
+
+#include "data/core/field_readers.h"
+#include "data/core/file_error_report.h"
+#include "data/core/table_module.h"
+#include "data/transactions/table_helpers.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_number.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/alerts.h"
+#include "shell/globals.h"
+
+namespace mv {
+
+using trn::CRLF;
+
+namespace {
+const QString kTable = QStringLiteral("Distributions");
+const char* const kColumns[] = {nullptr,      "Entity_No", "Dis_No", "Yr",           "Trans_No", "Line_No",
+                                "Account_No", "Memos",     "Amount", "Amt_Currency", "Dis_Ptr"};
+constexpr int kLastColumn = 10;
+constexpr int kMaxLines = 100;
+
+bool g_stopNotFound = false;
+
+TableModule& Module() {
+    static TableModule module(kTable, [](int index) { return DISFieldName(index); });
+    return module;
+}
+
+QString ForDistribution(qint32 disNo) {
+    return QStringLiteral("for distribution:") + vb::Str(disNo);
+}
+
+void Warn(const QString& text) {
+    vb::MsgBox(text, vb::vbOKOnly);
+}
+
+void CheckReadKey(qint32 transNo, qint16 lineNo) {
+    if (transNo == 0) Warn(QStringLiteral("Error: DISSQLRead with LDisTransNo = 0"));
+    if (lineNo == 0) Warn(QStringLiteral("Error: DISSQLRead with IDisLineNo = 0"));
+}
+} // namespace
+
+QString DISFieldName(int index, bool) {
+    if (index >= 1 && index <= kLastColumn) return QString::fromLatin1(kColumns[index]);
+    return InvalidFieldIndex(index, QStringLiteral(" for DISFieldName$()"));
+}
+
+QString DISKeyWhere(qint32 entityNo, qint32 year, qint32 transNo, qint32 lineNo) {
+    return KeyWhere({{DISFieldName(1), entityNo},
+                     {DISFieldName(3), year},
+                     {DISFieldName(4), transNo},
+                     {DISFieldName(5), lineNo}});
+}
+
+void DISOpenRead() {
+    Module().OpenRead();
+}
+void DISCloseRead() {
+    Module().CloseRead();
+}
+void DISOpenWrite() {
+    Module().OpenWrite();
+}
+void DISCloseWrite() {
+    Module().CloseWrite();
+}
+
+void DISSQLRead(qint32 disNo, qint32& accountNo, QString& memo, double& amount, qint32& disPtr,
+                qint32 transNo, qint16 lineNo) {
+    DISSQLReadwithYear(CurYear, disNo, accountNo, memo, amount, disPtr, transNo, lineNo);
+}
+
+void DISSQLReadwithYear(qint32 year, qint32, qint32& accountNo, QString& memo, double& amount, qint32& disPtr,
+                        qint32 transNo, qint16 lineNo) {
+    CheckReadKey(transNo, lineNo);
+    if (lineNo > kMaxLines) Warn(QStringLiteral("Error: DISSQLRead with IDisLineNo >") + vb::Str(kMaxLines));
+    TableModule& m = Module();
+    m.OpenRead();
+    struct Closer {
+        TableModule& m;
+        ~Closer() { m.CloseRead(); }
+    } closer{m};
+    m.Query(SelectText(QStringLiteral("*"), kTable, DISKeyWhere(CurEntityNo, year, transNo, lineNo)));
+    accountNo = SQLGetLong(DISFieldName(6), m.Rs());
+    memo = SQLGetText(DISFieldName(7), m.Rs()).trimmed();
+    amount = CentsFromDollars(SQLGetDouble(DISFieldName(8), m.Rs()));
+    disPtr = SQLGetLong(DISFieldName(10), m.Rs());
+    const bool noRow = !m.Rs() || m.Rs()->RecordCount() == 0;
+    if (noRow)
+        AskContinueMessages(QStringLiteral("No ") + kTable + QStringLiteral(" record found for Trans#=") +
+                                vb::Str(transNo) + QStringLiteral(" line#=") + vb::Str(lineNo),
+                            g_stopNotFound);
+    CheckReadKey(transNo, lineNo);
+}
+
+bool DISSQLExist(qint32 year, qint32 disNo, qint32 transNo, qint16 lineNo) {
+    return Module().Exists(
+        SelectText(DISFieldName(4), kTable, DISKeyWhere(CurEntityNo, year, transNo, lineNo)),
+        QStringLiteral("SQL Record Exist Error"), ForDistribution(disNo));
+}
+
+bool DISSQLWrite(qint32 disNo, qint32 accountNo, const QString& memo, double amount, qint32 disPtr,
+                 qint32 transNo, qint16 lineNo) {
+    return DISSQLWritewithYear(CurYear, disNo, accountNo, memo, amount, disPtr, transNo, lineNo);
+}
+
+bool DISSQLWritewithYear(qint32 year, qint32 disNo, qint32 accountNo, const QString& memo, double amount,
+                         qint32 disPtr, qint32 transNo, qint16 lineNo) {
+    if (year <= 0)
+        Warn(QStringLiteral("Invalid ITrnYear=") + vb::Str(year) +
+             QStringLiteral(" in DISSQLWritewithYear for Dis#") + vb::Str(disNo));
+    if (transNo == 0) Warn(QStringLiteral("Error: DISSQLWrite with LDisTransNo = 0"));
+    if (lineNo == 0) Warn(QStringLiteral("Error: DISSQLWrite with IDisLineNo = 0"));
+    if (lineNo > kMaxLines) Warn(QStringLiteral("Error: DISSQLWrite with IDisLineNo >") + vb::Str(kMaxLines));
+    if (disNo > 0 && !memo.trimmed().isEmpty())
+        Warn(QStringLiteral("Error: DISSQLWrite with Dis with a memo:") + memo.trimmed());
+    if (DISSQLExist(year, disNo, transNo, lineNo))
+        return DISSQLUpdate(year, disNo, accountNo, memo, amount, disPtr, transNo, lineNo);
+    return DISSQLAdd(year, disNo, accountNo, memo, amount, disPtr, transNo, lineNo);
+}
+
+bool DISSQLAdd(qint32 year, qint32 disNo, qint32 accountNo, const QString& memo, double amount, qint32 disPtr,
+               qint32 transNo, qint16 lineNo) {
+    TableModule& m = Module();
+    bool ran = false;
+    m.OpenWrite();
+    const StepOutcome outcome = TrapStep(
+        [&] {
+            QStringList columns;
+            for (int i = 1; i <= kLastColumn; ++i)
+                columns << DISFieldName(i);
+            const QStringList values{SQLQuoteInt(static_cast<qint16>(CurEntityNo)),
+                                     SQLQuoteLong(disNo),
+                                     SQLQuoteInt(static_cast<qint16>(year)),
+                                     SQLQuoteLong(transNo),
+                                     SQLQuoteInt(lineNo),
+                                     SQLQuoteLong(accountNo),
+                                     SQLQuote(memo.trimmed()),
+                                     SQLQuoteDouble(DollarsFromCents(amount)),
+                                     SQLQuote(QStringLiteral("$")),
+                                     SQLQuoteLong(disPtr)};
+            InsertStyle style;
+            style.blankBeforeColumns = false;
+            ran = m.Query(InsertText(kTable, columns, values, style));
+        },
+        QStringLiteral("SQL Add Error"), ForDistribution(disNo));
+    m.CloseWrite();
+    return ran && outcome == StepOutcome::Done;
+}
+
+bool DISSQLUpdate(qint32 year, qint32 disNo, qint32 accountNo, const QString& memo, double amount,
+                  qint32 disPtr, qint32 transNo, qint16 lineNo) {
+    TableModule& m = Module();
+    bool ran = false;
+    m.OpenWrite();
+    const StepOutcome outcome = TrapStep(
+        [&] {
+            const QStringList items{SQLSetText(DISFieldName(1), QString::number(CurEntityNo)),
+                                    SQLSetText(DISFieldName(2), QString::number(disNo)),
+                                    SQLSetText(DISFieldName(3), QString::number(year)),
+                                    SQLSetText(DISFieldName(4), QString::number(transNo)),
+                                    SQLSetText(DISFieldName(5), QString::number(lineNo)),
+                                    SQLSetText(DISFieldName(6), QString::number(accountNo)),
+                                    SQLSetText(DISFieldName(7), memo.trimmed()),
+                                    SQLSetText(DISFieldName(8), vb::NumberText(DollarsFromCents(amount))),
+                                    SQLSetText(DISFieldName(9), QStringLiteral("$")),
+                                    SQLSetText(DISFieldName(10), QString::number(disPtr))};
+            ran = m.Query(UpdateText(kTable, items, DISKeyWhere(CurEntityNo, year, transNo, lineNo)));
+        },
+        QStringLiteral("SQL Update Error"), ForDistribution(disNo));
+    m.CloseWrite();
+    return ran && outcome == StepOutcome::Done;
+}
+
+qint32 DISSQLCountForAct(qint32 accountNo) {
+    TableModule& m = Module();
+    qint32 count = 0;
+    m.OpenRead();
+    m.Query(SelectText(DISFieldName(2), kTable,
+                       DISFieldName(1) + QStringLiteral(" = ") + QString::number(CurEntityNo) +
+                           QStringLiteral(" AND ") + DISFieldName(6) + QStringLiteral(" = ") +
+                           QString::number(accountNo)));
+    const StepOutcome outcome = TrapStep(
+        [&] {
+            if (!m.Rs())
+                throw db::DbError(db::errObjectClosed,
+                                  QStringLiteral("Operation is not allowed when the object is closed."));
+            count = m.Rs()->RecordCount();
+        },
+        QStringLiteral("SQL DIS Count for Act Error"),
+        QStringLiteral("for DIS for Entity No:") + vb::Str(static_cast<long long>(CurEntityNo)) + CRLF +
+            QStringLiteral("for Account No:") + vb::Str(accountNo));
+    if (outcome != StepOutcome::Done) count = 0;
+    m.CloseRead();
+    return count;
+}
+
+void DISFileRead(qint32 disNo, qint32& accountNo, QString& memo, double& amount, qint32& disPtr,
+                 qint32 transNo, qint16 lineNo) {
+    for (;;) {
+        try {
+            DISSQLRead(disNo, accountNo, memo, amount, disPtr, transNo, lineNo);
+            return;
+        } catch (const db::DbError& e) {
+            if (e.Number() == 52) continue;
+            QString answer;
+            FileErrorReport(e.Number(), 0, 5, 4, answer);
+        }
+    }
+}
+
+bool DISFileWrite(qint32 disNo, qint32 accountNo, const QString& memo, double amount, qint32 disPtr,
+                  qint32 transNo, qint16 lineNo) {
+    return DISSQLWrite(disNo, accountNo, memo, amount, disPtr, transNo, lineNo);
+}
+
+void DISReadMemo(qint32 disNo, QString& memo, qint32& disPtr, qint32 transNo, qint16 lineNo) {
+    DISReadMemowithYear(CurYear, disNo, memo, disPtr, transNo, lineNo);
+}
+
+void DISReadMemowithYear(qint32 year, qint32 disNo, QString& memo, qint32& disPtr, qint32 transNo,
+                         qint16 lineNo) {
+    qint32 accountNo = 0;
+    double amount = 0;
+    DISSQLReadwithYear(year, -disNo, accountNo, memo, amount, disPtr, transNo, lineNo);
+}
+
+bool DISWriteMemo(qint32 disNo, const QString& memo, qint32 disPtr, qint32 transNo, qint16 lineNo) {
+    return DISWriteMemowithYear(CurYear, disNo, memo, disPtr, transNo, lineNo);
+}
+
+bool DISWriteMemowithYear(qint32 year, qint32 disNo, const QString& memo, qint32 disPtr, qint32 transNo,
+                          qint16 lineNo) {
+    return DISSQLWritewithYear(year, -disNo, 0, memo, 0, disPtr, transNo, lineNo);
+}
+
+} // namespace mv

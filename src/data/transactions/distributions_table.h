@@ -1,0 +1,45 @@
+#pragma once
+// The Distributions table: the lines of a suite transaction (at most 100), each an ordinary
+// line (account and amount) or a memo-only line (negated Dis_No, a memo, nothing else). The
+// lines chain through Dis_Ptr. Amounts cross this module in whole cents.
+#include <QString>
+
+namespace mv {
+
+QString DISFieldName(int index, bool alias = false);
+QString DISKeyWhere(qint32 entityNo, qint32 year, qint32 transNo, qint32 lineNo);
+void DISOpenRead();
+void DISCloseRead();
+void DISOpenWrite();
+void DISCloseWrite();
+
+void DISSQLRead(qint32 disNo, qint32& accountNo, QString& memo, double& amount, qint32& disPtr,
+                qint32 transNo, qint16 lineNo);
+void DISSQLReadwithYear(qint32 year, qint32 disNo, qint32& accountNo, QString& memo, double& amount,
+                        qint32& disPtr, qint32 transNo, qint16 lineNo);
+bool DISSQLExist(qint32 year, qint32 disNo, qint32 transNo, qint16 lineNo);
+// Writes one line (update when it exists, else insert); true when it was stored.
+bool DISSQLWrite(qint32 disNo, qint32 accountNo, const QString& memo, double amount, qint32 disPtr,
+                 qint32 transNo, qint16 lineNo);
+bool DISSQLWritewithYear(qint32 year, qint32 disNo, qint32 accountNo, const QString& memo, double amount,
+                         qint32 disPtr, qint32 transNo, qint16 lineNo);
+bool DISSQLAdd(qint32 year, qint32 disNo, qint32 accountNo, const QString& memo, double amount, qint32 disPtr,
+               qint32 transNo, qint16 lineNo);
+bool DISSQLUpdate(qint32 year, qint32 disNo, qint32 accountNo, const QString& memo, double amount,
+                  qint32 disPtr, qint32 transNo, qint16 lineNo);
+qint32 DISSQLCountForAct(qint32 accountNo);
+
+// Record-style calls, all in CurYear.
+void DISFileRead(qint32 disNo, qint32& accountNo, QString& memo, double& amount, qint32& disPtr,
+                 qint32 transNo, qint16 lineNo);
+bool DISFileWrite(qint32 disNo, qint32 accountNo, const QString& memo, double amount, qint32 disPtr,
+                  qint32 transNo, qint16 lineNo);
+void DISReadMemo(qint32 disNo, QString& memo, qint32& disPtr, qint32 transNo, qint16 lineNo);
+void DISReadMemowithYear(qint32 year, qint32 disNo, QString& memo, qint32& disPtr, qint32 transNo,
+                         qint16 lineNo);
+// A memo-only line: stored with Dis_No negated, account 0 and amount 0.
+bool DISWriteMemo(qint32 disNo, const QString& memo, qint32 disPtr, qint32 transNo, qint16 lineNo);
+bool DISWriteMemowithYear(qint32 year, qint32 disNo, const QString& memo, qint32 disPtr, qint32 transNo,
+                          qint16 lineNo);
+
+} // namespace mv

@@ -1,0 +1,149 @@
+#include "data/transactions/memo_payees_table.h"
+
+#include "data/core/field_readers.h"
+#include "data/core/table_module.h"
+#include "data/transactions/table_helpers.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/globals.h"
+
+#include <cstdlib>
+
+namespace mv {
+
+using trn::CRLF;
+
+namespace {
+const QString kTable = QStringLiteral("MemoPayees");
+const char* const kColumns[] = {nullptr, "Entity_No", "Memo_Pay_No", "Yr", "Memo_Pay_Name"};
+constexpr int kLastColumn = 4;
+
+TableModule& Module() {
+    static TableModule module(kTable, MemoPayeeFieldName);
+    return module;
+}
+
+QString ForMemoPayee(qint32 number) {
+    return QStringLiteral("for memo payee:") + vb::Str(number);
+}
+
+QString MemoPayeeInsertText(qint32 number, const QString& name, qint32 year) {
+    return InsertText(
+        kTable, {MemoPayeeFieldName(1), MemoPayeeFieldName(2), MemoPayeeFieldName(3), MemoPayeeFieldName(4)},
+        {SQLQuoteInt(static_cast<qint16>(CurEntityNo)), SQLQuoteLong(number),
+         SQLQuoteInt(static_cast<qint16>(year)), SQLQuote(name.trimmed())});
+}
+} // namespace
+
+QString MemoPayeeFieldName(int index) {
+    if (index >= 1 && index <= kLastColumn) return QString::fromLatin1(kColumns[index]);
+    return InvalidFieldIndex(index, QStringLiteral(" for MemoPayeeFieldName$()"));
+}
+
+QString MemoPayeeKeyWhere(qint32 entityNo, qint32 year, qint32 number) {
+    return KeyWhere(
+        {{MemoPayeeFieldName(1), entityNo}, {MemoPayeeFieldName(3), year}, {MemoPayeeFieldName(2), number}});
+}
+
+void MemoPayeeOpenRead() {
+    Module().OpenRead();
+}
+void MemoPayeeCloseRead() {
+    Module().CloseRead();
+}
+void MemoPayeeOpenWrite() {
+    Module().OpenWrite();
+}
+void MemoPayeeCloseWrite() {
+    Module().CloseWrite();
+}
+
+void MemoPayeeSQLRead(qint32 number, qint32 year, QString& name, RecordsetVar*, qint16) {
+    if (year < 1)
+        vb::MsgBox(QStringLiteral("Invalid ITrnYear=") + vb::Str(year) +
+                       QStringLiteral(" in MemoPayeeSQLRead for Memo Payee#") + vb::Str(number),
+                   vb::vbOKOnly);
+    TableModule& m = Module();
+    m.OpenRead();
+    if (number < 0) vb::MsgBox(QStringLiteral("Memo Payee <0") + vb::Str(number), vb::vbOKOnly);
+    m.Query(SelectText(QStringLiteral("*"), kTable, MemoPayeeKeyWhere(CurEntityNo, year, number)));
+    name = SQLGetText(MemoPayeeFieldName(4), m.Rs());
+    m.CloseRead();
+}
+
+bool MemoPayeeSQLExist(qint32 number, qint32 year) {
+    const QString sql =
+        SelectText(MemoPayeeFieldName(2), kTable, MemoPayeeKeyWhere(CurEntityNo, year, number));
+    if (number < 0) vb::MsgBox(QStringLiteral("MemoPayeeNo < 0:") + vb::Str(number), vb::vbOKOnly);
+    return Module().Exists(sql, QStringLiteral("SQL Record Exist Error"), ForMemoPayee(number));
+}
+
+bool MemoPayeeSQLWrite(qint32 number, const QString& name, qint32 year) {
+    if (MemoPayeeSQLExist(number, year)) return MemoPayeeSQLUpdate(number, name, year);
+    return MemoPayeeSQLAdd(number, name, year);
+}
+
+bool MemoPayeeSQLAdd(qint32 number, const QString& name, qint32 year) {
+    TableModule& m = Module();
+    bool ran = false;
+    m.OpenWrite();
+    const StepOutcome outcome = TrapStep([&] { ran = m.Query(MemoPayeeInsertText(number, name, year)); },
+                                         QStringLiteral("SQL Add Error"), ForMemoPayee(number));
+    m.CloseWrite();
+    return ran && outcome == StepOutcome::Done;
+}
+
+bool MemoPayeeSQLUpdate(qint32 number, const QString& name, qint32 year) {
+    TableModule& m = Module();
+    bool ran = false;
+    m.OpenWrite();
+    const StepOutcome outcome = TrapStep(
+        [&] {
+            const QStringList items{SQLSetText(MemoPayeeFieldName(1), QString::number(CurEntityNo)),
+                                    SQLSetText(MemoPayeeFieldName(2), QString::number(number)),
+                                    SQLSetText(MemoPayeeFieldName(3), QString::number(year)),
+                                    SQLSetText(MemoPayeeFieldName(4), name)};
+            ran = m.Query(UpdateText(kTable, items, MemoPayeeKeyWhere(CurEntityNo, year, number)));
+        },
+        QStringLiteral("SQL Update Error"), ForMemoPayee(number));
+    m.CloseWrite();
+    return ran && outcome == StepOutcome::Done;
+}
+
+qint32 MAXMemoPayeeNo(qint32 year) {
+    if (year <= 0)
+        vb::MsgBox(QStringLiteral("Invalid ITrnYear=") + vb::Str(year) + QStringLiteral(" in MAXMemoPayeeNo"),
+                   vb::vbOKOnly);
+    return Module().Aggregate(
+        QStringLiteral("SELECT MAX(") + MemoPayeeFieldName(2) + QStringLiteral(") ") +
+            QStringLiteral(" FROM ") + kTable + QStringLiteral(" WHERE ") + MemoPayeeFieldName(1) +
+            QStringLiteral(" = ") + QString::number(CurEntityNo) + QStringLiteral(" AND ") +
+            MemoPayeeFieldName(3) + QStringLiteral(" = ") + QString::number(year),
+        QStringLiteral("SQL MAXMemoPayeeNo Error"),
+        QStringLiteral("for MemoPayee for Entity No:") + vb::Str(static_cast<long long>(CurEntityNo)) + CRLF +
+            QStringLiteral("for Year:") + vb::Str(year));
+}
+
+qint32 NextMemoPayeeNo(qint32 year) {
+    return MAXMemoPayeeNo(year) + 1;
+}
+
+qint32 MemoPayeeSQLAddNew(const QString& name, qint32 year) {
+    return trn::InsertWithNextNumber(
+        NextMemoPayeeNo(year), [&](qint32 number) { return MemoPayeeInsertText(number, name, year); },
+        [&](const QString& sql) {
+            TableModule& m = Module();
+            m.OpenWrite();
+            const bool ran = m.Query(sql);
+            m.CloseWrite();
+            return ran;
+        });
+}
+
+QString MemoPayeeName(qint32 payNo, qint32 year, RecordsetVar* rs, qint16 useRow) {
+    QString name;
+    MemoPayeeSQLRead(std::abs(payNo), year, name, rs, useRow);
+    return name.isEmpty() ? QStringLiteral("Memo Payee") : name;
+}
+
+} // namespace mv

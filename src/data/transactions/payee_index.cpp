@@ -1,0 +1,195 @@
+#include "data/transactions/payee_index.h"
+
+#include "data/core/field_readers.h"
+#include "data/core/table_module.h"
+#include "data/transactions/table_helpers.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_clock.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/alerts.h"
+#include "shell/globals.h"
+
+namespace mv {
+
+namespace {
+const QString kTable = QStringLiteral("PayeeIdx");
+const char* const kColumns[] = {nullptr, "Entity_No", "Pay_No", "Index_No"};
+constexpr int kLastColumn = 3;
+
+bool g_stopOutOfOrder = false;
+
+TableModule& Module() {
+    static TableModule module(kTable, PAYIDXFieldName);
+    return module;
+}
+} // namespace
+
+QString PAYIDXFieldName(int index) {
+    if (index >= 1 && index <= kLastColumn) return QString::fromLatin1(kColumns[index]);
+    return InvalidFieldIndex(index, QStringLiteral(" for PAYIDXFieldName$()"));
+}
+
+QString PAYIDXKeyWhere(qint32 entityNo, qint32 position) {
+    return KeyWhere({{PAYIDXFieldName(1), entityNo}, {PAYIDXFieldName(3), position}});
+}
+
+void PAYIDXOpenRead() {
+    Module().OpenRead();
+}
+void PAYIDXCloseRead() {
+    Module().CloseRead();
+}
+
+qint32 PAYIDXSQLReadPay(qint32 position) {
+    TableModule& m = Module();
+    m.OpenRead();
+    struct Closer {
+        TableModule& m;
+        ~Closer() { m.CloseRead(); }
+    } closer{m};
+    m.Query(SelectText(QStringLiteral("*"), kTable, PAYIDXKeyWhere(CurEntityNo, position)));
+    return SQLGetLong(PAYIDXFieldName(2), m.Rs());
+}
+
+qint32 PAYIDXSQLCount() {
+    return PAYIDXSQLReadPay(0);
+}
+
+qint32 PAYIDXSQLFind(qint32 payNo) {
+    TableModule& m = Module();
+    qint32 position = 0;
+    m.OpenRead();
+    m.Query(QStringLiteral("SELECT Index_No FROM PayeeIdx WHERE Entity_No = ") +
+            QString::number(CurEntityNo) + QStringLiteral(" AND Pay_No = ") + QString::number(payNo));
+    TrapStep(
+        [&] {
+            if (!m.Rs())
+                throw db::DbError(db::errObjectClosed,
+                                  QStringLiteral("Operation is not allowed when the object is closed."));
+            if (m.Rs()->RecordCount() <= 0) return;
+            position = SQLGetLong(PAYIDXFieldName(3), m.Rs());
+        },
+        QStringLiteral("SQL Record Exist Error"), QStringLiteral("for PAYIDX:") + vb::Str(payNo));
+    m.CloseRead();
+    return position;
+}
+
+void PAYIDXSQLReadAll(PayIdxList& list) {
+    TableModule& m = Module();
+    int retry = 0;
+    for (;;) { // one pass; an out-of-order row starts a new one (three times)
+        const qint32 n = PAYIDXSQLReadPay(0);
+        if (static_cast<qint64>(list.size()) - 1 < n) list.assign(static_cast<size_t>(n) + 1, 0);
+        if (!list.empty()) list[0] = n;
+        m.OpenRead();
+        m.Query(QStringLiteral("SELECT *  FROM PayeeIdx WHERE Entity_No = ") + QString::number(CurEntityNo) +
+                QStringLiteral(" ORDER BY Index_No"));
+        if (n < 1 || !m.Rs()) {
+            m.CloseRead();
+            return;
+        }
+        RecordsetVar& r = m.Rs();
+        bool again = false;
+        for (qint32 i = 0; i <= n; ++i) {
+            if (r->Eof()) {
+                vb::MsgBox(QStringLiteral("EOF before # of PAY index records") + vb::Str(i) + vb::Str(n),
+                           vb::vbOKOnly);
+                m.CloseRead();
+                return;
+            }
+            const qint32 payNo = SQLGetLong(PAYIDXFieldName(2), r);
+            list[i] = payNo;
+            const qint32 indexNo = SQLGetLong(PAYIDXFieldName(3), r);
+            if (indexNo != i) {
+                const QString text = QStringLiteral("PAY Idx out of order at ") + vb::Str(i) +
+                                     QStringLiteral(" for Pay#:") + vb::Str(payNo) +
+                                     QStringLiteral(" retry=") + vb::Str(retry);
+                if (SQLLogOn()) SQLLog(0, text);
+                if (retry < 3) {
+                    ++retry;
+                    vb::Pause(retry);
+                    vb::DoEvents();
+                    again = true;
+                    break;
+                }
+                AskContinueMessages(text, g_stopOutOfOrder);
+            }
+            r->MoveNext();
+        }
+        m.CloseRead();
+        if (!again) return;
+    }
+}
+
+const OrderedIndexMember& PayeeIdxMember() {
+    static const OrderedIndexMember member = [] {
+        OrderedIndexMember m;
+        m.table = kTable;
+        m.countColumn = QStringLiteral("Pay_No");
+        m.holdColumn = QStringLiteral("Pay_No");
+        m.insertLockQuery = [](qint32 key) {
+            return QStringLiteral("SELECT *  FROM PayeeIdx WHERE Entity_No = ") +
+                   QString::number(CurEntityNo) + QStringLiteral(" AND Pay_No = ") + QString::number(key) +
+                   QStringLiteral(";");
+        };
+        m.lockQuery = [](qint32 key) {
+            return QStringLiteral("SELECT *  FROM PayeeIdx WHERE Entity_No = ") +
+                   QString::number(CurEntityNo) + QStringLiteral(" AND Pay_No = ") + QString::number(key) +
+                   QStringLiteral(" AND Index_No > 0 ;");
+        };
+        m.find = PAYIDXSQLFind;
+        m.updateAfterMoveDelete = true;
+        m.indexWord = QStringLiteral("Payee index");
+        m.errorTail = QStringLiteral("for PAYIDX");
+        m.movedText =
+            QStringLiteral("Payee has been moved in the Payee index.\r\nReselect payee and try move again.");
+        m.movedTrace = QStringLiteral("Payee has been moved in the Payee index. ");
+        return m;
+    }();
+    return member;
+}
+
+namespace {
+OrderedIndexEntry Entry(qint32 payNo) {
+    OrderedIndexEntry e;
+    e.key = payNo;
+    e.columns = {{QStringLiteral("Pay_No"), payNo}};
+    return e;
+}
+} // namespace
+
+IndexResult PAYIDXAdd(qint32 position, qint32 payNo) {
+    if (position <= 0) {
+        vb::DoEvents();
+        vb::Pause(1);
+        return IndexResult::Unchanged;
+    }
+    return PAYIDXSQLInsertAt(position, payNo, 1);
+}
+
+IndexResult PAYIDXDelete(qint32 payNo) {
+    if (PAYIDXSQLFind(payNo) <= 0) {
+        vb::DoEvents();
+        vb::Pause(1);
+        return IndexResult::Unchanged;
+    }
+    return PAYIDXSQLRemove(payNo, -1);
+}
+
+IndexResult PAYIDXMove(qint32 oldPosition, qint32 newPosition, qint32 payNo, bool& moved) {
+    return PAYIDXSQLMove(newPosition, payNo, oldPosition, moved);
+}
+
+IndexResult PAYIDXSQLInsertAt(qint32 position, qint32 payNo, qint16 shift) {
+    return OrderedIndexInsertAt(PayeeIdxMember(), position, Entry(payNo), shift);
+}
+
+IndexResult PAYIDXSQLRemove(qint32 payNo, qint16 shift) {
+    return OrderedIndexRemove(PayeeIdxMember(), payNo, shift);
+}
+
+IndexResult PAYIDXSQLMove(qint32 newPosition, qint32 payNo, qint32 oldPosition, bool& moved) {
+    return OrderedIndexMove(PayeeIdxMember(), newPosition, Entry(payNo), oldPosition, moved);
+}
+
+} // namespace mv

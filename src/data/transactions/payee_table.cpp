@@ -1,0 +1,360 @@
+#include "data/transactions/payee_table.h"
+
+#include "data/core/entity_table.h"
+#include "data/core/field_readers.h"
+#include "data/core/table_module.h"
+#include "data/transactions/table_helpers.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/globals.h"
+#include "shell/strings.h"
+
+namespace mv {
+
+using trn::CRLF;
+
+namespace {
+const QString kTable = QStringLiteral("Payee");
+const char* const kColumns[] = {nullptr,      "Pay_Name",   "Pay_No",      "Pay_For", "Entity_No",
+                                "Address_No", "Start_Date", "Delete_Date", "Set_No",  "Due_Date",
+                                "PayeePayor", "How_Often",  "How_OftenNo", "MD"};
+constexpr int kLastColumn = 13;
+
+TableModule& Module() {
+    static TableModule module(kTable, PAYFieldName);
+    return module;
+}
+
+QString ForPayee(qint32 payNo) {
+    return QStringLiteral("for payee:") + vb::Str(payNo);
+}
+
+QString ClosedError() {
+    return QStringLiteral("Operation is not allowed when the object is closed.");
+}
+
+qint16 Read16(int column, RecordsetVar& rs) {
+    return trn::ToInt16(SQLGetLong(PAYFieldName(column), rs));
+}
+
+// Number, name, for text, payee/payor, how often, interval, due date, set and MD of the row.
+void ReadRow(RecordsetVar& rs, QString& payName, QString& payFor, qint16& payeePayor, qint16& howOften,
+             qint16& howOftenNo, qint16& dueDate, qint16& setNo, qint16& md) {
+    payName = SQLGetText(PAYFieldName(1), rs);
+    payFor = SQLGetText(PAYFieldName(3), rs);
+    payeePayor = Read16(10, rs);
+    howOften = Read16(11, rs);
+    howOftenNo = Read16(12, rs);
+    dueDate = SQLGetPackedDate(PAYFieldName(9), rs);
+    setNo = Read16(8, rs);
+    md = Read16(13, rs);
+}
+
+// Writes the statement and then the lines; Abort on the statement leaves the lines alone.
+bool WriteWithLines(const QString& sql, const QString& phrase, qint32 payNo, const PayAEActions& actions,
+                    const PayAEAccounts& accounts, const PayAEAmounts& amounts, const PayAEMemos& memos) {
+    TableModule& m = Module();
+    bool ran = false;
+    m.OpenWrite();
+    const StepOutcome outcome = TrapStep([&] { ran = m.Query(sql); }, phrase, ForPayee(payNo));
+    bool linesRan = false;
+    if (outcome != StepOutcome::Aborted)
+        linesRan = PAYAESQLWriteLines(payNo, actions, accounts, amounts, memos);
+    m.CloseWrite();
+    return ran && outcome == StepOutcome::Done && linesRan;
+}
+
+// Lists of the rows of sql: element 0 the count, then the two columns of each row.
+template <typename A>
+void ReadList(const QString& sql, std::vector<A>& firstList, const QString& firstColumn,
+              std::vector<qint32>& payeeList, const QString& errorObject) {
+    TableModule& m = Module();
+    m.OpenRead();
+    m.Query(sql);
+    qint32 n = 0;
+    int i = 1;
+    int stage = 0;
+    const StepOutcome outcome = TrapStep(
+        [&] {
+            if (!m.Rs()) throw db::DbError(db::errObjectClosed, ClosedError());
+            RecordsetVar& r = m.Rs();
+            if (stage == 0) {
+                n = r->RecordCount();
+                if (static_cast<qint64>(firstList.size()) - 1 < n) firstList.assign(n + 1, 0);
+                // The second list must hold the rows too.
+                if (static_cast<qint64>(payeeList.size()) - 1 < n) payeeList.resize(n + 1, 0);
+                firstList[0] = static_cast<A>(n);
+                stage = 1;
+            }
+            for (; i <= n; ++i) {
+                if (r->Eof()) {
+                    vb::MsgBox(QStringLiteral("EOF before # of Pay address records") + vb::Str(i) +
+                                   vb::Str(n),
+                               vb::vbOKOnly);
+                    return;
+                }
+                payeeList[i] = SQLGetLong(PAYFieldName(2), r);
+                firstList[i] = static_cast<A>(SQLGetLong(firstColumn, r));
+                r->MoveNext();
+            }
+        },
+        QStringLiteral("SQL Read Error"), errorObject);
+    (void)outcome;
+    m.CloseRead();
+}
+} // namespace
+
+QString PAYFieldName(int index) {
+    if (index >= 1 && index <= kLastColumn) return QString::fromLatin1(kColumns[index]);
+    return InvalidFieldIndex(index, QStringLiteral(" for PAYFieldName$()"));
+}
+
+QString PAYKeyWhere(qint32 entityNo, qint32 payNo) {
+    return KeyWhere({{PAYFieldName(4), entityNo}, {PAYFieldName(2), payNo}});
+}
+
+void PAYOpenRead() {
+    Module().OpenRead();
+}
+void PAYCloseRead() {
+    Module().CloseRead();
+}
+void PAYOpenWrite() {
+    Module().OpenWrite();
+}
+void PAYCloseWrite() {
+    Module().CloseWrite();
+}
+
+void PAYSQLRead(qint32& payNo, QString& payName, QString& payFor, qint16& payeePayor, qint16& md,
+                qint16& howOften, qint16& field7, qint16& field8, qint16& howOftenNo, qint16& dueDate,
+                qint16& setNo, qint16& linesFlag, PayAEActions& actions, PayAEAccounts& accounts,
+                PayAEAmounts& amounts, PayAEMemos& memos, RecordsetVar*, qint16) {
+    TableModule& m = Module();
+    m.OpenRead();
+    struct Closer {
+        TableModule& m;
+        ~Closer() { m.CloseRead(); }
+    } closer{m};
+    m.Query(SelectText(QStringLiteral("*"), kTable, PAYKeyWhere(CurEntityNo, payNo)));
+    ReadRow(m.Rs(), payName, payFor, payeePayor, howOften, howOftenNo, dueDate, setNo, md);
+    field8 = -1;
+    field7 = 0;
+    if (linesFlag != 0) {
+        PAYAESQLReadLines(payNo, actions, accounts, amounts, memos);
+        if (md == 1) accounts[0] = static_cast<qint32>(EntityJournalNo);
+    }
+}
+
+bool PAYSQLWrite(qint32 payNo, const QString& payName, const QString& payFor, qint16 payeePayor, qint16 md,
+                 qint16 howOften, qint16 field7, qint16 field8, qint16 howOftenNo, qint16 dueDate,
+                 qint16 setNo, qint16 linesFlag, const PayAEActions& actions, const PayAEAccounts& accounts,
+                 const PayAEAmounts& amounts, const PayAEMemos& memos) {
+    if (PAYSQLExist(payNo))
+        return PAYSQLUpdate(payNo, payName, payFor, payeePayor, md, howOften, field7, field8, howOftenNo,
+                            dueDate, setNo, linesFlag, actions, accounts, amounts, memos);
+    return PAYSQLAdd(payNo, payName, payFor, payeePayor, md, howOften, field7, field8, howOftenNo, dueDate,
+                     setNo, linesFlag, actions, accounts, amounts, memos);
+}
+
+bool PAYSQLExist(qint32 payNo) {
+    TableModule& m = Module();
+    m.OpenRead();
+    struct Closer {
+        TableModule& m;
+        ~Closer() { m.CloseRead(); }
+    } closer{m};
+    m.Query(SelectText(PAYFieldName(2), kTable, PAYKeyWhere(CurEntityNo, payNo)));
+    if (!m.Rs()) throw db::DbError(db::errObjectClosed, ClosedError());
+    return m.Rs()->RecordCount() > 0;
+}
+
+bool PAYSQLAdd(qint32 payNo, const QString& payName, const QString& payFor, qint16 payeePayor, qint16 md,
+               qint16 howOften, qint16, qint16, qint16 howOftenNo, qint16 dueDate, qint16 setNo, qint16,
+               const PayAEActions& actions, const PayAEAccounts& accounts, const PayAEAmounts& amounts,
+               const PayAEMemos& memos) {
+    const QStringList columns{PAYFieldName(4),  PAYFieldName(2),  PAYFieldName(1),  PAYFieldName(3),
+                              PAYFieldName(10), PAYFieldName(11), PAYFieldName(12), PAYFieldName(9),
+                              PAYFieldName(8),  PAYFieldName(13)};
+    const QStringList values{SQLQuoteInt(static_cast<qint16>(CurEntityNo)),
+                             SQLQuoteLong(payNo),
+                             SQLQuote(NullsToBlanks(payName).trimmed()),
+                             SQLQuote(NullsToBlanks(payFor).trimmed()),
+                             SQLQuoteInt(payeePayor),
+                             SQLQuoteInt(howOften),
+                             SQLQuoteInt(howOftenNo),
+                             QLatin1Char('\'') + SQLPackedDateText(dueDate) + QLatin1Char('\''),
+                             SQLQuoteInt(setNo),
+                             SQLQuoteInt(md)};
+    InsertStyle style;
+    style.blankBeforeColumns = false;
+    style.valuesWord = QStringLiteral(" VALUES(");
+    return WriteWithLines(InsertText(kTable, columns, values, style), QStringLiteral("SQL Add Error"), payNo,
+                          actions, accounts, amounts, memos);
+}
+
+bool PAYSQLUpdate(qint32 payNo, const QString& payName, const QString& payFor, qint16 payeePayor, qint16 md,
+                  qint16 howOften, qint16, qint16, qint16 howOftenNo, qint16 dueDate, qint16 setNo, qint16,
+                  const PayAEActions& actions, const PayAEAccounts& accounts, const PayAEAmounts& amounts,
+                  const PayAEMemos& memos) {
+    // A NUL cannot travel inside an SQL text: blanks, as the insert writes them.
+    const QStringList items{SQLSetText(PAYFieldName(4), QString::number(CurEntityNo)),
+                            SQLSetText(PAYFieldName(2), QString::number(payNo)),
+                            SQLSetText(PAYFieldName(1), NullsToBlanks(payName).trimmed()),
+                            SQLSetText(PAYFieldName(3), NullsToBlanks(payFor).trimmed()),
+                            SQLSetText(PAYFieldName(10), QString::number(payeePayor)),
+                            SQLSetText(PAYFieldName(11), QString::number(howOften)),
+                            SQLSetText(PAYFieldName(12), QString::number(howOftenNo)),
+                            SQLSetText(PAYFieldName(9), SQLPackedDateText(dueDate)),
+                            SQLSetText(PAYFieldName(8), QString::number(setNo)),
+                            SQLSetText(PAYFieldName(13), QString::number(md))};
+    return WriteWithLines(UpdateText(kTable, items, PAYKeyWhere(CurEntityNo, payNo)),
+                          QStringLiteral("SQL Update Error"), payNo, actions, accounts, amounts, memos);
+}
+
+qint32 MAXPAYNo() {
+    return Module().Aggregate(
+        QStringLiteral("SELECT MAX(Pay_No)  FROM Payee WHERE Entity_No = ") + QString::number(CurEntityNo),
+        QStringLiteral("SQL MAXPAYNo Error"),
+        QStringLiteral("for PAY for Entity No:") + vb::Str(static_cast<long long>(CurEntityNo)) + CRLF +
+            QStringLiteral("for Year:") + vb::Str(CurYear));
+}
+
+void PAYSQLAddNew(qint32& payNo, const QString& payName, const QString& payFor) {
+    auto tail = [&] {
+        return kTable + vb::Str(static_cast<long long>(CurEntityNo)) + vb::Str(payNo) + QLatin1Char(' ') +
+               payName;
+    };
+    TransactionFrame frame;
+    frame.table = kTable;
+    frame.traceTail = tail;
+    frame.restart = [&] { payNo = MAXPAYNo() + 1; };
+    frame.giveUp = [&] {
+        payNo = 0;
+        const QString key = kTable + vb::Str(static_cast<long long>(CurEntityNo)) + vb::Str(payNo);
+        frame.yesWord = QStringLiteral("Retry? Add - Yes ") + key;
+        frame.noWord = QStringLiteral("Retry? Add - No ") + key;
+    };
+    frame.busyQuestion = [&](const db::DbError& e) {
+        return QStringLiteral("Database is currently busy. Trying to save new payee. (") + vb::Str(payNo) +
+               QStringLiteral(")") + CRLF + QStringLiteral(" Error") + vb::Str(e.Number()) + CRLF +
+               e.Description() + CRLF + CRLF + QStringLiteral("Retry saving payee? ");
+    };
+    frame.errorText = [&](const db::DbError& e) {
+        return trn::ErrorHead(QStringLiteral("SQL Insert Error"), e) + CRLF + ForPayee(payNo);
+    };
+    frame.steps = {
+        [&](db::Recordset&) {
+            // No payee is ever numbered 0 (that is the answer of a reservation given up).
+            bool first = true;
+            if (payNo <= 0) {
+                payNo = MAXPAYNo() + 1;
+                first = false;
+            }
+            while (PAYSQLExist(payNo)) {
+                if (SQLLogOn()) SQLLog(0, QStringLiteral("Record Exist ") + tail());
+                payNo = first ? MAXPAYNo() + 1 : payNo + 1;
+                first = false;
+            }
+        },
+        [&](db::Recordset& rs) {
+            if (SQLLogOn()) SQLLog(rs.GetLockType(), QStringLiteral(".AddNew ") + tail());
+            rs.AddNew();
+            rs.SetValue(PAYFieldName(4), static_cast<int>(CurEntityNo));
+            rs.SetValue(PAYFieldName(2), payNo);
+            rs.SetValue(PAYFieldName(1), payName);
+            rs.SetValue(PAYFieldName(3), payFor);
+        },
+        [&](db::Recordset& rs) {
+            if (SQLLogOn()) SQLLog(rs.GetLockType(), QStringLiteral(".Update ") + tail());
+            rs.Update();
+        },
+    };
+    if (!RunTransactionFrame(frame)) payNo = 0;
+}
+
+void PAYSQLRangeOpen(RecordsetVar& rs, qint16& found) {
+    short f = found;
+    Module().RangeOpen(rs,
+                       QStringLiteral("SELECT *  FROM Payee WHERE Entity_No = ") +
+                           QString::number(CurEntityNo) + QStringLiteral(" ORDER BY Pay_No"),
+                       f, QStringLiteral("SQL Payee Range Exist Error"));
+    found = f;
+}
+
+void PAYSQLRangeRead(RecordsetVar& rs, qint32& payNo, QString& payName, QString& payFor, qint16& payeePayor,
+                     qint16& md, qint16& howOften, qint16& howOftenNo, qint16& dueDate, qint16& setNo,
+                     qint16& found) {
+    short f = 0;
+    if (!Module().RangeAtRow(rs, f)) {
+        found = 0;
+        return;
+    }
+    found = -1;
+    payNo = SQLGetLong(PAYFieldName(2), rs);
+    ReadRow(rs, payName, payFor, payeePayor, howOften, howOftenNo, dueDate, setNo, md);
+    Module().RangeAdvance(rs);
+}
+
+void PAYSQLRangeClose(RecordsetVar& rs) {
+    Module().RangeClose(rs);
+}
+
+bool PAYSQLUpdateAddressNo(qint32 payNo, qint32 addressNo) {
+    TableModule& m = Module();
+    bool ran = false;
+    m.OpenWrite();
+    const StepOutcome outcome = TrapStep(
+        [&] {
+            ran = m.Query(QStringLiteral("UPDATE Payee SET Address_No='") + QString::number(addressNo) +
+                          QStringLiteral("' WHERE ") + PAYKeyWhere(CurEntityNo, payNo));
+        },
+        QStringLiteral("SQL Update Error"),
+        ForPayee(payNo) + QStringLiteral(" for Address:") + vb::Str(addressNo));
+    m.CloseWrite();
+    return ran && outcome == StepOutcome::Done;
+}
+
+void PAYSQLReadAddressed(std::vector<qint32>& addressList, std::vector<qint32>& payeeList) {
+    ReadList(QStringLiteral("SELECT *  FROM Payee WHERE Address_No > 0 AND Entity_No = ") +
+                 QString::number(CurEntityNo),
+             addressList, PAYFieldName(5), payeeList, QStringLiteral("for all payees for  all Addresses"));
+}
+
+qint32 PAYSQLCountForAddress(qint32 addressNo) {
+    TableModule& m = Module();
+    qint32 count = 0;
+    m.OpenRead();
+    m.Query(QStringLiteral("SELECT Address_No FROM Payee WHERE Address_No = ") + QString::number(addressNo));
+    const StepOutcome outcome = TrapStep(
+        [&] {
+            if (!m.Rs()) throw db::DbError(db::errObjectClosed, ClosedError());
+            count = m.Rs()->RecordCount();
+        },
+        QStringLiteral("SQL Read Error"),
+        QStringLiteral("for all payees used for Address:") + vb::Str(addressNo));
+    if (outcome != StepOutcome::Done) count = 0;
+    m.CloseRead();
+    return count;
+}
+
+void PAYSQLListForAddress(qint32 addressNo, std::vector<qint16>& entityList, std::vector<qint32>& payeeList) {
+    ReadList(QStringLiteral("SELECT *  FROM Payee WHERE Address_No = ") + QString::number(addressNo),
+             entityList, PAYFieldName(4), payeeList,
+             QStringLiteral("for all payees for Address No") + vb::Str(addressNo));
+}
+
+void PAYSQLReadNameInEntity(qint32 payNo, qint16 entityNo, QString& payName, QString& payFor) {
+    TableModule& m = Module();
+    m.OpenRead();
+    struct Closer {
+        TableModule& m;
+        ~Closer() { m.CloseRead(); }
+    } closer{m};
+    m.Query(QStringLiteral("SELECT *  FROM Payee WHERE Entity_No = ") + QString::number(entityNo) +
+            QStringLiteral(" AND Pay_No = ") + QString::number(payNo));
+    payName = SQLGetText(PAYFieldName(1), m.Rs());
+    payFor = SQLGetText(PAYFieldName(3), m.Rs());
+}
+
+} // namespace mv

@@ -1,0 +1,63 @@
+#pragma once
+// The Payee table: the payees and payors of an entity, read and written with their
+// automatic-entry lines, the reservation of new payee numbers, scans in number order and the
+// link from a payee to a global address.
+#include "data/core/sql_exec.h"
+#include "data/transactions/payee_lines_table.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace mv {
+
+QString PAYFieldName(int index);
+QString PAYKeyWhere(qint32 entityNo, qint32 payNo);
+void PAYOpenRead();
+void PAYCloseRead();
+void PAYOpenWrite();
+void PAYCloseWrite();
+
+// The payee record's fields in their order: number, name, for text, payee/payor, MD, how
+// often, two fields the table does not hold (read as 0 and -1), interval, due date, set,
+// lines flag, and the four line arrays.
+void PAYSQLRead(qint32& payNo, QString& payName, QString& payFor, qint16& payeePayor, qint16& md,
+                qint16& howOften, qint16& field7, qint16& field8, qint16& howOftenNo, qint16& dueDate,
+                qint16& setNo, qint16& linesFlag, PayAEActions& actions, PayAEAccounts& accounts,
+                PayAEAmounts& amounts, PayAEMemos& memos, RecordsetVar* rs = nullptr, qint16 useRow = 0);
+// Writes the row (update when it exists, else insert) and always its lines; true when all
+// of it was stored.
+bool PAYSQLWrite(qint32 payNo, const QString& payName, const QString& payFor, qint16 payeePayor, qint16 md,
+                 qint16 howOften, qint16 field7, qint16 field8, qint16 howOftenNo, qint16 dueDate,
+                 qint16 setNo, qint16 linesFlag, const PayAEActions& actions, const PayAEAccounts& accounts,
+                 const PayAEAmounts& amounts, const PayAEMemos& memos);
+bool PAYSQLExist(qint32 payNo);
+bool PAYSQLAdd(qint32 payNo, const QString& payName, const QString& payFor, qint16 payeePayor, qint16 md,
+               qint16 howOften, qint16 field7, qint16 field8, qint16 howOftenNo, qint16 dueDate, qint16 setNo,
+               qint16 linesFlag, const PayAEActions& actions, const PayAEAccounts& accounts,
+               const PayAEAmounts& amounts, const PayAEMemos& memos);
+bool PAYSQLUpdate(qint32 payNo, const QString& payName, const QString& payFor, qint16 payeePayor, qint16 md,
+                  qint16 howOften, qint16 field7, qint16 field8, qint16 howOftenNo, qint16 dueDate,
+                  qint16 setNo, qint16 linesFlag, const PayAEActions& actions, const PayAEAccounts& accounts,
+                  const PayAEAmounts& amounts, const PayAEMemos& memos);
+qint32 MAXPAYNo();
+// Reserves a payee number: the one passed when it is free, else the entity's largest plus
+// one (or the next free one above). The row holds the number, name and for text. 0 when the
+// user gave up; nothing is stored then.
+void PAYSQLAddNew(qint32& payNo, const QString& payName, const QString& payFor);
+
+void PAYSQLRangeOpen(RecordsetVar& rs, qint16& found);
+void PAYSQLRangeRead(RecordsetVar& rs, qint32& payNo, QString& payName, QString& payFor, qint16& payeePayor,
+                     qint16& md, qint16& howOften, qint16& howOftenNo, qint16& dueDate, qint16& setNo,
+                     qint16& found);
+void PAYSQLRangeClose(RecordsetVar& rs);
+
+bool PAYSQLUpdateAddressNo(qint32 payNo, qint32 addressNo);
+// Lists (element 0 the count, 1 to count the rows) the entity's payees with an address.
+void PAYSQLReadAddressed(std::vector<qint32>& addressList, std::vector<qint32>& payeeList);
+qint32 PAYSQLCountForAddress(qint32 addressNo);
+// Lists the payees of every entity that use the address.
+void PAYSQLListForAddress(qint32 addressNo, std::vector<qint16>& entityList, std::vector<qint32>& payeeList);
+void PAYSQLReadNameInEntity(qint32 payNo, qint16 entityNo, QString& payName, QString& payFor);
+
+} // namespace mv

@@ -1,0 +1,206 @@
+#include "data/transactions/record_wrappers.h"
+
+#include <algorithm>
+
+#include "data/accounts/account_classes.h"
+#include "data/accounts/account_index.h"
+#include "data/accounts/accounts_table.h"
+#include "data/accounts/balances_table.h"
+#include "data/core/file_error_report.h"
+#include "data/transactions/transactions_table.h"
+#include "platform/db/db_error.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/alerts.h"
+#include "shell/globals.h"
+#include "shell/strings.h"
+
+namespace mv {
+
+AccountRec CurAct;
+
+namespace {
+// Income and expense accounts, and account -1, keep budgets in Budget.
+bool HasBudgets(const AccountRec& a) {
+    return IsIncExpCode(a.Account_Code) || a.Account_No == -1;
+}
+
+void ReadBalances(AccountRec& a) {
+    const int kind = a.BalanceKind;
+    if (kind != 2 && kind != 3 && kind != 4) return;
+    std::array<double, 13> balance{}, budget{};
+    double payment = 0;
+    BALSQLRead(a.Account_No, kind, CurYear, balance, budget, payment);
+    if (kind == 3 || kind == 4) a.Balance = balance;
+    if (kind == 2 || kind == 4) {
+        if (HasBudgets(a)) a.Budget = budget;
+        a.Payment = payment;
+    }
+}
+
+void FillName(AccountRec& a, const QString& name, qint32 code) {
+    a.Account_Name = name.left(255).leftJustified(255, QLatin1Char(' '));
+    a.Account_Code = code;
+}
+} // namespace
+
+void ACTFileRead(RecordsetVar* rs, qint16 useRow) {
+    QString name;
+    qint32 code = 0;
+    bool cashFlow = false;
+    ACTSQLRead(CurAct.Account_No, name, code, CurAct.Checks, CurAct.Dates, CurAct.Budget, CurAct.Account_Desc,
+               CurAct.Format_Type, cashFlow, rs, useRow);
+    CurAct.Cash_Flow = cashFlow ? -1 : 0;
+    FillName(CurAct, name, code);
+    ReadBalances(CurAct);
+}
+
+void ACTFileReadDates(double& activeFrom, double& activeTo, RecordsetVar*, qint16) {
+    QString name;
+    qint32 code = 0;
+    bool cashFlow = false;
+    ACTSQLReadwithDates(CurAct.Account_No, name, code, CurAct.Checks, CurAct.Dates, CurAct.Budget,
+                        CurAct.Account_Desc, CurAct.Format_Type, cashFlow, activeFrom, activeTo, nullptr, 0);
+    CurAct.Cash_Flow = cashFlow ? -1 : 0;
+    FillName(CurAct, name, code);
+    ReadBalances(CurAct);
+}
+
+bool ACTFileWrite() {
+    AccountRec& a = CurAct;
+    bool ok = ACTSQLWrite(a.Account_No, a.Account_Name, a.Account_Code, ClassofCode(a.Account_Code), a.Checks,
+                          a.Dates, a.Budget, NullsToBlanks(a.Account_Desc).trimmed(), a.Format_Type,
+                          a.Cash_Flow != 0);
+    const int kind = a.BalanceKind;
+    if (kind != 2 && kind != 3 && kind != 4) return ok;
+    std::array<double, 13> balance{}, budget{};
+    double payment = 0;
+    const bool budgets = HasBudgets(a);
+    if (kind == 3 || kind == 4) balance = a.Balance;
+    if (kind == 2 || kind == 4) {
+        if (budgets) budget = a.Budget;
+        payment = a.Payment;
+    }
+    int writeKind = 3;
+    if (kind == 2) writeKind = budgets ? 7 : 5;
+    // Kind 4 of an income or expense account stores everything a kind-4 read filled: the
+    // payment too (kind 8), so an edited payment is not lost.
+    if (kind == 4) writeKind = budgets ? 8 : 6;
+    ok = BALSQLWrite(a.Account_No, writeKind, CurYear, balance, budget, payment) && ok;
+    return ok;
+}
+
+void ACTReverseSigns() {
+    AccountRec& a = CurAct;
+    const int from = std::max<int>(0, a.MonthFrom);
+    const int to = std::min<int>(12, a.MonthTo);
+    if (IsIncomeCode(a.Account_Code)) {
+        for (int m = from; m <= to; ++m) {
+            a.Budget[m] = -a.Budget[m];
+            a.Balance[m] = -a.Balance[m];
+        }
+        a.Payment = -a.Payment;
+    } else if (IsLiabEquityCode(a.Account_Code)) {
+        for (int m = from; m <= to; ++m)
+            a.Balance[m] = -a.Balance[m];
+        a.Payment = -a.Payment;
+        for (int i = 0; i <= 5; ++i)
+            a.Budget[i] = -a.Budget[i];
+    }
+}
+
+void ACTFileReadPeriods(qint32 accountNo) {
+    CurAct.Account_No = accountNo;
+    CurAct.BalanceKind = 4;
+    CurAct.MonthFrom = 0;
+    CurAct.MonthTo = 12;
+    ACTFileRead(nullptr, 0);
+    ACTReverseSigns();
+}
+
+bool ACTNoOutOfRange(qint32 accountNo) {
+    return accountNo < 0 || accountNo > MaxActNoinIdx();
+}
+
+QString ACTNameOf(qint32 accountNo) {
+    if (accountNo > 0) {
+        QString name;
+        ACTSQLReadName(accountNo, name);
+        return name.trimmed();
+    }
+    return vb::Str(accountNo);
+}
+
+bool ACTFileAddNew(qint32& accountNo) {
+    ACTSQLAddNew(accountNo, CurAct.Account_Name.trimmed());
+    // The user gave up: there is no number to write the record under.
+    if (accountNo == 0) return false;
+    CurAct.Account_No = accountNo;
+    return ACTFileWrite();
+}
+
+qint16 ACTBalanceSign(qint32 accountCode) {
+    return IsCreditClassCode(accountCode) ? -1 : 1;
+}
+
+void TRNFileRead(qint32& transNo, qint32& journalNo, qint16& transDate, qint32& checkNo, qint32& payNo,
+                 qint16& mth, qint16& status, QString& statusLetter, qint32& disNo, qint32& accountNo,
+                 double& amount, qint32& invMemoNo, RecordsetVar* rs, qint16 useRow) {
+    for (;;) {
+        try {
+            TRNSQLRead(transNo, journalNo, transDate, checkNo, payNo, mth, status, statusLetter, disNo,
+                       accountNo, amount, invMemoNo, rs, useRow);
+            return;
+        } catch (const db::DbError& e) {
+            QString answer;
+            FileErrorReport(e.Number(), 0, 5, 2, answer);
+        }
+    }
+}
+
+bool TRNFileWrite(qint32 transNo, qint32 journalNo, qint16 transDate, qint32 checkNo, qint32 payNo,
+                  qint16 mth, qint16 status, const QString& statusLetter, qint32 disNo, qint32 accountNo,
+                  double amount, qint32 invMemoNo) {
+    for (;;) {
+        try {
+            return TRNSQLWrite(transNo, journalNo, transDate, checkNo, payNo, mth, status, statusLetter,
+                               disNo, accountNo, amount, invMemoNo);
+        } catch (const db::DbError& e) {
+            QString answer;
+            FileErrorReport(e.Number(), 0, 5, 3, answer);
+        }
+    }
+}
+
+qint16 TrnStatusIndex(QString& statusLetter) {
+    if (statusLetter.isEmpty()) return 0;
+    const int position = QString::fromLatin1(kTrnStatusLetters).indexOf(statusLetter);
+    if (position < 0) {
+        statusLetter = QStringLiteral("C");
+        return 2;
+    }
+    return static_cast<qint16>(position);
+}
+
+QString PadTransNo(qint32 transNo) {
+    return (QString(9, QLatin1Char(' ')) + vb::Str(transNo)).right(9);
+}
+
+void WarnActNotInIndex(qint32 accountNo, bool& shown) {
+    if (shown) return;
+    AlertExclaim(QStringLiteral("Account (") + vb::Str(accountNo) +
+                 QStringLiteral(") not in index.\r\n\r\n") + QStringLiteral("Run Rebuild Account Index."));
+    shown = true;
+}
+
+qint32 ActIdxCountChecked() {
+    for (;;) {
+        try {
+            return ACTIDXSQLCount();
+        } catch (const db::DbError& e) {
+            QString answer;
+            FileErrorReport(e.Number(), 52000, 2, 1, answer);
+        }
+    }
+}
+
+} // namespace mv

@@ -1,0 +1,93 @@
+#include "data/transactions/table_helpers.h"
+
+#include "data/core/sql_connection.h"
+#include "platform/db/recordset.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_number.h"
+#include "platform/vb/vb_runtime.h"
+
+#include <QRegularExpression>
+
+namespace mv::trn {
+
+qint16 ToInt16(qint32 value) {
+    if (value < -32768 || value > 32767)
+        throw db::DbError(vb::errOverflow, vb::ErrorDescription(vb::errOverflow));
+    return static_cast<qint16>(value);
+}
+
+QString ErrorHead(const QString& phrase, const db::DbError& e) {
+    return phrase + vb::Str(e.Number()) + CRLF + e.Description();
+}
+
+bool ParseNumberText(const QString& text, double& value) {
+    static const QRegularExpression number(
+        QStringLiteral(R"(^\s*([+-]?)\s*((?:\d{1,3}(?:,\d{3})+|\d*)(?:\.\d*)?)\s*$)"));
+    const auto m = number.match(text);
+    if (!m.hasMatch()) return false;
+    QString digits = m.captured(2);
+    digits.remove(QLatin1Char(','));
+    if (digits.isEmpty() || digits == QLatin1String(".")) return false;
+    bool ok = false;
+    double v = digits.toDouble(&ok);
+    if (!ok) return false;
+    value = m.captured(1) == QLatin1String("-") ? -v : v;
+    return true;
+}
+
+int TryInsert(const QString& sql) {
+    try {
+        CheckConnection();
+        if (SQLLogOn()) SQLLog(db::lockOptimistic, sql);
+        db::Recordset rs(SQLConn(), db::lockOptimistic);
+        rs.Open(SQLAddSemicolon(sql));
+        return 1;
+    } catch (const db::DbError& e) {
+        if (SQLLogOn())
+            SQLLog(0, QStringLiteral("Error: ") + vb::Str(e.Number()) + QLatin1Char(' ') + e.Description());
+        return e.Kind() == db::ErrorKind::DuplicateKey ? 0 : -1;
+    }
+}
+
+qint32 InsertWithNextNumber(qint32 first, const std::function<QString(qint32)>& insertFor,
+                            const std::function<bool(const QString&)>& write) {
+    qint32 number = first < 1 ? 1 : first;
+    for (int tries = 0; tries < 100000; ++tries, ++number) {
+        const QString sql = insertFor(number);
+        const int result = TryInsert(sql);
+        if (result == 1) return number;
+        if (result == 0) continue; // taken meanwhile: the next number up
+        // Busy or another failure: the query runner retries and reports it.
+        return write(sql) ? number : 0;
+    }
+    return 0;
+}
+
+PlainOutcome TrapStepPlain(const std::function<void()>& step, const QString& phrase, const QString& object) {
+    for (;;) {
+        try {
+            step();
+            return PlainOutcome::Done;
+        } catch (const db::DbError& e) {
+            const int answer =
+                vb::MsgBox(phrase + vb::Str(e.Number()) + CRLF + object, vb::vbAbortRetryIgnore);
+            if (answer == vb::vbRetry) continue;
+            return answer == vb::vbIgnore ? PlainOutcome::Ignored : PlainOutcome::Aborted;
+        }
+    }
+}
+
+qint32 FirstFieldLong(RecordsetVar& rs) {
+    if (!rs)
+        throw db::DbError(db::errObjectClosed,
+                          QStringLiteral("Operation is not allowed when the object is closed."));
+    if (rs->RecordCount() == 0 || rs->Eof()) return 0;
+    const QVariant v = rs->Value(0);
+    if (v.isNull()) return 0;
+    bool overflow = false;
+    const qint32 result = vb::CLng(vb::Val(v.toString()), &overflow);
+    if (overflow) throw db::DbError(vb::errOverflow, vb::ErrorDescription(vb::errOverflow));
+    return result;
+}
+
+} // namespace mv::trn

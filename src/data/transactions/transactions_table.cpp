@@ -1,0 +1,381 @@
+#include "data/transactions/transactions_table.h"
+
+#include "data/core/field_readers.h"
+#include "data/core/sql_connection.h"
+#include "data/core/table_module.h"
+#include "data/transactions/distributions_table.h"
+#include "data/transactions/table_helpers.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_number.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/globals.h"
+
+namespace mv {
+
+using trn::CRLF;
+
+namespace {
+const QString kTable = QStringLiteral("Transactions");
+
+const char* const kColumns[] = {nullptr,      "Entity_No",    "Trans_No",   "Yr",         "Mth",
+                                "Journal_No", "Check_No",     "Pay_No",     "Trans_Date", "Status",
+                                "Amount",     "Amt_Currency", "Account_No", "Dis_No",     "InvMemo_No"};
+constexpr int kLastColumn = 14;
+
+TableModule& Module() {
+    static TableModule module(kTable, TRNFieldName);
+    return module;
+}
+
+QString ForTransaction(qint32 transNo) {
+    return QStringLiteral("for transaction:") + vb::Str(transNo);
+}
+
+QString EntityYearNumber(qint32 year, qint32 number) {
+    return kTable + vb::Str(static_cast<long long>(CurEntityNo)) + vb::Str(year) + vb::Str(number);
+}
+
+// The fields of the current row with the reading conversions.
+void ReadFields(RecordsetVar& rs, qint32& journalNo, qint16& transDate, qint32& checkNo, qint32& payNo,
+                qint16& mth, qint16& status, QString& statusLetter, qint32& disNo, qint32& accountNo,
+                double& amount, qint32& invMemoNo) {
+    journalNo = SQLGetLong(TRNFieldName(5), rs);
+    transDate = SQLGetPackedDate(TRNFieldName(8), rs);
+    checkNo = SQLGetLong(TRNFieldName(6), rs);
+    payNo = SQLGetLong(TRNFieldName(7), rs);
+    mth = trn::ToInt16(SQLGetLong(TRNFieldName(4), rs));
+    status = trn::ToInt16(SQLGetLong(TRNFieldName(9), rs));
+    if (status > 15 || status < 0) status = 2;
+    statusLetter = TrnStatusLetter(status);
+    disNo = SQLGetLong(TRNFieldName(13), rs);
+    if (disNo == -32767) disNo = 0;
+    accountNo = SQLGetLong(TRNFieldName(12), rs);
+    amount = CentsFromDollars(SQLGetDouble(TRNFieldName(10), rs));
+    invMemoNo = SQLGetLong(TRNFieldName(14), rs);
+}
+} // namespace
+
+QString TrnStatusLetter(qint16 status) {
+    if (status < 0 || status > 15) return QString();
+    return QString(QLatin1Char(kTrnStatusLetters[status]));
+}
+
+QString TRNFieldName(int index) {
+    if (index >= 1 && index <= kLastColumn) return QString::fromLatin1(kColumns[index]);
+    return InvalidFieldIndex(index, QStringLiteral(" for TRNFieldName$()"));
+}
+
+QString TRNKeyWhere(qint32 entityNo, qint32 year, qint32 transNo) {
+    return KeyWhere({{TRNFieldName(1), entityNo}, {TRNFieldName(3), year}, {TRNFieldName(2), transNo}});
+}
+
+void TRNOpenRead() {
+    Module().OpenRead();
+}
+void TRNCloseRead() {
+    Module().CloseRead();
+}
+void TRNOpenWrite() {
+    Module().OpenWrite();
+}
+void TRNCloseWrite() {
+    Module().CloseWrite();
+}
+
+void TRNSQLRead(qint32& transNo, qint32& journalNo, qint16& transDate, qint32& checkNo, qint32& payNo,
+                qint16& mth, qint16& status, QString& statusLetter, qint32& disNo, qint32& accountNo,
+                double& amount, qint32& invMemoNo, RecordsetVar* rs, qint16 useRow) {
+    TRNSQLReadwithYear(CurYear, transNo, journalNo, transDate, checkNo, payNo, mth, status, statusLetter,
+                       disNo, accountNo, amount, invMemoNo, rs, useRow);
+}
+
+void TRNSQLReadwithYear(qint32 year, qint32& transNo, qint32& journalNo, qint16& transDate, qint32& checkNo,
+                        qint32& payNo, qint16& mth, qint16& status, QString& statusLetter, qint32& disNo,
+                        qint32& accountNo, double& amount, qint32& invMemoNo, RecordsetVar* rs,
+                        qint16 useRow) {
+    if (useRow == -1 && rs && *rs) {
+        // The caller's current row, through a copy so its position is not moved.
+        RecordsetVar copy = std::make_unique<db::Recordset>((*rs)->Clone());
+        ReadFields(copy, journalNo, transDate, checkNo, payNo, mth, status, statusLetter, disNo, accountNo,
+                   amount, invMemoNo);
+        return;
+    }
+    TableModule& m = Module();
+    m.OpenRead();
+    struct Closer {
+        TableModule& m;
+        ~Closer() { m.CloseRead(); }
+    } closer{m};
+    m.Query(SelectText(QStringLiteral("*"), kTable, TRNKeyWhere(CurEntityNo, year, transNo)));
+    ReadFields(m.Rs(), journalNo, transDate, checkNo, payNo, mth, status, statusLetter, disNo, accountNo,
+               amount, invMemoNo);
+}
+
+bool TRNSQLExist(qint32 year, qint32 transNo) {
+    return Module().Exists(SelectText(TRNFieldName(2), kTable, TRNKeyWhere(CurEntityNo, year, transNo)),
+                           QStringLiteral("SQL Record Exist Error"), ForTransaction(transNo));
+}
+
+bool TRNSQLWrite(qint32 transNo, qint32 journalNo, qint16 transDate, qint32 checkNo, qint32 payNo, qint16 mth,
+                 qint16 status, const QString& statusLetter, qint32 disNo, qint32 accountNo, double amount,
+                 qint32 invMemoNo) {
+    return TRNSQLWritewithYear(CurYear, transNo, journalNo, transDate, checkNo, payNo, mth, status,
+                               statusLetter, disNo, accountNo, amount, invMemoNo);
+}
+
+bool TRNSQLWritewithYear(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDate, qint32 checkNo,
+                         qint32 payNo, qint16 mth, qint16 status, const QString&, qint32 disNo,
+                         qint32 accountNo, double amount, qint32 invMemoNo) {
+    // Number 0 is what a reservation gives when the user gave up: never store it.
+    if (transNo == 0) return false;
+    if (TRNSQLExist(year, transNo))
+        return TRNSQLUpdate(year, transNo, journalNo, transDate, checkNo, payNo, mth, status, disNo,
+                            accountNo, amount, invMemoNo);
+    return TRNSQLAdd(year, transNo, journalNo, transDate, checkNo, payNo, mth, status, disNo, accountNo,
+                     amount, invMemoNo);
+}
+
+bool TRNSQLAdd(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDate, qint32 checkNo, qint32 payNo,
+               qint16 mth, qint16 status, qint32 disNo, qint32 accountNo, double amount, qint32 invMemoNo) {
+    TableModule& m = Module();
+    bool ran = false;
+    m.OpenWrite();
+    const StepOutcome outcome = TrapStep(
+        [&] {
+            QStringList columns;
+            for (int i = 1; i <= kLastColumn; ++i)
+                columns << TRNFieldName(i);
+            const QStringList values{SQLQuoteInt(static_cast<qint16>(CurEntityNo)),
+                                     SQLQuoteLong(transNo),
+                                     SQLQuoteInt(static_cast<qint16>(year)),
+                                     SQLQuoteInt(mth),
+                                     SQLQuoteLong(journalNo),
+                                     SQLQuoteLong(checkNo),
+                                     SQLQuoteLong(payNo),
+                                     QLatin1Char('\'') + SQLPackedDateText(transDate) + QLatin1Char('\''),
+                                     SQLQuoteInt(status),
+                                     SQLQuoteDouble(DollarsFromCents(amount)),
+                                     SQLQuote(QStringLiteral("$")),
+                                     SQLQuoteLong(accountNo),
+                                     SQLQuoteLong(disNo),
+                                     SQLQuoteLong(invMemoNo)};
+            InsertStyle style;
+            style.blankBeforeColumns = false;
+            ran = m.Query(InsertText(kTable, columns, values, style));
+        },
+        QStringLiteral("SQL Add Error"), ForTransaction(transNo));
+    m.CloseWrite();
+    return ran && outcome == StepOutcome::Done;
+}
+
+bool TRNSQLUpdate(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDate, qint32 checkNo,
+                  qint32 payNo, qint16 mth, qint16 status, qint32 disNo, qint32 accountNo, double amount,
+                  qint32 invMemoNo) {
+    TableModule& m = Module();
+    bool ran = false;
+    m.OpenWrite();
+    const StepOutcome outcome = TrapStep(
+        [&] {
+            const QStringList items{SQLSetText(TRNFieldName(4), QString::number(mth)),
+                                    SQLSetText(TRNFieldName(5), QString::number(journalNo)),
+                                    SQLSetText(TRNFieldName(6), QString::number(checkNo)),
+                                    SQLSetText(TRNFieldName(7), QString::number(payNo)),
+                                    SQLSetText(TRNFieldName(8), SQLPackedDateText(transDate)),
+                                    SQLSetText(TRNFieldName(9), QString::number(status)),
+                                    SQLSetText(TRNFieldName(10), vb::NumberText(DollarsFromCents(amount))),
+                                    SQLSetText(TRNFieldName(11), QStringLiteral("$")),
+                                    SQLSetText(TRNFieldName(12), QString::number(accountNo)),
+                                    SQLSetText(TRNFieldName(13), QString::number(disNo)),
+                                    SQLSetText(TRNFieldName(14), QString::number(invMemoNo))};
+            ran = m.Query(UpdateText(kTable, items, TRNKeyWhere(CurEntityNo, year, transNo)));
+        },
+        QStringLiteral("SQL Update Error"), ForTransaction(transNo));
+    m.CloseWrite();
+    return ran && outcome == StepOutcome::Done;
+}
+
+qint32 MAXTRNNo() {
+    return Module().Aggregate(
+        QStringLiteral("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = ") +
+            QString::number(CurEntityNo) + QStringLiteral(" AND Yr = ") + QString::number(CurYear),
+        QStringLiteral("SQL MAXTRNNo Error"),
+        QStringLiteral("for TRN for Entity No:") + vb::Str(static_cast<long long>(CurEntityNo)) + CRLF +
+            QStringLiteral("for Year:") + vb::Str(CurYear));
+}
+
+void TRNSQLAddNew(qint32 year, qint32& transNo) {
+    TransactionFrame frame;
+    frame.table = kTable;
+    frame.traceTail = [&] { return EntityYearNumber(year, transNo); };
+    frame.giveUp = [&] { transNo = 0; };
+    frame.busyQuestion = [&](const db::DbError& e) {
+        return QStringLiteral("Database is currently busy. Trying to save new transaction. (") +
+               vb::Str(transNo) + QStringLiteral(")") + CRLF + QStringLiteral(" Error") +
+               vb::Str(e.Number()) + CRLF + e.Description() + CRLF + CRLF +
+               QStringLiteral("Retry saving transaction? ");
+    };
+    frame.errorText = [&](const db::DbError& e) {
+        return trn::ErrorHead(QStringLiteral("SQL Insert Error"), e) + CRLF + ForTransaction(transNo);
+    };
+    frame.steps = {
+        [&](db::Recordset&) { transNo = MAXTRNNo() + 1; },
+        [&](db::Recordset&) {
+            while (TRNSQLExist(year, transNo)) {
+                if (SQLLogOn()) SQLLog(0, QStringLiteral("Record Exist ") + EntityYearNumber(year, transNo));
+                ++transNo;
+            }
+        },
+        [&](db::Recordset& rs) {
+            if (SQLLogOn())
+                SQLLog(rs.GetLockType(), QStringLiteral(".AddNew ") + EntityYearNumber(year, transNo));
+            rs.AddNew();
+            rs.SetValue(TRNFieldName(1), static_cast<int>(CurEntityNo));
+            rs.SetValue(TRNFieldName(2), transNo);
+            rs.SetValue(TRNFieldName(3), year);
+        },
+        [&](db::Recordset& rs) {
+            if (SQLLogOn())
+                SQLLog(rs.GetLockType(), QStringLiteral(".Update ") + EntityYearNumber(year, transNo));
+            rs.Update();
+        },
+    };
+    // A reservation the user gave up (No, or Abort) stored nothing: it answers 0.
+    if (!RunTransactionFrame(frame)) transNo = 0;
+}
+
+qint32 GetNextTransNo() {
+    qint32 transNo = 0;
+    for (;;) {
+        try {
+            TRNSQLAddNew(CurYear, transNo);
+            return transNo;
+        } catch (const db::DbError& e) {
+            if (SQLLogOn())
+                SQLLog(0,
+                       QStringLiteral("Error: ") + vb::Str(e.Number()) + QLatin1Char(' ') + e.Description());
+            const int answer = vb::MsgBox(trn::ErrorHead(QStringLiteral("SQL Get Next Trans No Error"), e) +
+                                              CRLF + ForTransaction(transNo),
+                                          vb::vbAbortRetryIgnore);
+            if (answer == vb::vbRetry) continue;
+            // Whatever the reservation left was not stored: never hand it out.
+            return 0;
+        }
+    }
+}
+
+void TRNSQLMonthRangeOpen(qint16 firstMonth, qint16 lastMonth, qint32 journalNo, qint32 payNo,
+                          RecordsetVar& rs, bool& found) {
+    TRNSQLRangeQuery(firstMonth, lastMonth, CurYear, journalNo, payNo, 4, 2, rs, found);
+}
+
+void TRNSQLPayeeRangeOpen(qint32 journalNo, qint32 payNo, RecordsetVar& rs, bool& found) {
+    TRNSQLRangeQuery(0, 0, 0, journalNo, payNo, 4, 2, rs, found);
+}
+
+void TRNSQLRangeQuery(qint16 firstMonth, qint16 lastMonth, qint32 year, qint32 journalNo, qint32 payNo,
+                      int orderColumn1, int orderColumn2, RecordsetVar& rs, bool& found) {
+    OpenTableReadOnly(kTable, rs);
+    QString sql =
+        QStringLiteral("SELECT * FROM Transactions t WHERE t.Entity_No = ") + QString::number(CurEntityNo);
+    if (firstMonth > 0) sql += QStringLiteral(" AND t.Mth >= ") + QString::number(firstMonth);
+    if (lastMonth > 0) sql += QStringLiteral(" AND t.Mth <= ") + QString::number(lastMonth);
+    if (year > 0) sql += QStringLiteral(" AND t.Yr = ") + QString::number(year);
+    if (journalNo > 0) sql += QStringLiteral(" AND t.Journal_No = ") + QString::number(journalNo);
+    if (payNo > 0)
+        sql += QStringLiteral(" AND t.Pay_No = ") + QString::number(payNo);
+    else if (payNo < 0)
+        sql += QStringLiteral(" AND t.Pay_No < 0 ");
+    if (orderColumn1 > 0 || orderColumn2 > 0) {
+        sql += QStringLiteral(" ORDER BY ");
+        if (orderColumn1 > 0) sql += QStringLiteral("t.") + TRNFieldName(orderColumn1);
+        if (orderColumn2 > 0)
+            sql += (orderColumn1 > 0 ? QStringLiteral(", t.") : QStringLiteral("t.")) +
+                   TRNFieldName(orderColumn2);
+    }
+    long errorNumber = 0;
+    SQLQuery(sql, rs, errorNumber, false);
+    const StepOutcome outcome = TrapStep(
+        [&] {
+            if (!rs)
+                throw db::DbError(db::errObjectClosed,
+                                  QStringLiteral("Operation is not allowed when the object is closed."));
+            found = rs->RecordCount() > 0;
+        },
+        QStringLiteral("SQL Transaction Month Range Exist Error"),
+        QStringLiteral("for range:") + vb::Str(firstMonth) + QStringLiteral(" to ") + vb::Str(lastMonth));
+    if (outcome == StepOutcome::Ignored) found = true;
+}
+
+void TRNSQLRangeNext(RecordsetVar& rs, qint32& transNo, qint32& journalNo, qint16& transDate, qint32& checkNo,
+                     qint32& payNo, qint16& mth, qint16& status, QString& statusLetter, qint32& disNo,
+                     qint32& accountNo, double& amount, qint32& invMemoNo, bool& found) {
+    qint16 year = 0;
+    TRNSQLRangeRead(rs, year, transNo, journalNo, transDate, checkNo, payNo, mth, status, statusLetter, disNo,
+                    accountNo, amount, invMemoNo, found);
+}
+
+void TRNSQLRangeRead(RecordsetVar& rs, qint16& year, qint32& transNo, qint32& journalNo, qint16& transDate,
+                     qint32& checkNo, qint32& payNo, qint16& mth, qint16& status, QString& statusLetter,
+                     qint32& disNo, qint32& accountNo, double& amount, qint32& invMemoNo, bool& found) {
+    if (!rs || !rs->IsOpen() || rs->Eof()) {
+        found = false;
+        return;
+    }
+    found = true;
+    year = trn::ToInt16(SQLGetLong(TRNFieldName(3), rs));
+    transNo = SQLGetLong(TRNFieldName(2), rs);
+    ReadFields(rs, journalNo, transDate, checkNo, payNo, mth, status, statusLetter, disNo, accountNo, amount,
+               invMemoNo);
+    rs->MoveNext();
+}
+
+void TRNSQLRangeClose(RecordsetVar& rs) {
+    CloseTableRS(kTable, rs);
+}
+
+qint32 TRNSQLCountForAct(qint32 accountNo) {
+    TableModule& m = Module();
+    qint32 count = 0;
+    m.OpenRead();
+    m.Query(QStringLiteral("SELECT Trans_No FROM Transactions WHERE Entity_No = ") +
+            QString::number(CurEntityNo) + QStringLiteral(" AND (Account_No = ") +
+            QString::number(accountNo) + QStringLiteral(" OR Journal_No = ") + QString::number(accountNo) +
+            QStringLiteral(") AND Status > 0"));
+    const StepOutcome outcome = TrapStep(
+        [&] {
+            if (!m.Rs())
+                throw db::DbError(db::errObjectClosed,
+                                  QStringLiteral("Operation is not allowed when the object is closed."));
+            count = m.Rs()->RecordCount();
+        },
+        QStringLiteral("SQL TRN Count for Act Error"),
+        QStringLiteral("for TRN for Entity No:") + vb::Str(static_cast<long long>(CurEntityNo)) + CRLF +
+            QStringLiteral("for Account No:") + vb::Str(accountNo));
+    if (outcome != StepOutcome::Done) count = 0;
+    m.CloseRead();
+    return count;
+}
+
+void ACTUseCount(qint32 accountNo, qint32& count) {
+    count = TRNSQLCountForAct(accountNo);
+    if (count == 0) count = DISSQLCountForAct(accountNo);
+}
+
+bool TRNSQLReplacePayee(qint32 oldPayNo, qint32 newPayNo) {
+    TableModule& m = Module();
+    bool ran = false;
+    m.OpenWrite();
+    const StepOutcome outcome = TrapStep(
+        [&] {
+            ran = m.Query(QStringLiteral("UPDATE Transactions SET Pay_No = '") + QString::number(newPayNo) +
+                          QStringLiteral("' WHERE Entity_No = ") + QString::number(CurEntityNo) +
+                          QStringLiteral(" AND Pay_No = ") + QString::number(oldPayNo));
+        },
+        QStringLiteral("SQL TRN Replace Payee Error"),
+        QStringLiteral("for TRN for Entity No:") + vb::Str(static_cast<long long>(CurEntityNo)) + CRLF +
+            QStringLiteral("for Payee No:") + vb::Str(oldPayNo));
+    m.CloseWrite();
+    return ran && outcome == StepOutcome::Done;
+}
+
+} // namespace mv

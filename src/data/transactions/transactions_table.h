@@ -1,0 +1,71 @@
+#pragma once
+// The Transactions table: one suite transaction per row (entity, year, number), with its
+// month, journal, check number, payee, date, status, amount, account, first distribution line
+// and investment memo. Amounts cross this module in whole cents, dates as packed dates.
+#include "data/core/sql_exec.h"
+
+#include <QString>
+
+namespace mv {
+
+// "XVC*O*T*R*E*P*F*": the letter of status s is character s + 1.
+inline constexpr const char* kTrnStatusLetters = "XVC*O*T*R*E*P*F*";
+QString TrnStatusLetter(qint16 status);
+
+QString TRNFieldName(int index);
+QString TRNKeyWhere(qint32 entityNo, qint32 year, qint32 transNo);
+void TRNOpenRead();
+void TRNCloseRead();
+void TRNOpenWrite();
+void TRNCloseWrite();
+
+// Reads one row of CurYear by its key (or, with useRow -1 and a recordset, from a copy of
+// the caller's recordset at its current row). A missing row reads as zeros, letter "X".
+void TRNSQLRead(qint32& transNo, qint32& journalNo, qint16& transDate, qint32& checkNo, qint32& payNo,
+                qint16& mth, qint16& status, QString& statusLetter, qint32& disNo, qint32& accountNo,
+                double& amount, qint32& invMemoNo, RecordsetVar* rs = nullptr, qint16 useRow = 0);
+void TRNSQLReadwithYear(qint32 year, qint32& transNo, qint32& journalNo, qint16& transDate, qint32& checkNo,
+                        qint32& payNo, qint16& mth, qint16& status, QString& statusLetter, qint32& disNo,
+                        qint32& accountNo, double& amount, qint32& invMemoNo, RecordsetVar* rs = nullptr,
+                        qint16 useRow = 0);
+bool TRNSQLExist(qint32 year, qint32 transNo);
+
+// Writes one row (update when it exists, else insert). Transaction number 0 is never
+// written: it is what a failed reservation gives. True when the row was stored.
+bool TRNSQLWrite(qint32 transNo, qint32 journalNo, qint16 transDate, qint32 checkNo, qint32 payNo, qint16 mth,
+                 qint16 status, const QString& statusLetter, qint32 disNo, qint32 accountNo, double amount,
+                 qint32 invMemoNo);
+bool TRNSQLWritewithYear(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDate, qint32 checkNo,
+                         qint32 payNo, qint16 mth, qint16 status, const QString& statusLetter, qint32 disNo,
+                         qint32 accountNo, double amount, qint32 invMemoNo);
+bool TRNSQLAdd(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDate, qint32 checkNo, qint32 payNo,
+               qint16 mth, qint16 status, qint32 disNo, qint32 accountNo, double amount, qint32 invMemoNo);
+bool TRNSQLUpdate(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDate, qint32 checkNo,
+                  qint32 payNo, qint16 mth, qint16 status, qint32 disNo, qint32 accountNo, double amount,
+                  qint32 invMemoNo);
+
+qint32 MAXTRNNo();
+// Reserves the next number of the year by storing a row that holds only the key; 0 (and
+// nothing stored) when the user gives up.
+void TRNSQLAddNew(qint32 year, qint32& transNo);
+qint32 GetNextTransNo();
+
+// Scans on the caller's recordset.
+void TRNSQLMonthRangeOpen(qint16 firstMonth, qint16 lastMonth, qint32 journalNo, qint32 payNo,
+                          RecordsetVar& rs, bool& found);
+void TRNSQLPayeeRangeOpen(qint32 journalNo, qint32 payNo, RecordsetVar& rs, bool& found);
+void TRNSQLRangeQuery(qint16 firstMonth, qint16 lastMonth, qint32 year, qint32 journalNo, qint32 payNo,
+                      int orderColumn1, int orderColumn2, RecordsetVar& rs, bool& found);
+void TRNSQLRangeNext(RecordsetVar& rs, qint32& transNo, qint32& journalNo, qint16& transDate, qint32& checkNo,
+                     qint32& payNo, qint16& mth, qint16& status, QString& statusLetter, qint32& disNo,
+                     qint32& accountNo, double& amount, qint32& invMemoNo, bool& found);
+void TRNSQLRangeRead(RecordsetVar& rs, qint16& year, qint32& transNo, qint32& journalNo, qint16& transDate,
+                     qint32& checkNo, qint32& payNo, qint16& mth, qint16& status, QString& statusLetter,
+                     qint32& disNo, qint32& accountNo, double& amount, qint32& invMemoNo, bool& found);
+void TRNSQLRangeClose(RecordsetVar& rs);
+
+qint32 TRNSQLCountForAct(qint32 accountNo);
+void ACTUseCount(qint32 accountNo, qint32& count);
+bool TRNSQLReplacePayee(qint32 oldPayNo, qint32 newPayNo);
+
+} // namespace mv

@@ -1,0 +1,146 @@
+#include "data/accounts/account_index.h"
+#include "data/transactions/record_wrappers.h"
+#include "platform/msgbox/msgbox.h"
+#include "support/scripted.h"
+#include "trn_test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace mv;
+
+class RecordWrappers : public TrnDbTest {
+protected:
+    void SetUp() override {
+        TrnDbTest::SetUp();
+        CurAct = AccountRec();
+    }
+    // An account written through the wrappers with balances, budgets and a payment.
+    void Store(qint32 number, qint32 code) {
+        CurAct = AccountRec();
+        CurAct.Account_No = number;
+        CurAct.Account_Code = code;
+        CurAct.Account_Name = "Account " + QString::number(number);
+        CurAct.BalanceKind = 4;
+        for (int m = 0; m <= 12; ++m) {
+            CurAct.Balance[m] = 100 * (m + 1);
+            if (code >= 20000) CurAct.Budget[m] = m == 0 ? 0 : 10 * m;
+        }
+        if (code < 20000) CurAct.Budget[0] = 555; // tax basis
+        CurAct.Payment = 4200;
+        ASSERT_TRUE(ACTFileWrite());
+    }
+};
+
+TEST_P(RecordWrappers, KindFourKeepsThePaymentOfAnIncomeOrExpenseAccount) {
+    Store(57, 30100);
+    CurAct = AccountRec();
+    CurAct.Account_No = 57;
+    CurAct.BalanceKind = 4;
+    ACTFileRead();
+    EXPECT_EQ(CurAct.Account_Name.size(), 255);
+    EXPECT_EQ(CurAct.Account_Name.trimmed(), "Account 57");
+    EXPECT_EQ(CurAct.Payment, 4200);
+    EXPECT_EQ(CurAct.Budget[3], 30);
+    EXPECT_EQ(CurAct.Balance[12], 1300);
+    CurAct.Payment = 9900;
+    ASSERT_TRUE(ACTFileWrite());
+    CurAct.Payment = 0;
+    ACTFileRead();
+    EXPECT_EQ(CurAct.Payment, 9900);
+}
+
+TEST_P(RecordWrappers, KindsChooseWhatIsReadAndKindTwoOfAnAssetStoresThePayment) {
+    Store(12, 1000);
+    CurAct = AccountRec();
+    CurAct.Account_No = 12;
+    CurAct.BalanceKind = 1;
+    CurAct.Balance[5] = 7;
+    CurAct.Payment = 3;
+    ACTFileRead();
+    EXPECT_EQ(CurAct.Balance[5], 7); // account row only
+    EXPECT_EQ(CurAct.Payment, 3);
+    EXPECT_EQ(CurAct.Budget[0], 555);
+    CurAct.BalanceKind = 2;
+    ACTFileRead();
+    EXPECT_EQ(CurAct.Payment, 4200);
+    EXPECT_EQ(CurAct.Budget[0], 555); // the account amounts stay
+    CurAct.Payment = 100;
+    CurAct.Balance[1] = -1;
+    ASSERT_TRUE(ACTFileWrite()); // kind 5: the payment only
+    CurAct.BalanceKind = 4;
+    ACTFileRead();
+    EXPECT_EQ(CurAct.Payment, 100);
+    EXPECT_EQ(CurAct.Balance[1], 200);
+}
+
+TEST_P(RecordWrappers, ReadPeriodsReversesCreditClassSigns) {
+    Store(20, 20000);
+    ACTFileReadPeriods(20);
+    EXPECT_EQ(CurAct.Balance[0], -100);
+    EXPECT_EQ(CurAct.Balance[12], -1300);
+    EXPECT_EQ(CurAct.Budget[2], -20);
+    EXPECT_EQ(CurAct.Payment, -4200);
+    Store(10, 10000);
+    ACTFileReadPeriods(10);
+    EXPECT_EQ(CurAct.Balance[3], -400);
+    EXPECT_EQ(CurAct.Payment, -4200);
+    EXPECT_EQ(CurAct.Budget[0], -555);
+    Store(30, 30000);
+    ACTFileReadPeriods(30);
+    EXPECT_EQ(CurAct.Balance[3], 400);
+}
+
+TEST_P(RecordWrappers, TransactionWrappersForwardInTheCurrentYear) {
+    ASSERT_TRUE(TRNFileWrite(3, 7, 0, 0, -2, 5, 4, "O", 0, 40, 1234, 0));
+    qint32 number = 3, journal = 0, check = 0, pay = 0, dis = 0, account = 0, memo = 0;
+    qint16 date = 0, mth = 0, status = 0;
+    QString letter;
+    double amount = 0;
+    TRNFileRead(number, journal, date, check, pay, mth, status, letter, dis, account, amount, memo);
+    EXPECT_EQ(journal, 7);
+    EXPECT_EQ(pay, -2);
+    EXPECT_EQ(letter, "O");
+    EXPECT_EQ(amount, 1234);
+    EXPECT_FALSE(TRNFileWrite(0, 7, 0, 0, 0, 5, 4, "O", 0, 40, 1, 0));
+}
+
+TEST_P(RecordWrappers, AddNewWritesTheWholeRecordUnderTheNumberGiven) {
+    CurAct.Account_Name = "  New  ";
+    CurAct.Account_Code = 1000;
+    qint32 number = 8;
+    ASSERT_TRUE(ACTFileAddNew(number));
+    EXPECT_EQ(number, 8);
+    EXPECT_EQ(Value("SELECT Account_Name FROM Accounts WHERE Account_No = 8").toString(), "New");
+}
+
+TEST(RecordHelpers, StatusLettersPaddingSignsAndTheIndexWarning) {
+    struct Case {
+        const char* in;
+        int status;
+        const char* after;
+    } cases[] = {{"C", 2, "C"}, {"F", 14, "F"}, {"X", 0, "X"}, {"*", 3, "*"},
+                 {"c", 2, "C"}, {"Z", 2, "C"},  {"", 0, ""}};
+    for (const Case& c : cases) {
+        QString letter = c.in;
+        EXPECT_EQ(TrnStatusIndex(letter), c.status) << c.in;
+        EXPECT_EQ(letter, c.after) << c.in;
+    }
+    EXPECT_EQ(PadTransNo(123), "      123");
+    EXPECT_EQ(PadTransNo(123456789), "123456789");
+    EXPECT_EQ(ACTBalanceSign(9999), 1);
+    EXPECT_EQ(ACTBalanceSign(10000), -1);
+    EXPECT_EQ(ACTBalanceSign(29999), -1);
+    EXPECT_EQ(ACTBalanceSign(30000), 1);
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(vb::vbOK);
+    bool shown = false;
+    WarnActNotInIndex(12, shown);
+    WarnActNotInIndex(12, shown);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.LastBox().prompt, "Account ( 12) not in index.\r\n\r\nRun Rebuild Account Index.");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(ACTNameOf(0), " 0");
+    EXPECT_EQ(ACTNameOf(-3), "-3");
+}
+
+MARAVEL_DB_ENGINES(RecordWrappers);

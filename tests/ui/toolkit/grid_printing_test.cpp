@@ -1,0 +1,195 @@
+#include "ui/toolkit/flex_helpers.h"
+#include "ui/toolkit/grid_printing.h"
+#include "ui/toolkit/spread_helpers.h"
+
+#include "platform/desktop/chooser.h"
+#include "shell/alerts.h"
+#include "support/scripted.h"
+
+#include <QFile>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace mv;
+
+namespace {
+
+int PdfPages(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray pdf = f.readAll();
+    if (!pdf.startsWith("%PDF")) return 0;
+    int pages = 0;
+    for (qsizetype i = pdf.indexOf("/Type /Page"); i >= 0; i = pdf.indexOf("/Type /Page", i + 1))
+        if (pdf.mid(i + 11, 1) != "s") ++pages;
+    return pages;
+}
+
+// A review-like sheet: 120 data rows of 5 columns, row 3 and column 2 hidden.
+void FillSheet(vb::SpreadGrid& g) {
+    g.SetMaxRows(300);
+    g.SetMaxCols(8);
+    for (int c = 1; c <= 5; ++c)
+        g.SetText(c, 0, QString("Col%1").arg(c));
+    for (int r = 1; r <= 120; ++r)
+        for (int c = 1; c <= 5; ++c)
+            g.SetCellRaw(c, r, QString("r%1c%2").arg(r).arg(c));
+    g.SetRowHiddenAt(3, true);
+    g.SetColHiddenAt(2, true);
+}
+
+struct PdfPrinterFactory {
+    explicit PdfPrinterFactory(const QString& pdf) {
+        desk::SetPrinterFactory([pdf] {
+            auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            desk::SetPdfOutput(*p, pdf);
+            return p;
+        });
+    }
+    ~PdfPrinterFactory() { desk::SetPrinterFactory(nullptr); }
+};
+
+} // namespace
+
+TEST(GridPrinting, HeaderCodes) {
+    struct C {
+        const char* codes;
+        int page;
+        std::vector<PrintHeaderLine> lines;
+    } cases[] = {
+        {"", 1, {}},
+        {"Review/r03/05/2024 Page /p", 7, {{"Review", "", "03/05/2024 Page 7"}}},
+        {"/cMiddle/nSecond/rP/p", 2, {{"", "Middle", ""}, {"Second", "", "P2"}}},
+        {"a//b", 1, {{"a/b", "", ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codes);
+        EXPECT_EQ(SpreadHeaderLines(c.codes, c.page), c.lines);
+    }
+}
+
+TEST(GridPrinting, SheetPagesRepeatHeadersAndSkipHiddenCells) {
+    QTemporaryDir dir;
+    vb::SpreadGrid g;
+    FillSheet(g);
+    g.SetPrintHeader("Review/r03/05/2024 Page /p");
+    g.SetPrintOrientation(vb::PrintOrientationLandscape);
+    g.SetPrintJobName("Review");
+    QPrinter printer(QPrinter::HighResolution);
+    desk::SetPdfOutput(printer, dir.filePath("sheet.pdf"));
+    std::vector<GridPage> pages;
+    desk::PrintResult r = PrintSpreadOn(g, printer, &pages);
+    ASSERT_TRUE(r.ok) << r.errorText.toStdString();
+    ASSERT_GE(pages.size(), 2u);
+    EXPECT_EQ(PdfPages(dir.filePath("sheet.pdf")), int(pages.size()));
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(printer.docName(), "Review");
+    int printedRows = 0;
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.number);
+        ASSERT_EQ(p.header.size(), 1u);
+        EXPECT_EQ(p.header[0].left, "Review");
+        EXPECT_EQ(p.header[0].right, "03/05/2024 Page " + QString::number(p.number));
+        EXPECT_EQ(p.rows.front(), 0); // column headers on every page
+        EXPECT_EQ(p.cols, (std::vector<int>{0, 1, 3, 4, 5}));
+        EXPECT_EQ(std::count(p.rows.begin(), p.rows.end(), 3), 0);
+        printedRows += int(p.rows.size()) - 1;
+    }
+    EXPECT_EQ(printedRows, 119); // rows holding data, less the hidden one
+    EXPECT_EQ(pages.back().rows.back(), 120);
+
+    // Without headers, and a page range.
+    g.SetPrintColHeaders(false);
+    g.SetPrintRowHeaders(false);
+    g.SetPrintType(vb::PrintTypePageRange);
+    g.SetPrintPageStart(2);
+    g.SetPrintPageEnd(2);
+    QPrinter second(QPrinter::HighResolution);
+    desk::SetPdfOutput(second, dir.filePath("range.pdf"));
+    ASSERT_TRUE(PrintSpreadOn(g, second, &pages).ok);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].number, 2);
+    EXPECT_NE(pages[0].rows.front(), 0);
+    EXPECT_EQ(pages[0].cols.front(), 1);
+    EXPECT_EQ(PdfPages(dir.filePath("range.pdf")), 1);
+}
+
+TEST(GridPrinting, PrintSpreadGoesToTheDefaultPrinter) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("default.pdf");
+    PdfPrinterFactory factory(pdf);
+    vb::SpreadGrid g;
+    FillSheet(g);
+    g.SetPrintHeader("Account Properties/rPage /p");
+    PrintSpread(g, "Account Properties");
+    EXPECT_EQ(g.PrintAbortMsg(), "Account Properties");
+    EXPECT_GE(PdfPages(pdf), 2);
+}
+
+TEST(GridPrinting, SpreadPrinterFailureIsShown) {
+    testsupport::ScopedPrompter p;
+    PdfPrinterFactory factory("/nonexistent-folder/x.pdf");
+    vb::SpreadGrid g;
+    FillSheet(g);
+    p.Answer(vb::vbOK);
+    PrintSpread(g, "Printing");
+    ASSERT_EQ(p.Boxes().size(), 1u);
+    EXPECT_EQ(p.LastBox().prompt, ErrorNumberText(482));
+}
+
+TEST(GridPrinting, FlexGridPrintsThroughThePrintDialog) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("flex.pdf");
+    desk::ScriptedChooser chooser;
+    chooser.Install();
+    vb::FlexGrid g;
+    g.SetRows(200);
+    g.SetCols(4);
+    for (int r = 0; r < 200; ++r)
+        for (int c = 0; c < 4; ++c)
+            g.SetTextMatrix(r, c, QString("%1.%2").arg(r).arg(c));
+    g.SetRowHidden(5, true);
+    g.SetColHidden(2, true);
+    g.SetCellChecked(1, 1, vb::flexChecked);
+
+    // Cancelled dialog: nothing printed, no error.
+    chooser.Printer(false);
+    testsupport::ScopedPrompter p;
+    PrintFlexGrid(g, "Addresses");
+    EXPECT_TRUE(p.Boxes().empty());
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    chooser.PrinterToPdf(pdf);
+    PrintFlexGrid(g, "Addresses");
+    EXPECT_TRUE(p.Boxes().empty());
+    EXPECT_GE(PdfPages(pdf), 2);
+    ASSERT_EQ(chooser.Records().size(), 2u);
+    EXPECT_EQ(chooser.Records()[1].title, "Addresses");
+
+    QPrinter printer(QPrinter::HighResolution);
+    desk::SetPdfOutput(printer, dir.filePath("direct.pdf"));
+    std::vector<GridPage> pages;
+    ASSERT_TRUE(PrintFlexOn(g, printer, "Addresses", &pages).ok);
+    ASSERT_GE(pages.size(), 2u);
+    for (const auto& page : pages) {
+        ASSERT_EQ(page.header.size(), 1u);
+        EXPECT_EQ(page.header[0], (PrintHeaderLine{"Addresses", "", "Page " + QString::number(page.number)}));
+        EXPECT_EQ(page.rows.front(), 0);
+        EXPECT_EQ(page.cols, (std::vector<int>{0, 1, 3}));
+        EXPECT_EQ(std::count(page.rows.begin(), page.rows.end(), 5), 0);
+    }
+    EXPECT_EQ(printer.docName(), "Addresses");
+}
+
+TEST(GridPrinting, FlexPrinterFailureShowsTheErrorText) {
+    desk::ScriptedChooser chooser;
+    chooser.Install();
+    chooser.PrinterToPdf("/nonexistent-folder/x.pdf");
+    testsupport::ScopedPrompter p;
+    vb::FlexGrid g;
+    p.Answer(vb::vbOK);
+    PrintFlexGrid(g, "Addresses");
+    ASSERT_EQ(p.Boxes().size(), 1u);
+    EXPECT_EQ(p.LastBox().prompt, ErrorNumberText(482));
+}
