@@ -93,6 +93,7 @@ void SplitMemo(const QString& text, QStringList& parts, int& count) {
     long n = 0;
     QStringList split;
     ParseDelim(t, n, split, QStringLiteral("  "));
+    split = split.mid(1, int(n)); // the parser's words stand at 1 to n
     Q_UNUSED(expected);
     // A part longer than a memo line is never written: the text is cut again at blanks.
     for (const QString& p : split) {
