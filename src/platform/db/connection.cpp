@@ -167,6 +167,8 @@ void Connection::Close() {
         QSqlDatabase::removeDatabase(name_);
     }
     inTransaction_ = false;
+    enclosing_ = false;
+    savepoints_ = 0;
 }
 
 qint64 Connection::Execute(const QString& sql) {
@@ -180,6 +182,11 @@ qint64 Connection::Execute(const QString& sql) {
 int Connection::BeginTrans() {
     if (!IsOpen())
         throw LayerError(errObjectClosed, ErrorKind::Closed, QStringLiteral("The connection is not open."));
+    if (enclosing_) {
+        Execute(QStringLiteral("SAVEPOINT mv_sp%1").arg(savepoints_ + 1));
+        ++savepoints_;
+        return 1;
+    }
     if (inTransaction_)
         throw LayerError(errObjectOpen, ErrorKind::State, QStringLiteral("A transaction is already open."));
     // SQLite takes the write lock now, so a competing writer is seen here and not at commit.
@@ -190,6 +197,11 @@ int Connection::BeginTrans() {
 }
 
 void Connection::CommitTrans() {
+    if (enclosing_ && savepoints_ > 0) {
+        Execute(QStringLiteral("RELEASE SAVEPOINT mv_sp%1").arg(savepoints_));
+        --savepoints_;
+        return;
+    }
     if (!inTransaction_)
         throw LayerError(errNoTransaction, ErrorKind::State, QStringLiteral("No transaction is active."));
     Execute(QStringLiteral("COMMIT")); // a failed commit leaves the transaction open for a rollback
@@ -197,6 +209,12 @@ void Connection::CommitTrans() {
 }
 
 void Connection::RollbackTrans() {
+    if (enclosing_ && savepoints_ > 0) {
+        const int n = savepoints_--;
+        Execute(QStringLiteral("ROLLBACK TO SAVEPOINT mv_sp%1").arg(n));
+        Execute(QStringLiteral("RELEASE SAVEPOINT mv_sp%1").arg(n));
+        return;
+    }
     if (!inTransaction_)
         throw LayerError(errNoTransaction, ErrorKind::State, QStringLiteral("No transaction is active."));
     inTransaction_ = false;
@@ -207,6 +225,35 @@ void Connection::RollbackTrans() {
             return;
         throw MapError(q.lastError(), ErrorStage::Statement);
     }
+}
+
+void Connection::BeginEnclosingTrans() {
+    if (enclosing_)
+        throw LayerError(errObjectOpen, ErrorKind::State, QStringLiteral("A transaction is already open."));
+    BeginTrans();
+    enclosing_ = true;
+    savepoints_ = 0;
+}
+
+void Connection::CommitEnclosingTrans() {
+    if (!enclosing_)
+        throw LayerError(errNoTransaction, ErrorKind::State, QStringLiteral("No transaction is active."));
+    if (savepoints_ > 0)
+        throw LayerError(errObjectOpen, ErrorKind::State,
+                         QStringLiteral("A nested transaction is still open."));
+    enclosing_ = false;
+    try {
+        CommitTrans();
+    } catch (...) {
+        enclosing_ = true; // still open: the caller rolls it back
+        throw;
+    }
+}
+
+void Connection::RollbackEnclosingTrans() {
+    enclosing_ = false;
+    savepoints_ = 0;
+    if (inTransaction_) RollbackTrans();
 }
 
 void Connection::SetLockWaitTimeout(int seconds) {

@@ -47,6 +47,13 @@ public:
     void CommitTrans();
     void RollbackTrans();
     bool InTransaction() const { return inTransaction_; }
+    // An enclosing transaction for a unit of work made of several modules' steps: while it is
+    // open, BeginTrans, CommitTrans and RollbackTrans work on savepoints inside it, so the
+    // steps' own transactions commit or roll back with the whole unit.
+    void BeginEnclosingTrans();
+    void CommitEnclosingTrans();
+    void RollbackEnclosingTrans();
+    bool InEnclosingTrans() const { return enclosing_; }
 
     // MariaDB: seconds a statement waits for a row lock before failing as Busy (1 to
     // 1073741824). SQLite: the busy timeout in milliseconds is always 0; ignored.
@@ -69,6 +76,8 @@ private:
     QString database_;
     Engine engine_ = Engine::Auto;
     bool inTransaction_ = false;
+    bool enclosing_ = false;
+    int savepoints_ = 0;
 };
 
 // The process's own connection (the one the program's data layer works on). Tests and code

@@ -1,0 +1,197 @@
+#include "engine/post_checks.h"
+
+#include "engine/cap_gain.h"
+#include "engine/posting_hooks.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_number.h"
+#include "shell/globals.h"
+#include "shell/numbers.h"
+#include "ui/toolkit/date_texts.h"
+
+#include <QDate>
+#include <QStringList>
+
+#include <cmath>
+
+namespace mv {
+namespace {
+
+bool HookFlag(const std::function<bool(const QString&)>& f, const char* name) {
+    return f ? f(QString::fromLatin1(name)) : false;
+}
+
+bool IsNumberText(const QString& text) {
+    bool ok = false;
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    if (t.isEmpty()) return false;
+    t.toDouble(&ok);
+    return ok;
+}
+
+QString gLastSymbol;
+QString gLastSecName;
+
+} // namespace
+
+double TrnCellNumber(int col, int row) {
+    QString t = GetTrnCell(col, row).trimmed();
+    t.remove(QLatin1Char(','));
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok ? v : CellLeadingNumber(t);
+}
+
+QDate TrnCellDate(int col, int row) {
+    const QString raw = ReviewGrid().CellRaw(col, row);
+    QDate d = QDate::fromString(raw, QStringLiteral("yyyyMMdd"));
+    if (d.isValid()) return d;
+    if (auto parsed = SystemParseDate(GetTrnCell(col, row).trimmed())) return *parsed;
+    return {};
+}
+
+bool IsRowMatchedForPost(int row) {
+    auto& h = PostingHooks();
+    return h.isRowMatched ? h.isRowMatched(row) : false;
+}
+
+void MarkRowPosted(int row) {
+    auto& g = ReviewGrid();
+    g.SetBlockMode(false);
+    g.SetCol(ColPost);
+    g.SetRow(row);
+    g.SetCellType(vb::CellTypeStaticText);
+    g.SetText(QStringLiteral("Posted"));
+    g.SetLock(true);
+}
+
+bool IsValidTrn(int row, bool accountRequired) {
+    bool valid = true;
+    const QString id = GetTrnCell(ColID, row).trimmed();
+    if (id == QLatin1String("Dep")) {
+        if (!IsNumberText(GetTrnCell(ColDeposit, row))) valid = false;
+    } else if (id == QLatin1String("Chg")) {
+        if (!IsNumberText(GetTrnCell(ColCharge, row))) valid = false;
+    } else if (id.isEmpty()) {
+        valid = false;
+    }
+    if (!TrnCellDate(ColDate, row).isValid()) valid = false;
+    if (GetTrnCell(ColPayee, row).trimmed().isEmpty() || GetTrnCell(ColStatus, row).trimmed().isEmpty() ||
+        GetTrnCell(ColAccount, row).trimmed().isEmpty())
+        valid = false;
+    const double actNo = TrnCellNumber(ColActNo, row);
+    if (accountRequired && actNo <= 0) valid = false;
+    if (actNo > 0 && static_cast<long>(vb::RoundHalfEven(actNo)) == GetJournalNo()) {
+        valid = false;
+        if (!IsRowMatchedForPost(row) && IsRowToPost(row))
+            vb::MsgBox(QStringLiteral("Account cannot be journal"));
+    }
+    double amount = TrnCellNumber(ColCharge, row);
+    if (std::abs(amount) < 0.5) amount = -TrnCellNumber(ColDeposit, row);
+    if (!(GetTrnAmtMax() > std::abs(amount * 100))) {
+        vb::MsgBox(QStringLiteral("The change in account balance will exceed transaction limits of ") +
+                   FormatCents(GetTrnAmtMax()));
+        valid = false;
+    }
+    if (GetTrnCell(ColRawCode, row) == QLatin1String("sl") && TrnCellNumber(ColCapGainActNo, row) <= 0)
+        valid = false;
+    return valid;
+}
+
+bool IsRowToPost(int row) {
+    auto& g = ReviewGrid();
+    if (g.CellTypeAt(ColPost, row) == vb::CellTypeCheckBox)
+        return g.CellValue(ColPost, row) == QLatin1String("1");
+    const QString t = g.CellText(ColPost, row);
+    return t == QLatin1String("Clr") || t == QLatin1String("Out");
+}
+
+bool IsPostChecked(int row) {
+    auto& g = ReviewGrid();
+    return g.CellTypeAt(ColPost, row) == vb::CellTypeCheckBox &&
+           g.CellValue(ColPost, row) == QLatin1String("1");
+}
+
+void SetPostCheck(int row) {
+    if (row <= 0 || row > ReviewGrid().DataRowCnt()) return;
+    auto& h = PostingHooks();
+    const bool autoFill = h.autoFillSecName ? h.autoFillSecName() : false;
+    const bool valid = IsValidTrn(row, !autoFill);
+    if (valid && !IsRowMatchedForPost(row))
+        CheckPostRow(row);
+    else if (!valid)
+        UncheckPostRow(row);
+}
+
+void CheckPostRow(int row) {
+    SetTrnCell(ColPost, row, QStringLiteral("1"));
+}
+
+void UncheckPostRow(int row) {
+    const QString t = ReviewGrid().CellText(ColPost, row);
+    if (ReviewGrid().CellTypeAt(ColPost, row) != vb::CellTypeCheckBox &&
+        (t == QLatin1String("Posted") || t == QLatin1String(" ") || t == QLatin1String("Clr") ||
+         t == QLatin1String("Out")))
+        return;
+    SetTrnCell(ColPost, row, QStringLiteral("0"));
+}
+
+void ResetPostCell(int row) {
+    auto& g = ReviewGrid();
+    if (g.CellTypeAt(ColPost, row) != vb::CellTypeCheckBox &&
+        g.CellText(ColPost, row) == QLatin1String("Posted"))
+        return;
+    g.SetBlockMode(false);
+    g.SetCol(ColPost);
+    g.SetRow(row);
+    if (g.CellType() != vb::CellTypeCheckBox) {
+        g.SetCellType(vb::CellTypeCheckBox);
+        g.SetLock(false);
+    }
+    g.SetValue(QStringLiteral("0"));
+}
+
+bool IsSecurityTrnRow(int row) {
+    static const QStringList codes = {"by", "ss", "li", "sl", "cs", "rc", "lo"};
+    return codes.contains(GetTrnCell(ColRawCode, row));
+}
+
+bool IsOpeningTrnRow(int row) {
+    static const QStringList codes = {"by", "ss", "li"};
+    return codes.contains(GetTrnCell(ColRawCode, row));
+}
+
+QString MakeSecActName(int row) {
+    auto& h = PostingHooks();
+    QString name;
+    if (HookFlag(h.createSecNameFlag, "CreateSecNameOnly") && h.secDBAvailable && h.secDBAvailable()) {
+        const QString s = GetTrnCell(ColSymbol, row).trimmed();
+        if (s != gLastSymbol) {
+            gLastSecName = h.secReadTextField ? h.secReadTextField(s, QStringLiteral("Name")) : QString();
+            gLastSymbol = s;
+        }
+        if (!gLastSecName.isEmpty()) name += gLastSecName + QLatin1Char(' ');
+    }
+    if (HookFlag(h.createSecNameFlag, "CreateSecNameSymbol"))
+        name += GetTrnCell(ColSymbol, row).trimmed() + QLatin1Char(' ');
+    if (HookFlag(h.createSecNameFlag, "CreateSecNameDate")) {
+        const QDate d = TrnCellDate(ColBuySoldDate, row);
+        name += (d.isValid() ? d.toString(QStringLiteral("MM-dd-yyyy")) : GetTrnCell(ColBuySoldDate, row)) +
+                QLatin1Char(' ');
+    }
+    if (HookFlag(h.createSecNameFlag, "CreateSecNameQty"))
+        name += GetTrnCell(ColQty, row).trimmed() + QLatin1Char(' ');
+    name = name.trimmed();
+    const QString q = h.secNameQual ? h.secNameQual() : QString();
+    if (HookFlag(h.createSecNameFlag, "CreateSecNameQual") && !q.isEmpty()) {
+        const QString sep = q.startsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
+        const int room = std::max<int>(0, 255 - int(q.size()) - int(sep.size()));
+        name = name.left(room).trimmed() + sep + q;
+        name = name.left(255);
+    }
+    return name;
+}
+
+} // namespace mv

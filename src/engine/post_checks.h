@@ -1,0 +1,28 @@
+#pragma once
+// Whether a review row may be posted, and how its Post? cell behaves: a check box (ticked =
+// to post) or a centred text ("Posted", or on a matched row "Clr", "Out" or " ").
+#include <QDate>
+#include <QString>
+
+namespace mv {
+
+bool IsValidTrn(int row, bool accountRequired);
+bool IsRowToPost(int row);
+bool IsPostChecked(int row);
+void SetPostCheck(int row);
+void CheckPostRow(int row);
+void UncheckPostRow(int row);
+void ResetPostCell(int row);
+bool IsSecurityTrnRow(int row);
+bool IsOpeningTrnRow(int row);
+QString MakeSecActName(int row);
+
+// Posting support shared with the driver.
+bool IsRowMatchedForPost(int row); // the matching's answer (false when not set)
+void MarkRowPosted(int row);       // Post? becomes the locked text "Posted"
+// The numeric value of a review cell's text (0 when it is no number).
+double TrnCellNumber(int col, int row);
+// The date of a review date cell (null when it holds none).
+QDate TrnCellDate(int col, int row);
+
+} // namespace mv

@@ -1,0 +1,343 @@
+#include "engine/post_one.h"
+
+#include "accounts/chart/format_classes.h"
+#include "data/accounts/account_classes.h"
+#include "data/accounts/account_index.h"
+#include "data/accounts/balances_table.h"
+#include "data/accounts/coa_index.h"
+#include "data/transactions/distributions_table.h"
+#include "data/transactions/memo_payees_table.h"
+#include "data/transactions/record_wrappers.h"
+#include "data/transactions/transactions_table.h"
+#include "engine/cap_gain.h"
+#include "engine/post_checks.h"
+#include "engine/posting_hooks.h"
+#include "engine/security_positions.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_number.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/alerts.h"
+#include "shell/globals.h"
+#include "shell/numbers.h"
+#include "shell/strings.h"
+#include "shell/words.h"
+
+#include <QDate>
+
+#include <cmath>
+
+namespace mv {
+namespace {
+
+qint32 gLastTransNo = 0;
+
+void Check(bool ok, const QString& what) {
+    if (!ok) throw PostingFailure(what);
+}
+
+void Fault(const char* point) {
+    if (PostingHooks().faultPoint) PostingHooks().faultPoint(point);
+}
+
+qint16 CellPacked(int col, int row) {
+    const QDate d = TrnCellDate(col, row);
+    return d.isValid() ? DateToPacked(d) : 0;
+}
+
+void PutMemo(TrnLineSet& lines, const QString& text) {
+    lines.memo.replace(255, 255, text.left(255).leftJustified(255, QLatin1Char(' ')));
+}
+
+QString NumberText(double v) {
+    return vb::Str(v);
+}
+
+} // namespace
+
+qint32 LastPostedTransNo() {
+    return gLastTransNo;
+}
+
+void WriteMemoLine(qint32 transNo, const QString& text, bool continued, qint16 lineNo) {
+    Check(DISWriteMemo(0, text.left(255), continued ? -1 : 0, transNo, lineNo), QStringLiteral("memo line"));
+    Fault("memo");
+}
+
+void SplitMemoFixed(const QString& text, QStringList& parts, int& count) {
+    parts.clear();
+    count = 0;
+    QString t = text.trimmed();
+    while (t.size() > 255) {
+        ++count;
+        QString part = t.left(255).trimmed();
+        int next = 255;
+        if (t.at(255) != QLatin1Char(' ') && part.size() == 255) {
+            const QString before = TextBeforeLastBlank(part);
+            if (!before.isEmpty()) {
+                part = before.trimmed();
+                next = int(before.size());
+            }
+        }
+        parts << part;
+        t = t.mid(next).trimmed();
+    }
+    parts << t;
+    ++count;
+}
+
+void SplitMemo(const QString& text, QStringList& parts, int& count) {
+    const QString t = text.trimmed();
+    const int expected = int(t.size() / 255) + 1;
+    long n = 0;
+    QStringList split;
+    ParseDelim(t, n, split, QStringLiteral("  "));
+    split = split.mid(1, int(n)); // the parser's words stand at 1 to n
+    Q_UNUSED(expected);
+    // A part longer than a memo line is never written: the text is cut again at blanks.
+    for (const QString& p : split) {
+        if (p.size() > 255) {
+            SplitMemoFixed(t, parts, count);
+            return;
+        }
+    }
+    parts = split;
+    count = int(split.size());
+}
+
+void WriteMemoLines(qint32 transNo, const QString& memo, qint16 firstLine) {
+    if (memo.size() <= 255) {
+        WriteMemoLine(transNo, memo, false, firstLine);
+        return;
+    }
+    QStringList parts;
+    int count = 0;
+    SplitMemo(memo, parts, count);
+    const int limit = PostingHooks().numberofMemos ? PostingHooks().numberofMemos() : 0;
+    if (limit > 0 && limit < count) count = limit;
+    qint16 line = firstLine;
+    for (int i = 0; i < count - 1; ++i)
+        WriteMemoLine(transNo, parts[i], true, line++);
+    WriteMemoLine(transNo, parts[count - 1], false, line);
+}
+
+void PostAccountAmount(double cents, qint32 account, int month) {
+    if (std::abs(cents) < 0.5) return;
+    CurAct.Account_No = account;
+    CurAct.BalanceKind = 4;
+    CurAct.MonthFrom = 0;
+    CurAct.MonthTo = 12;
+    ACTFileRead();
+    for (int m = month; m <= 12; ++m)
+        CurAct.Balance[m] += cents;
+    Check(BALSQLAddToMonth(account, CurYear, month, cents), QStringLiteral("account balances"));
+    Fault("balances");
+    if (PostingHooks().postTotalsRow) PostingHooks().postTotalsRow(cents, CurAct.Account_Code, month);
+}
+
+void CopyRowToExisting(int row) {
+    auto& e = ExistingGrid();
+    const int last = e.MaxRows();
+    QColor fore, back;
+    bool bold = false;
+    if (last > 0) {
+        const auto info = e.Info(17, last);
+        fore = info.foreColor;
+        back = info.backColor;
+        bold = info.fontBold;
+    }
+    const int newRow = last + 1;
+    e.SetMaxRows(newRow);
+    e.SetBlockMode(false);
+    for (int col = 17; col <= ReviewColCount; ++col) {
+        e.SetCol(col);
+        e.SetRow(newRow);
+        if (fore.isValid()) e.SetForeColor(fore);
+        if (back.isValid()) e.SetBackColor(back);
+        e.SetFontBold(bold);
+        if (col == ColPost) continue;
+        e.SetText(GetTrnCell(col, row));
+    }
+    auto& h = PostingHooks();
+    if (h.markPairMatched) {
+        h.markPairMatched(row, newRow);
+    } else {
+        auto& g = ReviewGrid();
+        g.SetBlockMode(false);
+        g.SetCol(ColPost);
+        g.SetRow(row);
+        if (GetTrnCell(ColPost, row) != QLatin1String("Posted")) {
+            g.SetCellType(vb::CellTypeStaticText);
+            g.SetText(QStringLiteral(" "));
+        }
+        e.SetRowHiddenAt(newRow, true);
+    }
+}
+
+void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, int& monthCount,
+                        double& monthAmount, const QString& code, int mode, bool& posted, double& amount) {
+    posted = false;
+    // Amounts first: a refused row reserves no number.
+    double a = TrnCellNumber(ColCharge, row);
+    if (std::abs(a * 100) < 0.5) a = -TrnCellNumber(ColDeposit, row);
+    const double c = vb::RoundHalfEven(a * 100);
+    qint32 k = 0;
+    if (c < 0) {
+        k = -2;
+    } else {
+        const double id = TrnCellNumber(ColID, row);
+        if (id >= 1) k = static_cast<qint32>(std::fmod(std::floor(id), 1000000000.0));
+    }
+    if (!(GetTrnAmtMax() > std::abs(c))) {
+        BeepTwice();
+        AlertExclaim(QStringLiteral("The change in account balance will exceed transaction limits!\r\n") +
+                     FormatCents(GetTrnAmtMax()));
+        return;
+    }
+    const qint32 n = GetNextTransNo();
+    if (n <= 0) throw PostingFailure(QStringLiteral("No transaction number was reserved."));
+    gLastTransNo = n;
+    Fault("number");
+    const qint16 trnDate = CellPacked(ColDate, row);
+    qint32 p = payeeNo;
+    if (p <= 0) {
+        const qint32 m = MemoPayeeSQLAddNew(GetTrnCell(ColPayee, row).trimmed(), CurYear);
+        Check(m > 0, QStringLiteral("memo payee"));
+        p = -m;
+        Fault("payee");
+    }
+    QString statusLetter = GetTrnCell(ColStatus, row).trimmed();
+    const qint16 status = TrnStatusIndex(statusLetter);
+
+    ACTFileReadPeriods(accountNo);
+    if (CurAct.Format_Type == 23 && CurAct.Balance[std::clamp(CurMonthNo, 0, 12)] == 0)
+        CurAct.Format_Type = 24;
+    const qint16 accountFt = CurAct.Format_Type;
+    qint32 transAccount = accountNo, disNo = 0, invMemoNo = 0;
+
+    if ((IsHoldingFt(accountFt) || CurAct.Account_Code == 2701) && mode != 0) {
+        const qint32 journal = static_cast<qint32>(GetJournalNo());
+        transAccount = journal;
+        const qint16 buySold = CellPacked(ColBuySoldDate, row);
+        double q = TrnCellNumber(ColQty, row);
+        QString symbol = GetTrnCell(ColSymbol, row).trimmed();
+        if (symbol.isEmpty()) symbol = QStringLiteral(",");
+        qint16 f = accountFt > 1 ? accountFt : 11;
+        QString flag = QStringLiteral(" ");
+        double ratio = 1;
+        TrnLineSet lines;
+        int last = 4;
+        const double tAmt = std::abs(c); // the transaction amount
+        double pValue = 0, bValue = tAmt;
+        qint16 dateA = buySold, dateB = 0;
+        lines.account[1] = journal;
+        lines.amount[1] = c;
+        lines.flag[1] = k;
+        lines.flag[2] = -1;
+        lines.date[2] = buySold;
+        lines.flag[3] = -1;
+        lines.amount[3] = 256;
+        lines.account[4] = accountNo;
+        lines.flag[4] = k;
+        const bool closing =
+            code == QLatin1String("sl") || code == QLatin1String("cs") || code == QLatin1String("lo");
+        if (mode == 1 && !closing && code != QLatin1String("rc")) {
+            lines.amount[2] = -q;
+            PutMemo(lines, symbol);
+            lines.amount[4] = c;
+        } else if (code == QLatin1String("rc")) {
+            lines.amount[2] = 0;
+            PutMemo(lines, QStringLiteral("Tax Basis ") + FormatCents(tAmt));
+            lines.amount[4] = c;
+            dateA = CurAct.Dates[2];
+            dateB = buySold;
+            pValue = tAmt;
+        } else {
+            last = 6;
+            // The account as it stands, with its period amounts.
+            ACTFileReadPeriods(accountNo);
+            f = SoldFormatType(f);
+            const double owned = std::abs(CurAct.Budget[3]);
+            const double sold = q;
+            if (IsZeroAmount(sold - owned)) {
+                ratio = 1;
+            } else if (sold < owned) {
+                if (owned != 0) {
+                    ratio = std::abs(sold / owned);
+                    flag = QStringLiteral("1");
+                    f = accountFt > 1 ? accountFt : 11;
+                }
+            } else {
+                vb::MsgBox(QStringLiteral("More sold than owned.\r\nSold: ") + NumberText(sold) +
+                           QStringLiteral("\r\nOwned: ") + NumberText(owned) +
+                           QStringLiteral("\r\nAssume complete sale with new quantity sold."));
+                ratio = 1;
+            }
+            const double period = CurAct.Balance[std::clamp(CurMonthNo, 0, 12)];
+            const double sign = IsLiabEquityCode(CurAct.Account_Code) ? -1 : 1;
+            double s, u;
+            if (code == QLatin1String("cs")) {
+                s = -RoundToWhole(ratio * period) * sign;
+                pValue = -RoundToWhole(ratio * CurAct.Budget[0]) * sign;
+                bValue = tAmt;
+                u = s - pValue;
+            } else {
+                s = RoundToWhole(ratio * period) * sign;
+                bValue = RoundToWhole(ratio * CurAct.Budget[0]) * sign;
+                pValue = tAmt;
+                u = s - bValue;
+            }
+            dateA = CurAct.Dates[2];
+            dateB = buySold;
+            lines.amount[2] = -q;
+            PutMemo(lines, QStringLiteral("Tax Basis ") + FormatCents(bValue));
+            lines.amount[4] = s;
+            const short term = CapGainTermOf(dateA, dateB, GRPIDXSQLReadTaxCode(accountNo));
+            qint32 gainAct = static_cast<qint32>(TrnCellNumber(ColCapGainActNo, row));
+            if (gainAct <= 0) {
+                gainAct = term == TermShort ? SysSettings[63] : term == TermLong ? SysSettings[64] : 0;
+                if (gainAct == 0 && !IsZeroAmount(pValue - bValue))
+                    vb::MsgBox(
+                        QStringLiteral("Capital Gain Account not set.\r\nPlease review Transaction posted."));
+            }
+            lines.flag[5] = -2;
+            lines.account[5] = gainAct;
+            lines.amount[5] = pValue - bValue;
+            lines.flag[6] = 0;
+            lines.account[6] = static_cast<qint32>(TrnCellNumber(ColUnrealActNo, row));
+            lines.amount[6] = u;
+            q = sold;
+        }
+        CurMonthNo = month;
+        const qint32 idxCount = ActIdxList.empty() ? 0 : ActIdxList[0];
+        qint32 link = 0;
+        WriteSecurityLines(1, last, link, lines, n, invMemoNo);
+        disNo = link;
+        Fault("lines");
+        PostPositionChange(mode, accountNo, dateA, dateB, q, pValue, symbol, f, bValue, k, flag, ratio, lines,
+                           1, idxCount);
+        Fault("position");
+    } else {
+        const QString memo = GetTrnCell(ColMemo, row).trimmed();
+        if (!memo.isEmpty()) {
+            disNo = -1;
+            WriteMemoLines(n, memo, 1);
+        }
+        PostAccountAmount(c, accountNo, month);
+    }
+    // The journal's side, in the same unit of work as the rest of the row.
+    Check(BALSQLAddToMonth(static_cast<qint32>(GetJournalNo()), CurYear, month, -c),
+          QStringLiteral("journal balances"));
+    Fault("journal");
+    Check(TRNFileWrite(n, static_cast<qint32>(GetJournalNo()), trnDate, k, p, static_cast<qint16>(month),
+                       status, statusLetter, disNo, transAccount, std::abs(c), invMemoNo),
+          QStringLiteral("transaction"));
+    Fault("transaction");
+    monthAmount += c;
+    ++monthCount;
+    posted = true;
+    amount = a;
+}
+
+} // namespace mv

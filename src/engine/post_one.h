@@ -1,0 +1,26 @@
+#pragma once
+// Posting one review row into the suite's books: the transaction in the journal, and a cash
+// posting (memo lines, the account's balances) or a split posting (distribution lines, the
+// investment memo, capital-gain and unrealized-gain lines, the security account's position).
+#include <QString>
+#include <QStringList>
+
+namespace mv {
+
+// Posts the row into the month of CurYear. On success posted is true, monthCount is one
+// higher, monthAmount C higher (cents: charges positive) and amount is the row's amount A.
+// A refused row (amount limit) comes back with posted false and nothing written. A failure
+// throws (PostingFailure or db::DbError); the caller rolls the row's writes back.
+void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, int& monthCount,
+                        double& monthAmount, const QString& code, int mode, bool& posted, double& amount);
+void CopyRowToExisting(int row);
+void WriteMemoLines(qint32 transNo, const QString& memo, qint16 firstLine);
+void SplitMemo(const QString& text, QStringList& parts, int& count);
+void SplitMemoFixed(const QString& text, QStringList& parts, int& count);
+void WriteMemoLine(qint32 transNo, const QString& text, bool continued, qint16 lineNo);
+void PostAccountAmount(double cents, qint32 account, int month);
+
+// The number of the last transaction this run wrote (0 before any).
+qint32 LastPostedTransNo();
+
+} // namespace mv

@@ -1,0 +1,502 @@
+#include "engine/security_positions.h"
+
+#include "accounts/chart/format_classes.h"
+#include "data/accounts/account_classes.h"
+#include "data/accounts/account_index.h"
+#include "data/accounts/account_index_maint.h"
+#include "data/accounts/balances_table.h"
+#include "data/accounts/coa_index.h"
+#include "data/transactions/distributions_table.h"
+#include "data/transactions/memos_table.h"
+#include "data/transactions/record_wrappers.h"
+#include "engine/cap_gain.h"
+#include "engine/posting_hooks.h"
+#include "engine/trn_engine.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/alerts.h"
+#include "shell/globals.h"
+#include "shell/numbers.h"
+#include "ui/toolkit/date_texts.h"
+
+#include <QDate>
+
+#include <cmath>
+
+namespace mv {
+namespace {
+
+void Check(bool ok, const QString& what) {
+    if (!ok) throw PostingFailure(what);
+}
+
+int PostMonthOf() {
+    return CurMonthNo;
+}
+
+bool IsMemoLine(const TrnLineSet& l, int i) {
+    return l.flag[i] == -1;
+}
+
+QString MemoTextAt(const TrnLineSet& l, int i) {
+    const int pos = static_cast<int>(l.amount[i]);
+    if (pos < 1) return QString();
+    return l.memo.mid(pos - 1, 255);
+}
+
+void GrowCache(qint32 n) {
+    auto& cache = ActCodeCache();
+    if (n >= 0 && static_cast<size_t>(n) >= cache.size())
+        cache.resize(static_cast<size_t>(n) + 1, kUnknownActCode);
+}
+
+// The Balances asset columns of the posting month through 12 for a new lot.
+void WriteLotALInfo(qint32 account) {
+    std::array<double, 13> cost{}, tax{}, qty{}, price{};
+    std::array<qint16, 13> eval{};
+    for (int m = std::max(0, PostMonthOf()); m <= 12; ++m) {
+        cost[m] = CurAct.Budget[5];
+        tax[m] = CurAct.Budget[0];
+        qty[m] = CurAct.Budget[3];
+        price[m] = CurAct.Budget[2];
+        eval[m] = CurAct.Dates[1];
+    }
+    Check(BALSQLUpdateALInfo(account, CurYear, cost, tax, qty, price, eval), QStringLiteral("lot balances"));
+}
+
+QString SoldAccountName(const QString& parentName, qint32& insertAt) {
+    const QString base = parentName.trimmed();
+    for (int counter = 1; counter < 100; ++counter) {
+        const QString name = base + QStringLiteral("_sld") + QStringLiteral("#%1").arg(counter);
+        const QString upper = name.toUpper();
+        // The index is in name order: find the name or its insert position.
+        qint32 n = ActIdxList.empty() ? 0 : ActIdxList[0];
+        qint32 lo = 1, hi = n, found = 0;
+        while (lo <= hi) {
+            const qint32 mid = (lo + hi) / 2;
+            const QString midName = ACTNameOf(ActIdxList[mid]).toUpper();
+            if (midName == upper) {
+                found = mid;
+                break;
+            }
+            if (midName < upper)
+                lo = mid + 1;
+            else
+                hi = mid - 1;
+        }
+        if (found == 0) {
+            insertAt = -lo;
+            return name;
+        }
+    }
+    insertAt = 0;
+    return base + QStringLiteral("_sld");
+}
+
+void AddSoldLotAccount(qint32 parent, double q, const TrnLineSet& lines, int first, qint16 d,
+                       const QString& symbol, qint32 idxCountBefore) {
+    LoadPositionAccount(parent, 7);
+    const AccountRec p = CurAct;
+    const bool sale = lines.flag[first] < 0;
+    const double parentQty = p.Budget[3], parentTax = p.Budget[0], parentCost = p.Budget[5];
+    double v = sale ? lines.amount[first] : -RoundToWhole(q * p.Budget[1] / (parentQty == 0 ? 1 : parentQty));
+    v = std::abs(v);
+    double t = v;
+    const qint32 gainAct = lines.account[first + 4];
+    if (!(gainAct == SysSettings[44] || gainAct == 1))
+        t = lines.flag[first + 4] < 0 ? v - lines.amount[first + 4] : v + lines.amount[first + 4];
+    double c;
+    if (IsZeroAmount(parentCost))
+        c = t;
+    else if (IsZeroAmount(parentTax) || IsZeroAmount(t))
+        c = RoundToWhole(parentCost * q / parentQty);
+    else
+        c = RoundToWhole(t * parentCost / parentTax);
+
+    qint32 insertAt = 0;
+    const QString name = SoldAccountName(p.Account_Name, insertAt);
+    AccountRec lot = p;
+    lot.Account_Name = name.left(255).leftJustified(255, QLatin1Char(' '));
+    lot.Balance.fill(0);
+    lot.Budget.fill(0);
+    lot.Checks.fill(0);
+    lot.Checks[0] = parent;
+    const double firstAmt = std::abs(lines.amount[first]);
+    if (!IsZeroAmount(firstAmt)) {
+        if (q != 0) lot.Budget[2] = firstAmt / (q * 100);
+        lot.Dates[1] = d;
+    }
+    if (sale) {
+        lot.Budget[0] = t;
+        lot.Budget[1] = firstAmt;
+        lot.Budget[5] = c;
+        lot.Dates[2] = p.Dates[2];
+        lot.Dates[3] = d;
+    } else {
+        lot.Budget[0] = lot.Budget[5] = firstAmt;
+        lot.Budget[1] = (p.Account_Code >= 0 && p.Account_Code < 10000) ? v : -v;
+        lot.Dates[2] = d;
+        lot.Dates[3] = p.Dates[2];
+    }
+    lot.Budget[3] = q;
+    lot.Budget[4] = 0;
+    lot.Payment = 0;
+    lot.Account_Desc = symbol;
+    lot.Cash_Flow = 0;
+    lot.Format_Type = SoldFt(p.Format_Type);
+    if (IsLiabEquityCode(p.Account_Code))
+        for (int i = 0; i <= 5; ++i)
+            lot.Budget[i] = -lot.Budget[i];
+    lot.MonthFrom = 0;
+    lot.MonthTo = 12;
+    lot.BalanceKind = 3;
+    CurAct = lot;
+    qint32 number = 0;
+    Check(ACTFileAddNew(number), QStringLiteral("new lot account"));
+    WriteLotALInfo(number);
+    if (PostingHooks().actListChanged) PostingHooks().actListChanged();
+
+    if (insertAt == 0) {
+        AlertExclaim(QStringLiteral("ISUBA=0 in W26200"));
+        return;
+    }
+    insertAt = std::abs(insertAt);
+    GrowCache(number);
+    ActCodeCache()[number] = -lot.Account_Code;
+    if (ActIdxList.empty()) ActIdxList.push_back(0);
+    const qint32 count = ActIdxList[0] + 1;
+    if (static_cast<qint32>(ActIdxList.size()) <= count) ActIdxList.resize(count + 1, 0);
+    ActIdxList[0] = count;
+    for (qint32 i = count; i > insertAt; --i)
+        ActIdxList[i] = ActIdxList[i - 1];
+    ActIdxList[insertAt] = number;
+    Check(ACTIDXAdd(insertAt, number) == IndexResult::Changed, QStringLiteral("account index"));
+    qint32 before = idxCountBefore;
+    PlaceNewAccounts(before);
+}
+
+} // namespace
+
+qint32 LoadPositionAccount(qint32 account, int iSell, qint16* dateAcquired, qint16* dateSold, double* qty,
+                           QString* symbol) {
+    const int month = PostMonthOf();
+    CurAct.Account_No = account;
+    CurAct.MonthFrom = 0;
+    CurAct.MonthTo = 12;
+    CurAct.BalanceKind = 4;
+    ACTFileRead();
+    if (!IsIncExpCode(CurAct.Account_Code) && account != -1) {
+        std::array<double, 13> bal{}, bud{}, cost{}, tax{}, q{}, price{};
+        std::array<qint16, 13> eval{};
+        double payment = 0;
+        BALSQLReadAll(account, 4, CurYear, bal, bud, payment, cost, tax, q, price, eval);
+        const int m = std::clamp(month, 0, 12);
+        if (cost[m] != 0 || tax[m] != 0 || q[m] != 0 || price[m] != 0 || eval[m] != 0) {
+            CurAct.Budget[5] = cost[m];
+            CurAct.Budget[0] = tax[m];
+            CurAct.Budget[3] = q[m];
+            CurAct.Budget[2] = price[m];
+            CurAct.Dates[1] = eval[m];
+        }
+    }
+    ACTReverseSigns();
+    qint32 position = 0;
+    for (qint32 i = 1; !ActIdxList.empty() && i <= ActIdxList[0] && i < qint32(ActIdxList.size()); ++i)
+        if (ActIdxList[i] == account) {
+            position = i;
+            break;
+        }
+    CurAct.MonthFrom = static_cast<qint16>(std::max(0, month - 1));
+    if (month <= 0) return position;
+    if (account > 0) {
+        GrowCache(account);
+        if (ActCodeCache()[account] == kUnknownActCode) ActCodeCache()[account] = CurAct.Account_Code;
+    }
+    if (iSell == 0 && IsPositionFt(CurAct.Format_Type)) {
+        if (dateAcquired) *dateAcquired = CurAct.Dates[2];
+        if (dateSold) *dateSold = CurAct.Dates[3];
+        if (qty) *qty = CurAct.Budget[3];
+        if (symbol && symbol->isEmpty()) *symbol = CurAct.Account_Desc;
+    }
+    return position;
+}
+
+bool AddToNetTotals(qint32 lineAccountCode, double amount) {
+    if (IsZeroAmount(amount)) return true;
+    const qint32 total = IsIncExpCode(lineAccountCode) ? -1 : 0;
+    std::array<double, 13> bal{}, bud{};
+    double payment = 0;
+    BALSQLRead(total, 3, CurYear, bal, bud, payment);
+    for (int m = std::max(0, PostMonthOf()); m <= 12; ++m) {
+        if (std::abs(bal[m] - amount) > GetBalMax()) {
+            AlertExclaim(QStringLiteral("Verify Balances for account:\r\n") + ACTNameOf(total) +
+                         QStringLiteral(" (") + QString::number(total) + QStringLiteral(")\r\nfor ") +
+                         FiscalMonthAbbr(m));
+            return false;
+        }
+    }
+    Check(BALSQLAddToMonth(total, CurYear, std::max(0, PostMonthOf()), -amount),
+          QStringLiteral("net totals"));
+    return true;
+}
+
+bool AddToAccountBalances(double amount) {
+    AccountRec& a = CurAct;
+    const int month = std::max(0, PostMonthOf());
+    for (int m = month; m <= 12; ++m) {
+        if (std::abs(a.Balance[m] + amount) > GetBalMax() && a.Account_No > 0) {
+            if (SysSettings[19] > 0) BeepTwice();
+            AlertInfo(QStringLiteral(" Entry Too Large "));
+            AlertExclaim(QStringLiteral("Verify Balances for account:\r\n") + a.Account_Name.trimmed() +
+                         QStringLiteral(" (") + QString::number(a.Account_No) + QStringLiteral(")\r\nfor ") +
+                         FiscalMonthAbbr(m));
+            return false;
+        }
+    }
+    for (int m = month; m <= 12; ++m)
+        a.Balance[m] += amount;
+    a.MonthFrom = 0;
+    ACTReverseSigns();
+    const double signedAmount = IsCreditClassCode(a.Account_Code) ? -amount : amount;
+    Check(BALSQLAddToMonth(a.Account_No, CurYear, month, signedAmount), QStringLiteral("account balances"));
+    if (PostingHooks().postTotalsRow) PostingHooks().postTotalsRow(signedAmount, a.Account_Code, month);
+    return AddToNetTotals(a.Account_Code, signedAmount);
+}
+
+void WriteSecurityLines(int first, int& last, qint32& trnLink, TrnLineSet& lines, qint32 transNo,
+                        qint32& invMemoNo) {
+    std::array<qint32, TrnLineSet::kSlots> link{};
+    if (last > first) {
+        // Balances of the lines (the journal's line is the driver's).
+        for (int i = first + 1; i <= last; ++i) {
+            if (IsMemoLine(lines, i) || lines.account[i] < 1) continue;
+            LoadPositionAccount(lines.account[i], 0);
+            double amt = lines.amount[i];
+            if (lines.flag[i] < 0) amt = -amt;
+            if (IsIncomeCode(CurAct.Account_Code) || IsLiabEquityCode(CurAct.Account_Code)) amt = -amt;
+            if (!IsZeroAmount(amt)) AddToAccountBalances(amt);
+        }
+        // Cut the table at its first empty line.
+        int c = first + 1;
+        while (c <= last) {
+            const bool keep = (IsMemoLine(lines, c) && lines.amount[c] <= 0) ||
+                              (IsMemoLine(lines, c) && !MemoTextAt(lines, c).trimmed().isEmpty()) ||
+                              c == first + 3 ||
+                              (!IsZeroAmount(lines.amount[c]) && lines.account[first] == GetJournalNo());
+            if (!keep) break;
+            ++c;
+        }
+        last = c - 1;
+        for (int i = first; i <= last; ++i)
+            link[i] = i == last ? 0 : (IsMemoLine(lines, i + 1) ? -1 : 1);
+        qint16 counter = 0;
+        for (int i = first + 1; i <= last; ++i) {
+            if (IsMemoLine(lines, i) && lines.amount[i] > 0) {
+                if (i == first + 2 && invMemoNo > 0) continue;
+                ++counter;
+                Check(DISWriteMemo(-std::abs(link[i - 1]), MemoTextAt(lines, i).trimmed(), link[i], transNo,
+                                   counter),
+                      QStringLiteral("memo line"));
+            } else if (IsMemoLine(lines, i)) {
+                const bool bought = lines.flag[first] >= 0;
+                const qint16 type = bought ? 7 : 14;
+                const QString text = bought ? QStringLiteral("Bought Qty") : QStringLiteral("Sold Qty");
+                if (invMemoNo == 0) invMemoNo = MAXMEMNo(CurYear) + 1;
+                const QString next = i + 1 <= last ? MemoTextAt(lines, i + 1).trimmed() : QString();
+                const QString symbol = bought ? next : QString();
+                const double basis = bought ? 0 : TaxBasisFromMemo(next);
+                QDate d = PackedDateToDate(lines.date[i]);
+                const double serial = d.isValid() ? QDate(1899, 12, 30).daysTo(d) : 0;
+                Check(MEMInvTransSQLWrite(invMemoNo, serial, link[i], type, text, basis, symbol,
+                                          -lines.amount[i]),
+                      QStringLiteral("lot memo"));
+            } else {
+                ++counter;
+                const double amt = lines.flag[i] < 0 ? -lines.amount[i] : lines.amount[i];
+                Check(DISFileWrite(link[i - 1], lines.account[i], QString(), amt, link[i], transNo, counter),
+                      QStringLiteral("distribution line"));
+            }
+            if (PostingHooks().faultPoint) PostingHooks().faultPoint("line");
+        }
+    }
+    trnLink = invMemoNo > 0 ? link[first + 2] : link[first];
+}
+
+void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, double qty, double amountP,
+                        const QString& symbol, qint16 formatAfter, double amountB, qint32 cashFlag,
+                        const QString& extent, double fraction, const TrnLineSet& lines, int first,
+                        qint32 idxCountBefore) {
+    if (account == 0 || iSell == 0 || (iSell == 1 && dateA == 0 && dateB == 0)) return;
+    LoadPositionAccount(account, iSell);
+    AccountRec& a = CurAct;
+    if (iSell > 0) a.Format_Type = formatAfter;
+    const double oldCost = a.Budget[5], oldTax = a.Budget[0], oldQty = a.Budget[3], oldPrice = a.Budget[2];
+    const qint16 oldEval = a.Dates[1];
+    const bool liabEq = IsLiabEquityCode(a.Account_Code);
+    const bool received = cashFlag < 0;
+    const bool partial = extent == QLatin1String("1");
+    auto& h = PostingHooks();
+    const bool updatePrice = h.updatePrice ? h.updatePrice() : false;
+    if (iSell == 1) {
+        if (received) {
+            const double k = liabEq ? 1 : -1;
+            a.Budget[0] += amountB * k;
+            a.Budget[1] += amountB;
+            a.Budget[5] += amountB * k;
+            a.Budget[3] += qty * k;
+        } else {
+            a.Budget[0] += amountB;
+            a.Budget[5] += amountB;
+            a.Budget[3] += qty;
+        }
+        a.Account_Desc = symbol;
+        if (h.addNewSymbol && h.addNewSymbol() && h.addSymbol) h.addSymbol(symbol);
+        a.Dates[2] = dateA;
+        if (!IsZeroAmount(qty) && !IsZeroAmount(amountB) && a.Dates[1] < dateA && updatePrice)
+            a.Budget[2] = PriceByFt(amountB / (qty * 100), a.Format_Type);
+    } else {
+        if (!IsZeroAmount(qty) && !IsZeroAmount(amountP) && dateB > a.Dates[1] && updatePrice) {
+            a.Budget[2] = PriceByFt(amountP / (qty * 100), a.Format_Type);
+            a.Dates[1] = dateB;
+        }
+        if (received) {
+            if (!partial && IsZeroAmount(qty * 10000)) {
+                a.Budget[0] -= amountP;
+                a.Budget[5] -= amountP;
+            } else if (!partial) {
+                a.Budget[1] = amountP;
+                a.Budget[3] = qty;
+                a.Dates[3] = dateB;
+                if (a.Budget[5] == a.Budget[0] || IsZeroAmount(a.Budget[5])) a.Budget[5] = amountB;
+                a.Budget[0] = amountB;
+            } else {
+                a.Budget[3] -= qty;
+                double newTax;
+                if (!IsZeroAmount(amountB) && IsZeroAmount(oldTax))
+                    newTax = qty == 0 ? 0 : amountB / qty * a.Budget[3];
+                else
+                    newTax = oldTax - amountB;
+                if (IsZeroAmount(oldCost))
+                    a.Budget[5] = newTax;
+                else if (IsZeroAmount(amountB) || IsZeroAmount(oldTax))
+                    a.Budget[5] = oldCost * (1 - fraction);
+                else
+                    a.Budget[5] = oldCost * (1 - amountB / oldTax);
+                a.Budget[0] = newTax;
+            }
+        } else {
+            if (IsZeroAmount(a.Budget[1])) {
+                if (a.Budget[0] < 0 && (a.Account_Code >= 0 && a.Account_Code < 10000))
+                    a.Budget[1] = -a.Budget[0];
+                else if (a.Budget[0] > 0 && liabEq)
+                    a.Budget[1] = a.Budget[0];
+            }
+            if (!partial) {
+                a.Budget[3] = qty;
+                a.Dates[3] = a.Dates[2];
+                a.Dates[2] = dateB;
+                a.Budget[0] = amountB;
+                a.Budget[5] = amountB;
+            } else {
+                const double k = liabEq ? 1 : -1;
+                a.Budget[1] -= RoundToWhole(a.Budget[1] * fraction);
+                a.Budget[3] -= k * qty;
+                a.Budget[0] -= RoundToWhole(a.Budget[0] * fraction);
+                a.Budget[5] -= RoundToWhole(a.Budget[5] * fraction);
+            }
+        }
+    }
+    const int month = std::max(0, PostMonthOf());
+    const double newCost = a.Budget[5], newTax = a.Budget[0], newQty = a.Budget[3], newPrice = a.Budget[2];
+    const qint16 newEval = a.Dates[1];
+    const qint32 number = a.Account_No;
+    a.MonthFrom = 0;
+    a.BalanceKind = 0; // the balances are the lines' business: write the account row only
+    if (iSell == 7 && partial) {
+        ACTReverseSigns();
+        Check(BALSQLUpdateAmount(number, CurYear, 7, newCost, newCost - oldCost, month),
+              QStringLiteral("cost"));
+        Check(BALSQLUpdateAmount(number, CurYear, 8, newTax, newTax - oldTax, month), QStringLiteral("tax"));
+        Check(BALSQLUpdateAmount(number, CurYear, 9, newQty, newQty - oldQty, month), QStringLiteral("qty"));
+        Check(ACTFileWrite(), QStringLiteral("security account"));
+        AddSoldLotAccount(number, qty, lines, first, dateB, symbol, idxCountBefore);
+        return;
+    }
+    ACTReverseSigns();
+    Check(ACTFileWrite(), QStringLiteral("security account"));
+    if (newCost != oldCost)
+        Check(BALSQLUpdateAmount(number, CurYear, 7, newCost, newCost - oldCost, month),
+              QStringLiteral("cost"));
+    if (newTax != oldTax)
+        Check(BALSQLUpdateAmount(number, CurYear, 8, newTax, newTax - oldTax, month), QStringLiteral("tax"));
+    if (newQty != oldQty)
+        Check(BALSQLUpdateAmount(number, CurYear, 9, newQty, newQty - oldQty, month), QStringLiteral("qty"));
+    if (std::abs(newPrice - oldPrice) >= 0.01)
+        Check(BALSQLUpdateAmount(number, CurYear, 10, newPrice, newPrice - oldPrice, month),
+              QStringLiteral("price"));
+    if (newEval != oldEval)
+        Check(BALSQLUpdateDate(number, CurYear, 11, newEval, month), QStringLiteral("date"));
+}
+
+void PlaceNewAccounts(qint32& idxCountBefore) {
+    if (ActIdxList.empty() || ActIdxList[0] <= idxCountBefore) return;
+    for (qint32 i = 1; i <= ActIdxList[0]; ++i)
+        ActIdxList[i] = std::abs(ActIdxList[i]);
+    COAIdxArrays chart;
+    GRPIDXSQLReadAll(chart);
+    for (qint32 i = 1; i <= ActIdxList[0]; ++i) {
+        const qint32 a = ActIdxList[i];
+        GrowCache(a);
+        const long cached = ActCodeCache()[a];
+        if (!(cached < 0 && cached != kUnknownActCode)) continue;
+        const qint32 code = static_cast<qint32>(-cached);
+        const qint32 n = chart.Account_Code.empty() ? 0 : chart.Account_Code[0];
+        qint32 place = 0, parent = 0;
+        qint16 groupType = 4;
+        bool seen = false;
+        for (qint32 r = n; r >= 1; --r) {
+            if (chart.Account_Code[r] != code) continue;
+            if (code > 2701) {
+                place = r;
+                break;
+            }
+            if (!seen) {
+                seen = true;
+                CurAct.Account_No = a;
+                CurAct.BalanceKind = 0;
+                ACTFileRead();
+                parent = CurAct.Checks[0];
+                if (parent < 1) {
+                    place = r;
+                    break;
+                }
+                CurAct.Checks[0] = 0;
+                Check(ACTFileWrite(), QStringLiteral("lot parent link"));
+            }
+            if (chart.Group_No[r] == parent && chart.Group_Type[r] >= 4) {
+                place = r;
+                groupType = chart.Group_Type[r];
+                break;
+            }
+        }
+        if (place == 0) {
+            if (seen) ActCodeCache()[a] = code;
+            continue;
+        }
+        ActCodeCache()[a] = code;
+        qint16 tax = chart.Tax_Code[place];
+        if (code == 2701) {
+            CurAct.Account_No = a;
+            CurAct.BalanceKind = 0;
+            ACTFileRead();
+            const qint16 ft = CurAct.Format_Type;
+            tax = (ft == 11 || ft == 13 || ft == 43) ? 127 : 0;
+        }
+        const qint16 pass = chart.Pass[place];
+        Check(GRPIDXAdd(place + 1, code, groupType, tax, pass, a) == IndexResult::Changed,
+              QStringLiteral("chart entry"));
+        GRPIDXSQLReadAll(chart);
+    }
+    idxCountBefore = ActIdxList[0];
+}
+
+} // namespace mv

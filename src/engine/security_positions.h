@@ -1,0 +1,53 @@
+#pragma once
+// Security positions and balances at posting: the balances of a posting's lines, its
+// distribution lines, memo lines and lot memo, the position kept in the security account
+// (cost and tax basis, proceeds, quantity, price, dates, format type), and on a partial
+// disposal the new sold-lot account with its index and chart entries.
+//
+// Every writer here tells its failure by throwing PostingFailure, so the posting of the row
+// can be rolled back whole.
+#include <QString>
+
+#include <array>
+#include <stdexcept>
+
+namespace mv {
+
+class PostingFailure : public std::runtime_error {
+public:
+    explicit PostingFailure(const QString& what) : std::runtime_error(what.toStdString()) {}
+};
+
+// The lines of one posting: slots 1..16 (slot 0 unused), parallel arrays, and the memo
+// buffer of 510 characters.
+struct TrnLineSet {
+    static constexpr int kSlots = 17;
+    std::array<qint32, kSlots> flag{}; // check id; -1 memo line; -2 capital gain
+    std::array<qint32, kSlots> account{};
+    std::array<double, kSlots> amount{}; // cents; memo line: text position (> 0) or -quantity
+    std::array<qint16, kSlots> date{};
+    QString memo = QString(510, QLatin1Char(' '));
+};
+
+// Writes lines first+1..last (last may be shortened), the lot memo, and gives the link of
+// the transaction. invMemoNo: 0 until the lot memo takes a number.
+void WriteSecurityLines(int first, int& last, qint32& trnLink, TrnLineSet& lines, qint32 transNo,
+                        qint32& invMemoNo);
+// The position of the security account after an acquisition (iSell 1) or disposal (7).
+void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, double qty, double amountP,
+                        const QString& symbol, qint16 formatAfter, double amountB, qint32 cashFlag,
+                        const QString& extent, double fraction, const TrnLineSet& lines, int first,
+                        qint32 idxCountBefore);
+// Makes the account current (CurAct) with the posting month's asset values; the index
+// position (0 when absent). For iSell 0 and a position account: its dates, quantity, and
+// symbol when the given one is empty.
+qint32 LoadPositionAccount(qint32 account, int iSell, qint16* dateAcquired = nullptr,
+                           qint16* dateSold = nullptr, double* qty = nullptr, QString* symbol = nullptr);
+// Adds the amount to CurAct's months from the posting month through 12 with the largest-
+// balance check, then to Balances and the net totals. False (nothing written) when too large.
+bool AddToAccountBalances(double amount);
+bool AddToNetTotals(qint32 lineAccountCode, double amount);
+// Gives every pending account created during posting its place in the chart.
+void PlaceNewAccounts(qint32& idxCountBefore);
+
+} // namespace mv

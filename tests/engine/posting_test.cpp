@@ -1,0 +1,453 @@
+// Posting checked review rows on both engines: cash postings, sales with lots, memo payees,
+// the driver's files and dates, matched status rows, and a failure in the middle of a row.
+#include "data/accounts/account_index.h"
+#include "data/core/sql_connection.h"
+#include "data/core/sql_exec.h"
+#include "engine/post_checks.h"
+#include "engine/post_driver.h"
+#include "engine/post_one.h"
+#include "engine/posting_hooks.h"
+#include "engine/stmt_context.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "platform/db/recordset.h"
+#include "platform/vb/vb_clock.h"
+#include "shell/globals.h"
+#include "support/core_db.h"
+#include "support/scripted.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace mv;
+
+namespace {
+
+struct RowSpec {
+    QString code, id, date, payee;
+    long payNo = 0;
+    QString status = "C";
+    QString deposit, charge, account;
+    long actNo = 0;
+    QString qty, symbol, memo, buySold;
+    long capGainActNo = 0;
+};
+
+class Posting : public testsupport::CoreDbTest {
+protected:
+    void SetUp() override {
+        CoreDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        CurEntityNo = 1;
+        CurYear = 2004;
+        CurMonthNo = 3;
+        ResetPostingHooks();
+        Exec("INSERT INTO Entity (Entity_No, Entity_Name) VALUES (1, 'Test')");
+        // 5 the journal (broker cash), 20 dividends, 30 fees, 40 a stock held, 50 gains.
+        AddAccount(5, "Broker Cash", 1000, 44);
+        AddAccount(20, "Dividends", 20100, 0);
+        AddAccount(30, "Fees", 30100, 0);
+        AddAccount(40, "ACME Stock", 2701, 7);
+        AddAccount(50, "Capital Gains", 20500, 0);
+        Exec("UPDATE Accounts SET Qty = 200, Tax_Basis = 2000, Cost_Basis = 2000, Account_Desc = 'ACME', "
+             "Date_Acquired = '2002-01-10 00:00:00' WHERE Account_No = 40");
+        QString bal = "INSERT INTO Balances (Entity_No, Account_No, Yr";
+        QString vals = "VALUES (1, 40, 2004";
+        for (int m = 0; m <= 12; ++m) {
+            bal += QString(", Balance%1, Cost%1, Tax%1, Qty%1").arg(m);
+            vals += ", 2000, 2000, 2000, 200";
+        }
+        Exec(bal + ") " + vals + ")");
+        const int order[] = {40, 5, 50, 20, 30}; // by name
+        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 5, 0)");
+        for (int i = 0; i < 5; ++i)
+            Exec(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, %2)")
+                     .arg(order[i])
+                     .arg(i + 1));
+        Exec("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, Group_No) "
+             "VALUES (1, 0, 2, 0, 0, 0, 0)");
+        Exec("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, Group_No) "
+             "VALUES (1, 1, 2701, 0, 4, 3, 40)");
+        Exec("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, Group_No) "
+             "VALUES (1, 2, 20500, 15, 4, 0, 50)");
+        EngineLoaders().maxActNo = [] { return 50L; };
+        InitTrnEngine(5, 3);
+        LoadActIdx();
+        SetupTrnGrid();
+        ReviewGrid().SetMaxRows(0);
+        ExistingGrid().SetMaxRows(0);
+        clock_ = std::make_unique<vb::FakeClock>();
+    }
+    void TearDown() override {
+        clock_.reset();
+        CoreDbTest::TearDown();
+    }
+
+    void AddAccount(int no, const QString& name, int code, int ft) {
+        Exec(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
+                     "VALUES (1, %1, '%2', %3, %4)")
+                 .arg(no)
+                 .arg(name)
+                 .arg(code)
+                 .arg(ft));
+    }
+
+    int AddRow(const RowSpec& s) {
+        auto& g = ReviewGrid();
+        const int row = g.MaxRows() + 1;
+        g.SetMaxRows(row);
+        SetTrnCell(ColRawCode, row, s.code);
+        SetTrnCell(ColID, row, s.id);
+        SetTrnCell(ColDate, row, s.date);
+        SetTrnCell(ColPayee, row, s.payee);
+        SetTrnCell(ColPayNo, row, s.payNo ? QString::number(s.payNo) : QString());
+        SetTrnCell(ColStatus, row, s.status);
+        SetTrnCell(ColDeposit, row, s.deposit);
+        SetTrnCell(ColCharge, row, s.charge);
+        SetTrnCell(ColAccount, row, s.account);
+        SetTrnCell(ColActNo, row, QString::number(s.actNo));
+        SetTrnCell(ColQty, row, s.qty);
+        SetTrnCell(ColSymbol, row, s.symbol);
+        SetTrnCell(ColMemo, row, s.memo);
+        SetTrnCell(ColBuySoldDate, row, s.buySold);
+        if (s.capGainActNo) SetTrnCell(ColCapGainActNo, row, QString::number(s.capGainActNo));
+        CheckPostRow(row);
+        return row;
+    }
+
+    RowSpec Deposit(const QString& amount = "125.50") {
+        RowSpec s;
+        s.code = "dv";
+        s.id = "Dep";
+        s.date = "03/15/2004";
+        s.payee = "ACME Corp";
+        s.deposit = amount;
+        s.account = "Dividends";
+        s.actNo = 20;
+        s.memo = "Quarterly dividend";
+        return s;
+    }
+
+    double Scalar(const QString& sql) {
+        db::Recordset rs(SQLConn());
+        rs.Open(sql);
+        if (rs.Eof()) return 0;
+        return rs.Value(0).toDouble();
+    }
+    double Balance(int account, int month) {
+        return Scalar(
+            QString("SELECT Balance%1 FROM Balances WHERE Entity_No = 1 AND Yr = 2004 AND Account_No = %2")
+                .arg(month)
+                .arg(account));
+    }
+    std::unique_ptr<vb::FakeClock> clock_;
+    double Count(const QString& table) { return Scalar("SELECT COUNT(*) FROM " + table); }
+};
+
+} // namespace
+
+TEST_P(Posting, CashDepositWithMemoAndBalancesFromItsMonth) {
+    testsupport::ScopedPrompter prompter;
+    AddRow(Deposit());
+    PostTransactions(1, 1);
+    EXPECT_EQ(Count("Transactions"), 1);
+    EXPECT_EQ(Scalar("SELECT Check_No FROM Transactions"), -2);
+    EXPECT_EQ(Scalar("SELECT Amount FROM Transactions"), 125.5);
+    EXPECT_EQ(Scalar("SELECT Account_No FROM Transactions"), 20);
+    EXPECT_EQ(Scalar("SELECT Journal_No FROM Transactions"), 5);
+    EXPECT_EQ(Scalar("SELECT Dis_No FROM Transactions"), -1);
+    EXPECT_EQ(Scalar("SELECT Mth FROM Transactions"), 3);
+    EXPECT_EQ(Count("Distributions"), 1);
+    EXPECT_EQ(Scalar("SELECT Line_No FROM Distributions WHERE Dis_No = 0"), 1);
+    // Income is stored negative; the journal rises by the deposit; months before stay.
+    EXPECT_EQ(Balance(20, 2), 0);
+    for (int m = 3; m <= 12; ++m) {
+        EXPECT_DOUBLE_EQ(Balance(20, m), -125.5) << m;
+        EXPECT_DOUBLE_EQ(Balance(5, m), 125.5) << m;
+    }
+    EXPECT_EQ(GetTrnCell(ColPost, 1), "Posted");
+    EXPECT_TRUE(ReviewGrid().RowHiddenAt(1));
+    EXPECT_EQ(ExistingGrid().MaxRows(), 1);
+    EXPECT_EQ(GetStatusText(), " 1 transactions posted");
+}
+
+TEST_P(Posting, EmptyPayeeNumberPostsAMemoPayee) {
+    testsupport::ScopedPrompter prompter;
+    Exec("INSERT INTO MemoPayees (Entity_No, Memo_Pay_No, Yr, Memo_Pay_Name) VALUES (1, 4, 2004, 'Old')");
+    AddRow(Deposit());
+    PostTransactions(1, 1);
+    EXPECT_EQ(Scalar("SELECT Pay_No FROM Transactions"), -5);
+    db::Recordset rs(SQLConn());
+    rs.Open("SELECT Memo_Pay_Name FROM MemoPayees WHERE Memo_Pay_No = 5");
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.Value(0).toString(), "ACME Corp");
+}
+
+TEST_P(Posting, ChargeCarriesItsCheckNumberAndALongMemoIsCut) {
+    testsupport::ScopedPrompter prompter;
+    RowSpec s = Deposit();
+    s.code = "wd";
+    s.id = "1043";
+    s.deposit.clear();
+    s.charge = "10.00";
+    s.account = "Fees";
+    s.actNo = 30;
+    s.payNo = 7;
+    QString memo;
+    for (int i = 0; i < 100; ++i)
+        memo += "word" + QString::number(i) + " ";
+    s.memo = memo.trimmed(); // about 590 characters, single blanks
+    AddRow(s);
+    PostTransactions(1, 1);
+    EXPECT_EQ(Scalar("SELECT Check_No FROM Transactions"), 1043);
+    EXPECT_EQ(Scalar("SELECT Pay_No FROM Transactions"), 7);
+    EXPECT_EQ(Count("Distributions"), 3);
+    EXPECT_EQ(Scalar("SELECT MAX(LENGTH(Memos)) FROM Distributions") <= 255, true);
+    EXPECT_DOUBLE_EQ(Balance(30, 3), 10);
+    EXPECT_DOUBLE_EQ(Balance(5, 12), -10);
+}
+
+TEST_P(Posting, MemoLinesLimitedByTheOption) {
+    testsupport::ScopedPrompter prompter;
+    PostingHooks().numberofMemos = [] { return 2; };
+    RowSpec s = Deposit();
+    s.memo = QString(600, 'x');
+    AddRow(s);
+    PostTransactions(1, 1);
+    EXPECT_EQ(Count("Distributions"), 2);
+    EXPECT_EQ(Scalar("SELECT MAX(LENGTH(Memos)) FROM Distributions"), 255);
+}
+
+TEST_P(Posting, SellingAQuarterMakesASoldLot) {
+    testsupport::ScopedPrompter prompter;
+    RowSpec s;
+    s.code = "sl";
+    s.id = "Dep";
+    s.date = "03/20/2004";
+    s.buySold = "03/20/2004";
+    s.payee = "Broker";
+    s.payNo = 3;
+    s.deposit = "600.00";
+    s.account = "ACME Stock";
+    s.actNo = 40;
+    s.qty = "50";
+    s.symbol = "ACME";
+    s.capGainActNo = 50;
+    AddRow(s);
+    PostTransactions(1, 1);
+    ASSERT_EQ(Count("Transactions"), 1);
+    EXPECT_EQ(Scalar("SELECT Account_No FROM Transactions"), 5);
+    EXPECT_GT(Scalar("SELECT InvMemo_No FROM Transactions"), 0);
+    // The security line carries a quarter of the cost, the gain line proceeds less basis.
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Amount FROM Distributions WHERE Account_No = 40"), -500);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Amount FROM Distributions WHERE Account_No = 50"), -100);
+    EXPECT_EQ(Scalar("SELECT Memo_Type FROM Memos"), 14);
+    // The held position keeps its type and three quarters of everything.
+    EXPECT_EQ(Scalar("SELECT Format_Type FROM Accounts WHERE Account_No = 40"), 7);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), 150);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Tax_Basis FROM Accounts WHERE Account_No = 40"), 1500);
+    EXPECT_DOUBLE_EQ(Balance(40, 3), 1500);
+    EXPECT_DOUBLE_EQ(Balance(50, 3), -100);
+    EXPECT_DOUBLE_EQ(Balance(5, 3), 600);
+    // The lot: 50 sold units, the sold format, in the index and after its parent in the chart.
+    const double lot = Scalar("SELECT Account_No FROM Accounts WHERE Account_Name LIKE 'ACME Stock_sld%'");
+    ASSERT_GT(lot, 50);
+    EXPECT_EQ(Scalar(QString("SELECT Format_Type FROM Accounts WHERE Account_No = %1").arg(lot)), 48);
+    EXPECT_DOUBLE_EQ(Scalar(QString("SELECT Qty FROM Accounts WHERE Account_No = %1").arg(lot)), 50);
+    EXPECT_DOUBLE_EQ(Scalar(QString("SELECT Last_Check_No FROM Accounts WHERE Account_No = %1").arg(lot)), 0);
+    EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM AccountIdx WHERE Account_No = %1").arg(lot)), 1);
+    EXPECT_EQ(Scalar(QString("SELECT Index_No FROM COAIdx WHERE Group_No = %1").arg(lot)), 2);
+    EXPECT_EQ(Scalar("SELECT Account_Code FROM COAIdx WHERE Index_No = 0"), 3);
+    // Double entry: the balances of the month add up to zero.
+    EXPECT_NEAR(Scalar("SELECT SUM(Balance3) FROM Balances WHERE Account_No > 0") - 2000, 0, 0.001);
+}
+
+TEST_P(Posting, FailureMidRowLeavesNothingAndRetryStartsClean) {
+    testsupport::ScopedPrompter prompter;
+    AddRow(Deposit());
+    RowSpec second = Deposit("10.00");
+    second.payNo = 0;
+    AddRow(second);
+    int failures = 0;
+    PostingHooks().faultPoint = [&](const char* point) {
+        if (QString(point) == "balances" && failures++ == 0) throw std::runtime_error("disk went away");
+    };
+    // Row 1 fails after its number, memo payee, memo line and balances: Ignore leaves it out.
+    prompter.Answer(vb::vbIgnore);
+    PostTransactions(1, 1);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_TRUE(prompter.LastBox().prompt.contains("Posting Transactions in Row: 1"));
+    EXPECT_EQ(Count("Transactions"), 0);
+    EXPECT_EQ(Count("Distributions"), 0);
+    EXPECT_EQ(Count("MemoPayees"), 0);
+    EXPECT_EQ(Balance(20, 12), 0);
+    EXPECT_EQ(Balance(5, 12), 0);
+    EXPECT_NE(GetTrnCell(ColPost, 1), "Posted");
+    EXPECT_FALSE(SQLConn().InTransaction());
+    // Retry after a failure writes the row once.
+    failures = 0;
+    prompter.Answer(vb::vbRetry);
+    PostTransactions(1, 2);
+    EXPECT_EQ(Count("Transactions"), 2);
+    EXPECT_EQ(Count("MemoPayees"), 2);
+    EXPECT_DOUBLE_EQ(Balance(20, 12), -135.5);
+    EXPECT_DOUBLE_EQ(Balance(5, 12), 135.5);
+}
+
+TEST_P(Posting, FailureInASaleRollsBackTheLotAndTheIndexInMemory) {
+    testsupport::ScopedPrompter prompter;
+    RowSpec s;
+    s.code = "sl";
+    s.id = "Dep";
+    s.date = "03/20/2004";
+    s.buySold = "03/20/2004";
+    s.payee = "Broker";
+    s.payNo = 3;
+    s.deposit = "600.00";
+    s.account = "ACME Stock";
+    s.actNo = 40;
+    s.qty = "50";
+    s.capGainActNo = 50;
+    AddRow(s);
+    const auto indexBefore = ActIdxList;
+    PostingHooks().faultPoint = [&](const char* point) {
+        if (QString(point) == "position") throw std::runtime_error("late failure");
+    };
+    prompter.Answer(vb::vbIgnore);
+    PostTransactions(1, 1);
+    EXPECT_EQ(Count("Transactions"), 0);
+    EXPECT_EQ(Count("Memos"), 0);
+    EXPECT_EQ(Count("Accounts"), 5);
+    EXPECT_EQ(Scalar("SELECT Account_Code FROM COAIdx WHERE Index_No = 0"), 2);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), 200);
+    EXPECT_EQ(ActIdxList, indexBefore);
+}
+
+TEST_P(Posting, AmountLimitRefusesBeforeANumberIsTaken) {
+    testsupport::ScopedPrompter prompter;
+    AddRow(Deposit());
+    int month = 0;
+    double total = 0, amount = 0;
+    bool posted = true;
+    ReviewGrid().SetCellRaw(ColDeposit, 1, "9000000000010.00");
+    prompter.Answer(vb::vbOK);
+    PostOneTransaction(1, 0, 20, 3, month, total, "dv", 0, posted, amount);
+    EXPECT_FALSE(posted);
+    EXPECT_TRUE(prompter.LastBox().prompt.startsWith(
+        "The change in account balance will exceed transaction limits!"));
+    EXPECT_EQ(Count("Transactions"), 0);
+}
+
+TEST_P(Posting, RenameUnpostedFileAndPostedDate) {
+    testsupport::ScopedPrompter prompter;
+    const QString file = QDir(ProgramFolder()).filePath("acct0412.ofx");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("OFXHEADER:100\r\n");
+    }
+    int failed = 0;
+    SetTrnFileName(file, failed);
+    ASSERT_EQ(failed, 0);
+    SetBrokerAcctNo("X123");
+    SetLastPostedDate(QDate(2004, 3, 1));
+    QString savedUnposted, postedSection, postedDate;
+    PostingHooks().renameFile = [] { return true; };
+    PostingHooks().saveUnposted = [&](const QString& name) {
+        savedUnposted = name;
+        return true;
+    };
+    PostingHooks().savePostedDate = [&](const QString& section, const QString& date) {
+        postedSection = section;
+        postedDate = date;
+    };
+    AddRow(Deposit());
+    RowSpec later = Deposit("1.00");
+    later.date = "03/28/2004";
+    AddRow(later);
+    RowSpec left = Deposit("2.00");
+    AddRow(left);
+    UncheckPostRow(3);
+    PostTransactions(1, 3);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(QFileInfo::exists(QDir(ProgramFolder()).filePath("acct0412.of9")));
+    EXPECT_TRUE(GetTrnFileName().endsWith("acct0412.of9"));
+    EXPECT_TRUE(savedUnposted.endsWith("acct0412.unp"));
+    EXPECT_EQ(postedSection, "X123");
+    EXPECT_EQ(postedDate, "03/28/2004");
+    EXPECT_FALSE(ReviewGrid().RowHiddenAt(3));
+    // Posting again while the archive is open archives nothing further.
+    CheckPostRow(3);
+    PostTransactions(1, 3);
+    EXPECT_TRUE(GetTrnFileName().endsWith("acct0412.of9"));
+    EXPECT_TRUE(savedUnposted.endsWith("acct0412.unp"));
+    // A loaded unposted file and its archive never get overwritten by their own rows.
+    for (const char* name : {"acct0412.unp", "acct0412.un9"}) {
+        QFile f(QDir(ProgramFolder()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+        SetTrnFileName(f.fileName(), failed);
+        EXPECT_EQ(UnpostedFileName(), f.fileName() + ".unp");
+    }
+}
+
+TEST_P(Posting, NothingTickedAndNothingPostedWriteNoDate) {
+    testsupport::ScopedPrompter prompter;
+    bool dateSaved = false, unposted = false;
+    PostingHooks().savePostedDate = [&](const QString&, const QString&) { dateSaved = true; };
+    PostingHooks().saveUnposted = [&](const QString&) { return unposted = true; };
+    prompter.Answer(vb::vbOK);
+    PostTransactions(1, 1);
+    EXPECT_EQ(prompter.LastBox().prompt, "No transactions exist to post.");
+    AddRow(Deposit());
+    UncheckPostRow(1);
+    prompter.Answer(vb::vbOK);
+    PostTransactions(1, 1);
+    EXPECT_EQ(prompter.LastBox().prompt, "No transactions checked to be posted.");
+    EXPECT_FALSE(unposted);
+    // Ticked but invalid (no account number): the unposted file, yet no posted date.
+    SetTrnCell(ColActNo, 1, "0");
+    SetTrnCell(ColPost, 1, "1");
+    PostTransactions(1, 1);
+    EXPECT_TRUE(unposted);
+    EXPECT_FALSE(dateSaved);
+    EXPECT_EQ(Count("Transactions"), 0);
+}
+
+TEST_P(Posting, ClrRowRewritesOnlyTheStatus) {
+    testsupport::ScopedPrompter prompter;
+    Exec("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, Status, "
+         "Amount, "
+         "Account_No, Dis_No, InvMemo_No) VALUES (1, 9, 2004, 3, 5, 101, 2, 4, 55.25, 30, 0, 0)");
+    auto& e = ExistingGrid();
+    e.SetMaxRows(1);
+    e.SetCellRaw(15, 1, "9");
+    e.SetCellRaw(ColMatchNo, 1, "1");
+    RowSpec s = Deposit();
+    s.status = "C";
+    const int row = AddRow(s);
+    SetTrnCell(ColMatchNo, row, "1");
+    auto& g = ReviewGrid();
+    g.SetBlockMode(false);
+    g.SetCol(ColPost);
+    g.SetRow(row);
+    g.SetCellType(vb::CellTypeStaticText);
+    g.SetText("Clr");
+    PostingHooks().isRowMatched = [](int) { return true; };
+    PostingHooks().isStatusMarked = [](int) { return true; };
+    PostTransactions(1, 1);
+    EXPECT_EQ(Count("Transactions"), 1);
+    EXPECT_EQ(Scalar("SELECT Status FROM Transactions WHERE Trans_No = 9"), 2);
+    EXPECT_EQ(Scalar("SELECT Amount FROM Transactions WHERE Trans_No = 9"), 55.25);
+    EXPECT_EQ(Scalar("SELECT Check_No FROM Transactions WHERE Trans_No = 9"), 101);
+    EXPECT_TRUE(g.RowHiddenAt(row));
+    EXPECT_EQ(e.CellText(ColStatus, 1), "C");
+}
+
+MARAVEL_DB_ENGINES(Posting);
