@@ -16,6 +16,9 @@ for f in demo/*; do
   [ "$name" = README.md ] && continue
   [ -e "$DEMO/$name" ] || cp "$f" "$DEMO/$name"
 done
+# The broker directory is program data: the build puts it next to the executable, and the
+# demo folder is the program folder here, so it is refreshed there on every run.
+cp "$BUILD_DIR/apps/maravelsql/brokers.ini" "$DEMO/brokers.ini"
 "$BUILD_DIR/apps/maravelsql/maravel-demo-setup" "$DEMO" "$ROOT/schema/sqlite.sql" >/dev/null
 
 export MARAVEL_PROGRAM_DIR="$DEMO"

@@ -82,6 +82,33 @@ int main(int argc, char** argv) {
         QSqlDatabase::removeDatabase("demo");
         if (!QFile::rename(building, dbPath)) return Fail("cannot create " + dbPath);
     }
+    {
+        // The demo journal: account 1, the brokerage cash account the run command opens.
+        // Added to a demo database made before it existed, too.
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "journal");
+        db.setDatabaseName(dbPath);
+        if (!db.open()) return Fail(db.lastError().text());
+        QSqlQuery q(db);
+        if (!q.exec("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_No = 1") || !q.next())
+            return Fail(q.lastError().text());
+        if (q.value(0).toInt() == 0) {
+            q.finish();
+            db.transaction();
+            const char* rows[] = {
+                "INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
+                "VALUES (1, 1, 'Demo Brokerage Cash', 1000, 44)",
+                "DELETE FROM AccountIdx WHERE Entity_No = 1",
+                "INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 1, 0)",
+                "INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 1, 1)",
+            };
+            for (const char* sql : rows)
+                if (!q.exec(sql)) return Fail(q.lastError().text() + "\n" + sql);
+            if (!db.commit()) return Fail(db.lastError().text());
+        }
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("journal");
     if (!QFileInfo::exists(iniPath)) {
         const QByteArray ini =
             "[SQL]\r\nConnect=Data Source=" + dbPath.toUtf8() + "\r\nDBType=SQLITE\r\nSQLLogON=0\r\n";

@@ -4,6 +4,7 @@
 #include "data/core/entity_table.h"
 #include "data/core/file_error_report.h"
 #include "data/core/sql_connection.h"
+#include "engine/trn_engine.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
@@ -14,6 +15,7 @@
 #include "shell/forms.h"
 #include "shell/globals.h"
 #include "shell/program_end.h"
+#include "shell/startup/program_hooks.h"
 #include "shell/strings.h"
 #include "shell/words.h"
 #include "ui/main/frmMVTrn.h"
@@ -26,6 +28,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <cstdio>
 
 namespace mv {
 
@@ -78,6 +81,25 @@ frmMVTrn& EnsureMainWindow() {
     return *MainWindow();
 }
 
+// With MARAVEL_BOX_LOG set, every box is also written to the standard error output before it
+// is shown, so a scripted run can tell whether the program met an error.
+class LoggingPrompter : public vb::Prompter {
+public:
+    int ShowMessage(const vb::MessageBoxRequest& box) override {
+        std::fprintf(stderr, "maravelsql: box: %s: %s\n", qPrintable(box.title),
+                     qPrintable(QString(box.prompt).replace(QLatin1String("\r\n"), QLatin1String(" / "))));
+        return screen_.ShowMessage(box);
+    }
+    std::optional<QString> ShowInput(const vb::InputBoxRequest& box) override {
+        std::fprintf(stderr, "maravelsql: input box: %s: %s\n", qPrintable(box.title),
+                     qPrintable(box.prompt));
+        return screen_.ShowInput(box);
+    }
+
+private:
+    vb::QtPrompter screen_;
+};
+
 } // namespace
 
 StartupHooks& Startup() {
@@ -125,10 +147,6 @@ int ParseCmdLineParams(const QString& commandLine, long& journal, int& month, lo
         if (count >= 6) password = Base64Decode(word(6));
     }
     return 0;
-}
-
-QString OptionsFilePath() {
-    return QDir(ProgramDir()).filePath(OptionsFileName);
 }
 
 static void ReadEntityRecord(EntityRow& row) {
@@ -298,8 +316,15 @@ int Main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("maravelsql"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
     SetProgramKind(ProgramKind::Transactions);
+    InstallProgramHooks();
+    static LoggingPrompter logging; // outlives every box of the run
+    const bool logBoxes = !qEnvironmentVariableIsEmpty("MARAVEL_BOX_LOG");
+    if (logBoxes) vb::SetPrompter(&logging);
     const QString commandLine = CommandLineFromArguments(QCoreApplication::arguments().mid(1));
     if (!StartUp(commandLine)) return 0;
+    if (logBoxes)
+        std::fprintf(stderr, "maravelsql: started: entity %ld, journal %ld, month %d, engine journal %ld\n",
+                     long(CurEntityNo), long(CurJournalNo), int(CurMonthNo), GetJournalNo());
     return app.exec();
 }
 

@@ -48,7 +48,7 @@ int ParseCmdLineParams(const QString& commandLine, long& journal, int& month, lo
 // The classic command line for a list of arguments (words holding a blank are quoted).
 QString CommandLineFromArguments(const QStringList& arguments);
 
-// The program folder joined with OptionsFileName.
+// The program folder joined with OptionsFileName (defined with the options file).
 QString OptionsFilePath();
 
 // The entity's row: the name as read (untrimmed) comes back in entityName; EntityName, the

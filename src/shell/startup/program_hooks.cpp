@@ -1,0 +1,80 @@
+#include "shell/startup/program_hooks.h"
+
+#include "data/accounts/account_index.h"
+#include "data/transactions/record_wrappers.h"
+#include "download/broker_directory.h"
+#include "engine/engine_hooks.h"
+#include "engine/existing_grid.h"
+#include "engine/post_checks.h"
+#include "engine/posting_hooks.h"
+#include "engine/symbol_file.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_matching.h"
+#include "options/trn_options.h"
+#include "shell/startup/startup.h"
+
+namespace mv {
+
+namespace {
+
+void InstallEngineHooks() {
+    InstallTrnOptionHooks();
+    InstallBrokerDirectoryHooks();
+    auto& h = TrnEngineHooks();
+    h.readExistingTrnOnce = ReadExistingTrnOnce;
+    h.setPostCheck = SetPostCheck;
+    h.accountName = [](long accountNo) { return accountNo > 0 ? ACTNameOf(qint32(accountNo)) : QString(); };
+}
+
+bool CreateSecNameFlag(const QString& name) {
+    if (name == QLatin1String("CreateSecNameOnly")) return GetCreateSecNameOnly();
+    if (name == QLatin1String("CreateSecNameSymbol")) return GetCreateSecNameSymbol();
+    if (name == QLatin1String("CreateSecNameQty")) return GetCreateSecNameQty();
+    if (name == QLatin1String("CreateSecNameDate")) return GetCreateSecNameDate();
+    if (name == QLatin1String("CreateSecNameQual")) return GetCreateSecNameQual();
+    return false;
+}
+
+void InstallPostingHooks() {
+    auto& p = PostingHooks();
+    // Options of the current brokerage account.
+    p.postMonth = [] { return int(GetPostMonth()); };
+    p.autoFillSecName = GetAutoFillSecName;
+    p.renameFile = GetRenameFile;
+    p.numberofMemos = [] { return int(GetNumberofMemos()); };
+    p.updatePrice = GetUpdatePrice;
+    p.addNewSymbol = GetAddNewSymbol;
+    p.addSectoCOA = [] { return int(GetAddSectoCOA()); };
+    p.createSecNameFlag = CreateSecNameFlag;
+    p.secNameQual = GetSecNameQual;
+    p.savePostedDate = [](const QString& brokerAcctNo, const QString& date) {
+        SavePostedDate(brokerAcctNo, date);
+    };
+    // Matching state of the review rows.
+    p.isRowMatched = IsRowMatched;
+    p.isStatusMarked = IsStatusChanged;
+    p.findExistingByMatchNo = NextMatchedExistingRow;
+    p.setExistingStatus = SetExistingStatus;
+    // Securities: the symbol file.
+    p.addSymbol = AddSymbol;
+}
+
+void InstallStartupHooks() {
+    auto& s = Startup();
+    s.ResetAccountBuffers = [] { CurAct.Account_Name = QString(255, QLatin1Char(' ')); };
+    s.LoadAccountIndex = LoadActIdx;
+    s.InitTrnEngine = [](long& journal, int& month) { InitTrnEngine(journal, month); };
+}
+
+} // namespace
+
+void InstallProgramHooks() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    InstallEngineHooks();
+    InstallPostingHooks();
+    InstallStartupHooks();
+}
+
+} // namespace mv
