@@ -40,6 +40,12 @@ struct EngineHooksSet {
     std::function<void()> resetCOASel;
     std::function<void(bool single)> letCOASelSingle;
     std::function<void()> payFileOpen;
+
+    // Symbol store: one security of an OFX security list (symbol, CUSIP or unique id, name
+    // with "&amp;" already turned into "&", type word "debt", "stock", "mf", "opt", "other").
+    std::function<void(const QString& symbol, const QString& cusip, const QString& name,
+                       const QString& secType)>
+        addSecurity;
 };
 
 EngineHooksSet& TrnEngineHooks();
