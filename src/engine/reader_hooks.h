@@ -4,6 +4,8 @@
 // the per-account options and the positions window. The program sets them at start-up;
 // tests set fakes. An unset hook does nothing and answers with an empty value (the menu
 // checks answer false).
+#include "engine/ofx_pos_record.h"
+
 #include <QString>
 
 #include <functional>
@@ -46,8 +48,14 @@ struct ReaderHooksSet {
     std::function<void(const QString& brokerAcctNo)> loadRememberPayee;
     std::function<QString(const QString& brokerAcctNo)> loadPostedDate;
     std::function<void(const QString& brokerAcctNo, const QString& brokerId)> saveBroker;
-    // The account's Acctids key (its raw text, "" when none).
-    std::function<QString(const QString& brokerAcctNo)> readAcctIdsKey;
+
+    // ---- Positions store (the Positions window's grid). The position parser fills one
+    // record tag by tag and commits it as a row, or merges a security description into the
+    // row of that security.
+    std::function<void(const QString& tag, const QString& value, OFXPosRecord& record)> positionTagToField;
+    std::function<void(const QString& acctId, const QString& uniqueId, const OFXPosRecord& record)>
+        addPositionRow;
+    std::function<void(const QString& uniqueId, const OFXPosRecord& record)> mergeSecInfoRow;
 };
 
 ReaderHooksSet& TrnReaderHooks();
