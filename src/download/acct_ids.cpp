@@ -16,7 +16,8 @@ QString NumericForm(const QString& normal) {
     for (QChar c : normal)
         if (!c.isDigit()) return normal;
     qsizetype i = 0;
-    while (i + 1 < normal.size() && normal[i] == QLatin1Char('0')) ++i;
+    while (i + 1 < normal.size() && normal[i] == QLatin1Char('0'))
+        ++i;
     return normal.mid(i);
 }
 
@@ -36,7 +37,8 @@ void SplitAcctIds(const QString& text, QStringList& ids, long& count) {
         ParseDelim(text, count, ids, QStringLiteral(","));
         return;
     }
-    while (ids.size() < 2) ids << QString();
+    while (ids.size() < 2)
+        ids << QString();
     if (!text.isEmpty()) {
         ids[1] = text;
         count = 1;
@@ -48,9 +50,11 @@ void SplitAcctIds(const QString& text, QStringList& ids, long& count) {
 
 void ReadAcctIds(const QString& brokerAcctNo, QStringList& ids, long& count) {
     QString stored;
-    if (!OptionsFileName.isEmpty()) stored = ReadIni(OptionsFileName, brokerAcctNo, QStringLiteral("Acctids"));
+    if (!OptionsFileName.isEmpty())
+        stored = ReadIni(OptionsFileName, brokerAcctNo, QStringLiteral("Acctids"));
     stored = stored.left(255);
-    while (stored.endsWith(QLatin1Char(' '))) stored.chop(1);
+    while (stored.endsWith(QLatin1Char(' ')))
+        stored.chop(1);
     SplitAcctIds(stored, ids, count);
     if (count == 0) {
         ids = QStringList{QString(), brokerAcctNo};

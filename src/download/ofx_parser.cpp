@@ -77,9 +77,9 @@ QString Negated(const QString& amount) {
 
 const QStringList& AggregateNames() {
     static const QStringList names = {
-        "BUYDEBT",  "BUYMF",    "BUYOPT",      "BUYOTHER",   "BUYSTOCK", "INCOME",     "REINVEST",
-        "SELLDEBT", "SELLMF",   "SELLOPT",     "SELLOTHER",  "SELLSTOCK", "TRANSFER",  "INVBANKTRAN",
-        "CLOSUREOPT", "INVEXPENSE", "JRNLFUND", "JRNLSEC", "MARGININTEREST", "RETOFCAP", "SPLIT"};
+        "BUYDEBT",    "BUYMF",      "BUYOPT",   "BUYOTHER",  "BUYSTOCK",       "INCOME",   "REINVEST",
+        "SELLDEBT",   "SELLMF",     "SELLOPT",  "SELLOTHER", "SELLSTOCK",      "TRANSFER", "INVBANKTRAN",
+        "CLOSUREOPT", "INVEXPENSE", "JRNLFUND", "JRNLSEC",   "MARGININTEREST", "RETOFCAP", "SPLIT"};
     return names;
 }
 
@@ -142,18 +142,18 @@ void ClearInvFields(InvState& s) {
 
 void CloseInvTransaction(InvState& s, const QString& closing, bool& skipped) {
     s.secType = OFXAggToSecType(closing, s.incomeType);
-    s.code = OFXAggToTrnCode(closing, s.incomeType, s.amount, s.tferAction, s.buyType, s.sellType, s.optBuyType,
-                             s.optSellType, s.brokerId);
-    static const QStringList positiveAmounts = {"</BUYDEBT>", "</BUYMF>",    "</BUYOPT>",
+    s.code = OFXAggToTrnCode(closing, s.incomeType, s.amount, s.tferAction, s.buyType, s.sellType,
+                             s.optBuyType, s.optSellType, s.brokerId);
+    static const QStringList positiveAmounts = {"</BUYDEBT>",  "</BUYMF>",    "</BUYOPT>",
                                                 "</BUYOTHER>", "</BUYSTOCK>", "</REINVEST>"};
     if (positiveAmounts.contains(closing) && vb::Val(s.amount) < 0) s.amount = Negated(s.amount);
     if (s.trnType.isEmpty()) s.trnType = s.aggTag;
     if (s.settle.isEmpty()) s.settle = s.trade;
-    AddOFXInvRow(s.acctId, s.code, s.settle, s.trade, s.amount, s.units, s.uniqueId, s.name, s.secType, s.memo,
-                 s.brokerId, s.commission, s.trnType, s.checkNum, skipped);
+    AddOFXInvRow(s.acctId, s.code, s.settle, s.trade, s.amount, s.units, s.uniqueId, s.name, s.secType,
+                 s.memo, s.brokerId, s.commission, s.trnType, s.checkNum, skipped);
     if (closing == QStringLiteral("</REINVEST>"))
-        AddOFXInvRow(s.acctId, TrnCode(3), s.settle, s.trade, s.amount, s.units, s.uniqueId, s.name, s.secType,
-                     s.memo, s.brokerId, s.commission, s.trnType, s.checkNum, skipped);
+        AddOFXInvRow(s.acctId, TrnCode(3), s.settle, s.trade, s.amount, s.units, s.uniqueId, s.name,
+                     s.secType, s.memo, s.brokerId, s.commission, s.trnType, s.checkNum, skipped);
     if (s.accrued)
         AddOFXInvRow(s.acctId, TrnCode(7), s.settle, s.trade, s.accrdInt,
                      vb::NumberText(std::fabs(vb::Val(s.units))), s.uniqueId, s.name, s.secType, s.memo,
@@ -381,8 +381,8 @@ void DispatchBankTag(const QString& tag, const QString& value, bool& skipped, bo
             bool numericRef = !s.refNum.isEmpty() && s.refNum.size() < 10;
             for (QChar c : s.refNum)
                 if (!c.isDigit()) numericRef = false;
-            if (s.name.toUpper() == QStringLiteral("CHECK") && s.trnType.toUpper() == QStringLiteral("DEBIT") &&
-                s.checkNum.isEmpty() && numericRef) {
+            if (s.name.toUpper() == QStringLiteral("CHECK") &&
+                s.trnType.toUpper() == QStringLiteral("DEBIT") && s.checkNum.isEmpty() && numericRef) {
                 s.checkNum = s.refNum;
                 s.trnType = QStringLiteral("CHECK");
             }
@@ -469,8 +469,8 @@ void DispatchPosTag(const QString& tag, const QString& value) {
         } else if (isPos(QStringLiteral("<"))) {
             if (s.inPos)
                 vb::MsgBox(QStringLiteral("Starting a new OFX position: ") + tag + kCrLf +
-                           QStringLiteral(" before finishing another position:") + kCrLf + s.lastPosTag + kCrLf +
-                           QStringLiteral("CUSIP:") + s.uniqueId);
+                           QStringLiteral(" before finishing another position:") + kCrLf + s.lastPosTag +
+                           kCrLf + QStringLiteral("CUSIP:") + s.uniqueId);
             s.uniqueId.clear();
             ClearPositionRecord(s.record);
             s.inPos = true;
@@ -549,7 +549,8 @@ void ParseOFXInvLine(const QString& line, bool& skipped, bool& acctFound) {
     ForEachTag(assembled, [&](const QString& tag, const QString& value, bool last) {
         if (last) {
             s.carried.clear();
-            if (!tag.startsWith(QStringLiteral("</")) && value.isEmpty() && !tag.isEmpty() && tag != assembled)
+            if (!tag.startsWith(QStringLiteral("</")) && value.isEmpty() && !tag.isEmpty() &&
+                tag != assembled)
                 s.carried = tag;
         }
         DispatchInvTag(tag, value, skipped, acctFound);

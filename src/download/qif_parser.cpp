@@ -33,14 +33,14 @@ void SectionLine(const QString& line, const QString& value, bool& taken, QString
         type = value.mid(5).trimmed();
         static const QStringList accepted = {"Bank", "Invst"};
         static const QStringList notValid = {"Cash", "CCard", "Oth A", "Oth L", ""};
-        static const QStringList lists = {"Cat",     "Class", "Memorized", "Security", "Invoice",
-                                          "Tax",     "Prices", "Bill",     "InvItem"};
+        static const QStringList lists = {"Cat", "Class",  "Memorized", "Security", "Invoice",
+                                          "Tax", "Prices", "Bill",      "InvItem"};
         if (accepted.contains(type)) {
             taken = true;
         } else if (notValid.contains(type)) {
             taken = false;
-            AskContinueMessages(QStringLiteral("QIF Type: ") + type + QStringLiteral(" not valid with Maravel.") +
-                                    kCrLf + line,
+            AskContinueMessages(QStringLiteral("QIF Type: ") + type +
+                                    QStringLiteral(" not valid with Maravel.") + kCrLf + line,
                                 sw.typeNotTaken);
         } else if (lists.contains(type)) {
             taken = false;
@@ -74,7 +74,8 @@ void NextQIFField(const QString& text, int start, QString& tag, QString& value, 
     }
     if (lf > start - 1) {
         QString v = text.mid(start, lf - start);
-        while (v.endsWith(QLatin1Char(' '))) v.chop(1);
+        while (v.endsWith(QLatin1Char(' ')))
+            v.chop(1);
         v.remove(QLatin1Char('\t'));
         value = v;
     }
@@ -106,7 +107,8 @@ void ParseQIFLine(const QString& line, bool& skipped, bool& sectionTaken, QStrin
                     r.date = FixQIFYearMark(value);
                     break;
                 case 'T':
-                    r.amount = value.endsWith(QLatin1Char('-')) ? QStringLiteral("-") + value.chopped(1) : value;
+                    r.amount =
+                        value.endsWith(QLatin1Char('-')) ? QStringLiteral("-") + value.chopped(1) : value;
                     break;
                 case 'N':
                     r.number = value;
@@ -140,8 +142,8 @@ void ParseQIFLine(const QString& line, bool& skipped, bool& sectionTaken, QStrin
                 case 'U':
                     break;
                 case '^':
-                    AddQIFRow(r.date, r.amount, r.payee, r.memo, r.number, r.category, sectionType, r.security,
-                              r.price, r.quantity, r.commission, skipped);
+                    AddQIFRow(r.date, r.amount, r.payee, r.memo, r.number, r.category, sectionType,
+                              r.security, r.price, r.quantity, r.commission, skipped);
                     r = QIFRecord();
                     break;
                 default: {
@@ -149,7 +151,8 @@ void ParseQIFLine(const QString& line, bool& skipped, bool& sectionTaken, QStrin
                                    kCrLf + QStringLiteral("with value:") + kCrLf + value;
                     if (sectionType.isEmpty())
                         text += kCrLf + kCrLf +
-                                QStringLiteral("This file does not appear to be a valid QIF file. Please verify.");
+                                QStringLiteral(
+                                    "This file does not appear to be a valid QIF file. Please verify.");
                     AskContinueMessages(text, Switches().unknownTag);
                 }
                 }

@@ -108,15 +108,15 @@ const ColSpec kCols[] = {
 // Tags that store their value in a field.
 int DataTagField(const QString& tag) {
     static const std::pair<const char*, int> tags[] = {
-        {"<TICKER>", 1},       {"<FIID>", 2},         {"<SECNAME>", 3},     {"<HELDINACCT>", 4},
-        {"<POSTYPE>", 5},      {"<RATING>", 6},       {"<MEMO>", 7},        {"<MEMO2>", 7},
-        {"<DTPRICEASOF>", 8},  {"<DTASOF>", 8},       {"<UNITPRICE>", 9},   {"<UNITS>", 10},
-        {"<MKTVAL>", 11},      {"<STOCKTYPE>", 15},   {"<YIELD>", 16},      {"<DTYIELDASOF>", 17},
-        {"<MFTYPE>", 18},      {"<DEBTTYPE>", 35},    {"<DEBTCLASS>", 36},  {"<PARVALUE>", 37},
-        {"<COUPONRT>", 38},    {"<DTCOUPON>", 39},    {"<COUPONFREQ>", 40}, {"<CALLPRICE>", 41},
-        {"<YIELDTOCALL>", 42}, {"<DTCALL>", 43},      {"<CALLTYPE>", 44},   {"<YIELDTOMAT>", 45},
-        {"<DTMAT>", 46},       {"<OPTTYPE>", 47},     {"<STRIKEPRICE>", 48}, {"<DTEXPIRE>", 49},
-        {"<SHPERCTRCT>", 50},  {"<TYPEDESC>", 51},    {"<REINVDIV>", 52},   {"<REINVCG>", 53},
+        {"<TICKER>", 1},       {"<FIID>", 2},       {"<SECNAME>", 3},      {"<HELDINACCT>", 4},
+        {"<POSTYPE>", 5},      {"<RATING>", 6},     {"<MEMO>", 7},         {"<MEMO2>", 7},
+        {"<DTPRICEASOF>", 8},  {"<DTASOF>", 8},     {"<UNITPRICE>", 9},    {"<UNITS>", 10},
+        {"<MKTVAL>", 11},      {"<STOCKTYPE>", 15}, {"<YIELD>", 16},       {"<DTYIELDASOF>", 17},
+        {"<MFTYPE>", 18},      {"<DEBTTYPE>", 35},  {"<DEBTCLASS>", 36},   {"<PARVALUE>", 37},
+        {"<COUPONRT>", 38},    {"<DTCOUPON>", 39},  {"<COUPONFREQ>", 40},  {"<CALLPRICE>", 41},
+        {"<YIELDTOCALL>", 42}, {"<DTCALL>", 43},    {"<CALLTYPE>", 44},    {"<YIELDTOMAT>", 45},
+        {"<DTMAT>", 46},       {"<OPTTYPE>", 47},   {"<STRIKEPRICE>", 48}, {"<DTEXPIRE>", 49},
+        {"<SHPERCTRCT>", 50},  {"<TYPEDESC>", 51},  {"<REINVDIV>", 52},    {"<REINVCG>", 53},
         {"<CURRATE>", 54},     {"<CURSYM>", 55},
     };
     for (const auto& [name, field] : tags)
@@ -166,7 +166,8 @@ void SetupPositionsGrid() {
 
 void SetPositionHeaders() {
     auto& g = PositionsGrid();
-    for (const auto& c : kCols) g.SetTextMatrix(0, c.col, QString::fromLatin1(c.header));
+    for (const auto& c : kCols)
+        g.SetTextMatrix(0, c.col, QString::fromLatin1(c.header));
 }
 
 void PositionTagToField(const QString& tag, const QString& value, OFXPosRecord& record) {
@@ -213,14 +214,14 @@ void PositionTagToField(const QString& tag, const QString& value, OFXPosRecord& 
                                 s.percentMsgOff);
         return;
     }
-    static const QStringList quiet = {"</PERCENT>",     "<PORTION>",       "</PORTION>",   "<FIPORTION>",
-                                      "</FIPORTION>",   "<UNIQUEIDTYPE>",  "</UNIQUEIDTYPE>", "<UNITSSTREET>",
-                                      "</UNITSSTREET>", "<UNITSUSER>",     "</UNITSUSER>", "<CURRENCY>",
-                                      "</CURRENCY>",    "</ASSETCLASS>",   "</FIASSETCLASS>"};
+    static const QStringList quiet = {"</PERCENT>",     "<PORTION>",      "</PORTION>",      "<FIPORTION>",
+                                      "</FIPORTION>",   "<UNIQUEIDTYPE>", "</UNIQUEIDTYPE>", "<UNITSSTREET>",
+                                      "</UNITSSTREET>", "<UNITSUSER>",    "</UNITSUSER>",    "<CURRENCY>",
+                                      "</CURRENCY>",    "</ASSETCLASS>",  "</FIASSETCLASS>"};
     if (quiet.contains(tag) || IsClosingOfDataTag(tag)) return;
     if (tag.startsWith(QStringLiteral("</"))) return;
-    AskContinueMessages(QStringLiteral("Tag not used for Positions Data") + tag + QStringLiteral(" with value ") +
-                            value,
+    AskContinueMessages(QStringLiteral("Tag not used for Positions Data") + tag +
+                            QStringLiteral(" with value ") + value,
                         s.tagMsgOff);
 }
 
@@ -249,11 +250,11 @@ void AddFIAssetPortion(const QString& assetClass, const QString& percent, int& c
         ++count;
         return;
     }
-    AskContinueMessages(QStringLiteral("Maximum FI mutual fund asset classes exceeded.(") + QString::number(4) +
-                            QStringLiteral(")") + kCrLf + QStringLiteral("FI mutual fund asset class:") + kCrLf +
-                            assetClass + kCrLf + QStringLiteral("with percent ") + percent + kCrLf +
-                            QStringLiteral("will be ignored."),
-                        St().fiMaxMsgOff);
+    AskContinueMessages(
+        QStringLiteral("Maximum FI mutual fund asset classes exceeded.(") + QString::number(4) +
+            QStringLiteral(")") + kCrLf + QStringLiteral("FI mutual fund asset class:") + kCrLf + assetClass +
+            kCrLf + QStringLiteral("with percent ") + percent + kCrLf + QStringLiteral("will be ignored."),
+        St().fiMaxMsgOff);
 }
 
 void SetPosCell(int row, int col, const QString& text) {
@@ -263,8 +264,8 @@ void SetPosCell(int row, int col, const QString& text) {
 
 void SetPosDateCell(int row, int col, const QString& text) {
     if (text.isEmpty()) return;
-    PositionsGrid().SetTextMatrix(row, col, text.mid(4, 2) + QLatin1Char('/') + text.mid(6, 2) +
-                                                QLatin1Char('/') + text.left(4));
+    PositionsGrid().SetTextMatrix(
+        row, col, text.mid(4, 2) + QLatin1Char('/') + text.mid(6, 2) + QLatin1Char('/') + text.left(4));
 }
 
 void FillPositionRow(int row, const OFXPosRecord& record) {
