@@ -23,6 +23,11 @@
 
 #include <vector>
 
+// Texts in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace readertest {
 
 // Yes/No/Cancel and OK/Cancel: the "stop asking" answer; Abort/Retry/Ignore: Ignore.
@@ -39,7 +44,8 @@ public:
         if (buttons == vb::vbRetryCancel) return vb::vbCancel;
         return vb::vbOK;
     }
-    std::optional<QString> ShowInput(const vb::InputBoxRequest&) override { return std::nullopt; }
+    std::optional<QString> ShowInput(const vb::InputBoxRequest&) override { return input; }
+    std::optional<QString> input;
     int Count(const QString& part) const {
         int n = 0;
         for (const auto& b : boxes)
