@@ -155,7 +155,7 @@ int PositionFieldColumn(int field) {
 void SetupPositionsGrid() {
     auto& g = PositionsGrid();
     g.SetCols(PositionsColCount);
-    if (g.Rows() < 1) g.SetRows(1);
+    g.SetRows(1);
     g.SetFixedRows(1);
     g.SetColWidth(0, 576);
     for (const auto& c : kCols) {
