@@ -83,7 +83,10 @@ QStringList SplitAggregatorLine(const QString& line) {
             ++i;
         const qsizetype comma = s.indexOf(QLatin1Char(','), i);
         const qsizetype end = comma < 0 ? n : comma;
-        const qsizetype quote = s.indexOf(QLatin1Char('"'), i);
+        // A quote counts only before the next comma; looking no further keeps a long line
+        // linear.
+        qsizetype quote = QStringView(s).mid(i, end - i).indexOf(QLatin1Char('"'));
+        if (quote >= 0) quote += i;
         if (quote >= 0 && quote < end) {
             const qsizetype close = s.indexOf(QLatin1Char('"'), quote + 1);
             if (close >= 0) {
