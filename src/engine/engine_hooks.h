@@ -70,6 +70,11 @@ struct EngineHooksSet {
     std::function<bool(int row)> inSplitRowRange;
     // The account name of a number ("" when none).
     std::function<QString(long accountNo)> accountName;
+    // Symbol store: one security of an OFX security list (symbol, CUSIP or unique id, name
+    // with "&amp;" already turned into "&", type word "debt", "stock", "mf", "opt", "other").
+    std::function<void(const QString& symbol, const QString& cusip, const QString& name,
+                       const QString& secType)>
+        addSecurity;
 };
 
 EngineHooksSet& TrnEngineHooks();

@@ -75,6 +75,10 @@ void SetTrnFileName(const QString& path, int& failed) {
     vb::MsgBox(QStringLiteral("No transaction file to load.") + kCrLf + path);
 }
 
+void ClearTrnFileName() {
+    C().trnFileName.clear();
+}
+
 QString GetTrnFileName() {
     return C().trnFileName;
 }

@@ -17,6 +17,8 @@ namespace mv {
 // the status text and a message "No transaction file to load." with the path.
 void SetTrnFileName(const QString& path, int& failed);
 QString GetTrnFileName();
+// Forgets the statement file without a message (before the file window is shown).
+void ClearTrnFileName();
 QString GetBrokerId();
 void SetBrokerId(const QString& brokerId);
 QString GetTrnDateFrom();

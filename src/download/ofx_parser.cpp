@@ -1,0 +1,714 @@
+#include "download/ofx_parser.h"
+
+#include "download/acct_ids.h"
+#include "download/qif_parser.h"
+#include "engine/ofx_pos_record.h"
+#include "engine/reader_hooks.h"
+#include "engine/row_writers.h"
+#include "engine/trn_codes.h"
+#include "engine/trn_engine.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_number.h"
+#include "shell/alerts.h"
+#include "shell/strings.h"
+
+#include <cmath>
+
+namespace mv {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+struct InvState {
+    bool inOFX = false, acctMatched = false, inTranList = false, inSecList = false, inBal = false;
+    bool inTran = false, inSecId = false;
+    QString carried;
+    QString acctId, brokerId, dtAsOf;
+    QString aggTag;
+    QString amount, settle, trade, units, commission, memo, name, trnType, checkNum, uniqueId, incomeType,
+        tferAction, buyType, sellType, optBuyType, optSellType, accrdInt;
+    bool accrued = false;
+    QString secType, code;
+    QString secUid, secTicker, secName, secPrice;
+};
+
+struct BankState {
+    QString acctId, org;
+    bool acctMatched = false, inTranList = false, inTran = false, inBal = false;
+    QString amount, date, memo, name, trnType, checkNum, refNum, fitId;
+    QString lastTranTag;
+};
+
+struct PosState {
+    QString acctId;
+    bool acctMatched = false, inPosList = false, inSecList = false, inPos = false, inSecId = false;
+    bool inTranList = false;
+    QString lastPosTag;
+    QString uniqueId;
+    OFXPosRecord record;
+};
+
+struct Switches {
+    bool invalidTag = false, optBuy = false, optSell = false, incomeCode = false, incomeSecType = false;
+    bool posInvalidTag = false, bankInvalidTag = false, secInfoType = false;
+};
+
+struct OFXState {
+    InvState inv;
+    BankState bank;
+    PosState pos;
+    Switches switches;
+    QString stmtStart, stmtEnd;
+};
+
+OFXState& S() {
+    static OFXState s;
+    return s;
+}
+
+bool AmountPositive(const QString& amount) {
+    return vb::Val(amount) > 0;
+}
+
+QString Negated(const QString& amount) {
+    return vb::NumberText(-vb::Val(amount) + 0.0);
+}
+
+const QStringList& AggregateNames() {
+    static const QStringList names = {
+        "BUYDEBT",    "BUYMF",      "BUYOPT",   "BUYOTHER",  "BUYSTOCK",       "INCOME",   "REINVEST",
+        "SELLDEBT",   "SELLMF",     "SELLOPT",  "SELLOTHER", "SELLSTOCK",      "TRANSFER", "INVBANKTRAN",
+        "CLOSUREOPT", "INVEXPENSE", "JRNLFUND", "JRNLSEC",   "MARGININTEREST", "RETOFCAP", "SPLIT"};
+    return names;
+}
+
+bool IsOpeningAggregate(const QString& tag) {
+    return tag.size() > 2 && tag.startsWith(QLatin1Char('<')) && tag[1] != QLatin1Char('/') &&
+           AggregateNames().contains(tag.mid(1, tag.size() - 2));
+}
+
+bool IsClosingAggregate(const QString& tag) {
+    return tag.size() > 3 && tag.startsWith(QStringLiteral("</")) &&
+           AggregateNames().contains(tag.mid(2, tag.size() - 3));
+}
+
+// The type word of a security-information tag, opening or closing ("" for another tag).
+QString SecInfoWord(const QString& tag) {
+    static const QStringList kinds = {"DEBT", "STOCK", "MF", "OPT", "OTHER"};
+    for (const auto& k : kinds)
+        if (tag == QStringLiteral("<") + k + QStringLiteral("INFO>") ||
+            tag == QStringLiteral("</") + k + QStringLiteral("INFO>"))
+            return k;
+    return QString();
+}
+
+// Reads the tags of a text one after another; the callback gets each tag, its value and
+// whether it is the last of the text.
+template <typename F> void ForEachTag(const QString& text, F&& handle) {
+    int start = 1;
+    const int length = int(text.size());
+    for (;;) {
+        QString tag, value;
+        int next = 0;
+        NextOFXTag(text, start, tag, value, next);
+        const bool last = next == 0 || next >= length;
+        handle(tag, value, last);
+        if (last) break;
+        start = next;
+    }
+}
+
+void ClearInvFields(InvState& s) {
+    s.amount.clear();
+    s.settle.clear();
+    s.trade.clear();
+    s.units.clear();
+    s.commission.clear();
+    s.memo.clear();
+    s.name.clear();
+    s.trnType.clear();
+    s.checkNum.clear();
+    s.uniqueId.clear();
+    s.incomeType.clear();
+    s.tferAction.clear();
+    s.buyType.clear();
+    s.sellType.clear();
+    s.optBuyType.clear();
+    s.optSellType.clear();
+    s.accrdInt.clear();
+    s.accrued = false;
+}
+
+void CloseInvTransaction(InvState& s, const QString& closing, bool& skipped) {
+    s.secType = OFXAggToSecType(closing, s.incomeType);
+    s.code = OFXAggToTrnCode(closing, s.incomeType, s.amount, s.tferAction, s.buyType, s.sellType,
+                             s.optBuyType, s.optSellType, s.brokerId);
+    static const QStringList positiveAmounts = {"</BUYDEBT>",  "</BUYMF>",    "</BUYOPT>",
+                                                "</BUYOTHER>", "</BUYSTOCK>", "</REINVEST>"};
+    if (positiveAmounts.contains(closing) && vb::Val(s.amount) < 0) s.amount = Negated(s.amount);
+    if (s.trnType.isEmpty()) s.trnType = s.aggTag;
+    if (s.settle.isEmpty()) s.settle = s.trade;
+    AddOFXInvRow(s.acctId, s.code, s.settle, s.trade, s.amount, s.units, s.uniqueId, s.name, s.secType,
+                 s.memo, s.brokerId, s.commission, s.trnType, s.checkNum, skipped);
+    if (closing == QStringLiteral("</REINVEST>"))
+        AddOFXInvRow(s.acctId, TrnCode(3), s.settle, s.trade, s.amount, s.units, s.uniqueId, s.name,
+                     s.secType, s.memo, s.brokerId, s.commission, s.trnType, s.checkNum, skipped);
+    if (s.accrued)
+        AddOFXInvRow(s.acctId, TrnCode(7), s.settle, s.trade, s.accrdInt,
+                     vb::NumberText(std::fabs(vb::Val(s.units))), s.uniqueId, s.name, s.secType, s.memo,
+                     s.brokerId, QString(), QStringLiteral("<ACCRDINT>"), s.checkNum, skipped);
+    s.inTran = false;
+    s.aggTag = closing;
+}
+
+void InvTranListTag(InvState& s, const QString& tag, const QString& value, bool& skipped) {
+    if (tag == QStringLiteral("<DTSTART>")) {
+        SetStmtDateStart(value);
+    } else if (tag == QStringLiteral("<DTEND>")) {
+        SetStmtDateEnd(value);
+    } else if (tag == QStringLiteral("</DTSTART>") || tag == QStringLiteral("</DTEND>")) {
+    } else if (IsOpeningAggregate(tag)) {
+        if (tag != s.carried && s.inTran)
+            vb::MsgBox(QStringLiteral("Starting a new OFX transaction: ") + tag + kCrLf +
+                       QStringLiteral(" before finishing another transaction:") + kCrLf + s.aggTag + kCrLf +
+                       QStringLiteral("Comment:") + s.memo);
+        ClearInvFields(s);
+        s.inTran = true;
+        s.aggTag = tag;
+    } else if (IsClosingAggregate(tag)) {
+        CloseInvTransaction(s, tag, skipped);
+    } else if (tag == QStringLiteral("<INCOMETYPE>")) {
+        s.incomeType = value;
+    } else if (tag == QStringLiteral("<BUYTYPE>")) {
+        s.buyType = value;
+    } else if (tag == QStringLiteral("<SELLTYPE>")) {
+        s.sellType = value;
+    } else if (tag == QStringLiteral("<OPTBUYTYPE>")) {
+        s.optBuyType = value;
+    } else if (tag == QStringLiteral("<OPTSELLTYPE>")) {
+        s.optSellType = value;
+    } else if (tag == QStringLiteral("<COMMISSION>")) {
+        s.commission = value;
+    } else if (tag == QStringLiteral("<DTTRADE>")) {
+        s.trade = value;
+    } else if (tag == QStringLiteral("<UNITS>")) {
+        s.units = value;
+    } else if (tag == QStringLiteral("<TFERACTION>")) {
+        s.tferAction = value;
+    } else if (tag == QStringLiteral("<TRNTYPE>")) {
+        s.trnType = value;
+    } else if (tag == QStringLiteral("<CHECKNUM>")) {
+        s.checkNum = value;
+    } else if (tag == QStringLiteral("<DTSETTLE>") || tag == QStringLiteral("<DTPOSTED>")) {
+        s.settle = value;
+    } else if (tag == QStringLiteral("<TOTAL>") || tag == QStringLiteral("<TRNAMT>")) {
+        s.amount = value;
+    } else if (tag == QStringLiteral("<MEMO>")) {
+        s.memo = UnescapeAmp(value).trimmed();
+    } else if (tag == QStringLiteral("<NAME>")) {
+        s.name = UnescapeAmp(value).trimmed();
+    } else if (tag == QStringLiteral("<ACCRDINT>")) {
+        s.accrdInt = value;
+        s.accrued = true;
+    } else if (tag == QStringLiteral("<SECID>")) {
+        s.inSecId = true;
+    } else if (tag == QStringLiteral("</SECID>")) {
+        s.inSecId = false;
+    } else if (tag == QStringLiteral("<UNIQUEID>")) {
+        if (s.inSecId) s.uniqueId = value;
+    } else if (!s.inTran) {
+        AskContinueMessages(QStringLiteral("Invalid transaction tag: ") + tag + kCrLf +
+                                QStringLiteral("Skip investment transaction data"),
+                            S().switches.invalidTag);
+        s.inTran = true;
+    }
+}
+
+void InvSecListTag(InvState& s, const QString& tag, const QString& value) {
+    const QString word = SecInfoWord(tag);
+    if (!word.isEmpty()) {
+        if (tag.startsWith(QStringLiteral("</"))) {
+            SetOFXSecInfo(s.secUid, s.secTicker, s.secName, word.toLower());
+        } else {
+            s.secUid.clear();
+            s.secTicker.clear();
+            s.secName.clear();
+            s.secPrice.clear();
+        }
+    } else if (tag == QStringLiteral("<SECID>")) {
+        s.inSecId = true;
+    } else if (tag == QStringLiteral("</SECID>")) {
+        s.inSecId = false;
+    } else if (tag == QStringLiteral("<UNIQUEID>")) {
+        if (s.inSecId) s.secUid = value;
+    } else if (tag == QStringLiteral("<TICKER>")) {
+        s.secTicker = value.trimmed();
+    } else if (tag == QStringLiteral("<SECNAME>")) {
+        s.secName = UnescapeAmp(value).trimmed();
+    } else if (tag == QStringLiteral("<UNITPRICE>")) {
+        s.secPrice = value;
+    }
+}
+
+void DispatchInvTag(const QString& tag, const QString& value, bool& skipped, bool& acctFound) {
+    auto& s = S().inv;
+    if (tag.isEmpty()) return;
+    if (tag == QStringLiteral("<OFX>")) {
+        s.inOFX = true;
+        s.brokerId.clear();
+        s.acctId.clear();
+        s.dtAsOf.clear();
+        SetStmtDateStart(QString());
+        SetStmtDateEnd(QString());
+        s.acctMatched = false;
+        s.inBal = false;
+        return;
+    }
+    if (tag == QStringLiteral("<BROKERID>")) {
+        s.brokerId = value;
+        return;
+    }
+    // The list flags follow every statement, matched or not, so that an account named
+    // inside a transaction list is known for what it is.
+    if (tag == QStringLiteral("<INVTRANLIST>")) {
+        s.inTranList = true;
+        return;
+    }
+    if (tag == QStringLiteral("</INVTRANLIST>")) {
+        s.inTranList = false;
+        return;
+    }
+    if (tag == QStringLiteral("<ACCTID>")) {
+        // Only the statement's own account decides; the other account of a transfer inside
+        // the transaction list does not switch the statement off.
+        if (s.inTranList) return;
+        s.acctId = value;
+        s.acctMatched = IsCurrentAcctId(value, GetBrokerAcctNo());
+        if (s.acctMatched) acctFound = true;
+        return;
+    }
+    if (tag == QStringLiteral("<DTASOF>")) {
+        if (s.inOFX) s.dtAsOf = value;
+        return;
+    }
+    if (!s.acctMatched) return;
+    if (tag == QStringLiteral("<SECLIST>")) {
+        s.inSecList = true;
+    } else if (tag == QStringLiteral("</SECLIST>")) {
+        s.inSecList = false;
+    } else if (tag == QStringLiteral("<INVBAL>")) {
+        s.inBal = true;
+        s.amount.clear();
+        s.settle.clear();
+    } else if (s.inTranList) {
+        InvTranListTag(s, tag, value, skipped);
+    } else if (s.inSecList) {
+        InvSecListTag(s, tag, value);
+    } else if (s.inBal) {
+        if (tag == QStringLiteral("<AVAILCASH>")) {
+            s.amount = value;
+            SetStmtBalance(s.dtAsOf, s.amount);
+            s.inBal = false;
+        }
+    }
+}
+
+void DispatchBankTag(const QString& tag, const QString& value, bool& skipped, bool& acctFound) {
+    auto& s = S().bank;
+    if (tag.isEmpty()) return;
+    if (tag == QStringLiteral("<OFX>")) {
+        s.org.clear();
+        s.acctId.clear();
+        SetStmtDateStart(QString());
+        SetStmtDateEnd(QString());
+        s.acctMatched = false;
+        return;
+    }
+    if (tag == QStringLiteral("<ORG>")) {
+        s.org = value;
+        return;
+    }
+    if (tag == QStringLiteral("<BANKTRANLIST>")) {
+        s.inTranList = true;
+        return;
+    }
+    if (tag == QStringLiteral("</BANKTRANLIST>")) {
+        s.inTranList = false;
+        return;
+    }
+    if (tag == QStringLiteral("<ACCTID>")) {
+        // The account named inside a transaction (a transfer's other side) does not count.
+        if (s.inTranList) return;
+        s.acctId = value;
+        s.acctMatched = IsCurrentAcctId(value, GetBrokerAcctNo());
+        if (s.acctMatched)
+            acctFound = true;
+        else
+            s.inBal = false;
+        return;
+    }
+    if (!s.acctMatched) return;
+    if (tag == QStringLiteral("<LEDGERBAL>")) {
+        s.inBal = true;
+        s.amount.clear();
+        s.date.clear();
+    } else if (tag == QStringLiteral("</LEDGERBAL>")) {
+        SetStmtBalance(s.date, s.amount);
+        s.inBal = false;
+    } else if (s.inTranList) {
+        if (tag == QStringLiteral("<DTSTART>")) {
+            SetStmtDateStart(value);
+        } else if (tag == QStringLiteral("<DTEND>")) {
+            SetStmtDateEnd(value);
+        } else if (tag == QStringLiteral("</DTSTART>") || tag == QStringLiteral("</DTEND>")) {
+        } else if (tag == QStringLiteral("<STMTTRN>")) {
+            if (s.inTran)
+                vb::MsgBox(QStringLiteral("Starting a new OFX transaction: ") + tag + kCrLf +
+                           QStringLiteral(" before finishing another transaction:") + kCrLf + s.lastTranTag +
+                           kCrLf + QStringLiteral("Comment:") + s.memo);
+            s.amount.clear();
+            s.date.clear();
+            s.memo.clear();
+            s.name.clear();
+            s.trnType.clear();
+            s.checkNum.clear();
+            s.refNum.clear();
+            s.fitId.clear();
+            s.inTran = true;
+            s.lastTranTag = tag;
+        } else if (tag == QStringLiteral("</STMTTRN>")) {
+            bool numericRef = !s.refNum.isEmpty() && s.refNum.size() < 10;
+            for (QChar c : s.refNum)
+                if (!c.isDigit()) numericRef = false;
+            if (s.name.toUpper() == QStringLiteral("CHECK") &&
+                s.trnType.toUpper() == QStringLiteral("DEBIT") && s.checkNum.isEmpty() && numericRef) {
+                s.checkNum = s.refNum;
+                s.trnType = QStringLiteral("CHECK");
+            }
+            AddOFXBankRow(s.acctId, s.trnType, s.date, s.amount, s.name, s.memo, s.org, s.checkNum, s.refNum,
+                          s.fitId, skipped);
+            s.inTran = false;
+            s.lastTranTag = tag;
+        } else if (tag == QStringLiteral("<CHECKNUM>")) {
+            s.checkNum = value;
+        } else if (tag == QStringLiteral("<DTPOSTED>")) {
+            s.date = value;
+        } else if (tag == QStringLiteral("<REFNUM>")) {
+            s.refNum = value;
+        } else if (tag == QStringLiteral("<TRNAMT>")) {
+            s.amount = value;
+        } else if (tag == QStringLiteral("<TRNTYPE>")) {
+            s.trnType = value;
+        } else if (tag == QStringLiteral("<FITID>")) {
+            s.fitId = value;
+        } else if (tag == QStringLiteral("<MEMO>") || tag == QStringLiteral("<MEMO2>")) {
+            s.memo = UnescapeAmp(value).trimmed();
+        } else if (tag == QStringLiteral("<NAME>")) {
+            s.name = UnescapeAmp(value).trimmed();
+        } else if (!s.inTran) {
+            AskContinueMessages(QStringLiteral("Invalid transaction tag: ") + tag + kCrLf +
+                                    QStringLiteral("Skip bank transaction data"),
+                                S().switches.bankInvalidTag);
+            s.inTran = true;
+        }
+    } else if (s.inBal) {
+        if (tag == QStringLiteral("<BALAMT>"))
+            s.amount = value;
+        else if (tag == QStringLiteral("<DTASOF>"))
+            s.date = value;
+    }
+}
+
+void PassToStore(const QString& tag, const QString& value, OFXPosRecord& record) {
+    if (const auto& h = TrnReaderHooks().positionTagToField) h(tag, value, record);
+}
+
+void DispatchPosTag(const QString& tag, const QString& value) {
+    auto& s = S().pos;
+    const auto& hooks = TrnReaderHooks();
+    if (tag.isEmpty()) return;
+    if (tag == QStringLiteral("<OFX>")) {
+        s.acctId.clear();
+        SetStmtDateStart(QString());
+        SetStmtDateEnd(QString());
+        s.acctMatched = false;
+        return;
+    }
+    if (tag == QStringLiteral("<INVTRANLIST>") || tag == QStringLiteral("</INVTRANLIST>")) {
+        s.inTranList = tag[1] != QLatin1Char('/');
+        return;
+    }
+    if (tag == QStringLiteral("<ACCTID>")) {
+        // Only the statement's own account counts, never one named inside a transaction.
+        if (s.inTranList || s.inPosList || s.inSecList) return;
+        s.acctId = value;
+        s.acctMatched = IsCurrentAcctId(value, GetBrokerAcctNo());
+        return;
+    }
+    if (!s.acctMatched) return;
+    static const QStringList posKinds = {"DEBT", "MF", "OPT", "OTHER", "STOCK"};
+    auto isPos = [&](const QString& prefix) {
+        for (const auto& k : posKinds)
+            if (tag == prefix + QStringLiteral("POS") + k + QStringLiteral(">")) return true;
+        return false;
+    };
+    if (tag == QStringLiteral("<INVPOSLIST>")) {
+        s.inPosList = true;
+    } else if (tag == QStringLiteral("</INVPOSLIST>")) {
+        s.inPosList = false;
+    } else if (tag == QStringLiteral("<SECLIST>")) {
+        s.inSecList = true;
+    } else if (tag == QStringLiteral("</SECLIST>")) {
+        s.inSecList = false;
+    } else if (s.inPosList) {
+        if (tag == QStringLiteral("<DTSTART>")) {
+            SetStmtDateStart(value);
+        } else if (tag == QStringLiteral("<DTEND>")) {
+            SetStmtDateEnd(value);
+        } else if (isPos(QStringLiteral("<"))) {
+            if (s.inPos)
+                vb::MsgBox(QStringLiteral("Starting a new OFX position: ") + tag + kCrLf +
+                           QStringLiteral(" before finishing another position:") + kCrLf + s.lastPosTag +
+                           kCrLf + QStringLiteral("CUSIP:") + s.uniqueId);
+            s.uniqueId.clear();
+            ClearPositionRecord(s.record);
+            s.inPos = true;
+            s.lastPosTag = tag;
+        } else if (isPos(QStringLiteral("</"))) {
+            if (hooks.addPositionRow) hooks.addPositionRow(s.acctId, s.uniqueId, s.record);
+            s.inPos = false;
+            s.lastPosTag = tag;
+        } else if (tag == QStringLiteral("<SECID>")) {
+            s.inSecId = true;
+        } else if (tag == QStringLiteral("</SECID>")) {
+            s.inSecId = false;
+        } else if (tag == QStringLiteral("<UNIQUEID>")) {
+            if (s.inSecId) s.uniqueId = value;
+        } else if (tag == QStringLiteral("</UNIQUEID>") || tag == QStringLiteral("<INVPOS>") ||
+                   tag == QStringLiteral("</INVPOS>")) {
+        } else {
+            PassToStore(tag, value, s.record);
+            if (!s.inPos) {
+                AskContinueMessages(QStringLiteral("Invalid transaction tag: ") + tag + kCrLf +
+                                        QStringLiteral("Skip positions data"),
+                                    S().switches.posInvalidTag);
+                s.inPos = true;
+            }
+        }
+    } else if (s.inSecList) {
+        const QString word = SecInfoWord(tag);
+        if (!word.isEmpty() && !tag.startsWith(QStringLiteral("</"))) {
+            s.uniqueId.clear();
+            ClearPositionRecord(s.record);
+        } else if (!word.isEmpty()) {
+            SetPositionSecType(s.record, OFXSecInfoType(tag));
+            if (hooks.mergeSecInfoRow) hooks.mergeSecInfoRow(s.uniqueId, s.record);
+        } else if (tag == QStringLiteral("<SECID>")) {
+            s.inSecId = true;
+        } else if (tag == QStringLiteral("</SECID>")) {
+            s.inSecId = false;
+        } else if (tag == QStringLiteral("<UNIQUEID>")) {
+            if (s.inSecId) s.uniqueId = value;
+        } else if (tag == QStringLiteral("</UNIQUEID>")) {
+        } else {
+            PassToStore(tag, value, s.record);
+        }
+    }
+}
+
+} // namespace
+
+void NextOFXTag(const QString& text, int start, QString& tag, QString& value, int& next) {
+    tag.clear();
+    value.clear();
+    next = 0;
+    if (start < 1) start = 1;
+    const qsizetype lt = text.indexOf(QLatin1Char('<'), start - 1);
+    if (lt < 0) return;
+    const qsizetype gt = text.indexOf(QLatin1Char('>'), lt);
+    if (gt < 0) return;
+    tag = text.mid(lt, gt - lt + 1).toUpper();
+    const qsizetype nextLt = text.indexOf(QLatin1Char('<'), gt);
+    if (nextLt >= 0) {
+        QString v = text.mid(gt + 1, nextLt - gt - 1);
+        v.remove(QLatin1Char('\t'));
+        v.remove(QLatin1Char('\n'));
+        v.remove(QLatin1Char('\r'));
+        value = v.trimmed();
+        next = int(nextLt + 1);
+    } else {
+        value = text.mid(gt + 1).trimmed();
+        next = int(text.size());
+    }
+}
+
+void ParseOFXInvLine(const QString& line, bool& skipped, bool& acctFound) {
+    auto& s = S().inv;
+    const QString assembled = s.carried + line;
+    ForEachTag(assembled, [&](const QString& tag, const QString& value, bool last) {
+        if (last) {
+            s.carried.clear();
+            if (!tag.startsWith(QStringLiteral("</")) && value.isEmpty() && !tag.isEmpty() &&
+                tag != assembled)
+                s.carried = tag;
+        }
+        DispatchInvTag(tag, value, skipped, acctFound);
+    });
+}
+
+void ParseOFXBankLine(const QString& line, bool& skipped, bool& acctFound) {
+    ForEachTag(line, [&](const QString& tag, const QString& value, bool) {
+        DispatchBankTag(tag, value, skipped, acctFound);
+    });
+}
+
+void ParseOFXPosLine(const QString& line, bool& /*skipped*/) {
+    ForEachTag(line, [&](const QString& tag, const QString& value, bool) { DispatchPosTag(tag, value); });
+}
+
+void ResetOFXParseState() {
+    auto& s = S();
+    s.inv = InvState();
+    s.bank = BankState();
+    s.pos = PosState();
+}
+
+void ResetOFXMessageSwitches() {
+    S().switches = Switches();
+}
+
+QString OFXAggToTrnCode(const QString& closingTag, const QString& incomeType, QString& amount,
+                        const QString& tferAction, const QString& buyType, const QString& sellType,
+                        const QString& optBuyType, const QString& optSellType, const QString& brokerId) {
+    const QString t = closingTag.toUpper();
+    auto& sw = S().switches;
+    if (t == "</BUYSTOCK>" || t == "</BUYDEBT>" || t == "</BUYMF>" || t == "</BUYOTHER>")
+        return buyType.toUpper() == QStringLiteral("BUYTOCOVER") ? TrnCode(4) : TrnCode(3);
+    if (t == "</BUYOPT>") {
+        const QString b = optBuyType.toUpper();
+        if (b == QStringLiteral("BUYTOOPEN")) return TrnCode(3);
+        if (b == QStringLiteral("BUYTOCLOSE")) return TrnCode(4);
+        AskContinueMessages(QStringLiteral("Invalid OptBuyType") + kCrLf + optBuyType + kCrLf +
+                                QStringLiteral("Assume Buy"),
+                            sw.optBuy);
+        return TrnCode(3);
+    }
+    if (t == "</CLOSUREOPT>") return TrnCode(4);
+    if (t == "</SELLSTOCK>" || t == "</SELLDEBT>" || t == "</SELLMF>" || t == "</SELLOTHER>")
+        return sellType.toUpper() == QStringLiteral("SELLSHORT") ? TrnCode(10) : TrnCode(9);
+    if (t == "</SELLOPT>") {
+        const QString b = optSellType.toUpper();
+        if (b == QStringLiteral("SELLTOOPEN")) return TrnCode(10);
+        if (b == QStringLiteral("SELLTOCLOSE")) return TrnCode(9);
+        AskContinueMessages(QStringLiteral("Invalid OptSellType") + kCrLf + optSellType + kCrLf +
+                                QStringLiteral("Assume Sell"),
+                            sw.optSell);
+        return TrnCode(9);
+    }
+    if (t == "</INCOME>" || t == "</REINVEST>") return OFXIncomeToTrnCode(incomeType);
+    if (t == "</INVEXPENSE>") {
+        const bool reversed = IsExpenseSignReversed(brokerId);
+        if (AmountPositive(amount)) return reversed ? TrnCode(5) : TrnCode(11);
+        amount = Negated(amount);
+        return reversed ? TrnCode(11) : TrnCode(5);
+    }
+    if (t == "</INVBANKTRAN>") {
+        if (AmountPositive(amount)) return TrnCode(5);
+        amount = Negated(amount);
+        return TrnCode(11);
+    }
+    if (t == "</JRNLFUND>" || t == "</JRNLSEC>") return TrnCode(5);
+    if (t == "</MARGININTEREST>") return TrnCode(7);
+    if (t == "</RETOFCAP>") return TrnCode(8);
+    if (t == "</SPLIT>") return TrnCode(3);
+    if (t == "</TRANSFER>") {
+        if (tferAction == QStringLiteral("IN")) return TrnCode(3);
+        if (tferAction == QStringLiteral("OUT")) return TrnCode(9);
+        vb::MsgBox(QStringLiteral("Invalid TFERACTION") + tferAction);
+        return TrnCode(3);
+    }
+    return QString();
+}
+
+bool IsExpenseSignReversed(const QString& brokerId) {
+    const QString b = brokerId.toLower();
+    return b == QStringLiteral("harris") || b == QStringLiteral("first clearing llc");
+}
+
+QString OFXAggToSecType(const QString& closingTag, const QString& incomeType) {
+    const QString t = closingTag.toUpper();
+    if (t == "</BUYDEBT>" || t == "</SELLDEBT>") return QStringLiteral("debt");
+    if (t == "</BUYMF>" || t == "</SELLMF>") return QStringLiteral("mf");
+    if (t == "</BUYOPT>" || t == "</SELLOPT>" || t == "</CLOSUREOPT>") return QStringLiteral("opt");
+    if (t == "</BUYSTOCK>" || t == "</SELLSTOCK>" || t == "</RETOFCAP>" || t == "</SPLIT>")
+        return QStringLiteral("stock");
+    if (t == "</INCOME>" || t == "</REINVEST>") return OFXIncomeToSecType(incomeType);
+    return QStringLiteral("other");
+}
+
+QString OFXIncomeToTrnCode(const QString& incomeType) {
+    const QString t = incomeType.toUpper();
+    if (t == "CGSHORT" || t == "CGLONG" || t == "DIV") return TrnCode(6);
+    if (t == "INTEREST" || t == "MISC") return TrnCode(7);
+    AskContinueMessages(QStringLiteral("Undefined OFX income type: ") + incomeType + kCrLf +
+                            QStringLiteral("Assume Interest"),
+                        S().switches.incomeCode);
+    return TrnCode(7);
+}
+
+QString OFXIncomeToSecType(const QString& incomeType) {
+    const QString t = incomeType.toUpper();
+    if (t == "CGSHORT" || t == "CGLONG") return QStringLiteral("mf");
+    if (t == "DIV") return QStringLiteral("stock");
+    if (t == "INTEREST") return QStringLiteral("debt");
+    if (t == "MISC") return QStringLiteral("other");
+    AskContinueMessages(QStringLiteral("Undefined OFX income type: ") + incomeType + kCrLf +
+                            QStringLiteral("Assume other"),
+                        S().switches.incomeSecType);
+    return QStringLiteral("other");
+}
+
+QString OFXSecInfoType(const QString& tag) {
+    const QString word = SecInfoWord(tag);
+    if (!word.isEmpty()) return word;
+    AskContinueMessages(QStringLiteral("Invalid OFX Security Type tag:") + tag + kCrLf +
+                            QStringLiteral("Assume OTHER for Security type"),
+                        S().switches.secInfoType);
+    return QStringLiteral("OTHER");
+}
+
+void SetStmtDateStart(const QString& text) {
+    S().stmtStart = text;
+}
+
+void SetStmtDateEnd(const QString& text) {
+    S().stmtEnd = text;
+}
+
+QString GetStmtDateStart() {
+    return S().stmtStart;
+}
+
+QString GetStmtDateEnd() {
+    return S().stmtEnd;
+}
+
+void InstallStatementParsers() {
+    auto& h = TrnReaderHooks();
+    h.parseOFXInvLine = [](const QString& line, bool& skipped, bool& acctFound) {
+        ParseOFXInvLine(line, skipped, acctFound);
+    };
+    h.parseOFXPosLine = [](const QString& line, bool& skipped) { ParseOFXPosLine(line, skipped); };
+    h.parseQIFLine = [](const QString& line, bool& skipped, bool& taken, QString& type) {
+        ParseQIFLine(line, skipped, taken, type);
+    };
+    h.resetOFXParseState = [] {
+        ResetOFXParseState();
+        ResetQIFRecord();
+    };
+    h.setStmtDateStart = [](const QString& t) { SetStmtDateStart(t); };
+    h.setStmtDateEnd = [](const QString& t) { SetStmtDateEnd(t); };
+}
+
+} // namespace mv

@@ -1,0 +1,44 @@
+#pragma once
+// OFX and QFX statements: the tag reader every OFX reader uses, the investment statement
+// parser (transactions, security list, available cash), the bank statement parser and the
+// position-list parser, fed one line at a time by the statement loader; the maps from
+// aggregates and income types to codes and security types; the statement period.
+#include <QString>
+
+namespace mv {
+
+// Reads the tag at or after start (1-based): tag upper-cased with its brackets, value up to
+// the next "<" (tabs and line ends removed, trimmed), next the position of that "<" (the
+// text's length when none). Nothing found: "", "", 0.
+void NextOFXTag(const QString& text, int start, QString& tag, QString& value, int& next);
+
+// The parsers. skipped is handed to the row writers (set when a transaction is refused);
+// acctFound is set when the statement's ACCTID is the current brokerage account's.
+void ParseOFXInvLine(const QString& line, bool& skipped, bool& acctFound);
+void ParseOFXBankLine(const QString& line, bool& skipped, bool& acctFound);
+void ParseOFXPosLine(const QString& line, bool& skipped);
+// Starts the three parsers afresh for a new file; the user's "don't show again" answers stay.
+void ResetOFXParseState();
+// Forgets those answers too (a new run; tests).
+void ResetOFXMessageSwitches();
+
+// Maps. OFXAggToTrnCode may rewrite the amount.
+QString OFXAggToTrnCode(const QString& closingTag, const QString& incomeType, QString& amount,
+                        const QString& tferAction, const QString& buyType, const QString& sellType,
+                        const QString& optBuyType, const QString& optSellType, const QString& brokerId);
+bool IsExpenseSignReversed(const QString& brokerId);
+QString OFXAggToSecType(const QString& closingTag, const QString& incomeType);
+QString OFXIncomeToTrnCode(const QString& incomeType);
+QString OFXIncomeToSecType(const QString& incomeType);
+QString OFXSecInfoType(const QString& tag);
+
+// The statement period as the file gives it (DTSTART, DTEND).
+void SetStmtDateStart(const QString& text);
+void SetStmtDateEnd(const QString& text);
+QString GetStmtDateStart();
+QString GetStmtDateEnd();
+
+// Gives the statement loader its parsers (set once at start-up; tests too).
+void InstallStatementParsers();
+
+} // namespace mv

@@ -1,0 +1,64 @@
+#pragma once
+// What the statement loader asks of the layers above the engine: the statement parsers of
+// the download library, the file-selection window, the main window's menu items and panes,
+// the per-account options and the positions window. The program sets them at start-up;
+// tests set fakes. An unset hook does nothing and answers with an empty value (the menu
+// checks answer false).
+#include "engine/ofx_pos_record.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace mv {
+
+struct ReaderHooksSet {
+    // ---- Statement parsers (download library). Each takes one line and the loader's
+    // per-line skipped flag; the investment parser also the account-found flag, the QIF
+    // parser its two per-file state values.
+    std::function<void(const QString& line, bool& skipped, bool& acctFound)> parseOFXInvLine;
+    std::function<void(const QString& line, bool& skipped)> parseOFXPosLine;
+    std::function<void(const QString& line, bool& skipped, bool& sectionTaken, QString& sectionType)>
+        parseQIFLine;
+    // A new file: the parsers start from a clean state (the user's message switches stay).
+    std::function<void()> resetOFXParseState;
+    // The statement period of the OFX file ("" clears).
+    std::function<void(const QString& text)> setStmtDateStart;
+    std::function<void(const QString& text)> setStmtDateEnd;
+
+    // ---- File-selection window, shown modally. It hands its choice to the engine through
+    // SetTrnFileName, SetBrokerId, SetTrnDateFrom and SetTrnDateTo before it closes.
+    std::function<void()> showFileWindow;
+    // The main window unloads: no statement file was chosen. Unset: the program ends.
+    std::function<void()> unloadMainWindow;
+    // Main window.
+    std::function<bool()> viewInvestmentDataChecked; // mnuViewInvestmentData
+    std::function<bool()> viewRowNoChecked;          // mnuViewRowNo
+    std::function<void(const QString& caption)> setMainCaption;
+    std::function<void(const QString& menuName, bool enabled)> enableMenu; // mnuFilePrint, ...
+    std::function<void(int row)> showBrokerStmt;                           // statement pane
+    std::function<void(int firstRow, int rowCount)> setSplitRowRange;
+    // Positions window.
+    std::function<void()> unloadPositions;
+    // Notepad on a file, with a caption for the "does not exist" message.
+    std::function<void(const QString& path, const QString& caption)> viewInNotepad;
+
+    // ---- Options of the brokerage account (its section of the options file).
+    std::function<void(const QString& brokerAcctNo)> loadTrnOptions;
+    std::function<void(const QString& brokerAcctNo)> loadRememberPayee;
+    std::function<QString(const QString& brokerAcctNo)> loadPostedDate;
+    std::function<void(const QString& brokerAcctNo, const QString& brokerId)> saveBroker;
+
+    // ---- Positions store (the Positions window's grid). The position parser fills one
+    // record tag by tag and commits it as a row, or merges a security description into the
+    // row of that security.
+    std::function<void(const QString& tag, const QString& value, OFXPosRecord& record)> positionTagToField;
+    std::function<void(const QString& acctId, const QString& uniqueId, const OFXPosRecord& record)>
+        addPositionRow;
+    std::function<void(const QString& uniqueId, const OFXPosRecord& record)> mergeSecInfoRow;
+};
+
+ReaderHooksSet& TrnReaderHooks();
+void ResetTrnReaderHooks();
+
+} // namespace mv

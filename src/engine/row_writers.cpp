@@ -1,0 +1,360 @@
+#include "engine/row_writers.h"
+#include "engine/trn_loader.h"
+
+#include "engine/engine_hooks.h"
+#include "engine/stmt_context.h"
+#include "engine/trn_codes.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_date.h"
+#include "platform/vb/vb_number.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/alerts.h"
+#include "shell/globals.h"
+
+namespace mv {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+struct WriterSwitches {
+    bool categoryOff = false;
+    bool actionOff = false;
+};
+
+WriterSwitches& Switches() {
+    static WriterSwitches s;
+    return s;
+}
+
+vb::SpreadGrid& G() {
+    return ReviewGrid();
+}
+
+// The cell at (col, current row) gets the text; a text its type refuses is kept as it is.
+void PutText(int col, const QString& text) {
+    auto& g = G();
+    const int row = g.Row();
+    if (col > g.MaxCols() || row < 1) return;
+    g.SetBlockMode(false);
+    g.SetCol(col);
+    if (!g.SetText(text)) g.SetCellRaw(col, row, text);
+}
+
+// A date cell's value as mmddyyyy.
+void PutDateValue(int col, const QDate& date) {
+    PutText(col, date.toString(QStringLiteral("MMddyyyy")));
+}
+
+} // namespace
+
+void GrowTrnGrid() {
+    auto& g = G();
+    const int filled = g.DataRowCnt();
+    if (g.MaxRows() <= filled) g.SetMaxRows(filled + 100);
+}
+
+int BeginTrnRow() {
+    GrowTrnGrid();
+    const int row = G().DataRowCnt() + 1;
+    G().SetRow(row);
+    return row;
+}
+
+int CurrentTrnRow() {
+    return G().Row();
+}
+
+void SetCurrentTrnRow(int row) {
+    G().SetRow(row);
+}
+
+void SetCellText(int col, const QString& text) {
+    PutText(col, text);
+}
+
+void SetCellNumberText(int col, const QString& text) {
+    PutText(col, text.isEmpty() ? QStringLiteral("0") : text);
+}
+
+void SetCellDate(int col, const QString& text) {
+    const QString t = text.mid(0, 2) + QLatin1Char('/') + text.mid(2, 2) + QLatin1Char('/') + text.mid(4, 2);
+    if (t == QStringLiteral("//")) {
+        PutText(col, QString());
+        return;
+    }
+    if (const auto d = vb::ParseDate(t)) {
+        PutDateValue(col, *d);
+        return;
+    }
+    PutText(col, t);
+}
+
+void SetRawAmountCell(int col, const QString& text) {
+    SetCellNumberText(col, text);
+}
+
+void SetRawQtyCell(int col, const QString& text, const QString& code) {
+    if (text.isEmpty()) {
+        PutText(col, QStringLiteral("0"));
+        return;
+    }
+    const double v = vb::Val(text);
+    if ((code == QStringLiteral("sl") || code == QStringLiteral("ss")) && v < 0) {
+        PutText(col, vb::NumberText(-v));
+        return;
+    }
+    PutText(col, text);
+}
+
+// A text that reads as a date: that date; 6 characters: the text as it is (mmddyy);
+// otherwise the characters of a yyyymmdd text reordered to mmddyyyy.
+void SetRawDateCell(int col, const QString& text) {
+    if (const auto d = vb::ParseDate(text)) {
+        PutDateValue(col, *d);
+        return;
+    }
+    if (text.size() == 6) {
+        PutText(col, text);
+        return;
+    }
+    PutText(col, text.mid(4, 2) + text.mid(6, 2) + text.left(4));
+}
+
+QString YmdToMdy(const QString& text) {
+    if (text.size() != 8) return text;
+    return text.mid(4, 2) + text.mid(6, 2) + text.mid(2, 2);
+}
+
+QString OFXDateToMDY(const QString& text) {
+    if (const auto d = vb::ParseDate(text)) return d->toString(QStringLiteral("MMddyyyy"));
+    if (text.size() == 6) return text;
+    return text.mid(4, 2) + text.mid(6, 2) + text.left(4);
+}
+
+QString OFXDateToShortDate(const QString& text) {
+    if (text.isEmpty()) return QString();
+    auto d = vb::ParseDate(text);
+    if (!d) {
+        const QDate ofx(text.left(4).toInt(), text.mid(4, 2).toInt(), text.mid(6, 2).toInt());
+        if (!ofx.isValid()) return QString();
+        d = ofx;
+    }
+    return vb::FormatDate(*d, QStringLiteral("Short Date")).value_or(QString());
+}
+
+QString QIFDateToMDY(const QString& text) {
+    return OFXDateToMDY(text);
+}
+
+QDate ConvertDate(const QString& text) {
+    QString t;
+    switch (text.size()) {
+    case 6:
+        t = text.mid(0, 2) + QLatin1Char('/') + text.mid(2, 2) + QLatin1Char('/') + text.mid(4, 2);
+        break;
+    case 8:
+        t = text.mid(0, 2) + QLatin1Char('/') + text.mid(2, 2) + QLatin1Char('/') + text.mid(4, 4);
+        break;
+    case 10:
+        t = text;
+        break;
+    default:
+        return QDate();
+    }
+    for (;;) {
+        if (const auto d = vb::ParseDate(t)) return *d;
+        const int answer = AlertAbortRetryIgnore(
+            QStringLiteral("Error:") + vb::ErrorDescription(vb::errTypeMismatch) + QStringLiteral(" ") +
+            QString::number(vb::errTypeMismatch) + kCrLf + QStringLiteral("Converting date") + text);
+        if (answer != vb::vbRetry) return QDate();
+    }
+}
+
+bool IsDupTrn(const QString& dateText) {
+    if (dateText.isEmpty()) return true;
+    ConvertDate(dateText);
+    return false;
+}
+
+void AddOFXInvRow(const QString& acctId, const QString& code, const QString& settleDate,
+                  const QString& tradeDate, const QString& amount, const QString& units,
+                  const QString& uniqueId, const QString& name, const QString& secType, const QString& memo,
+                  const QString& brokerId, const QString& commission, const QString& trnType,
+                  const QString& checkNum, bool& skipped) {
+    if (IsDupTrn(OFXDateToMDY(settleDate))) {
+        skipped = true;
+        CountSkippedRecord();
+        return;
+    }
+    BeginTrnRow();
+    SetCellText(ColRawAccount, acctId);
+    SetCellText(ColRawCode, code);
+    SetRawDateCell(ColRawDate, settleDate);
+    SetRawDateCell(ColRawTrade, tradeDate);
+    SetRawAmountCell(ColRawAmount, amount);
+    SetRawQtyCell(ColRawQty, units, code);
+    SetCellText(ColRawCusip, uniqueId);
+    SetCellText(ColRawName, name);
+    SetCellText(ColRawSecType, secType);
+    SetCellText(ColRawComment, memo);
+    SetCellText(ColRawMarker, trnType);
+    SetCellText(ColRawBroker, brokerId);
+    SetRawAmountCell(ColRawCommission, commission);
+    SetCellText(ColRawCheckNo, checkNum);
+}
+
+void AddOFXBankRow(const QString& acctId, const QString& trnType, const QString& posted,
+                   const QString& amount, const QString& name, const QString& memo, const QString& org,
+                   const QString& checkNum, const QString& refNum, const QString& fitId, bool& skipped) {
+    if (IsDupTrn(OFXDateToMDY(posted))) {
+        skipped = true;
+        CountSkippedRecord();
+        return;
+    }
+    BeginTrnRow();
+    SetCellText(ColRawAccount, acctId);
+    SetCellText(ColRawCode, trnType);
+    SetRawDateCell(ColRawDate, posted);
+    SetRawAmountCell(ColRawAmount, amount);
+    SetCellText(ColRawName, name);
+    SetCellText(ColRawComment, memo);
+    SetCellText(ColRawMarker, fitId);
+    SetCellText(ColRawBroker, org);
+    SetCellText(ColRawSymbol, checkNum);
+    SetCellText(ColRawCusip, refNum);
+}
+
+void AddQIFRow(const QString& date, const QString& amount, const QString& payee, const QString& memo,
+               const QString& number, const QString& category, const QString& sectionType,
+               const QString& security, const QString& /*price*/, const QString& quantity,
+               const QString& commission, bool& skipped) {
+    if (IsDupTrn(QIFDateToMDY(date))) {
+        skipped = true;
+        CountSkippedRecord();
+        return;
+    }
+    BeginTrnRow();
+    SetCellText(ColRawAccount, GetBrokerAcctNo());
+    SetCellText(ColRawSymbol, QString());
+    const bool invst = sectionType == QStringLiteral("Invst");
+    if (vb::Val(amount) > 0) {
+        if (!invst) SetCellText(ColRawCode, QIFCategoryCode(category, 5));
+    } else {
+        if (!invst) SetCellText(ColRawCode, QIFCategoryCode(category, 11));
+        const double n = vb::Val(number);
+        if ((sectionType == QStringLiteral("Bank") || sectionType.isEmpty()) && n > 0) {
+            const QString numberText = vb::NumberText(n);
+            if (numberText.size() <= 5) {
+                SetCellText(ColRawCode, QStringLiteral("wd"));
+                SetCellText(ColRawSymbol, numberText);
+            }
+        }
+    }
+    SetRawDateCell(ColRawDate, date);
+    SetRawAmountCell(ColRawAmount, amount);
+    SetCellText(ColRawComment, memo.isEmpty() ? category : memo);
+    static const QStringList bankTypes = {"Bank", "Cash", "CCard", "Oth A", "Oth L"};
+    if (bankTypes.contains(sectionType)) {
+        SetCellText(ColRawName, payee);
+        SetCellText(ColRawCusip, number);
+        SetCellText(ColRawBroker, sectionType + category);
+    } else if (invst) {
+        SetCellText(ColRawName, security);
+        SetCellText(ColRawQty, quantity);
+        SetCellText(ColRawCommission, commission);
+        SetCellText(ColRawBroker, number);
+        SetCellText(ColRawCode, QIFActionCode(number));
+    }
+}
+
+QString QIFCategoryCode(const QString& category, int defaultIndex) {
+    const QString lower = category.toLower();
+    if (lower == QStringLiteral("_intinc")) return TrnCode(7);
+    if (lower == QStringLiteral("_divinc")) return TrnCode(6);
+    const QString code = TrnCode(defaultIndex);
+    AskContinueMessages(QStringLiteral("undefined QIF Cat: ") + category + kCrLf +
+                            QStringLiteral("For determing Trncode. Assuming ") + code,
+                        Switches().categoryOff);
+    return code;
+}
+
+QString QIFActionCode(const QString& action) {
+    struct Entry {
+        const char* words[7];
+        int index;
+    };
+    static const Entry table[] = {
+        {{"BUY", "BUYX"}, 3},
+        {{"CGLONG", "CGLONGX", "CGMID", "CGMIDX", "CGSHORT", "CGSHORTX"}, 3},
+        {{"DIV", "DIVX"}, 6},
+        {{"INTINC", "INTINCX", "MARGINT", "MARGINTX"}, 7},
+        {{"MISCEXP", "MISCEXPX"}, 11},
+        {{"MISCINC", "MISCINCX"}, 5},
+        {{"REINVDIV", "REINVINT", "REINVLG", "REINVMD", "REINVSH"}, 3},
+        {{"REMINDER"}, 13},
+        {{"RTRNCAP", "RTRNCAPX"}, 8},
+        {{"SELL", "SELLX"}, 9},
+        {{"SHRSIN"}, 3},
+        {{"SHRSOUT"}, 9},
+        {{"STKSPLIT"}, 3},
+        {{"XIN"}, 3},
+        {{"XOUT"}, 9},
+    };
+    const QString upper = action.toUpper();
+    for (const auto& e : table)
+        for (const char* w : e.words) {
+            if (!w) break;
+            if (upper == QLatin1String(w)) {
+                // A return of capital carries no shares.
+                if (e.index == 8) SetCellText(ColRawQty, QStringLiteral("0"));
+                return TrnCode(e.index);
+            }
+        }
+    AskContinueMessages(QStringLiteral("undefined QIF Action: ") + action + kCrLf +
+                            QStringLiteral("For determing Trncode. Assuming ") + TrnCode(13),
+                        Switches().actionOff);
+    return TrnCode(13);
+}
+
+void SetOFXSecInfo(const QString& uniqueId, const QString& ticker, const QString& name,
+                   const QString& secType) {
+    if (uniqueId.isEmpty()) return;
+    if (ticker.isEmpty() && secType.isEmpty()) return;
+    if (const auto& add = TrnEngineHooks().addSecurity) add(ticker, uniqueId, name, secType);
+    auto& g = G();
+    const int last = g.DataRowCnt();
+    for (int row = 1; row <= last; ++row) {
+        if (g.CellText(ColRawCusip, row) != uniqueId) continue;
+        g.SetRow(row);
+        SetCellText(ColRawSymbol, ticker);
+        SetCellText(ColRawName, name);
+        if (!secType.isEmpty()) SetCellText(ColRawSecType, secType);
+    }
+}
+
+void SetStmtBalance(const QString& dateText, const QString& amountText) {
+    SetStmtBalanceTexts(dateText, amountText);
+}
+
+bool IsBondSecType(const QString& type) {
+    static const QStringList bonds = {"cb", "cv", "gb", "mb", "mv", "zt", "debt"};
+    return bonds.contains(type);
+}
+
+bool IsOptionSecType(const QString& type) {
+    static const QStringList options = {"cl", "pt", "opt"};
+    return options.contains(type);
+}
+
+QString QtyForSecType(const QString& qty, const QString& type) {
+    return ScaleQtyBySecType(qty, type);
+}
+
+void ResetRowWriterMessages() {
+    Switches() = WriterSwitches();
+}
+
+} // namespace mv

@@ -1,0 +1,78 @@
+#pragma once
+// Filling rows of the review grid from statement files: the new-row convention and the
+// small cell writers every reader shares, the acceptance test, the three row writers of the
+// OFX investment, OFX bank and QIF parsers, the QIF category and action tables, the
+// security-list update, the statement balance, and the date texts of the parsers.
+#include <QDate>
+#include <QString>
+
+namespace mv {
+
+// ---- New rows. GrowTrnGrid makes room (100 rows at a time) when the capacity equals the
+// number of filled rows; BeginTrnRow then makes row (filled rows + 1) current and returns it.
+void GrowTrnGrid();
+int BeginTrnRow();
+// The review grid's current row, where the cell writers below write.
+int CurrentTrnRow();
+void SetCurrentTrnRow(int row);
+
+// ---- Cell writers on the current row. A text a typed cell cannot take (a word in a
+// number column, say) is kept as it came, never dropped.
+void SetCellText(int col, const QString& text);
+void SetCellNumberText(int col, const QString& text); // "0" for ""
+// Six characters mmddyy: "" for an empty text, the date when it reads as one, else the
+// characters cut into pairs joined by "/".
+void SetCellDate(int col, const QString& text);
+void SetRawAmountCell(int col, const QString& text);                   // "0" for ""
+void SetRawQtyCell(int col, const QString& text, const QString& code); // sells positive
+void SetRawDateCell(int col, const QString& text);                     // see row_writers.cpp
+// yyyymmdd becomes mmddyy; any other text comes back unchanged.
+QString YmdToMdy(const QString& text);
+
+// ---- Dates of the parsers.
+// A date text: "mmddyyyy"; 6 characters: unchanged; otherwise an OFX date yyyymmdd... reordered.
+QString OFXDateToMDY(const QString& text);
+// "" for ""; otherwise the date in the short date form m/d/yyyy.
+QString OFXDateToShortDate(const QString& text);
+// The same rules for QIF dates (apostrophes already turned into "/").
+QString QIFDateToMDY(const QString& text);
+// Six characters as mm/dd/yy, eight as mm/dd/yyyy, ten as they stand; another length gives
+// no date (invalid) silently; an unreadable text shows the "Converting date" box.
+QDate ConvertDate(const QString& text);
+// The acceptance test: true (refuse) only for an empty date text.
+bool IsDupTrn(const QString& dateText);
+
+// ---- Row writers. The skipped flag is set when the transaction is refused (no date).
+void AddOFXInvRow(const QString& acctId, const QString& code, const QString& settleDate,
+                  const QString& tradeDate, const QString& amount, const QString& units,
+                  const QString& uniqueId, const QString& name, const QString& secType, const QString& memo,
+                  const QString& brokerId, const QString& commission, const QString& trnType,
+                  const QString& checkNum, bool& skipped);
+void AddOFXBankRow(const QString& acctId, const QString& trnType, const QString& posted,
+                   const QString& amount, const QString& name, const QString& memo, const QString& org,
+                   const QString& checkNum, const QString& refNum, const QString& fitId, bool& skipped);
+void AddQIFRow(const QString& date, const QString& amount, const QString& payee, const QString& memo,
+               const QString& number, const QString& category, const QString& sectionType,
+               const QString& security, const QString& price, const QString& quantity,
+               const QString& commission, bool& skipped);
+
+// QIF tables. defaultIndex 5 ("dp") or 11 ("wd").
+QString QIFCategoryCode(const QString& category, int defaultIndex);
+QString QIFActionCode(const QString& action);
+
+// One entry of an OFX security list applied to the rows loaded so far; the security also
+// goes to the symbol store (engine hook addSecurity).
+void SetOFXSecInfo(const QString& uniqueId, const QString& ticker, const QString& name,
+                   const QString& secType);
+// The statement balance texts (the main window's hidden balance labels).
+void SetStmtBalance(const QString& dateText, const QString& amountText);
+
+// Security types.
+bool IsBondSecType(const QString& type);
+bool IsOptionSecType(const QString& type);
+QString QtyForSecType(const QString& qty, const QString& type);
+
+// Forgets the message switches of this module (a new run; tests).
+void ResetRowWriterMessages();
+
+} // namespace mv

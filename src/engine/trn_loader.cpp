@@ -1,0 +1,380 @@
+#include "engine/trn_loader.h"
+
+#include "engine/reader_hooks.h"
+#include "engine/row_writers.h"
+#include "engine/statement_readers.h"
+#include "engine/stmt_context.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/cp1252.h"
+#include "platform/vb/vb_date.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/alerts.h"
+#include "shell/folders.h"
+#include "shell/globals.h"
+#include "shell/hourglass.h"
+#include "shell/program_end.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace mv {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kAcctWords = QStringLiteral("Brokerage Account Number");
+
+int& Skipped() {
+    static int n = 0;
+    return n;
+}
+
+bool DeclaresUtf8(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) return true;
+    const QByteArray head = bytes.left(2048).toUpper();
+    return head.contains("ENCODING:UTF-8") || head.contains("ENCODING=\"UTF-8\"") ||
+           head.contains("ENCODING='UTF-8'");
+}
+
+void EnableMenu(const char* name, bool on) {
+    if (const auto& h = TrnReaderHooks().enableMenu) h(QString::fromLatin1(name), on);
+}
+
+bool AcctMatchesUpper(const QString& lineAcct, const QString& brokerAcct) {
+    return brokerAcct == QStringLiteral("*") || lineAcct.toUpper() == brokerAcct.toUpper();
+}
+
+} // namespace
+
+void CountSkippedRecord() {
+    ++Skipped();
+}
+
+int SkippedRecordCount() {
+    return Skipped();
+}
+
+QString NormalizeAcctNo(const QString& text) {
+    QString t = text.trimmed().toUpper();
+    static const QString drop = QStringLiteral(" .,&-/#");
+    QString out;
+    out.reserve(t.size());
+    for (QChar c : t)
+        if (!drop.contains(c)) out += c;
+    return out;
+}
+
+QDate MDYTextToDate(const QString& text) {
+    QString t;
+    if (text.size() == 6)
+        t = text.mid(0, 2) + QLatin1Char('/') + text.mid(2, 2) + QLatin1Char('/') + text.mid(4, 2);
+    else if (text.size() == 8)
+        t = text.mid(0, 2) + QLatin1Char('/') + text.mid(2, 2) + QLatin1Char('/') + text.mid(4, 4);
+    else
+        return QDate();
+    for (;;) {
+        if (const auto d = vb::ParseDate(t)) return *d;
+        const int answer = AlertAbortRetryIgnore(
+            QStringLiteral("Error:") + vb::ErrorDescription(vb::errTypeMismatch) + QStringLiteral(" ") +
+            QString::number(vb::errTypeMismatch) + kCrLf + QStringLiteral("Converting date") + text);
+        if (answer != vb::vbRetry) return QDate();
+    }
+}
+
+bool ReadStatementLines(const QString& path, QStringList& lines, int& errNo, QString& errText) {
+    lines.clear();
+    QFile file(LocalPath(path));
+    if (!file.exists()) {
+        errNo = vb::errFileNotFound;
+        errText = vb::ErrorDescription(errNo);
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        errNo = vb::errPathFileAccess;
+        errText = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    QString text;
+    if (DeclaresUtf8(bytes)) {
+        QStringDecoder decode(QStringDecoder::Utf8);
+        text = decode(bytes);
+        if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    } else {
+        text = vb::FromCp1252(bytes);
+    }
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
+        lines << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ++i;
+        start = i + 1;
+    }
+    if (start < n) lines << text.mid(start);
+    return true;
+}
+
+QString LineBrokerAcctNo(const QString& line, const QString& brokerId, bool unposted) {
+    if (unposted) return SplitUnpostedLine(line).value(1);
+    if (brokerId == QStringLiteral("MSPW")) return MSPWLineAcctNo(line);
+    static const QStringList fixed = {"BS", "CS", "CSFB", "MSPB", "SB", "TA", "USB"};
+    if (fixed.contains(brokerId)) return line.left(8).trimmed();
+    if (brokerId == QStringLiteral("BAA")) return AggregatorLineAccount(line);
+    RefuseUnknownBrokerFile(brokerId, line);
+    return QString();
+}
+
+void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions, bool& isOFX, bool& acctFound,
+                 bool& headerSeen) {
+    const auto& hooks = TrnReaderHooks();
+    SetStmtBalance(QString(), QString());
+    QString carried;
+    headerSeen = false;
+    bool qifTaken = true;
+    QString qifType;
+    // Each file starts the parsers afresh, so a truncated file cannot spoil the next.
+    if (hooks.resetOFXParseState) hooks.resetOFXParseState();
+    Skipped() = 0;
+
+    QStringList lines;
+    for (;;) {
+        int errNo = 0;
+        QString errText;
+        if (ReadStatementLines(path, lines, errNo, errText)) break;
+        const int answer = AlertAbortRetryIgnore(QStringLiteral("Error:") + errText + QStringLiteral(" ") +
+                                                 QString::number(errNo) + kCrLf +
+                                                 QStringLiteral(" while reading transaction file ") + path);
+        if (answer != vb::vbRetry) return;
+    }
+
+    const bool unposted = path.endsWith(QStringLiteral(".unp"));
+    const QString brokerId = GetBrokerId();
+    // The kind of the broker id is settled once for the file (an unknown id is asked once).
+    const TrnReaderKind kind = TrnReaderFor(brokerId, unposted);
+    if (kind == TrnReaderKind::OFX) isOFX = true;
+    auto& g = ReviewGrid();
+    HourglassOn();
+    g.SetReDraw(false);
+
+    for (QString line : lines) {
+        bool stop = false;
+        if (kind == TrnReaderKind::Unknown) {
+            RefuseUnknownBrokerFile(brokerId, line);
+            break;
+        }
+        if (brokerId == QStringLiteral("MSPW")) {
+            qsizetype i = 0;
+            while (i < line.size() && line[i] == QLatin1Char(' '))
+                ++i;
+            line = line.mid(i);
+            if (line.startsWith(QLatin1Char('\n'))) line.remove(0, 1);
+        } else if (brokerId == QStringLiteral("SB") && line.left(8) == QStringLiteral(";       ")) {
+            // A continuation line belongs to the account of the line before it.
+            line.replace(0, std::min<qsizetype>(8, carried.size()), carried.left(8));
+        } else if (kind == TrnReaderKind::OFX && !headerSeen && line.contains(QStringLiteral("OFXHEADER"))) {
+            if (line.contains(QStringLiteral("OFXHEADER:100")) ||
+                line.contains(QStringLiteral("OFXHEADER: 100")) ||
+                line.contains(QStringLiteral("OFXHEADER=\"200\"")))
+                headerSeen = true;
+            else
+                vb::MsgBox(QStringLiteral("Invalid OFX Header or invalid OFX version") + kCrLf + line +
+                           kCrLf + QStringLiteral(" for file:") + kCrLf + path);
+        }
+
+        bool leave = false;
+        for (;;) {
+            try {
+                switch (kind) {
+                case TrnReaderKind::Unposted:
+                    if (brokerAcct == QStringLiteral("*") ||
+                        NormalizeAcctNo(LineBrokerAcctNo(line, brokerId, true)) ==
+                            NormalizeAcctNo(brokerAcct))
+                        ReadUnpostedLine(line);
+                    break;
+                case TrnReaderKind::OFX:
+                    if (!headerSeen) break;
+                    if (positions) {
+                        if (hooks.parseOFXPosLine) hooks.parseOFXPosLine(line, stop);
+                    } else if (hooks.parseOFXInvLine) {
+                        hooks.parseOFXInvLine(line, stop, acctFound);
+                    }
+                    break;
+                case TrnReaderKind::QIF:
+                    if (hooks.parseQIFLine) hooks.parseQIFLine(line, stop, qifTaken, qifType);
+                    break;
+                case TrnReaderKind::MSPW:
+                    if (!line.isEmpty() && AcctMatchesUpper(MSPWLineAcctNo(line), brokerAcct))
+                        ReadMSPWLine(line, stop);
+                    break;
+                case TrnReaderKind::FixedRecord:
+                    if (AcctMatchesUpper(line.left(8).trimmed(), brokerAcct)) ReadFixedRecord(line, stop);
+                    carried = line.left(8).trimmed();
+                    break;
+                case TrnReaderKind::Aggregator:
+                    if (AcctMatchesUpper(AggregatorLineAccount(line), brokerAcct))
+                        ReadAggregatorLine(line, stop);
+                    break;
+                case TrnReaderKind::CharlesSchwabInst:
+                    if (AcctMatchesUpper(line.left(8).trimmed(), brokerAcct)) {
+                        if (line.size() == 104)
+                            ReadGenericRecord(line, stop);
+                        else if (!line.trimmed().isEmpty())
+                            ReadFixedRecord(line, stop);
+                    }
+                    carried = line.left(8).trimmed();
+                    break;
+                case TrnReaderKind::Unknown:
+                    break;
+                }
+                break;
+            } catch (const ReaderError& e) {
+                const int answer =
+                    AlertAbortRetryIgnore(QStringLiteral("Error:") + e.Description() + QStringLiteral(" ") +
+                                          QString::number(e.Number()) + kCrLf +
+                                          QStringLiteral(" while reading transaction file ") + path);
+                if (answer == vb::vbRetry) continue;
+                if (answer == vb::vbAbort) leave = true;
+                break;
+            }
+        }
+        if (leave) break;
+        // A refused record was skipped and counted by its reader; the rest of the file is
+        // still read.
+    }
+
+    EnableMenu("mnuPositions", kind == TrnReaderKind::OFX);
+    g.SetReDraw(true);
+    HourglassOff();
+    if (Skipped() > 0)
+        vb::MsgBox(SignColumnText(Skipped()).trimmed() +
+                   QStringLiteral(" transaction(s) without a date were skipped in file:") + kCrLf + path);
+}
+
+void OpenTrnFile() {
+    const auto& hooks = TrnReaderHooks();
+    auto& g = ReviewGrid();
+    // 1. An empty grid.
+    g.Reset();
+    // 2. No statement period yet.
+    if (hooks.setStmtDateStart) hooks.setStmtDateStart(QString());
+    if (hooks.setStmtDateEnd) hooks.setStmtDateEnd(QString());
+    // 3. Broker columns shown as the View menu says.
+    const bool investmentChecked = hooks.viewInvestmentDataChecked && hooks.viewInvestmentDataChecked();
+    if (g.ColHiddenAt(1) == investmentChecked) ShowInvestmentData(investmentChecked);
+    // 4. The last split is forgotten.
+    if (hooks.setSplitRowRange) hooks.setSplitRowRange(0, 0);
+    // 5. Row numbers.
+    g.SetColHiddenAt(0, !(hooks.viewRowNoChecked && hooks.viewRowNoChecked()));
+    // 6. The broker columns.
+    g.SetMaxCols(16);
+    SetupBrokerColumns();
+    g.SetBlockMode(false);
+    g.SetCol(1);
+    g.SetRow(-1);
+    g.SetFontBold(false);
+    // 7. The number kept with the journal.
+    SetBrokerAcctNo(JournalBrokerAcctNo(GetJournalNo()));
+    // 8. A file and an account number, or the end.
+    for (;;) {
+        ClearTrnFileName();
+        if (hooks.showFileWindow) hooks.showFileWindow();
+        if (GetTrnFileName().isEmpty()) {
+            if (hooks.unloadMainWindow)
+                hooks.unloadMainWindow();
+            else
+                EndProgram();
+            return;
+        }
+        if (GetBrokerAcctNo().trimmed().isEmpty())
+            SetBrokerAcctNo(InputBrokerAcctNo(GetBrokerAcctNo(), QStringLiteral("Enter ") + kAcctWords));
+        if (!GetBrokerAcctNo().trimmed().isEmpty()) break;
+    }
+    const QString acct = GetBrokerAcctNo();
+    // 9. Caption.
+    if (hooks.setMainCaption)
+        hooks.setMainCaption(ProgramTitle() + QStringLiteral(" - ") + MaskedBrokerAcctNo() +
+                             QStringLiteral(" - ") + GetTrnFileName());
+    // 10 to 12. Options, last posted date, the number and the broker kept.
+    if (hooks.loadTrnOptions) hooks.loadTrnOptions(acct);
+    if (hooks.loadRememberPayee) hooks.loadRememberPayee(acct);
+    const QString posted = hooks.loadPostedDate ? hooks.loadPostedDate(acct) : QString();
+    const auto postedDate = vb::ParseDate(posted);
+    SetLastPostedDate(postedDate ? *postedDate : QDate());
+    SaveJournalBrokerAcctNo(GetJournalNo(), acct);
+    if (hooks.saveBroker) hooks.saveBroker(acct, GetBrokerId());
+    // 13. A range of daily files.
+    QDate first, last;
+    if (!GetTrnDateFrom().trimmed().isEmpty()) {
+        first = MDYTextToDate(GetTrnDateFrom().trimmed());
+        last = MDYTextToDate(GetTrnDateTo().trimmed());
+    }
+    // 14. The chosen file.
+    bool isOFX = false, acctFound = false, headerSeen = false;
+    LoadTrnFile(GetTrnFileName(), acct, false, isOFX, acctFound, headerSeen);
+    // 15. The other days of the range.
+    if (last.isValid() && first.isValid()) {
+        const QString chosen = GetTrnFileName();
+        for (QDate day = first.addDays(1); day <= last; day = day.addDays(1)) {
+            QString mdy = day.toString(QStringLiteral("MMddyy"));
+            if (GetBrokerId() == QStringLiteral("SB")) mdy = mdy.right(2) + mdy.left(4);
+            const QString name = chosen.left(chosen.size() - 10) + mdy + chosen.right(4);
+            if (!QFileInfo::exists(LocalPath(name))) continue;
+            int failed = 0;
+            SetTrnFileName(name, failed);
+            if (failed) continue;
+            LoadTrnFile(name, acct, false, isOFX, acctFound, headerSeen);
+        }
+    }
+    // 16, 17.
+    if (hooks.unloadPositions) hooks.unloadPositions();
+    const int filled = g.DataRowCnt();
+    g.SetMaxRows(filled);
+    if (filled > 0) {
+        EnableMenu("mnuFilePrint", true);
+        EnableMenu("mnuSplitTrn", true);
+        EnableMenu("mnuFilePost", false);
+        return;
+    }
+    // 19. Nothing for the account.
+    if (hooks.showBrokerStmt) hooks.showBrokerStmt(0);
+    EnableMenu("mnuFilePrint", false);
+    EnableMenu("mnuSplitTrn", false);
+    EnableMenu("mnuFilePost", false);
+    HourglassOff();
+    const QString file = GetTrnFileName();
+    QString text;
+    if (!isOFX)
+        text = QStringLiteral("No transactions for ") + kAcctWords + QStringLiteral(":") + kCrLf + acct +
+               kCrLf + QStringLiteral("in File:") + kCrLf + file;
+    else if (!headerSeen)
+        text = QStringLiteral("Not a valid OFX file for file:") + kCrLf + file;
+    else if (acctFound)
+        text = QStringLiteral("No OFX transactions for ") + kAcctWords + QStringLiteral(":") + kCrLf + acct +
+               kCrLf + QStringLiteral("in file:") + kCrLf + file;
+    else
+        text = QStringLiteral("The ") + kAcctWords + QStringLiteral(":") + kCrLf + acct + kCrLf +
+               QStringLiteral("was not found in OFX file:") + kCrLf + file;
+    vb::MsgBox(text + kCrLf + kCrLf + QStringLiteral("Verify the ") + kAcctWords +
+               QStringLiteral(" and the file name are correct."));
+}
+
+void ViewBrokerFile() {
+    const QString path = GetTrnFileName();
+    if (path.isEmpty()) {
+        vb::MsgBox(QStringLiteral("no Broker Transaction file name set"));
+        return;
+    }
+    const QString caption = QStringLiteral("Broker Transaction File");
+    if (!QFileInfo::exists(LocalPath(path))) {
+        vb::MsgBox(path + kCrLf + caption + QStringLiteral(" does not exist."));
+        return;
+    }
+    if (const auto& h = TrnReaderHooks().viewInNotepad) h(path, caption);
+}
+
+} // namespace mv

@@ -1,0 +1,16 @@
+#pragma once
+// The unposted file: the review rows not posted, kept for a later run. One line per row,
+// the texts of columns 1 to 16 each in double quotes, commas between, CR LF after each line.
+#include <QString>
+
+namespace mv {
+
+// The line of one review row (without the line end); a double quote inside a text is
+// doubled. The row becomes the grid's current row.
+QString RowToUnpostedLine(int row);
+// Writes every filled row that is not hidden; with no filled rows, "No transactions to
+// save." and nothing is touched. The file is written whole (temporary file, then renamed),
+// so a failure leaves the old file as it was. False when nothing could be saved.
+bool SaveUnposted(const QString& path);
+
+} // namespace mv

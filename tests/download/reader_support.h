@@ -1,0 +1,105 @@
+#pragma once
+// What the statement-reader tests share: a prompter that answers every box the way a user
+// who wants no more questions would (and records them), and a fixture with the engine's
+// code table, the broker kinds, the parsers and an empty review grid laid out for loading.
+#include "download/broker_directory.h"
+#include "download/ofx_parser.h"
+#include "download/qif_parser.h"
+#include "engine/engine_hooks.h"
+#include "engine/reader_hooks.h"
+#include "engine/row_writers.h"
+#include "engine/stmt_context.h"
+#include "engine/trn_codes.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "engine/trn_loader.h"
+#include "platform/msgbox/msgbox.h"
+#include "shell/globals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// Texts in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace readertest {
+
+// Yes/No/Cancel and OK/Cancel: the "stop asking" answer; Abort/Retry/Ignore: Ignore.
+class AnsweringPrompter : public vb::Prompter {
+public:
+    AnsweringPrompter() { m_previous = vb::SetPrompter(this); }
+    ~AnsweringPrompter() override { vb::SetPrompter(m_previous); }
+    int ShowMessage(const vb::MessageBoxRequest& box) override {
+        boxes.push_back(box.prompt);
+        const int buttons = box.style & 7;
+        if (buttons == vb::vbYesNoCancel || buttons == vb::vbYesNo) return vb::vbNo;
+        if (buttons == vb::vbOKCancel) return vb::vbCancel;
+        if (buttons == vb::vbAbortRetryIgnore) return vb::vbIgnore;
+        if (buttons == vb::vbRetryCancel) return vb::vbCancel;
+        return vb::vbOK;
+    }
+    std::optional<QString> ShowInput(const vb::InputBoxRequest&) override { return input; }
+    std::optional<QString> input;
+    int Count(const QString& part) const {
+        int n = 0;
+        for (const auto& b : boxes)
+            if (b.contains(part)) ++n;
+        return n;
+    }
+    std::vector<QString> boxes;
+
+private:
+    vb::Prompter* m_previous = nullptr;
+};
+
+class ReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("MARAVEL_PROGRAM_DIR", m_dir.path().toUtf8());
+        qputenv("MARAVEL_WINDOWS_DIR", m_dir.path().toUtf8());
+        mv::OptionsFileName = m_dir.filePath("Test.mvo");
+        mv::LoadTrnCodes();
+        mv::InstallBrokerDirectoryHooks();
+        mv::InstallStatementParsers();
+        PrepareGrid();
+    }
+    static void PrepareGrid() {
+        auto& g = mv::ReviewGrid();
+        g.Reset();
+        g.SetMaxCols(16);
+        mv::SetupBrokerColumns();
+    }
+    // Loads a file for the account with the broker id; gives the number of filled rows.
+    int Load(const QString& path, const QString& brokerId, const QString& acct, bool positions = false) {
+        mv::SetBrokerId(brokerId);
+        mv::SetBrokerAcctNo(acct);
+        isOFX = acctFound = headerSeen = false;
+        mv::LoadTrnFile(path, acct, positions, isOFX, acctFound, headerSeen);
+        return mv::ReviewGrid().DataRowCnt();
+    }
+    QString Write(const QString& name, const QByteArray& bytes) {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    static QString Cell(int col, int row) { return mv::ReviewGrid().CellText(col, row); }
+    static QString Fixture(const char* name) {
+        return QStringLiteral(MARAVEL_FIXTURES_DIR "/ofx/") + QString::fromLatin1(name);
+    }
+    QString Dir() const { return m_dir.path(); }
+
+    QTemporaryDir m_dir;
+    AnsweringPrompter prompter;
+    bool isOFX = false, acctFound = false, headerSeen = false;
+};
+
+} // namespace readertest

@@ -1,0 +1,457 @@
+// The engine's own statement readers from byte-exact fixtures: the aggregator CSV, the
+// fixed-record and 104-character files, the tab-separated export, and the unposted file's
+// round trip; and the loader's choices (accounts, daily files, messages).
+#include "engine/engine_hooks.h"
+#include "engine/reader_hooks.h"
+#include "engine/row_writers.h"
+#include "engine/statement_readers.h"
+#include "engine/stmt_context.h"
+#include "engine/trn_codes.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "engine/trn_loader.h"
+#include "engine/unposted_file.h"
+#include "platform/msgbox/msgbox.h"
+#include "shell/globals.h"
+#include "shell/program_end.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace mv;
+
+// Texts in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+class AnsweringPrompter : public vb::Prompter {
+public:
+    AnsweringPrompter() { m_previous = vb::SetPrompter(this); }
+    ~AnsweringPrompter() override { vb::SetPrompter(m_previous); }
+    int ShowMessage(const vb::MessageBoxRequest& box) override {
+        boxes.push_back(box.prompt);
+        const int buttons = box.style & 7;
+        if (buttons == vb::vbYesNoCancel || buttons == vb::vbYesNo) return vb::vbNo;
+        if (buttons == vb::vbOKCancel) return vb::vbCancel;
+        if (buttons == vb::vbAbortRetryIgnore) return vb::vbIgnore;
+        if (buttons == vb::vbRetryCancel) return vb::vbCancel;
+        return vb::vbOK;
+    }
+    std::optional<QString> ShowInput(const vb::InputBoxRequest&) override { return input; }
+    std::optional<QString> input;
+    int Count(const QString& part) const {
+        int n = 0;
+        for (const auto& b : boxes)
+            if (b.contains(part)) ++n;
+        return n;
+    }
+    std::vector<QString> boxes;
+
+private:
+    vb::Prompter* m_previous = nullptr;
+};
+
+const QString kFixtures = QStringLiteral(MARAVEL_SOURCE_DIR "/tests/fixtures/readers/");
+
+class EngineReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("MARAVEL_PROGRAM_DIR", m_dir.path().toUtf8());
+        qputenv("MARAVEL_WINDOWS_DIR", m_dir.path().toUtf8());
+        LoadTrnCodes();
+        TrnEngineHooks().isOFXBroker = [](const QString& id) { return id == "OFX"; };
+        TrnEngineHooks().isQIFBroker = [](const QString& id) { return id == "QIF"; };
+        PrepareGrid();
+    }
+    static void PrepareGrid() {
+        auto& g = ReviewGrid();
+        g.Reset();
+        g.SetMaxCols(16);
+        SetupBrokerColumns();
+    }
+    int Load(const QString& path, const QString& brokerId, const QString& acct) {
+        SetBrokerId(brokerId);
+        SetBrokerAcctNo(acct);
+        bool isOFX = false, found = false, header = false;
+        LoadTrnFile(path, acct, false, isOFX, found, header);
+        return ReviewGrid().DataRowCnt();
+    }
+    QString Write(const QString& name, const QByteArray& bytes) {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    static QString Cell(int col, int row) { return ReviewGrid().CellText(col, row); }
+    static QStringList Row(int row) {
+        QStringList r;
+        for (int col = 1; col <= 16; ++col)
+            r << Cell(col, row);
+        return r;
+    }
+    QTemporaryDir m_dir;
+    AnsweringPrompter prompter;
+};
+
+// ---------------------------------------------------------------- aggregator
+
+TEST_F(EngineReaderTest, AggregatorRowsFromTheFixture) {
+    ASSERT_EQ(Load(kFixtures + "aggregator.csv", "BAA", "AGG1"), 5);
+    struct Expect {
+        const char* code;
+        const char* amount;
+        const char* symbol;
+        const char* cusip;
+        double qty;
+    };
+    const Expect rows[] = {
+        {"by", "0.00", "IBM", "", 5},           // dividend, amount 0, quantity 5: a buy
+        {"dp", "1,234.50", "", "459200101", 0}, // withdrawal with a positive amount: a deposit
+        {"sl", "50.00", "", "", 10},            // transfer out of shares
+        {"sl", "1,000.00", "", "", 10},         // sell: quantity made positive, "$1,000.00" whole
+        {"wd", "12.00", "", "", 0},             // deposit in parentheses: a withdrawal
+    };
+    for (int i = 0; i < 5; ++i) {
+        const int row = i + 1;
+        EXPECT_EQ(Cell(ColRawCode, row), rows[i].code) << row;
+        EXPECT_EQ(Cell(ColRawAmount, row), rows[i].amount) << row;
+        EXPECT_EQ(Cell(ColRawSymbol, row), rows[i].symbol) << row;
+        EXPECT_EQ(Cell(ColRawCusip, row), rows[i].cusip) << row;
+        EXPECT_DOUBLE_EQ(CellLeadingNumber(Cell(ColRawQty, row)), rows[i].qty) << row;
+        EXPECT_EQ(Cell(ColRawBroker, row), "BAA");
+        EXPECT_EQ(Cell(ColRawAccount, row), "AGG1");
+    }
+    EXPECT_EQ(Cell(ColRawDate, 1), "01/03/2005");
+    EXPECT_EQ(Cell(ColRawTrade, 1), "01/04/2005");
+    EXPECT_EQ(Cell(ColRawName, 1), "IBM DIV");
+    EXPECT_EQ(Cell(ColRawComment, 1), "upper type");
+    EXPECT_EQ(Cell(ColRawTrade, 2), "");
+}
+
+TEST_F(EngineReaderTest, AggregatorAllAccountsSkipsHeaderAndAsksAboutUnknownType) {
+    ASSERT_EQ(Load(kFixtures + "aggregator.csv", "BAA", "*"), 6);
+    EXPECT_EQ(Cell(ColRawCode, 6), "");
+    // A 7-character date is cut into pairs and kept as that text.
+    EXPECT_EQ(Cell(ColRawDate, 6), "20/05/01");
+    ASSERT_EQ(prompter.Count("Invalid ByAllAccounts Transaction code:\r\nbogus\r\non row: 6"), 1);
+}
+
+TEST_F(EngineReaderTest, AggregatorTransferTable) {
+    const struct {
+        const char* qty;
+        const char* amount;
+        const char* code;
+        int sign;
+    } cases[] = {{"0", "-50", "wd", 1}, {"10", "-50", "sl", -1}, {"10", "50", "by", 1}};
+    for (const auto& c : cases) {
+        int sign = 1;
+        EXPECT_EQ(AggregatorTypeToCode("transfer", c.qty, c.amount, sign), c.code);
+        EXPECT_EQ(sign, c.sign);
+    }
+    const struct {
+        const char* text;
+        double value;
+    } numbers[] = {{"1,234.50", 1234.5}, {"$1,234.50", 1234.5}, {"(12.00)", -12}, {"-7", -7}, {"", 0}};
+    for (const auto& n : numbers)
+        EXPECT_DOUBLE_EQ(AggregatorNumber(n.text), n.value) << n.text;
+}
+
+// ---------------------------------------------------------------- fixed records
+
+TEST_F(EngineReaderTest, FixedRecordsWithCommentsAndSettlementDates) {
+    ASSERT_EQ(Load(kFixtures + "fixed.txt", "TA", "ACCT1"), 3);
+    EXPECT_EQ(Cell(ColRawAccount, 1), "ACCT1   ");
+    EXPECT_EQ(Cell(ColRawCode, 1), "by");
+    EXPECT_EQ(Cell(ColRawTrade, 1), "01/03/2005");
+    EXPECT_EQ(Cell(ColRawDate, 1), "01/06/2005");
+    EXPECT_EQ(Cell(ColRawSecType, 1), "cs");
+    EXPECT_EQ(Cell(ColRawSymbol, 1), "IBM");
+    EXPECT_EQ(Cell(ColRawAmount, 1), "-1,000.00");
+    EXPECT_EQ(Cell(ColRawName, 1), "CASH");
+    EXPECT_EQ(Cell(ColRawBroker, 1), "BRK    ");
+    EXPECT_EQ(Cell(ColRawMarker, 1), "*");
+    // The comment lines join; the trailer adds one blank.
+    EXPECT_EQ(Cell(ColRawComment, 1), "first note  second note");
+    // Blank settlement: the trade date. A "; " line of the same account joins the last row.
+    EXPECT_EQ(Cell(ColRawDate, 2), "01/07/2005");
+    EXPECT_EQ(Cell(ColRawComment, 2), "orphan comment");
+    // Character 88 not blank: the trade date.
+    EXPECT_EQ(Cell(ColRawDate, 3), "01/10/2005");
+    // The short line at the end is refused, counted and reported; nothing is lost before it.
+    EXPECT_EQ(SkippedRecordCount(), 1);
+    EXPECT_EQ(prompter.Count("1 transaction(s) without a date were skipped"), 1);
+}
+
+TEST_F(EngineReaderTest, FixedCommentAfterAnotherAccountOpensItsOwnRow) {
+    ASSERT_EQ(Load(kFixtures + "fixed.txt", "TA", "*"), 5);
+    EXPECT_EQ(Cell(ColRawAccount, 3), "ACCT2   ");
+    EXPECT_EQ(Cell(ColRawCode, 4), "; ");
+    EXPECT_EQ(Cell(ColRawDate, 4), "01/09/2005");
+    EXPECT_EQ(Cell(ColRawComment, 4), "orphan comment");
+    // A sale's quantity stays as the file has it in a fixed record.
+    EXPECT_DOUBLE_EQ(CellLeadingNumber(Cell(ColRawQty, 3)), -5);
+}
+
+TEST_F(EngineReaderTest, FixedRecordOfExactly87CharactersTakesItsSettlementDate) {
+    QString line = QString("ACCT1    by 010305 cs IBM       ").leftJustified(80, ' ') + " 020305";
+    ASSERT_EQ(line.size(), 87);
+    bool stop = false;
+    ReadFixedRecord(line, stop);
+    EXPECT_EQ(Cell(ColRawDate, 1), "02/03/2005");
+}
+
+TEST_F(EngineReaderTest, SBContinuationLineTakesTheAccountBefore) {
+    const QByteArray text =
+        "ACCT1    by 010305 cs IBM          -1000.00CASH              10BRK          9.95\r\n"
+        ";        xc 010305 continued\r\n";
+    ASSERT_EQ(Load(Write("sb.txt", text), "SB", "ACCT1"), 1);
+    EXPECT_EQ(Cell(ColRawComment, 1), "continued");
+}
+
+TEST_F(EngineReaderTest, GenericRecordsWithAccruedInterest) {
+    ASSERT_EQ(Load(kFixtures + "cs104.txt", "CS", "*"), 3);
+    EXPECT_EQ(Cell(ColRawAccount, 1), "SCH1    ");
+    EXPECT_EQ(Cell(ColRawCode, 1), "by");
+    EXPECT_EQ(Cell(ColRawDate, 1), "02/01/2005");
+    EXPECT_EQ(Cell(ColRawSymbol, 1), "BOND1");
+    EXPECT_EQ(Cell(ColRawBroker, 1), "SCHW");
+    EXPECT_EQ(Cell(ColRawComment, 1), "");
+    // The interest row: account trimmed, broker as it stands.
+    EXPECT_EQ(Cell(ColRawCode, 2), "ai");
+    EXPECT_EQ(Cell(ColRawAccount, 2), "SCH1");
+    EXPECT_EQ(Cell(ColRawAmount, 2), "-12.50");
+    EXPECT_EQ(Cell(ColRawBroker, 2), "SCHW  ");
+    // The comment line goes to the last row.
+    EXPECT_EQ(Cell(ColRawComment, 2), "bond comment");
+    // An unknown type: an empty code after the box.
+    EXPECT_EQ(Cell(ColRawCode, 3), "");
+    EXPECT_EQ(prompter.Count("Invalid Schwab Generic Transaction code:\r\nXYZ\r\non row: 3"), 1);
+}
+
+// ---------------------------------------------------------------- MSPW
+
+TEST_F(EngineReaderTest, TabSeparatedExport) {
+    ASSERT_EQ(Load(kFixtures + "mspw.txt", "MSPW", "MS-123"), 3);
+    EXPECT_EQ(Cell(ColRawAccount, 1), "MS-123");
+    EXPECT_EQ(Cell(ColRawCode, 1), "by");
+    EXPECT_EQ(Cell(ColRawAmount, 1), "1,234.50");
+    EXPECT_EQ(Cell(ColRawSecType, 1), "ps");
+    EXPECT_EQ(Cell(ColRawComment, 1), "Purchase");
+    EXPECT_EQ(Cell(ColRawTrade, 1), "01/03/2005");
+    EXPECT_EQ(Cell(ColRawDate, 1), "01/06/2005");
+    EXPECT_EQ(Cell(ColRawName, 1), "INTL BUS");
+    // Deposit in parentheses: a withdrawal of the positive amount; no ")" still finds the account.
+    EXPECT_EQ(Cell(ColRawAccount, 2), "MS-123");
+    EXPECT_EQ(Cell(ColRawCode, 2), "wd");
+    EXPECT_EQ(Cell(ColRawAmount, 2), "100.00");
+    // The line without a settlement date is refused and counted; the line after it loads.
+    EXPECT_EQ(Cell(ColRawDate, 3), "01/05/2005");
+    EXPECT_EQ(SkippedRecordCount(), 1);
+}
+
+TEST_F(EngineReaderTest, MSPWAccountField) {
+    EXPECT_EQ(MSPWLineAcctNo("Joint (MS-123)\tx"), "MS-123");
+    EXPECT_EQ(MSPWLineAcctNo("Joint (MS-123\tx"), "MS-123");
+    EXPECT_EQ(MSPWLineAcctNo("MS-123\tx"), "MS-123");
+}
+
+// ---------------------------------------------------------------- unposted file
+
+TEST_F(EngineReaderTest, UnpostedRoundTripKeepsSixteenColumns) {
+    bool stop = false;
+    ReadFixedRecord("ACCT1    by 010305 cs IBM          -1000.00CASH              10BRK          9.95", stop);
+    SetCurrentTrnRow(1);
+    SetCellText(ColRawComment, "with, comma and \"quotes\"");
+    SetCellText(ColMatchNo, "7");
+    BeginTrnRow();
+    SetCellText(ColRawAccount, "ACCT1");
+    SetCellText(ColRawCode, "dp");
+    SetCellDate(ColRawDate, "020305");
+    BeginTrnRow();
+    SetCellText(ColRawAccount, "HIDDEN");
+    ReviewGrid().SetRowHiddenAt(3, true);
+    const QStringList first = Row(1), second = Row(2);
+    const QString path = m_dir.filePath("stmt.unp");
+    ASSERT_TRUE(SaveUnposted(path));
+    EXPECT_EQ(GetStatusText(), "Saved Unposted Transactions to file:" + path + " with 2 Transactions.");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_EQ(bytes.count("\r\n"), 2);
+    EXPECT_TRUE(bytes.contains("\"with, comma and \"\"quotes\"\"\""));
+    PrepareGrid();
+    ASSERT_EQ(Load(path, "TA", "acct1"), 2);
+    EXPECT_EQ(Row(1), first);
+    EXPECT_EQ(Row(2), second);
+}
+
+TEST_F(EngineReaderTest, UnpostedFileWithoutDoublingStillReads) {
+    const QByteArray old =
+        "\"A1\",\"by\",\"1/3/05\",\"cs\",\"IBM\",\"\",\"1,000.00\",\"say \"hi\" there\","
+        "\"10\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"
+        "\"B2\",\"dp\",\"01/04/2005\",\"\",\"\",\"\",\"5\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n";
+    ASSERT_EQ(Load(Write("old.unp", old), "TA", "a-1"), 1);
+    EXPECT_EQ(Cell(ColRawDate, 1), "01/03/2005");
+    EXPECT_EQ(Cell(ColRawAmount, 1), "1,000.00");
+    EXPECT_EQ(Cell(ColRawName, 1), "say \"hi\" there");
+    PrepareGrid();
+    EXPECT_EQ(Load(m_dir.filePath("old.unp"), "TA", "*"), 2);
+}
+
+TEST_F(EngineReaderTest, UnpostedNameInCapitalsIsNotAnUnpostedFile) {
+    const QByteArray line = "\"A1\",\"by\",\"01/03/2005\"\r\n";
+    EXPECT_EQ(Load(Write("x.unp", line), "TA", "*"), 1);
+    PrepareGrid();
+    // Read as a fixed-record file instead: characters 10-11 are its code.
+    EXPECT_EQ(Load(Write("x.UNP", line), "TA", "*"), 1);
+    EXPECT_EQ(Cell(ColRawCode, 1), ",\"");
+}
+
+TEST_F(EngineReaderTest, UnpostedLineOfSeventeenFieldsShowsTheLoaderBox) {
+    QByteArray line;
+    for (int i = 0; i < 17; ++i)
+        line += "\"f\",";
+    line.chop(1);
+    EXPECT_EQ(Load(Write("long.unp", line + "\r\n\"A\",\"dp\"\r\n"), "TA", "*"), 1);
+    EXPECT_EQ(prompter.Count(" while reading transaction file "), 1);
+}
+
+TEST_F(EngineReaderTest, SavingAnEmptyGridTouchesNothing) {
+    const QString path = Write("keep.unp", "old\r\n");
+    EXPECT_FALSE(SaveUnposted(path));
+    EXPECT_EQ(GetStatusText(), "No transactions to save.");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "old\r\n");
+}
+
+// ---------------------------------------------------------------- the loader
+
+TEST_F(EngineReaderTest, UnreadableOrEmptyFileLeavesTheGridAsItWas) {
+    bool stop = false;
+    ReadFixedRecord("ACCT1    by 010305 cs IBM          -1000.00CASH              10BRK          9.95", stop);
+    EXPECT_EQ(Load(m_dir.filePath("missing.txt"), "TA", "*"), 1);
+    EXPECT_EQ(prompter.Count(" while reading transaction file "), 1);
+    EXPECT_EQ(Load(Write("empty.txt", ""), "TA", "*"), 1);
+    EXPECT_EQ(Cell(ColRawCode, 1), "by");
+}
+
+class OpenFileTest : public EngineReaderTest {
+protected:
+    void SetUp() override {
+        EngineReaderTest::SetUp();
+        auto& h = TrnReaderHooks();
+        h.showFileWindow = [this] {
+            ++windowShown;
+            if (!nextFile.isEmpty()) {
+                int failed = 0;
+                SetTrnFileName(nextFile, failed);
+                SetBrokerId(nextBroker);
+                SetTrnDateFrom(dateFrom);
+                SetTrnDateTo(dateTo);
+            }
+        };
+        h.enableMenu = [this](const QString& name, bool on) { menus[name] = on; };
+        h.unloadMainWindow = [this] { unloaded = true; };
+        h.setMainCaption = [this](const QString& c) { caption = c; };
+        h.saveBroker = [this](const QString& a, const QString& b) { savedBroker = a + "/" + b; };
+        prompter.input = QStringLiteral("ACCT1");
+        SetJournalAccountAccess([](long) { return std::optional<JournalAccountInfo>(); },
+                                [](long, const QString&) { return true; });
+    }
+    QString nextFile, nextBroker, dateFrom, dateTo, caption, savedBroker;
+    int windowShown = 0;
+    bool unloaded = false;
+    std::map<QString, bool> menus;
+};
+
+TEST_F(OpenFileTest, ClosingTheWindowWithoutAFileUnloadsTheMainWindow) {
+    OpenTrnFile();
+    EXPECT_TRUE(unloaded);
+    EXPECT_EQ(windowShown, 1);
+}
+
+TEST_F(OpenFileTest, RangeOfDailyFilesLoadsEachDayThatExists) {
+    const QByteArray rec =
+        "ACCT1    by 010305 cs IBM          -1000.00CASH              10BRK          9.95\r\n";
+    nextFile = Write("xx010203.trn", rec);
+    Write("xx010303.trn", rec);
+    Write("xx010503.trn", rec);
+    nextBroker = "TA";
+    dateFrom = "010203";
+    dateTo = "010503";
+    SetBrokerAcctNo("ACCT1");
+    OpenTrnFile();
+    EXPECT_EQ(ReviewGrid().DataRowCnt(), 3);
+    EXPECT_EQ(GetTrnFileName(), m_dir.filePath("xx010503.trn"));
+    EXPECT_TRUE(menus["mnuFilePrint"]);
+    EXPECT_FALSE(menus["mnuFilePost"]);
+    EXPECT_EQ(savedBroker, "ACCT1/TA");
+    EXPECT_TRUE(caption.contains(" - XCCT1 - " + m_dir.filePath("xx010203.trn")));
+}
+
+TEST_F(OpenFileTest, NothingForTheAccountGivesOneMessage) {
+    nextFile = Write("other.txt",
+                     "OTHER    by 010305 cs IBM          -1000.00CASH              10BRK          9.95\r\n");
+    nextBroker = "TA";
+    SetBrokerAcctNo("ACCT1");
+    OpenTrnFile();
+    EXPECT_EQ(ReviewGrid().DataRowCnt(), 0);
+    ASSERT_EQ(prompter.Count("No transactions for Brokerage Account Number:\r\nACCT1\r\nin File:"), 1);
+    EXPECT_EQ(prompter.Count("Verify the Brokerage Account Number and the file name are correct."), 1);
+    EXPECT_FALSE(menus["mnuFilePrint"]);
+    EXPECT_FALSE(menus["mnuSplitTrn"]);
+}
+
+TEST_F(OpenFileTest, OFXFileMessagesTellWhatWasMissing) {
+    const struct {
+        QByteArray text;
+        const char* message;
+    } cases[] = {
+        {"<OFX></OFX>\r\n", "Not a valid OFX file for file:"},
+        {"OFXHEADER:100\r\n<OFX><ACCTID>9</OFX>\r\n", "was not found in OFX file:"},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        TrnReaderHooks().parseOFXInvLine = [](const QString& line, bool&, bool& found) {
+            if (line.contains("<ACCTID>ACCT1")) found = true;
+        };
+        nextFile = Write(QString("f%1.ofx").arg(i++), c.text);
+        nextBroker = "OFX";
+        SetBrokerAcctNo("ACCT1");
+        OpenTrnFile();
+        EXPECT_EQ(prompter.Count(c.message), 1) << c.message;
+    }
+}
+
+TEST_F(EngineReaderTest, UnknownBrokerIdStopsTheFileWithAMessage) {
+    TrnEngineHooks().isOFXBroker = [](const QString&) { return false; };
+    TrnEngineHooks().isQIFBroker = [](const QString&) { return false; };
+    EXPECT_EQ(Load(Write("z.txt", "line one\r\nline two\r\n"), "ZZ", "*"), 0);
+    EXPECT_EQ(prompter.Count("Invalid Broker id: ZZ for data\r\nline one"), 1);
+}
+
+TEST(RowWriterDates, ConvertDateAndOFXDates) {
+    AnsweringPrompter prompter;
+    EXPECT_EQ(ConvertDate("12312005"), QDate(2005, 12, 31));
+    EXPECT_FALSE(ConvertDate("1234").isValid());
+    EXPECT_EQ(prompter.boxes.size(), 0u);
+    EXPECT_FALSE(ConvertDate("13012005").isValid());
+    EXPECT_EQ(prompter.Count("Converting date13012005"), 1);
+    EXPECT_EQ(OFXDateToMDY("20050102120000.000[-5:EST]"), "01022005");
+    EXPECT_EQ(OFXDateToMDY("010205"), "010205");
+    EXPECT_EQ(OFXDateToShortDate("20050102"), "1/2/2005");
+    EXPECT_EQ(YmdToMdy("20050102"), "010205");
+    EXPECT_EQ(YmdToMdy("2005010"), "2005010");
+}
+
+} // namespace
