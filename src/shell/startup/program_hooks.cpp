@@ -3,14 +3,19 @@
 #include "data/accounts/account_index.h"
 #include "data/transactions/record_wrappers.h"
 #include "download/broker_directory.h"
+#include "download/ofx_parser.h"
 #include "engine/engine_hooks.h"
 #include "engine/existing_grid.h"
 #include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
+#include "engine/reader_hooks.h"
 #include "engine/symbol_file.h"
+#include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_matching.h"
+#include "engine/unposted_file.h"
 #include "options/trn_options.h"
+#include "review/positions_store.h"
 #include "shell/startup/startup.h"
 
 namespace mv {
@@ -22,6 +27,7 @@ void InstallEngineHooks() {
     InstallBrokerDirectoryHooks();
     auto& h = TrnEngineHooks();
     h.readExistingTrnOnce = ReadExistingTrnOnce;
+    h.addSecurity = AddSecurity;
     h.setPostCheck = SetPostCheck;
     h.accountName = [](long accountNo) { return accountNo > 0 ? ACTNameOf(qint32(accountNo)) : QString(); };
 }
@@ -57,13 +63,31 @@ void InstallPostingHooks() {
     p.setExistingStatus = SetExistingStatus;
     // Securities: the symbol file.
     p.addSymbol = AddSymbol;
+    // The rows left unposted, kept for a later run.
+    p.saveUnposted = SaveUnposted;
+}
+
+void InstallReaderHooks() {
+    InstallStatementParsers();
+    InstallPositionsStore();
+    auto& r = TrnReaderHooks();
+    r.loadTrnOptions = LoadTrnOptions;
+    r.loadRememberPayee = LoadRememberPayee;
+    r.loadPostedDate = LoadPostedDate;
+    r.saveBroker = [](const QString& brokerAcctNo, const QString& brokerId) {
+        SaveBroker(brokerAcctNo, brokerId);
+    };
 }
 
 void InstallStartupHooks() {
     auto& s = Startup();
     s.ResetAccountBuffers = [] { CurAct.Account_Name = QString(255, QLatin1Char(' ')); };
     s.LoadAccountIndex = LoadActIdx;
-    s.InitTrnEngine = [](long& journal, int& month) { InitTrnEngine(journal, month); };
+    // The code table goes with the engine: the loader and the audit read it.
+    s.InitTrnEngine = [](long& journal, int& month) {
+        InitTrnEngine(journal, month);
+        LoadTrnCodes();
+    };
 }
 
 } // namespace
@@ -74,6 +98,7 @@ void InstallProgramHooks() {
     installed = true;
     InstallEngineHooks();
     InstallPostingHooks();
+    InstallReaderHooks();
     InstallStartupHooks();
 }
 

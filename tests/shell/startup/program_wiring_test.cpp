@@ -10,10 +10,14 @@
 #include "engine/post_driver.h"
 #include "engine/posting_hooks.h"
 #include "engine/stmt_context.h"
+#include "engine/trn_audit.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
+#include "engine/trn_loader.h"
+#include "engine/trn_matching.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/vb_clock.h"
+#include "platform/vb/vb_number.h"
 #include "shell/globals.h"
 #include "shell/startup/program_hooks.h"
 #include "shell/startup/startup.h"
@@ -140,6 +144,63 @@ TEST_P(ProgramWiring, ARowCheckedAfterStartUpIsPostedIntoTheSuiteTables) {
     EXPECT_EQ(Scalar("SELECT Mth FROM Transactions"), 3);
     EXPECT_EQ(GetTrnCell(ColPost, 1), "Posted");
     EXPECT_EQ(ExistingGrid().MaxRows(), 1);
+}
+
+TEST_P(ProgramWiring, AStatementLoadedThroughTheLoaderIsAuditedMatchedAndPosted) {
+    testsupport::ScopedPrompter prompter;
+    ASSERT_TRUE(StartUp(Line("5 3 1 2026")));
+    SetupTrnGrid();
+    ExistingGrid().SetMaxRows(0);
+    ReviewGrid().SetMaxRows(0);
+    // The file window's choice: a copy of the statement in the program folder (the unposted
+    // rows are saved beside it when posting).
+    const QString statement = ProgramFolder() + "/investment_medium.ofx";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_FIXTURES_DIR "/ofx/investment_medium.ofx"), statement));
+    int failed = 0;
+    SetTrnFileName(statement, failed);
+    ASSERT_EQ(failed, 0);
+    SetBrokerId("OFX");
+    SetBrokerAcctNo("ABC123");
+    bool isOFX = false, acctFound = false, headerSeen = false;
+    LoadTrnFile(statement, "ABC123", false, isOFX, acctFound, headerSeen);
+    EXPECT_TRUE(isOFX);
+    EXPECT_TRUE(acctFound);
+    ASSERT_EQ(ReviewGrid().DataRowCnt(), 3);
+    EXPECT_EQ(GetTrnCell(ColRawCode, 2), "dp");
+    AuditTransactions();
+    MatchTransactions(0);
+    EXPECT_TRUE(prompter.Boxes().empty());
+    // Nothing of the journal exists yet: no row is matched, each is offered for posting.
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_FALSE(IsRowMatched(r)) << r;
+        EXPECT_EQ(GetTrnCell(ColDate, r), "12/15/2009") << r;
+    }
+
+    // The deposit, completed as the user does in the grid (the cells the code derivation
+    // fills are not derived here yet), checked and posted.
+    SetTrnCell(ColID, 2, "Dep");
+    SetTrnCell(ColStatus, 2, "C");
+    SetTrnCell(ColPayee, 2, "Transfer In");
+    SetTrnCell(ColDeposit, 2, GetTrnCell(ColRawAmount, 2));
+    SetTrnCell(ColAccount, 2, "Dividends");
+    SetTrnCell(ColActNo, 2, "20");
+    CheckPostRow(2);
+    const double amount = vb::Val(GetTrnCell(ColRawAmount, 2).remove(','));
+    ASSERT_GT(amount, 0);
+    PostTransactions(2, 2);
+    EXPECT_TRUE(prompter.Boxes().empty());
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions"), 1);
+    EXPECT_EQ(Scalar("SELECT Journal_No FROM Transactions"), 5);
+    EXPECT_EQ(Scalar("SELECT Account_No FROM Transactions"), 20);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Amount FROM Transactions"), amount);
+    EXPECT_EQ(GetTrnCell(ColPost, 2), "Posted");
+    EXPECT_NE(GetTrnCell(ColPost, 1), "Posted");
+    // The two rows not posted were kept for a later run.
+    const QString unposted = UnpostedFileName();
+    ASSERT_FALSE(unposted.isEmpty());
+    QFile kept(unposted);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << unposted.toStdString();
+    EXPECT_EQ(kept.readAll().count("\r\n"), 2);
 }
 
 MARAVEL_DB_ENGINES(ProgramWiring);
