@@ -11,6 +11,8 @@
 
 namespace mv {
 
+struct ClosedPeriodChoice; // closed_period.h
+
 struct EngineHooksSet {
     // Broker directory: the kind of a broker id (may ask the user).
     std::function<bool(const QString& brokerId)> isOFXBroker;
@@ -75,6 +77,10 @@ struct EngineHooksSet {
     std::function<void(const QString& symbol, const QString& cusip, const QString& name,
                        const QString& secType)>
         addSecurity;
+    // The Enter Symbol window on a symbol: true and the new symbol on OK.
+    std::function<bool(QString& symbol)> enterSym;
+    // The Set Closed Period window: the opener's choices in, the answer out.
+    std::function<bool(ClosedPeriodChoice& choice)> editClosedPeriod;
 };
 
 EngineHooksSet& TrnEngineHooks();

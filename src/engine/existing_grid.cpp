@@ -1,6 +1,7 @@
 #include "engine/existing_grid.h"
 
 #include "engine/engine_hooks.h"
+#include "engine/existing_trn_scan.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "platform/vb/vb_number.h"
@@ -13,7 +14,8 @@ namespace mv {
 namespace {
 
 ExistingTrnScan& Scan() {
-    static ExistingTrnScan scan;
+    // The suite's database unless the program or a test sets another source.
+    static ExistingTrnScan scan = ExistingTrnTableScan;
     return scan;
 }
 

@@ -1,4 +1,5 @@
 #include "engine/trn_audit.h"
+#include "engine/review_cells.h"
 
 #include "engine/engine_hooks.h"
 #include "engine/trn_codes.h"
@@ -202,7 +203,10 @@ void AuditTransactions() {
             SetRowMemo(row);
             int codeNo = 0;
             double amount = 0;
-            if (hooks.deriveReviewColumns) hooks.deriveReviewColumns(row, code, codeNo, amount);
+            if (hooks.deriveReviewColumns)
+                hooks.deriveReviewColumns(row, code, codeNo, amount);
+            else
+                DeriveReviewCells(row, code, codeNo, amount);
             if (hooks.fillNewSecAccountName) hooks.fillNewSecAccountName(row);
             if (codeNo >= 0 && codeNo < 18) {
                 stats.countLoaded[size_t(codeNo)] += 1;

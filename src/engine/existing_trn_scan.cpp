@@ -1,0 +1,115 @@
+#include "engine/existing_trn_scan.h"
+
+#include "data/accounts/accounts_table.h"
+#include "data/transactions/distributions_table.h"
+#include "data/transactions/memo_payees_table.h"
+#include "data/transactions/memos_table.h"
+#include "data/transactions/payee_table.h"
+#include "data/transactions/transactions_table.h"
+#include "platform/vb/vb_date.h"
+#include "shell/globals.h"
+#include "shell/numbers.h"
+
+namespace mv {
+
+namespace {
+
+// A transaction holds at most 100 lines; a pointer chain that loops stops there.
+constexpr int kMaxLines = 100;
+
+QString AccountNameOf(long accountNo) {
+    QString name;
+    if (accountNo > 0) ACTSQLReadName(qint32(accountNo), name);
+    return name;
+}
+
+QString SerialText(double serial) {
+    if (serial == 0) return QString();
+    const QDate date = vb::SerialToDate(serial);
+    return date.isValid() ? date.toString(QStringLiteral("MM/dd/yyyy")) : QString();
+}
+
+void ReadLines(ExistingTrnRecord& record, qint32 disNo) {
+    qint32 pointer = disNo;
+    for (int lineNo = 1; pointer != 0 && lineNo <= kMaxLines; ++lineNo) {
+        ExistingTrnLine line;
+        qint32 next = 0;
+        if (pointer < 0) {
+            line.isMemo = true;
+            DISReadMemo(-pointer, line.memoText, next, qint32(record.transNo), qint16(lineNo));
+        } else {
+            qint32 accountNo = 0;
+            QString memo;
+            double cents = 0;
+            DISFileRead(pointer, accountNo, memo, cents, next, qint32(record.transNo), qint16(lineNo));
+            line.accountNo = accountNo;
+            line.accountName = AccountNameOf(accountNo);
+            line.amount = cents / 100.0;
+        }
+        record.lines.push_back(line);
+        pointer = next;
+    }
+}
+
+void ReadInvMemo(ExistingTrnRecord& record) {
+    double invDate = 0, taxBasis = 0, qty = 0;
+    qint32 memoPtr = 0;
+    qint16 memoType = 0;
+    QString memo, symbol;
+    MEMInvTransSQLRead(qint32(record.invMemoNo), invDate, memoPtr, memoType, memo, taxBasis, symbol, qty);
+    record.invMemoDate = SerialText(invDate);
+    record.invMemoQty = qty == 0 ? QString() : QString::number(qty, 'g', 15);
+    record.invMemoType = memoType;
+    record.invMemoText2 = symbol.isEmpty() ? memo : symbol;
+    record.invMemoTaxBasis = taxBasis / 100.0;
+}
+
+} // namespace
+
+QString PayeeNamebyNo(long payNo, long year) {
+    if (payNo < 0) return MemoPayeeName(qint32(payNo), qint32(year));
+    QString name, payFor;
+    PAYSQLReadNameInEntity(qint32(payNo), qint16(CurEntityNo), name, payFor);
+    name = name.trimmed();
+    if (!payFor.trimmed().isEmpty()) name += QStringLiteral("/") + payFor.trimmed();
+    return name;
+}
+
+void ExistingTrnTableScan(
+    long journal, const std::function<bool(const ExistingTrnRecord& record, long read, long total)>& each) {
+    RecordsetVar rs;
+    bool found = false;
+    TRNSQLMonthRangeOpen(1, 12, qint32(journal), 0, rs, found);
+    const long total = rs && rs->IsOpen() ? long(rs->RecordCount()) : 0;
+    long read = 0;
+    while (found) {
+        qint32 transNo = 0, journalNo = 0, checkNo = 0, payNo = 0, disNo = 0, accountNo = 0, invMemoNo = 0;
+        qint16 transDate = 0, mth = 0, status = 0;
+        QString letter;
+        double cents = 0;
+        TRNSQLRangeNext(rs, transNo, journalNo, transDate, checkNo, payNo, mth, status, letter, disNo,
+                        accountNo, cents, invMemoNo, found);
+        if (!found) break;
+        ++read;
+        ExistingTrnRecord record;
+        record.transNo = transNo;
+        record.status = status;
+        record.checkNo = checkNo;
+        record.amount = cents / 100.0;
+        record.accountNo = accountNo;
+        record.invMemoNo = invMemoNo;
+        if (status >= 1) {
+            // Skipped rows need nothing more than their status.
+            record.dateText = PackedDateTextSafe(transDate, QStringLiteral("mm/dd/yyyy")).trimmed();
+            record.payeeNo = payNo;
+            record.payeeName = PayeeNamebyNo(payNo, CurYear);
+            if (accountNo != journal) record.accountName = AccountNameOf(accountNo);
+            ReadLines(record, disNo);
+            if (invMemoNo > 0) ReadInvMemo(record);
+        }
+        if (!each(record, read, total)) break;
+    }
+    TRNSQLRangeClose(rs);
+}
+
+} // namespace mv

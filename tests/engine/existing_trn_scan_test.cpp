@@ -1,0 +1,183 @@
+#include "engine/engine_hooks.h"
+#include "engine/existing_grid.h"
+#include "engine/existing_trn_scan.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+
+#include "shell/globals.h"
+#include "support/core_db.h"
+#include "support/scripted.h"
+
+#include <QColor>
+
+#include <gtest/gtest.h>
+
+using namespace mv;
+
+namespace {
+
+constexpr long kJournal = 100;
+
+class ExistingTrnDb : public testsupport::CoreDbTest {
+protected:
+    void SetUp() override {
+        CoreDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        CurEntityNo = 1;
+        CurYear = 2024;
+        ResetTrnEngineHooks();
+        ResetTrnEngine();
+        SetGridBackColor(QColor(Qt::white));
+        auto& g = ReviewGrid();
+        g.Reset();
+        g.SetMaxRows(50);
+        g.SetMaxCols(16);
+        ExistingGrid().Reset();
+        ExistingGrid().SetMaxRows(50);
+        SetupBrokerColumns();
+        SetupTrnGrid();
+        SetExistingTrnScan(ExistingTrnTableScan);
+        for (auto [no, name] : {std::pair{610, "Dividends"},
+                                {620, "Interest"},
+                                {630, "Stock"},
+                                {640, "ST Gain"},
+                                {650, "Unreal"},
+                                {100, "Brokerage"}})
+            Exec(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name) VALUES (1, %1, '%2')")
+                     .arg(no)
+                     .arg(name));
+        Exec("INSERT INTO Payee (Entity_No, Pay_No, Pay_Name, Pay_For) VALUES (1, 3, 'Acme', 'Rent')");
+        Exec("INSERT INTO Payee (Entity_No, Pay_No, Pay_Name, Pay_For) VALUES (1, 4, 'Broker', '')");
+        Exec("INSERT INTO MemoPayees (Entity_No, Memo_Pay_No, Yr, Memo_Pay_Name) VALUES (1, 2, 2024, "
+             "'Corner Shop')");
+    }
+    void Trn(int transNo, int year, int mth, int journal, int check, int payNo, const char* date, int status,
+             const char* amount, int account, int disNo, int invMemo = 0) {
+        Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                     "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, %2, %3, %4, "
+                     "%5, %6, '%7', %8, %9, %10, %11, %12)")
+                 .arg(transNo)
+                 .arg(year)
+                 .arg(mth)
+                 .arg(journal)
+                 .arg(check)
+                 .arg(payNo)
+                 .arg(date)
+                 .arg(status)
+                 .arg(amount)
+                 .arg(account)
+                 .arg(disNo)
+                 .arg(invMemo));
+    }
+    void Line(int transNo, int lineNo, int disNo, int account, const char* memo, const char* amount,
+              int ptr) {
+        Exec(
+            QString("INSERT INTO Distributions (Entity_No, Dis_No, Yr, Trans_No, Line_No, Account_No, Memos, "
+                    "Amount, Dis_Ptr) VALUES (1, %1, 2024, %2, %3, %4, '%5', %6, %7)")
+                .arg(disNo)
+                .arg(transNo)
+                .arg(lineNo)
+                .arg(account)
+                .arg(memo)
+                .arg(amount)
+                .arg(ptr));
+    }
+    void Journal() {
+        // Multiple distribution: account line, memo line, account line.
+        Trn(1, 2024, 3, kJournal, -1, 3, "2024-03-05", 2, "1500", kJournal, 1);
+        Line(1, 1, 1, 610, "", "700", -2);
+        Line(1, 2, -2, 0, "note", "0", 3);
+        Line(1, 3, 3, 620, "", "800", 0);
+        Trn(2, 2024, 3, kJournal, 0, 4, "2024-03-03", 0, "10", 620, 0); // voided
+        Trn(3, 2024, 3, kJournal, 1001, -2, "2024-03-01", 2, "25.5", 620, 1);
+        Line(3, 1, 1, 620, "", "25.5", 0);
+        Trn(4, 2024, 3, 200, 0, 4, "2024-03-01", 2, "99", 620, 0); // another journal
+        Trn(5, 2024, 3, kJournal, 0, 4, "2024-03-02", 4, "1000", 630, 1, 9);
+        Line(5, 1, 1, 630, "", "1000", 2);
+        Line(5, 2, 2, 640, "", "50", 3);
+        Line(5, 3, 3, 650, "", "-20", 0);
+        Exec("INSERT INTO Memos (Entity_No, Memo_No, Yr, Memos, Inv_Date, Qty, Memo_Type, Symbol) VALUES "
+             "(1, 9, 2024, 'ABC', '2023-01-02', 100, 7, 'ABC')");
+        Trn(6, 2023, 3, kJournal, 0, 4, "2023-03-01", 2, "5", 620, 0); // another year
+    }
+};
+
+} // namespace
+
+TEST_P(ExistingTrnDb, ScanReadsTheJournalsYearInMonthAndNumberOrder) {
+    Journal();
+    std::vector<ExistingTrnRecord> got;
+    std::vector<long> totals;
+    ExistingTrnTableScan(kJournal, [&](const ExistingTrnRecord& r, long read, long total) {
+        got.push_back(r);
+        totals.push_back(read * 100 + total);
+        return true;
+    });
+    ASSERT_EQ(got.size(), 4u); // the voided row is handed over too; the grid skips it
+    EXPECT_EQ(got[0].transNo, 1);
+    EXPECT_EQ(got[1].transNo, 2);
+    EXPECT_EQ(got[1].status, 0);
+    EXPECT_EQ(totals.back(), 404);
+    const auto& multi = got[0];
+    EXPECT_EQ(multi.payeeName, "Acme/Rent");
+    EXPECT_EQ(multi.dateText, "03/05/2024");
+    EXPECT_DOUBLE_EQ(multi.amount, 1500);
+    ASSERT_EQ(multi.lines.size(), 3u);
+    EXPECT_FALSE(multi.lines[0].isMemo);
+    EXPECT_EQ(multi.lines[0].accountName, "Dividends");
+    EXPECT_TRUE(multi.lines[1].isMemo);
+    EXPECT_EQ(multi.lines[1].memoText, "note");
+    EXPECT_DOUBLE_EQ(multi.lines[2].amount, 800);
+    EXPECT_EQ(got[2].payeeName, "Corner Shop");
+    EXPECT_EQ(got[3].invMemoDate, "01/02/2023");
+    EXPECT_EQ(got[3].invMemoType, 7);
+    EXPECT_EQ(got[3].invMemoText2, "ABC");
+}
+
+TEST_P(ExistingTrnDb, StoppingTheScanEndsIt) {
+    Journal();
+    int calls = 0;
+    ExistingTrnTableScan(kJournal, [&](const ExistingTrnRecord&, long, long) { return ++calls < 2; });
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_P(ExistingTrnDb, GridFromTheDatabaseSkipsVoidedRowsAndMarksMultipleDistributions) {
+    Journal();
+    std::vector<int> percents;
+    TrnEngineHooks().updateProgress = [&](const QString&, int percent) {
+        percents.push_back(percent);
+        return false;
+    };
+    ReadExistingTrn(kJournal);
+    ASSERT_EQ(ExistingGrid().DataRowCnt(), 3);
+    EXPECT_EQ(percents, (std::vector<int>{25, 50, 75, 100}));
+    EXPECT_EQ(GetExistingTransNo(1), 3);
+    EXPECT_EQ(GetExistingCell(ColID, 1), "1001");
+    EXPECT_EQ(GetExistingCell(ColPayee, 1), "Corner Shop");
+    EXPECT_EQ(GetExistingCell(ColPayNo, 1), "");
+    EXPECT_EQ(GetExistingCell(ColCharge, 1).toDouble(), 25.5);
+    EXPECT_EQ(GetExistingCell(ColAccount, 1), "Interest");
+    EXPECT_EQ(GetExistingTransNo(2), 5);
+    EXPECT_EQ(GetExistingCell(ColID, 2), "Chg");
+    EXPECT_EQ(GetExistingCell(ColStatus, 2), "O");
+    EXPECT_EQ(GetExistingCell(ColSymbol, 2), "ABC");
+    EXPECT_EQ(GetExistingCell(ColQty, 2).toDouble(), 100);
+    EXPECT_EQ(GetExistingCell(ColBuySoldDate, 2), "01/02/2023");
+    EXPECT_EQ(GetExistingCell(ColCapGainAccount, 2), "ST Gain");
+    EXPECT_EQ(GetExistingCell(ColCapGainActNo, 2), "640");
+    EXPECT_EQ(GetExistingCell(ColUnrealAmt, 2).toDouble(), -20);
+    EXPECT_EQ(GetExistingTransNo(3), 1);
+    EXPECT_EQ(GetExistingCell(ColID, 3), "Dep");
+    EXPECT_EQ(GetExistingCell(ColPayee, 3), "Acme/Rent");
+    EXPECT_EQ(GetExistingCell(ColPayNo, 3), "3");
+    EXPECT_EQ(GetExistingCell(ColAccount, 3), "*** Multiple Distribution");
+    EXPECT_EQ(GetExistingCell(ColMemo, 3), "note");
+    EXPECT_EQ(GetExistingCell(ColDeposit, 3).toDouble(), 1500);
+}
+
+TEST_P(ExistingTrnDb, EmptyJournalGivesAnEmptyGrid) {
+    ReadExistingTrn(kJournal);
+    EXPECT_EQ(ExistingGrid().DataRowCnt(), 0);
+}
+
+MARAVEL_DB_ENGINES(ExistingTrnDb);

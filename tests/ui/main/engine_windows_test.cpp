@@ -1,0 +1,237 @@
+#include "engine/closed_period.h"
+#include "engine/engine_hooks.h"
+#include "support/scripted.h"
+#include "ui/main/engine_windows.h"
+#include "ui/main/frmClosedMonths.h"
+#include "ui/main/frmEnterSym.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace mv;
+
+namespace {
+
+class EngineWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("MARAVEL_PROGRAM_DIR", dir.path().toUtf8());
+        qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
+        ResetTrnEngineHooks();
+    }
+    void WriteSymbols(const QByteArray& text) {
+        QFile f(dir.filePath("SYM2.PRN"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    // Runs `drive` on the modal window once it is shown.
+    template <class Window> void WhenShown(std::function<void(Window*)> drive) {
+        QTimer::singleShot(0, [drive] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* window = qobject_cast<QDialog*>(w); window && window->isVisible())
+                    if (auto* typed = dynamic_cast<Window*>(window)) return drive(typed);
+            ADD_FAILURE() << "window not shown";
+        });
+    }
+    QTemporaryDir dir;
+};
+
+ClosedPeriodChoice Choice() {
+    ClosedPeriodChoice c;
+    c.years = {"2023", "2024", "2025"};
+    c.yearText = "2024";
+    const char* names[] = {"",      "&January", "&February",  "&March",   "A&pril",    "Ma&y",     "J&une",
+                           "Ju&ly", "Au&gust",  "&September", "&October", "&November", "&December"};
+    for (int i = 1; i <= 12; ++i)
+        c.monthTexts[i] = names[i];
+    c.closeThrough = true;
+    c.month = 3;
+    return c;
+}
+
+} // namespace
+
+TEST_F(EngineWindows, EnterSymHasItsControls) {
+    frmEnterSym w;
+    EXPECT_EQ(w.windowTitle(), "Enter Symbol");
+    EXPECT_EQ(w.findChild<QLabel*>("lblSym")->text(), " &Symbol:");
+    EXPECT_NE(w.findChild<QScrollBar*>("vsbSym"), nullptr);
+    const char* captions[] = {"&List", "O&K ", "Cancel", "&Help"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(w.findChild<QPushButton*>(QString("cmdSym_%1").arg(i))->text(), captions[i]);
+    EXPECT_TRUE(w.cmdSym[1]->isDefault());
+}
+
+TEST_F(EngineWindows, TypedSymbolArrivesUpperCasedOnOK) {
+    WriteSymbols("MSFT,Microsoft\r\nIBM\r\n");
+    InstallEngineWindowHooks();
+    WhenShown<frmEnterSym>([](frmEnterSym* w) {
+        auto* cbo = w->findChild<QComboBox*>("cboSym");
+        cbo->lineEdit()->clear();
+        QTest::keyClicks(cbo->lineEdit(), "abc");
+        w->findChild<QPushButton*>("cmdSym_1")->click();
+    });
+    QString symbol = "old";
+    EXPECT_TRUE(TrnEngineHooks().enterSym(symbol));
+    EXPECT_EQ(symbol, "ABC");
+}
+
+TEST_F(EngineWindows, PassedLowerCaseSymbolComesBackUnchanged) {
+    WhenShown<frmEnterSym>([](frmEnterSym* w) { QTest::keyClick(w->cboSym->lineEdit(), Qt::Key_F3); });
+    QString symbol = "msft";
+    EXPECT_TRUE(EnterSym(symbol));
+    EXPECT_EQ(symbol, "msft");
+}
+
+TEST_F(EngineWindows, CancelEscAndCloseLeaveTheSymbol) {
+    for (int way = 0; way < 3; ++way) {
+        WhenShown<frmEnterSym>([way](frmEnterSym* w) {
+            QTest::keyClicks(w->cboSym->lineEdit(), "zz");
+            if (way == 0) w->cmdSym[2]->click();
+            if (way == 1) QTest::keyClick(w, Qt::Key_Escape);
+            if (way == 2) w->close();
+        });
+        QString symbol = "keep";
+        EXPECT_FALSE(EnterSym(symbol)) << way;
+        EXPECT_EQ(symbol, "keep") << way;
+    }
+}
+
+TEST_F(EngineWindows, ListIsReadOnlyWhenAskedAndSorted) {
+    WriteSymbols("MSFT,Microsoft\r\n\"ibm \",x\r\nAAPL\r\n");
+    frmEnterSym w;
+    w.show();
+    EXPECT_FALSE(w.ListLoaded());
+    EXPECT_EQ(w.cboSym->count(), 0);
+    w.cboSym->setFocus();
+    QTest::keyClick(w.cboSym->lineEdit(), Qt::Key_Down);
+    EXPECT_TRUE(w.ListLoaded());
+    ASSERT_EQ(w.cboSym->count(), 3);
+    EXPECT_EQ(w.cboSym->itemText(0), "AAPL");
+    EXPECT_EQ(w.cboSym->itemText(1), "IBM ");
+    EXPECT_EQ(w.vsbSym->maximum(), 2);
+    QTest::keyClick(w.cboSym->lineEdit(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(w.cboSym->currentText(), "MSFT");
+    EXPECT_EQ(w.vsbSym->value(), 2);
+    w.vsbSym->setValue(0);
+    EXPECT_EQ(w.cboSym->currentText(), "AAPL");
+}
+
+TEST_F(EngineWindows, MissingSymbolFileGivesAnEmptyListAndStillAnswers) {
+    WhenShown<frmEnterSym>([](frmEnterSym* w) {
+        w->cmdSym[0]->click();
+        w->cboSym->hidePopup();
+        EXPECT_EQ(w->cboSym->count(), 0);
+        QTest::keyClicks(w->cboSym->lineEdit(), "xyz");
+        w->cmdSym[1]->click();
+    });
+    QString symbol;
+    EXPECT_TRUE(EnterSym(symbol));
+    EXPECT_EQ(symbol, "XYZ");
+}
+
+TEST_F(EngineWindows, PasteTurnsLinesAndTabsIntoCommas) {
+    frmEnterSym w;
+    w.show();
+    QApplication::clipboard()->setText("AAA\r\nBBB\tCCC\r\n");
+    QTest::keyClick(w.cboSym->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w.cboSym->currentText(), "AAA,BBB,CCC");
+}
+
+TEST_F(EngineWindows, ClosedMonthsShowsTheOpenersChoice) {
+    frmClosedMonths w(true);
+    w.SetTexts(Choice());
+    EXPECT_EQ(w.windowTitle(), "Set Closed Period");
+    EXPECT_EQ(w.findChild<QRadioButton*>("optOpenClosed_1")->text(), "Keep All &Periods Open");
+    EXPECT_TRUE(w.findChild<QRadioButton*>("optOpenClosed_2")->isChecked());
+    EXPECT_EQ(w.findChild<QRadioButton*>("optMth_3")->text(), "&March  (Closed)");
+    EXPECT_EQ(w.findChild<QRadioButton*>("optMth_4")->text(), "A&pril");
+    w.optMth[5]->setChecked(true);
+    EXPECT_EQ(w.optMth[4]->text(), "A&pril  (Closed)");
+    EXPECT_EQ(w.optMth[6]->text(), "J&une");
+    w.optOpenClosed[1]->setChecked(true);
+    EXPECT_FALSE(w.cboYear->isEnabled());
+    EXPECT_FALSE(w.optMth[1]->isEnabled());
+    w.optOpenClosed[2]->setChecked(true);
+    EXPECT_TRUE(w.cboYear->isEnabled());
+}
+
+TEST_F(EngineWindows, ClosedMonthsOKAndCancelAnswerInTheTag) {
+    InstallEngineWindowHooks();
+    WhenShown<frmClosedMonths>([](frmClosedMonths* w) {
+        w->optMth[6]->setChecked(true);
+        w->findChild<QPushButton*>("cmdClosedMonths_1")->click();
+    });
+    ClosedPeriodChoice c = Choice();
+    EXPECT_TRUE(TrnEngineHooks().editClosedPeriod(c));
+    EXPECT_EQ(c.month, 6);
+    EXPECT_TRUE(c.closeThrough);
+    EXPECT_EQ(c.yearText, "2024");
+    WhenShown<frmClosedMonths>([](frmClosedMonths* w) { w->cmdClosedMonths[2]->click(); });
+    EXPECT_FALSE(EditClosedPeriod(c));
+}
+
+TEST_F(EngineWindows, ClosedMonthsOKChecksYearAndMonth) {
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(vb::vbOK);
+    prompter.Answer(vb::vbOK);
+    frmClosedMonths w(true);
+    ClosedPeriodChoice c = Choice();
+    c.month = 0;
+    c.yearText = "";
+    w.SetTexts(c);
+    w.show();
+    w.OK();
+    EXPECT_EQ(prompter.LastBox().prompt, "No year selected.\r\n\r\nSelect closed year.");
+    EXPECT_EQ(w.cboYear->currentText(), "2023");
+    EXPECT_TRUE(w.isVisible());
+    w.OK();
+    EXPECT_EQ(prompter.LastBox().prompt, "No month selected.\r\n\r\nSelect closed month.");
+    EXPECT_TRUE(w.isVisible());
+    w.optOpenClosed[1]->setChecked(true);
+    w.OK(); // keeping all periods open needs no year or month
+    EXPECT_EQ(w.cmdClosedMonths[1]->property("Tag").toString(), "False");
+}
+
+TEST_F(EngineWindows, ClosedMonthsWithoutTheRightIsAllDisabled) {
+    frmClosedMonths w(false);
+    w.SetTexts(Choice());
+    EXPECT_FALSE(w.cmdClosedMonths[1]->isEnabled());
+    EXPECT_FALSE(w.optOpenClosed[1]->isEnabled());
+    EXPECT_FALSE(w.optOpenClosed[2]->isEnabled());
+    EXPECT_FALSE(w.optMth[7]->isEnabled());
+    EXPECT_FALSE(w.cboYear->isEnabled());
+    EXPECT_TRUE(w.cmdClosedMonths[2]->isEnabled());
+    EXPECT_TRUE(w.cmdClosedMonths[3]->isEnabled());
+}
+
+TEST_F(EngineWindows, YearScrollBarAndYearKeysStepTheYear) {
+    frmClosedMonths w(true);
+    w.SetTexts(Choice());
+    w.show();
+    w.vsbYear->setValue(w.vsbYear->value() + 1);
+    EXPECT_EQ(w.cboYear->currentText(), "2025");
+    w.vsbYear->setValue(w.vsbYear->value() - 1);
+    EXPECT_EQ(w.cboYear->currentText(), "2024");
+    QTest::keyClick(w.cboYear->lineEdit(), Qt::Key_Plus);
+    EXPECT_EQ(w.cboYear->currentText(), "2025");
+    QTest::keyClick(w.cboYear->lineEdit(), Qt::Key_Minus);
+    EXPECT_EQ(w.cboYear->currentText(), "2024");
+    QTest::keyClick(w.cboYear->lineEdit(), Qt::Key_A);
+    EXPECT_EQ(w.cboYear->currentText(), "2024");
+    w.cboYear->setEditText("1999");
+    QTest::keyClick(w.cboYear->lineEdit(), Qt::Key_Escape);
+    EXPECT_EQ(w.cboYear->currentText(), "2024");
+}
