@@ -6,6 +6,7 @@
 #include "download/ofx_parser.h"
 #include "engine/engine_hooks.h"
 #include "engine/existing_grid.h"
+#include "engine/master_securities.h"
 #include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
 #include "engine/reader_hooks.h"
@@ -17,6 +18,7 @@
 #include "options/trn_options.h"
 #include "review/positions_store.h"
 #include "shell/startup/startup.h"
+#include "ui/main/engine_windows.h"
 
 namespace mv {
 
@@ -25,6 +27,7 @@ namespace {
 void InstallEngineHooks() {
     InstallTrnOptionHooks();
     InstallBrokerDirectoryHooks();
+    InstallEngineWindowHooks();
     auto& h = TrnEngineHooks();
     h.readExistingTrnOnce = ReadExistingTrnOnce;
     h.addSecurity = AddSecurity;
@@ -63,6 +66,13 @@ void InstallPostingHooks() {
     p.setExistingStatus = SetExistingStatus;
     // Securities: the symbol file.
     p.addSymbol = AddSymbol;
+    p.secDBAvailable = SecDBAvailable;
+    p.secReadTextField = [](const QString& symbol, const QString& field) {
+        QString value;
+        bool found = false;
+        SecSQLReadTextField(symbol, field, value, found);
+        return found ? value : QString();
+    };
     // The rows left unposted, kept for a later run.
     p.saveUnposted = SaveUnposted;
 }

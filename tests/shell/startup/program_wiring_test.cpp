@@ -176,12 +176,13 @@ TEST_P(ProgramWiring, AStatementLoadedThroughTheLoaderIsAuditedMatchedAndPosted)
         EXPECT_EQ(GetTrnCell(ColDate, r), "12/15/2009") << r;
     }
 
-    // The deposit, completed as the user does in the grid (the cells the code derivation
-    // fills are not derived here yet), checked and posted.
-    SetTrnCell(ColID, 2, "Dep");
+    // The audit derived the deposit from the broker columns; the user gives it a payee, a
+    // status and an account in the grid, checks it and posts it.
+    EXPECT_EQ(GetTrnCell(ColID, 2), "Dep");
+    EXPECT_EQ(GetTrnCell(ColDeposit, 2), GetTrnCell(ColRawAmount, 2));
+    EXPECT_EQ(GetTrnCell(ColID, 1), "Chg");
     SetTrnCell(ColStatus, 2, "C");
     SetTrnCell(ColPayee, 2, "Transfer In");
-    SetTrnCell(ColDeposit, 2, GetTrnCell(ColRawAmount, 2));
     SetTrnCell(ColAccount, 2, "Dividends");
     SetTrnCell(ColActNo, 2, "20");
     CheckPostRow(2);
