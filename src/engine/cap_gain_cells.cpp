@@ -13,6 +13,7 @@
 #include "platform/vb/vb_runtime.h"
 #include "shell/globals.h"
 #include "shell/numbers.h"
+#include "shell/strings.h"
 
 #include <cmath>
 
@@ -274,6 +275,27 @@ void LotMemoFields(long number, qint16 date, double value, const QString& memo, 
     outType = sold ? 14 : 7;
     outDate = date;
     outQty = -value;
+}
+
+QString SoldLotCounter(int counter) {
+    if (counter < 1 || counter > kSoldLotCounters) return QString();
+    if (counter <= 9) return QStringLiteral("#") + QString::number(counter);
+    if (counter <= 99) return QString::number(counter);
+    const int k = counter - 100;
+    return QString(QChar(u'A' + k / 10)) + QChar(u'0' + k % 10);
+}
+
+QString SoldAccountCandidate(const QString& name, int counter) {
+    static const QString kSuffix = QStringLiteral("_sld");
+    const QString base = name.trimmed();
+    const QString number = SoldLotCounter(counter);
+    const qsizetype at = base.indexOf(kSuffix, 0, Qt::CaseInsensitive);
+    if (at < 0) return (base + UCaseByOption(kSuffix) + number).trimmed();
+    QString candidate = base;
+    const qsizetype from = at + kSuffix.size();
+    if (candidate.size() < from + 2) candidate = candidate.leftJustified(from + 2, QLatin1Char(' '));
+    candidate.replace(from, 2, number);
+    return candidate.trimmed();
 }
 
 void InstallCapGainHooks() {

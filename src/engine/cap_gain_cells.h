@@ -34,6 +34,14 @@ bool IsPendingAcctRef(long n);
 void LotMemoFields(long number, qint16 date, double value, const QString& memo, qint16& outDate,
                    qint16& outType, QString& outText, double& outQty);
 
+// Names for the account of a sold lot: the trimmed name with the suffix "_sld" (upper-cased
+// unless names keep their case) and a two-character counter "#1" to "#9", "10" to "99", then
+// "A0" to "Z9"; a name that already has the suffix gets its counter replaced in place.
+// Counters run from 1 to kSoldLotCounters.
+constexpr int kSoldLotCounters = 9 + 90 + 26 * 10;
+QString SoldLotCounter(int counter);
+QString SoldAccountCandidate(const QString& name, int counter);
+
 // Makes CheckSecurityAccount the engine's check of a row whose account changed.
 void InstallCapGainHooks();
 

@@ -347,3 +347,30 @@ TEST(CapGainPostingHelpers, LotMemoFieldsTable) {
     EXPECT_EQ(date, 200);
     EXPECT_EQ(qty, 12.5);
 }
+
+TEST(CapGainPostingHelpers, SoldAccountNameTable) {
+    ResetProgramGlobals();
+    struct Case {
+        const char* name;
+        int counter;
+        bool keepCase;
+        const char* candidate;
+    } cases[] = {
+        {"ACME Stock  ", 1, false, "ACME Stock_SLD#1"},
+        {"ACME Stock", 9, true, "ACME Stock_sld#9"},
+        {"ACME Stock", 10, false, "ACME Stock_SLD10"},
+        {"ACME Stock", 99, false, "ACME Stock_SLD99"},
+        {"ACME Stock", 100, false, "ACME Stock_SLDA0"},
+        {"ACME Stock", 111, false, "ACME Stock_SLDB1"},
+        {"ACME Stock", kSoldLotCounters, false, "ACME Stock_SLDZ9"},
+        {"ACME Stock_SLD#1", 2, false, "ACME Stock_SLD#2"},
+        {"ACME Stock_sld#4 x", 12, true, "ACME Stock_sld12 x"},
+        {"ACME Stock_sld", 3, false, "ACME Stock_sld#3"},
+    };
+    for (const auto& c : cases) {
+        SysSettings[96] = c.keepCase ? 1 : 0;
+        EXPECT_EQ(SoldAccountCandidate(c.name, c.counter), c.candidate) << c.name << " " << c.counter;
+    }
+    EXPECT_EQ(SoldLotCounter(0), "");
+    EXPECT_EQ(SoldLotCounter(kSoldLotCounters + 1), "");
+}
