@@ -81,6 +81,13 @@ struct EngineHooksSet {
     std::function<bool(QString& symbol)> enterSym;
     // The Set Closed Period window: the opener's choices in, the answer out.
     std::function<bool(ClosedPeriodChoice& choice)> editClosedPeriod;
+    // Capital-gain cells: the split of the active row into an amount and a quantity (empty
+    // amount: left for the user), the account reader with its month balances (unset: the
+    // account table into CurAct) and the tax code of an account's chart entry (unset: the
+    // chart index).
+    std::function<void(const QString& amount, const QString& qty)> splitActiveRow;
+    std::function<void(long accountNo)> readAccountPeriods;
+    std::function<short(long accountNo)> accountTaxCode;
 };
 
 EngineHooksSet& TrnEngineHooks();

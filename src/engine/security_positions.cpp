@@ -10,6 +10,7 @@
 #include "data/transactions/memos_table.h"
 #include "data/transactions/record_wrappers.h"
 #include "engine/cap_gain.h"
+#include "engine/cap_gain_cells.h"
 #include "engine/posting_hooks.h"
 #include "engine/trn_engine.h"
 #include "platform/vb/vb_runtime.h"
@@ -64,9 +65,8 @@ void WriteLotALInfo(qint32 account) {
 }
 
 QString SoldAccountName(const QString& parentName, qint32& insertAt) {
-    const QString base = parentName.trimmed();
-    for (int counter = 1; counter < 100; ++counter) {
-        const QString name = base + QStringLiteral("_sld") + QStringLiteral("#%1").arg(counter);
+    for (int counter = 1; counter <= kSoldLotCounters; ++counter) {
+        const QString name = SoldAccountCandidate(parentName, counter);
         const QString upper = name.toUpper();
         // The index is in name order: find the name or its insert position.
         qint32 n = ActIdxList.empty() ? 0 : ActIdxList[0];
@@ -88,8 +88,9 @@ QString SoldAccountName(const QString& parentName, qint32& insertAt) {
             return name;
         }
     }
+    // Every name is taken: fail the posting of the row rather than add an unindexed account.
     insertAt = 0;
-    return base + QStringLiteral("_sld");
+    throw PostingFailure(QStringLiteral("no free name for the sold lot of ") + parentName.trimmed());
 }
 
 void AddSoldLotAccount(qint32 parent, double q, const TrnLineSet& lines, int first, qint16 d,

@@ -1,0 +1,305 @@
+#include "engine/cap_gain_cells.h"
+
+#include "accounts/chart/format_classes.h"
+#include "data/accounts/coa_index.h"
+#include "data/transactions/record_wrappers.h"
+#include "engine/cap_gain.h"
+#include "engine/engine_hooks.h"
+#include "engine/stmt_context.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_date.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/globals.h"
+#include "shell/numbers.h"
+#include "shell/strings.h"
+
+#include <cmath>
+
+namespace mv {
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Switched on by Cancel at the capital-gain account question; never switched off.
+bool& PromptOff() {
+    static bool off = false;
+    return off;
+}
+
+QString NameOfAccount(long accountNo) {
+    if (accountNo <= 0) return QString();
+    const auto& hook = TrnEngineHooks().accountName;
+    return hook ? hook(accountNo).trimmed() : ACTNameOf(static_cast<qint32>(accountNo));
+}
+
+short TaxCodeOf(long accountNo) {
+    const auto& hook = TrnEngineHooks().accountTaxCode;
+    return hook ? hook(accountNo) : GRPIDXSQLReadTaxCode(static_cast<qint32>(accountNo));
+}
+
+// The account into CurAct with its balances of months 0 to 12, signs reversed for credit
+// classes.
+void ReadAccountPeriods(long accountNo) {
+    const auto& hook = TrnEngineHooks().readAccountPeriods;
+    if (hook)
+        hook(accountNo);
+    else
+        ACTFileReadPeriods(static_cast<qint32>(accountNo));
+}
+
+// A number cell's value; the grid shows thousands separators.
+double CellNumber(int col, int row) {
+    QString text = GetTrnCell(col, row);
+    text.remove(QLatin1Char(','));
+    return CellLeadingNumber(text.trimmed());
+}
+
+bool IsBalanceSheetCode(qint32 code) {
+    return code >= 0 && code <= 19999;
+}
+
+bool IsLiabilityOrEquityCode(qint32 code) {
+    return code >= 10000 && code <= 19999;
+}
+
+// Yes continues with a sold account; anything else takes it out of the row.
+bool ConfirmSoldAccount() {
+    const QString prompt = QStringLiteral("Sold Investment:") + kCrLf + CurAct.Account_Name.trimmed() +
+                           kCrLf + kCrLf + QStringLiteral("Continue?") + kCrLf +
+                           QStringLiteral("Otherwise enter different account.");
+    return vb::MsgBox(prompt, vb::vbYesNoCancel | vb::vbDefaultButton2, ApplicationTitle()) == vb::vbYes;
+}
+
+void TakeAccountOutOfRow(int row) {
+    const auto& combo = TrnEngineHooks().setAccountCombo;
+    if (combo) combo(QString(), QString());
+    SetTrnCell(ColAccount, row, QString());
+    SetTrnCell(ColActNo, row, QString());
+}
+
+// The acquisition date in the review grid's month-first form with a two-digit year.
+QString AcquiredDateText(qint16 packed) {
+    const QDate date = PackedDateToDate(packed);
+    if (!date.isValid()) return QString();
+    return vb::FormatDate(date, QStringLiteral("mm/dd/yy")).value_or(QString());
+}
+
+void CheckAcquisition(int row) {
+    const qint16 acquired = CurAct.Dates[2];
+    if (!IsQtyAssetFt(CurAct.Format_Type)) {
+        if (acquired == 0) SetRowBuySoldDateFromBroker(row);
+        return;
+    }
+    if (IsSoldFt(CurAct.Format_Type) && !ConfirmSoldAccount()) {
+        TakeAccountOutOfRow(row);
+        return;
+    }
+    const QString text = acquired != 0 ? AcquiredDateText(acquired) : QString();
+    if (text.isEmpty())
+        SetRowBuySoldDateFromBroker(row);
+    else
+        SetTrnCell(ColBuySoldDate, row, text);
+}
+
+// The share of the holding sold: 1 for all of it, q / h for part of it. More sold than held
+// asks to split the row (the split leaves the share at 0) or to take it as a complete sale.
+double SoldRatio(int row) {
+    const double q = CellNumber(ColQty, row);
+    const double h = std::abs(CurAct.Budget[3]);
+    if (std::abs(q - h) < 0.5) return 1;
+    if (q > h) {
+        const QString prompt = QStringLiteral("More sold than held in this account:") + kCrLf +
+                               CurAct.Account_Name.trimmed() + kCrLf + QStringLiteral("Sold: ") + vb::Str(q) +
+                               kCrLf + QStringLiteral("Held: ") + vb::Str(h) + kCrLf + kCrLf +
+                               QStringLiteral("Split Transaction?") + kCrLf +
+                               QStringLiteral("Otherwise assume complete sale with new quantity sold.");
+        if (vb::MsgBox(prompt, vb::vbYesNoCancel, ApplicationTitle()) == vb::vbYes) {
+            const auto& split = TrnEngineHooks().splitActiveRow;
+            if (split) split(QString(), vb::Str(h).trimmed());
+            return 0;
+        }
+        return 1;
+    }
+    if (h == 0) return 1;
+    return std::abs(q / h);
+}
+
+void CheckDisposal(int row, long accountNo, const QString& code) {
+    const double deposit = CellNumber(ColDeposit, row);
+    if (IsSoldFt(CurAct.Format_Type) && !ConfirmSoldAccount()) {
+        TakeAccountOutOfRow(row);
+        return;
+    }
+    const double ratio = SoldRatio(row);
+    const bool credit = IsLiabilityOrEquityCode(CurAct.Account_Code);
+    const double period = CurAct.Balance[std::clamp(CurMonthNo, 0, 12)];
+    double taxBasis = 0, proceeds = 0, unrealized = 0;
+    if (code == QLatin1String("cs")) {
+        double cost = -RoundToWhole(ratio * period);
+        double amount = -RoundToWhole(ratio * CurAct.Budget[0]);
+        if (credit) {
+            cost = -cost;
+            amount = -amount;
+        }
+        unrealized = cost - amount;
+        proceeds = amount;
+        // A cover short keeps its amount in Charge; a Deposit, when there is one, is in
+        // dollars and goes on in cents like every other amount here.
+        taxBasis = RoundToWhole(deposit * 100);
+    } else {
+        double cost = RoundToWhole(ratio * period);
+        taxBasis = RoundToWhole(ratio * CurAct.Budget[0]);
+        if (credit) {
+            cost = -cost;
+            taxBasis = -taxBasis;
+        }
+        proceeds = RoundToWhole(deposit * 100);
+        unrealized = cost - taxBasis;
+    }
+    SetCapGainCells(row, accountNo, CurAct.Dates[2], GetCellPackedDate(ColBuySoldDate, row), taxBasis,
+                    proceeds, unrealized);
+}
+
+} // namespace
+
+void CheckSecurityAccount(int row) {
+    const QString code = GetTrnCell(ColRawCode, row).trimmed().toLower();
+    const bool acquisition = code == QLatin1String("by") || code == QLatin1String("li");
+    const bool disposal =
+        code == QLatin1String("cs") || code == QLatin1String("sl") || code == QLatin1String("lo");
+    if (!acquisition && !disposal) return;
+    const long accountNo = static_cast<long>(CellNumber(ColActNo, row));
+    // No account in the row: nothing to read.
+    if (accountNo <= 0) return;
+    ReadAccountPeriods(accountNo);
+    if (acquisition) {
+        if (!IsBalanceSheetCode(CurAct.Account_Code)) return;
+        CheckAcquisition(row);
+    } else {
+        CheckDisposal(row, accountNo, code);
+    }
+}
+
+void SetCapGainCells(int row, long accountNo, qint16 acquired, qint16 sold, double taxBasis, double proceeds,
+                     double unrealized) {
+    SetCapGainAccount(row, accountNo, acquired, sold);
+    SetRowTaxBasis(row, taxBasis);
+    SetRowCapGainAmt(row, proceeds - taxBasis);
+    long unrealAct = SysSettings[44];
+    if (unrealAct <= 0) unrealAct = 1;
+    SetRowUnrealAccount(row, NameOfAccount(unrealAct));
+    SetRowUnrealActNo(row, unrealAct);
+    SetRowUnrealAmt(row, unrealized);
+}
+
+void SetCapGainAccount(int row, long accountNo, qint16 acquired, qint16 sold) {
+    const short term = CapGainTermOf(acquired, sold, TaxCodeOf(accountNo));
+    CapGainAcctPrompt(term);
+    long gainAct = 0;
+    if (term == TermShort)
+        gainAct = SysSettings[63];
+    else if (term == TermLong)
+        gainAct = SysSettings[64];
+    // An unset slot leaves the cells empty rather than naming account 0.
+    if (gainAct < 0) gainAct = 0;
+    SetRowCapGainActNo(row, gainAct);
+    SetRowCapGainAccount(row, NameOfAccount(gainAct));
+}
+
+void CapGainAcctPrompt(short term) {
+    QString which;
+    long slot = 0;
+    if (term == TermShort) {
+        which = QStringLiteral("Short");
+        slot = SysSettings[63];
+    } else if (term == TermLong) {
+        which = QStringLiteral("Long");
+        slot = SysSettings[64];
+    } else {
+        vb::MsgBox(QStringLiteral("invalid capital gains setting") + vb::Str(term), vb::vbOKOnly,
+                   ApplicationTitle());
+        return;
+    }
+    if (slot > 0 || PromptOff()) return;
+    const QString prompt =
+        which + QStringLiteral("-term Capital Gains account is not set.") + kCrLf + kCrLf +
+        QStringLiteral("Do you wish to set it now?") + kCrLf + kCrLf +
+        QStringLiteral("Select 'Cancel' to ignore this prompt for remaining transactions.");
+    const int answer = vb::MsgBox(prompt, vb::vbYesNoCancel, ApplicationTitle());
+    if (answer == vb::vbYes)
+        ShowTrnOptions();
+    else if (answer == vb::vbCancel)
+        PromptOff() = true;
+}
+
+bool CapGainPromptSilenced() {
+    return PromptOff();
+}
+
+void ResetCapGainPrompt() {
+    PromptOff() = false;
+}
+
+qint16 GetCellPackedDate(int col, int row) {
+    const QString text = GetTrnCell(col, row).trimmed();
+    if (text.isEmpty()) return 0;
+    const auto date = vb::ParseDate(text);
+    if (!date) return 0;
+    const auto formatted = vb::FormatDate(*date, QStringLiteral("mmm dd yyyy"));
+    if (!formatted) return 0;
+    int day = 0, month = 0, yy = 0;
+    qint16 packed = 0;
+    TextToPackedDate(*formatted, day, month, yy, packed);
+    return packed;
+}
+
+bool IsPendingAcctRef(long n) {
+    return n < 0 && n != kUnknownActCode;
+}
+
+void LotMemoFields(long number, qint16 date, double value, const QString& memo, qint16& outDate,
+                   qint16& outType, QString& outText, double& outQty) {
+    if (value > 0) {
+        outDate = 0;
+        outQty = 0;
+        outType = 0;
+        const qsizetype pos = static_cast<qsizetype>(value);
+        outText = memo.mid(pos - 1, 255).trimmed();
+        return;
+    }
+    const bool sold = number < 0;
+    outText = (sold ? QStringLiteral("Sold Qty") : QStringLiteral("Bought Qty"))
+                  .leftJustified(255, QLatin1Char(' '));
+    outType = sold ? 14 : 7;
+    outDate = date;
+    outQty = -value;
+}
+
+QString SoldLotCounter(int counter) {
+    if (counter < 1 || counter > kSoldLotCounters) return QString();
+    if (counter <= 9) return QStringLiteral("#") + QString::number(counter);
+    if (counter <= 99) return QString::number(counter);
+    const int k = counter - 100;
+    return QString(QChar(u'A' + k / 10)) + QChar(u'0' + k % 10);
+}
+
+QString SoldAccountCandidate(const QString& name, int counter) {
+    static const QString kSuffix = QStringLiteral("_sld");
+    const QString base = name.trimmed();
+    const QString number = SoldLotCounter(counter);
+    const qsizetype at = base.indexOf(kSuffix, 0, Qt::CaseInsensitive);
+    if (at < 0) return (base + UCaseByOption(kSuffix) + number).trimmed();
+    QString candidate = base;
+    const qsizetype from = at + kSuffix.size();
+    if (candidate.size() < from + 2) candidate = candidate.leftJustified(from + 2, QLatin1Char(' '));
+    candidate.replace(from, 2, number);
+    return candidate.trimmed();
+}
+
+void InstallCapGainHooks() {
+    TrnEngineHooks().checkRowSale = CheckSecurityAccount;
+}
+
+} // namespace mv
