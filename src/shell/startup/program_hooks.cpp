@@ -4,6 +4,7 @@
 #include "data/transactions/record_wrappers.h"
 #include "download/broker_directory.h"
 #include "download/ofx_parser.h"
+#include "engine/cap_gain_cells.h"
 #include "engine/engine_hooks.h"
 #include "engine/existing_grid.h"
 #include "engine/master_securities.h"
@@ -28,6 +29,7 @@ void InstallEngineHooks() {
     InstallTrnOptionHooks();
     InstallBrokerDirectoryHooks();
     InstallEngineWindowHooks();
+    InstallCapGainHooks();
     auto& h = TrnEngineHooks();
     h.readExistingTrnOnce = ReadExistingTrnOnce;
     h.addSecurity = AddSecurity;

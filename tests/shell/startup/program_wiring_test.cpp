@@ -102,14 +102,16 @@ TEST_P(ProgramWiring, StartUpPreparesTheEngineWithTheRealPieces) {
     const auto& e = TrnEngineHooks();
     for (bool set : {bool(e.isOFXBroker), bool(e.isQIFBroker), bool(e.readExistingTrnOnce),
                      bool(e.optionStatus), bool(e.optionFlag), bool(e.optionNumber), bool(e.rememberedPayee),
-                     bool(e.setPostCheck), bool(e.accountName)})
+                     bool(e.setPostCheck), bool(e.accountName), bool(e.addSecurity), bool(e.checkRowSale),
+                     bool(e.enterSym), bool(e.editClosedPeriod)})
         EXPECT_TRUE(set);
     EXPECT_EQ(e.accountName(20), "Dividends");
     EXPECT_EQ(e.accountName(0), QString());
     const auto& p = PostingHooks();
     for (bool set : {bool(p.postMonth), bool(p.numberofMemos), bool(p.renameFile), bool(p.isRowMatched),
                      bool(p.isStatusMarked), bool(p.findExistingByMatchNo), bool(p.setExistingStatus),
-                     bool(p.savePostedDate), bool(p.addSymbol)})
+                     bool(p.savePostedDate), bool(p.addSymbol), bool(p.saveUnposted), bool(p.secDBAvailable),
+                     bool(p.secReadTextField)})
         EXPECT_TRUE(set);
     // No options section yet: the posting month is the selected one.
     EXPECT_NE(p.postMonth(), 2);
