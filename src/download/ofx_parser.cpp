@@ -700,6 +700,9 @@ void InstallStatementParsers() {
         ParseOFXInvLine(line, skipped, acctFound);
     };
     h.parseOFXPosLine = [](const QString& line, bool& skipped) { ParseOFXPosLine(line, skipped); };
+    h.parseOFXBankLine = [](const QString& line, bool& skipped, bool& acctFound) {
+        ParseOFXBankLine(line, skipped, acctFound);
+    };
     h.parseQIFLine = [](const QString& line, bool& skipped, bool& taken, QString& type) {
         ParseQIFLine(line, skipped, taken, type);
     };

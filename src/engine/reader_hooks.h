@@ -18,6 +18,8 @@ struct ReaderHooksSet {
     // parser its two per-file state values.
     std::function<void(const QString& line, bool& skipped, bool& acctFound)> parseOFXInvLine;
     std::function<void(const QString& line, bool& skipped)> parseOFXPosLine;
+    // Bank and credit-card statements (BANKMSGSRSV1, CREDITCARDMSGSRSV1).
+    std::function<void(const QString& line, bool& skipped, bool& acctFound)> parseOFXBankLine;
     std::function<void(const QString& line, bool& skipped, bool& sectionTaken, QString& sectionType)>
         parseQIFLine;
     // A new file: the parsers start from a clean state (the user's message switches stay).

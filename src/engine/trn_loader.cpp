@@ -161,8 +161,15 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
     HourglassOn();
     g.SetReDraw(false);
 
+    // A bank or card statement goes to the bank parser; the investment parser would find
+    // nothing in it and the statement would load no rows at all.
+    bool bankStatement = false;
     for (QString line : lines) {
         bool stop = false;
+        if (kind == TrnReaderKind::OFX && !bankStatement &&
+            (line.contains(QStringLiteral("<BANKMSGSRSV1>")) ||
+             line.contains(QStringLiteral("<CREDITCARDMSGSRSV1>"))))
+            bankStatement = true;
         if (kind == TrnReaderKind::Unknown) {
             RefuseUnknownBrokerFile(brokerId, line);
             break;
@@ -200,6 +207,8 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
                     if (!headerSeen) break;
                     if (positions) {
                         if (hooks.parseOFXPosLine) hooks.parseOFXPosLine(line, stop);
+                    } else if (bankStatement && hooks.parseOFXBankLine) {
+                        hooks.parseOFXBankLine(line, stop, acctFound);
                     } else if (hooks.parseOFXInvLine) {
                         hooks.parseOFXInvLine(line, stop, acctFound);
                     }

@@ -320,3 +320,15 @@ TEST_F(OFXLoadTest, StoredAcctidsListDecides) {
 }
 
 } // namespace
+
+TEST_F(OFXLoadTest, BankStatementLoadsItsTransactions) {
+    // A checking account's statement: every STMTTRN becomes a row, credits positive.
+    ASSERT_EQ(Load(Fixture("checking.ofx"), "OFX", "1452687~7"), 3);
+    EXPECT_TRUE(acctFound);
+    EXPECT_EQ(Cell(ColRawDate, 1), "03/31/2011");
+    EXPECT_EQ(Cell(ColRawDate, 2), "04/05/2011");
+    EXPECT_NE(Cell(ColRawAmount, 2), Cell(ColRawAmount, 1));
+    // Another account's statement stays out.
+    ReviewGrid().SetMaxRows(0);
+    EXPECT_EQ(Load(Fixture("checking.ofx"), "OFX", "999"), 0);
+}
