@@ -1,6 +1,7 @@
-// Posting 10,000 generated review rows into a SQLite database, each row in its own database
-// transaction, next to a bare insert of the same number of transaction rows in one
-// transaction. Both report rows per second.
+// Posting 10,000 generated review rows (MARAVEL_BENCH_POST_ROWS to change) into a SQLite
+// database and, when MARAVEL_TEST_MARIADB names a server, into a MariaDB database, each row in
+// its own database transaction, next to a bare insert of the same number of transaction rows
+// in one transaction. All report rows per second.
 #include "data/accounts/account_index.h"
 #include "data/core/sql_connection.h"
 #include "data/core/sql_exec.h"
@@ -22,23 +23,49 @@
 
 namespace {
 
-constexpr int kRows = 10000;
+int Rows() {
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("MARAVEL_BENCH_POST_ROWS", &ok);
+    return ok && n > 0 ? n : 10000;
+}
+const int kRows = Rows();
 
-// A fresh entity database in a temporary program folder, reached through its qmsql.ini.
+QString ServerString() {
+    return qEnvironmentVariable("MARAVEL_TEST_MARIADB");
+}
+
+// A fresh entity database in a temporary program folder, reached through its qmsql.ini: a
+// SQLite file, or a database of its own on the MariaDB server (dropped again at the end).
 struct BenchDatabase {
     QTemporaryDir dir;
-    BenchDatabase() {
+    db::Engine engine;
+    QString mariaName;
+    explicit BenchDatabase(db::Engine e) : engine(e) {
         qputenv("MARAVEL_PROGRAM_DIR", dir.path().toUtf8());
         qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
-        const QString file = dir.filePath("bench.db");
-        QFile(file).open(QIODevice::WriteOnly);
+        QString connect;
+        if (engine == db::Engine::SQLite) {
+            const QString file = dir.filePath("bench.db");
+            QFile(file).open(QIODevice::WriteOnly);
+            connect = "Data Source=" + file;
+        } else {
+            mariaName = QStringLiteral("maravel_bench_%1").arg(QCoreApplication::applicationPid());
+            db::Connection server;
+            server.Open(ServerString(), db::Engine::MariaDB);
+            server.Execute("DROP DATABASE IF EXISTS " + mariaName);
+            server.Execute("CREATE DATABASE " + mariaName);
+            connect = ServerString() + ";Database=" + mariaName;
+        }
         QFile ini(dir.filePath("qmsql.ini"));
         ini.open(QIODevice::WriteOnly);
-        ini.write(("[SQL]\r\nConnect=Data Source=" + file + "\r\nDBType=SQLITE\r\n").toUtf8());
+        ini.write(("[SQL]\r\nConnect=" + connect +
+                   "\r\nDBType=" + (engine == db::Engine::SQLite ? "SQLITE" : "MYSQL") + "\r\n")
+                      .toUtf8());
         ini.close();
         db::Connection c;
-        c.Open("Data Source=" + file);
-        QFile schema(QStringLiteral(MARAVEL_SOURCE_DIR "/schema/sqlite.sql"));
+        c.Open(connect, engine);
+        QFile schema(engine == db::Engine::SQLite ? QStringLiteral(MARAVEL_SOURCE_DIR "/schema/sqlite.sql")
+                                                  : QStringLiteral(MARAVEL_SOURCE_DIR "/schema/mariadb.sql"));
         schema.open(QIODevice::ReadOnly);
         QString current;
         for (const QString& raw : QString::fromUtf8(schema.readAll()).split('\n')) {
@@ -66,6 +93,11 @@ struct BenchDatabase {
     ~BenchDatabase() {
         mv::ResetSQLConnection();
         mv::ResetSQLExec();
+        if (!mariaName.isEmpty()) {
+            db::Connection server;
+            server.Open(ServerString(), db::Engine::MariaDB);
+            server.Execute("DROP DATABASE IF EXISTS " + mariaName);
+        }
     }
 };
 
@@ -89,10 +121,20 @@ void FillRows() {
     }
 }
 
-void BM_PostRows(benchmark::State& state) {
+// False (the case skipped) when the engine's database is not at hand.
+bool EngineAtHand(benchmark::State& state, db::Engine engine) {
+    if (engine == db::Engine::MariaDB && ServerString().isEmpty()) {
+        state.SkipWithError("MARAVEL_TEST_MARIADB names no MariaDB server");
+        return false;
+    }
+    return true;
+}
+
+void BM_PostRows(benchmark::State& state, db::Engine engine) {
+    if (!EngineAtHand(state, engine)) return;
     for (auto _ : state) {
         state.PauseTiming();
-        auto database = std::make_unique<BenchDatabase>();
+        auto database = std::make_unique<BenchDatabase>(engine);
         mv::ResetPostingHooks();
         mv::InitTrnEngine(5, 3);
         mv::LoadActIdx();
@@ -107,10 +149,11 @@ void BM_PostRows(benchmark::State& state) {
         benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-void BM_BareInsert(benchmark::State& state) {
+void BM_BareInsert(benchmark::State& state, db::Engine engine) {
+    if (!EngineAtHand(state, engine)) return;
     for (auto _ : state) {
         state.PauseTiming();
-        auto database = std::make_unique<BenchDatabase>();
+        auto database = std::make_unique<BenchDatabase>(engine);
         mv::CheckConnection();
         state.ResumeTiming();
         auto& c = mv::SQLConn();
@@ -132,8 +175,22 @@ void BM_BareInsert(benchmark::State& state) {
         benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_PostRows)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BareInsert)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PostRows, SQLite, db::Engine::SQLite)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_BareInsert, SQLite, db::Engine::SQLite)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_PostRows, MariaDB, db::Engine::MariaDB)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_BareInsert, MariaDB, db::Engine::MariaDB)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -174,6 +174,18 @@ void AddSoldLotAccount(qint32 parent, double q, const TrnLineSet& lines, int fir
     PlaceNewAccounts(before);
 }
 
+// Under a chart category (AddSectoCOA 3) a new account goes among the accounts of its code in
+// name order: the place moves up past the rows of that code whose names do not sort before
+// the new account's, unless the place is the category's own heading (group type 3).
+qint32 PlaceByName(const COAIdxArrays& chart, qint32 place, qint32 code, const QString& name) {
+    if (chart.Account_Code[place] == code && chart.Group_Type[place] == 3) return place;
+    const QString key = name.toUpper();
+    while (place >= 1 && chart.Account_Code[place] == code && chart.Group_Type[place] > 3 &&
+           !(ACTNameOf(chart.Group_No[place]).trimmed().toUpper() < key))
+        --place;
+    return place;
+}
+
 } // namespace
 
 qint32 LoadPositionAccount(qint32 account, int iSell, qint16* dateAcquired, qint16* dateSold, double* qty,
@@ -273,7 +285,10 @@ void WriteSecurityLines(int first, int& last, qint32& trnLink, TrnLineSet& lines
             double amt = lines.amount[i];
             if (lines.flag[i] < 0) amt = -amt;
             if (IsIncomeCode(CurAct.Account_Code) || IsLiabEquityCode(CurAct.Account_Code)) amt = -amt;
-            if (!IsZeroAmount(amt)) AddToAccountBalances(amt);
+            // A balance that would grow too large refuses the whole row: going on with the other
+            // lines would leave the books out of balance.
+            if (!IsZeroAmount(amt) && !AddToAccountBalances(amt))
+                throw PostingFailure(QStringLiteral("The account balance would exceed its limit."));
         }
         // Cut the table at its first empty line.
         int c = first + 1;
@@ -483,7 +498,12 @@ void PlaceNewAccounts(qint32& idxCountBefore) {
             continue;
         }
         ActCodeCache()[a] = code;
+        // The tax code and report section come from the row found by code; the by-name move
+        // only passes rows of the same code.
         qint16 tax = chart.Tax_Code[place];
+        const qint16 pass = chart.Pass[place];
+        if (PostingHooks().addSectoCOA && PostingHooks().addSectoCOA() == 3)
+            place = PlaceByName(chart, place, code, ACTNameOf(a).trimmed());
         if (code == 2701) {
             CurAct.Account_No = a;
             CurAct.BalanceKind = 0;
@@ -491,7 +511,6 @@ void PlaceNewAccounts(qint32& idxCountBefore) {
             const qint16 ft = CurAct.Format_Type;
             tax = (ft == 11 || ft == 13 || ft == 43) ? 127 : 0;
         }
-        const qint16 pass = chart.Pass[place];
         Check(GRPIDXAdd(place + 1, code, groupType, tax, pass, a) == IndexResult::Changed,
               QStringLiteral("chart entry"));
         GRPIDXSQLReadAll(chart);
