@@ -232,6 +232,8 @@ qint32 LoadPositionAccount(qint32 account, int iSell, qint16* dateAcquired, qint
     return position;
 }
 
+// Balance months run 1..12 (0 the opening balance) while the fiscal month names are counted
+// from 0, so a month's message names month m - 1.
 bool AddToNetTotals(qint32 lineAccountCode, double amount) {
     if (IsZeroAmount(amount)) return true;
     const qint32 total = IsIncExpCode(lineAccountCode) ? -1 : 0;
@@ -242,7 +244,7 @@ bool AddToNetTotals(qint32 lineAccountCode, double amount) {
         if (std::abs(bal[m] - amount) > GetBalMax()) {
             AlertExclaim(QStringLiteral("Verify Balances for account:\r\n") + ACTNameOf(total) +
                          QStringLiteral(" (") + QString::number(total) + QStringLiteral(")\r\nfor ") +
-                         FiscalMonthAbbr(m));
+                         FiscalMonthAbbr(m - 1));
             return false;
         }
     }
@@ -260,7 +262,7 @@ bool AddToAccountBalances(double amount) {
             AlertInfo(QStringLiteral(" Entry Too Large "));
             AlertExclaim(QStringLiteral("Verify Balances for account:\r\n") + a.Account_Name.trimmed() +
                          QStringLiteral(" (") + QString::number(a.Account_No) + QStringLiteral(")\r\nfor ") +
-                         FiscalMonthAbbr(m));
+                         FiscalMonthAbbr(m - 1));
             return false;
         }
     }

@@ -469,7 +469,7 @@ TEST_P(Posting, ClrRowRewritesOnlyTheStatus) {
 // Closing and opening codes on security accounts: what each posting does to the journal (5),
 // the security account and the gain account (50), and the boxes it shows. Account 40 holds
 // 200 shares at a cost and basis of 2,000.00; account 60 is a short position of 100 shares
-// sold for 1,000.00 (a liability).
+// sold for 1,000.00 (a liability: its amounts are kept negated).
 struct SecurityCase {
     const char* name;
     const char* code;
@@ -479,33 +479,34 @@ struct SecurityCase {
     const char* qty;
     double journal, security, gain; // change of month 3's balance
     const char* box;                // expected box text, or nullptr
-    int accounts;                   // Accounts rows afterwards (a partial sale adds a lot)
-    double qtyAfter;                // the security account's Qty afterwards
+    int newAccounts;                // accounts added (a partial sale adds its sold lot)
+    double qtyAfter;                // the security account's Qty afterwards (negative: short)
+    int formatAfter;                // its format type afterwards (48: sold stock)
 };
 
 TEST_P(Posting, SecurityCodesTable) {
     const SecurityCase cases[] = {
-        {"complete sale", "sl", "2400.00", "", 40, "200", 2400, -2000, -400, nullptr, 6, 0},
+        {"complete sale", "sl", "2400.00", "", 40, "200", 2400, -2000, -400, nullptr, 0, 200, 48},
         {"more sold than owned", "sl", "2400.00", "", 40, "250", 2400, -2000, -400,
          "More sold than owned.\r\nSold:  250\r\nOwned:  200\r\nAssume complete sale with new quantity sold.",
-         6, 0},
-        {"partial sale", "sl", "600.00", "", 40, "50", 600, -500, -100, nullptr, 7, 150},
-        {"return of capital", "rc", "100.00", "", 40, "", 100, -100, 0, nullptr, 6, 200},
-        {"purchase", "by", "", "500.00", 40, "40", -500, 500, 0, nullptr, 6, 240},
-        {"short sale", "ss", "300.00", "", 60, "30", 300, -300, 0, nullptr, 6, 130},
-        {"cover of the whole short", "cs", "", "900.00", 60, "100", -900, 1000, -100, nullptr, 6, 0},
+         0, 250, 48},
+        {"partial sale", "sl", "600.00", "", 40, "50", 600, -500, -100, nullptr, 1, 150, 7},
+        {"return of capital", "rc", "100.00", "", 40, "", 100, -100, 0, nullptr, 0, 200, 7},
+        {"purchase", "by", "", "500.00", 40, "40", -500, 500, 0, nullptr, 0, 240, 7},
+        {"short sale", "ss", "300.00", "", 60, "30", 300, -300, 0, nullptr, 0, -130, 7},
+        {"cover of the whole short", "cs", "", "900.00", 60, "100", -900, 1000, -100, nullptr, 0, -100, 48},
     };
     for (const SecurityCase& c : cases) {
         SCOPED_TRACE(c.name);
         ResetBooks();
         AddAccount(60, "XYZ Short", 12701, 7);
-        Exec("UPDATE Accounts SET Qty = 100, Tax_Basis = 1000, Cost_Basis = 1000, Account_Desc = 'XYZ', "
+        Exec("UPDATE Accounts SET Qty = -100, Tax_Basis = -1000, Cost_Basis = -1000, Account_Desc = 'XYZ', "
              "Date_Acquired = '2004-01-10 00:00:00' WHERE Account_No = 60");
         QString bal = "INSERT INTO Balances (Entity_No, Account_No, Yr";
         QString vals = "VALUES (1, 60, 2004";
         for (int m = 0; m <= 12; ++m) {
             bal += QString(", Balance%1, Cost%1, Tax%1, Qty%1").arg(m);
-            vals += ", -1000, 1000, 1000, 100";
+            vals += ", -1000, -1000, -1000, -100";
         }
         Exec(bal + ") " + vals + ")");
         Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 60, 6)");
@@ -543,9 +544,11 @@ TEST_P(Posting, SecurityCodesTable) {
         EXPECT_DOUBLE_EQ(Balance(50, 3) - before[2], c.gain);
         EXPECT_NEAR(Scalar("SELECT SUM(Balance3) FROM Balances WHERE Account_No > 0") - total, 0, 0.001)
             << "double entry";
-        EXPECT_EQ(Count("Accounts"), c.accounts);
+        EXPECT_EQ(Count("Accounts"), 6 + c.newAccounts);
         EXPECT_DOUBLE_EQ(Scalar(QString("SELECT Qty FROM Accounts WHERE Account_No = %1").arg(c.account)),
                          c.qtyAfter);
+        EXPECT_EQ(Scalar(QString("SELECT Format_Type FROM Accounts WHERE Account_No = %1").arg(c.account)),
+                  c.formatAfter);
     }
 }
 
@@ -600,7 +603,8 @@ TEST_P(Posting, TooLargeSecurityBalanceRefusesTheWholeRow) {
     PostTransactions(1, 1);
     ASSERT_EQ(prompter.Boxes().size(), 3u);
     EXPECT_EQ(prompter.Boxes()[0].prompt, " Entry Too Large ");
-    EXPECT_EQ(prompter.Boxes()[1].prompt, "Verify Balances for account:\r\nACME Stock (40)\r\nfor Mar");
+    EXPECT_EQ(prompter.Boxes()[1].prompt.toStdString(),
+              "Verify Balances for account:\r\nACME Stock (40)\r\nfor Mar");
     EXPECT_TRUE(prompter.Boxes()[2].prompt.contains("Posting Transactions in Row: 1"));
     // Nothing of the row stays: no transaction, no lines, no journal change, the position as it was.
     EXPECT_EQ(Count("Transactions"), 0);
