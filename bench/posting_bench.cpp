@@ -1,4 +1,4 @@
-// Posting 10,000 generated review rows (MARAVEL_BENCH_POST_ROWS to change) into a SQLite
+// Posting 2,000 generated review rows (MARAVEL_BENCH_POST_ROWS=10000 for the full run) into a SQLite
 // database and, when MARAVEL_TEST_MARIADB names a server, into a MariaDB database, each row in
 // its own database transaction, next to a bare insert of the same number of transaction rows
 // in one transaction. All report rows per second.
@@ -26,7 +26,7 @@ namespace {
 int Rows() {
     bool ok = false;
     const int n = qEnvironmentVariableIntValue("MARAVEL_BENCH_POST_ROWS", &ok);
-    return ok && n > 0 ? n : 10000;
+    return ok && n > 0 ? n : 2000; // the default run stays under a minute
 }
 const int kRows = Rows();
 
