@@ -1,4 +1,4 @@
-// Posting 2,000 generated review rows (MARAVEL_BENCH_POST_ROWS=10000 for the full run) into a SQLite
+// Posting 1,000 generated review rows (MARAVEL_BENCH_POST_ROWS=10000 for the full run) into a SQLite
 // database and, when MARAVEL_TEST_MARIADB names a server, into a MariaDB database, each row in
 // its own database transaction, next to a bare insert of the same number of transaction rows
 // in one transaction. All report rows per second.
@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -26,7 +27,7 @@ namespace {
 int Rows() {
     bool ok = false;
     const int n = qEnvironmentVariableIntValue("MARAVEL_BENCH_POST_ROWS", &ok);
-    return ok && n > 0 ? n : 2000; // the default run stays under a minute
+    return ok && n > 0 ? n : 1000; // the default run stays under a minute
 }
 const int kRows = Rows();
 
@@ -36,16 +37,23 @@ QString ServerString() {
 
 // A fresh entity database in a temporary program folder, reached through its qmsql.ini: a
 // SQLite file, or a database of its own on the MariaDB server (dropped again at the end).
+// One program folder for the whole run: the program keeps its folder once it has looked it up.
+QTemporaryDir& ProgramFolder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
 struct BenchDatabase {
-    QTemporaryDir dir;
+    QTemporaryDir& dir = ProgramFolder();
     db::Engine engine;
     QString mariaName;
     explicit BenchDatabase(db::Engine e) : engine(e) {
+        static int serial = 0;
         qputenv("MARAVEL_PROGRAM_DIR", dir.path().toUtf8());
         qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
         QString connect;
         if (engine == db::Engine::SQLite) {
-            const QString file = dir.filePath("bench.db");
+            const QString file = dir.filePath(QStringLiteral("bench%1.db").arg(++serial));
             QFile(file).open(QIODevice::WriteOnly);
             connect = "Data Source=" + file;
         } else {
@@ -175,30 +183,46 @@ void BM_BareInsert(benchmark::State& state, db::Engine engine) {
         benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK_CAPTURE(BM_PostRows, SQLite, db::Engine::SQLite)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_BareInsert, SQLite, db::Engine::SQLite)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_PostRows, MariaDB, db::Engine::MariaDB)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_BareInsert, MariaDB, db::Engine::MariaDB)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// Each engine's cases run in a process of their own (the MariaDB half in a second run of this
+// program with MARAVEL_BENCH_ENGINE=MariaDB): the engine's module state is made for one
+// database per run.
+void RegisterCases(db::Engine engine, const char* name) {
+    benchmark::RegisterBenchmark((std::string("BM_PostRows/") + name).c_str(),
+                                 [engine](benchmark::State& st) { BM_PostRows(st, engine); })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark((std::string("BM_BareInsert/") + name).c_str(),
+                                 [engine](benchmark::State& st) { BM_BareInsert(st, engine); })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const bool mariaRun = qEnvironmentVariable("MARAVEL_BENCH_ENGINE") == QLatin1String("MariaDB");
+    if (mariaRun)
+        RegisterCases(db::Engine::MariaDB, "MariaDB");
+    else
+        RegisterCases(db::Engine::SQLite, "SQLite");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!mariaRun) {
+        QProcess maria;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MARAVEL_BENCH_ENGINE", "MariaDB");
+        maria.setProcessEnvironment(env);
+        maria.setProcessChannelMode(QProcess::ForwardedChannels);
+        QStringList args;
+        for (int i = 1; i < argc; ++i)
+            args << QString::fromLocal8Bit(argv[i]);
+        maria.start(QCoreApplication::applicationFilePath(), args);
+        maria.waitForFinished(-1);
+    }
     return 0;
 }
