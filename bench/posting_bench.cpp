@@ -1,6 +1,7 @@
-// Posting 10,000 generated review rows into a SQLite database, each row in its own database
-// transaction, next to a bare insert of the same number of transaction rows in one
-// transaction. Both report rows per second.
+// Posting 1,000 generated review rows (MARAVEL_BENCH_POST_ROWS=10000 for the full run) into a SQLite
+// database and, when MARAVEL_TEST_MARIADB names a server, into a MariaDB database, each row in
+// its own database transaction, next to a bare insert of the same number of transaction rows
+// in one transaction. All report rows per second.
 #include "data/accounts/account_index.h"
 #include "data/core/sql_connection.h"
 #include "data/core/sql_exec.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -22,23 +24,56 @@
 
 namespace {
 
-constexpr int kRows = 10000;
+int Rows() {
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("MARAVEL_BENCH_POST_ROWS", &ok);
+    return ok && n > 0 ? n : 1000; // the default run stays under a minute
+}
+const int kRows = Rows();
 
-// A fresh entity database in a temporary program folder, reached through its qmsql.ini.
+QString ServerString() {
+    return qEnvironmentVariable("MARAVEL_TEST_MARIADB");
+}
+
+// A fresh entity database in a temporary program folder, reached through its qmsql.ini: a
+// SQLite file, or a database of its own on the MariaDB server (dropped again at the end).
+// One program folder for the whole run: the program keeps its folder once it has looked it up.
+QTemporaryDir& ProgramFolder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
 struct BenchDatabase {
-    QTemporaryDir dir;
-    BenchDatabase() {
+    QTemporaryDir& dir = ProgramFolder();
+    db::Engine engine;
+    QString mariaName;
+    explicit BenchDatabase(db::Engine e) : engine(e) {
+        static int serial = 0;
         qputenv("MARAVEL_PROGRAM_DIR", dir.path().toUtf8());
         qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
-        const QString file = dir.filePath("bench.db");
-        QFile(file).open(QIODevice::WriteOnly);
+        QString connect;
+        if (engine == db::Engine::SQLite) {
+            const QString file = dir.filePath(QStringLiteral("bench%1.db").arg(++serial));
+            QFile(file).open(QIODevice::WriteOnly);
+            connect = "Data Source=" + file;
+        } else {
+            mariaName = QStringLiteral("maravel_bench_%1").arg(QCoreApplication::applicationPid());
+            db::Connection server;
+            server.Open(ServerString(), db::Engine::MariaDB);
+            server.Execute("DROP DATABASE IF EXISTS " + mariaName);
+            server.Execute("CREATE DATABASE " + mariaName);
+            connect = ServerString() + ";Database=" + mariaName;
+        }
         QFile ini(dir.filePath("qmsql.ini"));
         ini.open(QIODevice::WriteOnly);
-        ini.write(("[SQL]\r\nConnect=Data Source=" + file + "\r\nDBType=SQLITE\r\n").toUtf8());
+        ini.write(("[SQL]\r\nConnect=" + connect +
+                   "\r\nDBType=" + (engine == db::Engine::SQLite ? "SQLITE" : "MYSQL") + "\r\n")
+                      .toUtf8());
         ini.close();
         db::Connection c;
-        c.Open("Data Source=" + file);
-        QFile schema(QStringLiteral(MARAVEL_SOURCE_DIR "/schema/sqlite.sql"));
+        c.Open(connect, engine);
+        QFile schema(engine == db::Engine::SQLite ? QStringLiteral(MARAVEL_SOURCE_DIR "/schema/sqlite.sql")
+                                                  : QStringLiteral(MARAVEL_SOURCE_DIR "/schema/mariadb.sql"));
         schema.open(QIODevice::ReadOnly);
         QString current;
         for (const QString& raw : QString::fromUtf8(schema.readAll()).split('\n')) {
@@ -66,6 +101,11 @@ struct BenchDatabase {
     ~BenchDatabase() {
         mv::ResetSQLConnection();
         mv::ResetSQLExec();
+        if (!mariaName.isEmpty()) {
+            db::Connection server;
+            server.Open(ServerString(), db::Engine::MariaDB);
+            server.Execute("DROP DATABASE IF EXISTS " + mariaName);
+        }
     }
 };
 
@@ -89,10 +129,20 @@ void FillRows() {
     }
 }
 
-void BM_PostRows(benchmark::State& state) {
+// False (the case skipped) when the engine's database is not at hand.
+bool EngineAtHand(benchmark::State& state, db::Engine engine) {
+    if (engine == db::Engine::MariaDB && ServerString().isEmpty()) {
+        state.SkipWithError("MARAVEL_TEST_MARIADB names no MariaDB server");
+        return false;
+    }
+    return true;
+}
+
+void BM_PostRows(benchmark::State& state, db::Engine engine) {
+    if (!EngineAtHand(state, engine)) return;
     for (auto _ : state) {
         state.PauseTiming();
-        auto database = std::make_unique<BenchDatabase>();
+        auto database = std::make_unique<BenchDatabase>(engine);
         mv::ResetPostingHooks();
         mv::InitTrnEngine(5, 3);
         mv::LoadActIdx();
@@ -107,10 +157,11 @@ void BM_PostRows(benchmark::State& state) {
         benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-void BM_BareInsert(benchmark::State& state) {
+void BM_BareInsert(benchmark::State& state, db::Engine engine) {
+    if (!EngineAtHand(state, engine)) return;
     for (auto _ : state) {
         state.PauseTiming();
-        auto database = std::make_unique<BenchDatabase>();
+        auto database = std::make_unique<BenchDatabase>(engine);
         mv::CheckConnection();
         state.ResumeTiming();
         auto& c = mv::SQLConn();
@@ -132,16 +183,46 @@ void BM_BareInsert(benchmark::State& state) {
         benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_PostRows)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BareInsert)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Each engine's cases run in a process of their own (the MariaDB half in a second run of this
+// program with MARAVEL_BENCH_ENGINE=MariaDB): the engine's module state is made for one
+// database per run.
+void RegisterCases(db::Engine engine, const char* name) {
+    benchmark::RegisterBenchmark((std::string("BM_PostRows/") + name).c_str(),
+                                 [engine](benchmark::State& st) { BM_PostRows(st, engine); })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark((std::string("BM_BareInsert/") + name).c_str(),
+                                 [engine](benchmark::State& st) { BM_BareInsert(st, engine); })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const bool mariaRun = qEnvironmentVariable("MARAVEL_BENCH_ENGINE") == QLatin1String("MariaDB");
+    if (mariaRun)
+        RegisterCases(db::Engine::MariaDB, "MariaDB");
+    else
+        RegisterCases(db::Engine::SQLite, "SQLite");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!mariaRun) {
+        QProcess maria;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MARAVEL_BENCH_ENGINE", "MariaDB");
+        maria.setProcessEnvironment(env);
+        maria.setProcessChannelMode(QProcess::ForwardedChannels);
+        QStringList args;
+        for (int i = 1; i < argc; ++i)
+            args << QString::fromLocal8Bit(argv[i]);
+        maria.start(QCoreApplication::applicationFilePath(), args);
+        maria.waitForFinished(-1);
+    }
     return 0;
 }

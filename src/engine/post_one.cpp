@@ -242,14 +242,17 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
         lines.flag[4] = k;
         const bool closing =
             code == QLatin1String("sl") || code == QLatin1String("cs") || code == QLatin1String("lo");
+        // The security line carries the amount's size: the line writer takes its side from the
+        // check id (a deposit's -2 credits the account), so a signed deposit amount would be
+        // turned round twice and debit the account together with the journal.
         if (mode == 1 && !closing && code != QLatin1String("rc")) {
             lines.amount[2] = -q;
             PutMemo(lines, symbol);
-            lines.amount[4] = c;
+            lines.amount[4] = tAmt;
         } else if (code == QLatin1String("rc")) {
             lines.amount[2] = 0;
             PutMemo(lines, QStringLiteral("Tax Basis ") + FormatCents(tAmt));
-            lines.amount[4] = c;
+            lines.amount[4] = tAmt;
             dateA = CurAct.Dates[2];
             dateB = buySold;
             pValue = tAmt;

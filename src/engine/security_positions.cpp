@@ -175,6 +175,18 @@ void AddSoldLotAccount(qint32 parent, double q, const TrnLineSet& lines, int fir
     PlaceNewAccounts(before);
 }
 
+// Under a chart category (AddSectoCOA 3) a new account goes among the accounts of its code in
+// name order: the place moves up past the rows of that code whose names do not sort before
+// the new account's, unless the place is the category's own heading (group type 3).
+qint32 PlaceByName(const COAIdxArrays& chart, qint32 place, qint32 code, const QString& name) {
+    if (chart.Account_Code[place] == code && chart.Group_Type[place] == 3) return place;
+    const QString key = name.toUpper();
+    while (place >= 1 && chart.Account_Code[place] == code && chart.Group_Type[place] > 3 &&
+           !(ACTNameOf(chart.Group_No[place]).trimmed().toUpper() < key))
+        --place;
+    return place;
+}
+
 } // namespace
 
 qint32 LoadPositionAccount(qint32 account, int iSell, qint16* dateAcquired, qint16* dateSold, double* qty,
@@ -221,6 +233,8 @@ qint32 LoadPositionAccount(qint32 account, int iSell, qint16* dateAcquired, qint
     return position;
 }
 
+// Balance months run 1..12 (0 the opening balance) while the fiscal month names are counted
+// from 0, so a month's message names month m - 1.
 bool AddToNetTotals(qint32 lineAccountCode, double amount) {
     if (IsZeroAmount(amount)) return true;
     const qint32 total = IsIncExpCode(lineAccountCode) ? -1 : 0;
@@ -231,7 +245,7 @@ bool AddToNetTotals(qint32 lineAccountCode, double amount) {
         if (std::abs(bal[m] - amount) > GetBalMax()) {
             AlertExclaim(QStringLiteral("Verify Balances for account:\r\n") + ACTNameOf(total) +
                          QStringLiteral(" (") + QString::number(total) + QStringLiteral(")\r\nfor ") +
-                         FiscalMonthAbbr(m));
+                         FiscalMonthAbbr(m - 1));
             return false;
         }
     }
@@ -249,7 +263,7 @@ bool AddToAccountBalances(double amount) {
             AlertInfo(QStringLiteral(" Entry Too Large "));
             AlertExclaim(QStringLiteral("Verify Balances for account:\r\n") + a.Account_Name.trimmed() +
                          QStringLiteral(" (") + QString::number(a.Account_No) + QStringLiteral(")\r\nfor ") +
-                         FiscalMonthAbbr(m));
+                         FiscalMonthAbbr(m - 1));
             return false;
         }
     }
@@ -274,7 +288,10 @@ void WriteSecurityLines(int first, int& last, qint32& trnLink, TrnLineSet& lines
             double amt = lines.amount[i];
             if (lines.flag[i] < 0) amt = -amt;
             if (IsIncomeCode(CurAct.Account_Code) || IsLiabEquityCode(CurAct.Account_Code)) amt = -amt;
-            if (!IsZeroAmount(amt)) AddToAccountBalances(amt);
+            // A balance that would grow too large refuses the whole row: going on with the other
+            // lines would leave the books out of balance.
+            if (!IsZeroAmount(amt) && !AddToAccountBalances(amt))
+                throw PostingFailure(QStringLiteral("The account balance would exceed its limit."));
         }
         // Cut the table at its first empty line.
         int c = first + 1;
@@ -484,7 +501,12 @@ void PlaceNewAccounts(qint32& idxCountBefore) {
             continue;
         }
         ActCodeCache()[a] = code;
+        // The tax code and report section come from the row found by code; the by-name move
+        // only passes rows of the same code.
         qint16 tax = chart.Tax_Code[place];
+        const qint16 pass = chart.Pass[place];
+        if (PostingHooks().addSectoCOA && PostingHooks().addSectoCOA() == 3)
+            place = PlaceByName(chart, place, code, ACTNameOf(a).trimmed());
         if (code == 2701) {
             CurAct.Account_No = a;
             CurAct.BalanceKind = 0;
@@ -492,7 +514,6 @@ void PlaceNewAccounts(qint32& idxCountBefore) {
             const qint16 ft = CurAct.Format_Type;
             tax = (ft == 11 || ft == 13 || ft == 43) ? 127 : 0;
         }
-        const qint16 pass = chart.Pass[place];
         Check(GRPIDXAdd(place + 1, code, groupType, tax, pass, a) == IndexResult::Changed,
               QStringLiteral("chart entry"));
         GRPIDXSQLReadAll(chart);

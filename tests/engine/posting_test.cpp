@@ -1,12 +1,14 @@
 // Posting checked review rows on both engines: cash postings, sales with lots, memo payees,
 // the driver's files and dates, matched status rows, and a failure in the middle of a row.
 #include "data/accounts/account_index.h"
+#include "data/accounts/account_index_maint.h"
 #include "data/core/sql_connection.h"
 #include "data/core/sql_exec.h"
 #include "engine/post_checks.h"
 #include "engine/post_driver.h"
 #include "engine/post_one.h"
 #include "engine/posting_hooks.h"
+#include "engine/security_positions.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -47,6 +49,21 @@ protected:
         CurYear = 2004;
         CurMonthNo = 3;
         ResetPostingHooks();
+        Seed();
+        clock_ = std::make_unique<vb::FakeClock>();
+    }
+
+    // Empties the books and the engine and fills them again as SetUp did.
+    void ResetBooks() {
+        for (const char* t : {"Transactions", "Distributions", "Memos", "MemoPayees", "Accounts", "Balances",
+                              "AccountIdx", "COAIdx", "Entity"})
+            Exec(QString("DELETE FROM ") + t);
+        CurMonthNo = 3;
+        ResetPostingHooks();
+        Seed();
+    }
+
+    void Seed() {
         Exec("INSERT INTO Entity (Entity_No, Entity_Name) VALUES (1, 'Test')");
         // 5 the journal (broker cash), 20 dividends, 30 fees, 40 a stock held, 50 gains.
         AddAccount(5, "Broker Cash", 1000, 44);
@@ -81,7 +98,6 @@ protected:
         SetupTrnGrid();
         ReviewGrid().SetMaxRows(0);
         ExistingGrid().SetMaxRows(0);
-        clock_ = std::make_unique<vb::FakeClock>();
     }
     void TearDown() override {
         clock_.reset();
@@ -448,6 +464,251 @@ TEST_P(Posting, ClrRowRewritesOnlyTheStatus) {
     EXPECT_EQ(Scalar("SELECT Check_No FROM Transactions WHERE Trans_No = 9"), 101);
     EXPECT_TRUE(g.RowHiddenAt(row));
     EXPECT_EQ(e.CellText(ColStatus, 1), "C");
+}
+
+// Closing and opening codes on security accounts: what each posting does to the journal (5),
+// the security account and the gain account (50), and the boxes it shows. Account 40 holds
+// 200 shares at a cost and basis of 2,000.00; account 60 is a short position of 100 shares
+// sold for 1,000.00 (a liability: its amounts are kept negated).
+struct SecurityCase {
+    const char* name;
+    const char* code;
+    const char* deposit;
+    const char* charge;
+    int account;
+    const char* qty;
+    double journal, security, gain; // change of month 3's balance
+    const char* box;                // expected box text, or nullptr
+    int newAccounts;                // accounts added (a partial sale adds its sold lot)
+    double qtyAfter;                // the security account's Qty afterwards (negative: short)
+    int formatAfter;                // its format type afterwards (48: sold stock)
+};
+
+TEST_P(Posting, SecurityCodesTable) {
+    const SecurityCase cases[] = {
+        {"complete sale", "sl", "2400.00", "", 40, "200", 2400, -2000, -400, nullptr, 0, 200, 48},
+        {"more sold than owned", "sl", "2400.00", "", 40, "250", 2400, -2000, -400,
+         "More sold than owned.\r\nSold:  250\r\nOwned:  200\r\nAssume complete sale with new quantity sold.",
+         0, 250, 48},
+        {"partial sale", "sl", "600.00", "", 40, "50", 600, -500, -100, nullptr, 1, 150, 7},
+        {"return of capital", "rc", "100.00", "", 40, "", 100, -100, 0, nullptr, 0, 200, 7},
+        {"purchase", "by", "", "500.00", 40, "40", -500, 500, 0, nullptr, 0, 240, 7},
+        {"short sale", "ss", "300.00", "", 60, "30", 300, -300, 0, nullptr, 0, -130, 7},
+        {"cover of the whole short", "cs", "", "900.00", 60, "100", -900, 1000, -100, nullptr, 0, -100, 48},
+    };
+    for (const SecurityCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetBooks();
+        AddAccount(60, "XYZ Short", 12701, 7);
+        Exec("UPDATE Accounts SET Qty = -100, Tax_Basis = -1000, Cost_Basis = -1000, Account_Desc = 'XYZ', "
+             "Date_Acquired = '2004-01-10 00:00:00' WHERE Account_No = 60");
+        QString bal = "INSERT INTO Balances (Entity_No, Account_No, Yr";
+        QString vals = "VALUES (1, 60, 2004";
+        for (int m = 0; m <= 12; ++m) {
+            bal += QString(", Balance%1, Cost%1, Tax%1, Qty%1").arg(m);
+            vals += ", -1000, -1000, -1000, -100";
+        }
+        Exec(bal + ") " + vals + ")");
+        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 60, 6)");
+        LoadActIdx();
+        const double before[] = {Balance(5, 3), Balance(c.account, 3), Balance(50, 3)};
+        const double total = Scalar("SELECT SUM(Balance3) FROM Balances WHERE Account_No > 0");
+        testsupport::ScopedPrompter prompter;
+        if (c.box) prompter.Answer(vb::vbOK);
+        RowSpec s;
+        s.code = c.code;
+        s.id = QString(c.deposit).isEmpty() ? "Chg" : "Dep";
+        s.date = "03/20/2004";
+        s.buySold = "03/20/2004";
+        s.payee = "Broker";
+        s.payNo = 3;
+        s.deposit = c.deposit;
+        s.charge = c.charge;
+        s.account = c.account == 40 ? "ACME Stock" : "XYZ Short";
+        s.actNo = c.account;
+        s.qty = c.qty;
+        s.symbol = c.account == 40 ? "ACME" : "XYZ";
+        s.capGainActNo = 50;
+        AddRow(s);
+        PostTransactions(1, 1);
+        if (c.box) {
+            ASSERT_EQ(prompter.Boxes().size(), 1u);
+            EXPECT_EQ(prompter.Boxes()[0].prompt, c.box);
+        } else {
+            EXPECT_TRUE(prompter.Boxes().empty());
+        }
+        EXPECT_EQ(Count("Transactions"), 1);
+        EXPECT_EQ(GetTrnCell(ColPost, 1), "Posted");
+        EXPECT_DOUBLE_EQ(Balance(5, 3) - before[0], c.journal);
+        EXPECT_DOUBLE_EQ(Balance(c.account, 3) - before[1], c.security);
+        EXPECT_DOUBLE_EQ(Balance(50, 3) - before[2], c.gain);
+        EXPECT_NEAR(Scalar("SELECT SUM(Balance3) FROM Balances WHERE Account_No > 0") - total, 0, 0.001)
+            << "double entry";
+        EXPECT_EQ(Count("Accounts"), 6 + c.newAccounts);
+        EXPECT_DOUBLE_EQ(Scalar(QString("SELECT Qty FROM Accounts WHERE Account_No = %1").arg(c.account)),
+                         c.qtyAfter);
+        EXPECT_EQ(Scalar(QString("SELECT Format_Type FROM Accounts WHERE Account_No = %1").arg(c.account)),
+                  c.formatAfter);
+    }
+}
+
+TEST_P(Posting, RowMonthOptionPostsEachRowInItsOwnMonth) {
+    testsupport::ScopedPrompter prompter;
+    PostingHooks().postMonth = [] { return 2; };
+    RowSpec feb = Deposit("10.00");
+    feb.date = "02/10/2004";
+    AddRow(feb);
+    RowSpec apr = Deposit("5.00");
+    apr.date = "04/05/2004";
+    AddRow(apr);
+    PostTransactions(1, 2);
+    EXPECT_EQ(Scalar("SELECT Mth FROM Transactions WHERE Amount = 10"), 2);
+    EXPECT_EQ(Scalar("SELECT Mth FROM Transactions WHERE Amount = 5"), 4);
+    EXPECT_DOUBLE_EQ(Balance(20, 1), 0);
+    EXPECT_DOUBLE_EQ(Balance(20, 2), -10);
+    EXPECT_DOUBLE_EQ(Balance(20, 3), -10);
+    EXPECT_DOUBLE_EQ(Balance(20, 4), -15);
+    EXPECT_DOUBLE_EQ(Balance(5, 3), 10);
+    EXPECT_DOUBLE_EQ(Balance(5, 12), 15);
+    // By the selected month (the default) both rows go into March.
+    ResetBooks();
+    AddRow(feb);
+    AddRow(apr);
+    PostTransactions(1, 2);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Mth = 3"), 2);
+    EXPECT_DOUBLE_EQ(Balance(20, 2), 0);
+    EXPECT_DOUBLE_EQ(Balance(20, 3), -15);
+}
+
+TEST_P(Posting, TooLargeSecurityBalanceRefusesTheWholeRow) {
+    testsupport::ScopedPrompter prompter;
+    QString set = "UPDATE Balances SET Balance3 = 9000000000000";
+    for (int m = 4; m <= 12; ++m)
+        set += QString(", Balance%1 = 9000000000000").arg(m);
+    Exec(set + " WHERE Account_No = 40");
+    RowSpec s;
+    s.code = "by";
+    s.id = "Chg";
+    s.date = "03/20/2004";
+    s.buySold = "03/20/2004";
+    s.payee = "Broker";
+    s.payNo = 3;
+    s.charge = "500.00";
+    s.account = "ACME Stock";
+    s.actNo = 40;
+    s.qty = "40";
+    s.symbol = "ACME";
+    AddRow(s);
+    prompter.Answer(vb::vbOK).Answer(vb::vbOK).Answer(vb::vbIgnore);
+    PostTransactions(1, 1);
+    ASSERT_EQ(prompter.Boxes().size(), 3u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt, " Entry Too Large ");
+    EXPECT_EQ(prompter.Boxes()[1].prompt.toStdString(),
+              "Verify Balances for account:\r\nACME Stock (40)\r\nfor Mar");
+    EXPECT_TRUE(prompter.Boxes()[2].prompt.contains("Posting Transactions in Row: 1"));
+    // Nothing of the row stays: no transaction, no lines, no journal change, the position as it was.
+    EXPECT_EQ(Count("Transactions"), 0);
+    EXPECT_EQ(Count("Distributions"), 0);
+    EXPECT_EQ(Count("Memos"), 0);
+    EXPECT_DOUBLE_EQ(Balance(5, 3), 0);
+    EXPECT_DOUBLE_EQ(Balance(40, 3), 9000000000000);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), 200);
+    EXPECT_NE(GetTrnCell(ColPost, 1), "Posted");
+}
+
+TEST_P(Posting, ArchiveFailuresAskAndKeepTheStatementName) {
+    struct Case {
+        const char* name;
+        bool archiveIsFolder; // the old archive cannot be deleted
+        bool statementGone;   // the statement cannot be renamed
+        std::vector<int> answers;
+        const char* context;
+    };
+    const Case cases[] = {
+        {"old archive cannot be deleted, Abort",
+         true,
+         false,
+         {vb::vbAbort},
+         "while deleting old Broker transaction file"},
+        {"statement cannot be renamed, Retry then Ignore",
+         false,
+         true,
+         {vb::vbRetry, vb::vbIgnore},
+         "while renaming Broker transaction file  from"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetBooks();
+        QDir folder(ProgramFolder());
+        const QString sub = folder.filePath(QString("case%1").arg(&c - cases));
+        ASSERT_TRUE(folder.mkpath(sub));
+        const QString file = QDir(sub).filePath("acct0412.ofx");
+        const QString archived = QDir(sub).filePath("acct0412.of9");
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("OFXHEADER:100\r\n");
+        }
+        int failed = 0;
+        SetTrnFileName(file, failed);
+        if (c.archiveIsFolder) {
+            ASSERT_TRUE(QDir().mkpath(archived + "/inside"));
+        }
+        if (c.statementGone) QFile::remove(file);
+        PostingHooks().renameFile = [] { return true; };
+        QString unposted;
+        PostingHooks().saveUnposted = [&](const QString& name) {
+            unposted = name;
+            return true;
+        };
+        testsupport::ScopedPrompter prompter;
+        for (int a : c.answers)
+            prompter.Answer(a);
+        AddRow(Deposit());
+        PostTransactions(1, 1);
+        EXPECT_EQ(Count("Transactions"), 1);
+        ASSERT_EQ(prompter.Boxes().size(), c.answers.size());
+        for (const auto& box : prompter.Boxes()) {
+            EXPECT_TRUE(box.prompt.startsWith("Error: ")) << box.prompt.toStdString();
+            EXPECT_TRUE(box.prompt.contains(c.context)) << box.prompt.toStdString();
+            EXPECT_TRUE(box.prompt.contains(archived)) << box.prompt.toStdString();
+        }
+        EXPECT_EQ(GetTrnFileName(), file);
+        EXPECT_EQ(QFileInfo::exists(file), !c.statementGone);
+        EXPECT_TRUE(unposted.endsWith("acct0412.unp"));
+    }
+}
+
+TEST_P(Posting, NewAccountsUnderAChartCategoryGoInNameOrder) {
+    for (int option : {0, 3}) {
+        SCOPED_TRACE(option);
+        ResetBooks();
+        PostingHooks().addSectoCOA = [option] { return option; };
+        // A second stock after ACME in the chart; BETA sorts between them.
+        AddAccount(45, "DELTA Stock", 2701, 7);
+        AddAccount(70, "BETA Stock", 2701, 7);
+        Exec("UPDATE COAIdx SET Index_No = 3 WHERE Index_No = 2");
+        Exec("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, Group_No) "
+             "VALUES (1, 2, 2701, 0, 4, 3, 45)");
+        Exec("UPDATE COAIdx SET Account_Code = 3 WHERE Index_No = 0");
+        LoadActIdx();
+        const qint32 before = ActIdxList[0];
+        ASSERT_EQ(ACTIDXAdd(2, 70), IndexResult::Changed);
+        LoadActIdx();
+        ASSERT_EQ(ActIdxList[0], before + 1);
+        if (ActCodeCache().size() < 71) ActCodeCache().resize(71, -32767);
+        ActCodeCache()[70] = -2701;
+        qint32 count = before;
+        PlaceNewAccounts(count);
+        EXPECT_EQ(count, ActIdxList[0]);
+        EXPECT_EQ(ActCodeCache()[70], 2701);
+        const double beta = Scalar("SELECT Index_No FROM COAIdx WHERE Group_No = 70");
+        EXPECT_EQ(beta, option == 3 ? 2 : 3);
+        EXPECT_EQ(Scalar("SELECT Index_No FROM COAIdx WHERE Group_No = 45"), option == 3 ? 3 : 2);
+        EXPECT_EQ(Scalar("SELECT Group_Type FROM COAIdx WHERE Group_No = 70"), 4);
+        EXPECT_EQ(Scalar("SELECT Pass FROM COAIdx WHERE Group_No = 70"), 3);
+        EXPECT_EQ(Scalar("SELECT Account_Code FROM COAIdx WHERE Index_No = 0"), 4);
+    }
 }
 
 MARAVEL_DB_ENGINES(Posting);

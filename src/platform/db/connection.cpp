@@ -113,6 +113,15 @@ void Connection::OpenSQLite(const ConnectInfo& info, const QString& baseDir) {
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
     if (!db.open()) throw MapError(db.lastError(), ErrorStage::Connect);
     ExecSetup(QStringLiteral("PRAGMA foreign_keys = ON"));
+    // Write-ahead journaling with normal syncing: a commit no longer waits for the disk, and a
+    // crash still never corrupts the file (at worst the last commits are lost). The mode is kept
+    // in the file, so only the first connection changes it; when another connection holds the
+    // file at that moment the file keeps its present mode and still works.
+    {
+        QSqlQuery wal(db);
+        wal.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    }
+    ExecSetup(QStringLiteral("PRAGMA synchronous = NORMAL"));
     // Reading the schema proves the file is a database (a damaged one fails here).
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))

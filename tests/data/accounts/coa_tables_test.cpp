@@ -267,17 +267,19 @@ TEST_P(CoaIndex, FewerRowsThanTheCount) {
 
 // A database that refuses even reads for now: the find retries after 1, 2 and 3 seconds and
 // then gives 0 without a box. (A server database does not block plain reads.)
-TEST_P(CoaIndex, FindOfABusyDatabaseGivesZero) {
+TEST_P(CoaIndex, FindWhileAnotherConnectionWritesReadsTheLastCommit) {
     if (Engine() != db::Engine::SQLite) GTEST_SKIP() << "plain reads are never blocked on the server";
+    // The file database keeps a write-ahead journal: a reader is not held up by a writer and
+    // sees the rows as they were last committed.
     SeedCoaIdx({21, 22});
     EXPECT_EQ(GRPIDXSQLFind(22), 2);
     auto holder = Database().OpenConnection();
     holder->Execute("BEGIN EXCLUSIVE");
-    holder->Execute("UPDATE COAIdx SET Pass = 2 WHERE Entity_No = 3");
+    holder->Execute("UPDATE COAIdx SET Group_No = 23 WHERE Entity_No = 3 AND Group_No = 22");
     testsupport::ScopedPrompter prompter;
     vb::FakeClock clock;
-    EXPECT_EQ(GRPIDXSQLFind(22), 0);
-    EXPECT_EQ(clock.Waits(), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(GRPIDXSQLFind(22), 2);
+    EXPECT_TRUE(clock.Waits().empty());
     EXPECT_TRUE(prompter.Boxes().empty());
     holder->Execute("ROLLBACK");
     EXPECT_EQ(GRPIDXSQLFind(22), 2);

@@ -1,0 +1,191 @@
+// Posting from other processes: a poster killed with SIGKILL in the middle of a row leaves
+// only whole transactions behind, and two posters writing into one MariaDB entity at once
+// never share a number and keep the balances in step.
+//
+// The posters are this test program run again with a filter on the disabled child case below
+// and the MARAVEL_POSTING_CHILD variables; the database is the parent's, reached through the
+// parent's qmsql.ini (the program and Windows folders are inherited).
+#include "data/accounts/account_index.h"
+#include "engine/post_checks.h"
+#include "engine/post_driver.h"
+#include "engine/posting_hooks.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "platform/db/recordset.h"
+#include "shell/globals.h"
+#include "support/core_db.h"
+#include "support/scripted.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
+
+using namespace mv;
+
+namespace {
+
+int EnvInt(const char* name, int fallback) {
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? v : fallback;
+}
+
+// The review rows of one poster: dividends into account 20, every seventh row without a
+// payee number (so it takes a memo payee). `tag` tells the posters' rows apart.
+void FillChildRows(int rows, const QString& tag) {
+    SetupTrnGrid();
+    auto& g = ReviewGrid();
+    g.SetMaxRows(rows);
+    ExistingGrid().SetMaxRows(0);
+    for (int r = 1; r <= rows; ++r) {
+        SetTrnCell(ColRawCode, r, "dv");
+        SetTrnCell(ColID, r, "Dep");
+        SetTrnCell(ColDate, r, "03/15/2004");
+        SetTrnCell(ColPayee, r, tag + " Payer " + QString::number(r % 13));
+        SetTrnCell(ColPayNo, r, r % 7 == 0 ? QString() : QStringLiteral("1"));
+        SetTrnCell(ColStatus, r, "C");
+        SetTrnCell(ColDeposit, r, QString::number(1 + (r % 997) / 100.0, 'f', 2));
+        SetTrnCell(ColAccount, r, "Dividends");
+        SetTrnCell(ColActNo, r, "20");
+        SetTrnCell(ColMemo, r, tag + " dividend " + QString::number(r));
+        CheckPostRow(r);
+    }
+}
+
+} // namespace
+
+// The poster run by the tests below (never on its own).
+TEST(DISABLED_PostingChild, PostRows) {
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("MARAVEL_POSTING_CHILD"));
+    testsupport::ScopedPrompter prompter; // any box is a failure of the child
+    CurEntityNo = 1;
+    CurYear = 2004;
+    CurMonthNo = 3;
+    ResetPostingHooks();
+    const int killAt = EnvInt("MARAVEL_POSTING_CHILD_KILL_AT", 0);
+    int memoLines = 0;
+    // The row's transaction and memo line are written, its balances not yet.
+    PostingHooks().faultPoint = [&](const char* point) {
+        if (killAt > 0 && QByteArray(point) == "memo" && ++memoLines == killAt) ::kill(::getpid(), SIGKILL);
+    };
+    InitTrnEngine(5, 3);
+    LoadActIdx();
+    FillChildRows(EnvInt("MARAVEL_POSTING_CHILD_ROWS", 1000), qEnvironmentVariable("MARAVEL_POSTING_CHILD"));
+    PostTransactions(1, ReviewGrid().MaxRows());
+}
+
+namespace {
+
+class PostingProcess : public testsupport::CoreDbTest {
+protected:
+    void SetUp() override {
+        CoreDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Exec("INSERT INTO Entity (Entity_No, Entity_Name) VALUES (1, 'Test')");
+        Exec("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
+             "VALUES (1, 5, 'Broker Cash', 1000, 44)");
+        Exec("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
+             "VALUES (1, 20, 'Dividends', 20100, 0)");
+        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 2, 0)");
+        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 5, 1)");
+        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 20, 2)");
+    }
+
+    std::unique_ptr<QProcess> StartPoster(const QString& tag, int rows, int killAt) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MARAVEL_POSTING_CHILD", tag);
+        env.insert("MARAVEL_POSTING_CHILD_ROWS", QString::number(rows));
+        env.insert("MARAVEL_POSTING_CHILD_KILL_AT", QString::number(killAt));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_filter=DISABLED_PostingChild.PostRows", "--gtest_also_run_disabled_tests"});
+        EXPECT_TRUE(p->waitForStarted(30000));
+        return p;
+    }
+    static void Finish(QProcess& p) { ASSERT_TRUE(p.waitForFinished(240000)) << "the poster did not end"; }
+
+    double Scalar(const QString& sql) {
+        auto conn = Database().OpenConnection();
+        db::Recordset rs(*conn);
+        rs.Open(sql);
+        if (rs.Eof()) return 0;
+        return rs.Value(0).toDouble();
+    }
+
+    // Every transaction is whole: its memo line, its memo payee, and balances that add up to
+    // the posted amounts in every month from March on.
+    void ExpectWholeBooks(int transactions) {
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions"), transactions);
+        EXPECT_EQ(Scalar("SELECT COUNT(DISTINCT Trans_No) FROM Transactions"), transactions);
+        EXPECT_EQ(
+            Scalar("SELECT COUNT(*) FROM Transactions t WHERE NOT EXISTS (SELECT 1 FROM Distributions d "
+                   "WHERE d.Entity_No = t.Entity_No AND d.Yr = t.Yr AND d.Trans_No = t.Trans_No)"),
+            0);
+        EXPECT_EQ(
+            Scalar("SELECT COUNT(*) FROM Distributions d WHERE NOT EXISTS (SELECT 1 FROM Transactions t "
+                   "WHERE d.Entity_No = t.Entity_No AND d.Yr = t.Yr AND d.Trans_No = t.Trans_No)"),
+            0);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Distributions"), transactions);
+        const double memoPayees = Scalar("SELECT COUNT(*) FROM Transactions WHERE Pay_No < 0");
+        EXPECT_GT(memoPayees, 0);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM MemoPayees"), memoPayees);
+        EXPECT_EQ(Scalar("SELECT COUNT(DISTINCT Pay_No) FROM Transactions WHERE Pay_No < 0"), memoPayees);
+        EXPECT_EQ(
+            Scalar("SELECT COUNT(*) FROM Transactions t WHERE t.Pay_No < 0 AND NOT EXISTS (SELECT 1 FROM "
+                   "MemoPayees m WHERE m.Entity_No = t.Entity_No AND m.Yr = t.Yr AND m.Memo_Pay_No = "
+                   "-t.Pay_No)"),
+            0);
+        const double total = Scalar("SELECT SUM(Amount) FROM Transactions");
+        for (int m = 3; m <= 12; ++m) {
+            const QString bal =
+                QString("SELECT Balance%1 FROM Balances WHERE Yr = 2004 AND Account_No = ").arg(m);
+            EXPECT_NEAR(Scalar(bal + "5"), total, 0.004) << "journal, month " << m;
+            EXPECT_NEAR(Scalar(bal + "20"), -total, 0.004) << "dividends, month " << m;
+        }
+        EXPECT_EQ(Scalar("SELECT Balance2 FROM Balances WHERE Yr = 2004 AND Account_No = 20"), 0);
+    }
+};
+
+} // namespace
+
+TEST_P(PostingProcess, KilledPosterLeavesOnlyWholeTransactions) {
+    const int killAt = 600;
+    auto poster = StartPoster("K", 1000, killAt);
+    Finish(*poster);
+    EXPECT_EQ(poster->exitStatus(), QProcess::CrashExit) << poster->readAll().toStdString();
+    // The rows before the killed one are posted whole; the killed one left nothing.
+    ExpectWholeBooks(killAt - 1);
+    // The books stay usable: a later run posts on top of them.
+    auto again = StartPoster("L", 50, 0);
+    Finish(*again);
+    EXPECT_EQ(again->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(again->exitCode(), 0) << again->readAll().toStdString();
+    ExpectWholeBooks(killAt - 1 + 50);
+}
+
+TEST_P(PostingProcess, TwoPostersIntoOneEntityAtOnce) {
+    if (Engine() != db::Engine::MariaDB) GTEST_SKIP() << "the file database takes one writer at a time";
+    const int rows = 300;
+    auto first = StartPoster("A", rows, 0);
+    auto second = StartPoster("B", rows, 0);
+    Finish(*first);
+    Finish(*second);
+    for (QProcess* p : {first.get(), second.get()}) {
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    }
+    ExpectWholeBooks(2 * rows);
+    // Both posters' rows are in, each with its own memo line.
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Distributions WHERE Memos LIKE 'A dividend %'"), rows);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Distributions WHERE Memos LIKE 'B dividend %'"), rows);
+}
+
+MARAVEL_DB_ENGINES(PostingProcess);
