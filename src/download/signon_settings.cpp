@@ -1,5 +1,7 @@
 #include "download/signon_settings.h"
 
+#include "download/acct_ids.h"
+
 #include "download/broker_directory.h"
 #include "download/secret_store.h"
 #include "platform/msgbox/msgbox.h"
@@ -119,14 +121,9 @@ void ResetSignonSettingsState() {
 }
 
 QStringList SplitAcctIds(const QString& text) {
-    long count = 0;
     QStringList parts;
-    if (text.contains(QLatin1String("\r\n")))
-        ParseDelim(text, count, parts, QStringLiteral("\r\n"));
-    else if (text.contains(','))
-        ParseDelim(text, count, parts, QStringLiteral(","));
-    else
-        return text.isEmpty() ? QStringList() : QStringList{text};
+    long count = 0;
+    SplitAcctIds(text, parts, count);
     QStringList ids;
     for (long i = 1; i <= count && i < parts.size(); ++i)
         ids << parts[int(i)];
