@@ -15,8 +15,12 @@ server_bin() {
   echo "mariadbd not found: run scripts/install-deps.sh" >&2; exit 1
 }
 
+port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
 start() {
   stop >/dev/null 2>&1 || true
+  # Another server on the port (a second checkout's tests, say): take the next free one.
+  while port_in_use "$PORT"; do PORT=$((PORT + 1)); done
   mkdir -p "$STATE"
   local me; me=$(id -un)
   mariadb-install-db --no-defaults --user="$me" --datadir="$STATE/data" \
