@@ -32,7 +32,20 @@ Recordset::Recordset(Connection& connection, LockType lock) : connection_(&conne
 void Recordset::SetUpdateTable(const QString& table, const QStringList& keyColumns) {
     table_ = table;
     keys_ = keyColumns;
+    keysPending_ = false;
     tableGiven_ = !table.isEmpty();
+}
+
+const QStringList& Recordset::Keys() const {
+    // Looked up only when a change needs them: most recordsets are read and never changed,
+    // and the lookup costs a round trip to the schema.
+    if (keysPending_) {
+        keysPending_ = false;
+        const QSqlIndex pk = connection_->Handle().primaryIndex(table_);
+        for (int i = 0; i < pk.count(); ++i)
+            keys_ << pk.fieldName(i);
+    }
+    return keys_;
 }
 
 void Recordset::Open(const QString& source) {
@@ -88,11 +101,7 @@ void Recordset::Open(const QString& source) {
     if (!tableGiven_) {
         table_ = table;
         keys_.clear();
-        if (!table.isEmpty()) {
-            const QSqlIndex pk = connection_->Handle().primaryIndex(table);
-            for (int i = 0; i < pk.count(); ++i)
-                keys_ << pk.fieldName(i);
-        }
+        keysPending_ = !table.isEmpty();
     }
 }
 
@@ -225,6 +234,7 @@ Recordset Recordset::Clone(LockType lock) const {
     c.source_ = source_;
     c.table_ = table_;
     c.keys_ = keys_;
+    c.keysPending_ = keysPending_;
     c.tableGiven_ = tableGiven_;
     c.data_ = data_;
     c.pos_ = pos_;
@@ -313,7 +323,7 @@ void Recordset::CancelUpdate() {
 }
 
 void Recordset::BindKeyWhere(QString& sql, QVariantList& params, const std::vector<QVariant>& row) const {
-    if (keys_.isEmpty())
+    if (Keys().isEmpty())
         throw Err(errNotUpdatable, ErrorKind::NotUpdatable,
                   QStringLiteral("Current Recordset does not support updating: table ") + table_ +
                       QStringLiteral(" has no key columns."));
@@ -345,8 +355,8 @@ qint64 Recordset::RunKeyed(const QString& sql, const QVariantList& params) {
     if (editMode_ == EditMode::Add) {
         const QVariant id = q.lastInsertId();
         // A key the insert did not name (an auto-numbered one) takes the number the engine gave.
-        if (id.isValid() && keys_.size() == 1) {
-            const int k = ColumnIndex(keys_.front());
+        if (id.isValid() && Keys().size() == 1) {
+            const int k = ColumnIndex(Keys().front());
             if (k >= 0 && !changed_[size_t(k)]) editRow_[size_t(k)] = id;
         }
     }

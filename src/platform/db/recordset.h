@@ -56,7 +56,7 @@ public:
     // The table and key columns that AddNew, Update and Delete write to.
     void SetUpdateTable(const QString& table, const QStringList& keyColumns);
     const QString& UpdateTable() const { return table_; }
-    const QStringList& KeyColumns() const { return keys_; }
+    const QStringList& KeyColumns() const { return Keys(); }
 
     bool Eof() const;
     bool Bof() const;
@@ -119,7 +119,9 @@ private:
     bool open_ = false;
     QString source_;
     QString table_;
-    QStringList keys_;
+    const QStringList& Keys() const;
+    mutable QStringList keys_;
+    mutable bool keysPending_ = false; // keys of table_ not looked up yet
     bool tableGiven_ = false;
     std::shared_ptr<Data> data_;
     long pos_ = 0; // 0-based index into rows; -1 before the first, rows.size() after the last
