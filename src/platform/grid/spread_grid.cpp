@@ -120,7 +120,16 @@ std::optional<double> LimitNumber(const QString& text, int which) {
 }
 
 QDate DateFromMDY(const QString& mmddyyyy) {
-    return QDate::fromString(mmddyyyy, "MMddyyyy");
+    // Eight digits, read by hand: the general date parser is far too slow for a grid of
+    // a hundred thousand dates.
+    if (mmddyyyy.size() != 8) return QDate();
+    int v[8];
+    for (int i = 0; i < 8; ++i) {
+        const QChar c = mmddyyyy[i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return QDate();
+        v[i] = c.unicode() - '0';
+    }
+    return QDate(v[4] * 1000 + v[5] * 100 + v[6] * 10 + v[7], v[0] * 10 + v[1], v[2] * 10 + v[3]);
 }
 
 // Date typed as m/d/yyyy, m-d-yy, mmddyy or mmddyyyy; two-digit years 30..99 are 19xx.
