@@ -13,6 +13,7 @@
 #include "engine/unposted_file.h"
 #include "platform/msgbox/msgbox.h"
 #include "shell/globals.h"
+#include "support/answering_prompter.h"
 #include "shell/program_end.h"
 
 #include <QDir>
@@ -31,32 +32,7 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 
 namespace {
 
-class AnsweringPrompter : public vb::Prompter {
-public:
-    AnsweringPrompter() { m_previous = vb::SetPrompter(this); }
-    ~AnsweringPrompter() override { vb::SetPrompter(m_previous); }
-    int ShowMessage(const vb::MessageBoxRequest& box) override {
-        boxes.push_back(box.prompt);
-        const int buttons = box.style & 7;
-        if (buttons == vb::vbYesNoCancel || buttons == vb::vbYesNo) return vb::vbNo;
-        if (buttons == vb::vbOKCancel) return vb::vbCancel;
-        if (buttons == vb::vbAbortRetryIgnore) return vb::vbIgnore;
-        if (buttons == vb::vbRetryCancel) return vb::vbCancel;
-        return vb::vbOK;
-    }
-    std::optional<QString> ShowInput(const vb::InputBoxRequest&) override { return input; }
-    std::optional<QString> input;
-    int Count(const QString& part) const {
-        int n = 0;
-        for (const auto& b : boxes)
-            if (b.contains(part)) ++n;
-        return n;
-    }
-    std::vector<QString> boxes;
-
-private:
-    vb::Prompter* m_previous = nullptr;
-};
+using testsupport::AnsweringPrompter;
 
 const QString kFixtures = QStringLiteral(MARAVEL_SOURCE_DIR "/tests/fixtures/readers/");
 
