@@ -25,17 +25,30 @@ start() {
   local me; me=$(id -un)
   mariadb-install-db --no-defaults --user="$me" --datadir="$STATE/data" \
     --auth-root-authentication-method=normal --skip-test-db >"$STATE/install.log" 2>&1
-  "$(server_bin)" --no-defaults --user="$me" --datadir="$STATE/data" \
-    --socket="$STATE/mysqld.sock" --pid-file="$STATE/mysqld.pid" \
-    --bind-address=127.0.0.1 --port="$PORT" --skip-name-resolve \
-    --innodb-buffer-pool-size=64M --innodb-log-file-size=16M \
-    --log-error="$STATE/error.log" >/dev/null 2>&1 &
-  for _ in $(seq 1 300); do
-    if mariadb --no-defaults -uroot --socket="$STATE/mysqld.sock" -e "SELECT 1" >/dev/null 2>&1; then
-      break
-    fi
-    sleep 0.1
+  # A port can still be held a little after a server on it ended: when the bind fails, the
+  # server exits and the next port is tried.
+  local ready=""
+  for _ in $(seq 1 20); do
+    "$(server_bin)" --no-defaults --user="$me" --datadir="$STATE/data" \
+      --socket="$STATE/mysqld.sock" --pid-file="$STATE/mysqld.pid" \
+      --bind-address=127.0.0.1 --port="$PORT" --skip-name-resolve \
+      --innodb-buffer-pool-size=64M --innodb-log-file-size=16M \
+      --log-error="$STATE/error.log" >/dev/null 2>&1 &
+    local server=$!
+    for _ in $(seq 1 300); do
+      if mariadb --no-defaults -uroot --socket="$STATE/mysqld.sock" -e "SELECT 1" >/dev/null 2>&1; then
+        ready=1
+        break
+      fi
+      kill -0 "$server" 2>/dev/null || break
+      sleep 0.1
+    done
+    [ -n "$ready" ] && break
+    wait "$server" 2>/dev/null || true
+    PORT=$((PORT + 1))
+    while port_in_use "$PORT"; do PORT=$((PORT + 1)); done
   done
+  [ -n "$ready" ] || { cat "$STATE/error.log" >&2; echo "MariaDB did not start" >&2; exit 1; }
   mariadb --no-defaults -uroot --socket="$STATE/mysqld.sock" -e "
     CREATE USER IF NOT EXISTS 'maravel'@'127.0.0.1' IDENTIFIED BY '$PASSWORD';
     GRANT ALL PRIVILEGES ON *.* TO 'maravel'@'127.0.0.1' WITH GRANT OPTION;

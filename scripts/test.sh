@@ -8,6 +8,7 @@ bash scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
 
 trap 'bash scripts/mariadb.sh stop >/dev/null 2>&1 || true' EXIT
-export "$(bash scripts/mariadb.sh start | tail -n 1)"
+mariadb_env=$(bash scripts/mariadb.sh start | tail -n 1)
+export "$mariadb_env"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$BUILD_DIR" -j"$(nproc)" --output-on-failure --timeout 300
