@@ -154,8 +154,10 @@ QString SQLGetNumberText(const QString& field, RecordsetVar& rs) {
 }
 
 QString SQLQuote(const QString& text) {
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) +
-           QLatin1Char('\'');
+    // A NUL would end the statement early on SQLite: it never goes into SQL text.
+    QString t = text;
+    t.remove(QChar(0));
+    return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
 }
 
 QString SQLSetText(const QString& column, const QString& text) {
