@@ -6,6 +6,7 @@
 // and the MARAVEL_POSTING_CHILD variables; the database is the parent's, reached through the
 // parent's qmsql.ini (the program and Windows folders are inherited).
 #include "data/accounts/account_index.h"
+#include "data/core/sql_connection.h"
 #include "engine/post_checks.h"
 #include "engine/post_driver.h"
 #include "engine/posting_hooks.h"
@@ -172,8 +173,9 @@ TEST_P(PostingProcess, KilledPosterLeavesOnlyWholeTransactions) {
 }
 
 TEST_P(PostingProcess, TwoPostersIntoOneEntityAtOnce) {
-    if (Engine() != db::Engine::MariaDB) GTEST_SKIP() << "the file database takes one writer at a time";
-    const int rows = 300;
+    // On the file database the two take turns at the write lock: the busy timeout lets each
+    // wait for the other's row instead of giving up.
+    const int rows = Engine() == db::Engine::MariaDB ? 300 : 1000;
     auto first = StartPoster("A", rows, 0);
     auto second = StartPoster("B", rows, 0);
     Finish(*first);
@@ -186,6 +188,45 @@ TEST_P(PostingProcess, TwoPostersIntoOneEntityAtOnce) {
     // Both posters' rows are in, each with its own memo line.
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Distributions WHERE Memos LIKE 'A dividend %'"), rows);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Distributions WHERE Memos LIKE 'B dividend %'"), rows);
+}
+
+// A session killed from a second connection (KILL CONNECTION) in the middle of a row, at
+// each step of the row: the row's work is undone by the server, the session is reopened and
+// the row posted again, once; the run goes on without a box.
+TEST_P(PostingProcess, AKilledSessionMidRowIsReopenedAndTheRowPostedOnce) {
+    if (Engine() != db::Engine::MariaDB) GTEST_SKIP() << "a file database has no session to lose";
+    for (const char* point : {"number", "memo", "balances", "journal", "transaction"}) {
+        SCOPED_TRACE(point);
+        for (const char* t : {"Transactions", "Distributions", "Memos", "MemoPayees", "Balances"})
+            Exec(QString("DELETE FROM ") + t);
+        testsupport::ScopedPrompter prompter; // no box is expected
+        CurEntityNo = 1;
+        CurYear = 2004;
+        CurMonthNo = 3;
+        ResetPostingHooks();
+        auto killer = Database().OpenConnection();
+        int seen = 0;
+        const int reopensBefore = SQLConn().SessionReopens();
+        PostingHooks().faultPoint = [&](const char* at) {
+            if (QByteArray(at) != point || ++seen != 4) return;
+            db::Recordset id(SQLConn());
+            id.Open("SELECT CONNECTION_ID()");
+            killer->Execute(QString("KILL CONNECTION %1").arg(id.Value(0).toLongLong()));
+        };
+        InitTrnEngine(5, 3);
+        LoadActIdx();
+        SetupTrnGrid();
+        ReviewGrid().SetMaxRows(0);
+        FillChildRows(10, "S");
+        PostTransactions(1, ReviewGrid().MaxRows());
+        EXPECT_TRUE(prompter.Boxes().empty());
+        EXPECT_EQ(SQLConn().SessionReopens(), reopensBefore + 1);
+        EXPECT_FALSE(SQLConn().UnitLost());
+        for (int r = 1; r <= 10; ++r)
+            EXPECT_EQ(GetTrnCell(ColPost, r), "Posted") << r;
+        ExpectWholeBooks(10);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Distributions WHERE Memos = 'S dividend 4'"), 1);
+    }
 }
 
 MARAVEL_DB_ENGINES(PostingProcess);
