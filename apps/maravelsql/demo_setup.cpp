@@ -60,6 +60,15 @@ int main(int argc, char** argv) {
         const QString building = dbPath + ".new";
         QFile::remove(building);
         {
+            // The books are for their owner only; SQLite gives its -wal and -shm files the
+            // database file's mode.
+            QFile empty(building);
+            if (!empty.open(QIODevice::WriteOnly) ||
+                !empty.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+                return Fail("cannot create " + building);
+            empty.close();
+        }
+        {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "demo");
             db.setDatabaseName(building);
             if (!db.open()) return Fail(db.lastError().text());
