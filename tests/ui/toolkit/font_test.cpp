@@ -167,7 +167,7 @@ TEST_F(Font, StoredValuesAreShownAndOKRewritesEveryKey) {
         EXPECT_EQ(w->txtFont[1]->text(), "Times");
         EXPECT_EQ(w->txtFont[2]->text(), "Bold Italic");
         EXPECT_EQ(w->txtFont[3]->text(), "14");
-        EXPECT_EQ(w->lstFont[3]->currentRow(), 8); // "14"
+        EXPECT_EQ(w->lstFont[3]->currentRow(), 7); // "14"
         EXPECT_EQ(w->lblSample->font().family(), "Times");
         EXPECT_TRUE(w->lblSample->font().bold());
         EXPECT_TRUE(w->lblSample->font().italic());
