@@ -37,6 +37,8 @@ public:
 
     // Runs the toolbar command of a button key.
     void tbrToolbar_ButtonClick(const QString& key);
+    // The timer's pass 20 ms after a resize; it switches the timer off.
+    void tmrResize_Timer();
     // How many layout passes ran (each resize gives one now and one 20 ms later).
     int LayoutPasses() const { return m_layoutPasses; }
 
@@ -44,6 +46,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override; // the close box unloads the window
 
 private:
     void LayoutDocument();
@@ -56,6 +59,7 @@ private:
     QString m_footer;
     QStringList m_buttonKeys;
     int m_layoutPasses = 0;
+    bool m_unload = false;
 };
 
 // The window while it is loaded (made at first use), and unloading it.
