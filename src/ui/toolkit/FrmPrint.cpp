@@ -41,7 +41,7 @@ FrmPrint::FrmPrint(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmPrint"));
     setWindowTitle(QStringLiteral("Print Preview"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
-    imlToolbarSmall = new ImageList(16);
+    imlToolbarSmall = new ImageList(24);
     imlToolbarLarge = new ImageList(32);
     tbrToolbar = new TBToolbar(this);
     VSPrinter1 = new VSPrinter(this);
@@ -55,7 +55,8 @@ FrmPrint::FrmPrint(QWidget* parent) : QDialog(parent) {
     QPalette p = txtPrinter->palette();
     p.setColor(QPalette::Base, p.color(QPalette::Button));
     p.setColor(QPalette::Disabled, QPalette::Base, p.color(QPalette::Button));
-    p.setColor(QPalette::Disabled, QPalette::Text, p.color(QPalette::WindowText));
+    p.setColor(QPalette::Disabled, QPalette::Text, p.color(QPalette::Active, QPalette::WindowText));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, p.color(QPalette::Active, QPalette::WindowText));
     txtPrinter->setPalette(p);
     tmrResize = new QTimer(this);
     tmrResize->setObjectName(QStringLiteral("tmrResize"));
@@ -92,10 +93,21 @@ void FrmPrint::LayoutDocument() {
 
 void FrmPrint::ShowPrinterName() {
     txtPrinter->setText(QStringLiteral("Current Printer: ") + VSPrinter1->Device());
-    txtPrinter->setFixedWidth(VSPrinter1->width());
+    txtPrinter->resize(VSPrinter1->width(), txtPrinter->height());
+    txtPrinter->setCursorPosition(0);
 }
 
 void FrmPrint::PrintPreview(const QString& sText, const QString& sFilePath) {
+    PreparePreview(sText, sFilePath);
+    exec();
+    if (m_unload) {
+        // Unloaded: the next use starts with an empty state.
+        if (Loaded() == this) Loaded() = nullptr;
+        deleteLater();
+    }
+}
+
+void FrmPrint::PreparePreview(const QString& sText, const QString& sFilePath) {
     setWindowTitle(QStringLiteral("Print Preview - ") + sFilePath);
     m_text = sText;
     m_filePath = sFilePath;
@@ -110,12 +122,6 @@ void FrmPrint::PrintPreview(const QString& sText, const QString& sFilePath) {
     ShowPrinterName();
     LayoutDocument();
     LayoutPass();
-    exec();
-    if (m_unload) {
-        // Unloaded: the next use starts with an empty state.
-        if (Loaded() == this) Loaded() = nullptr;
-        deleteLater();
-    }
 }
 
 void FrmPrint::PageSetup() {

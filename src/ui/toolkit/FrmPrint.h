@@ -27,6 +27,9 @@ public:
 
     // Shows the document in the preview, modally.
     void PrintPreview(const QString& sText, const QString& sFilePath);
+    // Everything PrintPreview does before it shows the window: caption, toolbar, printer
+    // name and the laid-out document.
+    void PreparePreview(const QString& sText, const QString& sFilePath);
     void PageSetup();
     void PrinterSetup();
     // Prints the text after the printer dialog, without showing the window.
