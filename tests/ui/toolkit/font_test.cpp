@@ -266,13 +266,15 @@ TEST_F(Font, BadUnderlineAndAlignmentAreReported) {
     SetFontUseAlignment(true);
     WriteIni("[Maravel]\r\nFontUnderline=5\r\nFontAlignment=10\r\n");
     prompter.Answer(vb::vbOK).Answer(vb::vbOK);
-    frmFont w;
+    EXPECT_FALSE(RunDialog("Maravel", [](frmFont* w) {
+        EXPECT_EQ(Row(w->lstFont[5]), 0);
+        EXPECT_EQ(Row(w->lstFont[4]), -1);
+        w->cmdFont[2]->click();
+    }));
     ASSERT_EQ(prompter.Boxes().size(), 2u);
     EXPECT_EQ(prompter.Boxes()[0].prompt, "Cell underline not define 5");
     EXPECT_EQ(prompter.Boxes()[0].buttonsCode(), vb::vbOKOnly);
     EXPECT_EQ(prompter.Boxes()[1].prompt, "Cell alignment not define 10");
-    EXPECT_EQ(Row(w.lstFont[5]), 0);
-    EXPECT_EQ(Row(w.lstFont[4]), -1);
 }
 
 TEST_F(Font, ColourButtonsChangeTheSampleUnlessCancelled) {
