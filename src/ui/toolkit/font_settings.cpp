@@ -8,6 +8,7 @@
 #include "ui/toolkit/frmFont.h"
 #include "ui/toolkit/progress.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QListWidget>
@@ -34,7 +35,7 @@ short ShortOf(long value) {
 bool ShowFontDialog(const QString& section) {
     g_ok = false;
     g_section = section;
-    frmFont dialog;
+    frmFont dialog(QApplication::activeWindow());
     dialog.exec();
     return g_ok;
 }
