@@ -165,9 +165,17 @@ TEST_F(PrintPreview, LetterKeysRunTheCommands) {
         EXPECT_EQ(prompter.LastBox().prompt, "ERROR: No function for: Bogus");
         f->tbrToolbar->ButtonByKey("&Close")->action->trigger();
     });
-    PrintForm().PrintPreview(Lines(5), "a.txt");
+    PrintForm().SetHeader("Printed: d||Page %d");
+    PrintForm().PrintPreview(Lines(150), "a.txt");
     EXPECT_EQ(chooser.Pending(), 0u);
-    EXPECT_TRUE(PdfText(pdf).contains("Line 5 of the update information"));
+    // Printed from the preview: the header numbers the pages.
+    const QStringList pages = PdfText(pdf).split('\f', Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 2);
+    for (int i = 0; i < pages.size(); ++i) {
+        EXPECT_TRUE(pages[i].contains("Printed: d")) << i;
+        EXPECT_TRUE(pages[i].contains(QString("Page %1").arg(i + 1))) << i;
+    }
+    EXPECT_TRUE(pages.last().contains("Line 150 of the update information"));
 }
 
 TEST_F(PrintPreview, ResizingLaysOutNowAndOnceMore) {
