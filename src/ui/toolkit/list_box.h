@@ -9,6 +9,7 @@
 #include <vector>
 
 class QListWidget;
+class QObject;
 class QPainter;
 class QPrinter;
 
