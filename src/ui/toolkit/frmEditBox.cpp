@@ -88,6 +88,7 @@ frmEditBox::frmEditBox(QWidget* parent) : QDialog(parent) {
 frmEditBox::~frmEditBox() = default;
 
 void frmEditBox::WirePair(int index) {
+    lblPrompt[size_t(index)]->setBuddy(txtEditField[size_t(index)]);
     lblPrompt[size_t(index)]->installEventFilter(this);
     QLineEdit* field = txtEditField[size_t(index)];
     field->installEventFilter(this);

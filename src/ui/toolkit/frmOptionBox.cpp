@@ -4,6 +4,7 @@
 #include "shell/help.h"
 
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -96,7 +97,10 @@ bool frmOptionBox::HotKey(QKeyEvent* event) {
 
 bool frmOptionBox::eventFilter(QObject* watched, QEvent* event) {
     auto* opt = qobject_cast<QRadioButton*>(watched);
-    if (opt && event->type() == QEvent::FocusIn) opt->setChecked(true);
+    // An option given the focus is selected (not when the window itself comes forward).
+    if (opt && event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+        opt->setChecked(true);
     if (opt && event->type() == QEvent::MouseButtonDblClick && cmdOptionBox[1]->isEnabled()) {
         opt->setChecked(true);
         OK();

@@ -30,8 +30,9 @@ void Beep() {
         QApplication::beep();
 }
 
-double NowSerial() {
-    return vb::DateTimeToSerial(vb::Now());
+// Seconds on the monotonic clock: a pause is measured the same across midnight or a clock change.
+double NowSeconds() {
+    return vb::Timer();
 }
 
 } // namespace
@@ -50,7 +51,7 @@ void CListSearch::SetClient(QObject* object) {
         throw ClientError{long(0x80040001), QStringLiteral("CListSearch.Client"),
                           QStringLiteral("Client property must be of type ListBox.")};
     m_client = list;
-    m_lastMatch = NowSerial();
+    m_lastMatch = NowSeconds();
 }
 
 int FindListString(const QListWidget* list, int start, const QString& text) {
@@ -67,7 +68,7 @@ int FindListString(const QListWidget* list, int start, const QString& text) {
 int CListSearch::KeyPress(int keyAscii) {
     if (!m_client) return keyAscii;
     int start;
-    if (m_active && (NowSerial() - m_lastMatch) * 86400.0 > double(m_timeLimit) / 1000.0) m_active = false;
+    if (m_active && NowSeconds() - m_lastMatch > double(m_timeLimit) / 1000.0) m_active = false;
     if (m_active) {
         start = -1;
     } else {
@@ -100,7 +101,7 @@ void CListSearch::Search(int start) {
         return;
     }
     m_client->setCurrentRow(found);
-    m_lastMatch = NowSerial();
+    m_lastMatch = NowSeconds();
 }
 
 void ClampListWidth(short& width, short leftCol, short& leftResult) {

@@ -58,7 +58,10 @@ short ShowOptionBox(const QStringList& options, const std::vector<short>& hotKey
         if (!enabled) opt->setEnabled(false);
     }
     if (defaultChoice < 1) defaultChoice = 1;
-    if (defaultChoice <= kMaxOptButtons) window.optButton[defaultChoice - 1]->setChecked(true);
+    if (defaultChoice <= kMaxOptButtons) {
+        window.optButton[defaultChoice - 1]->setChecked(true);
+        window.optButton[defaultChoice - 1]->setFocus();
+    }
     if (!enabled) window.cmdOptionBox[1]->setEnabled(false);
     window.resize(window.size()); // place the options at their indent
     window.exec();
