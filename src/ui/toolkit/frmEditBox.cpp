@@ -194,6 +194,17 @@ bool frmEditBox::ButtonKey(QKeyEvent* event) {
 }
 
 bool frmEditBox::eventFilter(QObject* watched, QEvent* event) {
+    // F1 and F3 act when released, and only after being pressed in this window.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F1 || key->key() == Qt::Key_F3) {
+            if (event->type() == QEvent::KeyPress)
+                keyPressEvent(key);
+            else
+                keyReleaseEvent(key);
+            return true;
+        }
+    }
     const int field = FieldIndex(watched);
     if (field >= 0) {
         QLineEdit* box = txtEditField[size_t(field)];

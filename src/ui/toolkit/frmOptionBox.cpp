@@ -109,13 +109,13 @@ bool frmOptionBox::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Home && opt) {
-            SetFocusOpt(optButton[0]);
+            if (SetFocusOpt(optButton[0])) optButton[0]->setChecked(true);
             return true;
         }
         if (key->key() == Qt::Key_End && opt) {
             for (int i = 20; i >= 0; --i)
                 if (!optButton[i]->text().isEmpty()) {
-                    SetFocusOpt(optButton[i]);
+                    if (SetFocusOpt(optButton[i])) optButton[i]->setChecked(true);
                     break;
                 }
             return true;
@@ -139,10 +139,14 @@ void frmOptionBox::keyPressEvent(QKeyEvent* event) {
         if (plain) return Help();
         break;
     case Qt::Key_Home:
-        return void(SetFocusOpt(optButton[0]));
+        if (SetFocusOpt(optButton[0])) optButton[0]->setChecked(true);
+        return;
     case Qt::Key_End:
         for (int i = 20; i >= 0; --i)
-            if (!optButton[i]->text().isEmpty()) return void(SetFocusOpt(optButton[i]));
+            if (!optButton[i]->text().isEmpty()) {
+                if (SetFocusOpt(optButton[i])) optButton[i]->setChecked(true);
+                return;
+            }
         return;
     case Qt::Key_P:
         if (event->modifiers() == (Qt::ControlModifier | Qt::AltModifier)) return KeyDownPrintForm(80, 6);

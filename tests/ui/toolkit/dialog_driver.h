@@ -42,6 +42,8 @@ private:
                 window->close();
                 return;
             }
+            // The shown dialog is the active window, so the focus moves as the user sees it.
+            QApplication::setActiveWindow(window);
             Step step = std::move(m_steps.front());
             m_steps.pop_front();
             step(window);
