@@ -20,6 +20,8 @@
 #include "review/positions_store.h"
 #include "shell/startup/startup.h"
 #include "ui/main/engine_windows.h"
+#include "ui/toolkit/forms_list.h"
+#include "ui/toolkit/list_box.h"
 
 namespace mv {
 
@@ -112,6 +114,8 @@ void InstallProgramHooks() {
     InstallPostingHooks();
     InstallReaderHooks();
     InstallStartupHooks();
+    // The forms list of the About box is shown in the selection list.
+    SetFormsListPresenter([](const QStringList& items) { ShowListBoxInOrder(items, long(items.size()) - 1); });
 }
 
 } // namespace mv
