@@ -10,6 +10,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
 #include "shell/alerts.h"
+#include "shell/box_tally.h"
 #include "shell/strings.h"
 
 #include <cmath>
@@ -170,9 +171,10 @@ void InvTranListTag(InvState& s, const QString& tag, const QString& value, bool&
     } else if (tag == QStringLiteral("</DTSTART>") || tag == QStringLiteral("</DTEND>")) {
     } else if (IsOpeningAggregate(tag)) {
         if (tag != s.carried && s.inTran)
-            vb::MsgBox(QStringLiteral("Starting a new OFX transaction: ") + tag + kCrLf +
-                       QStringLiteral(" before finishing another transaction:") + kCrLf + s.aggTag + kCrLf +
-                       QStringLiteral("Comment:") + s.memo);
+            TallyMsgBox(QStringLiteral("Starting a new OFX transaction"),
+                        QStringLiteral("Starting a new OFX transaction: ") + tag + kCrLf +
+                            QStringLiteral(" before finishing another transaction:") + kCrLf + s.aggTag +
+                            kCrLf + QStringLiteral("Comment:") + s.memo);
         ClearInvFields(s);
         s.inTran = true;
         s.aggTag = tag;
@@ -364,9 +366,10 @@ void DispatchBankTag(const QString& tag, const QString& value, bool& skipped, bo
         } else if (tag == QStringLiteral("</DTSTART>") || tag == QStringLiteral("</DTEND>")) {
         } else if (tag == QStringLiteral("<STMTTRN>")) {
             if (s.inTran)
-                vb::MsgBox(QStringLiteral("Starting a new OFX transaction: ") + tag + kCrLf +
-                           QStringLiteral(" before finishing another transaction:") + kCrLf + s.lastTranTag +
-                           kCrLf + QStringLiteral("Comment:") + s.memo);
+                TallyMsgBox(QStringLiteral("Starting a new OFX transaction"),
+                            QStringLiteral("Starting a new OFX transaction: ") + tag + kCrLf +
+                                QStringLiteral(" before finishing another transaction:") + kCrLf +
+                                s.lastTranTag + kCrLf + QStringLiteral("Comment:") + s.memo);
             s.amount.clear();
             s.date.clear();
             s.memo.clear();
@@ -468,9 +471,10 @@ void DispatchPosTag(const QString& tag, const QString& value) {
             SetStmtDateEnd(value);
         } else if (isPos(QStringLiteral("<"))) {
             if (s.inPos)
-                vb::MsgBox(QStringLiteral("Starting a new OFX position: ") + tag + kCrLf +
-                           QStringLiteral(" before finishing another position:") + kCrLf + s.lastPosTag +
-                           kCrLf + QStringLiteral("CUSIP:") + s.uniqueId);
+                TallyMsgBox(QStringLiteral("Starting a new OFX position"),
+                            QStringLiteral("Starting a new OFX position: ") + tag + kCrLf +
+                                QStringLiteral(" before finishing another position:") + kCrLf + s.lastPosTag +
+                                kCrLf + QStringLiteral("CUSIP:") + s.uniqueId);
             s.uniqueId.clear();
             ClearPositionRecord(s.record);
             s.inPos = true;
@@ -625,7 +629,7 @@ QString OFXAggToTrnCode(const QString& closingTag, const QString& incomeType, QS
     if (t == "</TRANSFER>") {
         if (tferAction == QStringLiteral("IN")) return TrnCode(3);
         if (tferAction == QStringLiteral("OUT")) return TrnCode(9);
-        vb::MsgBox(QStringLiteral("Invalid TFERACTION") + tferAction);
+        TallyMsgBox(QStringLiteral("Invalid TFERACTION"), QStringLiteral("Invalid TFERACTION") + tferAction);
         return TrnCode(3);
     }
     return QString();

@@ -11,6 +11,7 @@
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
+#include "shell/box_tally.h"
 #include "shell/globals.h"
 
 namespace mv {
@@ -166,9 +167,11 @@ QDate ConvertDate(const QString& text) {
     }
     for (;;) {
         if (const auto d = vb::ParseDate(t)) return *d;
-        const int answer = AlertAbortRetryIgnore(
-            QStringLiteral("Error:") + vb::ErrorDescription(vb::errTypeMismatch) + QStringLiteral(" ") +
-            QString::number(vb::errTypeMismatch) + kCrLf + QStringLiteral("Converting date") + text);
+        const int answer = TallyBox(QStringLiteral("Converting date"), [&] {
+            return AlertAbortRetryIgnore(QStringLiteral("Error:") + vb::ErrorDescription(vb::errTypeMismatch) +
+                                         QStringLiteral(" ") + QString::number(vb::errTypeMismatch) + kCrLf +
+                                         QStringLiteral("Converting date") + text);
+        });
         if (answer != vb::vbRetry) return QDate();
     }
 }

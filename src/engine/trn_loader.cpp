@@ -11,6 +11,7 @@
 #include "platform/vb/vb_date.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
+#include "shell/box_tally.h"
 #include "shell/folders.h"
 #include "shell/globals.h"
 #include "shell/hourglass.h"
@@ -140,6 +141,8 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
     // Each file starts the parsers afresh, so a truncated file cannot spoil the next.
     if (hooks.resetOFXParseState) hooks.resetOFXParseState();
     Skipped() = 0;
+    // A damaged file shows each kind of box once; the counts come at the end.
+    FileBoxTally tally(path);
 
     QStringList lines;
     for (;;) {
@@ -242,10 +245,11 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
                 }
                 break;
             } catch (const ReaderError& e) {
-                const int answer =
-                    AlertAbortRetryIgnore(QStringLiteral("Error:") + e.Description() + QStringLiteral(" ") +
-                                          QString::number(e.Number()) + kCrLf +
-                                          QStringLiteral(" while reading transaction file ") + path);
+                const int answer = TallyBox(QStringLiteral("Error ") + QString::number(e.Number()), [&] {
+                    return AlertAbortRetryIgnore(QStringLiteral("Error:") + e.Description() + QStringLiteral(" ") +
+                                                 QString::number(e.Number()) + kCrLf +
+                                                 QStringLiteral(" while reading transaction file ") + path);
+                });
                 if (answer == vb::vbRetry) continue;
                 if (answer == vb::vbAbort) leave = true;
                 break;
@@ -262,6 +266,7 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
     if (Skipped() > 0)
         vb::MsgBox(SignColumnText(Skipped()).trimmed() +
                    QStringLiteral(" transaction(s) without a date were skipped in file:") + kCrLf + path);
+    tally.Report();
 }
 
 void OpenTrnFile() {
