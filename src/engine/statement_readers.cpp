@@ -79,7 +79,7 @@ void RefuseNumber(const QString& what, const QString& text, vb::FileAmountFault 
     const QString reason = fault == vb::FileAmountFault::TooLarge ? QStringLiteral(" is too large:")
                                                                   : QStringLiteral(" is not a number:");
     TallyMsgBox(QStringLiteral("Invalid number"),
-                QStringLiteral("The ") + what + reason + kCrLf + text + LineWords() + kCrLf + kCrLf +
+                QStringLiteral("The ") + what + reason + kCrLf + text.trimmed() + LineWords() + kCrLf + kCrLf +
                     QStringLiteral("The line was not loaded."));
     State().lastRefused = true;
 }
