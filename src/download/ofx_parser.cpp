@@ -56,6 +56,7 @@ struct Switches {
 };
 
 struct OFXState {
+    bool inComment = false; // inside an SGML comment that began on an earlier line
     InvState inv;
     BankState bank;
     PosState pos;
@@ -104,6 +105,42 @@ QString SecInfoWord(const QString& tag) {
     return QString();
 }
 
+// The elements whose values are amounts, prices, quantities, rates or unit counts.
+bool IsNumericTag(const QString& tag) {
+    static const QStringList tags = {
+        "<TOTAL>",     "<TRNAMT>",     "<UNITS>",      "<COMMISSION>",  "<ACCRDINT>",   "<UNITPRICE>",
+        "<AVAILCASH>", "<BALAMT>",     "<MKTVAL>",     "<PARVALUE>",    "<COUPONRT>",   "<STRIKEPRICE>",
+        "<YIELD>",     "<YIELDTOCALL>", "<YIELDTOMAT>", "<CALLPRICE>",  "<SHPERCTRCT>", "<CURRATE>",
+        "<FEES>",      "<TAXES>",      "<LOAD>",       "<MARKUP>",      "<MARKDOWN>",   "<WITHHOLDING>",
+        "<STATEWITHHOLDING>", "<PENALTY>", "<GAIN>",   "<OLDUNITS>",    "<NEWUNITS>",   "<NUMERATOR>",
+        "<DENOMINATOR>", "<FRACCASH>", "<MARGINBALANCE>", "<SHORTBALANCE>", "<BUYPOWER>", "<INTEREST>",
+        "<VALUE>"};
+    return tags.contains(tag);
+}
+
+// Removes SGML comments ("<!-- ... -->"), which may run over several lines; inComment
+// carries an open comment to the next line.
+QString WithoutComments(const QString& line, bool& inComment) {
+    static const QString open = QStringLiteral("<!--"), close = QStringLiteral("-->");
+    if (!inComment && !line.contains(open)) return line;
+    QString out;
+    qsizetype from = 0;
+    for (;;) {
+        if (inComment) {
+            const qsizetype end = line.indexOf(close, from);
+            if (end < 0) return out;
+            from = end + close.size();
+            inComment = false;
+        } else {
+            const qsizetype begin = line.indexOf(open, from);
+            if (begin < 0) return out + line.mid(from);
+            out += line.mid(from, begin - from);
+            from = begin + open.size();
+            inComment = true;
+        }
+    }
+}
+
 // Reads the tags of a text one after another; the callback gets each tag, its value and
 // whether it is the last of the text.
 template <typename F> void ForEachTag(const QString& text, F&& handle) {
@@ -114,6 +151,7 @@ template <typename F> void ForEachTag(const QString& text, F&& handle) {
         int next = 0;
         NextOFXTag(text, start, tag, value, next);
         const bool last = next == 0 || next >= length;
+        if (value.contains(QLatin1Char(',')) && IsNumericTag(tag)) value = OFXNumberText(value);
         handle(tag, value, last);
         if (last) break;
         start = next;
@@ -258,6 +296,7 @@ void DispatchInvTag(const QString& tag, const QString& value, bool& skipped, boo
     if (tag.isEmpty()) return;
     if (tag == QStringLiteral("<OFX>")) {
         s.inOFX = true;
+        S().bank.org.clear();
         s.brokerId.clear();
         s.acctId.clear();
         s.dtAsOf.clear();
@@ -269,6 +308,12 @@ void DispatchInvTag(const QString& tag, const QString& value, bool& skipped, boo
     }
     if (tag == QStringLiteral("<BROKERID>")) {
         s.brokerId = value;
+        return;
+    }
+    // The sign-on's organisation names the bank of a bank statement later in the file; the
+    // loader sends the sign-on here, the bank statement to the bank parser.
+    if (tag == QStringLiteral("<ORG>")) {
+        S().bank.org = value;
         return;
     }
     // The list flags follow every statement, matched or not, so that an account named
@@ -523,6 +568,18 @@ void DispatchPosTag(const QString& tag, const QString& value) {
 
 } // namespace
 
+QString OFXNumberText(const QString& text) {
+    if (!text.contains(QLatin1Char(','))) return text;
+    QString t = text;
+    // OFX has no thousands separator and allows "," as the decimal mark; a text that also
+    // holds a point was written with thousands separators.
+    if (t.contains(QLatin1Char('.')))
+        t.remove(QLatin1Char(','));
+    else
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return t;
+}
+
 void NextOFXTag(const QString& text, int start, QString& tag, QString& value, int& next) {
     tag.clear();
     value.clear();
@@ -549,7 +606,7 @@ void NextOFXTag(const QString& text, int start, QString& tag, QString& value, in
 
 void ParseOFXInvLine(const QString& line, bool& skipped, bool& acctFound) {
     auto& s = S().inv;
-    const QString assembled = s.carried + line;
+    const QString assembled = s.carried + WithoutComments(line, S().inComment);
     ForEachTag(assembled, [&](const QString& tag, const QString& value, bool last) {
         if (last) {
             s.carried.clear();
@@ -562,17 +619,19 @@ void ParseOFXInvLine(const QString& line, bool& skipped, bool& acctFound) {
 }
 
 void ParseOFXBankLine(const QString& line, bool& skipped, bool& acctFound) {
-    ForEachTag(line, [&](const QString& tag, const QString& value, bool) {
+    ForEachTag(WithoutComments(line, S().inComment), [&](const QString& tag, const QString& value, bool) {
         DispatchBankTag(tag, value, skipped, acctFound);
     });
 }
 
 void ParseOFXPosLine(const QString& line, bool& /*skipped*/) {
-    ForEachTag(line, [&](const QString& tag, const QString& value, bool) { DispatchPosTag(tag, value); });
+    ForEachTag(WithoutComments(line, S().inComment),
+               [&](const QString& tag, const QString& value, bool) { DispatchPosTag(tag, value); });
 }
 
 void ResetOFXParseState() {
     auto& s = S();
+    s.inComment = false;
     s.inv = InvState();
     s.bank = BankState();
     s.pos = PosState();

@@ -59,6 +59,38 @@ bool AcctMatchesUpper(const QString& lineAcct, const QString& brokerAcct) {
     return brokerAcct == QStringLiteral("*") || lineAcct.toUpper() == brokerAcct.toUpper();
 }
 
+// Sends each piece of an OFX line to the parser of its statement: the bank and card message
+// sets to the bank parser, the rest (investment statements, sign-on, security list) to the
+// investment parser. One file may hold both kinds, on one line or many.
+template <typename F> void RouteOFXLine(const QString& line, bool& inBank, F&& feed) {
+    static const QString marker = QStringLiteral("MSGSRSV1>");
+    if (!line.contains(marker, Qt::CaseInsensitive)) {
+        feed(line, inBank);
+        return;
+    }
+    static const QString bankOpen[] = {QStringLiteral("<BANKMSGSRSV1>"), QStringLiteral("<CREDITCARDMSGSRSV1>")};
+    static const QString bankClose[] = {QStringLiteral("</BANKMSGSRSV1>"), QStringLiteral("</CREDITCARDMSGSRSV1>")};
+    qsizetype from = 0;
+    while (from < line.size()) {
+        // The next switch: an opening tag when outside, a closing tag when inside.
+        qsizetype at = -1, cut = -1;
+        for (const auto& tag : inBank ? bankClose : bankOpen) {
+            const qsizetype i = line.indexOf(tag, from, Qt::CaseInsensitive);
+            if (i >= 0 && (at < 0 || i < at)) {
+                at = i;
+                cut = inBank ? i + tag.size() : i;
+            }
+        }
+        if (at < 0) {
+            feed(line.mid(from), inBank);
+            return;
+        }
+        if (cut > from) feed(line.mid(from, cut - from), inBank);
+        inBank = !inBank;
+        from = cut;
+    }
+}
+
 } // namespace
 
 void CountSkippedRecord() {
@@ -179,9 +211,9 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
     HourglassOn();
     g.SetReDraw(false);
 
-    // A bank or card statement goes to the bank parser; the investment parser would find
-    // nothing in it and the statement would load no rows at all.
-    bool bankStatement = false;
+    // A bank or card statement goes to the bank parser (the investment parser would find
+    // nothing in it), an investment statement of the same file to the investment parser.
+    bool inBankStatement = false;
     // Comment lines gathered for a row are written when the file ends, however it ends, and
     // no line is being read any more.
     struct EndOfFile {
@@ -194,10 +226,6 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
     for (QString line : lines) {
         bool stop = false;
         SetReaderLine(path, ++lineNo);
-        if (kind == TrnReaderKind::OFX && !bankStatement &&
-            (line.contains(QStringLiteral("<BANKMSGSRSV1>")) ||
-             line.contains(QStringLiteral("<CREDITCARDMSGSRSV1>"))))
-            bankStatement = true;
         if (kind == TrnReaderKind::Unknown) {
             RefuseUnknownBrokerFile(brokerId, line);
             break;
@@ -235,10 +263,13 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
                     if (!headerSeen) break;
                     if (positions) {
                         if (hooks.parseOFXPosLine) hooks.parseOFXPosLine(line, stop);
-                    } else if (bankStatement && hooks.parseOFXBankLine) {
-                        hooks.parseOFXBankLine(line, stop, acctFound);
-                    } else if (hooks.parseOFXInvLine) {
-                        hooks.parseOFXInvLine(line, stop, acctFound);
+                    } else {
+                        RouteOFXLine(line, inBankStatement, [&](const QString& piece, bool bank) {
+                            if (bank && hooks.parseOFXBankLine)
+                                hooks.parseOFXBankLine(piece, stop, acctFound);
+                            else if (!bank && hooks.parseOFXInvLine)
+                                hooks.parseOFXInvLine(piece, stop, acctFound);
+                        });
                     }
                     break;
                 case TrnReaderKind::QIF:
