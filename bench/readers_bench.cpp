@@ -104,7 +104,8 @@ BENCHMARK(BM_LoadQuotedCsvLine)->Arg(45000)->Unit(benchmark::kMillisecond);
 void BM_LoadCommentLines(benchmark::State& state) {
     Prepare();
     const int count = int(state.range(0));
-    QByteArray bytes = "ACCT1    dv 010305 cs IBM             12.50CASH               0BRK             0 010605 *\r\n";
+    QByteArray bytes =
+        "ACCT1    dv 010305 cs IBM             12.50CASH               0BRK             0 010605 *\r\n";
     for (int i = 0; i < count; ++i)
         bytes += "ACCT1    xc 010305 " + QByteArray::number(i).rightJustified(8, ' ') +
                  " a comment line of a long transaction note\r\n";
@@ -117,7 +118,8 @@ void BM_LoadCommentLines(benchmark::State& state) {
         LoadTrnFile(path, "ACCT1", false, isOFX, found, header);
         if (ReviewGrid().DataRowCnt() != 1) state.SkipWithError("the file did not load");
     }
-    state.counters["lines/s"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["lines/s"] =
+        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_LoadCommentLines)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond);
 

@@ -69,8 +69,8 @@ bool AllDigits(const QString& text) {
 QString LineWords() {
     const auto& st = State();
     if (st.lineNo <= 0) return QString();
-    return kCrLf + QStringLiteral("on line") + SignColumnText(st.lineNo) + QStringLiteral(" of file:") + kCrLf +
-           st.path;
+    return kCrLf + QStringLiteral("on line") + SignColumnText(st.lineNo) + QStringLiteral(" of file:") +
+           kCrLf + st.path;
 }
 
 // A line not loaded because one of its numbers is not a number: one box per file (the
@@ -78,9 +78,9 @@ QString LineWords() {
 void RefuseNumber(const QString& what, const QString& text, vb::FileAmountFault fault) {
     const QString reason = fault == vb::FileAmountFault::TooLarge ? QStringLiteral(" is too large:")
                                                                   : QStringLiteral(" is not a number:");
-    TallyMsgBox(QStringLiteral("Invalid number"),
-                QStringLiteral("The ") + what + reason + kCrLf + text.trimmed() + LineWords() + kCrLf + kCrLf +
-                    QStringLiteral("The line was not loaded."));
+    TallyMsgBox(QStringLiteral("Invalid number"), QStringLiteral("The ") + what + reason + kCrLf +
+                                                      text.trimmed() + LineWords() + kCrLf + kCrLf +
+                                                      QStringLiteral("The line was not loaded."));
     State().lastRefused = true;
 }
 
@@ -107,9 +107,9 @@ bool AcceptLineDate(const QString& text, const std::optional<QDate>& date) {
     if (date && date->isValid()) return true;
     for (;;) {
         const int answer = TallyBox(QStringLiteral("Converting date"), [&] {
-            return AlertAbortRetryIgnore(QStringLiteral("Error:") + vb::ErrorDescription(vb::errTypeMismatch) +
-                                         QStringLiteral(" ") + QString::number(vb::errTypeMismatch) + kCrLf +
-                                         QStringLiteral("Converting date") + text);
+            return AlertAbortRetryIgnore(
+                QStringLiteral("Error:") + vb::ErrorDescription(vb::errTypeMismatch) + QStringLiteral(" ") +
+                QString::number(vb::errTypeMismatch) + kCrLf + QStringLiteral("Converting date") + text);
         });
         if (answer == vb::vbRetry) continue;
         if (answer == vb::vbAbort) State().abort = true;
@@ -123,7 +123,8 @@ bool AcceptLineDate(const QString& text, const std::optional<QDate>& date) {
 // A six-character mmddyy text as a date (the two-digit year by the program's century window).
 std::optional<QDate> MdyDate(const QString& text) {
     if (text.size() != 6 || !AllDigits(text)) return std::nullopt;
-    return vb::ParseDate(text.left(2) + QLatin1Char('/') + text.mid(2, 2) + QLatin1Char('/') + text.mid(4, 2));
+    return vb::ParseDate(text.left(2) + QLatin1Char('/') + text.mid(2, 2) + QLatin1Char('/') +
+                         text.mid(4, 2));
 }
 
 // The trailer texts of the fixed-record files that carry no comment.
@@ -320,7 +321,8 @@ bool AggregatorDate(const QString& field, QString& cell) {
         const QDate d(field.left(4).toInt(), field.mid(4, 2).toInt(), field.mid(6, 2).toInt());
         if (d.isValid()) date = d;
     } else {
-        const QString t = Mid(field, 1, 2) + QLatin1Char('/') + Mid(field, 3, 2) + QLatin1Char('/') + Mid(field, 5, 2);
+        const QString t =
+            Mid(field, 1, 2) + QLatin1Char('/') + Mid(field, 3, 2) + QLatin1Char('/') + Mid(field, 5, 2);
         date = vb::ParseDate(t);
     }
     if (!AcceptLineDate(field, date)) return false;
@@ -502,10 +504,11 @@ void ReadGenericRecord(const QString& line, bool& skipped) {
 CSLayout CSLineLayout(const QString& line, QString* padded) {
     if (line.trimmed().isEmpty()) return CSLayout::Blank;
     auto isLetter = [](QChar c) {
-        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+               (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
     };
-    const bool generic =
-        line.startsWith(QLatin1Char(';')) || (AllDigits(Mid(line, 10, 6)) && Mid(line, 16, 1) == QStringLiteral(" "));
+    const bool generic = line.startsWith(QLatin1Char(';')) ||
+                         (AllDigits(Mid(line, 10, 6)) && Mid(line, 16, 1) == QStringLiteral(" "));
     if (generic) {
         if (padded) *padded = line.size() < 104 ? line.leftJustified(104, QLatin1Char(' ')) : line;
         return CSLayout::Generic;
@@ -638,7 +641,9 @@ QString UnescapeUnpostedText(const QString& text) {
         if (c == QLatin1Char('\\') && i + 1 < text.size()) {
             const QChar e = text[i + 1];
             if (e == QLatin1Char('n') || e == QLatin1Char('r') || e == QLatin1Char('\\')) {
-                out += e == QLatin1Char('n') ? QLatin1Char('\n') : e == QLatin1Char('r') ? QLatin1Char('\r') : e;
+                out += e == QLatin1Char('n')   ? QLatin1Char('\n')
+                       : e == QLatin1Char('r') ? QLatin1Char('\r')
+                                               : e;
                 ++i;
                 continue;
             }

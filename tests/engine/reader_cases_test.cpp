@@ -77,8 +77,8 @@ QString GenericLine(const QString& amount, const QString& type = "div", const QS
     return l;
 }
 
-QString AggregatorLine(const QString& amount, const QString& date = "20050103", const QString& type = "dividend",
-                       const QString& name = "NAME") {
+QString AggregatorLine(const QString& amount, const QString& date = "20050103",
+                       const QString& type = "dividend", const QString& name = "NAME") {
     QStringList f(38);
     f[1] = "AGG1";
     f[2] = "IBM";
@@ -95,7 +95,8 @@ QString AggregatorLine(const QString& amount, const QString& date = "20050103", 
 
 QString MSPWLine(const QString& amount, const QString& settle = "01/06/2005",
                  const QString& description = "Dividend Income", const QString& type = "Preferred Stocks") {
-    return QStringList{"MS-123", description, "01/03/2005", settle, amount, "10", "IBM", "INTL BUS", type}.join('\t');
+    return QStringList{"MS-123", description, "01/03/2005", settle, amount, "10", "IBM", "INTL BUS", type}
+        .join('\t');
 }
 
 class ReaderCases : public ::testing::Test {
@@ -178,8 +179,7 @@ const AmountCase kAmounts[] = {
 
 // Each reader, each amount: loaded as the plain signed number, or refused with a box that
 // names the amount and the line, never a silent 0.
-void CheckAmounts(const std::function<int(const AmountCase&)>& load, bool fixedWidth,
-                  const char* reader) {
+void CheckAmounts(const std::function<int(const AmountCase&)>& load, bool fixedWidth, const char* reader) {
     for (const AmountCase& c : kAmounts) {
         if (fixedWidth && !c.fitsFixed) continue;
         AnsweringPrompter prompter;
@@ -193,8 +193,8 @@ void CheckAmounts(const std::function<int(const AmountCase&)>& load, bool fixedW
             ASSERT_EQ(rows, 1) << reader << " " << c.text;
             EXPECT_EQ(ReviewGrid().CellText(ColRawAmount, 1), c.shown) << reader << " " << c.text;
         }
-        EXPECT_TRUE(prompter.Unexpected().empty()) << reader << " " << c.text << ": "
-                                                   << prompter.Unexpected().front().toStdString();
+        EXPECT_TRUE(prompter.Unexpected().empty())
+            << reader << " " << c.text << ": " << prompter.Unexpected().front().toStdString();
     }
 }
 
@@ -202,27 +202,34 @@ void CheckAllReaders(ReaderCases& t) {
     // The line before is of another account, so the amount's line is line 2.
     CheckAmounts(
         [&](const AmountCase& c) {
-            return t.LoadLines("BAA", {AggregatorLine("1", "20050103").replace("AGG1", "OTHER"),
-                                       AggregatorLine("\"" + QString::fromUtf8(c.text).replace("\"", "\"\"") + "\"")},
-                               "AGG1");
+            return t.LoadLines(
+                "BAA",
+                {AggregatorLine("1", "20050103").replace("AGG1", "OTHER"),
+                 AggregatorLine("\"" + QString::fromUtf8(c.text).replace("\"", "\"\"") + "\"")},
+                "AGG1");
         },
         false, "CSV");
     CheckAmounts(
         [&](const AmountCase& c) {
-            return t.LoadLines("TA", {QString(FixedLine("1")).replace(0, 5, "OTHER"), FixedLine(QString::fromUtf8(c.text))},
-                               "ACCT1");
+            return t.LoadLines(
+                "TA", {QString(FixedLine("1")).replace(0, 5, "OTHER"), FixedLine(QString::fromUtf8(c.text))},
+                "ACCT1");
         },
         true, "fixed");
     CheckAmounts(
         [&](const AmountCase& c) {
-            return t.LoadLines("CS", {QString(GenericLine("1")).replace(0, 4, "OTHR"), GenericLine(QString::fromUtf8(c.text))},
-                               "SCH1");
+            return t.LoadLines(
+                "CS",
+                {QString(GenericLine("1")).replace(0, 4, "OTHR"), GenericLine(QString::fromUtf8(c.text))},
+                "SCH1");
         },
         true, "104-character");
     CheckAmounts(
         [&](const AmountCase& c) {
-            return t.LoadLines("MSPW", {QString(MSPWLine("1")).replace("MS-123", "OTHER"), MSPWLine(QString::fromUtf8(c.text))},
-                               "MS-123");
+            return t.LoadLines(
+                "MSPW",
+                {QString(MSPWLine("1")).replace("MS-123", "OTHER"), MSPWLine(QString::fromUtf8(c.text))},
+                "MS-123");
         },
         false, "tab");
 }
@@ -300,8 +307,9 @@ TEST_F(ReaderCases, CsvDatesKeepTheFilesYearAndRefuseDatesThatDoNotExist) {
         const char* date;
         const char* shown; // nullptr: refused
     } cases[] = {
-        {"20300115", "01/15/2030"}, {"19291231", "12/31/1929"}, {"20240229", "02/29/2024"},
-        {"20240230", nullptr},      {"20241301", nullptr},      {"00000000", nullptr},
+        {"20300115", "01/15/2030"}, {"19291231", "12/31/1929"},
+        {"20240229", "02/29/2024"}, {"20240230", nullptr},
+        {"20241301", nullptr},      {"00000000", nullptr},
         {"2005010", nullptr},       {"", ""},
     };
     for (const auto& c : cases) {
@@ -328,7 +336,8 @@ TEST_F(ReaderCases, CsvDatesKeepTheFilesYearAndRefuseDatesThatDoNotExist) {
 
 TEST_F(ReaderCases, FixedRecordSettlementDateIsChecked) {
     AnsweringPrompter prompter;
-    ASSERT_EQ(LoadLines("TA", {FixedLine("1.00", "010305", "023024"), FixedLine("2.00", "010305", "013024")}), 1);
+    ASSERT_EQ(LoadLines("TA", {FixedLine("1.00", "010305", "023024"), FixedLine("2.00", "010305", "013024")}),
+              1);
     EXPECT_EQ(Cell(ColRawDate, 1), "01/30/2024");
     EXPECT_EQ(prompter.Count("Converting date023024"), 1);
     EXPECT_EQ(prompter.Count("1 transaction(s) without a date were skipped"), 1);
@@ -350,8 +359,8 @@ TEST_F(ReaderCases, AbortOnABadDateStopsTheFile) {
 
 TEST_F(ReaderCases, BadDatesOfAFileAreAskedOnce) {
     AnsweringPrompter prompter;
-    ASSERT_EQ(LoadLines("TA", {FixedLine("1.00", "023005"), FixedLine("2.00", "133005"), FixedLine("3.00", "0130xx"),
-                               FixedLine("4.00")}),
+    ASSERT_EQ(LoadLines("TA", {FixedLine("1.00", "023005"), FixedLine("2.00", "133005"),
+                               FixedLine("3.00", "0130xx"), FixedLine("4.00")}),
               1);
     EXPECT_EQ(prompter.Count("Converting date"), 2); // the box and the tally's report
     EXPECT_EQ(prompter.Count("Converting date: 3 record(s)"), 1);
@@ -361,9 +370,9 @@ TEST_F(ReaderCases, BadDatesOfAFileAreAskedOnce) {
 
 TEST_F(ReaderCases, TabDatesInShortFormRaiseNoBox) {
     AnsweringPrompter prompter;
-    const QString line =
-        QStringList{"MS-123", "Dividend Income", "01/03/05", "01/06/05", "12.00", "", "IBM", "INTL", "Preferred Stocks"}
-            .join('\t');
+    const QString line = QStringList{"MS-123", "Dividend Income", "01/03/05", "01/06/05", "12.00", "", "IBM",
+                                     "INTL",   "Preferred Stocks"}
+                             .join('\t');
     ASSERT_EQ(LoadLines("MSPW", {line, line}), 2);
     EXPECT_EQ(Cell(ColRawTrade, 1), "01/03/2005");
     EXPECT_EQ(Cell(ColRawDate, 1), "01/06/2005");
@@ -413,7 +422,8 @@ TEST(AggregatorSplit, QuotedFieldsReadAsCsv) {
 
 TEST_F(ReaderCases, CsvNameWithDoubledQuotesKeepsTheFieldsInPlace) {
     AnsweringPrompter prompter;
-    ASSERT_EQ(LoadLines("BAA", {AggregatorLine("\"1,234.50\"", "20050103", "dividend", R"("say ""hi""")")}), 1);
+    ASSERT_EQ(LoadLines("BAA", {AggregatorLine("\"1,234.50\"", "20050103", "dividend", R"("say ""hi""")")}),
+              1);
     EXPECT_EQ(Cell(ColRawName, 1), "say \"hi\"");
     EXPECT_EQ(Cell(ColRawAmount, 1), "1,234.50");
     EXPECT_EQ(Cell(ColRawComment, 1), "note");
@@ -447,10 +457,10 @@ TEST_F(ReaderCases, CsLayoutIsToldByContent) {
         noBroker.chop(1);
     const QStringList lines = {
         full,
-        stripped.left(102),              // trailing blanks stripped
-        full.left(103),                  // one short
-        full + " ",                      // one long
-        noBroker,                        // everything after the interest stripped
+        stripped.left(102), // trailing blanks stripped
+        full.left(103),     // one short
+        full + " ",         // one long
+        noBroker,           // everything after the interest stripped
         FixedLine("5.00", "010305", "010605", "dv").replace(0, 5, "SCH1 "),
     };
     ASSERT_EQ(LoadLines("CS", lines), 6);
@@ -469,15 +479,20 @@ TEST_F(ReaderCases, CsLayoutIsToldByContent) {
 
 TEST_F(ReaderCases, CsLinesOfNeitherLayoutGetOneMessage) {
     AnsweringPrompter prompter;
-    ASSERT_EQ(LoadLines("CS", {"SCH1     garbage line", GenericLine("1.00"), "SCH1     more garbage", "SCH1"}), 1);
-    EXPECT_EQ(prompter.Count("This line fits neither record layout:\r\nSCH1     garbage line\r\non line 1 of file:"), 1);
+    ASSERT_EQ(
+        LoadLines("CS", {"SCH1     garbage line", GenericLine("1.00"), "SCH1     more garbage", "SCH1"}), 1);
+    EXPECT_EQ(prompter.Count(
+                  "This line fits neither record layout:\r\nSCH1     garbage line\r\non line 1 of file:"),
+              1);
     EXPECT_EQ(prompter.Count("Unknown record layout: 3 record(s)"), 1);
     EXPECT_TRUE(prompter.Unexpected().empty());
 }
 
 TEST_F(ReaderCases, UnknownGenericTypeIsAskedOncePerFile) {
     AnsweringPrompter prompter;
-    ASSERT_EQ(LoadLines("CS", {GenericLine("1.00", "xyz"), GenericLine("2.00", "abc"), GenericLine("3.00", "xyz")}), 3);
+    ASSERT_EQ(
+        LoadLines("CS", {GenericLine("1.00", "xyz"), GenericLine("2.00", "abc"), GenericLine("3.00", "xyz")}),
+        3);
     EXPECT_EQ(prompter.Count("Invalid Schwab Generic Transaction code:\r\nxyz\r\non row: 1"), 1);
     EXPECT_EQ(prompter.Count("Invalid Schwab Generic Transaction code: 3 record(s)"), 1);
     EXPECT_TRUE(prompter.Unexpected().empty());
@@ -551,8 +566,8 @@ TEST_F(ReaderCases, UnpostedFileRoundTripsEveryText) {
         SetCellText(col, texts[i]);
     }
     BeginTrnRow();
-    const int textCols[] = {ColRawAccount, ColRawCode, ColRawSecType, ColRawSymbol, ColRawCusip, ColRawName,
-                            ColRawBroker,  ColRawMarker, ColRawComment, ColRawCheckNo};
+    const int textCols[] = {ColRawAccount, ColRawCode,   ColRawSecType, ColRawSymbol,  ColRawCusip,
+                            ColRawName,    ColRawBroker, ColRawMarker,  ColRawComment, ColRawCheckNo};
     for (int i = 0; i < 10; ++i)
         SetCellText(textCols[i], texts[i]);
     const int rows = ReviewGrid().DataRowCnt();
@@ -584,8 +599,9 @@ TEST_F(ReaderCases, UnpostedFileRoundTripsEveryText) {
 
 TEST_F(ReaderCases, OldUnpostedFilesStillReadAsWindows1252) {
     AnsweringPrompter prompter;
-    QByteArray old = "\"A1\",\"dp\",\"01/04/2005\",\"\",\"\",\"\",\"5\",\"Caf\xE9 \\n\",\"\",\"\",\"\",\"\",\"\","
-                     "\"encoding:utf-8\",\"\",\"\"\r\n";
+    QByteArray old =
+        "\"A1\",\"dp\",\"01/04/2005\",\"\",\"\",\"\",\"5\",\"Caf\xE9 \\n\",\"\",\"\",\"\",\"\",\"\","
+        "\"encoding:utf-8\",\"\",\"\"\r\n";
     SetBrokerId("TA");
     bool isOFX = false, found = false, header = false;
     LoadTrnFile(Write("old.unp", old), "*", false, isOFX, found, header);
@@ -604,15 +620,17 @@ TEST_F(ReaderCases, EncodingIsDeclaredOnlyInAnOfxHeader) {
     EXPECT_EQ(lines.value(0), "AGG1,Caf\u00e9,encoding:utf-8");
     // The same word in an OFX file's data, after <OFX>, decides nothing either.
     const QString data = Write("data.ofx", "OFXHEADER:100\r\nENCODING:USASCII\r\n\r\n<OFX><MEMO>Caf\xE9 "
-                                          "ENCODING:UTF-8</OFX>\r\n");
+                                           "ENCODING:UTF-8</OFX>\r\n");
     ASSERT_TRUE(ReadStatementLines(data, lines, err, text));
     EXPECT_TRUE(lines.last().contains("Caf\u00e9"));
     // In the header it does, in either OFX form.
-    const QString sgml = Write("h.ofx", "OFXHEADER:100\r\nENCODING:UTF-8\r\n\r\n<OFX><MEMO>Caf\xC3\xA9</OFX>\r\n");
+    const QString sgml =
+        Write("h.ofx", "OFXHEADER:100\r\nENCODING:UTF-8\r\n\r\n<OFX><MEMO>Caf\xC3\xA9</OFX>\r\n");
     ASSERT_TRUE(ReadStatementLines(sgml, lines, err, text));
     EXPECT_TRUE(lines.last().contains("Caf\u00e9"));
-    const QString xml = Write("x.ofx", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<?OFX OFXHEADER=\"200\"?>\r\n"
-                                       "<OFX><MEMO>Caf\xC3\xA9</MEMO></OFX>\r\n");
+    const QString xml =
+        Write("x.ofx", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<?OFX OFXHEADER=\"200\"?>\r\n"
+                       "<OFX><MEMO>Caf\xC3\xA9</MEMO></OFX>\r\n");
     ASSERT_TRUE(ReadStatementLines(xml, lines, err, text));
     EXPECT_TRUE(lines.last().contains("Caf\u00e9"));
 }

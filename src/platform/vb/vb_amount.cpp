@@ -139,7 +139,8 @@ std::optional<FileAmount> ReadFileAmount(const QString& text, FileAmountFault* f
     // One way of saying the sign, and at most one currency.
     if (m.open != m.close || m.open > 1 || m.currency > 1) return fail(FileAmountFault::NotANumber);
     const int negatives = m.minus + m.open;
-    if (negatives > 1 || m.plus > 1 || (negatives > 0 && m.plus > 0)) return fail(FileAmountFault::NotANumber);
+    if (negatives > 1 || m.plus > 1 || (negatives > 0 && m.plus > 0))
+        return fail(FileAmountFault::NotANumber);
 
     QString plain = whole.isEmpty() ? QStringLiteral("0") : whole;
     // Leading zeros say nothing ("007.50" is 7.50); one is kept before the point.
