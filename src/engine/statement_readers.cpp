@@ -336,8 +336,18 @@ void ReadAggregatorLine(const QString& line, bool& /*skipped*/) {
     // An empty line (an extra line end, LF CR line ends) is no transaction.
     if (line.trimmed().isEmpty()) return;
     State().lastRefused = false;
-    const QStringList f = SplitAggregatorLine(line);
+    bool complete = true;
+    const QStringList f = SplitAggregatorLine(line, 0, &complete);
     if (Field(f, 1).toUpper() == QStringLiteral("ACCOUNT_IDENTIFIER")) return;
+    if (!complete) {
+        // The fields after an unclosed quote are lost in it: the row would miss its date
+        // and amount.
+        TallyMsgBox(QStringLiteral("Unclosed quote"), QStringLiteral("A quoted field is not closed:") +
+                                                          kCrLf + line + LineWords() + kCrLf + kCrLf +
+                                                          QStringLiteral("The line was not loaded."));
+        State().lastRefused = true;
+        return;
+    }
     // Every field the row takes is checked before the row is begun: a line is loaded whole
     // or not at all.
     QString date, trade;

@@ -430,6 +430,17 @@ TEST_F(ReaderCases, CsvNameWithDoubledQuotesKeepsTheFieldsInPlace) {
     EXPECT_EQ(Cell(ColRawCode, 1), "dv");
 }
 
+TEST_F(ReaderCases, CsvLineWithAnUnclosedQuoteIsRefused) {
+    AnsweringPrompter prompter;
+    QStringList f = AggregatorLine("1.00").split(',');
+    f[1] = "\"IBM";
+    ASSERT_EQ(LoadLines("BAA", {AggregatorLine("2.00"), f.join(','), AggregatorLine("3.00")}), 2);
+    EXPECT_EQ(prompter.Count("A quoted field is not closed:"), 1);
+    EXPECT_EQ(prompter.Count("on line 2 of file:"), 1);
+    EXPECT_EQ(Cell(ColRawAmount, 2), "3.00");
+    EXPECT_TRUE(prompter.Unexpected().empty());
+}
+
 TEST_F(ReaderCases, EmptyCsvLinesAreSkipped) {
     AnsweringPrompter prompter;
     const QByteArray line = vb::ToCp1252(AggregatorLine("1.00"));
