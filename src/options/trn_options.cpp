@@ -84,10 +84,10 @@ QString StripDigitsOf(const QString& text) {
     return out;
 }
 
+// Looked up by name among the table's own columns only: asking past the last column (or
+// at a gap) would raise an invalid-index box for each.
 int EntityColumnIndex(const char* name) {
-    for (int i = 1; i < 200; ++i)
-        if (USRFieldName(i) == QLatin1String(name)) return i;
-    return 0;
+    return USRFieldIndex(QLatin1String(name));
 }
 
 bool DefaultAccountUsable(long accountNo) {
