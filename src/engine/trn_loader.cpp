@@ -354,6 +354,7 @@ void OpenTrnFile() {
     SetLastPostedDate(postedDate ? *postedDate : QDate());
     SaveJournalBrokerAcctNo(GetJournalNo(), acct);
     if (hooks.saveBroker) hooks.saveBroker(acct, GetBrokerId());
+    RecordKnownBrokerAcctNo(QString(), acct);
     // 13. A range of daily files.
     QDate first, last;
     if (!GetTrnDateFrom().trimmed().isEmpty()) {
