@@ -222,8 +222,9 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
                 line.contains(QStringLiteral("OFXHEADER=\"200\"")))
                 headerSeen = true;
             else
-                vb::MsgBox(QStringLiteral("Invalid OFX Header or invalid OFX version") + kCrLf + line +
-                           kCrLf + QStringLiteral(" for file:") + kCrLf + path);
+                TallyMsgBox(QStringLiteral("Invalid OFX Header or invalid OFX version"),
+                            QStringLiteral("Invalid OFX Header or invalid OFX version") + kCrLf + line + kCrLf +
+                                QStringLiteral(" for file:") + kCrLf + path);
         }
 
         bool leave = false;
