@@ -323,8 +323,10 @@ int Main(int argc, char** argv) {
     const QString commandLine = CommandLineFromArguments(QCoreApplication::arguments().mid(1));
     if (!StartUp(commandLine)) return 0;
     if (logBoxes)
-        std::fprintf(stderr, "maravelsql: started: entity %ld, journal %ld, month %d, engine journal %ld\n",
-                     long(CurEntityNo), long(CurJournalNo), int(CurMonthNo), GetJournalNo());
+        std::fprintf(stderr,
+                     "maravelsql: started: entity %ld, journal %ld, month %d, engine journal %ld, books \"%s\"\n",
+                     long(CurEntityNo), long(CurJournalNo), int(CurMonthNo), GetJournalNo(),
+                     qPrintable(EntityName.trimmed()));
     return app.exec();
 }
 
