@@ -245,8 +245,9 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
                 line.contains(QStringLiteral("OFXHEADER=\"200\"")))
                 headerSeen = true;
             else
-                vb::MsgBox(QStringLiteral("Invalid OFX Header or invalid OFX version") + kCrLf + line +
-                           kCrLf + QStringLiteral(" for file:") + kCrLf + path);
+                TallyMsgBox(QStringLiteral("Invalid OFX Header or invalid OFX version"),
+                            QStringLiteral("Invalid OFX Header or invalid OFX version") + kCrLf + line + kCrLf +
+                                QStringLiteral(" for file:") + kCrLf + path);
         }
 
         bool leave = false;
@@ -392,6 +393,7 @@ void OpenTrnFile() {
     SetLastPostedDate(postedDate ? *postedDate : QDate());
     SaveJournalBrokerAcctNo(GetJournalNo(), acct);
     if (hooks.saveBroker) hooks.saveBroker(acct, GetBrokerId());
+    RecordKnownBrokerAcctNo(QString(), acct);
     // 13. A range of daily files.
     QDate first, last;
     if (!GetTrnDateFrom().trimmed().isEmpty()) {

@@ -40,6 +40,8 @@ void InstallEngineHooks() {
     h.accountName = [](long accountNo) { return accountNo > 0 ? ACTNameOf(qint32(accountNo)) : QString(); };
     h.deriveReviewColumns = DeriveReviewCells;
     h.fillNewSecAccountName = FillNewSecAccountName;
+    h.recordKnownBrokerAcctNo = ReplaceKnownBrokerAcctNo;
+    h.knownBrokerAcctNos = KnownBrokerAcctNoList;
 }
 
 bool CreateSecNameFlag(const QString& name) {

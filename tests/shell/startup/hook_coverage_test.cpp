@@ -137,6 +137,8 @@ std::vector<HookEntry> EngineHooksSetEntries() {
         HOOK(splitActiveRow),
         HOOK(readAccountPeriods),
         HOOK(accountTaxCode),
+        HOOK(recordKnownBrokerAcctNo),
+        HOOK(knownBrokerAcctNos),
     };
 #undef HOOK
 }
