@@ -23,6 +23,8 @@
 #include "shell/programs.h"
 #include "shell/startup/startup.h"
 #include "ui/main/engine_windows.h"
+#include "ui/toolkit/forms_list.h"
+#include "ui/toolkit/list_box.h"
 
 namespace mv {
 
@@ -124,6 +126,8 @@ void InstallProgramHooks() {
     InstallPostingHooks();
     InstallReaderHooks();
     InstallStartupHooks();
+    // The forms list of the About box is shown in the selection list.
+    SetFormsListPresenter([](const QStringList& items) { ShowListBoxInOrder(items, long(items.size()) - 1); });
 }
 
 } // namespace mv
