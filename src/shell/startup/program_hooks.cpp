@@ -10,14 +10,17 @@
 #include "engine/master_securities.h"
 #include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
+#include "engine/review_cells.h"
 #include "engine/reader_hooks.h"
 #include "engine/symbol_file.h"
+#include "engine/trn_audit.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_matching.h"
 #include "engine/unposted_file.h"
 #include "options/trn_options.h"
 #include "review/positions_store.h"
+#include "shell/programs.h"
 #include "shell/startup/startup.h"
 #include "ui/main/engine_windows.h"
 #include "ui/toolkit/forms_list.h"
@@ -37,6 +40,10 @@ void InstallEngineHooks() {
     h.addSecurity = AddSecurity;
     h.setPostCheck = SetPostCheck;
     h.accountName = [](long accountNo) { return accountNo > 0 ? ACTNameOf(qint32(accountNo)) : QString(); };
+    h.deriveReviewColumns = DeriveReviewCells;
+    h.fillNewSecAccountName = FillNewSecAccountName;
+    h.recordKnownBrokerAcctNo = ReplaceKnownBrokerAcctNo;
+    h.knownBrokerAcctNos = KnownBrokerAcctNoList;
 }
 
 bool CreateSecNameFlag(const QString& name) {
@@ -68,6 +75,7 @@ void InstallPostingHooks() {
     p.isStatusMarked = IsStatusChanged;
     p.findExistingByMatchNo = NextMatchedExistingRow;
     p.setExistingStatus = SetExistingStatus;
+    p.markPairMatched = [](int row, int existingRow) { MarkPairMatched(row, existingRow, true); };
     // Securities: the symbol file.
     p.addSymbol = AddSymbol;
     p.secDBAvailable = SecDBAvailable;
@@ -90,6 +98,10 @@ void InstallReaderHooks() {
     r.loadPostedDate = LoadPostedDate;
     r.saveBroker = [](const QString& brokerAcctNo, const QString& brokerId) {
         SaveBroker(brokerAcctNo, brokerId);
+    };
+    r.viewInNotepad = [](const QString& path, const QString& caption) { ViewInNotepad(path, caption, false); };
+    TrnOptionsHooks().viewInNotepad = [](const QString& path, const QString& what) {
+        ViewInNotepad(path, what, false);
     };
 }
 
