@@ -20,6 +20,9 @@
 #include "review/positions_store.h"
 #include "shell/startup/startup.h"
 #include "ui/main/engine_windows.h"
+#include "users/permission_menus.h"
+#include "users/user_profiles.h"
+#include "users/users_windows.h"
 
 namespace mv {
 
@@ -100,6 +103,18 @@ void InstallStartupHooks() {
         InitTrnEngine(journal, month);
         LoadTrnCodes();
     };
+    // The user-profile store: sign-on and the rights of every window.
+    s.UserProfileExists = UserProfileExists;
+    s.FindUserCol = FindUserCol;
+    s.UserPasswordMatches = UserPasswordMatches;
+    s.UserDisabled = [](long column) { return UserDisabledofCol(column) == vb::flexChecked; };
+    s.SetCurUser = SetCurUser;
+    s.CurUserViewCol = CurUserViewCol;
+    s.CurUserAddCol = CurUserAddCol;
+    s.CurUserChangeCol = CurUserChangeCol;
+    s.NoPermission = NoPermission;
+    s.EnableMenuButtonbyPermission = EnableMenuButtonbyPermission;
+    InstallUsersWindows();
 }
 
 } // namespace
