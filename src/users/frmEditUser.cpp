@@ -434,13 +434,18 @@ void frmEditUser::AllUsersView() {
     cmdEditUser[8]->setEnabled(false);
     cmdEditUser[9]->setEnabled(true);
     const long f = EditUserCol();
-    for (QWidget* w : std::initializer_list<QWidget*>{txtEditUser[1], chkDisabled, cboDescription, cmdEditUser[1],
-                                                     txtEditUser[2], txtEditUser[3]})
-        w->setEnabled(false);
+    for (QLineEdit* text : {txtEditUser[1], txtEditUser[2], txtEditUser[3]}) DisableTxt(text);
+    DisableCbo(cboDescription);
+    chkDisabled->setEnabled(false);
+    cmdEditUser[1]->setEnabled(false);
     mnuCopyPermissions->setEnabled(false);
     HideUserHeaderRows(false);
     ShowAllUserColumns();
-    for (int c = 3; c + 1 < g.Cols(); c += 5) g.SetColWidth(c, g.ColWidth(c + 1));
+    // Each user's View column as wide as the Add column, or as the user's name so it can be read.
+    for (int c = 3; c + 1 < g.Cols(); c += 5)
+        g.SetColWidth(c, std::max({g.ColWidth(c + 1), g.TextWidthTwips(g.TextMatrix(1, c), true) + 240,
+                                   g.TextWidthTwips(g.TextMatrix(2, c), false) + 240,
+                                   g.TextWidthTwips(g.TextMatrix(0, c), true) + 240}));
     flexPermissions->setEnabled(true);
     for (int r = 1; r < g.Rows(); ++r)
         for (int c = 3; c <= 7 && c < g.Cols(); ++c) g.SetCellBackColor(r, c, palette().button().color());

@@ -59,8 +59,9 @@ frmManageUser::frmManageUser(QWidget* parent) : QDialog(parent) {
     const int widths[] = {200, 2500, 1800, 800};
     const char* heads[] = {"", "User Name", "Description", "Disabled"};
     for (int c = 0; c < 4; ++c) {
-        userList->SetColWidth(c, widths[c]);
         userList->SetTextMatrix(0, c, QString::fromLatin1(heads[c]));
+        // Never narrower than its heading, whatever the font.
+        userList->SetColWidth(c, std::max(widths[c], userList->TextWidthTwips(userList->TextMatrix(0, c), true) + 240));
     }
     userList->SetColDataType(3, vb::flexDTBoolean);
     flexNewPermissions = new vb::FlexGrid(this);

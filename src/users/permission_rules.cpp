@@ -143,7 +143,6 @@ void ShowOutlineLevel(vb::FlexGrid& g, int level) {
         const bool shown = level < 0 || rowLevel <= level ||
                            (!IsNode(g, r) && ParentHeading(g, r) >= 0 && g.RowOutlineLevel(ParentHeading(g, r)) < level);
         g.SetRowHidden(r, !shown);
-        if (IsNode(g, r)) g.SetIsCollapsed(r, level >= 0 && rowLevel >= level);
     }
     g.SetRedraw(true);
 }

@@ -162,6 +162,10 @@ TEST_F(UserWindows, AnExistingUsersPasswordIsNeverShownAndKeptWhenLeftEmpty) {
         EXPECT_EQ(editor.txtEditUser[1]->text(), "Bob");
         EXPECT_TRUE(editor.txtEditUser[2]->text().isEmpty());
         EXPECT_TRUE(editor.txtEditUser[3]->text().isEmpty());
+        // Only the permissions show: the name, description and disabled rows are hidden.
+        EXPECT_TRUE(editor.flexPermissions->isRowHidden(0));
+        EXPECT_TRUE(editor.flexPermissions->isRowHidden(2));
+        EXPECT_FALSE(editor.flexPermissions->isRowHidden(3));
         editor.chkDisabled->click();
         QTest::mouseClick(editor.cmdEditUser[3], Qt::LeftButton);
         EXPECT_TRUE(editor.Saved());

@@ -20,6 +20,8 @@
 #include "review/positions_store.h"
 #include "shell/startup/startup.h"
 #include "ui/main/engine_windows.h"
+#include "ui/toolkit/forms_list.h"
+#include "ui/toolkit/list_box.h"
 #include "users/permission_menus.h"
 #include "users/user_profiles.h"
 #include "users/users_windows.h"
@@ -127,6 +129,8 @@ void InstallProgramHooks() {
     InstallPostingHooks();
     InstallReaderHooks();
     InstallStartupHooks();
+    // The forms list of the About box is shown in the selection list.
+    SetFormsListPresenter([](const QStringList& items) { ShowListBoxInOrder(items, long(items.size()) - 1); });
 }
 
 } // namespace mv
