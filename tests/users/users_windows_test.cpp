@@ -1,7 +1,9 @@
 // The user windows driven as a user drives them: the Create Admin Password dialog, the
 // Manage User Profiles window with the user editor and the Copy Permissions dialog.
 #include "platform/grid/grid_views.h"
+#include "engine/closed_period.h"
 #include "support/scripted.h"
+#include "ui/main/frmClosedMonths.h"
 #include "users/frmCopyPermissions.h"
 #include "users/frmEditUser.h"
 #include "users/frmEnterUserPassword.h"
@@ -16,6 +18,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -216,4 +221,29 @@ TEST_F(UserWindows, OnlyTheAdministratorMayManageAStore) {
     EXPECT_FALSE(MayManageUserProfiles());
     SetCurUser("ADMIN", 3);
     EXPECT_TRUE(MayManageUserProfiles());
+}
+
+TEST_F(UserWindows, TheClosedPeriodWindowFollowsTheChangeRightOfClosingPeriods) {
+    testsupport::ScopedPrompter prompter;
+    vb::FlexGrid& g = PermissionGrid();
+    for (int r = 4; r < g.Rows(); ++r)
+        if (g.TextMatrix(r, 2) == "209") g.SetCellChecked(r, int(bob_) + 2, vb::flexUnchecked);
+    for (const auto& [user, col, editable] : {std::tuple{"ADMIN", 3L, true}, std::tuple{"Bob", bob_, false}}) {
+        SCOPED_TRACE(user);
+        SetCurUser(user, col);
+        ClosedPeriodChoice choice;
+        choice.years = {"2026"};
+        choice.yearText = "2026";
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(w, nullptr);
+            seen = true;
+            EXPECT_EQ(w->findChild<QWidget*>("optOpenClosed_1")->isEnabled(), editable);
+            w->reject();
+        });
+        EditClosedPeriod(choice);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(choice.canChange, editable);
+    }
 }
