@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -246,4 +247,29 @@ TEST_F(UserWindows, TheClosedPeriodWindowFollowsTheChangeRightOfClosingPeriods) 
         EXPECT_TRUE(seen);
         EXPECT_EQ(choice.canChange, editable);
     }
+}
+
+TEST_F(UserWindows, AFailedSaveKeepsTheEditorOpenWithItsChanges) {
+    testsupport::ScopedPrompter prompter;
+    frmManageUser window;
+    window.SetCurrentRow(2);
+    frmManageUser::SetEditorRunner([&](frmEditUser& editor) {
+        editor.show();
+        editor.chkDisabled->click();
+        // The store file cannot be replaced: a folder stands in its place.
+        ASSERT_TRUE(QFile::remove(UserProfileDatPath()));
+        ASSERT_TRUE(QDir().mkdir(UserProfileDatPath()));
+        prompter.Answer(vb::vbAbort);
+        QTest::mouseClick(editor.cmdEditUser[3], Qt::LeftButton);
+        EXPECT_TRUE(prompter.LastBox().prompt.contains("Saving User Profiles to file:"));
+        EXPECT_FALSE(editor.Saved());
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_TRUE(editor.DataChanged());
+        ASSERT_TRUE(QDir().rmdir(UserProfileDatPath()));
+        QTest::mouseClick(editor.cmdEditUser[3], Qt::LeftButton);
+        EXPECT_TRUE(editor.Saved());
+    });
+    window.EditUser(false);
+    UnloadUserProfiles();
+    EXPECT_EQ(UserDisabledofCol(bob_), vb::flexChecked);
 }
