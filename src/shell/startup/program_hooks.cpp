@@ -10,16 +10,24 @@
 #include "engine/master_securities.h"
 #include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
+#include "engine/review_cells.h"
 #include "engine/reader_hooks.h"
 #include "engine/symbol_file.h"
+#include "engine/trn_audit.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_matching.h"
 #include "engine/unposted_file.h"
 #include "options/trn_options.h"
 #include "review/positions_store.h"
+#include "shell/programs.h"
 #include "shell/startup/startup.h"
 #include "ui/main/engine_windows.h"
+#include "ui/toolkit/forms_list.h"
+#include "ui/toolkit/list_box.h"
+#include "users/permission_menus.h"
+#include "users/user_profiles.h"
+#include "users/users_windows.h"
 
 namespace mv {
 
@@ -35,6 +43,10 @@ void InstallEngineHooks() {
     h.addSecurity = AddSecurity;
     h.setPostCheck = SetPostCheck;
     h.accountName = [](long accountNo) { return accountNo > 0 ? ACTNameOf(qint32(accountNo)) : QString(); };
+    h.deriveReviewColumns = DeriveReviewCells;
+    h.fillNewSecAccountName = FillNewSecAccountName;
+    h.recordKnownBrokerAcctNo = ReplaceKnownBrokerAcctNo;
+    h.knownBrokerAcctNos = KnownBrokerAcctNoList;
 }
 
 bool CreateSecNameFlag(const QString& name) {
@@ -66,6 +78,7 @@ void InstallPostingHooks() {
     p.isStatusMarked = IsStatusChanged;
     p.findExistingByMatchNo = NextMatchedExistingRow;
     p.setExistingStatus = SetExistingStatus;
+    p.markPairMatched = [](int row, int existingRow) { MarkPairMatched(row, existingRow, true); };
     // Securities: the symbol file.
     p.addSymbol = AddSymbol;
     p.secDBAvailable = SecDBAvailable;
@@ -89,6 +102,10 @@ void InstallReaderHooks() {
     r.saveBroker = [](const QString& brokerAcctNo, const QString& brokerId) {
         SaveBroker(brokerAcctNo, brokerId);
     };
+    r.viewInNotepad = [](const QString& path, const QString& caption) { ViewInNotepad(path, caption, false); };
+    TrnOptionsHooks().viewInNotepad = [](const QString& path, const QString& what) {
+        ViewInNotepad(path, what, false);
+    };
 }
 
 void InstallStartupHooks() {
@@ -100,6 +117,18 @@ void InstallStartupHooks() {
         InitTrnEngine(journal, month);
         LoadTrnCodes();
     };
+    // The user-profile store: sign-on and the rights of every window.
+    s.UserProfileExists = UserProfileExists;
+    s.FindUserCol = FindUserCol;
+    s.UserPasswordMatches = UserPasswordMatches;
+    s.UserDisabled = [](long column) { return UserDisabledofCol(column) == vb::flexChecked; };
+    s.SetCurUser = SetCurUser;
+    s.CurUserViewCol = CurUserViewCol;
+    s.CurUserAddCol = CurUserAddCol;
+    s.CurUserChangeCol = CurUserChangeCol;
+    s.NoPermission = NoPermission;
+    s.EnableMenuButtonbyPermission = EnableMenuButtonbyPermission;
+    InstallUsersWindows();
 }
 
 } // namespace
@@ -112,6 +141,8 @@ void InstallProgramHooks() {
     InstallPostingHooks();
     InstallReaderHooks();
     InstallStartupHooks();
+    // The forms list of the About box is shown in the selection list.
+    SetFormsListPresenter([](const QStringList& items) { ShowListBoxInOrder(items, long(items.size()) - 1); });
 }
 
 } // namespace mv
