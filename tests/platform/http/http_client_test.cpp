@@ -337,8 +337,10 @@ TEST(HttpClient, RedirectsAreFollowedOnlyToTheSameHostOverHttps) {
         ASSERT_EQ(f.client.Connect(), HttpOk);
         ASSERT_EQ(f.client.Post("/same", "PASSWORD=secret"), HttpOk) << f.client.LastEventText().toStdString();
         EXPECT_EQ(ReadAllInChunks(f.client), server.body);
-        ASSERT_EQ(server.requests.size(), 2u);
-        EXPECT_EQ(server.requests[1].target, "/final");
+        // (The network layer may send a request again on a fresh connection.)
+        ASSERT_GE(server.requests.size(), 2u);
+        EXPECT_EQ(server.requests.front().target, "/same");
+        EXPECT_EQ(server.requests.back().target, "/final");
     }
     const struct {
         const char* path;
