@@ -15,6 +15,7 @@
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
 #include "platform/db/recordset.h"
+#include "platform/vb/vb_clock.h"
 #include "shell/globals.h"
 #include "support/core_db.h"
 #include "support/scripted.h"
@@ -149,6 +150,9 @@ TEST(DISABLED_PostingChild, PostTrades) {
 TEST(DISABLED_PostingChild, PostRows) {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("MARAVEL_POSTING_CHILD"));
     testsupport::ScopedPrompter prompter; // any box is a failure of the child
+    // The program's own busy retries take no time here: only the engines' waits for each
+    // other's locks keep two posters from starving one another.
+    vb::FakeClock clock;
     CurEntityNo = 1;
     CurYear = 2004;
     CurMonthNo = 3;
