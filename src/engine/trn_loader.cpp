@@ -33,13 +33,22 @@ int& Skipped() {
     return n;
 }
 
+// An encoding is declared only where a format puts it: the byte-order mark, or the header
+// of an OFX file (the lines before <OFX> of a file whose header names OFXHEADER, the XML
+// declaration included). A statement's data never decides it: a memo reading
+// "encoding:utf-8" in a CSV file is text.
 bool DeclaresUtf8(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) return true;
-    const QByteArray head = bytes.left(2048).toUpper();
-    // An OFX 1.x header names UTF-8 text "UNICODE".
-    return head.contains("ENCODING:UTF-8") || head.contains("ENCODING=\"UTF-8\"") ||
-           head.contains("ENCODING='UTF-8'") || head.contains("ENCODING:UNICODE") ||
-           head.contains("ENCODING: UNICODE");
+    const QByteArray upper = bytes.left(4096).toUpper();
+    qsizetype end = upper.indexOf("<OFX>");
+    const qsizetype spaced = upper.indexOf("<OFX ");
+    if (end < 0 || (spaced >= 0 && spaced < end)) end = spaced;
+    if (end < 0) return false;
+    QByteArray head = upper.left(end);
+    if (!head.contains("OFXHEADER")) return false;
+    head.replace(' ', QByteArray());
+    return head.contains("ENCODING:UTF-8") || head.contains("ENCODING:UNICODE") ||
+           head.contains("ENCODING=\"UTF-8\"") || head.contains("ENCODING='UTF-8'");
 }
 
 void EnableMenu(const char* name, bool on) {
@@ -119,8 +128,10 @@ QDate MDYTextToDate(const QString& text) {
     }
 }
 
-bool ReadStatementLines(const QString& path, QStringList& lines, int& errNo, QString& errText) {
+bool ReadStatementLines(const QString& path, QStringList& lines, int& errNo, QString& errText,
+                        bool* byteOrderMark) {
     lines.clear();
+    if (byteOrderMark) *byteOrderMark = false;
     QFile file(LocalPath(path));
     if (!file.exists()) {
         errNo = vb::errFileNotFound;
@@ -134,6 +145,7 @@ bool ReadStatementLines(const QString& path, QStringList& lines, int& errNo, QSt
     }
     const QByteArray bytes = file.readAll();
     QString text;
+    if (byteOrderMark) *byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
     if (DeclaresUtf8(bytes)) {
         QStringDecoder decode(QStringDecoder::Utf8);
         text = decode(bytes);
@@ -179,10 +191,11 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
     FileBoxTally tally(path);
 
     QStringList lines;
+    bool ownUnposted = false; // an unposted file this program wrote (UTF-8, escaped texts)
     for (;;) {
         int errNo = 0;
         QString errText;
-        if (ReadStatementLines(path, lines, errNo, errText)) break;
+        if (ReadStatementLines(path, lines, errNo, errText, &ownUnposted)) break;
         const int answer = AlertAbortRetryIgnore(QStringLiteral("Error:") + errText + QStringLiteral(" ") +
                                                  QString::number(errNo) + kCrLf +
                                                  QStringLiteral(" while reading transaction file ") + path);
@@ -201,8 +214,18 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
     // A bank or card statement goes to the bank parser (the investment parser would find
     // nothing in it), an investment statement of the same file to the investment parser.
     bool inBankStatement = false;
+    // Comment lines gathered for a row are written when the file ends, however it ends, and
+    // no line is being read any more.
+    struct EndOfFile {
+        ~EndOfFile() {
+            FlushReaderComments();
+            SetReaderLine(QString(), 0);
+        }
+    } endOfFile;
+    int lineNo = 0;
     for (QString line : lines) {
         bool stop = false;
+        SetReaderLine(path, ++lineNo);
         if (kind == TrnReaderKind::Unknown) {
             RefuseUnknownBrokerFile(brokerId, line);
             break;
@@ -233,9 +256,9 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
                 switch (kind) {
                 case TrnReaderKind::Unposted:
                     if (brokerAcct == QStringLiteral("*") ||
-                        NormalizeAcctNo(LineBrokerAcctNo(line, brokerId, true)) ==
+                        NormalizeAcctNo(SplitUnpostedLine(line, ownUnposted).value(1)) ==
                             NormalizeAcctNo(brokerAcct))
-                        ReadUnpostedLine(line);
+                        ReadUnpostedLine(line, ownUnposted);
                     break;
                 case TrnReaderKind::OFX:
                     if (!headerSeen) break;
@@ -258,19 +281,34 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
                         ReadMSPWLine(line, stop);
                     break;
                 case TrnReaderKind::FixedRecord:
+                    // A blank line (an extra line end at the end of the file) is no record.
+                    if (line.trimmed().isEmpty()) break;
                     if (AcctMatchesUpper(line.left(8).trimmed(), brokerAcct)) ReadFixedRecord(line, stop);
                     carried = line.left(8).trimmed();
                     break;
                 case TrnReaderKind::Aggregator:
+                    if (line.trimmed().isEmpty()) break;
                     if (AcctMatchesUpper(AggregatorLineAccount(line), brokerAcct))
                         ReadAggregatorLine(line, stop);
                     break;
                 case TrnReaderKind::CharlesSchwabInst:
                     if (AcctMatchesUpper(line.left(8).trimmed(), brokerAcct)) {
-                        if (line.size() == 104)
-                            ReadGenericRecord(line, stop);
-                        else if (!line.trimmed().isEmpty())
-                            ReadFixedRecord(line, stop);
+                        // The layout is told by the line's content: an editor that strips
+                        // trailing blanks must not turn a 104-character record into garbage.
+                        QString record;
+                        switch (CSLineLayout(line, &record)) {
+                        case CSLayout::Generic:
+                            ReadGenericRecord(record, stop);
+                            break;
+                        case CSLayout::Fixed:
+                            ReadFixedRecord(record, stop);
+                            break;
+                        case CSLayout::Neither:
+                            RefuseUnknownLayout(line);
+                            break;
+                        case CSLayout::Blank:
+                            break;
+                        }
                     }
                     carried = line.left(8).trimmed();
                     break;
@@ -289,7 +327,7 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
                 break;
             }
         }
-        if (leave) break;
+        if (leave || ReaderAbortRequested()) break;
         // A refused record was skipped and counted by its reader; the rest of the file is
         // still read.
     }

@@ -23,6 +23,11 @@
 #include "shell/programs.h"
 #include "shell/startup/startup.h"
 #include "ui/main/engine_windows.h"
+#include "ui/toolkit/forms_list.h"
+#include "ui/toolkit/list_box.h"
+#include "users/permission_menus.h"
+#include "users/user_profiles.h"
+#include "users/users_windows.h"
 
 namespace mv {
 
@@ -112,6 +117,18 @@ void InstallStartupHooks() {
         InitTrnEngine(journal, month);
         LoadTrnCodes();
     };
+    // The user-profile store: sign-on and the rights of every window.
+    s.UserProfileExists = UserProfileExists;
+    s.FindUserCol = FindUserCol;
+    s.UserPasswordMatches = UserPasswordMatches;
+    s.UserDisabled = [](long column) { return UserDisabledofCol(column) == vb::flexChecked; };
+    s.SetCurUser = SetCurUser;
+    s.CurUserViewCol = CurUserViewCol;
+    s.CurUserAddCol = CurUserAddCol;
+    s.CurUserChangeCol = CurUserChangeCol;
+    s.NoPermission = NoPermission;
+    s.EnableMenuButtonbyPermission = EnableMenuButtonbyPermission;
+    InstallUsersWindows();
 }
 
 } // namespace
@@ -124,6 +141,8 @@ void InstallProgramHooks() {
     InstallPostingHooks();
     InstallReaderHooks();
     InstallStartupHooks();
+    // The forms list of the About box is shown in the selection list.
+    SetFormsListPresenter([](const QStringList& items) { ShowListBoxInOrder(items, long(items.size()) - 1); });
 }
 
 } // namespace mv

@@ -43,9 +43,6 @@ const std::set<std::string> kWaitingForWindows = {
     "engine.focusChangeFirm", "reader.showFileWindow",
     // Transaction Options window.
     "engine.showTrnOptionsWindow",
-    // Progress window.
-    "engine.showProgress", "engine.updateProgress", "engine.closeProgress", "posting.progressShow",
-    "posting.progressUpdate", "posting.progressClose",
     // Transaction summary window.
     "engine.viewTransSummary", "posting.viewTransSummary",
     // Split window.
@@ -57,10 +54,6 @@ const std::set<std::string> kWaitingForWindows = {
     // Payee list and payee windows.
     "engine.payFileOpen", "engine.findPayeeByName", "engine.currentPayeeNo", "engine.currentPayeeDisplayName",
     "engine.currentPayeeLines",
-    // User profiles and the sign-on window.
-    "startup.UserProfileExists", "startup.FindUserCol", "startup.UserPasswordofCol", "startup.SetCurUser",
-    "startup.CurUserViewCol", "startup.CurUserAddCol", "startup.CurUserChangeCol", "startup.NoPermission",
-    "startup.EnableMenuButtonbyPermission",
     // The suite's total rows: the posting work under way replaces this hook.
     "posting.postTotalsRow",
 };
@@ -248,7 +241,8 @@ std::vector<HookEntry> StartupHooksEntries() {
         HOOK(InitTrnEngine),
         HOOK(UserProfileExists),
         HOOK(FindUserCol),
-        HOOK(UserPasswordofCol),
+        HOOK(UserPasswordMatches),
+        HOOK(UserDisabled),
         HOOK(SetCurUser),
         HOOK(CurUserViewCol),
         HOOK(CurUserAddCol),
