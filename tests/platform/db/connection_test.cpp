@@ -225,12 +225,14 @@ TEST_P(ConnectionTest, WrongPasswordAndCannotConnectNumbers) {
         });
         EXPECT_EQ(e.Number(), db::errProviderFailure);
         EXPECT_EQ(e.Kind(), db::ErrorKind::CannotConnect);
+        EXPECT_EQ(e.Problem(), db::ConnectProblem::Missing);
         EXPECT_FALSE(e.Description().contains(info.password));
 
         // Nothing listens on port 1.
         e = ErrorOf([&] { c.Open("Server=127.0.0.1;Port=1;UID=u;PWD=Wr0ng-s3cret", db::Engine::MariaDB); });
         EXPECT_EQ(e.Number(), db::errProviderFailure);
         EXPECT_EQ(e.Kind(), db::ErrorKind::CannotConnect);
+        EXPECT_EQ(e.Problem(), db::ConnectProblem::Unreachable);
         EXPECT_FALSE(e.Description().contains("Wr0ng-s3cret"));
         EXPECT_FALSE(QString::fromUtf8(e.what()).contains("Wr0ng-s3cret"));
     } else {
