@@ -322,6 +322,27 @@ TEST_P(PostingProcess, AKilledSessionMidRowIsReopenedAndTheRowPostedOnce) {
     }
 }
 
+// A NUL in a statement's texts (payee, memo) never reaches the SQL: the row posts whole.
+TEST_P(PostingProcess, ANulInTheStatementTextDoesNotFailTheRow) {
+    testsupport::ScopedPrompter prompter; // no box is expected
+    CurEntityNo = 1;
+    CurYear = 2004;
+    CurMonthNo = 3;
+    ResetPostingHooks();
+    InitTrnEngine(5, 3);
+    LoadActIdx();
+    SetupTrnGrid();
+    ReviewGrid().SetMaxRows(0);
+    FillChildRows(7, "N"); // row 7 takes a memo payee
+    SetTrnCell(ColMemo, 7, QString("nul") + QChar(0) + "memo");
+    SetTrnCell(ColPayee, 7, QString("Pay") + QChar(0) + "er");
+    PostTransactions(1, ReviewGrid().MaxRows());
+    EXPECT_TRUE(prompter.Boxes().empty());
+    EXPECT_EQ(GetTrnCell(ColPost, 7), "Posted");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Distributions WHERE Memos = 'nulmemo'"), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM MemoPayees WHERE Memo_Pay_Name = 'Payer'"), 1);
+}
+
 MARAVEL_DB_ENGINES(PostingProcess);
 
 namespace {
