@@ -1,0 +1,5 @@
+#include "ui/toolkit/font_settings.h"
+
+namespace mv {
+bool ShowFontDialog(const QString&) { return false; }
+} // namespace mv
