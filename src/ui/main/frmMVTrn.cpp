@@ -1080,6 +1080,7 @@ void frmMVTrn::keyReleaseEvent(QKeyEvent* event) {
 
 bool frmMVTrn::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type t = event->type();
+    if (!grdQMTrn || !lblBalAmt) return QMainWindow::eventFilter(watched, event); // still being built
     if (watched == m_area && t == QEvent::Resize) {
         LayoutMainWindow();
         return false;
