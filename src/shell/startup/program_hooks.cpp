@@ -20,6 +20,9 @@
 #include "review/positions_store.h"
 #include "shell/startup/startup.h"
 #include "ui/main/engine_windows.h"
+#include "ui/main/frmMVTrn.h"
+#include "ui/toolkit/font_settings.h"
+#include "shell/programs.h"
 
 namespace mv {
 
@@ -91,6 +94,19 @@ void InstallReaderHooks() {
     };
 }
 
+// The main window's rights come from the sign-on's user-profile store, asked at the moment
+// a command runs (the store may be opened after the window exists).
+void InstallMainWindowHooks() {
+    auto& r = frmMVTrn::Rights();
+    r.viewCol = [] { return Startup().CurUserViewCol ? Startup().CurUserViewCol() : 0L; };
+    r.changeCol = [] { return Startup().CurUserChangeCol ? Startup().CurUserChangeCol() : 0L; };
+    r.noPermission = [](long column, long function) {
+        return Startup().NoPermission ? Startup().NoPermission(column, function) : false;
+    };
+    auto& s = frmMVTrn::Services();
+    s.showFontDialog = [](const QString& section) { return ShowFontDialog(section); };
+}
+
 void InstallStartupHooks() {
     auto& s = Startup();
     s.ResetAccountBuffers = [] { CurAct.Account_Name = QString(255, QLatin1Char(' ')); };
@@ -112,6 +128,7 @@ void InstallProgramHooks() {
     InstallPostingHooks();
     InstallReaderHooks();
     InstallStartupHooks();
+    InstallMainWindowHooks();
 }
 
 } // namespace mv
