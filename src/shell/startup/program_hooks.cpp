@@ -23,6 +23,8 @@
 #include "ui/main/frmMVTrn.h"
 #include "ui/toolkit/font_settings.h"
 #include "shell/programs.h"
+#include "ui/toolkit/forms_list.h"
+#include "ui/toolkit/list_box.h"
 
 namespace mv {
 
@@ -129,6 +131,8 @@ void InstallProgramHooks() {
     InstallReaderHooks();
     InstallStartupHooks();
     InstallMainWindowHooks();
+    // The forms list of the About box is shown in the selection list.
+    SetFormsListPresenter([](const QStringList& items) { ShowListBoxInOrder(items, long(items.size()) - 1); });
 }
 
 } // namespace mv

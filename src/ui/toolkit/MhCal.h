@@ -4,6 +4,7 @@
 // CalCancelled tells its answer.
 #include <QDialog>
 #include <QRect>
+#include <QWidget>
 
 #include <array>
 
@@ -12,7 +13,26 @@ class QPushButton;
 
 namespace mv {
 
-class MhCalGrid;
+class MhCal;
+
+// The month grid: a heading row of weekday abbreviations and six week rows of seven days.
+class MhCalGrid : public QWidget {
+public:
+    explicit MhCalGrid(MhCal* owner);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    MhCal* m_owner;
+    QPoint m_down;
+    bool m_pressed = false;
+};
 
 class MhCal : public QDialog {
 public:

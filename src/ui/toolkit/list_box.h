@@ -9,6 +9,7 @@
 #include <vector>
 
 class QListWidget;
+class QObject;
 class QPainter;
 class QPrinter;
 
@@ -16,7 +17,7 @@ namespace mv {
 
 // Type-ahead search for a list: letters typed within TimeLimit milliseconds of the last
 // successful match extend the search text; the first line beginning with it (any case) is
-// selected. Time comes from vb::Now(), so tests drive it with vb::FakeClock.
+// selected. Time comes from vb::Timer(), so tests drive it with vb::FakeClock.
 class CListSearch {
 public:
     // The list searched. Only a list box is accepted: anything else throws ClientError.
@@ -49,7 +50,7 @@ private:
     bool m_audibleError = true;
     QString m_searchText;
     bool m_active = false;
-    double m_lastMatch = 0; // date serial of the last successful match
+    double m_lastMatch = 0; // vb::Timer() of the last successful match
 };
 
 // The first line after `start` (-1: from the top) beginning with text, ignoring case and
