@@ -56,12 +56,12 @@ public:
     bool CheckVisible(const QString& sButton) const;
 
     void cmdTb_Click(int index);
+    void reject() override; // Esc and the close box: as Close
 
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void reject() override; // Esc and the close box: as Close
 
 private:
     void Activate();

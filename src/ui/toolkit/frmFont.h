@@ -6,6 +6,7 @@
 #include <array>
 
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -43,10 +44,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void done(int result) override; // keeps the position whichever way the dialog closes
 
 private:
     void ApplySampleColors();
+    bool NumericKey(QKeyEvent* key);
     long m_fore = 0;
     long m_back = 16777215;
 };
