@@ -21,6 +21,8 @@
 #include "shell/startup/startup.h"
 #include "ui/main/engine_windows.h"
 #include "ui/main/frmMVTrn.h"
+#include "ui/toolkit/calendar_picker.h"
+#include "ui/toolkit/find_grid.h"
 #include "ui/toolkit/font_settings.h"
 #include "shell/programs.h"
 #include "ui/toolkit/forms_list.h"
@@ -106,7 +108,29 @@ void InstallMainWindowHooks() {
         return Startup().NoPermission ? Startup().NoPermission(column, function) : false;
     };
     auto& s = frmMVTrn::Services();
-    s.showFontDialog = [](const QString& section) { return ShowFontDialog(section); };
+    s.showFontDialog = [](const QString& section) {
+        SetFontUseUnderline(false);
+        SetFontUseAlignment(false);
+        return ShowFontDialog(section);
+    };
+    s.showCalendar = [](short& month, short& day, short& year) { return ShowCalendar(month, day, year); };
+    s.showCalendarToday = [] { ShowCalendarToday(); };
+    s.findInGrid = [](vb::SpreadGrid& grid, bool next, QString& text, bool& matchCase, bool& wholeWord, int lastCol,
+                      int lastRow, int& foundCol, int& foundRow) {
+        static FindState state; // the Find dialog's history lives as long as the program
+        state.text = text;
+        state.matchCase = matchCase;
+        state.wholeWord = wholeWord;
+        state.nextStart = grid.Row();
+        if (state.history.empty()) state.history.resize(8);
+        if (next)
+            FindNextInSpread(grid, state, 1, lastCol, lastRow, foundCol, foundRow);
+        else
+            FindInSpread(grid, state, 1, lastCol, lastRow, QStringLiteral("Find"), foundCol, foundRow);
+        text = state.text;
+        matchCase = state.matchCase;
+        wholeWord = state.wholeWord;
+    };
 }
 
 void InstallStartupHooks() {
