@@ -149,7 +149,7 @@ QString PostQuestionText(int count, bool selected, int postMonthOption, int mont
         return QStringLiteral("Post ") + QString::number(count) + word +
                QStringLiteral(" Transactions for month based on date of each transaction?");
     return QStringLiteral("Post ") + QString::number(count) + word + QStringLiteral(" Transactions for ") +
-           FiscalMonthAbbr(month).trimmed() + QStringLiteral("?");
+           FiscalMonths.mid(3 * (month - 1), 3) + QStringLiteral("?");
 }
 
 int SplitPercentOfDrop(int yTwips, int frameHeightTwips, int splitterHeightTwips) {
