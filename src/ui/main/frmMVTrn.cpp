@@ -823,7 +823,25 @@ void frmMVTrn::Load() {
                 w->setFont(f);
             }
         },
-        [] { HideExistingGrid(); },
+        [this] {
+            // Before any statement the review grid shows its columns and no rows; the
+            // existing transactions are read with the first statement.
+            if (ReviewGrid().DataRowCnt() == 0) {
+                auto& hooks = TrnEngineHooks();
+                auto read = std::move(hooks.readExistingTrnOnce);
+                hooks.readExistingTrnOnce = nullptr;
+                ReviewGrid().SetMaxCols(16);
+                SetupBrokerColumns();
+                SetupTrnGrid();
+                hooks.readExistingTrnOnce = std::move(read);
+                ReviewGrid().SetMaxRows(0);
+                ShowInvestmentData(mnuViewInvestmentData->isChecked());
+                ShowPayNoColumn(mnuViewPayNo->isChecked());
+                ShowActNoColumn(mnuViewActNo->isChecked());
+                FitReviewColumns();
+            }
+            HideExistingGrid();
+        },
         [this] { TrnEngineHooks().refreshRememberPayCaption(); },
         [this] {
             PayeeComboRow = 0;
@@ -1297,8 +1315,32 @@ void frmMVTrn::PrepareLoadedStatement() {
     HourglassOn();
     SortByKeys(ColRawDate, 1, ColRawCode, 1, ColRawSymbol, 1, ReviewGrid());
     AuditTransactions();
+    // The Payee# and Acct# columns as the View menu has them.
+    ShowPayNoColumn(mnuViewPayNo->isChecked());
+    ShowActNoColumn(mnuViewActNo->isChecked());
+    FitReviewColumns();
     EnablePostCommand(true);
     HourglassOff();
+}
+
+void frmMVTrn::FitReviewColumns() {
+    // The designed widths count characters of the original's narrow font; with the fonts of
+    // this desktop a date or a header would be cut, so a column is widened to its header and
+    // to the texts of the first rows. Widths the user saved are applied afterwards.
+    auto& g = ReviewGrid();
+    const QFontMetrics cells(grdMVTrn->font());
+    const QFontMetrics header(grdMVTrn->horizontalHeader()->font());
+    const int rows = std::min(g.DataRowCnt(), 200);
+    for (int col = ColMatch; col <= std::min(g.MaxCols(), int(ReviewColCount)); ++col) {
+        int px = header.horizontalAdvance(g.CellText(col, 0)) + 14;
+        for (int row = 1; row <= rows; ++row)
+            px = std::max(px, cells.horizontalAdvance(g.CellText(col, row)) + 10);
+        const int twips = px * kTwips;
+        if (twips > g.ColWidth(col)) {
+            g.SetColWidth(col, twips);
+            ExistingGrid().SetColWidth(col, twips);
+        }
+    }
 }
 
 void frmMVTrn::GotoFirstShownRow() {

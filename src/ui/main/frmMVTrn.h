@@ -181,6 +181,7 @@ public:
     bool IsDepositRow(int row) const;
     int RowPayeeKind(int row) const;
     void PrepareLoadedStatement();
+    void FitReviewColumns();
     void GotoFirstShownRow();
     void SortByColumn(int col, vb::SpreadGrid& grid);
     void SortReviewByColumn(vb::SpreadGrid& grid, int col);
