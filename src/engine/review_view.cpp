@@ -216,6 +216,10 @@ void SelectMonth(int& month) {
     if (check) check(month, true);
 }
 
+void SetUpdateReminderMenu(bool checked) {
+    if (const auto& set = ReviewViewHooks().setUpdateReminderCheck) set(checked);
+}
+
 // ---- Split
 
 void SplitTrnRow(const QString& amount, const QString& qty) {

@@ -24,6 +24,8 @@ struct ReviewViewHooksSet {
     std::function<void(int month, bool checked)> checkMonthItem;
     // One caption of the statement pane (index 2 to 12).
     std::function<void(int index, const QString& caption)> setStmtLabel;
+    // The main window's Software Update Reminder check, saved by the window.
+    std::function<void(bool checked)> setUpdateReminderCheck;
     // The Split Transaction window on the active review row, shown modally.
     std::function<void(const QString& amount, const QString& qty)> showSplitWindow;
 };
@@ -57,6 +59,9 @@ void ShowActNoColumn(bool shown);
 // ---- Month: wraps 0 to 12 and 13 to 1 (the caller's value too), moves the check mark and
 // sets the current and the posting month.
 void SelectMonth(int& month);
+
+// ---- The Software Update Reminder check of the main window (set and saved).
+void SetUpdateReminderMenu(bool checked);
 
 // ---- Split of the active review row ("Matched transactions cannot be split.").
 void SplitTrnRow(const QString& amount, const QString& qty);

@@ -37,6 +37,7 @@
 #include "shell/strings.h"
 #include "ui/toolkit/date_texts.h"
 #include "ui/toolkit/spread_helpers.h"
+#include "ui/toolkit/toolkit_hooks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -60,6 +61,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolTip>
+#include <QHelpEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -446,6 +448,10 @@ void frmMVTrn::BuildMenus() {
     OnCommand(mnuPeriodicTrans, [this] { PayeeCommand(3, mnuPeriodicTrans); });
     OnCommand(mnuAutomaticEntries, [this] { PayeeCommand(4, mnuAutomaticEntries); });
     OnCommand(mnuInfoNameAddress, [this] { PayeeCommand(9, mnuInfoNameAddress); });
+    for (int i = 1; i <= 2; ++i)
+        OnCommand(mnuAutoEntry[size_t(i)], [i] {
+            if (Services().saveNullAutoEntry) Services().saveNullAutoEntry(i);
+        });
     OnCommand(mnuToolsCOA, [] {
         if (Services().showChartOfAccounts) Services().showChartOfAccounts();
     });
@@ -469,7 +475,7 @@ void frmMVTrn::BuildMenus() {
         statusBar()->setVisible(mnuShowStatusBar->isChecked());
         LayoutMainWindow();
     });
-    OnCommand(mnuSoftwareUpdateReminder, [this] { SavemnuSoftwareUpdateReminder(); });
+    OnCommand(mnuSoftwareUpdateReminder, [this] { UpdateReminderCommand(); });
     for (int i = 1; i <= 5; ++i) {
         QAction* item = mnuHelp[i];
         OnCommand(item, [item] { CallHelp(MenuCaptionText(item)); });
@@ -664,11 +670,13 @@ void frmMVTrn::WireGrids() {
         v->installEventFilter(this);
         v->viewport()->installEventFilter(this);
         v->viewport()->setMouseTracking(true);
+        v->horizontalHeader()->viewport()->installEventFilter(this);
         v->setSelectionMode(QAbstractItemView::ContiguousSelection);
     }
     connect(r, &vb::SpreadGrid::ButtonClicked, this, &frmMVTrn::ReviewButtonClicked);
     connect(r, &vb::SpreadGrid::Change, this, &frmMVTrn::ReviewChange);
     connect(r, &vb::SpreadGrid::LeaveCell, this, &frmMVTrn::ReviewLeaveCell);
+    connect(r, &vb::SpreadGrid::ActiveCellChanged, this, &frmMVTrn::ReviewActiveCellChanged);
     connect(r, &vb::SpreadGrid::KeyDown, this, &frmMVTrn::ReviewKeyDown);
     connect(r, &vb::SpreadGrid::KeyPress, this, &frmMVTrn::ReviewKeyPress);
     connect(r, &vb::SpreadGrid::KeyUp, this, [this](int& key, int shift) {
@@ -749,6 +757,10 @@ void frmMVTrn::InstallHooks() {
     };
     v.checkMonthItem = [this](int month, bool checked) {
         if (month >= 1 && month <= 12) mnuMmm[month]->setChecked(checked);
+    };
+    v.setUpdateReminderCheck = [this](bool checked) {
+        mnuSoftwareUpdateReminder->setChecked(checked);
+        SavemnuSoftwareUpdateReminder();
     };
     v.setStmtLabel = [this](int index, const QString& caption) {
         if (index >= 2 && index <= 12) lblBrokerStmt[size_t(index)]->setText(caption);
@@ -1026,6 +1038,11 @@ void frmMVTrn::ResetGridScrollBars() {
 
 // ---- Layout
 
+void frmMVTrn::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_loaded) ApplyTestModeMenus();
+}
+
 void frmMVTrn::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (!isMinimized()) LayoutMainWindow();
@@ -1143,6 +1160,16 @@ bool frmMVTrn::eventFilter(QObject* watched, QEvent* event) {
             ExistingGridActive = false;
         }
     }
+    if (t == QEvent::ToolTip && (watched == grdMVTrn->horizontalHeader()->viewport() ||
+                                 watched == grdQMTrn->horizontalHeader()->viewport())) {
+        const bool review = watched == grdMVTrn->horizontalHeader()->viewport();
+        if ((review ? ReviewGrid() : ExistingGrid()).DataRowCnt() > 0)
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                               QStringLiteral("Double click headers to sort columns."), static_cast<QWidget*>(watched));
+        else
+            QToolTip::hideText();
+        return true;
+    }
     if ((watched == grdMVTrn->viewport() || watched == grdQMTrn->viewport()) && t == QEvent::MouseMove) {
         GridMouseMove(watched == grdMVTrn->viewport(), static_cast<QMouseEvent*>(event)->position().toPoint());
         return false;
@@ -1183,7 +1210,6 @@ void frmMVTrn::closeEvent(QCloseEvent* event) {
     if (Services().unloadAbout) Services().unloadAbout();
     if (Services().unloadPositions) Services().unloadPositions();
     if (!isMinimized()) SaveFormPosition(kSection, this);
-    SaveStatusBarSetting(kSection, mnuShowStatusBar->isChecked());
     SaveViewSettings();
     SaveColumnWidths();
     if (!GetBrokerAcctNo().trimmed().isEmpty()) SaveRememberPayee();
@@ -1485,6 +1511,12 @@ void frmMVTrn::SavemnuSoftwareUpdateReminder() {
     SaveMenuChecked(kSection, "SoftwareUpdateReminder", mnuSoftwareUpdateReminder);
 }
 
+void frmMVTrn::UpdateReminderCommand() {
+    SavemnuSoftwareUpdateReminder();
+    // The file-selection window's item shows the same setting.
+    if (Services().updateReminderChanged) Services().updateReminderChanged(mnuSoftwareUpdateReminder->isChecked());
+}
+
 // ---- Totals and printing
 
 void frmMVTrn::DisplayTotalAmt(vb::SpreadGrid& grid) {
@@ -1521,6 +1553,7 @@ void frmMVTrn::PrintGrid(vb::SpreadGrid& grid, const QString& title) {
     grid.SetPrintShadows(false);
     grid.SetPrintType(vb::PrintTypeAll);
     grid.SetPrintUseDataMax(true);
+    InstallGridServices();
     grid.SetAction(vb::SS_ACTION_SMARTPRINT);
 }
 
@@ -1653,17 +1686,18 @@ void frmMVTrn::ReviewLeaveCell(int col, int row, int newCol, int newRow, bool& c
     auto& g = ReviewGrid();
     MarkGridCell(g, col, row, false);
     if (row != newRow) LeaveReviewRow(row);
-    // The active cell becomes the new cell once the move is done.
-    QMetaObject::invokeMethod(
-        this,
-        [this, newCol, newRow, rowChanged = row != newRow] {
-            auto& grid = ReviewGrid();
-            if (grid.ActiveRow() != newRow || grid.ActiveCol() != newCol) return;
-            MarkGridCell(grid, newCol, newRow, true);
-            if (rowChanged || PayeeComboRow != newRow) SelectReviewRow(newRow);
-            FocusComboForColumn(newCol, newRow);
-        },
-        Qt::DirectConnection);
+    // The rest happens once the grid has made the new cell the active cell.
+    m_pendingMove = {newCol, newRow, row != newRow};
+}
+
+void frmMVTrn::ReviewActiveCellChanged(int col, int row) {
+    const PendingMove move = m_pendingMove;
+    m_pendingMove = PendingMove();
+    if (move.col != col || move.row != row) return;
+    auto& g = ReviewGrid();
+    MarkGridCell(g, col, row, true);
+    if (move.rowChanged || PayeeComboRow != row) SelectReviewRow(row);
+    FocusComboForColumn(col, row);
 }
 
 void frmMVTrn::ReviewKeyDown(int& key, int shift) {

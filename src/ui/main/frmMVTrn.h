@@ -165,6 +165,7 @@ public:
     void ApplySplitterDrop(int yTwipsInFrame);
     void DisplayTotalAmt(vb::SpreadGrid& grid);
     void SavemnuSoftwareUpdateReminder();
+    void UpdateReminderCommand();
     void SelectReviewRow(int row);
     void PlacePayeeCombo(int row);
     void PlaceAccountCombo(int row);
@@ -256,6 +257,10 @@ public:
         std::function<void()> helpDeskOnWeb;
         std::function<void()> emailSupport;
         std::function<void()> printerSetup;
+        // The Save Auto Entry (1) and Null Auto Entry (2) items.
+        std::function<void(int index)> saveNullAutoEntry;
+        // The Software Update Reminder was toggled here (the file window follows).
+        std::function<void(bool checked)> updateReminderChanged;
         // The Font dialog on the window's settings section; true when OK stored new settings.
         std::function<bool(const QString& section)> showFontDialog;
     };
@@ -265,6 +270,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -306,6 +312,7 @@ private:
     void ReviewButtonClicked(int col, int row, int state);
     void ReviewChange(int col, int row);
     void ReviewLeaveCell(int col, int row, int newCol, int newRow, bool& cancel);
+    void ReviewActiveCellChanged(int col, int row);
     void ReviewKeyDown(int& key, int shift);
     void ReviewKeyPress(int& key);
     void ReviewTopLeftChange(int oldLeft, int oldTop, int newLeft, int newTop);
@@ -339,6 +346,11 @@ private:
     bool m_loaded = false;
     bool m_unloading = false;
     bool m_splitDragging = false;
+    struct PendingMove {
+        int col = -1, row = -1;
+        bool rowChanged = false;
+    };
+    PendingMove m_pendingMove;
     QString FindText;
     bool FindWholeWord = false;
     bool FindMatchCase = false;

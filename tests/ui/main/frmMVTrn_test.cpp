@@ -1,4 +1,5 @@
 #include "ui/main/frmMVTrn.h"
+#include "ui/toolkit/spread_helpers.h"
 
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
@@ -484,4 +485,121 @@ TEST_F(MainWindow, StatementPaneShowsTheActiveRow) {
     EXPECT_EQ(w.lblBrokerStmt[10]->text(), "");
     w.SelectReviewRow(0);
     EXPECT_EQ(w.lblBrokerStmt[3]->text(), "");
+}
+
+TEST_F(MainWindow, ClickingACellSelectsItsRow) {
+    frmMVTrn w;
+    w.resize(1000, 700);
+    w.show();
+    FillRows(4);
+    w.GotoFirstShownRow();
+    const QRect cell = w.grdMVTrn->visualRect(w.grdMVTrn->Model()->index(2, ColStatus - 1));
+    QTest::mouseClick(w.grdMVTrn->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(ReviewGrid().ActiveRow(), 3);
+    EXPECT_EQ(HighlightedNewRow(), 3);
+    EXPECT_EQ(w.PayeeComboRow, 3);
+    EXPECT_EQ(w.AccountComboRow, 3);
+    EXPECT_EQ(w.cboPayee->currentText(), "Payer 3");
+    EXPECT_EQ(w.lblBrokerStmt[6]->text(), "Amount: 30.00");
+    EXPECT_TRUE(ReviewGrid().Info(ColStatus, 3).fontBold); // the active cell is marked
+    EXPECT_FALSE(ReviewGrid().Info(ColPost, 1).fontBold);
+    // While a new account is being made, the grid keeps its cell.
+    w.CellMovesAllowed = false;
+    EXPECT_FALSE(ReviewGrid().MoveActiveCell(ColStatus, 1));
+    EXPECT_EQ(ReviewGrid().ActiveRow(), 3);
+}
+
+TEST_F(MainWindow, MatchedRowsHiddenTakeTheBoxesAndPaneAway) {
+    frmMVTrn w;
+    w.show();
+    FillRows(3);
+    SetTrnCell(ColMatch, 1, "1");
+    w.GotoFirstShownRow();
+    ASSERT_TRUE(w.cboPayee->isVisible());
+    EXPECT_FALSE(w.cboPayee->isEnabled()); // a matched row is not edited
+    w.mnuViewMatched->trigger();
+    EXPECT_FALSE(w.mnuViewMatched->isChecked());
+    EXPECT_TRUE(ReviewGrid().RowHiddenAt(1));
+    EXPECT_FALSE(w.cboPayee->isVisible());
+    EXPECT_EQ(w.lblBrokerStmt[3]->text(), "");
+    w.mnuViewMatched->trigger();
+    EXPECT_FALSE(ReviewGrid().RowHiddenAt(1));
+    EXPECT_TRUE(w.cboPayee->isVisible());
+}
+
+TEST_F(MainWindow, FindNextUnresolvedStartsAfterTheAccountColumn) {
+    frmMVTrn w;
+    w.show();
+    FillRows(5);
+    SetTrnCell(ColAccount, 2, "");
+    SetTrnCell(ColAccount, 4, "");
+    w.GotoFirstShownRow();
+    auto& g = ReviewGrid();
+    SetSpreadActiveCell(g, ColStatus, 2);
+    w.mnuFindNextUnresolved->trigger();
+    EXPECT_EQ(g.ActiveRow(), 2); // an earlier column of an unresolved row finds that row
+    EXPECT_EQ(g.ActiveCol(), ColAccount);
+    w.mnuFindNextUnresolved->trigger();
+    EXPECT_EQ(g.ActiveRow(), 4);
+    EXPECT_EQ(w.PayeeComboRow, 4);
+    // Past the last row it asks; No leaves the cell where it is, Yes starts from the top.
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(vb::vbNo);
+    w.mnuFindNextUnresolved->trigger();
+    EXPECT_EQ(prompter.LastBox().prompt, "No more unresolved\r\nContinue from top?");
+    EXPECT_EQ(g.ActiveRow(), 4);
+    prompter.Answer(vb::vbYes);
+    w.mnuFindNextUnresolved->trigger();
+    EXPECT_EQ(g.ActiveRow(), 2);
+}
+
+TEST_F(MainWindow, HeaderDoubleClicksSortUpDownAndKeepTheEarlierKeys) {
+    frmMVTrn w;
+    w.show();
+    FillRows(4);
+    auto& g = ReviewGrid();
+    w.SortByKeys(ColRawDate, 1, ColRawCode, 1, ColRawSymbol, 1, g);
+    w.SortReviewByColumn(g, ColPayee);
+    EXPECT_EQ(g.SortKey(1), ColPayee);
+    EXPECT_EQ(g.SortKeyOrder(1), 1);
+    EXPECT_EQ(g.SortKey(2), ColRawDate);
+    EXPECT_EQ(g.SortKey(3), ColRawCode);
+    w.SortReviewByColumn(g, ColPayee);
+    EXPECT_EQ(g.SortKeyOrder(1), 2);
+    EXPECT_EQ(GetTrnCell(ColPayee, 1), "Payer 4");
+    w.SortReviewByColumn(g, ColPayee);
+    EXPECT_EQ(g.SortKeyOrder(1), 1);
+    EXPECT_EQ(GetTrnCell(ColPayee, 1), "Payer 1");
+    // The row kept its number: the pane shows what the sort moved there.
+    w.SortReviewByColumn(g, ColPayee);
+    EXPECT_EQ(w.cboPayee->currentText(), GetTrnCell(ColPayee, g.ActiveRow()));
+}
+
+TEST_F(MainWindow, DateCellKeysStepTheDateWhenEditingIsAllowed) {
+    frmMVTrn w;
+    w.show();
+    FillRows(2);
+    w.mnuAllowEdit->trigger();
+    ASSERT_TRUE(w.mnuAllowEdit->isChecked());
+    SetTrnCell(ColDate, 1, "12/31/1999");
+    auto& g = ReviewGrid();
+    SetSpreadActiveCell(g, ColDate, 1);
+    const struct {
+        int key;
+        const char* expected;
+    } cases[] = {{'+', "01/01/2000"}, {'=', "01/02/2000"}, {'-', "01/01/2000"}, {'_', "12/31/1999"}};
+    for (const auto& c : cases) {
+        int key = c.key;
+        g.RaiseKeyPress(key);
+        EXPECT_EQ(key, 0);
+        EXPECT_EQ(GetTrnCell(ColDate, 1), c.expected) << char(c.key);
+    }
+    int digit = '5';
+    g.RaiseKeyPress(digit);
+    EXPECT_EQ(digit, '5'); // left to the cell's own editing
+    // Without Allow Editing the keys are the grid's.
+    w.mnuAllowEdit->trigger();
+    int plus = '+';
+    g.RaiseKeyPress(plus);
+    EXPECT_EQ(plus, '+');
 }
