@@ -379,10 +379,11 @@ QString TotalText(vb::SpreadGrid& grid, int col1, int row1, int col2, int row2) 
         t.remove(QLatin1Char(','));
         return vb::Val(t);
     };
-    double t1 = value(col1, row1);
-    double t2 = two ? value(col2, row1) : 0;
-    int n = 1;
-    for (int r = row1 + 1; r <= row2; ++r) {
+    // Every hidden row is left out, the first of the block as well: a posted or hidden
+    // matched row is not part of what the user sees and totals.
+    double t1 = 0, t2 = 0;
+    int n = 0;
+    for (int r = row1; r <= row2; ++r) {
         if (grid.RowHiddenAt(r)) continue;
         t1 += value(col1, r);
         if (two) t2 += value(col2, r);
@@ -393,7 +394,7 @@ QString TotalText(vb::SpreadGrid& grid, int col1, int row1, int col2, int row2) 
     auto f = [](double x) { return vb::Format(x, QStringLiteral("##,###,###,###.00")); };
     const QString five(5, QLatin1Char(' '));
     const QString count = five + QStringLiteral("for  ") + QString::number(n) +
-                          (n > 1 ? QStringLiteral(" transactions") : QStringLiteral(" transaction")) +
+                          (n == 1 ? QStringLiteral(" transaction") : QStringLiteral(" transactions")) +
                           QStringLiteral(".");
     if (!two)
         return QStringLiteral("Total ") + h1 + QStringLiteral(" is: ") + kCrLf + five + f(t1) + kCrLf + count;

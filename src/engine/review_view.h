@@ -79,7 +79,7 @@ bool IsDepositIdRow(const vb::SpreadGrid& grid, int row);
 QString SubtotalText(vb::SpreadGrid& grid, int row, bool bySymbol, bool idMode);
 void SubtotalTrn(vb::SpreadGrid& grid, int row, bool bySymbol, bool idMode);
 // The Total message over the grid's block: one column, or the first and the last column.
-// The first row always counts; later hidden rows are skipped.
+// Hidden rows are skipped, the first row of the block too.
 QString TotalText(vb::SpreadGrid& grid, int col1, int row1, int col2, int row2);
 
 struct GridPopupState {

@@ -218,8 +218,9 @@ TEST_F(MainWindow, TotalOfDepositAndChargeGivesBothAndTheNet) {
     frmMVTrn w;
     w.show();
     FillRows(4);
-    ReviewGrid().SetRowHiddenAt(1, true); // the first row of the block counts even when hidden
-    ReviewGrid().SetRowHiddenAt(3, true); // a later hidden row does not
+    // Hidden rows are not totalled, the first row of the block neither.
+    ReviewGrid().SetRowHiddenAt(1, true);
+    ReviewGrid().SetRowHiddenAt(3, true);
     ReviewGrid().SelectBlock(ColDeposit, 1, ColCharge, 4);
     testsupport::ScopedPrompter prompter;
     prompter.Answer(vb::vbOK);
@@ -227,10 +228,16 @@ TEST_F(MainWindow, TotalOfDepositAndChargeGivesBothAndTheNet) {
     w.mnupuTotal->trigger();
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_EQ(prompter.LastBox().title, "Total");
-    EXPECT_EQ(prompter.LastBox().prompt, "Total Deposit is: 10.00\r\n"
+    EXPECT_EQ(prompter.LastBox().prompt, "Total Deposit is: .00\r\n"
                                          "Total Charge is:  60.00\r\n"
-                                         "Net Total is:         -50.00\r\n"
-                                         "     for  3 transactions.");
+                                         "Net Total is:         -60.00\r\n"
+                                         "     for  2 transactions.");
+    ReviewGrid().SetRowHiddenAt(1, false);
+    EXPECT_EQ(TotalText(ReviewGrid(), ColDeposit, 1, ColCharge, 4),
+              "Total Deposit is: 10.00\r\nTotal Charge is:  60.00\r\nNet Total is:         -50.00\r\n"
+              "     for  3 transactions.");
+    // Three columns selected: the first and the last are totalled.
+    EXPECT_EQ(TotalText(ReviewGrid(), ColStatus, 1, ColCharge, 4).left(25), "Total Status is: .00\r\nTo");
     // One column, one row: singular, the amount on its own line.
     EXPECT_EQ(TotalText(ReviewGrid(), ColDeposit, 2, ColDeposit, 2),
               "Total Deposit is: \r\n     .00\r\n     for  1 transaction.");
