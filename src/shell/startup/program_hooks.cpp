@@ -21,6 +21,7 @@
 #include "shell/startup/startup.h"
 #include "ui/main/engine_windows.h"
 #include "ui/main/frmMVTrn.h"
+#include "ui/toolkit/FrmPrint.h"
 #include "ui/toolkit/calendar_picker.h"
 #include "ui/toolkit/find_grid.h"
 #include "ui/toolkit/font_settings.h"
@@ -115,6 +116,10 @@ void InstallMainWindowHooks() {
     };
     s.showCalendar = [](short& month, short& day, short& year) { return ShowCalendar(month, day, year); };
     s.showCalendarToday = [] { ShowCalendarToday(); };
+    s.printerSetup = [] {
+        bool cancelled = false;
+        ShowPrinterSetup(cancelled);
+    };
     s.findInGrid = [](vb::SpreadGrid& grid, bool next, QString& text, bool& matchCase, bool& wholeWord, int lastCol,
                       int lastRow, int& foundCol, int& foundRow) {
         static FindState state; // the Find dialog's history lives as long as the program

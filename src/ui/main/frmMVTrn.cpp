@@ -1748,6 +1748,17 @@ void frmMVTrn::ReviewKeyDown(int& key, int shift) {
         }
         return;
     }
+    if (key == 13 && shift == 0 && !grdMVTrn->IsEditing()) {
+        // Enter moves to the next shown cell of the row.
+        int next = col + 1;
+        while (next <= g.MaxCols() && g.ColHiddenAt(next))
+            ++next;
+        if (next <= g.MaxCols() && row > 0) {
+            key = 0;
+            g.MoveActiveCell(next, row);
+        }
+        return;
+    }
     if (key == 93) {
         key = 0;
         ShowPopup(false, grdMVTrn->viewport()->mapToGlobal(grdMVTrn->visualRect(grdMVTrn->currentIndex()).center()));
