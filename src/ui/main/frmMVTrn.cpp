@@ -632,10 +632,12 @@ void frmMVTrn::BuildPanes() {
         PickRowAccount(AccountComboRow);
         InComboDropDown = false;
     };
-    connect(cboPayee, &QComboBox::editTextChanged, this, [this](const QString& text) {
+    // Only the user's own typing counts as a change: the window and the engine set the boxes'
+    // texts when they move them, and that must never clear a row.
+    connect(cboPayee->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
         if (text.trimmed().isEmpty() && !GetPayeeComboText().trimmed().isEmpty()) ClearRowPayee();
     });
-    connect(cboAccount, &QComboBox::editTextChanged, this, [this](const QString& text) {
+    connect(cboAccount->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
         if (text.trimmed().isEmpty() && !GetAccountComboText().trimmed().isEmpty()) ClearRowAccount();
     });
 
@@ -680,8 +682,6 @@ void frmMVTrn::WireGrids() {
     connect(r, &vb::SpreadGrid::KeyDown, this, &frmMVTrn::ReviewKeyDown);
     connect(r, &vb::SpreadGrid::KeyPress, this, &frmMVTrn::ReviewKeyPress);
     connect(r, &vb::SpreadGrid::KeyUp, this, [this](int& key, int shift) {
-        QKeyEvent ev(QEvent::KeyRelease, 0, Qt::NoModifier);
-        (void)ev;
         if (shift == 4 && (key == 'C' || key == 'N' || key == 'P')) {
             const int k = key;
             key = 0;
@@ -696,6 +696,13 @@ void frmMVTrn::WireGrids() {
     connect(r, &vb::SpreadGrid::RightClick, this, [this](int, int) { ShowPopup(false, QCursor::pos()); });
     connect(r, &vb::SpreadGrid::ColWidthChange, this, [this](int col, int) { ReviewColWidthChange(col); });
     connect(r, &vb::SpreadGrid::TopLeftChange, this, &frmMVTrn::ReviewTopLeftChange);
+    // The boxes ride on their cells while the grid scrolls.
+    for (QScrollBar* bar : {grdMVTrn->verticalScrollBar(), grdMVTrn->horizontalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            if (AccountComboRow > 0 && AccountComboRow < ReviewGrid().TopRow()) return;
+            PlacePayeeCombo(PayeeComboRow);
+            PlaceAccountCombo(AccountComboRow);
+        });
     connect(e, &vb::SpreadGrid::LeaveCell, this, &frmMVTrn::ExistingLeaveCell);
     connect(e, &vb::SpreadGrid::KeyDown, this, &frmMVTrn::ExistingKeyDown);
     connect(e, &vb::SpreadGrid::DblClick, this, [this](int col, int row) {
@@ -1116,6 +1123,11 @@ void frmMVTrn::keyReleaseEvent(QKeyEvent* event) {
 bool frmMVTrn::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type t = event->type();
     if (!grdQMTrn || !lblBalAmt) return QMainWindow::eventFilter(watched, event); // still being built
+    // Opening a menu or a pop-up is no move of the focus: the grid or box stays the one the
+    // commands act on, and a typed name is not resolved half-way.
+    if ((t == QEvent::FocusIn || t == QEvent::FocusOut) &&
+        static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
+        return QMainWindow::eventFilter(watched, event);
     if (watched == m_area && t == QEvent::Resize) {
         LayoutMainWindow();
         return false;
@@ -1925,14 +1937,24 @@ void frmMVTrn::PlaceCombo(QComboBox* box, int col, int row) {
     const QPoint topLeft = grdMVTrn->viewport()->mapTo(fraGrd, cell.topLeft());
     box->hide();
     box->setGeometry(topLeft.x(), topLeft.y(), cell.width(), std::max(cell.height(), box->sizeHint().height()));
+    // Moving the box over its own row (scrolling, resizing) keeps a name still being typed.
+    const bool sameRow = row == (box == cboPayee ? PayeeComboRow : AccountComboRow);
+    const QString stored = box == cboPayee ? GetPayeeComboText() : GetAccountComboText();
+    if (sameRow && box->currentText() != stored) {
+        box->show();
+        box->raise();
+        return;
+    }
     const QString text = GetTrnCell(col, row);
+    if (box == cboPayee)
+        PayeeComboRow = row;
+    else
+        AccountComboRow = row;
     box->setEditText(text);
     if (box == cboPayee) {
-        PayeeComboRow = row;
         box->setProperty("tagText", GetTrnCell(ColPayNo, row));
         SetPayeeComboText(text);
     } else {
-        AccountComboRow = row;
         SetAccountComboText(text);
     }
     box->show();

@@ -610,3 +610,29 @@ TEST_F(MainWindow, DateCellKeysStepTheDateWhenEditingIsAllowed) {
     g.RaiseKeyPress(plus);
     EXPECT_EQ(plus, '+');
 }
+
+TEST_F(MainWindow, MovingTheBoxesNeverClearsARowButEmptyingThemDoes) {
+    frmMVTrn w;
+    w.resize(1000, 700);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    FillRows(3);
+    SetTrnCell(ColPayee, 2, "");
+    SetTrnCell(ColPayNo, 2, "");
+    CheckPostRow(1);
+    CheckPostRow(3);
+    w.GotoFirstShownRow();
+    w.SelectReviewRow(2);
+    w.SelectReviewRow(3);
+    EXPECT_EQ(GetTrnCell(ColPayee, 1), "Payer 1");
+    EXPECT_TRUE(IsPostChecked(1));
+    EXPECT_TRUE(IsPostChecked(3));
+    // The user empties the payee box of row 3: the payee and its number go, Post? too.
+    w.cboPayee->setFocus();
+    w.cboPayee->lineEdit()->selectAll();
+    QTest::keyClick(w.cboPayee->lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(GetTrnCell(ColPayee, 3), "");
+    EXPECT_EQ(GetTrnCell(ColPayNo, 3), "");
+    EXPECT_FALSE(IsPostChecked(3));
+    EXPECT_EQ(GetTrnCell(ColPayee, 1), "Payer 1");
+}
