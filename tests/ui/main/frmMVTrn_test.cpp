@@ -636,3 +636,36 @@ TEST_F(MainWindow, MovingTheBoxesNeverClearsARowButEmptyingThemDoes) {
     EXPECT_FALSE(IsPostChecked(3));
     EXPECT_EQ(GetTrnCell(ColPayee, 1), "Payer 1");
 }
+
+TEST_F(MainWindow, ATypedAccountIsResolvedWhenTheBoxIsLeft) {
+    ActIdxList = {2, 5, 20};
+    TrnEngineHooks().accountName = [](long no) {
+        return no == 20 ? QStringLiteral("Dividends") : no == 5 ? QStringLiteral("Broker Cash") : QString();
+    };
+    frmMVTrn w;
+    w.resize(1000, 700);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    FillRows(2);
+    SetTrnCell(ColAccount, 2, "");
+    SetTrnCell(ColActNo, 2, "");
+    w.GotoFirstShownRow();
+    w.SelectReviewRow(2);
+    w.GotoMarkedCell(ReviewGrid(), ColAccount, 2);
+    ASSERT_TRUE(w.cboAccount->lineEdit()->hasFocus());
+    QTest::keyClicks(w.cboAccount->lineEdit(), "dividends");
+    EXPECT_EQ(w.cboAccount->currentText(), "DIVIDENDS"); // typed upper case
+    QTest::keyClick(w.cboAccount->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(GetTrnCell(ColAccount, 2), "Dividends");
+    EXPECT_EQ(GetTrnCell(ColActNo, 2), "20");
+    // The journal itself is refused, and the row keeps its account.
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(vb::vbOK);
+    w.GotoMarkedCell(ReviewGrid(), ColAccount, 2);
+    w.cboAccount->lineEdit()->selectAll();
+    QTest::keyClicks(w.cboAccount->lineEdit(), "5");
+    QTest::keyClick(w.cboAccount->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(prompter.LastBox().prompt, "Account cannot be journal.");
+    EXPECT_EQ(GetTrnCell(ColActNo, 2), "20");
+    TrnEngineHooks().accountName = nullptr;
+}
