@@ -56,6 +56,9 @@ GALLERY_SHOT(frmEditBox, "frmEditBox") {
     const char* values[] = {"1", "12"};
     for (int i = 0; i < 2; ++i) {
         if (i > 0) w->AddPair(i);
+        // Placed as the payee windows place their pairs.
+        w->lblPrompt[i]->setGeometry(8, 16 + i * 32, 80, 16);
+        w->txtEditField[i]->setGeometry(96, 14 + i * 32, 64, 22);
         w->lblPrompt[i]->setText(QString::fromLatin1(prompts[i]));
         w->lblPrompt[i]->setProperty("Tag", QStringLiteral("Number"));
         w->lblPrompt[i]->setVisible(true);

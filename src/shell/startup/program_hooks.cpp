@@ -10,14 +10,17 @@
 #include "engine/master_securities.h"
 #include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
+#include "engine/review_cells.h"
 #include "engine/reader_hooks.h"
 #include "engine/symbol_file.h"
+#include "engine/trn_audit.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_matching.h"
 #include "engine/unposted_file.h"
 #include "options/trn_options.h"
 #include "review/positions_store.h"
+#include "shell/programs.h"
 #include "shell/startup/startup.h"
 #include "ui/main/engine_windows.h"
 #include "ui/main/frmMVTrn.h"
@@ -28,6 +31,9 @@
 #include "shell/programs.h"
 #include "ui/toolkit/forms_list.h"
 #include "ui/toolkit/list_box.h"
+#include "users/permission_menus.h"
+#include "users/user_profiles.h"
+#include "users/users_windows.h"
 
 namespace mv {
 
@@ -43,6 +49,10 @@ void InstallEngineHooks() {
     h.addSecurity = AddSecurity;
     h.setPostCheck = SetPostCheck;
     h.accountName = [](long accountNo) { return accountNo > 0 ? ACTNameOf(qint32(accountNo)) : QString(); };
+    h.deriveReviewColumns = DeriveReviewCells;
+    h.fillNewSecAccountName = FillNewSecAccountName;
+    h.recordKnownBrokerAcctNo = ReplaceKnownBrokerAcctNo;
+    h.knownBrokerAcctNos = KnownBrokerAcctNoList;
 }
 
 bool CreateSecNameFlag(const QString& name) {
@@ -74,6 +84,7 @@ void InstallPostingHooks() {
     p.isStatusMarked = IsStatusChanged;
     p.findExistingByMatchNo = NextMatchedExistingRow;
     p.setExistingStatus = SetExistingStatus;
+    p.markPairMatched = [](int row, int existingRow) { MarkPairMatched(row, existingRow, true); };
     // Securities: the symbol file.
     p.addSymbol = AddSymbol;
     p.secDBAvailable = SecDBAvailable;
@@ -96,6 +107,10 @@ void InstallReaderHooks() {
     r.loadPostedDate = LoadPostedDate;
     r.saveBroker = [](const QString& brokerAcctNo, const QString& brokerId) {
         SaveBroker(brokerAcctNo, brokerId);
+    };
+    r.viewInNotepad = [](const QString& path, const QString& caption) { ViewInNotepad(path, caption, false); };
+    TrnOptionsHooks().viewInNotepad = [](const QString& path, const QString& what) {
+        ViewInNotepad(path, what, false);
     };
 }
 
@@ -147,6 +162,18 @@ void InstallStartupHooks() {
         InitTrnEngine(journal, month);
         LoadTrnCodes();
     };
+    // The user-profile store: sign-on and the rights of every window.
+    s.UserProfileExists = UserProfileExists;
+    s.FindUserCol = FindUserCol;
+    s.UserPasswordMatches = UserPasswordMatches;
+    s.UserDisabled = [](long column) { return UserDisabledofCol(column) == vb::flexChecked; };
+    s.SetCurUser = SetCurUser;
+    s.CurUserViewCol = CurUserViewCol;
+    s.CurUserAddCol = CurUserAddCol;
+    s.CurUserChangeCol = CurUserChangeCol;
+    s.NoPermission = NoPermission;
+    s.EnableMenuButtonbyPermission = EnableMenuButtonbyPermission;
+    InstallUsersWindows();
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "shell/folders.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
+#include "users/frmManageUser.h"
 #include "shell/program_end.h"
 #include "shell/startup/program_hooks.h"
 #include "shell/strings.h"
@@ -168,10 +169,11 @@ void ReadEntitySetup(QString& entityName) {
 bool ValidateSignOn(const QString& userName, const QString& password) {
     if (userName.isEmpty() || password.isEmpty()) return false;
     auto& h = Startup();
-    if (!h.FindUserCol || !h.UserPasswordofCol) return false;
+    if (!h.FindUserCol || !h.UserPasswordMatches) return false;
     const long column = h.FindUserCol(userName);
     if (column <= 0) return false;
-    return h.UserPasswordofCol(column).toUpper() == password.toUpper();
+    if (h.UserDisabled && h.UserDisabled(column)) return false;
+    return h.UserPasswordMatches(column, password);
 }
 
 void SignOnUser(const QString& userName) {
@@ -298,6 +300,7 @@ bool StartUp(const QString& commandLine) {
     steps.push_back([&] {
         frmMVTrn& w = EnsureMainWindow();
         w.setAttribute(Qt::WA_DeleteOnClose);
+        AddManageUserProfilesCommand(&w);
         w.show();
         shown = true;
         return 0;
@@ -323,8 +326,10 @@ int Main(int argc, char** argv) {
     const QString commandLine = CommandLineFromArguments(QCoreApplication::arguments().mid(1));
     if (!StartUp(commandLine)) return 0;
     if (logBoxes)
-        std::fprintf(stderr, "maravelsql: started: entity %ld, journal %ld, month %d, engine journal %ld\n",
-                     long(CurEntityNo), long(CurJournalNo), int(CurMonthNo), GetJournalNo());
+        std::fprintf(stderr,
+                     "maravelsql: started: entity %ld, journal %ld, month %d, engine journal %ld, books \"%s\"\n",
+                     long(CurEntityNo), long(CurJournalNo), int(CurMonthNo), GetJournalNo(),
+                     qPrintable(EntityName.trimmed()));
     return app.exec();
 }
 

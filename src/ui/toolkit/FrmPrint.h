@@ -27,6 +27,9 @@ public:
 
     // Shows the document in the preview, modally.
     void PrintPreview(const QString& sText, const QString& sFilePath);
+    // Everything PrintPreview does before it shows the window: caption, toolbar, printer
+    // name and the laid-out document.
+    void PreparePreview(const QString& sText, const QString& sFilePath);
     void PageSetup();
     void PrinterSetup();
     // Prints the text after the printer dialog, without showing the window.
@@ -37,6 +40,8 @@ public:
 
     // Runs the toolbar command of a button key.
     void tbrToolbar_ButtonClick(const QString& key);
+    // The timer's pass 20 ms after a resize; it switches the timer off.
+    void tmrResize_Timer();
     // How many layout passes ran (each resize gives one now and one 20 ms later).
     int LayoutPasses() const { return m_layoutPasses; }
 
@@ -44,6 +49,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override; // the close box unloads the window
 
 private:
     void LayoutDocument();
@@ -56,6 +62,7 @@ private:
     QString m_footer;
     QStringList m_buttonKeys;
     int m_layoutPasses = 0;
+    bool m_unload = false;
 };
 
 // The window while it is loaded (made at first use), and unloading it.

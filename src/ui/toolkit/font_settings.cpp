@@ -1,6 +1,7 @@
 #include "ui/toolkit/font_settings.h"
 
 #include "platform/desktop/chooser.h"
+#include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/hourglass.h"
@@ -8,6 +9,7 @@
 #include "ui/toolkit/frmFont.h"
 #include "ui/toolkit/progress.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QListWidget>
@@ -25,6 +27,27 @@ PrinterFontSource g_source;
 QStringList g_names;
 short g_count = 0;
 
+PrinterFontFault g_fault;
+
+enum class Next { Done, Ignore, Abort };
+
+// One step under the common error box: Retry repeats it, Ignore skips it, Abort ends the
+// routine.
+Next Trapped(const QString& context, int index, const std::function<void()>& step) {
+    for (;;) {
+        const int error = g_fault ? g_fault(context, index) : 0;
+        if (error == 0) {
+            step();
+            return Next::Done;
+        }
+        const int answer = vb::MsgBox(QStringLiteral("Error:") + vb::Str(error) + QLatin1Char(' ') +
+                                          vb::ErrorDescription(error) + QStringLiteral("\r\n") + context,
+                                      vb::vbAbortRetryIgnore);
+        if (answer == vb::vbRetry) continue;
+        return answer == vb::vbIgnore ? Next::Ignore : Next::Abort;
+    }
+}
+
 short ShortOf(long value) {
     return short(std::clamp<long>(value, -32768, 32767));
 }
@@ -34,7 +57,7 @@ short ShortOf(long value) {
 bool ShowFontDialog(const QString& section) {
     g_ok = false;
     g_section = section;
-    frmFont dialog;
+    frmFont dialog(QApplication::activeWindow());
     dialog.exec();
     return g_ok;
 }
@@ -123,7 +146,9 @@ void GetPrinterFonts(int kind, QLabel* label) {
     g_names = QStringList();
     g_names.reserve(n);
     for (int i = 0; i < n; ++i) {
-        g_names.append(fonts[i]);
+        const Next next = Trapped(QStringLiteral("Getting Printer Fonts"), i, [&] { g_names.append(fonts[i]); });
+        if (next == Next::Abort) break;
+        if (next == Next::Ignore) g_names.append(QString());
         g_count = ShortOf(i + 1);
         if (kind == 0) {
             short percent = vb::CInt(double(i + 1) / n * 100.0);
@@ -144,9 +169,20 @@ void LoadFontNameList(QListWidget* list, int kind, QLabel* label) {
     GetPrinterFonts(kind, label);
     list->clear();
     HourglassOn();
-    for (int i = 0; i < g_count && i < g_names.size(); ++i)
-        list->addItem(g_names[i]);
+    for (int i = 0; i < g_count && i < g_names.size(); ++i) {
+        const Next next = Trapped(QStringLiteral("Loading Font Names"), i, [&] {
+            if (!g_names[i].isEmpty()) list->addItem(g_names[i]);
+        });
+        if (next == Next::Abort) {
+            HourglassOff(); // the pointer must not stay an hourglass over the dialog
+            return;
+        }
+    }
     HourglassOff();
+}
+
+void SetPrinterFontFault(PrinterFontFault fault) {
+    g_fault = std::move(fault);
 }
 
 void FillFontSizeList(QListWidget* list) {

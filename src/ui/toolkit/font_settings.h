@@ -58,6 +58,11 @@ void ResetPrinterFontCache();
 void GetPrinterFonts(int kind, QLabel* label);
 // Refreshes the cache and fills the list with its names, in cache order.
 void LoadFontNameList(QListWidget* list, int kind, QLabel* label);
+// Tests: called before each name is taken ("Getting Printer Fonts" with the position) and
+// before each is listed ("Loading Font Names"); a non-zero answer is the run-time error the
+// step fails with.
+using PrinterFontFault = std::function<int(const QString& context, int index)>;
+void SetPrinterFontFault(PrinterFontFault fault);
 // The 19 sizes 6..12, 14..28 by 2, 36, 48, 60, 72, appended to the list.
 void FillFontSizeList(QListWidget* list);
 

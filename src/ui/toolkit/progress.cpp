@@ -7,6 +7,7 @@
 #include "shell/strings.h"
 #include "ui/toolkit/frmProgress.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -52,7 +53,8 @@ QString UpdateContext(char phase) {
 
 frmProgress* Window() {
     if (!g_window) {
-        g_window = new frmProgress;
+        // Over the window the work runs for, and not in the task bar.
+        g_window = new frmProgress(QApplication::activeWindow());
         g_window->setAttribute(Qt::WA_DeleteOnClose, false);
         CentreForm(g_window);
     }

@@ -1,4 +1,5 @@
 #include "platform/desktop/chooser.h"
+#include "platform/vb/vb_runtime.h"
 #include "shell/ini_settings.h"
 #include "support/scripted.h"
 #include "ui/toolkit/font_settings.h"
@@ -18,6 +19,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace mv;
 
@@ -266,13 +269,15 @@ TEST_F(Font, BadUnderlineAndAlignmentAreReported) {
     SetFontUseAlignment(true);
     WriteIni("[Maravel]\r\nFontUnderline=5\r\nFontAlignment=10\r\n");
     prompter.Answer(vb::vbOK).Answer(vb::vbOK);
-    frmFont w;
+    EXPECT_FALSE(RunDialog("Maravel", [](frmFont* w) {
+        EXPECT_EQ(Row(w->lstFont[5]), 0);
+        EXPECT_EQ(Row(w->lstFont[4]), -1);
+        w->cmdFont[2]->click();
+    }));
     ASSERT_EQ(prompter.Boxes().size(), 2u);
     EXPECT_EQ(prompter.Boxes()[0].prompt, "Cell underline not define 5");
     EXPECT_EQ(prompter.Boxes()[0].buttonsCode(), vb::vbOKOnly);
     EXPECT_EQ(prompter.Boxes()[1].prompt, "Cell alignment not define 10");
-    EXPECT_EQ(Row(w.lstFont[5]), 0);
-    EXPECT_EQ(Row(w.lstFont[4]), -1);
 }
 
 TEST_F(Font, ColourButtonsChangeTheSampleUnlessCancelled) {
@@ -332,4 +337,28 @@ TEST_F(Font, PrinterFontsCountInTheLabelAndAreCached) {
     fonts.clear();
     LoadFontNameList(&list, 1, &label);
     EXPECT_EQ(list.count(), 0);
+}
+
+TEST_F(Font, FailuresWhileLoadingFontsOfferAbortRetryIgnore) {
+    fonts = QStringList{"A1", "B2", "C3", "D4"};
+    std::map<QString, int> calls;
+    SetPrinterFontFault([&](const QString& context, int index) {
+        const int n = ++calls[context + QString::number(index)];
+        if (context == "Getting Printer Fonts" && index == 1 && n == 1) return 482; // Retry helps
+        if (context == "Getting Printer Fonts" && index == 2) return 482;           // Ignored
+        if (context == "Loading Font Names" && index == 3) return 482;              // Abort
+        return 0;
+    });
+    prompter.Answer(vb::vbRetry).Answer(vb::vbIgnore).Answer(vb::vbAbort);
+    QListWidget list;
+    LoadFontNameList(&list, 2, nullptr);
+    SetPrinterFontFault(nullptr);
+    ASSERT_EQ(prompter.Boxes().size(), 3u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt, "Error: 482 " + vb::ErrorDescription(482) + "\r\nGetting Printer Fonts");
+    EXPECT_EQ(prompter.Boxes()[0].buttonsCode(), vb::vbAbortRetryIgnore);
+    EXPECT_EQ(prompter.Boxes()[0].defaultAnswer(), vb::vbAbort);
+    EXPECT_TRUE(prompter.Boxes()[2].prompt.endsWith("\r\nLoading Font Names"));
+    EXPECT_EQ(PrinterFontCount(), 4);
+    EXPECT_EQ(list.count(), 2); // A1, B2; C3 was skipped, the listing stopped at D4
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

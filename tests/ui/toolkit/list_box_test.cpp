@@ -1,5 +1,6 @@
 #include "dialog_driver.h"
 
+#include "platform/desktop/printing.h"
 #include "platform/vb/vb_clock.h"
 #include "shell/forms.h"
 #include "support/scripted.h"
@@ -7,7 +8,9 @@
 #include "ui/toolkit/frmListbox.h"
 #include "ui/toolkit/list_box.h"
 
+#include <QFile>
 #include <QListWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 
@@ -250,4 +253,26 @@ TEST(ShowListBox, FormsListIsShownInTheSelectionList) {
         w->cmdListBox[1]->click();
     });
     ShowFormsList();
+}
+
+TEST(ShowListBox, PrintWritesTheCaptionAndEveryLine) {
+    dialogtest::Folders folders;
+    const QString pdf = folders.dir.filePath("list.pdf");
+    desk::SetPrinterFactory([pdf] {
+        auto printer = std::make_unique<QPrinter>();
+        desk::SetPdfOutput(*printer, pdf);
+        return printer;
+    });
+    frmListbox w;
+    w.setWindowTitle("Select Broker");
+    for (int i = 0; i < 120; ++i)
+        w.lstListBox->addItem(QString("Broker %1").arg(i));
+    w.show();
+    w.cmdListBox[4]->click();
+    desk::SetPrinterFactory(nullptr);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_GT(bytes.size(), 1000);
+    EXPECT_GE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page>>") + bytes.count("/Type /Page "), 2);
 }
