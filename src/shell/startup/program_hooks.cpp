@@ -28,7 +28,6 @@
 #include "ui/toolkit/calendar_picker.h"
 #include "ui/toolkit/find_grid.h"
 #include "ui/toolkit/font_settings.h"
-#include "shell/programs.h"
 #include "ui/toolkit/forms_list.h"
 #include "ui/toolkit/list_box.h"
 #include "users/permission_menus.h"
