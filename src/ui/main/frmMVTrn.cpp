@@ -1270,7 +1270,16 @@ void frmMVTrn::PostCommand() {
     const int n = CountRowsToPost(first, last);
     const int option = PostingHooks().postMonth ? PostingHooks().postMonth() : 1;
     if (vb::MsgBox(PostQuestionText(n, selected, option, CurMonthNo), vb::vbYesNoCancel) != vb::vbYes) return;
-    PostTransactions(first, last);
+    {
+        // One repaint of each grid after the run, not one per posted row.
+        auto& e = ExistingGrid();
+        const bool reviewRedraw = g.ReDraw(), existingRedraw = e.ReDraw();
+        g.SetReDraw(false);
+        e.SetReDraw(false);
+        PostTransactions(first, last);
+        e.SetReDraw(existingRedraw);
+        g.SetReDraw(reviewRedraw);
+    }
     const int active = g.ActiveRow();
     if (active < 1 || g.RowHiddenAt(active)) {
         ShowCombos(false);
