@@ -876,7 +876,11 @@ void frmMVTrn::Load() {
         [this] { EnablePostCommand(false); },
         [this] { LayoutMainWindow(); },
         [this] {
-            if (TrnReaderHooks().showFileWindow) OpenCommand();
+            // Without a file-selection window there is nothing to open, and the loader would
+            // end the program as if the user had given up: the window stays empty instead.
+            const bool fileWindow = bool(TrnReaderHooks().showFileWindow);
+            mnuFileOpen->setEnabled(fileWindow);
+            if (fileWindow) OpenCommand();
         },
         [this] {
             if (!m_unloading) ReadColumnWidths();
