@@ -45,6 +45,7 @@ GALLERY_SHOT(frmMVTrnLoaded, "frmMVTrn-loaded") {
     };
     w->resize(1100, 720);
     w->show();
+    w->mnuFileOpen->setEnabled(true); // the window found no file window at its load
     w->mnuFileOpen->trigger();
     return w;
 }

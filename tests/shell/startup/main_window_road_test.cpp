@@ -103,6 +103,7 @@ TEST_P(MainWindowRoad, AStatementOpenedAtStartUpFillsTheWindowAndCheckedRowsAreP
     ASSERT_EQ(ReviewGrid().DataRowCnt(), 3);
     EXPECT_TRUE(w->windowTitle().contains("investment_medium.ofx"));
     EXPECT_TRUE(w->mnuFilePost->isEnabled());
+    EXPECT_TRUE(w->mnuFileOpen->isEnabled());
     EXPECT_TRUE(w->mnuFilePrint->isEnabled());
     EXPECT_EQ(w->grdMVTrn->Model()->rowCount(), 3);
     EXPECT_EQ(w->grdMVTrn->Model()->index(0, ColDate - 1).data().toString(), "12/15/2009");

@@ -106,6 +106,8 @@ TEST_F(MainWindow, HasItsCaptionMenusPanesAndGrids) {
     EXPECT_EQ(w.mnuHelpAbout->text(), "&About Maravel Transactions...");
     EXPECT_FALSE(w.mnuFilePost->isEnabled());
     EXPECT_FALSE(w.mnuFilePrintExisting->isEnabled());
+    EXPECT_FALSE(w.mnuFileOpen->isEnabled()); // no file-selection window to open one with
+    EXPECT_EQ(exits, 0);
     EXPECT_FALSE(w.mnuHelp[2]->isVisible());
     EXPECT_FALSE(w.grdQMTrn->isVisible()); // hidden until the existing transactions are read
 }
