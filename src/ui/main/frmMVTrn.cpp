@@ -819,7 +819,10 @@ void frmMVTrn::Load() {
         [this] { picSplit->setFixedHeight(5); },
         [this] { ApplyMenuPermissions(Rights().viewCol ? Rights().viewCol() : 0); },
         [] { SetGridBackColor(QColor(255, 255, 255)); },
-        [] { ReviewGrid().SetColHiddenAt(0, true); },
+        [] {
+            ReviewGrid().SetColHiddenAt(0, true);
+            ExistingGrid().SetColHiddenAt(0, true);
+        },
         [this] {
             setWindowTitle(ProgramTitle());
             fraGrd->setTitle(QStringLiteral("New &") + ApplicationTitle() + QStringLiteral(" Transactions"));
@@ -2217,7 +2220,11 @@ bool frmMVTrn::ComboKeyDown(QComboBox* box, int key, int shift) {
         return true;
     case 9: // Tab: Enter, Shift+Tab: Left
         if (shift == 0) return ComboKeyDown(box, 13, 0);
-        if (shift == 1) return ComboKeyDown(box, 37, 4);
+        if (shift == 1) {
+            // Shift+Tab is a Left: the caret moves, or the cell to the left is taken.
+            if (!ComboKeyDown(box, 37, 0)) edit->cursorBackward(false);
+            return true;
+        }
         return false;
     case 112:
         ShowWindowHelp();
