@@ -394,7 +394,6 @@ void SpreadView::StopEditing() {
 
 void SpreadView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
     QTableView::selectionChanged(selected, deselected);
-    if (m_reverting) return;
     const QModelIndexList cells = selectionModel()->selectedIndexes();
     if (cells.size() <= 1) {
         m_grid->ClearSelection();
