@@ -2,6 +2,8 @@
 // statement pane's captions, subtotals of like rows, the pop-up menu's items and the month.
 #include "engine/review_view.h"
 
+#include "engine/post_one.h"
+
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "shell/globals.h"
@@ -160,4 +162,28 @@ TEST_F(ReviewView, MonthsWrapAndTheCheckMoves) {
     EXPECT_TRUE(checks[1]);
     EXPECT_FALSE(checks[12]);
     ResetReviewViewHooks();
+}
+
+TEST_F(ReviewView, ARowCopiedToTheExistingGridTakesTheLastRowsFontAndColours) {
+    Row(1, "dv", "Dep", "03/02/2026", "10");
+    auto& e = ExistingGrid();
+    e.SetMaxRows(1);
+    e.SetCol(17);
+    e.SetRow(1);
+    e.SetFontName("Courier");
+    e.SetFontSize(13);
+    e.SetFontItalic(true);
+    e.SetFontBold(true);
+    e.SetForeColor(QColor(0, 0, 128));
+    CopyRowToExisting(1);
+    ASSERT_EQ(e.MaxRows(), 2);
+    for (int col : {17, ColDate, ReviewColCount}) {
+        const auto info = e.Info(col, 2);
+        EXPECT_EQ(info.fontName, "Courier") << col;
+        EXPECT_EQ(info.fontSize, 13) << col;
+        EXPECT_TRUE(info.fontItalic) << col;
+        EXPECT_TRUE(info.fontBold) << col;
+        EXPECT_EQ(info.foreColor, QColor(0, 0, 128)) << col;
+    }
+    EXPECT_EQ(e.CellText(ColDate, 2), "03/02/2026");
 }
