@@ -671,3 +671,48 @@ TEST_F(MainWindow, ATypedAccountIsResolvedWhenTheBoxIsLeft) {
     EXPECT_EQ(GetTrnCell(ColActNo, 2), "20");
     TrnEngineHooks().accountName = nullptr;
 }
+
+TEST_F(MainWindow, StoredColumnWidthsComeBackOnlyWithTheHighestKey) {
+    frmMVTrn w;
+    w.show();
+    FillRows(1);
+    const int designed = ReviewGrid().ColWidth(4);
+    // The highest key missing: nothing is restored, even where lower keys exist.
+    WriteQMWinIni("Maravel Transactions", "ColWidth4", "2000");
+    w.ReadColumnWidths();
+    EXPECT_EQ(ReviewGrid().ColWidth(4), designed);
+    // With it: the stored widths, a negative one leaving its column as it was.
+    WriteQMWinIni("Maravel Transactions", "ColWidth37", "700");
+    WriteQMWinIni("Maravel Transactions", "ColWidth5", "-30");
+    const int fifth = ReviewGrid().ColWidth(5);
+    w.ReadColumnWidths();
+    EXPECT_EQ(ReviewGrid().ColWidth(4), 2000);
+    EXPECT_EQ(ExistingGrid().ColWidth(4), 2000);
+    EXPECT_EQ(ReviewGrid().ColWidth(37), 700);
+    EXPECT_EQ(ReviewGrid().ColWidth(5), fifth);
+}
+
+TEST_F(MainWindow, CheckBoxTooltipsTellWhatPostingWillDo) {
+    frmMVTrn w;
+    w.resize(1000, 700);
+    w.show();
+    FillRows(3);
+    CheckPostRow(1);
+    SetTrnCell(ColMatch, 3, "1");
+    auto& g = ReviewGrid();
+    g.SetBlockMode(false);
+    g.SetCol(ColPost);
+    g.SetRow(3);
+    g.SetCellType(vb::CellTypeStaticText);
+    g.SetText("Clr");
+    w.GotoFirstShownRow();
+    auto tipAt = [&](int col, int row) {
+        const QRect cell = w.grdMVTrn->visualRect(w.grdMVTrn->Model()->index(row - 1, col - 1));
+        QTest::mouseMove(w.grdMVTrn->viewport(), cell.center());
+        return w.grdMVTrn->viewport()->toolTip();
+    };
+    EXPECT_EQ(tipAt(ColPost, 1), "Transaction will be posted.");
+    EXPECT_EQ(tipAt(ColMatch, 2), "Transaction will not be posted.");
+    EXPECT_EQ(tipAt(ColPost, 3), "Matched transaction will be cleared.");
+    EXPECT_EQ(tipAt(ColStatus, 2), "");
+}
