@@ -4,6 +4,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
 #include "engine/review_view.h"
+#include "engine/stmt_context.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "platform/desktop/chooser.h"
@@ -715,4 +716,41 @@ TEST_F(MainWindow, CheckBoxTooltipsTellWhatPostingWillDo) {
     EXPECT_EQ(tipAt(ColMatch, 2), "Transaction will not be posted.");
     EXPECT_EQ(tipAt(ColPost, 3), "Matched transaction will be cleared.");
     EXPECT_EQ(tipAt(ColStatus, 2), "");
+}
+
+TEST_F(MainWindow, SaveUnpostedAsksBeforeWritingOverTheUnpostedFile) {
+    const QString statement = dir.path() + "/ML120105.qfx";
+    QFile s(statement);
+    ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+    s.write("OFXHEADER:100\r\n");
+    s.close();
+    int failed = 0;
+    SetTrnFileName(statement, failed);
+    ASSERT_EQ(failed, 0);
+    const QString unposted = dir.path() + "/ML120105.unp";
+    auto content = [&] {
+        QFile f(unposted);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    frmMVTrn w;
+    w.show();
+    FillRows(2);
+    // No file yet: written at once.
+    testsupport::ScopedPrompter prompter;
+    w.mnuFileSave->trigger();
+    EXPECT_TRUE(prompter.Boxes().empty());
+    EXPECT_EQ(content().count("\r\n"), 2);
+    // There now: Cancel keeps it, Yes writes over it.
+    QFile f(unposted);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old");
+    f.close();
+    prompter.Answer(vb::vbCancel);
+    w.mnuFileSave->trigger();
+    EXPECT_EQ(prompter.LastBox().prompt, "File already exists!\r\n" + unposted + "\r\n\r\nWrite over it?");
+    EXPECT_EQ(prompter.LastBox().title, "Save Unposted Transactions");
+    EXPECT_EQ(content(), "old");
+    prompter.Answer(vb::vbYes);
+    w.mnuFileSave->trigger();
+    EXPECT_EQ(content().count("\r\n"), 2);
 }
