@@ -23,6 +23,7 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
+#include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
 #include "shell/calendar.h"
 #include "shell/files.h"
@@ -897,10 +898,18 @@ void frmMVTrn::Load() {
     for (size_t i = 0; i < steps.size() && !m_unloading; ++i) {
         const TrapOutcome outcome = RunTrapped(
             [&] {
-                steps[i]();
+                // A step that fails (a database or file error thrown from below) is offered
+                // again, skipped or ends the load.
+                try {
+                    steps[i]();
+                } catch (const std::exception&) {
+                    return int(vb::errInvalidCall);
+                }
                 return 0;
             },
-            [](int number) { return QStringLiteral("Error: ") + QString::number(number); });
+            [](int number) {
+                return QStringLiteral("Error: ") + QString::number(number) + kCrLf + vb::ErrorDescription(number);
+            });
         if (outcome == TrapOutcome::Aborted) break;
     }
 }
