@@ -356,7 +356,8 @@ QString SubtotalText(vb::SpreadGrid& grid, int row, bool bySymbol, bool idMode) 
     }
     const QString desc = idMode ? key : TrnCodeDesc(key);
     text += kCrLf + five + QStringLiteral("for ") + QStringLiteral(" ") + QString::number(count) +
-            QStringLiteral(" ") + desc + (count == 1 ? QStringLiteral(" transaction") : QStringLiteral(" transactions"));
+            QStringLiteral(" ") + desc +
+            (count == 1 ? QStringLiteral(" transaction") : QStringLiteral(" transactions"));
     text += kCrLf + five + QStringLiteral("on ") + date;
     if (bySymbol) text += kCrLf + five + QStringLiteral("for symbol ") + symbol;
     return text + QStringLiteral(".");
@@ -398,9 +399,9 @@ QString TotalText(vb::SpreadGrid& grid, int col1, int row1, int col2, int row2) 
                           QStringLiteral(".");
     if (!two)
         return QStringLiteral("Total ") + h1 + QStringLiteral(" is: ") + kCrLf + five + f(t1) + kCrLf + count;
-    return QStringLiteral("Total ") + h1 + QStringLiteral(" is: ") + f(t1) + kCrLf + QStringLiteral("Total ") +
-           h2 + QStringLiteral(" is:  ") + f(t2) + kCrLf + QStringLiteral("Net Total is:         ") +
-           f(t1 - t2) + kCrLf + count;
+    return QStringLiteral("Total ") + h1 + QStringLiteral(" is: ") + f(t1) + kCrLf +
+           QStringLiteral("Total ") + h2 + QStringLiteral(" is:  ") + f(t2) + kCrLf +
+           QStringLiteral("Net Total is:         ") + f(t1 - t2) + kCrLf + count;
 }
 
 GridPopupState SetGridPopupMenu(const vb::SpreadGrid& grid) {

@@ -82,9 +82,9 @@ TEST_F(ReviewView, PopupItemsFollowTheSelection) {
         int c1, r1, c2, r2;
         bool total, sort;
     } cases[] = {
-        {ColDeposit, 3, ColDeposit, 5, true, true},  {ColDeposit, 3, ColCharge, 5, true, false},
-        {ColStatus, 3, ColCharge, 5, false, false},  {ColDeposit, 3, ColDeposit, 3, false, true},
-        {ColPayee, 2, ColPayee, 4, false, true},     {ColQty, 1, ColQty, 6, true, true},
+        {ColDeposit, 3, ColDeposit, 5, true, true}, {ColDeposit, 3, ColCharge, 5, true, false},
+        {ColStatus, 3, ColCharge, 5, false, false}, {ColDeposit, 3, ColDeposit, 3, false, true},
+        {ColPayee, 2, ColPayee, 4, false, true},    {ColQty, 1, ColQty, 6, true, true},
     };
     for (const auto& c : cases) {
         g.SelectBlock(c.c1, c.r1, c.c2, c.r2);

@@ -51,6 +51,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,7 +63,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolTip>
-#include <QHelpEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -120,15 +120,9 @@ struct ViewKey {
     bool byDefault;
 };
 const ViewKey kViewKeys[] = {
-    {"StatusBar", true},
-    {"ViewBrokerTransactions", false},
-    {"ViewRowNo", false},
-    {"ViewMatch", true},
-    {"ViewBrokerStmt", true},
-    {"ViewPayNo", false},
-    {"ViewActNo", false},
-    {"ViewTransactionSummary", true},
-    {"ViewTransactionSummaryafterPost", true},
+    {"StatusBar", true},  {"ViewBrokerTransactions", false}, {"ViewRowNo", false},
+    {"ViewMatch", true},  {"ViewBrokerStmt", true},          {"ViewPayNo", false},
+    {"ViewActNo", false}, {"ViewTransactionSummary", true},  {"ViewTransactionSummaryafterPost", true},
 };
 
 bool KeyOn(const QString& key, bool byDefault) {
@@ -170,7 +164,8 @@ QString UnpostedProposedName(const QString& statementPath) {
 }
 
 QString UnpostedFilter(const QString& proposedName) {
-    const QString prefix = proposedName.isEmpty() ? QStringLiteral("xx") : proposedName.mid(proposedName.size() - 12, 2);
+    const QString prefix =
+        proposedName.isEmpty() ? QStringLiteral("xx") : proposedName.mid(proposedName.size() - 12, 2);
     return QStringLiteral("Unposted Files (") + prefix + QStringLiteral("*.unp)|") + prefix +
            QStringLiteral("*.unp|Print Files (*.prn)|*.prn|Text Files (*.txt)|*.txt|Comma Delimited "
                           "(*.csv)|*.csv|All Files (*.*)|*.*");
@@ -211,7 +206,8 @@ void frmMVTrn::BuildMenus() {
     // File
     mnuFile = bar->addMenu("&File");
     mnuFile->setObjectName("mnuFile");
-    mnuFilePost = Item(mnuFile, "mnuFilePost", "Post &Transactions", false, QKeySequence(Qt::CTRL | Qt::Key_T));
+    mnuFilePost =
+        Item(mnuFile, "mnuFilePost", "Post &Transactions", false, QKeySequence(Qt::CTRL | Qt::Key_T));
     mnuFileOpen = Item(mnuFile, "mnuFileOpen", "&Open File...", false, QKeySequence(Qt::CTRL | Qt::Key_O));
     mnuFileSave = Item(mnuFile, "mnuFileSave", "Save &Unposted Transactions...");
     mnuFile->addSeparator();
@@ -222,7 +218,8 @@ void frmMVTrn::BuildMenus() {
     mnuPrevMth = Item(mnuFile, "mnuPrevMth", "Pre&v Month");
     mnuNextMth = Item(mnuFile, "mnuNextMth", "&Next Month");
     mnuFile->addSeparator();
-    mnuFilePrintScreen = Item(mnuFile, "mnuFilePrintScreen", "&Print Screen", false, QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnuFilePrintScreen =
+        Item(mnuFile, "mnuFilePrintScreen", "&Print Screen", false, QKeySequence(Qt::CTRL | Qt::Key_P));
     mnuFilePrint = Item(mnuFile, "mnuFilePrint", "Print New Transactions...");
     mnuFilePrintExisting = Item(mnuFile, "mnuFilePrintExisting", "Print Existing QM Transactions...");
     mnuFilePrintSetup = Item(mnuFile, "mnuFilePrintSetup", "P&rint Setup...");
@@ -235,8 +232,8 @@ void frmMVTrn::BuildMenus() {
     mnuEditCopy = Item(mnuEdit, "mnuEditCopy", "&Copy", false, QKeySequence(Qt::CTRL | Qt::Key_C));
     mnuFind = Item(mnuEdit, "mnuFind", "&Find...", false, QKeySequence(Qt::CTRL | Qt::Key_F));
     mnuFindNext = Item(mnuEdit, "mnuFindNext", "Find Ne&xt", false, QKeySequence(Qt::Key_F3));
-    mnuFindNextUnresolved =
-        Item(mnuEdit, "mnuFindNextUnresolved", "Find Next &Unresolved", false, QKeySequence(Qt::CTRL | Qt::Key_U));
+    mnuFindNextUnresolved = Item(mnuEdit, "mnuFindNextUnresolved", "Find Next &Unresolved", false,
+                                 QKeySequence(Qt::CTRL | Qt::Key_U));
     mnuEdit->addSeparator();
     mnuEditCheckall = Item(mnuEdit, "mnuEditCheckall", "&Check All to be Posted");
     mnuEditUncheckall = Item(mnuEdit, "mnuEditUncheckall", "&Uncheck All to be Posted");
@@ -247,8 +244,8 @@ void frmMVTrn::BuildMenus() {
     mnuView = bar->addMenu("&View");
     mnuView->setObjectName("mnuView");
     mnuSubtotal = Item(mnuView, "mnuSubtotal", "&Subtotal...", false, QKeySequence(Qt::CTRL | Qt::Key_S));
-    mnuSubtotalbySymbol =
-        Item(mnuView, "mnuSubtotalbySymbol", "Subtotal by S&ymbol...", false, QKeySequence(Qt::CTRL | Qt::Key_Y));
+    mnuSubtotalbySymbol = Item(mnuView, "mnuSubtotalbySymbol", "Subtotal by S&ymbol...", false,
+                               QKeySequence(Qt::CTRL | Qt::Key_Y));
     mnuView->addSeparator();
     mnuViewTrnCodeDesc = Item(mnuView, "mnuViewTrnCodeDesc", "Transa&ction Descriptions...");
     mnuViewSecTypeDesc = Item(mnuView, "mnuViewSecTypeDesc", "Secur&ity Descriptions...");
@@ -263,8 +260,8 @@ void frmMVTrn::BuildMenus() {
     mnuViewPayNo = Item(mnuView, "mnuViewPayNo", "Payee#", true);
     mnuViewActNo = Item(mnuView, "mnuViewActNo", "Acct#", true);
     mnuView->addSeparator();
-    mnuViewTransSummary =
-        Item(mnuView, "mnuViewTransSummary", "Transactions Su&mmary...", false, QKeySequence(Qt::CTRL | Qt::Key_M));
+    mnuViewTransSummary = Item(mnuView, "mnuViewTransSummary", "Transactions Su&mmary...", false,
+                               QKeySequence(Qt::CTRL | Qt::Key_M));
     mnuViewTransSummaryAfterLoad =
         Item(mnuView, "mnuViewTransSummaryAfterLoad", "Transactions S&ummary After Load", true);
     mnuViewTransSummaryAfterLoad->setChecked(true);
@@ -272,7 +269,8 @@ void frmMVTrn::BuildMenus() {
         Item(mnuView, "mnuViewTransSummaryAfterPost", "Transactions Summary After &Post", true);
     mnuViewTransSummaryAfterPost->setChecked(true);
     mnuView->addSeparator();
-    mnuCalculator = Item(mnuView, "mnuCalculator", "Ca&lculator...", false, QKeySequence(Qt::CTRL | Qt::Key_L));
+    mnuCalculator =
+        Item(mnuView, "mnuCalculator", "Ca&lculator...", false, QKeySequence(Qt::CTRL | Qt::Key_L));
     mnuCalendar = Item(mnuView, "mnuCalendar", "Calen&dar...");
     mnuNotepad = Item(mnuView, "mnuNotepad", "&Notepad...");
     mnuFont = Item(mnuView, "mnuFont", "&Font...");
@@ -285,7 +283,8 @@ void frmMVTrn::BuildMenus() {
     mnuTools = bar->addMenu("&Tools");
     mnuTools->setObjectName("mnuTools");
     mnuMVTranOptions = Item(mnuTools, "mnuMVTranOptions", "Transaction &Options...");
-    mnuSplitTrn = Item(mnuTools, "mnuSplitTrn", "Split &Transaction...", false, QKeySequence(Qt::CTRL | Qt::Key_D));
+    mnuSplitTrn =
+        Item(mnuTools, "mnuSplitTrn", "Split &Transaction...", false, QKeySequence(Qt::CTRL | Qt::Key_D));
     mnuPositions = Item(mnuTools, "mnuPositions", "&Positions...");
     mnuPositions->setVisible(false);
     mnuTools->addSeparator();
@@ -313,7 +312,8 @@ void frmMVTrn::BuildMenus() {
     mnuShowStatusBar = Item(mnuoptions, "mnuShowStatusBar", "Sho&w Status Bar", true);
     mnuShowStatusBar->setChecked(true);
     mnuoptions->addSeparator();
-    mnuSoftwareUpdateReminder = Item(mnuoptions, "mnuSoftwareUpdateReminder", "Software &Update Reminder", true);
+    mnuSoftwareUpdateReminder =
+        Item(mnuoptions, "mnuSoftwareUpdateReminder", "Software &Update Reminder", true);
     mnuSoftwareUpdateReminder->setChecked(true);
 
     // Help
@@ -567,8 +567,9 @@ void frmMVTrn::BuildPanes() {
     pane->setContentsMargins(8, 4, 8, 4);
     pane->setVerticalSpacing(1);
     pane->setHorizontalSpacing(16);
-    const char* design[] = {"", "", "Transaction:", "Date:", "Security", "Symbol: ", "Amount:", "Settlement:",
-                            "Shares:", "Broker", "Commission:", "Source", "Comment:"};
+    const char* design[] = {
+        "",        "",       "Transaction:", "Date:",  "Security", "Symbol: ", "Amount:", "Settlement:",
+        "Shares:", "Broker", "Commission:",  "Source", "Comment:"};
     for (int i = 2; i <= 12; ++i) {
         lblBrokerStmt[i] = new QLabel(design[i], fraBrokerStmt);
         lblBrokerStmt[i]->setObjectName(QString("lblBrokerStmt_%1").arg(i));
@@ -727,7 +728,8 @@ void frmMVTrn::InstallHooks() {
         cboAccount->setProperty("tagText", tag);
     };
     h.refreshRememberPayCaption = [this] {
-        const bool comment = TrnEngineHooks().optionNumber && TrnEngineHooks().optionNumber("RememberBy") == 2;
+        const bool comment =
+            TrnEngineHooks().optionNumber && TrnEngineHooks().optionNumber("RememberBy") == 2;
         chkRememberPay->setText(comment ? QStringLiteral("&Remember Payee by Ticker and Comment")
                                         : QStringLiteral("&Remember Payee by Ticker"));
     };
@@ -830,7 +832,9 @@ void frmMVTrn::Load() {
         },
         [this] { LoadFormPosition(kSection, this, false, true); },
         [this] { ReadViewSettings(); },
-        [this] { mnuFileOpen->setText(QStringLiteral("&Open ") + ApplicationTitle() + QStringLiteral(" File...")); },
+        [this] {
+            mnuFileOpen->setText(QStringLiteral("&Open ") + ApplicationTitle() + QStringLiteral(" File..."));
+        },
         [this] { SetMonthCaptions(); },
         [this] { mnuFilePrintExisting->setEnabled(false); },
         [this] {
@@ -870,7 +874,9 @@ void frmMVTrn::Load() {
             PayeeComboRow = 0;
             AccountComboRow = 0;
         },
-        [this] { mnuSoftwareUpdateReminder->setChecked(ReadQMWinIniBool(kSection, "SoftwareUpdateReminder", true)); },
+        [this] {
+            mnuSoftwareUpdateReminder->setChecked(ReadQMWinIniBool(kSection, "SoftwareUpdateReminder", true));
+        },
         [this] { mnuHelpAbout->setText(QStringLiteral("&About ") + ProgramTitle() + QStringLiteral("...")); },
         [this] { ApplyTestModeMenus(); },
         [] {
@@ -908,7 +914,8 @@ void frmMVTrn::Load() {
                 return 0;
             },
             [](int number) {
-                return QStringLiteral("Error: ") + QString::number(number) + kCrLf + vb::ErrorDescription(number);
+                return QStringLiteral("Error: ") + QString::number(number) + kCrLf +
+                       vb::ErrorDescription(number);
             });
         if (outcome == TrapOutcome::Aborted) break;
     }
@@ -933,7 +940,8 @@ void frmMVTrn::ApplyMenuPermissions(long column) {
     const struct {
         long function;
         QAction* item;
-    } items[] = {{222, mnuPeriodicTrans}, {223, mnuAutomaticEntries}, {228, mnuInfoNameAddress}, {408, mnuToolsCOA}};
+    } items[] = {
+        {222, mnuPeriodicTrans}, {223, mnuAutomaticEntries}, {228, mnuInfoNameAddress}, {408, mnuToolsCOA}};
     for (const auto& i : items)
         i.item->setEnabled(!(r.noPermission && r.noPermission(column, i.function)));
 }
@@ -952,9 +960,15 @@ void frmMVTrn::ToggleAndRun(QAction* item, const std::function<void(bool)>&) {
 }
 
 void frmMVTrn::ReadViewSettings() {
-    QAction* items[] = {mnuShowStatusBar,     mnuViewInvestmentData, mnuViewRowNo,
-                        mnuViewMatched,       mnuViewBrokerStmt,     mnuViewPayNo,
-                        mnuViewActNo,         mnuViewTransSummaryAfterLoad, mnuViewTransSummaryAfterPost};
+    QAction* items[] = {mnuShowStatusBar,
+                        mnuViewInvestmentData,
+                        mnuViewRowNo,
+                        mnuViewMatched,
+                        mnuViewBrokerStmt,
+                        mnuViewPayNo,
+                        mnuViewActNo,
+                        mnuViewTransSummaryAfterLoad,
+                        mnuViewTransSummaryAfterPost};
     for (size_t i = 0; i < std::size(kViewKeys); ++i) {
         const bool stored = KeyOn(QString::fromLatin1(kViewKeys[i].key), kViewKeys[i].byDefault);
         if (items[i]->isChecked() != stored) items[i]->trigger();
@@ -977,9 +991,15 @@ void frmMVTrn::ReadViewSettings() {
 }
 
 void frmMVTrn::SaveViewSettings() {
-    QAction* items[] = {mnuShowStatusBar,     mnuViewInvestmentData, mnuViewRowNo,
-                        mnuViewMatched,       mnuViewBrokerStmt,     mnuViewPayNo,
-                        mnuViewActNo,         mnuViewTransSummaryAfterLoad, mnuViewTransSummaryAfterPost};
+    QAction* items[] = {mnuShowStatusBar,
+                        mnuViewInvestmentData,
+                        mnuViewRowNo,
+                        mnuViewMatched,
+                        mnuViewBrokerStmt,
+                        mnuViewPayNo,
+                        mnuViewActNo,
+                        mnuViewTransSummaryAfterLoad,
+                        mnuViewTransSummaryAfterPost};
     for (size_t i = 0; i < std::size(kViewKeys); ++i)
         WriteQMWinIni(kSection, QString::fromLatin1(kViewKeys[i].key), items[i]->isChecked() ? "1" : "0");
     WriteQMWinIni(kSection, "Edit", mnuAllowEdit->isChecked() ? "1" : "0");
@@ -1004,7 +1024,8 @@ void frmMVTrn::ReadColumnWidths() {
 void frmMVTrn::SaveColumnWidths() {
     const auto& g = ReviewGrid();
     for (int n = 1; n <= g.MaxCols() - 1; ++n)
-        WriteQMWinIni(kWidthSection, QStringLiteral("ColWidth") + QString::number(n), QString::number(g.ColWidth(n)));
+        WriteQMWinIni(kWidthSection, QStringLiteral("ColWidth") + QString::number(n),
+                      QString::number(g.ColWidth(n)));
 }
 
 void frmMVTrn::ApplyGridFont() {
@@ -1017,7 +1038,9 @@ void frmMVTrn::ApplyGridFont() {
     const QString backText = ReadQMWinIni(kSection, "FontBackcolor");
     const long fore = foreText.trimmed().isEmpty() ? 0 : long(vb::Val(foreText));
     const long back = backText.trimmed().isEmpty() ? 16777215L : long(vb::Val(backText));
-    auto ColorFromRGBValue = [](long v) { return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF)); };
+    auto ColorFromRGBValue = [](long v) {
+        return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+    };
     auto fontOf = [&](QFont f) {
         if (!name.isEmpty()) f.setFamily(name);
         f.setBold(bold);
@@ -1083,7 +1106,8 @@ void frmMVTrn::LayoutMainWindow() {
     grdMVTrn->setGeometry(0, gridTop, innerW, std::max(0, splitTw / kTwips - gridTop));
     const int p = RoundEven(5.0 * kTwips);
     int splitTop = splitTw;
-    if (RoundEven(m_area->height() * kTwips - 2.0 * p) < splitTop) splitTop = RoundEven(m_area->height() * kTwips - 2.0 * p);
+    if (RoundEven(m_area->height() * kTwips - 2.0 * p) < splitTop)
+        splitTop = RoundEven(m_area->height() * kTwips - 2.0 * p);
     picSplit->setGeometry(0, splitTop / kTwips, std::max(0, innerW - p / kTwips), picSplit->height());
     const int existingTw = RoundEven(availTw - splitTw - hTw);
     fraQMTrn->setGeometry(0, (splitTw + hTw) / kTwips, innerW, std::max(0, existingTw / kTwips));
@@ -1095,7 +1119,8 @@ void frmMVTrn::LayoutMainWindow() {
 }
 
 void frmMVTrn::ApplySplitterDrop(int yTwipsInFrame) {
-    SplitPercent = short(SplitPercentOfDrop(yTwipsInFrame, fraGrd->height() * kTwips, picSplit->height() * kTwips));
+    SplitPercent =
+        short(SplitPercentOfDrop(yTwipsInFrame, fraGrd->height() * kTwips, picSplit->height() * kTwips));
     LayoutMainWindow();
 }
 
@@ -1193,13 +1218,15 @@ bool frmMVTrn::eventFilter(QObject* watched, QEvent* event) {
         const bool review = watched == grdMVTrn->horizontalHeader()->viewport();
         if ((review ? ReviewGrid() : ExistingGrid()).DataRowCnt() > 0)
             QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
-                               QStringLiteral("Double click headers to sort columns."), static_cast<QWidget*>(watched));
+                               QStringLiteral("Double click headers to sort columns."),
+                               static_cast<QWidget*>(watched));
         else
             QToolTip::hideText();
         return true;
     }
     if ((watched == grdMVTrn->viewport() || watched == grdQMTrn->viewport()) && t == QEvent::MouseMove) {
-        GridMouseMove(watched == grdMVTrn->viewport(), static_cast<QMouseEvent*>(event)->position().toPoint());
+        GridMouseMove(watched == grdMVTrn->viewport(),
+                      static_cast<QMouseEvent*>(event)->position().toPoint());
         return false;
     }
     // In-grid boxes.
@@ -1334,7 +1361,8 @@ QString frmMVTrn::AskUnpostedFileName() {
         desk::FileDialogRequest request;
         request.title = MenuCaptionText(mnuFileSave);
         request.filter = UnpostedFilter(name);
-        request.initialDir = statement.isEmpty() ? QCoreApplication::applicationFilePath() : FolderOfPath(statement);
+        request.initialDir =
+            statement.isEmpty() ? QCoreApplication::applicationFilePath() : FolderOfPath(statement);
         request.fileName = FileOfPath(name);
         request.defaultExt = QStringLiteral("Prn");
         const auto answer = desk::CurrentChooser().ChooseSaveFile(request);
@@ -1342,18 +1370,19 @@ QString frmMVTrn::AskUnpostedFileName() {
         if (!answer || answer->path.isEmpty()) return QString();
         const QString chosen = answer->path;
         // The statement itself must never be written over by its own unposted rows.
-        if (!statement.isEmpty() &&
-            QFileInfo(chosen).absoluteFilePath().compare(QFileInfo(statement).absoluteFilePath(),
-                                                         Qt::CaseInsensitive) == 0) {
-            AlertExclaim(QStringLiteral("The unposted transactions cannot be saved over the statement file:") +
-                         kCrLf + statement);
+        if (!statement.isEmpty() && QFileInfo(chosen).absoluteFilePath().compare(
+                                        QFileInfo(statement).absoluteFilePath(), Qt::CaseInsensitive) == 0) {
+            AlertExclaim(
+                QStringLiteral("The unposted transactions cannot be saved over the statement file:") + kCrLf +
+                statement);
             continue;
         }
         // The dialog asks nothing about an existing file; ask here before writing over it.
         if (FileExists(chosen)) {
-            const int again = vb::MsgBox(QStringLiteral("File already exists!") + kCrLf + chosen + kCrLf + kCrLf +
-                                             QStringLiteral("Write over it?"),
-                                         vb::vbYesNoCancel | vb::vbDefaultButton2, MenuCaptionText(mnuFileSave));
+            const int again =
+                vb::MsgBox(QStringLiteral("File already exists!") + kCrLf + chosen + kCrLf + kCrLf +
+                               QStringLiteral("Write over it?"),
+                           vb::vbYesNoCancel | vb::vbDefaultButton2, MenuCaptionText(mnuFileSave));
             if (again == vb::vbNo) continue;
             if (again != vb::vbYes) return QString();
         }
@@ -1453,8 +1482,8 @@ void frmMVTrn::FindInActiveGrid(bool next, vb::SpreadGrid& grid) {
     int foundCol = 0, foundRow = 0;
     if (Services().findInGrid) {
         grid.SetRow(FindStartRow);
-        Services().findInGrid(grid, next, FindText, FindMatchCase, FindWholeWord, grid.MaxCols(), grid.MaxRows(),
-                              foundCol, foundRow);
+        Services().findInGrid(grid, next, FindText, FindMatchCase, FindWholeWord, grid.MaxCols(),
+                              grid.MaxRows(), foundCol, foundRow);
     }
     if (foundRow <= 0) {
         GotoMarkedCell(grid, col, row);
@@ -1488,8 +1517,9 @@ bool frmMVTrn::FindNextUnresolved() {
             }
             ++i;
         }
-        const int answer = vb::MsgBox(QStringLiteral("No more unresolved") + kCrLf + QStringLiteral("Continue from top?"),
-                                      vb::vbYesNoCancel | vb::vbDefaultButton2);
+        const int answer =
+            vb::MsgBox(QStringLiteral("No more unresolved") + kCrLf + QStringLiteral("Continue from top?"),
+                       vb::vbYesNoCancel | vb::vbDefaultButton2);
         if (answer != vb::vbYes) return false;
         i = 1;
     }
@@ -1523,7 +1553,8 @@ void frmMVTrn::SplitCommand() {
     }
     CurAct.Account_No = qint32(RowActNoValue(row));
     const QString symbol = GetTrnCell(ColSymbol, row);
-    const QString title = symbol.isEmpty() ? QStringLiteral("Select Account") : QStringLiteral("Select Investment");
+    const QString title =
+        symbol.isEmpty() ? QStringLiteral("Select Account") : QStringLiteral("Select Investment");
     const int method = symbol.isEmpty() ? 0 : int(GetSelectAccount());
     int position = 0;
     if (cboAccount->currentText() == GetTrnCell(g.ActiveCol(), row)) {
@@ -1531,7 +1562,8 @@ void frmMVTrn::SplitCommand() {
             if (ActIdxList[i] == CurAct.Account_No) position = int(i);
     }
     LookupBusy[9] = true;
-    if (Services().splitSellSecurity) Services().splitSellSecurity(position, cboAccount->currentText(), symbol, method, title);
+    if (Services().splitSellSecurity)
+        Services().splitSellSecurity(position, cboAccount->currentText(), symbol, method, title);
     LookupBusy[9] = false;
 }
 
@@ -1551,7 +1583,8 @@ void frmMVTrn::SavemnuSoftwareUpdateReminder() {
 void frmMVTrn::UpdateReminderCommand() {
     SavemnuSoftwareUpdateReminder();
     // The file-selection window's item shows the same setting.
-    if (Services().updateReminderChanged) Services().updateReminderChanged(mnuSoftwareUpdateReminder->isChecked());
+    if (Services().updateReminderChanged)
+        Services().updateReminderChanged(mnuSoftwareUpdateReminder->isChecked());
 }
 
 // ---- Totals and printing
@@ -1603,7 +1636,8 @@ void frmMVTrn::PrintNewCommand() {
         vb::MsgBox(QStringLiteral("No transactions to print."), vb::vbOKOnly);
         return;
     }
-    if (vb::MsgBox(CaptionText(mnuFilePrint->text()) + QStringLiteral("?"), vb::vbYesNoCancel) != vb::vbYes) return;
+    if (vb::MsgBox(CaptionText(mnuFilePrint->text()) + QStringLiteral("?"), vb::vbYesNoCancel) != vb::vbYes)
+        return;
     PrintGrid(ReviewGrid(), windowTitle() + QStringLiteral("  ") + CaptionText(fraGrd->title()));
 }
 
@@ -1616,7 +1650,8 @@ void frmMVTrn::PrintExistingCommand() {
         vb::MsgBox(QStringLiteral("No transactions to print."), vb::vbOKOnly);
         return;
     }
-    if (vb::MsgBox(CaptionText(mnuFilePrintExisting->text()) + QStringLiteral("?"), vb::vbYesNoCancel) != vb::vbYes)
+    if (vb::MsgBox(CaptionText(mnuFilePrintExisting->text()) + QStringLiteral("?"), vb::vbYesNoCancel) !=
+        vb::vbYes)
         return;
     PrintGrid(ExistingGrid(), windowTitle() + QStringLiteral("  ") + CaptionText(fraQMTrn->title()));
 }
@@ -1690,7 +1725,10 @@ void frmMVTrn::PickCellDate(int col, int row) {
         if (y >= 1900 && y <= 1939) y = short(y + 100);
     }
     if (!Services().showCalendar || !Services().showCalendar(m, d, y)) return;
-    const QString t = QString("%1/%2/%3").arg(m, 2, 10, QLatin1Char('0')).arg(d, 2, 10, QLatin1Char('0')).arg(y, 4, 10, QLatin1Char('0'));
+    const QString t = QString("%1/%2/%3")
+                          .arg(m, 2, 10, QLatin1Char('0'))
+                          .arg(d, 2, 10, QLatin1Char('0'))
+                          .arg(y, 4, 10, QLatin1Char('0'));
     SetTrnCell(col, row, MDYToShortDate(t));
 }
 
@@ -1798,14 +1836,16 @@ void frmMVTrn::ReviewKeyDown(int& key, int shift) {
     }
     if (key == 93) {
         key = 0;
-        ShowPopup(false, grdMVTrn->viewport()->mapToGlobal(grdMVTrn->visualRect(grdMVTrn->currentIndex()).center()));
+        ShowPopup(false,
+                  grdMVTrn->viewport()->mapToGlobal(grdMVTrn->visualRect(grdMVTrn->currentIndex()).center()));
     }
 }
 
 void frmMVTrn::ReviewKeyPress(int& key) {
     const auto& g = ReviewGrid();
     const int col = g.ActiveCol(), row = g.ActiveRow();
-    if (mnuAllowEdit->isChecked() && row > 0 && !IsRowMatched(row) && (col == ColDate || col == ColBuySoldDate))
+    if (mnuAllowEdit->isChecked() && row > 0 && !IsRowMatched(row) &&
+        (col == ColDate || col == ColBuySoldDate))
         DateCellKeyPress(key);
 }
 
@@ -1853,7 +1893,8 @@ void frmMVTrn::ExistingKeyDown(int& key, int shift) {
     }
     if (key == 93) {
         key = 0;
-        ShowPopup(true, grdQMTrn->viewport()->mapToGlobal(grdQMTrn->visualRect(grdQMTrn->currentIndex()).center()));
+        ShowPopup(true,
+                  grdQMTrn->viewport()->mapToGlobal(grdQMTrn->visualRect(grdQMTrn->currentIndex()).center()));
     }
 }
 
@@ -1876,7 +1917,8 @@ void frmMVTrn::GridMouseMove(bool review, const QPoint& pos) {
                     else if (post == QLatin1String(" "))
                         tip = QStringLiteral("Matched transaction will not be posted again.");
                     else if (post == QLatin1String("Out"))
-                        tip = QStringLiteral("Matched transaction but status will be changed to outstanding.");
+                        tip =
+                            QStringLiteral("Matched transaction but status will be changed to outstanding.");
                     else if (post == QLatin1String("Posted"))
                         tip = QStringLiteral("Transaction has just been posted.");
                 } else {
@@ -1961,7 +2003,8 @@ void frmMVTrn::PlaceCombo(QComboBox* box, int col, int row) {
     }
     const QPoint topLeft = grdMVTrn->viewport()->mapTo(fraGrd, cell.topLeft());
     box->hide();
-    box->setGeometry(topLeft.x(), topLeft.y(), cell.width(), std::max(cell.height(), box->sizeHint().height()));
+    box->setGeometry(topLeft.x(), topLeft.y(), cell.width(),
+                     std::max(cell.height(), box->sizeHint().height()));
     // Moving the box over its own row (scrolling, resizing) keeps a name still being typed.
     const bool sameRow = row == (box == cboPayee ? PayeeComboRow : AccountComboRow);
     const QString stored = box == cboPayee ? GetPayeeComboText() : GetAccountComboText();
@@ -2080,7 +2123,8 @@ bool frmMVTrn::IsDepositRow(int row) const {
 }
 
 int frmMVTrn::RowPayeeKind(int row) const {
-    const bool journalEntry = (CurJournalNo >= 195 && CurJournalNo <= 197) || (CurJournalNo >= 2595 && CurJournalNo <= 2597);
+    const bool journalEntry =
+        (CurJournalNo >= 195 && CurJournalNo <= 197) || (CurJournalNo >= 2595 && CurJournalNo <= 2597);
     if (journalEntry) return 0;
     return IsDepositRow(row) ? 2 : 1;
 }
@@ -2100,7 +2144,8 @@ void frmMVTrn::ComboGotFocus(QComboBox* box) {
         ResetGridScrollBars();
         const bool create = GetCreateSecNameOnly() || GetCreateSecNameSymbol() || GetCreateSecNameDate() ||
                             GetCreateSecNameQty() || GetCreateSecNameQual();
-        if (create && box->currentText().trimmed().isEmpty() && AccountComboRow > 0 && IsOpeningTrnRow(AccountComboRow))
+        if (create && box->currentText().trimmed().isEmpty() && AccountComboRow > 0 &&
+            IsOpeningTrnRow(AccountComboRow))
             box->setEditText(MakeSecActName(AccountComboRow));
     }
 }
@@ -2252,7 +2297,8 @@ bool frmMVTrn::ComboKeyPress(QComboBox* box, QChar ch) {
             QApplication::beep();
             return true;
         }
-        if (sel != int(text.size()) && text.size() >= 255 && !text.contains(QLatin1Char('/')) && ch != QLatin1Char('/')) {
+        if (sel != int(text.size()) && text.size() >= 255 && !text.contains(QLatin1Char('/')) &&
+            ch != QLatin1Char('/')) {
             QApplication::beep();
             return true;
         }
@@ -2334,7 +2380,8 @@ void frmMVTrn::ResolveTypedAccount(int row, QString text) {
         for (size_t i = 1; i < ActIdxList.size() && pos < 0; ++i) {
             const long candidate = ActIdxList[i];
             const QString name = nameOf ? nameOf(candidate).trimmed() : QString();
-            if ((number && candidate == no) || (!name.isEmpty() && name.compare(t, Qt::CaseInsensitive) == 0)) {
+            if ((number && candidate == no) ||
+                (!name.isEmpty() && name.compare(t, Qt::CaseInsensitive) == 0)) {
                 pos = int(i);
                 CurAct.Account_No = qint32(candidate);
                 CurAct.Account_Name = name;
@@ -2377,7 +2424,8 @@ void frmMVTrn::PickRowAccount(int row) {
     const long old = long(RowActNoValue(row));
     CurAct.Account_No = qint32(old);
     const QString symbol = GetTrnCell(ColSymbol, row);
-    const QString title = symbol.isEmpty() ? QStringLiteral("Select Account") : QStringLiteral("Select Investment");
+    const QString title =
+        symbol.isEmpty() ? QStringLiteral("Select Account") : QStringLiteral("Select Investment");
     const int method = symbol.isEmpty() ? 0 : int(GetSelectAccount());
     LookupBusy[9] = true;
     const int pos = Services().selectActList(row, cboAccount->currentText(), symbol, method, title);

@@ -233,7 +233,8 @@ public:
         std::function<int(QString& text)> findAct;
         // The lists behind the boxes' drop-down: the chosen position, below 1 for none.
         std::function<int(int row, const QString& text, int kind)> selectPayeeList;
-        std::function<int(int row, const QString& text, const QString& symbol, int method, const QString& title)>
+        std::function<int(int row, const QString& text, const QString& symbol, int method,
+                          const QString& title)>
             selectActList;
         // The offers for a name not found: payee (answer: 1 added, 2 memo payee, 0 no) and
         // account (true when an account was created and put into the row).

@@ -1,6 +1,7 @@
 // The main window in the running program: started by the program's own start-up, it opens a
 // real statement through the loader, shows it in the review grid, the statement pane and
 // the existing grid, and posts the rows the user checks.
+#include "data/core/sql_connection.h"
 #include "engine/post_checks.h"
 #include "engine/reader_hooks.h"
 #include "engine/review_view.h"
@@ -16,7 +17,6 @@
 #include "support/core_db.h"
 #include "support/scripted.h"
 #include "ui/main/frmMVTrn.h"
-#include "data/core/sql_connection.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,7 +49,8 @@ protected:
         clock_ = std::make_unique<vb::FakeClock>();
         // The file window's choice: a copy of a real statement in the program folder.
         statement_ = ProgramFolder() + "/investment_medium.ofx";
-        ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_FIXTURES_DIR "/ofx/investment_medium.ofx"), statement_));
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(MARAVEL_FIXTURES_DIR "/ofx/investment_medium.ofx"), statement_));
         TrnReaderHooks().showFileWindow = [this] {
             int failed = 0;
             SetTrnFileName(statement_, failed);
@@ -72,7 +73,9 @@ protected:
                  .arg(code)
                  .arg(formatType));
     }
-    QString Line(const QString& words) const { return words + " \"qmsqlini=" + ProgramFolder() + "/qmsql.ini\""; }
+    QString Line(const QString& words) const {
+        return words + " \"qmsqlini=" + ProgramFolder() + "/qmsql.ini\"";
+    }
     double Scalar(const QString& sql) {
         db::Recordset rs(SQLConn());
         rs.Open(sql);

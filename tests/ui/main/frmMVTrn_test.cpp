@@ -87,13 +87,40 @@ TEST_F(MainWindow, HasItsCaptionMenusPanesAndGrids) {
     w.show();
     EXPECT_EQ(w.windowTitle(), "Maravel Transactions");
     EXPECT_EQ(w.objectName(), "frmMVTrn");
-    for (const char* name :
-         {"mnuFilePost", "mnuFileOpen", "mnuFileSave", "mnuMmm_1", "mnuMmm_12", "mnuPrevMth", "mnuNextMth",
-          "mnuFilePrint", "mnuFilePrintExisting", "mnuFileClose", "mnuEditCopy", "mnuFind", "mnuFindNext",
-          "mnuFindNextUnresolved", "mnuEditCheckall", "mnuEditUncheckall", "mnuAllowEdit", "mnuSubtotal",
-          "mnuViewRowNo", "mnuViewMatched", "mnuViewBrokerStmt", "mnuViewPayNo", "mnuViewActNo", "mnuFont",
-          "mnuSplitTrn", "mnuPositions", "mnuToolsCOA", "mnuShowToolBar", "mnuSoftwareUpdateReminder",
-          "mnuHelpAbout", "mnuHelp_1", "mnupuTotal", "mnupuSort", "mnupuSplit"})
+    for (const char* name : {"mnuFilePost",
+                             "mnuFileOpen",
+                             "mnuFileSave",
+                             "mnuMmm_1",
+                             "mnuMmm_12",
+                             "mnuPrevMth",
+                             "mnuNextMth",
+                             "mnuFilePrint",
+                             "mnuFilePrintExisting",
+                             "mnuFileClose",
+                             "mnuEditCopy",
+                             "mnuFind",
+                             "mnuFindNext",
+                             "mnuFindNextUnresolved",
+                             "mnuEditCheckall",
+                             "mnuEditUncheckall",
+                             "mnuAllowEdit",
+                             "mnuSubtotal",
+                             "mnuViewRowNo",
+                             "mnuViewMatched",
+                             "mnuViewBrokerStmt",
+                             "mnuViewPayNo",
+                             "mnuViewActNo",
+                             "mnuFont",
+                             "mnuSplitTrn",
+                             "mnuPositions",
+                             "mnuToolsCOA",
+                             "mnuShowToolBar",
+                             "mnuSoftwareUpdateReminder",
+                             "mnuHelpAbout",
+                             "mnuHelp_1",
+                             "mnupuTotal",
+                             "mnupuSort",
+                             "mnupuSplit"})
         EXPECT_NE(w.findChild<QAction*>(name), nullptr) << name;
     for (const char* name : {"fraBrokerStmt", "fraGrd", "fraQMTrn"})
         EXPECT_NE(w.findChild<QGroupBox*>(name), nullptr) << name;
@@ -201,7 +228,7 @@ TEST_F(MainWindow, PostCheckStaysOnlyOnAValidUnmatchedRow) {
     frmMVTrn w;
     w.show();
     FillRows(3);
-    SetTrnCell(ColDate, 2, "");  // invalid: no date
+    SetTrnCell(ColDate, 2, "");   // invalid: no date
     SetTrnCell(ColMatch, 3, "1"); // matched
     SetTrnCell(ColMatchNo, 3, "7");
     w.GotoFirstShownRow();
@@ -292,7 +319,8 @@ TEST_F(MainWindow, PostAsksForTheSelectedRowsOfTheMonth) {
     w.mnuFilePost->trigger();
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_EQ(prompter.LastBox().prompt, "Post 3 Selected Transactions for Mar?");
-    EXPECT_EQ(PostQuestionText(7, false, 2, 3), "Post 7 Transactions for month based on date of each transaction?");
+    EXPECT_EQ(PostQuestionText(7, false, 2, 3),
+              "Post 7 Transactions for month based on date of each transaction?");
     EXPECT_EQ(PostQuestionText(0, false, 1, 3), "Post 0 Transactions for Mar?");
     // No rows: only the exit question.
     ReviewGrid().SetMaxRows(0);
@@ -381,7 +409,9 @@ TEST_F(MainWindow, CommandsFollowTheUsersRightsAndCheckThemAgain) {
     bool denied = true;
     frmMVTrn::Rights().viewCol = [] { return 3L; };
     frmMVTrn::Rights().changeCol = [] { return 5L; };
-    frmMVTrn::Rights().noPermission = [&](long, long function) { return denied && (function == 408 || function == 208); };
+    frmMVTrn::Rights().noPermission = [&](long, long function) {
+        return denied && (function == 408 || function == 208);
+    };
     int charts = 0;
     frmMVTrn::Services().showChartOfAccounts = [&] { ++charts; };
     frmMVTrn w;
@@ -414,7 +444,8 @@ TEST_F(MainWindow, SaveUnpostedAsAsksBeforeWritingOverAndRefusesTheStatement) {
     s.write("OFXHEADER:100\r\n");
     s.close();
     EXPECT_EQ(UnpostedProposedName(statement), dir.path() + "/ML120105.unp");
-    EXPECT_TRUE(UnpostedFilter(UnpostedProposedName(statement)).startsWith("Unposted Files (ML*.unp)|ML*.unp|"));
+    EXPECT_TRUE(
+        UnpostedFilter(UnpostedProposedName(statement)).startsWith("Unposted Files (ML*.unp)|ML*.unp|"));
     EXPECT_TRUE(UnpostedFilter(QString()).startsWith("Unposted Files (xx*.unp)|xx*.unp|"));
     frmMVTrn w;
     w.show();
