@@ -4,13 +4,13 @@
 #include <QComboBox>
 #include <QScrollBar>
 
-#include <climits>
 #include <QDoubleValidator>
 #include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <climits>
 
 namespace vb {
 
@@ -110,7 +110,8 @@ QVariant SpreadTableModel::data(const QModelIndex& i, int role) const {
     }
     case Qt::FontRole: {
         const SpreadCellInfo info = m_grid->Info(col, row);
-        if (!info.fontBold && !info.fontItalic && info.fontName.isEmpty() && info.fontSize <= 0) return QVariant();
+        if (!info.fontBold && !info.fontItalic && info.fontName.isEmpty() && info.fontSize <= 0)
+            return QVariant();
         QFont f = m_baseFont;
         if (!info.fontName.isEmpty()) f.setFamily(info.fontName);
         if (info.fontSize > 0) f.setPointSizeF(info.fontSize);
@@ -350,7 +351,8 @@ SpreadView::SpreadView(SpreadGrid* grid, QWidget* parent)
     });
     connect(grid, &SpreadGrid::TopRowChanged, this, [this](int row) {
         if (row < 1 || row > m_model->rowCount()) return;
-        scrollTo(m_model->index(row - 1, std::max(0, currentIndex().column())), QAbstractItemView::PositionAtTop);
+        scrollTo(m_model->index(row - 1, std::max(0, currentIndex().column())),
+                 QAbstractItemView::PositionAtTop);
     });
     connect(grid, &SpreadGrid::LeftColChanged, this, [this](int col) {
         if (col < 1 || col > m_model->columnCount()) return;
