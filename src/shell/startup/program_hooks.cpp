@@ -4,6 +4,7 @@
 #include "data/transactions/record_wrappers.h"
 #include "download/broker_directory.h"
 #include "download/ofx_parser.h"
+#include "download/windows/signon_windows.h"
 #include "engine/cap_gain_cells.h"
 #include "engine/engine_hooks.h"
 #include "engine/existing_grid.h"
@@ -38,6 +39,7 @@ void InstallEngineHooks() {
     InstallBrokerDirectoryHooks();
     InstallEngineWindowHooks();
     InstallCapGainHooks();
+    InstallSignonWindowHooks();
     auto& h = TrnEngineHooks();
     h.readExistingTrnOnce = ReadExistingTrnOnce;
     h.addSecurity = AddSecurity;

@@ -40,7 +40,7 @@ const std::set<std::string> kWaitingForWindows = {
     "reader.setMainCaption", "reader.enableMenu", "reader.showBrokerStmt", "options.rememberPayChecked",
     "options.setRememberPayChecked", "options.setRememberPayCaption",
     // File-selection window.
-    "engine.focusChangeFirm", "reader.showFileWindow",
+    "engine.focusChangeFirm", "reader.showFileWindow", "engine.fileWindowBroker", "engine.setFileWindowFile",
     // Transaction Options window.
     "engine.showTrnOptionsWindow",
     // Transaction summary window.
@@ -132,6 +132,9 @@ std::vector<HookEntry> EngineHooksSetEntries() {
         HOOK(accountTaxCode),
         HOOK(recordKnownBrokerAcctNo),
         HOOK(knownBrokerAcctNos),
+        HOOK(showSignonWindow),
+        HOOK(fileWindowBroker),
+        HOOK(setFileWindowFile),
     };
 #undef HOOK
 }
