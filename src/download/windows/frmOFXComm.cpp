@@ -142,6 +142,9 @@ void frmOFXComm::Build() {
     cmdOFXComm[7] = Button(this, 7, "&Retrieve ", "Dowload data for this account number");
     cmdOFXComm[8] = Button(this, 8, "&Close");
     cmdOFXComm[9] = Button(this, 9, "&Help");
+    // The view's access keys lead to the one control of the view.
+    for (int i : {0, 6, 7})
+        lblOFXComm[i]->setBuddy(cmdOFXComm[6]);
 
     // The data frame: the sign-on data as it stands, the date range and Retrieve.
     fraSignonData = new QFrame(this);

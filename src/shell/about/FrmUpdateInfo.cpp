@@ -61,6 +61,7 @@ FrmUpdateInfo::FrmUpdateInfo(QWidget* parent) : QDialog(parent) {
     QIcon icon = QApplication::windowIcon();
     if (icon.isNull()) icon = style()->standardIcon(QStyle::SP_BrowserReload);
     Image1->setPixmap(icon.pixmap(32, 32));
+    Label1->setMinimumHeight(44);
     auto* band = new QHBoxLayout(Label1);
     band->setContentsMargins(6, 4, 6, 4);
     band->addWidget(Image1);
@@ -119,7 +120,7 @@ FrmUpdateInfo::FrmUpdateInfo(QWidget* parent) : QDialog(parent) {
     body->addLayout(bottom);
     main->addLayout(body, 1);
     setMinimumSize(7000 / TwipsPerPixel, 5000 / TwipsPerPixel);
-    resize(7710 / TwipsPerPixel, 5430 / TwipsPerPixel);
+    resize(qMax(7710 / TwipsPerPixel, sizeHint().width()), qMax(5430 / TwipsPerPixel, sizeHint().height()));
 
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
@@ -213,6 +214,12 @@ void FrmUpdateInfo::ShowUpdateReply() {
                vb::vbExclamation | vb::vbOKOnly, windowTitle());
     m_reported = true;
     reject();
+}
+
+void FrmUpdateInfo::ShowReplyText(const QString& reply) {
+    Timer1->stop();
+    m_reply = reply;
+    ShowUpdateReply();
 }
 
 void FrmUpdateInfo::CompareVersions() {

@@ -41,6 +41,8 @@ public:
     // The timer's one pass: the network test, the check request and the reply.
     void Timer1_Timer();
     void ShowUpdateReply();
+    // Shows a reply as if the server had sent it (the gallery, tests).
+    void ShowReplyText(const QString& reply);
     void CompareVersions();
     // The user's answers.
     void Yes();

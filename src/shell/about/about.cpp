@@ -55,7 +55,7 @@ QString BuildAboutText(const QString& valuationDate) {
 void ShowAboutBox(const QString& valuationDate, const QIcon& picture) {
     frmAbout w(QApplication::activeWindow());
     if (!picture.isNull()) w.imaAbout->setPixmap(picture.pixmap(32, 32));
-    w.lblAbout->setText(BuildAboutText(valuationDate).replace(kCrLf, QStringLiteral("\n")));
+    w.SetAboutText(BuildAboutText(valuationDate));
     w.setWindowTitle("About " + ProgramTitle());
     w.exec();
 }

@@ -44,6 +44,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     lblAbout->setObjectName(QStringLiteral("lblAbout"));
     lblAbout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblAbout->setTextInteractionFlags(Qt::NoTextInteraction);
+    lblAbout->setWordWrap(true);
     auto* inFrame = new QVBoxLayout(fraAbout);
     inFrame->addWidget(lblAbout);
     inFrame->addStretch(1);
@@ -83,6 +84,13 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
 }
 
 frmAbout::~frmAbout() = default;
+
+void frmAbout::SetAboutText(const QString& text) {
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+    lblAbout->setText(shown);
+}
 
 void frmAbout::ApplyAboutRights() {
     if (!MayUpdateSoftware()) DisableCmd(cmdAbout[7]);

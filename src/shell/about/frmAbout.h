@@ -22,6 +22,8 @@ public:
     QLabel* lblAbout = nullptr;
     std::array<QPushButton*, 8> cmdAbout{}; // 1 OK, 2 System Info, 3 Print, 4 Help, 5 Web, 6 Email, 7 Update
 
+    // Shows the About text; long paths wrap at their folder separators instead of being cut.
+    void SetAboutText(const QString& text);
     void ApplyAboutRights();
     void AboutHelp();
     void AboutUnbold();
