@@ -169,6 +169,15 @@ void FrmUpdateInfo::ShowUpdateInfo(QWidget* oForm, const QString& prodCode, cons
     exec();
 }
 
+double FrmUpdateInfo::UpdateReminder(QWidget* oForm, double dtReminderDate) {
+    m_caller = oForm;
+    const QDateTime now = vb::Now();
+    const QDate from = vb::SerialToDate(dtReminderDate);
+    if (UpdReminderOn == 0 || !from.isValid() || from.daysTo(now.date()) < 90) return dtReminderDate;
+    ShowUpdateInfo(oForm, UpdProductCode, UpdateVersionTextPlain(QStringLiteral(".")), RunModeCode(), QString());
+    return vb::DateTimeToSerial(now);
+}
+
 void FrmUpdateInfo::Timer1_Timer() {
     Timer1->stop();
     m_reply.clear();

@@ -38,6 +38,9 @@ public:
     // Everything ShowUpdateInfo does before it shows the window.
     void PrepareUpdateInfo(QWidget* oForm, const QString& prodCode, const QString& prodVersion,
                            const QString& prodMode, const QString& overrideProductName);
+    // Opens the window when the reminder is on and 90 or more day boundaries have passed since
+    // the reminder date (a date-time value); returns the new reminder date (now) or the old.
+    double UpdateReminder(QWidget* oForm, double dtReminderDate);
     // The timer's one pass: the network test, the check request and the reply.
     void Timer1_Timer();
     void ShowUpdateReply();
