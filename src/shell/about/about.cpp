@@ -1,5 +1,6 @@
 #include "shell/about/about.h"
 
+#include "engine/review_view.h"
 #include "platform/msgbox/msgbox.h"
 #include "shell/about/FrmUpdateInfo.h"
 #include "shell/about/frmAbout.h"
@@ -92,11 +93,6 @@ void SetTestMode() {
     SysSettings[16] = 9;
 }
 
-void SetUpdateReminderMenu(bool checked) {
-    if (QAction* item = ReminderItem(TopLevel("frmMVTrn"))) item->setChecked(checked);
-    SaveMenuChecked(QStringLiteral("Maravel"), QStringLiteral("SoftwareUpdateReminder"), checked);
-}
-
 void StartSoftwareUpdate(QWidget* caller) {
     if (!MayUpdateSoftware()) {
         vb::MsgBox("User does not have permission for Software Update." + kCrLf + kCrLf + kAskAdmin, vb::vbOKOnly,
@@ -128,7 +124,11 @@ void StartSoftwareUpdate(QWidget* caller) {
     if (!started && from && from->windowTitle() == "Select " + QStringLiteral("Maravel") + " File") {
         if (QAction* own = ReminderItem(from)) own->setChecked(checked);
     }
-    SetUpdateReminderMenu(checked);
+    // The main window shows and saves the setting; without it the setting is saved here.
+    if (ReviewViewHooks().setUpdateReminderCheck)
+        SetUpdateReminderMenu(checked);
+    else
+        SaveMenuChecked(QStringLiteral("Maravel"), QStringLiteral("SoftwareUpdateReminder"), checked);
 }
 
 void SoftwareUpdateFromMain() {

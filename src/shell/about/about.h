@@ -35,7 +35,5 @@ void StartSoftwareUpdate(QWidget* caller);
 void SoftwareUpdateFromMain();
 // At the file-selection window's load: the update window when the reminder is due.
 void CheckUpdateReminder(QWidget* form);
-// Sets the main window's "Software Update Reminder" item and saves the setting.
-void SetUpdateReminderMenu(bool checked);
 
 } // namespace mv

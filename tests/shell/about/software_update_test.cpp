@@ -1,5 +1,6 @@
 // The software update: the reminder's due date, versions, the request bodies, the reply, and
 // the update window against a loopback HTTPS server.
+#include "engine/review_view.h"
 #include "platform/desktop/launcher.h"
 #include "platform/http/http_client.h"
 #include "platform/vb/vb_clock.h"
@@ -362,6 +363,8 @@ TEST_F(UpdateWindow, StartSoftwareUpdateCarriesTheReminderSettingBack) {
     item->setCheckable(true);
     item->setChecked(true);
     main.addAction(item);
+    // The main window's side of the setting.
+    ReviewViewHooks().setUpdateReminderCheck = [item](bool checked) { item->setChecked(checked); };
     FrmUpdateInfo::SetCheckDelay(std::chrono::milliseconds(0));
     dialogtest::Driver<FrmUpdateInfo> d;
     d.Then([](FrmUpdateInfo* w) {
@@ -373,6 +376,6 @@ TEST_F(UpdateWindow, StartSoftwareUpdateCarriesTheReminderSettingBack) {
     SoftwareUpdateFromMain();
     EXPECT_EQ(d.Shown(), 1);
     EXPECT_FALSE(item->isChecked());
-    EXPECT_FALSE(ReadQMWinIniBool("Maravel", "SoftwareUpdateReminder", true));
+    ReviewViewHooks().setUpdateReminderCheck = nullptr;
     EXPECT_EQ(UpdaterExePath, QDir(QString::fromUtf8(qgetenv("MARAVEL_PROGRAM_DIR"))).filePath("mvupdate"));
 }
