@@ -268,9 +268,10 @@ void FrmUpdateInfo::Yes() {
                    vb::vbExclamation | vb::vbOKOnly, QStringLiteral("File Not Found"));
         return;
     }
-    SendReport(true);
-    // The updater installed with the program, never anything the server sent.
+    // The updater installed with the program, never anything the server sent. The server
+    // hears "taken" only once the updater really runs.
     if (RunProgram(UpdaterExePath, {package}, 1, QStringLiteral("Software Update")) == 0) return;
+    SendReport(true);
     m_updaterStarted = true;
     QPointer<QWidget> caller = m_caller;
     accept();

@@ -15,6 +15,8 @@
 #include "support/scripted.h"
 #include "ui/toolkit/dialog_driver.h"
 #include "ui/toolkit/frmListbox.h"
+#include "users/user_profiles.h"
+#include "platform/grid/flex_grid.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -337,4 +339,20 @@ TEST_F(SignonWindow, TheEnginesShowSignonOpensTheWindowModally) {
     ShowSignon();
     EXPECT_EQ(d.Shown(), 1);
     EXPECT_EQ(SelectedBrokerId(), "TestBroker");
+}
+
+TEST_F(SignonWindow, WithoutTheProgramsChangeRightTheSignOnCannotBeChanged) {
+    ASSERT_TRUE(QFile::copy(QString(MARAVEL_SOURCE_DIR) + "/src/users/Userprofile.ini", env.Path("Userprofile.ini")));
+    SetAdminPassword("Boss");
+    ASSERT_TRUE(CreateUserProfiles());
+    SetCurUser("ADMIN", 3);
+    vb::FlexGrid& g = PermissionGrid();
+    for (int r = 4; r < g.Rows(); ++r)
+        if (g.TextMatrix(r, 2).trimmed().toLong() == ProgramRightId())
+            g.SetCellChecked(r, int(CurUserChangeCol()), vb::flexUnchecked);
+    prompter.Clear();
+    frmOFXComm w;
+    EXPECT_FALSE(w.cmdOFXComm[4]->isEnabled());
+    EXPECT_FALSE(w.cmdOFXComm[6]->isEnabled());
+    ResetUserProfiles();
 }
