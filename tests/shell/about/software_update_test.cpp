@@ -276,10 +276,18 @@ TEST_F(UpdateWindow, YesStartsOnlyTheInstalledUpdaterAndClosesTheProgram) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("#!/bin/sh\n");
     }
+    // The updater does not start: the user is told, the window stays and the server hears
+    // nothing of a taken update.
+    launcher.Fail(13);
+    prompter.Answer(vb::vbCancel);
     w.cmdUpdInfo[0]->click();
-    ASSERT_EQ(launcher.Launches().size(), 1u);
-    EXPECT_EQ(launcher.Launches()[0].program, UpdaterExePath);
-    EXPECT_EQ(launcher.Launches()[0].arguments, QStringList{"mv90xt.exe"});
+    EXPECT_TRUE(prompter.LastBox().prompt.startsWith("Error with Software Update"));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(server.requests.size(), 1u);
+    w.cmdUpdInfo[0]->click();
+    ASSERT_EQ(launcher.Launches().size(), 2u);
+    EXPECT_EQ(launcher.Launches()[1].program, UpdaterExePath);
+    EXPECT_EQ(launcher.Launches()[1].arguments, QStringList{"mv90xt.exe"});
     ASSERT_EQ(server.requests.size(), 2u);
     EXPECT_TRUE(server.requests[1].body.endsWith("&downloaded=True"));
     EXPECT_TRUE(w.UpdaterStarted());
