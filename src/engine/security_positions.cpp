@@ -12,6 +12,7 @@
 #include "engine/cap_gain.h"
 #include "engine/cap_gain_cells.h"
 #include "engine/posting_hooks.h"
+#include "engine/total_rows.h"
 #include "engine/trn_engine.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
@@ -233,25 +234,10 @@ qint32 LoadPositionAccount(qint32 account, int iSell, qint16* dateAcquired, qint
     return position;
 }
 
-// Balance months run 1..12 (0 the opening balance) while the fiscal month names are counted
-// from 0, so a month's message names month m - 1.
+// The total row of the line's kind follows the line, with the same largest-balance check.
 bool AddToNetTotals(qint32 lineAccountCode, double amount) {
     if (IsZeroAmount(amount)) return true;
-    const qint32 total = IsIncExpCode(lineAccountCode) ? -1 : 0;
-    std::array<double, 13> bal{}, bud{};
-    double payment = 0;
-    BALSQLRead(total, 3, CurYear, bal, bud, payment);
-    for (int m = std::max(0, PostMonthOf()); m <= 12; ++m) {
-        if (std::abs(bal[m] - amount) > GetBalMax()) {
-            AlertExclaim(QStringLiteral("Verify Balances for account:\r\n") + ACTNameOf(total) +
-                         QStringLiteral(" (") + QString::number(total) + QStringLiteral(")\r\nfor ") +
-                         FiscalMonthAbbr(m - 1));
-            return false;
-        }
-    }
-    Check(BALSQLAddToMonth(total, CurYear, std::max(0, PostMonthOf()), -amount),
-          QStringLiteral("net totals"));
-    return true;
+    return PostTotalsRow(amount, lineAccountCode, std::max(0, PostMonthOf()));
 }
 
 bool AddToAccountBalances(double amount) {
@@ -273,7 +259,6 @@ bool AddToAccountBalances(double amount) {
     ACTReverseSigns();
     const double signedAmount = IsCreditClassCode(a.Account_Code) ? -amount : amount;
     Check(BALSQLAddToMonth(a.Account_No, CurYear, month, signedAmount), QStringLiteral("account balances"));
-    if (PostingHooks().postTotalsRow) PostingHooks().postTotalsRow(signedAmount, a.Account_Code, month);
     return AddToNetTotals(a.Account_Code, signedAmount);
 }
 

@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
+#include <set>
 #include <stdexcept>
 
 using namespace mv;
@@ -163,6 +166,84 @@ protected:
     }
     std::unique_ptr<vb::FakeClock> clock_;
     double Count(const QString& table) { return Scalar("SELECT COUNT(*) FROM " + table); }
+
+    // The books as they stand: every Balances row of the year and the transactions written.
+    struct Books {
+        std::map<int, std::array<double, 13>> balance;
+        std::set<int> trans;
+    };
+    Books Snapshot() {
+        Books b;
+        QString sql = "SELECT Account_No";
+        for (int m = 0; m <= 12; ++m)
+            sql += QString(", Balance%1").arg(m);
+        db::Recordset rs(SQLConn());
+        rs.Open(sql + " FROM Balances WHERE Entity_No = 1 AND Yr = 2004");
+        for (; !rs.Eof(); rs.MoveNext())
+            for (int m = 0; m <= 12; ++m)
+                b.balance[rs.Value(0).toInt()][m] = rs.Value(m + 1).toDouble();
+        db::Recordset t(SQLConn());
+        t.Open("SELECT Trans_No FROM Transactions WHERE Entity_No = 1 AND Yr = 2004");
+        for (; !t.Eof(); t.MoveNext())
+            b.trans.insert(t.Value(0).toInt());
+        return b;
+    }
+    // Every account's balances moved by exactly what the new transactions and their lines say,
+    // and the total rows moved against them: account 0 against the balance-sheet accounts,
+    // account -1 against the income and expense accounts, month by month.
+    void ExpectBooksFollow(const Books& before) {
+        const Books after = Snapshot();
+        std::map<int, std::array<double, 13>> expected;
+        auto add = [&](int account, int from, double amount) {
+            auto& a = expected[account];
+            for (int m = std::max(0, from); m <= 12; ++m)
+                a[m] += amount;
+        };
+        db::Recordset t(SQLConn());
+        t.Open("SELECT Trans_No, Mth, Journal_No, Check_No, Amount, Account_No FROM Transactions "
+               "WHERE Entity_No = 1 AND Yr = 2004");
+        for (; !t.Eof(); t.MoveNext()) {
+            const int n = t.Value(0).toInt();
+            if (before.trans.count(n)) continue;
+            const int mth = t.Value(1).toInt(), journal = t.Value(2).toInt();
+            const double c = t.Value(3).toInt() == -2 ? -t.Value(4).toDouble() : t.Value(4).toDouble();
+            add(journal, mth, -c);
+            if (t.Value(5).toInt() != journal) add(t.Value(5).toInt(), mth, c);
+            db::Recordset d(SQLConn());
+            d.Open(QString("SELECT Account_No, Amount FROM Distributions WHERE Entity_No = 1 AND Yr = 2004 "
+                           "AND Trans_No = %1 AND Account_No > 0")
+                       .arg(n));
+            for (; !d.Eof(); d.MoveNext())
+                add(d.Value(0).toInt(), mth, d.Value(1).toDouble());
+        }
+        std::map<int, long> codes;
+        db::Recordset a(SQLConn());
+        a.Open("SELECT Account_No, Account_Code FROM Accounts WHERE Entity_No = 1");
+        for (; !a.Eof(); a.MoveNext())
+            codes[a.Value(0).toInt()] = a.Value(1).toLongLong();
+        auto delta = [&](int account, int m) {
+            const auto i = after.balance.find(account);
+            const auto j = before.balance.find(account);
+            return (i == after.balance.end() ? 0.0 : i->second[m]) - (j == before.balance.end() ? 0.0 : j->second[m]);
+        };
+        std::set<int> accounts;
+        for (const auto& [k, v] : after.balance)
+            if (k > 0) accounts.insert(k);
+        for (const auto& [k, v] : expected)
+            accounts.insert(k);
+        std::array<double, 13> worth{}, income{};
+        for (int account : accounts) {
+            for (int m = 0; m <= 12; ++m) {
+                const double change = delta(account, m);
+                EXPECT_NEAR(change, expected[account][m], 0.001) << "account " << account << " month " << m;
+                (codes[account] >= 20000 ? income : worth)[m] += change;
+            }
+        }
+        for (int m = 0; m <= 12; ++m) {
+            EXPECT_NEAR(delta(0, m), -worth[m], 0.001) << "net-worth total, month " << m;
+            EXPECT_NEAR(delta(-1, m), -income[m], 0.001) << "net-income total, month " << m;
+        }
+    }
 };
 
 } // namespace
@@ -170,7 +251,9 @@ protected:
 TEST_P(Posting, CashDepositWithMemoAndBalancesFromItsMonth) {
     testsupport::ScopedPrompter prompter;
     AddRow(Deposit());
+    const Books before = Snapshot();
     PostTransactions(1, 1);
+    ExpectBooksFollow(before);
     EXPECT_EQ(Count("Transactions"), 1);
     EXPECT_EQ(Scalar("SELECT Check_No FROM Transactions"), -2);
     EXPECT_EQ(Scalar("SELECT Amount FROM Transactions"), 125.5);
@@ -219,7 +302,9 @@ TEST_P(Posting, ChargeCarriesItsCheckNumberAndALongMemoIsCut) {
         memo += "word" + QString::number(i) + " ";
     s.memo = memo.trimmed(); // about 590 characters, single blanks
     AddRow(s);
+    const Books before = Snapshot();
     PostTransactions(1, 1);
+    ExpectBooksFollow(before);
     EXPECT_EQ(Scalar("SELECT Check_No FROM Transactions"), 1043);
     EXPECT_EQ(Scalar("SELECT Pay_No FROM Transactions"), 7);
     EXPECT_EQ(Count("Distributions"), 3);
@@ -255,7 +340,9 @@ TEST_P(Posting, SellingAQuarterMakesASoldLot) {
     s.symbol = "ACME";
     s.capGainActNo = 50;
     AddRow(s);
+    const Books before = Snapshot();
     PostTransactions(1, 1);
+    ExpectBooksFollow(before);
     ASSERT_EQ(Count("Transactions"), 1);
     EXPECT_EQ(Scalar("SELECT Account_No FROM Transactions"), 5);
     EXPECT_GT(Scalar("SELECT InvMemo_No FROM Transactions"), 0);
@@ -308,7 +395,9 @@ TEST_P(Posting, FailureMidRowLeavesNothingAndRetryStartsClean) {
     // Retry after a failure writes the row once.
     failures = 0;
     prompter.Answer(vb::vbRetry);
+    const Books before = Snapshot();
     PostTransactions(1, 2);
+    ExpectBooksFollow(before);
     EXPECT_EQ(Count("Transactions"), 2);
     EXPECT_EQ(Count("MemoPayees"), 2);
     EXPECT_DOUBLE_EQ(Balance(20, 12), -135.5);
@@ -530,7 +619,9 @@ TEST_P(Posting, SecurityCodesTable) {
         s.symbol = c.account == 40 ? "ACME" : "XYZ";
         s.capGainActNo = 50;
         AddRow(s);
+        const Books books = Snapshot();
         PostTransactions(1, 1);
+        ExpectBooksFollow(books);
         if (c.box) {
             ASSERT_EQ(prompter.Boxes().size(), 1u);
             EXPECT_EQ(prompter.Boxes()[0].prompt, c.box);
@@ -561,7 +652,9 @@ TEST_P(Posting, RowMonthOptionPostsEachRowInItsOwnMonth) {
     RowSpec apr = Deposit("5.00");
     apr.date = "04/05/2004";
     AddRow(apr);
+    const Books before = Snapshot();
     PostTransactions(1, 2);
+    ExpectBooksFollow(before);
     EXPECT_EQ(Scalar("SELECT Mth FROM Transactions WHERE Amount = 10"), 2);
     EXPECT_EQ(Scalar("SELECT Mth FROM Transactions WHERE Amount = 5"), 4);
     EXPECT_DOUBLE_EQ(Balance(20, 1), 0);
@@ -614,6 +707,30 @@ TEST_P(Posting, TooLargeSecurityBalanceRefusesTheWholeRow) {
     EXPECT_DOUBLE_EQ(Balance(40, 3), 9000000000000);
     EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), 200);
     EXPECT_NE(GetTrnCell(ColPost, 1), "Posted");
+}
+
+// A total row that would go beyond the largest balance refuses the cash row whole: the
+// account, the journal and both total rows stay as they were.
+TEST_P(Posting, TooLargeTotalRowRefusesACashRow) {
+    testsupport::ScopedPrompter prompter;
+    QString bal = "INSERT INTO Balances (Entity_No, Account_No, Yr";
+    QString vals = "VALUES (1, -1, 2004";
+    for (int m = 0; m <= 12; ++m) {
+        bal += QString(", Balance%1").arg(m);
+        vals += ", 9000000000000";
+    }
+    Exec(bal + ") " + vals + ")");
+    AddRow(Deposit());
+    const Books before = Snapshot();
+    prompter.Answer(vb::vbOK).Answer(vb::vbIgnore);
+    PostTransactions(1, 1);
+    ASSERT_EQ(prompter.Boxes().size(), 2u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt.toStdString(), "Verify Balances for account:\r\nNet Income (-1)\r\nfor Mar");
+    EXPECT_TRUE(prompter.Boxes()[1].prompt.contains("Posting Transactions in Row: 1"));
+    EXPECT_EQ(Count("Transactions"), 0);
+    EXPECT_EQ(Count("Distributions"), 0);
+    ExpectBooksFollow(before);
+    EXPECT_DOUBLE_EQ(Balance(-1, 12), 9000000000000);
 }
 
 TEST_P(Posting, ArchiveFailuresAskAndKeepTheStatementName) {
