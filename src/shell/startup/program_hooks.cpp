@@ -18,8 +18,10 @@
 #include "engine/unposted_file.h"
 #include "options/trn_options.h"
 #include "review/positions_store.h"
+#include "shell/calendar.h"
 #include "shell/startup/startup.h"
 #include "ui/main/engine_windows.h"
+#include "ui/toolkit/date_texts.h"
 
 namespace mv {
 
@@ -99,7 +101,14 @@ void InstallStartupHooks() {
     s.InitTrnEngine = [](long& journal, int& month) {
         InitTrnEngine(journal, month);
         LoadTrnCodes();
+        LoadSourceCodes();
     };
+}
+
+// The date texts (month names, the year that completes a typed date, captions) follow the
+// fiscal calendar that the start-up reads from the entity.
+void InstallCalendarHooks() {
+    SetDateFiscalMonthsSource([] { return FiscalMonths; });
 }
 
 } // namespace
@@ -112,6 +121,7 @@ void InstallProgramHooks() {
     InstallPostingHooks();
     InstallReaderHooks();
     InstallStartupHooks();
+    InstallCalendarHooks();
 }
 
 } // namespace mv
