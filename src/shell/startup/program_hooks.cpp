@@ -19,9 +19,11 @@
 #include "options/trn_options.h"
 #include "review/positions_store.h"
 #include "shell/calendar.h"
+#include "shell/forms.h"
 #include "shell/startup/startup.h"
 #include "ui/main/engine_windows.h"
 #include "ui/toolkit/date_texts.h"
+#include "ui/toolkit/number_entry.h"
 
 namespace mv {
 
@@ -111,6 +113,11 @@ void InstallCalendarHooks() {
     SetDateFiscalMonthsSource([] { return FiscalMonths; });
 }
 
+// A number typed into a text box is read by the toolkit's one reader of typed amounts.
+void InstallTypedNumberReader() {
+    SetTypedNumberReader(ValEdit);
+}
+
 } // namespace
 
 void InstallProgramHooks() {
@@ -122,6 +129,7 @@ void InstallProgramHooks() {
     InstallReaderHooks();
     InstallStartupHooks();
     InstallCalendarHooks();
+    InstallTypedNumberReader();
 }
 
 } // namespace mv

@@ -2,6 +2,7 @@
 // texts, and both code tables of the engine.
 #include "engine/trn_codes.h"
 #include "shell/calendar.h"
+#include "shell/forms.h"
 #include "shell/startup/program_hooks.h"
 #include "shell/startup/startup.h"
 #include "support/core_db.h"
@@ -11,6 +12,8 @@
 #include "ui/toolkit/forms_list.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QLocale>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -69,6 +72,22 @@ TEST_P(StartupCalendar, BothCodeTablesAreLoaded) {
     ASSERT_TRUE(StartUp(Line("5 1 1 2026")));
     for (int i = 1; i <= 8; ++i)
         EXPECT_FALSE(SourceCode(i).trimmed().isEmpty()) << i;
+}
+
+// A number typed into a text box is read by the toolkit's reader of typed amounts, which
+// follows the user's locale (and only what the user types does).
+TEST_P(StartupCalendar, TypedNumbersGoThroughTheToolkitReader) {
+    testsupport::ScopedPrompter prompter;
+    ASSERT_TRUE(StartUp(Line("5 1 1 2026")));
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QLineEdit box;
+    box.setText("1.234,50");
+    EXPECT_EQ(TxtNumberValue(&box), 1234.5);
+    box.setText("(12,50)");
+    EXPECT_EQ(TxtNumberValue(&box), -12.5);
+    QLocale::setDefault(before);
+    EXPECT_TRUE(prompter.Boxes().empty());
 }
 
 MARAVEL_DB_ENGINES(StartupCalendar);
