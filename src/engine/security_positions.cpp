@@ -4,6 +4,7 @@
 #include "data/accounts/account_classes.h"
 #include "data/accounts/account_index.h"
 #include "data/accounts/account_index_maint.h"
+#include "data/accounts/account_list_state.h"
 #include "data/accounts/balances_table.h"
 #include "data/accounts/coa_index.h"
 #include "data/transactions/distributions_table.h"
@@ -23,6 +24,7 @@
 #include <QDate>
 
 #include <cmath>
+#include <set>
 
 namespace mv {
 namespace {
@@ -155,6 +157,7 @@ void AddSoldLotAccount(qint32 parent, double q, const TrnLineSet& lines, int fir
     qint32 number = 0;
     Check(ACTFileAddNew(number), QStringLiteral("new lot account"));
     WriteLotALInfo(number);
+    ActListChanged();
     if (PostingHooks().actListChanged) PostingHooks().actListChanged();
 
     if (insertAt == 0) {
@@ -188,6 +191,14 @@ qint32 PlaceByName(const COAIdxArrays& chart, qint32 place, qint32 code, const Q
     return place;
 }
 
+// The index warning comes once per account and run: every line of a posting loads its account.
+void WarnNotInIndexOnce(qint32 account) {
+    static std::set<qint32> warned;
+    bool shown = warned.count(account) > 0;
+    WarnActNotInIndex(account, shown);
+    warned.insert(account);
+}
+
 } // namespace
 
 qint32 LoadPositionAccount(qint32 account, int iSell, qint16* dateAcquired, qint16* dateSold, double* qty,
@@ -204,7 +215,10 @@ qint32 LoadPositionAccount(qint32 account, int iSell, qint16* dateAcquired, qint
         double payment = 0;
         BALSQLReadAll(account, 4, CurYear, bal, bud, payment, cost, tax, q, price, eval);
         const int m = std::clamp(month, 0, 12);
-        if (cost[m] != 0 || tax[m] != 0 || q[m] != 0 || price[m] != 0 || eval[m] != 0) {
+        // The month's position is the Balances row's, zeros included (a position sold out
+        // stays sold out); only a year without a Balances row keeps the Accounts row's values.
+        if (cost[m] != 0 || tax[m] != 0 || q[m] != 0 || price[m] != 0 || eval[m] != 0 ||
+            BALSQLExist(account, CurYear)) {
             CurAct.Budget[5] = cost[m];
             CurAct.Budget[0] = tax[m];
             CurAct.Budget[3] = q[m];
@@ -221,6 +235,10 @@ qint32 LoadPositionAccount(qint32 account, int iSell, qint16* dateAcquired, qint
         }
     CurAct.MonthFrom = static_cast<qint16>(std::max(0, month - 1));
     if (month <= 0) return position;
+    if (ACTNoOutOfRange(account)) {
+        WarnNotInIndexOnce(account);
+        return position;
+    }
     if (account > 0) {
         GrowCache(account);
         if (ActCodeCache()[account] == kUnknownActCode) ActCodeCache()[account] = CurAct.Account_Code;
@@ -414,6 +432,7 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
     const qint32 number = a.Account_No;
     a.MonthFrom = 0;
     a.BalanceKind = 0; // the balances are the lines' business: write the account row only
+    InvalidateActList();
     if (iSell == 7 && partial) {
         ACTReverseSigns();
         Check(BALSQLUpdateAmount(number, CurYear, 7, newCost, newCost - oldCost, month),

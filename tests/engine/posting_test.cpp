@@ -2,7 +2,9 @@
 // the driver's files and dates, matched status rows, and a failure in the middle of a row.
 #include "data/accounts/account_index.h"
 #include "data/accounts/account_index_maint.h"
+#include "data/accounts/account_list_state.h"
 #include "data/core/sql_connection.h"
+#include "data/transactions/record_wrappers.h"
 #include "data/core/sql_exec.h"
 #include "engine/post_checks.h"
 #include "engine/post_driver.h"
@@ -599,6 +601,7 @@ TEST_P(Posting, SecurityCodesTable) {
         }
         Exec(bal + ") " + vals + ")");
         Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 60, 6)");
+        Exec("UPDATE AccountIdx SET Account_No = 6 WHERE Index_No = 0");
         LoadActIdx();
         const double before[] = {Balance(5, 3), Balance(c.account, 3), Balance(50, 3)};
         const double total = Scalar("SELECT SUM(Balance3) FROM Balances WHERE Account_No > 0");
@@ -707,6 +710,60 @@ TEST_P(Posting, TooLargeSecurityBalanceRefusesTheWholeRow) {
     EXPECT_DOUBLE_EQ(Balance(40, 3), 9000000000000);
     EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), 200);
     EXPECT_NE(GetTrnCell(ColPost, 1), "Posted");
+}
+
+// The account list learns of changed and added accounts: a position change asks for a
+// rebuild, a new account only for an extension unless a rebuild is pending.
+TEST_P(Posting, PositionChangesMarkTheAccountList) {
+    testsupport::ScopedPrompter prompter;
+    SysSettings[67] = 0;
+    ActListChanged();
+    EXPECT_EQ(SysSettings[67], 3);
+    ActListChanged();
+    EXPECT_EQ(SysSettings[67], 3);
+    InvalidateActList();
+    ActListChanged();
+    EXPECT_EQ(SysSettings[67], 1);
+    SysSettings[67] = 0;
+    RowSpec s;
+    s.code = "by";
+    s.id = "Chg";
+    s.date = "03/20/2004";
+    s.buySold = "03/20/2004";
+    s.payee = "Broker";
+    s.payNo = 3;
+    s.charge = "500.00";
+    s.account = "ACME Stock";
+    s.actNo = 40;
+    s.qty = "40";
+    s.symbol = "ACME";
+    AddRow(s);
+    PostTransactions(1, 1);
+    ASSERT_EQ(Count("Transactions"), 1);
+    EXPECT_EQ(SysSettings[67], 1);
+}
+
+// An account outside the account index is posted all the same, after the index warning
+// (once per account); the month's position is the Balances row's even when it is all zero.
+TEST_P(Posting, PositionAccountOutsideTheIndexWarnsAndBalancesColumnsRule) {
+    testsupport::ScopedPrompter prompter;
+    AddAccount(70, "Old Fund", 2701, 7);
+    Exec("UPDATE Accounts SET Qty = 100, Tax_Basis = 900, Cost_Basis = 900 WHERE Account_No = 70");
+    Exec("INSERT INTO Balances (Entity_No, Account_No, Yr, Balance3) VALUES (1, 70, 2004, 0)");
+    AddAccount(71, "New Fund", 2701, 7);
+    Exec("UPDATE Accounts SET Qty = 10 WHERE Account_No = 71");
+    CurMonthNo = 3;
+    prompter.Answer(vb::vbOK);
+    LoadPositionAccount(70, 0);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.LastBox().prompt, "Account ( 70) not in index.\r\n\r\nRun Rebuild Account Index.");
+    EXPECT_EQ(CurAct.Budget[3], 0); // the Balances row says the position is empty
+    EXPECT_EQ(CurAct.Budget[0], 0);
+    LoadPositionAccount(70, 0); // no second warning
+    EXPECT_EQ(prompter.Boxes().size(), 1u);
+    prompter.Answer(vb::vbOK);
+    LoadPositionAccount(71, 0);
+    EXPECT_EQ(CurAct.Budget[3], 10); // no Balances row this year: the account's own values
 }
 
 // A total row that would go beyond the largest balance refuses the cash row whole: the
