@@ -557,6 +557,101 @@ TEST_P(Posting, ClrRowRewritesOnlyTheStatus) {
     EXPECT_EQ(e.CellText(ColStatus, 1), "C");
 }
 
+// The statuses of all existing transactions of one match are written together: a failure
+// in the second leaves the first as it was (Ignore), and Retry writes both.
+TEST_P(Posting, MatchedStatusesAreOneUnitAndRetryRetries) {
+    testsupport::ScopedPrompter prompter;
+    for (int n : {9, 10})
+        Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                     "Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2004, 3, 5, 0, 2, 4, 5, 30, "
+                     "0, 0)")
+                 .arg(n));
+    auto& e = ExistingGrid();
+    e.SetMaxRows(2);
+    e.SetCellRaw(15, 1, "9");
+    e.SetCellRaw(15, 2, "10");
+    e.SetCellRaw(ColMatchNo, 1, "1");
+    e.SetCellRaw(ColMatchNo, 2, "1");
+    RowSpec s = Deposit();
+    const int row = AddRow(s);
+    SetTrnCell(ColMatchNo, row, "1");
+    auto& g = ReviewGrid();
+    g.SetBlockMode(false);
+    g.SetCol(ColPost);
+    g.SetRow(row);
+    g.SetCellType(vb::CellTypeStaticText);
+    g.SetText("Clr");
+    PostingHooks().isRowMatched = [](int) { return true; };
+    PostingHooks().isStatusMarked = [](int) { return true; };
+    int writes = 0;
+    PostingHooks().faultPoint = [&](const char* point) {
+        if (QString(point) == "status" && ++writes == 2) throw std::runtime_error("lock wait timeout");
+    };
+    prompter.Answer(vb::vbIgnore);
+    PostTransactions(1, 1);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.LastBox().prompt.toStdString(),
+              "Error: lock wait timeout  1004\r\nPosting Transactions in Row: 1");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Status = 4"), 2);
+    EXPECT_FALSE(g.RowHiddenAt(row));
+    EXPECT_FALSE(SQLConn().InTransaction());
+    // Retry runs the step again: both statuses are written.
+    writes = 0;
+    prompter.Answer(vb::vbRetry);
+    PostTransactions(1, 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Status = 2"), 2);
+    EXPECT_TRUE(g.RowHiddenAt(row));
+    EXPECT_EQ(e.CellText(ColStatus, 2), "C");
+}
+
+// With AutoFillSecName the account named in a row is found or added before the row is
+// checked for posting; a name nobody can be asked about is reported, never skipped silently.
+TEST_P(Posting, FillRowAccountFindsAddsOrReports) {
+    testsupport::ScopedPrompter prompter;
+    PostingHooks().autoFillSecName = [] { return true; };
+    PostingHooks().addSectoCOA = [] { return 2; };
+    auto buy = [](const QString& account, const QString& symbol) {
+        RowSpec s;
+        s.code = "by";
+        s.id = "Chg";
+        s.date = "03/20/2004";
+        s.buySold = "03/20/2004";
+        s.payee = "Broker";
+        s.payNo = 3;
+        s.charge = "100.00";
+        s.account = account;
+        s.qty = "10";
+        s.symbol = symbol;
+        return s;
+    };
+    AddRow(buy("acme stock", "ACME"));
+    AddRow(buy("Zeta Fund", "ZETA"));
+    for (int r : {1, 2})
+        ReviewGrid().SetCellRaw(ColActNo, r, "");
+    PostTransactions(1, 2);
+    EXPECT_TRUE(prompter.Boxes().empty());
+    EXPECT_EQ(Count("Transactions"), 2);
+    EXPECT_EQ(GetTrnCell(ColActNo, 1).trimmed(), "40");
+    const double zeta = Scalar("SELECT Account_No FROM Accounts WHERE Account_Name = 'Zeta Fund'");
+    ASSERT_GT(zeta, 50);
+    EXPECT_EQ(Scalar(QString("SELECT Account_Code FROM Accounts WHERE Account_No = %1").arg(zeta)), 2701);
+    EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM AccountIdx WHERE Account_No = %1").arg(zeta)), 1);
+    EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM COAIdx WHERE Group_No = %1").arg(zeta)), 1);
+    EXPECT_EQ(GetTrnCell(ColActNo, 2).trimmed().toDouble(), zeta);
+    // Prompting is the option, but no window can ask: the row is reported and kept.
+    ResetBooks();
+    PostingHooks().autoFillSecName = [] { return true; };
+    PostingHooks().addSectoCOA = [] { return 1; };
+    ReviewGrid().SetMaxRows(0);
+    AddRow(buy("Omega & Sons", "OMG"));
+    ReviewGrid().SetCellRaw(ColActNo, 1, "");
+    prompter.Answer(vb::vbOK);
+    PostTransactions(1, 1);
+    ASSERT_GE(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt, "Account:\r\n     Omega && Sons\r\nnot found.");
+    EXPECT_EQ(Count("Transactions"), 0);
+}
+
 // Closing and opening codes on security accounts: what each posting does to the journal (5),
 // the security account and the gain account (50), and the boxes it shows. Account 40 holds
 // 200 shares at a cost and basis of 2,000.00; account 60 is a short position of 100 shares
