@@ -150,30 +150,51 @@ QString UnpostedFileName() {
     return u;
 }
 
+namespace {
+
+// The run-time error of a failed file step, as close as the file system tells it.
+int FileStepError(const QString& source, const QString& target, bool renaming) {
+    if (renaming && !QFileInfo::exists(source)) return vb::errFileNotFound;
+    if (renaming && QFileInfo::exists(target)) return vb::errFileExists;
+    const QFileInfo folder(QFileInfo(renaming ? target : source).absolutePath());
+    if (!folder.exists()) return vb::errPathNotFound;
+    if (!folder.isWritable()) return vb::errPermissionDenied;
+    return vb::errPathFileAccess;
+}
+
+} // namespace
+
 void ArchiveTrnFile() {
     const QString old = GetTrnFileName();
     if (old.isEmpty()) return;
     const QString archived = old.left(old.size() - 1) + QLatin1Char('9');
     if (archived == old) return;
-    auto step = [&](const std::function<bool()>& work, const QString& context) {
+    auto step = [&](const std::function<int()>& work, const QString& context) {
         for (;;) {
-            if (work()) return int(vb::vbOK);
-            const int answer =
-                vb::MsgBox(QStringLiteral("Error: ") + vb::ErrorDescription(vb::errPathFileAccess) +
-                               QLatin1Char(' ') + vb::Str(vb::errPathFileAccess) + kCrLf + context,
-                           vb::vbAbortRetryIgnore);
+            const int error = work();
+            if (error == 0) return int(vb::vbOK);
+            const int answer = vb::MsgBox(QStringLiteral("Error: ") + vb::ErrorDescription(error) +
+                                              QLatin1Char(' ') + vb::Str(error) + kCrLf + context,
+                                          vb::vbAbortRetryIgnore);
             if (answer != vb::vbRetry) return int(answer);
         }
     };
     if (QFileInfo::exists(archived)) {
-        if (step([&] { return QFile::remove(archived); },
-                 QStringLiteral("while deleting old Broker transaction file") + kCrLf + archived) ==
-            vb::vbAbort)
+        if (step(
+                [&] {
+                    if (QFile::remove(archived)) return 0;
+                    return FileStepError(archived, QString(), false);
+                },
+                QStringLiteral("while deleting old Broker transaction file") + kCrLf + archived) == vb::vbAbort)
             return;
     }
-    const int renamed = step([&] { return QFile::rename(old, archived); },
-                             QStringLiteral("while renaming Broker transaction file  from") + kCrLf + old +
-                                 QStringLiteral(" to") + kCrLf + archived);
+    const int renamed = step(
+        [&] {
+            if (QFile::rename(old, archived)) return 0;
+            return FileStepError(old, archived, true);
+        },
+        QStringLiteral("while renaming Broker transaction file  from") + kCrLf + old + QStringLiteral(" to") +
+            kCrLf + archived);
     if (renamed != vb::vbOK) return;
     int failed = 0;
     SetTrnFileName(archived, failed);

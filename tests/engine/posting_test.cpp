@@ -892,18 +892,21 @@ TEST_P(Posting, ArchiveFailuresAskAndKeepTheStatementName) {
         bool statementGone;   // the statement cannot be renamed
         std::vector<int> answers;
         const char* context;
+        const char* cause; // the box names what happened
     };
     const Case cases[] = {
         {"old archive cannot be deleted, Abort",
          true,
          false,
          {vb::vbAbort},
-         "while deleting old Broker transaction file"},
+         "while deleting old Broker transaction file",
+         "Error: Path/File access error  75\r\n"},
         {"statement cannot be renamed, Retry then Ignore",
          false,
          true,
          {vb::vbRetry, vb::vbIgnore},
-         "while renaming Broker transaction file  from"},
+         "while renaming Broker transaction file  from",
+         "Error: File not found  53\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -938,7 +941,7 @@ TEST_P(Posting, ArchiveFailuresAskAndKeepTheStatementName) {
         EXPECT_EQ(Count("Transactions"), 1);
         ASSERT_EQ(prompter.Boxes().size(), c.answers.size());
         for (const auto& box : prompter.Boxes()) {
-            EXPECT_TRUE(box.prompt.startsWith("Error: ")) << box.prompt.toStdString();
+            EXPECT_TRUE(box.prompt.startsWith(c.cause)) << box.prompt.toStdString();
             EXPECT_TRUE(box.prompt.contains(c.context)) << box.prompt.toStdString();
             EXPECT_TRUE(box.prompt.contains(archived)) << box.prompt.toStdString();
         }
