@@ -206,7 +206,7 @@ void DISFileRead(qint32 disNo, qint32& accountNo, QString& memo, double& amount,
         } catch (const db::DbError& e) {
             if (e.Number() == 52) continue;
             QString answer;
-            FileErrorReport(e.Number(), 0, 5, 4, answer);
+            FileErrorReport(e.Number(), 0, 5, 4, answer, e.Description());
         }
     }
 }

@@ -153,7 +153,7 @@ void TRNFileRead(qint32& transNo, qint32& journalNo, qint16& transDate, qint32& 
             return;
         } catch (const db::DbError& e) {
             QString answer;
-            FileErrorReport(e.Number(), 0, 5, 2, answer);
+            FileErrorReport(e.Number(), 0, 5, 2, answer, e.Description());
         }
     }
 }
@@ -167,7 +167,7 @@ bool TRNFileWrite(qint32 transNo, qint32 journalNo, qint16 transDate, qint32 che
                                disNo, accountNo, amount, invMemoNo);
         } catch (const db::DbError& e) {
             QString answer;
-            FileErrorReport(e.Number(), 0, 5, 3, answer);
+            FileErrorReport(e.Number(), 0, 5, 3, answer, e.Description());
         }
     }
 }
@@ -199,7 +199,7 @@ qint32 ActIdxCountChecked() {
             return ACTIDXSQLCount();
         } catch (const db::DbError& e) {
             QString answer;
-            FileErrorReport(e.Number(), 52000, 2, 1, answer);
+            FileErrorReport(e.Number(), 52000, 2, 1, answer, e.Description());
         }
     }
 }
