@@ -208,6 +208,8 @@ void SetupBrokerColumns() {
     g.SetRow2(-1);
     g.SetForeColor(GrayTextColor());
     g.SetBlockMode(false);
+    // Enter moves on to the next cell.
+    g.SetEditEnterAction(vb::SpreadGrid::EditEnterActionNext);
 }
 
 // The existing-transactions grid gets the review part of the layout, every cell locked.

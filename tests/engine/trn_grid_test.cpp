@@ -7,6 +7,7 @@
 #include "support/scripted.h"
 
 #include <QLocale>
+#include <QTest>
 #include <QMap>
 #include <gtest/gtest.h>
 
@@ -340,6 +341,28 @@ TEST_F(ReviewGridTest, EngineAmountsReadInAnyLocale) {
     EXPECT_EQ(EngineAmountValue("1E-05"), 0.00001);
     EXPECT_EQ(EngineAmountValue("12.50-"), -12.5);
     QLocale::setDefault(before);
+}
+
+// The broker layout makes Enter move to the next cell, past hidden columns and on to the
+// next row; a grid without that setting leaves Enter alone.
+TEST_F(ReviewGridTest, EnterMovesToTheNextCell) {
+    auto& g = ReviewGrid();
+    EXPECT_EQ(g.EditEnterAction(), vb::SpreadGrid::EditEnterActionNext);
+    vb::SpreadView view(&g);
+    view.show();
+    g.MoveActiveCell(17, 2);
+    g.SetColHiddenAt(18, true);
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(g.ActiveCol(), 19);
+    EXPECT_EQ(g.ActiveRow(), 2);
+    g.MoveActiveCell(g.MaxCols(), 2);
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(g.ActiveRow(), 3);
+    EXPECT_FALSE(g.ColHiddenAt(g.ActiveCol()));
+    vb::SpreadGrid plain;
+    plain.SetMaxRows(3);
+    plain.SetMaxCols(3);
+    EXPECT_FALSE(plain.EnterKey());
 }
 
 TEST_F(ReviewGridTest, GreyUnusedAmountsOnOneRow) {
