@@ -18,7 +18,10 @@ class PostChecks : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetPostingHooks();
+        // No database here: every list the engine loads comes from these.
         EngineLoaders().actIdxReadAll = [](std::vector<qint32>& l) { l.assign(1, 0); };
+        EngineLoaders().payIdxReadAll = [](std::vector<qint32>&) {};
+        EngineLoaders().maxActNo = [] { return 50L; };
         InitTrnEngine(5, 3);
         SetupTrnGrid();
         ReviewGrid().SetMaxRows(1);

@@ -116,7 +116,10 @@ protected:
         h.setAccountCombo = [this](const QString& t, const QString& tag) { accountCombo << t + "|" + tag; };
         h.checkRowSale = [this](int row) { saleChecks << row; };
         h.setPostCheck = [this](int row) { postChecks << row; };
+        // No database here: every list the engine loads comes from these.
         EngineLoaders().actIdxReadAll = [](std::vector<qint32>&) {};
+        EngineLoaders().payIdxReadAll = [](std::vector<qint32>&) {};
+        EngineLoaders().maxActNo = [] { return 50L; };
         InitTrnEngine(42, 1);
     }
     void TearDown() override { ResetTrnEngineHooks(); }

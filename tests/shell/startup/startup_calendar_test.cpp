@@ -41,7 +41,6 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets())
             w->hide();
         frmMVTrn::SetExitHandler(nullptr);
-        SetDateFiscalMonthsSource({});
         ResetCalendar();
         CoreDbTest::TearDown();
     }
