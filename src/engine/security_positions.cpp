@@ -191,15 +191,24 @@ qint32 PlaceByName(const COAIdxArrays& chart, qint32 place, qint32 code, const Q
     return place;
 }
 
-// The index warning comes once per account and run: every line of a posting loads its account.
-void WarnNotInIndexOnce(qint32 account) {
+// The index warning comes once per account while the engine runs on one journal: every line
+// of a posting loads its account again.
+std::set<qint32>& WarnedAccounts() {
     static std::set<qint32> warned;
-    bool shown = warned.count(account) > 0;
+    return warned;
+}
+
+void WarnNotInIndexOnce(qint32 account) {
+    bool shown = WarnedAccounts().count(account) > 0;
     WarnActNotInIndex(account, shown);
-    warned.insert(account);
+    WarnedAccounts().insert(account);
 }
 
 } // namespace
+
+void ResetPositionWarnings() {
+    WarnedAccounts().clear();
+}
 
 qint32 LoadPositionAccount(qint32 account, int iSell, qint16* dateAcquired, qint16* dateSold, double* qty,
                            QString* symbol) {

@@ -23,6 +23,7 @@ protected:
         EngineLoaders().payIdxReadAll = [](std::vector<qint32>&) {};
         EngineLoaders().maxActNo = [] { return 50L; };
         InitTrnEngine(5, 3);
+        ReviewGrid().Reset(); // no cell of an earlier case stays
         SetupTrnGrid();
         ReviewGrid().SetMaxRows(1);
         SetTrnCell(ColRawCode, 1, "dv");
