@@ -254,6 +254,7 @@ TEST_F(IniSettingsTest, WritersReportFailuresWithZero) {
 }
 
 TEST_F(IniSettingsTest, ClearIniSectionRemovesTheSectionAndReportsAFailureOnce) {
+    ResetProgramGlobals(); // the transactions program's title
     const QString options = program.filePath("Smith.mvo");
     Put(options, "[111]\r\nA=1\r\n[222]\r\nB=2\r\n");
     bool reported = false;
