@@ -453,4 +453,8 @@ IndexResult GRPIDXSQLMove(qint32 newPosition, qint32 accountCode, qint16 groupTy
                             Entry(accountCode, groupType, taxCode, pass, groupNo), oldPosition, moved);
 }
 
+void ResetGRPIDXNotes() {
+    g_stopMsgs = false;
+}
+
 } // namespace mv

@@ -218,6 +218,7 @@ TEST_P(CoaIndex, LoadsInOrderWithoutShrinking) {
 }
 
 TEST_P(CoaIndex, GapReloadsThenAsksOnceAndNoSilencesIt) {
+    ResetGRPIDXNotes();
     SeedCoaIdx({21, 22, 23, 24, 25});
     Exec("DELETE FROM COAIdx WHERE Entity_No = 3 AND Index_No = 3"); // gap at 3
     testsupport::ScopedPrompter prompter;

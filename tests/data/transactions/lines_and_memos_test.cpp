@@ -69,6 +69,7 @@ TEST_P(LinesAndMemos, HalfCentsGoToTheEvenCent) {
 }
 
 TEST_P(LinesAndMemos, MissingLineNoteStopsForTheRunAfterNo) {
+    ResetDISNotFoundNote();
     testsupport::ScopedPrompter prompter;
     prompter.Answer(vb::vbYes).Answer(vb::vbNo);
     qint32 account = 1, ptr = 1;
@@ -177,6 +178,7 @@ TEST_P(LinesAndMemos, NullQuantityReadsAsZeroWithoutABox) {
 }
 
 TEST_P(LinesAndMemos, InvalidMemoTypeNoteStopsAfterNo) {
+    ResetMemoTypeNotes();
     Exec("INSERT INTO Memos (Entity_No, Memo_No, Yr, Memo_Type, Qty) VALUES (1, 4, 2024, 3, 1)");
     testsupport::ScopedPrompter prompter;
     prompter.Answer(vb::vbYes).Answer(vb::vbNo);
