@@ -4,6 +4,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/money.h"
 #include "engine/trn_engine.h"
+#include "platform/vb/vb_amount.h"
 #include "platform/vb/vb_number.h"
 #include "shell/strings.h"
 #include "ui/toolkit/number_entry.h"
@@ -261,6 +262,8 @@ void SetupTrnGrid() {
     SetAllowEdit(!(checked && checked()));
 
     LayoutExistingGrid();
+    // The existing grid is shown once it is laid out, then read once per run.
+    ExistingGrid().SetVisible(true);
     if (TrnEngineHooks().readExistingTrnOnce) TrnEngineHooks().readExistingTrnOnce();
 }
 
@@ -542,7 +545,7 @@ double CellLeadingNumber(const QString& text) {
 }
 
 double EngineAmountValue(const QString& text) {
-    if (const auto value = vb::FileNumber(text)) return *value;
+    if (const auto amount = vb::ReadFileAmount(text)) return amount->value;
     return LeadingNumber(text);
 }
 

@@ -327,8 +327,7 @@ TEST_F(ReviewGridTest, EngineAmountsReadInAnyLocale) {
         EXPECT_EQ(GetTrnCell(ColDeposit, row).isEmpty(), QString(c.deposit).isEmpty()) << c.amount;
         EXPECT_EQ(GetTrnCell(ColCharge, row).isEmpty(), QString(c.charge).isEmpty()) << c.amount;
         const QString shown = GetTrnCell(QString(c.deposit).isEmpty() ? ColCharge : ColDeposit, row);
-        EXPECT_EQ(vb::FileNumber(shown).value_or(-1),
-                  vb::FileNumber(QString(c.deposit).isEmpty() ? c.charge : c.deposit).value_or(-2))
+        EXPECT_EQ(EngineAmountValue(shown), EngineAmountValue(QString(c.deposit).isEmpty() ? c.charge : c.deposit))
             << c.amount;
         EXPECT_EQ(GetTrnCell(ColID, row), c.idAfter) << c.amount;
         ++row;

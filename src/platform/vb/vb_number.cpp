@@ -247,23 +247,6 @@ double Val(const QString& text, bool* overflow) {
     return negative ? -value : value;
 }
 
-std::optional<double> FileNumber(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^\s*(\()?\s*([+-])?\s*\$?\s*((?:\d{1,3}(?:,\d{3})+|\d+)(?:\.\d*)?|\.\d+)([eE][+-]?\d{1,3})?\s*(-)?\s*(\))?\s*$)"));
-    const auto m = pattern.match(text);
-    if (!m.hasMatch()) return std::nullopt;
-    const bool open = m.capturedLength(1) > 0, close = m.capturedLength(6) > 0;
-    if (open != close) return std::nullopt;
-    const bool minus = m.captured(2) == QLatin1String("-") || m.capturedLength(5) > 0;
-    if (m.capturedLength(2) > 0 && m.capturedLength(5) > 0) return std::nullopt; // two signs
-    QString digits = m.captured(3) + m.captured(4);
-    digits.remove(QLatin1Char(','));
-    bool ok = false;
-    const double value = digits.toDouble(&ok); // QString::toDouble reads the C locale's form
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return (minus || open) ? -value : value;
-}
-
 double RoundHalfEven(double value) {
     const double r = std::round(value);
     if (std::fabs(value - std::trunc(value)) == 0.5) return 2.0 * std::round(value / 2.0);

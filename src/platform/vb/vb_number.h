@@ -5,8 +5,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <optional>
-
 namespace vb {
 
 // The leading number of a text: blanks, tabs and line feeds anywhere are ignored, reading
@@ -16,11 +14,6 @@ namespace vb {
 // A number too large for a Double gives 0 and sets *overflow.
 double Val(const QString& text, bool* overflow = nullptr);
 
-// A whole number text as files and this program write numbers, never read by the desktop's
-// locale: blanks around, an optional "$", a sign before or after the digits, parentheses for
-// a negative amount, "," grouping thousands, "." before the decimals and an exponent
-// ("-1,234.50", "(100.00)", "12.50-", "1E-05"). nullopt for any other text, "" included.
-std::optional<double> FileNumber(const QString& text);
 
 // Nearest whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 double RoundHalfEven(double value);

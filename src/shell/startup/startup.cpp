@@ -15,6 +15,7 @@
 #include "shell/folders.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
+#include "users/frmManageUser.h"
 #include "shell/program_end.h"
 #include "shell/startup/program_hooks.h"
 #include "shell/strings.h"
@@ -178,10 +179,11 @@ void ReadEntitySetup(QString& entityName) {
 bool ValidateSignOn(const QString& userName, const QString& password) {
     if (userName.isEmpty() || password.isEmpty()) return false;
     auto& h = Startup();
-    if (!h.FindUserCol || !h.UserPasswordofCol) return false;
+    if (!h.FindUserCol || !h.UserPasswordMatches) return false;
     const long column = h.FindUserCol(userName);
     if (column <= 0) return false;
-    return h.UserPasswordofCol(column).toUpper() == password.toUpper();
+    if (h.UserDisabled && h.UserDisabled(column)) return false;
+    return h.UserPasswordMatches(column, password);
 }
 
 void SignOnUser(const QString& userName) {
@@ -308,6 +310,7 @@ bool StartUp(const QString& commandLine) {
     steps.push_back([&] {
         frmMVTrn& w = EnsureMainWindow();
         w.setAttribute(Qt::WA_DeleteOnClose);
+        AddManageUserProfilesCommand(&w);
         w.show();
         shown = true;
         return 0;
@@ -335,8 +338,10 @@ int Main(int argc, char** argv) {
     // line without parameters: not a success for whoever started the program.
     if (!StartUp(commandLine)) return 1;
     if (logBoxes)
-        std::fprintf(stderr, "maravelsql: started: entity %ld, journal %ld, month %d, engine journal %ld\n",
-                     long(CurEntityNo), long(CurJournalNo), int(CurMonthNo), GetJournalNo());
+        std::fprintf(stderr,
+                     "maravelsql: started: entity %ld, journal %ld, month %d, engine journal %ld, books \"%s\"\n",
+                     long(CurEntityNo), long(CurJournalNo), int(CurMonthNo), GetJournalNo(),
+                     qPrintable(EntityName.trimmed()));
     return app.exec();
 }
 
