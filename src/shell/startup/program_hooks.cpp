@@ -7,6 +7,7 @@
 #include "engine/cap_gain_cells.h"
 #include "engine/engine_hooks.h"
 #include "engine/existing_grid.h"
+#include "engine/fill_row_account.h"
 #include "engine/master_securities.h"
 #include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
@@ -99,6 +100,8 @@ void InstallPostingHooks() {
     };
     // The rows left unposted, kept for a later run.
     p.saveUnposted = SaveUnposted;
+    // The account named in a row is found or added before the row is posted.
+    p.fillRowAccount = FillRowAccount;
 }
 
 void InstallReaderHooks() {
