@@ -33,6 +33,7 @@ namespace mv {
 namespace {
 
 qint32 gLastTransNo = 0;
+PostedRowKey gLastRow;
 
 void Check(bool ok, const QString& what) {
     if (!ok) throw PostingFailure(what);
@@ -65,6 +66,10 @@ void PostJournalTotalsRow(double cents, int month) {
 
 qint32 LastPostedTransNo() {
     return gLastTransNo;
+}
+
+const PostedRowKey& LastPostedRow() {
+    return gLastRow;
 }
 
 void WriteMemoLine(qint32 transNo, const QString& text, bool continued, qint16 lineNo) {
@@ -349,6 +354,7 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
           QStringLiteral("journal balances"));
     PostJournalTotalsRow(-c, month);
     Fault("journal");
+    gLastRow = PostedRowKey{n, static_cast<qint32>(GetJournalNo()), p, std::abs(c)};
     Check(TRNFileWrite(n, static_cast<qint32>(GetJournalNo()), trnDate, k, p, static_cast<qint16>(month),
                        status, statusLetter, disNo, transAccount, std::abs(c), invMemoNo),
           QStringLiteral("transaction"));
