@@ -1,5 +1,6 @@
 #include "shell/startup/program_hooks.h"
 
+#include "accounts/chartwin/chartwin_hooks.h"
 #include "data/accounts/account_index.h"
 #include "data/transactions/record_wrappers.h"
 #include "download/broker_directory.h"
@@ -38,6 +39,7 @@ void InstallEngineHooks() {
     InstallBrokerDirectoryHooks();
     InstallEngineWindowHooks();
     InstallCapGainHooks();
+    InstallChartSelectionHooks();
     auto& h = TrnEngineHooks();
     h.readExistingTrnOnce = ReadExistingTrnOnce;
     h.addSecurity = AddSecurity;

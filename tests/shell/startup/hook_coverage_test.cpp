@@ -50,7 +50,7 @@ const std::set<std::string> kWaitingForWindows = {
     // Positions window.
     "reader.unloadPositions",
     // Account selection and the add-account prompt.
-    "engine.resetCOASel", "engine.letCOASelSingle", "posting.actListChanged", "posting.fillRowAccount",
+    "posting.actListChanged", "posting.fillRowAccount",
     // Payee list and payee windows.
     "engine.payFileOpen", "engine.findPayeeByName", "engine.currentPayeeNo", "engine.currentPayeeDisplayName",
     "engine.currentPayeeLines",
