@@ -469,7 +469,19 @@ ChartWindowBase::ChartWindowBase(const ChartWindowSpec& spec, QWidget* parent)
     BuildSharedActions();
 }
 
-ChartWindowBase::~ChartWindowBase() = default;
+ChartWindowBase::~ChartWindowBase() {
+    // The views go before the grid model they show and the handlers they call.
+    Timer1->stop();
+    for (QObject* o : {static_cast<QObject*>(tvwCOA), static_cast<QObject*>(grdAcctView),
+                       static_cast<QObject*>(picSplit), static_cast<QObject*>(fraCOA),
+                       static_cast<QObject*>(tbrToolbar), static_cast<QObject*>(sbrCOA)})
+        o->removeEventFilter(this);
+    disconnect(&grdAcct, nullptr, this, nullptr);
+    delete grdAcctView;
+    grdAcctView = nullptr;
+    delete tvwCOA;
+    tvwCOA = nullptr;
+}
 
 COAIdxArrays& ChartWindowBase::Chart() const {
     return CurCOAIdx;
