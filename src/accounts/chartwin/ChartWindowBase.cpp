@@ -33,7 +33,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -106,8 +105,14 @@ QString DateRaw(qint16 packed) {
     return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString();
 }
 
+// A stored value as plain decimal text (the cell type shows it with its decimals).
 QString Num(double v) {
-    return QString::number(v, 'f', 6).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+    QString t = QString::number(v, 'f', 6);
+    int end = int(t.size());
+    while (end > 0 && t[end - 1] == QLatin1Char('0')) --end;
+    if (end > 0 && t[end - 1] == QLatin1Char('.')) --end;
+    t.truncate(end);
+    return t == QLatin1String("-0") ? QStringLiteral("0") : t;
 }
 
 } // namespace
@@ -1195,8 +1200,14 @@ void ChartWindowBase::ArrangeControls() {
     const int b = picSplit->width();
     const int c = 5;
     const int lineHeight = lblCOA[1]->sizeHint().height();
-    lblCOA[1]->setGeometry(8, 4, std::max(10, lblCOA[1]->sizeHint().width()), lineHeight);
-    lblCOA[2]->setGeometry(8, 4 + lineHeight, std::max(10, lblCOA[2]->sizeHint().width() + 8), lineHeight);
+    // Room for a caption in bold (the label of the control that has the focus).
+    auto boldWidth = [](QLabel* label) {
+        QFont f = label->font();
+        f.setBold(true);
+        return QFontMetrics(f).horizontalAdvance(label->text()) + 12;
+    };
+    lblCOA[1]->setGeometry(8, 4, boldWidth(lblCOA[1]), lineHeight);
+    lblCOA[2]->setGeometry(8, 4 + lineHeight, boldWidth(lblCOA[2]), lineHeight);
     const int e = 8 + 2 * lineHeight;
     const int d = fraCOA->height();
     linToolbar->setGeometry(0, 0, a, 2);
@@ -1211,7 +1222,7 @@ void ChartWindowBase::ArrangeControls() {
         o = 4 * c;
         m -= 4 * c;
     }
-    lblCOA[3]->setGeometry(c + m, 4, std::max(10, lblCOA[3]->sizeHint().width() + 8), lineHeight);
+    lblCOA[3]->setGeometry(c + m, 4, boldWidth(lblCOA[3]), lineHeight);
     lblCOA[4]->setGeometry(c + m, 4 + lineHeight, std::max(0, a - c - m), lineHeight);
     grdAcctView->setGeometry(m, e, o, std::max(0, d - e - c));
 }
