@@ -817,7 +817,9 @@ void ChartWindowBase::AddChartRow(qint32 p, bool custom, QString anchor[5], Char
                 }
                 continue;
             }
-            const int answer = vb::MsgBox(LoadErrorText(e.Number(), QString::fromStdString(e.what()), key, QString()),
+            static const char* phases[] = {"", "8 Class", "8 Group", "8 Category", "8 Account"};
+            const int answer = vb::MsgBox(LoadErrorText(e.Number(), QString::fromStdString(e.what()), key,
+                                                        QString::fromLatin1(phases[level])),
                                           vb::vbAbortRetryIgnore);
             if (answer == vb::vbRetry) continue;
             if (answer == vb::vbAbort) m_loadAborted = true;
@@ -873,11 +875,68 @@ void ChartWindowBase::ShowNodeStatus() {
 void ChartWindowBase::EnableExpand(bool enabled) {
     EnableTBButton(tbrToolbar, QStringLiteral("Expand"), enabled);
     mnuExpand->setEnabled(enabled);
+    if (mnuPUCOAExpand) mnuPUCOAExpand->setEnabled(enabled);
 }
 
 void ChartWindowBase::EnableCollapse(bool enabled) {
     EnableTBButton(tbrToolbar, QStringLiteral("Collapse"), enabled);
     mnuCollapse->setEnabled(enabled);
+    if (mnuPUCOACollapse) mnuPUCOACollapse->setEnabled(enabled);
+}
+
+namespace {
+void EnableItems(std::initializer_list<QAction*> items, bool enabled) {
+    for (QAction* a : items)
+        if (a) a->setEnabled(enabled);
+}
+} // namespace
+
+void ChartWindowBase::EnableAddCmd(bool enabled) {
+    EnableTBButton(tbrToolbar, QStringLiteral("Add"), enabled);
+    EnableItems({mnuAdd}, enabled);
+}
+void ChartWindowBase::EnableDeleteCmd(bool enabled) {
+    EnableTBButton(tbrToolbar, QStringLiteral("Delete"), enabled);
+    EnableItems({mnuDelete}, enabled);
+}
+void ChartWindowBase::EnableRenameCmd(bool enabled) {
+    EnableTBButton(tbrToolbar, QStringLiteral("Rename"), enabled);
+    EnableItems({mnuRename}, enabled);
+}
+void ChartWindowBase::EnableMoveUpCmd(bool enabled) {
+    EnableTBButton(tbrToolbar, QStringLiteral("Up"), enabled);
+    EnableItems({mnuUp}, enabled);
+}
+void ChartWindowBase::EnableMoveDownCmd(bool enabled) {
+    EnableTBButton(tbrToolbar, QStringLiteral("Down"), enabled);
+    EnableItems({mnuDown}, enabled);
+}
+void ChartWindowBase::EnableSortCmd(bool enabled) {
+    EnableItems({mnuSort, mnuPUCOASort}, enabled);
+}
+
+QString ChartWindowBase::Newkey(const QString& newName) const {
+    static const char* prefixes[] = {"", "F_", "G_", "C_", "A_"};
+    const int level = SelectedLevel();
+    if (level <= 0 || level > 4) return RootNodeKey();
+    return QString::fromLatin1(prefixes[level]) + newName;
+}
+
+long ChartWindowBase::NodePositionOfKey(const QString& key) const {
+    QTreeWidgetItem* node = tvwCOA->NodeByKey(key);
+    if (!node) throw ChartTreeError(35601, QStringLiteral("Element not found"));
+    return ChartTree::Tag(node);
+}
+
+void ChartWindowBase::SetDragIcon(int state) {
+    if (state == 0) DragIconKey = QStringLiteral("nodrag");
+    if (state == 1) DragIconKey = QStringLiteral("drag");
+}
+
+void ChartWindowBase::grdLockUnlessEditable(bool flag, int col, int row) {
+    if (flag) return;
+    LockSpreadCell(grdAcct, col, row);
+    ShadeSpreadCell(grdAcct, col, row);
 }
 
 void ChartWindowBase::SetCmdEnabled() {
@@ -964,7 +1023,11 @@ void ChartWindowBase::grdShowData() {
         }
     }
     grdAcct.SetMaxRows(m_filledRows);
-    for (int col = 1; col <= kGridCols; ++col) ShadeSpreadCol(grdAcct, col);
+    if (PropertiesEditable()) {
+        for (int col : {2, 4, 7, 9, 10, 11, 12}) ShadeSpreadCol(grdAcct, col);
+    } else {
+        for (int col = 1; col <= kGridCols; ++col) ShadeSpreadCol(grdAcct, col);
+    }
     grdAcct.SetReDraw(true);
     HourglassOff();
 }
@@ -1003,11 +1066,24 @@ void ChartWindowBase::ShowCategoryAccounts(QTreeWidgetItem* category) {
         const qint16 tax = c.Tax_Code[size_t(p)];
         grdAcct.SetRowData(r, qlonglong(p));
         grdAcct.SetCellRaw(1, r, child->text(0));
+        const bool editable = PropertiesEditable();
+        if (editable) {
+            // The grid model has no italic face: an inactive account's name shows in grey.
+            if (IsRowInactive(qint32(p))) {
+                grdAcct.SetBlockMode(false);
+                grdAcct.SetCol(1);
+                grdAcct.SetRow(r);
+                grdAcct.SetForeColor(QColor(90, 90, 90));
+            }
+            grdLockUnlessEditable(PropEditFlags.Name, 1, r);
+        }
         grdAcct.SetCellRaw(2, r, QString::number(c.Group_No[size_t(p)]));
-        if (incExp)
+        if (incExp) {
             blankLocked(3, r);
-        else
+        } else {
             grdAcct.SetCellRaw(3, r, Num(a.startBalance / 100));
+            if (editable) grdLockUnlessEditable(CanEditStartBal(), 3, r);
+        }
         grdAcct.SetCellRaw(4, r, Num(a.currentBalance / 100));
         grdAcct.SetCellRaw(5, r, incExp ? QString() : FormatText(FormatNames, a.formatType));
         grdAcct.SetCellRaw(6, r, SafeTaxDesc(tax, TaxCodes));
@@ -1020,6 +1096,19 @@ void ChartWindowBase::ShowCategoryAccounts(QTreeWidgetItem* category) {
         grdAcct.SetCellRaw(13, r, a.activeFrom);
         grdAcct.SetCellRaw(14, r, a.activeTo);
         grdAcct.SetCellRaw(18, r, Num(a.payment / 100));
+        if (editable) {
+            grdLockUnlessEditable(PropEditFlags.TaxCode, 6, r);
+            grdLockUnlessEditable(PropEditFlags.Section, 8, r);
+            if (incExp)
+                blankLocked(5, r);
+            else
+                grdLockUnlessEditable(PropEditFlags.Format, 5, r);
+            grdLockUnlessEditable(PropEditFlags.ActiveFrom, 13, r);
+            grdLockUnlessEditable(PropEditFlags.ActiveTo, 14, r);
+            grdLockUnlessEditable(PropEditFlags.Info, 18, r);
+            if (!incExp)
+                for (int col : {15, 16, 17, 19, 20, 21, 22, 23, 24, 25}) grdLockUnlessEditable(PropEditFlags.Info, col, r);
+        }
         if (incExp) {
             for (int col : {15, 16, 17, 19, 20, 21, 22, 23, 24, 25}) blankLocked(col, r);
         } else {
@@ -1054,6 +1143,16 @@ void ChartWindowBase::ShowChildFolders(QTreeWidgetItem* node) {
         grdAcct.SetCellRaw(6, row, SafeTaxDesc(tax, TaxCodes));
         grdAcct.SetCellRaw(7, row, SafeTaxForm(tax, TaxCodes));
         grdAcct.SetCellRaw(8, row, SafeSection(c.Pass[size_t(p)]));
+        if (PropertiesEditable()) {
+            grdLockUnlessEditable(PropEditFlags.Name, 1, row);
+            grdLockUnlessEditable(PropEditFlags.TaxCode, 6, row);
+            grdLockUnlessEditable(PropEditFlags.Section, 8, row);
+            if (IsIncExpCode(c.Account_Code[size_t(p)])) {
+                grdAcct.SetCellRaw(5, row, QString());
+                ShadeSpreadCell(grdAcct, 5, row);
+            }
+            grdLockUnlessEditable(PropEditFlags.Format, 5, row);
+        }
     }
     m_filledRows = i;
 }
@@ -1177,6 +1276,14 @@ void ChartWindowBase::HiliteGridRow(long row) {
 
 void ChartWindowBase::grdAcctUnHiliteRow(long row) {
     if (row <= 0 || row > grdAcct.MaxRows()) return;
+    if (PropertiesEditable()) {
+        SetRowBackColor(row, Qt::white);
+        for (int col : {2, 4, 7, 9, 10, 11, 12}) ShadeSpreadCell(grdAcct, col, int(row));
+        const long p = grdAcct.RowData(int(row)).toLongLong();
+        if (p > 0 && size_t(p) < Chart().Account_Code.size() && IsIncExpCode(Chart().Account_Code[size_t(p)]))
+            for (int col : {15, 16, 17, 19, 20, 21, 22, 23, 24, 25}) ShadeSpreadCell(grdAcct, col, int(row));
+        return;
+    }
     SetRowBackColor(row, ButtonFace());
     for (int col : {2, 4, 7, 9, 10, 11, 12, 15, 16, 17, 19, 20, 21, 22, 23, 24, 25})
         ShadeSpreadCell(grdAcct, col, int(row));
@@ -1382,6 +1489,15 @@ void ChartWindowBase::ExpandLevelsToDepth(QTreeWidgetItem* firstNode, int depth)
         n->setExpanded(true);
         if (accounts) break;
         if (depth > 0 && n->childCount() > 0) ExpandLevelsToDepth(n->child(0), depth - 1);
+    }
+}
+
+void ChartWindowBase::SetExpandedToDepth(QTreeWidgetItem* firstNode, bool expanded, int depth) {
+    QTreeWidgetItem* first = ChartTree::FirstSibling(firstNode);
+    for (QTreeWidgetItem* n = first; n; n = ChartTree::NextSibling(n)) {
+        n->setExpanded(expanded);
+        if (KeyPrefix(ChartTree::Key(n)) == QLatin1String("A_")) return;
+        if (depth > 0 && n->childCount() > 0) SetExpandedToDepth(n->child(0), expanded, depth - 1);
     }
 }
 

@@ -196,6 +196,11 @@ public:
     struct {
         long LastIndex = 0, ScanTarget = 0, ScrollTarget = 0;
     } DragScrollState;
+    // What the user may edit in the properties grid (the editing window sets them at load).
+    struct {
+        bool Name = false, StartBal = false, Format = false, TaxCode = false, Section = false, ActiveFrom = false,
+             ActiveTo = false, Info = false;
+    } PropEditFlags;
     // Toolbar state.
     QStringList AllButtonKeys, ButtonTips, DefaultButtons, CurrentButtons;
     QString ToolbarIniFile;
@@ -234,7 +239,7 @@ public:
     void MoveGridHilite(long row);
     void ResetRowCellTypes(long row);
     void HiliteGridRow(long row);
-    void grdAcctUnHiliteRow(long row);
+    virtual void grdAcctUnHiliteRow(long row);
     void SetRowBackColor(long row, const QColor& colour);
     int FilledRows() const { return m_filledRows; }
 
@@ -256,8 +261,35 @@ public:
     void ExpandLevelsToDepth(QTreeWidgetItem* firstNode, int depth);
     void SetExpandedBelow(QTreeWidgetItem* node, bool expanded, int depth);
     void SetExpandedInLevels(QTreeWidgetItem* firstNode, bool expanded, int depth);
+    // The editing window's walk: every node of each level down to the depth gets the flag.
+    void SetExpandedToDepth(QTreeWidgetItem* firstNode, bool expanded, int depth);
     void EnableExpand(bool enabled);
     void EnableCollapse(bool enabled);
+    // The tree commands of the editing window: each sets its toolbar button and menu items
+    // (the items a window does not have are left alone).
+    void EnableAddCmd(bool enabled);
+    void EnableDeleteCmd(bool enabled);
+    void EnableRenameCmd(bool enabled);
+    void EnableMoveUpCmd(bool enabled);
+    void EnableMoveDownCmd(bool enabled);
+    void EnableSortCmd(bool enabled);
+    QAction* mnuAdd = nullptr;
+    QAction* mnuDelete = nullptr;
+    QAction* mnuRename = nullptr;
+    QAction* mnuUp = nullptr;
+    QAction* mnuDown = nullptr;
+    QAction* mnuSort = nullptr;
+    QAction* mnuPUCOAExpand = nullptr;
+    QAction* mnuPUCOACollapse = nullptr;
+    QAction* mnuPUCOASort = nullptr;
+    // The key the selected node gets for a new name ("R_Chart of Accounts" for the root).
+    QString Newkey(const QString& newName) const;
+    // The chart position in the Tag of the node with that key; throws ChartTreeError(35601)
+    // when no node has it.
+    long NodePositionOfKey(const QString& key) const;
+    // The drag picture of the tree: 0 "nodrag", 1 "drag", any other state leaves it.
+    void SetDragIcon(int state);
+    QString DragIconKey;
     void GotoClass(int accountClass);
     void GotoNextClass(long position, int direction);
     void FindInChart(bool next);
@@ -336,6 +368,11 @@ protected:
     virtual bool ShownByDefault(int col) const;
     virtual void OnNodeClick(QTreeWidgetItem* node);
     virtual void ShowGridPopupMenu() {}
+    // The editing window's grid: cells open only by the user's rights, inactive accounts in
+    // italics, only the computed columns shaded. The selection window's grid is read-only.
+    virtual bool PropertiesEditable() const { return false; }
+    virtual bool CanEditStartBal() const { return PropEditFlags.StartBal; }
+    void grdLockUnlessEditable(bool flag, int col, int row);
     // File, Close and the toolbar's Close button.
     virtual void CloseCommand() { close(); }
     virtual void TreeKeyDown(int& keyCode, int shift);
