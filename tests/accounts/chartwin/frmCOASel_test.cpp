@@ -8,10 +8,13 @@
 #include "platform/grid/grid_views.h"
 #include "ui/toolkit/date_texts.h"
 #include "ui/toolkit/spread_helpers.h"
+#include "users/user_profiles.h"
 
 #include <QLabel>
 
 #include <QAction>
+#include <QApplication>
+#include <QFile>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -514,6 +517,82 @@ TEST_P(COASelWindowTest, AnEntityWithOneAccountOpensOnTheMasterChart) {
     auto& w = Open();
     EXPECT_TRUE(w.mnuCustomMaster[2]->isChecked());
     EXPECT_NE(Node("C_ 14"), nullptr);
+}
+
+
+TEST_P(COASelWindowTest, RightsDisableTheQualifierAndGuardColumns) {
+    Seed();
+    QFile catalogue(ProgramFolder() + "/Userprofile.ini");
+    ASSERT_TRUE(catalogue.open(QIODevice::WriteOnly));
+    catalogue.write("[Last Updated]\r\nVersion=2.0\r\n[Accounts]=400\r\nInfo=401,1,-1\r\nBalances=402,0,-1\r\n"
+                    "Tax Codes=404,1,-1\r\nQualifiers=407,0,-1\r\n");
+    catalogue.close();
+    mv::ResetUserProfiles();
+    mv::SetAdminPassword("Boss");
+    ASSERT_TRUE(mv::CreateUserProfiles());
+    mv::AddNewUserColumns();
+    const long bob = mv::EditUserCol();
+    mv::SetUserNameofCol(mv::PermissionGrid(), bob, "Bob");
+    mv::SetCurUser("Bob", bob);
+    ASSERT_TRUE(mv::NoPermission(bob, 407));
+    Setting("Starting BalanceCOL", "33");
+    auto& w = Open();
+    EXPECT_FALSE(w.mnuQualifier->isEnabled());
+    EXPECT_FALSE(w.findChild<QAction*>("mnuPUCOAQualifier")->isEnabled());
+    EXPECT_FALSE(w.findChild<QAction*>("mnuPUPropQualifier")->isEnabled());
+    for (int col : {3, 4}) {
+        EXPECT_FALSE(w.mnuViewDetailItems[size_t(col)]->isEnabled()) << col;
+        EXPECT_FALSE(w.mnuProp[size_t(col)]->isEnabled()) << col;
+        EXPECT_EQ(w.grdAcct.ColWidth(col), 0) << col;
+    }
+    EXPECT_TRUE(w.mnuViewDetailItems[6]->isEnabled());
+    EXPECT_TRUE(w.mnuColShowALInfo->isEnabled());
+    // A denied column's width is not written back.
+    Setting("Starting BalanceCOL", "");
+    w.close();
+    EXPECT_EQ(Saved("Starting BalanceCOL"), "");
+    mv::ResetUserProfiles();
+}
+
+TEST_P(COASelWindowTest, ACallerChoosesACategoryThroughTheModalWindow) {
+    Seed();
+    QString name;
+    QTimer::singleShot(0, [] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* w = qobject_cast<mv::frmCOASel*>(top);
+            if (!w || !w->isVisible()) continue;
+            EXPECT_LT(ChartTree::Tag(w->tvwCOA->NodeByKey("C_ 15")), 0) << "the preset shows marked";
+            EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
+            w->tvwCOA->setCurrentItem(w->tvwCOA->NodeByKey("C_ 16"));
+            w->ToggleNodeSelection(w->tvwCOA->currentItem());
+            w->mnuClose->trigger();
+        }
+    });
+    const qint32 code = mv::ChooseChartCategory(10100, name);
+    EXPECT_EQ(code, 13100);
+    EXPECT_EQ(name, "Opening");
+    EXPECT_TRUE(mv::GetCOASelSingle());
+}
+
+TEST_P(COASelWindowTest, StatusBarAndShortcutMenus) {
+    Seed();
+    auto& w = Open();
+    w.SelectNode(Node("C_ 12"));
+    EXPECT_EQ(w.sbrPanel1->text(), "Category: Cash and Bank" + QString(10, ' ') +
+                                       " Path: Chart of Accounts\\Assets\\Current Assets\\Cash and Bank" +
+                                       QString(10, ' ') + " 2 Account(s)");
+    w.ShowChartPopupMenu();
+    EXPECT_FALSE(w.findChild<QAction*>("mnuPUCOAGotoProp")->isVisible());
+    w.PopupTreeMenu()->hide();
+    w.SelectNode(Node("A_CASH"));
+    w.ShowChartPopupMenu();
+    EXPECT_TRUE(w.findChild<QAction*>("mnuPUCOAGotoProp")->isVisible());
+    w.PopupTreeMenu()->hide();
+    EXPECT_TRUE(w.sbrPanel1->text().startsWith("Account: CASH"));
+    EXPECT_EQ(w.mnugotoClass[0]->text(), "&Assets\tCtrl + 1");
+    EXPECT_EQ(w.mnuViewDetailItems[15]->text(), "&1 Price");
+    EXPECT_EQ(w.mnuViewAcctsSortByItems[25]->text(), "&0 Proceeds");
+    EXPECT_EQ(w.ColHeadings[24], "0 Proceeds");
 }
 
 MARAVEL_DB_ENGINES(COASelWindowTest);
