@@ -1325,7 +1325,8 @@ void ChartWindowBase::ArrangeControls() {
     picSplit->setGeometry(h, 0, b, std::max(0, d - c));
     int m = h + b;
     int o = a - m - c;
-    if (o < 0) {
+    // With the bar at its rightmost place the grid would have no width left: it keeps 4c.
+    if (o <= 0) {
         o = 4 * c;
         m -= 4 * c;
     }

@@ -8,7 +8,10 @@
 #include "platform/grid/grid_views.h"
 #include "ui/toolkit/date_texts.h"
 #include "ui/toolkit/spread_helpers.h"
+#include "ui/toolkit/toolkit_hooks.h"
 #include "users/user_profiles.h"
+
+#include <cmath>
 
 #include <QLabel>
 
@@ -593,6 +596,53 @@ TEST_P(COASelWindowTest, StatusBarAndShortcutMenus) {
     EXPECT_EQ(w.mnuViewDetailItems[15]->text(), "&1 Price");
     EXPECT_EQ(w.mnuViewAcctsSortByItems[25]->text(), "&0 Proceeds");
     EXPECT_EQ(w.ColHeadings[24], "0 Proceeds");
+}
+
+TEST_P(COASelWindowTest, LayoutFollowsTheSplitAndKeepsTheGridOnScreen) {
+    Seed();
+    auto& w = Open();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.SplitPercent = 41;
+    w.ArrangeControls();
+    const int a = w.fraCOA->width(), b = w.picSplit->width();
+    EXPECT_EQ(w.tvwCOA->width(), 41 * int(std::nearbyint(a - b - b / 2.0)) / 100);
+    EXPECT_EQ(w.grdAcctView->x(), w.picSplit->x() + b);
+    // A drop at the far right: the bar stops 10 pixels short, the grid keeps 20 pixels.
+    w.MoveSplit(0, a + b);
+    EXPECT_LE(w.picSplit->x(), a - 10);
+    EXPECT_EQ(w.grdAcctView->width(), 20);
+    // A drop at the far left: percentage 0, the tree has no width.
+    w.MoveSplit(0, b);
+    EXPECT_EQ(w.SplitPercent, 0);
+    EXPECT_EQ(w.tvwCOA->width(), 0);
+}
+
+TEST_P(COASelWindowTest, TheGridIsReadOnlyAndShiftTabGoesBackToTheTree) {
+    Seed();
+    auto& w = Open();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    Select("C_ 12");
+    w.grdShowData();
+    mv::GotoSpreadCell(w.grdAcct, 3, 1);
+    w.grdAcctView->setFocus();
+    QTest::keyClicks(w.grdAcctView, "99");
+    QTest::keyClick(w.grdAcctView, Qt::Key_F2);
+    QTest::keyClick(w.grdAcctView, Qt::Key_Return);
+    EXPECT_EQ(Cell(3, 1), "250.50") << "typing never changes a cell";
+    mv::GotoSpreadCell(w.grdAcct, 1, 1);
+    int key = 9;
+    w.grdAcct_KeyDown(key, 1);
+    EXPECT_EQ(key, 0);
+    EXPECT_TRUE(w.tvwCOA->hasFocus());
+    // Copy from the tree puts the node's text on the clipboard.
+    QString copied;
+    mv::Hooks().clipboardSetText = [&](const QString& t) { copied = t; };
+    mv::Hooks().clipboardClear = [] {};
+    w.CopyCommand();
+    EXPECT_EQ(copied, "Cash and Bank");
+    mv::ResetToolkitHooks();
 }
 
 MARAVEL_DB_ENGINES(COASelWindowTest);
