@@ -357,8 +357,8 @@ void ChartTree::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ChartTree::mouseDoubleClickEvent(QMouseEvent* event) {
-    // A double click does nothing beyond the clicks it is made of.
-    QTreeWidget::mousePressEvent(event);
+    // A double click does nothing beyond its first click.
+    event->accept();
 }
 
 // ================================================================ ChartWindowBase
@@ -725,7 +725,8 @@ void ChartWindowBase::LoadChartTree() {
         AddRootNode();
     } catch (const ChartTreeError&) {
     }
-    sbrPanel1->setText(QStringLiteral("Loading Chart of Accounts..."));
+    // The status bar's simple text covers the panels while the tree is built.
+    sbrCOA->showMessage(QStringLiteral("Loading Chart of Accounts..."));
     sbrCOA->repaint();
     QString anchor[5];
     ChartTree::Relationship rel[5] = {ChartTree::Child, ChartTree::Child, ChartTree::Child, ChartTree::Child,
@@ -742,6 +743,7 @@ void ChartWindowBase::LoadChartTree() {
     m_loadAborted = false;
     if (QTreeWidgetItem* root = tvwCOA->Node(1); root && root->childCount() > 0) root->setExpanded(true);
     SetTreeVisible(true);
+    sbrCOA->clearMessage();
     HourglassOff();
 }
 
