@@ -355,6 +355,37 @@ public:
     void grdAcct_KeyPress(int& keyAscii);
     void grdAcct_LeaveCell(int col, int row, int newCol, int newRow);
 
+    // The window settings: loaded (true) at load, saved (false) at unload.
+    void ChartSelSettings(bool load) { load ? LoadWindowSettings() : SaveWindowSettings(); }
+
+    // The editing window's names for the same operations.
+    void SetExpandedBelow(QTreeWidgetItem* node, bool flag) { SetSubtreeExpanded(node, flag); }
+    void ExpandToDepth(QTreeWidgetItem* node, int depth) { ExpandBelowToDepth(node, depth); }
+    void CollapseSelectedNode() { CollapseNode(); }
+    void CollapseAllBelow() { CollapseChart(); }
+    void ExpandAllBelow() { ExpandChart(); }
+    int SelectedNodeLevel() const { return SelectedLevel(); }
+    void ShowNodePath() { ShowNodeStatus(); }
+    void ReloadChartAndProps() { RebuildTreeAndGrid(); }
+    void StartPropTimer() { StartGridTimer(); }
+    void ApplyGridColWidths() { ApplyGridColumns(); }
+    void HideFolderViewCols() { HideFolderColumns(); }
+    void SetExtraColNames() { SetALInfoCaptions(); }
+    void SetDefaultColWidths() { SetGridColWidths(); }
+    void SetGridRowColor(long row, const QColor& colour) { SetRowBackColor(row, colour); }
+    void ArrangeCOAControls() { ArrangeControls(); }
+    void SetSplitFromDrop(long left, double x) { MoveSplit(left, x); }
+    void EnableExpandCmd(bool enabled) { EnableExpand(enabled); }
+    void EnableCollapseCmd(bool enabled) { EnableCollapse(enabled); }
+    void InitCOAToolbar() { InitToolbar(); }
+    void LoadCOAToolbarSettings(const QString& file) { LoadToolbarSettings(file); }
+    void SaveCOAToolbarSettings(const QString& file) { SaveToolbarSettings(file); }
+    void ResetCOAToolbar() { ResetToolbar(); }
+    void SetToolbarIconMenu(short& size) { SetIconSizeMenu(size); }
+    void ApplyTBList(const QString& list, bool captions, bool pictures) { ApplyButtonList(list, captions, pictures); }
+    void SetDefaultTBList(const QString& list) { SetDefaultButtons(list); }
+    void SetCurrentTBList(const QString& list) { SetCurrentButtons(list); }
+
     // The closing of the window runs this once (the settings are saved).
     bool SettingsSaved() const { return m_settingsSaved; }
 

@@ -21,6 +21,9 @@ QString FolderNodeKey(qint16 groupType, qint32 groupNo);
 
 // The first two characters of a key.
 QString KeyPrefix(const QString& key);
+inline QString NodeKeyPrefix(const QString& key) {
+    return KeyPrefix(key);
+}
 // 0 root .. 4 account. Another prefix shows "Invalid level selected" and gives 0.
 int LevelOfKey(const QString& key);
 
