@@ -645,4 +645,87 @@ TEST_P(COASelWindowTest, TheGridIsReadOnlyAndShiftTabGoesBackToTheTree) {
     mv::ResetToolkitHooks();
 }
 
+TEST_P(COASelWindowTest, ViewActiveShowsAccountsByTheirYears) {
+    Seed();
+    Exec("UPDATE Accounts SET Delete_Date = '2020-12-31 00:00:00' WHERE Entity_No = 1 AND Account_No = 8");
+    Exec("UPDATE Accounts SET Start_Date = '2030-01-01 00:00:00' WHERE Entity_No = 1 AND Account_No = 2");
+    auto& w = Open();
+    EXPECT_EQ(Node("A_Groceries"), nullptr) << "closed before the current year";
+    EXPECT_EQ(Node("A_Savings/JOINT"), nullptr) << "opens after the current year";
+    EXPECT_NE(Node("A_CASH"), nullptr);
+    w.mnuViewActive[2]->trigger();
+    EXPECT_TRUE(w.mnuViewActive[2]->isChecked());
+    EXPECT_FALSE(w.mnuViewActive[2]->isEnabled());
+    EXPECT_TRUE(w.mnuViewActive[1]->isEnabled());
+    EXPECT_NE(Node("A_Groceries"), nullptr);
+    EXPECT_EQ(Node("A_CASH"), nullptr);
+    w.mnuViewActive[3]->trigger();
+    EXPECT_NE(Node("A_Groceries"), nullptr);
+    EXPECT_NE(Node("A_CASH"), nullptr);
+    w.close();
+    EXPECT_EQ(Saved("ViewActive"), "3");
+}
+
+TEST_P(COASelWindowTest, APresetCategoryShowsEvenWhenTheQualifierHidesIt) {
+    Seed();
+    mv::ChartQualifier().pattern = [] { return QStringLiteral("JOINT"); };
+    mv::ChartQualifier().passes = [](const QString& name) { return name.endsWith("/JOINT"); };
+    mv::LetCOASelSingle(true);
+    mv::LetCOASelCode(10100);
+    mv::GRPIDXSQLReadAll(mv::CurCOAIdx);
+    mv::SizeCOASel(mv::ChartCount(mv::CurCOAIdx));
+    mv::MarkCOASelCode();
+    Open();
+    ASSERT_NE(Node("C_ 15"), nullptr);
+    EXPECT_LT(ChartTree::Tag(Node("C_ 15")), 0);
+    EXPECT_EQ(Node("A_Visa"), nullptr);
+}
+
+TEST_P(COASelWindowTest, AnEmptyChartShowsTheRootAlone) {
+    Exec("INSERT INTO COAIdx (Entity_No,Index_No,Account_Code,Tax_Code,Group_Type,Pass,Group_No) "
+         "VALUES (1,0,0,0,0,0,0)");
+    auto& w = Open();
+    EXPECT_EQ(w.tvwCOA->NodeCount(), 1);
+    EXPECT_EQ(w.tvwCOA->Node(1)->childCount(), 0);
+    EXPECT_EQ(w.FilledRows(), 0);
+    EXPECT_EQ(w.grdAcct.MaxRows(), 0);
+}
+
+TEST_P(COASelWindowTest, RowsOfUnknownTypesAndClassesAreReported) {
+    std::vector<Row> rows = DefaultChart();
+    rows.push_back({5, 30, 1000, "Odd"});
+    rows.push_back({1, 31, 40000, "Beyond"});
+    Seed(rows);
+    // Classes always show: their two pictures each report the class.
+    boxes.Answer(vb::vbOK).Answer(vb::vbOK);
+    auto& w = Open();
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[0].prompt, "Invalid Class 5 from account code  40000");
+    EXPECT_EQ(boxes.Boxes()[1].prompt, "Invalid Class 5 from account code  40000");
+    ASSERT_NE(Node("F_ 31"), nullptr);
+    EXPECT_EQ(ChartTree::Image(Node("F_ 31")), "assetclsd");
+    // The master chart takes every row, so the unknown type is reported too.
+    boxes.Answer(vb::vbOK).Answer(vb::vbOK).Answer(vb::vbOK);
+    w.mnuCustomMaster[2]->setEnabled(true);
+    w.mnuCustomMaster[2]->trigger();
+    ASSERT_EQ(boxes.Boxes().size(), 5u);
+    EXPECT_EQ(boxes.Boxes()[2].prompt, "Invalid type in loading Chart of Accounts 5");
+}
+
+TEST_P(COASelWindowTest, RefreshKeepsTheClickedNodeSelected) {
+    Seed();
+    auto& w = Open();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTreeWidgetItem* visa = Node("A_Visa");
+    w.tvwCOA->scrollToItem(visa);
+    QTest::mouseClick(w.tvwCOA->viewport(), Qt::LeftButton, {}, w.tvwCOA->visualItemRect(visa).center());
+    const long index = w.ClickedNodeIndex;
+    EXPECT_EQ(w.tvwCOA->Node(int(index)), visa);
+    Exec("UPDATE Accounts SET Account_Name = 'Visa Gold' WHERE Entity_No = 1 AND Account_No = 5");
+    w.mnuRefresh->trigger();
+    EXPECT_EQ(ChartTree::Key(w.tvwCOA->currentItem()), "A_Visa Gold");
+    EXPECT_TRUE(Node("C_ 12")->isExpanded());
+}
+
 MARAVEL_DB_ENGINES(COASelWindowTest);
