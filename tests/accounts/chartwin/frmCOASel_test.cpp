@@ -7,6 +7,10 @@
 #include "engine/engine_hooks.h"
 #include "platform/grid/grid_views.h"
 #include "ui/toolkit/date_texts.h"
+#include "ui/toolkit/frmFind.h"
+
+#include <QComboBox>
+#include <QPushButton>
 #include "ui/toolkit/spread_helpers.h"
 #include "ui/toolkit/toolkit_hooks.h"
 #include "users/user_profiles.h"
@@ -726,6 +730,33 @@ TEST_P(COASelWindowTest, RefreshKeepsTheClickedNodeSelected) {
     w.mnuRefresh->trigger();
     EXPECT_EQ(ChartTree::Key(w.tvwCOA->currentItem()), "A_Visa Gold");
     EXPECT_TRUE(Node("C_ 12")->isExpanded());
+}
+
+TEST_P(COASelWindowTest, FindInChartAsksForTheTextAndFindNextGoesOn) {
+    Seed();
+    auto& w = Open();
+    Select("R_Chart of Accounts");
+    // Find Next before any Find opens the dialog.
+    QTimer::singleShot(0, [] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* find = dynamic_cast<mv::frmFind*>(top);
+            if (!find || !find->isVisible()) continue;
+            EXPECT_EQ(find->windowTitle(), "Find in Chart");
+            find->cboFind->setEditText("s");
+            find->cmdFind[0]->click();
+        }
+    });
+    w.mnuFindNextinChart->trigger();
+    ASSERT_NE(w.tvwCOA->currentItem(), nullptr);
+    EXPECT_EQ(ChartTree::Key(w.tvwCOA->currentItem()), "R_Chart of Accounts") << "the search starts at the selected node";
+    w.mnuFindNextinChart->trigger();
+    EXPECT_EQ(ChartTree::Key(w.tvwCOA->currentItem()), "F_ 1") << "and goes on after its hit";
+    w.mnuFindNextinChart->trigger();
+    EXPECT_EQ(ChartTree::Key(w.tvwCOA->currentItem()), "G_ 2");
+    // After the user moves elsewhere, the next search starts there.
+    Select("F_ 3");
+    w.mnuFindNextinChart->trigger();
+    EXPECT_EQ(ChartTree::Key(w.tvwCOA->currentItem()), "F_ 3");
 }
 
 MARAVEL_DB_ENGINES(COASelWindowTest);
