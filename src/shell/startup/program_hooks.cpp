@@ -5,6 +5,7 @@
 #include "data/transactions/record_wrappers.h"
 #include "download/broker_directory.h"
 #include "download/ofx_parser.h"
+#include "download/windows/signon_windows.h"
 #include "engine/cap_gain_cells.h"
 #include "engine/engine_hooks.h"
 #include "engine/existing_grid.h"
@@ -21,6 +22,8 @@
 #include "engine/unposted_file.h"
 #include "options/trn_options.h"
 #include "review/positions_store.h"
+#include "shell/about/about.h"
+#include "shell/about/frmAbout.h"
 #include "shell/programs.h"
 #include "shell/startup/startup.h"
 #include "ui/main/engine_windows.h"
@@ -35,6 +38,8 @@
 #include "users/user_profiles.h"
 #include "users/users_windows.h"
 
+#include <QApplication>
+
 namespace mv {
 
 namespace {
@@ -45,6 +50,7 @@ void InstallEngineHooks() {
     InstallEngineWindowHooks();
     InstallCapGainHooks();
     InstallChartSelectionHooks();
+    InstallSignonWindowHooks();
     auto& h = TrnEngineHooks();
     h.readExistingTrnOnce = ReadExistingTrnOnce;
     h.addSecurity = AddSecurity;
@@ -132,6 +138,15 @@ void InstallMainWindowHooks() {
     };
     s.showCalendar = [](short& month, short& day, short& year) { return ShowCalendar(month, day, year); };
     s.showCalendarToday = [] { ShowCalendarToday(); };
+    // The Help menu: About box, help desk on the web, e-mail to support, software update.
+    s.showAbout = ShowAbout;
+    s.unloadAbout = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* about = dynamic_cast<frmAbout*>(w); about && about->isVisible()) about->reject();
+    };
+    s.helpDeskOnWeb = HelpDeskOnWeb;
+    s.emailSupport = EmailSupport;
+    s.startSoftwareUpdate = StartSoftwareUpdate;
     s.printerSetup = [] {
         bool cancelled = false;
         ShowPrinterSetup(cancelled);
