@@ -30,7 +30,11 @@ void MakeChart(int accounts, mv::COAIdxArrays& chart, mv::ChartData& data) {
     const int categories = std::max(1, accounts / 10);
     int group = 0, account = 0;
     for (int cls = 0; cls < 5; ++cls) {
-        const int classCode = cls == 0 ? 1000 : cls == 1 ? 10000 : cls == 2 ? 13000 : cls == 3 ? 20000 : 30000;
+        const int classCode = cls == 0   ? 1000
+                              : cls == 1 ? 10000
+                              : cls == 2 ? 13000
+                              : cls == 3 ? 20000
+                                         : 30000;
         add(1, ++group, classCode);
         data.SetGroup(group, QStringLiteral("Class %1").arg(cls), 0);
         for (int g = 0; g < 10; ++g) {

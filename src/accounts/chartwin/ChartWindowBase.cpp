@@ -109,7 +109,8 @@ QString DateRaw(qint16 packed) {
 QString Num(double v) {
     QString t = QString::number(v, 'f', 6);
     int end = int(t.size());
-    while (end > 0 && t[end - 1] == QLatin1Char('0')) --end;
+    while (end > 0 && t[end - 1] == QLatin1Char('0'))
+        --end;
     if (end > 0 && t[end - 1] == QLatin1Char('.')) --end;
     t.truncate(end);
     return t == QLatin1String("-0") ? QStringLiteral("0") : t;
@@ -125,10 +126,11 @@ ChartTree::ChartTree(QWidget* parent) : QTreeWidget(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers); // labels are never edited here
     setUniformRowHeights(true);
     setExpandsOnDoubleClick(false);
-    connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now, QTreeWidgetItem* before) {
-        if (before) ShowImageOf(before, false);
-        if (now) ShowImageOf(now, true);
-    });
+    connect(this, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* now, QTreeWidgetItem* before) {
+                if (before) ShowImageOf(before, false);
+                if (now) ShowImageOf(now, true);
+            });
 }
 
 QIcon ChartTree::ChartImage(const QString& key) {
@@ -283,7 +285,8 @@ void ChartTree::SetImages(QTreeWidgetItem* node, const QString& image, const QSt
 
 QString ChartTree::FullPath(const QTreeWidgetItem* node) {
     QStringList parts;
-    for (const QTreeWidgetItem* n = node; n; n = n->parent()) parts.prepend(n->text(0));
+    for (const QTreeWidgetItem* n = node; n; n = n->parent())
+        parts.prepend(n->text(0));
     return parts.join(QLatin1Char('\\'));
 }
 
@@ -377,7 +380,8 @@ ChartWindowBase::ChartWindowBase(const ChartWindowSpec& spec, QWidget* parent)
     addToolBar(Qt::TopToolBarArea, tbrToolbar);
     tbrToolbar->setContextMenuPolicy(Qt::PreventContextMenu);
     tbrToolbar->installEventFilter(this);
-    connect(tbrToolbar, &TBToolbar::ButtonClick, this, [this](const QString& key) { ToolbarButtonClick(key); });
+    connect(tbrToolbar, &TBToolbar::ButtonClick, this,
+            [this](const QString& key) { ToolbarButtonClick(key); });
     connect(tbrToolbar, &TBToolbar::DblClick, this, [this] { Customize(); });
 
     fraCOA = new QWidget(this);
@@ -391,8 +395,8 @@ ChartWindowBase::ChartWindowBase(const ChartWindowSpec& spec, QWidget* parent)
     linToolbar->setFrameShape(QFrame::HLine);
     linToolbar->setFrameShadow(QFrame::Sunken);
 
-    const char* captions[] = {"", "Chart of &Accounts", "        Class/Group/Category/Account", "Account P&roperties",
-                              "        Contents of:"};
+    const char* captions[] = {"", "Chart of &Accounts", "        Class/Group/Category/Account",
+                              "Account P&roperties", "        Contents of:"};
     for (int i = 1; i <= 4; ++i) {
         lblCOA[size_t(i)] = new QLabel(QString::fromLatin1(captions[i]), fraCOA);
         lblCOA[size_t(i)]->setObjectName(QStringLiteral("lblCOA_%1").arg(i));
@@ -415,7 +419,8 @@ ChartWindowBase::ChartWindowBase(const ChartWindowSpec& spec, QWidget* parent)
     connect(tvwCOA, &ChartTree::RightButtonDown, this, [this] { ShowChartPopupMenu(); });
     connect(tvwCOA, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {
         if (m_treeHidden) return;
-        if (SingleSelectMode() && KeyPrefix(ChartTree::Key(node)) == QLatin1String("C_")) node->setExpanded(false);
+        if (SingleSelectMode() && KeyPrefix(ChartTree::Key(node)) == QLatin1String("C_"))
+            node->setExpanded(false);
         SetCmdEnabled();
     });
     connect(tvwCOA, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem*) {
@@ -477,9 +482,9 @@ ChartWindowBase::ChartWindowBase(const ChartWindowSpec& spec, QWidget* parent)
 ChartWindowBase::~ChartWindowBase() {
     // The views go before the grid model they show and the handlers they call.
     Timer1->stop();
-    for (QObject* o : {static_cast<QObject*>(tvwCOA), static_cast<QObject*>(grdAcctView),
-                       static_cast<QObject*>(picSplit), static_cast<QObject*>(fraCOA),
-                       static_cast<QObject*>(tbrToolbar), static_cast<QObject*>(sbrCOA)})
+    for (QObject* o :
+         {static_cast<QObject*>(tvwCOA), static_cast<QObject*>(grdAcctView), static_cast<QObject*>(picSplit),
+          static_cast<QObject*>(fraCOA), static_cast<QObject*>(tbrToolbar), static_cast<QObject*>(sbrCOA)})
         o->removeEventFilter(this);
     disconnect(&grdAcct, nullptr, this, nullptr);
     delete grdAcctView;
@@ -516,19 +521,23 @@ void ChartWindowBase::BuildSharedActions() {
     mnuEditCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     mnuRefresh = make("mnuRefresh", "&Refresh", [this] { Refresh(); });
     mnuRefresh->setShortcut(QKeySequence(Qt::Key_F5));
-    mnuCustomMaster[1] = checkable(make("mnuCustomMaster_1", "&Custom", [this] { CustomMasterClick(1); }), true);
+    mnuCustomMaster[1] =
+        checkable(make("mnuCustomMaster_1", "&Custom", [this] { CustomMasterClick(1); }), true);
     mnuCustomMaster[1]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
-    mnuCustomMaster[2] = checkable(make("mnuCustomMaster_2", "&Master", [this] { CustomMasterClick(2); }), false);
+    mnuCustomMaster[2] =
+        checkable(make("mnuCustomMaster_2", "&Master", [this] { CustomMasterClick(2); }), false);
     mnuCustomMaster[2]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     mnuCustomMaster[2]->setEnabled(false);
     mnuQualifier = make("mnuQualifier", "Account &Qualifier...", [this] { QualifierClick(); });
     mnuQualifier->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    const char* active[] = {"", "Active Accounts Only For &Current Year", "&Inactive Accounts Only For Current Year",
-                            "&All Accounts For All Years"};
+    const char* active[] = {"", "Active Accounts Only For &Current Year",
+                            "&Inactive Accounts Only For Current Year", "&All Accounts For All Years"};
     for (int i = 1; i <= 3; ++i)
         mnuViewActive[size_t(i)] = checkable(
-            make(QStringLiteral("mnuViewActive_%1").arg(i), active[i], [this, i] { ViewActiveClick(i); }), i == 1);
-    mnuIncludeSold = checkable(make("mnuIncludeSold", "Include &Sold", [this] { IncludeSoldClick(); }), false);
+            make(QStringLiteral("mnuViewActive_%1").arg(i), active[i], [this, i] { ViewActiveClick(i); }),
+            i == 1);
+    mnuIncludeSold =
+        checkable(make("mnuIncludeSold", "Include &Sold", [this] { IncludeSoldClick(); }), false);
     mnuExpand = make("mnuExpand", "Expand(&+)\t+", [this] { ExpandNode(); });
     mnuCollapse = make("mnuCollapse", "Collapse(&-)\t-", [this] { CollapseNode(); });
     const char* levels[] = {"", "C&lass", "&Group", "&Category", "&Account"};
@@ -537,8 +546,8 @@ void ChartWindowBase::BuildSharedActions() {
             make(QStringLiteral("mnuExpandtoLevel_%1").arg(i), levels[i], [this, i] { ExpandToLevel(i); });
     mnuExpandtoLevel[4]->setText(QStringLiteral("&Account\tCtrl +"));
     for (int i = 1; i <= 3; ++i)
-        mnuCollapsetoLevel[size_t(i)] =
-            make(QStringLiteral("mnuCollapsetoLevel_%1").arg(i), levels[i], [this, i] { CollapseToLevel(i); });
+        mnuCollapsetoLevel[size_t(i)] = make(QStringLiteral("mnuCollapsetoLevel_%1").arg(i), levels[i],
+                                             [this, i] { CollapseToLevel(i); });
     mnuCollapsetoLevel[1]->setText(QStringLiteral("C&lass\tCtrl -"));
     mnuFindinChart = make("mnuFindinChart", "&Find in Chart...", [this] { FindInChart(false); });
     mnuFindinChart->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -550,7 +559,8 @@ void ChartWindowBase::BuildSharedActions() {
     for (int i = 0; i <= 4; ++i)
         mnugotoClass[size_t(i)] =
             make(QStringLiteral("mnugotoClass_%1").arg(i),
-                 QString::fromLatin1(classes[i]) + QStringLiteral("\tCtrl + %1").arg(i + 1), [this, i] { GotoClass(i); });
+                 QString::fromLatin1(classes[i]) + QStringLiteral("\tCtrl + %1").arg(i + 1),
+                 [this, i] { GotoClass(i); });
     const char* cols[] = {"",
                           "N&ame",
                           "Account &Number",
@@ -578,13 +588,15 @@ void ChartWindowBase::BuildSharedActions() {
                           "&0",
                           "Desc"};
     for (int i = 1; i <= 25; ++i) {
-        mnuProp[size_t(i)] = make(QStringLiteral("mnuProp_%1").arg(i), cols[i], [this, i] { GotoPropColumn(i); });
-        mnuViewDetailItems[size_t(i)] = checkable(make(QStringLiteral("mnuViewDetailItems_%1").arg(i), cols[i],
-                                                       [this, i] { ViewDetailItemClick(i); }),
+        mnuProp[size_t(i)] =
+            make(QStringLiteral("mnuProp_%1").arg(i), cols[i], [this, i] { GotoPropColumn(i); });
+        mnuViewDetailItems[size_t(i)] = checkable(make(QStringLiteral("mnuViewDetailItems_%1").arg(i),
+                                                       cols[i], [this, i] { ViewDetailItemClick(i); }),
                                                   false);
-        mnuViewAcctsSortByItems[size_t(i + 1)] = checkable(
-            make(QStringLiteral("mnuViewAcctsSortByItems_%1").arg(i + 1), cols[i], [this, i] { SortByClick(i + 1); }),
-            false);
+        mnuViewAcctsSortByItems[size_t(i + 1)] =
+            checkable(make(QStringLiteral("mnuViewAcctsSortByItems_%1").arg(i + 1), cols[i],
+                           [this, i] { SortByClick(i + 1); }),
+                      false);
     }
     mnuProp[1]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     mnuProp[3]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
@@ -593,17 +605,19 @@ void ChartWindowBase::BuildSharedActions() {
     mnuViewAcctsSortByItems[1] =
         checkable(make("mnuViewAcctsSortByItems_1", "&Chart of Accounts", [this] { SortByClick(1); }), true);
     mnuFindinProp = make("mnuFindinProp", "&Find in Properties...", [this] { FindInProperties(false); });
-    mnuFindNextinProp = make("mnuFindNextinProp", "Find Ne&xt in Properties", [this] { FindInProperties(true); });
+    mnuFindNextinProp =
+        make("mnuFindNextinProp", "Find Ne&xt in Properties", [this] { FindInProperties(true); });
     mnuColDefault = make("mnuColDefault", "Reset to &Default", [this] { ColDefault(); });
     mnuColShowALInfo = make("mnuColShowALInfo", "Show A/L &Info", [this] { ColShowALInfo(); });
     mnuColShowAll = make("mnuColShowAll", "Sho&w All", [this] { ColShowAll(); });
     const char* props[] = {"", "&Accounts", "Al&l Accounts", "&Folders"};
     for (int i = 1; i <= 3; ++i)
         mnuViewAccounts[size_t(i)] = checkable(
-            make(QStringLiteral("mnuViewAccounts_%1").arg(i), props[i], [this, i] { ViewAccountsClick(i); }), i == 1);
+            make(QStringLiteral("mnuViewAccounts_%1").arg(i), props[i], [this, i] { ViewAccountsClick(i); }),
+            i == 1);
     mnuShowToolbar = checkable(make("mnuShowToolbar", "Show Toolbar", [this] { ShowToolbarClick(); }), true);
-    mnuShowToolBarText =
-        checkable(make("mnuShowToolBarText", "Show Toolbar Te&xt", [this] { ShowToolbarTextClick(); }), false);
+    mnuShowToolBarText = checkable(
+        make("mnuShowToolBarText", "Show Toolbar Te&xt", [this] { ShowToolbarTextClick(); }), false);
     mnuToolBarIcons[1] =
         checkable(make("mnuToolBarIcons_1", "&Small Icons", [this] { ToolBarIconsClick(1); }), false);
     mnuToolBarIcons[2] =
@@ -663,10 +677,13 @@ void ChartWindowBase::ApplyRights() {
     const bool d402 = NoPermission(col, 402);
     const bool d404 = NoPermission(col, 404);
     const bool d401 = NoPermission(col, 401);
-    for (int c : {3, 4}) m_colDenied[size_t(c)] = d402;
-    for (int c : {6, 7}) m_colDenied[size_t(c)] = d404;
+    for (int c : {3, 4})
+        m_colDenied[size_t(c)] = d402;
+    for (int c : {6, 7})
+        m_colDenied[size_t(c)] = d404;
     m_colDenied[5] = d401;
-    for (int c = 15; c <= 25; ++c) m_colDenied[size_t(c)] = d401;
+    for (int c = 15; c <= 25; ++c)
+        m_colDenied[size_t(c)] = d401;
     if (d401) mnuColShowALInfo->setEnabled(false);
 }
 
@@ -704,7 +721,8 @@ void ChartWindowBase::SetTreeVisible(bool visible) {
 QString ChartWindowBase::LoadErrorText(int number, const QString& description, const QString& key,
                                        const QString&) const {
     return QStringLiteral("Error:") + StrN(number) + QLatin1Char(' ') + description + Crlf() +
-           QStringLiteral("while loading data for Chart of Accounts.") + Crlf() + QStringLiteral("Key:") + key;
+           QStringLiteral("while loading data for Chart of Accounts.") + Crlf() + QStringLiteral("Key:") +
+           key;
 }
 
 void ChartWindowBase::AddRootNode() {
@@ -766,13 +784,16 @@ void ChartWindowBase::AddChartRow(qint32 p, bool custom, QString anchor[5], Char
         key = FolderNodeKey(type, groupNo);
         image = ClassClosedImage(code);
         selImage = ClassOpenImage(code);
-        levelWord = type == 2 ? QStringLiteral("Group") : type == 3 ? QStringLiteral("Category") : QStringLiteral("Account");
+        levelWord = type == 2   ? QStringLiteral("Group")
+                    : type == 3 ? QStringLiteral("Category")
+                                : QStringLiteral("Account");
         levelName = type == 1 ? m_lastAccountName : text;
         break;
     case 4: {
         level = 4;
         QString name = Data.Account(groupNo).name;
-        while (name.endsWith(QLatin1Char(' '))) name.chop(1);
+        while (name.endsWith(QLatin1Char(' ')))
+            name.chop(1);
         m_lastAccountName = name;
         if (!AcctQualifierText().isEmpty() && !AccountPassesQualifier(name)) return;
         if (!chartwin::IncludeFormat(Data.Account(groupNo).formatType, mnuIncludeSold->isChecked())) return;
@@ -802,10 +823,12 @@ void ChartWindowBase::AddChartRow(qint32 p, bool custom, QString anchor[5], Char
                 if (!m_ignoreAllDuplicates) {
                     const QString box =
                         QStringLiteral("Duplicate ") + levelWord + QStringLiteral(" Name:") + Crlf() +
-                        QStringLiteral("     ") + levelName + Crlf() + Crlf() + QStringLiteral("Change name for ") +
-                        levelWord + QStringLiteral(" number ") + QString::number(groupNo) +
-                        QStringLiteral(" with index: ") + QString::number(p) + Crlf() + Crlf() +
-                        QStringLiteral("Run Test & Correct for Chart of Account Index to remove duplicates.") +
+                        QStringLiteral("     ") + levelName + Crlf() + Crlf() +
+                        QStringLiteral("Change name for ") + levelWord + QStringLiteral(" number ") +
+                        QString::number(groupNo) + QStringLiteral(" with index: ") + QString::number(p) +
+                        Crlf() + Crlf() +
+                        QStringLiteral(
+                            "Run Test & Correct for Chart of Account Index to remove duplicates.") +
                         Crlf() + Crlf() + QStringLiteral("Select Abort to Ignore All.");
                     answer = vb::MsgBox(box, vb::vbAbortRetryIgnore | vb::vbDefaultButton3);
                 }
@@ -851,7 +874,8 @@ void ChartWindowBase::SelectNode(QTreeWidgetItem* node) {
 void ChartWindowBase::SelectNodeByKey(const QString& key) {
     QTreeWidgetItem* node = tvwCOA->NodeByKey(key);
     if (!node) return;
-    for (QTreeWidgetItem* p = node->parent(); p; p = p->parent()) p->setExpanded(true);
+    for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
+        p->setExpanded(true);
     tvwCOA->setCurrentItem(node);
     tvwCOA->scrollToItem(node);
 }
@@ -867,8 +891,8 @@ void ChartWindowBase::ShowNodeStatus() {
     if (!node) return;
     static const char* words[] = {"", "Class: ", "Group: ", "Category: ", "Account: "};
     const int level = SelectedLevel();
-    QString text = QString::fromLatin1(words[std::clamp(level, 0, 4)]) + node->text(0) + QString(10, QLatin1Char(' ')) +
-                   QStringLiteral(" Path: ") + ChartTree::FullPath(node);
+    QString text = QString::fromLatin1(words[std::clamp(level, 0, 4)]) + node->text(0) +
+                   QString(10, QLatin1Char(' ')) + QStringLiteral(" Path: ") + ChartTree::FullPath(node);
     if (KeyPrefix(ChartTree::Key(node)) == QLatin1String("C_"))
         text += QString(10, QLatin1Char(' ')) + StrN(node->childCount()) + QStringLiteral(" Account(s)");
     sbrPanel1->setText(text);
@@ -994,8 +1018,8 @@ void ChartWindowBase::grdShowData() {
     m_filledRows = 0;
     // Every view lists each chart row at most once.
     grdAcct.SetMaxRows(std::max<qint32>(ChartCount(Chart()), 1));
-    const QString month = QString(5, QLatin1Char(' ')) + QStringLiteral("For current month: ") +
-                          FiscalMonthAbbr(CurMonthNo);
+    const QString month =
+        QString(5, QLatin1Char(' ')) + QStringLiteral("For current month: ") + FiscalMonthAbbr(CurMonthNo);
     const QString contents = QStringLiteral("       Contents of: ");
     QTreeWidgetItem* node = tvwCOA->currentItem();
     if (mnuViewAccounts[2]->isChecked()) {
@@ -1026,9 +1050,11 @@ void ChartWindowBase::grdShowData() {
     }
     grdAcct.SetMaxRows(m_filledRows);
     if (PropertiesEditable()) {
-        for (int col : {2, 4, 7, 9, 10, 11, 12}) ShadeSpreadCol(grdAcct, col);
+        for (int col : {2, 4, 7, 9, 10, 11, 12})
+            ShadeSpreadCol(grdAcct, col);
     } else {
-        for (int col = 1; col <= kGridCols; ++col) ShadeSpreadCol(grdAcct, col);
+        for (int col = 1; col <= kGridCols; ++col)
+            ShadeSpreadCol(grdAcct, col);
     }
     grdAcct.SetReDraw(true);
     HourglassOff();
@@ -1109,10 +1135,12 @@ void ChartWindowBase::ShowCategoryAccounts(QTreeWidgetItem* category) {
             grdLockUnlessEditable(PropEditFlags.ActiveTo, 14, r);
             grdLockUnlessEditable(PropEditFlags.Info, 18, r);
             if (!incExp)
-                for (int col : {15, 16, 17, 19, 20, 21, 22, 23, 24, 25}) grdLockUnlessEditable(PropEditFlags.Info, col, r);
+                for (int col : {15, 16, 17, 19, 20, 21, 22, 23, 24, 25})
+                    grdLockUnlessEditable(PropEditFlags.Info, col, r);
         }
         if (incExp) {
-            for (int col : {15, 16, 17, 19, 20, 21, 22, 23, 24, 25}) blankLocked(col, r);
+            for (int col : {15, 16, 17, 19, 20, 21, 22, 23, 24, 25})
+                blankLocked(col, r);
         } else {
             grdAcct.SetCellRaw(15, r, Num(a.price));
             grdAcct.SetCellRaw(16, r, DateRaw(a.evalDate));
@@ -1168,14 +1196,14 @@ void ChartWindowBase::SetGridColWidths() {
         int count;
         char ch;
     };
-    static const Sample samples[26] = {{0, ' '},  {26, 'A'}, {5, '9'},  {15, '9'}, {15, '9'}, {28, 'a'}, {25, 'a'},
-                                       {9, 'a'},  {15, 'a'}, {10, 'A'}, {26, 'A'}, {26, 'a'}, {20, 'a'}, {11, 'a'},
-                                       {11, 'a'}, {11, 'a'}, {11, 'a'}, {11, 'a'}, {11, 'a'}, {11, 'a'}, {11, 'a'},
-                                       {11, 'a'}, {11, 'a'}, {11, 'a'}, {11, 'a'}, {11, 'a'}};
+    static const Sample samples[26] = {
+        {0, ' '},  {26, 'A'}, {5, '9'},  {15, '9'}, {15, '9'}, {28, 'a'}, {25, 'a'}, {9, 'a'},  {15, 'a'},
+        {10, 'A'}, {26, 'A'}, {26, 'a'}, {20, 'a'}, {11, 'a'}, {11, 'a'}, {11, 'a'}, {11, 'a'}, {11, 'a'},
+        {11, 'a'}, {11, 'a'}, {11, 'a'}, {11, 'a'}, {11, 'a'}, {11, 'a'}, {11, 'a'}, {11, 'a'}};
     const QFontMetrics fm(font());
     for (int k = 1; k <= kGridCols; ++k) {
-        const double twips =
-            fm.horizontalAdvance(QString(samples[k].count, QLatin1Char(samples[k].ch))) * double(vb::TwipsPerPixel);
+        const double twips = fm.horizontalAdvance(QString(samples[k].count, QLatin1Char(samples[k].ch))) *
+                             double(vb::TwipsPerPixel);
         const long w = long(vb::RoundHalfEven(twips / 144.0 * 1.2));
         DefaultColWidths[size_t(k)] = ShownByDefault(k) ? w : -w;
     }
@@ -1194,10 +1222,13 @@ void ChartWindowBase::SetGridColTypes() {
     LockSpreadCol(grdAcct, 4);
     SetColTypeStatic(grdAcct, 5);
     SetColTypeStatic(grdAcct, 7);
-    for (int c = 9; c <= 14; ++c) SetColTypeStatic(grdAcct, c);
-    for (int c : {15, 18, 20, 21, 22, 24}) SetColTypeFloat(grdAcct, c, true, 2);
+    for (int c = 9; c <= 14; ++c)
+        SetColTypeStatic(grdAcct, c);
+    for (int c : {15, 18, 20, 21, 22, 24})
+        SetColTypeFloat(grdAcct, c, true, 2);
     SetColTypeFloat(grdAcct, 17, false, 0);
-    for (int c : {16, 19, 23}) SetColTypeDate(grdAcct, c);
+    for (int c : {16, 19, 23})
+        SetColTypeDate(grdAcct, c);
     SetColTypeEdit(grdAcct, 25);
     ApplyGridColumns();
 }
@@ -1228,8 +1259,8 @@ void ChartWindowBase::HideFolderColumns() {
 }
 
 void ChartWindowBase::SetALInfoCaptions() {
-    static const char* names[] = {"",         "Price", "Entry Date", "Check No", "Payment", "Start Date",
-                                  "Cost",     "Tax",   "Qty",        "End Date", "Proceeds"};
+    static const char* names[] = {"",     "Price", "Entry Date", "Check No", "Payment", "Start Date",
+                                  "Cost", "Tax",   "Qty",        "End Date", "Proceeds"};
     for (int n = 1; n <= 10; ++n) {
         const QString caption =
             QStringLiteral("&") + QString::number(n % 10) + QLatin1Char(' ') + QString::fromLatin1(names[n]);
@@ -1280,10 +1311,12 @@ void ChartWindowBase::grdAcctUnHiliteRow(long row) {
     if (row <= 0 || row > grdAcct.MaxRows()) return;
     if (PropertiesEditable()) {
         SetRowBackColor(row, Qt::white);
-        for (int col : {2, 4, 7, 9, 10, 11, 12}) ShadeSpreadCell(grdAcct, col, int(row));
+        for (int col : {2, 4, 7, 9, 10, 11, 12})
+            ShadeSpreadCell(grdAcct, col, int(row));
         const long p = grdAcct.RowData(int(row)).toLongLong();
         if (p > 0 && size_t(p) < Chart().Account_Code.size() && IsIncExpCode(Chart().Account_Code[size_t(p)]))
-            for (int col : {15, 16, 17, 19, 20, 21, 22, 23, 24, 25}) ShadeSpreadCell(grdAcct, col, int(row));
+            for (int col : {15, 16, 17, 19, 20, 21, 22, 23, 24, 25})
+                ShadeSpreadCell(grdAcct, col, int(row));
         return;
     }
     SetRowBackColor(row, ButtonFace());
@@ -1559,7 +1592,8 @@ void ChartWindowBase::FindInChart(bool next) {
     if (next)
         FindNextInTree(tvwCOA, ChartFind, tvwCOA->NodeCount(), found);
     else
-        FindInTree(tvwCOA, ChartFind, tvwCOA->NodeCount(), StripAmpersands(QStringLiteral("Find in Chart")), found);
+        FindInTree(tvwCOA, ChartFind, tvwCOA->NodeCount(), StripAmpersands(QStringLiteral("Find in Chart")),
+                   found);
     if (found > 0) m_treeActive = true;
 }
 
@@ -1571,8 +1605,8 @@ void ChartWindowBase::FindInProperties(bool next) {
     if (next)
         FindNextInSpread(grdAcct, PropFind, 1, grdAcct.MaxCols(), grdAcct.MaxRows(), foundCol, foundRow);
     else
-        FindInSpread(grdAcct, PropFind, 1, grdAcct.MaxCols(), grdAcct.MaxRows(), QStringLiteral("Find in Properties"),
-                     foundCol, foundRow);
+        FindInSpread(grdAcct, PropFind, 1, grdAcct.MaxCols(), grdAcct.MaxRows(),
+                     QStringLiteral("Find in Properties"), foundCol, foundRow);
     if (foundRow <= 0) {
         GotoSpreadCell(grdAcct, c0, r0);
         return;
@@ -1612,10 +1646,10 @@ void ChartWindowBase::GotoChart() {
             break;
         }
         HourglassOff();
-        const int answer = vb::MsgBox(QStringLiteral("Error:") + StrN(35601) + QStringLiteral(" Element not found") +
-                                          Crlf() + QStringLiteral("while Goto Chart for name: ") + name + Crlf() +
-                                          QStringLiteral("Key: ") + key,
-                                      vb::vbAbortRetryIgnore);
+        const int answer = vb::MsgBox(
+            QStringLiteral("Error:") + StrN(35601) + QStringLiteral(" Element not found") + Crlf() +
+                QStringLiteral("while Goto Chart for name: ") + name + Crlf() + QStringLiteral("Key: ") + key,
+            vb::vbAbortRetryIgnore);
         if (answer == vb::vbRetry) continue;
         if (answer == vb::vbAbort) return;
         break;
@@ -1727,7 +1761,8 @@ void ChartWindowBase::ReselectNode() {
 }
 
 void ChartWindowBase::UncheckViewActive() {
-    for (int i = 1; i <= 3; ++i) mnuViewActive[size_t(i)]->setChecked(false);
+    for (int i = 1; i <= 3; ++i)
+        mnuViewActive[size_t(i)]->setChecked(false);
 }
 
 // ---------------------------------------------------------------- view menus
@@ -1741,11 +1776,13 @@ void ChartWindowBase::ViewActiveClick(int item) {
 }
 
 void ChartWindowBase::UncheckViewProp() {
-    for (int i = 1; i <= 3; ++i) mnuViewAccounts[size_t(i)]->setChecked(false);
+    for (int i = 1; i <= 3; ++i)
+        mnuViewAccounts[size_t(i)]->setChecked(false);
 }
 
 void ChartWindowBase::SetViewPropEnabled() {
-    for (int i = 1; i <= 3; ++i) mnuViewAccounts[size_t(i)]->setEnabled(!mnuViewAccounts[size_t(i)]->isChecked());
+    for (int i = 1; i <= 3; ++i)
+        mnuViewAccounts[size_t(i)]->setEnabled(!mnuViewAccounts[size_t(i)]->isChecked());
 }
 
 void ChartWindowBase::SetCustomMasterEnabled() {
@@ -1795,7 +1832,8 @@ void ChartWindowBase::CustomMasterClick(int item) {
 }
 
 void ChartWindowBase::SortByClick(int item) {
-    for (int i = 1; i <= 26; ++i) mnuViewAcctsSortByItems[size_t(i)]->setChecked(i == item);
+    for (int i = 1; i <= 26; ++i)
+        mnuViewAcctsSortByItems[size_t(i)]->setChecked(i == item);
     SortGridBy(item);
 }
 
@@ -1885,8 +1923,10 @@ void ChartWindowBase::SaveToolbarSettings(const QString& file) {
     const QString& section = m_spec.section;
     PutIniValue(file, section, QStringLiteral("TBPreference"), JoinTBList(CurrentButtons));
     PutIniValue(file, section, QStringLiteral("ToolBar"), IniFromBool(tbrToolbar->isHidden() ? 0 : 1));
-    PutIniValue(file, section, QStringLiteral("ToolBarText"), IniFromBool(mnuShowToolBarText->isChecked() ? 1 : 0));
-    PutIniValue(file, section, QStringLiteral("ToolBarIcons"), IniFromBool(mnuToolBarIcons[1]->isChecked() ? 1 : 0));
+    PutIniValue(file, section, QStringLiteral("ToolBarText"),
+                IniFromBool(mnuShowToolBarText->isChecked() ? 1 : 0));
+    PutIniValue(file, section, QStringLiteral("ToolBarIcons"),
+                IniFromBool(mnuToolBarIcons[1]->isChecked() ? 1 : 0));
 }
 
 void ChartWindowBase::ResetToolbar() {
@@ -1923,8 +1963,9 @@ void ChartWindowBase::Customize() {
     bool smallIcons = mnuToolBarIcons[1]->isChecked();
     bool showText = mnuShowToolBarText->isChecked();
     QString result;
-    RunCustomizeToolbar(tbrToolbar, JoinTBList(AllButtonKeys), JoinTBList(CurrentButtons), JoinTBList(DefaultButtons),
-                        &imlToolbarLarge, &imlToolbarSmall, smallIcons, showText, result);
+    RunCustomizeToolbar(tbrToolbar, JoinTBList(AllButtonKeys), JoinTBList(CurrentButtons),
+                        JoinTBList(DefaultButtons), &imlToolbarLarge, &imlToolbarSmall, smallIcons, showText,
+                        result);
     SetCurrentButtons(result);
     mnuShowToolBarText->setChecked(showText);
     short size = smallIcons ? 1 : 2;
@@ -1933,8 +1974,9 @@ void ChartWindowBase::Customize() {
 }
 
 void ChartWindowBase::ToolbarButtonClick(const QString& key) {
-    static const QStringList classes = {QStringLiteral("Asset"), QStringLiteral("Liabilities"), QStringLiteral("Equity"),
-                                        QStringLiteral("Income"), QStringLiteral("Expenses")};
+    static const QStringList classes = {QStringLiteral("Asset"), QStringLiteral("Liabilities"),
+                                        QStringLiteral("Equity"), QStringLiteral("Income"),
+                                        QStringLiteral("Expenses")};
     if (key == QLatin1String("Copy"))
         CopyCommand();
     else if (key == QLatin1String("Find"))
@@ -1998,7 +2040,8 @@ void ChartWindowBase::LoadWindowSettings() {
     const long viewActive = ReadQMWinIniNum(s, QStringLiteral("ViewActive"), 1);
     if (viewActive >= 1 && viewActive <= 3) {
         UncheckViewActive();
-        for (int i = 1; i <= 3; ++i) mnuViewActive[size_t(i)]->setEnabled(i != viewActive);
+        for (int i = 1; i <= 3; ++i)
+            mnuViewActive[size_t(i)]->setEnabled(i != viewActive);
         mnuViewActive[size_t(viewActive)]->setChecked(true);
     } else {
         vb::MsgBox(QStringLiteral("Invalid ini settings for View Active") + StrN(viewActive));
@@ -2006,7 +2049,8 @@ void ChartWindowBase::LoadWindowSettings() {
     const long split = ReadQMWinIniNum(s, QStringLiteral("Split"), 41);
     SplitPercent = short(split <= 0 || split > 32767 ? 41 : split);
     for (int i = 1; i <= kGridCols; ++i) {
-        ColWidths[size_t(i)] = ReadQMWinIniNum(s, ColHeadings[size_t(i)] + QStringLiteral("COL"), DefaultColWidths[size_t(i)]);
+        ColWidths[size_t(i)] =
+            ReadQMWinIniNum(s, ColHeadings[size_t(i)] + QStringLiteral("COL"), DefaultColWidths[size_t(i)]);
         if (ColumnDenied(i)) {
             ColWidths[size_t(i)] = 0;
             mnuViewDetailItems[size_t(i)]->setEnabled(false);
@@ -2042,7 +2086,8 @@ void ChartWindowBase::SaveWindowSettings() {
             ColWidths[size_t(i)] = -std::labs(ColWidths[size_t(i)]);
         if (ColWidths[size_t(i)] == 0) ColWidths[size_t(i)] = -std::labs(DefaultColWidths[size_t(i)]);
         if (!ColumnDenied(i))
-            WriteQMWinIni(s, ColHeadings[size_t(i)] + QStringLiteral("COL"), QString::number(ColWidths[size_t(i)]));
+            WriteQMWinIni(s, ColHeadings[size_t(i)] + QStringLiteral("COL"),
+                          QString::number(ColWidths[size_t(i)]));
     }
 }
 
@@ -2214,14 +2259,16 @@ bool ChartWindowBase::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (event->type() == QEvent::MouseButtonRelease) {
-            const int x = picSplit->x() + static_cast<QMouseEvent*>(event)->position().toPoint().x() - m_splitGrab;
+            const int x =
+                picSplit->x() + static_cast<QMouseEvent*>(event)->position().toPoint().x() - m_splitGrab;
             MoveSplit(0, x + picSplit->width());
             return true;
         }
     } else if (watched == tbrToolbar || watched == sbrCOA) {
         if ((event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonPress) &&
             static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-            if (event->type() == QEvent::MouseButtonRelease || watched == sbrCOA) mnuOptions->popup(QCursor::pos());
+            if (event->type() == QEvent::MouseButtonRelease || watched == sbrCOA)
+                mnuOptions->popup(QCursor::pos());
             return true;
         }
     } else if (watched == fraCOA) {

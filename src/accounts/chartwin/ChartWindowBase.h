@@ -35,7 +35,8 @@ namespace mv {
 // taken, 35601 a relative node that does not exist).
 class ChartTreeError : public std::runtime_error {
 public:
-    ChartTreeError(int number, const QString& text) : std::runtime_error(text.toStdString()), m_number(number) {}
+    ChartTreeError(int number, const QString& text)
+        : std::runtime_error(text.toStdString()), m_number(number) {}
     int Number() const { return m_number; }
 
 private:
@@ -102,9 +103,9 @@ private:
 
 // What a derived window tells the base about itself.
 struct ChartWindowSpec {
-    QString section;      // the window's QMWIN.INI section and caption
-    QString buttonTable;  // "Key?Tip:" per toolbar button
-    QString defaultList;  // the default buttons, ":"-joined with a final ":"
+    QString section;     // the window's QMWIN.INI section and caption
+    QString buttonTable; // "Key?Tip:" per toolbar button
+    QString defaultList; // the default buttons, ":"-joined with a final ":"
     QString helpTopic;
 };
 
@@ -198,8 +199,8 @@ public:
     } DragScrollState;
     // What the user may edit in the properties grid (the editing window sets them at load).
     struct {
-        bool Name = false, StartBal = false, Format = false, TaxCode = false, Section = false, ActiveFrom = false,
-             ActiveTo = false, Info = false;
+        bool Name = false, StartBal = false, Format = false, TaxCode = false, Section = false,
+             ActiveFrom = false, ActiveTo = false, Info = false;
     } PropEditFlags;
     // Toolbar state.
     QStringList AllButtonKeys, ButtonTips, DefaultButtons, CurrentButtons;
@@ -382,7 +383,9 @@ public:
     void SaveCOAToolbarSettings(const QString& file) { SaveToolbarSettings(file); }
     void ResetCOAToolbar() { ResetToolbar(); }
     void SetToolbarIconMenu(short& size) { SetIconSizeMenu(size); }
-    void ApplyTBList(const QString& list, bool captions, bool pictures) { ApplyButtonList(list, captions, pictures); }
+    void ApplyTBList(const QString& list, bool captions, bool pictures) {
+        ApplyButtonList(list, captions, pictures);
+    }
     void SetDefaultTBList(const QString& list) { SetDefaultButtons(list); }
     void SetCurrentTBList(const QString& list) { SetCurrentButtons(list); }
 
@@ -431,7 +434,8 @@ protected:
 
 private:
     bool ColumnDenied(int col) const;
-    void AddChartRow(qint32 p, bool custom, QString anchor[5], ChartTree::Relationship rel[5], int& duplicates);
+    void AddChartRow(qint32 p, bool custom, QString anchor[5], ChartTree::Relationship rel[5],
+                     int& duplicates);
     void SetTreeVisible(bool visible);
     int m_filledRows = 0;
     bool m_loadAborted = false;

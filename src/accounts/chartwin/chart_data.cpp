@@ -76,7 +76,8 @@ void LoadGroupNames(ChartData& data) {
         GRPSQLRangeRead(rs, rec, found);
         if (!found) break;
         QString name = rec.Group_Name;
-        while (name.endsWith(QLatin1Char(' '))) name.chop(1);
+        while (name.endsWith(QLatin1Char(' ')))
+            name.chop(1);
         data.SetGroup(rec.Group_No, name, rec.Format_Type);
     }
     GRPSQLRangeClose(rs);
@@ -94,8 +95,8 @@ void LoadAccountInfo(ChartData& data) {
         QString name, desc, from, to;
         qint16 format = 0;
         bool cashFlow = false;
-        ACTSQLRangeNextYears(rs, account, name, code, checks, dates, amounts, desc, format, cashFlow, from, to,
-                             found);
+        ACTSQLRangeNextYears(rs, account, name, code, checks, dates, amounts, desc, format, cashFlow, from,
+                             to, found);
         if (!found) break;
         AccountInfo* a = data.AccountAt(account);
         if (!a) continue; // numbers above 30000 have no entry
@@ -129,7 +130,8 @@ void LoadAccountBalances(ChartData& data) {
     while (found) {
         qint32 account = 0;
         double payment = 0;
-        BALSQLRangeNext(rs, account, 4, 0, 12, balance, budget, payment, cost, tax, qty, price, evalDate, found);
+        BALSQLRangeNext(rs, account, 4, 0, 12, balance, budget, payment, cost, tax, qty, price, evalDate,
+                        found);
         if (!found) break;
         AccountInfo* a = data.AccountAt(account);
         if (!a) continue;
@@ -153,7 +155,9 @@ void MarkQualifiedRows(ChartData& data, const COAIdxArrays& chart) {
     bool accountShown = false, categoryShown = false;
     for (qint32 p = count; p >= 1; --p) {
         switch (chart.Group_Type[size_t(p)]) {
-        case 1: data.QualifiedRows[size_t(p)] = true; break;
+        case 1:
+            data.QualifiedRows[size_t(p)] = true;
+            break;
         case 4:
             if (!filtered || AccountPassesQualifier(data.Account(chart.Group_No[size_t(p)]).name)) {
                 data.QualifiedRows[size_t(p)] = true;
@@ -173,7 +177,8 @@ void MarkQualifiedRows(ChartData& data, const COAIdxArrays& chart) {
                 data.QualifiedRows[size_t(p)] = true;
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }

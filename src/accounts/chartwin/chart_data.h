@@ -55,11 +55,11 @@ struct ChartData {
 // The account qualifier as the chart windows use it. Unset members: no qualifier is set
 // (every account passes, the caption is empty) and there is no dialog.
 struct ChartQualifierHooks {
-    std::function<QString()> pattern;                        // AcctQualifier
-    std::function<QString()> caption;                        // AcctQualCaption
-    std::function<bool(const QString& accountName)> passes;  // AcctPassesQualifier on the name
-    std::function<void()> showDialog;                        // ShowAcctQualDialog
-    std::function<short()> exclude;                          // settings slot 45
+    std::function<QString()> pattern;                                   // AcctQualifier
+    std::function<QString()> caption;                                   // AcctQualCaption
+    std::function<bool(const QString& accountName)> passes;             // AcctPassesQualifier on the name
+    std::function<void()> showDialog;                                   // ShowAcctQualDialog
+    std::function<short()> exclude;                                     // settings slot 45
     std::function<QString(const QString& accountName)> qualifierOfName; // QualifierFromActName
 };
 ChartQualifierHooks& ChartQualifier();

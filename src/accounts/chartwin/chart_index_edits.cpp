@@ -43,7 +43,8 @@ qint32 FindActNameInIdx(const ChartData& data, const ActIdxArray& index, const Q
     if (count < 1) return -1;
     const QString key = PaddedKey(name);
     qint32 a = 2;
-    while (a - 1 < count && a < (1 << 22)) a *= 2;
+    while (a - 1 < count && a < (1 << 22))
+        a *= 2;
     qint32 step = a / 2, c = a / 2;
     int direction = 1;
     bool probe = true;
@@ -84,7 +85,8 @@ void InsertChartRowAfter(COAIdxArrays& chart, qint32& p) {
     ++p;
     const qint32 count = ChartCount(chart);
     GrowTo(chart, size_t(count) + 2);
-    for (qint32 i = count; i >= p; --i) CopyRow(chart, size_t(i) + 1, size_t(i));
+    for (qint32 i = count; i >= p; --i)
+        CopyRow(chart, size_t(i) + 1, size_t(i));
     chart.Account_Code[0] = count + 1;
     qint32 category = 0;
     MakeAccountRow(chart, p, category);
@@ -93,14 +95,16 @@ void InsertChartRowAfter(COAIdxArrays& chart, qint32& p) {
 void RemoveChartRow(COAIdxArrays& chart, qint32 n) {
     const qint32 count = ChartCount(chart) - 1;
     chart.Account_Code[0] = count;
-    for (qint32 i = n; i <= count; ++i) CopyRow(chart, size_t(i), size_t(i) + 1);
+    for (qint32 i = n; i <= count; ++i)
+        CopyRow(chart, size_t(i), size_t(i) + 1);
 }
 
 void RemoveActIdxEntry(ActIdxArray& index, qint32 n) {
     if (n == 0 || index.empty()) return;
     const qint32 count = index[0] - 1;
     index[0] = count;
-    for (qint32 i = n; i <= count; ++i) index[size_t(i)] = index[size_t(i) + 1];
+    for (qint32 i = n; i <= count; ++i)
+        index[size_t(i)] = index[size_t(i) + 1];
 }
 
 void MoveChartRow(COAIdxArrays& chart, ChartData& data, qint32 a, qint32 b) {
@@ -110,9 +114,11 @@ void MoveChartRow(COAIdxArrays& chart, ChartData& data, qint32 a, qint32 b) {
     const qint16 tax = chart.Tax_Code[size_t(a)];
     const qint16 pass = chart.Pass[size_t(a)];
     if (a < b)
-        for (qint32 i = a; i <= b - 1; ++i) CopyRow(chart, size_t(i), size_t(i) + 1);
+        for (qint32 i = a; i <= b - 1; ++i)
+            CopyRow(chart, size_t(i), size_t(i) + 1);
     else if (a > b)
-        for (qint32 i = a; i >= b + 1; --i) CopyRow(chart, size_t(i), size_t(i) - 1);
+        for (qint32 i = a; i >= b + 1; --i)
+            CopyRow(chart, size_t(i), size_t(i) - 1);
     CurAct.Account_No = accountNo;
     qint32 category = 0;
     if (code == chart.Account_Code[size_t(b)]) {

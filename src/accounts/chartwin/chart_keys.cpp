@@ -27,10 +27,14 @@ QString AccountNodeKey(const QString& text) {
 QString FolderNodeKey(qint16 groupType, qint32 groupNo) {
     const QString n = vb::Str(static_cast<long long>(groupNo));
     switch (groupType) {
-    case 1: return ClassNodeKey(n);
-    case 2: return GroupNodeKey(n);
-    case 3: return CategoryNodeKey(n);
-    default: return QString();
+    case 1:
+        return ClassNodeKey(n);
+    case 2:
+        return GroupNodeKey(n);
+    case 3:
+        return CategoryNodeKey(n);
+    default:
+        return QString();
     }
 }
 

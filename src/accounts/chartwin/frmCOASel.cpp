@@ -22,12 +22,15 @@ ChartWindowSpec SelectionSpec() {
     ChartWindowSpec s;
     s.section = QStringLiteral("Chart of Accounts Selection");
     s.buttonTable = QStringLiteral(
-        "Copy?Copy:Find?Find:COA Custom?Custom Chart of Accounts (Ctrl+U):COA Master?Master Chart of Accounts "
+        "Copy?Copy:Find?Find:COA Custom?Custom Chart of Accounts (Ctrl+U):COA Master?Master Chart of "
+        "Accounts "
         "(Ctrl+M):Expand?Expand:Collapse?Collapse:Print Screen?Print Screen:Print Properties?Print Account "
-        "Properties:Refresh?Refresh screen (F5):Qualifier?Account Qualifier (Ctrl+Q):Find Next?Find Next in Chart "
+        "Properties:Refresh?Refresh screen (F5):Qualifier?Account Qualifier (Ctrl+Q):Find Next?Find Next in "
+        "Chart "
         "(F3):Go to Chart?Go to Chart (Ctrl+G):Go to Prop?Go to Properties (Ctrl+A):Asset?Go to Assets "
         "(Ctrl+1):Liabilities?Go to Liabilities (Ctrl+2):Equity?Go to Equity (Ctrl+3):Income?Go to Income "
-        "(Ctrl+4):Expenses?Go to Expenses (Ctrl+5):Find in Prop?Find in Properties:Find Next in Prop?Find Next "
+        "(Ctrl+4):Expenses?Go to Expenses (Ctrl+5):Find in Prop?Find in Properties:Find Next in Prop?Find "
+        "Next "
         "in Properties:Sort A-Z?Sort ascending:Sort Z-A?Sort descending:Help?Help:Close?Close:");
     s.defaultList = QStringLiteral("Copy:Find:Expand:Collapse:COA Custom:COA Master:Help:Close:");
     s.helpTopic = QStringLiteral("Chart of Accounts Selection");
@@ -63,7 +66,9 @@ frmCOASel::~frmCOASel() {
 
 void frmCOASel::BuildMenus() {
     QMenuBar* bar = menuBar();
-    auto sep = [](QMenu* m, const char* name) { m->addSeparator()->setObjectName(QString::fromLatin1(name)); };
+    auto sep = [](QMenu* m, const char* name) {
+        m->addSeparator()->setObjectName(QString::fromLatin1(name));
+    };
     auto action = [this](const char* name, const char* text, auto handler) {
         auto* a = new QAction(QString::fromLatin1(text), this);
         a->setObjectName(QString::fromLatin1(name));
@@ -80,7 +85,8 @@ void frmCOASel::BuildMenus() {
 
     mnuEdit = bar->addMenu(QStringLiteral("&Edit"));
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    mnuEditSelect = action("mnuEditSelect", "&Select", [this] { ToggleNodeSelection(tvwCOA->currentItem()); });
+    mnuEditSelect =
+        action("mnuEditSelect", "&Select", [this] { ToggleNodeSelection(tvwCOA->currentItem()); });
     mnuEditSelect->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     mnuEdit->addAction(mnuEditSelect);
     sep(mnuEdit, "mnueditline0");
@@ -97,47 +103,55 @@ void frmCOASel::BuildMenus() {
     sep(mnuchart, "mnuchartline4");
     mnuChartView = mnuchart->addMenu(QStringLiteral("&View"));
     mnuChartView->setObjectName(QStringLiteral("mnuChartView"));
-    for (int i = 1; i <= 3; ++i) mnuChartView->addAction(mnuViewActive[size_t(i)]);
+    for (int i = 1; i <= 3; ++i)
+        mnuChartView->addAction(mnuViewActive[size_t(i)]);
     mnuchart->addAction(mnuIncludeSold);
     sep(mnuchart, "mnuchartline4a");
     mnuchart->addAction(mnuExpand);
     mnuchart->addAction(mnuCollapse);
     mnuExpandto = mnuchart->addMenu(QStringLiteral("E&xpand to"));
     mnuExpandto->setObjectName(QStringLiteral("mnuExpandto"));
-    for (int i = 1; i <= 4; ++i) mnuExpandto->addAction(mnuExpandtoLevel[size_t(i)]);
+    for (int i = 1; i <= 4; ++i)
+        mnuExpandto->addAction(mnuExpandtoLevel[size_t(i)]);
     mnuCollapseto = mnuchart->addMenu(QStringLiteral("C&ollapse to"));
     mnuCollapseto->setObjectName(QStringLiteral("mnuCollapseto"));
-    for (int i = 1; i <= 3; ++i) mnuCollapseto->addAction(mnuCollapsetoLevel[size_t(i)]);
+    for (int i = 1; i <= 3; ++i)
+        mnuCollapseto->addAction(mnuCollapsetoLevel[size_t(i)]);
     sep(mnuchart, "mnuchartline5");
     mnuchart->addAction(mnuFindinChart);
     mnuchart->addAction(mnuFindNextinChart);
     mnuchart->addAction(mnuGotoChart);
     mnugoto = mnuchart->addMenu(QStringLiteral("Go &to"));
     mnugoto->setObjectName(QStringLiteral("mnugoto"));
-    for (int i = 0; i <= 4; ++i) mnugoto->addAction(mnugotoClass[size_t(i)]);
+    for (int i = 0; i <= 4; ++i)
+        mnugoto->addAction(mnugotoClass[size_t(i)]);
 
     mnuProperties = bar->addMenu(QStringLiteral("&Properties"));
     mnuProperties->setObjectName(QStringLiteral("mnuProperties"));
-    for (int i = 1; i <= 25; ++i) mnuProperties->addAction(mnuProp[size_t(i)]);
+    for (int i = 1; i <= 25; ++i)
+        mnuProperties->addAction(mnuProp[size_t(i)]);
     sep(mnuProperties, "mnupropline1");
     mnuProperties->addAction(mnuFindinProp);
     mnuProperties->addAction(mnuFindNextinProp);
     mnuViewAcctsSortBY = mnuProperties->addMenu(QStringLiteral("S&ort By"));
     mnuViewAcctsSortBY->setObjectName(QStringLiteral("mnuViewAcctsSortBY"));
-    for (int i = 1; i <= 26; ++i) mnuViewAcctsSortBY->addAction(mnuViewAcctsSortByItems[size_t(i)]);
+    for (int i = 1; i <= 26; ++i)
+        mnuViewAcctsSortBY->addAction(mnuViewAcctsSortByItems[size_t(i)]);
 
     mnuOptions = bar->addMenu(QStringLiteral("&Options"));
     mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
     mnuviewdetails = mnuOptions->addMenu(QStringLiteral("Show &Columns"));
     mnuviewdetails->setObjectName(QStringLiteral("mnuviewdetails"));
-    for (int i = 1; i <= 25; ++i) mnuviewdetails->addAction(mnuViewDetailItems[size_t(i)]);
+    for (int i = 1; i <= 25; ++i)
+        mnuviewdetails->addAction(mnuViewDetailItems[size_t(i)]);
     sep(mnuviewdetails, "mnucolline1");
     mnuviewdetails->addAction(mnuColDefault);
     mnuviewdetails->addAction(mnuColShowALInfo);
     mnuviewdetails->addAction(mnuColShowAll);
     mnuviewprop = mnuOptions->addMenu(QStringLiteral("&View Properties By"));
     mnuviewprop->setObjectName(QStringLiteral("mnuviewprop"));
-    for (int i = 1; i <= 3; ++i) mnuviewprop->addAction(mnuViewAccounts[size_t(i)]);
+    for (int i = 1; i <= 3; ++i)
+        mnuviewprop->addAction(mnuViewAccounts[size_t(i)]);
     sep(mnuOptions, "mnuoptionsline3");
     mnuOptions->addAction(mnuShowToolbar);
     mnuOptions->addAction(mnuShowToolBarText);
@@ -154,7 +168,8 @@ void frmCOASel::BuildMenus() {
     // Shortcut menus: each item does what the menu-bar command does.
     mnuPUCOA = new QMenu(QStringLiteral("popup tvw menu"), this);
     mnuPUCOA->setObjectName(QStringLiteral("mnuPUCOA"));
-    mnuPUEditSelect = action("mnuPUEditSelect", "&Select", [this] { ToggleNodeSelection(tvwCOA->currentItem()); });
+    mnuPUEditSelect =
+        action("mnuPUEditSelect", "&Select", [this] { ToggleNodeSelection(tvwCOA->currentItem()); });
     mnuPUCOA->addAction(mnuPUEditSelect);
     sep(mnuPUCOA, "mnuPUPropline0");
     mnuPUCOAFindinChart = action("mnuPUCOAFindinChart", "&Find in Chart...", [this] { FindInChart(false); });
@@ -171,7 +186,8 @@ void frmCOASel::BuildMenus() {
     mnuPUProp = new QMenu(QStringLiteral("popup grd menu"), this);
     mnuPUProp->setObjectName(QStringLiteral("mnuPUProp"));
     mnuPUPropFind = action("mnuPUPropFind", "&Find in Properties...", [this] { FindInProperties(false); });
-    mnuPUPropFindNext = action("mnuPUPropFindNext", "Find Ne&xt in Properties", [this] { FindInProperties(true); });
+    mnuPUPropFindNext =
+        action("mnuPUPropFindNext", "Find Ne&xt in Properties", [this] { FindInProperties(true); });
     mnuPUPropGotoChart = action("mnuPUPropGotoChart", "&Go to Chart", [this] { GotoChart(); });
     mnuPUProp->addAction(mnuPUPropFind);
     mnuPUProp->addAction(mnuPUPropFindNext);
@@ -217,7 +233,8 @@ void frmCOASel::SetNodeSelection(QTreeWidgetItem* node, bool state) {
     if (p == 0) {
         tvwCOA->SetImages(node, QStringLiteral("coa"), QStringLiteral("coaopen"));
     } else if (size_t(p) < c.Group_Type.size() && c.Group_Type[size_t(p)] < 4) {
-        tvwCOA->SetImages(node, ClassClosedImage(c.Account_Code[size_t(p)]), ClassOpenImage(c.Account_Code[size_t(p)]));
+        tvwCOA->SetImages(node, ClassClosedImage(c.Account_Code[size_t(p)]),
+                          ClassOpenImage(c.Account_Code[size_t(p)]));
     } else {
         tvwCOA->SetImages(node, QStringLiteral("line"), QStringLiteral("acct"));
     }
@@ -310,7 +327,8 @@ void frmCOASel::SelectGridRows(bool state) {
         SelectGridRowNode(GetSpreadText(grdAcct, 1, int(row)), row, state);
         return;
     }
-    for (int r = first; r <= last; ++r) SelectGridRowNode(GetSpreadText(grdAcct, 1, r), r, state);
+    for (int r = first; r <= last; ++r)
+        SelectGridRowNode(GetSpreadText(grdAcct, 1, r), r, state);
 }
 
 void frmCOASel::SelectGridRowNode(const QString& name, long row, bool state) {
@@ -321,10 +339,10 @@ void frmCOASel::SelectGridRowNode(const QString& name, long row, bool state) {
     for (;;) {
         node = tvwCOA->NodeByKey(key);
         if (node) break;
-        const int answer = vb::MsgBox(QStringLiteral("Error:") + vb::Str(35601) + QStringLiteral(" Element not found") +
-                                          Crlf() + QStringLiteral("while Selecting for name: ") + name + Crlf() +
-                                          QStringLiteral("Key: ") + key,
-                                      vb::vbAbortRetryIgnore);
+        const int answer = vb::MsgBox(
+            QStringLiteral("Error:") + vb::Str(35601) + QStringLiteral(" Element not found") + Crlf() +
+                QStringLiteral("while Selecting for name: ") + name + Crlf() + QStringLiteral("Key: ") + key,
+            vb::vbAbortRetryIgnore);
         if (answer != vb::vbRetry) return;
     }
     tvwCOA->setCurrentItem(node);

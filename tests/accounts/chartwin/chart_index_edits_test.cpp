@@ -50,7 +50,8 @@ TEST(ChartIndexEdits, NameSearchFindsOrPlacesTheName) {
         const char* name;
         qint32 expected;
     } cases[] = {{"beta", 2}, {"Beta ", 2}, {"ALPHAB", -2}, {"ZULU", -4}, {"AARDVARK", -1}, {"gamma", 3}};
-    for (const Case& c : cases) EXPECT_EQ(mv::FindActNameInIdx(data, index, c.name), c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(mv::FindActNameInIdx(data, index, c.name), c.expected) << c.name;
     mv::ActIdxArray four;
     mv::ChartData data4 = Names({"A", "B", "C", "D"}, four);
     four.resize(5); // nothing beyond the count to read
@@ -59,7 +60,8 @@ TEST(ChartIndexEdits, NameSearchFindsOrPlacesTheName) {
     EXPECT_EQ(mv::FindActNameInIdx(data4, empty, "A"), -1);
     // Every name of a longer list is found at its own place, every gap gives its place.
     std::vector<QString> many;
-    for (int i = 0; i < 37; ++i) many.push_back(QStringLiteral("N%1").arg(i * 2 + 10));
+    for (int i = 0; i < 37; ++i)
+        many.push_back(QStringLiteral("N%1").arg(i * 2 + 10));
     mv::ActIdxArray manyIndex;
     const mv::ChartData manyData = Names(many, manyIndex);
     for (int i = 0; i < 37; ++i) {
@@ -111,7 +113,8 @@ TEST(ChartIndexEdits, TagsFollowMovesAndInserts) {
     }
     auto tags = [&] {
         std::vector<long> t;
-        for (int i = 2; i <= tree.NodeCount(); ++i) t.push_back(ChartTree::Tag(tree.Node(i)));
+        for (int i = 2; i <= tree.NodeCount(); ++i)
+            t.push_back(ChartTree::Tag(tree.Node(i)));
         return t;
     };
     mv::RenumberMovedTags(tree, 2, 5);

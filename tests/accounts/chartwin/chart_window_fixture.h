@@ -21,9 +21,9 @@
 namespace charttest {
 
 struct Row {
-    int type;     // 1 class, 2 group, 3 category, 4 account
-    int groupNo;  // heading number, or account number
-    int code;     // account code
+    int type;    // 1 class, 2 group, 3 category, 4 account
+    int groupNo; // heading number, or account number
+    int code;    // account code
     const char* name;
     int format = 0;
     double balance0 = 0; // dollars as stored (credit classes negative)
@@ -83,15 +83,17 @@ protected:
         int index = 0, accounts = 0;
         for (const Row& r : rows) {
             ++index;
-            Exec(QString("INSERT INTO COAIdx (Entity_No,Index_No,Account_Code,Tax_Code,Group_Type,Pass,Group_No) "
-                         "VALUES (1,%1,%2,0,%3,1,%4)")
+            Exec(QString(
+                     "INSERT INTO COAIdx (Entity_No,Index_No,Account_Code,Tax_Code,Group_Type,Pass,Group_No) "
+                     "VALUES (1,%1,%2,0,%3,1,%4)")
                      .arg(index)
                      .arg(r.code)
                      .arg(r.type)
                      .arg(r.groupNo));
             if (r.type < 4) {
-                Exec(QString("INSERT INTO COA (Group_No,Group_Name,Account_Code,Format_Type,Tax_Code,Group_Type,"
-                             "Entity_No) VALUES (%1,'%2',%3,%4,0,%5,1)")
+                Exec(QString(
+                         "INSERT INTO COA (Group_No,Group_Name,Account_Code,Format_Type,Tax_Code,Group_Type,"
+                         "Entity_No) VALUES (%1,'%2',%3,%4,0,%5,1)")
                          .arg(r.groupNo)
                          .arg(r.name)
                          .arg(r.code)
@@ -100,8 +102,9 @@ protected:
                 continue;
             }
             ++accounts;
-            Exec(QString("INSERT INTO Accounts (Entity_No,Account_No,Account_Name,Account_Code,Format_Type,Price,"
-                         "Account_Desc) VALUES (1,%1,'%2',%3,%4,5,'desc %1')")
+            Exec(QString(
+                     "INSERT INTO Accounts (Entity_No,Account_No,Account_Name,Account_Code,Format_Type,Price,"
+                     "Account_Desc) VALUES (1,%1,'%2',%3,%4,5,'desc %1')")
                      .arg(r.groupNo)
                      .arg(r.name)
                      .arg(r.code)

@@ -9,11 +9,11 @@
 #include "ui/toolkit/date_texts.h"
 #include "ui/toolkit/frmFind.h"
 
-#include <QComboBox>
-#include <QPushButton>
 #include "ui/toolkit/spread_helpers.h"
 #include "ui/toolkit/toolkit_hooks.h"
 #include "users/user_profiles.h"
+#include <QComboBox>
+#include <QPushButton>
 
 #include <cmath>
 
@@ -167,7 +167,8 @@ TEST_P(COASelWindowTest, ViewsListAccountsOrFolders) {
     EXPECT_EQ(w.FilledRows(), 1);
     EXPECT_EQ(Cell(1, 1), "Current Assets");
     EXPECT_EQ(w.grdAcct.CellText(1, 0), "Group Name");
-    for (int col : {2, 3, 4, 9, 10, 11, 12}) EXPECT_EQ(w.grdAcct.ColWidth(col), 0) << col;
+    for (int col : {2, 3, 4, 9, 10, 11, 12})
+        EXPECT_EQ(w.grdAcct.ColWidth(col), 0) << col;
     // Go to Chart from a folder row goes to its folder node.
     mv::GotoSpreadCell(w.grdAcct, 1, 1);
     w.GotoChart();
@@ -191,7 +192,7 @@ TEST_P(COASelWindowTest, DuplicateNamesGetReplacementKeys) {
     auto& w = Open();
     ASSERT_EQ(boxes.Boxes().size(), 2u);
     EXPECT_TRUE(boxes.Boxes()[0].prompt.startsWith("Duplicate Account Name:\r\n     Cash\r\n\r\n"
-                                                    "Change name for Account number 17 with index: 30"))
+                                                   "Change name for Account number 17 with index: 30"))
         << boxes.Boxes()[0].prompt.toStdString();
     EXPECT_TRUE(boxes.Boxes()[0].prompt.endsWith("Select Abort to Ignore All."));
     EXPECT_EQ(boxes.Boxes()[0].defaultAnswer(), vb::vbIgnore);
@@ -243,7 +244,8 @@ TEST_P(COASelWindowTest, ExpandAndCollapseToLevel) {
     // With an account selected Expand to Class, Group and Category do nothing.
     Node("C_ 15")->setExpanded(true);
     Select("A_Visa");
-    for (int item : {1, 2, 3}) w.ExpandToLevel(item);
+    for (int item : {1, 2, 3})
+        w.ExpandToLevel(item);
     EXPECT_TRUE(expanded("C_ 15"));
     EXPECT_FALSE(expanded("A_Visa"));
 }
@@ -266,7 +268,8 @@ TEST_P(COASelWindowTest, CommandsFollowTheSelectedLevel) {
         w.SetCmdEnabled();
         for (int i = 1; i <= 3; ++i) {
             EXPECT_EQ(w.mnuExpandtoLevel[size_t(i)]->isEnabled(), c.items[i - 1]) << c.key << " expand " << i;
-            EXPECT_EQ(w.mnuCollapsetoLevel[size_t(i)]->isEnabled(), c.items[i + 2]) << c.key << " collapse " << i;
+            EXPECT_EQ(w.mnuCollapsetoLevel[size_t(i)]->isEnabled(), c.items[i + 2])
+                << c.key << " collapse " << i;
         }
     }
     Select("A_CASH");
@@ -313,8 +316,8 @@ TEST_P(COASelWindowTest, SettingsLoadWithTheirDefaultsAndGoBackOnClose) {
 TEST_P(COASelWindowTest, FirstStartShowsTheDefaultButtonsAndCloseWritesThem) {
     Seed();
     auto& w = Open();
-    EXPECT_EQ(w.tbrToolbar->Layout(), (QStringList{"Copy", "Find", "Expand", "Collapse", "COA Custom", "COA Master",
-                                                   "Help", "Close"}));
+    EXPECT_EQ(w.tbrToolbar->Layout(), (QStringList{"Copy", "Find", "Expand", "Collapse", "COA Custom",
+                                                   "COA Master", "Help", "Close"}));
     EXPECT_TRUE(w.mnuShowToolbar->isChecked());
     EXPECT_TRUE(w.mnuShowToolBarText->isChecked());
     EXPECT_TRUE(w.mnuToolBarIcons[2]->isChecked());
@@ -503,7 +506,8 @@ TEST_P(COASelWindowTest, ColumnSets) {
     for (int c = 1; c <= 25; ++c)
         EXPECT_EQ(w.mnuViewDetailItems[size_t(c)]->isChecked(), c == 1 || (c >= 3 && c <= 7)) << c;
     w.mnuColShowAll->trigger();
-    for (int c = 1; c <= 25; ++c) EXPECT_TRUE(w.mnuViewDetailItems[size_t(c)]->isChecked()) << c;
+    for (int c = 1; c <= 25; ++c)
+        EXPECT_TRUE(w.mnuViewDetailItems[size_t(c)]->isChecked()) << c;
 }
 
 TEST_P(COASelWindowTest, TheEngineStartUpResetsTheSelectionThroughItsHooks) {
@@ -519,20 +523,23 @@ TEST_P(COASelWindowTest, TheEngineStartUpResetsTheSelectionThroughItsHooks) {
 }
 
 TEST_P(COASelWindowTest, AnEntityWithOneAccountOpensOnTheMasterChart) {
-    Seed({{1, 1, 1000, "Assets"}, {2, 2, 1000, "Current"}, {3, 12, 1100, "Cash"}, {4, 1, 1100, "CASH"},
+    Seed({{1, 1, 1000, "Assets"},
+          {2, 2, 1000, "Current"},
+          {3, 12, 1100, "Cash"},
+          {4, 1, 1100, "CASH"},
           {3, 14, 1600, "Empty"}});
     auto& w = Open();
     EXPECT_TRUE(w.mnuCustomMaster[2]->isChecked());
     EXPECT_NE(Node("C_ 14"), nullptr);
 }
 
-
 TEST_P(COASelWindowTest, RightsDisableTheQualifierAndGuardColumns) {
     Seed();
     QFile catalogue(ProgramFolder() + "/Userprofile.ini");
     ASSERT_TRUE(catalogue.open(QIODevice::WriteOnly));
-    catalogue.write("[Last Updated]\r\nVersion=2.0\r\n[Accounts]=400\r\nInfo=401,1,-1\r\nBalances=402,0,-1\r\n"
-                    "Tax Codes=404,1,-1\r\nQualifiers=407,0,-1\r\n");
+    catalogue.write(
+        "[Last Updated]\r\nVersion=2.0\r\n[Accounts]=400\r\nInfo=401,1,-1\r\nBalances=402,0,-1\r\n"
+        "Tax Codes=404,1,-1\r\nQualifiers=407,0,-1\r\n");
     catalogue.close();
     mv::ResetUserProfiles();
     mv::SetAdminPassword("Boss");
@@ -748,7 +755,8 @@ TEST_P(COASelWindowTest, FindInChartAsksForTheTextAndFindNextGoesOn) {
     });
     w.mnuFindNextinChart->trigger();
     ASSERT_NE(w.tvwCOA->currentItem(), nullptr);
-    EXPECT_EQ(ChartTree::Key(w.tvwCOA->currentItem()), "R_Chart of Accounts") << "the search starts at the selected node";
+    EXPECT_EQ(ChartTree::Key(w.tvwCOA->currentItem()), "R_Chart of Accounts")
+        << "the search starts at the selected node";
     w.mnuFindNextinChart->trigger();
     EXPECT_EQ(ChartTree::Key(w.tvwCOA->currentItem()), "F_ 1") << "and goes on after its hit";
     w.mnuFindNextinChart->trigger();
