@@ -1,5 +1,6 @@
 #include "shell/startup/program_hooks.h"
 
+#include "accounts/chartwin/chartwin_hooks.h"
 #include "data/accounts/account_index.h"
 #include "data/transactions/record_wrappers.h"
 #include "download/broker_directory.h"
@@ -53,6 +54,7 @@ void InstallEngineHooks() {
     InstallBrokerDirectoryHooks();
     InstallEngineWindowHooks();
     InstallCapGainHooks();
+    InstallChartSelectionHooks();
     InstallSignonWindowHooks();
     auto& h = TrnEngineHooks();
     h.readExistingTrnOnce = ReadExistingTrnOnce;

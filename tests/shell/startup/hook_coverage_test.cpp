@@ -43,7 +43,7 @@ const std::set<std::string> kWaitingForWindows = {
     // Positions window.
     "reader.unloadPositions",
     // Account selection and the add-account prompt.
-    "engine.resetCOASel", "engine.letCOASelSingle", "posting.actListChanged",
+    "posting.actListChanged",
     // Payee list and payee windows.
     "engine.payFileOpen", "engine.findPayeeByName", "engine.currentPayeeNo", "engine.currentPayeeDisplayName",
     "engine.currentPayeeLines",
