@@ -1,5 +1,7 @@
 #include "shell/startup/program_hooks.h"
 
+#include "accounts/select/select_hooks.h"
+#include "accounts/select/select_rights.h"
 #include "data/accounts/account_index.h"
 #include "data/transactions/record_wrappers.h"
 #include "download/broker_directory.h"
@@ -17,6 +19,7 @@
 #include "engine/trn_matching.h"
 #include "engine/unposted_file.h"
 #include "options/trn_options.h"
+#include "qualifiers/acct_qualifier.h"
 #include "review/positions_store.h"
 #include "shell/startup/startup.h"
 #include "ui/main/engine_windows.h"
@@ -36,7 +39,26 @@ void InstallEngineHooks() {
     h.readExistingTrnOnce = ReadExistingTrnOnce;
     h.addSecurity = AddSecurity;
     h.setPostCheck = SetPostCheck;
-    h.accountName = [](long accountNo) { return accountNo > 0 ? ACTNameOf(qint32(accountNo)) : QString(); };
+    InstallAccountSelectionHooks();
+}
+
+// The account windows ask the start-up's user rights (the user-profile store): the
+// qualifier right (function 407, View column) and the right to add accounts (408, Add).
+void InstallAccountRights() {
+    auto& r = AccountSelectRights();
+    r.noPermission = [](long column, long function) {
+        const auto& check = Startup().NoPermission;
+        return check ? check(column, function) : false;
+    };
+    r.curUserViewCol = [] {
+        const auto& col = Startup().CurUserViewCol;
+        return col ? col() : 0L;
+    };
+    r.canAddAccounts = [] {
+        const auto& check = Startup().NoPermission;
+        const auto& col = Startup().CurUserAddCol;
+        return !(check && check(col ? col() : 0L, 408));
+    };
 }
 
 bool CreateSecNameFlag(const QString& name) {
@@ -95,7 +117,10 @@ void InstallReaderHooks() {
 
 void InstallStartupHooks() {
     auto& s = Startup();
-    s.ResetAccountBuffers = [] { CurAct.Account_Name = QString(255, QLatin1Char(' ')); };
+    s.ResetAccountBuffers = [] {
+        CurAct.Account_Name = QString(255, QLatin1Char(' '));
+        ResetAcctQualifier();
+    };
     s.LoadAccountIndex = LoadActIdx;
     // The code table goes with the engine: the loader and the audit read it.
     s.InitTrnEngine = [](long& journal, int& month) {
@@ -114,6 +139,7 @@ void InstallProgramHooks() {
     InstallPostingHooks();
     InstallReaderHooks();
     InstallStartupHooks();
+    InstallAccountRights();
     // The forms list of the About box is shown in the selection list.
     SetFormsListPresenter([](const QStringList& items) { ShowListBoxInOrder(items, long(items.size()) - 1); });
 }
