@@ -49,6 +49,8 @@ QString LTrimmed(const QString& text) {
     return text.mid(i);
 }
 
+} // namespace
+
 // Brings the table up to date: a full build, the rows of the accounts added since, or the
 // balance columns of a new month.
 void UpdateActListTable() {
@@ -101,6 +103,8 @@ void UpdateActListTable() {
     d.qual.clear();
     d.excl = 0;
 }
+
+namespace {
 
 void RebuildFilteredList() {
     DriverState& d = D();
@@ -240,10 +244,9 @@ qint32 SelectActwithTitle(qint32& position, const QString& text, QString& symbol
     return answer;
 }
 
-qint32 RunActList(const ActListTableT& table, const std::vector<qint32>& list, qint32 count, qint32& position,
-                  const QString& title, QString& symbol, short& sortMethod) {
-    frmActList window;
-    D().shown = &window;
+void FillActListWindow(frmActList& window, const ActListTableT& table, const std::vector<qint32>& list,
+                       qint32 count, qint32& position, const QString& title, const QString& symbol,
+                       short& sortMethod) {
     window.setWindowTitle(title);
     vb::FlexGrid& grid = *window.flexActList;
     grid.SetRedraw(false);
@@ -278,9 +281,13 @@ qint32 RunActList(const ActListTableT& table, const std::vector<qint32>& list, q
             window.setWindowTitle(window.windowTitle() + QStringLiteral(" not found"));
             sortMethod = 0;
         }
+        grid.SetRedraw(false);
         FilterActList(grid, symbol, found, includeSold);
+        grid.SetRedraw(true);
     }
+    grid.SetRedraw(false);
     SortActListbyMethod(grid, sortMethod, position);
+    grid.SetRedraw(true);
     if (count > 0) {
         if (position < 1)
             grid.SetRow(0);
@@ -290,6 +297,14 @@ qint32 RunActList(const ActListTableT& table, const std::vector<qint32>& list, q
             grid.SetRow(std::min(position, count));
         window.ShowCurrentRow();
     }
+}
+
+qint32 RunActList(const ActListTableT& table, const std::vector<qint32>& list, qint32 count, qint32& position,
+                  const QString& title, QString& symbol, short& sortMethod) {
+    frmActList window;
+    D().shown = &window;
+    FillActListWindow(window, table, list, count, position, title, symbol, sortMethod);
+    vb::FlexGrid& grid = *window.flexActList;
     window.exec();
     const QString tag = window.Tag();
     qint32 answer = 0;

@@ -28,6 +28,14 @@ qint32 SelectActwithTitle(qint32& position, const QString& text, QString& symbol
 // its answer into a number: an account number, 0, or -1 Qualifier, -2 Symbol, -3 Refresh.
 qint32 RunActList(const ActListTableT& table, const std::vector<qint32>& list, qint32 count, qint32& position,
                   const QString& title, QString& symbol, short& sortMethod);
+// Fills the window's grid for one pass (rows, italics, hidden rows, the symbol filter, the
+// select-security sort and the starting row); RunActList then shows it.
+void FillActListWindow(frmActList& window, const ActListTableT& table, const std::vector<qint32>& list,
+                       qint32 count, qint32& position, const QString& title, const QString& symbol,
+                       short& sortMethod);
+// Brings the table up to date for a selection: a build, the rows of accounts added since,
+// or the balance columns of a new month.
+void UpdateActListTable();
 // Whether a row of an included format holds the symbol (word list or bracketed pattern).
 bool ActListHasSymbol(const vb::FlexGrid& grid, const QString& symbol, bool includeSold);
 // Hides the rows whose Sym/id cell does not match the pattern (when usePattern), and those the

@@ -151,6 +151,13 @@ void frmActList::BuildControls() {
     flexActListView->setSelectionBehavior(QAbstractItemView::SelectRows);
     flexActListView->setSelectionMode(QAbstractItemView::SingleSelection);
     flexActListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The column widths are kept in twips as the list was designed for, with an 8-point
+    // font; the grid shows its texts at that size so that the default widths fit them.
+    QFont gridFont = flexActListView->font();
+    gridFont.setPointSize(8);
+    flexActListView->setFont(gridFont);
+    flexActListView->horizontalHeader()->setFont(gridFont);
+    flexActListView->setTextElideMode(Qt::ElideNone);
     flexActListView->verticalHeader()->hide();
     flexActListView->verticalHeader()->setDefaultSectionSize(flexActListView->fontMetrics().height() + 4);
     flexActListView->horizontalHeader()->setSectionsClickable(true);
