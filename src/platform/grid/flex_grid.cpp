@@ -686,6 +686,7 @@ void FlexGrid::SortRows(int row1, int row2, const std::vector<std::pair<int, int
     for (size_t k = 0; k < colOrders.size(); ++k) {
         nums[k].resize(n);
         isNum[k].resize(n);
+        if (colOrders[k].second == flexSortNone) continue; // a column that is no key
         const int col = colOrders[k].first;
         const bool dates = col >= 0 && col < Cols() && ColDataType(col) == flexDTDate;
         for (size_t i = 0; i < n; ++i) {
