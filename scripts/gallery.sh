@@ -20,5 +20,6 @@ for f in demo/*; do
   cp -r "$f" "$DEMO/"
 done
 cp "$BUILD_DIR/apps/maravelsql/brokers.ini" "$DEMO/brokers.ini"
+cp "$BUILD_DIR/apps/maravelsql/Userprofile.ini" "$DEMO/Userprofile.ini"
 "$BUILD_DIR/apps/maravelsql/maravel-demo-setup" "$DEMO" "$ROOT/schema/sqlite.sql" >/dev/null
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/apps/gallery/maravel-gallery" "$DEMO" "$OUT" "${1:-.}"

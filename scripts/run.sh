@@ -42,9 +42,11 @@ for f in demo/*; do
   [ "$name" = README.md ] && continue
   [ -e "$DEMO/$name" ] || cp -r "$f" "$DEMO/$name"
 done
-# The broker directory is program data: the build puts it next to the executable, and the
-# demo folder is the program folder here, so it is refreshed there on every run.
+# The broker directory and the permission catalogue are program data: the build puts them next
+# to the executable, and the demo folder is the program folder here, so they are refreshed
+# there on every run.
 cp "$BUILD_DIR/apps/maravelsql/brokers.ini" "$DEMO/brokers.ini"
+cp "$BUILD_DIR/apps/maravelsql/Userprofile.ini" "$DEMO/Userprofile.ini"
 if [ "$MODE" = --mariadb ]; then
   # The server account's password is made once, at random, and kept beside the data.
   [ -s "$DEMO/mariadb-password" ] || head -c 24 /dev/urandom | base64 | tr -d '/+=' >"$DEMO/mariadb-password"

@@ -10,6 +10,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
 #include "shell/alerts.h"
+#include "shell/box_tally.h"
 #include "shell/strings.h"
 
 #include <cmath>
@@ -55,6 +56,7 @@ struct Switches {
 };
 
 struct OFXState {
+    bool inComment = false; // inside an SGML comment that began on an earlier line
     InvState inv;
     BankState bank;
     PosState pos;
@@ -103,6 +105,42 @@ QString SecInfoWord(const QString& tag) {
     return QString();
 }
 
+// The elements whose values are amounts, prices, quantities, rates or unit counts.
+bool IsNumericTag(const QString& tag) {
+    static const QStringList tags = {
+        "<TOTAL>",     "<TRNAMT>",     "<UNITS>",      "<COMMISSION>",  "<ACCRDINT>",   "<UNITPRICE>",
+        "<AVAILCASH>", "<BALAMT>",     "<MKTVAL>",     "<PARVALUE>",    "<COUPONRT>",   "<STRIKEPRICE>",
+        "<YIELD>",     "<YIELDTOCALL>", "<YIELDTOMAT>", "<CALLPRICE>",  "<SHPERCTRCT>", "<CURRATE>",
+        "<FEES>",      "<TAXES>",      "<LOAD>",       "<MARKUP>",      "<MARKDOWN>",   "<WITHHOLDING>",
+        "<STATEWITHHOLDING>", "<PENALTY>", "<GAIN>",   "<OLDUNITS>",    "<NEWUNITS>",   "<NUMERATOR>",
+        "<DENOMINATOR>", "<FRACCASH>", "<MARGINBALANCE>", "<SHORTBALANCE>", "<BUYPOWER>", "<INTEREST>",
+        "<VALUE>"};
+    return tags.contains(tag);
+}
+
+// Removes SGML comments ("<!-- ... -->"), which may run over several lines; inComment
+// carries an open comment to the next line.
+QString WithoutComments(const QString& line, bool& inComment) {
+    static const QString open = QStringLiteral("<!--"), close = QStringLiteral("-->");
+    if (!inComment && !line.contains(open)) return line;
+    QString out;
+    qsizetype from = 0;
+    for (;;) {
+        if (inComment) {
+            const qsizetype end = line.indexOf(close, from);
+            if (end < 0) return out;
+            from = end + close.size();
+            inComment = false;
+        } else {
+            const qsizetype begin = line.indexOf(open, from);
+            if (begin < 0) return out + line.mid(from);
+            out += line.mid(from, begin - from);
+            from = begin + open.size();
+            inComment = true;
+        }
+    }
+}
+
 // Reads the tags of a text one after another; the callback gets each tag, its value and
 // whether it is the last of the text.
 template <typename F> void ForEachTag(const QString& text, F&& handle) {
@@ -113,6 +151,7 @@ template <typename F> void ForEachTag(const QString& text, F&& handle) {
         int next = 0;
         NextOFXTag(text, start, tag, value, next);
         const bool last = next == 0 || next >= length;
+        if (value.contains(QLatin1Char(',')) && IsNumericTag(tag)) value = OFXNumberText(value);
         handle(tag, value, last);
         if (last) break;
         start = next;
@@ -170,9 +209,10 @@ void InvTranListTag(InvState& s, const QString& tag, const QString& value, bool&
     } else if (tag == QStringLiteral("</DTSTART>") || tag == QStringLiteral("</DTEND>")) {
     } else if (IsOpeningAggregate(tag)) {
         if (tag != s.carried && s.inTran)
-            vb::MsgBox(QStringLiteral("Starting a new OFX transaction: ") + tag + kCrLf +
-                       QStringLiteral(" before finishing another transaction:") + kCrLf + s.aggTag + kCrLf +
-                       QStringLiteral("Comment:") + s.memo);
+            TallyMsgBox(QStringLiteral("Starting a new OFX transaction"),
+                        QStringLiteral("Starting a new OFX transaction: ") + tag + kCrLf +
+                            QStringLiteral(" before finishing another transaction:") + kCrLf + s.aggTag +
+                            kCrLf + QStringLiteral("Comment:") + s.memo);
         ClearInvFields(s);
         s.inTran = true;
         s.aggTag = tag;
@@ -256,6 +296,7 @@ void DispatchInvTag(const QString& tag, const QString& value, bool& skipped, boo
     if (tag.isEmpty()) return;
     if (tag == QStringLiteral("<OFX>")) {
         s.inOFX = true;
+        S().bank.org.clear();
         s.brokerId.clear();
         s.acctId.clear();
         s.dtAsOf.clear();
@@ -267,6 +308,12 @@ void DispatchInvTag(const QString& tag, const QString& value, bool& skipped, boo
     }
     if (tag == QStringLiteral("<BROKERID>")) {
         s.brokerId = value;
+        return;
+    }
+    // The sign-on's organisation names the bank of a bank statement later in the file; the
+    // loader sends the sign-on here, the bank statement to the bank parser.
+    if (tag == QStringLiteral("<ORG>")) {
+        S().bank.org = value;
         return;
     }
     // The list flags follow every statement, matched or not, so that an account named
@@ -364,9 +411,10 @@ void DispatchBankTag(const QString& tag, const QString& value, bool& skipped, bo
         } else if (tag == QStringLiteral("</DTSTART>") || tag == QStringLiteral("</DTEND>")) {
         } else if (tag == QStringLiteral("<STMTTRN>")) {
             if (s.inTran)
-                vb::MsgBox(QStringLiteral("Starting a new OFX transaction: ") + tag + kCrLf +
-                           QStringLiteral(" before finishing another transaction:") + kCrLf + s.lastTranTag +
-                           kCrLf + QStringLiteral("Comment:") + s.memo);
+                TallyMsgBox(QStringLiteral("Starting a new OFX transaction"),
+                            QStringLiteral("Starting a new OFX transaction: ") + tag + kCrLf +
+                                QStringLiteral(" before finishing another transaction:") + kCrLf +
+                                s.lastTranTag + kCrLf + QStringLiteral("Comment:") + s.memo);
             s.amount.clear();
             s.date.clear();
             s.memo.clear();
@@ -468,9 +516,10 @@ void DispatchPosTag(const QString& tag, const QString& value) {
             SetStmtDateEnd(value);
         } else if (isPos(QStringLiteral("<"))) {
             if (s.inPos)
-                vb::MsgBox(QStringLiteral("Starting a new OFX position: ") + tag + kCrLf +
-                           QStringLiteral(" before finishing another position:") + kCrLf + s.lastPosTag +
-                           kCrLf + QStringLiteral("CUSIP:") + s.uniqueId);
+                TallyMsgBox(QStringLiteral("Starting a new OFX position"),
+                            QStringLiteral("Starting a new OFX position: ") + tag + kCrLf +
+                                QStringLiteral(" before finishing another position:") + kCrLf + s.lastPosTag +
+                                kCrLf + QStringLiteral("CUSIP:") + s.uniqueId);
             s.uniqueId.clear();
             ClearPositionRecord(s.record);
             s.inPos = true;
@@ -519,6 +568,18 @@ void DispatchPosTag(const QString& tag, const QString& value) {
 
 } // namespace
 
+QString OFXNumberText(const QString& text) {
+    if (!text.contains(QLatin1Char(','))) return text;
+    QString t = text;
+    // OFX has no thousands separator and allows "," as the decimal mark; a text that also
+    // holds a point was written with thousands separators.
+    if (t.contains(QLatin1Char('.')))
+        t.remove(QLatin1Char(','));
+    else
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return t;
+}
+
 void NextOFXTag(const QString& text, int start, QString& tag, QString& value, int& next) {
     tag.clear();
     value.clear();
@@ -545,7 +606,7 @@ void NextOFXTag(const QString& text, int start, QString& tag, QString& value, in
 
 void ParseOFXInvLine(const QString& line, bool& skipped, bool& acctFound) {
     auto& s = S().inv;
-    const QString assembled = s.carried + line;
+    const QString assembled = s.carried + WithoutComments(line, S().inComment);
     ForEachTag(assembled, [&](const QString& tag, const QString& value, bool last) {
         if (last) {
             s.carried.clear();
@@ -558,17 +619,19 @@ void ParseOFXInvLine(const QString& line, bool& skipped, bool& acctFound) {
 }
 
 void ParseOFXBankLine(const QString& line, bool& skipped, bool& acctFound) {
-    ForEachTag(line, [&](const QString& tag, const QString& value, bool) {
+    ForEachTag(WithoutComments(line, S().inComment), [&](const QString& tag, const QString& value, bool) {
         DispatchBankTag(tag, value, skipped, acctFound);
     });
 }
 
 void ParseOFXPosLine(const QString& line, bool& /*skipped*/) {
-    ForEachTag(line, [&](const QString& tag, const QString& value, bool) { DispatchPosTag(tag, value); });
+    ForEachTag(WithoutComments(line, S().inComment),
+               [&](const QString& tag, const QString& value, bool) { DispatchPosTag(tag, value); });
 }
 
 void ResetOFXParseState() {
     auto& s = S();
+    s.inComment = false;
     s.inv = InvState();
     s.bank = BankState();
     s.pos = PosState();
@@ -625,7 +688,7 @@ QString OFXAggToTrnCode(const QString& closingTag, const QString& incomeType, QS
     if (t == "</TRANSFER>") {
         if (tferAction == QStringLiteral("IN")) return TrnCode(3);
         if (tferAction == QStringLiteral("OUT")) return TrnCode(9);
-        vb::MsgBox(QStringLiteral("Invalid TFERACTION") + tferAction);
+        TallyMsgBox(QStringLiteral("Invalid TFERACTION"), QStringLiteral("Invalid TFERACTION") + tferAction);
         return TrnCode(3);
     }
     return QString();

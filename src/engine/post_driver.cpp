@@ -18,6 +18,7 @@
 #include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
+#include "shell/calendar.h"
 #include "shell/globals.h"
 #include "shell/hourglass.h"
 
@@ -253,8 +254,8 @@ void PostTransactions(int firstRow, int lastRow) {
                 const QString code = GetTrnCell(ColRawCode, r);
                 const int codeIndex = TrnCodeIndex(code);
                 const QDate rowDate = TrnCellDate(ColDate, r);
-                // With fiscal months the calendar month of month m; the calendar is assumed here.
-                const bool inMonth = !byRowMonth || (rowDate.isValid() && rowDate.month() == m);
+                // Month m is a fiscal month: a row belongs to it by its calendar month.
+                const bool inMonth = !byRowMonth || (rowDate.isValid() && rowDate.month() == CalendarMonth(m));
                 if (IsRowToPost(r)) {
                     anyTicked = true;
                     monthTicked = true;

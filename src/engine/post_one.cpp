@@ -140,12 +140,17 @@ void CopyRowToExisting(int row) {
     auto& e = ExistingGrid();
     const int last = e.MaxRows();
     QColor fore, back;
-    bool bold = false;
+    bool bold = false, italic = false;
+    QString fontName;
+    double fontSize = 0;
     if (last > 0) {
         const auto info = e.Info(17, last);
         fore = info.foreColor;
         back = info.backColor;
         bold = info.fontBold;
+        italic = info.fontItalic;
+        fontName = info.fontName;
+        fontSize = info.fontSize;
     }
     const int newRow = last + 1;
     e.SetMaxRows(newRow);
@@ -156,6 +161,9 @@ void CopyRowToExisting(int row) {
         if (fore.isValid()) e.SetForeColor(fore);
         if (back.isValid()) e.SetBackColor(back);
         e.SetFontBold(bold);
+        e.SetFontItalic(italic);
+        if (!fontName.isEmpty()) e.SetFontName(fontName);
+        if (fontSize > 0) e.SetFontSize(fontSize);
         if (col == ColPost) continue;
         e.SetText(GetTrnCell(col, row));
     }

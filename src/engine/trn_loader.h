@@ -22,9 +22,12 @@ QString LineBrokerAcctNo(const QString& line, const QString& brokerId, bool unpo
 void ViewBrokerFile();
 
 // The lines of a statement file: Windows-1252 unless the file declares UTF-8 (a byte-order
-// mark, an OFX header ENCODING:UTF-8 or an XML declaration encoding="UTF-8"); lines end at
-// CR LF, LF or CR. False (and errNo) when the file cannot be read.
-bool ReadStatementLines(const QString& path, QStringList& lines, int& errNo, QString& errText);
+// mark, or in the header of an OFX file ENCODING:UTF-8 or an XML declaration
+// encoding="UTF-8"; never a text further on); lines end at CR LF, LF or CR. False (and
+// errNo) when the file cannot be read. *byteOrderMark tells whether the file starts with
+// the UTF-8 byte-order mark (the program's own unposted files do).
+bool ReadStatementLines(const QString& path, QStringList& lines, int& errNo, QString& errText,
+                        bool* byteOrderMark = nullptr);
 
 // The account number in the form used to compare them: trimmed, upper case, without blanks
 // and the characters . , & - / #.

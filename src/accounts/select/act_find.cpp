@@ -430,19 +430,25 @@ void StepQualifiedAct(short& direction, short afterFirst, qint32& position) {
     if (!passes) NoQualifiedActsMsg();
 }
 
-void StepActCombo(short direction, QComboBox* combo) {
-    const QString text = UCaseByOption(LTrimmed(combo->currentText()));
+void StepActText(short direction, QString& text) {
+    const QString typed = UCaseByOption(LTrimmed(text));
     short dir = direction;
     qint32 position = 0;
-    if (text.isEmpty()) {
+    if (typed.isEmpty()) {
         dir = 0;
-    } else if (text.toUpper() != RTrimmed(CurAct.Account_Name).toUpper()) {
+    } else if (typed.toUpper() != RTrimmed(CurAct.Account_Name).toUpper()) {
         qint32 result = 0;
-        position = FindActbyName(text, result);
+        position = FindActbyName(typed, result);
         dir = 0;
     }
     StepQualifiedAct(dir, direction, position);
-    combo->setEditText(RTrimmed(CurAct.Account_Name));
+    text = RTrimmed(CurAct.Account_Name);
+}
+
+void StepActCombo(short direction, QComboBox* combo) {
+    QString text = combo->currentText();
+    StepActText(direction, text);
+    combo->setEditText(text);
     combo->setFocus();
 }
 

@@ -36,6 +36,8 @@ void SetCurActNo(qint32 account);
 void StepQualifiedAct(short& direction, short afterFirst, qint32& position);
 // Steps from the combo box's text and shows the result's name in it.
 void StepActCombo(short direction, QComboBox* combo);
+// The same on a text: it receives the name of the account made current.
+void StepActText(short direction, QString& text);
 bool IncludeFormat(qint32 formatType, short includeSold);
 bool IsInactiveinYear(const QString& fromYear, const QString& toYear);
 // The View choice of the Select Account window: 1 active in the current year, 2 inactive, 3

@@ -1,5 +1,7 @@
 #include "accounts/select/select_rights.h"
 
+#include "users/user_profiles.h"
+
 namespace mv {
 
 AccountSelectRightsSet& AccountSelectRights() {
@@ -9,14 +11,13 @@ AccountSelectRightsSet& AccountSelectRights() {
 
 bool NoViewPermission(long function) {
     const auto& r = AccountSelectRights();
-    if (!r.noPermission) return false;
-    const long column = r.curUserViewCol ? r.curUserViewCol() : 0;
-    return r.noPermission(column, function);
+    if (r.noPermission) return r.noPermission(r.curUserViewCol ? r.curUserViewCol() : 0, function);
+    return NoPermission(CurUserViewCol(), function);
 }
 
 bool CanAddAccountsNow() {
     const auto& r = AccountSelectRights();
-    return r.canAddAccounts ? r.canAddAccounts() : true;
+    return r.canAddAccounts ? r.canAddAccounts() : CanAddAccounts();
 }
 
 } // namespace mv

@@ -1,6 +1,6 @@
 #pragma once
-// The rights the account windows ask about, through the checks the program installs at
-// start-up (the user-profile store). Unset, every check allows, as without user profiles.
+// The rights the account windows ask about: the signed-on user's rights in the user-profile
+// store, unless a caller (a test) puts checks of its own here.
 #include <functional>
 
 namespace mv {

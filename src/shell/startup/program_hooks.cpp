@@ -1,7 +1,8 @@
 #include "shell/startup/program_hooks.h"
 
+#include "accounts/select/act_find.h"
+#include "accounts/select/act_list.h"
 #include "accounts/select/select_hooks.h"
-#include "accounts/select/select_rights.h"
 #include "data/accounts/account_index.h"
 #include "data/transactions/record_wrappers.h"
 #include "download/broker_directory.h"
@@ -12,8 +13,10 @@
 #include "engine/master_securities.h"
 #include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
+#include "engine/review_cells.h"
 #include "engine/reader_hooks.h"
 #include "engine/symbol_file.h"
+#include "engine/trn_audit.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_matching.h"
@@ -21,10 +24,19 @@
 #include "options/trn_options.h"
 #include "qualifiers/acct_qualifier.h"
 #include "review/positions_store.h"
+#include "shell/programs.h"
 #include "shell/startup/startup.h"
 #include "ui/main/engine_windows.h"
+#include "ui/main/frmMVTrn.h"
+#include "ui/toolkit/FrmPrint.h"
+#include "ui/toolkit/calendar_picker.h"
+#include "ui/toolkit/find_grid.h"
+#include "ui/toolkit/font_settings.h"
 #include "ui/toolkit/forms_list.h"
 #include "ui/toolkit/list_box.h"
+#include "users/permission_menus.h"
+#include "users/user_profiles.h"
+#include "users/users_windows.h"
 
 namespace mv {
 
@@ -39,26 +51,11 @@ void InstallEngineHooks() {
     h.readExistingTrnOnce = ReadExistingTrnOnce;
     h.addSecurity = AddSecurity;
     h.setPostCheck = SetPostCheck;
+    h.deriveReviewColumns = DeriveReviewCells;
+    h.fillNewSecAccountName = FillNewSecAccountName;
+    h.recordKnownBrokerAcctNo = ReplaceKnownBrokerAcctNo;
+    h.knownBrokerAcctNos = KnownBrokerAcctNoList;
     InstallAccountSelectionHooks();
-}
-
-// The account windows ask the start-up's user rights (the user-profile store): the
-// qualifier right (function 407, View column) and the right to add accounts (408, Add).
-void InstallAccountRights() {
-    auto& r = AccountSelectRights();
-    r.noPermission = [](long column, long function) {
-        const auto& check = Startup().NoPermission;
-        return check ? check(column, function) : false;
-    };
-    r.curUserViewCol = [] {
-        const auto& col = Startup().CurUserViewCol;
-        return col ? col() : 0L;
-    };
-    r.canAddAccounts = [] {
-        const auto& check = Startup().NoPermission;
-        const auto& col = Startup().CurUserAddCol;
-        return !(check && check(col ? col() : 0L, 408));
-    };
 }
 
 bool CreateSecNameFlag(const QString& name) {
@@ -90,6 +87,7 @@ void InstallPostingHooks() {
     p.isStatusMarked = IsStatusChanged;
     p.findExistingByMatchNo = NextMatchedExistingRow;
     p.setExistingStatus = SetExistingStatus;
+    p.markPairMatched = [](int row, int existingRow) { MarkPairMatched(row, existingRow, true); };
     // Securities: the symbol file.
     p.addSymbol = AddSymbol;
     p.secDBAvailable = SecDBAvailable;
@@ -113,6 +111,67 @@ void InstallReaderHooks() {
     r.saveBroker = [](const QString& brokerAcctNo, const QString& brokerId) {
         SaveBroker(brokerAcctNo, brokerId);
     };
+    r.viewInNotepad = [](const QString& path, const QString& caption) { ViewInNotepad(path, caption, false); };
+    TrnOptionsHooks().viewInNotepad = [](const QString& path, const QString& what) {
+        ViewInNotepad(path, what, false);
+    };
+}
+
+// The main window's rights come from the sign-on's user-profile store, asked at the moment
+// a command runs (the store may be opened after the window exists).
+void InstallMainWindowHooks() {
+    auto& r = frmMVTrn::Rights();
+    r.viewCol = [] { return Startup().CurUserViewCol ? Startup().CurUserViewCol() : 0L; };
+    r.changeCol = [] { return Startup().CurUserChangeCol ? Startup().CurUserChangeCol() : 0L; };
+    r.noPermission = [](long column, long function) {
+        return Startup().NoPermission ? Startup().NoPermission(column, function) : false;
+    };
+    auto& s = frmMVTrn::Services();
+    s.showFontDialog = [](const QString& section) {
+        SetFontUseUnderline(false);
+        SetFontUseAlignment(false);
+        return ShowFontDialog(section);
+    };
+    s.showCalendar = [](short& month, short& day, short& year) { return ShowCalendar(month, day, year); };
+    // The account box of the review grid: a typed account (new names are offered for adding),
+    // the Select Account list from the drop-down, and Ctrl+Up / Ctrl+Down.
+    s.findAct = [](QString& text) {
+        qint32 mode = 1;
+        return int(FindAct(text, mode));
+    };
+    s.selectActList = [](int, const QString& text, const QString& symbol, int method, const QString& title) {
+        qint32 position = 0;
+        QString sym = symbol;
+        short sortMethod = short(method);
+        return int(SelectActwithTitle(position, text, sym, sortMethod, title));
+    };
+    s.stepAccount = [](int direction, QString& text, long& number) {
+        if (number > 0) SetCurActNo(qint32(number));
+        StepActText(short(direction), text);
+        number = CurAct.Account_No;
+        return true;
+    };
+    s.showCalendarToday = [] { ShowCalendarToday(); };
+    s.printerSetup = [] {
+        bool cancelled = false;
+        ShowPrinterSetup(cancelled);
+    };
+    s.findInGrid = [](vb::SpreadGrid& grid, bool next, QString& text, bool& matchCase, bool& wholeWord, int lastCol,
+                      int lastRow, int& foundCol, int& foundRow) {
+        static FindState state; // the Find dialog's history lives as long as the program
+        state.text = text;
+        state.matchCase = matchCase;
+        state.wholeWord = wholeWord;
+        state.nextStart = grid.Row();
+        if (state.history.empty()) state.history.resize(8);
+        if (next)
+            FindNextInSpread(grid, state, 1, lastCol, lastRow, foundCol, foundRow);
+        else
+            FindInSpread(grid, state, 1, lastCol, lastRow, QStringLiteral("Find"), foundCol, foundRow);
+        text = state.text;
+        matchCase = state.matchCase;
+        wholeWord = state.wholeWord;
+    };
 }
 
 void InstallStartupHooks() {
@@ -127,6 +186,18 @@ void InstallStartupHooks() {
         InitTrnEngine(journal, month);
         LoadTrnCodes();
     };
+    // The user-profile store: sign-on and the rights of every window.
+    s.UserProfileExists = UserProfileExists;
+    s.FindUserCol = FindUserCol;
+    s.UserPasswordMatches = UserPasswordMatches;
+    s.UserDisabled = [](long column) { return UserDisabledofCol(column) == vb::flexChecked; };
+    s.SetCurUser = SetCurUser;
+    s.CurUserViewCol = CurUserViewCol;
+    s.CurUserAddCol = CurUserAddCol;
+    s.CurUserChangeCol = CurUserChangeCol;
+    s.NoPermission = NoPermission;
+    s.EnableMenuButtonbyPermission = EnableMenuButtonbyPermission;
+    InstallUsersWindows();
 }
 
 } // namespace
@@ -139,7 +210,7 @@ void InstallProgramHooks() {
     InstallPostingHooks();
     InstallReaderHooks();
     InstallStartupHooks();
-    InstallAccountRights();
+    InstallMainWindowHooks();
     // The forms list of the About box is shown in the selection list.
     SetFormsListPresenter([](const QStringList& items) { ShowListBoxInOrder(items, long(items.size()) - 1); });
 }

@@ -14,6 +14,7 @@
 #include "shell/folders.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
+#include "users/frmManageUser.h"
 #include "shell/program_end.h"
 #include "shell/startup/program_hooks.h"
 #include "shell/strings.h"
@@ -168,10 +169,11 @@ void ReadEntitySetup(QString& entityName) {
 bool ValidateSignOn(const QString& userName, const QString& password) {
     if (userName.isEmpty() || password.isEmpty()) return false;
     auto& h = Startup();
-    if (!h.FindUserCol || !h.UserPasswordofCol) return false;
+    if (!h.FindUserCol || !h.UserPasswordMatches) return false;
     const long column = h.FindUserCol(userName);
     if (column <= 0) return false;
-    return h.UserPasswordofCol(column).toUpper() == password.toUpper();
+    if (h.UserDisabled && h.UserDisabled(column)) return false;
+    return h.UserPasswordMatches(column, password);
 }
 
 void SignOnUser(const QString& userName) {
@@ -298,6 +300,7 @@ bool StartUp(const QString& commandLine) {
     steps.push_back([&] {
         frmMVTrn& w = EnsureMainWindow();
         w.setAttribute(Qt::WA_DeleteOnClose);
+        AddManageUserProfilesCommand(&w);
         w.show();
         shown = true;
         return 0;

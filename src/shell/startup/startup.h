@@ -28,7 +28,10 @@ struct StartupHooks {
     // The user-profile store.
     std::function<bool()> UserProfileExists;
     std::function<long(const QString& user)> FindUserCol;
-    std::function<QString(long column)> UserPasswordofCol;
+    // True when the password typed at sign-on is the user's (compared without regard to case).
+    std::function<bool(long column, const QString& password)> UserPasswordMatches;
+    // True when the user's profile is disabled: such a user cannot sign on.
+    std::function<bool(long column)> UserDisabled;
     std::function<void(const QString& user, long column)> SetCurUser;
     std::function<long()> CurUserViewCol;
     std::function<long()> CurUserAddCol;

@@ -1,7 +1,6 @@
 // The program as composed at start-up: the real options, broker directory, matching and
 // posting behind the engine's hooks, the engine prepared for the journal, and a review row
 // posted into the suite's tables.
-#include "accounts/select/select_rights.h"
 #include "data/accounts/account_index.h"
 #include "data/core/sql_connection.h"
 #include "data/transactions/record_wrappers.h"
@@ -111,7 +110,8 @@ TEST_P(ProgramWiring, StartUpPreparesTheEngineWithTheRealPieces) {
     // The account selection answers the engine's account requests.
     for (bool set : {bool(e.findAct), bool(e.selectActwithTitle), bool(e.selectClassBox),
                      bool(e.invalidateActList), bool(e.actListChanged), bool(PostingHooks().actListChanged),
-                     bool(AccountSelectRights().noPermission), bool(AccountSelectRights().canAddAccounts)})
+                     bool(frmMVTrn::Services().findAct), bool(frmMVTrn::Services().selectActList),
+                     bool(frmMVTrn::Services().stepAccount)})
         EXPECT_TRUE(set);
     QString typed = "div";
     long mode = 0;
@@ -159,6 +159,10 @@ TEST_P(ProgramWiring, ARowCheckedAfterStartUpIsPostedIntoTheSuiteTables) {
     EXPECT_EQ(Scalar("SELECT Mth FROM Transactions"), 3);
     EXPECT_EQ(GetTrnCell(ColPost, 1), "Posted");
     EXPECT_EQ(ExistingGrid().MaxRows(), 1);
+    // The program's own pairing of the posted row with its copy: counted, and in sight while
+    // matched rows are viewed.
+    EXPECT_EQ(MatchedPairCount(), 1);
+    EXPECT_FALSE(ExistingGrid().RowHiddenAt(1));
 }
 
 TEST_P(ProgramWiring, AStatementLoadedThroughTheLoaderIsAuditedMatchedAndPosted) {

@@ -295,7 +295,7 @@ TEST_P(StartUpOnDatabase, AUserWithoutTheRunRightIsStoppedBeforeTheWindow) {
     Startup().FindUserCol = [](const QString& u) {
         return u.compare("ANNA", Qt::CaseInsensitive) == 0 ? 8L : 0L;
     };
-    Startup().UserPasswordofCol = [](long) { return QString("Secret"); };
+    Startup().UserPasswordMatches = [](long, const QString& p) { return p.toUpper() == "SECRET"; };
     Startup().CurUserAddCol = [] { return 9L; };
     Startup().NoPermission = [](long column, long function) { return column == 9 && function == 208; };
     EXPECT_THROW(StartUp(Line("5 3 2 2010 anna c2VjcmV0")), ProgramEnded);
@@ -316,7 +316,7 @@ TEST_P(StartUpOnDatabase, ASignedOnUserGetsTheMenuRightsOfTheMainWindow) {
     Startup().FindUserCol = [](const QString& u) {
         return u.compare("ANNA", Qt::CaseInsensitive) == 0 ? 8L : 0L;
     };
-    Startup().UserPasswordofCol = [](long) { return QString("Secret"); };
+    Startup().UserPasswordMatches = [](long, const QString& p) { return p.toUpper() == "SECRET"; };
     Startup().SetCurUser = [&](const QString& u, long c) {
         current = u;
         currentCol = c;
@@ -349,12 +349,15 @@ TEST(SignOn, NeedsNameAndPasswordAndAKnownUser) {
     Startup().FindUserCol = [](const QString& u) {
         return u.compare("bob", Qt::CaseInsensitive) == 0 ? 3L : 0L;
     };
-    Startup().UserPasswordofCol = [](long) { return QString("pw"); };
+    Startup().UserPasswordMatches = [](long, const QString& p) { return p.toUpper() == "PW"; };
     EXPECT_TRUE(ValidateSignOn("BOB", "PW"));
     EXPECT_FALSE(ValidateSignOn("bob", ""));
     EXPECT_FALSE(ValidateSignOn("", "pw"));
     EXPECT_FALSE(ValidateSignOn("eve", "pw"));
     EXPECT_FALSE(ValidateSignOn("bob", "pw2"));
+    // A disabled profile cannot sign on, whatever its password.
+    Startup().UserDisabled = [](long column) { return column == 3; };
+    EXPECT_FALSE(ValidateSignOn("BOB", "PW"));
 }
 
 MARAVEL_DB_ENGINES(StartUpOnDatabase);
