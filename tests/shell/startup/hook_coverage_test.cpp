@@ -43,7 +43,7 @@ const std::set<std::string> kWaitingForWindows = {
     // Positions window.
     "reader.unloadPositions",
     // Account selection and the add-account prompt.
-    "engine.resetCOASel", "engine.letCOASelSingle", "posting.actListChanged", "posting.fillRowAccount",
+    "engine.resetCOASel", "engine.letCOASelSingle", "posting.fillRowAccount",
     // Payee list and payee windows.
     "engine.payFileOpen", "engine.findPayeeByName", "engine.currentPayeeNo", "engine.currentPayeeDisplayName",
     "engine.currentPayeeLines",
@@ -125,6 +125,11 @@ std::vector<HookEntry> EngineHooksSetEntries() {
         HOOK(accountTaxCode),
         HOOK(recordKnownBrokerAcctNo),
         HOOK(knownBrokerAcctNos),
+        HOOK(findAct),
+        HOOK(selectActwithTitle),
+        HOOK(selectClassBox),
+        HOOK(invalidateActList),
+        HOOK(actListChanged),
     };
 #undef HOOK
 }
