@@ -14,6 +14,8 @@
 #include "shell/strings.h"
 
 #include <QComboBox>
+
+#include <functional>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -43,6 +45,19 @@ QString RTrimmed(const QString& text) {
     return text.left(n);
 }
 
+// The combo box's drop-down opens the Select Account list instead of a list of its own.
+class ActBoxCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> onDropDown;
+    void showPopup() override {
+        if (onDropDown)
+            onDropDown();
+        else
+            QComboBox::showPopup();
+    }
+};
+
 } // namespace
 
 frmActBox::frmActBox(QWidget* parent) : QDialog(parent) {
@@ -52,7 +67,15 @@ frmActBox::frmActBox(QWidget* parent) : QDialog(parent) {
     lblActBox = new QLabel(QStringLiteral(" &Account:"), this);
     lblActBox->setObjectName(QStringLiteral("lblActBox"));
     lblActBox->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    cboActBox = new QComboBox(this);
+    auto* combo = new ActBoxCombo(this);
+    combo->onDropDown = [this] {
+        ActBoxList();
+        if (isVisible() && m_tag0.isEmpty()) {
+            cmdActBox[4]->setFocus();
+            cboActBox->setFocus();
+        }
+    };
+    cboActBox = combo;
     cboActBox->setObjectName(QStringLiteral("cboActBox"));
     cboActBox->setEditable(true);
     cboActBox->setInsertPolicy(QComboBox::NoInsert);
@@ -272,7 +295,7 @@ bool frmActBox::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             if ((mods & Qt::AltModifier) && e->key() == Qt::Key_Down) {
-                ActBoxList();
+                cboActBox->showPopup();
                 return true;
             }
             if (e->key() == Qt::Key_Up && !(mods & ~Qt::KeypadModifier)) {
