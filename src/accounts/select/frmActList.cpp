@@ -30,7 +30,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QScrollBar>
 #include <QToolTip>
+#include <QCursor>
 #include <QVBoxLayout>
 
 namespace mv {
@@ -202,6 +204,19 @@ void frmActList::BuildControls() {
             [this](int section) { HeaderClicked(section); });
     connect(flexActListView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { ShowPopup(flexActListView->viewport()->mapToGlobal(pos)); });
+    // Scroll tips: while the scroll box is dragged, the top row's text in the sorted column.
+    connect(flexActListView->verticalScrollBar(), &QScrollBar::sliderMoved, this, [this] {
+        const vb::FlexGrid& g = *flexActList;
+        const int top = flexActListView->rowAt(0);
+        if (top < 0) return;
+        int col = 0;
+        for (int c = 0; c < g.Cols(); ++c)
+            if (g.ColSort(c) != vb::flexSortNone) {
+                col = c;
+                break;
+            }
+        QToolTip::showText(QCursor::pos(), g.DisplayText(top + g.FixedRows(), col), flexActListView);
+    });
     connect(flexActList, &vb::FlexGrid::DblClick, this, [this] {
         if (flexActList->Row() < flexActList->FixedRows()) return;
         ClickButton(1);

@@ -9,6 +9,8 @@
 #include "ui/toolkit/dialog_driver.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -359,6 +361,24 @@ TEST_P(ActListWindowTest, AccountsAddedElsewhereAreListedWithoutARebuild) {
         Cancel(w);
     });
     EXPECT_EQ(Select(), 0);
+}
+
+TEST_P(ActListWindowTest, GridKeysHomeEndAndCopy) {
+    SeedMixed();
+    driver.Then([](frmActList* w) {
+        vb::FlexGrid& g = *w->flexActList;
+        QTest::keyClick(w->flexActListView, Qt::Key_End);
+        EXPECT_EQ(g.Row(), g.Rows() - 1);
+        QTest::keyClick(w->flexActListView, Qt::Key_Home);
+        EXPECT_EQ(g.Row(), 1);
+        g.SetCol(0);
+        QTest::keyClick(w->flexActListView, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), g.TextMatrix(1, 0));
+        // The letter of a button while a button has the focus clicks it.
+        w->cmdListBox[2]->setFocus();
+        QTest::keyClick(w->cmdListBox[2], Qt::Key_K);
+    });
+    EXPECT_GT(Select(), 0);
 }
 
 MARAVEL_DB_ENGINES(ActListWindowTest);
