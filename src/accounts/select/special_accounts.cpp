@@ -152,11 +152,9 @@ void BuildJnlActList(int listKind, std::vector<qint32>& accounts, long& count, l
         texts << QStringLiteral("(none)");
         values.push_back(count);
         if (SysSettings[size_t(kind->settingsSlot)] == 0) preselected = count;
-        if (preselected == 0) {
-            // The stored account is no longer a candidate.
-            preselected = count;
-            SysSettings[size_t(kind->settingsSlot)] = 0;
-        }
+        // A stored account that is no longer a candidate preselects "(none)"; the setting
+        // itself changes only when the user chooses, so a cancelled list changes nothing.
+        if (preselected == 0) preselected = count;
     }
     HourglassOff();
 }

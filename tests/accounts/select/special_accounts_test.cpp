@@ -118,8 +118,8 @@ TEST_P(SpecialActTest, UnrealizedGainListStartsWithAccountOne) {
     bool changed = true;
     SelectSpecialAct(5, "Unrealized Gains", changed);
     EXPECT_FALSE(changed);
-    EXPECT_EQ(SysSettings[44], 0) << "the setting in memory follows the list";
-    EXPECT_EQ(EntityValue("Unreal_Gain_ActNo").toInt(), 59) << "the Entity row is not written";
+    EXPECT_EQ(SysSettings[44], 60) << "cancelling changes nothing, in memory either";
+    EXPECT_EQ(EntityValue("Unreal_Gain_ActNo").toInt(), 59);
 }
 
 TEST_P(SpecialActTest, JournalKindsAndEmptyLists) {
