@@ -11,6 +11,7 @@
 #include "data/transactions/record_wrappers.h"
 #include "engine/cap_gain.h"
 #include "engine/cap_gain_cells.h"
+#include "engine/engine_hooks.h"
 #include "engine/posting_hooks.h"
 #include "engine/trn_engine.h"
 #include "platform/vb/vb_runtime.h"
@@ -429,6 +430,8 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
     const qint32 number = a.Account_No;
     a.MonthFrom = 0;
     a.BalanceKind = 0; // the balances are the lines' business: write the account row only
+    // The account list's copy of the position is stale now: rebuilt at its next use.
+    if (TrnEngineHooks().invalidateActList) TrnEngineHooks().invalidateActList();
     if (iSell == 7 && partial) {
         ACTReverseSigns();
         Check(BALSQLUpdateAmount(number, CurYear, 7, newCost, newCost - oldCost, month),

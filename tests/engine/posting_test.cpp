@@ -5,6 +5,7 @@
 #include "data/core/sql_connection.h"
 #include "data/core/sql_exec.h"
 #include "engine/post_checks.h"
+#include "engine/engine_hooks.h"
 #include "engine/post_driver.h"
 #include "engine/post_one.h"
 #include "engine/posting_hooks.h"
@@ -256,7 +257,12 @@ TEST_P(Posting, SellingAQuarterMakesASoldLot) {
     s.symbol = "ACME";
     s.capGainActNo = 50;
     AddRow(s);
+    // The account list is told to rebuild its copy of the position.
+    int invalidated = 0;
+    TrnEngineHooks().invalidateActList = [&] { ++invalidated; };
     PostTransactions(1, 1);
+    TrnEngineHooks().invalidateActList = nullptr;
+    EXPECT_GE(invalidated, 1);
     ASSERT_EQ(Count("Transactions"), 1);
     EXPECT_EQ(Scalar("SELECT Account_No FROM Transactions"), 5);
     EXPECT_GT(Scalar("SELECT InvMemo_No FROM Transactions"), 0);
