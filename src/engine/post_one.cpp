@@ -32,6 +32,7 @@ namespace mv {
 namespace {
 
 qint32 gLastTransNo = 0;
+PostedRowKey gLastRow;
 
 void Check(bool ok, const QString& what) {
     if (!ok) throw PostingFailure(what);
@@ -58,6 +59,10 @@ QString NumberText(double v) {
 
 qint32 LastPostedTransNo() {
     return gLastTransNo;
+}
+
+const PostedRowKey& LastPostedRow() {
+    return gLastRow;
 }
 
 void WriteMemoLine(qint32 transNo, const QString& text, bool continued, qint16 lineNo) {
@@ -341,6 +346,7 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
     Check(BALSQLAddToMonth(static_cast<qint32>(GetJournalNo()), CurYear, month, -c),
           QStringLiteral("journal balances"));
     Fault("journal");
+    gLastRow = PostedRowKey{n, static_cast<qint32>(GetJournalNo()), p, std::abs(c)};
     Check(TRNFileWrite(n, static_cast<qint32>(GetJournalNo()), trnDate, k, p, static_cast<qint16>(month),
                        status, statusLetter, disNo, transAccount, std::abs(c), invMemoNo),
           QStringLiteral("transaction"));
