@@ -193,8 +193,14 @@ void SelectSpecialAct(int buttonKind, const QString& caption, bool& changed) {
     changed = false;
     const qint32 n = PickJnlAct(kind->listKind, caption);
     if (n == 0) return;
-    changed = true;
     const qint32 value = n == -1 ? 0 : n;
+    // The settings slots are 16-bit: a number they cannot hold is refused, not cut.
+    if (value > 32767) {
+        AlertInfo(QStringLiteral("Account") + vb::Str(int(value)) +
+                  QStringLiteral(" cannot be a special account: its number is above 32767."));
+        return;
+    }
+    changed = true;
     SysSettings[size_t(kind->settingsSlot)] = short(value);
     USRSQLUpdateInt(CurEntityNo, kind->entityColumn, value);
 }
