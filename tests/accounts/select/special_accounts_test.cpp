@@ -139,6 +139,29 @@ TEST_P(SpecialActTest, JournalKindsAndEmptyLists) {
     EXPECT_FALSE(changed);
 }
 
+TEST_P(SpecialActTest, ANumberTheSettingCannotHoldIsRefused) {
+    AddAccount({40000, "BIG GAIN", 20530});
+    Exec("UPDATE COAIdx SET Account_Code = 8 WHERE Entity_No = 1 AND Index_No = 0");
+    Exec("INSERT INTO COAIdx (Entity_No,Index_No,Account_Code,Tax_Code,Group_Type,Pass,Group_No) "
+         "VALUES (1, 8, 20530, 10, 4, 1, 40000)");
+    Exec("UPDATE COAIdx SET Index_No = 9 WHERE Entity_No = 1 AND Index_No = 7");
+    Exec("UPDATE COAIdx SET Index_No = 7 WHERE Entity_No = 1 AND Index_No = 8");
+    Exec("UPDATE COAIdx SET Index_No = 8 WHERE Entity_No = 1 AND Index_No = 9");
+    testsupport::ScopedPrompter prompter;
+    lists.Then([](frmListbox* w) {
+        w->lstListBox->setCurrentRow(w->lstListBox->count() - 2);
+        EXPECT_EQ(w->lstListBox->currentItem()->text(), "BIG GAIN (40000)");
+        QTest::mouseClick(w->cmdListBox[1], Qt::LeftButton);
+    });
+    prompter.Answer(1);
+    bool changed = true;
+    SelectSpecialAct(4, "Short-Term Gains", changed);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(SysSettings[63], 57);
+    EXPECT_EQ(EntityValue("Cap_Gain_Short_ActNo").toInt(), 57);
+    EXPECT_EQ(prompter.LastBox().prompt, "Account 40000 cannot be a special account: its number is above 32767.");
+}
+
 TEST(SelectClassBoxTest, PreselectChooseAndCancel) {
     dialogtest::Folders folders;
     dialogtest::Driver<frmOptionBox> boxes;
