@@ -33,9 +33,11 @@ int Accounts() {
 const int kAccounts = Accounts();
 
 QString NameOf(int i) {
-    static const char* const words[] = {"BROKERAGE", "CHECKING", "DIVIDENDS", "FUND", "INCOME", "LOT",
-                                        "SAVINGS",   "STOCK",    "TAXES",     "UTILITIES"};
-    return QStringLiteral("%1 %2/%3").arg(QString::fromLatin1(words[i % 10])).arg(i, 6, 10, QLatin1Char('0'))
+    static const char* const words[] = {"BROKERAGE", "CHECKING", "DIVIDENDS", "FUND",  "INCOME",
+                                        "LOT",       "SAVINGS",  "STOCK",     "TAXES", "UTILITIES"};
+    return QStringLiteral("%1 %2/%3")
+        .arg(QString::fromLatin1(words[i % 10]))
+        .arg(i, 6, 10, QLatin1Char('0'))
         .arg(i % 3 == 0 ? "JOINT" : (i % 3 == 1 ? "IRA" : "SOLE"));
 }
 
@@ -70,24 +72,26 @@ struct BenchEntity {
         std::vector<std::pair<QString, int>> byName;
         for (int i = 1; i <= kAccounts; ++i) {
             const int code = i % 5 == 0 ? 20100 : 1000 + i % 900;
-            c.Execute(QStringLiteral("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, "
-                                     "Format_Type, Account_Desc, Qty, Tax_Basis, Date_Acquired) VALUES "
-                                     "(1, %1, '%2', %3, 7, 'SYM%4', %5, %6, '2001-03-01')")
-                          .arg(i)
-                          .arg(NameOf(i))
-                          .arg(code)
-                          .arg(i % 400)
-                          .arg(i % 17 * 10)
-                          .arg(i * 3.25));
+            c.Execute(
+                QStringLiteral("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, "
+                               "Format_Type, Account_Desc, Qty, Tax_Basis, Date_Acquired) VALUES "
+                               "(1, %1, '%2', %3, 7, 'SYM%4', %5, %6, '2001-03-01')")
+                    .arg(i)
+                    .arg(NameOf(i))
+                    .arg(code)
+                    .arg(i % 400)
+                    .arg(i % 17 * 10)
+                    .arg(i * 3.25));
             byName.emplace_back(NameOf(i).toUpper(), i);
         }
         std::sort(byName.begin(), byName.end());
         c.Execute(QStringLiteral("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, 0)")
                       .arg(kAccounts));
         for (size_t p = 0; p < byName.size(); ++p)
-            c.Execute(QStringLiteral("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, %2)")
-                          .arg(byName[p].second)
-                          .arg(p + 1));
+            c.Execute(
+                QStringLiteral("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, %2)")
+                    .arg(byName[p].second)
+                    .arg(p + 1));
         c.CommitTrans();
         c.Close();
         mv::CurEntityNo = 1;
@@ -125,7 +129,8 @@ void BM_FindActbyName(benchmark::State& state) {
     for (auto _ : state) {
         // The typed head of a name and its qualifier part, as a user types it.
         const QString name = NameOf(pick(random));
-        const QString typed = name.left(name.indexOf(' ') + 7) + QStringLiteral("/") + name.section('/', 1).left(2);
+        const QString typed =
+            name.left(name.indexOf(' ') + 7) + QStringLiteral("/") + name.section('/', 1).left(2);
         qint32 result = 0;
         benchmark::DoNotOptimize(mv::FindActbyName(typed, result));
         ++finds;
@@ -159,7 +164,8 @@ void BM_FillSelectAccountList(benchmark::State& state) {
         qint32 position = kAccounts / 2;
         short method = 1;
         mv::FillActListWindow(window, mv::ActListTable, list, kAccounts, position,
-                              QStringLiteral("Select Investment - Symbol SYM7"), QStringLiteral("SYM7"), method);
+                              QStringLiteral("Select Investment - Symbol SYM7"), QStringLiteral("SYM7"),
+                              method);
         benchmark::DoNotOptimize(window.flexActList->Row());
     }
     state.counters["accounts_per_second"] =

@@ -60,8 +60,8 @@ mv::ActListTableT ShotTable(std::vector<qint32>& list) {
         }
         std::array<double, 6> amounts{a.basis * 100, 0, 0, a.qty, 0, a.basis * 100};
         mv::FillActListRow(table, mv::ActListFormatNames(), a.no, QString::fromLatin1(a.name), a.code, dates,
-                           amounts, QString::fromLatin1(a.symbol), qint16(a.format), QString::fromLatin1(a.from),
-                           QStringLiteral(" "));
+                           amounts, QString::fromLatin1(a.symbol), qint16(a.format),
+                           QString::fromLatin1(a.from), QStringLiteral(" "));
         byName.emplace_back(QString::fromLatin1(a.name).toUpper(), a.no);
     }
     std::sort(byName.begin(), byName.end());

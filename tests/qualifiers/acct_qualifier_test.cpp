@@ -99,7 +99,8 @@ TEST(QualifierMatch, InvalidPatternFailsAndTellsOnce) {
     EXPECT_FALSE(Passes("CASH/A", "[A"));
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_TRUE(prompter.LastBox().prompt.startsWith("Invalid Account qualifier:\r\n     [A\r\n"));
-    EXPECT_TRUE(prompter.LastBox().prompt.endsWith("\r\n\r\nReenter qualifier such as /[A-C] for /A thru /C."));
+    EXPECT_TRUE(
+        prompter.LastBox().prompt.endsWith("\r\n\r\nReenter qualifier such as /[A-C] for /A thru /C."));
     // Silent for the same pattern; with Exclude every account passes.
     EXPECT_TRUE(Passes("CASH/A", "[A", 1));
     // Another pattern is told of again.

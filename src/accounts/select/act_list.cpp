@@ -204,7 +204,8 @@ qint32 SelectActwithTitle(qint32& position, const QString& text, QString& symbol
         } else if (next == Next::Qualifier) {
             // The qualifier dialog needs the user's qualifier right.
             if (!NoViewPermission(kQualifierFunction)) ShowAcctQualDialog();
-            next = (AcctQualifier != D().qual || AcctQualExclude() != D().excl) ? Next::Pass : Next::WholeIndex;
+            next =
+                (AcctQualifier != D().qual || AcctQualExclude() != D().excl) ? Next::Pass : Next::WholeIndex;
             continue;
         } else if (next == Next::WholeIndex) {
             const qint32 n = ActIdxCount();
@@ -260,7 +261,9 @@ void FillActListWindow(frmActList& window, const ActListTableT& table, const std
             const ActListRow& row = a >= 0 && a < qint32(table.size()) ? table[size_t(a)] : kEmpty;
             grid.SetTextMatrix(i, 0, row[0]);
             grid.SetCellFontItalic(i, 0, IsInactiveinYear(row[12], row[13]));
-            grid.SetTextMatrix(i, 1, row[1].trimmed().isEmpty() ? QString() : QString::number(row[1].trimmed().toLongLong()));
+            grid.SetTextMatrix(i, 1,
+                               row[1].trimmed().isEmpty() ? QString()
+                                                          : QString::number(row[1].trimmed().toLongLong()));
             grid.SetTextMatrix(i, 2, row[2]);
             grid.SetTextMatrix(i, 3, row[3]);
             grid.SetTextMatrix(i, 4, NullsToBlanks(row[4]).trimmed());
@@ -379,8 +382,11 @@ void SortActListbyMethod(vb::FlexGrid& grid, short method, qint32& position) {
     for (int c = 0; c < grid.Cols(); ++c)
         grid.SetColSort(c, vb::flexSortNone);
     static const int kColumn[] = {0, 8, 8, 11, 11, 9};
-    static const int kOrder[] = {0, vb::flexSortGenericAscending, vb::flexSortGenericDescending,
-                                 vb::flexSortNumericDescending, vb::flexSortNumericAscending,
+    static const int kOrder[] = {0,
+                                 vb::flexSortGenericAscending,
+                                 vb::flexSortGenericDescending,
+                                 vb::flexSortNumericDescending,
+                                 vb::flexSortNumericAscending,
                                  vb::flexSortGenericAscending};
     if (method > 5) return;
     const int column = kColumn[method];

@@ -219,7 +219,8 @@ void LoadActListBalances(ActListTableT& table) {
     while (found) {
         qint32 account = 0;
         double payment = 0;
-        BALSQLRangeNext(rs, account, 4, 0, 12, balance, budget, payment, cost, tax, qty, price, evalDate, found);
+        BALSQLRangeNext(rs, account, 4, 0, 12, balance, budget, payment, cost, tax, qty, price, evalDate,
+                        found);
         if (!found) break;
         FillActListBalances(table, account, cost, tax, qty);
     }

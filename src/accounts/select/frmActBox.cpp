@@ -15,13 +15,13 @@
 
 #include <QComboBox>
 
-#include <functional>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
 
 namespace mv {
 
@@ -83,10 +83,15 @@ frmActBox::frmActBox(QWidget* parent) : QDialog(parent) {
     lblActBox->setBuddy(cboActBox);
     lblAcctQual = new QLabel(this);
     lblAcctQual->setObjectName(QStringLiteral("lblAcctQual"));
-    const char* captions[] = {"&List...", "&Prev", "&Qualifier...", "&Next", "O&K ", "&Close", "&Help",
-                              "&Initial Caps"};
-    const char* tips[] = {"Display List of Accounts", "Display Previous Account (Page Up)",
-                          "Select by Account Qualifier", "Display Next Account (Page Down)", "", "", "",
+    const char* captions[] = {"&List...", "&Prev",  "&Qualifier...", "&Next",
+                              "O&K ",     "&Close", "&Help",         "&Initial Caps"};
+    const char* tips[] = {"Display List of Accounts",
+                          "Display Previous Account (Page Up)",
+                          "Select by Account Qualifier",
+                          "Display Next Account (Page Down)",
+                          "",
+                          "",
+                          "",
                           "Convert New Name so that the First Letter of Each Word is Capitalized"};
     for (int i = 0; i < 8; ++i) {
         cmdActBox[i] = new QPushButton(QString::fromLatin1(captions[i]), this);
@@ -194,8 +199,9 @@ void frmActBox::ActBoxOK() {
     QString text = UCaseByOption(LTrimmed(cboActBox->currentText()));
     if (!text.isEmpty() && text == RTrimmed(CurAct.Account_Name)) text = CurAct.Account_Name;
     if (text.size() > kNameWidth) {
-        AlertExclaim(QStringLiteral("Account:\r\n     ") + text + QStringLiteral("\r\nName cannot be longer than") +
-                     vb::Str(kNameWidth) + QStringLiteral("."));
+        AlertExclaim(QStringLiteral("Account:\r\n     ") + text +
+                     QStringLiteral("\r\nName cannot be longer than") + vb::Str(kNameWidth) +
+                     QStringLiteral("."));
         return;
     }
     qint32 mode = m_mode;
@@ -325,7 +331,8 @@ bool frmActBox::eventFilter(QObject* watched, QEvent* event) {
         if (qobject_cast<QPushButton*>(watched)) {
             if (HandleKeyDown(e)) return true;
             const QString text = e->text();
-            if (text.size() == 1 && text.at(0).isLetter() && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+            if (text.size() == 1 && text.at(0).isLetter() &&
+                !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
                 m_pendingKey.clear();
                 switch (UCaseKeyAscii(text.at(0).unicode())) {
                 case 'A':

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -29,10 +30,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QToolTip>
-#include <QCursor>
 #include <QVBoxLayout>
 
 namespace mv {
@@ -127,8 +127,8 @@ struct frmActList::FindSettings {
 
 frmActList::frmActList(QWidget* parent) : QDialog(parent), m_find(std::make_unique<FindSettings>()) {
     setObjectName(QStringLiteral("frmActList"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setModal(true);
     m_section = ActBoxCaption();
     BuildControls();
@@ -169,8 +169,13 @@ void frmActList::BuildControls() {
     flexActListView->setMinimumHeight(120);
 
     const char* captions[] = {"", "O&K", "Cancel", "&Help", "&Menu", "&Qualifier...", "S&ymbol..."};
-    const char* tips[] = {"", "", "", "Help for Account Selection", "Opens Menu of Choices.",
-                          "Select by Account Qualifier", "Select by Account Qualifier"};
+    const char* tips[] = {"",
+                          "",
+                          "",
+                          "Help for Account Selection",
+                          "Opens Menu of Choices.",
+                          "Select by Account Qualifier",
+                          "Select by Account Qualifier"};
     for (int i = 1; i <= 6; ++i) {
         cmdListBox[i] = new QPushButton(QString::fromLatin1(captions[i]), this);
         cmdListBox[i]->setObjectName(QStringLiteral("cmdListBox_%1").arg(i));
@@ -222,8 +227,8 @@ void frmActList::BuildControls() {
         ClickButton(1);
         WaitSeconds(0.2);
     });
-    InstallFocusFeedback(this, {cmdListBox[1], cmdListBox[2], cmdListBox[3], cmdListBox[4], cmdListBox[5],
-                                cmdListBox[6]});
+    InstallFocusFeedback(
+        this, {cmdListBox[1], cmdListBox[2], cmdListBox[3], cmdListBox[4], cmdListBox[5], cmdListBox[6]});
 }
 
 void frmActList::BuildMenu() {
@@ -269,8 +274,8 @@ void frmActList::BuildMenu() {
     mnushowonlymenu->addSeparator();
     const char* classes[] = {"", "&Assets", "&Liabilities", "E&quities", "&Income", "&Expenses"};
     for (int k = 1; k <= 5; ++k) {
-        mnuShowOnlyClass[k] =
-            add(mnushowonlymenu, QStringLiteral("mnuShowOnlyClass_%1").arg(k), QString::fromLatin1(classes[k]));
+        mnuShowOnlyClass[k] = add(mnushowonlymenu, QStringLiteral("mnuShowOnlyClass_%1").arg(k),
+                                  QString::fromLatin1(classes[k]));
         connect(mnuShowOnlyClass[k], &QAction::triggered, this, [this, k] { ShowOnlyClass(k); });
     }
     const char* groups[] = {"", "Assets && Lia&bilities\tCtrl+B", "Assets, Liabilities && Eq&uities\tCtrl+U",
@@ -298,7 +303,8 @@ void frmActList::BuildMenu() {
         connect(mnuShowFormats[f], &QAction::triggered, this, [this, f] { ShowFormatGroup(f); });
     }
     mnushowonlymenu->addSeparator();
-    mnuIncludeSold = add(mnushowonlymenu, QStringLiteral("mnuIncludeSold"), QStringLiteral("&+ Include Sold"));
+    mnuIncludeSold =
+        add(mnushowonlymenu, QStringLiteral("mnuIncludeSold"), QStringLiteral("&+ Include Sold"));
     mnuIncludeSold->setCheckable(true);
     mnuIncludeSold->setChecked(true);
     // The check is toggled by the command itself, so that keys and the menu act alike.
@@ -309,10 +315,11 @@ void frmActList::BuildMenu() {
 
     mnuView = mnuPopup->addMenu(QStringLiteral("&View"));
     mnuView->setObjectName(QStringLiteral("mnuView"));
-    const char* views[] = {"", "Active Accounts Only For &Current Year", "&Inactive Accounts Only For Current Year",
-                           "&All Accounts For All Years"};
+    const char* views[] = {"", "Active Accounts Only For &Current Year",
+                           "&Inactive Accounts Only For Current Year", "&All Accounts For All Years"};
     for (int i = 1; i <= 3; ++i) {
-        mnuViewActive[i] = add(mnuView, QStringLiteral("mnuViewActive_%1").arg(i), QString::fromLatin1(views[i]));
+        mnuViewActive[i] =
+            add(mnuView, QStringLiteral("mnuViewActive_%1").arg(i), QString::fromLatin1(views[i]));
         mnuViewActive[i]->setCheckable(true);
         connect(mnuViewActive[i], &QAction::triggered, this, [this, i] { ChooseView(i); });
     }
@@ -391,7 +398,8 @@ void frmActList::LoadSettings() {
 
     // Captions carry the keys of the Show Only items.
     for (int k = 1; k <= 5; ++k)
-        mnuShowOnlyClass[k]->setText(mnuShowOnlyClass[k]->text() + QStringLiteral("\tCtrl+") + QString::number(k));
+        mnuShowOnlyClass[k]->setText(mnuShowOnlyClass[k]->text() + QStringLiteral("\tCtrl+") +
+                                     QString::number(k));
     mnuShowOnlyAll->setText(mnuShowOnlyAll->text() + QStringLiteral("\tCtrl+0"));
     mnuIncludeSold->setText(mnuIncludeSold->text() + QStringLiteral("\tCtrl++"));
 
@@ -420,7 +428,8 @@ void frmActList::SaveActListSettings() {
     for (int n = 1; n <= kActListGridCols; ++n) {
         const int col = n - 1;
         WriteQMWinIni(m_section, KeyOf(n, "ColWidth"), vb::Str(g.ColWidth(col)));
-        WriteQMWinIni(m_section, KeyOf(n, "ColHidden"), g.ColHidden(col) ? QStringLiteral("1") : QStringLiteral("0"));
+        WriteQMWinIni(m_section, KeyOf(n, "ColHidden"),
+                      g.ColHidden(col) ? QStringLiteral("1") : QStringLiteral("0"));
         WriteQMWinIni(m_section, KeyOf(n, "ColSort"), vb::Str(g.ColSort(col)));
     }
     WriteQMWinIni(m_section, QStringLiteral("IncludeSold"), IniFromBool(mnuIncludeSold->isChecked() ? 1 : 0));
@@ -523,15 +532,17 @@ void frmActList::ShowOnlyClass(int k) {
 void frmActList::ShowClassGroup(int g) {
     m_showGroup = g;
     m_showClass = m_showFormat = 0;
-    ApplyRowFilter(
-        [&](int r) { return ClassGroupMatch(g, flexActList->TextMatrix(r, 2)) && RowPassesFormatAndView(r); });
+    ApplyRowFilter([&](int r) {
+        return ClassGroupMatch(g, flexActList->TextMatrix(r, 2)) && RowPassesFormatAndView(r);
+    });
 }
 
 void frmActList::ShowFormatGroup(int f) {
     m_showFormat = f;
     m_showClass = m_showGroup = 0;
     ApplyRowFilter([&](int r) {
-        return FormatGroupMatch(f, qint16(flexActList->TextMatrix(r, 6).toInt())) && RowPassesFormatAndView(r);
+        return FormatGroupMatch(f, qint16(flexActList->TextMatrix(r, 6).toInt())) &&
+               RowPassesFormatAndView(r);
     });
 }
 

@@ -7,7 +7,7 @@ namespace mv {
 
 struct AccountSelectRightsSet {
     std::function<bool(long column, long function)> noPermission; // true: denied
-    std::function<long()> curUserViewCol;                          // 0: no current user
+    std::function<long()> curUserViewCol;                         // 0: no current user
     std::function<bool()> canAddAccounts;
 };
 AccountSelectRightsSet& AccountSelectRights();

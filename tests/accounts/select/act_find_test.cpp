@@ -161,7 +161,8 @@ TEST_P(FindActTest, StepWrapsTwiceWithARejectingQualifierAndSaysSo) {
 }
 
 TEST_P(FindActTest, StepSkipsAccountsTheFilterRejects) {
-    Seed({{1, "BANK/A"}, {2, "CASH/B"}, {3, "FUND/A"}, {4, "GOLD/A", 100, 1, "", 0, 0, "", "", "2002-12-31"}});
+    Seed(
+        {{1, "BANK/A"}, {2, "CASH/B"}, {3, "FUND/A"}, {4, "GOLD/A", 100, 1, "", 0, 0, "", "", "2002-12-31"}});
     AcctQualifier = "A";
     short direction = 1;
     qint32 position = 1;

@@ -84,7 +84,8 @@ TEST_P(ActListTableTest, RowsFilledOnDemandAndNamesFromTheTable) {
 
 TEST_P(ActListTableTest, BalanceColumnsFollowTheMonth) {
     Seed({{7, "STOCK", 1010, 2, "XYZ", 10, 100}, {9, "SALARY", 20000}});
-    Exec("INSERT INTO Balances (Entity_No, Account_No, Yr, Cost2, Tax2, Qty2) VALUES (1, 7, 2004, 300, 250, 20)");
+    Exec("INSERT INTO Balances (Entity_No, Account_No, Yr, Cost2, Tax2, Qty2) VALUES (1, 7, 2004, 300, 250, "
+         "20)");
     Exec("INSERT INTO Balances (Entity_No, Account_No, Yr, Cost2, Tax2, Qty2) VALUES (1, 9, 2004, 5, 5, 5)");
     EnsureActList();
     EXPECT_EQ(ActListTable[7][10], "100.00");

@@ -57,8 +57,9 @@ TEST_P(ActListWindowTest, FirstUseOfSelectAccount) {
     driver.Then([](frmActList* w) {
         const vb::FlexGrid& g = *w->flexActList;
         EXPECT_EQ(w->windowTitle(), "Select Account");
-        const char* headers[] = {"Account Name", "No",        "Class",    "Qualifier", "Sym/id",    "Format",
-                                 "#",            "COA",       "Date Acq", "Qty",       "Tax Basis", "Avg Cost",
+        const char* headers[] = {"Account Name", "No",        "Class",      "Qualifier",
+                                 "Sym/id",       "Format",    "#",          "COA",
+                                 "Date Acq",     "Qty",       "Tax Basis",  "Avg Cost",
                                  "Active From",  "Active To", "Cost Basis", "Date Sold"};
         const int widths[] = {2700, 500, 800, 1200, 600, 1200};
         for (int c = 0; c < 16; ++c) {
@@ -243,7 +244,8 @@ TEST_P(ActListWindowTest, ViewChoiceRefreshesWithTheNewFilter) {
             // A double-click on the header does nothing; on a row it answers the row.
             const QPoint header(5, 5);
             QTest::mouseClick(w->flexActListView->horizontalHeader()->viewport(), Qt::LeftButton, {}, header);
-            QTest::mouseDClick(w->flexActListView->horizontalHeader()->viewport(), Qt::LeftButton, {}, header);
+            QTest::mouseDClick(w->flexActListView->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                               header);
             EXPECT_TRUE(w->isVisible());
             QTest::mouseClick(w->flexActListView->viewport(), Qt::LeftButton, {}, at);
             QTest::mouseDClick(w->flexActListView->viewport(), Qt::LeftButton, {}, at);
@@ -332,7 +334,8 @@ TEST_P(ActListWindowTest, CancelLeavesTheCallersAccount) {
     CurAct.Account_No = 7;
     CurAct.Account_Name = QString("RENT").leftJustified(255, ' ');
     driver.Then([](frmActList* w) {
-        EXPECT_EQ(w->flexActList->TextMatrix(w->flexActList->Row(), 0), "RENT") << "starts at the current account";
+        EXPECT_EQ(w->flexActList->TextMatrix(w->flexActList->Row(), 0), "RENT")
+            << "starts at the current account";
         QTest::keyClick(w, Qt::Key_Escape);
     });
     qint32 position = 0;

@@ -8,7 +8,11 @@ class QualifierListTest : public selecttest::SelectDbTest {};
 } // namespace
 
 TEST_P(QualifierListTest, EachQualifierOnceInTheOrderFirstMet) {
-    AddAccounts({{1, "X/A_sld#1"}, {2, "Y/A"}, {3, "PLAIN"}, {4, "W/Joint"}, {5, "V/JOINT"},
+    AddAccounts({{1, "X/A_sld#1"},
+                 {2, "Y/A"},
+                 {3, "PLAIN"},
+                 {4, "W/Joint"},
+                 {5, "V/JOINT"},
                  {6, "~Del~OLD/GONE(6)"}});
     QualifierList list;
     LoadAcctQualifierList(list);

@@ -36,15 +36,16 @@ protected:
              "VALUES (1, 'TEST', 57, 59)");
         // The chart: a class heading, then the accounts in chart order; the walk ends at the
         // expense code.
-        const int rows[][4] = {{0, 1, 0, 0},      {103, 4, 0, 62},    {13100, 4, 0, 59}, {20500, 4, 10, 57},
+        const int rows[][4] = {{0, 1, 0, 0},       {103, 4, 0, 62},    {13100, 4, 0, 59}, {20500, 4, 10, 57},
                                {20510, 4, 13, 58}, {20520, 4, 14, 60}, {30100, 4, 10, 61}};
         Exec(QString("INSERT INTO COAIdx (Entity_No,Index_No,Account_Code,Tax_Code,Group_Type,Pass,Group_No) "
                      "VALUES (1, 0, %1, 0, 0, 0, 0)")
                  .arg(std::size(rows)));
         int position = 0;
         for (const auto& r : rows)
-            Exec(QString("INSERT INTO COAIdx (Entity_No,Index_No,Account_Code,Tax_Code,Group_Type,Pass,Group_No) "
-                         "VALUES (1, %1, %2, %3, %4, 1, %5)")
+            Exec(QString(
+                     "INSERT INTO COAIdx (Entity_No,Index_No,Account_Code,Tax_Code,Group_Type,Pass,Group_No) "
+                     "VALUES (1, %1, %2, %3, %4, 1, %5)")
                      .arg(++position)
                      .arg(r[0])
                      .arg(r[2])
@@ -159,7 +160,8 @@ TEST_P(SpecialActTest, ANumberTheSettingCannotHoldIsRefused) {
     EXPECT_FALSE(changed);
     EXPECT_EQ(SysSettings[63], 57);
     EXPECT_EQ(EntityValue("Cap_Gain_Short_ActNo").toInt(), 57);
-    EXPECT_EQ(prompter.LastBox().prompt, "Account 40000 cannot be a special account: its number is above 32767.");
+    EXPECT_EQ(prompter.LastBox().prompt,
+              "Account 40000 cannot be a special account: its number is above 32767.");
 }
 
 TEST(SelectClassBoxTest, PreselectChooseAndCancel) {
