@@ -12,6 +12,7 @@
 #include "data/transactions/record_wrappers.h"
 #include "engine/cap_gain.h"
 #include "engine/cap_gain_cells.h"
+#include "engine/engine_hooks.h"
 #include "engine/posting_hooks.h"
 #include "engine/total_rows.h"
 #include "engine/trn_engine.h"

@@ -6,6 +6,7 @@
 #include "data/core/sql_connection.h"
 #include "data/transactions/record_wrappers.h"
 #include "data/core/sql_exec.h"
+#include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
 #include "engine/post_driver.h"
 #include "engine/post_one.h"

@@ -225,9 +225,11 @@ QVariant FlexTableModel::data(const QModelIndex& i, int role) const {
         }
     }
     case Qt::FontRole: {
-        if (!m_grid->CellFontBold(row, col)) return QVariant();
+        const bool bold = m_grid->CellFontBold(row, col), italic = m_grid->CellFontItalic(row, col);
+        if (!bold && !italic) return QVariant();
         QFont f;
-        f.setBold(true);
+        f.setBold(bold);
+        f.setItalic(italic);
         return f;
     }
     case Qt::BackgroundRole: {

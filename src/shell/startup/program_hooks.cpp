@@ -1,6 +1,9 @@
 #include "shell/startup/program_hooks.h"
 
 #include "accounts/chartwin/chartwin_hooks.h"
+#include "accounts/select/act_find.h"
+#include "accounts/select/act_list.h"
+#include "accounts/select/select_hooks.h"
 #include "data/accounts/account_index.h"
 #include "data/transactions/record_wrappers.h"
 #include "download/broker_directory.h"
@@ -22,6 +25,7 @@
 #include "engine/trn_matching.h"
 #include "engine/unposted_file.h"
 #include "options/trn_options.h"
+#include "qualifiers/acct_qualifier.h"
 #include "review/positions_store.h"
 #include "shell/about/about.h"
 #include "shell/about/frmAbout.h"
@@ -60,11 +64,11 @@ void InstallEngineHooks() {
     h.readExistingTrnOnce = ReadExistingTrnOnce;
     h.addSecurity = AddSecurity;
     h.setPostCheck = SetPostCheck;
-    h.accountName = [](long accountNo) { return accountNo > 0 ? ACTNameOf(qint32(accountNo)) : QString(); };
     h.deriveReviewColumns = DeriveReviewCells;
     h.fillNewSecAccountName = FillNewSecAccountName;
     h.recordKnownBrokerAcctNo = ReplaceKnownBrokerAcctNo;
     h.knownBrokerAcctNos = KnownBrokerAcctNoList;
+    InstallAccountSelectionHooks();
 }
 
 bool CreateSecNameFlag(const QString& name) {
@@ -144,6 +148,24 @@ void InstallMainWindowHooks() {
         return ShowFontDialog(section);
     };
     s.showCalendar = [](short& month, short& day, short& year) { return ShowCalendar(month, day, year); };
+    // The account box of the review grid: a typed account (new names are offered for adding),
+    // the Select Account list from the drop-down, and Ctrl+Up / Ctrl+Down.
+    s.findAct = [](QString& text) {
+        qint32 mode = 1;
+        return int(FindAct(text, mode));
+    };
+    s.selectActList = [](int, const QString& text, const QString& symbol, int method, const QString& title) {
+        qint32 position = 0;
+        QString sym = symbol;
+        short sortMethod = short(method);
+        return int(SelectActwithTitle(position, text, sym, sortMethod, title));
+    };
+    s.stepAccount = [](int direction, QString& text, long& number) {
+        if (number > 0) SetCurActNo(qint32(number));
+        StepActText(short(direction), text);
+        number = CurAct.Account_No;
+        return true;
+    };
     s.showCalendarToday = [] { ShowCalendarToday(); };
     // The Help menu: About box, help desk on the web, e-mail to support, software update.
     s.showAbout = ShowAbout;
@@ -178,7 +200,10 @@ void InstallMainWindowHooks() {
 
 void InstallStartupHooks() {
     auto& s = Startup();
-    s.ResetAccountBuffers = [] { CurAct.Account_Name = QString(255, QLatin1Char(' ')); };
+    s.ResetAccountBuffers = [] {
+        CurAct.Account_Name = QString(255, QLatin1Char(' '));
+        ResetAcctQualifier();
+    };
     s.LoadAccountIndex = LoadActIdx;
     // The code table goes with the engine: the loader and the audit read it.
     s.InitTrnEngine = [](long& journal, int& month) {

@@ -42,8 +42,6 @@ const std::set<std::string> kWaitingForWindows = {
     "engine.inSplitRowRange", "reader.setSplitRowRange",
     // Positions window.
     "reader.unloadPositions",
-    // Account selection and the add-account prompt.
-    "posting.actListChanged",
     // Payee list and payee windows.
     "engine.payFileOpen", "engine.findPayeeByName", "engine.currentPayeeNo", "engine.currentPayeeDisplayName",
     "engine.currentPayeeLines",
@@ -126,6 +124,11 @@ std::vector<HookEntry> EngineHooksSetEntries() {
         HOOK(showSignonWindow),
         HOOK(fileWindowBroker),
         HOOK(setFileWindowFile),
+        HOOK(findAct),
+        HOOK(selectActwithTitle),
+        HOOK(selectClassBox),
+        HOOK(invalidateActList),
+        HOOK(actListChanged),
     };
 #undef HOOK
 }

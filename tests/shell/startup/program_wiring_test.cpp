@@ -107,6 +107,19 @@ TEST_P(ProgramWiring, StartUpPreparesTheEngineWithTheRealPieces) {
         EXPECT_TRUE(set);
     EXPECT_EQ(e.accountName(20), "Dividends");
     EXPECT_EQ(e.accountName(0), QString());
+    // The account selection answers the engine's account requests.
+    for (bool set : {bool(e.findAct), bool(e.selectActwithTitle), bool(e.selectClassBox),
+                     bool(e.invalidateActList), bool(e.actListChanged), bool(PostingHooks().actListChanged),
+                     bool(frmMVTrn::Services().findAct), bool(frmMVTrn::Services().selectActList),
+                     bool(frmMVTrn::Services().stepAccount)})
+        EXPECT_TRUE(set);
+    QString typed = "div";
+    long mode = 0;
+    EXPECT_EQ(e.findAct(typed, mode), 2);
+    EXPECT_EQ(typed, "DIV");
+    EXPECT_EQ(CurAct.Account_No, 20);
+    EXPECT_EQ(CurAct.Account_Name.trimmed(), "Dividends");
+    CurAct.Account_Name = QString(255, QLatin1Char(' '));
     const auto& p = PostingHooks();
     for (bool set : {bool(p.postMonth), bool(p.numberofMemos), bool(p.renameFile), bool(p.isRowMatched),
                      bool(p.isStatusMarked), bool(p.findExistingByMatchNo), bool(p.setExistingStatus),
