@@ -18,6 +18,7 @@ std::function<bool(SpreadGrid&)> SpreadGrid::defaultPrint;
 namespace {
 
 const QString kEmpty;
+const SpreadCellInfo kDefaultInfo;
 constexpr int kDefaultColWidth = 64 * TwipsPerPixel;
 constexpr int kDefaultRowHeight = 20 * TwipsPerPixel;
 constexpr int kHeaderColWidth = 40 * TwipsPerPixel;
@@ -132,6 +133,36 @@ QDate DateFromMDY(const QString& mmddyyyy) {
     return QDate(v[4] * 1000 + v[5] * 100 + v[6] * 10 + v[7], v[0] * 10 + v[1], v[2] * 10 + v[3]);
 }
 
+// A date cell's stored form, yyyymmdd. Grids of a hundred thousand dates are shown and read
+// through here: eight plain digits are read by hand and a text with a slash (a date already
+// shown as mm/dd/yyyy) is no stored date; anything else takes the general parser.
+QDate StoredDate(const QString& raw) {
+    if (raw.size() == 8) {
+        int v[8];
+        bool digits = true;
+        for (int i = 0; i < 8 && digits; ++i) {
+            const char16_t c = raw[i].unicode();
+            digits = c >= '0' && c <= '9';
+            v[i] = c - '0';
+        }
+        if (digits) return QDate(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
+    }
+    if (raw.contains(QLatin1Char('/'))) return QDate();
+    return QDate::fromString(raw, QStringLiteral("yyyyMMdd"));
+}
+
+// mm/dd/yyyy, written by hand for four-digit years (the common case, far cheaper).
+QString ShownDate(const QDate& d) {
+    const int y = d.year();
+    if (y < 1000 || y > 9999) return d.toString(QStringLiteral("MM/dd/yyyy"));
+    const int m = d.month(), day = d.day();
+    const QChar text[10] = {QChar(u'0' + m / 10),       QChar(u'0' + m % 10),       QChar(u'/'),
+                            QChar(u'0' + day / 10),     QChar(u'0' + day % 10),     QChar(u'/'),
+                            QChar(u'0' + y / 1000),     QChar(u'0' + y / 100 % 10), QChar(u'0' + y / 10 % 10),
+                            QChar(u'0' + y % 10)};
+    return QString(text, 10);
+}
+
 // Date typed as m/d/yyyy, m-d-yy, mmddyy or mmddyyyy; two-digit years 30..99 are 19xx.
 QDate ParseDateText(const QString& text) {
     QString t = text.trimmed();
@@ -167,6 +198,42 @@ QString FormatFixed(double d, int decimals, bool separators) {
     for (int i = int(whole.size()) - 3; i > 0; i -= 3)
         whole.insert(i, ',');
     return (neg ? "-" : "") + whole + frac;
+}
+
+// The fixed-decimals text of a plain decimal that has no more decimals than asked and few
+// enough digits to come back from a double unchanged: the text itself, padded with zeros.
+// That is what QString::number gives for it, without the conversions (a number cell is read
+// this way for every row of large grids). False for anything else, negative zero included.
+bool PaddedDecimal(const QString& raw, int decimals, QString& out) {
+    const qsizetype n = raw.size();
+    if (n == 0 || n > 20 || decimals < 0 || decimals > 6) return false;
+    qsizetype i = raw[0] == QLatin1Char('-') ? 1 : 0;
+    const qsizetype intStart = i;
+    bool nonZero = false;
+    for (; i < n && raw[i] >= QLatin1Char('0') && raw[i] <= QLatin1Char('9'); ++i)
+        nonZero = nonZero || raw[i] != QLatin1Char('0');
+    const qsizetype intDigits = i - intStart;
+    if (intDigits == 0 || intDigits + decimals > 15 || (intDigits > 1 && raw[intStart] == QLatin1Char('0'))) return false;
+    qsizetype fracDigits = 0;
+    if (i < n) {
+        if (raw[i] != QLatin1Char('.')) return false;
+        ++i;
+        for (; i < n && raw[i] >= QLatin1Char('0') && raw[i] <= QLatin1Char('9'); ++i)
+            nonZero = nonZero || raw[i] != QLatin1Char('0');
+        fracDigits = i - (intStart + intDigits + 1);
+        if (i < n || fracDigits > decimals) return false;
+    }
+    if (intStart == 1 && !nonZero) return false;
+    out.reserve(intStart + intDigits + 1 + decimals);
+    out = raw;
+    if (decimals == 0) {
+        if (fracDigits == 0 && out.endsWith(QLatin1Char('.'))) out.chop(1);
+        return fracDigits == 0;
+    }
+    if (!out.contains(QLatin1Char('.'))) out += QLatin1Char('.');
+    for (qsizetype k = fracDigits; k < decimals; ++k)
+        out += QLatin1Char('0');
+    return true;
 }
 
 QString Canonical(double d) {
@@ -286,12 +353,12 @@ void SpreadGrid::SetMaxCols(int cols) {
 }
 
 int SpreadGrid::DataRowCnt() const {
-    for (int r = m_maxRows; r >= 1; --r) {
+    for (int r = std::min(m_dataRowBound, m_maxRows); r >= 1; --r) {
         const auto& cells = m_rows[size_t(r)].cells;
         for (size_t c = 1; c < cells.size(); ++c)
-            if (!cells[c].isEmpty()) return r;
+            if (!cells[c].isEmpty()) return m_dataRowBound = r;
     }
-    return 0;
+    return m_dataRowBound = 0;
 }
 
 int SpreadGrid::DataColCnt() const {
@@ -326,6 +393,7 @@ void SpreadGrid::SetOne(int col, int row, const QString& stored) {
         cells.resize(size_t(m_maxCols) + 1);
     }
     cells[size_t(col)] = stored;
+    if (row > m_dataRowBound && !stored.isEmpty()) m_dataRowBound = row;
 }
 
 void SpreadGrid::Touch(int col, int row, int col2, int row2) {
@@ -335,24 +403,48 @@ void SpreadGrid::Touch(int col, int row, int col2, int row2) {
         m_pendingRedraw = true;
 }
 
+template <typename T>
+T SpreadGrid::Resolved(int col, int row, std::optional<T> SpreadCellStyle::*field, T fallback) const {
+    if (col >= 0 && col <= m_maxCols) {
+        if (row >= 0 && row <= m_maxRows) {
+            const auto& v = CellStyle(col, row).*field;
+            if (v) return *v;
+        }
+        const auto& v = m_cols[size_t(col)].style.*field;
+        if (v) return *v;
+    }
+    const auto& v = m_sheetStyle.*field;
+    return v ? *v : fallback;
+}
+
 QString SpreadGrid::FormatText(int col, int row, const QString& raw) const {
     if (raw.isEmpty() || row == 0 || col == 0) return raw;
     int type = CellTypeAt(col, row);
     if (type != CellTypeFloat && type != CellTypeDate) return raw;
-    SpreadCellInfo i = Info(col, row);
-    switch (i.cellType) {
+    switch (type) {
     case CellTypeFloat: {
         if (raw.startsWith('=')) return raw;
         auto d = ParseNumber(raw);
-        return d ? FormatFixed(*d, i.floatDecimals, i.floatSeparator) : raw;
+        return d ? FormatFixed(*d, Resolved(col, row, &SpreadCellStyle::floatDecimals, kDefaultInfo.floatDecimals),
+                               Resolved(col, row, &SpreadCellStyle::floatSeparator, kDefaultInfo.floatSeparator))
+                 : raw;
     }
     case CellTypeDate: {
-        QDate d = QDate::fromString(raw, "yyyyMMdd");
-        return d.isValid() ? d.toString("MM/dd/yyyy") : raw;
+        QDate d = StoredDate(raw);
+        return d.isValid() ? ShownDate(d) : raw;
     }
     default:
         return raw;
     }
+}
+
+QString SpreadGrid::CellTextOrValue(int col, int row) const {
+    const QString& raw = CellRaw(col, row);
+    if (raw.isEmpty()) return QString();
+    const int type = CellTypeAt(col, row);
+    if (type == CellTypeFloat) return CellValue(col, row);
+    if (type == CellTypeDate) return FormatText(col, row, raw);
+    return raw;
 }
 
 QString SpreadGrid::CellText(int col, int row) const {
@@ -362,18 +454,19 @@ QString SpreadGrid::CellText(int col, int row) const {
 QString SpreadGrid::CellValue(int col, int row) const {
     const QString& raw = CellRaw(col, row);
     if (raw.isEmpty() || row == 0 || col == 0) return raw;
-    SpreadCellInfo i = Info(col, row);
-    switch (i.cellType) {
+    switch (CellTypeAt(col, row)) {
     case CellTypeFloat: {
         if (raw.startsWith('=')) {
             auto v = EvaluateFormula(raw);
             return v ? Canonical(*v) : QString();
         }
+        const int decimals = Resolved(col, row, &SpreadCellStyle::floatDecimals, kDefaultInfo.floatDecimals);
+        if (QString fixed; PaddedDecimal(raw, decimals, fixed)) return fixed;
         auto d = ParseNumber(raw);
-        return d ? QString::number(*d, 'f', std::max(0, i.floatDecimals)) : raw;
+        return d ? QString::number(*d, 'f', std::max(0, decimals)) : raw;
     }
     case CellTypeComboBox: {
-        int idx = int(i.comboList.indexOf(raw));
+        int idx = int(Info(col, row).comboList.indexOf(raw));
         return idx >= 0 ? QString::number(idx) : raw;
     }
     default:
@@ -493,7 +586,7 @@ bool SpreadGrid::SetValue(const QString& value) {
             QString in = value;
             // A date's value is yyyymmdd.
             if (r > 0 && c > 0 && CellTypeAt(c, r) == CellTypeDate && value.size() == 8) {
-                QDate d = QDate::fromString(value, "yyyyMMdd");
+                QDate d = StoredDate(value);
                 if (d.isValid()) in = d.toString("MMddyyyy");
             }
             QString stored;
@@ -567,6 +660,24 @@ SpreadCellInfo SpreadGrid::Info(int col, int row) const {
     return i;
 }
 
+// The style a setter makes of an interned style. Windows and the engine set the same few
+// attributes cell by cell over whole grids, so the last transitions are remembered instead of
+// copying and interning a style for every cell.
+template <typename F> uint16_t SpreadGrid::Transition(uint16_t from, const SpreadCellStyle& probe, F& set) {
+    for (const auto& t : m_transitions)
+        if (t.used && t.from == from && t.probe == probe) return t.to;
+    SpreadCellStyle s = m_styles[from];
+    set(s);
+    const uint16_t to = Intern(s);
+    auto& slot = m_transitions[m_nextTransition];
+    m_nextTransition = (m_nextTransition + 1) % m_transitions.size();
+    slot.used = true;
+    slot.from = from;
+    slot.probe = probe;
+    slot.to = to;
+    return to;
+}
+
 template <typename F> void SpreadGrid::ApplyStyle(F&& set) {
     SpreadCellStyle probe;
     set(probe);
@@ -599,11 +710,22 @@ template <typename F> void SpreadGrid::ApplyStyle(F&& set) {
     } else {
         int cc1, rr1, cc2, rr2;
         ResolveBlock(cc1, rr1, cc2, rr2);
+        int lastFrom = -1;
+        uint16_t lastTo = 0;
         for (int r = rr1; r <= rr2; ++r)
             for (int c = cc1; c <= cc2; ++c) {
-                SpreadCellStyle s = CellStyle(c, r);
-                set(s);
-                SetCellStyle(c, r, s);
+                auto& st = m_rows[size_t(r)].styles;
+                const uint16_t from = size_t(c) < st.size() ? st[size_t(c)] : 0;
+                if (from != lastFrom) {
+                    lastFrom = from;
+                    lastTo = Transition(from, probe, set);
+                }
+                const uint16_t to = lastTo;
+                if (size_t(c) >= st.size()) {
+                    if (to == 0) continue;
+                    st.resize(size_t(m_maxCols) + 1, 0);
+                }
+                st[size_t(c)] = to;
             }
     }
     Touch(1, 1, m_maxCols, m_maxRows);
@@ -897,6 +1019,30 @@ void SpreadGrid::SortRows(int row1, int row2) {
             nums[k][i] = d ? *d : -HUGE_VAL;
         }
     }
+    // ASCII texts are compared as their lower-case forms, taken once: the same order as the
+    // case-blind comparison, without folding every character on every comparison.
+    std::vector<std::vector<QString>> texts(keys.size());
+    std::vector<std::vector<char>> plain(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        if (keys[k].numeric) continue;
+        texts[k].resize(n);
+        plain[k].assign(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+            const QString& raw = CellRaw(keys[k].col, row1 + int(i));
+            bool ascii = true, upper = false;
+            for (QChar c : raw) {
+                const char16_t u = c.unicode();
+                if (u >= 0x80) {
+                    ascii = false;
+                    break;
+                }
+                upper = upper || (u >= 'A' && u <= 'Z');
+            }
+            if (!ascii) continue;
+            plain[k][i] = 1;
+            texts[k][i] = upper ? raw.toLower() : raw;
+        }
+    }
     std::vector<int> idx(n);
     std::iota(idx.begin(), idx.end(), 0);
     std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) {
@@ -905,6 +1051,8 @@ void SpreadGrid::SortRows(int row1, int row2) {
             if (keys[k].numeric) {
                 double x = nums[k][size_t(a)], y = nums[k][size_t(b)];
                 cmp = x < y ? -1 : (x > y ? 1 : 0);
+            } else if (plain[k][size_t(a)] && plain[k][size_t(b)]) {
+                cmp = texts[k][size_t(a)].compare(texts[k][size_t(b)], Qt::CaseSensitive);
             } else {
                 cmp = CellRaw(keys[k].col, row1 + a)
                           .compare(CellRaw(keys[k].col, row1 + b), Qt::CaseInsensitive);
@@ -919,6 +1067,7 @@ void SpreadGrid::SortRows(int row1, int row2) {
         moved.push_back(std::move(m_rows[size_t(row1 + i)]));
     for (size_t i = 0; i < n; ++i)
         m_rows[size_t(row1) + i] = std::move(moved[i]);
+    if (m_dataRowBound >= row1) m_dataRowBound = std::max(m_dataRowBound, row1 + int(n) - 1);
     if (m_redraw)
         emit LayoutChanged();
     else
@@ -1053,6 +1202,7 @@ void SpreadGrid::InsertRows(int row, int count) {
     count = std::min(count, m_maxRows - row + 1);
     m_rows.insert(m_rows.begin() + row, size_t(count), RowRec());
     m_rows.resize(size_t(m_maxRows) + 1);
+    if (m_dataRowBound >= row) m_dataRowBound = std::min(m_maxRows, m_dataRowBound + count);
     if (m_redraw)
         emit LayoutChanged();
     else
@@ -1072,8 +1222,11 @@ void SpreadGrid::DeleteRows(int row, int count) {
 
 void SpreadGrid::Reset() {
     m_rows.assign(size_t(m_maxRows) + 1, RowRec());
+    m_dataRowBound = 0;
     m_cols.assign(size_t(m_maxCols) + 1, ColRec());
     m_styles.assign(1, SpreadCellStyle());
+    for (auto& t : m_transitions)
+        t.used = false;
     m_sheetStyle = SpreadCellStyle();
     ClearSelection();
     m_activeRow = m_activeCol = 1;

@@ -165,6 +165,9 @@ public:
     // Direct access without moving Col/Row.
     QString CellText(int col, int row) const;
     QString CellValue(int col, int row) const;
+    // The value of a number cell, the shown text of any other ("" when empty or out of range):
+    // how the engine reads a cell, with the cell's type looked up once.
+    QString CellTextOrValue(int col, int row) const;
     // Stores a value as it is, without the cell type's check (bulk loading).
     void SetCellRaw(int col, int row, const QString& value);
     const QString& CellRaw(int col, int row) const;
@@ -383,6 +386,9 @@ private:
     };
 
     template <typename F> void ApplyStyle(F&& set);
+    template <typename F> uint16_t Transition(uint16_t from, const SpreadCellStyle& probe, F& set);
+    // One attribute of a cell, resolved as Info resolves it (cell, then column, then sheet).
+    template <typename T> T Resolved(int col, int row, std::optional<T> SpreadCellStyle::*field, T fallback) const;
     const SpreadCellStyle& CellStyle(int col, int row) const;
     void SetCellStyle(int col, int row, const SpreadCellStyle& s);
     uint16_t Intern(const SpreadCellStyle& s);
@@ -397,8 +403,18 @@ private:
     std::vector<ColRec> m_cols; // index = column, 0..MaxCols
     SpreadCellStyle m_sheetStyle;
     std::vector<SpreadCellStyle> m_styles; // interned; index 0 is the empty style
+    struct StyleTransition {
+        bool used = false;
+        uint16_t from = 0, to = 0;
+        SpreadCellStyle probe;
+    };
+    std::array<StyleTransition, 8> m_transitions;
+    size_t m_nextTransition = 0;
     int m_maxRows = 500;
     int m_maxCols = 500;
+    // No row below this one holds text: DataRowCnt scans up from here, so filling a
+    // pre-sized grid row by row stays linear.
+    mutable int m_dataRowBound = 0;
     int m_row = 1, m_col = 1, m_row2 = 1, m_col2 = 1;
     bool m_blockMode = false;
     int m_activeRow = 1, m_activeCol = 1;
