@@ -85,12 +85,12 @@ const QStringList& AggregateNames() {
 
 bool IsOpeningAggregate(const QString& tag) {
     return tag.size() > 2 && tag.startsWith(QLatin1Char('<')) && tag[1] != QLatin1Char('/') &&
-           AggregateNames().contains(tag.mid(1, tag.size() - 2));
+           AggregateNames().contains(QStringView(tag).mid(1, tag.size() - 2));
 }
 
 bool IsClosingAggregate(const QString& tag) {
     return tag.size() > 3 && tag.startsWith(QStringLiteral("</")) &&
-           AggregateNames().contains(tag.mid(2, tag.size() - 3));
+           AggregateNames().contains(QStringView(tag).mid(2, tag.size() - 3));
 }
 
 // The type word of a security-information tag, opening or closing ("" for another tag).

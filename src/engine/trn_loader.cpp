@@ -84,38 +84,92 @@ QDate MDYTextToDate(const QString& text) {
     }
 }
 
-bool ReadStatementLines(const QString& path, QStringList& lines, int& errNo, QString& errText) {
-    lines.clear();
-    QFile file(LocalPath(path));
-    if (!file.exists()) {
+bool StatementLineReader::Open(const QString& path, int& errNo, QString& errText) {
+    m_file.close();
+    m_file.setFileName(LocalPath(path));
+    m_utf8.reset();
+    m_bytes.clear();
+    m_text.clear();
+    m_pos = 0;
+    m_started = m_atEnd = false;
+    if (!m_file.exists()) {
         errNo = vb::errFileNotFound;
         errText = vb::ErrorDescription(errNo);
         return false;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!m_file.open(QIODevice::ReadOnly)) {
         errNo = vb::errPathFileAccess;
-        errText = file.errorString();
+        errText = m_file.errorString();
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    QString text;
-    if (DeclaresUtf8(bytes)) {
-        QStringDecoder decode(QStringDecoder::Utf8);
-        text = decode(bytes);
-        if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-    } else {
-        text = vb::FromCp1252(bytes);
+    return true;
+}
+
+bool StatementLineReader::ReadMore() {
+    if (m_atEnd) return false;
+    // Blocks end just after a line break: a character never spans two blocks, so decoding
+    // block by block gives the text decoding the whole file would.
+    constexpr qint64 kBlock = 1 << 20;
+    qsizetype cut = -1;
+    while (cut < 0) {
+        const QByteArray more = m_file.read(kBlock);
+        if (more.isEmpty()) {
+            m_atEnd = true;
+            m_file.close();
+            cut = m_bytes.size();
+            break;
+        }
+        m_bytes += more;
+        // The encoding is declared at the start of the file.
+        if (!m_started && m_bytes.size() < 2048 && !m_file.atEnd()) continue;
+        for (qsizetype i = m_bytes.size() - 1; i >= 0; --i)
+            if (m_bytes[i] == '\n' || m_bytes[i] == '\r') {
+                cut = i + 1;
+                break;
+            }
     }
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
-        lines << text.mid(start, i - start);
-        if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ++i;
-        start = i + 1;
+    if (!m_started && DeclaresUtf8(m_bytes)) m_utf8.emplace(QStringDecoder::Utf8);
+    const QByteArray block = m_bytes.left(cut);
+    m_bytes.remove(0, cut);
+    QString text = m_utf8 ? QString((*m_utf8)(block)) : vb::FromCp1252(block);
+    if (!m_started && m_utf8 && text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    m_started = true;
+    m_text = m_text.mid(m_pos) + text;
+    m_pos = 0;
+    return true;
+}
+
+bool StatementLineReader::Next(QString& line) {
+    for (;;) {
+        const qsizetype n = m_text.size();
+        const char16_t* text = reinterpret_cast<const char16_t*>(m_text.constData());
+        for (qsizetype i = m_pos; i < n; ++i) {
+            const char16_t c = text[i];
+            if (c != u'\r' && c != u'\n') continue;
+            // A CR at the end of what is decoded may be the first half of a CR LF.
+            if (c == u'\r' && i + 1 == n && !m_atEnd) break;
+            line = m_text.mid(m_pos, i - m_pos);
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+            m_pos = i + 1;
+            return true;
+        }
+        if (!ReadMore()) break;
     }
-    if (start < n) lines << text.mid(start);
+    if (m_pos < m_text.size()) {
+        line = m_text.mid(m_pos);
+        m_pos = m_text.size();
+        return true;
+    }
+    return false;
+}
+
+bool ReadStatementLines(const QString& path, QStringList& lines, int& errNo, QString& errText) {
+    lines.clear();
+    StatementLineReader reader;
+    if (!reader.Open(path, errNo, errText)) return false;
+    QString line;
+    while (reader.Next(line))
+        lines << line;
     return true;
 }
 
@@ -141,11 +195,11 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
     if (hooks.resetOFXParseState) hooks.resetOFXParseState();
     Skipped() = 0;
 
-    QStringList lines;
+    StatementLineReader reader;
     for (;;) {
         int errNo = 0;
         QString errText;
-        if (ReadStatementLines(path, lines, errNo, errText)) break;
+        if (reader.Open(path, errNo, errText)) break;
         const int answer = AlertAbortRetryIgnore(QStringLiteral("Error:") + errText + QStringLiteral(" ") +
                                                  QString::number(errNo) + kCrLf +
                                                  QStringLiteral(" while reading transaction file ") + path);
@@ -164,7 +218,8 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
     // A bank or card statement goes to the bank parser; the investment parser would find
     // nothing in it and the statement would load no rows at all.
     bool bankStatement = false;
-    for (QString line : lines) {
+    QString line;
+    while (reader.Next(line)) {
         bool stop = false;
         if (kind == TrnReaderKind::OFX && !bankStatement &&
             (line.contains(QStringLiteral("<BANKMSGSRSV1>")) ||

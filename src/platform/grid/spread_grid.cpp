@@ -163,8 +163,27 @@ QString ShownDate(const QDate& d) {
     return QString(text, 10);
 }
 
+// yyyymmdd, by hand for four-digit years.
+QString StoredDateText(const QDate& d) {
+    const int y = d.year();
+    if (y < 1000 || y > 9999) return d.toString(QStringLiteral("yyyyMMdd"));
+    const int m = d.month(), day = d.day();
+    const QChar text[8] = {QChar(u'0' + y / 1000),   QChar(u'0' + y / 100 % 10), QChar(u'0' + y / 10 % 10),
+                           QChar(u'0' + y % 10),     QChar(u'0' + m / 10),       QChar(u'0' + m % 10),
+                           QChar(u'0' + day / 10),   QChar(u'0' + day % 10)};
+    return QString(text, 8);
+}
+
 // Date typed as m/d/yyyy, m-d-yy, mmddyy or mmddyyyy; two-digit years 30..99 are 19xx.
 QDate ParseDateText(const QString& text) {
+    // mmddyy and mmddyyyy, the form the engine writes, need no pattern match.
+    if ((text.size() == 6 || text.size() == 8) &&
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); })) {
+        const auto two = [&](int i) { return (text[i].unicode() - '0') * 10 + (text[i + 1].unicode() - '0'); };
+        int y = text.size() == 6 ? two(4) : two(4) * 100 + two(6);
+        if (text.size() == 6) y += y < 30 ? 2000 : 1900;
+        return QDate(y, two(0), two(2));
+    }
     QString t = text.trimmed();
     static const QRegularExpression sep(R"(^(\d{1,2})[/\-. ](\d{1,2})[/\-. ](\d{2}|\d{4})$)");
     int m = 0, d = 0, y = 0;
@@ -233,6 +252,58 @@ bool PaddedDecimal(const QString& raw, int decimals, QString& out) {
     if (!out.contains(QLatin1Char('.'))) out += QLatin1Char('.');
     for (qsizetype k = fracDigits; k < decimals; ++k)
         out += QLatin1Char('0');
+    return true;
+}
+
+// The canonical text of a plain decimal ("-0012.50" gives "-12.5"), written from its digits:
+// for up to 15 significant digits between 1e-4 and 1e15 that is what Canonical gives for its
+// value. False for any other text (negative zero included).
+bool CanonicalDecimal(const QString& in, QString& out) {
+    const qsizetype n = in.size();
+    if (n == 0 || n > 40) return false;
+    const char16_t* p = reinterpret_cast<const char16_t*>(in.constData());
+    qsizetype i = p[0] == u'-' ? 1 : 0;
+    const bool negative = i == 1;
+    qsizetype intStart = i;
+    for (; i < n && p[i] >= u'0' && p[i] <= u'9'; ++i) {}
+    qsizetype intEnd = i, fracStart = i, fracEnd = i;
+    if (i < n) {
+        if (p[i] != u'.') return false;
+        fracStart = ++i;
+        for (; i < n && p[i] >= u'0' && p[i] <= u'9'; ++i) {}
+        if (i < n) return false;
+        fracEnd = i;
+    }
+    if (intEnd == intStart && fracEnd == fracStart) return false; // no digits
+    while (intStart < intEnd && p[intStart] == u'0')
+        ++intStart;
+    while (fracEnd > fracStart && p[fracEnd - 1] == u'0')
+        --fracEnd;
+    const qsizetype intDigits = intEnd - intStart, fracDigits = fracEnd - fracStart;
+    if (intDigits == 0 && fracDigits == 0) {
+        if (negative) return false;
+        out = QStringLiteral("0");
+        return true;
+    }
+    if (intDigits > 0) {
+        if (intDigits + fracDigits > 15) return false;
+    } else {
+        qsizetype zeros = 0;
+        while (p[fracStart + zeros] == u'0')
+            ++zeros;
+        if (zeros > 3 || fracDigits - zeros > 15) return false;
+    }
+    out.clear();
+    out.reserve(1 + intDigits + 1 + fracDigits + 1);
+    if (negative) out += QLatin1Char('-');
+    if (intDigits == 0)
+        out += QLatin1Char('0');
+    else
+        out.append(in.constData() + intStart, intDigits);
+    if (fracDigits > 0) {
+        out += QLatin1Char('.');
+        out.append(in.constData() + fracStart, fracDigits);
+    }
     return true;
 }
 
@@ -323,6 +394,7 @@ SpreadGrid::SpreadGrid(QObject* parent) : QObject(parent) {
     m_styles.emplace_back();
     m_rows.resize(m_maxRows + 1);
     m_cols.resize(m_maxCols + 1);
+    m_colStamps.resize(m_maxCols + 1);
     m_sortKeyOrder = {0, SortOrderAscending, SortOrderAscending, SortOrderAscending};
 }
 
@@ -332,6 +404,7 @@ void SpreadGrid::SetMaxRows(int rows) {
     rows = std::max(0, rows);
     m_maxRows = rows;
     m_rows.resize(size_t(rows) + 1);
+    ++m_layoutStamp;
     if (m_redraw)
         emit LayoutChanged();
     else
@@ -342,6 +415,8 @@ void SpreadGrid::SetMaxCols(int cols) {
     cols = std::max(0, cols);
     m_maxCols = cols;
     m_cols.resize(size_t(cols) + 1);
+    m_colStamps.resize(size_t(cols) + 1);
+    ++m_layoutStamp;
     for (auto& r : m_rows) {
         if (r.cells.size() > size_t(cols) + 1) r.cells.resize(size_t(cols) + 1);
         if (r.styles.size() > size_t(cols) + 1) r.styles.resize(size_t(cols) + 1);
@@ -359,6 +434,10 @@ int SpreadGrid::DataRowCnt() const {
             if (!cells[c].isEmpty()) return m_dataRowBound = r;
     }
     return m_dataRowBound = 0;
+}
+
+quint64 SpreadGrid::ColumnStamp(int col) const {
+    return m_layoutStamp + (col >= 0 && size_t(col) < m_colStamps.size() ? m_colStamps[size_t(col)] : 0);
 }
 
 int SpreadGrid::DataColCnt() const {
@@ -393,6 +472,7 @@ void SpreadGrid::SetOne(int col, int row, const QString& stored) {
         cells.resize(size_t(m_maxCols) + 1);
     }
     cells[size_t(col)] = stored;
+    if (size_t(col) < m_colStamps.size()) ++m_colStamps[size_t(col)];
     if (row > m_dataRowBound && !stored.isEmpty()) m_dataRowBound = row;
 }
 
@@ -495,21 +575,32 @@ bool SpreadGrid::AcceptValue(int col, int row, const QString& in, QString& store
         stored = in;
         return true;
     }
-    SpreadCellInfo i = Info(col, row);
-    switch (i.cellType) {
-    case CellTypeFloat: {
+    // Numbers and dates are what bulk loads write: their attributes are looked up one by one.
+    if (type == CellTypeFloat) {
         if (in.trimmed().startsWith('=')) {
-            if (!i.allowFormulas) return false;
+            if (!Resolved(col, row, &SpreadCellStyle::allowFormulas, kDefaultInfo.allowFormulas)) return false;
             stored = in.trimmed();
             return true;
         }
         auto d = ParseNumber(in);
         if (!d) return false;
-        auto lo = LimitNumber(i.floatMin, 0), hi = LimitNumber(i.floatMax, 1);
+        auto lo = LimitNumber(Resolved(col, row, &SpreadCellStyle::floatMin, kDefaultInfo.floatMin), 0);
+        auto hi = LimitNumber(Resolved(col, row, &SpreadCellStyle::floatMax, kDefaultInfo.floatMax), 1);
         if ((lo && *d < *lo) || (hi && *d > *hi)) return false;
-        stored = Canonical(*d);
+        if (!CanonicalDecimal(in, stored)) stored = Canonical(*d);
         return true;
     }
+    if (type == CellTypeDate) {
+        QDate d = ParseDateText(in);
+        if (!d.isValid()) return false;
+        QDate lo = DateFromMDY(Resolved(col, row, &SpreadCellStyle::dateMin, kDefaultInfo.dateMin));
+        QDate hi = DateFromMDY(Resolved(col, row, &SpreadCellStyle::dateMax, kDefaultInfo.dateMax));
+        if ((lo.isValid() && d < lo) || (hi.isValid() && d > hi)) return false;
+        stored = StoredDateText(d);
+        return true;
+    }
+    SpreadCellInfo i = Info(col, row);
+    switch (i.cellType) {
     case CellTypeInteger: {
         bool ok = false;
         long long v = in.trimmed().toLongLong(&ok);
@@ -520,14 +611,6 @@ bool SpreadGrid::AcceptValue(int col, int row, const QString& in, QString& store
         }
         if (v < i.intMin || v > i.intMax) return false;
         stored = QString::number(v);
-        return true;
-    }
-    case CellTypeDate: {
-        QDate d = ParseDateText(in);
-        if (!d.isValid()) return false;
-        QDate lo = DateFromMDY(i.dateMin), hi = DateFromMDY(i.dateMax);
-        if ((lo.isValid() && d < lo) || (hi.isValid() && d > hi)) return false;
-        stored = d.toString("yyyyMMdd");
         return true;
     }
     case CellTypeCheckBox: {
@@ -633,6 +716,7 @@ const SpreadCellStyle& SpreadGrid::CellStyle(int col, int row) const {
 }
 
 void SpreadGrid::SetCellStyle(int col, int row, const SpreadCellStyle& s) {
+    ++m_layoutStamp;
     auto& st = m_rows[size_t(row)].styles;
     uint16_t idx = Intern(s);
     if (size_t(col) >= st.size()) {
@@ -679,6 +763,7 @@ template <typename F> uint16_t SpreadGrid::Transition(uint16_t from, const Sprea
 }
 
 template <typename F> void SpreadGrid::ApplyStyle(F&& set) {
+    ++m_layoutStamp;
     SpreadCellStyle probe;
     set(probe);
     int c1 = m_blockMode ? m_col : m_col, c2 = m_blockMode ? m_col2 : m_col;
@@ -1068,6 +1153,7 @@ void SpreadGrid::SortRows(int row1, int row2) {
     for (size_t i = 0; i < n; ++i)
         m_rows[size_t(row1) + i] = std::move(moved[i]);
     if (m_dataRowBound >= row1) m_dataRowBound = std::max(m_dataRowBound, row1 + int(n) - 1);
+    ++m_layoutStamp;
     if (m_redraw)
         emit LayoutChanged();
     else
@@ -1128,6 +1214,7 @@ void SpreadGrid::SetAction(int action) {
             }
             r.styles.clear();
         }
+        ++m_layoutStamp;
         if (action == SS_ACTION_INSERT_COL) {
             m_cols.insert(m_cols.begin() + m_col, ColRec());
             m_cols.pop_back();
@@ -1203,6 +1290,7 @@ void SpreadGrid::InsertRows(int row, int count) {
     m_rows.insert(m_rows.begin() + row, size_t(count), RowRec());
     m_rows.resize(size_t(m_maxRows) + 1);
     if (m_dataRowBound >= row) m_dataRowBound = std::min(m_maxRows, m_dataRowBound + count);
+    ++m_layoutStamp;
     if (m_redraw)
         emit LayoutChanged();
     else
@@ -1214,6 +1302,7 @@ void SpreadGrid::DeleteRows(int row, int count) {
     count = std::min(count, m_maxRows - row + 1);
     m_rows.erase(m_rows.begin() + row, m_rows.begin() + row + count);
     m_rows.resize(size_t(m_maxRows) + 1);
+    ++m_layoutStamp;
     if (m_redraw)
         emit LayoutChanged();
     else
@@ -1223,6 +1312,7 @@ void SpreadGrid::DeleteRows(int row, int count) {
 void SpreadGrid::Reset() {
     m_rows.assign(size_t(m_maxRows) + 1, RowRec());
     m_dataRowBound = 0;
+    ++m_layoutStamp;
     m_cols.assign(size_t(m_maxCols) + 1, ColRec());
     m_styles.assign(1, SpreadCellStyle());
     for (auto& t : m_transitions)

@@ -139,6 +139,10 @@ public:
     void SetMaxCols(int cols);
     // The last row that holds any text (0 when none).
     int DataRowCnt() const;
+    // A number that changes whenever the shown text of a cell of the column may have changed
+    // (its cells written, styles set, rows moved, the sheet resized or reset): callers keep
+    // lookups over a column while it stays the same.
+    quint64 ColumnStamp(int col) const;
     int DataColCnt() const;
 
     // ---- addressing
@@ -415,6 +419,8 @@ private:
     // No row below this one holds text: DataRowCnt scans up from here, so filling a
     // pre-sized grid row by row stays linear.
     mutable int m_dataRowBound = 0;
+    std::vector<quint64> m_colStamps; // index = column: writes to its cells
+    quint64 m_layoutStamp = 0;        // styles, row moves, sizes
     int m_row = 1, m_col = 1, m_row2 = 1, m_col2 = 1;
     bool m_blockMode = false;
     int m_activeRow = 1, m_activeCol = 1;
