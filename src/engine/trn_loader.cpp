@@ -109,7 +109,7 @@ bool StatementLineReader::ReadMore() {
     if (m_atEnd) return false;
     // Blocks end just after a line break: a character never spans two blocks, so decoding
     // block by block gives the text decoding the whole file would.
-    constexpr qint64 kBlock = 1 << 20;
+    constexpr qint64 kBlock = 256 * 1024;
     qsizetype cut = -1;
     while (cut < 0) {
         const QByteArray more = m_file.read(kBlock);
@@ -122,16 +122,18 @@ bool StatementLineReader::ReadMore() {
         m_bytes += more;
         // The encoding is declared at the start of the file.
         if (!m_started && m_bytes.size() < 2048 && !m_file.atEnd()) continue;
+        const char* bytes = m_bytes.constData();
         for (qsizetype i = m_bytes.size() - 1; i >= 0; --i)
-            if (m_bytes[i] == '\n' || m_bytes[i] == '\r') {
+            if (bytes[i] == '\n' || bytes[i] == '\r') {
                 cut = i + 1;
                 break;
             }
     }
     if (!m_started && DeclaresUtf8(m_bytes)) m_utf8.emplace(QStringDecoder::Utf8);
-    const QByteArray block = m_bytes.left(cut);
-    m_bytes.remove(0, cut);
+    QByteArray block = m_bytes.left(cut);
+    m_bytes = m_bytes.mid(cut);
     QString text = m_utf8 ? QString((*m_utf8)(block)) : vb::FromCp1252(block);
+    block.clear();
     if (!m_started && m_utf8 && text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
     m_started = true;
     m_text = m_text.mid(m_pos) + text;
@@ -221,7 +223,7 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
     QString line;
     while (reader.Next(line)) {
         bool stop = false;
-        if (kind == TrnReaderKind::OFX && !bankStatement &&
+        if (kind == TrnReaderKind::OFX && !bankStatement && line.contains(QStringLiteral("MSGSRSV1>")) &&
             (line.contains(QStringLiteral("<BANKMSGSRSV1>")) ||
              line.contains(QStringLiteral("<CREDITCARDMSGSRSV1>"))))
             bankStatement = true;
