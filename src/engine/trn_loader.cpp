@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <utility>
+
 namespace mv {
 
 namespace {
@@ -136,7 +138,10 @@ bool StatementLineReader::ReadMore() {
     block.clear();
     if (!m_started && m_utf8 && text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
     m_started = true;
-    m_text = m_text.mid(m_pos) + text;
+    if (m_pos >= m_text.size())
+        m_text = std::move(text);
+    else
+        m_text = m_text.mid(m_pos) + text;
     m_pos = 0;
     return true;
 }
@@ -158,8 +163,10 @@ bool StatementLineReader::Next(QString& line) {
         if (!ReadMore()) break;
     }
     if (m_pos < m_text.size()) {
-        line = m_text.mid(m_pos);
-        m_pos = m_text.size();
+        // The last line (a one-line statement is all of it) is handed over, not copied.
+        line = m_pos == 0 ? std::move(m_text) : m_text.mid(m_pos);
+        m_text.clear();
+        m_pos = 0;
         return true;
     }
     return false;

@@ -163,15 +163,27 @@ QString ShownDate(const QDate& d) {
     return QString(text, 10);
 }
 
-// yyyymmdd, by hand for four-digit years.
+// yyyymmdd, by hand for four-digit years. A statement's rows carry a few hundred dates between
+// them: the cells of one date share one text (a grid of a hundred thousand rows keeps megabytes
+// less).
 QString StoredDateText(const QDate& d) {
     const int y = d.year();
     if (y < 1000 || y > 9999) return d.toString(QStringLiteral("yyyyMMdd"));
     const int m = d.month(), day = d.day();
+    struct Slot {
+        int key = 0;
+        QString text;
+    };
+    static thread_local std::array<Slot, 512> recent;
+    const int key = y * 10000 + m * 100 + day;
+    Slot& slot = recent[size_t(key) % recent.size()];
+    if (slot.key == key) return slot.text;
     const QChar text[8] = {QChar(u'0' + y / 1000),   QChar(u'0' + y / 100 % 10), QChar(u'0' + y / 10 % 10),
                            QChar(u'0' + y % 10),     QChar(u'0' + m / 10),       QChar(u'0' + m % 10),
                            QChar(u'0' + day / 10),   QChar(u'0' + day % 10)};
-    return QString(text, 8);
+    slot.key = key;
+    slot.text = QString(text, 8);
+    return slot.text;
 }
 
 // Date typed as m/d/yyyy, m-d-yy, mmddyy or mmddyyyy; two-digit years 30..99 are 19xx.
