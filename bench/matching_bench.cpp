@@ -1,6 +1,8 @@
 // The existing-transactions grid and matching at the sizes real books reach.
-//  - BM_ReadExistingTrn/N: reading N existing transactions of the journal into the existing
-//    grid (filling, sorting, going to the last row), timed on its own.
+//  - BM_ReadExistingTrn/N/presized: reading N existing transactions of the journal into the
+//    existing grid (filling, sorting, going to the last row), timed on its own; presized 1 reads
+//    them again into a grid already sized by an earlier reading, as the program does after a
+//    posting or a change of journal.
 //  - BM_MatchTransactions/R/N: matching R downloaded rows against N existing ones spread over
 //    one year (only the matching is timed).
 // Both print rows per second and the case's peak memory. MARAVEL_BENCH_DUMP=<folder> writes the
@@ -80,6 +82,7 @@ void SetupGrids(int reviewRows) {
 
 void BM_ReadExistingTrn(benchmark::State& state) {
     const int existingRows = int(state.range(0));
+    const bool presized = state.range(1) != 0;
     bench::NoBoxPrompter boxes;
     const auto records = MakeRecords(existingRows);
     SetupGrids(10);
@@ -91,20 +94,19 @@ void BM_ReadExistingTrn(benchmark::State& state) {
         // the records come.
         state.PauseTiming();
         ExistingGrid().Reset();
+        ExistingGrid().SetMaxRows(presized ? existingRows + 500 : 500);
         SetupTrnGrid();
         state.ResumeTiming();
         ReadExistingTrn(1);
     }
     if (!boxes.Check(state)) return;
     bench::ReportRowsAndMemory(state, double(ExistingGrid().DataRowCnt()), start);
-    bench::WriteDump(QStringLiteral("existing_%1.txt").arg(existingRows),
+    bench::WriteDump(QStringLiteral("existing_%1_%2.txt").arg(existingRows).arg(presized ? "presized" : "fresh"),
                      [](QTextStream& out) { bench::DumpGrid(ExistingGrid(), out); });
 }
 BENCHMARK(BM_ReadExistingTrn)
-    ->Arg(10000)
-    ->Arg(30000)
-    ->Arg(100000)
-    ->Arg(300000)
+    ->ArgNames({"rows", "presized"})
+    ->ArgsProduct({{10000, 30000, 100000, 300000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

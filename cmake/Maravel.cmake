@@ -34,7 +34,7 @@ function(maravel_tests name dir)
   endforeach()
   target_compile_definitions(${name} PRIVATE
     MARAVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    MARAVEL_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/../shared/fixtures")
+    MARAVEL_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   # Cases that need the MariaDB server (named ".../MariaDB") carry the label mariadb.
   gtest_discover_tests(${name}
     TEST_FILTER "-*MariaDB*"

@@ -10,6 +10,10 @@ PACKAGES=(
   libxlsxwriter-dev qtkeychain-qt6-dev
   mariadb-server mariadb-client
   xvfb
+  # pdftotext: the printing tests read back the text of the PDF files they print
+  poppler-utils
+  # fonts for windows drawn offscreen (tests, the gallery)
+  fonts-dejavu-core
   # the secret store the OFX password is kept in, and a private session bus for its tests
   gnome-keyring dbus-daemon
 )

@@ -2,24 +2,60 @@
 # Runs Maravel on the demo entity: installs what is missing, builds, creates the demo folder
 # (only when it does not exist yet, so the demo data survives) and starts the main program
 # for journal 1, month 3, entity 1, year 2026.
+#   bash scripts/run.sh                 the demo in a SQLite file
+#   bash scripts/run.sh --mariadb       the demo on a local MariaDB server (several users)
+#   bash scripts/run.sh --stop-mariadb  stops that server (its data is kept)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
+MODE=${1:-}
+case "$MODE" in
+  ""|--mariadb|--stop-mariadb) ;;
+  *) echo "usage: $0 [--mariadb | --stop-mariadb]" >&2; exit 2 ;;
+esac
+DATA_HOME=${XDG_DATA_HOME:-$HOME/.local/share}
+if [ -n "$MODE" ]; then
+  DEMO=${MARAVEL_DEMO_DIR:-$DATA_HOME/maravel-demo-mariadb}
+else
+  DEMO=${MARAVEL_DEMO_DIR:-$DATA_HOME/maravel-demo}
+fi
+# The demo's server: data in the demo folder, loopback only, kept between runs.
+server() {
+  MARAVEL_MARIADB_STATE="$DEMO/mariadb" MARAVEL_MARIADB_KEEP=1 \
+    MARAVEL_MARIADB_PORT=${MARAVEL_MARIADB_PORT:-33406} MARAVEL_MARIADB_PASSWORD="$1" \
+    bash scripts/mariadb.sh "$2"
+}
+if [ "$MODE" = --stop-mariadb ]; then
+  server "" stop
+  exit 0
+fi
+
 bash scripts/install-deps.sh
 bash scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
-DEMO=${MARAVEL_DEMO_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/maravel-demo}
 
+# The demo's books and settings are its owner's only.
+umask 077
 mkdir -p "$DEMO"
 for f in demo/*; do
   name=$(basename "$f")
   [ "$name" = README.md ] && continue
-  [ -e "$DEMO/$name" ] || cp "$f" "$DEMO/$name"
+  [ -e "$DEMO/$name" ] || cp -r "$f" "$DEMO/$name"
 done
-# The broker directory is program data: the build puts it next to the executable, and the
-# demo folder is the program folder here, so it is refreshed there on every run.
+# The broker directory and the permission catalogue are program data: the build puts them next
+# to the executable, and the demo folder is the program folder here, so they are refreshed
+# there on every run.
 cp "$BUILD_DIR/apps/maravelsql/brokers.ini" "$DEMO/brokers.ini"
-"$BUILD_DIR/apps/maravelsql/maravel-demo-setup" "$DEMO" "$ROOT/schema/sqlite.sql" >/dev/null
+cp "$BUILD_DIR/apps/maravelsql/Userprofile.ini" "$DEMO/Userprofile.ini"
+if [ "$MODE" = --mariadb ]; then
+  # The server account's password is made once, at random, and kept beside the data.
+  [ -s "$DEMO/mariadb-password" ] || head -c 24 /dev/urandom | base64 | tr -d '/+=' >"$DEMO/mariadb-password"
+  env_line=$(server "$(cat "$DEMO/mariadb-password")" start | tail -n 1)
+  "$BUILD_DIR/apps/maravelsql/maravel-demo-setup" --mariadb "${env_line#*=};Database=maravel_demo" \
+    "$DEMO" "$ROOT/schema/mariadb.sql" >/dev/null
+else
+  "$BUILD_DIR/apps/maravelsql/maravel-demo-setup" "$DEMO" "$ROOT/schema/sqlite.sql" >/dev/null
+fi
 
 export MARAVEL_PROGRAM_DIR="$DEMO"
 export MARAVEL_WINDOWS_DIR="$DEMO"

@@ -1,17 +1,23 @@
-// Creates the demo entity in a folder: a SQLite suite database built from the schema file,
-// with one Entity row and the DBVersion row, and the qmsql.ini that names it. An existing
-// database is left as it is, so the demo data survives a second run.
+// Creates the demo entity: a suite database built from the schema file with the demo's
+// Entity row, DBVersion row and journal account, and the qmsql.ini that names it. Either a
+// SQLite file in the demo folder, or a database on a MariaDB/MySQL server. An existing
+// database is kept as it is (the demo data survives a second run); rows the demo needs that an
+// older demo database lacks are added.
+//   maravel-demo-setup <demo folder> <schema/sqlite.sql>
+//   maravel-demo-setup --mariadb "Server=...;Port=...;UID=...;PWD=...;Database=..." <demo folder> <schema/mariadb.sql>
+#include "platform/db/connect_string.h"
+#include "platform/db/connection.h"
+#include "platform/db/db_error.h"
+#include "platform/db/recordset.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTextStream>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -34,7 +40,7 @@ QStringList Statements(const QString& text) {
 }
 
 int Fail(const QString& text) {
-    std::fprintf(stderr, "maravel-demo-setup: %s\n", qPrintable(text));
+    std::fprintf(stderr, "maravel-demo-setup: %s\n", qPrintable(db::MaskPasswords(text)));
     return 1;
 }
 
@@ -43,72 +49,81 @@ bool WriteWhole(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
 }
 
-} // namespace
+long Count(db::Connection& c, const QString& sql) {
+    db::Recordset rs(c);
+    rs.Open(sql);
+    return rs.Eof() ? 0 : long(rs.Value(0).toLongLong());
+}
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 3) return Fail("usage: maravel-demo-setup <demo folder> <schema/sqlite.sql>");
-    const QDir folder(args[1]);
-    if (!QDir().mkpath(folder.path())) return Fail("cannot create " + folder.path());
+void RunAll(db::Connection& c, const QStringList& statements) {
+    for (const QString& sql : statements) c.Execute(sql);
+}
+
+void ApplySchema(db::Connection& c, const QString& schemaPath) {
+    QFile schema(schemaPath);
+    if (!schema.open(QIODevice::ReadOnly))
+        throw db::DbError(db::errCommandFailed, "cannot read " + schemaPath);
+    RunAll(c, Statements(QString::fromUtf8(schema.readAll())));
+}
+
+// The demo's rows, the same for both engines. Each group is added when its first row is missing.
+void AddDemoRows(db::Connection& c) {
+    c.BeginTrans();
+    try {
+        if (Count(c, "SELECT COUNT(*) FROM DBVersion") == 0) c.Execute("INSERT INTO DBVersion (VerNo) VALUES (8.84)");
+        if (Count(c, "SELECT COUNT(*) FROM Entity WHERE Entity_No = 1") == 0)
+            c.Execute("INSERT INTO Entity (Entity_No, Entity_Name, Entity_Type, Calendar, Active_Month, "
+                      "Start_Month, End_Month, Status, First_Name, Last_Name) VALUES (1, 'Demo Household', 0, "
+                      "'JanFebMarAprMayJunJulAugSepOctNovDec2026', 3, 1, 12, 0, 'Demo', 'Household')");
+        // The demo journal: account 1, the brokerage cash account the run command opens.
+        if (Count(c, "SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_No = 1") == 0)
+            RunAll(c, {
+                          "INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
+                          "VALUES (1, 1, 'Demo Brokerage Cash', 1000, 44)",
+                          "DELETE FROM AccountIdx WHERE Entity_No = 1",
+                          "INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 1, 0)",
+                          "INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 1, 1)",
+                      });
+        c.CommitTrans();
+    } catch (...) {
+        c.RollbackTrans();
+        throw;
+    }
+}
+
+// SQLite: the file is built under another name and renamed when whole, so a failed first run
+// never leaves a half-made database behind.
+int SetUpSQLite(const QDir& folder, const QString& schemaPath) {
     const QString dbPath = folder.absoluteFilePath("maravel-demo.db");
     const QString iniPath = folder.absoluteFilePath("qmsql.ini");
-
     if (!QFileInfo::exists(dbPath)) {
-        QFile schema(args[2]);
-        if (!schema.open(QIODevice::ReadOnly)) return Fail("cannot read " + args[2]);
         const QString building = dbPath + ".new";
         QFile::remove(building);
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "demo");
-            db.setDatabaseName(building);
-            if (!db.open()) return Fail(db.lastError().text());
-            QSqlQuery q(db);
-            db.transaction();
-            for (const QString& statement : Statements(QString::fromUtf8(schema.readAll())))
-                if (!q.exec(statement)) return Fail(q.lastError().text() + "\n" + statement);
-            const char* rows[] = {
-                "INSERT INTO DBVersion (VerNo) VALUES (8.84)",
-                "INSERT INTO Entity (Entity_No, Entity_Name, Entity_Type, Calendar, Active_Month, "
-                "Start_Month, "
-                "End_Month, Status, First_Name, Last_Name) VALUES (1, 'Demo Household', 0, "
-                "'JanFebMarAprMayJunJulAugSepOctNovDec2026', 3, 1, 12, 0, 'Demo', 'Household')",
-            };
-            for (const char* sql : rows)
-                if (!q.exec(sql)) return Fail(q.lastError().text() + "\n" + sql);
-            if (!db.commit()) return Fail(db.lastError().text());
-            db.close();
+            // The books are for their owner only; SQLite gives its -wal and -shm files the
+            // database file's mode.
+            QFile touch(building);
+            if (!touch.open(QIODevice::WriteOnly) ||
+                !touch.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+                return Fail("cannot create " + building);
         }
-        QSqlDatabase::removeDatabase("demo");
+        {
+            db::Connection c;
+            c.Open("Data Source=" + building, db::Engine::SQLite);
+            c.BeginTrans();
+            ApplySchema(c, schemaPath);
+            c.CommitTrans();
+            AddDemoRows(c);
+        }
+        QFile::remove(building + "-wal");
+        QFile::remove(building + "-shm");
         if (!QFile::rename(building, dbPath)) return Fail("cannot create " + dbPath);
     }
     {
-        // The demo journal: account 1, the brokerage cash account the run command opens.
-        // Added to a demo database made before it existed, too.
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "journal");
-        db.setDatabaseName(dbPath);
-        if (!db.open()) return Fail(db.lastError().text());
-        QSqlQuery q(db);
-        if (!q.exec("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_No = 1") || !q.next())
-            return Fail(q.lastError().text());
-        if (q.value(0).toInt() == 0) {
-            q.finish();
-            db.transaction();
-            const char* rows[] = {
-                "INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
-                "VALUES (1, 1, 'Demo Brokerage Cash', 1000, 44)",
-                "DELETE FROM AccountIdx WHERE Entity_No = 1",
-                "INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 1, 0)",
-                "INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 1, 1)",
-            };
-            for (const char* sql : rows)
-                if (!q.exec(sql)) return Fail(q.lastError().text() + "\n" + sql);
-            if (!db.commit()) return Fail(db.lastError().text());
-        }
-        q.finish();
-        db.close();
+        db::Connection c;
+        c.Open("Data Source=" + dbPath, db::Engine::SQLite);
+        AddDemoRows(c);
     }
-    QSqlDatabase::removeDatabase("journal");
     if (!QFileInfo::exists(iniPath)) {
         const QByteArray ini =
             "[SQL]\r\nConnect=Data Source=" + dbPath.toUtf8() + "\r\nDBType=SQLITE\r\nSQLLogON=0\r\n";
@@ -116,4 +131,74 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", qPrintable(iniPath));
     return 0;
+}
+
+// MariaDB/MySQL: the database named by the connect string is created with the schema when it
+// does not exist (and dropped again when that fails); qmsql.ini is written every time, since
+// the server's port can change between runs.
+int SetUpMariaDB(const QString& connect, const QDir& folder, const QString& schemaPath) {
+    const db::ConnectInfo info = db::ParseConnectString(connect);
+    const QString name = info.database.isEmpty() ? QStringLiteral("maravel_demo") : info.database;
+    if (!db::IsPlainName(name)) return Fail("not a usable database name: " + name);
+    QString serverOnly;
+    for (const auto& [key, value] : info.pairs) {
+        const QString k = key.trimmed().toLower();
+        if (k == "database" || k == "initial catalog") continue;
+        serverOnly += key + "=" + value + ";";
+    }
+    const QString withDatabase = serverOnly + "Database=" + name;
+    {
+        db::Connection server;
+        server.Open(serverOnly, db::Engine::MariaDB);
+        const QString quoted = db::QuoteIdentifier(name, db::Engine::MariaDB);
+        if (Count(server, "SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = " +
+                              db::QuoteLiteral(name)) == 0) {
+            server.Execute("CREATE DATABASE " + quoted + " CHARACTER SET utf8mb4");
+            try {
+                db::Connection c;
+                c.Open(withDatabase, db::Engine::MariaDB);
+                ApplySchema(c, schemaPath);
+            } catch (...) {
+                server.Execute("DROP DATABASE " + quoted);
+                throw;
+            }
+        }
+    }
+    {
+        db::Connection c;
+        c.Open(withDatabase, db::Engine::MariaDB);
+        AddDemoRows(c);
+    }
+    const QString iniPath = folder.absoluteFilePath("qmsql.ini");
+    const QByteArray ini = "[SQL]\r\nConnect=" + withDatabase.toUtf8() + "\r\nDBType=MYSQL\r\nSQLLogON=0\r\n";
+    if (!WriteWhole(iniPath, ini)) return Fail("cannot write " + iniPath);
+    std::printf("%s\n", qPrintable(iniPath));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The demo's settings can hold the server's password, and the database is the books:
+    // everything made here is for its owner only.
+    ::umask(077);
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    QString server;
+    if (args.size() > 1 && args[1] == "--mariadb") {
+        if (args.size() != 5)
+            return Fail("usage: maravel-demo-setup --mariadb <connect string> <demo folder> <schema/mariadb.sql>");
+        server = args[2];
+        args.removeAt(1);
+        args.removeAt(1);
+    } else if (args.size() != 3) {
+        return Fail("usage: maravel-demo-setup <demo folder> <schema/sqlite.sql>");
+    }
+    const QDir folder(args[1]);
+    if (!QDir().mkpath(folder.path())) return Fail("cannot create " + folder.path());
+    try {
+        return server.isEmpty() ? SetUpSQLite(folder, args[2]) : SetUpMariaDB(server, folder, args[2]);
+    } catch (const db::DbError& e) {
+        return Fail(e.Description());
+    }
 }

@@ -10,6 +10,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
 #include "shell/alerts.h"
+#include "shell/box_tally.h"
 #include "shell/strings.h"
 
 #include <cmath>
@@ -56,6 +57,7 @@ struct Switches {
 };
 
 struct OFXState {
+    bool inComment = false; // inside an SGML comment that began on an earlier line
     InvState inv;
     BankState bank;
     PosState pos;
@@ -111,6 +113,42 @@ QString SecInfoWord(const QString& tag) {
     return QString();
 }
 
+// The elements whose values are amounts, prices, quantities, rates or unit counts.
+bool IsNumericTag(const QString& tag) {
+    static const QStringList tags = {
+        "<TOTAL>",     "<TRNAMT>",     "<UNITS>",      "<COMMISSION>",  "<ACCRDINT>",   "<UNITPRICE>",
+        "<AVAILCASH>", "<BALAMT>",     "<MKTVAL>",     "<PARVALUE>",    "<COUPONRT>",   "<STRIKEPRICE>",
+        "<YIELD>",     "<YIELDTOCALL>", "<YIELDTOMAT>", "<CALLPRICE>",  "<SHPERCTRCT>", "<CURRATE>",
+        "<FEES>",      "<TAXES>",      "<LOAD>",       "<MARKUP>",      "<MARKDOWN>",   "<WITHHOLDING>",
+        "<STATEWITHHOLDING>", "<PENALTY>", "<GAIN>",   "<OLDUNITS>",    "<NEWUNITS>",   "<NUMERATOR>",
+        "<DENOMINATOR>", "<FRACCASH>", "<MARGINBALANCE>", "<SHORTBALANCE>", "<BUYPOWER>", "<INTEREST>",
+        "<VALUE>"};
+    return tags.contains(tag);
+}
+
+// Removes SGML comments ("<!-- ... -->"), which may run over several lines; inComment
+// carries an open comment to the next line.
+QString WithoutComments(const QString& line, bool& inComment) {
+    static const QString open = QStringLiteral("<!--"), close = QStringLiteral("-->");
+    if (!inComment && !line.contains(open)) return line;
+    QString out;
+    qsizetype from = 0;
+    for (;;) {
+        if (inComment) {
+            const qsizetype end = line.indexOf(close, from);
+            if (end < 0) return out;
+            from = end + close.size();
+            inComment = false;
+        } else {
+            const qsizetype begin = line.indexOf(open, from);
+            if (begin < 0) return out + line.mid(from);
+            out += line.mid(from, begin - from);
+            from = begin + open.size();
+            inComment = true;
+        }
+    }
+}
+
 // Reads the tags of a text one after another; the callback gets each tag, its value and
 // whether it is the last of the text.
 template <typename F> void ForEachTag(const QString& text, F&& handle) {
@@ -121,6 +159,7 @@ template <typename F> void ForEachTag(const QString& text, F&& handle) {
         int next = 0;
         NextOFXTag(text, start, tag, value, next);
         const bool last = next == 0 || next >= length;
+        if (value.contains(QLatin1Char(',')) && IsNumericTag(tag)) value = OFXNumberText(value);
         handle(tag, value, last);
         if (last) break;
         start = next;
@@ -178,9 +217,10 @@ void InvTranListTag(InvState& s, const QString& tag, const QString& value, bool&
     } else if (tag == QStringLiteral("</DTSTART>") || tag == QStringLiteral("</DTEND>")) {
     } else if (IsOpeningAggregate(tag)) {
         if (tag != s.carried && s.inTran)
-            vb::MsgBox(QStringLiteral("Starting a new OFX transaction: ") + tag + kCrLf +
-                       QStringLiteral(" before finishing another transaction:") + kCrLf + s.aggTag + kCrLf +
-                       QStringLiteral("Comment:") + s.memo);
+            TallyMsgBox(QStringLiteral("Starting a new OFX transaction"),
+                        QStringLiteral("Starting a new OFX transaction: ") + tag + kCrLf +
+                            QStringLiteral(" before finishing another transaction:") + kCrLf + s.aggTag +
+                            kCrLf + QStringLiteral("Comment:") + s.memo);
         ClearInvFields(s);
         s.inTran = true;
         s.aggTag = tag;
@@ -264,6 +304,7 @@ void DispatchInvTag(const QString& tag, const QString& value, bool& skipped, boo
     if (tag.isEmpty()) return;
     if (tag == QStringLiteral("<OFX>")) {
         s.inOFX = true;
+        S().bank.org.clear();
         s.brokerId.clear();
         s.acctId.clear();
         s.dtAsOf.clear();
@@ -275,6 +316,12 @@ void DispatchInvTag(const QString& tag, const QString& value, bool& skipped, boo
     }
     if (tag == QStringLiteral("<BROKERID>")) {
         s.brokerId = value;
+        return;
+    }
+    // The sign-on's organisation names the bank of a bank statement later in the file; the
+    // loader sends the sign-on here, the bank statement to the bank parser.
+    if (tag == QStringLiteral("<ORG>")) {
+        S().bank.org = value;
         return;
     }
     // The list flags follow every statement, matched or not, so that an account named
@@ -372,9 +419,10 @@ void DispatchBankTag(const QString& tag, const QString& value, bool& skipped, bo
         } else if (tag == QStringLiteral("</DTSTART>") || tag == QStringLiteral("</DTEND>")) {
         } else if (tag == QStringLiteral("<STMTTRN>")) {
             if (s.inTran)
-                vb::MsgBox(QStringLiteral("Starting a new OFX transaction: ") + tag + kCrLf +
-                           QStringLiteral(" before finishing another transaction:") + kCrLf + s.lastTranTag +
-                           kCrLf + QStringLiteral("Comment:") + s.memo);
+                TallyMsgBox(QStringLiteral("Starting a new OFX transaction"),
+                            QStringLiteral("Starting a new OFX transaction: ") + tag + kCrLf +
+                                QStringLiteral(" before finishing another transaction:") + kCrLf +
+                                s.lastTranTag + kCrLf + QStringLiteral("Comment:") + s.memo);
             s.amount.clear();
             s.date.clear();
             s.memo.clear();
@@ -476,9 +524,10 @@ void DispatchPosTag(const QString& tag, const QString& value) {
             SetStmtDateEnd(value);
         } else if (isPos(QStringLiteral("<"))) {
             if (s.inPos)
-                vb::MsgBox(QStringLiteral("Starting a new OFX position: ") + tag + kCrLf +
-                           QStringLiteral(" before finishing another position:") + kCrLf + s.lastPosTag +
-                           kCrLf + QStringLiteral("CUSIP:") + s.uniqueId);
+                TallyMsgBox(QStringLiteral("Starting a new OFX position"),
+                            QStringLiteral("Starting a new OFX position: ") + tag + kCrLf +
+                                QStringLiteral(" before finishing another position:") + kCrLf + s.lastPosTag +
+                                kCrLf + QStringLiteral("CUSIP:") + s.uniqueId);
             s.uniqueId.clear();
             ClearPositionRecord(s.record);
             s.inPos = true;
@@ -527,6 +576,18 @@ void DispatchPosTag(const QString& tag, const QString& value) {
 
 } // namespace
 
+QString OFXNumberText(const QString& text) {
+    if (!text.contains(QLatin1Char(','))) return text;
+    QString t = text;
+    // OFX has no thousands separator and allows "," as the decimal mark; a text that also
+    // holds a point was written with thousands separators.
+    if (t.contains(QLatin1Char('.')))
+        t.remove(QLatin1Char(','));
+    else
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return t;
+}
+
 void NextOFXTag(const QString& text, int start, QString& tag, QString& value, int& next) {
     tag.clear();
     value.clear();
@@ -559,7 +620,7 @@ void NextOFXTag(const QString& text, int start, QString& tag, QString& value, in
 
 void ParseOFXInvLine(const QString& line, bool& skipped, bool& acctFound) {
     auto& s = S().inv;
-    const QString assembled = s.carried + line;
+    const QString assembled = s.carried + WithoutComments(line, S().inComment);
     ForEachTag(assembled, [&](const QString& tag, const QString& value, bool last) {
         if (last) {
             s.carried.clear();
@@ -572,17 +633,19 @@ void ParseOFXInvLine(const QString& line, bool& skipped, bool& acctFound) {
 }
 
 void ParseOFXBankLine(const QString& line, bool& skipped, bool& acctFound) {
-    ForEachTag(line, [&](const QString& tag, const QString& value, bool) {
+    ForEachTag(WithoutComments(line, S().inComment), [&](const QString& tag, const QString& value, bool) {
         DispatchBankTag(tag, value, skipped, acctFound);
     });
 }
 
 void ParseOFXPosLine(const QString& line, bool& /*skipped*/) {
-    ForEachTag(line, [&](const QString& tag, const QString& value, bool) { DispatchPosTag(tag, value); });
+    ForEachTag(WithoutComments(line, S().inComment),
+               [&](const QString& tag, const QString& value, bool) { DispatchPosTag(tag, value); });
 }
 
 void ResetOFXParseState() {
     auto& s = S();
+    s.inComment = false;
     s.inv = InvState();
     s.bank = BankState();
     s.pos = PosState();
@@ -639,7 +702,7 @@ QString OFXAggToTrnCode(const QString& closingTag, const QString& incomeType, QS
     if (t == "</TRANSFER>") {
         if (tferAction == QStringLiteral("IN")) return TrnCode(3);
         if (tferAction == QStringLiteral("OUT")) return TrnCode(9);
-        vb::MsgBox(QStringLiteral("Invalid TFERACTION") + tferAction);
+        TallyMsgBox(QStringLiteral("Invalid TFERACTION"), QStringLiteral("Invalid TFERACTION") + tferAction);
         return TrnCode(3);
     }
     return QString();

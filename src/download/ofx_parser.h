@@ -12,6 +12,10 @@ namespace mv {
 // text's length when none). Nothing found: "", "", 0.
 void NextOFXTag(const QString& text, int start, QString& tag, QString& value, int& next);
 
+// An OFX number as the C locale reads it: a decimal comma becomes a point ("-34,51" is
+// -34.51); a text without a comma is returned unchanged.
+QString OFXNumberText(const QString& text);
+
 // The parsers. skipped is handed to the row writers (set when a transaction is refused);
 // acctFound is set when the statement's ACCTID is the current brokerage account's.
 void ParseOFXInvLine(const QString& line, bool& skipped, bool& acctFound);

@@ -4,6 +4,7 @@
 // windows, and the posting checks of later stages. The program sets them at start-up;
 // tests set fakes. An unset hook does nothing and answers with an empty value.
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <utility>
@@ -88,6 +89,10 @@ struct EngineHooksSet {
     std::function<void(const QString& amount, const QString& qty)> splitActiveRow;
     std::function<void(long accountNo)> readAccountPeriods;
     std::function<short(long accountNo)> accountTaxCode;
+    // Known brokerage account numbers (the options file): a number used (old number empty)
+    // or replaced by the Edit command, and the whole list.
+    std::function<void(const QString& oldNumber, const QString& newNumber)> recordKnownBrokerAcctNo;
+    std::function<QStringList()> knownBrokerAcctNos;
 };
 
 EngineHooksSet& TrnEngineHooks();

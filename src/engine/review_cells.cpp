@@ -82,7 +82,8 @@ void SignedToDeposit(int row, double& amount, bool chargeWhenPositive) {
 
 void DeriveReviewCells(int row, const QString& code, int& codeIndex, double& signedAmount) {
     signedAmount = 0;
-    codeIndex = TrnCodeIndex(code);
+    // "xc" and unknown codes get this procedure's own box below, not the code table's too.
+    codeIndex = code != QLatin1String("xc") && IsKnownTrnCode(code) ? TrnCodeIndex(code) : 0;
     switch (codeIndex) {
     case 3: // by
         SetRowID(row, QStringLiteral("Chg"));

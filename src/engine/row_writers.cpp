@@ -11,6 +11,7 @@
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
+#include "shell/box_tally.h"
 #include "shell/globals.h"
 
 #include <QHash>
@@ -170,9 +171,11 @@ QDate ConvertDate(const QString& text) {
     }
     for (;;) {
         if (const auto d = vb::ParseDate(t)) return *d;
-        const int answer = AlertAbortRetryIgnore(
-            QStringLiteral("Error:") + vb::ErrorDescription(vb::errTypeMismatch) + QStringLiteral(" ") +
-            QString::number(vb::errTypeMismatch) + kCrLf + QStringLiteral("Converting date") + text);
+        const int answer = TallyBox(QStringLiteral("Converting date"), [&] {
+            return AlertAbortRetryIgnore(QStringLiteral("Error:") + vb::ErrorDescription(vb::errTypeMismatch) +
+                                         QStringLiteral(" ") + QString::number(vb::errTypeMismatch) + kCrLf +
+                                         QStringLiteral("Converting date") + text);
+        });
         if (answer != vb::vbRetry) return QDate();
     }
 }
@@ -231,11 +234,24 @@ void AddOFXBankRow(const QString& acctId, const QString& trnType, const QString&
     SetCellText(ColRawCusip, refNum);
 }
 
+namespace {
+// A QIF date that is no day of the calendar ("1/32'24", "2/29'23") counts as no date.
+bool IsQIFDate(const QString& text) {
+    if (vb::ParseDate(text)) return true;
+    const QString mdy = QIFDateToMDY(text);
+    if (mdy.size() != 6 && mdy.size() != 8) return false;
+    for (QChar c : mdy)
+        if (!c.isDigit()) return false;
+    return vb::ParseDate(mdy.left(2) + QLatin1Char('/') + mdy.mid(2, 2) + QLatin1Char('/') + mdy.mid(4))
+        .has_value();
+}
+} // namespace
+
 void AddQIFRow(const QString& date, const QString& amount, const QString& payee, const QString& memo,
                const QString& number, const QString& category, const QString& sectionType,
                const QString& security, const QString& /*price*/, const QString& quantity,
                const QString& commission, bool& skipped) {
-    if (IsDupTrn(QIFDateToMDY(date))) {
+    if (!IsQIFDate(date) || IsDupTrn(QIFDateToMDY(date))) {
         skipped = true;
         CountSkippedRecord();
         return;

@@ -5,12 +5,15 @@
 #include "engine/trn_grid.h"
 #include "engine/trn_loader.h"
 #include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_amount.h"
 #include "platform/vb/vb_date.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
+#include "shell/box_tally.h"
 #include "shell/strings.h"
-#include "ui/toolkit/number_entry.h"
+
+#include <optional>
 
 namespace mv {
 
@@ -21,6 +24,25 @@ const QString kCrLf = QStringLiteral("\r\n");
 bool& AggregatorMessagesOff() {
     static bool off = false;
     return off;
+}
+
+struct ReadingState {
+    QString path;
+    int lineNo = 0;
+    bool abort = false;
+    // The row collecting comment lines and its comment so far (see AppendComment).
+    int commentRow = 0;
+    QString comment;
+    bool commentHasText = false;
+    // The last transaction line was refused: its comment lines go with it (in a fixed-record
+    // file, those of the same account).
+    bool lastRefused = false;
+    QString refusedAccount;
+};
+
+ReadingState& State() {
+    static ReadingState s;
+    return s;
 }
 
 // Characters start..start+len-1 (1-based) of a line, as far as the line goes.
@@ -36,6 +58,75 @@ QString Trimmed(const QString& text) {
     return text.trimmed();
 }
 
+bool AllDigits(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+// "on line 12 of file:" and the path, when a load names the line.
+QString LineWords() {
+    const auto& st = State();
+    if (st.lineNo <= 0) return QString();
+    return kCrLf + QStringLiteral("on line") + SignColumnText(st.lineNo) + QStringLiteral(" of file:") +
+           kCrLf + st.path;
+}
+
+// A line not loaded because one of its numbers is not a number: one box per file (the
+// later ones counted by the box tally), and never a silent 0.
+void RefuseNumber(const QString& what, const QString& text, vb::FileAmountFault fault) {
+    const QString reason = fault == vb::FileAmountFault::TooLarge ? QStringLiteral(" is too large:")
+                                                                  : QStringLiteral(" is not a number:");
+    TallyMsgBox(QStringLiteral("Invalid number"), QStringLiteral("The ") + what + reason + kCrLf +
+                                                      text.trimmed() + LineWords() + kCrLf + kCrLf +
+                                                      QStringLiteral("The line was not loaded."));
+    State().lastRefused = true;
+}
+
+// A number field of a line. Empty fields are allowed (*number empty); a field that is not a
+// number refuses the line (false).
+bool TakeNumber(const QString& what, const QString& text, std::optional<vb::FileAmount>& number) {
+    vb::FileAmountFault fault;
+    number = vb::ReadFileAmount(text, &fault);
+    if (number || fault == vb::FileAmountFault::Empty) return true;
+    RefuseNumber(what, text, fault);
+    return false;
+}
+
+// The refusal test of a line's date. An empty text refuses the line (counted with the
+// records without a date). A text that is no date brings up the date conversion's box once
+// per file: Abort stops the file, and the line is refused and counted as one without a
+// date (loading it would give a row with a date that does not exist).
+bool AcceptLineDate(const QString& text, const std::optional<QDate>& date) {
+    if (text.isEmpty()) {
+        CountSkippedRecord();
+        State().lastRefused = true;
+        return false;
+    }
+    if (date && date->isValid()) return true;
+    for (;;) {
+        const int answer = TallyBox(QStringLiteral("Converting date"), [&] {
+            return AlertAbortRetryIgnore(
+                QStringLiteral("Error:") + vb::ErrorDescription(vb::errTypeMismatch) + QStringLiteral(" ") +
+                QString::number(vb::errTypeMismatch) + kCrLf + QStringLiteral("Converting date") + text);
+        });
+        if (answer == vb::vbRetry) continue;
+        if (answer == vb::vbAbort) State().abort = true;
+        break;
+    }
+    CountSkippedRecord();
+    State().lastRefused = true;
+    return false;
+}
+
+// A six-character mmddyy text as a date (the two-digit year by the program's century window).
+std::optional<QDate> MdyDate(const QString& text) {
+    if (text.size() != 6 || !AllDigits(text)) return std::nullopt;
+    return vb::ParseDate(text.left(2) + QLatin1Char('/') + text.mid(2, 2) + QLatin1Char('/') +
+                         text.mid(4, 2));
+}
+
 // The trailer texts of the fixed-record files that carry no comment.
 QString CommentText(const QString& raw) {
     const QString t = raw.trimmed();
@@ -44,13 +135,25 @@ QString CommentText(const QString& raw) {
     return t;
 }
 
+// Joins a comment line to a row's comment. The comment is gathered here and written once
+// (FlushReaderComments): rewriting the whole cell for each of many comment lines would cost
+// the square of their length.
 void AppendComment(int row, const QString& comment) {
-    const QString existing = ReviewGrid().CellText(ColRawComment, row);
+    auto& st = State();
+    if (st.commentRow != row) {
+        FlushReaderComments();
+        st.commentRow = row;
+        st.comment = ReviewGrid().CellText(ColRawComment, row);
+        st.commentHasText = !st.comment.trimmed().isEmpty();
+    }
+    if (st.commentHasText) {
+        st.comment += QLatin1Char(' ');
+        st.comment += comment;
+    } else {
+        st.comment = comment;
+        st.commentHasText = !comment.isEmpty();
+    }
     SetCurrentTrnRow(row);
-    if (!existing.trimmed().isEmpty())
-        SetCellText(ColRawComment, existing + QLatin1Char(' ') + comment);
-    else
-        SetCellText(ColRawComment, comment);
 }
 
 // A comment line's row: the last row when it may collect comments, else a new one.
@@ -67,58 +170,102 @@ int CommentRow(const QString& line, bool fixedRecord) {
     return row;
 }
 
+// A number cell: the plain number, or the field as it stands when it is empty.
+void SetNumberCell(int col, const std::optional<vb::FileAmount>& number, const QString& field) {
+    SetCellText(col, number ? number->text : field);
+}
+
 } // namespace
+
+void SetReaderLine(const QString& path, int lineNo) {
+    auto& st = State();
+    st.path = path;
+    st.lineNo = lineNo;
+    if (lineNo <= 1) {
+        st.abort = false;
+        st.lastRefused = false;
+    }
+}
+
+int ReaderLineNo() {
+    return State().lineNo;
+}
+
+bool ReaderAbortRequested() {
+    return State().abort;
+}
+
+void FlushReaderComments() {
+    auto& st = State();
+    if (st.commentRow <= 0) return;
+    const int current = CurrentTrnRow();
+    SetCurrentTrnRow(st.commentRow);
+    SetCellText(ColRawComment, st.comment);
+    SetCurrentTrnRow(current);
+    st.commentRow = 0;
+    st.comment.clear();
+    st.commentHasText = false;
+}
 
 // ---------------------------------------------------------------- aggregator
 
-QStringList SplitAggregatorLine(const QString& line) {
-    // One pass over the line, so a very long line costs no more than its length.
+QStringList SplitAggregatorLine(const QString& line, int maxFields, bool* complete) {
+    // One pass over the line: a long line of quoted fields costs its length.
     QStringList fields{QString()};
+    if (complete) *complete = true;
     const QString s = line.trimmed();
     if (s.isEmpty()) return fields;
     const qsizetype n = s.size();
+    const QChar quote = QLatin1Char('"'), comma = QLatin1Char(',');
     qsizetype i = 0;
     for (;;) {
+        if (maxFields > 0 && fields.size() > maxFields) break;
         while (i < n && s[i] == QLatin1Char(' '))
             ++i;
-        const qsizetype comma = s.indexOf(QLatin1Char(','), i);
-        const qsizetype end = comma < 0 ? n : comma;
-        // A quote counts only before the next comma; looking no further keeps a long line
-        // linear.
-        qsizetype quote = QStringView(s).mid(i, end - i).indexOf(QLatin1Char('"'));
-        if (quote >= 0) quote += i;
-        if (quote >= 0 && quote < end) {
-            const qsizetype close = s.indexOf(QLatin1Char('"'), quote + 1);
-            if (close >= 0) {
-                fields << s.mid(quote + 1, close - quote - 1);
-                i = close + 2; // the closing quote and the comma after it
-                if (i > n) break;
-                continue;
+        if (i < n && s[i] == quote) {
+            QString field;
+            ++i;
+            bool closed = false;
+            while (i < n) {
+                const qsizetype q = s.indexOf(quote, i);
+                if (q < 0) {
+                    field += QStringView(s).mid(i);
+                    i = n;
+                    break;
+                }
+                field += QStringView(s).mid(i, q - i);
+                if (q + 1 < n && s[q + 1] == quote) {
+                    field += quote;
+                    i = q + 2;
+                    continue;
+                }
+                i = q + 1;
+                closed = true;
+                break;
             }
+            if (!closed && complete) *complete = false;
+            // Blanks after the closing quote are dropped; any other text up to the comma is
+            // kept with the field, as spreadsheets read it.
+            qsizetype next = s.indexOf(comma, i);
+            if (next < 0) next = n;
+            QStringView rest = QStringView(s).mid(i, next - i);
+            if (!rest.trimmed().isEmpty()) field += rest.trimmed();
+            fields << field;
+            if (next >= n) break;
+            i = next + 1;
+            continue;
         }
-        fields << s.mid(i, end - i);
-        if (comma < 0) break;
-        i = comma + 1;
+        const qsizetype next = s.indexOf(comma, i);
+        fields << s.mid(i, (next < 0 ? n : next) - i);
+        if (next < 0) break;
+        i = next + 1;
     }
     return fields;
 }
 
 double AggregatorNumber(const QString& text) {
-    QString t = text.trimmed();
-    bool negative = false;
-    if (t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')'))) {
-        negative = true;
-        t = t.mid(1, t.size() - 2);
-    }
-    t.remove(QLatin1Char('$'));
-    t.remove(QLatin1Char(','));
-    t.remove(QLatin1Char(' '));
-    if (t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')'))) {
-        negative = !negative;
-        t = t.mid(1, t.size() - 2);
-    }
-    const double v = vb::Val(t);
-    return negative ? -v : v;
+    const auto a = vb::ReadFileAmount(text);
+    return a ? a->value : 0.0;
 }
 
 QString AggregatorTypeToCode(const QString& type, const QString& qty, const QString& amount, int& sign) {
@@ -158,15 +305,61 @@ QString AggregatorTypeToCode(const QString& type, const QString& qty, const QStr
 }
 
 QString AggregatorLineAccount(const QString& line) {
-    return Field(SplitAggregatorLine(line), 1);
+    return Field(SplitAggregatorLine(line, 1), 1);
 }
 
+namespace {
+
+// A date field of the aggregator file, yyyymmdd, as the cell text of a date cell: the year
+// the file gives is kept (no century guessed from two digits). Another text is cut into
+// pairs as mmddyy. Empty: an empty cell. A text that is no date refuses the line.
+bool AggregatorDate(const QString& field, QString& cell) {
+    cell.clear();
+    if (field.isEmpty()) return true;
+    std::optional<QDate> date;
+    if (field.size() == 8 && AllDigits(field)) {
+        const QDate d(field.left(4).toInt(), field.mid(4, 2).toInt(), field.mid(6, 2).toInt());
+        if (d.isValid()) date = d;
+    } else {
+        const QString t =
+            Mid(field, 1, 2) + QLatin1Char('/') + Mid(field, 3, 2) + QLatin1Char('/') + Mid(field, 5, 2);
+        date = vb::ParseDate(t);
+    }
+    if (!AcceptLineDate(field, date)) return false;
+    cell = date->toString(QStringLiteral("MMddyyyy"));
+    return true;
+}
+
+} // namespace
+
 void ReadAggregatorLine(const QString& line, bool& /*skipped*/) {
-    const int row = BeginTrnRow();
-    const QStringList f = SplitAggregatorLine(line);
+    // An empty line (an extra line end, LF CR line ends) is no transaction.
+    if (line.trimmed().isEmpty()) return;
+    State().lastRefused = false;
+    bool complete = true;
+    const QStringList f = SplitAggregatorLine(line, 0, &complete);
     if (Field(f, 1).toUpper() == QStringLiteral("ACCOUNT_IDENTIFIER")) return;
+    if (!complete) {
+        // The fields after an unclosed quote are lost in it: the row would miss its date
+        // and amount.
+        TallyMsgBox(QStringLiteral("Unclosed quote"), QStringLiteral("A quoted field is not closed:") +
+                                                          kCrLf + line + LineWords() + kCrLf + kCrLf +
+                                                          QStringLiteral("The line was not loaded."));
+        State().lastRefused = true;
+        return;
+    }
+    // Every field the row takes is checked before the row is begun: a line is loaded whole
+    // or not at all.
+    QString date, trade;
+    if (!AggregatorDate(Field(f, 10), date) || !AggregatorDate(Field(f, 11), trade)) return;
+    std::optional<vb::FileAmount> amountField, qtyField, commission;
+    if (!TakeNumber(QStringLiteral("amount"), Field(f, 15), amountField) ||
+        !TakeNumber(QStringLiteral("quantity"), Field(f, 13), qtyField) ||
+        !TakeNumber(QStringLiteral("commission"), Field(f, 12), commission))
+        return;
+    const int row = BeginTrnRow();
     SetCellText(ColRawAccount, Field(f, 1));
-    SetCellDate(ColRawDate, YmdToMdy(Field(f, 10)));
+    SetCellText(ColRawDate, date);
     int sign = 1;
     QString code = AggregatorTypeToCode(Field(f, 9), Field(f, 13), Field(f, 15), sign);
     SetCurrentTrnRow(row);
@@ -175,8 +368,8 @@ void ReadAggregatorLine(const QString& line, bool& /*skipped*/) {
         SetCellText(ColRawCusip, Field(f, 2));
     else
         SetCellText(ColRawSymbol, Field(f, 2));
-    const double amount = AggregatorNumber(Field(f, 15));
-    const double qty = AggregatorNumber(Field(f, 13));
+    const double amount = amountField ? amountField->value : 0.0;
+    const double qty = qtyField ? qtyField->value : 0.0;
     if (code == TrnCode(3)) {
         sign = amount < 0 ? -1 : 1;
     } else if (code == TrnCode(5)) {
@@ -202,11 +395,11 @@ void ReadAggregatorLine(const QString& line, bool& /*skipped*/) {
     if ((code == TrnCode(9) || code == TrnCode(10)) && qty < 0)
         SetCellText(ColRawQty, vb::NumberText(-qty));
     else
-        SetCellText(ColRawQty, Field(f, 13));
-    SetCellText(ColRawCommission, Field(f, 12));
+        SetNumberCell(ColRawQty, qtyField, Field(f, 13));
+    SetNumberCell(ColRawCommission, commission, Field(f, 12));
     SetCellText(ColRawBroker, QStringLiteral("BAA"));
     SetCellText(ColRawComment, Field(f, 37));
-    SetCellDate(ColRawTrade, YmdToMdy(Field(f, 11)));
+    SetCellText(ColRawTrade, trade);
 }
 
 // ---------------------------------------------------------------- fixed records
@@ -214,34 +407,47 @@ void ReadAggregatorLine(const QString& line, bool& /*skipped*/) {
 void ReadFixedRecord(const QString& line, bool& skipped) {
     const QString code = Mid(line, 10, 2);
     if (code == QStringLiteral("xc") || code == QStringLiteral("; ")) {
+        // The comments of a refused transaction are not given to the row before it.
+        if (State().lastRefused && State().refusedAccount == Mid(line, 1, 8)) return;
         const int row = CommentRow(line, true);
         AppendComment(row, CommentText(Mid(line, 20, 61)));
         return;
     }
-    if (IsDupTrn(Mid(line, 13, 6))) {
+    State().lastRefused = false;
+    State().refusedAccount = Mid(line, 1, 8);
+    // The trade date, then the settlement date when one is given: a date that does not
+    // exist refuses the line, whichever of the two it is.
+    const QString trade = Mid(line, 13, 6);
+    if (!AcceptLineDate(trade, MdyDate(trade))) {
         skipped = true;
-        CountSkippedRecord();
         return;
     }
+    QString settle = trade;
+    if (Mid(line, 81, 1) == QStringLiteral(" ") &&
+        (Mid(line, 88, 1) == QStringLiteral(" ") || line.size() == 87)) {
+        const QString given = Mid(line, 82, 6);
+        if (!given.trimmed().isEmpty()) settle = given;
+    }
+    if (settle != trade && !AcceptLineDate(settle, MdyDate(settle))) {
+        skipped = true;
+        return;
+    }
+    std::optional<vb::FileAmount> amount, qty, commission;
+    if (!TakeNumber(QStringLiteral("amount"), Mid(line, 32, 12), amount) ||
+        !TakeNumber(QStringLiteral("quantity"), Mid(line, 52, 12), qty) ||
+        !TakeNumber(QStringLiteral("commission"), Mid(line, 72, 9), commission))
+        return;
     BeginTrnRow();
     SetCellText(ColRawAccount, Mid(line, 1, 8));
     SetCellText(ColRawCode, code.toLower());
-    SetCellDate(ColRawTrade, Mid(line, 13, 6));
+    SetCellDate(ColRawTrade, trade);
     SetCellText(ColRawSecType, Mid(line, 20, 2));
     SetCellText(ColRawSymbol, Trimmed(Mid(line, 23, 9)));
-    SetCellText(ColRawAmount, Mid(line, 32, 12));
+    SetNumberCell(ColRawAmount, amount, Mid(line, 32, 12));
     SetCellText(ColRawName, Trimmed(Mid(line, 44, 7)));
-    SetCellText(ColRawQty, Mid(line, 52, 12));
+    SetNumberCell(ColRawQty, qty, Mid(line, 52, 12));
     SetCellText(ColRawBroker, Mid(line, 64, 7));
-    SetCellText(ColRawCommission, Mid(line, 72, 9));
-    QString settle;
-    if (Mid(line, 81, 1) == QStringLiteral(" ") &&
-        (Mid(line, 88, 1) == QStringLiteral(" ") || line.size() == 87)) {
-        settle = Mid(line, 82, 6);
-        if (settle.trimmed().isEmpty()) settle = Mid(line, 13, 6);
-    } else {
-        settle = Mid(line, 13, 6);
-    }
+    SetNumberCell(ColRawCommission, commission, Mid(line, 72, 9));
     SetCellDate(ColRawDate, settle);
     SetCellText(ColRawMarker, Mid(line, 89, 1));
     SetCellText(ColRawCheckNo, QString());
@@ -255,45 +461,84 @@ QString GenericTypeToCode(const QString& type) {
     for (const auto& [word, index] : table)
         if (t == QLatin1String(word)) return TrnCode(index);
     const int row = CurrentTrnRow();
-    vb::MsgBox(QStringLiteral("Invalid Schwab Generic Transaction code:") + kCrLf + type + kCrLf +
-               QStringLiteral("on row:") + SignColumnText(row));
+    TallyMsgBox(QStringLiteral("Invalid Schwab Generic Transaction code"),
+                QStringLiteral("Invalid Schwab Generic Transaction code:") + kCrLf + type + kCrLf +
+                    QStringLiteral("on row:") + SignColumnText(row));
     SetCurrentTrnRow(row);
     return QString();
 }
 
 void ReadGenericRecord(const QString& line, bool& skipped) {
     if (line.startsWith(QLatin1Char(';'))) {
+        if (State().lastRefused) return;
         const int row = CommentRow(line, false);
         AppendComment(row, CommentText(Mid(line, 2, 61)));
         return;
     }
-    if (IsDupTrn(Mid(line, 10, 6))) {
+    State().lastRefused = false;
+    const QString date = Mid(line, 10, 6);
+    if (!AcceptLineDate(date, MdyDate(date))) {
         skipped = true;
-        CountSkippedRecord();
         return;
     }
+    std::optional<vb::FileAmount> amount, qty, commission, interest;
+    if (!TakeNumber(QStringLiteral("amount"), Mid(line, 34, 12), amount) ||
+        !TakeNumber(QStringLiteral("quantity"), Mid(line, 54, 11), qty) ||
+        !TakeNumber(QStringLiteral("commission"), Mid(line, 66, 9), commission) ||
+        !TakeNumber(QStringLiteral("accrued interest"), Mid(line, 87, 11), interest))
+        return;
     BeginTrnRow();
     SetCellText(ColRawAccount, Mid(line, 1, 8));
-    SetCellDate(ColRawDate, Mid(line, 10, 6));
+    SetCellDate(ColRawDate, date);
     SetCellText(ColRawCode, GenericTypeToCode(Mid(line, 17, 3)));
     SetCellText(ColRawSecType, Mid(line, 21, 2));
     SetCellText(ColRawSymbol, Trimmed(Mid(line, 24, 9)));
-    SetCellText(ColRawAmount, Mid(line, 34, 12));
+    SetNumberCell(ColRawAmount, amount, Mid(line, 34, 12));
     SetCellText(ColRawName, Trimmed(Mid(line, 47, 6)));
-    SetCellText(ColRawQty, Mid(line, 54, 11));
-    SetCellText(ColRawCommission, Mid(line, 66, 9));
+    SetNumberCell(ColRawQty, qty, Mid(line, 54, 11));
+    SetNumberCell(ColRawCommission, commission, Mid(line, 66, 9));
     SetCellText(ColRawBroker, Trimmed(Mid(line, 99, 6)));
-    if (vb::Val(Mid(line, 87, 11)) != 0) {
+    if (interest && interest->value != 0) {
         BeginTrnRow();
         SetCellText(ColRawAccount, Trimmed(Mid(line, 1, 8)));
-        SetCellDate(ColRawDate, Mid(line, 10, 6));
+        SetCellDate(ColRawDate, date);
         SetCellText(ColRawCode, TrnCode(2));
         SetCellText(ColRawSecType, Mid(line, 21, 2));
         SetCellText(ColRawSymbol, Trimmed(Mid(line, 24, 9)));
-        SetCellText(ColRawAmount, Mid(line, 87, 11));
+        SetCellText(ColRawAmount, interest->text);
         SetCellText(ColRawName, Trimmed(Mid(line, 47, 6)));
         SetCellText(ColRawBroker, Mid(line, 99, 6));
     }
+}
+
+CSLayout CSLineLayout(const QString& line, QString* padded) {
+    if (line.trimmed().isEmpty()) return CSLayout::Blank;
+    auto isLetter = [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+               (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    };
+    const bool generic = line.startsWith(QLatin1Char(';')) ||
+                         (AllDigits(Mid(line, 10, 6)) && Mid(line, 16, 1) == QStringLiteral(" "));
+    if (generic) {
+        if (padded) *padded = line.size() < 104 ? line.leftJustified(104, QLatin1Char(' ')) : line;
+        return CSLayout::Generic;
+    }
+    const QString code = Mid(line, 10, 2);
+    const bool fixed = line.size() >= 13 && Mid(line, 12, 1) == QStringLiteral(" ") &&
+                       (code == QStringLiteral("; ") || (isLetter(code[0]) && isLetter(code[1])));
+    if (fixed) {
+        if (padded) *padded = line;
+        return CSLayout::Fixed;
+    }
+    return CSLayout::Neither;
+}
+
+void RefuseUnknownLayout(const QString& line) {
+    TallyMsgBox(QStringLiteral("Unknown record layout"),
+                QStringLiteral("This line fits neither record layout:") + kCrLf + line + LineWords() + kCrLf +
+                    kCrLf + QStringLiteral("The line was not loaded."));
+    State().lastRefused = true;
+    State().refusedAccount = Mid(line, 1, 8);
 }
 
 // ---------------------------------------------------------------- MSPW
@@ -321,14 +566,17 @@ void SetMSPWDate(int col, const QString& line, int field) {
 
 void SetMSPWAmount(int col, const QString& line, int field, QString& code, const QString& /*description*/) {
     const QString a = NthField(line, field, QStringLiteral("\t"));
-    const double v = ValEdit(a);
+    // Read by the file amount rule, never the desktop's locale; the line was refused
+    // before this when the field is no number.
+    const auto number = vb::ReadFileAmount(a);
+    const double v = number ? number->value : 0.0;
     if (code == QStringLiteral("by") || code == QStringLiteral("wd")) {
         SetCellText(col, vb::NumberText(-v + 0.0));
     } else if (code == QStringLiteral("dp") && v < 0) {
         SetCellText(col, vb::NumberText(-v));
         code = QStringLiteral("wd");
     } else {
-        SetCellText(col, a);
+        SetCellText(col, number ? number->text : a);
     }
 }
 
@@ -339,11 +587,22 @@ void SetMSPWField(int col, const QString& line, int field) {
 void ReadMSPWLine(const QString& line, bool& skipped) {
     if (line.left(7) == QStringLiteral("Account") && ReviewGrid().DataRowCnt() == 0) return;
     const QString tab = QStringLiteral("\t");
-    if (IsDupTrn(NthField(line, 4, tab))) {
+    // The dates are read as dates in any month/day/year form ("01/06/05" included); the
+    // settlement date is also the refusal test's.
+    const QString settle = NthField(line, 4, tab);
+    if (!AcceptLineDate(settle, vb::ParseDate(settle))) {
         skipped = true;
-        CountSkippedRecord();
         return;
     }
+    const QString trade = NthField(line, 3, tab);
+    if (!trade.isEmpty() && trade != QStringLiteral("//") && !AcceptLineDate(trade, vb::ParseDate(trade))) {
+        skipped = true;
+        return;
+    }
+    std::optional<vb::FileAmount> amount, qty;
+    if (!TakeNumber(QStringLiteral("amount"), NthField(line, 5, tab), amount) ||
+        !TakeNumber(QStringLiteral("quantity"), NthField(line, 6, tab), qty))
+        return;
     const int row = BeginTrnRow();
     SetCellText(ColRawAccount, MSPWLineAcctNo(line));
     const QString description = NthField(line, 2, tab);
@@ -353,7 +612,7 @@ void ReadMSPWLine(const QString& line, bool& skipped) {
     SetMSPWDate(ColRawTrade, line, 3);
     SetMSPWDate(ColRawDate, line, 4);
     SetMSPWAmount(ColRawAmount, line, 5, code, description);
-    SetMSPWField(ColRawQty, line, 6);
+    SetNumberCell(ColRawQty, qty, NthField(line, 6, tab));
     SetMSPWField(ColRawSymbol, line, 7);
     SetMSPWField(ColRawName, line, 8);
     SetCellText(ColRawCode, code);
@@ -367,7 +626,44 @@ void ReadMSPWLine(const QString& line, bool& skipped) {
 
 // ---------------------------------------------------------------- unposted file
 
-QStringList SplitUnpostedLine(const QString& line) {
+QString EscapeUnpostedText(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == QLatin1Char('\\'))
+            out += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\r'))
+            out += QStringLiteral("\\r");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString UnescapeUnpostedText(const QString& text) {
+    if (!text.contains(QLatin1Char('\\'))) return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\\') && i + 1 < text.size()) {
+            const QChar e = text[i + 1];
+            if (e == QLatin1Char('n') || e == QLatin1Char('r') || e == QLatin1Char('\\')) {
+                out += e == QLatin1Char('n')   ? QLatin1Char('\n')
+                       : e == QLatin1Char('r') ? QLatin1Char('\r')
+                                               : e;
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+QStringList SplitUnpostedLine(const QString& line, bool escaped) {
     QStringList fields{QString()};
     const QString s = line.trimmed();
     if (s.isEmpty()) {
@@ -416,12 +712,15 @@ QStringList SplitUnpostedLine(const QString& line) {
     if (fields.size() > 17) throw ReaderError(vb::errSubscript, vb::ErrorDescription(vb::errSubscript));
     while (fields.size() <= 16)
         fields << QString();
+    if (escaped)
+        for (QString& f : fields)
+            f = UnescapeUnpostedText(f);
     return fields;
 }
 
-void ReadUnpostedLine(const QString& line) {
+void ReadUnpostedLine(const QString& line, bool escaped) {
     BeginTrnRow();
-    QStringList f = SplitUnpostedLine(line);
+    QStringList f = SplitUnpostedLine(line, escaped);
     if (f[3].size() != 10) {
         if (const auto d = vb::ParseDate(f[3])) f[3] = d->toString(QStringLiteral("MM/dd/yyyy"));
     }
@@ -431,6 +730,7 @@ void ReadUnpostedLine(const QString& line) {
 
 void ResetStatementReaderMessages() {
     AggregatorMessagesOff() = false;
+    State() = ReadingState();
 }
 
 } // namespace mv

@@ -24,22 +24,44 @@ private:
     QString m_description;
 };
 
+// ---- The line being read. The loader names it before each line, so that a line the
+// readers refuse is named in its message; 0 outside a load.
+void SetReaderLine(const QString& path, int lineNo);
+int ReaderLineNo();
+// A box's Abort asked to stop reading the file (the loader stops after the line). Cleared
+// by SetReaderLine with line 1 and by ResetStatementReaderMessages.
+bool ReaderAbortRequested();
+// Comments of the fixed-record files are gathered per row and written when another row
+// takes comments or the file ends (so a long run of comment lines costs its length, not
+// its square). The loader calls this at the end of each file.
+void FlushReaderComments();
+
 // ---- Aggregator CSV (broker id BAA).
-// Fields 1..n of a line split at commas (index 0 unused): the line trimmed, leading blanks
-// of each field dropped, a double-quoted field may hold commas.
-QStringList SplitAggregatorLine(const QString& line);
+// Fields 1..n of a line split at commas (index 0 unused), in one pass: the line trimmed,
+// leading blanks of each field dropped; a field opening with a double quote runs to the
+// closing quote (commas inside kept, a doubled quote is one quote, blanks after the closing
+// quote dropped). maxFields > 0 stops after that many fields. *complete is false when a
+// quoted field is not closed (the field then runs to the end of the line).
+QStringList SplitAggregatorLine(const QString& line, int maxFields = 0, bool* complete = nullptr);
 void ReadAggregatorLine(const QString& line, bool& skipped);
 QString AggregatorLineAccount(const QString& line);
 QString AggregatorTypeToCode(const QString& type, const QString& qty, const QString& amount, int& sign);
-// The value of an amount or quantity field: "$", thousands commas and blanks are dropped and
-// a value in parentheses is negative ("(1,234.50)" is -1234.5).
+// The value of an amount or quantity field by the one amount rule of all file readers
+// (vb::ReadFileAmount): "-" before or after, parentheses, currency and thousands groups;
+// 0 for a field that is empty or no number (the reader refuses such a line first).
 double AggregatorNumber(const QString& text);
 
-// ---- Fixed-record files (BS, CSFB, MSPB, SB, TA, USB; CS lines not 104 long) and the
-// 104-character records of CS.
+// ---- Fixed-record files (BS, CSFB, MSPB, SB, TA, USB) and the two layouts of CS.
 void ReadFixedRecord(const QString& line, bool& skipped);
 void ReadGenericRecord(const QString& line, bool& skipped);
 QString GenericTypeToCode(const QString& type);
+// Which layout a CS line has, told by its content rather than its length (editors strip
+// trailing blanks): the 104-character layout has its date at 10-15, the fixed one its code
+// at 10-11 and a blank at 12. A 104-character line is padded to 104 in *padded.
+enum class CSLayout { Blank, Generic, Fixed, Neither };
+CSLayout CSLineLayout(const QString& line, QString* padded = nullptr);
+// A line that fits neither layout: refused with one message per file, the rest counted.
+void RefuseUnknownLayout(const QString& line);
 
 // ---- Tab-separated export (MSPW).
 void ReadMSPWLine(const QString& line, bool& skipped);
@@ -51,10 +73,15 @@ void SetMSPWField(int col, const QString& line, int field);
 // ---- Unposted file.
 // The 16 fields of an unposted line (index 0 unused). A field in double quotes may hold
 // commas; a doubled quote inside it is one quote. Throws ReaderError for more than 16 fields.
-QStringList SplitUnpostedLine(const QString& line);
-void ReadUnpostedLine(const QString& line);
+// escaped: the file is one this program wrote in UTF-8 (it starts with the byte-order
+// mark), where a line break inside a text is written "\n" (CR "\r", a backslash "\\").
+QStringList SplitUnpostedLine(const QString& line, bool escaped = false);
+void ReadUnpostedLine(const QString& line, bool escaped = false);
+// The text of one cell as the unposted file writes it, and back.
+QString EscapeUnpostedText(const QString& text);
+QString UnescapeUnpostedText(const QString& text);
 
-// Forgets the silenced aggregator message (a new run; tests).
+// Forgets the silenced aggregator message and the reading state (a new run; tests).
 void ResetStatementReaderMessages();
 
 } // namespace mv

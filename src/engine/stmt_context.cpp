@@ -176,17 +176,27 @@ void EditBrokerAcctNo() {
     const QString answer = InputBrokerAcctNo(old, QStringLiteral("Edit ") + kAcctNoWords);
     if (answer.isEmpty()) return;
     SetBrokerAcctNo(answer);
-    auto& known = C().knownAcctNos;
-    const auto at = known.indexOf(old);
-    if (!old.isEmpty() && at >= 0)
-        known[at] = answer;
-    else if (!known.contains(answer))
-        known << answer;
+    RecordKnownBrokerAcctNo(old, answer);
     // The number belongs to the journal account of the command line.
     SaveJournalBrokerAcctNo(GetJournalNo(), answer);
 }
 
+void RecordKnownBrokerAcctNo(const QString& oldNumber, const QString& newNumber) {
+    if (const auto& h = TrnEngineHooks().recordKnownBrokerAcctNo) {
+        h(oldNumber, newNumber);
+        return;
+    }
+    // Without the options file (tests): this run's list.
+    auto& known = C().knownAcctNos;
+    const auto at = known.indexOf(oldNumber);
+    if (!oldNumber.isEmpty() && at >= 0)
+        known[at] = newNumber;
+    else if (!known.contains(newNumber))
+        known << newNumber;
+}
+
 QStringList KnownBrokerAcctNos() {
+    if (const auto& h = TrnEngineHooks().knownBrokerAcctNos) return h();
     return C().knownAcctNos;
 }
 

@@ -61,7 +61,9 @@ QString InputBrokerAcctNo(const QString& current, const QString& title);
 // Asks for a new number, makes it current, records it in the known numbers and stores it
 // with the journal account.
 void EditBrokerAcctNo();
-// The plain list of brokerage account numbers the program has seen this run.
+// The known brokerage account numbers (kept in the options file by the program): a number
+// used with the entity (old number empty) or the Edit command's replacement; the list.
+void RecordKnownBrokerAcctNo(const QString& oldNumber, const QString& newNumber);
 QStringList KnownBrokerAcctNos();
 
 // ---- Transaction Options window.

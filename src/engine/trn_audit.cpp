@@ -2,9 +2,11 @@
 #include "engine/review_cells.h"
 
 #include "engine/engine_hooks.h"
+#include "engine/post_checks.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
+#include "engine/trn_matching.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
 #include "shell/alerts.h"
@@ -157,6 +159,18 @@ void AssignRowPayee(int row) {
     if (hooks.setPostCheck) hooks.setPostCheck(row);
 }
 
+void FillNewSecAccountName(int row) {
+    if (IsRowMatched(row) || !GetTrnCell(ColActNo, row).trimmed().isEmpty() || !IsOpeningTrnRow(row)) return;
+    const auto& hooks = TrnEngineHooks();
+    const auto on = [&](const char* name) { return hooks.optionFlag && hooks.optionFlag(QString::fromLatin1(name)); };
+    QString name;
+    if (on("AutoFillSecName") && (on("CreateSecNameSymbol") || on("CreateSecNameOnly") || on("CreateSecNameQty") ||
+                                  on("CreateSecNameDate") || on("CreateSecNameQual")))
+        name = MakeSecActName(row);
+    SetTrnCell(ColAccount, row, name);
+    if (ReviewGrid().ActiveRow() == row && hooks.setAccountCombo) hooks.setAccountCombo(name, QString());
+}
+
 void AuditTransactions() {
     auto& stats = TrnCodeStats();
     for (int i = 1; i <= TrnCodeCount && i < 18; ++i) {
@@ -207,7 +221,10 @@ void AuditTransactions() {
                 hooks.deriveReviewColumns(row, code, codeNo, amount);
             else
                 DeriveReviewCells(row, code, codeNo, amount);
-            if (hooks.fillNewSecAccountName) hooks.fillNewSecAccountName(row);
+            if (hooks.fillNewSecAccountName)
+                hooks.fillNewSecAccountName(row);
+            else
+                FillNewSecAccountName(row);
             if (codeNo >= 0 && codeNo < 18) {
                 stats.countLoaded[size_t(codeNo)] += 1;
                 stats.amountLoaded[size_t(codeNo)] += amount;

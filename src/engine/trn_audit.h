@@ -37,6 +37,11 @@ void PropagateRowPayee(int row);
 // Puts the current payee into the row with the account of its automatic-entry lines.
 void AssignRowPayee(int row);
 
+// For an unmatched row without Acct# that opens a position: the proposed name of its new
+// security account in Account when AutoFillSecName and one of the CreateSecName options are
+// on, else Account cleared.
+void FillNewSecAccountName(int row);
+
 // Resets the audit's run state (tests).
 void ResetTrnAudit();
 

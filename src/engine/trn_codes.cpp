@@ -3,6 +3,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/stmt_context.h"
 #include "platform/msgbox/msgbox.h"
+#include "shell/box_tally.h"
 #include "shell/globals.h"
 #include "shell/strings.h"
 
@@ -471,7 +472,9 @@ QString TrnDescToCode(const QString& description) {
     for (const auto& row : TrnWordTable())
         for (const char* w : row.words)
             if (upper == QLatin1String(w)) return TrnCode(row.index);
-    vb::MsgBox(QStringLiteral("Undefine MS Transaction:") + kCrLf + description);
+    // One box per file for a damaged export; the box tally counts the rest.
+    TallyMsgBox(QStringLiteral("Undefine MS Transaction"),
+                QStringLiteral("Undefine MS Transaction:") + kCrLf + description);
     return description;
 }
 
@@ -480,7 +483,8 @@ QString SecDescToType(const QString& description) {
     for (const auto& row : SecWordTable())
         for (const char* w : row.words)
             if (upper == QLatin1String(w)) return QString::fromLatin1(row.type);
-    vb::MsgBox(QStringLiteral("Undefined MS Security Type:") + kCrLf + description);
+    TallyMsgBox(QStringLiteral("Undefined MS Security Type"),
+                QStringLiteral("Undefined MS Security Type:") + kCrLf + description);
     return description;
 }
 

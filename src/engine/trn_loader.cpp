@@ -11,6 +11,7 @@
 #include "platform/vb/vb_date.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
+#include "shell/box_tally.h"
 #include "shell/folders.h"
 #include "shell/globals.h"
 #include "shell/hourglass.h"
@@ -34,11 +35,22 @@ int& Skipped() {
     return n;
 }
 
+// An encoding is declared only where a format puts it: the byte-order mark, or the header
+// of an OFX file (the lines before <OFX> of a file whose header names OFXHEADER, the XML
+// declaration included). A statement's data never decides it: a memo reading
+// "encoding:utf-8" in a CSV file is text.
 bool DeclaresUtf8(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) return true;
-    const QByteArray head = bytes.left(2048).toUpper();
-    return head.contains("ENCODING:UTF-8") || head.contains("ENCODING=\"UTF-8\"") ||
-           head.contains("ENCODING='UTF-8'");
+    const QByteArray upper = bytes.left(4096).toUpper();
+    qsizetype end = upper.indexOf("<OFX>");
+    const qsizetype spaced = upper.indexOf("<OFX ");
+    if (end < 0 || (spaced >= 0 && spaced < end)) end = spaced;
+    if (end < 0) return false;
+    QByteArray head = upper.left(end);
+    if (!head.contains("OFXHEADER")) return false;
+    head.replace(' ', QByteArray());
+    return head.contains("ENCODING:UTF-8") || head.contains("ENCODING:UNICODE") ||
+           head.contains("ENCODING=\"UTF-8\"") || head.contains("ENCODING='UTF-8'");
 }
 
 void EnableMenu(const char* name, bool on) {
@@ -47,6 +59,38 @@ void EnableMenu(const char* name, bool on) {
 
 bool AcctMatchesUpper(const QString& lineAcct, const QString& brokerAcct) {
     return brokerAcct == QStringLiteral("*") || lineAcct.toUpper() == brokerAcct.toUpper();
+}
+
+// Sends each piece of an OFX line to the parser of its statement: the bank and card message
+// sets to the bank parser, the rest (investment statements, sign-on, security list) to the
+// investment parser. One file may hold both kinds, on one line or many.
+template <typename F> void RouteOFXLine(const QString& line, bool& inBank, F&& feed) {
+    static const QString marker = QStringLiteral("MSGSRSV1>");
+    if (!line.contains(marker, Qt::CaseInsensitive)) {
+        feed(line, inBank);
+        return;
+    }
+    static const QString bankOpen[] = {QStringLiteral("<BANKMSGSRSV1>"), QStringLiteral("<CREDITCARDMSGSRSV1>")};
+    static const QString bankClose[] = {QStringLiteral("</BANKMSGSRSV1>"), QStringLiteral("</CREDITCARDMSGSRSV1>")};
+    qsizetype from = 0;
+    while (from < line.size()) {
+        // The next switch: an opening tag when outside, a closing tag when inside.
+        qsizetype at = -1, cut = -1;
+        for (const auto& tag : inBank ? bankClose : bankOpen) {
+            const qsizetype i = line.indexOf(tag, from, Qt::CaseInsensitive);
+            if (i >= 0 && (at < 0 || i < at)) {
+                at = i;
+                cut = inBank ? i + tag.size() : i;
+            }
+        }
+        if (at < 0) {
+            feed(line.mid(from), inBank);
+            return;
+        }
+        if (cut > from) feed(line.mid(from, cut - from), inBank);
+        inBank = !inBank;
+        from = cut;
+    }
 }
 
 } // namespace
@@ -93,7 +137,7 @@ bool StatementLineReader::Open(const QString& path, int& errNo, QString& errText
     m_bytes.clear();
     m_text.clear();
     m_pos = 0;
-    m_started = m_atEnd = false;
+    m_started = m_atEnd = m_byteOrderMark = false;
     if (!m_file.exists()) {
         errNo = vb::errFileNotFound;
         errText = vb::ErrorDescription(errNo);
@@ -122,8 +166,8 @@ bool StatementLineReader::ReadMore() {
             break;
         }
         m_bytes += more;
-        // The encoding is declared at the start of the file.
-        if (!m_started && m_bytes.size() < 2048 && !m_file.atEnd()) continue;
+        // The encoding is declared at the start of the file (DeclaresUtf8 reads that far).
+        if (!m_started && m_bytes.size() < 4096 && !m_file.atEnd()) continue;
         const char* bytes = m_bytes.constData();
         for (qsizetype i = m_bytes.size() - 1; i >= 0; --i)
             if (bytes[i] == '\n' || bytes[i] == '\r') {
@@ -131,7 +175,10 @@ bool StatementLineReader::ReadMore() {
                 break;
             }
     }
-    if (!m_started && DeclaresUtf8(m_bytes)) m_utf8.emplace(QStringDecoder::Utf8);
+    if (!m_started) {
+        m_byteOrderMark = m_bytes.startsWith("\xEF\xBB\xBF");
+        if (DeclaresUtf8(m_bytes)) m_utf8.emplace(QStringDecoder::Utf8);
+    }
     QByteArray block = m_bytes.left(cut);
     m_bytes = m_bytes.mid(cut);
     QString text = m_utf8 ? QString((*m_utf8)(block)) : vb::FromCp1252(block);
@@ -172,13 +219,16 @@ bool StatementLineReader::Next(QString& line) {
     return false;
 }
 
-bool ReadStatementLines(const QString& path, QStringList& lines, int& errNo, QString& errText) {
+bool ReadStatementLines(const QString& path, QStringList& lines, int& errNo, QString& errText,
+                        bool* byteOrderMark) {
     lines.clear();
+    if (byteOrderMark) *byteOrderMark = false;
     StatementLineReader reader;
     if (!reader.Open(path, errNo, errText)) return false;
     QString line;
     while (reader.Next(line))
         lines << line;
+    if (byteOrderMark) *byteOrderMark = reader.ByteOrderMark();
     return true;
 }
 
@@ -203,8 +253,11 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
     // Each file starts the parsers afresh, so a truncated file cannot spoil the next.
     if (hooks.resetOFXParseState) hooks.resetOFXParseState();
     Skipped() = 0;
+    // A damaged file shows each kind of box once; the counts come at the end.
+    FileBoxTally tally(path);
 
     StatementLineReader reader;
+    bool ownUnposted = false; // an unposted file this program wrote (UTF-8, escaped texts)
     for (;;) {
         int errNo = 0;
         QString errText;
@@ -224,16 +277,23 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
     HourglassOn();
     g.SetReDraw(false);
 
-    // A bank or card statement goes to the bank parser; the investment parser would find
-    // nothing in it and the statement would load no rows at all.
-    bool bankStatement = false;
+    // A bank or card statement goes to the bank parser (the investment parser would find
+    // nothing in it), an investment statement of the same file to the investment parser.
+    bool inBankStatement = false;
+    // Comment lines gathered for a row are written when the file ends, however it ends, and
+    // no line is being read any more.
+    struct EndOfFile {
+        ~EndOfFile() {
+            FlushReaderComments();
+            SetReaderLine(QString(), 0);
+        }
+    } endOfFile;
+    int lineNo = 0;
     QString line;
     while (reader.Next(line)) {
         bool stop = false;
-        if (kind == TrnReaderKind::OFX && !bankStatement && line.contains(QStringLiteral("MSGSRSV1>")) &&
-            (line.contains(QStringLiteral("<BANKMSGSRSV1>")) ||
-             line.contains(QStringLiteral("<CREDITCARDMSGSRSV1>"))))
-            bankStatement = true;
+        ownUnposted = reader.ByteOrderMark();
+        SetReaderLine(path, ++lineNo);
         if (kind == TrnReaderKind::Unknown) {
             RefuseUnknownBrokerFile(brokerId, line);
             break;
@@ -253,8 +313,9 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
                 line.contains(QStringLiteral("OFXHEADER=\"200\"")))
                 headerSeen = true;
             else
-                vb::MsgBox(QStringLiteral("Invalid OFX Header or invalid OFX version") + kCrLf + line +
-                           kCrLf + QStringLiteral(" for file:") + kCrLf + path);
+                TallyMsgBox(QStringLiteral("Invalid OFX Header or invalid OFX version"),
+                            QStringLiteral("Invalid OFX Header or invalid OFX version") + kCrLf + line + kCrLf +
+                                QStringLiteral(" for file:") + kCrLf + path);
         }
 
         bool leave = false;
@@ -263,18 +324,21 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
                 switch (kind) {
                 case TrnReaderKind::Unposted:
                     if (brokerAcct == QStringLiteral("*") ||
-                        NormalizeAcctNo(LineBrokerAcctNo(line, brokerId, true)) ==
+                        NormalizeAcctNo(SplitUnpostedLine(line, ownUnposted).value(1)) ==
                             NormalizeAcctNo(brokerAcct))
-                        ReadUnpostedLine(line);
+                        ReadUnpostedLine(line, ownUnposted);
                     break;
                 case TrnReaderKind::OFX:
                     if (!headerSeen) break;
                     if (positions) {
                         if (hooks.parseOFXPosLine) hooks.parseOFXPosLine(line, stop);
-                    } else if (bankStatement && hooks.parseOFXBankLine) {
-                        hooks.parseOFXBankLine(line, stop, acctFound);
-                    } else if (hooks.parseOFXInvLine) {
-                        hooks.parseOFXInvLine(line, stop, acctFound);
+                    } else {
+                        RouteOFXLine(line, inBankStatement, [&](const QString& piece, bool bank) {
+                            if (bank && hooks.parseOFXBankLine)
+                                hooks.parseOFXBankLine(piece, stop, acctFound);
+                            else if (!bank && hooks.parseOFXInvLine)
+                                hooks.parseOFXInvLine(piece, stop, acctFound);
+                        });
                     }
                     break;
                 case TrnReaderKind::QIF:
@@ -285,19 +349,34 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
                         ReadMSPWLine(line, stop);
                     break;
                 case TrnReaderKind::FixedRecord:
+                    // A blank line (an extra line end at the end of the file) is no record.
+                    if (line.trimmed().isEmpty()) break;
                     if (AcctMatchesUpper(line.left(8).trimmed(), brokerAcct)) ReadFixedRecord(line, stop);
                     carried = line.left(8).trimmed();
                     break;
                 case TrnReaderKind::Aggregator:
+                    if (line.trimmed().isEmpty()) break;
                     if (AcctMatchesUpper(AggregatorLineAccount(line), brokerAcct))
                         ReadAggregatorLine(line, stop);
                     break;
                 case TrnReaderKind::CharlesSchwabInst:
                     if (AcctMatchesUpper(line.left(8).trimmed(), brokerAcct)) {
-                        if (line.size() == 104)
-                            ReadGenericRecord(line, stop);
-                        else if (!line.trimmed().isEmpty())
-                            ReadFixedRecord(line, stop);
+                        // The layout is told by the line's content: an editor that strips
+                        // trailing blanks must not turn a 104-character record into garbage.
+                        QString record;
+                        switch (CSLineLayout(line, &record)) {
+                        case CSLayout::Generic:
+                            ReadGenericRecord(record, stop);
+                            break;
+                        case CSLayout::Fixed:
+                            ReadFixedRecord(record, stop);
+                            break;
+                        case CSLayout::Neither:
+                            RefuseUnknownLayout(line);
+                            break;
+                        case CSLayout::Blank:
+                            break;
+                        }
                     }
                     carried = line.left(8).trimmed();
                     break;
@@ -306,16 +385,17 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
                 }
                 break;
             } catch (const ReaderError& e) {
-                const int answer =
-                    AlertAbortRetryIgnore(QStringLiteral("Error:") + e.Description() + QStringLiteral(" ") +
-                                          QString::number(e.Number()) + kCrLf +
-                                          QStringLiteral(" while reading transaction file ") + path);
+                const int answer = TallyBox(QStringLiteral("Error ") + QString::number(e.Number()), [&] {
+                    return AlertAbortRetryIgnore(QStringLiteral("Error:") + e.Description() + QStringLiteral(" ") +
+                                                 QString::number(e.Number()) + kCrLf +
+                                                 QStringLiteral(" while reading transaction file ") + path);
+                });
                 if (answer == vb::vbRetry) continue;
                 if (answer == vb::vbAbort) leave = true;
                 break;
             }
         }
-        if (leave) break;
+        if (leave || ReaderAbortRequested()) break;
         // A refused record was skipped and counted by its reader; the rest of the file is
         // still read.
     }
@@ -326,6 +406,7 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
     if (Skipped() > 0)
         vb::MsgBox(SignColumnText(Skipped()).trimmed() +
                    QStringLiteral(" transaction(s) without a date were skipped in file:") + kCrLf + path);
+    tally.Report();
 }
 
 void OpenTrnFile() {
@@ -380,6 +461,7 @@ void OpenTrnFile() {
     SetLastPostedDate(postedDate ? *postedDate : QDate());
     SaveJournalBrokerAcctNo(GetJournalNo(), acct);
     if (hooks.saveBroker) hooks.saveBroker(acct, GetBrokerId());
+    RecordKnownBrokerAcctNo(QString(), acct);
     // 13. A range of daily files.
     QDate first, last;
     if (!GetTrnDateFrom().trimmed().isEmpty()) {

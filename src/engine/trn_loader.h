@@ -26,9 +26,12 @@ QString LineBrokerAcctNo(const QString& line, const QString& brokerId, bool unpo
 void ViewBrokerFile();
 
 // The lines of a statement file: Windows-1252 unless the file declares UTF-8 (a byte-order
-// mark, an OFX header ENCODING:UTF-8 or an XML declaration encoding="UTF-8"); lines end at
-// CR LF, LF or CR. False (and errNo) when the file cannot be read.
-bool ReadStatementLines(const QString& path, QStringList& lines, int& errNo, QString& errText);
+// mark, or in the header of an OFX file ENCODING:UTF-8 or an XML declaration
+// encoding="UTF-8"; never a text further on); lines end at CR LF, LF or CR. False (and
+// errNo) when the file cannot be read. *byteOrderMark tells whether the file starts with
+// the UTF-8 byte-order mark (the program's own unposted files do).
+bool ReadStatementLines(const QString& path, QStringList& lines, int& errNo, QString& errText,
+                        bool* byteOrderMark = nullptr);
 
 // The same lines read one at a time, so that a large statement is never held whole in memory
 // (as bytes, as text and as lines at once).
@@ -38,6 +41,8 @@ public:
     bool Open(const QString& path, int& errNo, QString& errText);
     // The next line; false after the last one.
     bool Next(QString& line);
+    // Whether the file starts with the UTF-8 byte-order mark (known once a line was read).
+    bool ByteOrderMark() const { return m_byteOrderMark; }
 
 private:
     bool ReadMore(); // decodes the next block of whole lines; false at the end of the file
@@ -46,7 +51,7 @@ private:
     QByteArray m_bytes;                   // read, not yet decoded (a line's start)
     QString m_text;                       // decoded, not yet handed out from m_pos
     qsizetype m_pos = 0;
-    bool m_started = false, m_atEnd = false;
+    bool m_started = false, m_atEnd = false, m_byteOrderMark = false;
 };
 
 // The account number in the form used to compare them: trimmed, upper case, without blanks

@@ -20,6 +20,7 @@ namespace mv {
 namespace {
 
 long g_lastMatchNo = 0;
+long g_matchedPairs = 0;
 
 // The status-changed mark: the Status cell drawn in this colour.
 const QColor kStatusChanged(192, 0, 0);
@@ -475,6 +476,25 @@ void SetExistingStatus(int existingRow, const QString& status) {
 
 void HideReviewRow(int row) {
     R().SetRowHiddenAt(row, true);
+}
+
+void MarkPairMatched(int row, int existingRow, bool counted) {
+    if (counted) ++g_matchedPairs;
+    auto& g = R();
+    // A row already marked "Posted" keeps that mark.
+    if (CellOf(g, ColPost, row) != QLatin1String("Posted")) MakeTextCell(g, ColPost, row, QStringLiteral(" "));
+    if (!ViewMatched()) {
+        g.SetRowHiddenAt(row, true);
+        E().SetRowHiddenAt(existingRow, true);
+    }
+}
+
+long MatchedPairCount() {
+    return g_matchedPairs;
+}
+
+void ResetMatchedPairCount() {
+    g_matchedPairs = 0;
 }
 
 void MarkNoMatch(int row) {

@@ -26,6 +26,12 @@ int MatchedReviewRow(int existingRow);
 void SetExistingStatus(int existingRow, const QString& status);
 void HideReviewRow(int row);
 void MarkNoMatch(int row);
+// A review row and its existing row paired: Post? becomes the text " ", the count of matched
+// pairs rises when counted, and both rows are hidden unless View > Matched Transactions is
+// checked.
+void MarkPairMatched(int row, int existingRow, bool counted);
+long MatchedPairCount();
+void ResetMatchedPairCount();
 long GetLastMatchNo();
 
 // The single tests of the passes, as the scan applies them.

@@ -1,12 +1,14 @@
 #pragma once
 // The unposted file: the review rows not posted, kept for a later run. One line per row,
 // the texts of columns 1 to 16 each in double quotes, commas between, CR LF after each line.
+// The file is UTF-8 and starts with the byte-order mark; a line break inside a text is
+// written "\n" ("\r", and a backslash "\\"), so every text comes back exactly.
 #include <QString>
 
 namespace mv {
 
 // The line of one review row (without the line end); a double quote inside a text is
-// doubled. The row becomes the grid's current row.
+// doubled, line breaks and backslashes escaped. The row becomes the grid's current row.
 QString RowToUnpostedLine(int row);
 // Writes every filled row that is not hidden; with no filled rows, "No transactions to
 // save." and nothing is touched. The file is written whole (temporary file, then renamed),

@@ -84,10 +84,10 @@ QString StripDigitsOf(const QString& text) {
     return out;
 }
 
+// Looked up by name among the table's own columns only: asking past the last column (or
+// at a gap) would raise an invalid-index box for each.
 int EntityColumnIndex(const char* name) {
-    for (int i = 1; i < 200; ++i)
-        if (USRFieldName(i) == QLatin1String(name)) return i;
-    return 0;
+    return USRFieldIndex(QLatin1String(name));
 }
 
 bool DefaultAccountUsable(long accountNo) {
@@ -375,6 +375,69 @@ void ViewOptionsFile() {
 void DeleteOptionsSection(const QString& section) {
     ClearIniSection(OptionsSectionText(section), OptionsFilePath(),
                     QStringLiteral("Maravel Transactions Options File"), g_sectionReported);
+}
+
+// ---- Known brokerage account numbers: their own section of the options file, keys "1" to
+// "N" in the order the numbers were first used (a section name no account number can give
+// is not available: any text is a valid section, so a plain descriptive one is used).
+namespace {
+const QString kKnownSection = QStringLiteral("Known Brokerage Account Numbers");
+
+bool WriteKnownList(const QStringList& list, int oldCount) {
+    bool ok = true;
+    for (int i = 0; i < list.size() && ok; ++i)
+        ok = TrappedWrite(QStringLiteral("Error while saving Brokerage Account Number"), kKnownSection,
+                          QString::number(i + 1), list[i]);
+    for (int i = int(list.size()) + 1; i <= oldCount && ok; ++i)
+        ok = TrappedWrite(QStringLiteral("Error while saving Brokerage Account Number"), kKnownSection,
+                          QString::number(i), std::nullopt);
+    return ok;
+}
+} // namespace
+
+QStringList KnownBrokerAcctNoList() {
+    QStringList out;
+    for (int i = 1;; ++i) {
+        const QString number = ReadKey(kKnownSection, QString::number(i)).trimmed();
+        if (number.isEmpty()) break;
+        if (!out.contains(number)) out << number;
+    }
+    return out;
+}
+
+bool IsKnownBrokerAcctNo(const QString& number) {
+    return KnownBrokerAcctNoList().contains(OptionsValueText(number).trimmed());
+}
+
+void AddKnownBrokerAcctNo(const QString& number) {
+    const QString n = OptionsValueText(number).trimmed();
+    QStringList list = KnownBrokerAcctNoList();
+    if (n.isEmpty() || list.contains(n)) return;
+    list << n;
+    WriteKnownList(list, int(list.size()) - 1);
+}
+
+void RemoveKnownBrokerAcctNo(const QString& number) {
+    QStringList list = KnownBrokerAcctNoList();
+    const int count = int(list.size());
+    if (list.removeAll(OptionsValueText(number).trimmed()) == 0) return;
+    WriteKnownList(list, count);
+}
+
+void ReplaceKnownBrokerAcctNo(const QString& oldNumber, const QString& newNumber) {
+    const QString o = OptionsValueText(oldNumber).trimmed(), n = OptionsValueText(newNumber).trimmed();
+    QStringList list = KnownBrokerAcctNoList();
+    const int count = int(list.size());
+    const auto at = list.indexOf(o);
+    if (o.isEmpty() || at < 0) {
+        AddKnownBrokerAcctNo(n);
+        return;
+    }
+    if (n.isEmpty() || list.contains(n))
+        list.removeAt(at);
+    else
+        list[at] = n;
+    WriteKnownList(list, count);
 }
 
 void ClearDeletedActSettings(long accountNo) {

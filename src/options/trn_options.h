@@ -134,6 +134,15 @@ bool SaveToDate(const QString& section, const QString& dateText);
 
 void ViewOptionsFile();
 void DeleteOptionsSection(const QString& section);
+
+// ---- Known brokerage account numbers, kept in the options file (no duplicates, in the order
+// first used): list all, is-known, add, remove, and the Edit command's replacement (an
+// unknown old number: the new one is added).
+QStringList KnownBrokerAcctNoList();
+bool IsKnownBrokerAcctNo(const QString& number);
+void AddKnownBrokerAcctNo(const QString& number);
+void RemoveKnownBrokerAcctNo(const QString& number);
+void ReplaceKnownBrokerAcctNo(const QString& oldNumber, const QString& newNumber);
 void ClearDeletedActSettings(long accountNo);
 
 // ---- Remembered payees (section of the current brokerage account)

@@ -137,8 +137,12 @@ void SetDesignSize(QWidget* window, long widthTwips, long heightTwips) {
 }
 
 static void EnsureDesignSize(QWidget* window) {
-    if (!window->property("mvDesignWidth").isValid())
+    if (!window->property("mvDesignWidth").isValid()) {
+        // A window laid out by its layouts and given no size of its own is designed at the
+        // size its layout asks for (not the toolkit's default size for an unshown window).
+        if (!window->testAttribute(Qt::WA_Resized)) window->adjustSize();
         SetDesignSize(window, FormWidth(window), FormHeight(window));
+    }
 }
 
 long DesignWidth(QWidget* window) {

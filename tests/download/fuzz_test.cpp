@@ -30,6 +30,8 @@ struct Source {
 
 class FuzzTest : public ReaderTest {
 protected:
+    // Damaged files raise boxes of every kind; only crashes and hangs matter here.
+    void TearDown() override {}
     // Loads the bytes; the grid holds only whole rows afterwards.
     void LoadBytes(const QByteArray& bytes, const Source& s) {
         PrepareGrid();

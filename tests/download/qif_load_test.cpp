@@ -98,6 +98,7 @@ TEST_F(QIFLoadTest, RecordWithoutDateIsSkippedAndTheRestLoads) {
     ASSERT_EQ(LoadQIF("!Type:Bank\nT5\nL_IntInc\n^\nD01/03/05\nT6\nL_IntInc\n^\n"), 1);
     EXPECT_EQ(Cell(ColRawAmount, 1), "6.00");
     EXPECT_EQ(SkippedRecordCount(), 1);
+    EXPECT_EQ(prompter.Count("1 transaction(s) without a date were skipped in file:"), 1);
 }
 
 TEST(QIFField, NextQIFFieldReadsTagAndValue) {

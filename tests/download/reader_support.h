@@ -45,6 +45,11 @@ protected:
         mv::InstallStatementParsers();
         PrepareGrid();
     }
+    // A box the test did not ask about (through prompter.Count) fails it.
+    void TearDown() override {
+        for (const auto& box : prompter.Unexpected())
+            ADD_FAILURE() << "unexpected message box: " << box.toStdString();
+    }
     static void PrepareGrid() {
         auto& g = mv::ReviewGrid();
         g.Reset();

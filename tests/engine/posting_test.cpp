@@ -14,6 +14,7 @@
 #include "engine/trn_grid.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/vb_clock.h"
+#include "shell/calendar.h"
 #include "shell/globals.h"
 #include "support/core_db.h"
 #include "support/scripted.h"
@@ -578,6 +579,87 @@ TEST_P(Posting, RowMonthOptionPostsEachRowInItsOwnMonth) {
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Mth = 3"), 2);
     EXPECT_DOUBLE_EQ(Balance(20, 2), 0);
     EXPECT_DOUBLE_EQ(Balance(20, 3), -15);
+}
+
+TEST_P(Posting, RowMonthOptionPostsByTheFiscalMonth) {
+    testsupport::ScopedPrompter prompter;
+    PostingHooks().postMonth = [] { return 2; };
+    // A fiscal year from July: July is month 1, January month 7, June month 12.
+    FiscalMonths = "JulAugSepOctNovDecJanFebMarAprMayJun2004";
+    struct Case {
+        const char* date;
+        const char* amount;
+        int month;
+    } cases[] = {{"07/10/2003", "1.00", 1}, {"01/05/2004", "2.00", 7}, {"06/30/2004", "3.00", 12}};
+    for (const auto& c : cases) {
+        RowSpec row = Deposit(c.amount);
+        row.date = c.date;
+        AddRow(row);
+    }
+    PostTransactions(1, 3);
+    ResetCalendar();
+    for (const auto& c : cases)
+        EXPECT_EQ(Scalar(QString("SELECT Mth FROM Transactions WHERE Amount = %1").arg(c.amount)), c.month)
+            << c.date;
+    EXPECT_DOUBLE_EQ(Balance(20, 1), -1);
+    EXPECT_DOUBLE_EQ(Balance(20, 7), -3);
+    EXPECT_DOUBLE_EQ(Balance(20, 12), -6);
+}
+
+TEST_P(Posting, UpdatePriceSetsThePositionsPriceOnlyWhenOn) {
+    struct Case {
+        const char* what;
+        const char* code;
+        const char* amount;
+        const char* qty;
+        double price;       // Accounts.Price with the option on (per share)
+        bool evalDate;      // the trade's date becomes the evaluation date
+        bool balancesPrice; // the month's Balances price follows
+    } cases[] = {
+        // 1,500 for 100 shares: 15.00; a buy leaves the evaluation date alone.
+        {"buy", "by", "1500.00", "100", 15, false, true},
+        // 600 for 50 of 200 shares: the Accounts row only, then the sold lot.
+        {"partial sale", "sl", "600.00", "50", 12, true, false},
+        // 3,000 for all 200 shares.
+        {"complete sale", "sl", "3000.00", "200", 15, true, true},
+    };
+    for (const auto& c : cases)
+        for (bool on : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (on ? " on" : " off"));
+            ResetBooks();
+            testsupport::ScopedPrompter prompter;
+            PostingHooks().updatePrice = [on] { return on; };
+            RowSpec s;
+            s.code = c.code;
+            const bool buy = s.code == "by";
+            s.id = buy ? "Chg" : "Dep";
+            (buy ? s.charge : s.deposit) = c.amount;
+            s.date = "03/20/2004";
+            s.buySold = "03/20/2004";
+            s.payee = "Broker";
+            s.payNo = 3;
+            s.account = "ACME Stock";
+            s.actNo = 40;
+            s.qty = c.qty;
+            s.symbol = "ACME";
+            s.capGainActNo = 50;
+            AddRow(s);
+            PostTransactions(1, 1);
+            ASSERT_EQ(Count("Transactions"), 1);
+            EXPECT_DOUBLE_EQ(Scalar("SELECT Price FROM Accounts WHERE Account_No = 40"), on ? c.price : 0);
+            EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Account_No = 40 AND "
+                             "Evaluation_Date >= '2004-03-20' AND Evaluation_Date < '2004-03-21'"),
+                      on && c.evalDate ? 1 : 0);
+            EXPECT_DOUBLE_EQ(Scalar("SELECT Price3 FROM Balances WHERE Account_No = 40 AND Yr = 2004"),
+                             on && c.balancesPrice ? c.price : 0);
+            if (std::string(c.what) == "partial sale") {
+                // The lot and its place in the chart are the same either way.
+                const double lot =
+                    Scalar("SELECT Account_No FROM Accounts WHERE Account_Name LIKE 'ACME Stock_sld%'");
+                ASSERT_GT(lot, 50);
+                EXPECT_EQ(Scalar(QString("SELECT Index_No FROM COAIdx WHERE Group_No = %1").arg(lot)), 2);
+            }
+        }
 }
 
 TEST_P(Posting, TooLargeSecurityBalanceRefusesTheWholeRow) {

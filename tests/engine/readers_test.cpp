@@ -116,8 +116,7 @@ TEST_F(EngineReaderTest, AggregatorRowsFromTheFixture) {
 TEST_F(EngineReaderTest, AggregatorAllAccountsSkipsHeaderAndAsksAboutUnknownType) {
     ASSERT_EQ(Load(kFixtures + "aggregator.csv", "BAA", "*"), 6);
     EXPECT_EQ(Cell(ColRawCode, 6), "");
-    // A 7-character date is cut into pairs and kept as that text.
-    EXPECT_EQ(Cell(ColRawDate, 6), "20/05/01");
+    EXPECT_EQ(Cell(ColRawDate, 6), "01/10/2005");
     ASSERT_EQ(prompter.Count("Invalid ByAllAccounts Transaction code:\r\nbogus\r\non row: 6"), 1);
 }
 
@@ -259,6 +258,9 @@ TEST_F(EngineReaderTest, UnpostedRoundTripKeepsSixteenColumns) {
     const QString path = m_dir.filePath("stmt.unp");
     ASSERT_TRUE(SaveUnposted(path));
     EXPECT_EQ(GetStatusText(), "Saved Unposted Transactions to file:" + path + " with 2 Transactions.");
+    EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions())
+        << "a statement's rows are for their owner only";
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -287,9 +289,9 @@ TEST_F(EngineReaderTest, UnpostedNameInCapitalsIsNotAnUnpostedFile) {
     const QByteArray line = "\"A1\",\"by\",\"01/03/2005\"\r\n";
     EXPECT_EQ(Load(Write("x.unp", line), "TA", "*"), 1);
     PrepareGrid();
-    // Read as a fixed-record file instead: characters 10-11 are its code.
-    EXPECT_EQ(Load(Write("x.UNP", line), "TA", "*"), 1);
-    EXPECT_EQ(Cell(ColRawCode, 1), ",\"");
+    // Read as a fixed-record file instead, whose date at characters 13-18 is no date.
+    EXPECT_EQ(Load(Write("x.UNP", line), "TA", "*"), 0);
+    EXPECT_EQ(prompter.Count("Converting date1/03/2"), 1);
 }
 
 TEST_F(EngineReaderTest, UnpostedLineOfSeventeenFieldsShowsTheLoaderBox) {

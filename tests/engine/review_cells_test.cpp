@@ -98,15 +98,18 @@ TEST(DeriveReviewCells, CodeTable) {
 TEST(DeriveReviewCells, UnknownCodeIsReportedForEveryRow) {
     ResetProgramGlobals();
     SetupTrnGrid();
-    testsupport::ScopedPrompter prompter;
-    prompter.Answer(vb::vbOK).Answer(vb::vbOK);
-    const int row = RowWith("zz", "5");
-    int index = -1;
-    double amount = 3;
-    DeriveReviewCells(row, "zz", index, amount);
-    EXPECT_EQ(index, 0);
-    EXPECT_EQ(amount, 0);
-    EXPECT_EQ(prompter.LastBox().prompt, QString("Undefine Transaction code: zz\r\non row:") +
-                                             QString(" %1").arg(row) +
-                                             "\r\nTransaction will not be process.");
+    // "xc" and an unknown code: one box per row, this procedure's own.
+    for (const QString code : {"zz", "xc"}) {
+        testsupport::ScopedPrompter prompter;
+        prompter.Answer(vb::vbOK);
+        const int row = RowWith(code, "5");
+        int index = -1;
+        double amount = 3;
+        DeriveReviewCells(row, code, index, amount);
+        EXPECT_EQ(index, 0);
+        EXPECT_EQ(amount, 0);
+        ASSERT_EQ(prompter.Boxes().size(), 1u) << code.toStdString();
+        EXPECT_EQ(prompter.LastBox().prompt, "Undefine Transaction code: " + code + "\r\non row:" +
+                                                 QString(" %1").arg(row) + "\r\nTransaction will not be process.");
+    }
 }

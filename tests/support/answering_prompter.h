@@ -16,6 +16,7 @@ public:
     ~AnsweringPrompter() override { vb::SetPrompter(m_previous); }
     int ShowMessage(const vb::MessageBoxRequest& box) override {
         boxes.push_back(box.prompt);
+        expected.push_back(false);
         const int buttons = box.style & 7;
         if (buttons == vb::vbYesNoCancel || buttons == vb::vbYesNo) return vb::vbNo;
         if (buttons == vb::vbOKCancel) return vb::vbCancel;
@@ -25,13 +26,25 @@ public:
     }
     std::optional<QString> ShowInput(const vb::InputBoxRequest&) override { return input; }
     std::optional<QString> input;
-    int Count(const QString& part) const {
+    // Counting boxes that hold part also marks them as expected.
+    int Count(const QString& part) {
         int n = 0;
-        for (const auto& b : boxes)
-            if (b.contains(part)) ++n;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            if (boxes[i].contains(part)) {
+                ++n;
+                if (i < expected.size()) expected[i] = true;
+            }
         return n;
     }
+    // The boxes no Count asked about: a test that checks them fails on a box it did not expect.
+    std::vector<QString> Unexpected() const {
+        std::vector<QString> out;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            if (i >= expected.size() || !expected[i]) out.push_back(boxes[i]);
+        return out;
+    }
     std::vector<QString> boxes;
+    std::vector<bool> expected;
 
 private:
     vb::Prompter* m_previous = nullptr;

@@ -125,6 +125,12 @@ QString USRFieldName(int index) {
     return InvalidFieldIndex(index, QStringLiteral(" for USRFieldName$()"));
 }
 
+int USRFieldIndex(const QString& name) {
+    for (int i = 1; i <= kLastColumn; ++i)
+        if (kColumns[i] && name == QLatin1String(kColumns[i])) return i;
+    return 0;
+}
+
 QString USRKeyWhere(long entityNo) {
     return QStringLiteral("Entity_No = ") + QString::number(entityNo);
 }

@@ -38,6 +38,8 @@ struct EntityRow {
 using SettingsArray = std::array<short, 151>;
 
 QString USRFieldName(int index);
+// The index of a column by its name; 0 when the table has no such column (no box).
+int USRFieldIndex(const QString& name);
 QString USRKeyWhere(long entityNo);
 void USROpenRead();
 void USRCloseRead();

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QPrintDialog>
+#include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
@@ -34,6 +35,8 @@ const char* KindName(DialogKind kind) {
         return "colour";
     case DialogKind::Preview:
         return "preview";
+    case DialogKind::PageSetup:
+        return "page setup";
     }
     return "?";
 }
@@ -129,6 +132,16 @@ bool QtChooser::ShowPrintPreview(QPrinter& printer, const std::function<void(QPr
     return dlg.exec() == QDialog::Accepted;
 }
 
+bool Chooser::ChoosePageSetup(QPrinter&, const QString&) {
+    return false;
+}
+
+bool QtChooser::ChoosePageSetup(QPrinter& printer, const QString& title) {
+    QPageSetupDialog dlg(&printer, m_parent);
+    if (!title.isEmpty()) dlg.setWindowTitle(title);
+    return dlg.exec() == QDialog::Accepted;
+}
+
 ScriptedChooser::ScriptedChooser() {
     m_onFailure = [](const QString& what) {
         std::fprintf(stderr, "Unscripted dialog: %s\n", qPrintable(what));
@@ -180,6 +193,11 @@ ScriptedChooser& ScriptedChooser::Colour(std::optional<QColor> colour) {
 
 ScriptedChooser& ScriptedChooser::Preview(bool print) {
     m_answers.push_back({DialogKind::Preview, print, {}, 1, {}, {}, {}});
+    return *this;
+}
+
+ScriptedChooser& ScriptedChooser::PageSetup(bool confirm, std::function<void(QPrinter&)> setup) {
+    m_answers.push_back({DialogKind::PageSetup, confirm, {}, 1, std::move(setup), {}, {}});
     return *this;
 }
 
@@ -241,6 +259,14 @@ bool ScriptedChooser::ShowPrintPreview(QPrinter& printer, const std::function<vo
     const auto a = Next(DialogKind::Preview);
     if (!a || !a->given) return false;
     paint(&printer);
+    return true;
+}
+
+bool ScriptedChooser::ChoosePageSetup(QPrinter& printer, const QString& title) {
+    m_records.push_back({DialogKind::PageSetup, title, {}, {}, {}});
+    const auto a = Next(DialogKind::PageSetup);
+    if (!a || !a->given) return false;
+    if (a->setup) a->setup(printer);
     return true;
 }
 

@@ -31,7 +31,7 @@ struct FileDialogAnswer {
     int filterIndex = 1;
 };
 
-enum class DialogKind { Open, Save, Print, Font, Colour, Preview };
+enum class DialogKind { Open, Save, Print, Font, Colour, Preview, PageSetup };
 
 class Chooser {
 public:
@@ -46,6 +46,8 @@ public:
     // A preview of what `paint` draws on `printer`; true when the user printed from it.
     virtual bool ShowPrintPreview(QPrinter& printer, const std::function<void(QPrinter*)>& paint,
                                   const QString& title) = 0;
+    // The page-setup dialog on `printer` (paper, orientation, margins); true when confirmed.
+    virtual bool ChoosePageSetup(QPrinter& printer, const QString& title);
 };
 
 // The chooser every dialog goes through; a QtChooser unless another was installed.
@@ -68,6 +70,7 @@ public:
     std::optional<QColor> ChooseColour(const QColor& initial, const QString& title) override;
     bool ShowPrintPreview(QPrinter& printer, const std::function<void(QPrinter*)>& paint,
                           const QString& title) override;
+    bool ChoosePageSetup(QPrinter& printer, const QString& title) override;
 
 private:
     QWidget* m_parent;
@@ -103,6 +106,8 @@ public:
     // true: the user prints from the preview (the pages are painted on the printer);
     // false: the preview is closed without printing.
     ScriptedChooser& Preview(bool print);
+    // Confirms the page-setup dialog after letting `setup` change the printer, or cancels it.
+    ScriptedChooser& PageSetup(bool confirm, std::function<void(QPrinter&)> setup = nullptr);
 
     const std::vector<Record>& Records() const { return m_records; }
     size_t Pending() const { return m_answers.size(); }
@@ -115,6 +120,7 @@ public:
     std::optional<QColor> ChooseColour(const QColor& initial, const QString& title) override;
     bool ShowPrintPreview(QPrinter& printer, const std::function<void(QPrinter*)>& paint,
                           const QString& title) override;
+    bool ChoosePageSetup(QPrinter& printer, const QString& title) override;
 
 private:
     struct Answer {

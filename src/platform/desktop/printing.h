@@ -17,6 +17,7 @@ struct PrintResult {
     bool ok = true;
     int errorNumber = 0; // a run-time error number (482 printer error) when not ok
     QString errorText;
+    bool cancelled = false; // the user stopped the print run; what was sent is withdrawn
 };
 
 using PrinterFactory = std::function<std::unique_ptr<QPrinter>()>;

@@ -10,16 +10,29 @@
 #include "engine/master_securities.h"
 #include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
+#include "engine/review_cells.h"
 #include "engine/reader_hooks.h"
 #include "engine/symbol_file.h"
+#include "engine/trn_audit.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_matching.h"
 #include "engine/unposted_file.h"
 #include "options/trn_options.h"
 #include "review/positions_store.h"
+#include "shell/programs.h"
 #include "shell/startup/startup.h"
 #include "ui/main/engine_windows.h"
+#include "ui/main/frmMVTrn.h"
+#include "ui/toolkit/FrmPrint.h"
+#include "ui/toolkit/calendar_picker.h"
+#include "ui/toolkit/find_grid.h"
+#include "ui/toolkit/font_settings.h"
+#include "ui/toolkit/forms_list.h"
+#include "ui/toolkit/list_box.h"
+#include "users/permission_menus.h"
+#include "users/user_profiles.h"
+#include "users/users_windows.h"
 
 namespace mv {
 
@@ -35,6 +48,10 @@ void InstallEngineHooks() {
     h.addSecurity = AddSecurity;
     h.setPostCheck = SetPostCheck;
     h.accountName = [](long accountNo) { return accountNo > 0 ? ACTNameOf(qint32(accountNo)) : QString(); };
+    h.deriveReviewColumns = DeriveReviewCells;
+    h.fillNewSecAccountName = FillNewSecAccountName;
+    h.recordKnownBrokerAcctNo = ReplaceKnownBrokerAcctNo;
+    h.knownBrokerAcctNos = KnownBrokerAcctNoList;
 }
 
 bool CreateSecNameFlag(const QString& name) {
@@ -66,6 +83,7 @@ void InstallPostingHooks() {
     p.isStatusMarked = IsStatusChanged;
     p.findExistingByMatchNo = NextMatchedExistingRow;
     p.setExistingStatus = SetExistingStatus;
+    p.markPairMatched = [](int row, int existingRow) { MarkPairMatched(row, existingRow, true); };
     // Securities: the symbol file.
     p.addSymbol = AddSymbol;
     p.secDBAvailable = SecDBAvailable;
@@ -89,6 +107,49 @@ void InstallReaderHooks() {
     r.saveBroker = [](const QString& brokerAcctNo, const QString& brokerId) {
         SaveBroker(brokerAcctNo, brokerId);
     };
+    r.viewInNotepad = [](const QString& path, const QString& caption) { ViewInNotepad(path, caption, false); };
+    TrnOptionsHooks().viewInNotepad = [](const QString& path, const QString& what) {
+        ViewInNotepad(path, what, false);
+    };
+}
+
+// The main window's rights come from the sign-on's user-profile store, asked at the moment
+// a command runs (the store may be opened after the window exists).
+void InstallMainWindowHooks() {
+    auto& r = frmMVTrn::Rights();
+    r.viewCol = [] { return Startup().CurUserViewCol ? Startup().CurUserViewCol() : 0L; };
+    r.changeCol = [] { return Startup().CurUserChangeCol ? Startup().CurUserChangeCol() : 0L; };
+    r.noPermission = [](long column, long function) {
+        return Startup().NoPermission ? Startup().NoPermission(column, function) : false;
+    };
+    auto& s = frmMVTrn::Services();
+    s.showFontDialog = [](const QString& section) {
+        SetFontUseUnderline(false);
+        SetFontUseAlignment(false);
+        return ShowFontDialog(section);
+    };
+    s.showCalendar = [](short& month, short& day, short& year) { return ShowCalendar(month, day, year); };
+    s.showCalendarToday = [] { ShowCalendarToday(); };
+    s.printerSetup = [] {
+        bool cancelled = false;
+        ShowPrinterSetup(cancelled);
+    };
+    s.findInGrid = [](vb::SpreadGrid& grid, bool next, QString& text, bool& matchCase, bool& wholeWord, int lastCol,
+                      int lastRow, int& foundCol, int& foundRow) {
+        static FindState state; // the Find dialog's history lives as long as the program
+        state.text = text;
+        state.matchCase = matchCase;
+        state.wholeWord = wholeWord;
+        state.nextStart = grid.Row();
+        if (state.history.empty()) state.history.resize(8);
+        if (next)
+            FindNextInSpread(grid, state, 1, lastCol, lastRow, foundCol, foundRow);
+        else
+            FindInSpread(grid, state, 1, lastCol, lastRow, QStringLiteral("Find"), foundCol, foundRow);
+        text = state.text;
+        matchCase = state.matchCase;
+        wholeWord = state.wholeWord;
+    };
 }
 
 void InstallStartupHooks() {
@@ -100,6 +161,18 @@ void InstallStartupHooks() {
         InitTrnEngine(journal, month);
         LoadTrnCodes();
     };
+    // The user-profile store: sign-on and the rights of every window.
+    s.UserProfileExists = UserProfileExists;
+    s.FindUserCol = FindUserCol;
+    s.UserPasswordMatches = UserPasswordMatches;
+    s.UserDisabled = [](long column) { return UserDisabledofCol(column) == vb::flexChecked; };
+    s.SetCurUser = SetCurUser;
+    s.CurUserViewCol = CurUserViewCol;
+    s.CurUserAddCol = CurUserAddCol;
+    s.CurUserChangeCol = CurUserChangeCol;
+    s.NoPermission = NoPermission;
+    s.EnableMenuButtonbyPermission = EnableMenuButtonbyPermission;
+    InstallUsersWindows();
 }
 
 } // namespace
@@ -112,6 +185,9 @@ void InstallProgramHooks() {
     InstallPostingHooks();
     InstallReaderHooks();
     InstallStartupHooks();
+    InstallMainWindowHooks();
+    // The forms list of the About box is shown in the selection list.
+    SetFormsListPresenter([](const QStringList& items) { ShowListBoxInOrder(items, long(items.size()) - 1); });
 }
 
 } // namespace mv

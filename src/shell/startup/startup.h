@@ -28,7 +28,10 @@ struct StartupHooks {
     // The user-profile store.
     std::function<bool()> UserProfileExists;
     std::function<long(const QString& user)> FindUserCol;
-    std::function<QString(long column)> UserPasswordofCol;
+    // True when the password typed at sign-on is the user's (compared without regard to case).
+    std::function<bool(long column, const QString& password)> UserPasswordMatches;
+    // True when the user's profile is disabled: such a user cannot sign on.
+    std::function<bool(long column)> UserDisabled;
     std::function<void(const QString& user, long column)> SetCurUser;
     std::function<long()> CurUserViewCol;
     std::function<long()> CurUserAddCol;
@@ -45,6 +48,9 @@ StartupHooks& Startup();
 // year are written by the caller into CurEntityNo and CurYear (pass them).
 int ParseCmdLineParams(const QString& commandLine, long& journal, int& month, long& entity, int& year,
                        QString& userName, QString& password, bool& given);
+// Why the parsed numbers cannot be used (month outside 1 to 12, a negative journal or entity,
+// a year outside 0 to 9999); empty when they can. StartUp shows it and does not start.
+QString CommandLineRangeProblem(long journal, int month, long entity, int year);
 // The classic command line for a list of arguments (words holding a blank are quoted).
 QString CommandLineFromArguments(const QStringList& arguments);
 

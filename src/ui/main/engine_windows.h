@@ -1,6 +1,6 @@
 #pragma once
 // Sets the engine's hooks to the small windows of this folder (Enter Symbol, Set Closed
-// Period). The program calls it at start-up.
+// Period) and to the progress window. The program calls it at start-up.
 namespace mv {
 void InstallEngineWindowHooks();
 } // namespace mv

@@ -103,12 +103,31 @@ void FlexADO::Reposition(long position) {
 
 QString FlexADO::GetData(int field, int record) {
     if (!IsOpen()) return QString();
-    Reposition(long(record) + 1);
+    const long position = long(record) + 1;
+    if (position != m_position) {
+        // A save that failed on an earlier move was given up for now: the other records read
+        // empty until the edit is saved or changed, so painting the grid asks no more boxes.
+        if (m_saveRefused) return QString();
+        for (;;) {
+            try {
+                Reposition(position);
+                break;
+            } catch (const db::DbError& e) {
+                // Reached from the grid's painting: the failure ends here, with the box, the
+                // recordset on the edited record and the edit still pending.
+                if (!m_rs->EditPending()) throw;
+                if (WriteErrorBox(e) == vb::vbRetry) continue;
+                m_saveRefused = true;
+                return QString();
+            }
+        }
+    }
     return FieldValueText(m_rs->Value(field));
 }
 
 void FlexADO::SetData(int field, int record, const QString& newData) {
     if (!IsOpen()) return;
+    m_saveRefused = false;
     for (;;) {
         try {
             Reposition(long(record) + 1);
@@ -134,6 +153,7 @@ void FlexADO::SetData(int field, int record, const QString& newData) {
 }
 
 bool FlexADO::SaveChanges() {
+    m_saveRefused = false;
     if (!IsOpen() || !m_rs->EditPending()) return true;
     for (;;) {
         try {

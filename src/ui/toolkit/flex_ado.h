@@ -31,7 +31,10 @@ public:
     QString GetFieldName(int field) override;
     int GetRecordCount() override;
     // The cell's value as text ("" for NULL and when no recordset is open). Moving to
-    // another record first saves an edit pending in the current one; errors reach the grid.
+    // another record first saves an edit pending in the current one; when that save fails
+    // the write-error box is shown (Retry tries again) and the recordset stays on the edited
+    // record with the edit pending; other records then read "" until the edit is changed or
+    // saved. Failures of the move itself reach the caller.
     QString GetData(int field, int record) override;
     // Writes the text into the record's field, the change pending until the recordset moves
     // or closes. A failure shows "Error:" and its description with Abort, Retry (default)
@@ -58,6 +61,7 @@ private:
     std::unique_ptr<db::Recordset> m_rs;
     long m_position = 1;
     int m_moves = 0;
+    bool m_saveRefused = false; // a save on leaving the record failed and was given up
 };
 
 // The standard text of a field value: booleans "True"/"False", dates m/d/yyyy, numbers in

@@ -5,7 +5,9 @@
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
 #include "ui/toolkit/flex_helpers.h"
+#include "ui/toolkit/progress.h"
 
+#include <QFile>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrinter>
@@ -60,7 +62,8 @@ std::vector<std::vector<int>> Bands(const std::vector<int>& items, const std::fu
     return bands;
 }
 
-desk::PrintResult Render(const PrintTable& t, QPrinter& printer, std::vector<GridPage>* pagesOut) {
+desk::PrintResult Render(const PrintTable& t, QPrinter& printer, std::vector<GridPage>* pagesOut,
+                         const PrintPageReport& report) {
     if (!printer.isValid()) return PrinterError("no printer");
     if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
         return PrinterError("no printer");
@@ -124,6 +127,16 @@ desk::PrintResult Render(const PrintTable& t, QPrinter& printer, std::vector<Gri
     bool firstPrinted = true;
     for (int n = first; n <= last; ++n) {
         const GridPage& page = pages[size_t(n - 1)];
+        if (report && report(n - first + 1, last - first + 1)) {
+            printer.abort();
+            painter.end();
+            // A file holding the first pages only is no print: it goes with the run.
+            if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+                QFile::remove(printer.outputFileName());
+            desk::PrintResult stopped;
+            stopped.cancelled = true;
+            return stopped;
+        }
         if (!firstPrinted && !printer.newPage()) {
             painter.end();
             return PrinterError(printer.printerName());
@@ -222,7 +235,8 @@ std::vector<PrintHeaderLine> SpreadHeaderLines(const QString& codes, int page) {
     return lines;
 }
 
-desk::PrintResult PrintSpreadOn(const vb::SpreadGrid& grid, QPrinter& printer, std::vector<GridPage>* pages) {
+desk::PrintResult PrintSpreadOn(const vb::SpreadGrid& grid, QPrinter& printer, std::vector<GridPage>* pages,
+                                const PrintPageReport& report) {
     const vb::SpreadPrintSettings& s = grid.PrintSettings();
     PrintTable t;
     if (s.colHeaders) t.headRows.push_back(0);
@@ -276,11 +290,11 @@ desk::PrintResult PrintSpreadOn(const vb::SpreadGrid& grid, QPrinter& printer, s
         printer.setPageOrientation(QPageLayout::Landscape);
     else if (s.orientation == vb::PrintOrientationPortrait)
         printer.setPageOrientation(QPageLayout::Portrait);
-    return Render(t, printer, pages);
+    return Render(t, printer, pages, report);
 }
 
 desk::PrintResult PrintFlexOn(const vb::FlexGrid& grid, QPrinter& printer, const QString& docName,
-                              std::vector<GridPage>* pages) {
+                              std::vector<GridPage>* pages, const PrintPageReport& report) {
     PrintTable t;
     for (int r = 0; r < grid.Rows(); ++r)
         if (!IsFlexRowHidden(grid, r)) (r < grid.FixedRows() ? t.headRows : t.bodyRows).push_back(r);
@@ -312,13 +326,38 @@ desk::PrintResult PrintFlexOn(const vb::FlexGrid& grid, QPrinter& printer, const
     t.footer = [](int) { return std::vector<PrintHeaderLine>{}; };
     t.colours = true;
     t.jobName = docName;
-    return Render(t, printer, pages);
+    return Render(t, printer, pages, report);
 }
+
+namespace {
+
+// The progress window over one print run: each page is reported, and the run stops when the
+// user presses Cancel.
+class PrintProgress {
+public:
+    explicit PrintProgress(const QString& document) {
+        ShowProgress(QStringLiteral("Printing"), document.isEmpty() ? QStringLiteral("Printing") : document,
+                     QString());
+    }
+    ~PrintProgress() { CloseProgress(); }
+    PrintPageReport Report() {
+        return [](int page, int pages) {
+            const int percent = int(std::lround(double(page - 1) * 100.0 / std::max(1, pages)));
+            return UpdateProgress(QStringLiteral("Page ") + QString::number(page) + QStringLiteral(" of ") +
+                                      QString::number(pages),
+                                  percent);
+        };
+    }
+};
+
+} // namespace
 
 void InstallGridPrinting() {
     vb::SpreadGrid::defaultPrint = [](vb::SpreadGrid& grid) {
         std::unique_ptr<QPrinter> printer = desk::DefaultPrinter();
-        desk::PrintResult r = printer ? PrintSpreadOn(grid, *printer) : PrinterError("no printer");
+        PrintProgress progress(grid.PrintAbortMsg().isEmpty() ? grid.PrintSettings().jobName : grid.PrintAbortMsg());
+        desk::PrintResult r = printer ? PrintSpreadOn(grid, *printer, nullptr, progress.Report())
+                                      : PrinterError("no printer");
         if (!r.ok) vb::MsgBox(ErrorNumberText(r.errorNumber), vb::vbOKOnly);
         return r.ok;
     };
@@ -326,7 +365,8 @@ void InstallGridPrinting() {
         std::unique_ptr<QPrinter> printer = desk::DefaultPrinter();
         if (!printer) return false;
         if (showDialog && !desk::CurrentChooser().ChoosePrinter(*printer, docName)) return true;
-        return PrintFlexOn(grid, *printer, docName).ok;
+        PrintProgress progress(docName);
+        return PrintFlexOn(grid, *printer, docName, nullptr, progress.Report()).ok;
     };
 }
 

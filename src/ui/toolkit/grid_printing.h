@@ -9,6 +9,8 @@
 #include "platform/grid/spread_grid.h"
 
 #include <QString>
+
+#include <functional>
 #include <vector>
 
 class QPrinter;
@@ -35,18 +37,23 @@ struct GridPage {
     std::vector<PrintHeaderLine> footer;
 };
 
+// Told before each page is printed (1-based, of the pages to print); answering true stops
+// the print run: the job is aborted and the result says cancelled.
+using PrintPageReport = std::function<bool(int page, int pages)>;
+
 // Prints the sheet with its Print... settings (orientation, job name, header and footer,
 // margins, headers, grid lines, colours, page range, data-only range). `pages`, when given,
 // receives what each printed page held.
 desk::PrintResult PrintSpreadOn(const vb::SpreadGrid& grid, QPrinter& printer,
-                                std::vector<GridPage>* pages = nullptr);
+                                std::vector<GridPage>* pages = nullptr, const PrintPageReport& report = nullptr);
 // Prints the flexible grid: fixed rows and columns repeated on each page, the document name
 // at the left of the header and "Page n" at its right.
 desk::PrintResult PrintFlexOn(const vb::FlexGrid& grid, QPrinter& printer, const QString& docName,
-                              std::vector<GridPage>* pages = nullptr);
+                              std::vector<GridPage>* pages = nullptr, const PrintPageReport& report = nullptr);
 
 // Makes every sheet print on the default printer and every flexible grid on the printer the
-// print dialog chooses (a cancelled dialog prints nothing and is no failure).
+// print dialog chooses (a cancelled dialog prints nothing and is no failure). The progress
+// window shows the pages as they go; its Cancel stops the print run.
 void InstallGridPrinting();
 
 } // namespace mv

@@ -63,6 +63,9 @@ double LeadingNumber(const QString& text) {
                         : (base == 16 && s[i].isLetter() ? s[i].toUpper().unicode() - 'A' + 10 : 99);
             if (d >= base) break;
             v = v * base + d;
+            // Past 32 bits the text is no number the runtime could hold ("&H" and twenty
+            // F's): refused as one, before the sum could overflow.
+            if (v > 0xFFFFFFFFLL) return 0.0;
         }
         return double(v);
     }

@@ -1,5 +1,8 @@
 #include "engine/closed_period.h"
 #include "engine/engine_hooks.h"
+#include "engine/posting_hooks.h"
+#include "ui/toolkit/frmProgress.h"
+#include "ui/toolkit/progress.h"
 #include "support/scripted.h"
 #include "ui/main/engine_windows.h"
 #include "ui/main/frmClosedMonths.h"
@@ -13,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -234,4 +238,28 @@ TEST_F(EngineWindows, YearScrollBarAndYearKeysStepTheYear) {
     w.cboYear->setEditText("1999");
     QTest::keyClick(w.cboYear->lineEdit(), Qt::Key_Escape);
     EXPECT_EQ(w.cboYear->currentText(), "2024");
+}
+
+TEST_F(EngineWindows, EngineProgressHooksOpenTheProgressWindow) {
+    InstallEngineWindowHooks();
+    ResetProgress();
+    auto& hooks = TrnEngineHooks();
+    ASSERT_TRUE(hooks.showProgress && hooks.updateProgress && hooks.closeProgress);
+    hooks.showProgress("Matching transactions", "Matching", "");
+    ASSERT_NE(ProgressWindow(), nullptr);
+    EXPECT_EQ(ProgressWindow()->windowTitle(), "Matching transactions");
+    EXPECT_FALSE(hooks.updateProgress("pass 1", 40));
+    EXPECT_EQ(ProgressWindow()->lblProgress[3]->text(), " 40%");
+    QTest::mouseClick(ProgressWindow()->cmdCancel, Qt::LeftButton);
+    EXPECT_TRUE(hooks.updateProgress("pass 2", 80));
+    hooks.closeProgress();
+    EXPECT_EQ(ProgressWindow(), nullptr);
+    // Posting reports to the same window.
+    auto& posting = PostingHooks();
+    ASSERT_TRUE(posting.progressShow && posting.progressUpdate && posting.progressClose);
+    posting.progressShow("Post Transactions", "Posting Transactions", "");
+    posting.progressUpdate(" 3 transactions posted", 30);
+    EXPECT_EQ(ProgressWindow()->lblProgress[2]->text(), " 3 transactions posted");
+    posting.progressClose();
+    EXPECT_EQ(ProgressWindow(), nullptr);
 }

@@ -145,6 +145,34 @@ TEST_P(FlexADOTest, FailedSaveOnMoveKeepsTheEditAndWritesNoOtherRecord) {
     EXPECT_EQ(StoredName(3), "E3");
 }
 
+TEST_P(FlexADOTest, FailedSaveWhileTheGridReadsAnotherRecordStopsAtTheSource) {
+    testsupport::ScopedPrompter p;
+    FlexADO ado;
+    ado.OpenRecordset(kQuery, Program(), db::lockOptimistic);
+    vb::FlexGrid g;
+    g.SetFlexDataSource(&ado);
+    g.SetEditable(true);
+    ASSERT_TRUE(g.UserEdit(1, 1, "2")); // duplicate key: the save on leaving the record fails
+    // The grid reads another row (as painting does): one box, no throw, the position and the
+    // edit kept; the other rows read empty without asking again.
+    p.Answer(vb::vbRetry).Answer(vb::vbIgnore);
+    QString cell;
+    EXPECT_NO_THROW(cell = g.TextMatrix(4, 2));
+    EXPECT_EQ(cell, "");
+    EXPECT_EQ(p.Boxes().size(), 2u);
+    EXPECT_TRUE(p.LastBox().prompt.startsWith("Error:"));
+    EXPECT_NO_THROW(cell = g.TextMatrix(5, 2));
+    EXPECT_EQ(p.Boxes().size(), 2u);
+    EXPECT_EQ(ado.CachedPosition(), 1);
+    EXPECT_TRUE(ado.Recordset()->EditPending());
+    EXPECT_EQ(g.TextMatrix(1, 1), "2");
+    // The user corrects the key: the next read saves it and moves on.
+    ASSERT_TRUE(g.UserEdit(1, 1, "9"));
+    EXPECT_EQ(g.TextMatrix(4, 2), "E4");
+    EXPECT_EQ(StoredName(9), "E1");
+    g.SetFlexDataSource(nullptr);
+}
+
 TEST_P(FlexADOTest, FailedSaveAtCloseIsReported) {
     testsupport::ScopedPrompter p;
     FlexADO ado;

@@ -1,5 +1,7 @@
 #include "ui/toolkit/flex_helpers.h"
+#include "ui/toolkit/frmProgress.h"
 #include "ui/toolkit/grid_printing.h"
+#include "ui/toolkit/progress.h"
 #include "ui/toolkit/spread_helpers.h"
 
 #include "platform/desktop/chooser.h"
@@ -7,7 +9,9 @@
 #include "support/scripted.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -192,4 +196,60 @@ TEST(GridPrinting, FlexPrinterFailureShowsTheErrorText) {
     PrintFlexGrid(g, "Addresses");
     ASSERT_EQ(p.Boxes().size(), 1u);
     EXPECT_EQ(p.LastBox().prompt, ErrorNumberText(482));
+}
+
+TEST(GridPrinting, PrintingShowsItsPagesAndCanBeCancelled) {
+    testsupport::ScopedPrompter p;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("default.pdf");
+    PdfPrinterFactory factory(pdf);
+    vb::SpreadGrid g;
+    FillSheet(g);
+    g.SetMaxRows(1000);
+    for (int r = 121; r <= 1000; ++r)
+        g.SetCellRaw(1, r, QString("row %1").arg(r));
+    ResetProgress();
+    // The user presses Cancel while the second page is reported.
+    QStringList seen;
+    SetProgressFault([&](const char* op, char phase) {
+        if (QByteArray(op) == "Update" && phase == 'G') {
+            seen << ProgressWindow()->lblProgress[2]->text();
+            EXPECT_EQ(ProgressWindow()->windowTitle(), "Printing");
+            EXPECT_EQ(ProgressWindow()->lblProgress[0]->text(), "Long Report");
+            if (seen.size() == 1) ProgressWindow()->cmdCancel->click();
+        }
+        return 0;
+    });
+    PrintSpread(g, "Long Report");
+    SetProgressFault(nullptr);
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_TRUE(seen[0].startsWith("Page 2 of ")) << seen[0].toStdString();
+    EXPECT_TRUE(p.Boxes().empty()); // a cancel is no failure
+    EXPECT_EQ(ProgressWindow(), nullptr);
+    EXPECT_EQ(PdfPages(pdf), 0); // the run was withdrawn
+
+    // The next print runs to its end.
+    PrintSpread(g, "Long Report");
+    EXPECT_GT(PdfPages(pdf), 2);
+    EXPECT_EQ(ProgressWindow(), nullptr);
+}
+
+TEST(GridPrinting, PageReportStopsTheRun) {
+    vb::FlexGrid g;
+    g.SetRows(300);
+    g.SetCols(3);
+    for (int r = 0; r < 300; ++r)
+        g.SetTextMatrix(r, 1, QString::number(r));
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    desk::SetPdfOutput(printer, dir.filePath("stop.pdf"));
+    std::vector<std::pair<int, int>> reports;
+    const desk::PrintResult r = PrintFlexOn(g, printer, "Doc", nullptr, [&](int page, int pages) {
+        reports.emplace_back(page, pages);
+        return page == 3;
+    });
+    EXPECT_TRUE(r.cancelled);
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[0].first, 1);
+    EXPECT_GT(reports[0].second, 3);
 }

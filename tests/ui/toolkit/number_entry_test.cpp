@@ -61,6 +61,10 @@ TEST(ValEdit, LeadingNumber) {
     EXPECT_EQ(LeadingNumber("&O17"), 15);
     EXPECT_EQ(LeadingNumber("-1.5D2x"), -150);
     EXPECT_EQ(LeadingNumber("x1"), 0);
+    // Past 32 bits a hexadecimal text is no number (it used to overflow the sum).
+    EXPECT_EQ(LeadingNumber("&HFFFFFFFF"), 4294967295.0);
+    EXPECT_EQ(LeadingNumber("&H" + QString(20, 'F')), 0);
+    EXPECT_EQ(LeadingNumber("&O" + QString(30, '7')), 0);
 }
 
 TEST(PutSpreadText, WritesAndRetriesRefusedText) {

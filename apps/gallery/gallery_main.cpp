@@ -1,0 +1,113 @@
+// Renders every registered window to build/gallery/<name>.png on the demo entity. It runs the
+// program's own start-up (so the windows see the same connection, engine and hooks as in the
+// program) under the offscreen platform; every message box is answered with its default and
+// written to the standard error output, so a box never stops the run.
+//   maravel-gallery <demo folder> <output folder> [name filter]
+#include "gallery.h"
+
+#include "platform/msgbox/msgbox.h"
+#include "shell/startup/program_hooks.h"
+#include "shell/startup/startup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace gallery {
+namespace {
+
+std::map<QString, ShotMaker>& Shots() {
+    static std::map<QString, ShotMaker> shots;
+    return shots;
+}
+
+class DefaultAnswerPrompter : public vb::Prompter {
+public:
+    int ShowMessage(const vb::MessageBoxRequest& box) override {
+        std::fprintf(stderr, "gallery: box: %s: %s\n", qPrintable(box.title),
+                     qPrintable(QString(box.prompt).replace(QLatin1String("\r\n"), QLatin1String(" / "))));
+        return box.defaultAnswer();
+    }
+    std::optional<QString> ShowInput(const vb::InputBoxRequest& box) override {
+        std::fprintf(stderr, "gallery: input box: %s: %s\n", qPrintable(box.title), qPrintable(box.prompt));
+        return std::nullopt;
+    }
+};
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
+} // namespace
+
+Registrar::Registrar(const char* name, ShotMaker make) {
+    Shots()[QString::fromUtf8(name)] = std::move(make);
+}
+
+} // namespace gallery
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: maravel-gallery <demo folder> <output folder> [name filter]\n");
+        return 2;
+    }
+    gallery::Context ctx;
+    ctx.demoDir = QDir(args[1]).absolutePath();
+    ctx.sourceDir = QStringLiteral(MARAVEL_SOURCE_DIR);
+    const QDir out(args[2]);
+    QDir().mkpath(out.path());
+    const QRegularExpression filter(args.size() > 3 ? args[3] : QStringLiteral("."));
+
+    qputenv("MARAVEL_PROGRAM_DIR", ctx.demoDir.toUtf8());
+    qputenv("MARAVEL_WINDOWS_DIR", ctx.demoDir.toUtf8());
+    static gallery::DefaultAnswerPrompter prompter;
+    vb::SetPrompter(&prompter);
+    QCoreApplication::setApplicationName(QStringLiteral("maravelsql"));
+    mv::InstallProgramHooks();
+    if (!mv::StartUp(QStringLiteral("1 3 1 2026 qmsqlini=") + ctx.demoDir + QStringLiteral("/qmsql.ini"))) {
+        std::fprintf(stderr, "gallery: the start-up on the demo entity failed\n");
+        return 1;
+    }
+    gallery::Settle();
+
+    int failed = 0;
+    for (const auto& [name, make] : gallery::Shots()) {
+        if (!filter.match(name).hasMatch()) continue;
+        QWidget* w = make(ctx);
+        if (!w) {
+            std::fprintf(stderr, "gallery: %s: nothing to show\n", qPrintable(name));
+            ++failed;
+            continue;
+        }
+        // A window that was not given a size shows at the size its layout asks for, as on a desktop.
+        if (!w->testAttribute(Qt::WA_Resized)) w->adjustSize();
+        if (!w->isVisible()) w->show();
+        gallery::Settle();
+        const QString path = out.absoluteFilePath(name + QStringLiteral(".png"));
+        if (!w->grab().save(path)) {
+            std::fprintf(stderr, "gallery: %s: cannot write %s\n", qPrintable(name), qPrintable(path));
+            ++failed;
+        } else {
+            std::printf("%s\n", qPrintable(path));
+        }
+        // Windows the program owns (the main window) are kept; every other shot is thrown away.
+        w->hide();
+        if (!w->property("galleryKeep").toBool()) delete w;
+        gallery::Settle();
+    }
+    return failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Renders every built window on a fresh demo entity to build/gallery/<form>*.png (offscreen
+# Qt), for looking at the windows without a display. A tool, not a test.
+#   bash scripts/gallery.sh [name filter (regular expression)]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+BUILD_DIR=${BUILD_DIR:-build}
+if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+  bash scripts/install-deps.sh
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
+fi
+cmake --build "$BUILD_DIR" -j"$(nproc)" --target maravel-gallery maravel-demo-setup maravelsql
+OUT="$BUILD_DIR/gallery"
+DEMO="$OUT/demo"
+rm -rf "$DEMO"
+mkdir -p "$DEMO"
+for f in demo/*; do
+  [ "$(basename "$f")" = README.md ] && continue
+  cp -r "$f" "$DEMO/"
+done
+cp "$BUILD_DIR/apps/maravelsql/brokers.ini" "$DEMO/brokers.ini"
+cp "$BUILD_DIR/apps/maravelsql/Userprofile.ini" "$DEMO/Userprofile.ini"
+"$BUILD_DIR/apps/maravelsql/maravel-demo-setup" "$DEMO" "$ROOT/schema/sqlite.sql" >/dev/null
+QT_QPA_PLATFORM=offscreen "$BUILD_DIR/apps/gallery/maravel-gallery" "$DEMO" "$OUT" "${1:-.}"

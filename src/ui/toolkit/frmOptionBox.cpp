@@ -1,0 +1,191 @@
+#include "ui/toolkit/frmOptionBox.h"
+
+#include "shell/forms.h"
+#include "shell/help.h"
+
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace mv {
+
+namespace {
+
+int Px(int twips) {
+    return (twips + TwipsPerPixel / 2) / TwipsPerPixel;
+}
+
+QChar HotLetter(const QString& caption) {
+    const int amp = int(caption.indexOf(QLatin1Char('&')));
+    if (amp < 0 || amp + 1 >= caption.size()) return QChar();
+    return caption.at(amp + 1).toUpper();
+}
+
+} // namespace
+
+frmOptionBox::frmOptionBox(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmOptionBox"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    SetFormBorderStyle(this, 3);
+    for (int i = 0; i < 21; ++i) {
+        optButton[i] = new QRadioButton(this);
+        optButton[i]->setObjectName(QStringLiteral("optButton_%1").arg(i));
+        optButton[i]->installEventFilter(this);
+    }
+    const char* captions[] = {"", "O&K", "Cancel", "&Help"};
+    for (int i = 1; i <= 3; ++i) {
+        cmdOptionBox[i] = new QPushButton(QString::fromLatin1(captions[i]), this);
+        cmdOptionBox[i]->setObjectName(QStringLiteral("cmdOptionBox_%1").arg(i));
+        cmdOptionBox[i]->setAutoDefault(false);
+        cmdOptionBox[i]->installEventFilter(this);
+    }
+    cmdOptionBox[1]->setDefault(true);
+    cmdOptionBox[1]->setProperty("Tag", QString());
+    connect(cmdOptionBox[1], &QPushButton::clicked, this, [this] {
+        OK();
+        cmdOptionBox[1]->setProperty("Tag", QStringLiteral("1"));
+    });
+    connect(cmdOptionBox[2], &QPushButton::clicked, this, [this] { Cancel(); });
+    connect(cmdOptionBox[3], &QPushButton::clicked, this, [this] { Help(); });
+    std::vector<QWidget*> feedback{cmdOptionBox[1], cmdOptionBox[2], cmdOptionBox[3]};
+    for (auto* opt : optButton)
+        feedback.push_back(opt);
+    InstallFocusFeedback(this, feedback);
+    MoveForm(this, FormLeft(this), FormTop(this), 6120, 5250);
+}
+
+frmOptionBox::~frmOptionBox() = default;
+
+void frmOptionBox::OK() {
+    hide();
+    cmdOptionBox[1]->setProperty("Tag", QStringLiteral("False"));
+}
+
+void frmOptionBox::Cancel() {
+    hide();
+    cmdOptionBox[1]->setProperty("Tag", QStringLiteral("True"));
+}
+
+void frmOptionBox::Help() {
+    CallHelpForm(this);
+    if (cmdOptionBox[1]->isEnabled()) cmdOptionBox[1]->setFocus();
+}
+
+bool frmOptionBox::HotKey(QKeyEvent* event) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    const QString text = event->text();
+    if (text.size() != 1 || !text.at(0).isLetterOrNumber()) return false;
+    const QChar letter = QChar(UCaseKeyAscii(text.at(0).unicode()));
+    for (auto* opt : optButton) {
+        if (HotLetter(opt->text()) == letter) {
+            if (SetFocusOpt(opt)) opt->setChecked(true);
+            return true;
+        }
+    }
+    if (letter == QLatin1Char('H')) {
+        Help();
+        return true;
+    }
+    if (letter == QLatin1Char('K') && cmdOptionBox[1]->isEnabled()) {
+        cmdOptionBox[1]->click();
+        return true;
+    }
+    return false;
+}
+
+bool frmOptionBox::eventFilter(QObject* watched, QEvent* event) {
+    auto* opt = qobject_cast<QRadioButton*>(watched);
+    // An option given the focus is selected (not when the window itself comes forward).
+    if (opt && event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+        opt->setChecked(true);
+    if (opt && event->type() == QEvent::MouseButtonDblClick && cmdOptionBox[1]->isEnabled()) {
+        opt->setChecked(true);
+        OK();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Home && opt) {
+            if (SetFocusOpt(optButton[0])) optButton[0]->setChecked(true);
+            return true;
+        }
+        if (key->key() == Qt::Key_End && opt) {
+            for (int i = 20; i >= 0; --i)
+                if (!optButton[i]->text().isEmpty()) {
+                    if (SetFocusOpt(optButton[i])) optButton[i]->setChecked(true);
+                    break;
+                }
+            return true;
+        }
+        if (HotKey(key)) return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmOptionBox::keyPressEvent(QKeyEvent* event) {
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        return Cancel();
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F3:
+        if (plain && cmdOptionBox[1]->isEnabled()) return cmdOptionBox[1]->click();
+        return;
+    case Qt::Key_F1:
+        if (plain) return Help();
+        break;
+    case Qt::Key_Home:
+        if (SetFocusOpt(optButton[0])) optButton[0]->setChecked(true);
+        return;
+    case Qt::Key_End:
+        for (int i = 20; i >= 0; --i)
+            if (!optButton[i]->text().isEmpty()) {
+                if (SetFocusOpt(optButton[i])) optButton[i]->setChecked(true);
+                return;
+            }
+        return;
+    case Qt::Key_P:
+        if (event->modifiers() == (Qt::ControlModifier | Qt::AltModifier)) return KeyDownPrintForm(80, 6);
+        break;
+    default:
+        break;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmOptionBox::closeEvent(QCloseEvent* event) {
+    if (isVisible()) cmdOptionBox[1]->setProperty("Tag", QStringLiteral("True"));
+    QDialog::closeEvent(event);
+}
+
+void frmOptionBox::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    // Each option a row of 240 twips, or the font's height when that is taller.
+    const int pitch = std::max(Px(240), optButton[0]->sizeHint().height());
+    int shown = 0;
+    for (int i = 0; i < 21; ++i) {
+        QRadioButton* opt = optButton[i];
+        const int left = opt->property("mvIndent").isValid() ? Px(opt->property("mvIndent").toInt()) : Px(105);
+        const int w = opt->property("mvWidth").isValid() ? Px(opt->property("mvWidth").toInt()) : Px(1188);
+        opt->setGeometry(left, Px(120) + pitch * i, std::min(w, std::max(1, width() - left)), pitch);
+        if (!opt->isHidden()) shown = i + 1;
+    }
+    const int bh = std::max(Px(372), cmdOptionBox[1]->sizeHint().height());
+    const int bw = std::max(Px(972), cmdOptionBox[1]->sizeHint().width());
+    const int minH = Px(120) + pitch * shown + Px(120) + bh;
+    if (height() < minH) {
+        resize(width(), minH);
+        return;
+    }
+    const int top = height() - bh;
+    const int helpLeft = width() - Px(1200);
+    cmdOptionBox[3]->setGeometry(helpLeft, top, bw, bh);
+    cmdOptionBox[2]->setGeometry(helpLeft - Px(1200), top, bw, bh);
+    cmdOptionBox[1]->setGeometry(helpLeft - Px(2400), top, bw, bh);
+}
+
+} // namespace mv

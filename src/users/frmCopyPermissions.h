@@ -1,0 +1,37 @@
+#pragma once
+// Copy Permissions: picks the user whose permissions the user editor copies onto the edited
+// user. The choice is CopyFromUserCol (the user's first column; 0 when none was chosen).
+#include <QDialog>
+
+#include <array>
+
+class QPushButton;
+
+namespace vb {
+class FlexGrid;
+class FlexView;
+} // namespace vb
+
+namespace mv {
+
+long CopyFromUserCol();
+void SetCopyFromUserCol(long col);
+
+class frmCopyPermissions : public QDialog {
+public:
+    // Lists a copy of the user list (rows of name, description, disabled; row data = column).
+    explicit frmCopyPermissions(const vb::FlexGrid& userList, QWidget* parent = nullptr);
+    ~frmCopyPermissions() override;
+
+    vb::FlexGrid* list = nullptr; // the model of flexCopyPermissions
+    vb::FlexView* flexCopyPermissions = nullptr;
+    std::array<QPushButton*, 4> cmdCopyPermissions{}; // 1 OK, 2 Cancel, 3 Help
+
+    void Select();
+    void Cancel();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+};
+
+} // namespace mv

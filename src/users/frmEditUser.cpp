@@ -1,0 +1,589 @@
+#include "users/frmEditUser.h"
+
+#include "platform/grid/grid_views.h"
+#include "platform/msgbox/msgbox.h"
+#include "shell/alerts.h"
+#include "shell/forms.h"
+#include "shell/globals.h"
+#include "shell/help.h"
+#include "shell/hourglass.h"
+#include "shell/numbers.h"
+#include "users/frmCopyPermissions.h"
+#include "users/permission_rules.h"
+#include "users/user_profiles.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace mv {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kRootRow = 4;
+
+long NumberOfRow(const vb::FlexGrid& g, int row) {
+    return long(g.TextMatrix(row, 2).trimmed().toDouble());
+}
+
+// Granted only when checked (a partial cell does not count).
+bool Granted(const vb::FlexGrid& g, int row, int col) {
+    return g.CellChecked(row, col) == vb::flexChecked;
+}
+
+} // namespace
+
+vb::FlexGrid& frmEditUser::Store() {
+    return PermissionGrid();
+}
+
+frmEditUser::frmEditUser(const QString& caption, vb::FlexGrid* userList, QWidget* parent)
+    : QDialog(parent), m_userList(userList) {
+    setObjectName(QStringLiteral("frmEditUser"));
+    setWindowTitle(QStringLiteral("Edit User"));
+    setSizeGripEnabled(true);
+    vb::FlexGrid& store = Store();
+    // The function names are shown as a column of their own while the editor is open.
+    store.SetFixedCols(1);
+
+    auto* fields = new QGridLayout;
+    const char* labels[] = {"", "&User Name:", "Pass&word:", "&Verify Password:", "&Description:"};
+    const char* tips[] = {"", "Enter or Change User Name", "Enter or Change User Password",
+                          "Enter to Verify User Password", "Enter or Change Description for User"};
+    for (int i = 1; i <= 4; ++i) {
+        lblEditUser[i] = new QLabel(QString::fromLatin1(labels[i]), this);
+        lblEditUser[i]->setObjectName(QStringLiteral("lblEditUser_%1").arg(i));
+        fields->addWidget(lblEditUser[i], i - 1, 0);
+    }
+    for (int i = 1; i <= 3; ++i) {
+        txtEditUser[i] = new QLineEdit(this);
+        txtEditUser[i]->setObjectName(QStringLiteral("txtEditUser_%1").arg(i));
+        txtEditUser[i]->setToolTip(QString::fromLatin1(tips[i]));
+        if (i > 1) txtEditUser[i]->setEchoMode(QLineEdit::Password);
+        lblEditUser[i]->setBuddy(txtEditUser[i]);
+        txtEditUser[i]->installEventFilter(this);
+        fields->addWidget(txtEditUser[i], i - 1, 1);
+        connect(txtEditUser[i], &QLineEdit::textEdited, this, [this] { SetChanged(); });
+    }
+    cboDescription = new QComboBox(this);
+    cboDescription->setObjectName(QStringLiteral("cboDescription"));
+    cboDescription->setEditable(true);
+    cboDescription->setInsertPolicy(QComboBox::NoInsert);
+    cboDescription->setToolTip(QString::fromLatin1(tips[4]));
+    lblEditUser[4]->setBuddy(cboDescription);
+    cboDescription->installEventFilter(this);
+    fields->addWidget(cboDescription, 3, 1);
+    connect(cboDescription, &QComboBox::editTextChanged, this, [this] {
+        if (isVisible()) SetChanged();
+    });
+    chkDisabled = new QCheckBox(QStringLiteral("Di&sable User"), this);
+    chkDisabled->setObjectName(QStringLiteral("chkDisabled"));
+    chkDisabled->setToolTip(QStringLiteral("Disables the Current User Profile So that it Cannot be Used to Login"));
+    connect(chkDisabled, &QCheckBox::clicked, this, [this] { SetChanged(); });
+
+    const char* captions[] = {"",      "Cop&y Permissions...", "P&rint...", "O&K",       "&Cancel",
+                              "&Help", "&Prev",                "&Next",     "&All Users", "&Single User"};
+    const char* buttonTips[] = {"",
+                                "Copy Permissions for a User",
+                                "Print current user's profiles",
+                                "Save this user's profile",
+                                "Do not save changes to this user's profile",
+                                "Get help on editing an user's profiles",
+                                "Show previous user's profiles",
+                                "Show next user's profiles",
+                                "Show all user profiles",
+                                "Show profiles for a single user"};
+    for (int i = 1; i <= 9; ++i) {
+        cmdEditUser[i] = new QPushButton(QString::fromLatin1(captions[i]), this);
+        cmdEditUser[i]->setObjectName(QStringLiteral("cmdEditUser_%1").arg(i));
+        cmdEditUser[i]->setToolTip(QString::fromLatin1(buttonTips[i]));
+        cmdEditUser[i]->setAutoDefault(false);
+    }
+    cmdEditUser[3]->setDefault(true);
+    auto* side = new QVBoxLayout;
+    side->addWidget(cmdEditUser[1]);
+    side->addWidget(chkDisabled);
+    side->addStretch();
+    auto* top = new QHBoxLayout;
+    top->addLayout(fields, 1);
+    top->addLayout(side);
+
+    fraPermissions = new QGroupBox(QStringLiteral("Per&missions"), this);
+    fraPermissions->setObjectName(QStringLiteral("fraPermissions"));
+    flexPermissions = new vb::FlexView(&store, fraPermissions);
+    flexPermissions->setObjectName(QStringLiteral("flexPermissions"));
+    flexPermissions->setToolTip(QStringLiteral("Set permissions for this user's profile"));
+    flexPermissions->verticalHeader()->hide();
+    flexPermissions->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    flexPermissions->setMinimumSize(520, 280);
+    auto* frameLayout = new QVBoxLayout(fraPermissions);
+    frameLayout->addWidget(flexPermissions);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    for (int i : {9, 8, 6, 7, 2, 3, 4, 5}) bottom->addWidget(cmdEditUser[i]);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(fraPermissions, 1);
+    layout->addLayout(bottom);
+
+    mnuPopup = new QMenu(this);
+    mnuPopup->setObjectName(QStringLiteral("mnuPopup"));
+    auto item = [this](const QString& name, const QString& text) {
+        QAction* a = mnuPopup->addAction(text);
+        a->setObjectName(name);
+        return a;
+    };
+    connect(item(QStringLiteral("mnuCollapse"), QStringLiteral("Collapse(&-)")), &QAction::triggered, this,
+            [this] { Outline(-1, false); });
+    connect(item(QStringLiteral("mnuCollapseAll"), QStringLiteral("Collapse All")), &QAction::triggered, this,
+            [this] { Outline(-1, true); });
+    connect(item(QStringLiteral("mnuExpand"), QStringLiteral("Expand (&+)")), &QAction::triggered, this,
+            [this] { Outline(1, false); });
+    connect(item(QStringLiteral("mnuExpandAll"), QStringLiteral("&Expand All")), &QAction::triggered, this,
+            [this] { Outline(1, true); });
+    mnuPopup->addSeparator();
+    mnuAlternateBackColor = item(QStringLiteral("mnuAlternateBackColor"), QStringLiteral("&Alternate Back Color"));
+    mnuAlternateBackColor->setCheckable(true);
+    connect(mnuAlternateBackColor, &QAction::toggled, this,
+            [this](bool on) { flexPermissions->setAlternatingRowColors(on); });
+    mnuPopup->addSeparator();
+    mnuCopyPermissions = item(QStringLiteral("mnuCopyPermissions"), QStringLiteral("Copy Permissions..."));
+    connect(mnuCopyPermissions, &QAction::triggered, this, [this] { CopyPermissions(); });
+    mnuPopup->addSeparator();
+    QAction* print = item(QStringLiteral("mnuPrint"), QStringLiteral("&Print..."));
+    print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(print, &QAction::triggered, cmdEditUser[2], &QPushButton::click);
+    connect(item(QStringLiteral("mnuOK"), QStringLiteral("Save")), &QAction::triggered, this, [this] { OK(); });
+    connect(item(QStringLiteral("mnuCancel"), QStringLiteral("Cancel")), &QAction::triggered, this,
+            [this] { Cancel(); });
+    QAction* help = item(QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(help, &QAction::triggered, this, [this] { CallHelp(windowTitle()); });
+    flexPermissions->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(flexPermissions, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { mnuPopup->exec(flexPermissions->viewport()->mapToGlobal(at)); });
+
+    connect(cmdEditUser[1], &QPushButton::clicked, this, [this] { CopyPermissions(); });
+    connect(cmdEditUser[2], &QPushButton::clicked, this, [this] {
+        HourglassOn();
+        HideUserHeaderRows(false);
+        const bool printed = Store().PrintGrid(windowTitle() + QStringLiteral(": ") + txtEditUser[1]->text() +
+                                                   QStringLiteral("     ") +
+                                                   QLocale::c().toString(QDateTime::currentDateTime(),
+                                                                         QStringLiteral("M/d/yyyy h:mm:ss AP")),
+                                               true);
+        HideUserHeaderRows(true);
+        HourglassOff();
+        Q_UNUSED(printed);
+    });
+    connect(cmdEditUser[3], &QPushButton::clicked, this, [this] { OK(); });
+    connect(cmdEditUser[4], &QPushButton::clicked, this, [this] { Cancel(); });
+    connect(cmdEditUser[5], &QPushButton::clicked, this, [this] { CallHelp(windowTitle()); });
+    connect(cmdEditUser[6], &QPushButton::clicked, this, [this] { PrevNext(-1); });
+    connect(cmdEditUser[7], &QPushButton::clicked, this, [this] { PrevNext(1); });
+    connect(cmdEditUser[8], &QPushButton::clicked, this, [this] { AllUsersView(); });
+    connect(cmdEditUser[9], &QPushButton::clicked, this, [this] { SingleUser(); });
+    connect(&store, &vb::FlexGrid::CellChanged, this, [this](int row, int col) {
+        if (!m_reverting) PermissionToggled(row, col);
+    });
+    connect(flexPermissions->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid()) FollowColumn(current.column() + Store().FixedCols());
+            });
+    std::vector<QWidget*> feedback;
+    for (int i = 1; i <= 9; ++i) feedback.push_back(cmdEditUser[i]);
+    feedback.push_back(chkDisabled);
+    InstallFocusFeedback(this, feedback);
+    LoadFormPosition(QStringLiteral("Edit User"), this, false, true);
+    setWindowTitle(caption);
+}
+
+frmEditUser::~frmEditUser() {
+    if (UserProfilesLoaded()) PermissionGrid().SetFixedCols(3);
+}
+
+void frmEditUser::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    Activate();
+}
+
+void frmEditUser::Activate() {
+    m_dataChanged = false;
+    EnableTxt(txtEditUser[2]);
+    EnableTxt(txtEditUser[3]);
+    vb::FlexGrid& g = Store();
+    const bool admin = txtEditUser[1]->text() == QLatin1String("ADMIN");
+    flexPermissions->setEnabled(!admin);
+    if (admin) {
+        DisableTxt(txtEditUser[1]);
+        chkDisabled->setEnabled(false);
+        DisableCbo(cboDescription);
+        cmdEditUser[1]->setEnabled(false);
+        mnuCopyPermissions->setEnabled(false);
+    } else {
+        EnableTxt(txtEditUser[1]);
+        chkDisabled->setEnabled(true);
+        EnableCbo(cboDescription);
+        cmdEditUser[1]->setEnabled(true);
+        mnuCopyPermissions->setEnabled(true);
+    }
+    const long f = EditUserCol();
+    const QString caption = windowTitle();
+    const int users = m_userList ? m_userList->Rows() - 1 : 0;
+    if (caption == QLatin1String("New User")) {
+        SetFocusTxt(txtEditUser[1]);
+        g.SetRow(kRootRow);
+        g.SetCol(int(f));
+        for (int i : {9, 8, 6, 7}) cmdEditUser[i]->setEnabled(false);
+    } else if (caption == QLatin1String("Edit All Users")) {
+        cmdEditUser[9]->setEnabled(true);
+        cmdEditUser[8]->setEnabled(false);
+        cmdEditUser[6]->setEnabled(true);
+        cmdEditUser[7]->setEnabled(true);
+        AllUsersView();
+        if (m_updateMode) m_dataChanged = true;
+    } else if (caption == QLatin1String("Edit User")) {
+        cmdEditUser[9]->setEnabled(false);
+        for (int i : {8, 6, 7}) cmdEditUser[i]->setEnabled(users > 1);
+    } else {
+        vb::MsgBox(QStringLiteral("Invalid Edit User"), vb::vbOKOnly);
+        return;
+    }
+    if (IsTestMode()) g.SetColHidden(2, false);
+}
+
+void ShowUserInEditor(frmEditUser& editor, vb::FlexGrid& userList, int row) {
+    if (row < 1 || row >= userList.Rows()) return;
+    const long c = long(userList.RowData(row).toLongLong());
+    if (c < 3) return;
+    editor.txtEditUser[1]->setText(UserNameofCol(c));
+    // The stored password is a hash and is never shown; empty fields keep it.
+    editor.txtEditUser[2]->clear();
+    editor.txtEditUser[3]->clear();
+    editor.cboDescription->setEditText(UserDescriptionofCol(c));
+    editor.chkDisabled->setChecked(UserDisabledofCol(c) == vb::flexChecked);
+    HideUserHeaderRows(true);
+    vb::FlexGrid& g = PermissionGrid();
+    for (int col = 3; col < g.Cols(); ++col) g.SetColHidden(col, col < c || col > c + 4);
+    SetEditUserCol(c);
+}
+
+void frmEditUser::ShowUserOfListRow() {
+    if (m_userList) ShowUserInEditor(*this, *m_userList, m_userList->Row());
+}
+
+bool frmEditUser::ValidateFields() {
+    vb::FlexGrid& g = Store();
+    const long f = EditUserCol();
+    auto fail = [](QWidget* focus, const QString& text) {
+        SetFocusIfEnabled(focus);
+        vb::MsgBox(text, vb::vbOKOnly);
+        return false;
+    };
+    if (txtEditUser[1]->isEnabled()) {
+        const QString name = txtEditUser[1]->text().trimmed();
+        txtEditUser[1]->setText(name);
+        if (name.isEmpty())
+            return fail(txtEditUser[1], QStringLiteral("User name cannot be blank.") + kCrLf +
+                                            QStringLiteral("Enter name for user."));
+        if (name.toUpper() != g.TextMatrix(1, int(f)).toUpper() && UserNameExists(name))
+            return fail(txtEditUser[1], QStringLiteral("User name:") + kCrLf + name + kCrLf +
+                                            QStringLiteral("already exist.") + kCrLf + kCrLf +
+                                            QStringLiteral("Enter different name for new user."));
+    }
+    if (txtEditUser[2]->isEnabled()) {
+        const QString password = txtEditUser[2]->text().trimmed();
+        const QString verify = txtEditUser[3]->text().trimmed();
+        txtEditUser[2]->setText(password);
+        txtEditUser[3]->setText(verify);
+        // Both left empty keep the password the user has.
+        const bool keep = password.isEmpty() && verify.isEmpty() && UserHasPassword(g, f);
+        if (!keep) {
+            if (password.isEmpty())
+                return fail(txtEditUser[2], QStringLiteral("No Password entered") + kCrLf + kCrLf +
+                                                QStringLiteral("Enter a password."));
+            if (verify.isEmpty())
+                return fail(txtEditUser[3], QStringLiteral("Verify Password not entered.") + kCrLf + kCrLf +
+                                                QStringLiteral("Enter the password again to verify."));
+            if (password.toUpper() != verify.toUpper())
+                return fail(txtEditUser[2], QStringLiteral("Passwords entered are not the same.") + kCrLf + kCrLf +
+                                                QStringLiteral("Enter the same password again to verify."));
+        }
+    }
+    bool transactions = false, category = false, ostrelle = false, reportGroup = false;
+    for (int r = kRootRow; r < g.Rows(); ++r) {
+        const long n = NumberOfRow(g, r);
+        if ((n >= 201 && n <= 206 && Granted(g, r, int(f))) || ((n == 207 || n == 208) && Granted(g, r, int(f) + 1)))
+            transactions = true;
+        if (n >= 2501 && n <= 2513 && Granted(g, r, int(f))) category = true;
+        if (n == 314 && Granted(g, r, int(f))) ostrelle = true;
+        if (((n >= 301 && n <= 309) || n == 313) && Granted(g, r, int(f))) reportGroup = true;
+    }
+    bool ok = true;
+    if (transactions && !category) {
+        vb::MsgBox(QStringLiteral("Some Transaction is selected but no Catgory is selected.") + kCrLf + kCrLf +
+                       QStringLiteral("Select a Category, or unselect Transactions."),
+                   vb::vbOKOnly);
+        ok = false;
+    }
+    if (ostrelle && !reportGroup) {
+        vb::MsgBox(QStringLiteral("Ostrelle is selected but no Report Groups are selected.") + kCrLf + kCrLf +
+                       QStringLiteral("Select a Report Group, or unselect Ostrelle."),
+                   vb::vbOKOnly);
+        ok = false;
+    }
+    return ok;
+}
+
+bool frmEditUser::SaveStep() {
+    vb::FlexGrid& g = Store();
+    const long f = EditUserCol();
+    if (txtEditUser[1]->isEnabled()) SetUserNameofCol(g, f, txtEditUser[1]->text());
+    if (txtEditUser[2]->isEnabled() && !txtEditUser[2]->text().isEmpty())
+        SetUserPasswordofCol(g, f, txtEditUser[2]->text());
+    if (cboDescription->isEnabled()) SetUserDescriptionofCol(g, f, cboDescription->currentText());
+    if (chkDisabled->isEnabled()) SetUserDisabledofCol(g, f, chkDisabled->isChecked() ? 1 : 0);
+    g.SetFixedCols(3);
+    const bool saved = SaveUserProfiles();
+    g.SetFixedCols(1);
+    // A failed write keeps the changes marked, so closing still asks.
+    if (saved) m_dataChanged = false;
+    return saved;
+}
+
+bool frmEditUser::OK() {
+    if (!ValidateFields()) return false;
+    if (!SaveStep()) return false;
+    m_saved = true;
+    m_closing = true;
+    SaveFormPosition(windowTitle(), this);
+    accept();
+    return true;
+}
+
+bool frmEditUser::MayClose() {
+    if (!m_dataChanged) return true;
+    const int answer = vb::MsgBox(QStringLiteral("Save changes before exiting?"), vb::vbYesNoCancel | vb::vbQuestion,
+                                  ProgramTitle());
+    if (answer == vb::vbYes) {
+        if (!ValidateFields() || !SaveStep()) return false;
+        m_saved = true;
+        return true;
+    }
+    if (answer == vb::vbNo) {
+        m_dataChanged = false;
+        return true;
+    }
+    return false;
+}
+
+void frmEditUser::Cancel() {
+    if (!MayClose()) return;
+    m_closing = true;
+    SaveFormPosition(windowTitle(), this);
+    // Unsaved edits go with the store in memory: the next use reads the file again.
+    if (!m_saved) UnloadUserProfiles();
+    reject();
+}
+
+void frmEditUser::closeEvent(QCloseEvent* event) {
+    if (!m_closing) {
+        if (!MayClose()) {
+            event->ignore();
+            return;
+        }
+        SaveFormPosition(windowTitle(), this);
+        if (!m_saved) UnloadUserProfiles();
+    }
+    QDialog::closeEvent(event);
+}
+
+void frmEditUser::PrevNext(int step) {
+    if (!m_userList || m_userList->Rows() < 2) return;
+    if (!ValidateFields()) return;
+    if (!SaveStep()) return;
+    vb::FlexGrid& g = Store();
+    const int col = g.Col();
+    const long before = EditUserCol();
+    int row = m_userList->Row() + step;
+    if (row < 1) row = m_userList->Rows() - 1;
+    if (row >= m_userList->Rows()) row = 1;
+    m_userList->SetRow(row);
+    ShowUserOfListRow();
+    g.SetCol(int(col + EditUserCol() - before));
+    Activate();
+}
+
+void frmEditUser::AllUsersView() {
+    vb::FlexGrid& g = Store();
+    setWindowTitle(QStringLiteral("Edit All Users"));
+    cmdEditUser[8]->setEnabled(false);
+    cmdEditUser[9]->setEnabled(true);
+    const long f = EditUserCol();
+    for (QLineEdit* text : {txtEditUser[1], txtEditUser[2], txtEditUser[3]}) DisableTxt(text);
+    DisableCbo(cboDescription);
+    chkDisabled->setEnabled(false);
+    cmdEditUser[1]->setEnabled(false);
+    mnuCopyPermissions->setEnabled(false);
+    HideUserHeaderRows(false);
+    ShowAllUserColumns();
+    // Each user's View column as wide as the Add column, or as the user's name so it can be read.
+    for (int c = 3; c + 1 < g.Cols(); c += 5)
+        g.SetColWidth(c, std::max({g.ColWidth(c + 1), g.TextWidthTwips(g.TextMatrix(1, c), true) + 240,
+                                   g.TextWidthTwips(g.TextMatrix(2, c), false) + 240,
+                                   g.TextWidthTwips(g.TextMatrix(0, c), true) + 240}));
+    flexPermissions->setEnabled(true);
+    for (int r = 1; r < g.Rows(); ++r)
+        for (int c = 3; c <= 7 && c < g.Cols(); ++c) g.SetCellBackColor(r, c, palette().button().color());
+    SetEditUserCol(f);
+    if (f > 0 && f < g.Cols()) g.SetCellFontBold(1, int(f), true);
+}
+
+void frmEditUser::SingleUser() {
+    vb::FlexGrid& g = Store();
+    for (int r = 1; r < g.Rows(); ++r)
+        for (int c = 3; c <= 7 && c < g.Cols(); ++c) g.SetCellBackColor(r, c, QColor());
+    if (EditUserCol() > 0 && EditUserCol() < g.Cols()) g.SetCellFontBold(1, int(EditUserCol()), false);
+    setWindowTitle(QStringLiteral("Edit User"));
+    HideUserHeaderRows(true);
+    ShowUserOfListRow();
+    Activate();
+}
+
+void frmEditUser::CopyPermissions() {
+    if (!m_userList || IsAdminCol(EditUserCol())) return;
+    frmCopyPermissions dialog(*m_userList, this);
+    dialog.exec();
+    if (CopyFromUserCol() > 0) CopyUserPermissions(CopyFromUserCol(), EditUserCol());
+    if (flexPermissions->isEnabled()) flexPermissions->setFocus();
+}
+
+void frmEditUser::FollowColumn(int col) {
+    vb::FlexGrid& g = Store();
+    const long f = EditUserCol();
+    if (col < 3 || col >= g.Cols() || g.ColHidden(col) || (col >= f && col <= f + 4)) return;
+    if (f > 0 && f < g.Cols()) g.SetCellFontBold(1, int(f), false);
+    SetEditUserColOf(col);
+    g.SetCellFontBold(1, int(EditUserCol()), true);
+}
+
+void frmEditUser::PermissionToggled(int row, int col) {
+    vb::FlexGrid& g = Store();
+    if (row < 4 || col < 3) return;
+    // The administrator's rights never change here.
+    const long owner = UserFirstColOf(col);
+    if (g.TextMatrix(1, int(owner)) == QLatin1String("ADMIN")) {
+        m_reverting = true;
+        g.ToggleChecked(row, col);
+        m_reverting = false;
+        return;
+    }
+    FollowColumn(col);
+    if (EditUserCol() <= 0) return;
+    m_reverting = true;
+    ApplyPermissionEdit(g, int(EditUserCol()), row, col, g.CellChecked(row, col));
+    m_reverting = false;
+    SetChanged();
+}
+
+void frmEditUser::Outline(int step, bool all) {
+    vb::FlexGrid& g = Store();
+    if (all) {
+        ShowOutlineLevel(g, step > 0 ? -1 : 1);
+        return;
+    }
+    const int r = std::max(kRootRow, g.Row());
+    const int level = g.IsSubtotal(r) ? g.RowOutlineLevel(r) : 3;
+    if (step > 0) {
+        ShowOutlineLevel(g, level > 0 ? level + 1 : (r == kRootRow ? 1 : 3));
+    } else {
+        if (level > 0) ShowOutlineLevel(g, level);
+        else if (r == kRootRow) ShowOutlineLevel(g, 0);
+        else if (ParentHeading(g, r) >= 0) {
+            const int pl = g.RowOutlineLevel(ParentHeading(g, r));
+            ShowOutlineLevel(g, pl > 0 ? pl : 2);
+        }
+    }
+}
+
+bool frmEditUser::eventFilter(QObject* watched, QEvent* event) {
+    for (int i = 1; i <= 3; ++i) {
+        if (watched != txtEditUser[i]) continue;
+        if (event->type() == QEvent::FocusIn) {
+            LblGotFocus(lblEditUser[i]);
+            txtEditUser[i]->selectAll();
+            m_focusText = txtEditUser[i]->text();
+        } else if (event->type() == QEvent::FocusOut) {
+            LblLostFocus(lblEditUser[i]);
+        } else if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Down) {
+                if (i < 3) SetFocusTxt(txtEditUser[i + 1]);
+                else if (!SetFocusCbo(cboDescription) && !SetFocusCmd(cmdEditUser[9]) && !SetFocusCmd(cmdEditUser[8]))
+                    SetFocusCmd(cmdEditUser[3]);
+                return true;
+            }
+            if (key->key() == Qt::Key_Up) {
+                if (i > 1) SetFocusTxt(txtEditUser[i - 1]);
+                else SetFocusCmd(cmdEditUser[5]);
+                return true;
+            }
+            if (key->key() == Qt::Key_Escape && txtEditUser[i]->text() != m_focusText) {
+                txtEditUser[i]->setText(m_focusText);
+                return true;
+            }
+            if (key->key() == Qt::Key_Space && txtEditUser[i]->text().isEmpty()) return true;
+        }
+    }
+    if (watched == cboDescription && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Up && !(key->modifiers() & Qt::AltModifier)) {
+            SetFocusTxt(txtEditUser[3]);
+            return true;
+        }
+        if (key->key() == Qt::Key_Down && !(key->modifiers() & Qt::AltModifier)) {
+            flexPermissions->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmEditUser::keyPressEvent(QKeyEvent* event) {
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
+    case Qt::Key_F1:
+        CallHelp(windowTitle());
+        return;
+    case Qt::Key_Plus:
+        Outline(1, ctrl);
+        return;
+    case Qt::Key_Minus:
+        Outline(-1, ctrl);
+        return;
+    case Qt::Key_Menu:
+        mnuPopup->exec(mapToGlobal(QPoint(width() / 2, height() / 2)));
+        return;
+    case Qt::Key_Escape:
+        Cancel();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+} // namespace mv

@@ -1,0 +1,850 @@
+#include "users/user_profiles.h"
+
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_number.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/alerts.h"
+#include "shell/files.h"
+#include "shell/folders.h"
+#include "shell/globals.h"
+#include "shell/ini_settings.h"
+#include "shell/numbers.h"
+#include "shell/strings.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QTextStream>
+
+#include <map>
+
+namespace mv {
+
+namespace {
+
+constexpr int kFirstUserCol = 3;
+constexpr int kRootRow = 4;
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kHashTag = QStringLiteral("pbkdf2-sha256");
+constexpr int kHashIterations = 120000;
+
+struct StoreState {
+    vb::FlexGrid grid;
+    bool loaded = false;
+    bool loadFailed = false; // the last load failed: checks deny until it loads
+    bool inUse = false;      // a user signed on to this store (so it must not be rebuilt)
+    QString adminPassword;
+    QString curUserName;
+    long curUserCol = 0;
+    long editUserCol = 0;
+    AskAdminPasswordHook askAdminPassword;
+};
+
+StoreState& S() {
+    static StoreState state;
+    return state;
+}
+
+// "Error: 75 <what went wrong>" CRLF context CRLF path, in the Abort/Retry/Ignore box.
+TrapOutcome FileTrap(const QString& context, const QString& path, const std::function<QString()>& step) {
+    QString error;
+    return RunTrapped(
+        [&] {
+            error = step();
+            return error.isEmpty() ? 0 : 75;
+        },
+        [&](int number) {
+            return QStringLiteral("Error:") + vb::Str(number) + QLatin1Char(' ') + error + kCrLf + context + kCrLf +
+                   path;
+        });
+}
+
+bool IsHeading(const vb::FlexGrid& g, int row) {
+    return row >= 0 && row < g.Rows() && g.IsSubtotal(row);
+}
+
+// A function number as the checks read it: leading blanks skipped, reading stops at the first
+// character that cannot continue a number; no number reads as 0.
+long FunctionNumberOf(const QString& text) {
+    return long(vb::Val(text));
+}
+
+void SetCheck(vb::FlexGrid& g, int row, int col, int state) {
+    if (col < g.Cols() && row < g.Rows()) g.SetCellChecked(row, col, state);
+}
+
+QByteArray Pbkdf2(const QString& password, const QByteArray& salt, int iterations) {
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUpper().toUtf8(), salt,
+                                              iterations, 32);
+}
+
+bool ConstantTimeEqual(const QByteArray& a, const QByteArray& b) {
+    unsigned char diff = a.size() == b.size() ? 0 : 1;
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+} // namespace
+
+// ---- files
+
+QString UserProfileIniPath() {
+    return QDir(ProgramDir()).filePath(QStringLiteral("Userprofile.ini"));
+}
+QString UserProfileDatPath() {
+    return QDir(ProgramDir()).filePath(QStringLiteral("qmu2.dat"));
+}
+QString UserProfileBakPath() {
+    return QDir(ProgramDir()).filePath(QStringLiteral("qmu2.bak"));
+}
+
+bool UserProfileExists() {
+    return QFileInfo::exists(UserProfileDatPath());
+}
+
+// ---- passwords
+
+QString HashUserPassword(const QString& password) {
+    if (password.isEmpty()) return QString();
+    QByteArray salt(16, '\0');
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(salt.data()),
+                                         reinterpret_cast<quint32*>(salt.data() + salt.size()));
+    return kHashTag + QLatin1Char('$') + QString::number(kHashIterations) + QLatin1Char('$') +
+           QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') +
+           QString::fromLatin1(Pbkdf2(password, salt, kHashIterations).toBase64());
+}
+
+bool IsHashedPassword(const QString& stored) {
+    return stored.startsWith(kHashTag + QLatin1Char('$'));
+}
+
+bool StoredPasswordMatches(const QString& stored, const QString& typed) {
+    if (stored.isEmpty() || typed.isEmpty()) return false;
+    if (!IsHashedPassword(stored))
+        return ConstantTimeEqual(stored.toUpper().toUtf8(), typed.toUpper().toUtf8());
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() != 4) return false;
+    bool ok = false;
+    const int iterations = parts[1].toInt(&ok);
+    if (!ok || iterations < 1 || iterations > 10000000) return false;
+    const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
+    const QByteArray want = QByteArray::fromBase64(parts[3].toLatin1());
+    return ConstantTimeEqual(Pbkdf2(typed, salt, iterations), want);
+}
+
+// ---- the store in memory
+
+vb::FlexGrid& PermissionGrid() {
+    EnsureUserProfilesLoaded();
+    return S().grid;
+}
+
+bool UserProfilesLoaded() {
+    return S().loaded;
+}
+
+bool EnsureUserProfilesLoaded() {
+    // After a failed load the checks deny without asking again on every check.
+    if (!S().loaded && !S().loadFailed) LoadUserProfiles();
+    return S().loaded;
+}
+
+void UnloadUserProfiles() {
+    S().grid.SetRows(0);
+    S().grid.SetCols(0);
+    S().loaded = false;
+    S().loadFailed = false;
+}
+
+void SetAdminPassword(const QString& password) {
+    S().adminPassword = password;
+}
+
+void SetAskAdminPasswordHook(AskAdminPasswordHook hook) {
+    S().askAdminPassword = std::move(hook);
+}
+
+void LoadUserProfiles() {
+    LoadUserProfilesFrom(UserProfileDatPath());
+}
+
+namespace {
+
+// Display settings the file does not keep.
+void ApplyStoreDisplay(vb::FlexGrid& g) {
+    for (int r = 0; r < g.Rows(); ++r)
+        for (int c = 0; c < g.Cols(); ++c) g.SetCellFontBold(r, c, false);
+    if (!IsTestMode() && g.Cols() > 2) g.SetColHidden(2, true);
+}
+
+} // namespace
+
+bool LoadUserProfilesFrom(const QString& path) {
+    StoreState& s = S();
+    if (!QFileInfo::exists(path)) {
+        // A store this run signed on to has gone: rebuilding it would let anybody in with the
+        // administrator's new password, so nothing is made and nobody is let in.
+        if (s.inUse) {
+            vb::MsgBox(QStringLiteral("The user profile file") + kCrLf + path + kCrLf +
+                           QStringLiteral("is missing.") + kCrLf + kCrLf +
+                           QStringLiteral("Permission is not allowed until it is restored."),
+                       vb::vbOKOnly | vb::vbCritical);
+            s.loaded = false;
+            s.loadFailed = true;
+            return false;
+        }
+        return CreateUserProfiles();
+    }
+    bool ok = false;
+    FileTrap(QStringLiteral("Loading user profile data from file:"), path, [&]() -> QString {
+        vb::FlexGrid loaded;
+        if (QFileInfo(path).size() == 0) return QStringLiteral("The file is empty.");
+        if (!loaded.LoadGrid(path, vb::flexFileAll)) return loaded.LastError();
+        // A store holds at least its header rows, the root and one user's block.
+        if (loaded.Rows() <= kRootRow || loaded.Cols() < kFirstUserCol + 5 || (loaded.Cols() - kFirstUserCol) % 5)
+            return QStringLiteral("The file is not a user profile store.");
+        s.grid.SetRows(0);
+        s.grid.SetCols(0);
+        if (!s.grid.LoadGrid(path, vb::flexFileAll)) return s.grid.LastError();
+        ok = true;
+        return QString();
+    });
+    s.loaded = ok;
+    s.loadFailed = !ok;
+    if (ok) ApplyStoreDisplay(s.grid);
+    return ok;
+}
+
+bool UserHasPassword(const vb::FlexGrid& grid, long col) {
+    return col >= 0 && col < grid.Cols() && !grid.ColData(int(col)).toString().isEmpty();
+}
+
+bool SaveUserProfiles() {
+    StoreState& s = S();
+    vb::FlexGrid& g = s.grid;
+    if (g.Cols() <= kFirstUserCol) return false;
+    if (!UserHasPassword(g, kFirstUserCol)) {
+        vb::MsgBox(QStringLiteral("The user ") + g.TextMatrix(1, kFirstUserCol) +
+                       QStringLiteral(" has no password.") + kCrLf + kCrLf +
+                       QStringLiteral("Enter a password for this user before the user profiles are saved."),
+                   vb::vbOKOnly | vb::vbExclamation);
+        return false;
+    }
+    // Passwords of a store written in the old form are hashed on their first save.
+    for (int c = kFirstUserCol; c < g.Cols(); c += 5) {
+        const QString stored = g.ColData(c).toString();
+        if (!stored.isEmpty() && !IsHashedPassword(stored)) g.SetColData(c, HashUserPassword(stored));
+    }
+    const QString path = UserProfileDatPath();
+    bool saved = false;
+    FileTrap(QStringLiteral("Saving User Profiles to file:"), path, [&]() -> QString {
+        if (!g.SaveGrid(path, vb::flexFileAll)) return g.LastError();
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        saved = true;
+        return QString();
+    });
+    return saved;
+}
+
+bool CreateUserProfiles() {
+    StoreState& s = S();
+    if (s.adminPassword.isEmpty() && s.askAdminPassword) {
+        const auto typed = s.askAdminPassword();
+        if (typed) s.adminPassword = *typed;
+    }
+    if (s.adminPassword.isEmpty()) {
+        s.loaded = false;
+        s.loadFailed = true;
+        return false;
+    }
+    BuildPermissionGrid(s.grid);
+    s.loaded = true;
+    s.loadFailed = false;
+    if (!SaveUserProfiles()) {
+        UnloadUserProfiles();
+        s.loadFailed = true;
+        return false;
+    }
+    return true;
+}
+
+void SetUserColumnHeaders(vb::FlexGrid& g, int firstCol) {
+    static const char* const kHeads[] = {"View", "Add", "Change", "Delete", "All"};
+    for (int i = 0; i < 5; ++i) g.SetTextMatrix(0, firstCol + i, QString::fromLatin1(kHeads[i]));
+}
+
+void SetDefaultAdmin(vb::FlexGrid& g, int firstCol) {
+    g.SetColData(firstCol, HashUserPassword(S().adminPassword));
+    g.SetTextMatrix(1, firstCol, QStringLiteral("ADMIN"));
+    g.SetTextMatrix(2, firstCol, QStringLiteral("Administrator"));
+    g.SetCellChecked(3, firstCol, vb::flexUnchecked);
+}
+
+void LabelHeadingRows(vb::FlexGrid& g) {
+    for (int r = 1; r < g.Rows(); ++r)
+        if (IsHeading(g, r)) g.SetTextMatrix(r, 1, QStringLiteral("All ") + g.TextMatrix(r, 0));
+}
+
+int HeadingGroupEnd(const vb::FlexGrid& g, int headingRow) {
+    const int last = g.Rows() - 1;
+    if (headingRow == kRootRow) return last;
+    const int level = g.RowOutlineLevel(headingRow);
+    for (int r = headingRow + 1; r <= last; ++r)
+        if (IsHeading(g, r) && g.RowOutlineLevel(r) <= level) return r - 1;
+    return last;
+}
+
+int ParentHeading(const vb::FlexGrid& g, int row) {
+    if (row <= kRootRow) return -1;
+    const bool heading = IsHeading(g, row);
+    const int level = heading ? g.RowOutlineLevel(row) : 1000;
+    for (int r = row - 1; r >= kRootRow; --r)
+        if (IsHeading(g, r) && g.RowOutlineLevel(r) < level) return r;
+    return -1;
+}
+
+void SetHeadingCheckFromRows(vb::FlexGrid& g, int headingRow, int firstCol, int lastCol) {
+    const int end = HeadingGroupEnd(g, headingRow);
+    for (int c = firstCol; c <= lastCol; ++c) {
+        bool anyUnchecked = false;
+        for (int r = headingRow + 1; r <= end && !anyUnchecked; ++r)
+            anyUnchecked = g.CellChecked(r, c) == vb::flexUnchecked;
+        g.SetCellChecked(headingRow, c, anyUnchecked ? vb::flexUnchecked : vb::flexChecked);
+    }
+}
+
+void SetHeadingChecks(vb::FlexGrid& g, int firstCol, int lastCol) {
+    for (int r = 1; r < g.Rows(); ++r)
+        if (IsHeading(g, r))
+            for (int c = firstCol; c <= lastCol; ++c) g.SetCellChecked(r, c, vb::flexUnchecked);
+    for (int r = g.Rows() - 1; r >= kRootRow; --r)
+        if (IsHeading(g, r)) SetHeadingCheckFromRows(g, r, firstCol, lastCol);
+}
+
+void ReadPermissionCatalogue(const QString& path, vb::FlexGrid& g, const QString& rootName) {
+    auto appendRow = [&g](const QString& c0, const QString& c1, const QString& c2) {
+        const int r = g.Rows();
+        g.SetRows(r + 1);
+        g.SetTextMatrix(r, 0, c0);
+        g.SetTextMatrix(r, 1, c1);
+        g.SetTextMatrix(r, 2, c2);
+        return r;
+    };
+    const int root = appendRow(rootName, QString(), QString());
+    g.SetIsSubtotal(root, true);
+    g.SetRowOutlineLevel(root, 0);
+    g.SetCellFontBold(root, 0, false);
+
+    FileTrap(QStringLiteral("Adding Nodes to grid from file:"), path, [&]() -> QString {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return f.errorString();
+        QTextStream in(&f);
+        in.setEncoding(QStringConverter::Latin1);
+        while (!in.atEnd()) {
+            const QString line = in.readLine();
+            const QChar first = line.isEmpty() ? QChar() : line[0];
+            if (first == QLatin1Char('[') || first == QLatin1Char('{')) {
+                if (line == QLatin1String("[Last Updated]")) continue;
+                const int level = first == QLatin1Char('[') ? 1 : 2;
+                const int eq = line.indexOf(QLatin1Char('='));
+                int r;
+                if (eq >= 0)
+                    r = appendRow(line.mid(1, std::max(0, eq - 2)), QString(), line.mid(eq + 1));
+                else
+                    r = appendRow(line.mid(1, std::max(0, int(line.size()) - 2)), QString(), QString());
+                g.SetIsSubtotal(r, true);
+                g.SetRowOutlineLevel(r, level);
+            } else if (first == QLatin1Char(';')) {
+                continue;
+            } else if (line.left(7).compare(QLatin1String("Version"), Qt::CaseInsensitive) == 0) {
+                const int eq = line.indexOf(QLatin1Char('='));
+                SetProfileVersion(g, eq >= 0 ? line.mid(eq + 1).trimmed() : line.trimmed());
+            } else if (line.contains(QLatin1Char('='))) {
+                const int eq = line.indexOf(QLatin1Char('='));
+                const QString name = line.left(eq);
+                const QString rest = line.mid(eq + 1);
+                const int comma = rest.indexOf(QLatin1Char(','));
+                const QString number = comma >= 0 ? rest.left(comma) : rest;
+                const int r = appendRow(QString(), name, number);
+                g.SetRowOutlineLevel(r, 3);
+                if (comma < 0) {
+                    for (int c = 3; c <= 7; ++c) SetCheck(g, r, c, vb::flexChecked);
+                    continue;
+                }
+                const QStringList fields = rest.mid(comma + 1).split(QLatin1Char(','));
+                bool anyZero = false;
+                for (int i = 0; i < fields.size() && i < 5; ++i) {
+                    bool ok = false;
+                    const int v = fields[i].trimmed().toInt(&ok);
+                    if (!ok) return QStringLiteral("Type mismatch in: ") + line;
+                    if (v == 0) anyZero = true;
+                    if (v == -1) SetCheck(g, r, 3 + i, vb::flexNoCheckbox);
+                    else if (v == 0) SetCheck(g, r, 3 + i, vb::flexUnchecked);
+                    else if (v == 1) SetCheck(g, r, 3 + i, vb::flexChecked);
+                }
+                SetCheck(g, r, 7, anyZero ? vb::flexUnchecked : vb::flexChecked);
+            } else if (!line.trimmed().isEmpty()) {
+                vb::MsgBox(QStringLiteral("Invalid") + kCrLf + line, vb::vbOKOnly);
+            }
+        }
+        return QString();
+    });
+}
+
+void BuildPermissionGrid(vb::FlexGrid& g) {
+    g.SetRedraw(false);
+    g.SetRows(0);
+    g.SetCols(8);
+    g.SetFixedCols(3);
+    g.SetRows(1);
+    g.SetFixedRows(1);
+    g.SetTextMatrix(0, 1, QStringLiteral("Function"));
+    g.SetTextMatrix(0, 2, QStringLiteral("#"));
+    g.SetColHidden(2, !IsTestMode());
+    SetUserColumnHeaders(g, kFirstUserCol);
+    g.SetRows(4);
+    g.SetTextMatrix(1, 0, QStringLiteral("Version"));
+    g.SetTextMatrix(1, 1, QStringLiteral("User Name"));
+    g.SetTextMatrix(2, 1, QStringLiteral("Description"));
+    g.SetTextMatrix(3, 1, QStringLiteral("Disabled"));
+    for (int r = 1; r <= 3; ++r) g.SetRowHidden(r, true);
+    ReadPermissionCatalogue(UserProfileIniPath(), g, QStringLiteral("Functions"));
+    LabelHeadingRows(g);
+    SetHeadingChecks(g, kFirstUserCol, kFirstUserCol + 4);
+    SetDefaultAdmin(g, kFirstUserCol);
+    g.AutoSize(0, g.Cols() - 1);
+    g.SetColWidth(kFirstUserCol, g.ColWidth(kFirstUserCol + 1));
+    g.SetRedraw(true);
+}
+
+bool RemoveUserProfiles() {
+    const QString path = UserProfileDatPath();
+    if (!QFileInfo::exists(path)) return false;
+    bool removed = false;
+    FileTrap(QStringLiteral("Deleting User Profile file:"), path, [&]() -> QString {
+        const QString bak = UserProfileBakPath();
+        if (QFileInfo::exists(bak) && !QFile::remove(bak)) return QStringLiteral("cannot remove the backup");
+        if (!QFile::rename(path, bak)) return QStringLiteral("cannot rename the store");
+        removed = true;
+        return QString();
+    });
+    if (removed) {
+        SetCurUser(QString(), 0);
+        S().inUse = false;
+    }
+    return removed;
+}
+
+QString ProfileVersion(const vb::FlexGrid& g) {
+    return g.Rows() > 2 ? g.TextMatrix(2, 0) : QString();
+}
+
+void SetProfileVersion(vb::FlexGrid& g, const QString& version) {
+    if (g.Rows() <= 2) g.SetRows(3);
+    g.SetTextMatrix(2, 0, version);
+}
+
+QString CatalogueVersion() {
+    return GetIniDefault(QStringLiteral("Last Updated"), QStringLiteral("Version"), QString(), UserProfileIniPath());
+}
+
+// The update matches the new catalogue's rows to the store's by function number (headings by
+// name and level), so a function that moved keeps every user's rights and a new function
+// gets the first user's defaults, spread to the other users by their heading boxes.
+bool MergeNewPermissions(vb::FlexGrid& t) {
+    vb::FlexGrid& g = S().grid;
+    if (t.Rows() <= kRootRow + 1) {
+        vb::MsgBox(QStringLiteral("No function rows to update."), vb::vbOKOnly,
+                   QStringLiteral("Update Manage User Profiles."));
+        return false;
+    }
+    const int users = (g.Cols() - kFirstUserCol) / 5;
+    std::map<long, int> byNumber;
+    std::map<QString, int> headingByName, functionByName;
+    for (int r = kRootRow + 1; r < g.Rows(); ++r) {
+        if (IsHeading(g, r))
+            headingByName.emplace(QString::number(g.RowOutlineLevel(r)) + QLatin1Char('|') + g.TextMatrix(r, 0), r);
+        else {
+            byNumber.emplace(FunctionNumberOf(g.TextMatrix(r, 2)), r);
+            functionByName.emplace(g.TextMatrix(r, 1), r);
+        }
+    }
+    vb::FlexGrid merged;
+    merged.SetCols(g.Cols());
+    merged.SetFixedCols(3);
+    merged.SetRows(t.Rows());
+    merged.SetFixedRows(1);
+    for (int c = 0; c < g.Cols(); ++c) {
+        merged.SetColData(c, g.ColData(c));
+        merged.SetColWidth(c, g.ColWidth(c));
+        merged.SetColHidden(c, g.ColHidden(c));
+        for (int r = 0; r <= 3; ++r) merged.SetTextMatrix(r, c, g.TextMatrix(r, c));
+        merged.SetCellChecked(3, c, g.CellChecked(3, c));
+    }
+    for (int r = 1; r <= 3; ++r) merged.SetRowHidden(r, g.RowHidden(r));
+    for (int r = kRootRow; r < t.Rows(); ++r) {
+        for (int c = 0; c <= 2; ++c) merged.SetTextMatrix(r, c, t.TextMatrix(r, c));
+        merged.SetIsSubtotal(r, t.IsSubtotal(r));
+        merged.SetRowOutlineLevel(r, t.RowOutlineLevel(r));
+        int from = -1;
+        if (r == kRootRow) {
+            from = kRootRow;
+        } else if (IsHeading(t, r)) {
+            auto it = headingByName.find(QString::number(t.RowOutlineLevel(r)) + QLatin1Char('|') + t.TextMatrix(r, 0));
+            if (it != headingByName.end()) from = it->second;
+        } else {
+            auto it = byNumber.find(FunctionNumberOf(t.TextMatrix(r, 2)));
+            if (it != byNumber.end()) {
+                from = it->second;
+            } else if (auto byName = functionByName.find(t.TextMatrix(r, 1)); byName != functionByName.end()) {
+                from = byName->second;
+                vb::MsgBox(QStringLiteral("Menu No changed for ") + t.TextMatrix(r, 1) + kCrLf +
+                               QStringLiteral("from ") + g.TextMatrix(from, 2) + kCrLf + QStringLiteral("to ") +
+                               t.TextMatrix(r, 2),
+                           vb::vbOKOnly | vb::vbCritical);
+            }
+        }
+        for (int u = 0; u < users; ++u) {
+            const int c0 = kFirstUserCol + 5 * u;
+            for (int i = 0; i < 5; ++i) {
+                const int tmpl = t.CellChecked(r, kFirstUserCol + i);
+                int state;
+                if (tmpl == vb::flexNoCheckbox)
+                    state = vb::flexNoCheckbox;
+                else if (from >= 0 && g.CellChecked(from, c0 + i) != vb::flexNoCheckbox)
+                    state = g.CellChecked(from, c0 + i); // the user's own right is kept
+                else if (u == 0 || tmpl != vb::flexChecked)
+                    state = tmpl;
+                else {
+                    // A new right another user gets only when his heading above allows it.
+                    const int parent = ParentHeading(t, r);
+                    state = vb::flexUnchecked;
+                    if (parent >= 0 && merged.CellChecked(parent, c0 + i) == vb::flexChecked) state = vb::flexChecked;
+                }
+                merged.SetCellChecked(r, c0 + i, state);
+            }
+        }
+    }
+    // Heading boxes follow their groups again.
+    LabelHeadingRows(merged);
+    for (int u = 0; u < users; ++u) {
+        const int c0 = kFirstUserCol + 5 * u;
+        for (int r = merged.Rows() - 1; r >= kRootRow; --r)
+            if (IsHeading(merged, r)) SetHeadingCheckFromRows(merged, r, c0, c0 + 4);
+    }
+    SetProfileVersion(merged, CatalogueVersion());
+    // Replace the store's content by the merged one.
+    g.SetRedraw(false);
+    g.SetRows(0);
+    g.SetCols(merged.Cols());
+    g.SetRows(merged.Rows());
+    g.SetFixedRows(1);
+    g.SetFixedCols(3);
+    for (int c = 0; c < merged.Cols(); ++c) {
+        g.SetColData(c, merged.ColData(c));
+        g.SetColWidth(c, merged.ColWidth(c));
+        g.SetColHidden(c, merged.ColHidden(c));
+    }
+    for (int r = 0; r < merged.Rows(); ++r) {
+        g.SetIsSubtotal(r, merged.IsSubtotal(r));
+        g.SetRowOutlineLevel(r, merged.RowOutlineLevel(r));
+        g.SetRowHidden(r, merged.RowHidden(r));
+        for (int c = 0; c < merged.Cols(); ++c) {
+            g.SetTextMatrix(r, c, merged.TextMatrix(r, c));
+            if (r >= 3) g.SetCellChecked(r, c, merged.CellChecked(r, c));
+        }
+    }
+    g.SetRedraw(true);
+    return true;
+}
+
+bool UpdateUserProfiles(vb::FlexGrid& work) {
+    if (!EnsureUserProfilesLoaded()) return false;
+    int error = 0;
+    CopyFileErr(UserProfileDatPath(), UserProfileBakPath(), 0, error);
+    if (error != 0) {
+        const int answer = vb::MsgBox(ErrorNumberText(error) + kCrLf + QStringLiteral("Error while copying User Profile file:") +
+                                          kCrLf + UserProfileDatPath() + kCrLf + QStringLiteral("to") + kCrLf +
+                                          UserProfileBakPath() + kCrLf + kCrLf +
+                                          QStringLiteral("Continue with Update without a backup?."),
+                                      vb::vbYesNoCancel | vb::vbExclamation | vb::vbDefaultButton2);
+        if (answer != vb::vbYes) return false;
+    }
+    const QString keep = S().adminPassword;
+    BuildPermissionGrid(work);
+    S().adminPassword = keep;
+    return MergeNewPermissions(work);
+}
+
+// ---- the user record
+
+QString UserNameofCol(long col) {
+    const vb::FlexGrid& g = PermissionGrid();
+    return col >= 0 && col < g.Cols() ? g.TextMatrix(1, int(col)) : QString();
+}
+QString UserPasswordofCol(long col) {
+    const vb::FlexGrid& g = PermissionGrid();
+    return col >= 0 && col < g.Cols() ? g.ColData(int(col)).toString() : QString();
+}
+QString UserDescriptionofCol(long col) {
+    const vb::FlexGrid& g = PermissionGrid();
+    return col >= 0 && col < g.Cols() ? g.TextMatrix(2, int(col)) : QString();
+}
+int UserDisabledofCol(long col) {
+    const vb::FlexGrid& g = PermissionGrid();
+    return col >= 0 && col < g.Cols() && g.Rows() > 3 ? g.CellChecked(3, int(col)) : vb::flexNoCheckbox;
+}
+void SetUserNameofCol(vb::FlexGrid& g, long col, const QString& name) {
+    g.SetTextMatrix(1, int(col), name);
+}
+void SetUserPasswordofCol(vb::FlexGrid& g, long col, const QString& password) {
+    g.SetColData(int(col), HashUserPassword(password));
+}
+void SetUserDescriptionofCol(vb::FlexGrid& g, long col, const QString& description) {
+    g.SetTextMatrix(2, int(col), description);
+}
+void SetUserDisabledofCol(vb::FlexGrid& g, long col, int flag) {
+    g.SetCellChecked(3, int(col), flag == 1 ? vb::flexChecked : vb::flexUnchecked);
+}
+
+bool UserPasswordMatches(long col, const QString& typed) {
+    if (col < kFirstUserCol) return false;
+    return StoredPasswordMatches(UserPasswordofCol(col), typed);
+}
+
+// ---- the signed-on user and the checks
+
+void SetCurUser(const QString& name, long col) {
+    S().curUserName = name;
+    S().curUserCol = col;
+    if (col > 0) S().inUse = true;
+}
+QString CurUserName() {
+    return S().curUserName;
+}
+// A signed-on user who is no longer in the store has column -1, which every check denies.
+long CurUserViewCol() {
+    return S().curUserCol;
+}
+long CurUserAddCol() {
+    return S().curUserCol > 0 ? S().curUserCol + 1 : (S().curUserCol < 0 ? -1 : 0);
+}
+long CurUserChangeCol() {
+    return S().curUserCol > 0 ? S().curUserCol + 2 : (S().curUserCol < 0 ? -1 : 0);
+}
+long CurUserDeleteCol() {
+    return S().curUserCol > 0 ? S().curUserCol + 3 : (S().curUserCol < 0 ? -1 : 0);
+}
+
+long FindUserCol(const QString& name) {
+    if (!EnsureUserProfilesLoaded()) return 0;
+    const vb::FlexGrid& g = S().grid;
+    const QString wanted = name.toUpper();
+    for (int c = kFirstUserCol; c < g.Cols(); c += 5)
+        if (g.TextMatrix(1, c).toUpper() == wanted) return c;
+    return 0;
+}
+
+namespace {
+
+int FunctionRow(long function) {
+    const vb::FlexGrid& g = S().grid;
+    for (int r = kRootRow; r < g.Rows(); ++r)
+        if (FunctionNumberOf(g.TextMatrix(r, 2)) == function) return r;
+    return -1;
+}
+
+void NotFound(long function, const QString& kind, const QString& advice) {
+    vb::MsgBox(QStringLiteral("Function") + vb::Str(qint64(function)) + QStringLiteral(" not found to set ") + kind +
+                   QStringLiteral(" permission.") + kCrLf + kCrLf + QStringLiteral("Permission is not allowed.") +
+                   kCrLf + advice,
+               vb::vbOKOnly);
+}
+
+} // namespace
+
+bool NoPermission(long col, long function) {
+    if (col == 0) return false;
+    if (!EnsureUserProfilesLoaded()) return true;
+    const int row = FunctionRow(function);
+    if (row < 0) {
+        NotFound(function, QStringLiteral("view"),
+                 QStringLiteral("Select File | Manage User Profiles | Update to install new permission functions."));
+        return true;
+    }
+    if (col < 0 || col >= S().grid.Cols()) return true;
+    return S().grid.CellChecked(row, int(col)) != vb::flexChecked;
+}
+
+bool NoMenuPermission(long col, long function) {
+    if (col == 0) return false;
+    if (!EnsureUserProfilesLoaded()) return true;
+    const vb::FlexGrid& g = S().grid;
+    const int row = FunctionRow(function);
+    if (row < 0) {
+        NotFound(function, QStringLiteral("menu"), QStringLiteral("Update User Profiles to allow permisssion."));
+        return true;
+    }
+    if (col < 0 || col >= g.Cols()) return true;
+    const int state = g.CellChecked(row, int(col));
+    if (state == vb::flexChecked) return false;
+    if (state == vb::flexUnchecked) return true;
+    // No box: allowed when one of the next three cells of the user is granted. Cells past
+    // the user's own block never count.
+    const long blockEnd = UserFirstColOf(col) + 4;
+    for (long c = col + 1; c <= col + 3 && c <= blockEnd && c < g.Cols(); ++c)
+        if (g.CellChecked(row, int(c)) == vb::flexChecked) return false;
+    return true;
+}
+
+bool CanAddAccounts() {
+    return !NoPermission(CurUserAddCol(), 408);
+}
+bool CanAddPayees() {
+    return !NoPermission(CurUserAddCol(), 220);
+}
+
+// ---- editing operations
+
+long EditUserCol() {
+    return S().editUserCol;
+}
+long EditUserAddCol() {
+    return S().editUserCol + 1;
+}
+long EditUserAllCol() {
+    return S().editUserCol + 4;
+}
+void SetEditUserCol(long col) {
+    S().editUserCol = col;
+}
+long UserFirstColOf(long col) {
+    return ((col - 3) / 5) * 5 + 3;
+}
+void SetEditUserColOf(long col) {
+    S().editUserCol = UserFirstColOf(col);
+}
+bool IsAdminCol(long col) {
+    return col >= 3 && col <= 7;
+}
+
+QList<long> UserFirstColumns() {
+    QList<long> cols;
+    const vb::FlexGrid& g = PermissionGrid();
+    for (int c = kFirstUserCol; c + 4 < g.Cols(); c += 5) cols << c;
+    return cols;
+}
+
+void HideUserHeaderRows(bool hide) {
+    vb::FlexGrid& g = PermissionGrid();
+    for (int r = 1; r <= 3 && r < g.Rows(); ++r) g.SetRowHidden(r, hide);
+}
+
+void ShowAllUserColumns() {
+    vb::FlexGrid& g = PermissionGrid();
+    for (int c = 0; c < g.Cols(); ++c) g.SetColHidden(c, false);
+    g.SetColHidden(2, true);
+}
+
+void CopyUserPermissions(long source, long target) {
+    if (source <= 0 || target <= 0) return;
+    vb::FlexGrid& g = PermissionGrid();
+    if (source + 4 >= g.Cols() || target + 4 >= g.Cols()) return;
+    for (int i = 0; i < 5; ++i)
+        for (int r = kRootRow; r < g.Rows(); ++r) g.SetCellChecked(r, int(target) + i, g.CellChecked(r, int(source) + i));
+}
+
+void AddNewUserColumns() {
+    vb::FlexGrid& g = PermissionGrid();
+    g.SetRedraw(false);
+    for (int r = 1; r <= 3; ++r) g.SetRowHidden(r, true);
+    for (int c = kFirstUserCol; c < g.Cols(); ++c) g.SetColHidden(c, true);
+    const int n = g.Cols();
+    g.SetCols(n + 5);
+    SetEditUserCol(n);
+    SetUserColumnHeaders(g, n);
+    CopyUserPermissions(kFirstUserCol, n);
+    g.SetColWidth(n, g.ColWidth(n + 1) > 0 ? g.ColWidth(n + 1) : g.ColWidth(kFirstUserCol + 1));
+    for (int i = 1; i < 5; ++i) g.SetColWidth(n + i, g.ColWidth(kFirstUserCol + i));
+    g.SetRedraw(true);
+}
+
+bool DeleteUserColumnsAt(long c) {
+    vb::FlexGrid& g = PermissionGrid();
+    if (c < kFirstUserCol || c + 4 >= g.Cols()) return false;
+    // Kept so a failed save leaves the store as it was.
+    vb::FlexGrid before;
+    before.SetCols(g.Cols());
+    before.SetRows(g.Rows());
+    for (int col = 0; col < g.Cols(); ++col) {
+        before.SetColData(col, g.ColData(col));
+        for (int r = 0; r < g.Rows(); ++r) {
+            before.SetTextMatrix(r, col, g.TextMatrix(r, col));
+            before.SetCellChecked(r, col, g.CellChecked(r, col));
+        }
+    }
+    const int cols = g.Cols();
+    for (int a = int(c); a <= cols - 6; ++a) {
+        for (int r = 0; r <= 3; ++r) g.SetTextMatrix(r, a, g.TextMatrix(r, a + 5));
+        for (int r = 3; r < g.Rows(); ++r) g.SetCellChecked(r, a, g.CellChecked(r, a + 5));
+        g.SetColData(a, g.ColData(a + 5));
+        g.SetColHidden(a, g.ColHidden(a + 5));
+        g.SetColWidth(a, g.ColWidth(a + 5));
+    }
+    g.SetCols(cols - 5);
+    const bool saved = SaveUserProfiles();
+    if (!saved) {
+        g.SetCols(cols);
+        for (int col = 0; col < cols; ++col) {
+            g.SetColData(col, before.ColData(col));
+            for (int r = 0; r < g.Rows(); ++r) {
+                g.SetTextMatrix(r, col, before.TextMatrix(r, col));
+                g.SetCellChecked(r, col, before.CellChecked(r, col));
+            }
+        }
+    }
+    // The signed-on user's block may have moved: find it again by name.
+    if (!S().curUserName.isEmpty() && S().curUserCol > 0) {
+        const long col = FindUserCol(S().curUserName);
+        S().curUserCol = col > 0 ? col : -1;
+    }
+    return saved;
+}
+
+bool UserNameExists(const QString& name) {
+    const QString wanted = name.toUpper();
+    for (long c : UserFirstColumns())
+        if (UserNameofCol(c).toUpper() == wanted) return true;
+    return false;
+}
+
+QStringList DescriptionList() {
+    QStringList list;
+    for (long c : UserFirstColumns()) {
+        const QString d = UserDescriptionofCol(c);
+        if (d.isEmpty()) continue;
+        bool seen = false;
+        for (const QString& e : list) seen = seen || e.compare(d, Qt::CaseInsensitive) == 0;
+        if (!seen) list << d;
+    }
+    list.sort(Qt::CaseInsensitive);
+    return list;
+}
+
+void ResetUserProfiles() {
+    StoreState& s = S();
+    s.grid.SetRows(0);
+    s.grid.SetCols(0);
+    s.loaded = s.loadFailed = s.inUse = false;
+    s.adminPassword.clear();
+    s.curUserName.clear();
+    s.curUserCol = 0;
+    s.editUserCol = 0;
+    s.askAdminPassword = nullptr;
+}
+
+} // namespace mv

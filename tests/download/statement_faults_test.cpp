@@ -1,0 +1,154 @@
+// Real-world statement shapes that once gave wrong rows: a file with a bank and an
+// investment statement, decimal commas, UTF-8 headers, SGML comments, impossible QIF dates,
+// and damaged files that raised the same box for every record.
+#include "reader_support.h"
+
+using namespace mv;
+using readertest::ReaderTest;
+
+namespace {
+
+const QByteArray kHeader = "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nENCODING:USASCII\r\n\r\n";
+const QByteArray kSignOn = "<OFX>\r\n<SIGNONMSGSRSV1><SONRS><STATUS><CODE>0<SEVERITY>INFO</STATUS>"
+                           "<FI><ORG>FIRSTBANK<FID>1</FI></SONRS></SIGNONMSGSRSV1>\r\n";
+const QByteArray kBank =
+    "<BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>USD\r\n"
+    "<BANKACCTFROM><BANKID>1<ACCTID>5550<ACCTTYPE>CHECKING</BANKACCTFROM>\r\n"
+    "<BANKTRANLIST><DTSTART>20240101<DTEND>20240131\r\n"
+    "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240105<TRNAMT>-34.51<FITID>B1<NAME>ELECTRIC</STMTTRN>\r\n"
+    "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20240106<TRNAMT>100.00<FITID>B2<NAME>DEPOSIT</STMTTRN>\r\n"
+    "</BANKTRANLIST><LEDGERBAL><BALAMT>65.49<DTASOF>20240131</LEDGERBAL>\r\n"
+    "</STMTRS></STMTTRNRS></BANKMSGSRSV1>\r\n";
+const QByteArray kInvest =
+    "<INVSTMTMSGSRSV1><INVSTMTTRNRS><INVSTMTRS><DTASOF>20240131\r\n"
+    "<INVACCTFROM><BROKERID>broker.example<ACCTID>5550</INVACCTFROM>\r\n"
+    "<INVTRANLIST><DTSTART>20240101<DTEND>20240131\r\n"
+    "<BUYSTOCK><INVBUY><INVTRAN><FITID>I1<DTTRADE>20240110</INVTRAN><SECID><UNIQUEID>458140100"
+    "<UNIQUEIDTYPE>CUSIP</SECID><UNITS>100<UNITPRICE>25.7145<TOTAL>-2571.45</INVBUY>"
+    "<BUYTYPE>BUY</BUYSTOCK>\r\n"
+    "<INCOME><INVTRAN><FITID>I2<DTTRADE>20240115</INVTRAN><SECID><UNIQUEID>458140100"
+    "<UNIQUEIDTYPE>CUSIP</SECID><INCOMETYPE>DIV<TOTAL>12.50</INCOME>\r\n"
+    "</INVTRANLIST></INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1>\r\n";
+const QByteArray kEnd = "</OFX>\r\n";
+
+QByteArray OneLine(QByteArray text) {
+    text.replace("\r\n", "");
+    return text;
+}
+
+class StatementFaultsTest : public ReaderTest {
+protected:
+    int LoadOFX(const QByteArray& bytes, const QString& acct = QStringLiteral("5550")) {
+        PrepareGrid();
+        return Load(Write(QStringLiteral("s.ofx"), bytes), QStringLiteral("OFX"), acct);
+    }
+    QStringList Column(int col) {
+        QStringList out;
+        for (int row = 1; row <= ReviewGrid().DataRowCnt(); ++row)
+            out << Cell(col, row);
+        return out;
+    }
+};
+
+TEST_F(StatementFaultsTest, BankAndInvestmentStatementsOfOneFileBothLoad) {
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QStringList codes;
+    };
+    const QStringList bankFirst = {"DEBIT", "CREDIT", "by", "dv"};
+    const QStringList investFirst = {"by", "dv", "DEBIT", "CREDIT"};
+    const Case cases[] = {
+        {"bank first, many lines", kSignOn + kBank + kInvest + kEnd, bankFirst},
+        {"investment first, many lines", kSignOn + kInvest + kBank + kEnd, investFirst},
+        {"bank first, one line", OneLine(kSignOn + kBank + kInvest + kEnd), bankFirst},
+        {"investment first, one line", OneLine(kSignOn + kInvest + kBank + kEnd), investFirst},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(LoadOFX(kHeader + c.body), 4) << c.name;
+        EXPECT_TRUE(acctFound) << c.name;
+        EXPECT_EQ(Column(ColRawCode), c.codes) << c.name;
+        const int bankRow = c.codes.first() == "DEBIT" ? 1 : 3;
+        EXPECT_EQ(Cell(ColRawAmount, bankRow), "-34.51") << c.name;
+        EXPECT_EQ(Cell(ColRawBroker, bankRow), "FIRSTBANK") << c.name;
+        const int buyRow = bankRow == 1 ? 3 : 1;
+        EXPECT_EQ(Cell(ColRawAmount, buyRow), "2,571.45") << c.name;
+        EXPECT_EQ(Cell(ColRawCusip, buyRow), "458140100") << c.name;
+    }
+    // The bank statement alone still loads.
+    EXPECT_EQ(LoadOFX(kHeader + kSignOn + kBank + kEnd), 2);
+}
+
+TEST_F(StatementFaultsTest, DecimalCommaAmountsPricesAndUnits) {
+    QByteArray body = kSignOn + kBank + kInvest + kEnd;
+    body.replace("<TRNAMT>-34.51", "<TRNAMT>-34,51");
+    body.replace("<TRNAMT>100.00", "<TRNAMT>1000,5");
+    body.replace("<TOTAL>-2571.45", "<TOTAL>-2571,45");
+    body.replace("<UNITS>100<", "<UNITS>100,25<");
+    body.replace("<TOTAL>12.50", "<TOTAL>0,07");
+    ASSERT_EQ(LoadOFX(kHeader + body), 4);
+    EXPECT_EQ(Cell(ColRawAmount, 1), "-34.51");
+    EXPECT_EQ(Cell(ColRawAmount, 2), "1,000.50");
+    EXPECT_EQ(Cell(ColRawAmount, 3), "2,571.45");
+    EXPECT_DOUBLE_EQ(CellLeadingNumber(Cell(ColRawQty, 3)), 100.25);
+    EXPECT_EQ(Cell(ColRawAmount, 4), "0.07");
+    EXPECT_EQ(OFXNumberText("-34,51"), "-34.51");
+    EXPECT_EQ(OFXNumberText("1,234.56"), "1234.56");
+    EXPECT_EQ(OFXNumberText("12.5"), "12.5");
+}
+
+TEST_F(StatementFaultsTest, UnicodeHeaderIsReadAsUtf8) {
+    QByteArray header = kHeader;
+    header.replace("ENCODING:USASCII", "ENCODING:UNICODE\r\nCHARSET:NONE");
+    QByteArray body = kSignOn + kBank + kEnd;
+    body.replace("<NAME>ELECTRIC", QStringLiteral("<NAME>Café Müller<MEMO>Straße").toUtf8());
+    ASSERT_EQ(LoadOFX(header + body), 2);
+    EXPECT_EQ(Cell(ColRawName, 1), QStringLiteral("Café Müller"));
+    EXPECT_EQ(Cell(ColRawComment, 1), QStringLiteral("Straße"));
+}
+
+TEST_F(StatementFaultsTest, SgmlCommentsRaiseNoBox) {
+    QByteArray bank = kBank, invest = kInvest;
+    bank.replace("<STMTTRN><TRNTYPE>CREDIT",
+                 "<!-- <BOGUS>a comment with tags --><STMTTRN><TRNTYPE>CREDIT<!-- one\r\n<MORE>\r\nlines -->");
+    invest.replace("<INCOME>", "<!-- <SELLSTOCK> not a transaction --><INCOME>");
+    for (const QByteArray& body : {kSignOn + bank + invest + kEnd, OneLine(kSignOn + bank + invest + kEnd)}) {
+        ASSERT_EQ(LoadOFX(kHeader + body), 4);
+        EXPECT_EQ(Cell(ColRawAmount, 2), "100.00");
+        EXPECT_EQ(Cell(ColRawCode, 4), "dv");
+    }
+    // The reader test's tear-down fails on any box ("Invalid transaction tag", "Starting a
+    // new OFX transaction").
+}
+
+TEST_F(StatementFaultsTest, ImpossibleQIFDatesAreSkippedCountedAndReported) {
+    const QString path = Write(QStringLiteral("bad.qif"),
+                               "!Type:Bank\r\nD1/32'24\r\nT5\r\nL_IntInc\r\n^\r\n"
+                               "D2/29'23\r\nT6\r\nL_IntInc\r\n^\r\n"
+                               "D2/29'24\r\nT7\r\nL_IntInc\r\n^\r\n");
+    ASSERT_EQ(Load(path, QStringLiteral("QIF"), QStringLiteral("Q")), 1);
+    EXPECT_EQ(Cell(ColRawAmount, 1), "7.00");
+    EXPECT_EQ(Cell(ColRawDate, 1), "02/29/2024");
+    EXPECT_EQ(SkippedRecordCount(), 2);
+    EXPECT_EQ(prompter.Count("2 transaction(s) without a date were skipped in file:"), 1);
+}
+
+TEST_F(StatementFaultsTest, ADamagedFileShowsEachBoxOnceAndACount) {
+    // Every record has a month 13 and begins before the one before it has ended.
+    QByteArray list;
+    for (int i = 0; i < 500; ++i)
+        list += "<BUYSTOCK><INVBUY><INVTRAN><DTTRADE>20241345</INVTRAN><TOTAL>-1</INVBUY><BUYTYPE>BUY"
+                "</BUYSTOCK>\r\n<BUYSTOCK><INVBUY><TOTAL>-2\r\n";
+    QByteArray body = kSignOn + kInvest + kEnd;
+    body.replace("<BUYSTOCK>", list + "<BUYSTOCK>");
+    LoadOFX(kHeader + body);
+    EXPECT_EQ(prompter.Count("Converting date13452024"), 1);
+    EXPECT_EQ(prompter.Count("Starting a new OFX transaction: <BUYSTOCK>"), 1);
+    ASSERT_EQ(prompter.Count("These messages were shown once but concerned several records of file:"), 1);
+    const QString report = prompter.boxes.back();
+    EXPECT_TRUE(report.contains("Converting date: 500 record(s)")) << report.toStdString();
+    EXPECT_TRUE(report.contains("Starting a new OFX transaction: 500 record(s)")) << report.toStdString();
+    EXPECT_LE(prompter.boxes.size(), 3u);
+}
+
+} // namespace

@@ -1,0 +1,322 @@
+// The program's own wiring, with no fakes: after the start-up every hook of the engine, the
+// statement reader, the posting, the toolkit, the start-up and the options is set, so no step
+// quietly does nothing in the program while it runs in tests. The only hooks allowed to stay
+// unset are listed in kWaitingForWindows below (each waits for a window still to be built;
+// that window's work takes its hooks off the list) and kTestOnly.
+#include "data/core/sql_connection.h"
+#include "engine/engine_hooks.h"
+#include "engine/posting_hooks.h"
+#include "engine/reader_hooks.h"
+#include "options/trn_options.h"
+#include "shell/startup/program_hooks.h"
+#include "shell/startup/startup.h"
+#include "support/core_db.h"
+#include "support/scripted.h"
+#include "ui/main/frmMVTrn.h"
+#include "ui/toolkit/toolkit_hooks.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace mv;
+
+namespace {
+
+// ---- Hooks that may stay unset: THE ONE LIST for window work to shorten. ----
+// Each waits for the window (or the module behind a window) named beside it; the work that
+// builds that window installs its hooks at start-up and takes them off this list.
+const std::set<std::string> kWaitingForWindows = {
+    // File-selection window.
+    "engine.focusChangeFirm", "reader.showFileWindow",
+    // Transaction Options window.
+    "engine.showTrnOptionsWindow",
+    // Transaction summary window.
+    "engine.viewTransSummary", "posting.viewTransSummary",
+    // Split window.
+    "engine.inSplitRowRange", "reader.setSplitRowRange",
+    // Positions window.
+    "reader.unloadPositions",
+    // Account selection and the add-account prompt.
+    "engine.resetCOASel", "engine.letCOASelSingle", "posting.actListChanged", "posting.fillRowAccount",
+    // Payee list and payee windows.
+    "engine.payFileOpen", "engine.findPayeeByName", "engine.currentPayeeNo", "engine.currentPayeeDisplayName",
+    "engine.currentPayeeLines",
+    // The suite's total rows: the posting work under way replaces this hook.
+    "posting.postTotalsRow",
+};
+// Hooks that only tests set: unset, the module reads the real tables itself, or (faultPoint)
+// a failure injected in the middle of a posted row.
+const std::set<std::string> kTestOnly = {"posting.faultPoint", "options.accountUsable", "options.readCategory",
+                                         "engine.readAccountPeriods", "engine.accountTaxCode"};
+
+struct HookEntry {
+    const char* name;
+    bool set;
+};
+
+// The number of members of an aggregate: the most initialisers it accepts. Tells the test
+// when a hook was added to a set without being added to its table here.
+struct AnyMember {
+    template <typename T> operator T() const;
+};
+template <typename T, typename... A> constexpr std::size_t MemberCount() {
+    if constexpr (requires { T{A{}..., AnyMember{}}; })
+        return MemberCount<T, A..., AnyMember>();
+    else
+        return sizeof...(A);
+}
+
+// EngineHooksSet: every member, in declaration order.
+std::vector<HookEntry> EngineHooksSetEntries() {
+    using S = EngineHooksSet;
+    const S& h = TrnEngineHooks();
+    (void)h;
+#define HOOK(name) HookEntry{"engine." #name, bool(h.name)}
+    return {
+        HOOK(isOFXBroker),
+        HOOK(isQIFBroker),
+        HOOK(setStatusText),
+        HOOK(allowEditChecked),
+        HOOK(setPayeeCombo),
+        HOOK(setAccountCombo),
+        HOOK(refreshRememberPayCaption),
+        HOOK(focusChangeFirm),
+        HOOK(showTrnOptionsWindow),
+        HOOK(checkRowSale),
+        HOOK(setPostCheck),
+        HOOK(readExistingTrnOnce),
+        HOOK(optionStatus),
+        HOOK(optionFlag),
+        HOOK(rememberedPayee),
+        HOOK(resetCOASel),
+        HOOK(letCOASelSingle),
+        HOOK(payFileOpen),
+        HOOK(optionNumber),
+        HOOK(payeeKeyComment),
+        HOOK(writeRememberedPayee),
+        HOOK(removeRememberedPayee),
+        HOOK(rememberPayChecked),
+        HOOK(viewMatchedChecked),
+        HOOK(viewTransSummaryAfterLoad),
+        HOOK(viewTransSummary),
+        HOOK(showProgress),
+        HOOK(updateProgress),
+        HOOK(closeProgress),
+        HOOK(enablePrintExisting),
+        HOOK(findPayeeByName),
+        HOOK(currentPayeeNo),
+        HOOK(currentPayeeDisplayName),
+        HOOK(currentPayeeLines),
+        HOOK(deriveReviewColumns),
+        HOOK(fillNewSecAccountName),
+        HOOK(inSplitRowRange),
+        HOOK(accountName),
+        HOOK(addSecurity),
+        HOOK(enterSym),
+        HOOK(editClosedPeriod),
+        HOOK(splitActiveRow),
+        HOOK(readAccountPeriods),
+        HOOK(accountTaxCode),
+        HOOK(recordKnownBrokerAcctNo),
+        HOOK(knownBrokerAcctNos),
+    };
+#undef HOOK
+}
+
+// PostingHooksSet: every member, in declaration order.
+std::vector<HookEntry> PostingHooksSetEntries() {
+    using S = PostingHooksSet;
+    const S& h = PostingHooks();
+    (void)h;
+#define HOOK(name) HookEntry{"posting." #name, bool(h.name)}
+    return {
+        HOOK(postMonth),
+        HOOK(autoFillSecName),
+        HOOK(renameFile),
+        HOOK(numberofMemos),
+        HOOK(updatePrice),
+        HOOK(addNewSymbol),
+        HOOK(addSectoCOA),
+        HOOK(createSecNameFlag),
+        HOOK(secNameQual),
+        HOOK(savePostedDate),
+        HOOK(isRowMatched),
+        HOOK(isStatusMarked),
+        HOOK(findExistingByMatchNo),
+        HOOK(setExistingStatus),
+        HOOK(markPairMatched),
+        HOOK(fillRowAccount),
+        HOOK(saveUnposted),
+        HOOK(addSymbol),
+        HOOK(secDBAvailable),
+        HOOK(secReadTextField),
+        HOOK(progressShow),
+        HOOK(progressUpdate),
+        HOOK(progressClose),
+        HOOK(viewTransSummaryAfterPost),
+        HOOK(viewTransSummary),
+        HOOK(postTotalsRow),
+        HOOK(actListChanged),
+        HOOK(faultPoint),
+    };
+#undef HOOK
+}
+
+// ReaderHooksSet: every member, in declaration order.
+std::vector<HookEntry> ReaderHooksSetEntries() {
+    using S = ReaderHooksSet;
+    const S& h = TrnReaderHooks();
+    (void)h;
+#define HOOK(name) HookEntry{"reader." #name, bool(h.name)}
+    return {
+        HOOK(parseOFXInvLine),
+        HOOK(parseOFXPosLine),
+        HOOK(parseOFXBankLine),
+        HOOK(parseQIFLine),
+        HOOK(resetOFXParseState),
+        HOOK(setStmtDateStart),
+        HOOK(setStmtDateEnd),
+        HOOK(showFileWindow),
+        HOOK(unloadMainWindow),
+        HOOK(viewInvestmentDataChecked),
+        HOOK(viewRowNoChecked),
+        HOOK(setMainCaption),
+        HOOK(enableMenu),
+        HOOK(showBrokerStmt),
+        HOOK(setSplitRowRange),
+        HOOK(unloadPositions),
+        HOOK(viewInNotepad),
+        HOOK(loadTrnOptions),
+        HOOK(loadRememberPayee),
+        HOOK(loadPostedDate),
+        HOOK(saveBroker),
+        HOOK(positionTagToField),
+        HOOK(addPositionRow),
+        HOOK(mergeSecInfoRow),
+    };
+#undef HOOK
+}
+
+// ToolkitHooks: every member, in declaration order.
+std::vector<HookEntry> ToolkitHooksEntries() {
+    using S = ToolkitHooks;
+    const S& h = Hooks();
+    (void)h;
+#define HOOK(name) HookEntry{"toolkit." #name, bool(h.name)}
+    return {
+        HOOK(thousandSeparator),
+        HOOK(readQMWinIni),
+        HOOK(writeQMWinIni),
+        HOOK(sendKeys),
+        HOOK(clipboardClear),
+        HOOK(clipboardSetText),
+        HOOK(openDocument),
+        HOOK(exitProgram),
+    };
+#undef HOOK
+}
+
+// StartupHooks: every member, in declaration order.
+std::vector<HookEntry> StartupHooksEntries() {
+    using S = StartupHooks;
+    const S& h = Startup();
+    (void)h;
+#define HOOK(name) HookEntry{"startup." #name, bool(h.name)}
+    return {
+        HOOK(ResetAccountBuffers),
+        HOOK(LoadAccountIndex),
+        HOOK(InitTrnEngine),
+        HOOK(UserProfileExists),
+        HOOK(FindUserCol),
+        HOOK(UserPasswordMatches),
+        HOOK(UserDisabled),
+        HOOK(SetCurUser),
+        HOOK(CurUserViewCol),
+        HOOK(CurUserAddCol),
+        HOOK(CurUserChangeCol),
+        HOOK(NoPermission),
+        HOOK(EnableMenuButtonbyPermission),
+    };
+#undef HOOK
+}
+
+// TrnOptionsHooksSet: every member, in declaration order.
+std::vector<HookEntry> TrnOptionsHooksSetEntries() {
+    using S = TrnOptionsHooksSet;
+    const S& h = TrnOptionsHooks();
+    (void)h;
+#define HOOK(name) HookEntry{"options." #name, bool(h.name)}
+    return {
+        HOOK(accountUsable),
+        HOOK(readCategory),
+        HOOK(rememberPayChecked),
+        HOOK(setRememberPayChecked),
+        HOOK(setRememberPayCaption),
+        HOOK(viewInNotepad),
+    };
+#undef HOOK
+}
+
+class HookCoverage : public testsupport::CoreDbTest {
+protected:
+    void SetUp() override {
+        CoreDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        frmMVTrn::SetExitHandler([] {});
+        Exec("INSERT INTO Entity (Entity_No, Entity_Name, Calendar, Active_Month, Start_Month, End_Month) "
+             "VALUES (1, 'Demo Household', 'JanFebMarAprMayJunJulAugSepOctNovDec2026', 3, 1, 12)");
+        Exec("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
+             "VALUES (1, 5, 'Broker Cash', 1000, 44)");
+        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 1, 0)");
+        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 5, 1)");
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            w->hide();
+        frmMVTrn::SetExitHandler(nullptr);
+        CoreDbTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_P(HookCoverage, EveryHookIsSetByTheProgramExceptThoseWaitingForAWindow) {
+    testsupport::ScopedPrompter prompter;
+    // As the program's Main does.
+    InstallProgramHooks();
+    ASSERT_TRUE(StartUp("5 3 1 2026 \"qmsqlini=" + ProgramFolder() + "/qmsql.ini\""));
+
+    const std::pair<std::vector<HookEntry>, std::size_t> sets[] = {
+        {EngineHooksSetEntries(), MemberCount<EngineHooksSet>()},
+        {PostingHooksSetEntries(), MemberCount<PostingHooksSet>()},
+        {ReaderHooksSetEntries(), MemberCount<ReaderHooksSet>()},
+        {ToolkitHooksEntries(), MemberCount<ToolkitHooks>()},
+        {StartupHooksEntries(), MemberCount<StartupHooks>()},
+        {TrnOptionsHooksSetEntries(), MemberCount<TrnOptionsHooksSet>()},
+    };
+    std::set<std::string> seen;
+    for (const auto& [entries, count] : sets) {
+        ASSERT_FALSE(entries.empty());
+        EXPECT_EQ(entries.size(), count) << "a hook of the set of " << entries.front().name
+                                         << " is missing from this test's table";
+        for (const auto& e : entries) {
+            seen.insert(e.name);
+            const bool allowed = kWaitingForWindows.count(e.name) || kTestOnly.count(e.name);
+            if (!allowed) {
+                EXPECT_TRUE(e.set) << e.name << " is not set by the program's start-up";
+            } else if (kWaitingForWindows.count(e.name)) {
+                EXPECT_FALSE(e.set) << e.name << " is set now: take it off kWaitingForWindows";
+            }
+        }
+    }
+    for (const auto& name : kWaitingForWindows)
+        EXPECT_TRUE(seen.count(name)) << name << " on the waiting list is no hook";
+}
+
+MARAVEL_DB_ENGINES(HookCoverage);

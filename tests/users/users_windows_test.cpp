@@ -1,0 +1,275 @@
+// The user windows driven as a user drives them: the Create Admin Password dialog, the
+// Manage User Profiles window with the user editor and the Copy Permissions dialog.
+#include "platform/grid/grid_views.h"
+#include "engine/closed_period.h"
+#include "support/scripted.h"
+#include "ui/main/frmClosedMonths.h"
+#include "users/frmCopyPermissions.h"
+#include "users/frmEditUser.h"
+#include "users/frmEnterUserPassword.h"
+#include "users/frmManageUser.h"
+#include "users/user_profiles.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+using namespace mv;
+
+namespace {
+
+class UserWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        qputenv("MARAVEL_PROGRAM_DIR", dir_.path().toUtf8());
+        qputenv("MARAVEL_WINDOWS_DIR", dir_.path().toUtf8());
+        ResetUserProfiles();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_SOURCE_DIR "/src/users/Userprofile.ini"),
+                                dir_.filePath("Userprofile.ini")));
+        SetAdminPassword("Boss");
+        ASSERT_TRUE(CreateUserProfiles());
+        AddNewUserColumns();
+        bob_ = EditUserCol();
+        SetUserNameofCol(PermissionGrid(), bob_, "Bob");
+        SetUserPasswordofCol(PermissionGrid(), bob_, "pw");
+        SetUserDescriptionofCol(PermissionGrid(), bob_, "Clerk");
+        SetUserDisabledofCol(PermissionGrid(), bob_, 0);
+        ASSERT_TRUE(SaveUserProfiles());
+    }
+    void TearDown() override {
+        frmManageUser::SetEditorRunner(nullptr);
+        ResetUserProfiles();
+    }
+    static void Type(QLineEdit* field, const QString& text) {
+        field->setFocus();
+        field->clear();
+        QTest::keyClicks(field, text);
+    }
+    QTemporaryDir dir_;
+    long bob_ = 0;
+};
+
+} // namespace
+
+TEST_F(UserWindows, CreateAdminPasswordChecksBothEntries) {
+    testsupport::ScopedPrompter prompter;
+    frmEnterUserPassword dialog;
+    dialog.show();
+    dialog.activateWindow();
+    QApplication::setActiveWindow(&dialog);
+    prompter.Answer(vb::vbOK).Answer(vb::vbOK).Answer(vb::vbOK);
+    QTest::mouseClick(dialog.cmdPassword[1], Qt::LeftButton);
+    EXPECT_EQ(prompter.LastBox().prompt, "No Password entered\r\n\r\nEnter a password.");
+    Type(dialog.txtPassword[1], "Secret");
+    QTest::mouseClick(dialog.cmdPassword[1], Qt::LeftButton);
+    EXPECT_EQ(prompter.LastBox().prompt, "Verify Password not entered.\r\n\r\nEnter the password again to verify.");
+    Type(dialog.txtPassword[2], "Secrets");
+    QTest::mouseClick(dialog.cmdPassword[1], Qt::LeftButton);
+    EXPECT_EQ(prompter.LastBox().prompt, "Passwords entered are not the same.\r\n\r\nEnter the same password again to verify.");
+    EXPECT_FALSE(dialog.HandedOver());
+    // Differing only in case is the same password; Up from the password goes to Help.
+    Type(dialog.txtPassword[2], "SECRET");
+    dialog.txtPassword[1]->setFocus();
+    QTest::keyClick(dialog.txtPassword[1], Qt::Key_Up);
+    EXPECT_TRUE(dialog.cmdPassword[3]->hasFocus());
+    QTest::mouseClick(dialog.cmdPassword[1], Qt::LeftButton);
+    EXPECT_TRUE(dialog.HandedOver());
+    EXPECT_EQ(prompter.Boxes().size(), 3u);
+}
+
+TEST_F(UserWindows, TheAdministratorCannotBeDeletedAndOthersAreDeletedAfterTheQuestion) {
+    testsupport::ScopedPrompter prompter;
+    frmManageUser window;
+    window.show();
+    ASSERT_EQ(window.userList->Rows(), 3);
+    EXPECT_EQ(window.userList->TextMatrix(1, 1), "ADMIN");
+    EXPECT_EQ(window.userList->TextMatrix(2, 1), "Bob");
+    EXPECT_EQ(window.userList->TextMatrix(2, 2), "Clerk");
+    window.SetCurrentRow(1);
+    EXPECT_FALSE(window.cmdManageUser[3]->isEnabled());
+    QTest::keyClick(&window, Qt::Key_D, Qt::ControlModifier); // does nothing: no box
+    prompter.Answer(vb::vbOK);
+    window.DeleteUser();
+    EXPECT_EQ(prompter.LastBox().prompt, "Cannot delete user: ADMIN");
+
+    window.SetCurrentRow(2);
+    EXPECT_TRUE(window.cmdManageUser[3]->isEnabled());
+    prompter.Answer(vb::vbNo);
+    QTest::mouseClick(window.cmdManageUser[3], Qt::LeftButton);
+    EXPECT_EQ(prompter.LastBox().prompt, "Delete user: Bob?");
+    EXPECT_EQ(prompter.LastBox().title, "Delete User");
+    EXPECT_EQ(window.userList->Rows(), 3);
+    prompter.Answer(vb::vbYes);
+    QTest::mouseClick(window.cmdManageUser[3], Qt::LeftButton);
+    EXPECT_EQ(window.userList->Rows(), 2);
+    UnloadUserProfiles();
+    EXPECT_EQ(FindUserCol("Bob"), 0); // saved at once
+}
+
+TEST_F(UserWindows, SortingTheSameColumnTwiceReverses) {
+    testsupport::ScopedPrompter prompter;
+    frmManageUser window;
+    window.ToggleColumnSort(1);
+    EXPECT_EQ(window.userList->TextMatrix(1, 1), "ADMIN");
+    window.ToggleColumnSort(1);
+    EXPECT_EQ(window.userList->TextMatrix(1, 1), "Bob");
+    EXPECT_EQ(window.userList->ColSort(1), vb::flexSortGenericDescending);
+}
+
+TEST_F(UserWindows, ANewUserIsValidatedAndSavedFromTheEditor) {
+    testsupport::ScopedPrompter prompter;
+    frmManageUser window;
+    frmManageUser::SetEditorRunner([&](frmEditUser& editor) {
+        editor.show();
+        EXPECT_EQ(editor.windowTitle(), "New User");
+        EXPECT_FALSE(editor.cmdEditUser[6]->isEnabled()); // Prev
+        prompter.Answer(vb::vbOK).Answer(vb::vbOK).Answer(vb::vbOK);
+        QTest::mouseClick(editor.cmdEditUser[3], Qt::LeftButton);
+        EXPECT_EQ(prompter.LastBox().prompt, "User name cannot be blank.\r\nEnter name for user.");
+        Type(editor.txtEditUser[1], "bob");
+        QTest::mouseClick(editor.cmdEditUser[3], Qt::LeftButton);
+        EXPECT_EQ(prompter.LastBox().prompt, "User name:\r\nbob\r\nalready exist.\r\n\r\nEnter different name for new user.");
+        Type(editor.txtEditUser[1], "  Eve ");
+        QTest::mouseClick(editor.cmdEditUser[3], Qt::LeftButton);
+        EXPECT_EQ(prompter.LastBox().prompt, "No Password entered\r\n\r\nEnter a password.");
+        Type(editor.txtEditUser[2], "apple");
+        Type(editor.txtEditUser[3], "APPLE");
+        editor.cboDescription->setEditText("Clerk");
+        QTest::mouseClick(editor.cmdEditUser[3], Qt::LeftButton);
+        EXPECT_TRUE(editor.Saved());
+    });
+    window.NewUser();
+    EXPECT_EQ(window.userList->Rows(), 4);
+    UnloadUserProfiles();
+    const long eve = FindUserCol("Eve");
+    EXPECT_EQ(eve, 13);
+    EXPECT_TRUE(UserPasswordMatches(eve, "apple"));
+    EXPECT_EQ(UserDescriptionofCol(eve), "Clerk");
+}
+
+TEST_F(UserWindows, AnExistingUsersPasswordIsNeverShownAndKeptWhenLeftEmpty) {
+    testsupport::ScopedPrompter prompter;
+    frmManageUser window;
+    window.SetCurrentRow(2);
+    frmManageUser::SetEditorRunner([&](frmEditUser& editor) {
+        editor.show();
+        EXPECT_EQ(editor.txtEditUser[1]->text(), "Bob");
+        EXPECT_TRUE(editor.txtEditUser[2]->text().isEmpty());
+        EXPECT_TRUE(editor.txtEditUser[3]->text().isEmpty());
+        // Only the permissions show: the name, description and disabled rows are hidden.
+        EXPECT_TRUE(editor.flexPermissions->isRowHidden(0));
+        EXPECT_TRUE(editor.flexPermissions->isRowHidden(2));
+        EXPECT_FALSE(editor.flexPermissions->isRowHidden(3));
+        editor.chkDisabled->click();
+        QTest::mouseClick(editor.cmdEditUser[3], Qt::LeftButton);
+        EXPECT_TRUE(editor.Saved());
+    });
+    window.EditUser(false);
+    UnloadUserProfiles();
+    EXPECT_TRUE(UserPasswordMatches(bob_, "PW"));
+    EXPECT_EQ(UserDisabledofCol(bob_), vb::flexChecked);
+}
+
+TEST_F(UserWindows, CancelAfterAnEditAsksAndNoDropsTheEdit) {
+    testsupport::ScopedPrompter prompter;
+    frmManageUser window;
+    window.SetCurrentRow(2);
+    frmManageUser::SetEditorRunner([&](frmEditUser& editor) {
+        editor.show();
+        Type(editor.txtEditUser[1], "Robert");
+        prompter.Answer(vb::vbNo);
+        QTest::mouseClick(editor.cmdEditUser[4], Qt::LeftButton);
+        EXPECT_EQ(prompter.LastBox().prompt, "Save changes before exiting?");
+    });
+    window.EditUser(false);
+    EXPECT_EQ(window.userList->TextMatrix(2, 1), "Bob");
+    EXPECT_EQ(FindUserCol("Robert"), 0);
+}
+
+TEST_F(UserWindows, CopyPermissionsHandsBackTheChosenUsersColumn) {
+    testsupport::ScopedPrompter prompter;
+    frmManageUser window;
+    {
+        frmCopyPermissions dialog(*window.userList);
+        dialog.show();
+        dialog.flexCopyPermissions->setCurrentIndex(dialog.flexCopyPermissions->model()->index(1, 0));
+        QTest::mouseClick(dialog.cmdCopyPermissions[1], Qt::LeftButton);
+        EXPECT_EQ(CopyFromUserCol(), 8);
+    }
+    {
+        frmCopyPermissions dialog(*window.userList);
+        dialog.show();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        EXPECT_EQ(CopyFromUserCol(), 0);
+    }
+}
+
+TEST_F(UserWindows, OnlyTheAdministratorMayManageAStore) {
+    EXPECT_TRUE(MayManageUserProfiles()); // nobody signed on: the store was made in this run
+    SetCurUser("Bob", bob_);
+    EXPECT_FALSE(MayManageUserProfiles());
+    SetCurUser("ADMIN", 3);
+    EXPECT_TRUE(MayManageUserProfiles());
+}
+
+TEST_F(UserWindows, TheClosedPeriodWindowFollowsTheChangeRightOfClosingPeriods) {
+    testsupport::ScopedPrompter prompter;
+    vb::FlexGrid& g = PermissionGrid();
+    for (int r = 4; r < g.Rows(); ++r)
+        if (g.TextMatrix(r, 2) == "209") g.SetCellChecked(r, int(bob_) + 2, vb::flexUnchecked);
+    for (const auto& [user, col, editable] : {std::tuple{"ADMIN", 3L, true}, std::tuple{"Bob", bob_, false}}) {
+        SCOPED_TRACE(user);
+        SetCurUser(user, col);
+        ClosedPeriodChoice choice;
+        choice.years = {"2026"};
+        choice.yearText = "2026";
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(w, nullptr);
+            seen = true;
+            EXPECT_EQ(w->findChild<QWidget*>("optOpenClosed_1")->isEnabled(), editable);
+            w->reject();
+        });
+        EditClosedPeriod(choice);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(choice.canChange, editable);
+    }
+}
+
+TEST_F(UserWindows, AFailedSaveKeepsTheEditorOpenWithItsChanges) {
+    testsupport::ScopedPrompter prompter;
+    frmManageUser window;
+    window.SetCurrentRow(2);
+    frmManageUser::SetEditorRunner([&](frmEditUser& editor) {
+        editor.show();
+        editor.chkDisabled->click();
+        // The store file cannot be replaced: a folder stands in its place.
+        ASSERT_TRUE(QFile::remove(UserProfileDatPath()));
+        ASSERT_TRUE(QDir().mkdir(UserProfileDatPath()));
+        prompter.Answer(vb::vbAbort);
+        QTest::mouseClick(editor.cmdEditUser[3], Qt::LeftButton);
+        EXPECT_TRUE(prompter.LastBox().prompt.contains("Saving User Profiles to file:"));
+        EXPECT_FALSE(editor.Saved());
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_TRUE(editor.DataChanged());
+        ASSERT_TRUE(QDir().rmdir(UserProfileDatPath()));
+        QTest::mouseClick(editor.cmdEditUser[3], Qt::LeftButton);
+        EXPECT_TRUE(editor.Saved());
+    });
+    window.EditUser(false);
+    UnloadUserProfiles();
+    EXPECT_EQ(UserDisabledofCol(bob_), vb::flexChecked);
+}
