@@ -63,7 +63,8 @@ TEST(StatementLines, BlocksGiveTheLinesOfTheWholeFile) {
          "\xEF\xBB\xBFOFXHEADER:100\r\nENCODING:UTF-8\r\n" + filler(kBlock - 40) + euroUtf8 + euroUtf8 + euroUtf8 +
              euroUtf8 + euroUtf8 + "\r\n" + euroUtf8 + "\n",
          true},
-        {"UTF-8 declared in the header", "OFXHEADER:100\nENCODING:UTF-8\n" + filler(kBlock - 30) + euroUtf8 + "\n",
+        {"UTF-8 declared in the header",
+         "OFXHEADER:100\nENCODING:UTF-8\n<OFX>\n" + filler(kBlock - 30) + euroUtf8 + "\n",
          true},
         {"a second byte-order mark is text",
          "\xEF\xBB\xBF\xEF\xBB\xBF" "ENCODING:UTF-8\n" + filler(kBlock) + "\n\xEF\xBB\xBFstart\n", true},
