@@ -109,6 +109,20 @@ std::optional<double> ParseNumber(QString t) {
     return d;
 }
 
+// Two ASCII texts compared as QString::compare with Qt::CaseInsensitive compares them.
+int AsciiCaseBlindCompare(const QString& a, const QString& b) {
+    const char16_t* p = reinterpret_cast<const char16_t*>(a.constData());
+    const char16_t* q = reinterpret_cast<const char16_t*>(b.constData());
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = p[i], y = q[i];
+        if (x >= u'A' && x <= u'Z') x += 32;
+        if (y >= u'A' && y <= u'Z') y += 32;
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 // A float limit read once: bulk fills check every cell against the same two texts.
 std::optional<double> LimitNumber(const QString& text, int which) {
     struct Cached {
@@ -1134,28 +1148,15 @@ void SpreadGrid::SortRows(int row1, int row2) {
             nums[k][i] = d ? *d : -HUGE_VAL;
         }
     }
-    // ASCII texts are compared as their lower-case forms, taken once: the same order as the
-    // case-blind comparison, without folding every character on every comparison.
-    std::vector<std::vector<QString>> texts(keys.size());
+    // ASCII texts are compared with ASCII case folding: the same order as the general
+    // case-blind comparison, without its Unicode folding of every character.
     std::vector<std::vector<char>> plain(keys.size());
     for (size_t k = 0; k < keys.size(); ++k) {
         if (keys[k].numeric) continue;
-        texts[k].resize(n);
         plain[k].assign(n, 0);
         for (size_t i = 0; i < n; ++i) {
             const QString& raw = CellRaw(keys[k].col, row1 + int(i));
-            bool ascii = true, upper = false;
-            for (QChar c : raw) {
-                const char16_t u = c.unicode();
-                if (u >= 0x80) {
-                    ascii = false;
-                    break;
-                }
-                upper = upper || (u >= 'A' && u <= 'Z');
-            }
-            if (!ascii) continue;
-            plain[k][i] = 1;
-            texts[k][i] = upper ? raw.toLower() : raw;
+            plain[k][i] = std::all_of(raw.begin(), raw.end(), [](QChar c) { return c.unicode() < 0x80; });
         }
     }
     std::vector<int> idx(n);
@@ -1167,7 +1168,7 @@ void SpreadGrid::SortRows(int row1, int row2) {
                 double x = nums[k][size_t(a)], y = nums[k][size_t(b)];
                 cmp = x < y ? -1 : (x > y ? 1 : 0);
             } else if (plain[k][size_t(a)] && plain[k][size_t(b)]) {
-                cmp = texts[k][size_t(a)].compare(texts[k][size_t(b)], Qt::CaseSensitive);
+                cmp = AsciiCaseBlindCompare(CellRaw(keys[k].col, row1 + a), CellRaw(keys[k].col, row1 + b));
             } else {
                 cmp = CellRaw(keys[k].col, row1 + a)
                           .compare(CellRaw(keys[k].col, row1 + b), Qt::CaseInsensitive);
