@@ -1150,12 +1150,17 @@ void SpreadGrid::SortRows(int row1, int row2) {
     }
     // ASCII texts are compared with ASCII case folding: the same order as the general
     // case-blind comparison, without its Unicode folding of every character.
+    // The keys are gathered side by side (shared, not copied) so that comparisons do not chase
+    // through the rows.
+    std::vector<std::vector<QString>> texts(keys.size());
     std::vector<std::vector<char>> plain(keys.size());
     for (size_t k = 0; k < keys.size(); ++k) {
         if (keys[k].numeric) continue;
+        texts[k].resize(n);
         plain[k].assign(n, 0);
         for (size_t i = 0; i < n; ++i) {
             const QString& raw = CellRaw(keys[k].col, row1 + int(i));
+            texts[k][i] = raw;
             plain[k][i] = std::all_of(raw.begin(), raw.end(), [](QChar c) { return c.unicode() < 0x80; });
         }
     }
@@ -1168,10 +1173,9 @@ void SpreadGrid::SortRows(int row1, int row2) {
                 double x = nums[k][size_t(a)], y = nums[k][size_t(b)];
                 cmp = x < y ? -1 : (x > y ? 1 : 0);
             } else if (plain[k][size_t(a)] && plain[k][size_t(b)]) {
-                cmp = AsciiCaseBlindCompare(CellRaw(keys[k].col, row1 + a), CellRaw(keys[k].col, row1 + b));
+                cmp = AsciiCaseBlindCompare(texts[k][size_t(a)], texts[k][size_t(b)]);
             } else {
-                cmp = CellRaw(keys[k].col, row1 + a)
-                          .compare(CellRaw(keys[k].col, row1 + b), Qt::CaseInsensitive);
+                cmp = texts[k][size_t(a)].compare(texts[k][size_t(b)], Qt::CaseInsensitive);
             }
             if (cmp != 0) return keys[k].order == SortOrderDescending ? cmp > 0 : cmp < 0;
         }
