@@ -167,11 +167,7 @@ void FillExistingGrid(long journal) {
 }
 
 QString GetExistingCell(int col, int row) {
-    const auto& e = E();
-    if (row < 0 || row > e.MaxRows() || col < 0 || col > e.MaxCols()) return QString();
-    if (e.CellRaw(col, row).isEmpty()) return QString();
-    if (e.CellTypeAt(col, row) == vb::CellTypeFloat) return e.CellValue(col, row);
-    return e.CellText(col, row);
+    return E().CellTextOrValue(col, row);
 }
 
 long GetExistingTransNo(int row) {

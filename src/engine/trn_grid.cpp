@@ -284,11 +284,7 @@ void SetAllowEdit(bool lock) {
 }
 
 QString GetTrnCell(int col, int row) {
-    const auto& g = G();
-    if (row < 0 || row > g.MaxRows() || col < 0 || col > g.MaxCols()) return QString();
-    if (g.CellRaw(col, row).isEmpty()) return QString();
-    if (g.CellTypeAt(col, row) == vb::CellTypeFloat) return g.CellValue(col, row);
-    return g.CellText(col, row);
+    return G().CellTextOrValue(col, row);
 }
 
 void CopyTrnCell(int fromCol, int toCol) {
