@@ -19,7 +19,9 @@
 #include "engine/trn_matching.h"
 #include "engine/unposted_file.h"
 #include "options/trn_options.h"
+#include "review/frmMVPositions.h"
 #include "review/positions_store.h"
+#include "review/trn_summary.h"
 #include "shell/programs.h"
 #include "shell/startup/startup.h"
 #include "ui/main/engine_windows.h"
@@ -100,6 +102,8 @@ void InstallPostingHooks() {
 void InstallReaderHooks() {
     InstallStatementParsers();
     InstallPositionsStore();
+    InstallPositionsWindowHooks();
+    InstallTrnSummaryHooks();
     auto& r = TrnReaderHooks();
     r.loadTrnOptions = LoadTrnOptions;
     r.loadRememberPayee = LoadRememberPayee;
@@ -130,6 +134,8 @@ void InstallMainWindowHooks() {
     };
     s.showCalendar = [](short& month, short& day, short& year) { return ShowCalendar(month, day, year); };
     s.showCalendarToday = [] { ShowCalendarToday(); };
+    s.showPositions = ShowPositions;
+    s.unloadPositions = UnloadPositions;
     s.printerSetup = [] {
         bool cancelled = false;
         ShowPrinterSetup(cancelled);

@@ -36,12 +36,8 @@ const std::set<std::string> kWaitingForWindows = {
     "engine.focusChangeFirm", "reader.showFileWindow",
     // Transaction Options window.
     "engine.showTrnOptionsWindow",
-    // Transaction summary window.
-    "engine.viewTransSummary", "posting.viewTransSummary",
     // Split window.
     "engine.inSplitRowRange", "reader.setSplitRowRange",
-    // Positions window.
-    "reader.unloadPositions",
     // Account selection and the add-account prompt.
     "engine.resetCOASel", "engine.letCOASelSingle", "posting.actListChanged", "posting.fillRowAccount",
     // Payee list and payee windows.
