@@ -7,6 +7,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
 #include "review/positions_store.h"
+#include "review/review_delegate.h"
 #include "shell/forms.h"
 #include "shell/help.h"
 #include "shell/hourglass.h"
@@ -74,6 +75,7 @@ frmMVPositions::frmMVPositions(QWidget* parent) : QMainWindow(parent) {
     auto& g = PositionsGrid();
     flexMVPositions = new vb::FlexView(&g, this);
     flexMVPositions->setObjectName(QStringLiteral("flexMVPositions"));
+    flexMVPositions->setItemDelegate(new ReviewCellDelegate(flexMVPositions));
     flexMVPositions->setEditTriggers(QAbstractItemView::NoEditTriggers);
     flexMVPositions->setSelectionBehavior(QAbstractItemView::SelectRows);
     flexMVPositions->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -159,6 +161,8 @@ frmMVPositions::frmMVPositions(QWidget* parent) : QMainWindow(parent) {
 
 frmMVPositions::~frmMVPositions() {
     flexMVPositions->setModel(nullptr);
+    // Gone without a close: the next showing reads the file again all the same.
+    if (Form() == this || !Form()) Loaded() = false;
 }
 
 void frmMVPositions::Load() {

@@ -2,6 +2,7 @@
 
 #include "platform/grid/flex_grid.h"
 #include "platform/grid/grid_views.h"
+#include "review/review_delegate.h"
 #include "review/trn_summary.h"
 #include "shell/forms.h"
 #include "shell/help.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -26,27 +26,6 @@ namespace mv {
 namespace {
 
 const QString kSection = QStringLiteral("Maravel Transactions Summary");
-
-// Cells draw the top and bottom borders the grid keeps (the subtotal overlines and the
-// reconcile underlines).
-class BorderDelegate : public vb::GridCellDelegate {
-public:
-    using vb::GridCellDelegate::GridCellDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        vb::GridCellDelegate::paint(painter, option, index);
-        const auto* model = qobject_cast<const vb::FlexTableModel*>(index.model());
-        if (!model) return;
-        const vb::FlexGrid* g = model->Grid();
-        const vb::FlexBorders b = g->CellBorders(index.row() + g->FixedRows(), index.column() + g->FixedCols());
-        if (!b.top && !b.bottom) return;
-        painter->save();
-        painter->setPen(QPen(option.palette.color(QPalette::WindowText), 1));
-        const QRect r = option.rect;
-        if (b.top) painter->drawLine(r.left() + 2, r.top(), r.right() - 2, r.top());
-        if (b.bottom) painter->drawLine(r.left() + 2, r.bottom(), r.right() - 2, r.bottom());
-        painter->restore();
-    }
-};
 
 } // namespace
 
@@ -88,7 +67,7 @@ frmMVSum::frmMVSum(QWidget* parent) : QDialog(parent), m_grid(std::make_unique<v
     m_grid->SetEditable(false);
     flexMVSum = new vb::FlexView(m_grid.get(), this);
     flexMVSum->setObjectName(QStringLiteral("flexMVSum"));
-    flexMVSum->setItemDelegate(new BorderDelegate(flexMVSum));
+    flexMVSum->setItemDelegate(new ReviewCellDelegate(flexMVSum));
     flexMVSum->setFrameShape(QFrame::NoFrame);
     flexMVSum->setEditTriggers(QAbstractItemView::NoEditTriggers);
     flexMVSum->setSelectionMode(QAbstractItemView::ContiguousSelection);

@@ -338,6 +338,10 @@ void FillPositions(QString& caption) {
     for (int c = 0; c < g.Cols(); ++c)
         g.SetColWidth(c, std::clamp(g.ColWidth(c), 1, 3744));
     SetPositionHeaders();
+    // Headers stay readable: a column is at least as wide as its header (the texts alone
+    // decide which columns are empty).
+    for (int c = 1; c < g.Cols(); ++c)
+        g.SetColWidth(c, std::max(g.ColWidth(c), g.TextWidthTwips(g.TextMatrix(0, c)) + 240));
     HideEmptyPositionCols();
     g.SetRedraw(true);
 }

@@ -194,6 +194,7 @@ bool FillTrnSummary(const TrnCodeStatsSet& stats, const QString& broker, const Q
                 g.SetColHidden(c, false);
                 g.SetColFormat(c, QString());
                 g.SetColData(c, QVariant());
+                g.SetColDataType(c, vb::flexDTEmpty);
             }
             const char* headers[] = {"",
                                      "",
@@ -212,8 +213,10 @@ bool FillTrnSummary(const TrnCodeStatsSet& stats, const QString& broker, const Q
             g.SetColHidden(1, true);
             for (int c : {3, 5, 7})
                 g.SetColFormat(c, QStringLiteral("#"));
-            for (int c : {3, 5, 7, 4, 6, 8})
+            for (int c : {3, 5, 7, 4, 6, 8}) {
                 g.SetColData(c, 1);
+                g.SetColDataType(c, vb::flexDTDouble);
+            }
         },
         // 4. The code rows.
         [&] {
@@ -260,16 +263,22 @@ bool FillTrnSummary(const TrnCodeStatsSet& stats, const QString& broker, const Q
             auto& g = w->Grid();
             const int letterHeight = QFontMetrics(w->font()).boundingRect(QLatin1Char('D')).height();
             g.SetRowHeight(0, int(std::lround(40.0 * letterHeight)));
+            // The designed widths hold the texts in the original's font; a wider font widens
+            // a column to its texts and header lines.
+            const QFontMetrics fm(w->flexMVSum->font());
+            for (int c = 2; c < g.Cols(); ++c) {
+                int px = 0;
+                for (const QString& line : g.TextMatrix(0, c).split(QStringLiteral("\r\n")))
+                    px = std::max(px, fm.horizontalAdvance(line) + 16);
+                for (int r = 1; r < g.Rows(); ++r)
+                    px = std::max(px, fm.horizontalAdvance(g.DisplayText(r, c)) + 12);
+                g.SetColWidth(c, std::max(g.ColWidth(c), px * 15));
+            }
             g.SetCol(0);
             g.SetRow(-1);
             g.SetRedraw(true);
-            w->flexMVSum->resizeColumnsToContents();
-            // The designed widths hold the texts of the original's font; wider fonts widen them.
-            for (int c = 2; c < g.Cols(); ++c)
-                if (!g.ColHidden(c))
-                    w->flexMVSum->setColumnWidth(
-                        c - 1, std::max(w->flexMVSum->columnWidth(c - 1) + 8, g.ColWidth(c) / 15));
-            w->flexMVSum->horizontalHeader()->setMinimumHeight(2 * QFontMetrics(w->font()).lineSpacing() + 8);
+            w->flexMVSum->selectionModel()->clear();
+            w->flexMVSum->horizontalHeader()->setMinimumHeight(2 * fm.lineSpacing() + 8);
             HourglassOff();
         },
     };
@@ -290,6 +299,8 @@ void ViewTrnSummary(const TrnCodeStatsSet& stats, const QString& broker, const Q
 
 void SubtotalTrnSummary() {
     auto& g = SummaryGrid();
+    // The line drawing moves the grid's current cell; the user's stays where it was.
+    const int curRow = g.Row(), curCol = g.Col();
     // The summary rows end at the Total row once there is one; the reconcile lines below it
     // keep their place, texts and lines.
     int end = GetLastSummaryRow() > 0 ? GetLastSummaryRow() : g.Rows() - 1;
@@ -355,6 +366,8 @@ void SubtotalTrnSummary() {
     for (int row = 1; row <= end; ++row)
         UnderlineFlexRow(g, row, 1, g.Cols() - 1, false);
     OverlineFlexSubtotals(g, true);
+    g.SetRow(std::min(curRow, g.Rows() - 1));
+    g.SetCol(curCol);
 }
 
 void ViewTrnReconcile(const QString& stmtBalAmt) {
