@@ -4,6 +4,7 @@
 #include "data/transactions/record_wrappers.h"
 #include "download/broker_directory.h"
 #include "download/ofx_parser.h"
+#include "download/windows/signon_windows.h"
 #include "engine/cap_gain_cells.h"
 #include "engine/engine_hooks.h"
 #include "engine/existing_grid.h"
@@ -22,6 +23,8 @@
 #include "review/frmMVPositions.h"
 #include "review/positions_store.h"
 #include "review/trn_summary.h"
+#include "shell/about/about.h"
+#include "shell/about/frmAbout.h"
 #include "shell/programs.h"
 #include "shell/startup/startup.h"
 #include "ui/main/engine_windows.h"
@@ -36,6 +39,8 @@
 #include "users/user_profiles.h"
 #include "users/users_windows.h"
 
+#include <QApplication>
+
 namespace mv {
 
 namespace {
@@ -45,6 +50,7 @@ void InstallEngineHooks() {
     InstallBrokerDirectoryHooks();
     InstallEngineWindowHooks();
     InstallCapGainHooks();
+    InstallSignonWindowHooks();
     auto& h = TrnEngineHooks();
     h.readExistingTrnOnce = ReadExistingTrnOnce;
     h.addSecurity = AddSecurity;
@@ -136,6 +142,15 @@ void InstallMainWindowHooks() {
     s.showCalendarToday = [] { ShowCalendarToday(); };
     s.showPositions = ShowPositions;
     s.unloadPositions = UnloadPositions;
+    // The Help menu: About box, help desk on the web, e-mail to support, software update.
+    s.showAbout = ShowAbout;
+    s.unloadAbout = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* about = dynamic_cast<frmAbout*>(w); about && about->isVisible()) about->reject();
+    };
+    s.helpDeskOnWeb = HelpDeskOnWeb;
+    s.emailSupport = EmailSupport;
+    s.startSoftwareUpdate = StartSoftwareUpdate;
     s.printerSetup = [] {
         bool cancelled = false;
         ShowPrinterSetup(cancelled);

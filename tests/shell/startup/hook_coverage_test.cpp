@@ -33,7 +33,7 @@ namespace {
 // builds that window installs its hooks at start-up and takes them off this list.
 const std::set<std::string> kWaitingForWindows = {
     // File-selection window.
-    "engine.focusChangeFirm", "reader.showFileWindow",
+    "engine.focusChangeFirm", "reader.showFileWindow", "engine.fileWindowBroker", "engine.setFileWindowFile",
     // Transaction Options window.
     "engine.showTrnOptionsWindow",
     // Split window.
@@ -121,6 +121,9 @@ std::vector<HookEntry> EngineHooksSetEntries() {
         HOOK(accountTaxCode),
         HOOK(recordKnownBrokerAcctNo),
         HOOK(knownBrokerAcctNos),
+        HOOK(showSignonWindow),
+        HOOK(fileWindowBroker),
+        HOOK(setFileWindowFile),
     };
 #undef HOOK
 }
