@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDate>
 #include <QDir>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -30,6 +31,7 @@ namespace mv {
 namespace {
 
 const QString kSection = QStringLiteral("Maravel Positions");
+constexpr int kDateType = 7; // the grid's date data type
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kSaveAsFilter =
     QStringLiteral("Comma delimited *.csv|*.csv|Prn files *.prn|*.prn|Text files *.txt|*.txt|XLS files "
@@ -160,6 +162,8 @@ frmMVPositions::frmMVPositions(QWidget* parent) : QMainWindow(parent) {
 }
 
 frmMVPositions::~frmMVPositions() {
+    // The grid outlives the window: nothing of the view may be called through it.
+    PositionsGrid().onSetFocus = nullptr;
     flexMVPositions->setModel(nullptr);
     // Gone without a close: the next showing reads the file again all the same.
     if (Form() == this || !Form()) Loaded() = false;
@@ -238,9 +242,31 @@ void frmMVPositions::SortByColumn(int col) {
     m_sortDescending = col == m_sortCol ? !m_sortDescending : false;
     m_sortCol = col;
     const int type = g.ColDataType(col);
-    int order = type == 8 ? vb::flexSortStringNoCaseAscending : vb::flexSortGenericAscending;
-    if (m_sortDescending) ++order;
-    g.SortRows(g.FixedRows(), g.Rows() - 1, {{col, order}});
+    g.SetRedraw(false);
+    if (type == kDateType) {
+        // Dates sort by day, not by their month-first text.
+        std::vector<std::pair<QDate, int>> keys;
+        for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+            g.SetRowData(r, r);
+            keys.emplace_back(QDate::fromString(g.TextMatrix(r, col), QStringLiteral("MM/dd/yyyy")), r);
+        }
+        std::stable_sort(keys.begin(), keys.end(), [this](const auto& a, const auto& b) {
+            return m_sortDescending ? b.first < a.first : a.first < b.first;
+        });
+        for (int pos = 0; pos < int(keys.size()); ++pos) {
+            const int want = keys[size_t(pos)].second, at = pos + g.FixedRows();
+            for (int r = at; r < g.Rows(); ++r)
+                if (g.RowData(r).toInt() == want) {
+                    if (r != at) g.MoveRow(r, at);
+                    break;
+                }
+        }
+    } else {
+        int order = type == vb::flexDTString ? vb::flexSortStringNoCaseAscending : vb::flexSortGenericAscending;
+        if (m_sortDescending) ++order;
+        g.SortRows(g.FixedRows(), g.Rows() - 1, {{col, order}});
+    }
+    g.SetRedraw(true);
     auto* header = flexMVPositions->horizontalHeader();
     header->setSortIndicatorShown(true);
     header->setSortIndicator(col - g.FixedCols(), m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);

@@ -10,6 +10,8 @@
 #include "support/scripted.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QScrollBar>
 #include <QFileInfo>
 #include <QMenuBar>
 
@@ -168,6 +170,38 @@ TEST_F(PositionsWindow, SaveAsWritesCommaPrintAndTextFilesInTheirFormats) {
     // The grid itself is unchanged.
     EXPECT_EQ(g.TextMatrix(seadrill, 1), "=1+2");
     EXPECT_EQ(g.FixedCols(), 1);
+}
+
+TEST_F(PositionsWindow, HeaderClicksSortNumbersAsNumbersAndDatesAsDates) {
+    // One security priced at the end of the year before.
+    Open(EditedCopy(dir, "fidelity.ofx", "<TICKER>SDRL<DTASOF>20120908", "<TICKER>SDRL<DTASOF>20111231"));
+    ShowPositions();
+    frmMVPositions* w = PositionsFormIfLoaded();
+    ASSERT_NE(w, nullptr);
+    auto& g = PositionsGrid();
+    QHeaderView* header = w->flexMVPositions->horizontalHeader();
+    auto click = [&](int col) {
+        const int section = col - g.FixedCols();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                                 header->height() / 2));
+    };
+    w->flexMVPositions->horizontalScrollBar()->setValue(0);
+    click(5); // Market Value: 1,010.6 before 2,176.95 before 5,231.36
+    EXPECT_EQ(g.TextMatrix(1, 7), "CLCT");
+    EXPECT_EQ(g.TextMatrix(g.Rows() - 1, 7), "SDRL");
+    click(5);
+    EXPECT_EQ(g.TextMatrix(1, 7), "SDRL");
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    click(4); // As of Date: 12/31/2011 is the earliest though its text sorts last
+    EXPECT_EQ(g.TextMatrix(1, 4), "12/31/2011");
+    EXPECT_EQ(g.TextMatrix(1, 7), "SDRL");
+    click(4);
+    EXPECT_EQ(g.TextMatrix(g.Rows() - 1, 4), "12/31/2011");
+    // Copy of a selected row.
+    w->flexMVPositions->selectRow(0);
+    w->mnuEditCopy->trigger();
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(g.TextMatrix(1, 1) + "\t"));
 }
 
 TEST_F(PositionsWindow, PrintJobIsNamedByTheMaskedCaption) {
