@@ -172,6 +172,30 @@ TEST_F(PositionsWindow, SaveAsWritesCommaPrintAndTextFilesInTheirFormats) {
     EXPECT_EQ(g.FixedCols(), 1);
 }
 
+TEST_F(PositionsWindow, SaveAsXLSWritesAWorkbookAndAFailedSaveSaysWhichFile) {
+    Open(Fixture("fidelity.ofx"));
+    ShowPositions();
+    frmMVPositions* w = PositionsFormIfLoaded();
+    ASSERT_NE(w, nullptr);
+    const QString xls = dir.filePath("pos.xls");
+    const QString nowhere = dir.filePath("missing/pos.csv");
+    chooser.SaveFile(xls).SaveFile(nowhere);
+    w->mnuSaveAsXLS->trigger();
+    ASSERT_EQ(chooser.Records().size(), 1u);
+    EXPECT_EQ(chooser.Records()[0].title, "Save As XLS");
+    EXPECT_EQ(chooser.Records()[0].file.defaultExt, "xls");
+    EXPECT_TRUE(chooser.Records()[0].file.filter.startsWith("XLS files *.xls|*.xls|Comma delimited"));
+    EXPECT_TRUE(Read(xls).startsWith("PK")); // a workbook
+    EXPECT_EQ(PositionsGrid().FixedCols(), 1);
+    // A folder that does not exist: the box names the file; Abort gives up.
+    prompter.Answer(vb::vbAbort);
+    w->mnuSaveAs->trigger();
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_TRUE(prompter.Boxes()[0].prompt.startsWith("Error: 75 "));
+    EXPECT_TRUE(prompter.Boxes()[0].prompt.endsWith("\r\nsending report to file\r\n" + nowhere));
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+}
+
 TEST_F(PositionsWindow, HeaderClicksSortNumbersAsNumbersAndDatesAsDates) {
     // One security priced at the end of the year before.
     Open(EditedCopy(dir, "fidelity.ofx", "<TICKER>SDRL<DTASOF>20120908", "<TICKER>SDRL<DTASOF>20111231"));
