@@ -1,5 +1,6 @@
 #include "shell/startup/program_hooks.h"
 
+#include "accounts/chartwin/chartwin_hooks.h"
 #include "data/accounts/account_index.h"
 #include "data/transactions/record_wrappers.h"
 #include "download/broker_directory.h"
@@ -8,6 +9,7 @@
 #include "engine/cap_gain_cells.h"
 #include "engine/engine_hooks.h"
 #include "engine/existing_grid.h"
+#include "engine/fill_row_account.h"
 #include "engine/master_securities.h"
 #include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
@@ -25,16 +27,20 @@
 #include "review/trn_summary.h"
 #include "shell/about/about.h"
 #include "shell/about/frmAbout.h"
+#include "shell/calendar.h"
+#include "shell/forms.h"
 #include "shell/programs.h"
 #include "shell/startup/startup.h"
 #include "ui/main/engine_windows.h"
 #include "ui/main/frmMVTrn.h"
 #include "ui/toolkit/FrmPrint.h"
 #include "ui/toolkit/calendar_picker.h"
+#include "ui/toolkit/date_texts.h"
 #include "ui/toolkit/find_grid.h"
 #include "ui/toolkit/font_settings.h"
 #include "ui/toolkit/forms_list.h"
 #include "ui/toolkit/list_box.h"
+#include "ui/toolkit/number_entry.h"
 #include "users/permission_menus.h"
 #include "users/user_profiles.h"
 #include "users/users_windows.h"
@@ -50,6 +56,7 @@ void InstallEngineHooks() {
     InstallBrokerDirectoryHooks();
     InstallEngineWindowHooks();
     InstallCapGainHooks();
+    InstallChartSelectionHooks();
     InstallSignonWindowHooks();
     auto& h = TrnEngineHooks();
     h.readExistingTrnOnce = ReadExistingTrnOnce;
@@ -103,6 +110,8 @@ void InstallPostingHooks() {
     };
     // The rows left unposted, kept for a later run.
     p.saveUnposted = SaveUnposted;
+    // The account named in a row is found or added before the row is posted.
+    p.fillRowAccount = FillRowAccount;
 }
 
 void InstallReaderHooks() {
@@ -181,6 +190,7 @@ void InstallStartupHooks() {
     s.InitTrnEngine = [](long& journal, int& month) {
         InitTrnEngine(journal, month);
         LoadTrnCodes();
+        LoadSourceCodes();
     };
     // The user-profile store: sign-on and the rights of every window.
     s.UserProfileExists = UserProfileExists;
@@ -196,6 +206,17 @@ void InstallStartupHooks() {
     InstallUsersWindows();
 }
 
+// The date texts (month names, the year that completes a typed date, captions) follow the
+// fiscal calendar that the start-up reads from the entity.
+void InstallCalendarHooks() {
+    SetDateFiscalMonthsSource([] { return FiscalMonths; });
+}
+
+// A number typed into a text box is read by the toolkit's one reader of typed amounts.
+void InstallTypedNumberReader() {
+    SetTypedNumberReader(ValEdit);
+}
+
 } // namespace
 
 void InstallProgramHooks() {
@@ -206,6 +227,8 @@ void InstallProgramHooks() {
     InstallPostingHooks();
     InstallReaderHooks();
     InstallStartupHooks();
+    InstallCalendarHooks();
+    InstallTypedNumberReader();
     InstallMainWindowHooks();
     // The forms list of the About box is shown in the selection list.
     SetFormsListPresenter([](const QStringList& items) { ShowListBoxInOrder(items, long(items.size()) - 1); });

@@ -39,12 +39,10 @@ const std::set<std::string> kWaitingForWindows = {
     // Split window.
     "engine.inSplitRowRange", "reader.setSplitRowRange",
     // Account selection and the add-account prompt.
-    "engine.resetCOASel", "engine.letCOASelSingle", "posting.actListChanged", "posting.fillRowAccount",
+    "posting.actListChanged",
     // Payee list and payee windows.
     "engine.payFileOpen", "engine.findPayeeByName", "engine.currentPayeeNo", "engine.currentPayeeDisplayName",
     "engine.currentPayeeLines",
-    // The suite's total rows: the posting work under way replaces this hook.
-    "posting.postTotalsRow",
 };
 // Hooks that only tests set: unset, the module reads the real tables itself, or (faultPoint)
 // a failure injected in the middle of a posted row.
@@ -160,7 +158,6 @@ std::vector<HookEntry> PostingHooksSetEntries() {
         HOOK(progressClose),
         HOOK(viewTransSummaryAfterPost),
         HOOK(viewTransSummary),
-        HOOK(postTotalsRow),
         HOOK(actListChanged),
         HOOK(faultPoint),
     };
