@@ -275,8 +275,12 @@ Qt::ItemFlags FlexTableModel::flags(const QModelIndex& i) const {
 
 QVariant FlexTableModel::headerData(int section, Qt::Orientation o, int role) const {
     if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, o, role);
-    if (o == Qt::Horizontal)
-        return m_grid->FixedRows() > 0 ? m_grid->DisplayText(0, section + m_grid->FixedCols()) : QString();
+    if (o == Qt::Horizontal) {
+        if (m_grid->FixedRows() <= 0) return QString();
+        // A header of two lines keeps its CR LF in the grid; the header shows two lines.
+        QString text = m_grid->DisplayText(0, section + m_grid->FixedCols());
+        return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
     return m_grid->FixedCols() > 0 ? m_grid->DisplayText(section + m_grid->FixedRows(), 0) : QString();
 }
 

@@ -26,7 +26,9 @@
 #include "engine/unposted_file.h"
 #include "options/trn_options.h"
 #include "qualifiers/acct_qualifier.h"
+#include "review/frmMVPositions.h"
 #include "review/positions_store.h"
+#include "review/trn_summary.h"
 #include "shell/about/about.h"
 #include "shell/about/frmAbout.h"
 #include "shell/calendar.h"
@@ -119,6 +121,8 @@ void InstallPostingHooks() {
 void InstallReaderHooks() {
     InstallStatementParsers();
     InstallPositionsStore();
+    InstallPositionsWindowHooks();
+    InstallTrnSummaryHooks();
     auto& r = TrnReaderHooks();
     r.loadTrnOptions = LoadTrnOptions;
     r.loadRememberPayee = LoadRememberPayee;
@@ -167,6 +171,8 @@ void InstallMainWindowHooks() {
         return true;
     };
     s.showCalendarToday = [] { ShowCalendarToday(); };
+    s.showPositions = ShowPositions;
+    s.unloadPositions = UnloadPositions;
     // The Help menu: About box, help desk on the web, e-mail to support, software update.
     s.showAbout = ShowAbout;
     s.unloadAbout = [] {

@@ -36,12 +36,8 @@ const std::set<std::string> kWaitingForWindows = {
     "engine.focusChangeFirm", "reader.showFileWindow", "engine.fileWindowBroker", "engine.setFileWindowFile",
     // Transaction Options window.
     "engine.showTrnOptionsWindow",
-    // Transaction summary window.
-    "engine.viewTransSummary", "posting.viewTransSummary",
     // Split window.
     "engine.inSplitRowRange", "reader.setSplitRowRange",
-    // Positions window.
-    "reader.unloadPositions",
     // Payee list and payee windows.
     "engine.payFileOpen", "engine.findPayeeByName", "engine.currentPayeeNo", "engine.currentPayeeDisplayName",
     "engine.currentPayeeLines",

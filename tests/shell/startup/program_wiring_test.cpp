@@ -23,6 +23,7 @@
 #include "shell/startup/startup.h"
 #include "support/core_db.h"
 #include "support/scripted.h"
+#include "support/summary_closer.h"
 #include "ui/main/frmMVTrn.h"
 
 #include <QApplication>
@@ -77,6 +78,7 @@ protected:
         return rs.Eof() ? 0 : rs.Value(0).toDouble();
     }
     std::unique_ptr<vb::FakeClock> clock_;
+    testsupport::SummaryCloser summaries; // shown after a load and after posting
 };
 
 } // namespace
