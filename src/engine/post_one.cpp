@@ -134,13 +134,18 @@ void WriteMemoLines(qint32 transNo, const QString& memo, qint16 firstLine) {
     WriteMemoLine(transNo, parts[count - 1], false, line);
 }
 
-void PostAccountAmount(double cents, qint32 account, int month) {
+void PostAccountAmount(double cents, qint32 account, int month, const AccountRec* asRead) {
     if (std::abs(cents) < 0.5) return;
-    CurAct.Account_No = account;
-    CurAct.BalanceKind = 4;
-    CurAct.MonthFrom = 0;
-    CurAct.MonthTo = 12;
-    ACTFileRead();
+    if (asRead && asRead->Account_No == account && asRead->BalanceKind == 4 && asRead->MonthFrom == 0 &&
+        asRead->MonthTo == 12) {
+        CurAct = *asRead;
+    } else {
+        CurAct.Account_No = account;
+        CurAct.BalanceKind = 4;
+        CurAct.MonthFrom = 0;
+        CurAct.MonthTo = 12;
+        ACTFileRead();
+    }
     for (int m = month; m <= 12; ++m)
         CurAct.Balance[m] += cents;
     Check(BALSQLAddToMonth(account, CurYear, month, cents), QStringLiteral("account balances"));
@@ -230,7 +235,15 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
     QString statusLetter = GetTrnCell(ColStatus, row).trimmed();
     const qint16 status = TrnStatusIndex(statusLetter);
 
-    ACTFileReadPeriods(accountNo);
+    // The account is read once for the row: as stored (for its balances) and with the signs
+    // turned for reading.
+    CurAct.Account_No = accountNo;
+    CurAct.BalanceKind = 4;
+    CurAct.MonthFrom = 0;
+    CurAct.MonthTo = 12;
+    ACTFileRead();
+    const AccountRec accountAsRead = CurAct;
+    ACTReverseSigns();
     if (CurAct.Format_Type == 23 && CurAct.Balance[std::clamp(CurMonthNo, 0, 12)] == 0)
         CurAct.Format_Type = 24;
     const qint16 accountFt = CurAct.Format_Type;
@@ -347,7 +360,7 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
             disNo = -1;
             WriteMemoLines(n, memo, 1);
         }
-        PostAccountAmount(c, accountNo, month);
+        PostAccountAmount(c, accountNo, month, &accountAsRead);
     }
     // The journal's side, in the same unit of work as the rest of the row.
     Check(BALSQLAddToMonth(static_cast<qint32>(GetJournalNo()), CurYear, month, -c),

@@ -7,6 +7,8 @@
 
 namespace mv {
 
+struct AccountRec;
+
 // Posts the row into the month of CurYear. On success posted is true, monthCount is one
 // higher, monthAmount C higher (cents: charges positive) and amount is the row's amount A.
 // A refused row (amount limit) comes back with posted false and nothing written. A failure
@@ -18,7 +20,10 @@ void WriteMemoLines(qint32 transNo, const QString& memo, qint16 firstLine);
 void SplitMemo(const QString& text, QStringList& parts, int& count);
 void SplitMemoFixed(const QString& text, QStringList& parts, int& count);
 void WriteMemoLine(qint32 transNo, const QString& text, bool continued, qint16 lineNo);
-void PostAccountAmount(double cents, qint32 account, int month);
+// `asRead`, when given, is the account's record as a kind-4 read of this same row left it (the
+// row's writes since touched neither the account nor its balances): it is taken instead of
+// reading the account again.
+void PostAccountAmount(double cents, qint32 account, int month, const AccountRec* asRead = nullptr);
 
 // The number of the last transaction this run wrote (0 before any).
 qint32 LastPostedTransNo();

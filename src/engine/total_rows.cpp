@@ -45,9 +45,8 @@ bool PostTotalsRow(double cents, qint32 accountCode, int month) {
     if (std::abs(cents) < 0.5) return true;
     const qint32 total = TotalsRowOf(accountCode);
     const int from = std::clamp(month, 0, 12);
-    std::array<double, 13> balance{}, budget{};
-    double payment = 0;
-    BALSQLRead(total, 3, CurYear, balance, budget, payment);
+    std::array<double, 13> balance{};
+    BALSQLReadBalanceRow(total, CurYear, balance);
     for (int m = from; m <= 12; ++m) {
         if (std::abs(balance[m] - cents) > GetBalMax()) {
             QString name;

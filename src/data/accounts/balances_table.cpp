@@ -45,6 +45,10 @@ QString Where(qint32 account, int year) {
 QString Dollars(double cents) {
     return vb::NumberText(DollarsFromCents(cents));
 }
+// The key with "?" marks, for kept statements: entity, account, year.
+QString KeptWhere() {
+    return F(1) + QStringLiteral(" = ? AND ") + F(2) + QStringLiteral(" = ? AND ") + F(3) + QStringLiteral(" = ?");
+}
 bool HasRow(RecordsetVar& rs) {
     return rs && rs->IsOpen() && rs->RecordCount() > 0 && !rs->Eof();
 }
@@ -315,15 +319,34 @@ bool BALSQLAddToMonth(qint32 account, int year, int month, double amount) {
         return false;
     }
     const QString object = QStringLiteral("for balances for account:") + Num(account);
-    auto addInPlace = [&] {
+    // One kept statement per first month: posting adds to the same few rows row after row.
+    // `found` tells whether the row was there to add to.
+    auto addInPlace = [&](bool& found) {
         QStringList items;
+        for (int m = month; m <= 12; ++m)
+            items << Col(5, m) + QStringLiteral(" = ") + Col(5, m) + QStringLiteral(" + ?");
+        const QString sql = UpdateText(kTable, items, KeptWhere());
+        // The amount goes as the text a literal would carry, so both engines read the same number.
+        QVariantList params;
         const QString dollars = Dollars(amount);
         for (int m = month; m <= 12; ++m)
-            items << Col(5, m) + QStringLiteral(" = ") + Col(5, m) + QStringLiteral(" + ") + dollars;
-        return WriteTrapped(UpdateText(kTable, items, Where(account, year)),
-                            QStringLiteral("SQL Add to Balance Error"), object);
+            params << dollars;
+        params << QVariant::fromValue<qint64>(CurEntityNo) << account << year;
+        bool ran = false;
+        db::Connection::CachedResult result;
+        const StepOutcome outcome = TrapStep(
+            [&] {
+                long errorNumber = 0;
+                ran = SQLQueryKept(sql, params, result, errorNumber, false);
+            },
+            QStringLiteral("SQL Add to Balance Error"), object);
+        found = result.rowsAffected != 0;
+        return ran && outcome == StepOutcome::Done;
     };
-    if (BALSQLExist(account, year)) return addInPlace();
+    // The row is added to where it stands; only a year's first change creates it.
+    bool found = false;
+    if (!addInPlace(found)) return false;
+    if (found) return true;
 
     double balance[13] = {};
     double budget[13] = {};
@@ -333,7 +356,21 @@ bool BALSQLAddToMonth(qint32 account, int year, int month, double amount) {
     if (InsertRow(InsertStatement(account, 3, year, balance, budget, 0), account, year, duplicate))
         return true;
     // Someone else created the row since the test: add to it as they left it.
-    return duplicate && addInPlace();
+    return duplicate && addInPlace(found) && found;
+}
+
+void BALSQLReadBalanceRow(qint32 account, int year, std::span<double> balance) {
+    QStringList columns;
+    for (int m = 0; m <= 12; ++m)
+        columns << Col(5, m);
+    const QString sql = SelectText(columns.join(QStringLiteral(", ")), kTable, KeptWhere());
+    db::Connection::CachedResult result;
+    long errorNumber = 0;
+    const bool ran = SQLQueryKept(sql, {QVariant::fromValue<qint64>(CurEntityNo), account, year}, result,
+                                  errorNumber, false);
+    const bool row = ran && !result.rows.empty();
+    for (int m = 0; m <= 12; ++m)
+        balance[m] = row ? CentsFromDollars(result.rows.front()[size_t(m)].toDouble()) : 0;
 }
 
 int BALSQLEvalCarryEnd(qint32 account, int year, int month, qint16 referenceDate) {

@@ -59,6 +59,9 @@ bool BALSQLUpdateALInfo(qint32 account, int year, std::span<const double> cost, 
 
 // Adds the amount (cents) to the balance of the month and of every later month; a year
 // without a row gets one. False for a month outside 0 to 12 (after its box) or a failure.
+// The 13 balances of one row (kind 3 of BALSQLRead: Balance0 to Balance12, in cents, 0 when
+// there is no row), read through a kept statement for code that reads them row after row.
+void BALSQLReadBalanceRow(qint32 account, int year, std::span<double> balance);
 bool BALSQLAddToMonth(qint32 account, int year, int month, double amount);
 // Sets Cost (7), Tax (8), Qty (9) or Price (10) of the month; the change carries into the
 // later months (a price up to the first month holding a later valuation date).

@@ -161,6 +161,52 @@ restart:
     return true;
 }
 
+bool SQLQueryKept(const QString& sql, const QVariantList& params, db::Connection::CachedResult& result,
+                  long& errorNumber, bool quiet) {
+    int retries = 0;
+    for (;;) {
+        try {
+            CheckConnection();
+            if (SQLLogOn()) SQLLog(db::lockUnspecified, sql);
+            result = SQLConn().RunCached(sql, params);
+            return true;
+        } catch (const db::DbError& e) {
+            errorNumber = e.Number();
+            if (SQLLogOn())
+                SQLLog(0, QStringLiteral("SQL Query Error") + vb::Str(e.Number()) + QLatin1Char(' ') +
+                              e.Description());
+            // A lost unit of work is ended by its owner; its statements fail without a box.
+            if (SQLConn().UnitLost()) return false;
+            if (IsBusy(e)) {
+                ++retries;
+                if (retries <= 3) {
+                    if (SQLLogOn()) SQLLog(0, vb::Str(retries) + QStringLiteral(" Retry SQL Query ") + sql);
+                    vb::DoEvents();
+                    vb::Pause(retries);
+                    continue;
+                }
+                if (SQLLogOn()) SQLLog(0, QStringLiteral("Abort Retry SQL Query ") + sql);
+                const int answer =
+                    vb::MsgBox(QStringLiteral("Database is currently busy.") + CRLF + QStringLiteral(" Error") +
+                                   vb::Str(e.Number()) + CRLF + e.Description() + CRLF + sql + CRLF + CRLF +
+                                   QStringLiteral("Retry? "),
+                               vb::vbYesNo);
+                if (answer == vb::vbYes) {
+                    retries = 0;
+                    continue;
+                }
+                return false;
+            }
+            if (quiet) return false;
+            const int answer = vb::MsgBox(QStringLiteral("SQL Query Error") + vb::Str(e.Number()) + CRLF +
+                                              e.Description() + CRLF + CRLF + SQLAddSemicolon(sql),
+                                          vb::vbAbortRetryIgnore);
+            if (answer == vb::vbRetry) continue;
+            return false;
+        }
+    }
+}
+
 bool SQLTableExists(const QString& table, db::Connection* conn) {
     try {
         if (!conn) {

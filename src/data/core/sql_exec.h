@@ -35,6 +35,13 @@ inline void CloseTableRS(const QString& table, RecordsetVar& rs) {
 bool SQLQuery(const QString& sql, RecordsetVar& rs, long& errorNumber, bool quiet = false);
 bool SQLQuery(const QString& sql, RecordsetVar& rs);
 
+// The same for a statement a long run repeats with other values: `sql` has "?" marks for
+// `params` and is kept prepared on the program's connection, so the engine compiles it once.
+// The rows (or the number of rows affected) land in `result`. Busy retries, boxes and the
+// trace are those of SQLQuery.
+bool SQLQueryKept(const QString& sql, const QVariantList& params, db::Connection::CachedResult& result,
+                  long& errorNumber, bool quiet = false);
+
 // The text followed by ";" unless its last non-blank character already is one.
 QString SQLAddSemicolon(const QString& sql);
 // True when "SELECT * FROM <table>" opens (on `conn`, or on the program's connection).

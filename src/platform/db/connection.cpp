@@ -211,7 +211,12 @@ void Connection::ExecSetup(const QString& sql) {
     if (!q.exec(sql)) throw MapError(q.lastError(), ErrorStage::Connect);
 }
 
+void Connection::DropCache() {
+    cache_.clear();
+}
+
 void Connection::Close() {
+    DropCache();
     if (QSqlDatabase::contains(name_)) {
         {
             QSqlDatabase db = QSqlDatabase::database(name_, false);
@@ -254,6 +259,7 @@ void Connection::ReopenSession() {
     inTransaction_ = false;
     enclosing_ = false;
     savepoints_ = 0;
+    DropCache();
     if (QSqlDatabase::contains(name_)) {
         {
             QSqlDatabase db = QSqlDatabase::database(name_, false);
@@ -295,6 +301,78 @@ QSqlQuery Connection::Run(const QString& text, const QVariantList& params, bool 
             }
             if (ok) return q;
             error = q.lastError();
+        }
+        const DbError e = MapError(error, ErrorStage::Statement);
+        if (e.Kind() != ErrorKind::LostSession || attempt > 0) throw e;
+        const bool wasInTransaction = inTransaction_;
+        if (wasInTransaction) unitLost_ = enclosing_ ? LostUnit::Enclosing : LostUnit::Transaction;
+        ReopenSession();
+        if (wasInTransaction)
+            throw DbError(errProviderFailure,
+                          QStringLiteral("The connection to the database server was lost; the unfinished work "
+                                         "was undone and the connection opened again. (") +
+                              EngineName(engine_) + QLatin1Char(' ') + e.NativeCode() + QStringLiteral(": ") +
+                              e.NativeText() + QLatin1Char(')'),
+                          ErrorKind::LostSession, e.NativeCode(), e.NativeText());
+        if (!SafeToRunAgain(sql, e.NativeCode()))
+            throw DbError(errProviderFailure,
+                          QStringLiteral("The connection to the database server was lost while a change was "
+                                         "being made; it may or may not have been made. The connection was "
+                                         "opened again. (") +
+                              EngineName(engine_) + QLatin1Char(' ') + e.NativeCode() + QStringLiteral(": ") +
+                              e.NativeText() + QLatin1Char(')'),
+                          ErrorKind::LostSession, e.NativeCode(), e.NativeText());
+    }
+}
+
+Connection::CachedResult Connection::RunCached(const QString& text, const QVariantList& params) {
+    RequireOpen();
+    QString sql = text;
+    if (sql.contains(QChar(0))) sql.remove(QChar(0));
+    for (int attempt = 0;; ++attempt) {
+        QSqlError error;
+        {
+            auto it = cache_.find(sql);
+            bool ok = false;
+            if (it == cache_.end()) {
+                auto q = std::make_unique<QSqlQuery>(Handle());
+                q->setForwardOnly(true);
+                if (q->prepare(sql))
+                    it = cache_.emplace(sql, std::move(q)).first;
+                else
+                    error = q->lastError();
+            }
+            if (it != cache_.end()) {
+                QSqlQuery& q = *it->second;
+                for (int i = 0; i < params.size(); ++i)
+                    q.bindValue(i, params.at(i));
+                ok = q.exec();
+                if (ok) {
+                    CachedResult result;
+                    if (q.isSelect()) {
+                        const int columns = q.record().count();
+                        while (q.next()) {
+                            std::vector<QVariant> row;
+                            row.reserve(size_t(columns));
+                            for (int i = 0; i < columns; ++i)
+                                row.push_back(q.value(i));
+                            result.rows.push_back(std::move(row));
+                        }
+                        ok = !q.lastError().isValid();
+                    } else {
+                        result.rowsAffected = q.numRowsAffected();
+                    }
+                    if (ok) {
+                        q.finish(); // reset: no read lock is left behind
+                        return result;
+                    }
+                }
+                error = q.lastError();
+                q.finish();
+                // A statement that failed may be one the engine can no longer run (the
+                // schema changed under it): it is prepared afresh next time.
+                cache_.erase(it);
+            }
         }
         const DbError e = MapError(error, ErrorStage::Statement);
         if (e.Kind() != ErrorKind::LostSession || attempt > 0) throw e;

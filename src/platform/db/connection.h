@@ -11,6 +11,9 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 class QSqlError;
 
@@ -58,6 +61,18 @@ public:
     //   never received) runs again once on the new session; any other is thrown as LostSession
     //   with words saying the change may or may not have been made.
     QSqlQuery Run(const QString& sql, const QVariantList& params = {}, bool forwardOnly = true);
+    // The same with a statement prepared once and kept, keyed by its text, for statements
+    // a long run repeats with other values (posting row after row): the engine compiles it
+    // once. The rows are fetched whole and the statement is reset at once, so it holds no
+    // read lock. Kept statements die with their session: a reopened session, Close and Open
+    // drop them all. Lost sessions are handled as in Run.
+    struct CachedResult {
+        std::vector<std::vector<QVariant>> rows;
+        qint64 rowsAffected = -1;
+    };
+    CachedResult RunCached(const QString& sql, const QVariantList& params);
+    // Kept statements (tests).
+    int CachedStatements() const { return int(cache_.size()); }
     // Sessions reopened after a loss since the connection was opened.
     int SessionReopens() const { return reopens_; }
     // True from the loss of a transaction's session until its owner rolls it back: until then
@@ -106,7 +121,10 @@ private:
     // Drops the lost session and opens a new one; throws when the server does not take it.
     void ReopenSession();
 
+    void DropCache();
+
     QString name_;
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> cache_;
     QString connectString_;
     QString baseDir_;
     bool lost_ = false; // the session was lost and is not open again yet
