@@ -218,10 +218,32 @@ void BALSQLReadUnpackAL(RecordsetVar& rs, std::span<double> cost, std::span<doub
 
 void BALSQLRead(qint32 account, int kind, int year, std::span<double> balance, std::span<double> budget,
                 double& payment) {
-    BALOpenRead();
-    Module().Query(SelectText(QStringLiteral("*"), kTable, Where(account, year)));
-    BALSQLReadUnpack(Module().Rs(), kind, 0, 12, balance, budget, payment);
-    BALCloseRead();
+    // Only the columns a read unpacks, through a kept statement: accounts are read row after
+    // row while posting, and the whole row (some 80 columns) cost more than the rest of it.
+    static const QString sql = [] {
+        QStringList columns{F(4)};
+        for (int m = 0; m <= 12; ++m)
+            columns << Col(5, m);
+        for (int m = 1; m <= 12; ++m)
+            columns << Col(6, m);
+        return SelectText(columns.join(QStringLiteral(", ")), kTable, KeptWhere());
+    }();
+    db::Connection::CachedResult result;
+    long errorNumber = 0;
+    const bool ran = SQLQueryKept(sql, {QVariant::fromValue<qint64>(CurEntityNo), account, year}, result,
+                                  errorNumber, false);
+    const std::vector<QVariant>* row = ran && !result.rows.empty() ? &result.rows.front() : nullptr;
+    // Payment, Balance0 to Balance12, Budget1 to Budget12: the columns in the order selected.
+    const auto money = [&](size_t column) { return row ? CentsFromDollars((*row)[column].toDouble()) : 0.0; };
+    if (kind == 2 || kind == 4) {
+        budget[0] = 0;
+        for (int m = 1; m <= 12; ++m)
+            budget[m] = money(size_t(13 + m));
+        payment = money(0);
+    }
+    if (kind == 3 || kind == 4)
+        for (int m = 0; m <= 12; ++m)
+            balance[m] = money(size_t(1 + m));
 }
 
 void BALSQLReadAll(qint32 account, int kind, int year, std::span<double> balance, std::span<double> budget,

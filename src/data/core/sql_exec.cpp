@@ -101,15 +101,53 @@ bool SQLQuery(const QString& sql, RecordsetVar& rs) {
     return SQLQuery(sql, rs, errorNumber, false);
 }
 
-bool SQLQuery(const QString& sql, RecordsetVar& rs, long& errorNumber, bool quiet) {
+namespace {
+// A kept statement as its literal form would read, for the trace and the boxes: each "?" mark
+// takes its value (numbers and number texts bare, other texts between apostrophes).
+QString KeptStatementText(const QString& sql, const QVariantList& params) {
+    QString text;
+    text.reserve(sql.size() + 16 * params.size());
+    qsizetype next = 0;
+    for (const QChar c : sql) {
+        if (c != QLatin1Char('?') || next >= params.size()) {
+            text += c;
+            continue;
+        }
+        const QVariant& v = params.at(next++);
+        if (v.isNull()) {
+            text += QStringLiteral("NULL");
+            continue;
+        }
+        const QString value = v.toString();
+        bool number = false;
+        value.toDouble(&number);
+        text += number ? value : QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                                     QLatin1Char('\'');
+    }
+    return text;
+}
+} // namespace
+
+namespace {
+bool RunQuery(const QString& statement, const KeptStatement* kept, RecordsetVar& rs, long& errorNumber,
+              bool quiet) {
     int retries = 0;
+    // What the trace and the boxes show: the statement as its literal form reads (built only
+    // when shown).
+    QString shownText;
+    const auto sql = [&]() -> const QString& {
+        if (shownText.isEmpty())
+            shownText = !kept ? statement
+                        : kept->literal ? kept->literal()
+                                        : KeptStatementText(statement, kept->params);
+        return shownText;
+    };
 restart:
-    if (sql.trimmed().isEmpty()) {
+    if (statement.trimmed().isEmpty()) {
         vb::MsgBox(QStringLiteral("SQL string was empty"), vb::vbOKOnly);
         return false;
     }
     const int lock = rs ? rs->GetLockType() : db::lockUnspecified;
-    const QString text = SQLAddSemicolon(sql);
     for (int step = 0; step < 2;) {
         try {
             if (step == 0) {
@@ -117,9 +155,11 @@ restart:
                 rs.reset();
                 CheckConnection();
                 rs = std::make_unique<db::Recordset>(SQLConn(), db::LockType(lock));
-                if (SQLLogOn()) SQLLog(lock, sql);
+                if (SQLLogOn()) SQLLog(lock, sql());
+            } else if (kept) {
+                rs->OpenKept(statement, kept->params);
             } else {
-                rs->Open(text);
+                rs->Open(SQLAddSemicolon(statement));
             }
             ++step;
         } catch (const db::DbError& e) {
@@ -132,16 +172,16 @@ restart:
             if (IsBusy(e)) {
                 ++retries;
                 if (retries <= 3) {
-                    if (SQLLogOn()) SQLLog(0, vb::Str(retries) + QStringLiteral(" Retry SQL Query ") + sql);
+                    if (SQLLogOn()) SQLLog(0, vb::Str(retries) + QStringLiteral(" Retry SQL Query ") + sql());
                     vb::DoEvents();
                     vb::Pause(retries);
                     goto restart;
                 }
-                if (SQLLogOn()) SQLLog(0, QStringLiteral("Abort Retry SQL Query ") + sql);
+                if (SQLLogOn()) SQLLog(0, QStringLiteral("Abort Retry SQL Query ") + sql());
                 const int answer =
                     vb::MsgBox(QStringLiteral("Database is currently busy.") + CRLF +
                                    QStringLiteral(" Error") + vb::Str(e.Number()) + CRLF + e.Description() +
-                                   CRLF + sql + CRLF + CRLF + QStringLiteral("Retry? "),
+                                   CRLF + sql() + CRLF + CRLF + QStringLiteral("Retry? "),
                                vb::vbYesNo);
                 if (answer == vb::vbYes) {
                     retries = 0;
@@ -151,7 +191,7 @@ restart:
             }
             if (quiet) return false;
             const int answer = vb::MsgBox(QStringLiteral("SQL Query Error") + vb::Str(e.Number()) + CRLF +
-                                              e.Description() + CRLF + CRLF + text,
+                                              e.Description() + CRLF + CRLF + SQLAddSemicolon(sql()),
                                           vb::vbAbortRetryIgnore);
             if (answer == vb::vbRetry) continue;
             // Abort, or Ignore past the failed step: either way the statement did not run.
@@ -160,6 +200,16 @@ restart:
     }
     return true;
 }
+} // namespace
+
+bool SQLQuery(const QString& sql, RecordsetVar& rs, long& errorNumber, bool quiet) {
+    return RunQuery(sql, nullptr, rs, errorNumber, quiet);
+}
+
+bool SQLQuery(const QString& sql, const KeptStatement& kept, RecordsetVar& rs, long& errorNumber, bool quiet) {
+    return RunQuery(sql, &kept, rs, errorNumber, quiet);
+}
+
 
 bool SQLQueryKept(const QString& sql, const QVariantList& params, db::Connection::CachedResult& result,
                   long& errorNumber, bool quiet) {
@@ -167,7 +217,7 @@ bool SQLQueryKept(const QString& sql, const QVariantList& params, db::Connection
     for (;;) {
         try {
             CheckConnection();
-            if (SQLLogOn()) SQLLog(db::lockUnspecified, sql);
+            if (SQLLogOn()) SQLLog(db::lockUnspecified, KeptStatementText(sql, params));
             result = SQLConn().RunCached(sql, params);
             return true;
         } catch (const db::DbError& e) {
@@ -180,15 +230,15 @@ bool SQLQueryKept(const QString& sql, const QVariantList& params, db::Connection
             if (IsBusy(e)) {
                 ++retries;
                 if (retries <= 3) {
-                    if (SQLLogOn()) SQLLog(0, vb::Str(retries) + QStringLiteral(" Retry SQL Query ") + sql);
+                    if (SQLLogOn()) SQLLog(0, vb::Str(retries) + QStringLiteral(" Retry SQL Query ") + KeptStatementText(sql, params));
                     vb::DoEvents();
                     vb::Pause(retries);
                     continue;
                 }
-                if (SQLLogOn()) SQLLog(0, QStringLiteral("Abort Retry SQL Query ") + sql);
+                if (SQLLogOn()) SQLLog(0, QStringLiteral("Abort Retry SQL Query ") + KeptStatementText(sql, params));
                 const int answer =
                     vb::MsgBox(QStringLiteral("Database is currently busy.") + CRLF + QStringLiteral(" Error") +
-                                   vb::Str(e.Number()) + CRLF + e.Description() + CRLF + sql + CRLF + CRLF +
+                                   vb::Str(e.Number()) + CRLF + e.Description() + CRLF + KeptStatementText(sql, params) + CRLF + CRLF +
                                    QStringLiteral("Retry? "),
                                vb::vbYesNo);
                 if (answer == vb::vbYes) {
@@ -199,7 +249,7 @@ bool SQLQueryKept(const QString& sql, const QVariantList& params, db::Connection
             }
             if (quiet) return false;
             const int answer = vb::MsgBox(QStringLiteral("SQL Query Error") + vb::Str(e.Number()) + CRLF +
-                                              e.Description() + CRLF + CRLF + SQLAddSemicolon(sql),
+                                              e.Description() + CRLF + CRLF + SQLAddSemicolon(KeptStatementText(sql, params)),
                                           vb::vbAbortRetryIgnore);
             if (answer == vb::vbRetry) continue;
             return false;

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace mv {
@@ -34,6 +35,18 @@ inline void CloseTableRS(const QString& table, RecordsetVar& rs) {
 // of each failure. Returns true when the statement ran.
 bool SQLQuery(const QString& sql, RecordsetVar& rs, long& errorNumber, bool quiet = false);
 bool SQLQuery(const QString& sql, RecordsetVar& rs);
+
+// A statement a long run repeats with other values: "?" marks in its text take `params`, and
+// the connection keeps it prepared, so the engine compiles it once. `literal`, when set, gives
+// the statement as its literal form reads, for the trace and the boxes (else the marks are
+// filled in with the values).
+struct KeptStatement {
+    QVariantList params;
+    std::function<QString()> literal;
+};
+// SQLQuery for a kept statement: the same busy retries, boxes and trace.
+bool SQLQuery(const QString& sql, const KeptStatement& kept, RecordsetVar& rs, long& errorNumber,
+              bool quiet = false);
 
 // The same for a statement a long run repeats with other values: `sql` has "?" marks for
 // `params` and is kept prepared on the program's connection, so the engine compiles it once.

@@ -1,5 +1,6 @@
 #include "data/core/table_module.h"
 
+#include "data/core/field_readers.h"
 #include "data/core/sql_connection.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
@@ -40,6 +41,13 @@ QString KeyWhere(const QList<QPair<QString, qint64>>& terms) {
     return parts.join(QStringLiteral(" AND "));
 }
 
+QString KeptKeyWhere(const QStringList& columns) {
+    QStringList parts;
+    for (const QString& column : columns)
+        parts << column + QStringLiteral(" = ?");
+    return parts.join(QStringLiteral(" AND "));
+}
+
 QString InsertText(const QString& table, const QStringList& columns, const QStringList& literals,
                    const InsertStyle& style) {
     return QStringLiteral("INSERT INTO ") + table +
@@ -51,6 +59,50 @@ QString InsertText(const QString& table, const QStringList& columns, const QStri
 QString UpdateText(const QString& table, const QStringList& items, const QString& where) {
     return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + items.join(QStringLiteral(", ")) +
            QStringLiteral(" WHERE ") + where;
+}
+
+namespace {
+QVariant KeptValue(const QString& text) {
+    QString t = text;
+    t.remove(QChar(0)); // as the literal form leaves it
+    return t;
+}
+} // namespace
+
+QString KeptUpdateText(const QString& table, const QList<QPair<QString, QString>>& sets,
+                       const QStringList& keyColumns, const QVariantList& keyValues, const QString& literalWhere,
+                       KeptStatement& kept) {
+    QStringList marked;
+    kept.params.clear();
+    for (const auto& [column, text] : sets) {
+        marked << column + QStringLiteral(" = ?");
+        kept.params << (text.isEmpty() ? QVariant() : KeptValue(text));
+    }
+    kept.params << keyValues;
+    kept.literal = [table, sets, literalWhere] {
+        QStringList items;
+        for (const auto& [column, text] : sets)
+            items << SQLSetText(column, text);
+        return UpdateText(table, items, literalWhere);
+    };
+    return UpdateText(table, marked, KeptKeyWhere(keyColumns));
+}
+
+QString KeptInsertText(const QString& table, const QStringList& columns, const QStringList& values,
+                       const InsertStyle& style, KeptStatement& kept) {
+    kept.params.clear();
+    QStringList marks;
+    for (const QString& v : values) {
+        kept.params << KeptValue(v);
+        marks << QStringLiteral("?");
+    }
+    kept.literal = [table, columns, values, style] {
+        QStringList literals;
+        for (const QString& v : values)
+            literals << SQLQuote(v);
+        return InsertText(table, columns, literals, style);
+    };
+    return InsertText(table, columns, marks, style);
 }
 
 QString SelectText(const QString& what, const QString& table, const QString& where) {
@@ -104,6 +156,11 @@ bool TableModule::Query(const QString& sql) {
     return SQLQuery(sql, rs_, errorNumber, false);
 }
 
+bool TableModule::Query(const QString& sql, const KeptStatement& kept) {
+    long errorNumber = 0;
+    return SQLQuery(sql, kept, rs_, errorNumber, false);
+}
+
 bool TableModule::Write(const QString& sql) {
     OpenWrite();
     const bool ran = Query(sql);
@@ -111,10 +168,14 @@ bool TableModule::Write(const QString& sql) {
     return ran;
 }
 
-bool TableModule::Exists(const QString& sql, const QString& errorPhrase, const QString& object) {
+bool TableModule::Exists(const QString& sql, const QString& errorPhrase, const QString& object,
+                         const KeptStatement* kept) {
     bool found = false;
     OpenRead();
-    Query(sql);
+    if (kept)
+        Query(sql, *kept);
+    else
+        Query(sql);
     const StepOutcome outcome = TrapStep(
         [&] {
             if (!rs_)
@@ -129,10 +190,14 @@ bool TableModule::Exists(const QString& sql, const QString& errorPhrase, const Q
     return found;
 }
 
-qint32 TableModule::Aggregate(const QString& sql, const QString& errorPhrase, const QString& object) {
+qint32 TableModule::Aggregate(const QString& sql, const QString& errorPhrase, const QString& object,
+                              const KeptStatement* kept) {
     qint32 result = 0;
     OpenRead();
-    Query(sql);
+    if (kept)
+        Query(sql, *kept);
+    else
+        Query(sql);
     const StepOutcome outcome = TrapStep(
         [&] {
             if (!rs_)
@@ -213,7 +278,7 @@ bool RunTransactionFrame(TransactionFrame& frame) {
                     rs = std::make_unique<db::Recordset>(SQLConn(), db::lockPessimistic);
                     // The frame's recordset only adds rows: open it keyed to the table but
                     // without fetching the table's rows, which grow with every posting.
-                    rs->Open(QStringLiteral("SELECT * FROM ") + frame.table + QStringLiteral(" WHERE 1 = 0"));
+                    rs->OpenKept(QStringLiteral("SELECT * FROM ") + frame.table + QStringLiteral(" WHERE 1 = 0"));
                     stage = 2;
                 } else if (stage == 2) {
                     if (step < frame.steps.size()) {

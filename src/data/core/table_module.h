@@ -27,6 +27,20 @@ StepOutcome TrapStep(const std::function<void()>& step, const QString& phrase, c
 // "Entity_No = 3 AND Group_No = 17": columns with plain numbers, joined by " AND ".
 QString KeyWhere(const QList<QPair<QString, qint64>>& terms);
 
+// "Entity_No = ? AND Group_No = ?": the key of a kept statement, values bound in this order.
+QString KeptKeyWhere(const QStringList& columns);
+
+// Kept forms of UPDATE and INSERT for statements a run repeats: each value is the text its
+// literal would hold between apostrophes (an empty one in a SET is NULL, as SQLSetText writes
+// it). They return the text with "?" marks and fill `kept` with the values (the key values
+// after the SET values) and the literal form for the trace and boxes.
+QString KeptUpdateText(const QString& table, const QList<QPair<QString, QString>>& sets,
+                       const QStringList& keyColumns, const QVariantList& keyValues, const QString& literalWhere,
+                       KeptStatement& kept);
+struct InsertStyle;
+QString KeptInsertText(const QString& table, const QStringList& columns, const QStringList& values,
+                       const InsertStyle& style, KeptStatement& kept);
+
 // Spacing of an INSERT text, which differs a little between tables.
 struct InsertStyle {
     bool blankBeforeColumns = true;                   // "INSERT INTO T (" or "INSERT INTO T("
@@ -67,15 +81,19 @@ public:
 
     // Runs sql on the module's recordset; true when it ran.
     bool Query(const QString& sql);
+    // The same through a kept statement (see KeptStatement).
+    bool Query(const QString& sql, const KeptStatement& kept);
 
     // Open for writing, run the statement, close. False when it did not run.
     bool Write(const QString& sql);
     // Open for reading, run sql, true when it found a row, close. Traps the row-count step
     // (Ignore there answers true, Abort false).
-    bool Exists(const QString& sql, const QString& errorPhrase, const QString& object);
+    bool Exists(const QString& sql, const QString& errorPhrase, const QString& object,
+                const KeptStatement* kept = nullptr);
     // Open for reading, run sql (MAX or COUNT), the first field as a whole number (0 for no
     // row or NULL), close. Traps its steps (Abort or Ignore answer 0).
-    qint32 Aggregate(const QString& sql, const QString& errorPhrase, const QString& object);
+    qint32 Aggregate(const QString& sql, const QString& errorPhrase, const QString& object,
+                     const KeptStatement* kept = nullptr);
 
     // Scans on a recordset the caller owns: open runs sql into it and sets found to -1 when
     // it has rows (else 0); Next reads nothing itself (the module reads the current row with

@@ -100,9 +100,13 @@ void DISSQLReadwithYear(qint32 year, qint32, qint32& accountNo, QString& memo, d
 }
 
 bool DISSQLExist(qint32 year, qint32 disNo, qint32 transNo, qint16 lineNo) {
-    return Module().Exists(
-        SelectText(DISFieldName(4), kTable, DISKeyWhere(CurEntityNo, year, transNo, lineNo)),
-        QStringLiteral("SQL Record Exist Error"), ForDistribution(disNo));
+    static const QString sql = SelectText(
+        DISFieldName(4), kTable, KeptKeyWhere({DISFieldName(1), DISFieldName(3), DISFieldName(4), DISFieldName(5)}));
+    const KeptStatement kept{{QVariant::fromValue<qint64>(CurEntityNo), year, transNo, lineNo}, [=] {
+                                 return SelectText(DISFieldName(4), kTable,
+                                                   DISKeyWhere(CurEntityNo, year, transNo, lineNo));
+                             }};
+    return Module().Exists(sql, QStringLiteral("SQL Record Exist Error"), ForDistribution(disNo), &kept);
 }
 
 bool DISSQLWrite(qint32 disNo, qint32 accountNo, const QString& memo, double amount, qint32 disPtr,
@@ -135,19 +139,22 @@ bool DISSQLAdd(qint32 year, qint32 disNo, qint32 accountNo, const QString& memo,
             QStringList columns;
             for (int i = 1; i <= kLastColumn; ++i)
                 columns << DISFieldName(i);
-            const QStringList values{SQLQuoteInt(static_cast<qint16>(CurEntityNo)),
-                                     SQLQuoteLong(disNo),
-                                     SQLQuoteInt(static_cast<qint16>(year)),
-                                     SQLQuoteLong(transNo),
-                                     SQLQuoteInt(lineNo),
-                                     SQLQuoteLong(accountNo),
-                                     SQLQuote(memo.trimmed()),
-                                     SQLQuoteDouble(DollarsFromCents(amount)),
-                                     SQLQuote(QStringLiteral("$")),
-                                     SQLQuoteLong(disPtr)};
+            // The texts the literals hold; kept prepared, as posting adds memo lines row after row.
+            const QStringList values{QString::number(static_cast<qint16>(CurEntityNo)),
+                                     QString::number(disNo),
+                                     QString::number(static_cast<qint16>(year)),
+                                     QString::number(transNo),
+                                     QString::number(lineNo),
+                                     QString::number(accountNo),
+                                     memo.trimmed(),
+                                     vb::NumberText(DollarsFromCents(amount)),
+                                     QStringLiteral("$"),
+                                     QString::number(disPtr)};
             InsertStyle style;
             style.blankBeforeColumns = false;
-            ran = m.Query(InsertText(kTable, columns, values, style));
+            KeptStatement kept;
+            const QString sql = KeptInsertText(kTable, columns, values, style, kept);
+            ran = m.Query(sql, kept);
         },
         QStringLiteral("SQL Add Error"), ForDistribution(disNo));
     m.CloseWrite();

@@ -18,6 +18,8 @@ using trn::CRLF;
 
 namespace {
 const QString kTable = QStringLiteral("Transactions");
+// Rows the last TRNSQLUpdate found (-1 when not known).
+qint64 gLastUpdateRows = -1;
 
 const char* const kColumns[] = {nullptr,      "Entity_No",    "Trans_No",   "Yr",         "Mth",
                                 "Journal_No", "Check_No",     "Pay_No",     "Trans_Date", "Status",
@@ -122,8 +124,12 @@ void TRNSQLReadwithYear(qint32 year, qint32& transNo, qint32& journalNo, qint16&
 }
 
 bool TRNSQLExist(qint32 year, qint32 transNo) {
-    return Module().Exists(SelectText(TRNFieldName(2), kTable, TRNKeyWhere(CurEntityNo, year, transNo)),
-                           QStringLiteral("SQL Record Exist Error"), ForTransaction(transNo));
+    static const QString sql =
+        SelectText(TRNFieldName(2), kTable, KeptKeyWhere({TRNFieldName(1), TRNFieldName(3), TRNFieldName(2)}));
+    const KeptStatement kept{{QVariant::fromValue<qint64>(CurEntityNo), year, transNo}, [year, transNo] {
+                                 return SelectText(TRNFieldName(2), kTable, TRNKeyWhere(CurEntityNo, year, transNo));
+                             }};
+    return Module().Exists(sql, QStringLiteral("SQL Record Exist Error"), ForTransaction(transNo), &kept);
 }
 
 bool TRNSQLRowIsThere(qint32 year, qint32 transNo, qint32 journalNo, qint32 payNo, double amountCents) {
@@ -149,9 +155,12 @@ bool TRNSQLWritewithYear(qint32 year, qint32 transNo, qint32 journalNo, qint16 t
                          qint32 accountNo, double amount, qint32 invMemoNo) {
     // Number 0 is what a reservation gives when the user gave up: never store it.
     if (transNo == 0) return false;
-    if (TRNSQLExist(year, transNo))
-        return TRNSQLUpdate(year, transNo, journalNo, transDate, checkNo, payNo, mth, status, disNo,
-                            accountNo, amount, invMemoNo);
+    // The keyed update finds the row when it is there (a reserved number always is): no
+    // separate test first. Only when it found none is the row added.
+    if (!TRNSQLUpdate(year, transNo, journalNo, transDate, checkNo, payNo, mth, status, disNo, accountNo,
+                      amount, invMemoNo))
+        return false;
+    if (gLastUpdateRows != 0 && !(gLastUpdateRows < 0 && !TRNSQLExist(year, transNo))) return true;
     return TRNSQLAdd(year, transNo, journalNo, transDate, checkNo, payNo, mth, status, disNo, accountNo,
                      amount, invMemoNo);
 }
@@ -199,19 +208,27 @@ bool TRNSQLUpdate(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDat
     m.OpenWrite();
     const StepOutcome outcome = TrapStep(
         [&] {
-            const QStringList items{SQLSetText(TRNFieldName(4), QString::number(mth)),
-                                    SQLSetText(TRNFieldName(5), QString::number(journalNo)),
-                                    SQLSetText(TRNFieldName(6), QString::number(checkNo)),
-                                    SQLSetText(TRNFieldName(7), QString::number(payNo)),
-                                    SQLSetText(TRNFieldName(8),
-                                               SQLPackedDateTextFor(StoredDateKey(year, transNo), transDate)),
-                                    SQLSetText(TRNFieldName(9), QString::number(status)),
-                                    SQLSetText(TRNFieldName(10), vb::NumberText(DollarsFromCents(amount))),
-                                    SQLSetText(TRNFieldName(11), QStringLiteral("$")),
-                                    SQLSetText(TRNFieldName(12), QString::number(accountNo)),
-                                    SQLSetText(TRNFieldName(13), QString::number(disNo)),
-                                    SQLSetText(TRNFieldName(14), QString::number(invMemoNo))};
-            ran = m.Query(UpdateText(kTable, items, TRNKeyWhere(CurEntityNo, year, transNo)));
+            const QList<QPair<QString, QString>> items{
+                {TRNFieldName(4), QString::number(mth)},
+                {TRNFieldName(5), QString::number(journalNo)},
+                {TRNFieldName(6), QString::number(checkNo)},
+                {TRNFieldName(7), QString::number(payNo)},
+                {TRNFieldName(8), SQLPackedDateTextFor(StoredDateKey(year, transNo), transDate)},
+                {TRNFieldName(9), QString::number(status)},
+                {TRNFieldName(10), vb::NumberText(DollarsFromCents(amount))},
+                {TRNFieldName(11), QStringLiteral("$")},
+                {TRNFieldName(12), QString::number(accountNo)},
+                {TRNFieldName(13), QString::number(disNo)},
+                {TRNFieldName(14), QString::number(invMemoNo)}};
+            // Kept prepared: posting writes one transaction for every row.
+            KeptStatement kept;
+            const QString sql = KeptUpdateText(
+                kTable, items, {TRNFieldName(1), TRNFieldName(3), TRNFieldName(2)},
+                {QVariant::fromValue<qint64>(CurEntityNo), year, transNo}, TRNKeyWhere(CurEntityNo, year, transNo),
+                kept);
+            gLastUpdateRows = -1;
+            ran = m.Query(sql, kept);
+            if (ran && m.Rs()) gLastUpdateRows = m.Rs()->RowsAffected();
         },
         QStringLiteral("SQL Update Error"), ForTransaction(transNo));
     m.CloseWrite();
@@ -219,12 +236,17 @@ bool TRNSQLUpdate(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDat
 }
 
 qint32 MAXTRNNo() {
+    const KeptStatement kept{{QVariant::fromValue<qint64>(CurEntityNo), QVariant::fromValue<qint64>(CurYear)}, [] {
+                                 return QStringLiteral("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = ") +
+                                        QString::number(CurEntityNo) + QStringLiteral(" AND Yr = ") +
+                                        QString::number(CurYear);
+                             }};
     return Module().Aggregate(
-        QStringLiteral("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = ") +
-            QString::number(CurEntityNo) + QStringLiteral(" AND Yr = ") + QString::number(CurYear),
+        QStringLiteral("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = ? AND Yr = ?"),
         QStringLiteral("SQL MAXTRNNo Error"),
         QStringLiteral("for TRN for Entity No:") + vb::Str(static_cast<long long>(CurEntityNo)) + CRLF +
-            QStringLiteral("for Year:") + vb::Str(CurYear));
+            QStringLiteral("for Year:") + vb::Str(CurYear),
+        &kept);
 }
 
 void TRNSQLAddNew(qint32 year, qint32& transNo) {

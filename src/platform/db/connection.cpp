@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlIndex>
 #include <QSqlRecord>
 
 namespace db {
@@ -213,6 +214,19 @@ void Connection::ExecSetup(const QString& sql) {
 
 void Connection::DropCache() {
     cache_.clear();
+    keys_.clear();
+}
+
+QStringList Connection::PrimaryKey(const QString& table) {
+    auto it = keys_.find(table);
+    if (it != keys_.end()) return it->second;
+    QStringList keys;
+    const QSqlIndex pk = Handle().primaryIndex(table);
+    for (int i = 0; i < pk.count(); ++i)
+        keys << pk.fieldName(i);
+    // A table not found (no key) is looked up again next time.
+    if (!keys.isEmpty()) keys_.emplace(table, keys);
+    return keys;
 }
 
 void Connection::Close() {
@@ -350,7 +364,10 @@ Connection::CachedResult Connection::RunCached(const QString& text, const QVaria
                 if (ok) {
                     CachedResult result;
                     if (q.isSelect()) {
-                        const int columns = q.record().count();
+                        const QSqlRecord record = q.record();
+                        const int columns = record.count();
+                        for (int i = 0; i < columns; ++i)
+                            result.columns << record.fieldName(i);
                         while (q.next()) {
                             std::vector<QVariant> row;
                             row.reserve(size_t(columns));
@@ -361,6 +378,7 @@ Connection::CachedResult Connection::RunCached(const QString& text, const QVaria
                         ok = !q.lastError().isValid();
                     } else {
                         result.rowsAffected = q.numRowsAffected();
+                        result.lastInsertId = q.lastInsertId();
                     }
                     if (ok) {
                         q.finish(); // reset: no read lock is left behind

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <chrono>
@@ -67,10 +68,14 @@ public:
     // read lock. Kept statements die with their session: a reopened session, Close and Open
     // drop them all. Lost sessions are handled as in Run.
     struct CachedResult {
+        QStringList columns;
         std::vector<std::vector<QVariant>> rows;
         qint64 rowsAffected = -1;
+        QVariant lastInsertId;
     };
     CachedResult RunCached(const QString& sql, const QVariantList& params);
+    // The primary key columns of a table, looked up once per session.
+    QStringList PrimaryKey(const QString& table);
     // Kept statements (tests).
     int CachedStatements() const { return int(cache_.size()); }
     // Sessions reopened after a loss since the connection was opened.
@@ -125,6 +130,7 @@ private:
 
     QString name_;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> cache_;
+    std::unordered_map<QString, QStringList> keys_;
     QString connectString_;
     QString baseDir_;
     bool lost_ = false; // the session was lost and is not open again yet

@@ -41,14 +41,20 @@ const QStringList& Recordset::Keys() const {
     // and the lookup costs a round trip to the schema.
     if (keysPending_) {
         keysPending_ = false;
-        const QSqlIndex pk = connection_->Handle().primaryIndex(table_);
-        for (int i = 0; i < pk.count(); ++i)
-            keys_ << pk.fieldName(i);
+        keys_ = connection_->PrimaryKey(table_);
     }
     return keys_;
 }
 
 void Recordset::Open(const QString& source) {
+    OpenSource(source, nullptr);
+}
+
+void Recordset::OpenKept(const QString& source, const QVariantList& params) {
+    OpenSource(source, &params);
+}
+
+void Recordset::OpenSource(const QString& source, const QVariantList* kept) {
     if (open_)
         throw Err(errObjectOpen, ErrorKind::State,
                   QStringLiteral("Operation is not allowed when the object is open."));
@@ -74,23 +80,33 @@ void Recordset::Open(const QString& source) {
         table = m.captured(1);
     }
 
-    QSqlQuery q = connection_->Run(sql);
-    if (!q.isSelect()) { // a statement without rows leaves the recordset closed
-        rowsAffected_ = q.numRowsAffected();
-        return;
-    }
     auto data = std::make_shared<Data>();
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i)
-        data->columns << rec.fieldName(i);
-    while (q.next()) {
-        std::vector<QVariant> row;
-        row.reserve(rec.count());
+    if (kept) {
+        Connection::CachedResult result = connection_->RunCached(StripTrailingSemicolons(sql), *kept);
+        if (result.rowsAffected >= 0) { // a statement without rows leaves the recordset closed
+            rowsAffected_ = result.rowsAffected;
+            return;
+        }
+        data->columns = std::move(result.columns);
+        data->rows = std::move(result.rows);
+    } else {
+        QSqlQuery q = connection_->Run(sql);
+        if (!q.isSelect()) { // a statement without rows leaves the recordset closed
+            rowsAffected_ = q.numRowsAffected();
+            return;
+        }
+        const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i)
-            row.push_back(q.value(i));
-        data->rows.push_back(std::move(row));
+            data->columns << rec.fieldName(i);
+        while (q.next()) {
+            std::vector<QVariant> row;
+            row.reserve(rec.count());
+            for (int i = 0; i < rec.count(); ++i)
+                row.push_back(q.value(i));
+            data->rows.push_back(std::move(row));
+        }
+        if (q.lastError().isValid()) throw connection_->MapError(q.lastError(), ErrorStage::Statement);
     }
-    if (q.lastError().isValid()) throw connection_->MapError(q.lastError(), ErrorStage::Statement);
     data->deleted.assign(data->rows.size(), false);
     data->live = long(data->rows.size());
     data_ = std::move(data);
@@ -346,16 +362,17 @@ void Recordset::BindKeyWhere(QString& sql, QVariantList& params, const std::vect
 
 qint64 Recordset::RunKeyed(const QString& sql, const QVariantList& params) {
     // Through the connection, so a lost session is handled like any other statement's.
-    QSqlQuery q = connection_->Run(sql, params);
+    // Kept prepared: the same keyed statements come back row after row.
+    const Connection::CachedResult q = connection_->RunCached(sql, params);
     if (editMode_ == EditMode::Add) {
-        const QVariant id = q.lastInsertId();
+        const QVariant id = q.lastInsertId;
         // A key the insert did not name (an auto-numbered one) takes the number the engine gave.
         if (id.isValid() && Keys().size() == 1) {
             const int k = ColumnIndex(Keys().front());
             if (k >= 0 && !changed_[size_t(k)]) editRow_[size_t(k)] = id;
         }
     }
-    return q.numRowsAffected();
+    return q.rowsAffected;
 }
 
 void Recordset::Update() {

@@ -46,6 +46,9 @@ public:
     // table. A single-table SELECT (or bare table) also becomes the update table, with the
     // table's primary key as key columns, unless SetUpdateTable named one before.
     void Open(const QString& source);
+    // The same through a statement the connection keeps prepared (Connection::RunCached), with
+    // `params` bound to its "?" marks: for queries a long run repeats with other values.
+    void OpenKept(const QString& source, const QVariantList& params = {});
     void Close();
     bool IsOpen() const { return open_; }
     const QString& Source() const { return source_; }
@@ -105,6 +108,7 @@ private:
     };
     enum class EditMode { None, Edit, Add };
 
+    void OpenSource(const QString& source, const QVariantList* kept);
     void RequireOpen() const;
     void RequireCurrent() const;
     void RequireUpdatable() const;
