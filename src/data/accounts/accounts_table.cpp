@@ -153,8 +153,9 @@ void ACTSQLReadwithDates(qint32 account, QString& name, qint32& code, std::span<
         ACTOpenRead();
         // Kept prepared: posting reads an account for every row.
         static const QString sql = SelectText(QStringLiteral("*"), kTable, KeptKeyWhere({F(1), F(2)}));
-        Module().Query(sql, KeptStatement{{QVariant::fromValue<qint64>(CurEntityNo), account},
-                                          [account] { return SelectText(QStringLiteral("*"), kTable, Where(account)); }});
+        Module().Query(sql, KeptStatement{{QVariant::fromValue<qint64>(CurEntityNo), account}, [account] {
+                                              return SelectText(QStringLiteral("*"), kTable, Where(account));
+                                          }});
     }
     ReadRowFields(rs, account, name, code, checks, dates, amounts, desc, formatType, cashFlow, activeFrom,
                   activeTo, fullDates);

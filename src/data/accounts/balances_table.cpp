@@ -47,7 +47,8 @@ QString Dollars(double cents) {
 }
 // The key with "?" marks, for kept statements: entity, account, year.
 QString KeptWhere() {
-    return F(1) + QStringLiteral(" = ? AND ") + F(2) + QStringLiteral(" = ? AND ") + F(3) + QStringLiteral(" = ?");
+    return F(1) + QStringLiteral(" = ? AND ") + F(2) + QStringLiteral(" = ? AND ") + F(3) +
+           QStringLiteral(" = ?");
 }
 bool HasRow(RecordsetVar& rs) {
     return rs && rs->IsOpen() && rs->RecordCount() > 0 && !rs->Eof();

@@ -121,8 +121,9 @@ QString KeptStatementText(const QString& sql, const QVariantList& params) {
         const QString value = v.toString();
         bool number = false;
         value.toDouble(&number);
-        text += number ? value : QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''")) +
-                                     QLatin1Char('\'');
+        text += number ? value
+                       : QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                             QLatin1Char('\'');
     }
     return text;
 }
@@ -137,7 +138,7 @@ bool RunQuery(const QString& statement, const KeptStatement* kept, RecordsetVar&
     QString shownText;
     const auto sql = [&]() -> const QString& {
         if (shownText.isEmpty())
-            shownText = !kept ? statement
+            shownText = !kept           ? statement
                         : kept->literal ? kept->literal()
                                         : KeptStatementText(statement, kept->params);
         return shownText;
@@ -206,10 +207,10 @@ bool SQLQuery(const QString& sql, RecordsetVar& rs, long& errorNumber, bool quie
     return RunQuery(sql, nullptr, rs, errorNumber, quiet);
 }
 
-bool SQLQuery(const QString& sql, const KeptStatement& kept, RecordsetVar& rs, long& errorNumber, bool quiet) {
+bool SQLQuery(const QString& sql, const KeptStatement& kept, RecordsetVar& rs, long& errorNumber,
+              bool quiet) {
     return RunQuery(sql, &kept, rs, errorNumber, quiet);
 }
-
 
 bool SQLQueryKept(const QString& sql, const QVariantList& params, db::Connection::CachedResult& result,
                   long& errorNumber, bool quiet) {
@@ -230,17 +231,20 @@ bool SQLQueryKept(const QString& sql, const QVariantList& params, db::Connection
             if (IsBusy(e)) {
                 ++retries;
                 if (retries <= 3) {
-                    if (SQLLogOn()) SQLLog(0, vb::Str(retries) + QStringLiteral(" Retry SQL Query ") + KeptStatementText(sql, params));
+                    if (SQLLogOn())
+                        SQLLog(0, vb::Str(retries) + QStringLiteral(" Retry SQL Query ") +
+                                      KeptStatementText(sql, params));
                     vb::DoEvents();
                     vb::Pause(retries);
                     continue;
                 }
-                if (SQLLogOn()) SQLLog(0, QStringLiteral("Abort Retry SQL Query ") + KeptStatementText(sql, params));
-                const int answer =
-                    vb::MsgBox(QStringLiteral("Database is currently busy.") + CRLF + QStringLiteral(" Error") +
-                                   vb::Str(e.Number()) + CRLF + e.Description() + CRLF + KeptStatementText(sql, params) + CRLF + CRLF +
-                                   QStringLiteral("Retry? "),
-                               vb::vbYesNo);
+                if (SQLLogOn())
+                    SQLLog(0, QStringLiteral("Abort Retry SQL Query ") + KeptStatementText(sql, params));
+                const int answer = vb::MsgBox(QStringLiteral("Database is currently busy.") + CRLF +
+                                                  QStringLiteral(" Error") + vb::Str(e.Number()) + CRLF +
+                                                  e.Description() + CRLF + KeptStatementText(sql, params) +
+                                                  CRLF + CRLF + QStringLiteral("Retry? "),
+                                              vb::vbYesNo);
                 if (answer == vb::vbYes) {
                     retries = 0;
                     continue;
@@ -248,9 +252,10 @@ bool SQLQueryKept(const QString& sql, const QVariantList& params, db::Connection
                 return false;
             }
             if (quiet) return false;
-            const int answer = vb::MsgBox(QStringLiteral("SQL Query Error") + vb::Str(e.Number()) + CRLF +
-                                              e.Description() + CRLF + CRLF + SQLAddSemicolon(KeptStatementText(sql, params)),
-                                          vb::vbAbortRetryIgnore);
+            const int answer =
+                vb::MsgBox(QStringLiteral("SQL Query Error") + vb::Str(e.Number()) + CRLF + e.Description() +
+                               CRLF + CRLF + SQLAddSemicolon(KeptStatementText(sql, params)),
+                           vb::vbAbortRetryIgnore);
             if (answer == vb::vbRetry) continue;
             return false;
         }

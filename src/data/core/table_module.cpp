@@ -70,8 +70,8 @@ QVariant KeptValue(const QString& text) {
 } // namespace
 
 QString KeptUpdateText(const QString& table, const QList<QPair<QString, QString>>& sets,
-                       const QStringList& keyColumns, const QVariantList& keyValues, const QString& literalWhere,
-                       KeptStatement& kept) {
+                       const QStringList& keyColumns, const QVariantList& keyValues,
+                       const QString& literalWhere, KeptStatement& kept) {
     QStringList marked;
     kept.params.clear();
     for (const auto& [column, text] : sets) {
@@ -278,7 +278,8 @@ bool RunTransactionFrame(TransactionFrame& frame) {
                     rs = std::make_unique<db::Recordset>(SQLConn(), db::lockPessimistic);
                     // The frame's recordset only adds rows: open it keyed to the table but
                     // without fetching the table's rows, which grow with every posting.
-                    rs->OpenKept(QStringLiteral("SELECT * FROM ") + frame.table + QStringLiteral(" WHERE 1 = 0"));
+                    rs->OpenKept(QStringLiteral("SELECT * FROM ") + frame.table +
+                                 QStringLiteral(" WHERE 1 = 0"));
                     stage = 2;
                 } else if (stage == 2) {
                     if (step < frame.steps.size()) {

@@ -35,8 +35,8 @@ QString KeptKeyWhere(const QStringList& columns);
 // it). They return the text with "?" marks and fill `kept` with the values (the key values
 // after the SET values) and the literal form for the trace and boxes.
 QString KeptUpdateText(const QString& table, const QList<QPair<QString, QString>>& sets,
-                       const QStringList& keyColumns, const QVariantList& keyValues, const QString& literalWhere,
-                       KeptStatement& kept);
+                       const QStringList& keyColumns, const QVariantList& keyValues,
+                       const QString& literalWhere, KeptStatement& kept);
 struct InsertStyle;
 QString KeptInsertText(const QString& table, const QStringList& columns, const QStringList& values,
                        const InsertStyle& style, KeptStatement& kept);

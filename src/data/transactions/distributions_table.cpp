@@ -100,12 +100,12 @@ void DISSQLReadwithYear(qint32 year, qint32, qint32& accountNo, QString& memo, d
 }
 
 bool DISSQLExist(qint32 year, qint32 disNo, qint32 transNo, qint16 lineNo) {
-    static const QString sql = SelectText(
-        DISFieldName(4), kTable, KeptKeyWhere({DISFieldName(1), DISFieldName(3), DISFieldName(4), DISFieldName(5)}));
-    const KeptStatement kept{{QVariant::fromValue<qint64>(CurEntityNo), year, transNo, lineNo}, [=] {
-                                 return SelectText(DISFieldName(4), kTable,
-                                                   DISKeyWhere(CurEntityNo, year, transNo, lineNo));
-                             }};
+    static const QString sql =
+        SelectText(DISFieldName(4), kTable,
+                   KeptKeyWhere({DISFieldName(1), DISFieldName(3), DISFieldName(4), DISFieldName(5)}));
+    const KeptStatement kept{
+        {QVariant::fromValue<qint64>(CurEntityNo), year, transNo, lineNo},
+        [=] { return SelectText(DISFieldName(4), kTable, DISKeyWhere(CurEntityNo, year, transNo, lineNo)); }};
     return Module().Exists(sql, QStringLiteral("SQL Record Exist Error"), ForDistribution(disNo), &kept);
 }
 

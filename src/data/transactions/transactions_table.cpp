@@ -124,10 +124,11 @@ void TRNSQLReadwithYear(qint32 year, qint32& transNo, qint32& journalNo, qint16&
 }
 
 bool TRNSQLExist(qint32 year, qint32 transNo) {
-    static const QString sql =
-        SelectText(TRNFieldName(2), kTable, KeptKeyWhere({TRNFieldName(1), TRNFieldName(3), TRNFieldName(2)}));
+    static const QString sql = SelectText(TRNFieldName(2), kTable,
+                                          KeptKeyWhere({TRNFieldName(1), TRNFieldName(3), TRNFieldName(2)}));
     const KeptStatement kept{{QVariant::fromValue<qint64>(CurEntityNo), year, transNo}, [year, transNo] {
-                                 return SelectText(TRNFieldName(2), kTable, TRNKeyWhere(CurEntityNo, year, transNo));
+                                 return SelectText(TRNFieldName(2), kTable,
+                                                   TRNKeyWhere(CurEntityNo, year, transNo));
                              }};
     return Module().Exists(sql, QStringLiteral("SQL Record Exist Error"), ForTransaction(transNo), &kept);
 }
@@ -222,10 +223,10 @@ bool TRNSQLUpdate(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDat
                 {TRNFieldName(14), QString::number(invMemoNo)}};
             // Kept prepared: posting writes one transaction for every row.
             KeptStatement kept;
-            const QString sql = KeptUpdateText(
-                kTable, items, {TRNFieldName(1), TRNFieldName(3), TRNFieldName(2)},
-                {QVariant::fromValue<qint64>(CurEntityNo), year, transNo}, TRNKeyWhere(CurEntityNo, year, transNo),
-                kept);
+            const QString sql =
+                KeptUpdateText(kTable, items, {TRNFieldName(1), TRNFieldName(3), TRNFieldName(2)},
+                               {QVariant::fromValue<qint64>(CurEntityNo), year, transNo},
+                               TRNKeyWhere(CurEntityNo, year, transNo), kept);
             gLastUpdateRows = -1;
             ran = m.Query(sql, kept);
             if (ran && m.Rs()) gLastUpdateRows = m.Rs()->RowsAffected();
@@ -236,11 +237,11 @@ bool TRNSQLUpdate(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDat
 }
 
 qint32 MAXTRNNo() {
-    const KeptStatement kept{{QVariant::fromValue<qint64>(CurEntityNo), QVariant::fromValue<qint64>(CurYear)}, [] {
-                                 return QStringLiteral("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = ") +
-                                        QString::number(CurEntityNo) + QStringLiteral(" AND Yr = ") +
-                                        QString::number(CurYear);
-                             }};
+    const KeptStatement kept{
+        {QVariant::fromValue<qint64>(CurEntityNo), QVariant::fromValue<qint64>(CurYear)}, [] {
+            return QStringLiteral("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = ") +
+                   QString::number(CurEntityNo) + QStringLiteral(" AND Yr = ") + QString::number(CurYear);
+        }};
     return Module().Aggregate(
         QStringLiteral("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = ? AND Yr = ?"),
         QStringLiteral("SQL MAXTRNNo Error"),

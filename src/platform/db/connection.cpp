@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlIndex>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace db {
@@ -322,12 +322,13 @@ QSqlQuery Connection::Run(const QString& text, const QVariantList& params, bool 
         if (wasInTransaction) unitLost_ = enclosing_ ? LostUnit::Enclosing : LostUnit::Transaction;
         ReopenSession();
         if (wasInTransaction)
-            throw DbError(errProviderFailure,
-                          QStringLiteral("The connection to the database server was lost; the unfinished work "
-                                         "was undone and the connection opened again. (") +
-                              EngineName(engine_) + QLatin1Char(' ') + e.NativeCode() + QStringLiteral(": ") +
-                              e.NativeText() + QLatin1Char(')'),
-                          ErrorKind::LostSession, e.NativeCode(), e.NativeText());
+            throw DbError(
+                errProviderFailure,
+                QStringLiteral("The connection to the database server was lost; the unfinished work "
+                               "was undone and the connection opened again. (") +
+                    EngineName(engine_) + QLatin1Char(' ') + e.NativeCode() + QStringLiteral(": ") +
+                    e.NativeText() + QLatin1Char(')'),
+                ErrorKind::LostSession, e.NativeCode(), e.NativeText());
         if (!SafeToRunAgain(sql, e.NativeCode()))
             throw DbError(errProviderFailure,
                           QStringLiteral("The connection to the database server was lost while a change was "
