@@ -282,6 +282,34 @@ TEST_P(ConnectionTest, NoNulCharacterReachesTheEngine) {
     EXPECT_EQ(NameOf(Conn(), 3).toString(), "ab tail");
 }
 
+// Kept statements are prepared once and run again with other values; each run resets the
+// statement, so a kept read holds no lock that would keep a second connection from writing.
+TEST_P(ConnectionTest, KeptStatementsAreReusedAndLeaveNoLockBehind) {
+    InsertEntity(1, "'one'");
+    InsertEntity(2, "'two'");
+    const QString read = "SELECT Entity_Name FROM Entity WHERE Entity_No = ?";
+    const QString write = "UPDATE Entity SET Entity_Name = ? WHERE Entity_No = ?";
+    for (int n : {1, 2, 1}) {
+        const auto r = Conn().RunCached(read, {n});
+        ASSERT_EQ(r.rows.size(), 1u);
+        EXPECT_EQ(r.columns, QStringList{"Entity_Name"});
+        EXPECT_EQ(r.rows[0][0].toString(), n == 1 ? "one" : "two");
+    }
+    EXPECT_TRUE(Conn().RunCached(read, {9}).rows.empty());
+    EXPECT_EQ(Conn().RunCached(write, {"uno", 1}).rowsAffected, 1);
+    EXPECT_EQ(Conn().RunCached(write, {"nine", 9}).rowsAffected, 0);
+    EXPECT_EQ(Conn().CachedStatements(), 2);
+    auto other = SecondConnection();
+    other->Execute("UPDATE Entity SET Entity_Name = 'zwei' WHERE Entity_No = 2");
+    EXPECT_EQ(Conn().RunCached(read, {2}).rows[0][0].toString(), "zwei");
+    // A failed statement is not kept; the error is the engine's as with any statement.
+    EXPECT_EQ(ErrorOf([&] { Conn().RunCached("INSERT INTO Entity (Entity_No) VALUES (?)", {1}); }).Kind(),
+              db::ErrorKind::DuplicateKey);
+    EXPECT_EQ(Conn().CachedStatements(), 2);
+    Conn().Close();
+    EXPECT_EQ(Conn().CachedStatements(), 0);
+}
+
 // ---- Lost MariaDB sessions, ended from a second connection with KILL CONNECTION ----
 
 class LostSessionTest : public ConnectionTest {
@@ -315,6 +343,25 @@ TEST_P(LostSessionTest, AKilledSessionIsReopenedWithItsSettingsAndTheReadRunsAga
     // The literal form is exact on the new session: a backslash is a plain character.
     Conn().Execute("UPDATE Entity SET Entity_Name = 'back\\slash''s' WHERE Entity_No = 1");
     EXPECT_EQ(NameOf(Conn(), 1).toString(), "back\\slash's");
+}
+
+TEST_P(LostSessionTest, KeptStatementsGoWithTheirSessionAndAReadRunsAgain) {
+    const QString read = "SELECT Entity_Name FROM Entity WHERE Entity_No = ?";
+    EXPECT_EQ(Conn().RunCached(read, {1}).rows[0][0].toString(), "one");
+    KillSession();
+    EXPECT_EQ(Conn().RunCached(read, {1}).rows[0][0].toString(), "one");
+    EXPECT_EQ(Conn().SessionReopens(), 1);
+    EXPECT_EQ(Conn().CachedStatements(), 1); // prepared again on the new session
+    // Inside a transaction the lost work belongs to its owner: nothing runs on its own.
+    Conn().BeginTrans();
+    EXPECT_EQ(
+        Conn().RunCached("UPDATE Entity SET Entity_Name = ? WHERE Entity_No = ?", {"half", 1}).rowsAffected,
+        1);
+    KillSession();
+    EXPECT_EQ(ErrorOf([&] { Conn().RunCached(read, {1}); }).Kind(), db::ErrorKind::LostSession);
+    EXPECT_TRUE(Conn().UnitLost());
+    Conn().RollbackTrans();
+    EXPECT_EQ(Conn().RunCached(read, {1}).rows[0][0].toString(), "one");
 }
 
 TEST_P(LostSessionTest, AChangeOutsideATransactionIsRunOnlyWhenTheServerCannotHaveSeenIt) {
