@@ -416,6 +416,15 @@ Connection::CachedResult Connection::RunCached(const QString& text, const QVaria
     }
 }
 
+void Connection::ExecuteControl(const QString& sql) {
+    // SQLite compiles even these each time; a posting run begins and ends a few for every row.
+    // The texts are few (savepoint names count up from 1), so keeping them stays small.
+    if (engine_ == Engine::SQLite)
+        RunCached(sql, {});
+    else
+        Execute(sql);
+}
+
 qint64 Connection::Execute(const QString& sql) {
     return Run(sql).numRowsAffected();
 }
@@ -423,15 +432,15 @@ qint64 Connection::Execute(const QString& sql) {
 int Connection::BeginTrans() {
     RequireOpen();
     if (enclosing_) {
-        Execute(QStringLiteral("SAVEPOINT mv_sp%1").arg(savepoints_ + 1));
+        ExecuteControl(QStringLiteral("SAVEPOINT mv_sp%1").arg(savepoints_ + 1));
         ++savepoints_;
         return 1;
     }
     if (inTransaction_)
         throw LayerError(errObjectOpen, ErrorKind::State, QStringLiteral("A transaction is already open."));
     // SQLite takes the write lock now, so a competing writer is seen here and not at commit.
-    Execute(engine_ == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
-                                      : QStringLiteral("START TRANSACTION"));
+    ExecuteControl(engine_ == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
+                                             : QStringLiteral("START TRANSACTION"));
     inTransaction_ = true;
     return 1;
 }
@@ -443,14 +452,14 @@ void Connection::CommitTrans() {
 void Connection::CommitTrans(const std::function<bool()>& committed) {
     if (unitLost_ != LostUnit::None) throw LostUnitError();
     if (enclosing_ && savepoints_ > 0) {
-        Execute(QStringLiteral("RELEASE SAVEPOINT mv_sp%1").arg(savepoints_));
+        ExecuteControl(QStringLiteral("RELEASE SAVEPOINT mv_sp%1").arg(savepoints_));
         --savepoints_;
         return;
     }
     if (!inTransaction_)
         throw LayerError(errNoTransaction, ErrorKind::State, QStringLiteral("No transaction is active."));
     try {
-        Execute(QStringLiteral("COMMIT")); // a failed commit leaves the transaction open for a rollback
+        ExecuteControl(QStringLiteral("COMMIT")); // a failed commit leaves the transaction open for a rollback
     } catch (const DbError& e) {
         // Lost with the session (reopened, or not yet when the server does not answer): the
         // answer was lost and the commit may have happened. Ask the database itself.

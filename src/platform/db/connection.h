@@ -127,6 +127,8 @@ private:
     void ReopenSession();
 
     void DropCache();
+    // Transaction control statements (kept prepared where the engine allows it).
+    void ExecuteControl(const QString& sql);
 
     QString name_;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> cache_;
