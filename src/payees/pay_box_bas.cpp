@@ -407,6 +407,57 @@ qint32 FindPayeebyName(const QString& text, qint32& position, qint32 kind) {
     return result;
 }
 
+namespace {
+
+// The upper-cased, trimmed name and for text of the index entry at a position.
+void EntryKey(qint32 position, QString& name, QString& forText) {
+    const qint32 n = PayIdxEntry(position);
+    qint32 kind = 0, setNo = 0;
+    PayeeListRow(n, name, forText, kind, setNo);
+    if (name.isEmpty()) {
+        PAYRec rec;
+        rec.Pay_No = n;
+        rec.LinesFlag = 0;
+        PAYFileRead(rec);
+        name = rec.Pay_Name;
+        forText = rec.Pay_For;
+    }
+    name = name.trimmed().toUpper();
+    forText = forText.trimmed().toUpper();
+}
+
+} // namespace
+
+qint32 FindPayeeExact(const QString& name, const QString& forText) {
+    EnsurePayeeList();
+    const QString n = name.trimmed().toUpper();
+    const QString f = forText.trimmed().toUpper();
+    const qint32 count = PayIdxCount();
+    QString en, ef;
+    // Every entry is looked at, so an index out of order still never hides a duplicate.
+    for (qint32 i = 1; i <= count; ++i) {
+        EntryKey(i, en, ef);
+        if (en == n && ef == f) {
+            CurPay.Pay_No = PayIdxEntry(i);
+            const qint16 lines = CurPay.LinesFlag;
+            CurPay.LinesFlag = 0;
+            PAYFileRead(CurPay);
+            CurPay.LinesFlag = lines;
+            return i;
+        }
+    }
+    qint32 lo = 1, hi = count + 1;
+    while (lo < hi) {
+        const qint32 mid = lo + (hi - lo) / 2;
+        EntryKey(mid, en, ef);
+        if (en < n || (en == n && ef < f))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return -lo;
+}
+
 qint32 FindPayee(QString& name, QString& forText, qint32 kind, qint32& mode) {
     name = LTrimProper(name);
     forText = LTrimProper(forText);

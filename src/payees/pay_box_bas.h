@@ -24,6 +24,10 @@ qint32 FindPayee(QString& name, QString& forText, qint32 kind, qint32& mode);
 // Binary search of the index for "name" or "name/for" (typed parts are prefixes). Found: the
 // position (CurPay holds that payee's row); not found: the negated insertion position.
 qint32 FindPayeebyName(const QString& text, qint32& position, qint32 kind);
+// The exact look-up that adding and renaming need: an entry whose name and for text equal the
+// texts (trimmed, any case). Found: its position (CurPay holds its row without lines); not
+// found: the negated position where it belongs in the index order.
+qint32 FindPayeeExact(const QString& name, const QString& forText);
 // Steps to the previous (-1) or next (+1) payee of the kind and set range, wrapping; step 0
 // looks at the starting payee first. After two wraps NoPayeesFoundMsg is shown.
 void StepPayee(qint32& step, qint32 defaultStep, qint32& position, qint32 kind);
