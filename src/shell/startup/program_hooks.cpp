@@ -19,6 +19,7 @@
 #include "engine/trn_matching.h"
 #include "engine/unposted_file.h"
 #include "options/trn_options.h"
+#include "payees/payee_hooks.h"
 #include "review/positions_store.h"
 #include "shell/programs.h"
 #include "shell/startup/startup.h"
@@ -38,6 +39,7 @@ void InstallEngineHooks() {
     InstallBrokerDirectoryHooks();
     InstallEngineWindowHooks();
     InstallCapGainHooks();
+    InstallPayeeHooks();
     auto& h = TrnEngineHooks();
     h.readExistingTrnOnce = ReadExistingTrnOnce;
     h.addSecurity = AddSecurity;

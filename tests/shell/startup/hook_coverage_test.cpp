@@ -51,9 +51,6 @@ const std::set<std::string> kWaitingForWindows = {
     "reader.unloadPositions",
     // Account selection and the add-account prompt.
     "engine.resetCOASel", "engine.letCOASelSingle", "posting.actListChanged", "posting.fillRowAccount",
-    // Payee list and payee windows.
-    "engine.payFileOpen", "engine.findPayeeByName", "engine.currentPayeeNo", "engine.currentPayeeDisplayName",
-    "engine.currentPayeeLines",
     // The suite's total rows: the posting work under way replaces this hook.
     "posting.postTotalsRow",
 };
