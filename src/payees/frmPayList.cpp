@@ -168,7 +168,11 @@ frmPayList::frmPayList(QWidget* parent) : QDialog(parent), grid(std::make_unique
     LoadSettings();
 }
 
-frmPayList::~frmPayList() = default;
+frmPayList::~frmPayList() {
+    // The view goes before the grid model it shows.
+    delete flexPayList;
+    flexPayList = nullptr;
+}
 
 void frmPayList::LoadSettings() {
     int widths[4];
