@@ -467,17 +467,8 @@ void frmChgPayName::keyReleaseEvent(QKeyEvent* event) {
     QDialog::keyReleaseEvent(event);
 }
 
-void ShowChgPayName(int mode, QString& name, QString& forText, qint16& kind, QString& caption, qint16& result) {
-    HourglassOn();
-    if (mode >= 1 && !CanAddPayees()) {
-        HourglassOff();
-        vb::MsgBox(QStringLiteral("Permission does not allow this user to add new payees.") + CRLF + CRLF +
-                       QStringLiteral("Request user profile for this user to be changed by Administrator."),
-                   vb::vbOKOnly);
-        result = 0;
-        return;
-    }
-    frmChgPayName window;
+QString FillChgPayName(frmChgPayName& window, int mode, const QString& name, const QString& forText, qint16 kind) {
+    QString caption;
     window.SetMode(mode);
     const qint16 curKind = CurPay.PayeePayor;
     if (mode < 1) {
@@ -500,6 +491,21 @@ void ShowChgPayName(int mode, QString& name, QString& forText, qint16& kind, QSt
     window.txtPayFor->setText(RTrim(forText));
     window.txtPayFor->setProperty("Tag", RTrim(forText));
     window.optPayType[kind >= 1 && kind <= 3 ? kind : 3]->setChecked(true);
+    return caption;
+}
+
+void ShowChgPayName(int mode, QString& name, QString& forText, qint16& kind, QString& caption, qint16& result) {
+    HourglassOn();
+    if (mode >= 1 && !CanAddPayees()) {
+        HourglassOff();
+        vb::MsgBox(QStringLiteral("Permission does not allow this user to add new payees.") + CRLF + CRLF +
+                       QStringLiteral("Request user profile for this user to be changed by Administrator."),
+                   vb::vbOKOnly);
+        result = 0;
+        return;
+    }
+    frmChgPayName window;
+    caption = FillChgPayName(window, mode, name, forText, kind);
     HourglassOff();
     window.exec();
     result = qint16(window.Result());

@@ -61,6 +61,8 @@ private:
     int m_checking = 0;
 };
 
+// Fills the window from CurPay and the arguments (steps of the driver before the showing).
+QString FillChgPayName(frmChgPayName& window, int mode, const QString& name, const QString& forText, qint16 kind);
 // Fills the window from CurPay and the arguments, shows it and reads it back. Below 1 the
 // in values stay; else name, for text and kind are the edited ones.
 void ShowChgPayName(int mode, QString& name, QString& forText, qint16& kind, QString& caption, qint16& result);

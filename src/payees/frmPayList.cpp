@@ -27,7 +27,10 @@ namespace mv {
 namespace {
 
 const QString kSection = QStringLiteral("Select Payee/Payor");
-const int kDefaultWidth[4] = {3600, 500, 600, 500};
+const int kDesignWidth[4] = {3600, 500, 600, 500};
+// The default widths: the design widths, widened where this font needs more room for the
+// headers and the kind labels.
+int kDefaultWidth[4] = {3600, 500, 600, 500};
 const char* const kHeaders[4] = {"Payee/Payor Name", "No", "Type", "Set#"};
 const char* const kColItems[4] = {"&Payee/Payor", "&Number", "&Type", "&Set#"};
 
@@ -44,6 +47,14 @@ int Px(int twips) {
 frmPayList::frmPayList(QWidget* parent) : QDialog(parent), grid(std::make_unique<vb::FlexGrid>()) {
     setObjectName(QStringLiteral("frmPayList"));
     setWindowTitle(kSection);
+    {
+        const QFontMetrics fm(font());
+        const int pad = 16 * TwipsPerPixel;
+        const QString widest[4] = {QString(), QStringLiteral("999999"), QStringLiteral("Payee/Payor"),
+                                   QStringLiteral("Set#9")};
+        for (int c = 0; c < 4; ++c)
+            kDefaultWidth[c] = std::max(kDesignWidth[c], fm.horizontalAdvance(widest[c]) * TwipsPerPixel + pad);
+    }
     grid->SetFixedRows(1);
     grid->SetFixedCols(0);
     grid->SetCols(4);
@@ -60,6 +71,8 @@ frmPayList::frmPayList(QWidget* parent) : QDialog(parent), grid(std::make_unique
     flexPayList->setSelectionBehavior(QAbstractItemView::SelectRows);
     flexPayList->setSelectionMode(QAbstractItemView::SingleSelection);
     flexPayList->verticalHeader()->hide();
+    flexPayList->setWordWrap(false);
+    flexPayList->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 6);
     flexPayList->horizontalHeader()->setSectionsClickable(true);
     flexPayList->horizontalHeader()->setSortIndicatorShown(false);
     flexPayList->setMouseTracking(true);
@@ -163,7 +176,7 @@ frmPayList::frmPayList(QWidget* parent) : QDialog(parent), grid(std::make_unique
     layout->addWidget(flexPayList, 1);
     layout->addLayout(buttons);
     InstallFocusFeedback(this, {cmdListBox[1], cmdListBox[2], cmdListBox[3], cmdListBox[4], cmdListBox[5]});
-    resize(Px(5900), Px(5200));
+    resize(Px(kDefaultWidth[0] + kDefaultWidth[1] + kDefaultWidth[2] + kDefaultWidth[3] + 900), Px(5200));
     LoadFormPosition(kSection, this, false, true);
     LoadSettings();
 }
