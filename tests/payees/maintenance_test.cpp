@@ -4,6 +4,12 @@
 #include "payee_test_support.h"
 
 #include "data/transactions/payee_index.h"
+#include "payees/main_window_payees.h"
+#include "shell/frmAlertB3.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -287,3 +293,49 @@ TEST_P(LargeIndex, PositionsAbove32767) {
 }
 
 MARAVEL_DB_ENGINES(LargeIndex);
+
+// The main window's payee box services.
+class MainWindowPayees : public Maintenance {};
+
+TEST_P(MainWindowPayees, TypedTextListsOffersAndSteps) {
+    Store({{1, "Adams", ""}, {2, "Baker", "Rent"}, {3, "Cole", ""}});
+    QString text = "2";
+    EXPECT_EQ(MainWindowFindPayee(text, 0), 2);
+    EXPECT_EQ(text, "Baker/Rent");
+    text = "Zed";
+    EXPECT_LT(MainWindowFindPayee(text, 0), 0);
+
+    long number = 2;
+    text = "Baker/Rent";
+    ASSERT_TRUE(MainWindowStepPayee(1, 0, text, number));
+    EXPECT_EQ(text, "Cole");
+    EXPECT_EQ(number, 3);
+    text = "Ad"; // edited: stepping starts at the payee found
+    ASSERT_TRUE(MainWindowStepPayee(1, 0, text, number));
+    EXPECT_EQ(text, "Adams");
+
+    // Add: the three-button box's O&K, then the new-payee window (grid mode 2).
+    answers = {{"Dunn", "", 1, 8}};
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = dynamic_cast<frmAlertB3*>(w); box && box->isVisible()) return box->cmdAlertB3[1]->click();
+        ADD_FAILURE() << "no question";
+    });
+    EXPECT_EQ(MainWindowAddNewPayee("Dunn", 0), 1);
+    EXPECT_EQ(modes, (std::vector<int>{2}));
+    EXPECT_EQ(CurPay.Pay_No, 4);
+    EXPECT_EQ(StoredIndex(), (std::vector<qint32>{1, 2, 3, 4}));
+
+    // Memo payee: the lines of the current payee are cleared and nothing is added.
+    CurPay.Actions[0] = 16;
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = dynamic_cast<frmAlertB3*>(w); box && box->isVisible()) return box->cmdAlertB3[3]->click();
+        ADD_FAILURE() << "no question";
+    });
+    EXPECT_EQ(MainWindowAddNewPayee("Elm Street", 0), 2);
+    EXPECT_EQ(CurPay.Actions[0], 0);
+    EXPECT_EQ(Count("SELECT * FROM Payee"), 4);
+}
+
+MARAVEL_DB_ENGINES(MainWindowPayees);
