@@ -145,6 +145,9 @@ void ReadExistingTrn(long journal) {
     e.SetMaxCols(cols);
     e.SetReDraw(false);
     FillExistingGrid(journal);
+    // The grid holds exactly the rows read (it grows in steps while reading), so the
+    // posting appends its rows right after them.
+    e.SetMaxRows(e.DataRowCnt());
     SortExistingGrid();
     GotoLastExistingRow();
     e.SetReDraw(true);

@@ -5,6 +5,7 @@
 #include "data/core/sql_connection.h"
 #include "data/core/sql_exec.h"
 #include "data/transactions/record_wrappers.h"
+#include "data/transactions/transactions_table.h"
 #include "engine/post_checks.h"
 #include "engine/post_one.h"
 #include "engine/posting_hooks.h"
@@ -68,6 +69,7 @@ const PostedStats& PostedTrnStats() {
 bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int& monthCount,
                        double& monthAmount, const QString& code, int mode, bool& posted, double& amount) {
     int busyTries = 0;
+    int lostTries = 0;
     for (;;) {
         // What the row may change in memory, restored when its writes are rolled back.
         const ActIdxArray idxBefore = ActIdxList;
@@ -78,24 +80,59 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
         double total = monthAmount;
         QString description;
         long number = 0;
+        bool commitUnknown = false;
+        bool lostSession = false;
+        int unknownAnswer = 0; // the user's answer when a lost commit was left unresolved
+        // Asked when the answer to the commit was lost: is the row's transaction in the books?
+        const auto rowIsThere = [&] {
+            const PostedRowKey& key = LastPostedRow();
+            return !posted || TRNSQLRowIsThere(CurYear, key.transNo, key.journalNo, key.payNo, key.amount);
+        };
+        const auto finish = [&] {
+            monthCount = count;
+            monthAmount = total;
+            if (posted) CopyRowToExisting(row);
+            return true;
+        };
         try {
             CheckConnection();
             SQLConn().BeginEnclosingTrans();
             TakePostingLock();
             PostOneTransaction(row, payeeNo, accountNo, month, count, total, code, mode, posted, amount);
-            SQLConn().CommitEnclosingTrans();
-            monthCount = count;
-            monthAmount = total;
-            if (posted) CopyRowToExisting(row);
-            return true;
+            SQLConn().CommitEnclosingTrans(rowIsThere);
+            return finish();
         } catch (const db::DbError& e) {
             description = e.Description();
             number = e.Number();
+            commitUnknown = e.Kind() == db::ErrorKind::CommitUnknown;
+            lostSession = e.Kind() == db::ErrorKind::LostSession;
             if (IsBusy(e) && busyTries < 3) description.clear();
         } catch (const std::exception& e) {
             description = QString::fromStdString(e.what());
             number = 1004;
         }
+        // The session went while the commit's answer was on its way: the row may be in the
+        // books. Nothing is posted again until the database has said it is not.
+        while (commitUnknown) {
+            const int answer = vb::MsgBox(ErrorBoxText(description, number, row), vb::vbAbortRetryIgnore);
+            if (answer != vb::vbRetry) {
+                unknownAnswer = answer;
+                break;
+            }
+            try {
+                if (rowIsThere()) return finish();
+                commitUnknown = false; // not there: undone with the session, posted again below
+                lostSession = true;
+                description.clear();
+            } catch (const db::DbError& e) {
+                description = e.Description();
+                number = e.Number();
+            }
+        }
+        // The session was lost in the middle of the row: the server undid the row's work, and
+        // the connection is open again. The row starts again from the beginning.
+        const bool lostUnit = !commitUnknown && (SQLConn().UnitLost() || lostSession);
+        if (lostUnit && lostTries < 3) description.clear();
         try {
             SQLConn().RollbackEnclosingTrans();
         } catch (const db::DbError&) {
@@ -105,6 +142,11 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
         CurAct = actBefore;
         CurMonthNo = monthNoBefore;
         posted = false;
+        if (unknownAnswer != 0) return unknownAnswer != vb::vbAbort;
+        if (lostUnit && description.isEmpty()) {
+            ++lostTries;
+            continue;
+        }
         if (description.isEmpty()) { // busy: wait and start the row again
             ++busyTries;
             vb::DoEvents();

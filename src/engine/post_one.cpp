@@ -32,6 +32,7 @@ namespace mv {
 namespace {
 
 qint32 gLastTransNo = 0;
+PostedRowKey gLastRow;
 
 void Check(bool ok, const QString& what) {
     if (!ok) throw PostingFailure(what);
@@ -58,6 +59,10 @@ QString NumberText(double v) {
 
 qint32 LastPostedTransNo() {
     return gLastTransNo;
+}
+
+const PostedRowKey& LastPostedRow() {
+    return gLastRow;
 }
 
 void WriteMemoLine(qint32 transNo, const QString& text, bool continued, qint16 lineNo) {
@@ -140,12 +145,17 @@ void CopyRowToExisting(int row) {
     auto& e = ExistingGrid();
     const int last = e.MaxRows();
     QColor fore, back;
-    bool bold = false;
+    bool bold = false, italic = false;
+    QString fontName;
+    double fontSize = 0;
     if (last > 0) {
         const auto info = e.Info(17, last);
         fore = info.foreColor;
         back = info.backColor;
         bold = info.fontBold;
+        italic = info.fontItalic;
+        fontName = info.fontName;
+        fontSize = info.fontSize;
     }
     const int newRow = last + 1;
     e.SetMaxRows(newRow);
@@ -156,6 +166,9 @@ void CopyRowToExisting(int row) {
         if (fore.isValid()) e.SetForeColor(fore);
         if (back.isValid()) e.SetBackColor(back);
         e.SetFontBold(bold);
+        e.SetFontItalic(italic);
+        if (!fontName.isEmpty()) e.SetFontName(fontName);
+        if (fontSize > 0) e.SetFontSize(fontSize);
         if (col == ColPost) continue;
         e.SetText(GetTrnCell(col, row));
     }
@@ -333,6 +346,7 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
     Check(BALSQLAddToMonth(static_cast<qint32>(GetJournalNo()), CurYear, month, -c),
           QStringLiteral("journal balances"));
     Fault("journal");
+    gLastRow = PostedRowKey{n, static_cast<qint32>(GetJournalNo()), p, std::abs(c)};
     Check(TRNFileWrite(n, static_cast<qint32>(GetJournalNo()), trnDate, k, p, static_cast<qint16>(month),
                        status, statusLetter, disNo, transAccount, std::abs(c), invMemoNo),
           QStringLiteral("transaction"));

@@ -259,6 +259,8 @@ void SetupTrnGrid() {
     SetAllowEdit(!(checked && checked()));
 
     LayoutExistingGrid();
+    // The existing grid is shown once it is laid out, then read once per run.
+    ExistingGrid().SetVisible(true);
     if (TrnEngineHooks().readExistingTrnOnce) TrnEngineHooks().readExistingTrnOnce();
 }
 

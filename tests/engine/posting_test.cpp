@@ -606,41 +606,60 @@ TEST_P(Posting, RowMonthOptionPostsByTheFiscalMonth) {
     EXPECT_DOUBLE_EQ(Balance(20, 12), -6);
 }
 
-TEST_P(Posting, UpdatePriceSetsThePriceOfTheSoldPositionOnlyWhenOn) {
-    for (bool on : {false, true}) {
-        SCOPED_TRACE(on);
-        ResetBooks();
-        testsupport::ScopedPrompter prompter;
-        PostingHooks().updatePrice = [on] { return on; };
-        RowSpec s;
-        s.code = "sl";
-        s.id = "Dep";
-        s.date = "03/20/2004";
-        s.buySold = "03/20/2004";
-        s.payee = "Broker";
-        s.payNo = 3;
-        s.deposit = "600.00";
-        s.account = "ACME Stock";
-        s.actNo = 40;
-        s.qty = "50";
-        s.symbol = "ACME";
-        s.capGainActNo = 50;
-        AddRow(s);
-        PostTransactions(1, 1);
-        ASSERT_EQ(Count("Transactions"), 1);
-        // 600 for 50 shares: 12.00 a share, and the sale's date as the evaluation date.
-        EXPECT_DOUBLE_EQ(Scalar("SELECT Price FROM Accounts WHERE Account_No = 40"), on ? 12 : 0);
-        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Account_No = 40 AND "
-                         "Evaluation_Date >= '2004-03-20' AND Evaluation_Date < '2004-03-21'"),
-                  on ? 1 : 0);
-        // A partial sale changes the price in the Accounts row only.
-        EXPECT_DOUBLE_EQ(Balance(40, 3), 1500);
-        EXPECT_DOUBLE_EQ(Scalar("SELECT Price3 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 0);
-        // The new lot and its place in the chart are the same either way.
-        const double lot = Scalar("SELECT Account_No FROM Accounts WHERE Account_Name LIKE 'ACME Stock_sld%'");
-        ASSERT_GT(lot, 50);
-        EXPECT_EQ(Scalar(QString("SELECT Index_No FROM COAIdx WHERE Group_No = %1").arg(lot)), 2);
-    }
+TEST_P(Posting, UpdatePriceSetsThePositionsPriceOnlyWhenOn) {
+    struct Case {
+        const char* what;
+        const char* code;
+        const char* amount;
+        const char* qty;
+        double price;       // Accounts.Price with the option on (per share)
+        bool evalDate;      // the trade's date becomes the evaluation date
+        bool balancesPrice; // the month's Balances price follows
+    } cases[] = {
+        // 1,500 for 100 shares: 15.00; a buy leaves the evaluation date alone.
+        {"buy", "by", "1500.00", "100", 15, false, true},
+        // 600 for 50 of 200 shares: the Accounts row only, then the sold lot.
+        {"partial sale", "sl", "600.00", "50", 12, true, false},
+        // 3,000 for all 200 shares.
+        {"complete sale", "sl", "3000.00", "200", 15, true, true},
+    };
+    for (const auto& c : cases)
+        for (bool on : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (on ? " on" : " off"));
+            ResetBooks();
+            testsupport::ScopedPrompter prompter;
+            PostingHooks().updatePrice = [on] { return on; };
+            RowSpec s;
+            s.code = c.code;
+            const bool buy = s.code == "by";
+            s.id = buy ? "Chg" : "Dep";
+            (buy ? s.charge : s.deposit) = c.amount;
+            s.date = "03/20/2004";
+            s.buySold = "03/20/2004";
+            s.payee = "Broker";
+            s.payNo = 3;
+            s.account = "ACME Stock";
+            s.actNo = 40;
+            s.qty = c.qty;
+            s.symbol = "ACME";
+            s.capGainActNo = 50;
+            AddRow(s);
+            PostTransactions(1, 1);
+            ASSERT_EQ(Count("Transactions"), 1);
+            EXPECT_DOUBLE_EQ(Scalar("SELECT Price FROM Accounts WHERE Account_No = 40"), on ? c.price : 0);
+            EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Account_No = 40 AND "
+                             "Evaluation_Date >= '2004-03-20' AND Evaluation_Date < '2004-03-21'"),
+                      on && c.evalDate ? 1 : 0);
+            EXPECT_DOUBLE_EQ(Scalar("SELECT Price3 FROM Balances WHERE Account_No = 40 AND Yr = 2004"),
+                             on && c.balancesPrice ? c.price : 0);
+            if (std::string(c.what) == "partial sale") {
+                // The lot and its place in the chart are the same either way.
+                const double lot =
+                    Scalar("SELECT Account_No FROM Accounts WHERE Account_Name LIKE 'ACME Stock_sld%'");
+                ASSERT_GT(lot, 50);
+                EXPECT_EQ(Scalar(QString("SELECT Index_No FROM COAIdx WHERE Group_No = %1").arg(lot)), 2);
+            }
+        }
 }
 
 TEST_P(Posting, TooLargeSecurityBalanceRefusesTheWholeRow) {

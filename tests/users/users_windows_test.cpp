@@ -1,7 +1,9 @@
 // The user windows driven as a user drives them: the Create Admin Password dialog, the
 // Manage User Profiles window with the user editor and the Copy Permissions dialog.
 #include "platform/grid/grid_views.h"
+#include "engine/closed_period.h"
 #include "support/scripted.h"
+#include "ui/main/frmClosedMonths.h"
 #include "users/frmCopyPermissions.h"
 #include "users/frmEditUser.h"
 #include "users/frmEnterUserPassword.h"
@@ -10,12 +12,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -216,4 +222,54 @@ TEST_F(UserWindows, OnlyTheAdministratorMayManageAStore) {
     EXPECT_FALSE(MayManageUserProfiles());
     SetCurUser("ADMIN", 3);
     EXPECT_TRUE(MayManageUserProfiles());
+}
+
+TEST_F(UserWindows, TheClosedPeriodWindowFollowsTheChangeRightOfClosingPeriods) {
+    testsupport::ScopedPrompter prompter;
+    vb::FlexGrid& g = PermissionGrid();
+    for (int r = 4; r < g.Rows(); ++r)
+        if (g.TextMatrix(r, 2) == "209") g.SetCellChecked(r, int(bob_) + 2, vb::flexUnchecked);
+    for (const auto& [user, col, editable] : {std::tuple{"ADMIN", 3L, true}, std::tuple{"Bob", bob_, false}}) {
+        SCOPED_TRACE(user);
+        SetCurUser(user, col);
+        ClosedPeriodChoice choice;
+        choice.years = {"2026"};
+        choice.yearText = "2026";
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(w, nullptr);
+            seen = true;
+            EXPECT_EQ(w->findChild<QWidget*>("optOpenClosed_1")->isEnabled(), editable);
+            w->reject();
+        });
+        EditClosedPeriod(choice);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(choice.canChange, editable);
+    }
+}
+
+TEST_F(UserWindows, AFailedSaveKeepsTheEditorOpenWithItsChanges) {
+    testsupport::ScopedPrompter prompter;
+    frmManageUser window;
+    window.SetCurrentRow(2);
+    frmManageUser::SetEditorRunner([&](frmEditUser& editor) {
+        editor.show();
+        editor.chkDisabled->click();
+        // The store file cannot be replaced: a folder stands in its place.
+        ASSERT_TRUE(QFile::remove(UserProfileDatPath()));
+        ASSERT_TRUE(QDir().mkdir(UserProfileDatPath()));
+        prompter.Answer(vb::vbAbort);
+        QTest::mouseClick(editor.cmdEditUser[3], Qt::LeftButton);
+        EXPECT_TRUE(prompter.LastBox().prompt.contains("Saving User Profiles to file:"));
+        EXPECT_FALSE(editor.Saved());
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_TRUE(editor.DataChanged());
+        ASSERT_TRUE(QDir().rmdir(UserProfileDatPath()));
+        QTest::mouseClick(editor.cmdEditUser[3], Qt::LeftButton);
+        EXPECT_TRUE(editor.Saved());
+    });
+    window.EditUser(false);
+    UnloadUserProfiles();
+    EXPECT_EQ(UserDisabledofCol(bob_), vb::flexChecked);
 }

@@ -313,6 +313,10 @@ qint32 GRPIDXSQLFind(qint32 accountNo) {
                 if (SQLLogOn())
                     SQLLog(rs ? rs->GetLockType() : 0,
                            QStringLiteral("Error: ") + Num(e.Number()) + QLatin1Char(' ') + e.Description());
+                if (SQLConn().EnclosingUnitLost()) { // its owner starts the unit of work again
+                    result = 0;
+                    break;
+                }
                 if (e.Number() == -2147467259 || e.Number() == -2147217885) {
                     ++retries;
                     if (retries <= 3) {

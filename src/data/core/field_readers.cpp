@@ -1,5 +1,7 @@
 #include "data/core/field_readers.h"
 
+#include "data/core/sql_connection.h"
+
 #include "platform/db/db_error.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_date.h"
@@ -88,6 +90,8 @@ T Read(const QString& field, RecordsetVar& rs, const QString& errorTail, T empty
             }
             return convert(rs->Value(field));
         } catch (const db::DbError& e) {
+            // A lost unit of work is ended by its owner; its steps fail without a box.
+            if (SQLConn().UnitLost()) return empty;
             const int answer = vb::MsgBox(QStringLiteral("SQL Error") + vb::Str(e.Number()) + CRLF +
                                               e.Description() + CRLF + errorTail + field,
                                           vb::vbAbortRetryIgnore);
@@ -154,8 +158,10 @@ QString SQLGetNumberText(const QString& field, RecordsetVar& rs) {
 }
 
 QString SQLQuote(const QString& text) {
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) +
-           QLatin1Char('\'');
+    // A NUL would end the statement early on SQLite: it never goes into SQL text.
+    QString t = text;
+    t.remove(QChar(0));
+    return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
 }
 
 QString SQLSetText(const QString& column, const QString& text) {

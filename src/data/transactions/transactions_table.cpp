@@ -10,6 +10,8 @@
 #include "platform/vb/vb_runtime.h"
 #include "shell/globals.h"
 
+#include <cmath>
+
 namespace mv {
 
 using trn::CRLF;
@@ -114,6 +116,17 @@ void TRNSQLReadwithYear(qint32 year, qint32& transNo, qint32& journalNo, qint16&
 bool TRNSQLExist(qint32 year, qint32 transNo) {
     return Module().Exists(SelectText(TRNFieldName(2), kTable, TRNKeyWhere(CurEntityNo, year, transNo)),
                            QStringLiteral("SQL Record Exist Error"), ForTransaction(transNo));
+}
+
+bool TRNSQLRowIsThere(qint32 year, qint32 transNo, qint32 journalNo, qint32 payNo, double amountCents) {
+    CheckConnection();
+    db::Recordset rs(SQLConn(), db::lockReadOnly);
+    rs.Open(SelectText(TRNFieldName(5) + QStringLiteral(", ") + TRNFieldName(7) + QStringLiteral(", ") +
+                           TRNFieldName(10),
+                       kTable, TRNKeyWhere(CurEntityNo, year, transNo)));
+    if (rs.Eof()) return false;
+    return rs.Value(TRNFieldName(5)).toLongLong() == journalNo && rs.Value(TRNFieldName(7)).toLongLong() == payNo &&
+           std::abs(CentsFromDollars(rs.Value(TRNFieldName(10)).toDouble()) - amountCents) < 0.5;
 }
 
 bool TRNSQLWrite(qint32 transNo, qint32 journalNo, qint16 transDate, qint32 checkNo, qint32 payNo, qint16 mth,

@@ -1,12 +1,16 @@
 #include "platform/grid/grid_views.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QScrollBar>
+
 #include <QDoubleValidator>
 #include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <climits>
 
 namespace vb {
 
@@ -67,9 +71,21 @@ SpreadTableModel::SpreadTableModel(SpreadGrid* grid, QObject* parent)
             index(std::clamp(r2 - 1, 0, rowCount() - 1), std::clamp(c2 - 1, 0, columnCount() - 1)));
     });
     connect(grid, &SpreadGrid::LayoutChanged, this, [this] {
-        beginResetModel();
-        endResetModel();
+        // Only a change of size resets the model: widths, hidden flags and sorted rows keep
+        // the views' current cell and selection.
+        if (m_shownRows != m_grid->MaxRows() || m_shownCols != m_grid->MaxCols()) {
+            beginResetModel();
+            m_shownRows = m_grid->MaxRows();
+            m_shownCols = m_grid->MaxCols();
+            endResetModel();
+            return;
+        }
+        if (rowCount() > 0 && columnCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1));
     });
+    m_shownRows = grid->MaxRows();
+    m_shownCols = grid->MaxCols();
 }
 
 int SpreadTableModel::rowCount(const QModelIndex& p) const {
@@ -93,9 +109,14 @@ QVariant SpreadTableModel::data(const QModelIndex& i, int role) const {
         return m_grid->CellRaw(col, row) == "1" ? Qt::Checked : Qt::Unchecked;
     }
     case Qt::FontRole: {
-        if (!m_grid->Info(col, row).fontBold) return QVariant();
-        QFont f;
-        f.setBold(true);
+        const SpreadCellInfo info = m_grid->Info(col, row);
+        if (!info.fontBold && !info.fontItalic && info.fontName.isEmpty() && info.fontSize <= 0)
+            return QVariant();
+        QFont f = m_baseFont;
+        if (!info.fontName.isEmpty()) f.setFamily(info.fontName);
+        if (info.fontSize > 0) f.setPointSizeF(info.fontSize);
+        f.setBold(info.fontBold);
+        f.setItalic(info.fontItalic);
         return f;
     }
     case Qt::BackgroundRole: {
@@ -124,8 +145,12 @@ QVariant SpreadTableModel::data(const QModelIndex& i, int role) const {
 
 bool SpreadTableModel::setData(const QModelIndex& i, const QVariant& value, int role) {
     int col = i.column() + 1, row = i.row() + 1;
-    if (role == Qt::CheckStateRole)
-        return m_grid->UserEdit(col, row, value.toInt() == Qt::Checked ? "1" : "0");
+    if (role == Qt::CheckStateRole) {
+        const bool checked = value.toInt() == Qt::Checked;
+        if (!m_grid->UserEdit(col, row, checked ? "1" : "0")) return false;
+        m_grid->RaiseButtonClicked(col, row, checked ? 1 : 0);
+        return true;
+    }
     if (role != Qt::EditRole) return false;
     return m_grid->UserEdit(col, row, value.toString());
 }
@@ -311,21 +336,111 @@ SpreadView::SpreadView(SpreadGrid* grid, QWidget* parent)
             [this](const QModelIndex& i) { m_grid->RaiseClick(i.column() + 1, i.row() + 1); });
     connect(this, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& i) { m_grid->RaiseDblClick(i.column() + 1, i.row() + 1); });
+    connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            [this](int section) { m_grid->RaiseDblClick(section + 1, 0); });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (m_applying) return;
+        const int col = section + 1;
+        m_applying = true;
+        const bool redraw = m_grid->ReDraw();
+        m_grid->SetReDraw(false); // the view already shows the width
+        m_grid->SetColWidth(col, size * TwipsPerPixel);
+        m_grid->SetReDraw(redraw);
+        m_applying = false;
+        m_grid->RaiseColWidthChange(col, col);
+    });
+    connect(grid, &SpreadGrid::TopRowChanged, this, [this](int row) {
+        if (row < 1 || row > m_model->rowCount()) return;
+        scrollTo(m_model->index(row - 1, std::max(0, currentIndex().column())),
+                 QAbstractItemView::PositionAtTop);
+    });
+    connect(grid, &SpreadGrid::LeftColChanged, this, [this](int col) {
+        if (col < 1 || col > m_model->columnCount()) return;
+        horizontalScrollBar()->setValue(horizontalHeader()->sectionPosition(col - 1));
+    });
+    connect(grid, &SpreadGrid::VisibleChanged, this, [this](bool on) { setVisible(on); });
+    auto scrolled = [this] {
+        const int top = rowAt(0) + 1, left = columnAt(0) + 1;
+        const int oldTop = m_grid->TopRow(), oldLeft = m_grid->LeftCol();
+        if (top < 1 || left < 1 || (top == oldTop && left == oldLeft)) return;
+        m_grid->NoteTopLeft(left, top);
+        m_grid->RaiseTopLeftChange(oldLeft, oldTop, left, top);
+    };
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
     ApplyLayout();
 }
 
+void SpreadView::SetBaseFont(const QFont& font) {
+    setFont(font);
+    m_model->SetBaseFont(font);
+}
+
+bool SpreadView::IsEditing() const {
+    return state() == QAbstractItemView::EditingState;
+}
+
+void SpreadView::StartEditing() {
+    if (!IsEditing() && currentIndex().isValid()) edit(currentIndex());
+}
+
+void SpreadView::StopEditing() {
+    if (!IsEditing()) return;
+    if (QWidget* editor = indexWidget(currentIndex())) commitData(editor);
+    QWidget* w = QApplication::focusWidget();
+    if (w && w != this && isAncestorOf(w)) {
+        commitData(w);
+        closeEditor(w, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void SpreadView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    QTableView::selectionChanged(selected, deselected);
+    const QModelIndexList cells = selectionModel()->selectedIndexes();
+    if (cells.size() <= 1) {
+        m_grid->ClearSelection();
+        return;
+    }
+    int c1 = INT_MAX, r1 = INT_MAX, c2 = 0, r2 = 0;
+    for (const QModelIndex& i : cells) {
+        c1 = std::min(c1, i.column() + 1);
+        c2 = std::max(c2, i.column() + 1);
+        r1 = std::min(r1, i.row() + 1);
+        r2 = std::max(r2, i.row() + 1);
+    }
+    m_grid->SelectBlock(c1, r1, c2, r2);
+}
+
+void SpreadView::keyReleaseEvent(QKeyEvent* e) {
+    int key = VirtualKeyOf(e->key());
+    if (key) {
+        m_grid->RaiseKeyUp(key, ShiftStateOf(e->modifiers()));
+        if (key == 0) return;
+    }
+    QTableView::keyReleaseEvent(e);
+}
+
 void SpreadView::ApplyLayout() {
+    m_applying = true;
+    verticalHeader()->setVisible(!m_grid->ColHiddenAt(0));
     for (int c = 1; c <= m_grid->MaxCols(); ++c) {
-        setColumnHidden(c - 1, m_grid->ColHiddenAt(c));
-        setColumnWidth(c - 1, m_grid->ColWidth(c) / TwipsPerPixel);
+        if (m_grid->ColHiddenAt(c) != isColumnHidden(c - 1)) setColumnHidden(c - 1, m_grid->ColHiddenAt(c));
+        const int w = m_grid->ColWidth(c) / TwipsPerPixel;
+        if (columnWidth(c - 1) != w) setColumnWidth(c - 1, w);
     }
     for (int r = 1; r <= m_grid->MaxRows(); ++r)
         if (m_grid->RowHiddenAt(r) != isRowHidden(r - 1)) setRowHidden(r - 1, m_grid->RowHiddenAt(r));
+    m_applying = false;
+    if (!m_reverting && m_grid->ActiveRow() >= 1 && m_grid->ActiveCol() >= 1) {
+        const QModelIndex want = m_model->index(m_grid->ActiveRow() - 1, m_grid->ActiveCol() - 1);
+        if (want.isValid() && currentIndex() != want) SyncActiveCell();
+    }
 }
 
 void SpreadView::SyncActiveCell() {
     m_reverting = true;
-    setCurrentIndex(m_model->index(m_grid->ActiveRow() - 1, m_grid->ActiveCol() - 1));
+    const QModelIndex i = m_model->index(m_grid->ActiveRow() - 1, m_grid->ActiveCol() - 1);
+    selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
     m_reverting = false;
 }
 

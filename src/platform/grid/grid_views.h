@@ -5,6 +5,7 @@
 #include "platform/grid/spread_grid.h"
 
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -27,9 +28,13 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
     SpreadGrid* Grid() const { return m_grid; }
+    // The font cells with a font of their own start from (the view's).
+    void SetBaseFont(const QFont& font) { m_baseFont = font; }
 
 private:
     SpreadGrid* m_grid;
+    QFont m_baseFont;
+    int m_shownRows = 0, m_shownCols = 0;
 };
 
 class FlexTableModel : public QAbstractTableModel {
@@ -71,17 +76,26 @@ public:
     SpreadTableModel* Model() const { return m_model; }
     // Selects the model's active cell in the view.
     void SyncActiveCell();
+    // The grid's font; cells with a font of their own start from it.
+    void SetBaseFont(const QFont& font);
+    // The cell editor: open, opened, closed keeping the typed text.
+    bool IsEditing() const;
+    void StartEditing();
+    void StopEditing();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     void ApplyLayout();
     SpreadGrid* m_grid;
     SpreadTableModel* m_model;
     bool m_reverting = false;
+    bool m_applying = false;
 };
 
 class FlexView : public QTableView {

@@ -27,6 +27,9 @@ void ClearFields(SpreadCellStyle& s, const SpreadCellStyle& probe) {
     if (probe.cellType) s.cellType.reset();
     if (probe.lock) s.lock.reset();
     if (probe.fontBold) s.fontBold.reset();
+    if (probe.fontName) s.fontName.reset();
+    if (probe.fontItalic) s.fontItalic.reset();
+    if (probe.fontSize) s.fontSize.reset();
     if (probe.backColor) s.backColor.reset();
     if (probe.foreColor) s.foreColor.reset();
     if (probe.floatDecimals) s.floatDecimals.reset();
@@ -50,6 +53,9 @@ void Merge(SpreadCellInfo& i, const SpreadCellStyle& s) {
     Take(i.cellType, s.cellType);
     Take(i.lock, s.lock);
     Take(i.fontBold, s.fontBold);
+    Take(i.fontName, s.fontName);
+    Take(i.fontItalic, s.fontItalic);
+    Take(i.fontSize, s.fontSize);
     Take(i.backColor, s.backColor);
     Take(i.foreColor, s.foreColor);
     Take(i.floatDecimals, s.floatDecimals);
@@ -649,6 +655,18 @@ void SpreadGrid::SetTypeComboBoxList(const QString& tabSeparated) {
 void SpreadGrid::SetLock(bool on) {
     ApplyStyle([&](SpreadCellStyle& s) { s.lock = on; });
 }
+void SpreadGrid::SetFontName(const QString& name) {
+    ApplyStyle([&](SpreadCellStyle& s) { s.fontName = name; });
+}
+
+void SpreadGrid::SetFontItalic(bool on) {
+    ApplyStyle([&](SpreadCellStyle& s) { s.fontItalic = on; });
+}
+
+void SpreadGrid::SetFontSize(double points) {
+    ApplyStyle([&](SpreadCellStyle& s) { s.fontSize = points; });
+}
+
 void SpreadGrid::SetFontBold(bool on) {
     ApplyStyle([&](SpreadCellStyle& s) { s.fontBold = on; });
 }

@@ -62,6 +62,9 @@ struct SpreadCellStyle {
     std::optional<int> cellType;
     std::optional<bool> lock;
     std::optional<bool> fontBold;
+    std::optional<QString> fontName;
+    std::optional<bool> fontItalic;
+    std::optional<double> fontSize; // points
     std::optional<QColor> backColor;
     std::optional<QColor> foreColor;
     std::optional<int> floatDecimals;
@@ -83,6 +86,9 @@ struct SpreadCellInfo {
     int cellType = CellTypeEdit;
     bool lock = false;
     bool fontBold = false;
+    QString fontName; // "" and 0: the view's own font
+    bool fontItalic = false;
+    double fontSize = 0;
     QColor backColor;
     QColor foreColor;
     int floatDecimals = 2;
@@ -214,6 +220,12 @@ public:
     bool Protect() const { return m_protect; }
     void SetProtect(bool on) { m_protect = on; }
     bool FontBold() const { return Info(m_col, m_row).fontBold; }
+    QString FontName() const { return Info(m_col, m_row).fontName; }
+    void SetFontName(const QString& name);
+    bool FontItalic() const { return Info(m_col, m_row).fontItalic; }
+    void SetFontItalic(bool on);
+    double FontSize() const { return Info(m_col, m_row).fontSize; }
+    void SetFontSize(double points);
     void SetFontBold(bool on);
     QColor BackColor() const { return Info(m_col, m_row).backColor; }
     void SetBackColor(const QColor& c);
@@ -261,9 +273,21 @@ public:
     bool SelModeSelected(int row) const;
     void SetSelModeSelected(int row, bool on);
     int TopRow() const { return m_topRow; }
-    void SetTopRow(int row) { m_topRow = row; }
+    // Scrolls the views so that the row is the top row shown.
+    void SetTopRow(int row) {
+        m_topRow = row;
+        emit TopRowChanged(row);
+    }
     int LeftCol() const { return m_leftCol; }
-    void SetLeftCol(int col) { m_leftCol = col; }
+    void SetLeftCol(int col) {
+        m_leftCol = col;
+        emit LeftColChanged(col);
+    }
+    // What the views report after the user scrolled (no signal back to the views).
+    void NoteTopLeft(int col, int row) {
+        m_leftCol = col;
+        m_topRow = row;
+    }
 
     // ---- sorting
     int SortBy() const { return m_sortBy; }
@@ -280,7 +304,10 @@ public:
     bool ReDraw() const { return m_redraw; }
     void SetReDraw(bool on);
     bool Visible() const { return m_visible; }
-    void SetVisible(bool on) { m_visible = on; }
+    void SetVisible(bool on) {
+        m_visible = on;
+        emit VisibleChanged(on);
+    }
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool on) { m_enabled = on; }
     QString PrintAbortMsg() const { return m_print.abortMsg; }
@@ -346,6 +373,12 @@ public:
     void RaiseRightClick(int col, int row) { emit RightClick(col, row); }
     void RaiseKeyDown(int& keyCode, int shift) { emit KeyDown(keyCode, shift); }
     void RaiseKeyPress(int& keyAscii) { emit KeyPress(keyAscii); }
+    void RaiseKeyUp(int& keyCode, int shift) { emit KeyUp(keyCode, shift); }
+    void RaiseButtonClicked(int col, int row, int state) { emit ButtonClicked(col, row, state); }
+    void RaiseColWidthChange(int col1, int col2) { emit ColWidthChange(col1, col2); }
+    void RaiseTopLeftChange(int oldLeft, int oldTop, int newLeft, int newTop) {
+        emit TopLeftChange(oldLeft, oldTop, newLeft, newTop);
+    }
     // Moves the active cell, raising LeaveCell; false when a handler cancelled the move.
     bool MoveActiveCell(int col, int row);
     // A user edit: EditMode on, the new text checked by the cell type, Change, EditMode off.
@@ -359,6 +392,14 @@ signals:
     void RightClick(int col, int row);
     void KeyDown(int& keyCode, int shift);
     void KeyPress(int& keyAscii);
+    void KeyUp(int& keyCode, int shift);
+    // A check box cell toggled by the user (state 1 checked, 0 clear), after Change.
+    void ButtonClicked(int col, int row, int state);
+    void ColWidthChange(int col1, int col2);
+    void TopLeftChange(int oldLeft, int oldTop, int newLeft, int newTop);
+    void TopRowChanged(int row);
+    void LeftColChanged(int col);
+    void VisibleChanged(bool visible);
     void LeaveCell(int col, int row, int newCol, int newRow, bool& cancel);
     void EditMode(int col, int row, int mode, bool changeMade);
     // Model notifications for views.

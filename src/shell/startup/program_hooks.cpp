@@ -24,6 +24,11 @@
 #include "shell/programs.h"
 #include "shell/startup/startup.h"
 #include "ui/main/engine_windows.h"
+#include "ui/main/frmMVTrn.h"
+#include "ui/toolkit/FrmPrint.h"
+#include "ui/toolkit/calendar_picker.h"
+#include "ui/toolkit/find_grid.h"
+#include "ui/toolkit/font_settings.h"
 #include "ui/toolkit/forms_list.h"
 #include "ui/toolkit/list_box.h"
 #include "users/permission_menus.h"
@@ -110,6 +115,45 @@ void InstallReaderHooks() {
     };
 }
 
+// The main window's rights come from the sign-on's user-profile store, asked at the moment
+// a command runs (the store may be opened after the window exists).
+void InstallMainWindowHooks() {
+    auto& r = frmMVTrn::Rights();
+    r.viewCol = [] { return Startup().CurUserViewCol ? Startup().CurUserViewCol() : 0L; };
+    r.changeCol = [] { return Startup().CurUserChangeCol ? Startup().CurUserChangeCol() : 0L; };
+    r.noPermission = [](long column, long function) {
+        return Startup().NoPermission ? Startup().NoPermission(column, function) : false;
+    };
+    auto& s = frmMVTrn::Services();
+    s.showFontDialog = [](const QString& section) {
+        SetFontUseUnderline(false);
+        SetFontUseAlignment(false);
+        return ShowFontDialog(section);
+    };
+    s.showCalendar = [](short& month, short& day, short& year) { return ShowCalendar(month, day, year); };
+    s.showCalendarToday = [] { ShowCalendarToday(); };
+    s.printerSetup = [] {
+        bool cancelled = false;
+        ShowPrinterSetup(cancelled);
+    };
+    s.findInGrid = [](vb::SpreadGrid& grid, bool next, QString& text, bool& matchCase, bool& wholeWord, int lastCol,
+                      int lastRow, int& foundCol, int& foundRow) {
+        static FindState state; // the Find dialog's history lives as long as the program
+        state.text = text;
+        state.matchCase = matchCase;
+        state.wholeWord = wholeWord;
+        state.nextStart = grid.Row();
+        if (state.history.empty()) state.history.resize(8);
+        if (next)
+            FindNextInSpread(grid, state, 1, lastCol, lastRow, foundCol, foundRow);
+        else
+            FindInSpread(grid, state, 1, lastCol, lastRow, QStringLiteral("Find"), foundCol, foundRow);
+        text = state.text;
+        matchCase = state.matchCase;
+        wholeWord = state.wholeWord;
+    };
+}
+
 void InstallStartupHooks() {
     auto& s = Startup();
     s.ResetAccountBuffers = [] { CurAct.Account_Name = QString(255, QLatin1Char(' ')); };
@@ -143,6 +187,7 @@ void InstallProgramHooks() {
     InstallPostingHooks();
     InstallReaderHooks();
     InstallStartupHooks();
+    InstallMainWindowHooks();
     // The forms list of the About box is shown in the selection list.
     SetFormsListPresenter([](const QStringList& items) { ShowListBoxInOrder(items, long(items.size()) - 1); });
 }

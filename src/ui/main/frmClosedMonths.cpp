@@ -1,5 +1,7 @@
 #include "ui/main/frmClosedMonths.h"
 
+#include "users/user_profiles.h"
+
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
@@ -266,6 +268,8 @@ void frmClosedMonths::keyPressEvent(QKeyEvent* event) {
 }
 
 bool EditClosedPeriod(ClosedPeriodChoice& choice) {
+    // Closing periods is the signed-on user's Change right of function 209.
+    choice.canChange = choice.canChange && !NoPermission(CurUserChangeCol(), 209);
     frmClosedMonths window(choice.canChange);
     window.SetTexts(choice);
     window.exec();

@@ -1,7 +1,9 @@
 #include "platform/grid/grid_views.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -249,4 +251,60 @@ TEST(FlexView, TypingRaisesTheEditEventsAndThreeStateChecksCycle) {
         g.ToggleChecked(2, 2);
         EXPECT_EQ(g.CellChecked(2, 2), expected);
     }
+}
+
+TEST(SpreadView, HeaderWidthsSelectionScrollAndFontsReachTheModel) {
+    SpreadGrid g;
+    g.SetMaxCols(5);
+    g.SetMaxRows(200);
+    g.SetText(2, 0, "Name");
+    SpreadView v(&g);
+    v.resize(400, 300);
+    v.show();
+    // Header double click: row 0 of the column.
+    int dblCol = -1, dblRow = -1;
+    QObject::connect(&g, &SpreadGrid::DblClick, [&](int c, int r) {
+        dblCol = c;
+        dblRow = r;
+    });
+    emit v.horizontalHeader()->sectionDoubleClicked(1);
+    EXPECT_EQ(dblCol, 2);
+    EXPECT_EQ(dblRow, 0);
+    // The user widens a column: the model keeps the width and tells which column.
+    int widened = 0;
+    QObject::connect(&g, &SpreadGrid::ColWidthChange, [&](int c, int) { widened = c; });
+    v.horizontalHeader()->resizeSection(2, 90);
+    EXPECT_EQ(widened, 3);
+    EXPECT_EQ(g.ColWidth(3), 90 * TwipsPerPixel);
+    // A block selected in the view is the model's block; one cell is none.
+    v.selectionModel()->select(QItemSelection(v.Model()->index(1, 1), v.Model()->index(3, 2)),
+                               QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(g.IsBlockSelected());
+    EXPECT_EQ(g.SelBlockCol(), 2);
+    EXPECT_EQ(g.SelBlockRow(), 2);
+    EXPECT_EQ(g.SelBlockCol2(), 3);
+    EXPECT_EQ(g.SelBlockRow2(), 4);
+    v.selectionModel()->select(v.Model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+    EXPECT_FALSE(g.IsBlockSelected());
+    // The model scrolls the view; the view's scrolling is reported back.
+    g.SetTopRow(50);
+    EXPECT_EQ(v.rowAt(0), 49);
+    int newTop = 0;
+    QObject::connect(&g, &SpreadGrid::TopLeftChange, [&](int, int, int, int top) { newTop = top; });
+    v.verticalScrollBar()->setValue(0);
+    EXPECT_EQ(newTop, 1);
+    EXPECT_EQ(g.TopRow(), 1);
+    // A cell's own font name, size and bold.
+    g.SetCol(1);
+    g.SetRow(1);
+    g.SetFontName("Courier");
+    g.SetFontSize(14);
+    g.SetFontBold(true);
+    const QFont f = v.Model()->index(0, 0).data(Qt::FontRole).value<QFont>();
+    EXPECT_EQ(f.family(), "Courier");
+    EXPECT_EQ(f.pointSizeF(), 14);
+    EXPECT_TRUE(f.bold());
+    // Hiding the model hides the view.
+    g.SetVisible(false);
+    EXPECT_FALSE(v.isVisible());
 }

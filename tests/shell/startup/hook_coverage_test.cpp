@@ -32,13 +32,6 @@ namespace {
 // Each waits for the window (or the module behind a window) named beside it; the work that
 // builds that window installs its hooks at start-up and takes them off this list.
 const std::set<std::string> kWaitingForWindows = {
-    // Main window: status bar, menus, combos, panes, the Remember Payee box.
-    "engine.setStatusText", "engine.allowEditChecked", "engine.setPayeeCombo", "engine.setAccountCombo",
-    "engine.refreshRememberPayCaption", "engine.viewMatchedChecked",
-    "engine.viewTransSummaryAfterLoad", "engine.enablePrintExisting", "posting.viewTransSummaryAfterPost",
-    "reader.unloadMainWindow", "reader.viewInvestmentDataChecked", "reader.viewRowNoChecked",
-    "reader.setMainCaption", "reader.enableMenu", "reader.showBrokerStmt", "options.rememberPayChecked",
-    "options.setRememberPayChecked", "options.setRememberPayCaption",
     // File-selection window.
     "engine.focusChangeFirm", "reader.showFileWindow",
     // Transaction Options window.
@@ -46,7 +39,7 @@ const std::set<std::string> kWaitingForWindows = {
     // Transaction summary window.
     "engine.viewTransSummary", "posting.viewTransSummary",
     // Split window.
-    "engine.inSplitRowRange", "engine.splitActiveRow", "reader.setSplitRowRange",
+    "engine.inSplitRowRange", "reader.setSplitRowRange",
     // Positions window.
     "reader.unloadPositions",
     // Account selection and the add-account prompt.

@@ -146,6 +146,10 @@ TEST_P(ProgramWiring, ARowCheckedAfterStartUpIsPostedIntoTheSuiteTables) {
     EXPECT_EQ(Scalar("SELECT Mth FROM Transactions"), 3);
     EXPECT_EQ(GetTrnCell(ColPost, 1), "Posted");
     EXPECT_EQ(ExistingGrid().MaxRows(), 1);
+    // The program's own pairing of the posted row with its copy: counted, and in sight while
+    // matched rows are viewed.
+    EXPECT_EQ(MatchedPairCount(), 1);
+    EXPECT_FALSE(ExistingGrid().RowHiddenAt(1));
 }
 
 TEST_P(ProgramWiring, AStatementLoadedThroughTheLoaderIsAuditedMatchedAndPosted) {

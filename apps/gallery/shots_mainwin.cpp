@@ -1,0 +1,51 @@
+// The main transaction window, as the program's start-up made it: empty, then with a real
+// statement opened through the engine's loader (File > Open with the file window's choice).
+#include "gallery.h"
+
+#include "engine/reader_hooks.h"
+#include "engine/stmt_context.h"
+#include "engine/trn_engine.h"
+#include "ui/main/frmMVTrn.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+
+namespace {
+
+mv::frmMVTrn* MainWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmMVTrn")) return static_cast<mv::frmMVTrn*>(w);
+    return nullptr;
+}
+
+} // namespace
+
+GALLERY_SHOT(frmMVTrn, "frmMVTrn") {
+    mv::frmMVTrn* w = MainWindow();
+    if (!w) return nullptr;
+    w->setProperty("galleryKeep", true);
+    w->resize(1100, 720);
+    return w;
+}
+
+GALLERY_SHOT(frmMVTrnLoaded, "frmMVTrn-loaded") {
+    mv::frmMVTrn* w = MainWindow();
+    if (!w) return nullptr;
+    w->setProperty("galleryKeep", true);
+    const QString statement = ctx.demoDir + QStringLiteral("/investment_medium.ofx");
+    QFile::remove(statement);
+    QFile::copy(ctx.sourceDir + QStringLiteral("/../shared/fixtures/ofx/investment_medium.ofx"), statement);
+    // Stands for the file window's choice until that window is shown here.
+    mv::TrnReaderHooks().showFileWindow = [statement] {
+        int failed = 0;
+        mv::SetTrnFileName(statement, failed);
+        mv::SetBrokerId(QStringLiteral("OFX"));
+        mv::SetBrokerAcctNo(QStringLiteral("ABC123"));
+    };
+    w->resize(1100, 720);
+    w->show();
+    w->mnuFileOpen->setEnabled(true); // the window found no file window at its load
+    w->mnuFileOpen->trigger();
+    return w;
+}
