@@ -339,3 +339,85 @@ TEST_P(MainWindowPayees, TypedTextListsOffersAndSteps) {
 }
 
 MARAVEL_DB_ENGINES(MainWindowPayees);
+
+// Copy to: the target comes from the entry box; a typed target not in the list is offered for
+// adding (the search's own answer decides), then the lines are stored for the target.
+class CopyTo : public Maintenance {
+protected:
+    void SetUp() override {
+        Maintenance::SetUp();
+        PayeeMaintenance().payBox = [this](QString& name, QString& forText, qint32, const QString& caption, qint32,
+                                           qint32& position) {
+            captions.push_back(caption);
+            if (targets.empty()) return 0;
+            name = targets.front();
+            targets.pop_front();
+            forText.clear();
+            // The search as the box runs it (mode -1 keeps a name that is not found).
+            qint32 mode = -1;
+            QString n = name, f;
+            position = FindPayee(n, f, 0, mode);
+            return 1;
+        };
+        PayeeMaintenance().runAutoEntries = [this](PayAEActions& actions, PayAEAccounts& accounts, PayAEAmounts&,
+                                                   PayAEMemos&, qint16&, QString&, qint16& code) {
+            seenAction.push_back(actions[0]);
+            seenAccount.push_back(accounts[0]);
+            code = codes.empty() ? 0 : codes.front();
+            if (!codes.empty()) codes.pop_front();
+        };
+        Store({{1, "Adams", ""}, {2, "Baker", ""}});
+        Exec("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount) VALUES "
+             "(1, 1, 0, 500, 16, 0)");
+    }
+    std::deque<QString> targets;
+    std::deque<qint16> codes;
+    std::vector<QString> captions;
+    std::vector<int> seenAction;
+    std::vector<long> seenAccount;
+};
+
+TEST_P(CopyTo, ATypedNewTargetIsAddedAndGetsTheLines) {
+    PayeeSession s;
+    MakeCurrent(1, s);
+    targets = {"Cole"};
+    codes = {4, 8};
+    prompter.Answer(vb::vbYes); // Add new Payee/Payor?
+    qint16 code = 0;
+    RunAutoEntryDialog(s, code);
+    EXPECT_EQ(code, 8);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt, "Payee/Payor:\r\n     Cole\r\nnot found.\r\n\r\nAdd new Payee/Payor?");
+    EXPECT_EQ(captions, (std::vector<QString>{"Copy Automatic Entry to: "}));
+    EXPECT_EQ(StoredIndex(), (std::vector<qint32>{1, 2, 3}));
+    EXPECT_EQ(NameOf(3), "Cole");
+    EXPECT_EQ(Value("SELECT Pay_Action FROM PayeeAE WHERE Pay_No = 3 AND Line_No = 0").toInt(), 16);
+    EXPECT_EQ(Value("SELECT Account_No FROM PayeeAE WHERE Pay_No = 3 AND Line_No = 0").toInt(), 500);
+    EXPECT_EQ(seenAction, (std::vector<int>{16, 16}));
+}
+
+TEST_P(CopyTo, AnExistingTargetIsNotOfferedForAdding) {
+    PayeeSession s;
+    MakeCurrent(1, s);
+    targets = {"baker"};
+    codes = {4, 8};
+    qint16 code = 0;
+    RunAutoEntryDialog(s, code);
+    EXPECT_EQ(prompter.Boxes().size(), 0u);
+    EXPECT_EQ(Count("SELECT * FROM Payee"), 2);
+    EXPECT_EQ(Value("SELECT Pay_Action FROM PayeeAE WHERE Pay_No = 2 AND Line_No = 0").toInt(), 16);
+}
+
+TEST_P(CopyTo, TheSameNameStoresNothing) {
+    PayeeSession s;
+    MakeCurrent(1, s);
+    targets = {"Adams"};
+    codes = {4};
+    prompter.Answer(vb::vbOK);
+    qint16 code = 0;
+    RunAutoEntryDialog(s, code);
+    EXPECT_EQ(prompter.LastBox().prompt, "Copy to name was identical.");
+    EXPECT_EQ(Count("SELECT * FROM PayeeAE"), 1);
+}
+
+MARAVEL_DB_ENGINES(CopyTo);
