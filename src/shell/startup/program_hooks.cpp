@@ -19,7 +19,9 @@
 #include "engine/trn_matching.h"
 #include "engine/unposted_file.h"
 #include "options/trn_options.h"
+#include "payees/main_window_payees.h"
 #include "payees/payee_hooks.h"
+#include "payees/register_captions.h"
 #include "review/positions_store.h"
 #include "shell/programs.h"
 #include "shell/startup/startup.h"
@@ -132,6 +134,14 @@ void InstallMainWindowHooks() {
     };
     s.showCalendar = [](short& month, short& day, short& year) { return ShowCalendar(month, day, year); };
     s.showCalendarToday = [] { ShowCalendarToday(); };
+    // The payee box in the grid and the payee menu items.
+    s.findPayee = MainWindowFindPayee;
+    s.selectPayeeList = MainWindowSelectPayeeList;
+    s.addNewPayee = MainWindowAddNewPayee;
+    s.stepPayee = MainWindowStepPayee;
+    s.runPayeeMenu = MainWindowRunPayeeMenu;
+    // The register captions of the program's journal kind (check journal), built once.
+    BuildRegisterCaptions(102, RegisterCaptions);
     s.printerSetup = [] {
         bool cancelled = false;
         ShowPrinterSetup(cancelled);
