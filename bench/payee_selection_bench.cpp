@@ -56,15 +56,18 @@ struct BenchDatabase {
                 current.clear();
             }
         }
-        c.Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                 "INSERT INTO Payee (Entity_No, Pay_No, Pay_Name, PayeePayor, Set_No) "
-                                 "SELECT 1, i, 'P' || substr('000000' || i, -6, 6) || ' Company', 1 + i % 3, i % 7 "
-                                 "FROM n")
+        c.Execute(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "INSERT INTO Payee (Entity_No, Pay_No, Pay_Name, PayeePayor, Set_No) "
+                           "SELECT 1, i, 'P' || substr('000000' || i, -6, 6) || ' Company', 1 + i % 3, i % 7 "
+                           "FROM n")
+                .arg(kPayees));
+        c.Execute(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "INSERT INTO PayeeIdx (Entity_No, Pay_No, Index_No) SELECT 1, i, i FROM n")
+                .arg(kPayees));
+        c.Execute(QStringLiteral("INSERT INTO PayeeIdx (Entity_No, Pay_No, Index_No) VALUES (1, %1, 0)")
                       .arg(kPayees));
-        c.Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                 "INSERT INTO PayeeIdx (Entity_No, Pay_No, Index_No) SELECT 1, i, i FROM n")
-                      .arg(kPayees));
-        c.Execute(QStringLiteral("INSERT INTO PayeeIdx (Entity_No, Pay_No, Index_No) VALUES (1, %1, 0)").arg(kPayees));
         c.Close();
         mv::CurEntityNo = 1;
         mv::CurYear = 2024;
@@ -89,7 +92,8 @@ void BM_FindPayeebyName(benchmark::State& state) {
         qint32 in = 0;
         benchmark::DoNotOptimize(mv::FindPayeebyName(NameOf(i).left(9), in, 1));
     }
-    state.counters["searches_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["searches_per_second"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_FindPayeebyNameRebuildPending(benchmark::State& state) {
@@ -102,7 +106,8 @@ void BM_FindPayeebyNameRebuildPending(benchmark::State& state) {
         benchmark::DoNotOptimize(mv::FindPayeebyName(NameOf(i), in, 0));
     }
     mv::SysSettings[68] = 0;
-    state.counters["searches_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["searches_per_second"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_FindPayeeExact(benchmark::State& state) {
@@ -113,7 +118,8 @@ void BM_FindPayeeExact(benchmark::State& state) {
         i = (i * 7919 + 13) % kPayees + 1;
         benchmark::DoNotOptimize(mv::FindPayeeExact(NameOf(i) + QStringLiteral("x"), QString()));
     }
-    state.counters["lookups_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["lookups_per_second"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_StepPayee(benchmark::State& state) {
@@ -124,7 +130,8 @@ void BM_StepPayee(benchmark::State& state) {
         qint32 step = 1;
         mv::StepPayee(step, 1, position, 2);
     }
-    state.counters["steps_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["steps_per_second"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_SelectListFullBuild(benchmark::State& state) {
@@ -157,7 +164,8 @@ void BM_SelectListReused(benchmark::State& state) {
         position = 0;
         mv::SelectPayeeList(position, 0, NameOf(i), QString());
     }
-    state.counters["lists_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["lists_per_second"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 BENCHMARK(BM_FindPayeebyName)->Unit(benchmark::kMicrosecond);

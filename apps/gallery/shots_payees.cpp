@@ -34,14 +34,19 @@ GALLERY_SHOT(frmPayList, "frmPayList") {
         int no;
         int kind;
         int set;
-    } rows[] = {{"Acme Hardware", 4, 1, 0},         {"City Water Department", 9, 1, 2},
-                {"Dividend Income/Vanguard", 17, 2, 0}, {"Green Valley Electric", 3, 1, 2},
-                {"Main Street Bank/Loan", 21, 3, 5},  {"Riverside Property Management/Rent", 12, 1, 0},
-                {"Salary/Northwind Traders", 8, 2, 0},  {"State Farm Insurance", 15, 1, 5},
-                {"Telco Mobile", 11, 1, 2},           {"Void", 0, 3, 0}};
+    } rows[] = {{"Acme Hardware", 4, 1, 0},
+                {"City Water Department", 9, 1, 2},
+                {"Dividend Income/Vanguard", 17, 2, 0},
+                {"Green Valley Electric", 3, 1, 2},
+                {"Main Street Bank/Loan", 21, 3, 5},
+                {"Riverside Property Management/Rent", 12, 1, 0},
+                {"Salary/Northwind Traders", 8, 2, 0},
+                {"State Farm Insurance", 15, 1, 5},
+                {"Telco Mobile", 11, 1, 2},
+                {"Void", 0, 3, 0}};
     for (const auto& row : rows)
-        r.rows.push_back({QString::fromLatin1(row.name), QString::number(row.no), mv::PayeeTypeLabel(row.kind),
-                          QStringLiteral(" ") + QString::number(row.set)});
+        r.rows.push_back({QString::fromLatin1(row.name), QString::number(row.no),
+                          mv::PayeeTypeLabel(row.kind), QStringLiteral(" ") + QString::number(row.set)});
     r.startRow = 6;
     w->Fill(r);
     return w;

@@ -79,20 +79,20 @@ frmChgPayName::frmChgPayName(QWidget* parent) : QDialog(parent) {
         const char* caption;
         const char* tip;
     };
-    const B buttons[13] = {{"", ""},
-                           {"&List...", "Display List of Payees/Payors"},
-                           {"&Prev", "Display Previous Payee/Payor (Page Up)"},
-                           {"Periodic &Transactions...", "Create or Edit Periodic Transactions"},
-                           {"Address &Info...", "Enter or Edit Address Information"},
-                           {"&Delete", "Delete Current Payee/Payor"},
-                           {"&Next", "Display Next Payee/Payor (Page Down)"},
-                           {"&Automatic Entries...", "Create or Edit Automatic Entries"},
-                           {"O&K", ""},
-                           {"Cancel", ""},
-                           {"&Help", ""},
-                           {"P&rint", "Print this Window"},
-                           {"Initial &Caps",
-                            "Convert New Name and for/from so that First Letter of Each Word is Capitalized"}};
+    const B buttons[13] = {
+        {"", ""},
+        {"&List...", "Display List of Payees/Payors"},
+        {"&Prev", "Display Previous Payee/Payor (Page Up)"},
+        {"Periodic &Transactions...", "Create or Edit Periodic Transactions"},
+        {"Address &Info...", "Enter or Edit Address Information"},
+        {"&Delete", "Delete Current Payee/Payor"},
+        {"&Next", "Display Next Payee/Payor (Page Down)"},
+        {"&Automatic Entries...", "Create or Edit Automatic Entries"},
+        {"O&K", ""},
+        {"Cancel", ""},
+        {"&Help", ""},
+        {"P&rint", "Print this Window"},
+        {"Initial &Caps", "Convert New Name and for/from so that First Letter of Each Word is Capitalized"}};
     std::vector<QWidget*> feedback;
     for (int i = 1; i <= 12; ++i) {
         cmdChgPayName[i] = new QPushButton(QString::fromLatin1(buttons[i].caption), this);
@@ -191,9 +191,9 @@ void frmChgPayName::ApplyButtonRules() {
     cmdChgPayName[7]->setEnabled(named && !NoPermission(CurUserViewCol(), 223));
     cmdChgPayName[4]->setEnabled(named && !NoPermission(CurUserViewCol(), 228));
     if (NoPermission(CurUserChangeCol(), 221)) {
-        for (QWidget* w : std::initializer_list<QWidget*>{cmdChgPayName[8], cmdChgPayName[1], cmdChgPayName[12],
-                                                         txtPayName, txtPayFor, lblChgPayName[4], lblChgPayName[5],
-                                                         fraType, optPayType[1], optPayType[2], optPayType[3]})
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 cmdChgPayName[8], cmdChgPayName[1], cmdChgPayName[12], txtPayName, txtPayFor,
+                 lblChgPayName[4], lblChgPayName[5], fraType, optPayType[1], optPayType[2], optPayType[3]})
             w->setEnabled(false);
     }
     if (NoPermission(CurUserDeleteCol(), 221)) cmdChgPayName[5]->setEnabled(false);
@@ -238,8 +238,8 @@ void frmChgPayName::OkCheck(int button) {
     }
     if (mode >= 1) {
         if (!newName.isEmpty() && mode == 1) {
-            const int answer =
-                AlertYesNoCancel(QStringLiteral("Add new payee/payor:") + CRLF + kFive + PayeeDisplayName(newName, newFor));
+            const int answer = AlertYesNoCancel(QStringLiteral("Add new payee/payor:") + CRLF + kFive +
+                                                PayeeDisplayName(newName, newFor));
             if (answer != 1) return;
         }
         Accept();
@@ -279,7 +279,8 @@ void frmChgPayName::DeleteCommand() {
     const QString oldName = Norm(txtPayName->property("Tag").toString());
     const QString oldFor = Norm(txtPayFor->property("Tag").toString());
     ++m_checking;
-    const int answer = AlertYesNoCancel(QStringLiteral("Delete Payee/Payor") + CRLF + PayeeDisplayName(oldName, oldFor));
+    const int answer =
+        AlertYesNoCancel(QStringLiteral("Delete Payee/Payor") + CRLF + PayeeDisplayName(oldName, oldFor));
     --m_checking;
     if (answer != 1) return;
     SetResult(5);
@@ -397,8 +398,8 @@ bool frmChgPayName::HandleKey(QObject* watched, QKeyEvent* event) {
     if (inText) {
         auto* box = static_cast<QLineEdit*>(watched);
         const QString text = event->text();
-        if (key != Qt::Key_Backspace && !text.isEmpty() && text.at(0).isPrint() && box->text().size() >= 255 &&
-            box->selectedText().size() != 255) {
+        if (key != Qt::Key_Backspace && !text.isEmpty() && text.at(0).isPrint() &&
+            box->text().size() >= 255 && box->selectedText().size() != 255) {
             BeepOnce();
             return true;
         }
@@ -467,7 +468,8 @@ void frmChgPayName::keyReleaseEvent(QKeyEvent* event) {
     QDialog::keyReleaseEvent(event);
 }
 
-QString FillChgPayName(frmChgPayName& window, int mode, const QString& name, const QString& forText, qint16 kind) {
+QString FillChgPayName(frmChgPayName& window, int mode, const QString& name, const QString& forText,
+                       qint16 kind) {
     QString caption;
     window.SetMode(mode);
     const qint16 curKind = CurPay.PayeePayor;
@@ -494,7 +496,8 @@ QString FillChgPayName(frmChgPayName& window, int mode, const QString& name, con
     return caption;
 }
 
-void ShowChgPayName(int mode, QString& name, QString& forText, qint16& kind, QString& caption, qint16& result) {
+void ShowChgPayName(int mode, QString& name, QString& forText, qint16& kind, QString& caption,
+                    qint16& result) {
     HourglassOn();
     if (mode >= 1 && !CanAddPayees()) {
         HourglassOff();

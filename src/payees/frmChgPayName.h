@@ -25,7 +25,7 @@ public:
     QLineEdit* txtPayName = nullptr;
     QLineEdit* txtPayFor = nullptr;
     QGroupBox* fraType = nullptr;
-    std::array<QRadioButton*, 4> optPayType{};      // 1..3
+    std::array<QRadioButton*, 4> optPayType{};    // 1..3
     std::array<QPushButton*, 13> cmdChgPayName{}; // 1..12
 
     // The mode: below 1 change or delete, 1 new payee with the question, 2 without it.
@@ -62,9 +62,11 @@ private:
 };
 
 // Fills the window from CurPay and the arguments (steps of the driver before the showing).
-QString FillChgPayName(frmChgPayName& window, int mode, const QString& name, const QString& forText, qint16 kind);
+QString FillChgPayName(frmChgPayName& window, int mode, const QString& name, const QString& forText,
+                       qint16 kind);
 // Fills the window from CurPay and the arguments, shows it and reads it back. Below 1 the
 // in values stay; else name, for text and kind are the edited ones.
-void ShowChgPayName(int mode, QString& name, QString& forText, qint16& kind, QString& caption, qint16& result);
+void ShowChgPayName(int mode, QString& name, QString& forText, qint16& kind, QString& caption,
+                    qint16& result);
 
 } // namespace mv

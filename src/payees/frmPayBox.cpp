@@ -58,8 +58,13 @@ frmPayBox::frmPayBox(QWidget* parent) : QDialog(parent) {
     lblPaySetNo->setObjectName(QStringLiteral("lblPaySetNo"));
 
     const char* captions[7] = {"&List...", "&Prev", "&Use Set #...", "&Next", "O&K ", "&Close", "&Help"};
-    const char* tips[7] = {"Display List of Payees/Payors", "Display Previous Payee/Payor (Page Up)",
-                           "Select by Set Number", "Display Next Payee/Payor (Page Down)", "", "", ""};
+    const char* tips[7] = {"Display List of Payees/Payors",
+                           "Display Previous Payee/Payor (Page Up)",
+                           "Select by Set Number",
+                           "Display Next Payee/Payor (Page Down)",
+                           "",
+                           "",
+                           ""};
     auto* buttons = new QHBoxLayout;
     for (int i = 0; i < 7; ++i) {
         cmdPayBox[i] = new QPushButton(QString::fromLatin1(captions[i]), this);
@@ -149,13 +154,13 @@ void frmPayBox::PayBoxOK() {
     QString name, forText;
     SplitPayBoxText(name, forText);
     if (name.size() >= 256) {
-        AlertExclaim(QStringLiteral("Name:") + CRLF + kFive + name + CRLF + QStringLiteral("Name cannot be longer than") +
-                     QStringLiteral(" 255."));
+        AlertExclaim(QStringLiteral("Name:") + CRLF + kFive + name + CRLF +
+                     QStringLiteral("Name cannot be longer than") + QStringLiteral(" 255."));
         return;
     }
     if (forText.size() >= 256) {
-        AlertExclaim(QStringLiteral("For:") + CRLF + kFive + forText + CRLF + QStringLiteral("For cannot be longer than") +
-                     QStringLiteral(" 255."));
+        AlertExclaim(QStringLiteral("For:") + CRLF + kFive + forText + CRLF +
+                     QStringLiteral("For cannot be longer than") + QStringLiteral(" 255."));
         return;
     }
     const qint32 r = FindPayee(name, forText, kind, position);
@@ -306,8 +311,8 @@ bool frmPayBox::HandleKey(QObject* watched, QKeyEvent* event) {
         // A full field takes no more characters unless all of it is selected.
         QLineEdit* field = inFor ? txtPayFor : NameEdit();
         const QString text = event->text();
-        if (key != Qt::Key_Backspace && !text.isEmpty() && text.at(0).isPrint() && field->text().size() >= 255 &&
-            field->selectedText().size() != field->text().size()) {
+        if (key != Qt::Key_Backspace && !text.isEmpty() && text.at(0).isPrint() &&
+            field->text().size() >= 255 && field->selectedText().size() != field->text().size()) {
             BeepOnce();
             return true;
         }
@@ -315,14 +320,29 @@ bool frmPayBox::HandleKey(QObject* watched, QKeyEvent* event) {
     for (int i = 0; i < 7; ++i)
         if (watched == cmdPayBox[i] && !ctrl && !alt && event->text().size() == 1) {
             switch (UCaseKeyAscii(event->text().at(0).unicode())) {
-            case 'F': txtPayFor->setFocus(); return true;
-            case 'H': cmdPayBox[6]->click(); return true;
-            case 'K': cmdPayBox[4]->click(); return true;
-            case 'L': cmdPayBox[0]->click(); return true;
-            case 'N': cmdPayBox[3]->click(); return true;
-            case 'P': cmdPayBox[1]->click(); return true;
-            case 'U': cmdPayBox[2]->click(); return true;
-            default: break;
+            case 'F':
+                txtPayFor->setFocus();
+                return true;
+            case 'H':
+                cmdPayBox[6]->click();
+                return true;
+            case 'K':
+                cmdPayBox[4]->click();
+                return true;
+            case 'L':
+                cmdPayBox[0]->click();
+                return true;
+            case 'N':
+                cmdPayBox[3]->click();
+                return true;
+            case 'P':
+                cmdPayBox[1]->click();
+                return true;
+            case 'U':
+                cmdPayBox[2]->click();
+                return true;
+            default:
+                break;
             }
         }
     return false;

@@ -53,7 +53,8 @@ frmPayList::frmPayList(QWidget* parent) : QDialog(parent), grid(std::make_unique
         const QString widest[4] = {QString(), QStringLiteral("999999"), QStringLiteral("Payee/Payor"),
                                    QStringLiteral("Set#9")};
         for (int c = 0; c < 4; ++c)
-            kDefaultWidth[c] = std::max(kDesignWidth[c], fm.horizontalAdvance(widest[c]) * TwipsPerPixel + pad);
+            kDefaultWidth[c] =
+                std::max(kDesignWidth[c], fm.horizontalAdvance(widest[c]) * TwipsPerPixel + pad);
     }
     grid->SetFixedRows(1);
     grid->SetFixedCols(0);
@@ -105,7 +106,8 @@ frmPayList::frmPayList(QWidget* parent) : QDialog(parent), grid(std::make_unique
     });
 
     const char* captions[6] = {"", "O&K", "Cancel", "&Help", "&Menu", "&Use Set #..."};
-    const char* tips[6] = {"", "", "", "Help for Payee Selection", "Opens Menu of Choices.", "Select by Set Number"};
+    const char* tips[6] = {
+        "", "", "", "Help for Payee Selection", "Opens Menu of Choices.", "Select by Set Number"};
     for (int i = 1; i <= 5; ++i) {
         cmdListBox[i] = new QPushButton(QString::fromLatin1(captions[i]), this);
         cmdListBox[i]->setObjectName(QStringLiteral("cmdListBox_%1").arg(i));
@@ -139,10 +141,12 @@ frmPayList::frmPayList(QWidget* parent) : QDialog(parent), grid(std::make_unique
     mnuHide = mnuPopup->addMenu(QStringLiteral("Hi&de"));
     mnuHide->setObjectName(QStringLiteral("mnuHide"));
     for (int c = 0; c < 4; ++c) {
-        mnuSortCol[c] = action(mnuSort, QStringLiteral("mnuSortCol_%1").arg(c), QString::fromLatin1(kColItems[c]));
+        mnuSortCol[c] =
+            action(mnuSort, QStringLiteral("mnuSortCol_%1").arg(c), QString::fromLatin1(kColItems[c]));
         mnuSortCol[c]->setCheckable(true);
         connect(mnuSortCol[c], &QAction::triggered, this, [this, c] { SortByMenu(c); });
-        mnuHideCol[c] = action(mnuHide, QStringLiteral("mnuHideCol_%1").arg(c), QString::fromLatin1(kColItems[c]));
+        mnuHideCol[c] =
+            action(mnuHide, QStringLiteral("mnuHideCol_%1").arg(c), QString::fromLatin1(kColItems[c]));
         mnuHideCol[c]->setCheckable(true);
         connect(mnuHideCol[c], &QAction::triggered, this, [this, c] { HideColumn(c); });
     }
@@ -152,11 +156,12 @@ frmPayList::frmPayList(QWidget* parent) : QDialog(parent), grid(std::make_unique
     mnushowonlymenu->setObjectName(QStringLiteral("mnushowonlymenu"));
     const char* kinds[4] = {"", "Pay&ees\tCtrl+1", "Pay&ors\tCtrl+2", "Pa&yee/Payors\tCtrl+3"};
     for (int k = 1; k <= 3; ++k) {
-        mnuShowOnlyType[k] =
-            action(mnushowonlymenu, QStringLiteral("mnuShowOnlyType_%1").arg(k), QString::fromLatin1(kinds[k]));
+        mnuShowOnlyType[k] = action(mnushowonlymenu, QStringLiteral("mnuShowOnlyType_%1").arg(k),
+                                    QString::fromLatin1(kinds[k]));
         connect(mnuShowOnlyType[k], &QAction::triggered, this, [this, k] { ShowOnly(k); });
     }
-    mnuShowOnlyAll = action(mnushowonlymenu, QStringLiteral("mnuShowOnlyAll"), QStringLiteral("&All Types\tCtrl+0"));
+    mnuShowOnlyAll =
+        action(mnushowonlymenu, QStringLiteral("mnuShowOnlyAll"), QStringLiteral("&All Types\tCtrl+0"));
     connect(mnuShowOnlyAll, &QAction::triggered, this, [this] { ShowOnly(0); });
     mnuPrintList = action(mnuPopup, QStringLiteral("mnuPrintList"), QStringLiteral("Print &List"));
     mnuPrintScreen = action(mnuPopup, QStringLiteral("mnuPrintScreen"), QStringLiteral("&Print Screen"));
@@ -393,14 +398,29 @@ bool frmPayList::HandleKey(QKeyEvent* event) {
     }
     if (ctrl && !alt) {
         switch (key) {
-        case Qt::Key_F: Find(); return true;
-        case Qt::Key_M: OpenMenuUnderButton(); return true;
-        case Qt::Key_U: Answer(QStringLiteral("-1")); return true;
-        case Qt::Key_1: ShowOnly(1); return true;
-        case Qt::Key_2: ShowOnly(2); return true;
-        case Qt::Key_3: ShowOnly(3); return true;
-        case Qt::Key_0: ShowOnly(0); return true;
-        default: break;
+        case Qt::Key_F:
+            Find();
+            return true;
+        case Qt::Key_M:
+            OpenMenuUnderButton();
+            return true;
+        case Qt::Key_U:
+            Answer(QStringLiteral("-1"));
+            return true;
+        case Qt::Key_1:
+            ShowOnly(1);
+            return true;
+        case Qt::Key_2:
+            ShowOnly(2);
+            return true;
+        case Qt::Key_3:
+            ShowOnly(3);
+            return true;
+        case Qt::Key_0:
+            ShowOnly(0);
+            return true;
+        default:
+            break;
         }
     }
     if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) return false;
@@ -408,13 +428,24 @@ bool frmPayList::HandleKey(QKeyEvent* event) {
     case Qt::Key_F1:
         CallHelp(QStringLiteral("Select Payee/Payor List"));
         return true;
-    case Qt::Key_F3: FindNext(); return true;
-    case Qt::Key_F5: Answer(QStringLiteral("-3")); return true;
-    case Qt::Key_Menu: OpenMenuUnderButton(); return true;
+    case Qt::Key_F3:
+        FindNext();
+        return true;
+    case Qt::Key_F5:
+        Answer(QStringLiteral("-3"));
+        return true;
+    case Qt::Key_Menu:
+        OpenMenuUnderButton();
+        return true;
     case Qt::Key_Return:
-    case Qt::Key_Enter: Answer(QStringLiteral("1")); return true;
-    case Qt::Key_Escape: Answer(QStringLiteral("True")); return true;
-    default: return false;
+    case Qt::Key_Enter:
+        Answer(QStringLiteral("1"));
+        return true;
+    case Qt::Key_Escape:
+        Answer(QStringLiteral("True"));
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -463,12 +494,14 @@ bool frmPayList::eventFilter(QObject* watched, QEvent* event) {
         QString tip;
         if (watched == flexPayList->horizontalHeader()) {
             tip = QStringLiteral("Click headers to sort columns.");
-            if (flexPayList->horizontalHeader()->toolTip() != tip) flexPayList->horizontalHeader()->setToolTip(tip);
+            if (flexPayList->horizontalHeader()->toolTip() != tip)
+                flexPayList->horizontalHeader()->setToolTip(tip);
         } else if (watched == flexPayList->viewport() && mouse->buttons() == Qt::NoButton) {
             const QModelIndex index = flexPayList->indexAt(mouse->position().toPoint());
             if (index.isValid()) {
                 const QString text = grid->TextMatrix(index.row() + 1, index.column());
-                if (flexPayList->fontMetrics().horizontalAdvance(text) > flexPayList->columnWidth(index.column()))
+                if (flexPayList->fontMetrics().horizontalAdvance(text) >
+                    flexPayList->columnWidth(index.column()))
                     tip = text;
             }
             if (flexPayList->viewport()->toolTip() != tip) flexPayList->viewport()->setToolTip(tip);

@@ -351,7 +351,8 @@ qint32 FindPayeebyName(const QString& text, qint32& position, qint32 kind) {
             if (CurPay.Pay_No >= 0 && curName == ss.namePart && curFor == ss.forPart.trimmed()) {
                 const Probe cur = LoadSearchPayee(CurPay.Pay_No);
                 const qint32 at = PayeePosinIdx();
-                if (cur.name.toUpper() == ss.namePart && cur.forText.toUpper() == ss.forPart.trimmed() && at > 0) {
+                if (cur.name.toUpper() == ss.namePart && cur.forText.toUpper() == ss.forPart.trimmed() &&
+                    at > 0) {
                     result = position != 0 ? position : at;
                     return result;
                 }
@@ -511,7 +512,8 @@ qint32 FindPayee(QString& name, QString& forText, qint32 kind, qint32& mode) {
         mode = position;
         return position;
     }
-    AlertInfo(PayeeTypeName(kind) + QStringLiteral(":") + CRLF + kFive + search + CRLF + QStringLiteral(" not found."));
+    AlertInfo(PayeeTypeName(kind) + QStringLiteral(":") + CRLF + kFive + search + CRLF +
+              QStringLiteral(" not found."));
     SysSettings[68] = 1;
     CurPay.Pay_Name = kBlank255;
     CurPay.Pay_For = kBlank255;
@@ -698,7 +700,8 @@ qint32 SelectPayeeList(qint32& position, qint32 kind, const QString& name, const
                         position = FindPayeebyName(text, in, kind);
                     }
                 }
-                if (SysSettings[47] != s.view.firstSet || SysSettings[48] != s.view.lastSet || kind != s.view.kind)
+                if (SysSettings[47] != s.view.firstSet || SysSettings[48] != s.view.lastSet ||
+                    kind != s.view.kind)
                     FilterListRows(kind);
                 s.view.startRow = s.view.rowCount > 0 ? StartRowFor(position, name) : 0;
                 s.listTitle = title;

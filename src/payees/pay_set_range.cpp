@@ -67,14 +67,15 @@ void AskSetNumberRange(short& firstSet, short& lastSet) {
         if (f == 0) t = 0;
         if (t == 0 || t < f) t = f;
         if (f < 0 || f > 9999) {
-            AlertExclaim(QStringLiteral("From Set Number:") + CRLF + QStringLiteral("     ") + fromText + CRLF +
-                         QStringLiteral("must be between 0 and ") + vb::Str(9999) + QStringLiteral("!"));
+            AlertExclaim(QStringLiteral("From Set Number:") + CRLF + QStringLiteral("     ") + fromText +
+                         CRLF + QStringLiteral("must be between 0 and ") + vb::Str(9999) +
+                         QStringLiteral("!"));
             continue;
         }
         if (t > 9999) {
             AlertExclaim(QStringLiteral("To Set Number:") + CRLF + QStringLiteral("     ") + toText + CRLF +
-                         QStringLiteral("must be between ") + fromText + QStringLiteral(" and") + vb::Str(9999) +
-                         QStringLiteral("!"));
+                         QStringLiteral("must be between ") + fromText + QStringLiteral(" and") +
+                         vb::Str(9999) + QStringLiteral("!"));
             continue;
         }
         firstSet = short(f);
@@ -103,8 +104,9 @@ int ValidSetNumText(QWidget* window) {
     const QString text = field->text();
     const double n = std::nearbyint(ValEdit(text));
     if (n >= 0 && n <= 9999) return -1;
-    AlertExclaim(QStringLiteral("Set Number ") + text + CRLF + QStringLiteral("cannot be less than 0 or greater than") +
-                 vb::Str(9999) + QStringLiteral("!"));
+    AlertExclaim(QStringLiteral("Set Number ") + text + CRLF +
+                 QStringLiteral("cannot be less than 0 or greater than") + vb::Str(9999) +
+                 QStringLiteral("!"));
     field->setFocus();
     return 0;
 }

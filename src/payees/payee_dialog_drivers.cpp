@@ -52,8 +52,8 @@ void ShowAdrInfo(std::array<QString, 14>& fields, QString& caption, qint16& resu
     form.lblPayNam2 = ForFromLabel(kind) + QStringLiteral(": ") + EscapeAmpersand(RTrim(CurPay.Pay_For)) +
                       QStringLiteral(" ") + ParenNumber(CurPay.Pay_No);
     if (addressNo > 0) {
-        form.lblAddressNo =
-            QStringLiteral("Address (") + QString::number(addressNo) + QStringLiteral(")") + AdrUsedByText(addressNo);
+        form.lblAddressNo = QStringLiteral("Address (") + QString::number(addressNo) + QStringLiteral(")") +
+                            AdrUsedByText(addressNo);
         form.lblAdrNo = QString::number(addressNo);
     }
     for (int i = 0; i < 14; ++i) {

@@ -14,12 +14,12 @@ namespace mv {
 // What the Info for Name & Address window is filled with and hands back.
 struct AdrInfoForm {
     QString caption = QStringLiteral("Info for Name & Address");
-    QString lblPayNam1, lblPayNam2;   // the payee headings
-    QString lblAddressNo, lblAdrNo;   // the address line and the hidden number
-    std::array<QString, 14> fields;   // txtAdrInfo(0..13)
-    std::array<int, 14> maxLength{};  // per field
-    QString fieldCountTag;            // " 14"
-    int result = 0;                   // the tag of cmdAdrInfo(1) when it closed
+    QString lblPayNam1, lblPayNam2;  // the payee headings
+    QString lblAddressNo, lblAdrNo;  // the address line and the hidden number
+    std::array<QString, 14> fields;  // txtAdrInfo(0..13)
+    std::array<int, 14> maxLength{}; // per field
+    QString fieldCountTag;           // " 14"
+    int result = 0;                  // the tag of cmdAdrInfo(1) when it closed
 };
 // What the Periodic Transactions window is filled with and hands back.
 struct PerTransForm {

@@ -49,7 +49,8 @@ void ChgPayName(int mode, QString& name, QString& forText, qint16& kind, QString
         ShowChgPayName(mode, name, forText, kind, caption, result);
 }
 
-int PayBox(QString& name, QString& forText, qint32 payNo, const QString& caption, qint32 kind, qint32& position) {
+int PayBox(QString& name, QString& forText, qint32 payNo, const QString& caption, qint32 kind,
+           qint32& position) {
     if (Hooks().payBox) return Hooks().payBox(name, forText, payNo, caption, kind, position);
     return ShowPayBox(name, forText, payNo, caption, kind, position);
 }
@@ -69,7 +70,8 @@ bool RunAtomically(const std::function<bool()>& work) {
                 vb::Pause(tries + 1);
                 continue;
             }
-            AlertExclaim(QStringLiteral("The payee change was not stored.") + CRLF + ErrorColonText(int(e.Number()), e.Description()));
+            AlertExclaim(QStringLiteral("The payee change was not stored.") + CRLF +
+                         ErrorColonText(int(e.Number()), e.Description()));
             return false;
         }
     }
@@ -79,7 +81,8 @@ bool RunAtomically(const std::function<bool()>& work) {
         if (ok) conn.CommitEnclosingTrans();
     } catch (const db::DbError& e) {
         ok = false;
-        AlertExclaim(QStringLiteral("The payee change was not stored.") + CRLF + ErrorColonText(int(e.Number()), e.Description()));
+        AlertExclaim(QStringLiteral("The payee change was not stored.") + CRLF +
+                     ErrorColonText(int(e.Number()), e.Description()));
     }
     if (!ok) {
         try {
@@ -91,14 +94,14 @@ bool RunAtomically(const std::function<bool()>& work) {
 }
 
 QString PermissionDeleteText() {
-    return QStringLiteral("Request user profile for this user to be changed by Administrator.") + CRLF + CRLF +
-           QStringLiteral("User does not have permission to delete payees.");
+    return QStringLiteral("Request user profile for this user to be changed by Administrator.") + CRLF +
+           CRLF + QStringLiteral("User does not have permission to delete payees.");
 }
 
 enum class Dlg { ChangeName, Periodic, AutoEntry, Address };
 
 struct CodeAction {
-    int step = 0;     // -1 / +1
+    int step = 0; // -1 / +1
     bool isSwitch = false;
     Dlg target = Dlg::ChangeName;
 };
@@ -144,10 +147,18 @@ CodeAction Classify(Dlg d, int code) {
 
 void RunPass(Dlg d, PayeeSession& s, qint16& code) {
     switch (d) {
-    case Dlg::ChangeName: RunChangeNameDialog(s, code); break;
-    case Dlg::Periodic: RunPeriodicDialog(s, code); break;
-    case Dlg::AutoEntry: RunAutoEntryDialog(s, code); break;
-    case Dlg::Address: RunAddressDialog(s, code); break;
+    case Dlg::ChangeName:
+        RunChangeNameDialog(s, code);
+        break;
+    case Dlg::Periodic:
+        RunPeriodicDialog(s, code);
+        break;
+    case Dlg::AutoEntry:
+        RunAutoEntryDialog(s, code);
+        break;
+    case Dlg::Address:
+        RunAddressDialog(s, code);
+        break;
     }
 }
 
@@ -238,12 +249,21 @@ void RunPayeeMenu(qint16 menuCode, const QString& caption) {
                 AddPayee(name, forText, type, s, 0, result);
                 break;
             }
-            case 2: ChangeNameMenu(s); break;
-            case 3: PeriodicMenu(s); break;
-            case 4: AutoEntryMenu(s); break;
-            case 9: AddressMenu(s); break;
+            case 2:
+                ChangeNameMenu(s);
+                break;
+            case 3:
+                PeriodicMenu(s);
+                break;
+            case 4:
+                AutoEntryMenu(s);
+                break;
+            case 9:
+                AddressMenu(s);
+                break;
             default:
-                vb::MsgBox(QStringLiteral("Invalid Menu") + vb::Str(int(menuCode)) + QStringLiteral(" in MME"),
+                vb::MsgBox(QStringLiteral("Invalid Menu") + vb::Str(int(menuCode)) +
+                               QStringLiteral(" in MME"),
                            vb::vbOKOnly);
                 break;
             }
@@ -294,7 +314,8 @@ void PickPayee(PayeeSession& s, qint16 keep, QString& answer, qint16& result) {
             s.payNo = CurPay.Pay_No;
             CurPayLoaded = 1;
         }
-        if (CurPay.Pay_No == 0 && RTrim(CurPay.Pay_Name).trimmed() == QLatin1String("Void") && SysSettings[16] <= 8) {
+        if (CurPay.Pay_No == 0 && RTrim(CurPay.Pay_Name).trimmed() == QLatin1String("Void") &&
+            SysSettings[16] <= 8) {
             BeepOnce();
             AlertInfo(QStringLiteral("Payee:") + CRLF + kFive + RTrim(CurPay.Pay_Name) + QLatin1Char(' ') +
                       ParenNumber(CurPay.Pay_No) + CRLF + QStringLiteral("cannot be changed."));
@@ -442,9 +463,9 @@ void OfferAddPayee(PayeeSession& s, qint32& sourceEntry, qint16 type, qint16 md,
                    vb::vbOKOnly);
         return;
     }
-    const int answer = AlertYesNoCancel(QStringLiteral("Payee/Payor:") + CRLF + kFive + PayeeDisplayName(name, forText) +
-                                        CRLF + QStringLiteral("not found.") + CRLF + CRLF +
-                                        QStringLiteral("Add new Payee/Payor?"));
+    const int answer = AlertYesNoCancel(
+        QStringLiteral("Payee/Payor:") + CRLF + kFive + PayeeDisplayName(name, forText) + CRLF +
+        QStringLiteral("not found.") + CRLF + CRLF + QStringLiteral("Add new Payee/Payor?"));
     if (answer != 1) return;
     const qint32 position = FindPayeeExact(name, forText);
     if (position > 0) {
@@ -511,9 +532,10 @@ void RunChangeNameDialog(PayeeSession& s, qint16& code) {
             DeletePayee(mode, oldNo, 0, kind, s, oldName, oldFor);
             if (mode == -2) {
                 const int answer = AlertYesNoCancel(
-                    QStringLiteral("Transactions exist for payee:") + CRLF + kFive + PayeeDisplayName(oldName, oldFor) +
-                    CRLF + CRLF + QStringLiteral("You must reassign transactions before payee can be deleted.") +
-                    CRLF + QStringLiteral("Select < Yes > and use New Name to enter payee/payor") + CRLF +
+                    QStringLiteral("Transactions exist for payee:") + CRLF + kFive +
+                    PayeeDisplayName(oldName, oldFor) + CRLF + CRLF +
+                    QStringLiteral("You must reassign transactions before payee can be deleted.") + CRLF +
+                    QStringLiteral("Select < Yes > and use New Name to enter payee/payor") + CRLF +
                     QStringLiteral("to which transactions are to be reassigned."));
                 if (answer == 1) {
                     lastAnswer = 1;
@@ -525,11 +547,13 @@ void RunChangeNameDialog(PayeeSession& s, qint16& code) {
             if (lastAnswer == 1)
                 AlertInfo(oldNo == 0 ? QStringLiteral("Payee# 0 cannot be deleted.")
                                      : QStringLiteral("Payee/Payor:") + CRLF + kFive +
-                                           PayeeDisplayName(oldName, oldFor) + CRLF + QStringLiteral("was deleted."));
+                                           PayeeDisplayName(oldName, oldFor) + CRLF +
+                                           QStringLiteral("was deleted."));
             return;
         }
         bool inPlace = false;
-        if (CurPay.Pay_No == oldNo && RTrim(name) == RTrim(CurPay.Pay_Name) && RTrim(forText) == RTrim(CurPay.Pay_For)) {
+        if (CurPay.Pay_No == oldNo && RTrim(name) == RTrim(CurPay.Pay_Name) &&
+            RTrim(forText) == RTrim(CurPay.Pay_For)) {
             if (kind == oldType) return;
             inPlace = true;
         } else if (CurPay.Pay_No == oldNo && RTrim(name).compare(RTrim(oldName), Qt::CaseInsensitive) == 0 &&
@@ -562,8 +586,9 @@ void RunChangeNameDialog(PayeeSession& s, qint16& code) {
                 }
                 const int answer = AlertYesNoCancelDef2(
                     QStringLiteral("Delete payee:") + CRLF + kFive + PayeeDisplayName(oldName, oldFor) +
-                    ParenNumber(oldNo) + CRLF + QStringLiteral("and reassign transactions to payee:") + CRLF + kFive +
-                    PayeeDisplayName(foundName, foundFor) + ParenNumber(foundNo) + QStringLiteral("?"));
+                    ParenNumber(oldNo) + CRLF + QStringLiteral("and reassign transactions to payee:") + CRLF +
+                    kFive + PayeeDisplayName(foundName, foundFor) + ParenNumber(foundNo) +
+                    QStringLiteral("?"));
                 if (answer != vb::vbYes) {
                     restoreOld();
                     continue;
@@ -572,8 +597,9 @@ void RunChangeNameDialog(PayeeSession& s, qint16& code) {
                 DeletePayee(mode, oldNo, foundNo, kind, s, oldName, oldFor);
                 if (mode == -3 || mode == -4) return;
                 AlertInfo((oldNo == 0 ? QStringLiteral("Payee# 0 cannot be deleted.")
-                                      : QStringLiteral("Payee:") + CRLF + kFive + PayeeDisplayName(oldName, oldFor) +
-                                            QLatin1Char(' ') + ParenNumber(oldNo) + CRLF + QStringLiteral("was deleted.")) +
+                                      : QStringLiteral("Payee:") + CRLF + kFive +
+                                            PayeeDisplayName(oldName, oldFor) + QLatin1Char(' ') +
+                                            ParenNumber(oldNo) + CRLF + QStringLiteral("was deleted.")) +
                           CRLF + QStringLiteral("Transactions were reassigned to payee:") + CRLF + kFive +
                           PayeeDisplayName(foundName, foundFor) + QLatin1Char(' ') + ParenNumber(foundNo));
                 return;
@@ -645,8 +671,8 @@ bool PayeeInTransactions(qint16& mode, qint32 payNo, qint32 newPayNo) {
         qint32 transNo = 0, journalNo = 0, checkNo = 0, rowPayNo = 0, disNo = 0, accountNo = 0, invMemoNo = 0;
         QString letter;
         double amount = 0;
-        TRNSQLRangeRead(rs, year, transNo, journalNo, transDate, checkNo, rowPayNo, mth, status, letter, disNo,
-                        accountNo, amount, invMemoNo, found);
+        TRNSQLRangeRead(rs, year, transNo, journalNo, transDate, checkNo, rowPayNo, mth, status, letter,
+                        disNo, accountNo, amount, invMemoNo, found);
         if (!found) break;
         // Payee 0 opens the scan of every payee: only its own rows count.
         if (rowPayNo != payNo || status == 0) continue;
@@ -661,8 +687,8 @@ bool PayeeInTransactions(qint16& mode, qint32 payNo, qint32 newPayNo) {
     return ok;
 }
 
-void DeletePayee(qint16& mode, qint32 oldNo, qint32 newNo, qint16 type, PayeeSession& s, const QString& oldName,
-                 const QString& oldFor) {
+void DeletePayee(qint16& mode, qint32 oldNo, qint32 newNo, qint16 type, PayeeSession& s,
+                 const QString& oldName, const QString& oldFor) {
     // Find it first: a payee that is not listed is left exactly as it is.
     const qint32 saved = CurPay.Pay_No;
     CurPay.Pay_No = oldNo;
@@ -670,8 +696,9 @@ void DeletePayee(qint16& mode, qint32 oldNo, qint32 newNo, qint16 type, PayeeSes
     CurPay.Pay_No = saved;
     const qint32 dbPosition = oldNo == 0 ? 0 : PAYIDXSQLFind(oldNo);
     if (oldNo != 0 && p <= 0 && dbPosition <= 0) {
-        AlertInfo(QStringLiteral("Payee:") + CRLF + kFive + PayeeDisplayName(oldName, oldFor) + QLatin1Char(' ') +
-                  ParenNumber(oldNo) + CRLF + QStringLiteral("is not in the payee index. Nothing was changed."));
+        AlertInfo(QStringLiteral("Payee:") + CRLF + kFive + PayeeDisplayName(oldName, oldFor) +
+                  QLatin1Char(' ') + ParenNumber(oldNo) + CRLF +
+                  QStringLiteral("is not in the payee index. Nothing was changed."));
         LoadPayIdx();
         mode = -3;
         return;
@@ -748,7 +775,8 @@ void RunAutoEntryDialog(PayeeSession& s, qint16& code) {
     qint16 md = CurPay.MD;
     for (;;) {
         code = 0;
-        if (Hooks().runAutoEntries) Hooks().runAutoEntries(actions, accounts, amounts, memos, md, s.caption, code);
+        if (Hooks().runAutoEntries)
+            Hooks().runAutoEntries(actions, accounts, amounts, memos, md, s.caption, code);
         if (code == 0) return;
         if (code != 4) break;
         qint16 result = 0;
@@ -825,7 +853,8 @@ void CopyAutoEntryTo(PayeeSession& s, qint16& result) {
         const PAYRec target = CurPay;
         qint32 n = sourceNo;
         LoadCurPayee(n);
-        if (RTrim(target.Pay_Name) == RTrim(CurPay.Pay_Name) && RTrim(target.Pay_For) == RTrim(CurPay.Pay_For)) {
+        if (RTrim(target.Pay_Name) == RTrim(CurPay.Pay_Name) &&
+            RTrim(target.Pay_For) == RTrim(CurPay.Pay_For)) {
             AlertInfo(QStringLiteral("Copy to name was identical."));
             result = -1;
             return;
@@ -938,7 +967,8 @@ void RunAddressDialog(PayeeSession& s, qint16& code) {
     text << QString();
     for (const auto& f : fields)
         text << f;
-    RunAtomically([&] { return ADRSQLWrite(addressNo, text) && PAYSQLUpdateAddressNo(CurPay.Pay_No, addressNo); });
+    RunAtomically(
+        [&] { return ADRSQLWrite(addressNo, text) && PAYSQLUpdateAddressNo(CurPay.Pay_No, addressNo); });
 }
 
 } // namespace mv

@@ -34,14 +34,15 @@ struct PayeeSession {
 // The windows and services the maintenance opens. Unset members use the program's windows;
 // the Automatic Entries window and the address record plug in from their own module.
 struct PayeeMaintenanceHooks {
-    std::function<void(int mode, QString& name, QString& forText, qint16& kind, QString& caption, qint16& result)>
+    std::function<void(int mode, QString& name, QString& forText, qint16& kind, QString& caption,
+                       qint16& result)>
         chgPayName;
     std::function<int(QString& name, QString& forText, qint32 payNo, const QString& caption, qint32 kind,
                       qint32& position)>
         payBox;
     // The Automatic Entries window on work copies of the lines: the command code out.
-    std::function<void(PayAEActions& actions, PayAEAccounts& accounts, PayAEAmounts& amounts, PayAEMemos& memos,
-                       qint16& md, QString& caption, qint16& code)>
+    std::function<void(PayAEActions& actions, PayAEAccounts& accounts, PayAEAmounts& amounts,
+                       PayAEMemos& memos, qint16& md, QString& caption, qint16& code)>
         runAutoEntries;
     // The address record of a payee (fields 1..14 as 0..13): read, and write with the link.
     std::function<void(qint32 addressNo, std::array<QString, 14>& fields)> readAdrRec;
@@ -75,8 +76,8 @@ void CopyAutoEntryTo(PayeeSession& s, qint16& result);
 void OfferAddPayee(PayeeSession& s, qint32& sourceEntry, qint16 type, qint16 md, qint16& result);
 // Retires a payee. Mode 2 only when no transaction uses it, 3 reassigns them to newNo first.
 // Out: mode -2 (transactions exist), -3 (not in the payee index: nothing changed).
-void DeletePayee(qint16& mode, qint32 oldNo, qint32 newNo, qint16 type, PayeeSession& s, const QString& oldName,
-                 const QString& oldFor);
+void DeletePayee(qint16& mode, qint32 oldNo, qint32 newNo, qint16 type, PayeeSession& s,
+                 const QString& oldName, const QString& oldFor);
 bool PayeeInTransactions(qint16& mode, qint32 payNo, qint32 newPayNo);
 void LoadAddressedPayees(PayeeSession& s);
 void ReadPayeeAddress(qint32 payNo, std::array<QString, 14>& fields, qint32& addressNo);

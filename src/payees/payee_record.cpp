@@ -37,13 +37,15 @@ QString Pad255(const QString& text) {
 
 QString RTrim(const QString& text) {
     int n = int(text.size());
-    while (n > 0 && text.at(n - 1) == QLatin1Char(' ')) --n;
+    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+        --n;
     return text.left(n);
 }
 
 QString LTrim(const QString& text) {
     int i = 0;
-    while (i < text.size() && text.at(i) == QLatin1Char(' ')) ++i;
+    while (i < text.size() && text.at(i) == QLatin1Char(' '))
+        ++i;
     return text.mid(i);
 }
 

@@ -95,7 +95,8 @@ void BuildRegisterCaptions(qint32 code, QString& text) {
 QString DepColShortCaption() {
     QString s = RegisterCaptions.mid(40, 4);
     int i = 0;
-    while (i < s.size() && s.at(i) == QLatin1Char(' ')) ++i;
+    while (i < s.size() && s.at(i) == QLatin1Char(' '))
+        ++i;
     return s.mid(i);
 }
 

@@ -50,17 +50,21 @@ protected:
         };
     }
     void Transaction(int transNo, int payNo, int status) {
-        Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Pay_No, Status, Amount) "
-                     "VALUES (1, %1, 2024, 1, 102, %2, %3, 10)")
-                 .arg(transNo)
-                 .arg(payNo)
-                 .arg(status));
+        Exec(
+            QString(
+                "INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Pay_No, Status, Amount) "
+                "VALUES (1, %1, 2024, 1, 102, %2, %3, 10)")
+                .arg(transNo)
+                .arg(payNo)
+                .arg(status));
     }
     void MakeCurrent(qint32 payNo, PayeeSession& s) {
         CurPay.Pay_No = payNo;
         BeginPayeeSession(s);
     }
-    QString NameOf(int payNo) { return Value(QString("SELECT Pay_Name FROM Payee WHERE Pay_No = %1").arg(payNo)).toString(); }
+    QString NameOf(int payNo) {
+        return Value(QString("SELECT Pay_Name FROM Payee WHERE Pay_No = %1").arg(payNo)).toString();
+    }
     std::deque<WindowAnswer> answers;
     std::vector<int> modes;
     std::vector<QString> shownNames;
@@ -167,7 +171,8 @@ TEST_P(Maintenance, AMergeThatFailsHalfWayChangesNothing) {
     Store({{1, "Adams", ""}, {2, "Baker", ""}, {3, "Cole", ""}});
     Transaction(10, 2, 1);
     if (Engine() == db::Engine::SQLite)
-        Exec("CREATE TRIGGER NoIdxDelete BEFORE DELETE ON PayeeIdx BEGIN SELECT RAISE(ABORT, 'blocked'); END");
+        Exec(
+            "CREATE TRIGGER NoIdxDelete BEFORE DELETE ON PayeeIdx BEGIN SELECT RAISE(ABORT, 'blocked'); END");
     else
         Exec("CREATE TRIGGER NoIdxDelete BEFORE DELETE ON PayeeIdx FOR EACH ROW "
              "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'blocked'");
@@ -318,7 +323,8 @@ TEST_P(MainWindowPayees, TypedTextListsOffersAndSteps) {
     answers = {{"Dunn", "", 1, 8}};
     QTimer::singleShot(0, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = dynamic_cast<frmAlertB3*>(w); box && box->isVisible()) return box->cmdAlertB3[1]->click();
+            if (auto* box = dynamic_cast<frmAlertB3*>(w); box && box->isVisible())
+                return box->cmdAlertB3[1]->click();
         ADD_FAILURE() << "no question";
     });
     EXPECT_EQ(MainWindowAddNewPayee("Dunn", 0), 1);
@@ -330,7 +336,8 @@ TEST_P(MainWindowPayees, TypedTextListsOffersAndSteps) {
     CurPay.Actions[0] = 16;
     QTimer::singleShot(0, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = dynamic_cast<frmAlertB3*>(w); box && box->isVisible()) return box->cmdAlertB3[3]->click();
+            if (auto* box = dynamic_cast<frmAlertB3*>(w); box && box->isVisible())
+                return box->cmdAlertB3[3]->click();
         ADD_FAILURE() << "no question";
     });
     EXPECT_EQ(MainWindowAddNewPayee("Elm Street", 0), 2);
@@ -346,8 +353,8 @@ class CopyTo : public Maintenance {
 protected:
     void SetUp() override {
         Maintenance::SetUp();
-        PayeeMaintenance().payBox = [this](QString& name, QString& forText, qint32, const QString& caption, qint32,
-                                           qint32& position) {
+        PayeeMaintenance().payBox = [this](QString& name, QString& forText, qint32, const QString& caption,
+                                           qint32, qint32& position) {
             captions.push_back(caption);
             if (targets.empty()) return 0;
             name = targets.front();
@@ -359,8 +366,9 @@ protected:
             position = FindPayee(n, f, 0, mode);
             return 1;
         };
-        PayeeMaintenance().runAutoEntries = [this](PayAEActions& actions, PayAEAccounts& accounts, PayAEAmounts&,
-                                                   PayAEMemos&, qint16&, QString&, qint16& code) {
+        PayeeMaintenance().runAutoEntries = [this](PayAEActions& actions, PayAEAccounts& accounts,
+                                                   PayAEAmounts&, PayAEMemos&, qint16&, QString&,
+                                                   qint16& code) {
             seenAction.push_back(actions[0]);
             seenAccount.push_back(accounts[0]);
             code = codes.empty() ? 0 : codes.front();
@@ -387,7 +395,8 @@ TEST_P(CopyTo, ATypedNewTargetIsAddedAndGetsTheLines) {
     RunAutoEntryDialog(s, code);
     EXPECT_EQ(code, 8);
     ASSERT_EQ(prompter.Boxes().size(), 1u);
-    EXPECT_EQ(prompter.Boxes()[0].prompt, "Payee/Payor:\r\n     Cole\r\nnot found.\r\n\r\nAdd new Payee/Payor?");
+    EXPECT_EQ(prompter.Boxes()[0].prompt,
+              "Payee/Payor:\r\n     Cole\r\nnot found.\r\n\r\nAdd new Payee/Payor?");
     EXPECT_EQ(captions, (std::vector<QString>{"Copy Automatic Entry to: "}));
     EXPECT_EQ(StoredIndex(), (std::vector<qint32>{1, 2, 3}));
     EXPECT_EQ(NameOf(3), "Cole");

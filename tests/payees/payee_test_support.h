@@ -50,13 +50,15 @@ protected:
         Exec("DELETE FROM Payee WHERE Entity_No = 1");
         mv::ResetPayeeSelection();
         for (const auto& p : payees) {
-            Exec(QString("INSERT INTO Payee (Entity_No, Pay_No, Pay_Name, Pay_For, PayeePayor, Set_No, MD) VALUES "
-                         "(1, %1, '%2', '%3', %4, %5, 0)")
-                     .arg(p.no)
-                     .arg(QString(p.name).replace("'", "''"))
-                     .arg(QString(p.forText).replace("'", "''"))
-                     .arg(p.kind)
-                     .arg(p.setNo));
+            Exec(
+                QString(
+                    "INSERT INTO Payee (Entity_No, Pay_No, Pay_Name, Pay_For, PayeePayor, Set_No, MD) VALUES "
+                    "(1, %1, '%2', '%3', %4, %5, 0)")
+                    .arg(p.no)
+                    .arg(QString(p.name).replace("'", "''"))
+                    .arg(QString(p.forText).replace("'", "''"))
+                    .arg(p.kind)
+                    .arg(p.setNo));
             rows << QString("(1, %1, %2)").arg(p.no).arg(++i);
         }
         rows << QString("(1, %1, 0)").arg(i);

@@ -39,14 +39,11 @@ TEST_P(Selection, SearchGivesThePositionOrTheNegatedInsertionPosition) {
         qint32 position;
         qint32 payNo;
     } cases[] = {
-        {"smi", 3, 3},        // a prefix, any case
-        {"smith/re", 3, 3},   // the for text is a prefix too
-        {"smith/", 3, 3},     // a slash alone matches any for text
+        {"smi", 3, 3},         // a prefix, any case
+        {"smith/re", 3, 3},    // the for text is a prefix too
+        {"smith/", 3, 3},      // a slash alone matches any for text
         {"SMITH/Home", -3, 0}, // the for text decides: before Smith/Rent
-        {"Bell", -2, 0},
-        {"Zed", -6, 0},
-        {"a", 1, 1},
-        {"Young", 5, 5},
+        {"Bell", -2, 0},       {"Zed", -6, 0}, {"a", 1, 1}, {"Young", 5, 5},
     };
     for (const auto& c : cases) {
         qint32 position = 0;

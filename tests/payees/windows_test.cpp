@@ -91,41 +91,101 @@ TEST_F(PayeeWindows, ChangeOrDeleteResultCodes) {
         const char* forText;
         int kind;
     } cases[] = {
-        {"kind only, O&K", 0, [](frmChgPayName* w) { w->optPayType[2]->click(); Click(w, 8); }, {}, 8, "Smith", "Rent", 2},
+        {"kind only, O&K",
+         0,
+         [](frmChgPayName* w) {
+             w->optPayType[2]->click();
+             Click(w, 8);
+         },
+         {},
+         8,
+         "Smith",
+         "Rent",
+         2},
         {"Prev", 0, [](frmChgPayName* w) { Click(w, 2); }, {}, 2, "Smith", "Rent", 1},
         {"Periodic Transactions", 0, [](frmChgPayName* w) { Click(w, 3); }, {}, 3, "Smith", "Rent", 1},
         {"Address Info", 0, [](frmChgPayName* w) { Click(w, 4); }, {}, 4, "Smith", "Rent", 1},
         {"Next", 0, [](frmChgPayName* w) { Click(w, 6); }, {}, 6, "Smith", "Rent", 1},
         {"Automatic Entries", 0, [](frmChgPayName* w) { Click(w, 7); }, {}, 7, "Smith", "Rent", 1},
-        {"Page Down", 0, [](frmChgPayName* w) { QTest::keyClick(w->txtPayName, Qt::Key_PageDown); }, {}, 6, "Smith", "Rent", 1},
-        {"Cancel keeps the texts", 0, [](frmChgPayName* w) { w->txtPayName->setText("X"); Click(w, 9); }, {}, 0, "Smith", "Rent", 1},
-        {"Esc", 0, [](frmChgPayName* w) { QTest::keyClick(w->cmdChgPayName[8], Qt::Key_Escape); }, {}, 0, "Smith", "Rent", 1},
+        {"Page Down",
+         0,
+         [](frmChgPayName* w) { QTest::keyClick(w->txtPayName, Qt::Key_PageDown); },
+         {},
+         6,
+         "Smith",
+         "Rent",
+         1},
+        {"Cancel keeps the texts",
+         0,
+         [](frmChgPayName* w) {
+             w->txtPayName->setText("X");
+             Click(w, 9);
+         },
+         {},
+         0,
+         "Smith",
+         "Rent",
+         1},
+        {"Esc",
+         0,
+         [](frmChgPayName* w) { QTest::keyClick(w->cmdChgPayName[8], Qt::Key_Escape); },
+         {},
+         0,
+         "Smith",
+         "Rent",
+         1},
         {"closed through the frame", 0, [](frmChgPayName* w) { w->close(); }, {}, 0, "Smith", "Rent", 1},
         {"Delete, Yes", 0, [](frmChgPayName* w) { Click(w, 5); }, {vb::vbYes}, 5, "Smith", "Rent", 1},
-        {"emptied name, O&K, Yes", 0, [](frmChgPayName* w) { w->txtPayName->clear(); Click(w, 8); }, {vb::vbYes}, 8, "", "Rent", 1},
-        {"emptied name, F3, Yes", 0,
+        {"emptied name, O&K, Yes",
+         0,
+         [](frmChgPayName* w) {
+             w->txtPayName->clear();
+             Click(w, 8);
+         },
+         {vb::vbYes},
+         8,
+         "",
+         "Rent",
+         1},
+        {"emptied name, F3, Yes",
+         0,
          [](frmChgPayName* w) {
              w->txtPayName->clear();
              QTest::keyPress(w->txtPayName, Qt::Key_F3);
              QTest::keyRelease(w->txtPayName, Qt::Key_F3);
          },
-         {vb::vbYes}, 5, "", "Rent", 1},
-        {"a slash in the name gives the for text", 0,
+         {vb::vbYes},
+         5,
+         "",
+         "Rent",
+         1},
+        {"a slash in the name gives the for text",
+         0,
          [](frmChgPayName* w) {
              w->txtPayName->setText("Jones/Home");
              WhenShown<frmAlertB3>([](frmAlertB3* b) { b->cmdAlertB3[1]->click(); });
              Click(w, 8);
          },
-         {}, 8, "Jones", "Home", 1},
-        {"a leading slash is refused", 0,
+         {},
+         8,
+         "Jones",
+         "Home",
+         1},
+        {"a leading slash is refused",
+         0,
          [](frmChgPayName* w) {
              w->txtPayName->setText("/Jones");
              Click(w, 8);
              EXPECT_TRUE(w->isVisible());
              Click(w, 9);
          },
-         {vb::vbOK}, 0, "Smith", "Rent", 1},
-        {"new payee without the question", 2,
+         {vb::vbOK},
+         0,
+         "Smith",
+         "Rent",
+         1},
+        {"new payee without the question",
+         2,
          [](frmChgPayName* w) {
              EXPECT_FALSE(w->cmdChgPayName[1]->isVisible());
              EXPECT_FALSE(w->cmdChgPayName[6]->isVisible());
@@ -133,19 +193,33 @@ TEST_F(PayeeWindows, ChangeOrDeleteResultCodes) {
              w->txtPayName->setText("New Co");
              Click(w, 8);
          },
-         {}, 8, "New Co", "", 1},
-        {"new payee, Page Down with Next hidden", 2,
+         {},
+         8,
+         "New Co",
+         "",
+         1},
+        {"new payee, Page Down with Next hidden",
+         2,
          [](frmChgPayName* w) {
              w->txtPayName->setText("New Co");
              QTest::keyClick(w->txtPayName, Qt::Key_PageDown);
          },
-         {}, 6, "New Co", "", 1},
-        {"new payee with the question", 1,
+         {},
+         6,
+         "New Co",
+         "",
+         1},
+        {"new payee with the question",
+         1,
          [](frmChgPayName* w) {
              w->txtPayName->setText("New Co");
              Click(w, 8);
          },
-         {vb::vbYes}, 8, "New Co", "", 1},
+         {vb::vbYes},
+         8,
+         "New Co",
+         "",
+         1},
     };
     for (const Case& c : cases) {
         prompter.Clear();
@@ -172,7 +246,8 @@ namespace {
 PayListRequest ListRows() {
     PayListRequest r;
     r.title = "Select Payee/Payor";
-    r.rows = {{"Adams", "10", "Payee", " 0"}, {"Baker", "9", "Payor", " 0"}, {"Clark", "100", "Payee/Payor", " 2"}};
+    r.rows = {
+        {"Adams", "10", "Payee", " 0"}, {"Baker", "9", "Payor", " 0"}, {"Clark", "100", "Payee/Payor", " 2"}};
     r.startRow = 2;
     return r;
 }
@@ -220,7 +295,8 @@ TEST_F(PayeeWindows, ListAnswers) {
         emit w->flexPayList->doubleClicked(cell);
     });
     EXPECT_EQ(RunPayListWindow(ListRows()), 100);
-    WhenShown<frmPayList>([](frmPayList* w) { QTest::keyClick(w->flexPayList, Qt::Key_U, Qt::ControlModifier); });
+    WhenShown<frmPayList>(
+        [](frmPayList* w) { QTest::keyClick(w->flexPayList, Qt::Key_U, Qt::ControlModifier); });
     EXPECT_EQ(RunPayListWindow(ListRows()), -1);
     WhenShown<frmPayList>([](frmPayList* w) { QTest::keyClick(w->flexPayList, Qt::Key_F5); });
     EXPECT_EQ(RunPayListWindow(ListRows()), -3);
@@ -245,7 +321,7 @@ TEST_F(PayeeWindows, ListKeepsWidthsAndSortOrder) {
         EXPECT_EQ(w->grid->ColWidth(2), 0);
         EXPECT_EQ(w->grid->ColWidth(0), 4000);
         EXPECT_EQ(w->grid->TextMatrix(1, 1), "100"); // sorted at the first activation
-        EXPECT_EQ(w->CurrentNumberText(), "9");     // the start row still selected
+        EXPECT_EQ(w->CurrentNumberText(), "9");      // the start row still selected
         w->cmdListBox[1]->click();
     });
     EXPECT_EQ(RunPayListWindow(ListRows()), 9);
