@@ -9,8 +9,11 @@
 #include "platform/grid/grid_views.h"
 #include "shell/frmAlertB3.h"
 #include "shell/ini_settings.h"
+#include "users/user_profiles.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -389,3 +392,69 @@ TEST_P(PayBoxWindow, NextAfterEditingShowsTheNearestPayee) {
 }
 
 MARAVEL_DB_ENGINES(PayBoxWindow);
+
+// ---- rights ----
+
+class PayeeWindowRights : public PayeeWindows {
+protected:
+    void SetUp() override {
+        PayeeWindows::SetUp();
+        ResetUserProfiles();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_SOURCE_DIR "/src/users/Userprofile.ini"),
+                                dir.filePath("Userprofile.ini")));
+        SetAdminPassword("Boss");
+        ASSERT_TRUE(CreateUserProfiles());
+        prompter.Clear();
+        AddNewUserColumns();
+        tom = EditUserCol();
+        SetUserNameofCol(PermissionGrid(), tom, "Tom");
+        SetUserDisabledofCol(PermissionGrid(), tom, 0);
+    }
+    void TearDown() override {
+        SetCurUser(QString(), 0);
+        ResetUserProfiles();
+        PayeeWindows::TearDown();
+    }
+    void Deny(long function, int offset) {
+        vb::FlexGrid& g = PermissionGrid();
+        for (int r = 4; r < g.Rows(); ++r)
+            if (g.TextMatrix(r, 2).trimmed().toLong() == function)
+                g.SetCellChecked(r, int(tom) + offset, vb::flexUnchecked);
+    }
+    long tom = 0;
+};
+
+TEST_F(PayeeWindowRights, WithoutTheAddRightNoNewPayeeWindowOpens) {
+    Deny(220, 1);
+    SetCurUser("Tom", tom);
+    prompter.Answer(vb::vbOK);
+    QString name = "New Co", forText, caption;
+    qint16 kind = 2, result = -1;
+    ShowChgPayName(1, name, forText, kind, caption, result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(name, "New Co");
+    EXPECT_EQ(kind, 2);
+    EXPECT_EQ(prompter.LastBox().prompt, "Permission does not allow this user to add new payees.\r\n\r\n"
+                                         "Request user profile for this user to be changed by Administrator.");
+}
+
+TEST_F(PayeeWindowRights, WithoutTheNameRightsTheChangeWindowOnlyShows) {
+    Deny(221, 2);
+    Deny(221, 3);
+    Deny(222, 0);
+    SetCurUser("Tom", tom);
+    WhenShown<frmChgPayName>([](frmChgPayName* w) {
+        EXPECT_FALSE(w->cmdChgPayName[8]->isEnabled());
+        EXPECT_FALSE(w->cmdChgPayName[1]->isEnabled());
+        EXPECT_FALSE(w->cmdChgPayName[5]->isEnabled());
+        EXPECT_FALSE(w->cmdChgPayName[3]->isEnabled()); // Periodic Transactions: no View of 222
+        EXPECT_TRUE(w->cmdChgPayName[7]->isEnabled());
+        EXPECT_FALSE(w->txtPayName->isEnabled());
+        EXPECT_FALSE(w->fraType->isEnabled());
+        w->cmdChgPayName[9]->click();
+    });
+    QString name = "Smith", forText = "Rent", caption;
+    qint16 kind = 1, result = -1;
+    ShowChgPayName(0, name, forText, kind, caption, result);
+    EXPECT_EQ(result, 0);
+}
