@@ -100,7 +100,7 @@ void BM_FindPayeebyNameRebuildPending(benchmark::State& state) {
     Db();
     int i = 0;
     for (auto _ : state) {
-        mv::SysSettings[68] = 1; // a rename or deletion happened: the table is read again
+        mv::MarkPayeeListStale(); // a rename or deletion happened: the table is read again
         i = (i * 7919 + 13) % kPayees + 1;
         qint32 in = 0;
         benchmark::DoNotOptimize(mv::FindPayeebyName(NameOf(i), in, 0));
@@ -141,7 +141,7 @@ void BM_SelectListFullBuild(benchmark::State& state) {
         return 0;
     });
     for (auto _ : state) {
-        mv::SysSettings[68] = 1;
+        mv::MarkPayeeListStale();
         qint32 position = 1;
         mv::SelectPayeeList(position, 0, QString(), QString());
     }

@@ -58,8 +58,6 @@ struct SearchState {
     QString key;
     int l1 = 0, l2 = 0;
     QString namePart, forPart;
-    bool reloadedThisSearch = false;
-    bool inSearch = false;
 };
 
 struct State {
@@ -67,6 +65,11 @@ struct State {
     ListView view;
     SearchState search;
     qint32 rereadPayNo = -1; // re-read at the next incremental update
+    // Each mark of the list as stale is a new generation; the table read since the last mark
+    // (with the state already 1) is current and is not read again for every look-up.
+    qint64 staleGeneration = 0;
+    qint64 loadedGeneration = -1;
+    short slot68AtLoad = 0;
     QString listTitle;
     PayListRunner runner;
 };
@@ -220,31 +223,36 @@ void ResetPayeeSelection() {
 
 void MarkPayeeListStale() {
     SysSettings[68] = 1;
+    ++S().staleGeneration;
 }
 
 void MarkPayeeListAdded() {
-    SysSettings[68] = (SysSettings[68] == 0 || SysSettings[68] == 3) ? 3 : 1;
+    if (SysSettings[68] == 0 || SysSettings[68] == 3)
+        SysSettings[68] = 3;
+    else
+        MarkPayeeListStale();
 }
 
 void RefreshPayIdxAndList() {
     LoadPayIdx();
-    SysSettings[68] = 1;
+    MarkPayeeListStale();
 }
 
 void EnsurePayeeList() {
     State& s = S();
-    if (SysSettings[68] == 1) {
-        // A pending rebuild reloads the table, but once per search is enough: every probe of
-        // one search sees the same database.
-        if (!(s.search.inSearch && s.search.reloadedThisSearch)) s.table.loaded = false;
-    }
+    // A pending rebuild reads the table again once; it stays current until the list is
+    // marked stale again (reading all payees at every probe would make typing crawl).
+    if (SysSettings[68] == 1 &&
+        !(s.table.loaded && s.slot68AtLoad == 1 && s.loadedGeneration == s.staleGeneration))
+        s.table.loaded = false;
     if (s.table.loaded) return;
     const qint32 m = MAXPAYNo();
     s.table.Size(std::max<qint32>(m, 0) + 2, false);
     LoadPayeeListRows();
     s.table.loaded = true;
     s.table.capacity = s.table.HighestRow();
-    if (s.search.inSearch) s.search.reloadedThisSearch = true;
+    s.loadedGeneration = s.staleGeneration;
+    s.slot68AtLoad = SysSettings[68];
     s.search.cacheValid = false;
 }
 
@@ -324,13 +332,6 @@ qint32 FindPayeebyName(const QString& text, qint32& position, qint32 kind) {
     const qint32 count = PayIdxCount();
     if (count == 0) return -1;
     if (count > 4194303) return 0;
-
-    ss.inSearch = true;
-    ss.reloadedThisSearch = false;
-    struct SearchEnd {
-        SearchState& ss;
-        ~SearchEnd() { ss.inSearch = false; }
-    } end{ss};
 
     qint32 g = 2;
     while (g <= count)
@@ -514,7 +515,7 @@ qint32 FindPayee(QString& name, QString& forText, qint32 kind, qint32& mode) {
     }
     AlertInfo(PayeeTypeName(kind) + QStringLiteral(":") + CRLF + kFive + search + CRLF +
               QStringLiteral(" not found."));
-    SysSettings[68] = 1;
+    MarkPayeeListStale();
     CurPay.Pay_Name = kBlank255;
     CurPay.Pay_For = kBlank255;
     return position;

@@ -3,6 +3,7 @@
 #include "data/transactions/payee_index.h"
 #include "data/transactions/payee_table.h"
 #include "engine/trn_engine.h"
+#include "payees/pay_box_bas.h"
 #include "shell/globals.h"
 #include "shell/hourglass.h"
 
@@ -158,7 +159,7 @@ void LoadPayIdx() {
 
 void ReloadPayIdx() {
     LoadPayIdx();
-    SysSettings[68] = 1;
+    MarkPayeeListStale();
 }
 
 void RefreshPayIdxIfChanged() {

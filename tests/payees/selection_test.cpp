@@ -247,3 +247,21 @@ TEST_P(Selection, UseSetNumberFromTheListReFiltersTheRows) {
 }
 
 MARAVEL_DB_ENGINES(Selection);
+
+// A pending rebuild reads the payees once; they are read again only at the next mark.
+class SelectionStale : public Selection {};
+
+TEST_P(SelectionStale, ThePayeesAreReadOncePerMark) {
+    Store({{1, "Adams", ""}, {2, "Baker", ""}});
+    MarkPayeeListStale();
+    qint32 in = 0;
+    EXPECT_EQ(FindPayeebyName("Baker", in, 0), 2);
+    Exec("UPDATE Payee SET Pay_Name = 'Bz' WHERE Pay_No = 2"); // not marked
+    CurPay = PAYRec();
+    EXPECT_EQ(FindPayeebyName("Baker", in, 0), 2); // the table read at the mark
+    MarkPayeeListStale();
+    CurPay = PAYRec();
+    EXPECT_EQ(FindPayeebyName("Bz", in, 0), 2);
+}
+
+MARAVEL_DB_ENGINES(SelectionStale);

@@ -434,8 +434,9 @@ TEST_F(PayeeWindowRights, WithoutTheAddRightNoNewPayeeWindowOpens) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(name, "New Co");
     EXPECT_EQ(kind, 2);
-    EXPECT_EQ(prompter.LastBox().prompt, "Permission does not allow this user to add new payees.\r\n\r\n"
-                                         "Request user profile for this user to be changed by Administrator.");
+    EXPECT_EQ(prompter.LastBox().prompt,
+              "Permission does not allow this user to add new payees.\r\n\r\n"
+              "Request user profile for this user to be changed by Administrator.");
 }
 
 TEST_F(PayeeWindowRights, WithoutTheNameRightsTheChangeWindowOnlyShows) {
