@@ -93,6 +93,12 @@ struct EngineHooksSet {
     // or replaced by the Edit command, and the whole list.
     std::function<void(const QString& oldNumber, const QString& newNumber)> recordKnownBrokerAcctNo;
     std::function<QStringList()> knownBrokerAcctNos;
+    // The OFX Signon window, shown modally (ShowSignon), and what it reads from and hands
+    // back to the file-selection window: the broker label's display name and the first
+    // file label, which receives the path of a statement file written by a download.
+    std::function<void()> showSignonWindow;
+    std::function<QString()> fileWindowBroker;
+    std::function<void(const QString& path)> setFileWindowFile;
 };
 
 EngineHooksSet& TrnEngineHooks();

@@ -120,7 +120,8 @@ QString ExistingStatusLetter(int status) {
 
 void SetupExistingGrid() {
     // The columns are laid out with the review grid's (SetupTrnGrid); here the grid is shown
-    // and read the first time.
+    // and read the first time; Enter moves on to the next cell.
+    E().SetEditEnterAction(vb::SpreadGrid::EditEnterActionNext);
     E().SetVisible(true);
     ReadExistingTrnOnce();
 }

@@ -12,6 +12,7 @@
 #include "engine/cap_gain.h"
 #include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
+#include "engine/total_rows.h"
 #include "engine/security_positions.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -53,6 +54,12 @@ void PutMemo(TrnLineSet& lines, const QString& text) {
 
 QString NumberText(double v) {
     return vb::Str(v);
+}
+
+// The journal's change reaches the total row of its kind in the row's own unit of work.
+void PostJournalTotalsRow(double cents, int month) {
+    const qint32 journal = static_cast<qint32>(GetJournalNo());
+    Check(PostTotalsRow(cents, AccountCodeOf(journal), month), QStringLiteral("journal total row"));
 }
 
 } // namespace
@@ -138,7 +145,7 @@ void PostAccountAmount(double cents, qint32 account, int month) {
         CurAct.Balance[m] += cents;
     Check(BALSQLAddToMonth(account, CurYear, month, cents), QStringLiteral("account balances"));
     Fault("balances");
-    if (PostingHooks().postTotalsRow) PostingHooks().postTotalsRow(cents, CurAct.Account_Code, month);
+    Check(PostTotalsRow(cents, CurAct.Account_Code, month), QStringLiteral("total row"));
 }
 
 void CopyRowToExisting(int row) {
@@ -345,6 +352,7 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
     // The journal's side, in the same unit of work as the rest of the row.
     Check(BALSQLAddToMonth(static_cast<qint32>(GetJournalNo()), CurYear, month, -c),
           QStringLiteral("journal balances"));
+    PostJournalTotalsRow(-c, month);
     Fault("journal");
     gLastRow = PostedRowKey{n, static_cast<qint32>(GetJournalNo()), p, std::abs(c)};
     Check(TRNFileWrite(n, static_cast<qint32>(GetJournalNo()), trnDate, k, p, static_cast<qint16>(month),

@@ -373,7 +373,7 @@ void OpenTrnFile() {
             if (hooks.unloadMainWindow)
                 hooks.unloadMainWindow();
             else
-                EndProgram();
+                ExitProgram(); // no statement chosen: the user's own end
             return;
         }
         if (GetBrokerAcctNo().trimmed().isEmpty())

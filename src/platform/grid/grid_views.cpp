@@ -467,6 +467,10 @@ void SpreadView::keyPressEvent(QKeyEvent* e) {
         m_grid->RaiseKeyDown(key, ShiftStateOf(e->modifiers()));
         if (key == 0) return; // a handler swallowed the key
     }
+    if (key == 13 && m_grid->EditEnterAction() == SpreadGrid::EditEnterActionNext) {
+        if (m_grid->EnterKey()) SyncActiveCell();
+        return;
+    }
     if (!e->text().isEmpty() && e->text()[0].isPrint()) {
         int ascii = e->text()[0].unicode();
         m_grid->RaiseKeyPress(ascii);

@@ -1112,6 +1112,20 @@ bool SpreadGrid::MoveActiveCell(int col, int row) {
     return true;
 }
 
+bool SpreadGrid::EnterKey() {
+    if (m_editEnterAction != EditEnterActionNext || m_maxCols < 1 || m_maxRows < 1) return false;
+    int col = m_activeCol, row = std::max(1, m_activeRow);
+    for (int step = 0; step < m_maxCols * 2; ++step) {
+        if (++col > m_maxCols) {
+            col = 1;
+            if (row >= m_maxRows) return false;
+            ++row;
+        }
+        if (!ColHiddenAt(col)) return MoveActiveCell(col, row);
+    }
+    return false;
+}
+
 bool SpreadGrid::UserEdit(int col, int row, const QString& text) {
     if (row < 1 || row > m_maxRows || col < 1 || col > m_maxCols) return false;
     SpreadCellInfo i = Info(col, row);

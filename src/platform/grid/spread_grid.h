@@ -381,6 +381,14 @@ public:
     }
     // Moves the active cell, raising LeaveCell; false when a handler cancelled the move.
     bool MoveActiveCell(int col, int row);
+    // What the Enter key does (EditEnterAction): 0 nothing (the default), 5 the next cell
+    // (the next visible column, then the first visible column of the next row).
+    static constexpr int EditEnterActionNone = 0;
+    static constexpr int EditEnterActionNext = 5;
+    int EditEnterAction() const { return m_editEnterAction; }
+    void SetEditEnterAction(int action) { m_editEnterAction = action; }
+    // The Enter key under the EditEnterAction; true when it moved the active cell.
+    bool EnterKey();
     // A user edit: EditMode on, the new text checked by the cell type, Change, EditMode off.
     // False when the cell is locked or refuses the text.
     bool UserEdit(int col, int row, const QString& text);
@@ -442,6 +450,7 @@ private:
     int m_maxCols = 500;
     int m_row = 1, m_col = 1, m_row2 = 1, m_col2 = 1;
     bool m_blockMode = false;
+    int m_editEnterAction = EditEnterActionNone;
     int m_activeRow = 1, m_activeCol = 1;
     int m_selCol = 0, m_selRow = 0, m_selCol2 = 0, m_selRow2 = 0;
     bool m_selAllRows = false, m_selAllCols = false;

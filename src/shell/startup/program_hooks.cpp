@@ -4,9 +4,11 @@
 #include "data/transactions/record_wrappers.h"
 #include "download/broker_directory.h"
 #include "download/ofx_parser.h"
+#include "download/windows/signon_windows.h"
 #include "engine/cap_gain_cells.h"
 #include "engine/engine_hooks.h"
 #include "engine/existing_grid.h"
+#include "engine/fill_row_account.h"
 #include "engine/master_securities.h"
 #include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
@@ -23,19 +25,27 @@
 #include "payees/payee_hooks.h"
 #include "payees/register_captions.h"
 #include "review/positions_store.h"
+#include "shell/about/about.h"
+#include "shell/about/frmAbout.h"
+#include "shell/calendar.h"
+#include "shell/forms.h"
 #include "shell/programs.h"
 #include "shell/startup/startup.h"
 #include "ui/main/engine_windows.h"
 #include "ui/main/frmMVTrn.h"
 #include "ui/toolkit/FrmPrint.h"
 #include "ui/toolkit/calendar_picker.h"
+#include "ui/toolkit/date_texts.h"
 #include "ui/toolkit/find_grid.h"
 #include "ui/toolkit/font_settings.h"
 #include "ui/toolkit/forms_list.h"
 #include "ui/toolkit/list_box.h"
+#include "ui/toolkit/number_entry.h"
 #include "users/permission_menus.h"
 #include "users/user_profiles.h"
 #include "users/users_windows.h"
+
+#include <QApplication>
 
 namespace mv {
 
@@ -46,7 +56,11 @@ void InstallEngineHooks() {
     InstallBrokerDirectoryHooks();
     InstallEngineWindowHooks();
     InstallCapGainHooks();
+<<<<<<< HEAD
     InstallPayeeHooks();
+=======
+    InstallSignonWindowHooks();
+>>>>>>> main
     auto& h = TrnEngineHooks();
     h.readExistingTrnOnce = ReadExistingTrnOnce;
     h.addSecurity = AddSecurity;
@@ -99,6 +113,8 @@ void InstallPostingHooks() {
     };
     // The rows left unposted, kept for a later run.
     p.saveUnposted = SaveUnposted;
+    // The account named in a row is found or added before the row is posted.
+    p.fillRowAccount = FillRowAccount;
 }
 
 void InstallReaderHooks() {
@@ -134,6 +150,7 @@ void InstallMainWindowHooks() {
     };
     s.showCalendar = [](short& month, short& day, short& year) { return ShowCalendar(month, day, year); };
     s.showCalendarToday = [] { ShowCalendarToday(); };
+<<<<<<< HEAD
     // The payee box in the grid and the payee menu items.
     s.findPayee = MainWindowFindPayee;
     s.selectPayeeList = MainWindowSelectPayeeList;
@@ -142,6 +159,17 @@ void InstallMainWindowHooks() {
     s.runPayeeMenu = MainWindowRunPayeeMenu;
     // The register captions of the program's journal kind (check journal), built once.
     BuildRegisterCaptions(102, RegisterCaptions);
+=======
+    // The Help menu: About box, help desk on the web, e-mail to support, software update.
+    s.showAbout = ShowAbout;
+    s.unloadAbout = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* about = dynamic_cast<frmAbout*>(w); about && about->isVisible()) about->reject();
+    };
+    s.helpDeskOnWeb = HelpDeskOnWeb;
+    s.emailSupport = EmailSupport;
+    s.startSoftwareUpdate = StartSoftwareUpdate;
+>>>>>>> main
     s.printerSetup = [] {
         bool cancelled = false;
         ShowPrinterSetup(cancelled);
@@ -172,6 +200,7 @@ void InstallStartupHooks() {
     s.InitTrnEngine = [](long& journal, int& month) {
         InitTrnEngine(journal, month);
         LoadTrnCodes();
+        LoadSourceCodes();
     };
     // The user-profile store: sign-on and the rights of every window.
     s.UserProfileExists = UserProfileExists;
@@ -187,6 +216,17 @@ void InstallStartupHooks() {
     InstallUsersWindows();
 }
 
+// The date texts (month names, the year that completes a typed date, captions) follow the
+// fiscal calendar that the start-up reads from the entity.
+void InstallCalendarHooks() {
+    SetDateFiscalMonthsSource([] { return FiscalMonths; });
+}
+
+// A number typed into a text box is read by the toolkit's one reader of typed amounts.
+void InstallTypedNumberReader() {
+    SetTypedNumberReader(ValEdit);
+}
+
 } // namespace
 
 void InstallProgramHooks() {
@@ -197,6 +237,8 @@ void InstallProgramHooks() {
     InstallPostingHooks();
     InstallReaderHooks();
     InstallStartupHooks();
+    InstallCalendarHooks();
+    InstallTypedNumberReader();
     InstallMainWindowHooks();
     // The forms list of the About box is shown in the selection list.
     SetFormsListPresenter([](const QStringList& items) { ShowListBoxInOrder(items, long(items.size()) - 1); });

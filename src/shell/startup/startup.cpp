@@ -5,6 +5,7 @@
 #include "data/core/file_error_report.h"
 #include "data/core/sql_connection.h"
 #include "engine/trn_engine.h"
+#include "platform/db/db_error.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
@@ -186,10 +187,19 @@ QString CommandLineRangeProblem(long journal, int month, long entity, int year) 
 }
 
 static void ReadEntityRecord(EntityRow& row) {
-    // The entity read reports its own failures (with Retry) and ends the program when the
-    // user gives up; it returns with empty values for a missing row.
-    USRSQLRead(CurEntityNo, row, SysSettings, USRAmt, true);
-    SysSettings[50] = row.type;
+    // The entity read reports its own step failures; whatever escapes it goes to the
+    // data-access report, where Retry reads the whole record again and the user may end
+    // the program. A missing row gives empty values.
+    for (;;) {
+        try {
+            USRSQLRead(CurEntityNo, row, SysSettings, USRAmt, true);
+            SysSettings[50] = row.type;
+            return;
+        } catch (const db::DbError& e) {
+            QString answer;
+            FileErrorReport(e.Number(), 52201, 0, 0, answer, e.Description());
+        }
+    }
 }
 
 void ReadEntitySetup(QString& entityName) {
@@ -367,7 +377,9 @@ int Main(int argc, char** argv) {
     const bool logBoxes = !qEnvironmentVariableIsEmpty("MARAVEL_BOX_LOG");
     if (logBoxes) vb::SetPrompter(&logging);
     const QString commandLine = CommandLineFromArguments(QCoreApplication::arguments().mid(1));
-    if (!StartUp(commandLine)) return 0;
+    // A start-up that did not reach the main window ended because of an error or a command
+    // line without parameters: not a success for whoever started the program.
+    if (!StartUp(commandLine)) return 1;
     if (logBoxes)
         std::fprintf(stderr,
                      "maravelsql: started: entity %ld, journal %ld, month %d, engine journal %ld, books \"%s\"\n",

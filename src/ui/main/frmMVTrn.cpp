@@ -809,6 +809,9 @@ void frmMVTrn::UninstallHooks() {
 // ---- Load
 
 void frmMVTrn::showEvent(QShowEvent* event) {
+    // Shown again after it was unloaded (a start-up that reuses the window): it lives again,
+    // so its next close unloads it once more.
+    m_unloading = false;
     QMainWindow::showEvent(event);
     if (!m_loaded) {
         m_loaded = true;

@@ -515,6 +515,22 @@ TEST(FileErrorReport, RetryCancelAndEnd) {
     testsupport::EndProgramCatcher end;
     prompter.Answer(vb::vbCancel).Answer(vb::vbYes);
     EXPECT_THROW(FileErrorReport(53, 1, 0, 0, answer), ProgramEnded);
+    // An end because of an error is not a success for whoever started the program.
+    EXPECT_EQ(LastEndProgramStatus(), 1);
+    EXPECT_THROW(ExitProgram(), ProgramEnded);
+    EXPECT_EQ(LastEndProgramStatus(), 0);
+}
+
+// The database's own message stands under the generic text of its error number.
+TEST(FileErrorReport, ShowsTheDatabasesMessage) {
+    ResetProgramGlobals();
+    testsupport::ScopedPrompter prompter;
+    QString answer;
+    prompter.Answer(vb::vbRetry);
+    FileErrorReport(-2147217900.0, 52201, 0, 0, answer, "Table 'maravel.Entity' doesn't exist");
+    const QString shown = prompter.LastBox().prompt;
+    EXPECT_TRUE(shown.contains("(Error #-2147217900)")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("\r\nTable 'maravel.Entity' doesn't exist\r\nIn line  52201")) << shown.toStdString();
 }
 
 TEST(SqlSettings, SwitchWordAndTableNames) {

@@ -33,7 +33,7 @@ namespace {
 // builds that window installs its hooks at start-up and takes them off this list.
 const std::set<std::string> kWaitingForWindows = {
     // File-selection window.
-    "engine.focusChangeFirm", "reader.showFileWindow",
+    "engine.focusChangeFirm", "reader.showFileWindow", "engine.fileWindowBroker", "engine.setFileWindowFile",
     // Transaction Options window.
     "engine.showTrnOptionsWindow",
     // Transaction summary window.
@@ -43,9 +43,7 @@ const std::set<std::string> kWaitingForWindows = {
     // Positions window.
     "reader.unloadPositions",
     // Account selection and the add-account prompt.
-    "engine.resetCOASel", "engine.letCOASelSingle", "posting.actListChanged", "posting.fillRowAccount",
-    // The suite's total rows: the posting work under way replaces this hook.
-    "posting.postTotalsRow",
+    "engine.resetCOASel", "engine.letCOASelSingle", "posting.actListChanged",
 };
 // Hooks that only tests set: unset, the module reads the real tables itself, or (faultPoint)
 // a failure injected in the middle of a posted row.
@@ -122,6 +120,9 @@ std::vector<HookEntry> EngineHooksSetEntries() {
         HOOK(accountTaxCode),
         HOOK(recordKnownBrokerAcctNo),
         HOOK(knownBrokerAcctNos),
+        HOOK(showSignonWindow),
+        HOOK(fileWindowBroker),
+        HOOK(setFileWindowFile),
     };
 #undef HOOK
 }
@@ -158,7 +159,6 @@ std::vector<HookEntry> PostingHooksSetEntries() {
         HOOK(progressClose),
         HOOK(viewTransSummaryAfterPost),
         HOOK(viewTransSummary),
-        HOOK(postTotalsRow),
         HOOK(actListChanged),
         HOOK(faultPoint),
     };

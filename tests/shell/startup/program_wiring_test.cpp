@@ -121,6 +121,7 @@ TEST_P(ProgramWiring, StartUpPreparesTheEngineWithTheRealPieces) {
 TEST_P(ProgramWiring, ARowCheckedAfterStartUpIsPostedIntoTheSuiteTables) {
     testsupport::ScopedPrompter prompter;
     ASSERT_TRUE(StartUp(Line("5 3 1 2026")));
+    ReviewGrid().Reset(); // a row posted by an earlier case stays hidden otherwise
     SetupTrnGrid();
     ExistingGrid().SetMaxRows(0);
     auto& g = ReviewGrid();
