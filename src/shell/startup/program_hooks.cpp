@@ -56,11 +56,8 @@ void InstallEngineHooks() {
     InstallBrokerDirectoryHooks();
     InstallEngineWindowHooks();
     InstallCapGainHooks();
-<<<<<<< HEAD
     InstallPayeeHooks();
-=======
     InstallSignonWindowHooks();
->>>>>>> main
     auto& h = TrnEngineHooks();
     h.readExistingTrnOnce = ReadExistingTrnOnce;
     h.addSecurity = AddSecurity;
@@ -150,7 +147,6 @@ void InstallMainWindowHooks() {
     };
     s.showCalendar = [](short& month, short& day, short& year) { return ShowCalendar(month, day, year); };
     s.showCalendarToday = [] { ShowCalendarToday(); };
-<<<<<<< HEAD
     // The payee box in the grid and the payee menu items.
     s.findPayee = MainWindowFindPayee;
     s.selectPayeeList = MainWindowSelectPayeeList;
@@ -159,7 +155,6 @@ void InstallMainWindowHooks() {
     s.runPayeeMenu = MainWindowRunPayeeMenu;
     // The register captions of the program's journal kind (check journal), built once.
     BuildRegisterCaptions(102, RegisterCaptions);
-=======
     // The Help menu: About box, help desk on the web, e-mail to support, software update.
     s.showAbout = ShowAbout;
     s.unloadAbout = [] {
@@ -169,7 +164,6 @@ void InstallMainWindowHooks() {
     s.helpDeskOnWeb = HelpDeskOnWeb;
     s.emailSupport = EmailSupport;
     s.startSoftwareUpdate = StartSoftwareUpdate;
->>>>>>> main
     s.printerSetup = [] {
         bool cancelled = false;
         ShowPrinterSetup(cancelled);
