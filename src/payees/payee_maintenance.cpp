@@ -784,6 +784,8 @@ void RunAutoEntryDialog(PayeeSession& s, qint16& code) {
         if (result == -1) return;
         CurPayLoaded = 0;
     }
+    // Only a user who may change automatic entries stores them.
+    if (NoPermission(CurUserChangeCol(), 223)) return;
     CurPay.MD = md;
     int to = 0;
     for (int i = 0; i < kPayAELines; ++i) {

@@ -29,6 +29,7 @@
 #include "review/frmMVPositions.h"
 #include "payees/main_window_payees.h"
 #include "payees/payee_hooks.h"
+#include "payees/payee_windows.h"
 #include "payees/register_captions.h"
 #include "review/positions_store.h"
 #include "review/trn_summary.h"
@@ -65,6 +66,7 @@ void InstallEngineHooks() {
     InstallCapGainHooks();
     InstallChartSelectionHooks();
     InstallPayeeHooks();
+    InstallPayeeWindows();
     InstallSignonWindowHooks();
     auto& h = TrnEngineHooks();
     h.readExistingTrnOnce = ReadExistingTrnOnce;

@@ -1,0 +1,11 @@
+#include "payees/payee_windows.h"
+
+#include "payees/frmAutoEntry3.h"
+
+namespace mv {
+
+void InstallPayeeWindows() {
+    InstallAutoEntryWindow();
+}
+
+} // namespace mv
