@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -72,6 +73,11 @@ const ButtonSpec kButtons[14] = {
     {"In&sert", "Insert Row Above Current Row", 0, 1, 1},
 };
 
+// One grid character unit in pixels: a digit's width plus the cell's margins.
+double GridCharUnit() {
+    return QFontMetricsF(QApplication::font()).horizontalAdvance(QLatin1Char('0')) * 1.15;
+}
+
 bool MayChangeAutoEntries() {
     return !NoPermission(CurUserChangeCol(), 223);
 }
@@ -113,14 +119,15 @@ frmAutoEntry3::frmAutoEntry3(QWidget* parent) : QDialog(parent) {
     grdAutoEntry->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                   QAbstractItemView::AnyKeyPressed);
     grdAutoEntry->verticalHeader()->setDefaultSectionSize(grdAutoEntry->fontMetrics().height() + 8);
-    const int ch = grdAutoEntry->fontMetrics().averageCharWidth();
+    const double ch = GridCharUnit();
     const double widths[4] = {27.1, 15.3, 6.3, 22.5};
     for (int c = 0; c < 4; ++c) {
         double w = widths[c];
         const long stored = std::lround(vb::Val(ReadQMWinIni(kCaption, QStringLiteral("ColWidth%1").arg(c + 1))));
         if (stored > 0) w = double(stored);
-        grdAutoEntry->setColumnWidth(c, int(w * ch * 1.2));
+        grdAutoEntry->setColumnWidth(c, int(w * ch));
     }
+    grdAutoEntry->horizontalHeader()->setStretchLastSection(true);
     grdAutoEntry->setContextMenuPolicy(Qt::CustomContextMenu);
     grdAutoEntry->installEventFilter(this);
     top->addWidget(grdAutoEntry, 1);
@@ -134,7 +141,6 @@ frmAutoEntry3::frmAutoEntry3(QWidget* parent) : QDialog(parent) {
     cboAction = new QComboBox(grdAutoEntry->viewport());
     cboAction->setObjectName(QStringLiteral("cboAction"));
     cboAction->setEditable(true);
-    cboAction->lineEdit()->setMaxLength(3);
     cboAction->installEventFilter(this);
     cboAction->lineEdit()->installEventFilter(this);
 
@@ -955,6 +961,13 @@ bool frmAutoEntry3::eventFilter(QObject* watched, QEvent* event) {
             return false;
         default: break;
         }
+        if (inAction && !e->text().isEmpty() && e->text().at(0).isPrint() && mods == Qt::NoModifier) {
+            QLineEdit* le = cboAction->lineEdit();
+            if (le->text().size() - le->selectedText().size() >= 3) {
+                QApplication::beep();
+                return true;
+            }
+        }
         if (inAccount && !e->text().isEmpty() && e->text().at(0).isLetter() && mods == Qt::NoModifier &&
             SysSettings[97] == 0) {
             QKeyEvent upper(QEvent::KeyPress, e->key(), e->modifiers(), e->text().toUpper());
@@ -994,10 +1007,10 @@ void frmAutoEntry3::closeEvent(QCloseEvent* event) {
         return;
     }
     SaveFormPosition(kCaption, this);
-    const int ch = grdAutoEntry->fontMetrics().averageCharWidth();
+    const double ch = GridCharUnit();
     for (int c = 0; c < 4; ++c)
         WriteQMWinIni(kCaption, QStringLiteral("ColWidth%1").arg(c + 1),
-                      QString::number(double(grdAutoEntry->columnWidth(c)) / (ch * 1.2), 'f', 1));
+                      QString::number(double(grdAutoEntry->columnWidth(c)) / ch, 'f', 1));
     SetResult(0);
     QDialog::closeEvent(event);
 }
