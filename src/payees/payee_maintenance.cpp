@@ -753,6 +753,11 @@ void DeletePayee(qint16& mode, qint32 oldNo, qint32 newNo, qint16 type, PayeeSes
 void RunPeriodicDialog(PayeeSession& s, qint16& code) {
     ShowPerTrans(CurPay.Due_Date, CurPay.Set_No, CurPay.How_Often, CurPay.How_OftenNo, s.caption, code);
     if (code == 0) return;
+    // Only a user who may change periodic transactions stores the schedule.
+    if (NoPermission(CurUserChangeCol(), 222)) {
+        PAYFileRead(CurPay);
+        return;
+    }
     SaveCurPayee(s.payNo, s.position);
     s.position = PayeePosinIdx();
     MarkPayeeListStale();
@@ -936,6 +941,8 @@ void RunAddressDialog(PayeeSession& s, qint16& code) {
     fields[0] = RTrim(fields[0]);
     ShowAdrInfo(fields, s.caption, code, addressNo);
     if (code == 0) return;
+    // Only a user who may change addresses stores or unassigns one.
+    if (NoPermission(CurUserChangeCol(), 228)) return;
     bool blank = true;
     for (int i = 0; i < 14; ++i) {
         const QString f = fields[size_t(i)].trimmed();
@@ -952,25 +959,33 @@ void RunAddressDialog(PayeeSession& s, qint16& code) {
         AlertInfo(QStringLiteral("Address Table does not exist."));
         return;
     }
-    if (addressNo <= 0) {
-        addressNo = NextADRNo();
-        const qint32 n = AdrNoList[0] + 1;
-        if (qint32(AdrNoList.size()) <= n) AdrNoList.resize(size_t(n) + 1, 0);
-        if (qint32(AdrPayNoList.size()) <= n) AdrPayNoList.resize(size_t(n) + 1, 0);
-        AdrNoList[size_t(n)] = addressNo;
-        AdrPayNoList[size_t(n)] = CurPay.Pay_No;
-        AdrNoList[0] = n;
-    }
+    const bool isNew = addressNo <= 0;
+    if (isNew) addressNo = 0;
+    bool stored = false;
     if (Hooks().saveAdrRec) {
-        Hooks().saveAdrRec(addressNo, CurPay.Pay_No, fields);
-        return;
+        stored = Hooks().saveAdrRec(addressNo, CurPay.Pay_No, fields);
+    } else {
+        AddressText text;
+        text << QString();
+        for (const auto& f : fields)
+            text << f;
+        const qint32 payNo = CurPay.Pay_No;
+        if (isNew) {
+            // Insert only under a number no one else took, linked in the same transaction.
+            addressNo = ADRSQLAddNew(text, [payNo](qint32 n) { return PAYSQLUpdateAddressNo(payNo, n); });
+            stored = addressNo > 0;
+        } else {
+            stored = RunAtomically(
+                [&] { return ADRSQLWrite(addressNo, text) && PAYSQLUpdateAddressNo(payNo, addressNo); });
+        }
     }
-    AddressText text;
-    text << QString();
-    for (const auto& f : fields)
-        text << f;
-    RunAtomically(
-        [&] { return ADRSQLWrite(addressNo, text) && PAYSQLUpdateAddressNo(CurPay.Pay_No, addressNo); });
+    if (!isNew || !stored || addressNo <= 0) return;
+    const qint32 n = AdrNoList[0] + 1;
+    if (qint32(AdrNoList.size()) <= n) AdrNoList.resize(size_t(n) + 1, 0);
+    if (qint32(AdrPayNoList.size()) <= n) AdrPayNoList.resize(size_t(n) + 1, 0);
+    AdrNoList[size_t(n)] = addressNo;
+    AdrPayNoList[size_t(n)] = CurPay.Pay_No;
+    AdrNoList[0] = n;
 }
 
 } // namespace mv

@@ -45,8 +45,9 @@ struct PayeeMaintenanceHooks {
                        PayAEMemos& memos, qint16& md, QString& caption, qint16& code)>
         runAutoEntries;
     // The address record of a payee (fields 1..14 as 0..13): read, and write with the link.
+    // A number of 0 stores a new address and receives the number it was stored under.
     std::function<void(qint32 addressNo, std::array<QString, 14>& fields)> readAdrRec;
-    std::function<bool(qint32 addressNo, qint32 payNo, const std::array<QString, 14>& fields)> saveAdrRec;
+    std::function<bool(qint32& addressNo, qint32 payNo, const std::array<QString, 14>& fields)> saveAdrRec;
 };
 PayeeMaintenanceHooks& PayeeMaintenance();
 void ResetPayeeMaintenanceHooks();
