@@ -2,12 +2,14 @@
 
 #include "payees/frmAdrInfo.h"
 #include "payees/frmAutoEntry3.h"
+#include "payees/frmPerTrans.h"
 
 namespace mv {
 
 void InstallPayeeWindows() {
     InstallAutoEntryWindow();
     InstallAdrInfoWindow();
+    InstallPerTransWindow();
 }
 
 } // namespace mv
