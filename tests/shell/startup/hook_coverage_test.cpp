@@ -8,6 +8,7 @@
 #include "engine/posting_hooks.h"
 #include "engine/reader_hooks.h"
 #include "options/trn_options.h"
+#include "payees/payee_maintenance.h"
 #include "shell/startup/program_hooks.h"
 #include "shell/startup/startup.h"
 #include "support/core_db.h"
@@ -313,6 +314,15 @@ TEST_P(HookCoverage, EveryHookIsSetByTheProgramExceptThoseWaitingForAWindow) {
     }
     for (const auto& name : kWaitingForWindows)
         EXPECT_TRUE(seen.count(name)) << name << " on the waiting list is no hook";
+}
+
+// The payee maintenance reaches the Automatic Entries window and the address routines.
+TEST_P(HookCoverage, PayeeMaintenanceWindowsAreInstalled) {
+    ResetPayeeMaintenanceHooks();
+    InstallProgramHooks();
+    EXPECT_TRUE(bool(PayeeMaintenance().runAutoEntries));
+    EXPECT_TRUE(bool(PayeeMaintenance().readAdrRec));
+    EXPECT_TRUE(bool(PayeeMaintenance().saveAdrRec));
 }
 
 MARAVEL_DB_ENGINES(HookCoverage);
