@@ -11,6 +11,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
 #include "ui/toolkit/list_box.h"
+#include "ui/toolkit/spread_helpers.h"
 #include "platform/vb/vb_text.h"
 #include "shell/alerts.h"
 #include "shell/forms.h"
@@ -18,6 +19,7 @@
 #include "shell/help.h"
 #include "shell/hourglass.h"
 #include "shell/ini_settings.h"
+#include "shell/programs.h"
 #include "shell/strings.h"
 #include "users/user_profiles.h"
 
@@ -129,6 +131,12 @@ frmAutoEntry3::frmAutoEntry3(QWidget* parent) : QDialog(parent) {
     }
     grdAutoEntry->horizontalHeader()->setStretchLastSection(true);
     grdAutoEntry->setContextMenuPolicy(Qt::CustomContextMenu);
+    grdAutoEntry->setMouseTracking(true);
+    connect(grdAutoEntry, &QTableWidget::cellEntered, this, [this](int r, int c) {
+        const QString text = CellText(r + 1, c + 1);
+        const bool cut = grdAutoEntry->fontMetrics().horizontalAdvance(text) > grdAutoEntry->columnWidth(c) - 6;
+        grdAutoEntry->setToolTip(cut ? text : QString());
+    });
     grdAutoEntry->installEventFilter(this);
     top->addWidget(grdAutoEntry, 1);
 
@@ -752,6 +760,7 @@ void frmAutoEntry3::ListCmd() {
         GotoCell(ActiveRow(), 3);
     } else {
         GotoCell(ActiveRow(), 4);
+        RunCalculator();
     }
 }
 
@@ -881,6 +890,21 @@ bool frmAutoEntry3::eventFilter(QObject* watched, QEvent* event) {
             }
             return false;
         case Qt::Key_Menu: mnuPopUp->popup(QCursor::pos()); return true;
+        case Qt::Key_C:
+            if (mods == Qt::ControlModifier && col == 4) {
+                CopyWithoutThousands(CellText(row, 4));
+                return true;
+            }
+            break;
+        case Qt::Key_L:
+        case Qt::Key_Down:
+            // The calculator for the amount column; the key goes on to the grid.
+            if (mods == Qt::AltModifier && col == 4) RunCalculator();
+            break;
+        case Qt::Key_F2:
+            if (editing) grdAutoEntry->setFocus();
+            else if (m_mayChange && col >= 3) grdAutoEntry->editItem(grdAutoEntry->item(row - 1, col - 1));
+            return true;
         default: break;
         }
         if (mods != Qt::NoModifier || e->key() == Qt::Key_Escape || (e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F4))
@@ -1006,13 +1030,16 @@ void frmAutoEntry3::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    SetResult(0);
+    QDialog::closeEvent(event);
+}
+
+void frmAutoEntry3::SaveSettings() {
     SaveFormPosition(kCaption, this);
     const double ch = GridCharUnit();
     for (int c = 0; c < 4; ++c)
         WriteQMWinIni(kCaption, QStringLiteral("ColWidth%1").arg(c + 1),
                       QString::number(double(grdAutoEntry->columnWidth(c)) / ch, 'f', 1));
-    SetResult(0);
-    QDialog::closeEvent(event);
 }
 
 void frmAutoEntry3::showEvent(QShowEvent* event) {
@@ -1045,6 +1072,7 @@ void RunAutoEntries(qint16& md, PayAEAccounts& accounts, PayAEActions& actions, 
     HourglassOff();
     if (Observer()) Observer()(window);
     window.exec();
+    window.SaveSettings();
     result = qint16(window.ResultCode());
     // Nothing goes back to be stored without the right to change automatic entries.
     if (result < 1 || !MayChangeAutoEntries()) return;

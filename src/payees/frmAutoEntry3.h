@@ -55,6 +55,8 @@ public:
     void DeleteRow();
     void ListCmd();
     void GotoCell(int row, int col);
+    // The position and column widths go to QMWIN.INI.
+    void SaveSettings();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

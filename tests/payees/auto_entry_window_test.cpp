@@ -2,6 +2,7 @@
 #include "payees/frmAutoEntry3.h"
 
 #include "payee_test_support.h"
+#include "shell/ini_settings.h"
 #include "users/user_profiles.h"
 
 #include <QAction>
@@ -258,6 +259,43 @@ TEST_P(AutoEntryWindow, WithoutTheChangeRightNothingIsStored) {
     EXPECT_EQ(l.md, 0);
     EXPECT_EQ(l.accounts[0], 0);
     EXPECT_EQ(l.memos[1], "old");
+}
+
+TEST_P(AutoEntryWindow, EndEntriesAsksAndNoShowsTheLinesAgain) {
+    Lines l;
+    l.md = 1;
+    l.accounts[0] = 1;
+    l.actions[0] = 16;
+    l.actions[1] = 114;
+    l.actions[2] = 116;
+    prompter.Answer(vb::vbNo).Answer(vb::vbYes);
+    RunWith(l, [](frmAutoEntry3& w) {
+        w.GotoCell(2, 2);
+        w.cboAction->lineEdit()->selectAll();
+        QTest::keyClicks(w.cboAction->lineEdit(), "0");
+        QTest::keyClick(w.cboAction->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(Cell(w, 3, 2), "Memo=For");
+        EXPECT_EQ(w.Lines().actions[2], 116);
+        w.GotoCell(2, 2);
+        w.cboAction->lineEdit()->selectAll();
+        QTest::keyClicks(w.cboAction->lineEdit(), "0");
+        QTest::keyClick(w.cboAction->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(Cell(w, 2, 2), "End Entries");
+        EXPECT_EQ(Cell(w, 3, 2), "");
+        EXPECT_EQ(w.Lines().actions[1], 0);
+        EXPECT_EQ(w.Lines().actions[2], 0);
+    });
+    EXPECT_EQ(prompter.Boxes()[0].prompt, "Are these changes correct?");
+}
+
+TEST_P(AutoEntryWindow, StoredColumnWidthsAreWholeUnits) {
+    WriteQMWinIni("Automatic Entries", "ColWidth2", "40.4");
+    WriteQMWinIni("Automatic Entries", "ColWidth3", "0");
+    frmAutoEntry3 w;
+    WriteQMWinIni("Automatic Entries", "ColWidth2", "15.3");
+    frmAutoEntry3 reference;
+    EXPECT_GT(w.grdAutoEntry->columnWidth(1), reference.grdAutoEntry->columnWidth(1) * 2);
+    EXPECT_GT(w.grdAutoEntry->columnWidth(2), 0); // 0 keeps the default
 }
 
 MARAVEL_DB_ENGINES(AutoEntryWindow);
