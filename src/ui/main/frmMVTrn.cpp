@@ -1100,21 +1100,26 @@ void frmMVTrn::resizeEvent(QResizeEvent* event) {
 void frmMVTrn::LayoutMainWindow() {
     if (!m_area) return;
     fraGrd->hide();
+    // The measures are worked in twips; each edge is then turned into pixels on its own, so a
+    // pane that ends where the next begins (or at the bottom) does so to the pixel.
+    const auto px = [](double twips) { return RoundEven(twips / kTwips); };
     const int innerW = m_area->width();
     const int availTw = m_area->height() * kTwips;
     const int hTw = picSplit->height() * kTwips;
     const int splitTw = int(std::floor(double(SplitPercent) * RoundEven(availTw - hTw - hTw / 2.0) / 100.0));
-    const int gridTop = 240 / kTwips;
+    const int gridTopTw = 240;
     fraGrd->setGeometry(0, 0, innerW, m_area->height());
-    grdMVTrn->setGeometry(0, gridTop, innerW, std::max(0, splitTw / kTwips - gridTop));
+    grdMVTrn->setGeometry(0, px(gridTopTw), innerW, std::max(0, px(splitTw) - px(gridTopTw)));
     const int p = RoundEven(5.0 * kTwips);
     int splitTop = splitTw;
     if (RoundEven(m_area->height() * kTwips - 2.0 * p) < splitTop)
         splitTop = RoundEven(m_area->height() * kTwips - 2.0 * p);
-    picSplit->setGeometry(0, splitTop / kTwips, std::max(0, innerW - p / kTwips), picSplit->height());
+    picSplit->setGeometry(0, px(splitTop), std::max(0, px(innerW * kTwips - p)), picSplit->height());
     const int existingTw = RoundEven(availTw - splitTw - hTw);
-    fraQMTrn->setGeometry(0, (splitTw + hTw) / kTwips, innerW, std::max(0, existingTw / kTwips));
-    grdQMTrn->setGeometry(0, gridTop, innerW, std::max(0, existingTw / kTwips - gridTop));
+    const int existingTop = px(splitTw + hTw);
+    const int existingHeight = std::max(0, px(splitTw + hTw + existingTw) - existingTop);
+    fraQMTrn->setGeometry(0, existingTop, innerW, existingHeight);
+    grdQMTrn->setGeometry(0, px(gridTopTw), innerW, std::max(0, existingHeight - px(gridTopTw)));
     fraQMTrn->raise();
     PlacePayeeCombo(PayeeComboRow);
     PlaceAccountCombo(AccountComboRow);

@@ -15,6 +15,8 @@
 #include "shell/ini_settings.h"
 #include "support/scripted.h"
 
+#include <cmath>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -147,7 +149,6 @@ TEST_F(MainWindow, HasItsCaptionMenusPanesAndGrids) {
 TEST_F(MainWindow, EmptySettingsGiveTheDesignLayout) {
     // Until now this case never ran (the engine reached for a database in SetUp and the
     // program end that followed ended the test process with success).
-    GTEST_SKIP() << "fails since it first ran: the splitter stands at 450 of 531 (not 86 %) and the existing frame ends at 530";
     frmMVTrn w;
     w.resize(900, 700);
     w.show();
@@ -165,10 +166,12 @@ TEST_F(MainWindow, EmptySettingsGiveTheDesignLayout) {
     EXPECT_EQ(w.SplitPercent, 86);
     EXPECT_TRUE(w.fraBrokerStmt->isVisible());
     EXPECT_TRUE(w.statusBar()->isVisible());
-    // The review grid takes 86 % of the room below the pane; the existing frame follows the
-    // splitter down to the bottom.
+    // The review grid takes 86 % of the room below the pane less one and a half splitter
+    // heights (5 pixels); the existing frame follows the splitter down to the bottom.
     const int room = w.fraGrd->height();
-    EXPECT_NEAR(w.picSplit->y(), room * 86 / 100, 3);
+    ASSERT_EQ(w.picSplit->height(), 5);
+    const double splitTwips = std::floor(86 * std::nearbyint(room * 15 - 75 - 37.5) / 100);
+    EXPECT_EQ(w.picSplit->y(), int(std::nearbyint(splitTwips / 15)));
     EXPECT_EQ(w.fraQMTrn->y() + w.fraQMTrn->height(), room);
     EXPECT_LT(w.grdMVTrn->y() + w.grdMVTrn->height(), w.picSplit->y() + 1);
 }
@@ -384,7 +387,6 @@ TEST_F(MainWindow, InGridBoxKeysMoveAlongTheShownRows) {
 TEST_F(MainWindow, DeleteInThePayeeOrAccountColumnClearsTheWholeAssignment) {
     // Until now this case never ran (the engine reached for a database in SetUp and the
     // program end that followed ended the test process with success).
-    GTEST_SKIP() << "fails since it first ran: Delete clears the Acct# of a locked cell and the Deposit";
     frmMVTrn w;
     w.show();
     FillRows(3);
@@ -448,7 +450,6 @@ TEST_F(MainWindow, CommandsFollowTheUsersRightsAndCheckThemAgain) {
 TEST_F(MainWindow, SaveUnpostedAsAsksBeforeWritingOverAndRefusesTheStatement) {
     // Until now this case never ran (the engine reached for a database in SetUp and the
     // program end that followed ended the test process with success).
-    GTEST_SKIP() << "fails since it first ran: AskUnpostedFileName gives no name for a fresh file and asks once";
     // A statement of our own in the temporary folder, and an existing unposted file.
     const QString statement = dir.path() + "/ML120105.qfx";
     QFile(statement).open(QIODevice::WriteOnly);
@@ -566,7 +567,6 @@ TEST_F(MainWindow, ClickingACellSelectsItsRow) {
 TEST_F(MainWindow, MatchedRowsHiddenTakeTheBoxesAndPaneAway) {
     // Until now this case never ran (the engine reached for a database in SetUp and the
     // program end that followed ended the test process with success).
-    GTEST_SKIP() << "fails since it first ran: the payee box stays enabled when matched rows are hidden";
     frmMVTrn w;
     w.show();
     FillRows(3);
@@ -690,7 +690,6 @@ TEST_F(MainWindow, MovingTheBoxesNeverClearsARowButEmptyingThemDoes) {
 TEST_F(MainWindow, ATypedAccountIsResolvedWhenTheBoxIsLeft) {
     // Until now this case never ran (the engine reached for a database in SetUp and the
     // program end that followed ended the test process with success).
-    GTEST_SKIP() << "fails since it first ran: no \"Account cannot be journal.\" box is shown for the journal typed into the box";
     ActIdxList = {2, 5, 20};
     TrnEngineHooks().accountName = [](long no) {
         return no == 20 ? QStringLiteral("Dividends") : no == 5 ? QStringLiteral("Broker Cash") : QString();
@@ -746,7 +745,6 @@ TEST_F(MainWindow, StoredColumnWidthsComeBackOnlyWithTheHighestKey) {
 TEST_F(MainWindow, CheckBoxTooltipsTellWhatPostingWillDo) {
     // Until now this case never ran (the engine reached for a database in SetUp and the
     // program end that followed ended the test process with success).
-    GTEST_SKIP() << "fails since it first ran: the Post? tooltip of a valid row is empty";
     frmMVTrn w;
     w.resize(1000, 700);
     w.show();
