@@ -1812,10 +1812,13 @@ void frmMVTrn::ReviewKeyDown(int& key, int shift) {
             key = 0;
             if (row < 1) return;
             // The payee and account are pairs of name and number: clear both, and only on
-            // a row the user may change.
+            // a row the user may change where neither cell of the pair is locked.
             if (col == ColPayee || col == ColPayNo || col == ColAccount || col == ColActNo) {
-                if (IsRowMatched(row) || g.IsCellLocked(col, row)) return;
-                if (col == ColPayee || col == ColPayNo) {
+                const bool payee = col == ColPayee || col == ColPayNo;
+                const int nameCol = payee ? ColPayee : ColAccount;
+                const int noCol = payee ? ColPayNo : ColActNo;
+                if (IsRowMatched(row) || g.IsCellLocked(nameCol, row) || g.IsCellLocked(noCol, row)) return;
+                if (payee) {
                     SetRowPayee(row, QString(), 0);
                     UncheckPostRow(row);
                     if (PayeeComboRow == row) SetPayeeComboText(QString());

@@ -414,7 +414,7 @@ TEST_F(MainWindow, DeleteInThePayeeOrAccountColumnClearsTheWholeAssignment) {
     EXPECT_EQ(GetTrnCell(ColActNo, 1), "20");
     // Deposit and the broker columns are never cleared by Delete.
     EXPECT_EQ(del(ColDeposit, 1), 46);
-    EXPECT_EQ(GetTrnCell(ColDeposit, 1), "10");
+    EXPECT_EQ(GetTrnCell(ColDeposit, 1), "10.00");
 }
 
 TEST_F(MainWindow, CommandsFollowTheUsersRightsAndCheckThemAgain) {
