@@ -1369,9 +1369,14 @@ QString frmMVTrn::AskUnpostedFileName() {
         desk::FileDialogRequest request;
         request.title = MenuCaptionText(mnuFileSave);
         request.filter = UnpostedFilter(name);
-        request.initialDir =
-            statement.isEmpty() ? QCoreApplication::applicationFilePath() : FolderOfPath(statement);
-        request.fileName = FileOfPath(name);
+        // Local paths here have "/" between folders (a stored one may still have "\\").
+        const auto lastSeparator = [](const QString& path) {
+            return std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+        };
+        request.initialDir = statement.isEmpty()
+                                 ? QCoreApplication::applicationFilePath()
+                                 : statement.left(std::max<qsizetype>(lastSeparator(statement), 0));
+        request.fileName = name.mid(lastSeparator(name) + 1);
         request.defaultExt = QStringLiteral("Prn");
         const auto answer = desk::CurrentChooser().ChooseSaveFile(request);
         QDir::setCurrent(remembered);

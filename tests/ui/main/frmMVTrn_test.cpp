@@ -452,7 +452,6 @@ TEST_F(MainWindow, SaveUnpostedAsAsksBeforeWritingOverAndRefusesTheStatement) {
     // program end that followed ended the test process with success).
     // A statement of our own in the temporary folder, and an existing unposted file.
     const QString statement = dir.path() + "/ML120105.qfx";
-    QFile(statement).open(QIODevice::WriteOnly);
     QFile s(statement);
     ASSERT_TRUE(s.open(QIODevice::WriteOnly));
     s.write("OFXHEADER:100\r\n");
@@ -463,6 +462,10 @@ TEST_F(MainWindow, SaveUnpostedAsAsksBeforeWritingOverAndRefusesTheStatement) {
     EXPECT_TRUE(UnpostedFilter(QString()).startsWith("Unposted Files (xx*.unp)|xx*.unp|"));
     frmMVTrn w;
     w.show();
+    // The statement is the open one: its path is the one the dialog must refuse.
+    int failed = 0;
+    SetTrnFileName(statement, failed);
+    ASSERT_EQ(failed, 0);
     desk::ScriptedChooser chooser;
     chooser.Install();
     testsupport::ScopedPrompter prompter;
@@ -480,6 +483,12 @@ TEST_F(MainWindow, SaveUnpostedAsAsksBeforeWritingOverAndRefusesTheStatement) {
     ASSERT_EQ(prompter.Boxes().size(), 2u);
     EXPECT_TRUE(prompter.Boxes()[0].prompt.contains("statement file"));
     EXPECT_EQ(prompter.Boxes()[1].prompt, "File already exists!\r\n" + other + "\r\n\r\nWrite over it?");
+    // The dialog proposes the statement's unposted name under the command's plain caption.
+    ASSERT_EQ(chooser.Records().size(), 3u);
+    EXPECT_EQ(chooser.Records()[0].file.fileName, "ML120105.unp");
+    EXPECT_EQ(chooser.Records()[0].file.initialDir, dir.path());
+    EXPECT_EQ(chooser.Records()[0].file.title, "Save Unposted Transactions");
+    EXPECT_TRUE(chooser.Records()[0].file.filter.startsWith("Unposted Files (ML*.unp)|ML*.unp|"));
     // Cancel in the dialog gives no name.
     chooser.SaveFile(std::nullopt);
     EXPECT_EQ(w.AskUnpostedFileName(), QString());
