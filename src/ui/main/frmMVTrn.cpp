@@ -1459,6 +1459,8 @@ void frmMVTrn::GotoFirstShownRow() {
         g.SetLeftCol(ColMatch);
     }
     PayeeComboRow = AccountComboRow = row;
+    // The boxes over a matched first row must not take edits: enabled only for an unmatched one.
+    if (row > 0) SetRowEditState(row, mnuAllowEdit->isChecked());
     PlacePayeeCombo(row);
     PlaceAccountCombo(row);
     ShowBrokerStmt(row);
