@@ -619,6 +619,9 @@ void frmMVTrn::BuildPanes() {
         box->setInsertPolicy(QComboBox::NoInsert);
         box->resize(3240 / kTwips, 315 / kTwips);
         box->hide();
+        // The box itself holds the focus and hands focus and key events straight to its text
+        // field, past any filter: watch both.
+        box->installEventFilter(this);
         box->lineEdit()->installEventFilter(this);
         box->setProperty("tagText", QStringLiteral("0"));
     }
@@ -1239,9 +1242,13 @@ bool frmMVTrn::eventFilter(QObject* watched, QEvent* event) {
     }
     // In-grid boxes.
     for (QComboBox* box : {cboPayee, cboAccount}) {
-        if (watched != box->lineEdit()) continue;
-        if (t == QEvent::FocusIn) ComboGotFocus(box);
-        if (t == QEvent::FocusOut) ComboLostFocus(box);
+        if (watched != box->lineEdit() && watched != box) continue;
+        // Another program's window or a message box taking over is no move of the focus
+        // either: a typed name waits for the user to come back and leave the box.
+        const bool switchOfWindow = (t == QEvent::FocusIn || t == QEvent::FocusOut) &&
+                                    static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason;
+        if (t == QEvent::FocusIn && !switchOfWindow) ComboGotFocus(box);
+        if (t == QEvent::FocusOut && !switchOfWindow) ComboLostFocus(box);
         if (t == QEvent::KeyPress) {
             auto* ke = static_cast<QKeyEvent*>(event);
             const int key = vb::VirtualKeyOf(ke->key());

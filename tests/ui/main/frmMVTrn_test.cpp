@@ -10,6 +10,7 @@
 #include "platform/desktop/chooser.h"
 #include "platform/desktop/help_viewer.h"
 #include "platform/grid/grid_views.h"
+#include "platform/vb/vb_number.h"
 #include "shell/calendar.h"
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
@@ -147,8 +148,6 @@ TEST_F(MainWindow, HasItsCaptionMenusPanesAndGrids) {
 }
 
 TEST_F(MainWindow, EmptySettingsGiveTheDesignLayout) {
-    // Until now this case never ran (the engine reached for a database in SetUp and the
-    // program end that followed ended the test process with success).
     frmMVTrn w;
     w.resize(900, 700);
     w.show();
@@ -385,8 +384,6 @@ TEST_F(MainWindow, InGridBoxKeysMoveAlongTheShownRows) {
 }
 
 TEST_F(MainWindow, DeleteInThePayeeOrAccountColumnClearsTheWholeAssignment) {
-    // Until now this case never ran (the engine reached for a database in SetUp and the
-    // program end that followed ended the test process with success).
     frmMVTrn w;
     w.show();
     FillRows(3);
@@ -448,8 +445,6 @@ TEST_F(MainWindow, CommandsFollowTheUsersRightsAndCheckThemAgain) {
 }
 
 TEST_F(MainWindow, SaveUnpostedAsAsksBeforeWritingOverAndRefusesTheStatement) {
-    // Until now this case never ran (the engine reached for a database in SetUp and the
-    // program end that followed ended the test process with success).
     // A statement of our own in the temporary folder, and an existing unposted file.
     const QString statement = dir.path() + "/ML120105.qfx";
     QFile s(statement);
@@ -574,8 +569,6 @@ TEST_F(MainWindow, ClickingACellSelectsItsRow) {
 }
 
 TEST_F(MainWindow, MatchedRowsHiddenTakeTheBoxesAndPaneAway) {
-    // Until now this case never ran (the engine reached for a database in SetUp and the
-    // program end that followed ended the test process with success).
     frmMVTrn w;
     w.show();
     FillRows(3);
@@ -697,8 +690,6 @@ TEST_F(MainWindow, MovingTheBoxesNeverClearsARowButEmptyingThemDoes) {
 }
 
 TEST_F(MainWindow, ATypedAccountIsResolvedWhenTheBoxIsLeft) {
-    // Until now this case never ran (the engine reached for a database in SetUp and the
-    // program end that followed ended the test process with success).
     ActIdxList = {2, 5, 20};
     TrnEngineHooks().accountName = [](long no) {
         return no == 20 ? QStringLiteral("Dividends") : no == 5 ? QStringLiteral("Broker Cash") : QString();
@@ -714,20 +705,27 @@ TEST_F(MainWindow, ATypedAccountIsResolvedWhenTheBoxIsLeft) {
     w.SelectReviewRow(2);
     w.GotoMarkedCell(ReviewGrid(), ColAccount, 2);
     ASSERT_TRUE(w.cboAccount->lineEdit()->hasFocus());
-    QTest::keyClicks(w.cboAccount->lineEdit(), "dividends");
+    // The keys go where the user's keys go: to the widget holding the focus (the box itself).
+    ASSERT_EQ(QApplication::focusWidget(), w.cboAccount);
+    QTest::keyClicks(w.cboAccount, "dividends");
     EXPECT_EQ(w.cboAccount->currentText(), "DIVIDENDS"); // typed upper case
-    QTest::keyClick(w.cboAccount->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(w.cboAccount, Qt::Key_Return);
     EXPECT_EQ(GetTrnCell(ColAccount, 2), "Dividends");
-    EXPECT_EQ(GetTrnCell(ColActNo, 2), "20");
+    EXPECT_EQ(vb::Val(GetTrnCell(ColActNo, 2)), 20); // the number's text, as the engine writes it
+    EXPECT_EQ(w.cboAccount->currentText(), "Dividends");
+    EXPECT_EQ(QApplication::focusWidget(), w.cboAccount); // back in the box after resolving
     // The journal itself is refused, and the row keeps its account.
+    const QString kept = GetTrnCell(ColActNo, 2);
     testsupport::ScopedPrompter prompter;
     prompter.Answer(vb::vbOK);
     w.GotoMarkedCell(ReviewGrid(), ColAccount, 2);
     w.cboAccount->lineEdit()->selectAll();
-    QTest::keyClicks(w.cboAccount->lineEdit(), "5");
-    QTest::keyClick(w.cboAccount->lineEdit(), Qt::Key_Return);
+    QTest::keyClicks(w.cboAccount, "5");
+    QTest::keyClick(w.cboAccount, Qt::Key_Return);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_EQ(prompter.LastBox().prompt, "Account cannot be journal.");
-    EXPECT_EQ(GetTrnCell(ColActNo, 2), "20");
+    EXPECT_EQ(GetTrnCell(ColActNo, 2), kept);
+    EXPECT_EQ(GetTrnCell(ColAccount, 2), "Dividends");
     TrnEngineHooks().accountName = nullptr;
 }
 
@@ -752,8 +750,6 @@ TEST_F(MainWindow, StoredColumnWidthsComeBackOnlyWithTheHighestKey) {
 }
 
 TEST_F(MainWindow, CheckBoxTooltipsTellWhatPostingWillDo) {
-    // Until now this case never ran (the engine reached for a database in SetUp and the
-    // program end that followed ended the test process with success).
     frmMVTrn w;
     w.resize(1000, 700);
     w.show();
