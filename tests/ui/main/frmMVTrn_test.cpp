@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace mv;
@@ -753,6 +754,9 @@ TEST_F(MainWindow, CheckBoxTooltipsTellWhatPostingWillDo) {
     frmMVTrn w;
     w.resize(1000, 700);
     w.show();
+    // The pointer reaches only a window that is on the screen: let the showing go through.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.windowHandle() && w.windowHandle()->isExposed());
     FillRows(3);
     CheckPostRow(1);
     SetTrnCell(ColMatch, 3, "1");
