@@ -352,35 +352,37 @@ TEST_F(MainWindow, InGridBoxKeysMoveAlongTheShownRows) {
     ASSERT_TRUE(w.cboPayee->isVisible());
     QLineEdit* edit = w.cboPayee->lineEdit();
     w.cboPayee->setFocus();
+    // The keys go where the user's keys go: to the box, which holds the focus.
+    ASSERT_EQ(QApplication::focusWidget(), w.cboPayee);
     // Escape: first the row's payee comes back, then the whole text is selected.
     edit->setText("Somebody New");
-    QTest::keyClick(edit, Qt::Key_Escape);
+    QTest::keyClick(w.cboPayee, Qt::Key_Escape);
     EXPECT_EQ(w.cboPayee->currentText(), "Payer 1");
     edit->deselect();
-    QTest::keyClick(edit, Qt::Key_Escape);
+    QTest::keyClick(w.cboPayee, Qt::Key_Escape);
     EXPECT_EQ(edit->selectedText(), "Payer 1");
     // Down skips the hidden row 2; Up comes back over it.
-    QTest::keyClick(edit, Qt::Key_Down);
+    QTest::keyClick(w.cboPayee, Qt::Key_Down);
     EXPECT_EQ(w.PayeeComboRow, 3);
     EXPECT_EQ(ReviewGrid().ActiveRow(), 3);
     EXPECT_EQ(ReviewGrid().ActiveCol(), ColPayee);
     EXPECT_EQ(w.cboPayee->currentText(), "Payer 3");
-    QTest::keyClick(w.cboPayee->lineEdit(), Qt::Key_Up);
+    QTest::keyClick(w.cboPayee, Qt::Key_Up);
     EXPECT_EQ(w.PayeeComboRow, 1);
     // PgDn goes 20 rows down, and no further than the last filled row.
-    QTest::keyClick(w.cboPayee->lineEdit(), Qt::Key_PageDown);
+    QTest::keyClick(w.cboPayee, Qt::Key_PageDown);
     EXPECT_EQ(w.PayeeComboRow, 21);
-    QTest::keyClick(w.cboPayee->lineEdit(), Qt::Key_PageDown);
+    QTest::keyClick(w.cboPayee, Qt::Key_PageDown);
     EXPECT_EQ(w.PayeeComboRow, 30);
     EXPECT_EQ(ReviewGrid().ActiveRow(), 30);
-    QTest::keyClick(w.cboPayee->lineEdit(), Qt::Key_PageUp);
+    QTest::keyClick(w.cboPayee, Qt::Key_PageUp);
     EXPECT_EQ(w.PayeeComboRow, 10);
     // Down on the last shown row stays there.
-    QTest::keyClick(w.cboPayee->lineEdit(), Qt::Key_PageDown);
-    QTest::keyClick(w.cboPayee->lineEdit(), Qt::Key_Down);
+    QTest::keyClick(w.cboPayee, Qt::Key_PageDown);
+    QTest::keyClick(w.cboPayee, Qt::Key_Down);
     EXPECT_EQ(w.PayeeComboRow, 30);
     // Enter with the text unchanged goes to the Pay# cell.
-    QTest::keyClick(w.cboPayee->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(w.cboPayee, Qt::Key_Return);
     EXPECT_EQ(ReviewGrid().ActiveCol(), ColPayNo);
 }
 
@@ -683,7 +685,7 @@ TEST_F(MainWindow, MovingTheBoxesNeverClearsARowButEmptyingThemDoes) {
     // The user empties the payee box of row 3: the payee and its number go, Post? too.
     w.cboPayee->setFocus();
     w.cboPayee->lineEdit()->selectAll();
-    QTest::keyClick(w.cboPayee->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClick(w.cboPayee, Qt::Key_Backspace);
     EXPECT_EQ(GetTrnCell(ColPayee, 3), "");
     EXPECT_EQ(GetTrnCell(ColPayNo, 3), "");
     EXPECT_FALSE(IsPostChecked(3));
