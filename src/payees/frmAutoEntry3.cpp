@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -79,6 +80,29 @@ const ButtonSpec kButtons[14] = {
 double GridCharUnit() {
     return QFontMetricsF(QApplication::font()).horizontalAdvance(QLatin1Char('0')) * 1.15;
 }
+
+// Column 3 is chosen from its list: the charge caption, the deposit caption or "Memo".
+class ChgDepDelegate : public QStyledItemDelegate {
+public:
+    ChgDepDelegate(QStringList items, QObject* parent) : QStyledItemDelegate(parent), m_items(std::move(items)) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+        auto* combo = new QComboBox(parent);
+        combo->setObjectName(QStringLiteral("cboChgDep"));
+        combo->addItems(m_items);
+        return combo;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* combo = static_cast<QComboBox*>(editor);
+        const int at = combo->findText(index.data().toString().trimmed());
+        combo->setCurrentIndex(at >= 0 ? at : 0);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        model->setData(index, static_cast<QComboBox*>(editor)->currentText());
+    }
+
+private:
+    QStringList m_items;
+};
 
 bool MayChangeAutoEntries() {
     return !NoPermission(CurUserChangeCol(), 223);
@@ -130,6 +154,8 @@ frmAutoEntry3::frmAutoEntry3(QWidget* parent) : QDialog(parent) {
         grdAutoEntry->setColumnWidth(c, int(w * ch));
     }
     grdAutoEntry->horizontalHeader()->setStretchLastSection(true);
+    grdAutoEntry->setItemDelegateForColumn(
+        2, new ChgDepDelegate({m_charge, m_deposit, QStringLiteral("Memo")}, grdAutoEntry));
     grdAutoEntry->setContextMenuPolicy(Qt::CustomContextMenu);
     grdAutoEntry->setMouseTracking(true);
     connect(grdAutoEntry, &QTableWidget::cellEntered, this, [this](int r, int c) {

@@ -3,6 +3,7 @@
 
 #include "payee_test_support.h"
 #include "shell/ini_settings.h"
+#include "ui/toolkit/frmListbox.h"
 #include "users/user_profiles.h"
 
 #include <QAction>
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -296,6 +298,27 @@ TEST_P(AutoEntryWindow, StoredColumnWidthsAreWholeUnits) {
     frmAutoEntry3 reference;
     EXPECT_GT(w.grdAutoEntry->columnWidth(1), reference.grdAutoEntry->columnWidth(1) * 2);
     EXPECT_GT(w.grdAutoEntry->columnWidth(2), 0); // 0 keeps the default
+}
+
+TEST_P(AutoEntryWindow, TheActionListOfTheDistributionLineOffersItsCodes) {
+    Lines l;
+    RunWith(l, [](frmAutoEntry3& w) {
+        w.GotoCell(1, 2);
+        QTimer::singleShot(0, [] {
+            auto* list = dynamic_cast<frmListbox*>(QApplication::activeModalWidget());
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->lstListBox->count(), 8);
+            EXPECT_EQ(list->lstListBox->item(0)->text(), "Net Distribution Amount  (2)");
+            EXPECT_EQ(list->lstListBox->item(7)->text(), "Confirm Amount  (106)");
+            EXPECT_EQ(list->lstListBox->currentRow(), 1); // Enter Amount, the line's code
+            list->lstListBox->setCurrentRow(5);
+            QTest::keyClick(list->lstListBox, Qt::Key_Return);
+        });
+        QTest::mouseClick(w.cmdAutoEntry[1], Qt::LeftButton);
+        EXPECT_EQ(w.Lines().actions[0], 104);
+        EXPECT_EQ(Cell(w, 1, 2), "Constant Amount");
+        EXPECT_TRUE(w.Changed());
+    });
 }
 
 MARAVEL_DB_ENGINES(AutoEntryWindow);
