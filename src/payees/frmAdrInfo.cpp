@@ -9,6 +9,9 @@
 #include "platform/vb/vb_number.h"
 #include "shell/forms.h"
 #include "shell/help.h"
+#include "shell/programs.h"
+#include "ui/toolkit/calendar_picker.h"
+#include "platform/vb/vb_date.h"
 #include "users/user_profiles.h"
 
 #include <QApplication>
@@ -96,6 +99,7 @@ frmAdrInfo::frmAdrInfo(QWidget* parent) : QDialog(parent) {
         auto* field = new QLineEdit(this);
         field->setObjectName(QStringLiteral("txtAdrInfo_%1").arg(i));
         label->setBuddy(field);
+        label->installEventFilter(this);
         field->installEventFilter(this);
         lblAdrInfo[size_t(i)] = label;
         txtAdrInfo[size_t(i)] = field;
@@ -277,6 +281,12 @@ void frmAdrInfo::CopyRow(int row) {
     m_changed = true;
 }
 
+void frmAdrInfo::AdrInfoCalcOrCalendar(int field) {
+    QLineEdit* t = txtAdrInfo[size_t(field)];
+    if (vb::IsDate(t->text())) CalendarForTextBox(t);
+    else RunCalculator();
+}
+
 void frmAdrInfo::FocusField(int i) {
     i = qBound(0, i, 13);
     if (txtAdrInfo[size_t(i)]->isEnabled()) txtAdrInfo[size_t(i)]->setFocus();
@@ -318,8 +328,14 @@ void frmAdrInfo::keyReleaseEvent(QKeyEvent* e) {
 
 bool frmAdrInfo::eventFilter(QObject* watched, QEvent* event) {
     int field = -1;
-    for (int i = 0; i < 14; ++i)
+    for (int i = 0; i < 14; ++i) {
         if (watched == txtAdrInfo[size_t(i)]) field = i;
+        if (watched == lblAdrInfo[size_t(i)] && event->type() == QEvent::MouseButtonPress &&
+            txtAdrInfo[size_t(i)]->isEnabled()) {
+            AdrInfoCalcOrCalendar(i);
+            return true;
+        }
+    }
     if (field >= 0 && event->type() == QEvent::FocusIn) {
         m_focusText = txtAdrInfo[size_t(field)]->text();
         txtAdrInfo[size_t(field)]->selectAll();
@@ -350,10 +366,17 @@ bool frmAdrInfo::eventFilter(QObject* watched, QEvent* event) {
             }
             Press(2);
             return true;
+        case Qt::Key_L:
+            if (mods != Qt::AltModifier) break;
+            AdrInfoCalcOrCalendar(field);
+            return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Down:
-            if (mods & Qt::AltModifier) return true;
+            if (mods & Qt::AltModifier) {
+                AdrInfoCalcOrCalendar(field);
+                return true;
+            }
             if (field == 13) cmdAdrInfo[4]->setFocus();
             else FocusField(field + 1);
             return true;

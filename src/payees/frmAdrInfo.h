@@ -49,6 +49,8 @@ private:
     void CopyRow(int row);
     bool WindowKey(QKeyEvent* e);
     void FocusField(int i);
+    // The calendar for a field holding a date, else the calculator.
+    void AdrInfoCalcOrCalendar(int field);
     int m_result = 0;
     bool m_changed = false;
     bool m_filling = false;

@@ -148,6 +148,12 @@ frmListAdr::frmListAdr(QWidget* parent) : QDialog(parent) {
         mnuDelete->setEnabled(may);
         mnuPopup->popup(flxListAdr->viewport()->mapToGlobal(p));
     });
+    flxListAdr->horizontalHeader()->setToolTip(QStringLiteral("Double click headers to sort columns."));
+    connect(flxListAdr, &QTableWidget::cellEntered, this, [this](int r, int c) {
+        const QString text = CellText(r + 1, c);
+        const bool cut = flxListAdr->fontMetrics().horizontalAdvance(text) > flxListAdr->columnWidth(c) - 6;
+        flxListAdr->setToolTip(cut ? text : QString());
+    });
     connect(flxListAdr->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
             [this](int c) { ListAdrFill(c, false); });
     connect(flxListAdr, &QTableWidget::currentCellChanged, this, [this](int r, int, int, int) {
