@@ -321,4 +321,52 @@ TEST_P(AutoEntryWindow, TheActionListOfTheDistributionLineOffersItsCodes) {
     });
 }
 
+TEST_P(AutoEntryWindow, KeysOfTheComboBoxesAndButtons) {
+    Lines l;
+    l.md = 1;
+    l.accounts[0] = 1;
+    l.actions[0] = 16;
+    l.actions[1] = 114;
+    prompter.Answer(vb::vbNo);
+    RunWith(l, [](frmAutoEntry3& w) {
+        // Escape after typing puts the remembered text back; a second one asks to save.
+        w.GotoCell(2, 2);
+        QLineEdit* action = w.cboAction->lineEdit();
+        action->selectAll();
+        QTest::keyClicks(action, "12");
+        QTest::keyClick(action, Qt::Key_Escape);
+        EXPECT_EQ(w.cboAction->currentText(), "Memo=Month");
+        EXPECT_TRUE(w.isVisible());
+        // At most 3 characters are typed into the action box.
+        action->selectAll();
+        QTest::keyClicks(action, "1234");
+        EXPECT_EQ(action->text(), "123");
+        w.cboAction->setEditText("Memo=Month");
+        // Alt+1 goes to line 1, Ctrl+End to the amount of the last filled line.
+        QTest::keyClick(action, Qt::Key_1, Qt::AltModifier);
+        EXPECT_EQ(w.grdAutoEntry->currentRow(), 0);
+        w.grdAutoEntry->setFocus();
+        QTest::keyClick(w.grdAutoEntry, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(w.grdAutoEntry->currentRow(), 1);
+        EXPECT_EQ(w.grdAutoEntry->currentColumn(), 3);
+        QTest::keyClick(w.cmdAutoEntry[9], Qt::Key_Escape); // changed: "Save changes?" No
+    });
+    EXPECT_EQ(prompter.Boxes()[0].prompt, "Save changes before exiting?");
+    EXPECT_EQ(l.result, 0);
+}
+
+TEST_P(AutoEntryWindow, F3RunsTheOKStepOnItsRelease) {
+    Lines l;
+    l.md = 1;
+    l.accounts[0] = 1;
+    l.actions[0] = 16;
+    RunWith(l, [](frmAutoEntry3& w) {
+        QTest::keyPress(w.cmdAutoEntry[8], Qt::Key_F3);
+        EXPECT_TRUE(w.isVisible());
+        QTest::keyRelease(w.cmdAutoEntry[8], Qt::Key_F3);
+        EXPECT_FALSE(w.isVisible());
+    });
+    EXPECT_EQ(l.result, 8);
+}
+
 MARAVEL_DB_ENGINES(AutoEntryWindow);
