@@ -13,10 +13,14 @@
 #include "shell/hourglass.h"
 #include "shell/ini_settings.h"
 #include "shell/strings.h"
+#include "ui/toolkit/find_grid.h"
+#include "ui/toolkit/frmFind.h"
 #include "ui/toolkit/list_box.h"
 #include "users/user_profiles.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -111,6 +115,11 @@ frmListAdr::frmListAdr(QWidget* parent) : QDialog(parent) {
     mnuSort = mnuPopup->addMenu(QStringLiteral("&Sort"));
     mnuSort->setObjectName(QStringLiteral("mnuSort"));
     mnuPopup->addSeparator();
+    mnuFind = add(QStringLiteral("&Find..."), "mnuFind");
+    mnuFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    mnuFindNext = add(QStringLiteral("Find Next"), "mnuFindNext");
+    mnuFindNext->setShortcut(QKeySequence(Qt::Key_F3));
+    mnuPopup->addSeparator();
     mnuColumnHide = add(QStringLiteral("Column Hide"), "mnuColumnHide");
     mnuColumnUnhide = add(QStringLiteral("Column Unhide"), "mnuColumnUnhide");
     mnuPopup->addSeparator();
@@ -130,6 +139,10 @@ frmListAdr::frmListAdr(QWidget* parent) : QDialog(parent) {
     connect(mnuRefresh, &QAction::triggered, cmdListAdr[4], &QPushButton::click);
     connect(mnuUsedbyPayee, &QAction::triggered, this, [this] { UsedByCurrent(); });
     connect(mnuDelete, &QAction::triggered, this, [this] { DeleteCurrent(); });
+    addAction(mnuFind);
+    addAction(mnuFindNext);
+    connect(mnuFind, &QAction::triggered, this, [this] { ListAdrFind(false); });
+    connect(mnuFindNext, &QAction::triggered, this, [this] { ListAdrFind(true); });
     connect(mnuPrintScreen, &QAction::triggered, this, [this] { PrintFormRetry(this); });
     connect(mnuColumnHide, &QAction::triggered, this, [this] {
         const int c = flxListAdr->currentColumn();
@@ -343,6 +356,42 @@ void frmListAdr::DeleteCurrent() {
                                       QStringLiteral("Show list of Payees using this address?"),
                                   vb::vbYesNoCancel | vb::vbDefaultButton2);
     if (answer == vb::vbYes) ListAdrUsedBy(n, name);
+}
+
+void frmListAdr::ListAdrFind(bool next) {
+    if (!next || m_findText.isEmpty()) {
+        frmFind dialog(this);
+        dialog.setWindowTitle(QStringLiteral("Find"));
+        dialog.cboFind->setEditText(m_findText);
+        dialog.chkFind[1]->setChecked(m_findWhole);
+        dialog.chkFind[2]->setChecked(m_findCase);
+        dialog.exec();
+        if (dialog.cmdFind[1]->property("Tag").toString() != QLatin1String("Find")) return;
+        m_findText = dialog.cboFind->currentText();
+        m_findWhole = dialog.chkFind[1]->isChecked();
+        m_findCase = dialog.chkFind[2]->isChecked();
+        if (m_findText.isEmpty()) return;
+    }
+    const QString pattern = FindPattern(m_findText, m_findCase, m_findWhole);
+    int start = CurrentRow() + 1;
+    for (;;) {
+        for (int r = start; r <= flxListAdr->rowCount(); ++r) {
+            if (flxListAdr->isRowHidden(r - 1)) continue;
+            for (int c = 0; c < flxListAdr->columnCount(); ++c) {
+                if (flxListAdr->isColumnHidden(c)) continue;
+                if (FindTextMatches(CellText(r, c), pattern, m_findCase, m_findWhole)) {
+                    flxListAdr->setCurrentCell(r - 1, c);
+                    return;
+                }
+            }
+        }
+        const int answer = vb::MsgBox(QStringLiteral("Text:") + CRLF + QStringLiteral("     ") + m_findText + CRLF +
+                                          QStringLiteral("not found.") + CRLF + CRLF +
+                                          QStringLiteral("Continue search from beginning?"),
+                                      vb::vbYesNoCancel | vb::vbQuestion, QStringLiteral("Find"));
+        if (answer != vb::vbYes || start == 1) return;
+        start = 1;
+    }
 }
 
 void frmListAdr::SaveLayout() {

@@ -3,6 +3,7 @@
 // column; Assign or Copy one to the current payee, see which payees use one, delete one no
 // payee uses. Shown modally by ShowListAdr; its buttons only hide it.
 #include <QDialog>
+#include <QString>
 
 #include <array>
 #include <vector>
@@ -26,6 +27,7 @@ public:
     QAction *mnuUsedbyPayee = nullptr, *mnuDelete = nullptr, *mnuRefresh = nullptr;
     QMenu* mnuSort = nullptr;
     std::vector<QAction*> mnuSortCol;
+    QAction *mnuFind = nullptr, *mnuFindNext = nullptr;
     QAction *mnuColumnHide = nullptr, *mnuColumnUnhide = nullptr, *mnuPrintScreen = nullptr;
 
     // Fill by a column; keep: use the remembered sort (opening, Refresh), else a user's sort.
@@ -34,6 +36,8 @@ public:
     int ListAdrRowOfAdrNo(qint32 addressNo) const; // 1-based data row, 0 none
     void ListAdrUsedBy(qint32 addressNo, const QString& name);
     void DeleteCurrent();
+    // Find... (next false) and Find Next over the shown cells, from the row after the current.
+    void ListAdrFind(bool next);
     void UsedByCurrent();
     // The current data row (1-based; 0 the header row).
     int CurrentRow() const;
@@ -55,6 +59,9 @@ private:
     int m_sortCol = 0;
     int m_sortOrder = 0;
     std::vector<int> m_colSort;
+    QString m_findText;
+    bool m_findCase = false;
+    bool m_findWhole = false;
 };
 
 // The list's state: the result word and the address number of its current row.

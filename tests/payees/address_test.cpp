@@ -6,10 +6,12 @@
 #include "payee_test_support.h"
 #include "payees/frmAdrInfo.h"
 #include "payees/frmListAdr.h"
+#include "ui/toolkit/frmFind.h"
 #include "platform/db/connection.h"
 #include "users/user_profiles.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -236,6 +238,27 @@ TEST_P(Addresses, NameAndAddressKeysAndResults) {
     QTest::keyClick(w.txtAdrInfo[6], Qt::Key_PageDown);
     EXPECT_EQ(w.Result(), 5);
     EXPECT_FALSE(w.isVisible());
+}
+
+TEST_P(Addresses, FindAndFindNextGoRoundTheList) {
+    AddAddress(1, "Carol");
+    AddAddress(2, "Alice");
+    AddAddress(3, "Bob", "555-bob");
+    frmListAdr& list = ListAdrWindow();
+    QTimer::singleShot(0, [] {
+        auto* find = dynamic_cast<frmFind*>(QApplication::activeModalWidget());
+        ASSERT_NE(find, nullptr);
+        find->cboFind->setEditText("bob");
+        QTest::mouseClick(find->cmdFind[0], Qt::LeftButton);
+    });
+    list.ListAdrFind(false);
+    EXPECT_EQ(list.CurrentRow(), 2);
+    EXPECT_EQ(list.flxListAdr->currentColumn(), 1);
+    // Find Next starts at the next row: nothing below, so it asks and starts again at the top.
+    prompter.Answer(vb::vbYes);
+    list.ListAdrFind(true);
+    EXPECT_EQ(prompter.LastBox().prompt, "Text:\r\n     bob\r\nnot found.\r\n\r\nContinue search from beginning?");
+    EXPECT_EQ(list.CurrentRow(), 2);
 }
 
 MARAVEL_DB_ENGINES(Addresses);
