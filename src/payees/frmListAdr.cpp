@@ -14,6 +14,7 @@
 #include "shell/ini_settings.h"
 #include "shell/strings.h"
 #include "ui/toolkit/find_grid.h"
+#include "ui/toolkit/flex_helpers.h"
 #include "ui/toolkit/frmFind.h"
 #include "ui/toolkit/list_box.h"
 #include "users/user_profiles.h"
@@ -123,6 +124,7 @@ frmListAdr::frmListAdr(QWidget* parent) : QDialog(parent) {
     mnuColumnHide = add(QStringLiteral("Column Hide"), "mnuColumnHide");
     mnuColumnUnhide = add(QStringLiteral("Column Unhide"), "mnuColumnUnhide");
     mnuPopup->addSeparator();
+    mnuPrintList = add(QStringLiteral("Print &List..."), "mnuPrintList");
     mnuPrintScreen = add(QStringLiteral("&Print Screen"), "mnuPrintScreen");
     mnuPopup->addSeparator();
     mnuRefresh = add(QStringLiteral("Refresh"), "mnuRefresh");
@@ -143,6 +145,7 @@ frmListAdr::frmListAdr(QWidget* parent) : QDialog(parent) {
     addAction(mnuFindNext);
     connect(mnuFind, &QAction::triggered, this, [this] { ListAdrFind(false); });
     connect(mnuFindNext, &QAction::triggered, this, [this] { ListAdrFind(true); });
+    connect(mnuPrintList, &QAction::triggered, this, [this] { PrintList(); });
     connect(mnuPrintScreen, &QAction::triggered, this, [this] { PrintFormRetry(this); });
     connect(mnuColumnHide, &QAction::triggered, this, [this] {
         const int c = flxListAdr->currentColumn();
@@ -392,6 +395,26 @@ void frmListAdr::ListAdrFind(bool next) {
         if (answer != vb::vbYes || start == 1) return;
         start = 1;
     }
+}
+
+void frmListAdr::PrintList() {
+    // The shown rows and columns go to the printer through the flexible grid's printing.
+    vb::FlexGrid grid;
+    grid.SetCols(flxListAdr->columnCount());
+    grid.SetRows(1);
+    grid.SetFixedRows(1);
+    for (int c = 0; c < flxListAdr->columnCount(); ++c) {
+        grid.SetTextMatrix(0, c, flxListAdr->horizontalHeaderItem(c)->text());
+        grid.SetColWidth(c, flxListAdr->isColumnHidden(c) ? 0 : flxListAdr->columnWidth(c) * 15);
+    }
+    for (int r = 1; r <= flxListAdr->rowCount(); ++r) {
+        if (flxListAdr->isRowHidden(r - 1)) continue;
+        const int row = grid.Rows();
+        grid.SetRows(row + 1);
+        for (int c = 0; c < flxListAdr->columnCount(); ++c)
+            grid.SetTextMatrix(row, c, CellText(r, c));
+    }
+    PrintFlexGrid(grid, kCaption);
 }
 
 void frmListAdr::SaveLayout() {

@@ -28,7 +28,7 @@ public:
     QMenu* mnuSort = nullptr;
     std::vector<QAction*> mnuSortCol;
     QAction *mnuFind = nullptr, *mnuFindNext = nullptr;
-    QAction *mnuColumnHide = nullptr, *mnuColumnUnhide = nullptr, *mnuPrintScreen = nullptr;
+    QAction *mnuColumnHide = nullptr, *mnuColumnUnhide = nullptr, *mnuPrintList = nullptr, *mnuPrintScreen = nullptr;
 
     // Fill by a column; keep: use the remembered sort (opening, Refresh), else a user's sort.
     void ListAdrFill(int column, bool keep);
@@ -38,6 +38,7 @@ public:
     void DeleteCurrent();
     // Find... (next false) and Find Next over the shown cells, from the row after the current.
     void ListAdrFind(bool next);
+    void PrintList();
     void UsedByCurrent();
     // The current data row (1-based; 0 the header row).
     int CurrentRow() const;
