@@ -1,6 +1,7 @@
 #include "shell/startup/program_hooks.h"
 
 #include "accounts/chartwin/chartwin_hooks.h"
+#include "accounts/chartwin/frmCOA.h"
 #include "accounts/select/act_find.h"
 #include "accounts/select/act_list.h"
 #include "accounts/select/select_hooks.h"
@@ -172,6 +173,7 @@ void InstallMainWindowHooks() {
     };
     s.showCalendarToday = [] { ShowCalendarToday(); };
     s.showPositions = ShowPositions;
+    s.showChartOfAccounts = [] { ShowCOA(); };
     s.unloadPositions = UnloadPositions;
     // The Help menu: About box, help desk on the web, e-mail to support, software update.
     s.showAbout = ShowAbout;
