@@ -97,6 +97,10 @@ frmCOA::frmCOA(QWidget* parent) : ChartWindowBase(EditSpec(), parent) {
         block.unblock();
         AfterLabelEdit(node, typed);
     });
+    connect(tvwCOA->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        m_renaming = false;
+        if (QTreeWidgetItem* node = tvwCOA->currentItem()) node->setFlags(node->flags() & ~Qt::ItemIsEditable);
+    });
     connect(&grdAcct, &vb::SpreadGrid::Change, this, [this](int c, int r) { grdAcct_Change(c, r); });
     connect(&grdAcct, &vb::SpreadGrid::ActiveCellChanged, this, [this](int, int r) { EnterGridRow(r); });
     LoadWindow();
@@ -316,7 +320,9 @@ void frmCOA::SetCmdEnabled() {
 }
 
 void frmCOA::OnNodeClick(QTreeWidgetItem* node) {
-    IsSelectionCurrent();
+    // A stale chart is reloaded, which replaces every node: the click then names the node
+    // that carries the same key in the new tree.
+    if (!IsSelectionCurrent()) node = tvwCOA->currentItem();
     if (node) ClickedNodeText = node->text(0);
 }
 
@@ -441,6 +447,7 @@ void frmCOA::RenameNode() {
         QSignalBlocker block(tvwCOA);
         node->setFlags(node->flags() | Qt::ItemIsEditable);
     }
+    m_renaming = true;
     tvwCOA->editItem(node, 0);
 }
 
@@ -782,6 +789,11 @@ void frmCOA::grdAcct_Change(int col, int row) {
 // ---------------------------------------------------------------- keys, mouse, toolbar
 
 void frmCOA::TreeKeyDown(int& keyCode, int shift) {
+    // Keys the label editor lets through belong to the edit, not to the tree's commands.
+    if (m_renaming) {
+        keyCode = 0;
+        return;
+    }
     switch (keyCode) {
     case 46: // Delete
         if (CanDelete) DeleteAccount();

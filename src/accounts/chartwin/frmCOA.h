@@ -73,6 +73,7 @@ private:
     void PasteCommand();
     QTreeWidgetItem* m_dragNode = nullptr;
     bool m_inGridChange = false;
+    bool m_renaming = false;
 };
 
 // Shows the window modally and returns when it has gone.
