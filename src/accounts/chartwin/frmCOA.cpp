@@ -11,7 +11,12 @@
 #include "platform/desktop/clipboard.h"
 #include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_date.h"
 #include "platform/vb/vb_number.h"
+#include "accounts/chart/report_sections.h"
+#include "data/accounts/accounts_table.h"
+#include "data/accounts/balances_table.h"
+#include "shell/numbers.h"
 #include "shell/alerts.h"
 #include "shell/globals.h"
 #include "shell/strings.h"
@@ -765,6 +770,10 @@ void frmCOA::grdAcct_Change(int col, int row) {
         if (!AfterLabelEdit(node, typed)) grdAcct.SetCellRaw(1, row, RowEntryName);
         return;
     }
+    if (col == 5 || col == 6 || col == 8 || col == 13 || col == 14 || (col >= 15 && col <= 25)) {
+        ChangeAccountProperty(col, row, p);
+        return;
+    }
     if (col == 3) {
         if (c.Group_Type[size_t(p)] < 4) return;
         double v = 0;
@@ -784,6 +793,136 @@ void frmCOA::grdAcct_Change(int col, int row) {
             if (r == ChartEditResult::Moved) ReloadAndSelect(ChartTree::Key(tvwCOA->currentItem()));
         }
     }
+}
+
+void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
+    const COAIdxArrays& c = Chart();
+    const int level = c.Group_Type[size_t(p)] >= 4 ? 4 : c.Group_Type[size_t(p)];
+    const QString text = grdAcct.CellText(col, row).trimmed();
+    const bool allowed = (col == 5 && CanEditFormat) || (col == 6 && CanEditTaxCode) || (col == 8 && CanEditSection) ||
+                         (col == 13 && CanEditActiveFrom) || (col == 14 && CanEditActiveTo) ||
+                         (col >= 15 && CanEditInfo[size_t(col)]);
+    if (!allowed) return;
+    // Class, group and category rows keep what was typed; their own values and the cascades
+    // below them are not changed from here.
+    if (level < 4) return;
+    const qint32 a = c.Group_No[size_t(p)];
+    AccountInfo* info = Data.AccountAt(a);
+    if (!info) return;
+    const qint32 code = c.Account_Code[size_t(p)];
+    const qint16 s = ACTBalanceSign(code);
+    double v = 0;
+    const bool numberCol = col == 15 || col == 17 || col == 18 || col == 20 || col == 21 || col == 22 || col == 24;
+    if (numberCol && !ParseNumberCell(text, v)) {
+        AlertInfo(text + Crlf() + QStringLiteral("is not a number."));
+        grdShowData();
+        return;
+    }
+    auto packed = [&](qint16& out) {
+        if (text.isEmpty()) {
+            out = 0;
+            return true;
+        }
+        const std::optional<QDate> d = vb::ParseDate(text);
+        if (!d) return false;
+        out = DateToPacked(*d);
+        return true;
+    };
+    bool ok = true;
+    switch (col) {
+    case 5: {
+        const qint16 f = FormatfromText(text, FormatNames);
+        if (text.isEmpty() || info->formatType == f) return;
+        ok = ACTSQLUpdateFormatType(a, f);
+        if (ok) info->formatType = f;
+        break;
+    }
+    case 6: {
+        if (text.isEmpty()) return;
+        const qint16 t = TaxCodefromDesc(text, TaxCodes);
+        ok = GRPIDXSQLUpdateTaxCode(p, t);
+        if (ok) Chart().Tax_Code[size_t(p)] = t;
+        break;
+    }
+    case 8: {
+        if (text.isEmpty()) return;
+        const qint16 section = SectionfromName(text);
+        ok = GRPIDXSQLUpdateSection(p, section);
+        if (ok) Chart().Pass[size_t(p)] = section;
+        break;
+    }
+    case 13:
+    case 14: {
+        if (text.isEmpty()) return;
+        const QString year = grdAcct.CellText(col, row);
+        QString& held = col == 13 ? info->activeFrom : info->activeTo;
+        if (held.trimmed() == year.trimmed()) return;
+        ok = col == 13 ? ACTSetStartYear(a, year.trimmed()) : ACTSetDeleteYear(a, year.trimmed());
+        if (ok) held = year.trimmed().isEmpty() ? QStringLiteral(" ") : year.trimmed();
+        break;
+    }
+    case 15:
+        if (info->price == v) return;
+        ok = BALSQLUpdateAmount(a, CurYear, 10, s * v, s * (v - info->price), CurMonthNo);
+        if (ok) info->price = v;
+        break;
+    case 16: {
+        qint16 d = 0;
+        if (!packed(d)) ok = false;
+        else if (d == info->evalDate) return;
+        else if ((ok = BALSQLUpdateDate(a, CurYear, 11, d, CurMonthNo))) info->evalDate = d;
+        break;
+    }
+    case 17: {
+        const qint32 n = qint32(std::llround(v));
+        if (n == info->lastCheckNo) return;
+        ok = ACTSQLUpdateLong(a, 23, code, n);
+        if (ok) info->lastCheckNo = n;
+        break;
+    }
+    case 18: {
+        const double cents = std::round(v * 100);
+        if (cents == info->payment) return;
+        ok = BALSQLUpdatePayment(a, CurYear, s * cents);
+        if (ok) info->payment = cents;
+        break;
+    }
+    case 19:
+    case 23: {
+        qint16 d = 0;
+        qint16& held = col == 19 ? info->dateAcquired : info->dateSold;
+        if (!packed(d)) ok = false;
+        else if (d == held) return;
+        else if ((ok = ACTSQLUpdateDate(a, col == 19 ? 11 : 12, code, d))) held = d;
+        break;
+    }
+    case 20:
+    case 21:
+    case 22: {
+        const double value = col == 22 ? v : std::round(v * 100);
+        double& held = col == 20 ? info->costBasis : (col == 21 ? info->taxBasis : info->qty);
+        if (value == held) return;
+        ok = BALSQLUpdateAmount(a, CurYear, col == 20 ? 7 : (col == 21 ? 8 : 9), s * value, s * (value - held),
+                                CurMonthNo);
+        if (ok) held = value;
+        break;
+    }
+    case 24: {
+        const double cents = std::round(v * 100);
+        if (cents == info->proceeds) return;
+        ok = ACTSQLUpdateAmount(a, 22, code, s * cents);
+        if (ok) info->proceeds = cents;
+        break;
+    }
+    case 25:
+        if (grdAcct.CellText(25, row) == info->description) return;
+        ok = ACTSQLUpdateText(a, 15, code, grdAcct.CellText(25, row));
+        if (ok) info->description = grdAcct.CellText(25, row);
+        break;
+    default:
+        return;
+    }
+    if (!ok) grdShowData();
 }
 
 // ---------------------------------------------------------------- keys, mouse, toolbar

@@ -46,6 +46,8 @@ public:
     double RowEntryStartBal = 0;
     void EnterGridRow(long row);
     void UndoGridCell();
+    // Columns 5, 6, 8, 13, 14 and 15 to 25 of an account row: the value goes to its table.
+    void ChangeAccountProperty(int col, int row, qint32 p);
 
     // The Refresh command, and the check that runs it when another user changed the chart.
     bool IsSelectionCurrent();

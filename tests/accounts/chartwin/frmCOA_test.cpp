@@ -360,6 +360,23 @@ TEST_P(COAWindowTest, AStartingBalanceThatWouldPassTheLimitIsRefused) {
     EXPECT_EQ(w.grdAcct.CellText(3, GridRowOf("CASH")).trimmed(), "250.50");
 }
 
+TEST_P(COAWindowTest, AccountPropertiesGoToTheirTablesWithTheAccountsSign) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    Click("A_Visa");
+    w.grdShowData();
+    const int row = GridRowOf("Visa");
+    ASSERT_GT(row, 0);
+    TypeInCell(20, row, "150.00"); // Cost of a liability in month 3
+    EXPECT_DOUBLE_EQ(Number("SELECT Cost3 FROM Balances WHERE Entity_No=1 AND Account_No=5 AND Yr=2026"), -150);
+    EXPECT_DOUBLE_EQ(Number("SELECT Cost12 FROM Balances WHERE Entity_No=1 AND Account_No=5 AND Yr=2026"), -150);
+    TypeInCell(25, row, "Card ending 1234");
+    EXPECT_EQ(Text("SELECT Account_Desc FROM Accounts WHERE Entity_No=1 AND Account_No=5"), "Card ending 1234");
+    TypeInCell(17, row, "1042");
+    EXPECT_EQ(Value("SELECT Last_Check_No FROM Accounts WHERE Entity_No=1 AND Account_No=5"), 1042);
+    EXPECT_EQ(w.Data.Account(5).costBasis, 15000);
+}
+
 TEST_P(COAWindowTest, NonNumericPasteIntoANumberCellIsRefused) {
     SeedSorted();
     auto& w = OpenEdit();
