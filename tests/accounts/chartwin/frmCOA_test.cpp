@@ -11,7 +11,10 @@
 #include "platform/grid/grid_views.h"
 #include "ui/toolkit/dialog_driver.h"
 
+#include "users/user_profiles.h"
+
 #include <QAction>
+#include <QFile>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -455,6 +458,50 @@ TEST_P(COAWindowTest, TwoUsersEditingOneChartEachLandWhole) {
     ExpectIndexWhole("AccountIdx", "Account_No");
     ExpectAccountIndexSorted();
     (void)w;
+}
+
+TEST_P(COAWindowTest, WithoutTheRightsTheHandlersThemselvesRefuse) {
+    SeedSorted();
+    QFile catalogue(ProgramFolder() + "/Userprofile.ini");
+    ASSERT_TRUE(catalogue.open(QIODevice::WriteOnly));
+    catalogue.write("[Last Updated]\r\nVersion=2.0\r\n[Accounts]=400\r\nInfo=401,1,-1\r\nBalances=402,0,-1\r\n"
+                    "Tax Codes=404,1,-1\r\nQualifiers=407,1,-1\r\nChart=408,0,-1\r\n");
+    catalogue.close();
+    mv::ResetUserProfiles();
+    mv::SetAdminPassword("Boss");
+    ASSERT_TRUE(mv::CreateUserProfiles());
+    mv::AddNewUserColumns();
+    const long bob = mv::EditUserCol();
+    mv::SetUserNameofCol(mv::PermissionGrid(), bob, "Bob");
+    mv::SetCurUser("Bob", bob);
+    auto& w = OpenEdit();
+    EXPECT_FALSE(w.CanChange);
+    EXPECT_FALSE(w.CanDelete);
+    EXPECT_FALSE(w.CanEditBalance);
+    Click("A_CASH");
+    EXPECT_FALSE(w.mnuDelete->isEnabled());
+    EXPECT_FALSE(w.mnuRename->isEnabled());
+    // The handlers check the rights themselves, whatever enabled them.
+    QTest::keyClick(w.tvwCOA, Qt::Key_Delete);
+    EXPECT_EQ(boxes.Boxes().size(), 0u) << "the Delete key is discarded without the right";
+    boxes.Answer(vb::vbOK);
+    w.mnuDelete->setEnabled(true);
+    w.mnuDelete->trigger();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Boxes()[0].prompt.startsWith("Permission does not allow this user to delete accounts."));
+    boxes.Answer(vb::vbOK);
+    desk::ClipboardSetText("NEW NAME");
+    w.mnuEditPaste->setEnabled(true);
+    w.mnuEditPaste->trigger();
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_TRUE(boxes.Boxes()[1].prompt.startsWith("Permission does not allow this user to change accounts."));
+    EXPECT_FALSE(w.AfterLabelEdit(EditNode("A_CASH"), "OTHER"));
+    w.grdShowData();
+    TypeInCell(3, GridRowOf("CASH"), "999.00");
+    EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=1"), "CASH");
+    EXPECT_DOUBLE_EQ(Number("SELECT Balance0 FROM Balances WHERE Entity_No=1 AND Account_No=1 AND Yr=2026"), 250.5);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Balances WHERE Entity_No=1 AND Account_No=0"), 0);
+    mv::ResetUserProfiles();
 }
 
 MARAVEL_DB_ENGINES(COAWindowTest);
