@@ -249,6 +249,28 @@ ChartEditResult ChartMoveAccount(const COAIdxArrays& chart, const ChartData& dat
     });
 }
 
+ChartEditResult ChartWriteSortedRows(const COAIdxArrays& chart, qint32 first, const std::vector<qint32>& order) {
+    const qint32 n = qint32(order.size());
+    if (n < 2 || first < 1 || first + n - 1 > ChartCount(chart)) return ChartEditResult::Refused;
+    return InOneTransaction([&] {
+        if (!ChartIsCurrent(chart)) return ChartEditResult::Moved;
+        for (qint32 i = 0; i < n; ++i)
+            if (!ChartRowStillAt(chart, first + i)) return ChartEditResult::Moved;
+        for (qint32 i = 0; i < n; ++i) {
+            const qint32 from = order[size_t(i)];
+            if (from < first || from >= first + n) return ChartEditResult::Failed;
+            COAIdxEntry e;
+            e.Account_Code = At(chart.Account_Code, from);
+            e.Group_Type = At(chart.Group_Type, from);
+            e.Tax_Code = At(chart.Tax_Code, from);
+            e.Pass = At(chart.Pass, from);
+            e.Group_No = At(chart.Group_No, from);
+            if (!GRPIDXSQLWrite(first + i, e)) return ChartEditResult::Failed;
+        }
+        return ChartEditResult::Done;
+    });
+}
+
 QString DeletedActName(const QString& name, qint32 accountNo) {
     QString field = (QStringLiteral("~Del~") + name.left(250)).leftJustified(255, QLatin1Char(' '), true);
     const QString number = QStringLiteral("(") + QString::number(accountNo) + QStringLiteral(")");

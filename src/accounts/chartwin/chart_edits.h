@@ -50,6 +50,10 @@ ChartEditResult ChartMoveAccount(const COAIdxArrays& chart, const ChartData& dat
 // Whether an account of code `from` may go to a category of code `to`.
 bool MayMoveBetweenCodes(qint32 from, qint32 to);
 
+// Writes the rows first..first+n-1 of the chart in a new order: order[i] is the old position
+// of the row that goes to first + i. The rows are checked to be unchanged in the database first.
+ChartEditResult ChartWriteSortedRows(const COAIdxArrays& chart, qint32 first, const std::vector<qint32>& order);
+
 // The delete rules (boxes included, confirmation asked); true when the delete may go on.
 bool CheckDeleteAccount(const COAIdxArrays& chart, const ChartData& data, qint32 p);
 // Marks the account of row p deleted ("~Del~" name with its number), removes its COAIdx and

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 
@@ -617,27 +618,21 @@ void frmCOA::SortCategory() {
         vb::vbYes)
         return;
     const QString key = ChartTree::Key(node);
-    // One move per account, each its own checked transaction, from the first place down.
-    QStringList names;
+    // The category's accounts in name order, written back as one checked transaction.
+    std::vector<std::pair<QString, qint32>> rows;
     for (int i = 0; i < category->childCount(); ++i)
-        names << category->child(i)->text(0);
-    QStringList sorted = names;
-    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
+        rows.emplace_back(category->child(i)->text(0), qint32(NodePosition(category->child(i))));
+    const qint32 first = rows.front().second;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].second != first + qint32(i)) return; // the category's rows must be contiguous
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
     });
-    const qint32 first = qint32(NodePosition(category)) + 1;
-    for (int i = 0; i < sorted.size(); ++i) {
-        QTreeWidgetItem* n = tvwCOA->NodeByKey(AccountNodeKey(sorted[i]));
-        if (!n) break;
-        const qint32 p = qint32(NodePosition(n));
-        if (p == first + i) continue;
-        const ChartEditResult r = ChartMoveAccount(Chart(), Data, p, first + i);
-        if (r != ChartEditResult::Done) {
-            if (r == ChartEditResult::Moved) ReportMoved(sorted[i]);
-            break;
-        }
-        Refresh();
-    }
+    std::vector<qint32> order;
+    for (const auto& r : rows)
+        order.push_back(r.second);
+    const ChartEditResult r = ChartWriteSortedRows(Chart(), first, order);
+    if (r == ChartEditResult::Moved) ReportMoved(category->text(0));
     ReloadAndSelect(key);
 }
 
@@ -715,21 +710,39 @@ void frmCOA::PasteCommand() {
 void frmCOA::EnterGridRow(long row) {
     if (row < 1 || row == CurGridRow || row > FilledRows()) return;
     CurGridRow = row;
-    RowEntryName = grdAcct.CellText(1, int(row)).trimmed();
+    for (int col = 1; col <= 25; ++col)
+        RowEntryTexts[size_t(col)] = grdAcct.CellText(col, int(row));
+    RowEntryName = RowEntryTexts[1].trimmed();
     double v = 0;
-    ParseNumberCell(grdAcct.CellText(3, int(row)), v);
+    ParseNumberCell(RowEntryTexts[3], v);
     RowEntryStartBal = v;
 }
 
 void frmCOA::UndoGridCell() {
     const int col = grdAcct.ActiveCol(), row = grdAcct.ActiveRow();
-    if (row != CurGridRow) return;
+    if (col < 1 || col > 25) {
+        vb::MsgBox(QStringLiteral("Column not valid in Grid Undo") + StrN(col));
+        return;
+    }
+    if (row < 1 || row > FilledRows()) return;
+    EnterGridRow(row);
     if (col == 1)
         grdAcct.SetCellRaw(1, row, RowEntryName);
     else if (col == 3)
         grdAcct.SetCellRaw(3, row, QString::number(RowEntryStartBal, 'f', 2));
+    else if (col == 5 || col == 6 || col == 8 || col == 13 || col == 14 || col >= 15)
+        grdAcct.SetCellRaw(col, row, RowEntryTexts[size_t(col)]);
     else
         return;
+    grdAcct_Change(col, row);
+}
+
+void frmCOA::ClearGridCell() {
+    const int col = grdAcct.ActiveCol(), row = grdAcct.ActiveRow();
+    if (row < 1 || row > FilledRows()) return;
+    if (col != 13 && col != 14 && col != 16 && col != 19 && col != 23 && col != 25) return;
+    EnterGridRow(row);
+    grdAcct.SetCellRaw(col, row, QString());
     grdAcct_Change(col, row);
 }
 
@@ -743,6 +756,8 @@ void frmCOA::grdAcct_Change(int col, int row) {
     if (row != CurGridRow) {
         // The row is entered with what the model held before this edit.
         CurGridRow = row;
+        for (int c = 1; c <= 25; ++c)
+            RowEntryTexts[size_t(c)] = grdAcct.CellText(c, row);
         RowEntryName = grdAcct.RowData(row).isValid() ? AccountName(qint32(grdAcct.RowData(row).toLongLong())) : QString();
         const qint32 p0 = qint32(grdAcct.RowData(row).toLongLong());
         RowEntryStartBal = (p0 >= 1 && size_t(p0) < Chart().Group_No.size())
@@ -803,6 +818,11 @@ void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
                          (col == 13 && CanEditActiveFrom) || (col == 14 && CanEditActiveTo) ||
                          (col >= 15 && CanEditInfo[size_t(col)]);
     if (!allowed) return;
+    // An emptied classification cell only brings back what the row held when it was entered.
+    if (text.isEmpty() && (col == 5 || col == 6 || col == 8 || col == 13 || col == 14)) {
+        grdAcct.SetCellRaw(col, row, RowEntryTexts[size_t(col)]);
+        return;
+    }
     // Class, group and category rows keep what was typed; their own values and the cascades
     // below them are not changed from here.
     if (level < 4) return;
@@ -832,7 +852,7 @@ void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
     switch (col) {
     case 5: {
         const qint16 f = FormatfromText(text, FormatNames);
-        if (text.isEmpty() || info->formatType == f) return;
+        if (info->formatType == f) return;
         ok = ACTSQLUpdateFormatType(a, f);
         if (ok) info->formatType = f;
         break;
@@ -980,6 +1000,19 @@ void frmCOA::TreeKeyDown(int& keyCode, int shift) {
 }
 
 bool frmCOA::eventFilter(QObject* watched, QEvent* event) {
+    // Keys typed into an open cell editor go to the editor, not to the view.
+    if (watched == grdAcctView && event->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        const bool ctrlOnly = (ke->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+        if (ke->key() == Qt::Key_Escape || (ke->key() == Qt::Key_Z && ctrlOnly)) {
+            UndoGridCell();
+            return true;
+        }
+        if (ke->key() == Qt::Key_Delete) {
+            ClearGridCell();
+            return true;
+        }
+    }
     if (watched == tvwCOA->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
             auto* me = static_cast<QMouseEvent*>(event);

@@ -44,8 +44,10 @@ public:
     long CurGridRow = 0;
     QString RowEntryName;
     double RowEntryStartBal = 0;
+    std::array<QString, 26> RowEntryTexts;
     void EnterGridRow(long row);
     void UndoGridCell();
+    void ClearGridCell();
     // Columns 5, 6, 8, 13, 14 and 15 to 25 of an account row: the value goes to its table.
     void ChangeAccountProperty(int col, int row, qint32 p);
 

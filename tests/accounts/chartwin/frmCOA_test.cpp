@@ -127,6 +127,7 @@ protected:
     }
     // What the grid's editor hands the grid when the user commits a cell.
     void TypeInCell(int col, int row, const QString& text) {
+        edit->grdAcct.MoveActiveCell(col, row); // the user is in the cell before typing
         QAbstractItemModel* model = edit->grdAcctView->model();
         model->setData(model->index(row - 1, col - 1), text, Qt::EditRole);
     }
@@ -378,6 +379,33 @@ TEST_P(COAWindowTest, AccountPropertiesGoToTheirTablesWithTheAccountsSign) {
     TypeInCell(17, row, "1042");
     EXPECT_EQ(Value("SELECT Last_Check_No FROM Accounts WHERE Entity_No=1 AND Account_No=5"), 1042);
     EXPECT_EQ(w.Data.Account(5).costBasis, 15000);
+    // Esc brings back what the cell held when the row was entered, and writes it again.
+    w.grdAcct.MoveActiveCell(25, row);
+    w.grdAcctView->setFocus();
+    QTest::keyClick(w.grdAcctView, Qt::Key_Escape);
+    EXPECT_EQ(Text("SELECT Account_Desc FROM Accounts WHERE Entity_No=1 AND Account_No=5"), "desc 5");
+    // Delete in Desc clears it.
+    QTest::keyClick(w.grdAcctView, Qt::Key_Delete);
+    EXPECT_EQ(Text("SELECT Account_Desc FROM Accounts WHERE Entity_No=1 AND Account_No=5"), "");
+}
+
+TEST_P(COAWindowTest, SortingACategoryWritesTheNewOrderAtOnce) {
+    SeedSorted();
+    // Put the two Cash and Bank accounts out of name order first.
+    Exec("UPDATE COAIdx SET Index_No=100 WHERE Entity_No=1 AND Index_No=4");
+    Exec("UPDATE COAIdx SET Index_No=4 WHERE Entity_No=1 AND Index_No=5");
+    Exec("UPDATE COAIdx SET Index_No=5 WHERE Entity_No=1 AND Index_No=100");
+    auto& w = OpenEdit();
+    Click("C_ 12");
+    ASSERT_TRUE(w.mnuSort->isEnabled());
+    boxes.Answer(vb::vbYes);
+    w.mnuSort->trigger();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].title, "Sort Accounts");
+    EXPECT_EQ(Value("SELECT Group_No FROM COAIdx WHERE Entity_No=1 AND Index_No=4"), 1);
+    EXPECT_EQ(Value("SELECT Group_No FROM COAIdx WHERE Entity_No=1 AND Index_No=5"), 2);
+    EXPECT_EQ(EditNode("C_ 12")->child(0), EditNode("A_CASH"));
+    ExpectIndexWhole("COAIdx", "Account_Code");
 }
 
 TEST_P(COAWindowTest, NonNumericPasteIntoANumberCellIsRefused) {
