@@ -79,6 +79,10 @@ QString MovedText(const QString& name, const QString& what) {
 
 } // namespace
 
+ChartEditResult ChartInOneTransaction(const std::function<ChartEditResult()>& body) {
+    return InOneTransaction(body);
+}
+
 bool ChartIsCurrent(const COAIdxArrays& chart) {
     if (GRPIDXCountChanged(ChartCount(chart))) return false;
     const qint32 loaded = ActIdxList.empty() ? 0 : ActIdxList[0];

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace mv {
 
 enum class ChartEditResult {
@@ -18,6 +20,10 @@ enum class ChartEditResult {
     Moved,    // the chart changed in the database since it was loaded; nothing written
     Failed,   // a database step failed; rolled back
 };
+
+// Runs the body as one enclosing database transaction: Done commits, anything else (or a
+// throw) rolls the whole body back. A failure is reported in a box.
+ChartEditResult ChartInOneTransaction(const std::function<ChartEditResult()>& body);
 
 // False when another user changed the chart or the account index since the window loaded
 // `chart` (their stored counts differ from the loaded ones).

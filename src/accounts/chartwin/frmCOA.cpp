@@ -13,6 +13,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_date.h"
 #include "platform/vb/vb_number.h"
+#include "accounts/chart/format_classes.h"
 #include "accounts/chart/report_sections.h"
 #include "data/accounts/accounts_table.h"
 #include "data/accounts/balances_table.h"
@@ -819,13 +820,17 @@ void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
                          (col >= 15 && CanEditInfo[size_t(col)]);
     if (!allowed) return;
     // An emptied classification cell only brings back what the row held when it was entered.
-    if (text.isEmpty() && (col == 5 || col == 6 || col == 8 || col == 13 || col == 14)) {
+    // (The blank item of the year lists is a blank, not an empty cell: it clears the year.)
+    if ((col == 13 || col == 14 ? grdAcct.CellText(col, row).isEmpty() : text.isEmpty()) &&
+        (col == 5 || col == 6 || col == 8 || col == 13 || col == 14)) {
         grdAcct.SetCellRaw(col, row, RowEntryTexts[size_t(col)]);
         return;
     }
-    // Class, group and category rows keep what was typed; their own values and the cascades
-    // below them are not changed from here.
-    if (level < 4) return;
+    if (level >= 1 && level <= 3) {
+        ChangeFolderProperty(col, row, p, text);
+        return;
+    }
+    if (level != 4) return;
     const qint32 a = c.Group_No[size_t(p)];
     AccountInfo* info = Data.AccountAt(a);
     if (!info) return;
@@ -873,7 +878,6 @@ void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
     }
     case 13:
     case 14: {
-        if (text.isEmpty()) return;
         const QString year = grdAcct.CellText(col, row);
         QString& held = col == 13 ? info->activeFrom : info->activeTo;
         if (held.trimmed() == year.trimmed()) return;
@@ -943,6 +947,110 @@ void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
         return;
     }
     if (!ok) grdShowData();
+}
+
+void frmCOA::ChangeFolderProperty(int col, int row, qint32 p, const QString& text) {
+    // Columns 15 to 25 of a class, group or category keep what was typed; nothing is written.
+    if (col != 5 && col != 6 && col != 8 && col != 13 && col != 14) return;
+    const COAIdxArrays& c = Chart();
+    const qint32 group = c.Group_No[size_t(p)];
+    const int level = c.Group_Type[size_t(p)];
+    const QString n = grdAcct.CellText(1, row).trimmed();
+    // The entries below p: up to the first whose type is not greater than p's.
+    qint32 last = p;
+    while (last + 1 <= ChartCount(c) && c.Group_Type[size_t(last + 1)] > level)
+        ++last;
+    static const char* words[] = {"", "", "", "", "", "Format", "Tax Code", "", "Section", "", "", "", "",
+                                  "Active From", "Active To"};
+    const QString question = (col == 6 ? QStringLiteral("Change Tax Code for all accounts under:")
+                                       : QStringLiteral("Change ") + QString::fromLatin1(words[col]) +
+                                             QStringLiteral(" for all under:")) +
+                             Crlf() + QStringLiteral("     ") + n + Crlf() + QStringLiteral("to ") + text +
+                             QStringLiteral("?");
+    const int answer = AlertYesNoCancelDef2(question);
+    if (answer == vb::vbCancel || ((col == 13 || col == 14) && answer != vb::vbYes)) {
+        grdAcct.SetCellRaw(col, row, RowEntryTexts[size_t(col)]);
+        return;
+    }
+    const bool all = answer == vb::vbYes;
+    bool cascade = all;
+    if (col == 6 && all && level < 3)
+        cascade = AlertYesNoCancelDef2(
+                      QStringLiteral("Are you sure you want to change all Tax Codes for all categories and accounts under:") +
+                      Crlf() + QStringLiteral("     ") + n + Crlf() + QStringLiteral("to ") + text +
+                      QStringLiteral("?")) == vb::vbYes;
+    const qint16 taxCode = TaxCodefromDesc(text, TaxCodes);
+    const qint16 section = SectionfromName(text);
+    const qint16 format = FormatfromText(text, FormatNames);
+    const ChartEditResult r = ChartInOneTransaction([&] {
+        if (!ChartIsCurrent(c) || !ChartRowStillAt(c, p)) return ChartEditResult::Moved;
+        bool ok = true;
+        switch (col) {
+        case 6:
+            ok = cascade ? GRPIDXSQLUpdateTaxCodeRange(p, last, taxCode) : GRPIDXSQLUpdateTaxCode(p, taxCode);
+            ok = ok && GRPSQLUpdateTaxCode(group, taxCode);
+            break;
+        case 8:
+            ok = all ? GRPIDXSQLUpdateSectionRange(p, last, section) : GRPIDXSQLUpdateSection(p, section);
+            break;
+        case 5:
+            ok = GRPSQLUpdateFormatType(group, format);
+            for (qint32 i = p + 1; all && ok && i <= last; ++i) {
+                if (c.Group_Type[size_t(i)] < 4) {
+                    ok = GRPSQLUpdateFormatType(c.Group_No[size_t(i)], format);
+                } else {
+                    const AccountInfo& a = Data.Account(c.Group_No[size_t(i)]);
+                    if (!IsSoldFt(a.formatType) && !IsIncExpCode(c.Account_Code[size_t(i)]))
+                        ok = ACTSQLUpdateFormatType(c.Group_No[size_t(i)], format);
+                }
+            }
+            break;
+        case 13:
+        case 14:
+            for (qint32 i = p + 1; ok && i <= last; ++i)
+                if (c.Group_Type[size_t(i)] >= 4)
+                    ok = col == 13 ? ACTSetStartYear(c.Group_No[size_t(i)], text)
+                                   : ACTSetDeleteYear(c.Group_No[size_t(i)], text);
+            break;
+        default:
+            break;
+        }
+        return ok ? ChartEditResult::Done : ChartEditResult::Failed;
+    });
+    if (r != ChartEditResult::Done) {
+        grdAcct.SetCellRaw(col, row, RowEntryTexts[size_t(col)]);
+        if (r == ChartEditResult::Moved) ReloadAndSelect(ChartTree::Key(tvwCOA->currentItem()));
+        return;
+    }
+    // The database took it: the window's copy follows.
+    COAIdxArrays& m = Chart();
+    switch (col) {
+    case 6:
+        for (qint32 i = p; i <= (cascade ? last : p); ++i)
+            m.Tax_Code[size_t(i)] = taxCode;
+        grdAcct.SetCellRaw(7, row, TaxCodeForm(taxCode, TaxCodes));
+        break;
+    case 8:
+        for (qint32 i = p; i <= (all ? last : p); ++i)
+            m.Pass[size_t(i)] = section;
+        break;
+    case 5:
+        Data.SetGroup(group, Data.GroupName(group), format);
+        for (qint32 i = p + 1; all && i <= last; ++i) {
+            if (m.Group_Type[size_t(i)] < 4) {
+                Data.SetGroup(m.Group_No[size_t(i)], Data.GroupName(m.Group_No[size_t(i)]), format);
+            } else if (AccountInfo* a = Data.AccountAt(m.Group_No[size_t(i)]);
+                       a && !IsSoldFt(a->formatType) && !IsIncExpCode(m.Account_Code[size_t(i)])) {
+                a->formatType = format;
+            }
+        }
+        break;
+    default:
+        for (qint32 i = p + 1; i <= last; ++i)
+            if (AccountInfo* a = Data.AccountAt(m.Group_No[size_t(i)]); a && m.Group_Type[size_t(i)] >= 4)
+                (col == 13 ? a->activeFrom : a->activeTo) = text.isEmpty() ? QStringLiteral(" ") : text;
+        break;
+    }
 }
 
 // ---------------------------------------------------------------- keys, mouse, toolbar

@@ -50,6 +50,9 @@ public:
     void ClearGridCell();
     // Columns 5, 6, 8, 13, 14 and 15 to 25 of an account row: the value goes to its table.
     void ChangeAccountProperty(int col, int row, qint32 p);
+    // The same columns of a class, group or category row, with the question whether the value
+    // goes to everything below it (one transaction).
+    void ChangeFolderProperty(int col, int row, qint32 p, const QString& text);
 
     // The Refresh command, and the check that runs it when another user changed the chart.
     bool IsSelectionCurrent();

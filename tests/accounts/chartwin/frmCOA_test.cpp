@@ -5,6 +5,7 @@
 #include "accounts/chartwin/chart_edits.h"
 #include "accounts/chartwin/chart_keys.h"
 #include "accounts/chartwin/frmCOA.h"
+#include "accounts/chart/report_sections.h"
 #include "accounts/select/frmActBox.h"
 #include "chart_window_fixture.h"
 #include "platform/desktop/clipboard.h"
@@ -387,6 +388,25 @@ TEST_P(COAWindowTest, AccountPropertiesGoToTheirTablesWithTheAccountsSign) {
     // Delete in Desc clears it.
     QTest::keyClick(w.grdAcctView, Qt::Key_Delete);
     EXPECT_EQ(Text("SELECT Account_Desc FROM Accounts WHERE Entity_No=1 AND Account_No=5"), "");
+}
+
+TEST_P(COAWindowTest, ASectionGivenToAGroupCanGoToEverythingBelowIt) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    Click("F_ 1");
+    w.mnuViewAccounts[3]->setEnabled(true);
+    w.mnuViewAccounts[3]->trigger();
+    const int row = GridRowOf("Current Assets");
+    ASSERT_GT(row, 0);
+    const QString section = mv::SectionName(2);
+    boxes.Answer(vb::vbYes);
+    TypeInCell(8, row, section);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].prompt,
+              "Change Section for all under:\r\n     Current Assets\r\nto " + section + "?");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM COAIdx WHERE Entity_No=1 AND Index_No BETWEEN 2 AND 9 AND Pass=2"), 8);
+    EXPECT_EQ(Value("SELECT Pass FROM COAIdx WHERE Entity_No=1 AND Index_No=10"), 1) << "Liabilities stay";
+    EXPECT_EQ(w.Chart().Pass[9], 2);
 }
 
 TEST_P(COAWindowTest, SortingACategoryWritesTheNewOrderAtOnce) {
