@@ -26,6 +26,8 @@
 #include "engine/unposted_file.h"
 #include "options/trn_options.h"
 #include "qualifiers/acct_qualifier.h"
+#include "qualifiers/windows/frmAcctQual.h"
+#include "accounts/chartwin/chart_data.h"
 #include "review/frmMVPositions.h"
 #include "review/positions_store.h"
 #include "review/trn_summary.h"
@@ -204,6 +206,23 @@ void InstallMainWindowHooks() {
     };
 }
 
+// The Account Qualifier dialog behind every qualifier command, and the filter as the chart
+// windows read it.
+void InstallQualifierHooks() {
+    SetAcctQualDialogRunner(RunAcctQualDialog);
+    auto& c = ChartQualifier();
+    c.pattern = [] { return AcctQualifier; };
+    c.caption = AcctQualCaption;
+    c.passes = [](const QString& accountName) {
+        short flag = 1;
+        NamePassesQualifier(accountName, AcctQualifier, AcctQualExclude(), flag);
+        return flag == 1;
+    };
+    c.showDialog = ShowAcctQualDialog;
+    c.exclude = AcctQualExclude;
+    c.qualifierOfName = QualifierFromActName;
+}
+
 void InstallStartupHooks() {
     auto& s = Startup();
     s.ResetAccountBuffers = [] {
@@ -255,6 +274,7 @@ void InstallProgramHooks() {
     InstallCalendarHooks();
     InstallTypedNumberReader();
     InstallMainWindowHooks();
+    InstallQualifierHooks();
     // The forms list of the About box is shown in the selection list.
     SetFormsListPresenter([](const QStringList& items) { ShowListBoxInOrder(items, long(items.size()) - 1); });
 }
