@@ -878,18 +878,19 @@ void frmEditQualTable::RunQualSearch(int mode, const QString& title) {
     FinishEditing();
     if (g.Row() < 1) g.SetRow(1);
     const int startCol = CurrentTable();
-    if (s.firstRow != g.Row() + 1) s.firstRow = g.Row();
-    s.curRow = 0;
-    s.curCol = 0;
+    // After a hit the search goes on from the cell after it; otherwise from the current cell.
+    const bool atLastHit = s.curRow > 0 && s.curRow == g.Row() && s.curCol == g.Col();
+    if (!atLastHit) {
+        s.firstRow = g.Row();
+        s.curRow = 0;
+        s.curCol = 0;
+    }
     const int rowSel = g.RowSel(), colSel = g.ColSel();
     s.firstCol = std::max(0, startCol);
     s.lastCol = colSel == g.Col() ? g.Cols() - 1 : std::max(colSel, g.Col());
-    bool block = rowSel != g.Row();
+    const bool block = rowSel != g.Row();
     s.lastRow = block ? std::max(rowSel, g.Row()) : g.Rows() - 1;
-    // The search starts at the current cell, not after it.
-    if (s.firstRow == g.Row() && s.firstCol <= s.lastCol) {
-        s.curRow = 0;
-    }
+    const int keptRow = g.Row();
     switch (mode) {
     case 1:
         FindInFlex(g, s, title, false);
@@ -931,6 +932,11 @@ void frmEditQualTable::RunQualSearch(int mode, const QString& title) {
         break;
     }
     const int foundCol = s.curRow > 0 ? s.curCol : -1;
+    if (foundCol < 0 && startCol >= 0) {
+        // Nothing found: the current cell stays in the table shown.
+        g.SetRow(keptRow);
+        g.SetCol(startCol);
+    }
     if (foundCol >= 0 && foundCol < g.Cols() && g.ColHidden(foundCol)) {
         if (startCol >= 0) g.SetColHidden(startCol, true);
         g.SetColHidden(foundCol, false);

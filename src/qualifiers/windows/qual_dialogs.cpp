@@ -14,12 +14,26 @@
 
 namespace mv {
 
+namespace {
+std::function<void(QualifierList&)>& ListLoader() {
+    static std::function<void(QualifierList&)> loader;
+    return loader;
+}
+} // namespace
+
+void SetQualifierListLoader(std::function<void(QualifierList&)> loader) {
+    ListLoader() = std::move(loader);
+}
+
 void PrepareQualifierList(QualifierList& list) {
     if (list.ForEntity != EntityName) {
         list.ForEntity = EntityName;
         list.Count = 0;
         list.Items.assign(1, QString());
-        LoadAcctQualifierList(list);
+        if (ListLoader())
+            ListLoader()(list);
+        else
+            LoadAcctQualifierList(list);
         list.Count = short(list.Items.size() - 1);
     } else {
         list.Items.resize(size_t(list.Count) + 1);

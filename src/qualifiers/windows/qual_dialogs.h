@@ -16,6 +16,8 @@ namespace mv {
 
 // Rebuilds the list for the current entity when it was built for another, else keeps it.
 void PrepareQualifierList(QualifierList& list);
+// What fills a rebuilt list: the qualifiers in use in the Accounts table (tests replace it).
+void SetQualifierListLoader(std::function<void(QualifierList&)> loader);
 // Fills the box with the list's non-empty slots, sorted.
 void FillQualifierBox(QComboBox* box, const QualifierList& list);
 // After OK: slot 0 the stored pattern, then the box's other items as far as the list reaches.
