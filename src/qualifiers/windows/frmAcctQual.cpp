@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -151,6 +152,9 @@ bool frmAcctQual::TableSide() const {
 
 void frmAcctQual::SwitchSide(int side) {
     const bool table = side == 2;
+    // The box about to be disabled hands its focus to the other one.
+    if (table && cboQualifier->hasFocus()) cboTable->setFocus();
+    if (!table && cboTable->hasFocus()) cboQualifier->setFocus();
     if (table)
         DisableCbo(cboQualifier);
     else
@@ -281,7 +285,10 @@ bool frmAcctQual::eventFilter(QObject* watched, QEvent* event) {
         for (int i : {1, 2})
             if (watched == optAcctQual[size_t(i)]) {
                 SetCaptionBold(optAcctQual[size_t(i)], in);
-                if (in) {
+                const auto reason = static_cast<QFocusEvent*>(event)->reason();
+                const bool byUser = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                                    reason == Qt::ShortcutFocusReason || reason == Qt::MouseFocusReason;
+                if (in && byUser) {
                     // An option that gets the focus is chosen and hands the focus to its box.
                     optAcctQual[size_t(i)]->setChecked(true);
                     SwitchSide(i);
@@ -370,6 +377,7 @@ void RunAcctQualDialog() {
         dialog.optAcctQual[2]->setChecked(true);
         dialog.cboTable->addItem(table);
         dialog.cboTable->setCurrentIndex(0);
+        dialog.cboQualifier->setEditText(QString());
     } else {
         dialog.cboQualifier->setEditText(AcctQualifier);
     }
