@@ -92,7 +92,22 @@ public:
         auto* editor = new QLineEdit(parent);
         editor->setObjectName(QStringLiteral("QualCellEditor"));
         editor->setValidator(new StorableText(editor));
+        editor->installEventFilter(const_cast<QualCellDelegate*>(this));
         return editor;
+    }
+    // Up, Down, F2 and Tab end the edit and go no further: the current cell stays.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_F2 || key == Qt::Key_Tab ||
+                key == Qt::Key_Backtab) {
+                auto* editor = static_cast<QWidget*>(watched);
+                emit const_cast<QualCellDelegate*>(this)->commitData(editor);
+                emit const_cast<QualCellDelegate*>(this)->closeEditor(editor, QAbstractItemDelegate::NoHint);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         auto* line = static_cast<QLineEdit*>(editor);

@@ -285,3 +285,34 @@ TEST_F(EditQualTable, ReplaceAllAcrossTablesEnablesSave) {
     EXPECT_FALSE(w->TablesChanged);
     EXPECT_TRUE(prompter.LastBox().prompt.contains(QStringLiteral("were not made")));
 }
+
+TEST_F(EditQualTable, InPlaceEditEndsOnDownAndADuplicateStaysInEdit) {
+    auto w = Open();
+    vb::FlexGrid& g = *w->grdQualifiers;
+    g.MoveCurrentCell(1, 0);
+    w->SyncViews();
+    w->cmdEditQualTable[16]->click(); // Edit
+    auto* editor = w->grdQualifiersView->viewport()->findChild<QLineEdit*>(QStringLiteral("QualCellEditor"));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("b2"));
+    QTest::keyClick(editor, Qt::Key_Down);
+    QApplication::processEvents();
+    // A duplicate (another case) is refused: the cell keeps its text and opens again.
+    EXPECT_EQ(g.TextMatrix(1, 0), QStringLiteral("B1"));
+    EXPECT_FALSE(w->TablesChanged);
+    QLineEdit* again = nullptr;
+    for (QLineEdit* e : w->grdQualifiersView->viewport()->findChildren<QLineEdit*>(QStringLiteral("QualCellEditor")))
+        if (e->isVisible()) again = e;
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->text(), QStringLiteral("b2"));
+    // ";" cannot be typed.
+    again->selectAll();
+    QTest::keyClicks(again, QStringLiteral("Z;9"));
+    EXPECT_EQ(again->text(), QStringLiteral("Z9"));
+    QTest::keyClick(again, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(g.TextMatrix(1, 0), QStringLiteral("Z9"));
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_TRUE(w->TablesChanged);
+}
