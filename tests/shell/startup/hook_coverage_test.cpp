@@ -38,9 +38,6 @@ const std::set<std::string> kWaitingForWindows = {
     "engine.showTrnOptionsWindow",
     // Split window.
     "engine.inSplitRowRange", "reader.setSplitRowRange",
-    // Payee list and payee windows.
-    "engine.payFileOpen", "engine.findPayeeByName", "engine.currentPayeeNo", "engine.currentPayeeDisplayName",
-    "engine.currentPayeeLines",
 };
 // Hooks that only tests set: unset, the module reads the real tables itself, or (faultPoint)
 // a failure injected in the middle of a posted row.
