@@ -2,6 +2,7 @@
 
 #include "platform/grid/grid_views.h"
 #include "qualifiers/acct_qualifier.h"
+#include "qualifiers/qual_table_file.h"
 #include "qualifiers/windows/frmEditQualTable.h"
 #include "qualifiers/windows/frmQualTableList.h"
 #include "qualifiers/windows/qual_dialogs.h"
@@ -227,6 +228,18 @@ void frmAcctQual::ClickButton(int index) {
         if (!cmdAcctQual[5]->isEnabled()) break;
         ShowEditQualTable(this);
         TableQualifiers = AcctQualifier;
+        // The held list belongs to the table the box shows, as the editor left it.
+        if (!cboTable->currentText().isEmpty()) {
+            QString path, owner;
+            GetQualTablePath(path, owner);
+            QualTableRows rows;
+            if (ReadQualTableFile(path, rows) == 0)
+                for (const QStringList& row : rows)
+                    if (row.front().compare(cboTable->currentText(), Qt::CaseInsensitive) == 0) {
+                        TableQualifiers = JoinRowQualifiers(row);
+                        break;
+                    }
+        }
         Activate();
         break;
     default:

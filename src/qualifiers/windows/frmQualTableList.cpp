@@ -177,8 +177,12 @@ void frmQualTableList::LoadQualTableList() {
     if (!LoadQualTableRows(FilePath, rows)) return;
     grdQualHidden->SetRows(0);
     grdQualHidden->SetCols(0);
-    // No tables (or no file): the list keeps what it shows.
-    if (rows.empty()) return;
+    // No tables left (the editor removed them, or the file is gone): the list shows none, so
+    // that a table that no longer exists cannot be chosen.
+    if (rows.empty()) {
+        flexTableList->SetRows(1);
+        return;
+    }
     grdQualHidden->SetCols(int(rows.front().size()));
     grdQualHidden->SetRows(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r)

@@ -233,3 +233,50 @@ TEST_F(QualDialogs, TableListKeepsItsColumnsAndSort) {
     EXPECT_EQ(ReadQMWinIni(QStringLiteral("Select Qualifier Table"), QStringLiteral("ColWidth2")), QStringLiteral("0"));
     EXPECT_EQ(ReadQMWinIni(QStringLiteral("Select Qualifier Table"), QStringLiteral("ColSort1")), QStringLiteral("2"));
 }
+
+TEST_F(QualDialogs, AfterEditTheHeldListIsTheShownTablesAndDeletedTablesLeaveTheList) {
+    WriteTables();
+    SetQualTableName(QStringLiteral("Banks"));
+    AcctQualifier = QStringLiteral("B1");
+    dialogtest::Driver<frmAcctQual> drive;
+    dialogtest::Driver<frmQualTableList> list;
+    dialogtest::Driver<frmEditQualTable> editor;
+    list.Then([](frmQualTableList* l) {
+        l->flexTableList->SetRow(3); // Funds
+        l->cmdListBox[1]->click();
+    });
+    editor.Then([](frmEditQualTable* e) {
+        e->grdQualifiers->SetTextMatrix(1, 2, QStringLiteral("FX")); // Funds' first qualifier
+        e->SetTablesChanged(true);
+        e->cmdEditQualTable[12]->click();
+        e->cmdEditQualTable[13]->click();
+    });
+    drive.Then([](frmAcctQual* d) {
+        d->cboTable->showPopup();
+        ASSERT_EQ(d->cboTable->currentText(), QStringLiteral("Funds"));
+        d->cmdAcctQual[5]->click();
+        EXPECT_EQ(d->TableQualifiers, QStringLiteral("FX;G"));
+        d->cmdAcctQual[1]->click();
+    });
+    ShowAcctQualDialog();
+
+    // The list's Edit removes every table: nothing is left to choose.
+    list.Then([this](frmQualTableList* l) {
+        EXPECT_EQ(l->flexTableList->Rows(), 4);
+        l->cmdListBox[5]->click();
+        EXPECT_EQ(l->flexTableList->Rows(), 1);
+        l->cmdListBox[1]->click();
+    });
+    editor.Then([this](frmEditQualTable* e) {
+        while (e->grdTables->Rows() > 0) {
+            prompter.Answer(vb::vbYes);
+            e->cmdEditQualTable[1]->click();
+        }
+        e->cmdEditQualTable[12]->click();
+        e->cmdEditQualTable[13]->click();
+    });
+    QString name = QStringLiteral("x"), qualifiers = QStringLiteral("Q");
+    SelectQualTable(name, qualifiers);
+    EXPECT_EQ(name, QString());
+    EXPECT_EQ(qualifiers, QStringLiteral("Q"));
+}
