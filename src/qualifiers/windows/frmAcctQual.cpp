@@ -376,6 +376,9 @@ void frmAcctQual::showEvent(QShowEvent* event) {
 }
 
 void frmAcctQual::resizeEvent(QResizeEvent* event) {
+    // The height is held; the boxes take any extra width (the layout stretches them).
+    const int height = sizeHint().height();
+    if (minimumHeight() != height || maximumHeight() != height) setFixedHeight(height);
     QDialog::resizeEvent(event);
 }
 
