@@ -35,6 +35,7 @@
 #include "shell/forms.h"
 #include "shell/programs.h"
 #include "shell/startup/startup.h"
+#include "splits/split_rows.h"
 #include "ui/main/engine_windows.h"
 #include "ui/main/frmMVTrn.h"
 #include "ui/toolkit/FrmPrint.h"
@@ -71,6 +72,7 @@ void InstallEngineHooks() {
     h.recordKnownBrokerAcctNo = ReplaceKnownBrokerAcctNo;
     h.knownBrokerAcctNos = KnownBrokerAcctNoList;
     InstallAccountSelectionHooks();
+    InstallSplitHooks();
 }
 
 bool CreateSecNameFlag(const QString& name) {

@@ -36,8 +36,6 @@ const std::set<std::string> kWaitingForWindows = {
     "engine.focusChangeFirm", "reader.showFileWindow", "engine.fileWindowBroker", "engine.setFileWindowFile",
     // Transaction Options window.
     "engine.showTrnOptionsWindow",
-    // Split window.
-    "engine.inSplitRowRange", "reader.setSplitRowRange",
     // Payee list and payee windows.
     "engine.payFileOpen", "engine.findPayeeByName", "engine.currentPayeeNo", "engine.currentPayeeDisplayName",
     "engine.currentPayeeLines",
