@@ -36,6 +36,7 @@
 #include "shell/programs.h"
 #include "shell/startup/startup.h"
 #include "splits/split_rows.h"
+#include "splits/split_sell.h"
 #include "ui/main/engine_windows.h"
 #include "ui/main/frmMVTrn.h"
 #include "ui/toolkit/FrmPrint.h"
@@ -174,6 +175,12 @@ void InstallMainWindowHooks() {
     };
     s.showCalendarToday = [] { ShowCalendarToday(); };
     s.showPositions = ShowPositions;
+    // A sell row split over the lots that hold its security.
+    s.splitSellSecurity = [](int position, const QString& text, const QString& symbol, int method, const QString&) {
+        qint32 pos = position;
+        short sortMethod = short(method);
+        SplitSellSecurity(pos, text, symbol, sortMethod);
+    };
     s.unloadPositions = UnloadPositions;
     // The Help menu: About box, help desk on the web, e-mail to support, software update.
     s.showAbout = ShowAbout;
