@@ -93,7 +93,11 @@ frmMVSplit::frmMVSplit(QWidget* parent) : QDialog(parent) {
     layout->setContentsMargins(0, 0, 4, 4);
     layout->addWidget(grdSplitView, 1);
     layout->addLayout(column);
+    // The design size, grown so that all twelve rows show without scrolling.
     setMinimumSize(5220 / vb::TwipsPerPixel, 3195 / vb::TwipsPerPixel);
+    grdSplitView->verticalHeader()->setDefaultSectionSize(grdSplitView->fontMetrics().height() + 4);
+    resize(std::max(5220 / vb::TwipsPerPixel, 0) + 40,
+           13 * (grdSplitView->fontMetrics().height() + 4) + 2 * grdSplitView->frameWidth() + 24);
     installEventFilter(this);
 
     LoadFormPosition(kCaption, this, false, true);
@@ -118,8 +122,9 @@ void frmMVSplit::LayoutSplitGrid() {
     g.SetEditEnterAction(vb::SpreadGrid::EditEnterActionNext);
     g.SetText(1, 0, QStringLiteral("Amount"));
     g.SetText(2, 0, QStringLiteral("Qty"));
-    const int charTwips = 8 * vb::TwipsPerPixel; // one character width of the grid's font
-    g.SetColWidth(0, 11 * charTwips);
+    // Column widths in character widths of the grid's font (the titles take "Transaction").
+    const int charTwips = grdSplitView->fontMetrics().averageCharWidth() * vb::TwipsPerPixel;
+    g.SetColWidth(0, 12 * charTwips);
     g.SetColWidth(1, 11 * charTwips);
     g.SetColWidth(2, 10 * charTwips);
     SetColTypeFloat(g, 1, true, 2);
@@ -137,11 +142,11 @@ void frmMVSplit::LayoutSplitGrid() {
         for (int row = kTotalRow; row <= kRemainRow; ++row) {
             g.SetCol(col);
             g.SetRow(row);
-            g.SetCellType(vb::CellTypeStaticText);
+            // Number cells that the user cannot change: right-aligned like the lines.
+            g.SetLock(true);
             g.SetBackColor(ButtonFaceColor());
         }
-    g.SetCol(1);
-    g.SetRow(1);
+    g.SetProtect(true);
     SetSpreadActiveCell(g, 1, 1);
 }
 

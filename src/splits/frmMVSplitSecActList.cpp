@@ -1098,20 +1098,16 @@ bool frmMVSplitSecActList::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::FocusIn) {
         if (auto* b = qobject_cast<QPushButton*>(watched)) {
             CmdGotFocus(b);
-            if (b->parentWidget() == fraTrans) {
-                QFont f = fraTrans->font();
-                f.setBold(true);
-                fraTrans->setFont(f);
-            }
+            // Only the frame's caption turns bold, not the labels inside it.
+            if (b->parentWidget() == fraTrans)
+                fraTrans->setStyleSheet(QStringLiteral("QGroupBox#fraTrans { font-weight: bold; }"));
         }
     } else if (event->type() == QEvent::FocusOut) {
         if (auto* b = qobject_cast<QPushButton*>(watched)) {
             CmdLostFocus(b);
-            if (b->parentWidget() == fraTrans) {
-                QFont f = fraTrans->font();
-                f.setBold(false);
-                fraTrans->setFont(f);
-            }
+            // Only the frame's caption turns bold, not the labels inside it.
+            if (b->parentWidget() == fraTrans)
+                fraTrans->setStyleSheet(QStringLiteral("QGroupBox#fraTrans { font-weight: normal; }"));
         }
     }
     return QDialog::eventFilter(watched, event);
