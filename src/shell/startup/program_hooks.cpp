@@ -27,6 +27,9 @@
 #include "options/trn_options.h"
 #include "qualifiers/acct_qualifier.h"
 #include "review/frmMVPositions.h"
+#include "payees/main_window_payees.h"
+#include "payees/payee_hooks.h"
+#include "payees/register_captions.h"
 #include "review/positions_store.h"
 #include "review/trn_summary.h"
 #include "shell/about/about.h"
@@ -63,6 +66,7 @@ void InstallEngineHooks() {
     InstallEngineWindowHooks();
     InstallCapGainHooks();
     InstallChartSelectionHooks();
+    InstallPayeeHooks();
     InstallSignonWindowHooks();
     auto& h = TrnEngineHooks();
     h.readExistingTrnOnce = ReadExistingTrnOnce;
@@ -182,6 +186,14 @@ void InstallMainWindowHooks() {
         SplitSellSecurity(pos, text, symbol, sortMethod);
     };
     s.unloadPositions = UnloadPositions;
+    // The payee box in the grid and the payee menu items.
+    s.findPayee = MainWindowFindPayee;
+    s.selectPayeeList = MainWindowSelectPayeeList;
+    s.addNewPayee = MainWindowAddNewPayee;
+    s.stepPayee = MainWindowStepPayee;
+    s.runPayeeMenu = MainWindowRunPayeeMenu;
+    // The register captions of the program's journal kind (check journal), built once.
+    BuildRegisterCaptions(102, RegisterCaptions);
     // The Help menu: About box, help desk on the web, e-mail to support, software update.
     s.showAbout = ShowAbout;
     s.unloadAbout = [] {
