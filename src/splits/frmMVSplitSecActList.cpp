@@ -27,6 +27,8 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -265,6 +267,8 @@ void frmMVSplitSecActList::BuildControls() {
     flexActListView->setContextMenuPolicy(Qt::CustomContextMenu);
     flexActListView->setMinimumHeight(120);
     flexActListView->installEventFilter(this);
+    flexActListView->viewport()->installEventFilter(this);
+    flexActListView->horizontalHeader()->viewport()->installEventFilter(this);
     flexTotal = new vb::FlexGrid(this);
     flexTotal->setObjectName(QStringLiteral("flexTotalModel"));
     flexTotalView = new vb::FlexView(flexTotal, this);
@@ -1094,6 +1098,35 @@ bool frmMVSplitSecActList::eventFilter(QObject* watched, QEvent* event) {
             ClipboardClear();
             ClipboardSetText(g.TextMatrix(g.RowSel(), g.ColSel()));
             return true;
+        }
+    } else if (event->type() == QEvent::ToolTip &&
+               (watched == flexActListView->viewport() || watched == flexActListView->horizontalHeader()->viewport())) {
+        // Over the headers the sorting hint; over a lot cell its text when the column is too
+        // narrow for it.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const vb::FlexGrid& g = *flexActList;
+        QString tip;
+        if (g.Rows() > 1) {
+            if (watched == flexActListView->horizontalHeader()->viewport()) {
+                tip = QStringLiteral("Click headers to sort columns.");
+            } else {
+                const QModelIndex index = flexActListView->indexAt(help->pos());
+                if (index.isValid()) {
+                    const QString text = g.DisplayText(index.row() + 1, index.column());
+                    if (g.TextWidthTwips(text) > g.ColWidth(index.column())) tip = text;
+                }
+            }
+        }
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, flexActListView);
+        return true;
+    } else if (event->type() == QEvent::Enter) {
+        if (auto* b = qobject_cast<QPushButton*>(watched); b && b->parentWidget() != fraTrans) {
+            for (int i = 1; i <= 5; ++i)
+                CmdLostFocus(cmdListBox[size_t(i)]);
+            CmdMouseMove(b);
         }
     } else if (event->type() == QEvent::FocusIn) {
         if (auto* b = qobject_cast<QPushButton*>(watched)) {
