@@ -17,6 +17,7 @@
 #include "ui/toolkit/spread_helpers.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -291,3 +292,44 @@ TEST_F(SplitSellWindow, SplitIsAllOrNothing) {
 }
 
 } // namespace
+
+namespace {
+
+QString Ini(const QString& dir, const QString& key) {
+    QFile f(dir + "/QMWIN.INI");
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    const QStringList lines = QString::fromLatin1(f.readAll()).split("\r\n");
+    bool in = false;
+    for (const QString& line : lines) {
+        if (line.startsWith('[')) in = line == "[Split Sell Security Transaction]";
+        else if (in && line.startsWith(key + "=")) return line.mid(key.size() + 1);
+    }
+    return QString();
+}
+
+} // namespace
+
+// The window keeps its columns, Include Sold and View choice under its caption at load;
+// a View choice answers -3 so that the list is built again with it.
+TEST_F(SplitSellWindow, SettingsRoundTripAndViewChoiceRefreshes) {
+    SellRow("100", "6000");
+    const qint32 answer = Run(
+        [](frmMVSplitSecActList* w) {
+            EXPECT_TRUE(w->flexActList->ColHidden(LotNo)); // hidden by default
+            w->HideColumn(LotQualifier);
+            EXPECT_TRUE(w->flexTotal->ColHidden(LotQualifier)); // the totals follow
+            w->mnuIncludeSold->trigger();
+            w->mnuViewActive[3]->trigger();
+        },
+        0);
+    EXPECT_EQ(answer, -3);
+    EXPECT_EQ(Ini(dir.path(), "ColHidden4"), "1");
+    EXPECT_EQ(Ini(dir.path(), "ColWidth1"), " 3300");
+    EXPECT_EQ(Ini(dir.path(), "IncludeSold"), "0");
+    EXPECT_EQ(Ini(dir.path(), "ViewActive"), "3");
+    frmMVSplitSecActList again;
+    EXPECT_TRUE(again.flexActList->ColHidden(LotQualifier));
+    EXPECT_FALSE(again.mnuIncludeSold->isChecked());
+    EXPECT_TRUE(again.mnuViewActive[3]->isChecked());
+    EXPECT_FALSE(again.mnuViewActive[3]->isEnabled());
+}
