@@ -333,3 +333,33 @@ TEST_F(SplitSellWindow, SettingsRoundTripAndViewChoiceRefreshes) {
     EXPECT_TRUE(again.mnuViewActive[3]->isChecked());
     EXPECT_FALSE(again.mnuViewActive[3]->isEnabled());
 }
+
+// A symbol no lot holds: " not found", no sorting, every lot of a shown format listed. With
+// the symbol found, Include Sold switched off hides the sold lots of it.
+TEST_F(SplitSellWindow, SymbolNotFoundAndIncludeSold) {
+    SplitLots.resize(6);
+    SplitLots[5] = Lot(5, "ABC Sold Lot", "ABC", "01/01/2019", "10", "100.00", "10.00");
+    SplitLots[5][LotFormatNo] = "48"; // a sold stock
+    SellRow("100", "6000");
+    const std::vector<qint32> list{0, 1, 2, 3, 4, 5};
+    short method = 1;
+    {
+        frmMVSplitSecActList w;
+        FillSplitSellWindow(w, list, 5, 1, "Split Sell Transaction - Symbol ZZZ", "ZZZ", method);
+        EXPECT_EQ(w.windowTitle(), "Split Sell Transaction - Symbol ZZZ not found");
+        EXPECT_EQ(method, 0);
+        for (int r = 1; r <= 5; ++r)
+            EXPECT_FALSE(w.flexActList->RowHidden(r)) << r;
+        EXPECT_EQ(w.flexActList->TextMatrix(1, LotName), "ABC Lot A"); // the list's order
+    }
+    method = 1;
+    frmMVSplitSecActList w;
+    FillSplitSellWindow(w, list, 5, 1, "Split Sell Transaction - Symbol ABC", "ABC", method);
+    EXPECT_EQ(method, 1);
+    const int sold = RowOf(&w, "ABC Sold Lot");
+    EXPECT_FALSE(w.flexActList->RowHidden(sold));
+    w.mnuIncludeSold->trigger();
+    EXPECT_TRUE(w.flexActList->RowHidden(sold));
+    EXPECT_TRUE(w.flexActList->RowHidden(RowOf(&w, "XYZ Lot")));
+    EXPECT_FALSE(w.flexActList->RowHidden(RowOf(&w, "ABC Lot C")));
+}
