@@ -25,6 +25,7 @@
 #include "users/user_profiles.h"
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHelpEvent>
@@ -289,8 +290,29 @@ void frmMVSplitSecActList::BuildControls() {
                 flexActList->SetColWidth(section, size * vb::TwipsPerPixel);
                 SyncTotalColumns();
             });
+    // A header click sorts by that column and shows the direction in the header.
+    flexActListView->horizontalHeader()->setSortIndicatorShown(true);
+    flexActListView->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     connect(flexActListView->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         SortByColumn(section);
+        const int sort = flexActList->ColSort(section);
+        const bool descending = sort == vb::flexSortGenericDescending || sort == vb::flexSortNumericDescending;
+        flexActListView->horizontalHeader()->setSortIndicator(section,
+                                                              descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    });
+    // Scroll tips: while the scroll box is dragged, the top row's text in the sorted column
+    // (Account Name when no column is sorted).
+    connect(flexActListView->verticalScrollBar(), &QScrollBar::sliderMoved, this, [this] {
+        const vb::FlexGrid& g = *flexActList;
+        const int top = flexActListView->rowAt(0);
+        if (top < 0) return;
+        int col = 0;
+        for (int c = 0; c < g.Cols(); ++c)
+            if (g.ColSort(c) != vb::flexSortNone) {
+                col = c;
+                break;
+            }
+        QToolTip::showText(QCursor::pos(), g.DisplayText(top + 1, col), flexActListView);
     });
     connect(flexActListView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { ShowPopup(flexActListView->viewport()->mapToGlobal(pos)); });
