@@ -23,6 +23,7 @@
 #include "accounts/select/act_list_table.h"
 #include "accounts/select/act_find.h"
 #include "ui/toolkit/spread_helpers.h"
+#include "qualifiers/acct_qualifier.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -189,3 +190,37 @@ TEST_P(SplitSellPost, FifoSplitPostsEachLotAndItsGain) {
 }
 
 MARAVEL_DB_ENGINES(SplitSellPost);
+
+// A qualifier that no account passes: the message, the qualifier dialog, and, left unchanged,
+// the whole account list under the qualifier's title. Cancel changes nothing.
+TEST_P(SplitSellPost, NoQualifiedLotsFallsBackToTheWholeList) {
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(vb::vbOK);
+    LetSelectAccount(0);
+    StoreAcctQualPattern("NOSUCH", false);
+    int dialogs = 0;
+    SetAcctQualDialogRunner([&] { ++dialogs; });
+    const int r = SellRow();
+    QString title;
+    int rows = 0;
+    QTimer::singleShot(0, [&] {
+        frmMVSplitSecActList* w = ShownSplitSellWindow();
+        ASSERT_NE(w, nullptr);
+        title = w->windowTitle();
+        rows = w->flexActList->Rows() - 1;
+        w->cmdListBox[2]->click();
+    });
+    qint32 position = 0;
+    short method = 1;
+    EXPECT_EQ(SplitSellSecurity(position, "", "ACME", method), 0);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_TRUE(prompter.LastBox().prompt.startsWith("No accounts for qualifier:"));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(title.startsWith("Split Sell Transaction - Qualifier ")) << title.toStdString();
+    EXPECT_TRUE(title.endsWith(" - Symbol ACME")) << title.toStdString();
+    EXPECT_EQ(rows, 5);
+    EXPECT_EQ(GetTrnCell(ColAccount, r), "ACME Lot A");
+    EXPECT_EQ(SplitRowCount(), 0);
+    SetAcctQualDialogRunner(nullptr);
+    ResetAcctQualifier();
+}
