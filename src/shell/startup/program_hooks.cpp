@@ -40,6 +40,8 @@
 #include "shell/forms.h"
 #include "shell/programs.h"
 #include "shell/startup/startup.h"
+#include "splits/split_rows.h"
+#include "splits/split_sell.h"
 #include "ui/main/engine_windows.h"
 #include "ui/main/frmMVTrn.h"
 #include "ui/toolkit/FrmPrint.h"
@@ -77,6 +79,7 @@ void InstallEngineHooks() {
     h.recordKnownBrokerAcctNo = ReplaceKnownBrokerAcctNo;
     h.knownBrokerAcctNos = KnownBrokerAcctNoList;
     InstallAccountSelectionHooks();
+    InstallSplitHooks();
 }
 
 bool CreateSecNameFlag(const QString& name) {
@@ -178,6 +181,12 @@ void InstallMainWindowHooks() {
     };
     s.showCalendarToday = [] { ShowCalendarToday(); };
     s.showPositions = ShowPositions;
+    // A sell row split over the lots that hold its security.
+    s.splitSellSecurity = [](int position, const QString& text, const QString& symbol, int method, const QString&) {
+        qint32 pos = position;
+        short sortMethod = short(method);
+        SplitSellSecurity(pos, text, symbol, sortMethod);
+    };
     s.unloadPositions = UnloadPositions;
     // The payee box in the grid and the payee menu items.
     s.findPayee = MainWindowFindPayee;
