@@ -25,6 +25,7 @@
 #include "engine/trn_matching.h"
 #include "engine/unposted_file.h"
 #include "options/trn_options.h"
+#include "options/windows/frmMVTrnOptions.h"
 #include "qualifiers/acct_qualifier.h"
 #include "review/frmMVPositions.h"
 #include "review/positions_store.h"
@@ -62,6 +63,7 @@ void InstallEngineHooks() {
     InstallCapGainHooks();
     InstallChartSelectionHooks();
     InstallSignonWindowHooks();
+    InstallTrnOptionsWindowHooks();
     auto& h = TrnEngineHooks();
     h.readExistingTrnOnce = ReadExistingTrnOnce;
     h.addSecurity = AddSecurity;

@@ -34,8 +34,6 @@ namespace {
 const std::set<std::string> kWaitingForWindows = {
     // File-selection window.
     "engine.focusChangeFirm", "reader.showFileWindow", "engine.fileWindowBroker", "engine.setFileWindowFile",
-    // Transaction Options window.
-    "engine.showTrnOptionsWindow",
     // Split window.
     "engine.inSplitRowRange", "reader.setSplitRowRange",
     // Payee list and payee windows.
