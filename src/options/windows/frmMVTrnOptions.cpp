@@ -75,11 +75,14 @@ QString LetterAfterAmp(const QString& caption) {
     return QString();
 }
 
+// The node images: "line" or "payee", and "open" while the node is selected.
 QIcon NodeIcon(const QString& name) {
     QStyle* s = QApplication::style();
-    if (name == QLatin1String("payee")) return s->standardIcon(QStyle::SP_DialogApplyButton);
-    if (name == QLatin1String("open")) return s->standardIcon(QStyle::SP_DirOpenIcon);
-    return s->standardIcon(QStyle::SP_FileIcon);
+    QIcon icon = name == QLatin1String("payee") ? s->standardIcon(QStyle::SP_DialogApplyButton)
+                                                : s->standardIcon(QStyle::SP_FileIcon);
+    const QIcon open = s->standardIcon(QStyle::SP_DirOpenIcon);
+    for (const QSize& size : open.availableSizes()) icon.addPixmap(open.pixmap(size), QIcon::Selected);
+    return icon;
 }
 
 bool DefaultChangeRight() {
