@@ -374,6 +374,31 @@ TEST_F(OptionsWindow, DeleteEmptiesTheSectionAndTheListForgetsTheNumber) {
     EXPECT_TRUE(w.optStatus[1]->isChecked()); // the options in memory stay
 }
 
+TEST_F(OptionsWindow, SavingWithoutABrokerageAccountNumberAsksForOne) {
+    SetJournalAccountAccess([](long) { return std::optional<JournalAccountInfo>(); },
+                            [](long, const QString&) { return true; });
+    TrnEngineHooks().recordKnownBrokerAcctNo = ReplaceKnownBrokerAcctNo; // as the program wires it
+    SetBrokerAcctNo(QString());
+    testsupport::ScopedPrompter prompter;
+    auto& w = Open();
+    Click(w.optStatus[1]);
+    prompter.Input(std::nullopt); // Edit: cancelled
+    prompter.Answer(vb::vbNo);    // not now
+    Click(Button(3));
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.LastBox().prompt, "Need to enter Brokerage Account Number in order to save options.\r\n\r\n"
+                                         "Enter Brokerage Account Number?");
+    EXPECT_TRUE(w.Changed());
+    EXPECT_TRUE(QFile(OptionsFilePath()).size() == 0 || Stored("Status") == "<none>");
+    // The second time a number is given: the options go into its section.
+    prompter.Input(QStringLiteral("87654321"));
+    Click(Button(3));
+    EXPECT_FALSE(w.Changed());
+    EXPECT_EQ(ini::ReadProfileValue("87654321", "Status", OptionsFilePath()).value_or(""), "O");
+    EXPECT_EQ(w.lblBrokerageActNum->text(), "Brokerage Account Number: XXXX4321");
+    EXPECT_EQ(KnownBrokerAcctNoList(), QStringList{"87654321"});
+}
+
 // ---------------------------------------------------------------- the assignment tree
 
 TEST(AssignTreeNodes, OFXAndOtherBrokersListTheirOwnNodes) {
