@@ -8,6 +8,7 @@
 #include "options/trn_options.h"
 #include "options/windows/frmMVTrnOptions.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QTabWidget>
@@ -35,6 +36,12 @@ mv::frmMVTrnOptions* OptionsWindow(int page, bool ofx) {
         w->tvwMVTrnOpt->scrollToItem(w->tvwMVTrnOpt->currentItem());
     }
     w->resize(640, 560);
+    if (page == 0) {
+        // The focused control and its frame caption show bold.
+        w->show();
+        w->activateWindow();
+        w->chkMVTrnOpt[1]->setFocus();
+    }
     return w;
 }
 

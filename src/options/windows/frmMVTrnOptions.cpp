@@ -85,6 +85,21 @@ QIcon NodeIcon(const QString& name) {
     return icon;
 }
 
+void SetBold(QWidget* w, bool bold) {
+    if (!w) return;
+    QFont f = w->font();
+    if (f.bold() == bold) return;
+    f.setBold(bold);
+    w->setFont(f);
+}
+
+// The frame around a control: its caption is shown bold while the control has the focus.
+QGroupBox* FrameOf(QWidget* w) {
+    for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (auto* box = qobject_cast<QGroupBox*>(p)) return box;
+    return nullptr;
+}
+
 bool DefaultChangeRight() {
     return !NoPermission(CurUserChangeCol(), ProgramRightId());
 }
@@ -510,6 +525,7 @@ void frmMVTrnOptions::BuildControls() {
     for (QRadioButton* o : options) o->installEventFilter(this);
     for (QRadioButton* o : optAddSectoCOA) if (o) o->installEventFilter(this);
     lblMemos->installEventFilter(this);
+    for (QComboBox* c : {cboMatchDays[0], cboMatchDays[1], cboMemos}) c->installEventFilter(this);
 }
 
 // ---------------------------------------------------------------- load
@@ -1165,7 +1181,37 @@ void frmMVTrnOptions::PayLeft() {
     if (cboPay->currentText() != m_payAtFocus) AssignTypedPayee(cboPay->currentText());
 }
 
+void frmMVTrnOptions::FocusFeedback(QObject* watched, bool in) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w == tvwMVTrnOpt || w == tvwMVTrnOpt->viewport()) return;
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) w = edit->parentWidget();
+    if (qobject_cast<QAbstractButton*>(w)) SetBold(w, in);
+    if (QGroupBox* frame = FrameOf(w)) {
+        // Only the title: the controls inside keep their own weight.
+        QFont f = frame->font();
+        f.setBold(in);
+        frame->setFont(f);
+        for (QWidget* child : frame->findChildren<QWidget*>()) {
+            if (child == w && in) continue;
+            QFont cf = child->font();
+            if (cf.bold() && !(child == lblPay)) {
+                cf.setBold(false);
+                child->setFont(cf);
+            }
+        }
+        SetBold(lblPay, true);
+    }
+    if (w == cboMemos) SetBold(lblMemos, in);
+    if (w == cboMatchDays[1]) SetBold(lblForChecks, in);
+}
+
 bool frmMVTrnOptions::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        FocusFeedback(watched, event->type() == QEvent::FocusIn);
+    if (event->type() == QEvent::Enter && qobject_cast<QPushButton*>(watched))
+        SetBold(static_cast<QWidget*>(watched), true);
+    if (event->type() == QEvent::Leave && qobject_cast<QPushButton*>(watched) && !static_cast<QWidget*>(watched)->hasFocus())
+        SetBold(static_cast<QWidget*>(watched), false);
     const bool pay = watched == cboPay || (cboPay && watched == cboPay->lineEdit());
     const bool qual = watched == cboAcctQual || (cboAcctQual && watched == cboAcctQual->lineEdit());
     if (event->type() == QEvent::FocusIn) {

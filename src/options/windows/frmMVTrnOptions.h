@@ -158,6 +158,8 @@ private:
     bool PayKey(QKeyEvent* event);
     bool QualKey(QKeyEvent* event);
     void PayLeft();
+    // Caption of the focused control and of its frame in bold.
+    void FocusFeedback(QObject* watched, bool in);
 
     AssignTree m_tree;
     std::vector<QTreeWidgetItem*> m_items; // by node index
