@@ -28,6 +28,11 @@
 #include "options/windows/frmMVTrnOptions.h"
 #include "qualifiers/acct_qualifier.h"
 #include "review/frmMVPositions.h"
+#include "payees/main_window_payees.h"
+#include "payees/pay_box_bas.h"
+#include "payees/payee_record.h"
+#include "payees/payee_hooks.h"
+#include "payees/register_captions.h"
 #include "review/positions_store.h"
 #include "review/trn_summary.h"
 #include "shell/about/about.h"
@@ -56,14 +61,43 @@ namespace mv {
 
 namespace {
 
+// The payees of the Transaction Options window's assignment tree: the Select Payee/Payor list
+// opened at the node's payee (or by the combo's text), a typed payee resolved with the
+// not-found message, and the payee index refreshed when another window changed it.
+void InstallTrnOptionsPayeeServices() {
+    auto& s = frmMVTrnOptions::Services();
+    s.selectPayeeList = [](long startPayNo, const QString& text, long& payNo, QString& display) {
+        CurPay.Pay_No = qint32(startPayNo);
+        PayListPos = startPayNo < 1 ? 0 : PayeePosinIdx();
+        SelectPayeeList(PayListPos, 0, text, QString());
+        if (PayListPos < 1) return false;
+        payNo = PayListPos;
+        QString name, forText;
+        qint32 kind = 0, setNo = 0;
+        PayeeListRow(qint32(payNo), name, forText, kind, setNo);
+        display = PayeeDisplayName(name, forText);
+        return true;
+    };
+    s.findPayee = [](const QString& text, QString& display) -> long {
+        QString name = text, forText;
+        qint32 mode = 0;
+        const qint32 found = FindPayee(name, forText, 0, mode);
+        if (found > 0) display = PayeeDisplayName(CurPay.Pay_Name, CurPay.Pay_For);
+        return found;
+    };
+    s.refreshPayIdxIfChanged = RefreshPayIdxIfChanged;
+}
+
 void InstallEngineHooks() {
     InstallTrnOptionHooks();
     InstallBrokerDirectoryHooks();
     InstallEngineWindowHooks();
     InstallCapGainHooks();
     InstallChartSelectionHooks();
+    InstallPayeeHooks();
     InstallSignonWindowHooks();
     InstallTrnOptionsWindowHooks();
+    InstallTrnOptionsPayeeServices();
     auto& h = TrnEngineHooks();
     h.readExistingTrnOnce = ReadExistingTrnOnce;
     h.addSecurity = AddSecurity;
@@ -175,6 +209,14 @@ void InstallMainWindowHooks() {
     s.showCalendarToday = [] { ShowCalendarToday(); };
     s.showPositions = ShowPositions;
     s.unloadPositions = UnloadPositions;
+    // The payee box in the grid and the payee menu items.
+    s.findPayee = MainWindowFindPayee;
+    s.selectPayeeList = MainWindowSelectPayeeList;
+    s.addNewPayee = MainWindowAddNewPayee;
+    s.stepPayee = MainWindowStepPayee;
+    s.runPayeeMenu = MainWindowRunPayeeMenu;
+    // The register captions of the program's journal kind (check journal), built once.
+    BuildRegisterCaptions(102, RegisterCaptions);
     // The Help menu: About box, help desk on the web, e-mail to support, software update.
     s.showAbout = ShowAbout;
     s.unloadAbout = [] {

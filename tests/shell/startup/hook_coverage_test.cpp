@@ -37,12 +37,6 @@ const std::set<std::string> kWaitingForWindows = {
     "engine.focusChangeFirm", "reader.showFileWindow", "engine.fileWindowBroker", "engine.setFileWindowFile",
     // Split window.
     "engine.inSplitRowRange", "reader.setSplitRowRange",
-    // Payee list and payee windows.
-    "engine.payFileOpen", "engine.findPayeeByName", "engine.currentPayeeNo", "engine.currentPayeeDisplayName",
-    "engine.currentPayeeLines",
-    // The payee list, the typed-payee look-up and the payee index of the Transaction Options
-    // window's assignment tree.
-    "trnOptionsWindow.selectPayeeList", "trnOptionsWindow.findPayee", "trnOptionsWindow.refreshPayIdxIfChanged",
 };
 // Hooks that only tests set: unset, the module reads the real tables itself, or (faultPoint)
 // a failure injected in the middle of a posted row.
