@@ -16,6 +16,7 @@
 #include "shell/globals.h"
 #include "support/scripted.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -23,6 +24,8 @@
 #include <QTabWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -60,7 +63,7 @@ protected:
         s.applyOptionsToRows = [this](bool memos) { applied.push_back(memos); };
         s.matchTransactions = [this] { ++matched; };
         s.findPayee = [](const QString& text, QString& display) -> long {
-            if (text.startsWith(QLatin1String("Nobody"))) return 0;
+            if (text.startsWith(QLatin1String("Nobody")) || text.trimmed().isEmpty()) return 0;
             display = text.trimmed();
             return 3;
         };
@@ -108,6 +111,7 @@ protected:
     frmMVTrnOptions& Open() {
         window = std::make_unique<frmMVTrnOptions>();
         window->show();
+        QApplication::setActiveWindow(window.get());
         return *window;
     }
     template <typename T> T* Find(const char* name) { return window->findChild<T*>(QString::fromLatin1(name)); }
@@ -397,6 +401,66 @@ TEST_F(OptionsWindow, SavingWithoutABrokerageAccountNumberAsksForOne) {
     EXPECT_EQ(ini::ReadProfileValue("87654321", "Status", OptionsFilePath()).value_or(""), "O");
     EXPECT_EQ(w.lblBrokerageActNum->text(), "Brokerage Account Number: XXXX4321");
     EXPECT_EQ(KnownBrokerAcctNoList(), QStringList{"87654321"});
+}
+
+TEST_F(OptionsWindow, ListShowsTheKnownNumbersSorted) {
+    AddKnownBrokerAcctNo(QStringLiteral("ZZ-9"));
+    AddKnownBrokerAcctNo(QStringLiteral("ACCT1"));
+    AddKnownBrokerAcctNo(QStringLiteral("M-200"));
+    testsupport::ScopedPrompter prompter;
+    auto& w = Open();
+    QString caption;
+    QStringList lines;
+    QTimer::singleShot(0, [&] {
+        QWidget* list = QApplication::activeModalWidget();
+        ASSERT_NE(list, nullptr);
+        caption = list->windowTitle();
+        auto* box = list->findChild<QListWidget*>(QStringLiteral("lstListBox"));
+        ASSERT_NE(box, nullptr);
+        for (int i = 0; i < box->count(); ++i) lines << box->item(i)->text().trimmed();
+        QTest::keyClick(list, Qt::Key_Escape);
+    });
+    Click(Button(9));
+    EXPECT_EQ(caption, "Brokerage Account Numbers (3)");
+    EXPECT_EQ(lines, (QStringList{"ACCT1", "M-200", "ZZ-9"}));
+    EXPECT_FALSE(w.Changed());
+}
+
+TEST_F(OptionsWindow, PayeeBoxKeysAndOptionGroupKeys) {
+    WriteOptions("dv=Old Payee\r\n");
+    testsupport::ScopedPrompter prompter;
+    auto& w = Open();
+    SelectKey("dv");
+    w.cboPay->setFocus();
+    QLineEdit* edit = w.cboPay->lineEdit();
+    edit->selectAll();
+    QTest::keyClicks(edit, "Someone");
+    QTest::keyClick(edit, Qt::Key_Escape); // the text at focus comes back
+    EXPECT_EQ(w.cboPay->currentText(), "Old Payee");
+    EXPECT_TRUE(w.isVisible());
+    QTest::keyClick(edit, Qt::Key_Down, Qt::ControlModifier); // consumed
+    EXPECT_EQ(w.SelectedNode(), w.Tree().Find("dv"));
+    // Emptied and entered: the list opens (here it picks a payee).
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    TypePayee(""); // the list opens and is cancelled: the node has no payee now
+    EXPECT_TRUE(w.Changed());
+    EXPECT_EQ(w.Tree().Node(w.Tree().Find("dv")).payee, "");
+    Click(Button(3));
+    EXPECT_EQ(Stored("dv"), "Old Payee"); // an empty entry writes nothing
+    // A long name without "/" takes no more letters, but the "/" of a for text.
+    const QString longName(255, QLatin1Char('n'));
+    w.cboPay->setEditText(longName);
+    edit->setCursorPosition(255);
+    QTest::keyClicks(edit, "x/");
+    EXPECT_EQ(w.cboPay->currentText(), longName + "/");
+    // Home and End in an option group.
+    w.tabMVTrnOpt->setCurrentIndex(1);
+    w.optSelect[3]->setFocus();
+    QTest::keyClick(w.optSelect[3], Qt::Key_End);
+    EXPECT_EQ(QApplication::focusWidget(), w.optSelect[5]);
+    QTest::keyClick(w.optSelect[5], Qt::Key_Home);
+    EXPECT_EQ(QApplication::focusWidget(), w.optSelect[1]);
 }
 
 // ---------------------------------------------------------------- the assignment tree
