@@ -25,11 +25,14 @@
 #include "engine/trn_matching.h"
 #include "engine/unposted_file.h"
 #include "options/trn_options.h"
+#include "options/windows/frmMVTrnOptions.h"
 #include "qualifiers/acct_qualifier.h"
 #include "qualifiers/windows/frmAcctQual.h"
 #include "accounts/chartwin/chart_data.h"
 #include "review/frmMVPositions.h"
 #include "payees/main_window_payees.h"
+#include "payees/pay_box_bas.h"
+#include "payees/payee_record.h"
 #include "payees/payee_hooks.h"
 #include "payees/register_captions.h"
 #include "review/positions_store.h"
@@ -62,6 +65,33 @@ namespace mv {
 
 namespace {
 
+// The payees of the Transaction Options window's assignment tree: the Select Payee/Payor list
+// opened at the node's payee (or by the combo's text), a typed payee resolved with the
+// not-found message, and the payee index refreshed when another window changed it.
+void InstallTrnOptionsPayeeServices() {
+    auto& s = frmMVTrnOptions::Services();
+    s.selectPayeeList = [](long startPayNo, const QString& text, long& payNo, QString& display) {
+        CurPay.Pay_No = qint32(startPayNo);
+        PayListPos = startPayNo < 1 ? 0 : PayeePosinIdx();
+        SelectPayeeList(PayListPos, 0, text, QString());
+        if (PayListPos < 1) return false;
+        payNo = PayListPos;
+        QString name, forText;
+        qint32 kind = 0, setNo = 0;
+        PayeeListRow(qint32(payNo), name, forText, kind, setNo);
+        display = PayeeDisplayName(name, forText);
+        return true;
+    };
+    s.findPayee = [](const QString& text, QString& display) -> long {
+        QString name = text, forText;
+        qint32 mode = 0;
+        const qint32 found = FindPayee(name, forText, 0, mode);
+        if (found > 0) display = PayeeDisplayName(CurPay.Pay_Name, CurPay.Pay_For);
+        return found;
+    };
+    s.refreshPayIdxIfChanged = RefreshPayIdxIfChanged;
+}
+
 void InstallEngineHooks() {
     InstallTrnOptionHooks();
     InstallBrokerDirectoryHooks();
@@ -70,6 +100,8 @@ void InstallEngineHooks() {
     InstallChartSelectionHooks();
     InstallPayeeHooks();
     InstallSignonWindowHooks();
+    InstallTrnOptionsWindowHooks();
+    InstallTrnOptionsPayeeServices();
     auto& h = TrnEngineHooks();
     h.readExistingTrnOnce = ReadExistingTrnOnce;
     h.addSecurity = AddSecurity;
