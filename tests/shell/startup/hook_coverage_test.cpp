@@ -8,6 +8,7 @@
 #include "engine/posting_hooks.h"
 #include "engine/reader_hooks.h"
 #include "options/trn_options.h"
+#include "options/windows/frmMVTrnOptions.h"
 #include "payees/payee_maintenance.h"
 #include "shell/startup/program_hooks.h"
 #include "shell/startup/startup.h"
@@ -35,15 +36,17 @@ namespace {
 const std::set<std::string> kWaitingForWindows = {
     // File-selection window.
     "engine.focusChangeFirm", "reader.showFileWindow", "engine.fileWindowBroker", "engine.setFileWindowFile",
-    // Transaction Options window.
-    "engine.showTrnOptionsWindow",
-    // Split window.
-    "engine.inSplitRowRange", "reader.setSplitRowRange",
 };
 // Hooks that only tests set: unset, the module reads the real tables itself, or (faultPoint)
 // a failure injected in the middle of a posted row.
 const std::set<std::string> kTestOnly = {"posting.faultPoint", "options.accountUsable", "options.readCategory",
-                                         "engine.readAccountPeriods", "engine.accountTaxCode"};
+                                         "engine.readAccountPeriods", "engine.accountTaxCode",
+                                         // Unset, the options window calls the engine, the account and
+                                         // chart selection and the qualifier modules itself.
+                                         "trnOptionsWindow.applyOptionsToRows", "trnOptionsWindow.matchTransactions",
+                                         "trnOptionsWindow.secDBAvailable", "trnOptionsWindow.selectSpecialAct",
+                                         "trnOptionsWindow.chooseChartCategory",
+                                         "trnOptionsWindow.accountQualifiers"};
 
 struct HookEntry {
     const char* name;
@@ -260,6 +263,19 @@ std::vector<HookEntry> TrnOptionsHooksSetEntries() {
 #undef HOOK
 }
 
+std::vector<HookEntry> TrnOptionsWindowServicesEntries() {
+    using S = frmMVTrnOptions::ServicesSet;
+    const S& h = frmMVTrnOptions::Services();
+    (void)h;
+#define HOOK(name) HookEntry{"trnOptionsWindow." #name, bool(h.name)}
+    return {
+        HOOK(selectPayeeList),     HOOK(findPayee),        HOOK(refreshPayIdxIfChanged),
+        HOOK(applyOptionsToRows),  HOOK(matchTransactions), HOOK(secDBAvailable),
+        HOOK(selectSpecialAct),    HOOK(chooseChartCategory), HOOK(accountQualifiers),
+    };
+#undef HOOK
+}
+
 class HookCoverage : public testsupport::CoreDbTest {
 protected:
     void SetUp() override {
@@ -296,6 +312,7 @@ TEST_P(HookCoverage, EveryHookIsSetByTheProgramExceptThoseWaitingForAWindow) {
         {ToolkitHooksEntries(), MemberCount<ToolkitHooks>()},
         {StartupHooksEntries(), MemberCount<StartupHooks>()},
         {TrnOptionsHooksSetEntries(), MemberCount<TrnOptionsHooksSet>()},
+        {TrnOptionsWindowServicesEntries(), MemberCount<frmMVTrnOptions::ServicesSet>()},
     };
     std::set<std::string> seen;
     for (const auto& [entries, count] : sets) {
