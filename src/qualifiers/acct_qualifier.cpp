@@ -253,10 +253,8 @@ void SetAcctQualDlgShown(bool shown) {
 }
 
 void ShowAcctQualDialog() {
-    if (Q().dialogShown) {
-        AlertInfo(QStringLiteral("Account Qualifier dialog box is already displayed"));
-        return;
-    }
+    // A second call while the dialog runs returns at once, changing nothing.
+    if (Q().dialogShown) return;
     Q().dialogShown = true;
     if (Q().runner)
         Q().runner();

@@ -61,8 +61,8 @@ void StoreAcctQualPattern(const QString& boxText, bool excludeChecked, bool from
 // The Account Qualifier dialog: true while it is shown.
 bool IsAcctQualDlgShown();
 void SetAcctQualDlgShown(bool shown);
-// Runs the Account Qualifier dialog modally (the runner the program installs). Shown already:
-// "Account Qualifier dialog box is already displayed".
+// Runs the Account Qualifier dialog modally (the runner the program installs). A call while it
+// is shown returns at once.
 void ShowAcctQualDialog();
 void SetAcctQualDialogRunner(std::function<void()> runner);
 

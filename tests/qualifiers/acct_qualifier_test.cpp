@@ -188,21 +188,19 @@ TEST(QualifierStore, StoredPatternRules) {
     ResetAcctQualifier();
 }
 
-TEST(QualifierDialog, AlreadyShownIsRefusedAndTheRunnerRuns) {
+TEST(QualifierDialog, AlreadyShownReturnsAtOnceAndTheRunnerRuns) {
     testsupport::ScopedPrompter prompter;
     ResetAcctQualifier();
     int runs = 0;
     SetAcctQualDialogRunner([&] {
         ++runs;
         EXPECT_TRUE(IsAcctQualDlgShown());
-        prompter.Answer(1);
-        ShowAcctQualDialog();
+        ShowAcctQualDialog(); // returns at once, without a box
     });
     ShowAcctQualDialog();
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(IsAcctQualDlgShown());
-    ASSERT_EQ(prompter.Boxes().size(), 1u);
-    EXPECT_EQ(prompter.LastBox().prompt, "Account Qualifier dialog box is already displayed");
+    EXPECT_TRUE(prompter.Boxes().empty());
     SetAcctQualDialogRunner(nullptr);
 }
 

@@ -1049,6 +1049,13 @@ void ChartWindowBase::grdShowData() {
         }
     }
     grdAcct.SetMaxRows(m_filledRows);
+    // What the user may not see is not in the grid at all, so copy, print, find and export
+    // cannot reach it.
+    for (int col = 1; col <= kGridCols; ++col) {
+        if (!ColumnDenied(col)) continue;
+        for (int r = 1; r <= m_filledRows; ++r)
+            grdAcct.SetCellRaw(col, r, QString());
+    }
     if (PropertiesEditable()) {
         for (int col : {2, 4, 7, 9, 10, 11, 12})
             ShadeSpreadCol(grdAcct, col);

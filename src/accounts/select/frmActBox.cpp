@@ -17,6 +17,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -281,10 +282,16 @@ bool frmActBox::HandleKeyDown(QKeyEvent* e) {
 
 bool frmActBox::eventFilter(QObject* watched, QEvent* event) {
     const bool onCombo = watched == cboActBox || watched == cboActBox->lineEdit();
-    if (event->type() == QEvent::FocusIn && watched == cboActBox->lineEdit()) {
+    // An editable combo box keeps the focus itself and hands focus events to its text field
+    // directly, past any filter on the field: watch both. A list popping up or another window
+    // taking the focus is no focus change of the box.
+    const auto reason = [event] { return static_cast<QFocusEvent*>(event)->reason(); };
+    const bool realFocusChange = (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+                                 reason() != Qt::PopupFocusReason && reason() != Qt::ActiveWindowFocusReason;
+    if (onCombo && realFocusChange && event->type() == QEvent::FocusIn) {
         LblGotFocus(lblActBox);
         ComboGotFocus();
-    } else if (event->type() == QEvent::FocusOut && watched == cboActBox->lineEdit()) {
+    } else if (onCombo && realFocusChange && event->type() == QEvent::FocusOut) {
         LblLostFocus(lblActBox);
         cboActBox->lineEdit()->deselect();
     }

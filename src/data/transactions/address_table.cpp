@@ -1,6 +1,14 @@
 #include "data/transactions/address_table.h"
 
 #include "data/core/field_readers.h"
+#include "data/core/sql_connection.h"
+#include "platform/db/connection.h"
+#include "platform/db/db_error.h"
+#include "platform/vb/vb_clock.h"
+#include "platform/vb/vb_runtime.h"
+
+#include <QSqlQuery>
+#include "shell/alerts.h"
 #include "data/core/table_module.h"
 #include "data/transactions/table_helpers.h"
 #include "shell/strings.h"
@@ -106,6 +114,126 @@ bool ADRSQLAdd(qint32 addressNo, const AddressText& address) {
     style.valuesWord = QStringLiteral(" VALUES(");
     style.literalJoin = QStringLiteral(",");
     return Module().Write(InsertText(kTable, columns, values, style));
+}
+
+namespace {
+QString AddText(qint32 addressNo, const AddressText& address) {
+    QStringList columns;
+    for (int i = 0; i <= kLastText; ++i)
+        columns << ADRFieldName(i);
+    QStringList values{SQLQuoteLong(addressNo)};
+    for (int i = 1; i <= kLastText; ++i)
+        values << SQLQuote(NullsToBlanks(Element(address, i)).trimmed());
+    InsertStyle style;
+    style.blankBeforeColumns = false;
+    style.valuesWord = QStringLiteral(" VALUES(");
+    style.literalJoin = QStringLiteral(",");
+    return InsertText(kTable, columns, values, style);
+}
+
+void RollbackQuietly(db::Connection& conn) {
+    try {
+        if (conn.InTransaction()) conn.RollbackTrans();
+    } catch (const db::DbError&) {
+    }
+}
+
+void ReportNotStored(const QString& what, const db::DbError& e) {
+    AlertExclaim(what + QStringLiteral("\r\n") + QStringLiteral("Error:") + vb::Str(e.Number()) +
+                 QLatin1Char(' ') + e.Description());
+}
+} // namespace
+
+qint32 ADRSQLAddNew(const AddressText& address, const std::function<bool(qint32)>& link) {
+    for (int tries = 0;; ++tries) {
+        db::Connection* conn = nullptr;
+        try {
+            CheckConnection();
+            conn = &SQLConn();
+            conn->BeginTrans();
+            QSqlQuery max = conn->Run(QStringLiteral("SELECT MAX(Address_No) FROM ") + kTable);
+            const qint32 number = (max.next() ? max.value(0).toInt() : 0) + 1;
+            conn->Execute(AddText(number, address));
+            if (link && !link(number)) {
+                RollbackQuietly(*conn);
+                return 0;
+            }
+            conn->CommitTrans();
+            return number;
+        } catch (const db::DbError& e) {
+            if (conn) RollbackQuietly(*conn);
+            const bool again = e.Kind() == db::ErrorKind::DuplicateKey || e.IsBusy() ||
+                               e.Kind() == db::ErrorKind::LostSession;
+            if (again && tries < 50) {
+                if (e.IsBusy()) vb::Pause(1);
+                continue;
+            }
+            ReportNotStored(QStringLiteral("The address was not stored."), e);
+            return 0;
+        }
+    }
+}
+
+bool ADRSQLDeleteUnused(qint32 addressNo) {
+    if (addressNo <= 0) return false;
+    for (int tries = 0;; ++tries) {
+        db::Connection* conn = nullptr;
+        try {
+            CheckConnection();
+            conn = &SQLConn();
+            conn->BeginTrans();
+            const qint64 n = conn->Execute(QStringLiteral("DELETE FROM ") + kTable + QStringLiteral(" WHERE ") +
+                                           KeyText(addressNo) +
+                                           QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM Payee WHERE ") +
+                                           KeyText(addressNo) + QStringLiteral(")"));
+            conn->CommitTrans();
+            return n > 0;
+        } catch (const db::DbError& e) {
+            if (conn) RollbackQuietly(*conn);
+            if ((e.IsBusy() || e.Kind() == db::ErrorKind::LostSession) && tries < 3) {
+                vb::Pause(tries + 1);
+                continue;
+            }
+            ReportNotStored(QStringLiteral("The address was not deleted."), e);
+            return false;
+        }
+    }
+}
+
+QStringList ADRListColumns() {
+    return {QStringLiteral("Address_No"), QStringLiteral("Name"),    QStringLiteral("Company"),
+            QStringLiteral("Street"),     QStringLiteral("Street2"), QStringLiteral("City"),
+            QStringLiteral("State"),      QStringLiteral("Zip"),     QStringLiteral("Country"),
+            QStringLiteral("Contact"),    QStringLiteral("Phone"),   QStringLiteral("Misc5"),
+            QStringLiteral("Misc6"),      QStringLiteral("Misc1"),   QStringLiteral("Misc2"),
+            QStringLiteral("Misc3"),      QStringLiteral("Misc4"),   QStringLiteral("Misc7"),
+            QStringLiteral("Misc8"),      QStringLiteral("Misc9"),   QStringLiteral("Cell_Phone"),
+            QStringLiteral("Tax_ID")};
+}
+
+bool ADRSQLList(int sortColumn, bool descending, std::vector<QStringList>& rows) {
+    rows.clear();
+    const QStringList columns = ADRListColumns();
+    // The sort column is one of the fixed names, never text from outside.
+    const QString order = columns.value(sortColumn, QStringLiteral("Name"));
+    const QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                        kTable + QStringLiteral(" ORDER BY ") + order +
+                        (descending ? QStringLiteral(" DESC ") : QStringLiteral(" ASC ")) +
+                        QStringLiteral(", Address_No");
+    try {
+        CheckConnection();
+        QSqlQuery q = SQLConn().Run(sql);
+        while (q.next()) {
+            QStringList row;
+            for (int c = 0; c < columns.size(); ++c)
+                row << (q.value(c).isNull() ? QString() : q.value(c).toString());
+            rows.push_back(row);
+        }
+        return true;
+    } catch (const db::DbError& e) {
+        ReportNotStored(QStringLiteral("The address list could not be read."), e);
+        return false;
+    }
 }
 
 bool ADRSQLUpdate(qint32 addressNo, const AddressText& address) {

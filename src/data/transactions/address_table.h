@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <vector>
+
 namespace mv {
 
 // An address travels as texts indexed like ADRFieldName: elements 1 (Name) to 14 (Misc4).
@@ -26,6 +29,20 @@ bool ADRSQLAdd(qint32 addressNo, const AddressText& address);
 bool ADRSQLUpdate(qint32 addressNo, const AddressText& address);
 bool ADRSQLDelete(qint32 addressNo);
 qint32 MAXADRNo();
+// A new address under the next free number, with the caller's link step, in one database
+// transaction. It only inserts: when another connection took the number meanwhile (duplicate
+// key) the transaction is rolled back and run again with the next number, so no one's
+// address is ever overwritten. The number stored, or 0 when nothing was (after a message).
+qint32 ADRSQLAddNew(const AddressText& address, const std::function<bool(qint32)>& link);
+// Deletes the address only when no Payee row of any entity points to it, decided by the
+// delete statement itself inside one transaction. True when the row was deleted.
+bool ADRSQLDeleteUnused(qint32 addressNo);
+// The columns of the List of Global Addresses in its column order (0 Address_No, 1 Name ...
+// 9 Contact, 10 Phone, 13..16 Misc1..Misc4), 22 names.
+QStringList ADRListColumns();
+// Every address row in that column order, sorted by the list column given (ascending or
+// descending). False when the query failed (after its message).
+bool ADRSQLList(int sortColumn, bool descending, std::vector<QStringList>& rows);
 qint32 NextADRNo();
 
 } // namespace mv

@@ -1,6 +1,7 @@
 #include "shell/startup/program_hooks.h"
 
 #include "accounts/chartwin/chartwin_hooks.h"
+#include "accounts/chartwin/frmCOA.h"
 #include "accounts/select/act_find.h"
 #include "accounts/select/act_list.h"
 #include "accounts/select/select_hooks.h"
@@ -25,8 +26,17 @@
 #include "engine/trn_matching.h"
 #include "engine/unposted_file.h"
 #include "options/trn_options.h"
+#include "options/windows/frmMVTrnOptions.h"
 #include "qualifiers/acct_qualifier.h"
+#include "qualifiers/windows/frmAcctQual.h"
+#include "accounts/chartwin/chart_data.h"
 #include "review/frmMVPositions.h"
+#include "payees/main_window_payees.h"
+#include "payees/pay_box_bas.h"
+#include "payees/payee_record.h"
+#include "payees/payee_hooks.h"
+#include "payees/payee_windows.h"
+#include "payees/register_captions.h"
 #include "review/positions_store.h"
 #include "review/trn_summary.h"
 #include "shell/about/about.h"
@@ -35,6 +45,8 @@
 #include "shell/forms.h"
 #include "shell/programs.h"
 #include "shell/startup/startup.h"
+#include "splits/split_rows.h"
+#include "splits/split_sell.h"
 #include "ui/main/engine_windows.h"
 #include "ui/main/frmMVTrn.h"
 #include "ui/toolkit/FrmPrint.h"
@@ -55,13 +67,44 @@ namespace mv {
 
 namespace {
 
+// The payees of the Transaction Options window's assignment tree: the Select Payee/Payor list
+// opened at the node's payee (or by the combo's text), a typed payee resolved with the
+// not-found message, and the payee index refreshed when another window changed it.
+void InstallTrnOptionsPayeeServices() {
+    auto& s = frmMVTrnOptions::Services();
+    s.selectPayeeList = [](long startPayNo, const QString& text, long& payNo, QString& display) {
+        CurPay.Pay_No = qint32(startPayNo);
+        PayListPos = startPayNo < 1 ? 0 : PayeePosinIdx();
+        SelectPayeeList(PayListPos, 0, text, QString());
+        if (PayListPos < 1) return false;
+        payNo = PayListPos;
+        QString name, forText;
+        qint32 kind = 0, setNo = 0;
+        PayeeListRow(qint32(payNo), name, forText, kind, setNo);
+        display = PayeeDisplayName(name, forText);
+        return true;
+    };
+    s.findPayee = [](const QString& text, QString& display) -> long {
+        QString name = text, forText;
+        qint32 mode = 0;
+        const qint32 found = FindPayee(name, forText, 0, mode);
+        if (found > 0) display = PayeeDisplayName(CurPay.Pay_Name, CurPay.Pay_For);
+        return found;
+    };
+    s.refreshPayIdxIfChanged = RefreshPayIdxIfChanged;
+}
+
 void InstallEngineHooks() {
     InstallTrnOptionHooks();
     InstallBrokerDirectoryHooks();
     InstallEngineWindowHooks();
     InstallCapGainHooks();
     InstallChartSelectionHooks();
+    InstallPayeeHooks();
+    InstallPayeeWindows();
     InstallSignonWindowHooks();
+    InstallTrnOptionsWindowHooks();
+    InstallTrnOptionsPayeeServices();
     auto& h = TrnEngineHooks();
     h.readExistingTrnOnce = ReadExistingTrnOnce;
     h.addSecurity = AddSecurity;
@@ -71,6 +114,7 @@ void InstallEngineHooks() {
     h.recordKnownBrokerAcctNo = ReplaceKnownBrokerAcctNo;
     h.knownBrokerAcctNos = KnownBrokerAcctNoList;
     InstallAccountSelectionHooks();
+    InstallSplitHooks();
 }
 
 bool CreateSecNameFlag(const QString& name) {
@@ -172,7 +216,22 @@ void InstallMainWindowHooks() {
     };
     s.showCalendarToday = [] { ShowCalendarToday(); };
     s.showPositions = ShowPositions;
+    s.showChartOfAccounts = [] { ShowCOA(); };
+    // A sell row split over the lots that hold its security.
+    s.splitSellSecurity = [](int position, const QString& text, const QString& symbol, int method, const QString&) {
+        qint32 pos = position;
+        short sortMethod = short(method);
+        SplitSellSecurity(pos, text, symbol, sortMethod);
+    };
     s.unloadPositions = UnloadPositions;
+    // The payee box in the grid and the payee menu items.
+    s.findPayee = MainWindowFindPayee;
+    s.selectPayeeList = MainWindowSelectPayeeList;
+    s.addNewPayee = MainWindowAddNewPayee;
+    s.stepPayee = MainWindowStepPayee;
+    s.runPayeeMenu = MainWindowRunPayeeMenu;
+    // The register captions of the program's journal kind (check journal), built once.
+    BuildRegisterCaptions(102, RegisterCaptions);
     // The Help menu: About box, help desk on the web, e-mail to support, software update.
     s.showAbout = ShowAbout;
     s.unloadAbout = [] {
@@ -202,6 +261,23 @@ void InstallMainWindowHooks() {
         matchCase = state.matchCase;
         wholeWord = state.wholeWord;
     };
+}
+
+// The Account Qualifier dialog behind every qualifier command, and the filter as the chart
+// windows read it.
+void InstallQualifierHooks() {
+    SetAcctQualDialogRunner(RunAcctQualDialog);
+    auto& c = ChartQualifier();
+    c.pattern = [] { return AcctQualifier; };
+    c.caption = AcctQualCaption;
+    c.passes = [](const QString& accountName) {
+        short flag = 1;
+        NamePassesQualifier(accountName, AcctQualifier, AcctQualExclude(), flag);
+        return flag == 1;
+    };
+    c.showDialog = ShowAcctQualDialog;
+    c.exclude = AcctQualExclude;
+    c.qualifierOfName = QualifierFromActName;
 }
 
 void InstallStartupHooks() {
@@ -255,6 +331,7 @@ void InstallProgramHooks() {
     InstallCalendarHooks();
     InstallTypedNumberReader();
     InstallMainWindowHooks();
+    InstallQualifierHooks();
     // The forms list of the About box is shown in the selection list.
     SetFormsListPresenter([](const QStringList& items) { ShowListBoxInOrder(items, long(items.size()) - 1); });
 }

@@ -3,9 +3,11 @@
 #include "accounts/select/frmActBox.h"
 #include "accounts/select/frmActList.h"
 #include "select_fixture.h"
+#include "shell/forms.h"
 #include "support/scripted.h"
 #include "ui/toolkit/dialog_driver.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,3 +108,19 @@ TEST_P(ActBoxTest, QualifierButtonNeedsTheRight) {
 }
 
 MARAVEL_DB_ENGINES(ActBoxTest);
+
+TEST_P(ActBoxTest, TheBoxGettingTheFocusBackSelectsItsTextAndBoldsItsLabel) {
+    boxes.Then([](frmActBox* w) {
+        QApplication::setActiveWindow(w);
+        w->cmdActBox[4]->setFocus(Qt::TabFocusReason);
+        EXPECT_FALSE(IsCaptionBold(w->lblActBox));
+        w->cboActBox->setEditText("CASH/SOLE");
+        w->cboActBox->lineEdit()->deselect();
+        // The combo box itself takes the focus, as Tab or a click gives it.
+        w->cboActBox->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(IsCaptionBold(w->lblActBox));
+        EXPECT_EQ(w->cboActBox->lineEdit()->selectedText(), "CASH/SOLE");
+        QTest::mouseClick(w->cmdActBox[4], Qt::LeftButton);
+    });
+    ShowActBox("", 0, "Account", 0, 0, 0, 0);
+}

@@ -8,6 +8,8 @@
 #include "engine/posting_hooks.h"
 #include "engine/reader_hooks.h"
 #include "options/trn_options.h"
+#include "options/windows/frmMVTrnOptions.h"
+#include "payees/payee_maintenance.h"
 #include "shell/startup/program_hooks.h"
 #include "shell/startup/startup.h"
 #include "support/core_db.h"
@@ -34,18 +36,17 @@ namespace {
 const std::set<std::string> kWaitingForWindows = {
     // File-selection window.
     "engine.focusChangeFirm", "reader.showFileWindow", "engine.fileWindowBroker", "engine.setFileWindowFile",
-    // Transaction Options window.
-    "engine.showTrnOptionsWindow",
-    // Split window.
-    "engine.inSplitRowRange", "reader.setSplitRowRange",
-    // Payee list and payee windows.
-    "engine.payFileOpen", "engine.findPayeeByName", "engine.currentPayeeNo", "engine.currentPayeeDisplayName",
-    "engine.currentPayeeLines",
 };
 // Hooks that only tests set: unset, the module reads the real tables itself, or (faultPoint)
 // a failure injected in the middle of a posted row.
 const std::set<std::string> kTestOnly = {"posting.faultPoint", "options.accountUsable", "options.readCategory",
-                                         "engine.readAccountPeriods", "engine.accountTaxCode"};
+                                         "engine.readAccountPeriods", "engine.accountTaxCode",
+                                         // Unset, the options window calls the engine, the account and
+                                         // chart selection and the qualifier modules itself.
+                                         "trnOptionsWindow.applyOptionsToRows", "trnOptionsWindow.matchTransactions",
+                                         "trnOptionsWindow.secDBAvailable", "trnOptionsWindow.selectSpecialAct",
+                                         "trnOptionsWindow.chooseChartCategory",
+                                         "trnOptionsWindow.accountQualifiers"};
 
 struct HookEntry {
     const char* name;
@@ -262,6 +263,19 @@ std::vector<HookEntry> TrnOptionsHooksSetEntries() {
 #undef HOOK
 }
 
+std::vector<HookEntry> TrnOptionsWindowServicesEntries() {
+    using S = frmMVTrnOptions::ServicesSet;
+    const S& h = frmMVTrnOptions::Services();
+    (void)h;
+#define HOOK(name) HookEntry{"trnOptionsWindow." #name, bool(h.name)}
+    return {
+        HOOK(selectPayeeList),     HOOK(findPayee),        HOOK(refreshPayIdxIfChanged),
+        HOOK(applyOptionsToRows),  HOOK(matchTransactions), HOOK(secDBAvailable),
+        HOOK(selectSpecialAct),    HOOK(chooseChartCategory), HOOK(accountQualifiers),
+    };
+#undef HOOK
+}
+
 class HookCoverage : public testsupport::CoreDbTest {
 protected:
     void SetUp() override {
@@ -298,6 +312,7 @@ TEST_P(HookCoverage, EveryHookIsSetByTheProgramExceptThoseWaitingForAWindow) {
         {ToolkitHooksEntries(), MemberCount<ToolkitHooks>()},
         {StartupHooksEntries(), MemberCount<StartupHooks>()},
         {TrnOptionsHooksSetEntries(), MemberCount<TrnOptionsHooksSet>()},
+        {TrnOptionsWindowServicesEntries(), MemberCount<frmMVTrnOptions::ServicesSet>()},
     };
     std::set<std::string> seen;
     for (const auto& [entries, count] : sets) {
@@ -316,6 +331,15 @@ TEST_P(HookCoverage, EveryHookIsSetByTheProgramExceptThoseWaitingForAWindow) {
     }
     for (const auto& name : kWaitingForWindows)
         EXPECT_TRUE(seen.count(name)) << name << " on the waiting list is no hook";
+}
+
+// The payee maintenance reaches the Automatic Entries window and the address routines.
+TEST_P(HookCoverage, PayeeMaintenanceWindowsAreInstalled) {
+    ResetPayeeMaintenanceHooks();
+    InstallProgramHooks();
+    EXPECT_TRUE(bool(PayeeMaintenance().runAutoEntries));
+    EXPECT_TRUE(bool(PayeeMaintenance().readAdrRec));
+    EXPECT_TRUE(bool(PayeeMaintenance().saveAdrRec));
 }
 
 MARAVEL_DB_ENGINES(HookCoverage);

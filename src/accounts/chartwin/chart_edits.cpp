@@ -1,0 +1,411 @@
+#include "accounts/chartwin/chart_edits.h"
+
+#include "accounts/chart/format_classes.h"
+#include "accounts/chartwin/chart_index_edits.h"
+#include "data/accounts/account_classes.h"
+#include "data/accounts/account_index_maint.h"
+#include "data/accounts/accounts_table.h"
+#include "data/accounts/balances_table.h"
+#include "data/core/sql_connection.h"
+#include "data/transactions/record_wrappers.h"
+#include "data/transactions/transactions_table.h"
+#include "engine/cap_gain.h"
+#include "platform/db/db_error.h"
+#include "shell/alerts.h"
+#include "shell/globals.h"
+#include "shell/numbers.h"
+
+#include <cmath>
+#include <functional>
+
+namespace mv {
+
+namespace {
+
+QString Crlf() {
+    return QStringLiteral("\r\n");
+}
+
+qint32 At(const std::vector<qint32>& v, qint32 i) {
+    return i >= 0 && size_t(i) < v.size() ? v[size_t(i)] : 0;
+}
+qint16 At(const std::vector<qint16>& v, qint32 i) {
+    return i >= 0 && size_t(i) < v.size() ? v[size_t(i)] : 0;
+}
+
+// One unit of work: everything the body writes commits together or not at all. A body that
+// answers anything but Done, or throws, rolls the unit back.
+ChartEditResult InOneTransaction(const std::function<ChartEditResult()>& body) {
+    try {
+        SQLConn().BeginEnclosingTrans();
+    } catch (const db::DbError& e) {
+        AlertInfo(QStringLiteral("The chart could not be changed:") + Crlf() + e.Description());
+        return ChartEditResult::Failed;
+    }
+    ChartEditResult result = ChartEditResult::Failed;
+    QString failure;
+    try {
+        result = body();
+        if (result == ChartEditResult::Done) {
+            SQLConn().CommitEnclosingTrans();
+            return result;
+        }
+    } catch (const db::DbError& e) {
+        failure = e.Description();
+        result = ChartEditResult::Failed;
+    } catch (const std::exception& e) {
+        failure = QString::fromStdString(e.what());
+        result = ChartEditResult::Failed;
+    }
+    try {
+        SQLConn().RollbackEnclosingTrans();
+    } catch (const db::DbError&) {
+    }
+    if (!failure.isEmpty())
+        AlertInfo(QStringLiteral("The chart could not be changed:") + Crlf() + failure + Crlf() + Crlf() +
+                  QStringLiteral("Nothing was written."));
+    return result;
+}
+
+ChartEditResult Check(bool ok) {
+    return ok ? ChartEditResult::Done : ChartEditResult::Failed;
+}
+
+QString MovedText(const QString& name, const QString& what) {
+    return QStringLiteral("Account:") + Crlf() + QStringLiteral("     ") + name + Crlf() +
+           QStringLiteral("is no longer at this location in the Chart of Accounts") + Crlf() + Crlf() +
+           QStringLiteral("Chart of account is being refreshed.") + Crlf() + what;
+}
+
+} // namespace
+
+ChartEditResult ChartInOneTransaction(const std::function<ChartEditResult()>& body) {
+    return InOneTransaction(body);
+}
+
+bool ChartIsCurrent(const COAIdxArrays& chart) {
+    if (GRPIDXCountChanged(ChartCount(chart))) return false;
+    const qint32 loaded = ActIdxList.empty() ? 0 : ActIdxList[0];
+    return ACTIDXSQLCount() == loaded;
+}
+
+bool ChartRowStillAt(const COAIdxArrays& chart, qint32 p) {
+    if (p < 1 || p > ChartCount(chart)) return false;
+    COAIdxEntry e;
+    GRPIDXSQLRead(p, e);
+    return e.Group_No == At(chart.Group_No, p) && e.Group_Type == At(chart.Group_Type, p) &&
+           e.Account_Code == At(chart.Account_Code, p);
+}
+
+qint32 FirstFreeActNo(const ActIdxArray& index) {
+    const qint32 count = index.empty() ? 0 : index[0];
+    std::vector<bool> used(size_t(count) + 3, false);
+    for (qint32 i = 1; i <= count && size_t(i) < index.size(); ++i) {
+        const qint32 n = index[size_t(i)];
+        if (n >= 0 && size_t(n) < used.size()) used[size_t(n)] = true;
+    }
+    for (qint32 k = 2; size_t(k) < used.size(); ++k)
+        if (!used[size_t(k)]) return k;
+    return qint32(used.size());
+}
+
+qint32 CategoryAtOrAbove(const COAIdxArrays& chart, qint32 p) {
+    for (qint32 i = std::min(p, ChartCount(chart)); i >= 1; --i)
+        if (At(chart.Group_Type, i) == 3) return i;
+    return 0;
+}
+
+bool MayMoveBetweenCodes(qint32 from, qint32 to) {
+    const qint16 a = MajorClassofCode(from), b = MajorClassofCode(to);
+    if (a == b) return true;
+    // Equity and liabilities are both credit balance-sheet classes.
+    return IsLiabEquityCode(from) && IsLiabEquityCode(to);
+}
+
+ChartEditResult ChartAddAccount(const COAIdxArrays& chart, const ChartData& data, qint32 after,
+                                const QString& name, qint32& accountNo) {
+    accountNo = 0;
+    const QString trimmed = name.trimmed();
+    const qint32 category = CategoryAtOrAbove(chart, after);
+    if (category < 1) {
+        AlertInfo(QStringLiteral("Did not find account in Group index."));
+        return ChartEditResult::Refused;
+    }
+    const qint32 q = FindActNameInIdx(data, ActIdxList, trimmed);
+    if (q > 0) {
+        AlertInfo(QStringLiteral("Account:") + Crlf() + QStringLiteral("     ") + trimmed + Crlf() +
+                  QStringLiteral("already exists."));
+        return ChartEditResult::Refused;
+    }
+    const qint32 code = At(chart.Account_Code, category);
+    const qint16 format = data.GroupFormat(At(chart.Group_No, category));
+    return InOneTransaction([&] {
+        if (!ChartIsCurrent(chart) || !ChartRowStillAt(chart, after) || !ChartRowStillAt(chart, category))
+            return ChartEditResult::Moved;
+        CurAct = AccountRec{};
+        CurAct.Account_Name = trimmed.leftJustified(255, QLatin1Char(' '), true);
+        CurAct.Account_Code = code;
+        CurAct.Format_Type = format;
+        CurAct.Account_Desc = QString(19, QLatin1Char(' '));
+        CurAct.BalanceKind = 4;
+        CurAct.MonthFrom = 0;
+        CurAct.MonthTo = 12;
+        qint32 number = FirstFreeActNo(ActIdxList);
+        if (!ACTFileAddNew(number) || number <= 0) return ChartEditResult::Failed;
+        CurAct.Account_No = number;
+        if (!IndexChanged(ACTIDXAdd(-q, number))) return ChartEditResult::Failed;
+        if (!IndexChanged(GRPIDXAdd(after + 1, code, 4, At(chart.Tax_Code, category), At(chart.Pass, category),
+                                    number)))
+            return ChartEditResult::Failed;
+        if (!ACTSetStartYear(number, QString::number(CurYear))) return ChartEditResult::Failed;
+        accountNo = number;
+        return ChartEditResult::Done;
+    });
+}
+
+ChartEditResult ChartRenameAccount(const COAIdxArrays& chart, const ChartData& data, qint32 p,
+                                   const QString& name) {
+    const qint32 account = At(chart.Group_No, p);
+    const QString trimmed = name.trimmed();
+    if (At(chart.Group_Type, p) < 4) return ChartEditResult::Refused;
+    if (trimmed == data.Account(account).name.trimmed()) return ChartEditResult::Refused;
+    qint32 o = 0;
+    const qint32 count = ActIdxList.empty() ? 0 : ActIdxList[0];
+    for (qint32 i = 1; i <= count; ++i)
+        if (ActIdxList[size_t(i)] == account) o = i;
+    const qint32 q = FindActNameInIdx(data, ActIdxList, trimmed);
+    if (q > 0 && q != o) {
+        AlertInfo(QStringLiteral("Account:") + Crlf() + QStringLiteral("     ") + trimmed + Crlf() +
+                  QStringLiteral("already exists."));
+        return ChartEditResult::Refused;
+    }
+    return InOneTransaction([&] {
+        if (!ChartIsCurrent(chart) || !ChartRowStillAt(chart, p) || o < 1) return ChartEditResult::Moved;
+        if (std::abs(q) != o) {
+            const qint32 i = -q;
+            const qint32 t = i >= o ? i - 1 : i;
+            bool moved = false;
+            if (t != o) {
+                // The index move is checked first: a rename whose move fails writes nothing.
+                const IndexResult r = ACTIDXMove(o, t, account, moved);
+                if (moved) return ChartEditResult::Moved;
+                if (!IndexChanged(r)) return ChartEditResult::Failed;
+            }
+        }
+        return Check(ACTSQLUpdateName(account, trimmed));
+    });
+}
+
+ChartEditResult ChartMoveAccount(const COAIdxArrays& chart, const ChartData& data, qint32 p, qint32 q) {
+    const qint32 count = ChartCount(chart);
+    if (p < 1 || p > count || q < 1 || q > count || p == q) return ChartEditResult::Refused;
+    if (At(chart.Group_Type, p) < 4) return ChartEditResult::Refused;
+    // Where the row lands: the category above its new place decides its code.
+    COAIdxArrays after = chart;
+    ChartData scratch;
+    scratch.GroupFormats = data.GroupFormats;
+    scratch.GroupNames = data.GroupNames;
+    const qint32 account = At(chart.Group_No, p);
+    {
+        // The row order after the move, to find the category above the new place.
+        auto moveVec = [&](auto& v) {
+            auto value = v[size_t(p)];
+            v.erase(v.begin() + p);
+            v.insert(v.begin() + q, value);
+        };
+        moveVec(after.Account_Code);
+        moveVec(after.Group_Type);
+        moveVec(after.Tax_Code);
+        moveVec(after.Pass);
+        moveVec(after.Group_No);
+    }
+    const qint32 category = CategoryAtOrAbove(after, q);
+    if (category < 1) return ChartEditResult::Refused;
+    const qint32 oldCode = At(chart.Account_Code, p);
+    const qint32 newCode = At(after.Account_Code, category);
+    if (!MayMoveBetweenCodes(oldCode, newCode)) {
+        AlertInfo(QStringLiteral("Cannot move accounts across classes."));
+        return ChartEditResult::Refused;
+    }
+    const bool codeChanges = newCode != oldCode;
+    const qint16 tax = codeChanges ? At(after.Tax_Code, category) : At(chart.Tax_Code, p);
+    const qint16 pass = codeChanges ? At(after.Pass, category) : At(chart.Pass, p);
+    return InOneTransaction([&] {
+        if (!ChartIsCurrent(chart) || !ChartRowStillAt(chart, p) || !ChartRowStillAt(chart, q))
+            return ChartEditResult::Moved;
+        bool moved = false;
+        const IndexResult r = GRPIDXMove(p, q, newCode, 4, tax, pass, account, moved);
+        if (moved) return ChartEditResult::Moved;
+        if (!IndexChanged(r)) return ChartEditResult::Failed;
+        if (!codeChanges) return ChartEditResult::Done;
+        CurAct = AccountRec{};
+        CurAct.Account_No = account;
+        CurAct.BalanceKind = 0;
+        ACTFileRead();
+        const bool bondFrom = IsBondFt(CurAct.Format_Type);
+        const qint16 categoryFormat = data.GroupFormat(At(after.Group_No, category));
+        if (bondFrom && !IsBondFt(categoryFormat)) CurAct.Budget[2] *= 10;
+        if (!bondFrom && IsBondFt(categoryFormat)) CurAct.Budget[2] /= 10;
+        if (!IsSoldFt(CurAct.Format_Type)) CurAct.Format_Type = categoryFormat;
+        CurAct.Account_Code = newCode;
+        CurAct.BalanceKind = 0;
+        return Check(ACTFileWrite());
+    });
+}
+
+ChartEditResult ChartWriteSortedRows(const COAIdxArrays& chart, qint32 first, const std::vector<qint32>& order) {
+    const qint32 n = qint32(order.size());
+    if (n < 2 || first < 1 || first + n - 1 > ChartCount(chart)) return ChartEditResult::Refused;
+    return InOneTransaction([&] {
+        if (!ChartIsCurrent(chart)) return ChartEditResult::Moved;
+        for (qint32 i = 0; i < n; ++i)
+            if (!ChartRowStillAt(chart, first + i)) return ChartEditResult::Moved;
+        for (qint32 i = 0; i < n; ++i) {
+            const qint32 from = order[size_t(i)];
+            if (from < first || from >= first + n) return ChartEditResult::Failed;
+            COAIdxEntry e;
+            e.Account_Code = At(chart.Account_Code, from);
+            e.Group_Type = At(chart.Group_Type, from);
+            e.Tax_Code = At(chart.Tax_Code, from);
+            e.Pass = At(chart.Pass, from);
+            e.Group_No = At(chart.Group_No, from);
+            if (!GRPIDXSQLWrite(first + i, e)) return ChartEditResult::Failed;
+        }
+        return ChartEditResult::Done;
+    });
+}
+
+QString DeletedActName(const QString& name, qint32 accountNo) {
+    QString field = (QStringLiteral("~Del~") + name.left(250)).leftJustified(255, QLatin1Char(' '), true);
+    const QString number = QStringLiteral("(") + QString::number(accountNo) + QStringLiteral(")");
+    qsizetype end = field.size();
+    while (end > 0 && field[end - 1] == QLatin1Char(' '))
+        --end;
+    if (end + number.size() > field.size()) end = field.size() - number.size();
+    field.replace(end, number.size(), number);
+    return field.trimmed();
+}
+
+bool CheckDeleteAccount(const COAIdxArrays& chart, const ChartData& data, qint32 p) {
+    if (At(chart.Group_Type, p) < 4) {
+        AlertInfo(QStringLiteral("Cannot delete Groups or Categories"));
+        return false;
+    }
+    const qint32 account = At(chart.Group_No, p);
+    const QString name = data.Account(account).name.trimmed();
+    const QString h = Crlf() + QStringLiteral("Select Change or Delete Account Name from Accounts menu ") + Crlf() +
+                      QStringLiteral("to reassign transactions to another account and delete this account:") +
+                      Crlf() + QStringLiteral("     ");
+    std::array<double, 13> balance{}, budget{};
+    double payment = 0;
+    BALSQLRead(account, 3, CurYear, balance, budget, payment);
+    for (double b : balance)
+        if (std::abs(b) > 0.0001) {
+            AlertInfo(QStringLiteral("Balances are not zero.") + Crlf() + Crlf() + h + name);
+            return false;
+        }
+    qint32 uses = 0;
+    ACTUseCount(account, uses);
+    if (uses > 0) {
+        AlertInfo(QString::number(uses) + QStringLiteral(" Transactions exist in one or more years.") + Crlf() + h +
+                  name);
+        return false;
+    }
+    if (!BALSQLAllZero(account)) {
+        AlertInfo(QStringLiteral("Balances for all years are not zero.") + Crlf() + h + name);
+        return false;
+    }
+    const QString moved = MovedText(name, QStringLiteral("Reselect account to delete."));
+    if (!ChartRowStillAt(chart, p)) {
+        AlertInfo(moved);
+        return false;
+    }
+    if (AlertYesNoCancelDef2(QStringLiteral("Delete account:") + Crlf() + QStringLiteral("     ") + name +
+                             QStringLiteral("?")) != 6)
+        return false;
+    if (!ChartRowStillAt(chart, p)) {
+        AlertInfo(moved);
+        return false;
+    }
+    return true;
+}
+
+ChartEditResult ChartDeleteAccount(const COAIdxArrays& chart, const ChartData& data, qint32 p) {
+    const qint32 account = At(chart.Group_No, p);
+    if (At(chart.Group_Type, p) < 4) return ChartEditResult::Refused;
+    return InOneTransaction([&] {
+        if (!ChartRowStillAt(chart, p)) return ChartEditResult::Moved;
+        CurAct = AccountRec{};
+        CurAct.Account_No = account;
+        CurAct.BalanceKind = 4;
+        CurAct.MonthFrom = 0;
+        CurAct.MonthTo = 12;
+        ACTFileRead();
+        std::array<double, 13> kept = CurAct.Budget;
+        const bool balanceSheet = IsBalSheetCode(CurAct.Account_Code);
+        CurAct.Dates = {};
+        CurAct.Checks = {};
+        CurAct.StoredDates = {};
+        CurAct.Format_Type = 0;
+        CurAct.Account_Desc = QString(19, QLatin1Char(' '));
+        CurAct.Payment = 0;
+        const QString oldName = data.Account(account).name.isEmpty() ? CurAct.Account_Name.trimmed()
+                                                                       : data.Account(account).name.trimmed();
+        CurAct.Account_Name = DeletedActName(oldName, account).leftJustified(255, QLatin1Char(' '), true);
+        CurAct.BalanceKind = 0;
+        if (!ACTFileWrite()) return ChartEditResult::Failed;
+        if (!IndexChanged(GRPIDXDelete(account))) return ChartEditResult::Failed;
+        if (!IndexChanged(ACTIDXDelete(account))) return ChartEditResult::Failed;
+        if (balanceSheet) {
+            // Balance-sheet accounts keep their budget in the Balances row: carry it, then clear it.
+            std::array<double, 13> balance{}, budget{};
+            double payment = 0;
+            if (BALSQLExist(account, CurYear)) {
+                BALSQLRead(account, 2, CurYear, balance, budget, payment);
+                for (int m = 1; m <= 12; ++m)
+                    kept[size_t(m)] = budget[size_t(m)];
+                const std::array<double, 13> zero{};
+                if (!BALSQLWrite(account, 2, CurYear, balance, zero, payment)) return ChartEditResult::Failed;
+            } else {
+                kept = {};
+            }
+        }
+        std::array<double, 13> balance{}, total{};
+        double payment = 0;
+        BALSQLRead(-1, 2, CurYear, balance, total, payment);
+        for (int m = 1; m <= 12; ++m)
+            total[size_t(m)] += kept[size_t(m)];
+        return Check(BALSQLWrite(-1, 2, CurYear, balance, total, payment));
+    });
+}
+
+ChartEditResult ChartChangeStartingBalance(const COAIdxArrays& chart, qint32 p, double oldValue,
+                                           double newValue) {
+    const double d = std::round((newValue - oldValue) * 100.0);
+    if (d == 0 || At(chart.Group_Type, p) < 4) return ChartEditResult::Refused;
+    const qint32 account = At(chart.Group_No, p);
+    const qint32 code = At(chart.Account_Code, p);
+    if (IsIncExpCode(code)) return ChartEditResult::Refused;
+    const double signedD = IsLiabEquityCode(code) ? -d : d;
+    return InOneTransaction([&] {
+        if (!ChartRowStillAt(chart, p)) return ChartEditResult::Moved;
+        std::array<double, 13> mine{}, worth{}, budget{};
+        double payment = 0;
+        BALSQLRead(account, 3, CurYear, mine, budget, payment);
+        BALSQLRead(0, 3, CurYear, worth, budget, payment);
+        const double limit = GetBalMax();
+        for (int m = 0; m <= 12; ++m) {
+            // Balances and the limit are both in cents.
+            const double a = std::round(mine[size_t(m)]) + signedD;
+            const double w = std::round(worth[size_t(m)]) - signedD;
+            if (std::abs(a) > limit || std::abs(w) > limit) {
+                AlertInfo(QStringLiteral("Amount will exceed system limits of ") + FormatCents(limit));
+                return ChartEditResult::Refused;
+            }
+        }
+        if (!BALSQLAddToMonth(account, CurYear, 0, signedD)) return ChartEditResult::Failed;
+        return Check(BALSQLAddToMonth(0, CurYear, 0, -signedD));
+    });
+}
+
+} // namespace mv

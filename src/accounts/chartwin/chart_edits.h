@@ -1,0 +1,77 @@
+#pragma once
+// The database side of the Chart of Accounts window's edits. Each change that touches more
+// than one row (add, rename with its index move, move, delete, starting balance with its
+// net-worth offset) runs as one enclosing database transaction: the positions the window
+// loaded are checked again inside it, and any refusal or failure rolls the whole change back.
+// The window brings its memory in step only after a call reports success.
+#include "accounts/chartwin/chart_data.h"
+#include "data/accounts/account_index.h"
+#include "data/accounts/coa_index.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace mv {
+
+enum class ChartEditResult {
+    Done,
+    Refused,  // a rule said no (a message was shown); nothing written
+    Moved,    // the chart changed in the database since it was loaded; nothing written
+    Failed,   // a database step failed; rolled back
+};
+
+// Runs the body as one enclosing database transaction: Done commits, anything else (or a
+// throw) rolls the whole body back. A failure is reported in a box.
+ChartEditResult ChartInOneTransaction(const std::function<ChartEditResult()>& body);
+
+// False when another user changed the chart or the account index since the window loaded
+// `chart` (their stored counts differ from the loaded ones).
+bool ChartIsCurrent(const COAIdxArrays& chart);
+// True when the stored chart row at p still holds what the window loaded there.
+bool ChartRowStillAt(const COAIdxArrays& chart, qint32 p);
+
+// The lowest account number from 2 up that the account index does not use.
+qint32 FirstFreeActNo(const ActIdxArray& index);
+
+// The nearest category row at or above p (0 when none).
+qint32 CategoryAtOrAbove(const COAIdxArrays& chart, qint32 p);
+
+// A new account named `name` in the row after `after` (a category or an account row): the
+// Accounts row (the category's code and format, Active From the current year), its place in
+// AccountIdx by name, and its COAIdx row. accountNo receives the number used.
+ChartEditResult ChartAddAccount(const COAIdxArrays& chart, const ChartData& data, qint32 after,
+                                const QString& name, qint32& accountNo);
+
+// Renames the account of row p; `name` is already converted. The checked AccountIdx move is
+// made before the name is written; a duplicate name is refused with its box.
+ChartEditResult ChartRenameAccount(const COAIdxArrays& chart, const ChartData& data, qint32 p,
+                                   const QString& name);
+
+// Moves the account row p so that it lands at q (the target row as the drag-and-drop and
+// Move Up/Down compute it); a change of category code takes the code, tax code, section and
+// (unless sold) the category's format type. Accounts never move across major classes except
+// equity to liability and back.
+ChartEditResult ChartMoveAccount(const COAIdxArrays& chart, const ChartData& data, qint32 p, qint32 q);
+// Whether an account of code `from` may go to a category of code `to`.
+bool MayMoveBetweenCodes(qint32 from, qint32 to);
+
+// Writes the rows first..first+n-1 of the chart in a new order: order[i] is the old position
+// of the row that goes to first + i. The rows are checked to be unchanged in the database first.
+ChartEditResult ChartWriteSortedRows(const COAIdxArrays& chart, qint32 first, const std::vector<qint32>& order);
+
+// The delete rules (boxes included, confirmation asked); true when the delete may go on.
+bool CheckDeleteAccount(const COAIdxArrays& chart, const ChartData& data, qint32 p);
+// Marks the account of row p deleted ("~Del~" name with its number), removes its COAIdx and
+// AccountIdx rows and carries its budget to account -1.
+ChartEditResult ChartDeleteAccount(const COAIdxArrays& chart, const ChartData& data, qint32 p);
+// The deleted-name form of a name and an account number.
+QString DeletedActName(const QString& name, qint32 accountNo);
+
+// Applies new - old (dollars, rounded to whole cents) to months 0..12 of the account of row p
+// and the opposite to the net-worth account 0. A change that would carry either account beyond
+// the largest allowed balance is refused with the limit message. Refused when nothing changed.
+ChartEditResult ChartChangeStartingBalance(const COAIdxArrays& chart, qint32 p, double oldValue,
+                                           double newValue);
+
+} // namespace mv

@@ -1,0 +1,1189 @@
+#include "accounts/chartwin/frmCOA.h"
+
+#include "accounts/chartwin/chart_edits.h"
+#include "accounts/chartwin/chart_index_edits.h"
+#include "accounts/chartwin/chart_keys.h"
+#include "accounts/select/frmActBox.h"
+#include "data/accounts/account_classes.h"
+#include "data/accounts/account_list_state.h"
+#include "data/accounts/coa_table.h"
+#include "data/transactions/record_wrappers.h"
+#include "platform/desktop/clipboard.h"
+#include "platform/grid/grid_views.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_date.h"
+#include "platform/vb/vb_number.h"
+#include "accounts/chart/format_classes.h"
+#include "accounts/chart/report_sections.h"
+#include "data/accounts/accounts_table.h"
+#include "data/accounts/balances_table.h"
+#include "shell/numbers.h"
+#include "shell/alerts.h"
+#include "shell/globals.h"
+#include "shell/strings.h"
+#include "ui/toolkit/spread_helpers.h"
+#include "ui/toolkit/toolbar_model.h"
+#include "users/user_profiles.h"
+
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace mv {
+
+namespace {
+
+ChartWindowSpec EditSpec() {
+    ChartWindowSpec s;
+    s.section = QStringLiteral("Chart of Accounts");
+    s.buttonTable = QStringLiteral(
+        "Add?Add Account (Ctrl+L):Rename?Rename Account (Ctrl+R):Delete?Delete (Ctrl+D):Copy?Copy (Ctrl+C):"
+        "Paste?Paste (Ctrl+V):Find?Find (Ctrl+F):Up?Move Up (Ctrl+[):Down?Move Down (Ctrl+]) :"
+        "COA Custom?Custom Chart of Accounts (Ctrl+U):COA Master?Master Chart of Accounts (Ctrl+M):"
+        "Expand?Expand:Collapse?Collapse:Print Screen?Print Screen:Print Properties?Print Account Properties:"
+        "Refresh?Refresh Screen (F5):Qualifier?Account Qualifier (Ctrl+Q):Find Next?Find Next in Chart (F3):"
+        "Go to Chart?Go to Chart (Ctrl+G):Go to Prop?Go to Properties (Ctrl+A):COA Asset?Go to Assets (Ctrl+1):"
+        "COA Liab?Go to Liabilities (Ctrl+2):COA Equity?Go to Equity (Ctrl+3):COA Inc?Go to Income (Ctrl+4):"
+        "COA Exp?Go to Expenses (Ctrl+5):Find in Prop?Find in Properties:Find Next in Prop?Find Next in "
+        "Properties:Sort A-Z?Sort ascending:Sort Z-A?Sort descending:Help?Help (F1):Close?Close (Ctrl+W):");
+    s.defaultList = QStringLiteral(
+        "Add:Rename:Delete:Copy:Paste:Find:Expand:Collapse:Up:Down:COA Custom:COA Master:Help:Close:");
+    s.helpTopic = QStringLiteral("Chart of Accounts");
+    return s;
+}
+
+QString Crlf() {
+    return QStringLiteral("\r\n");
+}
+
+// A number as the messages write it: a leading blank unless negative.
+QString StrN(long long n) {
+    return n < 0 ? QString::number(n) : QLatin1Char(' ') + QString::number(n);
+}
+
+QString NoChangeRight() {
+    return QStringLiteral("Permission does not allow this user to change accounts.") + Crlf() + Crlf() +
+           QStringLiteral("Request user profile for this user to be changed by Administrator.");
+}
+
+QString ConverttoActName(const QString& text) {
+    return UCaseByOption(text.trimmed());
+}
+
+// A number typed into a number cell: refused (false) unless the whole text is a number.
+bool ParseNumberCell(const QString& text, double& value) {
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    if (t.isEmpty()) {
+        value = 0;
+        return true;
+    }
+    bool ok = false;
+    value = t.toDouble(&ok);
+    return ok;
+}
+
+} // namespace
+
+frmCOA::frmCOA(QWidget* parent) : ChartWindowBase(EditSpec(), parent) {
+    setObjectName(QStringLiteral("frmCOA"));
+    setWindowTitle(QStringLiteral("Chart of Accounts"));
+    BuildMenus();
+    tvwCOA->viewport()->installEventFilter(this);
+    connect(tvwCOA, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* node, int) {
+        // Only the end of an in-place edit changes a node's text through the view.
+        if (!(node->flags() & Qt::ItemIsEditable)) return;
+        node->setFlags(node->flags() & ~Qt::ItemIsEditable);
+        const QString typed = node->text(0);
+        QSignalBlocker block(tvwCOA);
+        node->setText(0, ClickedNodeText);
+        block.unblock();
+        AfterLabelEdit(node, typed);
+    });
+    connect(tvwCOA->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        m_renaming = false;
+        if (QTreeWidgetItem* node = tvwCOA->currentItem()) node->setFlags(node->flags() & ~Qt::ItemIsEditable);
+    });
+    connect(&grdAcct, &vb::SpreadGrid::Change, this, [this](int c, int r) { grdAcct_Change(c, r); });
+    connect(&grdAcct, &vb::SpreadGrid::ActiveCellChanged, this, [this](int, int r) { EnterGridRow(r); });
+    LoadWindow();
+    if (QTreeWidgetItem* node = tvwCOA->currentItem()) ClickedNodeText = node->text(0);
+}
+
+frmCOA::~frmCOA() = default;
+
+void frmCOA::ApplyRights() {
+    const long change = CurUserChangeCol(), del = CurUserDeleteCol();
+    CanAdd = CanAddAccounts();
+    CanEditActiveFrom = CanEditActiveTo = true;
+    CanChange = !NoPermission(change, 408);
+    if (!CanChange) CanEditActiveFrom = CanEditActiveTo = false;
+    CanEditSection = CanChange;
+    CanEditBalance = !NoPermission(change, 402);
+    CanEditTaxCode = !NoPermission(change, 404);
+    CanEditFormat = !NoPermission(change, 401);
+    CanEditInfo.fill(CanEditFormat);
+    CanDelete = !NoPermission(del, 408);
+    if (!CanDelete) CanEditActiveFrom = CanEditActiveTo = false;
+    PropEditFlags.Name = CanChange;
+    PropEditFlags.StartBal = CanEditBalance;
+    PropEditFlags.Format = CanEditFormat;
+    PropEditFlags.TaxCode = CanEditTaxCode;
+    PropEditFlags.Section = CanEditSection;
+    PropEditFlags.ActiveFrom = CanEditActiveFrom;
+    PropEditFlags.ActiveTo = CanEditActiveTo;
+    PropEditFlags.Info = CanEditFormat;
+    ChartWindowBase::ApplyRights();
+}
+
+void frmCOA::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    auto sep = [](QMenu* m, const char* name) { m->addSeparator()->setObjectName(QString::fromLatin1(name)); };
+    auto action = [this](const char* name, const QString& text, auto handler) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+
+    mnuFile = bar->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuFile->addAction(mnuPrintScreen);
+    mnuFile->addAction(mnuPrintProp);
+    sep(mnuFile, "mnufileline1");
+    mnuFile->addAction(mnuClose);
+
+    mnuEdit = bar->addMenu(QStringLiteral("&Edit"));
+    mnuEdit->setObjectName(QStringLiteral("mnuedit"));
+    mnuEdit->addAction(mnuEditCopy);
+    mnuEditPaste = action("mnuEditPaste", QStringLiteral("&Paste"), [this] { PasteCommand(); });
+    mnuEditPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    mnuEdit->addAction(mnuEditPaste);
+    sep(mnuEdit, "mnueditline1");
+    mnuEdit->addAction(mnuRefresh);
+
+    mnuchart = bar->addMenu(QStringLiteral("&Chart"));
+    mnuchart->setObjectName(QStringLiteral("mnuChart"));
+    mnuAdd = action("mnuAdd", QStringLiteral("&Add Account..."), [this] { AddAccount(); });
+    mnuAdd->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    mnuRename = action("mnuRename", QStringLiteral("&Rename"), [this] { RenameNode(); });
+    mnuRename->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    mnuDelete = action("mnuDelete", QStringLiteral("&Delete"), [this] { DeleteAccount(); });
+    mnuDelete->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    mnuUp = action("mnuUp", QStringLiteral("Move &Up\tCtrl + ["), [this] { MoveAccountUp(); });
+    mnuDown = action("mnuDown", QStringLiteral("Move Do&wn\tCtrl + ]"), [this] { MoveAccountDown(); });
+    mnuSort = action("mnuSort", QStringLiteral("Sort"), [this] { SortCategory(); });
+    mnuSort->setEnabled(false);
+    mnuchart->addAction(mnuAdd);
+    mnuchart->addAction(mnuRename);
+    mnuchart->addAction(mnuDelete);
+    sep(mnuchart, "mnuchartline1");
+    mnuchart->addAction(mnuUp);
+    mnuchart->addAction(mnuDown);
+    mnuchart->addAction(mnuSort);
+    sep(mnuchart, "mnuchartline2");
+    mnuchart->addAction(mnuCustomMaster[1]);
+    mnuchart->addAction(mnuCustomMaster[2]);
+    sep(mnuchart, "mnuchartline3");
+    mnuchart->addAction(mnuQualifier);
+    sep(mnuchart, "mnuchartline4");
+    mnuChartView = mnuchart->addMenu(QStringLiteral("&View"));
+    mnuChartView->setObjectName(QStringLiteral("mnuChartView"));
+    for (int i = 1; i <= 3; ++i)
+        mnuChartView->addAction(mnuViewActive[size_t(i)]);
+    mnuchart->addAction(mnuIncludeSold);
+    sep(mnuchart, "mnuchartline4a");
+    mnuchart->addAction(mnuExpand);
+    mnuchart->addAction(mnuCollapse);
+    mnuExpandto = mnuchart->addMenu(QStringLiteral("E&xpand to"));
+    mnuExpandto->setObjectName(QStringLiteral("mnuExpandto"));
+    for (int i = 1; i <= 4; ++i)
+        mnuExpandto->addAction(mnuExpandtoLevel[size_t(i)]);
+    mnuCollapseto = mnuchart->addMenu(QStringLiteral("C&ollapse to"));
+    mnuCollapseto->setObjectName(QStringLiteral("mnuCollapseto"));
+    for (int i = 1; i <= 3; ++i)
+        mnuCollapseto->addAction(mnuCollapsetoLevel[size_t(i)]);
+    sep(mnuchart, "mnuchartline5");
+    mnuchart->addAction(mnuFindinChart);
+    mnuchart->addAction(mnuFindNextinChart);
+    mnuchart->addAction(mnuGotoChart);
+    mnugoto = mnuchart->addMenu(QStringLiteral("Go &to"));
+    mnugoto->setObjectName(QStringLiteral("mnugoto"));
+    for (int i = 0; i <= 4; ++i) {
+        mnugotoClass[size_t(i)]->setText(mnugotoClass[size_t(i)]->text().section(QLatin1Char('\t'), 0, 0) +
+                                         QStringLiteral("\tCtrl +") + StrN(i + 1));
+        mnugoto->addAction(mnugotoClass[size_t(i)]);
+    }
+    mnuCollapsetoLevel[1]->setText(mnuCollapsetoLevel[1]->text().section(QLatin1Char('\t'), 0, 0) +
+                                   QStringLiteral("\tCtrl -"));
+    mnuExpandtoLevel[4]->setText(mnuExpandtoLevel[4]->text().section(QLatin1Char('\t'), 0, 0) +
+                                 QStringLiteral("\tCtrl +"));
+
+    mnuProperties = bar->addMenu(QStringLiteral("&Properties"));
+    mnuProperties->setObjectName(QStringLiteral("mnuProperties"));
+    for (int i = 1; i <= 25; ++i)
+        mnuProperties->addAction(mnuProp[size_t(i)]);
+    sep(mnuProperties, "mnupropline1");
+    mnuProperties->addAction(mnuFindinProp);
+    mnuProperties->addAction(mnuFindNextinProp);
+    mnuViewAcctsSortBY = mnuProperties->addMenu(QStringLiteral("S&ort By"));
+    mnuViewAcctsSortBY->setObjectName(QStringLiteral("mnuViewAcctsSortBY"));
+    for (int i = 1; i <= 26; ++i)
+        mnuViewAcctsSortBY->addAction(mnuViewAcctsSortByItems[size_t(i)]);
+
+    mnuOptions = bar->addMenu(QStringLiteral("&Options"));
+    mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
+    mnuviewdetails = mnuOptions->addMenu(QStringLiteral("Show &Columns"));
+    mnuviewdetails->setObjectName(QStringLiteral("mnuviewdetails"));
+    for (int i = 1; i <= 25; ++i)
+        mnuviewdetails->addAction(mnuViewDetailItems[size_t(i)]);
+    sep(mnuviewdetails, "mnucolline1");
+    mnuviewdetails->addAction(mnuColDefault);
+    mnuviewdetails->addAction(mnuColShowALInfo);
+    mnuviewdetails->addAction(mnuColShowAll);
+    mnuviewprop = mnuOptions->addMenu(QStringLiteral("&View Properties By"));
+    mnuviewprop->setObjectName(QStringLiteral("mnuviewprop"));
+    for (int i = 1; i <= 3; ++i)
+        mnuviewprop->addAction(mnuViewAccounts[size_t(i)]);
+    sep(mnuOptions, "mnuoptionsline3");
+    mnuOptions->addAction(mnuShowToolbar);
+    mnuOptions->addAction(mnuShowToolBarText);
+    mnuOptions->addAction(mnuToolBarIcons[1]);
+    mnuOptions->addAction(mnuToolBarIcons[2]);
+    mnuOptions->addAction(mnuToolBarCustomize);
+    mnuOptions->addAction(mnuToolBarReset);
+    mnuOptions->addAction(mnuViewStatusbar);
+
+    mnuHelpMenu = bar->addMenu(QStringLiteral("&Help"));
+    mnuHelpMenu->setObjectName(QStringLiteral("mnuHelpMenu"));
+    mnuHelpMenu->addAction(mnuHelp);
+
+    mnuPUCOA = new QMenu(QStringLiteral("popup tvw menu"), this);
+    mnuPUCOA->setObjectName(QStringLiteral("mnuPUCOA"));
+    mnuPUCOAAdd = action("mnuPUCOAAdd", QStringLiteral("&Add Account..."), [this] { AddAccount(); });
+    mnuPUCOARename = action("mnuPUCOARename", QStringLiteral("&Rename"), [this] { RenameNode(); });
+    mnuPUCOADelete = action("mnuPUCOADelete", QStringLiteral("&Delete"), [this] { DeleteAccount(); });
+    mnuPUCOA->addAction(mnuPUCOAAdd);
+    mnuPUCOA->addAction(mnuPUCOARename);
+    mnuPUCOA->addAction(mnuPUCOADelete);
+    sep(mnuPUCOA, "mnuPUCOAline1");
+    mnuPUCOAExpand = action("mnuPUCOAExpand", QStringLiteral("Expand"), [this] { ExpandNode(); });
+    mnuPUCOACollapse = action("mnuPUCOACollapse", QStringLiteral("Collapse"), [this] { CollapseNode(); });
+    mnuPUCOASort = action("mnuPUCOASort", QStringLiteral("Sort"), [this] { SortCategory(); });
+    mnuPUCOA->addAction(mnuPUCOAExpand);
+    mnuPUCOA->addAction(mnuPUCOACollapse);
+    mnuPUCOA->addAction(mnuPUCOASort);
+    mnuPUCOAGotoProp = action("mnuPUCOAGotoProp", QStringLiteral("&Go to Properties"), [this] { GotoPropColumn(1); });
+    mnuPUCOA->addAction(mnuPUCOAGotoProp);
+    sep(mnuPUCOA, "mnupuCOAline3");
+    mnuPUCOAQualifier = action("mnuPUCOAQualifier", QStringLiteral("Account &Qualifier..."), [this] { QualifierClick(); });
+    mnuPUCOA->addAction(mnuPUCOAQualifier);
+
+    mnuPUProp = new QMenu(QStringLiteral("popup grd menu"), this);
+    mnuPUProp->setObjectName(QStringLiteral("mnuPUProp"));
+    mnuPUProp->addAction(action("mnuPUPropFind", QStringLiteral("&Find in Properties..."),
+                                [this] { FindInProperties(false); }));
+    mnuPUProp->addAction(action("mnuPUPropFindNext", QStringLiteral("Find Ne&xt in Properties"),
+                                [this] { FindInProperties(true); }));
+    mnuPUProp->addAction(action("mnuPUPropGotoChart", QStringLiteral("&Go to Chart"), [this] { GotoChart(); }));
+    sep(mnuPUProp, "mnuPUPropline1");
+    mnuPUPropQualifier =
+        action("mnuPUPropQualifier", QStringLiteral("Account &Qualifier..."), [this] { QualifierClick(); });
+    mnuPUProp->addAction(mnuPUPropQualifier);
+}
+
+void frmCOA::ShowGridPopupMenu() {
+    mnuPUProp->popup(QCursor::pos());
+}
+
+void frmCOA::SetCmdEnabled() {
+    ChartWindowBase::SetCmdEnabled();
+    const int level = SelectedLevel();
+    QTreeWidgetItem* node = tvwCOA->currentItem();
+    const bool add = CanAdd && (level == 3 || level == 4);
+    const bool del = CanDelete && level == 4;
+    const bool rename = CanChange && level >= 1 && level <= 4;
+    const bool move = CanChange && level == 4;
+    QTreeWidgetItem* category = level == 3 ? node : (level == 4 && node ? node->parent() : nullptr);
+    const bool sort = CanChange && category && category->childCount() >= 2;
+    EnableAddCmd(add);
+    EnableDeleteCmd(del);
+    EnableRenameCmd(rename);
+    EnableMoveUpCmd(move);
+    EnableMoveDownCmd(move);
+    EnableSortCmd(sort);
+    const bool paste = CanChange && level >= 1 && !desk::ClipboardGetText().isEmpty();
+    mnuEditPaste->setEnabled(paste);
+    EnableTBButton(tbrToolbar, QStringLiteral("Paste"), paste);
+    for (QAction* a : {mnuPUCOAAdd, mnuPUCOARename, mnuPUCOADelete})
+        if (a) a->setVisible(true);
+    if (mnuPUCOAAdd) mnuPUCOAAdd->setEnabled(add);
+    if (mnuPUCOARename) mnuPUCOARename->setEnabled(rename);
+    if (mnuPUCOADelete) mnuPUCOADelete->setEnabled(del);
+}
+
+void frmCOA::OnNodeClick(QTreeWidgetItem* node) {
+    // A stale chart is reloaded, which replaces every node: the click then names the node
+    // that carries the same key in the new tree.
+    if (!IsSelectionCurrent()) node = tvwCOA->currentItem();
+    if (node) ClickedNodeText = node->text(0);
+}
+
+bool frmCOA::IsSelectionCurrent() {
+    if (ChartIsCurrent(Chart())) return true;
+    const QString key = tvwCOA->currentItem() ? ChartTree::Key(tvwCOA->currentItem()) : QString();
+    Refresh();
+    if (QTreeWidgetItem* node = tvwCOA->NodeByKey(key)) SelectNode(node);
+    grdShowData();
+    return false;
+}
+
+void frmCOA::ReloadAndSelect(const QString& key) {
+    Refresh();
+    if (QTreeWidgetItem* node = tvwCOA->NodeByKey(key)) {
+        SelectNode(node);
+        tvwCOA->scrollToItem(node);
+        ClickedNodeIndex = tvwCOA->IndexOf(node);
+        ClickedNodeText = node->text(0);
+    }
+    SetCmdEnabled();
+    ShowNodeStatus();
+    grdShowData();
+    CurGridRow = 0;
+}
+
+void frmCOA::ReportMoved(const QString& name) {
+    AlertInfo(QStringLiteral("Account:") + Crlf() + QStringLiteral("     ") + name + Crlf() +
+              QStringLiteral("is no longer at this location in the Chart of Accounts") + Crlf() + Crlf() +
+              QStringLiteral("Chart of account is being refreshed.") + Crlf() + QStringLiteral("Reselect account."));
+}
+
+QString frmCOA::AccountName(qint32 p) const {
+    const COAIdxArrays& c = Chart();
+    if (p < 1 || size_t(p) >= c.Group_No.size()) return {};
+    return Data.Account(c.Group_No[size_t(p)]).name.trimmed();
+}
+
+// ---------------------------------------------------------------- add
+
+void frmCOA::AddAccount() {
+    if (!CanAdd) return;
+    QTreeWidgetItem* node = tvwCOA->currentItem();
+    if (!node) return;
+    if (!IsSelectionCurrent()) {
+        tvwCOA->viewport()->update();
+        return;
+    }
+    node = tvwCOA->currentItem();
+    const int level = SelectedLevel();
+    if (level != 3 && level != 4) return;
+    const qint32 p = qint32(NodePosition(node));
+    const COAIdxArrays& c = Chart();
+    QString proposal;
+    CurAct = AccountRec{};
+    if (level == 3) {
+        proposal = ConverttoActName(Data.GroupName(c.Group_No[size_t(p)]));
+        if (proposal.endsWith(QLatin1Char(':'))) proposal = proposal.left(proposal.size() - 1) + QLatin1Char(' ');
+    } else {
+        CurAct.Account_No = c.Group_No[size_t(p)];
+    }
+    if (ShowActBox(proposal, CurAct.Account_No, QStringLiteral("Add New Account"), 0, 0, 0, 1) != 1) return;
+    const QString name = ConverttoActName(CurAct.Account_Name);
+    if (name.isEmpty()) return;
+    const qint32 q = FindActNameInIdx(Data, ActIdxList, name);
+    if (q > 0) {
+        // The name of an existing account: offer to move that account here.
+        const qint32 account = ActIdxList[size_t(q)];
+        qint32 old = 0;
+        for (qint32 i = 1; i <= ChartCount(c); ++i)
+            if (c.Group_Type[size_t(i)] >= 4 && c.Group_No[size_t(i)] == account) {
+                old = i;
+                break;
+            }
+        const qint32 category = CategoryAtOrAbove(c, p);
+        if (!MayMoveBetweenCodes(Data.Account(account).accountCode, c.Account_Code[size_t(category)])) {
+            AlertInfo(QStringLiteral("Account:") + Crlf() + QStringLiteral("     ") + name + Crlf() +
+                      QStringLiteral("already exists in another class.") + Crlf() + Crlf() +
+                      QStringLiteral("Cannot move accounts across classes."));
+            return;
+        }
+        if (!CanChange) {
+            vb::MsgBox(NoChangeRight());
+            return;
+        }
+        const AccountInfo& a = Data.Account(account);
+        QString ask = QStringLiteral("Account:") + Crlf() + QStringLiteral("     ") + name + Crlf() +
+                      QStringLiteral("already exists.");
+        if (!a.activeFrom.trimmed().isEmpty()) ask += Crlf() + QStringLiteral("Active From: ") + a.activeFrom.trimmed();
+        if (!a.activeTo.trimmed().isEmpty()) ask += Crlf() + QStringLiteral("Active To: ") + a.activeTo.trimmed();
+        ask += Crlf() + Crlf() + QStringLiteral("Do you want to move it?");
+        if (AlertYesNoCancel(ask) != 1) return;
+        if (old < 1 || old == p || old == p + 1) return;
+        const qint32 target = old > p ? p + 1 : p;
+        const ChartEditResult r = ChartMoveAccount(c, Data, old, target);
+        if (r == ChartEditResult::Moved) ReportMoved(name);
+        if (r == ChartEditResult::Done)
+            ReloadAndSelect(AccountNodeKey(name));
+        else if (r != ChartEditResult::Refused)
+            ReloadAndSelect(ChartTree::Key(node));
+        return;
+    }
+    qint32 number = 0;
+    const ChartEditResult r = ChartAddAccount(c, Data, p, name, number);
+    if (r == ChartEditResult::Moved) ReportMoved(name);
+    if (r == ChartEditResult::Done) {
+        ActListChanged();
+        ReloadAndSelect(AccountNodeKey(name));
+    } else if (r != ChartEditResult::Refused) {
+        ReloadAndSelect(ChartTree::Key(node));
+    }
+    fraCOA->update();
+}
+
+// ---------------------------------------------------------------- rename
+
+void frmCOA::RenameNode() {
+    QTreeWidgetItem* node = tvwCOA->currentItem();
+    if (!node || !CanChange || SelectedLevel() < 1) return;
+    ClickedNodeText = node->text(0);
+    {
+        QSignalBlocker block(tvwCOA);
+        node->setFlags(node->flags() | Qt::ItemIsEditable);
+    }
+    m_renaming = true;
+    tvwCOA->editItem(node, 0);
+}
+
+bool frmCOA::AfterLabelEdit(QTreeWidgetItem* node, const QString& newText) {
+    if (!node || !CanChange) return false;
+    const QString oldKey = ChartTree::Key(node);
+    const qint32 p = qint32(ChartTree::Tag(node));
+    const COAIdxArrays& c = Chart();
+    if (p < 1 || p > ChartCount(c)) return false;
+    QString n = newText.trimmed();
+    if (n.isEmpty()) {
+        if (c.Group_Type[size_t(p)] >= 4) return DeleteAccount();
+        if (!CanDelete)
+            AlertInfo(QStringLiteral("Permission does not allow this user to delete accounts.") + Crlf() + Crlf() +
+                      QStringLiteral("Request user profile for this user to be changed by Administrator."));
+        return false;
+    }
+    if (n.size() > 255) {
+        AlertInfo(newText + Crlf() + QStringLiteral("is too long. Name is limited to  255 characters."));
+        return false;
+    }
+    const int type = c.Group_Type[size_t(p)];
+    if (type >= 1 && type <= 3) {
+        if (type == 3 && !n.endsWith(QLatin1Char(':'))) n += QLatin1Char(':');
+        if (!GRPSQLUpdateName(c.Group_No[size_t(p)], n)) return false;
+        Data.SetGroup(c.Group_No[size_t(p)], n, Data.GroupFormat(c.Group_No[size_t(p)]));
+        QSignalBlocker block(tvwCOA);
+        node->setText(0, n);
+        ClickedNodeText = n;
+        StartGridTimer();
+        return true;
+    }
+    if (type < 4) {
+        vb::MsgBox(QStringLiteral("Invalid type in AfterLabelEdit") + StrN(type));
+        return false;
+    }
+    n = ConverttoActName(n);
+    if (QTreeWidgetItem* other = tvwCOA->NodeByKey(AccountNodeKey(n)); other && other != node) {
+        AlertInfo(QStringLiteral("Name:") + Crlf() + QStringLiteral("     ") + n + Crlf() +
+                  QStringLiteral("already exists.") + Crlf() + Crlf() + QStringLiteral("Enter a different name."));
+        return false;
+    }
+    if (!IsSelectionCurrent()) return false;
+    const ChartEditResult r = ChartRenameAccount(Chart(), Data, p, n);
+    if (r == ChartEditResult::Refused) return n == AccountName(p);
+    if (r == ChartEditResult::Moved) ReportMoved(AccountName(p));
+    if (r != ChartEditResult::Done) {
+        ReloadAndSelect(oldKey);
+        return false;
+    }
+    SysSettings[67] = 1;
+    ReloadAndSelect(AccountNodeKey(n));
+    return true;
+}
+
+// ---------------------------------------------------------------- move
+
+qint32 frmCOA::MoveTarget(int direction) {
+    QTreeWidgetItem* node = tvwCOA->currentItem();
+    const COAIdxArrays& c = Chart();
+    const qint32 p = qint32(NodePosition(node));
+    const qint32 count = ChartCount(c);
+    const qint32 cls = MajorClassofCode(c.Account_Code[size_t(p)]);
+    auto sameClassCategory = [&](qint32 i) {
+        return c.Group_Type[size_t(i)] == 3 && MajorClassofCode(c.Account_Code[size_t(i)]) == cls;
+    };
+    if (direction > 0) {
+        // The next row: an account of the same category swaps; a category further down takes the
+        // account as its first.
+        for (qint32 i = p + 1; i <= count; ++i) {
+            if (c.Group_Type[size_t(i)] >= 4) return i;
+            if (c.Group_Type[size_t(i)] == 1) break;
+            if (sameClassCategory(i)) return i;
+        }
+    } else {
+        for (qint32 i = p - 1; i >= 1; --i) {
+            if (c.Group_Type[size_t(i)] == 1) break;
+            if (c.Group_Type[size_t(i)] >= 4) return i;
+            if (c.Group_Type[size_t(i)] == 3 && i != CategoryAtOrAbove(c, p)) {
+                if (!sameClassCategory(i)) break;
+                return i; // last in the previous category
+            }
+        }
+    }
+    AlertInfo(QStringLiteral("Cannot move account across classes."));
+    return 0;
+}
+
+void frmCOA::MoveSelectedTo(qint32 target) {
+    QTreeWidgetItem* node = tvwCOA->currentItem();
+    if (!node || target < 1) return;
+    const QString key = ChartTree::Key(node);
+    const qint32 p = qint32(NodePosition(node));
+    const ChartEditResult r = ChartMoveAccount(Chart(), Data, p, target);
+    if (r == ChartEditResult::Moved) ReportMoved(node->text(0));
+    if (r != ChartEditResult::Refused) ReloadAndSelect(key);
+}
+
+void frmCOA::MoveAccountUp() {
+    if (!CanChange || SelectedLevel() != 4) return;
+    const COAIdxArrays& c = Chart();
+    const qint32 p = qint32(NodePosition(tvwCOA->currentItem()));
+    qint32 t = MoveTarget(-1);
+    if (t < 1) return;
+    // Into the previous category: the account lands as its last one.
+    if (c.Group_Type[size_t(t)] == 3) {
+        qint32 last = t;
+        while (last + 1 < p && c.Group_Type[size_t(last + 1)] >= 4)
+            ++last;
+        t = last + 1 > p ? p : last + 1;
+        if (t == p) return;
+    } else if (c.Group_Type[size_t(t)] >= 4 && CategoryAtOrAbove(c, t) != CategoryAtOrAbove(c, p)) {
+        t = t + 1;
+        if (t == p) {
+            // Right under the previous category's last account: the row stays, its category changes.
+            t = p;
+        }
+    }
+    MoveSelectedTo(t);
+}
+
+void frmCOA::MoveAccountDown() {
+    if (!CanChange || SelectedLevel() != 4) return;
+    const COAIdxArrays& c = Chart();
+    qint32 t = MoveTarget(+1);
+    if (t < 1) return;
+    const qint32 p = qint32(NodePosition(tvwCOA->currentItem()));
+    if (c.Group_Type[size_t(t)] < 4) {
+        // First in a later category: the rows between close up, so the row lands at t.
+        MoveSelectedTo(t);
+        return;
+    }
+    if (CategoryAtOrAbove(c, t) != CategoryAtOrAbove(c, p)) t = t - 1;
+    MoveSelectedTo(t);
+}
+
+void frmCOA::DropAccountOn(QTreeWidgetItem* target) {
+    QTreeWidgetItem* dragged = tvwCOA->currentItem();
+    if (!dragged || !target || target == dragged || !CanChange) return;
+    const QString prefix = KeyPrefix(ChartTree::Key(target));
+    if (prefix != QLatin1String("C_") && prefix != QLatin1String("A_")) return;
+    const qint32 p = qint32(NodePosition(dragged));
+    qint32 t = qint32(NodePosition(target));
+    const COAIdxArrays& c = Chart();
+    if (!MayMoveBetweenCodes(c.Account_Code[size_t(p)], c.Account_Code[size_t(t)])) {
+        AlertInfo(QStringLiteral("Cannot move accounts across classes."));
+        return;
+    }
+    if (t < p) t = t + 1;
+    if (t == p) return;
+    MoveSelectedTo(t);
+}
+
+void frmCOA::SortCategory() {
+    QTreeWidgetItem* node = tvwCOA->currentItem();
+    if (!node || !CanChange) return;
+    QTreeWidgetItem* category = SelectedLevel() == 3 ? node : node->parent();
+    if (!category || category->childCount() < 2) return;
+    if (vb::MsgBox(QStringLiteral("Sort all accounts in category:") + Crlf() + QStringLiteral("     ") +
+                       category->text(0) + QStringLiteral("?"),
+                   vb::vbYesNoCancel | vb::vbQuestion | vb::vbDefaultButton2, QStringLiteral("Sort Accounts")) !=
+        vb::vbYes)
+        return;
+    const QString key = ChartTree::Key(node);
+    // The category's accounts in name order, written back as one checked transaction.
+    std::vector<std::pair<QString, qint32>> rows;
+    for (int i = 0; i < category->childCount(); ++i)
+        rows.emplace_back(category->child(i)->text(0), qint32(NodePosition(category->child(i))));
+    const qint32 first = rows.front().second;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].second != first + qint32(i)) return; // the category's rows must be contiguous
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+    });
+    std::vector<qint32> order;
+    for (const auto& r : rows)
+        order.push_back(r.second);
+    const ChartEditResult r = ChartWriteSortedRows(Chart(), first, order);
+    if (r == ChartEditResult::Moved) ReportMoved(category->text(0));
+    ReloadAndSelect(key);
+}
+
+// ---------------------------------------------------------------- delete
+
+bool frmCOA::DeleteAccount() {
+    if (!CanDelete) {
+        AlertInfo(QStringLiteral("Permission does not allow this user to delete accounts.") + Crlf() + Crlf() +
+                  QStringLiteral("Request user profile for this user to be changed by Administrator."));
+        return false;
+    }
+    QTreeWidgetItem* node = tvwCOA->currentItem();
+    if (!node || SelectedLevel() != 4) return false;
+    const QString text = node->text(0);
+    if (!IsSelectionCurrent()) return false;
+    node = tvwCOA->currentItem();
+    if (!node || node->text(0) != text) {
+        AlertInfo(QStringLiteral("Selected account to delete:") + Crlf() + text + Crlf() +
+                  QStringLiteral("has been deleted or moved.") + Crlf() +
+                  QStringLiteral("Please reselect account to delete."));
+        return false;
+    }
+    const qint32 p = qint32(NodePosition(node));
+    if (!CheckDeleteAccount(Chart(), Data, p)) {
+        if (!ChartRowStillAt(Chart(), p)) ReloadAndSelect(ChartTree::Key(node));
+        return false;
+    }
+    QTreeWidgetItem* next = tvwCOA->itemAbove(node);
+    if (node->parent() && node->parent()->indexOfChild(node) > 0)
+        next = node->parent()->child(node->parent()->indexOfChild(node) - 1);
+    else
+        next = node->parent();
+    const QString nextKey = next ? ChartTree::Key(next) : RootNodeKey();
+    const ChartEditResult r = ChartDeleteAccount(Chart(), Data, p);
+    if (r == ChartEditResult::Moved) ReportMoved(text);
+    if (r == ChartEditResult::Refused) return false;
+    SysSettings[67] = 1;
+    ReloadAndSelect(r == ChartEditResult::Done ? nextKey : ChartTree::Key(node));
+    return r == ChartEditResult::Done;
+}
+
+// ---------------------------------------------------------------- paste
+
+void frmCOA::PasteCommand() {
+    if (!CanChange) {
+        vb::MsgBox(NoChangeRight());
+        return;
+    }
+    const QString text = desk::ClipboardGetText().section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\t'), 0, 0).trimmed();
+    if (text.isEmpty()) return;
+    if (m_treeActive) {
+        QTreeWidgetItem* node = tvwCOA->currentItem();
+        if (!node || SelectedLevel() < 1) return;
+        ClickedNodeText = node->text(0);
+        AfterLabelEdit(node, text);
+        return;
+    }
+    const int col = grdAcct.ActiveCol(), row = grdAcct.ActiveRow();
+    if (row < 1 || row > FilledRows()) return;
+    if (col == 3 || (col >= 15 && col <= 24 && col != 16 && col != 19 && col != 23)) {
+        double v = 0;
+        if (!ParseNumberCell(text, v)) {
+            AlertInfo(QStringLiteral("Paste:") + Crlf() + QStringLiteral("     ") + text + Crlf() +
+                      QStringLiteral("is not a number."));
+            return;
+        }
+    }
+    if (col != 1 && col != 3) return;
+    grdAcct.SetCellRaw(col, row, text);
+    grdAcct_Change(col, row);
+}
+
+// ---------------------------------------------------------------- grid
+
+void frmCOA::EnterGridRow(long row) {
+    if (row < 1 || row == CurGridRow || row > FilledRows()) return;
+    CurGridRow = row;
+    for (int col = 1; col <= 25; ++col)
+        RowEntryTexts[size_t(col)] = grdAcct.CellText(col, int(row));
+    RowEntryName = RowEntryTexts[1].trimmed();
+    double v = 0;
+    ParseNumberCell(RowEntryTexts[3], v);
+    RowEntryStartBal = v;
+}
+
+void frmCOA::UndoGridCell() {
+    const int col = grdAcct.ActiveCol(), row = grdAcct.ActiveRow();
+    if (col < 1 || col > 25) {
+        vb::MsgBox(QStringLiteral("Column not valid in Grid Undo") + StrN(col));
+        return;
+    }
+    if (row < 1 || row > FilledRows()) return;
+    EnterGridRow(row);
+    if (col == 1)
+        grdAcct.SetCellRaw(1, row, RowEntryName);
+    else if (col == 3)
+        grdAcct.SetCellRaw(3, row, QString::number(RowEntryStartBal, 'f', 2));
+    else if (col == 5 || col == 6 || col == 8 || col == 13 || col == 14 || col >= 15)
+        grdAcct.SetCellRaw(col, row, RowEntryTexts[size_t(col)]);
+    else
+        return;
+    grdAcct_Change(col, row);
+}
+
+void frmCOA::ClearGridCell() {
+    const int col = grdAcct.ActiveCol(), row = grdAcct.ActiveRow();
+    if (row < 1 || row > FilledRows()) return;
+    if (col != 13 && col != 14 && col != 16 && col != 19 && col != 23 && col != 25) return;
+    EnterGridRow(row);
+    grdAcct.SetCellRaw(col, row, QString());
+    grdAcct_Change(col, row);
+}
+
+void frmCOA::grdAcct_Change(int col, int row) {
+    if (m_inGridChange || row < 1 || row > FilledRows()) return;
+    m_inGridChange = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_inGridChange};
+    if (row != CurGridRow) {
+        // The row is entered with what the model held before this edit.
+        CurGridRow = row;
+        for (int c = 1; c <= 25; ++c)
+            RowEntryTexts[size_t(c)] = grdAcct.CellText(c, row);
+        RowEntryName = grdAcct.RowData(row).isValid() ? AccountName(qint32(grdAcct.RowData(row).toLongLong())) : QString();
+        const qint32 p0 = qint32(grdAcct.RowData(row).toLongLong());
+        RowEntryStartBal = (p0 >= 1 && size_t(p0) < Chart().Group_No.size())
+                               ? Data.Account(Chart().Group_No[size_t(p0)]).startBalance / 100.0
+                               : 0;
+    }
+    const qint32 p = qint32(grdAcct.RowData(row).toLongLong());
+    const COAIdxArrays& c = Chart();
+    if (p < 1 || p > ChartCount(c)) return;
+    if (col == 1) {
+        if (!CanChange) {
+            grdAcct.SetCellRaw(1, row, RowEntryName);
+            return;
+        }
+        const QString typed = grdAcct.CellText(1, row);
+        const QString key = c.Group_Type[size_t(p)] >= 4 ? AccountNodeKey(RowEntryName)
+                                                          : ChartTree::Key(tvwCOA->currentItem());
+        QTreeWidgetItem* node = nullptr;
+        for (int i = 1; i <= tvwCOA->NodeCount(); ++i)
+            if (ChartTree::Tag(tvwCOA->Node(i)) == p) node = tvwCOA->Node(i);
+        if (!node) node = tvwCOA->NodeByKey(key);
+        if (!node) return;
+        SelectNode(node);
+        ClickedNodeText = node->text(0);
+        if (!AfterLabelEdit(node, typed)) grdAcct.SetCellRaw(1, row, RowEntryName);
+        return;
+    }
+    if (col == 5 || col == 6 || col == 8 || col == 13 || col == 14 || (col >= 15 && col <= 25)) {
+        ChangeAccountProperty(col, row, p);
+        return;
+    }
+    if (col == 3) {
+        if (c.Group_Type[size_t(p)] < 4) return;
+        double v = 0;
+        if (!CanEditBalance || !ParseNumberCell(grdAcct.CellText(3, row), v)) {
+            if (CanEditBalance)
+                AlertInfo(grdAcct.CellText(3, row) + Crlf() + QStringLiteral("is not a number."));
+            grdAcct.SetCellRaw(3, row, QString::number(RowEntryStartBal, 'f', 2));
+            return;
+        }
+        const ChartEditResult r = ChartChangeStartingBalance(c, p, RowEntryStartBal, v);
+        if (r == ChartEditResult::Done) {
+            const QString key = ChartTree::Key(tvwCOA->currentItem());
+            RowEntryStartBal = v;
+            ReloadAndSelect(key);
+        } else {
+            grdAcct.SetCellRaw(3, row, QString::number(RowEntryStartBal, 'f', 2));
+            if (r == ChartEditResult::Moved) ReloadAndSelect(ChartTree::Key(tvwCOA->currentItem()));
+        }
+    }
+}
+
+void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
+    const COAIdxArrays& c = Chart();
+    const int level = c.Group_Type[size_t(p)] >= 4 ? 4 : c.Group_Type[size_t(p)];
+    const QString text = grdAcct.CellText(col, row).trimmed();
+    const bool allowed = (col == 5 && CanEditFormat) || (col == 6 && CanEditTaxCode) || (col == 8 && CanEditSection) ||
+                         (col == 13 && CanEditActiveFrom) || (col == 14 && CanEditActiveTo) ||
+                         (col >= 15 && CanEditInfo[size_t(col)]);
+    if (!allowed) return;
+    // An emptied classification cell only brings back what the row held when it was entered.
+    // (The blank item of the year lists is a blank, not an empty cell: it clears the year.)
+    if ((col == 13 || col == 14 ? grdAcct.CellText(col, row).isEmpty() : text.isEmpty()) &&
+        (col == 5 || col == 6 || col == 8 || col == 13 || col == 14)) {
+        grdAcct.SetCellRaw(col, row, RowEntryTexts[size_t(col)]);
+        return;
+    }
+    if (level >= 1 && level <= 3) {
+        ChangeFolderProperty(col, row, p, text);
+        return;
+    }
+    if (level != 4) return;
+    const qint32 a = c.Group_No[size_t(p)];
+    AccountInfo* info = Data.AccountAt(a);
+    if (!info) return;
+    const qint32 code = c.Account_Code[size_t(p)];
+    const qint16 s = ACTBalanceSign(code);
+    double v = 0;
+    const bool numberCol = col == 15 || col == 17 || col == 18 || col == 20 || col == 21 || col == 22 || col == 24;
+    if (numberCol && !ParseNumberCell(text, v)) {
+        AlertInfo(text + Crlf() + QStringLiteral("is not a number."));
+        grdShowData();
+        return;
+    }
+    auto packed = [&](qint16& out) {
+        if (text.isEmpty()) {
+            out = 0;
+            return true;
+        }
+        const std::optional<QDate> d = vb::ParseDate(text);
+        if (!d) return false;
+        out = DateToPacked(*d);
+        return true;
+    };
+    bool ok = true;
+    switch (col) {
+    case 5: {
+        const qint16 f = FormatfromText(text, FormatNames);
+        if (info->formatType == f) return;
+        ok = ACTSQLUpdateFormatType(a, f);
+        if (ok) info->formatType = f;
+        break;
+    }
+    case 6: {
+        if (text.isEmpty()) return;
+        const qint16 t = TaxCodefromDesc(text, TaxCodes);
+        ok = GRPIDXSQLUpdateTaxCode(p, t);
+        if (ok) Chart().Tax_Code[size_t(p)] = t;
+        break;
+    }
+    case 8: {
+        if (text.isEmpty()) return;
+        const qint16 section = SectionfromName(text);
+        ok = GRPIDXSQLUpdateSection(p, section);
+        if (ok) Chart().Pass[size_t(p)] = section;
+        break;
+    }
+    case 13:
+    case 14: {
+        const QString year = grdAcct.CellText(col, row);
+        QString& held = col == 13 ? info->activeFrom : info->activeTo;
+        if (held.trimmed() == year.trimmed()) return;
+        ok = col == 13 ? ACTSetStartYear(a, year.trimmed()) : ACTSetDeleteYear(a, year.trimmed());
+        if (ok) held = year.trimmed().isEmpty() ? QStringLiteral(" ") : year.trimmed();
+        break;
+    }
+    case 15:
+        if (info->price == v) return;
+        ok = BALSQLUpdateAmount(a, CurYear, 10, s * v, s * (v - info->price), CurMonthNo);
+        if (ok) info->price = v;
+        break;
+    case 16: {
+        qint16 d = 0;
+        if (!packed(d)) ok = false;
+        else if (d == info->evalDate) return;
+        else if ((ok = BALSQLUpdateDate(a, CurYear, 11, d, CurMonthNo))) info->evalDate = d;
+        break;
+    }
+    case 17: {
+        const qint32 n = qint32(std::llround(v));
+        if (n == info->lastCheckNo) return;
+        ok = ACTSQLUpdateLong(a, 23, code, n);
+        if (ok) info->lastCheckNo = n;
+        break;
+    }
+    case 18: {
+        const double cents = std::round(v * 100);
+        if (cents == info->payment) return;
+        ok = BALSQLUpdatePayment(a, CurYear, s * cents);
+        if (ok) info->payment = cents;
+        break;
+    }
+    case 19:
+    case 23: {
+        qint16 d = 0;
+        qint16& held = col == 19 ? info->dateAcquired : info->dateSold;
+        if (!packed(d)) ok = false;
+        else if (d == held) return;
+        else if ((ok = ACTSQLUpdateDate(a, col == 19 ? 11 : 12, code, d))) held = d;
+        break;
+    }
+    case 20:
+    case 21:
+    case 22: {
+        const double value = col == 22 ? v : std::round(v * 100);
+        double& held = col == 20 ? info->costBasis : (col == 21 ? info->taxBasis : info->qty);
+        if (value == held) return;
+        ok = BALSQLUpdateAmount(a, CurYear, col == 20 ? 7 : (col == 21 ? 8 : 9), s * value, s * (value - held),
+                                CurMonthNo);
+        if (ok) held = value;
+        break;
+    }
+    case 24: {
+        const double cents = std::round(v * 100);
+        if (cents == info->proceeds) return;
+        ok = ACTSQLUpdateAmount(a, 22, code, s * cents);
+        if (ok) info->proceeds = cents;
+        break;
+    }
+    case 25:
+        if (grdAcct.CellText(25, row) == info->description) return;
+        ok = ACTSQLUpdateText(a, 15, code, grdAcct.CellText(25, row));
+        if (ok) info->description = grdAcct.CellText(25, row);
+        break;
+    default:
+        return;
+    }
+    if (!ok) grdShowData();
+}
+
+void frmCOA::ChangeFolderProperty(int col, int row, qint32 p, const QString& text) {
+    // Columns 15 to 25 of a class, group or category keep what was typed; nothing is written.
+    if (col != 5 && col != 6 && col != 8 && col != 13 && col != 14) return;
+    const COAIdxArrays& c = Chart();
+    const qint32 group = c.Group_No[size_t(p)];
+    const int level = c.Group_Type[size_t(p)];
+    const QString n = grdAcct.CellText(1, row).trimmed();
+    // The entries below p: up to the first whose type is not greater than p's.
+    qint32 last = p;
+    while (last + 1 <= ChartCount(c) && c.Group_Type[size_t(last + 1)] > level)
+        ++last;
+    static const char* words[] = {"", "", "", "", "", "Format", "Tax Code", "", "Section", "", "", "", "",
+                                  "Active From", "Active To"};
+    const QString question = (col == 6 ? QStringLiteral("Change Tax Code for all accounts under:")
+                                       : QStringLiteral("Change ") + QString::fromLatin1(words[col]) +
+                                             QStringLiteral(" for all under:")) +
+                             Crlf() + QStringLiteral("     ") + n + Crlf() + QStringLiteral("to ") + text +
+                             QStringLiteral("?");
+    const int answer = AlertYesNoCancelDef2(question);
+    if (answer == vb::vbCancel || ((col == 13 || col == 14) && answer != vb::vbYes)) {
+        grdAcct.SetCellRaw(col, row, RowEntryTexts[size_t(col)]);
+        return;
+    }
+    const bool all = answer == vb::vbYes;
+    bool cascade = all;
+    if (col == 6 && all && level < 3)
+        cascade = AlertYesNoCancelDef2(
+                      QStringLiteral("Are you sure you want to change all Tax Codes for all categories and accounts under:") +
+                      Crlf() + QStringLiteral("     ") + n + Crlf() + QStringLiteral("to ") + text +
+                      QStringLiteral("?")) == vb::vbYes;
+    const qint16 taxCode = TaxCodefromDesc(text, TaxCodes);
+    const qint16 section = SectionfromName(text);
+    const qint16 format = FormatfromText(text, FormatNames);
+    const ChartEditResult r = ChartInOneTransaction([&] {
+        if (!ChartIsCurrent(c) || !ChartRowStillAt(c, p)) return ChartEditResult::Moved;
+        bool ok = true;
+        switch (col) {
+        case 6:
+            ok = cascade ? GRPIDXSQLUpdateTaxCodeRange(p, last, taxCode) : GRPIDXSQLUpdateTaxCode(p, taxCode);
+            ok = ok && GRPSQLUpdateTaxCode(group, taxCode);
+            break;
+        case 8:
+            ok = all ? GRPIDXSQLUpdateSectionRange(p, last, section) : GRPIDXSQLUpdateSection(p, section);
+            break;
+        case 5:
+            ok = GRPSQLUpdateFormatType(group, format);
+            for (qint32 i = p + 1; all && ok && i <= last; ++i) {
+                if (c.Group_Type[size_t(i)] < 4) {
+                    ok = GRPSQLUpdateFormatType(c.Group_No[size_t(i)], format);
+                } else {
+                    const AccountInfo& a = Data.Account(c.Group_No[size_t(i)]);
+                    if (!IsSoldFt(a.formatType) && !IsIncExpCode(c.Account_Code[size_t(i)]))
+                        ok = ACTSQLUpdateFormatType(c.Group_No[size_t(i)], format);
+                }
+            }
+            break;
+        case 13:
+        case 14:
+            for (qint32 i = p + 1; ok && i <= last; ++i)
+                if (c.Group_Type[size_t(i)] >= 4)
+                    ok = col == 13 ? ACTSetStartYear(c.Group_No[size_t(i)], text)
+                                   : ACTSetDeleteYear(c.Group_No[size_t(i)], text);
+            break;
+        default:
+            break;
+        }
+        return ok ? ChartEditResult::Done : ChartEditResult::Failed;
+    });
+    if (r != ChartEditResult::Done) {
+        grdAcct.SetCellRaw(col, row, RowEntryTexts[size_t(col)]);
+        if (r == ChartEditResult::Moved) ReloadAndSelect(ChartTree::Key(tvwCOA->currentItem()));
+        return;
+    }
+    // The database took it: the window's copy follows.
+    COAIdxArrays& m = Chart();
+    switch (col) {
+    case 6:
+        for (qint32 i = p; i <= (cascade ? last : p); ++i)
+            m.Tax_Code[size_t(i)] = taxCode;
+        grdAcct.SetCellRaw(7, row, TaxCodeForm(taxCode, TaxCodes));
+        break;
+    case 8:
+        for (qint32 i = p; i <= (all ? last : p); ++i)
+            m.Pass[size_t(i)] = section;
+        break;
+    case 5:
+        Data.SetGroup(group, Data.GroupName(group), format);
+        for (qint32 i = p + 1; all && i <= last; ++i) {
+            if (m.Group_Type[size_t(i)] < 4) {
+                Data.SetGroup(m.Group_No[size_t(i)], Data.GroupName(m.Group_No[size_t(i)]), format);
+            } else if (AccountInfo* a = Data.AccountAt(m.Group_No[size_t(i)]);
+                       a && !IsSoldFt(a->formatType) && !IsIncExpCode(m.Account_Code[size_t(i)])) {
+                a->formatType = format;
+            }
+        }
+        break;
+    default:
+        for (qint32 i = p + 1; i <= last; ++i)
+            if (AccountInfo* a = Data.AccountAt(m.Group_No[size_t(i)]); a && m.Group_Type[size_t(i)] >= 4)
+                (col == 13 ? a->activeFrom : a->activeTo) = text.isEmpty() ? QStringLiteral(" ") : text;
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- keys, mouse, toolbar
+
+void frmCOA::TreeKeyDown(int& keyCode, int shift) {
+    // Keys the label editor lets through belong to the edit, not to the tree's commands.
+    if (m_renaming) {
+        keyCode = 0;
+        return;
+    }
+    switch (keyCode) {
+    case 46: // Delete
+        if (CanDelete) DeleteAccount();
+        keyCode = 0;
+        return;
+    case 27: // Escape
+        if (!ClickedNodeText.isEmpty() && tvwCOA->currentItem()) tvwCOA->currentItem()->setText(0, ClickedNodeText);
+        keyCode = 0;
+        return;
+    case 113: // F2
+        if (CanChange) RenameNode();
+        keyCode = 0;
+        return;
+    case 45: // Insert
+        if (CanAdd) AddAccount();
+        keyCode = 0;
+        return;
+    case 13:
+        if (tvwCOA->IndexOf(tvwCOA->currentItem()) == tvwCOA->NodeCount()) AddAccount();
+        keyCode = 0;
+        return;
+    case 219:
+    case 221:
+        if (shift == 2) keyCode == 219 ? MoveAccountUp() : MoveAccountDown();
+        keyCode = 0;
+        return;
+    case 90:
+        if (shift == 2 && !ClickedNodeText.isEmpty() && tvwCOA->currentItem())
+            tvwCOA->currentItem()->setText(0, ClickedNodeText);
+        keyCode = 0;
+        return;
+    case 73: // Alt+I
+    case 78: // Alt+N, Ctrl+N
+        if (shift == 4 || (keyCode == 78 && shift == 2)) {
+            AddAccount();
+            tvwCOA->setFocus();
+            keyCode = 0;
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    ChartWindowBase::TreeKeyDown(keyCode, shift);
+}
+
+bool frmCOA::eventFilter(QObject* watched, QEvent* event) {
+    // Keys typed into an open cell editor go to the editor, not to the view.
+    if (watched == grdAcctView && event->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        const bool ctrlOnly = (ke->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+        if (ke->key() == Qt::Key_Escape || (ke->key() == Qt::Key_Z && ctrlOnly)) {
+            UndoGridCell();
+            return true;
+        }
+        if (ke->key() == Qt::Key_Delete) {
+            ClearGridCell();
+            return true;
+        }
+    }
+    if (watched == tvwCOA->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            QTreeWidgetItem* under = tvwCOA->itemAt(me->position().toPoint());
+            m_dragNode = nullptr;
+            if (me->button() == Qt::LeftButton && under && under == tvwCOA->currentItem() && SelectedLevel() == 4 &&
+                CanChange) {
+                m_dragNode = under;
+                SetDragIcon(1);
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            QTreeWidgetItem* under = tvwCOA->itemAt(me->position().toPoint());
+            QTreeWidgetItem* dragged = m_dragNode;
+            m_dragNode = nullptr;
+            if (dragged && under && under != dragged && tvwCOA->currentItem() == dragged) {
+                DropAccountOn(under);
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            if (CanChange) RenameNode();
+            return true;
+        }
+        return false;
+    }
+    return ChartWindowBase::eventFilter(watched, event);
+}
+
+void frmCOA::ToolbarButtonClick(const QString& key) {
+    if (key == QLatin1String("Add"))
+        AddAccount();
+    else if (key == QLatin1String("Rename"))
+        RenameNode();
+    else if (key == QLatin1String("Delete"))
+        DeleteAccount();
+    else if (key == QLatin1String("Paste"))
+        PasteCommand();
+    else if (key == QLatin1String("Up"))
+        MoveAccountUp();
+    else if (key == QLatin1String("Down"))
+        MoveAccountDown();
+    else if (key == QLatin1String("COA Asset"))
+        ChartWindowBase::ToolbarButtonClick(QStringLiteral("Asset"));
+    else if (key == QLatin1String("COA Liab"))
+        ChartWindowBase::ToolbarButtonClick(QStringLiteral("Liabilities"));
+    else if (key == QLatin1String("COA Equity"))
+        ChartWindowBase::ToolbarButtonClick(QStringLiteral("Equity"));
+    else if (key == QLatin1String("COA Inc"))
+        ChartWindowBase::ToolbarButtonClick(QStringLiteral("Income"));
+    else if (key == QLatin1String("COA Exp"))
+        ChartWindowBase::ToolbarButtonClick(QStringLiteral("Expenses"));
+    else
+        ChartWindowBase::ToolbarButtonClick(key);
+}
+
+void ShowCOA(QWidget* parent) {
+    QPointer<frmCOA> window = new frmCOA(parent);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowModality(Qt::ApplicationModal);
+    window->show();
+    QEventLoop loop;
+    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    if (window) loop.exec();
+}
+
+} // namespace mv

@@ -1,0 +1,89 @@
+#pragma once
+// The Chart of Accounts window: the editing twin of the selection window. The user adds,
+// renames, moves and deletes accounts in the tree, renames classes, groups and categories,
+// and edits account properties in the grid. Every change goes to the database first, as one
+// transaction; the tree, the chart index and the caches are reloaded only after it committed.
+#include "accounts/chartwin/ChartWindowBase.h"
+
+namespace mv {
+
+class frmCOA : public ChartWindowBase {
+    Q_OBJECT
+public:
+    explicit frmCOA(QWidget* parent = nullptr);
+    ~frmCOA() override;
+
+    // The rights of this opening (computed at load from the user's profile).
+    bool CanAdd = true, CanChange = true, CanDelete = true, CanEditBalance = true, CanEditFormat = true,
+         CanEditTaxCode = true, CanEditSection = true, CanEditActiveFrom = true, CanEditActiveTo = true;
+    std::array<bool, 26> CanEditInfo{};
+    QString ClickedNodeText;
+
+    QAction* mnuEditPaste = nullptr;
+    QAction* mnuPUCOAAdd = nullptr;
+    QAction* mnuPUCOARename = nullptr;
+    QAction* mnuPUCOADelete = nullptr;
+    QMenu* PopupTreeMenu() const { return mnuPUCOA; }
+
+    // ---- tree editing
+    void AddAccount();
+    void RenameNode();
+    // The end of an in-place rename with the new text; false when the edit is cancelled.
+    bool AfterLabelEdit(QTreeWidgetItem* node, const QString& newText);
+    void MoveAccountUp();
+    void MoveAccountDown();
+    bool DeleteAccount();
+    // The drop of the dragged account on a category or account node.
+    void DropAccountOn(QTreeWidgetItem* target);
+    void SortCategory();
+    void CloseChart() { close(); }
+
+    // ---- properties grid
+    void grdAcct_Change(int col, int row);
+    // The row entered last and its texts when it was entered (undo and balance base).
+    long CurGridRow = 0;
+    QString RowEntryName;
+    double RowEntryStartBal = 0;
+    std::array<QString, 26> RowEntryTexts;
+    void EnterGridRow(long row);
+    void UndoGridCell();
+    void ClearGridCell();
+    // Columns 5, 6, 8, 13, 14 and 15 to 25 of an account row: the value goes to its table.
+    void ChangeAccountProperty(int col, int row, qint32 p);
+    // The same columns of a class, group or category row, with the question whether the value
+    // goes to everything below it (one transaction).
+    void ChangeFolderProperty(int col, int row, qint32 p, const QString& text);
+
+    // The Refresh command, and the check that runs it when another user changed the chart.
+    bool IsSelectionCurrent();
+    void SetCmdEnabled() override;
+
+protected:
+    void ApplyRights() override;
+    bool PropertiesEditable() const override { return true; }
+    void OnNodeClick(QTreeWidgetItem* node) override;
+    void TreeKeyDown(int& keyCode, int shift) override;
+    void ToolbarButtonClick(const QString& key) override;
+    void ShowGridPopupMenu() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildMenus();
+    // After a committed change: reload everything and select the node with the key.
+    void ReloadAndSelect(const QString& key);
+    void ReportMoved(const QString& name);
+    // The chart position the account of the selected node goes to for Move Up (-1) / Down (+1);
+    // 0 when it cannot move (message shown).
+    qint32 MoveTarget(int direction);
+    void MoveSelectedTo(qint32 target);
+    QString AccountName(qint32 p) const;
+    void PasteCommand();
+    QTreeWidgetItem* m_dragNode = nullptr;
+    bool m_inGridChange = false;
+    bool m_renaming = false;
+};
+
+// Shows the window modally and returns when it has gone.
+void ShowCOA(QWidget* parent = nullptr);
+
+} // namespace mv

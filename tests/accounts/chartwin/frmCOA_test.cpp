@@ -1,0 +1,555 @@
+// The Chart of Accounts window driven on a small chart, on both database engines: adding,
+// renaming, moving (drag and drop), deleting accounts and editing the starting balance, each
+// landing whole in Accounts, COAIdx, AccountIdx and Balances, with the chart indexes in order
+// and without gaps; and the refusals that must write nothing.
+#include "accounts/chartwin/chart_edits.h"
+#include "accounts/chartwin/chart_keys.h"
+#include "accounts/chartwin/frmCOA.h"
+#include "accounts/chart/report_sections.h"
+#include "accounts/select/frmActBox.h"
+#include "chart_window_fixture.h"
+#include "platform/desktop/clipboard.h"
+#include "platform/grid/grid_views.h"
+#include "ui/toolkit/dialog_driver.h"
+
+#include "users/user_profiles.h"
+
+#include <QAction>
+#include <QFile>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace charttest;
+using mv::ChartTree;
+
+namespace {
+
+class COAWindowTest : public ChartWindowTest {
+protected:
+    mv::frmCOA& OpenEdit() {
+        edit = std::make_unique<mv::frmCOA>();
+        edit->resize(1100, 700);
+        edit->show();
+        QApplication::processEvents();
+        return *edit;
+    }
+    // The default chart with its account index in name order, as the program keeps it.
+    void SeedSorted() {
+        Seed();
+        QSqlQuery q = Conn().Run("SELECT Account_No, Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No>0");
+        QList<QPair<QString, int>> names;
+        while (q.next())
+            names.append({q.value(1).toString().trimmed().toUpper(), q.value(0).toInt()});
+        std::sort(names.begin(), names.end());
+        Exec("DELETE FROM AccountIdx WHERE Entity_No=1 AND Index_No>0");
+        for (int i = 0; i < names.size(); ++i)
+            Exec(QString("INSERT INTO AccountIdx (Entity_No,Account_No,Index_No) VALUES (1,%1,%2)")
+                     .arg(names[i].second)
+                     .arg(i + 1));
+        mv::LoadActIdx();
+    }
+    void TearDown() override {
+        edit.reset();
+        ChartWindowTest::TearDown();
+    }
+    QTreeWidgetItem* EditNode(const QString& key) { return edit->tvwCOA->NodeByKey(key); }
+    void Click(const QString& key) {
+        QTreeWidgetItem* node = EditNode(key);
+        ASSERT_NE(node, nullptr) << key.toStdString();
+        edit->tvwCOA->scrollToItem(node);
+        QTest::mouseClick(edit->tvwCOA->viewport(), Qt::LeftButton, {},
+                          edit->tvwCOA->visualItemRect(node).center());
+    }
+    // Presses on the selected account and lets go over the target node.
+    void Drag(const QString& from, const QString& to) {
+        Click(from);
+        QTreeWidgetItem* a = EditNode(from);
+        QTest::mousePress(edit->tvwCOA->viewport(), Qt::LeftButton, {}, edit->tvwCOA->visualItemRect(a).center());
+        QTreeWidgetItem* b = EditNode(to);
+        ASSERT_NE(b, nullptr) << to.toStdString();
+        edit->tvwCOA->scrollToItem(b);
+        QTest::mouseRelease(edit->tvwCOA->viewport(), Qt::LeftButton, {}, edit->tvwCOA->visualItemRect(b).center());
+    }
+    qlonglong Value(const QString& sql) {
+        QSqlQuery q = Conn().Run(sql);
+        return q.next() ? q.value(0).toLongLong() : -999999;
+    }
+    double Number(const QString& sql) {
+        QSqlQuery q = Conn().Run(sql);
+        return q.next() ? q.value(0).toDouble() : -999999;
+    }
+    QString Text(const QString& sql) {
+        QSqlQuery q = Conn().Run(sql);
+        return q.next() ? q.value(0).toString().trimmed() : QStringLiteral("<none>");
+    }
+    // Rows of an ordered index: count in row 0 equal to the rows, positions 1..n without gaps.
+    void ExpectIndexWhole(const QString& table, const QString& countColumn) {
+        const qlonglong count = Value(QString("SELECT %1 FROM %2 WHERE Entity_No=1 AND Index_No=0").arg(countColumn, table));
+        EXPECT_EQ(Value(QString("SELECT COUNT(*) FROM %1 WHERE Entity_No=1 AND Index_No>0").arg(table)), count) << table.toStdString();
+        EXPECT_EQ(Value(QString("SELECT COUNT(DISTINCT Index_No) FROM %1 WHERE Entity_No=1 AND Index_No BETWEEN 1 AND %2")
+                            .arg(table)
+                            .arg(count)),
+                  count)
+            << table.toStdString();
+    }
+    // The names in AccountIdx order are sorted (upper-cased).
+    void ExpectAccountIndexSorted() {
+        QSqlQuery q = Conn().Run(
+            "SELECT a.Account_Name FROM AccountIdx i JOIN Accounts a ON a.Entity_No=i.Entity_No AND "
+            "a.Account_No=i.Account_No WHERE i.Entity_No=1 AND i.Index_No>0 ORDER BY i.Index_No");
+        QString previous;
+        while (q.next()) {
+            const QString name = q.value(0).toString().trimmed().toUpper();
+            EXPECT_LE(previous, name) << "AccountIdx out of name order at " << name.toStdString();
+            previous = name;
+        }
+    }
+    void AddThroughBox(const QString& name) {
+        acts.Then([name](mv::frmActBox* box) {
+            box->cboActBox->setEditText(name);
+            QTest::mouseClick(box->cmdActBox[4], Qt::LeftButton);
+        });
+        edit->mnuAdd->trigger();
+    }
+    // The tree's label editor now open (closed editors linger until deleted).
+    QLineEdit* Editor() {
+        QLineEdit* open = nullptr;
+        for (QLineEdit* e : edit->tvwCOA->findChildren<QLineEdit*>())
+            if (e->isVisible()) open = e;
+        return open;
+    }
+    int GridRowOf(const QString& name) {
+        for (int r = 1; r <= edit->grdAcct.MaxRows(); ++r)
+            if (edit->grdAcct.CellText(1, r).trimmed() == name) return r;
+        return 0;
+    }
+    // What the grid's editor hands the grid when the user commits a cell.
+    void TypeInCell(int col, int row, const QString& text) {
+        edit->grdAcct.MoveActiveCell(col, row); // the user is in the cell before typing
+        QAbstractItemModel* model = edit->grdAcctView->model();
+        model->setData(model->index(row - 1, col - 1), text, Qt::EditRole);
+    }
+
+    std::unique_ptr<mv::frmCOA> edit;
+    dialogtest::Driver<mv::frmActBox> acts;
+};
+
+} // namespace
+
+TEST_P(COAWindowTest, AddingInACategoryWritesAllThreeRowsInPlaceAndShiftsLaterTags) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    Click("C_ 12");
+    ASSERT_TRUE(w.mnuAdd->isEnabled());
+    const long cashTag = ChartTree::Tag(EditNode("A_CASH"));
+    AddThroughBox("brokerage");
+    QTreeWidgetItem* added = EditNode("A_BROKERAGE");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(w.tvwCOA->currentItem(), added);
+    EXPECT_EQ(ChartTree::Tag(added), 4);
+    EXPECT_EQ(ChartTree::Tag(EditNode("A_CASH")), cashTag + 1);
+    EXPECT_EQ(added->parent(), EditNode("C_ 12"));
+    const qlonglong no = Value("SELECT Account_No FROM Accounts WHERE Entity_No=1 AND Account_Name='BROKERAGE'");
+    EXPECT_EQ(no, 9) << "the lowest free number";
+    EXPECT_EQ(Value("SELECT Account_Code FROM Accounts WHERE Entity_No=1 AND Account_No=9"), 1100);
+    EXPECT_EQ(Value("SELECT Group_No FROM COAIdx WHERE Entity_No=1 AND Index_No=4"), 9);
+    EXPECT_EQ(Value("SELECT Group_Type FROM COAIdx WHERE Entity_No=1 AND Index_No=4"), 4);
+    EXPECT_EQ(Value("SELECT Group_No FROM COAIdx WHERE Entity_No=1 AND Index_No=5"), 1) << "CASH one row down";
+    EXPECT_EQ(Value("SELECT Account_Code FROM COAIdx WHERE Entity_No=1 AND Index_No=0"), 26);
+    EXPECT_EQ(Value("SELECT Index_No FROM AccountIdx WHERE Entity_No=1 AND Account_No=9 AND Index_No>0"), 1)
+        << "BROKERAGE sorts first";
+    ExpectIndexWhole("COAIdx", "Account_Code");
+    ExpectIndexWhole("AccountIdx", "Account_No");
+    ExpectAccountIndexSorted();
+    EXPECT_TRUE(mv::ChartIsCurrent(w.Chart()));
+}
+
+TEST_P(COAWindowTest, DuplicateNamesAreRefusedAndWriteNothing) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    // A name of an account of another class.
+    Click("A_CASH");
+    boxes.Answer(vb::vbOK);
+    AddThroughBox("visa");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].prompt, "Account:\r\n     VISA\r\nalready exists in another class.\r\n\r\n"
+                                       "Cannot move accounts across classes.");
+    // A rename to the name of another account shown in the tree.
+    Click("A_Visa");
+    boxes.Answer(vb::vbOK);
+    QTest::keyClick(w.tvwCOA, Qt::Key_F2);
+    auto* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("cash");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[1].prompt, "Name:\r\n     CASH\r\nalready exists.\r\n\r\nEnter a different name.");
+    EXPECT_EQ(EditNode("A_Visa")->text(0), "Visa");
+    // The name of an account the tree does not show (another case here): the index refuses it.
+    Click("A_Visa");
+    boxes.Answer(vb::vbOK);
+    QTest::keyClick(w.tvwCOA, Qt::Key_F2);
+    editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("groceries");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.Boxes().size(), 3u);
+    EXPECT_EQ(boxes.Boxes()[2].prompt, "Account:\r\n     GROCERIES\r\nalready exists.");
+    EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=5"), "Visa");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Accounts WHERE Entity_No=1"), 8);
+    EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=1"), "CASH");
+    EXPECT_EQ(Value("SELECT Account_Code FROM COAIdx WHERE Entity_No=1 AND Index_No=0"), 25);
+}
+
+TEST_P(COAWindowTest, RenameMovesTheAccountIndexBeforeWritingTheName) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    Click("A_Visa");
+    QTest::keyClick(w.tvwCOA, Qt::Key_F2);
+    auto* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Amex");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=5"), "AMEX");
+    EXPECT_EQ(Value("SELECT Index_No FROM AccountIdx WHERE Entity_No=1 AND Account_No=5"), 1);
+    ASSERT_NE(EditNode("A_AMEX"), nullptr);
+    EXPECT_EQ(EditNode("A_Visa"), nullptr);
+    ExpectIndexWhole("AccountIdx", "Account_No");
+    ExpectAccountIndexSorted();
+}
+
+TEST_P(COAWindowTest, ARenameWhoseIndexMoveFailsWritesNothing) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    Click("A_Visa");
+    // Another user swaps two AccountIdx entries after the window loaded: the checked move finds
+    // the account elsewhere and the rename is rolled back.
+    const qlonglong at = Value("SELECT Index_No FROM AccountIdx WHERE Entity_No=1 AND Account_No=5");
+    auto other = SecondConnection();
+    other->Run(QString("UPDATE AccountIdx SET Index_No=-1 WHERE Entity_No=1 AND Index_No=%1").arg(at));
+    other->Run(QString("UPDATE AccountIdx SET Index_No=%1 WHERE Entity_No=1 AND Index_No=1").arg(at));
+    other->Run("UPDATE AccountIdx SET Index_No=1 WHERE Entity_No=1 AND Index_No=-1");
+    boxes.Answer(vb::vbOK).Answer(vb::vbOK);
+    QTest::keyClick(w.tvwCOA, Qt::Key_F2);
+    auto* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Amex");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=5"), "Visa");
+    EXPECT_EQ(Value("SELECT Index_No FROM AccountIdx WHERE Entity_No=1 AND Account_No=5"), 1);
+    ExpectIndexWhole("AccountIdx", "Account_No");
+    ASSERT_GE(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Boxes().back().prompt.contains("is no longer at this location")) << boxes.Boxes().back().prompt.toStdString();
+}
+
+TEST_P(COAWindowTest, DraggingIntoAnEmptyCategoryAdoptsItsCode) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    w.mnuCustomMaster[2]->setEnabled(true);
+    w.mnuCustomMaster[2]->trigger();
+    ASSERT_NE(EditNode("C_ 14"), nullptr);
+    Drag("A_IBM Stock", "C_ 14");
+    EXPECT_EQ(EditNode("A_IBM Stock")->parent(), EditNode("C_ 14"));
+    EXPECT_EQ(ChartTree::Tag(EditNode("A_IBM Stock")), 9);
+    EXPECT_EQ(Value("SELECT Group_No FROM COAIdx WHERE Entity_No=1 AND Index_No=9"), 3);
+    EXPECT_EQ(Value("SELECT Account_Code FROM COAIdx WHERE Entity_No=1 AND Index_No=9"), 1600);
+    EXPECT_EQ(Value("SELECT Account_Code FROM Accounts WHERE Entity_No=1 AND Account_No=3"), 1600);
+    EXPECT_EQ(Value("SELECT Group_No FROM COAIdx WHERE Entity_No=1 AND Index_No=7"), 4) << "XYZ moved up";
+    ExpectIndexWhole("COAIdx", "Account_Code");
+}
+
+TEST_P(COAWindowTest, EquityMayGoToLiabilitiesButIncomeNotToExpenses) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    Drag("A_Opening Balance", "C_ 15");
+    EXPECT_EQ(EditNode("A_Opening Balance")->parent(), EditNode("C_ 15"));
+    EXPECT_EQ(Value("SELECT Account_Code FROM Accounts WHERE Entity_No=1 AND Account_No=6"), 10100);
+    EXPECT_EQ(Value("SELECT Index_No FROM COAIdx WHERE Entity_No=1 AND Group_No=6 AND Group_Type=4"), 13);
+    ExpectIndexWhole("COAIdx", "Account_Code");
+    boxes.Answer(vb::vbOK);
+    Drag("A_Salary", "A_Groceries");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].prompt, "Cannot move accounts across classes.");
+    EXPECT_EQ(Value("SELECT Account_Code FROM Accounts WHERE Entity_No=1 AND Account_No=7"), 20100);
+    EXPECT_EQ(EditNode("A_Salary")->parent(), EditNode("C_ 17"));
+    (void)w;
+}
+
+TEST_P(COAWindowTest, MoveUpAndDownStepThroughTheCategory) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    Click("A_Savings/JOINT");
+    w.mnuUp->trigger();
+    EXPECT_EQ(Value("SELECT Group_No FROM COAIdx WHERE Entity_No=1 AND Index_No=4"), 2);
+    EXPECT_EQ(Value("SELECT Group_No FROM COAIdx WHERE Entity_No=1 AND Index_No=5"), 1);
+    EXPECT_EQ(w.tvwCOA->currentItem(), EditNode("A_Savings/JOINT"));
+    w.mnuDown->trigger();
+    EXPECT_EQ(Value("SELECT Group_No FROM COAIdx WHERE Entity_No=1 AND Index_No=5"), 2);
+    ExpectIndexWhole("COAIdx", "Account_Code");
+}
+
+TEST_P(COAWindowTest, DeleteMarksTheNameAndCarriesTheBudgetToTheTotal) {
+    SeedSorted();
+    Exec("UPDATE Balances SET Budget1=100, Budget6=100, Budget12=100, Payment=0 WHERE Entity_No=1 AND Account_No=8");
+    auto& w = OpenEdit();
+    Click("A_Groceries");
+    boxes.Answer(vb::vbYes);
+    w.mnuDelete->trigger();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].prompt, "Delete account:\r\n     Groceries?");
+    EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=8"), "~Del~Groceries(8)");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM COAIdx WHERE Entity_No=1 AND Group_No=8 AND Group_Type=4"), 0);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM AccountIdx WHERE Entity_No=1 AND Account_No=8 AND Index_No>0"), 0);
+    EXPECT_DOUBLE_EQ(Number("SELECT Budget1 FROM Balances WHERE Entity_No=1 AND Account_No=-1 AND Yr=2026"), 100);
+    EXPECT_DOUBLE_EQ(Number("SELECT Budget12 FROM Balances WHERE Entity_No=1 AND Account_No=-1 AND Yr=2026"), 100);
+    EXPECT_EQ(EditNode("A_Groceries"), nullptr);
+    ExpectIndexWhole("COAIdx", "Account_Code");
+    ExpectIndexWhole("AccountIdx", "Account_No");
+    EXPECT_EQ(mv::DeletedActName("Office Supplies", 57), "~Del~Office Supplies(57)");
+    EXPECT_EQ(mv::DeletedActName(QString(255, 'N'), 57).right(4), "(57)");
+    EXPECT_EQ(mv::DeletedActName(QString(255, 'N'), 57).size(), 255);
+}
+
+TEST_P(COAWindowTest, DeleteOfAnAccountWithABalanceIsRefused) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    Click("A_CASH");
+    boxes.Answer(vb::vbOK);
+    w.mnuDelete->trigger();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Boxes()[0].prompt.startsWith("Balances are not zero.\r\n\r\n"));
+    EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=1"), "CASH");
+}
+
+TEST_P(COAWindowTest, StartingBalanceChangeOffsetsNetWorthInOneTransaction) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    Click("A_CASH");
+    QApplication::processEvents();
+    w.grdShowData();
+    const int row = GridRowOf("CASH");
+    ASSERT_GT(row, 0);
+    TypeInCell(3, row, "350.50");
+    for (int m : {0, 1, 3, 12}) {
+        const double before = m == 0 ? 250.5 : (m == 3 ? 501 : 0);
+        EXPECT_DOUBLE_EQ(Number(QString("SELECT Balance%1 FROM Balances WHERE Entity_No=1 AND Account_No=1 AND Yr=2026").arg(m)),
+                         before + 100)
+            << "month " << m;
+        EXPECT_DOUBLE_EQ(Number(QString("SELECT Balance%1 FROM Balances WHERE Entity_No=1 AND Account_No=0 AND Yr=2026").arg(m)),
+                         -100)
+            << "month " << m;
+    }
+}
+
+TEST_P(COAWindowTest, AStartingBalanceThatWouldPassTheLimitIsRefused) {
+    SeedSorted();
+    // The net-worth account already near the largest allowed balance in month 12.
+    Exec("INSERT INTO Balances (Entity_No,Account_No,Yr,Balance0,Balance12) VALUES (1,0,2026,0,-9000000000000)");
+    auto& w = OpenEdit();
+    Click("A_CASH");
+    w.grdShowData();
+    boxes.Answer(vb::vbOK);
+    TypeInCell(3, GridRowOf("CASH"), "350.50");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Boxes()[0].prompt.startsWith("Amount will exceed system limits of "))
+        << boxes.Boxes()[0].prompt.toStdString();
+    EXPECT_DOUBLE_EQ(Number("SELECT Balance0 FROM Balances WHERE Entity_No=1 AND Account_No=1 AND Yr=2026"), 250.5);
+    EXPECT_DOUBLE_EQ(Number("SELECT Balance0 FROM Balances WHERE Entity_No=1 AND Account_No=0 AND Yr=2026"), 0);
+    EXPECT_EQ(w.grdAcct.CellText(3, GridRowOf("CASH")).trimmed(), "250.50");
+}
+
+TEST_P(COAWindowTest, AccountPropertiesGoToTheirTablesWithTheAccountsSign) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    Click("A_Visa");
+    w.grdShowData();
+    const int row = GridRowOf("Visa");
+    ASSERT_GT(row, 0);
+    TypeInCell(20, row, "150.00"); // Cost of a liability in month 3
+    EXPECT_DOUBLE_EQ(Number("SELECT Cost3 FROM Balances WHERE Entity_No=1 AND Account_No=5 AND Yr=2026"), -150);
+    EXPECT_DOUBLE_EQ(Number("SELECT Cost12 FROM Balances WHERE Entity_No=1 AND Account_No=5 AND Yr=2026"), -150);
+    TypeInCell(25, row, "Card ending 1234");
+    EXPECT_EQ(Text("SELECT Account_Desc FROM Accounts WHERE Entity_No=1 AND Account_No=5"), "Card ending 1234");
+    TypeInCell(17, row, "1042");
+    EXPECT_EQ(Value("SELECT Last_Check_No FROM Accounts WHERE Entity_No=1 AND Account_No=5"), 1042);
+    EXPECT_EQ(w.Data.Account(5).costBasis, 15000);
+    // Esc brings back what the cell held when the row was entered, and writes it again.
+    w.grdAcct.MoveActiveCell(25, row);
+    w.grdAcctView->setFocus();
+    QTest::keyClick(w.grdAcctView, Qt::Key_Escape);
+    EXPECT_EQ(Text("SELECT Account_Desc FROM Accounts WHERE Entity_No=1 AND Account_No=5"), "desc 5");
+    // Delete in Desc clears it.
+    QTest::keyClick(w.grdAcctView, Qt::Key_Delete);
+    EXPECT_EQ(Text("SELECT Account_Desc FROM Accounts WHERE Entity_No=1 AND Account_No=5"), "");
+}
+
+TEST_P(COAWindowTest, ASectionGivenToAGroupCanGoToEverythingBelowIt) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    Click("F_ 1");
+    w.mnuViewAccounts[3]->setEnabled(true);
+    w.mnuViewAccounts[3]->trigger();
+    const int row = GridRowOf("Current Assets");
+    ASSERT_GT(row, 0);
+    const QString section = mv::SectionName(2);
+    boxes.Answer(vb::vbYes);
+    TypeInCell(8, row, section);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].prompt,
+              "Change Section for all under:\r\n     Current Assets\r\nto " + section + "?");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM COAIdx WHERE Entity_No=1 AND Index_No BETWEEN 2 AND 9 AND Pass=2"), 8);
+    EXPECT_EQ(Value("SELECT Pass FROM COAIdx WHERE Entity_No=1 AND Index_No=10"), 1) << "Liabilities stay";
+    EXPECT_EQ(w.Chart().Pass[9], 2);
+}
+
+TEST_P(COAWindowTest, SortingACategoryWritesTheNewOrderAtOnce) {
+    SeedSorted();
+    // Put the two Cash and Bank accounts out of name order first.
+    Exec("UPDATE COAIdx SET Index_No=100 WHERE Entity_No=1 AND Index_No=4");
+    Exec("UPDATE COAIdx SET Index_No=4 WHERE Entity_No=1 AND Index_No=5");
+    Exec("UPDATE COAIdx SET Index_No=5 WHERE Entity_No=1 AND Index_No=100");
+    auto& w = OpenEdit();
+    Click("C_ 12");
+    ASSERT_TRUE(w.mnuSort->isEnabled());
+    boxes.Answer(vb::vbYes);
+    w.mnuSort->trigger();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].title, "Sort Accounts");
+    EXPECT_EQ(Value("SELECT Group_No FROM COAIdx WHERE Entity_No=1 AND Index_No=4"), 1);
+    EXPECT_EQ(Value("SELECT Group_No FROM COAIdx WHERE Entity_No=1 AND Index_No=5"), 2);
+    EXPECT_EQ(EditNode("C_ 12")->child(0), EditNode("A_CASH"));
+    ExpectIndexWhole("COAIdx", "Account_Code");
+}
+
+TEST_P(COAWindowTest, NonNumericPasteIntoANumberCellIsRefused) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    Click("A_CASH");
+    w.grdShowData();
+    const int row = GridRowOf("CASH");
+    ASSERT_GT(row, 0);
+    w.grdAcct.MoveActiveCell(3, row);
+    w.grdAcctView->setFocus();
+    QApplication::processEvents();
+    desk::ClipboardSetText("12abc");
+    boxes.Answer(vb::vbOK);
+    w.mnuEditPaste->setEnabled(true);
+    w.mnuEditPaste->trigger();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].prompt, "Paste:\r\n     12abc\r\nis not a number.");
+    EXPECT_DOUBLE_EQ(Number("SELECT Balance0 FROM Balances WHERE Entity_No=1 AND Account_No=1 AND Yr=2026"), 250.5);
+}
+
+TEST_P(COAWindowTest, AnotherConnectionAddingAnAccountMakesTheChartStale) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    EXPECT_TRUE(mv::ChartIsCurrent(w.Chart()));
+    auto other = SecondConnection();
+    other->Run("INSERT INTO Accounts (Entity_No,Account_No,Account_Name,Account_Code) VALUES (1,40,'ZULU',1100)");
+    other->Run("INSERT INTO AccountIdx (Entity_No,Account_No,Index_No) VALUES (1,40,9)");
+    other->Run("UPDATE AccountIdx SET Account_No=9 WHERE Entity_No=1 AND Index_No=0");
+    other->Run("UPDATE COAIdx SET Index_No=Index_No+100 WHERE Entity_No=1 AND Index_No>=5");
+    other->Run("UPDATE COAIdx SET Index_No=Index_No-99 WHERE Entity_No=1 AND Index_No>=105");
+    other->Run("INSERT INTO COAIdx (Entity_No,Index_No,Account_Code,Tax_Code,Group_Type,Pass,Group_No) "
+               "VALUES (1,5,1100,0,4,1,40)");
+    other->Run("UPDATE COAIdx SET Account_Code=26 WHERE Entity_No=1 AND Index_No=0");
+    EXPECT_FALSE(mv::ChartIsCurrent(w.Chart()));
+    // The window's next add notices it and reloads before anything is written.
+    Click("A_CASH");
+    EXPECT_TRUE(mv::ChartIsCurrent(w.Chart()));
+    ASSERT_NE(EditNode("A_ZULU"), nullptr);
+    AddThroughBox("Petty Cash");
+    EXPECT_EQ(Value("SELECT Index_No FROM COAIdx WHERE Entity_No=1 AND Group_Type=4 AND Group_No="
+                    "(SELECT Account_No FROM Accounts WHERE Entity_No=1 AND Account_Name='PETTY CASH')"),
+              5);
+    EXPECT_EQ(Value("SELECT Index_No FROM COAIdx WHERE Entity_No=1 AND Group_No=40 AND Group_Type=4"), 6);
+    ExpectIndexWhole("COAIdx", "Account_Code");
+    ExpectIndexWhole("AccountIdx", "Account_No");
+    ExpectAccountIndexSorted();
+}
+
+TEST_P(COAWindowTest, TwoUsersEditingOneChartEachLandWhole) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    Click("A_CASH");
+    // The other user's program adds an account right after this window loaded, through the
+    // same checked index maintenance on its own connection: this window's add must not write
+    // over it, and after the refresh its own add lands whole.
+    {
+        auto other = SecondConnection();
+        other->BeginTrans();
+        other->Run("INSERT INTO Accounts (Entity_No,Account_No,Account_Name,Account_Code) VALUES (1,41,'AAA',1100)");
+        other->Run("UPDATE AccountIdx SET Index_No=Index_No+100 WHERE Entity_No=1 AND Index_No>0");
+        other->Run("UPDATE AccountIdx SET Index_No=Index_No-99 WHERE Entity_No=1 AND Index_No>100");
+        other->Run("INSERT INTO AccountIdx (Entity_No,Account_No,Index_No) VALUES (1,41,1)");
+        other->Run("UPDATE AccountIdx SET Account_No=9 WHERE Entity_No=1 AND Index_No=0");
+        other->CommitTrans();
+    }
+    w.mnuAdd->trigger();
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Accounts WHERE Entity_No=1 AND Account_Name='PETTY CASH'"), 0)
+        << "the stale window refreshed instead of asking and writing";
+    ASSERT_GE(mv::ActIdxList.size(), 2u);
+    EXPECT_EQ(mv::ActIdxList[1], 41) << "the window reloaded the other user's account";
+    // A second try lands.
+    Click("A_CASH");
+    AddThroughBox("Petty Cash");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Accounts WHERE Entity_No=1 AND Account_Name='PETTY CASH'"), 1);
+    EXPECT_NE(Value("SELECT Account_No FROM Accounts WHERE Entity_No=1 AND Account_Name='PETTY CASH'"), 41);
+    ExpectIndexWhole("COAIdx", "Account_Code");
+    ExpectIndexWhole("AccountIdx", "Account_No");
+    ExpectAccountIndexSorted();
+    (void)w;
+}
+
+TEST_P(COAWindowTest, WithoutTheRightsTheHandlersThemselvesRefuse) {
+    SeedSorted();
+    QFile catalogue(ProgramFolder() + "/Userprofile.ini");
+    ASSERT_TRUE(catalogue.open(QIODevice::WriteOnly));
+    catalogue.write("[Last Updated]\r\nVersion=2.0\r\n[Accounts]=400\r\nInfo=401,1,-1\r\nBalances=402,0,-1\r\n"
+                    "Tax Codes=404,1,-1\r\nQualifiers=407,1,-1\r\nChart=408,0,-1\r\n");
+    catalogue.close();
+    mv::ResetUserProfiles();
+    mv::SetAdminPassword("Boss");
+    ASSERT_TRUE(mv::CreateUserProfiles());
+    mv::AddNewUserColumns();
+    const long bob = mv::EditUserCol();
+    mv::SetUserNameofCol(mv::PermissionGrid(), bob, "Bob");
+    mv::SetCurUser("Bob", bob);
+    auto& w = OpenEdit();
+    EXPECT_FALSE(w.CanChange);
+    EXPECT_FALSE(w.CanDelete);
+    EXPECT_FALSE(w.CanEditBalance);
+    Click("A_CASH");
+    EXPECT_FALSE(w.mnuDelete->isEnabled());
+    EXPECT_FALSE(w.mnuRename->isEnabled());
+    // The handlers check the rights themselves, whatever enabled them.
+    QTest::keyClick(w.tvwCOA, Qt::Key_Delete);
+    EXPECT_EQ(boxes.Boxes().size(), 0u) << "the Delete key is discarded without the right";
+    boxes.Answer(vb::vbOK);
+    w.mnuDelete->setEnabled(true);
+    w.mnuDelete->trigger();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Boxes()[0].prompt.startsWith("Permission does not allow this user to delete accounts."));
+    boxes.Answer(vb::vbOK);
+    desk::ClipboardSetText("NEW NAME");
+    w.mnuEditPaste->setEnabled(true);
+    w.mnuEditPaste->trigger();
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_TRUE(boxes.Boxes()[1].prompt.startsWith("Permission does not allow this user to change accounts."));
+    EXPECT_FALSE(w.AfterLabelEdit(EditNode("A_CASH"), "OTHER"));
+    w.grdShowData();
+    TypeInCell(3, GridRowOf("CASH"), "999.00");
+    EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=1"), "CASH");
+    EXPECT_DOUBLE_EQ(Number("SELECT Balance0 FROM Balances WHERE Entity_No=1 AND Account_No=1 AND Yr=2026"), 250.5);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Balances WHERE Entity_No=1 AND Account_No=0"), 0);
+    mv::ResetUserProfiles();
+}
+
+MARAVEL_DB_ENGINES(COAWindowTest);
