@@ -23,6 +23,7 @@
 #include "shell/programs.h"
 #include "shell/startup/startup.h"
 #include "ui/main/engine_windows.h"
+#include "ui/main/frmMVPrices.h"
 #include "ui/main/frmMVTrn.h"
 #include "ui/toolkit/FrmPrint.h"
 #include "ui/toolkit/calendar_picker.h"
@@ -42,6 +43,7 @@ void InstallEngineHooks() {
     InstallTrnOptionHooks();
     InstallBrokerDirectoryHooks();
     InstallEngineWindowHooks();
+    InstallFileWindowHooks();
     InstallCapGainHooks();
     auto& h = TrnEngineHooks();
     h.readExistingTrnOnce = ReadExistingTrnOnce;
