@@ -12,6 +12,7 @@
 #include "engine/posting_hooks.h"
 #include "engine/review_cells.h"
 #include "engine/reader_hooks.h"
+#include "engine/row_additions.h"
 #include "engine/symbol_file.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_codes.h"
@@ -131,6 +132,30 @@ void InstallMainWindowHooks() {
         return ShowFontDialog(section);
     };
     s.showCalendar = [](short& month, short& day, short& year) { return ShowCalendar(month, day, year); };
+    // A payee or account typed into a review row that the books do not know.
+    s.addNewPayee = [](const QString& text, int row) {
+        int memoPayee = 0, position = 0;
+        AddNewPayee(memoPayee, text, position, row);
+        return memoPayee == -1 ? 2 : (position > 0 ? 1 : 0);
+    };
+    s.addNewAccount = [](const QString& text, int row) {
+        // Without the account search's insert position the new account goes to the end of
+        // the index.
+        return AddNewAccount(text, -int(ActIdxList.empty() ? 1 : ActIdxList.size()), row);
+    };
+    auto& add = RowAdditionHooks();
+    add.canAddPayees = CanAddPayees;
+    add.canAddAccounts = CanAddAccounts;
+    add.addSectoCOAActCode = [] { return long(GetAddSectoCOAActCode()); };
+    add.addSectoCOAFormat = [] { return int(GetAddSectoCOAFormat()); };
+    add.actPosInIdx = [](long accountNo) {
+        for (size_t i = 1; i < ActIdxList.size(); ++i)
+            if (ActIdxList[i] == accountNo) return int(i);
+        return 0;
+    };
+    // The payee module's AddPayee, the class chooser and the Chart of Accounts window are
+    // connected here when those windows are built (RowAdditionHooks().addPayee,
+    // .selectClassBox, .showChartOfAccounts).
     s.showCalendarToday = [] { ShowCalendarToday(); };
     s.printerSetup = [] {
         bool cancelled = false;

@@ -19,6 +19,7 @@
 #include "shell/startup/program_hooks.h"
 #include "shell/strings.h"
 #include "shell/words.h"
+#include "engine/reader_hooks.h"
 #include "ui/main/frmMVTrn.h"
 #include "ui/toolkit/screens.h"
 
@@ -324,12 +325,26 @@ int Main(int argc, char** argv) {
     const bool logBoxes = !qEnvironmentVariableIsEmpty("MARAVEL_BOX_LOG");
     if (logBoxes) vb::SetPrompter(&logging);
     const QString commandLine = CommandLineFromArguments(QCoreApplication::arguments().mid(1));
-    if (!StartUp(commandLine)) return 0;
-    if (logBoxes)
+    // The start is reported once the program is ready for the user: when the file window
+    // first waits for a choice, or when the start-up returns without one.
+    static bool reported = false;
+    const auto report = [logBoxes] {
+        if (!logBoxes || reported) return;
+        reported = true;
         std::fprintf(stderr,
                      "maravelsql: started: entity %ld, journal %ld, month %d, engine journal %ld, books \"%s\"\n",
                      long(CurEntityNo), long(CurJournalNo), int(CurMonthNo), GetJournalNo(),
                      qPrintable(EntityName.trimmed()));
+        std::fflush(stderr);
+    };
+    if (auto& fileWindow = TrnReaderHooks().showFileWindow) {
+        fileWindow = [report, shown = std::move(fileWindow)] {
+            report();
+            shown();
+        };
+    }
+    if (!StartUp(commandLine)) return 0;
+    report();
     return app.exec();
 }
 

@@ -8,6 +8,7 @@
 #include "engine/post_driver.h"
 #include "engine/posting_hooks.h"
 #include "engine/reader_hooks.h"
+#include "engine/row_additions.h"
 #include "engine/review_view.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_audit.h"
@@ -758,6 +759,7 @@ void frmMVTrn::InstallHooks() {
     rd.unloadMainWindow = [this] { close(); };
 
     PostingHooks().viewTransSummaryAfterPost = [this] { return mnuViewTransSummaryAfterPost->isChecked(); };
+    RowAdditionHooks().checkSaveAutoEntry = [this](bool checked) { mnuAutoEntry[1]->setChecked(checked); };
 
     auto& v = ReviewViewHooks();
     v.enableRowCombos = [this](bool enabled) {
@@ -801,6 +803,7 @@ void frmMVTrn::UninstallHooks() {
     rd.showBrokerStmt = nullptr;
     rd.unloadMainWindow = nullptr;
     PostingHooks().viewTransSummaryAfterPost = nullptr;
+    RowAdditionHooks().checkSaveAutoEntry = nullptr;
     ResetReviewViewHooks();
     Current() = nullptr;
 }
