@@ -127,7 +127,9 @@ QPixmap ModePicture(int size) {
 
 // The options file as the viewer shows it: every password value masked. Written owner-only
 // next to the user's other temporary files; "" when it cannot be written.
-QString MaskedOptionsCopy(const QString& path) {
+} // namespace
+
+QString OptionsFileForViewer(const QString& path) {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly)) return QString();
     const QList<QByteArray> lines = in.readAll().split('\n');
@@ -156,9 +158,11 @@ QString MaskedOptionsCopy(const QString& path) {
     return copy;
 }
 
+namespace {
+
 // A date as the date boxes show it ("Mmm dd yy").
 QString MonDYText(const QDate& d) {
-    return QLocale::c().toString(d, QStringLiteral("MMM dd yy"));
+    return MMDDYYToMonDY(d.toString(QStringLiteral("MMddyy")));
 }
 
 } // namespace
@@ -1126,7 +1130,7 @@ void frmMVPrices::mnuViewOptionsFile_Click() {
         ViewOptionsFile();
         return;
     }
-    const QString shown = MaskedOptionsCopy(path);
+    const QString shown = OptionsFileForViewer(path);
     if (shown.isEmpty()) {
         AlertExclaim(QStringLiteral("The options file cannot be shown."));
         return;

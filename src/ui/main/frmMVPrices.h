@@ -181,6 +181,9 @@ private:
     bool m_scrolling = false;
 };
 
+// The options file as the viewer may show it: the file itself when it holds no password,
+// else an owner-only copy with every password value masked ("" when that cannot be written).
+QString OptionsFileForViewer(const QString& path);
 // Shows the window modally (the engine's file-window hook).
 void ShowFileWindow();
 // Puts the focus on "&Change Firm..." of the open window.
