@@ -908,6 +908,11 @@ void frmMVPrices::DateGotFocus(int box) {
 void frmMVPrices::DateLostFocus(int box) {
     QLineEdit* t = txtMVPrices[size_t(box)];
     t->deselect();
+    // A window that is closing checks no date: the load step has already taken it.
+    if (m_unloaded || !isVisible()) {
+        SetCaptionBold(lblMVPrices[size_t(box)], false);
+        return;
+    }
     if (t->text() != SavedDateText) {
         QString text = t->text();
         if (ValidateDateBox(text, box)) {

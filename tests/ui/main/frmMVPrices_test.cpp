@@ -61,14 +61,21 @@ protected:
     }
     // Shows the window as the engine does, running `step` once it waits for the user.
     void Run(const std::function<void(frmMVPrices*)>& step) {
-        QTimer::singleShot(0, [step] {
+        QTimer poll;
+        poll.setInterval(0);
+        bool done = false;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
             frmMVPrices* w = frmMVPrices::Current();
-            ASSERT_NE(w, nullptr);
+            // The window waits for the user once no other window it opened is up.
+            if (done || !w || QApplication::activeModalWidget() != w) return;
+            done = true;
             QApplication::setActiveWindow(w);
             step(w);
             if (frmMVPrices::Current() && frmMVPrices::Current()->isVisible()) frmMVPrices::Current()->reject();
         });
+        poll.start();
         ShowFileWindow();
+        EXPECT_TRUE(done);
     }
 
     dialogtest::Folders folders;
@@ -154,6 +161,7 @@ TEST_F(FileWindow, BrowsingTakesTheChosenFilesDateAndFolderAndCancelChangesNothi
     f.write("OFXHEADER:100\r\n");
     f.close();
     desk::ScriptedChooser chooser;
+    chooser.Install();
     chooser.OpenFile(std::nullopt).OpenFile(other + "/statement.ofx");
     ClearTrnFileName();
     Run([&](frmMVPrices* w) {
