@@ -1,5 +1,14 @@
-// Matching of downloaded rows against the journal's existing transactions: 10,000 review
-// rows against 10,000 and 100,000 existing ones spread over one year. Prints rows per second.
+// The existing-transactions grid and matching at the sizes real books reach.
+//  - BM_ReadExistingTrn/N/presized: reading N existing transactions of the journal into the
+//    existing grid (filling, sorting, going to the last row), timed on its own; presized 1 reads
+//    them again into a grid already sized by an earlier reading, as the program does after a
+//    posting or a change of journal.
+//  - BM_MatchTransactions/R/N: matching R downloaded rows against N existing ones spread over
+//    one year (only the matching is timed).
+// Both print rows per second and the case's peak memory. MARAVEL_BENCH_DUMP=<folder> writes the
+// grids each case ends with, to compare two builds on the same input.
+#include "bench_support.h"
+
 #include "engine/engine_hooks.h"
 #include "engine/existing_grid.h"
 #include "engine/trn_engine.h"
@@ -8,8 +17,6 @@
 
 #include <QApplication>
 #include <QDate>
-
-#include <benchmark/benchmark.h>
 
 #include <random>
 
@@ -21,7 +28,47 @@ QString DateText(int dayOfYear) {
     return QDate(2024, 1, 1).addDays(dayOfYear % 366).toString(QStringLiteral("MM/dd/yyyy"));
 }
 
-void Load(int reviewRows, int existingRows) {
+// N transactions of one year with payees, accounts and memos: a third deposits, a third
+// charges, a third checks, a few voided and a few with several distribution lines.
+std::vector<ExistingTrnRecord> MakeRecords(int count) {
+    std::mt19937 rng(42);
+    std::vector<ExistingTrnRecord> records(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        auto& t = records[size_t(i)];
+        t.transNo = i + 1;
+        t.status = i % 97 == 0 ? 0 : 2;
+        const int kind = int(rng() % 3);
+        t.checkNo = kind == 0 ? -1 : kind == 1 ? 0 : 1000 + i;
+        t.dateText = DateText(int(rng() % 366));
+        t.amount = double(rng() % 500000) / 100.0;
+        t.payeeNo = long(rng() % 400);
+        t.payeeName = QStringLiteral("Payee %1").arg(t.payeeNo);
+        t.accountNo = i % 11 == 0 ? 5 : 20 + long(rng() % 30);
+        t.accountName = QStringLiteral("Account %1").arg(t.accountNo);
+        if (i % 4 == 0) {
+            ExistingTrnLine memo;
+            memo.isMemo = true;
+            memo.memoText = QStringLiteral("Memo %1").arg(i % 1000);
+            t.lines.push_back(memo);
+        }
+        ExistingTrnLine line;
+        line.accountNo = t.accountNo;
+        line.accountName = t.accountName;
+        line.amount = t.amount;
+        t.lines.push_back(line);
+    }
+    return records;
+}
+
+void UseRecords(const std::vector<ExistingTrnRecord>& records) {
+    SetExistingTrnScan([&records](long, const auto& each) {
+        long read = 0;
+        for (const auto& t : records)
+            if (!each(t, ++read, long(records.size()))) return;
+    });
+}
+
+void SetupGrids(int reviewRows) {
     ResetTrnEngineHooks();
     ResetTrnEngine();
     auto& g = ReviewGrid();
@@ -29,61 +76,91 @@ void Load(int reviewRows, int existingRows) {
     g.SetMaxRows(reviewRows + 10);
     g.SetMaxCols(16);
     ExistingGrid().Reset();
-    ExistingGrid().SetMaxRows(existingRows + 10);
     SetupBrokerColumns();
     SetupTrnGrid();
-    std::mt19937 rng(42);
-    std::vector<ExistingTrnRecord> records(static_cast<size_t>(existingRows));
-    for (int i = 0; i < existingRows; ++i) {
-        auto& t = records[size_t(i)];
-        t.transNo = i + 1;
-        t.status = 2;
-        const int kind = int(rng() % 3);
-        t.checkNo = kind == 0 ? -1 : kind == 1 ? 0 : 1000 + i;
-        t.dateText = DateText(int(rng() % 366));
-        t.amount = double(rng() % 500000) / 100.0;
+}
+
+void BM_ReadExistingTrn(benchmark::State& state) {
+    const int existingRows = int(state.range(0));
+    const bool presized = state.range(1) != 0;
+    bench::NoBoxPrompter boxes;
+    const auto records = MakeRecords(existingRows);
+    SetupGrids(10);
+    UseRecords(records);
+    const double start = bench::CurrentMemoryMiB();
+    bench::ResetPeakMemory();
+    for (auto _ : state) {
+        // The grid as the program sizes it before the first reading: a few rows, grown as
+        // the records come.
+        state.PauseTiming();
+        ExistingGrid().Reset();
+        ExistingGrid().SetMaxRows(presized ? existingRows + 500 : 500);
+        SetupTrnGrid();
+        state.ResumeTiming();
+        ReadExistingTrn(1);
     }
-    SetExistingTrnScan([&records](long, const auto& each) {
-        long read = 0;
-        for (const auto& t : records)
-            each(t, ++read, long(records.size()));
-    });
-    ReadExistingTrn(1);
-    // Half the review rows duplicate an existing transaction a few days apart, the others
-    // are new.
+    if (!boxes.Check(state)) return;
+    bench::ReportRowsAndMemory(state, double(ExistingGrid().DataRowCnt()), start);
+    bench::WriteDump(QStringLiteral("existing_%1_%2.txt").arg(existingRows).arg(presized ? "presized" : "fresh"),
+                     [](QTextStream& out) { bench::DumpGrid(ExistingGrid(), out); });
+}
+BENCHMARK(BM_ReadExistingTrn)
+    ->ArgNames({"rows", "presized"})
+    ->ArgsProduct({{10000, 30000, 100000, 300000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Half the review rows duplicate an existing transaction a few days apart, the others are new.
+void FillReviewRows(int reviewRows, const std::vector<ExistingTrnRecord>& records) {
+    std::mt19937 rng(7);
     for (int row = 1; row <= reviewRows; ++row) {
         if (row % 2 == 0) {
-            const auto& t = records[size_t(rng() % size_t(existingRows))];
+            const auto& t = records[size_t(rng() % records.size())];
             const QString id = t.checkNo < 0 ? "Dep" : t.checkNo == 0 ? "Chg" : QString::number(t.checkNo);
             SetTrnCell(ColID, row, id);
             SetTrnCell(ColDate, row,
                        QDate::fromString(t.dateText, "MM/dd/yyyy").addDays(2).toString("MM/dd/yyyy"));
             SetTrnCell(id == "Dep" ? ColDeposit : ColCharge, row, QString::number(t.amount, 'f', 2));
+            if (row % 8 == 0) SetTrnCell(ColMemo, row, QStringLiteral("Memo %1 paid").arg(t.transNo % 1000));
         } else {
             SetTrnCell(ColID, row, row % 3 ? "Chg" : "Dep");
             SetTrnCell(ColDate, row, DateText(int(rng() % 366)));
             SetTrnCell(row % 3 ? ColCharge : ColDeposit, row,
                        QString::number(double(rng() % 500000) / 100.0, 'f', 2));
         }
-        SetTrnCell(ColStatus, row, "C");
+        SetTrnCell(ColStatus, row, row % 5 ? "C" : "O");
     }
 }
 
 void BM_MatchTransactions(benchmark::State& state) {
     const int reviewRows = int(state.range(0));
     const int existingRows = int(state.range(1));
-    Load(reviewRows, existingRows);
+    bench::NoBoxPrompter boxes;
+    const auto records = MakeRecords(existingRows);
+    SetupGrids(reviewRows);
+    UseRecords(records);
+    ReadExistingTrn(1);
+    FillReviewRows(reviewRows, records);
+    const double start = bench::CurrentMemoryMiB();
+    bench::ResetPeakMemory();
     for (auto _ : state)
         MatchTransactions(0);
-    state.SetItemsProcessed(state.iterations() * reviewRows);
-    state.counters["rows/s"] =
-        benchmark::Counter(double(reviewRows), benchmark::Counter::kIsIterationInvariantRate);
+    if (!boxes.Check(state)) return;
+    bench::ReportRowsAndMemory(state, double(reviewRows), start);
+    state.counters["matched"] = double(GetLastMatchNo());
+    bench::WriteDump(QStringLiteral("match_%1_%2.txt").arg(reviewRows).arg(existingRows), [](QTextStream& out) {
+        out << "review\n";
+        bench::DumpGrid(ReviewGrid(), out);
+        out << "existing\n";
+        bench::DumpGrid(ExistingGrid(), out);
+    });
 }
 BENCHMARK(BM_MatchTransactions)
     ->Args({1000, 10000})
     ->Args({10000, 10000})
     ->Args({10000, 100000})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 
@@ -91,6 +168,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -1,5 +1,9 @@
-// Loading a generated OFX investment statement of 1,000 to 100,000 transactions into the
-// review grid through the statement loader; prints transactions per second.
+// Loading a generated OFX investment statement of 1,000 to 300,000 transactions into the
+// review grid through the statement loader, the statement written one tag a line or all on
+// one line. Prints transactions per second and the case's peak memory; a message box is an
+// error. MARAVEL_BENCH_DUMP=<folder> writes the review grid each case ends with.
+#include "bench_support.h"
+
 #include "download/broker_directory.h"
 #include "download/ofx_parser.h"
 #include "engine/stmt_context.h"
@@ -16,18 +20,33 @@
 
 namespace {
 
-// Answers every box without showing it (the generated file raises none).
-class SilentPrompter : public vb::Prompter {
+// The statement's text; one line when oneLine (every line break dropped).
+// The header keeps its lines in both forms.
+class StatementFile {
 public:
-    int ShowMessage(const vb::MessageBoxRequest&) override { return vb::vbNo; }
-    std::optional<QString> ShowInput(const vb::InputBoxRequest&) override { return std::nullopt; }
+    StatementFile(const QString& path, bool oneLine) : m_file(path), m_oneLine(oneLine) {
+        m_file.open(QIODevice::WriteOnly);
+        m_file.write("OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\n\r\n");
+    }
+    void write(const QByteArray& text) {
+        if (!m_oneLine) {
+            m_file.write(text);
+            return;
+        }
+        QByteArray flat = text;
+        flat.replace("\r\n", "");
+        m_file.write(flat);
+    }
+
+private:
+    QFile m_file;
+    bool m_oneLine;
 };
 
-QString WriteStatement(const QTemporaryDir& dir, int count) {
-    const QString path = dir.filePath(QString("stmt%1.ofx").arg(count));
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write("OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\n\r\n<OFX>\r\n<INVSTMTMSGSRSV1><INVSTMTTRNRS><"
+QString WriteStatement(const QTemporaryDir& dir, int count, bool oneLine) {
+    const QString path = dir.filePath(QString("stmt%1_%2.ofx").arg(count).arg(oneLine ? "line" : "lines"));
+    StatementFile f(path, oneLine);
+    f.write("<OFX>\r\n<INVSTMTMSGSRSV1><INVSTMTTRNRS><"
             "INVSTMTRS>\r\n"
             "<INVACCTFROM><BROKERID>example.com<ACCTID>12345</INVACCTFROM>\r\n<INVTRANLIST>\r\n"
             "<DTSTART>20050101\r\n<DTEND>20051231\r\n");
@@ -62,18 +81,21 @@ QString WriteStatement(const QTemporaryDir& dir, int count) {
 
 void BM_LoadOFX(benchmark::State& state) {
     const int count = int(state.range(0));
+    const bool oneLine = state.range(1) != 0;
     QTemporaryDir dir;
-    const QString path = WriteStatement(dir, count);
-    SilentPrompter prompter;
-    vb::SetPrompter(&prompter);
+    const QString path = WriteStatement(dir, count, oneLine);
+    bench::NoBoxPrompter boxes;
     mv::LoadTrnCodes();
     mv::InstallBrokerDirectoryHooks();
     mv::InstallStatementParsers();
     mv::SetBrokerId("OFX");
     mv::SetBrokerAcctNo("12345");
+    auto& g = mv::ReviewGrid();
+    g.Reset();
+    const double start = bench::CurrentMemoryMiB();
+    bench::ResetPeakMemory();
     int rows = 0;
     for (auto _ : state) {
-        auto& g = mv::ReviewGrid();
         g.Reset();
         g.SetMaxCols(16);
         mv::SetupBrokerColumns();
@@ -81,13 +103,19 @@ void BM_LoadOFX(benchmark::State& state) {
         mv::LoadTrnFile(path, "12345", false, isOFX, found, header);
         rows = g.DataRowCnt();
     }
-    vb::SetPrompter(nullptr);
+    if (!boxes.Check(state)) return;
     if (rows != count) state.SkipWithError("not every transaction became a row");
-    state.counters["transactions_per_second"] =
-        benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
+    bench::ReportRowsAndMemory(state, double(count), start);
+    bench::WriteDump(QStringLiteral("load_%1_%2.txt").arg(count).arg(oneLine ? "line" : "lines"),
+                     [&g](QTextStream& out) { bench::DumpGrid(g, out); });
+    g.Reset();
 }
 
-BENCHMARK(BM_LoadOFX)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadOFX)
+    ->ArgNames({"transactions", "one_line"})
+    ->ArgsProduct({{1000, 10000, 100000, 300000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 
@@ -95,6 +123,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

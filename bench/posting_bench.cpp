@@ -1,7 +1,11 @@
-// Posting 1,000 generated review rows (MARAVEL_BENCH_POST_ROWS=10000 for the full run) into a SQLite
-// database and, when MARAVEL_TEST_MARIADB names a server, into a MariaDB database, each row in
-// its own database transaction, next to a bare insert of the same number of transaction rows
-// in one transaction. All report rows per second.
+// Posting 10,000 generated review rows (MARAVEL_BENCH_POST_ROWS sets another number) into a
+// SQLite database and, when MARAVEL_TEST_MARIADB names a server, into a MariaDB database, next to
+// a bare insert of the same number of transaction rows in one transaction, in the same run.
+// Each reports rows per second and its peak memory; posting also reports its share of the bare
+// insert's rate. A message box is an error. The MariaDB half runs in a child process that gets
+// every flag of this one. MARAVEL_BENCH_DUMP=<folder> writes the books each posting left.
+#include "bench_support.h"
+
 #include "data/accounts/account_index.h"
 #include "data/core/sql_connection.h"
 #include "data/core/sql_exec.h"
@@ -14,12 +18,17 @@
 #include "shell/globals.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -27,7 +36,7 @@ namespace {
 int Rows() {
     bool ok = false;
     const int n = qEnvironmentVariableIntValue("MARAVEL_BENCH_POST_ROWS", &ok);
-    return ok && n > 0 ? n : 1000; // the default run stays under a minute
+    return ok && n > 0 ? n : 10000;
 }
 const int kRows = Rows();
 
@@ -110,8 +119,12 @@ struct BenchDatabase {
 };
 
 void FillRows() {
-    mv::SetupTrnGrid();
+    // A fresh grid each time: the rows of the last repetition are marked posted.
     auto& g = mv::ReviewGrid();
+    g.Reset();
+    g.SetMaxCols(16);
+    mv::SetupBrokerColumns();
+    mv::SetupTrnGrid();
     g.SetMaxRows(kRows);
     mv::ExistingGrid().SetMaxRows(0);
     for (int r = 1; r <= kRows; ++r) {
@@ -138,8 +151,43 @@ bool EngineAtHand(benchmark::State& state, db::Engine engine) {
     return true;
 }
 
+// Every table of the database, rows sorted, for comparing two builds.
+void DumpBooks(const QString& name) {
+    bench::WriteDump(name, [](QTextStream& out) {
+        const QSqlDatabase db = mv::SQLConn().Handle();
+        for (const QString& table : [&] {
+                 QStringList t = db.tables();
+                 t.sort(Qt::CaseInsensitive);
+                 return t;
+             }()) {
+            QSqlQuery q(db);
+            q.exec("SELECT * FROM " + table);
+            QStringList rows;
+            while (q.next()) {
+                QStringList fields;
+                for (int i = 0; i < q.record().count(); ++i)
+                    fields << q.record().fieldName(i) + '=' + q.value(i).toString();
+                rows << fields.join('|');
+            }
+            rows.sort();
+            out << "table " << table << ' ' << rows.size() << '\n';
+            for (const QString& row : rows)
+                out << row << '\n';
+        }
+    });
+}
+
+// The bare insert's rate in this run, for the posting's share of it.
+double& BareInsertRate() {
+    static double rate = 0;
+    return rate;
+}
+
 void BM_PostRows(benchmark::State& state, db::Engine engine) {
     if (!EngineAtHand(state, engine)) return;
+    bench::NoBoxPrompter boxes;
+    double seconds = 0;
+    bool first = true;
     for (auto _ : state) {
         state.PauseTiming();
         auto database = std::make_unique<BenchDatabase>(engine);
@@ -147,23 +195,43 @@ void BM_PostRows(benchmark::State& state, db::Engine engine) {
         mv::InitTrnEngine(5, 3);
         mv::LoadActIdx();
         FillRows();
+        if (first) {
+            bench::ResetPeakMemory();
+            first = false;
+        }
         state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
         mv::PostTransactions(1, kRows);
+        seconds += double(timer.nsecsElapsed()) / 1e9;
         state.PauseTiming();
+        DumpBooks(QStringLiteral("post_%1.txt").arg(engine == db::Engine::SQLite ? "sqlite" : "mariadb"));
         database.reset();
         state.ResumeTiming();
     }
-    state.counters["rows_per_second"] =
-        benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+    if (!boxes.Check(state)) return;
+    bench::ReportRowsAndMemory(state, double(kRows), -1);
+    // Google Benchmark keeps its own clock to itself: the same span is timed here for the share.
+    const double rate = double(kRows) * double(state.iterations()) / std::max(1e-9, seconds);
+    if (BareInsertRate() > 0) state.counters["share_of_bare_insert"] = rate / BareInsertRate();
 }
 
 void BM_BareInsert(benchmark::State& state, db::Engine engine) {
     if (!EngineAtHand(state, engine)) return;
+    bench::NoBoxPrompter boxes;
+    double seconds = 0;
+    bool first = true;
     for (auto _ : state) {
         state.PauseTiming();
         auto database = std::make_unique<BenchDatabase>(engine);
         mv::CheckConnection();
+        if (first) {
+            bench::ResetPeakMemory();
+            first = false;
+        }
         state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
         auto& c = mv::SQLConn();
         c.BeginTrans();
         for (int r = 1; r <= kRows; ++r)
@@ -175,25 +243,28 @@ void BM_BareInsert(benchmark::State& state, db::Engine engine) {
                     .arg(r)
                     .arg(1 + (r % 997) / 100.0, 0, 'f', 2));
         c.CommitTrans();
+        seconds += double(timer.nsecsElapsed()) / 1e9;
         state.PauseTiming();
         database.reset();
         state.ResumeTiming();
     }
-    state.counters["rows_per_second"] =
-        benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+    if (!boxes.Check(state)) return;
+    bench::ReportRowsAndMemory(state, double(kRows), -1);
+    BareInsertRate() = double(kRows) * double(state.iterations()) / std::max(1e-9, seconds);
 }
 
 // Each engine's cases run in a process of their own (the MariaDB half in a second run of this
 // program with MARAVEL_BENCH_ENGINE=MariaDB): the engine's module state is made for one
 // database per run.
 void RegisterCases(db::Engine engine, const char* name) {
-    benchmark::RegisterBenchmark((std::string("BM_PostRows/") + name).c_str(),
-                                 [engine](benchmark::State& st) { BM_PostRows(st, engine); })
+    // The bare insert first: posting reports its share of the rate just measured.
+    benchmark::RegisterBenchmark((std::string("BM_BareInsert/") + name).c_str(),
+                                 [engine](benchmark::State& st) { BM_BareInsert(st, engine); })
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::RegisterBenchmark((std::string("BM_BareInsert/") + name).c_str(),
-                                 [engine](benchmark::State& st) { BM_BareInsert(st, engine); })
+    benchmark::RegisterBenchmark((std::string("BM_PostRows/") + name).c_str(),
+                                 [engine](benchmark::State& st) { BM_PostRows(st, engine); })
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
@@ -209,20 +280,24 @@ int main(int argc, char** argv) {
         RegisterCases(db::Engine::MariaDB, "MariaDB");
     else
         RegisterCases(db::Engine::SQLite, "SQLite");
+    // Initialize takes the benchmark's own flags out of argv: the child gets them from a copy.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    int status = 0;
     if (!mariaRun) {
         QProcess maria;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("MARAVEL_BENCH_ENGINE", "MariaDB");
         maria.setProcessEnvironment(env);
         maria.setProcessChannelMode(QProcess::ForwardedChannels);
-        QStringList args;
-        for (int i = 1; i < argc; ++i)
-            args << QString::fromLocal8Bit(argv[i]);
         maria.start(QCoreApplication::applicationFilePath(), args);
-        maria.waitForFinished(-1);
+        if (!maria.waitForFinished(-1) || maria.exitStatus() != QProcess::NormalExit || maria.exitCode() != 0)
+            status = 1;
     }
-    return 0;
+    return status;
 }

@@ -44,4 +44,11 @@ function(maravel_tests name dir)
     TEST_FILTER "*MariaDB*"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS mariadb
     DISCOVERY_TIMEOUT 60)
+  # Cases named "...InAnyLocale..." run a second time under a German locale (scripts/
+  # install-deps.sh generates it): numbers in files never follow the desktop's locale.
+  gtest_discover_tests(${name}
+    TEST_FILTER "*InAnyLocale*-*MariaDB*"
+    TEST_PREFIX "de_DE."
+    PROPERTIES ENVIRONMENT "LC_ALL=de_DE.UTF-8" LABELS locale
+    DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -16,6 +16,8 @@ PACKAGES=(
   fonts-dejavu-core
   # the secret store the OFX password is kept in, and a private session bus for its tests
   gnome-keyring dbus-daemon
+  # a German locale: tests check that numbers in files never follow the desktop's locale
+  locales
 )
 
 missing=()
@@ -24,11 +26,17 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "Installing: ${missing[*]}"
-$SUDO apt-get update -qq
-# The packaged MariaDB service is not wanted: tests start their own throw-away server.
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update -qq
+  # The packaged MariaDB service is not wanted: tests start their own throw-away server.
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The German locale the number tests run under (LC_ALL=de_DE.UTF-8), generated once.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf8'; then
+  echo "Generating the de_DE.UTF-8 locale"
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDialog>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QThread>
@@ -87,6 +88,21 @@ int main(int argc, char** argv) {
         return 1;
     }
     gallery::Settle();
+
+    // A window the program shows modally while a shot is made (the Transaction Summary after a
+    // statement loads) would wait for a user: it is closed, so the run goes on.
+    QTimer modalGuard;
+    modalGuard.setInterval(50);
+    QObject::connect(&modalGuard, &QTimer::timeout, [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        std::fprintf(stderr, "gallery: closed the modal %s\n", qPrintable(modal->objectName()));
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    modalGuard.start();
 
     int failed = 0;
     for (const auto& [name, make] : gallery::Shots()) {

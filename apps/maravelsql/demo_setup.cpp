@@ -204,8 +204,12 @@ int SetUpSQLite(const QDir& folder, const QString& schemaPath) {
         const QString building = dbPath + ".new";
         QFile::remove(building);
         {
+            // The books are for their owner only; SQLite gives its -wal and -shm files the
+            // database file's mode.
             QFile touch(building);
-            if (!touch.open(QIODevice::WriteOnly)) return Fail("cannot create " + building);
+            if (!touch.open(QIODevice::WriteOnly) ||
+                !touch.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+                return Fail("cannot create " + building);
         }
         {
             db::Connection c;

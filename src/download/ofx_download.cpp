@@ -146,7 +146,7 @@ OFXRetrieveResult RetrieveOFXStatement(net::HttpSession& http, const OFXRetrieve
 
     if (!response.isEmpty() && good) {
         QString description;
-        const int err = WriteTextFile(file, response, &description);
+        const int err = WriteTextFile(file, response, &description, true);
         if (err == 0) {
             res.Message += "OFX downloaded to file:" + kCrLf + file;
             res.FileName = file;

@@ -31,6 +31,8 @@ QString g_progress;
 QString g_logFolder;
 std::function<void(const QString&)> g_progressSink;
 std::chrono::milliseconds g_timeout{60000};
+std::chrono::milliseconds g_deadline{5 * 60 * 1000};
+qint64 g_maxAnswer = net::kDefaultMaxAnswerBytes;
 
 // Writes bytes whole: temporary file in the same folder, renamed over the target.
 int WriteWhole(const QString& path, const QByteArray& bytes, QString* description, bool ownerOnly) {
@@ -179,6 +181,18 @@ void SetOFXTimeout(std::chrono::milliseconds timeout) {
 std::chrono::milliseconds OFXTimeout() {
     return g_timeout;
 }
+void SetOFXDeadline(std::chrono::milliseconds deadline) {
+    g_deadline = deadline;
+}
+std::chrono::milliseconds OFXDeadline() {
+    return g_deadline;
+}
+void SetOFXMaxAnswerBytes(qint64 bytes) {
+    g_maxAnswer = bytes > 0 ? bytes : net::kDefaultMaxAnswerBytes;
+}
+qint64 OFXMaxAnswerBytes() {
+    return g_maxAnswer;
+}
 
 int LoadOFXTrustedCas() {
     const QString file = ReadQMWinIni(QStringLiteral("OFX"), QStringLiteral("TrustedCA"));
@@ -200,6 +214,8 @@ std::unique_ptr<net::HttpClient> NewOFXHttpClient() {
     auto client = std::make_unique<net::HttpClient>();
     client->SetSecure(true);
     client->SetTimeout(OFXTimeout());
+    client->SetDeadline(OFXDeadline());
+    client->SetMaxAnswerBytes(OFXMaxAnswerBytes());
     return client;
 }
 
@@ -238,6 +254,8 @@ void SendOFXRequest(net::HttpSession& http, const QString& hostName, const QStri
     http.SetHost(hostName);
     http.SetRemotePort(port > 0 ? port : 0);
     http.SetTimeout(OFXTimeout());
+    http.SetDeadline(OFXDeadline());
+    http.SetMaxAnswerBytes(OFXMaxAnswerBytes());
     // The OFX credentials are in the request body; the HTTP layer gets none to offer.
     http.SetCredentials(QString(), QString());
 

@@ -63,6 +63,12 @@ int AppendTextFile(const QString& path, const QString& text, QString* descriptio
 // Time-out of each step of the exchange (default 60 seconds).
 void SetOFXTimeout(std::chrono::milliseconds timeout);
 std::chrono::milliseconds OFXTimeout();
+// Time the request may take in all, however slowly its answer keeps coming (default 5 minutes).
+void SetOFXDeadline(std::chrono::milliseconds deadline);
+std::chrono::milliseconds OFXDeadline();
+// The largest answer accepted (default 64 MB; a statement is a few megabytes).
+void SetOFXMaxAnswerBytes(qint64 bytes);
+qint64 OFXMaxAnswerBytes();
 
 // Certificate authorities trusted for OFX servers besides the system's: the PEM file named
 // by the key "TrustedCA" of the section "OFX" in QMWIN.INI (for a private or test server).

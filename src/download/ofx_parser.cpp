@@ -14,6 +14,7 @@
 #include "shell/strings.h"
 
 #include <cmath>
+#include <utility>
 
 namespace mv {
 
@@ -85,14 +86,21 @@ const QStringList& AggregateNames() {
     return names;
 }
 
+// Every tag of a statement is looked up here: the lengths tell most names apart at once.
+bool IsAggregateName(QStringView name) {
+    for (const QString& n : AggregateNames())
+        if (n.size() == name.size() && n == name) return true;
+    return false;
+}
+
 bool IsOpeningAggregate(const QString& tag) {
     return tag.size() > 2 && tag.startsWith(QLatin1Char('<')) && tag[1] != QLatin1Char('/') &&
-           AggregateNames().contains(tag.mid(1, tag.size() - 2));
+           IsAggregateName(QStringView(tag).mid(1, tag.size() - 2));
 }
 
 bool IsClosingAggregate(const QString& tag) {
     return tag.size() > 3 && tag.startsWith(QStringLiteral("</")) &&
-           AggregateNames().contains(tag.mid(2, tag.size() - 3));
+           IsAggregateName(QStringView(tag).mid(2, tag.size() - 3));
 }
 
 // The type word of a security-information tag, opening or closing ("" for another tag).
@@ -589,7 +597,13 @@ void NextOFXTag(const QString& text, int start, QString& tag, QString& value, in
     if (lt < 0) return;
     const qsizetype gt = text.indexOf(QLatin1Char('>'), lt);
     if (gt < 0) return;
-    tag = text.mid(lt, gt - lt + 1).toUpper();
+    tag = text.mid(lt, gt - lt + 1);
+    // Tags are mostly upper case already; the Unicode case mapping only runs when needed.
+    for (QChar c : std::as_const(tag))
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c.unicode() >= 0x80) {
+            tag = std::move(tag).toUpper();
+            break;
+        }
     const qsizetype nextLt = text.indexOf(QLatin1Char('<'), gt);
     if (nextLt >= 0) {
         QString v = text.mid(gt + 1, nextLt - gt - 1);

@@ -93,6 +93,25 @@ struct EngineHooksSet {
     // or replaced by the Edit command, and the whole list.
     std::function<void(const QString& oldNumber, const QString& newNumber)> recordKnownBrokerAcctNo;
     std::function<QStringList()> knownBrokerAcctNos;
+    // The OFX Signon window, shown modally (ShowSignon), and what it reads from and hands
+    // back to the file-selection window: the broker label's display name and the first
+    // file label, which receives the path of a statement file written by a download.
+    std::function<void()> showSignonWindow;
+    std::function<QString()> fileWindowBroker;
+    std::function<void(const QString& path)> setFileWindowFile;
+
+    // Account selection: a typed account resolved (text and mode in and out; the answer is
+    // above 0 for an account made current, minus the place of a new name, 0 for none), the
+    // Select Account list with its title, symbol and select-security method, the Select
+    // Class chooser (class 0 to 4, or -32767 and EscChar), and the account list told that
+    // accounts changed (rebuild at its next use) or were added.
+    std::function<long(QString& text, long& mode)> findAct;
+    std::function<long(long& position, const QString& text, QString& symbol, short& method,
+                       const QString& title)>
+        selectActwithTitle;
+    std::function<void(QString& answer, short& classChoice)> selectClassBox;
+    std::function<void()> invalidateActList;
+    std::function<void()> actListChanged;
 };
 
 EngineHooksSet& TrnEngineHooks();

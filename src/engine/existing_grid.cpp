@@ -120,7 +120,8 @@ QString ExistingStatusLetter(int status) {
 
 void SetupExistingGrid() {
     // The columns are laid out with the review grid's (SetupTrnGrid); here the grid is shown
-    // and read the first time.
+    // and read the first time; Enter moves on to the next cell.
+    E().SetEditEnterAction(vb::SpreadGrid::EditEnterActionNext);
     E().SetVisible(true);
     ReadExistingTrnOnce();
 }
@@ -166,11 +167,7 @@ void FillExistingGrid(long journal) {
 }
 
 QString GetExistingCell(int col, int row) {
-    const auto& e = E();
-    if (row < 0 || row > e.MaxRows() || col < 0 || col > e.MaxCols()) return QString();
-    if (e.CellRaw(col, row).isEmpty()) return QString();
-    if (e.CellTypeAt(col, row) == vb::CellTypeFloat) return e.CellValue(col, row);
-    return e.CellText(col, row);
+    return E().CellTextOrValue(col, row);
 }
 
 long GetExistingTransNo(int row) {

@@ -5,6 +5,8 @@
 #include "data/core/sql_connection.h"
 #include "data/core/sql_exec.h"
 #include "data/transactions/record_wrappers.h"
+#include "data/transactions/transactions_table.h"
+#include "engine/fill_row_account.h"
 #include "engine/post_checks.h"
 #include "engine/post_one.h"
 #include "engine/posting_hooks.h"
@@ -27,6 +29,8 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace mv {
 namespace {
@@ -68,6 +72,7 @@ const PostedStats& PostedTrnStats() {
 bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int& monthCount,
                        double& monthAmount, const QString& code, int mode, bool& posted, double& amount) {
     int busyTries = 0;
+    int lostTries = 0;
     for (;;) {
         // What the row may change in memory, restored when its writes are rolled back.
         const ActIdxArray idxBefore = ActIdxList;
@@ -78,24 +83,59 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
         double total = monthAmount;
         QString description;
         long number = 0;
+        bool commitUnknown = false;
+        bool lostSession = false;
+        int unknownAnswer = 0; // the user's answer when a lost commit was left unresolved
+        // Asked when the answer to the commit was lost: is the row's transaction in the books?
+        const auto rowIsThere = [&] {
+            const PostedRowKey& key = LastPostedRow();
+            return !posted || TRNSQLRowIsThere(CurYear, key.transNo, key.journalNo, key.payNo, key.amount);
+        };
+        const auto finish = [&] {
+            monthCount = count;
+            monthAmount = total;
+            if (posted) CopyRowToExisting(row);
+            return true;
+        };
         try {
             CheckConnection();
             SQLConn().BeginEnclosingTrans();
             TakePostingLock();
             PostOneTransaction(row, payeeNo, accountNo, month, count, total, code, mode, posted, amount);
-            SQLConn().CommitEnclosingTrans();
-            monthCount = count;
-            monthAmount = total;
-            if (posted) CopyRowToExisting(row);
-            return true;
+            SQLConn().CommitEnclosingTrans(rowIsThere);
+            return finish();
         } catch (const db::DbError& e) {
             description = e.Description();
             number = e.Number();
+            commitUnknown = e.Kind() == db::ErrorKind::CommitUnknown;
+            lostSession = e.Kind() == db::ErrorKind::LostSession;
             if (IsBusy(e) && busyTries < 3) description.clear();
         } catch (const std::exception& e) {
             description = QString::fromStdString(e.what());
             number = 1004;
         }
+        // The session went while the commit's answer was on its way: the row may be in the
+        // books. Nothing is posted again until the database has said it is not.
+        while (commitUnknown) {
+            const int answer = vb::MsgBox(ErrorBoxText(description, number, row), vb::vbAbortRetryIgnore);
+            if (answer != vb::vbRetry) {
+                unknownAnswer = answer;
+                break;
+            }
+            try {
+                if (rowIsThere()) return finish();
+                commitUnknown = false; // not there: undone with the session, posted again below
+                lostSession = true;
+                description.clear();
+            } catch (const db::DbError& e) {
+                description = e.Description();
+                number = e.Number();
+            }
+        }
+        // The session was lost in the middle of the row: the server undid the row's work, and
+        // the connection is open again. The row starts again from the beginning.
+        const bool lostUnit = !commitUnknown && (SQLConn().UnitLost() || lostSession);
+        if (lostUnit && lostTries < 3) description.clear();
         try {
             SQLConn().RollbackEnclosingTrans();
         } catch (const db::DbError&) {
@@ -105,6 +145,11 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
         CurAct = actBefore;
         CurMonthNo = monthNoBefore;
         posted = false;
+        if (unknownAnswer != 0) return unknownAnswer != vb::vbAbort;
+        if (lostUnit && description.isEmpty()) {
+            ++lostTries;
+            continue;
+        }
         if (description.isEmpty()) { // busy: wait and start the row again
             ++busyTries;
             vb::DoEvents();
@@ -148,36 +193,60 @@ QString UnpostedFileName() {
     return u;
 }
 
+namespace {
+
+// The run-time error of a failed file step, as close as the file system tells it.
+int FileStepError(const QString& source, const QString& target, bool renaming) {
+    if (renaming && !QFileInfo::exists(source)) return vb::errFileNotFound;
+    if (renaming && QFileInfo::exists(target)) return vb::errFileExists;
+    const QFileInfo folder(QFileInfo(renaming ? target : source).absolutePath());
+    if (!folder.exists()) return vb::errPathNotFound;
+    if (!folder.isWritable()) return vb::errPermissionDenied;
+    return vb::errPathFileAccess;
+}
+
+} // namespace
+
 void ArchiveTrnFile() {
     const QString old = GetTrnFileName();
     if (old.isEmpty()) return;
     const QString archived = old.left(old.size() - 1) + QLatin1Char('9');
     if (archived == old) return;
-    auto step = [&](const std::function<bool()>& work, const QString& context) {
+    auto step = [&](const std::function<int()>& work, const QString& context) {
         for (;;) {
-            if (work()) return int(vb::vbOK);
-            const int answer =
-                vb::MsgBox(QStringLiteral("Error: ") + vb::ErrorDescription(vb::errPathFileAccess) +
-                               QLatin1Char(' ') + vb::Str(vb::errPathFileAccess) + kCrLf + context,
-                           vb::vbAbortRetryIgnore);
+            const int error = work();
+            if (error == 0) return int(vb::vbOK);
+            const int answer = vb::MsgBox(QStringLiteral("Error: ") + vb::ErrorDescription(error) +
+                                              QLatin1Char(' ') + vb::Str(error) + kCrLf + context,
+                                          vb::vbAbortRetryIgnore);
             if (answer != vb::vbRetry) return int(answer);
         }
     };
     if (QFileInfo::exists(archived)) {
-        if (step([&] { return QFile::remove(archived); },
-                 QStringLiteral("while deleting old Broker transaction file") + kCrLf + archived) ==
-            vb::vbAbort)
+        if (step(
+                [&] {
+                    if (QFile::remove(archived)) return 0;
+                    return FileStepError(archived, QString(), false);
+                },
+                QStringLiteral("while deleting old Broker transaction file") + kCrLf + archived) == vb::vbAbort)
             return;
     }
-    const int renamed = step([&] { return QFile::rename(old, archived); },
-                             QStringLiteral("while renaming Broker transaction file  from") + kCrLf + old +
-                                 QStringLiteral(" to") + kCrLf + archived);
+    const int renamed = step(
+        [&] {
+            if (QFile::rename(old, archived)) return 0;
+            return FileStepError(old, archived, true);
+        },
+        QStringLiteral("while renaming Broker transaction file  from") + kCrLf + old + QStringLiteral(" to") +
+            kCrLf + archived);
     if (renamed != vb::vbOK) return;
     int failed = 0;
     SetTrnFileName(archived, failed);
 }
 
-void WriteExistingStatus(int existingRow, int row) {
+namespace {
+
+// The suite transaction behind an existing row takes the review row's status.
+void WriteExistingStatusRecord(int existingRow, int row) {
     auto& e = ExistingGrid();
     qint32 n = static_cast<qint32>(CellLeadingNumber(e.CellText(15, existingRow)));
     qint32 journal = 0, checkNo = 0, payNo = 0, disNo = 0, accountNo = 0, invMemoNo = 0;
@@ -189,36 +258,92 @@ void WriteExistingStatus(int existingRow, int row) {
     status = TrnStatusIndex(newLetter);
     if (!TRNFileWrite(n, journal, date, checkNo, payNo, mth, status, newLetter, disNo, accountNo, amount,
                       invMemoNo))
-        throw PostingFailure(QStringLiteral("status"));
+        throw PostingFailure(QStringLiteral("The status of transaction") + vb::Str(n) +
+                             QStringLiteral(" was not written."));
+    if (PostingHooks().faultPoint) PostingHooks().faultPoint("status");
+}
+
+// The grids follow a written status: the review row is hidden, the existing row shows it.
+void ShowExistingStatus(int existingRow, int row) {
     HideTrnRow(row);
     auto& h = PostingHooks();
     if (h.setExistingStatus)
         h.setExistingStatus(existingRow, GetTrnCell(ColStatus, row));
     else
-        e.SetCellRaw(ColStatus, existingRow, GetTrnCell(ColStatus, row));
+        ExistingGrid().SetCellRaw(ColStatus, existingRow, GetTrnCell(ColStatus, row));
+}
+
+int NextExistingByMatchNo(int row, int start) {
+    auto& h = PostingHooks();
+    if (h.findExistingByMatchNo) return h.findExistingByMatchNo(row, start);
+    const QString match = GetTrnCell(ColMatchNo, row).trimmed();
+    auto& e = ExistingGrid();
+    for (int r = start; r <= e.MaxRows() && !match.isEmpty(); ++r)
+        if (e.CellText(ColMatchNo, r).trimmed() == match) return r;
+    return 0;
+}
+
+// One step of the run under the driver's trap: Retry runs it again, Ignore goes on, Abort
+// ends the run (false).
+bool RunStepTrapped(int row, const std::function<void()>& step) {
+    for (;;) {
+        QString description;
+        long number = 0;
+        try {
+            step();
+            return true;
+        } catch (const db::DbError& e) {
+            description = e.Description();
+            number = e.Number();
+        } catch (const std::exception& e) {
+            description = QString::fromStdString(e.what());
+            number = 1004;
+        }
+        const int answer = vb::MsgBox(ErrorBoxText(description, number, row), vb::vbAbortRetryIgnore);
+        if (answer == vb::vbRetry) continue;
+        return answer != vb::vbAbort;
+    }
+}
+
+} // namespace
+
+void WriteExistingStatus(int existingRow, int row) {
+    WriteExistingStatusRecord(existingRow, row);
+    ShowExistingStatus(existingRow, row);
 }
 
 void PostMatchedStatus(int row) {
     auto& h = PostingHooks();
     if (!(h.isStatusMarked ? h.isStatusMarked(row) : false)) return;
-    int start = 1;
-    for (;;) {
-        int i = 0;
-        if (h.findExistingByMatchNo) {
-            i = h.findExistingByMatchNo(row, start);
-        } else {
-            const QString match = GetTrnCell(ColMatchNo, row).trimmed();
-            auto& e = ExistingGrid();
-            for (int r = start; r <= e.MaxRows() && !match.isEmpty(); ++r)
-                if (e.CellText(ColMatchNo, r).trimmed() == match) {
-                    i = r;
-                    break;
-                }
-        }
+    std::vector<int> rows;
+    for (int start = 1;;) {
+        const int i = NextExistingByMatchNo(row, start);
         if (i <= 0) break;
-        WriteExistingStatus(i, row);
+        rows.push_back(i);
         start = i + 1;
     }
+    if (rows.empty()) return;
+    // The statuses of all the existing transactions of the match are written together.
+    const bool own = !SQLConn().InEnclosingTrans();
+    if (own) {
+        CheckConnection();
+        SQLConn().BeginEnclosingTrans();
+    }
+    try {
+        for (int i : rows)
+            WriteExistingStatusRecord(i, row);
+        if (own) SQLConn().CommitEnclosingTrans();
+    } catch (...) {
+        if (own) {
+            try {
+                SQLConn().RollbackEnclosingTrans();
+            } catch (const db::DbError&) {
+            }
+        }
+        throw;
+    }
+    for (int i : rows)
+        ShowExistingStatus(i, row);
 }
 
 void PostTransactions(int firstRow, int lastRow) {
@@ -260,19 +385,20 @@ void PostTransactions(int firstRow, int lastRow) {
                     anyTicked = true;
                     monthTicked = true;
                     if (IsRowMatchedForPost(r)) {
-                        if (inMonth) {
-                            try {
-                                PostMatchedStatus(r);
-                            } catch (const std::exception& e) {
-                                if (vb::MsgBox(ErrorBoxText(QString::fromStdString(e.what()), 1004, r),
-                                               vb::vbAbortRetryIgnore) == vb::vbAbort) {
-                                    finish();
-                                    return;
-                                }
-                            }
+                        if (inMonth && !RunStepTrapped(r, [r] { PostMatchedStatus(r); })) {
+                            finish();
+                            return;
                         }
                     } else if (inMonth) {
-                        if (Flag(h.autoFillSecName) && h.fillRowAccount) h.fillRowAccount(r);
+                        if (Flag(h.autoFillSecName) && !RunStepTrapped(r, [&h, r] {
+                                if (h.fillRowAccount)
+                                    h.fillRowAccount(r);
+                                else
+                                    FillRowAccount(r);
+                            })) {
+                            finish();
+                            return;
+                        }
                         if (IsValidTrn(r, true)) {
                             const qint32 payNo =
                                 static_cast<qint32>(vb::RoundHalfEven(TrnCellNumber(ColPayNo, r)));

@@ -12,6 +12,7 @@
 #include "engine/cap_gain.h"
 #include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
+#include "engine/total_rows.h"
 #include "engine/security_positions.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -32,6 +33,7 @@ namespace mv {
 namespace {
 
 qint32 gLastTransNo = 0;
+PostedRowKey gLastRow;
 
 void Check(bool ok, const QString& what) {
     if (!ok) throw PostingFailure(what);
@@ -54,10 +56,20 @@ QString NumberText(double v) {
     return vb::Str(v);
 }
 
+// The journal's change reaches the total row of its kind in the row's own unit of work.
+void PostJournalTotalsRow(double cents, int month) {
+    const qint32 journal = static_cast<qint32>(GetJournalNo());
+    Check(PostTotalsRow(cents, AccountCodeOf(journal), month), QStringLiteral("journal total row"));
+}
+
 } // namespace
 
 qint32 LastPostedTransNo() {
     return gLastTransNo;
+}
+
+const PostedRowKey& LastPostedRow() {
+    return gLastRow;
 }
 
 void WriteMemoLine(qint32 transNo, const QString& text, bool continued, qint16 lineNo) {
@@ -133,7 +145,7 @@ void PostAccountAmount(double cents, qint32 account, int month) {
         CurAct.Balance[m] += cents;
     Check(BALSQLAddToMonth(account, CurYear, month, cents), QStringLiteral("account balances"));
     Fault("balances");
-    if (PostingHooks().postTotalsRow) PostingHooks().postTotalsRow(cents, CurAct.Account_Code, month);
+    Check(PostTotalsRow(cents, CurAct.Account_Code, month), QStringLiteral("total row"));
 }
 
 void CopyRowToExisting(int row) {
@@ -340,7 +352,9 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
     // The journal's side, in the same unit of work as the rest of the row.
     Check(BALSQLAddToMonth(static_cast<qint32>(GetJournalNo()), CurYear, month, -c),
           QStringLiteral("journal balances"));
+    PostJournalTotalsRow(-c, month);
     Fault("journal");
+    gLastRow = PostedRowKey{n, static_cast<qint32>(GetJournalNo()), p, std::abs(c)};
     Check(TRNFileWrite(n, static_cast<qint32>(GetJournalNo()), trnDate, k, p, static_cast<qint16>(month),
                        status, statusLetter, disNo, transAccount, std::abs(c), invMemoNo),
           QStringLiteral("transaction"));

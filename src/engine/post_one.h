@@ -22,5 +22,14 @@ void PostAccountAmount(double cents, qint32 account, int month);
 
 // The number of the last transaction this run wrote (0 before any).
 qint32 LastPostedTransNo();
+// The values of the last transaction row written (its number, journal, payee and amount in
+// cents): what tells the row apart when a commit's answer is lost.
+struct PostedRowKey {
+    qint32 transNo = 0;
+    qint32 journalNo = 0;
+    qint32 payNo = 0;
+    double amount = 0;
+};
+const PostedRowKey& LastPostedRow();
 
 } // namespace mv

@@ -52,8 +52,6 @@ struct PostingHooksSet {
     std::function<void()> progressClose;
     std::function<bool()> viewTransSummaryAfterPost; // mnuViewTransSummaryAfterPost checked (false)
     std::function<void()> viewTransSummary;
-    // The suite's total rows kept in step with a posted amount (nothing).
-    std::function<void(double cents, qint32 accountCode, int month)> postTotalsRow;
     // Account lists told of new accounts (nothing).
     std::function<void()> actListChanged;
 

@@ -62,9 +62,10 @@ void CapGainDefaults(int row) {
 // A negative raw amount goes to the other column as its absolute value.
 void SignedToDeposit(int row, double& amount, bool chargeWhenPositive) {
     const QString raw = GetTrnCell(ColRawAmount, row);
-    const double value = vb::Val(QString(raw).remove(QLatin1Char(',')).remove(QLatin1Char('$')));
+    // The broker amount in its own format, whatever the desktop's locale ("(100.00)" is -100).
+    const double value = EngineAmountValue(raw);
     const bool positive = value >= 0;
-    const QString text = positive ? raw : vb::NumberText(std::fabs(value));
+    const QString text = positive ? vb::NumberText(value) : vb::NumberText(std::fabs(value));
     const bool toCharge = chargeWhenPositive ? positive : !positive;
     SetRowID(row, toCharge ? QStringLiteral("Chg") : QStringLiteral("Dep"));
     if (toCharge) {

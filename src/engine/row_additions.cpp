@@ -2,7 +2,6 @@
 
 #include "data/accounts/account_index.h"
 #include "data/accounts/account_index_maint.h"
-#include "data/core/entity_table.h"
 #include "data/transactions/record_wrappers.h"
 #include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
@@ -12,28 +11,18 @@
 #include "platform/msgbox/msgbox.h"
 #include "shell/alerts.h"
 #include "shell/frmAlertB3.h"
-#include "shell/globals.h"
 
 namespace mv {
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-int g_autoEntryMode = 0;
 QString g_newActName;
 int g_newActState = 0;
 long g_newActNo = 0;
 
 QString RowCode(int row) {
     return GetTrnCell(ColRawCode, row).trimmed();
-}
-
-bool IsDeposit(int row) {
-    return GetTrnCell(ColID, row).trimmed() == QLatin1String("Dep");
-}
-
-bool IsJournalEntryRegister(long journal) {
-    return (journal >= 195 && journal <= 197) || (journal >= 2595 && journal <= 2597);
 }
 
 QString RightTrimmed(QString text) {
@@ -63,14 +52,6 @@ RowAdditionHooksSet& RowAdditionHooks() {
     return hooks;
 }
 
-int GetAutoEntryMode() {
-    return g_autoEntryMode;
-}
-
-void SetAutoEntryMode(int mode) {
-    g_autoEntryMode = mode;
-}
-
 QString& NewActName() {
     return g_newActName;
 }
@@ -98,56 +79,11 @@ int DefaultClassOfRow(int row) {
     return 5;
 }
 
-int PayeeTypeForRow(int row) {
-    if (IsJournalEntryRegister(CurJournalNo) || EntityJournalNo == 1) return 3;
-    return IsDeposit(row) ? 2 : 1;
-}
-
 long NewAccountCode(int accountClass, long givenCode) {
     if (accountClass == -1) return givenCode;
     if (accountClass == 2) return 13599;
     const int c = accountClass > 2 ? accountClass - 1 : accountClass;
     return 2701 + 10000L * c;
-}
-
-void AddNewPayee(int& memoPayee, const QString& text, int& position, int row) {
-    const auto slash = text.indexOf(QLatin1Char('/'));
-    const QString name = slash < 0 ? text : text.left(slash);
-    const QString forText = slash < 0 ? QString() : text.mid(slash + 1);
-    if (name.size() >= 256 || forText.size() >= 256) {
-        const QString what = name.size() >= 256 ? QStringLiteral("Name") : QStringLiteral("For");
-        const QString shown = name.size() >= 256 ? name : forText;
-        vb::MsgBox(shown + kCrLf + what + QStringLiteral(" cannot be longer than 255."), vb::vbExclamation,
-                   QStringLiteral(" "));
-        return;
-    }
-    const auto& h = RowAdditionHooks();
-    if (h.canAddPayees && !h.canAddPayees()) {
-        PermissionMessage(QStringLiteral("payees"));
-        return;
-    }
-    const int answer =
-        ShowAlertB3(QStringLiteral("Payee or Payor:") + kCrLf + RightTrimmed(text) + kCrLf +
-                        QStringLiteral("is not in the payee or payor list.") + kCrLf + kCrLf +
-                        QStringLiteral("Add new payee or payor?"),
-                    QStringLiteral("&Memo payee"));
-    memoPayee = 0;
-    if (answer == 1) {
-        int added = 0;
-        if (h.addPayee && h.addPayee(name, forText, PayeeTypeForRow(row), added) && added > 0) {
-            position = added;
-            // A new payee has no automatic entry yet: it is saved when the user leaves the
-            // row (security rows take their accounts from the securities instead).
-            if (IsSecurityTrnRow(row)) {
-                g_autoEntryMode = 0;
-            } else {
-                g_autoEntryMode = 1;
-                if (h.checkSaveAutoEntry) h.checkSaveAutoEntry(true);
-            }
-        }
-    } else if (answer == 3) {
-        memoPayee = -1;
-    }
 }
 
 bool AddAccountAtPosition(const QString& name, int& accountClass, int& position, long code, int formatType) {
@@ -254,7 +190,6 @@ bool AddNewAccount(const QString& name, int position, int row) {
 
 void ResetRowAdditions() {
     RowAdditionHooks() = RowAdditionHooksSet{};
-    g_autoEntryMode = 0;
     g_newActName.clear();
     g_newActState = 0;
     g_newActNo = 0;

@@ -1,9 +1,9 @@
 #pragma once
-// Adding payees and accounts from the review grid: the offers made when a typed payee or
-// account is not known (a new payee or payor, a memo payee, a new account by the options or
-// by the user's choice of class, or through the Chart of Accounts window), the account's
-// creation and its place in the account index and the chart, and the row tests they use.
-// The payee and account windows are reached through RowAdditionHooks; the program sets them.
+// Adding accounts from the review grid: the offer made when a typed account is not known (a
+// new account by the options or by the user's choice of class, or through the Chart of
+// Accounts window), the account's creation and its place in the account index and the
+// chart, and the row tests they use. (The payee offer lives with the payee module.) The
+// account windows are reached through RowAdditionHooks; the program sets them.
 #include <QString>
 
 #include <functional>
@@ -11,29 +11,19 @@
 namespace mv {
 
 struct RowAdditionHooksSet {
-    // The payee module's AddPayee (its own dialog and checks): true and the list position
-    // when the payee was added.
-    std::function<bool(const QString& name, const QString& forText, int payeeType, int& position)> addPayee;
     // The class chooser (1 Asset .. 5 Expense) on a default choice; 0 when cancelled.
     std::function<int(int defaultChoice)> selectClassBox;
     // The Chart of Accounts window, modal, asked to add the account NewActName.
     std::function<void()> showChartOfAccounts;
     // The account position of an account number in the account index (0 when absent).
     std::function<int(long accountNo)> actPosInIdx;
-    // The main window's "&Save Auto Entry" item checked.
-    std::function<void(bool checked)> checkSaveAutoEntry;
     // The brokerage account's options AddSectoCOAActCode and AddSectoCOAFormat.
     std::function<long()> addSectoCOAActCode;
     std::function<int()> addSectoCOAFormat;
     // The rights of the current user (unset: held).
-    std::function<bool()> canAddPayees;
     std::function<bool()> canAddAccounts;
 };
 RowAdditionHooksSet& RowAdditionHooks();
-
-// The pending automatic-entry action: 0 none, 1 save, 2 clear.
-int GetAutoEntryMode();
-void SetAutoEntryMode(int mode);
 
 // The Chart of Accounts handshake: the name to add, the state (1 requested, 2 added) and
 // the number of the added account.
@@ -45,14 +35,9 @@ long& NewActNo();
 bool IsAcquisitionRow(int row);
 // The class chooser's default choice for the row's code (1 Asset, 4 Income, 5 Expense).
 int DefaultClassOfRow(int row);
-// 3 for a journal-entry register, else 2 (payor) for a deposit row, 1 (payee) otherwise.
-int PayeeTypeForRow(int row);
 // The account code a new account of a class gets (class -1: the code given).
 long NewAccountCode(int accountClass, long givenCode);
 
-// Offers to add a typed payee that is not known. memoPayee becomes -1 when the user chose a
-// memo payee; position is the new payee's list position when one was added.
-void AddNewPayee(int& memoPayee, const QString& text, int& position, int row);
 // Offers to add an account that is not known and puts it into the row; true when an
 // account was put into the row.
 bool PromptAddAccount(const QString& name, int position, int row);

@@ -14,6 +14,10 @@
 #include "shell/box_tally.h"
 #include "shell/globals.h"
 
+#include <QHash>
+
+#include <vector>
+
 namespace mv {
 
 namespace {
@@ -335,15 +339,45 @@ QString QIFActionCode(const QString& action) {
     return TrnCode(13);
 }
 
+namespace {
+
+// The review rows of each CUSIP text, kept while the column stays the same: a statement's
+// security list names every security once, and a scan of the whole grid for each of them
+// would make loading a large statement quadratic.
+struct CusipRows {
+    const vb::SpreadGrid* grid = nullptr;
+    quint64 stamp = 0;
+    QHash<QString, std::vector<int>> rows;
+};
+
+const std::vector<int>& RowsOfCusip(const QString& cusip) {
+    static CusipRows index;
+    const auto& g = G();
+    const quint64 stamp = g.ColumnStamp(ColRawCusip);
+    if (index.grid != &g || index.stamp != stamp) {
+        index.grid = &g;
+        index.stamp = stamp;
+        index.rows.clear();
+        const int last = g.DataRowCnt();
+        for (int row = 1; row <= last; ++row) {
+            const QString text = g.CellText(ColRawCusip, row);
+            if (!text.isEmpty()) index.rows[text].push_back(row);
+        }
+    }
+    static const std::vector<int> none;
+    const auto it = index.rows.constFind(cusip);
+    return it == index.rows.constEnd() ? none : *it;
+}
+
+} // namespace
+
 void SetOFXSecInfo(const QString& uniqueId, const QString& ticker, const QString& name,
                    const QString& secType) {
     if (uniqueId.isEmpty()) return;
     if (ticker.isEmpty() && secType.isEmpty()) return;
     if (const auto& add = TrnEngineHooks().addSecurity) add(ticker, uniqueId, name, secType);
     auto& g = G();
-    const int last = g.DataRowCnt();
-    for (int row = 1; row <= last; ++row) {
-        if (g.CellText(ColRawCusip, row) != uniqueId) continue;
+    for (int row : RowsOfCusip(uniqueId)) {
         g.SetRow(row);
         SetCellText(ColRawSymbol, ticker);
         SetCellText(ColRawName, name);

@@ -4,6 +4,7 @@
 #include "data/accounts/account_classes.h"
 #include "data/accounts/account_index.h"
 #include "data/accounts/account_index_maint.h"
+#include "data/accounts/account_list_state.h"
 #include "data/accounts/balances_table.h"
 #include "data/accounts/coa_index.h"
 #include "data/transactions/distributions_table.h"
@@ -11,7 +12,9 @@
 #include "data/transactions/record_wrappers.h"
 #include "engine/cap_gain.h"
 #include "engine/cap_gain_cells.h"
+#include "engine/engine_hooks.h"
 #include "engine/posting_hooks.h"
+#include "engine/total_rows.h"
 #include "engine/trn_engine.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
@@ -22,6 +25,7 @@
 #include <QDate>
 
 #include <cmath>
+#include <set>
 
 namespace mv {
 namespace {
@@ -154,6 +158,7 @@ void AddSoldLotAccount(qint32 parent, double q, const TrnLineSet& lines, int fir
     qint32 number = 0;
     Check(ACTFileAddNew(number), QStringLiteral("new lot account"));
     WriteLotALInfo(number);
+    ActListChanged();
     if (PostingHooks().actListChanged) PostingHooks().actListChanged();
 
     if (insertAt == 0) {
@@ -187,7 +192,24 @@ qint32 PlaceByName(const COAIdxArrays& chart, qint32 place, qint32 code, const Q
     return place;
 }
 
+// The index warning comes once per account while the engine runs on one journal: every line
+// of a posting loads its account again.
+std::set<qint32>& WarnedAccounts() {
+    static std::set<qint32> warned;
+    return warned;
+}
+
+void WarnNotInIndexOnce(qint32 account) {
+    bool shown = WarnedAccounts().count(account) > 0;
+    WarnActNotInIndex(account, shown);
+    WarnedAccounts().insert(account);
+}
+
 } // namespace
+
+void ResetPositionWarnings() {
+    WarnedAccounts().clear();
+}
 
 qint32 LoadPositionAccount(qint32 account, int iSell, qint16* dateAcquired, qint16* dateSold, double* qty,
                            QString* symbol) {
@@ -203,7 +225,10 @@ qint32 LoadPositionAccount(qint32 account, int iSell, qint16* dateAcquired, qint
         double payment = 0;
         BALSQLReadAll(account, 4, CurYear, bal, bud, payment, cost, tax, q, price, eval);
         const int m = std::clamp(month, 0, 12);
-        if (cost[m] != 0 || tax[m] != 0 || q[m] != 0 || price[m] != 0 || eval[m] != 0) {
+        // The month's position is the Balances row's, zeros included (a position sold out
+        // stays sold out); only a year without a Balances row keeps the Accounts row's values.
+        if (cost[m] != 0 || tax[m] != 0 || q[m] != 0 || price[m] != 0 || eval[m] != 0 ||
+            BALSQLExist(account, CurYear)) {
             CurAct.Budget[5] = cost[m];
             CurAct.Budget[0] = tax[m];
             CurAct.Budget[3] = q[m];
@@ -220,6 +245,10 @@ qint32 LoadPositionAccount(qint32 account, int iSell, qint16* dateAcquired, qint
         }
     CurAct.MonthFrom = static_cast<qint16>(std::max(0, month - 1));
     if (month <= 0) return position;
+    if (ACTNoOutOfRange(account)) {
+        WarnNotInIndexOnce(account);
+        return position;
+    }
     if (account > 0) {
         GrowCache(account);
         if (ActCodeCache()[account] == kUnknownActCode) ActCodeCache()[account] = CurAct.Account_Code;
@@ -233,25 +262,10 @@ qint32 LoadPositionAccount(qint32 account, int iSell, qint16* dateAcquired, qint
     return position;
 }
 
-// Balance months run 1..12 (0 the opening balance) while the fiscal month names are counted
-// from 0, so a month's message names month m - 1.
+// The total row of the line's kind follows the line, with the same largest-balance check.
 bool AddToNetTotals(qint32 lineAccountCode, double amount) {
     if (IsZeroAmount(amount)) return true;
-    const qint32 total = IsIncExpCode(lineAccountCode) ? -1 : 0;
-    std::array<double, 13> bal{}, bud{};
-    double payment = 0;
-    BALSQLRead(total, 3, CurYear, bal, bud, payment);
-    for (int m = std::max(0, PostMonthOf()); m <= 12; ++m) {
-        if (std::abs(bal[m] - amount) > GetBalMax()) {
-            AlertExclaim(QStringLiteral("Verify Balances for account:\r\n") + ACTNameOf(total) +
-                         QStringLiteral(" (") + QString::number(total) + QStringLiteral(")\r\nfor ") +
-                         FiscalMonthAbbr(m - 1));
-            return false;
-        }
-    }
-    Check(BALSQLAddToMonth(total, CurYear, std::max(0, PostMonthOf()), -amount),
-          QStringLiteral("net totals"));
-    return true;
+    return PostTotalsRow(amount, lineAccountCode, std::max(0, PostMonthOf()));
 }
 
 bool AddToAccountBalances(double amount) {
@@ -273,7 +287,6 @@ bool AddToAccountBalances(double amount) {
     ACTReverseSigns();
     const double signedAmount = IsCreditClassCode(a.Account_Code) ? -amount : amount;
     Check(BALSQLAddToMonth(a.Account_No, CurYear, month, signedAmount), QStringLiteral("account balances"));
-    if (PostingHooks().postTotalsRow) PostingHooks().postTotalsRow(signedAmount, a.Account_Code, month);
     return AddToNetTotals(a.Account_Code, signedAmount);
 }
 
@@ -429,6 +442,7 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
     const qint32 number = a.Account_No;
     a.MonthFrom = 0;
     a.BalanceKind = 0; // the balances are the lines' business: write the account row only
+    InvalidateActList();
     if (iSell == 7 && partial) {
         ACTReverseSigns();
         Check(BALSQLUpdateAmount(number, CurYear, 7, newCost, newCost - oldCost, month),

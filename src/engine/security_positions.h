@@ -41,6 +41,8 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
 // Makes the account current (CurAct) with the posting month's asset values; the index
 // position (0 when absent). For iSell 0 and a position account: its dates, quantity, and
 // symbol when the given one is empty.
+// Forgets which accounts the "not in index" warning was shown for (the engine starts anew).
+void ResetPositionWarnings();
 qint32 LoadPositionAccount(qint32 account, int iSell, qint16* dateAcquired = nullptr,
                            qint16* dateSold = nullptr, double* qty = nullptr, QString* symbol = nullptr);
 // Adds the amount to CurAct's months from the posting month through 12 with the largest-

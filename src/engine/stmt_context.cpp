@@ -215,6 +215,10 @@ void ShowTrnOptions() {
     c.optionsShowing = false;
 }
 
+void ShowSignon() {
+    if (const auto& show = TrnEngineHooks().showSignonWindow) show();
+}
+
 TrnReaderKind TrnReaderFor(const QString& brokerId, bool unpostedFile) {
     if (unpostedFile) return TrnReaderKind::Unposted;
     const auto& hooks = TrnEngineHooks();

@@ -68,6 +68,8 @@ QStringList KnownBrokerAcctNos();
 
 // ---- Transaction Options window.
 void ShowTrnOptions();
+// ---- The OFX Signon window, modally; returns when it has closed.
+void ShowSignon();
 
 // ---- Choosing the statement reader by broker id.
 enum class TrnReaderKind { Unposted, OFX, QIF, MSPW, FixedRecord, Aggregator, CharlesSchwabInst, Unknown };

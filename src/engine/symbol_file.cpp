@@ -1,10 +1,14 @@
 #include "engine/symbol_file.h"
 
+#include "platform/vb/cp1252.h"
+#include "platform/vb/vb_clock.h"
+#include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
 #include "shell/folders.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QSaveFile>
 
 namespace mv {
@@ -51,7 +55,7 @@ void ReadSymbolFile(std::vector<QString>& list, int& count) {
     if (bytes.endsWith('\n')) lines.removeLast();
     for (QByteArray line : lines) {
         if (line.endsWith('\r')) line.chop(1);
-        AddSymbolToList(list, count, FirstCSVField(QString::fromLatin1(line)));
+        AddSymbolToList(list, count, FirstCSVField(vb::FromCp1252(line)));
     }
 }
 
@@ -67,22 +71,52 @@ void AddSymbolToList(std::vector<QString>& list, int& count, const QString& symb
     ++count;
 }
 
+namespace {
+
+// The symbol file is rewritten whole by whoever adds a symbol; another user's program may do
+// the same at that moment, so the read-and-rewrite runs under a lock file beside it. A lock
+// held elsewhere is waited for a few seconds, then reported as a locked file.
+class SymbolFileLock {
+public:
+    explicit SymbolFileLock(const QString& path) : lock_(path + QStringLiteral(".lck")) {
+        lock_.setStaleLockTime(60 * 1000);
+        for (int wait = 1; wait <= 3 && !lock_.tryLock(0); ++wait)
+            vb::Pause(wait);
+        locked_ = lock_.isLocked() || lock_.tryLock(0);
+    }
+    bool Locked() const { return locked_; }
+
+private:
+    QLockFile lock_;
+    bool locked_ = false;
+};
+
+} // namespace
+
 bool AppendSymbolFile(const QString& symbol) {
     const QString path = SymbolFilePath();
     QString failure;
     const TrapOutcome outcome = RunTrapped(
         [&]() -> int {
+            SymbolFileLock lock(path);
+            if (!lock.Locked()) return vb::errPermissionDenied;
             QByteArray bytes;
             QFile old(path);
             if (old.exists()) {
-                if (!old.open(QIODevice::ReadOnly)) return 75;
+                if (!old.open(QIODevice::ReadOnly)) return vb::errPathFileAccess;
                 bytes = old.readAll();
                 if (!bytes.isEmpty() && !bytes.endsWith('\n')) bytes += "\r\n";
             }
-            bytes += symbol.toLatin1() + "\r\n";
+            // Another user may have added the same symbol since it was looked for.
+            for (QByteArray line : bytes.split('\n')) {
+                if (line.endsWith('\r')) line.chop(1);
+                if (!line.isEmpty() && FirstCSVField(vb::FromCp1252(line)).compare(symbol, Qt::CaseInsensitive) == 0)
+                    return 0;
+            }
+            bytes += vb::ToCp1252(symbol) + "\r\n";
             QSaveFile out(path);
             if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-                return 75;
+                return vb::errPathFileAccess;
             return 0;
         },
         [&](int number) {

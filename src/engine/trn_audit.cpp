@@ -248,4 +248,29 @@ void AuditTransactions() {
         hooks.viewTransSummary();
 }
 
+// After the options were saved: rows without a payee take a remembered or assigned payee,
+// rows not matched to an existing transaction take the default status, and the memos are
+// built again when a memo option changed. Rows already posted or matched keep theirs.
+void ApplyOptionsToRows(bool memosChanged) {
+    auto& g = ReviewGrid();
+    const int filled = g.DataRowCnt();
+    if (filled == 0) return;
+    const auto& hooks = TrnEngineHooks();
+    for (int row = 1; row <= filled; ++row) {
+        const QString code = GetTrnCell(ColRawCode, row);
+        if (!IsTrnCode(code)) continue;
+        const bool matched = IsRowMatched(row);
+        if (GetTrnCell(ColPayee, row).trimmed().isEmpty()) {
+            const bool strip = OptionOn("StripDigits");
+            const QString type = GetTrnCell(ColRawSecType, row);
+            const QString name = GetTrnCell(ColRawName, row);
+            QString payee = FindRememberedPayee(code, type, RowPayeeKey(row, true, strip), name);
+            if (payee.isEmpty() && strip) payee = FindRememberedPayee(code, type, RowPayeeKey(row, true, false), name);
+            if (!payee.isEmpty() && hooks.findPayeeByName && hooks.findPayeeByName(payee) > 0) AssignRowPayee(row);
+        }
+        if (!matched) SetRowStatus(row);
+        if (memosChanged) SetRowMemo(row);
+    }
+}
+
 } // namespace mv

@@ -21,6 +21,9 @@ bool& InvalidCodeMessagesStopped();
 
 bool IsTrnCode(const QString& code);
 void AuditTransactions();
+// After a save of the options: payees, default status and (when a memo option changed) memos
+// of the review rows brought in line with them.
+void ApplyOptionsToRows(bool memosChanged);
 
 // ---- Remembered-payee keys of a row
 // Symbol, else CUSIP, else Name (digits removed when strip), then the options' comment part;

@@ -325,6 +325,14 @@ void ShowList(const QString& text, const QString& menuCaption) {
 
 } // namespace
 
+void UnloadCodeTables() {
+    CodeTable().fill(QString());
+    SourceTable().fill(QString());
+    SecTypesState() = SecTypeState();
+    CodeIndexSilenced() = false;
+    TrnCodeCount = 0;
+}
+
 void LoadTrnCodes() {
     auto& table = CodeTable();
     table[0].clear();

@@ -23,6 +23,9 @@ bool IsKnownTrnCode(const QString& code);
 int TrnCodeIndex(const QString& code);
 // Forgets that the box above was silenced (a new run).
 void ResetTrnCodeIndexMessages();
+// Empties the code, source and security-type tables as they are before the start-up loads
+// them (a new run of the engine; tests).
+void UnloadCodeTables();
 
 // ---- Security types of the current broker: 5 OFX types or 45 broker types.
 void LoadSecTypes();

@@ -1,4 +1,6 @@
 #include "engine/trn_engine.h"
+
+#include "engine/security_positions.h"
 #include "data/accounts/accounts_table.h"
 #include "data/transactions/payee_index.h"
 
@@ -84,6 +86,7 @@ void InitTrnEngine(long journal, int month) {
     if (maxAct < 0) maxAct = 0;
     s.newActCodeList.assign(size_t(maxAct) + 1, 0);
     s.actCodeCache.assign(size_t(maxAct) + 1, kUnknownActCode);
+    ResetPositionWarnings();
 }
 
 long GetJournalNo() {

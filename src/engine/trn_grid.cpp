@@ -4,6 +4,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/money.h"
 #include "engine/trn_engine.h"
+#include "platform/vb/vb_amount.h"
 #include "platform/vb/vb_number.h"
 #include "shell/strings.h"
 #include "ui/toolkit/number_entry.h"
@@ -208,6 +209,8 @@ void SetupBrokerColumns() {
     g.SetRow2(-1);
     g.SetForeColor(GrayTextColor());
     g.SetBlockMode(false);
+    // Enter moves on to the next cell.
+    g.SetEditEnterAction(vb::SpreadGrid::EditEnterActionNext);
 }
 
 // The existing-transactions grid gets the review part of the layout, every cell locked.
@@ -281,11 +284,7 @@ void SetAllowEdit(bool lock) {
 }
 
 QString GetTrnCell(int col, int row) {
-    const auto& g = G();
-    if (row < 0 || row > g.MaxRows() || col < 0 || col > g.MaxCols()) return QString();
-    if (g.CellRaw(col, row).isEmpty()) return QString();
-    if (g.CellTypeAt(col, row) == vb::CellTypeFloat) return g.CellValue(col, row);
-    return g.CellText(col, row);
+    return G().CellTextOrValue(col, row);
 }
 
 void CopyTrnCell(int fromCol, int toCol) {
@@ -328,7 +327,9 @@ QString GetRowQty(int row) {
 void SetRowAmount(int row, const QString& amount, const QString& id) {
     const bool positive = WholeCents(CellLeadingNumber(amount)) > 0;
     const bool isDep = id == QStringLiteral("Dep");
-    const QString absText = vb::Format(std::fabs(ValEdit(amount)), QStringLiteral("#,###.00"));
+    // The amount is one the engine or a statement wrote: read in its own format, never the
+    // desktop's (under a German locale "-12.50" is no typed number).
+    const QString absText = vb::Format(std::fabs(EngineAmountValue(amount)), QStringLiteral("#,###.00"));
     if (isDep && positive) {
         SetTrnCell(ColDeposit, row, amount);
         UnGreyTrnCell(ColDeposit, row);
@@ -408,16 +409,33 @@ void SetRowStatus(int row) {
     PutCell(ColStatus, row, status ? status() : QString());
 }
 
+// The broker amount into the row's own amount column. The amount columns take no negative
+// value: a negative broker amount goes into the other column as its size with the ID turned
+// (the rule of SetRowAmount), so the amount is never lost and the signed amount stays.
+static void SetRowAmountFromBroker(int row, double& amount, bool deposit) {
+    const QString raw = GetTrnCell(ColRawAmount, row);
+    const double value = EngineAmountValue(raw);
+    const int own = deposit ? ColDeposit : ColCharge, other = deposit ? ColCharge : ColDeposit;
+    if (WholeCents(value) < 0) {
+        PutCell(other, row, vb::Format(-value, QStringLiteral("#,###.00")));
+        UnGreyTrnCell(other, row);
+        PutCell(own, row, QString());
+        GreyTrnCell(own, row);
+        SetRowID(row, deposit ? QStringLiteral("Chg") : QStringLiteral("Dep"));
+        amount = deposit ? value : -value;
+        return;
+    }
+    PutCell(own, row, raw);
+    amount = (deposit ? 1 : -1) * EngineAmountValue(GetTrnCell(own, row));
+    GreyTrnCell(other, row);
+}
+
 void SetRowDepositFromBroker(int row, double& amount) {
-    PutCell(ColDeposit, row, GetTrnCell(ColRawAmount, row));
-    amount = CellLeadingNumber(GetTrnCell(ColDeposit, row));
-    GreyTrnCell(ColCharge, row);
+    SetRowAmountFromBroker(row, amount, true);
 }
 
 void SetRowChargeFromBroker(int row, double& amount) {
-    PutCell(ColCharge, row, GetTrnCell(ColRawAmount, row));
-    amount = -CellLeadingNumber(GetTrnCell(ColCharge, row));
-    GreyTrnCell(ColDeposit, row);
+    SetRowAmountFromBroker(row, amount, false);
 }
 
 void SetRowBuySoldDateFromBroker(int row) {
@@ -519,6 +537,11 @@ QString RowSymbolOrCusip(int row) {
 }
 
 double CellLeadingNumber(const QString& text) {
+    return LeadingNumber(text);
+}
+
+double EngineAmountValue(const QString& text) {
+    if (const auto amount = vb::ReadFileAmount(text)) return amount->value;
     return LeadingNumber(text);
 }
 

@@ -114,6 +114,10 @@ QString ScaleQtyBySecType(const QString& qty, const QString& secType);
 QString RowSymbolOrCusip(int row);
 // The leading-number value of a cell text.
 double CellLeadingNumber(const QString& text);
+// An amount the engine or a statement wrote into the grid ("-1,234.50", "(12.50)"), read in
+// that format whatever the desktop's locale; a text that is no such number gives its
+// leading number.
+double EngineAmountValue(const QString& text);
 // Number text with a leading blank for a number that is not negative.
 QString SignColumnText(long number);
 

@@ -21,6 +21,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <utility>
+
 namespace mv {
 
 namespace {
@@ -128,41 +130,105 @@ QDate MDYTextToDate(const QString& text) {
     }
 }
 
-bool ReadStatementLines(const QString& path, QStringList& lines, int& errNo, QString& errText,
-                        bool* byteOrderMark) {
-    lines.clear();
-    if (byteOrderMark) *byteOrderMark = false;
-    QFile file(LocalPath(path));
-    if (!file.exists()) {
+bool StatementLineReader::Open(const QString& path, int& errNo, QString& errText) {
+    m_file.close();
+    m_file.setFileName(LocalPath(path));
+    m_utf8.reset();
+    m_bytes.clear();
+    m_text.clear();
+    m_pos = 0;
+    m_started = m_atEnd = m_byteOrderMark = false;
+    if (!m_file.exists()) {
         errNo = vb::errFileNotFound;
         errText = vb::ErrorDescription(errNo);
         return false;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!m_file.open(QIODevice::ReadOnly)) {
         errNo = vb::errPathFileAccess;
-        errText = file.errorString();
+        errText = m_file.errorString();
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    QString text;
-    if (byteOrderMark) *byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
-    if (DeclaresUtf8(bytes)) {
-        QStringDecoder decode(QStringDecoder::Utf8);
-        text = decode(bytes);
-        if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-    } else {
-        text = vb::FromCp1252(bytes);
+    return true;
+}
+
+bool StatementLineReader::ReadMore() {
+    if (m_atEnd) return false;
+    // Blocks end just after a line break: a character never spans two blocks, so decoding
+    // block by block gives the text decoding the whole file would.
+    constexpr qint64 kBlock = 256 * 1024;
+    qsizetype cut = -1;
+    while (cut < 0) {
+        const QByteArray more = m_file.read(kBlock);
+        if (more.isEmpty()) {
+            m_atEnd = true;
+            m_file.close();
+            cut = m_bytes.size();
+            break;
+        }
+        m_bytes += more;
+        // The encoding is declared at the start of the file (DeclaresUtf8 reads that far).
+        if (!m_started && m_bytes.size() < 4096 && !m_file.atEnd()) continue;
+        const char* bytes = m_bytes.constData();
+        for (qsizetype i = m_bytes.size() - 1; i >= 0; --i)
+            if (bytes[i] == '\n' || bytes[i] == '\r') {
+                cut = i + 1;
+                break;
+            }
     }
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
-        lines << text.mid(start, i - start);
-        if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ++i;
-        start = i + 1;
+    if (!m_started) {
+        m_byteOrderMark = m_bytes.startsWith("\xEF\xBB\xBF");
+        if (DeclaresUtf8(m_bytes)) m_utf8.emplace(QStringDecoder::Utf8);
     }
-    if (start < n) lines << text.mid(start);
+    QByteArray block = m_bytes.left(cut);
+    m_bytes = m_bytes.mid(cut);
+    QString text = m_utf8 ? QString((*m_utf8)(block)) : vb::FromCp1252(block);
+    block.clear();
+    if (!m_started && m_utf8 && text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    m_started = true;
+    if (m_pos >= m_text.size())
+        m_text = std::move(text);
+    else
+        m_text = m_text.mid(m_pos) + text;
+    m_pos = 0;
+    return true;
+}
+
+bool StatementLineReader::Next(QString& line) {
+    for (;;) {
+        const qsizetype n = m_text.size();
+        const char16_t* text = reinterpret_cast<const char16_t*>(m_text.constData());
+        for (qsizetype i = m_pos; i < n; ++i) {
+            const char16_t c = text[i];
+            if (c != u'\r' && c != u'\n') continue;
+            // A CR at the end of what is decoded may be the first half of a CR LF.
+            if (c == u'\r' && i + 1 == n && !m_atEnd) break;
+            line = m_text.mid(m_pos, i - m_pos);
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+            m_pos = i + 1;
+            return true;
+        }
+        if (!ReadMore()) break;
+    }
+    if (m_pos < m_text.size()) {
+        // The last line (a one-line statement is all of it) is handed over, not copied.
+        line = m_pos == 0 ? std::move(m_text) : m_text.mid(m_pos);
+        m_text.clear();
+        m_pos = 0;
+        return true;
+    }
+    return false;
+}
+
+bool ReadStatementLines(const QString& path, QStringList& lines, int& errNo, QString& errText,
+                        bool* byteOrderMark) {
+    lines.clear();
+    if (byteOrderMark) *byteOrderMark = false;
+    StatementLineReader reader;
+    if (!reader.Open(path, errNo, errText)) return false;
+    QString line;
+    while (reader.Next(line))
+        lines << line;
+    if (byteOrderMark) *byteOrderMark = reader.ByteOrderMark();
     return true;
 }
 
@@ -190,12 +256,12 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
     // A damaged file shows each kind of box once; the counts come at the end.
     FileBoxTally tally(path);
 
-    QStringList lines;
+    StatementLineReader reader;
     bool ownUnposted = false; // an unposted file this program wrote (UTF-8, escaped texts)
     for (;;) {
         int errNo = 0;
         QString errText;
-        if (ReadStatementLines(path, lines, errNo, errText, &ownUnposted)) break;
+        if (reader.Open(path, errNo, errText)) break;
         const int answer = AlertAbortRetryIgnore(QStringLiteral("Error:") + errText + QStringLiteral(" ") +
                                                  QString::number(errNo) + kCrLf +
                                                  QStringLiteral(" while reading transaction file ") + path);
@@ -223,8 +289,10 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
         }
     } endOfFile;
     int lineNo = 0;
-    for (QString line : lines) {
+    QString line;
+    while (reader.Next(line)) {
         bool stop = false;
+        ownUnposted = reader.ByteOrderMark();
         SetReaderLine(path, ++lineNo);
         if (kind == TrnReaderKind::Unknown) {
             RefuseUnknownBrokerFile(brokerId, line);
@@ -373,7 +441,7 @@ void OpenTrnFile() {
             if (hooks.unloadMainWindow)
                 hooks.unloadMainWindow();
             else
-                EndProgram();
+                ExitProgram(); // no statement chosen: the user's own end
             return;
         }
         if (GetBrokerAcctNo().trimmed().isEmpty())

@@ -3,8 +3,12 @@
 // account's options, then the file (or a range of daily files) read line by line into the
 // review grid with the reader its broker id and kind call for.
 #include <QDate>
+#include <QFile>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
+
+#include <optional>
 
 namespace mv {
 
@@ -28,6 +32,27 @@ void ViewBrokerFile();
 // the UTF-8 byte-order mark (the program's own unposted files do).
 bool ReadStatementLines(const QString& path, QStringList& lines, int& errNo, QString& errText,
                         bool* byteOrderMark = nullptr);
+
+// The same lines read one at a time, so that a large statement is never held whole in memory
+// (as bytes, as text and as lines at once).
+class StatementLineReader {
+public:
+    // False (and errNo, errText) when the file cannot be read.
+    bool Open(const QString& path, int& errNo, QString& errText);
+    // The next line; false after the last one.
+    bool Next(QString& line);
+    // Whether the file starts with the UTF-8 byte-order mark (known once a line was read).
+    bool ByteOrderMark() const { return m_byteOrderMark; }
+
+private:
+    bool ReadMore(); // decodes the next block of whole lines; false at the end of the file
+    QFile m_file;
+    std::optional<QStringDecoder> m_utf8; // set when the file declares UTF-8
+    QByteArray m_bytes;                   // read, not yet decoded (a line's start)
+    QString m_text;                       // decoded, not yet handed out from m_pos
+    qsizetype m_pos = 0;
+    bool m_started = false, m_atEnd = false, m_byteOrderMark = false;
+};
 
 // The account number in the form used to compare them: trimmed, upper case, without blanks
 // and the characters . , & - / #.

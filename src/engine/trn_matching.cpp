@@ -34,10 +34,7 @@ vb::SpreadGrid& E() {
 }
 
 QString CellOf(const vb::SpreadGrid& g, int col, int row) {
-    if (row < 0 || row > g.MaxRows() || col < 0 || col > g.MaxCols()) return QString();
-    if (g.CellRaw(col, row).isEmpty()) return QString();
-    if (g.CellTypeAt(col, row) == vb::CellTypeFloat) return g.CellValue(col, row);
-    return g.CellText(col, row);
+    return g.CellTextOrValue(col, row);
 }
 
 void At(vb::SpreadGrid& g, int col, int row) {
@@ -85,6 +82,9 @@ bool ViewMatched() {
 }
 
 double AmountNumber(const QString& text) {
+    // Val skips inner blanks itself: plain texts need no copy.
+    if (!text.contains(QChar(',')) && !text.isEmpty() && !text.front().isSpace() && !text.back().isSpace())
+        return vb::Val(text);
     QString plain = text;
     plain.remove(QChar(','));
     return vb::Val(plain.trimmed());
@@ -94,6 +94,21 @@ double AmountNumber(const QString& text) {
 class DayCache {
 public:
     long Day(const QString& text) {
+        // The grids' own form, mm/dd/yyyy, read by hand as the general parser reads it.
+        if (text.size() == 10 && text[2] == QLatin1Char('/') && text[5] == QLatin1Char('/')) {
+            int v[8];
+            int n = 0;
+            for (int i : {0, 1, 3, 4, 6, 7, 8, 9}) {
+                const char16_t c = text[i].unicode();
+                if (c < '0' || c > '9') break;
+                v[n++] = c - '0';
+            }
+            if (n == 8) {
+                const int y = v[4] * 1000 + v[5] * 100 + v[6] * 10 + v[7];
+                const QDate date(y, v[0] * 10 + v[1], v[2] * 10 + v[3]);
+                return y >= 100 && date.isValid() ? long(date.toJulianDay()) : kNoDay;
+            }
+        }
         auto it = m_days.constFind(text);
         if (it != m_days.constEnd()) return *it;
         const auto date = vb::ParseDate(text);
@@ -130,27 +145,62 @@ long DayDistance(long a, long b) {
     return std::labs(a - b);
 }
 
-// Existing rows read once per run of the passes.
+// Existing rows read once per run of the passes (the memo is read only for the few candidates
+// of a row: the passes never change it).
 struct ExistingRowInfo {
     QString id;   // trimmed
     QString date; // as shown
     long day = kNoDay;
-    QString memo;
     qint64 cents = 0;
 };
+
+struct Pass1Key {
+    QString id;
+    qint64 cents = 0;
+    int kind = 0; // 0 no amount, 1 cents, 2 the amount's text
+    QString text;
+    bool operator==(const Pass1Key&) const = default;
+};
+
+size_t qHash(const Pass1Key& k, size_t seed = 0) {
+    return qHashMulti(seed, k.id, k.cents, k.kind, k.text);
+}
 
 struct MatchIndex {
     std::vector<ExistingRowInfo> rows; // by existing row number
     std::vector<char> matched;
     // Pass 1: ID and amount text -> existing rows in grid order.
-    QHash<QString, std::vector<int>> byIdAmount;
+    // Each key's rows are a chain through nextSameKey (0 ends it); a matched row stays in its
+    // chain and is skipped by its mark.
+    struct Chain {
+        int first = 0, last = 0;
+    };
+    QHash<Pass1Key, Chain> byIdAmount;
+    std::vector<int> nextSameKey;
     // Pass 2: existing "Dep" rows by date text, in grid order; date texts by day number.
     QHash<QString, std::vector<int>> depositsByDate;
     QHash<long, QStringList> depositDatesByDay;
 };
 
-QString Pass1Key(const QString& id, const QString& amount) {
-    return id + QChar(0x1f) + MatchAmountText(amount);
+// The ID with the amount as whole cents: the same classes as the shown amount text
+// (MatchAmountText) without formatting every row's amount; amounts too large for the text to
+// tell cents apart keep the text itself.
+Pass1Key MakePass1Key(const QString& id, const QString& amount, qint64 cents) {
+    Pass1Key key;
+    key.id = id;
+    if (amount.trimmed().isEmpty()) return key;
+    key.cents = cents;
+    key.kind = 1;
+    if (key.cents <= -1000000000000000LL || key.cents >= 1000000000000000LL) {
+        key.kind = 2;
+        key.cents = 0;
+        key.text = MatchAmountText(amount);
+    }
+    return key;
+}
+
+Pass1Key MakePass1Key(const QString& id, const QString& amount) {
+    return MakePass1Key(id, amount, WholeCents(AmountNumber(amount)));
 }
 
 void BuildIndex(MatchIndex& ix) {
@@ -158,16 +208,27 @@ void BuildIndex(MatchIndex& ix) {
     const int filled = e.DataRowCnt();
     ix.rows.assign(filled + 1, {});
     ix.matched.assign(filled + 1, 0);
+    ix.byIdAmount.reserve(filled);
+    ix.nextSameKey.assign(filled + 1, 0);
     for (int row = 1; row <= filled; ++row) {
         ExistingRowInfo& info = ix.rows[row];
         info.id = CellOf(e, ColID, row).trimmed();
         info.date = CellOf(e, ColDate, row);
         info.day = Days().Day(info.date);
-        info.memo = CellOf(e, ColMemo, row);
-        const QString amount = ExistingAmountText(row);
+        // ExistingAmountText, with each amount read once.
+        QString amount = CellOf(e, ColDeposit, row);
         info.cents = WholeCents(AmountNumber(amount));
+        if (amount.isEmpty() || amount == QStringLiteral("0") || info.cents == 0) {
+            amount = CellOf(e, ColCharge, row);
+            info.cents = WholeCents(AmountNumber(amount));
+        }
         ix.matched[row] = IsExistingRowMatched(row) ? 1 : 0;
-        ix.byIdAmount[Pass1Key(info.id, amount)].push_back(row);
+        auto& chain = ix.byIdAmount[MakePass1Key(info.id, amount, info.cents)];
+        if (chain.last)
+            ix.nextSameKey[chain.last] = row;
+        else
+            chain.first = row;
+        chain.last = row;
         if (info.id == QStringLiteral("Dep")) {
             auto& bucket = ix.depositsByDate[info.date];
             if (bucket.empty() && info.day != kNoDay) ix.depositDatesByDay[info.day] << info.date;
@@ -191,20 +252,20 @@ bool MatchRowPass1(MatchIndex& ix, const QString& id, const QString& date, const
     const QString idT = id.trimmed();
     const long reviewDay = Days().Day(date);
     const int window = MatchWindow(id);
-    auto it = ix.byIdAmount.find(Pass1Key(idT, amount));
+    auto it = ix.byIdAmount.find(MakePass1Key(idT, amount));
     if (it != ix.byIdAmount.end()) {
-        for (int e : *it) {
+        for (int e = it->first; e; e = ix.nextSameKey[e]) {
             const ExistingRowInfo& info = ix.rows[e];
             if (ix.matched[e]) continue;
             if (!WithinDays(info.date, info.day, date, reviewDay, window)) continue;
             if (!found) {
                 best = e;
                 bestDay = info.day;
-                if (MemoMatches(info.memo, memo)) memoFlag = true;
+                if (MemoMatches(CellOf(E(), ColMemo, e), memo)) memoFlag = true;
             } else if (DayDistance(info.day, reviewDay) < DayDistance(bestDay, reviewDay)) {
                 best = e;
                 bestDay = info.day;
-            } else if (!memoFlag && MemoMatches(info.memo, memo)) {
+            } else if (!memoFlag && MemoMatches(CellOf(E(), ColMemo, e), memo)) {
                 memoFlag = true;
                 best = e;
                 bestDay = info.day;
@@ -217,8 +278,6 @@ bool MatchRowPass1(MatchIndex& ix, const QString& id, const QString& date, const
         return false;
     }
     PairWith(ix, row, best, true);
-    auto& bucket = *it;
-    bucket.erase(std::find(bucket.begin(), bucket.end(), best));
     for (int col : {ColPayee, ColPayNo, ColAccount, ColActNo})
         SetTrnCell(col, row, CellOf(E(), col, best));
     return true;
@@ -273,10 +332,28 @@ bool MatchRowPass2(MatchIndex& ix, const QString& id, const QString& date, const
 void ResetGrid(vb::SpreadGrid& g) {
     const int filled = g.DataRowCnt();
     g.SetReDraw(false);
+    if (filled > 0) {
+        // The styles are set on the whole column blocks at once (cell by cell costs more than
+        // all the rest of matching on large journals); Col and Row end where the row-by-row
+        // reset left them.
+        const int row2 = g.Row2(), col2 = g.Col2();
+        g.SetBlockMode(true);
+        g.SetRow(1);
+        g.SetRow2(filled);
+        g.SetCol(ColMatch);
+        g.SetCol2(ColMatch);
+        g.SetCellType(vb::CellTypeStaticText);
+        g.SetLock(true);
+        g.SetCol(ColStatus);
+        g.SetCol2(ColStatus);
+        g.SetForeColor(QColor());
+        At(g, ColStatus, filled);
+        g.SetRow2(row2);
+        g.SetCol2(col2);
+    }
     for (int row = 1; row <= filled; ++row) {
-        MakeTextCell(g, ColMatch, row, QString());
+        g.SetCellRaw(ColMatch, row, QString());
         g.SetCellRaw(ColMatchNo, row, QString());
-        SetStatusMark(g, row, false);
         g.SetRowHiddenAt(row, false);
     }
     g.SetReDraw(true);

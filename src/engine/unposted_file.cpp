@@ -52,7 +52,11 @@ bool SaveUnposted(const QString& path) {
     while (write) {
         QSaveFile file(path);
         QString error;
-        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) break;
+        // The rows of a statement are the household's: a new file is for its owner only (an
+        // existing one keeps its mode).
+        const bool opened = file.open(QIODevice::WriteOnly) &&
+                            (info.exists() || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        if (opened && file.write(bytes) == bytes.size() && file.commit()) break;
         error = file.errorString();
         const int answer = AlertAbortRetryIgnore(
             QStringLiteral("Error:") + error + QStringLiteral(" ") + QString::number(vb::errPathFileAccess) +

@@ -540,6 +540,7 @@ void InstallTrnOptionHooks() {
         if (name == QLatin1String("NumberofMemos")) return GetNumberofMemos();
         if (name == QLatin1String("AddSectoCOA")) return GetAddSectoCOA();
         if (name == QLatin1String("AddSectoCOAFormat")) return GetAddSectoCOAFormat();
+        if (name == QLatin1String("AddSectoCOAActCode")) return int(GetAddSectoCOAActCode());
         return 0;
     };
     h.rememberedPayee = [](const QString& key) { return GetRememberedPayee(key); };

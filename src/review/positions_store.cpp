@@ -1,6 +1,10 @@
 #include "review/positions_store.h"
 
+#include "download/ofx_parser.h"
 #include "engine/reader_hooks.h"
+#include "engine/stmt_context.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_loader.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
 #include "shell/alerts.h"
@@ -297,6 +301,49 @@ void MergeSecInfoRow(const QString& uniqueId, const OFXPosRecord& record) {
             FillPositionRow(row, record);
             return;
         }
+}
+
+void HideEmptyPositionCols() {
+    auto& g = PositionsGrid();
+    for (int c = 1; c < g.Cols(); ++c) {
+        bool empty = true;
+        for (int r = g.FixedRows(); r < g.Rows() && empty; ++r)
+            empty = g.TextRef(r, c).isEmpty();
+        g.SetColHidden(c, empty);
+    }
+    g.SetColHidden(0, false);
+}
+
+void FillPositions(QString& caption) {
+    auto& g = PositionsGrid();
+    g.SetRows(1);
+    for (int c = 0; c < g.Cols(); ++c)
+        g.SetTextMatrix(0, c, QString());
+    g.SetRedraw(false);
+    // Reading the file again for its positions must not take the statement's balance and
+    // period away from the summary of the rows already loaded.
+    const QString balDate = GetStmtBalDate(), balAmt = GetStmtBalAmt();
+    const QString start = GetStmtDateStart(), end = GetStmtDateEnd();
+    bool isOFX = false, acctFound = false, headerSeen = false;
+    LoadTrnFile(GetTrnFileName(), GetBrokerAcctNo(), true, isOFX, acctFound, headerSeen);
+    SetStmtBalanceTexts(balDate, balAmt);
+    SetStmtDateStart(start);
+    SetStmtDateEnd(end);
+    // The caption (and so the print job's name) shows the account number masked.
+    caption += QStringLiteral(" - ") + MaskedBrokerAcctNo() + QStringLiteral(" - ") + GetTrnFileName();
+    // Each column as wide as its widest text (the headers are not written yet), within
+    // 1 and 3744 twips; a little room for the cell's margins.
+    g.SetAutoSizeMode(0);
+    g.AutoSize(0, g.Cols() - 1, false, 120);
+    for (int c = 0; c < g.Cols(); ++c)
+        g.SetColWidth(c, std::clamp(g.ColWidth(c), 1, 3744));
+    SetPositionHeaders();
+    // Headers stay readable: a column is at least as wide as its header (the texts alone
+    // decide which columns are empty).
+    for (int c = 1; c < g.Cols(); ++c)
+        g.SetColWidth(c, std::max(g.ColWidth(c), g.TextWidthTwips(g.TextMatrix(0, c)) + 240));
+    HideEmptyPositionCols();
+    g.SetRedraw(true);
 }
 
 void InstallPositionsStore() {

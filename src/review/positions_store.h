@@ -28,6 +28,13 @@ void FillPositionRow(int row, const OFXPosRecord& record);
 void SetPosCell(int row, int col, const QString& text);
 void SetPosDateCell(int row, int col, const QString& text);
 
+// Reads the open statement file in positions mode into the grid, sizes the columns to their
+// texts, writes the headers and hides the columns no position filled. The caption gets the
+// brokerage account number (masked) and the file's path.
+void FillPositions(QString& caption);
+// Hides every column 1 to 57 without text in any data row (column 0 never).
+void HideEmptyPositionCols();
+
 // Connects the statement loader's position parser to this store.
 void InstallPositionsStore();
 // Forgets the tag state and the silenced messages (tests).

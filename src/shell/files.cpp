@@ -1,7 +1,9 @@
 #include "shell/files.h"
 
+#include "platform/msgbox/msgbox.h"
 #include "platform/vb/cp1252.h"
 #include "platform/vb/vb_runtime.h"
+#include "shell/alerts.h"
 #include "shell/folders.h"
 #include "shell/strings.h"
 
@@ -14,13 +16,56 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cerrno>
+
+#include <sys/stat.h>
+
 namespace mv {
+
+namespace {
+
+// The length of a file, or the run-time error that reading it gives.
+int FileLength(const QString& path, qint64& length) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return vb::errFileNotFound;
+        length = st.st_size;
+        return 0;
+    }
+    switch (errno) {
+    case ENOENT:
+        return vb::errFileNotFound;
+    case ENOTDIR:
+        return vb::errPathNotFound;
+    case EACCES:
+    case EPERM:
+        return vb::errPermissionDenied;
+    case ENAMETOOLONG:
+        return vb::errBadFileName;
+    case EIO:
+        return vb::errDeviceIO;
+    default:
+        return vb::errPathFileAccess;
+    }
+}
+
+} // namespace
 
 bool FileExists(const QString& path) {
     if (path.isEmpty()) return false;
-    const QFileInfo fi(path);
-    if (!fi.exists() || !fi.isFile()) return false;
-    return fi.size() > 0;
+    for (;;) {
+        qint64 length = 0;
+        const int error = FileLength(path, length);
+        if (error == 0) return length > 0;
+        // A file or folder that is not there is simply missing.
+        if (error == vb::errInvalidCall || error == vb::errFileNotFound || error == vb::errDeviceUnavailable ||
+            error == vb::errPathNotFound)
+            return false;
+        // Anything else is not the same as missing: the user is told and may try again.
+        if (AlertAbortRetryIgnore(ErrorNumberText(error) + QStringLiteral(" while checking for file ") + path) !=
+            vb::vbRetry)
+            return false;
+    }
 }
 
 int FileState(const QString& path) {

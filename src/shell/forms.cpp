@@ -16,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
@@ -644,6 +645,10 @@ void WaitSeconds(double seconds) {
 }
 
 void DoEventsIfInput() {
+    static double last = -1;
+    const double now = vb::Timer();
+    if (last >= 0 && now >= last && now - last < 0.05) return;
+    last = now;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
@@ -652,22 +657,89 @@ bool IsWinNT() {
 }
 
 namespace {
-QList<QWidget*> OpenForms() {
-    QList<QWidget*> forms;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isWindow() || !w->isVisible()) continue;
-        const Qt::WindowType type = w->windowType();
-        if (type != Qt::Window && type != Qt::Dialog && type != Qt::Sheet && type != Qt::Tool) continue;
-        forms.append(w);
-    }
-    return forms;
+
+// Menus, tool tips and combo pop-ups are parts of windows, not windows.
+bool IsForm(QObject* o) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || !w->isWindow()) return false;
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Window || type == Qt::Dialog;
 }
+
+// The collection of loaded windows in load order: a window is noted at the first event it
+// gets as a window (its constructor adding children sends the first ones).
+class FormsCollection : public QObject {
+public:
+    QList<QPointer<QWidget>> forms;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::ChildAdded:
+        case QEvent::WindowTitleChange:
+        case QEvent::Show:
+        case QEvent::Polish:
+        case QEvent::ParentChange:
+            Note(o);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+    void Note(QObject* o) {
+        if (!o->isWidgetType() || !IsForm(o)) return;
+        auto* w = static_cast<QWidget*>(o);
+        for (const auto& f : forms)
+            if (f == w) return;
+        forms.append(QPointer<QWidget>(w));
+    }
+};
+
+FormsCollection* Collection() {
+    static FormsCollection* collection = nullptr;
+    if (!collection && qApp) {
+        collection = new FormsCollection;
+        collection->setParent(qApp);
+        qApp->installEventFilter(collection);
+    }
+    return collection;
+}
+
+void InstallFormsCollection() {
+    Collection();
+}
+
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(InstallFormsCollection)
+
+QList<QWidget*> LoadedForms() {
+    QList<QWidget*> result;
+    FormsCollection* c = Collection();
+    if (!c) return result;
+    // Windows made before the collection existed join it now (in the toolkit's order).
+    for (QWidget* w : QApplication::topLevelWidgets())
+        c->Note(w);
+    c->forms.removeIf([](const QPointer<QWidget>& p) { return p.isNull(); });
+    for (const auto& f : c->forms)
+        if (f && f->isWindow()) result.append(f.data());
+    return result;
+}
 
 void UnloadAllForms(QWidget* keep) {
     WaitSeconds(0.1);
     const QString keepCaption = keep ? keep->windowTitle() : QString();
-    QList<QWidget*> forms = OpenForms();
+    // Unloaded windows stay out of the collection even when they are only hidden.
+    QList<QPointer<QWidget>> unloaded;
+    auto open = [&] {
+        QList<QWidget*> forms = LoadedForms();
+        forms.removeIf([&](QWidget* w) {
+            for (const auto& u : unloaded)
+                if (u == w) return true;
+            return false;
+        });
+        return forms;
+    };
+    QList<QWidget*> forms = open();
     int index = int(forms.size()) - 1;
     QWidget* noted = nullptr;
     int notedIndex = -1, notedCount = -1;
@@ -678,8 +750,16 @@ void UnloadAllForms(QWidget* keep) {
             continue;
         }
         const int before = int(forms.size());
-        w->close();
-        forms = OpenForms();
+        QPointer<QWidget> guard(w);
+        // A hidden window gets its close event too (close() alone skips a hidden window).
+        QCloseEvent event;
+        QCoreApplication::sendEvent(w, &event);
+        if (guard && event.isAccepted()) {
+            guard->hide();
+            unloaded.append(guard);
+            if (guard->testAttribute(Qt::WA_DeleteOnClose)) guard->deleteLater();
+        }
+        forms = open();
         if (forms.size() > 1) {
             index = int(forms.size()) - 1;
             if (forms[index] == noted && index == notedIndex && forms.size() == notedCount) break;

@@ -3,6 +3,7 @@
 // screen and to other monitors, focus and hover feedback (bold captions), enabling and
 // disabling entry controls, text and list helpers, key handling, a wait that keeps the
 // windows alive, unloading all windows at exit, the clipboard and the status-bar setting.
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -144,8 +145,13 @@ void DigitKeyFilter(int& key);
 
 // ---- Other services ----
 void WaitSeconds(double seconds);
+// Lets pending events run, at most every 50 ms of the program's clock: the platform offers no
+// cheap "is input pending" test, so loops that call it often pay for the event loop rarely.
 void DoEventsIfInput();
 bool IsWinNT();
+// The program's collection of loaded windows (top-level windows and dialogs, hidden ones
+// included) in the order they were loaded.
+QList<QWidget*> LoadedForms();
 void UnloadAllForms(QWidget* keep);
 // The clipboard's text (setting and clearing it: ClipboardSetText and ClipboardClear of the
 // toolkit's services, over the desktop clipboard).

@@ -27,6 +27,12 @@ extern int CurYear;
 extern QString EntityName;
 extern QString OptionsFileName;
 
+// The permission function of running this program: the windows test the current user's
+// rights against it.
+constexpr long ProgramRightId() {
+    return 208;
+}
+
 // Resets every program-wide value to its state before start-up (tests call it).
 void ResetProgramGlobals();
 

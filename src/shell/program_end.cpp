@@ -25,7 +25,16 @@ void SetEndProgramHandler(EndProgramHandler handler) {
     g_handler = std::move(handler);
 }
 
-void EndProgram() {
+namespace {
+int g_lastStatus = 0;
+} // namespace
+
+int LastEndProgramStatus() {
+    return g_lastStatus;
+}
+
+void EndProgram(int exitStatus) {
+    g_lastStatus = exitStatus;
     CloseHelp();
     if (g_handler) {
         g_handler();
@@ -34,11 +43,11 @@ void EndProgram() {
     }
     for (auto& step : Steps())
         step();
-    std::exit(0);
+    std::exit(exitStatus);
 }
 
 void ExitProgram() {
-    EndProgram();
+    EndProgram(0);
 }
 
 } // namespace mv

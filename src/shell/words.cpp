@@ -87,6 +87,10 @@ void ParseDelim(const QString& text, long& count, QStringList& parts, const QStr
     }
 }
 
+void ResetLikeMessages() {
+    g_likeMessagesOff = false;
+}
+
 bool LikeMatch(const QString& text, const QString& pattern) {
     const vb::LikeResult r = vb::LikeCompare(vb::Trim(text).toLower(), pattern.toLower());
     if (r != vb::LikeResult::InvalidPattern) return r == vb::LikeResult::Match;

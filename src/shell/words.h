@@ -16,6 +16,8 @@ void ParseDelim(const QString& text, long& count, QStringList& parts, const QStr
 // Whether the whole text (blanks around it ignored) matches the wildcard pattern, without
 // regard to case. An invalid pattern gives false and, until the user declines further
 // messages, a message.
+// The Like messages come again (a new run; tests).
+void ResetLikeMessages();
 bool LikeMatch(const QString& text, const QString& pattern);
 // The pattern, or any pattern of a list separated by commas or blanks.
 bool MatchPatternList(const QString& text, const QString& pattern);

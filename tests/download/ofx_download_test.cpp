@@ -60,6 +60,9 @@ TEST(OFXDownload, StatementArrivesAndIsSaved) {
     const QByteArray saved = ofxtest::ReadBytes(r.FileName);
     EXPECT_TRUE(saved.startsWith("OFXHEADER:100\r\n"));
     EXPECT_TRUE(saved.contains("<ACCTID>1111-2222\r\n"));
+    // A statement holds the household's holdings and account numbers: for its owner only.
+    EXPECT_EQ(QFile::permissions(r.FileName) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
     EXPECT_TRUE(server.server->requests.at(0).body.contains("<DTSTART>20231201180000\r\n"));
     EXPECT_EQ(GetBrokerAcctNo(), "1111-2222");
     EXPECT_TRUE(prompter.Boxes().empty());

@@ -244,3 +244,19 @@ TEST(OFXExchange, DefaultPortIsLeftAndExplicitPortsAreSet) {
     SendOFXRequest(client, "", "/p", 446, "u", "p", Stmt(), r, e, m, s);
     EXPECT_EQ(client.RemotePort(), 446);
 }
+
+TEST(OFXExchange, AHugeAnswerIsRefusedAndNothingIsKept) {
+    OFXServer server;
+    Env env(server.Port());
+    SetOFXMaxAnswerBytes(64 * 1024);
+    server.server->announcedLength = qint64(512) * 1024 * 1024; // 512 MB announced, never sent
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(vb::vbOK);
+    const Outputs o = Send(env, server.Port(), Stmt());
+    EXPECT_EQ(o.errorCode, net::HttpErrTooLarge);
+    EXPECT_TRUE(o.message.startsWith("Unable to submit query to server:127.0.0.1\r\n")) << o.message.toStdString();
+    EXPECT_TRUE(o.message.contains("larger than")) << o.message.toStdString();
+    EXPECT_EQ(o.response, "");
+    SetOFXMaxAnswerBytes(net::kDefaultMaxAnswerBytes);
+    EXPECT_EQ(OFXDeadline(), std::chrono::minutes(5));
+}

@@ -18,8 +18,12 @@ class PostChecks : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetPostingHooks();
+        // No database here: every list the engine loads comes from these.
         EngineLoaders().actIdxReadAll = [](std::vector<qint32>& l) { l.assign(1, 0); };
+        EngineLoaders().payIdxReadAll = [](std::vector<qint32>&) {};
+        EngineLoaders().maxActNo = [] { return 50L; };
         InitTrnEngine(5, 3);
+        ReviewGrid().Reset(); // no cell of an earlier case stays
         SetupTrnGrid();
         ReviewGrid().SetMaxRows(1);
         SetTrnCell(ColRawCode, 1, "dv");

@@ -6,12 +6,16 @@
 // and the MARAVEL_POSTING_CHILD variables; the database is the parent's, reached through the
 // parent's qmsql.ini (the program and Windows folders are inherited).
 #include "data/accounts/account_index.h"
+#include "data/core/sql_connection.h"
 #include "engine/post_checks.h"
 #include "engine/post_driver.h"
 #include "engine/posting_hooks.h"
 #include "engine/trn_engine.h"
+#include "engine/existing_grid.h"
 #include "engine/trn_grid.h"
+#include "engine/trn_matching.h"
 #include "platform/db/recordset.h"
+#include "platform/vb/vb_clock.h"
 #include "shell/globals.h"
 #include "support/core_db.h"
 #include "support/scripted.h"
@@ -57,12 +61,98 @@ void FillChildRows(int rows, const QString& tag) {
     }
 }
 
+// The trades of one statement: purchases of one ACME share, sales of one share out of the
+// held position (each makes a new lot account, in the index and the chart), and dividends,
+// every amount its own so the rows of a second load match one to one.
+void FillTradeRows(int rows) {
+    SetupTrnGrid();
+    auto& g = ReviewGrid();
+    g.SetMaxRows(0);
+    g.SetMaxRows(rows);
+    ExistingGrid().SetMaxRows(0);
+    for (int r = 1; r <= rows; ++r) {
+        const QString cents = QString::number(r).rightJustified(2, '0');
+        SetTrnCell(ColDate, r, "03/20/2004");
+        SetTrnCell(ColPayee, r, "Broker");
+        SetTrnCell(ColPayNo, r, "3");
+        SetTrnCell(ColStatus, r, "C");
+        switch (r % 3) {
+        case 1:
+            SetTrnCell(ColRawCode, r, "by");
+            SetTrnCell(ColID, r, "Chg");
+            SetTrnCell(ColCharge, r, "10." + cents);
+            break;
+        case 2:
+            SetTrnCell(ColRawCode, r, "sl");
+            SetTrnCell(ColID, r, "Dep");
+            SetTrnCell(ColDeposit, r, "12." + cents);
+            SetTrnCell(ColCapGainActNo, r, "50");
+            break;
+        default:
+            SetTrnCell(ColRawCode, r, "dv");
+            SetTrnCell(ColID, r, "Dep");
+            SetTrnCell(ColDeposit, r, "1." + cents);
+            SetTrnCell(ColAccount, r, "Dividends");
+            SetTrnCell(ColActNo, r, "20");
+            SetTrnCell(ColMemo, r, "dividend " + QString::number(r));
+            break;
+        }
+        if (r % 3 != 0) {
+            SetTrnCell(ColAccount, r, "ACME Stock");
+            SetTrnCell(ColActNo, r, "40");
+            SetTrnCell(ColQty, r, "1");
+            SetTrnCell(ColSymbol, r, "ACME");
+            SetTrnCell(ColBuySoldDate, r, "03/20/2004");
+        }
+        CheckPostRow(r);
+    }
+}
+
 } // namespace
+
+// Posts the trades of FillTradeRows, killed (SIGKILL) at the given occurrence of a step of
+// the row when told so. With MARAVEL_POSTING_CHILD_RELOAD the statement is loaded again over
+// books that already hold some of its rows: the journal's transactions are read and matched
+// first, as a second load of the same statement does, and only the rest is posted.
+TEST(DISABLED_PostingChild, PostTrades) {
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("MARAVEL_POSTING_CHILD"));
+    testsupport::ScopedPrompter prompter; // any box is a failure of the child
+    CurEntityNo = 1;
+    CurYear = 2004;
+    CurMonthNo = 3;
+    ResetPostingHooks();
+    const QByteArray killPoint = qgetenv("MARAVEL_POSTING_CHILD_KILL_POINT");
+    const int killAt = EnvInt("MARAVEL_POSTING_CHILD_KILL_AT", 0);
+    int seen = 0;
+    PostingHooks().faultPoint = [&](const char* point) {
+        if (killAt > 0 && killPoint == point && ++seen == killAt) ::kill(::getpid(), SIGKILL);
+    };
+    PostingHooks().isRowMatched = IsRowMatched;
+    PostingHooks().isStatusMarked = IsStatusChanged;
+    PostingHooks().findExistingByMatchNo = NextMatchedExistingRow;
+    InitTrnEngine(5, 3);
+    LoadActIdx();
+    const int rows = EnvInt("MARAVEL_POSTING_CHILD_ROWS", 12);
+    FillTradeRows(rows);
+    if (!qEnvironmentVariableIsEmpty("MARAVEL_POSTING_CHILD_RELOAD")) {
+        ReadExistingTrn(5);
+        MatchTransactions(0);
+        const int posted = EnvInt("MARAVEL_POSTING_CHILD_RELOAD", 0);
+        ASSERT_EQ(ExistingGrid().DataRowCnt(), posted);
+        // Exactly the rows already in the books are matched.
+        for (int r = 1; r <= rows; ++r)
+            EXPECT_EQ(IsRowMatched(r), r <= posted) << "row " << r;
+    }
+    PostTransactions(1, ReviewGrid().MaxRows());
+}
 
 // The poster run by the tests below (never on its own).
 TEST(DISABLED_PostingChild, PostRows) {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("MARAVEL_POSTING_CHILD"));
     testsupport::ScopedPrompter prompter; // any box is a failure of the child
+    // The program's own busy retries take no time here: only the engines' waits for each
+    // other's locks keep two posters from starving one another.
+    vb::FakeClock clock;
     CurEntityNo = 1;
     CurYear = 2004;
     CurMonthNo = 3;
@@ -96,17 +186,21 @@ protected:
         Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 20, 2)");
     }
 
-    std::unique_ptr<QProcess> StartPoster(const QString& tag, int rows, int killAt) {
+    std::unique_ptr<QProcess> StartPoster(const QString& tag, int rows, int killAt,
+                                          const QString& childCase = "PostRows",
+                                          const QMap<QString, QString>& extra = {}) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("MARAVEL_POSTING_CHILD", tag);
         env.insert("MARAVEL_POSTING_CHILD_ROWS", QString::number(rows));
         env.insert("MARAVEL_POSTING_CHILD_KILL_AT", QString::number(killAt));
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            env.insert(it.key(), it.value());
         env.insert("QT_QPA_PLATFORM", "offscreen");
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::MergedChannels);
         p->start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_filter=DISABLED_PostingChild.PostRows", "--gtest_also_run_disabled_tests"});
+                 {"--gtest_filter=DISABLED_PostingChild." + childCase, "--gtest_also_run_disabled_tests"});
         EXPECT_TRUE(p->waitForStarted(30000));
         return p;
     }
@@ -172,8 +266,9 @@ TEST_P(PostingProcess, KilledPosterLeavesOnlyWholeTransactions) {
 }
 
 TEST_P(PostingProcess, TwoPostersIntoOneEntityAtOnce) {
-    if (Engine() != db::Engine::MariaDB) GTEST_SKIP() << "the file database takes one writer at a time";
-    const int rows = 300;
+    // On the file database the two take turns at the write lock: the busy timeout lets each
+    // wait for the other's row instead of giving up.
+    const int rows = Engine() == db::Engine::MariaDB ? 300 : 1000;
     auto first = StartPoster("A", rows, 0);
     auto second = StartPoster("B", rows, 0);
     Finish(*first);
@@ -188,4 +283,202 @@ TEST_P(PostingProcess, TwoPostersIntoOneEntityAtOnce) {
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Distributions WHERE Memos LIKE 'B dividend %'"), rows);
 }
 
+// A session killed from a second connection (KILL CONNECTION) in the middle of a row, at
+// each step of the row: the row's work is undone by the server, the session is reopened and
+// the row posted again, once; the run goes on without a box.
+TEST_P(PostingProcess, AKilledSessionMidRowIsReopenedAndTheRowPostedOnce) {
+    if (Engine() != db::Engine::MariaDB) GTEST_SKIP() << "a file database has no session to lose";
+    for (const char* point : {"number", "memo", "balances", "journal", "transaction"}) {
+        SCOPED_TRACE(point);
+        for (const char* t : {"Transactions", "Distributions", "Memos", "MemoPayees", "Balances"})
+            Exec(QString("DELETE FROM ") + t);
+        testsupport::ScopedPrompter prompter; // no box is expected
+        CurEntityNo = 1;
+        CurYear = 2004;
+        CurMonthNo = 3;
+        ResetPostingHooks();
+        auto killer = Database().OpenConnection();
+        int seen = 0;
+        const int reopensBefore = SQLConn().SessionReopens();
+        PostingHooks().faultPoint = [&](const char* at) {
+            if (QByteArray(at) != point || ++seen != 4) return;
+            db::Recordset id(SQLConn());
+            id.Open("SELECT CONNECTION_ID()");
+            killer->Execute(QString("KILL CONNECTION %1").arg(id.Value(0).toLongLong()));
+        };
+        InitTrnEngine(5, 3);
+        LoadActIdx();
+        SetupTrnGrid();
+        ReviewGrid().SetMaxRows(0);
+        FillChildRows(10, "S");
+        PostTransactions(1, ReviewGrid().MaxRows());
+        EXPECT_TRUE(prompter.Boxes().empty());
+        EXPECT_EQ(SQLConn().SessionReopens(), reopensBefore + 1);
+        EXPECT_FALSE(SQLConn().UnitLost());
+        for (int r = 1; r <= 10; ++r)
+            EXPECT_EQ(GetTrnCell(ColPost, r), "Posted") << r;
+        ExpectWholeBooks(10);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Distributions WHERE Memos = 'S dividend 4'"), 1);
+    }
+}
+
+// A NUL in a statement's texts (payee, memo) never reaches the SQL: the row posts whole.
+TEST_P(PostingProcess, ANulInTheStatementTextDoesNotFailTheRow) {
+    testsupport::ScopedPrompter prompter; // no box is expected
+    CurEntityNo = 1;
+    CurYear = 2004;
+    CurMonthNo = 3;
+    ResetPostingHooks();
+    InitTrnEngine(5, 3);
+    LoadActIdx();
+    SetupTrnGrid();
+    ReviewGrid().SetMaxRows(0);
+    FillChildRows(7, "N"); // row 7 takes a memo payee
+    SetTrnCell(ColMemo, 7, QString("nul") + QChar(0) + "memo");
+    SetTrnCell(ColPayee, 7, QString("Pay") + QChar(0) + "er");
+    PostTransactions(1, ReviewGrid().MaxRows());
+    EXPECT_TRUE(prompter.Boxes().empty());
+    EXPECT_EQ(GetTrnCell(ColPost, 7), "Posted");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Distributions WHERE Memos = 'nulmemo'"), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM MemoPayees WHERE Memo_Pay_Name = 'Payer'"), 1);
+}
+
 MARAVEL_DB_ENGINES(PostingProcess);
+
+namespace {
+
+// Books for trades: 40 a held stock (200 shares, basis 2000) under its chart heading, 50
+// capital gains, besides the journal 5 and the dividends 20.
+class TradeKills : public PostingProcess {
+protected:
+    void SetUp() override {
+        PostingProcess::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Reseed();
+    }
+    void Reseed() {
+        for (const char* t : {"Transactions", "Distributions", "Memos", "MemoPayees", "Accounts", "Balances",
+                              "AccountIdx", "COAIdx"})
+            Exec(QString("DELETE FROM ") + t);
+        const struct {
+            int no;
+            const char* name;
+            int code, ft;
+        } accounts[] = {{5, "Broker Cash", 1000, 44},
+                        {20, "Dividends", 20100, 0},
+                        {40, "ACME Stock", 2701, 7},
+                        {50, "Capital Gains", 20500, 0}};
+        for (const auto& a : accounts)
+            Exec(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
+                         "VALUES (1, %1, '%2', %3, %4)")
+                     .arg(a.no)
+                     .arg(a.name)
+                     .arg(a.code)
+                     .arg(a.ft));
+        Exec("UPDATE Accounts SET Qty = 200, Tax_Basis = 2000, Cost_Basis = 2000, Account_Desc = 'ACME', "
+             "Date_Acquired = '2002-01-10 00:00:00' WHERE Account_No = 40");
+        QString bal = "INSERT INTO Balances (Entity_No, Account_No, Yr";
+        QString vals = "VALUES (1, 40, 2004";
+        for (int m = 0; m <= 12; ++m) {
+            bal += QString(", Balance%1, Cost%1, Tax%1, Qty%1").arg(m);
+            vals += ", 2000, 2000, 2000, 200";
+        }
+        Exec(bal + ") " + vals + ")");
+        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 4, 0)");
+        const int order[] = {40, 5, 50, 20};
+        for (int i = 0; i < 4; ++i)
+            Exec(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, %2)")
+                     .arg(order[i])
+                     .arg(i + 1));
+        Exec("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, Group_No) "
+             "VALUES (1, 0, 2, 0, 0, 0, 0)");
+        Exec("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, Group_No) "
+             "VALUES (1, 1, 2701, 0, 4, 3, 40)");
+        Exec("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, Group_No) "
+             "VALUES (1, 2, 20500, 15, 4, 0, 50)");
+    }
+
+    // Everything posting writes, in key order, as text: two books are the same when these are.
+    QString Books() {
+        auto conn = Database().OpenConnection();
+        const struct {
+            const char* table;
+            const char* order;
+        } tables[] = {{"Transactions", "Yr, Trans_No"},
+                      {"Distributions", "Yr, Trans_No, Line_No"},
+                      {"Memos", "Yr, Memo_No"},
+                      {"MemoPayees", "Yr, Memo_Pay_No"},
+                      {"Accounts", "Account_No"},
+                      {"Balances", "Account_No, Yr"},
+                      {"AccountIdx", "Index_No"},
+                      {"COAIdx", "Index_No"}};
+        QString out;
+        for (const auto& t : tables) {
+            db::Recordset rs(*conn);
+            rs.Open(QString("SELECT * FROM %1 ORDER BY %2").arg(t.table, t.order));
+            out += QString("== %1\n").arg(t.table);
+            for (; !rs.Eof(); rs.MoveNext()) {
+                QStringList cells;
+                for (int i = 0; i < rs.FieldCount(); ++i) {
+                    const QVariant v = rs.Value(i);
+                    bool isNumber = false;
+                    const double d = v.toString().toDouble(&isNumber);
+                    cells << rs.FieldName(i) + "=" +
+                                 (v.isNull() ? QString("NULL")
+                                             : isNumber ? QString::number(d, 'f', 4) : v.toString().trimmed());
+                }
+                out += cells.join(' ') + "\n";
+            }
+        }
+        return out;
+    }
+    void RunTrades(int rows, int killAt = 0, const char* point = "", int reloadPosted = -1) {
+        QMap<QString, QString> extra{{"MARAVEL_POSTING_CHILD_KILL_POINT", point}};
+        if (reloadPosted >= 0) extra["MARAVEL_POSTING_CHILD_RELOAD"] = QString::number(reloadPosted);
+        auto p = StartPoster("T", rows, killAt, "PostTrades", extra);
+        Finish(*p);
+        if (killAt > 0) {
+            EXPECT_EQ(p->exitStatus(), QProcess::CrashExit) << p->readAll().toStdString();
+        } else {
+            EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+        }
+    }
+};
+
+} // namespace
+
+// SIGKILL at steps of security rows: the security lines written, the position changed (a
+// sale's new lot account, index and chart rows), the journal's side, the transaction row.
+// What is left is exactly the books of the rows before, posted cleanly; loading the same
+// statement again matches those rows, and posting the rest gives the books of one clean run.
+TEST_P(TradeKills, KilledMidTradeLeavesWholeRowsAndASecondLoadPostsTheRestOnce) {
+    const int rows = 12;
+    RunTrades(rows);
+    const QString clean = Books();
+    ASSERT_EQ(Scalar("SELECT COUNT(*) FROM Transactions"), rows);
+    ASSERT_GE(Scalar("SELECT COUNT(*) FROM Accounts WHERE Format_Type = 48"), 4) << "lots of the sales";
+    const struct {
+        const char* point;
+        int at;
+    } kills[] = {{"lines", 3}, {"position", 5}, {"journal", 8}, {"transaction", 9}};
+    for (const auto& k : kills) {
+        SCOPED_TRACE(testing::Message() << k.point << " #" << k.at);
+        Reseed();
+        RunTrades(rows, k.at, k.point);
+        const int done = int(Scalar("SELECT COUNT(*) FROM Transactions"));
+        ASSERT_GT(done, 0);
+        ASSERT_LT(done, rows);
+        const QString afterKill = Books();
+        Reseed();
+        RunTrades(done);
+        EXPECT_EQ(afterKill, Books()) << "the killed row left something behind";
+        // Back to the killed state, then the statement loaded again and posted.
+        Reseed();
+        RunTrades(rows, k.at, k.point);
+        RunTrades(rows, 0, "", done);
+        EXPECT_EQ(Books(), clean);
+    }
+}
+
+MARAVEL_DB_ENGINES(TradeKills);

@@ -2,8 +2,11 @@
 // the driver's files and dates, matched status rows, and a failure in the middle of a row.
 #include "data/accounts/account_index.h"
 #include "data/accounts/account_index_maint.h"
+#include "data/accounts/account_list_state.h"
 #include "data/core/sql_connection.h"
+#include "data/transactions/record_wrappers.h"
 #include "data/core/sql_exec.h"
+#include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
 #include "engine/post_driver.h"
 #include "engine/post_one.h"
@@ -25,6 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
+#include <set>
 #include <stdexcept>
 
 using namespace mv;
@@ -164,6 +170,84 @@ protected:
     }
     std::unique_ptr<vb::FakeClock> clock_;
     double Count(const QString& table) { return Scalar("SELECT COUNT(*) FROM " + table); }
+
+    // The books as they stand: every Balances row of the year and the transactions written.
+    struct Books {
+        std::map<int, std::array<double, 13>> balance;
+        std::set<int> trans;
+    };
+    Books Snapshot() {
+        Books b;
+        QString sql = "SELECT Account_No";
+        for (int m = 0; m <= 12; ++m)
+            sql += QString(", Balance%1").arg(m);
+        db::Recordset rs(SQLConn());
+        rs.Open(sql + " FROM Balances WHERE Entity_No = 1 AND Yr = 2004");
+        for (; !rs.Eof(); rs.MoveNext())
+            for (int m = 0; m <= 12; ++m)
+                b.balance[rs.Value(0).toInt()][m] = rs.Value(m + 1).toDouble();
+        db::Recordset t(SQLConn());
+        t.Open("SELECT Trans_No FROM Transactions WHERE Entity_No = 1 AND Yr = 2004");
+        for (; !t.Eof(); t.MoveNext())
+            b.trans.insert(t.Value(0).toInt());
+        return b;
+    }
+    // Every account's balances moved by exactly what the new transactions and their lines say,
+    // and the total rows moved against them: account 0 against the balance-sheet accounts,
+    // account -1 against the income and expense accounts, month by month.
+    void ExpectBooksFollow(const Books& before) {
+        const Books after = Snapshot();
+        std::map<int, std::array<double, 13>> expected;
+        auto add = [&](int account, int from, double amount) {
+            auto& a = expected[account];
+            for (int m = std::max(0, from); m <= 12; ++m)
+                a[m] += amount;
+        };
+        db::Recordset t(SQLConn());
+        t.Open("SELECT Trans_No, Mth, Journal_No, Check_No, Amount, Account_No FROM Transactions "
+               "WHERE Entity_No = 1 AND Yr = 2004");
+        for (; !t.Eof(); t.MoveNext()) {
+            const int n = t.Value(0).toInt();
+            if (before.trans.count(n)) continue;
+            const int mth = t.Value(1).toInt(), journal = t.Value(2).toInt();
+            const double c = t.Value(3).toInt() == -2 ? -t.Value(4).toDouble() : t.Value(4).toDouble();
+            add(journal, mth, -c);
+            if (t.Value(5).toInt() != journal) add(t.Value(5).toInt(), mth, c);
+            db::Recordset d(SQLConn());
+            d.Open(QString("SELECT Account_No, Amount FROM Distributions WHERE Entity_No = 1 AND Yr = 2004 "
+                           "AND Trans_No = %1 AND Account_No > 0")
+                       .arg(n));
+            for (; !d.Eof(); d.MoveNext())
+                add(d.Value(0).toInt(), mth, d.Value(1).toDouble());
+        }
+        std::map<int, long> codes;
+        db::Recordset a(SQLConn());
+        a.Open("SELECT Account_No, Account_Code FROM Accounts WHERE Entity_No = 1");
+        for (; !a.Eof(); a.MoveNext())
+            codes[a.Value(0).toInt()] = a.Value(1).toLongLong();
+        auto delta = [&](int account, int m) {
+            const auto i = after.balance.find(account);
+            const auto j = before.balance.find(account);
+            return (i == after.balance.end() ? 0.0 : i->second[m]) - (j == before.balance.end() ? 0.0 : j->second[m]);
+        };
+        std::set<int> accounts;
+        for (const auto& [k, v] : after.balance)
+            if (k > 0) accounts.insert(k);
+        for (const auto& [k, v] : expected)
+            accounts.insert(k);
+        std::array<double, 13> worth{}, income{};
+        for (int account : accounts) {
+            for (int m = 0; m <= 12; ++m) {
+                const double change = delta(account, m);
+                EXPECT_NEAR(change, expected[account][m], 0.001) << "account " << account << " month " << m;
+                (codes[account] >= 20000 ? income : worth)[m] += change;
+            }
+        }
+        for (int m = 0; m <= 12; ++m) {
+            EXPECT_NEAR(delta(0, m), -worth[m], 0.001) << "net-worth total, month " << m;
+            EXPECT_NEAR(delta(-1, m), -income[m], 0.001) << "net-income total, month " << m;
+        }
+    }
 };
 
 } // namespace
@@ -171,7 +255,9 @@ protected:
 TEST_P(Posting, CashDepositWithMemoAndBalancesFromItsMonth) {
     testsupport::ScopedPrompter prompter;
     AddRow(Deposit());
+    const Books before = Snapshot();
     PostTransactions(1, 1);
+    ExpectBooksFollow(before);
     EXPECT_EQ(Count("Transactions"), 1);
     EXPECT_EQ(Scalar("SELECT Check_No FROM Transactions"), -2);
     EXPECT_EQ(Scalar("SELECT Amount FROM Transactions"), 125.5);
@@ -220,7 +306,9 @@ TEST_P(Posting, ChargeCarriesItsCheckNumberAndALongMemoIsCut) {
         memo += "word" + QString::number(i) + " ";
     s.memo = memo.trimmed(); // about 590 characters, single blanks
     AddRow(s);
+    const Books before = Snapshot();
     PostTransactions(1, 1);
+    ExpectBooksFollow(before);
     EXPECT_EQ(Scalar("SELECT Check_No FROM Transactions"), 1043);
     EXPECT_EQ(Scalar("SELECT Pay_No FROM Transactions"), 7);
     EXPECT_EQ(Count("Distributions"), 3);
@@ -256,7 +344,9 @@ TEST_P(Posting, SellingAQuarterMakesASoldLot) {
     s.symbol = "ACME";
     s.capGainActNo = 50;
     AddRow(s);
+    const Books before = Snapshot();
     PostTransactions(1, 1);
+    ExpectBooksFollow(before);
     ASSERT_EQ(Count("Transactions"), 1);
     EXPECT_EQ(Scalar("SELECT Account_No FROM Transactions"), 5);
     EXPECT_GT(Scalar("SELECT InvMemo_No FROM Transactions"), 0);
@@ -309,7 +399,9 @@ TEST_P(Posting, FailureMidRowLeavesNothingAndRetryStartsClean) {
     // Retry after a failure writes the row once.
     failures = 0;
     prompter.Answer(vb::vbRetry);
+    const Books before = Snapshot();
     PostTransactions(1, 2);
+    ExpectBooksFollow(before);
     EXPECT_EQ(Count("Transactions"), 2);
     EXPECT_EQ(Count("MemoPayees"), 2);
     EXPECT_DOUBLE_EQ(Balance(20, 12), -135.5);
@@ -467,6 +559,101 @@ TEST_P(Posting, ClrRowRewritesOnlyTheStatus) {
     EXPECT_EQ(e.CellText(ColStatus, 1), "C");
 }
 
+// The statuses of all existing transactions of one match are written together: a failure
+// in the second leaves the first as it was (Ignore), and Retry writes both.
+TEST_P(Posting, MatchedStatusesAreOneUnitAndRetryRetries) {
+    testsupport::ScopedPrompter prompter;
+    for (int n : {9, 10})
+        Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                     "Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2004, 3, 5, 0, 2, 4, 5, 30, "
+                     "0, 0)")
+                 .arg(n));
+    auto& e = ExistingGrid();
+    e.SetMaxRows(2);
+    e.SetCellRaw(15, 1, "9");
+    e.SetCellRaw(15, 2, "10");
+    e.SetCellRaw(ColMatchNo, 1, "1");
+    e.SetCellRaw(ColMatchNo, 2, "1");
+    RowSpec s = Deposit();
+    const int row = AddRow(s);
+    SetTrnCell(ColMatchNo, row, "1");
+    auto& g = ReviewGrid();
+    g.SetBlockMode(false);
+    g.SetCol(ColPost);
+    g.SetRow(row);
+    g.SetCellType(vb::CellTypeStaticText);
+    g.SetText("Clr");
+    PostingHooks().isRowMatched = [](int) { return true; };
+    PostingHooks().isStatusMarked = [](int) { return true; };
+    int writes = 0;
+    PostingHooks().faultPoint = [&](const char* point) {
+        if (QString(point) == "status" && ++writes == 2) throw std::runtime_error("lock wait timeout");
+    };
+    prompter.Answer(vb::vbIgnore);
+    PostTransactions(1, 1);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.LastBox().prompt.toStdString(),
+              "Error: lock wait timeout  1004\r\nPosting Transactions in Row: 1");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Status = 4"), 2);
+    EXPECT_FALSE(g.RowHiddenAt(row));
+    EXPECT_FALSE(SQLConn().InTransaction());
+    // Retry runs the step again: both statuses are written.
+    writes = 0;
+    prompter.Answer(vb::vbRetry);
+    PostTransactions(1, 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Status = 2"), 2);
+    EXPECT_TRUE(g.RowHiddenAt(row));
+    EXPECT_EQ(e.CellText(ColStatus, 2), "C");
+}
+
+// With AutoFillSecName the account named in a row is found or added before the row is
+// checked for posting; a name nobody can be asked about is reported, never skipped silently.
+TEST_P(Posting, FillRowAccountFindsAddsOrReports) {
+    testsupport::ScopedPrompter prompter;
+    PostingHooks().autoFillSecName = [] { return true; };
+    PostingHooks().addSectoCOA = [] { return 2; };
+    auto buy = [](const QString& account, const QString& symbol) {
+        RowSpec s;
+        s.code = "by";
+        s.id = "Chg";
+        s.date = "03/20/2004";
+        s.buySold = "03/20/2004";
+        s.payee = "Broker";
+        s.payNo = 3;
+        s.charge = "100.00";
+        s.account = account;
+        s.qty = "10";
+        s.symbol = symbol;
+        return s;
+    };
+    AddRow(buy("acme stock", "ACME"));
+    AddRow(buy("Zeta Fund", "ZETA"));
+    for (int r : {1, 2})
+        ReviewGrid().SetCellRaw(ColActNo, r, "");
+    PostTransactions(1, 2);
+    EXPECT_TRUE(prompter.Boxes().empty());
+    EXPECT_EQ(Count("Transactions"), 2);
+    EXPECT_EQ(GetTrnCell(ColActNo, 1).trimmed(), "40");
+    const double zeta = Scalar("SELECT Account_No FROM Accounts WHERE Account_Name = 'Zeta Fund'");
+    ASSERT_GT(zeta, 50);
+    EXPECT_EQ(Scalar(QString("SELECT Account_Code FROM Accounts WHERE Account_No = %1").arg(zeta)), 2701);
+    EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM AccountIdx WHERE Account_No = %1").arg(zeta)), 1);
+    EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM COAIdx WHERE Group_No = %1").arg(zeta)), 1);
+    EXPECT_EQ(GetTrnCell(ColActNo, 2).trimmed().toDouble(), zeta);
+    // Prompting is the option, but no window can ask: the row is reported and kept.
+    ResetBooks();
+    PostingHooks().autoFillSecName = [] { return true; };
+    PostingHooks().addSectoCOA = [] { return 1; };
+    ReviewGrid().SetMaxRows(0);
+    AddRow(buy("Omega & Sons", "OMG"));
+    ReviewGrid().SetCellRaw(ColActNo, 1, "");
+    prompter.Answer(vb::vbOK);
+    PostTransactions(1, 1);
+    ASSERT_GE(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt, "Account:\r\n     Omega && Sons\r\nnot found.");
+    EXPECT_EQ(Count("Transactions"), 0);
+}
+
 // Closing and opening codes on security accounts: what each posting does to the journal (5),
 // the security account and the gain account (50), and the boxes it shows. Account 40 holds
 // 200 shares at a cost and basis of 2,000.00; account 60 is a short position of 100 shares
@@ -511,6 +698,7 @@ TEST_P(Posting, SecurityCodesTable) {
         }
         Exec(bal + ") " + vals + ")");
         Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 60, 6)");
+        Exec("UPDATE AccountIdx SET Account_No = 6 WHERE Index_No = 0");
         LoadActIdx();
         const double before[] = {Balance(5, 3), Balance(c.account, 3), Balance(50, 3)};
         const double total = Scalar("SELECT SUM(Balance3) FROM Balances WHERE Account_No > 0");
@@ -531,7 +719,9 @@ TEST_P(Posting, SecurityCodesTable) {
         s.symbol = c.account == 40 ? "ACME" : "XYZ";
         s.capGainActNo = 50;
         AddRow(s);
+        const Books books = Snapshot();
         PostTransactions(1, 1);
+        ExpectBooksFollow(books);
         if (c.box) {
             ASSERT_EQ(prompter.Boxes().size(), 1u);
             EXPECT_EQ(prompter.Boxes()[0].prompt, c.box);
@@ -562,7 +752,9 @@ TEST_P(Posting, RowMonthOptionPostsEachRowInItsOwnMonth) {
     RowSpec apr = Deposit("5.00");
     apr.date = "04/05/2004";
     AddRow(apr);
+    const Books before = Snapshot();
     PostTransactions(1, 2);
+    ExpectBooksFollow(before);
     EXPECT_EQ(Scalar("SELECT Mth FROM Transactions WHERE Amount = 10"), 2);
     EXPECT_EQ(Scalar("SELECT Mth FROM Transactions WHERE Amount = 5"), 4);
     EXPECT_DOUBLE_EQ(Balance(20, 1), 0);
@@ -698,6 +890,84 @@ TEST_P(Posting, TooLargeSecurityBalanceRefusesTheWholeRow) {
     EXPECT_NE(GetTrnCell(ColPost, 1), "Posted");
 }
 
+// The account list learns of changed and added accounts: a position change asks for a
+// rebuild, a new account only for an extension unless a rebuild is pending.
+TEST_P(Posting, PositionChangesMarkTheAccountList) {
+    testsupport::ScopedPrompter prompter;
+    SysSettings[67] = 0;
+    ActListChanged();
+    EXPECT_EQ(SysSettings[67], 3);
+    ActListChanged();
+    EXPECT_EQ(SysSettings[67], 3);
+    InvalidateActList();
+    ActListChanged();
+    EXPECT_EQ(SysSettings[67], 1);
+    SysSettings[67] = 0;
+    RowSpec s;
+    s.code = "by";
+    s.id = "Chg";
+    s.date = "03/20/2004";
+    s.buySold = "03/20/2004";
+    s.payee = "Broker";
+    s.payNo = 3;
+    s.charge = "500.00";
+    s.account = "ACME Stock";
+    s.actNo = 40;
+    s.qty = "40";
+    s.symbol = "ACME";
+    AddRow(s);
+    PostTransactions(1, 1);
+    ASSERT_EQ(Count("Transactions"), 1);
+    EXPECT_EQ(SysSettings[67], 1);
+}
+
+// An account outside the account index is posted all the same, after the index warning
+// (once per account); the month's position is the Balances row's even when it is all zero.
+TEST_P(Posting, PositionAccountOutsideTheIndexWarnsAndBalancesColumnsRule) {
+    testsupport::ScopedPrompter prompter;
+    AddAccount(70, "Old Fund", 2701, 7);
+    Exec("UPDATE Accounts SET Qty = 100, Tax_Basis = 900, Cost_Basis = 900 WHERE Account_No = 70");
+    Exec("INSERT INTO Balances (Entity_No, Account_No, Yr, Balance3) VALUES (1, 70, 2004, 0)");
+    AddAccount(71, "New Fund", 2701, 7);
+    Exec("UPDATE Accounts SET Qty = 10 WHERE Account_No = 71");
+    CurMonthNo = 3;
+    prompter.Answer(vb::vbOK);
+    LoadPositionAccount(70, 0);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.LastBox().prompt, "Account ( 70) not in index.\r\n\r\nRun Rebuild Account Index.");
+    EXPECT_EQ(CurAct.Budget[3], 0); // the Balances row says the position is empty
+    EXPECT_EQ(CurAct.Budget[0], 0);
+    LoadPositionAccount(70, 0); // no second warning
+    EXPECT_EQ(prompter.Boxes().size(), 1u);
+    prompter.Answer(vb::vbOK);
+    LoadPositionAccount(71, 0);
+    EXPECT_EQ(CurAct.Budget[3], 10); // no Balances row this year: the account's own values
+}
+
+// A total row that would go beyond the largest balance refuses the cash row whole: the
+// account, the journal and both total rows stay as they were.
+TEST_P(Posting, TooLargeTotalRowRefusesACashRow) {
+    testsupport::ScopedPrompter prompter;
+    QString bal = "INSERT INTO Balances (Entity_No, Account_No, Yr";
+    QString vals = "VALUES (1, -1, 2004";
+    for (int m = 0; m <= 12; ++m) {
+        bal += QString(", Balance%1").arg(m);
+        vals += ", 9000000000000";
+    }
+    Exec(bal + ") " + vals + ")");
+    AddRow(Deposit());
+    const Books before = Snapshot();
+    prompter.Answer(vb::vbOK).Answer(vb::vbIgnore);
+    PostTransactions(1, 1);
+    ASSERT_EQ(prompter.Boxes().size(), 2u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt.toStdString(), "Verify Balances for account:\r\nNet Income (-1)\r\nfor Mar");
+    EXPECT_TRUE(prompter.Boxes()[1].prompt.contains("Posting Transactions in Row: 1"));
+    EXPECT_EQ(Count("Transactions"), 0);
+    EXPECT_EQ(Count("Distributions"), 0);
+    ExpectBooksFollow(before);
+    EXPECT_DOUBLE_EQ(Balance(-1, 12), 9000000000000);
+}
+
 TEST_P(Posting, ArchiveFailuresAskAndKeepTheStatementName) {
     struct Case {
         const char* name;
@@ -705,18 +975,21 @@ TEST_P(Posting, ArchiveFailuresAskAndKeepTheStatementName) {
         bool statementGone;   // the statement cannot be renamed
         std::vector<int> answers;
         const char* context;
+        const char* cause; // the box names what happened
     };
     const Case cases[] = {
         {"old archive cannot be deleted, Abort",
          true,
          false,
          {vb::vbAbort},
-         "while deleting old Broker transaction file"},
+         "while deleting old Broker transaction file",
+         "Error: Path/File access error  75\r\n"},
         {"statement cannot be renamed, Retry then Ignore",
          false,
          true,
          {vb::vbRetry, vb::vbIgnore},
-         "while renaming Broker transaction file  from"},
+         "while renaming Broker transaction file  from",
+         "Error: File not found  53\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -751,7 +1024,7 @@ TEST_P(Posting, ArchiveFailuresAskAndKeepTheStatementName) {
         EXPECT_EQ(Count("Transactions"), 1);
         ASSERT_EQ(prompter.Boxes().size(), c.answers.size());
         for (const auto& box : prompter.Boxes()) {
-            EXPECT_TRUE(box.prompt.startsWith("Error: ")) << box.prompt.toStdString();
+            EXPECT_TRUE(box.prompt.startsWith(c.cause)) << box.prompt.toStdString();
             EXPECT_TRUE(box.prompt.contains(c.context)) << box.prompt.toStdString();
             EXPECT_TRUE(box.prompt.contains(archived)) << box.prompt.toStdString();
         }

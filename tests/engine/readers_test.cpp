@@ -258,6 +258,9 @@ TEST_F(EngineReaderTest, UnpostedRoundTripKeepsSixteenColumns) {
     const QString path = m_dir.filePath("stmt.unp");
     ASSERT_TRUE(SaveUnposted(path));
     EXPECT_EQ(GetStatusText(), "Saved Unposted Transactions to file:" + path + " with 2 Transactions.");
+    EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions())
+        << "a statement's rows are for their owner only";
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();

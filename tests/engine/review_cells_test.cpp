@@ -59,6 +59,12 @@ TEST(DeriveReviewCells, CodeTable) {
         {"wd", "75", "cs", "", 11, "Chg", "", "75", -75},
         {"rc", "8", "cs", "", 8, "Dep", "8", "", 8},
         {"xx", "8", "cs", "", 13, "", "", "", 0},
+        // Amounts as statements write them: groups, parentheses; negative broker amounts of the
+        // security and cash codes go to the other column instead of vanishing.
+        {"dv", "(1,250.00)", "cs", "", 6, "Chg", "", "1250", -1250},
+        {"in", "1,250.75", "cs", "", 7, "Dep", "1250.75", "", 1250.75},
+        {"dp", "-500", "cs", "", 5, "Chg", "", "500", -500},
+        {"sl", "-99.5", "cs", "", 9, "Chg", "", "99.5", -99.5},
     };
     for (const auto& c : cases) {
         const int row = RowWith(c.code, c.amount, c.secType, c.check);

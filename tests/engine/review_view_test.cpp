@@ -18,6 +18,10 @@ namespace {
 class ReviewView : public ::testing::Test {
 protected:
     void SetUp() override {
+        // No database here: every list the engine loads comes from these.
+        EngineLoaders().actIdxReadAll = [](std::vector<qint32>& l) { l.assign(1, 0); };
+        EngineLoaders().payIdxReadAll = [](std::vector<qint32>&) {};
+        EngineLoaders().maxActNo = [] { return 50L; };
         InitTrnEngine(5, 3);
         SetGridBackColor(QColor(255, 255, 255));
         SetupTrnGrid();

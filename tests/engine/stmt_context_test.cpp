@@ -108,6 +108,8 @@ TEST(StmtContext, SaveJournalBrokerAcctNo) {
 TEST(StmtContext, InputAndEditBrokerAcctNo) {
     FakeAccounts accounts;
     EngineLoaders().actIdxReadAll = [](std::vector<qint32>&) {};
+    EngineLoaders().payIdxReadAll = [](std::vector<qint32>&) {};
+    EngineLoaders().maxActNo = [] { return 50L; };
     InitTrnEngine(42, 3);
     SetBrokerAcctNo("11112222");
     testsupport::ScopedPrompter p;

@@ -1,10 +1,13 @@
 #include "engine/closed_period.h"
 #include "engine/symbol_file.h"
 
+#include "platform/vb/vb_clock.h"
 #include "shell/globals.h"
+#include "support/scripted.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -64,6 +67,40 @@ TEST_F(SymbolFileTest, AddSymbolAppendsOnlyNewSymbols) {
     EXPECT_EQ(Read(), "MSFT,Microsoft");
     AddSymbol("orcl, and more");
     EXPECT_EQ(Read(), "MSFT,Microsoft\r\nORCL\r\n");
+}
+
+// The symbol file is a Windows-1252 file both ways ("€" is byte 0x80 there).
+TEST_F(SymbolFileTest, SymbolsAreWindows1252) {
+    Write("\x80STX,Euro Stoxx\r\n");
+    std::vector<QString> list;
+    int count = 0;
+    ReadSymbolFile(list, count);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(list[1], QString::fromUtf8("€STX"));
+    AddSymbol(QString::fromUtf8("€stx"));
+    AddSymbol(QString::fromUtf8("Ærø"));
+    EXPECT_EQ(Read(), QByteArray("\x80STX,Euro Stoxx\r\n\xC6R\xD8\r\n"));
+}
+
+// Another user's program rewriting the file at the same moment holds its lock: the add waits
+// for it (1, 2 and 3 seconds), then reports the locked file; nothing is lost either way.
+TEST_F(SymbolFileTest, RewriteRunsUnderTheFileLock) {
+    testsupport::ScopedPrompter prompter;
+    vb::FakeClock clock;
+    Write("AAPL\r\n");
+    QLockFile other(SymbolFilePath() + ".lck");
+    ASSERT_TRUE(other.tryLock(0));
+    prompter.Answer(vb::vbRetry).Answer(vb::vbAbort);
+    EXPECT_FALSE(AppendSymbolFile("MSFT"));
+    EXPECT_EQ(clock.Waits(), (std::vector<double>{1, 2, 3, 1, 2, 3}));
+    ASSERT_EQ(prompter.Boxes().size(), 2u);
+    EXPECT_TRUE(prompter.Boxes()[0].prompt.contains("Permission denied")) << prompter.Boxes()[0].prompt.toStdString();
+    EXPECT_EQ(Read(), "AAPL\r\n");
+    other.unlock();
+    EXPECT_TRUE(AppendSymbolFile("MSFT"));
+    EXPECT_TRUE(AppendSymbolFile("MSFT")); // added meanwhile by another user: kept once
+    EXPECT_EQ(Read(), "AAPL\r\nMSFT\r\n");
+    EXPECT_FALSE(QFile::exists(SymbolFilePath() + ".lck"));
 }
 
 TEST_F(SymbolFileTest, FileFoundRegardlessOfCase) {

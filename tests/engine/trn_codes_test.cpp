@@ -18,6 +18,7 @@ void UseBroker(const QString& id) {
 } // namespace
 
 TEST(TrnCodes, TableOrderIsFixed) {
+    UnloadCodeTables();
     EXPECT_EQ(TrnCodeCount, 0);
     EXPECT_EQ(TrnCode(1), "");
     LoadTrnCodes();
@@ -105,6 +106,7 @@ TEST(TrnCodes, SourceCodes) {
 }
 
 TEST(TrnCodes, ViewListsBeforeAndAfterLoading) {
+    UnloadCodeTables();
     testsupport::ScopedPrompter p;
     p.Answer(vb::vbOK).Answer(vb::vbOK).Answer(vb::vbOK).Answer(vb::vbOK);
     ViewTrnCodeDescs();

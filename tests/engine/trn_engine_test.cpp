@@ -10,6 +10,7 @@
 using namespace mv;
 
 TEST(InitTrnEngine, PreparesTheStartUpState) {
+    ResetTrnEngineHooks();
     QStringList calls;
     TrnEngineHooks().resetCOASel = [&] { calls << "ResetCOASel"; };
     TrnEngineHooks().letCOASelSingle = [&](bool single) { calls << (single ? "Single" : "Multi"); };
@@ -40,9 +41,11 @@ TEST(InitTrnEngine, PreparesTheStartUpState) {
     EXPECT_EQ(ActCodeCache()[25], kUnknownActCode);
     EXPECT_EQ(CurCOAIdx.Account_Code.size(), 2u);
     EXPECT_EQ(CurCOAIdx.Pass.size(), 2u);
+    ResetTrnEngineHooks(); // the hooks above hold this case's own list
 }
 
 TEST(InitTrnEngine, EntityWithoutAccounts) {
+    ResetTrnEngineHooks();
     EngineLoaders() = TrnEngineLoaders();
     EngineLoaders().payIdxReadAll = [](std::vector<qint32>&) {};
     EngineLoaders().actIdxReadAll = [](std::vector<qint32>&) {};
@@ -116,7 +119,10 @@ protected:
         h.setAccountCombo = [this](const QString& t, const QString& tag) { accountCombo << t + "|" + tag; };
         h.checkRowSale = [this](int row) { saleChecks << row; };
         h.setPostCheck = [this](int row) { postChecks << row; };
+        // No database here: every list the engine loads comes from these.
         EngineLoaders().actIdxReadAll = [](std::vector<qint32>&) {};
+        EngineLoaders().payIdxReadAll = [](std::vector<qint32>&) {};
+        EngineLoaders().maxActNo = [] { return 50L; };
         InitTrnEngine(42, 1);
     }
     void TearDown() override { ResetTrnEngineHooks(); }

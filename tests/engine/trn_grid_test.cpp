@@ -3,8 +3,11 @@
 #include "engine/trn_grid.h"
 
 #include "platform/grid/grid_views.h"
+#include "platform/vb/vb_number.h"
 #include "support/scripted.h"
 
+#include <QLocale>
+#include <QTest>
 #include <QMap>
 #include <gtest/gtest.h>
 
@@ -269,6 +272,96 @@ TEST_F(ReviewGridTest, DepositAndChargeFromBroker) {
     BrokerRow(3, "dp", "03/01/1996", "", "", "", "", "");
     SetRowDepositFromBroker(3, amount);
     EXPECT_EQ(amount, 0);
+}
+
+// A negative broker amount cannot stand in an amount column: it goes into the other column
+// as its size with the ID turned, so it is still in the review grid and the signed amount
+// is the broker's.
+TEST_F(ReviewGridTest, NegativeBrokerAmountsMoveToTheOtherColumn) {
+    testsupport::ScopedPrompter prompter;
+    BrokerRow(1, "dp", "03/01/1996", "", "", "", "-125.5", "");
+    BrokerRow(2, "wd", "03/01/1996", "", "", "", "-1,080.25", "");
+    SetRowID(1, "Dep");
+    SetRowID(2, "Chg");
+    double amount = 0;
+    SetRowDepositFromBroker(1, amount);
+    EXPECT_EQ(amount, -125.5);
+    EXPECT_EQ(GetTrnCell(ColDeposit, 1), "");
+    EXPECT_EQ(GetTrnCell(ColCharge, 1), "125.50");
+    EXPECT_EQ(GetTrnCell(ColID, 1), "Chg");
+    EXPECT_TRUE(Greyed(ColDeposit, 1));
+    EXPECT_FALSE(Greyed(ColCharge, 1));
+    EXPECT_EQ(GetRowSignedAmount(1), -125.5);
+    SetRowChargeFromBroker(2, amount);
+    EXPECT_EQ(amount, 1080.25);
+    EXPECT_EQ(GetTrnCell(ColDeposit, 2), "1080.25");
+    EXPECT_EQ(GetTrnCell(ColCharge, 2), "");
+    EXPECT_EQ(GetTrnCell(ColID, 2), "Dep");
+    EXPECT_EQ(GetRowSignedAmount(2), 1080.25);
+}
+
+// Numbers the engine and the statements wrote into the grid are read in their own format,
+// whatever the desktop's locale (the ctest run "InAnyLocale" also runs under de_DE.UTF-8).
+TEST_F(ReviewGridTest, EngineAmountsReadInAnyLocale) {
+    if (qgetenv("LC_ALL") == "de_DE.UTF-8") {
+        ASSERT_EQ(QLocale::system().decimalPoint(), ",") << "the German locale is not installed";
+    }
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    testsupport::ScopedPrompter prompter; // an "Invalid number" box fails the test
+    struct C {
+        const char* amount;
+        const char* id;
+        const char* deposit;
+        const char* charge;
+        const char* idAfter;
+    } cases[] = {
+        {"-12.50", "Dep", "", "12.50", "Chg"},        {"-1,234.50", "Dep", "", "1,234.50", "Chg"},
+        {"(100.00)", "Chg", "100.00", "", "Dep"},     {"(1,234.56)", "1001", "1,234.56", "", "Dep"},
+        {"1,234.50", "Dep", "1234.5", "", "Dep"},
+    };
+    int row = 1;
+    for (const auto& c : cases) {
+        SetRowID(row, c.id);
+        SetRowAmount(row, c.amount, c.id);
+        EXPECT_EQ(GetTrnCell(ColDeposit, row).isEmpty(), QString(c.deposit).isEmpty()) << c.amount;
+        EXPECT_EQ(GetTrnCell(ColCharge, row).isEmpty(), QString(c.charge).isEmpty()) << c.amount;
+        const QString shown = GetTrnCell(QString(c.deposit).isEmpty() ? ColCharge : ColDeposit, row);
+        EXPECT_EQ(EngineAmountValue(shown), EngineAmountValue(QString(c.deposit).isEmpty() ? c.charge : c.deposit))
+            << c.amount;
+        EXPECT_EQ(GetTrnCell(ColID, row), c.idAfter) << c.amount;
+        ++row;
+    }
+    EXPECT_EQ(GetRowSignedAmount(2), -1234.5);
+    BrokerRow(10, "wd", "03/01/1996", "", "", "", "-12.50", "");
+    double amount = 0;
+    SetRowChargeFromBroker(10, amount);
+    EXPECT_EQ(amount, 12.5);
+    EXPECT_EQ(EngineAmountValue("1E-05"), 0.00001);
+    EXPECT_EQ(EngineAmountValue("12.50-"), -12.5);
+    QLocale::setDefault(before);
+}
+
+// The broker layout makes Enter move to the next cell, past hidden columns and on to the
+// next row; a grid without that setting leaves Enter alone.
+TEST_F(ReviewGridTest, EnterMovesToTheNextCell) {
+    auto& g = ReviewGrid();
+    EXPECT_EQ(g.EditEnterAction(), vb::SpreadGrid::EditEnterActionNext);
+    vb::SpreadView view(&g);
+    view.show();
+    g.MoveActiveCell(17, 2);
+    g.SetColHiddenAt(18, true);
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(g.ActiveCol(), 19);
+    EXPECT_EQ(g.ActiveRow(), 2);
+    g.MoveActiveCell(g.MaxCols(), 2);
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(g.ActiveRow(), 3);
+    EXPECT_FALSE(g.ColHiddenAt(g.ActiveCol()));
+    vb::SpreadGrid plain;
+    plain.SetMaxRows(3);
+    plain.SetMaxCols(3);
+    EXPECT_FALSE(plain.EnterKey());
 }
 
 TEST_F(ReviewGridTest, GreyUnusedAmountsOnOneRow) {

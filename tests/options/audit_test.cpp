@@ -114,3 +114,28 @@ TEST_F(AuditTest, RememberRowPayeeStoresAndPropagatesToLaterRows) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AuditTest, ApplyOptionsToRowsFillsMissingPayeesAndTheNewStatus) {
+    Row(1, "dv", "cs", "ABC", "ABC Corp");
+    Row(2, "dv", "cs", "NEW", "");
+    Row(3, "; ", "", "", "");
+    testsupport::ScopedPrompter prompter;
+    AuditTransactions();
+    EXPECT_EQ(GetTrnCell(ColPayee, 2), "");
+    EXPECT_EQ(GetTrnCell(ColStatus, 2), "C");
+    // The options window saved: Outstanding, and a payee for dividends of common stock.
+    LetStatus(QStringLiteral("O"));
+    WriteRememberedPayee(QStringLiteral("dv-cs"), QStringLiteral("Type Payee"));
+    SetRowPayee(1, "Kept Payee", 9);
+    ApplyOptionsToRows(false);
+    EXPECT_EQ(GetTrnCell(ColPayee, 1), "Kept Payee");
+    EXPECT_EQ(GetTrnCell(ColPayee, 2), "Type Payee");
+    EXPECT_EQ(GetTrnCell(ColStatus, 1), "O");
+    EXPECT_EQ(GetTrnCell(ColStatus, 2), "O");
+    EXPECT_EQ(GetTrnCell(ColStatus, 3), "");
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+} // namespace

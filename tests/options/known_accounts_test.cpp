@@ -64,6 +64,9 @@ TEST_F(KnownAccounts, AddIsKnownRemoveAndListThroughTheFile) {
 }
 
 TEST_F(KnownAccounts, TheEngineRecordsThroughItsHooks) {
+    // No database here: the journal account's record is a fake.
+    SetJournalAccountAccess([](long) { return std::optional<JournalAccountInfo>(); },
+                            [](long, const QString&) { return true; });
     TrnEngineHooks().recordKnownBrokerAcctNo = ReplaceKnownBrokerAcctNo;
     TrnEngineHooks().knownBrokerAcctNos = KnownBrokerAcctNoList;
     RecordKnownBrokerAcctNo(QString(), "AAA1");
@@ -75,4 +78,5 @@ TEST_F(KnownAccounts, TheEngineRecordsThroughItsHooks) {
     // A new run reads the same list from the file.
     ResetTrnOptions();
     EXPECT_EQ(KnownBrokerAcctNoList(), QStringList({"BBB2"}));
+    SetJournalAccountAccess({}, {});
 }

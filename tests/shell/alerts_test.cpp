@@ -97,6 +97,9 @@ TEST(Alerts, ThePriceProgramShowsItsOwnTitle) {
     EXPECT_EQ(prompter.LastBox().title, "Maravel Prices");
     AlertExclaim("b");
     EXPECT_EQ(prompter.LastBox().title, "Maravel Prices");
+    // Later cases of this process are the transactions program again.
+    ResetProgramGlobals();
+    vb::SetApplicationTitle(ApplicationTitle());
 }
 
 TEST(Alerts, AskContinueMessagesSilencesAfterAnyAnswerButYes) {
@@ -162,6 +165,7 @@ TEST(Alerts, ErrorNumberTextWithAndWithoutAdvice) {
 }
 
 TEST(Alerts, ListNotAvailableNotice) {
+    ResetProgramGlobals(); // the transactions program's title
     testsupport::ScopedPrompter prompter;
     prompter.Answer(vb::vbOK).Answer(vb::vbOK);
     AlertListNotAvailable(5);

@@ -267,6 +267,52 @@ TEST(Forms, UnloadAllFormsKeepsOnlyTheGivenWindow) {
     EXPECT_FALSE(b.isVisible());
 }
 
+// A window that is loaded but hidden is unloaded too: it gets its close event.
+TEST(Forms, UnloadAllFormsUnloadsHiddenWindowsToo) {
+    struct Counting : QWidget {
+        int closes = 0;
+        void closeEvent(QCloseEvent* e) override {
+            ++closes;
+            e->accept();
+        }
+    };
+    QWidget keep;
+    keep.setWindowTitle("Main");
+    keep.show();
+    Counting hidden;
+    hidden.setWindowTitle("Positions");
+    hidden.show();
+    hidden.hide();
+    vb::FakeClock clock;
+    UnloadAllForms(&keep);
+    EXPECT_EQ(hidden.closes, 1);
+    EXPECT_TRUE(keep.isVisible());
+}
+
+// The event loop runs when asked, but at most every 50 ms of the program's clock.
+TEST(Forms, DoEventsIfInputRunsTheLoopSparingly) {
+    vb::FakeClock clock;
+    QObject target;
+    int delivered = 0;
+    struct Counter : QObject {
+        int* count;
+        bool event(QEvent* e) override {
+            if (e->type() == QEvent::User) ++*count;
+            return QObject::event(e);
+        }
+    } counter;
+    counter.count = &delivered;
+    QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
+    DoEventsIfInput();
+    EXPECT_EQ(delivered, 1);
+    QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
+    DoEventsIfInput(); // the same moment: the loop is not run again
+    EXPECT_EQ(delivered, 1);
+    clock.Advance(0.1);
+    DoEventsIfInput();
+    EXPECT_EQ(delivered, 2);
+}
+
 namespace {
 class Stubborn : public QWidget {
 protected:

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 using namespace mv;
@@ -183,6 +185,19 @@ TEST_F(IniSettingsTest, WinIniReadersTrimBothSides) {
     EXPECT_EQ(ThousandSeparator(), "");
 }
 
+// Settings numbers are the file's own text, never read by the desktop's locale.
+TEST_F(IniSettingsTest, SettingsNumbersReadInAnyLocale) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Put(program.filePath("numbers.mvo"), "[1]\r\nA=12.6\r\nB= -3 \r\nC=1.5E1\r\nD=2,5\r\n");
+    const QString file = program.filePath("numbers.mvo");
+    EXPECT_EQ(ReadIniNum(file, "1", "A", 0), 13);
+    EXPECT_EQ(ReadIniNum(file, "1", "B", 0), -3);
+    EXPECT_EQ(ReadIniNum(file, "1", "C", 0), 15);
+    EXPECT_EQ(ReadIniNum(file, "1", "D", 0), 2); // "," is no decimal mark in a settings file
+    QLocale::setDefault(before);
+}
+
 TEST_F(IniSettingsTest, NamedFilesWithWindowsStylePaths) {
     // The options file of an entity, named with "\" and in another letter case.
     Put(program.filePath("Smith Family.mvo"), "[12345]\nAssignPayees=1\nPayee1=ACME\n");
@@ -239,6 +254,7 @@ TEST_F(IniSettingsTest, WritersReportFailuresWithZero) {
 }
 
 TEST_F(IniSettingsTest, ClearIniSectionRemovesTheSectionAndReportsAFailureOnce) {
+    ResetProgramGlobals(); // the transactions program's title
     const QString options = program.filePath("Smith.mvo");
     Put(options, "[111]\r\nA=1\r\n[222]\r\nB=2\r\n");
     bool reported = false;

@@ -41,6 +41,26 @@ protected:
 
 } // namespace
 
+// A file whose length cannot be read for another reason than being missing is not quietly
+// "missing": the box says why, Retry reads again, Abort and Ignore answer false.
+TEST_F(ShellServices, FileExistsReportsUnexpectedErrors) {
+    testsupport::ScopedPrompter prompter;
+    const QString loop = dir.filePath("loop");
+    ASSERT_TRUE(QFile::link(dir.filePath("loop2"), loop));
+    ASSERT_TRUE(QFile::link(loop, dir.filePath("loop2")));
+    prompter.Answer(vb::vbRetry).Answer(vb::vbIgnore);
+    EXPECT_FALSE(FileExists(loop));
+    ASSERT_EQ(prompter.Boxes().size(), 2u);
+    EXPECT_TRUE(prompter.Boxes()[0].prompt.endsWith(" while checking for file " + loop))
+        << prompter.Boxes()[0].prompt.toStdString();
+    EXPECT_EQ(prompter.Boxes()[0].buttonsCode(), vb::vbAbortRetryIgnore);
+    const QString tooLong = dir.filePath(QString(300, 'x'));
+    prompter.Answer(vb::vbAbort);
+    EXPECT_FALSE(FileExists(tooLong));
+    EXPECT_EQ(prompter.Boxes().size(), 3u);
+    EXPECT_TRUE(prompter.LastBox().prompt.contains("Bad file name")) << prompter.LastBox().prompt.toStdString();
+}
+
 TEST_F(ShellServices, FileStatesOfFullEmptyAndMissingFiles) {
     const QString full = Write("full.txt", "abc");
     const QString empty = Write("empty.txt", "");

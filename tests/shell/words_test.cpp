@@ -111,6 +111,7 @@ TEST(MatchPatternList, Lists) {
 }
 
 TEST(LikeMatch, InvalidPatternAsksOnceThenIsSilent) {
+    mv::ResetLikeMessages();
     testsupport::ScopedPrompter prompter;
     prompter.Answer(vb::vbYes).Answer(vb::vbNo);
     EXPECT_FALSE(mv::LikeMatch("IBM", "[ab"));
@@ -132,6 +133,7 @@ TEST(LikeMatch, InvalidPatternAsksOnceThenIsSilent) {
 }
 
 TEST(LikeMatch, CancelAlsoSilences) {
+    mv::ResetLikeMessages();
     testsupport::ScopedPrompter prompter;
     prompter.Answer(vb::vbCancel);
     EXPECT_FALSE(mv::LikeMatch("IBM", "[ab"));

@@ -53,8 +53,15 @@ EndProgramCatcher::EndProgramCatcher() {
     mv::SetEndProgramHandler([] { throw mv::ProgramEnded{}; });
 }
 
+void FailOnUnexpectedProgramEnd() {
+    mv::SetEndProgramHandler([] {
+        ADD_FAILURE() << "the program ended (status " << mv::LastEndProgramStatus() << ") inside a test";
+        throw mv::ProgramEnded{};
+    });
+}
+
 EndProgramCatcher::~EndProgramCatcher() {
-    mv::SetEndProgramHandler(nullptr);
+    FailOnUnexpectedProgramEnd();
 }
 
 } // namespace testsupport

@@ -25,6 +25,10 @@ private:
     QTemporaryDir dir_;
 };
 
+// Outside an EndProgramCatcher, a program end during a test fails that test (and throws
+// mv::ProgramEnded) instead of ending the whole test process unseen. The test main sets it.
+void FailOnUnexpectedProgramEnd();
+
 // Makes mv::EndProgram throw mv::ProgramEnded for the life of the object.
 class EndProgramCatcher {
 public:

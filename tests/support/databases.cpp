@@ -101,6 +101,9 @@ void DbTest::SetUp() {
             FAIL() << "MARAVEL_TEST_MARIADB is not set: start the server with scripts/mariadb.sh start";
         GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set; MariaDB case skipped";
     }
+    // Tests hold locks on purpose and count the program's own retries on a fake clock: the
+    // engine itself must not wait for real.
+    db::SetSQLiteBusyTimeout(std::chrono::milliseconds(0));
     try {
         database_ = std::make_unique<TestDatabase>(Engine());
         db::DefaultConnection().Close();

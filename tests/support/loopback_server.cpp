@@ -82,8 +82,13 @@ void LoopbackServer::Serve(QTcpSocket* socket) {
             requests.push_back(req);
             if (onRequest) onRequest(req);
             if (m_mode == Mode::Silent) continue;
+            if (rawAnswers.contains(req.target)) {
+                socket->write("HTTP/1.1 " + rawAnswers.value(req.target));
+                continue;
+            }
             QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\n";
-            out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+            out += "Content-Length: " +
+                   QByteArray::number(announcedLength >= 0 ? announcedLength : body.size()) + "\r\n";
             out += extraHeaders;
             out += "\r\n" + body;
             socket->write(out);
@@ -92,12 +97,13 @@ void LoopbackServer::Serve(QTcpSocket* socket) {
 }
 
 std::function<void(std::chrono::milliseconds, std::function<void()>)> ManualTimeouts::Arm() {
-    return [this](std::chrono::milliseconds, std::function<void()> expire) {
+    return [this](std::chrono::milliseconds after, std::function<void()> expire) {
         ++armed;
         if (m_expiring)
             QTimer::singleShot(0, std::move(expire));
         else
-            m_pending.push_back(std::move(expire));
+            m_pending.emplace_back(after, std::move(expire));
+        if (onArm) onArm(after);
     };
 }
 
@@ -106,6 +112,20 @@ void ManualTimeouts::ExpireAll() {
     auto pending = std::move(m_pending);
     m_pending.clear();
     for (auto& f : pending)
+        f.second();
+}
+
+void ManualTimeouts::ExpireArmedFor(std::chrono::milliseconds after) {
+    std::vector<std::function<void()>> due;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it->first == after) {
+            due.push_back(std::move(it->second));
+            it = m_pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& f : due)
         f();
 }
 

@@ -41,6 +41,12 @@ public:
     QByteArray reason = "OK";
     QByteArray body;
     QByteArray extraHeaders; // raw "Name: value\r\n" lines
+    // The Content-Length sent when not negative (a longer one than the body leaves the answer
+    // unfinished, as a slow or huge answer is).
+    qint64 announcedLength = -1;
+    // Answers for particular paths (status line after "HTTP/1.1 ", then headers and body as
+    // raw text), instead of the answer above.
+    QMap<QByteArray, QByteArray> rawAnswers;
 
     std::vector<ReceivedRequest> requests;
     QByteArray rawBytes; // everything received, before any parsing
@@ -63,10 +69,13 @@ public:
     std::function<void(std::chrono::milliseconds, std::function<void()>)> Arm();
     // Expires every armed time-out, and from now on each new one at once.
     void ExpireAll();
+    // Expires the pending time-outs armed for exactly `after`.
+    void ExpireArmedFor(std::chrono::milliseconds after);
     int armed = 0;
+    std::function<void(std::chrono::milliseconds)> onArm; // told of every time-out armed
 
 private:
-    std::vector<std::function<void()>> m_pending;
+    std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> m_pending;
     bool m_expiring = false;
 };
 

@@ -2,6 +2,7 @@
 // fonts and the event loop are available, then GoogleTest. A message box that no test
 // scripted fails the test instead of waiting for a click that never comes.
 #include "platform/msgbox/msgbox.h"
+#include "support/core_db.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
         [](const QString& what) { ADD_FAILURE() << what.toStdString(); });
     vb::ScriptedPrompter unscripted;
     unscripted.Install();
+    testsupport::FailOnUnexpectedProgramEnd();
     return RUN_ALL_TESTS();
 }

@@ -51,6 +51,10 @@ void LoadSectionNames() {
     }
 }
 
+void ForgetSectionNames() {
+    gLoaded = false;
+}
+
 QString SectionName(qint16 n) {
     CheckSection(n);
     if (!gLoaded) {

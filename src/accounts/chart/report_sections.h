@@ -12,6 +12,8 @@ inline constexpr int kReportSectionCount = 14;
 QString SectionName(qint16 n);
 QString DefaultSectionName(qint16 n);
 void LoadSectionNames();
+// The next SectionName reads QM.INI again (a new run; tests).
+void ForgetSectionNames();
 // The 14 names joined by tabs.
 QString SectionList();
 // The lowest n whose name equals the text exactly; 0 when none does.

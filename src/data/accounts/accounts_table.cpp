@@ -9,6 +9,7 @@
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/globals.h"
+#include "shell/numbers.h"
 #include "shell/strings.h"
 
 #include <cmath>
@@ -68,17 +69,25 @@ bool UpdateOne(qint32 account, const QString& item) {
                         AccountObject(account));
 }
 
+// A date column's text: the stored date when the record still holds the packed date read.
+QString DateField(std::span<const qint16> dates, std::span<const QDate> fullDates, size_t i) {
+    return SQLPackedDateTextKeeping(dates[i], i < fullDates.size() ? fullDates[i] : QDate());
+}
+
 // The fields of the current row into the caller's shapes (the single-row reader).
 void ReadRowFields(RecordsetVar& rs, qint32 account, QString& name, qint32& code, std::span<qint32> checks,
                    std::span<qint16> dates, std::span<double> amounts, QString& desc, qint16& formatType,
-                   bool& cashFlow, double& activeFrom, double& activeTo) {
+                   bool& cashFlow, double& activeFrom, double& activeTo, std::span<QDate> fullDates) {
     name = SQLGetText(F(3), rs);
     code = SQLGetLong(F(7), rs);
     cashFlow = IsTrueText(SQLGetText(F(9), rs));
+    std::array<QDate, 4> full{};
     if (ACTHasDetail(account, code)) {
-        dates[1] = SQLGetPackedDate(F(17), rs);
-        dates[2] = SQLGetPackedDate(F(11), rs);
-        dates[3] = SQLGetPackedDate(F(12), rs);
+        full[1] = SQLGetFullDate(F(17), rs);
+        full[2] = SQLGetFullDate(F(11), rs);
+        full[3] = SQLGetFullDate(F(12), rs);
+        for (int i = 1; i <= 3; ++i)
+            dates[i] = full[i].isValid() ? DateToPacked(full[i]) : 0;
         checks[0] = SQLGetLong(F(23), rs);
         amounts[0] = CentsFromDollars(SQLGetDouble(F(19), rs));
         amounts[1] = CentsFromDollars(SQLGetDouble(F(22), rs));
@@ -96,6 +105,8 @@ void ReadRowFields(RecordsetVar& rs, qint32 account, QString& name, qint32& code
     }
     activeFrom = SQLGetDate(F(5), rs);
     activeTo = SQLGetDate(F(6), rs);
+    for (size_t i = 0; i < fullDates.size() && i < full.size(); ++i)
+        fullDates[i] = full[i];
 }
 
 double ValueOf(const QString& field, RecordsetVar& rs) {
@@ -133,7 +144,7 @@ bool ACTHasDetail(qint32 account, qint32 code) {
 void ACTSQLReadwithDates(qint32 account, QString& name, qint32& code, std::span<qint32> checks,
                          std::span<qint16> dates, std::span<double> amounts, QString& desc,
                          qint16& formatType, bool& cashFlow, double& activeFrom, double& activeTo,
-                         RecordsetVar* callerRs, short useRow) {
+                         RecordsetVar* callerRs, short useRow, std::span<QDate> fullDates) {
     RecordsetVar& rs = Module().Rs();
     const bool fromCaller = callerRs && *callerRs && useRow != 0;
     if (fromCaller) {
@@ -143,16 +154,16 @@ void ACTSQLReadwithDates(qint32 account, QString& name, qint32& code, std::span<
         Module().Query(SelectText(QStringLiteral("*"), kTable, Where(account)));
     }
     ReadRowFields(rs, account, name, code, checks, dates, amounts, desc, formatType, cashFlow, activeFrom,
-                  activeTo);
+                  activeTo, fullDates);
     if (!fromCaller) ACTCloseRead();
 }
 
 void ACTSQLRead(qint32 account, QString& name, qint32& code, std::span<qint32> checks,
                 std::span<qint16> dates, std::span<double> amounts, QString& desc, qint16& formatType,
-                bool& cashFlow, RecordsetVar* callerRs, short useRow) {
+                bool& cashFlow, RecordsetVar* callerRs, short useRow, std::span<QDate> fullDates) {
     double from = 0, to = 0;
     ACTSQLReadwithDates(account, name, code, checks, dates, amounts, desc, formatType, cashFlow, from, to,
-                        callerRs, useRow);
+                        callerRs, useRow, fullDates);
 }
 
 void ACTSQLReadName(qint32 account, QString& name) {
@@ -169,7 +180,8 @@ bool ACTSQLExist(qint32 account) {
 
 bool ACTSQLAdd(qint32 account, const QString& name, qint32 code, qint16 accountClass,
                std::span<const qint32> checks, std::span<const qint16> dates, std::span<double> amounts,
-               const QString& desc, qint16 formatType, bool cashFlow) {
+               const QString& desc, qint16 formatType, bool cashFlow,
+               std::span<const QDate> fullDates) {
     QStringList columns{F(1), F(2), F(3), F(7), F(4), F(8), F(9)};
     QStringList values{SQLQuoteInt(static_cast<qint16>(CurEntityNo)),
                        SQLQuoteLong(account),
@@ -182,8 +194,8 @@ bool ACTSQLAdd(qint32 account, const QString& name, qint32 code, qint16 accountC
         LimitFormNo(amounts);
         columns << F(17) << F(11) << F(12) << F(23) << F(19) << F(22) << F(18) << F(21) << F(24) << F(20)
                 << F(10) << F(15);
-        values << SQLQuote(SQLPackedDateText(dates[1])) << SQLQuote(SQLPackedDateText(dates[2]))
-               << SQLQuote(SQLPackedDateText(dates[3])) << SQLQuoteLong(checks[0])
+        values << SQLQuote(DateField(dates, fullDates, 1)) << SQLQuote(DateField(dates, fullDates, 2))
+               << SQLQuote(DateField(dates, fullDates, 3)) << SQLQuoteLong(checks[0])
                << SQLQuoteDouble(DollarsFromCents(amounts[0])) << SQLQuoteDouble(DollarsFromCents(amounts[1]))
                << SQLQuoteDouble(amounts[2]) << SQLQuoteDouble(amounts[3]) << SQLQuoteDouble(amounts[4])
                << SQLQuoteDouble(DollarsFromCents(amounts[5])) << SQLQuoteInt(formatType) << SQLQuote(desc);
@@ -194,7 +206,8 @@ bool ACTSQLAdd(qint32 account, const QString& name, qint32 code, qint16 accountC
 
 bool ACTSQLUpdate(qint32 account, const QString& name, qint32 code, qint16 accountClass,
                   std::span<const qint32> checks, std::span<const qint16> dates, std::span<double> amounts,
-                  const QString& desc, qint16 formatType, bool cashFlow) {
+                  const QString& desc, qint16 formatType, bool cashFlow,
+                  std::span<const QDate> fullDates) {
     auto n = [](double v) { return vb::NumberText(v); };
     QStringList items{
         SQLSetText(F(1), QString::number(CurEntityNo)),  SQLSetText(F(2), QString::number(account)),
@@ -202,9 +215,9 @@ bool ACTSQLUpdate(qint32 account, const QString& name, qint32 code, qint16 accou
         SQLSetText(F(4), QString::number(accountClass)), SQLSetText(F(9), BoolDigit(cashFlow ? -1 : 0))};
     if (ACTHasDetail(account, code)) {
         LimitFormNo(amounts);
-        items << SQLSetText(F(17), SQLPackedDateText(dates[1]))
-              << SQLSetText(F(11), SQLPackedDateText(dates[2]))
-              << SQLSetText(F(12), SQLPackedDateText(dates[3]))
+        items << SQLSetText(F(17), DateField(dates, fullDates, 1))
+              << SQLSetText(F(11), DateField(dates, fullDates, 2))
+              << SQLSetText(F(12), DateField(dates, fullDates, 3))
               << SQLSetText(F(23), QString::number(checks[0]))
               << SQLSetText(F(19), n(DollarsFromCents(amounts[0])))
               << SQLSetText(F(22), n(DollarsFromCents(amounts[1]))) << SQLSetText(F(18), n(amounts[2]))
@@ -219,11 +232,13 @@ bool ACTSQLUpdate(qint32 account, const QString& name, qint32 code, qint16 accou
 
 bool ACTSQLWrite(qint32 account, const QString& name, qint32 code, qint16 accountClass,
                  std::span<const qint32> checks, std::span<const qint16> dates, std::span<double> amounts,
-                 const QString& desc, qint16 formatType, bool cashFlow) {
+                 const QString& desc, qint16 formatType, bool cashFlow,
+                 std::span<const QDate> fullDates) {
     if (ACTSQLExist(account))
         return ACTSQLUpdate(account, name, code, accountClass, checks, dates, amounts, desc, formatType,
-                            cashFlow);
-    return ACTSQLAdd(account, name, code, accountClass, checks, dates, amounts, desc, formatType, cashFlow);
+                            cashFlow, fullDates);
+    return ACTSQLAdd(account, name, code, accountClass, checks, dates, amounts, desc, formatType, cashFlow,
+                     fullDates);
 }
 
 bool ACTSQLUpdateDesc(qint32 account, const QString& desc) {

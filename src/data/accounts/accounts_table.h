@@ -12,6 +12,7 @@
 // Active From and Active To (Start_Date, Delete_Date) are date serials, 0 for no date.
 #include "data/core/sql_exec.h"
 
+#include <QDate>
 #include <QString>
 
 #include <span>
@@ -37,25 +38,31 @@ bool ACTHasDetail(qint32 account, qint32 code);
 void ACTSQLReadwithDates(qint32 account, QString& name, qint32& code, std::span<qint32> checks,
                          std::span<qint16> dates, std::span<double> amounts, QString& desc,
                          qint16& formatType, bool& cashFlow, double& activeFrom, double& activeTo,
-                         RecordsetVar* callerRs = nullptr, short useRow = 0);
+                         RecordsetVar* callerRs = nullptr, short useRow = 0, std::span<QDate> fullDates = {});
+// fullDates (when given, 4 elements like dates) receives the stored dates behind the packed ones.
 void ACTSQLRead(qint32 account, QString& name, qint32& code, std::span<qint32> checks,
                 std::span<qint16> dates, std::span<double> amounts, QString& desc, qint16& formatType,
-                bool& cashFlow, RecordsetVar* callerRs = nullptr, short useRow = 0);
+                bool& cashFlow, RecordsetVar* callerRs = nullptr, short useRow = 0,
+                std::span<QDate> fullDates = {});
 void ACTSQLReadName(qint32 account, QString& name);
 bool ACTSQLExist(qint32 account);
 
-// Whole-row writers; true when the statement ran. A Form_No (amounts[4]) of magnitude above
+// Whole-row writers; true when the statement ran. fullDates (optional) are the dates read with
+// the record: one whose packed date is unchanged is written as it was read. A Form_No (amounts[4]) of magnitude above
 // 32767 is written, and left in the caller's array, as 0.
 bool ACTSQLAdd(qint32 account, const QString& name, qint32 code, qint16 accountClass,
                std::span<const qint32> checks, std::span<const qint16> dates, std::span<double> amounts,
-               const QString& desc, qint16 formatType, bool cashFlow);
+               const QString& desc, qint16 formatType, bool cashFlow,
+               std::span<const QDate> fullDates = {});
 bool ACTSQLUpdate(qint32 account, const QString& name, qint32 code, qint16 accountClass,
                   std::span<const qint32> checks, std::span<const qint16> dates, std::span<double> amounts,
-                  const QString& desc, qint16 formatType, bool cashFlow);
+                  const QString& desc, qint16 formatType, bool cashFlow,
+                  std::span<const QDate> fullDates = {});
 // Update when the row exists, else insert.
 bool ACTSQLWrite(qint32 account, const QString& name, qint32 code, qint16 accountClass,
                  std::span<const qint32> checks, std::span<const qint16> dates, std::span<double> amounts,
-                 const QString& desc, qint16 formatType, bool cashFlow);
+                 const QString& desc, qint16 formatType, bool cashFlow,
+                 std::span<const QDate> fullDates = {});
 
 // One-column updates; true when the statement ran.
 bool ACTSQLUpdateDesc(qint32 account, const QString& desc);

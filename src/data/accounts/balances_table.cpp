@@ -25,6 +25,14 @@ TableModule& Module() {
 QString F(int index) {
     return BALFieldName(index);
 }
+
+// The key under which a valuation date outside the packed years is remembered.
+QString EvalDateKey(qint32 account, int year, int month) {
+    return QStringLiteral("Balances|") + QString::number(CurEntityNo) + QLatin1Char('|') +
+           QString::number(account) + QLatin1Char('|') + QString::number(year) + QLatin1Char('|') +
+           QString::number(month);
+}
+
 QString Col(int index, int month) {
     return BALFieldName(index) + QString::number(month);
 }
@@ -193,7 +201,12 @@ void BALSQLReadUnpackAL(RecordsetVar& rs, std::span<double> cost, std::span<doub
                 tax[m] = row ? Money(rs, Col(8, m)) : 0;
                 qty[m] = row ? SQLGetValue(Col(9, m), rs).toDouble() : 0;
                 price[m] = row ? SQLGetValue(Col(10, m), rs).toDouble() : 0;
-                evalDate[m] = row ? SQLGetPackedDate(Col(11, m), rs) : 0;
+                evalDate[m] = row ? SQLGetPackedDateKeeping(Col(11, m), rs,
+                                                            [&] {
+                                                                return EvalDateKey(SQLGetLong(F(2), rs),
+                                                                                   SQLGetLong(F(3), rs), m);
+                                                            })
+                                  : 0;
             }
         },
         QStringLiteral("SQL Unpack Error"), QStringLiteral("from BALSQLReadUnpack"));
@@ -287,7 +300,7 @@ bool BALSQLUpdateALInfo(qint32 account, int year, std::span<const double> cost, 
         items << SQLSetText(Col(7, m), Dollars(cost[m])) << SQLSetText(Col(8, m), Dollars(tax[m]))
               << SQLSetText(Col(9, m), vb::NumberText(qty[m]))
               << SQLSetText(Col(10, m), vb::NumberText(price[m]))
-              << SQLSetText(Col(11, m), SQLPackedDateText(evalDate[m]));
+              << SQLSetText(Col(11, m), SQLPackedDateTextFor(EvalDateKey(account, year, m), evalDate[m]));
     return WriteTrapped(UpdateText(kTable, items, Where(account, year)), QStringLiteral("SQL Update Error"),
                         QStringLiteral("for A/L Info amounts for account:") + Num(account));
 }

@@ -53,6 +53,11 @@ qint16 ToInt(const QVariant& v) {
     return n;
 }
 
+qint16 Checked16(qint32 v) {
+    if (v < -32768 || v > 32767) throw db::DbError(vb::errOverflow, vb::ErrorDescription(vb::errOverflow));
+    return static_cast<qint16>(v);
+}
+
 void RequireRs(RecordsetVar& rs) {
     if (!rs || !rs->IsOpen())
         throw db::DbError(db::errObjectClosed,
@@ -155,9 +160,16 @@ void GRPIDXSQLReadAll(std::vector<qint32>& accountCode, std::vector<qint16>& pas
         for (qint32 i = 0; i <= n; ++i) {
             const size_t at = static_cast<size_t>(i);
             accountCode[at] = SQLGetLong(GRPIDXFieldName(3), rs);
-            groupType[at] = static_cast<qint16>(SQLGetLong(GRPIDXFieldName(5), rs));
-            taxCode[at] = static_cast<qint16>(SQLGetLong(GRPIDXFieldName(4), rs));
-            pass[at] = static_cast<qint16>(SQLGetLong(GRPIDXFieldName(6), rs));
+            // The three short columns must fit 16 bits: a value that does not is reported (as
+            // the single-row read does), never cut to another tax code or section.
+            groupType[at] = taxCode[at] = pass[at] = 0;
+            TrapStep(
+                [&] {
+                    groupType[at] = Checked16(SQLGetLong(GRPIDXFieldName(5), rs));
+                    taxCode[at] = Checked16(SQLGetLong(GRPIDXFieldName(4), rs));
+                    pass[at] = Checked16(SQLGetLong(GRPIDXFieldName(6), rs));
+                },
+                QStringLiteral("SQL Read Error"), Thing(i));
             groupNo[at] = SQLGetLong(GRPIDXFieldName(7), rs);
             const qint32 indexNo = SQLGetLong(GRPIDXFieldName(2), rs);
             if (indexNo != i) {
@@ -313,6 +325,10 @@ qint32 GRPIDXSQLFind(qint32 accountNo) {
                 if (SQLLogOn())
                     SQLLog(rs ? rs->GetLockType() : 0,
                            QStringLiteral("Error: ") + Num(e.Number()) + QLatin1Char(' ') + e.Description());
+                if (SQLConn().EnclosingUnitLost()) { // its owner starts the unit of work again
+                    result = 0;
+                    break;
+                }
                 if (e.Number() == -2147467259 || e.Number() == -2147217885) {
                     ++retries;
                     if (retries <= 3) {
@@ -439,6 +455,10 @@ IndexResult GRPIDXSQLMove(qint32 newPosition, qint32 accountCode, qint16 groupTy
                           qint16 pass, qint32 groupNo, qint32 oldPosition, bool& moved) {
     return OrderedIndexMove(COAIdxMember(), newPosition,
                             Entry(accountCode, groupType, taxCode, pass, groupNo), oldPosition, moved);
+}
+
+void ResetGRPIDXNotes() {
+    g_stopMsgs = false;
 }
 
 } // namespace mv

@@ -50,6 +50,8 @@ void GRPIDXSQLReadAll(std::vector<qint32>& accountCode, std::vector<qint16>& pas
                       std::vector<qint16>& groupType);
 void GRPIDXSQLReadAll(COAIdxArrays& arrays);
 // Set once the user no longer wants the loader's out-of-order message.
+// Its "Continue to receive messages?" notes come again (a new run; tests).
+void ResetGRPIDXNotes();
 bool GRPIDXStopMsgs();
 
 // The row at the position; all 0 when it is missing.

@@ -237,6 +237,8 @@ IndexResult RunAttempts(const OrderedIndexMember& m, Op op, qint32 key, const QS
             Trace(a.HasRs() ? db::lockPessimistic : 0,
                   QStringLiteral("Error: ") + Num(e.Number()) + QLatin1Char(' ') + e.Description());
             a.Rollback();
+            // The enclosing unit of work was lost with the session: its owner starts it again.
+            if (SQLConn().EnclosingUnitLost()) return IndexResult::Failed;
             if (IsOrderedIndexBusy(e.Number())) {
                 ++retries;
                 if (retries <= 3) {

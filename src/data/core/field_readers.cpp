@@ -1,5 +1,7 @@
 #include "data/core/field_readers.h"
 
+#include "data/core/sql_connection.h"
+
 #include "platform/db/db_error.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_date.h"
@@ -8,6 +10,7 @@
 #include "shell/numbers.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <functional>
 #include <optional>
 
@@ -88,6 +91,8 @@ T Read(const QString& field, RecordsetVar& rs, const QString& errorTail, T empty
             }
             return convert(rs->Value(field));
         } catch (const db::DbError& e) {
+            // A lost unit of work is ended by its owner; its steps fail without a box.
+            if (SQLConn().UnitLost()) return empty;
             const int answer = vb::MsgBox(QStringLiteral("SQL Error") + vb::Str(e.Number()) + CRLF +
                                               e.Description() + CRLF + errorTail + field,
                                           vb::vbAbortRetryIgnore);
@@ -134,6 +139,15 @@ qint16 SQLGetPackedDate(const QString& field, RecordsetVar& rs) {
                         });
 }
 
+QDate SQLGetFullDate(const QString& field, RecordsetVar& rs) {
+    return Read<QDate>(field, rs, QStringLiteral("for date field:"), QDate(), true,
+                       QStringLiteral("No SQL index for date field"), [](const QVariant& v) -> QDate {
+                           const auto date = ValueDate(v);
+                           if (!date || *date <= NoDateLimit()) return QDate();
+                           return date->date();
+                       });
+}
+
 double SQLGetDate(const QString& field, RecordsetVar& rs) {
     return Read<double>(field, rs, QStringLiteral("for date field: "), 0.0, true,
                         QStringLiteral("No SQL index for date field"), [](const QVariant& v) -> double {
@@ -154,8 +168,10 @@ QString SQLGetNumberText(const QString& field, RecordsetVar& rs) {
 }
 
 QString SQLQuote(const QString& text) {
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) +
-           QLatin1Char('\'');
+    // A NUL would end the statement early on SQLite: it never goes into SQL text.
+    QString t = text;
+    t.remove(QChar(0));
+    return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
 }
 
 QString SQLSetText(const QString& column, const QString& text) {
@@ -193,6 +209,44 @@ QString SQLPackedDateText(qint16 packed) {
     if (packed == 0) return QStringLiteral("1801-01-01");
     const QString text = PackedDateTextSafe(packed, QStringLiteral("yyyy-mm-dd")).trimmed();
     return text.isEmpty() ? QStringLiteral("1801-01-01") : text;
+}
+
+QString SQLPackedDateTextKeeping(qint16 packed, const QDate& stored) {
+    if (packed != 0 && stored.isValid() && DateToPacked(stored) == packed)
+        return stored.toString(QStringLiteral("yyyy-MM-dd"));
+    return SQLPackedDateText(packed);
+}
+
+namespace {
+QHash<QString, QDate>& StoredDates() {
+    static QHash<QString, QDate> dates;
+    return dates;
+}
+} // namespace
+
+void RememberStoredDate(const QString& key, qint16 packed, const QDate& stored) {
+    // Only dates the packed form cannot carry are kept; any other read forgets the key.
+    if (packed != 0 && stored.isValid() && PackedDateToDate(packed) != stored)
+        StoredDates().insert(key, stored);
+    else if (!StoredDates().isEmpty())
+        StoredDates().remove(key);
+}
+
+qint16 SQLGetPackedDateKeeping(const QString& field, RecordsetVar& rs, const std::function<QString()>& key) {
+    const QDate stored = SQLGetFullDate(field, rs);
+    const qint16 packed = stored.isValid() ? DateToPacked(stored) : 0;
+    if ((stored.isValid() && PackedDateToDate(packed) != stored) || AnyStoredDates())
+        RememberStoredDate(key(), packed, stored);
+    return packed;
+}
+
+bool AnyStoredDates() {
+    return !StoredDates().isEmpty();
+}
+
+QString SQLPackedDateTextFor(const QString& key, qint16 packed) {
+    const auto it = StoredDates().constFind(key);
+    return SQLPackedDateTextKeeping(packed, it == StoredDates().constEnd() ? QDate() : *it);
 }
 
 } // namespace mv

@@ -11,12 +11,15 @@
 
 namespace mv {
 
-void FileErrorReport(double errorNumber, double lineNo, qint16, qint16, QString& answer) {
+void FileErrorReport(double errorNumber, double lineNo, qint16, qint16, QString& answer, const QString& detail) {
     HourglassOff();
     // Error numbers are kept whole: a database number such as -2147467259 does not fit 16 bits.
     const int number = static_cast<int>(std::llround(errorNumber));
     for (;;) {
         QString text = ErrorNumberText(number);
+        // The generic text of a database number says little; the database's message says what.
+        if (!detail.trimmed().isEmpty() && !text.contains(detail.trimmed()))
+            text += QStringLiteral("\r\n") + detail.trimmed();
         if (lineNo > 0)
             text += QStringLiteral("\r\nIn line ") + vb::Str(static_cast<long long>(std::llround(lineNo)));
         const int pressed = vb::MsgBox(text, vb::vbRetryCancel | vb::vbExclamation, ProgramTitle());

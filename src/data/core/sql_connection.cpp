@@ -4,6 +4,7 @@
 #include "data/core/sql_exec.h"
 #include "platform/db/connect_string.h"
 #include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/folders.h"
 #include "shell/ini_settings.h"
@@ -104,7 +105,7 @@ QString GetConnectString(bool /*reload*/, bool withPassword) {
     // Only the file database takes the database password; a server's own PWD must not be
     // overridden by it.
     if (withPassword && GetDBType() == QLatin1String("ACCESS"))
-        connect += QLatin1String(kJetPasswordKeyword) + DatabasePassword();
+        connect += QLatin1String(kJetPasswordKeyword) + db::QuoteConnectValue(DatabasePassword());
     return connect;
 }
 
@@ -138,9 +139,10 @@ void OpenConnection(db::Connection& conn, bool& connected, const QString& passwo
     QString connect;
     float version = 0;
     int probe = 0;
+    int busyRetries = 0;
     auto assemble = [&] {
         connect = GetConnectString(false, false);
-        if (passwordTaking) connect += QLatin1String(kJetPasswordKeyword) + pw;
+        if (passwordTaking) connect += QLatin1String(kJetPasswordKeyword) + db::QuoteConnectValue(pw);
     };
     // The open as numbered steps, so Retry repeats the failed one and Ignore goes on after it.
     for (int step = 1; step <= 11;) {
@@ -194,10 +196,32 @@ void OpenConnection(db::Connection& conn, bool& connected, const QString& passwo
         } catch (const db::DbError& e) {
             const QString shown = db::MaskPasswords(GetConnectString(false, false));
             const int style = vb::vbAbortRetryIgnore | vb::vbDefaultButton2 | vb::vbCritical;
+            // A database another program is writing to is waited for, as a busy one is
+            // everywhere else: after 1, 2 and 3 seconds, then the user is asked.
+            if (e.IsBusy()) {
+                ++busyRetries;
+                if (busyRetries <= 3) {
+                    vb::DoEvents();
+                    vb::Pause(busyRetries);
+                    continue;
+                }
+                const int answer = vb::MsgBox(QStringLiteral("Database is currently busy.") + CRLF +
+                                                  db::ConnectProblemText(db::ConnectProblem::Busy) + CRLF + CRLF +
+                                                  shown + CRLF + CRLF + QStringLiteral("Retry? "),
+                                              vb::vbYesNo | vb::vbExclamation, QStringLiteral("Connection Error"));
+                if (answer == vb::vbYes) {
+                    busyRetries = 0;
+                    continue;
+                }
+                EndProgram();
+            }
+            busyRetries = 0;
             if (e.Number() == db::errProviderFailure) {
+                // What went wrong, in words the user can act on, before the general advice.
+                const QString problem = db::ConnectProblemText(e.Problem());
                 const int answer = vb::MsgBox(
                     QStringLiteral("Cannot connect to the database server using connection string: ") + CRLF +
-                        shown + ConnectionErrorTail(),
+                        shown + (problem.isEmpty() ? QString() : CRLF + CRLF + problem) + ConnectionErrorTail(),
                     style, QStringLiteral("Connection Error"));
                 if (answer == vb::vbAbort) EndProgram();
                 if (answer == vb::vbRetry) {
@@ -213,7 +237,7 @@ void OpenConnection(db::Connection& conn, bool& connected, const QString& passwo
                     style, QStringLiteral("Connection Error"));
                 if (answer != vb::vbRetry) EndProgram();
                 connect = GetConnectString(false, false);
-                if (passwordTaking) connect += QLatin1String(kJetPasswordKeyword) + pw;
+                if (passwordTaking) connect += QLatin1String(kJetPasswordKeyword) + db::QuoteConnectValue(pw);
             } else {
                 const int answer = vb::MsgBox(QStringLiteral("Open database error: ") + vb::Str(e.Number()) +
                                                   CRLF + e.Description(),

@@ -127,6 +127,8 @@ restart:
             if (SQLLogOn())
                 SQLLog(0, QStringLiteral("SQL Query Error") + vb::Str(e.Number()) + QLatin1Char(' ') +
                               e.Description());
+            // A lost unit of work is ended by its owner; its statements fail without a box.
+            if (SQLConn().UnitLost()) return false;
             if (IsBusy(e)) {
                 ++retries;
                 if (retries <= 3) {

@@ -24,6 +24,8 @@ StepOutcome TrapStep(const std::function<void()>& step, const QString& phrase, c
             step();
             return StepOutcome::Done;
         } catch (const db::DbError& e) {
+            // A lost unit of work is ended by its owner; its steps fail without a box.
+            if (SQLConn().UnitLost()) return StepOutcome::Aborted;
             const int answer = vb::MsgBox(BoxText(phrase, e, object), vb::vbAbortRetryIgnore);
             if (answer == vb::vbRetry) continue;
             return answer == vb::vbIgnore ? StepOutcome::Ignored : StepOutcome::Aborted;
@@ -229,6 +231,9 @@ bool RunTransactionFrame(TransactionFrame& frame) {
                 if (SQLLogOn())
                     SQLLog(rs ? rs->GetLockType() : 0, QStringLiteral("Error: ") + vb::Str(e.Number()) +
                                                            QLatin1Char(' ') + e.Description());
+                // The enclosing unit of work was lost with the session: it is started again by
+                // its owner, never continued here on its own.
+                if (SQLConn().EnclosingUnitLost()) return false;
                 if (IsFrameBusyError(e.Number())) {
                     rollback();
                     ++retries;

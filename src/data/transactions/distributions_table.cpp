@@ -67,6 +67,10 @@ void DISCloseWrite() {
     Module().CloseWrite();
 }
 
+void ResetDISNotFoundNote() {
+    g_stopNotFound = false;
+}
+
 void DISSQLRead(qint32 disNo, qint32& accountNo, QString& memo, double& amount, qint32& disPtr,
                 qint32 transNo, qint16 lineNo) {
     DISSQLReadwithYear(CurYear, disNo, accountNo, memo, amount, disPtr, transNo, lineNo);
@@ -206,7 +210,7 @@ void DISFileRead(qint32 disNo, qint32& accountNo, QString& memo, double& amount,
         } catch (const db::DbError& e) {
             if (e.Number() == 52) continue;
             QString answer;
-            FileErrorReport(e.Number(), 0, 5, 4, answer);
+            FileErrorReport(e.Number(), 0, 5, 4, answer, e.Description());
         }
     }
 }

@@ -13,6 +13,8 @@ void DISCloseRead();
 void DISOpenWrite();
 void DISCloseWrite();
 
+// The "No Distributions record found" note comes again (a new run; tests).
+void ResetDISNotFoundNote();
 void DISSQLRead(qint32 disNo, qint32& accountNo, QString& memo, double& amount, qint32& disPtr,
                 qint32 transNo, qint16 lineNo);
 void DISSQLReadwithYear(qint32 year, qint32 disNo, qint32& accountNo, QString& memo, double& amount,

@@ -227,4 +227,8 @@ QString TaxBasisMemoText(qint16 memoType, const QString& text, double taxBasis) 
     return QString();
 }
 
+void ResetMemoTypeNotes() {
+    g_stopInvalidType = false;
+}
+
 } // namespace mv

@@ -18,6 +18,8 @@ void MEMCloseWrite();
 bool MEMSQLExist(qint32 year, qint32 memoNo);
 qint32 MAXMEMNo(qint32 year);
 
+// Its "Continue to receive messages?" notes come again (a new run; tests).
+void ResetMemoTypeNotes();
 void MEMInvTransSQLRead(qint32 memoNo, double& invDate, qint32& memoPtr, qint16& memoType, QString& memo,
                         double& taxBasis, QString& symbol, double& qty, RecordsetVar* rs = nullptr,
                         qint16 useRow = 0);

@@ -192,4 +192,8 @@ IndexResult PAYIDXSQLMove(qint32 newPosition, qint32 payNo, qint32 oldPosition, 
     return OrderedIndexMove(PayeeIdxMember(), newPosition, Entry(payNo), oldPosition, moved);
 }
 
+void ResetPayIdxNotes() {
+    g_stopOutOfOrder = false;
+}
+
 } // namespace mv

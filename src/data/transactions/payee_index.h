@@ -19,6 +19,8 @@ void PAYIDXCloseRead();
 
 // Loads the whole list, checking that the positions are in order (a list that is being
 // renumbered by another user is read again after 1, 2 and 3 seconds).
+// Its "Continue to receive messages?" notes come again (a new run; tests).
+void ResetPayIdxNotes();
 void PAYIDXSQLReadAll(PayIdxList& list);
 qint32 PAYIDXSQLReadPay(qint32 position);
 qint32 PAYIDXSQLCount();

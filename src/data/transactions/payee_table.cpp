@@ -37,6 +37,11 @@ qint16 Read16(int column, RecordsetVar& rs) {
     return trn::ToInt16(SQLGetLong(PAYFieldName(column), rs));
 }
 
+// The key under which a due date outside the packed years is remembered.
+QString DueDateKey(qint32 payNo) {
+    return QStringLiteral("Payee|") + QString::number(CurEntityNo) + QLatin1Char('|') + QString::number(payNo);
+}
+
 // Number, name, for text, payee/payor, how often, interval, due date, set and MD of the row.
 void ReadRow(RecordsetVar& rs, QString& payName, QString& payFor, qint16& payeePayor, qint16& howOften,
              qint16& howOftenNo, qint16& dueDate, qint16& setNo, qint16& md) {
@@ -45,7 +50,7 @@ void ReadRow(RecordsetVar& rs, QString& payName, QString& payFor, qint16& payeeP
     payeePayor = Read16(10, rs);
     howOften = Read16(11, rs);
     howOftenNo = Read16(12, rs);
-    dueDate = SQLGetPackedDate(PAYFieldName(9), rs);
+    dueDate = SQLGetPackedDateKeeping(PAYFieldName(9), rs, [&] { return DueDateKey(SQLGetLong(PAYFieldName(2), rs)); });
     setNo = Read16(8, rs);
     md = Read16(13, rs);
 }
@@ -205,7 +210,7 @@ bool PAYSQLUpdate(qint32 payNo, const QString& payName, const QString& payFor, q
                             SQLSetText(PAYFieldName(10), QString::number(payeePayor)),
                             SQLSetText(PAYFieldName(11), QString::number(howOften)),
                             SQLSetText(PAYFieldName(12), QString::number(howOftenNo)),
-                            SQLSetText(PAYFieldName(9), SQLPackedDateText(dueDate)),
+                            SQLSetText(PAYFieldName(9), SQLPackedDateTextFor(DueDateKey(payNo), dueDate)),
                             SQLSetText(PAYFieldName(8), QString::number(setNo)),
                             SQLSetText(PAYFieldName(13), QString::number(md))};
     return WriteWithLines(UpdateText(kTable, items, PAYKeyWhere(CurEntityNo, payNo)),

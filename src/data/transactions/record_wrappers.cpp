@@ -48,7 +48,7 @@ void ACTFileRead(RecordsetVar* rs, qint16 useRow) {
     qint32 code = 0;
     bool cashFlow = false;
     ACTSQLRead(CurAct.Account_No, name, code, CurAct.Checks, CurAct.Dates, CurAct.Budget, CurAct.Account_Desc,
-               CurAct.Format_Type, cashFlow, rs, useRow);
+               CurAct.Format_Type, cashFlow, rs, useRow, CurAct.StoredDates);
     CurAct.Cash_Flow = cashFlow ? -1 : 0;
     FillName(CurAct, name, code);
     ReadBalances(CurAct);
@@ -59,7 +59,8 @@ void ACTFileReadDates(double& activeFrom, double& activeTo, RecordsetVar*, qint1
     qint32 code = 0;
     bool cashFlow = false;
     ACTSQLReadwithDates(CurAct.Account_No, name, code, CurAct.Checks, CurAct.Dates, CurAct.Budget,
-                        CurAct.Account_Desc, CurAct.Format_Type, cashFlow, activeFrom, activeTo, nullptr, 0);
+                        CurAct.Account_Desc, CurAct.Format_Type, cashFlow, activeFrom, activeTo, nullptr, 0,
+                        CurAct.StoredDates);
     CurAct.Cash_Flow = cashFlow ? -1 : 0;
     FillName(CurAct, name, code);
     ReadBalances(CurAct);
@@ -69,7 +70,7 @@ bool ACTFileWrite() {
     AccountRec& a = CurAct;
     bool ok = ACTSQLWrite(a.Account_No, a.Account_Name, a.Account_Code, ClassofCode(a.Account_Code), a.Checks,
                           a.Dates, a.Budget, NullsToBlanks(a.Account_Desc).trimmed(), a.Format_Type,
-                          a.Cash_Flow != 0);
+                          a.Cash_Flow != 0, a.StoredDates);
     const int kind = a.BalanceKind;
     if (kind != 2 && kind != 3 && kind != 4) return ok;
     std::array<double, 13> balance{}, budget{};
@@ -152,7 +153,7 @@ void TRNFileRead(qint32& transNo, qint32& journalNo, qint16& transDate, qint32& 
             return;
         } catch (const db::DbError& e) {
             QString answer;
-            FileErrorReport(e.Number(), 0, 5, 2, answer);
+            FileErrorReport(e.Number(), 0, 5, 2, answer, e.Description());
         }
     }
 }
@@ -166,7 +167,7 @@ bool TRNFileWrite(qint32 transNo, qint32 journalNo, qint16 transDate, qint32 che
                                disNo, accountNo, amount, invMemoNo);
         } catch (const db::DbError& e) {
             QString answer;
-            FileErrorReport(e.Number(), 0, 5, 3, answer);
+            FileErrorReport(e.Number(), 0, 5, 3, answer, e.Description());
         }
     }
 }
@@ -198,7 +199,7 @@ qint32 ActIdxCountChecked() {
             return ACTIDXSQLCount();
         } catch (const db::DbError& e) {
             QString answer;
-            FileErrorReport(e.Number(), 52000, 2, 1, answer);
+            FileErrorReport(e.Number(), 52000, 2, 1, answer, e.Description());
         }
     }
 }

@@ -4,6 +4,7 @@
 // with the standard data-access error report, and two account-index helpers.
 #include "data/core/sql_exec.h"
 
+#include <QDate>
 #include <QString>
 
 #include <array>
@@ -15,6 +16,9 @@ struct AccountRec {
     QString Account_Name = QString(255, QLatin1Char(' ')); // exactly 255 characters, blank-padded
     std::array<qint32, 4> Checks{};                        // 0: last check number
     std::array<qint16, 4> Dates{};                         // 1 valuation, 2 acquired, 3 sold
+    // The stored dates behind Dates as last read: a packed date covers fewer years than the
+    // table, so an unchanged packed date is written back as the stored date.
+    std::array<QDate, 4> StoredDates{};
     qint32 Account_Code = 0;
     qint16 Format_Type = 0;
     qint32 Account_No = 0;

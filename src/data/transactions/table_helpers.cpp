@@ -22,12 +22,14 @@ QString ErrorHead(const QString& phrase, const db::DbError& e) {
 
 bool ParseNumberText(const QString& text, double& value) {
     static const QRegularExpression number(
-        QStringLiteral(R"(^\s*([+-]?)\s*((?:\d{1,3}(?:,\d{3})+|\d*)(?:\.\d*)?)\s*$)"));
+        QStringLiteral(R"(^\s*([+-]?)\s*((?:\d{1,3}(?:,\d{3})+|\d*)(?:\.\d*)?)([eE][+-]?\d{1,3})?\s*$)"));
     const auto m = number.match(text);
     if (!m.hasMatch()) return false;
     QString digits = m.captured(2);
     digits.remove(QLatin1Char(','));
     if (digits.isEmpty() || digits == QLatin1String(".")) return false;
+    // The program writes very small and very large numbers with an exponent ("1E-05").
+    digits += m.captured(3);
     bool ok = false;
     double v = digits.toDouble(&ok);
     if (!ok) return false;

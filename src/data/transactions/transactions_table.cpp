@@ -10,6 +10,8 @@
 #include "platform/vb/vb_runtime.h"
 #include "shell/globals.h"
 
+#include <cmath>
+
 namespace mv {
 
 using trn::CRLF;
@@ -35,12 +37,20 @@ QString EntityYearNumber(qint32 year, qint32 number) {
     return kTable + vb::Str(static_cast<long long>(CurEntityNo)) + vb::Str(year) + vb::Str(number);
 }
 
+// The key under which a transaction's date outside the packed years is remembered.
+QString StoredDateKey(qint32 year, qint32 transNo) {
+    return kTable + QLatin1Char('|') + QString::number(CurEntityNo) + QLatin1Char('|') + QString::number(year) +
+           QLatin1Char('|') + QString::number(transNo);
+}
+
 // The fields of the current row with the reading conversions.
 void ReadFields(RecordsetVar& rs, qint32& journalNo, qint16& transDate, qint32& checkNo, qint32& payNo,
                 qint16& mth, qint16& status, QString& statusLetter, qint32& disNo, qint32& accountNo,
                 double& amount, qint32& invMemoNo) {
     journalNo = SQLGetLong(TRNFieldName(5), rs);
-    transDate = SQLGetPackedDate(TRNFieldName(8), rs);
+    transDate = SQLGetPackedDateKeeping(TRNFieldName(8), rs, [&] {
+        return StoredDateKey(SQLGetLong(TRNFieldName(3), rs), SQLGetLong(TRNFieldName(2), rs));
+    });
     checkNo = SQLGetLong(TRNFieldName(6), rs);
     payNo = SQLGetLong(TRNFieldName(7), rs);
     mth = trn::ToInt16(SQLGetLong(TRNFieldName(4), rs));
@@ -116,6 +126,17 @@ bool TRNSQLExist(qint32 year, qint32 transNo) {
                            QStringLiteral("SQL Record Exist Error"), ForTransaction(transNo));
 }
 
+bool TRNSQLRowIsThere(qint32 year, qint32 transNo, qint32 journalNo, qint32 payNo, double amountCents) {
+    CheckConnection();
+    db::Recordset rs(SQLConn(), db::lockReadOnly);
+    rs.Open(SelectText(TRNFieldName(5) + QStringLiteral(", ") + TRNFieldName(7) + QStringLiteral(", ") +
+                           TRNFieldName(10),
+                       kTable, TRNKeyWhere(CurEntityNo, year, transNo)));
+    if (rs.Eof()) return false;
+    return rs.Value(TRNFieldName(5)).toLongLong() == journalNo && rs.Value(TRNFieldName(7)).toLongLong() == payNo &&
+           std::abs(CentsFromDollars(rs.Value(TRNFieldName(10)).toDouble()) - amountCents) < 0.5;
+}
+
 bool TRNSQLWrite(qint32 transNo, qint32 journalNo, qint16 transDate, qint32 checkNo, qint32 payNo, qint16 mth,
                  qint16 status, const QString& statusLetter, qint32 disNo, qint32 accountNo, double amount,
                  qint32 invMemoNo) {
@@ -152,7 +173,9 @@ bool TRNSQLAdd(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDate, 
                                      SQLQuoteLong(journalNo),
                                      SQLQuoteLong(checkNo),
                                      SQLQuoteLong(payNo),
-                                     QLatin1Char('\'') + SQLPackedDateText(transDate) + QLatin1Char('\''),
+                                     QLatin1Char('\'') +
+                                         SQLPackedDateTextFor(StoredDateKey(year, transNo), transDate) +
+                                         QLatin1Char('\''),
                                      SQLQuoteInt(status),
                                      SQLQuoteDouble(DollarsFromCents(amount)),
                                      SQLQuote(QStringLiteral("$")),
@@ -180,7 +203,8 @@ bool TRNSQLUpdate(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDat
                                     SQLSetText(TRNFieldName(5), QString::number(journalNo)),
                                     SQLSetText(TRNFieldName(6), QString::number(checkNo)),
                                     SQLSetText(TRNFieldName(7), QString::number(payNo)),
-                                    SQLSetText(TRNFieldName(8), SQLPackedDateText(transDate)),
+                                    SQLSetText(TRNFieldName(8),
+                                               SQLPackedDateTextFor(StoredDateKey(year, transNo), transDate)),
                                     SQLSetText(TRNFieldName(9), QString::number(status)),
                                     SQLSetText(TRNFieldName(10), vb::NumberText(DollarsFromCents(amount))),
                                     SQLSetText(TRNFieldName(11), QStringLiteral("$")),

@@ -29,6 +29,10 @@ void TRNSQLReadwithYear(qint32 year, qint32& transNo, qint32& journalNo, qint16&
                         qint32& accountNo, double& amount, qint32& invMemoNo, RecordsetVar* rs = nullptr,
                         qint16 useRow = 0);
 bool TRNSQLExist(qint32 year, qint32 transNo);
+// Whether the transaction row of the number is in the database with this journal, payee and
+// amount (cents), asked straight of the database: a failure throws db::DbError and is never
+// taken for a "no" (used to learn whether a commit whose answer was lost happened).
+bool TRNSQLRowIsThere(qint32 year, qint32 transNo, qint32 journalNo, qint32 payNo, double amountCents);
 
 // Writes one row (update when it exists, else insert). Transaction number 0 is never
 // written: it is what a failed reservation gives. True when the row was stored.

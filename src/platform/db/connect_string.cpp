@@ -6,6 +6,38 @@ namespace db {
 
 namespace {
 
+// Reads the value that starts at `j` (blanks after "=" already skipped): a value in {braces},
+// "double" or 'single' quotes runs to its closing character (a doubled closing character
+// stands for itself) and may hold ";"; a plain value runs to the next ";" and is trimmed.
+// `next` receives where the following pair starts (past the ";" that ends this one).
+QString ScanValue(const QString& s, qsizetype j, qsizetype& next) {
+    const qsizetype n = s.size();
+    QString value;
+    const QChar open = j < n ? s.at(j) : QChar();
+    const QChar close = open == QLatin1Char('{') ? QLatin1Char('}') : open;
+    if (open == QLatin1Char('{') || open == QLatin1Char('"') || open == QLatin1Char('\'')) {
+        qsizetype k = j + 1;
+        while (k < n) {
+            if (s.at(k) == close) {
+                if (k + 1 < n && s.at(k + 1) == close) {
+                    value += close;
+                    k += 2;
+                    continue;
+                }
+                break;
+            }
+            value += s.at(k++);
+        }
+        const qsizetype semi = s.indexOf(QLatin1Char(';'), k);
+        next = semi < 0 ? n : semi + 1;
+    } else {
+        const qsizetype semi = s.indexOf(QLatin1Char(';'), j);
+        value = s.mid(j, (semi < 0 ? n : semi) - j).trimmed();
+        next = semi < 0 ? n : semi + 1;
+    }
+    return value;
+}
+
 // Splits "k=v;k={v;v};k='v'" into pairs; a value's quotes or braces are removed.
 QList<QPair<QString, QString>> SplitPairs(const QString& s) {
     QList<QPair<QString, QString>> out;
@@ -23,30 +55,7 @@ QList<QPair<QString, QString>> SplitPairs(const QString& s) {
         qsizetype j = eq + 1;
         while (j < n && s.at(j) == QLatin1Char(' '))
             ++j;
-        QString value;
-        const QChar open = j < n ? s.at(j) : QChar();
-        const QChar close = open == QLatin1Char('{') ? QLatin1Char('}') : open;
-        if (open == QLatin1Char('{') || open == QLatin1Char('"') || open == QLatin1Char('\'')) {
-            // Quoted value: a doubled closing character stands for itself.
-            qsizetype k = j + 1;
-            while (k < n) {
-                if (s.at(k) == close) {
-                    if (k + 1 < n && s.at(k + 1) == close) {
-                        value += close;
-                        k += 2;
-                        continue;
-                    }
-                    break;
-                }
-                value += s.at(k++);
-            }
-            qsizetype next = s.indexOf(QLatin1Char(';'), k);
-            i = next < 0 ? n : next + 1;
-        } else {
-            qsizetype next = s.indexOf(QLatin1Char(';'), j);
-            value = s.mid(j, (next < 0 ? n : next) - j).trimmed();
-            i = next < 0 ? n : next + 1;
-        }
+        const QString value = ScanValue(s, j, i);
         if (!key.isEmpty()) out.append({key, value});
     }
     return out;
@@ -98,18 +107,51 @@ ConnectInfo ParseConnectString(const QString& connectString) {
 }
 
 QString MaskPasswords(const QString& text) {
-    // The value runs to the next ";" or, when quoted or braced, to its closing character.
-    static const QRegularExpression re(
-        QStringLiteral(
-            R"(((?:\bPWD|\bPassword|Jet OLEDB:Database Password)\s*=\s*)(\{[^}]*\}?|"[^"]*"?|'[^']*'?|[^;]*))"),
+    // The keys are found anywhere in the text (it may be a message or a trace line holding a
+    // connect string); each value is then read exactly as the connect-string parser reads it,
+    // so whatever the parser would take as the password (escaped braces, quotes, ";" inside)
+    // is what gets hidden, up to the ";" that ends the pair.
+    static const QRegularExpression key(
+        QStringLiteral(R"((?:\bPWD|\bPassword|Jet OLEDB:Database Password)\s*=[ ]*)"),
         QRegularExpression::CaseInsensitiveOption);
-    QString out = text;
-    out.replace(re, QStringLiteral("\\1****"));
+    QString out;
+    qsizetype from = 0;
+    const qsizetype n = text.size();
+    while (from < n) {
+        const QRegularExpressionMatch m = key.match(text, from);
+        if (!m.hasMatch()) break;
+        const qsizetype valueStart = m.capturedEnd();
+        qsizetype next = n;
+        ScanValue(text, valueStart, next);
+        // The masked span ends before the ";" that closes the pair (or at the end).
+        const qsizetype end = next > valueStart && text.at(next - 1) == QLatin1Char(';') ? next - 1 : next;
+        out += text.mid(from, valueStart - from) + QStringLiteral("****");
+        from = end;
+    }
+    out += text.mid(from);
     return out;
+}
+
+QString QuoteConnectValue(const QString& value) {
+    // Braces are needed when the parser would otherwise cut or change the value: a ";", a
+    // leading quote or brace, blanks at either end, or a NUL / line break.
+    bool needs = value.isEmpty() ? false : (value.front().isSpace() || value.back().isSpace());
+    for (const QChar c : value) {
+        if (c == QLatin1Char(';') || c == QLatin1Char('{') || c == QLatin1Char('}') || c == QLatin1Char('"') ||
+            c == QLatin1Char('\'') || c == QLatin1Char('=') || c.unicode() < 0x20) {
+            needs = true;
+            break;
+        }
+    }
+    if (!needs) return value;
+    QString t = value;
+    t.replace(QLatin1Char('}'), QLatin1String("}}"));
+    return QLatin1Char('{') + t + QLatin1Char('}');
 }
 
 QString QuoteLiteral(const QString& text) {
     QString t = text;
+    t.remove(QChar(0)); // a NUL would end the statement early on SQLite
     t.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }

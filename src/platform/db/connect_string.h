@@ -31,10 +31,16 @@ struct ConnectInfo {
 
 ConnectInfo ParseConnectString(const QString& connectString);
 
-// The connect string with the value of every password key ("PWD=", "Password=",
-// "Jet OLEDB:Database Password=", any case) replaced by "****". Use it for anything shown,
-// traced or reported.
+// The text with the value of every password key ("PWD=", "Password=",
+// "Jet OLEDB:Database Password=", any case) replaced by "****", each value read as
+// ParseConnectString reads it (braces and quotes with their doubled-character escapes). Use
+// it for anything shown, traced or reported.
 QString MaskPasswords(const QString& text);
+
+// A value as written after "Key=" so that ParseConnectString reads it back unchanged: in
+// braces (with "}" doubled) when it holds ";", braces, quotes, "=", control characters or
+// blanks at either end; otherwise as it is.
+QString QuoteConnectValue(const QString& value);
 
 // A text literal: the text between apostrophes, each apostrophe doubled. Exact on both
 // engines because MariaDB connections run with NO_BACKSLASH_ESCAPES.

@@ -13,6 +13,7 @@ namespace db {
 namespace {
 
 int g_connectionCounter = 0;
+std::chrono::milliseconds g_sqliteBusyTimeout{5000};
 
 // Session settings of every MariaDB connection: the literal form of the program's SQL (text
 // between apostrophes, apostrophes doubled) must be exact, so backslashes are plain characters
@@ -24,10 +25,36 @@ DbError LayerError(int number, ErrorKind kind, const QString& text) {
     return DbError(number, text, kind);
 }
 
-DbError CannotConnect(Engine engine, const QString& why) {
-    return DbError(errProviderFailure,
-                   QStringLiteral("Cannot open the database. (%1: %2)").arg(EngineName(engine), why),
-                   ErrorKind::CannotConnect);
+DbError CannotConnect(Engine engine, const QString& why, ConnectProblem problem = ConnectProblem::None) {
+    DbError e(errProviderFailure, QStringLiteral("Cannot open the database. (%1: %2)").arg(EngineName(engine), why),
+              ErrorKind::CannotConnect);
+    e.WithProblem(problem);
+    return e;
+}
+
+// The first word of a statement, upper-cased.
+QString FirstWord(const QString& sql) {
+    qsizetype i = 0;
+    while (i < sql.size() && (sql.at(i).isSpace() || sql.at(i) == QLatin1Char('('))) ++i;
+    qsizetype j = i;
+    while (j < sql.size() && sql.at(j).isLetter()) ++j;
+    return sql.mid(i, j - i).toUpper();
+}
+
+// A statement that changes nothing may run again on a new session whatever became of it.
+// Any other only when the server cannot have received it: the client could not send it
+// (2006), or the server answered that it had ended the session (killed, idle time-out).
+bool SafeToRunAgain(const QString& sql, const QString& nativeCode) {
+    static const QStringList reads{QStringLiteral("SELECT"), QStringLiteral("SHOW"),  QStringLiteral("SET"),
+                                   QStringLiteral("START"),  QStringLiteral("BEGIN"), QStringLiteral("DESCRIBE"),
+                                   QStringLiteral("DESC"),   QStringLiteral("EXPLAIN"), QStringLiteral("WITH")};
+    const QString word = FirstWord(sql);
+    if (reads.contains(word)) {
+        // SELECT ... FOR UPDATE takes a lock only; it changes nothing either.
+        return true;
+    }
+    const QString code = nativeCode.trimmed();
+    return code == QLatin1String("2006") || code == QLatin1String("1927") || code == QLatin1String("4031");
 }
 
 } // namespace
@@ -42,7 +69,7 @@ Connection::~Connection() {
 }
 
 bool Connection::IsOpen() const {
-    return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
+    return lost_ || (QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen());
 }
 
 QSqlDatabase Connection::Handle() const {
@@ -65,8 +92,12 @@ void Connection::Open(const QString& connectString, Engine engine, const QString
     Close();
     const ConnectInfo info = ParseConnectString(connectString);
     connectString_ = connectString;
+    baseDir_ = baseDir;
     engine_ = engine == Engine::Auto ? info.GuessEngine() : engine;
     inTransaction_ = false;
+    lost_ = false;
+    reopens_ = 0;
+    lockWaitSeconds_ = 1;
     try {
         if (engine_ == Engine::SQLite)
             OpenSQLite(info, baseDir);
@@ -82,7 +113,8 @@ void Connection::OpenSQLite(const ConnectInfo& info, const QString& baseDir) {
     filePath_.clear();
     database_.clear();
     if (info.dataSource.trimmed().isEmpty())
-        throw CannotConnect(Engine::SQLite, QStringLiteral("the connect string names no Data Source"));
+        throw CannotConnect(Engine::SQLite, QStringLiteral("the connect string names no Data Source"),
+                            ConnectProblem::Missing);
     QString path = info.dataSource.trimmed();
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (QFileInfo(path).isRelative())
@@ -90,12 +122,15 @@ void Connection::OpenSQLite(const ConnectInfo& info, const QString& baseDir) {
     path = QDir::cleanPath(path);
     filePath_ = path;
     const QFileInfo fi(path);
-    if (!fi.exists() || !fi.isFile())
-        throw CannotConnect(Engine::SQLite, QStringLiteral("file not found: ") + path);
+    if (!fi.exists())
+        throw CannotConnect(Engine::SQLite, QStringLiteral("file not found: ") + path, ConnectProblem::Missing);
+    if (!fi.isFile())
+        throw CannotConnect(Engine::SQLite, path + QStringLiteral(" is a folder, not a database file"),
+                            ConnectProblem::NotADatabase);
     // An empty file is a new database; anything else must carry the SQLite header.
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw CannotConnect(Engine::SQLite, QStringLiteral("cannot read ") + path);
+        throw CannotConnect(Engine::SQLite, QStringLiteral("cannot read ") + path, ConnectProblem::Permission);
     const QByteArray head = f.read(32);
     f.close();
     if (!head.isEmpty() && !head.startsWith(QByteArray("SQLite format 3\0", 16))) {
@@ -103,23 +138,37 @@ void Connection::OpenSQLite(const ConnectInfo& info, const QString& baseDir) {
             head.mid(4, 15) == QByteArray("Standard ACE DB"))
             throw CannotConnect(Engine::SQLite,
                                 path + QStringLiteral(" is a Jet database file, which cannot be opened here; "
-                                                      "convert it to SQLite first"));
-        throw CannotConnect(Engine::SQLite, path + QStringLiteral(" is not a SQLite database file"));
+                                                      "convert it to SQLite first"),
+                                ConnectProblem::NotADatabase);
+        throw CannotConnect(Engine::SQLite, path + QStringLiteral(" is not a SQLite database file"),
+                            ConnectProblem::NotADatabase);
     }
+    // The engine would open a file it may not write read-only, and the first change would fail
+    // deep inside a posting; the journal files need the folder.
+    if (!fi.isWritable())
+        throw CannotConnect(Engine::SQLite, QStringLiteral("cannot write ") + path, ConnectProblem::Permission);
+    if (!QFileInfo(fi.absolutePath()).isWritable() && !QFileInfo::exists(path + QStringLiteral("-wal")))
+        throw CannotConnect(Engine::SQLite, QStringLiteral("cannot write in the folder ") + fi.absolutePath(),
+                            ConnectProblem::Permission);
 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
     db.setDatabaseName(path);
-    // The program's retry loops wait for locks themselves.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    // Another program writing row after row holds the lock only for moments: waiting for it
+    // here keeps one writer from starving the other. The program's retry loops wait on top.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(g_sqliteBusyTimeout.count()));
     if (!db.open()) throw MapError(db.lastError(), ErrorStage::Connect);
     ExecSetup(QStringLiteral("PRAGMA foreign_keys = ON"));
     // Write-ahead journaling with normal syncing: a commit no longer waits for the disk, and a
     // crash still never corrupts the file (at worst the last commits are lost). The mode is kept
     // in the file, so only the first connection changes it; when another connection holds the
-    // file at that moment the file keeps its present mode and still works.
+    // file at that moment the file keeps its present mode and still works. The -wal and -shm
+    // files take the database file's permissions.
     {
         QSqlQuery wal(db);
-        wal.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        if (!wal.exec(QStringLiteral("PRAGMA journal_mode = WAL"))) {
+            const DbError e = MapError(wal.lastError(), ErrorStage::Connect);
+            if (e.Problem() == ConnectProblem::DiskFull || e.Problem() == ConnectProblem::Permission) throw e;
+        }
     }
     ExecSetup(QStringLiteral("PRAGMA synchronous = NORMAL"));
     // Reading the schema proves the file is a database (a damaged one fails here).
@@ -132,7 +181,8 @@ void Connection::OpenMariaDB(const ConnectInfo& info) {
     filePath_.clear();
     database_ = info.database;
     if (info.server.trimmed().isEmpty())
-        throw CannotConnect(Engine::MariaDB, QStringLiteral("the connect string names no Server"));
+        throw CannotConnect(Engine::MariaDB, QStringLiteral("the connect string names no Server"),
+                            ConnectProblem::Unreachable);
     if (info.portInvalid)
         throw CannotConnect(Engine::MariaDB, QStringLiteral("the Port is not a valid port number"));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name_);
@@ -147,7 +197,7 @@ void Connection::OpenMariaDB(const ConnectInfo& info) {
     if (!db.open()) throw MapError(db.lastError(), ErrorStage::Connect);
     ExecSetup(QStringLiteral("SET SESSION sql_mode = '%1'").arg(QLatin1String(kMariaDBSqlMode)));
     ExecSetup(QStringLiteral("SET NAMES utf8mb4"));
-    ExecSetup(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    ExecSetup(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(lockWaitSeconds_));
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT @@SESSION.sql_mode")) || !q.next())
         throw MapError(q.lastError(), ErrorStage::Connect);
@@ -178,19 +228,103 @@ void Connection::Close() {
     inTransaction_ = false;
     enclosing_ = false;
     savepoints_ = 0;
+    lost_ = false;
+    unitLost_ = LostUnit::None;
+}
+
+DbError Connection::LostUnitError() const {
+    return DbError(errProviderFailure,
+                   QStringLiteral("The connection to the database server was lost; the unfinished work was "
+                                  "undone and must be started again."),
+                   ErrorKind::LostSession);
+}
+
+void Connection::RequireOpen() {
+    if (unitLost_ != LostUnit::None) throw LostUnitError();
+    if (lost_) {
+        ReopenSession();
+        return;
+    }
+    if (!IsOpen())
+        throw LayerError(errObjectClosed, ErrorKind::Closed, QStringLiteral("The connection is not open."));
+}
+
+void Connection::ReopenSession() {
+    // Whatever the lost session had open is gone with it on the server.
+    inTransaction_ = false;
+    enclosing_ = false;
+    savepoints_ = 0;
+    if (QSqlDatabase::contains(name_)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name_, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name_);
+    }
+    lost_ = true;
+    const ConnectInfo info = ParseConnectString(connectString_);
+    try {
+        if (engine_ == Engine::SQLite)
+            OpenSQLite(info, baseDir_);
+        else
+            OpenMariaDB(info);
+    } catch (...) {
+        if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
+        throw; // still lost: the next statement tries again
+    }
+    lost_ = false;
+    ++reopens_;
+}
+
+QSqlQuery Connection::Run(const QString& text, const QVariantList& params, bool forwardOnly) {
+    RequireOpen();
+    QString sql = text;
+    if (sql.contains(QChar(0))) sql.remove(QChar(0)); // SQLite would end the statement there
+    for (int attempt = 0;; ++attempt) {
+        QSqlError error;
+        {
+            QSqlQuery q(Handle());
+            q.setForwardOnly(forwardOnly);
+            bool ok = false;
+            if (params.isEmpty()) {
+                ok = q.exec(sql);
+            } else if (q.prepare(sql)) {
+                for (const QVariant& p : params)
+                    q.addBindValue(p);
+                ok = q.exec();
+            }
+            if (ok) return q;
+            error = q.lastError();
+        }
+        const DbError e = MapError(error, ErrorStage::Statement);
+        if (e.Kind() != ErrorKind::LostSession || attempt > 0) throw e;
+        const bool wasInTransaction = inTransaction_;
+        if (wasInTransaction) unitLost_ = enclosing_ ? LostUnit::Enclosing : LostUnit::Transaction;
+        ReopenSession();
+        if (wasInTransaction)
+            throw DbError(errProviderFailure,
+                          QStringLiteral("The connection to the database server was lost; the unfinished work "
+                                         "was undone and the connection opened again. (") +
+                              EngineName(engine_) + QLatin1Char(' ') + e.NativeCode() + QStringLiteral(": ") +
+                              e.NativeText() + QLatin1Char(')'),
+                          ErrorKind::LostSession, e.NativeCode(), e.NativeText());
+        if (!SafeToRunAgain(sql, e.NativeCode()))
+            throw DbError(errProviderFailure,
+                          QStringLiteral("The connection to the database server was lost while a change was "
+                                         "being made; it may or may not have been made. The connection was "
+                                         "opened again. (") +
+                              EngineName(engine_) + QLatin1Char(' ') + e.NativeCode() + QStringLiteral(": ") +
+                              e.NativeText() + QLatin1Char(')'),
+                          ErrorKind::LostSession, e.NativeCode(), e.NativeText());
+    }
 }
 
 qint64 Connection::Execute(const QString& sql) {
-    if (!IsOpen())
-        throw LayerError(errObjectClosed, ErrorKind::Closed, QStringLiteral("The connection is not open."));
-    QSqlQuery q(Handle());
-    if (!q.exec(sql)) throw MapError(q.lastError(), ErrorStage::Statement);
-    return q.numRowsAffected();
+    return Run(sql).numRowsAffected();
 }
 
 int Connection::BeginTrans() {
-    if (!IsOpen())
-        throw LayerError(errObjectClosed, ErrorKind::Closed, QStringLiteral("The connection is not open."));
+    RequireOpen();
     if (enclosing_) {
         Execute(QStringLiteral("SAVEPOINT mv_sp%1").arg(savepoints_ + 1));
         ++savepoints_;
@@ -206,6 +340,11 @@ int Connection::BeginTrans() {
 }
 
 void Connection::CommitTrans() {
+    CommitTrans(nullptr);
+}
+
+void Connection::CommitTrans(const std::function<bool()>& committed) {
+    if (unitLost_ != LostUnit::None) throw LostUnitError();
     if (enclosing_ && savepoints_ > 0) {
         Execute(QStringLiteral("RELEASE SAVEPOINT mv_sp%1").arg(savepoints_));
         --savepoints_;
@@ -213,11 +352,42 @@ void Connection::CommitTrans() {
     }
     if (!inTransaction_)
         throw LayerError(errNoTransaction, ErrorKind::State, QStringLiteral("No transaction is active."));
-    Execute(QStringLiteral("COMMIT")); // a failed commit leaves the transaction open for a rollback
+    try {
+        Execute(QStringLiteral("COMMIT")); // a failed commit leaves the transaction open for a rollback
+    } catch (const DbError& e) {
+        // Lost with the session (reopened, or not yet when the server does not answer): the
+        // answer was lost and the commit may have happened. Ask the database itself.
+        if (e.Kind() != ErrorKind::LostSession && !lost_) throw;
+        // The commit itself was the statement that lost the session: not a lost unit of work
+        // but an unanswered commit.
+        unitLost_ = LostUnit::None;
+        inTransaction_ = false;
+        enclosing_ = false;
+        savepoints_ = 0;
+        const DbError unknown(errProviderFailure,
+                              QStringLiteral("The connection to the database server was lost while the changes "
+                                             "were being saved, and whether they were saved is not known. "
+                                             "Check them before making them again."),
+                              ErrorKind::CommitUnknown, e.NativeCode(), e.NativeText());
+        if (!committed || lost_) throw unknown;
+        bool yes = false;
+        try {
+            yes = committed();
+        } catch (const DbError&) {
+            throw unknown;
+        }
+        if (yes) return;
+        throw e; // rolled back with the session: the caller does the work again
+    }
     inTransaction_ = false;
 }
 
 void Connection::RollbackTrans() {
+    if (unitLost_ == LostUnit::Transaction) {
+        unitLost_ = LostUnit::None; // the server has rolled it back already
+        return;
+    }
+    if (unitLost_ == LostUnit::Enclosing) return; // only the enclosing unit's owner ends it
     if (enclosing_ && savepoints_ > 0) {
         const int n = savepoints_--;
         Execute(QStringLiteral("ROLLBACK TO SAVEPOINT mv_sp%1").arg(n));
@@ -227,8 +397,14 @@ void Connection::RollbackTrans() {
     if (!inTransaction_)
         throw LayerError(errNoTransaction, ErrorKind::State, QStringLiteral("No transaction is active."));
     inTransaction_ = false;
+    if (lost_) return; // the server rolled it back with the lost session
     QSqlQuery q(Handle());
     if (!q.exec(QStringLiteral("ROLLBACK"))) {
+        // Losing the session rolls the transaction back as well.
+        if (MapError(q.lastError(), ErrorStage::Statement).Kind() == ErrorKind::LostSession) {
+            lost_ = true;
+            return;
+        }
         // SQLite may already have rolled back by itself after certain errors.
         if (q.lastError().text().contains(QLatin1String("no transaction is active"), Qt::CaseInsensitive))
             return;
@@ -244,7 +420,7 @@ void Connection::BeginEnclosingTrans() {
     savepoints_ = 0;
 }
 
-void Connection::CommitEnclosingTrans() {
+void Connection::CommitEnclosingTrans(const std::function<bool()>& committed) {
     if (!enclosing_)
         throw LayerError(errNoTransaction, ErrorKind::State, QStringLiteral("No transaction is active."));
     if (savepoints_ > 0)
@@ -252,14 +428,18 @@ void Connection::CommitEnclosingTrans() {
                          QStringLiteral("A nested transaction is still open."));
     enclosing_ = false;
     try {
-        CommitTrans();
+        CommitTrans(committed);
     } catch (...) {
-        enclosing_ = true; // still open: the caller rolls it back
+        enclosing_ = inTransaction_; // still open: the caller rolls it back
         throw;
     }
 }
 
 void Connection::RollbackEnclosingTrans() {
+    if (unitLost_ != LostUnit::None) {
+        unitLost_ = LostUnit::None; // the server has rolled it back already
+        inTransaction_ = false;
+    }
     enclosing_ = false;
     savepoints_ = 0;
     if (inTransaction_) RollbackTrans();
@@ -269,6 +449,15 @@ void Connection::SetLockWaitTimeout(int seconds) {
     if (engine_ != Engine::MariaDB) return;
     if (seconds < 1) seconds = 1;
     Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(seconds));
+    lockWaitSeconds_ = seconds;
+}
+
+void SetSQLiteBusyTimeout(std::chrono::milliseconds timeout) {
+    g_sqliteBusyTimeout = timeout.count() > 0 ? timeout : std::chrono::milliseconds(0);
+}
+
+std::chrono::milliseconds SQLiteBusyTimeout() {
+    return g_sqliteBusyTimeout;
 }
 
 Connection& DefaultConnection() {

@@ -5,7 +5,12 @@
 #include "platform/db/db_error.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
+
+#include <chrono>
+#include <functional>
 
 class QSqlError;
 
@@ -24,10 +29,13 @@ public:
     // empty file is a new database) and be a SQLite database; anything else is CannotConnect.
     // MariaDB sessions run with sql_mode STRICT_TRANS_TABLES, ERROR_FOR_DIVISION_BY_ZERO,
     // NO_ENGINE_SUBSTITUTION, NO_BACKSLASH_ESCAPES (ANSI_QUOTES off), utf8mb4, found-rows
-    // counting, and a lock wait of 1 second; SQLite ones with a busy timeout of 0 and foreign
-    // keys on. The program's own retry loops do the waiting.
+    // counting, and a lock wait of 1 second; SQLite ones with the busy timeout below and foreign
+    // keys on. A failed open carries a ConnectProblem saying which of busy, missing, not a
+    // database, permission or full disk it was.
     void Open(const QString& connectString, Engine engine = Engine::Auto, const QString& baseDir = {});
     void Close();
+    // Open, or open before and to be reopened by the next statement (its session was lost and
+    // the server did not take it back at once).
     bool IsOpen() const;
 
     Engine GetEngine() const { return engine_; }
@@ -40,23 +48,48 @@ public:
     // (rows matched, for MariaDB updates too). A trailing ";" is accepted.
     qint64 Execute(const QString& sql);
 
+    // Runs one statement (with `params` bound to its "?" marks when given) and hands back the
+    // executed query. Every statement of the layer goes through here. NUL characters never
+    // reach the engine. A lost MariaDB session (server restart, network drop, idle time-out,
+    // killed) is reopened with the full session settings; then:
+    // - inside a transaction the server has rolled the transaction back: the transaction state
+    //   is cleared and a LostSession error thrown, so the caller starts its unit of work again;
+    // - outside one, a statement that cannot have changed anything (a read, or one the server
+    //   never received) runs again once on the new session; any other is thrown as LostSession
+    //   with words saying the change may or may not have been made.
+    QSqlQuery Run(const QString& sql, const QVariantList& params = {}, bool forwardOnly = true);
+    // Sessions reopened after a loss since the connection was opened.
+    int SessionReopens() const { return reopens_; }
+    // True from the loss of a transaction's session until its owner rolls it back: until then
+    // every statement and BeginTrans fails with LostSession, so no step of the lost unit of
+    // work runs on its own, outside a transaction, on the new session. Code that traps errors
+    // of single steps (retry boxes, busy retries) lets such an error go to the unit's owner.
+    bool UnitLost() const { return unitLost_ != LostUnit::None; }
+    bool EnclosingUnitLost() const { return unitLost_ == LostUnit::Enclosing; }
+
     // Transactions. SQLite takes the write lock at BeginTrans (BEGIN IMMEDIATE), so a
     // transaction that would wait for another writer fails at once with a Busy error.
     // Nesting is refused (errObjectOpen); commit or rollback without one is errNoTransaction.
     int BeginTrans();
     void CommitTrans();
+    // A commit whose answer was lost may have committed. `committed` is then asked, on the
+    // reopened session, whether the work is in the database: yes counts as committed; no
+    // throws LostSession (the work was rolled back, do it again). Without the question (or
+    // when the session cannot be reopened to ask it) an error of kind Other says the outcome
+    // is not known, so nothing is done twice without the user's say.
+    void CommitTrans(const std::function<bool()>& committed);
     void RollbackTrans();
     bool InTransaction() const { return inTransaction_; }
     // An enclosing transaction for a unit of work made of several modules' steps: while it is
     // open, BeginTrans, CommitTrans and RollbackTrans work on savepoints inside it, so the
     // steps' own transactions commit or roll back with the whole unit.
     void BeginEnclosingTrans();
-    void CommitEnclosingTrans();
+    void CommitEnclosingTrans(const std::function<bool()>& committed = {});
     void RollbackEnclosingTrans();
     bool InEnclosingTrans() const { return enclosing_; }
 
     // MariaDB: seconds a statement waits for a row lock before failing as Busy (1 to
-    // 1073741824). SQLite: the busy timeout in milliseconds is always 0; ignored.
+    // 1073741824), kept across reopened sessions. SQLite: ignored (see SetSQLiteBusyTimeout).
     void SetLockWaitTimeout(int seconds);
 
     // The Qt handle, for code that needs Qt SQL directly (models). Valid while open.
@@ -69,9 +102,19 @@ private:
     void OpenSQLite(const ConnectInfo& info, const QString& baseDir);
     void OpenMariaDB(const ConnectInfo& info);
     void ExecSetup(const QString& sql);
+    void RequireOpen();
+    // Drops the lost session and opens a new one; throws when the server does not take it.
+    void ReopenSession();
 
     QString name_;
     QString connectString_;
+    QString baseDir_;
+    bool lost_ = false; // the session was lost and is not open again yet
+    enum class LostUnit { None, Transaction, Enclosing };
+    LostUnit unitLost_ = LostUnit::None;
+    DbError LostUnitError() const;
+    int reopens_ = 0;
+    int lockWaitSeconds_ = 1;
     QString filePath_;
     QString database_;
     Engine engine_ = Engine::Auto;
@@ -79,6 +122,12 @@ private:
     bool enclosing_ = false;
     int savepoints_ = 0;
 };
+
+// How long a SQLite statement waits for another connection's lock before it fails as busy
+// (default 5 seconds), for connections opened afterwards. The program's retry loops wait on
+// top of it; tests that hold locks on purpose set 0 so nothing waits for real.
+void SetSQLiteBusyTimeout(std::chrono::milliseconds timeout);
+std::chrono::milliseconds SQLiteBusyTimeout();
 
 // The process's own connection (the one the program's data layer works on). Tests and code
 // that need a second, independent connection create a Connection of their own.

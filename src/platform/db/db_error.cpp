@@ -33,9 +33,36 @@ std::ostream& operator<<(std::ostream& os, Engine engine) {
 std::ostream& operator<<(std::ostream& os, ErrorKind kind) {
     static const char* const names[] = {
         "Other",       "Busy",         "DuplicateKey", "CannotConnect", "WrongPassword", "NoCurrentRecord",
-        "NoSuchField", "NotUpdatable", "RowNotFound",  "Closed",        "State"};
+        "NoSuchField", "NotUpdatable", "RowNotFound",  "Closed",        "State",         "LostSession",
+        "CommitUnknown"};
     const auto i = static_cast<size_t>(kind);
     return os << (i < sizeof names / sizeof *names ? names[i] : "?");
+}
+
+QString ConnectProblemText(ConnectProblem problem) {
+    switch (problem) {
+    case ConnectProblem::None:
+        break;
+    case ConnectProblem::Busy:
+        return QStringLiteral("The database is busy: another program is writing to it. Wait a moment and "
+                              "try again.");
+    case ConnectProblem::Missing:
+        return QStringLiteral("The database does not exist. Check the folder and name of the database in "
+                              "the connection string.");
+    case ConnectProblem::NotADatabase:
+        return QStringLiteral("The file is not a database, or it is damaged. Check that the connection "
+                              "string names the right file, or restore the database from a backup.");
+    case ConnectProblem::Permission:
+        return QStringLiteral("You do not have permission to read and write the database file or its "
+                              "folder. Ask the owner of the file to give you access.");
+    case ConnectProblem::DiskFull:
+        return QStringLiteral("The disk that holds the database is full. Free some space on it and try "
+                              "again.");
+    case ConnectProblem::Unreachable:
+        return QStringLiteral("The database server does not answer. Check that it is running and that "
+                              "the server name and port are right.");
+    }
+    return QString();
 }
 
 namespace {
@@ -68,6 +95,52 @@ ErrorKind SQLiteKind(ErrorStage stage, int code, const QString& text) {
     return ErrorKind::Other;
 }
 
+ConnectProblem SQLiteProblem(int code) {
+    switch (code & 0xFF) {
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        return ConnectProblem::Busy;
+    case 13: // SQLITE_FULL
+        return ConnectProblem::DiskFull;
+    case 26: // SQLITE_NOTADB
+    case 11: // SQLITE_CORRUPT
+        return ConnectProblem::NotADatabase;
+    case 3: // SQLITE_PERM
+    case 8: // SQLITE_READONLY
+    case 23: // SQLITE_AUTH
+        return ConnectProblem::Permission;
+    case 14: // SQLITE_CANTOPEN
+        return ConnectProblem::Missing;
+    default:
+        return ConnectProblem::None;
+    }
+}
+
+ConnectProblem MariaDBProblem(int code) {
+    switch (code) {
+    case 1049: // unknown database
+        return ConnectProblem::Missing;
+    case 1044: // access denied to the database
+        return ConnectProblem::Permission;
+    case 1021: // disk full
+        return ConnectProblem::DiskFull;
+    case 2002:
+    case 2003:
+    case 2005:
+    case 2006:
+    case 2013:
+        return ConnectProblem::Unreachable;
+    default:
+        return ConnectProblem::None;
+    }
+}
+
+// The session is gone: the server went away, the connection dropped or was killed, or the
+// server's idle time-out ended it.
+bool IsLostSessionCode(int code) {
+    return code == 2006 || code == 2013 || code == 2055 || code == 1927 || code == 4031;
+}
+
 ErrorKind MariaDBKind(ErrorStage stage, int code) {
     static const QSet<int> busy{1205, 1213, 1689}; // lock wait timeout, deadlock, lock aborted
     static const QSet<int> duplicate{1062, 1022, 1586, 1557, 1169}; // duplicate entry / key
@@ -75,6 +148,7 @@ ErrorKind MariaDBKind(ErrorStage stage, int code) {
     static const QSet<int> connect{1049, 1044, 1040, 1129, 1130, 1203, 2002, 2003,
                                    2005, 2006, 2012, 2013, 2026, 2047, 2055, 2059};
     if (busy.contains(code)) return ErrorKind::Busy;
+    if (stage == ErrorStage::Statement && IsLostSessionCode(code)) return ErrorKind::LostSession;
     if (duplicate.contains(code)) return ErrorKind::DuplicateKey;
     if (password.contains(code)) return ErrorKind::WrongPassword;
     if (connect.contains(code)) return ErrorKind::CannotConnect;
@@ -113,6 +187,10 @@ DbError MapNativeError(Engine engine, ErrorStage stage, const QString& nativeCod
         number = errProviderFailure;
         text = QStringLiteral("Cannot open the database.");
         break;
+    case ErrorKind::LostSession:
+        number = errProviderFailure;
+        text = QStringLiteral("The connection to the database server was lost.");
+        break;
     case ErrorKind::WrongPassword:
         number = errWrongPassword;
         text = QStringLiteral("Cannot open the database: the user name or password is not valid.");
@@ -122,8 +200,18 @@ DbError MapNativeError(Engine engine, ErrorStage stage, const QString& nativeCod
         text = QStringLiteral("The statement failed.");
         break;
     }
-    return DbError(number, Describe(text, engine, nativeCode.trimmed(), MaskPasswords(nativeText)), kind,
-                   nativeCode.trimmed(), nativeText.trimmed());
+    DbError e(number, Describe(text, engine, nativeCode.trimmed(), MaskPasswords(nativeText)), kind,
+              nativeCode.trimmed(), nativeText.trimmed());
+    if (ok) {
+        if (engine == Engine::SQLite) {
+            // A full disk may show at any statement; the other problems only matter at the open.
+            const ConnectProblem p = SQLiteProblem(code);
+            if (p == ConnectProblem::DiskFull || stage == ErrorStage::Connect) e.WithProblem(p);
+        } else if (engine == Engine::MariaDB && stage == ErrorStage::Connect) {
+            e.WithProblem(MariaDBProblem(code));
+        }
+    }
+    return e;
 }
 
 } // namespace db

@@ -50,8 +50,24 @@ enum class ErrorKind {
     NotUpdatable,
     RowNotFound,
     Closed,
-    State, // transaction or open/close state
+    State,       // transaction or open/close state
+    LostSession, // the server session ended (restart, network, idle time-out, killed); reopened
+    CommitUnknown, // the session was lost during a commit: whether it committed is not known
 };
+
+// Why a database could not be opened, in terms the user can act on.
+enum class ConnectProblem {
+    None,
+    Busy,         // another program holds the database locked; waiting may help
+    Missing,      // the file (or the server's database) does not exist
+    NotADatabase, // the file is not a database, or is damaged
+    Permission,   // the user may not read or write the file or its folder
+    DiskFull,     // no space left for the database or its journal
+    Unreachable,  // the server does not answer
+};
+
+// The words for a connect problem shown to the user ("" for None): what is wrong and what to do.
+QString ConnectProblemText(ConnectProblem problem);
 
 // Description texts that the program's retry rules and messages compare against.
 inline constexpr const char* kLockedText = "Could not update; currently locked";
@@ -70,6 +86,11 @@ public:
     const QString& NativeCode() const { return nativeCode_; }
     const QString& NativeText() const { return nativeText_; }
     bool IsBusy() const { return kind_ == ErrorKind::Busy; }
+    ConnectProblem Problem() const { return problem_; }
+    DbError& WithProblem(ConnectProblem problem) {
+        problem_ = problem;
+        return *this;
+    }
     const char* what() const noexcept override { return what_.c_str(); }
 
 private:
@@ -78,6 +99,7 @@ private:
     ErrorKind kind_;
     QString nativeCode_;
     QString nativeText_;
+    ConnectProblem problem_ = ConnectProblem::None;
     std::string what_;
 };
 

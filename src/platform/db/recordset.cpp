@@ -74,9 +74,7 @@ void Recordset::Open(const QString& source) {
         table = m.captured(1);
     }
 
-    QSqlQuery q(connection_->Handle());
-    q.setForwardOnly(true);
-    if (!q.exec(sql)) throw connection_->MapError(q.lastError(), ErrorStage::Statement);
+    QSqlQuery q = connection_->Run(sql);
     if (!q.isSelect()) { // a statement without rows leaves the recordset closed
         rowsAffected_ = q.numRowsAffected();
         return;
@@ -347,11 +345,8 @@ void Recordset::BindKeyWhere(QString& sql, QVariantList& params, const std::vect
 }
 
 qint64 Recordset::RunKeyed(const QString& sql, const QVariantList& params) {
-    QSqlQuery q(connection_->Handle());
-    if (!q.prepare(sql)) throw connection_->MapError(q.lastError(), ErrorStage::Statement);
-    for (const QVariant& p : params)
-        q.addBindValue(p);
-    if (!q.exec()) throw connection_->MapError(q.lastError(), ErrorStage::Statement);
+    // Through the connection, so a lost session is handled like any other statement's.
+    QSqlQuery q = connection_->Run(sql, params);
     if (editMode_ == EditMode::Add) {
         const QVariant id = q.lastInsertId();
         // A key the insert did not name (an auto-numbered one) takes the number the engine gave.

@@ -1,5 +1,7 @@
 #include "platform/grid/flex_grid.h"
 
+#include "platform/vb/vb_date.h"
+
 #include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -546,6 +548,16 @@ void FlexGrid::SetCellFontBold(int row, int col, bool on) {
     Extra(row, col).bold = on ? 1 : 0;
     Changed(row, col, row, col);
 }
+bool FlexGrid::CellFontItalic(int row, int col) const {
+    auto* e = ExtraIf(row, col);
+    return e && e->italic > 0;
+}
+void FlexGrid::SetCellFontItalic(int row, int col, bool on) {
+    if (!InRange(row, col)) return;
+    if (!on && !ExtraIf(row, col)) return;
+    Extra(row, col).italic = on ? 1 : 0;
+    Changed(row, col, row, col);
+}
 QColor FlexGrid::CellBackColor(int row, int col) const {
     auto* e = ExtraIf(row, col);
     return e ? e->back : QColor();
@@ -674,8 +686,19 @@ void FlexGrid::SortRows(int row1, int row2, const std::vector<std::pair<int, int
     for (size_t k = 0; k < colOrders.size(); ++k) {
         nums[k].resize(n);
         isNum[k].resize(n);
+        if (colOrders[k].second == flexSortNone) continue; // a column that is no key
+        const int col = colOrders[k].first;
+        const bool dates = col >= 0 && col < Cols() && ColDataType(col) == flexDTDate;
         for (size_t i = 0; i < n; ++i) {
-            auto d = Number(TextRef(row1 + int(i), colOrders[k].first));
+            const QString& t = TextRef(row1 + int(i), col);
+            if (dates) {
+                // A date sorts by its day; a text that is no date sorts first.
+                auto d = ParseDate(t.trimmed());
+                nums[k][i] = d ? double(d->toJulianDay()) : 0.0;
+                isNum[k][i] = 1;
+                continue;
+            }
+            auto d = Number(t);
             nums[k][i] = d ? *d : 0.0;
             isNum[k][i] = d.has_value();
         }

@@ -63,8 +63,11 @@ enum FlexDataType : int {
     flexDTLong = 3,
     flexDTSingle = 4,
     flexDTDouble = 5,
+    flexDTCurrency = 6,
+    flexDTDate = 7,
     flexDTString = 8,
     flexDTBoolean = 11,
+    flexDTDecimal = 14,
 };
 
 struct FlexBorders {
@@ -189,6 +192,8 @@ public:
     void ToggleChecked(int row, int col);
     bool CellFontBold(int row, int col) const;
     void SetCellFontBold(int row, int col, bool on);
+    bool CellFontItalic(int row, int col) const;
+    void SetCellFontItalic(int row, int col, bool on);
     QColor CellBackColor(int row, int col) const;
     void SetCellBackColor(int row, int col, const QColor& c);
     QColor CellForeColor(int row, int col) const;
@@ -232,6 +237,7 @@ public:
 
     // ---- sorting, subtotals
     // Sorts the non-fixed rows Row..RowSel (all when equal) by columns Col..ColSel; stable.
+    // The generic orders compare a date column (flexDTDate) by the dates its texts read as.
     void Sort(int order);
     void SortRows(int row1, int row2, const std::vector<std::pair<int, int>>& colOrders);
     // Adds subtotal rows (below each group of like texts in groupOn; -1 for a grand total)
@@ -288,6 +294,7 @@ private:
     struct CellExtra {
         int8_t checked = 0;
         int8_t bold = -1;
+        int8_t italic = 0;
         QColor back, fore;
         FlexBorders borders;
     };

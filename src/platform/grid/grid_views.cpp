@@ -225,9 +225,11 @@ QVariant FlexTableModel::data(const QModelIndex& i, int role) const {
         }
     }
     case Qt::FontRole: {
-        if (!m_grid->CellFontBold(row, col)) return QVariant();
+        const bool bold = m_grid->CellFontBold(row, col), italic = m_grid->CellFontItalic(row, col);
+        if (!bold && !italic) return QVariant();
         QFont f;
-        f.setBold(true);
+        f.setBold(bold);
+        f.setItalic(italic);
         return f;
     }
     case Qt::BackgroundRole: {
@@ -273,8 +275,12 @@ Qt::ItemFlags FlexTableModel::flags(const QModelIndex& i) const {
 
 QVariant FlexTableModel::headerData(int section, Qt::Orientation o, int role) const {
     if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, o, role);
-    if (o == Qt::Horizontal)
-        return m_grid->FixedRows() > 0 ? m_grid->DisplayText(0, section + m_grid->FixedCols()) : QString();
+    if (o == Qt::Horizontal) {
+        if (m_grid->FixedRows() <= 0) return QString();
+        // A header of two lines keeps its CR LF in the grid; the header shows two lines.
+        QString text = m_grid->DisplayText(0, section + m_grid->FixedCols());
+        return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
     return m_grid->FixedCols() > 0 ? m_grid->DisplayText(section + m_grid->FixedRows(), 0) : QString();
 }
 
@@ -466,6 +472,10 @@ void SpreadView::keyPressEvent(QKeyEvent* e) {
     if (key) {
         m_grid->RaiseKeyDown(key, ShiftStateOf(e->modifiers()));
         if (key == 0) return; // a handler swallowed the key
+    }
+    if (key == 13 && m_grid->EditEnterAction() == SpreadGrid::EditEnterActionNext) {
+        if (m_grid->EnterKey()) SyncActiveCell();
+        return;
     }
     if (!e->text().isEmpty() && e->text()[0].isPrint()) {
         int ascii = e->text()[0].unicode();

@@ -18,6 +18,7 @@ std::function<bool(SpreadGrid&)> SpreadGrid::defaultPrint;
 namespace {
 
 const QString kEmpty;
+const SpreadCellInfo kDefaultInfo;
 constexpr int kDefaultColWidth = 64 * TwipsPerPixel;
 constexpr int kDefaultRowHeight = 20 * TwipsPerPixel;
 constexpr int kHeaderColWidth = 40 * TwipsPerPixel;
@@ -108,6 +109,20 @@ std::optional<double> ParseNumber(QString t) {
     return d;
 }
 
+// Two ASCII texts compared as QString::compare with Qt::CaseInsensitive compares them.
+int AsciiCaseBlindCompare(const QString& a, const QString& b) {
+    const char16_t* p = reinterpret_cast<const char16_t*>(a.constData());
+    const char16_t* q = reinterpret_cast<const char16_t*>(b.constData());
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = p[i], y = q[i];
+        if (x >= u'A' && x <= u'Z') x += 32;
+        if (y >= u'A' && y <= u'Z') y += 32;
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 // A float limit read once: bulk fills check every cell against the same two texts.
 std::optional<double> LimitNumber(const QString& text, int which) {
     struct Cached {
@@ -138,8 +153,69 @@ QDate DateFromMDY(const QString& mmddyyyy) {
     return QDate(v[4] * 1000 + v[5] * 100 + v[6] * 10 + v[7], v[0] * 10 + v[1], v[2] * 10 + v[3]);
 }
 
+// A date cell's stored form, yyyymmdd. Grids of a hundred thousand dates are shown and read
+// through here: eight plain digits are read by hand and a text with a slash (a date already
+// shown as mm/dd/yyyy) is no stored date; anything else takes the general parser.
+QDate StoredDate(const QString& raw) {
+    if (raw.size() == 8) {
+        int v[8];
+        bool digits = true;
+        for (int i = 0; i < 8 && digits; ++i) {
+            const char16_t c = raw[i].unicode();
+            digits = c >= '0' && c <= '9';
+            v[i] = c - '0';
+        }
+        if (digits) return QDate(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
+    }
+    if (raw.contains(QLatin1Char('/'))) return QDate();
+    return QDate::fromString(raw, QStringLiteral("yyyyMMdd"));
+}
+
+// mm/dd/yyyy, written by hand for four-digit years (the common case, far cheaper).
+QString ShownDate(const QDate& d) {
+    const int y = d.year();
+    if (y < 1000 || y > 9999) return d.toString(QStringLiteral("MM/dd/yyyy"));
+    const int m = d.month(), day = d.day();
+    const QChar text[10] = {QChar(u'0' + m / 10),       QChar(u'0' + m % 10),       QChar(u'/'),
+                            QChar(u'0' + day / 10),     QChar(u'0' + day % 10),     QChar(u'/'),
+                            QChar(u'0' + y / 1000),     QChar(u'0' + y / 100 % 10), QChar(u'0' + y / 10 % 10),
+                            QChar(u'0' + y % 10)};
+    return QString(text, 10);
+}
+
+// yyyymmdd, by hand for four-digit years. A statement's rows carry a few hundred dates between
+// them: the cells of one date share one text (a grid of a hundred thousand rows keeps megabytes
+// less).
+QString StoredDateText(const QDate& d) {
+    const int y = d.year();
+    if (y < 1000 || y > 9999) return d.toString(QStringLiteral("yyyyMMdd"));
+    const int m = d.month(), day = d.day();
+    struct Slot {
+        int key = 0;
+        QString text;
+    };
+    static thread_local std::array<Slot, 512> recent;
+    const int key = y * 10000 + m * 100 + day;
+    Slot& slot = recent[size_t(key) % recent.size()];
+    if (slot.key == key) return slot.text;
+    const QChar text[8] = {QChar(u'0' + y / 1000),   QChar(u'0' + y / 100 % 10), QChar(u'0' + y / 10 % 10),
+                           QChar(u'0' + y % 10),     QChar(u'0' + m / 10),       QChar(u'0' + m % 10),
+                           QChar(u'0' + day / 10),   QChar(u'0' + day % 10)};
+    slot.key = key;
+    slot.text = QString(text, 8);
+    return slot.text;
+}
+
 // Date typed as m/d/yyyy, m-d-yy, mmddyy or mmddyyyy; two-digit years 30..99 are 19xx.
 QDate ParseDateText(const QString& text) {
+    // mmddyy and mmddyyyy, the form the engine writes, need no pattern match.
+    if ((text.size() == 6 || text.size() == 8) &&
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); })) {
+        const auto two = [&](int i) { return (text[i].unicode() - '0') * 10 + (text[i + 1].unicode() - '0'); };
+        int y = text.size() == 6 ? two(4) : two(4) * 100 + two(6);
+        if (text.size() == 6) y += y < 30 ? 2000 : 1900;
+        return QDate(y, two(0), two(2));
+    }
     QString t = text.trimmed();
     static const QRegularExpression sep(R"(^(\d{1,2})[/\-. ](\d{1,2})[/\-. ](\d{2}|\d{4})$)");
     int m = 0, d = 0, y = 0;
@@ -173,6 +249,94 @@ QString FormatFixed(double d, int decimals, bool separators) {
     for (int i = int(whole.size()) - 3; i > 0; i -= 3)
         whole.insert(i, ',');
     return (neg ? "-" : "") + whole + frac;
+}
+
+// The fixed-decimals text of a plain decimal that has no more decimals than asked and few
+// enough digits to come back from a double unchanged: the text itself, padded with zeros.
+// That is what QString::number gives for it, without the conversions (a number cell is read
+// this way for every row of large grids). False for anything else, negative zero included.
+bool PaddedDecimal(const QString& raw, int decimals, QString& out) {
+    const qsizetype n = raw.size();
+    if (n == 0 || n > 20 || decimals < 0 || decimals > 6) return false;
+    qsizetype i = raw[0] == QLatin1Char('-') ? 1 : 0;
+    const qsizetype intStart = i;
+    bool nonZero = false;
+    for (; i < n && raw[i] >= QLatin1Char('0') && raw[i] <= QLatin1Char('9'); ++i)
+        nonZero = nonZero || raw[i] != QLatin1Char('0');
+    const qsizetype intDigits = i - intStart;
+    if (intDigits == 0 || intDigits + decimals > 15 || (intDigits > 1 && raw[intStart] == QLatin1Char('0'))) return false;
+    qsizetype fracDigits = 0;
+    if (i < n) {
+        if (raw[i] != QLatin1Char('.')) return false;
+        ++i;
+        for (; i < n && raw[i] >= QLatin1Char('0') && raw[i] <= QLatin1Char('9'); ++i)
+            nonZero = nonZero || raw[i] != QLatin1Char('0');
+        fracDigits = i - (intStart + intDigits + 1);
+        if (i < n || fracDigits > decimals) return false;
+    }
+    if (intStart == 1 && !nonZero) return false;
+    out.reserve(intStart + intDigits + 1 + decimals);
+    out = raw;
+    if (decimals == 0) {
+        if (fracDigits == 0 && out.endsWith(QLatin1Char('.'))) out.chop(1);
+        return fracDigits == 0;
+    }
+    if (!out.contains(QLatin1Char('.'))) out += QLatin1Char('.');
+    for (qsizetype k = fracDigits; k < decimals; ++k)
+        out += QLatin1Char('0');
+    return true;
+}
+
+// The canonical text of a plain decimal ("-0012.50" gives "-12.5"), written from its digits:
+// for up to 15 significant digits between 1e-4 and 1e15 that is what Canonical gives for its
+// value. False for any other text (negative zero included).
+bool CanonicalDecimal(const QString& in, QString& out) {
+    const qsizetype n = in.size();
+    if (n == 0 || n > 40) return false;
+    const char16_t* p = reinterpret_cast<const char16_t*>(in.constData());
+    qsizetype i = p[0] == u'-' ? 1 : 0;
+    const bool negative = i == 1;
+    qsizetype intStart = i;
+    for (; i < n && p[i] >= u'0' && p[i] <= u'9'; ++i) {}
+    qsizetype intEnd = i, fracStart = i, fracEnd = i;
+    if (i < n) {
+        if (p[i] != u'.') return false;
+        fracStart = ++i;
+        for (; i < n && p[i] >= u'0' && p[i] <= u'9'; ++i) {}
+        if (i < n) return false;
+        fracEnd = i;
+    }
+    if (intEnd == intStart && fracEnd == fracStart) return false; // no digits
+    while (intStart < intEnd && p[intStart] == u'0')
+        ++intStart;
+    while (fracEnd > fracStart && p[fracEnd - 1] == u'0')
+        --fracEnd;
+    const qsizetype intDigits = intEnd - intStart, fracDigits = fracEnd - fracStart;
+    if (intDigits == 0 && fracDigits == 0) {
+        if (negative) return false;
+        out = QStringLiteral("0");
+        return true;
+    }
+    if (intDigits > 0) {
+        if (intDigits + fracDigits > 15) return false;
+    } else {
+        qsizetype zeros = 0;
+        while (p[fracStart + zeros] == u'0')
+            ++zeros;
+        if (zeros > 3 || fracDigits - zeros > 15) return false;
+    }
+    out.clear();
+    out.reserve(1 + intDigits + 1 + fracDigits + 1);
+    if (negative) out += QLatin1Char('-');
+    if (intDigits == 0)
+        out += QLatin1Char('0');
+    else
+        out.append(in.constData() + intStart, intDigits);
+    if (fracDigits > 0) {
+        out += QLatin1Char('.');
+        out.append(in.constData() + fracStart, fracDigits);
+    }
+    return true;
 }
 
 QString Canonical(double d) {
@@ -262,6 +426,7 @@ SpreadGrid::SpreadGrid(QObject* parent) : QObject(parent) {
     m_styles.emplace_back();
     m_rows.resize(m_maxRows + 1);
     m_cols.resize(m_maxCols + 1);
+    m_colStamps.resize(m_maxCols + 1);
     m_sortKeyOrder = {0, SortOrderAscending, SortOrderAscending, SortOrderAscending};
 }
 
@@ -271,6 +436,7 @@ void SpreadGrid::SetMaxRows(int rows) {
     rows = std::max(0, rows);
     m_maxRows = rows;
     m_rows.resize(size_t(rows) + 1);
+    ++m_layoutStamp;
     if (m_redraw)
         emit LayoutChanged();
     else
@@ -281,6 +447,8 @@ void SpreadGrid::SetMaxCols(int cols) {
     cols = std::max(0, cols);
     m_maxCols = cols;
     m_cols.resize(size_t(cols) + 1);
+    m_colStamps.resize(size_t(cols) + 1);
+    ++m_layoutStamp;
     for (auto& r : m_rows) {
         if (r.cells.size() > size_t(cols) + 1) r.cells.resize(size_t(cols) + 1);
         if (r.styles.size() > size_t(cols) + 1) r.styles.resize(size_t(cols) + 1);
@@ -292,12 +460,16 @@ void SpreadGrid::SetMaxCols(int cols) {
 }
 
 int SpreadGrid::DataRowCnt() const {
-    for (int r = m_maxRows; r >= 1; --r) {
+    for (int r = std::min(m_dataRowBound, m_maxRows); r >= 1; --r) {
         const auto& cells = m_rows[size_t(r)].cells;
         for (size_t c = 1; c < cells.size(); ++c)
-            if (!cells[c].isEmpty()) return r;
+            if (!cells[c].isEmpty()) return m_dataRowBound = r;
     }
-    return 0;
+    return m_dataRowBound = 0;
+}
+
+quint64 SpreadGrid::ColumnStamp(int col) const {
+    return m_layoutStamp + (col >= 0 && size_t(col) < m_colStamps.size() ? m_colStamps[size_t(col)] : 0);
 }
 
 int SpreadGrid::DataColCnt() const {
@@ -332,6 +504,8 @@ void SpreadGrid::SetOne(int col, int row, const QString& stored) {
         cells.resize(size_t(m_maxCols) + 1);
     }
     cells[size_t(col)] = stored;
+    if (size_t(col) < m_colStamps.size()) ++m_colStamps[size_t(col)];
+    if (row > m_dataRowBound && !stored.isEmpty()) m_dataRowBound = row;
 }
 
 void SpreadGrid::Touch(int col, int row, int col2, int row2) {
@@ -341,24 +515,48 @@ void SpreadGrid::Touch(int col, int row, int col2, int row2) {
         m_pendingRedraw = true;
 }
 
+template <typename T>
+T SpreadGrid::Resolved(int col, int row, std::optional<T> SpreadCellStyle::*field, T fallback) const {
+    if (col >= 0 && col <= m_maxCols) {
+        if (row >= 0 && row <= m_maxRows) {
+            const auto& v = CellStyle(col, row).*field;
+            if (v) return *v;
+        }
+        const auto& v = m_cols[size_t(col)].style.*field;
+        if (v) return *v;
+    }
+    const auto& v = m_sheetStyle.*field;
+    return v ? *v : fallback;
+}
+
 QString SpreadGrid::FormatText(int col, int row, const QString& raw) const {
     if (raw.isEmpty() || row == 0 || col == 0) return raw;
     int type = CellTypeAt(col, row);
     if (type != CellTypeFloat && type != CellTypeDate) return raw;
-    SpreadCellInfo i = Info(col, row);
-    switch (i.cellType) {
+    switch (type) {
     case CellTypeFloat: {
         if (raw.startsWith('=')) return raw;
         auto d = ParseNumber(raw);
-        return d ? FormatFixed(*d, i.floatDecimals, i.floatSeparator) : raw;
+        return d ? FormatFixed(*d, Resolved(col, row, &SpreadCellStyle::floatDecimals, kDefaultInfo.floatDecimals),
+                               Resolved(col, row, &SpreadCellStyle::floatSeparator, kDefaultInfo.floatSeparator))
+                 : raw;
     }
     case CellTypeDate: {
-        QDate d = QDate::fromString(raw, "yyyyMMdd");
-        return d.isValid() ? d.toString("MM/dd/yyyy") : raw;
+        QDate d = StoredDate(raw);
+        return d.isValid() ? ShownDate(d) : raw;
     }
     default:
         return raw;
     }
+}
+
+QString SpreadGrid::CellTextOrValue(int col, int row) const {
+    const QString& raw = CellRaw(col, row);
+    if (raw.isEmpty()) return QString();
+    const int type = CellTypeAt(col, row);
+    if (type == CellTypeFloat) return CellValue(col, row);
+    if (type == CellTypeDate) return FormatText(col, row, raw);
+    return raw;
 }
 
 QString SpreadGrid::CellText(int col, int row) const {
@@ -368,18 +566,19 @@ QString SpreadGrid::CellText(int col, int row) const {
 QString SpreadGrid::CellValue(int col, int row) const {
     const QString& raw = CellRaw(col, row);
     if (raw.isEmpty() || row == 0 || col == 0) return raw;
-    SpreadCellInfo i = Info(col, row);
-    switch (i.cellType) {
+    switch (CellTypeAt(col, row)) {
     case CellTypeFloat: {
         if (raw.startsWith('=')) {
             auto v = EvaluateFormula(raw);
             return v ? Canonical(*v) : QString();
         }
+        const int decimals = Resolved(col, row, &SpreadCellStyle::floatDecimals, kDefaultInfo.floatDecimals);
+        if (QString fixed; PaddedDecimal(raw, decimals, fixed)) return fixed;
         auto d = ParseNumber(raw);
-        return d ? QString::number(*d, 'f', std::max(0, i.floatDecimals)) : raw;
+        return d ? QString::number(*d, 'f', std::max(0, decimals)) : raw;
     }
     case CellTypeComboBox: {
-        int idx = int(i.comboList.indexOf(raw));
+        int idx = int(Info(col, row).comboList.indexOf(raw));
         return idx >= 0 ? QString::number(idx) : raw;
     }
     default:
@@ -408,21 +607,32 @@ bool SpreadGrid::AcceptValue(int col, int row, const QString& in, QString& store
         stored = in;
         return true;
     }
-    SpreadCellInfo i = Info(col, row);
-    switch (i.cellType) {
-    case CellTypeFloat: {
+    // Numbers and dates are what bulk loads write: their attributes are looked up one by one.
+    if (type == CellTypeFloat) {
         if (in.trimmed().startsWith('=')) {
-            if (!i.allowFormulas) return false;
+            if (!Resolved(col, row, &SpreadCellStyle::allowFormulas, kDefaultInfo.allowFormulas)) return false;
             stored = in.trimmed();
             return true;
         }
         auto d = ParseNumber(in);
         if (!d) return false;
-        auto lo = LimitNumber(i.floatMin, 0), hi = LimitNumber(i.floatMax, 1);
+        auto lo = LimitNumber(Resolved(col, row, &SpreadCellStyle::floatMin, kDefaultInfo.floatMin), 0);
+        auto hi = LimitNumber(Resolved(col, row, &SpreadCellStyle::floatMax, kDefaultInfo.floatMax), 1);
         if ((lo && *d < *lo) || (hi && *d > *hi)) return false;
-        stored = Canonical(*d);
+        if (!CanonicalDecimal(in, stored)) stored = Canonical(*d);
         return true;
     }
+    if (type == CellTypeDate) {
+        QDate d = ParseDateText(in);
+        if (!d.isValid()) return false;
+        QDate lo = DateFromMDY(Resolved(col, row, &SpreadCellStyle::dateMin, kDefaultInfo.dateMin));
+        QDate hi = DateFromMDY(Resolved(col, row, &SpreadCellStyle::dateMax, kDefaultInfo.dateMax));
+        if ((lo.isValid() && d < lo) || (hi.isValid() && d > hi)) return false;
+        stored = StoredDateText(d);
+        return true;
+    }
+    SpreadCellInfo i = Info(col, row);
+    switch (i.cellType) {
     case CellTypeInteger: {
         bool ok = false;
         long long v = in.trimmed().toLongLong(&ok);
@@ -433,14 +643,6 @@ bool SpreadGrid::AcceptValue(int col, int row, const QString& in, QString& store
         }
         if (v < i.intMin || v > i.intMax) return false;
         stored = QString::number(v);
-        return true;
-    }
-    case CellTypeDate: {
-        QDate d = ParseDateText(in);
-        if (!d.isValid()) return false;
-        QDate lo = DateFromMDY(i.dateMin), hi = DateFromMDY(i.dateMax);
-        if ((lo.isValid() && d < lo) || (hi.isValid() && d > hi)) return false;
-        stored = d.toString("yyyyMMdd");
         return true;
     }
     case CellTypeCheckBox: {
@@ -499,7 +701,7 @@ bool SpreadGrid::SetValue(const QString& value) {
             QString in = value;
             // A date's value is yyyymmdd.
             if (r > 0 && c > 0 && CellTypeAt(c, r) == CellTypeDate && value.size() == 8) {
-                QDate d = QDate::fromString(value, "yyyyMMdd");
+                QDate d = StoredDate(value);
                 if (d.isValid()) in = d.toString("MMddyyyy");
             }
             QString stored;
@@ -546,6 +748,7 @@ const SpreadCellStyle& SpreadGrid::CellStyle(int col, int row) const {
 }
 
 void SpreadGrid::SetCellStyle(int col, int row, const SpreadCellStyle& s) {
+    ++m_layoutStamp;
     auto& st = m_rows[size_t(row)].styles;
     uint16_t idx = Intern(s);
     if (size_t(col) >= st.size()) {
@@ -573,7 +776,26 @@ SpreadCellInfo SpreadGrid::Info(int col, int row) const {
     return i;
 }
 
+// The style a setter makes of an interned style. Windows and the engine set the same few
+// attributes cell by cell over whole grids, so the last transitions are remembered instead of
+// copying and interning a style for every cell.
+template <typename F> uint16_t SpreadGrid::Transition(uint16_t from, const SpreadCellStyle& probe, F& set) {
+    for (const auto& t : m_transitions)
+        if (t.used && t.from == from && t.probe == probe) return t.to;
+    SpreadCellStyle s = m_styles[from];
+    set(s);
+    const uint16_t to = Intern(s);
+    auto& slot = m_transitions[m_nextTransition];
+    m_nextTransition = (m_nextTransition + 1) % m_transitions.size();
+    slot.used = true;
+    slot.from = from;
+    slot.probe = probe;
+    slot.to = to;
+    return to;
+}
+
 template <typename F> void SpreadGrid::ApplyStyle(F&& set) {
+    ++m_layoutStamp;
     SpreadCellStyle probe;
     set(probe);
     int c1 = m_blockMode ? m_col : m_col, c2 = m_blockMode ? m_col2 : m_col;
@@ -605,11 +827,22 @@ template <typename F> void SpreadGrid::ApplyStyle(F&& set) {
     } else {
         int cc1, rr1, cc2, rr2;
         ResolveBlock(cc1, rr1, cc2, rr2);
+        int lastFrom = -1;
+        uint16_t lastTo = 0;
         for (int r = rr1; r <= rr2; ++r)
             for (int c = cc1; c <= cc2; ++c) {
-                SpreadCellStyle s = CellStyle(c, r);
-                set(s);
-                SetCellStyle(c, r, s);
+                auto& st = m_rows[size_t(r)].styles;
+                const uint16_t from = size_t(c) < st.size() ? st[size_t(c)] : 0;
+                if (from != lastFrom) {
+                    lastFrom = from;
+                    lastTo = Transition(from, probe, set);
+                }
+                const uint16_t to = lastTo;
+                if (size_t(c) >= st.size()) {
+                    if (to == 0) continue;
+                    st.resize(size_t(m_maxCols) + 1, 0);
+                }
+                st[size_t(c)] = to;
             }
     }
     Touch(1, 1, m_maxCols, m_maxRows);
@@ -915,6 +1148,22 @@ void SpreadGrid::SortRows(int row1, int row2) {
             nums[k][i] = d ? *d : -HUGE_VAL;
         }
     }
+    // ASCII texts are compared with ASCII case folding: the same order as the general
+    // case-blind comparison, without its Unicode folding of every character.
+    // The keys are gathered side by side (shared, not copied) so that comparisons do not chase
+    // through the rows.
+    std::vector<std::vector<QString>> texts(keys.size());
+    std::vector<std::vector<char>> plain(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        if (keys[k].numeric) continue;
+        texts[k].resize(n);
+        plain[k].assign(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+            const QString& raw = CellRaw(keys[k].col, row1 + int(i));
+            texts[k][i] = raw;
+            plain[k][i] = std::all_of(raw.begin(), raw.end(), [](QChar c) { return c.unicode() < 0x80; });
+        }
+    }
     std::vector<int> idx(n);
     std::iota(idx.begin(), idx.end(), 0);
     std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) {
@@ -923,9 +1172,10 @@ void SpreadGrid::SortRows(int row1, int row2) {
             if (keys[k].numeric) {
                 double x = nums[k][size_t(a)], y = nums[k][size_t(b)];
                 cmp = x < y ? -1 : (x > y ? 1 : 0);
+            } else if (plain[k][size_t(a)] && plain[k][size_t(b)]) {
+                cmp = AsciiCaseBlindCompare(texts[k][size_t(a)], texts[k][size_t(b)]);
             } else {
-                cmp = CellRaw(keys[k].col, row1 + a)
-                          .compare(CellRaw(keys[k].col, row1 + b), Qt::CaseInsensitive);
+                cmp = texts[k][size_t(a)].compare(texts[k][size_t(b)], Qt::CaseInsensitive);
             }
             if (cmp != 0) return keys[k].order == SortOrderDescending ? cmp > 0 : cmp < 0;
         }
@@ -937,6 +1187,8 @@ void SpreadGrid::SortRows(int row1, int row2) {
         moved.push_back(std::move(m_rows[size_t(row1 + i)]));
     for (size_t i = 0; i < n; ++i)
         m_rows[size_t(row1) + i] = std::move(moved[i]);
+    if (m_dataRowBound >= row1) m_dataRowBound = std::max(m_dataRowBound, row1 + int(n) - 1);
+    ++m_layoutStamp;
     if (m_redraw)
         emit LayoutChanged();
     else
@@ -997,6 +1249,7 @@ void SpreadGrid::SetAction(int action) {
             }
             r.styles.clear();
         }
+        ++m_layoutStamp;
         if (action == SS_ACTION_INSERT_COL) {
             m_cols.insert(m_cols.begin() + m_col, ColRec());
             m_cols.pop_back();
@@ -1071,6 +1324,8 @@ void SpreadGrid::InsertRows(int row, int count) {
     count = std::min(count, m_maxRows - row + 1);
     m_rows.insert(m_rows.begin() + row, size_t(count), RowRec());
     m_rows.resize(size_t(m_maxRows) + 1);
+    if (m_dataRowBound >= row) m_dataRowBound = std::min(m_maxRows, m_dataRowBound + count);
+    ++m_layoutStamp;
     if (m_redraw)
         emit LayoutChanged();
     else
@@ -1082,6 +1337,7 @@ void SpreadGrid::DeleteRows(int row, int count) {
     count = std::min(count, m_maxRows - row + 1);
     m_rows.erase(m_rows.begin() + row, m_rows.begin() + row + count);
     m_rows.resize(size_t(m_maxRows) + 1);
+    ++m_layoutStamp;
     if (m_redraw)
         emit LayoutChanged();
     else
@@ -1090,8 +1346,12 @@ void SpreadGrid::DeleteRows(int row, int count) {
 
 void SpreadGrid::Reset() {
     m_rows.assign(size_t(m_maxRows) + 1, RowRec());
+    m_dataRowBound = 0;
+    ++m_layoutStamp;
     m_cols.assign(size_t(m_maxCols) + 1, ColRec());
     m_styles.assign(1, SpreadCellStyle());
+    for (auto& t : m_transitions)
+        t.used = false;
     m_sheetStyle = SpreadCellStyle();
     ClearSelection();
     m_activeRow = m_activeCol = 1;
@@ -1110,6 +1370,20 @@ bool SpreadGrid::MoveActiveCell(int col, int row) {
     m_activeRow = row;
     emit ActiveCellChanged(col, row);
     return true;
+}
+
+bool SpreadGrid::EnterKey() {
+    if (m_editEnterAction != EditEnterActionNext || m_maxCols < 1 || m_maxRows < 1) return false;
+    int col = m_activeCol, row = std::max(1, m_activeRow);
+    for (int step = 0; step < m_maxCols * 2; ++step) {
+        if (++col > m_maxCols) {
+            col = 1;
+            if (row >= m_maxRows) return false;
+            ++row;
+        }
+        if (!ColHiddenAt(col)) return MoveActiveCell(col, row);
+    }
+    return false;
 }
 
 bool SpreadGrid::UserEdit(int col, int row, const QString& text) {

@@ -145,6 +145,10 @@ public:
     void SetMaxCols(int cols);
     // The last row that holds any text (0 when none).
     int DataRowCnt() const;
+    // A number that changes whenever the shown text of a cell of the column may have changed
+    // (its cells written, styles set, rows moved, the sheet resized or reset): callers keep
+    // lookups over a column while it stays the same.
+    quint64 ColumnStamp(int col) const;
     int DataColCnt() const;
 
     // ---- addressing
@@ -171,6 +175,9 @@ public:
     // Direct access without moving Col/Row.
     QString CellText(int col, int row) const;
     QString CellValue(int col, int row) const;
+    // The value of a number cell, the shown text of any other ("" when empty or out of range):
+    // how the engine reads a cell, with the cell's type looked up once.
+    QString CellTextOrValue(int col, int row) const;
     // Stores a value as it is, without the cell type's check (bulk loading).
     void SetCellRaw(int col, int row, const QString& value);
     const QString& CellRaw(int col, int row) const;
@@ -381,6 +388,14 @@ public:
     }
     // Moves the active cell, raising LeaveCell; false when a handler cancelled the move.
     bool MoveActiveCell(int col, int row);
+    // What the Enter key does (EditEnterAction): 0 nothing (the default), 5 the next cell
+    // (the next visible column, then the first visible column of the next row).
+    static constexpr int EditEnterActionNone = 0;
+    static constexpr int EditEnterActionNext = 5;
+    int EditEnterAction() const { return m_editEnterAction; }
+    void SetEditEnterAction(int action) { m_editEnterAction = action; }
+    // The Enter key under the EditEnterAction; true when it moved the active cell.
+    bool EnterKey();
     // A user edit: EditMode on, the new text checked by the cell type, Change, EditMode off.
     // False when the cell is locked or refuses the text.
     bool UserEdit(int col, int row, const QString& text);
@@ -424,6 +439,9 @@ private:
     };
 
     template <typename F> void ApplyStyle(F&& set);
+    template <typename F> uint16_t Transition(uint16_t from, const SpreadCellStyle& probe, F& set);
+    // One attribute of a cell, resolved as Info resolves it (cell, then column, then sheet).
+    template <typename T> T Resolved(int col, int row, std::optional<T> SpreadCellStyle::*field, T fallback) const;
     const SpreadCellStyle& CellStyle(int col, int row) const;
     void SetCellStyle(int col, int row, const SpreadCellStyle& s);
     uint16_t Intern(const SpreadCellStyle& s);
@@ -438,10 +456,23 @@ private:
     std::vector<ColRec> m_cols; // index = column, 0..MaxCols
     SpreadCellStyle m_sheetStyle;
     std::vector<SpreadCellStyle> m_styles; // interned; index 0 is the empty style
+    struct StyleTransition {
+        bool used = false;
+        uint16_t from = 0, to = 0;
+        SpreadCellStyle probe;
+    };
+    std::array<StyleTransition, 8> m_transitions;
+    size_t m_nextTransition = 0;
     int m_maxRows = 500;
     int m_maxCols = 500;
+    // No row below this one holds text: DataRowCnt scans up from here, so filling a
+    // pre-sized grid row by row stays linear.
+    mutable int m_dataRowBound = 0;
+    std::vector<quint64> m_colStamps; // index = column: writes to its cells
+    quint64 m_layoutStamp = 0;        // styles, row moves, sizes
     int m_row = 1, m_col = 1, m_row2 = 1, m_col2 = 1;
     bool m_blockMode = false;
+    int m_editEnterAction = EditEnterActionNone;
     int m_activeRow = 1, m_activeCol = 1;
     int m_selCol = 0, m_selRow = 0, m_selCol2 = 0, m_selRow2 = 0;
     bool m_selAllRows = false, m_selAllCols = false;

@@ -1,7 +1,9 @@
 #include "platform/http/http_client.h"
 
 #include <QAuthenticator>
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -96,6 +98,43 @@ bool HasLineBreak(const QString& s) {
     return s.contains('\r') || s.contains('\n');
 }
 
+// While a step waits, the user's input does not reach the windows (the program is in the
+// middle of an exchange), except that Esc cancels the step.
+class WaitInputFilter : public QObject {
+public:
+    explicit WaitInputFilter(std::function<void()> cancel) : cancel_(std::move(cancel)) {
+        if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~WaitInputFilter() override {
+        if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && cancel_) cancel_();
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    std::function<void()> cancel_;
+};
+
 } // namespace
 
 TimeoutArm RealTimeouts() {
@@ -124,6 +163,8 @@ struct HttpClient::Impl {
     int port = 0;
     bool secure = true;
     std::chrono::milliseconds timeout{60000};
+    std::chrono::milliseconds deadline{0};
+    qint64 maxAnswer = kDefaultMaxAnswerBytes;
     QString userName;
     QString password;
     TimeoutArm arm = RealTimeouts();
@@ -143,6 +184,8 @@ struct HttpClient::Impl {
     quint64 generation = 0;
     std::shared_ptr<int> token = std::make_shared<int>(0);
     std::function<void()> onExpire;
+    quint64 deadlineGeneration = 0;
+    std::function<void()> onDeadline;
     QEventLoop* loop = nullptr;
     std::function<void()> abortStep;
 
@@ -162,6 +205,18 @@ struct HttpClient::Impl {
     void Disarm() {
         ++generation;
         onExpire = nullptr;
+        ++deadlineGeneration;
+        onDeadline = nullptr;
+    }
+    // The whole request's time: armed once, never restarted by progress.
+    void ArmDeadline() {
+        if (deadline.count() <= 0) return;
+        const quint64 gen = ++deadlineGeneration;
+        std::weak_ptr<int> alive = token;
+        arm(deadline, [this, gen, alive] {
+            if (alive.expired() || gen != deadlineGeneration || !onDeadline) return;
+            onDeadline();
+        });
     }
 
     QSslConfiguration SslConfig() const {
@@ -177,10 +232,13 @@ struct HttpClient::Impl {
     // Runs the local event loop until `done` is set (by the step's handlers) or the time-out.
     void Run(bool& done) {
         if (done) return;
+        WaitInputFilter input([this] {
+            if (abortStep) abortStep();
+        });
         QEventLoop l;
         loop = &l;
         while (!done)
-            l.exec(QEventLoop::ExcludeUserInputEvents);
+            l.exec();
         loop = nullptr;
     }
     void Wake() {
@@ -191,7 +249,7 @@ struct HttpClient::Impl {
 };
 
 HttpClient::HttpClient() : d(std::make_unique<Impl>()) {
-    d->nam.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    d->nam.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
     QObject::connect(&d->nam, &QNetworkAccessManager::authenticationRequired,
                      [this](QNetworkReply*, QAuthenticator* auth) {
                          // Offer the credentials once; a second request means they were refused.
@@ -226,6 +284,12 @@ bool HttpClient::Secure() const {
 }
 void HttpClient::SetTimeout(std::chrono::milliseconds timeout) {
     d->timeout = timeout.count() > 0 ? timeout : std::chrono::milliseconds(1);
+}
+void HttpClient::SetDeadline(std::chrono::milliseconds deadline) {
+    d->deadline = deadline.count() > 0 ? deadline : std::chrono::milliseconds(0);
+}
+void HttpClient::SetMaxAnswerBytes(qint64 bytes) {
+    d->maxAnswer = bytes > 0 ? bytes : kDefaultMaxAnswerBytes;
 }
 void HttpClient::SetCredentials(const QString& userName, const QString& password) {
     d->userName = userName;
@@ -344,7 +408,9 @@ int HttpClient::Impl::Send(const QUrl& url, bool post, const QByteArray& body) {
     }
     QNetworkRequest req(url);
     req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Redirects are checked one by one: only the same host over https is followed, so the
+    // request (and any password in its body) never goes elsewhere.
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     if (d.secure) req.setSslConfiguration(d.SslConfig());
     for (const auto& [name, value] : headers) {
         // The length is always the body's own; a line break would smuggle in more headers.
@@ -363,17 +429,52 @@ int HttpClient::Impl::Send(const QUrl& url, bool post, const QByteArray& body) {
     }
     bool done = false;
     bool timedOut = false;
+    bool pastDeadline = false;
+    bool tooLarge = false;
+    QString refusedRedirect;
+    QString refusedRedirectHost;
     QList<QSslError> sslErrors;
     QObject::connect(reply, &QNetworkReply::finished, [&] {
         done = true;
         d.Wake();
     });
     QObject::connect(reply, &QNetworkReply::sslErrors, [&](const QList<QSslError>& e) { sslErrors = e; });
-    // Any progress restarts the time-out, so a long answer that keeps coming is not cut off.
+    QObject::connect(reply, &QNetworkReply::redirected, [&](const QUrl& to) {
+        const QUrl target = url.resolved(to);
+        if (target.scheme().compare("https", Qt::CaseInsensitive) == 0 &&
+            target.host().compare(url.host(), Qt::CaseInsensitive) == 0 &&
+            target.port(443) == url.port(443)) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        refusedRedirect = target.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+        if (refusedRedirect.isEmpty()) refusedRedirect = to.toString();
+        refusedRedirectHost = target.host().isEmpty() ? refusedRedirect : target.host();
+        reply->abort();
+    });
+    auto checkSize = [&](qint64 size) {
+        if (size <= d.maxAnswer || tooLarge) return;
+        tooLarge = true;
+        reply->abort();
+    };
+    // The announced length is known before the body: a huge answer is refused before it is read.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid()) checkSize(length.toLongLong());
+    });
+    // Any progress restarts the step's time-out, so a long answer that keeps coming is not cut
+    // off; the deadline still ends a request that takes too long in all.
     QObject::connect(reply, &QNetworkReply::uploadProgress, [&](qint64, qint64) { d.Arm(); });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, [&](qint64, qint64) { d.Arm(); });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, [&](qint64 received, qint64 total) {
+        checkSize(std::max(received, total));
+        if (!tooLarge) d.Arm();
+    });
     d.onExpire = [&] {
         timedOut = true;
+        reply->abort();
+    };
+    d.onDeadline = [&] {
+        pastDeadline = true;
         reply->abort();
     };
     d.abortStep = [&] {
@@ -382,6 +483,7 @@ int HttpClient::Impl::Send(const QUrl& url, bool post, const QByteArray& body) {
     };
     d.busy = true;
     d.Arm();
+    d.ArmDeadline();
     d.Run(done);
     d.Disarm();
     d.abortStep = nullptr;
@@ -390,7 +492,18 @@ int HttpClient::Impl::Send(const QUrl& url, bool post, const QByteArray& body) {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     d.lastStatus = status;
     int result = HttpOk;
-    if (timedOut) {
+    if (!refusedRedirect.isEmpty()) {
+        result = HttpErrRedirect;
+        d.Event("The server sent the request on to " + refusedRedirectHost +
+                "; only the same host over https is followed (" + refusedRedirect + ").");
+    } else if (tooLarge) {
+        result = HttpErrTooLarge;
+        d.Event("The server's answer is larger than " + QString::number(d.maxAnswer / (1024 * 1024)) +
+                " MB; it was not read.");
+    } else if (pastDeadline) {
+        result = HttpErrTimedOut;
+        d.Event("The server did not finish its answer in time.");
+    } else if (timedOut) {
         result = HttpErrTimedOut;
         d.Event("The server did not answer in time.");
     } else if (d.cancelled) {

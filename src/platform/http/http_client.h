@@ -33,8 +33,13 @@ enum HttpResult : int {
     HttpErrUntrusted = 10801,    // the server's certificate is not trusted (or expired)
     HttpErrHostMismatch = 10802, // the certificate is for another host name
     HttpErrBadRequest = 10803,   // no host, or a path that is not a path
-    HttpErrCancelled = 10804,    // cancelled by the caller
+    HttpErrCancelled = 10804,    // cancelled by the caller or the user (Esc)
+    HttpErrTooLarge = 10805,     // the answer is larger than the client accepts
+    HttpErrRedirect = 10806,     // a redirect to another host, or away from https, was refused
 };
+
+// The largest answer a client accepts unless told otherwise (a statement is a few megabytes).
+inline constexpr qint64 kDefaultMaxAnswerBytes = qint64(64) * 1024 * 1024;
 
 // Arms a time-out: after `after`, call `expire` once (on the client's thread). Tests install
 // one that expires when they say so, so no test waits for real.
@@ -62,6 +67,10 @@ public:
     virtual void SetSecure(bool secure) = 0;
     // Time-out of each step; an exchange that goes quiet for this long fails.
     virtual void SetTimeout(std::chrono::milliseconds timeout) = 0;
+    // Time a request may take in all, however steadily its answer trickles in (0: none).
+    virtual void SetDeadline(std::chrono::milliseconds) {}
+    // Answers larger than this fail with HttpErrTooLarge as soon as that is known.
+    virtual void SetMaxAnswerBytes(qint64) {}
     // Answered only when the server asks for authentication; never sent unasked.
     virtual void SetCredentials(const QString& userName, const QString& password) = 0;
 
@@ -85,7 +94,10 @@ public:
     virtual int LastStatus() const = 0;
 };
 
-// Over QNetworkAccessManager (requests) and a socket (the connect step).
+// Over QNetworkAccessManager (requests) and a socket (the connect step). While a step waits,
+// the user's keys and clicks do not reach the windows; Esc cancels the step. A redirect is
+// followed only to the same host over https; any other fails with HttpErrRedirect and the
+// host named in the event text, before anything is sent there.
 class HttpClient : public HttpSession {
 public:
     HttpClient();
@@ -100,6 +112,8 @@ public:
     void SetSecure(bool secure) override;
     bool Secure() const;
     void SetTimeout(std::chrono::milliseconds timeout) override;
+    void SetDeadline(std::chrono::milliseconds deadline) override;
+    void SetMaxAnswerBytes(qint64 bytes) override;
     void SetCredentials(const QString& userName, const QString& password) override;
     // Replaces how time-outs are armed (default RealTimeouts()).
     void SetTimeoutArm(TimeoutArm arm);

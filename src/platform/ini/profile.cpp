@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -271,6 +272,21 @@ bool SameLines(const std::vector<Line>& a, const std::vector<Line>& b) {
                       [](const Line& x, const Line& y) { return x.raw == y.raw; });
 }
 
+// A settings file that holds a password (a password key, or a connect string with one) is
+// readable by its owner only when this code creates it.
+bool HoldsSecret(const Document& doc) {
+    static const QRegularExpression passwordInValue(QStringLiteral(R"((\bPWD|\bPassword)\s*=\s*[^;\s])"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+    for (const Line& line : doc.lines) {
+        if (line.kind != Kind::Entry) continue;
+        const QString key = line.name.toUpper();
+        if ((key.endsWith(QLatin1String("PASSWORD")) || key == QLatin1String("PWD")) && !line.value.isEmpty())
+            return true;
+        if (passwordInValue.match(line.value).hasMatch()) return true;
+    }
+    return false;
+}
+
 // Writes the document whole: temporary file in the same folder, renamed over the target.
 // A write that changes no line leaves the file (or its absence) as it is.
 bool Save(const QString& path, const Document& doc, const std::vector<Line>& before) {
@@ -289,6 +305,12 @@ bool Save(const QString& path, const Document& doc, const std::vector<Line>& bef
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Fail(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    // An existing file keeps its mode; a new one with a password is for its owner only.
+    if (!info.exists() && HoldsSecret(doc) &&
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return Fail(QStringLiteral("Cannot write %1: its permissions could not be set").arg(path));
+    }
     if (file.write(bytes) != bytes.size()) {
         const QString why = file.errorString();
         file.cancelWriting();

@@ -25,10 +25,11 @@ int Cp1252Code(QChar ch) {
 }
 
 QString FromCp1252(const QByteArray& bytes) {
-    QString out;
-    out.reserve(bytes.size());
-    for (char c : bytes)
-        out.append(Cp1252Char(static_cast<unsigned char>(c)));
+    // Latin-1 everywhere but 0x80 to 0x9F: converted whole, then those few mended.
+    QString out = QString::fromLatin1(bytes);
+    char16_t* p = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0, n = out.size(); i < n; ++i)
+        if (p[i] >= 0x80 && p[i] <= 0x9F) p[i] = kHigh[p[i] - 0x80];
     return out;
 }
 

@@ -79,7 +79,44 @@ QDate DateSerial(int year, int month, int day) {
     return d;
 }
 
+namespace {
+
+// The two shapes statements are full of, read by hand to what the general reading below
+// gives for them: plain digits (never a date: a lone number) and m/d/y with one or two digits
+// for the month and the day and one to four for the year. nullopt for any other text.
+std::optional<std::optional<QDate>> CommonDateShape(const QString& text, int pivot) {
+    const qsizetype n = text.size();
+    if (n == 0 || n > 16) return std::nullopt;
+    int parts[3] = {0, 0, 0};
+    int widths[3] = {0, 0, 0};
+    int part = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= '0' && c <= '9') {
+            if (widths[part] < 5) parts[part] = parts[part] * 10 + (c - '0');
+            ++widths[part];
+        } else if (c == '/' && part < 2 && widths[part] > 0) {
+            ++part;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (part == 0) return std::optional<QDate>(); // a lone number
+    if (part != 2 || widths[0] > 2 || widths[1] > 2 || widths[2] == 0 || widths[2] > 4) return std::nullopt;
+    const int y = widths[2] <= 2 ? WidenYear(parts[2], pivot) : parts[2];
+    if (y < 100 || y > 9999) return std::optional<QDate>();
+    const QDate date(y, parts[0], parts[1]);
+    if (!date.isValid()) return std::optional<QDate>();
+    return std::optional<QDate>(date);
+}
+
+} // namespace
+
 std::optional<QDateTime> ParseDateTime(const QString& text, int pivot) {
+    if (auto common = CommonDateShape(text, pivot)) {
+        if (!*common) return std::nullopt;
+        return QDateTime(**common, QTime(0, 0));
+    }
     QString s = text.trimmed();
     QTime time(0, 0);
     static const QRegularExpression timeRe(
@@ -156,6 +193,7 @@ std::optional<QDateTime> ParseDateTime(const QString& text, int pivot) {
 }
 
 std::optional<QDate> ParseDate(const QString& text, int pivot) {
+    if (auto common = CommonDateShape(text, pivot)) return *common;
     const auto dt = ParseDateTime(text, pivot);
     if (!dt) return std::nullopt;
     return dt->date();

@@ -186,8 +186,47 @@ QString FormatSection(double value, const QString& section, NumberSeparators sep
 
 } // namespace
 
+namespace {
+
+// Plain decimal text ("-12.50", "7", ".5") read without building copies: by far the most
+// common input. False sends anything else to the full reading, which gives the same value
+// for these texts.
+bool PlainVal(const QString& text, double& value) {
+    const qsizetype n = text.size();
+    char buf[48];
+    if (n == 0 || n > qsizetype(sizeof buf)) return false;
+    qsizetype i = 0;
+    bool negative = false;
+    if (text[0] == QLatin1Char('-') || text[0] == QLatin1Char('+')) {
+        negative = text[0] == QLatin1Char('-');
+        ++i;
+    }
+    int len = 0, digits = 0;
+    bool dot = false;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= '0' && c <= '9') {
+            ++digits;
+        } else if (c == '.' && !dot) {
+            dot = true;
+        } else {
+            return false;
+        }
+        buf[len++] = char(c);
+    }
+    if (digits == 0) return false;
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(buf, buf + len, v);
+    if (ec != std::errc() || ptr != buf + len) return false;
+    value = negative ? -v : v;
+    return true;
+}
+
+} // namespace
+
 double Val(const QString& text, bool* overflow) {
     if (overflow) *overflow = false;
+    if (double plain = 0; PlainVal(text, plain)) return plain;
     QString s;
     s.reserve(text.size());
     for (QChar c : text)

@@ -14,6 +14,7 @@ namespace vb {
 // A number too large for a Double gives 0 and sets *overflow.
 double Val(const QString& text, bool* overflow = nullptr);
 
+
 // Nearest whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 double RoundHalfEven(double value);
 // Integer conversions with half-to-even rounding. A value outside the type's range sets

@@ -1,12 +1,19 @@
 #include "shell/startup/program_hooks.h"
 
+#include "accounts/chartwin/chartwin_hooks.h"
+#include "accounts/select/act_find.h"
+#include "accounts/select/act_list.h"
+#include "accounts/select/select_hooks.h"
+#include "accounts/select/special_accounts.h"
 #include "data/accounts/account_index.h"
 #include "data/transactions/record_wrappers.h"
 #include "download/broker_directory.h"
 #include "download/ofx_parser.h"
+#include "download/windows/signon_windows.h"
 #include "engine/cap_gain_cells.h"
 #include "engine/engine_hooks.h"
 #include "engine/existing_grid.h"
+#include "engine/fill_row_account.h"
 #include "engine/master_securities.h"
 #include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
@@ -20,25 +27,73 @@
 #include "engine/trn_matching.h"
 #include "engine/unposted_file.h"
 #include "options/trn_options.h"
+#include "options/windows/frmMVTrnOptions.h"
+#include "qualifiers/acct_qualifier.h"
+#include "qualifiers/windows/frmAcctQual.h"
+#include "accounts/chartwin/chart_data.h"
+#include "review/frmMVPositions.h"
+#include "payees/main_window_payees.h"
+#include "payees/pay_box_bas.h"
+#include "payees/payee_record.h"
+#include "payees/payee_hooks.h"
+#include "payees/register_captions.h"
 #include "review/positions_store.h"
+#include "review/trn_summary.h"
+#include "shell/about/about.h"
+#include "shell/about/frmAbout.h"
+#include "shell/calendar.h"
+#include "shell/forms.h"
 #include "shell/programs.h"
 #include "shell/startup/startup.h"
+#include "splits/split_rows.h"
+#include "splits/split_sell.h"
 #include "ui/main/engine_windows.h"
 #include "ui/main/frmMVPrices.h"
 #include "ui/main/frmMVTrn.h"
 #include "ui/toolkit/FrmPrint.h"
 #include "ui/toolkit/calendar_picker.h"
+#include "ui/toolkit/date_texts.h"
 #include "ui/toolkit/find_grid.h"
 #include "ui/toolkit/font_settings.h"
 #include "ui/toolkit/forms_list.h"
 #include "ui/toolkit/list_box.h"
+#include "ui/toolkit/number_entry.h"
 #include "users/permission_menus.h"
 #include "users/user_profiles.h"
 #include "users/users_windows.h"
 
+#include <QApplication>
+
 namespace mv {
 
 namespace {
+
+// The payees of the Transaction Options window's assignment tree: the Select Payee/Payor list
+// opened at the node's payee (or by the combo's text), a typed payee resolved with the
+// not-found message, and the payee index refreshed when another window changed it.
+void InstallTrnOptionsPayeeServices() {
+    auto& s = frmMVTrnOptions::Services();
+    s.selectPayeeList = [](long startPayNo, const QString& text, long& payNo, QString& display) {
+        CurPay.Pay_No = qint32(startPayNo);
+        PayListPos = startPayNo < 1 ? 0 : PayeePosinIdx();
+        SelectPayeeList(PayListPos, 0, text, QString());
+        if (PayListPos < 1) return false;
+        payNo = PayListPos;
+        QString name, forText;
+        qint32 kind = 0, setNo = 0;
+        PayeeListRow(qint32(payNo), name, forText, kind, setNo);
+        display = PayeeDisplayName(name, forText);
+        return true;
+    };
+    s.findPayee = [](const QString& text, QString& display) -> long {
+        QString name = text, forText;
+        qint32 mode = 0;
+        const qint32 found = FindPayee(name, forText, 0, mode);
+        if (found > 0) display = PayeeDisplayName(CurPay.Pay_Name, CurPay.Pay_For);
+        return found;
+    };
+    s.refreshPayIdxIfChanged = RefreshPayIdxIfChanged;
+}
 
 void InstallEngineHooks() {
     InstallTrnOptionHooks();
@@ -46,15 +101,21 @@ void InstallEngineHooks() {
     InstallEngineWindowHooks();
     InstallFileWindowHooks();
     InstallCapGainHooks();
+    InstallChartSelectionHooks();
+    InstallPayeeHooks();
+    InstallSignonWindowHooks();
+    InstallTrnOptionsWindowHooks();
+    InstallTrnOptionsPayeeServices();
     auto& h = TrnEngineHooks();
     h.readExistingTrnOnce = ReadExistingTrnOnce;
     h.addSecurity = AddSecurity;
     h.setPostCheck = SetPostCheck;
-    h.accountName = [](long accountNo) { return accountNo > 0 ? ACTNameOf(qint32(accountNo)) : QString(); };
     h.deriveReviewColumns = DeriveReviewCells;
     h.fillNewSecAccountName = FillNewSecAccountName;
     h.recordKnownBrokerAcctNo = ReplaceKnownBrokerAcctNo;
     h.knownBrokerAcctNos = KnownBrokerAcctNoList;
+    InstallAccountSelectionHooks();
+    InstallSplitHooks();
 }
 
 bool CreateSecNameFlag(const QString& name) {
@@ -98,11 +159,15 @@ void InstallPostingHooks() {
     };
     // The rows left unposted, kept for a later run.
     p.saveUnposted = SaveUnposted;
+    // The account named in a row is found or added before the row is posted.
+    p.fillRowAccount = FillRowAccount;
 }
 
 void InstallReaderHooks() {
     InstallStatementParsers();
     InstallPositionsStore();
+    InstallPositionsWindowHooks();
+    InstallTrnSummaryHooks();
     auto& r = TrnReaderHooks();
     r.loadTrnOptions = LoadTrnOptions;
     r.loadRememberPayee = LoadRememberPayee;
@@ -132,19 +197,31 @@ void InstallMainWindowHooks() {
         return ShowFontDialog(section);
     };
     s.showCalendar = [](short& month, short& day, short& year) { return ShowCalendar(month, day, year); };
-    // A payee or account typed into a review row that the books do not know.
-    s.addNewPayee = [](const QString& text, int row) {
-        int memoPayee = 0, position = 0;
-        AddNewPayee(memoPayee, text, position, row);
-        return memoPayee == -1 ? 2 : (position > 0 ? 1 : 0);
+    // The account box of the review grid: a typed account (new names are offered for adding),
+    // the Select Account list from the drop-down, and Ctrl+Up / Ctrl+Down.
+    s.findAct = [](QString& text) {
+        qint32 mode = 1;
+        return int(FindAct(text, mode));
     };
+    s.selectActList = [](int, const QString& text, const QString& symbol, int method, const QString& title) {
+        qint32 position = 0;
+        QString sym = symbol;
+        short sortMethod = short(method);
+        return int(SelectActwithTitle(position, text, sym, sortMethod, title));
+    };
+    s.stepAccount = [](int direction, QString& text, long& number) {
+        if (number > 0) SetCurActNo(qint32(number));
+        StepActText(short(direction), text);
+        number = CurAct.Account_No;
+        return true;
+    };
+    // An account typed into a review row that the books do not know.
     s.addNewAccount = [](const QString& text, int row) {
         // Without the account search's insert position the new account goes to the end of
         // the index.
         return AddNewAccount(text, -int(ActIdxList.empty() ? 1 : ActIdxList.size()), row);
     };
     auto& add = RowAdditionHooks();
-    add.canAddPayees = CanAddPayees;
     add.canAddAccounts = CanAddAccounts;
     add.addSectoCOAActCode = [] { return long(GetAddSectoCOAActCode()); };
     add.addSectoCOAFormat = [] { return int(GetAddSectoCOAFormat()); };
@@ -153,10 +230,45 @@ void InstallMainWindowHooks() {
             if (ActIdxList[i] == accountNo) return int(i);
         return 0;
     };
-    // The payee module's AddPayee, the class chooser and the Chart of Accounts window are
-    // connected here when those windows are built (RowAdditionHooks().addPayee,
-    // .selectClassBox, .showChartOfAccounts).
+    // The class chooser (class 0 to 4 out, -32767 when cancelled) as choice 1 to 5.
+    add.selectClassBox = [](int defaultChoice) {
+        QString answer;
+        short choice = short(defaultChoice);
+        SelectClassBox(answer, choice);
+        return choice == -32767 ? 0 : choice + 1;
+    };
+    // The Chart of Accounts window's add request (NewActName, NewActState) is connected here
+    // when that window offers it (RowAdditionHooks().showChartOfAccounts).
     s.showCalendarToday = [] { ShowCalendarToday(); };
+    s.showPositions = ShowPositions;
+    // A sell row split over the lots that hold its security.
+    s.splitSellSecurity = [](int position, const QString& text, const QString& symbol, int method, const QString&) {
+        qint32 pos = position;
+        short sortMethod = short(method);
+        SplitSellSecurity(pos, text, symbol, sortMethod);
+    };
+    s.unloadPositions = UnloadPositions;
+    // The payee box in the grid and the payee menu items.
+    s.findPayee = MainWindowFindPayee;
+    s.selectPayeeList = MainWindowSelectPayeeList;
+    s.addNewPayee = MainWindowAddNewPayee;
+    s.stepPayee = MainWindowStepPayee;
+    s.runPayeeMenu = MainWindowRunPayeeMenu;
+    // The register captions of the program's journal kind (check journal), built once.
+    BuildRegisterCaptions(102, RegisterCaptions);
+    // The Help menu: About box, help desk on the web, e-mail to support, software update.
+    s.showAbout = ShowAbout;
+    s.unloadAbout = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* about = dynamic_cast<frmAbout*>(w); about && about->isVisible()) about->reject();
+    };
+    s.helpDeskOnWeb = HelpDeskOnWeb;
+    s.emailSupport = EmailSupport;
+    s.startSoftwareUpdate = StartSoftwareUpdate;
+    // The file window's reminder at its load and its Software Update command.
+    auto& files = frmMVPrices::Services();
+    files.checkUpdateReminder = [] { CheckUpdateReminder(frmMVPrices::Current()); };
+    files.softwareUpdateFromMain = SoftwareUpdateFromMain;
     s.printerSetup = [] {
         bool cancelled = false;
         ShowPrinterSetup(cancelled);
@@ -179,14 +291,35 @@ void InstallMainWindowHooks() {
     };
 }
 
+// The Account Qualifier dialog behind every qualifier command, and the filter as the chart
+// windows read it.
+void InstallQualifierHooks() {
+    SetAcctQualDialogRunner(RunAcctQualDialog);
+    auto& c = ChartQualifier();
+    c.pattern = [] { return AcctQualifier; };
+    c.caption = AcctQualCaption;
+    c.passes = [](const QString& accountName) {
+        short flag = 1;
+        NamePassesQualifier(accountName, AcctQualifier, AcctQualExclude(), flag);
+        return flag == 1;
+    };
+    c.showDialog = ShowAcctQualDialog;
+    c.exclude = AcctQualExclude;
+    c.qualifierOfName = QualifierFromActName;
+}
+
 void InstallStartupHooks() {
     auto& s = Startup();
-    s.ResetAccountBuffers = [] { CurAct.Account_Name = QString(255, QLatin1Char(' ')); };
+    s.ResetAccountBuffers = [] {
+        CurAct.Account_Name = QString(255, QLatin1Char(' '));
+        ResetAcctQualifier();
+    };
     s.LoadAccountIndex = LoadActIdx;
     // The code table goes with the engine: the loader and the audit read it.
     s.InitTrnEngine = [](long& journal, int& month) {
         InitTrnEngine(journal, month);
         LoadTrnCodes();
+        LoadSourceCodes();
     };
     // The user-profile store: sign-on and the rights of every window.
     s.UserProfileExists = UserProfileExists;
@@ -202,6 +335,17 @@ void InstallStartupHooks() {
     InstallUsersWindows();
 }
 
+// The date texts (month names, the year that completes a typed date, captions) follow the
+// fiscal calendar that the start-up reads from the entity.
+void InstallCalendarHooks() {
+    SetDateFiscalMonthsSource([] { return FiscalMonths; });
+}
+
+// A number typed into a text box is read by the toolkit's one reader of typed amounts.
+void InstallTypedNumberReader() {
+    SetTypedNumberReader(ValEdit);
+}
+
 } // namespace
 
 void InstallProgramHooks() {
@@ -212,7 +356,10 @@ void InstallProgramHooks() {
     InstallPostingHooks();
     InstallReaderHooks();
     InstallStartupHooks();
+    InstallCalendarHooks();
+    InstallTypedNumberReader();
     InstallMainWindowHooks();
+    InstallQualifierHooks();
     // The forms list of the About box is shown in the selection list.
     SetFormsListPresenter([](const QStringList& items) { ShowListBoxInOrder(items, long(items.size()) - 1); });
 }

@@ -5,6 +5,7 @@
 #include "data/core/file_error_report.h"
 #include "data/core/sql_connection.h"
 #include "engine/trn_engine.h"
+#include "platform/db/db_error.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
@@ -61,12 +62,23 @@ int ShortOf(double value, int& out) {
     return err;
 }
 
-// The whole word as a number; error 13 when it is not one.
+// The whole word as a number; error 13 when it is not one, error 6 when it is a number too
+// large for a Double ("1e400").
 int WholeWordNumber(const QString& word, double& value) {
     bool ok = false;
     value = QLocale::c().toDouble(word.trimmed(), &ok);
     if (!ok) value = QLocale::system().toDouble(word.trimmed(), &ok);
-    return ok ? 0 : vb::errTypeMismatch;
+    if (ok && std::isfinite(value)) return 0;
+    bool overflow = false;
+    vb::Val(word, &overflow);
+    return overflow ? vb::errOverflow : vb::errTypeMismatch;
+}
+
+// The number at the start of the word; error 6 when it is too large for a Double.
+int LeadingNumber(const QString& word, double& value) {
+    bool overflow = false;
+    value = vb::Val(word, &overflow);
+    return overflow || !std::isfinite(value) ? vb::errOverflow : 0;
 }
 
 TrapOutcome Trapped(const std::function<int()>& step) {
@@ -132,7 +144,9 @@ int ParseCmdLineParams(const QString& commandLine, long& journal, int& month, lo
         if (ParseSQLIniArg(word(i))) continue;
         if (count >= 1) {
             qint32 j = 0;
-            if (const int err = WholeNumber(vb::Val(word(1)), j)) return err;
+            double value = 0;
+            if (const int err = LeadingNumber(word(1), value)) return err;
+            if (const int err = WholeNumber(value, j)) return err;
             journal = j;
         }
         if (count >= 2) {
@@ -141,21 +155,52 @@ int ParseCmdLineParams(const QString& commandLine, long& journal, int& month, lo
             if (const int err = ShortOf(value, month)) return err;
             given = true;
         }
-        if (count >= 3)
-            if (const int err = ShortOf(vb::Val(word(3)), entity)) return err;
-        if (count >= 4)
-            if (const int err = ShortOf(vb::Val(word(4)), year)) return err;
+        if (count >= 3) {
+            double value = 0;
+            if (const int err = LeadingNumber(word(3), value)) return err;
+            if (const int err = ShortOf(value, entity)) return err;
+        }
+        if (count >= 4) {
+            double value = 0;
+            if (const int err = LeadingNumber(word(4), value)) return err;
+            if (const int err = ShortOf(value, year)) return err;
+        }
         if (count >= 5 && word(5) != QLatin1String("/t")) userName = word(5);
         if (count >= 6) password = Base64Decode(word(6));
     }
     return 0;
 }
 
+QString CommandLineRangeProblem(long journal, int month, long entity, int year) {
+    if (month < 1 || month > 12)
+        return QStringLiteral("The month number on the command line is ") + QString::number(month) +
+               QStringLiteral("; it must be from 1 to 12.");
+    if (journal < 0)
+        return QStringLiteral("The journal number on the command line is ") + QString::number(journal) +
+               QStringLiteral("; it must not be negative.");
+    if (entity < 0)
+        return QStringLiteral("The entity number on the command line is ") + QString::number(entity) +
+               QStringLiteral("; it must not be negative.");
+    if (year < 0 || year > 9999)
+        return QStringLiteral("The year on the command line is ") + QString::number(year) +
+               QStringLiteral("; it must be from 0 to 9999.");
+    return QString();
+}
+
 static void ReadEntityRecord(EntityRow& row) {
-    // The entity read reports its own failures (with Retry) and ends the program when the
-    // user gives up; it returns with empty values for a missing row.
-    USRSQLRead(CurEntityNo, row, SysSettings, USRAmt, true);
-    SysSettings[50] = row.type;
+    // The entity read reports its own step failures; whatever escapes it goes to the
+    // data-access report, where Retry reads the whole record again and the user may end
+    // the program. A missing row gives empty values.
+    for (;;) {
+        try {
+            USRSQLRead(CurEntityNo, row, SysSettings, USRAmt, true);
+            SysSettings[50] = row.type;
+            return;
+        } catch (const db::DbError& e) {
+            QString answer;
+            FileErrorReport(e.Number(), 52201, 0, 0, answer, e.Description());
+        }
+    }
 }
 
 void ReadEntitySetup(QString& entityName) {
@@ -265,6 +310,14 @@ bool StartUp(const QString& commandLine) {
                    vb::vbOKOnly);
         return false;
     }
+    // A month outside 1 to 12 would post outside the twelve month columns (a negative one
+    // before the balance array); nothing is read or shown with such numbers.
+    if (const QString problem = CommandLineRangeProblem(journal, month, CurEntityNo, CurYear);
+        !problem.isEmpty()) {
+        vb::MsgBox(problem + kCrLf + kCrLf + ProgramBaseName() + " Journal# Month# Entity# Year",
+                   vb::vbOKOnly | vb::vbCritical);
+        return false;
+    }
 
     bool shown = false;
     steps.clear();
@@ -343,7 +396,9 @@ int Main(int argc, char** argv) {
             shown();
         };
     }
-    if (!StartUp(commandLine)) return 0;
+    // A start-up that did not reach the main window ended because of an error or a command
+    // line without parameters: not a success for whoever started the program.
+    if (!StartUp(commandLine)) return 1;
     report();
     return app.exec();
 }

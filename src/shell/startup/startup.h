@@ -48,6 +48,9 @@ StartupHooks& Startup();
 // year are written by the caller into CurEntityNo and CurYear (pass them).
 int ParseCmdLineParams(const QString& commandLine, long& journal, int& month, long& entity, int& year,
                        QString& userName, QString& password, bool& given);
+// Why the parsed numbers cannot be used (month outside 1 to 12, a negative journal or entity,
+// a year outside 0 to 9999); empty when they can. StartUp shows it and does not start.
+QString CommandLineRangeProblem(long journal, int month, long entity, int year);
 // The classic command line for a list of arguments (words holding a blank are quoted).
 QString CommandLineFromArguments(const QStringList& arguments);
 

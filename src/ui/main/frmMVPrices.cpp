@@ -1105,7 +1105,10 @@ void frmMVPrices::mnuFileSignon_Click() {
         return;
     }
     lblFileName[0]->setText(QString());
-    if (Services().showSignon) Services().showSignon();
+    if (Services().showSignon)
+        Services().showSignon();
+    else if (const auto& signon = TrnEngineHooks().showSignonWindow)
+        signon();
     if (!lblFileName[0]->text().isEmpty()) LoadShownFile();
 }
 
@@ -1221,6 +1224,14 @@ void FocusChangeFirm() {
 void InstallFileWindowHooks() {
     TrnReaderHooks().showFileWindow = ShowFileWindow;
     TrnEngineHooks().focusChangeFirm = FocusChangeFirm;
+    // The Signon window reads the chosen firm and hands back the downloaded file.
+    TrnEngineHooks().fileWindowBroker = [] {
+        frmMVPrices* w = frmMVPrices::Current();
+        return w ? w->lblBroker->text() : QString();
+    };
+    TrnEngineHooks().setFileWindowFile = [](const QString& path) {
+        if (frmMVPrices* w = frmMVPrices::Current()) w->lblFileName[0]->setText(path);
+    };
     // The main window's Software Update Reminder: an open file window follows at once.
     frmMVTrn::Services().updateReminderChanged = [](bool checked) {
         if (frmMVPrices* w = frmMVPrices::Current()) w->mnuSoftwareUpdateReminder->setChecked(checked);

@@ -8,7 +8,6 @@
 #include "engine/post_driver.h"
 #include "engine/posting_hooks.h"
 #include "engine/reader_hooks.h"
-#include "engine/row_additions.h"
 #include "engine/review_view.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_audit.h"
@@ -618,6 +617,9 @@ void frmMVTrn::BuildPanes() {
         box->setInsertPolicy(QComboBox::NoInsert);
         box->resize(3240 / kTwips, 315 / kTwips);
         box->hide();
+        // The box itself holds the focus and hands focus and key events straight to its text
+        // field, past any filter: watch both.
+        box->installEventFilter(this);
         box->lineEdit()->installEventFilter(this);
         box->setProperty("tagText", QStringLiteral("0"));
     }
@@ -759,7 +761,6 @@ void frmMVTrn::InstallHooks() {
     rd.unloadMainWindow = [this] { close(); };
 
     PostingHooks().viewTransSummaryAfterPost = [this] { return mnuViewTransSummaryAfterPost->isChecked(); };
-    RowAdditionHooks().checkSaveAutoEntry = [this](bool checked) { mnuAutoEntry[1]->setChecked(checked); };
 
     auto& v = ReviewViewHooks();
     v.enableRowCombos = [this](bool enabled) {
@@ -803,7 +804,6 @@ void frmMVTrn::UninstallHooks() {
     rd.showBrokerStmt = nullptr;
     rd.unloadMainWindow = nullptr;
     PostingHooks().viewTransSummaryAfterPost = nullptr;
-    RowAdditionHooks().checkSaveAutoEntry = nullptr;
     ResetReviewViewHooks();
     Current() = nullptr;
 }
@@ -811,6 +811,9 @@ void frmMVTrn::UninstallHooks() {
 // ---- Load
 
 void frmMVTrn::showEvent(QShowEvent* event) {
+    // Shown again after it was unloaded (a start-up that reuses the window): it lives again,
+    // so its next close unloads it once more.
+    m_unloading = false;
     QMainWindow::showEvent(event);
     if (!m_loaded) {
         m_loaded = true;
@@ -1134,21 +1137,26 @@ void frmMVTrn::resizeEvent(QResizeEvent* event) {
 void frmMVTrn::LayoutMainWindow() {
     if (!m_area) return;
     fraGrd->hide();
+    // The measures are worked in twips; each edge is then turned into pixels on its own, so a
+    // pane that ends where the next begins (or at the bottom) does so to the pixel.
+    const auto px = [](double twips) { return RoundEven(twips / kTwips); };
     const int innerW = m_area->width();
     const int availTw = m_area->height() * kTwips;
     const int hTw = picSplit->height() * kTwips;
     const int splitTw = int(std::floor(double(SplitPercent) * RoundEven(availTw - hTw - hTw / 2.0) / 100.0));
-    const int gridTop = 240 / kTwips;
+    const int gridTopTw = 240;
     fraGrd->setGeometry(0, 0, innerW, m_area->height());
-    grdMVTrn->setGeometry(0, gridTop, innerW, std::max(0, splitTw / kTwips - gridTop));
+    grdMVTrn->setGeometry(0, px(gridTopTw), innerW, std::max(0, px(splitTw) - px(gridTopTw)));
     const int p = RoundEven(5.0 * kTwips);
     int splitTop = splitTw;
     if (RoundEven(m_area->height() * kTwips - 2.0 * p) < splitTop)
         splitTop = RoundEven(m_area->height() * kTwips - 2.0 * p);
-    picSplit->setGeometry(0, splitTop / kTwips, std::max(0, innerW - p / kTwips), picSplit->height());
+    picSplit->setGeometry(0, px(splitTop), std::max(0, px(innerW * kTwips - p)), picSplit->height());
     const int existingTw = RoundEven(availTw - splitTw - hTw);
-    fraQMTrn->setGeometry(0, (splitTw + hTw) / kTwips, innerW, std::max(0, existingTw / kTwips));
-    grdQMTrn->setGeometry(0, gridTop, innerW, std::max(0, existingTw / kTwips - gridTop));
+    const int existingTop = px(splitTw + hTw);
+    const int existingHeight = std::max(0, px(splitTw + hTw + existingTw) - existingTop);
+    fraQMTrn->setGeometry(0, existingTop, innerW, existingHeight);
+    grdQMTrn->setGeometry(0, px(gridTopTw), innerW, std::max(0, existingHeight - px(gridTopTw)));
     fraQMTrn->raise();
     PlacePayeeCombo(PayeeComboRow);
     PlaceAccountCombo(AccountComboRow);
@@ -1268,9 +1276,13 @@ bool frmMVTrn::eventFilter(QObject* watched, QEvent* event) {
     }
     // In-grid boxes.
     for (QComboBox* box : {cboPayee, cboAccount}) {
-        if (watched != box->lineEdit()) continue;
-        if (t == QEvent::FocusIn) ComboGotFocus(box);
-        if (t == QEvent::FocusOut) ComboLostFocus(box);
+        if (watched != box->lineEdit() && watched != box) continue;
+        // Another program's window or a message box taking over is no move of the focus
+        // either: a typed name waits for the user to come back and leave the box.
+        const bool switchOfWindow = (t == QEvent::FocusIn || t == QEvent::FocusOut) &&
+                                    static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason;
+        if (t == QEvent::FocusIn && !switchOfWindow) ComboGotFocus(box);
+        if (t == QEvent::FocusOut && !switchOfWindow) ComboLostFocus(box);
         if (t == QEvent::KeyPress) {
             auto* ke = static_cast<QKeyEvent*>(event);
             const int key = vb::VirtualKeyOf(ke->key());
@@ -1399,9 +1411,14 @@ QString frmMVTrn::AskUnpostedFileName() {
         desk::FileDialogRequest request;
         request.title = MenuCaptionText(mnuFileSave);
         request.filter = UnpostedFilter(name);
-        request.initialDir =
-            statement.isEmpty() ? QCoreApplication::applicationFilePath() : FolderOfPath(statement);
-        request.fileName = FileOfPath(name);
+        // Local paths here have "/" between folders (a stored one may still have "\\").
+        const auto lastSeparator = [](const QString& path) {
+            return std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+        };
+        request.initialDir = statement.isEmpty()
+                                 ? QCoreApplication::applicationFilePath()
+                                 : statement.left(std::max<qsizetype>(lastSeparator(statement), 0));
+        request.fileName = name.mid(lastSeparator(name) + 1);
         request.defaultExt = QStringLiteral("Prn");
         const auto answer = desk::CurrentChooser().ChooseSaveFile(request);
         QDir::setCurrent(remembered);
@@ -1484,6 +1501,8 @@ void frmMVTrn::GotoFirstShownRow() {
         g.SetLeftCol(ColMatch);
     }
     PayeeComboRow = AccountComboRow = row;
+    // The boxes over a matched first row must not take edits: enabled only for an unmatched one.
+    if (row > 0) SetRowEditState(row, mnuAllowEdit->isChecked());
     PlacePayeeCombo(row);
     PlaceAccountCombo(row);
     ShowBrokerStmt(row);
@@ -1842,10 +1861,13 @@ void frmMVTrn::ReviewKeyDown(int& key, int shift) {
             key = 0;
             if (row < 1) return;
             // The payee and account are pairs of name and number: clear both, and only on
-            // a row the user may change.
+            // a row the user may change where neither cell of the pair is locked.
             if (col == ColPayee || col == ColPayNo || col == ColAccount || col == ColActNo) {
-                if (IsRowMatched(row) || g.IsCellLocked(col, row)) return;
-                if (col == ColPayee || col == ColPayNo) {
+                const bool payee = col == ColPayee || col == ColPayNo;
+                const int nameCol = payee ? ColPayee : ColAccount;
+                const int noCol = payee ? ColPayNo : ColActNo;
+                if (IsRowMatched(row) || g.IsCellLocked(nameCol, row) || g.IsCellLocked(noCol, row)) return;
+                if (payee) {
                     SetRowPayee(row, QString(), 0);
                     UncheckPostRow(row);
                     if (PayeeComboRow == row) SetPayeeComboText(QString());

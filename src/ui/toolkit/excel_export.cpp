@@ -14,11 +14,25 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 namespace mv {
 
 namespace {
+
+std::function<bool(int)> g_syncFile;
+
+// The written workbook reaches the disk before it replaces the old file, so a crash or a
+// power cut leaves the old file or the new one, never an empty one.
+bool SyncToDisk(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = g_syncFile ? g_syncFile(fd) : ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
 
 // The common error box; true when the caller should retry the step.
 enum class Next { Retry, Ignore, Abort };
@@ -104,6 +118,11 @@ bool WriteXlsx(const QString& path, const std::vector<QStringList>& rows, QStrin
         return false;
     }
     tmp.setAutoRemove(false);
+    if (!SyncToDisk(tmpPath)) {
+        error = "Cannot write " + path + " to the disk";
+        QFile::remove(tmpPath);
+        return false;
+    }
     if (std::rename(tmpName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
         error = "Cannot replace " + path;
         QFile::remove(tmpPath);
@@ -143,6 +162,10 @@ void InvokeExcel(const QString& text) {
         return;
     if (!written) return;
     run([&] { return Hooks().openDocument(file) ? 0 : int(vb::errFileNotFound); });
+}
+
+void SetXlsxSyncForTests(std::function<bool(int fd)> sync) {
+    g_syncFile = std::move(sync);
 }
 
 void InstallFlexExcelWriter() {

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace mv {
@@ -21,6 +22,10 @@ void InvokeExcel(const QString& text);
 // Writes rows of cell texts to an .xlsx file with one worksheet "Sheet1"; plain numbers
 // become numeric cells. Written to a temporary file and renamed over the target.
 bool WriteXlsx(const QString& path, const std::vector<QStringList>& rows, QString& error);
+
+// Replaces the flush of the written workbook to the disk (tests see it happen before the
+// rename, and make it fail); nullptr restores fsync.
+void SetXlsxSyncForTests(std::function<bool(int fd)> sync);
 
 // Lets FlexGrid::SaveGrid write spreadsheet files.
 void InstallFlexExcelWriter();

@@ -2,6 +2,7 @@
 
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
+#include "shell/forms.h"
 #include "shell/globals.h"
 #include "ui/toolkit/date_texts.h"
 #include "ui/toolkit/toolkit_hooks.h"
@@ -43,13 +44,9 @@ vb::NumberSeparators QtySeparators() {
 QStringList LoadedFormCaptions() {
     QStringList captions;
     if (!qApp) return captions;
-    const auto widgets = QApplication::topLevelWidgets();
-    for (QWidget* w : widgets) {
-        // Menus, tool tips and combo pop-ups are parts of windows, not windows.
-        const Qt::WindowType type = w->windowType();
-        if (type != Qt::Window && type != Qt::Dialog) continue;
+    // The program's collection of loaded windows, in the order they were loaded.
+    for (QWidget* w : LoadedForms())
         captions << w->windowTitle();
-    }
     return captions;
 }
 

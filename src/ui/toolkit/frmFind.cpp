@@ -6,6 +6,7 @@
 #include "shell/strings.h"
 #include "ui/toolkit/calendar_picker.h"
 #include "ui/toolkit/date_texts.h"
+#include "ui/toolkit/dialog_keys.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -98,30 +99,15 @@ void frmFind::Help() {
 }
 
 void frmFind::LabelClick() {
-    if (SystemParseDate(cboFind->currentText()).has_value())
-        CalendarForTextBox(cboFind);
-    else
-        RunCalculator();
+    CalendarOrCalculator(cboFind);
 }
 
 bool frmFind::ButtonKey(QKeyEvent* event) {
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
-    const QString text = event->text();
-    if (text.size() != 1 || text.at(0).unicode() < 32) return false;
+    const AccelKeyResult typed = PressAccelKey(event, {chkFind[1], chkFind[2]}, {cmdFind.begin(), cmdFind.end()});
+    if (typed.key == 0) return false;
     m_fnKey.clear();
-    const int key = UCaseKeyAscii(text.at(0).unicode());
-    for (int i = 1; i <= 2; ++i)
-        if (AccelKeyOf(chkFind[i]) == key) {
-            chkFind[i]->toggle();
-            chkFind[i]->setFocus();
-            return true;
-        }
-    for (auto* button : cmdFind)
-        if (button->isVisible() && AccelKeyOf(button) == key) {
-            button->click();
-            return true;
-        }
-    if (key == 'N') {
+    if (typed.handled) return true;
+    if (typed.key == 'N') {
         cboFind->setFocus();
         return true;
     }

@@ -6,6 +6,7 @@
 #include "shell/strings.h"
 #include "ui/toolkit/calendar_picker.h"
 #include "ui/toolkit/date_texts.h"
+#include "ui/toolkit/dialog_keys.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -133,30 +134,16 @@ void frmReplace::Help() {
 
 void frmReplace::LabelClick(int index) {
     if (index < 0 || index > 1) return;
-    if (SystemParseDate(cboReplace[index]->currentText()).has_value())
-        CalendarForTextBox(cboReplace[index]);
-    else
-        RunCalculator();
+    CalendarOrCalculator(cboReplace[index]);
 }
 
 bool frmReplace::ButtonKey(QKeyEvent* event) {
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
-    const QString text = event->text();
-    if (text.size() != 1 || text.at(0).unicode() < 32) return false;
+    const AccelKeyResult typed =
+        PressAccelKey(event, {chkReplace[1], chkReplace[2]}, {cmdReplace.begin(), cmdReplace.end()});
+    if (typed.key == 0) return false;
     m_fnKey.clear();
-    const int key = UCaseKeyAscii(text.at(0).unicode());
-    for (int i = 1; i <= 2; ++i)
-        if (AccelKeyOf(chkReplace[i]) == key) {
-            chkReplace[i]->toggle();
-            chkReplace[i]->setFocus();
-            return true;
-        }
-    for (auto* button : cmdReplace)
-        if (button->isVisible() && AccelKeyOf(button) == key) {
-            button->click();
-            return true;
-        }
-    if (key == 'N') {
+    if (typed.handled) return true;
+    if (typed.key == 'N') {
         cboReplace[0]->setFocus();
         return true;
     }

@@ -9,11 +9,47 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 
 namespace mv {
 
+namespace {
+
+// A plain number ("-12.50", "7"): read without building copies, to the same value as below.
+// Engine code reads every amount of large grids through here.
+bool PlainNumber(const QString& text, double& value) {
+    const qsizetype n = text.size();
+    char buf[40];
+    if (n == 0 || n > qsizetype(sizeof buf)) return false;
+    qsizetype i = 0;
+    const bool negative = text[0] == QLatin1Char('-');
+    if (negative) ++i;
+    int len = 0, before = 0, after = 0;
+    bool dot = false;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= '0' && c <= '9') {
+            ++(dot ? after : before);
+        } else if (c == '.' && !dot) {
+            dot = true;
+        } else {
+            return false;
+        }
+        buf[len++] = char(c);
+    }
+    if (before == 0 || (dot && after == 0)) return false;
+    double d = 0;
+    const auto [ptr, ec] = std::from_chars(buf, buf + len, d);
+    if (ec != std::errc() || ptr != buf + len || !std::isfinite(d)) return false;
+    value = negative ? -d : d;
+    return true;
+}
+
+} // namespace
+
 double LeadingNumber(const QString& text) {
+    if (double plain = 0; PlainNumber(text, plain)) return plain;
     QString s;
     for (QChar c : text)
         if (c != ' ' && c != '\t' && c != '\n') s += c;

@@ -27,7 +27,7 @@ ToolkitHooks Defaults() {
     h.clipboardClear = [] { desk::ClipboardClear(); };
     h.clipboardSetText = [](const QString& t) { desk::ClipboardSetText(t); };
     h.openDocument = [](const QString& path) { return desk::OpenLocalFile(path); };
-    h.exitProgram = [] { EndProgram(); };
+    h.exitProgram = [] { ExitProgram(); };
     return h;
 }
 

@@ -200,6 +200,7 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         qputenv("MARAVEL_PROGRAM_DIR", dir_.path().toUtf8());
         qputenv("MARAVEL_WINDOWS_DIR", dir_.path().toUtf8());
+        ForgetSectionNames(); // every case reads its own QM.INI
     }
     void WriteQmIni(const QByteArray& text) {
         QFile f(QDir(dir_.path()).filePath("QM.INI"));

@@ -218,6 +218,7 @@ TEST_P(CoaIndex, LoadsInOrderWithoutShrinking) {
 }
 
 TEST_P(CoaIndex, GapReloadsThenAsksOnceAndNoSilencesIt) {
+    ResetGRPIDXNotes();
     SeedCoaIdx({21, 22, 23, 24, 25});
     Exec("DELETE FROM COAIdx WHERE Entity_No = 3 AND Index_No = 3"); // gap at 3
     testsupport::ScopedPrompter prompter;
@@ -247,6 +248,30 @@ TEST_P(CoaIndex, GapReloadsThenAsksOnceAndNoSilencesIt) {
     EXPECT_EQ(clock.Waits(), (std::vector<double>{1, 2, 3, 1, 2, 3}));
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_EQ(prompter.LastBox().prompt, "EOF before # of igrp records");
+}
+
+// A tax code, group type or section beyond 16 bits is reported by the loader, as the
+// single-row read reports it, and never cut down to another number.
+TEST_P(CoaIndex, ShortColumnsBeyondSixteenBitsAreReported) {
+    // The server's SMALLINT columns cannot hold such a value; the file database's can.
+    if (Engine() == db::Engine::MariaDB) GTEST_SKIP() << "the column refuses the value itself";
+    SeedCoaIdx({21, 22});
+    Exec("UPDATE COAIdx SET Tax_Code = 70000 WHERE Entity_No = 3 AND Index_No = 2");
+    testsupport::ScopedPrompter prompter;
+    vb::FakeClock clock;
+    prompter.Answer(vb::vbIgnore);
+    COAIdxArrays a;
+    GRPIDXSQLReadAll(a);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_TRUE(prompter.LastBox().prompt.startsWith("SQL Read Error")) << prompter.LastBox().prompt.toStdString();
+    EXPECT_TRUE(prompter.LastBox().prompt.contains("Overflow")) << prompter.LastBox().prompt.toStdString();
+    EXPECT_EQ(a.Tax_Code[2], 0);
+    EXPECT_NE(a.Tax_Code[2], qint16(70000));
+    EXPECT_EQ(a.Group_No[2], 22);
+    COAIdxEntry e;
+    prompter.Answer(vb::vbIgnore);
+    GRPIDXSQLRead(2, e); // the single-row read reports the same
+    EXPECT_EQ(prompter.Boxes().size(), 2u);
 }
 
 TEST_P(CoaIndex, FewerRowsThanTheCount) {

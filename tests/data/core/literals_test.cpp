@@ -9,6 +9,7 @@ using namespace mv;
 
 TEST(Literals, TextNumbersBooleans) {
     EXPECT_EQ(SQLQuote("O'Neil"), "'O''Neil'");
+    EXPECT_EQ(SQLQuote(QString("memo") + QChar(0) + "tail"), "'memotail'"); // no NUL into SQL
     EXPECT_EQ(SQLSetText("Name", ""), "Name=NULL");
     EXPECT_EQ(SQLSetText("Name", " "), "Name=' '");
     EXPECT_EQ(SQLQuoteInt(-12), "'-12'");

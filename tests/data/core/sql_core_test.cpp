@@ -12,8 +12,12 @@
 #include "support/core_db.h"
 #include "support/scripted.h"
 
+#include "platform/db/connect_string.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using namespace mv;
@@ -392,6 +396,99 @@ TEST_P(SqlCore, JetFileGetsAClearMessage) {
     EXPECT_TRUE(prompter.LastBox().prompt.contains("is an Access (Jet) file, which cannot be opened here."));
 }
 
+// What the connection box says when the database cannot be opened: which problem it was.
+TEST_P(SqlCore, ConnectFailuresSayWhichProblemItWas) {
+    if (Engine() != db::Engine::SQLite) GTEST_SKIP() << "file problems";
+    QFile notes(ProgramFolder() + "/notes.db");
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not a database at all, just some notes\n");
+    notes.close();
+    const struct {
+        const char* file;
+        db::ConnectProblem problem;
+    } cases[] = {{"missing.db", db::ConnectProblem::Missing}, {"notes.db", db::ConnectProblem::NotADatabase}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ResetSQLConnection();
+        {
+            QFile f(ProgramFolder() + "/qmsql.ini");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QString("[SQL]\r\nConnect=Data Source=%1\r\nDBType=SQLITE\r\n").arg(c.file).toUtf8());
+        }
+        testsupport::EndProgramCatcher ends;
+        testsupport::ScopedPrompter prompter;
+        prompter.Answer(vb::vbAbort);
+        EXPECT_THROW(CheckConnection(), ProgramEnded);
+        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        const QString prompt = prompter.LastBox().prompt;
+        EXPECT_TRUE(prompt.startsWith("Cannot connect to the database server using connection string: \r\n"));
+        EXPECT_TRUE(prompt.contains(db::ConnectProblemText(c.problem))) << prompt.toStdString();
+        EXPECT_TRUE(prompt.endsWith("or folder for database."));
+    }
+}
+
+// A database another program holds locked at start-up is waited for as busy, not refused.
+TEST_P(SqlCore, ABusyDatabaseAtStartIsWaitedForAsBusy) {
+    if (Engine() != db::Engine::SQLite) GTEST_SKIP() << "file locks";
+    vb::FakeClock clock;
+    const QString path = ProgramFolder() + "/locked.db";
+    QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "start-holder");
+    holder.setDatabaseName(path);
+    ASSERT_TRUE(holder.open());
+    auto q = std::make_unique<QSqlQuery>(holder);
+    ASSERT_TRUE(q->exec("CREATE TABLE t (a INTEGER)"));
+    ASSERT_TRUE(q->exec("BEGIN EXCLUSIVE"));
+    ASSERT_TRUE(q->exec("INSERT INTO t VALUES (1)"));
+    ResetSQLConnection();
+    {
+        QFile f(ProgramFolder() + "/qmsql.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[SQL]\r\nConnect=Data Source=locked.db\r\nDBType=SQLITE\r\n");
+    }
+    testsupport::ScopedPrompter prompter;
+    struct Releaser : vb::Prompter {
+        testsupport::ScopedPrompter* inner;
+        std::function<void()> release;
+        int ShowMessage(const vb::MessageBoxRequest& box) override {
+            release();
+            return inner->ShowMessage(box);
+        }
+        std::optional<QString> ShowInput(const vb::InputBoxRequest& box) override {
+            return inner->ShowInput(box);
+        }
+    } releaser;
+    releaser.inner = &prompter;
+    releaser.release = [&] { q->exec("ROLLBACK"); };
+    vb::SetPrompter(&releaser);
+    prompter.Answer(vb::vbYes);
+    CheckConnection();
+    vb::SetPrompter(&prompter);
+    EXPECT_TRUE(SQLConnected());
+    EXPECT_TRUE(SQLConn().IsOpen());
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_TRUE(prompter.LastBox().prompt.startsWith("Database is currently busy.\r\n"))
+        << prompter.LastBox().prompt.toStdString();
+    EXPECT_EQ(prompter.LastBox().buttons(), (std::vector<int>{vb::vbYes, vb::vbNo}));
+    q.reset();
+    holder.close();
+    holder = QSqlDatabase();
+    QSqlDatabase::removeDatabase("start-holder");
+}
+
+TEST_P(SqlCore, ADatabasePasswordHoldingSeparatorsIsQuotedInTheConnectString) {
+    const QString password = "a;PWD=x}b";
+    WriteSettings("DBPassword=" + password + "\r\n", true, false);
+    {
+        QFile f(ProgramFolder() + "/qmsql.ini");
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("DBType=ACCESS\r\n");
+    }
+    ResetSQLConnection();
+    const QString connect = GetConnectString(false, true);
+    EXPECT_EQ(db::ParseConnectString(connect).password, password) << connect.toStdString();
+    EXPECT_FALSE(db::MaskPasswords(connect).contains("x}b"));
+}
+
 MARAVEL_DB_ENGINES(SqlCore);
 
 TEST(FileErrorReport, RetryCancelAndEnd) {
@@ -418,6 +515,22 @@ TEST(FileErrorReport, RetryCancelAndEnd) {
     testsupport::EndProgramCatcher end;
     prompter.Answer(vb::vbCancel).Answer(vb::vbYes);
     EXPECT_THROW(FileErrorReport(53, 1, 0, 0, answer), ProgramEnded);
+    // An end because of an error is not a success for whoever started the program.
+    EXPECT_EQ(LastEndProgramStatus(), 1);
+    EXPECT_THROW(ExitProgram(), ProgramEnded);
+    EXPECT_EQ(LastEndProgramStatus(), 0);
+}
+
+// The database's own message stands under the generic text of its error number.
+TEST(FileErrorReport, ShowsTheDatabasesMessage) {
+    ResetProgramGlobals();
+    testsupport::ScopedPrompter prompter;
+    QString answer;
+    prompter.Answer(vb::vbRetry);
+    FileErrorReport(-2147217900.0, 52201, 0, 0, answer, "Table 'maravel.Entity' doesn't exist");
+    const QString shown = prompter.LastBox().prompt;
+    EXPECT_TRUE(shown.contains("(Error #-2147217900)")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("\r\nTable 'maravel.Entity' doesn't exist\r\nIn line  52201")) << shown.toStdString();
 }
 
 TEST(SqlSettings, SwitchWordAndTableNames) {

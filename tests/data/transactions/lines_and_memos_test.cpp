@@ -69,6 +69,7 @@ TEST_P(LinesAndMemos, HalfCentsGoToTheEvenCent) {
 }
 
 TEST_P(LinesAndMemos, MissingLineNoteStopsForTheRunAfterNo) {
+    ResetDISNotFoundNote();
     testsupport::ScopedPrompter prompter;
     prompter.Answer(vb::vbYes).Answer(vb::vbNo);
     qint32 account = 1, ptr = 1;
@@ -147,6 +148,23 @@ TEST_P(LinesAndMemos, MemoRoundTripInsertTrimsUpdateKeeps) {
     EXPECT_EQ(MAXMEMNo(2024), 1);
 }
 
+// Whatever quantity the program writes it reads back, however small or large (the number
+// text has an exponent there), on insert and on update, without a box.
+TEST_P(LinesAndMemos, QuantitiesWithAnExponentReadBack) {
+    for (double q : {0.00001, -0.00005, 1e15, 2.5e-9, 1.5e17}) {
+        SCOPED_TRACE(q);
+        Exec("DELETE FROM Memos");
+        ASSERT_TRUE(MEMInvTransSQLWrite(1, 0, 0, 7, "Bought Qty", 0, "ACME", q));
+        ASSERT_TRUE(MEMInvTransSQLWrite(1, 0, 0, 7, "Bought Qty", 0, "ACME", q)); // the update
+        double date = 0, taxBasis = 0, qty = 7;
+        qint32 ptr = 0;
+        qint16 type = 0;
+        QString memo, symbol;
+        MEMInvTransSQLRead(1, date, ptr, type, memo, taxBasis, symbol, qty);
+        EXPECT_DOUBLE_EQ(qty, q);
+    }
+}
+
 TEST_P(LinesAndMemos, NullQuantityReadsAsZeroWithoutABox) {
     Exec("INSERT INTO Memos (Entity_No, Memo_No, Yr, Memo_Type, Qty) VALUES (1, 4, 2024, 7, NULL)");
     double date = 1, taxBasis = 1, qty = 1;
@@ -160,6 +178,7 @@ TEST_P(LinesAndMemos, NullQuantityReadsAsZeroWithoutABox) {
 }
 
 TEST_P(LinesAndMemos, InvalidMemoTypeNoteStopsAfterNo) {
+    ResetMemoTypeNotes();
     Exec("INSERT INTO Memos (Entity_No, Memo_No, Yr, Memo_Type, Qty) VALUES (1, 4, 2024, 3, 1)");
     testsupport::ScopedPrompter prompter;
     prompter.Answer(vb::vbYes).Answer(vb::vbNo);

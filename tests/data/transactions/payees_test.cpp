@@ -219,6 +219,7 @@ TEST_P(Payees, PayeeIndexLoadsCountsAndFinds) {
 }
 
 TEST_P(Payees, PayeeIndexWithAGapReloadsThreeTimesThenAsks) {
+    ResetPayIdxNotes();
     Exec("INSERT INTO PayeeIdx (Entity_No, Pay_No, Index_No) VALUES (1, 3, 0), (1, 30, 1), (1, 10, 3), (1, "
          "20, 4)");
     vb::FakeClock clock;

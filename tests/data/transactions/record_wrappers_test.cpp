@@ -1,5 +1,6 @@
 #include "data/accounts/account_index.h"
 #include "data/transactions/record_wrappers.h"
+#include "shell/numbers.h"
 #include "platform/msgbox/msgbox.h"
 #include "support/scripted.h"
 #include "trn_test_support.h"
@@ -141,6 +142,54 @@ TEST(RecordHelpers, StatusLettersPaddingSignsAndTheIndexWarning) {
     EXPECT_TRUE(shown);
     EXPECT_EQ(ACTNameOf(0), " 0");
     EXPECT_EQ(ACTNameOf(-3), "-3");
+}
+
+// Packed dates cover fewer years than the tables: a record read and written back unchanged
+// must still keep every stored date from 1900 to 2099 (a moved Date_Acquired reaches the
+// capital-gain term of a later sale). A date that was changed is written by the packed rule.
+TEST_P(RecordWrappers, DatesOfARecordReadAndWrittenBackUnchangedStay) {
+    const QString dates[][3] = {
+        {"1900-01-02", "1944-03-20", "1975-05-01"}, {"2085-07-04", "2099-12-31", "2044-06-01"},
+        {"1980-01-01", "2043-12-31", "2079-12-31"}, {"2004-02-29", "1999-12-31", "2045-01-01"}};
+    for (const auto& d : dates) {
+        SCOPED_TRACE(d[0].toStdString());
+        Store(40, 2701);
+        Exec(QString("UPDATE Accounts SET Evaluation_Date = '%1', Date_Acquired = '%2', Date_Sold = '%3' "
+                     "WHERE Account_No = 40")
+                 .arg(d[0], d[1], d[2]));
+        CurAct = AccountRec();
+        CurAct.Account_No = 40;
+        CurAct.BalanceKind = 0;
+        ACTFileRead();
+        ASSERT_TRUE(ACTFileWrite());
+        EXPECT_EQ(Value("SELECT Evaluation_Date FROM Accounts WHERE Account_No = 40").toDate().toString(Qt::ISODate), d[0]);
+        EXPECT_EQ(Value("SELECT Date_Acquired FROM Accounts WHERE Account_No = 40").toDate().toString(Qt::ISODate), d[1]);
+        EXPECT_EQ(Value("SELECT Date_Sold FROM Accounts WHERE Account_No = 40").toDate().toString(Qt::ISODate), d[2]);
+        // The same record under another number (a sold lot is a copy of its parent).
+        CurAct.Account_No = 41;
+        ASSERT_TRUE(ACTFileWrite());
+        EXPECT_EQ(Value("SELECT Date_Acquired FROM Accounts WHERE Account_No = 41").toDate().toString(Qt::ISODate), d[1]);
+
+        // A transaction read and written back (a status change) keeps its date too.
+        Exec("DELETE FROM Transactions");
+        Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Trans_Date, Status, "
+                     "Amount, Account_No) VALUES (1, 7, 2024, 3, 5, '%1', 2, 12.5, 20)")
+                 .arg(d[1]));
+        qint32 n = 7, journal = 0, check = 0, pay = 0, dis = 0, account = 0, memo = 0;
+        qint16 date = 0, mth = 0, status = 0;
+        QString letter;
+        double amount = 0;
+        TRNFileRead(n, journal, date, check, pay, mth, status, letter, dis, account, amount, memo);
+        ASSERT_TRUE(TRNFileWrite(n, journal, date, check, pay, mth, 4, "O", dis, account, amount, memo));
+        EXPECT_EQ(Value("SELECT Trans_Date FROM Transactions WHERE Trans_No = 7").toDate().toString(Qt::ISODate), d[1]);
+        EXPECT_EQ(Value("SELECT Status FROM Transactions WHERE Trans_No = 7").toInt(), 4);
+    }
+    // A changed date is written as the packed date says.
+    CurAct.Account_No = 40;
+    ACTFileRead();
+    CurAct.Dates[2] = DateToPacked(QDate(2010, 4, 1));
+    ASSERT_TRUE(ACTFileWrite());
+    EXPECT_EQ(Value("SELECT Date_Acquired FROM Accounts WHERE Account_No = 40").toDate(), QDate(2010, 4, 1));
 }
 
 MARAVEL_DB_ENGINES(RecordWrappers);

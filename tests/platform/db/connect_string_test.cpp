@@ -98,10 +98,33 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"Data Source=a.mdb;Jet OLEDB:Database Password=7QwrT#)=keLp*u~XZbaf",
                                "Data Source=a.mdb;Jet OLEDB:Database Password=****"},
                       MaskCase{"PWD={a;b};UID=u", "PWD=****;UID=u"}, MaskCase{"PWD=;UID=u", "PWD=****;UID=u"},
-                      MaskCase{"UID=u;Database=d", "UID=u;Database=d"}));
+                      MaskCase{"UID=u;Database=d", "UID=u;Database=d"},
+                      // Doubled closing braces stand for themselves inside a braced value.
+                      MaskCase{"PWD={q}}}}SECRETTAIL;d=x}", "PWD=****"},
+                      MaskCase{"Server=h;PWD={a}}b;c};UID=u", "Server=h;PWD=****;UID=u"},
+                      MaskCase{"PWD='it''s;secret';UID=u", "PWD=****;UID=u"},
+                      MaskCase{"OpenConnection: Data Source=x;Jet OLEDB:Database Password={p;w}}d}",
+                               "OpenConnection: Data Source=x;Jet OLEDB:Database Password=****"},
+                      MaskCase{"pwd=a;PWD=b", "pwd=****;PWD=****"}));
+
+TEST(MaskPasswords, HidesExactlyWhatTheParserReadsAsThePassword) {
+    for (const QString& password : {QString("plain"), QString("semi;colon"), QString("br}ace{s}}"),
+                                    QString(" blank "), QString("q'uo\"te"), QString("a=b")}) {
+        SCOPED_TRACE(password.toStdString());
+        const QString connect = "Data Source=x.db;PWD=" + db::QuoteConnectValue(password) + ";UID=u";
+        const db::ConnectInfo info = db::ParseConnectString(connect);
+        EXPECT_EQ(info.password, password);
+        EXPECT_EQ(info.user, "u");
+        const QString masked = db::MaskPasswords(connect);
+        EXPECT_EQ(masked, "Data Source=x.db;PWD=****;UID=u");
+    }
+    EXPECT_EQ(db::QuoteConnectValue("plain"), "plain");
+    EXPECT_EQ(db::QuoteConnectValue("a;b}"), "{a;b}}}");
+}
 
 TEST(Quoting, LiteralDoublesApostrophesOnly) {
     EXPECT_EQ(db::QuoteLiteral("O'Neil"), "'O''Neil'");
+    EXPECT_EQ(db::QuoteLiteral(QString("a") + QChar(0) + "b"), "'ab'");
     EXPECT_EQ(db::QuoteLiteral("a\\'b"), "'a\\''b'");
     EXPECT_EQ(db::QuoteLiteral(""), "''");
 }

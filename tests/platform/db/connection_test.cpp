@@ -4,8 +4,13 @@
 #include "platform/db/recordset.h"
 #include "support/databases.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,7 +63,7 @@ TEST_P(ConnectionTest, SessionMakesTheLiteralFormExact) {
     } else {
         db::Recordset rs(Conn());
         rs.Open("PRAGMA busy_timeout");
-        EXPECT_EQ(rs.Value(0).toInt(), 0);
+        EXPECT_EQ(rs.Value(0).toInt(), db::SQLiteBusyTimeout().count());
         rs.Close();
         rs.Open("PRAGMA foreign_keys");
         EXPECT_EQ(rs.Value(0).toInt(), 1);
@@ -220,12 +225,14 @@ TEST_P(ConnectionTest, WrongPasswordAndCannotConnectNumbers) {
         });
         EXPECT_EQ(e.Number(), db::errProviderFailure);
         EXPECT_EQ(e.Kind(), db::ErrorKind::CannotConnect);
+        EXPECT_EQ(e.Problem(), db::ConnectProblem::Missing);
         EXPECT_FALSE(e.Description().contains(info.password));
 
         // Nothing listens on port 1.
         e = ErrorOf([&] { c.Open("Server=127.0.0.1;Port=1;UID=u;PWD=Wr0ng-s3cret", db::Engine::MariaDB); });
         EXPECT_EQ(e.Number(), db::errProviderFailure);
         EXPECT_EQ(e.Kind(), db::ErrorKind::CannotConnect);
+        EXPECT_EQ(e.Problem(), db::ConnectProblem::Unreachable);
         EXPECT_FALSE(e.Description().contains("Wr0ng-s3cret"));
         EXPECT_FALSE(QString::fromUtf8(e.what()).contains("Wr0ng-s3cret"));
     } else {
@@ -269,6 +276,272 @@ TEST_P(ConnectionTest, ClosedConnectionRefusesWork) {
     EXPECT_EQ(ErrorOf([&] { rs.Open("SELECT 1"); }).Number(), db::errObjectClosed);
 }
 
+TEST_P(ConnectionTest, NoNulCharacterReachesTheEngine) {
+    Conn().Execute(QString("INSERT INTO Entity (Entity_No, Entity_Name) VALUES ('3', 'a") + QChar(0) +
+                   "b tail')");
+    EXPECT_EQ(NameOf(Conn(), 3).toString(), "ab tail");
+}
+
+// ---- Lost MariaDB sessions, ended from a second connection with KILL CONNECTION ----
+
+class LostSessionTest : public ConnectionTest {
+protected:
+    void SetUp() override {
+        ConnectionTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (Engine() != db::Engine::MariaDB) GTEST_SKIP() << "a file database has no session to lose";
+        killer_ = SecondConnection();
+        InsertEntity(1, "'one'");
+    }
+    void KillSession() {
+        db::Recordset id(Conn());
+        id.Open("SELECT CONNECTION_ID()");
+        const qint64 n = id.Value(0).toLongLong();
+        id.Close();
+        killer_->Execute(QString("KILL CONNECTION %1").arg(n));
+    }
+    std::unique_ptr<db::Connection> killer_;
+};
+
+TEST_P(LostSessionTest, AKilledSessionIsReopenedWithItsSettingsAndTheReadRunsAgain) {
+    Conn().SetLockWaitTimeout(7);
+    KillSession();
+    db::Recordset rs(Conn());
+    rs.Open("SELECT @@SESSION.sql_mode AS m, @@SESSION.innodb_lock_wait_timeout AS w");
+    EXPECT_EQ(Conn().SessionReopens(), 1);
+    EXPECT_TRUE(rs.Value("m").toString().contains("NO_BACKSLASH_ESCAPES"));
+    EXPECT_FALSE(rs.Value("m").toString().contains("ANSI_QUOTES"));
+    EXPECT_EQ(rs.Value("w").toInt(), 7);
+    // The literal form is exact on the new session: a backslash is a plain character.
+    Conn().Execute("UPDATE Entity SET Entity_Name = 'back\\slash''s' WHERE Entity_No = 1");
+    EXPECT_EQ(NameOf(Conn(), 1).toString(), "back\\slash's");
+}
+
+TEST_P(LostSessionTest, AChangeOutsideATransactionIsRunOnlyWhenTheServerCannotHaveSeenIt) {
+    KillSession();
+    // The server ends a killed session before it reads the next statement, or the client
+    // cannot send it: either way the change ran once, or the error says it may have.
+    try {
+        Conn().Execute("INSERT INTO Entity (Entity_No, Entity_Name) VALUES ('2', 'two')");
+        EXPECT_EQ(NameOf(Conn(), 2).toString(), "two");
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.Kind(), db::ErrorKind::LostSession);
+        EXPECT_TRUE(e.Description().contains("may or may not")) << e.Description().toStdString();
+    }
+    EXPECT_EQ(Conn().SessionReopens(), 1);
+    Conn().Execute("UPDATE Entity SET Entity_Name = 'after' WHERE Entity_No = 1");
+    EXPECT_EQ(NameOf(Conn(), 1).toString(), "after");
+}
+
+TEST_P(LostSessionTest, ALostTransactionIsUndoneAndNothingRunsUntilItsOwnerRollsItBack) {
+    Conn().BeginTrans();
+    Conn().Execute("UPDATE Entity SET Entity_Name = 'half' WHERE Entity_No = 1");
+    KillSession();
+    db::DbError e = ErrorOf([&] { Conn().Execute("INSERT INTO Entity (Entity_No) VALUES ('5')"); });
+    EXPECT_EQ(e.Kind(), db::ErrorKind::LostSession);
+    EXPECT_TRUE(Conn().UnitLost());
+    // No step of the lost work may run on its own on the new session.
+    EXPECT_EQ(ErrorOf([&] { Conn().Execute("INSERT INTO Entity (Entity_No) VALUES ('6')"); }).Kind(),
+              db::ErrorKind::LostSession);
+    EXPECT_EQ(ErrorOf([&] { Conn().BeginTrans(); }).Kind(), db::ErrorKind::LostSession);
+    EXPECT_EQ(ErrorOf([&] { Conn().CommitTrans(); }).Kind(), db::ErrorKind::LostSession);
+    Conn().RollbackTrans();
+    EXPECT_FALSE(Conn().UnitLost());
+    EXPECT_EQ(NameOf(*killer_, 1).toString(), "one");
+    EXPECT_EQ(NameOf(*killer_, 5).toString(), "<no row>");
+    EXPECT_EQ(NameOf(*killer_, 6).toString(), "<no row>");
+    Conn().BeginTrans();
+    Conn().Execute("UPDATE Entity SET Entity_Name = 'whole' WHERE Entity_No = 1");
+    Conn().CommitTrans();
+    EXPECT_EQ(NameOf(*killer_, 1).toString(), "whole");
+}
+
+TEST_P(LostSessionTest, AnEnclosingUnitIsEndedOnlyByItsOwner) {
+    Conn().BeginEnclosingTrans();
+    Conn().BeginTrans(); // a step's own transaction: a savepoint
+    Conn().Execute("UPDATE Entity SET Entity_Name = 'step' WHERE Entity_No = 1");
+    KillSession();
+    EXPECT_EQ(ErrorOf([&] { Conn().CommitTrans(); }).Kind(), db::ErrorKind::LostSession);
+    EXPECT_TRUE(Conn().EnclosingUnitLost());
+    Conn().RollbackTrans(); // the step's rollback does not end the unit
+    EXPECT_TRUE(Conn().EnclosingUnitLost());
+    EXPECT_EQ(ErrorOf([&] { Conn().BeginTrans(); }).Kind(), db::ErrorKind::LostSession);
+    Conn().RollbackEnclosingTrans();
+    EXPECT_FALSE(Conn().UnitLost());
+    EXPECT_FALSE(Conn().InTransaction());
+    EXPECT_EQ(NameOf(Conn(), 1).toString(), "one");
+}
+
+TEST_P(LostSessionTest, ACommitWhoseAnswerIsLostIsCheckedBeforeItIsCalledFailed) {
+    struct Case {
+        const char* what;
+        int probe; // -1 none, 0 "not there", 1 "there"
+        db::ErrorKind expected; // Other: no error
+    };
+    const Case cases[] = {
+        {"the database says the work is there", 1, db::ErrorKind::Other},
+        {"the database says it is not: do it again", 0, db::ErrorKind::LostSession},
+        {"nobody can tell", -1, db::ErrorKind::CommitUnknown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int asked = 0;
+        Conn().BeginTrans();
+        Conn().Execute("UPDATE Entity SET Entity_Name = 'x' WHERE Entity_No = 1");
+        KillSession();
+        std::function<bool()> probe;
+        if (c.probe >= 0)
+            probe = [&] {
+                ++asked;
+                // Asked on the new session, outside any transaction.
+                EXPECT_FALSE(Conn().InTransaction());
+                EXPECT_EQ(NameOf(Conn(), 1).toString(), "one");
+                return c.probe == 1;
+            };
+        try {
+            Conn().CommitTrans(probe);
+            EXPECT_EQ(c.expected, db::ErrorKind::Other) << "no error";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.Kind(), c.expected) << e.Description().toStdString();
+        }
+        EXPECT_EQ(asked, c.probe >= 0 ? 1 : 0);
+        EXPECT_FALSE(Conn().InTransaction());
+        EXPECT_FALSE(Conn().UnitLost());
+        Conn().Execute("SELECT 1");
+    }
+}
+
+MARAVEL_DB_ENGINES(LostSessionTest);
+
 MARAVEL_DB_ENGINES(ConnectionTest);
+
+// ---- Why a file database cannot be opened ----
+
+TEST(ConnectProblems, EachFailedOpenSaysWhichProblemItWas) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("folder.db");
+    QFile garbage(dir.filePath("notes.db"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("These are my notes, not a database.\n");
+    garbage.close();
+    const struct {
+        const char* file;
+        db::ConnectProblem problem;
+    } cases[] = {
+        {"missing.db", db::ConnectProblem::Missing},
+        {"folder.db", db::ConnectProblem::NotADatabase},
+        {"notes.db", db::ConnectProblem::NotADatabase},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        db::Connection conn;
+        try {
+            conn.Open(QString("Data Source=") + c.file, db::Engine::SQLite, dir.path());
+            ADD_FAILURE() << "opened";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.Kind(), db::ErrorKind::CannotConnect);
+            EXPECT_EQ(e.Problem(), c.problem) << e.Description().toStdString();
+            EXPECT_FALSE(db::ConnectProblemText(e.Problem()).isEmpty());
+        }
+    }
+    // The engine's own codes: full disk, busy, read-only, damaged.
+    const struct {
+        const char* code;
+        db::ConnectProblem problem;
+        db::ErrorKind kind;
+    } codes[] = {
+        {"13", db::ConnectProblem::DiskFull, db::ErrorKind::CannotConnect},
+        {"5", db::ConnectProblem::Busy, db::ErrorKind::Busy},
+        {"8", db::ConnectProblem::Permission, db::ErrorKind::CannotConnect},
+        {"26", db::ConnectProblem::NotADatabase, db::ErrorKind::CannotConnect},
+        {"14", db::ConnectProblem::Missing, db::ErrorKind::CannotConnect},
+    };
+    for (const auto& c : codes) {
+        SCOPED_TRACE(c.code);
+        const db::DbError e = db::MapNativeError(db::Engine::SQLite, db::ErrorStage::Connect, c.code, "x");
+        EXPECT_EQ(e.Problem(), c.problem);
+        EXPECT_EQ(e.Kind(), c.kind);
+    }
+    // A full disk shows at any statement, too.
+    EXPECT_EQ(db::MapNativeError(db::Engine::SQLite, db::ErrorStage::Statement, "13", "full").Problem(),
+              db::ConnectProblem::DiskFull);
+}
+
+TEST(ConnectProblems, AFileTheUserMayNotWriteIsAPermissionProblem) {
+    if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
+    QTemporaryDir dir;
+    QFile f(dir.filePath("books.db"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    QFile::setPermissions(f.fileName(), QFileDevice::ReadOwner);
+    db::Connection conn;
+    try {
+        conn.Open("Data Source=books.db", db::Engine::SQLite, dir.path());
+        ADD_FAILURE() << "opened";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.Problem(), db::ConnectProblem::Permission) << e.Description().toStdString();
+    }
+}
+
+TEST(ConnectProblems, ADatabaseLockedByAnotherProgramIsBusyAtTheOpen) {
+    db::SetSQLiteBusyTimeout(std::chrono::milliseconds(0));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("books.db");
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
+        holder.setDatabaseName(path);
+        ASSERT_TRUE(holder.open());
+        QSqlQuery q(holder);
+        ASSERT_TRUE(q.exec("CREATE TABLE t (a INTEGER)"));
+        ASSERT_TRUE(q.exec("BEGIN EXCLUSIVE"));
+        ASSERT_TRUE(q.exec("INSERT INTO t VALUES (1)"));
+        db::Connection conn;
+        try {
+            conn.Open("Data Source=" + path, db::Engine::SQLite);
+            ADD_FAILURE() << "opened";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.Kind(), db::ErrorKind::Busy) << e.Description().toStdString();
+            EXPECT_EQ(e.Problem(), db::ConnectProblem::Busy);
+        }
+        q.exec("ROLLBACK");
+        q.finish();
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase("holder");
+}
+
+TEST(ConnectProblems, TheDatabaseAndItsJournalFilesKeepTheOwnerOnlyMode) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("books.db");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    db::Connection conn;
+    conn.Open("Data Source=" + path, db::Engine::SQLite);
+    conn.Execute("CREATE TABLE t (a INTEGER)");
+    conn.Execute("INSERT INTO t VALUES (1)");
+    for (const QString& file : {path, path + "-wal", path + "-shm"}) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_TRUE(QFile::exists(file));
+        EXPECT_EQ(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                              QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                  QFileDevice::Permissions());
+    }
+}
+
+TEST(SQLiteBusyTimeout, ConnectionsWaitForAnotherWriterByDefault) {
+    EXPECT_EQ(db::SQLiteBusyTimeout(), std::chrono::milliseconds(5000));
+    db::SetSQLiteBusyTimeout(std::chrono::milliseconds(1234));
+    QTemporaryDir dir;
+    QFile f(dir.filePath("b.db"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    db::Connection conn;
+    conn.Open("Data Source=" + f.fileName(), db::Engine::SQLite);
+    db::Recordset rs(conn);
+    rs.Open("PRAGMA busy_timeout");
+    EXPECT_EQ(rs.Value(0).toInt(), 1234);
+}
 
 } // namespace

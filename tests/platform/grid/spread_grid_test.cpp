@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+
+#include <algorithm>
+#include <functional>
+#include <numeric>
+
 using namespace vb;
 
 namespace {
@@ -315,4 +321,155 @@ TEST(SpreadGrid, FloatCellsReadTypedNumbers) {
         EXPECT_EQ(g.SetText(1, 1, QVariant(QString(c.typed))), c.accepted);
         EXPECT_EQ(g.CellRaw(1, 1), QString(c.value));
     }
+}
+
+namespace {
+
+// The last row holding text, found the slow way.
+int ScannedDataRows(const SpreadGrid& g) {
+    for (int r = g.MaxRows(); r >= 1; --r)
+        for (int c = 1; c <= g.MaxCols(); ++c)
+            if (!g.CellRaw(c, r).isEmpty()) return r;
+    return 0;
+}
+
+} // namespace
+
+TEST(SpreadGrid, DataRowCountFollowsEveryKindOfChange) {
+    SpreadGrid g;
+    g.SetMaxCols(4);
+    g.SetMaxRows(50);
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"fill", [&] { for (int r = 1; r <= 30; ++r) g.SetCellRaw(1 + r % 4, r, QString::number(r)); }},
+        {"clear the last row", [&] { g.SetCellRaw(1 + 30 % 4, 30, QString()); }},
+        {"clear a block at the end",
+         [&] {
+             g.SetBlockMode(true);
+             g.SetCol(1), g.SetCol2(4), g.SetRow(25), g.SetRow2(29);
+             g.SetAction(SS_ACTION_CLEAR_TEXT);
+             g.SetBlockMode(false);
+         }},
+        {"insert rows above", [&] { g.InsertRows(3, 10); }},
+        {"insert rows past the end", [&] { g.InsertRows(45, 10); }},
+        {"delete rows", [&] { g.DeleteRows(1, 7); }},
+        {"sort with empty keys",
+         [&] {
+             g.SetCellRaw(2, 40, "z");
+             g.SetSortKey(1, 1);
+             g.SetSortKeyOrder(1, SortOrderDescending);
+             g.SortRows(1, 45);
+         }},
+        {"shrink", [&] { g.SetMaxRows(12); }},
+        {"grow again", [&] { g.SetMaxRows(60); }},
+        {"header row only", [&] { g.Reset(), g.SetCellRaw(1, 0, "head"); }},
+        {"column zero only", [&] { g.SetCellRaw(0, 9, "label"); }},
+        {"write past the old end", [&] { g.SetText(3, 55, "x"); }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        step();
+        EXPECT_EQ(g.DataRowCnt(), ScannedDataRows(g));
+    }
+}
+
+TEST(SpreadGrid, NumberCellValuesAreTheFixedDecimalText) {
+    // Cells read the way a loader stores them; the value is the number with the column's
+    // decimals, as QString::number writes it.
+    const char* raws[] = {"12.5",  "-12.5",  "5",      "5.",        "0",       "-0",      "-0.00",  "0.125", "1.005",
+                          "0.285", "007.5",  ".5",     "-.5",       "1e3",     "1,234.5", " 12.5 ", "abc",   "99999999999999.5",
+                          "123456789012.99",  "1234567890123.456", "12.3456789", "-99999999999.99"};
+    for (int decimals : {0, 2, 3, 6}) {
+        SpreadGrid g;
+        SetColumn(g, 1, CellTypeFloat);
+        g.SetRow(-1), g.SetCol(1), g.SetCol2(1), g.SetBlockMode(true);
+        g.SetTypeFloatDecimalPlaces(decimals);
+        g.SetBlockMode(false);
+        for (const char* raw : raws) {
+            SCOPED_TRACE(std::string(raw) + " with " + std::to_string(decimals) + " decimals");
+            g.SetCellRaw(1, 1, QString::fromLatin1(raw));
+            QString plain = QString::fromLatin1(raw).trimmed();
+            plain.remove(',');
+            bool ok = false;
+            const double d = plain.toDouble(&ok);
+            EXPECT_EQ(g.CellValue(1, 1), ok ? QString::number(d, 'f', decimals) : QString::fromLatin1(raw));
+            EXPECT_EQ(g.CellTextOrValue(1, 1), g.CellValue(1, 1));
+        }
+    }
+}
+
+TEST(SpreadGrid, DateCellsShowTheirStoredDates) {
+    SpreadGrid g;
+    SetColumn(g, 1, CellTypeDate);
+    for (const char* raw : {"20240229", "20230229", "00000101", "20241302", "-20240102", "01/02/2024", "2024010",
+                            "09990101", "abcdefgh", "2024 1 2"}) {
+        SCOPED_TRACE(raw);
+        g.SetCellRaw(1, 1, QString::fromLatin1(raw));
+        const QDate d = QDate::fromString(QString::fromLatin1(raw), "yyyyMMdd");
+        const QString shown = d.isValid() ? d.toString("MM/dd/yyyy") : QString::fromLatin1(raw);
+        EXPECT_EQ(g.CellText(1, 1), shown);
+        EXPECT_EQ(g.CellTextOrValue(1, 1), shown);
+    }
+}
+
+TEST(SpreadGrid, TextSortIgnoresCaseForEveryAlphabet) {
+    const QStringList keys = {"b", "B", "a", QString::fromUtf8("é"), QString::fromUtf8("É"), "e", "E",
+                              "", "Zeta", "zeta", QString::fromUtf8("Ärger"), "arger", "a b", "A_B", "10", "9"};
+    SpreadGrid g;
+    g.SetMaxCols(2);
+    g.SetMaxRows(keys.size());
+    for (int r = 0; r < keys.size(); ++r) {
+        g.SetCellRaw(1, r + 1, keys[r]);
+        g.SetCellRaw(2, r + 1, QString::number(r));
+    }
+    std::vector<int> expected(size_t(keys.size()));
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        return keys[a].compare(keys[b], Qt::CaseInsensitive) < 0;
+    });
+    g.SetSortKey(1, 1);
+    g.SetSortKeyOrder(1, SortOrderAscending);
+    g.SortRows(1, int(keys.size()));
+    for (int r = 0; r < keys.size(); ++r)
+        EXPECT_EQ(g.CellRaw(2, r + 1), QString::number(expected[size_t(r)])) << r;
+}
+
+TEST(SpreadGrid, BlockStylesEqualCellByCellStyles) {
+    SpreadGrid byCell, byBlock;
+    for (auto* g : {&byCell, &byBlock}) {
+        g->SetMaxCols(5);
+        g->SetMaxRows(20);
+        g->SetRow(3), g->SetCol(2); // a cell that already has a style of its own
+        g->SetFontBold(true);
+    }
+    const auto apply = [](SpreadGrid& g) {
+        g.SetCellType(CellTypeStaticText);
+        g.SetLock(true);
+        g.SetForeColor(QColor(192, 0, 0));
+        g.SetCellType(CellTypeCheckBox);
+    };
+    for (int r = 2; r <= 12; ++r)
+        for (int c = 2; c <= 3; ++c) {
+            byCell.SetCol(c), byCell.SetRow(r);
+            apply(byCell);
+        }
+    byBlock.SetBlockMode(true);
+    byBlock.SetCol(2), byBlock.SetCol2(3), byBlock.SetRow(2), byBlock.SetRow2(12);
+    apply(byBlock);
+    for (int r = 1; r <= 20; ++r)
+        for (int c = 1; c <= 5; ++c) {
+            SCOPED_TRACE(QString("%1,%2").arg(c).arg(r).toStdString());
+            const SpreadCellInfo a = byCell.Info(c, r), b = byBlock.Info(c, r);
+            EXPECT_EQ(a.cellType, b.cellType);
+            EXPECT_EQ(a.lock, b.lock);
+            EXPECT_EQ(a.fontBold, b.fontBold);
+            EXPECT_EQ(a.foreColor, b.foreColor);
+        }
+    // Styles are forgotten with the sheet: a cell set after a reset has only what it was given.
+    byBlock.Reset();
+    byBlock.SetBlockMode(false);
+    byBlock.SetCol(2), byBlock.SetRow(2);
+    byBlock.SetCellType(CellTypeStaticText);
+    EXPECT_FALSE(byBlock.Info(2, 2).lock);
+    EXPECT_EQ(byBlock.Info(2, 2).foreColor, QColor());
+    EXPECT_EQ(byBlock.CellTypeAt(2, 2), CellTypeStaticText);
 }

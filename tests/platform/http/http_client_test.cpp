@@ -2,7 +2,10 @@
 
 #include "support/loopback_server.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTcpServer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace net;
@@ -232,4 +235,123 @@ TEST(HttpClient, AddressesAndTexts) {
     EXPECT_EQ(UnableToContactText(-3), "error: Unable to contact server -3");
     HttpClient empty;
     EXPECT_EQ(empty.Connect(), HttpErrBadRequest);
+}
+
+// ---- Limits: size, total time, the user's cancel, redirects ----
+
+TEST(HttpClient, AnAnswerLargerThanTheLimitIsRefused) {
+    struct Case {
+        const char* what;
+        qint64 bodyBytes;
+        qint64 announced; // -1: the body's own length
+    };
+    const Case cases[] = {
+        {"announced huge, refused before its body", 100, qint64(512) * 1024 * 1024},
+        {"a body over the limit as it arrives", 300 * 1024, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackServer server(LoopbackServer::Mode::Answer, "server.pem", "server.key");
+        server.body = QByteArray(c.bodyBytes, 'x');
+        server.announcedLength = c.announced;
+        Fixture f(server.Port());
+        f.client.SetMaxAnswerBytes(100 * 1024);
+        ASSERT_EQ(f.client.Connect(), HttpOk);
+        EXPECT_EQ(f.client.Post("/cgi/ofx", "q"), HttpErrTooLarge);
+        EXPECT_TRUE(f.client.LastEventText().contains("larger than")) << f.client.LastEventText().toStdString();
+        QByteArray buf;
+        EXPECT_EQ(f.client.Read(buf, 1024), 0);
+    }
+}
+
+TEST(HttpClient, AnAnswerWithinTheLimitIsReadWhole) {
+    LoopbackServer server(LoopbackServer::Mode::Answer, "server.pem", "server.key");
+    server.body = QByteArray(100 * 1024, 'y');
+    Fixture f(server.Port());
+    f.client.SetMaxAnswerBytes(100 * 1024);
+    ASSERT_EQ(f.client.Connect(), HttpOk);
+    ASSERT_EQ(f.client.Post("/cgi/ofx", "q"), HttpOk);
+    EXPECT_EQ(ReadAllInChunks(f.client), server.body);
+}
+
+TEST(HttpClient, ATricklingAnswerEndsAtTheDeadlineThoughEachByteRestartsTheStepTimeOut) {
+    using namespace std::chrono_literals;
+    LoopbackServer server(LoopbackServer::Mode::Answer, "server.pem", "server.key");
+    server.body = "OFXHEADER:100 and then nothing more for a long time";
+    server.announcedLength = 1000000; // the rest never comes
+    Fixture f(server.Port());
+    f.client.SetTimeout(5s);
+    f.client.SetDeadline(40s);
+    ASSERT_EQ(f.client.Connect(), HttpOk);
+    // Once the first bytes have arrived (the step's time-out is armed again), the whole
+    // request's time runs out.
+    int stepArms = 0;
+    f.timeouts.onArm = [&](std::chrono::milliseconds after) {
+        if (after == 5s && ++stepArms == 2)
+            QTimer::singleShot(0, [&] { f.timeouts.ExpireArmedFor(40s); });
+    };
+    EXPECT_EQ(f.client.Post("/cgi/ofx", "q"), HttpErrTimedOut);
+    EXPECT_TRUE(f.client.LastEventText().contains("did not finish")) << f.client.LastEventText().toStdString();
+    EXPECT_GE(stepArms, 2);
+}
+
+TEST(HttpClient, EscCancelsAWaitAndOtherInputDoesNotReachTheWindows) {
+    LoopbackServer server(LoopbackServer::Mode::Silent, "server.pem", "server.key");
+    Fixture f(server.Port());
+    ASSERT_EQ(f.client.Connect(), HttpOk);
+    int delivered = 0;
+    struct Counter : QObject {
+        int* n;
+        explicit Counter(int* count) : n(count) {}
+        bool event(QEvent* e) override {
+            if (e->type() == QEvent::KeyPress) ++*n;
+            return QObject::event(e);
+        }
+    } window(&delivered);
+    server.onRequest = [&](const testnet::ReceivedRequest&) {
+        QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+        QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    };
+    EXPECT_EQ(f.client.Post("/cgi/ofx", "q"), HttpErrCancelled);
+    EXPECT_EQ(server.requests.size(), 1u);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered, 0);
+}
+
+TEST(HttpClient, RedirectsAreFollowedOnlyToTheSameHostOverHttps) {
+    LoopbackServer other(LoopbackServer::Mode::Answer, "server.pem", "server.key");
+    other.body = "stolen";
+    LoopbackServer server(LoopbackServer::Mode::Answer, "server.pem", "server.key");
+    server.body = "<OFX>answer</OFX>";
+    const QByteArray port = QByteArray::number(server.Port());
+    const QByteArray otherPort = QByteArray::number(other.Port());
+    auto redirect = [](const QByteArray& to) {
+        return "307 Temporary Redirect\r\nLocation: " + to + "\r\nContent-Length: 0\r\n\r\n";
+    };
+    server.rawAnswers["/same"] = redirect("https://127.0.0.1:" + port + "/final");
+    server.rawAnswers["/elsewhere"] = redirect("https://localhost:" + otherPort + "/steal");
+    server.rawAnswers["/plain"] = redirect("http://127.0.0.1:" + port + "/final");
+    server.rawAnswers["/otherport"] = redirect("https://127.0.0.1:" + otherPort + "/steal");
+    {
+        Fixture f(server.Port());
+        ASSERT_EQ(f.client.Connect(), HttpOk);
+        ASSERT_EQ(f.client.Post("/same", "PASSWORD=secret"), HttpOk) << f.client.LastEventText().toStdString();
+        EXPECT_EQ(ReadAllInChunks(f.client), server.body);
+        // (The network layer may send a request again on a fresh connection.)
+        ASSERT_GE(server.requests.size(), 2u);
+        EXPECT_EQ(server.requests.front().target, "/same");
+        EXPECT_EQ(server.requests.back().target, "/final");
+    }
+    const struct {
+        const char* path;
+        const char* host;
+    } refused[] = {{"/elsewhere", "localhost"}, {"/plain", "127.0.0.1"}, {"/otherport", "127.0.0.1"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.path);
+        Fixture f(server.Port());
+        ASSERT_EQ(f.client.Connect(), HttpOk);
+        EXPECT_EQ(f.client.Post(c.path, "PASSWORD=secret"), HttpErrRedirect);
+        EXPECT_TRUE(f.client.LastEventText().contains(c.host)) << f.client.LastEventText().toStdString();
+    }
+    EXPECT_TRUE(other.requests.empty());
 }

@@ -289,3 +289,38 @@ TEST_F(ProfileTest, DuplicateSectionsReadTheFirstAndAreAllRemoved) {
 }
 
 } // namespace
+
+TEST(ProfileModes, ANewFileWithAPasswordIsForItsOwnerOnly) {
+    QTemporaryDir dir;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                        QFileDevice::WriteOther;
+    const struct {
+        const char* key;
+        const char* value;
+        bool secret;
+    } cases[] = {
+        {"DBPassword", "s3cret", true},
+        {"Connect", "Server=h;UID=u;PWD=s3cret", true},
+        {"Password", "x", true},
+        {"Connect", "Data Source=books.db", false},
+        {"DBType", "SQLITE", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const QString path = dir.filePath(QString("s%1.ini").arg(++n));
+        ASSERT_TRUE(WritePrivateProfileString("SQL", QString(c.key), QString(c.value), path));
+        const auto mode = QFile::permissions(path);
+        EXPECT_TRUE(mode & QFileDevice::ReadOwner);
+        if (c.secret) {
+            EXPECT_EQ(mode & others, QFileDevice::Permissions());
+        }
+    }
+    // An existing file keeps the mode its owner gave it.
+    const QString shared = dir.filePath("shared.ini");
+    ASSERT_TRUE(WritePrivateProfileString("SQL", QString("DBType"), QString("SQLITE"), shared));
+    const auto given = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(shared, given));
+    ASSERT_TRUE(WritePrivateProfileString("SQL", QString("DBPassword"), QString("s3cret"), shared));
+    EXPECT_EQ(QFile::permissions(shared) & (given | others), given);
+}

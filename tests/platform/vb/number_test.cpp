@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 TEST(Val, ReadsTheLeadingNumber) {
     struct Case {
@@ -41,6 +42,17 @@ TEST(Val, ReadsTheLeadingNumber) {
         bool overflow = true;
         EXPECT_DOUBLE_EQ(vb::Val(QString::fromUtf8(c.text), &overflow), c.value) << c.text;
         EXPECT_FALSE(overflow) << c.text;
+    }
+}
+
+TEST(Val, PlainDecimalsReadToTheNearestDouble) {
+    // Plain texts take a short way; the value must be the one the full reading gives.
+    for (const char* text : {"0.1", "-12.50", "5.", "+0.285", "1.005", "123456789012.99", "12345678901234567890",
+                             "0000.30", "-0.0", "9007199254740993"}) {
+        const double expected = std::strtod(text, nullptr);
+        const double value = vb::Val(QString::fromLatin1(text));
+        EXPECT_EQ(value, expected) << text;
+        EXPECT_EQ(std::signbit(value), std::signbit(expected)) << text;
     }
 }
 

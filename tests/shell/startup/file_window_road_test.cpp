@@ -13,6 +13,7 @@
 #include "platform/db/recordset.h"
 #include "platform/grid/grid_views.h"
 #include "platform/grid/spread_grid.h"
+#include "review/frmMVSum.h"
 #include "shell/frmAlertB3.h"
 #include "shell/startup/program_hooks.h"
 #include "shell/startup/startup.h"
@@ -124,6 +125,9 @@ TEST_P(FileWindowRoad, ADemoStatementIsChosenLoadedReviewedAndPosted) {
         EXPECT_TRUE(w->lblBrokerageActNum->text().endsWith("1001"));
         QTest::mouseClick(w->cmdMVPrices[4], Qt::LeftButton);
     });
+    // The transaction summary shows after the load and after the posting; the user closes it.
+    dialogtest::Driver<frmMVSum> summary;
+    summary.Then([](frmMVSum* s) { s->reject(); }).Then([](frmMVSum* s) { s->reject(); });
     ASSERT_TRUE(StartUp("1 3 1 2026 \"qmsqlini=" + dir_.filePath("qmsql.ini") + "\""));
     EXPECT_EQ(files.Shown(), 1);
     frmMVTrn* w = Main();
@@ -185,6 +189,7 @@ TEST_P(FileWindowRoad, ADemoStatementIsChosenLoadedReviewedAndPosted) {
     // The books: three transactions in March, the accounts' balances moved.
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Journal_No = 1"), 3);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Mth = 3"), 3);
+    EXPECT_EQ(summary.Shown(), 2);
     EXPECT_DOUBLE_EQ(Scalar("SELECT SUM(Amount) FROM Transactions"), 2500.00 + 3.17 + 42.50);
     EXPECT_GT(Scalar("SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND Account_No = 1"), 0);
     EXPECT_GT(Scalar("SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND Account_No = 4"), 0);

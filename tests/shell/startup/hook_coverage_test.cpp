@@ -8,6 +8,7 @@
 #include "engine/posting_hooks.h"
 #include "engine/reader_hooks.h"
 #include "options/trn_options.h"
+#include "options/windows/frmMVTrnOptions.h"
 #include "shell/startup/program_hooks.h"
 #include "shell/startup/startup.h"
 #include "support/core_db.h"
@@ -32,26 +33,17 @@ namespace {
 // Each waits for the window (or the module behind a window) named beside it; the work that
 // builds that window installs its hooks at start-up and takes them off this list.
 const std::set<std::string> kWaitingForWindows = {
-    // Transaction Options window.
-    "engine.showTrnOptionsWindow",
-    // Transaction summary window.
-    "engine.viewTransSummary", "posting.viewTransSummary",
-    // Split window.
-    "engine.inSplitRowRange", "reader.setSplitRowRange",
-    // Positions window.
-    "reader.unloadPositions",
-    // Account selection and the add-account prompt.
-    "engine.resetCOASel", "engine.letCOASelSingle", "posting.actListChanged", "posting.fillRowAccount",
-    // Payee list and payee windows.
-    "engine.payFileOpen", "engine.findPayeeByName", "engine.currentPayeeNo", "engine.currentPayeeDisplayName",
-    "engine.currentPayeeLines",
-    // The suite's total rows: the posting work under way replaces this hook.
-    "posting.postTotalsRow",
 };
 // Hooks that only tests set: unset, the module reads the real tables itself, or (faultPoint)
 // a failure injected in the middle of a posted row.
 const std::set<std::string> kTestOnly = {"posting.faultPoint", "options.accountUsable", "options.readCategory",
-                                         "engine.readAccountPeriods", "engine.accountTaxCode"};
+                                         "engine.readAccountPeriods", "engine.accountTaxCode",
+                                         // Unset, the options window calls the engine, the account and
+                                         // chart selection and the qualifier modules itself.
+                                         "trnOptionsWindow.applyOptionsToRows", "trnOptionsWindow.matchTransactions",
+                                         "trnOptionsWindow.secDBAvailable", "trnOptionsWindow.selectSpecialAct",
+                                         "trnOptionsWindow.chooseChartCategory",
+                                         "trnOptionsWindow.accountQualifiers"};
 
 struct HookEntry {
     const char* name;
@@ -123,6 +115,14 @@ std::vector<HookEntry> EngineHooksSetEntries() {
         HOOK(accountTaxCode),
         HOOK(recordKnownBrokerAcctNo),
         HOOK(knownBrokerAcctNos),
+        HOOK(showSignonWindow),
+        HOOK(fileWindowBroker),
+        HOOK(setFileWindowFile),
+        HOOK(findAct),
+        HOOK(selectActwithTitle),
+        HOOK(selectClassBox),
+        HOOK(invalidateActList),
+        HOOK(actListChanged),
     };
 #undef HOOK
 }
@@ -159,7 +159,6 @@ std::vector<HookEntry> PostingHooksSetEntries() {
         HOOK(progressClose),
         HOOK(viewTransSummaryAfterPost),
         HOOK(viewTransSummary),
-        HOOK(postTotalsRow),
         HOOK(actListChanged),
         HOOK(faultPoint),
     };
@@ -261,6 +260,19 @@ std::vector<HookEntry> TrnOptionsHooksSetEntries() {
 #undef HOOK
 }
 
+std::vector<HookEntry> TrnOptionsWindowServicesEntries() {
+    using S = frmMVTrnOptions::ServicesSet;
+    const S& h = frmMVTrnOptions::Services();
+    (void)h;
+#define HOOK(name) HookEntry{"trnOptionsWindow." #name, bool(h.name)}
+    return {
+        HOOK(selectPayeeList),     HOOK(findPayee),        HOOK(refreshPayIdxIfChanged),
+        HOOK(applyOptionsToRows),  HOOK(matchTransactions), HOOK(secDBAvailable),
+        HOOK(selectSpecialAct),    HOOK(chooseChartCategory), HOOK(accountQualifiers),
+    };
+#undef HOOK
+}
+
 class HookCoverage : public testsupport::CoreDbTest {
 protected:
     void SetUp() override {
@@ -302,6 +314,7 @@ TEST_P(HookCoverage, EveryHookIsSetByTheProgramExceptThoseWaitingForAWindow) {
         {ToolkitHooksEntries(), MemberCount<ToolkitHooks>()},
         {StartupHooksEntries(), MemberCount<StartupHooks>()},
         {TrnOptionsHooksSetEntries(), MemberCount<TrnOptionsHooksSet>()},
+        {TrnOptionsWindowServicesEntries(), MemberCount<frmMVTrnOptions::ServicesSet>()},
     };
     std::set<std::string> seen;
     for (const auto& [entries, count] : sets) {

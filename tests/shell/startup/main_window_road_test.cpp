@@ -16,6 +16,7 @@
 #include "shell/startup/startup.h"
 #include "support/core_db.h"
 #include "support/scripted.h"
+#include "support/summary_closer.h"
 #include "ui/main/frmMVTrn.h"
 
 #include <QAction>
@@ -88,6 +89,7 @@ protected:
     }
 
     std::unique_ptr<vb::FakeClock> clock_;
+    testsupport::SummaryCloser summaries; // shown after a load and after posting
     QString statement_;
     int exits = 0;
 };
@@ -101,6 +103,16 @@ TEST_P(MainWindowRoad, AStatementOpenedAtStartUpFillsTheWindowAndCheckedRowsAreP
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(prompter.Boxes().empty());
     EXPECT_EQ(exits, 0);
+    // The Transaction Summary came up once the statement was loaded and audited.
+    EXPECT_EQ(summaries.Shown(), 1);
+    // Tools > Positions shows the statement's positions beside the main window.
+    ASSERT_TRUE(w->mnuPositions->isVisible());
+    w->mnuPositions->trigger();
+    QWidget* positions = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "frmMVPositions" && top->isVisible()) positions = top;
+    ASSERT_NE(positions, nullptr);
+    EXPECT_TRUE(positions->windowTitle().startsWith("Maravel Positions - XXC123 - "));
 
     // The review grid holds the statement's rows, the caption names account and file.
     ASSERT_EQ(ReviewGrid().DataRowCnt(), 3);
@@ -146,6 +158,7 @@ TEST_P(MainWindowRoad, AStatementOpenedAtStartUpFillsTheWindowAndCheckedRowsAreP
     EXPECT_EQ(prompter.Boxes()[1].prompt, "All transactions posted.\r\n\r\nExit Maravel?");
     EXPECT_EQ(exits, 0);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions"), 1);
+    EXPECT_EQ(summaries.Shown(), 2); // and again after posting
     EXPECT_EQ(Scalar("SELECT Account_No FROM Transactions"), 20);
     EXPECT_EQ(Scalar("SELECT Mth FROM Transactions"), 3);
     // The window shows the result: the row reads Posted, and the existing grid has it.

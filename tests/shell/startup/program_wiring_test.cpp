@@ -24,6 +24,7 @@
 #include "shell/startup/startup.h"
 #include "support/core_db.h"
 #include "support/scripted.h"
+#include "support/summary_closer.h"
 #include "ui/main/frmMVTrn.h"
 
 #include <QApplication>
@@ -44,7 +45,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         frmMVTrn::SetExitHandler([] {});
         InstallProgramHooks();
-        // No file window: these tests give the loader its file themselves.
+        // No file window: the start-up leaves the main window without a statement.
         TrnReaderHooks().showFileWindow = nullptr;
         // A household like the demo's: 5 the brokerage journal, 20 dividends.
         Exec("INSERT INTO Entity (Entity_No, Entity_Name, Calendar, Active_Month, Start_Month, End_Month) "
@@ -80,6 +81,7 @@ protected:
         return rs.Eof() ? 0 : rs.Value(0).toDouble();
     }
     std::unique_ptr<vb::FakeClock> clock_;
+    testsupport::SummaryCloser summaries; // shown after a load and after posting
 };
 
 } // namespace
@@ -110,6 +112,19 @@ TEST_P(ProgramWiring, StartUpPreparesTheEngineWithTheRealPieces) {
         EXPECT_TRUE(set);
     EXPECT_EQ(e.accountName(20), "Dividends");
     EXPECT_EQ(e.accountName(0), QString());
+    // The account selection answers the engine's account requests.
+    for (bool set : {bool(e.findAct), bool(e.selectActwithTitle), bool(e.selectClassBox),
+                     bool(e.invalidateActList), bool(e.actListChanged), bool(PostingHooks().actListChanged),
+                     bool(frmMVTrn::Services().findAct), bool(frmMVTrn::Services().selectActList),
+                     bool(frmMVTrn::Services().stepAccount)})
+        EXPECT_TRUE(set);
+    QString typed = "div";
+    long mode = 0;
+    EXPECT_EQ(e.findAct(typed, mode), 2);
+    EXPECT_EQ(typed, "DIV");
+    EXPECT_EQ(CurAct.Account_No, 20);
+    EXPECT_EQ(CurAct.Account_Name.trimmed(), "Dividends");
+    CurAct.Account_Name = QString(255, QLatin1Char(' '));
     const auto& p = PostingHooks();
     for (bool set : {bool(p.postMonth), bool(p.numberofMemos), bool(p.renameFile), bool(p.isRowMatched),
                      bool(p.isStatusMarked), bool(p.findExistingByMatchNo), bool(p.setExistingStatus),
@@ -124,6 +139,7 @@ TEST_P(ProgramWiring, StartUpPreparesTheEngineWithTheRealPieces) {
 TEST_P(ProgramWiring, ARowCheckedAfterStartUpIsPostedIntoTheSuiteTables) {
     testsupport::ScopedPrompter prompter;
     ASSERT_TRUE(StartUp(Line("5 3 1 2026")));
+    ReviewGrid().Reset(); // a row posted by an earlier case stays hidden otherwise
     SetupTrnGrid();
     ExistingGrid().SetMaxRows(0);
     auto& g = ReviewGrid();

@@ -30,7 +30,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         frmMVTrn::SetExitHandler([] {});
         InstallProgramHooks();
-        // No file window: these tests give the loader its file themselves.
+        // No file window: the start-up leaves the main window without a statement.
         TrnReaderHooks().showFileWindow = nullptr;
         ResetUserProfiles();
         Exec("INSERT INTO Entity (Entity_No, Entity_Name, Calendar, Active_Month, Start_Month, End_Month) "

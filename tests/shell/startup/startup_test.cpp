@@ -108,6 +108,62 @@ TEST(CommandLine, AMonthOfLettersIsATypeMismatchAndHugeNumbersOverflow) {
     EXPECT_EQ(Parse("99999999999 3 2 2010").error, 6);
 }
 
+TEST(CommandLine, NumbersTooLargeForADoubleOverflowInsteadOfBecomingZero) {
+    const QString digits310(310, '9');
+    for (const QString& line : {QString("1e400 3 2 2010"), QString("5 1e400 2 2010"), QString("5 3 1e400 2010"),
+                                QString("5 3 2 1e400"), digits310 + " 3 2 2010", "5 " + digits310 + " 2 2010"}) {
+        SCOPED_TRACE(line.left(40).toStdString());
+        EXPECT_EQ(Parse(line).error, 6);
+    }
+}
+
+TEST(CommandLine, NumbersOutsideTheirRangesAreNamed) {
+    struct Case {
+        long journal;
+        int month;
+        long entity;
+        int year;
+        const char* word; // the word the problem names, or nullptr when there is none
+    };
+    const Case cases[] = {
+        {5, 1, 2, 2010, nullptr}, {5, 12, 0, 0, nullptr}, {0, 3, 2, 2010, nullptr},
+        {5, 0, 2, 2010, "month"}, {5, 13, 2, 2010, "month"}, {5, -10, 2, 2010, "month"},
+        {5, 1000, 2, 2010, "month"}, {-1, 3, 2, 2010, "journal"}, {5, 3, -2, 2010, "entity"},
+        {5, 3, 2, -1, "year"},   {5, 3, 2, 32000, "year"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.journal << ' ' << c.month << ' ' << c.entity << ' ' << c.year);
+        const QString problem = CommandLineRangeProblem(c.journal, c.month, c.entity, c.year);
+        if (!c.word) {
+            EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+        } else {
+            EXPECT_TRUE(problem.contains(c.word)) << problem.toStdString();
+        }
+    }
+}
+
+TEST(StartUp, AMonthOutsideOneToTwelveIsRefusedBeforeAnythingIsRead) {
+    QTemporaryDir dir;
+    qputenv("MARAVEL_PROGRAM_DIR", dir.path().toUtf8());
+    qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
+    bool engineStarted = false;
+    Startup() = StartupHooks{};
+    Startup().InitTrnEngine = [&](long&, int&) { engineStarted = true; };
+    for (const char* line : {"5 -10 2 2010", "5 0 2 2010", "5 13 2 2010", "-5 3 2 2010"}) {
+        SCOPED_TRACE(line);
+        testsupport::ScopedPrompter prompter;
+        prompter.Answer(vb::vbOK);
+        EXPECT_FALSE(StartUp(line));
+        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        EXPECT_TRUE(prompter.LastBox().prompt.contains("on the command line is"));
+        EXPECT_TRUE(prompter.LastBox().prompt.endsWith(kUsageTail));
+        EXPECT_EQ(prompter.LastBox().icon(), vb::MsgIcon::Critical);
+        EXPECT_TRUE(VisibleWindows().isEmpty());
+    }
+    EXPECT_FALSE(engineStarted);
+    Startup() = StartupHooks{};
+}
+
 TEST(CommandLine, ArgumentsBecomeOneLineWithQuotedBlanks) {
     EXPECT_EQ(CommandLineFromArguments({"1", "3", "qmsqlini=/a b/q.ini"}), "1 3 \"qmsqlini=/a b/q.ini\"");
 }

@@ -10,10 +10,13 @@
 #include "platform/desktop/chooser.h"
 #include "platform/desktop/help_viewer.h"
 #include "platform/grid/grid_views.h"
+#include "platform/vb/vb_number.h"
 #include "shell/calendar.h"
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
 #include "support/scripted.h"
+
+#include <cmath>
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace mv;
@@ -41,6 +45,10 @@ protected:
         frmMVTrn::SetExitHandler([this] { ++exits; });
         help.Install();
         CurMonthNo = 3;
+        // No database here: every list the engine loads comes from these.
+        EngineLoaders().actIdxReadAll = [](std::vector<qint32>& l) { l.assign(1, 0); };
+        EngineLoaders().payIdxReadAll = [](std::vector<qint32>&) {};
+        EngineLoaders().maxActNo = [] { return 50L; };
         InitTrnEngine(5, 3);
     }
     void TearDown() override {
@@ -158,10 +166,12 @@ TEST_F(MainWindow, EmptySettingsGiveTheDesignLayout) {
     EXPECT_EQ(w.SplitPercent, 86);
     EXPECT_TRUE(w.fraBrokerStmt->isVisible());
     EXPECT_TRUE(w.statusBar()->isVisible());
-    // The review grid takes 86 % of the room below the pane; the existing frame follows the
-    // splitter down to the bottom.
+    // The review grid takes 86 % of the room below the pane less one and a half splitter
+    // heights (5 pixels); the existing frame follows the splitter down to the bottom.
     const int room = w.fraGrd->height();
-    EXPECT_NEAR(w.picSplit->y(), room * 86 / 100, 3);
+    ASSERT_EQ(w.picSplit->height(), 5);
+    const double splitTwips = std::floor(86 * std::nearbyint(room * 15 - 75 - 37.5) / 100);
+    EXPECT_EQ(w.picSplit->y(), int(std::nearbyint(splitTwips / 15)));
     EXPECT_EQ(w.fraQMTrn->y() + w.fraQMTrn->height(), room);
     EXPECT_LT(w.grdMVTrn->y() + w.grdMVTrn->height(), w.picSplit->y() + 1);
 }
@@ -267,7 +277,7 @@ TEST_F(MainWindow, TotalOfDepositAndChargeGivesBothAndTheNet) {
               "Total Deposit is: 10.00\r\nTotal Charge is:  60.00\r\nNet Total is:         -50.00\r\n"
               "     for  3 transactions.");
     // Three columns selected: the first and the last are totalled.
-    EXPECT_EQ(TotalText(ReviewGrid(), ColStatus, 1, ColCharge, 4).left(25), "Total Status is: .00\r\nTo");
+    EXPECT_EQ(TotalText(ReviewGrid(), ColStatus, 1, ColCharge, 4).left(24), "Total Status is: .00\r\nTo");
     // One column, one row: singular, the amount on its own line.
     EXPECT_EQ(TotalText(ReviewGrid(), ColDeposit, 2, ColDeposit, 2),
               "Total Deposit is: \r\n     .00\r\n     for  1 transaction.");
@@ -342,35 +352,37 @@ TEST_F(MainWindow, InGridBoxKeysMoveAlongTheShownRows) {
     ASSERT_TRUE(w.cboPayee->isVisible());
     QLineEdit* edit = w.cboPayee->lineEdit();
     w.cboPayee->setFocus();
+    // The keys go where the user's keys go: to the box, which holds the focus.
+    ASSERT_EQ(QApplication::focusWidget(), w.cboPayee);
     // Escape: first the row's payee comes back, then the whole text is selected.
     edit->setText("Somebody New");
-    QTest::keyClick(edit, Qt::Key_Escape);
+    QTest::keyClick(w.cboPayee, Qt::Key_Escape);
     EXPECT_EQ(w.cboPayee->currentText(), "Payer 1");
     edit->deselect();
-    QTest::keyClick(edit, Qt::Key_Escape);
+    QTest::keyClick(w.cboPayee, Qt::Key_Escape);
     EXPECT_EQ(edit->selectedText(), "Payer 1");
     // Down skips the hidden row 2; Up comes back over it.
-    QTest::keyClick(edit, Qt::Key_Down);
+    QTest::keyClick(w.cboPayee, Qt::Key_Down);
     EXPECT_EQ(w.PayeeComboRow, 3);
     EXPECT_EQ(ReviewGrid().ActiveRow(), 3);
     EXPECT_EQ(ReviewGrid().ActiveCol(), ColPayee);
     EXPECT_EQ(w.cboPayee->currentText(), "Payer 3");
-    QTest::keyClick(w.cboPayee->lineEdit(), Qt::Key_Up);
+    QTest::keyClick(w.cboPayee, Qt::Key_Up);
     EXPECT_EQ(w.PayeeComboRow, 1);
     // PgDn goes 20 rows down, and no further than the last filled row.
-    QTest::keyClick(w.cboPayee->lineEdit(), Qt::Key_PageDown);
+    QTest::keyClick(w.cboPayee, Qt::Key_PageDown);
     EXPECT_EQ(w.PayeeComboRow, 21);
-    QTest::keyClick(w.cboPayee->lineEdit(), Qt::Key_PageDown);
+    QTest::keyClick(w.cboPayee, Qt::Key_PageDown);
     EXPECT_EQ(w.PayeeComboRow, 30);
     EXPECT_EQ(ReviewGrid().ActiveRow(), 30);
-    QTest::keyClick(w.cboPayee->lineEdit(), Qt::Key_PageUp);
+    QTest::keyClick(w.cboPayee, Qt::Key_PageUp);
     EXPECT_EQ(w.PayeeComboRow, 10);
     // Down on the last shown row stays there.
-    QTest::keyClick(w.cboPayee->lineEdit(), Qt::Key_PageDown);
-    QTest::keyClick(w.cboPayee->lineEdit(), Qt::Key_Down);
+    QTest::keyClick(w.cboPayee, Qt::Key_PageDown);
+    QTest::keyClick(w.cboPayee, Qt::Key_Down);
     EXPECT_EQ(w.PayeeComboRow, 30);
     // Enter with the text unchanged goes to the Pay# cell.
-    QTest::keyClick(w.cboPayee->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(w.cboPayee, Qt::Key_Return);
     EXPECT_EQ(ReviewGrid().ActiveCol(), ColPayNo);
 }
 
@@ -402,7 +414,7 @@ TEST_F(MainWindow, DeleteInThePayeeOrAccountColumnClearsTheWholeAssignment) {
     EXPECT_EQ(GetTrnCell(ColActNo, 1), "20");
     // Deposit and the broker columns are never cleared by Delete.
     EXPECT_EQ(del(ColDeposit, 1), 46);
-    EXPECT_EQ(GetTrnCell(ColDeposit, 1), "10");
+    EXPECT_EQ(GetTrnCell(ColDeposit, 1), "10.00");
 }
 
 TEST_F(MainWindow, CommandsFollowTheUsersRightsAndCheckThemAgain) {
@@ -438,7 +450,6 @@ TEST_F(MainWindow, CommandsFollowTheUsersRightsAndCheckThemAgain) {
 TEST_F(MainWindow, SaveUnpostedAsAsksBeforeWritingOverAndRefusesTheStatement) {
     // A statement of our own in the temporary folder, and an existing unposted file.
     const QString statement = dir.path() + "/ML120105.qfx";
-    QFile(statement).open(QIODevice::WriteOnly);
     QFile s(statement);
     ASSERT_TRUE(s.open(QIODevice::WriteOnly));
     s.write("OFXHEADER:100\r\n");
@@ -449,6 +460,10 @@ TEST_F(MainWindow, SaveUnpostedAsAsksBeforeWritingOverAndRefusesTheStatement) {
     EXPECT_TRUE(UnpostedFilter(QString()).startsWith("Unposted Files (xx*.unp)|xx*.unp|"));
     frmMVTrn w;
     w.show();
+    // The statement is the open one: its path is the one the dialog must refuse.
+    int failed = 0;
+    SetTrnFileName(statement, failed);
+    ASSERT_EQ(failed, 0);
     desk::ScriptedChooser chooser;
     chooser.Install();
     testsupport::ScopedPrompter prompter;
@@ -466,6 +481,12 @@ TEST_F(MainWindow, SaveUnpostedAsAsksBeforeWritingOverAndRefusesTheStatement) {
     ASSERT_EQ(prompter.Boxes().size(), 2u);
     EXPECT_TRUE(prompter.Boxes()[0].prompt.contains("statement file"));
     EXPECT_EQ(prompter.Boxes()[1].prompt, "File already exists!\r\n" + other + "\r\n\r\nWrite over it?");
+    // The dialog proposes the statement's unposted name under the command's plain caption.
+    ASSERT_EQ(chooser.Records().size(), 3u);
+    EXPECT_EQ(chooser.Records()[0].file.fileName, "ML120105.unp");
+    EXPECT_EQ(chooser.Records()[0].file.initialDir, dir.path());
+    EXPECT_EQ(chooser.Records()[0].file.title, "Save Unposted Transactions");
+    EXPECT_TRUE(chooser.Records()[0].file.filter.startsWith("Unposted Files (ML*.unp)|ML*.unp|"));
     // Cancel in the dialog gives no name.
     chooser.SaveFile(std::nullopt);
     EXPECT_EQ(w.AskUnpostedFileName(), QString());
@@ -664,7 +685,7 @@ TEST_F(MainWindow, MovingTheBoxesNeverClearsARowButEmptyingThemDoes) {
     // The user empties the payee box of row 3: the payee and its number go, Post? too.
     w.cboPayee->setFocus();
     w.cboPayee->lineEdit()->selectAll();
-    QTest::keyClick(w.cboPayee->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClick(w.cboPayee, Qt::Key_Backspace);
     EXPECT_EQ(GetTrnCell(ColPayee, 3), "");
     EXPECT_EQ(GetTrnCell(ColPayNo, 3), "");
     EXPECT_FALSE(IsPostChecked(3));
@@ -687,20 +708,27 @@ TEST_F(MainWindow, ATypedAccountIsResolvedWhenTheBoxIsLeft) {
     w.SelectReviewRow(2);
     w.GotoMarkedCell(ReviewGrid(), ColAccount, 2);
     ASSERT_TRUE(w.cboAccount->lineEdit()->hasFocus());
-    QTest::keyClicks(w.cboAccount->lineEdit(), "dividends");
+    // The keys go where the user's keys go: to the widget holding the focus (the box itself).
+    ASSERT_EQ(QApplication::focusWidget(), w.cboAccount);
+    QTest::keyClicks(w.cboAccount, "dividends");
     EXPECT_EQ(w.cboAccount->currentText(), "DIVIDENDS"); // typed upper case
-    QTest::keyClick(w.cboAccount->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(w.cboAccount, Qt::Key_Return);
     EXPECT_EQ(GetTrnCell(ColAccount, 2), "Dividends");
-    EXPECT_EQ(GetTrnCell(ColActNo, 2), "20");
+    EXPECT_EQ(vb::Val(GetTrnCell(ColActNo, 2)), 20); // the number's text, as the engine writes it
+    EXPECT_EQ(w.cboAccount->currentText(), "Dividends");
+    EXPECT_EQ(QApplication::focusWidget(), w.cboAccount); // back in the box after resolving
     // The journal itself is refused, and the row keeps its account.
+    const QString kept = GetTrnCell(ColActNo, 2);
     testsupport::ScopedPrompter prompter;
     prompter.Answer(vb::vbOK);
     w.GotoMarkedCell(ReviewGrid(), ColAccount, 2);
     w.cboAccount->lineEdit()->selectAll();
-    QTest::keyClicks(w.cboAccount->lineEdit(), "5");
-    QTest::keyClick(w.cboAccount->lineEdit(), Qt::Key_Return);
+    QTest::keyClicks(w.cboAccount, "5");
+    QTest::keyClick(w.cboAccount, Qt::Key_Return);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_EQ(prompter.LastBox().prompt, "Account cannot be journal.");
-    EXPECT_EQ(GetTrnCell(ColActNo, 2), "20");
+    EXPECT_EQ(GetTrnCell(ColActNo, 2), kept);
+    EXPECT_EQ(GetTrnCell(ColAccount, 2), "Dividends");
     TrnEngineHooks().accountName = nullptr;
 }
 
@@ -728,6 +756,9 @@ TEST_F(MainWindow, CheckBoxTooltipsTellWhatPostingWillDo) {
     frmMVTrn w;
     w.resize(1000, 700);
     w.show();
+    // The pointer reaches only a window that is on the screen: let the showing go through.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.windowHandle() && w.windowHandle()->isExposed());
     FillRows(3);
     CheckPostRow(1);
     SetTrnCell(ColMatch, 3, "1");

@@ -3,11 +3,15 @@
 
 #include "support/scripted.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <map>
+
+#include <unistd.h>
 
 using namespace mv;
 using vb::FlexGrid;
@@ -205,4 +209,40 @@ TEST(ExcelExport, WorkbookReadsBackWithTheSameCellsAndNoFormulas) {
     InstallFlexExcelWriter();
     ASSERT_TRUE(g.SaveGrid(saved, vb::flexFileExcel, true));
     EXPECT_EQ(ReadCells(saved), expected);
+}
+
+TEST(ExcelExport, TheWorkbookIsOnTheDiskBeforeItReplacesTheOldFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.xlsx");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the old workbook");
+    }
+    int synced = 0;
+    SetXlsxSyncForTests([&](int fd) {
+        ++synced;
+        // Flushed while the target still holds the old file, from a whole new file.
+        QFile target(path);
+        EXPECT_TRUE(target.open(QIODevice::ReadOnly));
+        EXPECT_EQ(target.readAll(), "the old workbook");
+        EXPECT_GT(::lseek(fd, 0, SEEK_END), 0);
+        return true;
+    });
+    QString error;
+    ASSERT_TRUE(WriteXlsx(path, {{"a", "1"}}, error)) << error.toStdString();
+    EXPECT_EQ(synced, 1);
+    // A flush that fails leaves the old file as it was and says so.
+    SetXlsxSyncForTests([](int) { return false; });
+    QFile before(path);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray kept = before.readAll();
+    before.close();
+    EXPECT_FALSE(WriteXlsx(path, {{"b", "2"}}, error));
+    EXPECT_FALSE(error.isEmpty());
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), kept);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary left";
+    SetXlsxSyncForTests(nullptr);
 }

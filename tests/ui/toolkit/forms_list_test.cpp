@@ -6,6 +6,9 @@
 
 #include <QDialog>
 #include <QMainWindow>
+#include <QLabel>
+#include <memory>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace mv;
@@ -71,6 +74,24 @@ TEST(CaptionEntityYear, SetsTheWindowCaption) {
     SetCaptionEntityYear(&window, "Chart of Accounts");
     EXPECT_EQ(window.windowTitle(), "  Chart of Accounts");
     SetDateFiscalMonthsSource({});
+}
+
+// The list follows the order the windows were loaded in, not the toolkit's own order.
+TEST(FormsList, WindowsComeInTheOrderTheyWereLoaded) {
+    std::vector<std::unique_ptr<QDialog>> windows;
+    QStringList expected{"Forms Collection"};
+    for (const char* title : {"Zulu", "Alpha", "Mike", "Echo", "Kilo", "Bravo", "Yankee", "Delta"}) {
+        windows.push_back(std::make_unique<QDialog>());
+        new QLabel(title, windows.back().get()); // a window's constructor builds its controls
+        windows.back()->setWindowTitle(title);
+        expected << title;
+    }
+    windows[3]->show();
+    QStringList shown;
+    SetFormsListPresenter([&](const QStringList& items) { shown = items; });
+    ShowFormsList();
+    SetFormsListPresenter({});
+    EXPECT_EQ(shown, expected);
 }
 
 TEST(FormsList, ListsEveryLoadedWindowHiddenOnesIncluded) {

@@ -6,6 +6,9 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+
 using namespace mv;
 
 TEST(ValEdit, Cases) {
@@ -38,6 +41,17 @@ TEST(ValEdit, Cases) {
             EXPECT_TRUE(p.Boxes().empty());
         }
     }
+}
+
+TEST(ValEdit, PlainNumbersReadToTheNearestDouble) {
+    for (const char* text : {"0.1", "-12.50", "0.285", "123456789012.99", "12345678901234567890", "-0", "007.5"}) {
+        const double expected = std::strtod(text, nullptr);
+        EXPECT_EQ(LeadingNumber(QString::fromLatin1(text)), expected) << text;
+        EXPECT_EQ(std::signbit(LeadingNumber(QString::fromLatin1(text))), std::signbit(expected)) << text;
+    }
+    EXPECT_EQ(LeadingNumber("5."), 5);
+    EXPECT_EQ(LeadingNumber(".5"), 0.5);
+    EXPECT_EQ(LeadingNumber("+2.5"), 2.5);
 }
 
 TEST(ValEdit, LeadingNumber) {

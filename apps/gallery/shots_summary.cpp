@@ -1,0 +1,72 @@
+// The Transaction Summary and the Positions window on a real brokerage statement opened
+// through the main window's File > Open (the file window's choice stands in for the user).
+#include "gallery.h"
+
+#include "engine/reader_hooks.h"
+#include "engine/stmt_context.h"
+#include "engine/trn_audit.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "review/frmMVPositions.h"
+#include "review/frmMVSum.h"
+#include "review/trn_summary.h"
+#include "ui/main/frmMVTrn.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+
+namespace {
+
+mv::frmMVTrn* MainWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmMVTrn")) return static_cast<mv::frmMVTrn*>(w);
+    return nullptr;
+}
+
+// Opens the statement once for both shots; the summary after the load is left for the shot.
+bool OpenStatement(const gallery::Context& ctx) {
+    static bool opened = false;
+    if (opened) return true;
+    mv::frmMVTrn* w = MainWindow();
+    if (!w) return false;
+    w->setProperty("galleryKeep", true);
+    const QString statement = ctx.demoDir + QStringLiteral("/fidelity.ofx");
+    QFile::remove(statement);
+    QFile::copy(ctx.sourceDir + QStringLiteral("/tests/fixtures/ofx/fidelity.ofx"), statement);
+    mv::TrnReaderHooks().showFileWindow = [statement] {
+        int failed = 0;
+        mv::SetTrnFileName(statement, failed);
+        mv::SetBrokerId(QStringLiteral("OFX"));
+        mv::SetBrokerAcctNo(QStringLiteral("1234567890"));
+    };
+    const bool afterLoad = w->mnuViewTransSummaryAfterLoad->isChecked();
+    w->mnuViewTransSummaryAfterLoad->setChecked(false);
+    w->resize(1100, 720);
+    w->show();
+    w->mnuFileOpen->setEnabled(true);
+    w->mnuFileOpen->trigger();
+    w->mnuViewTransSummaryAfterLoad->setChecked(afterLoad);
+    w->hide();
+    opened = mv::ReviewGrid().DataRowCnt() > 0;
+    return opened;
+}
+
+} // namespace
+
+GALLERY_SHOT(frmMVSum, "frmMVSum") {
+    if (!OpenStatement(ctx)) return nullptr;
+    if (!mv::FillTrnSummary(mv::TrnCodeStats(), mv::GetTrnCell(mv::ColRawBroker, 1), mv::TrnSummaryDateRange()))
+        return nullptr;
+    mv::frmMVSum* w = mv::SummaryForm();
+    w->resize(760, 640);
+    return w;
+}
+
+GALLERY_SHOT(frmMVPositions, "frmMVPositions") {
+    if (!OpenStatement(ctx)) return nullptr;
+    mv::ShowPositions();
+    mv::frmMVPositions* w = mv::PositionsFormIfLoaded();
+    if (w) w->resize(1000, 360);
+    return w;
+}

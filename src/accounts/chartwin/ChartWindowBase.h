@@ -1,0 +1,449 @@
+#pragma once
+// What the two chart windows share: the chart tree with its node keys, Tags and images, the
+// Account Properties grid with its 25 columns, the toolbar and its settings, the view, find
+// and navigation commands, the window settings in QMWIN.INI and the layout with the split
+// bar. The Chart of Accounts Selection window and the Chart of Accounts window derive from it
+// and add their own menus, marks or editing.
+#include "accounts/chart/format_types.h"
+#include "accounts/chart/tax_codes.h"
+#include "accounts/chartwin/chart_data.h"
+#include "data/accounts/coa_index.h"
+#include "platform/grid/spread_grid.h"
+#include "ui/toolkit/find_grid.h"
+#include "ui/toolkit/toolbar_model.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QTreeWidget>
+
+#include <array>
+#include <stdexcept>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+
+namespace vb {
+class SpreadView;
+}
+
+namespace mv {
+
+// A failure of a tree operation with the tree control's error number (35602 a key that is
+// taken, 35601 a relative node that does not exist).
+class ChartTreeError : public std::runtime_error {
+public:
+    ChartTreeError(int number, const QString& text)
+        : std::runtime_error(text.toStdString()), m_number(number) {}
+    int Number() const { return m_number; }
+
+private:
+    int m_number;
+};
+
+// The chart tree: nodes with unique keys, a Tag (the chart position, negative while marked)
+// and a pair of images (shown normally / while the node is the selected one). Nodes are
+// numbered 1.. in the order they were added, which is the order they are listed.
+class ChartTree : public QTreeWidget {
+    Q_OBJECT
+public:
+    enum Relationship { Child, Next };
+    explicit ChartTree(QWidget* parent = nullptr);
+
+    // Adds a node under (Child) or after (Next) the node keyed `relative`; an empty relative
+    // adds a top-level node. Throws ChartTreeError.
+    QTreeWidgetItem* AddNode(const QString& relative, Relationship relationship, const QString& key,
+                             const QString& text, const QString& image, const QString& selectedImage);
+    void ClearNodes();
+    int NodeCount() const { return int(m_nodes.size()); }
+    QTreeWidgetItem* Node(int index) const; // 1-based; nullptr outside
+    int IndexOf(const QTreeWidgetItem* node) const;
+    QTreeWidgetItem* NodeByKey(const QString& key) const;
+    static QString Key(const QTreeWidgetItem* node);
+    // Changes a node's key; throws ChartTreeError(35602) when another node has it.
+    void SetKey(QTreeWidgetItem* node, const QString& key);
+    static long Tag(const QTreeWidgetItem* node);
+    static void SetTag(QTreeWidgetItem* node, long tag);
+    static QString Image(const QTreeWidgetItem* node);
+    static QString SelectedImage(const QTreeWidgetItem* node);
+    void SetImages(QTreeWidgetItem* node, const QString& image, const QString& selectedImage);
+    // The texts of the root and every node down to this one, joined by "\".
+    static QString FullPath(const QTreeWidgetItem* node);
+    // The node's first sibling, next sibling and first child (nullptr when none).
+    static QTreeWidgetItem* FirstSibling(QTreeWidgetItem* node);
+    static QTreeWidgetItem* NextSibling(QTreeWidgetItem* node);
+    static QTreeWidgetItem* FirstChild(QTreeWidgetItem* node);
+    // Whether the node is shown in the tree's window now.
+    bool IsShown(QTreeWidgetItem* node) const;
+    int VisibleCount() const;
+    // The picture of an image key of the chart image list.
+    static QIcon ChartImage(const QString& key);
+
+signals:
+    // The node click: a mouse click on a node, or a key that moved the selection.
+    void NodeClick(QTreeWidgetItem* node);
+    void KeyDown(int& keyCode, int shift);
+    void RightButtonDown();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void ShowImageOf(QTreeWidgetItem* node, bool selected);
+    std::vector<QTreeWidgetItem*> m_nodes;
+    QHash<QString, QTreeWidgetItem*> m_byKey;
+    QTreeWidgetItem* m_pressed = nullptr;
+};
+
+// What a derived window tells the base about itself.
+struct ChartWindowSpec {
+    QString section;     // the window's QMWIN.INI section and caption
+    QString buttonTable; // "Key?Tip:" per toolbar button
+    QString defaultList; // the default buttons, ":"-joined with a final ":"
+    QString helpTopic;
+};
+
+class ChartWindowBase : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit ChartWindowBase(const ChartWindowSpec& spec, QWidget* parent = nullptr);
+    ~ChartWindowBase() override;
+
+    // ---- controls
+    TBToolbar* tbrToolbar = nullptr;
+    ImageList imlToolbarSmall{16};
+    ImageList imlToolbarLarge{32};
+    QWidget* fraCOA = nullptr;
+    ChartTree* tvwCOA = nullptr;
+    QWidget* picSplit = nullptr;
+    vb::SpreadGrid grdAcct;
+    vb::SpreadView* grdAcctView = nullptr;
+    QFrame* linToolbar = nullptr;
+    std::array<QLabel*, 5> lblCOA{}; // 1 to 4
+    QTimer* Timer1 = nullptr;
+    QStatusBar* sbrCOA = nullptr;
+    QLabel* sbrPanel1 = nullptr;
+
+    // ---- menu items shared by both windows (placed into menus by the derived window)
+    QMenu* mnuFile = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QMenu* mnuchart = nullptr;
+    QMenu* mnuProperties = nullptr;
+    QMenu* mnuOptions = nullptr;
+    QMenu* mnuHelpMenu = nullptr;
+    QAction* mnuPrintScreen = nullptr;
+    QAction* mnuPrintProp = nullptr;
+    QAction* mnuClose = nullptr;
+    QAction* mnuEditCopy = nullptr;
+    QAction* mnuRefresh = nullptr;
+    std::array<QAction*, 3> mnuCustomMaster{};
+    QAction* mnuQualifier = nullptr;
+    QMenu* mnuChartView = nullptr;
+    std::array<QAction*, 4> mnuViewActive{};
+    QAction* mnuIncludeSold = nullptr;
+    QAction* mnuExpand = nullptr;
+    QAction* mnuCollapse = nullptr;
+    QMenu* mnuExpandto = nullptr;
+    std::array<QAction*, 5> mnuExpandtoLevel{};
+    QMenu* mnuCollapseto = nullptr;
+    std::array<QAction*, 4> mnuCollapsetoLevel{};
+    QAction* mnuFindinChart = nullptr;
+    QAction* mnuFindNextinChart = nullptr;
+    QAction* mnuGotoChart = nullptr;
+    QMenu* mnugoto = nullptr;
+    std::array<QAction*, 5> mnugotoClass{};
+    std::array<QAction*, 26> mnuProp{};
+    QAction* mnuFindinProp = nullptr;
+    QAction* mnuFindNextinProp = nullptr;
+    QMenu* mnuViewAcctsSortBY = nullptr;
+    std::array<QAction*, 27> mnuViewAcctsSortByItems{};
+    QMenu* mnuviewdetails = nullptr;
+    std::array<QAction*, 26> mnuViewDetailItems{};
+    QAction* mnuColDefault = nullptr;
+    QAction* mnuColShowALInfo = nullptr;
+    QAction* mnuColShowAll = nullptr;
+    QMenu* mnuviewprop = nullptr;
+    std::array<QAction*, 4> mnuViewAccounts{};
+    QAction* mnuShowToolbar = nullptr;
+    QAction* mnuShowToolBarText = nullptr;
+    std::array<QAction*, 3> mnuToolBarIcons{};
+    QAction* mnuToolBarCustomize = nullptr;
+    QAction* mnuToolBarReset = nullptr;
+    QAction* mnuViewStatusbar = nullptr;
+    QAction* mnuHelp = nullptr;
+
+    // ---- window state
+    COAIdxArrays& Chart() const; // the program's chart index, reloaded by LoadChart
+    ChartData Data;
+    std::array<QString, 26> ColHeadings;
+    std::array<long, 26> DefaultColWidths{};
+    std::array<long, 26> ColWidths{};
+    short SplitPercent = 41;
+    long HighlightedRow = 0;
+    long PaintedRow = 0;
+    long ClickedNodeIndex = 0;
+    bool KeyNavigation = false;
+    FindState ChartFind;
+    FindState PropFind;
+    TaxCodeTable TaxCodes;
+    FormatNameTable FormatNames;
+    QString BalanceTaxCodeChoices, IncomeTaxCodeChoices, ExpenseTaxCodeChoices, SectionChoices;
+    struct {
+        long LastIndex = 0, ScanTarget = 0, ScrollTarget = 0;
+    } DragScrollState;
+    // What the user may edit in the properties grid (the editing window sets them at load).
+    struct {
+        bool Name = false, StartBal = false, Format = false, TaxCode = false, Section = false,
+             ActiveFrom = false, ActiveTo = false, Info = false;
+    } PropEditFlags;
+    // Toolbar state.
+    QStringList AllButtonKeys, ButtonTips, DefaultButtons, CurrentButtons;
+    QString ToolbarIniFile;
+
+    // ---- loading (the window's load runs these; see LoadWindow)
+    void LoadWindow();
+    void LoadChart();
+    void LoadChartTree();
+    void AddRootNode();
+    void SelectNode(QTreeWidgetItem* node);
+    void SelectNodeByKey(const QString& key);
+    int SelectedLevel() const;
+    void ShowNodeStatus();
+    virtual void SetCmdEnabled();
+    void ShowChartPopupMenu();
+    bool ShowByViewActive(qint32 position) const;
+    bool IsRowInactive(qint32 position) const;
+    long NodePosition(const QTreeWidgetItem* node) const;
+
+    // ---- the grid
+    void grdShowData();
+    void ShowFolderAccounts(QTreeWidgetItem* node);
+    void ShowCategoryAccounts(QTreeWidgetItem* category);
+    void ShowChildFolders(QTreeWidgetItem* node);
+    void StartGridTimer();
+    void SetGridColWidths();
+    void SetGridColTypes();
+    void ApplyGridColumns();
+    void HideFolderColumns();
+    // Grid widths are kept in the character units of the settings; the grid takes twips.
+    static long GridTwipsOfWidth(long width);
+    long GridWidthOfCol(int col) const;
+    void SetALInfoCaptions();
+    void SortGridBy(int item);
+    void SortGridOnColumn(int column, int order);
+    void MoveGridHilite(long row);
+    void ResetRowCellTypes(long row);
+    void HiliteGridRow(long row);
+    virtual void grdAcctUnHiliteRow(long row);
+    void SetRowBackColor(long row, const QColor& colour);
+    int FilledRows() const { return m_filledRows; }
+
+    // ---- layout
+    void ArrangeControls();
+    void MoveSplit(long left, double x);
+    void DragScroll(int labelIndex, int y);
+    void ScrollTreeTo(long target, int labelIndex, int direction);
+
+    // ---- view, find and navigation commands
+    void ExpandNode();
+    void CollapseNode();
+    void ExpandChart();
+    void CollapseChart();
+    void SetSubtreeExpanded(QTreeWidgetItem* node, bool state);
+    void ExpandToLevel(int item);
+    void CollapseToLevel(int item);
+    void ExpandBelowToDepth(QTreeWidgetItem* node, int depth);
+    void ExpandLevelsToDepth(QTreeWidgetItem* firstNode, int depth);
+    void SetExpandedBelow(QTreeWidgetItem* node, bool expanded, int depth);
+    void SetExpandedInLevels(QTreeWidgetItem* firstNode, bool expanded, int depth);
+    // The editing window's walk: every node of each level down to the depth gets the flag.
+    void SetExpandedToDepth(QTreeWidgetItem* firstNode, bool expanded, int depth);
+    void EnableExpand(bool enabled);
+    void EnableCollapse(bool enabled);
+    // The tree commands of the editing window: each sets its toolbar button and menu items
+    // (the items a window does not have are left alone).
+    void EnableAddCmd(bool enabled);
+    void EnableDeleteCmd(bool enabled);
+    void EnableRenameCmd(bool enabled);
+    void EnableMoveUpCmd(bool enabled);
+    void EnableMoveDownCmd(bool enabled);
+    void EnableSortCmd(bool enabled);
+    QAction* mnuAdd = nullptr;
+    QAction* mnuDelete = nullptr;
+    QAction* mnuRename = nullptr;
+    QAction* mnuUp = nullptr;
+    QAction* mnuDown = nullptr;
+    QAction* mnuSort = nullptr;
+    QAction* mnuPUCOAExpand = nullptr;
+    QAction* mnuPUCOACollapse = nullptr;
+    QAction* mnuPUCOASort = nullptr;
+    // The key the selected node gets for a new name ("R_Chart of Accounts" for the root).
+    QString Newkey(const QString& newName) const;
+    // The chart position in the Tag of the node with that key; throws ChartTreeError(35601)
+    // when no node has it.
+    long NodePositionOfKey(const QString& key) const;
+    // The drag picture of the tree: 0 "nodrag", 1 "drag", any other state leaves it.
+    void SetDragIcon(int state);
+    QString DragIconKey;
+    void GotoClass(int accountClass);
+    void GotoNextClass(long position, int direction);
+    void FindInChart(bool next);
+    void FindInProperties(bool next);
+    void GotoChart();
+    void GotoPropColumn(int column);
+    long GridRowOfSelectedNode() const;
+    void ColDefault();
+    void ColShowALInfo();
+    void ColShowAll();
+    void CopyCommand();
+    void IncludeSoldClick();
+    void PrintScreenCommand();
+    void PrintPropertiesCommand();
+    void ShowHelpTopic();
+    void RebuildTreeAndGrid();
+    void Refresh();
+    void ReselectNode();
+    void UncheckViewActive();
+
+    // ---- view menus
+    void ViewActiveClick(int item);
+    void ViewAccountsClick(int item);
+    void ViewDetailItemClick(int item);
+    void QualifierClick();
+    void CustomMasterClick(int item);
+    void SortByClick(int item);
+    void ViewStatusbarClick();
+    void ShowToolbarClick();
+    void ShowToolbarTextClick();
+    void ToolBarIconsClick(int item);
+    void ToolBarCustomizeClick();
+    void ToolBarResetClick();
+    void UncheckViewProp();
+    void SetViewPropEnabled();
+    void SetCustomMasterEnabled();
+
+    // ---- toolbar
+    void InitToolbar();
+    void LoadToolbarSettings(const QString& file);
+    void SaveToolbarSettings(const QString& file);
+    void ResetToolbar();
+    void ApplyButtonList(const QString& list, bool captions, bool pictures);
+    void SetDefaultButtons(const QString& list);
+    void SetCurrentButtons(const QString& list);
+    void SetIconSizeMenu(short& size);
+    void ApplyToolbarText();
+    void Customize();
+    virtual void ToolbarButtonClick(const QString& key);
+
+    // ---- settings
+    void LoadWindowSettings();
+    void SaveWindowSettings();
+
+    // ---- keys and grid events
+    void Form_KeyDown(int& keyCode, int shift);
+    void grdAcct_Click(int col, int row);
+    void grdAcct_ColWidthChange(int col1, int col2);
+    void grdAcct_DblClick(int col, int row);
+    void grdAcct_GotFocus();
+    void grdAcct_LostFocus();
+    void grdAcct_KeyDown(int& keyCode, int shift);
+    void grdAcct_KeyPress(int& keyAscii);
+    void grdAcct_LeaveCell(int col, int row, int newCol, int newRow);
+
+    // The window settings: loaded (true) at load, saved (false) at unload.
+    void ChartSelSettings(bool load) { load ? LoadWindowSettings() : SaveWindowSettings(); }
+
+    // The editing window's names for the same operations.
+    void SetExpandedBelow(QTreeWidgetItem* node, bool flag) { SetSubtreeExpanded(node, flag); }
+    void ExpandToDepth(QTreeWidgetItem* node, int depth) { ExpandBelowToDepth(node, depth); }
+    void CollapseSelectedNode() { CollapseNode(); }
+    void CollapseAllBelow() { CollapseChart(); }
+    void ExpandAllBelow() { ExpandChart(); }
+    int SelectedNodeLevel() const { return SelectedLevel(); }
+    void ShowNodePath() { ShowNodeStatus(); }
+    void ReloadChartAndProps() { RebuildTreeAndGrid(); }
+    void StartPropTimer() { StartGridTimer(); }
+    void ApplyGridColWidths() { ApplyGridColumns(); }
+    void HideFolderViewCols() { HideFolderColumns(); }
+    void SetExtraColNames() { SetALInfoCaptions(); }
+    void SetDefaultColWidths() { SetGridColWidths(); }
+    void SetGridRowColor(long row, const QColor& colour) { SetRowBackColor(row, colour); }
+    void ArrangeCOAControls() { ArrangeControls(); }
+    void SetSplitFromDrop(long left, double x) { MoveSplit(left, x); }
+    void EnableExpandCmd(bool enabled) { EnableExpand(enabled); }
+    void EnableCollapseCmd(bool enabled) { EnableCollapse(enabled); }
+    void InitCOAToolbar() { InitToolbar(); }
+    void LoadCOAToolbarSettings(const QString& file) { LoadToolbarSettings(file); }
+    void SaveCOAToolbarSettings(const QString& file) { SaveToolbarSettings(file); }
+    void ResetCOAToolbar() { ResetToolbar(); }
+    void SetToolbarIconMenu(short& size) { SetIconSizeMenu(size); }
+    void ApplyTBList(const QString& list, bool captions, bool pictures) {
+        ApplyButtonList(list, captions, pictures);
+    }
+    void SetDefaultTBList(const QString& list) { SetDefaultButtons(list); }
+    void SetCurrentTBList(const QString& list) { SetCurrentButtons(list); }
+
+    // The closing of the window runs this once (the settings are saved).
+    bool SettingsSaved() const { return m_settingsSaved; }
+
+protected:
+    // What the derived window decides.
+    virtual bool SingleSelectMode() const { return false; }
+    virtual void NodeAdded(QTreeWidgetItem*, qint32) {}
+    // A row the filters leave out that must show all the same (a preset choice).
+    virtual bool ForceRowShown(qint32) const { return false; }
+    // The columns shown by default.
+    virtual bool ShownByDefault(int col) const;
+    virtual void OnNodeClick(QTreeWidgetItem* node);
+    virtual void ShowGridPopupMenu() {}
+    // The editing window's grid: cells open only by the user's rights, inactive accounts in
+    // italics, only the computed columns shaded. The selection window's grid is read-only.
+    virtual bool PropertiesEditable() const { return false; }
+    virtual bool CanEditStartBal() const { return PropEditFlags.StartBal; }
+    void grdLockUnlessEditable(bool flag, int col, int row);
+    // File, Close and the toolbar's Close button.
+    virtual void CloseCommand() { close(); }
+    virtual void TreeKeyDown(int& keyCode, int shift);
+    // The text of the box of a load error other than a duplicate key.
+    virtual QString LoadErrorText(int number, const QString& description, const QString& key,
+                                  const QString& phase) const;
+    // Applies the rights that guard the Account Qualifier and the columns.
+    virtual void ApplyRights();
+    void BuildSharedActions();
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    ChartWindowSpec m_spec;
+    QMenu* mnuPUCOA = nullptr;
+    QAction* mnuPUCOAGotoProp = nullptr;
+    QAction* mnuPUCOAQualifier = nullptr;
+    QMenu* mnuPUProp = nullptr;
+    QAction* mnuPUPropQualifier = nullptr;
+    bool m_treeHidden = false;
+    // The control of the two that had the focus last: the tree or the grid.
+    bool m_treeActive = true;
+    // The tree key of a grid row (the Folders view keys folder rows by their chart row).
+    QString GridRowKey(long row, bool& ok);
+
+private:
+    bool ColumnDenied(int col) const;
+    void AddChartRow(qint32 p, bool custom, QString anchor[5], ChartTree::Relationship rel[5],
+                     int& duplicates);
+    void SetTreeVisible(bool visible);
+    int m_filledRows = 0;
+    bool m_loadAborted = false;
+    QString m_lastAccountName;
+    int m_splitGrab = 0;
+    bool m_settingsSaved = false;
+    bool m_ignoreAllDuplicates = false;
+    std::array<bool, 26> m_colDenied{};
+};
+
+} // namespace mv

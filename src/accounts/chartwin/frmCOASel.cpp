@@ -1,0 +1,387 @@
+#include "accounts/chartwin/frmCOASel.h"
+
+#include "accounts/chartwin/chart_keys.h"
+#include "accounts/chartwin/coasel.h"
+#include "engine/trn_engine.h"
+#include "platform/grid/grid_views.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_runtime.h"
+#include "ui/toolkit/spread_helpers.h"
+
+#include <QCursor>
+#include <QEventLoop>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+namespace mv {
+
+namespace {
+
+ChartWindowSpec SelectionSpec() {
+    ChartWindowSpec s;
+    s.section = QStringLiteral("Chart of Accounts Selection");
+    s.buttonTable = QStringLiteral(
+        "Copy?Copy:Find?Find:COA Custom?Custom Chart of Accounts (Ctrl+U):COA Master?Master Chart of "
+        "Accounts "
+        "(Ctrl+M):Expand?Expand:Collapse?Collapse:Print Screen?Print Screen:Print Properties?Print Account "
+        "Properties:Refresh?Refresh screen (F5):Qualifier?Account Qualifier (Ctrl+Q):Find Next?Find Next in "
+        "Chart "
+        "(F3):Go to Chart?Go to Chart (Ctrl+G):Go to Prop?Go to Properties (Ctrl+A):Asset?Go to Assets "
+        "(Ctrl+1):Liabilities?Go to Liabilities (Ctrl+2):Equity?Go to Equity (Ctrl+3):Income?Go to Income "
+        "(Ctrl+4):Expenses?Go to Expenses (Ctrl+5):Find in Prop?Find in Properties:Find Next in Prop?Find "
+        "Next "
+        "in Properties:Sort A-Z?Sort ascending:Sort Z-A?Sort descending:Help?Help:Close?Close:");
+    s.defaultList = QStringLiteral("Copy:Find:Expand:Collapse:COA Custom:COA Master:Help:Close:");
+    s.helpTopic = QStringLiteral("Chart of Accounts Selection");
+    return s;
+}
+
+QString Crlf() {
+    return QStringLiteral("\r\n");
+}
+
+} // namespace
+
+frmCOASel::frmCOASel(QWidget* parent) : ChartWindowBase(SelectionSpec(), parent) {
+    setObjectName(QStringLiteral("frmCOASel"));
+    setWindowTitle(QStringLiteral("Chart of Accounts Selection"));
+    grdAcctView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    BuildMenus();
+    SetCOASelNodeReader([this] {
+        std::vector<COASelNode> nodes;
+        nodes.reserve(size_t(tvwCOA->NodeCount()));
+        for (int i = 1; i <= tvwCOA->NodeCount(); ++i) {
+            QTreeWidgetItem* n = tvwCOA->Node(i);
+            nodes.push_back({qint32(NodePosition(n)), ChartTree::Tag(n) < 0, n->text(0)});
+        }
+        return nodes;
+    });
+    LoadWindow();
+}
+
+frmCOASel::~frmCOASel() {
+    SetCOASelNodeReader(nullptr);
+}
+
+void frmCOASel::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    auto sep = [](QMenu* m, const char* name) {
+        m->addSeparator()->setObjectName(QString::fromLatin1(name));
+    };
+    auto action = [this](const char* name, const char* text, auto handler) {
+        auto* a = new QAction(QString::fromLatin1(text), this);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+
+    mnuFile = bar->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuFile->addAction(mnuPrintScreen);
+    mnuFile->addAction(mnuPrintProp);
+    sep(mnuFile, "mnufileline1");
+    mnuFile->addAction(mnuClose);
+
+    mnuEdit = bar->addMenu(QStringLiteral("&Edit"));
+    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+    mnuEditSelect =
+        action("mnuEditSelect", "&Select", [this] { ToggleNodeSelection(tvwCOA->currentItem()); });
+    mnuEditSelect->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    mnuEdit->addAction(mnuEditSelect);
+    sep(mnuEdit, "mnueditline0");
+    mnuEdit->addAction(mnuEditCopy);
+    sep(mnuEdit, "mnueditline1");
+    mnuEdit->addAction(mnuRefresh);
+
+    mnuchart = bar->addMenu(QStringLiteral("&Chart"));
+    mnuchart->setObjectName(QStringLiteral("mnuchart"));
+    mnuchart->addAction(mnuCustomMaster[1]);
+    mnuchart->addAction(mnuCustomMaster[2]);
+    sep(mnuchart, "mnuchartline3");
+    mnuchart->addAction(mnuQualifier);
+    sep(mnuchart, "mnuchartline4");
+    mnuChartView = mnuchart->addMenu(QStringLiteral("&View"));
+    mnuChartView->setObjectName(QStringLiteral("mnuChartView"));
+    for (int i = 1; i <= 3; ++i)
+        mnuChartView->addAction(mnuViewActive[size_t(i)]);
+    mnuchart->addAction(mnuIncludeSold);
+    sep(mnuchart, "mnuchartline4a");
+    mnuchart->addAction(mnuExpand);
+    mnuchart->addAction(mnuCollapse);
+    mnuExpandto = mnuchart->addMenu(QStringLiteral("E&xpand to"));
+    mnuExpandto->setObjectName(QStringLiteral("mnuExpandto"));
+    for (int i = 1; i <= 4; ++i)
+        mnuExpandto->addAction(mnuExpandtoLevel[size_t(i)]);
+    mnuCollapseto = mnuchart->addMenu(QStringLiteral("C&ollapse to"));
+    mnuCollapseto->setObjectName(QStringLiteral("mnuCollapseto"));
+    for (int i = 1; i <= 3; ++i)
+        mnuCollapseto->addAction(mnuCollapsetoLevel[size_t(i)]);
+    sep(mnuchart, "mnuchartline5");
+    mnuchart->addAction(mnuFindinChart);
+    mnuchart->addAction(mnuFindNextinChart);
+    mnuchart->addAction(mnuGotoChart);
+    mnugoto = mnuchart->addMenu(QStringLiteral("Go &to"));
+    mnugoto->setObjectName(QStringLiteral("mnugoto"));
+    for (int i = 0; i <= 4; ++i)
+        mnugoto->addAction(mnugotoClass[size_t(i)]);
+
+    mnuProperties = bar->addMenu(QStringLiteral("&Properties"));
+    mnuProperties->setObjectName(QStringLiteral("mnuProperties"));
+    for (int i = 1; i <= 25; ++i)
+        mnuProperties->addAction(mnuProp[size_t(i)]);
+    sep(mnuProperties, "mnupropline1");
+    mnuProperties->addAction(mnuFindinProp);
+    mnuProperties->addAction(mnuFindNextinProp);
+    mnuViewAcctsSortBY = mnuProperties->addMenu(QStringLiteral("S&ort By"));
+    mnuViewAcctsSortBY->setObjectName(QStringLiteral("mnuViewAcctsSortBY"));
+    for (int i = 1; i <= 26; ++i)
+        mnuViewAcctsSortBY->addAction(mnuViewAcctsSortByItems[size_t(i)]);
+
+    mnuOptions = bar->addMenu(QStringLiteral("&Options"));
+    mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
+    mnuviewdetails = mnuOptions->addMenu(QStringLiteral("Show &Columns"));
+    mnuviewdetails->setObjectName(QStringLiteral("mnuviewdetails"));
+    for (int i = 1; i <= 25; ++i)
+        mnuviewdetails->addAction(mnuViewDetailItems[size_t(i)]);
+    sep(mnuviewdetails, "mnucolline1");
+    mnuviewdetails->addAction(mnuColDefault);
+    mnuviewdetails->addAction(mnuColShowALInfo);
+    mnuviewdetails->addAction(mnuColShowAll);
+    mnuviewprop = mnuOptions->addMenu(QStringLiteral("&View Properties By"));
+    mnuviewprop->setObjectName(QStringLiteral("mnuviewprop"));
+    for (int i = 1; i <= 3; ++i)
+        mnuviewprop->addAction(mnuViewAccounts[size_t(i)]);
+    sep(mnuOptions, "mnuoptionsline3");
+    mnuOptions->addAction(mnuShowToolbar);
+    mnuOptions->addAction(mnuShowToolBarText);
+    mnuOptions->addAction(mnuToolBarIcons[1]);
+    mnuOptions->addAction(mnuToolBarIcons[2]);
+    mnuOptions->addAction(mnuToolBarCustomize);
+    mnuOptions->addAction(mnuToolBarReset);
+    mnuOptions->addAction(mnuViewStatusbar);
+
+    mnuHelpMenu = bar->addMenu(QStringLiteral("&Help"));
+    mnuHelpMenu->setObjectName(QStringLiteral("mnuHelpMenu"));
+    mnuHelpMenu->addAction(mnuHelp);
+
+    // Shortcut menus: each item does what the menu-bar command does.
+    mnuPUCOA = new QMenu(QStringLiteral("popup tvw menu"), this);
+    mnuPUCOA->setObjectName(QStringLiteral("mnuPUCOA"));
+    mnuPUEditSelect =
+        action("mnuPUEditSelect", "&Select", [this] { ToggleNodeSelection(tvwCOA->currentItem()); });
+    mnuPUCOA->addAction(mnuPUEditSelect);
+    sep(mnuPUCOA, "mnuPUPropline0");
+    mnuPUCOAFindinChart = action("mnuPUCOAFindinChart", "&Find in Chart...", [this] { FindInChart(false); });
+    mnuPUCOAFindNextinChart =
+        action("mnuPUCOAFindNextinChart", "Find Ne&xt in Chart...", [this] { FindInChart(true); });
+    mnuPUCOAGotoProp = action("mnuPUCOAGotoProp", "&Go to Properties", [this] { GotoPropColumn(1); });
+    mnuPUCOA->addAction(mnuPUCOAFindinChart);
+    mnuPUCOA->addAction(mnuPUCOAFindNextinChart);
+    mnuPUCOA->addAction(mnuPUCOAGotoProp);
+    sep(mnuPUCOA, "mnupuCOAline3");
+    mnuPUCOAQualifier = action("mnuPUCOAQualifier", "Account &Qualifier...", [this] { QualifierClick(); });
+    mnuPUCOA->addAction(mnuPUCOAQualifier);
+
+    mnuPUProp = new QMenu(QStringLiteral("popup grd menu"), this);
+    mnuPUProp->setObjectName(QStringLiteral("mnuPUProp"));
+    mnuPUPropFind = action("mnuPUPropFind", "&Find in Properties...", [this] { FindInProperties(false); });
+    mnuPUPropFindNext =
+        action("mnuPUPropFindNext", "Find Ne&xt in Properties", [this] { FindInProperties(true); });
+    mnuPUPropGotoChart = action("mnuPUPropGotoChart", "&Go to Chart", [this] { GotoChart(); });
+    mnuPUProp->addAction(mnuPUPropFind);
+    mnuPUProp->addAction(mnuPUPropFindNext);
+    mnuPUProp->addAction(mnuPUPropGotoChart);
+    sep(mnuPUProp, "mnuPUPropline1");
+    mnuPUPropQualifier = action("mnuPUPropQualifier", "Account &Qualifier...", [this] { QualifierClick(); });
+    mnuPUProp->addAction(mnuPUPropQualifier);
+    sep(mnuPUProp, "mnuPUPropline2");
+    mnuPUPropSelect = action("mnuPUPropSelect", "&Select", [this] { SelectGridRows(true); });
+    mnuPUPropUnselect = action("mnuPUPropUnselect", "&Unselect", [this] { SelectGridRows(false); });
+    mnuPUProp->addAction(mnuPUPropSelect);
+    mnuPUProp->addAction(mnuPUPropUnselect);
+}
+
+bool frmCOASel::SingleSelectMode() const {
+    return GetCOASelSingle();
+}
+
+bool frmCOASel::ForceRowShown(qint32 position) const {
+    return GetCOASelSingle() && IsCOARowSelected(position);
+}
+
+void frmCOASel::NodeAdded(QTreeWidgetItem* node, qint32 position) {
+    if (!IsCOARowSelected(position)) return;
+    ChartTree::SetTag(node, -long(position));
+    tvwCOA->SetImages(node, QStringLiteral("coasel"), QStringLiteral("coasel"));
+}
+
+bool frmCOASel::IsNodeSelected(int index) const {
+    return ChartTree::Tag(tvwCOA->Node(index)) < 0;
+}
+
+void frmCOASel::SetNodeSelection(QTreeWidgetItem* node, bool state) {
+    if (!node) return;
+    const long p = NodePosition(node);
+    if (state) {
+        ChartTree::SetTag(node, -p);
+        tvwCOA->SetImages(node, QStringLiteral("coasel"), QStringLiteral("coasel"));
+        return;
+    }
+    ChartTree::SetTag(node, p);
+    const COAIdxArrays& c = Chart();
+    if (p == 0) {
+        tvwCOA->SetImages(node, QStringLiteral("coa"), QStringLiteral("coaopen"));
+    } else if (size_t(p) < c.Group_Type.size() && c.Group_Type[size_t(p)] < 4) {
+        tvwCOA->SetImages(node, ClassClosedImage(c.Account_Code[size_t(p)]),
+                          ClassOpenImage(c.Account_Code[size_t(p)]));
+    } else {
+        tvwCOA->SetImages(node, QStringLiteral("line"), QStringLiteral("acct"));
+    }
+}
+
+void frmCOASel::UnselectOtherNodes(QTreeWidgetItem* node) {
+    for (int i = 1; i <= tvwCOA->NodeCount(); ++i) {
+        QTreeWidgetItem* n = tvwCOA->Node(i);
+        if (n != node && ChartTree::Tag(n) < 0) SetNodeSelection(n, false);
+    }
+}
+
+void frmCOASel::SetSubtreeSelection(QTreeWidgetItem* node, bool state) {
+    for (QTreeWidgetItem* n = ChartTree::FirstSibling(node); n; n = ChartTree::NextSibling(n)) {
+        SetNodeSelection(n, state);
+        if (n->childCount() > 0) {
+            SetNodeSelection(n->child(0), state);
+            SetSubtreeSelection(n->child(0), state);
+        }
+    }
+}
+
+void frmCOASel::ToggleNodeSelection(QTreeWidgetItem* node) {
+    if (!node) return;
+    if (GetCOASelSingle()) {
+        const int level = SelectedLevel();
+        if (level == 3) {
+            if (ChartTree::Tag(node) < 0) return;
+            UnselectOtherNodes(node);
+        } else if (level == 4) {
+            node = node->parent();
+            if (!node) return;
+        } else {
+            return;
+        }
+    }
+    const long tag = -ChartTree::Tag(node);
+    ChartTree::SetTag(node, tag);
+    const bool state = tag < 0;
+    SetNodeSelection(node, state);
+    if (!GetCOASelSingle() && node->childCount() > 0) SetSubtreeSelection(node->child(0), state);
+}
+
+void frmCOASel::OnNodeClick(QTreeWidgetItem* node) {
+    if (KeyNavigation) {
+        KeyNavigation = false;
+        return;
+    }
+    ToggleNodeSelection(node);
+}
+
+void frmCOASel::TreeKeyDown(int& keyCode, int shift) {
+    KeyNavigation = true;
+    if (keyCode == 32 || keyCode == 13) {
+        ToggleNodeSelection(tvwCOA->currentItem());
+        return;
+    }
+    ChartWindowBase::TreeKeyDown(keyCode, shift);
+}
+
+QTreeWidgetItem* frmCOASel::NodeOfGridRow(long row) {
+    if (GetSpreadText(grdAcct, 1, int(row)).isEmpty()) return nullptr;
+    bool ok = true;
+    const QString key = GridRowKey(row, ok);
+    return ok ? tvwCOA->NodeByKey(key) : nullptr;
+}
+
+void frmCOASel::PrepareGridPopupMenu() {
+    const bool oneRow = !grdAcct.IsBlockSelected() || grdAcct.SelBlockRow() == grdAcct.SelBlockRow2();
+    if (oneRow) {
+        QTreeWidgetItem* node = NodeOfGridRow(grdAcct.ActiveRow());
+        const bool marked = node && ChartTree::Tag(node) < 0;
+        mnuPUPropSelect->setEnabled(!node || !marked);
+        mnuPUPropUnselect->setEnabled(!node || marked);
+    } else {
+        mnuPUPropSelect->setEnabled(true);
+        mnuPUPropUnselect->setEnabled(true);
+    }
+}
+
+void frmCOASel::ShowGridPopupMenu() {
+    PrepareGridPopupMenu();
+    mnuPUProp->popup(QCursor::pos());
+}
+
+void frmCOASel::SelectGridRows(bool state) {
+    const int first = grdAcct.SelBlockRow(), last = grdAcct.SelBlockRow2();
+    if (!grdAcct.IsBlockSelected() || first == last || first < 1) {
+        const long row = grdAcct.ActiveRow();
+        SelectGridRowNode(GetSpreadText(grdAcct, 1, int(row)), row, state);
+        return;
+    }
+    for (int r = first; r <= last; ++r)
+        SelectGridRowNode(GetSpreadText(grdAcct, 1, r), r, state);
+}
+
+void frmCOASel::SelectGridRowNode(const QString& name, long row, bool state) {
+    if (name.isEmpty()) return;
+    bool ok = true;
+    const QString key = GridRowKey(row, ok);
+    QTreeWidgetItem* node = nullptr;
+    for (;;) {
+        node = tvwCOA->NodeByKey(key);
+        if (node) break;
+        const int answer = vb::MsgBox(
+            QStringLiteral("Error:") + vb::Str(35601) + QStringLiteral(" Element not found") + Crlf() +
+                QStringLiteral("while Selecting for name: ") + name + Crlf() + QStringLiteral("Key: ") + key,
+            vb::vbAbortRetryIgnore);
+        if (answer != vb::vbRetry) return;
+    }
+    tvwCOA->setCurrentItem(node);
+    const bool marked = ChartTree::Tag(node) < 0;
+    if (marked == state) return;
+    tvwCOA->scrollToItem(node);
+    ToggleNodeSelection(node);
+}
+
+void frmCOASel::CloseCOASel() {
+    CollectCOASel();
+    close();
+}
+
+// ---------------------------------------------------------------- callers
+
+void ShowCOASel(QWidget* parent) {
+    QPointer<frmCOASel> window = new frmCOASel(parent);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowModality(Qt::ApplicationModal);
+    window->show();
+    QEventLoop loop;
+    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    if (window) loop.exec();
+}
+
+qint32 ChooseChartCategory(qint32 presetCode, QString& chosenName, QWidget* parent) {
+    LetCOASelSingle(true);
+    LetCOASelCode(presetCode);
+    if (presetCode > 0) {
+        if (ChartCount(CurCOAIdx) <= 0) {
+            GRPIDXSQLReadAll(CurCOAIdx);
+            SizeCOASel(ChartCount(CurCOAIdx));
+        }
+        MarkCOASelCode();
+    }
+    ShowCOASel(parent);
+    chosenName = GetCOASelName();
+    return GetCOASelCode();
+}
+
+} // namespace mv

@@ -1,0 +1,870 @@
+#include "accounts/select/frmActList.h"
+
+#include "accounts/chart/format_classes.h"
+#include "accounts/select/act_find.h"
+#include "accounts/select/act_list.h"
+#include "accounts/select/select_rights.h"
+#include "data/accounts/account_classes.h"
+#include "platform/grid/grid_views.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_runtime.h"
+#include "qualifiers/acct_qualifier.h"
+#include "shell/alerts.h"
+#include "shell/forms.h"
+#include "shell/help.h"
+#include "shell/hourglass.h"
+#include "shell/ini_settings.h"
+#include "shell/strings.h"
+#include "ui/toolkit/excel_export.h"
+#include "ui/toolkit/find_grid.h"
+#include "ui/toolkit/flex_helpers.h"
+#include "ui/toolkit/toolkit_hooks.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace mv {
+
+namespace {
+
+struct ColumnSpec {
+    const char* header;
+    const char* menuCaption;
+    int width;
+    bool hidden;     // hidden by default
+    bool investment; // shown by default in a "Select Investment" list
+    int dataType;
+};
+
+const ColumnSpec kColumns[kActListGridCols] = {
+    {"Account Name", "&Account Name", 2700, false, false, vb::flexDTString},
+    {"No", "&Number", 500, false, false, vb::flexDTLong},
+    {"Class", "&Class", 800, false, false, vb::flexDTString},
+    {"Qualifier", "&Qualifer", 1200, false, false, vb::flexDTString},
+    {"Sym/id", "&Symbol/ID", 600, false, false, vb::flexDTString},
+    {"Format", "&Format", 1200, false, false, vb::flexDTString},
+    {"#", "Format &#", 300, true, false, vb::flexDTString},
+    {"COA", "C&OA", 600, true, false, vb::flexDTLong},
+    {"Date Acq", "&Date Acq", 1000, true, true, vb::flexDTDate},
+    {"Qty", "Qt&y", 900, true, true, vb::flexDTDecimal},
+    {"Tax Basis", "Tax &Basis", 900, true, true, vb::flexDTCurrency},
+    {"Avg Cost", "A&vg Cost", 900, true, true, vb::flexDTCurrency},
+    {"Active From", "Active From", 1000, true, false, vb::flexDTString},
+    {"Active To", "Active To", 1000, true, false, vb::flexDTString},
+    {"Cost Basis", "Cost Basis", 900, true, true, vb::flexDTCurrency},
+    {"Date Sold", "Date Sold", 1000, true, true, vb::flexDTDate},
+};
+
+const QString kInvestmentSection = QStringLiteral("Select Investment");
+const QString kAccountSection = QStringLiteral("Select Account");
+
+QString KeyOf(int n, const char* stem) {
+    return QString::number(n) + QString::fromLatin1(stem);
+}
+
+bool FormatGroupMatch(int group, qint16 ft) {
+    switch (group) {
+    case 1:
+        return IsStockFt(ft);
+    case 2:
+        return IsBondFt(ft);
+    case 3:
+        return IsMutualFundFt(ft);
+    case 4:
+        return IsSoldSecurityFt(ft) || IsSecurityFt(ft);
+    case 5:
+        return IsBrokerCashFt(ft) || IsSoldSecurityFt(ft) || IsSecurityFt(ft);
+    case 6:
+        return IsOtherInvFt(ft);
+    case 7:
+        return IsLongTermInvFt(ft);
+    case 8:
+        return IsInvestmentFt(ft);
+    case 9:
+        return IsPrivEquityFMVFt(ft);
+    case 10:
+        return IsPrivEquityFt(ft);
+    default:
+        return false;
+    }
+}
+
+bool ClassGroupMatch(int group, const QString& className) {
+    auto in = [&](std::initializer_list<int> classes) {
+        for (int c : classes)
+            if (className == ClassNamebyNo(qint16(c))) return true;
+        return false;
+    };
+    switch (group) {
+    case 1:
+        return in({0, 1});
+    case 2:
+        return in({0, 1, 2});
+    case 3:
+        return in({3, 4});
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+struct frmActList::FindSettings {
+    FlexSearchState state;
+};
+
+frmActList::frmActList(QWidget* parent) : QDialog(parent), m_find(std::make_unique<FindSettings>()) {
+    setObjectName(QStringLiteral("frmActList"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    m_section = ActBoxCaption();
+    BuildControls();
+    BuildMenu();
+    SetupActListGrid();
+    SetDesignSize(this, 6585, 3675);
+    LoadFormPosition(m_section, this, false, true);
+    LoadSettings();
+    DisableQualifierChoice();
+    SetActListViewProvider([this] { return ViewChoice(); });
+}
+
+frmActList::~frmActList() {
+    SetActListViewProvider(nullptr);
+}
+
+void frmActList::BuildControls() {
+    flexActList = new vb::FlexGrid(this);
+    flexActList->setObjectName(QStringLiteral("flexActListModel"));
+    flexActListView = new vb::FlexView(flexActList, this);
+    flexActListView->setObjectName(QStringLiteral("flexActList"));
+    flexActListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    flexActListView->setSelectionMode(QAbstractItemView::SingleSelection);
+    flexActListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The column widths are kept in twips as the list was designed for, with an 8-point
+    // font; the grid shows its texts at that size so that the default widths fit them.
+    QFont gridFont = flexActListView->font();
+    gridFont.setPointSize(8);
+    flexActListView->setFont(gridFont);
+    flexActListView->horizontalHeader()->setFont(gridFont);
+    flexActListView->setTextElideMode(Qt::ElideNone);
+    flexActListView->verticalHeader()->hide();
+    flexActListView->verticalHeader()->setDefaultSectionSize(flexActListView->fontMetrics().height() + 4);
+    flexActListView->horizontalHeader()->setSectionsClickable(true);
+    flexActListView->horizontalHeader()->setHighlightSections(false);
+    flexActListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    flexActListView->setMouseTracking(true);
+    flexActListView->setMinimumHeight(120);
+
+    const char* captions[] = {"", "O&K", "Cancel", "&Help", "&Menu", "&Qualifier...", "S&ymbol..."};
+    const char* tips[] = {"",
+                          "",
+                          "",
+                          "Help for Account Selection",
+                          "Opens Menu of Choices.",
+                          "Select by Account Qualifier",
+                          "Select by Account Qualifier"};
+    for (int i = 1; i <= 6; ++i) {
+        cmdListBox[i] = new QPushButton(QString::fromLatin1(captions[i]), this);
+        cmdListBox[i]->setObjectName(QStringLiteral("cmdListBox_%1").arg(i));
+        if (*tips[i]) cmdListBox[i]->setToolTip(QString::fromLatin1(tips[i]));
+        cmdListBox[i]->setAutoDefault(false);
+        cmdListBox[i]->installEventFilter(this);
+        connect(cmdListBox[i], &QPushButton::clicked, this, [this, i] { ClickButton(i); });
+    }
+    cmdListBox[1]->setDefault(true);
+    lblSymbol = new QLabel(this);
+    lblSymbol->setObjectName(QStringLiteral("lblSymbol"));
+    lblSymbol->hide();
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(4);
+    buttons->addStretch(1);
+    for (int i : {4, 5, 6, 1, 2, 3})
+        buttons->addWidget(cmdListBox[i]);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 8, 4, 3);
+    layout->addWidget(flexActListView, 1);
+    layout->addLayout(buttons);
+    setTabOrder(flexActListView, cmdListBox[4]);
+    for (auto [a, b] : {std::pair{4, 5}, {5, 6}, {6, 1}, {1, 2}, {2, 3}})
+        setTabOrder(cmdListBox[a], cmdListBox[b]);
+
+    flexActListView->installEventFilter(this);
+    flexActListView->viewport()->installEventFilter(this);
+    flexActListView->horizontalHeader()->viewport()->installEventFilter(this);
+    connect(flexActListView->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { HeaderClicked(section); });
+    connect(flexActListView, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { ShowPopup(flexActListView->viewport()->mapToGlobal(pos)); });
+    // Scroll tips: while the scroll box is dragged, the top row's text in the sorted column.
+    connect(flexActListView->verticalScrollBar(), &QScrollBar::sliderMoved, this, [this] {
+        const vb::FlexGrid& g = *flexActList;
+        const int top = flexActListView->rowAt(0);
+        if (top < 0) return;
+        int col = 0;
+        for (int c = 0; c < g.Cols(); ++c)
+            if (g.ColSort(c) != vb::flexSortNone) {
+                col = c;
+                break;
+            }
+        QToolTip::showText(QCursor::pos(), g.DisplayText(top + g.FixedRows(), col), flexActListView);
+    });
+    connect(flexActList, &vb::FlexGrid::DblClick, this, [this] {
+        if (flexActList->Row() < flexActList->FixedRows()) return;
+        ClickButton(1);
+        WaitSeconds(0.2);
+    });
+    InstallFocusFeedback(
+        this, {cmdListBox[1], cmdListBox[2], cmdListBox[3], cmdListBox[4], cmdListBox[5], cmdListBox[6]});
+}
+
+void frmActList::BuildMenu() {
+    mnuPopup = new QMenu(QStringLiteral("PopUp"), this);
+    mnuPopup->setObjectName(QStringLiteral("mnuPopup"));
+    auto add = [this](QMenu* menu, const QString& name, const QString& caption) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(name);
+        return a;
+    };
+    mnuFind = add(mnuPopup, QStringLiteral("mnuFind"), QStringLiteral("&Find...\tCtrl+F"));
+    connect(mnuFind, &QAction::triggered, this, [this] { FindInActList(false); });
+    mnuFindNext = add(mnuPopup, QStringLiteral("mnuFindNext"), QStringLiteral("Find &Next\tF3"));
+    connect(mnuFindNext, &QAction::triggered, this, [this] { FindInActList(true); });
+    mnuRefresh = add(mnuPopup, QStringLiteral("mnuRefresh"), QStringLiteral("Refresh\tF5"));
+    connect(mnuRefresh, &QAction::triggered, this, [this] { Answer(QStringLiteral("-3")); });
+    mnuPopup->addSeparator();
+    mnuSort = mnuPopup->addMenu(QStringLiteral("&Sort"));
+    mnuSort->setObjectName(QStringLiteral("mnuSort"));
+    mnuHide = mnuPopup->addMenu(QStringLiteral("Hi&de"));
+    mnuHide->setObjectName(QStringLiteral("mnuHide"));
+    for (int i = 0; i < kActListGridCols; ++i) {
+        const QString caption = QString::fromLatin1(kColumns[i].menuCaption);
+        mnuSortCol[i] = add(mnuSort, QStringLiteral("mnuSortCol_%1").arg(i), caption);
+        mnuSortCol[i]->setCheckable(true);
+        connect(mnuSortCol[i], &QAction::triggered, this, [this, i] { ToggleColSort(i); });
+        mnuHideCol[i] = add(mnuHide, QStringLiteral("mnuHideCol_%1").arg(i), caption);
+        mnuHideCol[i]->setCheckable(true);
+        connect(mnuHideCol[i], &QAction::triggered, this, [this, i] { HideColumn(i); });
+    }
+    mnuHide->addSeparator();
+    mnuHideReset = add(mnuHide, QStringLiteral("mnuHideReset"), QStringLiteral("&Reset"));
+    connect(mnuHideReset, &QAction::triggered, this, [this] { ResetActListColumns(); });
+    mnuHide->addSeparator();
+    mnuHideShowAll = add(mnuHide, QStringLiteral("mnuHideShowAll"), QStringLiteral("Show All"));
+    connect(mnuHideShowAll, &QAction::triggered, this, [this] { ShowAllColumns(); });
+    mnuPopup->addSeparator();
+
+    mnushowonlymenu = mnuPopup->addMenu(QStringLiteral("Show &Only"));
+    mnushowonlymenu->setObjectName(QStringLiteral("mnushowonlymenu"));
+    mnuShowOnlyAll = add(mnushowonlymenu, QStringLiteral("mnuShowOnlyAll"), QStringLiteral("All &Classes"));
+    connect(mnuShowOnlyAll, &QAction::triggered, this, [this] { ShowAllClasses(); });
+    mnushowonlymenu->addSeparator();
+    const char* classes[] = {"", "&Assets", "&Liabilities", "E&quities", "&Income", "&Expenses"};
+    for (int k = 1; k <= 5; ++k) {
+        mnuShowOnlyClass[k] = add(mnushowonlymenu, QStringLiteral("mnuShowOnlyClass_%1").arg(k),
+                                  QString::fromLatin1(classes[k]));
+        connect(mnuShowOnlyClass[k], &QAction::triggered, this, [this, k] { ShowOnlyClass(k); });
+    }
+    const char* groups[] = {"", "Assets && Lia&bilities\tCtrl+B", "Assets, Liabilities && Eq&uities\tCtrl+U",
+                            "I&ncome && Expenses\tCtrl+N"};
+    for (int g = 1; g <= 3; ++g) {
+        mnuShowClasses[g] =
+            add(mnushowonlymenu, QStringLiteral("mnuShowClasses_%1").arg(g), QString::fromLatin1(groups[g]));
+        connect(mnuShowClasses[g], &QAction::triggered, this, [this, g] { ShowClassGroup(g); });
+    }
+    mnushowonlymenu->addSeparator();
+    const char* formats[] = {"",
+                             "Stoc&ks\tCtrl+K",
+                             "Bon&ds\tCtrl+D",
+                             "&Mutual Funds\tCtrl+M",
+                             "&Securities\tCtrl+S",
+                             "Securities + Broker Cas&h",
+                             "&Other Investments\tCtrl+O",
+                             "Long-&Term Investments\tCtrl+T",
+                             "In&vestments\tCtrl+V",
+                             "P&rivate Equity - FMV",
+                             "&Private Equity"};
+    for (int f = 1; f <= 10; ++f) {
+        mnuShowFormats[f] =
+            add(mnushowonlymenu, QStringLiteral("mnuShowFormats_%1").arg(f), QString::fromLatin1(formats[f]));
+        connect(mnuShowFormats[f], &QAction::triggered, this, [this, f] { ShowFormatGroup(f); });
+    }
+    mnushowonlymenu->addSeparator();
+    mnuIncludeSold =
+        add(mnushowonlymenu, QStringLiteral("mnuIncludeSold"), QStringLiteral("&+ Include Sold"));
+    mnuIncludeSold->setCheckable(true);
+    mnuIncludeSold->setChecked(true);
+    // The check is toggled by the command itself, so that keys and the menu act alike.
+    connect(mnuIncludeSold, &QAction::triggered, this, [this] {
+        mnuIncludeSold->setChecked(!mnuIncludeSold->isChecked());
+        ToggleIncludeSold();
+    });
+
+    mnuView = mnuPopup->addMenu(QStringLiteral("&View"));
+    mnuView->setObjectName(QStringLiteral("mnuView"));
+    const char* views[] = {"", "Active Accounts Only For &Current Year",
+                           "&Inactive Accounts Only For Current Year", "&All Accounts For All Years"};
+    for (int i = 1; i <= 3; ++i) {
+        mnuViewActive[i] =
+            add(mnuView, QStringLiteral("mnuViewActive_%1").arg(i), QString::fromLatin1(views[i]));
+        mnuViewActive[i]->setCheckable(true);
+        connect(mnuViewActive[i], &QAction::triggered, this, [this, i] { ChooseView(i); });
+    }
+    mnuViewActive[1]->setChecked(true);
+    mnuPopup->addSeparator();
+    mnuExporttoExcel = add(mnuPopup, QStringLiteral("mnuExporttoExcel"), QStringLiteral("Export to E&xcel"));
+    connect(mnuExporttoExcel, &QAction::triggered, this, [this] { ExportActList(); });
+    mnuPrintList = add(mnuPopup, QStringLiteral("mnuPrintList"), QStringLiteral("Print &List"));
+    connect(mnuPrintList, &QAction::triggered, this, [this] { PrintActList(); });
+    mnuPrintScreen = add(mnuPopup, QStringLiteral("mnuPrintScreen"), QStringLiteral("&Print Screen"));
+    connect(mnuPrintScreen, &QAction::triggered, this, [this] { PrintFormRetry(this); });
+    mnuPopup->addSeparator();
+    mnuQualifier = add(mnuPopup, QStringLiteral("mnuQualifier"), QStringLiteral("Use &Qualifier...\tCtrl+Q"));
+    connect(mnuQualifier, &QAction::triggered, this, [this] { Answer(QStringLiteral("-1")); });
+    mnuUseSymbol = add(mnuPopup, QStringLiteral("mnuUseSymbol"), QStringLiteral("Use S&ymbol...\tCtrl+Y"));
+    connect(mnuUseSymbol, &QAction::triggered, this, [this] { Answer(QStringLiteral("-2")); });
+}
+
+void frmActList::SetupActListGrid() {
+    vb::FlexGrid& g = *flexActList;
+    g.SetRedraw(false);
+    g.SetCols(kActListGridCols);
+    g.SetFixedRows(1);
+    g.SetFixedCols(0);
+    g.SetRows(1);
+    for (int c = 0; c < kActListGridCols; ++c) {
+        g.SetTextMatrix(0, c, QString::fromLatin1(kColumns[c].header));
+        g.SetColDataType(c, kColumns[c].dataType);
+    }
+    g.SetRedraw(true);
+    ResetActListColumns();
+}
+
+int frmActList::DefaultColWidth(int col) const {
+    return col >= 0 && col < kActListGridCols ? kColumns[col].width : 0;
+}
+
+bool frmActList::DefaultColHidden(int col) const {
+    if (col < 0 || col >= kActListGridCols) return false;
+    if (kColumns[col].investment && m_section == kInvestmentSection) return false;
+    return kColumns[col].hidden;
+}
+
+void frmActList::ResetActListColumns() {
+    vb::FlexGrid& g = *flexActList;
+    g.SetRedraw(false);
+    for (int c = 0; c < kActListGridCols; ++c) {
+        g.SetColWidth(c, DefaultColWidth(c));
+        g.SetColHidden(c, DefaultColHidden(c));
+    }
+    g.SetRedraw(true);
+    ShowCurrentRow();
+}
+
+void frmActList::LoadSettings() {
+    vb::FlexGrid& g = *flexActList;
+    g.SetRedraw(false);
+    std::array<long, kActListGridCols> widths{};
+    bool anyWide = false;
+    for (int n = 1; n <= kActListGridCols; ++n) {
+        const int col = n - 1;
+        widths[size_t(col)] = ReadQMWinIniNum(m_section, KeyOf(n, "ColWidth"), 0);
+        if (widths[size_t(col)] > 100) anyWide = true;
+        const QString hidden = ReadQMWinIni(m_section, KeyOf(n, "ColHidden"));
+        if (!hidden.isEmpty()) g.SetColHidden(col, ReadQMWinIniNum(m_section, KeyOf(n, "ColHidden"), 0) > 0);
+        const long sort = ReadQMWinIniNum(m_section, KeyOf(n, "ColSort"), 0);
+        if (sort >= 1 && sort <= 7) {
+            g.SetColSort(col, int(sort));
+            m_savedSort = true;
+        }
+    }
+    if (anyWide)
+        for (int c = 0; c < kActListGridCols; ++c)
+            g.SetColWidth(c, int(widths[size_t(c)]));
+    g.SetRedraw(true);
+
+    // Captions carry the keys of the Show Only items.
+    for (int k = 1; k <= 5; ++k)
+        mnuShowOnlyClass[k]->setText(mnuShowOnlyClass[k]->text() + QStringLiteral("\tCtrl+") +
+                                     QString::number(k));
+    mnuShowOnlyAll->setText(mnuShowOnlyAll->text() + QStringLiteral("\tCtrl+0"));
+    mnuIncludeSold->setText(mnuIncludeSold->text() + QStringLiteral("\tCtrl++"));
+
+    const QString sold = ReadQMWinIni(m_section, QStringLiteral("IncludeSold"));
+    if (!sold.isEmpty())
+        mnuIncludeSold->setChecked(BoolFromIni(sold));
+    else if (m_section == kInvestmentSection)
+        mnuIncludeSold->setChecked(false);
+    else
+        mnuIncludeSold->setChecked(true);
+
+    const long view = ReadQMWinIniNum(m_section, QStringLiteral("ViewActive"), 1);
+    if (view >= 1 && view <= 3) {
+        for (int i = 1; i <= 3; ++i) {
+            mnuViewActive[i]->setChecked(i == view);
+            mnuViewActive[i]->setEnabled(i != view);
+        }
+    } else {
+        vb::MsgBox(QStringLiteral("Invalid ini settings for View Active") + vb::Str(int(view)), vb::vbOKOnly);
+    }
+}
+
+void frmActList::SaveActListSettings() {
+    SaveFormPosition(m_section, this);
+    const vb::FlexGrid& g = *flexActList;
+    for (int n = 1; n <= kActListGridCols; ++n) {
+        const int col = n - 1;
+        WriteQMWinIni(m_section, KeyOf(n, "ColWidth"), vb::Str(g.ColWidth(col)));
+        WriteQMWinIni(m_section, KeyOf(n, "ColHidden"),
+                      g.ColHidden(col) ? QStringLiteral("1") : QStringLiteral("0"));
+        WriteQMWinIni(m_section, KeyOf(n, "ColSort"), vb::Str(g.ColSort(col)));
+    }
+    WriteQMWinIni(m_section, QStringLiteral("IncludeSold"), IniFromBool(mnuIncludeSold->isChecked() ? 1 : 0));
+    WriteQMWinIni(m_section, QStringLiteral("ViewActive"), QString::number(ViewChoice()));
+}
+
+int frmActList::ViewChoice() const {
+    for (int i = 1; i <= 3; ++i)
+        if (mnuViewActive[i]->isChecked()) return i;
+    return 1;
+}
+
+void frmActList::DisableQualifierChoice() {
+    if (IsAcctQualDlgShown() || NoViewPermission(kQualifierFunction)) {
+        cmdListBox[5]->setEnabled(false);
+        mnuQualifier->setEnabled(false);
+    }
+}
+
+void frmActList::Answer(const QString& tag) {
+    m_tag = tag;
+    done(QDialog::Accepted);
+}
+
+void frmActList::ClickButton(int index) {
+    switch (index) {
+    case 1:
+        Answer(QStringLiteral("1"));
+        break;
+    case 2:
+        Answer(QStringLiteral("True"));
+        break;
+    case 3:
+        CallHelp(QStringLiteral("Select Account List"));
+        cmdListBox[1]->setFocus();
+        break;
+    case 4:
+        ShowPopup(cmdListBox[4]->mapToGlobal(cmdListBox[4]->rect().bottomRight()));
+        break;
+    case 5:
+        if (cmdListBox[5]->isEnabled()) Answer(QStringLiteral("-1"));
+        break;
+    case 6:
+        Answer(QStringLiteral("-2"));
+        break;
+    default:
+        break;
+    }
+}
+
+void frmActList::ShowCurrentRow() {
+    const vb::FlexGrid& g = *flexActList;
+    const int row = g.Row();
+    if (row < g.FixedRows() || row >= g.Rows()) {
+        flexActListView->selectionModel()->clear();
+        return;
+    }
+    const QModelIndex index =
+        flexActListView->model()->index(row - g.FixedRows(), std::clamp(g.Col(), 0, g.Cols() - 1));
+    flexActListView->setCurrentIndex(index);
+    flexActListView->scrollTo(index);
+}
+
+void frmActList::UpdatePopupChecks() {
+    const vb::FlexGrid& g = *flexActList;
+    for (int c = 0; c < kActListGridCols; ++c) {
+        mnuHideCol[c]->setChecked(g.ColWidth(c) <= 100 || g.ColHidden(c));
+        mnuSortCol[c]->setChecked(g.ColSort(c) != vb::flexSortNone);
+    }
+}
+
+void frmActList::ShowPopup(const QPoint& globalPos) {
+    UpdatePopupChecks();
+    mnuPopup->popup(globalPos);
+}
+
+bool frmActList::RowPassesFormatAndView(int row) const {
+    const vb::FlexGrid& g = *flexActList;
+    return IncludeFormat(g.TextMatrix(row, 6).toInt(), mnuIncludeSold->isChecked() ? 1 : 0) &&
+           ActMatchesView(g.TextMatrix(row, 12), g.TextMatrix(row, 13));
+}
+
+void frmActList::ApplyRowFilter(const std::function<bool(int)>& shown) {
+    vb::FlexGrid& g = *flexActList;
+    g.SetRedraw(false);
+    for (int r = g.FixedRows(); r < g.Rows(); ++r)
+        g.SetRowHidden(r, !shown(r));
+    g.SetRedraw(true);
+    ShowCurrentRow();
+}
+
+void frmActList::ShowOnlyClass(int k) {
+    m_showClass = k;
+    m_showGroup = m_showFormat = 0;
+    if (k < 1 || k > 5) return;
+    const QString name = ClassNamebyNo(qint16(k - 1));
+    ApplyRowFilter([&](int r) { return flexActList->TextMatrix(r, 2) == name && RowPassesFormatAndView(r); });
+}
+
+void frmActList::ShowClassGroup(int g) {
+    m_showGroup = g;
+    m_showClass = m_showFormat = 0;
+    ApplyRowFilter([&](int r) {
+        return ClassGroupMatch(g, flexActList->TextMatrix(r, 2)) && RowPassesFormatAndView(r);
+    });
+}
+
+void frmActList::ShowFormatGroup(int f) {
+    m_showFormat = f;
+    m_showClass = m_showGroup = 0;
+    ApplyRowFilter([&](int r) {
+        return FormatGroupMatch(f, qint16(flexActList->TextMatrix(r, 6).toInt())) &&
+               RowPassesFormatAndView(r);
+    });
+}
+
+void frmActList::ShowAllClasses() {
+    m_showClass = m_showGroup = m_showFormat = 0;
+    // Every row the format, the view and the symbol allow is shown again, whatever the
+    // Include Sold check, so that no earlier choice keeps rows hidden.
+    ReapplyChoice();
+}
+
+void frmActList::ReapplyChoice() {
+    if (m_showClass > 0) {
+        ShowOnlyClass(m_showClass);
+    } else if (m_showGroup > 0) {
+        ShowClassGroup(m_showGroup);
+    } else if (m_showFormat > 0) {
+        ShowFormatGroup(m_showFormat);
+    } else if (lblSymbol->text().isEmpty()) {
+        ApplyRowFilter([&](int r) { return RowPassesFormatAndView(r); });
+    } else {
+        vb::FlexGrid& g = *flexActList;
+        const bool includeSold = mnuIncludeSold->isChecked();
+        const bool found = ActListHasSymbol(g, lblSymbol->text(), includeSold);
+        g.SetRedraw(false);
+        FilterActList(g, lblSymbol->text(), found, includeSold);
+        g.SetRedraw(true);
+        ShowCurrentRow();
+    }
+}
+
+void frmActList::ToggleIncludeSold() {
+    mnuIncludeSold->setChecked(!mnuIncludeSold->isChecked());
+    ReapplyChoice();
+}
+
+void frmActList::ChooseView(int item) {
+    if (item < 1 || item > 3) return;
+    for (int i = 1; i <= 3; ++i) {
+        mnuViewActive[i]->setChecked(i == item);
+        mnuViewActive[i]->setEnabled(i != item);
+    }
+    Answer(QStringLiteral("-3"));
+}
+
+bool frmActList::ColIsNumeric(int col) const {
+    const int type = flexActList->ColDataType(col);
+    return type == vb::flexDTShort || type == vb::flexDTLong || type == vb::flexDTSingle ||
+           type == vb::flexDTDouble;
+}
+
+void frmActList::ToggleColSort(int col) {
+    vb::FlexGrid& g = *flexActList;
+    if (col < 0 || col >= g.Cols()) return;
+    const int current = g.ColSort(col);
+    for (int c = 0; c < g.Cols(); ++c)
+        if (c != col) g.SetColSort(c, vb::flexSortNone);
+    const bool ascending = current == vb::flexSortGenericAscending || current == vb::flexSortNumericAscending;
+    const bool numeric = ColIsNumeric(col);
+    if (ascending)
+        g.SetColSort(col, numeric ? vb::flexSortNumericDescending : vb::flexSortGenericDescending);
+    else
+        g.SetColSort(col, numeric ? vb::flexSortNumericAscending : vb::flexSortGenericAscending);
+    ApplyColSort();
+}
+
+void frmActList::HeaderClicked(int section) {
+    const int col = section + flexActList->FixedCols();
+    ToggleColSort(col);
+}
+
+void frmActList::ApplyColSort() {
+    vb::FlexGrid& g = *flexActList;
+    if (g.Rows() < 2) return;
+    g.SetRedraw(false);
+    QVariant remembered;
+    const int first = std::min(g.Row(), g.RowSel());
+    if (first >= g.FixedRows() && first < g.Rows()) remembered = g.RowData(first);
+    g.Select(g.FixedRows(), 0, g.Rows() - 1, kActListGridCols - 1);
+    g.Sort(vb::flexSortUseColSort);
+    int row = g.FixedRows();
+    if (remembered.isValid())
+        for (int r = g.FixedRows(); r < g.Rows(); ++r)
+            if (g.RowData(r) == remembered) {
+                row = r;
+                break;
+            }
+    g.SetRow(row);
+    g.SetCol(0);
+    g.SetRedraw(true);
+    ShowCurrentRow();
+}
+
+void frmActList::HideColumn(int col) {
+    vb::FlexGrid& g = *flexActList;
+    if (col < 0 || col >= g.Cols()) return;
+    if (g.ColWidth(col) > 100) {
+        g.SetColHidden(col, !g.ColHidden(col));
+    } else {
+        g.SetColWidth(col, DefaultColWidth(col));
+        g.SetColHidden(col, false);
+    }
+    ShowCurrentRow();
+}
+
+void frmActList::ShowAllColumns() {
+    vb::FlexGrid& g = *flexActList;
+    g.SetRedraw(false);
+    for (int c = 1; c < kActListGridCols; ++c)
+        if (g.ColHidden(c) || g.ColWidth(c) <= 100) {
+            g.SetColWidth(c, DefaultColWidth(c));
+            g.SetColHidden(c, false);
+        }
+    g.SetRedraw(true);
+    ShowCurrentRow();
+}
+
+void frmActList::FindInActList(bool findNext) {
+    vb::FlexGrid& g = *flexActList;
+    if (findNext && !m_find->state.text.isEmpty()) {
+        FindNextInFlex(g, m_find->state, true);
+    } else {
+        FindFlexRange(g, m_find->state);
+        FindInFlex(g, m_find->state, QStringLiteral("Find"), true);
+    }
+    ShowCurrentRow();
+}
+
+void frmActList::PrintActList() {
+    HourglassOn();
+    const bool printed = flexActList->PrintGrid(windowTitle(), true);
+    HourglassOff();
+    if (!printed) vb::MsgBox(ErrorNumberText(vb::errPrinter), vb::vbOKOnly);
+}
+
+void frmActList::ExportActList() {
+    HourglassOn();
+    flexActList->SetRedraw(false);
+    ExportFlexToExcel(*flexActList, QString());
+    flexActList->SetRedraw(true);
+    HourglassOff();
+    ShowCurrentRow();
+}
+
+bool frmActList::HandleKeyDown(int key, int shift) {
+    const bool ctrl = (shift & 2) != 0 && (shift & 4) == 0;
+    if (ctrl) {
+        switch (key) {
+        case 'B':
+            ShowClassGroup(1);
+            return true;
+        case 'U':
+            ShowClassGroup(2);
+            return true;
+        case 'N':
+            ShowClassGroup(3);
+            return true;
+        case 'K':
+            ShowFormatGroup(1);
+            return true;
+        case 'D':
+            ShowFormatGroup(2);
+            return true;
+        case 'M':
+            ShowFormatGroup(3);
+            return true;
+        case 'S':
+            ShowFormatGroup(4);
+            return true;
+        case 'O':
+            ShowFormatGroup(6);
+            return true;
+        case 'T':
+            ShowFormatGroup(7);
+            return true;
+        case 'V':
+            ShowFormatGroup(8);
+            return true;
+        case 'F':
+            FindInActList(false);
+            return true;
+        case 'Q':
+            if (cmdListBox[5]->isEnabled()) Answer(QStringLiteral("-1"));
+            return true;
+        case 'Y':
+            Answer(QStringLiteral("-2"));
+            return true;
+        case '0':
+        case 96: // keypad 0
+            ShowAllClasses();
+            return true;
+        case 107: // keypad plus
+            ToggleIncludeSold();
+            return true;
+        default:
+            break;
+        }
+        if (key >= '1' && key <= '5') {
+            ShowOnlyClass(key - '0');
+            return true;
+        }
+        if (key >= 97 && key <= 101) { // keypad 1 to 5
+            ShowOnlyClass(key - 96);
+            return true;
+        }
+    }
+    switch (key) {
+    case 112: // F1
+        ClickButton(3);
+        return true;
+    case 114: // F3
+        FindInActList(true);
+        return true;
+    case 116: // F5
+        Answer(QStringLiteral("-3"));
+        return true;
+    case 93: // the context-menu key
+        ClickButton(4);
+        return true;
+    default:
+        break;
+    }
+    KeyDownPrintForm(key, shift);
+    return false;
+}
+
+namespace {
+// The classic key code of a key event (keypad digits and plus as the keypad reports them).
+int KeyCodeOf(const QKeyEvent* e) {
+    const bool keypad = e->modifiers() & Qt::KeypadModifier;
+    if (keypad && e->key() >= Qt::Key_0 && e->key() <= Qt::Key_9) return 96 + (e->key() - Qt::Key_0);
+    if (e->key() == Qt::Key_Plus) return 107;
+    if (e->key() == Qt::Key_Menu) return 93;
+    return vb::VirtualKeyOf(e->key());
+}
+} // namespace
+
+bool frmActList::eventFilter(QObject* watched, QEvent* event) {
+    auto* view = flexActListView;
+    if (event->type() == QEvent::KeyPress) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        const int shift = vb::ShiftStateOf(e->modifiers() & ~Qt::KeypadModifier);
+        if (watched == view) {
+            vb::FlexGrid& g = *flexActList;
+            if ((e->key() == Qt::Key_Home || e->key() == Qt::Key_End) && g.Rows() > g.FixedRows()) {
+                g.SetRow(e->key() == Qt::Key_Home ? g.FixedRows() : g.Rows() - 1);
+                ShowCurrentRow();
+                return true;
+            }
+            if (HandleKeyDown(KeyCodeOf(e), shift)) return true;
+            return false;
+        }
+        if (auto* button = qobject_cast<QPushButton*>(watched)) {
+            if (HandleKeyDown(KeyCodeOf(e), shift)) return true;
+            const QString text = e->text();
+            if (shift == 0 && text.size() == 1 && text.at(0).isLetter()) {
+                const int key = UCaseKeyAscii(text.at(0).unicode());
+                for (int i = 1; i <= 6; ++i) {
+                    QPushButton* b = cmdListBox[i];
+                    if (b->isVisible() && b->isEnabled() && AccelKeyOf(b) == key) {
+                        ClickButton(i);
+                        return true;
+                    }
+                }
+                (void)button;
+                return true;
+            }
+        }
+    } else if (event->type() == QEvent::KeyRelease && watched == view) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (e->key() == Qt::Key_C && (e->modifiers() & Qt::ControlModifier)) {
+            const vb::FlexGrid& g = *flexActList;
+            ClipboardClear();
+            ClipboardSetText(g.TextMatrix(g.RowSel(), g.ColSel()));
+            return true;
+        }
+    } else if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const vb::FlexGrid& g = *flexActList;
+        QString tip;
+        if (g.Rows() > g.FixedRows()) {
+            if (watched == view->horizontalHeader()->viewport()) {
+                tip = QStringLiteral("Click headers to sort columns.");
+            } else if (watched == view->viewport()) {
+                const QModelIndex index = view->indexAt(help->pos());
+                if (index.isValid()) {
+                    const int row = index.row() + g.FixedRows(), col = index.column() + g.FixedCols();
+                    const QString text = g.DisplayText(row, col);
+                    if (g.TextWidthTwips(text) > g.ColWidth(col)) tip = text;
+                }
+            }
+        }
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, view);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmActList::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        ClickButton(2);
+        return;
+    }
+    if (HandleKeyDown(KeyCodeOf(event), vb::ShiftStateOf(event->modifiers() & ~Qt::KeypadModifier))) return;
+    QDialog::keyPressEvent(event);
+}
+
+void frmActList::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_savedSort) {
+        m_savedSort = false;
+        ApplyColSort();
+    }
+    ShowCurrentRow();
+    flexActListView->setFocus();
+}
+
+void frmActList::closeEvent(QCloseEvent* event) {
+    // Closed from the title bar: no answer.
+    QDialog::closeEvent(event);
+}
+
+} // namespace mv

@@ -1,0 +1,126 @@
+#pragma once
+// The Select Account window: a modal grid of accounts (flexActList) with OK, Cancel, Help,
+// Menu, Qualifier... and Symbol... The driver (act_list) fills the grid, shows the window and
+// reads its answer from the tag of the OK button: "1" OK, "True" Cancel, "-1" Qualifier,
+// "-2" Symbol, "-3" Refresh, empty when closed otherwise. The window keeps its position,
+// columns, Include Sold and View choice in QMWIN.INI, in the section of the list's title.
+#include "platform/grid/flex_grid.h"
+
+#include <QDialog>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QPushButton;
+class QAction;
+
+namespace vb {
+class FlexView;
+}
+
+namespace mv {
+
+constexpr int kActListGridCols = 16;
+
+class frmActList : public QDialog {
+    Q_OBJECT
+public:
+    // Loads the window: the settings section is the stored list title (ActBoxCaption).
+    explicit frmActList(QWidget* parent = nullptr);
+    ~frmActList() override;
+
+    vb::FlexGrid* flexActList = nullptr;
+    vb::FlexView* flexActListView = nullptr;
+    std::array<QPushButton*, 7> cmdListBox{}; // 1 OK, 2 Cancel, 3 Help, 4 Menu, 5 Qualifier, 6 Symbol
+    QLabel* lblSymbol = nullptr;
+
+    QMenu* mnuPopup = nullptr;
+    QAction* mnuFind = nullptr;
+    QAction* mnuFindNext = nullptr;
+    QAction* mnuRefresh = nullptr;
+    QMenu* mnuSort = nullptr;
+    std::array<QAction*, kActListGridCols> mnuSortCol{};
+    QMenu* mnuHide = nullptr;
+    std::array<QAction*, kActListGridCols> mnuHideCol{};
+    QAction* mnuHideReset = nullptr;
+    QAction* mnuHideShowAll = nullptr;
+    QMenu* mnushowonlymenu = nullptr;
+    QAction* mnuShowOnlyAll = nullptr;
+    std::array<QAction*, 6> mnuShowOnlyClass{}; // 1 to 5
+    std::array<QAction*, 4> mnuShowClasses{};   // 1 to 3
+    std::array<QAction*, 11> mnuShowFormats{};  // 1 to 10
+    QAction* mnuIncludeSold = nullptr;
+    QMenu* mnuView = nullptr;
+    std::array<QAction*, 4> mnuViewActive{}; // 1 to 3
+    QAction* mnuExporttoExcel = nullptr;
+    QAction* mnuPrintList = nullptr;
+    QAction* mnuPrintScreen = nullptr;
+    QAction* mnuQualifier = nullptr;
+    QAction* mnuUseSymbol = nullptr;
+
+    // The answer (the tag of cmdListBox(1)).
+    QString Tag() const { return m_tag; }
+    // The settings section the window was loaded with.
+    QString Section() const { return m_section; }
+    // The first checked View item (1 to 3), 1 when none.
+    int ViewChoice() const;
+    // Writes the settings (the unload).
+    void SaveActListSettings();
+    // Makes the grid's current row the view's, scrolled into view.
+    void ShowCurrentRow();
+
+    // Commands (also reached from the menu, the buttons and the keys).
+    void ClickButton(int index);
+    void ShowOnlyClass(int k);
+    void ShowClassGroup(int g);
+    void ShowFormatGroup(int f);
+    void ShowAllClasses();
+    void ToggleIncludeSold();
+    void ChooseView(int item);
+    void ToggleColSort(int col);
+    void ApplyColSort();
+    void HideColumn(int col);
+    void ResetActListColumns();
+    void ShowAllColumns();
+    void FindInActList(bool findNext);
+    void PrintActList();
+    void ExportActList();
+    void ShowPopup(const QPoint& globalPos);
+    void UpdatePopupChecks();
+    // The key handling of the window, its buttons and the grid (VB key code and shift).
+    bool HandleKeyDown(int key, int shift);
+    // A default width and hidden mark of a column for the loaded section.
+    int DefaultColWidth(int col) const;
+    bool DefaultColHidden(int col) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildMenu();
+    void SetupActListGrid();
+    void LoadSettings();
+    void Answer(const QString& tag);
+    bool RowPassesFormatAndView(int row) const;
+    void ApplyRowFilter(const std::function<bool(int row)>& shown);
+    void ReapplyChoice();
+    bool ColIsNumeric(int col) const;
+    void DisableQualifierChoice();
+    void HeaderClicked(int section);
+
+    QString m_section;
+    QString m_tag;
+    bool m_savedSort = false;
+    int m_showClass = 0, m_showGroup = 0, m_showFormat = 0;
+    struct FindSettings;
+    std::unique_ptr<FindSettings> m_find;
+};
+
+} // namespace mv

@@ -1,0 +1,228 @@
+#include "accounts/select/special_accounts.h"
+
+#include "accounts/chart/tax_codes.h"
+#include "accounts/select/act_find.h"
+#include "data/accounts/account_classes.h"
+#include "data/accounts/account_index.h"
+#include "data/accounts/accounts_table.h"
+#include "data/accounts/coa_index.h"
+#include "data/core/entity_table.h"
+#include "data/transactions/record_wrappers.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/alerts.h"
+#include "shell/globals.h"
+#include "shell/hourglass.h"
+#include "shell/numbers.h"
+#include "ui/toolkit/list_box.h"
+#include "ui/toolkit/option_box.h"
+
+#include <array>
+
+namespace mv {
+
+namespace {
+
+const SpecialActKind kKinds[] = {
+    {3, 76, 41, 41}, {4, 77, 63, 38}, {6, 78, 64, 40}, {5, 79, 44, 42}, {7, 80, 93, 39},
+};
+
+const SpecialActKind* KindOfList(int listKind) {
+    for (const auto& k : kKinds)
+        if (k.listKind == listKind) return &k;
+    return nullptr;
+}
+
+QString RTrimmed(const QString& text) {
+    int n = int(text.size());
+    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return text.left(n);
+}
+
+} // namespace
+
+const SpecialActKind* SpecialActKindOf(int buttonKind) {
+    for (const auto& k : kKinds)
+        if (k.buttonKind == buttonKind) return &k;
+    return nullptr;
+}
+
+bool JnlActKindAdmits(int listKind, qint32 code, qint16 taxCode) {
+    switch (listKind) {
+    case 1:
+        return IsCheckJnl(code);
+    case 2:
+        return IsBankIDJnl(code);
+    case 3:
+        return IsCreditCardJnl(code);
+    case 4:
+        return IsJnlCode101(code);
+    case 5:
+        return IsJEJnl(code);
+    case 6:
+    case 79:
+        return IsUnrealGainCode(code);
+    case 7:
+        return IsInvNoJnl(code);
+    case 8:
+        return IsRefNoJnl(code);
+    case 9:
+        return IsJnlCode170(code);
+    case 10:
+        return IsJnlCode400(code);
+    case 11:
+        return IsAssetCode(code);
+    case 12:
+        return IsLiabEquityCode(code);
+    case 76:
+        return IsTransferClrCode(code);
+    case 77:
+    case 78:
+    case 80:
+        return IsCapGainTaxCode(taxCode);
+    default:
+        return false;
+    }
+}
+
+void ListJnlActs(int listKind, std::vector<qint32>& accounts, long& count) {
+    COAIdxArrays chart;
+    GRPIDXSQLReadAll(chart);
+    accounts.assign(1, 0);
+    count = 0;
+    if (listKind == 6 || listKind == 79) {
+        accounts.push_back(1);
+        ++count;
+    }
+    const bool capGain = listKind == 77 || listKind == 78 || listKind == 80;
+    const qint32 rows = chart.Account_Code.empty() ? 0 : chart.Account_Code[0];
+    for (qint32 p = 1; p <= rows && p < qint32(chart.Account_Code.size()); ++p) {
+        const qint32 code = chart.Account_Code[size_t(p)];
+        if (capGain ? IsExpenseCode(code) : IsIncExpCode(code)) break;
+        if (chart.Group_Type[size_t(p)] < 4) continue;
+        if (JnlActKindAdmits(listKind, code, chart.Tax_Code[size_t(p)])) {
+            accounts.push_back(chart.Group_No[size_t(p)]);
+            ++count;
+        }
+    }
+}
+
+void BuildJnlActList(int listKind, std::vector<qint32>& accounts, long& count, long& preselected,
+                     QStringList& texts, std::vector<long>& values, qint32 numberToPreselect) {
+    HourglassOn();
+    std::vector<qint32> candidates;
+    long candidateCount = 0;
+    // The list grows to what it needs; no size taken from the highest account number.
+    ListJnlActs(listKind, candidates, candidateCount);
+    accounts.assign(1, 0);
+    values.assign(1, 0);
+    if (texts.isEmpty()) texts << QString();
+    while (texts.size() > 1)
+        texts.removeLast();
+    count = 0;
+    preselected = 0;
+    if (candidateCount == 0) {
+        HourglassOff();
+        return;
+    }
+    const SpecialActKind* kind = KindOfList(listKind);
+    for (long i = 1; i <= candidateCount; ++i) {
+        const qint32 a = candidates[size_t(i)];
+        QString name, desc;
+        qint32 code = 0;
+        std::array<qint32, 4> checks{};
+        std::array<qint16, 4> dates{};
+        std::array<double, 13> amounts{};
+        qint16 formatType = 0;
+        bool cashFlow = false;
+        double from = 0, to = 0;
+        ACTSQLReadwithDates(a, name, code, checks, dates, amounts, desc, formatType, cashFlow, from, to);
+        if (IsInactiveinYear(ACTStartYearText(from), ACTDeleteYearText(to))) continue;
+        ++count;
+        accounts.push_back(a);
+        texts << RTrimmed(name) + QLatin1Char(' ') + ActNoInParens(a);
+        values.push_back(count);
+        const qint32 wanted = kind ? SysSettings[size_t(kind->settingsSlot)] : numberToPreselect;
+        if (preselected == 0 && a == wanted) preselected = count;
+    }
+    if (kind) {
+        ++count;
+        accounts.push_back(-1);
+        texts << QStringLiteral("(none)");
+        values.push_back(count);
+        if (SysSettings[size_t(kind->settingsSlot)] == 0) preselected = count;
+        // A stored account that is no longer a candidate preselects "(none)"; the setting
+        // itself changes only when the user chooses, so a cancelled list changes nothing.
+        if (preselected == 0) preselected = count;
+    }
+    HourglassOff();
+}
+
+qint32 PickJnlAct(int listKind, const QString& caption) {
+    std::vector<qint32> accounts;
+    std::vector<long> values;
+    QStringList texts;
+    long count = 0, preselected = 0;
+    BuildJnlActList(listKind, accounts, count, preselected, texts, values, qint32(EntityJournalNo));
+    if (count == 0) {
+        AlertInfo(QStringLiteral("None found in ") + caption);
+        return 0;
+    }
+    texts[0] = caption;
+    std::vector<long> order(size_t(count) + 1, 0);
+    for (long i = 1; i <= count; ++i)
+        order[size_t(i)] = i;
+    short width = MinInt(30, short(std::min<long>(LenMax(texts, count), 32767)));
+    short top = 5, bottom = 0;
+    const short chosen = ShowListBox(texts, order, count, preselected, width, top, 40, bottom);
+    if (chosen <= 0 || chosen > count) return 0;
+    const qint32 number = accounts[size_t(chosen)];
+    CurAct.Account_No = number;
+    CurAct.BalanceKind = 1;
+    ACTFileRead();
+    return number;
+}
+
+void SelectSpecialAct(int buttonKind, const QString& caption, bool& changed) {
+    const SpecialActKind* kind = SpecialActKindOf(buttonKind);
+    if (!kind) {
+        vb::MsgBox(QStringLiteral("ICom invalid") + vb::Str(buttonKind));
+        return;
+    }
+    changed = false;
+    const qint32 n = PickJnlAct(kind->listKind, caption);
+    if (n == 0) return;
+    const qint32 value = n == -1 ? 0 : n;
+    // The settings slots are 16-bit: a number they cannot hold is refused, not cut.
+    if (value > 32767) {
+        AlertInfo(QStringLiteral("Account") + vb::Str(int(value)) +
+                  QStringLiteral(" cannot be a special account: its number is above 32767."));
+        return;
+    }
+    changed = true;
+    SysSettings[size_t(kind->settingsSlot)] = short(value);
+    USRSQLUpdateInt(CurEntityNo, kind->entityColumn, value);
+}
+
+void SelectClassBox(QString& answer, short& classChoice) {
+    const QString pieces = QStringLiteral("Asset    LiabilityEquity   Income   Expense  ");
+    QStringList options;
+    options << QStringLiteral("Select Class");
+    std::vector<short> hotKeys{0};
+    for (int i = 0; i < 5; ++i) {
+        options << pieces.mid(i * 9, 9);
+        hotKeys.push_back(i == 2 ? 2 : 1);
+    }
+    short preselect = classChoice, width = 19, top = 0, left = 0;
+    const short chosen = ShowOptionBox(options, hotKeys, 5, preselect, width, top, left, true);
+    if (chosen >= 1 && chosen <= 5) {
+        classChoice = short(chosen - 1);
+        answer.clear();
+    } else {
+        classChoice = -32767;
+        answer = EscChar;
+    }
+}
+
+} // namespace mv

@@ -1,0 +1,66 @@
+#include "engine/total_rows.h"
+
+#include "data/accounts/account_classes.h"
+#include "data/accounts/accounts_table.h"
+#include "data/accounts/balances_table.h"
+#include "engine/cap_gain.h"
+#include "engine/trn_engine.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/alerts.h"
+#include "shell/globals.h"
+#include "ui/toolkit/date_texts.h"
+
+#include <array>
+#include <cmath>
+
+namespace mv {
+
+qint32 TotalsRowOf(qint32 accountCode) {
+    return IsIncExpCode(accountCode) ? -1 : 0;
+}
+
+qint32 AccountCodeOf(qint32 accountNo) {
+    auto& cache = ActCodeCache();
+    if (accountNo > 0 && static_cast<size_t>(accountNo) < cache.size() && cache[accountNo] != kUnknownActCode &&
+        cache[accountNo] >= 0)
+        return static_cast<qint32>(cache[accountNo]);
+    QString name, desc;
+    qint32 code = 0;
+    std::array<qint32, 4> checks{};
+    std::array<qint16, 4> dates{};
+    std::array<double, 6> amounts{};
+    qint16 formatType = 0;
+    bool cashFlow = false;
+    ACTSQLRead(accountNo, name, code, checks, dates, amounts, desc, formatType, cashFlow);
+    // A pending entry (a new account still waiting for its chart place) is left as it is.
+    if (accountNo > 0) {
+        if (static_cast<size_t>(accountNo) >= cache.size())
+            cache.resize(static_cast<size_t>(accountNo) + 1, kUnknownActCode);
+        if (cache[accountNo] == kUnknownActCode) cache[accountNo] = code;
+    }
+    return code;
+}
+
+bool PostTotalsRow(double cents, qint32 accountCode, int month) {
+    if (std::abs(cents) < 0.5) return true;
+    const qint32 total = TotalsRowOf(accountCode);
+    const int from = std::clamp(month, 0, 12);
+    std::array<double, 13> balance{}, budget{};
+    double payment = 0;
+    BALSQLRead(total, 3, CurYear, balance, budget, payment);
+    for (int m = from; m <= 12; ++m) {
+        if (std::abs(balance[m] - cents) > GetBalMax()) {
+            QString name;
+            ACTSQLReadName(total, name);
+            name = name.trimmed();
+            if (name.isEmpty()) name = total == 0 ? QStringLiteral("Net Worth") : QStringLiteral("Net Income");
+            // Balance months run 1 to 12 while the fiscal month names count from 0.
+            AlertExclaim(QStringLiteral("Verify Balances for account:\r\n") + name + QStringLiteral(" (") +
+                         QString::number(total) + QStringLiteral(")\r\nfor ") + FiscalMonthAbbr(m - 1).trimmed());
+            return false;
+        }
+    }
+    return BALSQLAddToMonth(total, CurYear, from, -cents);
+}
+
+} // namespace mv

@@ -1,0 +1,123 @@
+#include "payees/main_window_payees.h"
+
+#include "data/core/entity_table.h"
+#include "engine/trn_grid.h"
+#include "payees/pay_box_bas.h"
+#include "payees/payee_hooks.h"
+#include "payees/payee_maintenance.h"
+#include "payees/payee_record.h"
+#include "payees/register_captions.h"
+#include "platform/msgbox/msgbox.h"
+#include "shell/alerts.h"
+#include "shell/frmAlertB3.h"
+#include "shell/globals.h"
+#include "shell/strings.h"
+#include "users/user_profiles.h"
+
+namespace mv {
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+bool IsJournalEntryJournal(qint32 code) {
+    return (code >= 2595 && code <= 2597) || (code >= 195 && code <= 197);
+}
+
+bool IsDepositRow(int row) {
+    const QString dep = DepColShortCaption().isEmpty() ? QStringLiteral("Dep") : DepColShortCaption();
+    return GetTrnCell(ColID, row).trimmed() == dep;
+}
+
+} // namespace
+
+qint16 PayeeTypeForRow(int row) {
+    if (IsJournalEntryJournal(qint32(CurJournalNo)) || EntityJournalNo == 1) return 3;
+    return IsDepositRow(row) ? 2 : 1;
+}
+
+int MainWindowFindPayee(QString& text, int kind) {
+    QString name = text, forText;
+    qint32 mode = 1;
+    const qint32 r = FindPayee(name, forText, kind, mode);
+    text = forText.isEmpty() ? name : name + QLatin1Char('/') + forText;
+    return int(r);
+}
+
+int MainWindowSelectPayeeList(int row, const QString& text, int kind) {
+    RefreshPayIdxIfChanged();
+    const qint32 old = qint32(GetTrnCell(ColPayNo, row).toLong());
+    CurPay.Pay_No = old;
+    PayListPos = old > 0 && GetTrnCell(ColPayee, row) == text ? PayeePosinIdx() : 0;
+    SelectPayeeList(PayListPos, kind, text, QString());
+    return int(PayListPos);
+}
+
+int MainWindowAddNewPayee(const QString& text, int row) {
+    QString name = text, forText;
+    const int slash = int(text.indexOf(QLatin1Char('/')));
+    if (slash >= 0) {
+        name = text.left(slash);
+        forText = text.mid(slash + 1);
+    }
+    if (name.size() >= 256) {
+        vb::MsgBox(name + CRLF + QStringLiteral("Name cannot be longer than 255."), vb::vbExclamation);
+        return 0;
+    }
+    if (forText.size() >= 256) {
+        vb::MsgBox(forText + CRLF + QStringLiteral("For cannot be longer than 255."), vb::vbExclamation);
+        return 0;
+    }
+    if (!CanAddPayees()) {
+        vb::MsgBox(QStringLiteral("Permission does not allow this user to add new payees.") + CRLF + CRLF +
+                       QStringLiteral("Request user profile for this user to be changed by Administrator."),
+                   vb::vbOKOnly);
+        return 0;
+    }
+    const int answer = ShowAlertB3(QStringLiteral("Payee or Payor:") + CRLF + RTrim(text) + CRLF +
+                                       QStringLiteral("is not in the payee or payor list.") + CRLF + CRLF +
+                                       QStringLiteral("Add new payee or payor?"),
+                                   QStringLiteral("&Memo payee"));
+    if (answer == 1) {
+        qint16 type = PayeeTypeForRow(row);
+        qint32 position = 0;
+        return AddPayeeFromGrid(name, forText, type, position) ? 1 : 0;
+    }
+    if (answer == 3) {
+        PAYAEClear(CurPay.Actions, CurPay.Accounts, CurPay.Amounts, CurPay.Memos);
+        return 2;
+    }
+    return 0;
+}
+
+bool MainWindowStepPayee(int direction, int kind, QString& text, long& number) {
+    CurPay.Pay_No = qint32(number);
+    if (CurPay.Pay_No > 0) {
+        const qint16 lines = CurPay.LinesFlag;
+        CurPay.LinesFlag = 0;
+        PAYFileRead(CurPay);
+        CurPay.LinesFlag = lines;
+    }
+    const QString typed = ProperByOption(text);
+    qint32 step = direction;
+    qint32 position = 0;
+    if (PayeeDisplayName(CurPay.Pay_Name, CurPay.Pay_For) != typed) {
+        qint32 in = 0;
+        position = FindPayeebyName(typed, in, kind);
+        step = 0;
+    } else {
+        position = PayeePosinIdx();
+    }
+    if (PayIdxCount() < 1) return false;
+    StepPayee(step, direction, position, kind);
+    text = PayeeDisplayName(CurPay.Pay_Name, CurPay.Pay_For);
+    number = CurPay.Pay_No;
+    return true;
+}
+
+void MainWindowRunPayeeMenu(int command, const QString& title, long payNo) {
+    CurPay.Pay_No = qint32(payNo);
+    RunPayeeMenu(qint16(command), CaptionText(title));
+}
+
+} // namespace mv

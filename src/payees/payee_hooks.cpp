@@ -1,0 +1,46 @@
+#include "payees/payee_hooks.h"
+
+#include "engine/engine_hooks.h"
+#include "payees/pay_box_bas.h"
+#include "payees/payee_maintenance.h"
+#include "payees/payee_record.h"
+#include "platform/vb/vb_number.h"
+#include "shell/strings.h"
+
+namespace mv {
+
+qint32 PayListPos = 0;
+
+void InstallPayeeHooks() {
+    auto& h = TrnEngineHooks();
+    h.payFileOpen = [] {
+        PAYFileOpen();
+        // The index was (re)loaded by the engine: the payee lists are built anew.
+        MarkPayeeListStale();
+    };
+    h.findPayeeByName = [](const QString& payee) -> int {
+        qint32 position = 0;
+        position = FindPayeebyName(payee, position, 0);
+        if (position > 0) {
+            CurPay.LinesFlag = 1;
+            ReadCurPayee();
+        }
+        return position > 0 ? int(position) : 0;
+    };
+    h.currentPayeeNo = [] { return long(CurPay.Pay_No); };
+    h.currentPayeeDisplayName = [] { return PayeeDisplayName(CurPay.Pay_Name, CurPay.Pay_For); };
+    h.currentPayeeLines = [] {
+        std::vector<std::pair<int, long>> lines;
+        lines.reserve(kPayAELines);
+        for (int i = 0; i < kPayAELines; ++i)
+            lines.emplace_back(CurPay.Actions[size_t(i)], long(CurPay.Accounts[size_t(i)]));
+        return lines;
+    };
+}
+
+void RunPayeeMenuForBox(const QString& payeeBoxTag, qint16 menuCode, const QString& menuCaption) {
+    CurPay.Pay_No = qint32(vb::Val(payeeBoxTag));
+    RunPayeeMenu(menuCode, CaptionText(menuCaption));
+}
+
+} // namespace mv

@@ -1,0 +1,974 @@
+#include "payees/payee_maintenance.h"
+
+#include "data/accounts/account_index.h"
+#include "data/core/file_error_report.h"
+#include "data/core/sql_connection.h"
+#include "data/transactions/address_table.h"
+#include "data/transactions/payee_index.h"
+#include "data/transactions/payee_table.h"
+#include "data/transactions/record_wrappers.h"
+#include "data/transactions/transactions_table.h"
+#include "payees/frmChgPayName.h"
+#include "payees/frmPayBox.h"
+#include "payees/pay_box_bas.h"
+#include "payees/payee_dialog_drivers.h"
+#include "payees/payee_record.h"
+#include "platform/db/db_error.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_clock.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/alerts.h"
+#include "shell/calendar.h"
+#include "shell/globals.h"
+#include "shell/hourglass.h"
+#include "shell/numbers.h"
+#include "shell/strings.h"
+#include "users/user_profiles.h"
+
+#include <cstdlib>
+
+namespace mv {
+
+std::vector<qint32> AdrNoList(1, 0);
+std::vector<qint32> AdrPayNoList(1, 0);
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString kFive = QStringLiteral("     ");
+
+PayeeMaintenanceHooks& Hooks() {
+    static PayeeMaintenanceHooks h;
+    return h;
+}
+
+void ChgPayName(int mode, QString& name, QString& forText, qint16& kind, QString& caption, qint16& result) {
+    if (Hooks().chgPayName)
+        Hooks().chgPayName(mode, name, forText, kind, caption, result);
+    else
+        ShowChgPayName(mode, name, forText, kind, caption, result);
+}
+
+int PayBox(QString& name, QString& forText, qint32 payNo, const QString& caption, qint32 kind,
+           qint32& position) {
+    if (Hooks().payBox) return Hooks().payBox(name, forText, payNo, caption, kind, position);
+    return ShowPayBox(name, forText, payNo, caption, kind, position);
+}
+
+// Runs the writes of one change inside one database transaction: either all of them are
+// stored or none. False when the work reported a failure or the database refused.
+bool RunAtomically(const std::function<bool()>& work) {
+    db::Connection& conn = SQLConn();
+    for (int tries = 0;; ++tries) {
+        try {
+            CheckConnection();
+            conn.BeginEnclosingTrans();
+            break;
+        } catch (const db::DbError& e) {
+            if (e.IsBusy() && tries < 3) {
+                vb::DoEvents();
+                vb::Pause(tries + 1);
+                continue;
+            }
+            AlertExclaim(QStringLiteral("The payee change was not stored.") + CRLF +
+                         ErrorColonText(int(e.Number()), e.Description()));
+            return false;
+        }
+    }
+    bool ok = false;
+    try {
+        ok = work();
+        if (ok) conn.CommitEnclosingTrans();
+    } catch (const db::DbError& e) {
+        ok = false;
+        AlertExclaim(QStringLiteral("The payee change was not stored.") + CRLF +
+                     ErrorColonText(int(e.Number()), e.Description()));
+    }
+    if (!ok) {
+        try {
+            conn.RollbackEnclosingTrans();
+        } catch (const db::DbError&) {
+        }
+    }
+    return ok;
+}
+
+QString PermissionDeleteText() {
+    return QStringLiteral("Request user profile for this user to be changed by Administrator.") + CRLF +
+           CRLF + QStringLiteral("User does not have permission to delete payees.");
+}
+
+enum class Dlg { ChangeName, Periodic, AutoEntry, Address };
+
+struct CodeAction {
+    int step = 0; // -1 / +1
+    bool isSwitch = false;
+    Dlg target = Dlg::ChangeName;
+};
+
+CodeAction Classify(Dlg d, int code) {
+    CodeAction a;
+    auto sw = [&](Dlg t) {
+        a.isSwitch = true;
+        a.target = t;
+    };
+    switch (d) {
+    case Dlg::ChangeName:
+        if (code == 2) a.step = -1;
+        if (code == 6) a.step = 1;
+        if (code == 3) sw(Dlg::Periodic);
+        if (code == 4) sw(Dlg::Address);
+        if (code == 7) sw(Dlg::AutoEntry);
+        break;
+    case Dlg::Periodic:
+        if (code == 1) a.step = -1;
+        if (code == 3) a.step = 1;
+        if (code == 2) sw(Dlg::ChangeName);
+        if (code == 4) sw(Dlg::AutoEntry);
+        if (code == 9) sw(Dlg::Address);
+        break;
+    case Dlg::AutoEntry:
+        if (code == 2) a.step = -1;
+        if (code == 6) a.step = 1;
+        if (code == 3) sw(Dlg::Periodic);
+        if (code == 7) sw(Dlg::ChangeName);
+        if (code == 12) sw(Dlg::Address);
+        break;
+    case Dlg::Address:
+        if (code == 4) a.step = -1;
+        if (code == 5) a.step = 1;
+        if (code == 7) sw(Dlg::ChangeName);
+        if (code == 8) sw(Dlg::Periodic);
+        if (code == 9) sw(Dlg::AutoEntry);
+        break;
+    }
+    return a;
+}
+
+void RunPass(Dlg d, PayeeSession& s, qint16& code) {
+    switch (d) {
+    case Dlg::ChangeName:
+        RunChangeNameDialog(s, code);
+        break;
+    case Dlg::Periodic:
+        RunPeriodicDialog(s, code);
+        break;
+    case Dlg::AutoEntry:
+        RunAutoEntryDialog(s, code);
+        break;
+    case Dlg::Address:
+        RunAddressDialog(s, code);
+        break;
+    }
+}
+
+// One loop: repeat the dialog and follow its codes. After an addition (afterAdd) the chain
+// ends on every code that is neither a step nor a switch.
+void DialogLoop(Dlg d, PayeeSession& s, bool afterAdd) {
+    for (;;) {
+        if (d == Dlg::Address && (afterAdd || AdrNoList[0] > 0)) LoadAddressedPayees(s);
+        qint16 code = 0;
+        RunPass(d, s, code);
+        const CodeAction a = Classify(d, code);
+        if (a.step != 0) {
+            StepCurPayee(a.step, s.position, s.payNo);
+            continue;
+        }
+        if (a.isSwitch) {
+            if (a.target == Dlg::Address) LoadAddressedPayees(s);
+            d = a.target;
+            continue;
+        }
+        if (afterAdd) return;
+        if (d == Dlg::Address) LoadAddressedPayees(s);
+        QString answer;
+        qint16 result = 0;
+        PickPayee(s, 0, answer, result);
+        if (result == -1) return;
+    }
+}
+
+// Inserts the new payee into the index in memory and in PayeeIdx at k (never 0 or below).
+bool InsertIntoIndex(qint32 k, qint32 payNo) {
+    if (k < 1) return false;
+    const IndexResult r = PAYIDXAdd(k, payNo);
+    return IndexChanged(r);
+}
+
+} // namespace
+
+PayeeMaintenanceHooks& PayeeMaintenance() {
+    return Hooks();
+}
+
+void ResetPayeeMaintenanceHooks() {
+    Hooks() = PayeeMaintenanceHooks();
+}
+
+QString RetiredPayeeName(const QString& oldName, qint32 oldNo) {
+    const QString base = QStringLiteral("~Del~") + RTrim(oldName);
+    const QString paren = ParenNumber(oldNo);
+    if (base.size() + 1 + paren.size() > 255) return base.left(255 - paren.size()) + paren;
+    return base + QLatin1Char(' ') + paren;
+}
+
+// ---- the run ----
+
+void BeginPayeeSession(PayeeSession& s) {
+    BuildCumDays();
+    BuildMonthNames(MonthNames);
+    CurPay.LinesFlag = 1;
+    s.indexLoaded = 0;
+    CurPay.Pay_Name = kBlank255;
+    CurPay.Pay_For = kBlank255;
+    CurAct.Account_Name = kBlank255;
+    if (CurPay.Pay_No <= 0) {
+        CurPayLoaded = 0;
+        s.payNo = 0;
+        return;
+    }
+    LoadPayIdx();
+    s.indexLoaded = -1;
+    qint32 n = CurPay.Pay_No;
+    LoadCurPayee(n);
+    s.position = PayeePosinIdx();
+    CurPayLoaded = 1;
+    s.payNo = CurPay.Pay_No;
+}
+
+void RunPayeeMenu(qint16 menuCode, const QString& caption) {
+    for (;;) {
+        PayeeSession s;
+        try {
+            BeginPayeeSession(s);
+            s.caption = caption;
+            switch (menuCode) {
+            case 1: {
+                QString name, forText;
+                qint16 type = 1, result = 0;
+                AddPayee(name, forText, type, s, 0, result);
+                break;
+            }
+            case 2:
+                ChangeNameMenu(s);
+                break;
+            case 3:
+                PeriodicMenu(s);
+                break;
+            case 4:
+                AutoEntryMenu(s);
+                break;
+            case 9:
+                AddressMenu(s);
+                break;
+            default:
+                vb::MsgBox(QStringLiteral("Invalid Menu") + vb::Str(int(menuCode)) +
+                               QStringLiteral(" in MME"),
+                           vb::vbOKOnly);
+                break;
+            }
+            return;
+        } catch (const db::DbError& e) {
+            QString answer;
+            FileErrorReport(e.Number(), 0, 0, 0, answer);
+            // The run starts again without a current payee.
+            CurPay.Pay_No = 0;
+        }
+    }
+}
+
+qint32 TakeFreePayeeNo(PayeeSession& s) {
+    if (s.indexLoaded == 0) {
+        LoadPayIdx();
+        s.indexLoaded = -1;
+    }
+    return FirstFreePayeeNo();
+}
+
+void PickPayee(PayeeSession& s, qint16 keep, QString& answer, qint16& result) {
+    if (s.indexLoaded == 0) {
+        LoadPayIdx();
+        s.indexLoaded = -1;
+    }
+    if (!keep) result = 0;
+    for (;;) {
+        if (!keep) PAYRecClear(CurPay);
+        if (CurPayLoaded == 1 && s.position > 0) {
+            if (s.payNo <= 0 && PayIdxEntry(s.position) > 0) s.payNo = PayIdxEntry(s.position);
+            if (s.payNo > 0) {
+                qint32 n = s.payNo;
+                LoadCurPayee(n);
+            }
+        }
+        QString name = RTrim(CurPay.Pay_Name);
+        QString forText = RTrim(CurPay.Pay_For);
+        qint32 position = keep;
+        if (!PayBox(name, forText, CurPay.Pay_No, s.caption, 0, position)) break;
+        answer.clear();
+        s.typedName = name;
+        s.typedFor = forText;
+        if (position < 0) {
+            s.position = position;
+        } else {
+            s.position = PayeePosinIdx();
+            s.payNo = CurPay.Pay_No;
+            CurPayLoaded = 1;
+        }
+        if (CurPay.Pay_No == 0 && RTrim(CurPay.Pay_Name).trimmed() == QLatin1String("Void") &&
+            SysSettings[16] <= 8) {
+            BeepOnce();
+            AlertInfo(QStringLiteral("Payee:") + CRLF + kFive + RTrim(CurPay.Pay_Name) + QLatin1Char(' ') +
+                      ParenNumber(CurPay.Pay_No) + CRLF + QStringLiteral("cannot be changed."));
+            continue;
+        }
+        return;
+    }
+    if (CurPay.Pay_Name.trimmed().isEmpty()) CurPayLoaded = 0;
+    result = -1;
+    answer = EscChar;
+}
+
+void ChangeNameMenu(PayeeSession& s) {
+    QString answer;
+    qint16 result = 0;
+    PickPayee(s, 0, answer, result);
+    if (result == -1) return;
+    DialogLoop(Dlg::ChangeName, s, false);
+}
+
+void PeriodicMenu(PayeeSession& s) {
+    QString answer;
+    qint16 result = 0;
+    PickPayee(s, 0, answer, result);
+    if (result == -1) return;
+    DialogLoop(Dlg::Periodic, s, false);
+}
+
+void AutoEntryMenu(PayeeSession& s) {
+    QString answer;
+    qint16 result = 0;
+    PickPayee(s, 0, answer, result);
+    if (result == -1) return;
+    DialogLoop(Dlg::AutoEntry, s, false);
+}
+
+void AddressMenu(PayeeSession& s) {
+    LoadAddressedPayees(s);
+    QString answer;
+    qint16 result = 0;
+    PickPayee(s, 0, answer, result);
+    if (result == -1) return;
+    DialogLoop(Dlg::Address, s, false);
+}
+
+void StepCurPayee(qint32 direction, qint32& position, qint32& payNo) {
+    position = std::abs(position);
+    do {
+        qint32 step = direction;
+        StepPayee(step, direction, position, 0);
+        payNo = PayIdxEntry(position);
+    } while (PayIdxCount() > 1 && payNo == 0);
+    CurPayLoaded = 1;
+}
+
+// ---- adding ----
+
+void AddPayee(QString& name, QString& forText, qint16& type, PayeeSession& s, qint16 calledFromGrid,
+              qint16& result) {
+    for (;;) { // one new payee per pass
+        CurPay.Pay_No = TakeFreePayeeNo(s);
+        PAYRecClear(CurPay);
+        qint16 code = 0;
+        for (;;) { // the window, again after a name that exists
+            result = 0;
+            ChgPayName(calledFromGrid ? 2 : 1, name, forText, type, s.caption, code);
+            if (code < 1 || RTrim(name).isEmpty()) return;
+            qint32 number = TakeFreePayeeNo(s);
+            CurPay.Pay_Name = Pad255(name);
+            CurPay.Pay_For = Pad255(forText);
+            const qint32 position = FindPayeeExact(name, forText);
+            if (position > 0) {
+                AlertInfo(QStringLiteral("Payee:") + CRLF + kFive + PayeeDisplayName(name, forText) + CRLF +
+                          QStringLiteral("already exists."));
+                CurPay.Pay_No = number;
+                continue;
+            }
+            if (position == 0) {
+                AlertInfo(QStringLiteral("Error ISUB=0. Exit and re-enter."));
+                return;
+            }
+            const qint32 k = -position;
+            // The row, its index entry and its record are stored together or not at all.
+            const bool stored = RunAtomically([&] {
+                PayeeNameWrite(number, name, forText);
+                if (number == 0) return false;
+                if (!InsertIntoIndex(k, number)) return false;
+                PAYRec rec;
+                rec.Pay_No = number;
+                PAYRecClear(rec);
+                rec.Pay_Name = Pad255(name);
+                rec.Pay_For = Pad255(forText);
+                rec.PayeePayor = type;
+                rec.LinesFlag = 1;
+                return PAYFileWrite(rec);
+            });
+            if (!stored) {
+                LoadPayIdx();
+                return;
+            }
+            PayIdxInsertAt(k, number);
+            MarkPayeeListAdded();
+            CurPay.Pay_No = number;
+            PAYRecClear(CurPay);
+            CurPay.Pay_Name = Pad255(name);
+            CurPay.Pay_For = Pad255(forText);
+            CurPay.PayeePayor = type;
+            CurPay.LinesFlag = 1;
+            CurPayLoaded = 1;
+            s.position = k;
+            s.payNo = number;
+            break;
+        }
+        if (code == 3) DialogLoop(Dlg::Periodic, s, true);
+        if (code == 7) DialogLoop(Dlg::AutoEntry, s, true);
+        if (code == 4) DialogLoop(Dlg::Address, s, true);
+        if (calledFromGrid) {
+            result = type;
+            return;
+        }
+        name.clear();
+        forText.clear();
+    }
+}
+
+bool AddPayeeFromGrid(const QString& name, const QString& forText, qint16& type, qint32& position) {
+    PayeeSession s;
+    s.indexLoaded = -1; // the grid works on the index the engine keeps
+    QString n = name, f = forText;
+    qint16 result = 0;
+    AddPayee(n, f, type, s, 1, result);
+    if (result == 0) return false;
+    position = s.position;
+    type = result;
+    return true;
+}
+
+void OfferAddPayee(PayeeSession& s, qint32& sourceEntry, qint16 type, qint16 md, qint16& result) {
+    result = -1;
+    const QString name = s.typedName;
+    const QString forText = s.typedFor;
+    if (!CanAddPayees()) {
+        vb::MsgBox(QStringLiteral("Permission does not allow this user to add new payees.") + CRLF + CRLF +
+                       QStringLiteral("Request user profile for this user to be changed by Administrator."),
+                   vb::vbOKOnly);
+        return;
+    }
+    const int answer = AlertYesNoCancel(
+        QStringLiteral("Payee/Payor:") + CRLF + kFive + PayeeDisplayName(name, forText) + CRLF +
+        QStringLiteral("not found.") + CRLF + CRLF + QStringLiteral("Add new Payee/Payor?"));
+    if (answer != 1) return;
+    const qint32 position = FindPayeeExact(name, forText);
+    if (position > 0) {
+        // Another user added it meanwhile: it is the target now.
+        s.position = position;
+        s.payNo = CurPay.Pay_No;
+        CurPayLoaded = 1;
+        result = 0;
+        return;
+    }
+    if (position == 0) return;
+    const qint32 k = -position;
+    qint32 number = TakeFreePayeeNo(s);
+    PAYRec rec;
+    const bool stored = RunAtomically([&] {
+        PayeeNameWrite(number, name, forText);
+        if (number == 0) return false;
+        if (!InsertIntoIndex(k, number)) return false;
+        rec.Pay_No = number;
+        PAYRecClear(rec);
+        rec.Pay_Name = Pad255(name);
+        rec.Pay_For = Pad255(forText);
+        rec.PayeePayor = type;
+        rec.MD = md;
+        rec.LinesFlag = 1;
+        return PAYFileWrite(rec);
+    });
+    if (!stored) {
+        LoadPayIdx();
+        return;
+    }
+    PayIdxInsertAt(k, number);
+    // Only the remembered copy: the new payee has no schedule to ask about.
+    sourceEntry = sourceEntry == 0 ? -1 : -std::abs(sourceEntry);
+    CurPay = rec;
+    CurPayLoaded = 1;
+    MarkPayeeListAdded();
+    s.position = k;
+    s.payNo = number;
+    result = 0;
+}
+
+// ---- change, rename, move and delete ----
+
+void RunChangeNameDialog(PayeeSession& s, qint16& code) {
+    const qint32 oldNo = CurPay.Pay_No;
+    const QString oldName = CurPay.Pay_Name;
+    const QString oldFor = CurPay.Pay_For;
+    if (CurPay.PayeePayor < 1 || CurPay.PayeePayor > 3) CurPay.PayeePayor = 3;
+    const qint16 oldType = CurPay.PayeePayor;
+    int lastAnswer = 0;
+    auto restoreOld = [&] {
+        CurPay.Pay_No = oldNo;
+        PAYFileRead(CurPay);
+    };
+    for (;;) { // step 2
+        QString name = RTrim(CurPay.Pay_Name);
+        QString forText = RTrim(CurPay.Pay_For);
+        qint16 kind = CurPay.PayeePayor;
+        ChgPayName(0, name, forText, kind, s.caption, code);
+        if (code == 0) return;
+        if (RTrim(name).isEmpty() || code == 5) {
+            qint16 mode = 2;
+            DeletePayee(mode, oldNo, 0, kind, s, oldName, oldFor);
+            if (mode == -2) {
+                const int answer = AlertYesNoCancel(
+                    QStringLiteral("Transactions exist for payee:") + CRLF + kFive +
+                    PayeeDisplayName(oldName, oldFor) + CRLF + CRLF +
+                    QStringLiteral("You must reassign transactions before payee can be deleted.") + CRLF +
+                    QStringLiteral("Select < Yes > and use New Name to enter payee/payor") + CRLF +
+                    QStringLiteral("to which transactions are to be reassigned."));
+                if (answer == 1) {
+                    lastAnswer = 1;
+                    continue;
+                }
+                return;
+            }
+            if (mode == -3) return;
+            if (lastAnswer == 1)
+                AlertInfo(oldNo == 0 ? QStringLiteral("Payee# 0 cannot be deleted.")
+                                     : QStringLiteral("Payee/Payor:") + CRLF + kFive +
+                                           PayeeDisplayName(oldName, oldFor) + CRLF +
+                                           QStringLiteral("was deleted."));
+            return;
+        }
+        bool inPlace = false;
+        if (CurPay.Pay_No == oldNo && RTrim(name) == RTrim(CurPay.Pay_Name) &&
+            RTrim(forText) == RTrim(CurPay.Pay_For)) {
+            if (kind == oldType) return;
+            inPlace = true;
+        } else if (CurPay.Pay_No == oldNo && RTrim(name).compare(RTrim(oldName), Qt::CaseInsensitive) == 0 &&
+                   RTrim(forText).compare(RTrim(oldFor), Qt::CaseInsensitive) == 0) {
+            inPlace = true;
+        }
+        qint32 newPosition = 0, oldPosition = 0;
+        if (!inPlace) {
+            CurPay.Pay_Name = Pad255(name);
+            CurPay.Pay_For = Pad255(forText);
+            CurPay.Pay_No = oldNo;
+            oldPosition = PayeePosinIdx();
+            const qint32 found = FindPayeeExact(name, forText);
+            if (found > 0 && PayIdxEntry(found) != oldNo) {
+                // Another payee has the name: a merge.
+                const qint32 foundNo = CurPay.Pay_No;
+                const QString foundName = CurPay.Pay_Name;
+                const QString foundFor = CurPay.Pay_For;
+                const qint16 foundType = CurPay.PayeePayor;
+                if (foundType != oldType && foundType != 3) {
+                    if (AlertOKCancel(QStringLiteral("New name is not a ") + PayeeTypeName(oldType)) != 1) {
+                        restoreOld();
+                        continue;
+                    }
+                }
+                if (NoPermission(CurUserDeleteCol(), 221)) {
+                    AlertInfo(PermissionDeleteText());
+                    restoreOld();
+                    continue;
+                }
+                const int answer = AlertYesNoCancelDef2(
+                    QStringLiteral("Delete payee:") + CRLF + kFive + PayeeDisplayName(oldName, oldFor) +
+                    ParenNumber(oldNo) + CRLF + QStringLiteral("and reassign transactions to payee:") + CRLF +
+                    kFive + PayeeDisplayName(foundName, foundFor) + ParenNumber(foundNo) +
+                    QStringLiteral("?"));
+                if (answer != vb::vbYes) {
+                    restoreOld();
+                    continue;
+                }
+                qint16 mode = 3;
+                DeletePayee(mode, oldNo, foundNo, kind, s, oldName, oldFor);
+                if (mode == -3 || mode == -4) return;
+                AlertInfo((oldNo == 0 ? QStringLiteral("Payee# 0 cannot be deleted.")
+                                      : QStringLiteral("Payee:") + CRLF + kFive +
+                                            PayeeDisplayName(oldName, oldFor) + QLatin1Char(' ') +
+                                            ParenNumber(oldNo) + CRLF + QStringLiteral("was deleted.")) +
+                          CRLF + QStringLiteral("Transactions were reassigned to payee:") + CRLF + kFive +
+                          PayeeDisplayName(foundName, foundFor) + QLatin1Char(' ') + ParenNumber(foundNo));
+                return;
+            }
+            if (found > 0) {
+                inPlace = true; // the payee itself
+            } else {
+                qint32 k = -found;
+                if (k == oldPosition || oldPosition <= 0) {
+                    inPlace = true;
+                } else {
+                    if (k > oldPosition) k -= 1;
+                    newPosition = k;
+                }
+            }
+        }
+        // Store (and move) together.
+        PAYRec rec;
+        rec.Pay_No = oldNo;
+        rec.LinesFlag = 1;
+        PAYFileRead(rec);
+        rec.Pay_Name = Pad255(name);
+        rec.Pay_For = Pad255(forText);
+        rec.PayeePayor = kind;
+        bool refused = false;
+        const bool stored = RunAtomically([&] {
+            if (newPosition > 0) {
+                bool moved = false;
+                const IndexResult r = PAYIDXMove(oldPosition, newPosition, oldNo, moved);
+                if (!IndexChanged(r)) {
+                    refused = true;
+                    return false;
+                }
+            }
+            return PAYFileWrite(rec);
+        });
+        if (!stored) {
+            // Nothing was stored (a refused move has told the user to reselect the payee).
+            (void)refused;
+            LoadPayIdx();
+            CurPay.Pay_No = oldNo;
+            PAYFileRead(CurPay);
+            return;
+        }
+        if (newPosition > 0) {
+            PayIdxRemoveAt(oldPosition);
+            PayIdxInsertAt(newPosition, oldNo);
+            s.position = newPosition;
+        }
+        const qint16 lines = CurPay.LinesFlag;
+        CurPay = rec;
+        CurPay.LinesFlag = lines;
+        MarkPayeeListStale();
+        CurPayLoaded = 1;
+        if (newPosition <= 0) s.position = PayeePosinIdx();
+        s.payNo = oldNo;
+        return;
+    }
+}
+
+bool PayeeInTransactions(qint16& mode, qint32 payNo, qint32 newPayNo) {
+    HourglassOn();
+    RecordsetVar rs;
+    bool found = false;
+    TRNSQLPayeeRangeOpen(0, payNo, rs, found);
+    bool ok = true;
+    while (found) {
+        qint16 year = 0, transDate = 0, mth = 0, status = 0;
+        qint32 transNo = 0, journalNo = 0, checkNo = 0, rowPayNo = 0, disNo = 0, accountNo = 0, invMemoNo = 0;
+        QString letter;
+        double amount = 0;
+        TRNSQLRangeRead(rs, year, transNo, journalNo, transDate, checkNo, rowPayNo, mth, status, letter,
+                        disNo, accountNo, amount, invMemoNo, found);
+        if (!found) break;
+        // Payee 0 opens the scan of every payee: only its own rows count.
+        if (rowPayNo != payNo || status == 0) continue;
+        if (mode >= 3)
+            ok = TRNSQLReplacePayee(payNo, newPayNo);
+        else
+            mode = -2;
+        break;
+    }
+    TRNSQLRangeClose(rs);
+    HourglassOff();
+    return ok;
+}
+
+void DeletePayee(qint16& mode, qint32 oldNo, qint32 newNo, qint16 type, PayeeSession& s,
+                 const QString& oldName, const QString& oldFor) {
+    // Find it first: a payee that is not listed is left exactly as it is.
+    const qint32 saved = CurPay.Pay_No;
+    CurPay.Pay_No = oldNo;
+    const qint32 p = PayeePosinIdx();
+    CurPay.Pay_No = saved;
+    const qint32 dbPosition = oldNo == 0 ? 0 : PAYIDXSQLFind(oldNo);
+    if (oldNo != 0 && p <= 0 && dbPosition <= 0) {
+        AlertInfo(QStringLiteral("Payee:") + CRLF + kFive + PayeeDisplayName(oldName, oldFor) +
+                  QLatin1Char(' ') + ParenNumber(oldNo) + CRLF +
+                  QStringLiteral("is not in the payee index. Nothing was changed."));
+        LoadPayIdx();
+        mode = -3;
+        return;
+    }
+    bool retired = false;
+    const bool stored = RunAtomically([&] {
+        if (!PayeeInTransactions(mode, oldNo, newNo)) return false;
+        if (mode <= 0 || oldNo == 0) return true;
+        PAYRec rec;
+        rec.Pay_No = oldNo;
+        rec.LinesFlag = 1;
+        PAYFileRead(rec);
+        rec.Pay_Name = RetiredPayeeName(oldName, oldNo);
+        rec.Pay_For = oldFor;
+        rec.PayeePayor = type;
+        if (!PAYFileWrite(rec)) return false;
+        if (dbPosition > 0 && !IndexChanged(PAYIDXDelete(oldNo))) return false;
+        retired = true;
+        return true;
+    });
+    if (!stored) {
+        mode = -4;
+        LoadPayIdx();
+        return;
+    }
+    if (!retired) return;
+    PayIdxRemoveAt(p);
+    CurPayLoaded = 0;
+    s.position = p - 1;
+    CurPay.Pay_Name = kBlank255;
+    s.payNo = p - 1 >= 1 ? PayIdxEntry(p - 1) : 0;
+    CurPay.Pay_No = s.payNo;
+    MarkPayeeListStale();
+    LoadAddressedPayees(s);
+    qint32 n = AdrNoList[0];
+    for (qint32 i = 1; i <= n;) {
+        if (AdrPayNoList[size_t(i)] == oldNo) {
+            for (qint32 j = i; j < n; ++j) {
+                AdrNoList[size_t(j)] = AdrNoList[size_t(j) + 1];
+                AdrPayNoList[size_t(j)] = AdrPayNoList[size_t(j) + 1];
+            }
+            --n;
+        } else {
+            ++i;
+        }
+    }
+    AdrNoList[0] = n;
+}
+
+// ---- periodic, automatic entries, address ----
+
+void RunPeriodicDialog(PayeeSession& s, qint16& code) {
+    ShowPerTrans(CurPay.Due_Date, CurPay.Set_No, CurPay.How_Often, CurPay.How_OftenNo, s.caption, code);
+    if (code == 0) return;
+    SaveCurPayee(s.payNo, s.position);
+    s.position = PayeePosinIdx();
+    MarkPayeeListStale();
+}
+
+void RunAutoEntryDialog(PayeeSession& s, qint16& code) {
+    CurAct.BalanceKind = 4;
+    CurAct.MonthFrom = 0;
+    CurAct.MonthTo = 12;
+    if (s.actIndexLoaded == 0) {
+        HourglassOn();
+        LoadActIdx();
+        HourglassOff();
+        s.actIndexLoaded = -1;
+    }
+    PayAEActions actions = CurPay.Actions;
+    PayAEAccounts accounts = CurPay.Accounts;
+    PayAEAmounts amounts = CurPay.Amounts;
+    PayAEMemos memos = CurPay.Memos;
+    qint16 md = CurPay.MD;
+    for (;;) {
+        code = 0;
+        if (Hooks().runAutoEntries)
+            Hooks().runAutoEntries(actions, accounts, amounts, memos, md, s.caption, code);
+        if (code == 0) return;
+        if (code != 4) break;
+        qint16 result = 0;
+        CopyAutoEntryTo(s, result);
+        if (result == -1) return;
+        CurPayLoaded = 0;
+    }
+    CurPay.MD = md;
+    int to = 0;
+    for (int i = 0; i < kPayAELines; ++i) {
+        const qint16 action = actions[size_t(i)];
+        if (action == -1) continue;
+        if (action == 0) break;
+        const int a = std::abs(action);
+        qint32 account = accounts[size_t(i)];
+        double amount = amounts[size_t(i)];
+        QString memo = memos[size_t(i)];
+        if (a >= 112 || a == 1) {
+            account = 0;
+            amount = 0;
+        } else if (a == 35) {
+            CurAct.Account_No = account;
+            ACTFileRead();
+            ACTReverseSigns();
+            CurAct.Payment = amount;
+            ACTReverseSigns();
+            ACTFileWrite();
+            amount = 0;
+        }
+        if (a <= 119) memo.clear();
+        CurPay.Actions[size_t(to)] = action;
+        CurPay.Accounts[size_t(to)] = account;
+        CurPay.Amounts[size_t(to)] = amount;
+        CurPay.Memos[size_t(to)] = memo;
+        ++to;
+    }
+    for (int i = to; i < kPayAELines; ++i) {
+        CurPay.Actions[size_t(i)] = 0;
+        CurPay.Accounts[size_t(i)] = 0;
+        CurPay.Amounts[size_t(i)] = 0;
+        CurPay.Memos[size_t(i)].clear();
+    }
+    SaveCurPayee(s.payNo, s.position);
+}
+
+void CopyAutoEntryTo(PayeeSession& s, qint16& result) {
+    const qint32 sourceNo = CurPay.Pay_No;
+    const qint16 sourceType = CurPay.PayeePayor;
+    qint32 sourceEntry = s.position >= 1 && s.position <= PayIdxCount() ? PayIdx()[size_t(s.position)] : 0;
+    const qint16 sourceMD = CurPay.MD;
+    const QString saveCaption = s.caption;
+    for (;;) {
+        s.caption = QStringLiteral("Copy Automatic Entry to: ");
+        QString answer;
+        qint16 pick = 0;
+        PickPayee(s, -1, answer, pick);
+        s.caption = saveCaption;
+        if (answer == EscChar) {
+            result = -1;
+            CurPay.Pay_No = sourceNo;
+            PAYFileRead(CurPay);
+            return;
+        }
+        if (s.position < 0) {
+            qint16 added = 0;
+            OfferAddPayee(s, sourceEntry, sourceType, sourceMD, added);
+            if (added != 0) continue;
+        }
+        if (CurPay.PayeePayor != sourceType) {
+            if (AlertOKCancel(QStringLiteral("Copy to name is not a ") + PayeeTypeName(sourceType) +
+                              QStringLiteral(" OK?")) != 1)
+                continue;
+        }
+        const PAYRec target = CurPay;
+        qint32 n = sourceNo;
+        LoadCurPayee(n);
+        if (RTrim(target.Pay_Name) == RTrim(CurPay.Pay_Name) &&
+            RTrim(target.Pay_For) == RTrim(CurPay.Pay_For)) {
+            AlertInfo(QStringLiteral("Copy to name was identical."));
+            result = -1;
+            return;
+        }
+        CurPay.Pay_No = target.Pay_No;
+        CurPay.Pay_Name = target.Pay_Name;
+        CurPay.Pay_For = target.Pay_For;
+        CurPay.PayeePayor = target.PayeePayor;
+        if (sourceEntry >= 0 && (target.Due_Date != 0 || target.How_OftenNo != 0 || target.How_Often != 0)) {
+            if (AlertYesNoCancel(QStringLiteral("Copy periodic data also? ")) != 1) {
+                CurPay.How_Often = target.How_Often;
+                CurPay.How_OftenNo = target.How_OftenNo;
+                CurPay.Due_Date = target.Due_Date;
+                CurPay.Set_No = target.Set_No;
+            }
+        }
+        s.payNo = target.Pay_No;
+        result = 0;
+        return;
+    }
+}
+
+void LoadAddressedPayees(PayeeSession& s) {
+    PAYSQLReadAddressed(AdrNoList, AdrPayNoList);
+    if (AdrNoList.empty()) AdrNoList.assign(1, 0);
+    if (AdrPayNoList.size() < AdrNoList.size()) AdrPayNoList.resize(AdrNoList.size(), 0);
+    s.adrListFlag = AdrNoList[0] > 0 ? -1 : 0;
+}
+
+void ReadPayeeAddress(qint32 payNo, std::array<QString, 14>& fields, qint32& addressNo) {
+    addressNo = 0;
+    for (auto& f : fields)
+        f.clear();
+    const qint32 n = AdrNoList.empty() ? 0 : AdrNoList[0];
+    for (qint32 i = 1; i <= n && i < qint32(AdrPayNoList.size()); ++i)
+        if (AdrPayNoList[size_t(i)] == payNo && AdrNoList[size_t(i)] > 0) {
+            addressNo = AdrNoList[size_t(i)];
+            break;
+        }
+    if (addressNo <= 0) return;
+    if (Hooks().readAdrRec) {
+        Hooks().readAdrRec(addressNo, fields);
+        return;
+    }
+    AddressText text;
+    for (int i = 0; i <= 21; ++i)
+        text << QString();
+    ADRSQLRead(addressNo, text);
+    for (int i = 0; i < 14; ++i)
+        fields[size_t(i)] = text.value(i + 1);
+}
+
+void UnassignPayeeAddress(qint32 addressNo) {
+    if (addressNo <= 0) return;
+    if (AlertYesNoCancel(QStringLiteral("Unassign address? ")) != 1) return;
+    qint32 n = AdrNoList[0];
+    for (qint32 i = 1; i <= n;) {
+        if (AdrNoList[size_t(i)] == addressNo && AdrPayNoList[size_t(i)] == CurPay.Pay_No) {
+            PAYSQLUpdateAddressNo(CurPay.Pay_No, 0);
+            for (qint32 j = i; j < n; ++j) {
+                AdrNoList[size_t(j)] = AdrNoList[size_t(j) + 1];
+                AdrPayNoList[size_t(j)] = AdrPayNoList[size_t(j) + 1];
+            }
+            --n;
+        } else {
+            ++i;
+        }
+    }
+    AdrNoList[0] = n;
+}
+
+void RunAddressDialog(PayeeSession& s, qint16& code) {
+    std::array<QString, 14> fields;
+    qint32 addressNo = 0;
+    ReadPayeeAddress(s.payNo > 0 ? s.payNo : CurPay.Pay_No, fields, addressNo);
+    if (fields[0].isEmpty()) fields[0] = CurPay.Pay_Name;
+    fields[0] = RTrim(fields[0]);
+    ShowAdrInfo(fields, s.caption, code, addressNo);
+    if (code == 0) return;
+    bool blank = true;
+    for (int i = 0; i < 14; ++i) {
+        const QString f = fields[size_t(i)].trimmed();
+        if (i == 0 && f == RTrim(CurPay.Pay_Name).trimmed()) continue;
+        if (!f.isEmpty()) blank = false;
+    }
+    if (blank) {
+        UnassignPayeeAddress(addressNo);
+        return;
+    }
+    for (auto& f : fields)
+        f = RTrim(f);
+    if (!ADRTableExists()) {
+        AlertInfo(QStringLiteral("Address Table does not exist."));
+        return;
+    }
+    if (addressNo <= 0) {
+        addressNo = NextADRNo();
+        const qint32 n = AdrNoList[0] + 1;
+        if (qint32(AdrNoList.size()) <= n) AdrNoList.resize(size_t(n) + 1, 0);
+        if (qint32(AdrPayNoList.size()) <= n) AdrPayNoList.resize(size_t(n) + 1, 0);
+        AdrNoList[size_t(n)] = addressNo;
+        AdrPayNoList[size_t(n)] = CurPay.Pay_No;
+        AdrNoList[0] = n;
+    }
+    if (Hooks().saveAdrRec) {
+        Hooks().saveAdrRec(addressNo, CurPay.Pay_No, fields);
+        return;
+    }
+    AddressText text;
+    text << QString();
+    for (const auto& f : fields)
+        text << f;
+    RunAtomically(
+        [&] { return ADRSQLWrite(addressNo, text) && PAYSQLUpdateAddressNo(CurPay.Pay_No, addressNo); });
+}
+
+} // namespace mv

@@ -1,0 +1,91 @@
+#pragma once
+// Payee maintenance: the control flow that ties the payee dialogs together and changes the
+// payee data behind them. Adding payees (from the menu and from the review grid), renaming
+// and moving them in the payee index, retiring them with reassignment of their transactions
+// (a merge is one database transaction), copying automatic entries, storing addresses and
+// schedules. Every window hands back a command code; the loops here act on it.
+#include "data/transactions/payee_lines_table.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace mv {
+
+// The payees of the entity that have an address: element 0 of AdrNoList the count, 1..count
+// the address number and (same element of AdrPayNoList) the payee number.
+extern std::vector<qint32> AdrNoList;
+extern std::vector<qint32> AdrPayNoList;
+
+// The state of one maintenance run.
+struct PayeeSession {
+    qint16 indexLoaded = 0;
+    qint16 actIndexLoaded = 0;
+    QString caption;
+    qint32 payNo = 0;
+    qint32 position = 0; // negative -k: typed payee not found, would stand at k
+    qint16 adrListFlag = 0;
+    // The texts the payee entry box resolved (or the typed ones when not found).
+    QString typedName, typedFor;
+};
+
+// The windows and services the maintenance opens. Unset members use the program's windows;
+// the Automatic Entries window and the address record plug in from their own module.
+struct PayeeMaintenanceHooks {
+    std::function<void(int mode, QString& name, QString& forText, qint16& kind, QString& caption,
+                       qint16& result)>
+        chgPayName;
+    std::function<int(QString& name, QString& forText, qint32 payNo, const QString& caption, qint32 kind,
+                      qint32& position)>
+        payBox;
+    // The Automatic Entries window on work copies of the lines: the command code out.
+    std::function<void(PayAEActions& actions, PayAEAccounts& accounts, PayAEAmounts& amounts,
+                       PayAEMemos& memos, qint16& md, QString& caption, qint16& code)>
+        runAutoEntries;
+    // The address record of a payee (fields 1..14 as 0..13): read, and write with the link.
+    std::function<void(qint32 addressNo, std::array<QString, 14>& fields)> readAdrRec;
+    std::function<bool(qint32 addressNo, qint32 payNo, const std::array<QString, 14>& fields)> saveAdrRec;
+};
+PayeeMaintenanceHooks& PayeeMaintenance();
+void ResetPayeeMaintenanceHooks();
+
+// The menu entry: 1 new payee, 2 change or delete a name, 3 periodic transactions, 4
+// automatic entries, 9 name and address; the caption goes to the dialogs.
+void RunPayeeMenu(qint16 menuCode, const QString& caption);
+// Adds payees. From the grid (calledFromGrid non-zero) one payee is added and its type comes
+// back in result; the session's position then holds its index position.
+void AddPayee(QString& name, QString& forText, qint16& type, PayeeSession& s, qint16 calledFromGrid,
+              qint16& result);
+// The grid's form of it: true when a payee was added (CurPay holds it); position and type out.
+bool AddPayeeFromGrid(const QString& name, const QString& forText, qint16& type, qint32& position);
+
+void BeginPayeeSession(PayeeSession& s);
+void PickPayee(PayeeSession& s, qint16 keep, QString& answer, qint16& result);
+qint32 TakeFreePayeeNo(PayeeSession& s);
+void ChangeNameMenu(PayeeSession& s);
+void PeriodicMenu(PayeeSession& s);
+void AutoEntryMenu(PayeeSession& s);
+void AddressMenu(PayeeSession& s);
+void RunChangeNameDialog(PayeeSession& s, qint16& code);
+void RunPeriodicDialog(PayeeSession& s, qint16& code);
+void RunAutoEntryDialog(PayeeSession& s, qint16& code);
+void RunAddressDialog(PayeeSession& s, qint16& code);
+void CopyAutoEntryTo(PayeeSession& s, qint16& result);
+void OfferAddPayee(PayeeSession& s, qint32& sourceEntry, qint16 type, qint16 md, qint16& result);
+// Retires a payee. Mode 2 only when no transaction uses it, 3 reassigns them to newNo first.
+// Out: mode -2 (transactions exist), -3 (not in the payee index: nothing changed).
+void DeletePayee(qint16& mode, qint32 oldNo, qint32 newNo, qint16 type, PayeeSession& s,
+                 const QString& oldName, const QString& oldFor);
+bool PayeeInTransactions(qint16& mode, qint32 payNo, qint32 newPayNo);
+void LoadAddressedPayees(PayeeSession& s);
+void ReadPayeeAddress(qint32 payNo, std::array<QString, 14>& fields, qint32& addressNo);
+void UnassignPayeeAddress(qint32 addressNo);
+void StepCurPayee(qint32 direction, qint32& position, qint32& payNo);
+
+// The retired name: "~Del~", the name, a blank and the number in brackets, never longer than
+// 255 characters (the bracketed number then ends the text).
+QString RetiredPayeeName(const QString& oldName, qint32 oldNo);
+
+} // namespace mv

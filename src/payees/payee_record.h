@@ -1,0 +1,79 @@
+#pragma once
+// The payee record in memory over the Payee and PayeeAE tables, the one current payee the
+// engine, the main window and the payee windows share, the payee index in memory (the
+// engine's CurPayIdxList: element 0 the count, 1..count the payee numbers in list order) with
+// its look-ups and numbering, and the display name of a payee.
+#include "data/core/sql_exec.h"
+#include "data/transactions/payee_lines_table.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace mv {
+
+// One payee or payor with its automatic-entry lines. Lines are numbered 0..99; amounts are
+// whole cents.
+struct PAYRec {
+    qint32 Pay_No = 0;
+    QString Pay_Name;
+    QString Pay_For;
+    qint16 PayeePayor = 3; // 1 payee, 2 payor, 3 both
+    qint16 MD = 1;         // multiple distribution
+    qint16 How_Often = 0;
+    qint16 How_OftenNo = 0;
+    qint16 Due_Date = 0; // packed date, 0 none
+    qint16 Set_No = 0;
+    qint16 LinesFlag = 0; // non-zero: reads bring the lines too
+    PayAEActions Actions{};
+    PayAEAccounts Accounts{};
+    PayAEAmounts Amounts{};
+    PayAEMemos Memos{};
+};
+
+extern PAYRec CurPay;
+extern qint16 CurPayLoaded; // 1 while CurPay holds the payee the maintenance works on
+
+// The payee index in memory (the engine's array; never a copy).
+std::vector<qint32>& PayIdx();
+// Its count (element 0), 0 for an empty array.
+qint32 PayIdxCount();
+// |entry| at the position, 0 outside 1..count.
+qint32 PayIdxEntry(qint32 position);
+
+inline const QString kBlank255 = QString(255, QLatin1Char(' '));
+// The text cut to 255 characters and padded with blanks to 255.
+QString Pad255(const QString& text);
+QString RTrim(const QString& text);
+QString LTrim(const QString& text);
+
+void PAYFileRead(PAYRec& rec, RecordsetVar* rs = nullptr, qint16 useRow = 0);
+bool PAYFileWrite(const PAYRec& rec);
+void PAYRecClear(PAYRec& rec);
+void PAYAEClear(PayAEActions& actions, PayAEAccounts& accounts, PayAEAmounts& amounts, PayAEMemos& memos);
+// PayeeNamebyNo (the name of a payee or memo payee by number) is the engine's.
+// A new Payee row with the trimmed texts under the table's next number; 0 when given up.
+void PayeeNameWrite(qint32& payNo, const QString& name, const QString& forText);
+QString PayeeDisplayName(const QString& name, const QString& forText);
+QString ParenNumber(qint32 number);
+void PAYFileOpen();
+void ReadCurPayee();
+bool WriteCurPayee();
+void LoadCurPayee(qint32& payNo);
+qint32 PayeePosinIdx();
+qint32 MaxPayeeNoinIdx();
+qint32 FirstFreePayeeNo();
+void LoadPayIdx();
+void ReloadPayIdx();
+void RefreshPayIdxIfChanged();
+void SaveCurPayee(qint32& payNo, qint32& position);
+
+// Grows the index array so that it holds positions 0..count + 2 when an insertion would not
+// fit; keeps the entries.
+void EnsurePayIdxRoom();
+// Inserts the number at position k (1..count + 1) in memory; entries k..count move up.
+void PayIdxInsertAt(qint32 k, qint32 payNo);
+// Removes the entry at position p in memory; entries after it move down.
+void PayIdxRemoveAt(qint32 p);
+
+} // namespace mv

@@ -1,0 +1,253 @@
+#include "qualifiers/windows/frmAddQual.h"
+
+#include "platform/grid/grid_views.h"
+#include "qualifiers/acct_qualifier.h"
+#include "qualifiers/windows/qual_dialogs.h"
+#include "shell/alerts.h"
+#include "shell/forms.h"
+#include "shell/help.h"
+#include "shell/strings.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace mv {
+
+namespace {
+QualifierList& AddQualList() {
+    static QualifierList list;
+    return list;
+}
+const QString kSection = QStringLiteral("Add Qualifier");
+} // namespace
+
+void ResetAddQualList() {
+    AddQualList() = QualifierList{};
+}
+
+frmAddQual::frmAddQual(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmAddQual"));
+    setWindowTitle(kSection);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+
+    lblAcctQual = new QLabel(QStringLiteral(" &Qualifier:"), this);
+    lblAcctQual->setObjectName(QStringLiteral("lblAcctQual"));
+    lblAcctQual->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cboAcctQual = new QComboBox(this);
+    cboAcctQual->setObjectName(QStringLiteral("cboAcctQual"));
+    cboAcctQual->setEditable(true);
+    cboAcctQual->setInsertPolicy(QComboBox::NoInsert);
+    cboAcctQual->setMinimumWidth(3375 / TwipsPerPixel);
+    lblAcctQual->setBuddy(cboAcctQual);
+    chkAcctQual = new QCheckBox(QStringLiteral("&Exclude"), this);
+    chkAcctQual->setObjectName(QStringLiteral("chkAcctQual"));
+    const char* captions[] = {"O&K", "Cancel", "&Help", "&Clear", "&Account List..."};
+    const char* tips[] = {"", "", "", "Clear Current Qualifier", "Display List of Accounts for Qualifier"};
+    for (int i = 0; i < 5; ++i) {
+        auto* b = new QPushButton(QString::fromLatin1(captions[i]), this);
+        b->setObjectName(QStringLiteral("cmdAcctQual_%1").arg(i));
+        if (*tips[i]) b->setToolTip(QString::fromLatin1(tips[i]));
+        b->setAutoDefault(false);
+        b->installEventFilter(this);
+        connect(b, &QPushButton::clicked, this, [this, i] { ClickButton(i); });
+        cmdAcctQual[size_t(i)] = b;
+    }
+    cmdAcctQual[0]->setDefault(true);
+    chkAcctQual->installEventFilter(this);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(lblAcctQual, 0, 0);
+    grid->addWidget(cboAcctQual, 0, 1, 1, 2);
+    grid->addWidget(chkAcctQual, 1, 1);
+    grid->addWidget(cmdAcctQual[4], 1, 2);
+    auto* buttons = new QHBoxLayout;
+    for (int i : {3, 0, 1, 2})
+        buttons->addWidget(cmdAcctQual[size_t(i)]);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    setTabOrder(cboAcctQual, chkAcctQual);
+    setTabOrder(chkAcctQual, cmdAcctQual[4]);
+    setTabOrder(cmdAcctQual[4], cmdAcctQual[3]);
+    setTabOrder(cmdAcctQual[3], cmdAcctQual[0]);
+    setTabOrder(cmdAcctQual[0], cmdAcctQual[1]);
+    setTabOrder(cmdAcctQual[1], cmdAcctQual[2]);
+
+    m_boxKeys = new QualBoxKeys(cboAcctQual, [this](int key, int) {
+        if (key == 38) cmdAcctQual[0]->setFocus();
+        if (key == 40) chkAcctQual->setFocus();
+    });
+    cboAcctQual->installEventFilter(this);
+    std::vector<QWidget*> feedback(cmdAcctQual.begin(), cmdAcctQual.end());
+    feedback.push_back(chkAcctQual);
+    InstallFocusFeedback(this, feedback);
+
+    SetDesignSize(this, 4800, 1680);
+    SetFormBorderStyle(this, 3);
+    LoadFormPosition(kSection, this, false, true);
+    if (!AccountIndexHasAccounts()) cmdAcctQual[4]->setEnabled(false);
+    FormLoadStub(this);
+}
+
+frmAddQual::~frmAddQual() = default;
+
+void frmAddQual::StoreAddQualChoice() {
+    StoreAcctQualPattern(cboAcctQual->currentText(), chkAcctQual->isChecked());
+}
+
+void frmAddQual::ClickButton(int index) {
+    switch (index) {
+    case 0:
+        hide();
+        Answer = QStringLiteral("OK");
+        StoreAddQualChoice();
+        done(QDialog::Accepted);
+        break;
+    case 1:
+        hide();
+        Answer = QStringLiteral("Cancel");
+        done(QDialog::Rejected);
+        break;
+    case 2:
+        CallHelpForm(this);
+        cmdAcctQual[0]->setFocus();
+        break;
+    case 3:
+        cboAcctQual->setEditText(QString());
+        chkAcctQual->setChecked(false);
+        cmdAcctQual[0]->setFocus();
+        break;
+    case 4: {
+        StoreAddQualChoice();
+        QString qualifier;
+        if (PickQualifierFromAccount(qualifier)) {
+            cboAcctQual->setEditText(qualifier);
+            if (cboAcctQual->isVisible()) cboAcctQual->setFocus();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool frmAddQual::LetterKey(int key) {
+    switch (key) {
+    case 'C':
+        ClickButton(3);
+        return true;
+    case 'E':
+        chkAcctQual->setFocus();
+        chkAcctQual->toggle();
+        return true;
+    case 'H':
+        ClickButton(2);
+        return true;
+    case 'K':
+        ClickButton(0);
+        return true;
+    case 'Q':
+        cboAcctQual->setFocus();
+        return true;
+    case 'X':
+        if (chkAcctQual->hasFocus()) {
+            chkAcctQual->toggle();
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool frmAddQual::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched != cboAcctQual) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        const QString text = e->text();
+        if (!(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && text.size() == 1 && text.at(0).isLetter()) {
+            m_fKey.clear();
+            if (LetterKey(UCaseKeyAscii(text.at(0).unicode()))) return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmAddQual::keyPressEvent(QKeyEvent* event) {
+    const int shift = vb::ShiftStateOf(event->modifiers());
+    if (event->key() == Qt::Key_Escape) {
+        ClickButton(1);
+        return;
+    }
+    if ((event->key() == Qt::Key_F1 || event->key() == Qt::Key_F3) && shift == 0) {
+        m_fKey = event->key() == Qt::Key_F1 ? QStringLiteral("F1") : QStringLiteral("F3");
+        return;
+    }
+    if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && HomeEndJumpsField(shift)) {
+        if (event->key() == Qt::Key_Home)
+            cboAcctQual->setFocus();
+        else
+            chkAcctQual->setFocus();
+        return;
+    }
+    KeyDownPrintForm(vb::VirtualKeyOf(event->key()), shift);
+    QDialog::keyPressEvent(event);
+}
+
+void frmAddQual::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1 && m_fKey == QLatin1String("F1")) {
+        m_fKey.clear();
+        ClickButton(2);
+        return;
+    }
+    if (event->key() == Qt::Key_F3 && m_fKey == QLatin1String("F3")) {
+        m_fKey.clear();
+        ClickButton(0);
+        return;
+    }
+    QDialog::keyReleaseEvent(event);
+}
+
+void frmAddQual::closeEvent(QCloseEvent* event) {
+    if (Answer.isEmpty()) Answer = QStringLiteral("Cancel");
+    QDialog::closeEvent(event);
+}
+
+void frmAddQual::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    cboAcctQual->setFocus();
+    if (cboAcctQual->lineEdit()) cboAcctQual->lineEdit()->selectAll();
+}
+
+void ShowAddQualDialog(QString& result, QWidget* parent) {
+    QualifierList& list = AddQualList();
+    if (list.DialogShown) return;
+    list.DialogShown = -1;
+    PrepareQualifierList(list);
+    {
+        frmAddQual dialog(parent);
+        FillQualifierBox(dialog.cboAcctQual, list);
+        dialog.cboAcctQual->setEditText(AcctQualifier);
+        dialog.chkAcctQual->setChecked(AcctQualExclude() != 0);
+        dialog.exec();
+        if (dialog.Answer == QLatin1String("OK")) {
+            RecordQualifierHistory(dialog.cboAcctQual, list);
+            result = AcctQualifier;
+        } else {
+            result.clear();
+        }
+        SaveFormPosition(kSection, &dialog);
+    }
+    list.DialogShown = 0;
+}
+
+} // namespace mv

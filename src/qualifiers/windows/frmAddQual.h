@@ -1,0 +1,53 @@
+#pragma once
+// The Add Qualifier dialog: one qualifier pattern for the qualifier-table editor, typed or
+// taken from an account, with the Exclude box. OK stores the pattern as the filter (the
+// editor puts the filter back afterwards) and hands it to the caller.
+#include <QDialog>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace mv {
+
+class QualBoxKeys;
+
+class frmAddQual : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmAddQual(QWidget* parent = nullptr);
+    ~frmAddQual() override;
+
+    QLabel* lblAcctQual = nullptr;
+    QComboBox* cboAcctQual = nullptr;
+    QCheckBox* chkAcctQual = nullptr;
+    std::array<QPushButton*, 5> cmdAcctQual{}; // 0 OK, 1 Cancel, 2 Help, 3 Clear, 4 Account List...
+
+    // The answer: "OK" or "Cancel" (the tag of cmdAcctQual(0)).
+    QString Answer;
+    void ClickButton(int index);
+    void StoreAddQualChoice();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool LetterKey(int key);
+    QualBoxKeys* m_boxKeys = nullptr;
+    QString m_fKey; // "F1" or "F3" while pressed
+};
+
+// Runs the dialog: on OK the stored pattern (possibly empty), else empty. A second call while
+// it runs returns at once, leaving result as it was.
+void ShowAddQualDialog(QString& result, QWidget* parent = nullptr);
+// The dialog's history (tests).
+void ResetAddQualList();
+
+} // namespace mv

@@ -1,0 +1,134 @@
+#include "qualifiers/windows/qual_dialogs.h"
+
+#include "accounts/select/act_list.h"
+#include "data/accounts/account_index.h"
+#include "data/transactions/record_wrappers.h"
+#include "shell/forms.h"
+#include "shell/globals.h"
+
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace mv {
+
+namespace {
+std::function<void(QualifierList&)>& ListLoader() {
+    static std::function<void(QualifierList&)> loader;
+    return loader;
+}
+} // namespace
+
+void SetQualifierListLoader(std::function<void(QualifierList&)> loader) {
+    ListLoader() = std::move(loader);
+}
+
+void PrepareQualifierList(QualifierList& list) {
+    if (list.ForEntity != EntityName) {
+        list.ForEntity = EntityName;
+        list.Count = 0;
+        list.Items.assign(1, QString());
+        if (ListLoader())
+            ListLoader()(list);
+        else
+            LoadAcctQualifierList(list);
+        list.Count = short(list.Items.size() - 1);
+    } else {
+        list.Items.resize(size_t(list.Count) + 1);
+    }
+}
+
+void FillQualifierBox(QComboBox* box, const QualifierList& list) {
+    QStringList items;
+    for (const QString& item : list.Items)
+        items.append(item);
+    FillCboFromArray(box, items);
+    box->model()->sort(0);
+}
+
+void RecordQualifierHistory(QComboBox* box, QualifierList& list) {
+    if (box->count() > int(list.Items.size()) - 1) {
+        list.Count = short(box->count());
+        list.Items.assign(size_t(list.Count) + 1, QString());
+    }
+    PushComboHistory(box, AcctQualifier, list.Items);
+    list.Count = short(list.Items.size() - 1);
+}
+
+bool AccountIndexHasAccounts() {
+    return ActIdxList.size() > 1;
+}
+
+QualBoxKeys::QualBoxKeys(QComboBox* box, std::function<void(int, int)> moveFocus)
+    : QObject(box), m_box(box), m_moveFocus(std::move(moveFocus)) {
+    box->installEventFilter(this);
+    if (box->lineEdit()) box->lineEdit()->installEventFilter(this);
+}
+
+bool QualBoxKeys::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        TextAtFocus = m_box->currentText();
+        if (m_box->lineEdit()) m_box->lineEdit()->selectAll();
+        return false;
+    }
+    if (event->type() == QEvent::FocusOut) {
+        ListDropped = false;
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* e = static_cast<QKeyEvent*>(event);
+    const bool alt = e->modifiers() & Qt::AltModifier;
+    const bool anyMod = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (e->key() == Qt::Key_Escape) {
+        if (m_box->currentText() != TextAtFocus) {
+            m_box->setEditText(TextAtFocus);
+            return true;
+        }
+        return false; // the window cancels
+    }
+    if (e->key() == Qt::Key_Up && !ListDropped && !anyMod) {
+        m_moveFocus(38, 0);
+        return true;
+    }
+    if (e->key() == Qt::Key_Down && !ListDropped && !alt && !anyMod) {
+        m_moveFocus(40, 0);
+        return true;
+    }
+    if (e->key() == Qt::Key_Right && !anyMod && !m_box->isEditable()) {
+        m_moveFocus(39, 0);
+        return true;
+    }
+    const QString text = e->text();
+    if (m_box->lineEdit() && text.size() == 1 && text.at(0).isPrint() && !(e->modifiers() & Qt::ControlModifier)) {
+        const int upper = UCaseKeyByOption(text.at(0).unicode());
+        if (upper != text.at(0).unicode()) {
+            m_box->lineEdit()->insert(QString(QChar(upper)));
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+AccountPicker& Picker() {
+    static AccountPicker picker;
+    return picker;
+}
+} // namespace
+
+void SetQualAccountPicker(AccountPicker picker) {
+    Picker() = std::move(picker);
+}
+
+bool PickQualifierFromAccount(QString& qualifier) {
+    if (Picker()) return Picker()(qualifier);
+    qint32 position = 0;
+    const qint32 account = SelectAct(position, QString());
+    if (account < 1) return false;
+    qualifier = QualifierFromActName(CurAct.Account_Name);
+    return true;
+}
+
+} // namespace mv

@@ -1,0 +1,49 @@
+#pragma once
+// What the two qualifier dialogs share: the qualifier box filled from a history list, the
+// history recorded after OK, and the box's keys (typed letters upper-cased unless entries keep
+// their case; Escape first puts back the text the box had when it got the focus).
+#include "qualifiers/acct_qualifier.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QComboBox;
+class QWidget;
+
+namespace mv {
+
+// Rebuilds the list for the current entity when it was built for another, else keeps it.
+void PrepareQualifierList(QualifierList& list);
+// What fills a rebuilt list: the qualifiers in use in the Accounts table (tests replace it).
+void SetQualifierListLoader(std::function<void(QualifierList&)> loader);
+// Fills the box with the list's non-empty slots, sorted.
+void FillQualifierBox(QComboBox* box, const QualifierList& list);
+// After OK: slot 0 the stored pattern, then the box's other items as far as the list reaches.
+void RecordQualifierHistory(QComboBox* box, QualifierList& list);
+// Whether the Account List... button can run: the account index is loaded and holds accounts.
+bool AccountIndexHasAccounts();
+
+// The key handling of an editable qualifier box (installed on the box and its line edit).
+class QualBoxKeys : public QObject {
+public:
+    QualBoxKeys(QComboBox* box, std::function<void(int key, int shift)> moveFocus);
+    QString TextAtFocus;
+    bool ListDropped = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QComboBox* m_box;
+    std::function<void(int, int)> m_moveFocus;
+};
+
+// Selects the Account List... choice: "Select Account" over the filtered accounts; the chosen
+// account's qualifier, or nothing when none was chosen. Replaceable for tests.
+using AccountPicker = std::function<bool(QString& qualifier)>;
+void SetQualAccountPicker(AccountPicker picker);
+bool PickQualifierFromAccount(QString& qualifier);
+
+} // namespace mv

@@ -1,0 +1,39 @@
+#pragma once
+// The About box and the support commands of the Help menus, and the software-update
+// commands: the entry points the main window and the file-selection window call.
+#include <QIcon>
+#include <QString>
+
+class QWidget;
+
+namespace mv {
+
+// ---- About box and support ----
+// Help > About: the About window with the main window's icon.
+void ShowAbout();
+// Fills the About text and shows the window modally (the price program passes its
+// valuation date; the main program an empty text).
+void ShowAboutBox(const QString& valuationDate, const QIcon& picture = QIcon());
+// The About text: title, version, an empty line, the program file and the help file.
+QString BuildAboutText(const QString& valuationDate);
+// Help > Email: a mail to support (needs the View right of function 802).
+void EmailSupport();
+// Help > on the Web: offers the help-desk page.
+void HelpDeskOnWeb();
+QString HelpDeskUrl();
+// The hidden switch: test mode for the rest of the run (settings slot 16 becomes 9).
+void SetTestMode();
+
+// ---- Software update ----
+// Rights of function 801 (Change): without it no update starts, whatever asked for it.
+bool MayUpdateSoftware();
+bool MayEmailSupport();
+// The update window for the caller (the window whose "mnuSoftwareUpdateReminder" item
+// holds the reminder setting); returns when the window has closed.
+void StartSoftwareUpdate(QWidget* caller);
+// The same with the main window as the caller.
+void SoftwareUpdateFromMain();
+// At the file-selection window's load: the update window when the reminder is due.
+void CheckUpdateReminder(QWidget* form);
+
+} // namespace mv

@@ -1,0 +1,1185 @@
+#include "splits/frmMVSplitSecActList.h"
+
+#include "accounts/chart/format_classes.h"
+#include "accounts/select/act_find.h"
+#include "accounts/select/select_rights.h"
+#include "data/accounts/account_classes.h"
+#include "options/trn_options.h"
+#include "platform/grid/grid_views.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_number.h"
+#include "platform/vb/vb_runtime.h"
+#include "qualifiers/acct_qualifier.h"
+#include "shell/alerts.h"
+#include "shell/forms.h"
+#include "shell/globals.h"
+#include "shell/help.h"
+#include "shell/hourglass.h"
+#include "shell/ini_settings.h"
+#include "shell/strings.h"
+#include "splits/split_sell.h"
+#include "ui/toolkit/excel_export.h"
+#include "ui/toolkit/find_grid.h"
+#include "ui/toolkit/number_entry.h"
+#include "ui/toolkit/toolkit_hooks.h"
+#include "users/user_profiles.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHelpEvent>
+#include <QToolTip>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace mv {
+
+namespace {
+
+const QString kSection = QStringLiteral("Split Sell Security Transaction");
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr long kChangeFunction = 208;
+
+struct ColumnSpec {
+    const char* header;
+    const char* menuCaption;
+    int width;
+    bool hidden;
+    int dataType;
+};
+
+const ColumnSpec kColumns[kSplitLotCols] = {
+    {"Account Name", "&Account Name", 3300, false, vb::flexDTString},
+    {"No", "&Number", 500, true, vb::flexDTLong},
+    {"Class", "&Class", 800, true, vb::flexDTString},
+    {"Qualifier", "&Qualifer", 1200, false, vb::flexDTString},
+    {"Sym/id", "&Symbol/ID", 600, true, vb::flexDTString},
+    {"Format", "&Format", 1200, true, vb::flexDTString},
+    {"#", "Format &#", 300, true, vb::flexDTString},
+    {"COA", "C&OA", 600, true, vb::flexDTLong},
+    {"Date Acq", "&Date Acq", 1000, false, vb::flexDTDate},
+    {"Qty Available", "Qt&y", 1200, false, vb::flexDTDecimal},
+    {"Tax Basis", "Tax &Basis", 900, false, vb::flexDTCurrency},
+    {"Avg Cost", "A&vg Cost", 900, false, vb::flexDTCurrency},
+    {"Active From", "Active From", 1000, true, vb::flexDTString},
+    {"Active To", "Active To", 1000, true, vb::flexDTString},
+    {"Cost Basis", "Cost Basis", 900, true, vb::flexDTCurrency},
+    {"Date Sold", "Date Sold", 1000, true, vb::flexDTDate},
+    {"Qty to Sell", "Qty to Sell", 1200, false, vb::flexDTDecimal},
+    {"Proceeds", "Proceeds", 1000, false, vb::flexDTCurrency},
+    {"Gain/Loss", "Gain/Loss", 1000, false, vb::flexDTCurrency},
+};
+
+QString KeyOf(const char* stem, int n) {
+    return QString::fromLatin1(stem) + QString::number(n);
+}
+
+QString QtyText(double value) {
+    return TrimTrailingDot(vb::Format(value, QStringLiteral("#,##0.#########")));
+}
+
+QString MoneyText(double value) {
+    return vb::Format(value, QStringLiteral("#,###.00"));
+}
+
+// A number as plain text: no separators, as many decimals as it needs.
+QString PlainNumber(double value) {
+    QString text = QString::number(value, 'f', 9);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    }
+    return text;
+}
+
+bool FormatGroupMatch(int group, qint16 ft) {
+    switch (group) {
+    case 1:
+        return IsStockFt(ft);
+    case 2:
+        return IsBondFt(ft);
+    case 3:
+        return IsMutualFundFt(ft);
+    case 4:
+        return IsSoldSecurityFt(ft) || IsSecurityFt(ft);
+    case 5:
+        return IsBrokerCashFt(ft) || IsSoldSecurityFt(ft) || IsSecurityFt(ft);
+    case 6:
+        return IsOtherInvFt(ft);
+    case 7:
+        return IsLongTermInvFt(ft);
+    case 8:
+        return IsInvestmentFt(ft);
+    case 9:
+        return IsPrivEquityFMVFt(ft);
+    case 10:
+        return IsPrivEquityFt(ft);
+    default:
+        return false;
+    }
+}
+
+bool ClassGroupMatch(int group, const QString& className) {
+    auto in = [&](std::initializer_list<int> classes) {
+        for (int c : classes)
+            if (className == ClassNamebyNo(qint16(c))) return true;
+        return false;
+    };
+    switch (group) {
+    case 1:
+        return in({0, 1});
+    case 2:
+        return in({0, 1, 2});
+    case 3:
+        return in({3, 4});
+    default:
+        return false;
+    }
+}
+
+// The editor of Qty to Sell: digits, the point and Backspace only.
+class QtyDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+        auto* edit = new QLineEdit(parent);
+        edit->setObjectName(QStringLiteral("QtyToSellEditor"));
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edit));
+        return edit;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* edit = static_cast<QLineEdit*>(editor);
+        const QString pending = editor->property("pending").toString();
+        edit->setText(pending.isEmpty() ? index.data(Qt::EditRole).toString() : pending);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+    }
+};
+
+} // namespace
+
+struct frmMVSplitSecActList::FindSettings {
+    FlexSearchState state;
+};
+
+frmMVSplitSecActList::frmMVSplitSecActList(QWidget* parent)
+    : QDialog(parent), m_find(std::make_unique<FindSettings>()) {
+    setObjectName(QStringLiteral("frmMVSplitSecActList"));
+    setWindowTitle(kSection);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(true);
+    // Load: the edit permission, the settings key, position, grids, settings, qualifier.
+    m_canEdit = !NoPermission(CurUserChangeCol(), kChangeFunction);
+    m_section = windowTitle();
+    BuildControls();
+    BuildMenu();
+    SetDesignSize(this, 12465, 5505);
+    LoadFormPosition(m_section, this, false, true);
+    SetupLotGrid();
+    LoadSettings();
+    SetupTotalGrid();
+    if (IsAcctQualDlgShown() || NoViewPermission(kQualifierFunction)) {
+        m_qualifierEnabled = false;
+        cmdListBox[5]->setEnabled(false);
+        mnuQualifier->setEnabled(false);
+    }
+    cmdListBox[3]->setToolTip(QStringLiteral("Help for ") + windowTitle());
+}
+
+frmMVSplitSecActList::~frmMVSplitSecActList() = default;
+
+void frmMVSplitSecActList::BuildControls() {
+    fraTrans = new QGroupBox(QStringLiteral("Transaction"), this);
+    fraTrans->setObjectName(QStringLiteral("fraTrans"));
+    auto* frame = new QGridLayout(fraTrans);
+    frame->setContentsMargins(6, 4, 6, 4);
+    frame->setHorizontalSpacing(6);
+    frame->setVerticalSpacing(2);
+    for (int i = 1; i <= 9; ++i) {
+        lblTrans[size_t(i)] = new QLabel(fraTrans);
+        lblTrans[size_t(i)]->setObjectName(QStringLiteral("lblTrans_%1").arg(i));
+    }
+    // Date, Trade and Symbol in the first column; Qty, Price and Amount with their values.
+    frame->addWidget(lblTrans[1], 0, 0);
+    frame->addWidget(lblTrans[2], 1, 0);
+    frame->addWidget(lblTrans[3], 2, 0);
+    frame->addWidget(lblTrans[4], 0, 1);
+    frame->addWidget(lblTrans[7], 0, 2, Qt::AlignRight);
+    frame->addWidget(lblTrans[5], 1, 1);
+    frame->addWidget(lblTrans[8], 1, 2, Qt::AlignRight);
+    frame->addWidget(lblTrans[6], 2, 1);
+    frame->addWidget(lblTrans[9], 2, 2, Qt::AlignRight);
+    struct Method {
+        const char* caption;
+        const char* tip;
+    };
+    const Method methods[] = {{"", ""},
+                              {"&FIFO", ""},
+                              {"&LIFO", ""},
+                              {"Min &Gain", "Sort by cost per share, highest first"},
+                              {"Ma&x Gain", "Sort by cost per share, lowest first"},
+                              {"&No. Shares", "Sort by number of shares, fewest first"},
+                              {"&Reset", "Clear all Qty to Sell"}};
+    auto* methodRow = new QHBoxLayout;
+    for (int i = 1; i <= 6; ++i) {
+        cmdTrans[size_t(i)] = new QPushButton(QString::fromLatin1(methods[i].caption), fraTrans);
+        cmdTrans[size_t(i)]->setObjectName(QStringLiteral("cmdTrans_%1").arg(i));
+        if (*methods[i].tip) cmdTrans[size_t(i)]->setToolTip(QString::fromLatin1(methods[i].tip));
+        cmdTrans[size_t(i)]->setAutoDefault(false);
+        cmdTrans[size_t(i)]->installEventFilter(this);
+        methodRow->addWidget(cmdTrans[size_t(i)]);
+        if (i < 6)
+            connect(cmdTrans[size_t(i)], &QPushButton::clicked, this, [this, i] { MethodButton(i); });
+        else
+            connect(cmdTrans[size_t(i)], &QPushButton::clicked, this, [this] { ClearQtytoSell(); });
+    }
+    frame->addLayout(methodRow, 0, 3, 3, 1, Qt::AlignVCenter);
+    frame->setColumnStretch(4, 1);
+
+    QFont gridFont = font();
+    gridFont.setPointSize(8);
+    flexActList = new vb::FlexGrid(this);
+    flexActList->setObjectName(QStringLiteral("flexActListModel"));
+    flexActListView = new vb::FlexView(flexActList, this);
+    flexActListView->setObjectName(QStringLiteral("flexActList"));
+    flexActListView->setItemDelegateForColumn(LotQtyToSell, new QtyDelegate(flexActListView));
+    flexActListView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed);
+    flexActListView->setFont(gridFont);
+    flexActListView->horizontalHeader()->setFont(gridFont);
+    flexActListView->setTextElideMode(Qt::ElideNone);
+    flexActListView->verticalHeader()->hide();
+    flexActListView->verticalHeader()->setDefaultSectionSize(flexActListView->fontMetrics().height() + 4);
+    flexActListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    flexActListView->setMinimumHeight(120);
+    flexActListView->installEventFilter(this);
+    flexActListView->viewport()->installEventFilter(this);
+    flexActListView->horizontalHeader()->viewport()->installEventFilter(this);
+    flexTotal = new vb::FlexGrid(this);
+    flexTotal->setObjectName(QStringLiteral("flexTotalModel"));
+    flexTotalView = new vb::FlexView(flexTotal, this);
+    flexTotalView->setObjectName(QStringLiteral("flexTotal"));
+    flexTotalView->setFont(gridFont);
+    flexTotalView->horizontalHeader()->hide();
+    flexTotalView->verticalHeader()->hide();
+    flexTotalView->verticalHeader()->setDefaultSectionSize(flexActListView->fontMetrics().height() + 4);
+    flexTotalView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    flexTotalView->setFocusPolicy(Qt::NoFocus);
+    flexTotalView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    flexTotalView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    flexTotalView->setFixedHeight(2 * (flexActListView->fontMetrics().height() + 4) + 4);
+    connect(flexActListView->horizontalScrollBar(), &QScrollBar::valueChanged,
+            flexTotalView->horizontalScrollBar(), &QScrollBar::setValue);
+    connect(flexActListView->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int section, int, int size) {
+                flexActList->SetColWidth(section, size * vb::TwipsPerPixel);
+                SyncTotalColumns();
+            });
+    // A header click sorts by that column and shows the direction in the header.
+    flexActListView->horizontalHeader()->setSortIndicatorShown(true);
+    flexActListView->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(flexActListView->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        SortByColumn(section);
+        const int sort = flexActList->ColSort(section);
+        const bool descending = sort == vb::flexSortGenericDescending || sort == vb::flexSortNumericDescending;
+        flexActListView->horizontalHeader()->setSortIndicator(section,
+                                                              descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    });
+    // Scroll tips: while the scroll box is dragged, the top row's text in the sorted column
+    // (Account Name when no column is sorted).
+    connect(flexActListView->verticalScrollBar(), &QScrollBar::sliderMoved, this, [this] {
+        const vb::FlexGrid& g = *flexActList;
+        const int top = flexActListView->rowAt(0);
+        if (top < 0) return;
+        int col = 0;
+        for (int c = 0; c < g.Cols(); ++c)
+            if (g.ColSort(c) != vb::flexSortNone) {
+                col = c;
+                break;
+            }
+        QToolTip::showText(QCursor::pos(), g.DisplayText(top + 1, col), flexActListView);
+    });
+    connect(flexActListView, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { ShowPopup(flexActListView->viewport()->mapToGlobal(pos)); });
+
+    const char* captions[] = {"", "O&K", "Cancel", "&Help", "&Menu", "&Qualifier..."};
+    for (int i = 1; i <= 5; ++i) {
+        cmdListBox[size_t(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
+        cmdListBox[size_t(i)]->setObjectName(QStringLiteral("cmdListBox_%1").arg(i));
+        cmdListBox[size_t(i)]->setAutoDefault(false);
+        cmdListBox[size_t(i)]->installEventFilter(this);
+        connect(cmdListBox[size_t(i)], &QPushButton::clicked, this, [this, i] { ClickListButton(i); });
+    }
+    cmdListBox[4]->setToolTip(QStringLiteral("Opens Menu of Choices."));
+    cmdListBox[5]->setToolTip(QStringLiteral("Select by Account Qualifier"));
+    lblSymbol = new QLabel(this);
+    lblSymbol->setObjectName(QStringLiteral("lblSymbol"));
+    lblSymbol->hide();
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(4);
+    buttons->addStretch(1);
+    for (int i : {4, 5, 1, 2, 3})
+        buttons->addWidget(cmdListBox[size_t(i)]);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 3);
+    layout->setSpacing(0);
+    layout->addWidget(fraTrans);
+    layout->addSpacing(4);
+    layout->addWidget(flexActListView, 1);
+    layout->addWidget(flexTotalView);
+    layout->addSpacing(4);
+    layout->addLayout(buttons);
+
+    connect(flexActList, &vb::FlexGrid::BeforeEdit, this, [this](int row, int col, bool& cancel) {
+        cancel = !m_canEdit || col != LotQtyToSell || row < 1 || flexActList->RowHidden(row);
+    });
+    // The editor's entry: checked against the lot, formatted and recomputed; a refused entry
+    // comes back in a reopened editor.
+    connect(flexActList, &vb::FlexGrid::ValidateEdit, this, [this](int row, int col, bool& cancel) {
+        if (col != LotQtyToSell) return;
+        const QString typed = flexActList->TextMatrix(row, col);
+        if (m_validating) return;
+        m_validating = true;
+        cancel = !EnterQtyToSell(row, typed);
+        m_validating = false;
+        if (cancel && !typed.trimmed().isEmpty()) {
+            QTimer::singleShot(0, this, [this, row, typed] {
+                const QModelIndex index = flexActListView->model()->index(row - 1, LotQtyToSell);
+                flexActListView->setCurrentIndex(index);
+                flexActListView->edit(index);
+                if (QLineEdit* editor = QtyEditor()) editor->setText(typed);
+            });
+        }
+    });
+    connect(flexActList, &vb::FlexGrid::AfterRowColChange, this,
+            [this](int oldRow, int oldCol, int newRow, int newCol) { MarkCurrentCell(oldRow, oldCol, newRow, newCol); });
+}
+
+void frmMVSplitSecActList::BuildMenu() {
+    mnuPopup = new QMenu(QStringLiteral("PopUp"), this);
+    mnuPopup->setObjectName(QStringLiteral("mnuPopup"));
+    auto add = [](QMenu* menu, const QString& name, const QString& caption) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(name);
+        return a;
+    };
+    mnuFind = add(mnuPopup, QStringLiteral("mnuFind"), QStringLiteral("&Find...\tCtrl+F"));
+    connect(mnuFind, &QAction::triggered, this, [this] { FindLots(false); });
+    mnuFindNext = add(mnuPopup, QStringLiteral("mnuFindNext"), QStringLiteral("Find &Next\tF3"));
+    connect(mnuFindNext, &QAction::triggered, this, [this] { FindLots(true); });
+    mnuRefresh = add(mnuPopup, QStringLiteral("mnuRefresh"), QStringLiteral("Refresh\tF5"));
+    connect(mnuRefresh, &QAction::triggered, this, [this] { Answer(QStringLiteral("-3")); });
+    mnuSort = mnuPopup->addMenu(QStringLiteral("&Sort"));
+    mnuSort->setObjectName(QStringLiteral("mnuSort"));
+    mnuHide = mnuPopup->addMenu(QStringLiteral("Hi&de"));
+    mnuHide->setObjectName(QStringLiteral("mnuHide"));
+    for (int i = 0; i < kSplitLotCols; ++i) {
+        const QString caption = QString::fromLatin1(kColumns[i].menuCaption);
+        mnuSortCol[size_t(i)] = add(mnuSort, QStringLiteral("mnuSortCol_%1").arg(i), caption);
+        mnuSortCol[size_t(i)]->setCheckable(true);
+        connect(mnuSortCol[size_t(i)], &QAction::triggered, this, [this, i] { SortByColumn(i); });
+        mnuHideCol[size_t(i)] = add(mnuHide, QStringLiteral("mnuHideCol_%1").arg(i), caption);
+        mnuHideCol[size_t(i)]->setCheckable(true);
+        connect(mnuHideCol[size_t(i)], &QAction::triggered, this, [this, i] { HideColumn(i); });
+    }
+    mnuHide->addSeparator();
+    mnuHideReset = add(mnuHide, QStringLiteral("mnuHideReset"), QStringLiteral("&Reset"));
+    connect(mnuHideReset, &QAction::triggered, this, [this] { ResetColumns(); });
+    mnuHideShowAll = add(mnuHide, QStringLiteral("mnuHideShowAll"), QStringLiteral("Show All"));
+    connect(mnuHideShowAll, &QAction::triggered, this, [this] { ShowAllColumns(); });
+
+    mnuShowOnly = mnuPopup->addMenu(QStringLiteral("Show &Only"));
+    mnuShowOnly->setObjectName(QStringLiteral("mnushowonlymenu"));
+    mnuShowOnlyAll = add(mnuShowOnly, QStringLiteral("mnuShowOnlyAll"), QStringLiteral("All &Classes"));
+    connect(mnuShowOnlyAll, &QAction::triggered, this, [this] { ShowAllClasses(); });
+    const char* classes[] = {"", "&Assets", "&Liabilities", "E&quities", "&Income", "&Expenses"};
+    for (int k = 1; k <= 5; ++k) {
+        mnuShowOnlyClass[size_t(k)] = add(mnuShowOnly, QStringLiteral("mnuShowOnlyClass_%1").arg(k),
+                                          QString::fromLatin1(classes[k]));
+        connect(mnuShowOnlyClass[size_t(k)], &QAction::triggered, this, [this, k] { ShowOnlyClass(k); });
+    }
+    mnuShowOnlyClass[4]->setVisible(false);
+    mnuShowOnlyClass[4]->setEnabled(false);
+    mnuShowOnlyClass[5]->setVisible(false);
+    mnuShowOnlyClass[5]->setEnabled(false);
+    const char* groups[] = {"", "Assets && Lia&bilities\tCtrl+B", "Assets, Liabilities && Eq&uities\tCtrl+U"};
+    for (int g = 1; g <= 2; ++g) {
+        mnuShowClasses[size_t(g)] =
+            add(mnuShowOnly, QStringLiteral("mnuShowClasses_%1").arg(g), QString::fromLatin1(groups[g]));
+        connect(mnuShowClasses[size_t(g)], &QAction::triggered, this, [this, g] { ShowClassGroup(g); });
+    }
+    const char* formats[] = {"",
+                             "Stoc&ks\tCtrl+K",
+                             "Bon&ds\tCtrl+D",
+                             "&Mutual Funds\tCtrl+M",
+                             "&Securities\tCtrl+S",
+                             "Securities + Broker Cas&h",
+                             "&Other Investments\tCtrl+O",
+                             "Long-&Term Investments\tCtrl+T",
+                             "In&vestments\tCtrl+V",
+                             "P&rivate Equity - FMV",
+                             "&Private Equity"};
+    for (int f = 1; f <= 10; ++f) {
+        mnuShowFormats[size_t(f)] =
+            add(mnuShowOnly, QStringLiteral("mnuShowFormats_%1").arg(f), QString::fromLatin1(formats[f]));
+        connect(mnuShowFormats[size_t(f)], &QAction::triggered, this, [this, f] { ShowFormatGroup(f); });
+    }
+    mnuIncludeSold = add(mnuShowOnly, QStringLiteral("mnuIncludeSold"), QStringLiteral("&+ Include Sold"));
+    mnuIncludeSold->setCheckable(true);
+    mnuIncludeSold->setChecked(true);
+    connect(mnuIncludeSold, &QAction::triggered, this, [this] {
+        mnuIncludeSold->setChecked(!mnuIncludeSold->isChecked());
+        ToggleIncludeSold();
+    });
+    mnuView = mnuPopup->addMenu(QStringLiteral("&View"));
+    mnuView->setObjectName(QStringLiteral("mnuView"));
+    const char* views[] = {"", "Active Accounts Only For &Current Year", "&Inactive Accounts Only For Current Year",
+                           "&All Accounts For All Years"};
+    for (int i = 1; i <= 3; ++i) {
+        mnuViewActive[size_t(i)] = add(mnuView, QStringLiteral("mnuViewActive_%1").arg(i), QString::fromLatin1(views[i]));
+        mnuViewActive[size_t(i)]->setCheckable(true);
+        connect(mnuViewActive[size_t(i)], &QAction::triggered, this, [this, i] { ChooseView(i); });
+    }
+    mnuViewActive[1]->setChecked(true);
+    mnuViewActive[1]->setEnabled(false);
+    mnuExporttoExcel = add(mnuPopup, QStringLiteral("mnuExporttoExcel"), QStringLiteral("Export to E&xcel"));
+    connect(mnuExporttoExcel, &QAction::triggered, this, [this] { ExportLots(); });
+    mnuPrintList = add(mnuPopup, QStringLiteral("mnuPrintList"), QStringLiteral("Print &List"));
+    connect(mnuPrintList, &QAction::triggered, this, [this] { PrintLots(); });
+    mnuPrintScreen = add(mnuPopup, QStringLiteral("mnuPrintScreen"), QStringLiteral("&Print Screen"));
+    connect(mnuPrintScreen, &QAction::triggered, this, [this] { PrintScreen(); });
+    mnuQualifier = add(mnuPopup, QStringLiteral("mnuQualifier"), QStringLiteral("Use &Qualifier...\tCtrl+Q"));
+    connect(mnuQualifier, &QAction::triggered, this, [this] {
+        if (m_qualifierEnabled) Answer(QStringLiteral("-1"));
+    });
+}
+
+void frmMVSplitSecActList::SetupLotGrid() {
+    vb::FlexGrid& g = *flexActList;
+    g.SetRedraw(false);
+    g.SetCols(kSplitLotCols);
+    g.SetFixedRows(1);
+    g.SetFixedCols(0);
+    g.SetRows(1);
+    g.SetEditable(true);
+    for (int c = 0; c < kSplitLotCols; ++c) {
+        g.SetTextMatrix(0, c, QString::fromLatin1(kColumns[c].header));
+        g.SetColDataType(c, kColumns[c].dataType);
+        g.SetColEditable(c, c == LotQtyToSell);
+        m_defaultWidth[size_t(c)] = kColumns[c].width;
+        m_defaultHidden[size_t(c)] = kColumns[c].hidden;
+    }
+    g.SetRedraw(true);
+    ResetColumns();
+}
+
+void frmMVSplitSecActList::SetupTotalGrid() {
+    vb::FlexGrid& t = *flexTotal;
+    t.SetCols(kSplitLotCols);
+    t.SetFixedRows(0);
+    t.SetFixedCols(0);
+    t.SetRows(2);
+    for (int c = 0; c < kSplitLotCols; ++c)
+        t.SetColDataType(c, flexActList->ColDataType(c));
+    t.SetTextMatrix(0, 0, QStringLiteral("Total:"));
+    t.SetTextMatrix(1, 0, QStringLiteral("Remaining:"));
+    SyncTotalColumns();
+}
+
+void frmMVSplitSecActList::SyncTotalColumns() {
+    vb::FlexGrid& t = *flexTotal;
+    if (t.Cols() != kSplitLotCols) return;
+    for (int c = 0; c < kSplitLotCols; ++c) {
+        t.SetColWidth(c, flexActList->ColWidth(c));
+        t.SetColHidden(c, flexActList->ColHidden(c));
+    }
+}
+
+void frmMVSplitSecActList::ResetColumns() {
+    vb::FlexGrid& g = *flexActList;
+    for (int c = 0; c < kSplitLotCols; ++c) {
+        g.SetColWidth(c, m_defaultWidth[size_t(c)]);
+        g.SetColHidden(c, m_defaultHidden[size_t(c)]);
+    }
+    SyncTotalColumns();
+}
+
+void frmMVSplitSecActList::ShowAllColumns() {
+    vb::FlexGrid& g = *flexActList;
+    for (int c = 1; c < kSplitLotCols; ++c)
+        if (g.ColHidden(c)) {
+            g.SetColWidth(c, m_defaultWidth[size_t(c)]);
+            g.SetColHidden(c, false);
+        }
+    SyncTotalColumns();
+}
+
+void frmMVSplitSecActList::HideColumn(int col) {
+    vb::FlexGrid& g = *flexActList;
+    if (col < 0 || col >= g.Cols()) return;
+    if (g.ColWidth(col) > 100) {
+        g.SetColHidden(col, !g.ColHidden(col));
+    } else {
+        g.SetColWidth(col, m_defaultWidth[size_t(col)]);
+        g.SetColHidden(col, false);
+    }
+    SyncTotalColumns();
+}
+
+void frmMVSplitSecActList::LoadSettings() {
+    vb::FlexGrid& g = *flexActList;
+    std::array<long, kSplitLotCols> widths{};
+    bool anyWide = false;
+    for (int n = 1; n <= kSplitLotCols; ++n) {
+        widths[size_t(n - 1)] = ReadQMWinIniNum(m_section, KeyOf("ColWidth", n), 0);
+        if (widths[size_t(n - 1)] > 100) anyWide = true;
+        const QString hidden = ReadQMWinIni(m_section, KeyOf("ColHidden", n));
+        if (!hidden.isEmpty()) g.SetColHidden(n - 1, BoolFromIni(hidden));
+    }
+    if (anyWide)
+        for (int c = 0; c < kSplitLotCols; ++c)
+            g.SetColWidth(c, int(widths[size_t(c)]));
+    for (int k = 1; k <= 5; ++k)
+        mnuShowOnlyClass[size_t(k)]->setText(mnuShowOnlyClass[size_t(k)]->text() + QStringLiteral("\tCtrl+") +
+                                             QString::number(k));
+    mnuShowOnlyAll->setText(mnuShowOnlyAll->text() + QStringLiteral("\tCtrl+0"));
+    mnuIncludeSold->setText(mnuIncludeSold->text() + QStringLiteral("\tCtrl++"));
+    const QString sold = ReadQMWinIni(m_section, QStringLiteral("IncludeSold"));
+    if (!sold.isEmpty()) mnuIncludeSold->setChecked(BoolFromIni(sold));
+    const long view = ReadQMWinIniNum(m_section, QStringLiteral("ViewActive"), 1);
+    if (view >= 1 && view <= 3) {
+        for (int i = 1; i <= 3; ++i) {
+            mnuViewActive[size_t(i)]->setChecked(i == view);
+            mnuViewActive[size_t(i)]->setEnabled(i != view);
+        }
+    } else {
+        vb::MsgBox(QStringLiteral("Invalid ini settings for View Active") + vb::Str(int(view)), vb::vbOKOnly);
+    }
+}
+
+void frmMVSplitSecActList::SaveSettings() {
+    SaveFormPosition(m_section, this);
+    const vb::FlexGrid& g = *flexActList;
+    for (int n = 1; n <= kSplitLotCols; ++n) {
+        WriteQMWinIni(m_section, KeyOf("ColWidth", n), vb::Str(g.ColWidth(n - 1)));
+        WriteQMWinIni(m_section, KeyOf("ColHidden", n), IniFromBool(g.ColHidden(n - 1) ? 1 : 0));
+    }
+    WriteQMWinIni(m_section, QStringLiteral("IncludeSold"), IniFromBool(mnuIncludeSold->isChecked() ? 1 : 0));
+    WriteQMWinIni(m_section, QStringLiteral("ViewActive"), QString::number(ViewChoice()));
+}
+
+int frmMVSplitSecActList::ViewChoice() const {
+    for (int i = 1; i <= 3; ++i)
+        if (mnuViewActive[size_t(i)]->isChecked()) return i;
+    return 1;
+}
+
+void frmMVSplitSecActList::ShowCurrentLot() {
+    const vb::FlexGrid& g = *flexActList;
+    const int row = g.Row();
+    if (row < 1 || row >= g.Rows()) {
+        flexActListView->scrollToTop();
+        return;
+    }
+    const QModelIndex index = flexActListView->model()->index(row - 1, std::clamp(g.Col(), 0, g.Cols() - 1));
+    flexActListView->setCurrentIndex(index);
+    flexActListView->scrollTo(index);
+}
+
+void frmMVSplitSecActList::MarkCurrentCell(int oldRow, int oldCol, int newRow, int newCol) {
+    vb::FlexGrid& g = *flexActList;
+    auto bold = [&](int row, int col, bool on) {
+        if (row >= 0 && row < g.Rows() && col >= 0 && col < g.Cols()) g.SetCellFontBold(row, col, on);
+    };
+    bold(oldRow, 0, false);
+    bold(0, oldCol, false);
+    bold(oldRow, oldCol, false);
+    bold(newRow, 0, true);
+    bold(0, newCol, true);
+    bold(newRow, newCol, true);
+}
+
+// ---- Quantities and amounts
+
+double frmMVSplitSecActList::SellQty() const {
+    return vb::Val(QString(lblTrans[7]->text()).remove(QLatin1Char(',')));
+}
+
+double frmMVSplitSecActList::SellAmount() const {
+    return vb::Val(QString(lblTrans[9]->text()).remove(QLatin1Char(',')));
+}
+
+void frmMVSplitSecActList::UpdateLotAmounts(int row) {
+    vb::FlexGrid& g = *flexActList;
+    if (row < 1 || row >= g.Rows()) return;
+    const double q = SellQty();
+    const double s = g.ValueMatrix(row, LotQtyToSell);
+    // A lot with nothing to sell has neither proceeds nor a gain or loss.
+    if (s == 0 || q == 0) {
+        g.SetTextMatrix(row, LotProceeds, MoneyText(0));
+        g.SetTextMatrix(row, LotGainLoss, MoneyText(0));
+        g.SetCellForeColor(row, LotGainLoss, QColor(Qt::black));
+        return;
+    }
+    const double p = s * SellAmount() / q;
+    g.SetTextMatrix(row, LotProceeds, MoneyText(p));
+    const double gain = p - SplitLotTaxBasisSold(g, row);
+    g.SetTextMatrix(row, LotGainLoss, MoneyText(gain));
+    QColor colour(Qt::black);
+    if (gain > 0) colour = QColor(23, 196, 76);
+    if (gain < 0) colour = QColor(255, 0, 0);
+    g.SetCellForeColor(row, LotGainLoss, colour);
+}
+
+void frmMVSplitSecActList::UpdateQtyTotals() {
+    const vb::FlexGrid& g = *flexActList;
+    double total = 0;
+    for (int r = 1; r < g.Rows(); ++r)
+        if (!g.RowHidden(r)) total += g.ValueMatrix(r, LotQtyToSell);
+    flexTotal->SetTextMatrix(0, LotQtyToSell, QtyText(total));
+    flexTotal->SetTextMatrix(1, LotQtyToSell, QtyText(ValEdit(lblTrans[7]->text()) - total));
+}
+
+void frmMVSplitSecActList::UpdateAmountTotals() {
+    const vb::FlexGrid& g = *flexActList;
+    double proceeds = 0, gain = 0;
+    for (int r = 1; r < g.Rows(); ++r)
+        if (!g.RowHidden(r)) {
+            proceeds += g.ValueMatrix(r, LotProceeds);
+            gain += g.ValueMatrix(r, LotGainLoss);
+        }
+    flexTotal->SetTextMatrix(0, LotProceeds, MoneyText(proceeds));
+    flexTotal->SetTextMatrix(0, LotGainLoss, MoneyText(gain));
+}
+
+void frmMVSplitSecActList::UpdateQtyAvailableTotal() {
+    const vb::FlexGrid& g = *flexActList;
+    double total = 0;
+    for (int r = 1; r < g.Rows(); ++r)
+        if (!g.RowHidden(r)) total += g.ValueMatrix(r, LotQtyAvailable);
+    flexTotal->SetTextMatrix(0, LotQtyAvailable, QtyText(total));
+}
+
+void frmMVSplitSecActList::AllocateQtytoSell() {
+    vb::FlexGrid& g = *flexActList;
+    const double q = SellQty();
+    double a = 0;
+    for (int r = 1; r < g.Rows(); ++r) {
+        if (g.RowHidden(r)) continue;
+        const double v = g.ValueMatrix(r, LotQtyAvailable);
+        if (v + a > q) {
+            if (a != q) {
+                g.SetTextMatrix(r, LotQtyToSell, PlainNumber(q - a));
+                a = q;
+            } else {
+                g.SetTextMatrix(r, LotQtyToSell, QString());
+            }
+        } else {
+            g.SetTextMatrix(r, LotQtyToSell, g.TextMatrix(r, LotQtyAvailable));
+            a += v;
+        }
+        UpdateLotAmounts(r);
+    }
+    UpdateAmountTotals();
+    UpdateQtyTotals();
+}
+
+void frmMVSplitSecActList::ClearQtytoSell() {
+    vb::FlexGrid& g = *flexActList;
+    for (int r = 1; r < g.Rows(); ++r) {
+        if (g.RowHidden(r)) continue;
+        g.SetTextMatrix(r, LotQtyToSell, QString());
+        UpdateLotAmounts(r);
+    }
+    UpdateAmountTotals();
+    UpdateQtyTotals();
+}
+
+void frmMVSplitSecActList::SortLots() {
+    vb::FlexGrid& g = *flexActList;
+    if (g.Rows() < 2) return;
+    g.SetRedraw(false);
+    for (int r = 1; r < g.Rows(); ++r)
+        g.SetRowData(r, 0);
+    const int current = g.Row();
+    if (current >= 1 && current < g.Rows()) g.SetRowData(current, current);
+    g.Select(1, 0, g.Rows() - 1, kSplitLotCols - 1);
+    g.Sort(vb::flexSortUseColSort);
+    int marked = 0;
+    for (int r = 1; r < g.Rows(); ++r)
+        if (g.RowData(r).toInt() > 0) {
+            marked = r;
+            break;
+        }
+    g.SetRedraw(true);
+    if (marked > 0) {
+        g.SetRow(marked);
+        g.SetCol(LotQtyToSell);
+        ShowCurrentLot();
+    } else {
+        flexActListView->scrollToTop();
+    }
+}
+
+void frmMVSplitSecActList::MethodButton(int method) {
+    int current = flexActList->Row();
+    SortSplitLots(*flexActList, short(method), current);
+    SortLots();
+    AllocateQtytoSell();
+}
+
+bool frmMVSplitSecActList::RemainingIsZero() {
+    const QString text = flexTotal->TextMatrix(1, LotQtyToSell);
+    if (flexTotal->ValueMatrix(1, LotQtyToSell) == 0) return true;
+    vb::MsgBox(QStringLiteral("Remaining Qty to Sell is not zero.") + kCrLf + text +
+                   QStringLiteral(" still left to sell."),
+               vb::vbOKOnly);
+    return false;
+}
+
+int frmMVSplitSecActList::FirstUnhiddenLot() const {
+    for (int r = 1; r < flexActList->Rows(); ++r)
+        if (!flexActList->RowHidden(r)) return r;
+    return 0;
+}
+
+int frmMVSplitSecActList::LastUnhiddenLot() const {
+    for (int r = flexActList->Rows() - 1; r >= 1; --r)
+        if (!flexActList->RowHidden(r)) return r;
+    return 0;
+}
+
+bool frmMVSplitSecActList::EnterQtyToSell(int row, const QString& text) {
+    vb::FlexGrid& g = *flexActList;
+    if (!m_canEdit || row < 1 || row >= g.Rows() || g.RowHidden(row)) return false;
+    const QString typed = text.trimmed();
+    if (!typed.isEmpty()) {
+        bool ok = false;
+        const double value = typed.toDouble(&ok);
+        // An entry that reads as no number (several points) is refused like a bad value.
+        if (!ok) return false;
+        if (value > g.ValueMatrix(row, LotQtyAvailable)) {
+            vb::MsgBox(QStringLiteral("Qty to Sell ( ") + text + QStringLiteral(" ) more than Qty Available ( ") +
+                           g.TextMatrix(row, LotQtyAvailable) + QStringLiteral(" )"),
+                       vb::vbOKOnly);
+            return false;
+        }
+        g.SetTextMatrix(row, LotQtyToSell, QtyText(value));
+    } else {
+        g.SetTextMatrix(row, LotQtyToSell, QString());
+    }
+    // An emptied cell is recomputed as Delete recomputes it.
+    UpdateQtyTotals();
+    UpdateLotAmounts(row);
+    UpdateAmountTotals();
+    return true;
+}
+
+void frmMVSplitSecActList::DeleteQtyToSell() {
+    vb::FlexGrid& g = *flexActList;
+    if (!m_canEdit || g.Col() != LotQtyToSell || g.Row() < 1 || g.Row() >= g.Rows()) return;
+    g.SetTextMatrix(g.Row(), LotQtyToSell, QString());
+    UpdateQtyTotals();
+    UpdateLotAmounts(g.Row());
+    UpdateAmountTotals();
+}
+
+// ---- Activation and answers
+
+QLineEdit* frmMVSplitSecActList::QtyEditor() const {
+    // A closed editor lingers until deleted; the open one is the visible one.
+    for (QLineEdit* editor : flexActListView->findChildren<QLineEdit*>(QStringLiteral("QtyToSellEditor")))
+        if (editor->isVisible()) return editor;
+    return nullptr;
+}
+
+bool frmMVSplitSecActList::IsEditing() const {
+    return QtyEditor() != nullptr;
+}
+
+void frmMVSplitSecActList::Activate() {
+    // The configured method allocates once, when the window first becomes active; coming
+    // back from a message box or the Find dialog keeps what the user typed.
+    if (!m_activated) {
+        m_activated = true;
+        const short method = GetSelectAccount();
+        if (method > 0 && method <= 5) MethodButton(method);
+        const short filter = SysSettings[113];
+        if (filter < 0) ShowFormatGroup(-filter);
+        if (filter > 0) ShowClassGroup(filter);
+    }
+    vb::FlexGrid& g = *flexActList;
+    for (int r = 1; r < g.Rows(); ++r) {
+        g.SetCellBackColor(r, LotProceeds, g.BackColorFixed().isValid() ? g.BackColorFixed() : QColor(240, 240, 240));
+        g.SetCellBackColor(r, LotGainLoss, g.BackColorFixed().isValid() ? g.BackColorFixed() : QColor(240, 240, 240));
+    }
+    UpdateQtyAvailableTotal();
+    UpdateQtyTotals();
+}
+
+bool frmMVSplitSecActList::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate || (event->type() == QEvent::Show && !m_activated)) Activate();
+    return QDialog::event(event);
+}
+
+void frmMVSplitSecActList::Answer(const QString& tag) {
+    m_tag = tag;
+    done(QDialog::Accepted);
+}
+
+void frmMVSplitSecActList::ClickListButton(int index) {
+    switch (index) {
+    case 1:
+        if (RemainingIsZero()) Answer(QStringLiteral("1"));
+        break;
+    case 2:
+        Answer(QStringLiteral("True"));
+        break;
+    case 3:
+        CallHelp(m_section);
+        cmdListBox[1]->setFocus();
+        break;
+    case 4:
+        ShowPopup(cmdListBox[4]->mapToGlobal(cmdListBox[4]->rect().bottomRight()));
+        break;
+    case 5:
+        if (m_qualifierEnabled) Answer(QStringLiteral("-1"));
+        break;
+    default:
+        break;
+    }
+}
+
+void frmMVSplitSecActList::closeEvent(QCloseEvent* event) {
+    m_tag.clear(); // the close box: the caller finds no answer
+    QDialog::closeEvent(event);
+}
+
+// ---- Filters
+
+void frmMVSplitSecActList::ApplyRows(const std::function<bool(int)>& shown) {
+    vb::FlexGrid& g = *flexActList;
+    const int height = g.RowHeight(0) > 0 ? g.RowHeight(0) : 255;
+    g.SetRedraw(false);
+    for (int r = 1; r < g.Rows(); ++r) {
+        if (shown(r)) {
+            g.SetRowHeight(r, height);
+            g.SetRowHidden(r, false);
+        } else {
+            g.SetRowHeight(r, 0);
+        }
+    }
+    g.SetRedraw(true);
+}
+
+void frmMVSplitSecActList::ShowOnlyClass(int k) {
+    m_showClass = k;
+    m_showGroup = m_showFormat = 0;
+    if (k < 1 || k > 5) return;
+    const QString name = ClassNamebyNo(qint16(k - 1));
+    const bool sold = mnuIncludeSold->isChecked();
+    ApplyRows([&](int r) {
+        return flexActList->TextMatrix(r, LotClass) == name &&
+               IncludeFormat(flexActList->TextMatrix(r, LotFormatNo).toInt(), sold ? 1 : 0);
+    });
+}
+
+void frmMVSplitSecActList::ShowClassGroup(int group) {
+    m_showGroup = group;
+    m_showClass = m_showFormat = 0;
+    const bool sold = mnuIncludeSold->isChecked();
+    const int view = ViewChoice();
+    ApplyRows([&](int r) {
+        const vb::FlexGrid& g = *flexActList;
+        const bool inactive = IsInactiveinYear(g.TextMatrix(r, LotActiveFrom), g.TextMatrix(r, LotActiveTo));
+        const bool viewPasses = view == 3 || (view == 2 ? inactive : !inactive);
+        return ClassGroupMatch(group, g.TextMatrix(r, LotClass)) &&
+               IncludeFormat(g.TextMatrix(r, LotFormatNo).toInt(), sold ? 1 : 0) && viewPasses;
+    });
+}
+
+void frmMVSplitSecActList::ShowFormatGroup(int f) {
+    m_showFormat = f;
+    m_showClass = m_showGroup = 0;
+    const bool sold = mnuIncludeSold->isChecked();
+    ApplyRows([&](int r) {
+        const int ft = flexActList->TextMatrix(r, LotFormatNo).toInt();
+        return FormatGroupMatch(f, qint16(ft)) && IncludeFormat(ft, sold ? 1 : 0);
+    });
+}
+
+void frmMVSplitSecActList::ShowAllClasses() {
+    m_showClass = m_showGroup = m_showFormat = 0;
+    ApplyRows([](int) { return true; });
+    // The lots of other securities stay out: with a symbol the symbol filter is run again
+    // instead of showing every lot of a shown format.
+    if (!mnuIncludeSold->isChecked()) return;
+    vb::FlexGrid& g = *flexActList;
+    if (lblSymbol->text().isEmpty()) {
+        for (int r = 1; r < g.Rows(); ++r)
+            g.SetRowHidden(r, !IncludeFormat(g.TextMatrix(r, LotFormatNo).toInt(), 1));
+    } else {
+        FilterSplitLotsBySymbol(g, lblSymbol->text(), SplitSymbolFound(g, lblSymbol->text(), true), true);
+    }
+}
+
+void frmMVSplitSecActList::ToggleIncludeSold() {
+    mnuIncludeSold->setChecked(!mnuIncludeSold->isChecked());
+    const bool sold = mnuIncludeSold->isChecked();
+    vb::FlexGrid& g = *flexActList;
+    if (m_showClass > 0)
+        ShowOnlyClass(m_showClass);
+    else if (m_showGroup > 0)
+        ShowClassGroup(m_showGroup);
+    else if (m_showFormat > 0)
+        ShowFormatGroup(m_showFormat);
+    else if (lblSymbol->text().isEmpty())
+        ApplyRows([&](int r) { return IncludeFormat(g.TextMatrix(r, LotFormatNo).toInt(), sold ? 1 : 0); });
+    else
+        FilterSplitLotsBySymbol(g, lblSymbol->text(), SplitSymbolFound(g, lblSymbol->text(), sold), sold);
+}
+
+void frmMVSplitSecActList::ChooseView(int item) {
+    if (item < 1 || item > 3) return;
+    for (int i = 1; i <= 3; ++i) {
+        mnuViewActive[size_t(i)]->setChecked(i == item);
+        mnuViewActive[size_t(i)]->setEnabled(i != item);
+    }
+    Answer(QStringLiteral("-3"));
+}
+
+void frmMVSplitSecActList::SortByColumn(int col) {
+    vb::FlexGrid& g = *flexActList;
+    if (col < 0 || col >= g.Cols()) return;
+    const int current = g.ColSort(col);
+    for (int c = 0; c < g.Cols(); ++c)
+        if (c != col) g.SetColSort(c, vb::flexSortNone);
+    const int type = g.ColDataType(col);
+    const bool numeric = type == vb::flexDTLong || type == vb::flexDTShort;
+    const bool ascending = current == vb::flexSortGenericAscending || current == vb::flexSortNumericAscending;
+    if (ascending)
+        g.SetColSort(col, numeric ? vb::flexSortNumericDescending : vb::flexSortGenericDescending);
+    else
+        g.SetColSort(col, numeric ? vb::flexSortNumericAscending : vb::flexSortGenericAscending);
+    SortLots();
+}
+
+void frmMVSplitSecActList::FindLots(bool next) {
+    vb::FlexGrid& g = *flexActList;
+    if (next && !m_find->state.text.isEmpty()) {
+        FindNextInFlex(g, m_find->state, true);
+    } else {
+        FindFlexRange(g, m_find->state);
+        FindInFlex(g, m_find->state, QStringLiteral("Find"), true);
+    }
+    ShowCurrentLot();
+}
+
+void frmMVSplitSecActList::ExportLots() {
+    HourglassOn();
+    flexActList->SetRedraw(false);
+    ExportFlexToExcel(*flexActList, QString());
+    flexActList->SetRedraw(true);
+    HourglassOff();
+}
+
+void frmMVSplitSecActList::PrintLots() {
+    HourglassOn();
+    const bool printed = flexActList->PrintGrid(windowTitle(), true);
+    HourglassOff();
+    if (!printed) vb::MsgBox(ErrorNumberText(vb::errPrinter), vb::vbOKOnly);
+}
+
+void frmMVSplitSecActList::PrintScreen() {
+    PrintFormRetry(this);
+}
+
+void frmMVSplitSecActList::ShowPopup(const QPoint& globalPos) {
+    const vb::FlexGrid& g = *flexActList;
+    for (int c = 0; c < kSplitLotCols; ++c) {
+        mnuHideCol[size_t(c)]->setChecked(g.ColHidden(c) || g.ColWidth(c) <= 100);
+        mnuSortCol[size_t(c)]->setChecked(g.ColSort(c) != vb::flexSortNone);
+    }
+    mnuPopup->popup(globalPos);
+}
+
+// ---- Keys
+
+bool frmMVSplitSecActList::HandleKeyDown(int key, int shift) {
+    const bool ctrl = (shift & 2) != 0 && (shift & 4) == 0;
+    if (ctrl) {
+        switch (key) {
+        case 'B': ShowClassGroup(1); return true;
+        case 'U': ShowClassGroup(2); return true;
+        case 'N': ShowClassGroup(3); return true;
+        case 'K': ShowFormatGroup(1); return true;
+        case 'D': ShowFormatGroup(2); return true;
+        case 'M': ShowFormatGroup(3); return true;
+        case 'S': ShowFormatGroup(4); return true;
+        case 'O': ShowFormatGroup(6); return true;
+        case 'T': ShowFormatGroup(7); return true;
+        case 'V': ShowFormatGroup(8); return true;
+        case 'F': FindLots(false); return true;
+        case 'Q':
+            if (m_qualifierEnabled) Answer(QStringLiteral("-1"));
+            return true;
+        case '0':
+        case 96: ShowAllClasses(); return true;
+        case 107: ToggleIncludeSold(); return true;
+        default: break;
+        }
+        if (key >= '1' && key <= '5') {
+            ShowOnlyClass(key - '0');
+            return true;
+        }
+        if (key >= 97 && key <= 101) {
+            ShowOnlyClass(key - 96);
+            return true;
+        }
+    }
+    switch (key) {
+    case 112: ClickListButton(3); return true;
+    case 114: FindLots(true); return true;
+    case 116: Answer(QStringLiteral("-3")); return true;
+    case 93: ClickListButton(4); return true;
+    default: break;
+    }
+    KeyDownPrintForm(key, shift);
+    return false;
+}
+
+namespace {
+int KeyCodeOf(const QKeyEvent* e) {
+    const bool keypad = e->modifiers() & Qt::KeypadModifier;
+    if (keypad && e->key() >= Qt::Key_0 && e->key() <= Qt::Key_9) return 96 + (e->key() - Qt::Key_0);
+    if (e->key() == Qt::Key_Plus) return 107;
+    if (e->key() == Qt::Key_Menu) return 93;
+    return vb::VirtualKeyOf(e->key());
+}
+} // namespace
+
+bool frmMVSplitSecActList::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        const int shift = vb::ShiftStateOf(e->modifiers() & ~Qt::KeypadModifier);
+        if (watched == flexActListView && !IsEditing()) {
+            vb::FlexGrid& g = *flexActList;
+            if (e->key() == Qt::Key_Delete) {
+                DeleteQtyToSell();
+                return true;
+            }
+            if (e->key() == Qt::Key_Home || e->key() == Qt::Key_End) {
+                const int row = e->key() == Qt::Key_Home ? FirstUnhiddenLot() : LastUnhiddenLot();
+                if (row > 0) {
+                    g.SetRow(row);
+                    g.SetCol(LotQtyToSell);
+                    ShowCurrentLot();
+                }
+                return true;
+            }
+            if (shift != 0 && HandleKeyDown(KeyCodeOf(e), shift)) return true;
+            if (shift == 0 && e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F12 &&
+                HandleKeyDown(KeyCodeOf(e), shift))
+                return true;
+            return false;
+        }
+        if (qobject_cast<QPushButton*>(watched)) {
+            if (HandleKeyDown(KeyCodeOf(e), shift)) return true;
+            const QString text = e->text();
+            if (shift == 0 && text.size() == 1 && text.at(0).isLetter()) {
+                const int key = UCaseKeyAscii(text.at(0).unicode());
+                for (int i = 1; i <= 5; ++i) {
+                    QPushButton* b = cmdListBox[size_t(i)];
+                    if (b->isVisible() && b->isEnabled() && AccelKeyOf(b) == key) {
+                        ClickListButton(i);
+                        return true;
+                    }
+                }
+            }
+        }
+    } else if (event->type() == QEvent::KeyRelease && watched == flexActListView) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (e->key() == Qt::Key_C && (e->modifiers() & Qt::ControlModifier)) {
+            const vb::FlexGrid& g = *flexActList;
+            ClipboardClear();
+            ClipboardSetText(g.TextMatrix(g.RowSel(), g.ColSel()));
+            return true;
+        }
+    } else if (event->type() == QEvent::ToolTip &&
+               (watched == flexActListView->viewport() || watched == flexActListView->horizontalHeader()->viewport())) {
+        // Over the headers the sorting hint; over a lot cell its text when the column is too
+        // narrow for it.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const vb::FlexGrid& g = *flexActList;
+        QString tip;
+        if (g.Rows() > 1) {
+            if (watched == flexActListView->horizontalHeader()->viewport()) {
+                tip = QStringLiteral("Click headers to sort columns.");
+            } else {
+                const QModelIndex index = flexActListView->indexAt(help->pos());
+                if (index.isValid()) {
+                    const QString text = g.DisplayText(index.row() + 1, index.column());
+                    if (g.TextWidthTwips(text) > g.ColWidth(index.column())) tip = text;
+                }
+            }
+        }
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, flexActListView);
+        return true;
+    } else if (event->type() == QEvent::Enter) {
+        if (auto* b = qobject_cast<QPushButton*>(watched); b && b->parentWidget() != fraTrans) {
+            for (int i = 1; i <= 5; ++i)
+                CmdLostFocus(cmdListBox[size_t(i)]);
+            CmdMouseMove(b);
+        }
+    } else if (event->type() == QEvent::FocusIn) {
+        if (auto* b = qobject_cast<QPushButton*>(watched)) {
+            CmdGotFocus(b);
+            // Only the frame's caption turns bold, not the labels inside it.
+            if (b->parentWidget() == fraTrans)
+                fraTrans->setStyleSheet(QStringLiteral("QGroupBox#fraTrans { font-weight: bold; }"));
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        if (auto* b = qobject_cast<QPushButton*>(watched)) {
+            CmdLostFocus(b);
+            // Only the frame's caption turns bold, not the labels inside it.
+            if (b->parentWidget() == fraTrans)
+                fraTrans->setStyleSheet(QStringLiteral("QGroupBox#fraTrans { font-weight: normal; }"));
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmMVSplitSecActList::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        ClickListButton(2);
+        return;
+    }
+    if (HandleKeyDown(KeyCodeOf(event), vb::ShiftStateOf(event->modifiers() & ~Qt::KeypadModifier))) return;
+    QDialog::keyPressEvent(event);
+}
+
+void frmMVSplitSecActList::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    SyncTotalColumns();
+}
+
+} // namespace mv

@@ -1,0 +1,146 @@
+#pragma once
+// The Split Sell Security window: the lots that hold the security of a sell, where the user
+// states how much of each lot is sold (by hand or by FIFO, LIFO, Min Gain, Max Gain or
+// No. Shares), with each lot's proceeds and gain or loss, the totals and the quantity still
+// to allocate. The answer is the tag of OK: "1" OK, "True" Cancel, "-1" Qualifier, "-3"
+// Refresh or a View change, empty when closed by the close box.
+#include "platform/grid/flex_grid.h"
+
+#include <QDialog>
+
+#include <array>
+#include <memory>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+namespace vb {
+class FlexView;
+}
+
+namespace mv {
+
+constexpr int kSplitLotCols = 19;
+
+class frmMVSplitSecActList : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmMVSplitSecActList(QWidget* parent = nullptr);
+    ~frmMVSplitSecActList() override;
+
+    QGroupBox* fraTrans = nullptr;
+    std::array<QLabel*, 10> lblTrans{};           // 1 to 9
+    std::array<QPushButton*, 7> cmdTrans{};       // 1 to 6
+    vb::FlexGrid* flexActList = nullptr;
+    vb::FlexView* flexActListView = nullptr;
+    vb::FlexGrid* flexTotal = nullptr;
+    vb::FlexView* flexTotalView = nullptr;
+    std::array<QPushButton*, 6> cmdListBox{};     // 1 OK, 2 Cancel, 3 Help, 4 Menu, 5 Qualifier
+    QLabel* lblSymbol = nullptr;
+
+    QMenu* mnuPopup = nullptr;
+    QAction* mnuFind = nullptr;
+    QAction* mnuFindNext = nullptr;
+    QAction* mnuRefresh = nullptr;
+    QMenu* mnuSort = nullptr;
+    std::array<QAction*, kSplitLotCols> mnuSortCol{};
+    QMenu* mnuHide = nullptr;
+    std::array<QAction*, kSplitLotCols> mnuHideCol{};
+    QAction* mnuHideReset = nullptr;
+    QAction* mnuHideShowAll = nullptr;
+    QMenu* mnuShowOnly = nullptr;
+    QAction* mnuShowOnlyAll = nullptr;
+    std::array<QAction*, 6> mnuShowOnlyClass{}; // 1 to 5
+    std::array<QAction*, 3> mnuShowClasses{};   // 1 to 2
+    std::array<QAction*, 11> mnuShowFormats{};  // 1 to 10
+    QAction* mnuIncludeSold = nullptr;
+    QMenu* mnuView = nullptr;
+    std::array<QAction*, 4> mnuViewActive{}; // 1 to 3
+    QAction* mnuExporttoExcel = nullptr;
+    QAction* mnuPrintList = nullptr;
+    QAction* mnuPrintScreen = nullptr;
+    QAction* mnuQualifier = nullptr;
+
+    QString Tag() const { return m_tag; }
+    bool EditPermission() const { return m_canEdit; }
+    int ViewChoice() const;
+    void SaveSettings();
+    void ShowCurrentLot();
+
+    // Lots and totals.
+    void UpdateLotAmounts(int row);
+    void UpdateQtyTotals();
+    void UpdateAmountTotals();
+    void UpdateQtyAvailableTotal();
+    void AllocateQtytoSell();
+    void ClearQtytoSell();
+    void SortLots();
+    bool RemainingIsZero();
+    int FirstUnhiddenLot() const;
+    int LastUnhiddenLot() const;
+    void MethodButton(int method);
+    // A typed Qty to Sell on a lot (the editor's commit): false when refused.
+    bool EnterQtyToSell(int row, const QString& text);
+    void DeleteQtyToSell();
+
+    // Commands.
+    void ClickListButton(int index);
+    void ShowOnlyClass(int k);
+    void ShowClassGroup(int g);
+    void ShowFormatGroup(int f);
+    void ShowAllClasses();
+    void ToggleIncludeSold();
+    void ChooseView(int item);
+    void SortByColumn(int col);
+    void HideColumn(int col);
+    void ResetColumns();
+    void ShowAllColumns();
+    void FindLots(bool next);
+    void ExportLots();
+    void PrintLots();
+    void PrintScreen();
+    void ShowPopup(const QPoint& globalPos);
+    bool HandleKeyDown(int key, int shift);
+    void Activate(); // the window's activation
+    bool IsEditing() const;
+    // The open editor of a Qty to Sell cell (nullptr when none).
+    QLineEdit* QtyEditor() const;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildMenu();
+    void SetupLotGrid();
+    void SetupTotalGrid();
+    void LoadSettings();
+    void Answer(const QString& tag);
+    void ApplyRows(const std::function<bool(int row)>& shown);
+    void SyncTotalColumns();
+    double SellQty() const;
+    double SellAmount() const;
+    void MarkCurrentCell(int oldRow, int oldCol, int newRow, int newCol);
+
+    QString m_section;
+    QString m_tag;
+    bool m_canEdit = true;
+    bool m_activated = false;
+    bool m_qualifierEnabled = true;
+    bool m_validating = false;
+    int m_showClass = 0, m_showGroup = 0, m_showFormat = 0;
+    std::array<int, kSplitLotCols> m_defaultWidth{};
+    std::array<bool, kSplitLotCols> m_defaultHidden{};
+    struct FindSettings;
+    std::unique_ptr<FindSettings> m_find;
+};
+
+} // namespace mv

@@ -1,0 +1,475 @@
+#include "splits/split_sell.h"
+
+#include "accounts/select/act_find.h"
+#include "accounts/select/act_list.h"
+#include "accounts/select/act_list_table.h"
+#include "accounts/select/select_rights.h"
+#include "data/accounts/account_index.h"
+#include "data/accounts/accounts_table.h"
+#include "data/accounts/balances_table.h"
+#include "data/transactions/record_wrappers.h"
+#include "engine/cap_gain_cells.h"
+#include "engine/engine_hooks.h"
+#include "engine/post_checks.h"
+#include "engine/review_view.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "platform/grid/flex_grid.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_date.h"
+#include "platform/vb/vb_number.h"
+#include "platform/vb/vb_runtime.h"
+#include "qualifiers/acct_qualifier.h"
+#include "shell/globals.h"
+#include "shell/hourglass.h"
+#include "shell/numbers.h"
+#include "shell/strings.h"
+#include "shell/words.h"
+#include "splits/frmMVSplitSecActList.h"
+#include "splits/split_rows.h"
+#include "ui/toolkit/flex_helpers.h"
+#include "ui/toolkit/progress.h"
+
+#include <QLabel>
+
+#include <cmath>
+#include <new>
+
+namespace mv {
+
+std::vector<SplitSellLot> SplitLots;
+
+namespace {
+
+struct SplitSellStateT {
+    short exclude = 0;
+    qint32 count = 0;
+    QString qualifier;
+    bool built = false;
+    qint32 preselected = 0;
+    qint32 lastAnswer = 0;
+    QString title;
+    std::vector<qint32> list{0}; // positions 1..count
+    frmMVSplitSecActList* shown = nullptr;
+};
+
+SplitSellStateT& S() {
+    static SplitSellStateT state;
+    return state;
+}
+
+QString LTrimmed(const QString& text) {
+    int i = 0;
+    while (i < text.size() && text.at(i) == QLatin1Char(' '))
+        ++i;
+    return text.mid(i);
+}
+
+// The lot table from the account list (columns 0 to 15), one row per account number.
+void RefreshSplitLots() {
+    const qint32 highest = std::max<qint32>(MAXACTNo(), 0);
+    HourglassOn();
+    InitFormatNames();
+    UpdateActListTable();
+    if (qint32(SplitLots.size()) != highest + 1) SplitLots.resize(size_t(highest) + 1);
+    ActListTableT copy;
+    CopyActList(copy);
+    for (size_t n = 0; n < copy.size() && n < SplitLots.size(); ++n)
+        for (int c = 0; c < kActListCols; ++c)
+            SplitLots[n][size_t(c)] = copy[n][size_t(c)];
+    HourglassOff();
+}
+
+void RebuildQualifyingList() {
+    SplitSellStateT& s = S();
+    const QString savedName = CurAct.Account_Name;
+    s.list.assign(1, 0);
+    const qint32 n = ActIdxCount();
+    for (qint32 p = 1; p <= n; ++p) {
+        const qint32 a = ActNoAtPos(p);
+        CurAct.Account_Name = a >= 0 && a < qint32(SplitLots.size()) ? SplitLots[size_t(a)][0] : QString();
+        short flag = 1;
+        AcctPassesQualifier(flag);
+        if (flag == 1) s.list.push_back(a);
+    }
+    CurAct.Account_Name = savedName;
+    s.count = qint32(s.list.size()) - 1;
+    s.qualifier = AcctQualifier;
+    s.exclude = AcctQualExclude();
+    s.built = true;
+}
+
+bool QualifierChanged() {
+    return !S().built || AcctQualifier != S().qualifier || AcctQualExclude() != S().exclude;
+}
+
+std::function<double(qint32)>& MonthBalanceReader() {
+    static std::function<double(qint32)> reader;
+    return reader;
+}
+
+double MonthBalance(qint32 account) {
+    if (MonthBalanceReader()) return MonthBalanceReader()(account);
+    double amount = 0;
+    BALSQLGetAmount(account, CurYear, 5, amount, CurMonthNo);
+    return amount;
+}
+
+double LotValue(const vb::FlexGrid& grid, int column, int row) {
+    return grid.ValueMatrix(row, column);
+}
+
+} // namespace
+
+void SetSplitSellMonthBalanceReader(std::function<double(qint32 account)> reader) {
+    MonthBalanceReader() = std::move(reader);
+}
+
+frmMVSplitSecActList* ShownSplitSellWindow() {
+    return S().shown;
+}
+
+void ResetSplitSell() {
+    S() = SplitSellStateT();
+    MonthBalanceReader() = nullptr;
+    SplitLots.clear();
+}
+
+qint32 SplitSellSecurity(qint32& position, const QString& accountText, const QString& symbol, short& sortMethod) {
+    SplitSellStateT& s = S();
+    enum class Step { Refresh, Title, Qualifier, WholeIndex, End };
+    Step step = Step::Refresh;
+    qint32 answer = 0;
+    while (step != Step::End) {
+        switch (step) {
+        case Step::Refresh: {
+            RefreshSplitLots();
+            s.built = false;
+            // The preselection: the account typed, else the current account. After a refresh
+            // the first pass's preselection is kept.
+            if (position == 0) {
+                const QString text = UCaseByOption(LTrimmed(accountText));
+                if (!text.isEmpty()) {
+                    qint32 result = 0;
+                    position = FindActbyName(text, result);
+                } else {
+                    ActPosinIdx(position);
+                }
+                s.preselected = std::abs(position);
+            } else if (position > 0) {
+                s.preselected = position;
+            }
+            if (s.preselected == 0) s.preselected = 1;
+            s.preselected = std::min(s.preselected, std::max<qint32>(ActIdxCount(), 1));
+            step = Step::Title;
+            break;
+        }
+        case Step::Title: {
+            s.title = QStringLiteral("Split Sell Transaction");
+            if (!AcctQualifier.isEmpty()) s.title += QStringLiteral(" - Qualifier ") + AcctQualCaption();
+            if (!symbol.isEmpty()) s.title += QStringLiteral(" - Symbol ") + symbol;
+            if (QualifierChanged()) RebuildQualifyingList();
+            if (AcctQualifier.isEmpty()) {
+                step = Step::WholeIndex;
+                break;
+            }
+            const qint32 accountAtPos = ActNoAtPos(s.preselected);
+            qint32 listPos = 0;
+            for (qint32 i = 1; i <= s.count; ++i)
+                if (s.list[size_t(i)] == accountAtPos) {
+                    listPos = i;
+                    break;
+                }
+            if (listPos <= 0 || listPos > s.count) listPos = 1;
+            if (s.count <= 0) {
+                NoQualifiedActsMsg();
+                position = 0;
+                step = Step::Qualifier;
+                break;
+            }
+            answer = RunSplitSellList(s.list, s.count, listPos, s.title, symbol, sortMethod);
+            position = answer;
+            if (answer == -3) {
+                ReloadActIdx();
+                step = Step::Refresh;
+            } else if (answer == -1) {
+                step = Step::Qualifier;
+            } else {
+                step = Step::End;
+            }
+            break;
+        }
+        case Step::Qualifier: {
+            if (!NoViewPermission(kQualifierFunction)) ShowAcctQualDialog();
+            step = QualifierChanged() ? Step::Title : Step::WholeIndex;
+            break;
+        }
+        case Step::WholeIndex: {
+            const qint32 n = ActIdxCount();
+            std::vector<qint32> list(ActIdxList.begin(),
+                                     ActIdxList.begin() + std::min<size_t>(ActIdxList.size(), size_t(n) + 1));
+            if (list.empty()) list.push_back(0);
+            answer = RunSplitSellList(list, n, s.preselected, s.title, symbol, sortMethod);
+            position = answer;
+            if (answer == -3) {
+                ReloadActIdx();
+                step = Step::Refresh;
+            } else if (answer == -1) {
+                if (!NoViewPermission(kQualifierFunction)) ShowAcctQualDialog();
+                step = QualifierChanged() ? Step::Title : Step::WholeIndex;
+            } else {
+                step = Step::End;
+            }
+            break;
+        }
+        case Step::End:
+            break;
+        }
+    }
+    s.lastAnswer = answer;
+    return answer > 0 ? answer : 0;
+}
+
+void FillSplitSellWindow(frmMVSplitSecActList& window, const std::vector<qint32>& list, qint32 count,
+                         qint32 preselected, const QString& title, const QString& symbol, short& sortMethod) {
+    ShowSplitSellTrnFrame(window, ReviewGrid().ActiveRow());
+    window.setWindowTitle(title);
+    vb::FlexGrid& grid = *window.flexActList;
+    grid.SetRedraw(false);
+    grid.SetRows(count + 1);
+    window.lblSymbol->setText(symbol);
+    const bool includeSold = window.mnuIncludeSold->isChecked();
+    const int view = window.ViewChoice();
+    try {
+        for (qint32 i = 1; i <= count && i < qint32(list.size()); ++i) {
+            const qint32 a = list[size_t(i)];
+            static const SplitSellLot kEmpty{};
+            const SplitSellLot& lot = a >= 0 && a < qint32(SplitLots.size()) ? SplitLots[size_t(a)] : kEmpty;
+            for (int c = 0; c < kLotCols; ++c)
+                grid.SetTextMatrix(i, c, c <= LotDateSold ? lot[size_t(c)] : QString());
+            const bool inactive = IsInactiveinYear(lot[LotActiveFrom], lot[LotActiveTo]);
+            grid.SetCellFontItalic(i, LotName, inactive);
+            const QString no = lot[LotNo].trimmed();
+            grid.SetTextMatrix(i, LotNo, no.isEmpty() ? QString() : QString::number(qint64(vb::Val(no))));
+            grid.SetTextMatrix(i, LotSymbol, NullsToBlanks(lot[LotSymbol]).trimmed());
+            const bool viewPasses = view == 3 || (view == 2 ? inactive : !inactive);
+            grid.SetRowHidden(i, !IncludeFormat(lot[LotFormatNo].toInt(), includeSold ? 1 : 0) || !viewPasses);
+        }
+    } catch (const std::bad_alloc&) {
+        vb::MsgBox(vb::ErrorDescription(vb::errOutOfMemory));
+    }
+    grid.SetRedraw(true);
+    if (!symbol.isEmpty()) {
+        const bool found = SplitSymbolFound(grid, symbol, includeSold);
+        if (!found) {
+            window.setWindowTitle(window.windowTitle() + QStringLiteral(" not found"));
+            sortMethod = 0;
+        }
+        FilterSplitLotsBySymbol(grid, symbol, found, includeSold);
+    }
+    int current = preselected;
+    SortSplitLots(grid, sortMethod, current);
+    if (count > 0 && preselected >= 1 && preselected <= count) {
+        const int row = grid.RowHidden(preselected) ? NearestVisibleFlexRow(grid, preselected) : preselected;
+        grid.SetRow(row);
+        grid.SetCol(LotQtyToSell);
+        window.ShowCurrentLot();
+    }
+}
+
+qint32 RunSplitSellList(const std::vector<qint32>& list, qint32 count, qint32 preselected, const QString& title,
+                        const QString& symbol, short& sortMethod) {
+    frmMVSplitSecActList window;
+    S().shown = &window;
+    FillSplitSellWindow(window, list, count, preselected, title, symbol, sortMethod);
+    window.exec();
+    S().shown = nullptr;
+    const QString tag = window.Tag();
+    qint32 answer = 0;
+    if (tag.isEmpty() || tag == QLatin1String("True"))
+        answer = 0;
+    else if (tag == QLatin1String("-1") || tag == QLatin1String("-2") || tag == QLatin1String("-3"))
+        answer = tag.toInt();
+    else {
+        const vb::FlexGrid& grid = *window.flexActList;
+        const int selected = grid.Row();
+        if (selected > 0 && selected < grid.Rows()) {
+            // The rows are built only when every lot can be written.
+            if (BuildSplitSellRows(grid, window.windowTitle()))
+                answer = qint32(vb::Val(grid.TextMatrix(selected, LotNo)));
+        }
+    }
+    window.SaveSettings();
+    return answer;
+}
+
+int FirstSplitLotBySort(const vb::FlexGrid& grid, int column, int direction) {
+    return int(FindExtremeRow(grid, column, direction));
+}
+
+void SortSplitLots(vb::FlexGrid& grid, short method, int& currentRow) {
+    if (method <= 0 || method > 5) return;
+    qint32 position = currentRow;
+    SortActListbyMethod(grid, method, position);
+    currentRow = int(position);
+    if (currentRow >= grid.FixedRows() && currentRow < grid.Rows()) grid.SetRow(currentRow);
+}
+
+bool SplitLotMatchesSymbol(const QString& symId, const QString& symbol) {
+    return MatchPatternList(symId.trimmed(), symbol);
+}
+
+bool SplitSymbolFound(const vb::FlexGrid& grid, const QString& symbol, bool includeSold) {
+    for (int r = 1; r < grid.Rows(); ++r)
+        if (SplitLotMatchesSymbol(grid.TextMatrix(r, LotSymbol), symbol) &&
+            IncludeFormat(grid.TextMatrix(r, LotFormatNo).toInt(), includeSold ? 1 : 0))
+            return true;
+    return false;
+}
+
+void FilterSplitLotsBySymbol(vb::FlexGrid& grid, const QString& symbol, bool found, bool includeSold) {
+    for (int r = 1; r < grid.Rows(); ++r) {
+        const bool format = IncludeFormat(grid.TextMatrix(r, LotFormatNo).toInt(), includeSold ? 1 : 0);
+        const bool visible =
+            format && (!found || SplitLotMatchesSymbol(grid.TextMatrix(r, LotSymbol), symbol));
+        grid.SetRowHidden(r, !visible);
+    }
+}
+
+void ShowSplitSellTrnFrame(frmMVSplitSecActList& window, int reviewRow) {
+    auto& l = window.lblTrans;
+    l[1]->setText(QStringLiteral("Date: ") + GetTrnCell(ColDate, reviewRow));
+    l[2]->setText(QStringLiteral("Trade: ") + GetTrnCell(ColBuySoldDate, reviewRow));
+    l[3]->setText(QStringLiteral("Symbol: ") + GetTrnCell(ColSymbol, reviewRow));
+    l[4]->setText(QStringLiteral("Qty: "));
+    QString qtyText = GetRowQty(reviewRow);
+    qtyText.remove(QLatin1Char(','));
+    const double qty = vb::Val(qtyText);
+    l[7]->setText(TrimTrailingDot(vb::Format(qty, QStringLiteral("#,##0.#########"))));
+    l[5]->setText(QStringLiteral("Price: "));
+    QString depositText = GetTrnCell(ColDeposit, reviewRow);
+    depositText.remove(QLatin1Char(','));
+    const double deposit = vb::Val(depositText);
+    l[8]->setText(qty > 0 ? vb::Format(deposit / qty, QStringLiteral("#,###.00")) : QString());
+    l[6]->setText(QStringLiteral("Amount: "));
+    l[9]->setText(vb::Format(deposit, QStringLiteral("#,###.00")));
+}
+
+// ---- Review rows
+
+bool SplitLotSkipped(const vb::FlexGrid& grid, int lotRow) {
+    if (grid.RowHidden(lotRow)) return true;
+    const QString text = grid.TextMatrix(lotRow, LotQtyToSell).trimmed();
+    return text.isEmpty() || LotValue(grid, LotQtyToSell, lotRow) == 0;
+}
+
+QString SplitLotCell(const vb::FlexGrid& grid, int column, int lotRow) {
+    return grid.TextMatrix(lotRow, column);
+}
+
+double SplitLotQtyFraction(const vb::FlexGrid& grid, int lotRow) {
+    const double sell = LotValue(grid, LotQtyToSell, lotRow);
+    const double available = LotValue(grid, LotQtyAvailable, lotRow);
+    if (sell == available) return 1;
+    return sell / available;
+}
+
+double SplitLotTaxBasisSold(const vb::FlexGrid& grid, int lotRow) {
+    const double sell = LotValue(grid, LotQtyToSell, lotRow);
+    const double available = LotValue(grid, LotQtyAvailable, lotRow);
+    const double basis = LotValue(grid, LotTaxBasis, lotRow);
+    if (sell == available) return basis;
+    return sell / available * basis;
+}
+
+qint16 SplitLotPackedDate(const vb::FlexGrid& grid, int column, int lotRow) {
+    const auto date = vb::ParseDate(grid.TextMatrix(lotRow, column).trimmed());
+    if (!date) return 0;
+    int d = 0, m = 0, y = 0;
+    qint16 packed = 0;
+    TextToPackedDate(vb::FormatDate(*date, QStringLiteral("Mmm dd yyyy")).value_or(QString()), d, m, y, packed);
+    return packed;
+}
+
+QString SplitSellLotsProblem(const vb::FlexGrid& grid) {
+    for (int r = 1; r < grid.Rows(); ++r) {
+        if (SplitLotSkipped(grid, r)) continue;
+        const QString name = grid.TextMatrix(r, LotName).trimmed();
+        if (LotValue(grid, LotQtyAvailable, r) == 0)
+            return QStringLiteral("Nothing is held in ") + name + QStringLiteral(" to sell.");
+        if (qint32(vb::Val(grid.TextMatrix(r, LotNo))) <= 0)
+            return QStringLiteral("No account number for ") + name + QLatin1Char('.');
+        QString proceeds = grid.TextMatrix(r, LotProceeds).trimmed();
+        proceeds.remove(QLatin1Char(','));
+        bool ok = false;
+        proceeds.toDouble(&ok);
+        if (!ok) return QStringLiteral("No proceeds for ") + name + QLatin1Char('.');
+    }
+    return QString();
+}
+
+namespace {
+
+// Drawing of the review grid and the progress window come back however the build ends.
+struct BuildGuard {
+    vb::SpreadGrid& grid;
+    bool progress = false;
+    ~BuildGuard() {
+        grid.SetReDraw(true);
+        if (progress) CloseProgress();
+    }
+};
+
+} // namespace
+
+bool BuildSplitSellRows(const vb::FlexGrid& grid, const QString& caption) {
+    vb::SpreadGrid& review = ReviewGrid();
+    int r = review.ActiveRow();
+    if (const QString problem = SplitSellLotsProblem(grid); !problem.isEmpty()) {
+        vb::MsgBox(problem, vb::vbOKOnly);
+        return false;
+    }
+    BuildGuard guard{review};
+    review.SetReDraw(false);
+    UnHiliteNewRow(r);
+    const QString id = GetTrnCell(ColID, r);
+    ShowProgress(caption, caption, QStringLiteral("Splitting transactions"));
+    guard.progress = true;
+    int lots = 0;
+    for (int lot = grid.Rows() - 1; lot >= 1; --lot)
+        if (!SplitLotSkipped(grid, lot)) ++lots;
+    int k = 0;
+    for (int lot = grid.Rows() - 1; lot >= 1; --lot) {
+        if (SplitLotSkipped(grid, lot)) continue;
+        ++k;
+        r = review.ActiveRow();
+        if (k > 1) DuplicateReviewRow(r);
+        QString proceeds = grid.TextMatrix(lot, LotProceeds).trimmed();
+        proceeds.remove(QLatin1Char(','));
+        SetRowAmount(r, proceeds, id);
+        SetRawAmount(r, proceeds);
+        QString qty = grid.TextMatrix(lot, LotQtyToSell).trimmed();
+        qty.remove(QLatin1Char(','));
+        SetRowQty(r, qty);
+        SetRawQty(r, qty);
+        const QString name = grid.TextMatrix(lot, LotName);
+        SetRowAccountName(r, name);
+        if (review.ActiveRow() == r) {
+            if (const auto& combo = TrnEngineHooks().setAccountCombo) combo(name, QString());
+        }
+        const qint32 accountNo = qint32(vb::Val(grid.TextMatrix(lot, LotNo)));
+        SetRowActNo(r, accountNo);
+        const double taxBasis = std::round(SplitLotTaxBasisSold(grid, lot) * 100);
+        const double proceedsCents = std::round(vb::Val(proceeds) * 100);
+        const double unrealized = MonthBalance(accountNo) * SplitLotQtyFraction(grid, lot) - taxBasis;
+        SetCapGainCells(r, accountNo, SplitLotPackedDate(grid, LotDateAcq, lot),
+                        GetCellPackedDate(ColBuySoldDate, r), taxBasis, proceedsCents, unrealized);
+        SetPostCheck(r);
+        UpdateProgress(QString(), int(std::lround(k * 100.0 / lots)));
+    }
+    SetSplitRowRange(r, k);
+    HiliteNewRow(r);
+    return true;
+}
+
+} // namespace mv

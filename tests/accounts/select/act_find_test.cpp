@@ -1,0 +1,248 @@
+// Finding accounts by number and by name, the insertion place of a new name, stepping with
+// the qualifier filter, and the add mode of the entry box.
+#include "accounts/select/frmActBox.h"
+#include "accounts/select/frmActList.h"
+#include "select_fixture.h"
+#include "support/scripted.h"
+#include "ui/toolkit/dialog_driver.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+using namespace mv;
+using selecttest::Acct;
+
+namespace {
+
+class FindActTest : public selecttest::SelectDbTest {};
+
+qint32 Find(QString text, qint32 mode = -1) {
+    return FindAct(text, mode);
+}
+
+} // namespace
+
+TEST_P(FindActTest, NumbersOfOneToFiveDigitsAndNamesThatAreDigits) {
+    Seed({{12, "CHECKING"}, {3, "0 COUPON BOND"}, {4, "123456 TRUST"}, {5, "SAVINGS"}});
+    for (const char* typed : {"12", "012", "  12"}) {
+        QString text = typed;
+        qint32 mode = 0;
+        const qint32 position = FindAct(text, mode);
+        EXPECT_EQ(position, ActPosOfNo(12)) << typed;
+        EXPECT_EQ(CurAct.Account_No, 12) << typed;
+        EXPECT_EQ(text, "CHECKING") << typed;
+    }
+    // 0 and a six-digit number are names.
+    QString zero = "0";
+    qint32 mode = 0;
+    EXPECT_GT(FindAct(zero, mode), 0);
+    EXPECT_EQ(CurAct.Account_No, 3);
+    QString six = "123456";
+    EXPECT_GT(FindAct(six, mode), 0);
+    EXPECT_EQ(CurAct.Account_No, 4);
+    // A number that names no account is searched as a name: 99 belongs after the names
+    // that begin with digits.
+    EXPECT_EQ(Find("99"), -3);
+}
+
+TEST_P(FindActTest, SeveralMatchesOpenTheSelectAccountList) {
+    Seed({{1, "CASH"}, {2, "CHECKING"}, {3, "CHEVRON"}, {4, "SAVINGS"}});
+    testsupport::ScopedPrompter prompter;
+    dialogtest::Folders folders;
+    dialogtest::Driver<frmActList> driver;
+    int shownRows = 0;
+    driver.Then([&](frmActList* w) {
+        EXPECT_EQ(w->windowTitle(), "Select Account");
+        const vb::FlexGrid& g = *w->flexActList;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.RowHidden(r)) ++shownRows;
+        // The list opens on the probed match; the user takes CHEVRON.
+        EXPECT_TRUE(g.TextMatrix(g.Row(), 0).startsWith("CH"));
+        w->flexActList->SetRow(g.FindRow("CHEVRON", 1, 0));
+        QTest::mouseClick(w->cmdListBox[1], Qt::LeftButton);
+    });
+    QString text = "ch";
+    qint32 mode = 0;
+    const qint32 answer = FindAct(text, mode);
+    EXPECT_EQ(shownRows, 4);
+    EXPECT_EQ(answer, 3);
+    EXPECT_EQ(text, "CHEVRON");
+    EXPECT_EQ(CurAct.Account_No, 3);
+    EXPECT_EQ(ActMatchState(), ActMatchSeveral);
+}
+
+TEST_P(FindActTest, SeveralMatchesInModeThreeTakeTheProbe) {
+    Seed({{1, "CASH"}, {2, "CHECKING"}, {3, "CHEVRON"}});
+    QString text = "CH";
+    qint32 mode = 3;
+    const qint32 position = FindAct(text, mode);
+    EXPECT_GT(position, 0);
+    EXPECT_TRUE(CurAct.Account_No == 2 || CurAct.Account_No == 3);
+    EXPECT_EQ(ActMatchState(), ActMatchSeveral);
+}
+
+TEST_P(FindActTest, CancellingTheListChoosesNothing) {
+    Seed({{1, "CASH"}, {2, "CHECKING"}, {3, "CHEVRON"}});
+    dialogtest::Folders folders;
+    dialogtest::Driver<frmActList> driver;
+    driver.Then([](frmActList* w) { QTest::mouseClick(w->cmdListBox[2], Qt::LeftButton); });
+    QString text = "CH";
+    qint32 mode = 0;
+    EXPECT_EQ(FindAct(text, mode), 0);
+    EXPECT_EQ(text, "");
+}
+
+TEST_P(FindActTest, QualifierPartOfTheTextMustBeginTheNamesOwnPart) {
+    Seed({{1, "Stocks IRA"}, {2, "Stocks/IRA Broker"}, {3, "STOCKS/JOINT"}, {4, "BONDS"}});
+    qint32 result = 0;
+    EXPECT_GT(FindActbyName("STOCK/IRA", result), 0);
+    EXPECT_EQ(CurAct.Account_No, 2);
+    EXPECT_EQ(ActMatchState(), ActMatchUnique);
+    result = 0;
+    EXPECT_GT(FindActbyName("stock/j", result), 0);
+    EXPECT_EQ(CurAct.Account_No, 3);
+    result = 0;
+    EXPECT_LT(FindActbyName("STOCK/X", result), 0);
+}
+
+TEST_P(FindActTest, InsertionPlacesAroundFiveNames) {
+    Seed({{1, "BANK"}, {2, "CASH"}, {3, "FUND"}, {4, "MONEY"}, {5, "STOCK"}});
+    struct Case {
+        const char* text;
+        qint32 result;
+    } cases[] = {{"AAA", -1}, {"ZZZ", -6}, {"DEBT", -3}, {"BANKS", -2}, {"MONEY", 4}, {"MO", 4}, {"C", 2}};
+    for (const auto& c : cases) {
+        qint32 result = 0;
+        EXPECT_EQ(FindActbyName(c.text, result), c.result) << c.text;
+    }
+    // Modes 1 and 3 leave the new name in CurAct with minus its place; mode 0 tells.
+    QString text = "DEBT";
+    qint32 mode = 1;
+    EXPECT_EQ(FindAct(text, mode), -3);
+    EXPECT_EQ(mode, -3);
+    EXPECT_EQ(CurAct.Account_No, -3);
+    EXPECT_EQ(CurAct.Account_Name, QString("DEBT").leftJustified(255, ' '));
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(1);
+    text = "  debt ";
+    mode = 0;
+    EXPECT_EQ(FindAct(text, mode), -3);
+    EXPECT_EQ(prompter.LastBox().prompt, "Account:\r\n     DEBT\r\nnot found.");
+    EXPECT_EQ(CurAct.Account_Name, QString(255, ' '));
+}
+
+TEST_P(FindActTest, EmptyIndexAndTheCurrentAccountShortcut) {
+    mv::ActIdxList.assign(1, 0);
+    qint32 result = 0;
+    EXPECT_EQ(FindActbyName("CASH", result), -1);
+    Seed({{1, "CASH"}, {2, "CASH BOX"}});
+    // The full name of the current account ends the search on the first probe, although
+    // CASH also begins CASH BOX.
+    SetCurActNo(1);
+    result = 0;
+    EXPECT_EQ(FindActbyName("CASH", result), 1);
+    EXPECT_EQ(ActMatchState(), ActMatchUnique);
+}
+
+TEST_P(FindActTest, StepWrapsTwiceWithARejectingQualifierAndSaysSo) {
+    Seed({{1, "BANK/A"}, {2, "CASH/A"}, {3, "FUND/A"}});
+    AcctQualifier = "ZZ";
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(1);
+    short direction = 1;
+    qint32 position = 1;
+    StepQualifiedAct(direction, 1, position);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.LastBox().prompt, "No accounts for qualifier:\r\n     /ZZ");
+    // Twice round from position 1: the last tested is position 1 again.
+    EXPECT_EQ(position, 1);
+    EXPECT_EQ(CurAct.Account_No, 1);
+}
+
+TEST_P(FindActTest, StepSkipsAccountsTheFilterRejects) {
+    Seed(
+        {{1, "BANK/A"}, {2, "CASH/B"}, {3, "FUND/A"}, {4, "GOLD/A", 100, 1, "", 0, 0, "", "", "2002-12-31"}});
+    AcctQualifier = "A";
+    short direction = 1;
+    qint32 position = 1;
+    StepQualifiedAct(direction, 1, position);
+    EXPECT_EQ(CurAct.Account_No, 3);
+    // GOLD/A ended in 2002: not active in 2004; the step wraps to BANK/A.
+    StepQualifiedAct(direction, 1, position);
+    EXPECT_EQ(CurAct.Account_No, 1);
+    direction = -1;
+    StepQualifiedAct(direction, -1, position);
+    EXPECT_EQ(CurAct.Account_No, 3);
+}
+
+TEST_P(FindActTest, StepComboFromTypedTextAndFromAnEmptyBox) {
+    Seed({{1, "BANK"}, {2, "CASH"}, {3, "FUND"}});
+    QComboBox combo;
+    combo.setEditable(true);
+    combo.setEditText("ca");
+    StepActCombo(1, &combo);
+    EXPECT_EQ(combo.currentText(), "CASH") << "the typed account itself is shown first";
+    StepActCombo(1, &combo);
+    EXPECT_EQ(combo.currentText(), "FUND");
+    combo.setEditText("");
+    StepActCombo(-1, &combo);
+    EXPECT_EQ(combo.currentText(), "FUND") << "an empty box tests the current account first";
+}
+
+TEST_P(FindActTest, AddModeCountsOnlyAnExactFullName) {
+    Seed({{1, "BANK"}, {2, "STOCKS/IRA"}, {3, "ZINC"}});
+    dialogtest::Folders folders;
+    dialogtest::Driver<frmActBox> driver;
+    driver.Then([](frmActBox* w) {
+        EXPECT_TRUE(w->cmdActBox[7]->isVisible()) << "Initial Caps in Add New Account";
+        EXPECT_FALSE(w->cmdActBox[7]->isEnabled()) << "entries are upper-cased anyway";
+        w->cboActBox->setEditText("stock");
+        QTest::mouseClick(w->cmdActBox[4], Qt::LeftButton);
+    });
+    EXPECT_EQ(ShowActBox("", 0, "Add New Account", 0, 0, 0, 1), 1);
+    EXPECT_EQ(CurAct.Account_No, -2) << "STOCK is new and belongs before STOCKS/IRA";
+    EXPECT_EQ(CurName(), "STOCK");
+    // The exact name is that account.
+    driver.Then([](frmActBox* w) {
+        w->cboActBox->setEditText("stocks/ira");
+        QTest::mouseClick(w->cmdActBox[4], Qt::LeftButton);
+    });
+    EXPECT_EQ(ShowActBox("", 0, "Add New Account", 0, 0, 0, 1), 1);
+    EXPECT_EQ(CurAct.Account_No, 2);
+}
+
+TEST_P(FindActTest, EntryBoxRefusesLongNamesAndStaysOpenOnAMissingName) {
+    Seed({{1, "BANK"}});
+    dialogtest::Folders folders;
+    testsupport::ScopedPrompter prompter;
+    dialogtest::Driver<frmActBox> driver;
+    driver.Then([&](frmActBox* w) {
+        w->cboActBox->setEditText(QString(300, 'A'));
+        prompter.Answer(1);
+        QTest::mouseClick(w->cmdActBox[4], Qt::LeftButton);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(prompter.LastBox().prompt.endsWith("\r\nName cannot be longer than 255."));
+        w->cboActBox->setEditText("NOPE");
+        prompter.Answer(1);
+        QTest::mouseClick(w->cmdActBox[4], Qt::LeftButton);
+        EXPECT_TRUE(w->isVisible()) << "mode 0: not found, the box stays";
+        EXPECT_EQ(prompter.LastBox().prompt, "Account:\r\n     NOPE\r\nnot found.");
+        QTest::mouseClick(w->cmdActBox[5], Qt::LeftButton);
+    });
+    EXPECT_EQ(ShowActBox("", 0, "Account", 0, 0, 0, 0), 0);
+}
+
+TEST_P(FindActTest, AccountNumbersAboveAnyFixedLimit) {
+    Seed({{40000, "BIG NUMBER"}, {2, "SMALL"}});
+    QString text = "BIG";
+    qint32 mode = 0;
+    EXPECT_GT(FindAct(text, mode), 0);
+    EXPECT_EQ(CurAct.Account_No, 40000);
+    EXPECT_EQ(ActNamefromList(40000), "BIG NUMBER");
+    AddAccount({70001, "LATER"});
+    EXPECT_EQ(ActNamefromList(70001), "LATER") << "the table grows to a new number";
+    EXPECT_GE(ActListLast(), 70001);
+}
+
+MARAVEL_DB_ENGINES(FindActTest);

@@ -1,0 +1,387 @@
+// The Select Account window driven through the list driver: columns by title, settings in
+// QMWIN.INI, sorting, Show Only and Include Sold, the View choice, symbols and the
+// select-security sort, the qualifier right, and the answers.
+#include "accounts/select/frmActList.h"
+#include "platform/grid/grid_views.h"
+#include "select_fixture.h"
+#include "shell/ini_settings.h"
+#include "support/scripted.h"
+#include "ui/toolkit/dialog_driver.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace mv;
+using selecttest::Acct;
+
+namespace {
+
+class ActListWindowTest : public selecttest::SelectDbTest {
+protected:
+    void SeedMixed() {
+        Seed({
+            {1, "CHECKING", 102, 0},
+            {2, "SALARY", 20100, 0},
+            {3, "IBM/JOINT", 1500, 7, "IBM", 100, 1500, "2001-03-01"},
+            {4, "IBM LOT", 1500, 7, "IBM", 10, 300, "1999-07-15"},
+            {5, "IBM OLD", 1500, 7, "IBM", 20, 900, "1999-07-15"},
+            {6, "SOLD IBM", 1500, 48, "IBM", 0, 0, "1998-01-01"},
+            {7, "RENT", 30100, 0},
+            {8, "OLD BANK", 120, 0, "", 0, 0, "", "", "2001-12-31"},
+        });
+    }
+    qint32 Select(const QString& title = "Select Account", QString symbol = QString(), short method = 0,
+                  qint32 position = 1) {
+        return SelectActwithTitle(position, QString(), symbol, method, title);
+    }
+    static QStringList ShownNames(const frmActList* w) {
+        QStringList names;
+        const vb::FlexGrid& g = *w->flexActList;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.RowHidden(r)) names << g.TextMatrix(r, 0);
+        return names;
+    }
+    static void Cancel(frmActList* w) { QTest::mouseClick(w->cmdListBox[2], Qt::LeftButton); }
+    dialogtest::Driver<frmActList> driver;
+};
+
+} // namespace
+
+TEST_P(ActListWindowTest, FirstUseOfSelectAccount) {
+    SeedMixed();
+    driver.Then([](frmActList* w) {
+        const vb::FlexGrid& g = *w->flexActList;
+        EXPECT_EQ(w->windowTitle(), "Select Account");
+        const char* headers[] = {"Account Name", "No",        "Class",      "Qualifier",
+                                 "Sym/id",       "Format",    "#",          "COA",
+                                 "Date Acq",     "Qty",       "Tax Basis",  "Avg Cost",
+                                 "Active From",  "Active To", "Cost Basis", "Date Sold"};
+        const int widths[] = {2700, 500, 800, 1200, 600, 1200};
+        for (int c = 0; c < 16; ++c) {
+            EXPECT_EQ(g.TextMatrix(0, c), headers[c]);
+            EXPECT_EQ(g.ColHidden(c), c >= 6) << c;
+            if (c < 6) {
+                EXPECT_EQ(g.ColWidth(c), widths[c]);
+            }
+            EXPECT_EQ(w->flexActListView->isColumnHidden(c), c >= 6) << c;
+        }
+        EXPECT_TRUE(w->mnuIncludeSold->isChecked());
+        EXPECT_TRUE(w->mnuViewActive[1]->isChecked());
+        EXPECT_FALSE(w->mnuViewActive[1]->isEnabled());
+        EXPECT_TRUE(w->cmdListBox[5]->isEnabled());
+        // The sold lot is listed; the bank closed in 2001 is not active in 2004.
+        const QStringList names = ShownNames(w);
+        EXPECT_TRUE(names.contains("SOLD IBM"));
+        EXPECT_FALSE(names.contains("OLD BANK"));
+        EXPECT_EQ(g.TextMatrix(g.FindRow("IBM LOT", 1, 0), 1), "4") << "No without its blank";
+        Cancel(w);
+    });
+    EXPECT_EQ(Select(), 0);
+}
+
+TEST_P(ActListWindowTest, FirstUseOfSelectInvestment) {
+    SeedMixed();
+    driver.Then([](frmActList* w) {
+        const vb::FlexGrid& g = *w->flexActList;
+        for (int c = 0; c < 16; ++c) {
+            const bool shown = c <= 5 || (c >= 8 && c <= 11) || c == 14 || c == 15;
+            EXPECT_EQ(g.ColHidden(c), !shown) << c;
+        }
+        EXPECT_FALSE(w->mnuIncludeSold->isChecked());
+        EXPECT_FALSE(ShownNames(w).contains("SOLD IBM")) << "sold formats are left out";
+        Cancel(w);
+    });
+    EXPECT_EQ(Select("Select Investment"), 0);
+}
+
+TEST_P(ActListWindowTest, SettingsRoundTripInTheTitlesSection) {
+    SeedMixed();
+    driver.Then([](frmActList* w) {
+        w->mnuHideCol[2]->trigger(); // hide Class
+        w->mnuSortCol[1]->trigger(); // sort by Number
+        w->flexActList->SetColWidth(0, 3000);
+        QTest::keyClick(w->flexActListView, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+        EXPECT_FALSE(w->mnuIncludeSold->isChecked());
+        Cancel(w);
+    });
+    EXPECT_EQ(Select(), 0);
+    const QString s = "Select Account";
+    // The profile functions trim what they read back.
+    EXPECT_EQ(ReadQMWinIni(s, "1ColWidth"), "3000");
+    EXPECT_EQ(ReadQMWinIni(s, "3ColHidden"), "1");
+    EXPECT_EQ(ReadQMWinIni(s, "2ColHidden"), "0");
+    EXPECT_EQ(ReadQMWinIni(s, "2ColSort"), "3");
+    EXPECT_EQ(ReadQMWinIni(s, "1ColSort"), "0");
+    EXPECT_EQ(ReadQMWinIni(s, "IncludeSold"), "0");
+    EXPECT_EQ(ReadQMWinIni(s, "ViewActive"), "1");
+    EXPECT_FALSE(ReadQMWinIni(s, "Width").isEmpty());
+    EXPECT_TRUE(ReadQMWinIni("Select Investment", "IncludeSold").isEmpty()) << "each title its own section";
+    driver.Then([](frmActList* w) {
+        const vb::FlexGrid& g = *w->flexActList;
+        EXPECT_EQ(g.ColWidth(0), 3000);
+        EXPECT_TRUE(g.ColHidden(2));
+        EXPECT_EQ(g.ColSort(1), vb::flexSortNumericAscending);
+        EXPECT_FALSE(w->mnuIncludeSold->isChecked());
+        // The saved sort was applied when the window came up: numbers ascend.
+        int last = 0;
+        for (int r = 1; r < g.Rows(); ++r) {
+            EXPECT_GT(g.TextMatrix(r, 1).toInt(), last);
+            last = g.TextMatrix(r, 1).toInt();
+        }
+        Cancel(w);
+    });
+    EXPECT_EQ(Select(), 0);
+}
+
+TEST_P(ActListWindowTest, StoredWidthsSortsAndViewAreCheckedOnLoad) {
+    SeedMixed();
+    const QString s = "Select Account";
+    WriteQMWinIni(s, "1ColWidth", "100");
+    WriteQMWinIni(s, "2ColSort", "9");
+    driver.Then([](frmActList* w) {
+        EXPECT_EQ(w->flexActList->ColWidth(0), 2700) << "widths of 100 or less keep the defaults";
+        EXPECT_EQ(w->flexActList->ColSort(1), 0) << "a sort code of 9 is ignored";
+        Cancel(w);
+    });
+    EXPECT_EQ(Select(), 0);
+    WriteQMWinIni(s, "1ColWidth", "101");
+    for (int n = 2; n <= 16; ++n)
+        WriteQMWinIni(s, QString::number(n) + "ColWidth", QString());
+    WriteQMWinIni(s, "3ColSort", "5");
+    WriteQMWinIni(s, "ViewActive", "0");
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(1);
+    driver.Then([](frmActList* w) {
+        EXPECT_EQ(w->flexActList->ColWidth(0), 101);
+        EXPECT_EQ(w->flexActList->ColWidth(1), 0) << "one wide width applies all sixteen";
+        EXPECT_EQ(w->flexActList->ColSort(2), 5);
+        w->UpdatePopupChecks();
+        EXPECT_TRUE(w->mnuHideCol[1]->isChecked());
+        // Hide on a column of width 0 gives it its default width.
+        w->mnuHideCol[1]->trigger();
+        EXPECT_EQ(w->flexActList->ColWidth(1), 500);
+        EXPECT_FALSE(w->flexActList->ColHidden(1));
+        EXPECT_TRUE(w->mnuViewActive[1]->isChecked());
+        Cancel(w);
+    });
+    EXPECT_EQ(Select(), 0);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.LastBox().prompt, "Invalid ini settings for View Active 0");
+}
+
+TEST_P(ActListWindowTest, SortingTwiceReverses) {
+    SeedMixed();
+    driver.Then([](frmActList* w) {
+        vb::FlexGrid& g = *w->flexActList;
+        auto numbers = [&] {
+            std::vector<int> v;
+            for (int r = 1; r < g.Rows(); ++r)
+                v.push_back(g.TextMatrix(r, 1).toInt());
+            return v;
+        };
+        w->mnuSortCol[1]->trigger();
+        EXPECT_EQ(g.ColSort(1), vb::flexSortNumericAscending);
+        const std::vector<int> up = numbers();
+        EXPECT_TRUE(std::is_sorted(up.begin(), up.end()));
+        // The header of the column sorts it again, the other way.
+        QTest::mouseClick(w->flexActListView->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(w->flexActListView->horizontalHeader()->sectionViewportPosition(1) + 5, 5));
+        EXPECT_EQ(g.ColSort(1), vb::flexSortNumericDescending);
+        std::vector<int> down = numbers();
+        std::reverse(down.begin(), down.end());
+        EXPECT_EQ(down, up);
+        // A date column sorts in the generic orders, by date.
+        w->mnuSortCol[8]->trigger();
+        EXPECT_EQ(g.ColSort(8), vb::flexSortGenericAscending);
+        EXPECT_EQ(g.ColSort(1), 0);
+        EXPECT_EQ(g.TextMatrix(1, 8), "") << "no date first";
+        w->mnuSortCol[8]->trigger();
+        EXPECT_EQ(g.ColSort(8), vb::flexSortGenericDescending);
+        EXPECT_EQ(g.TextMatrix(1, 8), "Mar 01 01");
+        Cancel(w);
+    });
+    EXPECT_EQ(Select(), 0);
+}
+
+TEST_P(ActListWindowTest, ShowOnlyAndIncludeSold) {
+    SeedMixed();
+    driver.Then([](frmActList* w) {
+        QTest::keyClick(w->flexActListView, Qt::Key_4, Qt::ControlModifier);
+        EXPECT_EQ(ShownNames(w), QStringList{"SALARY"});
+        QTest::keyClick(w->flexActListView, Qt::Key_N, Qt::ControlModifier);
+        EXPECT_EQ(ShownNames(w), (QStringList{"RENT", "SALARY"}));
+        w->mnuShowFormats[1]->trigger(); // stocks
+        EXPECT_EQ(ShownNames(w).size(), 4);
+        // Include Sold off re-applies the same choice without the sold lot.
+        w->mnuIncludeSold->trigger();
+        EXPECT_FALSE(w->mnuIncludeSold->isChecked());
+        EXPECT_EQ(ShownNames(w).size(), 3);
+        QTest::keyClick(w->flexActListView, Qt::Key_0, Qt::ControlModifier);
+        EXPECT_EQ(ShownNames(w).size(), 6) << "All Classes: all but the sold lot and the closed bank";
+        Cancel(w);
+    });
+    EXPECT_EQ(Select(), 0);
+}
+
+TEST_P(ActListWindowTest, ViewChoiceRefreshesWithTheNewFilter) {
+    SeedMixed();
+    driver
+        .Then([](frmActList* w) {
+            w->mnuViewActive[2]->trigger();
+            EXPECT_TRUE(w->mnuViewActive[2]->isChecked());
+        })
+        .Then([](frmActList* w) {
+            EXPECT_EQ(ShownNames(w), QStringList{"OLD BANK"});
+            const QPoint at = w->flexActListView
+                                  ->visualRect(w->flexActListView->model()->index(
+                                      w->flexActList->FindRow("OLD BANK", 1, 0) - 1, 0))
+                                  .center();
+            // A double-click on the header does nothing; on a row it answers the row.
+            const QPoint header(5, 5);
+            QTest::mouseClick(w->flexActListView->horizontalHeader()->viewport(), Qt::LeftButton, {}, header);
+            QTest::mouseDClick(w->flexActListView->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                               header);
+            EXPECT_TRUE(w->isVisible());
+            QTest::mouseClick(w->flexActListView->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(w->flexActListView->viewport(), Qt::LeftButton, {}, at);
+        });
+    EXPECT_EQ(Select(), 8);
+    EXPECT_EQ(CurAct.Account_No, 8);
+    EXPECT_EQ(CurName(), "OLD BANK");
+    EXPECT_EQ(ReadQMWinIni("Select Account", "ViewActive"), "2");
+}
+
+TEST_P(ActListWindowTest, SymbolListSortedFirstInFirstOut) {
+    SeedMixed();
+    driver.Then([](frmActList* w) {
+        EXPECT_EQ(w->windowTitle(), "Select Investment - Symbol IBM");
+        const vb::FlexGrid& g = *w->flexActList;
+        QStringList dates;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.RowHidden(r)) dates << g.TextMatrix(r, 8);
+        EXPECT_EQ(dates, (QStringList{"Jul 15 99", "Jul 15 99", "Mar 01 01"}));
+        // The starting row (CHECKING) is hidden: the earliest lot, the first of the two.
+        EXPECT_EQ(g.TextMatrix(g.Row(), 0), "IBM LOT");
+        EXPECT_EQ(w->lblSymbol->text(), "IBM");
+        QTest::mouseClick(w->cmdListBox[1], Qt::LeftButton);
+    });
+    QString symbol = "IBM";
+    short method = 1;
+    qint32 position = ActPosOfNo(1);
+    EXPECT_EQ(SelectActwithTitle(position, QString(), symbol, method, "Select Investment"), 4);
+    EXPECT_EQ(position, 4);
+}
+
+TEST_P(ActListWindowTest, SymbolNotFoundListsAllAndClearsTheMethod) {
+    SeedMixed();
+    driver.Then([](frmActList* w) {
+        EXPECT_EQ(w->windowTitle(), "Select Investment - Symbol XYZ not found");
+        EXPECT_EQ(ShownNames(w).size(), 6);
+        Cancel(w);
+    });
+    QString symbol = "XYZ";
+    short method = 2;
+    qint32 position = 1;
+    EXPECT_EQ(SelectActwithTitle(position, QString(), symbol, method, "Select Investment"), 0);
+    EXPECT_EQ(method, 0);
+}
+
+TEST_P(ActListWindowTest, QualifierRightIsCheckedBeforeTheDialog) {
+    SeedMixed();
+    AccountSelectRights().noPermission = [](long, long function) { return function == 407; };
+    int dialogs = 0;
+    SetAcctQualDialogRunner([&] { ++dialogs; });
+    AcctQualifier = "ZZ";
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(1);
+    driver.Then([](frmActList* w) {
+        EXPECT_EQ(w->windowTitle(), "Select Account - Qualifier /ZZ");
+        EXPECT_FALSE(w->cmdListBox[5]->isEnabled());
+        EXPECT_FALSE(w->mnuQualifier->isEnabled());
+        QTest::keyClick(w->flexActListView, Qt::Key_Q, Qt::ControlModifier);
+        QTest::keyClick(w->cmdListBox[2], Qt::Key_Q);
+        EXPECT_TRUE(w->isVisible()) << "Ctrl+Q and Q do nothing";
+        EXPECT_EQ(ShownNames(w).size(), 7) << "no account passes: the whole index";
+        Cancel(w);
+    });
+    EXPECT_EQ(Select(), 0);
+    EXPECT_EQ(prompter.LastBox().prompt, "No accounts for qualifier:\r\n     /ZZ");
+    EXPECT_EQ(dialogs, 0);
+    SetAcctQualDialogRunner(nullptr);
+}
+
+TEST_P(ActListWindowTest, QualifierAnswerRunsTheDialogAndNarrowsTheList) {
+    SeedMixed();
+    SetAcctQualDialogRunner([] { AcctQualifier = "JOINT"; });
+    driver.Then([](frmActList* w) { QTest::mouseClick(w->cmdListBox[5], Qt::LeftButton); })
+        .Then([](frmActList* w) {
+            EXPECT_EQ(w->windowTitle(), "Select Account - Qualifier /JOINT");
+            EXPECT_EQ(ShownNames(w), QStringList{"IBM/JOINT"});
+            QTest::keyClick(w->flexActListView, Qt::Key_Return);
+        });
+    EXPECT_EQ(Select(), 3);
+    EXPECT_EQ(QualifiedActList().size(), size_t(2));
+    SetAcctQualDialogRunner(nullptr);
+}
+
+TEST_P(ActListWindowTest, CancelLeavesTheCallersAccount) {
+    SeedMixed();
+    CurAct.Account_No = 7;
+    CurAct.Account_Name = QString("RENT").leftJustified(255, ' ');
+    driver.Then([](frmActList* w) {
+        EXPECT_EQ(w->flexActList->TextMatrix(w->flexActList->Row(), 0), "RENT")
+            << "starts at the current account";
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    qint32 position = 0;
+    EXPECT_EQ(SelectAct(position, QString()), 0);
+    EXPECT_EQ(position, 0);
+    EXPECT_EQ(CurAct.Account_No, 7);
+    EXPECT_EQ(CurName(), "RENT");
+}
+
+TEST_P(ActListWindowTest, AccountsAddedElsewhereAreListedWithoutARebuild) {
+    SeedMixed();
+    driver.Then([](frmActList* w) { Cancel(w); });
+    EXPECT_EQ(Select(), 0);
+    AddAccount({12, "ADDED"});
+    BuildIndex();
+    Exec("UPDATE Accounts SET Account_Name = 'CHANGED' WHERE Account_No = 7");
+    ActListChanged();
+    driver.Then([](frmActList* w) {
+        const QStringList names = ShownNames(w);
+        EXPECT_TRUE(names.contains("ADDED"));
+        EXPECT_TRUE(names.contains("RENT")) << "filled rows are not read again";
+        QTest::keyClick(w->flexActListView, Qt::Key_F5);
+    });
+    driver.Then([](frmActList* w) {
+        EXPECT_TRUE(ShownNames(w).contains("CHANGED")) << "Refresh rebuilds the table";
+        Cancel(w);
+    });
+    EXPECT_EQ(Select(), 0);
+}
+
+TEST_P(ActListWindowTest, GridKeysHomeEndAndCopy) {
+    SeedMixed();
+    driver.Then([](frmActList* w) {
+        vb::FlexGrid& g = *w->flexActList;
+        QTest::keyClick(w->flexActListView, Qt::Key_End);
+        EXPECT_EQ(g.Row(), g.Rows() - 1);
+        QTest::keyClick(w->flexActListView, Qt::Key_Home);
+        EXPECT_EQ(g.Row(), 1);
+        g.SetCol(0);
+        QTest::keyClick(w->flexActListView, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), g.TextMatrix(1, 0));
+        // The letter of a button while a button has the focus clicks it.
+        w->cmdListBox[2]->setFocus();
+        QTest::keyClick(w->cmdListBox[2], Qt::Key_K);
+    });
+    EXPECT_GT(Select(), 0);
+}
+
+MARAVEL_DB_ENGINES(ActListWindowTest);

@@ -1,0 +1,190 @@
+// The special-account lists: candidates by code or tax code, inactive accounts dropped,
+// "(none)", storing the choice in the settings slot and the Entity row, cancelling; and the
+// Select Class chooser.
+#include "accounts/select/special_accounts.h"
+#include "select_fixture.h"
+#include "support/scripted.h"
+#include "ui/toolkit/dialog_driver.h"
+#include "ui/toolkit/frmListbox.h"
+#include "ui/toolkit/frmOptionBox.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace mv;
+using selecttest::Acct;
+
+namespace {
+
+class SpecialActTest : public selecttest::SelectDbTest {
+protected:
+    void SetUp() override {
+        SelectDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Seed({
+            {1, "NET WORTH", 0},
+            {57, "CAPITAL GAINS ST", 20500},
+            {58, "CAP GAIN LT", 20510},
+            {59, "UNREALIZED GAIN", 13100},
+            {60, "OLD GAIN", 20520, 0, "", 0, 0, "", "", "2001-12-31"},
+            {61, "GAIN EXPENSE", 30100},
+            {62, "CHECKING", 103},
+        });
+        Exec("INSERT INTO Entity (Entity_No, Entity_Name, Cap_Gain_Short_ActNo, Unreal_Gain_ActNo) "
+             "VALUES (1, 'TEST', 57, 59)");
+        // The chart: a class heading, then the accounts in chart order; the walk ends at the
+        // expense code.
+        const int rows[][4] = {{0, 1, 0, 0},       {103, 4, 0, 62},    {13100, 4, 0, 59}, {20500, 4, 10, 57},
+                               {20510, 4, 13, 58}, {20520, 4, 14, 60}, {30100, 4, 10, 61}};
+        Exec(QString("INSERT INTO COAIdx (Entity_No,Index_No,Account_Code,Tax_Code,Group_Type,Pass,Group_No) "
+                     "VALUES (1, 0, %1, 0, 0, 0, 0)")
+                 .arg(std::size(rows)));
+        int position = 0;
+        for (const auto& r : rows)
+            Exec(QString(
+                     "INSERT INTO COAIdx (Entity_No,Index_No,Account_Code,Tax_Code,Group_Type,Pass,Group_No) "
+                     "VALUES (1, %1, %2, %3, %4, 1, %5)")
+                     .arg(++position)
+                     .arg(r[0])
+                     .arg(r[2])
+                     .arg(r[1])
+                     .arg(r[3]));
+        SysSettings[63] = 57;
+        SysSettings[44] = 59;
+    }
+    QVariant EntityValue(const QString& column) {
+        auto conn = Database().OpenConnection();
+        db::Recordset rs(*conn);
+        rs.Open("SELECT " + column + " FROM Entity WHERE Entity_No = 1");
+        return rs.Eof() ? QVariant() : rs.Value(0);
+    }
+    static QStringList Lines(frmListbox* w) {
+        QStringList lines;
+        for (int i = 0; i < w->lstListBox->count(); ++i)
+            lines << w->lstListBox->item(i)->text();
+        return lines;
+    }
+    dialogtest::Folders folders;
+    dialogtest::Driver<frmListbox> lists;
+};
+
+} // namespace
+
+TEST_P(SpecialActTest, ShortTermListCancelledChangesNothing) {
+    lists.Then([](frmListbox* w) {
+        EXPECT_EQ(w->windowTitle(), "Short-Term Gains");
+        EXPECT_EQ(Lines(w), (QStringList{"CAPITAL GAINS ST (57)", "CAP GAIN LT (58)", "(none)"}))
+            << "tax codes 10 to 15, income included, the inactive and the expense account left out";
+        EXPECT_EQ(w->lstListBox->currentRow(), 0) << "the stored account is preselected";
+        QTest::mouseClick(w->cmdListBox[2], Qt::LeftButton);
+    });
+    bool changed = true;
+    SelectSpecialAct(4, "Short-Term Gains", changed);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(SysSettings[63], 57);
+    EXPECT_EQ(EntityValue("Cap_Gain_Short_ActNo").toInt(), 57);
+}
+
+TEST_P(SpecialActTest, ChoosingNoneWritesZeroAndAnAccountItsNumber) {
+    lists.Then([](frmListbox* w) {
+        w->lstListBox->setCurrentRow(2);
+        QTest::mouseClick(w->cmdListBox[1], Qt::LeftButton);
+    });
+    bool changed = false;
+    SelectSpecialAct(4, "Short-Term Gains", changed);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(SysSettings[63], 0);
+    EXPECT_EQ(EntityValue("Cap_Gain_Short_ActNo").toInt(), 0);
+    lists.Then([](frmListbox* w) {
+        EXPECT_EQ(w->lstListBox->currentRow(), 2) << "slot 0 preselects (none)";
+        w->lstListBox->setCurrentRow(1);
+        QTest::mouseClick(w->cmdListBox[1], Qt::LeftButton);
+    });
+    SelectSpecialAct(6, "Long-Term Gains", changed);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(SysSettings[64], 58);
+    EXPECT_EQ(EntityValue("Cap_Gain_Long_ActNo").toInt(), 58);
+    EXPECT_EQ(CurAct.Account_No, 58);
+}
+
+TEST_P(SpecialActTest, UnrealizedGainListStartsWithAccountOne) {
+    SysSettings[44] = 60; // no longer a candidate
+    lists.Then([](frmListbox* w) {
+        EXPECT_EQ(Lines(w), (QStringList{"NET WORTH (1)", "UNREALIZED GAIN (59)", "(none)"}));
+        EXPECT_EQ(w->lstListBox->currentRow(), 2);
+        QTest::mouseClick(w->cmdListBox[2], Qt::LeftButton);
+    });
+    bool changed = true;
+    SelectSpecialAct(5, "Unrealized Gains", changed);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(SysSettings[44], 60) << "cancelling changes nothing, in memory either";
+    EXPECT_EQ(EntityValue("Unreal_Gain_ActNo").toInt(), 59);
+}
+
+TEST_P(SpecialActTest, JournalKindsAndEmptyLists) {
+    testsupport::ScopedPrompter prompter;
+    lists.Then([](frmListbox* w) {
+        EXPECT_EQ(Lines(w), QStringList{"CHECKING (62)"});
+        QTest::mouseClick(w->cmdListBox[1], Qt::LeftButton);
+    });
+    EXPECT_EQ(PickJnlAct(1, "Check Registers"), 62);
+    prompter.Answer(1);
+    EXPECT_EQ(PickJnlAct(3, "Credit Cards"), 0);
+    EXPECT_EQ(prompter.LastBox().prompt, "None found in Credit Cards");
+    bool changed = false;
+    prompter.Answer(1);
+    SelectSpecialAct(9, "Nothing", changed);
+    EXPECT_EQ(prompter.LastBox().prompt, "ICom invalid 9");
+    EXPECT_FALSE(changed);
+}
+
+TEST_P(SpecialActTest, ANumberTheSettingCannotHoldIsRefused) {
+    AddAccount({40000, "BIG GAIN", 20530});
+    Exec("UPDATE COAIdx SET Account_Code = 8 WHERE Entity_No = 1 AND Index_No = 0");
+    Exec("INSERT INTO COAIdx (Entity_No,Index_No,Account_Code,Tax_Code,Group_Type,Pass,Group_No) "
+         "VALUES (1, 8, 20530, 10, 4, 1, 40000)");
+    Exec("UPDATE COAIdx SET Index_No = 9 WHERE Entity_No = 1 AND Index_No = 7");
+    Exec("UPDATE COAIdx SET Index_No = 7 WHERE Entity_No = 1 AND Index_No = 8");
+    Exec("UPDATE COAIdx SET Index_No = 8 WHERE Entity_No = 1 AND Index_No = 9");
+    testsupport::ScopedPrompter prompter;
+    lists.Then([](frmListbox* w) {
+        w->lstListBox->setCurrentRow(w->lstListBox->count() - 2);
+        EXPECT_EQ(w->lstListBox->currentItem()->text(), "BIG GAIN (40000)");
+        QTest::mouseClick(w->cmdListBox[1], Qt::LeftButton);
+    });
+    prompter.Answer(1);
+    bool changed = true;
+    SelectSpecialAct(4, "Short-Term Gains", changed);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(SysSettings[63], 57);
+    EXPECT_EQ(EntityValue("Cap_Gain_Short_ActNo").toInt(), 57);
+    EXPECT_EQ(prompter.LastBox().prompt,
+              "Account 40000 cannot be a special account: its number is above 32767.");
+}
+
+TEST(SelectClassBoxTest, PreselectChooseAndCancel) {
+    dialogtest::Folders folders;
+    dialogtest::Driver<frmOptionBox> boxes;
+    boxes
+        .Then([](frmOptionBox* w) {
+            EXPECT_EQ(w->windowTitle(), "Select Class");
+            EXPECT_TRUE(w->optButton[3]->isChecked()) << "4 preselects Income";
+            EXPECT_EQ(w->optButton[2]->text(), "E&quity   ");
+            w->optButton[4]->setChecked(true);
+            QTest::mouseClick(w->cmdOptionBox[1], Qt::LeftButton);
+        })
+        .Then([](frmOptionBox* w) { QTest::mouseClick(w->cmdOptionBox[2], Qt::LeftButton); });
+    QString answer = "x";
+    short cls = 4;
+    SelectClassBox(answer, cls);
+    EXPECT_EQ(cls, 4);
+    EXPECT_EQ(answer, "");
+    cls = 1;
+    SelectClassBox(answer, cls);
+    EXPECT_EQ(cls, -32767);
+    EXPECT_EQ(answer, EscChar);
+}
+
+MARAVEL_DB_ENGINES(SpecialActTest);

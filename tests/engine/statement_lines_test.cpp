@@ -1,0 +1,146 @@
+// Reading a statement a block at a time gives the lines reading it whole gave, whatever falls
+// on a block's edge; a security's rows are found again after the grid changes.
+#include "engine/engine_hooks.h"
+#include "engine/row_writers.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "engine/trn_loader.h"
+#include "platform/vb/cp1252.h"
+#include "platform/vb/vb_date.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace mv;
+
+namespace {
+
+// The lines as the whole file decoded and split at CR LF, LF or CR.
+QStringList WholeFileLines(const QByteArray& bytes, bool utf8) {
+    QString text;
+    if (utf8) {
+        QStringDecoder decode(QStringDecoder::Utf8);
+        text = decode(bytes);
+        if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    } else {
+        text = vb::FromCp1252(bytes);
+    }
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
+        lines << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) lines << text.mid(start);
+    return lines;
+}
+
+} // namespace
+
+TEST(StatementLines, BlocksGiveTheLinesOfTheWholeFile) {
+    constexpr int kBlock = 256 * 1024;
+    // Line breaks and multi-byte characters placed across the reader's block edges.
+    const QByteArray euroUtf8 = "\xE2\x82\xAC";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool utf8;
+    };
+    const auto filler = [](int n) { return QByteArray(n, 'x'); };
+    const std::vector<Case> cases = {
+        {"CR LF split over two blocks", filler(kBlock - 1) + "\r\nnext\r\nlast", false},
+        {"CR alone at a block's end", filler(kBlock - 1) + "\rnext\n", false},
+        {"LF alone at a block's end", filler(kBlock - 1) + "\n\nafter an empty line", false},
+        {"a line longer than a block", filler(3 * kBlock + 17) + "\r\nshort", false},
+        {"no line break at all", filler(kBlock + 5), false},
+        {"Windows-1252 letters", "caf\xE9 \x80 \x93quoted\x94\r\n" + filler(kBlock) + "\xE9\r", false},
+        {"UTF-8 with a byte-order mark",
+         "\xEF\xBB\xBFOFXHEADER:100\r\nENCODING:UTF-8\r\n" + filler(kBlock - 40) + euroUtf8 + euroUtf8 + euroUtf8 +
+             euroUtf8 + euroUtf8 + "\r\n" + euroUtf8 + "\n",
+         true},
+        {"UTF-8 declared in the header",
+         "OFXHEADER:100\nENCODING:UTF-8\n<OFX>\n" + filler(kBlock - 30) + euroUtf8 + "\n",
+         true},
+        {"a second byte-order mark is text",
+         "\xEF\xBB\xBF\xEF\xBB\xBF" "ENCODING:UTF-8\n" + filler(kBlock) + "\n\xEF\xBB\xBFstart\n", true},
+        {"empty file", QByteArray(), false},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("stmt.ofx"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        QStringList lines;
+        int errNo = 0;
+        QString errText;
+        ASSERT_TRUE(ReadStatementLines(path, lines, errNo, errText));
+        EXPECT_EQ(lines, WholeFileLines(c.bytes, c.utf8));
+    }
+}
+
+TEST(StatementLines, MissingFileIsReported) {
+    QTemporaryDir dir;
+    StatementLineReader reader;
+    int errNo = 0;
+    QString errText;
+    EXPECT_FALSE(reader.Open(dir.filePath(QStringLiteral("none.ofx")), errNo, errText));
+    EXPECT_EQ(errNo, 53);
+}
+
+TEST(StatementLines, SecurityListFindsRowsAddedAfterTheLastLookup) {
+    ResetTrnEngineHooks();
+    ResetTrnEngine();
+    auto& g = ReviewGrid();
+    g.Reset();
+    g.SetMaxCols(16);
+    SetupBrokerColumns();
+    const auto addRow = [](const QString& cusip) {
+        BeginTrnRow();
+        SetCellText(ColRawCode, QStringLiteral("dv"));
+        SetCellText(ColRawCusip, cusip);
+    };
+    addRow(QStringLiteral("111"));
+    addRow(QStringLiteral("222"));
+    SetOFXSecInfo(QStringLiteral("111"), QStringLiteral("AAA"), QStringLiteral("A Inc"), QStringLiteral("stock"));
+    addRow(QStringLiteral("111"));
+    SetOFXSecInfo(QStringLiteral("111"), QStringLiteral("AAB"), QStringLiteral("A Inc"), QStringLiteral("stock"));
+    EXPECT_EQ(g.CellText(ColRawSymbol, 1), QStringLiteral("AAB"));
+    EXPECT_EQ(g.CellText(ColRawSymbol, 2), QString());
+    EXPECT_EQ(g.CellText(ColRawSymbol, 3), QStringLiteral("AAB"));
+    // A row whose CUSIP is changed is found under its new one.
+    g.SetCellRaw(ColRawCusip, 2, QStringLiteral("111"));
+    SetOFXSecInfo(QStringLiteral("111"), QStringLiteral("AAC"), QStringLiteral("A Inc"), QStringLiteral("stock"));
+    for (int row = 1; row <= 3; ++row)
+        EXPECT_EQ(g.CellText(ColRawSymbol, row), QStringLiteral("AAC")) << row;
+    EXPECT_EQ(g.Row(), 3); // left on the last row written, as the scan left it
+    g.Reset();
+}
+
+TEST(StatementLines, CommonDateShapesReadAsBefore) {
+    const struct {
+        const char* text;
+        const char* date; // yyyy-MM-dd, "" for no date
+    } cases[] = {
+        {"01/02/2003", "2003-01-02"}, {"1/2/03", "2003-01-02"},   {"12/31/99", "1999-12-31"},
+        {"2/29/2004", "2004-02-29"},  {"2/29/2003", ""},          {"13/01/2003", ""},
+        {"0/1/2003", ""},             {"1/2/0099", ""},           {"1/2/123", "0123-01-02"},
+        {"20050101", ""},             {"2005", ""},               {"1/2", ""},
+        {"1//2003", ""},              {"1/2/2003 10:30", "2003-01-02"}, {" 1/2/2003", "2003-01-02"},
+        {"2003/1/2", "2003-01-02"},   {"1-2-2003", "2003-01-02"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto d = vb::ParseDate(QString::fromLatin1(c.text));
+        EXPECT_EQ(d ? d->toString(Qt::ISODate) : QString(), QString::fromLatin1(c.date));
+        const auto dt = vb::ParseDateTime(QString::fromLatin1(c.text));
+        EXPECT_EQ(dt ? dt->date().toString(Qt::ISODate) : QString(), QString::fromLatin1(c.date));
+    }
+}

@@ -1,0 +1,432 @@
+// Payee maintenance on real tables: adding (menu and grid), renaming in place and with a move
+// in the index, merging with the reassignment of transactions in one database transaction,
+// retiring, and large indexes.
+#include "payee_test_support.h"
+
+#include "data/transactions/payee_index.h"
+#include "payees/main_window_payees.h"
+#include "shell/frmAlertB3.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using namespace mv;
+
+namespace {
+
+struct WindowAnswer {
+    QString name, forText;
+    qint16 kind = 1;
+    qint16 code = 8;
+};
+
+} // namespace
+
+class Maintenance : public PayeeDbTest {
+protected:
+    void SetUp() override {
+        PayeeDbTest::SetUp();
+        PayeeMaintenance().chgPayName = [this](int mode, QString& name, QString& forText, qint16& kind,
+                                               QString& caption, qint16& result) {
+            modes.push_back(mode);
+            shownNames.push_back(name);
+            caption = mode < 1 ? "Change or Delete Payee/Payor Name" : "New Payee/Payor";
+            if (answers.empty()) {
+                result = 0;
+                return;
+            }
+            const WindowAnswer a = answers.front();
+            answers.pop_front();
+            result = a.code;
+            if (result < 1) return;
+            name = a.name;
+            forText = a.forText;
+            kind = a.kind;
+        };
+    }
+    void Transaction(int transNo, int payNo, int status) {
+        Exec(
+            QString(
+                "INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Pay_No, Status, Amount) "
+                "VALUES (1, %1, 2024, 1, 102, %2, %3, 10)")
+                .arg(transNo)
+                .arg(payNo)
+                .arg(status));
+    }
+    void MakeCurrent(qint32 payNo, PayeeSession& s) {
+        CurPay.Pay_No = payNo;
+        BeginPayeeSession(s);
+    }
+    QString NameOf(int payNo) {
+        return Value(QString("SELECT Pay_Name FROM Payee WHERE Pay_No = %1").arg(payNo)).toString();
+    }
+    std::deque<WindowAnswer> answers;
+    std::vector<int> modes;
+    std::vector<QString> shownNames;
+};
+
+TEST_P(Maintenance, AddFromTheMenuStoresOneRowAndOneIndexEntryInOrder) {
+    Store({{1, "Adams", ""}, {2, "Baker", ""}, {4, "Dunn", ""}});
+    answers = {{"Cole", "Rent", 2, 8}, {"", "", 1, 8}};
+    PayeeSession s;
+    QString name, forText;
+    qint16 type = 1, result = 0;
+    AddPayee(name, forText, type, s, 0, result);
+    EXPECT_EQ(modes, (std::vector<int>{1, 1})); // asks again until left empty
+    EXPECT_EQ(Count("SELECT * FROM Payee"), 4);
+    EXPECT_EQ(NameOf(3), "Cole");
+    EXPECT_EQ(Value("SELECT Pay_For FROM Payee WHERE Pay_No = 3").toString(), "Rent");
+    EXPECT_EQ(Value("SELECT PayeePayor FROM Payee WHERE Pay_No = 3").toInt(), 2);
+    EXPECT_EQ(StoredIndex(), (std::vector<qint32>{1, 2, 3, 4}));
+    EXPECT_EQ(MemoryIndex(), StoredIndex());
+    EXPECT_EQ(Value("SELECT Pay_No FROM PayeeIdx WHERE Index_No = 0").toInt(), 4);
+    EXPECT_EQ(SysSettings[68], 3);
+}
+
+TEST_P(Maintenance, AnExistingNameIsRefusedByExactNameNotByPrefix) {
+    Store({{1, "Adams", ""}, {2, "Baker", ""}, {3, "Smithson", ""}});
+    // "  baker " is Baker; "Smith" is not Smithson.
+    answers = {{"  baker ", "", 1, 8}, {"Smith", "", 1, 8}, {"", "", 1, 8}};
+    prompter.Answer(vb::vbOK);
+    PayeeSession s;
+    QString name, forText;
+    qint16 type = 1, result = 0;
+    AddPayee(name, forText, type, s, 0, result);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt, "Payee:\r\n       baker\r\nalready exists.");
+    EXPECT_EQ(shownNames[1], "  baker "); // the window comes back with the entered texts
+    EXPECT_EQ(Count("SELECT * FROM Payee"), 4);
+    EXPECT_EQ(NameOf(4), "Smith");
+    EXPECT_EQ(StoredIndex(), (std::vector<qint32>{1, 2, 4, 3}));
+}
+
+TEST_P(Maintenance, AddFromTheGridAddsOnePayeeAndGivesItsType) {
+    Store({{1, "Adams", ""}, {2, "Cole", ""}});
+    answers = {{"Baker", "", 2, 8}};
+    qint16 type = 2;
+    qint32 position = 0;
+    ASSERT_TRUE(AddPayeeFromGrid("Baker", "", type, position));
+    EXPECT_EQ(modes, (std::vector<int>{2}));
+    EXPECT_EQ(type, 2);
+    EXPECT_EQ(position, 2);
+    EXPECT_EQ(CurPay.Pay_No, 3);
+    EXPECT_EQ(StoredIndex(), (std::vector<qint32>{1, 3, 2}));
+}
+
+TEST_P(Maintenance, RenameStoresInPlaceOrMovesTheEntry) {
+    const struct {
+        const char* newName;
+        std::vector<qint32> index;
+    } cases[] = {
+        {"BAKER", {1, 2, 3, 4}}, // only the case: in place
+        {"Bell", {1, 2, 3, 4}},  // still between Adams and Cole
+        {"Zed", {1, 3, 4, 2}},   // down the list
+        {"Aaron", {2, 1, 3, 4}}, // up the list
+    };
+    for (const auto& c : cases) {
+        Store({{1, "Adams", ""}, {2, "Baker", ""}, {3, "Cole", ""}, {4, "Dunn", ""}});
+        PayeeSession s;
+        MakeCurrent(2, s);
+        answers = {{c.newName, "", 1, 8}};
+        qint16 code = 0;
+        RunChangeNameDialog(s, code);
+        EXPECT_EQ(code, 8);
+        EXPECT_EQ(NameOf(2), c.newName);
+        EXPECT_EQ(StoredIndex(), c.index) << c.newName;
+        EXPECT_EQ(MemoryIndex(), c.index) << c.newName;
+    }
+}
+
+TEST_P(Maintenance, MergeReassignsTransactionsAndRetiresThePayee) {
+    Store({{1, "Adams", ""}, {2, "Baker", ""}, {3, "Cole", ""}});
+    Transaction(10, 2, 1);
+    Transaction(11, 2, 0);
+    Transaction(12, 3, 1);
+    PayeeSession s;
+    MakeCurrent(2, s);
+    answers = {{"cole", "", 1, 8}};
+    prompter.Answer(vb::vbYes).Answer(vb::vbOK);
+    qint16 code = 0;
+    RunChangeNameDialog(s, code);
+    ASSERT_EQ(prompter.Boxes().size(), 2u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt,
+              "Delete payee:\r\n     Baker(2)\r\nand reassign transactions to payee:\r\n     Cole(3)?");
+    EXPECT_EQ(prompter.Boxes()[1].prompt, "Payee:\r\n     Baker (2)\r\nwas deleted.\r\n"
+                                          "Transactions were reassigned to payee:\r\n     Cole (3)");
+    EXPECT_EQ(Count("SELECT * FROM Transactions WHERE Pay_No = 2"), 0);
+    EXPECT_EQ(Count("SELECT * FROM Transactions WHERE Pay_No = 3"), 3);
+    EXPECT_EQ(NameOf(2), "~Del~Baker (2)");
+    EXPECT_EQ(StoredIndex(), (std::vector<qint32>{1, 3}));
+    EXPECT_EQ(MemoryIndex(), StoredIndex());
+    EXPECT_EQ(s.position, 1);
+    EXPECT_EQ(CurPay.Pay_No, 1);
+}
+
+TEST_P(Maintenance, AMergeThatFailsHalfWayChangesNothing) {
+    Store({{1, "Adams", ""}, {2, "Baker", ""}, {3, "Cole", ""}});
+    Transaction(10, 2, 1);
+    if (Engine() == db::Engine::SQLite)
+        Exec(
+            "CREATE TRIGGER NoIdxDelete BEFORE DELETE ON PayeeIdx BEGIN SELECT RAISE(ABORT, 'blocked'); END");
+    else
+        Exec("CREATE TRIGGER NoIdxDelete BEFORE DELETE ON PayeeIdx FOR EACH ROW "
+             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'blocked'");
+    PayeeSession s;
+    MakeCurrent(2, s);
+    answers = {{"Cole", "", 1, 8}};
+    prompter.Answer(vb::vbYes).Answer(vb::vbAbort);
+    qint16 code = 0;
+    RunChangeNameDialog(s, code);
+    EXPECT_EQ(prompter.PendingAnswers(), 0u); // the index change failed and was abandoned
+    // The reassignment and the new name went back with the failed index change.
+    EXPECT_EQ(Count("SELECT * FROM Transactions WHERE Pay_No = 2"), 1);
+    EXPECT_EQ(NameOf(2), "Baker");
+    EXPECT_EQ(StoredIndex(), (std::vector<qint32>{1, 2, 3}));
+    EXPECT_EQ(MemoryIndex(), StoredIndex());
+}
+
+TEST_P(Maintenance, DeletingFollowsTheTransactions) {
+    Store({{1, "Adams", ""}, {2, "Baker", ""}, {3, "Cole", ""}});
+    Transaction(10, 2, 0); // status 0 is no use
+    Transaction(11, 3, 2);
+    {
+        PayeeSession s;
+        MakeCurrent(2, s);
+        answers = {{"", "", 1, 5}};
+        qint16 code = 0;
+        RunChangeNameDialog(s, code);
+        EXPECT_EQ(prompter.Boxes().size(), 0u); // retired without a question
+        EXPECT_EQ(NameOf(2), "~Del~Baker (2)");
+        EXPECT_EQ(Count("SELECT * FROM Transactions WHERE Pay_No = 2"), 1);
+        EXPECT_EQ(StoredIndex(), (std::vector<qint32>{1, 3}));
+    }
+    {
+        PayeeSession s;
+        MakeCurrent(3, s);
+        answers = {{"", "", 1, 8}};
+        prompter.Answer(vb::vbNo);
+        qint16 code = 0;
+        RunChangeNameDialog(s, code);
+        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        EXPECT_TRUE(prompter.LastBox().prompt.startsWith("Transactions exist for payee:\r\n     Cole\r\n"));
+        EXPECT_EQ(NameOf(3), "Cole");
+        EXPECT_EQ(StoredIndex(), (std::vector<qint32>{1, 3}));
+    }
+    {
+        // The first payee of the index: afterwards no current payee.
+        PayeeSession s;
+        MakeCurrent(1, s);
+        answers = {{"", "", 1, 5}};
+        qint16 code = 0;
+        RunChangeNameDialog(s, code);
+        EXPECT_EQ(CurPay.Pay_No, 0);
+        EXPECT_TRUE(CurPay.Pay_Name.trimmed().isEmpty());
+        EXPECT_EQ(StoredIndex(), (std::vector<qint32>{3}));
+    }
+}
+
+TEST_P(Maintenance, RetiringAPayeeThatIsNotListedChangesNothing) {
+    Store({{1, "Adams", ""}, {3, "Cole", ""}});
+    Exec("INSERT INTO Payee (Entity_No, Pay_No, Pay_Name, PayeePayor) VALUES (1, 2, 'Baker', 1)");
+    PayeeSession s;
+    prompter.Answer(vb::vbOK);
+    qint16 mode = 2;
+    DeletePayee(mode, 2, 0, 1, s, "Baker", "");
+    EXPECT_EQ(mode, -3);
+    EXPECT_TRUE(prompter.LastBox().prompt.contains("is not in the payee index"));
+    EXPECT_EQ(NameOf(2), "Baker");
+    EXPECT_EQ(StoredIndex(), (std::vector<qint32>{1, 3}));
+}
+
+TEST_P(Maintenance, PayeeZeroIsNeverRetiredButItsTransactionsAreReassigned) {
+    Store({{0, "Void", ""}, {1, "Adams", ""}});
+    Transaction(10, 0, 1);
+    Transaction(11, 1, 1);
+    PayeeSession s;
+    qint16 mode = 3;
+    DeletePayee(mode, 0, 1, 1, s, "Void", "");
+    EXPECT_EQ(Count("SELECT * FROM Transactions WHERE Pay_No = 1"), 2);
+    EXPECT_EQ(NameOf(0), "Void");
+    EXPECT_EQ(StoredIndex(), (std::vector<qint32>{0, 1}));
+}
+
+TEST(RetiredName, AFullNameEndsWithTheBracketedNumber) {
+    EXPECT_EQ(RetiredPayeeName("Baker   ", 2), "~Del~Baker (2)");
+    const QString full(255, QLatin1Char('x'));
+    const QString retired = RetiredPayeeName(full, 12345);
+    EXPECT_EQ(retired.size(), 255);
+    EXPECT_TRUE(retired.startsWith("~Del~xxx"));
+    EXPECT_TRUE(retired.endsWith("x(12345)"));
+}
+
+MARAVEL_DB_ENGINES(Maintenance);
+
+// An index of 40,000 payees: positions above 32,767 are found, added to and stored.
+class LargeIndex : public PayeeDbTest {};
+
+TEST_P(LargeIndex, PositionsAbove32767) {
+    if (Engine() != db::Engine::SQLite) GTEST_SKIP() << "one engine is enough for the size";
+    Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+         "INSERT INTO Payee (Entity_No, Pay_No, Pay_Name, PayeePayor) "
+         "SELECT 1, i, 'P' || substr('00000' || i, -5, 5), 1 FROM n");
+    Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+         "INSERT INTO PayeeIdx (Entity_No, Pay_No, Index_No) SELECT 1, i, i FROM n");
+    Exec("INSERT INTO PayeeIdx (Entity_No, Pay_No, Index_No) VALUES (1, 40000, 0)");
+    LoadPayIdx();
+    ASSERT_EQ(PayIdxCount(), 40000);
+    qint32 position = 0;
+    EXPECT_EQ(FindPayeebyName("P39999", position, 0), 39999);
+    EXPECT_EQ(CurPay.Pay_No, 39999);
+    EXPECT_EQ(FindPayeeExact("P40001", ""), -40001);
+    EXPECT_EQ(FirstFreePayeeNo(), 40001);
+
+    PayeeMaintenance().chgPayName = [](int, QString& name, QString&, qint16& kind, QString&, qint16& result) {
+        name = "Q";
+        kind = 1;
+        result = 8;
+    };
+    qint16 type = 1;
+    ASSERT_TRUE(AddPayeeFromGrid("Q", "", type, position));
+    EXPECT_EQ(position, 40001);
+    EXPECT_EQ(Value("SELECT Index_No FROM PayeeIdx WHERE Pay_No = 40001 AND Index_No > 0").toInt(), 40001);
+    EXPECT_EQ(Value("SELECT Pay_No FROM PayeeIdx WHERE Index_No = 0").toInt(), 40001);
+}
+
+MARAVEL_DB_ENGINES(LargeIndex);
+
+// The main window's payee box services.
+class MainWindowPayees : public Maintenance {};
+
+TEST_P(MainWindowPayees, TypedTextListsOffersAndSteps) {
+    Store({{1, "Adams", ""}, {2, "Baker", "Rent"}, {3, "Cole", ""}});
+    QString text = "2";
+    EXPECT_EQ(MainWindowFindPayee(text, 0), 2);
+    EXPECT_EQ(text, "Baker/Rent");
+    text = "Zed";
+    EXPECT_LT(MainWindowFindPayee(text, 0), 0);
+
+    long number = 2;
+    text = "Baker/Rent";
+    ASSERT_TRUE(MainWindowStepPayee(1, 0, text, number));
+    EXPECT_EQ(text, "Cole");
+    EXPECT_EQ(number, 3);
+    text = "Ad"; // edited: stepping starts at the payee found
+    ASSERT_TRUE(MainWindowStepPayee(1, 0, text, number));
+    EXPECT_EQ(text, "Adams");
+
+    // Add: the three-button box's O&K, then the new-payee window (grid mode 2).
+    answers = {{"Dunn", "", 1, 8}};
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = dynamic_cast<frmAlertB3*>(w); box && box->isVisible())
+                return box->cmdAlertB3[1]->click();
+        ADD_FAILURE() << "no question";
+    });
+    EXPECT_EQ(MainWindowAddNewPayee("Dunn", 0), 1);
+    EXPECT_EQ(modes, (std::vector<int>{2}));
+    EXPECT_EQ(CurPay.Pay_No, 4);
+    EXPECT_EQ(StoredIndex(), (std::vector<qint32>{1, 2, 3, 4}));
+
+    // Memo payee: the lines of the current payee are cleared and nothing is added.
+    CurPay.Actions[0] = 16;
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = dynamic_cast<frmAlertB3*>(w); box && box->isVisible())
+                return box->cmdAlertB3[3]->click();
+        ADD_FAILURE() << "no question";
+    });
+    EXPECT_EQ(MainWindowAddNewPayee("Elm Street", 0), 2);
+    EXPECT_EQ(CurPay.Actions[0], 0);
+    EXPECT_EQ(Count("SELECT * FROM Payee"), 4);
+}
+
+MARAVEL_DB_ENGINES(MainWindowPayees);
+
+// Copy to: the target comes from the entry box; a typed target not in the list is offered for
+// adding (the search's own answer decides), then the lines are stored for the target.
+class CopyTo : public Maintenance {
+protected:
+    void SetUp() override {
+        Maintenance::SetUp();
+        PayeeMaintenance().payBox = [this](QString& name, QString& forText, qint32, const QString& caption,
+                                           qint32, qint32& position) {
+            captions.push_back(caption);
+            if (targets.empty()) return 0;
+            name = targets.front();
+            targets.pop_front();
+            forText.clear();
+            // The search as the box runs it (mode -1 keeps a name that is not found).
+            qint32 mode = -1;
+            QString n = name, f;
+            position = FindPayee(n, f, 0, mode);
+            return 1;
+        };
+        PayeeMaintenance().runAutoEntries = [this](PayAEActions& actions, PayAEAccounts& accounts,
+                                                   PayAEAmounts&, PayAEMemos&, qint16&, QString&,
+                                                   qint16& code) {
+            seenAction.push_back(actions[0]);
+            seenAccount.push_back(accounts[0]);
+            code = codes.empty() ? 0 : codes.front();
+            if (!codes.empty()) codes.pop_front();
+        };
+        Store({{1, "Adams", ""}, {2, "Baker", ""}});
+        Exec("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount) VALUES "
+             "(1, 1, 0, 500, 16, 0)");
+    }
+    std::deque<QString> targets;
+    std::deque<qint16> codes;
+    std::vector<QString> captions;
+    std::vector<int> seenAction;
+    std::vector<long> seenAccount;
+};
+
+TEST_P(CopyTo, ATypedNewTargetIsAddedAndGetsTheLines) {
+    PayeeSession s;
+    MakeCurrent(1, s);
+    targets = {"Cole"};
+    codes = {4, 8};
+    prompter.Answer(vb::vbYes); // Add new Payee/Payor?
+    qint16 code = 0;
+    RunAutoEntryDialog(s, code);
+    EXPECT_EQ(code, 8);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt,
+              "Payee/Payor:\r\n     Cole\r\nnot found.\r\n\r\nAdd new Payee/Payor?");
+    EXPECT_EQ(captions, (std::vector<QString>{"Copy Automatic Entry to: "}));
+    EXPECT_EQ(StoredIndex(), (std::vector<qint32>{1, 2, 3}));
+    EXPECT_EQ(NameOf(3), "Cole");
+    EXPECT_EQ(Value("SELECT Pay_Action FROM PayeeAE WHERE Pay_No = 3 AND Line_No = 0").toInt(), 16);
+    EXPECT_EQ(Value("SELECT Account_No FROM PayeeAE WHERE Pay_No = 3 AND Line_No = 0").toInt(), 500);
+    EXPECT_EQ(seenAction, (std::vector<int>{16, 16}));
+}
+
+TEST_P(CopyTo, AnExistingTargetIsNotOfferedForAdding) {
+    PayeeSession s;
+    MakeCurrent(1, s);
+    targets = {"baker"};
+    codes = {4, 8};
+    qint16 code = 0;
+    RunAutoEntryDialog(s, code);
+    EXPECT_EQ(prompter.Boxes().size(), 0u);
+    EXPECT_EQ(Count("SELECT * FROM Payee"), 2);
+    EXPECT_EQ(Value("SELECT Pay_Action FROM PayeeAE WHERE Pay_No = 2 AND Line_No = 0").toInt(), 16);
+}
+
+TEST_P(CopyTo, TheSameNameStoresNothing) {
+    PayeeSession s;
+    MakeCurrent(1, s);
+    targets = {"Adams"};
+    codes = {4};
+    prompter.Answer(vb::vbOK);
+    qint16 code = 0;
+    RunAutoEntryDialog(s, code);
+    EXPECT_EQ(prompter.LastBox().prompt, "Copy to name was identical.");
+    EXPECT_EQ(Count("SELECT * FROM PayeeAE"), 1);
+}
+
+MARAVEL_DB_ENGINES(CopyTo);

@@ -1,0 +1,101 @@
+#pragma once
+// Fixture of the payee tests: entity 1, a fresh database per engine, the payee module's state
+// reset, and payees stored straight into Payee and PayeeIdx in a given list order.
+#include "data/core/sql_exec.h"
+#include "engine/trn_engine.h"
+#include "payees/pay_box_bas.h"
+#include "payees/payee_maintenance.h"
+#include "payees/payee_record.h"
+#include "platform/db/recordset.h"
+#include "shell/globals.h"
+#include "support/core_db.h"
+#include "support/scripted.h"
+
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+struct TestPayee {
+    qint32 no;
+    QString name;
+    QString forText;
+    int kind = 1;
+    int setNo = 0;
+};
+
+class PayeeDbTest : public testsupport::CoreDbTest {
+protected:
+    void SetUp() override {
+        CoreDbTest::SetUp();
+        mv::CurEntityNo = 1;
+        mv::CurYear = 2024;
+        mv::ResetPayeeSelection();
+        mv::ResetPayeeMaintenanceHooks();
+        mv::CurPay = mv::PAYRec();
+        mv::CurPayLoaded = 0;
+        mv::CurPayIdxList.assign(101, 0);
+        for (int slot : {16, 47, 48, 68, 84, 97})
+            mv::SysSettings[size_t(slot)] = 0;
+        mv::SysSettings[97] = 1; // names keep their case
+    }
+    void TearDown() override {
+        mv::SetPayListRunner({});
+        CoreDbTest::TearDown();
+    }
+    // Stores the payees with PayeeIdx in the order given and loads the index.
+    void Store(const std::vector<TestPayee>& payees) {
+        QStringList rows;
+        int i = 0;
+        Exec("DELETE FROM Payee WHERE Entity_No = 1");
+        mv::ResetPayeeSelection();
+        for (const auto& p : payees) {
+            Exec(
+                QString(
+                    "INSERT INTO Payee (Entity_No, Pay_No, Pay_Name, Pay_For, PayeePayor, Set_No, MD) VALUES "
+                    "(1, %1, '%2', '%3', %4, %5, 0)")
+                    .arg(p.no)
+                    .arg(QString(p.name).replace("'", "''"))
+                    .arg(QString(p.forText).replace("'", "''"))
+                    .arg(p.kind)
+                    .arg(p.setNo));
+            rows << QString("(1, %1, %2)").arg(p.no).arg(++i);
+        }
+        rows << QString("(1, %1, 0)").arg(i);
+        Exec("DELETE FROM PayeeIdx WHERE Entity_No = 1");
+        Exec("INSERT INTO PayeeIdx (Entity_No, Pay_No, Index_No) VALUES " + rows.join(", "));
+        mv::LoadPayIdx();
+    }
+    QVariant Value(const QString& sql) {
+        auto conn = Database().OpenConnection();
+        db::Recordset rs(*conn);
+        rs.Open(sql);
+        return rs.Eof() ? QVariant() : rs.Value(0);
+    }
+    long Count(const QString& sql) {
+        auto conn = Database().OpenConnection();
+        db::Recordset rs(*conn);
+        rs.Open(sql);
+        return rs.RecordCount();
+    }
+    // PayeeIdx in order (positions 1..n), as stored.
+    std::vector<qint32> StoredIndex() {
+        std::vector<qint32> list;
+        auto conn = Database().OpenConnection();
+        db::Recordset rs(*conn);
+        rs.Open("SELECT Pay_No FROM PayeeIdx WHERE Entity_No = 1 AND Index_No > 0 ORDER BY Index_No");
+        while (!rs.Eof()) {
+            list.push_back(rs.Value(0).toInt());
+            rs.MoveNext();
+        }
+        return list;
+    }
+    // The index in memory (positions 1..count).
+    static std::vector<qint32> MemoryIndex() {
+        std::vector<qint32> list;
+        for (qint32 i = 1; i <= mv::PayIdxCount(); ++i)
+            list.push_back(mv::PayIdx()[size_t(i)]);
+        return list;
+    }
+    testsupport::ScopedPrompter prompter;
+};

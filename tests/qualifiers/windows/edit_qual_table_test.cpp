@@ -1,0 +1,318 @@
+// The qualifier-table editor driven as the user drives it: the table commands, the qualifier
+// commands, Save and closing, and Find and Replace across the tables' columns.
+#include "platform/grid/grid_views.h"
+#include "qualifiers/acct_qualifier.h"
+#include "qualifiers/qual_table_file.h"
+#include "qualifiers/windows/frmAddQual.h"
+#include "qualifiers/windows/frmEditQualTable.h"
+#include "qualifiers/windows/qual_dialogs.h"
+#include "shell/globals.h"
+#include "support/scripted.h"
+#include "ui/toolkit/dialog_driver.h"
+#include "ui/toolkit/frmFind.h"
+#include "ui/toolkit/frmReplace.h"
+#include "ui/toolkit/toolkit_hooks.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mv;
+
+namespace {
+
+class EditQualTable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAcctQualifier();
+        ResetAddQualList();
+        SetQualifierListLoader([](QualifierList& list) {
+            list.Items = {QStringLiteral("JOINT"), QStringLiteral("B1")};
+        });
+        frmEditQualTable::ResetSearchState();
+        EntityName = QStringLiteral("ACME");
+        GetQualTablePath(path, owner);
+        // Written in another order than the names: the editor shows them sorted.
+        ASSERT_EQ(WriteQualTableFile(path, {{"Funds", "F*", "", ""}, {"Banks", "B1", "B2", "B3"}}), 0);
+    }
+    std::unique_ptr<frmEditQualTable> Open() {
+        auto w = std::make_unique<frmEditQualTable>();
+        w->show();
+        return w;
+    }
+    static QStringList Column(const frmEditQualTable& w, int t) {
+        QStringList cells;
+        for (int r = 1; r < w.grdQualifiers->Rows(); ++r)
+            cells << w.grdQualifiers->TextMatrix(r, t);
+        return cells;
+    }
+    static QString FileText(const QString& path) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll());
+    }
+    dialogtest::Folders folders;
+    testsupport::ScopedPrompter prompter;
+    QString path, owner;
+};
+
+} // namespace
+
+TEST_F(EditQualTable, OpensOnTheTableInUseWithTheFileSorted) {
+    SetQualTableName(QStringLiteral("funds"));
+    auto w = Open();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Edit Qualifier Table - ACME"));
+    ASSERT_EQ(w->grdTables->Rows(), 2);
+    EXPECT_EQ(w->grdTables->TextMatrix(0, 0), QStringLiteral("Banks"));
+    EXPECT_EQ(w->grdQualifiers->TextMatrix(0, 1), QStringLiteral("Funds"));
+    EXPECT_EQ(w->grdTables->Row(), 1);
+    EXPECT_EQ(w->grdQualifiers->Col(), 1);
+    EXPECT_TRUE(w->grdQualifiers->ColHidden(0));
+    EXPECT_TRUE(w->grdQualifiers->RowHidden(2)); // Funds has one qualifier
+    EXPECT_FALSE(w->cmdEditQualTable[12]->isEnabled());
+    EXPECT_FALSE(w->cmdEditQualTable[4]->isVisible());
+}
+
+TEST_F(EditQualTable, NewCopyRenameDelete) {
+    auto w = Open();
+    // New, then a duplicate in another case and a name that would split the row.
+    prompter.Input(QStringLiteral("Cash"));
+    w->cmdEditQualTable[0]->click();
+    ASSERT_EQ(w->grdTables->Rows(), 3);
+    EXPECT_EQ(w->grdTables->TextMatrix(2, 0), QStringLiteral("Cash"));
+    EXPECT_EQ(w->grdQualifiers->TextMatrix(0, 2), QStringLiteral("Cash"));
+    EXPECT_TRUE(w->TablesChanged);
+    EXPECT_TRUE(w->cmdEditQualTable[12]->isEnabled());
+    EXPECT_EQ(prompter.Inputs().back().title, QStringLiteral("New Qualifier Table"));
+    prompter.Input(QStringLiteral("banks")).Answer(1);
+    w->cmdEditQualTable[0]->click();
+    EXPECT_TRUE(prompter.LastBox().prompt.startsWith(QStringLiteral("Duplicate table name:\r\n\tbanks")));
+    prompter.Input(QStringLiteral("A;B")).Answer(1);
+    w->cmdEditQualTable[0]->click();
+    EXPECT_EQ(w->grdTables->Rows(), 3);
+
+    // Copy Banks: same qualifiers, same order, at the end, selected.
+    w->grdTables->MoveCurrentCell(0, 0);
+    prompter.Input(QStringLiteral("Banks 2"));
+    w->cmdEditQualTable[3]->click();
+    ASSERT_EQ(w->grdTables->Rows(), 4);
+    EXPECT_EQ(w->grdTables->Row(), 3);
+    EXPECT_EQ(Column(*w, 3).mid(0, 3), (QStringList{"B1", "B2", "B3"}));
+    EXPECT_TRUE(prompter.Inputs().back().prompt.contains(QStringLiteral("\tBanks\r\nto:")));
+
+    // Rename in place: a change of case is taken, another table's name is refused.
+    EXPECT_TRUE(w->grdTables->UserEdit(0, 0, QStringLiteral("BANKS")));
+    EXPECT_EQ(w->grdQualifiers->TextMatrix(0, 0), QStringLiteral("BANKS"));
+    EXPECT_FALSE(w->grdTables->UserEdit(0, 0, QStringLiteral("funds")));
+    EXPECT_FALSE(w->grdTables->UserEdit(0, 0, QString()));
+    EXPECT_EQ(w->grdTables->TextMatrix(0, 0), QStringLiteral("BANKS"));
+
+    // Delete Funds (row 1): the columns on its right move left.
+    w->grdTables->MoveCurrentCell(1, 0);
+    prompter.Answer(vb::vbNo);
+    w->cmdEditQualTable[1]->click();
+    EXPECT_EQ(w->grdTables->Rows(), 4);
+    prompter.Answer(vb::vbYes);
+    w->cmdEditQualTable[1]->click();
+    EXPECT_EQ(prompter.LastBox().title, QStringLiteral("Delete Qualifer Table"));
+    ASSERT_EQ(w->grdTables->Rows(), 3);
+    ASSERT_EQ(w->grdQualifiers->Cols(), 3);
+    for (int t = 0; t < 3; ++t)
+        EXPECT_EQ(w->grdQualifiers->TextMatrix(0, t), w->grdTables->TextMatrix(t, 0));
+
+    // Deleting every table disables Copy, Rename and Delete.
+    while (w->grdTables->Rows() > 0) {
+        prompter.Answer(vb::vbYes);
+        w->cmdEditQualTable[1]->click();
+    }
+    EXPECT_FALSE(w->cmdEditQualTable[1]->isEnabled());
+    EXPECT_FALSE(w->cmdEditQualTable[2]->isEnabled());
+    EXPECT_FALSE(w->cmdEditQualTable[3]->isEnabled());
+    EXPECT_TRUE(w->cmdEditQualTable[0]->isEnabled());
+    // Saved, the file has no rows and reads as no tables.
+    w->cmdEditQualTable[12]->click();
+    EXPECT_EQ(FileText(path), QString());
+}
+
+TEST_F(EditQualTable, AddRemoveEditMoveSort) {
+    AcctQualifier = QStringLiteral("KEPT");
+    auto w = Open();
+    vb::FlexGrid& g = *w->grdQualifiers;
+    ASSERT_EQ(g.Col(), 0);
+    g.MoveCurrentCell(2, 0); // on B2
+    dialogtest::Driver<frmAddQual> add;
+    add.Then([](frmAddQual* d) {
+        EXPECT_EQ(d->cboAcctQual->currentText(), QStringLiteral("KEPT"));
+        d->cboAcctQual->setEditText(QStringLiteral("/new"));
+        d->cmdAcctQual[0]->click();
+    });
+    w->cmdEditQualTable[5]->click();
+    EXPECT_EQ(Column(*w, 0), (QStringList{"B1", "B2", "NEW", "B3"}));
+    EXPECT_EQ(g.Rows(), 5); // the full column grew the grid; Funds got an empty cell
+    EXPECT_EQ(g.Row(), 3);
+    EXPECT_EQ(AcctQualifier, QStringLiteral("KEPT"));
+
+    // A duplicate in another case is refused with a box.
+    add.Then([](frmAddQual* d) {
+        d->cboAcctQual->setEditText(QStringLiteral("b1"));
+        d->cmdAcctQual[0]->click();
+    });
+    prompter.Answer(1);
+    w->cmdEditQualTable[5]->click();
+    EXPECT_TRUE(prompter.LastBox().prompt.endsWith(QStringLiteral("already exists in qualifier table")));
+    // A pattern of two parts would come back as two qualifiers: refused.
+    add.Then([](frmAddQual* d) {
+        d->cboAcctQual->setEditText(QStringLiteral("X;Y"));
+        d->cmdAcctQual[0]->click();
+    });
+    prompter.Answer(1);
+    w->cmdEditQualTable[5]->click();
+    EXPECT_EQ(Column(*w, 0), (QStringList{"B1", "B2", "NEW", "B3"}));
+
+    // Remove the middle one closes the gap.
+    g.MoveCurrentCell(2, 0);
+    w->cmdEditQualTable[6]->click();
+    EXPECT_EQ(Column(*w, 0), (QStringList{"B1", "NEW", "B3", ""}));
+    EXPECT_TRUE(g.RowHidden(4));
+
+    // Move Up and Down.
+    g.MoveCurrentCell(3, 0);
+    w->cmdEditQualTable[7]->click();
+    EXPECT_EQ(Column(*w, 0), (QStringList{"B1", "B3", "NEW", ""}));
+    EXPECT_EQ(g.Row(), 2);
+    w->cmdEditQualTable[8]->click();
+    EXPECT_EQ(Column(*w, 0), (QStringList{"B1", "NEW", "B3", ""}));
+
+    // Edit in place: a duplicate is refused, a new text taken.
+    EXPECT_FALSE(g.UserEdit(2, 0, QStringLiteral("b3")));
+    EXPECT_FALSE(g.UserEdit(2, 0, QStringLiteral("A;B")));
+    EXPECT_TRUE(g.UserEdit(2, 0, QStringLiteral("a")));
+
+    // Sort: a, B1, B3 without regard to case, the cursor stays on its qualifier.
+    g.MoveCurrentCell(3, 0);
+    w->SetTablesChanged(false);
+    w->cmdEditQualTable[9]->click();
+    EXPECT_EQ(Column(*w, 0), (QStringList{"a", "B1", "B3", ""}));
+    EXPECT_EQ(g.Row(), 3);
+    EXPECT_TRUE(w->TablesChanged);
+
+    // Save writes every table, the shorter row padded.
+    SetQualTableName(QStringLiteral("BANKS"));
+    w->cmdEditQualTable[12]->click();
+    EXPECT_FALSE(w->TablesChanged);
+    EXPECT_EQ(FileText(path), QStringLiteral("Banks;a;B1;B3;\rFunds;F*;;;\r"));
+    EXPECT_EQ(AcctQualifier, QStringLiteral("a;B1;B3"));
+}
+
+TEST_F(EditQualTable, FailedSaveKeepsTheChangesAndTheWindow) {
+    auto w = Open();
+    prompter.Input(QStringLiteral("Cash"));
+    w->cmdEditQualTable[0]->click();
+    w->QualFilePath = folders.dir.filePath(QStringLiteral("no-such-folder/ACME.aqt"));
+    prompter.Answer(vb::vbYes).Answer(vb::vbAbort);
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->TablesChanged);
+    EXPECT_TRUE(prompter.LastBox().prompt.startsWith(QStringLiteral("Error Saving Data from Qualifier Table file:")));
+    // Cancel keeps it open; No closes without writing.
+    prompter.Answer(vb::vbCancel);
+    EXPECT_FALSE(w->close());
+    prompter.Answer(vb::vbNo);
+    EXPECT_TRUE(w->close());
+    EXPECT_FALSE(FileText(path).contains(QStringLiteral("Cash")));
+}
+
+TEST_F(EditQualTable, PasteRefusesSeparators) {
+    auto w = Open();
+    w->grdQualifiers->MoveCurrentCell(1, 0);
+    ClipboardSetText(QStringLiteral("X;Y"));
+    prompter.Answer(1);
+    w->grdQualifiersView->setFocus();
+    QTest::keyClick(w->grdQualifiersView, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w->grdQualifiers->TextMatrix(1, 0), QStringLiteral("B1"));
+    ClipboardSetText(QStringLiteral("P1"));
+    QTest::keyClick(w->grdQualifiersView, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w->grdQualifiers->TextMatrix(1, 0), QStringLiteral("P1"));
+    EXPECT_TRUE(w->TablesChanged);
+}
+
+TEST_F(EditQualTable, FindGoesOnIntoTheTablesOnTheRight) {
+    auto w = Open();
+    ASSERT_EQ(w->grdQualifiers->Col(), 0);
+    dialogtest::Driver<frmFind> find;
+    find.Then([](frmFind* d) {
+        d->cboFind->setEditText(QStringLiteral("f*"));
+        d->cmdFind[0]->click();
+    });
+    // Find Next before any Find runs Find.
+    w->RunQualSearch(3, QStringLiteral("Find"));
+    EXPECT_EQ(w->grdQualifiers->Col(), 1);
+    EXPECT_EQ(w->grdQualifiers->Row(), 1);
+    EXPECT_FALSE(w->grdQualifiers->ColHidden(1));
+    EXPECT_TRUE(w->grdQualifiers->ColHidden(0));
+    EXPECT_EQ(w->grdTables->Row(), 0); // the table list keeps its row
+}
+
+TEST_F(EditQualTable, ReplaceAllAcrossTablesEnablesSave) {
+    auto w = Open();
+    dialogtest::Driver<frmReplace> replace;
+    replace.Then([](frmReplace* d) {
+        d->cboReplace[0]->setEditText(QStringLiteral("B"));
+        d->cboReplace[1]->setEditText(QStringLiteral("K"));
+        d->cmdReplace[4]->click();
+    });
+    prompter.Answer(vb::vbYes).Answer(1); // replace all?  then the count
+    w->cmdEditQualTable[10]->click();
+    EXPECT_EQ(Column(*w, 0), (QStringList{"K1", "K2", "K3"}));
+    EXPECT_TRUE(w->cmdEditQualTable[12]->isEnabled());
+
+    // A replacement that would split a cell is put back.
+    w->SetTablesChanged(false);
+    w->grdQualifiers->MoveCurrentCell(1, 0);
+    replace.Then([](frmReplace* d) {
+        d->cboReplace[0]->setEditText(QStringLiteral("K"));
+        d->cboReplace[1]->setEditText(QStringLiteral("X;"));
+        d->cmdReplace[4]->click();
+    });
+    prompter.Answer(vb::vbYes).Answer(1).Answer(1);
+    w->cmdEditQualTable[10]->click();
+    EXPECT_EQ(Column(*w, 0), (QStringList{"K1", "K2", "K3"}));
+    EXPECT_FALSE(w->TablesChanged);
+    EXPECT_TRUE(prompter.LastBox().prompt.contains(QStringLiteral("were not made")));
+}
+
+TEST_F(EditQualTable, InPlaceEditEndsOnDownAndADuplicateStaysInEdit) {
+    auto w = Open();
+    vb::FlexGrid& g = *w->grdQualifiers;
+    g.MoveCurrentCell(1, 0);
+    w->SyncViews();
+    w->cmdEditQualTable[16]->click(); // Edit
+    auto* editor = w->grdQualifiersView->viewport()->findChild<QLineEdit*>(QStringLiteral("QualCellEditor"));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("b2"));
+    QTest::keyClick(editor, Qt::Key_Down);
+    QApplication::processEvents();
+    // A duplicate (another case) is refused: the cell keeps its text and opens again.
+    EXPECT_EQ(g.TextMatrix(1, 0), QStringLiteral("B1"));
+    EXPECT_FALSE(w->TablesChanged);
+    QLineEdit* again = nullptr;
+    for (QLineEdit* e : w->grdQualifiersView->viewport()->findChildren<QLineEdit*>(QStringLiteral("QualCellEditor")))
+        if (e->isVisible()) again = e;
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->text(), QStringLiteral("b2"));
+    // ";" cannot be typed.
+    again->selectAll();
+    QTest::keyClicks(again, QStringLiteral("Z;9"));
+    EXPECT_EQ(again->text(), QStringLiteral("Z9"));
+    QTest::keyClick(again, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(g.TextMatrix(1, 0), QStringLiteral("Z9"));
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_TRUE(w->TablesChanged);
+}

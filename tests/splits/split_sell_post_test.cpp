@@ -1,0 +1,226 @@
+// A sell split over three lots of a security on both engines, end to end: the lots read from
+// the books, the window's FIFO allocation, the review rows, and the posting that leaves each
+// lot with what remains and the gain in the gain account.
+#include "data/accounts/account_index.h"
+#include "data/core/sql_connection.h"
+#include "data/transactions/record_wrappers.h"
+#include "engine/engine_hooks.h"
+#include "engine/post_checks.h"
+#include "engine/post_driver.h"
+#include "engine/posting_hooks.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "options/trn_options.h"
+#include "platform/db/recordset.h"
+#include "platform/vb/vb_clock.h"
+#include "shell/globals.h"
+#include "splits/frmMVSplitSecActList.h"
+#include "splits/split_rows.h"
+#include "splits/split_sell.h"
+#include "support/core_db.h"
+#include "support/scripted.h"
+#include "accounts/select/act_list.h"
+#include "accounts/select/act_list_table.h"
+#include "accounts/select/act_find.h"
+#include "ui/toolkit/spread_helpers.h"
+#include "qualifiers/acct_qualifier.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace mv;
+
+namespace {
+
+class SplitSellPost : public testsupport::CoreDbTest {
+protected:
+    void SetUp() override {
+        CoreDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        CurEntityNo = 1;
+        CurYear = 2004;
+        CurMonthNo = 3;
+        ResetPostingHooks();
+        ResetTrnEngineHooks();
+        ResetSplitSell();
+        ResetActList();
+        ResetActListDriver();
+        SetSplitRowRange(0, 0);
+        Seed();
+        clock_ = std::make_unique<vb::FakeClock>();
+    }
+    void TearDown() override {
+        clock_.reset();
+        CoreDbTest::TearDown();
+    }
+    void Lot(int no, const QString& name, double qty, double basis, const QString& acquired) {
+        Exec(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type, Qty, "
+                     "Tax_Basis, Cost_Basis, Account_Desc, Date_Acquired) VALUES (1, %1, '%2', 2701, 7, %3, %4, %4, "
+                     "'ACME', '%5 00:00:00')")
+                 .arg(no)
+                 .arg(name)
+                 .arg(qty)
+                 .arg(basis)
+                 .arg(acquired));
+        QString bal = "INSERT INTO Balances (Entity_No, Account_No, Yr";
+        QString vals = QString("VALUES (1, %1, 2004").arg(no);
+        for (int m = 0; m <= 12; ++m) {
+            bal += QString(", Balance%1, Cost%1, Tax%1, Qty%1").arg(m);
+            vals += QString(", %1, %1, %1, %2").arg(basis).arg(qty);
+        }
+        Exec(bal + ") " + vals + ")");
+    }
+    void Seed() {
+        Exec("INSERT INTO Entity (Entity_No, Entity_Name) VALUES (1, 'Test')");
+        Exec("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
+             "VALUES (1, 5, 'Broker Cash', 1000, 44)");
+        Exec("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
+             "VALUES (1, 50, 'Capital Gains', 20500, 0)");
+        Lot(40, "ACME Lot A", 60, 3000, "2002-01-10");
+        Lot(41, "ACME Lot B", 70, 4200, "2002-06-01");
+        Lot(42, "ACME Lot C", 30, 1200, "2003-12-01");
+        const int order[] = {40, 41, 42, 5, 50}; // by name
+        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 5, 0)");
+        for (int i = 0; i < 5; ++i)
+            Exec(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, %2)")
+                     .arg(order[i])
+                     .arg(i + 1));
+        Exec("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, Group_No) "
+             "VALUES (1, 0, 4, 0, 0, 0, 0)");
+        const int chart[] = {40, 41, 42};
+        for (int i = 0; i < 3; ++i)
+            Exec(QString("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, "
+                         "Group_No) VALUES (1, %1, 2701, 0, 4, 3, %2)")
+                     .arg(i + 1)
+                     .arg(chart[i]));
+        Exec("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, Group_No) "
+             "VALUES (1, 4, 20500, 15, 4, 0, 50)");
+        // Short- and long-term gains and the unrealized gain all go to account 50.
+        SysSettings[44] = 50;
+        SysSettings[63] = 50;
+        SysSettings[64] = 50;
+        EngineLoaders().maxActNo = [] { return 50L; };
+        InitTrnEngine(5, 3);
+        LoadActIdx();
+        SetupTrnGrid();
+        ReviewGrid().SetMaxRows(0);
+        ExistingGrid().SetMaxRows(0);
+    }
+    int SellRow() {
+        auto& g = ReviewGrid();
+        const int row = g.MaxRows() + 1;
+        g.SetMaxRows(row);
+        SetTrnCell(ColRawCode, row, "sl");
+        SetTrnCell(ColID, row, "Dep");
+        SetTrnCell(ColDate, row, "03/20/2004");
+        SetTrnCell(ColPayee, row, "Broker");
+        SetTrnCell(ColPayNo, row, "3");
+        SetTrnCell(ColStatus, row, "C");
+        SetTrnCell(ColDeposit, row, "6000.00");
+        SetTrnCell(ColAccount, row, "ACME Lot A");
+        SetTrnCell(ColActNo, row, "40");
+        SetTrnCell(ColQty, row, "100");
+        SetTrnCell(ColSymbol, row, "ACME");
+        SetTrnCell(ColBuySoldDate, row, "03/20/2004");
+        CheckPostRow(row);
+        SetSpreadActiveCell(g, ColDate, row);
+        return row;
+    }
+    double Scalar(const QString& sql) {
+        db::Recordset rs(SQLConn());
+        rs.Open(sql);
+        if (rs.Eof()) return 0;
+        return rs.Value(0).toDouble();
+    }
+    double Balance(int account, int month) {
+        return Scalar(QString("SELECT Balance%1 FROM Balances WHERE Entity_No = 1 AND Yr = 2004 AND Account_No = %2")
+                          .arg(month)
+                          .arg(account));
+    }
+    std::unique_ptr<vb::FakeClock> clock_;
+};
+
+} // namespace
+
+TEST_P(SplitSellPost, FifoSplitPostsEachLotAndItsGain) {
+    testsupport::ScopedPrompter prompter;
+    LetSelectAccount(1);
+    const int r = SellRow();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        frmMVSplitSecActList* w = ShownSplitSellWindow();
+        ASSERT_NE(w, nullptr);
+        shown = true;
+        // Only the three lots of the security are listed.
+        int visible = 0;
+        for (int row = 1; row < w->flexActList->Rows(); ++row)
+            if (!w->flexActList->RowHidden(row)) ++visible;
+        EXPECT_EQ(visible, 3);
+        EXPECT_EQ(w->flexTotal->TextMatrix(1, LotQtyToSell), "0");
+        w->cmdListBox[1]->click();
+    });
+    qint32 position = 0;
+    short method = 1;
+    const qint32 chosen = SplitSellSecurity(position, "ACME Lot A", "ACME", method);
+    ASSERT_TRUE(shown);
+    EXPECT_GT(chosen, 0);
+    ASSERT_EQ(GetTrnCell(ColAccount, r), "ACME Lot A");
+    ASSERT_EQ(GetTrnCell(ColAccount, r + 1), "ACME Lot B");
+    EXPECT_EQ(GetTrnCell(ColAccount, r + 2), "");
+    // The gain cells: A sold whole at 3,600 over 3,000; B 40 of 70 at 2,400 over 2,400.
+    EXPECT_DOUBLE_EQ(GetTrnCell(ColCapGainAmt, r).remove(',').toDouble(), 600);
+    EXPECT_DOUBLE_EQ(GetTrnCell(ColCapGainAmt, r + 1).remove(',').toDouble(), 0);
+    CheckPostRow(r);
+    CheckPostRow(r + 1);
+    PostTransactions(1, 2);
+    // Lot B keeps 30 units and 30/70 of its cost; lot C is untouched.
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 41"), 30);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Tax_Basis FROM Accounts WHERE Account_No = 41"), 1800);
+    EXPECT_DOUBLE_EQ(Balance(41, 3), 1800);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 42"), 30);
+    EXPECT_DOUBLE_EQ(Balance(42, 3), 1200);
+    // Lot A is sold out: nothing of it is left in the books of the month.
+    EXPECT_DOUBLE_EQ(Balance(40, 3), 0);
+    // Proceeds in broker cash, the gain in the gain account (a credit).
+    EXPECT_DOUBLE_EQ(Balance(5, 3), 6000);
+    EXPECT_DOUBLE_EQ(Balance(50, 3), -600);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions"), 2);
+}
+
+MARAVEL_DB_ENGINES(SplitSellPost);
+
+// A qualifier that no account passes: the message, the qualifier dialog, and, left unchanged,
+// the whole account list under the qualifier's title. Cancel changes nothing.
+TEST_P(SplitSellPost, NoQualifiedLotsFallsBackToTheWholeList) {
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(vb::vbOK);
+    LetSelectAccount(0);
+    StoreAcctQualPattern("NOSUCH", false);
+    int dialogs = 0;
+    SetAcctQualDialogRunner([&] { ++dialogs; });
+    const int r = SellRow();
+    QString title;
+    int rows = 0;
+    QTimer::singleShot(0, [&] {
+        frmMVSplitSecActList* w = ShownSplitSellWindow();
+        ASSERT_NE(w, nullptr);
+        title = w->windowTitle();
+        rows = w->flexActList->Rows() - 1;
+        w->cmdListBox[2]->click();
+    });
+    qint32 position = 0;
+    short method = 1;
+    EXPECT_EQ(SplitSellSecurity(position, "", "ACME", method), 0);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_TRUE(prompter.LastBox().prompt.startsWith("No accounts for qualifier:"));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(title.startsWith("Split Sell Transaction - Qualifier ")) << title.toStdString();
+    EXPECT_TRUE(title.endsWith(" - Symbol ACME")) << title.toStdString();
+    EXPECT_EQ(rows, 5);
+    EXPECT_EQ(GetTrnCell(ColAccount, r), "ACME Lot A");
+    EXPECT_EQ(SplitRowCount(), 0);
+    SetAcctQualDialogRunner(nullptr);
+    ResetAcctQualifier();
+}
