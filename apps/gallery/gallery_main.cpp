@@ -5,6 +5,7 @@
 //   maravel-gallery <demo folder> <output folder> [name filter]
 #include "gallery.h"
 
+#include "engine/reader_hooks.h"
 #include "platform/msgbox/msgbox.h"
 #include "shell/startup/program_hooks.h"
 #include "shell/startup/startup.h"
@@ -79,6 +80,9 @@ int main(int argc, char** argv) {
     vb::SetPrompter(&prompter);
     QCoreApplication::setApplicationName(QStringLiteral("maravelsql"));
     mv::InstallProgramHooks();
+    // The start-up's Open would wait in the file window for a user; the shots open it
+    // themselves.
+    mv::TrnReaderHooks().showFileWindow = nullptr;
     if (!mv::StartUp(QStringLiteral("1 3 1 2026 qmsqlini=") + ctx.demoDir + QStringLiteral("/qmsql.ini"))) {
         std::fprintf(stderr, "gallery: the start-up on the demo entity failed\n");
         return 1;

@@ -1,5 +1,6 @@
 // Creates the demo entity: a suite database built from the schema file with the demo's
-// Entity row, DBVersion row and journal account, and the qmsql.ini that names it. Either a
+// Entity row, DBVersion row, journal and small chart of accounts, the qmsql.ini that names
+// it, and the settings that let the first run load a statement of the demo's download folder. Either a
 // SQLite file in the demo folder, or a database on a MariaDB/MySQL server. An existing
 // database is kept as it is (the demo data survives a second run); rows the demo needs that an
 // older demo database lacks are added.
@@ -9,6 +10,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
+#include "platform/ini/profile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <QSaveFile>
 
 #include <cstdio>
+#include <iterator>
 #include <sys/stat.h>
 
 namespace {
@@ -84,11 +87,112 @@ void AddDemoRows(db::Connection& c) {
                           "INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 1, 0)",
                           "INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 1, 1)",
                       });
+        // The demo's chart: the journal with its brokerage account number, two securities,
+        // an equity account, income and expense accounts, under four headings. COA holds
+        // the headings, COAIdx the chart order (headings by Group_No, accounts by
+        // Account_No, row 0 the count), AccountIdx the accounts in chart order (row 0 the
+        // count).
+        if (Count(c, "SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_No = 2") == 0) {
+            struct Act {
+                int no;
+                const char* name;
+                int code;
+                int format;
+                const char* symbol;
+            };
+            const Act accounts[] = {
+                {2, "ACME Corp", 2000, 23, "ACME"},
+                {3, "Globex Index Fund", 2010, 23, "GLBX"},
+                {8, "Opening Balance Equity", 13100, 0, ""},
+                {4, "Dividend Income", 20100, 0, ""},
+                {5, "Interest Income", 20200, 0, ""},
+                {6, "Brokerage Fees", 30100, 0, ""},
+                {7, "Utilities", 30200, 0, ""},
+                {9, "Groceries", 30300, 0, ""},
+            };
+            for (const Act& a : accounts)
+                c.Execute(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, "
+                                  "Format_Type, Symbol) VALUES (1, %1, '%2', %3, %4, '%5')")
+                              .arg(a.no)
+                              .arg(a.name)
+                              .arg(a.code)
+                              .arg(a.format)
+                              .arg(a.symbol));
+            // The number the statements carry, kept with the journal as the program keeps it.
+            c.Execute("UPDATE Accounts SET Account_Desc = 'DEMO-1001' WHERE Entity_No = 1 AND Account_No = 1");
+            struct Group {
+                int no;
+                const char* name;
+                int code;
+            };
+            const Group groups[] = {{1, "Assets", 1}, {2, "Equity", 13000}, {3, "Income", 20000}, {4, "Expenses", 30000}};
+            c.Execute("DELETE FROM COA WHERE Entity_No = 1");
+            for (const Group& g : groups)
+                c.Execute(QString("INSERT INTO COA (Entity_No, Group_No, Group_Name, Account_Code, Format_Type, "
+                                  "Tax_Code, Group_Type) VALUES (1, %1, '%2', %3, 0, 0, 1)")
+                              .arg(g.no)
+                              .arg(g.name)
+                              .arg(g.code));
+            // Chart order: heading, then its accounts.
+            struct Entry {
+                int code;
+                int groupType;
+                int groupNo;
+            };
+            const Entry chart[] = {{1, 1, 1},     {1000, 4, 1},  {2000, 4, 2},  {2010, 4, 3},  {13000, 1, 2},
+                                   {13100, 4, 8}, {20000, 1, 3}, {20100, 4, 4}, {20200, 4, 5}, {30000, 1, 4},
+                                   {30100, 4, 6}, {30200, 4, 7}, {30300, 4, 9}};
+            const int entries = int(std::size(chart));
+            c.Execute("DELETE FROM COAIdx WHERE Entity_No = 1");
+            c.Execute(QString("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, "
+                              "Group_No) VALUES (1, 0, %1, 0, 0, 0, 0)")
+                          .arg(entries));
+            for (int i = 0; i < entries; ++i)
+                c.Execute(QString("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, "
+                                  "Pass, Group_No) VALUES (1, %1, %2, 0, %3, 0, %4)")
+                              .arg(i + 1)
+                              .arg(chart[i].code)
+                              .arg(chart[i].groupType)
+                              .arg(chart[i].groupNo));
+            c.Execute("DELETE FROM AccountIdx WHERE Entity_No = 1");
+            int position = 0;
+            for (const Entry& e : chart)
+                if (e.groupType >= 4)
+                    c.Execute(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, %2)")
+                                  .arg(e.groupNo)
+                                  .arg(++position));
+            c.Execute(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, 0)")
+                          .arg(position));
+        }
         c.CommitTrans();
     } catch (...) {
         c.RollbackTrans();
         throw;
     }
+}
+
+// The settings the first run needs, added only where the key is missing so the user's own
+// choices stay: the download folder of the demo's broker ("OFX" and "QIF") in the window
+// settings, and the brokerage account's broker and statement date in the options file.
+bool AddDemoSettings(const QDir& folder) {
+    const QString downloads = folder.absoluteFilePath("Downloads");
+    const QString qmwin = folder.absoluteFilePath("QMWIN.INI");
+    const QString options = folder.absoluteFilePath("Demo Household.mvo");
+    const struct {
+        QString file, section, key, value;
+    } keys[] = {
+        {qmwin, "Maravel Prices", "PathOFX", downloads},
+        {qmwin, "Maravel Prices", "PathQIF", downloads},
+        {options, "DEMO-1001", "Broker", "OFX"},
+        {options, "DEMO-1001", "Datemmddyy", "031526"},
+        {options, "DEMO-1001", "RenameFile", "1"},
+        {options, "Known Brokerage Account Numbers", "1", "DEMO-1001"},
+    };
+    for (const auto& k : keys) {
+        if (ini::ReadProfileValue(k.section, k.key, k.file)) continue;
+        if (!ini::WritePrivateProfileString(k.section, k.key, k.value, k.file)) return false;
+    }
+    return true;
 }
 
 // SQLite: the file is built under another name and renamed when whole, so a failed first run
@@ -196,6 +300,7 @@ int main(int argc, char** argv) {
     }
     const QDir folder(args[1]);
     if (!QDir().mkpath(folder.path())) return Fail("cannot create " + folder.path());
+    if (!AddDemoSettings(folder)) return Fail("cannot write the demo's settings in " + folder.path());
     try {
         return server.isEmpty() ? SetUpSQLite(folder, args[2]) : SetUpMariaDB(server, folder, args[2]);
     } catch (const db::DbError& e) {

@@ -5,6 +5,7 @@
 #include "accounts/select/act_find.h"
 #include "accounts/select/act_list.h"
 #include "accounts/select/select_hooks.h"
+#include "accounts/select/special_accounts.h"
 #include "data/accounts/account_index.h"
 #include "data/transactions/record_wrappers.h"
 #include "download/broker_directory.h"
@@ -19,6 +20,7 @@
 #include "engine/posting_hooks.h"
 #include "engine/review_cells.h"
 #include "engine/reader_hooks.h"
+#include "engine/row_additions.h"
 #include "engine/symbol_file.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_codes.h"
@@ -48,6 +50,7 @@
 #include "splits/split_rows.h"
 #include "splits/split_sell.h"
 #include "ui/main/engine_windows.h"
+#include "ui/main/frmMVPrices.h"
 #include "ui/main/frmMVTrn.h"
 #include "ui/toolkit/FrmPrint.h"
 #include "ui/toolkit/calendar_picker.h"
@@ -98,6 +101,7 @@ void InstallEngineHooks() {
     InstallTrnOptionHooks();
     InstallBrokerDirectoryHooks();
     InstallEngineWindowHooks();
+    InstallFileWindowHooks();
     InstallCapGainHooks();
     InstallChartSelectionHooks();
     InstallPayeeHooks();
@@ -214,6 +218,30 @@ void InstallMainWindowHooks() {
         number = CurAct.Account_No;
         return true;
     };
+    // An account typed into a review row that the books do not know.
+    s.addNewAccount = [](const QString& text, int row) {
+        // Without the account search's insert position the new account goes to the end of
+        // the index.
+        return AddNewAccount(text, -int(ActIdxList.empty() ? 1 : ActIdxList.size()), row);
+    };
+    auto& add = RowAdditionHooks();
+    add.canAddAccounts = CanAddAccounts;
+    add.addSectoCOAActCode = [] { return long(GetAddSectoCOAActCode()); };
+    add.addSectoCOAFormat = [] { return int(GetAddSectoCOAFormat()); };
+    add.actPosInIdx = [](long accountNo) {
+        for (size_t i = 1; i < ActIdxList.size(); ++i)
+            if (ActIdxList[i] == accountNo) return int(i);
+        return 0;
+    };
+    // The class chooser (class 0 to 4 out, -32767 when cancelled) as choice 1 to 5.
+    add.selectClassBox = [](int defaultChoice) {
+        QString answer;
+        short choice = short(defaultChoice);
+        SelectClassBox(answer, choice);
+        return choice == -32767 ? 0 : choice + 1;
+    };
+    // The Chart of Accounts window's add request (NewActName, NewActState) is connected here
+    // when that window offers it (RowAdditionHooks().showChartOfAccounts).
     s.showCalendarToday = [] { ShowCalendarToday(); };
     s.showPositions = ShowPositions;
     s.showChartOfAccounts = [] { ShowCOA(); };
@@ -241,6 +269,10 @@ void InstallMainWindowHooks() {
     s.helpDeskOnWeb = HelpDeskOnWeb;
     s.emailSupport = EmailSupport;
     s.startSoftwareUpdate = StartSoftwareUpdate;
+    // The file window's reminder at its load and its Software Update command.
+    auto& files = frmMVPrices::Services();
+    files.checkUpdateReminder = [] { CheckUpdateReminder(frmMVPrices::Current()); };
+    files.softwareUpdateFromMain = SoftwareUpdateFromMain;
     s.printerSetup = [] {
         bool cancelled = false;
         ShowPrinterSetup(cancelled);

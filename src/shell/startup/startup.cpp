@@ -20,6 +20,7 @@
 #include "shell/startup/program_hooks.h"
 #include "shell/strings.h"
 #include "shell/words.h"
+#include "engine/reader_hooks.h"
 #include "ui/main/frmMVTrn.h"
 #include "ui/toolkit/screens.h"
 
@@ -377,14 +378,29 @@ int Main(int argc, char** argv) {
     const bool logBoxes = !qEnvironmentVariableIsEmpty("MARAVEL_BOX_LOG");
     if (logBoxes) vb::SetPrompter(&logging);
     const QString commandLine = CommandLineFromArguments(QCoreApplication::arguments().mid(1));
+    // The start is reported once the program is ready for the user: when the file window
+    // first waits for a choice, or when the start-up returns without one.
+    static bool reported = false;
+    const auto report = [logBoxes](long journal) {
+        if (!logBoxes || reported) return;
+        reported = true;
+        std::fprintf(stderr,
+                     "maravelsql: started: entity %ld, journal %ld, month %d, engine journal %ld, books \"%s\"\n",
+                     long(CurEntityNo), journal, int(CurMonthNo), GetJournalNo(), qPrintable(EntityName.trimmed()));
+        std::fflush(stderr);
+    };
+    if (auto& fileWindow = TrnReaderHooks().showFileWindow) {
+        fileWindow = [report, shown = std::move(fileWindow)] {
+            // The loader has made the journal account's code current by now: the command
+            // line's journal is the engine's.
+            report(GetJournalNo());
+            shown();
+        };
+    }
     // A start-up that did not reach the main window ended because of an error or a command
     // line without parameters: not a success for whoever started the program.
     if (!StartUp(commandLine)) return 1;
-    if (logBoxes)
-        std::fprintf(stderr,
-                     "maravelsql: started: entity %ld, journal %ld, month %d, engine journal %ld, books \"%s\"\n",
-                     long(CurEntityNo), long(CurJournalNo), int(CurMonthNo), GetJournalNo(),
-                     qPrintable(EntityName.trimmed()));
+    report(long(CurJournalNo));
     return app.exec();
 }
 

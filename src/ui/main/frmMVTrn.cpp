@@ -304,11 +304,12 @@ void frmMVTrn::BuildMenus() {
     mnuShowToolbar = Item(mnuoptions, "mnuShowToolBar", "Show Tool &Bar", true);
     mnuShowToolbar->setChecked(true);
     mnuShowToolBarText = Item(mnuoptions, "mnuShowToolBarText", "Show Tool Bar Te&xt", true);
+    mnuShowToolBarText->setChecked(true);
     mnuToolBarIcons[1] = Item(mnuoptions, "mnuToolBarIcons_1", "&Small Icons", true);
     mnuToolBarIcons[2] = Item(mnuoptions, "mnuToolBarIcons_2", "&Large Icons", true);
-    mnuToolBarIcons[1]->setChecked(true);
     mnuToolBarCustomize = Item(mnuoptions, "mnuToolBarCustomize", "Customi&ze Tool Bar...");
     mnuToolBarReset = Item(mnuoptions, "mnuToolBarReset", "R&eset Tool Bar");
+    mnuoptions->addSeparator();
     mnuShowStatusBar = Item(mnuoptions, "mnuShowStatusBar", "Sho&w Status Bar", true);
     mnuShowStatusBar->setChecked(true);
     mnuoptions->addSeparator();
@@ -345,9 +346,16 @@ void frmMVTrn::BuildMenus() {
     mnupuSort = Item(mnuPopup, "mnupuSort", "S&ort");
     mnupuSplit = Item(mnuPopup, "mnupuSplit", "S&plit Transactions...");
 
-    tbrToolbar = addToolBar("Tool Bar");
+    tbrToolbar = new TBToolbar(this);
+    tbrToolbar->setWindowTitle("Tool Bar");
     tbrToolbar->setObjectName("tbrToolbar");
-    tbrToolbar->setMovable(false);
+    addToolBar(tbrToolbar);
+    Toolbar = std::make_unique<WindowToolbar>(
+        tbrToolbar, kSection,
+        ToolbarItems{mnuShowToolbar, mnuShowToolBarText, {nullptr, mnuToolBarIcons[1], mnuToolBarIcons[2]},
+                     mnuToolBarCustomize, mnuToolBarReset},
+        [this] { LayoutMainWindow(); });
+    connect(tbrToolbar, &TBToolbar::ButtonClick, this, [this](const QString& key) { tbrToolbar_ButtonClick(key); });
 
     // Rights: the items the user-profile store governs. The column is the user's View
     // column unless noted as Change.
@@ -456,22 +464,12 @@ void frmMVTrn::BuildMenus() {
     OnCommand(mnuToolsCOA, [] {
         if (Services().showChartOfAccounts) Services().showChartOfAccounts();
     });
-    OnCommand(mnuShowToolbar, [this] {
-        tbrToolbar->setVisible(mnuShowToolbar->isChecked());
-        LayoutMainWindow();
-    });
-    OnCommand(mnuShowToolBarText, [this] {
-        tbrToolbar->setToolButtonStyle(mnuShowToolBarText->isChecked() ? Qt::ToolButtonTextUnderIcon
-                                                                       : Qt::ToolButtonIconOnly);
-    });
+    OnCommand(mnuShowToolbar, [this] { Toolbar->ShowToolBarCommand(); });
+    OnCommand(mnuShowToolBarText, [this] { Toolbar->ShowToolBarTextCommand(); });
     for (int i = 1; i <= 2; ++i)
-        OnCommand(mnuToolBarIcons[i], [this, i] {
-            mnuToolBarIcons[1]->setChecked(i == 1);
-            mnuToolBarIcons[2]->setChecked(i == 2);
-            tbrToolbar->setIconSize(i == 1 ? QSize(16, 16) : QSize(32, 32));
-        });
-    OnCommand(mnuToolBarCustomize, [] {});
-    OnCommand(mnuToolBarReset, [] {});
+        OnCommand(mnuToolBarIcons[i], [this, i] { Toolbar->IconsCommand(i); });
+    OnCommand(mnuToolBarCustomize, [this] { Toolbar->CustomizeCommand(); });
+    OnCommand(mnuToolBarReset, [this] { Toolbar->ResetCommand(); });
     OnCommand(mnuShowStatusBar, [this] {
         statusBar()->setVisible(mnuShowStatusBar->isChecked());
         LayoutMainWindow();
@@ -660,6 +658,7 @@ void frmMVTrn::BuildPanes() {
 
     setCentralWidget(central);
     statusBar()->setObjectName("sbrStatusBar");
+    Toolbar->InstallPopup(mnuoptions, statusBar());
     sbrPanel1 = new QLabel(statusBar());
     sbrPanel1->setObjectName("sbrPanel1");
     statusBar()->addWidget(sbrPanel1, 1);
@@ -955,8 +954,7 @@ void frmMVTrn::ApplyMenuPermissions(long column) {
 void frmMVTrn::EnablePostCommand(bool enabled) {
     mnuFilePost->setEnabled(enabled);
     // The toolbar can be customised without its Post button: then only the menu item.
-    for (QAction* a : tbrToolbar->actions())
-        if (a->objectName() == QLatin1String("Post") && a != mnuFilePost) a->setEnabled(enabled);
+    EnableTBButton(tbrToolbar, QStringLiteral("Post"), enabled);
 }
 
 // ---- View settings and column widths
@@ -965,7 +963,43 @@ void frmMVTrn::ToggleAndRun(QAction* item, const std::function<void(bool)>&) {
     item->trigger();
 }
 
+void frmMVTrn::InitToolbar() {
+    for (int n = 1; n <= 12; ++n)
+        MonthKeys[size_t(n)] = FiscalMonthAbbr(n);
+    QString table = QStringLiteral("Post?Post (Ctrl + T):Split?Split Transaction:Help?Help:Close?Close (Ctrl + W):"
+                                   "Open?Open:Print?Print:Find?Find:Find Next?Find Next:Options?Options:"
+                                   "Calc?Calculator:Calendar?Calendar:Notepad?Notepad:C of A?C of A:"
+                                   "E-mail?Send E-mail to QMI:Update?Software Update:Web?QMI on the Web:"
+                                   "Subtotal?Subtotal:&Prev?Prev Month:&Next?Next Month:");
+    for (int n = 1; n <= 12; ++n)
+        table += MonthKeys[size_t(n)] + QLatin1Char(':');
+    table += QStringLiteral("Summary?Transaction Summary :");
+    Toolbar->InitToolbar(table, QStringLiteral("Post:Open:Split:Options:Help:Close:"));
+}
+
+void frmMVTrn::tbrToolbar_ButtonClick(const QString& key) {
+    if (key == QLatin1String("Open")) return mnuFileOpen->trigger();
+    if (key == QLatin1String("Post")) return mnuFilePost->trigger();
+    for (int n = 1; n <= 12; ++n)
+        if (key == MonthKeys[size_t(n)]) return mnuMmm[n]->trigger();
+    const struct {
+        const char* key;
+        QAction* command;
+    } table[] = {
+        {"Split", mnuSplitTrn},       {"Help", mnuHelp[1]},       {"Close", mnuFileClose},
+        {"Print", mnuFilePrint},      {"Find", mnuFind},          {"Find Next", mnuFindNext},
+        {"Options", mnuMVTranOptions}, {"Calc", mnuCalculator},   {"Calendar", mnuCalendar},
+        {"Notepad", mnuNotepad},      {"C of A", mnuToolsCOA},    {"E-mail", mnuHelpSendEmail},
+        {"Update", mnuHelpUpdateSoftware}, {"Web", mnuHelpQMIontheWeb}, {"Subtotal", mnuSubtotal},
+        {"&Prev", mnuPrevMth},        {"&Next", mnuNextMth},      {"Summary", mnuViewTransSummary},
+    };
+    for (const auto& row : table)
+        if (key == QLatin1String(row.key)) return row.command->trigger();
+    vb::MsgBox(QStringLiteral("No Tool bar click for button:") + kCrLf + key, vb::vbOKOnly);
+}
+
 void frmMVTrn::ReadViewSettings() {
+    InitToolbar();
     QAction* items[] = {mnuShowStatusBar,
                         mnuViewInvestmentData,
                         mnuViewRowNo,
@@ -1280,6 +1314,7 @@ void frmMVTrn::closeEvent(QCloseEvent* event) {
     if (Services().unloadAbout) Services().unloadAbout();
     if (Services().unloadPositions) Services().unloadPositions();
     if (!isMinimized()) SaveFormPosition(kSection, this);
+    Toolbar->SaveToolbarSettings(Toolbar->TBIniFile.isEmpty() ? QMWinIniName() : Toolbar->TBIniFile);
     SaveViewSettings();
     SaveColumnWidths();
     if (!GetBrokerAcctNo().trimmed().isEmpty()) SaveRememberPayee();

@@ -4,11 +4,14 @@
 // the grid of existing transactions over the engine's grid models, and carries every menu
 // command of the road from statement to posted books. Closing it saves its place and view,
 // unloads every other window and ends the program.
+#include "ui/main/window_toolbar.h"
+
 #include <QMainWindow>
 
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -58,7 +61,7 @@ public:
     QComboBox* cboAccount = nullptr;
     QLabel* lblBalDate = nullptr;
     QLabel* lblBalAmt = nullptr;
-    QToolBar* tbrToolbar = nullptr;
+    TBToolbar* tbrToolbar = nullptr;
     QLabel* sbrPanel1 = nullptr; // first status-bar panel
 
     // ---- Menus
@@ -144,6 +147,9 @@ public:
 
     // ---- Window state
     short SplitPercent = 86;
+    // The toolbar's lists, image lists and settings; the month keys of the fiscal year.
+    std::unique_ptr<WindowToolbar> Toolbar;
+    std::array<QString, 13> MonthKeys; // 1 to 12
     bool ExistingGridActive = false;
     bool ReviewFrameHighlighted = false;
     bool CellMovesAllowed = true;
@@ -155,6 +161,8 @@ public:
     // ---- Routines other parts call
     void LayoutMainWindow();
     void ShowWindowHelp();
+    void InitToolbar();
+    void tbrToolbar_ButtonClick(const QString& key);
     void ReadViewSettings();
     void SaveViewSettings();
     void ReadColumnWidths();

@@ -34,8 +34,6 @@ namespace {
 // Each waits for the window (or the module behind a window) named beside it; the work that
 // builds that window installs its hooks at start-up and takes them off this list.
 const std::set<std::string> kWaitingForWindows = {
-    // File-selection window.
-    "engine.focusChangeFirm", "reader.showFileWindow", "engine.fileWindowBroker", "engine.setFileWindowFile",
 };
 // Hooks that only tests set: unset, the module reads the real tables itself, or (faultPoint)
 // a failure injected in the middle of a posted row.
@@ -303,7 +301,12 @@ TEST_P(HookCoverage, EveryHookIsSetByTheProgramExceptThoseWaitingForAWindow) {
     testsupport::ScopedPrompter prompter;
     // As the program's Main does.
     InstallProgramHooks();
+    // The file window would wait for the user at the start-up's Open: it is put back once the
+    // start-up is done, so the check below still sees what the program installed.
+    auto fileWindow = std::move(TrnReaderHooks().showFileWindow);
+    TrnReaderHooks().showFileWindow = nullptr;
     ASSERT_TRUE(StartUp("5 3 1 2026 \"qmsqlini=" + ProgramFolder() + "/qmsql.ini\""));
+    TrnReaderHooks().showFileWindow = std::move(fileWindow);
 
     const std::pair<std::vector<HookEntry>, std::size_t> sets[] = {
         {EngineHooksSetEntries(), MemberCount<EngineHooksSet>()},

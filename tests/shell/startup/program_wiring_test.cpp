@@ -19,6 +19,7 @@
 #include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_number.h"
 #include "shell/globals.h"
+#include "engine/reader_hooks.h"
 #include "shell/startup/program_hooks.h"
 #include "shell/startup/startup.h"
 #include "support/core_db.h"
@@ -44,6 +45,8 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         frmMVTrn::SetExitHandler([] {});
         InstallProgramHooks();
+        // No file window: the start-up leaves the main window without a statement.
+        TrnReaderHooks().showFileWindow = nullptr;
         // A household like the demo's: 5 the brokerage journal, 20 dividends.
         Exec("INSERT INTO Entity (Entity_No, Entity_Name, Calendar, Active_Month, Start_Month, End_Month) "
              "VALUES (1, 'Demo Household', 'JanFebMarAprMayJunJulAugSepOctNovDec2026', 3, 1, 12)");

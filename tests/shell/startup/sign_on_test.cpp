@@ -3,6 +3,7 @@
 #include "platform/grid/flex_grid.h"
 #include "shell/base64.h"
 #include "shell/program_end.h"
+#include "engine/reader_hooks.h"
 #include "shell/startup/program_hooks.h"
 #include "shell/startup/startup.h"
 #include "support/core_db.h"
@@ -29,6 +30,8 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         frmMVTrn::SetExitHandler([] {});
         InstallProgramHooks();
+        // No file window: the start-up leaves the main window without a statement.
+        TrnReaderHooks().showFileWindow = nullptr;
         ResetUserProfiles();
         Exec("INSERT INTO Entity (Entity_No, Entity_Name, Calendar, Active_Month, Start_Month, End_Month) "
              "VALUES (1, 'Demo Household', 'JanFebMarAprMayJunJulAugSepOctNovDec2026', 3, 1, 12)");

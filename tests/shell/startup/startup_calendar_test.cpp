@@ -3,6 +3,7 @@
 #include "engine/trn_codes.h"
 #include "shell/calendar.h"
 #include "shell/forms.h"
+#include "engine/reader_hooks.h"
 #include "shell/startup/program_hooks.h"
 #include "shell/startup/startup.h"
 #include "support/core_db.h"
@@ -29,6 +30,8 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         frmMVTrn::SetExitHandler([] {});
         InstallProgramHooks();
+        // No file window: the start-up leaves the main window without a statement.
+        TrnReaderHooks().showFileWindow = nullptr;
         // A fiscal year from April.
         Exec("INSERT INTO Entity (Entity_No, Entity_Name, Calendar, Active_Month, Start_Month, End_Month) "
              "VALUES (1, 'April Books', 'AprMayJunJulAugSepOctNovDecJanFebMar2026', 1, 1, 12)");

@@ -8,6 +8,7 @@
 #include "options/windows/frmMVTrnOptions.h"
 #include "payees/pay_box_bas.h"
 #include "platform/ini/profile.h"
+#include "engine/reader_hooks.h"
 #include "shell/startup/program_hooks.h"
 #include "shell/startup/startup.h"
 #include "support/core_db.h"
@@ -36,6 +37,8 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         frmMVTrn::SetExitHandler([] {});
         InstallProgramHooks();
+        // No file window: the start-up leaves the main window without a statement.
+        TrnReaderHooks().showFileWindow = nullptr;
         Exec("INSERT INTO Entity (Entity_No, Entity_Name, Calendar, Active_Month, Start_Month, End_Month) "
              "VALUES (1, 'Demo Household', 'JanFebMarAprMayJunJulAugSepOctNovDec2026', 3, 1, 12)");
         Exec("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "

@@ -1,0 +1,198 @@
+#include "engine/row_additions.h"
+
+#include "data/accounts/account_index.h"
+#include "data/accounts/account_index_maint.h"
+#include "data/transactions/record_wrappers.h"
+#include "engine/post_checks.h"
+#include "engine/posting_hooks.h"
+#include "engine/security_positions.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "platform/msgbox/msgbox.h"
+#include "shell/alerts.h"
+#include "shell/frmAlertB3.h"
+
+namespace mv {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+QString g_newActName;
+int g_newActState = 0;
+long g_newActNo = 0;
+
+QString RowCode(int row) {
+    return GetTrnCell(ColRawCode, row).trimmed();
+}
+
+QString RightTrimmed(QString text) {
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text;
+}
+
+void PermissionMessage(const QString& what) {
+    vb::MsgBox(QStringLiteral("Permission does not allow this user to add new ") + what + QStringLiteral(".") + kCrLf +
+               kCrLf + QStringLiteral("Request user profile for this user to be changed by Administrator."));
+}
+
+// The account now current goes into the row.
+bool PutCurrentAccount(int row) {
+    if (CurAct.Account_No <= 0) return false;
+    int flag = 0;
+    AssignRowAccount(row, CurAct.Account_No, CurAct.Account_Name.trimmed(), flag);
+    SetPostCheck(row);
+    return true;
+}
+
+} // namespace
+
+RowAdditionHooksSet& RowAdditionHooks() {
+    static RowAdditionHooksSet hooks;
+    return hooks;
+}
+
+QString& NewActName() {
+    return g_newActName;
+}
+
+int& NewActState() {
+    return g_newActState;
+}
+
+long& NewActNo() {
+    return g_newActNo;
+}
+
+bool IsAcquisitionRow(int row) {
+    const QString code = RowCode(row);
+    return code == QLatin1String("by") || code == QLatin1String("ss") || code == QLatin1String("li");
+}
+
+int DefaultClassOfRow(int row) {
+    static const QStringList asset = {"by", "li", "sl", "lo", "ss", "cs", "rc"};
+    static const QStringList income = {"in", "dv", "dp", "wd", "ai", "pa", "sa"};
+    const QString code = RowCode(row);
+    if (asset.contains(code)) return 1;
+    if (income.contains(code)) return 4;
+    vb::MsgBox(QStringLiteral("Undefine Transaction code: ") + code + kCrLf);
+    return 5;
+}
+
+long NewAccountCode(int accountClass, long givenCode) {
+    if (accountClass == -1) return givenCode;
+    if (accountClass == 2) return 13599;
+    const int c = accountClass > 2 ? accountClass - 1 : accountClass;
+    return 2701 + 10000L * c;
+}
+
+bool AddAccountAtPosition(const QString& name, int& accountClass, int& position, long code, int formatType) {
+    qint32 countBefore = ActIdxList.empty() ? 0 : ActIdxList[0];
+    if (const auto& changed = PostingHooks().actListChanged) changed();
+    CurAct = AccountRec{};
+    CurAct.Account_Name = name.leftJustified(255, QLatin1Char(' '), true);
+    CurAct.Account_Desc = QString(19, QLatin1Char(' '));
+    CurAct.Format_Type = qint16(accountClass == -1 ? formatType : 1);
+    CurAct.Account_Code = qint32(NewAccountCode(accountClass, code));
+    qint32 number = 0;
+    if (!ACTFileAddNew(number) || number <= 0) {
+        position = 1;
+        return false;
+    }
+    CurAct.Account_No = number;
+    if (position < 0) position = -position;
+    if (position == 0) {
+        vb::MsgBox(QStringLiteral("ISUBA =0, invalid"));
+        return true;
+    }
+    if (ActIdxList.empty()) ActIdxList.push_back(0);
+    ActIdxList.insert(ActIdxList.begin() + std::min<size_t>(size_t(position), ActIdxList.size()), number);
+    ActIdxList[0] = qint32(ActIdxList.size() - 1);
+    ACTIDXAdd(position, number);
+    auto& cache = ActCodeCache();
+    if (cache.size() <= size_t(number)) cache.resize(size_t(number) + 1, kUnknownActCode);
+    cache[size_t(number)] = -CurAct.Account_Code;
+    accountClass = -32767;
+    PlaceNewAccounts(countBefore);
+    return true;
+}
+
+bool PromptAddAccount(const QString& name, int position, int row) {
+    const auto& h = RowAdditionHooks();
+    if (h.canAddAccounts && !h.canAddAccounts()) {
+        PermissionMessage(QStringLiteral("accounts"));
+        return false;
+    }
+    const auto& p = PostingHooks();
+    const int option = p.addSectoCOA ? p.addSectoCOA() : 1;
+    if (IsAcquisitionRow(row) && (option == 2 || option == 3)) {
+        int accountClass = 0;
+        long code = 0;
+        int format = 1;
+        const long category = h.addSectoCOAActCode ? h.addSectoCOAActCode() : 0;
+        if (option == 3 && category > 0) {
+            accountClass = -1;
+            code = category;
+            format = h.addSectoCOAFormat ? h.addSectoCOAFormat() : 0;
+            if (format == 0) format = 7;
+        }
+        if (AddAccountAtPosition(name, accountClass, position, code, format)) return PutCurrentAccount(row);
+        return false;
+    }
+    if (option != 1 && option != 2 && option != 3) {
+        vb::MsgBox(QStringLiteral("Invalid Add Sec to COA option") + QStringLiteral("Assume Prompt to Add"));
+    }
+    QString shown = RightTrimmed(name);
+    shown.replace(QLatin1String("&"), QLatin1String("&&"));
+    const int answer = ShowAlertB3(QStringLiteral("Account:") + kCrLf + QString(5, QLatin1Char(' ')) + shown + kCrLf +
+                                       QStringLiteral("not found.") + kCrLf + kCrLf + QStringLiteral("Add new account?"),
+                                   QStringLiteral("&Chart of Accounts"));
+    if (answer == 1) {
+        const int choice = h.selectClassBox ? h.selectClassBox(DefaultClassOfRow(row)) : 0;
+        if (choice <= 0) return false;
+        int accountClass = choice - 1;
+        if (AddAccountAtPosition(name, accountClass, position, 0, 1)) return PutCurrentAccount(row);
+        return false;
+    }
+    if (answer == 3) {
+        const qint32 before = CurAct.Account_No;
+        g_newActName = RightTrimmed(name);
+        g_newActState = 1;
+        if (h.showChartOfAccounts) h.showChartOfAccounts();
+        bool put = false;
+        if (g_newActState == 2) {
+            if (g_newActNo <= 0) {
+                vb::MsgBox(QStringLiteral("Account added but no account number ") + QString::number(g_newActNo),
+                           vb::vbOKOnly, QStringLiteral("BC27450"));
+            } else {
+                const int pos = h.actPosInIdx ? h.actPosInIdx(g_newActNo) : 0;
+                if (pos > 0) {
+                    CurAct.Account_No = qint32(g_newActNo);
+                    CurAct.Account_Name = ACTNameOf(CurAct.Account_No);
+                } else {
+                    CurAct.Account_No = before;
+                }
+                put = PutCurrentAccount(row);
+            }
+        }
+        g_newActState = 0;
+        g_newActNo = 0;
+        g_newActName.clear();
+        return put;
+    }
+    CurAct.Account_Name = QString(255, QLatin1Char(' '));
+    return false;
+}
+
+bool AddNewAccount(const QString& name, int position, int row) {
+    return PromptAddAccount(name, position, row);
+}
+
+void ResetRowAdditions() {
+    RowAdditionHooks() = RowAdditionHooksSet{};
+    g_newActName.clear();
+    g_newActState = 0;
+    g_newActNo = 0;
+}
+
+} // namespace mv

@@ -1,0 +1,1241 @@
+#include "ui/main/frmMVPrices.h"
+
+#include "data/core/data_files.h"
+#include "download/broker_directory.h"
+#include "engine/engine_hooks.h"
+#include "engine/reader_hooks.h"
+#include "engine/review_view.h"
+#include "engine/stmt_context.h"
+#include "engine/trn_codes.h"
+#include "engine/trn_engine.h"
+#include "options/trn_options.h"
+#include "platform/desktop/chooser.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_clock.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/alerts.h"
+#include "shell/files.h"
+#include "shell/folders.h"
+#include "shell/forms.h"
+#include "shell/globals.h"
+#include "shell/help.h"
+#include "shell/ini_settings.h"
+#include "shell/numbers.h"
+#include "shell/programs.h"
+#include "shell/strings.h"
+#include "shell/words.h"
+#include "ui/main/file_names.h"
+#include "ui/main/frmMVTrn.h"
+#include "ui/toolkit/calendar_picker.h"
+#include "ui/toolkit/date_texts.h"
+#include "ui/toolkit/list_box.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace mv {
+
+namespace {
+
+const QString kSection = QStringLiteral("Maravel Prices");
+const QString kMainSection = QStringLiteral("Maravel");
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kBroker = QStringLiteral("Broker");
+constexpr int kTwips = 15;
+constexpr int kProgramRightId = 208;
+constexpr int kPriceTransactionSW = 2; // this program works on transaction files
+
+// The button table of the file window ("Key?Tip:" per entry) and its default list.
+QString ButtonTable(const QString& fileKind) {
+    return QStringLiteral("Open?Open (Ctrl + O):Lo&ad?Load Transactions (Ctrl + A):Ca&lendar?Calendar (Ctrl + L):"
+                          "Help?Help:Close?Close (Ctrl + X):View Price?View ") +
+           fileKind + QStringLiteral(" File:Web?QMI on the Web:Update?Software Update:E-mail?Send E-mail to QMI:");
+}
+const QString kDefaultButtons = QStringLiteral("Open:Lo&ad:Ca&lendar:Help:Close:");
+
+QPointer<frmMVPrices>& TheWindow() {
+    static QPointer<frmMVPrices> window;
+    return window;
+}
+
+QAction* Item(QMenu* menu, const QString& name, const QString& caption, bool checkable = false,
+              const QKeySequence& key = {}) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(name);
+    a->setCheckable(checkable);
+    if (!key.isEmpty()) {
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WindowShortcut);
+    }
+    return a;
+}
+
+long ViewCol() {
+    const auto& r = frmMVTrn::Rights();
+    return r.viewCol ? r.viewCol() : 0;
+}
+
+long ChangeCol() {
+    const auto& r = frmMVTrn::Rights();
+    return r.changeCol ? r.changeCol() : 0;
+}
+
+bool Denied(long column, long function) {
+    const auto& r = frmMVTrn::Rights();
+    return r.noPermission && r.noPermission(column, function);
+}
+
+// The picture of the window's mode: a small drawn statement sheet.
+QPixmap ModePicture(int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF sheet(size * 0.18, size * 0.08, size * 0.64, size * 0.84);
+    p.setBrush(QColor(250, 250, 240));
+    p.setPen(QPen(QColor(60, 90, 140), 1.5));
+    p.drawRect(sheet);
+    p.setPen(QPen(QColor(60, 90, 140), 1));
+    for (int i = 1; i <= 5; ++i) {
+        const qreal y = sheet.top() + sheet.height() * i / 7.0;
+        p.drawLine(QPointF(sheet.left() + 4, y), QPointF(sheet.right() - 4, y));
+    }
+    p.setBrush(QColor(40, 140, 70));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(sheet.right() - 2, sheet.bottom() - 4), size * 0.14, size * 0.14);
+    return pixmap;
+}
+
+// The options file as the viewer shows it: every password value masked. Written owner-only
+// next to the user's other temporary files; "" when it cannot be written.
+} // namespace
+
+QString OptionsFileForViewer(const QString& path) {
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) return QString();
+    const QList<QByteArray> lines = in.readAll().split('\n');
+    QByteArray out;
+    bool masked = false;
+    for (int i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines[i];
+        const int eq = line.indexOf('=');
+        if (eq > 0) {
+            const QByteArray key = line.left(eq).trimmed().toLower();
+            if (key.contains("password") || key == "pwd") {
+                line = line.left(eq + 1) + "********" + (line.endsWith('\r') ? "\r" : "");
+                masked = true;
+            }
+        }
+        out += line;
+        if (i + 1 < lines.size()) out += '\n';
+    }
+    if (!masked) return path;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    const QString copy = QDir(folder).filePath(QStringLiteral("Maravel Transactions Options File.txt"));
+    QSaveFile f(copy);
+    if (!f.open(QIODevice::WriteOnly)) return QString();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (f.write(out) != out.size() || !f.commit()) return QString();
+    return copy;
+}
+
+namespace {
+
+// A date as the date boxes show it ("Mmm dd yy").
+QString MonDYText(const QDate& d) {
+    return MMDDYYToMonDY(d.toString(QStringLiteral("MMddyy")));
+}
+
+} // namespace
+
+frmMVPrices::ServicesSet& frmMVPrices::Services() {
+    static ServicesSet services;
+    return services;
+}
+
+frmMVPrices* frmMVPrices::Current() {
+    return TheWindow().data();
+}
+
+frmMVPrices::frmMVPrices(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmMVPrices"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+    SetDesignSize(this, 6480, 7335);
+    BuildMenus();
+    BuildControls();
+    TheWindow() = this;
+}
+
+frmMVPrices::~frmMVPrices() {
+    if (TheWindow() == this) TheWindow() = nullptr;
+}
+
+void frmMVPrices::BuildMenus() {
+    menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("menuBar"));
+    mnuFile = menuBar->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuFileLoad = Item(mnuFile, "mnuFileLoad", "&Load", false, QKeySequence(Qt::CTRL | Qt::Key_A));
+    mnuFile->addSeparator();
+    mnuFileOpen = Item(mnuFile, "mnuFileOpen", "&Open...", false, QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuMultiSelect = Item(mnuFile, "mnuMultiSelect", "Allow Open for &Multiple Files", true);
+    mnuFileOpenUnposted = Item(mnuFile, "mnuFileOpenUnposted", "Open &Unposted File...");
+    mnuFile->addSeparator();
+    mnuFileSignon = Item(mnuFile, "mnuFileSignon", "&Signon", false, QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuFile->addSeparator();
+    mnuFileClose = Item(mnuFile, "mnuFileClose", "&Close", false, QKeySequence(Qt::CTRL | Qt::Key_X));
+
+    mnuView = menuBar->addMenu(QStringLiteral("&View"));
+    mnuView->setObjectName(QStringLiteral("mnuView"));
+    mnuViewCalendar = Item(mnuView, "mnuViewCalendar", "Ca&lendar...", false, QKeySequence(Qt::CTRL | Qt::Key_L));
+    mnuViewNotepad = Item(mnuView, "mnuViewNotepad", "&Notepad...");
+    mnuViewline1 = mnuView->addSeparator();
+    mnuViewline1->setObjectName(QStringLiteral("mnuViewline1"));
+    mnuViewOptionsFile = Item(mnuView, "mnuViewOptionsFile", "Transaction Options &File");
+    mnuViewBrokerFile = Item(mnuView, "mnuViewBrokerFile", "&Broker File");
+    mnuViewPriceFile = Item(mnuView, "mnuViewPriceFile", "&Price File");
+
+    mnuTools = menuBar->addMenu(QStringLiteral("&Tools"));
+    mnuTools->setObjectName(QStringLiteral("mnuTools"));
+    mnuMVTrnOptions = Item(mnuTools, "mnuMVTrnOptions", "Maravel Transaction &Options...");
+
+    mnuoptions = menuBar->addMenu(QStringLiteral("&Options"));
+    mnuoptions->setObjectName(QStringLiteral("mnuoptions"));
+    mnuShowToolBar = Item(mnuoptions, "mnuShowToolBar", "Show Tool &Bar", true);
+    mnuShowToolBar->setChecked(true);
+    mnuShowToolBarText = Item(mnuoptions, "mnuShowToolBarText", "Show Tool Bar Te&xt", true);
+    mnuShowToolBarText->setChecked(true);
+    mnuToolBarIcons[1] = Item(mnuoptions, "mnuToolBarIcons_1", "&Small Icons", true);
+    mnuToolBarIcons[2] = Item(mnuoptions, "mnuToolBarIcons_2", "&Large Icons", true);
+    mnuToolBarCustomize = Item(mnuoptions, "mnuToolBarCustomize", "Customi&ze Tool Bar...");
+    mnuToolBarReset = Item(mnuoptions, "mnuToolBarReset", "R&eset Tool Bar");
+    mnuoptions->addSeparator();
+    mnuShowStatusBar = Item(mnuoptions, "mnuShowStatusBar", "Sho&w Status Bar", true);
+    mnuShowStatusBar->setChecked(true);
+    mnuoptions->addSeparator();
+    mnuSoftwareUpdateReminder = Item(mnuoptions, "mnuSoftwareUpdateReminder", "Software &Update Reminder", true);
+    mnuSoftwareUpdateReminder->setChecked(true);
+
+    mnuHelpMenu = menuBar->addMenu(QStringLiteral("&Help"));
+    mnuHelpMenu->setObjectName(QStringLiteral("mnuHelpMenu"));
+    const char* helpCaptions[] = {"&Contents", "&Procedures", "&Troubleshooting", "&Search for Help on...",
+                                  "&Index..."};
+    for (int i = 1; i <= 5; ++i)
+        mnuHelp[size_t(i)] = Item(mnuHelpMenu, QStringLiteral("mnuHelp_%1").arg(i), helpCaptions[i - 1]);
+    mnuHelp[2]->setVisible(false);
+    mnuHelpMenu->addSeparator();
+    mnuHelpQMIontheWeb = Item(mnuHelpMenu, "mnuHelpQMIontheWeb", "QMI on the &Web...");
+    mnuHelpUpdateSoftware = Item(mnuHelpMenu, "mnuHelpUpdateSoftware", "Software &Update...");
+    mnuHelpSendEmail = Item(mnuHelpMenu, "mnuHelpSendEmail", "Send &E-mail to QMI...");
+    mnuHelpMenu->addSeparator();
+    mnuHelpAbout = Item(mnuHelpMenu, "mnuHelpAbout", "&About...");
+
+    auto on = [this](QAction* a, std::function<void()> handler) {
+        connect(a, &QAction::triggered, this, [a, handler = std::move(handler)] {
+            if (a->isEnabled()) handler();
+        });
+    };
+    on(mnuFileLoad, [this] { LoadByDate(); });
+    on(mnuFileOpen, [this] { mnuFileOpen_Click(); });
+    on(mnuMultiSelect, [] {}); // the check is the whole effect
+    on(mnuFileOpenUnposted, [this] { mnuFileOpenUnposted_Click(); });
+    on(mnuFileSignon, [this] { mnuFileSignon_Click(); });
+    on(mnuFileClose, [this] { mnuFileClose_Click(); });
+    on(mnuViewCalendar, [this] { CalendarForDate(CurDateBox); });
+    on(mnuViewNotepad, [] { RunNotepad(QString()); });
+    on(mnuViewOptionsFile, [this] { mnuViewOptionsFile_Click(); });
+    on(mnuViewBrokerFile, [this] { mnuViewBrokerFile_Click(); });
+    on(mnuViewPriceFile, [this] { mnuViewPriceFile_Click(); });
+    on(mnuMVTrnOptions, [this] { mnuMVTrnOptions_Click(); });
+    on(mnuShowToolBar, [this] { Toolbar->ShowToolBarCommand(); });
+    on(mnuShowToolBarText, [this] { Toolbar->ShowToolBarTextCommand(); });
+    for (int i = 1; i <= 2; ++i)
+        on(mnuToolBarIcons[size_t(i)], [this, i] { Toolbar->IconsCommand(i); });
+    on(mnuToolBarCustomize, [this] { Toolbar->CustomizeCommand(); });
+    on(mnuToolBarReset, [this] { Toolbar->ResetCommand(); });
+    on(mnuShowStatusBar, [this] { sbrStatusBar->setVisible(mnuShowStatusBar->isChecked()); });
+    on(mnuSoftwareUpdateReminder, [this] { mnuSoftwareUpdateReminder_Click(); });
+    for (int i = 1; i <= 5; ++i) {
+        QAction* item = mnuHelp[size_t(i)];
+        on(item, [item] { CallHelp(MenuCaptionText(item)); });
+    }
+    on(mnuHelpQMIontheWeb, [] {
+        if (Services().helpDeskOnWeb)
+            Services().helpDeskOnWeb();
+        else if (frmMVTrn::Services().helpDeskOnWeb)
+            frmMVTrn::Services().helpDeskOnWeb();
+    });
+    on(mnuHelpUpdateSoftware, [this] { mnuHelpUpdateSoftware_Click(); });
+    on(mnuHelpSendEmail, [] {
+        if (Services().emailSupport)
+            Services().emailSupport();
+        else if (frmMVTrn::Services().emailSupport)
+            frmMVTrn::Services().emailSupport();
+    });
+    on(mnuHelpAbout, [this] { mnuHelpAbout_Click(); });
+}
+
+void frmMVPrices::BuildControls() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->setMenuBar(menuBar);
+
+    tbrToolbar = new TBToolbar(this);
+    tbrToolbar->setObjectName(QStringLiteral("tbrToolbar"));
+    column->addWidget(tbrToolbar);
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(8, 0, 8, 0);
+    column->addLayout(body, 1);
+
+    // Firm frame.
+    fraBrokerBank = new QGroupBox(QStringLiteral("&Investment Firm"), this);
+    fraBrokerBank->setObjectName(QStringLiteral("fraBrokerBank"));
+    auto* firm = new QGridLayout(fraBrokerBank);
+    lblBroker = new QLabel(fraBrokerBank);
+    lblBroker->setObjectName(QStringLiteral("lblBroker"));
+    QFont bold = lblBroker->font();
+    bold.setBold(true);
+    lblBroker->setFont(bold);
+    lblBroker->setMinimumWidth(4455 / kTwips);
+    firm->addWidget(lblBroker, 0, 0, 1, 2);
+    const struct {
+        int index;
+        const char* caption;
+        const char* tip;
+    } buttons[] = {
+        {1, "&Yesterday", "Set date as yesterday"},
+        {2, "B&rowse...", "Browse to select file"},
+        {3, "&Signon...", "Download file directly from internet"},
+        {4, "&Load", "Open file(s) with name based on date(s)"},
+        {5, "&Change Firm...", "Change firm selected"},
+        {6, "Firm &Web site...", "Connect to firm's web site"},
+    };
+    for (const auto& b : buttons) {
+        auto* button = new QPushButton(QString::fromLatin1(b.caption), this);
+        button->setObjectName(QStringLiteral("cmdMVPrices_%1").arg(b.index));
+        button->setToolTip(QString::fromLatin1(b.tip));
+        button->setAutoDefault(false);
+        button->setMinimumWidth(2175 / kTwips);
+        cmdMVPrices[size_t(b.index)] = button;
+    }
+    cmdMVPrices[4]->setEnabled(false);
+    firm->addWidget(cmdMVPrices[6], 1, 0);
+    firm->addWidget(cmdMVPrices[5], 1, 1);
+    body->addWidget(fraBrokerBank);
+
+    // Date frame.
+    fraDate = new QGroupBox(QStringLiteral("Load Data"), this);
+    fraDate->setObjectName(QStringLiteral("fraDate"));
+    auto* date = new QGridLayout(fraDate);
+    lblBrokerageActNum = new QLabel(QStringLiteral("Brokerage Account Number:"), fraDate);
+    lblBrokerageActNum->setObjectName(QStringLiteral("lblBrokerageActNum"));
+    lblBrokerageActNum->setWordWrap(true);
+    lblBrokerageActNum->setMinimumWidth(2295 / kTwips);
+    date->addWidget(lblBrokerageActNum, 0, 0, 2, 1, Qt::AlignTop);
+    date->addWidget(cmdMVPrices[3], 0, 1);
+    date->addWidget(cmdMVPrices[2], 1, 1);
+    Line1 = new QFrame(fraDate);
+    Line1->setObjectName(QStringLiteral("Line1"));
+    Line1->setFrameShape(QFrame::HLine);
+    Line1->setFrameShadow(QFrame::Sunken);
+    date->addWidget(Line1, 2, 0, 1, 2);
+    const char* labels[] = {"Valuation &Date:", "To D&ate (optional):", "File:", "Thru:"};
+    for (int i = 0; i < 4; ++i) {
+        lblMVPrices[size_t(i)] = new QLabel(QString::fromLatin1(labels[i]), this);
+        lblMVPrices[size_t(i)]->setObjectName(QStringLiteral("lblMVPrices_%1").arg(i));
+    }
+    for (int i = 0; i < 2; ++i) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(0);
+        txtMVPrices[size_t(i)] = new QLineEdit(fraDate);
+        txtMVPrices[size_t(i)]->setObjectName(QStringLiteral("txtMVPrices_%1").arg(i));
+        txtMVPrices[size_t(i)]->setMinimumWidth((1935 - 255) / kTwips);
+        vsbDate[size_t(i)] = new QScrollBar(Qt::Vertical, fraDate);
+        vsbDate[size_t(i)]->setObjectName(QStringLiteral("vsbDate_%1").arg(i));
+        vsbDate[size_t(i)]->setRange(-9999, 9999);
+        vsbDate[size_t(i)]->setValue(-5);
+        vsbDate[size_t(i)]->setFixedSize(255 / kTwips, 375 / kTwips);
+        row->addWidget(txtMVPrices[size_t(i)]);
+        row->addWidget(vsbDate[size_t(i)]);
+        lblMVPrices[size_t(i)]->setBuddy(txtMVPrices[size_t(i)]);
+        const int top = i == 0 ? 3 : 6;
+        date->addWidget(lblMVPrices[size_t(i)], top, 0);
+        date->addLayout(row, top + 1, 0);
+    }
+    txtMVPrices[1]->setToolTip(QStringLiteral("Ending date for range of dates"));
+    date->addWidget(cmdMVPrices[4], 4, 1);
+    date->addWidget(cmdMVPrices[1], 5, 0);
+    imgMVPrices = new QLabel(fraDate);
+    imgMVPrices->setObjectName(QStringLiteral("imgMVPrices"));
+    imgMVPrices->setPixmap(ModePicture(44));
+    imgMVPrices->setAlignment(Qt::AlignCenter);
+    imgMVPrices->setCursor(Qt::PointingHandCursor);
+    imgMVPrices->installEventFilter(this);
+    date->addWidget(imgMVPrices, 5, 1, 3, 1);
+    date->setColumnStretch(0, 1);
+    body->addWidget(fraDate);
+
+    // File labels.
+    fraFile = new QFrame(this);
+    fraFile->setObjectName(QStringLiteral("fraFile"));
+    auto* files = new QGridLayout(fraFile);
+    files->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 2; ++i) {
+        lblFileName[size_t(i)] = new QLabel(fraFile);
+        lblFileName[size_t(i)]->setObjectName(QStringLiteral("lblFileName_%1").arg(i));
+        lblFileName[size_t(i)]->setWordWrap(true);
+        lblFileName[size_t(i)]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        lblFileName[size_t(i)]->setMinimumHeight(615 / kTwips);
+        lblFileName[size_t(i)]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        lblMVPrices[size_t(i) + 2]->setParent(fraFile);
+        lblMVPrices[size_t(i) + 2]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        files->addWidget(lblMVPrices[size_t(i) + 2], i, 0);
+        files->addWidget(lblFileName[size_t(i)], i, 1);
+    }
+    files->setColumnStretch(1, 1);
+    body->addWidget(fraFile);
+    body->addStretch(1);
+
+    sbrStatusBar = new QStatusBar(this);
+    sbrStatusBar->setObjectName(QStringLiteral("sbrStatusBar"));
+    sbrStatusBar->setSizeGripEnabled(false);
+    sbrPanel1 = new QLabel(sbrStatusBar);
+    sbrPanel1->setObjectName(QStringLiteral("sbrPanel1"));
+    sbrStatusBar->addWidget(sbrPanel1, 1);
+    column->addWidget(sbrStatusBar);
+
+    // The window never shrinks below 5000 twips either way.
+    setMinimumSize(5000 / kTwips, 5000 / kTwips);
+
+    // Buttons.
+    connect(cmdMVPrices[1], &QPushButton::clicked, this, [this] { txtMVPrices[size_t(CurDateBox)]->setText(YesterdayText()); });
+    connect(cmdMVPrices[2], &QPushButton::clicked, this, [this] { mnuFileOpen_Click(); });
+    connect(cmdMVPrices[3], &QPushButton::clicked, this, [this] { mnuFileSignon_Click(); });
+    connect(cmdMVPrices[4], &QPushButton::clicked, this, [this] { LoadByDate(); });
+    connect(cmdMVPrices[5], &QPushButton::clicked, this, [this] { ChangeFirm(); });
+    connect(cmdMVPrices[6], &QPushButton::clicked, this, [this] { OpenFirmWebSite(); });
+    std::vector<QWidget*> feedback;
+    for (int i = 1; i <= 6; ++i)
+        feedback.push_back(cmdMVPrices[size_t(i)]);
+    InstallFocusFeedback(this, feedback);
+
+    // Date boxes and scroll bars.
+    for (int i = 0; i < 2; ++i) {
+        connect(txtMVPrices[size_t(i)], &QLineEdit::textChanged, this, [this, i] { DateChange(i); });
+        txtMVPrices[size_t(i)]->installEventFilter(this);
+        connect(vsbDate[size_t(i)], &QScrollBar::valueChanged, this, [this, i](int v) { ScrollChange(i, v); });
+        vsbDate[size_t(i)]->setFocusPolicy(Qt::NoFocus); // its focus moves on to the box
+        lblMVPrices[size_t(i)]->installEventFilter(this);
+    }
+    for (int i = 1; i <= 6; ++i)
+        cmdMVPrices[size_t(i)]->installEventFilter(this);
+
+    // The toolbar: button clicks and the right-button popup.
+    Toolbar = std::make_unique<WindowToolbar>(
+        tbrToolbar, kSection,
+        ToolbarItems{mnuShowToolBar, mnuShowToolBarText, {nullptr, mnuToolBarIcons[1], mnuToolBarIcons[2]},
+                     mnuToolBarCustomize, mnuToolBarReset},
+        [] {});
+    connect(tbrToolbar, &TBToolbar::ButtonClick, this, [this](const QString& key) { tbrToolbar_ButtonClick(key); });
+    Toolbar->InstallPopup(mnuoptions, sbrStatusBar);
+}
+
+// ---- Public methods
+
+QString frmMVPrices::MVFileExt(const QString& brokerId) const {
+    return FirmFileExt(brokerId, brokerId == QLatin1String("CS") ? ReadFirmExt(brokerId, kPriceTransactionSW)
+                                                                  : QString());
+}
+
+QString frmMVPrices::MVFilePrefix(const QString& brokerId) const {
+    return FirmFilePrefix(brokerId);
+}
+
+void frmMVPrices::SavemnuSoftwareUpdateReminder() {
+    SaveMenuChecked(kSection, QStringLiteral("SoftwareUpdateReminder"), mnuSoftwareUpdateReminder);
+}
+
+// ---- Load and unload
+
+void frmMVPrices::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_loaded) {
+        m_loaded = true;
+        Load();
+    }
+}
+
+void frmMVPrices::Load() {
+    QString brokerOption, dateOption, toDateOption;
+    std::vector<std::function<void()>> steps = {
+        // 1.
+        [this] {
+            lblMVPrices[3]->hide();
+            cmdMVPrices[3]->setEnabled(false);
+            mnuFileSignon->setEnabled(false);
+        },
+        // 2.
+        [this] { ApplyMenuRights(ViewCol()); },
+        // 3.
+        [this] {
+            cmdMVPrices[5]->setText(QStringLiteral("&Change ") + kBroker + QStringLiteral("..."));
+            cmdMVPrices[6]->setText(kBroker + QStringLiteral(" &Web site..."));
+        },
+        // 4.
+        [this] {
+            FileKind = QStringLiteral("Transaction");
+            setWindowTitle(QStringLiteral("Select ") + ApplicationTitle() + QStringLiteral(" File"));
+            mnuFileLoad->setText(QStringLiteral("&Load ") + FileKind + QStringLiteral("s"));
+            mnuFileOpen->setText(QStringLiteral("&Open ") + FileKind + QStringLiteral(" File..."));
+            mnuMultiSelect->setVisible(false);
+            mnuViewPriceFile->setVisible(false);
+            mnuViewBrokerFile->setText(QStringLiteral("&") + kBroker + QLatin1Char(' ') + FileKind +
+                                       QStringLiteral(" File"));
+            mnuMVTrnOptions->setText(ApplicationTitle() + QStringLiteral(" Transaction &Options..."));
+            mnuSoftwareUpdateReminder->setChecked(
+                ReadQMWinIniBool(kMainSection, QStringLiteral("SoftwareUpdateReminder"), true));
+            lblMVPrices[0]->setText(QStringLiteral("Transaction &Date"));
+        },
+        // 5.
+        [this] { LoadlstBrokerBank(FirmNames); },
+        // 6.
+        [this, &brokerOption] {
+            const QString acct = GetBrokerAcctNo();
+            brokerOption = acct.trimmed().isEmpty() ? QString() : LoadBroker(acct);
+            ShowBrokerageAcctCaption();
+        },
+        // 7.
+        [this, &brokerOption] {
+            if (!brokerOption.trimmed().isEmpty()) {
+                SelectFirmById(brokerOption.trimmed());
+                RefreshFirmControls();
+            } else {
+                ChangeFirm();
+            }
+        },
+        // 8.
+        [this, &dateOption, &toDateOption] {
+            const QString acct = GetBrokerAcctNo();
+            if (!acct.trimmed().isEmpty()) {
+                dateOption = LoadDatemmddyy(acct);
+                toDateOption = LoadToDate(acct);
+            }
+            txtMVPrices[1]->setText(MMDDYYToMonDY(toDateOption.trimmed()));
+            DateChange(1);
+        },
+        // 9.
+        [this] { InitToolbar(); },
+        // 10.
+        [this] {
+            setWindowIcon(QIcon(ModePicture(32)));
+            // A toolbar customised without its Load button simply has no tooltip to set.
+            if (TBButton* load = tbrToolbar->ButtonByKey(QStringLiteral("Lo&ad"))) {
+                load->toolTipText = QStringLiteral("Load ") + FileKind + QStringLiteral("s (Ctrl + A)");
+                tbrToolbar->Refresh(*load);
+            }
+        },
+        // 11.
+        [this] { FileExt = MVFileExt(SelectedBrokerId()); },
+        // 12.
+        [this] { LoadFormPosition(kSection, this, false, true); },
+        // 13.
+        [this] { LoadWindowSettings(); },
+        // 14.
+        [this] { mnuHelpAbout->setText(QStringLiteral("&About ") + ProgramTitle() + QStringLiteral("...")); },
+        // 15.
+        [this] { ApplyTestModeMenus(); },
+        // 16.
+        [this] {
+            if (!mnuSoftwareUpdateReminder->isChecked()) return;
+            if (Services().checkUpdateReminder) Services().checkUpdateReminder();
+        },
+        // 17.
+        [this, &dateOption] {
+            if (dateOption.trimmed().isEmpty()) return;
+            txtMVPrices[0]->setText(MMDDYYToMonDY(dateOption.trimmed()));
+            ShowDateFileName(0, DateToMMDDYY(txtMVPrices[0]->text()));
+        },
+        // 18.
+        [this] { cmdMVPrices[1]->setText(QStringLiteral("&Yesterday (") + YesterdayText() + QStringLiteral(")")); },
+        // 19.
+        [this] {
+            ScrollValues[0] = vsbDate[0]->value();
+            ScrollValues[1] = vsbDate[1]->value();
+            CurDateBox = 0;
+        },
+    };
+    for (size_t i = 0; i < steps.size() && !m_unloaded; ++i) {
+        const TrapOutcome outcome = RunTrapped(
+            [&] {
+                try {
+                    steps[i]();
+                } catch (const std::exception&) {
+                    return int(vb::errInvalidCall);
+                }
+                return 0;
+            },
+            [](int number) {
+                return QStringLiteral("Error: ") + QString::number(number) + kCrLf + vb::ErrorDescription(number);
+            });
+        if (outcome == TrapOutcome::Aborted) break;
+    }
+    // The statement date box is where the user starts.
+    if (!m_unloaded) txtMVPrices[0]->setFocus();
+}
+
+void frmMVPrices::InitToolbar() {
+    Toolbar->InitToolbar(ButtonTable(FileKind.isEmpty() ? QStringLiteral("Transaction") : FileKind),
+                         kDefaultButtons);
+}
+
+void frmMVPrices::LoadWindowSettings() {
+    if (LoadStatusBarSetting(kSection, QStringLiteral("1")) != mnuShowStatusBar->isChecked()) {
+        mnuShowStatusBar->setChecked(!mnuShowStatusBar->isChecked());
+        sbrStatusBar->setVisible(mnuShowStatusBar->isChecked());
+    }
+    const bool multi = ReadQMWinIniNum(kSection, QStringLiteral("MultiSelect"), 0) > 0;
+    if (multi != mnuMultiSelect->isChecked()) mnuMultiSelect->setChecked(multi);
+    FirmFolder = GetFirmPath(SelectedBrokerId());
+}
+
+void frmMVPrices::SaveWindowSettings() {
+    WriteQMWinIni(kSection, QStringLiteral("StatusBar"), mnuShowStatusBar->isChecked() ? "1" : "0");
+    WriteQMWinIni(kSection, QStringLiteral("MultiSelect"), mnuMultiSelect->isChecked() ? "1" : "0");
+    const QString id = SelectedBrokerId();
+    SetBrokerId(id);
+    WriteQMWinIni(kSection, QStringLiteral("Broker"), id);
+    if (id.isEmpty() || FirmFolder.isEmpty()) return;
+    if (!EntityName.isEmpty()) WriteQMWinIni(EntityName, QStringLiteral("Path") + id, FirmFolder);
+    WriteQMWinIni(kSection, QStringLiteral("Path") + id, FirmFolder);
+    SaveFirmExt(id, kPriceTransactionSW, ExtensionOf(lblFileName[0]->text()));
+    const QString acct = GetBrokerAcctNo();
+    if (acct.trimmed().isEmpty()) return;
+    SaveDatemmddyy(acct, GetTrnDateFrom());
+    SaveToDate(acct, DateToMMDDYY(txtMVPrices[1]->text()).trimmed());
+}
+
+void frmMVPrices::Unload() {
+    if (m_unloaded) return;
+    m_unloaded = true;
+    CloseHelp();
+    if (Services().unloadAbout) Services().unloadAbout();
+    SaveFormPosition(kSection, this);
+    SaveWindowSettings();
+    Toolbar->SaveToolbarSettings(Toolbar->TBIniFile.isEmpty() ? QMWinIniName() : Toolbar->TBIniFile);
+}
+
+void frmMVPrices::done(int result) {
+    Unload();
+    QDialog::done(result);
+}
+
+void frmMVPrices::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_loaded) ApplyTestModeMenus();
+}
+
+void frmMVPrices::ShowWindowHelp() {
+    CallHelp(windowTitle());
+}
+
+// ---- Firm
+
+QString frmMVPrices::SelectedBrokerId() const {
+    const QString name = lblBroker->text();
+    return name.isEmpty() ? QString() : BrokerIdFromName(name);
+}
+
+void frmMVPrices::SelectFirmById(const QString& brokerId) {
+    lblBroker->setText(BrokerNameFromId(brokerId));
+}
+
+void frmMVPrices::RefreshFirmControls() {
+    const bool allowed = HasOFXHost(lblBroker->text());
+    cmdMVPrices[3]->setEnabled(allowed);
+    mnuFileSignon->setEnabled(allowed);
+    const QString id = SelectedBrokerId();
+    cmdMVPrices[6]->setEnabled(!id.isEmpty() && !BrokerWebSite(id).isEmpty());
+    FileExt = MVFileExt(id);
+    FirmFolder = GetFirmPath(id);
+    SetBrokerId(id);
+    LoadSecTypes();
+    ShowDateFileName(0, DateToMMDDYY(txtMVPrices[0]->text()));
+    if (!txtMVPrices[1]->text().isEmpty()) ShowDateFileName(1, DateToMMDDYY(txtMVPrices[1]->text()));
+}
+
+void frmMVPrices::ChangeFirm() {
+    // The right to change the firm is checked here, where the command runs: the toolbar,
+    // the menu and the Transaction Options command all end up here. The first choice of a
+    // window that has no firm yet is always allowed.
+    if (!lblBroker->text().isEmpty() && Denied(ChangeCol(), kProgramRightId)) {
+        AlertExclaim(QStringLiteral("Permission is not allowed."));
+        return;
+    }
+    if (FirmNames.empty()) FirmNames.push_back(QString());
+    FirmNames[0] = QStringLiteral("Select ") + kBroker;
+    const long n = long(FirmNames.size()) - 1;
+    FirmOrder.assign(size_t(n + 1), 0);
+    for (long i = 1; i <= n; ++i)
+        FirmOrder[size_t(i)] = i;
+    SortStrIndex(FirmNames, FirmOrder, n);
+    const long position = FirmListPosition(lblBroker->text());
+    QStringList items;
+    for (const QString& name : FirmNames)
+        items << name;
+    short width = short(LenMax(items, n) + 1), top = 0, bottom = 0;
+    const short k = ShowListBox(items, FirmOrder, n, position, width, top, 0, bottom);
+    if (k > 0 && k <= n) {
+        lblBroker->setText(FirmNames[size_t(FirmOrder[size_t(k)])]);
+        RefreshFirmControls();
+    }
+}
+
+int frmMVPrices::FirmListPosition(const QString& displayName) const {
+    for (size_t k = 1; k < FirmOrder.size(); ++k)
+        if (FirmNames[size_t(FirmOrder[k])] == displayName) return int(k);
+    return 1;
+}
+
+void frmMVPrices::OpenFirmWebSite() {
+    const QString name = lblBroker->text();
+    const QString url = BrokerWebSite(SelectedBrokerId());
+    const QString title = CaptionText(cmdMVPrices[6]->text());
+    if (!url.isEmpty())
+        ConnectToURL(name + QStringLiteral(" Web site"), url, title);
+    else
+        vb::MsgBox(QStringLiteral("No URL to connect to ") + name + QStringLiteral(" Web site"), vb::vbExclamation,
+                   title);
+}
+
+void frmMVPrices::ShowBrokerageAcctCaption() {
+    lblBrokerageActNum->setText(QStringLiteral("Brokerage Account Number") + QStringLiteral(": ") +
+                                MaskedBrokerAcctNo());
+}
+
+// ---- Files and dates
+
+QString frmMVPrices::FileNameForDate(const QString& mmddyy, const QString& ext) const {
+    return FileNameForPrefix(MVFilePrefix(SelectedBrokerId()), mmddyy, ext);
+}
+
+void frmMVPrices::ShowDateFileName(int box, const QString& mmddyy) {
+    lblFileName[size_t(box)]->setText(JoinFolderName(FirmFolder, FileNameForDate(mmddyy, FileExt)));
+    lblFileName[size_t(box)]->repaint();
+}
+
+QString frmMVPrices::YesterdayText() {
+    const QDate d = vb::Now().date().addDays(-1);
+    return MonDYText(d);
+}
+
+void frmMVPrices::SetFileStatusText(const QString& text) {
+    sbrPanel1->setText(text);
+}
+
+void frmMVPrices::BrowseForFile(long helpContext, bool& cancelled) {
+    QString path = JoinFolderName(FirmFolder, FileNameForDate(DateToMMDDYY(txtMVPrices[0]->text()), FileExt));
+    ShowOpenDialog(path, FileExt, helpContext, cancelled);
+}
+
+void frmMVPrices::ShowOpenDialog(QString& path, const QString& ext, long helpContext, bool& cancelled) {
+    const QString savedDir = QDir::currentPath();
+    cancelled = false;
+    const QString initial = !FirmFolder.isEmpty() ? FirmFolder : (!path.isEmpty() ? path : ExePath());
+    const QString id = SelectedBrokerId();
+    const QString prefix = MVFilePrefix(id);
+    const QString name = lblBroker->text();
+    if (id.isEmpty()) {
+        cancelled = true;
+        return;
+    }
+    const QString title = QStringLiteral("Open ") + name + QLatin1Char(' ') + FileKind + QStringLiteral(" File");
+    desk::FileDialogRequest request;
+    request.title = title;
+    request.filter = OpenDialogFilter(id, name, prefix, ext);
+    request.initialDir = LocalPath(initial);
+    if (!QFileInfo(request.initialDir).isDir()) request.initialDir = FolderPartOf(request.initialDir);
+    const QString file = path.mid(std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/'))) + 1);
+    request.fileName = file;
+    request.defaultExt = QStringLiteral("Prn");
+    Q_UNUSED(helpContext); // the program's help file is not part of this system
+    const auto answer = desk::CurrentChooser().ChooseOpenFile(request);
+    if (QDir::currentPath() != savedDir) QDir::setCurrent(savedDir);
+    if (!answer) {
+        cancelled = true;
+        return;
+    }
+    const QString chosen = answer->path;
+    txtMVPrices[size_t(CurDateBox)]->setText(DateFromFileName(chosen));
+    lblFileName[size_t(CurDateBox)]->setText(chosen);
+    lblFileName[size_t(CurDateBox)]->repaint();
+    FirmFolder = FolderPartOf(chosen);
+    path = chosen;
+}
+
+void frmMVPrices::LoadStatementFile(const QString& brokerId, const QString& mmddyy, const QString& path,
+                                    bool& failed) {
+    Q_UNUSED(brokerId);
+    failed = false;
+    if (FileExists(LocalPath(path))) {
+        int refused = 0;
+        SetTrnFileName(path, refused);
+        failed = refused != 0;
+        SetEvaluationDate(mmddyy);
+        if (failed) return;
+        SetTrnDateFrom(mmddyy);
+        QString to = txtMVPrices[1]->text();
+        if (!to.trimmed().isEmpty()) {
+            to = DateToMMDDYY(to);
+            SetEvaluationDate(to);
+        }
+        SetTrnDateTo(to);
+        return;
+    }
+    failed = true;
+    SetFileStatusText(FileKind + QStringLiteral(" file (") + path + QStringLiteral(") not found to Load."));
+    const QString kind = FileKind.toLower();
+    QString prompt;
+    if (FirmFolder.isEmpty())
+        prompt = QStringLiteral("Location not set for ") + kBroker + QLatin1Char(' ') + kind + QStringLiteral(" file.") +
+                 kCrLf + QStringLiteral("Browse to find file?");
+    else
+        prompt = QStringLiteral("Did not find ") + kBroker + QLatin1Char(' ') + kind + QStringLiteral(" file: ") +
+                 kCrLf + path + kCrLf + kCrLf + QStringLiteral("Browse to find file?");
+    if (vb::MsgBox(prompt, vb::vbYesNoCancel, ProgramTitle()) == vb::vbYes) {
+        bool cancelled = false;
+        BrowseForFile(103, cancelled);
+    }
+    SetFileStatusText(QString());
+}
+
+void frmMVPrices::LoadShownFile() {
+    const QString text = txtMVPrices[0]->text();
+    const QString mmddyy = text.trimmed().isEmpty() ? text : DateToMMDDYY(text);
+    const QString id = SelectedBrokerId();
+    if (id.isEmpty()) {
+        ChangeFirm();
+        return;
+    }
+    bool failed = false;
+    LoadStatementFile(id, mmddyy, lblFileName[0]->text(), failed);
+    if (!failed) accept();
+}
+
+void frmMVPrices::LoadByDate() {
+    if (txtMVPrices[0]->text().trimmed().isEmpty()) {
+        SetFileStatusText(QStringLiteral("Select File"));
+        mnuFileOpen_Click();
+    }
+    if (isVisible() && !m_unloaded) LoadShownFile();
+}
+
+void frmMVPrices::LoadFileList(const QString& brokerId, const QString& mmddyy, const QString& nameList,
+                               bool& failed) {
+    long count = 0;
+    QStringList parts;
+    ParseDelim(nameList, count, parts, QStringLiteral("; "));
+    QStringList files;
+    if (parts.size() > 1 && !parts[1].isEmpty()) {
+        for (int i = 1; i < parts.size(); ++i)
+            files << JoinFolderName(parts[0], parts[i]);
+    } else if (!parts.isEmpty()) {
+        files << parts[0];
+    }
+    for (const QString& file : files) {
+        QString date = mmddyy;
+        if (!IsOFXBroker(brokerId)) {
+            const QString read = DateToMMDDYY(DateFromFileName(file));
+            if (!read.trimmed().isEmpty()) date = read;
+        }
+        LoadStatementFile(brokerId, date, file, failed);
+    }
+}
+
+bool frmMVPrices::ValidateDateBox(QString& text, int box) {
+    Q_UNUSED(box);
+    QString t = text;
+    if (ValidateMonDY(t)) {
+        text = t.trimmed().isEmpty() ? QString() : t;
+        return true;
+    }
+    return false;
+}
+
+// ---- Date boxes and scroll bars
+
+void frmMVPrices::DateChange(int box) {
+    QLineEdit* t = txtMVPrices[size_t(box)];
+    ShowDateFileName(box, DateToMMDDYY(t->text()));
+    if (box == 0) {
+        cmdMVPrices[4]->setEnabled(!t->text().trimmed().isEmpty());
+    } else {
+        const bool shown = !t->text().trimmed().isEmpty();
+        lblMVPrices[3]->setVisible(shown);
+        lblFileName[1]->setVisible(shown);
+    }
+}
+
+void frmMVPrices::DateGotFocus(int box) {
+    QLineEdit* t = txtMVPrices[size_t(box)];
+    t->selectAll();
+    SavedDateText = t->text();
+    SetCaptionBold(lblMVPrices[size_t(box)], true);
+    CurDateBox = box;
+}
+
+void frmMVPrices::DateLostFocus(int box) {
+    QLineEdit* t = txtMVPrices[size_t(box)];
+    t->deselect();
+    // A window that is closing checks no date: the load step has already taken it.
+    if (m_unloaded || !isVisible()) {
+        SetCaptionBold(lblMVPrices[size_t(box)], false);
+        return;
+    }
+    if (t->text() != SavedDateText) {
+        QString text = t->text();
+        if (ValidateDateBox(text, box)) {
+            if (text != t->text()) t->setText(text);
+        } else {
+            t->setText(SavedDateText);
+            if (isActiveWindow()) t->setFocus();
+        }
+    }
+    SetCaptionBold(lblMVPrices[size_t(box)], false);
+}
+
+bool frmMVPrices::DateKeyDown(int box, int key, Qt::KeyboardModifiers mods) {
+    QLineEdit* t = txtMVPrices[size_t(box)];
+    if (key == Qt::Key_Escape) {
+        if (t->text() != SavedDateText) {
+            t->setText(SavedDateText);
+            return true;
+        }
+        return false;
+    }
+    if (key == Qt::Key_Up) {
+        (box == 0 ? cmdMVPrices[2] : cmdMVPrices[1])->setFocus();
+        return true;
+    }
+    if (key == Qt::Key_Down) {
+        if (mods & Qt::AltModifier)
+            CalendarForDate(box);
+        else if (!(mods & Qt::ControlModifier))
+            (box == 0 ? cmdMVPrices[1] : cmdMVPrices[2])->setFocus();
+        return true;
+    }
+    return WindowKey(key, mods);
+}
+
+void frmMVPrices::ScrollChange(int box, int value) {
+    if (m_scrolling) return;
+    QLineEdit* t = txtMVPrices[size_t(box)];
+    const QString text = t->text().trimmed().isEmpty() ? MonDYText(vb::Now().date()) : t->text();
+    const auto d = SystemParseDate(text);
+    if (!d) {
+        vb::MsgBox(lblMVPrices[size_t(box)]->text() + QStringLiteral(" must be a valid date ") + t->text(),
+                   vb::vbOKOnly);
+        m_scrolling = true;
+        vsbDate[size_t(box)]->setValue(int(ScrollValues[size_t(box)]));
+        m_scrolling = false;
+    } else {
+        const int step = value > ScrollValues[size_t(box)] ? -1 : 1;
+        t->setText(MonDYText(d->addDays(step)));
+        ScrollValues[size_t(box)] = value;
+    }
+    t->setFocus();
+}
+
+void frmMVPrices::CalendarForDate(int box) {
+    CalendarForTextBox(txtMVPrices[size_t(box)]);
+}
+
+// ---- Keys and mouse
+
+bool frmMVPrices::WindowKey(int key, Qt::KeyboardModifiers mods) {
+    if (key == Qt::Key_F1 && !(mods & (Qt::AltModifier | Qt::ControlModifier))) {
+        ShowWindowHelp();
+        return true;
+    }
+    if (mods == Qt::AltModifier) {
+        if (key == Qt::Key_A) {
+            LoadByDate();
+            return true;
+        }
+        if (key == Qt::Key_C) {
+            mnuFileClose_Click();
+            return true;
+        }
+        if (key == Qt::Key_L) {
+            CalendarForDate(CurDateBox);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool frmMVPrices::eventFilter(QObject* watched, QEvent* event) {
+    for (int i = 0; i < 2; ++i) {
+        if (watched == lblMVPrices[size_t(i)] && event->type() == QEvent::MouseButtonRelease) {
+            CalendarForDate(i);
+            return true;
+        }
+    }
+    if (watched == imgMVPrices && event->type() == QEvent::MouseButtonRelease) {
+        mnuHelpAbout_Click();
+        return true;
+    }
+    const auto type = event->type();
+    if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        const int key = e->key();
+        const auto mods = e->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
+        const bool windowKey = key == Qt::Key_F1 || (mods == Qt::AltModifier && (key == Qt::Key_A || key == Qt::Key_C ||
+                                                                                 key == Qt::Key_L));
+        int box = -1;
+        for (int i = 0; i < 2; ++i)
+            if (watched == txtMVPrices[size_t(i)]) box = i;
+        if (type == QEvent::ShortcutOverride) {
+            // The window's keys come before the controls' access keys; the menu shortcuts
+            // (Ctrl+A, Ctrl+X, ...) before the date box's own editing keys.
+            if (windowKey) {
+                e->accept();
+                return true;
+            }
+            if (box >= 0 && mods == Qt::ControlModifier &&
+                (key == Qt::Key_A || key == Qt::Key_X || key == Qt::Key_O || key == Qt::Key_S || key == Qt::Key_L)) {
+                e->ignore();
+                return true;
+            }
+            return false;
+        }
+        if (box >= 0) {
+            if (DateKeyDown(box, key, mods)) return true;
+            const QString text = e->text();
+            if (text.size() == 1) {
+                int ascii = text.at(0).unicode();
+                DateKeyPress(ascii, txtMVPrices[size_t(box)]);
+                if (ascii == 0) return true;
+            }
+            return false;
+        }
+        if (WindowKey(key, mods)) return true;
+        return false;
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (watched != txtMVPrices[size_t(i)]) continue;
+        if (type == QEvent::FocusIn) DateGotFocus(i);
+        if (type == QEvent::FocusOut) DateLostFocus(i);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- Menus
+
+void frmMVPrices::ApplyMenuRights(long column) {
+    const struct {
+        QAction* item;
+        long function;
+        bool change;
+    } items[] = {
+        {mnuShowToolBar, 701, false},        {mnuToolBarCustomize, 706, false}, {mnuToolBarReset, 707, false},
+        {mnuSoftwareUpdateReminder, 725, false}, {mnuHelpUpdateSoftware, 801, true}, {mnuHelpSendEmail, 802, false},
+        {mnuHelpAbout, 809, false},
+    };
+    for (const auto& i : items)
+        i.item->setEnabled(!Denied(i.change ? ChangeCol() : column, i.function));
+    if (Denied(ChangeCol(), kProgramRightId)) cmdMVPrices[5]->setEnabled(false);
+}
+
+void frmMVPrices::SetTestModeMenus(bool visible) {
+    mnuViewline1->setVisible(visible);
+    mnuViewBrokerFile->setVisible(visible);
+    mnuViewOptionsFile->setVisible(visible);
+}
+
+void frmMVPrices::ApplyTestModeMenus() {
+    SetTestModeMenus(IsTestMode());
+}
+
+void frmMVPrices::ClearButtonBold() {
+    for (int i = 1; i <= 6; ++i)
+        SetCaptionBold(cmdMVPrices[size_t(i)], false);
+}
+
+void frmMVPrices::mnuFileOpen_Click() {
+    FileExt = MVFileExt(SelectedBrokerId());
+    bool cancelled = false;
+    BrowseForFile(BrowseHelpContext(), cancelled);
+    if (!cancelled) LoadShownFile();
+}
+
+void frmMVPrices::mnuFileOpenUnposted_Click() {
+    FileExt = QStringLiteral(".unp");
+    bool cancelled = false;
+    BrowseForFile(104, cancelled);
+    if (!cancelled) LoadShownFile();
+}
+
+void frmMVPrices::mnuFileSignon_Click() {
+    const QString name = lblBroker->text();
+    if (!HasOFXHost(name)) {
+        vb::MsgBox(QStringLiteral("Broker ") + name + QStringLiteral(" is not allowed for direct OFX access."),
+                   vb::vbOKOnly);
+        return;
+    }
+    lblFileName[0]->setText(QString());
+    if (Services().showSignon)
+        Services().showSignon();
+    else if (const auto& signon = TrnEngineHooks().showSignonWindow)
+        signon();
+    if (!lblFileName[0]->text().isEmpty()) LoadShownFile();
+}
+
+void frmMVPrices::mnuFileClose_Click() {
+    reject();
+}
+
+void frmMVPrices::mnuViewBrokerFile_Click() {
+    const QString path = lblFileName[0]->text();
+    if (path.isEmpty()) {
+        vb::MsgBox(FileKind + QStringLiteral(" file name not set."), vb::vbOKOnly);
+        return;
+    }
+    ViewInNotepad(path, FileKind + QStringLiteral(" File"), false);
+}
+
+void frmMVPrices::mnuViewPriceFile_Click() {
+    ViewInNotepad(FSpec[49], FileKind + QStringLiteral(" file"), false);
+}
+
+void frmMVPrices::mnuViewOptionsFile_Click() {
+    // The options file may still hold an OFX password of an older version: the viewer is
+    // given a copy with every password masked.
+    const QString path = OptionsFilePath();
+    const QFileInfo info(path);
+    if (!info.exists() || info.size() == 0) {
+        ViewOptionsFile();
+        return;
+    }
+    const QString shown = OptionsFileForViewer(path);
+    if (shown.isEmpty()) {
+        AlertExclaim(QStringLiteral("The options file cannot be shown."));
+        return;
+    }
+    if (shown == path) {
+        ViewOptionsFile();
+        return;
+    }
+    ViewInNotepad(shown, QStringLiteral("Maravel Transactions Options File"), false);
+}
+
+void frmMVPrices::mnuMVTrnOptions_Click() {
+    if (!GetBrokerId().isEmpty()) {
+        if (Services().showTrnOptions)
+            Services().showTrnOptions();
+        else
+            ShowTrnOptions();
+        ShowBrokerageAcctCaption();
+    } else {
+        ChangeFirm();
+    }
+}
+
+void frmMVPrices::mnuSoftwareUpdateReminder_Click() {
+    // The item toggled its check on the click.
+    SetUpdateReminderMenu(mnuSoftwareUpdateReminder->isChecked());
+}
+
+void frmMVPrices::mnuHelpUpdateSoftware_Click() {
+    reject();
+    if (Services().softwareUpdateFromMain) {
+        Services().softwareUpdateFromMain();
+    } else if (frmMVTrn::Services().startSoftwareUpdate) {
+        QWidget* main = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmMVTrn")) main = w;
+        frmMVTrn::Services().startSoftwareUpdate(main);
+    }
+}
+
+void frmMVPrices::mnuHelpAbout_Click() {
+    if (!mnuHelpAbout->isEnabled()) return;
+    if (Services().showAbout)
+        Services().showAbout();
+    else if (frmMVTrn::Services().showAbout)
+        frmMVTrn::Services().showAbout();
+}
+
+void frmMVPrices::tbrToolbar_ButtonClick(const QString& key) {
+    const struct {
+        const char* key;
+        QAction* command;
+    } table[] = {
+        {"Open", mnuFileOpen},         {"Lo&ad", mnuFileLoad},        {"Ca&lendar", mnuViewCalendar},
+        {"Help", mnuHelp[1]},          {"Close", mnuFileClose},       {"View Price", mnuViewPriceFile},
+        {"Web", mnuHelpQMIontheWeb},   {"Update", mnuHelpUpdateSoftware}, {"E-mail", mnuHelpSendEmail},
+    };
+    for (const auto& row : table) {
+        if (key != QLatin1String(row.key)) continue;
+        if (row.command == mnuViewPriceFile)
+            mnuViewPriceFile_Click(); // the menu item is hidden here, the button is not
+        else
+            row.command->trigger();
+        return;
+    }
+    vb::MsgBox(QStringLiteral("No Tool bar click for button:") + kCrLf + key, vb::vbOKOnly);
+}
+
+// ---- The engine's entry points
+
+void ShowFileWindow() {
+    QWidget* owner = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmMVTrn") && w->isVisible()) owner = w;
+    frmMVPrices window(owner);
+    window.exec();
+}
+
+void FocusChangeFirm() {
+    if (frmMVPrices* w = frmMVPrices::Current()) w->cmdMVPrices[5]->setFocus();
+}
+
+void InstallFileWindowHooks() {
+    TrnReaderHooks().showFileWindow = ShowFileWindow;
+    TrnEngineHooks().focusChangeFirm = FocusChangeFirm;
+    // The Signon window reads the chosen firm and hands back the downloaded file.
+    TrnEngineHooks().fileWindowBroker = [] {
+        frmMVPrices* w = frmMVPrices::Current();
+        return w ? w->lblBroker->text() : QString();
+    };
+    TrnEngineHooks().setFileWindowFile = [](const QString& path) {
+        if (frmMVPrices* w = frmMVPrices::Current()) w->lblFileName[0]->setText(path);
+    };
+    // The main window's Software Update Reminder: an open file window follows at once.
+    frmMVTrn::Services().updateReminderChanged = [](bool checked) {
+        if (frmMVPrices* w = frmMVPrices::Current()) w->mnuSoftwareUpdateReminder->setChecked(checked);
+    };
+}
+
+} // namespace mv

@@ -1,0 +1,194 @@
+#pragma once
+// The file selection window: the modal window in which the user picks the investment firm,
+// the statement date (or a range of dates) and the statement file, or starts an OFX sign-on.
+// The engine's open routine shows it; the window hands the chosen file and dates to the
+// engine in its load step and closes. Closing it any other way means no file was chosen.
+#include "ui/main/window_toolbar.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QScrollBar;
+class QStatusBar;
+
+namespace mv {
+
+class frmMVPrices : public QDialog {
+public:
+    explicit frmMVPrices(QWidget* parent = nullptr);
+    ~frmMVPrices() override;
+
+    // ---- Controls
+    TBToolbar* tbrToolbar = nullptr;
+    QStatusBar* sbrStatusBar = nullptr;
+    QLabel* sbrPanel1 = nullptr; // first status-bar panel
+    QGroupBox* fraBrokerBank = nullptr;
+    QLabel* lblBroker = nullptr;
+    std::array<QPushButton*, 7> cmdMVPrices{}; // 1 to 6
+    QGroupBox* fraDate = nullptr;
+    QLabel* lblBrokerageActNum = nullptr;
+    QFrame* Line1 = nullptr;
+    std::array<QLabel*, 4> lblMVPrices{};    // 0 to 3
+    std::array<QLineEdit*, 2> txtMVPrices{}; // 0 to 1
+    std::array<QScrollBar*, 2> vsbDate{};    // 0 to 1
+    QLabel* imgMVPrices = nullptr;
+    QFrame* fraFile = nullptr;
+    std::array<QLabel*, 2> lblFileName{}; // 0 to 1
+
+    // ---- Menus
+    QMenuBar* menuBar = nullptr;
+    QMenu* mnuFile = nullptr;
+    QAction* mnuFileLoad = nullptr;
+    QAction* mnuFileOpen = nullptr;
+    QAction* mnuMultiSelect = nullptr;
+    QAction* mnuFileOpenUnposted = nullptr;
+    QAction* mnuFileSignon = nullptr;
+    QAction* mnuFileClose = nullptr;
+    QMenu* mnuView = nullptr;
+    QAction* mnuViewCalendar = nullptr;
+    QAction* mnuViewNotepad = nullptr;
+    QAction* mnuViewline1 = nullptr;
+    QAction* mnuViewOptionsFile = nullptr;
+    QAction* mnuViewBrokerFile = nullptr;
+    QAction* mnuViewPriceFile = nullptr;
+    QMenu* mnuTools = nullptr;
+    QAction* mnuMVTrnOptions = nullptr;
+    QMenu* mnuoptions = nullptr;
+    QAction* mnuShowToolBar = nullptr;
+    QAction* mnuShowToolBarText = nullptr;
+    std::array<QAction*, 3> mnuToolBarIcons{}; // 1 and 2
+    QAction* mnuToolBarCustomize = nullptr;
+    QAction* mnuToolBarReset = nullptr;
+    QAction* mnuShowStatusBar = nullptr;
+    QAction* mnuSoftwareUpdateReminder = nullptr;
+    QMenu* mnuHelpMenu = nullptr;
+    std::array<QAction*, 6> mnuHelp{}; // 1 to 5
+    QAction* mnuHelpQMIontheWeb = nullptr;
+    QAction* mnuHelpUpdateSoftware = nullptr;
+    QAction* mnuHelpSendEmail = nullptr;
+    QAction* mnuHelpAbout = nullptr;
+
+    // ---- Window state
+    QString FileKind;
+    QString FileExt;
+    QString FirmFolder;
+    int CurDateBox = 0;
+    QString SavedDateText;
+    std::array<long, 2> ScrollValues{};
+    std::vector<QString> FirmNames; // 1..n display names, 0 the list caption
+    std::vector<long> FirmOrder;    // 1..n
+    std::unique_ptr<WindowToolbar> Toolbar;
+
+    // ---- Public methods
+    QString MVFileExt(const QString& brokerId) const;
+    QString MVFilePrefix(const QString& brokerId) const;
+    void SavemnuSoftwareUpdateReminder();
+
+    // ---- Operations
+    QString SelectedBrokerId() const;
+    QString FileNameForDate(const QString& mmddyy, const QString& ext) const;
+    void ShowDateFileName(int box, const QString& mmddyy);
+    static QString YesterdayText();
+    void BrowseForFile(long helpContext, bool& cancelled);
+    void ShowOpenDialog(QString& path, const QString& ext, long helpContext, bool& cancelled);
+    void LoadByDate();
+    void LoadShownFile();
+    void LoadStatementFile(const QString& brokerId, const QString& mmddyy, const QString& path, bool& failed);
+    void LoadFileList(const QString& brokerId, const QString& mmddyy, const QString& nameList, bool& failed);
+    void ChangeFirm();
+    int FirmListPosition(const QString& displayName) const;
+    void OpenFirmWebSite();
+    void SetFileStatusText(const QString& text);
+    bool ValidateDateBox(QString& text, int box);
+    void SelectFirmById(const QString& brokerId);
+    void RefreshFirmControls();
+    void ShowBrokerageAcctCaption();
+    void CalendarForDate(int box);
+    void ApplyMenuRights(long column);
+    void SetTestModeMenus(bool visible);
+    void ApplyTestModeMenus();
+    void ClearButtonBold();
+    void LoadWindowSettings();
+    void SaveWindowSettings();
+    void ShowWindowHelp();
+    static long BrowseHelpContext() { return 103; }
+
+    // Menu commands.
+    void mnuFileOpen_Click();
+    void mnuFileOpenUnposted_Click();
+    void mnuFileSignon_Click();
+    void mnuFileClose_Click();
+    void mnuViewBrokerFile_Click();
+    void mnuViewPriceFile_Click();
+    void mnuViewOptionsFile_Click();
+    void mnuMVTrnOptions_Click();
+    void mnuSoftwareUpdateReminder_Click();
+    void mnuHelpUpdateSoftware_Click();
+    void mnuHelpAbout_Click();
+    // The toolbar's button click.
+    void tbrToolbar_ButtonClick(const QString& key);
+
+    // The windows of other subsystems this window opens; unset entries fall back to the
+    // main window's services where it has the same one, else do nothing.
+    struct ServicesSet {
+        std::function<void()> showSignon;             // the OFX sign-on window, modal
+        std::function<void()> checkUpdateReminder;    // the software-update reminder
+        std::function<void()> showAbout;              // the About box
+        std::function<void()> unloadAbout;            // closes the About box
+        std::function<void()> softwareUpdateFromMain; // the software update for the main window
+        std::function<void()> helpDeskOnWeb;
+        std::function<void()> emailSupport;
+        std::function<void()> showTrnOptions; // unset: the engine's Transaction Options
+    };
+    static ServicesSet& Services();
+
+    // The one window while it is open (nullptr otherwise).
+    static frmMVPrices* Current();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildControls();
+    void Load();
+    void Unload();
+    void InitToolbar();
+    bool WindowKey(int key, Qt::KeyboardModifiers mods);
+    void DateChange(int box);
+    void DateGotFocus(int box);
+    void DateLostFocus(int box);
+    bool DateKeyDown(int box, int key, Qt::KeyboardModifiers mods);
+    void ScrollChange(int box, int value);
+    bool m_loaded = false;
+    bool m_unloaded = false;
+    bool m_scrolling = false;
+};
+
+// The options file as the viewer may show it: the file itself when it holds no password,
+// else an owner-only copy with every password value masked ("" when that cannot be written).
+QString OptionsFileForViewer(const QString& path);
+// Shows the window modally (the engine's file-window hook).
+void ShowFileWindow();
+// Puts the focus on "&Change Firm..." of the open window.
+void FocusChangeFirm();
+// Installs the two engine hooks that stand for the window.
+void InstallFileWindowHooks();
+
+} // namespace mv

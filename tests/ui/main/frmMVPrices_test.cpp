@@ -1,0 +1,255 @@
+// The file selection window driven as the user drives it: its load from the account's
+// options, the load step with its missing-file question, browsing, Change Firm and its
+// right, Signon for a firm without OFX host, the toolbar, and the settings it writes.
+#include "ui/main/frmMVPrices.h"
+
+#include "download/broker_directory.h"
+#include "engine/stmt_context.h"
+#include "engine/trn_engine.h"
+#include "options/trn_options.h"
+#include "platform/desktop/chooser.h"
+#include "shell/globals.h"
+#include "shell/ini_settings.h"
+#include "support/scripted.h"
+#include "ui/main/frmMVTrn.h"
+#include "ui/toolkit/dialog_driver.h"
+#include "ui/toolkit/frmListbox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace mv;
+
+namespace {
+
+class FileWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("MARAVEL_PROGRAM_DIR", folders.dir.path().toUtf8());
+        qputenv("MARAVEL_WINDOWS_DIR", folders.dir.path().toUtf8());
+        ASSERT_TRUE(LoadBrokerDirectory(QStringLiteral(MARAVEL_SOURCE_DIR "/src/download/brokers.ini")));
+        EntityName = "Test Books";
+        OptionsFileName = "Test Books.mvo";
+        SetBrokerAcctNo("ACCT-2040");
+        downloads = folders.dir.filePath("dl");
+        QDir().mkpath(downloads);
+    }
+    void TearDown() override {
+        frmMVTrn::Rights() = frmMVTrn::RightsSet();
+        frmMVPrices::Services() = frmMVPrices::ServicesSet();
+    }
+    void Store(const QString& broker, const QString& date) {
+        SaveBroker("ACCT-2040", broker);
+        SaveDatemmddyy("ACCT-2040", date);
+        WriteQMWinIni("Test Books", "Path" + broker, downloads);
+    }
+    void Touch(const QString& name) {
+        QFile f(downloads + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("OFXHEADER:100\r\n");
+    }
+    // Shows the window as the engine does, running `step` once it waits for the user.
+    void Run(const std::function<void(frmMVPrices*)>& step) {
+        QTimer poll;
+        poll.setInterval(0);
+        bool done = false;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            frmMVPrices* w = frmMVPrices::Current();
+            // The window waits for the user once no other window it opened is up.
+            if (done || !w || QApplication::activeModalWidget() != w) return;
+            done = true;
+            QApplication::setActiveWindow(w);
+            step(w);
+            if (frmMVPrices::Current() && frmMVPrices::Current()->isVisible()) frmMVPrices::Current()->reject();
+        });
+        poll.start();
+        ShowFileWindow();
+        EXPECT_TRUE(done);
+    }
+
+    dialogtest::Folders folders;
+    QString downloads;
+};
+
+} // namespace
+
+TEST_F(FileWindow, LoadsTheStoredFirmAndDateAndHandsTheDatedFileToTheEngine) {
+    testsupport::ScopedPrompter prompter;
+    Store("OFX", "031526");
+    Touch("fx031526.ofx");
+    ClearTrnFileName();
+    Run([&](frmMVPrices* w) {
+        EXPECT_EQ(w->windowTitle(), "Select Maravel File");
+        EXPECT_EQ(w->lblBroker->text(), "(any other OFX/QFX broker)");
+        EXPECT_EQ(w->cmdMVPrices[5]->text(), "&Change Broker...");
+        EXPECT_EQ(w->cmdMVPrices[6]->text(), "Broker &Web site...");
+        EXPECT_EQ(w->lblMVPrices[0]->text(), "Transaction &Date");
+        EXPECT_EQ(w->mnuFileLoad->text(), "&Load Transactions");
+        EXPECT_EQ(w->mnuFileOpen->text(), "&Open Transaction File...");
+        EXPECT_EQ(w->txtMVPrices[0]->text(), "Mar 15 26");
+        EXPECT_EQ(w->lblFileName[0]->text(), downloads + "/fx031526.ofx");
+        EXPECT_FALSE(w->lblMVPrices[3]->isVisible()); // no "Thru:" without a second date
+        EXPECT_FALSE(w->cmdMVPrices[3]->isEnabled()); // the generic OFX entry has no host
+        EXPECT_EQ(w->tbrToolbar->Layout(), QStringList({"Open", "Lo&ad", "Ca&lendar", "Help", "Close"}));
+        EXPECT_EQ(w->tbrToolbar->ButtonByKey("Lo&ad")->toolTipText, "Load Transactions (Ctrl + A)");
+        // Test mode off: the View menu holds Calendar and Notepad only.
+        EXPECT_FALSE(w->mnuViewOptionsFile->isVisible());
+        EXPECT_FALSE(w->mnuViewBrokerFile->isVisible());
+        // An emptied date box disables Load and shows the prefix with six blanks.
+        w->txtMVPrices[0]->setText("");
+        EXPECT_FALSE(w->cmdMVPrices[4]->isEnabled());
+        EXPECT_EQ(w->lblFileName[0]->text(), downloads + "/fx      .ofx");
+        w->txtMVPrices[0]->setText("Mar 15 26");
+        QTest::mouseClick(w->cmdMVPrices[4], Qt::LeftButton);
+        EXPECT_FALSE(w->isVisible());
+    });
+    EXPECT_TRUE(prompter.Boxes().empty());
+    EXPECT_EQ(GetTrnFileName(), downloads + "/fx031526.ofx");
+    EXPECT_EQ(GetTrnDateFrom(), "031526");
+    EXPECT_EQ(GetBrokerId(), "OFX");
+    // Unload wrote the window's keys, the folder into both sections and the account's date.
+    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "Broker"), "OFX");
+    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "StatusBar"), "1");
+    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "MultiSelect"), "0");
+    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "PathOFX"), downloads);
+    EXPECT_EQ(ReadQMWinIni("Test Books", "PathOFX"), downloads);
+    EXPECT_EQ(LoadDatemmddyy("ACCT-2040"), "031526");
+    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "TBPreference"), "Open:Lo&ad:Ca&lendar:Help:Close:");
+    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "ToolBar"), "1");
+    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "ToolBarText"), "1");
+    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "ToolBarIcons"), "0");
+    // The main window's toolbar section is not touched.
+    EXPECT_EQ(ReadQMWinIni("Maravel", "TBPreference"), "");
+}
+
+TEST_F(FileWindow, AMissingStatementAsksToBrowseAndKeepsTheWindowOpen) {
+    testsupport::ScopedPrompter prompter;
+    Store("OFX", "031626");
+    ClearTrnFileName();
+    prompter.Answer(vb::vbNo);
+    Run([&](frmMVPrices* w) {
+        QTest::mouseClick(w->cmdMVPrices[4], Qt::LeftButton);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->sbrPanel1->text(), "");
+    });
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt, "Did not find Broker transaction file: \r\n" + downloads +
+                                              "/fx031626.ofx\r\n\r\nBrowse to find file?");
+    EXPECT_EQ(prompter.Boxes()[0].title, "Maravel Transactions");
+    // Closed without a file: the engine has none.
+    EXPECT_EQ(GetTrnFileName(), "");
+}
+
+TEST_F(FileWindow, BrowsingTakesTheChosenFilesDateAndFolderAndCancelChangesNothing) {
+    testsupport::ScopedPrompter prompter;
+    Store("OFX", "031526");
+    const QString other = folders.dir.filePath("elsewhere");
+    QDir().mkpath(other);
+    QFile f(other + "/statement.ofx");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("OFXHEADER:100\r\n");
+    f.close();
+    desk::ScriptedChooser chooser;
+    chooser.Install();
+    chooser.OpenFile(std::nullopt).OpenFile(other + "/statement.ofx");
+    ClearTrnFileName();
+    Run([&](frmMVPrices* w) {
+        w->cmdMVPrices[2]->click(); // cancelled
+        EXPECT_EQ(w->txtMVPrices[0]->text(), "Mar 15 26");
+        EXPECT_EQ(w->FirmFolder, downloads);
+        w->cmdMVPrices[2]->click(); // a file without a date in its name, loaded at once
+    });
+    ASSERT_EQ(chooser.Records().size(), 2u);
+    EXPECT_EQ(chooser.Records()[0].file.title, "Open (any other OFX/QFX broker) Transaction File");
+    EXPECT_TRUE(chooser.Records()[0].file.filter.startsWith("(any other OFX/QFX broker) (*.ofx;*.qfx)|"));
+    EXPECT_EQ(chooser.Records()[0].file.fileName, "fx031526.ofx");
+    EXPECT_EQ(GetTrnFileName(), other + "/statement.ofx");
+    EXPECT_EQ(GetTrnDateFrom(), "      "); // "*" is no date
+    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "PathOFX"), other + "/");
+}
+
+TEST_F(FileWindow, ChangeFirmChecksItsRightButTheFirstChoiceIsAllowed) {
+    testsupport::ScopedPrompter prompter;
+    bool denied = true;
+    frmMVTrn::Rights().noPermission = [&](long, long function) { return denied && function == 208; };
+    // No firm stored: the list opens at load, and the user picks one although the right is
+    // missing.
+    dialogtest::Driver<frmListbox> list;
+    list.Then([](frmListbox* l) {
+        EXPECT_EQ(l->windowTitle(), "Select Broker");
+        const auto found = l->lstListBox->findItems("QIF", Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        l->lstListBox->setCurrentItem(found[0]);
+        QTest::keyClick(l->lstListBox, Qt::Key_Return);
+    });
+    Run([&](frmMVPrices* w) {
+        EXPECT_EQ(w->lblBroker->text(), "QIF");
+        EXPECT_FALSE(w->cmdMVPrices[5]->isEnabled());
+        // With a firm set, the command itself refuses (the toolbar or a shortcut reach it too).
+        prompter.Answer(vb::vbOK);
+        w->ChangeFirm();
+        EXPECT_EQ(w->lblBroker->text(), "QIF");
+    });
+    EXPECT_EQ(list.Shown(), 1);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt, "Permission is not allowed.");
+}
+
+TEST_F(FileWindow, SignonForAFirmWithoutOFXHostIsRefused) {
+    testsupport::ScopedPrompter prompter;
+    Store("OFX", "031526");
+    prompter.Answer(vb::vbOK);
+    Run([&](frmMVPrices* w) { w->mnuFileSignon_Click(); });
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt, "Broker (any other OFX/QFX broker) is not allowed for direct OFX access.");
+}
+
+TEST_F(FileWindow, AToolbarWithoutItsLoadButtonLoadsQuietlyAndUnknownKeysAreReported) {
+    testsupport::ScopedPrompter prompter;
+    Store("OFX", "031526");
+    WriteQMWinIni("Maravel Prices", "TBPreference", "Open:Close:");
+    WriteQMWinIni("Maravel Prices", "ToolBar", "1");
+    Run([&](frmMVPrices* w) {
+        EXPECT_EQ(w->tbrToolbar->Layout(), QStringList({"Open", "Close"}));
+        EXPECT_FALSE(w->mnuShowToolBarText->isChecked());
+        EXPECT_TRUE(w->mnuToolBarIcons[2]->isChecked());
+        EXPECT_FALSE(w->mnuToolBarIcons[2]->isEnabled());
+        prompter.Answer(vb::vbOK);
+        w->tbrToolbar_ButtonClick("Lo&adx");
+    });
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt, "No Tool bar click for button:\r\nLo&adx");
+}
+
+TEST(FileWindowViewer, TheOptionsFileIsShownWithoutPasswords) {
+    dialogtest::Folders folders;
+    const QString path = folders.dir.filePath("Books.mvo");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[1234]\r\nBroker=OFX\r\nPassword=c2VjcmV0\r\nStatus=C\r\n");
+    f.close();
+    const QString shown = OptionsFileForViewer(path);
+    ASSERT_NE(shown, path);
+    QFile copy(shown);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    const QByteArray text = copy.readAll();
+    EXPECT_EQ(text, "[1234]\r\nBroker=OFX\r\nPassword=********\r\nStatus=C\r\n");
+    EXPECT_EQ(copy.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    // A file without a password is shown as it is.
+    QFile plain(folders.dir.filePath("Plain.mvo"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("[1234]\r\nBroker=OFX\r\n");
+    plain.close();
+    EXPECT_EQ(OptionsFileForViewer(plain.fileName()), plain.fileName());
+}
