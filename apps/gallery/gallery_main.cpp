@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
             ++failed;
         } else {
             std::printf("%s\n", qPrintable(path));
+            std::fflush(stdout);
         }
         // Windows the program owns (the main window) are kept; every other shot is thrown away.
         w->hide();

@@ -1,17 +1,12 @@
 // The file selection window on the demo entity (its broker, statement date and dated file),
-// and the main window with its toolbar and status bar after a demo statement was loaded
-// through that window.
+// and the main window with its toolbar and status bar.
 #include "gallery.h"
 
-#include "engine/reader_hooks.h"
 #include "engine/trn_engine.h"
 #include "ui/main/frmMVPrices.h"
 #include "ui/main/frmMVTrn.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -31,19 +26,11 @@ GALLERY_SHOT(frmMVPrices, "frmMVPrices") {
 }
 
 GALLERY_SHOT(frmMVTrnToolbar, "frmMVTrn-toolbar") {
+    // The main window with its toolbar and status bar (the loaded statement is frmMVTrn-loaded).
     mv::frmMVTrn* w = MainWindow();
     if (!w) return nullptr;
     w->setProperty("galleryKeep", true);
-    // The file window as the user sees it: the demo statement of the day is loaded.
-    mv::TrnReaderHooks().showFileWindow = [] {
-        QTimer::singleShot(0, [] {
-            if (mv::frmMVPrices* f = mv::frmMVPrices::Current()) f->cmdMVPrices[4]->click();
-        });
-        mv::ShowFileWindow();
-    };
     w->resize(1100, 720);
     w->show();
-    w->mnuFileOpen->setEnabled(true); // the window found no file window at its load
-    w->mnuFileOpen->trigger();
     return w;
 }
