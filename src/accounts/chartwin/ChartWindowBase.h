@@ -393,6 +393,9 @@ public:
     bool SettingsSaved() const { return m_settingsSaved; }
 
 protected:
+    // Appends to mnuchart the items both chart windows share: Custom/Master, the qualifier, View,
+    // Include Sold, expanding and collapsing, find and Go to.
+    void AddSharedChartMenuItems();
     // What the derived window decides.
     virtual bool SingleSelectMode() const { return false; }
     virtual void NodeAdded(QTreeWidgetItem*, qint32) {}

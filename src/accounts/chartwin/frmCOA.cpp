@@ -186,38 +186,10 @@ void frmCOA::BuildMenus() {
     mnuchart->addAction(mnuDown);
     mnuchart->addAction(mnuSort);
     sep(mnuchart, "mnuchartline2");
-    mnuchart->addAction(mnuCustomMaster[1]);
-    mnuchart->addAction(mnuCustomMaster[2]);
-    sep(mnuchart, "mnuchartline3");
-    mnuchart->addAction(mnuQualifier);
-    sep(mnuchart, "mnuchartline4");
-    mnuChartView = mnuchart->addMenu(QStringLiteral("&View"));
-    mnuChartView->setObjectName(QStringLiteral("mnuChartView"));
-    for (int i = 1; i <= 3; ++i)
-        mnuChartView->addAction(mnuViewActive[size_t(i)]);
-    mnuchart->addAction(mnuIncludeSold);
-    sep(mnuchart, "mnuchartline4a");
-    mnuchart->addAction(mnuExpand);
-    mnuchart->addAction(mnuCollapse);
-    mnuExpandto = mnuchart->addMenu(QStringLiteral("E&xpand to"));
-    mnuExpandto->setObjectName(QStringLiteral("mnuExpandto"));
-    for (int i = 1; i <= 4; ++i)
-        mnuExpandto->addAction(mnuExpandtoLevel[size_t(i)]);
-    mnuCollapseto = mnuchart->addMenu(QStringLiteral("C&ollapse to"));
-    mnuCollapseto->setObjectName(QStringLiteral("mnuCollapseto"));
-    for (int i = 1; i <= 3; ++i)
-        mnuCollapseto->addAction(mnuCollapsetoLevel[size_t(i)]);
-    sep(mnuchart, "mnuchartline5");
-    mnuchart->addAction(mnuFindinChart);
-    mnuchart->addAction(mnuFindNextinChart);
-    mnuchart->addAction(mnuGotoChart);
-    mnugoto = mnuchart->addMenu(QStringLiteral("Go &to"));
-    mnugoto->setObjectName(QStringLiteral("mnugoto"));
-    for (int i = 0; i <= 4; ++i) {
+    AddSharedChartMenuItems();
+    for (int i = 0; i <= 4; ++i)
         mnugotoClass[size_t(i)]->setText(mnugotoClass[size_t(i)]->text().section(QLatin1Char('\t'), 0, 0) +
                                          QStringLiteral("\tCtrl +") + StrN(i + 1));
-        mnugoto->addAction(mnugotoClass[size_t(i)]);
-    }
     mnuCollapsetoLevel[1]->setText(mnuCollapsetoLevel[1]->text().section(QLatin1Char('\t'), 0, 0) +
                                    QStringLiteral("\tCtrl -"));
     mnuExpandtoLevel[4]->setText(mnuExpandtoLevel[4]->text().section(QLatin1Char('\t'), 0, 0) +

@@ -96,35 +96,7 @@ void frmCOASel::BuildMenus() {
 
     mnuchart = bar->addMenu(QStringLiteral("&Chart"));
     mnuchart->setObjectName(QStringLiteral("mnuchart"));
-    mnuchart->addAction(mnuCustomMaster[1]);
-    mnuchart->addAction(mnuCustomMaster[2]);
-    sep(mnuchart, "mnuchartline3");
-    mnuchart->addAction(mnuQualifier);
-    sep(mnuchart, "mnuchartline4");
-    mnuChartView = mnuchart->addMenu(QStringLiteral("&View"));
-    mnuChartView->setObjectName(QStringLiteral("mnuChartView"));
-    for (int i = 1; i <= 3; ++i)
-        mnuChartView->addAction(mnuViewActive[size_t(i)]);
-    mnuchart->addAction(mnuIncludeSold);
-    sep(mnuchart, "mnuchartline4a");
-    mnuchart->addAction(mnuExpand);
-    mnuchart->addAction(mnuCollapse);
-    mnuExpandto = mnuchart->addMenu(QStringLiteral("E&xpand to"));
-    mnuExpandto->setObjectName(QStringLiteral("mnuExpandto"));
-    for (int i = 1; i <= 4; ++i)
-        mnuExpandto->addAction(mnuExpandtoLevel[size_t(i)]);
-    mnuCollapseto = mnuchart->addMenu(QStringLiteral("C&ollapse to"));
-    mnuCollapseto->setObjectName(QStringLiteral("mnuCollapseto"));
-    for (int i = 1; i <= 3; ++i)
-        mnuCollapseto->addAction(mnuCollapsetoLevel[size_t(i)]);
-    sep(mnuchart, "mnuchartline5");
-    mnuchart->addAction(mnuFindinChart);
-    mnuchart->addAction(mnuFindNextinChart);
-    mnuchart->addAction(mnuGotoChart);
-    mnugoto = mnuchart->addMenu(QStringLiteral("Go &to"));
-    mnugoto->setObjectName(QStringLiteral("mnugoto"));
-    for (int i = 0; i <= 4; ++i)
-        mnugoto->addAction(mnugotoClass[size_t(i)]);
+    AddSharedChartMenuItems();
 
     mnuProperties = bar->addMenu(QStringLiteral("&Properties"));
     mnuProperties->setObjectName(QStringLiteral("mnuProperties"));
