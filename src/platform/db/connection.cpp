@@ -551,6 +551,30 @@ void Connection::RollbackEnclosingTrans() {
     if (inTransaction_) RollbackTrans();
 }
 
+int Connection::Savepoint() {
+    if (!enclosing_)
+        throw LayerError(errNoTransaction, ErrorKind::State, QStringLiteral("No transaction is active."));
+    BeginTrans();
+    return savepoints_;
+}
+
+void Connection::RollbackToSavepoint(int level) {
+    if (unitLost_ != LostUnit::None) throw LostUnitError();
+    if (!enclosing_ || level < 1 || level > savepoints_)
+        throw LayerError(errNoTransaction, ErrorKind::State, QStringLiteral("No such savepoint."));
+    ExecuteControl(QStringLiteral("ROLLBACK TO SAVEPOINT mv_sp%1").arg(level));
+    savepoints_ = level;
+    ReleaseSavepoint(level);
+}
+
+void Connection::ReleaseSavepoint(int level) {
+    if (unitLost_ != LostUnit::None) throw LostUnitError();
+    if (!enclosing_ || level < 1 || level > savepoints_)
+        throw LayerError(errNoTransaction, ErrorKind::State, QStringLiteral("No such savepoint."));
+    ExecuteControl(QStringLiteral("RELEASE SAVEPOINT mv_sp%1").arg(level));
+    savepoints_ = level - 1;
+}
+
 void Connection::SetLockWaitTimeout(int seconds) {
     if (engine_ != Engine::MariaDB) return;
     if (seconds < 1) seconds = 1;

@@ -107,6 +107,15 @@ public:
     void CommitEnclosingTrans(const std::function<bool()>& committed = {});
     void RollbackEnclosingTrans();
     bool InEnclosingTrans() const { return enclosing_; }
+    // Marks of the enclosing transaction's owner, for a unit made of several parts that must
+    // each stay whole (posting several rows in one transaction): Savepoint marks a point and
+    // answers its level; RollbackToSavepoint undoes everything after it (deeper savepoints
+    // too) and removes it; ReleaseSavepoint keeps the work and removes it. A rollback whose
+    // savepoint the engine no longer has (it undid the whole transaction after a deadlock or
+    // a full disk) throws: the whole transaction is gone.
+    int Savepoint();
+    void RollbackToSavepoint(int level);
+    void ReleaseSavepoint(int level);
 
     // MariaDB: seconds a statement waits for a row lock before failing as Busy (1 to
     // 1073741824), kept across reopened sessions. SQLite: ignored (see SetSQLiteBusyTimeout).
