@@ -464,6 +464,8 @@ public:
         } catch (const std::exception& e) {
             failure = PostFailure{QString::fromStdString(e.what()), 1004, false, false};
         }
+        // A step that trapped the loss of the session itself failed for it all the same.
+        if (failure && SQLConn().UnitLost()) failure->lostSession = true;
         // The row is undone; the rows before it stay, committed now, when their savepoints
         // show that the transaction still holds them.
         before.Restore();
