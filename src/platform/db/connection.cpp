@@ -58,6 +58,100 @@ bool SafeToRunAgain(const QString& sql, const QString& nativeCode) {
     return code == QLatin1String("2006") || code == QLatin1String("1927") || code == QLatin1String("4031");
 }
 
+// The value as a literal of the MariaDB session's SQL (NO_BACKSLASH_ESCAPES: an apostrophe
+// doubled is the only escape), of the same type as the value bound would have: texts as
+// texts, doubles as double literals with all their digits. False for a value without one.
+bool MariaDBLiteral(const QVariant& v, QString& out) {
+    if (v.isNull()) {
+        out = QStringLiteral("NULL");
+        return true;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        out = v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        return true;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        out = v.toString();
+        return true;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (!qIsFinite(d)) return false;
+        out = QString::number(d, 'e', 16);
+        return true;
+    }
+    case QMetaType::QString: {
+        QString t = v.toString();
+        t.replace(QLatin1Char('\''), QLatin1String("''"));
+        out = QLatin1Char('\'') + t + QLatin1Char('\'');
+        return true;
+    }
+    case QMetaType::QDate:
+        if (!v.toDate().isValid()) return false;
+        out = v.toDate().toString(QStringLiteral("''yyyy-MM-dd''"));
+        return true;
+    case QMetaType::QTime: {
+        const QTime t = v.toTime();
+        if (!t.isValid()) return false;
+        out = QLatin1Char('\'') + t.toString(t.msec() ? QStringLiteral("hh:mm:ss.zzz") : QStringLiteral("hh:mm:ss")) +
+              QLatin1Char('\'');
+        return true;
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (!dt.isValid()) return false;
+        out = QLatin1Char('\'') +
+              dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")
+                                           : QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
+              QLatin1Char('\'');
+        return true;
+    }
+    case QMetaType::QByteArray:
+        out = QStringLiteral("X'") + QString::fromLatin1(v.toByteArray().toHex()) + QLatin1Char('\'');
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The statement with its "?" marks (outside quotes) replaced by the values' literals; false
+// when a value has no literal or the marks and values do not pair up.
+bool InlineParams(const QString& sql, const QVariantList& params, QString& out) {
+    out.clear();
+    out.reserve(sql.size() + params.size() * 8);
+    int next = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+            out += c;
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            quote = c;
+            out += c;
+            continue;
+        }
+        if (c != QLatin1Char('?')) {
+            out += c;
+            continue;
+        }
+        if (next >= params.size()) return false;
+        QString literal;
+        if (!MariaDBLiteral(params.at(next++), literal)) return false;
+        out += literal;
+    }
+    return next == params.size();
+}
+
 } // namespace
 
 Connection::Connection() : name_(QStringLiteral("maravel-db-%1").arg(++g_connectionCounter)) {}
@@ -342,6 +436,32 @@ QSqlQuery Connection::Run(const QString& text, const QVariantList& params, bool 
 
 Connection::CachedResult Connection::RunCached(const QString& text, const QVariantList& params) {
     RequireOpen();
+    // The MariaDB client resets a server-side statement with a round trip of its own before
+    // each run, so a kept statement would cost two; the server parses a statement with its
+    // values written in for less than one.
+    QString inlined;
+    if (engine_ == Engine::MariaDB && InlineParams(text, params, inlined)) {
+        QSqlQuery q = Run(inlined);
+        CachedResult result;
+        if (q.isSelect()) {
+            const QSqlRecord record = q.record();
+            const int columns = record.count();
+            for (int i = 0; i < columns; ++i)
+                result.columns << record.fieldName(i);
+            while (q.next()) {
+                std::vector<QVariant> row;
+                row.reserve(size_t(columns));
+                for (int i = 0; i < columns; ++i)
+                    row.push_back(q.value(i));
+                result.rows.push_back(std::move(row));
+            }
+            if (q.lastError().isValid()) throw MapError(q.lastError(), ErrorStage::Statement);
+        } else {
+            result.rowsAffected = q.numRowsAffected();
+            result.lastInsertId = q.lastInsertId();
+        }
+        return result;
+    }
     QString sql = text;
     if (sql.contains(QChar(0))) sql.remove(QChar(0));
     for (int attempt = 0;; ++attempt) {
