@@ -309,6 +309,7 @@ void Connection::ExecSetup(const QString& sql) {
 void Connection::DropCache() {
     cache_.clear();
     keys_.clear();
+    noRowColumns_.clear();
 }
 
 QStringList Connection::PrimaryKey(const QString& table) {
@@ -324,6 +325,7 @@ QStringList Connection::PrimaryKey(const QString& table) {
 }
 
 void Connection::Close() {
+    ++epoch_;
     DropCache();
     if (QSqlDatabase::contains(name_)) {
         {
@@ -363,6 +365,7 @@ void Connection::RequireOpen() {
 }
 
 void Connection::ReopenSession() {
+    ++epoch_;
     // Whatever the lost session had open is gone with it on the server.
     inTransaction_ = false;
     enclosing_ = false;
@@ -436,6 +439,24 @@ QSqlQuery Connection::Run(const QString& text, const QVariantList& params, bool 
 
 Connection::CachedResult Connection::RunCached(const QString& text, const QVariantList& params) {
     RequireOpen();
+    // A recordset opened only to add rows asks for a table's columns again and again; they
+    // stay what they are for the session.
+    const bool noRows = params.isEmpty() && text.endsWith(QLatin1String(" WHERE 1 = 0")) &&
+                        text.startsWith(QLatin1String("SELECT "));
+    if (noRows) {
+        if (auto it = noRowColumns_.find(text); it != noRowColumns_.end()) {
+            CachedResult result;
+            result.columns = it->second;
+            return result;
+        }
+        CachedResult result = RunCachedStatement(text, params);
+        if (result.rows.empty() && result.rowsAffected < 0) noRowColumns_.emplace(text, result.columns);
+        return result;
+    }
+    return RunCachedStatement(text, params);
+}
+
+Connection::CachedResult Connection::RunCachedStatement(const QString& text, const QVariantList& params) {
     // The MariaDB client resets a server-side statement with a round trip of its own before
     // each run, so a kept statement would cost two; the server parses a statement with its
     // values written in for less than one.
@@ -558,6 +579,7 @@ int Connection::BeginTrans() {
     }
     if (inTransaction_)
         throw LayerError(errObjectOpen, ErrorKind::State, QStringLiteral("A transaction is already open."));
+    ++epoch_;
     // SQLite takes the write lock now, so a competing writer is seen here and not at commit.
     ExecuteControl(engine_ == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
                                              : QStringLiteral("START TRANSACTION"));
@@ -571,6 +593,7 @@ void Connection::CommitTrans() {
 
 void Connection::CommitTrans(const std::function<bool()>& committed) {
     if (unitLost_ != LostUnit::None) throw LostUnitError();
+    if (!(enclosing_ && savepoints_ > 0)) ++epoch_;
     if (enclosing_ && savepoints_ > 0) {
         ExecuteControl(QStringLiteral("RELEASE SAVEPOINT mv_sp%1").arg(savepoints_));
         --savepoints_;
@@ -609,6 +632,7 @@ void Connection::CommitTrans(const std::function<bool()>& committed) {
 }
 
 void Connection::RollbackTrans() {
+    ++epoch_;
     if (unitLost_ == LostUnit::Transaction) {
         unitLost_ = LostUnit::None; // the server has rolled it back already
         return;
@@ -662,6 +686,7 @@ void Connection::CommitEnclosingTrans(const std::function<bool()>& committed) {
 }
 
 void Connection::RollbackEnclosingTrans() {
+    ++epoch_;
     if (unitLost_ != LostUnit::None) {
         unitLost_ = LostUnit::None; // the server has rolled it back already
         inTransaction_ = false;
@@ -679,6 +704,7 @@ int Connection::Savepoint() {
 }
 
 void Connection::RollbackToSavepoint(int level) {
+    ++epoch_;
     if (unitLost_ != LostUnit::None) throw LostUnitError();
     if (!enclosing_ || level < 1 || level > savepoints_)
         throw LayerError(errNoTransaction, ErrorKind::State, QStringLiteral("No such savepoint."));

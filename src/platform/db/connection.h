@@ -107,6 +107,10 @@ public:
     void CommitEnclosingTrans(const std::function<bool()>& committed = {});
     void RollbackEnclosingTrans();
     bool InEnclosingTrans() const { return enclosing_; }
+    // Changes whenever work may have been undone or a transaction begins or ends (begin,
+    // commit, any rollback, a new session); savepoints taken and released leave it. What a
+    // caller learnt of its own uncommitted writes holds while it stays the same.
+    quint64 WorkEpoch() const { return epoch_; }
     // Marks of the enclosing transaction's owner, for a unit made of several parts that must
     // each stay whole (posting several rows in one transaction): Savepoint marks a point and
     // answers its level; RollbackToSavepoint undoes everything after it (deeper savepoints
@@ -136,12 +140,15 @@ private:
     void ReopenSession();
 
     void DropCache();
+    CachedResult RunCachedStatement(const QString& text, const QVariantList& params);
     // Transaction control statements (kept prepared where the engine allows it).
     void ExecuteControl(const QString& sql);
 
     QString name_;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> cache_;
     std::unordered_map<QString, QStringList> keys_;
+    // The columns of statements that can return no row ("... WHERE 1 = 0"), per session.
+    std::unordered_map<QString, QStringList> noRowColumns_;
     QString connectString_;
     QString baseDir_;
     bool lost_ = false; // the session was lost and is not open again yet
@@ -156,6 +163,7 @@ private:
     bool inTransaction_ = false;
     bool enclosing_ = false;
     int savepoints_ = 0;
+    quint64 epoch_ = 0;
 };
 
 // How long a SQLite statement waits for another connection's lock before it fails as busy
