@@ -414,7 +414,7 @@ struct RowToPost {
     PostedRowKey key;
 };
 
-// Rows posted in one database transaction, a savepoint each (see PostBatchLimits).
+// Rows posted in one database transaction (see PostBatchLimits).
 class PostBatch {
 public:
     // `committed` is told of each posted row once it is in the books.
@@ -433,7 +433,6 @@ public:
         const EngineMemory before;
         int count = monthCount;
         double total = monthAmount;
-        int level = 0;
         std::optional<PostFailure> failure;
         try {
             if (!open_) {
@@ -446,10 +445,8 @@ public:
                 started_ = vb::Timer();
                 TakePostingLock();
             }
-            level = SQLConn().Savepoint();
             PostOneTransaction(r.row, r.payNo, r.actNo, r.month, count, total, r.code, r.mode, r.posted,
                                r.amount);
-            SQLConn().ReleaseSavepoint(level);
             r.key = LastPostedRow();
             r.countAfter = count;
             monthCount = count;
@@ -464,25 +461,16 @@ public:
         } catch (const std::exception& e) {
             failure = PostFailure{QString::fromStdString(e.what()), 1004, false, false};
         }
-        // A step that trapped the loss of the session itself failed for it all the same.
-        if (failure && SQLConn().UnitLost()) failure->lostSession = true;
-        // The row is undone; the rows before it stay, committed now, when their savepoints
-        // show that the transaction still holds them.
+        // A step that trapped the loss of the session (or a deadlock) failed for it all the same.
+        const bool unitGone = SQLConn().UnitLost();
+        if (failure && unitGone) failure->lostSession = true;
+        // The row's work goes with the whole transaction; the rows before it are posted again
+        // (in a new transaction of their own, or each alone when the session went) and
+        // committed, and only then the row runs alone, where its box or error is shown.
         before.Restore();
         r.posted = false;
-        bool earlierKept = false;
-        if (open_ && !rows_.empty() && level > 0 && !SQLConn().UnitLost()) {
-            try {
-                SQLConn().RollbackToSavepoint(level);
-                earlierKept = true;
-            } catch (const db::DbError&) {
-            }
-        }
-        if (earlierKept) {
-            if (!Commit(monthCount, monthAmount)) return false;
-        } else if (open_ && !Redo(monthCount, monthAmount)) {
+        if (open_ && (!Redo(monthCount, monthAmount, !unitGone) || !Commit(monthCount, monthAmount)))
             return false;
-        }
         return PostAlone(r, monthCount, monthAmount, failure ? &*failure : nullptr);
     }
 
@@ -576,16 +564,17 @@ private:
         rows_.clear();
     }
 
-    // The database undid the whole batch (a lost session, a deadlock, a failed commit): its
-    // rows are posted again, each alone, once.
-    bool Redo(int& monthCount, double& monthAmount) {
+    // The batch is undone (or the database undid it: a lost session, a deadlock, a failed
+    // commit): its rows are posted again, once, together or each alone.
+    bool Redo(int& monthCount, double& monthAmount, bool together = false) {
         if (open_) Abandon();
         std::vector<RowToPost> rows;
         rows.swap(rows_);
         Forget(monthCount, monthAmount);
         for (RowToPost& r : rows) {
             r.posted = false;
-            if (!PostAlone(r, monthCount, monthAmount, nullptr)) return false;
+            if (!(together ? Post(r, monthCount, monthAmount) : PostAlone(r, monthCount, monthAmount, nullptr)))
+                return false;
         }
         return true;
     }

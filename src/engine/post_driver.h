@@ -37,12 +37,12 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
                        const PostFailure* first = nullptr);
 
 // Rows posted one after the other share one database transaction (one commit, one flush of
-// the server's log), each row inside a savepoint of its own, up to `rows` rows or `seconds`
-// on the posting clock (vb::Timer), whichever comes first, so other users' writes and
-// readers wait only briefly. A row that fails or needs a message box is undone to its
-// savepoint, the rows before it are committed, and it runs alone as above; no box is ever
-// shown while the batch holds its locks. Rows are marked posted in the grid only once their
-// transaction is committed. rows <= 1 posts every row alone.
+// the server's log), up to `rows` rows or `seconds` on the posting clock (vb::Timer),
+// whichever comes first, so other users' writes and readers wait only briefly. A row that
+// fails or needs a message box undoes the transaction; the rows before it are posted again
+// and committed, and then it runs alone as above: no box is ever shown while the batch holds
+// its locks, and no row is lost or doubled. Rows are marked posted in the grid only once
+// their transaction is committed. rows <= 1 posts every row alone.
 struct PostBatchLimits {
     int rows = 100;
     double seconds = 0.2;

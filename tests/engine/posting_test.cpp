@@ -33,6 +33,7 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 using namespace mv;
 
@@ -1190,13 +1191,15 @@ TEST_P(Posting, AFailureABoxOrALostSessionMidBatch) {
         };
         std::vector<std::pair<int, int>> atBoxes; // (committed, marked) as each box shows
         ObservingPrompter observer([&] { atBoxes.emplace_back(committed(), marked()); });
-        int memos = 0;
+        bool struck = false; // the failure comes once; the box whenever row 3 is posted
         const int reopens = SQLConn().SessionReopens();
         PostingHooks().faultPoint = [&](const char* point) {
-            if (QByteArray(point) != "memo" || ++memos < 3) return;
-            if (c.kind == Throw && memos == 3) throw std::runtime_error("disk went away");
-            if (c.kind == Box && memos <= 4) vb::MsgBox("A word about row 3", vb::vbOKOnly);
-            if (c.kind == Kill && memos == 3) {
+            // Fresh books: row 3 takes transaction number 3, however often it is posted.
+            if (QByteArray(point) != "memo" || LastPostedTransNo() != 3) return;
+            if (c.kind == Box) vb::MsgBox("A word about row 3", vb::vbOKOnly);
+            if (std::exchange(struck, true)) return;
+            if (c.kind == Throw) throw std::runtime_error("disk went away");
+            if (c.kind == Kill) {
                 db::Recordset id(SQLConn());
                 id.Open("SELECT CONNECTION_ID()");
                 other->Execute(QString("KILL CONNECTION %1").arg(id.Value(0).toLongLong()));

@@ -285,6 +285,7 @@ void TRNSQLAddNew(qint32 year, qint32& transNo) {
     frame.errorText = [&](const db::DbError& e) {
         return trn::ErrorHead(QStringLiteral("SQL Insert Error"), e) + CRLF + ForTransaction(transNo);
     };
+    frame.oneWrite = true; // the reads, then the insert
     frame.steps = {
         [&](db::Recordset&) {
             known = ReservedNumberHolds(year);

@@ -347,6 +347,18 @@ void Connection::Close() {
     unitLost_ = LostUnit::None;
 }
 
+void Connection::NoteWholeRollback(const DbError& e) {
+    // A deadlock makes MariaDB undo the whole transaction, not just the statement: the unit
+    // of work is gone as with a lost session, and nothing of it may run on outside it.
+    if (engine_ == Engine::MariaDB && inTransaction_ && e.NativeCode().trimmed() == QLatin1String("1213")) {
+        unitLost_ = enclosing_ ? LostUnit::Enclosing : LostUnit::Transaction;
+        inTransaction_ = false;
+        enclosing_ = false;
+        savepoints_ = 0;
+        ++epoch_;
+    }
+}
+
 DbError Connection::LostUnitError() const {
     return DbError(errProviderFailure,
                    QStringLiteral("The connection to the database server was lost; the unfinished work was "
@@ -414,6 +426,7 @@ QSqlQuery Connection::Run(const QString& text, const QVariantList& params, bool 
             error = q.lastError();
         }
         const DbError e = MapError(error, ErrorStage::Statement);
+        NoteWholeRollback(e);
         if (e.Kind() != ErrorKind::LostSession || attempt > 0) throw e;
         const bool wasInTransaction = inTransaction_;
         if (wasInTransaction) unitLost_ = enclosing_ ? LostUnit::Enclosing : LostUnit::Transaction;
@@ -535,6 +548,7 @@ Connection::CachedResult Connection::RunCachedStatement(const QString& text, con
             }
         }
         const DbError e = MapError(error, ErrorStage::Statement);
+        NoteWholeRollback(e);
         if (e.Kind() != ErrorKind::LostSession || attempt > 0) throw e;
         const bool wasInTransaction = inTransaction_;
         if (wasInTransaction) unitLost_ = enclosing_ ? LostUnit::Enclosing : LostUnit::Transaction;
@@ -694,31 +708,6 @@ void Connection::RollbackEnclosingTrans() {
     enclosing_ = false;
     savepoints_ = 0;
     if (inTransaction_) RollbackTrans();
-}
-
-int Connection::Savepoint() {
-    if (!enclosing_)
-        throw LayerError(errNoTransaction, ErrorKind::State, QStringLiteral("No transaction is active."));
-    BeginTrans();
-    return savepoints_;
-}
-
-void Connection::RollbackToSavepoint(int level) {
-    ++epoch_;
-    if (unitLost_ != LostUnit::None) throw LostUnitError();
-    if (!enclosing_ || level < 1 || level > savepoints_)
-        throw LayerError(errNoTransaction, ErrorKind::State, QStringLiteral("No such savepoint."));
-    ExecuteControl(QStringLiteral("ROLLBACK TO SAVEPOINT mv_sp%1").arg(level));
-    savepoints_ = level;
-    ReleaseSavepoint(level);
-}
-
-void Connection::ReleaseSavepoint(int level) {
-    if (unitLost_ != LostUnit::None) throw LostUnitError();
-    if (!enclosing_ || level < 1 || level > savepoints_)
-        throw LayerError(errNoTransaction, ErrorKind::State, QStringLiteral("No such savepoint."));
-    ExecuteControl(QStringLiteral("RELEASE SAVEPOINT mv_sp%1").arg(level));
-    savepoints_ = level - 1;
 }
 
 void Connection::SetLockWaitTimeout(int seconds) {

@@ -111,15 +111,6 @@ public:
     // commit, any rollback, a new session); savepoints taken and released leave it. What a
     // caller learnt of its own uncommitted writes holds while it stays the same.
     quint64 WorkEpoch() const { return epoch_; }
-    // Marks of the enclosing transaction's owner, for a unit made of several parts that must
-    // each stay whole (posting several rows in one transaction): Savepoint marks a point and
-    // answers its level; RollbackToSavepoint undoes everything after it (deeper savepoints
-    // too) and removes it; ReleaseSavepoint keeps the work and removes it. A rollback whose
-    // savepoint the engine no longer has (it undid the whole transaction after a deadlock or
-    // a full disk) throws: the whole transaction is gone.
-    int Savepoint();
-    void RollbackToSavepoint(int level);
-    void ReleaseSavepoint(int level);
 
     // MariaDB: seconds a statement waits for a row lock before failing as Busy (1 to
     // 1073741824), kept across reopened sessions. SQLite: ignored (see SetSQLiteBusyTimeout).
@@ -155,6 +146,7 @@ private:
     enum class LostUnit { None, Transaction, Enclosing };
     LostUnit unitLost_ = LostUnit::None;
     DbError LostUnitError() const;
+    void NoteWholeRollback(const DbError& e);
     int reopens_ = 0;
     int lockWaitSeconds_ = 1;
     QString filePath_;
