@@ -7,7 +7,10 @@
 #include <QSqlError>
 #include <QSqlIndex>
 #include <QSqlQuery>
+#include <QSqlDriver>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
 
 namespace db {
 
@@ -307,6 +310,10 @@ void Connection::ExecSetup(const QString& sql) {
 }
 
 void Connection::DropCache() {
+    for (auto& [sql, stmt] : liteCache_)
+        sqlite3_finalize(static_cast<sqlite3_stmt*>(stmt));
+    liteCache_.clear();
+    liteHandle_ = nullptr;
     cache_.clear();
     keys_.clear();
     noRowColumns_.clear();
@@ -469,7 +476,148 @@ Connection::CachedResult Connection::RunCached(const QString& text, const QVaria
     return RunCachedStatement(text, params);
 }
 
+bool Connection::RunLiteCached(const QString& sql, const QVariantList& params, CachedResult& result) {
+    if (!liteHandle_) {
+        const QSqlDatabase handle = Handle();
+        const QVariant h = handle.driver() ? handle.driver()->handle() : QVariant();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return false;
+        liteHandle_ = *static_cast<sqlite3* const*>(h.constData());
+        if (!liteHandle_) return false;
+    }
+    sqlite3* db = static_cast<sqlite3*>(liteHandle_);
+    // Errors read as Qt's driver words them, so they map to the same kinds and texts.
+    const auto error = [&](int rc, const char* what) {
+        return MapError(QSqlError(QString::fromLatin1(what), QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(db))),
+                                  QSqlError::StatementError, QString::number(rc)),
+                        ErrorStage::Statement);
+    };
+    auto it = liteCache_.find(sql);
+    if (it == liteCache_.end()) {
+        sqlite3_stmt* fresh = nullptr;
+        const int rc =
+            sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * sizeof(QChar)), &fresh, nullptr);
+        if (rc != SQLITE_OK || !fresh) {
+            const DbError e = error(rc, "Unable to execute statement");
+            sqlite3_finalize(fresh);
+            throw e;
+        }
+        it = liteCache_.emplace(sql, fresh).first;
+    }
+    sqlite3_stmt* stmt = static_cast<sqlite3_stmt*>(it->second);
+    // A statement that failed is prepared afresh next time (the schema may have changed).
+    const auto drop = [&] {
+        sqlite3_finalize(stmt);
+        liteCache_.erase(it);
+    };
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (sqlite3_bind_parameter_count(stmt) != params.size()) {
+        drop();
+        throw MapError(QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError),
+                       ErrorStage::Statement);
+    }
+    // Values bound as Qt's driver binds them; texts that are no QString are made for the call
+    // and copied by the engine.
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params.at(i);
+        const int n = i + 1;
+        int rc = SQLITE_OK;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(stmt, n);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::QByteArray: {
+                const QByteArray* ba = static_cast<const QByteArray*>(v.constData());
+                rc = sqlite3_bind_blob(stmt, n, ba->constData(), int(ba->size()), SQLITE_STATIC);
+                break;
+            }
+            case QMetaType::Int:
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(stmt, n, v.toInt());
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(stmt, n, v.toDouble());
+                break;
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+                rc = sqlite3_bind_int64(stmt, n, v.toLongLong());
+                break;
+            case QMetaType::QString: {
+                const QString* str = static_cast<const QString*>(v.constData());
+                rc = sqlite3_bind_text16(stmt, n, str->utf16(), int(str->size() * sizeof(QChar)), SQLITE_STATIC);
+                break;
+            }
+            default: {
+                const QString str = v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(Qt::ISODateWithMs)
+                                    : v.typeId() == QMetaType::QTime   ? v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"))
+                                                                       : v.toString();
+                rc = sqlite3_bind_text16(stmt, n, str.utf16(), int(str.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK) {
+            const DbError e = error(rc, "Unable to bind parameters");
+            drop();
+            throw e;
+        }
+    }
+    const int columns = sqlite3_column_count(stmt);
+    for (int i = 0; i < columns; ++i)
+        result.columns << QString(reinterpret_cast<const QChar*>(sqlite3_column_name16(stmt, i))).remove(QLatin1Char('"'));
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) {
+            const DbError e = error(rc, "Unable to fetch row");
+            sqlite3_reset(stmt);
+            drop();
+            throw e;
+        }
+        // Values read as Qt's driver reads them.
+        std::vector<QVariant> row;
+        row.reserve(size_t(columns));
+        for (int i = 0; i < columns; ++i) {
+            switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_BLOB:
+                row.emplace_back(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
+                                            sqlite3_column_bytes(stmt, i)));
+                break;
+            case SQLITE_INTEGER:
+                row.emplace_back(qint64(sqlite3_column_int64(stmt, i)));
+                break;
+            case SQLITE_FLOAT:
+                row.emplace_back(sqlite3_column_double(stmt, i));
+                break;
+            case SQLITE_NULL:
+                row.emplace_back(QMetaType::fromType<QString>());
+                break;
+            default:
+                row.emplace_back(QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(stmt, i)),
+                                         sqlite3_column_bytes16(stmt, i) / int(sizeof(QChar))));
+                break;
+            }
+        }
+        result.rows.push_back(std::move(row));
+    }
+    if (columns == 0) {
+        result.rowsAffected = sqlite3_changes(db);
+        const qint64 id = sqlite3_last_insert_rowid(db);
+        if (id) result.lastInsertId = id;
+    }
+    // Reset at once: no read lock is left behind, and no binding outlives the values.
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return true;
+}
+
 Connection::CachedResult Connection::RunCachedStatement(const QString& text, const QVariantList& params) {
+    if (engine_ == Engine::SQLite) {
+        CachedResult result;
+        QString sql = text;
+        if (sql.contains(QChar(0))) sql.remove(QChar(0));
+        if (RunLiteCached(sql, params, result)) return result;
+    }
     // The MariaDB client resets a server-side statement with a round trip of its own before
     // each run, so a kept statement would cost two; the server parses a statement with its
     // values written in for less than one.

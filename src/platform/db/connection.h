@@ -77,7 +77,7 @@ public:
     // The primary key columns of a table, looked up once per session.
     QStringList PrimaryKey(const QString& table);
     // Kept statements (tests).
-    int CachedStatements() const { return int(cache_.size()); }
+    int CachedStatements() const { return int(cache_.size() + liteCache_.size()); }
     // Sessions reopened after a loss since the connection was opened.
     int SessionReopens() const { return reopens_; }
     // True from the loss of a transaction's session until its owner rolls it back: until then
@@ -137,6 +137,11 @@ private:
 
     QString name_;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> cache_;
+    // SQLite: kept statements prepared on the engine's own handle (sqlite3_stmt*), which
+    // binds and reads values without Qt's per-value bookkeeping.
+    std::unordered_map<QString, void*> liteCache_;
+    void* liteHandle_ = nullptr; // the session's sqlite3*, looked up once
+    bool RunLiteCached(const QString& sql, const QVariantList& params, CachedResult& result);
     std::unordered_map<QString, QStringList> keys_;
     // The columns of statements that can return no row ("... WHERE 1 = 0"), per session.
     std::unordered_map<QString, QStringList> noRowColumns_;
