@@ -347,10 +347,14 @@ bool BALSQLAddToMonth(qint32 account, int year, int month, double amount) {
     // One kept statement per first month: posting adds to the same few rows row after row.
     // `found` tells whether the row was there to add to.
     auto addInPlace = [&](bool& found) {
-        QStringList items;
-        for (int m = month; m <= 12; ++m)
-            items << Col(5, m) + QStringLiteral(" = ") + Col(5, m) + QStringLiteral(" + ?");
-        const QString sql = UpdateText(kTable, items, KeptWhere());
+        static std::vector<QString> texts(13); // by first month: the text never changes
+        QString& sql = texts[size_t(month)];
+        if (sql.isEmpty()) {
+            QStringList items;
+            for (int m = month; m <= 12; ++m)
+                items << Col(5, m) + QStringLiteral(" = ") + Col(5, m) + QStringLiteral(" + ?");
+            sql = UpdateText(kTable, items, KeptWhere());
+        }
         // The amount goes as the text a literal would carry, so both engines read the same number.
         QVariantList params;
         const QString dollars = Dollars(amount);
