@@ -398,7 +398,9 @@ TEST_P(LostSessionTest, KeptStatementsGoWithTheirSessionAndAReadRunsAgain) {
     KillSession();
     EXPECT_EQ(Conn().RunCached(read, {1}).rows[0][0].toString(), "one");
     EXPECT_EQ(Conn().SessionReopens(), 1);
-    EXPECT_EQ(Conn().CachedStatements(), 1); // prepared again on the new session
+    // MariaDB statements go with their values written in: none is left prepared on the old
+    // session, nor needs preparing on the new one.
+    EXPECT_EQ(Conn().CachedStatements(), 0);
     // Inside a transaction the lost work belongs to its owner: nothing runs on its own.
     Conn().BeginTrans();
     EXPECT_EQ(
