@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <unistd.h>
+#include <thread>
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
@@ -411,6 +413,53 @@ TEST_P(LostSessionTest, KeptStatementsGoWithTheirSessionAndAReadRunsAgain) {
     EXPECT_TRUE(Conn().UnitLost());
     Conn().RollbackTrans();
     EXPECT_EQ(Conn().RunCached(read, {1}).rows[0][0].toString(), "one");
+}
+
+// A deadlock makes MariaDB undo the whole transaction: the connection treats the unit of work
+// as lost (its next statements fail until its owner rolls it back), so none of its later
+// steps runs on its own outside a transaction.
+TEST_P(LostSessionTest, ADeadlockEndsTheUnitOfWorkLikeALostSession) {
+    InsertEntity(2, "'two'");
+    // Each side takes one row, then asks for the other's: the server gives up one of them.
+    std::atomic<int> holding{0};
+    std::atomic<int> deadlocks{0};
+    const auto side = [&](db::Connection& c, int mine, int theirs) {
+        c.BeginEnclosingTrans();
+        c.RunCached("UPDATE Entity SET Entity_Name = ? WHERE Entity_No = ?", {"mine", mine});
+        ++holding;
+        while (holding < 2)
+            std::this_thread::yield();
+        try {
+            c.RunCached("UPDATE Entity SET Entity_Name = ? WHERE Entity_No = ?", {"theirs", theirs});
+        } catch (const db::DbError& e) {
+            ++deadlocks;
+            EXPECT_EQ(e.Kind(), db::ErrorKind::Busy);
+            EXPECT_TRUE(c.UnitLost());
+            EXPECT_FALSE(c.InTransaction());
+            try {
+                c.RunCached("UPDATE Entity SET Entity_Name = ? WHERE Entity_No = ?", {"alone", mine});
+                ADD_FAILURE() << "a step of the lost unit ran on its own";
+            } catch (const db::DbError& again) {
+                EXPECT_EQ(again.Kind(), db::ErrorKind::LostSession);
+            }
+            c.RollbackEnclosingTrans();
+            EXPECT_FALSE(c.UnitLost());
+            EXPECT_EQ(c.RunCached("SELECT Entity_Name FROM Entity WHERE Entity_No = ?", {mine}).rows.size(), 1u);
+            return;
+        }
+        c.CommitEnclosingTrans();
+    };
+    std::thread other([&] {
+        auto c = Database().OpenConnection();
+        side(*c, 2, 1);
+        c->Close();
+    });
+    side(Conn(), 1, 2);
+    other.join();
+    EXPECT_EQ(deadlocks, 1);
+    // Nothing of the undone side's work is left: "alone" was never written.
+    EXPECT_NE(NameOf(Conn(), 1).toString(), "alone");
+    EXPECT_NE(NameOf(Conn(), 2).toString(), "alone");
 }
 
 TEST_P(LostSessionTest, AChangeOutsideATransactionIsRunOnlyWhenTheServerCannotHaveSeenIt) {
