@@ -8,6 +8,7 @@
 #include "data/accounts/account_list_state.h"
 #include "data/accounts/coa_table.h"
 #include "data/transactions/record_wrappers.h"
+#include "engine/row_additions.h"
 #include "platform/desktop/clipboard.h"
 #include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
@@ -342,6 +343,15 @@ QString frmCOA::AccountName(qint32 p) const {
 
 // ---------------------------------------------------------------- add
 
+void frmCOA::AnswerAddRequest(bool requested, const QString& name, qint32 accountNo) {
+    // Only the first account added while the request is pending answers it, and only once
+    // the database took it.
+    if (!requested || NewActState() != 1) return;
+    NewActName() = name.leftJustified(255, QLatin1Char(' '), true);
+    NewActState() = 2;
+    NewActNo() = accountNo;
+}
+
 void frmCOA::AddAccount() {
     if (!CanAdd) return;
     QTreeWidgetItem* node = tvwCOA->currentItem();
@@ -363,6 +373,9 @@ void frmCOA::AddAccount() {
     } else {
         CurAct.Account_No = c.Group_No[size_t(p)];
     }
+    // The review grid's pending request names the account it wants.
+    const bool requested = !NewActName().trimmed().isEmpty() && NewActState() == 1;
+    if (requested) proposal = ConverttoActName(NewActName());
     if (ShowActBox(proposal, CurAct.Account_No, QStringLiteral("Add New Account"), 0, 0, 0, 1) != 1) return;
     const QString name = ConverttoActName(CurAct.Account_Name);
     if (name.isEmpty()) return;
@@ -398,9 +411,10 @@ void frmCOA::AddAccount() {
         const qint32 target = old > p ? p + 1 : p;
         const ChartEditResult r = ChartMoveAccount(c, Data, old, target);
         if (r == ChartEditResult::Moved) ReportMoved(name);
-        if (r == ChartEditResult::Done)
+        if (r == ChartEditResult::Done) {
+            AnswerAddRequest(requested, name, account);
             ReloadAndSelect(AccountNodeKey(name));
-        else if (r != ChartEditResult::Refused)
+        } else if (r != ChartEditResult::Refused)
             ReloadAndSelect(ChartTree::Key(node));
         return;
     }
@@ -408,6 +422,7 @@ void frmCOA::AddAccount() {
     const ChartEditResult r = ChartAddAccount(c, Data, p, name, number);
     if (r == ChartEditResult::Moved) ReportMoved(name);
     if (r == ChartEditResult::Done) {
+        AnswerAddRequest(requested, name, number);
         ActListChanged();
         ReloadAndSelect(AccountNodeKey(name));
     } else if (r != ChartEditResult::Refused) {
@@ -954,7 +969,7 @@ void frmCOA::ChangeFolderProperty(int col, int row, qint32 p, const QString& tex
     const qint16 taxCode = TaxCodefromDesc(text, TaxCodes);
     const qint16 section = SectionfromName(text);
     const qint16 format = FormatfromText(text, FormatNames);
-    const ChartEditResult r = ChartInOneTransaction([&] {
+    const ChartEditResult r = ChartInOneTransaction(QStringLiteral("Changing data for Account Properties"), [&] {
         if (!ChartIsCurrent(c) || !ChartRowStillAt(c, p)) return ChartEditResult::Moved;
         bool ok = true;
         switch (col) {

@@ -78,12 +78,17 @@ private:
     void MoveSelectedTo(qint32 target);
     QString AccountName(qint32 p) const;
     void PasteCommand();
+    // Answers the review grid's add-account request (NewActName, NewActState, NewActNo).
+    void AnswerAddRequest(bool requested, const QString& name, qint32 accountNo);
     QTreeWidgetItem* m_dragNode = nullptr;
     bool m_inGridChange = false;
     bool m_renaming = false;
 };
 
-// Shows the window modally and returns when it has gone.
+// Shows the window modally and returns when it has gone. The review grid's add-account
+// prompt opens it this way after setting NewActName and NewActState = 1 (engine row
+// additions): the next account added proposes that name and answers with state 2 and the
+// new number in NewActNo.
 void ShowCOA(QWidget* parent = nullptr);
 
 } // namespace mv
