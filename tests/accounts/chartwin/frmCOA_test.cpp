@@ -11,6 +11,11 @@
 #include "platform/desktop/clipboard.h"
 #include "platform/grid/grid_views.h"
 #include "ui/toolkit/dialog_driver.h"
+#include "engine/row_additions.h"
+#include "support/scripted.h"
+
+#include <QSqlRecord>
+#include <functional>
 
 #include "users/user_profiles.h"
 
@@ -426,6 +431,206 @@ TEST_P(COAWindowTest, SortingACategoryWritesTheNewOrderAtOnce) {
     EXPECT_EQ(Value("SELECT Group_No FROM COAIdx WHERE Entity_No=1 AND Index_No=5"), 2);
     EXPECT_EQ(EditNode("C_ 12")->child(0), EditNode("A_CASH"));
     ExpectIndexWhole("COAIdx", "Account_Code");
+}
+
+// A prompter that runs a step of the test when a box appears, then answers from the script.
+class HookedPrompter : public testsupport::ScopedPrompter {
+public:
+    std::function<void(const vb::MessageBoxRequest&)> onBox;
+    int ShowMessage(const vb::MessageBoxRequest& box) override {
+        if (onBox) onBox(box);
+        return ScopedPrompter::ShowMessage(box);
+    }
+};
+
+TEST_P(COAWindowTest, TheReviewGridsAddRequestProposesItsNameAndGetsTheNumberBack) {
+    SeedSorted();
+    mv::NewActName() = "broker fees";
+    mv::NewActState() = 1;
+    auto& w = OpenEdit();
+    Click("C_ 12");
+    // Cancelling the box leaves the request pending.
+    QString proposed;
+    acts.Then([&](mv::frmActBox* box) {
+        proposed = box->cboActBox->currentText();
+        QTest::mouseClick(box->cmdActBox[5], Qt::LeftButton);
+    });
+    w.mnuAdd->trigger();
+    EXPECT_EQ(proposed, "BROKER FEES");
+    EXPECT_EQ(mv::NewActState(), 1);
+    EXPECT_EQ(mv::NewActNo(), 0);
+    // OK: the account lands and its number goes back with state 2.
+    Click("C_ 12");
+    acts.Then([&](mv::frmActBox* box) {
+        proposed = box->cboActBox->currentText();
+        QTest::mouseClick(box->cmdActBox[4], Qt::LeftButton);
+    });
+    w.mnuAdd->trigger();
+    EXPECT_EQ(proposed, "BROKER FEES");
+    const qlonglong no = Value("SELECT Account_No FROM Accounts WHERE Entity_No=1 AND Account_Name='BROKER FEES'");
+    ASSERT_GT(no, 0);
+    EXPECT_EQ(mv::NewActState(), 2);
+    EXPECT_EQ(mv::NewActNo(), no);
+    EXPECT_EQ(mv::NewActName().trimmed(), "BROKER FEES");
+    EXPECT_EQ(mv::NewActName().size(), 255);
+    ASSERT_NE(EditNode("A_BROKER FEES"), nullptr);
+    // Only the first add answers: the next one proposes the category's own default.
+    Click("C_ 12");
+    acts.Then([&](mv::frmActBox* box) {
+        proposed = box->cboActBox->currentText();
+        QTest::mouseClick(box->cmdActBox[5], Qt::LeftButton);
+    });
+    w.mnuAdd->trigger();
+    EXPECT_EQ(proposed.trimmed(), "CASH AND BANK");
+    EXPECT_EQ(mv::NewActNo(), no);
+    mv::ResetRowAdditions();
+}
+
+TEST_P(COAWindowTest, AChangeWaitsForAnotherUsersUnfinishedChangeAndThenRefreshes) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    Click("A_CASH");
+    // The other user's program is in the middle of adding an account: its rows are written
+    // and it still holds them.
+    auto other = SecondConnection();
+    other->BeginTrans();
+    other->Run("INSERT INTO Accounts (Entity_No,Account_No,Account_Name,Account_Code) VALUES (1,41,'AAA',1100)");
+    other->Run("UPDATE AccountIdx SET Index_No=Index_No+100 WHERE Entity_No=1 AND Index_No>0");
+    other->Run("UPDATE AccountIdx SET Index_No=Index_No-99 WHERE Entity_No=1 AND Index_No>100");
+    other->Run("INSERT INTO AccountIdx (Entity_No,Account_No,Index_No) VALUES (1,41,1)");
+    other->Run("UPDATE AccountIdx SET Account_No=9 WHERE Entity_No=1 AND Index_No=0");
+    other->Run("UPDATE COAIdx SET Index_No=Index_No+100 WHERE Entity_No=1 AND Index_No>=4");
+    other->Run("UPDATE COAIdx SET Index_No=Index_No-99 WHERE Entity_No=1 AND Index_No>=104");
+    other->Run("INSERT INTO COAIdx (Entity_No,Index_No,Account_Code,Tax_Code,Group_Type,Pass,Group_No) "
+               "VALUES (1,4,1100,0,4,1,41)");
+    other->Run("UPDATE COAIdx SET Account_Code=26 WHERE Entity_No=1 AND Index_No=0");
+    // This window's add cannot take the index while the other holds it: the error box names
+    // the change and its phase; the other user finishes meanwhile and Retry runs the whole
+    // change again, which now finds the chart changed and refreshes without writing.
+    HookedPrompter prompter;
+    prompter.onBox = [&](const vb::MessageBoxRequest& box) {
+        if (box.prompt.startsWith("Error:") && other->InTransaction()) other->CommitTrans();
+    };
+    prompter.Answer(vb::vbRetry).Answer(vb::vbOK);
+    AddThroughBox("Petty Cash");
+    ASSERT_EQ(prompter.Boxes().size(), 2u);
+    EXPECT_EQ(prompter.Boxes()[0].buttonsCode(), vb::vbAbortRetryIgnore);
+    EXPECT_TRUE(prompter.Boxes()[0].prompt.contains("\r\nwhile Adding account in phase: "))
+        << prompter.Boxes()[0].prompt.toStdString();
+    EXPECT_TRUE(prompter.Boxes()[0].prompt.contains("\r\nForms loaded: "));
+    EXPECT_TRUE(prompter.Boxes()[1].prompt.contains("is no longer at this location"));
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Accounts WHERE Entity_No=1 AND Account_Name='PETTY CASH'"), 0);
+    EXPECT_TRUE(mv::ChartIsCurrent(w.Chart())) << "the window reloaded the other user's chart";
+    ASSERT_NE(EditNode("A_AAA"), nullptr);
+    // Now the add lands whole beside the other user's account.
+    Click("A_CASH");
+    AddThroughBox("Petty Cash");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Accounts WHERE Entity_No=1 AND Account_Name='PETTY CASH'"), 1);
+    EXPECT_EQ(Value("SELECT Index_No FROM COAIdx WHERE Entity_No=1 AND Group_Type=4 AND Group_No=41"), 4);
+    EXPECT_EQ(Value("SELECT Index_No FROM COAIdx WHERE Entity_No=1 AND Group_Type=4 AND Group_No="
+                    "(SELECT Account_No FROM Accounts WHERE Entity_No=1 AND Account_Name='PETTY CASH')"),
+              6);
+    ExpectIndexWhole("COAIdx", "Account_Code");
+    ExpectIndexWhole("AccountIdx", "Account_No");
+    ExpectAccountIndexSorted();
+    EXPECT_TRUE(mv::ChartIsCurrent(w.Chart()));
+}
+
+// Every row of the chart's tables, to compare before and after a change that must not land.
+QString ChartTables(db::Connection& c) {
+    QString all;
+    for (const char* sql :
+         {"SELECT Index_No,Account_Code,Tax_Code,Group_Type,Pass,Group_No FROM COAIdx WHERE Entity_No=1 ORDER BY Index_No",
+          "SELECT Index_No,Account_No FROM AccountIdx WHERE Entity_No=1 ORDER BY Index_No",
+          "SELECT Account_No,Account_Name,Account_Code,Format_Type,Start_Date FROM Accounts WHERE Entity_No=1 ORDER BY Account_No",
+          "SELECT Account_No,Yr,Balance0,Balance12,Budget1 FROM Balances WHERE Entity_No=1 ORDER BY Account_No,Yr"}) {
+        QSqlQuery q = c.Run(sql);
+        while (q.next()) {
+            for (int i = 0; i < q.record().count(); ++i)
+                all += q.value(i).toString().trimmed() + QLatin1Char('|');
+            all += QLatin1Char('\n');
+        }
+    }
+    return all;
+}
+
+TEST_P(COAWindowTest, AFailureInAnyPhaseOfAChangeWritesNothingAndRefreshes) {
+    struct Case {
+        const char* what;
+        const char* table;
+        const char* event; // INSERT, UPDATE or DELETE
+    };
+    const Case cases[] = {
+        {"add", "Accounts", "INSERT"},   {"add", "AccountIdx", "INSERT"}, {"add", "COAIdx", "INSERT"},
+        {"delete", "Accounts", "UPDATE"}, {"delete", "COAIdx", "DELETE"}, {"delete", "AccountIdx", "DELETE"},
+        {"delete", "Balances", "UPDATE"}, {"rename", "AccountIdx", "UPDATE"}, {"rename", "Accounts", "UPDATE"},
+        {"move", "COAIdx", "UPDATE"},     {"move", "Accounts", "UPDATE"},   {"balance", "Balances", "UPDATE"},
+    };
+    SeedSorted();
+    // Budget on the account to delete, so the budget phase writes.
+    Exec("UPDATE Balances SET Budget1=10 WHERE Entity_No=1 AND Account_No=6");
+    Exec("INSERT INTO Balances (Entity_No,Account_No,Yr) VALUES (1,-1,2026)");
+    const QString before = ChartTables(Conn());
+    // Nothing lands, so every case starts from the same tables.
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.what) + " failing on " + k.event + " " + k.table);
+        auto& w = OpenEdit();
+        const int nodes = w.tvwCOA->NodeCount();
+        const QString trigger = QString(k.table) + "Fault";
+        if (Engine() == db::Engine::SQLite)
+            Exec(QString("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, 'disk fault'); END")
+                     .arg(trigger, k.event, k.table));
+        else
+            Exec(QString("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW SIGNAL SQLSTATE '45000' SET "
+                         "MESSAGE_TEXT = 'disk fault'")
+                     .arg(trigger, k.event, k.table));
+        // Whatever boxes the failing step shows are answered by giving up (Abort, Cancel, No);
+        // the delete's question is answered Yes.
+        HookedPrompter prompter;
+        int errors = 0;
+        prompter.onBox = [&](const vb::MessageBoxRequest& box) {
+            if (box.prompt.contains("disk fault") || box.prompt.startsWith("Error:")) ++errors;
+            if (box.prompt.startsWith("Delete account:"))
+                prompter.Answer(vb::vbYes);
+            else if (box.buttonsCode() == vb::vbAbortRetryIgnore)
+                prompter.Answer(vb::vbAbort);
+            else if (box.hasCancel())
+                prompter.Answer(vb::vbCancel);
+            else if (box.buttonsCode() == vb::vbYesNo)
+                prompter.Answer(vb::vbNo);
+            else
+                prompter.Answer(box.buttons().front());
+        };
+        const std::string what = k.what;
+        if (what == "add") {
+            Click("C_ 12");
+            AddThroughBox("Petty Cash");
+        } else if (what == "delete") {
+            Click("A_Opening Balance");
+            w.mnuDelete->trigger();
+        } else if (what == "rename") {
+            Click("A_IBM Stock");
+            EXPECT_FALSE(w.AfterLabelEdit(EditNode("A_IBM Stock"), "aaa first"));
+        } else if (what == "move") {
+            Drag("A_IBM Stock", "A_CASH"); // into another category: code and account rewritten
+        } else {
+            w.grdShowData();
+            Click("A_CASH");
+            w.grdShowData();
+            TypeInCell(3, GridRowOf("CASH"), "300.00");
+        }
+        QApplication::processEvents();
+        EXPECT_GE(errors, 1) << "the failure was reported";
+        EXPECT_TRUE(prompter.Boxes().back().prompt.contains("disk fault")) << "no success box after it";
+        for (const auto& box : prompter.Boxes())
+            if (box.prompt.startsWith("Error:") && box.prompt.contains(" in phase: "))
+                EXPECT_FALSE(box.prompt.contains(" in phase: 0")) << box.prompt.toStdString();
+        Exec(QString("DROP TRIGGER %1").arg(trigger));
+        EXPECT_EQ(ChartTables(Conn()), before) << "nothing of the change landed";
+        EXPECT_TRUE(mv::ChartIsCurrent(w.Chart()));
+        EXPECT_EQ(w.tvwCOA->NodeCount(), nodes) << "the tree shows the chart as stored";
+        EXPECT_EQ(EditNode("A_IBM Stock")->parent(), EditNode("C_ 13"));
+    }
 }
 
 TEST_P(COAWindowTest, NonNumericPasteIntoANumberCellIsRefused) {
