@@ -8,6 +8,7 @@
 #include "data/accounts/account_list_state.h"
 #include "data/accounts/coa_table.h"
 #include "data/transactions/record_wrappers.h"
+#include "engine/closed_period.h"
 #include "engine/row_additions.h"
 #include "platform/desktop/clipboard.h"
 #include "platform/grid/grid_views.h"
@@ -302,17 +303,40 @@ void frmCOA::SetCmdEnabled() {
 void frmCOA::OnNodeClick(QTreeWidgetItem* node) {
     // A stale chart is reloaded, which replaces every node: the click then names the node
     // that carries the same key in the new tree.
-    if (!IsSelectionCurrent()) node = tvwCOA->currentItem();
+    if (!ChartIsCurrent(Chart())) {
+        IsSelectionCurrent();
+        node = tvwCOA->currentItem();
+        ClickedNodeIndex = tvwCOA->IndexOf(node);
+        SetCmdEnabled();
+        ShowNodeStatus();
+    }
     if (node) ClickedNodeText = node->text(0);
 }
 
 bool frmCOA::IsSelectionCurrent() {
     if (ChartIsCurrent(Chart())) return true;
-    const QString key = tvwCOA->currentItem() ? ChartTree::Key(tvwCOA->currentItem()) : QString();
+    // Another user changed the chart: reload it, and go on only when the chosen entry is
+    // still there under its key and text.
+    QTreeWidgetItem* before = tvwCOA->currentItem();
+    const QString key = before ? ChartTree::Key(before) : QString();
+    const QString text = before ? before->text(0) : QString();
+    const long tag = before ? ChartTree::Tag(before) : 0;
     Refresh();
-    if (QTreeWidgetItem* node = tvwCOA->NodeByKey(key)) SelectNode(node);
+    QTreeWidgetItem* node = key.isEmpty() ? nullptr : tvwCOA->NodeByKey(key);
+    if (node) {
+        SelectNode(node);
+        tvwCOA->scrollToItem(node);
+    }
     grdShowData();
+    if (node && (ChartTree::Tag(node) == tag || node->text(0) == text)) return true;
+    vb::MsgBox(QStringLiteral("Selected account has been changed.") + Crlf() + text + Crlf() + Crlf() +
+               QStringLiteral("Please reselect account."));
     return false;
+}
+
+bool frmCOA::CanEditStartBal() const {
+    // A starting balance inside the closed period would change closed months' balances.
+    return CanEditBalance && !IsMonthClosed(1);
 }
 
 void frmCOA::ReloadAndSelect(const QString& key) {
@@ -780,8 +804,8 @@ void frmCOA::grdAcct_Change(int col, int row) {
     if (col == 3) {
         if (c.Group_Type[size_t(p)] < 4) return;
         double v = 0;
-        if (!CanEditBalance || !ParseNumberCell(grdAcct.CellText(3, row), v)) {
-            if (CanEditBalance)
+        if (!CanEditStartBal() || !ParseNumberCell(grdAcct.CellText(3, row), v)) {
+            if (CanEditStartBal())
                 AlertInfo(grdAcct.CellText(3, row) + Crlf() + QStringLiteral("is not a number."));
             grdAcct.SetCellRaw(3, row, QString::number(RowEntryStartBal, 'f', 2));
             return;

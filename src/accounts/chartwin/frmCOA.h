@@ -61,6 +61,7 @@ public:
 protected:
     void ApplyRights() override;
     bool PropertiesEditable() const override { return true; }
+    bool CanEditStartBal() const override;
     void OnNodeClick(QTreeWidgetItem* node) override;
     void TreeKeyDown(int& keyCode, int shift) override;
     void ToolbarButtonClick(const QString& key) override;

@@ -633,6 +633,56 @@ TEST_P(COAWindowTest, AFailureInAnyPhaseOfAChangeWritesNothingAndRefreshes) {
     }
 }
 
+TEST_P(COAWindowTest, AnEntryGoneAfterAnotherUsersChangeStopsTheCommandWithTheReselectBox) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    Click("A_Savings/JOINT");
+    // Another user renames the selected account and adds one before it: after the reload
+    // neither its key nor its place is what the user chose.
+    auto other = SecondConnection();
+    other->Run("UPDATE Accounts SET Account_Name='SAVINGS' WHERE Entity_No=1 AND Account_No=2");
+    other->Run("INSERT INTO Accounts (Entity_No,Account_No,Account_Name,Account_Code) VALUES (1,40,'ZULU',1100)");
+    other->Run("INSERT INTO AccountIdx (Entity_No,Account_No,Index_No) VALUES (1,40,9)");
+    other->Run("UPDATE AccountIdx SET Account_No=9 WHERE Entity_No=1 AND Index_No=0");
+    other->Run("UPDATE COAIdx SET Index_No=Index_No+100 WHERE Entity_No=1 AND Index_No>=4");
+    other->Run("UPDATE COAIdx SET Index_No=Index_No-99 WHERE Entity_No=1 AND Index_No>=104");
+    other->Run("INSERT INTO COAIdx (Entity_No,Index_No,Account_Code,Tax_Code,Group_Type,Pass,Group_No) "
+               "VALUES (1,4,1100,0,4,1,40)");
+    other->Run("UPDATE COAIdx SET Account_Code=26 WHERE Entity_No=1 AND Index_No=0");
+    boxes.Answer(vb::vbOK);
+    w.mnuDelete->trigger();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].prompt, "Selected account has been changed.\r\nSavings/JOINT\r\n\r\nPlease reselect account.");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Accounts WHERE Entity_No=1 AND Account_Name LIKE '~Del~%'"), 0);
+    ASSERT_NE(EditNode("A_SAVINGS"), nullptr) << "the tree shows the other user's chart";
+    EXPECT_NE(EditNode("A_ZULU"), nullptr);
+    EXPECT_TRUE(mv::ChartIsCurrent(w.Chart()));
+}
+
+TEST_P(COAWindowTest, TheStartingBalanceIsLockedWhileJanuaryIsClosed) {
+    SeedSorted();
+    mv::SysSettings[112] = 1; // closed through January 2026
+    mv::SysSettings[116] = 2026;
+    auto& w = OpenEdit();
+    Click("C_ 12");
+    w.grdShowData();
+    const int cash = GridRowOf("CASH");
+    ASSERT_GT(cash, 0);
+    EXPECT_TRUE(w.grdAcct.IsCellLocked(3, cash));
+    // Typed or pasted all the same, the handler refuses it itself.
+    TypeInCell(3, cash, "999.00");
+    EXPECT_DOUBLE_EQ(Number("SELECT Balance0 FROM Balances WHERE Entity_No=1 AND Account_No=1 AND Yr=2026"), 250.5);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Balances WHERE Entity_No=1 AND Account_No=0"), 0);
+    EXPECT_EQ(w.grdAcct.CellText(3, cash), "250.50");
+    // Open again: the cell takes a change.
+    mv::SysSettings[112] = 0;
+    mv::SysSettings[116] = 0;
+    auto& again = OpenEdit();
+    Click("C_ 12");
+    again.grdShowData();
+    EXPECT_FALSE(again.grdAcct.IsCellLocked(3, GridRowOf("CASH")));
+}
+
 TEST_P(COAWindowTest, NonNumericPasteIntoANumberCellIsRefused) {
     SeedSorted();
     auto& w = OpenEdit();
@@ -697,14 +747,11 @@ TEST_P(COAWindowTest, TwoUsersEditingOneChartEachLandWhole) {
         other->Run("UPDATE AccountIdx SET Account_No=9 WHERE Entity_No=1 AND Index_No=0");
         other->CommitTrans();
     }
-    w.mnuAdd->trigger();
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM Accounts WHERE Entity_No=1 AND Account_Name='PETTY CASH'"), 0)
-        << "the stale window refreshed instead of asking and writing";
+    // The add reloads the chart first; the selected account is still there under its key and
+    // text, so the add goes on from the reloaded positions.
+    AddThroughBox("Petty Cash");
     ASSERT_GE(mv::ActIdxList.size(), 2u);
     EXPECT_EQ(mv::ActIdxList[1], 41) << "the window reloaded the other user's account";
-    // A second try lands.
-    Click("A_CASH");
-    AddThroughBox("Petty Cash");
     EXPECT_EQ(Value("SELECT COUNT(*) FROM Accounts WHERE Entity_No=1 AND Account_Name='PETTY CASH'"), 1);
     EXPECT_NE(Value("SELECT Account_No FROM Accounts WHERE Entity_No=1 AND Account_Name='PETTY CASH'"), 41);
     ExpectIndexWhole("COAIdx", "Account_Code");
