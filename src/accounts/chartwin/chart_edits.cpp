@@ -6,6 +6,7 @@
 #include "data/accounts/account_index_maint.h"
 #include "data/accounts/accounts_table.h"
 #include "data/accounts/balances_table.h"
+#include "data/accounts/group_cache.h"
 #include "data/core/sql_connection.h"
 #include "data/transactions/record_wrappers.h"
 #include "data/transactions/transactions_table.h"
@@ -175,7 +176,11 @@ ChartEditResult ChartAddAccount(const COAIdxArrays& chart, const ChartData& data
         return ChartEditResult::Refused;
     }
     const qint32 code = At(chart.Account_Code, category);
-    const qint16 format = data.GroupFormat(At(chart.Group_No, category));
+    // The category's heading as stored (the group cache), for the new account's format.
+    qint32 headingCode = 0;
+    QString headingName;
+    qint16 format = 0;
+    GRPFileRead(At(chart.Group_No, category), headingCode, headingName, format);
     return InOneTransaction(QStringLiteral("Adding account"), [&] {
         if (!ChartIsCurrent(chart) || !ChartRowStillAt(chart, after) || !ChartRowStillAt(chart, category))
             return ChartEditResult::Moved;

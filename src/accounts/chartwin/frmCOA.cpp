@@ -7,6 +7,7 @@
 #include "data/accounts/account_classes.h"
 #include "data/accounts/account_list_state.h"
 #include "data/accounts/coa_table.h"
+#include "data/accounts/group_cache.h"
 #include "data/transactions/record_wrappers.h"
 #include "engine/closed_period.h"
 #include "engine/row_additions.h"
@@ -491,6 +492,7 @@ bool frmCOA::AfterLabelEdit(QTreeWidgetItem* node, const QString& newText) {
     if (type >= 1 && type <= 3) {
         if (type == 3 && !n.endsWith(QLatin1Char(':'))) n += QLatin1Char(':');
         if (!GRPSQLUpdateName(c.Group_No[size_t(p)], n)) return false;
+        GRPCacheReset();
         Data.SetGroup(c.Group_No[size_t(p)], n, Data.GroupFormat(c.Group_No[size_t(p)]));
         QSignalBlocker block(tvwCOA);
         node->setText(0, n);
@@ -1033,7 +1035,9 @@ void frmCOA::ChangeFolderProperty(int col, int row, qint32 p, const QString& tex
         if (r == ChartEditResult::Moved) ReloadAndSelect(ChartTree::Key(tvwCOA->currentItem()));
         return;
     }
-    // The database took it: the window's copy follows.
+    // The database took it: the window's copy follows, and the heading cache reads the
+    // headings' new format and tax code again.
+    GRPCacheReset();
     COAIdxArrays& m = Chart();
     switch (col) {
     case 6:

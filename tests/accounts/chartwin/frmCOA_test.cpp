@@ -12,6 +12,7 @@
 #include "platform/grid/grid_views.h"
 #include "ui/toolkit/dialog_driver.h"
 #include "engine/row_additions.h"
+#include "data/accounts/group_cache.h"
 #include "support/scripted.h"
 
 #include <QSqlRecord>
@@ -681,6 +682,32 @@ TEST_P(COAWindowTest, TheStartingBalanceIsLockedWhileJanuaryIsClosed) {
     Click("C_ 12");
     again.grdShowData();
     EXPECT_FALSE(again.grdAcct.IsCellLocked(3, GridRowOf("CASH")));
+}
+
+TEST_P(COAWindowTest, ANewAccountTakesItsCategorysFormatFromTheHeadingCacheThatARenameReloads) {
+    SeedSorted();
+    Exec("UPDATE COA SET Format_Type=7 WHERE Entity_No=1 AND Group_No=13");
+    mv::GRPCacheReset();
+    auto& w = OpenEdit();
+    auto formatOf = [&](const char* name) {
+        return Value(QString("SELECT Format_Type FROM Accounts WHERE Entity_No=1 AND Account_Name='%1'").arg(name));
+    };
+    Click("C_ 13");
+    AddThroughBox("Bond Fund");
+    EXPECT_EQ(formatOf("BOND FUND"), 7);
+    EXPECT_TRUE(mv::GRPCacheLoaded());
+    // Another user gives the category another format: the cache keeps what it read...
+    Exec("UPDATE COA SET Format_Type=9 WHERE Entity_No=1 AND Group_No=13");
+    Click("C_ 13");
+    AddThroughBox("Gold");
+    EXPECT_EQ(formatOf("GOLD"), 7);
+    // ...until a heading is renamed here.
+    ASSERT_TRUE(w.AfterLabelEdit(EditNode("C_ 13"), "Investments"));
+    EXPECT_EQ(Text("SELECT Group_Name FROM COA WHERE Entity_No=1 AND Group_No=13"), "Investments:");
+    EXPECT_FALSE(mv::GRPCacheLoaded());
+    Click("C_ 13");
+    AddThroughBox("Silver");
+    EXPECT_EQ(formatOf("SILVER"), 9);
 }
 
 TEST_P(COAWindowTest, NonNumericPasteIntoANumberCellIsRefused) {
