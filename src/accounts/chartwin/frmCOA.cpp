@@ -29,6 +29,9 @@
 #include "users/user_profiles.h"
 
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -117,7 +120,9 @@ frmCOA::frmCOA(QWidget* parent) : ChartWindowBase(EditSpec(), parent) {
     if (QTreeWidgetItem* node = tvwCOA->currentItem()) ClickedNodeText = node->text(0);
 }
 
-frmCOA::~frmCOA() = default;
+frmCOA::~frmCOA() {
+    if (m_dragCursor) QGuiApplication::restoreOverrideCursor();
+}
 
 void frmCOA::ApplyRights() {
     const long change = CurUserChangeCol(), del = CurUserDeleteCol();
@@ -1140,17 +1145,22 @@ bool frmCOA::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::MouseButtonPress) {
             auto* me = static_cast<QMouseEvent*>(event);
             QTreeWidgetItem* under = tvwCOA->itemAt(me->position().toPoint());
-            m_dragNode = nullptr;
+            EndDrag();
             if (me->button() == Qt::LeftButton && under && under == tvwCOA->currentItem() && SelectedLevel() == 4 &&
                 CanChange) {
                 m_dragNode = under;
                 SetDragIcon(1);
+                ShowDragIcon();
             }
+        } else if (event->type() == QEvent::MouseMove && m_dragNode) {
+            TreeDragOver(static_cast<QMouseEvent*>(event)->position().toPoint());
+            return true;
         } else if (event->type() == QEvent::MouseButtonRelease) {
             auto* me = static_cast<QMouseEvent*>(event);
-            QTreeWidgetItem* under = tvwCOA->itemAt(me->position().toPoint());
+            const QPoint at = me->position().toPoint();
+            QTreeWidgetItem* under = tvwCOA->viewport()->rect().contains(at) ? tvwCOA->itemAt(at) : nullptr;
             QTreeWidgetItem* dragged = m_dragNode;
-            m_dragNode = nullptr;
+            EndDrag();
             if (dragged && under && under != dragged && tvwCOA->currentItem() == dragged) {
                 DropAccountOn(under);
                 return true;
@@ -1162,6 +1172,67 @@ bool frmCOA::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     return ChartWindowBase::eventFilter(watched, event);
+}
+
+void frmCOA::TreeDragOver(const QPoint& pos) {
+    QWidget* viewport = tvwCOA->viewport();
+    const int fraY = viewport->mapTo(fraCOA, pos).y();
+    if (viewport->rect().contains(pos)) {
+        QTreeWidgetItem* under = tvwCOA->itemAt(pos);
+        SetDropHighlight(under);
+        if (!under) {
+            SetDragIcon(0);
+        } else {
+            const QString prefix = KeyPrefix(ChartTree::Key(under));
+            if (prefix == QLatin1String("R_") || prefix == QLatin1String("F_") || prefix == QLatin1String("G_"))
+                SetDragIcon(0);
+            else if (prefix == QLatin1String("C_") || prefix == QLatin1String("A_"))
+                SetDragIcon(CanChange ? 1 : 0);
+            else
+                vb::MsgBox(QStringLiteral("Invalid key for tvwCOA_DragOver."));
+        }
+        // Near the top or the bottom edge the tree scrolls one node per move.
+        const int rows = std::max(1, tvwCOA->VisibleCount());
+        const double h = double(viewport->height()) / rows;
+        if (pos.y() < h / 2 || pos.y() > viewport->height() - h / 2) DragScroll(2, fraY);
+    } else {
+        // Over the rest of the window nothing can be dropped; over the labels above the tree
+        // and the status bar below it the tree scrolls toward the pointer.
+        SetDragIcon(0);
+        SetDropHighlight(nullptr);
+        QWidget* over = childAt(mapFromGlobal(viewport->mapToGlobal(pos)));
+        auto within = [over](QWidget* w) { return w && over && (over == w || w->isAncestorOf(over)); };
+        if (within(lblCOA[1]))
+            DragScroll(1, fraY);
+        else if (within(lblCOA[2]))
+            DragScroll(2, fraY);
+        else if (within(sbrCOA))
+            DragScroll(1, fraY);
+    }
+    ShowDragIcon();
+}
+
+void frmCOA::SetDropHighlight(QTreeWidgetItem* node) {
+    if (node == m_dropHighlight) return;
+    if (m_dropHighlight) m_dropHighlight->setBackground(0, QBrush());
+    m_dropHighlight = node;
+    if (node) node->setBackground(0, palette().color(QPalette::Highlight).lighter(160));
+}
+
+void frmCOA::ShowDragIcon() {
+    const Qt::CursorShape shape = DragIconKey == QLatin1String("drag") ? Qt::DragMoveCursor : Qt::ForbiddenCursor;
+    if (m_dragCursor)
+        QGuiApplication::changeOverrideCursor(QCursor(shape));
+    else
+        QGuiApplication::setOverrideCursor(QCursor(shape));
+    m_dragCursor = true;
+}
+
+void frmCOA::EndDrag() {
+    m_dragNode = nullptr;
+    SetDropHighlight(nullptr);
+    if (m_dragCursor) QGuiApplication::restoreOverrideCursor();
+    m_dragCursor = false;
 }
 
 void frmCOA::ToolbarButtonClick(const QString& key) {

@@ -36,6 +36,11 @@ public:
     // The drop of the dragged account on a category or account node.
     void DropAccountOn(QTreeWidgetItem* target);
     void SortCategory();
+    // A drag of the selected account moving over the point (tree viewport coordinates; the
+    // pointer may be over another control): drop highlight, drag icon, scrolling.
+    void TreeDragOver(const QPoint& pos);
+    QTreeWidgetItem* DropHighlight() const { return m_dropHighlight; }
+    bool Dragging() const { return m_dragNode != nullptr; }
     void CloseChart() { close(); }
 
     // ---- properties grid
@@ -79,9 +84,14 @@ private:
     void MoveSelectedTo(qint32 target);
     QString AccountName(qint32 p) const;
     void PasteCommand();
+    void SetDropHighlight(QTreeWidgetItem* node);
+    void ShowDragIcon();
+    void EndDrag();
     // Answers the review grid's add-account request (NewActName, NewActState, NewActNo).
     void AnswerAddRequest(bool requested, const QString& name, qint32 accountNo);
     QTreeWidgetItem* m_dragNode = nullptr;
+    QTreeWidgetItem* m_dropHighlight = nullptr;
+    bool m_dragCursor = false;
     bool m_inGridChange = false;
     bool m_renaming = false;
 };

@@ -23,6 +23,10 @@
 #include <QAction>
 #include <QFile>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -708,6 +712,71 @@ TEST_P(COAWindowTest, ANewAccountTakesItsCategorysFormatFromTheHeadingCacheThatA
     Click("C_ 13");
     AddThroughBox("Silver");
     EXPECT_EQ(formatOf("SILVER"), 9);
+}
+
+TEST_P(COAWindowTest, DraggingShowsWhereItMayDropAndScrollsTheTree) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    w.resize(900, 320); // the tree shows only part of the chart
+    QApplication::processEvents();
+    QWidget* viewport = w.tvwCOA->viewport();
+    auto* bar = w.tvwCOA->verticalScrollBar();
+    Click("A_CASH");
+    ASSERT_EQ(bar->value(), 0);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, w.tvwCOA->visualItemRect(EditNode("A_CASH")).center());
+    ASSERT_TRUE(w.Dragging());
+    auto over = [&](QWidget* target, QPoint at) { QTest::mouseMove(viewport, viewport->mapFromGlobal(target->mapToGlobal(at))); };
+    auto overNode = [&](const QString& key) { over(viewport, w.tvwCOA->visualItemRect(EditNode(key)).center()); };
+    // Over nodes: a heading that cannot take it, then a category and an account that can.
+    overNode("F_ 1");
+    EXPECT_EQ(w.DragIconKey, "nodrag");
+    EXPECT_EQ(w.DropHighlight(), EditNode("F_ 1"));
+    overNode("C_ 13");
+    EXPECT_EQ(w.DragIconKey, "drag");
+    EXPECT_EQ(w.DropHighlight(), EditNode("C_ 13"));
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::DragMoveCursor);
+    // Over the toolbar only the icon changes; back on an account it may drop again.
+    over(w.tbrToolbar, QPoint(5, 5));
+    EXPECT_EQ(w.DragIconKey, "nodrag");
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::ForbiddenCursor);
+    EXPECT_EQ(bar->value(), 0);
+    overNode("A_Savings/JOINT");
+    EXPECT_EQ(w.DragIconKey, "drag");
+    // Over the status bar the tree scrolls down, half a page a move, until the end shows.
+    int last = bar->value();
+    over(w.sbrCOA, QPoint(20, 5));
+    EXPECT_GT(bar->value(), last);
+    for (int i = 0; i < 30; ++i)
+        over(w.sbrCOA, QPoint(20, 5));
+    EXPECT_EQ(bar->value(), bar->maximum());
+    // Over the label above the tree the scroll target climbs one node a move: once it passes
+    // the top of the view the tree follows it, one row a move.
+    ASSERT_EQ(w.tvwCOA->verticalScrollMode(), QAbstractItemView::ScrollPerItem);
+    last = bar->value();
+    int moves = 0;
+    while (bar->value() == last && moves < 40) {
+        over(w.lblCOA[2], QPoint(5, 2));
+        ++moves;
+    }
+    EXPECT_EQ(bar->value(), last - 1);
+    over(w.lblCOA[2], QPoint(5, 2));
+    EXPECT_EQ(bar->value(), last - 2);
+    // Letting go outside the tree drops nothing and ends the drag.
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, viewport->mapFromGlobal(w.sbrCOA->mapToGlobal(QPoint(20, 5))));
+    EXPECT_FALSE(w.Dragging());
+    EXPECT_EQ(w.DropHighlight(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(EditNode("A_CASH")->parent(), EditNode("C_ 12"));
+    // A drag that ends on the highlighted category moves the account there.
+    w.tvwCOA->scrollToItem(EditNode("A_CASH"));
+    Click("A_CASH");
+    QTest::mousePress(viewport, Qt::LeftButton, {}, w.tvwCOA->visualItemRect(EditNode("A_CASH")).center());
+    w.tvwCOA->scrollToItem(EditNode("C_ 13"));
+    overNode("C_ 13");
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, w.tvwCOA->visualItemRect(EditNode("C_ 13")).center());
+    EXPECT_EQ(EditNode("A_CASH")->parent(), EditNode("C_ 13"));
+    EXPECT_EQ(Value("SELECT Account_Code FROM Accounts WHERE Entity_No=1 AND Account_No=1"), 1500);
+    EXPECT_EQ(w.DropHighlight(), nullptr);
 }
 
 TEST_P(COAWindowTest, NonNumericPasteIntoANumberCellIsRefused) {
