@@ -633,36 +633,64 @@ void ChartWindowBase::BuildSharedActions() {
 // ---------------------------------------------------------------- load
 
 void ChartWindowBase::LoadWindow() {
-    InitToolbar();
-    SetALInfoCaptions();
-    SetGridColWidths();
-    ApplyRights();
-    if (SingleSelectMode()) mnuExpandtoLevel[4]->setEnabled(false);
-    if ((ActIdxList.empty() ? 0 : ActIdxList[0]) <= 1) {
-        mnuCustomMaster[1]->setChecked(false);
-        mnuCustomMaster[2]->setChecked(true);
-        SetCustomMasterEnabled();
-    }
-    LoadWindowSettings();
-    grdAcct.SetMaxCols(kGridCols);
-    SetGridColTypes();
-    HighlightedRow = 0;
-    FillTaxCodeTable(TaxCodes);
-    BalanceTaxCodeChoices = TaxCodeListforClass(1, TaxCodes);
-    IncomeTaxCodeChoices = TaxCodeListforClass(3, TaxCodes);
-    ExpenseTaxCodeChoices = TaxCodeListforClass(4, TaxCodes);
-    SectionChoices = SectionList();
-    FillFormatNames(FormatNames);
-    LoadChart();
-    if (SingleSelectMode())
-        ExpandToLevel(3);
-    else
-        ExpandChart();
-    grdShowData();
-    SetCmdEnabled();
-    SetCustomMasterEnabled();
-    SetViewPropEnabled();
+    // Each step runs under the window's load trap with the phase it is in.
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"2", [this] { InitToolbar(); }},
+        {"3T", [this] { SetALInfoCaptions(); }},
+        {"4", [this] { SetGridColWidths(); }},
+        {"5",
+         [this] {
+             ApplyRights();
+             if (SingleSelectMode()) mnuExpandtoLevel[4]->setEnabled(false);
+         }},
+        {"9",
+         [this] {
+             if ((ActIdxList.empty() ? 0 : ActIdxList[0]) <= 1) {
+                 mnuCustomMaster[1]->setChecked(false);
+                 mnuCustomMaster[2]->setChecked(true);
+                 SetCustomMasterEnabled();
+             }
+         }},
+        {"10", [this] { LoadWindowSettings(); }},
+        {"11",
+         [this] {
+             grdAcct.SetMaxCols(kGridCols);
+             SetGridColTypes();
+             HighlightedRow = 0;
+         }},
+        {"12",
+         [this] {
+             FillTaxCodeTable(TaxCodes);
+             BalanceTaxCodeChoices = TaxCodeListforClass(1, TaxCodes);
+             IncomeTaxCodeChoices = TaxCodeListforClass(3, TaxCodes);
+             ExpenseTaxCodeChoices = TaxCodeListforClass(4, TaxCodes);
+             SectionChoices = SectionList();
+             FillFormatNames(FormatNames);
+         }},
+        {"13", [this] { LoadChart(); }},
+        {"14",
+         [this] {
+             if (SingleSelectMode())
+                 ExpandToLevel(3);
+             else
+                 ExpandChart();
+         }},
+        {"14a", [this] { grdShowData(); }},
+        {"15",
+         [this] {
+             SetCmdEnabled();
+             SetCustomMasterEnabled();
+             SetViewPropEnabled();
+         }},
+    };
+    for (const auto& [phase, step] : steps)
+        if (!RunLoadStep(QString::fromLatin1(phase), step)) break;
     ArrangeControls();
+}
+
+bool ChartWindowBase::RunLoadStep(const QString&, const std::function<void()>& step) {
+    step();
+    return true;
 }
 
 void ChartWindowBase::ApplyRights() {

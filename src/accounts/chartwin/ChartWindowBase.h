@@ -12,6 +12,7 @@
 #include "ui/toolkit/find_grid.h"
 #include "ui/toolkit/toolbar_model.h"
 
+#include <functional>
 #include <QHash>
 #include <QMainWindow>
 #include <QTreeWidget>
@@ -418,6 +419,8 @@ protected:
                                   const QString& phase) const;
     // Applies the rights that guard the Account Qualifier and the columns.
     virtual void ApplyRights();
+    // Runs one step of the load in its phase ("13" the chart); false ends the load there.
+    virtual bool RunLoadStep(const QString& phase, const std::function<void()>& step);
     void BuildSharedActions();
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -10,6 +10,8 @@
 #include "data/accounts/group_cache.h"
 #include "data/transactions/record_wrappers.h"
 #include "engine/closed_period.h"
+#include "platform/db/db_error.h"
+#include "shell/hourglass.h"
 #include "engine/row_additions.h"
 #include "platform/desktop/clipboard.h"
 #include "platform/grid/grid_views.h"
@@ -338,6 +340,32 @@ bool frmCOA::IsSelectionCurrent() {
     vb::MsgBox(QStringLiteral("Selected account has been changed.") + Crlf() + text + Crlf() + Crlf() +
                QStringLiteral("Please reselect account."));
     return false;
+}
+
+bool frmCOA::RunLoadStep(const QString& phase, const std::function<void()>& step) {
+    // Retry runs the failing step again, Ignore goes on after it, Abort ends the load and
+    // the window opens with what was loaded so far.
+    for (;;) {
+        int number = 0;
+        QString text;
+        try {
+            step();
+            return true;
+        } catch (const db::DbError& e) {
+            number = e.Number();
+            text = e.Description();
+        } catch (const ChartTreeError& e) {
+            number = e.Number();
+            text = QString::fromStdString(e.what());
+        } catch (const std::exception& e) {
+            text = QString::fromStdString(e.what());
+        }
+        HourglassOff();
+        const int answer = ChartErrorBox(number, text, QStringLiteral("while Loading Chart of Accounts in phase:") +
+                                                           QLatin1Char(' ') + phase);
+        if (answer == vb::vbRetry) continue;
+        return answer == vb::vbIgnore;
+    }
 }
 
 bool frmCOA::CanEditStartBal() const {

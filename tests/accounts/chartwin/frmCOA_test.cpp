@@ -12,6 +12,7 @@
 #include "platform/grid/grid_views.h"
 #include "ui/toolkit/dialog_driver.h"
 #include "engine/row_additions.h"
+#include "platform/db/db_error.h"
 #include "data/accounts/group_cache.h"
 #include "support/scripted.h"
 
@@ -777,6 +778,40 @@ TEST_P(COAWindowTest, DraggingShowsWhereItMayDropAndScrollsTheTree) {
     EXPECT_EQ(EditNode("A_CASH")->parent(), EditNode("C_ 13"));
     EXPECT_EQ(Value("SELECT Account_Code FROM Accounts WHERE Entity_No=1 AND Account_No=1"), 1500);
     EXPECT_EQ(w.DropHighlight(), nullptr);
+}
+
+TEST_P(COAWindowTest, ALoadErrorShowsItsPhaseAndRetryIgnoreOrAbortDecideTheRest) {
+    SeedSorted();
+    // The chart read fails once (a dropped connection, say): Retry reads it again.
+    struct Case {
+        int answer;
+        bool loaded;
+    };
+    const Case cases[] = {{vb::vbRetry, true}, {vb::vbIgnore, false}, {vb::vbAbort, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.answer);
+        int calls = 0;
+        mv::SetChartLoader([&](mv::COAIdxArrays& chart, mv::ChartData& data) {
+            if (++calls == 1) throw db::DbError(3021, "Connection to the server was lost.");
+            mv::SetChartLoader(nullptr);
+            mv::LoadChartData(chart, data);
+        });
+        boxes.Clear();
+        boxes.Answer(k.answer);
+        auto& w = OpenEdit();
+        mv::SetChartLoader(nullptr);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].buttonsCode(), vb::vbAbortRetryIgnore);
+        EXPECT_TRUE(boxes.Boxes()[0].prompt.startsWith(
+            "Error: 3021 Connection to the server was lost.\r\nwhile Loading Chart of Accounts in phase: 13\r\n"
+            "Forms loaded: "))
+            << boxes.Boxes()[0].prompt.toStdString();
+        EXPECT_EQ(EditNode("A_CASH") != nullptr, k.loaded);
+        // Ignore goes on with the steps after the chart (the last one disables the checked
+        // View Properties By item); Abort stops the load where it was.
+        EXPECT_EQ(w.mnuViewAccounts[1]->isEnabled(), k.answer == vb::vbAbort);
+        w.close();
+    }
 }
 
 TEST_P(COAWindowTest, NonNumericPasteIntoANumberCellIsRefused) {
