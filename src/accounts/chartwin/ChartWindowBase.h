@@ -437,9 +437,10 @@ protected:
     bool m_treeActive = true;
     // The tree key of a grid row (the Folders view keys folder rows by their chart row).
     QString GridRowKey(long row, bool& ok);
+    // A column the user's rights do not let them see (kept empty).
+    bool ColumnDenied(int col) const;
 
 private:
-    bool ColumnDenied(int col) const;
     void AddChartRow(qint32 p, bool custom, QString anchor[5], ChartTree::Relationship rel[5],
                      int& duplicates);
     void SetTreeVisible(bool visible);

@@ -738,7 +738,7 @@ void frmCOA::PasteCommand() {
         return;
     }
     const int col = grdAcct.ActiveCol(), row = grdAcct.ActiveRow();
-    if (row < 1 || row > FilledRows()) return;
+    if (row < 1 || row > FilledRows() || ColumnDenied(col)) return;
     if (col == 3 || (col >= 15 && col <= 24 && col != 16 && col != 19 && col != 23)) {
         double v = 0;
         if (!ParseNumberCell(text, v)) {
@@ -800,6 +800,36 @@ void frmCOA::grdAcct_Change(int col, int row) {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{m_inGridChange};
+    // An error anywhere in the change is trapped here: Retry runs the change again; Abort and
+    // Ignore leave it, and the grid shows what is stored.
+    for (;;) {
+        int number = 0;
+        QString text;
+        try {
+            GridChange(col, row);
+            return;
+        } catch (const db::DbError& e) {
+            number = e.Number();
+            text = e.Description();
+        } catch (const std::exception& e) {
+            text = QString::fromStdString(e.what());
+        }
+        tvwCOA->setVisible(true);
+        HourglassOff();
+        if (ChartErrorBox(number, text, QStringLiteral("while Changing data for Account Properties.")) != vb::vbRetry) {
+            grdShowData();
+            return;
+        }
+    }
+}
+
+void frmCOA::GridChange(int col, int row) {
+    // A column the user may not see holds nothing to change from: nothing typed, pasted or
+    // undone there is taken (the edit would be measured from an empty cell).
+    if (ColumnDenied(col)) {
+        grdAcct.SetCellRaw(col, row, QString());
+        return;
+    }
     if (row != CurGridRow) {
         // The row is entered with what the model held before this edit.
         CurGridRow = row;

@@ -85,6 +85,8 @@ private:
     void MoveSelectedTo(qint32 target);
     QString AccountName(qint32 p) const;
     void PasteCommand();
+    // The change handling of grdAcct_Change, under its trap.
+    void GridChange(int col, int row);
     void SetDropHighlight(QTreeWidgetItem* node);
     void ShowDragIcon();
     void EndDrag();

@@ -12,6 +12,8 @@
 #include "platform/grid/grid_views.h"
 #include "ui/toolkit/dialog_driver.h"
 #include "engine/row_additions.h"
+#include "ui/toolkit/find_grid.h"
+#include "ui/toolkit/spread_helpers.h"
 #include "platform/db/db_error.h"
 #include "data/accounts/group_cache.h"
 #include "support/scripted.h"
@@ -142,6 +144,23 @@ protected:
         edit->grdAcct.MoveActiveCell(col, row); // the user is in the cell before typing
         QAbstractItemModel* model = edit->grdAcctView->model();
         model->setData(model->index(row - 1, col - 1), text, Qt::EditRole);
+    }
+
+    // Signs Bob on: the chart's Change and Delete rights and the balance columns (view and
+    // change) denied.
+    void SignOnWithoutBalances() {
+        QFile catalogue(ProgramFolder() + "/Userprofile.ini");
+        ASSERT_TRUE(catalogue.open(QIODevice::WriteOnly));
+        catalogue.write("[Last Updated]\r\nVersion=2.0\r\n[Accounts]=400\r\nInfo=401,1,-1\r\nBalances=402,0,-1\r\n"
+                        "Tax Codes=404,1,-1\r\nQualifiers=407,1,-1\r\nChart=408,0,-1\r\n");
+        catalogue.close();
+        mv::ResetUserProfiles();
+        mv::SetAdminPassword("Boss");
+        ASSERT_TRUE(mv::CreateUserProfiles());
+        mv::AddNewUserColumns();
+        const long bob = mv::EditUserCol();
+        mv::SetUserNameofCol(mv::PermissionGrid(), bob, "Bob");
+        mv::SetCurUser("Bob", bob);
     }
 
     std::unique_ptr<mv::frmCOA> edit;
@@ -812,6 +831,41 @@ TEST_P(COAWindowTest, ALoadErrorShowsItsPhaseAndRetryIgnoreOrAbortDecideTheRest)
         EXPECT_EQ(w.mnuViewAccounts[1]->isEnabled(), k.answer == vb::vbAbort);
         w.close();
     }
+}
+
+TEST_P(COAWindowTest, ColumnsTheUserMayNotSeeStayOutOfTheGridCopyFindAndEdits) {
+    SeedSorted();
+    SignOnWithoutBalances();
+    auto& w = OpenEdit();
+    ASSERT_TRUE(mv::NoPermission(mv::CurUserViewCol(), 402));
+    Click("C_ 12");
+    w.grdShowData();
+    const int cash = GridRowOf("CASH");
+    ASSERT_GT(cash, 0);
+    for (int col : {3, 4})
+        EXPECT_EQ(w.grdAcct.CellText(col, cash), "") << col;
+    // Find cannot reach the balances: the cells hold nothing.
+    mv::FindState state;
+    state.text = "250.5";
+    int foundCol = 0, foundRow = 0;
+    mv::SearchSpread(w.grdAcct, state, 1, w.grdAcct.MaxCols(), w.grdAcct.MaxRows(), foundCol, foundRow);
+    EXPECT_EQ(foundRow, 0);
+    // A copy of the whole grid (the Copy command's grid branch) carries no balance.
+    boxes.Answer(vb::vbOK);
+    mv::CopySpreadToClipboard(w.grdAcct);
+    const QString copied = desk::ClipboardGetText();
+    EXPECT_TRUE(copied.contains("CASH"));
+    EXPECT_FALSE(copied.contains("250")) << copied.toStdString();
+    // Nothing typed or undone there is taken, even by a profile that may change balances
+    // without seeing them (the change would be measured from the empty cell).
+    w.CanEditBalance = true;
+    TypeInCell(3, cash, "5.00");
+    w.grdAcct.MoveActiveCell(3, cash);
+    QTest::keyClick(w.grdAcctView, Qt::Key_Escape);
+    EXPECT_DOUBLE_EQ(Number("SELECT Balance0 FROM Balances WHERE Entity_No=1 AND Account_No=1 AND Yr=2026"), 250.5);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Balances WHERE Entity_No=1 AND Account_No=0"), 0);
+    EXPECT_EQ(w.grdAcct.CellText(3, cash), "");
+    mv::ResetUserProfiles();
 }
 
 TEST_P(COAWindowTest, NonNumericPasteIntoANumberCellIsRefused) {
