@@ -544,9 +544,13 @@ bool frmCOA::AfterLabelEdit(QTreeWidgetItem* node, const QString& newText) {
         return false;
     }
     if (!IsSelectionCurrent()) return false;
-    const ChartEditResult r = ChartRenameAccount(Chart(), Data, p, n);
-    if (r == ChartEditResult::Refused) return n == AccountName(p);
-    if (r == ChartEditResult::Moved) ReportMoved(AccountName(p));
+    // A reload (another user changed the chart) may have moved the account: its row is
+    // where the reselected node now says.
+    if (!tvwCOA->currentItem() || ChartTree::Key(tvwCOA->currentItem()) != oldKey) return false;
+    const qint32 row = qint32(ChartTree::Tag(tvwCOA->currentItem()));
+    const ChartEditResult r = ChartRenameAccount(Chart(), Data, row, n);
+    if (r == ChartEditResult::Refused) return n == AccountName(row);
+    if (r == ChartEditResult::Moved) ReportMoved(AccountName(row));
     if (r != ChartEditResult::Done) {
         ReloadAndSelect(oldKey);
         return false;

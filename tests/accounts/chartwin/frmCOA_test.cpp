@@ -868,6 +868,30 @@ TEST_P(COAWindowTest, ColumnsTheUserMayNotSeeStayOutOfTheGridCopyFindAndEdits) {
     mv::ResetUserProfiles();
 }
 
+TEST_P(COAWindowTest, ARenameAfterAnotherUsersAddRenamesTheChosenAccountAtItsNewRow) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    Click("A_Savings/JOINT");
+    // Another user adds an account before it: every row from there on moves down one.
+    auto other = SecondConnection();
+    other->Run("INSERT INTO Accounts (Entity_No,Account_No,Account_Name,Account_Code) VALUES (1,40,'ZULU',1100)");
+    other->Run("INSERT INTO AccountIdx (Entity_No,Account_No,Index_No) VALUES (1,40,9)");
+    other->Run("UPDATE AccountIdx SET Account_No=9 WHERE Entity_No=1 AND Index_No=0");
+    other->Run("UPDATE COAIdx SET Index_No=Index_No+100 WHERE Entity_No=1 AND Index_No>=4");
+    other->Run("UPDATE COAIdx SET Index_No=Index_No-99 WHERE Entity_No=1 AND Index_No>=104");
+    other->Run("INSERT INTO COAIdx (Entity_No,Index_No,Account_Code,Tax_Code,Group_Type,Pass,Group_No) "
+               "VALUES (1,4,1100,0,4,1,40)");
+    other->Run("UPDATE COAIdx SET Account_Code=26 WHERE Entity_No=1 AND Index_No=0");
+    EXPECT_TRUE(w.AfterLabelEdit(EditNode("A_Savings/JOINT"), "Joint Savings"));
+    EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=2"), "JOINT SAVINGS");
+    EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=1"), "CASH")
+        << "the account now at the old row is left alone";
+    ASSERT_NE(EditNode("A_JOINT SAVINGS"), nullptr);
+    EXPECT_EQ(ChartTree::Tag(EditNode("A_JOINT SAVINGS")), 6);
+    ExpectIndexWhole("AccountIdx", "Account_No");
+    ExpectAccountIndexSorted();
+}
+
 TEST_P(COAWindowTest, NonNumericPasteIntoANumberCellIsRefused) {
     SeedSorted();
     auto& w = OpenEdit();
