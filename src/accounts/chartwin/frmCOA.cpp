@@ -942,18 +942,28 @@ void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
         if (ok) info->formatType = f;
         break;
     }
-    case 6: {
-        if (text.isEmpty()) return;
-        const qint16 t = TaxCodefromDesc(text, TaxCodes);
-        ok = GRPIDXSQLUpdateTaxCode(p, t);
-        if (ok) Chart().Tax_Code[size_t(p)] = t;
-        break;
-    }
+    case 6:
     case 8: {
         if (text.isEmpty()) return;
-        const qint16 section = SectionfromName(text);
-        ok = GRPIDXSQLUpdateSection(p, section);
-        if (ok) Chart().Pass[size_t(p)] = section;
+        // Both are kept by chart row: the row must still hold this account when written.
+        const qint16 value = col == 6 ? TaxCodefromDesc(text, TaxCodes) : SectionfromName(text);
+        const ChartEditResult r =
+            ChartInOneTransaction(QStringLiteral("Changing data for Account Properties"), [&] {
+                if (!ChartRowStillAt(c, p)) return ChartEditResult::Moved;
+                return (col == 6 ? GRPIDXSQLUpdateTaxCode(p, value) : GRPIDXSQLUpdateSection(p, value))
+                           ? ChartEditResult::Done
+                           : ChartEditResult::Failed;
+            });
+        if (r == ChartEditResult::Moved) {
+            ReportMoved(AccountName(p));
+            ReloadAndSelect(ChartTree::Key(tvwCOA->currentItem()));
+            return;
+        }
+        ok = r == ChartEditResult::Done;
+        if (ok) {
+            (col == 6 ? Chart().Tax_Code : Chart().Pass)[size_t(p)] = value;
+            if (col == 6) grdAcct.SetCellRaw(7, row, TaxCodeForm(value, TaxCodes));
+        }
         break;
     }
     case 13:

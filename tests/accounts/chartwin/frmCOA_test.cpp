@@ -892,6 +892,36 @@ TEST_P(COAWindowTest, ARenameAfterAnotherUsersAddRenamesTheChosenAccountAtItsNew
     ExpectAccountIndexSorted();
 }
 
+TEST_P(COAWindowTest, AnAccountsSectionIsWrittenOnlyWhileItsRowStillHoldsIt) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    Click("C_ 12");
+    w.grdShowData();
+    const int savings = GridRowOf("Savings/JOINT");
+    ASSERT_GT(savings, 0);
+    const QString section = mv::SectionName(2);
+    // Its own row: written there.
+    TypeInCell(8, savings, section);
+    EXPECT_EQ(Value("SELECT Pass FROM COAIdx WHERE Entity_No=1 AND Index_No=5"), 2);
+    EXPECT_EQ(w.Chart().Pass[5], 2);
+    // Another user adds an account before CASH: CASH's row moves down, and the window's row
+    // for it now holds the other account.
+    const int cash = GridRowOf("CASH");
+    auto other = SecondConnection();
+    other->Run("UPDATE COAIdx SET Index_No=Index_No+100 WHERE Entity_No=1 AND Index_No>=4");
+    other->Run("UPDATE COAIdx SET Index_No=Index_No-99 WHERE Entity_No=1 AND Index_No>=104");
+    other->Run("INSERT INTO COAIdx (Entity_No,Index_No,Account_Code,Tax_Code,Group_Type,Pass,Group_No) "
+               "VALUES (1,4,1100,0,4,1,40)");
+    other->Run("UPDATE COAIdx SET Account_Code=26 WHERE Entity_No=1 AND Index_No=0");
+    boxes.Answer(vb::vbOK);
+    TypeInCell(8, cash, section);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Boxes()[0].prompt.contains("is no longer at this location"));
+    EXPECT_EQ(Value("SELECT Pass FROM COAIdx WHERE Entity_No=1 AND Index_No=4"), 1) << "the other account untouched";
+    EXPECT_EQ(Value("SELECT Pass FROM COAIdx WHERE Entity_No=1 AND Index_No=5"), 1);
+    EXPECT_TRUE(mv::ChartIsCurrent(w.Chart()));
+}
+
 TEST_P(COAWindowTest, NonNumericPasteIntoANumberCellIsRefused) {
     SeedSorted();
     auto& w = OpenEdit();
