@@ -1683,7 +1683,8 @@ void ChartWindowBase::GotoChart() {
         HourglassOff();
         const int answer = vb::MsgBox(
             QStringLiteral("Error:") + StrN(35601) + QStringLiteral(" Element not found") + Crlf() +
-                QStringLiteral("while Goto Chart for name: ") + name + Crlf() + QStringLiteral("Key: ") + key,
+                QStringLiteral("while Goto Chart for name: ") + name + Crlf() + QStringLiteral("Key: ") + key +
+                ErrorBoxTrailer(),
             vb::vbAbortRetryIgnore);
         if (answer == vb::vbRetry) continue;
         if (answer == vb::vbAbort) return;

@@ -419,6 +419,8 @@ protected:
                                   const QString& phase) const;
     // Applies the rights that guard the Account Qualifier and the columns.
     virtual void ApplyRights();
+    // What the window's error boxes end with (the editing window: the loaded forms' count).
+    virtual QString ErrorBoxTrailer() const { return {}; }
     // Runs one step of the load in its phase ("13" the chart); false ends the load there.
     virtual bool RunLoadStep(const QString& phase, const std::function<void()>& step);
     void BuildSharedActions();

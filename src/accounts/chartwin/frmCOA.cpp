@@ -368,6 +368,10 @@ bool frmCOA::RunLoadStep(const QString& phase, const std::function<void()>& step
     }
 }
 
+QString frmCOA::ErrorBoxTrailer() const {
+    return FormsLoadedText();
+}
+
 bool frmCOA::CanEditStartBal() const {
     // A starting balance inside the closed period would change closed months' balances.
     return CanEditBalance && !IsMonthClosed(1);

@@ -67,6 +67,7 @@ protected:
     void ApplyRights() override;
     bool PropertiesEditable() const override { return true; }
     bool CanEditStartBal() const override;
+    QString ErrorBoxTrailer() const override;
     bool RunLoadStep(const QString& phase, const std::function<void()>& step) override;
     void OnNodeClick(QTreeWidgetItem* node) override;
     void TreeKeyDown(int& keyCode, int shift) override;

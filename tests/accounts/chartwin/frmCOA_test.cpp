@@ -922,6 +922,23 @@ TEST_P(COAWindowTest, AnAccountsSectionIsWrittenOnlyWhileItsRowStillHoldsIt) {
     EXPECT_TRUE(mv::ChartIsCurrent(w.Chart()));
 }
 
+TEST_P(COAWindowTest, GoToChartOnANameWithoutANodeEndsItsBoxWithTheFormsCount) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    Click("C_ 12");
+    w.grdShowData();
+    w.grdAcct.SetCellRaw(1, 1, "NO SUCH ACCOUNT");
+    w.grdAcct.MoveActiveCell(1, 1);
+    boxes.Answer(vb::vbAbort);
+    w.GotoChart();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].buttonsCode(), vb::vbAbortRetryIgnore);
+    EXPECT_TRUE(boxes.Boxes()[0].prompt.startsWith(
+        "Error: 35601 Element not found\r\nwhile Goto Chart for name: NO SUCH ACCOUNT\r\nKey: A_NO SUCH ACCOUNT\r\n"
+        "Forms loaded: "))
+        << boxes.Boxes()[0].prompt.toStdString();
+}
+
 TEST_P(COAWindowTest, NonNumericPasteIntoANumberCellIsRefused) {
     SeedSorted();
     auto& w = OpenEdit();
