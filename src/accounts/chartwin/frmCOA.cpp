@@ -508,6 +508,24 @@ void frmCOA::RenameNode() {
 }
 
 bool frmCOA::AfterLabelEdit(QTreeWidgetItem* node, const QString& newText) {
+    // An error anywhere in the rename cancels the edit.
+    try {
+        return RenameEnding(node, newText);
+    } catch (const db::DbError& e) {
+        HourglassOff();
+        vb::MsgBox(QStringLiteral("Error:") + StrN(e.Number()) + e.Description() + Crlf() +
+                       QStringLiteral("Renaming to ") + newText,
+                   vb::vbOKCancel);
+    } catch (const std::exception& e) {
+        HourglassOff();
+        vb::MsgBox(QStringLiteral("Error:") + StrN(0) + QString::fromStdString(e.what()) + Crlf() +
+                       QStringLiteral("Renaming to ") + newText,
+                   vb::vbOKCancel);
+    }
+    return false;
+}
+
+bool frmCOA::RenameEnding(QTreeWidgetItem* node, const QString& newText) {
     if (!node || !CanChange) return false;
     const QString oldKey = ChartTree::Key(node);
     const qint32 p = qint32(ChartTree::Tag(node));

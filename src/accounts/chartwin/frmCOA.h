@@ -86,6 +86,7 @@ private:
     void MoveSelectedTo(qint32 target);
     QString AccountName(qint32 p) const;
     void PasteCommand();
+    bool RenameEnding(QTreeWidgetItem* node, const QString& newText);
     // The change handling of grdAcct_Change, under its trap.
     void GridChange(int col, int row);
     void SetDropHighlight(QTreeWidgetItem* node);
