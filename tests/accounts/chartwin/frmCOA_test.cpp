@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 using namespace charttest;
 using mv::ChartTree;
@@ -937,6 +938,36 @@ TEST_P(COAWindowTest, GoToChartOnANameWithoutANodeEndsItsBoxWithTheFormsCount) {
         "Error: 35601 Element not found\r\nwhile Goto Chart for name: NO SUCH ACCOUNT\r\nKey: A_NO SUCH ACCOUNT\r\n"
         "Forms loaded: "))
         << boxes.Boxes()[0].prompt.toStdString();
+}
+
+TEST_P(COAWindowTest, TheRequestIsAnsweredThroughTheModalEntryPoint) {
+    SeedSorted();
+    mv::NewActName() = "Broker Fees";
+    mv::NewActState() = 1;
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* w = qobject_cast<mv::frmCOA*>(top);
+            if (!w || !w->isVisible()) continue;
+            ran = true;
+            EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
+            w->SelectNode(w->tvwCOA->NodeByKey("C_ 18"));
+            acts.Then([](mv::frmActBox* box) { QTest::mouseClick(box->cmdActBox[4], Qt::LeftButton); });
+            w->mnuAdd->trigger();
+            w->mnuClose->trigger();
+        }
+    });
+    mv::ShowCOA();
+    EXPECT_TRUE(ran);
+    const qlonglong no = Value("SELECT Account_No FROM Accounts WHERE Entity_No=1 AND Account_Name='BROKER FEES'");
+    EXPECT_GT(no, 0);
+    EXPECT_EQ(mv::NewActState(), 2);
+    EXPECT_EQ(mv::NewActNo(), no);
+    EXPECT_EQ(Value("SELECT Account_Code FROM Accounts WHERE Entity_No=1 AND Account_Name='BROKER FEES'"), 30100)
+        << "under the chosen expense category";
+    // The index in memory knows the new account, as the review grid looks it up there.
+    EXPECT_NE(std::find(mv::ActIdxList.begin() + 1, mv::ActIdxList.end(), qint32(no)), mv::ActIdxList.end());
+    mv::ResetRowAdditions();
 }
 
 TEST_P(COAWindowTest, NonNumericPasteIntoANumberCellIsRefused) {
