@@ -754,12 +754,32 @@ QString ChartWindowBase::LoadErrorText(int number, const QString& description, c
 }
 
 void ChartWindowBase::AddRootNode() {
-    const QString text = (mnuCustomMaster[2]->isChecked() ? QStringLiteral("Master Chart of Accounts")
-                                                          : QStringLiteral("Chart of Accounts")) +
-                         AcctQualCaptionText();
-    QTreeWidgetItem* root = tvwCOA->AddNode(QString(), ChartTree::Child, RootNodeKey(), text,
-                                            QStringLiteral("coa"), QStringLiteral("coaopen"));
-    SelectNode(root);
+    QString title = QStringLiteral("Chart of Accounts");
+    if (mnuCustomMaster[1]->isChecked())
+        title = QStringLiteral("Chart of Accounts");
+    else if (mnuCustomMaster[2]->isChecked())
+        title = QStringLiteral("Master Chart of Accounts");
+    else
+        vb::MsgBox(QStringLiteral("Not Custom or Master checked"));
+    const QString text = title + AcctQualCaptionText();
+    // Adding the root is the step that can fail (a tree that still holds one): Retry adds it
+    // again, Ignore and Abort leave the tree as it is.
+    for (;;) {
+        try {
+            QTreeWidgetItem* root = tvwCOA->AddNode(QString(), ChartTree::Child, RootNodeKey(), text,
+                                                    QStringLiteral("coa"), QStringLiteral("coaopen"));
+            SelectNode(root);
+            return;
+        } catch (const ChartTreeError& e) {
+            HourglassOff();
+            const int answer = vb::MsgBox(QStringLiteral("Error:") + StrN(e.Number()) + QLatin1Char(' ') +
+                                              QString::fromStdString(e.what()) + Crlf() +
+                                              QStringLiteral("while Adding Root in Chart of Accounts in phase: ") +
+                                              QStringLiteral("4 Set Root Node") + ErrorBoxTrailer(),
+                                          vb::vbAbortRetryIgnore);
+            if (answer != vb::vbRetry) return;
+        }
+    }
 }
 
 void ChartWindowBase::LoadChartTree() {
@@ -1474,6 +1494,7 @@ void ChartWindowBase::ExpandChart() {
     if (!node) return;
     HourglassOn();
     SetTreeVisible(false);
+    if (node->text(0).isEmpty()) vb::MsgBox(QStringLiteral("No Item selected"));
     node->setExpanded(true);
     if (node->childCount() > 0) SetSubtreeExpanded(node->child(0), true);
     tvwCOA->scrollToItem(node);

@@ -970,6 +970,31 @@ TEST_P(COAWindowTest, TheRequestIsAnsweredThroughTheModalEntryPoint) {
     mv::ResetRowAdditions();
 }
 
+TEST_P(COAWindowTest, TheRootsBoxesNameTheirCause) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    // Neither chart checked: said so, and the tree gets the Custom title.
+    w.tvwCOA->ClearNodes();
+    w.mnuCustomMaster[1]->setChecked(false);
+    w.mnuCustomMaster[2]->setChecked(false);
+    boxes.Answer(vb::vbOK);
+    w.AddRootNode();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].prompt, "Not Custom or Master checked");
+    ASSERT_NE(EditNode(mv::RootNodeKey()), nullptr);
+    EXPECT_TRUE(EditNode(mv::RootNodeKey())->text(0).startsWith("Chart of Accounts"));
+    // A tree that still holds its root: the error box with the phase; Abort leaves one root.
+    w.mnuCustomMaster[1]->setChecked(true);
+    boxes.Answer(vb::vbAbort);
+    w.AddRootNode();
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[1].buttonsCode(), vb::vbAbortRetryIgnore);
+    EXPECT_TRUE(boxes.Boxes()[1].prompt.contains(
+        "\r\nwhile Adding Root in Chart of Accounts in phase: 4 Set Root Node\r\nForms loaded: "))
+        << boxes.Boxes()[1].prompt.toStdString();
+    EXPECT_EQ(w.tvwCOA->NodeCount(), 1);
+}
+
 TEST_P(COAWindowTest, NonNumericPasteIntoANumberCellIsRefused) {
     SeedSorted();
     auto& w = OpenEdit();
