@@ -90,13 +90,6 @@ void ParseCommandLine(const QString& commandLine, QString& firstWord, QString& s
     }
 }
 
-int FUNBIT(int value, int mask) {
-    const auto v = qint16(value);
-    const auto m = qint16(mask);
-    if (m == 0) return 0; // nothing to test: no bit is set
-    return qint16(v & m) / m;
-}
-
 long PriceEntityNumber(const QString& commandLine, QString& problem) {
     problem.clear();
     int count = 0;

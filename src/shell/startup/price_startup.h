@@ -18,9 +18,6 @@ namespace mv {
 // word. An empty line leaves both words empty.
 void ParseCommandLine(const QString& commandLine, QString& firstWord, QString& secondWord, int& secondWordFlag);
 
-// (value And mask) \ mask as 16-bit integers; 0 for a mask of 0.
-int FUNBIT(int value, int mask);
-
 // The permission function of running the price program.
 constexpr int PriceProgramRightId() {
     return 504;

@@ -1108,6 +1108,7 @@ void frmMVPrices::LoadSelectedPriceFiles() {
     }
     const QString path = lblFileName[0]->text();
     int result = 1;
+    BeginPriceLoad();
     if (!mnuMultiSelect->isChecked() || !path.contains(QLatin1Char(' ')))
         LoadOnePriceFile(id, mmddyy, path, 0, result);
     else
