@@ -140,9 +140,13 @@ QString OfxDateToYYMMDD(const QString& text) {
 
 void OFXPriceResize(int n) {
     if (n < 0) n = 0;
+    const bool shrinking = n < OFXPriceCount();
     Table().resize(size_t(n) + 1);
-    for (auto it = IdIndex().begin(); it != IdIndex().end();)
-        it = it.value() > n ? IdIndex().erase(it) : std::next(it);
+    if (n == 0)
+        IdIndex().clear();
+    else if (shrinking)
+        for (auto it = IdIndex().begin(); it != IdIndex().end();)
+            it = it.value() > n ? IdIndex().erase(it) : std::next(it);
 }
 
 void OFXPriceSet(int index, const QString& uniqueId, const QString& symbol, double price, double date,

@@ -36,8 +36,11 @@ void TakeSlashDate(const QString& dateText, bool fourDigitYear, const QString& i
         date = value;
         return;
     }
+    // The line keeps its symbol and the preset date; the list tells the user which date
+    // could not be read.
     QString message = QStringLiteral("Invalid Date ") + line;
-    ReportUnpricedSymbols(message, symbol, inputPath, list);
+    QString reported = symbol;
+    ReportUnpricedSymbols(message, reported, inputPath, list);
 }
 
 void TakePrice(const QString& priceText, const QString& inputPath, const QString& line, QString& symbol,

@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cmath>
+
 namespace mv {
 
 namespace {
@@ -49,8 +51,11 @@ double MMDDYYToYYMMDD(const QString& text) {
 }
 
 QString YYMMDDToMMDDYY(double value) {
-    const double year = vb::Int(value / 10000);
-    return vb::Format(value - year * 10000, QStringLiteral("0###")) + vb::Format(year, QStringLiteral("0#"));
+    // Month and day, then the year, each kept at two digits with leading zeros.
+    const long long number = std::llround(value);
+    const long long year = number / 10000;
+    return QString::number(number - year * 10000).rightJustified(4, QLatin1Char('0')) +
+           QString::number(year).rightJustified(2, QLatin1Char('0'));
 }
 
 void EnterValuationDate(QString& valuationDate) {
