@@ -154,6 +154,22 @@ QPixmap PricePicture(int size) {
     return pixmap;
 }
 
+// The files of a selection as the file label shows it: "folder; name; name" (fields from 1),
+// or one path.
+QStringList SelectionFiles(const QString& nameList) {
+    long count = 0;
+    QStringList parts;
+    ParseDelim(nameList, count, parts, QStringLiteral("; "));
+    QStringList files;
+    if (count > 1) {
+        for (long i = 2; i <= count; ++i)
+            files << JoinFolderName(parts.value(1), parts.value(int(i)));
+    } else if (count == 1) {
+        files << parts.value(1);
+    }
+    return files;
+}
+
 long RightId(const frmMVPrices* w) {
     return w->IsPriceMode() ? kPriceProgramRightId : kProgramRightId;
 }
@@ -1142,16 +1158,7 @@ void frmMVPrices::LoadOnePriceFile(const QString& brokerId, QString& mmddyy, con
 }
 
 void frmMVPrices::LoadPriceFileList(const QString& brokerId, QString& mmddyy, const QString& nameList, int& result) {
-    long count = 0;
-    QStringList parts;
-    ParseDelim(nameList, count, parts, QStringLiteral("; "));
-    QStringList files;
-    if (parts.size() > 1 && !parts[1].isEmpty()) {
-        for (int i = 1; i < parts.size(); ++i)
-            files << JoinFolderName(parts[0], parts[i]);
-    } else if (!parts.isEmpty()) {
-        files << parts[0];
-    }
+    const QStringList files = SelectionFiles(nameList);
     // Only a conversion that wrote prices makes the next one append: a first file that is
     // missing or gives no price never leaves the next one appending to an earlier run's file.
     bool wrote = false;
@@ -1177,16 +1184,7 @@ void frmMVPrices::LoadPriceFileList(const QString& brokerId, QString& mmddyy, co
 
 void frmMVPrices::LoadFileList(const QString& brokerId, const QString& mmddyy, const QString& nameList,
                                bool& failed) {
-    long count = 0;
-    QStringList parts;
-    ParseDelim(nameList, count, parts, QStringLiteral("; "));
-    QStringList files;
-    if (parts.size() > 1 && !parts[1].isEmpty()) {
-        for (int i = 1; i < parts.size(); ++i)
-            files << JoinFolderName(parts[0], parts[i]);
-    } else if (!parts.isEmpty()) {
-        files << parts[0];
-    }
+    const QStringList files = SelectionFiles(nameList);
     for (const QString& file : files) {
         QString date = mmddyy;
         if (!IsOFXBroker(brokerId)) {
