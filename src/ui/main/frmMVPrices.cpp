@@ -170,6 +170,14 @@ QStringList SelectionFiles(const QString& nameList) {
     return files;
 }
 
+} // namespace
+
+QPixmap PriceModePicture(int size) {
+    return PricePicture(size);
+}
+
+namespace {
+
 long RightId(const frmMVPrices* w) {
     return w->IsPriceMode() ? kPriceProgramRightId : kProgramRightId;
 }

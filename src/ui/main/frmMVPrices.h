@@ -11,6 +11,7 @@
 #include "ui/main/window_toolbar.h"
 
 #include <QDialog>
+#include <QPixmap>
 #include <QString>
 
 #include <array>
@@ -214,6 +215,8 @@ private:
 // The options file as the viewer may show it: the file itself when it holds no password,
 // else an owner-only copy with every password value masked ("" when that cannot be written).
 QString OptionsFileForViewer(const QString& path);
+// The picture of the window in price mode (its icon and image).
+QPixmap PriceModePicture(int size);
 // Shows the window modally (the engine's file-window hook).
 void ShowFileWindow();
 // The price program's main window: the window in price mode, shown modeless.
