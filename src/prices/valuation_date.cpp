@@ -88,10 +88,7 @@ int AskValuationDate(const QString& referenceDate, int, QString& dateText, qint1
     return 1;
 }
 
-int ShowDateBox(QString& dateText, const QString& caption, int& row, int& column) {
-    if (row == 0) row = 10;
-    if (column == 0) column = 25;
-    frmEditBox box;
+void SetUpDateBox(frmEditBox& box, const QString& dateText, const QString& caption, int row, int column) {
     box.setWindowTitle(caption);
     MoveForm(&box, column * 120.0, row * 240.0, 3720, 1680);
     LoadFormPosition(caption, &box, false, true);
@@ -103,6 +100,14 @@ int ShowDateBox(QString& dateText, const QString& caption, int& row, int& column
     field->setGeometry(1320 / TwipsPerPixel, 240 / TwipsPerPixel, 1440 / TwipsPerPixel, field->height());
     field->setText(dateText);
     field->setProperty("Tag", QStringLiteral("1"));
+}
+
+int ShowDateBox(QString& dateText, const QString& caption, int& row, int& column) {
+    if (row == 0) row = 10;
+    if (column == 0) column = 25;
+    frmEditBox box;
+    SetUpDateBox(box, dateText, caption, row, column);
+    QLineEdit* field = box.txtEditField[0];
     for (;;) {
         field->selectAll();
         box.exec();

@@ -7,6 +7,8 @@
 
 namespace mv {
 
+class frmEditBox;
+
 // "mmddyy" to yymmdd: 0 when the trimmed text is shorter than six characters or its month,
 // day or year is not a whole number.
 double MMDDYYToYYMMDD(const QString& text);
@@ -21,6 +23,9 @@ int AskValuationDate(const QString& referenceDate, int monthIndex, QString& date
 // The one-field date box: 1 with the normalised "Mmm dd yy" text when OK was pressed on a
 // valid date, 0 when cancelled (text unchanged). Row and column 0 mean 10 and 25.
 int ShowDateBox(QString& dateText, const QString& caption, int& row, int& column);
+// Captions, places and fills the edit box as the date box (row and column in text rows and
+// columns).
+void SetUpDateBox(frmEditBox& box, const QString& dateText, const QString& caption, int row, int column);
 // Records a confirmed "Mmm dd yy" date for the current entity and gives its other forms.
 void StoreValuationDate(const QString& dateText, qint16& packed, double& yymmdd, int& yearMonth,
                         int& monthIndex);

@@ -374,3 +374,18 @@ TEST_F(PriceFiles, TheUnpricedSymbolsShowInTheListWindow) {
     EXPECT_EQ(current, 0);
     EXPECT_EQ(PriceFile(), "\"\", 27.1 ,040109, 20 ,\r\n\"\", 0 ,040105, 20 ,\r\n");
 }
+
+TEST_F(PriceFiles, AnInputThatCannotBeReadIsReported) {
+    // A folder chosen as the price file: it exists but cannot be read as one.
+    const QString folder = dir.filePath("folder.pri");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.pri"));
+    WriteAll(FSpec[49], "kept\r\n");
+    prompter.Answer(vb::vbOK);
+    int result = -7;
+    QString date = "010904";
+    ConvertPriceFile("CS", date, folder, 0, result);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(prompter.LastBox().prompt.contains(" Error(")) << prompter.LastBox().prompt.toStdString();
+    EXPECT_TRUE(prompter.LastBox().prompt.endsWith(") in \r\nCharles Schwab File:\r\n" + folder));
+    EXPECT_EQ(PriceFile(), "kept\r\n");
+}
