@@ -1114,6 +1114,22 @@ void frmMVPrices::LoadShownFile() {
 }
 
 void frmMVPrices::LoadByDate() {
+    if (IsPriceMode()) {
+        // A file chosen in the open dialog has been loaded there already: a failed load is
+        // not run (and reported) a second time.
+        if (txtMVPrices[0]->text().trimmed().isEmpty()) {
+            SetFileStatusText(QStringLiteral("Select File"));
+            FileExt = MVFileExt(SelectedBrokerId());
+            bool cancelled = false;
+            BrowseForFile(FileDialogHelpId(), cancelled);
+            if (!cancelled) {
+                LoadShownFile();
+                return;
+            }
+        }
+        if (isVisible() && !m_unloaded) LoadShownFile();
+        return;
+    }
     if (txtMVPrices[0]->text().trimmed().isEmpty()) {
         SetFileStatusText(QStringLiteral("Select File"));
         mnuFileOpen_Click();
@@ -1417,7 +1433,7 @@ void frmMVPrices::ClearButtonBold() {
 void frmMVPrices::mnuFileOpen_Click() {
     FileExt = MVFileExt(SelectedBrokerId());
     bool cancelled = false;
-    BrowseForFile(BrowseHelpContext(), cancelled);
+    BrowseForFile(FileDialogHelpId(), cancelled);
     if (!cancelled) LoadShownFile();
 }
 

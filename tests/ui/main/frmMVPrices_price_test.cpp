@@ -318,3 +318,20 @@ TEST_F(PriceWindow, TheReminderItemIsSavedAtOnceAndSoftwareUpdateKeepsTheWindow)
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(ended, 0);
 }
+
+TEST_F(PriceWindow, AFileChosenForABlankDateIsLoadedOnce) {
+    testsupport::ScopedPrompter prompter;
+    desk::ScriptedChooser chooser;
+    chooser.Install();
+    WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
+    WriteQMWinIni("Maravel Prices", "PathCS", downloads);
+    frmMVPrices* w = Open();
+    chooser.OpenFile(downloads + "/CS031926.pri"); // gone by the time it is loaded
+    prompter.Answer(vb::vbNo);
+    w->mnuFileLoad->trigger();
+    EXPECT_EQ(chooser.Records().size(), 1u);
+    EXPECT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(w->txtMVPrices[0]->text(), "Mar 19 26");
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(ended, 0);
+}
