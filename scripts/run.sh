@@ -49,6 +49,11 @@ for f in demo/*; do
   [ "$name" = README.md ] && continue
   [ -e "$DEMO/$name" ] || cp -r "$f" "$DEMO/$name"
 done
+# The price files reach a demo folder made before they were added (the statements are not
+# copied again: a posted one was renamed and must not come back).
+for f in demo/Downloads/CS031726.pri demo/Downloads/BAAPRI_20260317.csv demo/Downloads/fx031726.ofx; do
+  [ -e "$DEMO/Downloads/$(basename "$f")" ] || cp "$f" "$DEMO/Downloads/"
+done
 # The broker directory and the permission catalogue are program data: the build puts them next
 # to the executable, and the demo folder is the program folder here, so they are refreshed
 # there on every run.
