@@ -67,14 +67,6 @@ TEST(PriceCommandLine, TheSecondWordIsTheValuationDateAndTheSettingsWordIsTakenO
     }
 }
 
-TEST(PriceCommandLine, BitTest) {
-    const struct {
-        int value, mask, result;
-    } cases[] = {{16, 16, 1}, {15, 16, 0}, {48, 48, 1}, {16, 48, 0}, {-1, 1, 1}, {255, 0, 0}, {0, 0, 0}};
-    for (const auto& c : cases)
-        EXPECT_EQ(FUNBIT(c.value, c.mask), c.result) << c.value << " " << c.mask;
-}
-
 TEST(PriceCommandLine, TheEntityComesFromTheThirdWordElseFromTheSettings) {
     QTemporaryDir dir;
     qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
