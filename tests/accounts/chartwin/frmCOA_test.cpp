@@ -648,9 +648,11 @@ TEST_P(COAWindowTest, AFailureInAnyPhaseOfAChangeWritesNothingAndRefreshes) {
         QApplication::processEvents();
         EXPECT_GE(errors, 1) << "the failure was reported";
         EXPECT_TRUE(prompter.Boxes().back().prompt.contains("disk fault")) << "no success box after it";
-        for (const auto& box : prompter.Boxes())
-            if (box.prompt.startsWith("Error:") && box.prompt.contains(" in phase: "))
+        for (const auto& box : prompter.Boxes()) {
+            if (box.prompt.startsWith("Error:") && box.prompt.contains(" in phase: ")) {
                 EXPECT_FALSE(box.prompt.contains(" in phase: 0")) << box.prompt.toStdString();
+            }
+        }
         Exec(QString("DROP TRIGGER %1").arg(trigger));
         EXPECT_EQ(ChartTables(Conn()), before) << "nothing of the change landed";
         EXPECT_TRUE(mv::ChartIsCurrent(w.Chart()));

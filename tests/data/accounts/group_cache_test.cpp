@@ -99,7 +99,9 @@ TEST_P(GroupCache, TheGuardedReadRetriesErrorFiftyTwoQuietlyAndAsksForOthers) {
         });
         EXPECT_EQ(calls, k.failures + 1);
         ASSERT_EQ(boxes.Boxes().size(), k.boxes);
-        if (k.boxes) EXPECT_EQ(boxes.Boxes()[0].buttonsCode(), vb::vbRetryCancel);
+        if (k.boxes) {
+            EXPECT_EQ(boxes.Boxes()[0].buttonsCode(), vb::vbRetryCancel);
+        }
     }
     // A real failure: the table is gone until the user has it back and presses Retry.
     Heading(9, "Office:", 30100, 3, 44, 3);
