@@ -105,7 +105,7 @@ std::vector<HookEntry> EngineHooksSetEntries() {
         HOOK(currentPayeeDisplayName),
         HOOK(currentPayeeLines),
         HOOK(deriveReviewColumns),
-        HOOK(fillNewSecAccountName),
+        HOOK(proposeSecActName),
         HOOK(inSplitRowRange),
         HOOK(accountName),
         HOOK(addSecurity),
