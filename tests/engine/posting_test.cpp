@@ -322,6 +322,30 @@ TEST_P(Posting, ChargeCarriesItsCheckNumberAndALongMemoIsCut) {
     EXPECT_DOUBLE_EQ(Balance(5, 12), -10);
 }
 
+// A posted withdrawal whose remembered-payee key ends with its own check number is forgotten
+// (that key never comes back); other withdrawals keep theirs.
+TEST_P(Posting, APostedCheckForgetsAPayeeKeyEndingWithItsNumber) {
+    testsupport::ScopedPrompter prompter;
+    std::vector<QString> removed;
+    TrnEngineHooks().removeRememberedPayee = [&](const QString& key) { removed.push_back(key); };
+    const char* names[] = {"Check 1043", "Grocer"};
+    for (const char* name : names) {
+        RowSpec s = Deposit();
+        s.code = "wd";
+        s.id = "1043";
+        s.deposit.clear();
+        s.charge = "10.00";
+        s.account = "Fees";
+        s.actNo = 30;
+        s.payNo = 7;
+        const int row = AddRow(s);
+        SetTrnCell(ColRawName, row, name);
+    }
+    PostTransactions(1, 2);
+    EXPECT_EQ(Count("Transactions"), 2);
+    EXPECT_EQ(removed, (std::vector<QString>{"wd--check 1043"}));
+}
+
 TEST_P(Posting, MemoLinesLimitedByTheOption) {
     testsupport::ScopedPrompter prompter;
     PostingHooks().numberofMemos = [] { return 2; };
