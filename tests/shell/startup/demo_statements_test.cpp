@@ -6,8 +6,12 @@
 #include "engine/post_checks.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
+#include "data/accounts/account_index.h"
+#include "data/transactions/record_wrappers.h"
+#include "shell/frmAlertB3.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/grid/grid_views.h"
 #include "platform/desktop/chooser.h"
 #include "review/frmMVSum.h"
 #include "shell/startup/program_hooks.h"
@@ -42,36 +46,41 @@ struct DemoRow {
     const char* name; // the statement's payee or memo text the row starts with
     const char* code;
     double amount;      // the row's deposit (positive) or charge (negative)
-    const char* payee;  // the memo payee the user types
-    long account;       // and the account of the demo chart
+    const char* payee;   // the memo payee the user types
+    const char* account; // and the account of the demo chart
 };
 
 struct DemoStatement {
     const char* file;
     const char* firm; // empty: the demo broker's dated statement
+    const char* loadBox; // the one box the load shows (answered No), or empty
     std::vector<DemoRow> rows;
 };
 
 const DemoStatement kStatements[] = {
     {"fx031526.ofx",
      "",
-     {{"Transfer from savings", "dp", 2500.00, "Savings transfer", 8},
-      {"Interest on cash balance", "in", 3.17, "Demo Brokerage", 5},
-      {"Quarterly dividend", "dv", 42.50, "ACME Corp", 4},
-      {"Account maintenance fee", "wd", -12.00, "Demo Brokerage", 6}}},
+     "",
+     {{"Transfer from savings", "dp", 2500.00, "Savings transfer", "Opening Balance Equity"},
+      {"Interest on cash balance", "dp", 3.17, "Demo Brokerage", "Interest Income"},
+      {"Quarterly dividend", "dv", 42.50, "ACME Corp", "Dividend Income"},
+      {"Account maintenance fee", "wd", -12.00, "Demo Brokerage", "Brokerage Fees"}}},
     {"fx031626.ofx",
      "OFX",
-     {{"City Power and Light", "wd", -64.20, "City Power", 7},
-      {"Green Valley Grocers", "wd", -125.00, "Green Valley", 9},
-      {"Refund", "dp", 15.00, "Refund", 9}}},
+     "",
+     {{"City Power and Light", "wd", -64.20, "City Power", "Utilities"},
+      {"Green Valley Grocers", "wd", -125.00, "Green Valley", "Groceries"},
+      {"Refund", "dp", 15.00, "Refund", "Groceries"}}},
     {"demo-checking.qif",
      "QIF",
-     {{"Green Valley Grocers", "wd", -48.75, "Green Valley", 9},
-      {"City Water Works", "wd", -30.00, "City Water", 7},
-      {"Transfer from savings", "dp", 200.00, "Savings transfer", 8}}},
+     "undefined QIF Cat: ",
+     {{"Green Valley Grocers", "wd", -48.75, "Green Valley", "Groceries"},
+      {"City Water Works", "wd", -30.00, "City Water", "Utilities"},
+      {"Transfer from savings", "dp", 200.00, "Savings transfer", "Opening Balance Equity"}}},
     {"demo-brokerage.qif",
      "QIF",
-     {{"ACME Corp", "dv", 18.40, "ACME Corp", 4}, {"Wire fee", "wd", -5.00, "Demo Brokerage", 6}}},
+     "",
+     {{"ACME Corp", "dv", 18.40, "ACME Corp", "Dividend Income"}, {"Wire fee", "wd", -5.00, "Demo Brokerage", "Brokerage Fees"}}},
 };
 
 struct Param {
@@ -159,17 +168,76 @@ TEST_P(DemoStatements, LoadedReviewedAndPosted) {
     });
     dialogtest::Driver<frmMVSum> summary;
     summary.Then([](frmMVSum* w) { w->reject(); }).Then([](frmMVSum* w) { w->reject(); });
+    if (!QString(s.loadBox).isEmpty()) prompter.Answer(vb::vbNo);
     ASSERT_TRUE(StartUp("1 3 1 2026 \"qmsqlini=" + dir_.filePath("qmsql.ini") + "\""));
     frmMVTrn* w = Main();
     ASSERT_NE(w, nullptr);
-    for (const auto& b : prompter.Boxes())
-        ADD_FAILURE() << "box at load: " << b.prompt.toStdString();
-    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
-        std::fprintf(stderr, "ROW %d code=%s name=%s comment=%s memo=%s dep=%s chg=%s id=%s post=%s\n", r,
-                     qPrintable(GetTrnCell(ColRawCode, r)), qPrintable(GetTrnCell(ColRawName, r)),
-                     qPrintable(GetTrnCell(ColRawComment, r)), qPrintable(GetTrnCell(ColMemo, r)),
-                     qPrintable(GetTrnCell(ColDeposit, r)), qPrintable(GetTrnCell(ColCharge, r)),
-                     qPrintable(GetTrnCell(ColID, r)), qPrintable(GetTrnCell(ColPost, r)));
+    size_t boxes = 0;
+    if (QString(s.loadBox).isEmpty()) {
+        EXPECT_TRUE(prompter.Boxes().empty()) << prompter.Boxes()[0].prompt.toStdString();
+    } else {
+        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        EXPECT_TRUE(prompter.Boxes()[0].prompt.startsWith(s.loadBox)) << prompter.Boxes()[0].prompt.toStdString();
+        boxes = 1;
+    }
+    EXPECT_TRUE(w->windowTitle().endsWith(s.file));
+    ASSERT_EQ(ReviewGrid().DataRowCnt(), int(s.rows.size()));
+
+    // Each row: the statement's text and amount as loaded; the user gives it a memo payee and
+    // types an account of the chart, found by its name, then checks it for posting.
+    QApplication::setActiveWindow(w);
+    dialogtest::Driver<frmAlertB3> memo;
+    for (size_t i = 0; i < s.rows.size(); ++i)
+        memo.Then([](frmAlertB3* box) { box->cmdAlertB3[3]->click(); });
+    double net = 0;
+    for (const DemoRow& d : s.rows) {
+        SCOPED_TRACE(d.name);
+        const int row = RowOf(d.name);
+        ASSERT_GT(row, 0);
+        EXPECT_EQ(GetTrnCell(ColRawCode, row), d.code);
+        const QString shown = GetTrnCell(d.amount > 0 ? ColDeposit : ColCharge, row).remove(',');
+        EXPECT_DOUBLE_EQ(shown.toDouble(), std::fabs(d.amount));
+        net += d.amount;
+        w->SelectReviewRow(row);
+        EXPECT_EQ(frmMVTrn::Services().addNewPayee(d.payee, row), 2);
+        SetTrnCell(ColPayee, row, d.payee);
+        QString typed = d.account;
+        ASSERT_GT(frmMVTrn::Services().findAct(typed), 0);
+        EXPECT_EQ(CurAct.Account_Name.trimmed(), d.account);
+        int flag = 0;
+        AssignRowAccount(row, CurAct.Account_No, CurAct.Account_Name.trimmed(), flag);
+        UncheckPostRow(row);
+        ReviewGrid().MoveActiveCell(ColPost, row);
+        w->grdMVTrn->setFocus();
+        QTest::keyClick(w->grdMVTrn, Qt::Key_Space);
+        EXPECT_TRUE(IsPostChecked(row));
+    }
+    EXPECT_EQ(memo.Shown(), int(s.rows.size()));
+
+    prompter.Answer(vb::vbYes).Answer(vb::vbNo);
+    w->mnuFilePost->trigger();
+    ASSERT_GT(prompter.Boxes().size(), boxes);
+    EXPECT_TRUE(prompter.Boxes()[boxes].prompt.startsWith(QString("Post %1 Transactions for").arg(s.rows.size())))
+        << prompter.Boxes()[boxes].prompt.toStdString();
+    ASSERT_EQ(prompter.Boxes().size(), boxes + 2) << prompter.LastBox().prompt.toStdString();
+    // Nothing is left to review: the offer to end the program, declined.
+    EXPECT_TRUE(prompter.LastBox().prompt.startsWith("All transactions posted.\r\n\r\nExit "));
+    EXPECT_EQ(summary.Shown(), 2);
+
+    // The books: one transaction a row on the journal; every account of a row moved.
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Journal_No = 1"), s.rows.size());
+    for (const DemoRow& d : s.rows)
+        EXPECT_GT(Scalar(QString("SELECT COUNT(*) FROM Balances b JOIN Accounts a ON a.Account_No = b.Account_No "
+                                 "AND a.Entity_No = b.Entity_No WHERE a.Account_Name = '%1'")
+                             .arg(d.account)),
+                  0)
+            << d.account;
+    // The journal (the brokerage cash) moved by the statement's net amount in March.
+    EXPECT_NEAR(Scalar("SELECT Balance3 FROM Balances WHERE Entity_No = 1 AND Account_No = 1"), net, 0.005);
+    // Everything was posted: the statement is archived, nothing is left for later.
+    const QString archived = path.left(path.size() - 1) + "9";
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(QFileInfo::exists(archived));
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, DemoStatements,
