@@ -214,6 +214,20 @@ TEST_P(DemoStatements, LoadedReviewedAndPosted) {
     }
     EXPECT_EQ(memo.Shown(), int(s.rows.size()));
 
+    // Tools > Save Auto Entry: enabled once the statement is open (every right is held), and
+    // refused for a row with a memo payee, the item left unchecked.
+    ASSERT_TRUE(w->mnuAutoEntry[1]->isEnabled());
+    ASSERT_TRUE(w->mnuAutoEntry[2]->isEnabled());
+    const int first = RowOf(s.rows[0].name);
+    ReviewGrid().MoveActiveCell(ColPayee, first);
+    prompter.Answer(vb::vbOK);
+    w->mnuAutoEntry[1]->trigger();
+    ASSERT_EQ(prompter.Boxes().size(), boxes + 1);
+    EXPECT_EQ(prompter.LastBox().prompt,
+              "Automatic Entries are not allowed with Memo Payees.\r\nCannot Save or Null Auto Entry.");
+    EXPECT_FALSE(w->mnuAutoEntry[1]->isChecked());
+    ++boxes;
+
     prompter.Answer(vb::vbYes).Answer(vb::vbNo);
     w->mnuFilePost->trigger();
     ASSERT_GT(prompter.Boxes().size(), boxes);
