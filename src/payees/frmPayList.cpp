@@ -9,6 +9,7 @@
 #include "shell/help.h"
 #include "shell/hourglass.h"
 #include "shell/ini_settings.h"
+#include "ui/toolkit/list_grid.h"
 #include "ui/toolkit/toolkit_hooks.h"
 
 #include <QAction>
@@ -369,22 +370,17 @@ void frmPayList::OpenMenuUnderButton() {
 }
 
 void frmPayList::Find() {
-    FindFlexRange(*grid, m_find);
-    FindInFlex(*grid, m_find, QStringLiteral("Find"), true);
+    FindInFlexList(*grid, m_find, false);
     ShowCurrent();
 }
 
 void frmPayList::FindNext() {
-    if (m_find.text.isEmpty()) return Find();
-    FindNextInFlex(*grid, m_find, true);
+    FindInFlexList(*grid, m_find, true);
     ShowCurrent();
 }
 
 void frmPayList::PrintList() {
-    HourglassOn();
-    const bool ok = grid->PrintGrid(windowTitle(), true);
-    HourglassOff();
-    if (!ok) vb::MsgBox(ErrorNumberText(482), vb::vbOKOnly);
+    PrintFlexList(*grid, windowTitle());
 }
 
 bool frmPayList::HandleKey(QKeyEvent* event) {

@@ -20,6 +20,7 @@
 #include "splits/split_sell.h"
 #include "ui/toolkit/excel_export.h"
 #include "ui/toolkit/find_grid.h"
+#include "ui/toolkit/list_grid.h"
 #include "ui/toolkit/number_entry.h"
 #include "ui/toolkit/toolkit_hooks.h"
 #include "users/user_profiles.h"
@@ -255,20 +256,8 @@ void frmMVSplitSecActList::BuildControls() {
         flexActListView->horizontalHeader()->setSortIndicator(section,
                                                               descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     });
-    // Scroll tips: while the scroll box is dragged, the top row's text in the sorted column
-    // (Account Name when no column is sorted).
-    connect(flexActListView->verticalScrollBar(), &QScrollBar::sliderMoved, this, [this] {
-        const vb::FlexGrid& g = *flexActList;
-        const int top = flexActListView->rowAt(0);
-        if (top < 0) return;
-        int col = 0;
-        for (int c = 0; c < g.Cols(); ++c)
-            if (g.ColSort(c) != vb::flexSortNone) {
-                col = c;
-                break;
-            }
-        QToolTip::showText(QCursor::pos(), g.DisplayText(top + 1, col), flexActListView);
-    });
+    // Scroll tips: Account Name when no column is sorted.
+    InstallListScrollTip(flexActListView, flexActList, ListTipText::Displayed);
     connect(flexActListView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { ShowPopup(flexActListView->viewport()->mapToGlobal(pos)); });
 
@@ -849,29 +838,16 @@ void frmMVSplitSecActList::SortByColumn(int col) {
 }
 
 void frmMVSplitSecActList::FindLots(bool next) {
-    vb::FlexGrid& g = *flexActList;
-    if (next && !m_find->state.text.isEmpty()) {
-        FindNextInFlex(g, m_find->state, true);
-    } else {
-        FindFlexRange(g, m_find->state);
-        FindInFlex(g, m_find->state, QStringLiteral("Find"), true);
-    }
+    FindInFlexList(*flexActList, m_find->state, next);
     ShowCurrentLot();
 }
 
 void frmMVSplitSecActList::ExportLots() {
-    HourglassOn();
-    flexActList->SetRedraw(false);
-    ExportFlexToExcel(*flexActList, QString());
-    flexActList->SetRedraw(true);
-    HourglassOff();
+    ExportFlexList(*flexActList);
 }
 
 void frmMVSplitSecActList::PrintLots() {
-    HourglassOn();
-    const bool printed = flexActList->PrintGrid(windowTitle(), true);
-    HourglassOff();
-    if (!printed) vb::MsgBox(ErrorNumberText(vb::errPrinter), vb::vbOKOnly);
+    PrintFlexList(*flexActList, windowTitle());
 }
 
 void frmMVSplitSecActList::PrintScreen() {
@@ -954,33 +930,15 @@ bool frmMVSplitSecActList::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::KeyRelease && watched == flexActListView) {
         auto* e = static_cast<QKeyEvent*>(event);
         if (e->key() == Qt::Key_C && (e->modifiers() & Qt::ControlModifier)) {
-            const vb::FlexGrid& g = *flexActList;
-            ClipboardClear();
-            ClipboardSetText(g.TextMatrix(g.RowSel(), g.ColSel()));
+            CopyFlexCell(*flexActList, flexActList->RowSel(), flexActList->ColSel());
             return true;
         }
     } else if (event->type() == QEvent::ToolTip &&
                (watched == flexActListView->viewport() || watched == flexActListView->horizontalHeader()->viewport())) {
         // Over the headers the sorting hint; over a lot cell its text when the column is too
         // narrow for it.
-        auto* help = static_cast<QHelpEvent*>(event);
-        const vb::FlexGrid& g = *flexActList;
-        QString tip;
-        if (g.Rows() > 1) {
-            if (watched == flexActListView->horizontalHeader()->viewport()) {
-                tip = QStringLiteral("Click headers to sort columns.");
-            } else {
-                const QModelIndex index = flexActListView->indexAt(help->pos());
-                if (index.isValid()) {
-                    const QString text = g.DisplayText(index.row() + 1, index.column());
-                    if (g.TextWidthTwips(text) > g.ColWidth(index.column())) tip = text;
-                }
-            }
-        }
-        if (tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), tip, flexActListView);
+        ShowListGridTip(flexActListView, *flexActList, watched, static_cast<QHelpEvent*>(event),
+                        ListTipText::Displayed);
         return true;
     } else if (event->type() == QEvent::Enter) {
         if (auto* b = qobject_cast<QPushButton*>(watched); b && b->parentWidget() != fraTrans) {

@@ -18,6 +18,7 @@
 #include "ui/toolkit/excel_export.h"
 #include "ui/toolkit/find_grid.h"
 #include "ui/toolkit/flex_helpers.h"
+#include "ui/toolkit/list_grid.h"
 #include "ui/toolkit/toolkit_hooks.h"
 
 #include <QApplication>
@@ -164,19 +165,7 @@ void frmActList::BuildControls() {
             [this](int section) { HeaderClicked(section); });
     connect(flexActListView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { ShowPopup(flexActListView->viewport()->mapToGlobal(pos)); });
-    // Scroll tips: while the scroll box is dragged, the top row's text in the sorted column.
-    connect(flexActListView->verticalScrollBar(), &QScrollBar::sliderMoved, this, [this] {
-        const vb::FlexGrid& g = *flexActList;
-        const int top = flexActListView->rowAt(0);
-        if (top < 0) return;
-        int col = 0;
-        for (int c = 0; c < g.Cols(); ++c)
-            if (g.ColSort(c) != vb::flexSortNone) {
-                col = c;
-                break;
-            }
-        QToolTip::showText(QCursor::pos(), g.DisplayText(top + g.FixedRows(), col), flexActListView);
-    });
+    InstallListScrollTip(flexActListView, flexActList, ListTipText::Displayed);
     connect(flexActList, &vb::FlexGrid::DblClick, this, [this] {
         if (flexActList->Row() < flexActList->FixedRows()) return;
         ClickButton(1);
@@ -502,29 +491,16 @@ void frmActList::ShowAllColumns() {
 }
 
 void frmActList::FindInActList(bool findNext) {
-    vb::FlexGrid& g = *flexActList;
-    if (findNext && !m_find->state.text.isEmpty()) {
-        FindNextInFlex(g, m_find->state, true);
-    } else {
-        FindFlexRange(g, m_find->state);
-        FindInFlex(g, m_find->state, QStringLiteral("Find"), true);
-    }
+    FindInFlexList(*flexActList, m_find->state, findNext);
     ShowCurrentRow();
 }
 
 void frmActList::PrintActList() {
-    HourglassOn();
-    const bool printed = flexActList->PrintGrid(windowTitle(), true);
-    HourglassOff();
-    if (!printed) vb::MsgBox(ErrorNumberText(vb::errPrinter), vb::vbOKOnly);
+    PrintFlexList(*flexActList, windowTitle());
 }
 
 void frmActList::ExportActList() {
-    HourglassOn();
-    flexActList->SetRedraw(false);
-    ExportFlexToExcel(*flexActList, QString());
-    flexActList->SetRedraw(true);
-    HourglassOff();
+    ExportFlexList(*flexActList);
     ShowCurrentRow();
 }
 
@@ -600,31 +576,11 @@ bool frmActList::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::KeyRelease && watched == view) {
         auto* e = static_cast<QKeyEvent*>(event);
         if (e->key() == Qt::Key_C && (e->modifiers() & Qt::ControlModifier)) {
-            const vb::FlexGrid& g = *flexActList;
-            ClipboardClear();
-            ClipboardSetText(g.TextMatrix(g.RowSel(), g.ColSel()));
+            CopyFlexCell(*flexActList, flexActList->RowSel(), flexActList->ColSel());
             return true;
         }
     } else if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const vb::FlexGrid& g = *flexActList;
-        QString tip;
-        if (g.Rows() > g.FixedRows()) {
-            if (watched == view->horizontalHeader()->viewport()) {
-                tip = QStringLiteral("Click headers to sort columns.");
-            } else if (watched == view->viewport()) {
-                const QModelIndex index = view->indexAt(help->pos());
-                if (index.isValid()) {
-                    const int row = index.row() + g.FixedRows(), col = index.column() + g.FixedCols();
-                    const QString text = g.DisplayText(row, col);
-                    if (g.TextWidthTwips(text) > g.ColWidth(col)) tip = text;
-                }
-            }
-        }
-        if (tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), tip, view);
+        ShowListGridTip(view, *flexActList, watched, static_cast<QHelpEvent*>(event), ListTipText::Displayed);
         return true;
     }
     return QDialog::eventFilter(watched, event);
