@@ -300,7 +300,7 @@ bool frmAdrInfo::WindowKey(QKeyEvent* e) {
     case Qt::Key_PageDown: Press(5); return true;
     case Qt::Key_F1:
     case Qt::Key_F3:
-        if (mods == Qt::NoModifier) m_fnKey = e->key() == Qt::Key_F1 ? QStringLiteral("F1") : QStringLiteral("F3");
+        if (mods == Qt::NoModifier) m_fnKey.Press(e->key());
         return true;
     default: return false;
     }
@@ -313,17 +313,8 @@ void frmAdrInfo::keyPressEvent(QKeyEvent* e) {
 
 void frmAdrInfo::keyReleaseEvent(QKeyEvent* e) {
     if (e->isAutoRepeat()) return;
-    if (e->key() == Qt::Key_F1 && m_fnKey == QStringLiteral("F1")) {
-        m_fnKey.clear();
-        CallHelpForm(this);
-        return;
-    }
-    if (e->key() == Qt::Key_F3 && m_fnKey == QStringLiteral("F3")) {
-        m_fnKey.clear();
-        Close(1);
-        return;
-    }
-    QDialog::keyReleaseEvent(e);
+    if (!m_fnKey.Release(e->key(), [this] { CallHelpForm(this); }, [this] { Close(1); }))
+        QDialog::keyReleaseEvent(e);
 }
 
 bool frmAdrInfo::eventFilter(QObject* watched, QEvent* event) {
@@ -411,7 +402,7 @@ bool frmAdrInfo::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (!e->text().isEmpty() && mods == Qt::NoModifier && e->text().at(0).isPrint()) {
-        m_fnKey.clear();
+        m_fnKey.Clear();
         const QChar ch = e->text().at(0).toUpper();
         for (int i = 0; i < 14; ++i)
             if (AccelOf(lblAdrInfo[size_t(i)]->text()) == ch) {

@@ -316,7 +316,7 @@ bool frmPerTrans::WindowKey(QKeyEvent* e) {
     case Qt::Key_PageDown: Press(3); return true;
     case Qt::Key_F1:
     case Qt::Key_F3:
-        if (mods == Qt::NoModifier) m_fnKey = e->key() == Qt::Key_F1 ? QStringLiteral("F1") : QStringLiteral("F3");
+        if (mods == Qt::NoModifier) m_fnKey.Press(e->key());
         return true;
     default: return false;
     }
@@ -329,17 +329,8 @@ void frmPerTrans::keyPressEvent(QKeyEvent* e) {
 
 void frmPerTrans::keyReleaseEvent(QKeyEvent* e) {
     if (e->isAutoRepeat()) return;
-    if (e->key() == Qt::Key_F1 && m_fnKey == QStringLiteral("F1")) {
-        m_fnKey.clear();
-        CallHelpForm(this);
-        return;
-    }
-    if (e->key() == Qt::Key_F3 && m_fnKey == QStringLiteral("F3")) {
-        m_fnKey.clear();
-        PerTransOK();
-        return;
-    }
-    QDialog::keyReleaseEvent(e);
+    if (!m_fnKey.Release(e->key(), [this] { CallHelpForm(this); }, [this] { PerTransOK(); }))
+        QDialog::keyReleaseEvent(e);
 }
 
 bool frmPerTrans::eventFilter(QObject* watched, QEvent* event) {
@@ -401,7 +392,7 @@ bool frmPerTrans::eventFilter(QObject* watched, QEvent* event) {
         }
         if (WindowKey(e)) return true;
         if (!e->text().isEmpty()) {
-            m_fnKey.clear();
+            m_fnKey.Clear();
             int key = e->text().at(0).toUpper().unicode();
             if (field == txtDate) {
                 DateKeyPress(key, field);

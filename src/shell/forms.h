@@ -5,6 +5,7 @@
 // windows alive, unloading all windows at exit, the clipboard and the status-bar setting.
 #include <QList>
 #include <QString>
+#include <qnamespace.h>
 #include <QStringList>
 
 #include <functional>
@@ -142,6 +143,26 @@ void SendAltDown();
 void SendShiftF4();
 void NumericCboKeyPress(int& key, QComboBox* combo, int maxLength);
 void DigitKeyFilter(int& key);
+
+// F1 (Help) and F3 (OK) act when the key is released, and only when it was pressed in the
+// same window, so the release of a key that opened or closed another window does nothing.
+class FnKeyLatch {
+public:
+    // Notes the press of F1 or F3 (any other key clears the note).
+    void Press(int qtKey) { m_key = qtKey == Qt::Key_F1 || qtKey == Qt::Key_F3 ? qtKey : 0; }
+    void Clear() { m_key = 0; }
+    bool Pending() const { return m_key != 0; }
+    // A release of the noted key clears the note and runs onF1 or onF3; true when one ran.
+    bool Release(int qtKey, const std::function<void()>& onF1, const std::function<void()>& onF3) {
+        if (m_key == 0 || qtKey != m_key) return false;
+        m_key = 0;
+        (qtKey == Qt::Key_F1 ? onF1 : onF3)();
+        return true;
+    }
+
+private:
+    int m_key = 0;
+};
 
 // ---- Other services ----
 void WaitSeconds(double seconds);

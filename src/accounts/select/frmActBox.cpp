@@ -255,10 +255,10 @@ bool frmActBox::HandleKeyDown(QKeyEvent* e) {
     const bool plain = !(mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
     switch (e->key()) {
     case Qt::Key_F1:
-        if (plain) m_pendingKey = QStringLiteral("F1");
+        if (plain) m_pendingKey.Press(Qt::Key_F1);
         return true;
     case Qt::Key_F3:
-        if (plain) m_pendingKey = QStringLiteral("F3");
+        if (plain) m_pendingKey.Press(Qt::Key_F3);
         return true;
     case Qt::Key_Home:
     case Qt::Key_End:
@@ -321,7 +321,7 @@ bool frmActBox::eventFilter(QObject* watched, QEvent* event) {
             }
             if (watched == cboActBox->lineEdit() && !e->text().isEmpty() && e->text().at(0).isPrint() &&
                 !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
-                m_pendingKey.clear();
+                m_pendingKey.Clear();
                 QLineEdit* edit = cboActBox->lineEdit();
                 // The 256th character is refused unless it replaces the whole text.
                 if (edit->text().size() >= kNameWidth && edit->selectedText() != edit->text()) return true;
@@ -340,7 +340,7 @@ bool frmActBox::eventFilter(QObject* watched, QEvent* event) {
             const QString text = e->text();
             if (text.size() == 1 && text.at(0).isLetter() &&
                 !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
-                m_pendingKey.clear();
+                m_pendingKey.Clear();
                 switch (UCaseKeyAscii(text.at(0).unicode())) {
                 case 'A':
                     cboActBox->setFocus();
@@ -386,19 +386,10 @@ void frmActBox::keyPressEvent(QKeyEvent* event) {
 }
 
 void frmActBox::keyReleaseEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1 && m_pendingKey == QLatin1String("F1")) {
-        m_pendingKey.clear();
-        ClickButton(6);
+    if (m_pendingKey.Release(event->key(), [this] { ClickButton(6); }, [this] { ActBoxOK(); }))
         event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_F3 && m_pendingKey == QLatin1String("F3")) {
-        m_pendingKey.clear();
-        ActBoxOK();
-        event->accept();
-        return;
-    }
-    event->ignore();
+    else
+        event->ignore();
 }
 
 qint32 ShowActBox(const QString& initialText, qint32, const QString& caption, int, int, int, int mode) {

@@ -323,7 +323,7 @@ bool frmAcctQual::eventFilter(QObject* watched, QEvent* event) {
         }
         const QString text = e->text();
         if (!(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && text.size() == 1 && text.at(0).isLetter()) {
-            m_fKey.clear();
+            m_fKey.Clear();
             if (LetterKey(UCaseKeyAscii(text.at(0).unicode()))) return true;
         }
     }
@@ -337,7 +337,7 @@ void frmAcctQual::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if ((event->key() == Qt::Key_F1 || event->key() == Qt::Key_F3) && shift == 0) {
-        m_fKey = event->key() == Qt::Key_F1 ? QStringLiteral("F1") : QStringLiteral("F3");
+        m_fKey.Press(event->key());
         return;
     }
     if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && HomeEndJumpsField(shift)) {
@@ -352,17 +352,8 @@ void frmAcctQual::keyPressEvent(QKeyEvent* event) {
 }
 
 void frmAcctQual::keyReleaseEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1 && m_fKey == QLatin1String("F1")) {
-        m_fKey.clear();
-        ClickButton(2);
-        return;
-    }
-    if (event->key() == Qt::Key_F3 && m_fKey == QLatin1String("F3")) {
-        m_fKey.clear();
-        ClickButton(0);
-        return;
-    }
-    QDialog::keyReleaseEvent(event);
+    if (!m_fKey.Release(event->key(), [this] { ClickButton(2); }, [this] { ClickButton(0); }))
+        QDialog::keyReleaseEvent(event);
 }
 
 void frmAcctQual::closeEvent(QCloseEvent* event) {

@@ -3,6 +3,8 @@
 // a qualifier table, and the Exclude box. OK stores the choice; the driver keeps the history
 // of typed qualifiers. The table box opens the Select Qualifier Table window; Edit... the
 // qualifier-table editor.
+#include "shell/forms.h"
+
 #include <QComboBox>
 #include <QDialog>
 
@@ -63,7 +65,7 @@ private:
     void Activate();
     QualBoxKeys* m_boxKeys = nullptr;
     QualBoxKeys* m_tableKeys = nullptr;
-    QString m_fKey;
+    FnKeyLatch m_fKey;
 };
 
 // The driver installed as the program's Account Qualifier dialog.

@@ -2,6 +2,8 @@
 // The Add Qualifier dialog: one qualifier pattern for the qualifier-table editor, typed or
 // taken from an account, with the Exclude box. OK stores the pattern as the filter (the
 // editor puts the filter back afterwards) and hands it to the caller.
+#include "shell/forms.h"
+
 #include <QDialog>
 
 #include <array>
@@ -41,7 +43,7 @@ protected:
 private:
     bool LetterKey(int key);
     QualBoxKeys* m_boxKeys = nullptr;
-    QString m_fKey; // "F1" or "F3" while pressed
+    FnKeyLatch m_fKey;
 };
 
 // Runs the dialog: on OK the stored pattern (possibly empty), else empty. A second call while

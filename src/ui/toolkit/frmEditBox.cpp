@@ -174,7 +174,7 @@ bool frmEditBox::ButtonKey(QKeyEvent* event) {
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
     const QString text = event->text();
     if (text.size() != 1 || text.at(0).unicode() < 32) return false;
-    m_fnKey.clear();
+    m_fnKey.Clear();
     const QChar letter = QChar(UCaseKeyAscii(text.at(0).unicode()));
     if (letter == QLatin1Char('K') && cmdEditBox[1]->isEnabled()) {
         cmdEditBox[1]->click();
@@ -297,7 +297,10 @@ bool frmEditBox::eventFilter(QObject* watched, QEvent* event) {
 void frmEditBox::keyPressEvent(QKeyEvent* event) {
     const bool plain = event->modifiers() == Qt::NoModifier;
     if ((event->key() == Qt::Key_F1 || event->key() == Qt::Key_F3) && !event->isAutoRepeat()) {
-        m_fnKey = plain ? (event->key() == Qt::Key_F1 ? QStringLiteral("F1") : QStringLiteral("F3")) : QString();
+        if (plain)
+            m_fnKey.Press(event->key());
+        else
+            m_fnKey.Clear();
         return;
     }
     if (event->key() == Qt::Key_Escape) return Cancel();
@@ -314,16 +317,10 @@ void frmEditBox::keyPressEvent(QKeyEvent* event) {
 
 void frmEditBox::keyReleaseEvent(QKeyEvent* event) {
     if (event->isAutoRepeat()) return;
-    if (event->key() == Qt::Key_F1 && m_fnKey == QLatin1String("F1")) {
-        m_fnKey.clear();
-        return Help();
-    }
-    if (event->key() == Qt::Key_F3 && m_fnKey == QLatin1String("F3")) {
-        m_fnKey.clear();
+    const auto ok = [this] {
         if (cmdEditBox[1]->isEnabled()) OK();
-        return;
-    }
-    QDialog::keyReleaseEvent(event);
+    };
+    if (!m_fnKey.Release(event->key(), [this] { Help(); }, ok)) QDialog::keyReleaseEvent(event);
 }
 
 void frmEditBox::closeEvent(QCloseEvent* event) {
