@@ -6,12 +6,13 @@
 #include "payees/payee_maintenance.h"
 #include "payees/payee_record.h"
 #include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_date.h"
 #include "platform/vb/vb_number.h"
 #include "shell/forms.h"
 #include "shell/help.h"
 #include "shell/programs.h"
+#include "shell/strings.h"
 #include "ui/toolkit/calendar_picker.h"
-#include "platform/vb/vb_date.h"
 #include "users/user_profiles.h"
 
 #include <QApplication>
@@ -64,11 +65,6 @@ const ButtonSpec kButtons[11] = {{"", ""},
                                  {"Periodic &Transactions...", "Create or Edit Periodic Transactions"},
                                  {"&Automatic Entries...", "Create or edit automatic entries"},
                                  {"&X - Erase All", "Clear All Fields"}};
-
-QChar AccelOf(const QString& caption) {
-    const int amp = caption.indexOf(QLatin1Char('&'));
-    return amp >= 0 && amp + 1 < caption.size() ? caption.at(amp + 1).toUpper() : QChar();
-}
 
 } // namespace
 
@@ -313,7 +309,8 @@ void frmAdrInfo::keyPressEvent(QKeyEvent* e) {
 
 void frmAdrInfo::keyReleaseEvent(QKeyEvent* e) {
     if (e->isAutoRepeat()) return;
-    if (!m_fnKey.Release(e->key(), [this] { CallHelpForm(this); }, [this] { Close(1); }))
+    if (!m_fnKey.Release(
+            e->key(), [this] { CallHelpForm(this); }, [this] { Close(1); }))
         QDialog::keyReleaseEvent(e);
 }
 
@@ -405,12 +402,13 @@ bool frmAdrInfo::eventFilter(QObject* watched, QEvent* event) {
         m_fnKey.Clear();
         const QChar ch = e->text().at(0).toUpper();
         for (int i = 0; i < 14; ++i)
-            if (AccelOf(lblAdrInfo[size_t(i)]->text()) == ch) {
+            if (AccelKeyOf(lblAdrInfo[size_t(i)]->text(), true) == ch.unicode()) {
                 FocusField(i);
                 return true;
             }
         for (int i = 1; i <= 10; ++i)
-            if (AccelOf(cmdAdrInfo[size_t(i)]->text()) == ch && cmdAdrInfo[size_t(i)]->isVisible()) {
+            if (AccelKeyOf(cmdAdrInfo[size_t(i)]->text(), true) == ch.unicode() &&
+                cmdAdrInfo[size_t(i)]->isVisible()) {
                 if (cmdAdrInfo[size_t(i)]->isEnabled()) {
                     cmdAdrInfo[size_t(i)]->setFocus();
                     Press(i);

@@ -8,6 +8,7 @@
 #include "shell/forms.h"
 #include "shell/help.h"
 #include "shell/numbers.h"
+#include "shell/strings.h"
 #include "ui/toolkit/calendar_picker.h"
 #include "ui/toolkit/date_texts.h"
 #include "ui/toolkit/number_entry.h"
@@ -50,11 +51,6 @@ const char* const kButtons[11][2] = {{"", ""},
                                      {"Ca&lendar", "Open Calendar"},
                                      {"Address &Info...", "Enter or Edit Address Information"},
                                      {"Print", "Print this Window"}};
-
-QChar AccelOf(const QString& caption) {
-    const int amp = caption.indexOf(QLatin1Char('&'));
-    return amp >= 0 && amp + 1 < caption.size() ? caption.at(amp + 1).toUpper() : QChar();
-}
 
 } // namespace
 
@@ -329,7 +325,8 @@ void frmPerTrans::keyPressEvent(QKeyEvent* e) {
 
 void frmPerTrans::keyReleaseEvent(QKeyEvent* e) {
     if (e->isAutoRepeat()) return;
-    if (!m_fnKey.Release(e->key(), [this] { CallHelpForm(this); }, [this] { PerTransOK(); }))
+    if (!m_fnKey.Release(
+            e->key(), [this] { CallHelpForm(this); }, [this] { PerTransOK(); }))
         QDialog::keyReleaseEvent(e);
 }
 
@@ -420,7 +417,8 @@ bool frmPerTrans::eventFilter(QObject* watched, QEvent* event) {
     if (!e->text().isEmpty() && mods == Qt::NoModifier && e->text().at(0).isPrint()) {
         const QChar ch = e->text().at(0).toUpper();
         for (int i = 1; i <= 10; ++i)
-            if (AccelOf(cmdPerTrans[size_t(i)]->text()) == ch && cmdPerTrans[size_t(i)]->isVisible()) {
+            if (AccelKeyOf(cmdPerTrans[size_t(i)]->text(), true) == ch.unicode() &&
+                cmdPerTrans[size_t(i)]->isVisible()) {
                 if (cmdPerTrans[size_t(i)]->isEnabled()) Press(i);
                 return true;
             }

@@ -5,8 +5,8 @@
 // windows alive, unloading all windows at exit, the clipboard and the status-bar setting.
 #include <QList>
 #include <QString>
-#include <qnamespace.h>
 #include <QStringList>
+#include <qnamespace.h>
 
 #include <functional>
 #include <vector>

@@ -969,7 +969,8 @@ void frmMVSplitSecActList::keyPressEvent(QKeyEvent* event) {
         ClickListButton(2);
         return;
     }
-    if (HandleKeyDown(ActListKeyCodeOf(event), vb::ShiftStateOf(event->modifiers() & ~Qt::KeypadModifier))) return;
+    if (HandleKeyDown(ActListKeyCodeOf(event), vb::ShiftStateOf(event->modifiers() & ~Qt::KeypadModifier)))
+        return;
     QDialog::keyPressEvent(event);
 }
 

@@ -41,7 +41,6 @@ public:
     std::array<QPushButton*, 6> cmdListBox{};     // 1 OK, 2 Cancel, 3 Help, 4 Menu, 5 Qualifier
     QLabel* lblSymbol = nullptr;
 
-
     QString Tag() const { return m_tag; }
     bool EditPermission() const { return m_canEdit; }
     void SaveSettings();

@@ -2,8 +2,8 @@
 
 #include "accounts/chart/format_classes.h"
 #include "data/accounts/account_classes.h"
-#include "platform/msgbox/msgbox.h"
 #include "platform/grid/grid_views.h"
+#include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/ini_settings.h"
 
@@ -170,8 +170,8 @@ void BuildActListMenu(QWidget* owner, ActListMenuItems& m, const ActListMenuLayo
 
     m.mnuView = m.mnuPopup->addMenu(QStringLiteral("&View"));
     m.mnuView->setObjectName(QStringLiteral("mnuView"));
-    const char* views[] = {"", "Active Accounts Only For &Current Year", "&Inactive Accounts Only For Current Year",
-                           "&All Accounts For All Years"};
+    const char* views[] = {"", "Active Accounts Only For &Current Year",
+                           "&Inactive Accounts Only For Current Year", "&All Accounts For All Years"};
     for (int i = 1; i <= 3; ++i) {
         m.mnuViewActive[size_t(i)] =
             add(m.mnuView, QStringLiteral("mnuViewActive_%1").arg(i), QString::fromLatin1(views[i]));
@@ -180,17 +180,20 @@ void BuildActListMenu(QWidget* owner, ActListMenuItems& m, const ActListMenuLayo
     }
     m.mnuViewActive[1]->setChecked(true);
     separator(m.mnuPopup);
-    m.mnuExporttoExcel = add(m.mnuPopup, QStringLiteral("mnuExporttoExcel"), QStringLiteral("Export to E&xcel"));
+    m.mnuExporttoExcel =
+        add(m.mnuPopup, QStringLiteral("mnuExporttoExcel"), QStringLiteral("Export to E&xcel"));
     on(m.mnuExporttoExcel, cmd.exportList);
     m.mnuPrintList = add(m.mnuPopup, QStringLiteral("mnuPrintList"), QStringLiteral("Print &List"));
     on(m.mnuPrintList, cmd.printList);
     m.mnuPrintScreen = add(m.mnuPopup, QStringLiteral("mnuPrintScreen"), QStringLiteral("&Print Screen"));
     on(m.mnuPrintScreen, cmd.printScreen);
     separator(m.mnuPopup);
-    m.mnuQualifier = add(m.mnuPopup, QStringLiteral("mnuQualifier"), QStringLiteral("Use &Qualifier...\tCtrl+Q"));
+    m.mnuQualifier =
+        add(m.mnuPopup, QStringLiteral("mnuQualifier"), QStringLiteral("Use &Qualifier...\tCtrl+Q"));
     on(m.mnuQualifier, cmd.qualifier);
     if (layout.useSymbol) {
-        m.mnuUseSymbol = add(m.mnuPopup, QStringLiteral("mnuUseSymbol"), QStringLiteral("Use S&ymbol...\tCtrl+Y"));
+        m.mnuUseSymbol =
+            add(m.mnuPopup, QStringLiteral("mnuUseSymbol"), QStringLiteral("Use S&ymbol...\tCtrl+Y"));
         on(m.mnuUseSymbol, cmd.useSymbol);
     }
 }
@@ -203,11 +206,12 @@ void UpdateActListMenuChecks(ActListMenuItems& m, const std::function<bool(int)>
     }
 }
 
-void LoadActListMenuSettings(ActListMenuItems& m, const QString& section, const std::optional<bool>& soldDefault) {
+void LoadActListMenuSettings(ActListMenuItems& m, const QString& section,
+                             const std::optional<bool>& soldDefault) {
     // Captions carry the keys of the Show Only items.
     for (int k = 1; k <= 5; ++k)
-        m.mnuShowOnlyClass[size_t(k)]->setText(m.mnuShowOnlyClass[size_t(k)]->text() + QStringLiteral("\tCtrl+") +
-                                               QString::number(k));
+        m.mnuShowOnlyClass[size_t(k)]->setText(m.mnuShowOnlyClass[size_t(k)]->text() +
+                                               QStringLiteral("\tCtrl+") + QString::number(k));
     m.mnuShowOnlyAll->setText(m.mnuShowOnlyAll->text() + QStringLiteral("\tCtrl+0"));
     m.mnuIncludeSold->setText(m.mnuIncludeSold->text() + QStringLiteral("\tCtrl++"));
 

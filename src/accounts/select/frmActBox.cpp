@@ -386,7 +386,8 @@ void frmActBox::keyPressEvent(QKeyEvent* event) {
 }
 
 void frmActBox::keyReleaseEvent(QKeyEvent* event) {
-    if (m_pendingKey.Release(event->key(), [this] { ClickButton(6); }, [this] { ActBoxOK(); }))
+    if (m_pendingKey.Release(
+            event->key(), [this] { ClickButton(6); }, [this] { ActBoxOK(); }))
         event->accept();
     else
         event->ignore();

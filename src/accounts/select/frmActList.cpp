@@ -262,8 +262,7 @@ void frmActList::LoadSettings() {
             g.SetColWidth(c, int(widths[size_t(c)]));
     g.SetRedraw(true);
 
-    LoadActListMenuSettings(*this, m_section,
-                            std::optional<bool>(m_section != kInvestmentSection));
+    LoadActListMenuSettings(*this, m_section, std::optional<bool>(m_section != kInvestmentSection));
 }
 
 void frmActList::SaveActListSettings() {
@@ -591,7 +590,8 @@ void frmActList::keyPressEvent(QKeyEvent* event) {
         ClickButton(2);
         return;
     }
-    if (HandleKeyDown(ActListKeyCodeOf(event), vb::ShiftStateOf(event->modifiers() & ~Qt::KeypadModifier))) return;
+    if (HandleKeyDown(ActListKeyCodeOf(event), vb::ShiftStateOf(event->modifiers() & ~Qt::KeypadModifier)))
+        return;
     QDialog::keyPressEvent(event);
 }
 

@@ -36,7 +36,6 @@ public:
     std::array<QPushButton*, 7> cmdListBox{}; // 1 OK, 2 Cancel, 3 Help, 4 Menu, 5 Qualifier, 6 Symbol
     QLabel* lblSymbol = nullptr;
 
-
     // The answer (the tag of cmdListBox(1)).
     QString Tag() const { return m_tag; }
     // The settings section the window was loaded with.

@@ -352,7 +352,8 @@ void frmAcctQual::keyPressEvent(QKeyEvent* event) {
 }
 
 void frmAcctQual::keyReleaseEvent(QKeyEvent* event) {
-    if (!m_fKey.Release(event->key(), [this] { ClickButton(2); }, [this] { ClickButton(0); }))
+    if (!m_fKey.Release(
+            event->key(), [this] { ClickButton(2); }, [this] { ClickButton(0); }))
         QDialog::keyReleaseEvent(event);
 }
 

@@ -204,7 +204,8 @@ void frmAddQual::keyPressEvent(QKeyEvent* event) {
 }
 
 void frmAddQual::keyReleaseEvent(QKeyEvent* event) {
-    if (!m_fKey.Release(event->key(), [this] { ClickButton(2); }, [this] { ClickButton(0); }))
+    if (!m_fKey.Release(
+            event->key(), [this] { ClickButton(2); }, [this] { ClickButton(0); }))
         QDialog::keyReleaseEvent(event);
 }
 

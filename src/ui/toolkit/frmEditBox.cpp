@@ -320,7 +320,9 @@ void frmEditBox::keyReleaseEvent(QKeyEvent* event) {
     const auto ok = [this] {
         if (cmdEditBox[1]->isEnabled()) OK();
     };
-    if (!m_fnKey.Release(event->key(), [this] { Help(); }, ok)) QDialog::keyReleaseEvent(event);
+    if (!m_fnKey.Release(
+            event->key(), [this] { Help(); }, ok))
+        QDialog::keyReleaseEvent(event);
 }
 
 void frmEditBox::closeEvent(QCloseEvent* event) {

@@ -193,7 +193,8 @@ void frmFind::keyPressEvent(QKeyEvent* event) {
 
 void frmFind::keyReleaseEvent(QKeyEvent* event) {
     if (event->isAutoRepeat()) return;
-    if (!m_fnKey.Release(event->key(), [this] { Help(); }, [this] { Answer(QStringLiteral("Find")); }))
+    if (!m_fnKey.Release(
+            event->key(), [this] { Help(); }, [this] { Answer(QStringLiteral("Find")); }))
         QDialog::keyReleaseEvent(event);
 }
 

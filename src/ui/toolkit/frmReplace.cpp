@@ -235,7 +235,9 @@ void frmReplace::keyReleaseEvent(QKeyEvent* event) {
     const auto ok = [this] {
         if (cmdReplace[0]->isEnabled()) cmdReplace[0]->click();
     };
-    if (!m_fnKey.Release(event->key(), [this] { Help(); }, ok)) QDialog::keyReleaseEvent(event);
+    if (!m_fnKey.Release(
+            event->key(), [this] { Help(); }, ok))
+        QDialog::keyReleaseEvent(event);
 }
 
 void frmReplace::closeEvent(QCloseEvent* event) {

@@ -38,10 +38,11 @@ void InstallListScrollTip(vb::FlexView* view, vb::FlexGrid* grid, ListTipText te
     });
 }
 
-QString ListGridTip(const vb::FlexView* view, const vb::FlexGrid& g, const QObject* watched, const QPoint& pos,
-                    ListTipText text) {
+QString ListGridTip(const vb::FlexView* view, const vb::FlexGrid& g, const QObject* watched,
+                    const QPoint& pos, ListTipText text) {
     if (g.Rows() <= g.FixedRows()) return QString();
-    if (watched == view->horizontalHeader()->viewport()) return QStringLiteral("Click headers to sort columns.");
+    if (watched == view->horizontalHeader()->viewport())
+        return QStringLiteral("Click headers to sort columns.");
     if (watched != view->viewport()) return QString();
     const QModelIndex index = view->indexAt(pos);
     if (!index.isValid()) return QString();
@@ -50,8 +51,8 @@ QString ListGridTip(const vb::FlexView* view, const vb::FlexGrid& g, const QObje
     return g.TextWidthTwips(cell) > g.ColWidth(col) ? cell : QString();
 }
 
-void ShowListGridTip(vb::FlexView* view, const vb::FlexGrid& grid, const QObject* watched, const QHelpEvent* help,
-                     ListTipText text) {
+void ShowListGridTip(vb::FlexView* view, const vb::FlexGrid& grid, const QObject* watched,
+                     const QHelpEvent* help, ListTipText text) {
     const QString tip = ListGridTip(view, grid, watched, help->pos(), text);
     if (tip.isEmpty())
         QToolTip::hideText();

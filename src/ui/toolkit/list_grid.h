@@ -25,11 +25,11 @@ enum class ListTipText { Displayed, Stored };
 void InstallListScrollTip(vb::FlexView* view, vb::FlexGrid* grid, ListTipText text);
 // The tip of the header ("Click headers to sort columns.") or of a cell too narrow for its
 // text; empty elsewhere and while the list has no rows.
-QString ListGridTip(const vb::FlexView* view, const vb::FlexGrid& grid, const QObject* watched, const QPoint& pos,
-                    ListTipText text);
+QString ListGridTip(const vb::FlexView* view, const vb::FlexGrid& grid, const QObject* watched,
+                    const QPoint& pos, ListTipText text);
 // A ToolTip event's answer: the tip shown, or any tip hidden when there is none.
-void ShowListGridTip(vb::FlexView* view, const vb::FlexGrid& grid, const QObject* watched, const QHelpEvent* help,
-                     ListTipText text);
+void ShowListGridTip(vb::FlexView* view, const vb::FlexGrid& grid, const QObject* watched,
+                     const QHelpEvent* help, ListTipText text);
 
 // Find (next false) asks for the text; Find Next searches on, or asks when nothing was
 // searched yet. Hidden rows are passed over.
