@@ -1,6 +1,7 @@
 #include "qualifiers/windows/frmAcctQual.h"
 
 #include "platform/grid/grid_views.h"
+#include "platform/vb/vb_text.h"
 #include "qualifiers/acct_qualifier.h"
 #include "qualifiers/qual_table_file.h"
 #include "qualifiers/windows/frmEditQualTable.h"
@@ -166,11 +167,7 @@ void frmAcctQual::Activate() {
 
 void frmAcctQual::StoreAcctQualChoice(const QString& heldList) {
     if (TableSide()) {
-        QString name = cboTable->currentText();
-        int i = 0;
-        while (i < name.size() && name.at(i) == QLatin1Char(' '))
-            ++i;
-        SetQualTableName(name.mid(i));
+        SetQualTableName(vb::LTrim(cboTable->currentText()));
         StoreAcctQualPattern(heldList, chkAcctQual->isChecked(), true);
     } else {
         SetQualTableName(QString());
