@@ -39,10 +39,6 @@ bool IsNumericCol(int col) {
     return col == 1 || col == 3;
 }
 
-int Px(int twips) {
-    return (twips + TwipsPerPixel / 2) / TwipsPerPixel;
-}
-
 } // namespace
 
 frmPayList::frmPayList(QWidget* parent) : QDialog(parent), grid(std::make_unique<vb::FlexGrid>()) {
@@ -182,7 +178,8 @@ frmPayList::frmPayList(QWidget* parent) : QDialog(parent), grid(std::make_unique
     layout->addWidget(flexPayList, 1);
     layout->addLayout(buttons);
     InstallFocusFeedback(this, {cmdListBox[1], cmdListBox[2], cmdListBox[3], cmdListBox[4], cmdListBox[5]});
-    resize(Px(kDefaultWidth[0] + kDefaultWidth[1] + kDefaultWidth[2] + kDefaultWidth[3] + 900), Px(5200));
+    resize(TwipsToPx(kDefaultWidth[0] + kDefaultWidth[1] + kDefaultWidth[2] + kDefaultWidth[3] + 900),
+           TwipsToPx(5200));
     LoadFormPosition(kSection, this, false, true);
     LoadSettings();
 }

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -783,6 +784,12 @@ bool LoadStatusBarSetting(const QString& section, const QString& defaultText) {
     QString text = ReadQMWinIni(section, "StatusBar");
     if (text.trimmed().isEmpty()) text = defaultText;
     return BoolFromIni(text);
+}
+
+QKeyEvent* FnKeyEventOf(QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return nullptr;
+    auto* key = static_cast<QKeyEvent*>(event);
+    return key->key() == Qt::Key_F1 || key->key() == Qt::Key_F3 ? key : nullptr;
 }
 
 } // namespace mv

@@ -12,6 +12,8 @@
 #include <vector>
 
 class QAbstractButton;
+class QEvent;
+class QKeyEvent;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -21,6 +23,10 @@ namespace mv {
 
 // Screen measures are twips: 15 to the pixel.
 constexpr int TwipsPerPixel = 15;
+// A measure in twips as whole pixels, rounded.
+constexpr int TwipsToPx(int twips) {
+    return (twips + TwipsPerPixel / 2) / TwipsPerPixel;
+}
 
 // ---- The monitor list of the multi-monitor tests ----
 // What the tests ask of a monitor list (the toolkit's clsScreens answers the same
@@ -163,6 +169,9 @@ public:
 private:
     int m_key = 0;
 };
+// The event as a key event when it is a press or release of F1 or F3, else nullptr: a dialog
+// hands those to its own key handlers wherever the focus is.
+QKeyEvent* FnKeyEventOf(QEvent* event);
 
 // ---- Other services ----
 void WaitSeconds(double seconds);

@@ -116,15 +116,12 @@ bool frmFind::ButtonKey(QKeyEvent* event) {
 
 bool frmFind::eventFilter(QObject* watched, QEvent* event) {
     // F1 and F3 act when released, and only after being pressed in this dialog.
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-        auto* fn = static_cast<QKeyEvent*>(event);
-        if (fn->key() == Qt::Key_F1 || fn->key() == Qt::Key_F3) {
-            if (event->type() == QEvent::KeyPress)
-                keyPressEvent(fn);
-            else
-                keyReleaseEvent(fn);
-            return true;
-        }
+    if (QKeyEvent* fn = FnKeyEventOf(event)) {
+        if (event->type() == QEvent::KeyPress)
+            keyPressEvent(fn);
+        else
+            keyReleaseEvent(fn);
+        return true;
     }
     const bool inCombo = watched == cboFind || watched == cboFind->lineEdit();
     if (watched == lblFind && event->type() == QEvent::MouseButtonRelease) {
