@@ -3,6 +3,7 @@
 #include "data/transactions/payee_table.h"
 #include "payees/address_record.h"
 #include "payees/frmListAdr.h"
+#include "payees/payee_dialog_keys.h"
 #include "payees/payee_maintenance.h"
 #include "payees/payee_record.h"
 #include "platform/msgbox/msgbox.h"
@@ -289,17 +290,7 @@ void frmAdrInfo::FocusField(int i) {
 }
 
 bool frmAdrInfo::WindowKey(QKeyEvent* e) {
-    const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    switch (e->key()) {
-    case Qt::Key_Escape: Press(2); return true;
-    case Qt::Key_PageUp: Press(4); return true;
-    case Qt::Key_PageDown: Press(5); return true;
-    case Qt::Key_F1:
-    case Qt::Key_F3:
-        if (mods == Qt::NoModifier) m_fnKey.Press(e->key());
-        return true;
-    default: return false;
-    }
+    return PayeeDialogKey(e, m_fnKey, {2, 4, 5}, [this](int i) { Press(i); });
 }
 
 void frmAdrInfo::keyPressEvent(QKeyEvent* e) {

@@ -2,6 +2,7 @@
 
 #include "payees/how_often.h"
 #include "payees/pay_set_range.h"
+#include "payees/payee_dialog_keys.h"
 #include "payees/payee_record.h"
 #include "platform/msgbox/msgbox.h"
 #include "shell/alerts.h"
@@ -305,17 +306,7 @@ void frmPerTrans::Press(int index) {
 }
 
 bool frmPerTrans::WindowKey(QKeyEvent* e) {
-    const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    switch (e->key()) {
-    case Qt::Key_Escape: Press(6); return true;
-    case Qt::Key_PageUp: Press(1); return true;
-    case Qt::Key_PageDown: Press(3); return true;
-    case Qt::Key_F1:
-    case Qt::Key_F3:
-        if (mods == Qt::NoModifier) m_fnKey.Press(e->key());
-        return true;
-    default: return false;
-    }
+    return PayeeDialogKey(e, m_fnKey, {6, 1, 3}, [this](int i) { Press(i); });
 }
 
 void frmPerTrans::keyPressEvent(QKeyEvent* e) {
