@@ -786,10 +786,13 @@ bool LoadStatusBarSetting(const QString& section, const QString& defaultText) {
     return BoolFromIni(text);
 }
 
-QKeyEvent* FnKeyEventOf(QEvent* event) {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return nullptr;
+bool HandOverFnKey(QEvent* event, const std::function<void(QKeyEvent*)>& press,
+                   const std::function<void(QKeyEvent*)>& release) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    return key->key() == Qt::Key_F1 || key->key() == Qt::Key_F3 ? key : nullptr;
+    if (key->key() != Qt::Key_F1 && key->key() != Qt::Key_F3) return false;
+    (event->type() == QEvent::KeyPress ? press : release)(key);
+    return true;
 }
 
 } // namespace mv

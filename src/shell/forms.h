@@ -169,9 +169,10 @@ public:
 private:
     int m_key = 0;
 };
-// The event as a key event when it is a press or release of F1 or F3, else nullptr: a dialog
-// hands those to its own key handlers wherever the focus is.
-QKeyEvent* FnKeyEventOf(QEvent* event);
+// In a dialog's event filter: a press or release of F1 or F3 goes to the dialog's own key
+// handlers wherever the focus is; true when the event was one of them.
+bool HandOverFnKey(QEvent* event, const std::function<void(QKeyEvent*)>& press,
+                   const std::function<void(QKeyEvent*)>& release);
 
 // ---- Other services ----
 void WaitSeconds(double seconds);

@@ -316,19 +316,11 @@ void frmMVSplitSecActList::BuildControls() {
 }
 
 ActListCommands frmMVSplitSecActList::Commands() {
-    ActListCommands c;
+    ActListCommands c = ActListWindowCommands(this);
     c.find = [this](bool next) { FindLots(next); };
     c.refresh = [this] { Answer(QStringLiteral("-3")); };
     c.sortColumn = [this](int col) { SortByColumn(col); };
-    c.hideColumn = [this](int col) { HideColumn(col); };
     c.resetColumns = [this] { ResetColumns(); };
-    c.showAllColumns = [this] { ShowAllColumns(); };
-    c.showAllClasses = [this] { ShowAllClasses(); };
-    c.showOnlyClass = [this](int k) { ShowOnlyClass(k); };
-    c.showClassGroup = [this](int g) { ShowClassGroup(g); };
-    c.showFormatGroup = [this](int f) { ShowFormatGroup(f); };
-    c.toggleIncludeSold = [this] { ToggleIncludeSold(); };
-    c.chooseView = [this](int item) { ChooseView(item); };
     c.exportList = [this] { ExportLots(); };
     c.printList = [this] { PrintLots(); };
     c.printScreen = [this] { PrintScreen(); };

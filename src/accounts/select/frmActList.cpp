@@ -176,19 +176,11 @@ void frmActList::BuildControls() {
 }
 
 ActListCommands frmActList::Commands() {
-    ActListCommands c;
+    ActListCommands c = ActListWindowCommands(this);
     c.find = [this](bool next) { FindInActList(next); };
     c.refresh = [this] { Answer(QStringLiteral("-3")); };
     c.sortColumn = [this](int col) { ToggleColSort(col); };
-    c.hideColumn = [this](int col) { HideColumn(col); };
     c.resetColumns = [this] { ResetActListColumns(); };
-    c.showAllColumns = [this] { ShowAllColumns(); };
-    c.showAllClasses = [this] { ShowAllClasses(); };
-    c.showOnlyClass = [this](int k) { ShowOnlyClass(k); };
-    c.showClassGroup = [this](int g) { ShowClassGroup(g); };
-    c.showFormatGroup = [this](int f) { ShowFormatGroup(f); };
-    c.toggleIncludeSold = [this] { ToggleIncludeSold(); };
-    c.chooseView = [this](int item) { ChooseView(item); };
     c.exportList = [this] { ExportActList(); };
     c.printList = [this] { PrintActList(); };
     c.printScreen = [this] { PrintFormRetry(this); };

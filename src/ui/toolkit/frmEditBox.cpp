@@ -187,13 +187,9 @@ bool frmEditBox::ButtonKey(QKeyEvent* event) {
 
 bool frmEditBox::eventFilter(QObject* watched, QEvent* event) {
     // F1 and F3 act when released, and only after being pressed in this window.
-    if (QKeyEvent* fn = FnKeyEventOf(event)) {
-        if (event->type() == QEvent::KeyPress)
-            keyPressEvent(fn);
-        else
-            keyReleaseEvent(fn);
+    if (HandOverFnKey(
+            event, [this](QKeyEvent* e) { keyPressEvent(e); }, [this](QKeyEvent* e) { keyReleaseEvent(e); }))
         return true;
-    }
     const int field = FieldIndex(watched);
     if (field >= 0) {
         QLineEdit* box = txtEditField[size_t(field)];

@@ -116,13 +116,9 @@ bool frmFind::ButtonKey(QKeyEvent* event) {
 
 bool frmFind::eventFilter(QObject* watched, QEvent* event) {
     // F1 and F3 act when released, and only after being pressed in this dialog.
-    if (QKeyEvent* fn = FnKeyEventOf(event)) {
-        if (event->type() == QEvent::KeyPress)
-            keyPressEvent(fn);
-        else
-            keyReleaseEvent(fn);
+    if (HandOverFnKey(
+            event, [this](QKeyEvent* e) { keyPressEvent(e); }, [this](QKeyEvent* e) { keyReleaseEvent(e); }))
         return true;
-    }
     const bool inCombo = watched == cboFind || watched == cboFind->lineEdit();
     if (watched == lblFind && event->type() == QEvent::MouseButtonRelease) {
         LabelClick();

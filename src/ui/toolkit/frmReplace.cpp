@@ -152,13 +152,9 @@ bool frmReplace::ButtonKey(QKeyEvent* event) {
 
 bool frmReplace::eventFilter(QObject* watched, QEvent* event) {
     // F1 and F3 act when released, and only after being pressed in this dialog.
-    if (QKeyEvent* fn = FnKeyEventOf(event)) {
-        if (event->type() == QEvent::KeyPress)
-            keyPressEvent(fn);
-        else
-            keyReleaseEvent(fn);
+    if (HandOverFnKey(
+            event, [this](QKeyEvent* e) { keyPressEvent(e); }, [this](QKeyEvent* e) { keyReleaseEvent(e); }))
         return true;
-    }
     for (int i = 0; i < 2; ++i)
         if (watched == lblReplace[i] && event->type() == QEvent::MouseButtonRelease) {
             LabelClick(i);
