@@ -571,8 +571,8 @@ bool frmActList::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     } else if (event->type() == QEvent::ToolTip) {
-        ShowListGridTip(view, *flexActList, watched, static_cast<QHelpEvent*>(event), ListTipText::Displayed);
-        return true;
+        if (ShowListGridTip(view, *flexActList, watched, static_cast<QHelpEvent*>(event), ListTipText::Displayed))
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -384,9 +384,9 @@ bool frmQualTableList::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     } else if (event->type() == QEvent::ToolTip) {
-        ShowListGridTip(flexTableListView, *flexTableList, watched, static_cast<QHelpEvent*>(event),
-                        ListTipText::Stored);
-        return true;
+        if (ShowListGridTip(flexTableListView, *flexTableList, watched, static_cast<QHelpEvent*>(event),
+                            ListTipText::Stored))
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }

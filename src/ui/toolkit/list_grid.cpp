@@ -51,13 +51,15 @@ QString ListGridTip(const vb::FlexView* view, const vb::FlexGrid& g, const QObje
     return g.TextWidthTwips(cell) > g.ColWidth(col) ? cell : QString();
 }
 
-void ShowListGridTip(vb::FlexView* view, const vb::FlexGrid& grid, const QObject* watched,
+bool ShowListGridTip(vb::FlexView* view, const vb::FlexGrid& grid, const QObject* watched,
                      const QHelpEvent* help, ListTipText text) {
+    if (watched != view->viewport() && watched != view->horizontalHeader()->viewport()) return false;
     const QString tip = ListGridTip(view, grid, watched, help->pos(), text);
     if (tip.isEmpty())
         QToolTip::hideText();
     else
         QToolTip::showText(help->globalPos(), tip, view);
+    return true;
 }
 
 void FindInFlexList(vb::FlexGrid& grid, FlexSearchState& state, bool next) {

@@ -27,8 +27,9 @@ void InstallListScrollTip(vb::FlexView* view, vb::FlexGrid* grid, ListTipText te
 // text; empty elsewhere and while the list has no rows.
 QString ListGridTip(const vb::FlexView* view, const vb::FlexGrid& grid, const QObject* watched,
                     const QPoint& pos, ListTipText text);
-// A ToolTip event's answer: the tip shown, or any tip hidden when there is none.
-void ShowListGridTip(vb::FlexView* view, const vb::FlexGrid& grid, const QObject* watched,
+// A ToolTip event over the grid's cells or headers: the tip shown, or any tip hidden when
+// there is none; true. False for any other widget (a button keeps its own tip).
+bool ShowListGridTip(vb::FlexView* view, const vb::FlexGrid& grid, const QObject* watched,
                      const QHelpEvent* help, ListTipText text);
 
 // Find (next false) asks for the text; Find Next searches on, or asks when nothing was
