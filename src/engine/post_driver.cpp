@@ -447,8 +447,17 @@ public:
                 started_ = vb::Timer();
                 TakePostingLock();
             }
-            PostOneTransaction(r.row, r.payNo, r.actNo, r.month, count, total, r.code, r.mode, r.posted,
-                               r.amount);
+            {
+                // The row's writes whose answers are sure may travel with its next statement; the
+                // last of them go before the row counts as posted.
+                struct HeldWrites {
+                    HeldWrites() { SQLConn().AllowHeldWrites(true); }
+                    ~HeldWrites() { SQLConn().AllowHeldWrites(false); }
+                } held;
+                PostOneTransaction(r.row, r.payNo, r.actNo, r.month, count, total, r.code, r.mode, r.posted,
+                                   r.amount);
+                SQLConn().SendHeldWrites();
+            }
             r.key = LastPostedRow();
             r.countAfter = count;
             monthCount = count;
@@ -463,8 +472,12 @@ public:
         } catch (const std::exception& e) {
             failure = PostFailure{QString::fromStdString(e.what()), 1004, false, false};
         }
+        // A held write that failed (or found no row) leaves its row to run alone from the start,
+        // where each statement is sent at once and meets its fault as it always did.
+        const bool heldFailed = SQLConn().HeldWriteFailed();
+        if (heldFailed) failure.reset();
         // A step that trapped the loss of the session (or a deadlock) failed for it all the same.
-        const bool unitGone = SQLConn().UnitLost();
+        const bool unitGone = SQLConn().UnitLost() && !heldFailed;
         if (failure && unitGone) failure->lostSession = true;
         // The row's work goes with the whole transaction; the rows before it are posted again
         // (in a new transaction of their own, or each alone when the session went) and

@@ -12,6 +12,10 @@
 
 #include <QDate>
 
+#include <optional>
+#include <set>
+#include <tuple>
+
 namespace mv {
 
 namespace {
@@ -78,6 +82,30 @@ bool RefuseKind1(qint32 account, int kind) {
 QString YearObject(qint32 account, int year) {
     return QStringLiteral("for account:") + Num(account) + CRLF + QStringLiteral("for balances for year:") +
            Num(year);
+}
+
+// Balance rows a keyed add found (or found within the limit) in the unit of work still open.
+// The connection holds their locks, so a later add of the same kind finds them again: it may
+// travel with the next statement, and should it find no row after all, the unit is undone.
+struct FoundRows {
+    quint64 epoch = 0;
+    std::set<std::tuple<qint64, qint32, int, bool>> keys; // entity, account, year, within
+    bool Has(qint32 account, int year, bool within) {
+        if (epoch != SQLConn().WorkEpoch() || !SQLConn().InTransaction()) return false;
+        return keys.count({qint64(CurEntityNo), account, year, within}) > 0;
+    }
+    void Note(qint32 account, int year, bool within) {
+        if (!SQLConn().InTransaction()) return;
+        if (epoch != SQLConn().WorkEpoch()) {
+            keys.clear();
+            epoch = SQLConn().WorkEpoch();
+        }
+        keys.insert({qint64(CurEntityNo), account, year, within});
+    }
+};
+FoundRows& Found() {
+    static FoundRows found;
+    return found;
 }
 
 // Runs one statement for writing under the operation's box; true when it ran.
@@ -363,6 +391,8 @@ bool BALSQLAddToMonth(qint32 account, int year, int month, double amount) {
         params << QVariant::fromValue<qint64>(CurEntityNo) << account << year;
         bool ran = false;
         db::Connection::CachedResult result;
+        std::optional<db::Connection::DeferrableWrites> deferrable;
+        if (Found().Has(account, year, false)) deferrable.emplace(SQLConn());
         const StepOutcome outcome = TrapStep(
             [&] {
                 long errorNumber = 0;
@@ -370,6 +400,7 @@ bool BALSQLAddToMonth(qint32 account, int year, int month, double amount) {
             },
             QStringLiteral("SQL Add to Balance Error"), object);
         found = result.rowsAffected != 0;
+        if (ran && outcome == StepOutcome::Done && result.rowsAffected == 1) Found().Note(account, year, false);
         return ran && outcome == StepOutcome::Done;
     };
     // The row is added to where it stands; only a year's first change creates it.
@@ -411,7 +442,11 @@ bool BALSQLAddToMonthWithin(qint32 account, int year, int month, double amount, 
         params << reference << limit - 2;
     try {
         CheckConnection();
-        return SQLConn().RunCached(sql, params).rowsAffected == 1;
+        std::optional<db::Connection::DeferrableWrites> deferrable;
+        if (Found().Has(account, year, true)) deferrable.emplace(SQLConn());
+        const bool within = SQLConn().RunCached(sql, params).rowsAffected == 1;
+        if (within) Found().Note(account, year, true);
+        return within;
     } catch (const db::DbError&) {
         if (SQLConn().UnitLost()) throw;
         return false;

@@ -157,6 +157,8 @@ bool DISSQLWritewithYear(qint32 year, qint32 disNo, qint32 accountNo, const QStr
             CheckConnection();
             KeptStatement kept;
             const QString sql = InsertLineText(year, disNo, accountNo, memo, amount, disPtr, transNo, lineNo, kept);
+            // An insert adds its one row or fails: it may travel with the next statement.
+            const db::Connection::DeferrableWrites deferrable(SQLConn());
             if (SQLConn().RunCached(sql, kept.params).rowsAffected == 1) return true;
         } catch (const db::DbError&) {
         }

@@ -11,6 +11,7 @@
 #include "shell/globals.h"
 
 #include <cmath>
+#include <optional>
 
 namespace mv {
 
@@ -201,6 +202,11 @@ bool TRNSQLAdd(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDate, 
     return ran && outcome == StepOutcome::Done;
 }
 
+namespace {
+bool ReservedNumberHolds(qint32 year);
+qint32 ReservedTransNo();
+} // namespace
+
 bool TRNSQLUpdate(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDate, qint32 checkNo,
                   qint32 payNo, qint16 mth, qint16 status, qint32 disNo, qint32 accountNo, double amount,
                   qint32 invMemoNo) {
@@ -228,6 +234,10 @@ bool TRNSQLUpdate(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDat
                                {QVariant::fromValue<qint64>(CurEntityNo), year, transNo},
                                TRNKeyWhere(CurEntityNo, year, transNo), kept);
             gLastUpdateRows = -1;
+            // The number reserved in this unit of work is a row this connection added and holds:
+            // the update finds it for sure and may travel with the next statement.
+            std::optional<db::Connection::DeferrableWrites> deferrable;
+            if (ReservedNumberHolds(year) && ReservedTransNo() == transNo) deferrable.emplace(SQLConn());
             ran = m.Query(sql, kept);
             if (ran && m.Rs()) gLastUpdateRows = m.Rs()->RowsAffected();
         },
@@ -267,6 +277,9 @@ bool ReservedNumberHolds(qint32 year) {
     const db::Connection& c = SQLConn();
     return gReserved.valid && c.InTransaction() && gReserved.epoch == c.WorkEpoch() &&
            gReserved.entity == CurEntityNo && gReserved.year == year;
+}
+qint32 ReservedTransNo() {
+    return gReserved.transNo;
 }
 } // namespace
 
@@ -308,6 +321,8 @@ void TRNSQLAddNew(qint32 year, qint32& transNo) {
         [&](db::Recordset& rs) {
             if (SQLLogOn())
                 SQLLog(rs.GetLockType(), QStringLiteral(".Update ") + EntityYearNumber(year, transNo));
+            // A new row's insert adds one row or fails: it may travel with the next statement.
+            const db::Connection::DeferrableWrites deferrable(SQLConn());
             rs.Update();
         },
     };

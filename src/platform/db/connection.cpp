@@ -17,6 +17,8 @@ namespace db {
 namespace {
 
 int g_connectionCounter = 0;
+// Work epochs are unique across connections, so what was learnt on one never holds on another.
+quint64 g_epochs = 0;
 std::chrono::milliseconds g_sqliteBusyTimeout{5000};
 
 // Session settings of every MariaDB connection: the literal form of the program's SQL (text
@@ -332,7 +334,8 @@ QStringList Connection::PrimaryKey(const QString& table) {
 }
 
 void Connection::Close() {
-    ++epoch_;
+    NewEpoch();
+    held_.clear();
     DropCache();
     if (QSqlDatabase::contains(name_)) {
         {
@@ -362,11 +365,21 @@ void Connection::NoteWholeRollback(const DbError& e) {
         inTransaction_ = false;
         enclosing_ = false;
         savepoints_ = 0;
-        ++epoch_;
+        held_.clear();
+        NewEpoch();
     }
 }
 
+void Connection::NewEpoch() {
+    epoch_ = ++g_epochs;
+}
+
 DbError Connection::LostUnitError() const {
+    if (unitLost_ == LostUnit::Spoilt)
+        return DbError(errProviderFailure,
+                       QStringLiteral("A change sent together with others failed; the unfinished work must be "
+                                      "undone and started again."),
+                       ErrorKind::Other);
     return DbError(errProviderFailure,
                    QStringLiteral("The connection to the database server was lost; the unfinished work was "
                                   "undone and must be started again."),
@@ -384,11 +397,12 @@ void Connection::RequireOpen() {
 }
 
 void Connection::ReopenSession() {
-    ++epoch_;
+    NewEpoch();
     // Whatever the lost session had open is gone with it on the server.
     inTransaction_ = false;
     enclosing_ = false;
     savepoints_ = 0;
+    held_.clear();
     DropCache();
     if (QSqlDatabase::contains(name_)) {
         {
@@ -412,13 +426,67 @@ void Connection::ReopenSession() {
     ++reopens_;
 }
 
+bool Connection::MayHold(const QString& sql) const {
+    if (!holdAllowed_ || deferrable_ <= 0 || !enclosing_ || !inTransaction_ || engine_ != Engine::MariaDB)
+        return false;
+    const QString word = FirstWord(sql);
+    return word == QLatin1String("INSERT") || word == QLatin1String("UPDATE") || word == QLatin1String("DELETE");
+}
+
+std::optional<QSqlQuery> Connection::RunWithHeld(const QString& own, bool forwardOnly, QSqlError& error,
+                                                 bool& heldFailed) {
+    std::vector<QString> held;
+    held.swap(held_);
+    QString text;
+    for (const QString& h : held)
+        text += h + QLatin1Char(';');
+    if (own.isEmpty())
+        text.chop(1);
+    else
+        text += own;
+    const size_t total = held.size() + (own.isEmpty() ? 0 : 1);
+    QSqlQuery q(Handle());
+    q.setForwardOnly(forwardOnly);
+    ++roundTrips_;
+    bool ok = q.exec(text);
+    size_t at = 0; // the statement whose result the query holds
+    for (; ok && at < held.size(); ) {
+        if (q.numRowsAffected() != 1) {
+            // The promise of one row changed was broken: nothing after it may count on it.
+            unitLost_ = LostUnit::Spoilt;
+            throw DbError(errProviderFailure,
+                          QStringLiteral("A change sent together with others found ") +
+                              QString::number(q.numRowsAffected()) +
+                              QStringLiteral(" rows where one was expected; the unfinished work must be undone "
+                                             "and started again."),
+                          ErrorKind::Other);
+        }
+        if (++at < total) ok = q.nextResult();
+    }
+    if (ok) return q;
+    error = q.lastError();
+    heldFailed = at < held.size();
+    return std::nullopt;
+}
+
+void Connection::SendHeldWrites() {
+    if (held_.empty()) return;
+    Run(QString());
+}
+
 QSqlQuery Connection::Run(const QString& text, const QVariantList& params, bool forwardOnly) {
     RequireOpen();
     QString sql = text;
     if (sql.contains(QChar(0))) sql.remove(QChar(0)); // SQLite would end the statement there
+    if (!held_.empty() && !params.isEmpty()) SendHeldWrites();
     for (int attempt = 0;; ++attempt) {
         QSqlError error;
-        {
+        bool heldFailed = false;
+        if (!held_.empty()) {
+            // Held writes exist only inside a transaction: a lost session ends it as below.
+            if (auto q = RunWithHeld(sql, forwardOnly, error, heldFailed)) return std::move(*q);
+        } else {
+            ++roundTrips_;
             QSqlQuery q(Handle());
             q.setForwardOnly(forwardOnly);
             bool ok = false;
@@ -434,6 +502,10 @@ QSqlQuery Connection::Run(const QString& text, const QVariantList& params, bool 
         }
         const DbError e = MapError(error, ErrorStage::Statement);
         NoteWholeRollback(e);
+        if (heldFailed && e.Kind() != ErrorKind::LostSession && unitLost_ == LostUnit::None) {
+            unitLost_ = LostUnit::Spoilt;
+            throw e;
+        }
         if (e.Kind() != ErrorKind::LostSession || attempt > 0) throw e;
         const bool wasInTransaction = inTransaction_;
         if (wasInTransaction) unitLost_ = enclosing_ ? LostUnit::Enclosing : LostUnit::Transaction;
@@ -623,6 +695,13 @@ Connection::CachedResult Connection::RunCachedStatement(const QString& text, con
     // values written in for less than one.
     QString inlined;
     if (engine_ == Engine::MariaDB && InlineParams(text, params, inlined)) {
+        if (MayHold(inlined)) {
+            if (inlined.contains(QChar(0))) inlined.remove(QChar(0));
+            held_.push_back(std::move(inlined));
+            CachedResult result;
+            result.rowsAffected = 1; // the promise the send checks
+            return result;
+        }
         QSqlQuery q = Run(inlined);
         CachedResult result;
         if (q.isSelect()) {
@@ -663,6 +742,7 @@ Connection::CachedResult Connection::RunCachedStatement(const QString& text, con
                 QSqlQuery& q = *it->second;
                 for (int i = 0; i < params.size(); ++i)
                     q.bindValue(i, params.at(i));
+                ++roundTrips_;
                 ok = q.exec();
                 if (ok) {
                     CachedResult result;
@@ -741,7 +821,7 @@ int Connection::BeginTrans() {
     }
     if (inTransaction_)
         throw LayerError(errObjectOpen, ErrorKind::State, QStringLiteral("A transaction is already open."));
-    ++epoch_;
+    NewEpoch();
     // SQLite takes the write lock now, so a competing writer is seen here and not at commit.
     ExecuteControl(engine_ == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
                                              : QStringLiteral("START TRANSACTION"));
@@ -755,7 +835,7 @@ void Connection::CommitTrans() {
 
 void Connection::CommitTrans(const std::function<bool()>& committed) {
     if (unitLost_ != LostUnit::None) throw LostUnitError();
-    if (!(enclosing_ && savepoints_ > 0)) ++epoch_;
+    if (!(enclosing_ && savepoints_ > 0)) NewEpoch();
     if (enclosing_ && savepoints_ > 0) {
         ExecuteControl(QStringLiteral("RELEASE SAVEPOINT mv_sp%1").arg(savepoints_));
         --savepoints_;
@@ -763,6 +843,8 @@ void Connection::CommitTrans(const std::function<bool()>& committed) {
     }
     if (!inTransaction_)
         throw LayerError(errNoTransaction, ErrorKind::State, QStringLiteral("No transaction is active."));
+    // Held writes go on their own first: COMMIT never rides with a promise not yet checked.
+    SendHeldWrites();
     try {
         ExecuteControl(QStringLiteral("COMMIT")); // a failed commit leaves the transaction open for a rollback
     } catch (const DbError& e) {
@@ -794,12 +876,16 @@ void Connection::CommitTrans(const std::function<bool()>& committed) {
 }
 
 void Connection::RollbackTrans() {
-    ++epoch_;
+    NewEpoch();
     if (unitLost_ == LostUnit::Transaction) {
         unitLost_ = LostUnit::None; // the server has rolled it back already
         return;
     }
     if (unitLost_ == LostUnit::Enclosing) return; // only the enclosing unit's owner ends it
+    if (unitLost_ == LostUnit::Spoilt) {
+        if (enclosing_ && savepoints_ > 0) --savepoints_; // the whole unit goes with its owner's rollback
+        return;
+    }
     if (enclosing_ && savepoints_ > 0) {
         const int n = savepoints_--;
         Execute(QStringLiteral("ROLLBACK TO SAVEPOINT mv_sp%1").arg(n));
@@ -809,7 +895,9 @@ void Connection::RollbackTrans() {
     if (!inTransaction_)
         throw LayerError(errNoTransaction, ErrorKind::State, QStringLiteral("No transaction is active."));
     inTransaction_ = false;
+    held_.clear(); // never sent: nothing of them to undo
     if (lost_) return; // the server rolled it back with the lost session
+    ++roundTrips_;
     QSqlQuery q(Handle());
     if (!q.exec(QStringLiteral("ROLLBACK"))) {
         // Losing the session rolls the transaction back as well.
@@ -848,8 +936,11 @@ void Connection::CommitEnclosingTrans(const std::function<bool()>& committed) {
 }
 
 void Connection::RollbackEnclosingTrans() {
-    ++epoch_;
-    if (unitLost_ != LostUnit::None) {
+    NewEpoch();
+    held_.clear();
+    if (unitLost_ == LostUnit::Spoilt) {
+        unitLost_ = LostUnit::None; // still open on the server: rolled back below
+    } else if (unitLost_ != LostUnit::None) {
         unitLost_ = LostUnit::None; // the server has rolled it back already
         inTransaction_ = false;
     }

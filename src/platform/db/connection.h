@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -78,6 +79,34 @@ public:
     QStringList PrimaryKey(const QString& table);
     // Kept statements (tests).
     int CachedStatements() const { return int(cache_.size() + liteCache_.size()); }
+    // Texts sent to the server since the connection was opened (held writes sent in front of a
+    // statement count once with it).
+    qint64 RoundTrips() const { return roundTrips_; }
+
+    // Held writes (MariaDB, inside an enclosing transaction): while the unit's owner allows them
+    // and a caller marks its kept INSERT, UPDATE or DELETE as one whose answer it takes on trust
+    // (a DeferrableWrites in scope), the statement is not sent at once. It answers as having
+    // changed one row and travels in front of the next statement sent, in the same text and
+    // round trip, or with SendHeldWrites. The server runs them in order and stops at the first
+    // that fails. When a held write fails or changes another number of rows than one, the unit
+    // of work is spoilt: that statement's error is thrown, and every later statement, savepoint
+    // and the commit fail (UnitLost) until the owner rolls the unit back. The commit sends the
+    // held writes first, on their own, so a broken promise is never committed.
+    void AllowHeldWrites(bool on) { holdAllowed_ = on; }
+    void SendHeldWrites();
+    int HeldWrites() const { return int(held_.size()); }
+    // The unit was spoilt by a held write (the owner runs the work again without held writes).
+    bool HeldWriteFailed() const { return unitLost_ == LostUnit::Spoilt; }
+    class DeferrableWrites {
+    public:
+        explicit DeferrableWrites(Connection& c) : c_(c) { ++c_.deferrable_; }
+        ~DeferrableWrites() { --c_.deferrable_; }
+        DeferrableWrites(const DeferrableWrites&) = delete;
+        DeferrableWrites& operator=(const DeferrableWrites&) = delete;
+
+    private:
+        Connection& c_;
+    };
     // Sessions reopened after a loss since the connection was opened.
     int SessionReopens() const { return reopens_; }
     // True from the loss of a transaction's session until its owner rolls it back: until then
@@ -85,7 +114,7 @@ public:
     // work runs on its own, outside a transaction, on the new session. Code that traps errors
     // of single steps (retry boxes, busy retries) lets such an error go to the unit's owner.
     bool UnitLost() const { return unitLost_ != LostUnit::None; }
-    bool EnclosingUnitLost() const { return unitLost_ == LostUnit::Enclosing; }
+    bool EnclosingUnitLost() const { return unitLost_ == LostUnit::Enclosing || unitLost_ == LostUnit::Spoilt; }
 
     // Transactions. SQLite takes the write lock at BeginTrans (BEGIN IMMEDIATE), so a
     // transaction that would wait for another writer fails at once with a Busy error.
@@ -148,11 +177,21 @@ private:
     QString connectString_;
     QString baseDir_;
     bool lost_ = false; // the session was lost and is not open again yet
-    enum class LostUnit { None, Transaction, Enclosing };
+    // Spoilt: a held write failed; the server still holds the unit until the owner's rollback.
+    enum class LostUnit { None, Transaction, Enclosing, Spoilt };
     LostUnit unitLost_ = LostUnit::None;
     DbError LostUnitError() const;
     void NoteWholeRollback(const DbError& e);
     int reopens_ = 0;
+    qint64 roundTrips_ = 0;
+    bool holdAllowed_ = false;
+    int deferrable_ = 0;
+    std::vector<QString> held_; // statements with their values written in, in order
+    bool MayHold(const QString& sql) const;
+    // Runs the held writes and then `own` (none when empty) as one text; returns the query on
+    // own's result, or nothing with `error` (and `heldFailed` when a held write failed).
+    std::optional<QSqlQuery> RunWithHeld(const QString& own, bool forwardOnly, QSqlError& error, bool& heldFailed);
+    void NewEpoch();
     int lockWaitSeconds_ = 1;
     QString filePath_;
     QString database_;
