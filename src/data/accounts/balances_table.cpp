@@ -247,10 +247,10 @@ void BALSQLReadUnpackAL(RecordsetVar& rs, std::span<double> cost, std::span<doub
         QStringLiteral("SQL Unpack Error"), QStringLiteral("from BALSQLReadUnpack"));
 }
 
-void BALSQLRead(qint32 account, int kind, int year, std::span<double> balance, std::span<double> budget,
-                double& payment) {
-    // Only the columns a read unpacks, through a kept statement: accounts are read row after
-    // row while posting, and the whole row (some 80 columns) cost more than the rest of it.
+namespace {
+// Only the columns a read unpacks, through a kept statement: accounts are read row after row
+// while posting, and the whole row (some 80 columns) cost more than the rest of it.
+const QString& ReadText() {
     static const QString sql = [] {
         QStringList columns{F(4)};
         for (int m = 0; m <= 12; ++m)
@@ -259,9 +259,19 @@ void BALSQLRead(qint32 account, int kind, int year, std::span<double> balance, s
             columns << Col(6, m);
         return SelectText(columns.join(QStringLiteral(", ")), kTable, KeptWhere());
     }();
+    return sql;
+}
+} // namespace
+
+void BALSQLPrefetchRead(qint32 account, int year) {
+    SQLConn().PrefetchRead(ReadText(), {QVariant::fromValue<qint64>(CurEntityNo), account, year});
+}
+
+void BALSQLRead(qint32 account, int kind, int year, std::span<double> balance, std::span<double> budget,
+                double& payment) {
     db::Connection::CachedResult result;
     long errorNumber = 0;
-    const bool ran = SQLQueryKept(sql, {QVariant::fromValue<qint64>(CurEntityNo), account, year}, result,
+    const bool ran = SQLQueryKept(ReadText(), {QVariant::fromValue<qint64>(CurEntityNo), account, year}, result,
                                   errorNumber, false);
     const std::vector<QVariant>* row = ran && !result.rows.empty() ? &result.rows.front() : nullptr;
     // Payment, Balance0 to Balance12, Budget1 to Budget12: the columns in the order selected.

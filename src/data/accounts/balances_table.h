@@ -34,6 +34,8 @@ void BALSQLReadUnpack(RecordsetVar& rs, int kind, int fromMonth, int toMonth, st
 void BALSQLReadUnpackAL(RecordsetVar& rs, std::span<double> cost, std::span<double> tax,
                         std::span<double> qty, std::span<double> price, std::span<qint16> evalDate);
 
+// The read of BALSQLRead for the account and year, sent ahead with the next read (MariaDB).
+void BALSQLPrefetchRead(qint32 account, int year);
 void BALSQLRead(qint32 account, int kind, int year, std::span<double> balance, std::span<double> budget,
                 double& payment);
 void BALSQLReadAll(qint32 account, int kind, int year, std::span<double> balance, std::span<double> budget,

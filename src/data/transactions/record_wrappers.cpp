@@ -47,6 +47,10 @@ void ACTFileRead(RecordsetVar* rs, qint16 useRow) {
     QString name;
     qint32 code = 0;
     bool cashFlow = false;
+    // The balances read follows the account's own: it travels with it.
+    const int kind = CurAct.BalanceKind;
+    if ((kind == 2 || kind == 3 || kind == 4) && !(rs && *rs && useRow != 0))
+        BALSQLPrefetchRead(CurAct.Account_No, CurYear);
     ACTSQLRead(CurAct.Account_No, name, code, CurAct.Checks, CurAct.Dates, CurAct.Budget, CurAct.Account_Desc,
                CurAct.Format_Type, cashFlow, rs, useRow, CurAct.StoredDates);
     CurAct.Cash_Flow = cashFlow ? -1 : 0;

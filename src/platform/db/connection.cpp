@@ -93,9 +93,15 @@ bool MariaDBLiteral(const QVariant& v, QString& out) {
         return true;
     }
     case QMetaType::QString: {
-        QString t = v.toString();
-        t.replace(QLatin1Char('\''), QLatin1String("''"));
-        out = QLatin1Char('\'') + t + QLatin1Char('\'');
+        const QString& t = *static_cast<const QString*>(v.constData());
+        out.clear();
+        out.reserve(t.size() + 2);
+        out += QLatin1Char('\'');
+        if (t.contains(QLatin1Char('\'')))
+            out += QString(t).replace(QLatin1Char('\''), QLatin1String("''"));
+        else
+            out += t;
+        out += QLatin1Char('\'');
         return true;
     }
     case QMetaType::QDate:
@@ -130,30 +136,31 @@ bool MariaDBLiteral(const QVariant& v, QString& out) {
 // when a value has no literal or the marks and values do not pair up.
 bool InlineParams(const QString& sql, const QVariantList& params, QString& out) {
     out.clear();
-    out.reserve(sql.size() + params.size() * 8);
+    out.reserve(sql.size() + params.size() * 12);
     int next = 0;
-    QChar quote;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql.at(i);
-        if (!quote.isNull()) {
-            if (c == quote) quote = QChar();
-            out += c;
+    const QChar* text = sql.constData();
+    const qsizetype size = sql.size();
+    qsizetype copied = 0; // the text before this is in `out`
+    char16_t quote = 0;
+    QString literal;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (quote) {
+            if (c == quote) quote = 0;
             continue;
         }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+        if (c == u'\'' || c == u'"' || c == u'`') {
             quote = c;
-            out += c;
             continue;
         }
-        if (c != QLatin1Char('?')) {
-            out += c;
-            continue;
-        }
+        if (c != u'?') continue;
         if (next >= params.size()) return false;
-        QString literal;
         if (!MariaDBLiteral(params.at(next++), literal)) return false;
+        out.append(text + copied, i - copied);
         out += literal;
+        copied = i + 1;
     }
+    out.append(text + copied, size - copied);
     return next == params.size();
 }
 
@@ -336,6 +343,8 @@ QStringList Connection::PrimaryKey(const QString& table) {
 void Connection::Close() {
     NewEpoch();
     held_.clear();
+    prefetch_.clear();
+    prefetched_.reset();
     DropCache();
     if (QSqlDatabase::contains(name_)) {
         {
@@ -475,6 +484,8 @@ void Connection::SendHeldWrites() {
 }
 
 QSqlQuery Connection::Run(const QString& text, const QVariantList& params, bool forwardOnly) {
+    prefetched_.reset(); // whatever is sent now may change what a read sent ahead saw
+    prefetch_.clear();
     RequireOpen();
     QString sql = text;
     if (sql.contains(QChar(0))) sql.remove(QChar(0)); // SQLite would end the statement there
@@ -529,7 +540,19 @@ QSqlQuery Connection::Run(const QString& text, const QVariantList& params, bool 
     }
 }
 
+void Connection::PrefetchRead(const QString& sql, const QVariantList& params) {
+    if (engine_ != Engine::MariaDB || !IsOpen()) return;
+    QString inlined;
+    if (InlineParams(sql, params, inlined) && !inlined.contains(QChar(0))) prefetch_ = std::move(inlined);
+}
+
 Connection::CachedResult Connection::RunCached(const QString& text, const QVariantList& params) {
+    // A read sent ahead answers only the statement that comes next; a request to send one
+    // rides only with it.
+    QString prefetch;
+    prefetch.swap(prefetch_);
+    std::optional<std::pair<QString, CachedResult>> answered;
+    answered.swap(prefetched_);
     RequireOpen();
     // A recordset opened only to add rows asks for a table's columns again and again; they
     // stay what they are for the session.
@@ -541,11 +564,11 @@ Connection::CachedResult Connection::RunCached(const QString& text, const QVaria
             result.columns = it->second;
             return result;
         }
-        CachedResult result = RunCachedStatement(text, params);
+        CachedResult result = RunCachedStatement(text, params, QString(), std::nullopt);
         if (result.rows.empty() && result.rowsAffected < 0) noRowColumns_.emplace(text, result.columns);
         return result;
     }
-    return RunCachedStatement(text, params);
+    return RunCachedStatement(text, params, std::move(prefetch), std::move(answered));
 }
 
 bool Connection::RunLiteCached(const QString& sql, const QVariantList& params, CachedResult& result) {
@@ -683,7 +706,9 @@ bool Connection::RunLiteCached(const QString& sql, const QVariantList& params, C
     return true;
 }
 
-Connection::CachedResult Connection::RunCachedStatement(const QString& text, const QVariantList& params) {
+Connection::CachedResult Connection::RunCachedStatement(const QString& text, const QVariantList& params,
+                                                       QString prefetch,
+                                                       std::optional<std::pair<QString, CachedResult>> answered) {
     if (engine_ == Engine::SQLite) {
         CachedResult result;
         QString sql = text;
@@ -702,9 +727,10 @@ Connection::CachedResult Connection::RunCachedStatement(const QString& text, con
             result.rowsAffected = 1; // the promise the send checks
             return result;
         }
-        QSqlQuery q = Run(inlined);
-        CachedResult result;
-        if (q.isSelect()) {
+        if (answered && answered->first == inlined) return std::move(answered->second);
+        const bool rides = !prefetch.isEmpty() && FirstWord(inlined) == QLatin1String("SELECT");
+        QSqlQuery q = Run(rides ? inlined + QLatin1Char(';') + prefetch : inlined);
+        const auto rowsOf = [&](CachedResult& result) {
             const QSqlRecord record = q.record();
             const int columns = record.count();
             for (int i = 0; i < columns; ++i)
@@ -716,10 +742,21 @@ Connection::CachedResult Connection::RunCachedStatement(const QString& text, con
                     row.push_back(q.value(i));
                 result.rows.push_back(std::move(row));
             }
+        };
+        CachedResult result;
+        if (q.isSelect()) {
+            rowsOf(result);
             if (q.lastError().isValid()) throw MapError(q.lastError(), ErrorStage::Statement);
         } else {
             result.rowsAffected = q.numRowsAffected();
             result.lastInsertId = q.lastInsertId();
+        }
+        // The read sent ahead is kept for its statement; should it have failed, that statement
+        // runs on its own and meets the error itself.
+        if (rides && q.nextResult() && q.isSelect()) {
+            CachedResult ahead;
+            rowsOf(ahead);
+            if (!q.lastError().isValid()) prefetched_.emplace(std::move(prefetch), std::move(ahead));
         }
         return result;
     }
@@ -896,6 +933,7 @@ void Connection::RollbackTrans() {
         throw LayerError(errNoTransaction, ErrorKind::State, QStringLiteral("No transaction is active."));
     inTransaction_ = false;
     held_.clear(); // never sent: nothing of them to undo
+    prefetched_.reset();
     if (lost_) return; // the server rolled it back with the lost session
     ++roundTrips_;
     QSqlQuery q(Handle());

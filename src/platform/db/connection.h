@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QSqlError;
@@ -97,6 +98,10 @@ public:
     int HeldWrites() const { return int(held_.size()); }
     // The unit was spoilt by a held write (the owner runs the work again without held writes).
     bool HeldWriteFailed() const { return unitLost_ == LostUnit::Spoilt; }
+    // A kept read the caller makes next (MariaDB): it rides after the next kept read sent, in
+    // the same text, and its rows answer it when it comes with no statement run or held in
+    // between (so it reads what it would have read).
+    void PrefetchRead(const QString& sql, const QVariantList& params);
     class DeferrableWrites {
     public:
         explicit DeferrableWrites(Connection& c) : c_(c) { ++c_.deferrable_; }
@@ -160,7 +165,10 @@ private:
     void ReopenSession();
 
     void DropCache();
-    CachedResult RunCachedStatement(const QString& text, const QVariantList& params);
+    CachedResult RunCachedStatement(const QString& text, const QVariantList& params, QString prefetch,
+                                    std::optional<std::pair<QString, CachedResult>> answered);
+    QString prefetch_; // the read to send with the next kept read (values written in)
+    std::optional<std::pair<QString, CachedResult>> prefetched_;
     // Transaction control statements (kept prepared where the engine allows it).
     void ExecuteControl(const QString& sql);
 
