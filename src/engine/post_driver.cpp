@@ -448,15 +448,15 @@ public:
                 TakePostingLock();
             }
             {
-                // The row's writes whose answers are sure may travel with its next statement; the
-                // last of them go before the row counts as posted.
+                // The row's writes whose answers are sure travel with the next statement sent: the
+                // next row's first read, or the commit, which sends them first on their own. A
+                // row is marked posted only once the batch is committed.
                 struct HeldWrites {
                     HeldWrites() { SQLConn().AllowHeldWrites(true); }
                     ~HeldWrites() { SQLConn().AllowHeldWrites(false); }
                 } held;
                 PostOneTransaction(r.row, r.payNo, r.actNo, r.month, count, total, r.code, r.mode, r.posted,
                                    r.amount);
-                SQLConn().SendHeldWrites();
             }
             r.key = LastPostedRow();
             r.countAfter = count;
@@ -472,8 +472,10 @@ public:
         } catch (const std::exception& e) {
             failure = PostFailure{QString::fromStdString(e.what()), 1004, false, false};
         }
-        // A held write that failed (or found no row) leaves its row to run alone from the start,
-        // where each statement is sent at once and meets its fault as it always did.
+        // A held write that failed (or found no row), this row's or the row's before it, undoes
+        // the batch; its rows are posted again together, and should the fault come back at the
+        // commit, each alone. This row then runs alone from the start, where each statement is
+        // sent at once and meets its fault as it always did.
         const bool heldFailed = SQLConn().HeldWriteFailed();
         if (heldFailed) failure.reset();
         // A step that trapped the loss of the session (or a deadlock) failed for it all the same.

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSqlError>
 #include <QSqlIndex>
 #include <QSqlQuery>
@@ -65,7 +66,8 @@ bool SafeToRunAgain(const QString& sql, const QString& nativeCode) {
 
 // The value as a literal of the MariaDB session's SQL (NO_BACKSLASH_ESCAPES: an apostrophe
 // doubled is the only escape), of the same type as the value bound would have: texts as
-// texts, doubles as double literals with all their digits. False for a value without one.
+// texts, doubles as double literals that read back as the same double. False for a value
+// without one.
 bool MariaDBLiteral(const QVariant& v, QString& out) {
     if (v.isNull()) {
         out = QStringLiteral("NULL");
@@ -89,7 +91,9 @@ bool MariaDBLiteral(const QVariant& v, QString& out) {
     case QMetaType::Float: {
         const double d = v.toDouble();
         if (!qIsFinite(d)) return false;
-        out = QString::number(d, 'e', 16);
+        // The shortest digits that read back as the same double, in exponent form so the
+        // literal is a double.
+        out = QString::number(d, 'e', QLocale::FloatingPointShortest);
         return true;
     }
     case QMetaType::QString: {
