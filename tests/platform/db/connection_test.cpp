@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <thread>
 #include <atomic>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -357,6 +358,150 @@ TEST_P(ConnectionTest, KeptStatementValuesArriveAndReadBackExactly) {
     // Values and marks that do not pair up fail as any bad statement does.
     EXPECT_THROW(Conn().RunCached("SELECT t FROM kv WHERE k = ? AND d = ?", {1}), db::DbError);
     Conn().Execute("DROP TABLE kv");
+}
+
+// ---- Held writes: a unit's sure writes sent in front of its next statement (MariaDB) ----
+
+namespace {
+const char* const kRename = "UPDATE Entity SET Entity_Name = ? WHERE Entity_No = ?";
+const char* const kAdd = "INSERT INTO Entity (Entity_No, Entity_Name) VALUES (?, ?)";
+const char* const kName = "SELECT Entity_Name FROM Entity WHERE Entity_No = ?";
+} // namespace
+
+// Writes wait only where all of it holds: MariaDB, an enclosing transaction, its owner's leave
+// and the caller's mark. They then go in order, in front of the next statement, in one round
+// trip, and the commit sends them before it commits.
+TEST_P(ConnectionTest, HeldWritesGoInOrderInFrontOfTheNextStatement) {
+    const bool maria = Engine() == db::Engine::MariaDB;
+    const QString kAppend = maria ? "UPDATE Entity SET Entity_Name = CONCAT(Entity_Name, ?) WHERE Entity_No = ?"
+                                  : "UPDATE Entity SET Entity_Name = Entity_Name || ? WHERE Entity_No = ?";
+    InsertEntity(1, "'one'");
+    struct Case {
+        const char* what;
+        bool enclosing, allowed, marked, held;
+    } cases[] = {
+        {"all of it", true, true, true, maria},
+        {"no leave from the owner", true, false, true, false},
+        {"not marked by the caller", true, true, false, false},
+        {"a plain transaction", false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.enclosing)
+            Conn().BeginEnclosingTrans();
+        else
+            Conn().BeginTrans();
+        Conn().AllowHeldWrites(c.allowed);
+        const qint64 before = Conn().RoundTrips();
+        {
+            std::optional<db::Connection::DeferrableWrites> marked;
+            if (c.marked) marked.emplace(Conn());
+            EXPECT_EQ(Conn().RunCached(kRename, {"a", 1}).rowsAffected, 1);
+            EXPECT_EQ(Conn().RunCached(kAppend, {"b", 1}).rowsAffected, 1);
+            EXPECT_EQ(Conn().HeldWrites(), c.held ? 2 : 0);
+            EXPECT_EQ(Conn().RunCached(kName, {1}).rows[0][0].toString(), "ab");
+            if (maria) {
+                EXPECT_EQ(Conn().RoundTrips() - before, c.held ? 1 : 3);
+            }
+            EXPECT_EQ(Conn().HeldWrites(), 0);
+            // The commit sends what is still held before it commits.
+            EXPECT_EQ(Conn().RunCached(kAppend, {"c", 1}).rowsAffected, 1);
+        }
+        Conn().AllowHeldWrites(false);
+        if (c.enclosing)
+            Conn().CommitEnclosingTrans();
+        else
+            Conn().CommitTrans();
+        EXPECT_EQ(Conn().HeldWrites(), 0);
+        EXPECT_EQ(NameOf(*SecondConnection(), 1).toString(), "abc");
+        Conn().Execute("UPDATE Entity SET Entity_Name = 'one' WHERE Entity_No = 1");
+    }
+}
+
+// A held write that fails, or that changes another number of rows than the one it promised,
+// spoils its unit: the error is the statement's own (as when it runs alone), the server stops
+// there, nothing of the unit runs or commits until its owner rolls it back, and afterwards
+// the connection works as before with nothing of the unit left.
+TEST_P(ConnectionTest, AFailedHeldWriteSpoilsItsUnitUntilItsOwnerRollsBack) {
+    if (Engine() != db::Engine::MariaDB) GTEST_SKIP() << "SQLite sends every statement at once";
+    InsertEntity(1, "'one'");
+    InsertEntity(2, "'two'");
+    struct Case {
+        const char* what;
+        const char* sql;
+        QVariantList params;
+        db::ErrorKind kind;
+    } cases[] = {
+        {"a duplicate key", kAdd, {2, "again"}, db::ErrorKind::DuplicateKey},
+        {"an update that finds no row", kRename, {"none", 99}, db::ErrorKind::Other},
+        {"an update that finds two rows", "UPDATE Entity SET Entity_Name = ? WHERE Entity_No > ?", {"both", 0},
+         db::ErrorKind::Other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // What the statement says when it runs alone (the one failing kind).
+        db::DbError alone(0, {});
+        if (c.kind != db::ErrorKind::Other) alone = ErrorOf([&] { Conn().RunCached(c.sql, c.params); });
+        Conn().BeginEnclosingTrans();
+        Conn().AllowHeldWrites(true);
+        {
+            const db::Connection::DeferrableWrites marked(Conn());
+            Conn().RunCached(kRename, {"changed", 1});
+            Conn().RunCached(c.sql, c.params);
+            Conn().RunCached(kAdd, {7, "after"});
+        }
+        const db::DbError e = ErrorOf([&] { Conn().RunCached(kName, {1}); });
+        EXPECT_EQ(e.Kind(), c.kind);
+        if (c.kind != db::ErrorKind::Other) {
+            EXPECT_EQ(e.NativeCode(), alone.NativeCode());
+            EXPECT_EQ(e.Description(), alone.Description());
+        }
+        EXPECT_TRUE(Conn().HeldWriteFailed());
+        EXPECT_TRUE(Conn().UnitLost());
+        EXPECT_THROW(Conn().RunCached(kName, {1}), db::DbError);
+        EXPECT_THROW(Conn().BeginTrans(), db::DbError);
+        EXPECT_THROW(Conn().CommitEnclosingTrans(), db::DbError);
+        Conn().AllowHeldWrites(false);
+        Conn().RollbackEnclosingTrans();
+        EXPECT_FALSE(Conn().UnitLost());
+        EXPECT_FALSE(Conn().InTransaction());
+        EXPECT_EQ(NameOf(Conn(), 1).toString(), "one");
+        EXPECT_EQ(NameOf(Conn(), 2).toString(), "two");
+        EXPECT_EQ(NameOf(Conn(), 7).toString(), "<no row>");
+    }
+}
+
+// A read sent ahead answers its own statement when it comes next, and only then: any other
+// statement in between, sent or held, makes the statement run itself.
+TEST_P(ConnectionTest, AReadSentAheadAnswersOnlyWhenNothingCameBetween) {
+    if (Engine() != db::Engine::MariaDB) GTEST_SKIP() << "SQLite sends every statement at once";
+    InsertEntity(1, "'one'");
+    InsertEntity(2, "'two'");
+    const qint64 start = Conn().RoundTrips();
+    Conn().PrefetchRead(kName, {2});
+    EXPECT_EQ(Conn().RunCached(kName, {1}).rows[0][0].toString(), "one");
+    EXPECT_EQ(Conn().RunCached(kName, {2}).rows[0][0].toString(), "two");
+    EXPECT_EQ(Conn().RoundTrips() - start, 1);
+    // A change in between: the read runs again and sees it.
+    Conn().BeginEnclosingTrans();
+    Conn().AllowHeldWrites(true);
+    {
+        const db::Connection::DeferrableWrites marked(Conn());
+        Conn().PrefetchRead(kName, {2});
+        EXPECT_EQ(Conn().RunCached(kName, {1}).rows[0][0].toString(), "one");
+        Conn().RunCached(kRename, {"held", 2});
+        EXPECT_EQ(Conn().RunCached(kName, {2}).rows[0][0].toString(), "held");
+        Conn().PrefetchRead(kName, {2});
+        EXPECT_EQ(Conn().RunCached(kName, {1}).rows[0][0].toString(), "one");
+        Conn().Execute("UPDATE Entity SET Entity_Name = 'sent' WHERE Entity_No = 2");
+        EXPECT_EQ(Conn().RunCached(kName, {2}).rows[0][0].toString(), "sent");
+    }
+    Conn().AllowHeldWrites(false);
+    Conn().RollbackEnclosingTrans();
+    // A read sent ahead for another statement than the one that comes answers nothing.
+    Conn().PrefetchRead(kName, {2});
+    Conn().Execute("UPDATE Entity SET Entity_Name = 'later' WHERE Entity_No = 2");
+    EXPECT_EQ(Conn().RunCached(kName, {2}).rows[0][0].toString(), "later");
 }
 
 // ---- Lost MariaDB sessions, ended from a second connection with KILL CONNECTION ----
