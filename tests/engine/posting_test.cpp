@@ -1302,4 +1302,58 @@ TEST_P(Posting, AFailureABoxOrALostSessionMidBatch) {
     }
 }
 
+// Net Income stands just inside the largest balance: row 1 keeps it inside, row 2 would take
+// it beyond. In a batch on MariaDB row 2's add to the total row goes held, on the promise that
+// row 1's add gave, and finds no row within the limit: the batch is undone and row 2 runs
+// alone. The books, the marks and the boxes are those of posting each row alone.
+TEST_P(Posting, ABatchWhoseHeldWriteFailsEndsAsPostingEachRowAlone) {
+    struct Outcome {
+        Books books;
+        QStringList boxes;
+        QStringList marks;
+    };
+    std::vector<Outcome> outcomes;
+    for (int batchRows : {1, 4}) {
+        SCOPED_TRACE(batchRows);
+        ResetBooks();
+        testsupport::ScopedPrompter prompter;
+        SetPostBatchLimits({batchRows, 1e9});
+        QString bal = "INSERT INTO Balances (Entity_No, Account_No, Yr";
+        QString vals = "VALUES (1, -1, 2004";
+        for (int m = 0; m <= 12; ++m) {
+            bal += QString(", Balance%1").arg(m);
+            vals += ", 8999999999990";
+        }
+        Exec(bal + ") " + vals + ")");
+        AddRow(Deposit("11.00"));
+        AddRow(Deposit("12.00"));
+        AddRow(Deposit("13.00"));
+        const Books before = Snapshot();
+        prompter.Answer(vb::vbOK).Answer(vb::vbIgnore).Answer(vb::vbOK).Answer(vb::vbIgnore);
+        PostTransactions(1, 3);
+        Outcome o;
+        o.books = Snapshot();
+        for (const auto& box : prompter.Boxes())
+            o.boxes << box.prompt;
+        for (int r = 1; r <= 3; ++r)
+            o.marks << GetTrnCell(ColPost, r);
+        ASSERT_EQ(o.boxes.size(), 4);
+        EXPECT_EQ(o.boxes[0], "Verify Balances for account:\r\nNet Income (-1)\r\nfor Mar");
+        EXPECT_TRUE(o.boxes[1].contains("Posting Transactions in Row: 2"));
+        EXPECT_TRUE(o.boxes[3].contains("Posting Transactions in Row: 3"));
+        EXPECT_EQ(o.marks[0], "Posted");
+        EXPECT_NE(o.marks[1], "Posted");
+        EXPECT_EQ(Count("Transactions"), 1);
+        EXPECT_DOUBLE_EQ(Balance(-1, 12), 9000000000001);
+        ExpectBooksFollow(before);
+        EXPECT_FALSE(SQLConn().InTransaction());
+        EXPECT_FALSE(SQLConn().UnitLost());
+        outcomes.push_back(o);
+    }
+    EXPECT_EQ(outcomes[0].books.balance, outcomes[1].books.balance);
+    EXPECT_EQ(outcomes[0].books.trans, outcomes[1].books.trans);
+    EXPECT_EQ(outcomes[0].boxes, outcomes[1].boxes);
+    EXPECT_EQ(outcomes[0].marks, outcomes[1].marks);
+}
+
 MARAVEL_DB_ENGINES(Posting);
