@@ -929,6 +929,9 @@ void Connection::RollbackTrans() {
     }
     if (enclosing_ && savepoints_ > 0) {
         const int n = savepoints_--;
+        // Writes held before the savepoint went with it: those held now came after it and are
+        // undone with it unsent.
+        held_.clear();
         Execute(QStringLiteral("ROLLBACK TO SAVEPOINT mv_sp%1").arg(n));
         Execute(QStringLiteral("RELEASE SAVEPOINT mv_sp%1").arg(n));
         return;

@@ -418,6 +418,30 @@ TEST_P(ConnectionTest, HeldWritesGoInOrderInFrontOfTheNextStatement) {
     }
 }
 
+// A savepoint sends what was held before it; undoing the savepoint drops, unsent, what was
+// held after it, and the commit keeps the rest.
+TEST_P(ConnectionTest, HeldWritesKeepTheirPlaceAroundASavepoint) {
+    InsertEntity(1, "'one'");
+    InsertEntity(2, "'two'");
+    Conn().BeginEnclosingTrans();
+    Conn().AllowHeldWrites(true);
+    {
+        const db::Connection::DeferrableWrites marked(Conn());
+        Conn().RunCached(kRename, {"before", 1});
+        Conn().BeginTrans();
+        EXPECT_EQ(Conn().HeldWrites(), 0);
+        Conn().RunCached(kRename, {"after", 2});
+        Conn().RunCached(kRename, {"after", 1});
+        Conn().RollbackTrans();
+        EXPECT_EQ(Conn().HeldWrites(), 0);
+        EXPECT_FALSE(Conn().UnitLost());
+    }
+    Conn().AllowHeldWrites(false);
+    Conn().CommitEnclosingTrans();
+    EXPECT_EQ(NameOf(Conn(), 1).toString(), "before");
+    EXPECT_EQ(NameOf(Conn(), 2).toString(), "two");
+}
+
 // A held write that fails, or that changes another number of rows than the one it promised,
 // spoils its unit: the error is the statement's own (as when it runs alone), the server stops
 // there, nothing of the unit runs or commits until its owner rolls it back, and afterwards
