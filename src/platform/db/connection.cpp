@@ -18,6 +18,8 @@ namespace db {
 namespace {
 
 int g_connectionCounter = 0;
+// The signal of a held write that changed another number of rows than the one it promised.
+const char* const kHeldCountBroken = "maravel: held write count";
 // Work epochs are unique across connections, so what was learnt on one never holds on another.
 quint64 g_epochs = 0;
 std::chrono::milliseconds g_sqliteBusyTimeout{5000};
@@ -450,35 +452,31 @@ std::optional<QSqlQuery> Connection::RunWithHeld(const QString& own, bool forwar
                                                  bool& heldFailed) {
     std::vector<QString> held;
     held.swap(held_);
-    QString text;
+    // The held writes as one compound statement that checks each one's count: the server
+    // answers the whole of it with one packet (a text of several statements answers each one
+    // with a packet of its own, and wakes the client for each). It stops at the first write
+    // that fails, with that write's own error, or at the first that changed another number of
+    // rows than one, with the signal below.
+    QString text = QStringLiteral("BEGIN NOT ATOMIC ");
     for (const QString& h : held)
-        text += h + QLatin1Char(';');
-    if (own.isEmpty())
-        text.chop(1);
-    else
-        text += own;
-    const size_t total = held.size() + (own.isEmpty() ? 0 : 1);
+        text += h + QStringLiteral("; IF ROW_COUNT() <> 1 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '") +
+                QLatin1String(kHeldCountBroken) + QStringLiteral("'; END IF; ");
+    text += QStringLiteral("END");
+    if (!own.isEmpty()) text += QLatin1Char(';') + own;
     QSqlQuery q(Handle());
     q.setForwardOnly(forwardOnly);
     ++roundTrips_;
-    bool ok = q.exec(text);
-    size_t at = 0; // the statement whose result the query holds
-    for (; ok && at < held.size(); ) {
-        if (q.numRowsAffected() != 1) {
-            // The promise of one row changed was broken: nothing after it may count on it.
-            unitLost_ = LostUnit::Spoilt;
-            throw DbError(errProviderFailure,
-                          QStringLiteral("A change sent together with others found ") +
-                              QString::number(q.numRowsAffected()) +
-                              QStringLiteral(" rows where one was expected; the unfinished work must be undone "
-                                             "and started again."),
-                          ErrorKind::Other);
-        }
-        if (++at < total) ok = q.nextResult();
-    }
-    if (ok) return q;
+    heldFailed = !q.exec(text);
+    if (!heldFailed && (own.isEmpty() || q.nextResult())) return q;
     error = q.lastError();
-    heldFailed = at < held.size();
+    if (heldFailed && error.databaseText() == QLatin1String(kHeldCountBroken)) {
+        // The promise of one row changed was broken: nothing after it may count on it.
+        unitLost_ = LostUnit::Spoilt;
+        throw DbError(errProviderFailure,
+                      QStringLiteral("A change sent together with others did not find the one row it was "
+                                     "sure of; the unfinished work must be undone and started again."),
+                      ErrorKind::Other);
+    }
     return std::nullopt;
 }
 

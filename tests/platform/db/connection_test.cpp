@@ -397,11 +397,13 @@ TEST_P(ConnectionTest, HeldWritesGoInOrderInFrontOfTheNextStatement) {
             std::optional<db::Connection::DeferrableWrites> marked;
             if (c.marked) marked.emplace(Conn());
             EXPECT_EQ(Conn().RunCached(kRename, {"a", 1}).rowsAffected, 1);
+            // A row found and left as it was counts as found.
+            EXPECT_EQ(Conn().RunCached(kRename, {"a", 1}).rowsAffected, 1);
             EXPECT_EQ(Conn().RunCached(kAppend, {"b", 1}).rowsAffected, 1);
-            EXPECT_EQ(Conn().HeldWrites(), c.held ? 2 : 0);
+            EXPECT_EQ(Conn().HeldWrites(), c.held ? 3 : 0);
             EXPECT_EQ(Conn().RunCached(kName, {1}).rows[0][0].toString(), "ab");
             if (maria) {
-                EXPECT_EQ(Conn().RoundTrips() - before, c.held ? 1 : 3);
+                EXPECT_EQ(Conn().RoundTrips() - before, c.held ? 1 : 4);
             }
             EXPECT_EQ(Conn().HeldWrites(), 0);
             // The commit sends what is still held before it commits.
@@ -440,6 +442,28 @@ TEST_P(ConnectionTest, HeldWritesKeepTheirPlaceAroundASavepoint) {
     Conn().CommitEnclosingTrans();
     EXPECT_EQ(NameOf(Conn(), 1).toString(), "before");
     EXPECT_EQ(NameOf(Conn(), 2).toString(), "two");
+}
+
+// The statement that carries held writes and fails itself fails as it would alone: the held
+// writes are in, and the unit goes on.
+TEST_P(ConnectionTest, AStatementCarryingHeldWritesFailsAsAlone) {
+    if (Engine() != db::Engine::MariaDB) GTEST_SKIP() << "SQLite sends every statement at once";
+    InsertEntity(1, "'one'");
+    const db::DbError alone = ErrorOf([&] { Conn().RunCached(kAdd, {1, "again"}); });
+    Conn().BeginEnclosingTrans();
+    Conn().AllowHeldWrites(true);
+    {
+        const db::Connection::DeferrableWrites marked(Conn());
+        Conn().RunCached(kRename, {"held", 1});
+    }
+    const db::DbError e = ErrorOf([&] { Conn().RunCached(kAdd, {1, "again"}); });
+    EXPECT_EQ(e.Kind(), db::ErrorKind::DuplicateKey);
+    EXPECT_EQ(e.Description(), alone.Description());
+    EXPECT_FALSE(Conn().UnitLost());
+    EXPECT_EQ(Conn().RunCached(kName, {1}).rows[0][0].toString(), "held");
+    Conn().AllowHeldWrites(false);
+    Conn().CommitEnclosingTrans();
+    EXPECT_EQ(NameOf(Conn(), 1).toString(), "held");
 }
 
 // A held write that fails, or that changes another number of rows than the one it promised,
