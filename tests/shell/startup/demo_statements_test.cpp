@@ -14,6 +14,9 @@
 #include "platform/grid/grid_views.h"
 #include "platform/desktop/chooser.h"
 #include "review/frmMVSum.h"
+#include "accounts/chartwin/frmCOA.h"
+#include "accounts/select/frmActBox.h"
+#include "platform/vb/vb_number.h"
 #include "shell/startup/program_hooks.h"
 #include "shell/startup/startup.h"
 #include "support/databases.h"
@@ -31,6 +34,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QComboBox>
+#include <algorithm>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -265,3 +273,159 @@ INSTANTIATE_TEST_SUITE_P(Demo, DemoStatements,
                              const QString file = QString(kStatements[info.param.statement].file).replace('.', '_').replace('-', '_');
                              return std::string(info.param.engineName) + "_" + file.toStdString();
                          });
+
+namespace {
+
+// The demo started on its broker's dated statement, every other test of the file's setup kept.
+class DemoChartAdd : public DemoStatements {
+protected:
+    // Rows of an ordered index: the count in row 0 equal to the rows, positions 1..n distinct.
+    void ExpectIndexWhole(const QString& table, const QString& countColumn) {
+        const double count = Scalar(QString("SELECT %1 FROM %2 WHERE Entity_No = 1 AND Index_No = 0").arg(countColumn, table));
+        EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM %1 WHERE Entity_No = 1 AND Index_No > 0").arg(table)), count)
+            << table.toStdString();
+        EXPECT_EQ(Scalar(QString("SELECT COUNT(DISTINCT Index_No) FROM %1 WHERE Entity_No = 1 AND Index_No BETWEEN 1 AND %2")
+                             .arg(table)
+                             .arg(count)),
+                  count)
+            << table.toStdString();
+    }
+    QStringList Column(const QString& sql) {
+        db::Recordset rs(SQLConn());
+        rs.Open(sql);
+        QStringList values;
+        for (; !rs.Eof(); rs.MoveNext())
+            values << rs.Value(0).toString().trimmed();
+        return values;
+    }
+};
+
+} // namespace
+
+// A review row whose typed account the books do not know: the add-account question's
+// "Chart of Accounts" button opens the chart window, the user adds the account under the
+// demo chart's fees category there and closes it; the row then holds the new account, posts to it, and
+// the chart and account indexes stay whole and in order.
+TEST_P(DemoChartAdd, AnUnknownAccountIsAddedThroughTheChartWindowAndPosted) {
+    testsupport::ScopedPrompter prompter;
+    desk::ScriptedChooser chooser;
+    chooser.Install();
+    dialogtest::Driver<frmMVPrices> files;
+    files.Then([](frmMVPrices* w) { QTest::mouseClick(w->cmdMVPrices[4], Qt::LeftButton); });
+    dialogtest::Driver<frmMVSum> summary;
+    summary.Then([](frmMVSum* w) { w->reject(); }).Then([](frmMVSum* w) { w->reject(); });
+    ASSERT_TRUE(StartUp("1 3 1 2026 \"qmsqlini=" + dir_.filePath("qmsql.ini") + "\""));
+    frmMVTrn* w = Main();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(prompter.Boxes().empty());
+    QApplication::setActiveWindow(w);
+    const int row = RowOf("Account maintenance fee");
+    ASSERT_GT(row, 0);
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        UncheckPostRow(r);
+
+    // The payee: a memo payee, as in the statements' road.
+    dialogtest::Driver<frmAlertB3> alerts;
+    alerts.Then([](frmAlertB3* box) { box->cmdAlertB3[3]->click(); });
+    w->SelectReviewRow(row);
+    ASSERT_EQ(frmMVTrn::Services().addNewPayee("Demo Brokerage", row), 2);
+    SetTrnCell(ColPayee, row, "Demo Brokerage");
+
+    // The account: typed, unknown, and sent to the chart window.
+    QString question;
+    alerts.Then([&](frmAlertB3* box) {
+        question = box->lblAlertB3->text();
+        EXPECT_EQ(box->cmdAlertB3[3]->text(), "&Chart of Accounts");
+        box->cmdAlertB3[3]->click();
+    });
+    dialogtest::Driver<frmActBox> actBox;
+    QString proposed;
+    actBox.Then([&](frmActBox* box) {
+        proposed = box->cboActBox->currentText();
+        QTest::mouseClick(box->cmdActBox[4], Qt::LeftButton);
+    });
+    bool charted = false;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* chart = qobject_cast<frmCOA*>(QApplication::activeModalWidget());
+        if (charted || !chart || !chart->isVisible()) return;
+        charted = true;
+        // The demo chart's fees category.
+        QTreeWidgetItem* expenses = nullptr;
+        for (QTreeWidgetItemIterator it(chart->tvwCOA); *it; ++it)
+            if ((*it)->text(0).trimmed().startsWith("Fees and Charges")) expenses = *it;
+        ASSERT_NE(expenses, nullptr);
+        chart->tvwCOA->scrollToItem(expenses);
+        QTest::mouseClick(chart->tvwCOA->viewport(), Qt::LeftButton, {}, chart->tvwCOA->visualItemRect(expenses).center());
+        EXPECT_TRUE(chart->mnuAdd->isEnabled());
+        chart->mnuAdd->trigger();
+        chart->mnuClose->trigger();
+    });
+    poll.start();
+    QApplication::setActiveWindow(w);
+    w->GotoMarkedCell(ReviewGrid(), ColAccount, row);
+    ASSERT_EQ(QApplication::focusWidget(), w->cboAccount)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none") << " "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
+    QTest::keyClicks(w->cboAccount, "Bank Charges");
+    QTest::keyClick(w->cboAccount, Qt::Key_Return);
+    poll.stop();
+    EXPECT_TRUE(charted);
+    EXPECT_EQ(alerts.Shown(), 2);
+    EXPECT_EQ(actBox.Shown(), 1);
+    EXPECT_TRUE(question.contains("BANK CHARGES")) << question.toStdString();
+    EXPECT_EQ(proposed.trimmed(), "BANK CHARGES");
+    EXPECT_TRUE(prompter.Boxes().empty()) << prompter.Boxes()[0].prompt.toStdString();
+
+    const double added = Scalar("SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'BANK CHARGES'");
+    ASSERT_GT(added, 0);
+    const double code = Scalar("SELECT Account_Code FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'BANK CHARGES'");
+    EXPECT_EQ(code, 30100) << "the category's code";
+    EXPECT_EQ(GetTrnCell(ColAccount, row), "BANK CHARGES");
+    EXPECT_EQ(vb::Val(GetTrnCell(ColActNo, row)), added);
+    EXPECT_EQ(w->cboAccount->currentText(), "BANK CHARGES");
+
+    // The indexes: whole, the account index in name order, the chart index with the account
+    // in the expense section.
+    ExpectIndexWhole("AccountIdx", "Account_No");
+    ExpectIndexWhole("COAIdx", "Account_Code");
+    const QStringList names = Column(
+        "SELECT a.Account_Name FROM AccountIdx i JOIN Accounts a ON a.Entity_No = i.Entity_No AND "
+        "a.Account_No = i.Account_No WHERE i.Entity_No = 1 AND i.Index_No > 0 ORDER BY i.Index_No");
+    EXPECT_TRUE(names.contains("BANK CHARGES"));
+    QStringList upper;
+    for (const QString& n : names)
+        upper << n.toUpper();
+    QStringList sorted = upper;
+    sorted.sort();
+    EXPECT_EQ(upper, sorted);
+    const QStringList codes = Column("SELECT Account_Code FROM COAIdx WHERE Entity_No = 1 AND Index_No > 0 ORDER BY Index_No");
+    QStringList inOrder = codes;
+    std::sort(inOrder.begin(), inOrder.end(), [](const QString& a, const QString& b) { return a.toLong() < b.toLong(); });
+    EXPECT_EQ(codes, inOrder);
+    EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM COAIdx WHERE Entity_No = 1 AND Index_No > 0 AND Group_Type = 4 AND "
+                             "Group_No = %1")
+                         .arg(added)),
+              1);
+
+    // The row is complete and checked for posting; posted alone, to the new account.
+    ASSERT_TRUE(IsPostChecked(row));
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        EXPECT_EQ(IsPostChecked(r), r == row) << r;
+    prompter.Answer(vb::vbYes);
+    w->mnuFilePost->trigger();
+    ASSERT_GE(prompter.Boxes().size(), 1u);
+    EXPECT_TRUE(prompter.Boxes()[0].prompt.startsWith("Post 1 Transactions for")) << prompter.Boxes()[0].prompt.toStdString();
+    // Three rows are left to review: no offer to end the program, the next row is current.
+    EXPECT_EQ(prompter.Boxes().size(), 1u) << prompter.LastBox().prompt.toStdString();
+    EXPECT_EQ(ReviewGrid().ActiveRow(), row + 1 <= ReviewGrid().DataRowCnt() ? row + 1 : row - 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), 1);
+    EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Account_No = %1").arg(added)), 1);
+    EXPECT_NEAR(Scalar(QString("SELECT Balance3 FROM Balances WHERE Entity_No = 1 AND Account_No = %1").arg(added)), 12.00, 0.005);
+    EXPECT_NEAR(Scalar("SELECT Balance3 FROM Balances WHERE Entity_No = 1 AND Account_No = 1"), -12.00, 0.005);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoChartAdd,
+                         ::testing::Values(Param{db::Engine::SQLite, "SQLite", 0}, Param{db::Engine::MariaDB, "MariaDB", 0}),
+                         [](const ::testing::TestParamInfo<Param>& info) { return std::string(info.param.engineName); });

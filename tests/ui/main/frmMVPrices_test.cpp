@@ -253,3 +253,42 @@ TEST(FileWindowViewer, TheOptionsFileIsShownWithoutPasswords) {
     plain.close();
     EXPECT_EQ(OptionsFileForViewer(plain.fileName()), plain.fileName());
 }
+
+// Keys and clicks reach the window the way the platform hands them over (through its window,
+// so a window that a modal one blocks does not get them).
+namespace {
+
+void PlatformClick(QWidget* widget) {
+    QWidget* top = widget->window();
+    const QPoint at = widget->mapTo(top, widget->rect().center());
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+}
+
+void PlatformKey(QWidget* widget, Qt::Key key) {
+    QTest::keyClick(widget->window()->windowHandle(), key);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+TEST_F(FileWindow, TabLeavesEitherDateBox) {
+    testsupport::ScopedPrompter prompter;
+    Store("OFX", "031526");
+    Touch("fx031526.ofx");
+    Run([&](frmMVPrices* w) {
+        for (int box : {0, 1}) {
+            SCOPED_TRACE(box);
+            QLineEdit* t = w->txtMVPrices[size_t(box)];
+            ASSERT_TRUE(t->isVisible());
+            t->setFocus();
+            QApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), t);
+            PlatformKey(t, Qt::Key_Tab);
+            EXPECT_NE(QApplication::focusWidget(), t);
+            EXPECT_NE(QApplication::focusWidget(), nullptr);
+            if (QApplication::focusWidget()) std::printf("focus %s\n", qPrintable(QApplication::focusWidget()->objectName()));
+        }
+    });
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
