@@ -11,6 +11,7 @@
 #include "shell/frmAlertB3.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/ini/profile.h"
 #include "platform/grid/grid_views.h"
 #include "platform/desktop/chooser.h"
 #include "review/frmMVSum.h"
@@ -121,10 +122,8 @@ protected:
         } else {
             args << dir_.path() << QStringLiteral(MARAVEL_SOURCE_DIR "/schema/sqlite.sql");
         }
-        QProcess setup;
-        setup.start(QStringLiteral(MARAVEL_DEMO_SETUP_EXE), args);
-        ASSERT_TRUE(setup.waitForFinished(60000));
-        ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
+        setupArgs_ = args;
+        RunDemoSetup();
         frmMVTrn::SetExitHandler([] {});
         InstallProgramHooks();
     }
@@ -133,6 +132,12 @@ protected:
             w->hide();
         frmMVTrn::SetExitHandler(nullptr);
         ResetSQLConnection();
+    }
+    void RunDemoSetup() {
+        QProcess setup;
+        setup.start(QStringLiteral(MARAVEL_DEMO_SETUP_EXE), setupArgs_);
+        ASSERT_TRUE(setup.waitForFinished(60000));
+        ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
     }
     frmMVTrn* Main() const {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -153,6 +158,7 @@ protected:
     }
     QTemporaryDir dir_;
     std::unique_ptr<testsupport::TestDatabase> database_;
+    QStringList setupArgs_;
 };
 
 } // namespace
@@ -429,3 +435,59 @@ TEST_P(DemoChartAdd, AnUnknownAccountIsAddedThroughTheChartWindowAndPosted) {
 INSTANTIATE_TEST_SUITE_P(Demo, DemoChartAdd,
                          ::testing::Values(Param{db::Engine::SQLite, "SQLite", 0}, Param{db::Engine::MariaDB, "MariaDB", 0}),
                          [](const ::testing::TestParamInfo<Param>& info) { return std::string(info.param.engineName); });
+
+// A demo folder made before the chart had categories: the next run gives the chart its
+// groups and categories and keeps the accounts; a run on the new chart changes nothing.
+TEST_P(DemoChartAdd, AnOlderFlatDemoChartGetsItsCategories) {
+    const QString connect = ini::ReadProfileValue("SQL", "Connect", dir_.filePath("qmsql.ini")).value_or(QString());
+    ASSERT_FALSE(connect.isEmpty());
+    const db::Engine engine = GetParam().engine;
+    auto count = [&](const QString& sql) {
+        db::Connection c;
+        c.Open(connect, engine);
+        db::Recordset rs(c);
+        rs.Open(sql);
+        return rs.Eof() ? -1 : rs.Value(0).toInt();
+    };
+    {
+        db::Connection c;
+        c.Open(connect, engine);
+        c.Execute("DELETE FROM COA WHERE Entity_No = 1");
+        c.Execute("DELETE FROM COAIdx WHERE Entity_No = 1");
+        const int headings[][2] = {{1, 1}, {2, 13000}, {3, 20000}, {4, 30000}};
+        for (const auto& h : headings)
+            c.Execute(QString("INSERT INTO COA (Entity_No, Group_No, Group_Name, Account_Code, Format_Type, Tax_Code, "
+                              "Group_Type) VALUES (1, %1, 'H%1', %2, 0, 0, 1)")
+                          .arg(h[0])
+                          .arg(h[1]));
+        const int chart[][3] = {{1, 1, 1},     {1000, 4, 1},  {2000, 4, 2},  {2010, 4, 3},  {13000, 1, 2},
+                                {13100, 4, 8}, {20000, 1, 3}, {20100, 4, 4}, {20200, 4, 5}, {30000, 1, 4},
+                                {30100, 4, 6}, {30200, 4, 7}, {30300, 4, 9}};
+        int index = 0;
+        for (const auto& e : chart)
+            c.Execute(QString("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, "
+                              "Group_No) VALUES (1, %1, %2, 0, %3, 0, %4)")
+                          .arg(++index)
+                          .arg(e[0])
+                          .arg(e[1])
+                          .arg(e[2]));
+        c.Execute("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, Group_No) "
+                  "VALUES (1, 0, 13, 0, 0, 0, 0)");
+        c.Execute("UPDATE Accounts SET Account_Desc = 'kept' WHERE Entity_No = 1 AND Account_No = 6");
+    }
+    const int accounts = count("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1");
+    RunDemoSetup();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM COA WHERE Entity_No = 1 AND Group_Type = 3"), 7);
+    EXPECT_EQ(count("SELECT Account_Code FROM COAIdx WHERE Entity_No = 1 AND Index_No = 0"), 26);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM COAIdx WHERE Entity_No = 1 AND Index_No > 0 AND Group_Type = 4"), 9);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1"), accounts);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Desc = 'kept'"), 1);
+    // A chart the user has changed stays as it is.
+    {
+        db::Connection c;
+        c.Open(connect, engine);
+        c.Execute("UPDATE COA SET Group_Name = 'Mine' WHERE Entity_No = 1 AND Group_No = 16");
+    }
+    RunDemoSetup();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM COA WHERE Entity_No = 1 AND Group_Name = 'Mine'"), 1);
+}
