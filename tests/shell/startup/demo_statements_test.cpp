@@ -25,6 +25,7 @@
 #include "ui/main/frmMVPrices.h"
 #include "ui/main/frmMVTrn.h"
 #include "ui/toolkit/dialog_driver.h"
+#include "ui/toolkit/frmOptionBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -405,7 +407,7 @@ TEST_P(DemoChartAdd, AnUnknownAccountIsAddedThroughTheChartWindowAndPosted) {
         upper << n.toUpper();
     QStringList sorted = upper;
     sorted.sort();
-    EXPECT_EQ(upper, sorted);
+    EXPECT_EQ(upper.join(", ").toStdString(), sorted.join(", ").toStdString());
     const QStringList codes = Column("SELECT Account_Code FROM COAIdx WHERE Entity_No = 1 AND Index_No > 0 ORDER BY Index_No");
     QStringList inOrder = codes;
     std::sort(inOrder.begin(), inOrder.end(), [](const QString& a, const QString& b) { return a.toLong() < b.toLong(); });
@@ -490,4 +492,65 @@ TEST_P(DemoChartAdd, AnOlderFlatDemoChartGetsItsCategories) {
     }
     RunDemoSetup();
     EXPECT_EQ(count("SELECT COUNT(*) FROM COA WHERE Entity_No = 1 AND Group_Name = 'Mine'"), 1);
+}
+
+// The same question answered Yes: the class chooser (Expense), and the account goes into the
+// account index at its place by name, so that typing its name again finds it.
+TEST_P(DemoChartAdd, AnUnknownAccountAddedByItsClassIsPlacedByName) {
+    testsupport::ScopedPrompter prompter;
+    desk::ScriptedChooser chooser;
+    chooser.Install();
+    dialogtest::Driver<frmMVPrices> files;
+    files.Then([](frmMVPrices* w) { QTest::mouseClick(w->cmdMVPrices[4], Qt::LeftButton); });
+    dialogtest::Driver<frmMVSum> summary;
+    summary.Then([](frmMVSum* w) { w->reject(); });
+    ASSERT_TRUE(StartUp("1 3 1 2026 \"qmsqlini=" + dir_.filePath("qmsql.ini") + "\""));
+    frmMVTrn* w = Main();
+    ASSERT_NE(w, nullptr);
+    const int row = RowOf("Account maintenance fee");
+    const int other = RowOf("Interest on cash balance");
+    ASSERT_GT(row, 0);
+    ASSERT_GT(other, 0);
+
+    dialogtest::Driver<frmAlertB3> alerts;
+    alerts.Then([](frmAlertB3* box) { box->cmdAlertB3[1]->click(); });
+    dialogtest::Driver<frmOptionBox> classes;
+    classes.Then([](frmOptionBox* box) {
+        box->optButton[4]->click(); // Expense, the fifth
+        box->cmdOptionBox[1]->click();
+    });
+    QApplication::setActiveWindow(w);
+    w->SelectReviewRow(row);
+    w->GotoMarkedCell(ReviewGrid(), ColAccount, row);
+    ASSERT_EQ(QApplication::focusWidget(), w->cboAccount);
+    QTest::keyClicks(w->cboAccount, "Bank Charges");
+    QTest::keyClick(w->cboAccount, Qt::Key_Return);
+    EXPECT_EQ(alerts.Shown(), 1);
+    EXPECT_EQ(classes.Shown(), 1);
+    EXPECT_TRUE(prompter.Boxes().empty()) << prompter.Boxes()[0].prompt.toStdString();
+    const double added = Scalar("SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'BANK CHARGES'");
+    ASSERT_GT(added, 0);
+    EXPECT_EQ(vb::Val(GetTrnCell(ColActNo, row)), added);
+    ExpectIndexWhole("AccountIdx", "Account_No");
+    QStringList names;
+    for (const QString& n : Column("SELECT a.Account_Name FROM AccountIdx i JOIN Accounts a ON a.Entity_No = i.Entity_No "
+                                   "AND a.Account_No = i.Account_No WHERE i.Entity_No = 1 AND i.Index_No > 0 ORDER BY "
+                                   "i.Index_No"))
+        names << n.toUpper();
+    QStringList sorted = names;
+    sorted.sort();
+    EXPECT_EQ(names.join(", ").toStdString(), sorted.join(", ").toStdString());
+    // The index in memory too: the name typed into another row is found without a question.
+    for (size_t i = 2; i < size_t(ActIdxList.empty() ? 0 : ActIdxList[0] + 1); ++i)
+        EXPECT_LE(ACTNameOf(ActIdxList[i - 1]).trimmed().toUpper().toStdString(),
+                  ACTNameOf(ActIdxList[i]).trimmed().toUpper().toStdString())
+            << i;
+    QApplication::setActiveWindow(w);
+    w->SelectReviewRow(other);
+    w->GotoMarkedCell(ReviewGrid(), ColAccount, other);
+    ASSERT_EQ(QApplication::focusWidget(), w->cboAccount);
+    QTest::keyClicks(w->cboAccount, "Bank Charges");
+    QTest::keyClick(w->cboAccount, Qt::Key_Return);
+    EXPECT_EQ(alerts.Shown(), 1);
+    EXPECT_EQ(vb::Val(GetTrnCell(ColActNo, other)), added);
 }
