@@ -22,10 +22,124 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+// The elements whose values are amounts, prices, quantities, rates or unit counts.
+bool IsNumericTag(const QString& tag) {
+    static const QStringList tags = {
+        "<TOTAL>",     "<TRNAMT>",     "<UNITS>",      "<COMMISSION>",  "<ACCRDINT>",   "<UNITPRICE>",
+        "<AVAILCASH>", "<BALAMT>",     "<MKTVAL>",     "<PARVALUE>",    "<COUPONRT>",   "<STRIKEPRICE>",
+        "<YIELD>",     "<YIELDTOCALL>", "<YIELDTOMAT>", "<CALLPRICE>",  "<SHPERCTRCT>", "<CURRATE>",
+        "<FEES>",      "<TAXES>",      "<LOAD>",       "<MARKUP>",      "<MARKDOWN>",   "<WITHHOLDING>",
+        "<STATEWITHHOLDING>", "<PENALTY>", "<GAIN>",   "<OLDUNITS>",    "<NEWUNITS>",   "<NUMERATOR>",
+        "<DENOMINATOR>", "<FRACCASH>", "<MARGINBALANCE>", "<SHORTBALANCE>", "<BUYPOWER>", "<INTEREST>",
+        "<VALUE>"};
+    return tags.contains(tag);
+}
+
+// A tag as the parsers compare it: upper case, brackets kept. Tags are mostly upper case
+// already; the Unicode case mapping only runs when needed.
+QString TagText(QStringView raw) {
+    for (QChar c : raw)
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c.unicode() >= 0x80) return raw.toString().toUpper();
+    return raw.toString();
+}
+
+// A value followed by another tag: tabs and line ends removed, trimmed. (Trimming first gives
+// the same text: only blanks are removed, and the ends are no blanks once trimmed.)
+QString InnerValue(QStringView raw) {
+    raw = raw.trimmed();
+    const auto isBreak = [](QChar c) {
+        return c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+    };
+    bool breaks = false;
+    for (QChar c : raw)
+        if (isBreak(c)) {
+            breaks = true;
+            break;
+        }
+    if (!breaks) return raw.toString();
+    QString v;
+    v.reserve(raw.size());
+    for (QChar c : raw)
+        if (!isBreak(c)) v += c;
+    return v;
+}
+
+// The tags of one line read one after another, the line handed over whole or in parts (a
+// statement written on one line is never held whole): the callback gets each tag, its value,
+// whether it is the last of the line and whether the line is that tag's text alone, as
+// reading the whole line at once gives them.
+class LineTags {
+public:
+    template <typename F> void Feed(QStringView piece, bool lineEnds, F&& handle) {
+        QString joined;
+        QStringView text = piece;
+        if (!m_pending.isEmpty()) {
+            joined = m_pending;
+            joined += piece;
+            text = joined;
+        }
+        const qsizetype base = m_offset;
+        const auto keep = [&](qsizetype from) {
+            m_pending = text.mid(from).toString();
+            m_offset = base + from;
+        };
+        const auto finish = [&] {
+            m_pending.clear();
+            m_offset = 0;
+        };
+        qsizetype pos = 0;
+        for (;;) {
+            const qsizetype lt = text.indexOf(QLatin1Char('<'), pos);
+            if (lt < 0) {
+                if (lineEnds) {
+                    handle(QString(), QString(), true, false);
+                    return finish();
+                }
+                // Text before the line's first tag is never read.
+                m_pending.clear();
+                m_offset = base + text.size();
+                return;
+            }
+            const qsizetype gt = text.indexOf(QLatin1Char('>'), lt);
+            if (gt < 0) {
+                if (!lineEnds) return keep(lt);
+                handle(QString(), QString(), true, false);
+                return finish();
+            }
+            const qsizetype nextLt = text.indexOf(QLatin1Char('<'), gt);
+            if (nextLt < 0 || (nextLt + 1 >= text.size() && !lineEnds)) {
+                // The value may go on in the next part, and whether this is the line's last
+                // tag depends on what follows.
+                if (!lineEnds) return keep(lt);
+                const QStringView raw = text.mid(lt, gt - lt + 1);
+                const QString tag = TagText(raw);
+                const bool whole = base + lt == 0 && gt + 1 == text.size() && raw == tag;
+                handle(tag, Numeric(tag, text.mid(gt + 1).trimmed().toString()), true, whole);
+                return finish();
+            }
+            const bool last = nextLt + 1 >= text.size();
+            const QString tag = TagText(text.mid(lt, gt - lt + 1));
+            handle(tag, Numeric(tag, InnerValue(text.mid(gt + 1, nextLt - gt - 1))), last, false);
+            if (last) return finish();
+            pos = nextLt;
+        }
+    }
+
+private:
+    static QString Numeric(const QString& tag, QString value) {
+        if (value.contains(QLatin1Char(',')) && IsNumericTag(tag)) return OFXNumberText(value);
+        return value;
+    }
+    QString m_pending;      // the line's text from the tag not yet read
+    qsizetype m_offset = 0; // where m_pending starts in the line
+};
+
 struct InvState {
     bool inOFX = false, acctMatched = false, inTranList = false, inSecList = false, inBal = false;
     bool inTran = false, inSecId = false;
     QString carried;
+    LineTags tags;
+    bool midLine = false; // a line's first part was read, its last not yet
     QString acctId, brokerId, dtAsOf;
     QString aggTag;
     QString amount, settle, trade, units, commission, memo, name, trnType, checkNum, uniqueId, incomeType,
@@ -40,6 +154,7 @@ struct BankState {
     bool acctMatched = false, inTranList = false, inTran = false, inBal = false;
     QString amount, date, memo, name, trnType, checkNum, refNum, fitId;
     QString lastTranTag;
+    LineTags tags;
 };
 
 struct PosState {
@@ -49,6 +164,7 @@ struct PosState {
     QString lastPosTag;
     QString uniqueId;
     OFXPosRecord record;
+    LineTags tags;
 };
 
 struct Switches {
@@ -113,19 +229,6 @@ QString SecInfoWord(const QString& tag) {
     return QString();
 }
 
-// The elements whose values are amounts, prices, quantities, rates or unit counts.
-bool IsNumericTag(const QString& tag) {
-    static const QStringList tags = {
-        "<TOTAL>",     "<TRNAMT>",     "<UNITS>",      "<COMMISSION>",  "<ACCRDINT>",   "<UNITPRICE>",
-        "<AVAILCASH>", "<BALAMT>",     "<MKTVAL>",     "<PARVALUE>",    "<COUPONRT>",   "<STRIKEPRICE>",
-        "<YIELD>",     "<YIELDTOCALL>", "<YIELDTOMAT>", "<CALLPRICE>",  "<SHPERCTRCT>", "<CURRATE>",
-        "<FEES>",      "<TAXES>",      "<LOAD>",       "<MARKUP>",      "<MARKDOWN>",   "<WITHHOLDING>",
-        "<STATEWITHHOLDING>", "<PENALTY>", "<GAIN>",   "<OLDUNITS>",    "<NEWUNITS>",   "<NUMERATOR>",
-        "<DENOMINATOR>", "<FRACCASH>", "<MARGINBALANCE>", "<SHORTBALANCE>", "<BUYPOWER>", "<INTEREST>",
-        "<VALUE>"};
-    return tags.contains(tag);
-}
-
 // Removes SGML comments ("<!-- ... -->"), which may run over several lines; inComment
 // carries an open comment to the next line.
 QString WithoutComments(const QString& line, bool& inComment) {
@@ -146,23 +249,6 @@ QString WithoutComments(const QString& line, bool& inComment) {
             from = begin + open.size();
             inComment = true;
         }
-    }
-}
-
-// Reads the tags of a text one after another; the callback gets each tag, its value and
-// whether it is the last of the text.
-template <typename F> void ForEachTag(const QString& text, F&& handle) {
-    int start = 1;
-    const int length = int(text.size());
-    for (;;) {
-        QString tag, value;
-        int next = 0;
-        NextOFXTag(text, start, tag, value, next);
-        const bool last = next == 0 || next >= length;
-        if (value.contains(QLatin1Char(',')) && IsNumericTag(tag)) value = OFXNumberText(value);
-        handle(tag, value, last);
-        if (last) break;
-        start = next;
     }
 }
 
@@ -597,20 +683,10 @@ void NextOFXTag(const QString& text, int start, QString& tag, QString& value, in
     if (lt < 0) return;
     const qsizetype gt = text.indexOf(QLatin1Char('>'), lt);
     if (gt < 0) return;
-    tag = text.mid(lt, gt - lt + 1);
-    // Tags are mostly upper case already; the Unicode case mapping only runs when needed.
-    for (QChar c : std::as_const(tag))
-        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c.unicode() >= 0x80) {
-            tag = std::move(tag).toUpper();
-            break;
-        }
+    tag = TagText(QStringView(text).mid(lt, gt - lt + 1));
     const qsizetype nextLt = text.indexOf(QLatin1Char('<'), gt);
     if (nextLt >= 0) {
-        QString v = text.mid(gt + 1, nextLt - gt - 1);
-        v.remove(QLatin1Char('\t'));
-        v.remove(QLatin1Char('\n'));
-        v.remove(QLatin1Char('\r'));
-        value = v.trimmed();
+        value = InnerValue(QStringView(text).mid(gt + 1, nextLt - gt - 1));
         next = int(nextLt + 1);
     } else {
         value = text.mid(gt + 1).trimmed();
@@ -618,29 +694,44 @@ void NextOFXTag(const QString& text, int start, QString& tag, QString& value, in
     }
 }
 
-void ParseOFXInvLine(const QString& line, bool& skipped, bool& acctFound) {
+void ParseOFXInvText(const QString& text, bool lineEnds, bool& skipped, bool& acctFound) {
     auto& s = S().inv;
-    const QString assembled = s.carried + WithoutComments(line, S().inComment);
-    ForEachTag(assembled, [&](const QString& tag, const QString& value, bool last) {
+    const QString uncommented = WithoutComments(text, S().inComment);
+    // A tag left without its value at the end of the last line is read again with this line.
+    const QString assembled = s.midLine || s.carried.isEmpty() ? uncommented : s.carried + uncommented;
+    s.midLine = !lineEnds;
+    s.tags.Feed(assembled, lineEnds, [&](const QString& tag, const QString& value, bool last, bool whole) {
         if (last) {
             s.carried.clear();
-            if (!tag.startsWith(QStringLiteral("</")) && value.isEmpty() && !tag.isEmpty() &&
-                tag != assembled)
+            if (!tag.startsWith(QStringLiteral("</")) && value.isEmpty() && !tag.isEmpty() && !whole)
                 s.carried = tag;
         }
         DispatchInvTag(tag, value, skipped, acctFound);
     });
 }
 
-void ParseOFXBankLine(const QString& line, bool& skipped, bool& acctFound) {
-    ForEachTag(WithoutComments(line, S().inComment), [&](const QString& tag, const QString& value, bool) {
-        DispatchBankTag(tag, value, skipped, acctFound);
-    });
+void ParseOFXBankText(const QString& text, bool lineEnds, bool& skipped, bool& acctFound) {
+    S().bank.tags.Feed(WithoutComments(text, S().inComment), lineEnds,
+                       [&](const QString& tag, const QString& value, bool, bool) {
+                           DispatchBankTag(tag, value, skipped, acctFound);
+                       });
 }
 
-void ParseOFXPosLine(const QString& line, bool& /*skipped*/) {
-    ForEachTag(WithoutComments(line, S().inComment),
-               [&](const QString& tag, const QString& value, bool) { DispatchPosTag(tag, value); });
+void ParseOFXPosText(const QString& text, bool lineEnds, bool& /*skipped*/) {
+    S().pos.tags.Feed(WithoutComments(text, S().inComment), lineEnds,
+                      [&](const QString& tag, const QString& value, bool, bool) { DispatchPosTag(tag, value); });
+}
+
+void ParseOFXInvLine(const QString& line, bool& skipped, bool& acctFound) {
+    ParseOFXInvText(line, true, skipped, acctFound);
+}
+
+void ParseOFXBankLine(const QString& line, bool& skipped, bool& acctFound) {
+    ParseOFXBankText(line, true, skipped, acctFound);
+}
+
+void ParseOFXPosLine(const QString& line, bool& skipped) {
+    ParseOFXPosText(line, true, skipped);
 }
 
 void ResetOFXParseState() {
@@ -773,12 +864,14 @@ QString GetStmtDateEnd() {
 
 void InstallStatementParsers() {
     auto& h = TrnReaderHooks();
-    h.parseOFXInvLine = [](const QString& line, bool& skipped, bool& acctFound) {
-        ParseOFXInvLine(line, skipped, acctFound);
+    h.parseOFXInvLine = [](const QString& text, bool lineEnds, bool& skipped, bool& acctFound) {
+        ParseOFXInvText(text, lineEnds, skipped, acctFound);
     };
-    h.parseOFXPosLine = [](const QString& line, bool& skipped) { ParseOFXPosLine(line, skipped); };
-    h.parseOFXBankLine = [](const QString& line, bool& skipped, bool& acctFound) {
-        ParseOFXBankLine(line, skipped, acctFound);
+    h.parseOFXPosLine = [](const QString& text, bool lineEnds, bool& skipped) {
+        ParseOFXPosText(text, lineEnds, skipped);
+    };
+    h.parseOFXBankLine = [](const QString& text, bool lineEnds, bool& skipped, bool& acctFound) {
+        ParseOFXBankText(text, lineEnds, skipped, acctFound);
     };
     h.parseQIFLine = [](const QString& line, bool& skipped, bool& taken, QString& type) {
         ParseQIFLine(line, skipped, taken, type);
