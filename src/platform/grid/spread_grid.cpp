@@ -1345,7 +1345,9 @@ void SpreadGrid::DeleteRows(int row, int count) {
 }
 
 void SpreadGrid::Reset() {
-    m_rows.assign(size_t(m_maxRows) + 1, RowRec());
+    // A fresh vector: assigning empty rows over the old ones would keep every row's cell
+    // storage, the memory of the largest sheet ever loaded.
+    m_rows = std::vector<RowRec>(size_t(m_maxRows) + 1);
     m_dataRowBound = 0;
     ++m_layoutStamp;
     m_cols.assign(size_t(m_maxCols) + 1, ColRec());
