@@ -229,6 +229,12 @@ bool StatementLineReader::ReadMore() {
     return true;
 }
 
+void StatementLineReader::TakeText(QString& out, qsizetype length) const {
+    // The caller's string keeps its storage from line to line (unless something still shares it).
+    out.resize(0);
+    out.append(QStringView(m_text).mid(m_pos, length));
+}
+
 bool StatementLineReader::Next(QString& line) {
     bool continues = false;
     return NextPiece(line, continues, QChar(), -1);
@@ -245,7 +251,7 @@ bool StatementLineReader::NextPiece(QString& piece, bool& continues, QChar cutBe
             if (c != u'\r' && c != u'\n') continue;
             // A CR at the end of what is decoded may be the first half of a CR LF.
             if (c == u'\r' && i + 1 == n && !m_atEnd) break;
-            piece = m_text.mid(m_pos, i - m_pos);
+            TakeText(piece, i - m_pos);
             if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
             m_pos = m_scan = i + 1;
             return true;
@@ -262,7 +268,7 @@ bool StatementLineReader::NextPiece(QString& piece, bool& continues, QChar cutBe
                 }
             m_cutScan = m_scan;
             if (cut > m_pos) {
-                piece = m_text.mid(m_pos, cut - m_pos);
+                TakeText(piece, cut - m_pos);
                 m_pos = cut;
                 continues = true;
                 return true;

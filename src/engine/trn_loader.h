@@ -50,6 +50,7 @@ public:
     bool ByteOrderMark() const { return m_byteOrderMark; }
 
 private:
+    void TakeText(QString& out, qsizetype length) const; // length characters from m_pos
     bool ReadMore(); // decodes the next block of whole lines; false at the end of the file
     QFile m_file;
     std::optional<QStringDecoder> m_utf8; // set when the file declares UTF-8
