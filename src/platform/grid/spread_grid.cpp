@@ -3,7 +3,6 @@
 #include <QClipboard>
 #include <QDate>
 #include <QGuiApplication>
-#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -11,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <numeric>
+#include <unordered_map>
 
 namespace vb {
 
@@ -1159,19 +1159,27 @@ void SpreadGrid::SortRows(int row1, int row2) {
     std::vector<std::vector<int>> ranks(keys.size());
     for (size_t k = 0; k < keys.size(); ++k) {
         if (keys[k].numeric) continue;
-        QHash<QString, int> indexOf;
+        // The cells stay put while they are ranked: the table keys are views of them.
+        struct ViewHash {
+            size_t operator()(QStringView v) const noexcept {
+                size_t h = 1469598103934665603ull;
+                for (QChar c : v)
+                    h = (h ^ c.unicode()) * 1099511628211ull;
+                return h;
+            }
+        };
+        std::unordered_map<QStringView, int, ViewHash> indexOf;
         std::vector<QString> distinct;
         std::vector<char> plain;
         ranks[k].resize(n);
         for (size_t i = 0; i < n; ++i) {
             const QString& raw = CellRaw(keys[k].col, row1 + int(i));
-            auto it = indexOf.constFind(raw);
-            if (it == indexOf.constEnd()) {
-                it = indexOf.insert(raw, int(distinct.size()));
+            const auto [it, added] = indexOf.try_emplace(QStringView(raw), int(distinct.size()));
+            if (added) {
                 distinct.push_back(raw);
                 plain.push_back(std::all_of(raw.begin(), raw.end(), [](QChar c) { return c.unicode() < 0x80; }));
             }
-            ranks[k][i] = *it;
+            ranks[k][i] = it->second;
         }
         std::vector<int> order(distinct.size());
         std::iota(order.begin(), order.end(), 0);
