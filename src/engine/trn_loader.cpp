@@ -121,6 +121,11 @@ template <typename F> void RouteOFXLine(const QString& line, bool& inBank, bool 
 
 } // namespace
 
+qsizetype& OFXPartLength() {
+    static qsizetype length = 256 * 1024;
+    return length;
+}
+
 void CountSkippedRecord() {
     ++Skipped();
 }
@@ -257,22 +262,18 @@ bool StatementLineReader::NextPiece(QString& piece, bool& continues, QChar cutBe
             return true;
         }
         m_scan = i;
-        if (minPiece >= 0 && m_scan - m_pos >= minPiece) {
-            // The last cutBefore of what is decoded ends the part (the line's first character
-            // never does: a part is never empty).
-            qsizetype cut = -1;
-            for (qsizetype j = m_scan - 1; j > std::max(m_pos, m_cutScan - 1); --j)
+        if (minPiece >= 0) {
+            // The first cutBefore at least minPiece characters into the line's rest ends the
+            // part (never its first character: a part is never empty).
+            const qsizetype from = std::max({m_pos + std::max<qsizetype>(minPiece, 1), m_cutScan});
+            for (qsizetype j = from; j < m_scan; ++j)
                 if (text[j] == cutBefore.unicode()) {
-                    cut = j;
-                    break;
+                    TakeText(piece, j - m_pos);
+                    m_pos = m_cutScan = j;
+                    continues = true;
+                    return true;
                 }
-            m_cutScan = m_scan;
-            if (cut > m_pos) {
-                TakeText(piece, cut - m_pos);
-                m_pos = cut;
-                continues = true;
-                return true;
-            }
+            m_cutScan = std::max(from, m_scan);
         }
         if (!ReadMore()) break;
     }
@@ -357,9 +358,10 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
     } endOfFile;
     int lineNo = 0;
     QString line;
-    // An OFX line longer than this is read in parts, each ending before a tag: a statement
-    // written on one line is never held whole. Until the header is known, a line is read whole.
-    constexpr qsizetype kOFXPiece = 256 * 1024;
+    // An OFX line longer than OFXPartLength is read in parts, each ending before a tag: a
+    // statement written on one line is never held whole. Until the header is known, a line is
+    // read whole.
+    const qsizetype kOFXPiece = OFXPartLength();
     const bool inParts = kind == TrnReaderKind::OFX;
     bool continues = false, midLine = false;
     // Which parser holds the unfinished start of a line (0 investment, 1 bank).

@@ -42,9 +42,9 @@ public:
     // The next line; false after the last one.
     bool Next(QString& line);
     // The next line, or the next part of a line longer than minPiece characters: such a line
-    // is handed over in parts that each end just before a cutBefore character (a part holds
-    // at least one), continues telling that more of the line follows. A statement written on
-    // one line is so never held whole.
+    // is handed over in parts of at least minPiece characters that each end just before a
+    // cutBefore character, continues telling that more of the line follows. A statement
+    // written on one line is so never held whole.
     bool NextPiece(QString& piece, bool& continues, QChar cutBefore, qsizetype minPiece);
     // Whether the file starts with the UTF-8 byte-order mark (known once a line was read).
     bool ByteOrderMark() const { return m_byteOrderMark; }
@@ -58,9 +58,12 @@ private:
     QString m_text;                       // decoded, not yet handed out from m_pos
     qsizetype m_pos = 0;
     qsizetype m_scan = 0;    // m_text up to here holds no line break after m_pos
-    qsizetype m_cutScan = 0; // m_text from m_pos up to here holds no cutBefore character
+    qsizetype m_cutScan = 0; // where the search for the next part's end goes on
     bool m_started = false, m_atEnd = false, m_byteOrderMark = false;
 };
+
+// The length (in characters) from which an OFX line is read in parts; tests make it small.
+qsizetype& OFXPartLength();
 
 // The account number in the form used to compare them: trimmed, upper case, without blanks
 // and the characters . , & - / #.
