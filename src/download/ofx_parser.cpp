@@ -146,24 +146,37 @@ QString InnerValue(QStringView raw) {
 class LineTags {
 public:
     template <typename F> void Feed(QStringView piece, bool lineEnds, F&& handle) {
-        QString joined;
+        // The unread rest of the last part starts with its tag's "<"; the part is added to it.
+        // What of it was searched already is not searched again, so that a tag or value
+        // running over many parts is read in linear time.
         QStringView text = piece;
-        if (!m_pending.isEmpty()) {
-            joined = m_pending;
-            joined += piece;
-            text = joined;
+        const bool continued = !m_pending.isEmpty();
+        const qsizetype searched = m_searched;
+        const int state = m_state;
+        if (continued) {
+            m_pending += piece;
+            text = m_pending;
         }
         const qsizetype base = m_offset;
-        const auto keep = [&](qsizetype from) {
-            m_pending = text.mid(from).toString();
+        // Keeps the text from "from" on; it was searched up to searchedTo.
+        const auto keep = [&](qsizetype from, int why, qsizetype searchedTo) {
+            if (continued)
+                m_pending.remove(0, from);
+            else
+                m_pending = text.mid(from).toString();
             m_offset = base + from;
+            m_searched = searchedTo - from;
+            m_state = why;
         };
         const auto finish = [&] {
             m_pending.clear();
             m_offset = 0;
+            m_searched = 0;
+            m_state = kNone;
         };
         qsizetype pos = 0;
         for (;;) {
+            const bool first = continued && pos == 0;
             const qsizetype lt = text.indexOf(QLatin1Char('<'), pos);
             if (lt < 0) {
                 if (lineEnds) {
@@ -173,19 +186,22 @@ public:
                 // Text before the line's first tag is never read.
                 m_pending.clear();
                 m_offset = base + text.size();
+                m_searched = 0;
+                m_state = kNone;
                 return;
             }
-            const qsizetype gt = text.indexOf(QLatin1Char('>'), lt);
+            const qsizetype gt =
+                text.indexOf(QLatin1Char('>'), first && state == kNoClose ? std::max(lt, searched) : lt);
             if (gt < 0) {
-                if (!lineEnds) return keep(lt);
+                if (!lineEnds) return keep(lt, kNoClose, text.size());
                 handle(QString(), InvTag::Other, QString(), true, false);
                 return finish();
             }
-            const qsizetype nextLt = text.indexOf(QLatin1Char('<'), gt);
+            const qsizetype nextLt = text.indexOf(QLatin1Char('<'), first ? std::max(gt, searched) : gt);
             if (nextLt < 0 || (nextLt + 1 >= text.size() && !lineEnds)) {
                 // The value may go on in the next part, and whether this is the line's last
                 // tag depends on what follows.
-                if (!lineEnds) return keep(lt);
+                if (!lineEnds) return keep(lt, kNoNext, nextLt < 0 ? text.size() : nextLt);
                 const QStringView raw = text.mid(lt, gt - lt + 1);
                 InvTag kind = InvTag::Other;
                 const QString tag = TagText(raw, &kind);
@@ -207,8 +223,12 @@ private:
         if (value.contains(QLatin1Char(',')) && IsNumericTag(tag)) return OFXNumberText(value);
         return value;
     }
-    QString m_pending;      // the line's text from the tag not yet read
-    qsizetype m_offset = 0; // where m_pending starts in the line
+    // Why the rest was kept: its tag has no ">" yet, or its value no following "<" yet.
+    static constexpr int kNone = 0, kNoClose = 1, kNoNext = 2;
+    QString m_pending;        // the line's text from the tag not yet read
+    qsizetype m_offset = 0;   // where m_pending starts in the line
+    qsizetype m_searched = 0; // how far m_pending was searched when it was kept
+    int m_state = kNone;
 };
 
 struct InvState {

@@ -251,29 +251,33 @@ bool StatementLineReader::NextPiece(QString& piece, bool& continues, QChar cutBe
         const qsizetype n = m_text.size();
         const char16_t* text = reinterpret_cast<const char16_t*>(m_text.constData());
         qsizetype i = std::max(m_pos, m_scan);
+        bool lineEnds = false;
         for (; i < n; ++i) {
             const char16_t c = text[i];
             if (c != u'\r' && c != u'\n') continue;
             // A CR at the end of what is decoded may be the first half of a CR LF.
-            if (c == u'\r' && i + 1 == n && !m_atEnd) break;
-            TakeText(piece, i - m_pos);
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
-            m_pos = m_scan = i + 1;
-            return true;
+            lineEnds = c == u'\n' || i + 1 < n || m_atEnd;
+            break;
         }
         m_scan = i;
         if (minPiece >= 0) {
             // The first cutBefore at least minPiece characters into the line's rest ends the
             // part (never its first character: a part is never empty).
             const qsizetype from = std::max({m_pos + std::max<qsizetype>(minPiece, 1), m_cutScan});
-            for (qsizetype j = from; j < m_scan; ++j)
+            for (qsizetype j = from; j < i; ++j)
                 if (text[j] == cutBefore.unicode()) {
                     TakeText(piece, j - m_pos);
                     m_pos = m_cutScan = j;
                     continues = true;
                     return true;
                 }
-            m_cutScan = std::max(from, m_scan);
+            m_cutScan = std::max(from, i);
+        }
+        if (lineEnds) {
+            TakeText(piece, i - m_pos);
+            if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+            m_pos = m_scan = i + 1;
+            return true;
         }
         if (!ReadMore()) break;
     }
