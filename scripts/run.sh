@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
 # Runs Maravel on the demo entity: installs what is missing, builds, creates the demo folder
 # (only when it does not exist yet, so the demo data survives) and starts the main program
-# for journal 1, month 3, entity 1, year 2026.
+# for journal 1, month 3, entity 1, year 2026 (or, with --prices, the price program for the
+# valuation date 03/17/26 and entity 1).
 #   bash scripts/run.sh                 the demo in a SQLite file
 #   bash scripts/run.sh --mariadb       the demo on a local MariaDB server (several users)
 #   bash scripts/run.sh --stop-mariadb  stops that server (its data is kept)
+#   bash scripts/run.sh --prices [--mariadb]   the price program on the same demo
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
+PROGRAM=maravelsql
+if [ "${1:-}" = --prices ]; then
+  PROGRAM=mvpricessql
+  shift
+fi
 MODE=${1:-}
 case "$MODE" in
   ""|--mariadb|--stop-mariadb) ;;
-  *) echo "usage: $0 [--mariadb | --stop-mariadb]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--prices] [--mariadb | --stop-mariadb]" >&2; exit 2 ;;
 esac
 DATA_HOME=${XDG_DATA_HOME:-$HOME/.local/share}
 if [ -n "$MODE" ]; then
@@ -42,6 +49,11 @@ for f in demo/*; do
   [ "$name" = README.md ] && continue
   [ -e "$DEMO/$name" ] || cp -r "$f" "$DEMO/$name"
 done
+# The price files reach a demo folder made before they were added (the statements are not
+# copied again: a posted one was renamed and must not come back).
+for f in demo/Downloads/CS031726.pri demo/Downloads/BAAPRI_20260317.csv demo/Downloads/fx031726.ofx; do
+  [ -e "$DEMO/Downloads/$(basename "$f")" ] || cp "$f" "$DEMO/Downloads/"
+done
 # The broker directory and the permission catalogue are program data: the build puts them next
 # to the executable, and the demo folder is the program folder here, so they are refreshed
 # there on every run.
@@ -59,4 +71,9 @@ fi
 
 export MARAVEL_PROGRAM_DIR="$DEMO"
 export MARAVEL_WINDOWS_DIR="$DEMO"
+if [ "$PROGRAM" = mvpricessql ]; then
+  # Word 1 is not used, word 2 is the valuation date as typed, word 3 the entity whose
+  # valuation date is recorded.
+  exec "$BUILD_DIR/apps/mvpricessql/mvpricessql" 1 031726 1 "qmsqlini=$DEMO/qmsql.ini"
+fi
 exec "$BUILD_DIR/apps/maravelsql/maravelsql" 1 3 1 2026 "qmsqlini=$DEMO/qmsql.ini"

@@ -173,7 +173,8 @@ void AddDemoRows(db::Connection& c) {
 
 // The settings the first run needs, added only where the key is missing so the user's own
 // choices stay: the download folder of the demo's broker ("OFX" and "QIF") in the window
-// settings, and the brokerage account's broker and statement date in the options file.
+// settings, and the brokerage account's broker and statement date in the options file; for
+// the price program its firm ("CS"), folders, valuation date and entity.
 bool AddDemoSettings(const QDir& folder) {
     const QString downloads = folder.absoluteFilePath("Downloads");
     const QString qmwin = folder.absoluteFilePath("QMWIN.INI");
@@ -183,6 +184,14 @@ bool AddDemoSettings(const QDir& folder) {
     } keys[] = {
         {qmwin, "Maravel Prices", "PathOFX", downloads},
         {qmwin, "Maravel Prices", "PathQIF", downloads},
+        // The price program: its firm, folders, valuation date and entity, and no update
+        // reminder (the demo has no update server).
+        {qmwin, "Maravel Prices", "PathCS", downloads},
+        {qmwin, "Maravel Prices", "PathBAA", downloads},
+        {qmwin, "Maravel Prices", "Broker", "CS"},
+        {qmwin, "Maravel Prices", "EvaluationMMDDYY", "031726"},
+        {qmwin, "Maravel Prices", "EntityNo", "1"},
+        {qmwin, "Maravel Prices", "SoftwareUpdateReminder", "0"},
         {options, "DEMO-1001", "Broker", "OFX"},
         {options, "DEMO-1001", "Datemmddyy", "031526"},
         {options, "DEMO-1001", "RenameFile", "1"},

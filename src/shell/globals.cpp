@@ -14,6 +14,7 @@ long CurEntityNo = 0;
 int CurYear = 0;
 QString EntityName;
 QString OptionsFileName;
+QString ValuationDateArg;
 
 void SetProgramKind(ProgramKind kind) {
     g_kind = kind;
@@ -41,6 +42,7 @@ void ResetProgramGlobals() {
     CurYear = 0;
     EntityName.clear();
     OptionsFileName.clear();
+    ValuationDateArg.clear();
 }
 
 } // namespace mv

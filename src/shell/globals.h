@@ -26,6 +26,9 @@ extern long CurEntityNo;
 extern int CurYear;
 extern QString EntityName;
 extern QString OptionsFileName;
+// The price program's second command-line word as typed ("" when none); its About box
+// shows it and its file window offers it as the statements' from-date.
+extern QString ValuationDateArg;
 
 // The permission function of running this program: the windows test the current user's
 // rights against it.

@@ -49,7 +49,7 @@ int FilterIndexOf(const QStringList& filters, const QString& chosen) {
 std::optional<FileDialogAnswer> RunFileDialog(QWidget* parent, const FileDialogRequest& r, bool save) {
     QFileDialog dlg(parent, r.title);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dlg.setFileMode(save ? QFileDialog::AnyFile : r.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     const QStringList filters = QtNameFilters(r.filter);
     if (!filters.isEmpty()) {
         dlg.setNameFilters(filters);
@@ -59,7 +59,9 @@ std::optional<FileDialogAnswer> RunFileDialog(QWidget* parent, const FileDialogR
     if (!r.fileName.isEmpty()) dlg.selectFile(r.fileName);
     if (!r.defaultExt.isEmpty()) dlg.setDefaultSuffix(r.defaultExt);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
-    return FileDialogAnswer{dlg.selectedFiles().first(), FilterIndexOf(filters, dlg.selectedNameFilter())};
+    FileDialogAnswer answer{dlg.selectedFiles().first(), FilterIndexOf(filters, dlg.selectedNameFilter()), {}};
+    if (!save && r.multiSelect && dlg.selectedFiles().size() > 1) answer.paths = dlg.selectedFiles();
+    return answer;
 }
 
 } // namespace
@@ -159,18 +161,25 @@ void ScriptedChooser::Install() {
 
 ScriptedChooser& ScriptedChooser::OpenFile(std::optional<QString> path, int filterIndex) {
     m_answers.push_back(
-        {DialogKind::Open, path.has_value(), path.value_or(QString()), filterIndex, {}, {}, {}});
+        {DialogKind::Open, path.has_value(), path.value_or(QString()), filterIndex, {}, {}, {}, {}});
+    return *this;
+}
+
+ScriptedChooser& ScriptedChooser::OpenFiles(const QStringList& paths, int filterIndex) {
+    Answer a{DialogKind::Open, !paths.isEmpty(), paths.value(0), filterIndex, {}, {}, {}, {}};
+    if (paths.size() > 1) a.paths = paths;
+    m_answers.push_back(a);
     return *this;
 }
 
 ScriptedChooser& ScriptedChooser::SaveFile(std::optional<QString> path, int filterIndex) {
     m_answers.push_back(
-        {DialogKind::Save, path.has_value(), path.value_or(QString()), filterIndex, {}, {}, {}});
+        {DialogKind::Save, path.has_value(), path.value_or(QString()), filterIndex, {}, {}, {}, {}});
     return *this;
 }
 
 ScriptedChooser& ScriptedChooser::Printer(bool confirm, std::function<void(QPrinter&)> setup) {
-    m_answers.push_back({DialogKind::Print, confirm, {}, 1, std::move(setup), {}, {}});
+    m_answers.push_back({DialogKind::Print, confirm, {}, 1, std::move(setup), {}, {}, {}});
     return *this;
 }
 
@@ -182,22 +191,22 @@ ScriptedChooser& ScriptedChooser::PrinterToPdf(const QString& pdfPath) {
 }
 
 ScriptedChooser& ScriptedChooser::Font(std::optional<QFont> font) {
-    m_answers.push_back({DialogKind::Font, font.has_value(), {}, 1, {}, font.value_or(QFont()), {}});
+    m_answers.push_back({DialogKind::Font, font.has_value(), {}, 1, {}, font.value_or(QFont()), {}, {}});
     return *this;
 }
 
 ScriptedChooser& ScriptedChooser::Colour(std::optional<QColor> colour) {
-    m_answers.push_back({DialogKind::Colour, colour.has_value(), {}, 1, {}, {}, colour.value_or(QColor())});
+    m_answers.push_back({DialogKind::Colour, colour.has_value(), {}, 1, {}, {}, colour.value_or(QColor()), {}});
     return *this;
 }
 
 ScriptedChooser& ScriptedChooser::Preview(bool print) {
-    m_answers.push_back({DialogKind::Preview, print, {}, 1, {}, {}, {}});
+    m_answers.push_back({DialogKind::Preview, print, {}, 1, {}, {}, {}, {}});
     return *this;
 }
 
 ScriptedChooser& ScriptedChooser::PageSetup(bool confirm, std::function<void(QPrinter&)> setup) {
-    m_answers.push_back({DialogKind::PageSetup, confirm, {}, 1, std::move(setup), {}, {}});
+    m_answers.push_back({DialogKind::PageSetup, confirm, {}, 1, std::move(setup), {}, {}, {}});
     return *this;
 }
 
@@ -221,14 +230,14 @@ std::optional<FileDialogAnswer> ScriptedChooser::ChooseOpenFile(const FileDialog
     m_records.push_back({DialogKind::Open, request.title, request, {}, {}});
     const auto a = Next(DialogKind::Open);
     if (!a || !a->given) return std::nullopt;
-    return FileDialogAnswer{a->path, a->filterIndex};
+    return FileDialogAnswer{a->path, a->filterIndex, a->paths};
 }
 
 std::optional<FileDialogAnswer> ScriptedChooser::ChooseSaveFile(const FileDialogRequest& request) {
     m_records.push_back({DialogKind::Save, request.title, request, {}, {}});
     const auto a = Next(DialogKind::Save);
     if (!a || !a->given) return std::nullopt;
-    return FileDialogAnswer{WithDefaultExtension(a->path, request.defaultExt), a->filterIndex};
+    return FileDialogAnswer{WithDefaultExtension(a->path, request.defaultExt), a->filterIndex, {}};
 }
 
 bool ScriptedChooser::ChoosePrinter(QPrinter& printer, const QString& title) {

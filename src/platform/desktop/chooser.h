@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <functional>
@@ -24,11 +25,13 @@ struct FileDialogRequest {
     QString initialDir;
     QString fileName;   // name (or path) proposed
     QString defaultExt; // added on save when the typed name has none ("ofx", no dot)
+    bool multiSelect = false; // open: several files of one folder may be chosen
 };
 
 struct FileDialogAnswer {
-    QString path;
+    QString path; // the (first) chosen file
     int filterIndex = 1;
+    QStringList paths; // every chosen file (a multiple selection); empty means just `path`
 };
 
 enum class DialogKind { Open, Save, Print, Font, Colour, Preview, PageSetup };
@@ -95,6 +98,8 @@ public:
 
     // nullopt answers Cancel.
     ScriptedChooser& OpenFile(std::optional<QString> path, int filterIndex = 1);
+    // A multiple selection in the open dialog (the first path is the answer's path).
+    ScriptedChooser& OpenFiles(const QStringList& paths, int filterIndex = 1);
     ScriptedChooser& SaveFile(std::optional<QString> path, int filterIndex = 1);
     // Confirms the print dialog after letting `setup` configure the printer; nullptr setup
     // with confirm false cancels it.
@@ -131,6 +136,7 @@ private:
         std::function<void(QPrinter&)> setup;
         QFont font;
         QColor colour;
+        QStringList paths;
     };
     std::optional<Answer> Next(DialogKind kind);
     std::deque<Answer> m_answers;

@@ -157,7 +157,10 @@ QString FormatSection(double value, const QString& section, NumberSeparators sep
     const QString intPart = dot < 0 ? number : number.left(dot);
     const QString fracPart = dot < 0 ? QString() : number.mid(dot + 1);
     const bool grouping = intPart.contains(QLatin1Char(','));
-    const int minInt = static_cast<int>(intPart.count(QLatin1Char('0')));
+    // Every placeholder from the leftmost "0" on shows a digit ("0#" gives "05").
+    int minInt = 0;
+    for (qsizetype i = intPart.indexOf(QLatin1Char('0')); i >= 0 && i < intPart.size(); ++i)
+        if (IsPlaceholder(intPart.at(i))) ++minInt;
     int decimals = 0, minDec = 0;
     for (QChar c : fracPart) {
         if (!IsPlaceholder(c)) continue;

@@ -4,6 +4,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "shell/about/FrmUpdateInfo.h"
 #include "shell/about/frmAbout.h"
+#include "shell/about/price_about.h"
 #include "shell/about/software_update.h"
 #include "shell/alerts.h"
 #include "shell/files.h"
@@ -45,6 +46,7 @@ void ShowAbout() {
 }
 
 QString BuildAboutText(const QString& valuationDate) {
+    if (CurrentProgramKind() == ProgramKind::Prices) return BuildPriceAboutText(valuationDate);
     QString text = ProgramTitle() + kCrLf + " Version " + VersionText() + kCrLf + kCrLf;
     if (CurrentProgramKind() == ProgramKind::Prices)
         text += "Valuation Date: " + valuationDate + kCrLf + kCrLf;

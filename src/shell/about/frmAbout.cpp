@@ -1,6 +1,7 @@
 #include "shell/about/frmAbout.h"
 
 #include "shell/about/about.h"
+#include "shell/about/price_about.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
 #include "shell/help.h"
@@ -130,6 +131,11 @@ void frmAbout::RunButton(int index) {
         break;
     case 7: {
         accept();
+        // The price program's file window is its main window: it stays open for the update.
+        if (CurrentProgramKind() == ProgramKind::Prices) {
+            SoftwareUpdateFromPrices();
+            return;
+        }
         // The file-selection window closes first; the update then runs for the main window.
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == QLatin1String("frmMVPrices") && w->isVisible()) w->close();

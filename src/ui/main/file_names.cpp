@@ -25,7 +25,20 @@ const FirmRow kFirms[] = {
     {"TA", "TA", ".trn"},            {"USB", "USB", ".trn"}, {"VG", "", ".ofx"},        {"Wachovia", "", ".qfx"},
 };
 
-const FirmRow* FirmOf(const QString& id) {
+// The price program's table: the same firms with their price files.
+const FirmRow kPriceFirms[] = {
+    {"BofAPrivateBank", "", ".qfx"}, {"BS", "BS", ".pri"},   {"BAA", "BAAPRI", ".csv"}, {"CS", "CS", ".pri"},
+    {"CSFB", "FB", ".pri"},          {"ML", "ML", ".qfx"},   {"MSPB", "MS", ".mvl"},    {"MSPW", "MS", ".prm"},
+    {"OFX", "fx", ".ofx"},           {"PRU", "", ".ofx"},    {"QIF", "", ".qif"},       {"SB", "PR", ".pri"},
+    {"TA", "TA", ".pri"},            {"USB", "USB", ".pri"}, {"VG", "", ".ofx"},        {"Wachovia", "", ".qfx"},
+};
+
+const FirmRow* FirmOf(const QString& id, int programCode = kTransactionProgramCode) {
+    if (programCode == kPriceProgramCode) {
+        for (const FirmRow& row : kPriceFirms)
+            if (id == QLatin1String(row.id)) return &row;
+        return nullptr;
+    }
     for (const FirmRow& row : kFirms)
         if (id == QLatin1String(row.id)) return &row;
     return nullptr;
@@ -45,14 +58,30 @@ QString SBFilePrefix() {
     return QStringLiteral("TR");
 }
 
+QString BAAPriceFilePrefix() {
+    return QStringLiteral("BAAPRI");
+}
+
+QString SBPriceFilePrefix() {
+    return QStringLiteral("PR");
+}
+
 QString FirmFilePrefix(const QString& brokerId) {
-    const FirmRow* row = FirmOf(brokerId);
-    return row ? QString::fromLatin1(row->prefix) : QString();
+    return FirmFilePrefix(brokerId, kTransactionProgramCode);
 }
 
 QString FirmFileExt(const QString& brokerId, const QString& rememberedExt) {
+    return FirmFileExt(brokerId, rememberedExt, kTransactionProgramCode);
+}
+
+QString FirmFilePrefix(const QString& brokerId, int programCode) {
+    const FirmRow* row = FirmOf(brokerId, programCode);
+    return row ? QString::fromLatin1(row->prefix) : QString();
+}
+
+QString FirmFileExt(const QString& brokerId, const QString& rememberedExt, int programCode) {
     if (brokerId == QLatin1String("CS") && !rememberedExt.isEmpty()) return rememberedExt;
-    const FirmRow* row = FirmOf(brokerId);
+    const FirmRow* row = FirmOf(brokerId, programCode);
     return row ? QString::fromLatin1(row->ext) : QStringLiteral(".ofx");
 }
 
@@ -74,12 +103,19 @@ void SaveFirmExt(const QString& brokerId, int programCode, const QString& ext) {
 QString FileNameForPrefix(const QString& prefix, const QString& mmddyy, const QString& ext) {
     if (mmddyy.size() != 6) return QString();
     if (ext.isEmpty() || prefix.isEmpty()) return QString();
-    if (prefix == SBFilePrefix()) return prefix + mmddyy.mid(4, 2) + mmddyy.left(4) + ext;
-    if (prefix == BAAFilePrefix()) return prefix + QStringLiteral("_20") + mmddyy.mid(4, 2) + mmddyy.left(4) + ext;
+    if (prefix == SBFilePrefix() || prefix == SBPriceFilePrefix())
+        return prefix + mmddyy.mid(4, 2) + mmddyy.left(4) + ext;
+    if (prefix == BAAFilePrefix() || prefix == BAAPriceFilePrefix())
+        return prefix + QStringLiteral("_20") + mmddyy.mid(4, 2) + mmddyy.left(4) + ext;
     return prefix + mmddyy + ext;
 }
 
 QString DateFromFileName(const QString& path) {
+    return DateFromFileName(path, kTransactionProgramCode);
+}
+
+QString DateFromFileName(const QString& path, int programCode) {
+    const QLatin1String yearFirst(programCode == kPriceProgramCode ? "PR" : "TR");
     const auto n = path.size();
     if (n <= 4) return QString();
     const QString stem = path.left(n - 4);
@@ -94,7 +130,7 @@ QString DateFromFileName(const QString& path) {
     const QString tail = IsDashedMDY(stem) ? stem.right(8) : stem.right(6);
     QString result;
     if (tail.size() == 6) {
-        if (n >= 12 && path.mid(n - 12, 2).toUpper() == QLatin1String("TR"))
+        if (n >= 12 && path.mid(n - 12, 2).toUpper() == yearFirst)
             return MMDDYYToMonDY(tail.mid(2, 4) + tail.left(2));
         result = MMDDYYToMonDY(tail);
     } else if (tail.size() == 8) {
@@ -162,6 +198,36 @@ QString OpenDialogFilter(const QString& id, const QString& name, const QString& 
     if (unp) f = QStringLiteral("Unposted Files (*.unp)|*.unp|") + f;
     f += QLatin1Char('|') + PostedFilesFilter(prefix, ext);
     if (!unp) f += QStringLiteral("|Unposted Files (*.unp)|*.unp");
+    f += QStringLiteral("|All Files (*.*)|*.*");
+    return f;
+}
+
+QString OpenPriceDialogFilter(const QString& id, const QString& name, const QString& prefix, const QString& ext) {
+    const QString ofx = QStringLiteral("OFX Files (*.ofx)|*.ofx");
+    const QString dated = DialogFilterItem(prefix + QLatin1Char('*') + ext);
+    QString f;
+    if (id == QLatin1String("BofAPrivateBank") || id == QLatin1String("ML") || id == QLatin1String("PRU") ||
+        id == QLatin1String("Wachovia")) {
+        f = name + dated + QLatin1Char('|') + ofx;
+    } else if (id == QLatin1String("BS") || id == QLatin1String("CSFB")) {
+        f = name + DialogFilterItem(prefix + QStringLiteral("*.pri"));
+    } else if (id == QLatin1String("BAA")) {
+        f = name + DialogFilterItem(BAAPriceFilePrefix() + QStringLiteral("*.csv"));
+    } else if (id == QLatin1String("CS")) {
+        f = name + DialogFilterItem(prefix + QStringLiteral("*.pri;") + prefix + QStringLiteral("*.bap"));
+    } else if (id == QLatin1String("MSPW") || id == QLatin1String("SB") || id == QLatin1String("TA") ||
+               id == QLatin1String("USB") || id == QLatin1String("VG")) {
+        f = name + dated;
+    } else if (id == QLatin1String("QIF")) {
+        f = QStringLiteral("QIF Files (*.qif)|*.qif");
+    } else {
+        const QString shown = id == QLatin1String("OFX") ? name : QStringLiteral("(any other OFX/QFX broker)");
+        f = shown + QStringLiteral(" (*.ofx;*.qfx)|*.ofx;*.qfx|") + ofx + QStringLiteral("|QFX Files (*.qfx)|*.qfx");
+    }
+    if (ext == QLatin1String(".pri")) f += QStringLiteral("|PRI Files (*.pri)|*.pri");
+    if (ext == QLatin1String(".trn")) f += QStringLiteral("|TRN Files (*.trn)|*.trn");
+    if (ext == QLatin1String(".unp")) f = QStringLiteral("Unposted Files (*.unp)|*.unp|") + f;
+    f += QLatin1Char('|') + PostedFilesFilter(prefix, ext);
     f += QStringLiteral("|All Files (*.*)|*.*");
     return f;
 }

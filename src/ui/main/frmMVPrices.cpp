@@ -9,6 +9,7 @@
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "options/trn_options.h"
+#include "prices/price_update.h"
 #include "platform/desktop/chooser.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
@@ -21,6 +22,7 @@
 #include "shell/help.h"
 #include "shell/ini_settings.h"
 #include "shell/numbers.h"
+#include "shell/program_end.h"
 #include "shell/programs.h"
 #include "shell/strings.h"
 #include "shell/words.h"
@@ -62,7 +64,8 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kBroker = QStringLiteral("Broker");
 constexpr int kTwips = 15;
 constexpr int kProgramRightId = 208;
-constexpr int kPriceTransactionSW = 2; // this program works on transaction files
+constexpr int kPriceProgramRightId = 504;
+constexpr int kPriceTransactionSW = kTransactionProgramCode; // the main program works on transaction files
 
 // The button table of the file window ("Key?Tip:" per entry) and its default list.
 QString ButtonTable(const QString& fileKind) {
@@ -125,8 +128,60 @@ QPixmap ModePicture(int size) {
     return pixmap;
 }
 
-// The options file as the viewer shows it: every password value masked. Written owner-only
-// next to the user's other temporary files; "" when it cannot be written.
+// The picture of price mode: a small drawn price chart with its rising line.
+QPixmap PricePicture(int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF sheet(size * 0.1, size * 0.12, size * 0.8, size * 0.76);
+    p.setBrush(QColor(250, 250, 240));
+    p.setPen(QPen(QColor(60, 90, 140), 1.5));
+    p.drawRect(sheet);
+    p.setPen(QPen(QColor(200, 200, 200), 1));
+    for (int i = 1; i <= 3; ++i) {
+        const qreal y = sheet.top() + sheet.height() * i / 4.0;
+        p.drawLine(QPointF(sheet.left() + 2, y), QPointF(sheet.right() - 2, y));
+    }
+    p.setPen(QPen(QColor(40, 140, 70), 2));
+    const QPointF points[] = {
+        {sheet.left() + sheet.width() * 0.08, sheet.bottom() - sheet.height() * 0.2},
+        {sheet.left() + sheet.width() * 0.35, sheet.bottom() - sheet.height() * 0.45},
+        {sheet.left() + sheet.width() * 0.55, sheet.bottom() - sheet.height() * 0.35},
+        {sheet.left() + sheet.width() * 0.92, sheet.bottom() - sheet.height() * 0.8},
+    };
+    p.drawPolyline(points, 4);
+    return pixmap;
+}
+
+// The files of a selection as the file label shows it: "folder; name; name" (fields from 1),
+// or one path.
+QStringList SelectionFiles(const QString& nameList) {
+    long count = 0;
+    QStringList parts;
+    ParseDelim(nameList, count, parts, QStringLiteral("; "));
+    QStringList files;
+    if (count > 1) {
+        for (long i = 2; i <= count; ++i)
+            files << JoinFolderName(parts.value(1), parts.value(int(i)));
+    } else if (count == 1) {
+        files << parts.value(1);
+    }
+    return files;
+}
+
+} // namespace
+
+QPixmap PriceModePicture(int size) {
+    return PricePicture(size);
+}
+
+namespace {
+
+long RightId(const frmMVPrices* w) {
+    return w->IsPriceMode() ? kPriceProgramRightId : kProgramRightId;
+}
+
 } // namespace
 
 QString OptionsFileForViewer(const QString& path) {
@@ -176,7 +231,7 @@ frmMVPrices* frmMVPrices::Current() {
     return TheWindow().data();
 }
 
-frmMVPrices::frmMVPrices(QWidget* parent) : QDialog(parent) {
+frmMVPrices::frmMVPrices(QWidget* parent, int programCode) : QDialog(parent), ProgramCode(programCode) {
     setObjectName(QStringLiteral("frmMVPrices"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
@@ -465,12 +520,12 @@ void frmMVPrices::BuildControls() {
 // ---- Public methods
 
 QString frmMVPrices::MVFileExt(const QString& brokerId) const {
-    return FirmFileExt(brokerId, brokerId == QLatin1String("CS") ? ReadFirmExt(brokerId, kPriceTransactionSW)
-                                                                  : QString());
+    const int code = IsPriceMode() ? kPriceProgramCode : kPriceTransactionSW;
+    return FirmFileExt(brokerId, brokerId == QLatin1String("CS") ? ReadFirmExt(brokerId, code) : QString(), code);
 }
 
 QString frmMVPrices::MVFilePrefix(const QString& brokerId) const {
-    return FirmFilePrefix(brokerId);
+    return FirmFilePrefix(brokerId, ProgramCode);
 }
 
 void frmMVPrices::SavemnuSoftwareUpdateReminder() {
@@ -488,6 +543,10 @@ void frmMVPrices::showEvent(QShowEvent* event) {
 }
 
 void frmMVPrices::Load() {
+    if (IsPriceMode()) {
+        LoadPriceMode();
+        return;
+    }
     QString brokerOption, dateOption, toDateOption;
     std::vector<std::function<void()>> steps = {
         // 1.
@@ -505,13 +564,13 @@ void frmMVPrices::Load() {
         },
         // 4.
         [this] {
-            FileKind = QStringLiteral("Transaction");
+            PriceWord = QStringLiteral("Transaction");
             setWindowTitle(QStringLiteral("Select ") + ApplicationTitle() + QStringLiteral(" File"));
-            mnuFileLoad->setText(QStringLiteral("&Load ") + FileKind + QStringLiteral("s"));
-            mnuFileOpen->setText(QStringLiteral("&Open ") + FileKind + QStringLiteral(" File..."));
+            mnuFileLoad->setText(QStringLiteral("&Load ") + PriceWord + QStringLiteral("s"));
+            mnuFileOpen->setText(QStringLiteral("&Open ") + PriceWord + QStringLiteral(" File..."));
             mnuMultiSelect->setVisible(false);
             mnuViewPriceFile->setVisible(false);
-            mnuViewBrokerFile->setText(QStringLiteral("&") + kBroker + QLatin1Char(' ') + FileKind +
+            mnuViewBrokerFile->setText(QStringLiteral("&") + kBroker + QLatin1Char(' ') + PriceWord +
                                        QStringLiteral(" File"));
             mnuMVTrnOptions->setText(ApplicationTitle() + QStringLiteral(" Transaction &Options..."));
             mnuSoftwareUpdateReminder->setChecked(
@@ -552,7 +611,7 @@ void frmMVPrices::Load() {
             setWindowIcon(QIcon(ModePicture(32)));
             // A toolbar customised without its Load button simply has no tooltip to set.
             if (TBButton* load = tbrToolbar->ButtonByKey(QStringLiteral("Lo&ad"))) {
-                load->toolTipText = QStringLiteral("Load ") + FileKind + QStringLiteral("s (Ctrl + A)");
+                load->toolTipText = QStringLiteral("Load ") + PriceWord + QStringLiteral("s (Ctrl + A)");
                 tbrToolbar->Refresh(*load);
             }
         },
@@ -605,8 +664,129 @@ void frmMVPrices::Load() {
     if (!m_unloaded) txtMVPrices[0]->setFocus();
 }
 
+void frmMVPrices::LoadPriceMode() {
+    QString storedDate;
+    std::vector<std::function<void()>> steps = {
+        // 1.
+        [this] {
+            lblMVPrices[3]->hide();
+            cmdMVPrices[3]->setEnabled(false);
+            mnuFileSignon->setEnabled(false);
+        },
+        // 2.
+        [this] { ApplyMenuRights(ViewCol()); },
+        // 3.
+        [this] {
+            cmdMVPrices[5]->setText(QStringLiteral("&Change ") + kBroker + QStringLiteral("..."));
+            cmdMVPrices[6]->setText(kBroker + QStringLiteral(" &Web site..."));
+        },
+        // 4.1, 4.2: the price program's word and menus.
+        [this] {
+            PriceWord = QStringLiteral("Price");
+            setWindowTitle(QStringLiteral("Select Maravel File"));
+            mnuFileLoad->setText(QStringLiteral("&Load Prices"));
+            mnuFileOpen->setText(QStringLiteral("&Open Price File..."));
+            mnuViewPriceFile->setText(QStringLiteral("&Price File"));
+            mnuMultiSelect->setVisible(true);
+            mnuFileOpenUnposted->setVisible(false);
+            mnuTools->menuAction()->setVisible(false);
+            cmdMVPrices[3]->setVisible(false);
+            mnuFileSignon->setVisible(false);
+            // The price program keeps no brokerage account.
+            lblBrokerageActNum->setVisible(false);
+        },
+        // 4.3.
+        [this] {
+            mnuSoftwareUpdateReminder->setChecked(
+                ReadQMWinIniBool(kSection, QStringLiteral("SoftwareUpdateReminder"), true));
+        },
+        // 4.4.
+        [this] {
+            InitToolbar();
+            if (TBButton* load = tbrToolbar->ButtonByKey(QStringLiteral("Lo&ad"))) {
+                load->toolTipText = QStringLiteral("Load Prices (Ctrl + A)");
+                tbrToolbar->Refresh(*load);
+            }
+        },
+        // 4.5.
+        [this] {
+            setWindowIcon(QIcon(PricePicture(32)));
+            imgMVPrices->setPixmap(PricePicture(44));
+        },
+        // 4.6.
+        [this] { lblMVPrices[0]->setText(QStringLiteral("Valuation &Date")); },
+        // 4.7.
+        [this] { LoadlstBrokerBank(FirmNames); },
+        // 4.8.
+        [this] {
+            QString broker = ReadQMWinIni(kSection, QStringLiteral("Broker"));
+            if (broker.isEmpty()) broker = QStringLiteral("CS");
+            SelectFirmById(broker);
+            RefreshFirmControls();
+        },
+        // 4.9.
+        [&storedDate] { storedDate = GetEvaluationDate(); },
+        // 4.10.
+        [this] {
+            lblMVPrices[1]->hide();
+            txtMVPrices[1]->hide();
+            vsbDate[1]->hide();
+        },
+        // 4.11.
+        [this] {
+            lblFileName[0]->setMinimumHeight(2 * 615 / kTwips);
+            lblFileName[1]->hide();
+        },
+        // 5.
+        [this] { FileExt = MVFileExt(SelectedBrokerId()); },
+        // 6.
+        [this] { LoadFormPosition(kSection, this, false, true); },
+        // 7.
+        [this] { LoadWindowSettings(); },
+        // 8.
+        [this] { mnuHelpAbout->setText(QStringLiteral("&About Maravel Prices...")); },
+        // 9.
+        [this] { ApplyTestModeMenus(); },
+        // 10.
+        [this] {
+            if (!mnuSoftwareUpdateReminder->isChecked()) return;
+            if (Services().checkUpdateReminder) Services().checkUpdateReminder();
+        },
+        // 11.
+        [this, &storedDate] {
+            if (storedDate.trimmed().isEmpty()) return;
+            txtMVPrices[0]->setText(MMDDYYToMonDY(storedDate.trimmed()));
+            ShowDateFileName(0, DateToMMDDYY(txtMVPrices[0]->text()));
+        },
+        // 12.
+        [this] { cmdMVPrices[1]->setText(QStringLiteral("&Yesterday (") + YesterdayText() + QStringLiteral(")")); },
+        // 13.
+        [this] {
+            ScrollValues[0] = vsbDate[0]->value();
+            ScrollValues[1] = vsbDate[1]->value();
+            CurDateBox = 0;
+        },
+    };
+    for (size_t i = 0; i < steps.size() && !m_unloaded; ++i) {
+        const TrapOutcome outcome = RunTrapped(
+            [&] {
+                try {
+                    steps[i]();
+                } catch (const std::exception&) {
+                    return int(vb::errInvalidCall);
+                }
+                return 0;
+            },
+            [](int number) {
+                return QStringLiteral("Error: ") + QString::number(number) + kCrLf + vb::ErrorDescription(number);
+            });
+        if (outcome == TrapOutcome::Aborted) break;
+    }
+    if (!m_unloaded) txtMVPrices[0]->setFocus();
+}
+
 void frmMVPrices::InitToolbar() {
-    Toolbar->InitToolbar(ButtonTable(FileKind.isEmpty() ? QStringLiteral("Transaction") : FileKind),
+    Toolbar->InitToolbar(ButtonTable(PriceWord.isEmpty() ? QStringLiteral("Transaction") : PriceWord),
                          kDefaultButtons);
 }
 
@@ -636,19 +816,53 @@ void frmMVPrices::SaveWindowSettings() {
     SaveToDate(acct, DateToMMDDYY(txtMVPrices[1]->text()).trimmed());
 }
 
+void frmMVPrices::SavePriceWindowSettings() {
+    SaveStatusBarSetting(kSection, mnuShowStatusBar->isChecked());
+    WriteQMWinIni(kSection, QStringLiteral("MultiSelect"), IniFromBool(mnuMultiSelect->isChecked() ? -1 : 0));
+    const QString id = SelectedBrokerId();
+    WriteQMWinIni(kSection, QStringLiteral("Broker"), id);
+    if (id.isEmpty() || FirmFolder.isEmpty()) return;
+    // The key the firm-folder lookup reads; the price program has no user section.
+    if (!EntityName.isEmpty()) WriteQMWinIni(EntityName, QStringLiteral("Path") + id, FirmFolder);
+    WriteQMWinIni(kSection, QStringLiteral("Path") + id, FirmFolder);
+    SaveFirmExt(id, kPriceProgramCode, ExtensionOf(lblFileName[0]->text()));
+}
+
 void frmMVPrices::Unload() {
     if (m_unloaded) return;
     m_unloaded = true;
     CloseHelp();
     if (Services().unloadAbout) Services().unloadAbout();
     SaveFormPosition(kSection, this);
-    SaveWindowSettings();
+    if (IsPriceMode())
+        SavePriceWindowSettings();
+    else
+        SaveWindowSettings();
     Toolbar->SaveToolbarSettings(Toolbar->TBIniFile.isEmpty() ? QMWinIniName() : Toolbar->TBIniFile);
 }
 
 void frmMVPrices::done(int result) {
+    const bool first = !m_unloaded;
     Unload();
     QDialog::done(result);
+    // The price program's main window: its unload is the program's end.
+    if (first && IsPriceMode()) EndPriceProgram();
+}
+
+void frmMVPrices::EndPriceProgram() {
+    if (Services().endProgram)
+        Services().endProgram();
+    else
+        ExitProgram();
+}
+
+void frmMVPrices::keyPressEvent(QKeyEvent* event) {
+    // Escape never ends the price program: its window is the program's main window.
+    if (IsPriceMode() && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmMVPrices::changeEvent(QEvent* event) {
@@ -672,15 +886,19 @@ void frmMVPrices::SelectFirmById(const QString& brokerId) {
 }
 
 void frmMVPrices::RefreshFirmControls() {
-    const bool allowed = HasOFXHost(lblBroker->text());
+    // The price program has no sign-on: its Signon commands stay off whatever the firm.
+    const bool allowed = !IsPriceMode() && HasOFXHost(lblBroker->text());
     cmdMVPrices[3]->setEnabled(allowed);
     mnuFileSignon->setEnabled(allowed);
     const QString id = SelectedBrokerId();
     cmdMVPrices[6]->setEnabled(!id.isEmpty() && !BrokerWebSite(id).isEmpty());
     FileExt = MVFileExt(id);
     FirmFolder = GetFirmPath(id);
-    SetBrokerId(id);
-    LoadSecTypes();
+    // The engine's firm and security types belong to the main program only.
+    if (!IsPriceMode()) {
+        SetBrokerId(id);
+        LoadSecTypes();
+    }
     ShowDateFileName(0, DateToMMDDYY(txtMVPrices[0]->text()));
     if (!txtMVPrices[1]->text().isEmpty()) ShowDateFileName(1, DateToMMDDYY(txtMVPrices[1]->text()));
 }
@@ -689,7 +907,7 @@ void frmMVPrices::ChangeFirm() {
     // The right to change the firm is checked here, where the command runs: the toolbar,
     // the menu and the Transaction Options command all end up here. The first choice of a
     // window that has no firm yet is always allowed.
-    if (!lblBroker->text().isEmpty() && Denied(ChangeCol(), kProgramRightId)) {
+    if (!lblBroker->text().isEmpty() && Denied(ChangeCol(), RightId(this))) {
         AlertExclaim(QStringLiteral("Permission is not allowed."));
         return;
     }
@@ -756,7 +974,55 @@ void frmMVPrices::SetFileStatusText(const QString& text) {
 
 void frmMVPrices::BrowseForFile(long helpContext, bool& cancelled) {
     QString path = JoinFolderName(FirmFolder, FileNameForDate(DateToMMDDYY(txtMVPrices[0]->text()), FileExt));
+    if (IsPriceMode()) {
+        int result = 0;
+        ShowOpenPriceFileDialog(path, FileExt, helpContext, result);
+        cancelled = result == -1;
+        return;
+    }
     ShowOpenDialog(path, FileExt, helpContext, cancelled);
+}
+
+void frmMVPrices::ShowOpenPriceFileDialog(QString& path, const QString& ext, long helpContext, int& result) {
+    const QString savedDir = QDir::currentPath();
+    const QString initial = !FirmFolder.isEmpty() ? FirmFolder : (!path.isEmpty() ? path : ExePath());
+    const QString id = SelectedBrokerId();
+    const QString prefix = MVFilePrefix(id);
+    const QString name = lblBroker->text();
+    if (id.isEmpty()) {
+        result = -1;
+        return;
+    }
+    desk::FileDialogRequest request;
+    request.title = QStringLiteral("Open ") + name + QLatin1Char(' ') + PriceWord + QStringLiteral(" File");
+    request.filter = OpenPriceDialogFilter(id, name, prefix, ext);
+    request.initialDir = LocalPath(initial);
+    if (!QFileInfo(request.initialDir).isDir()) request.initialDir = FolderPartOf(request.initialDir);
+    request.fileName = path.mid(std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/'))) + 1);
+    request.multiSelect = mnuMultiSelect->isChecked();
+    Q_UNUSED(helpContext); // the program's help file is not part of this system
+    const auto answer = desk::CurrentChooser().ChooseOpenFile(request);
+    if (QDir::currentPath() != savedDir) QDir::setCurrent(savedDir);
+    if (!answer) {
+        result = -1;
+        return;
+    }
+    const QString first = answer->path;
+    QString shown = first;
+    if (answer->paths.size() > 1) {
+        // A multiple selection: the folder, then each name, separated by "; ".
+        QString folder = FolderPartOf(first);
+        if (folder.size() > 1) folder.chop(1);
+        QStringList parts{folder};
+        for (const QString& p : answer->paths)
+            parts << p.mid(std::max(p.lastIndexOf(QLatin1Char('\\')), p.lastIndexOf(QLatin1Char('/'))) + 1);
+        shown = parts.join(QStringLiteral("; "));
+    }
+    txtMVPrices[size_t(CurDateBox)]->setText(DateFromFileName(first, ProgramCode));
+    lblFileName[size_t(CurDateBox)]->setText(shown);
+    lblFileName[size_t(CurDateBox)]->repaint();
+    FirmFolder = FolderPartOf(first);
+    path = shown;
 }
 
 void frmMVPrices::ShowOpenDialog(QString& path, const QString& ext, long helpContext, bool& cancelled) {
@@ -770,7 +1036,7 @@ void frmMVPrices::ShowOpenDialog(QString& path, const QString& ext, long helpCon
         cancelled = true;
         return;
     }
-    const QString title = QStringLiteral("Open ") + name + QLatin1Char(' ') + FileKind + QStringLiteral(" File");
+    const QString title = QStringLiteral("Open ") + name + QLatin1Char(' ') + PriceWord + QStringLiteral(" File");
     desk::FileDialogRequest request;
     request.title = title;
     request.filter = OpenDialogFilter(id, name, prefix, ext);
@@ -787,7 +1053,7 @@ void frmMVPrices::ShowOpenDialog(QString& path, const QString& ext, long helpCon
         return;
     }
     const QString chosen = answer->path;
-    txtMVPrices[size_t(CurDateBox)]->setText(DateFromFileName(chosen));
+    txtMVPrices[size_t(CurDateBox)]->setText(DateFromFileName(chosen, ProgramCode));
     lblFileName[size_t(CurDateBox)]->setText(chosen);
     lblFileName[size_t(CurDateBox)]->repaint();
     FirmFolder = FolderPartOf(chosen);
@@ -814,8 +1080,8 @@ void frmMVPrices::LoadStatementFile(const QString& brokerId, const QString& mmdd
         return;
     }
     failed = true;
-    SetFileStatusText(FileKind + QStringLiteral(" file (") + path + QStringLiteral(") not found to Load."));
-    const QString kind = FileKind.toLower();
+    SetFileStatusText(PriceWord + QStringLiteral(" file (") + path + QStringLiteral(") not found to Load."));
+    const QString kind = PriceWord.toLower();
     QString prompt;
     if (FirmFolder.isEmpty())
         prompt = QStringLiteral("Location not set for ") + kBroker + QLatin1Char(' ') + kind + QStringLiteral(" file.") +
@@ -831,6 +1097,10 @@ void frmMVPrices::LoadStatementFile(const QString& brokerId, const QString& mmdd
 }
 
 void frmMVPrices::LoadShownFile() {
+    if (IsPriceMode()) {
+        LoadSelectedPriceFiles();
+        return;
+    }
     const QString text = txtMVPrices[0]->text();
     const QString mmddyy = text.trimmed().isEmpty() ? text : DateToMMDDYY(text);
     const QString id = SelectedBrokerId();
@@ -844,6 +1114,22 @@ void frmMVPrices::LoadShownFile() {
 }
 
 void frmMVPrices::LoadByDate() {
+    if (IsPriceMode()) {
+        // A file chosen in the open dialog has been loaded there already: a failed load is
+        // not run (and reported) a second time.
+        if (txtMVPrices[0]->text().trimmed().isEmpty()) {
+            SetFileStatusText(QStringLiteral("Select File"));
+            FileExt = MVFileExt(SelectedBrokerId());
+            bool cancelled = false;
+            BrowseForFile(FileDialogHelpId(), cancelled);
+            if (!cancelled) {
+                LoadShownFile();
+                return;
+            }
+        }
+        if (isVisible() && !m_unloaded) LoadShownFile();
+        return;
+    }
     if (txtMVPrices[0]->text().trimmed().isEmpty()) {
         SetFileStatusText(QStringLiteral("Select File"));
         mnuFileOpen_Click();
@@ -851,18 +1137,78 @@ void frmMVPrices::LoadByDate() {
     if (isVisible() && !m_unloaded) LoadShownFile();
 }
 
+void frmMVPrices::LoadSelectedPriceFiles() {
+    const QString text = txtMVPrices[0]->text();
+    // A blank box is no date: the update asks for one.
+    QString mmddyy = text.trimmed().isEmpty() ? QString() : DateToMMDDYY(text);
+    const QString id = SelectedBrokerId();
+    if (id.isEmpty()) {
+        ChangeFirm();
+        return;
+    }
+    const QString path = lblFileName[0]->text();
+    int result = 1;
+    BeginPriceLoad();
+    if (!mnuMultiSelect->isChecked() || !path.contains(QLatin1Char(' ')))
+        LoadOnePriceFile(id, mmddyy, path, 0, result);
+    else
+        LoadPriceFileList(id, mmddyy, path, result);
+    if (result == 0 && !m_unloaded) accept();
+}
+
+void frmMVPrices::LoadOnePriceFile(const QString& brokerId, QString& mmddyy, const QString& path, int appendFlag,
+                                   int& result) {
+    if (FileExists(LocalPath(path))) {
+        UpdatePriceFile(brokerId, mmddyy, LocalPath(path), appendFlag, result);
+        // A cancelled date prompt leaves the stored date as it was.
+        if (!mmddyy.isEmpty()) SetEvaluationDate(mmddyy);
+        return;
+    }
+    // Nothing was converted: this file does not count as loaded.
+    result = 1;
+    SetFileStatusText(PriceWord + QStringLiteral(" file (") + path + QStringLiteral(") not found to Load."));
+    const QString kind = PriceWord.toLower();
+    QString prompt;
+    if (FirmFolder.isEmpty())
+        prompt = QStringLiteral("Location not set for ") + kBroker + QLatin1Char(' ') + kind + QStringLiteral(" file.") +
+                 kCrLf + QStringLiteral("Browse to find file?");
+    else
+        prompt = QStringLiteral("Did not find ") + kBroker + QLatin1Char(' ') + kind + QStringLiteral(" file: ") +
+                 kCrLf + path + kCrLf + kCrLf + QStringLiteral("Browse to find file?");
+    if (vb::MsgBox(prompt, vb::vbYesNoCancel, ProgramTitle()) == vb::vbYes) {
+        bool cancelled = false;
+        BrowseForFile(PriceFileDialogHelpId(), cancelled);
+    }
+}
+
+void frmMVPrices::LoadPriceFileList(const QString& brokerId, QString& mmddyy, const QString& nameList, int& result) {
+    const QStringList files = SelectionFiles(nameList);
+    // Only a conversion that wrote prices makes the next one append: a first file that is
+    // missing or gives no price never leaves the next one appending to an earlier run's file.
+    bool wrote = false;
+    for (const QString& file : files) {
+        QString date = mmddyy;
+        bool ownDate = false;
+        if (!IsOFXBroker(brokerId)) {
+            const QString read = DateToMMDDYY(DateFromFileName(file, ProgramCode));
+            if (!read.trimmed().isEmpty()) {
+                date = read;
+                ownDate = true;
+            }
+        }
+        int fileResult = 1;
+        LoadOnePriceFile(brokerId, date, file, wrote ? -1 : 0, fileResult);
+        // A date typed at the prompt (or read from an OFX file) serves the files after it.
+        if (!ownDate) mmddyy = date;
+        if (fileResult == 0) wrote = true;
+        result = fileResult;
+        if (m_unloaded) return;
+    }
+}
+
 void frmMVPrices::LoadFileList(const QString& brokerId, const QString& mmddyy, const QString& nameList,
                                bool& failed) {
-    long count = 0;
-    QStringList parts;
-    ParseDelim(nameList, count, parts, QStringLiteral("; "));
-    QStringList files;
-    if (parts.size() > 1 && !parts[1].isEmpty()) {
-        for (int i = 1; i < parts.size(); ++i)
-            files << JoinFolderName(parts[0], parts[i]);
-    } else if (!parts.isEmpty()) {
-        files << parts[0];
-    }
+    const QStringList files = SelectionFiles(nameList);
     for (const QString& file : files) {
         QString date = mmddyy;
         if (!IsOFXBroker(brokerId)) {
@@ -1065,13 +1411,14 @@ void frmMVPrices::ApplyMenuRights(long column) {
     };
     for (const auto& i : items)
         i.item->setEnabled(!Denied(i.change ? ChangeCol() : column, i.function));
-    if (Denied(ChangeCol(), kProgramRightId)) cmdMVPrices[5]->setEnabled(false);
+    if (Denied(ChangeCol(), RightId(this))) cmdMVPrices[5]->setEnabled(false);
 }
 
 void frmMVPrices::SetTestModeMenus(bool visible) {
     mnuViewline1->setVisible(visible);
     mnuViewBrokerFile->setVisible(visible);
-    mnuViewOptionsFile->setVisible(visible);
+    // The price program keeps no options file to show.
+    mnuViewOptionsFile->setVisible(visible && !IsPriceMode());
 }
 
 void frmMVPrices::ApplyTestModeMenus() {
@@ -1086,7 +1433,7 @@ void frmMVPrices::ClearButtonBold() {
 void frmMVPrices::mnuFileOpen_Click() {
     FileExt = MVFileExt(SelectedBrokerId());
     bool cancelled = false;
-    BrowseForFile(BrowseHelpContext(), cancelled);
+    BrowseForFile(FileDialogHelpId(), cancelled);
     if (!cancelled) LoadShownFile();
 }
 
@@ -1119,17 +1466,18 @@ void frmMVPrices::mnuFileClose_Click() {
 void frmMVPrices::mnuViewBrokerFile_Click() {
     const QString path = lblFileName[0]->text();
     if (path.isEmpty()) {
-        vb::MsgBox(FileKind + QStringLiteral(" file name not set."), vb::vbOKOnly);
+        vb::MsgBox(PriceWord + QStringLiteral(" file name not set."), vb::vbOKOnly);
         return;
     }
-    ViewInNotepad(path, FileKind + QStringLiteral(" File"), false);
+    ViewInNotepad(path, PriceWord + QStringLiteral(" File"), false);
 }
 
 void frmMVPrices::mnuViewPriceFile_Click() {
-    ViewInNotepad(FSpec[49], FileKind + QStringLiteral(" file"), false);
+    ViewInNotepad(FSpec[49], PriceWord + QStringLiteral(" file"), false);
 }
 
 void frmMVPrices::mnuViewOptionsFile_Click() {
+    if (IsPriceMode()) return; // the price program keeps no options file
     // The options file may still hold an OFX password of an older version: the viewer is
     // given a copy with every password masked.
     const QString path = OptionsFilePath();
@@ -1151,6 +1499,7 @@ void frmMVPrices::mnuViewOptionsFile_Click() {
 }
 
 void frmMVPrices::mnuMVTrnOptions_Click() {
+    if (IsPriceMode()) return; // the price program has no transaction options
     if (!GetBrokerId().isEmpty()) {
         if (Services().showTrnOptions)
             Services().showTrnOptions();
@@ -1164,10 +1513,19 @@ void frmMVPrices::mnuMVTrnOptions_Click() {
 
 void frmMVPrices::mnuSoftwareUpdateReminder_Click() {
     // The item toggled its check on the click.
+    if (IsPriceMode()) {
+        SavemnuSoftwareUpdateReminder();
+        return;
+    }
     SetUpdateReminderMenu(mnuSoftwareUpdateReminder->isChecked());
 }
 
 void frmMVPrices::mnuHelpUpdateSoftware_Click() {
+    // The price program's window is its main window: it stays open for the update.
+    if (IsPriceMode()) {
+        if (Services().softwareUpdateFromPrices) Services().softwareUpdateFromPrices();
+        return;
+    }
     reject();
     if (Services().softwareUpdateFromMain) {
         Services().softwareUpdateFromMain();
@@ -1215,6 +1573,14 @@ void ShowFileWindow() {
         if (w->objectName() == QLatin1String("frmMVTrn") && w->isVisible()) owner = w;
     frmMVPrices window(owner);
     window.exec();
+}
+
+frmMVPrices* ShowPriceFileWindow() {
+    auto* window = new frmMVPrices(nullptr, kPriceProgramCode);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setModal(false);
+    window->show();
+    return window;
 }
 
 void FocusChangeFirm() {

@@ -3,9 +3,15 @@
 // the statement date (or a range of dates) and the statement file, or starts an OFX sign-on.
 // The engine's open routine shows it; the window hands the chosen file and dates to the
 // engine in its load step and closes. Closing it any other way means no file was chosen.
+//
+// The price program runs the same window as its main window (program code 1): the user picks
+// a firm, the valuation date and one or several price files; Load converts them into the
+// price import file, and closing the window ends that program.
+#include "ui/main/file_names.h"
 #include "ui/main/window_toolbar.h"
 
 #include <QDialog>
+#include <QPixmap>
 #include <QString>
 
 #include <array>
@@ -28,7 +34,7 @@ namespace mv {
 
 class frmMVPrices : public QDialog {
 public:
-    explicit frmMVPrices(QWidget* parent = nullptr);
+    explicit frmMVPrices(QWidget* parent = nullptr, int programCode = kTransactionProgramCode);
     ~frmMVPrices() override;
 
     // ---- Controls
@@ -82,7 +88,8 @@ public:
     QAction* mnuHelpAbout = nullptr;
 
     // ---- Window state
-    QString FileKind;
+    int ProgramCode = kTransactionProgramCode; // kPriceProgramCode in the price program
+    QString PriceWord; // "Price" or "Transaction": the kind of file, in captions and messages
     QString FileExt;
     QString FirmFolder;
     int CurDateBox = 0;
@@ -96,6 +103,7 @@ public:
     QString MVFileExt(const QString& brokerId) const;
     QString MVFilePrefix(const QString& brokerId) const;
     void SavemnuSoftwareUpdateReminder();
+    bool IsPriceMode() const { return ProgramCode == kPriceProgramCode; }
 
     // ---- Operations
     QString SelectedBrokerId() const;
@@ -125,6 +133,24 @@ public:
     void SaveWindowSettings();
     void ShowWindowHelp();
     static long BrowseHelpContext() { return 103; }
+    static long PriceFileDialogHelpId() { return 80103; }
+    static QString BAAPriceFilePrefix() { return mv::BAAPriceFilePrefix(); }
+    // The open dialog's help context of the window's program.
+    long FileDialogHelpId() const { return IsPriceMode() ? PriceFileDialogHelpId() : BrowseHelpContext(); }
+
+    // ---- Price mode
+    // The open dialog for price files; result -1 when cancelled or no firm is chosen.
+    void ShowOpenPriceFileDialog(QString& path, const QString& ext, long helpContext, int& result);
+    // Load: converts the file (or the multiple selection) shown in the first file label;
+    // after a load whose last conversion wrote prices the window closes (ending the program).
+    void LoadSelectedPriceFiles();
+    // One file into the price import file; a missing file asks to browse and counts as not
+    // loaded (result 1). The valuation date ("mmddyy") comes back as the update left it.
+    void LoadOnePriceFile(const QString& brokerId, QString& mmddyy, const QString& path, int appendFlag,
+                          int& result);
+    // Each file of a multiple selection ("folder; name; name"), into one price import file.
+    void LoadPriceFileList(const QString& brokerId, QString& mmddyy, const QString& nameList, int& result);
+    void SavePriceWindowSettings();
 
     // Menu commands.
     void mnuFileOpen_Click();
@@ -152,6 +178,8 @@ public:
         std::function<void()> helpDeskOnWeb;
         std::function<void()> emailSupport;
         std::function<void()> showTrnOptions; // unset: the engine's Transaction Options
+        std::function<void()> softwareUpdateFromPrices; // the price program's software update
+        std::function<void()> endProgram;               // unset: the program's normal end
     };
     static ServicesSet& Services();
 
@@ -163,6 +191,7 @@ protected:
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildMenus();
@@ -176,6 +205,8 @@ private:
     void DateLostFocus(int box);
     bool DateKeyDown(int box, int key, Qt::KeyboardModifiers mods);
     void ScrollChange(int box, int value);
+    void LoadPriceMode();
+    void EndPriceProgram();
     bool m_loaded = false;
     bool m_unloaded = false;
     bool m_scrolling = false;
@@ -184,8 +215,12 @@ private:
 // The options file as the viewer may show it: the file itself when it holds no password,
 // else an owner-only copy with every password value masked ("" when that cannot be written).
 QString OptionsFileForViewer(const QString& path);
+// The picture of the window in price mode (its icon and image).
+QPixmap PriceModePicture(int size);
 // Shows the window modally (the engine's file-window hook).
 void ShowFileWindow();
+// The price program's main window: the window in price mode, shown modeless.
+frmMVPrices* ShowPriceFileWindow();
 // Puts the focus on "&Change Firm..." of the open window.
 void FocusChangeFirm();
 // Installs the two engine hooks that stand for the window.

@@ -8,6 +8,8 @@
 #include "shell/about/FrmNetwork.h"
 #include "shell/about/FrmUpdateInfo.h"
 #include "shell/about/about.h"
+#include "shell/about/frmAbout.h"
+#include "shell/about/price_about.h"
 #include "shell/about/software_update.h"
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
@@ -18,6 +20,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -386,4 +389,37 @@ TEST_F(UpdateWindow, StartSoftwareUpdateCarriesTheReminderSettingBack) {
     EXPECT_FALSE(item->isChecked());
     ReviewViewHooks().setUpdateReminderCheck = nullptr;
     EXPECT_EQ(UpdaterExePath, QDir(QString::fromUtf8(qgetenv("MARAVEL_PROGRAM_DIR"))).filePath("mvupdate"));
+}
+
+// The price program: Software Update of its About box leaves the file window open, and a
+// reminder changed in the update window is shown and saved under the price program's section.
+TEST_F(UpdateWindow, ThePriceProgramsUpdateKeepsItsWindowAndSavesItsReminder) {
+    server.body = "9.0.014\r\nNew things\r\n";
+    SetProgramKind(ProgramKind::Prices);
+    QDialog window;
+    window.setObjectName("frmMVPrices");
+    auto* item = new QAction("Software &Update Reminder", &window);
+    item->setObjectName("mnuSoftwareUpdateReminder");
+    item->setCheckable(true);
+    item->setChecked(true);
+    window.addAction(item);
+    window.show();
+    FrmUpdateInfo::SetCheckDelay(std::chrono::milliseconds(0));
+    dialogtest::Driver<frmAbout> about;
+    about.Then([](frmAbout* w) { w->cmdAbout[7]->click(); });
+    dialogtest::Driver<FrmUpdateInfo> d;
+    d.Then([](FrmUpdateInfo* w) {
+        if (w->Timer1->isActive()) w->Timer1_Timer();
+        EXPECT_TRUE(w->chkUpdate->isChecked());
+        QTest::mouseClick(w->chkUpdate, Qt::LeftButton, {}, QPoint(4, w->chkUpdate->height() / 2));
+        w->cmdUpdInfo[1]->click();
+    });
+    ShowPriceAbout();
+    EXPECT_EQ(about.Shown(), 1);
+    EXPECT_EQ(d.Shown(), 1);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "SoftwareUpdateReminder"), "0");
+    EXPECT_EQ(ReadQMWinIni("Maravel", "SoftwareUpdateReminder"), "");
+    SetProgramKind(ProgramKind::Transactions);
 }

@@ -1,0 +1,5 @@
+#include "shell/startup/price_startup.h"
+
+int main(int argc, char** argv) {
+    return mv::PriceMain(argc, argv);
+}

@@ -1,0 +1,337 @@
+// The file window in price mode, driven as the price program's user drives it: what its load
+// shows and hides, the price file names of each firm, Load of one file and of a multiple
+// selection into the price import file, the settings it keeps, the Options and Help commands,
+// and its unload, which ends the program.
+#include "ui/main/frmMVPrices.h"
+
+#include "data/core/data_files.h"
+#include "download/broker_directory.h"
+#include "platform/desktop/chooser.h"
+#include "platform/vb/vb_clock.h"
+#include "prices/price_update.h"
+#include "shell/globals.h"
+#include "shell/ini_settings.h"
+#include "support/scripted.h"
+#include "ui/toolkit/frmEditBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using namespace mv;
+
+namespace {
+
+// A fixed-column price line: symbol, price, date (mmddyy) and description.
+QByteArray FixedLine(const char* symbol, const char* price, const char* mmddyy, const char* description) {
+    return "EQ" + QByteArray(symbol).leftJustified(9, ' ') + QByteArray(price).rightJustified(9, ' ') + ' ' +
+           QByteArray(mmddyy) + ' ' + QByteArray(description) + "\r\n";
+}
+
+class PriceWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("MARAVEL_PROGRAM_DIR", dir.path().toUtf8());
+        qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
+        ASSERT_TRUE(LoadBrokerDirectory(QStringLiteral(MARAVEL_SOURCE_DIR "/src/download/brokers.ini")));
+        FSpec[49] = dir.filePath("APR2.PRN");
+        downloads = dir.filePath("dl");
+        QDir().mkpath(downloads);
+        frmMVPrices::Services().endProgram = [this] { ++ended; };
+        frmMVPrices::Services().checkUpdateReminder = [this] { ++reminders; };
+        frmMVPrices::Services().softwareUpdateFromPrices = [this] { ++updates; };
+        PriceStatusTextHook() = [this](const QString& text) {
+            if (window) window->SetFileStatusText(text);
+        };
+    }
+    void TearDown() override {
+        delete window;
+        frmMVPrices::Services() = frmMVPrices::ServicesSet();
+        PriceStatusTextHook() = nullptr;
+    }
+    void Write(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray PriceFile() {
+        QFile f(FSpec[49]);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    }
+    // Opens the window as the price program's start-up does (modeless).
+    frmMVPrices* Open() {
+        delete window;
+        window = new frmMVPrices(nullptr, kPriceProgramCode);
+        window->show();
+        QApplication::setActiveWindow(window);
+        return window;
+    }
+
+    QTemporaryDir dir;
+    QString downloads;
+    frmMVPrices* window = nullptr;
+    int ended = 0;
+    int reminders = 0;
+    int updates = 0;
+    vb::FakeClock clock{QDateTime(QDate(2026, 3, 18), QTime(9, 0))};
+};
+
+} // namespace
+
+TEST_F(PriceWindow, FirstStartShowsThePriceModeOfTheWindow) {
+    testsupport::ScopedPrompter prompter;
+    frmMVPrices* w = Open();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isModal());
+    EXPECT_EQ(w->PriceWord, "Price");
+    EXPECT_EQ(w->windowTitle(), "Select Maravel File");
+    EXPECT_EQ(w->lblBroker->text(), "Charles Schwab - Institutional"); // "CS" when none is stored
+    EXPECT_EQ(w->lblMVPrices[0]->text(), "Valuation &Date");
+    EXPECT_EQ(w->cmdMVPrices[5]->text(), "&Change Broker...");
+    EXPECT_EQ(w->cmdMVPrices[6]->text(), "Broker &Web site...");
+    EXPECT_EQ(w->cmdMVPrices[1]->text(), "&Yesterday (Mar 17 26)");
+    EXPECT_EQ(w->mnuFileLoad->text(), "&Load Prices");
+    EXPECT_EQ(w->mnuFileOpen->text(), "&Open Price File...");
+    EXPECT_EQ(w->mnuHelpAbout->text(), "&About Maravel Prices...");
+    EXPECT_EQ(w->tbrToolbar->ButtonByKey("Lo&ad")->toolTipText, "Load Prices (Ctrl + A)");
+    // Hidden: "Thru:", the second date, the second file label, Signon, unposted files, Tools.
+    EXPECT_FALSE(w->lblMVPrices[3]->isVisible());
+    EXPECT_FALSE(w->lblMVPrices[1]->isVisible());
+    EXPECT_FALSE(w->txtMVPrices[1]->isVisible());
+    EXPECT_FALSE(w->vsbDate[1]->isVisible());
+    EXPECT_FALSE(w->lblFileName[1]->isVisible());
+    EXPECT_FALSE(w->cmdMVPrices[3]->isVisible());
+    EXPECT_FALSE(w->cmdMVPrices[3]->isEnabled());
+    EXPECT_FALSE(w->mnuFileSignon->isVisible());
+    EXPECT_FALSE(w->mnuFileSignon->isEnabled());
+    EXPECT_FALSE(w->mnuFileOpenUnposted->isVisible());
+    EXPECT_FALSE(w->mnuTools->menuAction()->isVisible());
+    EXPECT_TRUE(w->mnuMultiSelect->isVisible());
+    EXPECT_FALSE(w->mnuMultiSelect->isChecked());
+    EXPECT_TRUE(w->mnuSoftwareUpdateReminder->isChecked());
+    EXPECT_EQ(reminders, 1); // the reminder is on when nothing is stored
+    EXPECT_TRUE(w->sbrStatusBar->isVisible());
+    EXPECT_EQ(w->txtMVPrices[0]->text(), "");
+    EXPECT_FALSE(w->cmdMVPrices[4]->isEnabled());
+    // Escape never ends the price program.
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+TEST_F(PriceWindow, EachFirmLooksForItsDatedPriceFile) {
+    testsupport::ScopedPrompter prompter;
+    const struct {
+        const char* firm;
+        const char* storedExt; // "CSPriceExt"
+        const char* name;      // expected dated name ("" for none)
+    } cases[] = {
+        {"CS", "", "CS030526.pri"},           {"CS", ".bap", "CS030526.bap"}, {"SB", "", "PR260305.pri"},
+        {"BAA", "", "BAAPRI_20260305.csv"},  {"CSFB", "", "FB030526.pri"},   {"MSPW", "", "MS030526.prm"},
+        {"TA", "", "TA030526.pri"},           {"USB", "", "USB030526.pri"},   {"BS", "", "BS030526.pri"},
+        {"OFX", "", "fx030526.ofx"},          {"ML", "", "ML030526.qfx"},     {"VG", "", ""},
+    };
+    WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
+    SetEvaluationDate("030526");
+    for (const auto& c : cases) {
+        WriteQMWinIni("Maravel Prices", "Broker", c.firm);
+        WriteQMWinIni("Maravel Prices", QStringLiteral("Path") + c.firm, downloads);
+        WriteQMWinIni("Maravel Prices", "CSPriceExt", c.storedExt);
+        frmMVPrices* w = Open();
+        EXPECT_EQ(w->SelectedBrokerId(), c.firm);
+        // A day below 10 shows a blank in place of its leading zero.
+        EXPECT_EQ(w->txtMVPrices[0]->text(), "Mar  5 26") << c.firm;
+        EXPECT_EQ(w->lblFileName[0]->text(), downloads + "/" + c.name) << c.firm << c.storedExt;
+    }
+    EXPECT_EQ(reminders, 0);
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+TEST_F(PriceWindow, LoadConvertsTheShownFileStoresTheDateAndEndsTheProgram) {
+    testsupport::ScopedPrompter prompter;
+    Write(downloads + "/CS031726.pri", FixedLine("ACME", "42.17", "031726", "ACME CORP") +
+                                           FixedLine("GLBX", "118.5", "031726", "GLOBEX INDEX FUND"));
+    Write(FSpec[49], "\"OLD\", 1 ,010101, 6 ,\r\n"); // an earlier run's prices
+    WriteQMWinIni("Maravel Prices", "PathCS", downloads);
+    SetEvaluationDate("031726");
+    frmMVPrices* w = Open();
+    ASSERT_EQ(w->lblFileName[0]->text(), downloads + "/CS031726.pri");
+    ASSERT_TRUE(w->cmdMVPrices[4]->isEnabled());
+    QTest::mouseClick(w->cmdMVPrices[4], Qt::LeftButton);
+    // A single load starts a new price import file.
+    EXPECT_EQ(PriceFile(), "\"ACME\", 42.17 ,260317, 6 ,\"ACME CORP\"\r\n"
+                           "\"GLBX\", 118.5 ,260317, 6 ,\"GLOBEX INDEX FUND\"\r\n");
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(GetEvaluationDate(), "031726");
+    // The unload kept the window's settings under the price program's section.
+    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "Broker"), "CS");
+    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "PathCS"), downloads);
+    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "CSPriceExt"), ".pri");
+    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "MultiSelect"), "0");
+    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "StatusBar"), "1");
+    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "TBPreference"), "Open:Lo&ad:Ca&lendar:Help:Close:");
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+TEST_F(PriceWindow, AMultipleSelectionGoesIntoOnePriceFileEachWithItsOwnDate) {
+    testsupport::ScopedPrompter prompter;
+    desk::ScriptedChooser chooser;
+    chooser.Install();
+    Write(downloads + "/CS031626.pri", FixedLine("ACME", "41", "      ", "ACME CORP"));
+    Write(downloads + "/CS031726.pri", FixedLine("ACME", "42.5", "      ", "ACME CORP"));
+    WriteQMWinIni("Maravel Prices", "PathCS", downloads);
+    WriteQMWinIni("Maravel Prices", "MultiSelect", "1");
+    WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
+    SetEvaluationDate("031726");
+    frmMVPrices* w = Open();
+    EXPECT_TRUE(w->mnuMultiSelect->isChecked());
+    chooser.OpenFiles({downloads + "/CS031626.pri", downloads + "/CS031726.pri"});
+    w->mnuFileOpen->trigger();
+    ASSERT_EQ(chooser.Records().size(), 1u);
+    const desk::FileDialogRequest& request = chooser.Records()[0].file;
+    EXPECT_EQ(request.title, "Open Charles Schwab - Institutional Price File");
+    EXPECT_EQ(request.filter, "Charles Schwab - Institutional (CS*.pri;CS*.bap)|CS*.pri;CS*.bap|PRI Files "
+                              "(*.pri)|*.pri|Posted Files (CS*.pr9)|CS*.pr9|Posted Files (*.pr9)|*.pr9|All Files "
+                              "(*.*)|*.*");
+    EXPECT_TRUE(request.multiSelect);
+    // The first file replaced the price file, the second appended; each line has its file's date.
+    EXPECT_EQ(PriceFile(), "\"ACME\", 41 ,260316, 6 ,\"ACME CORP\"\r\n"
+                           "\"ACME\", 42.5 ,260317, 6 ,\"ACME CORP\"\r\n");
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "MultiSelect"), "1");
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+TEST_F(PriceWindow, AMissingFirstFileNeverMakesTheNextOneAppendToAnEarlierRun) {
+    testsupport::ScopedPrompter prompter;
+    Write(downloads + "/CS031726.pri", FixedLine("GLBX", "118.5", "      ", "GLOBEX INDEX FUND"));
+    Write(FSpec[49], "\"OLD\", 1 ,010101, 6 ,\r\n");
+    WriteQMWinIni("Maravel Prices", "PathCS", downloads);
+    WriteQMWinIni("Maravel Prices", "MultiSelect", "1");
+    WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
+    SetEvaluationDate("031726");
+    frmMVPrices* w = Open();
+    w->lblFileName[0]->setText(downloads + "; CS031626.pri; CS031726.pri");
+    prompter.Answer(vb::vbNo); // no browsing for the missing file
+    QTest::mouseClick(w->cmdMVPrices[4], Qt::LeftButton);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt, "Did not find Broker price file: \r\n" + downloads +
+                                              "/CS031626.pri\r\n\r\nBrowse to find file?");
+    EXPECT_EQ(PriceFile(), "\"GLBX\", 118.5 ,260317, 6 ,\"GLOBEX INDEX FUND\"\r\n");
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(PriceWindow, ACancelledDatePromptKeepsTheWindowAndTheStoredDate) {
+    testsupport::ScopedPrompter prompter;
+    desk::ScriptedChooser chooser;
+    chooser.Install();
+    chooser.OpenFile(std::nullopt); // Load without a date first offers the open dialog
+    Write(downloads + "/prices.pri", FixedLine("ACME", "42.17", "      ", "ACME CORP"));
+    WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
+    frmMVPrices* w = Open();
+    w->lblFileName[0]->setText(downloads + "/prices.pri");
+    // The date box of the prompt: Cancel.
+    QTimer cancel;
+    cancel.setInterval(1);
+    int prompts = 0;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* box = dynamic_cast<frmEditBox*>(top); box && box->isVisible()) {
+                ++prompts;
+                box->cmdEditBox[2]->click();
+            }
+    });
+    cancel.start();
+    w->mnuFileLoad->trigger();
+    cancel.stop();
+    EXPECT_EQ(prompts, 1);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(PriceFile(), "(none)");
+    EXPECT_EQ(GetEvaluationDate(), "");
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+TEST_F(PriceWindow, ANonemptyFileThatGivesNoPriceLeavesTheWindowOpenWithTheError) {
+    testsupport::ScopedPrompter prompter;
+    // An OFX file without positions or a security list gives no price.
+    Write(downloads + "/fx031726.ofx", "OFXHEADER:100\r\n<OFX>\r\n</OFX>\r\n");
+    WriteQMWinIni("Maravel Prices", "Broker", "OFX");
+    WriteQMWinIni("Maravel Prices", "PathOFX", downloads);
+    WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
+    SetEvaluationDate("031726");
+    frmMVPrices* w = Open();
+    QTest::mouseClick(w->cmdMVPrices[4], Qt::LeftButton);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(w->sbrPanel1->text(), "Errors in updating price file");
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+TEST_F(PriceWindow, ClosingWithoutLoadSavesTheSettingsAndEndsTheProgram) {
+    testsupport::ScopedPrompter prompter;
+    WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
+    WriteQMWinIni("Maravel Prices", "StatusBar", "0");
+    frmMVPrices* w = Open();
+    EXPECT_FALSE(w->sbrStatusBar->isVisible());
+    w->mnuMultiSelect->trigger();
+    w->mnuFileClose->trigger();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "MultiSelect"), "1");
+    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "StatusBar"), "0");
+    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "Broker"), "CS");
+    // The transaction program's section is not touched.
+    EXPECT_EQ(ReadQMWinIni("Maravel", "SoftwareUpdateReminder"), "");
+    // A second close does not end the program twice.
+    w->close();
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(PriceWindow, TheReminderItemIsSavedAtOnceAndSoftwareUpdateKeepsTheWindow) {
+    testsupport::ScopedPrompter prompter;
+    frmMVPrices* w = Open();
+    ASSERT_TRUE(w->mnuSoftwareUpdateReminder->isChecked());
+    w->mnuSoftwareUpdateReminder->trigger();
+    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "SoftwareUpdateReminder"), "0");
+    w->mnuSoftwareUpdateReminder->trigger();
+    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "SoftwareUpdateReminder"), "1");
+    EXPECT_EQ(ReadQMWinIni("Maravel", "SoftwareUpdateReminder"), "");
+    w->mnuHelpUpdateSoftware->trigger();
+    EXPECT_EQ(updates, 1);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(ended, 0);
+}
+
+TEST_F(PriceWindow, AFileChosenForABlankDateIsLoadedOnce) {
+    testsupport::ScopedPrompter prompter;
+    desk::ScriptedChooser chooser;
+    chooser.Install();
+    WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
+    WriteQMWinIni("Maravel Prices", "PathCS", downloads);
+    frmMVPrices* w = Open();
+    chooser.OpenFile(downloads + "/CS031926.pri"); // gone by the time it is loaded
+    prompter.Answer(vb::vbNo);
+    w->mnuFileLoad->trigger();
+    EXPECT_EQ(chooser.Records().size(), 1u);
+    EXPECT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(w->txtMVPrices[0]->text(), "Mar 19 26");
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(ended, 0);
+}
