@@ -492,6 +492,18 @@ const QString& SpreadGrid::CellRaw(int col, int row) const {
     return size_t(col) < cells.size() ? cells[size_t(col)] : kEmpty;
 }
 
+void SpreadGrid::PrefetchRow(int row, std::initializer_list<int> cols, int stage) const {
+    if (row < 0 || row > m_maxRows) return;
+    const auto& cells = m_rows[size_t(row)].cells;
+    for (int col : cols) {
+        if (col < 0 || size_t(col) >= cells.size()) continue;
+        if (stage == 0)
+            __builtin_prefetch(&cells[size_t(col)]);
+        else
+            __builtin_prefetch(cells[size_t(col)].constData());
+    }
+}
+
 void SpreadGrid::SetCellRaw(int col, int row, const QString& value) {
     if (row < 0 || row > m_maxRows || col < 0 || col > m_maxCols) return;
     SetOne(col, row, value);
