@@ -234,7 +234,11 @@ bool StatementLineReader::ReadMore() {
     return true;
 }
 
-void StatementLineReader::TakeText(QString& out, qsizetype length) const {
+void StatementLineReader::TakeText(QString& out, qsizetype length, bool view) const {
+    if (view) {
+        out = QString::fromRawData(m_text.constData() + m_pos, length);
+        return;
+    }
     // The caller's string keeps its storage from line to line (unless something still shares it).
     out.resize(0);
     out.append(QStringView(m_text).mid(m_pos, length));
@@ -242,10 +246,14 @@ void StatementLineReader::TakeText(QString& out, qsizetype length) const {
 
 bool StatementLineReader::Next(QString& line) {
     bool continues = false;
-    return NextPiece(line, continues, QChar(), -1);
+    return Read(line, continues, QChar(), -1, false);
 }
 
 bool StatementLineReader::NextPiece(QString& piece, bool& continues, QChar cutBefore, qsizetype minPiece) {
+    return Read(piece, continues, cutBefore, minPiece, true);
+}
+
+bool StatementLineReader::Read(QString& piece, bool& continues, QChar cutBefore, qsizetype minPiece, bool view) {
     continues = false;
     for (;;) {
         const qsizetype n = m_text.size();
@@ -266,7 +274,7 @@ bool StatementLineReader::NextPiece(QString& piece, bool& continues, QChar cutBe
             const qsizetype from = std::max({m_pos + std::max<qsizetype>(minPiece, 1), m_cutScan});
             for (qsizetype j = from; j < i; ++j)
                 if (text[j] == cutBefore.unicode()) {
-                    TakeText(piece, j - m_pos);
+                    TakeText(piece, j - m_pos, view);
                     m_pos = m_cutScan = j;
                     continues = true;
                     return true;
@@ -274,7 +282,7 @@ bool StatementLineReader::NextPiece(QString& piece, bool& continues, QChar cutBe
             m_cutScan = std::max(from, i);
         }
         if (lineEnds) {
-            TakeText(piece, i - m_pos);
+            TakeText(piece, i - m_pos, view);
             if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
             m_pos = m_scan = i + 1;
             return true;
@@ -374,7 +382,9 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
         if (!inParts) return reader.Next(line);
         if (!reader.NextPiece(line, continues, QLatin1Char('<'), kOFXPiece)) return false;
         if (continues && !midLine && !headerSeen && !HasValidOFXHeader(line)) {
-            // The header decides on the whole line.
+            // The header decides on the whole line (gathered in a copy: the reader's text
+            // moves as it reads on).
+            line = QString(line.constData(), line.size());
             QString more;
             while (continues && reader.NextPiece(more, continues, QLatin1Char('<'), kOFXPiece))
                 line += more;

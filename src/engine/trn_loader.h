@@ -44,13 +44,15 @@ public:
     // The next line, or the next part of a line longer than minPiece characters: such a line
     // is handed over in parts of at least minPiece characters that each end just before a
     // cutBefore character, continues telling that more of the line follows. A statement
-    // written on one line is so never held whole.
+    // written on one line is so never held whole. The text is not copied: it is valid until
+    // the next call (a caller that keeps it keeps a copy of its characters).
     bool NextPiece(QString& piece, bool& continues, QChar cutBefore, qsizetype minPiece);
     // Whether the file starts with the UTF-8 byte-order mark (known once a line was read).
     bool ByteOrderMark() const { return m_byteOrderMark; }
 
 private:
-    void TakeText(QString& out, qsizetype length) const; // length characters from m_pos
+    bool Read(QString& piece, bool& continues, QChar cutBefore, qsizetype minPiece, bool view);
+    void TakeText(QString& out, qsizetype length, bool view) const; // length characters from m_pos
     bool ReadMore(); // decodes the next block of whole lines; false at the end of the file
     QFile m_file;
     std::optional<QStringDecoder> m_utf8; // set when the file declares UTF-8

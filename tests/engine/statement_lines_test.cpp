@@ -136,7 +136,7 @@ TEST(StatementLines, LongLinesComeInPartsCutBeforeATag) {
                 if (before) EXPECT_TRUE(piece.startsWith(QLatin1Char('<')));
                 if (continues) EXPECT_GE(piece.size(), length);
                 EXPECT_LE(piece.size(), length + gap);
-                line += piece;
+                line += QStringView(piece); // the reader's text is valid until its next call
                 before = continues;
                 if (!continues) {
                     lines << line;
