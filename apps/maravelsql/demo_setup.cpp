@@ -18,8 +18,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -90,7 +93,7 @@ void AddDemoRows(db::Connection& c) {
         // The demo's chart: the journal with its brokerage account number, two securities,
         // an equity account, income and expense accounts, under four headings. COA holds
         // the headings, COAIdx the chart order (headings by Group_No, accounts by
-        // Account_No, row 0 the count), AccountIdx the accounts in chart order (row 0 the
+        // Account_No, row 0 the count), AccountIdx the accounts in name order (row 0 the
         // count).
         if (Count(c, "SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_No = 2") == 0) {
             struct Act {
@@ -154,13 +157,17 @@ void AddDemoRows(db::Connection& c) {
                               .arg(chart[i].code)
                               .arg(chart[i].groupType)
                               .arg(chart[i].groupNo));
+            // The account index is in name order (upper case): the typed-name search halves it.
+            std::vector<std::pair<QString, int>> byName = {{QStringLiteral("DEMO BROKERAGE CASH"), 1}};
+            for (const Act& a : accounts)
+                byName.push_back({QString::fromLatin1(a.name).toUpper(), a.no});
+            std::sort(byName.begin(), byName.end());
             c.Execute("DELETE FROM AccountIdx WHERE Entity_No = 1");
             int position = 0;
-            for (const Entry& e : chart)
-                if (e.groupType >= 4)
-                    c.Execute(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, %2)")
-                                  .arg(e.groupNo)
-                                  .arg(++position));
+            for (const auto& [name, no] : byName)
+                c.Execute(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, %2)")
+                              .arg(no)
+                              .arg(++position));
             c.Execute(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, 0)")
                           .arg(position));
         }

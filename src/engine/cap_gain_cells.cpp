@@ -194,6 +194,19 @@ void SetCapGainCells(int row, long accountNo, qint16 acquired, qint16 sold, doub
     SetRowUnrealAmt(row, unrealized);
 }
 
+void FillMissingCapGainAccount(int row) {
+    const QString code = GetTrnCell(ColRawCode, row).trimmed().toLower();
+    if (code != QLatin1String("sl") && code != QLatin1String("cs") && code != QLatin1String("lo")) return;
+    if (CellNumber(ColCapGainActNo, row) > 0) return;
+    const long accountNo = static_cast<long>(CellNumber(ColActNo, row));
+    if (accountNo <= 0) return;
+    const AccountRec saved = CurAct;
+    ReadAccountPeriods(accountNo);
+    const qint16 acquired = CurAct.Dates[2];
+    CurAct = saved;
+    SetCapGainAccount(row, accountNo, acquired, GetCellPackedDate(ColBuySoldDate, row));
+}
+
 void SetCapGainAccount(int row, long accountNo, qint16 acquired, qint16 sold) {
     const short term = CapGainTermOf(acquired, sold, TaxCodeOf(accountNo));
     CapGainAcctPrompt(term);

@@ -17,6 +17,9 @@ void CheckSecurityAccount(int row);
 void SetCapGainCells(int row, long accountNo, qint16 acquired, qint16 sold, double taxBasis, double proceeds,
                      double unrealized);
 void SetCapGainAccount(int row, long accountNo, qint16 acquired, qint16 sold);
+// A sale row (sl, cs, lo) without a capital-gain Acct# but with an Acct#: the capital-gain
+// account by the term from the account's acquisition date to the row's Buy/Sold Date.
+void FillMissingCapGainAccount(int row);
 // term 1 short, 2 long. Asks to set an unset capital-gain account until the user cancels.
 void CapGainAcctPrompt(short term);
 // True once the user chose Cancel at the capital-gain account question (kept for the run).

@@ -69,7 +69,7 @@ struct EngineHooksSet {
     std::function<QString()> currentPayeeDisplayName;
     std::function<std::vector<std::pair<int, long>>()> currentPayeeLines; // (action, account) 0..99
     std::function<void(int row, const QString& code, int& codeNo, double& amount)> deriveReviewColumns;
-    std::function<void(int row)> fillNewSecAccountName;
+    std::function<void(int row)> proposeSecActName;
     std::function<bool(int row)> inSplitRowRange;
     // The account name of a number ("" when none).
     std::function<QString(long accountNo)> accountName;

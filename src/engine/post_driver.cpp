@@ -6,6 +6,7 @@
 #include "data/core/sql_exec.h"
 #include "data/transactions/record_wrappers.h"
 #include "data/transactions/transactions_table.h"
+#include "engine/auto_entry.h"
 #include "engine/fill_row_account.h"
 #include "engine/post_checks.h"
 #include "engine/post_one.h"
@@ -14,6 +15,7 @@
 #include "engine/stmt_context.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
+#include "engine/trn_audit.h"
 #include "engine/trn_grid.h"
 #include "platform/db/db_error.h"
 #include "platform/msgbox/msgbox.h"
@@ -433,6 +435,9 @@ void PostTransactions(int firstRow, int lastRow) {
                                     }
                                     MarkRowPosted(r);
                                     HideTrnRow(r);
+                                    // A withdrawal remembered under a key that ends with its
+                                    // own check number is never seen again: forget it.
+                                    if (IsWithdrawalRow(r) && PayeeKeyEndsWithID(r)) ForgetRowPayee(r);
                                     gStats.amount[codeIndex] -= amount;
                                     gStats.count[codeIndex] += 1;
                                     if (h.progressUpdate)

@@ -105,9 +105,15 @@ bool AddAccountAtPosition(const QString& name, int& accountClass, int& position,
         vb::MsgBox(QStringLiteral("ISUBA =0, invalid"));
         return true;
     }
+    // The list keeps room beyond its count (element 0): entries move within it.
     if (ActIdxList.empty()) ActIdxList.push_back(0);
-    ActIdxList.insert(ActIdxList.begin() + std::min<size_t>(size_t(position), ActIdxList.size()), number);
-    ActIdxList[0] = qint32(ActIdxList.size() - 1);
+    const qint32 count = ActIdxList[0] + 1;
+    if (qint32(ActIdxList.size()) <= count) ActIdxList.resize(size_t(count) + 1, 0);
+    if (position > count) position = count;
+    ActIdxList[0] = count;
+    for (qint32 i = count; i > position; --i)
+        ActIdxList[size_t(i)] = ActIdxList[size_t(i - 1)];
+    ActIdxList[size_t(position)] = number;
     ACTIDXAdd(position, number);
     auto& cache = ActCodeCache();
     if (cache.size() <= size_t(number)) cache.resize(size_t(number) + 1, kUnknownActCode);

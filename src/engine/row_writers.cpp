@@ -288,6 +288,11 @@ void AddQIFRow(const QString& date, const QString& amount, const QString& payee,
         SetCellText(ColRawBroker, number);
         SetCellText(ColRawCode, QIFActionCode(number));
     }
+    // A withdrawal's amount is the charge itself; QIF bank amounts carry the sign of the
+    // account's change (T-48.75), which would otherwise turn the payment into a deposit.
+    const double value = vb::Val(amount);
+    if (value < 0 && G().CellText(ColRawCode, G().Row()) == QLatin1String("wd"))
+        SetRawAmountCell(ColRawAmount, vb::NumberText(-value));
 }
 
 QString QIFCategoryCode(const QString& category, int defaultIndex) {

@@ -1,6 +1,7 @@
 #include "engine/trn_audit.h"
 #include "engine/review_cells.h"
 
+#include "engine/cap_gain_cells.h"
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
 #include "engine/trn_codes.h"
@@ -159,14 +160,18 @@ void AssignRowPayee(int row) {
     if (hooks.setPostCheck) hooks.setPostCheck(row);
 }
 
-void FillNewSecAccountName(int row) {
+void ProposeSecActName(int row) {
     if (IsRowMatched(row) || !GetTrnCell(ColActNo, row).trimmed().isEmpty() || !IsOpeningTrnRow(row)) return;
     const auto& hooks = TrnEngineHooks();
     const auto on = [&](const char* name) { return hooks.optionFlag && hooks.optionFlag(QString::fromLatin1(name)); };
     QString name;
-    if (on("AutoFillSecName") && (on("CreateSecNameSymbol") || on("CreateSecNameOnly") || on("CreateSecNameQty") ||
-                                  on("CreateSecNameDate") || on("CreateSecNameQual")))
+    if (on("AutoFillSecName")) {
+        // Without a name part to build from, the cell keeps what it holds.
+        if (!(on("CreateSecNameSymbol") || on("CreateSecNameOnly") || on("CreateSecNameQty") ||
+              on("CreateSecNameDate") || on("CreateSecNameQual")))
+            return;
         name = MakeSecActName(row);
+    }
     SetTrnCell(ColAccount, row, name);
     if (ReviewGrid().ActiveRow() == row && hooks.setAccountCombo) hooks.setAccountCombo(name, QString());
 }
@@ -221,10 +226,10 @@ void AuditTransactions() {
                 hooks.deriveReviewColumns(row, code, codeNo, amount);
             else
                 DeriveReviewCells(row, code, codeNo, amount);
-            if (hooks.fillNewSecAccountName)
-                hooks.fillNewSecAccountName(row);
+            if (hooks.proposeSecActName)
+                hooks.proposeSecActName(row);
             else
-                FillNewSecAccountName(row);
+                ProposeSecActName(row);
             if (codeNo >= 0 && codeNo < 18) {
                 stats.countLoaded[size_t(codeNo)] += 1;
                 stats.amountLoaded[size_t(codeNo)] += amount;
@@ -248,29 +253,51 @@ void AuditTransactions() {
         hooks.viewTransSummary();
 }
 
-// After the options were saved: rows without a payee take a remembered or assigned payee,
-// rows not matched to an existing transaction take the default status, and the memos are
-// built again when a memo option changed. Rows already posted or matched keep theirs.
+// After the options were saved: rows without a payee take a remembered payee, rows not
+// matched to an existing transaction take the default status (a matched row's status is the
+// change the user asks of the existing transaction), the memos are built again when a memo
+// option changed, opening rows get their proposed account name and sales their gain account.
 void ApplyOptionsToRows(bool memosChanged) {
     auto& g = ReviewGrid();
     const int filled = g.DataRowCnt();
     if (filled == 0) return;
     const auto& hooks = TrnEngineHooks();
+    HourglassOn();
+    g.SetReDraw(false);
+    bool prompt = true;
     for (int row = 1; row <= filled; ++row) {
         const QString code = GetTrnCell(ColRawCode, row);
         if (!IsTrnCode(code)) continue;
-        const bool matched = IsRowMatched(row);
         if (GetTrnCell(ColPayee, row).trimmed().isEmpty()) {
             const bool strip = OptionOn("StripDigits");
             const QString type = GetTrnCell(ColRawSecType, row);
             const QString name = GetTrnCell(ColRawName, row);
             QString payee = FindRememberedPayee(code, type, RowPayeeKey(row, true, strip), name);
             if (payee.isEmpty() && strip) payee = FindRememberedPayee(code, type, RowPayeeKey(row, true, false), name);
-            if (!payee.isEmpty() && hooks.findPayeeByName && hooks.findPayeeByName(payee) > 0) AssignRowPayee(row);
+            if (!payee.isEmpty()) {
+                if (hooks.findPayeeByName && hooks.findPayeeByName(payee) > 0) {
+                    AssignRowPayee(row);
+                } else if (prompt) {
+                    const int answer =
+                        vb::MsgBox(QStringLiteral("Payee/payor:\r\n") + payee +
+                                       QStringLiteral("\r\nnot found for transaction on row") + SignText(row) +
+                                       QStringLiteral("\r\n\r\nPrompt with future messages?"),
+                                   vb::vbYesNoCancel);
+                    if (answer == vb::vbNo) prompt = false;
+                }
+            }
         }
-        if (!matched) SetRowStatus(row);
+        if (!IsRowMatched(row)) SetRowStatus(row);
         if (memosChanged) SetRowMemo(row);
+        if (hooks.proposeSecActName)
+            hooks.proposeSecActName(row);
+        else
+            ProposeSecActName(row);
+        FillMissingCapGainAccount(row);
+        if (hooks.setPostCheck) hooks.setPostCheck(row);
     }
+    g.SetReDraw(true);
+    HourglassOff();
 }
 
 } // namespace mv

@@ -43,7 +43,7 @@ void AssignRowPayee(int row);
 // For an unmatched row without Acct# that opens a position: the proposed name of its new
 // security account in Account when AutoFillSecName and one of the CreateSecName options are
 // on, else Account cleared.
-void FillNewSecAccountName(int row);
+void ProposeSecActName(int row);
 
 // Resets the audit's run state (tests).
 void ResetTrnAudit();

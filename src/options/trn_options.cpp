@@ -140,40 +140,15 @@ const TrnOptions& TrnOptionVars() {
     return g_opt;
 }
 
-#define MV_TRN_OPTION(type, name)                                                                            \
+#define MV_TRN_OPTION_DEFINE(type, name)                                                                     \
     type Get##name() {                                                                                       \
         return g_opt.name;                                                                                   \
     }                                                                                                        \
     void Let##name(type value) {                                                                             \
         g_opt.name = value;                                                                                  \
     }
-MV_TRN_OPTION(QString, Status)
-MV_TRN_OPTION(short, SelectAccount)
-MV_TRN_OPTION(short, PostMonth)
-MV_TRN_OPTION(bool, MemosfromComments)
-MV_TRN_OPTION(bool, MemosfromSymbols)
-MV_TRN_OPTION(bool, MemosfromName)
-MV_TRN_OPTION(short, NumberofMemos)
-MV_TRN_OPTION(short, NumberofMatchDays)
-MV_TRN_OPTION(short, NumberofMatchDaysforChecks)
-MV_TRN_OPTION(bool, RenameFile)
-MV_TRN_OPTION(bool, AddNewSymbol)
-MV_TRN_OPTION(bool, UpdatePrice)
-MV_TRN_OPTION(bool, CreateSecNameOnly)
-MV_TRN_OPTION(bool, CreateSecNameSymbol)
-MV_TRN_OPTION(bool, CreateSecNameQty)
-MV_TRN_OPTION(bool, CreateSecNameDate)
-MV_TRN_OPTION(bool, CreateSecNameQual)
-MV_TRN_OPTION(QString, SecNameQual)
-MV_TRN_OPTION(short, AddSectoCOA)
-MV_TRN_OPTION(long, AddSectoCOAActCode)
-MV_TRN_OPTION(bool, AutoFillSecName)
-MV_TRN_OPTION(bool, AutoPostInvTrans)
-MV_TRN_OPTION(bool, StripDigits)
-MV_TRN_OPTION(short, RememberBy)
-MV_TRN_OPTION(QString, AddSectoCOACatName)
-MV_TRN_OPTION(short, AddSectoCOAFormat)
-#undef MV_TRN_OPTION
+MV_TRN_OPTIONS(MV_TRN_OPTION_DEFINE)
+#undef MV_TRN_OPTION_DEFINE
 
 void LoadTrnOptions(const QString& section) {
     const QString status = ReadKey(section, QStringLiteral("Status"));

@@ -86,36 +86,40 @@ bool SaveTrnOptions(const std::vector<std::pair<QString, QString>>& nodePayees);
 // The same, clearing the caller's changed flag only after a save that stored everything.
 void SaveTrnOptions(const std::vector<std::pair<QString, QString>>& nodePayees, bool& changed);
 
-#define MV_TRN_OPTION(type, name)                                                                            \
+// Every option, as (type, name): Get<name> reads it and Let<name> sets it.
+#define MV_TRN_OPTIONS(X)                                                                                    \
+    X(QString, Status)                                                                                       \
+    X(short, SelectAccount)                                                                                  \
+    X(short, PostMonth)                                                                                      \
+    X(bool, MemosfromComments)                                                                               \
+    X(bool, MemosfromSymbols)                                                                                \
+    X(bool, MemosfromName)                                                                                   \
+    X(short, NumberofMemos)                                                                                  \
+    X(short, NumberofMatchDays)                                                                              \
+    X(short, NumberofMatchDaysforChecks)                                                                     \
+    X(bool, RenameFile)                                                                                      \
+    X(bool, AddNewSymbol)                                                                                    \
+    X(bool, UpdatePrice)                                                                                     \
+    X(bool, CreateSecNameOnly)                                                                               \
+    X(bool, CreateSecNameSymbol)                                                                             \
+    X(bool, CreateSecNameQty)                                                                                \
+    X(bool, CreateSecNameDate)                                                                               \
+    X(bool, CreateSecNameQual)                                                                               \
+    X(QString, SecNameQual)                                                                                  \
+    X(short, AddSectoCOA)                                                                                    \
+    X(long, AddSectoCOAActCode)                                                                              \
+    X(bool, AutoFillSecName)                                                                                 \
+    X(bool, AutoPostInvTrans)                                                                                \
+    X(bool, StripDigits)                                                                                     \
+    X(short, RememberBy)                                                                                     \
+    X(QString, AddSectoCOACatName)                                                                           \
+    X(short, AddSectoCOAFormat)
+
+#define MV_TRN_OPTION_DECLARE(type, name)                                                                    \
     type Get##name();                                                                                        \
     void Let##name(type value);
-MV_TRN_OPTION(QString, Status)
-MV_TRN_OPTION(short, SelectAccount)
-MV_TRN_OPTION(short, PostMonth)
-MV_TRN_OPTION(bool, MemosfromComments)
-MV_TRN_OPTION(bool, MemosfromSymbols)
-MV_TRN_OPTION(bool, MemosfromName)
-MV_TRN_OPTION(short, NumberofMemos)
-MV_TRN_OPTION(short, NumberofMatchDays)
-MV_TRN_OPTION(short, NumberofMatchDaysforChecks)
-MV_TRN_OPTION(bool, RenameFile)
-MV_TRN_OPTION(bool, AddNewSymbol)
-MV_TRN_OPTION(bool, UpdatePrice)
-MV_TRN_OPTION(bool, CreateSecNameOnly)
-MV_TRN_OPTION(bool, CreateSecNameSymbol)
-MV_TRN_OPTION(bool, CreateSecNameQty)
-MV_TRN_OPTION(bool, CreateSecNameDate)
-MV_TRN_OPTION(bool, CreateSecNameQual)
-MV_TRN_OPTION(QString, SecNameQual)
-MV_TRN_OPTION(short, AddSectoCOA)
-MV_TRN_OPTION(long, AddSectoCOAActCode)
-MV_TRN_OPTION(bool, AutoFillSecName)
-MV_TRN_OPTION(bool, AutoPostInvTrans)
-MV_TRN_OPTION(bool, StripDigits)
-MV_TRN_OPTION(short, RememberBy)
-MV_TRN_OPTION(QString, AddSectoCOACatName)
-MV_TRN_OPTION(short, AddSectoCOAFormat)
-#undef MV_TRN_OPTION
+MV_TRN_OPTIONS(MV_TRN_OPTION_DECLARE)
+#undef MV_TRN_OPTION_DECLARE
 
 void LookupAddSectoCOACat();
 

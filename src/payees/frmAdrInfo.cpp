@@ -3,15 +3,17 @@
 #include "data/transactions/payee_table.h"
 #include "payees/address_record.h"
 #include "payees/frmListAdr.h"
+#include "payees/payee_dialog_keys.h"
 #include "payees/payee_maintenance.h"
 #include "payees/payee_record.h"
 #include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_date.h"
 #include "platform/vb/vb_number.h"
 #include "shell/forms.h"
 #include "shell/help.h"
 #include "shell/programs.h"
+#include "shell/strings.h"
 #include "ui/toolkit/calendar_picker.h"
-#include "platform/vb/vb_date.h"
 #include "users/user_profiles.h"
 
 #include <QApplication>
@@ -64,11 +66,6 @@ const ButtonSpec kButtons[11] = {{"", ""},
                                  {"Periodic &Transactions...", "Create or Edit Periodic Transactions"},
                                  {"&Automatic Entries...", "Create or edit automatic entries"},
                                  {"&X - Erase All", "Clear All Fields"}};
-
-QChar AccelOf(const QString& caption) {
-    const int amp = caption.indexOf(QLatin1Char('&'));
-    return amp >= 0 && amp + 1 < caption.size() ? caption.at(amp + 1).toUpper() : QChar();
-}
 
 } // namespace
 
@@ -293,17 +290,7 @@ void frmAdrInfo::FocusField(int i) {
 }
 
 bool frmAdrInfo::WindowKey(QKeyEvent* e) {
-    const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    switch (e->key()) {
-    case Qt::Key_Escape: Press(2); return true;
-    case Qt::Key_PageUp: Press(4); return true;
-    case Qt::Key_PageDown: Press(5); return true;
-    case Qt::Key_F1:
-    case Qt::Key_F3:
-        if (mods == Qt::NoModifier) m_fnKey = e->key() == Qt::Key_F1 ? QStringLiteral("F1") : QStringLiteral("F3");
-        return true;
-    default: return false;
-    }
+    return PayeeDialogKey(e, m_fnKey, {2, 4, 5}, [this](int i) { Press(i); });
 }
 
 void frmAdrInfo::keyPressEvent(QKeyEvent* e) {
@@ -313,17 +300,9 @@ void frmAdrInfo::keyPressEvent(QKeyEvent* e) {
 
 void frmAdrInfo::keyReleaseEvent(QKeyEvent* e) {
     if (e->isAutoRepeat()) return;
-    if (e->key() == Qt::Key_F1 && m_fnKey == QStringLiteral("F1")) {
-        m_fnKey.clear();
-        CallHelpForm(this);
-        return;
-    }
-    if (e->key() == Qt::Key_F3 && m_fnKey == QStringLiteral("F3")) {
-        m_fnKey.clear();
-        Close(1);
-        return;
-    }
-    QDialog::keyReleaseEvent(e);
+    if (!m_fnKey.Release(
+            e->key(), [this] { CallHelpForm(this); }, [this] { Close(1); }))
+        QDialog::keyReleaseEvent(e);
 }
 
 bool frmAdrInfo::eventFilter(QObject* watched, QEvent* event) {
@@ -411,15 +390,16 @@ bool frmAdrInfo::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (!e->text().isEmpty() && mods == Qt::NoModifier && e->text().at(0).isPrint()) {
-        m_fnKey.clear();
+        m_fnKey.Clear();
         const QChar ch = e->text().at(0).toUpper();
         for (int i = 0; i < 14; ++i)
-            if (AccelOf(lblAdrInfo[size_t(i)]->text()) == ch) {
+            if (AccelKeyOf(lblAdrInfo[size_t(i)]->text(), true) == ch.unicode()) {
                 FocusField(i);
                 return true;
             }
         for (int i = 1; i <= 10; ++i)
-            if (AccelOf(cmdAdrInfo[size_t(i)]->text()) == ch && cmdAdrInfo[size_t(i)]->isVisible()) {
+            if (AccelKeyOf(cmdAdrInfo[size_t(i)]->text(), true) == ch.unicode() &&
+                cmdAdrInfo[size_t(i)]->isVisible()) {
                 if (cmdAdrInfo[size_t(i)]->isEnabled()) {
                     cmdAdrInfo[size_t(i)]->setFocus();
                     Press(i);

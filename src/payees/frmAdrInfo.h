@@ -3,6 +3,7 @@
 // List of Global Addresses to assign or copy an address, and the steps to the previous or
 // next payee and the payee's other dialogs. Its buttons hide it with a result code.
 #include "payees/payee_dialog_drivers.h"
+#include "shell/forms.h"
 
 #include <QDialog>
 
@@ -55,7 +56,7 @@ private:
     bool m_changed = false;
     bool m_filling = false;
     QString m_focusText;
-    QString m_fnKey;
+    FnKeyLatch m_fnKey;
 };
 
 // Installs the window behind the payee maintenance's address dialog.

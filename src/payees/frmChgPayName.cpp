@@ -337,7 +337,7 @@ bool frmChgPayName::HandleKey(QObject* watched, QKeyEvent* event) {
     bool onButton = false;
     for (int i = 1; i <= 12; ++i)
         if (watched == cmdChgPayName[i]) onButton = true;
-    if (!event->text().isEmpty()) m_fnKey.clear();
+    if (!event->text().isEmpty()) m_fnKey.Clear();
     if (key == Qt::Key_Escape) {
         if (inText) {
             auto* box = static_cast<QLineEdit*>(watched);
@@ -354,7 +354,7 @@ bool frmChgPayName::HandleKey(QObject* watched, QKeyEvent* event) {
         return true;
     }
     if ((key == Qt::Key_F1 || key == Qt::Key_F3) && !ctrl && !alt && !shift) {
-        m_fnKey = key == Qt::Key_F1 ? QStringLiteral("F1") : QStringLiteral("F3");
+        m_fnKey.Press(key);
         return true;
     }
     if (option && !alt && (key == Qt::Key_Home || key == Qt::Key_End)) {
@@ -432,11 +432,11 @@ bool frmChgPayName::eventFilter(QObject* watched, QEvent* event) {
         if (HandleKey(watched, static_cast<QKeyEvent*>(event))) return true;
     } else if (event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_F1 || key->key() == Qt::Key_F3) && !m_fnKey.isEmpty()) {
-            const QString pending = m_fnKey;
-            m_fnKey.clear();
-            if (pending == QLatin1String("F1") && key->key() == Qt::Key_F1) CallHelpForm(this);
-            if (pending == QLatin1String("F3") && key->key() == Qt::Key_F3) OkCheck(0);
+        if ((key->key() == Qt::Key_F1 || key->key() == Qt::Key_F3) && m_fnKey.Pending()) {
+            // The other key's release drops the note without acting.
+            if (!m_fnKey.Release(
+                    key->key(), [this] { CallHelpForm(this); }, [this] { OkCheck(0); }))
+                m_fnKey.Clear();
             return true;
         }
     } else if (event->type() == QEvent::FocusIn && (watched == txtPayName || watched == txtPayFor)) {

@@ -4,6 +4,8 @@
 // nothing itself; it checks the texts, asks the confirmations and hands back a result code in
 // the tag of cmdChgPayName[1]: 0 cancelled, 2 Prev, 3 Periodic Transactions, 4 Address Info,
 // 5 delete, 6 Next, 7 Automatic Entries, 8 accepted.
+#include "shell/forms.h"
+
 #include <QDialog>
 
 #include <array>
@@ -56,7 +58,7 @@ private:
     void SetResult(int code);
     void Accept();
     QString m_focusText;
-    QString m_fnKey;
+    FnKeyLatch m_fnKey;
     int m_rememberedKind = 3;
     int m_checking = 0;
 };

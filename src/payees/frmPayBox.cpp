@@ -259,7 +259,7 @@ bool frmPayBox::HandleKey(QObject* watched, QKeyEvent* event) {
     const int key = event->key();
     const bool inName = watched == NameEdit() || watched == cboPayBox;
     const bool inFor = watched == txtPayFor;
-    if (!event->text().isEmpty()) m_fnKey.clear();
+    if (!event->text().isEmpty()) m_fnKey.Clear();
     if (ctrl && alt && key == Qt::Key_P) {
         KeyDownPrintForm(80, 6);
         return true;
@@ -269,7 +269,7 @@ bool frmPayBox::HandleKey(QObject* watched, QKeyEvent* event) {
         return true;
     }
     if ((key == Qt::Key_F1 || key == Qt::Key_F3) && !ctrl && !alt && !shift) {
-        m_fnKey = key == Qt::Key_F1 ? QStringLiteral("F1") : QStringLiteral("F3");
+        m_fnKey.Press(key);
         return true;
     }
     if ((key == Qt::Key_Home || key == Qt::Key_End) && HomeEndJumpsField(vb::ShiftStateOf(mods))) {
@@ -353,11 +353,11 @@ bool frmPayBox::eventFilter(QObject* watched, QEvent* event) {
         if (HandleKey(watched, static_cast<QKeyEvent*>(event))) return true;
     } else if (event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_F1 || key->key() == Qt::Key_F3) && !m_fnKey.isEmpty()) {
-            const QString pending = m_fnKey;
-            m_fnKey.clear();
-            if (pending == QLatin1String("F1") && key->key() == Qt::Key_F1) Help();
-            if (pending == QLatin1String("F3") && key->key() == Qt::Key_F3) PayBoxOK();
+        if ((key->key() == Qt::Key_F1 || key->key() == Qt::Key_F3) && m_fnKey.Pending()) {
+            // The other key's release drops the note without acting.
+            if (!m_fnKey.Release(
+                    key->key(), [this] { Help(); }, [this] { PayBoxOK(); }))
+                m_fnKey.Clear();
             return true;
         }
     } else if (event->type() == QEvent::FocusIn) {

@@ -2,6 +2,8 @@
 // The payee entry box: the user types a payee (name, or name/for) or picks one with the
 // Select list, Prev and Next, within the set-number range in force. The outcome is the tag of
 // cmdPayBox[0] ("OK" or "Cancel"); the position value travels in the tag of cboPayBox.
+#include "shell/forms.h"
+
 #include <QComboBox>
 #include <QDialog>
 
@@ -61,7 +63,7 @@ private:
     bool HandleKey(QObject* watched, QKeyEvent* event);
     void NameFocused();
     QLineEdit* NameEdit() const;
-    QString m_fnKey;
+    FnKeyLatch m_fnKey;
     QString m_focusText;
 };
 

@@ -9,6 +9,7 @@
 #include "shell/help.h"
 #include "shell/hourglass.h"
 #include "shell/ini_settings.h"
+#include "ui/toolkit/list_grid.h"
 #include "ui/toolkit/toolkit_hooks.h"
 
 #include <QAction>
@@ -36,10 +37,6 @@ const char* const kColItems[4] = {"&Payee/Payor", "&Number", "&Type", "&Set#"};
 
 bool IsNumericCol(int col) {
     return col == 1 || col == 3;
-}
-
-int Px(int twips) {
-    return (twips + TwipsPerPixel / 2) / TwipsPerPixel;
 }
 
 } // namespace
@@ -181,7 +178,8 @@ frmPayList::frmPayList(QWidget* parent) : QDialog(parent), grid(std::make_unique
     layout->addWidget(flexPayList, 1);
     layout->addLayout(buttons);
     InstallFocusFeedback(this, {cmdListBox[1], cmdListBox[2], cmdListBox[3], cmdListBox[4], cmdListBox[5]});
-    resize(Px(kDefaultWidth[0] + kDefaultWidth[1] + kDefaultWidth[2] + kDefaultWidth[3] + 900), Px(5200));
+    resize(TwipsToPx(kDefaultWidth[0] + kDefaultWidth[1] + kDefaultWidth[2] + kDefaultWidth[3] + 900),
+           TwipsToPx(5200));
     LoadFormPosition(kSection, this, false, true);
     LoadSettings();
 }
@@ -369,22 +367,17 @@ void frmPayList::OpenMenuUnderButton() {
 }
 
 void frmPayList::Find() {
-    FindFlexRange(*grid, m_find);
-    FindInFlex(*grid, m_find, QStringLiteral("Find"), true);
+    FindInFlexList(*grid, m_find, false);
     ShowCurrent();
 }
 
 void frmPayList::FindNext() {
-    if (m_find.text.isEmpty()) return Find();
-    FindNextInFlex(*grid, m_find, true);
+    FindInFlexList(*grid, m_find, true);
     ShowCurrent();
 }
 
 void frmPayList::PrintList() {
-    HourglassOn();
-    const bool ok = grid->PrintGrid(windowTitle(), true);
-    HourglassOff();
-    if (!ok) vb::MsgBox(ErrorNumberText(482), vb::vbOKOnly);
+    PrintFlexList(*grid, windowTitle());
 }
 
 bool frmPayList::HandleKey(QKeyEvent* event) {

@@ -2,12 +2,14 @@
 
 #include "payees/how_often.h"
 #include "payees/pay_set_range.h"
+#include "payees/payee_dialog_keys.h"
 #include "payees/payee_record.h"
 #include "platform/msgbox/msgbox.h"
 #include "shell/alerts.h"
 #include "shell/forms.h"
 #include "shell/help.h"
 #include "shell/numbers.h"
+#include "shell/strings.h"
 #include "ui/toolkit/calendar_picker.h"
 #include "ui/toolkit/date_texts.h"
 #include "ui/toolkit/number_entry.h"
@@ -50,11 +52,6 @@ const char* const kButtons[11][2] = {{"", ""},
                                      {"Ca&lendar", "Open Calendar"},
                                      {"Address &Info...", "Enter or Edit Address Information"},
                                      {"Print", "Print this Window"}};
-
-QChar AccelOf(const QString& caption) {
-    const int amp = caption.indexOf(QLatin1Char('&'));
-    return amp >= 0 && amp + 1 < caption.size() ? caption.at(amp + 1).toUpper() : QChar();
-}
 
 } // namespace
 
@@ -309,17 +306,7 @@ void frmPerTrans::Press(int index) {
 }
 
 bool frmPerTrans::WindowKey(QKeyEvent* e) {
-    const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    switch (e->key()) {
-    case Qt::Key_Escape: Press(6); return true;
-    case Qt::Key_PageUp: Press(1); return true;
-    case Qt::Key_PageDown: Press(3); return true;
-    case Qt::Key_F1:
-    case Qt::Key_F3:
-        if (mods == Qt::NoModifier) m_fnKey = e->key() == Qt::Key_F1 ? QStringLiteral("F1") : QStringLiteral("F3");
-        return true;
-    default: return false;
-    }
+    return PayeeDialogKey(e, m_fnKey, {6, 1, 3}, [this](int i) { Press(i); });
 }
 
 void frmPerTrans::keyPressEvent(QKeyEvent* e) {
@@ -329,17 +316,9 @@ void frmPerTrans::keyPressEvent(QKeyEvent* e) {
 
 void frmPerTrans::keyReleaseEvent(QKeyEvent* e) {
     if (e->isAutoRepeat()) return;
-    if (e->key() == Qt::Key_F1 && m_fnKey == QStringLiteral("F1")) {
-        m_fnKey.clear();
-        CallHelpForm(this);
-        return;
-    }
-    if (e->key() == Qt::Key_F3 && m_fnKey == QStringLiteral("F3")) {
-        m_fnKey.clear();
-        PerTransOK();
-        return;
-    }
-    QDialog::keyReleaseEvent(e);
+    if (!m_fnKey.Release(
+            e->key(), [this] { CallHelpForm(this); }, [this] { PerTransOK(); }))
+        QDialog::keyReleaseEvent(e);
 }
 
 bool frmPerTrans::eventFilter(QObject* watched, QEvent* event) {
@@ -401,7 +380,7 @@ bool frmPerTrans::eventFilter(QObject* watched, QEvent* event) {
         }
         if (WindowKey(e)) return true;
         if (!e->text().isEmpty()) {
-            m_fnKey.clear();
+            m_fnKey.Clear();
             int key = e->text().at(0).toUpper().unicode();
             if (field == txtDate) {
                 DateKeyPress(key, field);
@@ -429,7 +408,8 @@ bool frmPerTrans::eventFilter(QObject* watched, QEvent* event) {
     if (!e->text().isEmpty() && mods == Qt::NoModifier && e->text().at(0).isPrint()) {
         const QChar ch = e->text().at(0).toUpper();
         for (int i = 1; i <= 10; ++i)
-            if (AccelOf(cmdPerTrans[size_t(i)]->text()) == ch && cmdPerTrans[size_t(i)]->isVisible()) {
+            if (AccelKeyOf(cmdPerTrans[size_t(i)]->text(), true) == ch.unicode() &&
+                cmdPerTrans[size_t(i)]->isVisible()) {
                 if (cmdPerTrans[size_t(i)]->isEnabled()) Press(i);
                 return true;
             }

@@ -2,6 +2,7 @@
 // The Periodic Transactions window: the schedule of the current payee (how often, the next
 // due date and the set number). Its buttons check the entries and hide it with a code.
 #include "payees/payee_dialog_drivers.h"
+#include "shell/forms.h"
 
 #include <QDialog>
 
@@ -55,7 +56,7 @@ private:
     bool m_changed = false;
     bool m_filling = false;
     QString m_focusText;
-    QString m_fnKey;
+    FnKeyLatch m_fnKey;
 };
 
 void InstallPerTransWindow();

@@ -1,6 +1,8 @@
 #include "payees/main_window_payees.h"
 
 #include "data/core/entity_table.h"
+#include "engine/auto_entry.h"
+#include "engine/post_checks.h"
 #include "engine/trn_grid.h"
 #include "payees/pay_box_bas.h"
 #include "payees/payee_hooks.h"
@@ -81,13 +83,54 @@ int MainWindowAddNewPayee(const QString& text, int row) {
     if (answer == 1) {
         qint16 type = PayeeTypeForRow(row);
         qint32 position = 0;
-        return AddPayeeFromGrid(name, forText, type, position) ? 1 : 0;
+        if (!AddPayeeFromGrid(name, forText, type, position)) return 0;
+        // A new payee without an automatic entry gets the row's account as its entry when the
+        // user leaves the row (Save Auto Entry checked); security rows have no such entry.
+        if (CurPay.Actions[0] == 0) {
+            if (IsSecurityTrnRow(row)) {
+                SetAutoEntryMode(0);
+            } else {
+                SetAutoEntryMode(1);
+                if (const auto& check = AutoEntryHooks().setMenuChecked) check(1, true);
+            }
+        }
+        return 1;
     }
     if (answer == 3) {
         PAYAEClear(CurPay.Actions, CurPay.Accounts, CurPay.Amounts, CurPay.Memos);
         return 2;
     }
     return 0;
+}
+
+void SaveRowAutoEntry(int row, int action) {
+    CurPay.Pay_No = qint32(GetTrnCell(ColPayNo, row).trimmed().toLong());
+    if (CurPay.Pay_No == 0) return;
+    CurPay.LinesFlag = 1;
+    ReadCurPayee();
+    if (AutoEntryMode() == 2) {
+        PAYAEClear(CurPay.Actions, CurPay.Accounts, CurPay.Amounts, CurPay.Memos);
+    } else if (AutoEntryMode() == 1) {
+        qint16 a = qint16(action == 105 || action == 21 ? action : 16);
+        if (IsDepositRow(row)) a = qint16(-a);
+        const qint32 account = qint32(GetTrnCell(ColActNo, row).trimmed().toLong());
+        // Line 0 keeps its amount and memo; the lines after it go.
+        const auto amount = CurPay.Amounts[0];
+        const QString memo = CurPay.Memos[0];
+        PAYAEClear(CurPay.Actions, CurPay.Accounts, CurPay.Amounts, CurPay.Memos);
+        CurPay.Actions[0] = a;
+        CurPay.Accounts[0] = account;
+        CurPay.Amounts[0] = amount;
+        CurPay.Memos[0] = memo;
+        CurPay.MD = 0;
+        if (CurPay.PayeePayor != 3) CurPay.PayeePayor = PayeeTypeForRow(row);
+    }
+    CurPay.LinesFlag = 1;
+    if (CurPay.Pay_No == 0)
+        vb::MsgBox(QStringLiteral("Payee (0) cannot be updated."), vb::vbInformation);
+    else
+        WriteCurPayee();
+    SetAutoEntryMode(0);
 }
 
 bool MainWindowStepPayee(int direction, int kind, QString& text, long& number) {

@@ -22,5 +22,9 @@ void MainWindowRunPayeeMenu(int command, const QString& title, long payNo);
 // The payee type a new payee of the row gets: 3 in a journal-entry register or when the
 // entity's journal number is 1, 2 for a deposit row, else 1.
 qint16 PayeeTypeForRow(int row);
+// Saves (AutoEntryMode 1: line 0 with the action, 105 and 21 kept, else 16, negated for a
+// deposit row, and the row's account) or clears (mode 2: every line) the automatic entry of
+// the row's payee, writes the payee and sets the mode back to 0.
+void SaveRowAutoEntry(int row, int action);
 
 } // namespace mv

@@ -21,10 +21,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-int Px(int twips) {
-    return (twips + TwipsPerPixel / 2) / TwipsPerPixel;
-}
-
 // The number at the start of a field's text (0 when empty), rounded halves to even.
 double FieldNumber(const QString& text) {
     return std::nearbyint(vb::Val(text));
@@ -34,11 +30,12 @@ void SetUpPair(frmEditBox& box, int i, const QString& caption, short value) {
     QLabel* prompt = box.lblPrompt[size_t(i)];
     QLineEdit* field = box.txtEditField[size_t(i)];
     prompt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    prompt->setGeometry(Px(240), Px(240 + i * 480), Px(1080), Px(240));
+    prompt->setGeometry(TwipsToPx(240), TwipsToPx(240 + i * 480), TwipsToPx(1080), TwipsToPx(240));
     prompt->setText(caption);
     prompt->setProperty("Tag", QStringLiteral("Number"));
     prompt->setVisible(true);
-    field->setGeometry(Px(1440), Px(240 + i * 480), Px(840), std::max(Px(240), field->sizeHint().height()));
+    field->setGeometry(TwipsToPx(1440), TwipsToPx(240 + i * 480), TwipsToPx(840),
+                       std::max(TwipsToPx(240), field->sizeHint().height()));
     SetTxtMaxLength(field, 4);
     field->setText(QString::number(value));
     field->setVisible(true);

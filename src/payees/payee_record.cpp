@@ -36,20 +36,6 @@ QString Pad255(const QString& text) {
     return text.left(255).leftJustified(255, QLatin1Char(' '));
 }
 
-QString RTrim(const QString& text) {
-    int n = int(text.size());
-    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return text.left(n);
-}
-
-QString LTrim(const QString& text) {
-    int i = 0;
-    while (i < text.size() && text.at(i) == QLatin1Char(' '))
-        ++i;
-    return text.mid(i);
-}
-
 void PAYFileRead(PAYRec& rec, RecordsetVar* rs, qint16 useRow) {
     qint16 field7 = 0, field8 = 0;
     qint16 linesFlag = rec.LinesFlag;

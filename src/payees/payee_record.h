@@ -5,6 +5,7 @@
 // its look-ups and numbering, and the display name of a payee.
 #include "data/core/sql_exec.h"
 #include "data/transactions/payee_lines_table.h"
+#include "platform/vb/vb_text.h"
 
 #include <QString>
 
@@ -44,8 +45,8 @@ qint32 PayIdxEntry(qint32 position);
 inline const QString kBlank255 = QString(255, QLatin1Char(' '));
 // The text cut to 255 characters and padded with blanks to 255.
 QString Pad255(const QString& text);
-QString RTrim(const QString& text);
-QString LTrim(const QString& text);
+using vb::LTrim;
+using vb::RTrim;
 
 void PAYFileRead(PAYRec& rec, RecordsetVar* rs = nullptr, qint16 useRow = 0);
 bool PAYFileWrite(const PAYRec& rec);

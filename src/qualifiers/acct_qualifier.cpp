@@ -5,6 +5,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_like.h"
 #include "platform/vb/vb_runtime.h"
+#include "platform/vb/vb_text.h"
 #include "shell/alerts.h"
 #include "shell/globals.h"
 #include "shell/hourglass.h"
@@ -30,13 +31,6 @@ struct QualState {
 QualState& Q() {
     static QualState state;
     return state;
-}
-
-QString RTrimmed(const QString& text) {
-    int n = int(text.size());
-    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return text.left(n);
 }
 
 bool AllBlank(const QString& text) {
@@ -110,7 +104,7 @@ void MatchAcctQualifier(const QString& part, const QString& name, short& flag, b
         flag = 0;
         return;
     }
-    subject = RTrimmed(subject);
+    subject = vb::RTrim(subject);
     bool bad = false;
     if (part.endsWith(QLatin1Char('/'))) {
         if (subject.contains(QLatin1Char('/'))) {
@@ -234,10 +228,7 @@ void LoadAcctQualifierList(QualifierList& list) {
 void StoreAcctQualPattern(const QString& boxText, bool excludeChecked, bool fromTable) {
     QString text = boxText;
     if (!fromTable) {
-        int i = 0;
-        while (i < text.size() && text.at(i) == QLatin1Char(' '))
-            ++i;
-        text = UCaseByOption(text.mid(i));
+        text = UCaseByOption(vb::LTrim(text));
     }
     while (text.startsWith(QLatin1Char('/')))
         text.remove(0, 1);

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <new>
+
 namespace mv {
 
 namespace {
@@ -179,6 +181,19 @@ TrapOutcome RunTrapped(const std::function<int()>& step, const std::function<QSt
 
 TrapOutcome RunTrapped(const QString& context, const std::function<int()>& step) {
     return RunTrapped(step, [&context](int number) { return context + ErrorNumberText(number); });
+}
+
+TrapOutcome RunGuarded(const QString& context, const std::function<void()>& step) {
+    return RunTrapped(context, [&step] {
+        try {
+            step();
+            return 0;
+        } catch (const std::bad_alloc&) {
+            return int(vb::errOutOfMemory);
+        } catch (...) {
+            return int(vb::errInvalidCall);
+        }
+    });
 }
 
 } // namespace mv

@@ -58,5 +58,8 @@ TrapOutcome RunTrapped(const std::function<int()>& step, const std::function<QSt
                        const std::function<int(const QString&)>& box = AlertAbortRetryIgnore);
 // The usual message: the context phrase followed by ErrorNumberText of the number.
 TrapOutcome RunTrapped(const QString& context, const std::function<int()>& step);
+// The same for a step that fails by throwing: running out of memory is that error, anything
+// else an invalid call.
+TrapOutcome RunGuarded(const QString& context, const std::function<void()>& step);
 
 } // namespace mv

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -783,6 +784,15 @@ bool LoadStatusBarSetting(const QString& section, const QString& defaultText) {
     QString text = ReadQMWinIni(section, "StatusBar");
     if (text.trimmed().isEmpty()) text = defaultText;
     return BoolFromIni(text);
+}
+
+bool HandOverFnKey(QEvent* event, const std::function<void(QKeyEvent*)>& press,
+                   const std::function<void(QKeyEvent*)>& release) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_F1 && key->key() != Qt::Key_F3) return false;
+    (event->type() == QEvent::KeyPress ? press : release)(key);
+    return true;
 }
 
 } // namespace mv

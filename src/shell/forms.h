@@ -6,11 +6,14 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <qnamespace.h>
 
 #include <functional>
 #include <vector>
 
 class QAbstractButton;
+class QEvent;
+class QKeyEvent;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -20,6 +23,10 @@ namespace mv {
 
 // Screen measures are twips: 15 to the pixel.
 constexpr int TwipsPerPixel = 15;
+// A measure in twips as whole pixels, rounded.
+constexpr int TwipsToPx(int twips) {
+    return (twips + TwipsPerPixel / 2) / TwipsPerPixel;
+}
 
 // ---- The monitor list of the multi-monitor tests ----
 // What the tests ask of a monitor list (the toolkit's clsScreens answers the same
@@ -142,6 +149,30 @@ void SendAltDown();
 void SendShiftF4();
 void NumericCboKeyPress(int& key, QComboBox* combo, int maxLength);
 void DigitKeyFilter(int& key);
+
+// F1 (Help) and F3 (OK) act when the key is released, and only when it was pressed in the
+// same window, so the release of a key that opened or closed another window does nothing.
+class FnKeyLatch {
+public:
+    // Notes the press of F1 or F3 (any other key clears the note).
+    void Press(int qtKey) { m_key = qtKey == Qt::Key_F1 || qtKey == Qt::Key_F3 ? qtKey : 0; }
+    void Clear() { m_key = 0; }
+    bool Pending() const { return m_key != 0; }
+    // A release of the noted key clears the note and runs onF1 or onF3; true when one ran.
+    bool Release(int qtKey, const std::function<void()>& onF1, const std::function<void()>& onF3) {
+        if (m_key == 0 || qtKey != m_key) return false;
+        m_key = 0;
+        (qtKey == Qt::Key_F1 ? onF1 : onF3)();
+        return true;
+    }
+
+private:
+    int m_key = 0;
+};
+// In a dialog's event filter: a press or release of F1 or F3 goes to the dialog's own key
+// handlers wherever the focus is; true when the event was one of them.
+bool HandOverFnKey(QEvent* event, const std::function<void(QKeyEvent*)>& press,
+                   const std::function<void(QKeyEvent*)>& release);
 
 // ---- Other services ----
 void WaitSeconds(double seconds);

@@ -54,6 +54,12 @@ int AccelKeyOf(const QAction* control) {
     return control ? AccelKeyOf(control->text(), control->isEnabled()) : -1;
 }
 
+QChar AccelLetterOf(const QString& caption) {
+    const qsizetype amp = caption.indexOf(QLatin1Char('&'));
+    if (amp < 0 || amp + 1 >= caption.size()) return QChar();
+    return caption.at(amp + 1).toUpper();
+}
+
 QString LabelCaptionText(const QString& caption) {
     QString s = caption;
     const qsizetype p = s.indexOf(QLatin1Char('&'));

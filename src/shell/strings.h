@@ -20,6 +20,8 @@ QString EscapeAmpersand(const QString& text);
 int AccelKeyOf(const QString& caption, bool enabled);
 int AccelKeyOf(const QAbstractButton* control);
 int AccelKeyOf(const QAction* control);
+// The letter after the first "&" of a caption, upper-cased (none when nothing follows one).
+QChar AccelLetterOf(const QString& caption);
 QString LabelCaptionText(const QLabel* label); // first "&" removed
 QString LabelCaptionText(const QString& caption);
 QString MenuCaptionText(const QAction* item); // the caption as plain text

@@ -20,6 +20,7 @@
 #include "splits/split_sell.h"
 #include "ui/toolkit/excel_export.h"
 #include "ui/toolkit/find_grid.h"
+#include "ui/toolkit/list_grid.h"
 #include "ui/toolkit/number_entry.h"
 #include "ui/toolkit/toolkit_hooks.h"
 #include "users/user_profiles.h"
@@ -104,51 +105,6 @@ QString PlainNumber(double value) {
         if (text.endsWith(QLatin1Char('.'))) text.chop(1);
     }
     return text;
-}
-
-bool FormatGroupMatch(int group, qint16 ft) {
-    switch (group) {
-    case 1:
-        return IsStockFt(ft);
-    case 2:
-        return IsBondFt(ft);
-    case 3:
-        return IsMutualFundFt(ft);
-    case 4:
-        return IsSoldSecurityFt(ft) || IsSecurityFt(ft);
-    case 5:
-        return IsBrokerCashFt(ft) || IsSoldSecurityFt(ft) || IsSecurityFt(ft);
-    case 6:
-        return IsOtherInvFt(ft);
-    case 7:
-        return IsLongTermInvFt(ft);
-    case 8:
-        return IsInvestmentFt(ft);
-    case 9:
-        return IsPrivEquityFMVFt(ft);
-    case 10:
-        return IsPrivEquityFt(ft);
-    default:
-        return false;
-    }
-}
-
-bool ClassGroupMatch(int group, const QString& className) {
-    auto in = [&](std::initializer_list<int> classes) {
-        for (int c : classes)
-            if (className == ClassNamebyNo(qint16(c))) return true;
-        return false;
-    };
-    switch (group) {
-    case 1:
-        return in({0, 1});
-    case 2:
-        return in({0, 1, 2});
-    case 3:
-        return in({3, 4});
-    default:
-        return false;
-    }
 }
 
 // The editor of Qty to Sell: digits, the point and Backspace only.
@@ -300,20 +256,8 @@ void frmMVSplitSecActList::BuildControls() {
         flexActListView->horizontalHeader()->setSortIndicator(section,
                                                               descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     });
-    // Scroll tips: while the scroll box is dragged, the top row's text in the sorted column
-    // (Account Name when no column is sorted).
-    connect(flexActListView->verticalScrollBar(), &QScrollBar::sliderMoved, this, [this] {
-        const vb::FlexGrid& g = *flexActList;
-        const int top = flexActListView->rowAt(0);
-        if (top < 0) return;
-        int col = 0;
-        for (int c = 0; c < g.Cols(); ++c)
-            if (g.ColSort(c) != vb::flexSortNone) {
-                col = c;
-                break;
-            }
-        QToolTip::showText(QCursor::pos(), g.DisplayText(top + 1, col), flexActListView);
-    });
+    // Scroll tips: Account Name when no column is sorted.
+    InstallListScrollTip(flexActListView, flexActList, ListTipText::Displayed);
     connect(flexActListView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { ShowPopup(flexActListView->viewport()->mapToGlobal(pos)); });
 
@@ -371,103 +315,35 @@ void frmMVSplitSecActList::BuildControls() {
             [this](int oldRow, int oldCol, int newRow, int newCol) { MarkCurrentCell(oldRow, oldCol, newRow, newCol); });
 }
 
-void frmMVSplitSecActList::BuildMenu() {
-    mnuPopup = new QMenu(QStringLiteral("PopUp"), this);
-    mnuPopup->setObjectName(QStringLiteral("mnuPopup"));
-    auto add = [](QMenu* menu, const QString& name, const QString& caption) {
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(name);
-        return a;
-    };
-    mnuFind = add(mnuPopup, QStringLiteral("mnuFind"), QStringLiteral("&Find...\tCtrl+F"));
-    connect(mnuFind, &QAction::triggered, this, [this] { FindLots(false); });
-    mnuFindNext = add(mnuPopup, QStringLiteral("mnuFindNext"), QStringLiteral("Find &Next\tF3"));
-    connect(mnuFindNext, &QAction::triggered, this, [this] { FindLots(true); });
-    mnuRefresh = add(mnuPopup, QStringLiteral("mnuRefresh"), QStringLiteral("Refresh\tF5"));
-    connect(mnuRefresh, &QAction::triggered, this, [this] { Answer(QStringLiteral("-3")); });
-    mnuSort = mnuPopup->addMenu(QStringLiteral("&Sort"));
-    mnuSort->setObjectName(QStringLiteral("mnuSort"));
-    mnuHide = mnuPopup->addMenu(QStringLiteral("Hi&de"));
-    mnuHide->setObjectName(QStringLiteral("mnuHide"));
-    for (int i = 0; i < kSplitLotCols; ++i) {
-        const QString caption = QString::fromLatin1(kColumns[i].menuCaption);
-        mnuSortCol[size_t(i)] = add(mnuSort, QStringLiteral("mnuSortCol_%1").arg(i), caption);
-        mnuSortCol[size_t(i)]->setCheckable(true);
-        connect(mnuSortCol[size_t(i)], &QAction::triggered, this, [this, i] { SortByColumn(i); });
-        mnuHideCol[size_t(i)] = add(mnuHide, QStringLiteral("mnuHideCol_%1").arg(i), caption);
-        mnuHideCol[size_t(i)]->setCheckable(true);
-        connect(mnuHideCol[size_t(i)], &QAction::triggered, this, [this, i] { HideColumn(i); });
-    }
-    mnuHide->addSeparator();
-    mnuHideReset = add(mnuHide, QStringLiteral("mnuHideReset"), QStringLiteral("&Reset"));
-    connect(mnuHideReset, &QAction::triggered, this, [this] { ResetColumns(); });
-    mnuHideShowAll = add(mnuHide, QStringLiteral("mnuHideShowAll"), QStringLiteral("Show All"));
-    connect(mnuHideShowAll, &QAction::triggered, this, [this] { ShowAllColumns(); });
-
-    mnuShowOnly = mnuPopup->addMenu(QStringLiteral("Show &Only"));
-    mnuShowOnly->setObjectName(QStringLiteral("mnushowonlymenu"));
-    mnuShowOnlyAll = add(mnuShowOnly, QStringLiteral("mnuShowOnlyAll"), QStringLiteral("All &Classes"));
-    connect(mnuShowOnlyAll, &QAction::triggered, this, [this] { ShowAllClasses(); });
-    const char* classes[] = {"", "&Assets", "&Liabilities", "E&quities", "&Income", "&Expenses"};
-    for (int k = 1; k <= 5; ++k) {
-        mnuShowOnlyClass[size_t(k)] = add(mnuShowOnly, QStringLiteral("mnuShowOnlyClass_%1").arg(k),
-                                          QString::fromLatin1(classes[k]));
-        connect(mnuShowOnlyClass[size_t(k)], &QAction::triggered, this, [this, k] { ShowOnlyClass(k); });
-    }
-    mnuShowOnlyClass[4]->setVisible(false);
-    mnuShowOnlyClass[4]->setEnabled(false);
-    mnuShowOnlyClass[5]->setVisible(false);
-    mnuShowOnlyClass[5]->setEnabled(false);
-    const char* groups[] = {"", "Assets && Lia&bilities\tCtrl+B", "Assets, Liabilities && Eq&uities\tCtrl+U"};
-    for (int g = 1; g <= 2; ++g) {
-        mnuShowClasses[size_t(g)] =
-            add(mnuShowOnly, QStringLiteral("mnuShowClasses_%1").arg(g), QString::fromLatin1(groups[g]));
-        connect(mnuShowClasses[size_t(g)], &QAction::triggered, this, [this, g] { ShowClassGroup(g); });
-    }
-    const char* formats[] = {"",
-                             "Stoc&ks\tCtrl+K",
-                             "Bon&ds\tCtrl+D",
-                             "&Mutual Funds\tCtrl+M",
-                             "&Securities\tCtrl+S",
-                             "Securities + Broker Cas&h",
-                             "&Other Investments\tCtrl+O",
-                             "Long-&Term Investments\tCtrl+T",
-                             "In&vestments\tCtrl+V",
-                             "P&rivate Equity - FMV",
-                             "&Private Equity"};
-    for (int f = 1; f <= 10; ++f) {
-        mnuShowFormats[size_t(f)] =
-            add(mnuShowOnly, QStringLiteral("mnuShowFormats_%1").arg(f), QString::fromLatin1(formats[f]));
-        connect(mnuShowFormats[size_t(f)], &QAction::triggered, this, [this, f] { ShowFormatGroup(f); });
-    }
-    mnuIncludeSold = add(mnuShowOnly, QStringLiteral("mnuIncludeSold"), QStringLiteral("&+ Include Sold"));
-    mnuIncludeSold->setCheckable(true);
-    mnuIncludeSold->setChecked(true);
-    connect(mnuIncludeSold, &QAction::triggered, this, [this] {
-        mnuIncludeSold->setChecked(!mnuIncludeSold->isChecked());
-        ToggleIncludeSold();
-    });
-    mnuView = mnuPopup->addMenu(QStringLiteral("&View"));
-    mnuView->setObjectName(QStringLiteral("mnuView"));
-    const char* views[] = {"", "Active Accounts Only For &Current Year", "&Inactive Accounts Only For Current Year",
-                           "&All Accounts For All Years"};
-    for (int i = 1; i <= 3; ++i) {
-        mnuViewActive[size_t(i)] = add(mnuView, QStringLiteral("mnuViewActive_%1").arg(i), QString::fromLatin1(views[i]));
-        mnuViewActive[size_t(i)]->setCheckable(true);
-        connect(mnuViewActive[size_t(i)], &QAction::triggered, this, [this, i] { ChooseView(i); });
-    }
-    mnuViewActive[1]->setChecked(true);
-    mnuViewActive[1]->setEnabled(false);
-    mnuExporttoExcel = add(mnuPopup, QStringLiteral("mnuExporttoExcel"), QStringLiteral("Export to E&xcel"));
-    connect(mnuExporttoExcel, &QAction::triggered, this, [this] { ExportLots(); });
-    mnuPrintList = add(mnuPopup, QStringLiteral("mnuPrintList"), QStringLiteral("Print &List"));
-    connect(mnuPrintList, &QAction::triggered, this, [this] { PrintLots(); });
-    mnuPrintScreen = add(mnuPopup, QStringLiteral("mnuPrintScreen"), QStringLiteral("&Print Screen"));
-    connect(mnuPrintScreen, &QAction::triggered, this, [this] { PrintScreen(); });
-    mnuQualifier = add(mnuPopup, QStringLiteral("mnuQualifier"), QStringLiteral("Use &Qualifier...\tCtrl+Q"));
-    connect(mnuQualifier, &QAction::triggered, this, [this] {
+ActListCommands frmMVSplitSecActList::Commands() {
+    ActListCommands c = ActListWindowCommands(this);
+    c.find = [this](bool next) { FindLots(next); };
+    c.refresh = [this] { Answer(QStringLiteral("-3")); };
+    c.sortColumn = [this](int col) { SortByColumn(col); };
+    c.resetColumns = [this] { ResetColumns(); };
+    c.exportList = [this] { ExportLots(); };
+    c.printList = [this] { PrintLots(); };
+    c.printScreen = [this] { PrintScreen(); };
+    c.qualifier = [this] {
         if (m_qualifierEnabled) Answer(QStringLiteral("-1"));
-    });
+    };
+    return c;
+}
+
+void frmMVSplitSecActList::BuildMenu() {
+    ActListMenuLayout layout;
+    for (const ColumnSpec& col : kColumns)
+        layout.columnCaptions << QString::fromLatin1(col.menuCaption);
+    layout.classGroups = 2;
+    layout.separators = false;
+    layout.useSymbol = false;
+    BuildActListMenu(this, *this, layout, Commands());
+    // Lots are assets only: Income and Expenses are not offered.
+    for (int k : {4, 5}) {
+        mnuShowOnlyClass[size_t(k)]->setVisible(false);
+        mnuShowOnlyClass[size_t(k)]->setEnabled(false);
+    }
+    mnuViewActive[1]->setEnabled(false);
 }
 
 void frmMVSplitSecActList::SetupLotGrid() {
@@ -555,22 +431,7 @@ void frmMVSplitSecActList::LoadSettings() {
     if (anyWide)
         for (int c = 0; c < kSplitLotCols; ++c)
             g.SetColWidth(c, int(widths[size_t(c)]));
-    for (int k = 1; k <= 5; ++k)
-        mnuShowOnlyClass[size_t(k)]->setText(mnuShowOnlyClass[size_t(k)]->text() + QStringLiteral("\tCtrl+") +
-                                             QString::number(k));
-    mnuShowOnlyAll->setText(mnuShowOnlyAll->text() + QStringLiteral("\tCtrl+0"));
-    mnuIncludeSold->setText(mnuIncludeSold->text() + QStringLiteral("\tCtrl++"));
-    const QString sold = ReadQMWinIni(m_section, QStringLiteral("IncludeSold"));
-    if (!sold.isEmpty()) mnuIncludeSold->setChecked(BoolFromIni(sold));
-    const long view = ReadQMWinIniNum(m_section, QStringLiteral("ViewActive"), 1);
-    if (view >= 1 && view <= 3) {
-        for (int i = 1; i <= 3; ++i) {
-            mnuViewActive[size_t(i)]->setChecked(i == view);
-            mnuViewActive[size_t(i)]->setEnabled(i != view);
-        }
-    } else {
-        vb::MsgBox(QStringLiteral("Invalid ini settings for View Active") + vb::Str(int(view)), vb::vbOKOnly);
-    }
+    LoadActListMenuSettings(*this, m_section);
 }
 
 void frmMVSplitSecActList::SaveSettings() {
@@ -580,14 +441,7 @@ void frmMVSplitSecActList::SaveSettings() {
         WriteQMWinIni(m_section, KeyOf("ColWidth", n), vb::Str(g.ColWidth(n - 1)));
         WriteQMWinIni(m_section, KeyOf("ColHidden", n), IniFromBool(g.ColHidden(n - 1) ? 1 : 0));
     }
-    WriteQMWinIni(m_section, QStringLiteral("IncludeSold"), IniFromBool(mnuIncludeSold->isChecked() ? 1 : 0));
-    WriteQMWinIni(m_section, QStringLiteral("ViewActive"), QString::number(ViewChoice()));
-}
-
-int frmMVSplitSecActList::ViewChoice() const {
-    for (int i = 1; i <= 3; ++i)
-        if (mnuViewActive[size_t(i)]->isChecked()) return i;
-    return 1;
+    SaveActListMenuSettings(*this, m_section);
 }
 
 void frmMVSplitSecActList::ShowCurrentLot() {
@@ -956,12 +810,7 @@ void frmMVSplitSecActList::ToggleIncludeSold() {
 }
 
 void frmMVSplitSecActList::ChooseView(int item) {
-    if (item < 1 || item > 3) return;
-    for (int i = 1; i <= 3; ++i) {
-        mnuViewActive[size_t(i)]->setChecked(i == item);
-        mnuViewActive[size_t(i)]->setEnabled(i != item);
-    }
-    Answer(QStringLiteral("-3"));
+    if (CheckView(item)) Answer(QStringLiteral("-3"));
 }
 
 void frmMVSplitSecActList::SortByColumn(int col) {
@@ -981,29 +830,16 @@ void frmMVSplitSecActList::SortByColumn(int col) {
 }
 
 void frmMVSplitSecActList::FindLots(bool next) {
-    vb::FlexGrid& g = *flexActList;
-    if (next && !m_find->state.text.isEmpty()) {
-        FindNextInFlex(g, m_find->state, true);
-    } else {
-        FindFlexRange(g, m_find->state);
-        FindInFlex(g, m_find->state, QStringLiteral("Find"), true);
-    }
+    FindInFlexList(*flexActList, m_find->state, next);
     ShowCurrentLot();
 }
 
 void frmMVSplitSecActList::ExportLots() {
-    HourglassOn();
-    flexActList->SetRedraw(false);
-    ExportFlexToExcel(*flexActList, QString());
-    flexActList->SetRedraw(true);
-    HourglassOff();
+    ExportFlexList(*flexActList);
 }
 
 void frmMVSplitSecActList::PrintLots() {
-    HourglassOn();
-    const bool printed = flexActList->PrintGrid(windowTitle(), true);
-    HourglassOff();
-    if (!printed) vb::MsgBox(ErrorNumberText(vb::errPrinter), vb::vbOKOnly);
+    PrintFlexList(*flexActList, windowTitle());
 }
 
 void frmMVSplitSecActList::PrintScreen() {
@@ -1012,10 +848,9 @@ void frmMVSplitSecActList::PrintScreen() {
 
 void frmMVSplitSecActList::ShowPopup(const QPoint& globalPos) {
     const vb::FlexGrid& g = *flexActList;
-    for (int c = 0; c < kSplitLotCols; ++c) {
-        mnuHideCol[size_t(c)]->setChecked(g.ColHidden(c) || g.ColWidth(c) <= 100);
-        mnuSortCol[size_t(c)]->setChecked(g.ColSort(c) != vb::flexSortNone);
-    }
+    UpdateActListMenuChecks(
+        *this, [&](int c) { return g.ColHidden(c) || g.ColWidth(c) <= 100; },
+        [&](int c) { return g.ColSort(c) != vb::flexSortNone; });
     mnuPopup->popup(globalPos);
 }
 
@@ -1025,32 +860,13 @@ bool frmMVSplitSecActList::HandleKeyDown(int key, int shift) {
     const bool ctrl = (shift & 2) != 0 && (shift & 4) == 0;
     if (ctrl) {
         switch (key) {
-        case 'B': ShowClassGroup(1); return true;
-        case 'U': ShowClassGroup(2); return true;
-        case 'N': ShowClassGroup(3); return true;
-        case 'K': ShowFormatGroup(1); return true;
-        case 'D': ShowFormatGroup(2); return true;
-        case 'M': ShowFormatGroup(3); return true;
-        case 'S': ShowFormatGroup(4); return true;
-        case 'O': ShowFormatGroup(6); return true;
-        case 'T': ShowFormatGroup(7); return true;
-        case 'V': ShowFormatGroup(8); return true;
         case 'F': FindLots(false); return true;
         case 'Q':
             if (m_qualifierEnabled) Answer(QStringLiteral("-1"));
             return true;
-        case '0':
-        case 96: ShowAllClasses(); return true;
-        case 107: ToggleIncludeSold(); return true;
-        default: break;
-        }
-        if (key >= '1' && key <= '5') {
-            ShowOnlyClass(key - '0');
-            return true;
-        }
-        if (key >= 97 && key <= 101) {
-            ShowOnlyClass(key - 96);
-            return true;
+        default:
+            if (ActListFilterKey(key, Commands())) return true;
+            break;
         }
     }
     switch (key) {
@@ -1063,16 +879,6 @@ bool frmMVSplitSecActList::HandleKeyDown(int key, int shift) {
     KeyDownPrintForm(key, shift);
     return false;
 }
-
-namespace {
-int KeyCodeOf(const QKeyEvent* e) {
-    const bool keypad = e->modifiers() & Qt::KeypadModifier;
-    if (keypad && e->key() >= Qt::Key_0 && e->key() <= Qt::Key_9) return 96 + (e->key() - Qt::Key_0);
-    if (e->key() == Qt::Key_Plus) return 107;
-    if (e->key() == Qt::Key_Menu) return 93;
-    return vb::VirtualKeyOf(e->key());
-}
-} // namespace
 
 bool frmMVSplitSecActList::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
@@ -1093,14 +899,14 @@ bool frmMVSplitSecActList::eventFilter(QObject* watched, QEvent* event) {
                 }
                 return true;
             }
-            if (shift != 0 && HandleKeyDown(KeyCodeOf(e), shift)) return true;
+            if (shift != 0 && HandleKeyDown(ActListKeyCodeOf(e), shift)) return true;
             if (shift == 0 && e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F12 &&
-                HandleKeyDown(KeyCodeOf(e), shift))
+                HandleKeyDown(ActListKeyCodeOf(e), shift))
                 return true;
             return false;
         }
         if (qobject_cast<QPushButton*>(watched)) {
-            if (HandleKeyDown(KeyCodeOf(e), shift)) return true;
+            if (HandleKeyDown(ActListKeyCodeOf(e), shift)) return true;
             const QString text = e->text();
             if (shift == 0 && text.size() == 1 && text.at(0).isLetter()) {
                 const int key = UCaseKeyAscii(text.at(0).unicode());
@@ -1116,33 +922,15 @@ bool frmMVSplitSecActList::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::KeyRelease && watched == flexActListView) {
         auto* e = static_cast<QKeyEvent*>(event);
         if (e->key() == Qt::Key_C && (e->modifiers() & Qt::ControlModifier)) {
-            const vb::FlexGrid& g = *flexActList;
-            ClipboardClear();
-            ClipboardSetText(g.TextMatrix(g.RowSel(), g.ColSel()));
+            CopyFlexCell(*flexActList, flexActList->RowSel(), flexActList->ColSel());
             return true;
         }
     } else if (event->type() == QEvent::ToolTip &&
                (watched == flexActListView->viewport() || watched == flexActListView->horizontalHeader()->viewport())) {
         // Over the headers the sorting hint; over a lot cell its text when the column is too
         // narrow for it.
-        auto* help = static_cast<QHelpEvent*>(event);
-        const vb::FlexGrid& g = *flexActList;
-        QString tip;
-        if (g.Rows() > 1) {
-            if (watched == flexActListView->horizontalHeader()->viewport()) {
-                tip = QStringLiteral("Click headers to sort columns.");
-            } else {
-                const QModelIndex index = flexActListView->indexAt(help->pos());
-                if (index.isValid()) {
-                    const QString text = g.DisplayText(index.row() + 1, index.column());
-                    if (g.TextWidthTwips(text) > g.ColWidth(index.column())) tip = text;
-                }
-            }
-        }
-        if (tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), tip, flexActListView);
+        ShowListGridTip(flexActListView, *flexActList, watched, static_cast<QHelpEvent*>(event),
+                        ListTipText::Displayed);
         return true;
     } else if (event->type() == QEvent::Enter) {
         if (auto* b = qobject_cast<QPushButton*>(watched); b && b->parentWidget() != fraTrans) {
@@ -1173,7 +961,8 @@ void frmMVSplitSecActList::keyPressEvent(QKeyEvent* event) {
         ClickListButton(2);
         return;
     }
-    if (HandleKeyDown(KeyCodeOf(event), vb::ShiftStateOf(event->modifiers() & ~Qt::KeypadModifier))) return;
+    if (HandleKeyDown(ActListKeyCodeOf(event), vb::ShiftStateOf(event->modifiers() & ~Qt::KeypadModifier)))
+        return;
     QDialog::keyPressEvent(event);
 }
 

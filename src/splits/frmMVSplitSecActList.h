@@ -4,6 +4,7 @@
 // No. Shares), with each lot's proceeds and gain or loss, the totals and the quantity still
 // to allocate. The answer is the tag of OK: "1" OK, "True" Cancel, "-1" Qualifier, "-3"
 // Refresh or a View change, empty when closed by the close box.
+#include "accounts/select/act_list_menu.h"
 #include "platform/grid/flex_grid.h"
 
 #include <QDialog>
@@ -11,11 +12,9 @@
 #include <array>
 #include <memory>
 
-class QAction;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPushButton;
 
 namespace vb {
@@ -26,7 +25,7 @@ namespace mv {
 
 constexpr int kSplitLotCols = 19;
 
-class frmMVSplitSecActList : public QDialog {
+class frmMVSplitSecActList : public QDialog, public ActListMenuItems {
     Q_OBJECT
 public:
     explicit frmMVSplitSecActList(QWidget* parent = nullptr);
@@ -42,32 +41,8 @@ public:
     std::array<QPushButton*, 6> cmdListBox{};     // 1 OK, 2 Cancel, 3 Help, 4 Menu, 5 Qualifier
     QLabel* lblSymbol = nullptr;
 
-    QMenu* mnuPopup = nullptr;
-    QAction* mnuFind = nullptr;
-    QAction* mnuFindNext = nullptr;
-    QAction* mnuRefresh = nullptr;
-    QMenu* mnuSort = nullptr;
-    std::array<QAction*, kSplitLotCols> mnuSortCol{};
-    QMenu* mnuHide = nullptr;
-    std::array<QAction*, kSplitLotCols> mnuHideCol{};
-    QAction* mnuHideReset = nullptr;
-    QAction* mnuHideShowAll = nullptr;
-    QMenu* mnuShowOnly = nullptr;
-    QAction* mnuShowOnlyAll = nullptr;
-    std::array<QAction*, 6> mnuShowOnlyClass{}; // 1 to 5
-    std::array<QAction*, 3> mnuShowClasses{};   // 1 to 2
-    std::array<QAction*, 11> mnuShowFormats{};  // 1 to 10
-    QAction* mnuIncludeSold = nullptr;
-    QMenu* mnuView = nullptr;
-    std::array<QAction*, 4> mnuViewActive{}; // 1 to 3
-    QAction* mnuExporttoExcel = nullptr;
-    QAction* mnuPrintList = nullptr;
-    QAction* mnuPrintScreen = nullptr;
-    QAction* mnuQualifier = nullptr;
-
     QString Tag() const { return m_tag; }
     bool EditPermission() const { return m_canEdit; }
-    int ViewChoice() const;
     void SaveSettings();
     void ShowCurrentLot();
 
@@ -120,6 +95,7 @@ protected:
 private:
     void BuildControls();
     void BuildMenu();
+    ActListCommands Commands();
     void SetupLotGrid();
     void SetupTotalGrid();
     void LoadSettings();

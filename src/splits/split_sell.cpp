@@ -19,6 +19,7 @@
 #include "platform/vb/vb_date.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
+#include "platform/vb/vb_text.h"
 #include "qualifiers/acct_qualifier.h"
 #include "shell/globals.h"
 #include "shell/hourglass.h"
@@ -56,13 +57,6 @@ struct SplitSellStateT {
 SplitSellStateT& S() {
     static SplitSellStateT state;
     return state;
-}
-
-QString LTrimmed(const QString& text) {
-    int i = 0;
-    while (i < text.size() && text.at(i) == QLatin1Char(' '))
-        ++i;
-    return text.mid(i);
 }
 
 // The lot table from the account list (columns 0 to 15), one row per account number.
@@ -148,7 +142,7 @@ qint32 SplitSellSecurity(qint32& position, const QString& accountText, const QSt
             // The preselection: the account typed, else the current account. After a refresh
             // the first pass's preselection is kept.
             if (position == 0) {
-                const QString text = UCaseByOption(LTrimmed(accountText));
+                const QString text = UCaseByOption(vb::LTrim(accountText));
                 if (!text.isEmpty()) {
                     qint32 result = 0;
                     position = FindActbyName(text, result);

@@ -16,8 +16,9 @@ TEST_F(QIFLoadTest, BankRecordWithYearMarkAndCheckNumber) {
     ASSERT_EQ(LoadQIF("!Type:Bank\r\nD1/2'05\r\nT-45.00\r\nN1234\r\nPSHOP\r\nL_DivInc\r\n^\r\n"), 1);
     EXPECT_EQ(Cell(ColRawAccount, 1), "QACCT");
     EXPECT_EQ(Cell(ColRawDate, 1), "01/02/2005");
-    EXPECT_EQ(Cell(ColRawAmount, 1), "-45.00");
-    // A numbered withdrawal in a Bank section is "wd" with the number as its symbol.
+    // A numbered withdrawal in a Bank section is "wd" with the number as its symbol; its
+    // amount is the charge, without the account's sign.
+    EXPECT_EQ(Cell(ColRawAmount, 1), "45.00");
     EXPECT_EQ(Cell(ColRawCode, 1), "wd");
     EXPECT_EQ(Cell(ColRawSymbol, 1), "1234");
     EXPECT_EQ(Cell(ColRawCusip, 1), "1234");
@@ -41,7 +42,7 @@ TEST_F(QIFLoadTest, RecordTable) {
         {"!Type:Bank\nD01/02/05\nT-5\nN123456\nL_IntInc\n^\n", 1, "in", "-5.00", ""},
         {"!Type:Bank\nD01/02/05\nT-5\nNATM\nL_IntInc\n^\n", 1, "in", "-5.00", ""},
         // No header at all: one accepted section with an empty type.
-        {"D01/02/05\nT-5\nN77\nL_IntInc\n^\n", 1, "wd", "-5.00", "77"},
+        {"D01/02/05\nT-5\nN77\nL_IntInc\n^\n", 1, "wd", "5.00", "77"},
         // A record without "^" at the end of the file is not passed on.
         {"!Type:Bank\nD01/02/05\nT5\nL_IntInc\n", 0, "", "", ""},
         // A lower-case tag is its upper-case tag.

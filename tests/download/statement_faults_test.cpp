@@ -3,6 +3,8 @@
 // and damaged files that raised the same box for every record.
 #include "reader_support.h"
 
+#include "engine/review_cells.h"
+
 using namespace mv;
 using readertest::ReaderTest;
 
@@ -152,3 +154,42 @@ TEST_F(StatementFaultsTest, ADamagedFileShowsEachBoxOnceAndACount) {
 }
 
 } // namespace
+
+// QIF withdrawals: a bank payment carries the account's sign (T-48.75), a check its number,
+// an investment expense its action; each is a "wd" row whose amount is the charge, so it is
+// reviewed and posted as a charge, never as a deposit.
+TEST_F(StatementFaultsTest, QIFWithdrawalsAreChargesWhateverTheSignOfTheirAmount) {
+    const int bankRows = Load(Write("bank.qif", "!Type:Bank\r\nD03/23/2026\r\nT-48.75\r\nPGrocer\r\n^\r\n"
+                                                "D03/24/2026\r\nT-30.00\r\nN1002\r\nPWater\r\n^\r\n"
+                                                "D03/25/2026\r\nT200.00\r\nPTransfer\r\n^\r\n"),
+                              "QIF", "Q");
+    ASSERT_EQ(bankRows, 3);
+    const struct {
+        const char* code;
+        const char* amount;
+        const char* id;
+        const char* charge;
+        const char* deposit;
+    } bank[] = {{"wd", "48.75", "Chg", "48.75", ""}, {"wd", "30.00", "Chg", "30.00", ""}, {"dp", "200.00", "Dep", "", "200.00"}};
+    SetupTrnGrid();
+    for (int r = 1; r <= 3; ++r) {
+        const auto& e = bank[r - 1];
+        SCOPED_TRACE(r);
+        EXPECT_EQ(Cell(ColRawCode, r), e.code);
+        EXPECT_EQ(Cell(ColRawAmount, r), e.amount);
+        int codeIndex = 0;
+        double signedAmount = 0;
+        DeriveReviewCells(r, e.code, codeIndex, signedAmount);
+        EXPECT_EQ(GetTrnCell(ColID, r), e.id);
+        EXPECT_EQ(GetTrnCell(ColCharge, r).remove(',').trimmed(), e.charge);
+        EXPECT_EQ(GetTrnCell(ColDeposit, r).remove(',').trimmed(), e.deposit);
+    }
+    // No category: the message about it, asked once per run.
+    EXPECT_EQ(prompter.Count("undefined QIF Cat: "), 1);
+    PrepareGrid();
+    ASSERT_EQ(Load(Write("invst.qif", "!Type:Invst\r\nD03/27/2026\r\nNMiscExp\r\nT-5.00\r\nMWire fee\r\n^\r\n"),
+                   "QIF", "Q"),
+              1);
+    EXPECT_EQ(Cell(ColRawCode, 1), "wd");
+    EXPECT_EQ(Cell(ColRawAmount, 1), "5.00");
+}

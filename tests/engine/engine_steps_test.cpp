@@ -58,7 +58,7 @@ TEST_F(EngineSteps, MarkPairMatchedCountsAndHidesUnlessMatchedRowsAreViewed) {
     EXPECT_EQ(MatchedPairCount(), 2);
 }
 
-TEST_F(EngineSteps, FillNewSecAccountNameProposesOrClearsByTheOptions) {
+TEST_F(EngineSteps, ProposeSecActNameProposesOrClearsByTheOptions) {
     std::map<QString, bool> options;
     TrnEngineHooks().optionFlag = [&](const QString& name) { return options[name]; };
     PostingHooks().createSecNameFlag = [&](const QString& name) { return options[name]; };
@@ -80,13 +80,13 @@ TEST_F(EngineSteps, FillNewSecAccountNameProposesOrClearsByTheOptions) {
         {"a buy with both options", "by", "", true, true, true, "ACME 25.0000"},
         {"a short sale opens too", "ss", "", true, true, false, "ACME"},
         {"auto fill off clears", "by", "", false, true, true, ""},
-        {"no name part chosen clears", "by", "", true, false, false, ""},
+        {"no name part chosen leaves the text", "by", "", true, false, false, "old text"},
         {"a sale opens nothing", "sl", "", true, true, true, "old text"},
         {"an account already given", "by", "42", true, true, true, "old text"},
     };
     for (const auto& c : cases) {
         options = {{"AutoFillSecName", c.autoFill}, {"CreateSecNameSymbol", c.symbol}, {"CreateSecNameQty", c.qty}};
-        FillNewSecAccountName(row(c.code, c.actNo));
+        ProposeSecActName(row(c.code, c.actNo));
         EXPECT_EQ(GetTrnCell(ColAccount, 1), c.account) << c.what;
     }
 }

@@ -11,6 +11,7 @@
 #include "engine/post_driver.h"
 #include "engine/post_one.h"
 #include "engine/posting_hooks.h"
+#include "engine/row_additions.h"
 #include "engine/security_positions.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_engine.h"
@@ -18,11 +19,15 @@
 #include "platform/db/recordset.h"
 #include "platform/vb/vb_clock.h"
 #include "shell/calendar.h"
+#include "shell/frmAlertB3.h"
 #include "shell/globals.h"
 #include "support/core_db.h"
 #include "support/scripted.h"
+#include "ui/toolkit/dialog_driver.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
 #include <QFile>
 #include <QFileInfo>
 
@@ -317,6 +322,30 @@ TEST_P(Posting, ChargeCarriesItsCheckNumberAndALongMemoIsCut) {
     EXPECT_DOUBLE_EQ(Balance(5, 12), -10);
 }
 
+// A posted withdrawal whose remembered-payee key ends with its own check number is forgotten
+// (that key never comes back); other withdrawals keep theirs.
+TEST_P(Posting, APostedCheckForgetsAPayeeKeyEndingWithItsNumber) {
+    testsupport::ScopedPrompter prompter;
+    std::vector<QString> removed;
+    TrnEngineHooks().removeRememberedPayee = [&](const QString& key) { removed.push_back(key); };
+    const char* names[] = {"Check 1043", "Grocer"};
+    for (const char* name : names) {
+        RowSpec s = Deposit();
+        s.code = "wd";
+        s.id = "1043";
+        s.deposit.clear();
+        s.charge = "10.00";
+        s.account = "Fees";
+        s.actNo = 30;
+        s.payNo = 7;
+        const int row = AddRow(s);
+        SetTrnCell(ColRawName, row, name);
+    }
+    PostTransactions(1, 2);
+    EXPECT_EQ(Count("Transactions"), 2);
+    EXPECT_EQ(removed, (std::vector<QString>{"wd--check 1043"}));
+}
+
 TEST_P(Posting, MemoLinesLimitedByTheOption) {
     testsupport::ScopedPrompter prompter;
     PostingHooks().numberofMemos = [] { return 2; };
@@ -606,12 +635,28 @@ TEST_P(Posting, MatchedStatusesAreOneUnitAndRetryRetries) {
     EXPECT_EQ(e.CellText(ColStatus, 2), "C");
 }
 
-// With AutoFillSecName the account named in a row is found or added before the row is
-// checked for posting; a name nobody can be asked about is reported, never skipped silently.
-TEST_P(Posting, FillRowAccountFindsAddsOrReports) {
+// With AutoFillSecName the account named in a buy row is made before the row is checked for
+// posting: a name the books hold already gets the first free numbered name (the qualifier
+// SecNameQual kept at its end), an unknown name a new account; with the option to prompt the
+// user is asked, and a refusal leaves the row unposted.
+TEST_P(Posting, ResolveTypedAccountNumbersTakenNamesOrAsks) {
     testsupport::ScopedPrompter prompter;
-    PostingHooks().autoFillSecName = [] { return true; };
-    PostingHooks().addSectoCOA = [] { return 2; };
+    auto setOptions = [](int addSectoCOA) {
+        PostingHooks().autoFillSecName = [] { return true; };
+        PostingHooks().addSectoCOA = [addSectoCOA] { return addSectoCOA; };
+        PostingHooks().secNameQual = [] { return QString("Brokerage"); };
+    };
+    setOptions(2);
+    // Two ACME 100 lots exist already; the index is ordered by name.
+    AddAccount(41, "ACME 100/Brokerage", 2701, 7);
+    AddAccount(42, "ACME 100_#002/Brokerage", 2701, 7);
+    Exec("DELETE FROM AccountIdx WHERE Index_No > 0");
+    const int order[] = {41, 42, 40, 5, 50, 20, 30};
+    for (int i = 0; i < 7; ++i)
+        Exec(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, %2)")
+                 .arg(order[i])
+                 .arg(i + 1));
+    LoadActIdx();
     auto buy = [](const QString& account, const QString& symbol) {
         RowSpec s;
         s.code = "by";
@@ -626,32 +671,60 @@ TEST_P(Posting, FillRowAccountFindsAddsOrReports) {
         s.symbol = symbol;
         return s;
     };
+    AddRow(buy("ACME 100/Brokerage", "ACME"));
     AddRow(buy("acme stock", "ACME"));
     AddRow(buy("Zeta Fund", "ZETA"));
-    for (int r : {1, 2})
+    for (int r : {1, 2, 3})
         ReviewGrid().SetCellRaw(ColActNo, r, "");
-    PostTransactions(1, 2);
+    PostTransactions(1, 3);
     EXPECT_TRUE(prompter.Boxes().empty());
-    EXPECT_EQ(Count("Transactions"), 2);
-    EXPECT_EQ(GetTrnCell(ColActNo, 1).trimmed(), "40");
-    const double zeta = Scalar("SELECT Account_No FROM Accounts WHERE Account_Name = 'Zeta Fund'");
-    ASSERT_GT(zeta, 50);
-    EXPECT_EQ(Scalar(QString("SELECT Account_Code FROM Accounts WHERE Account_No = %1").arg(zeta)), 2701);
-    EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM AccountIdx WHERE Account_No = %1").arg(zeta)), 1);
-    EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM COAIdx WHERE Group_No = %1").arg(zeta)), 1);
-    EXPECT_EQ(GetTrnCell(ColActNo, 2).trimmed().toDouble(), zeta);
-    // Prompting is the option, but no window can ask: the row is reported and kept.
+    EXPECT_EQ(Count("Transactions"), 3);
+    const struct {
+        int row;
+        const char* name;
+    } made[] = {{1, "ACME 100_#003/Brokerage"}, {2, "acme stock_#002"}, {3, "Zeta Fund"}};
+    for (const auto& m : made) {
+        SCOPED_TRACE(m.name);
+        const double no = Scalar(QString("SELECT Account_No FROM Accounts WHERE Account_Name = '%1'").arg(m.name));
+        ASSERT_GT(no, 50);
+        EXPECT_EQ(Scalar(QString("SELECT Account_Code FROM Accounts WHERE Account_No = %1").arg(no)), 2701);
+        EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM AccountIdx WHERE Account_No = %1").arg(no)), 1);
+        EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM COAIdx WHERE Group_No = %1").arg(no)), 1);
+        EXPECT_EQ(GetTrnCell(ColActNo, m.row).trimmed().toDouble(), no);
+    }
+
+    // Prompting is the option: the three-button question; Cancel leaves the row unposted,
+    // OK with the class chooser's Asset adds the account and posts the row.
     ResetBooks();
-    PostingHooks().autoFillSecName = [] { return true; };
-    PostingHooks().addSectoCOA = [] { return 1; };
+    setOptions(1);
     ReviewGrid().SetMaxRows(0);
     AddRow(buy("Omega & Sons", "OMG"));
     ReviewGrid().SetCellRaw(ColActNo, 1, "");
-    prompter.Answer(vb::vbOK);
-    PostTransactions(1, 1);
-    ASSERT_GE(prompter.Boxes().size(), 1u);
-    EXPECT_EQ(prompter.Boxes()[0].prompt, "Account:\r\n     Omega && Sons\r\nnot found.");
+    {
+        dialogtest::Driver<frmAlertB3> ask;
+        ask.Then([](frmAlertB3* box) {
+            EXPECT_EQ(box->lblAlertB3->text().toStdString(),
+                      "Account:\r\n     Omega && Sons\r\nnot found.\r\n\r\nAdd new account?");
+            EXPECT_EQ(box->cmdAlertB3[3]->text().toStdString(), "&Chart of Accounts");
+            box->cmdAlertB3[2]->click();
+        });
+        PostTransactions(1, 1);
+    }
     EXPECT_EQ(Count("Transactions"), 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Account_Name = 'Omega & Sons'"), 0);
+    int offered = 0;
+    RowAdditionHooks().selectClassBox = [&](int defaultChoice) {
+        offered = defaultChoice;
+        return 1;
+    };
+    {
+        dialogtest::Driver<frmAlertB3> ask;
+        ask.Then([](frmAlertB3* box) { box->cmdAlertB3[1]->click(); });
+        PostTransactions(1, 1);
+    }
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(Count("Transactions"), 1);
+    EXPECT_EQ(Scalar("SELECT Account_Code FROM Accounts WHERE Account_Name = 'Omega & Sons'"), 2701);
 }
 
 // Closing and opening codes on security accounts: what each posting does to the journal (5),

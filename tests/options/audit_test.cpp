@@ -138,4 +138,29 @@ TEST_F(AuditTest, ApplyOptionsToRowsFillsMissingPayeesAndTheNewStatus) {
     EXPECT_TRUE(prompter.Boxes().empty());
 }
 
+// Re-applied after a save, a missing remembered payee is asked about once per run when the
+// user answers No; every row also gets its proposed account name and its Post? box again.
+TEST_F(AuditTest, ApplyOptionsToRowsAsksOnceAboutMissingPayeesAndProposesNames) {
+    Row(1, "in", "cs", "XYZ", "");
+    Row(2, "in", "cs", "QQQ", "");
+    Row(3, "by", "cs", "ABC", "");
+    SetupTrnGrid();
+    std::vector<int> proposed;
+    TrnEngineHooks().proposeSecActName = [&](int row) { proposed.push_back(row); };
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(vb::vbNo);
+    ApplyOptionsToRows(false);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt, "Payee/payor:\r\nGone Payee\r\nnot found for transaction on row "
+                                          "1\r\n\r\nPrompt with future messages?");
+    EXPECT_EQ(prompter.Boxes()[0].buttonsCode(), vb::vbYesNoCancel);
+    EXPECT_EQ(proposed, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(ticked, (std::set<int>{1, 2, 3}));
+    // Yes keeps asking.
+    ticked.clear();
+    prompter.Answer(vb::vbYes).Answer(vb::vbYes);
+    ApplyOptionsToRows(false);
+    EXPECT_EQ(prompter.Boxes().size(), 3u);
+}
+
 } // namespace

@@ -4,6 +4,8 @@
 #include "payee_test_support.h"
 
 #include "data/transactions/payee_index.h"
+#include "engine/auto_entry.h"
+#include "engine/trn_grid.h"
 #include "payees/main_window_payees.h"
 #include "shell/frmAlertB3.h"
 
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <deque>
 
 using namespace mv;
@@ -343,6 +346,91 @@ TEST_P(MainWindowPayees, TypedTextListsOffersAndSteps) {
     EXPECT_EQ(MainWindowAddNewPayee("Elm Street", 0), 2);
     EXPECT_EQ(CurPay.Actions[0], 0);
     EXPECT_EQ(Count("SELECT * FROM Payee"), 4);
+}
+
+// A payee added from a review row gets the row's account as its automatic entry when the user
+// leaves the row (a deposit row's action negated); Null Auto Entry clears the lines; Save keeps
+// the actions 105 and 21 and turns any other into 16, leaving line 0 alone.
+TEST_P(MainWindowPayees, AutomaticEntryOfTheRowPayeeIsSavedOrClearedOnLeavingTheRow) {
+    Store({{1, "Adams", ""}});
+    SetupTrnGrid();
+    ReviewGrid().SetMaxRows(3);
+    const char* rows[][4] = {{"dp", "Dep", "40", ""}, {"in", "Chg", "41", ""}, {"by", "Chg", "42", ""}};
+    for (int r = 1; r <= 3; ++r) {
+        SetTrnCell(ColRawCode, r, rows[r - 1][0]);
+        SetTrnCell(ColID, r, rows[r - 1][1]);
+        SetTrnCell(ColActNo, r, rows[r - 1][2]);
+    }
+    ResetAutoEntry();
+    std::array<bool, 3> checked{};
+    auto& h = AutoEntryHooks();
+    h.setMenuChecked = [&](int i, bool on) { checked[size_t(i)] = on; };
+    h.menuChecked = [&](int i) { return checked[size_t(i)]; };
+    h.currentPayeeFirstAction = [] { return int(CurPay.Actions[0]); };
+    h.saveRowAutoEntry = SaveRowAutoEntry;
+    auto addFromRow = [&](const QString& name, int row) {
+        answers = {{name, "", 1, 8}};
+        QTimer::singleShot(0, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = dynamic_cast<frmAlertB3*>(w); box && box->isVisible())
+                    return box->cmdAlertB3[1]->click();
+            ADD_FAILURE() << "no question";
+        });
+        EXPECT_EQ(MainWindowAddNewPayee(name, row), 1);
+        SetTrnCell(ColPayNo, row, QString::number(CurPay.Pay_No));
+    };
+    auto line = [&](int payNo, int lineNo, const char* column) {
+        return Value(QString("SELECT %1 FROM PayeeAE WHERE Pay_No = %2 AND Line_No = %3")
+                         .arg(column)
+                         .arg(payNo)
+                         .arg(lineNo))
+            .toInt();
+    };
+
+    // A security row's new payee gets no pending entry.
+    addFromRow("Broker", 3);
+    EXPECT_EQ(AutoEntryMode(), 0);
+    EXPECT_FALSE(checked[1]);
+    // A deposit row's: Save Auto Entry is checked and carried out when the row is left.
+    addFromRow("Employer", 1);
+    const int employer = CurPay.Pay_No;
+    EXPECT_EQ(AutoEntryMode(), 1);
+    EXPECT_TRUE(checked[1]);
+    ResetAutoEntryMenu(1);
+    EXPECT_EQ(line(employer, 0, "Pay_Action"), -16);
+    EXPECT_EQ(line(employer, 0, "Account_No"), 40);
+    EXPECT_EQ(Value(QString("SELECT MD FROM Payee WHERE Pay_No = %1").arg(employer)).toInt(), 0);
+    EXPECT_EQ(AutoEntryMode(), 0);
+    EXPECT_FALSE(checked[1]);
+
+    // Save with lines 1 and 2 present: only line 0 is left, with the action by the table.
+    const struct {
+        int action, stored;
+    } actions[] = {{105, 105}, {21, 21}, {7, 16}};
+    for (const auto& a : actions) {
+        SCOPED_TRACE(a.action);
+        Exec(QString("DELETE FROM PayeeAE WHERE Pay_No = %1").arg(employer));
+        for (int n = 0; n <= 2; ++n)
+            Exec(QString("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Pay_Memo, Amount) "
+                         "VALUES (1, %1, %2, 30, %3, 'm', 0)")
+                     .arg(employer)
+                     .arg(n)
+                     .arg(a.action));
+        SetTrnCell(ColPayNo, 2, QString::number(employer));
+        SetAutoEntryMode(1);
+        SaveRowAutoEntry(2, a.action);
+        EXPECT_EQ(line(employer, 0, "Pay_Action"), a.stored);
+        EXPECT_EQ(line(employer, 0, "Account_No"), 41);
+        EXPECT_EQ(Count(QString("SELECT * FROM PayeeAE WHERE Pay_No = %1 AND Line_No > 0 AND Pay_Action <> 0")
+                            .arg(employer)),
+                  0);
+    }
+    // Null Auto Entry: every line cleared.
+    SetAutoEntryMode(2);
+    checked[2] = true;
+    ResetAutoEntryMenu(2);
+    EXPECT_EQ(Count(QString("SELECT * FROM PayeeAE WHERE Pay_No = %1 AND Pay_Action <> 0").arg(employer)), 0);
+    EXPECT_FALSE(checked[2]);
 }
 
 MARAVEL_DB_ENGINES(MainWindowPayees);

@@ -633,36 +633,64 @@ void ChartWindowBase::BuildSharedActions() {
 // ---------------------------------------------------------------- load
 
 void ChartWindowBase::LoadWindow() {
-    InitToolbar();
-    SetALInfoCaptions();
-    SetGridColWidths();
-    ApplyRights();
-    if (SingleSelectMode()) mnuExpandtoLevel[4]->setEnabled(false);
-    if ((ActIdxList.empty() ? 0 : ActIdxList[0]) <= 1) {
-        mnuCustomMaster[1]->setChecked(false);
-        mnuCustomMaster[2]->setChecked(true);
-        SetCustomMasterEnabled();
-    }
-    LoadWindowSettings();
-    grdAcct.SetMaxCols(kGridCols);
-    SetGridColTypes();
-    HighlightedRow = 0;
-    FillTaxCodeTable(TaxCodes);
-    BalanceTaxCodeChoices = TaxCodeListforClass(1, TaxCodes);
-    IncomeTaxCodeChoices = TaxCodeListforClass(3, TaxCodes);
-    ExpenseTaxCodeChoices = TaxCodeListforClass(4, TaxCodes);
-    SectionChoices = SectionList();
-    FillFormatNames(FormatNames);
-    LoadChart();
-    if (SingleSelectMode())
-        ExpandToLevel(3);
-    else
-        ExpandChart();
-    grdShowData();
-    SetCmdEnabled();
-    SetCustomMasterEnabled();
-    SetViewPropEnabled();
+    // Each step runs under the window's load trap with the phase it is in.
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"2", [this] { InitToolbar(); }},
+        {"3T", [this] { SetALInfoCaptions(); }},
+        {"4", [this] { SetGridColWidths(); }},
+        {"5",
+         [this] {
+             ApplyRights();
+             if (SingleSelectMode()) mnuExpandtoLevel[4]->setEnabled(false);
+         }},
+        {"9",
+         [this] {
+             if ((ActIdxList.empty() ? 0 : ActIdxList[0]) <= 1) {
+                 mnuCustomMaster[1]->setChecked(false);
+                 mnuCustomMaster[2]->setChecked(true);
+                 SetCustomMasterEnabled();
+             }
+         }},
+        {"10", [this] { LoadWindowSettings(); }},
+        {"11",
+         [this] {
+             grdAcct.SetMaxCols(kGridCols);
+             SetGridColTypes();
+             HighlightedRow = 0;
+         }},
+        {"12",
+         [this] {
+             FillTaxCodeTable(TaxCodes);
+             BalanceTaxCodeChoices = TaxCodeListforClass(1, TaxCodes);
+             IncomeTaxCodeChoices = TaxCodeListforClass(3, TaxCodes);
+             ExpenseTaxCodeChoices = TaxCodeListforClass(4, TaxCodes);
+             SectionChoices = SectionList();
+             FillFormatNames(FormatNames);
+         }},
+        {"13", [this] { LoadChart(); }},
+        {"14",
+         [this] {
+             if (SingleSelectMode())
+                 ExpandToLevel(3);
+             else
+                 ExpandChart();
+         }},
+        {"14a", [this] { grdShowData(); }},
+        {"15",
+         [this] {
+             SetCmdEnabled();
+             SetCustomMasterEnabled();
+             SetViewPropEnabled();
+         }},
+    };
+    for (const auto& [phase, step] : steps)
+        if (!RunLoadStep(QString::fromLatin1(phase), step)) break;
     ArrangeControls();
+}
+
+bool ChartWindowBase::RunLoadStep(const QString&, const std::function<void()>& step) {
+    step();
+    return true;
 }
 
 void ChartWindowBase::ApplyRights() {
@@ -726,12 +754,32 @@ QString ChartWindowBase::LoadErrorText(int number, const QString& description, c
 }
 
 void ChartWindowBase::AddRootNode() {
-    const QString text = (mnuCustomMaster[2]->isChecked() ? QStringLiteral("Master Chart of Accounts")
-                                                          : QStringLiteral("Chart of Accounts")) +
-                         AcctQualCaptionText();
-    QTreeWidgetItem* root = tvwCOA->AddNode(QString(), ChartTree::Child, RootNodeKey(), text,
-                                            QStringLiteral("coa"), QStringLiteral("coaopen"));
-    SelectNode(root);
+    QString title = QStringLiteral("Chart of Accounts");
+    if (mnuCustomMaster[1]->isChecked())
+        title = QStringLiteral("Chart of Accounts");
+    else if (mnuCustomMaster[2]->isChecked())
+        title = QStringLiteral("Master Chart of Accounts");
+    else
+        vb::MsgBox(QStringLiteral("Not Custom or Master checked"));
+    const QString text = title + AcctQualCaptionText();
+    // Adding the root is the step that can fail (a tree that still holds one): Retry adds it
+    // again, Ignore and Abort leave the tree as it is.
+    for (;;) {
+        try {
+            QTreeWidgetItem* root = tvwCOA->AddNode(QString(), ChartTree::Child, RootNodeKey(), text,
+                                                    QStringLiteral("coa"), QStringLiteral("coaopen"));
+            SelectNode(root);
+            return;
+        } catch (const ChartTreeError& e) {
+            HourglassOff();
+            const int answer = vb::MsgBox(QStringLiteral("Error:") + StrN(e.Number()) + QLatin1Char(' ') +
+                                              QString::fromStdString(e.what()) + Crlf() +
+                                              QStringLiteral("while Adding Root in Chart of Accounts in phase: ") +
+                                              QStringLiteral("4 Set Root Node") + ErrorBoxTrailer(),
+                                          vb::vbAbortRetryIgnore);
+            if (answer != vb::vbRetry) return;
+        }
+    }
 }
 
 void ChartWindowBase::LoadChartTree() {
@@ -1446,6 +1494,7 @@ void ChartWindowBase::ExpandChart() {
     if (!node) return;
     HourglassOn();
     SetTreeVisible(false);
+    if (node->text(0).isEmpty()) vb::MsgBox(QStringLiteral("No Item selected"));
     node->setExpanded(true);
     if (node->childCount() > 0) SetSubtreeExpanded(node->child(0), true);
     tvwCOA->scrollToItem(node);
@@ -1655,7 +1704,8 @@ void ChartWindowBase::GotoChart() {
         HourglassOff();
         const int answer = vb::MsgBox(
             QStringLiteral("Error:") + StrN(35601) + QStringLiteral(" Element not found") + Crlf() +
-                QStringLiteral("while Goto Chart for name: ") + name + Crlf() + QStringLiteral("Key: ") + key,
+                QStringLiteral("while Goto Chart for name: ") + name + Crlf() + QStringLiteral("Key: ") + key +
+                ErrorBoxTrailer(),
             vb::vbAbortRetryIgnore);
         if (answer == vb::vbRetry) continue;
         if (answer == vb::vbAbort) return;

@@ -12,6 +12,7 @@
 #include "ui/toolkit/find_grid.h"
 #include "ui/toolkit/toolbar_model.h"
 
+#include <functional>
 #include <QHash>
 #include <QMainWindow>
 #include <QTreeWidget>
@@ -418,6 +419,10 @@ protected:
                                   const QString& phase) const;
     // Applies the rights that guard the Account Qualifier and the columns.
     virtual void ApplyRights();
+    // What the window's error boxes end with (the editing window: the loaded forms' count).
+    virtual QString ErrorBoxTrailer() const { return {}; }
+    // Runs one step of the load in its phase ("13" the chart); false ends the load there.
+    virtual bool RunLoadStep(const QString& phase, const std::function<void()>& step);
     void BuildSharedActions();
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -434,9 +439,10 @@ protected:
     bool m_treeActive = true;
     // The tree key of a grid row (the Folders view keys folder rows by their chart row).
     QString GridRowKey(long row, bool& ok);
+    // A column the user's rights do not let them see (kept empty).
+    bool ColumnDenied(int col) const;
 
 private:
-    bool ColumnDenied(int col) const;
     void AddChartRow(qint32 p, bool custom, QString anchor[5], ChartTree::Relationship rel[5],
                      int& duplicates);
     void SetTreeVisible(bool visible);

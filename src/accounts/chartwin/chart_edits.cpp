@@ -6,6 +6,7 @@
 #include "data/accounts/account_index_maint.h"
 #include "data/accounts/accounts_table.h"
 #include "data/accounts/balances_table.h"
+#include "data/accounts/group_cache.h"
 #include "data/core/sql_connection.h"
 #include "data/transactions/record_wrappers.h"
 #include "data/transactions/transactions_table.h"
@@ -14,6 +15,8 @@
 #include "shell/alerts.h"
 #include "shell/globals.h"
 #include "shell/numbers.h"
+#include "shell/forms.h"
+#include "platform/msgbox/msgbox.h"
 
 #include <cmath>
 #include <functional>
@@ -33,38 +36,59 @@ qint16 At(const std::vector<qint16>& v, qint32 i) {
     return i >= 0 && size_t(i) < v.size() ? v[size_t(i)] : 0;
 }
 
-// One unit of work: everything the body writes commits together or not at all. A body that
-// answers anything but Done, or throws, rolls the unit back.
-ChartEditResult InOneTransaction(const std::function<ChartEditResult()>& body) {
+QString g_phase;
+
+// Holds both count rows for the rest of the unit. Another program changing the chart takes
+// the same rows first, so two changes never renumber from positions the other is moving:
+// the second waits, then finds the count changed and refreshes. (SQLite's write
+// transaction already holds the whole database.)
+void LockChartCounts() {
+    if (SQLConn().GetEngine() != db::Engine::MariaDB) return;
+    SQLConn().Run(QStringLiteral("SELECT Account_Code FROM COAIdx WHERE Entity_No = ? AND Index_No = 0 FOR UPDATE"),
+                  {qlonglong(CurEntityNo)});
+    SQLConn().Run(QStringLiteral("SELECT Account_No FROM AccountIdx WHERE Entity_No = ? AND Index_No = 0 FOR UPDATE"),
+                  {qlonglong(CurEntityNo)});
+}
+
+void RollbackQuietly() {
     try {
-        SQLConn().BeginEnclosingTrans();
-    } catch (const db::DbError& e) {
-        AlertInfo(QStringLiteral("The chart could not be changed:") + Crlf() + e.Description());
-        return ChartEditResult::Failed;
-    }
-    ChartEditResult result = ChartEditResult::Failed;
-    QString failure;
-    try {
-        result = body();
-        if (result == ChartEditResult::Done) {
-            SQLConn().CommitEnclosingTrans();
-            return result;
-        }
-    } catch (const db::DbError& e) {
-        failure = e.Description();
-        result = ChartEditResult::Failed;
-    } catch (const std::exception& e) {
-        failure = QString::fromStdString(e.what());
-        result = ChartEditResult::Failed;
-    }
-    try {
-        SQLConn().RollbackEnclosingTrans();
+        if (SQLConn().InEnclosingTrans()) SQLConn().RollbackEnclosingTrans();
     } catch (const db::DbError&) {
     }
-    if (!failure.isEmpty())
-        AlertInfo(QStringLiteral("The chart could not be changed:") + Crlf() + failure + Crlf() + Crlf() +
-                  QStringLiteral("Nothing was written."));
-    return result;
+}
+
+// One unit of work: everything the body writes commits together or not at all. A body that
+// answers anything but Done rolls the unit back. An error raised inside it is shown with the
+// phase it stopped in; the unit is rolled back whatever the answer, and Retry runs it again
+// from the start (Abort and Ignore leave it undone: a half change cannot be skipped over).
+ChartEditResult InOneTransaction(const QString& what, const std::function<ChartEditResult()>& body) {
+    for (;;) {
+        g_phase = QStringLiteral("0");
+        int number = 0;
+        QString text;
+        try {
+            SQLConn().BeginEnclosingTrans();
+            g_phase = QStringLiteral("1");
+            LockChartCounts();
+            const ChartEditResult result = body();
+            if (result == ChartEditResult::Done) {
+                g_phase = QStringLiteral("99");
+                SQLConn().CommitEnclosingTrans();
+                return result;
+            }
+            RollbackQuietly();
+            return result;
+        } catch (const db::DbError& e) {
+            number = e.Number();
+            text = e.Description();
+        } catch (const std::exception& e) {
+            text = QString::fromStdString(e.what());
+        }
+        RollbackQuietly();
+        if (ChartErrorBox(number, text, QStringLiteral("while ") + what + QStringLiteral(" in phase:") +
+                                            QLatin1Char(' ') + g_phase) != vb::vbRetry)
+            return ChartEditResult::Failed;
+    }
 }
 
 ChartEditResult Check(bool ok) {
@@ -79,8 +103,22 @@ QString MovedText(const QString& name, const QString& what) {
 
 } // namespace
 
-ChartEditResult ChartInOneTransaction(const std::function<ChartEditResult()>& body) {
-    return InOneTransaction(body);
+ChartEditResult ChartInOneTransaction(const QString& what, const std::function<ChartEditResult()>& body) {
+    return InOneTransaction(what, body);
+}
+
+void ChartPhase(const QString& phase) {
+    g_phase = phase;
+}
+
+QString FormsLoadedText() {
+    return Crlf() + QStringLiteral("Forms loaded:") + QLatin1Char(' ') + QString::number(LoadedForms().size());
+}
+
+int ChartErrorBox(int number, const QString& text, const QString& where) {
+    const QString n = number < 0 ? QString::number(number) : QLatin1Char(' ') + QString::number(number);
+    return vb::MsgBox(QStringLiteral("Error:") + n + QLatin1Char(' ') + text + Crlf() + where + FormsLoadedText(),
+                      vb::vbAbortRetryIgnore);
 }
 
 bool ChartIsCurrent(const COAIdxArrays& chart) {
@@ -138,10 +176,15 @@ ChartEditResult ChartAddAccount(const COAIdxArrays& chart, const ChartData& data
         return ChartEditResult::Refused;
     }
     const qint32 code = At(chart.Account_Code, category);
-    const qint16 format = data.GroupFormat(At(chart.Group_No, category));
-    return InOneTransaction([&] {
+    // The category's heading as stored (the group cache), for the new account's format.
+    qint32 headingCode = 0;
+    QString headingName;
+    qint16 format = 0;
+    GRPFileRead(At(chart.Group_No, category), headingCode, headingName, format);
+    return InOneTransaction(QStringLiteral("Adding account"), [&] {
         if (!ChartIsCurrent(chart) || !ChartRowStillAt(chart, after) || !ChartRowStillAt(chart, category))
             return ChartEditResult::Moved;
+        ChartPhase(QStringLiteral("2 Accounts"));
         CurAct = AccountRec{};
         CurAct.Account_Name = trimmed.leftJustified(255, QLatin1Char(' '), true);
         CurAct.Account_Code = code;
@@ -153,10 +196,13 @@ ChartEditResult ChartAddAccount(const COAIdxArrays& chart, const ChartData& data
         qint32 number = FirstFreeActNo(ActIdxList);
         if (!ACTFileAddNew(number) || number <= 0) return ChartEditResult::Failed;
         CurAct.Account_No = number;
+        ChartPhase(QStringLiteral("3 AccountIdx"));
         if (!IndexChanged(ACTIDXAdd(-q, number))) return ChartEditResult::Failed;
+        ChartPhase(QStringLiteral("4 COAIdx"));
         if (!IndexChanged(GRPIDXAdd(after + 1, code, 4, At(chart.Tax_Code, category), At(chart.Pass, category),
                                     number)))
             return ChartEditResult::Failed;
+        ChartPhase(QStringLiteral("5 Active From"));
         if (!ACTSetStartYear(number, QString::number(CurYear))) return ChartEditResult::Failed;
         accountNo = number;
         return ChartEditResult::Done;
@@ -179,8 +225,9 @@ ChartEditResult ChartRenameAccount(const COAIdxArrays& chart, const ChartData& d
                   QStringLiteral("already exists."));
         return ChartEditResult::Refused;
     }
-    return InOneTransaction([&] {
+    return InOneTransaction(QStringLiteral("Renaming account"), [&] {
         if (!ChartIsCurrent(chart) || !ChartRowStillAt(chart, p) || o < 1) return ChartEditResult::Moved;
+        ChartPhase(QStringLiteral("2 AccountIdx"));
         if (std::abs(q) != o) {
             const qint32 i = -q;
             const qint32 t = i >= o ? i - 1 : i;
@@ -192,6 +239,7 @@ ChartEditResult ChartRenameAccount(const COAIdxArrays& chart, const ChartData& d
                 if (!IndexChanged(r)) return ChartEditResult::Failed;
             }
         }
+        ChartPhase(QStringLiteral("3 Accounts"));
         return Check(ACTSQLUpdateName(account, trimmed));
     });
 }
@@ -230,14 +278,16 @@ ChartEditResult ChartMoveAccount(const COAIdxArrays& chart, const ChartData& dat
     const bool codeChanges = newCode != oldCode;
     const qint16 tax = codeChanges ? At(after.Tax_Code, category) : At(chart.Tax_Code, p);
     const qint16 pass = codeChanges ? At(after.Pass, category) : At(chart.Pass, p);
-    return InOneTransaction([&] {
+    return InOneTransaction(QStringLiteral("Moving account"), [&] {
         if (!ChartIsCurrent(chart) || !ChartRowStillAt(chart, p) || !ChartRowStillAt(chart, q))
             return ChartEditResult::Moved;
+        ChartPhase(QStringLiteral("2 COAIdx"));
         bool moved = false;
         const IndexResult r = GRPIDXMove(p, q, newCode, 4, tax, pass, account, moved);
         if (moved) return ChartEditResult::Moved;
         if (!IndexChanged(r)) return ChartEditResult::Failed;
         if (!codeChanges) return ChartEditResult::Done;
+        ChartPhase(QStringLiteral("3 Accounts"));
         CurAct = AccountRec{};
         CurAct.Account_No = account;
         CurAct.BalanceKind = 0;
@@ -256,10 +306,11 @@ ChartEditResult ChartMoveAccount(const COAIdxArrays& chart, const ChartData& dat
 ChartEditResult ChartWriteSortedRows(const COAIdxArrays& chart, qint32 first, const std::vector<qint32>& order) {
     const qint32 n = qint32(order.size());
     if (n < 2 || first < 1 || first + n - 1 > ChartCount(chart)) return ChartEditResult::Refused;
-    return InOneTransaction([&] {
+    return InOneTransaction(QStringLiteral("Sorting accounts"), [&] {
         if (!ChartIsCurrent(chart)) return ChartEditResult::Moved;
         for (qint32 i = 0; i < n; ++i)
             if (!ChartRowStillAt(chart, first + i)) return ChartEditResult::Moved;
+        ChartPhase(QStringLiteral("2 COAIdx"));
         for (qint32 i = 0; i < n; ++i) {
             const qint32 from = order[size_t(i)];
             if (from < first || from >= first + n) return ChartEditResult::Failed;
@@ -333,8 +384,9 @@ bool CheckDeleteAccount(const COAIdxArrays& chart, const ChartData& data, qint32
 ChartEditResult ChartDeleteAccount(const COAIdxArrays& chart, const ChartData& data, qint32 p) {
     const qint32 account = At(chart.Group_No, p);
     if (At(chart.Group_Type, p) < 4) return ChartEditResult::Refused;
-    return InOneTransaction([&] {
+    return InOneTransaction(QStringLiteral("Deleting account"), [&] {
         if (!ChartRowStillAt(chart, p)) return ChartEditResult::Moved;
+        ChartPhase(QStringLiteral("2 Accounts"));
         CurAct = AccountRec{};
         CurAct.Account_No = account;
         CurAct.BalanceKind = 4;
@@ -354,8 +406,11 @@ ChartEditResult ChartDeleteAccount(const COAIdxArrays& chart, const ChartData& d
         CurAct.Account_Name = DeletedActName(oldName, account).leftJustified(255, QLatin1Char(' '), true);
         CurAct.BalanceKind = 0;
         if (!ACTFileWrite()) return ChartEditResult::Failed;
+        ChartPhase(QStringLiteral("3 COAIdx"));
         if (!IndexChanged(GRPIDXDelete(account))) return ChartEditResult::Failed;
+        ChartPhase(QStringLiteral("4 AccountIdx"));
         if (!IndexChanged(ACTIDXDelete(account))) return ChartEditResult::Failed;
+        ChartPhase(QStringLiteral("5 Budget"));
         if (balanceSheet) {
             // Balance-sheet accounts keep their budget in the Balances row: carry it, then clear it.
             std::array<double, 13> balance{}, budget{};
@@ -387,7 +442,7 @@ ChartEditResult ChartChangeStartingBalance(const COAIdxArrays& chart, qint32 p, 
     const qint32 code = At(chart.Account_Code, p);
     if (IsIncExpCode(code)) return ChartEditResult::Refused;
     const double signedD = IsLiabEquityCode(code) ? -d : d;
-    return InOneTransaction([&] {
+    return InOneTransaction(QStringLiteral("Changing Starting Balance"), [&] {
         if (!ChartRowStillAt(chart, p)) return ChartEditResult::Moved;
         std::array<double, 13> mine{}, worth{}, budget{};
         double payment = 0;
@@ -403,7 +458,9 @@ ChartEditResult ChartChangeStartingBalance(const COAIdxArrays& chart, qint32 p, 
                 return ChartEditResult::Refused;
             }
         }
+        ChartPhase(QStringLiteral("2 Balances"));
         if (!BALSQLAddToMonth(account, CurYear, 0, signedD)) return ChartEditResult::Failed;
+        ChartPhase(QStringLiteral("3 Net Worth"));
         return Check(BALSQLAddToMonth(0, CurYear, 0, -signedD));
     });
 }

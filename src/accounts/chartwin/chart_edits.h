@@ -22,8 +22,17 @@ enum class ChartEditResult {
 };
 
 // Runs the body as one enclosing database transaction: Done commits, anything else (or a
-// throw) rolls the whole body back. A failure is reported in a box.
-ChartEditResult ChartInOneTransaction(const std::function<ChartEditResult()>& body);
+// throw) rolls the whole body back. An error raised inside is shown with Abort, Retry and
+// Ignore, naming `what` ("Adding account") and the phase it stopped in; Retry runs the whole
+// body again, the other answers leave it undone (Failed).
+ChartEditResult ChartInOneTransaction(const QString& what, const std::function<ChartEditResult()>& body);
+// The phase the running change is in (shown by its error box).
+void ChartPhase(const QString& phase);
+// CRLF, "Forms loaded:" and the number of loaded windows.
+QString FormsLoadedText();
+// "Error:" and the number, the error's text, CRLF, `where`, then FormsLoadedText(); Abort,
+// Retry and Ignore. Returns the answer.
+int ChartErrorBox(int number, const QString& text, const QString& where);
 
 // False when another user changed the chart or the account index since the window loaded
 // `chart` (their stored counts differ from the loaded ones).

@@ -7,7 +7,12 @@
 #include "data/accounts/account_classes.h"
 #include "data/accounts/account_list_state.h"
 #include "data/accounts/coa_table.h"
+#include "data/accounts/group_cache.h"
 #include "data/transactions/record_wrappers.h"
+#include "engine/closed_period.h"
+#include "platform/db/db_error.h"
+#include "shell/hourglass.h"
+#include "engine/row_additions.h"
 #include "platform/desktop/clipboard.h"
 #include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
@@ -26,6 +31,9 @@
 #include "users/user_profiles.h"
 
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -114,7 +122,9 @@ frmCOA::frmCOA(QWidget* parent) : ChartWindowBase(EditSpec(), parent) {
     if (QTreeWidgetItem* node = tvwCOA->currentItem()) ClickedNodeText = node->text(0);
 }
 
-frmCOA::~frmCOA() = default;
+frmCOA::~frmCOA() {
+    if (m_dragCursor) QGuiApplication::restoreOverrideCursor();
+}
 
 void frmCOA::ApplyRights() {
     const long change = CurUserChangeCol(), del = CurUserDeleteCol();
@@ -301,17 +311,70 @@ void frmCOA::SetCmdEnabled() {
 void frmCOA::OnNodeClick(QTreeWidgetItem* node) {
     // A stale chart is reloaded, which replaces every node: the click then names the node
     // that carries the same key in the new tree.
-    if (!IsSelectionCurrent()) node = tvwCOA->currentItem();
+    if (!ChartIsCurrent(Chart())) {
+        IsSelectionCurrent();
+        node = tvwCOA->currentItem();
+        ClickedNodeIndex = tvwCOA->IndexOf(node);
+        SetCmdEnabled();
+        ShowNodeStatus();
+    }
     if (node) ClickedNodeText = node->text(0);
 }
 
 bool frmCOA::IsSelectionCurrent() {
     if (ChartIsCurrent(Chart())) return true;
-    const QString key = tvwCOA->currentItem() ? ChartTree::Key(tvwCOA->currentItem()) : QString();
+    // Another user changed the chart: reload it, and go on only when the chosen entry is
+    // still there under its key and text.
+    QTreeWidgetItem* before = tvwCOA->currentItem();
+    const QString key = before ? ChartTree::Key(before) : QString();
+    const QString text = before ? before->text(0) : QString();
+    const long tag = before ? ChartTree::Tag(before) : 0;
     Refresh();
-    if (QTreeWidgetItem* node = tvwCOA->NodeByKey(key)) SelectNode(node);
+    QTreeWidgetItem* node = key.isEmpty() ? nullptr : tvwCOA->NodeByKey(key);
+    if (node) {
+        SelectNode(node);
+        tvwCOA->scrollToItem(node);
+    }
     grdShowData();
+    if (node && (ChartTree::Tag(node) == tag || node->text(0) == text)) return true;
+    vb::MsgBox(QStringLiteral("Selected account has been changed.") + Crlf() + text + Crlf() + Crlf() +
+               QStringLiteral("Please reselect account."));
     return false;
+}
+
+bool frmCOA::RunLoadStep(const QString& phase, const std::function<void()>& step) {
+    // Retry runs the failing step again, Ignore goes on after it, Abort ends the load and
+    // the window opens with what was loaded so far.
+    for (;;) {
+        int number = 0;
+        QString text;
+        try {
+            step();
+            return true;
+        } catch (const db::DbError& e) {
+            number = e.Number();
+            text = e.Description();
+        } catch (const ChartTreeError& e) {
+            number = e.Number();
+            text = QString::fromStdString(e.what());
+        } catch (const std::exception& e) {
+            text = QString::fromStdString(e.what());
+        }
+        HourglassOff();
+        const int answer = ChartErrorBox(number, text, QStringLiteral("while Loading Chart of Accounts in phase:") +
+                                                           QLatin1Char(' ') + phase);
+        if (answer == vb::vbRetry) continue;
+        return answer == vb::vbIgnore;
+    }
+}
+
+QString frmCOA::ErrorBoxTrailer() const {
+    return FormsLoadedText();
+}
+
+bool frmCOA::CanEditStartBal() const {
+    // A starting balance inside the closed period would change closed months' balances.
+    return CanEditBalance && !IsMonthClosed(1);
 }
 
 void frmCOA::ReloadAndSelect(const QString& key) {
@@ -342,6 +405,15 @@ QString frmCOA::AccountName(qint32 p) const {
 
 // ---------------------------------------------------------------- add
 
+void frmCOA::AnswerAddRequest(bool requested, const QString& name, qint32 accountNo) {
+    // Only the first account added while the request is pending answers it, and only once
+    // the database took it.
+    if (!requested || NewActState() != 1) return;
+    NewActName() = name.leftJustified(255, QLatin1Char(' '), true);
+    NewActState() = 2;
+    NewActNo() = accountNo;
+}
+
 void frmCOA::AddAccount() {
     if (!CanAdd) return;
     QTreeWidgetItem* node = tvwCOA->currentItem();
@@ -363,6 +435,9 @@ void frmCOA::AddAccount() {
     } else {
         CurAct.Account_No = c.Group_No[size_t(p)];
     }
+    // The review grid's pending request names the account it wants.
+    const bool requested = !NewActName().trimmed().isEmpty() && NewActState() == 1;
+    if (requested) proposal = ConverttoActName(NewActName());
     if (ShowActBox(proposal, CurAct.Account_No, QStringLiteral("Add New Account"), 0, 0, 0, 1) != 1) return;
     const QString name = ConverttoActName(CurAct.Account_Name);
     if (name.isEmpty()) return;
@@ -398,9 +473,10 @@ void frmCOA::AddAccount() {
         const qint32 target = old > p ? p + 1 : p;
         const ChartEditResult r = ChartMoveAccount(c, Data, old, target);
         if (r == ChartEditResult::Moved) ReportMoved(name);
-        if (r == ChartEditResult::Done)
+        if (r == ChartEditResult::Done) {
+            AnswerAddRequest(requested, name, account);
             ReloadAndSelect(AccountNodeKey(name));
-        else if (r != ChartEditResult::Refused)
+        } else if (r != ChartEditResult::Refused)
             ReloadAndSelect(ChartTree::Key(node));
         return;
     }
@@ -408,6 +484,7 @@ void frmCOA::AddAccount() {
     const ChartEditResult r = ChartAddAccount(c, Data, p, name, number);
     if (r == ChartEditResult::Moved) ReportMoved(name);
     if (r == ChartEditResult::Done) {
+        AnswerAddRequest(requested, name, number);
         ActListChanged();
         ReloadAndSelect(AccountNodeKey(name));
     } else if (r != ChartEditResult::Refused) {
@@ -431,6 +508,24 @@ void frmCOA::RenameNode() {
 }
 
 bool frmCOA::AfterLabelEdit(QTreeWidgetItem* node, const QString& newText) {
+    // An error anywhere in the rename cancels the edit.
+    try {
+        return RenameEnding(node, newText);
+    } catch (const db::DbError& e) {
+        HourglassOff();
+        vb::MsgBox(QStringLiteral("Error:") + StrN(e.Number()) + e.Description() + Crlf() +
+                       QStringLiteral("Renaming to ") + newText,
+                   vb::vbOKCancel);
+    } catch (const std::exception& e) {
+        HourglassOff();
+        vb::MsgBox(QStringLiteral("Error:") + StrN(0) + QString::fromStdString(e.what()) + Crlf() +
+                       QStringLiteral("Renaming to ") + newText,
+                   vb::vbOKCancel);
+    }
+    return false;
+}
+
+bool frmCOA::RenameEnding(QTreeWidgetItem* node, const QString& newText) {
     if (!node || !CanChange) return false;
     const QString oldKey = ChartTree::Key(node);
     const qint32 p = qint32(ChartTree::Tag(node));
@@ -452,6 +547,7 @@ bool frmCOA::AfterLabelEdit(QTreeWidgetItem* node, const QString& newText) {
     if (type >= 1 && type <= 3) {
         if (type == 3 && !n.endsWith(QLatin1Char(':'))) n += QLatin1Char(':');
         if (!GRPSQLUpdateName(c.Group_No[size_t(p)], n)) return false;
+        GRPCacheReset();
         Data.SetGroup(c.Group_No[size_t(p)], n, Data.GroupFormat(c.Group_No[size_t(p)]));
         QSignalBlocker block(tvwCOA);
         node->setText(0, n);
@@ -470,9 +566,13 @@ bool frmCOA::AfterLabelEdit(QTreeWidgetItem* node, const QString& newText) {
         return false;
     }
     if (!IsSelectionCurrent()) return false;
-    const ChartEditResult r = ChartRenameAccount(Chart(), Data, p, n);
-    if (r == ChartEditResult::Refused) return n == AccountName(p);
-    if (r == ChartEditResult::Moved) ReportMoved(AccountName(p));
+    // A reload (another user changed the chart) may have moved the account: its row is
+    // where the reselected node now says.
+    if (!tvwCOA->currentItem() || ChartTree::Key(tvwCOA->currentItem()) != oldKey) return false;
+    const qint32 row = qint32(ChartTree::Tag(tvwCOA->currentItem()));
+    const ChartEditResult r = ChartRenameAccount(Chart(), Data, row, n);
+    if (r == ChartEditResult::Refused) return n == AccountName(row);
+    if (r == ChartEditResult::Moved) ReportMoved(AccountName(row));
     if (r != ChartEditResult::Done) {
         ReloadAndSelect(oldKey);
         return false;
@@ -664,7 +764,7 @@ void frmCOA::PasteCommand() {
         return;
     }
     const int col = grdAcct.ActiveCol(), row = grdAcct.ActiveRow();
-    if (row < 1 || row > FilledRows()) return;
+    if (row < 1 || row > FilledRows() || ColumnDenied(col)) return;
     if (col == 3 || (col >= 15 && col <= 24 && col != 16 && col != 19 && col != 23)) {
         double v = 0;
         if (!ParseNumberCell(text, v)) {
@@ -726,6 +826,36 @@ void frmCOA::grdAcct_Change(int col, int row) {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{m_inGridChange};
+    // An error anywhere in the change is trapped here: Retry runs the change again; Abort and
+    // Ignore leave it, and the grid shows what is stored.
+    for (;;) {
+        int number = 0;
+        QString text;
+        try {
+            GridChange(col, row);
+            return;
+        } catch (const db::DbError& e) {
+            number = e.Number();
+            text = e.Description();
+        } catch (const std::exception& e) {
+            text = QString::fromStdString(e.what());
+        }
+        tvwCOA->setVisible(true);
+        HourglassOff();
+        if (ChartErrorBox(number, text, QStringLiteral("while Changing data for Account Properties.")) != vb::vbRetry) {
+            grdShowData();
+            return;
+        }
+    }
+}
+
+void frmCOA::GridChange(int col, int row) {
+    // A column the user may not see holds nothing to change from: nothing typed, pasted or
+    // undone there is taken (the edit would be measured from an empty cell).
+    if (ColumnDenied(col)) {
+        grdAcct.SetCellRaw(col, row, QString());
+        return;
+    }
     if (row != CurGridRow) {
         // The row is entered with what the model held before this edit.
         CurGridRow = row;
@@ -765,8 +895,8 @@ void frmCOA::grdAcct_Change(int col, int row) {
     if (col == 3) {
         if (c.Group_Type[size_t(p)] < 4) return;
         double v = 0;
-        if (!CanEditBalance || !ParseNumberCell(grdAcct.CellText(3, row), v)) {
-            if (CanEditBalance)
+        if (!CanEditStartBal() || !ParseNumberCell(grdAcct.CellText(3, row), v)) {
+            if (CanEditStartBal())
                 AlertInfo(grdAcct.CellText(3, row) + Crlf() + QStringLiteral("is not a number."));
             grdAcct.SetCellRaw(3, row, QString::number(RowEntryStartBal, 'f', 2));
             return;
@@ -834,18 +964,28 @@ void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
         if (ok) info->formatType = f;
         break;
     }
-    case 6: {
-        if (text.isEmpty()) return;
-        const qint16 t = TaxCodefromDesc(text, TaxCodes);
-        ok = GRPIDXSQLUpdateTaxCode(p, t);
-        if (ok) Chart().Tax_Code[size_t(p)] = t;
-        break;
-    }
+    case 6:
     case 8: {
         if (text.isEmpty()) return;
-        const qint16 section = SectionfromName(text);
-        ok = GRPIDXSQLUpdateSection(p, section);
-        if (ok) Chart().Pass[size_t(p)] = section;
+        // Both are kept by chart row: the row must still hold this account when written.
+        const qint16 value = col == 6 ? TaxCodefromDesc(text, TaxCodes) : SectionfromName(text);
+        const ChartEditResult r =
+            ChartInOneTransaction(QStringLiteral("Changing data for Account Properties"), [&] {
+                if (!ChartRowStillAt(c, p)) return ChartEditResult::Moved;
+                return (col == 6 ? GRPIDXSQLUpdateTaxCode(p, value) : GRPIDXSQLUpdateSection(p, value))
+                           ? ChartEditResult::Done
+                           : ChartEditResult::Failed;
+            });
+        if (r == ChartEditResult::Moved) {
+            ReportMoved(AccountName(p));
+            ReloadAndSelect(ChartTree::Key(tvwCOA->currentItem()));
+            return;
+        }
+        ok = r == ChartEditResult::Done;
+        if (ok) {
+            (col == 6 ? Chart().Tax_Code : Chart().Pass)[size_t(p)] = value;
+            if (col == 6) grdAcct.SetCellRaw(7, row, TaxCodeForm(value, TaxCodes));
+        }
         break;
     }
     case 13:
@@ -954,7 +1094,7 @@ void frmCOA::ChangeFolderProperty(int col, int row, qint32 p, const QString& tex
     const qint16 taxCode = TaxCodefromDesc(text, TaxCodes);
     const qint16 section = SectionfromName(text);
     const qint16 format = FormatfromText(text, FormatNames);
-    const ChartEditResult r = ChartInOneTransaction([&] {
+    const ChartEditResult r = ChartInOneTransaction(QStringLiteral("Changing data for Account Properties"), [&] {
         if (!ChartIsCurrent(c) || !ChartRowStillAt(c, p)) return ChartEditResult::Moved;
         bool ok = true;
         switch (col) {
@@ -994,7 +1134,9 @@ void frmCOA::ChangeFolderProperty(int col, int row, qint32 p, const QString& tex
         if (r == ChartEditResult::Moved) ReloadAndSelect(ChartTree::Key(tvwCOA->currentItem()));
         return;
     }
-    // The database took it: the window's copy follows.
+    // The database took it: the window's copy follows, and the heading cache reads the
+    // headings' new format and tax code again.
+    GRPCacheReset();
     COAIdxArrays& m = Chart();
     switch (col) {
     case 6:
@@ -1097,17 +1239,22 @@ bool frmCOA::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::MouseButtonPress) {
             auto* me = static_cast<QMouseEvent*>(event);
             QTreeWidgetItem* under = tvwCOA->itemAt(me->position().toPoint());
-            m_dragNode = nullptr;
+            EndDrag();
             if (me->button() == Qt::LeftButton && under && under == tvwCOA->currentItem() && SelectedLevel() == 4 &&
                 CanChange) {
                 m_dragNode = under;
                 SetDragIcon(1);
+                ShowDragIcon();
             }
+        } else if (event->type() == QEvent::MouseMove && m_dragNode) {
+            TreeDragOver(static_cast<QMouseEvent*>(event)->position().toPoint());
+            return true;
         } else if (event->type() == QEvent::MouseButtonRelease) {
             auto* me = static_cast<QMouseEvent*>(event);
-            QTreeWidgetItem* under = tvwCOA->itemAt(me->position().toPoint());
+            const QPoint at = me->position().toPoint();
+            QTreeWidgetItem* under = tvwCOA->viewport()->rect().contains(at) ? tvwCOA->itemAt(at) : nullptr;
             QTreeWidgetItem* dragged = m_dragNode;
-            m_dragNode = nullptr;
+            EndDrag();
             if (dragged && under && under != dragged && tvwCOA->currentItem() == dragged) {
                 DropAccountOn(under);
                 return true;
@@ -1119,6 +1266,67 @@ bool frmCOA::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     return ChartWindowBase::eventFilter(watched, event);
+}
+
+void frmCOA::TreeDragOver(const QPoint& pos) {
+    QWidget* viewport = tvwCOA->viewport();
+    const int fraY = viewport->mapTo(fraCOA, pos).y();
+    if (viewport->rect().contains(pos)) {
+        QTreeWidgetItem* under = tvwCOA->itemAt(pos);
+        SetDropHighlight(under);
+        if (!under) {
+            SetDragIcon(0);
+        } else {
+            const QString prefix = KeyPrefix(ChartTree::Key(under));
+            if (prefix == QLatin1String("R_") || prefix == QLatin1String("F_") || prefix == QLatin1String("G_"))
+                SetDragIcon(0);
+            else if (prefix == QLatin1String("C_") || prefix == QLatin1String("A_"))
+                SetDragIcon(CanChange ? 1 : 0);
+            else
+                vb::MsgBox(QStringLiteral("Invalid key for tvwCOA_DragOver."));
+        }
+        // Near the top or the bottom edge the tree scrolls one node per move.
+        const int rows = std::max(1, tvwCOA->VisibleCount());
+        const double h = double(viewport->height()) / rows;
+        if (pos.y() < h / 2 || pos.y() > viewport->height() - h / 2) DragScroll(2, fraY);
+    } else {
+        // Over the rest of the window nothing can be dropped; over the labels above the tree
+        // and the status bar below it the tree scrolls toward the pointer.
+        SetDragIcon(0);
+        SetDropHighlight(nullptr);
+        QWidget* over = childAt(mapFromGlobal(viewport->mapToGlobal(pos)));
+        auto within = [over](QWidget* w) { return w && over && (over == w || w->isAncestorOf(over)); };
+        if (within(lblCOA[1]))
+            DragScroll(1, fraY);
+        else if (within(lblCOA[2]))
+            DragScroll(2, fraY);
+        else if (within(sbrCOA))
+            DragScroll(1, fraY);
+    }
+    ShowDragIcon();
+}
+
+void frmCOA::SetDropHighlight(QTreeWidgetItem* node) {
+    if (node == m_dropHighlight) return;
+    if (m_dropHighlight) m_dropHighlight->setBackground(0, QBrush());
+    m_dropHighlight = node;
+    if (node) node->setBackground(0, palette().color(QPalette::Highlight).lighter(160));
+}
+
+void frmCOA::ShowDragIcon() {
+    const Qt::CursorShape shape = DragIconKey == QLatin1String("drag") ? Qt::DragMoveCursor : Qt::ForbiddenCursor;
+    if (m_dragCursor)
+        QGuiApplication::changeOverrideCursor(QCursor(shape));
+    else
+        QGuiApplication::setOverrideCursor(QCursor(shape));
+    m_dragCursor = true;
+}
+
+void frmCOA::EndDrag() {
+    m_dragNode = nullptr;
+    SetDropHighlight(nullptr);
+    if (m_dragCursor) QGuiApplication::restoreOverrideCursor();
+    m_dragCursor = false;
 }
 
 void frmCOA::ToolbarButtonClick(const QString& key) {

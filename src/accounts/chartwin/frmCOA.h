@@ -36,6 +36,11 @@ public:
     // The drop of the dragged account on a category or account node.
     void DropAccountOn(QTreeWidgetItem* target);
     void SortCategory();
+    // A drag of the selected account moving over the point (tree viewport coordinates; the
+    // pointer may be over another control): drop highlight, drag icon, scrolling.
+    void TreeDragOver(const QPoint& pos);
+    QTreeWidgetItem* DropHighlight() const { return m_dropHighlight; }
+    bool Dragging() const { return m_dragNode != nullptr; }
     void CloseChart() { close(); }
 
     // ---- properties grid
@@ -61,6 +66,9 @@ public:
 protected:
     void ApplyRights() override;
     bool PropertiesEditable() const override { return true; }
+    bool CanEditStartBal() const override;
+    QString ErrorBoxTrailer() const override;
+    bool RunLoadStep(const QString& phase, const std::function<void()>& step) override;
     void OnNodeClick(QTreeWidgetItem* node) override;
     void TreeKeyDown(int& keyCode, int shift) override;
     void ToolbarButtonClick(const QString& key) override;
@@ -78,12 +86,25 @@ private:
     void MoveSelectedTo(qint32 target);
     QString AccountName(qint32 p) const;
     void PasteCommand();
+    bool RenameEnding(QTreeWidgetItem* node, const QString& newText);
+    // The change handling of grdAcct_Change, under its trap.
+    void GridChange(int col, int row);
+    void SetDropHighlight(QTreeWidgetItem* node);
+    void ShowDragIcon();
+    void EndDrag();
+    // Answers the review grid's add-account request (NewActName, NewActState, NewActNo).
+    void AnswerAddRequest(bool requested, const QString& name, qint32 accountNo);
     QTreeWidgetItem* m_dragNode = nullptr;
+    QTreeWidgetItem* m_dropHighlight = nullptr;
+    bool m_dragCursor = false;
     bool m_inGridChange = false;
     bool m_renaming = false;
 };
 
-// Shows the window modally and returns when it has gone.
+// Shows the window modally and returns when it has gone. The review grid's add-account
+// prompt opens it this way after setting NewActName and NewActState = 1 (engine row
+// additions): the next account added proposes that name and answers with state 2 and the
+// new number in NewActNo.
 void ShowCOA(QWidget* parent = nullptr);
 
 } // namespace mv

@@ -6,6 +6,7 @@
 #include "data/accounts/account_index.h"
 #include "data/accounts/accounts_table.h"
 #include "data/transactions/record_wrappers.h"
+#include "platform/vb/vb_text.h"
 #include "qualifiers/acct_qualifier.h"
 #include "shell/alerts.h"
 #include "shell/globals.h"
@@ -37,20 +38,6 @@ FindState& F() {
 
 QString Pad(const QString& text) {
     return text.size() >= kNameWidth ? text.left(kNameWidth) : text + QString(kNameWidth - text.size(), ' ');
-}
-
-QString RTrimmed(const QString& text) {
-    int n = int(text.size());
-    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return text.left(n);
-}
-
-QString LTrimmed(const QString& text) {
-    int i = 0;
-    while (i < text.size() && text.at(i) == QLatin1Char(' '))
-        ++i;
-    return text.mid(i);
 }
 
 // The first `count` characters from the 0-based start, blank-padded as a 255-character
@@ -257,14 +244,14 @@ qint32 FindActbyName(const QString& text, qint32& result) {
 }
 
 qint32 FindAct(QString& text, qint32& mode) {
-    text = UCaseByOption(LTrimmed(text));
+    text = UCaseByOption(vb::LTrim(text));
     if (text.size() >= 1 && text.size() <= 5 && AllDigits(text)) {
         const qint32 number = text.toInt();
         const qint32 position = number > 0 ? ActPosOfNo(number) : 0;
         if (position > 0) {
             CurAct.Account_No = number;
             ACTFileRead();
-            text = RTrimmed(CurAct.Account_Name);
+            text = vb::RTrim(CurAct.Account_Name);
             return position;
         }
     }
@@ -272,7 +259,7 @@ qint32 FindAct(QString& text, qint32& mode) {
         qint32 position = 1;
         const qint32 answer = SelectAct(position, QString());
         if (answer <= 0) return answer;
-        text = RTrimmed(CurAct.Account_Name);
+        text = vb::RTrim(CurAct.Account_Name);
         return answer;
     }
     qint32 result = 0;
@@ -296,7 +283,7 @@ qint32 FindAct(QString& text, qint32& mode) {
             text.clear();
             return 0;
         }
-        text = RTrimmed(CurAct.Account_Name);
+        text = vb::RTrim(CurAct.Account_Name);
         result = answer;
     } else if (result > 0) {
         SetCurActNo(ActNoAtPos(result));
@@ -306,7 +293,7 @@ qint32 FindAct(QString& text, qint32& mode) {
 }
 
 qint32 FindActExact(QString& text, qint32& mode) {
-    text = UCaseByOption(LTrimmed(text));
+    text = UCaseByOption(vb::LTrim(text));
     if (text.isEmpty() || (text.size() <= 5 && AllDigits(text))) return FindAct(text, mode);
     const QString t = Pad(text).toUpper();
     const qint32 n = ActIdxCount();
@@ -323,7 +310,7 @@ qint32 FindActExact(QString& text, qint32& mode) {
         F().matchState = ActMatchUnique;
         SetCurActNo(ActNoAtPos(low));
         ACTFileRead();
-        text = RTrimmed(CurAct.Account_Name);
+        text = vb::RTrim(CurAct.Account_Name);
         return low;
     }
     const qint32 result = -low;
@@ -431,18 +418,18 @@ void StepQualifiedAct(short& direction, short afterFirst, qint32& position) {
 }
 
 void StepActText(short direction, QString& text) {
-    const QString typed = UCaseByOption(LTrimmed(text));
+    const QString typed = UCaseByOption(vb::LTrim(text));
     short dir = direction;
     qint32 position = 0;
     if (typed.isEmpty()) {
         dir = 0;
-    } else if (typed.toUpper() != RTrimmed(CurAct.Account_Name).toUpper()) {
+    } else if (typed.toUpper() != vb::RTrim(CurAct.Account_Name).toUpper()) {
         qint32 result = 0;
         position = FindActbyName(typed, result);
         dir = 0;
     }
     StepQualifiedAct(dir, direction, position);
-    text = RTrimmed(CurAct.Account_Name);
+    text = vb::RTrim(CurAct.Account_Name);
 }
 
 void StepActCombo(short direction, QComboBox* combo) {

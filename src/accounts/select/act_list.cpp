@@ -12,6 +12,7 @@
 #include "platform/vb/vb_date.h"
 #include "platform/vb/vb_like.h"
 #include "platform/vb/vb_runtime.h"
+#include "platform/vb/vb_text.h"
 #include "qualifiers/acct_qualifier.h"
 #include "shell/globals.h"
 #include "shell/hourglass.h"
@@ -40,13 +41,6 @@ struct DriverState {
 DriverState& D() {
     static DriverState state;
     return state;
-}
-
-QString LTrimmed(const QString& text) {
-    int i = 0;
-    while (i < text.size() && text.at(i) == QLatin1Char(' '))
-        ++i;
-    return text.mid(i);
 }
 
 } // namespace
@@ -154,7 +148,7 @@ qint32 SelectActwithTitle(qint32& position, const QString& text, QString& symbol
     UpdateActListTable();
     qint32 start = position;
     if (start == 0) {
-        const QString t = UCaseByOption(LTrimmed(text));
+        const QString t = UCaseByOption(vb::LTrim(text));
         if (!t.isEmpty()) {
             qint32 result = 0;
             start = FindActbyName(t, result);

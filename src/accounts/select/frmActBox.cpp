@@ -6,6 +6,7 @@
 #include "data/transactions/record_wrappers.h"
 #include "platform/grid/grid_views.h"
 #include "platform/vb/vb_runtime.h"
+#include "platform/vb/vb_text.h"
 #include "qualifiers/acct_qualifier.h"
 #include "shell/alerts.h"
 #include "shell/forms.h"
@@ -31,20 +32,6 @@ namespace {
 const QString kSection = QStringLiteral("ActBox");
 const QString kAddCaption = QStringLiteral("Add New Account");
 constexpr int kNameWidth = 255;
-
-QString LTrimmed(const QString& text) {
-    int i = 0;
-    while (i < text.size() && text.at(i) == QLatin1Char(' '))
-        ++i;
-    return text.mid(i);
-}
-
-QString RTrimmed(const QString& text) {
-    int n = int(text.size());
-    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return text.left(n);
-}
 
 // The combo box's drop-down opens the Select Account list instead of a list of its own.
 class ActBoxCombo : public QComboBox {
@@ -197,8 +184,8 @@ void frmActBox::ClickButton(int index) {
 }
 
 void frmActBox::ActBoxOK() {
-    QString text = UCaseByOption(LTrimmed(cboActBox->currentText()));
-    if (!text.isEmpty() && text == RTrimmed(CurAct.Account_Name)) text = CurAct.Account_Name;
+    QString text = UCaseByOption(vb::LTrim(cboActBox->currentText()));
+    if (!text.isEmpty() && text == vb::RTrim(CurAct.Account_Name)) text = CurAct.Account_Name;
     if (text.size() > kNameWidth) {
         AlertExclaim(QStringLiteral("Account:\r\n     ") + text +
                      QStringLiteral("\r\nName cannot be longer than") + vb::Str(kNameWidth) +
@@ -213,7 +200,7 @@ void frmActBox::ActBoxOK() {
     else
         result = FindAct(text, mode);
     if (result > 0 || (!text.isEmpty() && m_mode != 0)) {
-        if (result > 0) cboActBox->setEditText(RTrimmed(CurAct.Account_Name));
+        if (result > 0) cboActBox->setEditText(vb::RTrim(CurAct.Account_Name));
         m_tag0 = QStringLiteral("OK");
         done(QDialog::Accepted);
     }
@@ -224,13 +211,13 @@ void frmActBox::ActBoxList() {
     const qint32 chosen = SelectAct(position, cboActBox->currentText());
     SetActBoxQualCaption();
     if (chosen > 0) {
-        cboActBox->setEditText(RTrimmed(CurAct.Account_Name));
+        cboActBox->setEditText(vb::RTrim(CurAct.Account_Name));
         ActBoxOK();
     }
 }
 
 void frmActBox::StepActBox(int direction) {
-    const QString text = UCaseByOption(LTrimmed(cboActBox->currentText()));
+    const QString text = UCaseByOption(vb::LTrim(cboActBox->currentText()));
     short dir = short(direction);
     qint32 position = 0;
     if (text.isEmpty()) {
@@ -238,10 +225,10 @@ void frmActBox::StepActBox(int direction) {
     } else {
         qint32 result = 0;
         position = FindActbyName(text, result);
-        if (text.toUpper() != UCaseByOption(LTrimmed(m_focusText)).toUpper()) dir = 0;
+        if (text.toUpper() != UCaseByOption(vb::LTrim(m_focusText)).toUpper()) dir = 0;
     }
     StepQualifiedAct(dir, short(direction), position);
-    cboActBox->setEditText(RTrimmed(CurAct.Account_Name));
+    cboActBox->setEditText(vb::RTrim(CurAct.Account_Name));
     cboActBox->setFocus();
     ComboGotFocus();
 }
@@ -255,10 +242,10 @@ bool frmActBox::HandleKeyDown(QKeyEvent* e) {
     const bool plain = !(mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
     switch (e->key()) {
     case Qt::Key_F1:
-        if (plain) m_pendingKey = QStringLiteral("F1");
+        if (plain) m_pendingKey.Press(Qt::Key_F1);
         return true;
     case Qt::Key_F3:
-        if (plain) m_pendingKey = QStringLiteral("F3");
+        if (plain) m_pendingKey.Press(Qt::Key_F3);
         return true;
     case Qt::Key_Home:
     case Qt::Key_End:
@@ -321,7 +308,7 @@ bool frmActBox::eventFilter(QObject* watched, QEvent* event) {
             }
             if (watched == cboActBox->lineEdit() && !e->text().isEmpty() && e->text().at(0).isPrint() &&
                 !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
-                m_pendingKey.clear();
+                m_pendingKey.Clear();
                 QLineEdit* edit = cboActBox->lineEdit();
                 // The 256th character is refused unless it replaces the whole text.
                 if (edit->text().size() >= kNameWidth && edit->selectedText() != edit->text()) return true;
@@ -340,7 +327,7 @@ bool frmActBox::eventFilter(QObject* watched, QEvent* event) {
             const QString text = e->text();
             if (text.size() == 1 && text.at(0).isLetter() &&
                 !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
-                m_pendingKey.clear();
+                m_pendingKey.Clear();
                 switch (UCaseKeyAscii(text.at(0).unicode())) {
                 case 'A':
                     cboActBox->setFocus();
@@ -386,25 +373,17 @@ void frmActBox::keyPressEvent(QKeyEvent* event) {
 }
 
 void frmActBox::keyReleaseEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1 && m_pendingKey == QLatin1String("F1")) {
-        m_pendingKey.clear();
-        ClickButton(6);
+    if (m_pendingKey.Release(
+            event->key(), [this] { ClickButton(6); }, [this] { ActBoxOK(); }))
         event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_F3 && m_pendingKey == QLatin1String("F3")) {
-        m_pendingKey.clear();
-        ActBoxOK();
-        event->accept();
-        return;
-    }
-    event->ignore();
+    else
+        event->ignore();
 }
 
 qint32 ShowActBox(const QString& initialText, qint32, const QString& caption, int, int, int, int mode) {
     frmActBox box;
     box.setWindowTitle(caption);
-    box.cboActBox->setEditText(RTrimmed(initialText));
+    box.cboActBox->setEditText(vb::RTrim(initialText));
     box.SetMode(mode);
     if (!AcctQualifier.isEmpty()) box.SetActBoxQualCaption();
     box.exec();

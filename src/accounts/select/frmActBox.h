@@ -3,6 +3,8 @@
 // name, with List..., Prev, Next, Qualifier..., OK, Close, Help and (when adding) Initial
 // Caps. The answer is the tag of cmdActBox(0): "OK" or "Cancel"; the account, or the new
 // name with minus its index position, is left in CurAct.
+#include "shell/forms.h"
+
 #include <QDialog>
 
 #include <array>
@@ -50,7 +52,7 @@ private:
     void ComboGotFocus();
     int m_mode = 0;
     QString m_tag0;
-    QString m_pendingKey; // "F1" or "F3" between key down and key up
+    FnKeyLatch m_pendingKey; // F1 or F3 between key down and key up
     QString m_focusText;  // the combo's text when it got the focus
 };
 

@@ -18,6 +18,7 @@
 #include "ui/toolkit/excel_export.h"
 #include "ui/toolkit/find_grid.h"
 #include "ui/toolkit/flex_helpers.h"
+#include "ui/toolkit/list_grid.h"
 #include "ui/toolkit/toolkit_hooks.h"
 
 #include <QApplication>
@@ -72,51 +73,6 @@ const QString kAccountSection = QStringLiteral("Select Account");
 
 QString KeyOf(int n, const char* stem) {
     return QString::number(n) + QString::fromLatin1(stem);
-}
-
-bool FormatGroupMatch(int group, qint16 ft) {
-    switch (group) {
-    case 1:
-        return IsStockFt(ft);
-    case 2:
-        return IsBondFt(ft);
-    case 3:
-        return IsMutualFundFt(ft);
-    case 4:
-        return IsSoldSecurityFt(ft) || IsSecurityFt(ft);
-    case 5:
-        return IsBrokerCashFt(ft) || IsSoldSecurityFt(ft) || IsSecurityFt(ft);
-    case 6:
-        return IsOtherInvFt(ft);
-    case 7:
-        return IsLongTermInvFt(ft);
-    case 8:
-        return IsInvestmentFt(ft);
-    case 9:
-        return IsPrivEquityFMVFt(ft);
-    case 10:
-        return IsPrivEquityFt(ft);
-    default:
-        return false;
-    }
-}
-
-bool ClassGroupMatch(int group, const QString& className) {
-    auto in = [&](std::initializer_list<int> classes) {
-        for (int c : classes)
-            if (className == ClassNamebyNo(qint16(c))) return true;
-        return false;
-    };
-    switch (group) {
-    case 1:
-        return in({0, 1});
-    case 2:
-        return in({0, 1, 2});
-    case 3:
-        return in({3, 4});
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -209,19 +165,7 @@ void frmActList::BuildControls() {
             [this](int section) { HeaderClicked(section); });
     connect(flexActListView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { ShowPopup(flexActListView->viewport()->mapToGlobal(pos)); });
-    // Scroll tips: while the scroll box is dragged, the top row's text in the sorted column.
-    connect(flexActListView->verticalScrollBar(), &QScrollBar::sliderMoved, this, [this] {
-        const vb::FlexGrid& g = *flexActList;
-        const int top = flexActListView->rowAt(0);
-        if (top < 0) return;
-        int col = 0;
-        for (int c = 0; c < g.Cols(); ++c)
-            if (g.ColSort(c) != vb::flexSortNone) {
-                col = c;
-                break;
-            }
-        QToolTip::showText(QCursor::pos(), g.DisplayText(top + g.FixedRows(), col), flexActListView);
-    });
+    InstallListScrollTip(flexActListView, flexActList, ListTipText::Displayed);
     connect(flexActList, &vb::FlexGrid::DblClick, this, [this] {
         if (flexActList->Row() < flexActList->FixedRows()) return;
         ClickButton(1);
@@ -231,111 +175,25 @@ void frmActList::BuildControls() {
         this, {cmdListBox[1], cmdListBox[2], cmdListBox[3], cmdListBox[4], cmdListBox[5], cmdListBox[6]});
 }
 
+ActListCommands frmActList::Commands() {
+    ActListCommands c = ActListWindowCommands(this);
+    c.find = [this](bool next) { FindInActList(next); };
+    c.refresh = [this] { Answer(QStringLiteral("-3")); };
+    c.sortColumn = [this](int col) { ToggleColSort(col); };
+    c.resetColumns = [this] { ResetActListColumns(); };
+    c.exportList = [this] { ExportActList(); };
+    c.printList = [this] { PrintActList(); };
+    c.printScreen = [this] { PrintFormRetry(this); };
+    c.qualifier = [this] { Answer(QStringLiteral("-1")); };
+    c.useSymbol = [this] { Answer(QStringLiteral("-2")); };
+    return c;
+}
+
 void frmActList::BuildMenu() {
-    mnuPopup = new QMenu(QStringLiteral("PopUp"), this);
-    mnuPopup->setObjectName(QStringLiteral("mnuPopup"));
-    auto add = [this](QMenu* menu, const QString& name, const QString& caption) {
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(name);
-        return a;
-    };
-    mnuFind = add(mnuPopup, QStringLiteral("mnuFind"), QStringLiteral("&Find...\tCtrl+F"));
-    connect(mnuFind, &QAction::triggered, this, [this] { FindInActList(false); });
-    mnuFindNext = add(mnuPopup, QStringLiteral("mnuFindNext"), QStringLiteral("Find &Next\tF3"));
-    connect(mnuFindNext, &QAction::triggered, this, [this] { FindInActList(true); });
-    mnuRefresh = add(mnuPopup, QStringLiteral("mnuRefresh"), QStringLiteral("Refresh\tF5"));
-    connect(mnuRefresh, &QAction::triggered, this, [this] { Answer(QStringLiteral("-3")); });
-    mnuPopup->addSeparator();
-    mnuSort = mnuPopup->addMenu(QStringLiteral("&Sort"));
-    mnuSort->setObjectName(QStringLiteral("mnuSort"));
-    mnuHide = mnuPopup->addMenu(QStringLiteral("Hi&de"));
-    mnuHide->setObjectName(QStringLiteral("mnuHide"));
-    for (int i = 0; i < kActListGridCols; ++i) {
-        const QString caption = QString::fromLatin1(kColumns[i].menuCaption);
-        mnuSortCol[i] = add(mnuSort, QStringLiteral("mnuSortCol_%1").arg(i), caption);
-        mnuSortCol[i]->setCheckable(true);
-        connect(mnuSortCol[i], &QAction::triggered, this, [this, i] { ToggleColSort(i); });
-        mnuHideCol[i] = add(mnuHide, QStringLiteral("mnuHideCol_%1").arg(i), caption);
-        mnuHideCol[i]->setCheckable(true);
-        connect(mnuHideCol[i], &QAction::triggered, this, [this, i] { HideColumn(i); });
-    }
-    mnuHide->addSeparator();
-    mnuHideReset = add(mnuHide, QStringLiteral("mnuHideReset"), QStringLiteral("&Reset"));
-    connect(mnuHideReset, &QAction::triggered, this, [this] { ResetActListColumns(); });
-    mnuHide->addSeparator();
-    mnuHideShowAll = add(mnuHide, QStringLiteral("mnuHideShowAll"), QStringLiteral("Show All"));
-    connect(mnuHideShowAll, &QAction::triggered, this, [this] { ShowAllColumns(); });
-    mnuPopup->addSeparator();
-
-    mnushowonlymenu = mnuPopup->addMenu(QStringLiteral("Show &Only"));
-    mnushowonlymenu->setObjectName(QStringLiteral("mnushowonlymenu"));
-    mnuShowOnlyAll = add(mnushowonlymenu, QStringLiteral("mnuShowOnlyAll"), QStringLiteral("All &Classes"));
-    connect(mnuShowOnlyAll, &QAction::triggered, this, [this] { ShowAllClasses(); });
-    mnushowonlymenu->addSeparator();
-    const char* classes[] = {"", "&Assets", "&Liabilities", "E&quities", "&Income", "&Expenses"};
-    for (int k = 1; k <= 5; ++k) {
-        mnuShowOnlyClass[k] = add(mnushowonlymenu, QStringLiteral("mnuShowOnlyClass_%1").arg(k),
-                                  QString::fromLatin1(classes[k]));
-        connect(mnuShowOnlyClass[k], &QAction::triggered, this, [this, k] { ShowOnlyClass(k); });
-    }
-    const char* groups[] = {"", "Assets && Lia&bilities\tCtrl+B", "Assets, Liabilities && Eq&uities\tCtrl+U",
-                            "I&ncome && Expenses\tCtrl+N"};
-    for (int g = 1; g <= 3; ++g) {
-        mnuShowClasses[g] =
-            add(mnushowonlymenu, QStringLiteral("mnuShowClasses_%1").arg(g), QString::fromLatin1(groups[g]));
-        connect(mnuShowClasses[g], &QAction::triggered, this, [this, g] { ShowClassGroup(g); });
-    }
-    mnushowonlymenu->addSeparator();
-    const char* formats[] = {"",
-                             "Stoc&ks\tCtrl+K",
-                             "Bon&ds\tCtrl+D",
-                             "&Mutual Funds\tCtrl+M",
-                             "&Securities\tCtrl+S",
-                             "Securities + Broker Cas&h",
-                             "&Other Investments\tCtrl+O",
-                             "Long-&Term Investments\tCtrl+T",
-                             "In&vestments\tCtrl+V",
-                             "P&rivate Equity - FMV",
-                             "&Private Equity"};
-    for (int f = 1; f <= 10; ++f) {
-        mnuShowFormats[f] =
-            add(mnushowonlymenu, QStringLiteral("mnuShowFormats_%1").arg(f), QString::fromLatin1(formats[f]));
-        connect(mnuShowFormats[f], &QAction::triggered, this, [this, f] { ShowFormatGroup(f); });
-    }
-    mnushowonlymenu->addSeparator();
-    mnuIncludeSold =
-        add(mnushowonlymenu, QStringLiteral("mnuIncludeSold"), QStringLiteral("&+ Include Sold"));
-    mnuIncludeSold->setCheckable(true);
-    mnuIncludeSold->setChecked(true);
-    // The check is toggled by the command itself, so that keys and the menu act alike.
-    connect(mnuIncludeSold, &QAction::triggered, this, [this] {
-        mnuIncludeSold->setChecked(!mnuIncludeSold->isChecked());
-        ToggleIncludeSold();
-    });
-
-    mnuView = mnuPopup->addMenu(QStringLiteral("&View"));
-    mnuView->setObjectName(QStringLiteral("mnuView"));
-    const char* views[] = {"", "Active Accounts Only For &Current Year",
-                           "&Inactive Accounts Only For Current Year", "&All Accounts For All Years"};
-    for (int i = 1; i <= 3; ++i) {
-        mnuViewActive[i] =
-            add(mnuView, QStringLiteral("mnuViewActive_%1").arg(i), QString::fromLatin1(views[i]));
-        mnuViewActive[i]->setCheckable(true);
-        connect(mnuViewActive[i], &QAction::triggered, this, [this, i] { ChooseView(i); });
-    }
-    mnuViewActive[1]->setChecked(true);
-    mnuPopup->addSeparator();
-    mnuExporttoExcel = add(mnuPopup, QStringLiteral("mnuExporttoExcel"), QStringLiteral("Export to E&xcel"));
-    connect(mnuExporttoExcel, &QAction::triggered, this, [this] { ExportActList(); });
-    mnuPrintList = add(mnuPopup, QStringLiteral("mnuPrintList"), QStringLiteral("Print &List"));
-    connect(mnuPrintList, &QAction::triggered, this, [this] { PrintActList(); });
-    mnuPrintScreen = add(mnuPopup, QStringLiteral("mnuPrintScreen"), QStringLiteral("&Print Screen"));
-    connect(mnuPrintScreen, &QAction::triggered, this, [this] { PrintFormRetry(this); });
-    mnuPopup->addSeparator();
-    mnuQualifier = add(mnuPopup, QStringLiteral("mnuQualifier"), QStringLiteral("Use &Qualifier...\tCtrl+Q"));
-    connect(mnuQualifier, &QAction::triggered, this, [this] { Answer(QStringLiteral("-1")); });
-    mnuUseSymbol = add(mnuPopup, QStringLiteral("mnuUseSymbol"), QStringLiteral("Use S&ymbol...\tCtrl+Y"));
-    connect(mnuUseSymbol, &QAction::triggered, this, [this] { Answer(QStringLiteral("-2")); });
+    ActListMenuLayout layout;
+    for (const ColumnSpec& col : kColumns)
+        layout.columnCaptions << QString::fromLatin1(col.menuCaption);
+    BuildActListMenu(this, *this, layout, Commands());
 }
 
 void frmActList::SetupActListGrid() {
@@ -396,30 +254,7 @@ void frmActList::LoadSettings() {
             g.SetColWidth(c, int(widths[size_t(c)]));
     g.SetRedraw(true);
 
-    // Captions carry the keys of the Show Only items.
-    for (int k = 1; k <= 5; ++k)
-        mnuShowOnlyClass[k]->setText(mnuShowOnlyClass[k]->text() + QStringLiteral("\tCtrl+") +
-                                     QString::number(k));
-    mnuShowOnlyAll->setText(mnuShowOnlyAll->text() + QStringLiteral("\tCtrl+0"));
-    mnuIncludeSold->setText(mnuIncludeSold->text() + QStringLiteral("\tCtrl++"));
-
-    const QString sold = ReadQMWinIni(m_section, QStringLiteral("IncludeSold"));
-    if (!sold.isEmpty())
-        mnuIncludeSold->setChecked(BoolFromIni(sold));
-    else if (m_section == kInvestmentSection)
-        mnuIncludeSold->setChecked(false);
-    else
-        mnuIncludeSold->setChecked(true);
-
-    const long view = ReadQMWinIniNum(m_section, QStringLiteral("ViewActive"), 1);
-    if (view >= 1 && view <= 3) {
-        for (int i = 1; i <= 3; ++i) {
-            mnuViewActive[i]->setChecked(i == view);
-            mnuViewActive[i]->setEnabled(i != view);
-        }
-    } else {
-        vb::MsgBox(QStringLiteral("Invalid ini settings for View Active") + vb::Str(int(view)), vb::vbOKOnly);
-    }
+    LoadActListMenuSettings(*this, m_section, std::optional<bool>(m_section != kInvestmentSection));
 }
 
 void frmActList::SaveActListSettings() {
@@ -432,14 +267,7 @@ void frmActList::SaveActListSettings() {
                       g.ColHidden(col) ? QStringLiteral("1") : QStringLiteral("0"));
         WriteQMWinIni(m_section, KeyOf(n, "ColSort"), vb::Str(g.ColSort(col)));
     }
-    WriteQMWinIni(m_section, QStringLiteral("IncludeSold"), IniFromBool(mnuIncludeSold->isChecked() ? 1 : 0));
-    WriteQMWinIni(m_section, QStringLiteral("ViewActive"), QString::number(ViewChoice()));
-}
-
-int frmActList::ViewChoice() const {
-    for (int i = 1; i <= 3; ++i)
-        if (mnuViewActive[i]->isChecked()) return i;
-    return 1;
+    SaveActListMenuSettings(*this, m_section);
 }
 
 void frmActList::DisableQualifierChoice() {
@@ -495,10 +323,9 @@ void frmActList::ShowCurrentRow() {
 
 void frmActList::UpdatePopupChecks() {
     const vb::FlexGrid& g = *flexActList;
-    for (int c = 0; c < kActListGridCols; ++c) {
-        mnuHideCol[c]->setChecked(g.ColWidth(c) <= 100 || g.ColHidden(c));
-        mnuSortCol[c]->setChecked(g.ColSort(c) != vb::flexSortNone);
-    }
+    UpdateActListMenuChecks(
+        *this, [&](int c) { return g.ColWidth(c) <= 100 || g.ColHidden(c); },
+        [&](int c) { return g.ColSort(c) != vb::flexSortNone; });
 }
 
 void frmActList::ShowPopup(const QPoint& globalPos) {
@@ -579,12 +406,7 @@ void frmActList::ToggleIncludeSold() {
 }
 
 void frmActList::ChooseView(int item) {
-    if (item < 1 || item > 3) return;
-    for (int i = 1; i <= 3; ++i) {
-        mnuViewActive[i]->setChecked(i == item);
-        mnuViewActive[i]->setEnabled(i != item);
-    }
-    Answer(QStringLiteral("-3"));
+    if (CheckView(item)) Answer(QStringLiteral("-3"));
 }
 
 bool frmActList::ColIsNumeric(int col) const {
@@ -660,29 +482,16 @@ void frmActList::ShowAllColumns() {
 }
 
 void frmActList::FindInActList(bool findNext) {
-    vb::FlexGrid& g = *flexActList;
-    if (findNext && !m_find->state.text.isEmpty()) {
-        FindNextInFlex(g, m_find->state, true);
-    } else {
-        FindFlexRange(g, m_find->state);
-        FindInFlex(g, m_find->state, QStringLiteral("Find"), true);
-    }
+    FindInFlexList(*flexActList, m_find->state, findNext);
     ShowCurrentRow();
 }
 
 void frmActList::PrintActList() {
-    HourglassOn();
-    const bool printed = flexActList->PrintGrid(windowTitle(), true);
-    HourglassOff();
-    if (!printed) vb::MsgBox(ErrorNumberText(vb::errPrinter), vb::vbOKOnly);
+    PrintFlexList(*flexActList, windowTitle());
 }
 
 void frmActList::ExportActList() {
-    HourglassOn();
-    flexActList->SetRedraw(false);
-    ExportFlexToExcel(*flexActList, QString());
-    flexActList->SetRedraw(true);
-    HourglassOff();
+    ExportFlexList(*flexActList);
     ShowCurrentRow();
 }
 
@@ -690,36 +499,6 @@ bool frmActList::HandleKeyDown(int key, int shift) {
     const bool ctrl = (shift & 2) != 0 && (shift & 4) == 0;
     if (ctrl) {
         switch (key) {
-        case 'B':
-            ShowClassGroup(1);
-            return true;
-        case 'U':
-            ShowClassGroup(2);
-            return true;
-        case 'N':
-            ShowClassGroup(3);
-            return true;
-        case 'K':
-            ShowFormatGroup(1);
-            return true;
-        case 'D':
-            ShowFormatGroup(2);
-            return true;
-        case 'M':
-            ShowFormatGroup(3);
-            return true;
-        case 'S':
-            ShowFormatGroup(4);
-            return true;
-        case 'O':
-            ShowFormatGroup(6);
-            return true;
-        case 'T':
-            ShowFormatGroup(7);
-            return true;
-        case 'V':
-            ShowFormatGroup(8);
-            return true;
         case 'F':
             FindInActList(false);
             return true;
@@ -729,23 +508,9 @@ bool frmActList::HandleKeyDown(int key, int shift) {
         case 'Y':
             Answer(QStringLiteral("-2"));
             return true;
-        case '0':
-        case 96: // keypad 0
-            ShowAllClasses();
-            return true;
-        case 107: // keypad plus
-            ToggleIncludeSold();
-            return true;
         default:
+            if (ActListFilterKey(key, Commands())) return true;
             break;
-        }
-        if (key >= '1' && key <= '5') {
-            ShowOnlyClass(key - '0');
-            return true;
-        }
-        if (key >= 97 && key <= 101) { // keypad 1 to 5
-            ShowOnlyClass(key - 96);
-            return true;
         }
     }
     switch (key) {
@@ -768,17 +533,6 @@ bool frmActList::HandleKeyDown(int key, int shift) {
     return false;
 }
 
-namespace {
-// The classic key code of a key event (keypad digits and plus as the keypad reports them).
-int KeyCodeOf(const QKeyEvent* e) {
-    const bool keypad = e->modifiers() & Qt::KeypadModifier;
-    if (keypad && e->key() >= Qt::Key_0 && e->key() <= Qt::Key_9) return 96 + (e->key() - Qt::Key_0);
-    if (e->key() == Qt::Key_Plus) return 107;
-    if (e->key() == Qt::Key_Menu) return 93;
-    return vb::VirtualKeyOf(e->key());
-}
-} // namespace
-
 bool frmActList::eventFilter(QObject* watched, QEvent* event) {
     auto* view = flexActListView;
     if (event->type() == QEvent::KeyPress) {
@@ -791,11 +545,11 @@ bool frmActList::eventFilter(QObject* watched, QEvent* event) {
                 ShowCurrentRow();
                 return true;
             }
-            if (HandleKeyDown(KeyCodeOf(e), shift)) return true;
+            if (HandleKeyDown(ActListKeyCodeOf(e), shift)) return true;
             return false;
         }
         if (auto* button = qobject_cast<QPushButton*>(watched)) {
-            if (HandleKeyDown(KeyCodeOf(e), shift)) return true;
+            if (HandleKeyDown(ActListKeyCodeOf(e), shift)) return true;
             const QString text = e->text();
             if (shift == 0 && text.size() == 1 && text.at(0).isLetter()) {
                 const int key = UCaseKeyAscii(text.at(0).unicode());
@@ -813,32 +567,12 @@ bool frmActList::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::KeyRelease && watched == view) {
         auto* e = static_cast<QKeyEvent*>(event);
         if (e->key() == Qt::Key_C && (e->modifiers() & Qt::ControlModifier)) {
-            const vb::FlexGrid& g = *flexActList;
-            ClipboardClear();
-            ClipboardSetText(g.TextMatrix(g.RowSel(), g.ColSel()));
+            CopyFlexCell(*flexActList, flexActList->RowSel(), flexActList->ColSel());
             return true;
         }
     } else if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const vb::FlexGrid& g = *flexActList;
-        QString tip;
-        if (g.Rows() > g.FixedRows()) {
-            if (watched == view->horizontalHeader()->viewport()) {
-                tip = QStringLiteral("Click headers to sort columns.");
-            } else if (watched == view->viewport()) {
-                const QModelIndex index = view->indexAt(help->pos());
-                if (index.isValid()) {
-                    const int row = index.row() + g.FixedRows(), col = index.column() + g.FixedCols();
-                    const QString text = g.DisplayText(row, col);
-                    if (g.TextWidthTwips(text) > g.ColWidth(col)) tip = text;
-                }
-            }
-        }
-        if (tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), tip, view);
-        return true;
+        if (ShowListGridTip(view, *flexActList, watched, static_cast<QHelpEvent*>(event), ListTipText::Displayed))
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -848,7 +582,8 @@ void frmActList::keyPressEvent(QKeyEvent* event) {
         ClickButton(2);
         return;
     }
-    if (HandleKeyDown(KeyCodeOf(event), vb::ShiftStateOf(event->modifiers() & ~Qt::KeypadModifier))) return;
+    if (HandleKeyDown(ActListKeyCodeOf(event), vb::ShiftStateOf(event->modifiers() & ~Qt::KeypadModifier)))
+        return;
     QDialog::keyPressEvent(event);
 }
 

@@ -4,6 +4,7 @@
 // reads its answer from the tag of the OK button: "1" OK, "True" Cancel, "-1" Qualifier,
 // "-2" Symbol, "-3" Refresh, empty when closed otherwise. The window keeps its position,
 // columns, Include Sold and View choice in QMWIN.INI, in the section of the list's title.
+#include "accounts/select/act_list_menu.h"
 #include "platform/grid/flex_grid.h"
 
 #include <QDialog>
@@ -13,9 +14,7 @@
 #include <memory>
 
 class QLabel;
-class QMenu;
 class QPushButton;
-class QAction;
 
 namespace vb {
 class FlexView;
@@ -25,7 +24,7 @@ namespace mv {
 
 constexpr int kActListGridCols = 16;
 
-class frmActList : public QDialog {
+class frmActList : public QDialog, public ActListMenuItems {
     Q_OBJECT
 public:
     // Loads the window: the settings section is the stored list title (ActBoxCaption).
@@ -37,36 +36,10 @@ public:
     std::array<QPushButton*, 7> cmdListBox{}; // 1 OK, 2 Cancel, 3 Help, 4 Menu, 5 Qualifier, 6 Symbol
     QLabel* lblSymbol = nullptr;
 
-    QMenu* mnuPopup = nullptr;
-    QAction* mnuFind = nullptr;
-    QAction* mnuFindNext = nullptr;
-    QAction* mnuRefresh = nullptr;
-    QMenu* mnuSort = nullptr;
-    std::array<QAction*, kActListGridCols> mnuSortCol{};
-    QMenu* mnuHide = nullptr;
-    std::array<QAction*, kActListGridCols> mnuHideCol{};
-    QAction* mnuHideReset = nullptr;
-    QAction* mnuHideShowAll = nullptr;
-    QMenu* mnushowonlymenu = nullptr;
-    QAction* mnuShowOnlyAll = nullptr;
-    std::array<QAction*, 6> mnuShowOnlyClass{}; // 1 to 5
-    std::array<QAction*, 4> mnuShowClasses{};   // 1 to 3
-    std::array<QAction*, 11> mnuShowFormats{};  // 1 to 10
-    QAction* mnuIncludeSold = nullptr;
-    QMenu* mnuView = nullptr;
-    std::array<QAction*, 4> mnuViewActive{}; // 1 to 3
-    QAction* mnuExporttoExcel = nullptr;
-    QAction* mnuPrintList = nullptr;
-    QAction* mnuPrintScreen = nullptr;
-    QAction* mnuQualifier = nullptr;
-    QAction* mnuUseSymbol = nullptr;
-
     // The answer (the tag of cmdListBox(1)).
     QString Tag() const { return m_tag; }
     // The settings section the window was loaded with.
     QString Section() const { return m_section; }
-    // The first checked View item (1 to 3), 1 when none.
-    int ViewChoice() const;
     // Writes the settings (the unload).
     void SaveActListSettings();
     // Makes the grid's current row the view's, scrolled into view.
@@ -105,6 +78,7 @@ protected:
 private:
     void BuildControls();
     void BuildMenu();
+    ActListCommands Commands();
     void SetupActListGrid();
     void LoadSettings();
     void Answer(const QString& tag);

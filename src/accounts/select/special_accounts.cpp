@@ -10,6 +10,7 @@
 #include "data/transactions/record_wrappers.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
+#include "platform/vb/vb_text.h"
 #include "shell/alerts.h"
 #include "shell/globals.h"
 #include "shell/hourglass.h"
@@ -31,13 +32,6 @@ const SpecialActKind* KindOfList(int listKind) {
     for (const auto& k : kKinds)
         if (k.listKind == listKind) return &k;
     return nullptr;
-}
-
-QString RTrimmed(const QString& text) {
-    int n = int(text.size());
-    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return text.left(n);
 }
 
 } // namespace
@@ -141,7 +135,7 @@ void BuildJnlActList(int listKind, std::vector<qint32>& accounts, long& count, l
         if (IsInactiveinYear(ACTStartYearText(from), ACTDeleteYearText(to))) continue;
         ++count;
         accounts.push_back(a);
-        texts << RTrimmed(name) + QLatin1Char(' ') + ActNoInParens(a);
+        texts << vb::RTrim(name) + QLatin1Char(' ') + ActNoInParens(a);
         values.push_back(count);
         const qint32 wanted = kind ? SysSettings[size_t(kind->settingsSlot)] : numberToPreselect;
         if (preselected == 0 && a == wanted) preselected = count;

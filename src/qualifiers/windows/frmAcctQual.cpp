@@ -1,6 +1,7 @@
 #include "qualifiers/windows/frmAcctQual.h"
 
 #include "platform/grid/grid_views.h"
+#include "platform/vb/vb_text.h"
 #include "qualifiers/acct_qualifier.h"
 #include "qualifiers/qual_table_file.h"
 #include "qualifiers/windows/frmEditQualTable.h"
@@ -42,11 +43,7 @@ void QualTableCombo::showPopup() {
     if (onDropDown) onDropDown();
 }
 
-frmAcctQual::frmAcctQual(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmAcctQual"));
-    setWindowTitle(kSection);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setModal(true);
+frmAcctQual::frmAcctQual(QWidget* parent) : QualDialog(parent, QStringLiteral("frmAcctQual"), kSection) {
 
     optAcctQual[1] = new QRadioButton(QStringLiteral("&Qualifier:"), this);
     optAcctQual[1]->setToolTip(QStringLiteral("Select Account Qualifier"));
@@ -76,16 +73,7 @@ frmAcctQual::frmAcctQual(QWidget* parent) : QDialog(parent) {
                           "Clear Current Qualifier and Current Qualifier Table",
                           "Display List of Accounts for Qualifier",
                           "Edit List of Tables for Qualifiers"};
-    for (int i = 0; i < 6; ++i) {
-        auto* b = new QPushButton(QString::fromLatin1(captions[i]), this);
-        b->setObjectName(QStringLiteral("cmdAcctQual_%1").arg(i));
-        if (*tips[i]) b->setToolTip(QString::fromLatin1(tips[i]));
-        b->setAutoDefault(false);
-        b->installEventFilter(this);
-        connect(b, &QPushButton::clicked, this, [this, i] { ClickButton(i); });
-        cmdAcctQual[size_t(i)] = b;
-    }
-    cmdAcctQual[0]->setDefault(true);
+    MakeButtons(cmdAcctQual, captions, tips);
 
     auto* grid = new QGridLayout;
     grid->addWidget(optAcctQual[1], 0, 0);
@@ -179,11 +167,7 @@ void frmAcctQual::Activate() {
 
 void frmAcctQual::StoreAcctQualChoice(const QString& heldList) {
     if (TableSide()) {
-        QString name = cboTable->currentText();
-        int i = 0;
-        while (i < name.size() && name.at(i) == QLatin1Char(' '))
-            ++i;
-        SetQualTableName(name.mid(i));
+        SetQualTableName(vb::LTrim(cboTable->currentText()));
         StoreAcctQualPattern(heldList, chkAcctQual->isChecked(), true);
     } else {
         SetQualTableName(QString());
@@ -194,15 +178,10 @@ void frmAcctQual::StoreAcctQualChoice(const QString& heldList) {
 void frmAcctQual::ClickButton(int index) {
     switch (index) {
     case 0:
-        hide();
-        Answer = QStringLiteral("OK");
-        StoreAcctQualChoice(TableQualifiers);
-        done(QDialog::Accepted);
+        Finish(true, [this] { StoreAcctQualChoice(TableQualifiers); });
         break;
     case 1:
-        hide();
-        Answer = QStringLiteral("Cancel");
-        done(QDialog::Rejected);
+        Finish(false);
         break;
     case 2:
         CallHelpForm(this);
@@ -321,53 +300,16 @@ bool frmAcctQual::eventFilter(QObject* watched, QEvent* event) {
             optAcctQual[e->key() == Qt::Key_Home ? 1 : 2]->setChecked(true);
             return true;
         }
-        const QString text = e->text();
-        if (!(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && text.size() == 1 && text.at(0).isLetter()) {
-            m_fKey.clear();
-            if (LetterKey(UCaseKeyAscii(text.at(0).unicode()))) return true;
-        }
+        if (FilterLetterKey(event)) return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void frmAcctQual::keyPressEvent(QKeyEvent* event) {
-    const int shift = vb::ShiftStateOf(event->modifiers());
-    if (event->key() == Qt::Key_Escape) {
-        ClickButton(1);
-        return;
-    }
-    if ((event->key() == Qt::Key_F1 || event->key() == Qt::Key_F3) && shift == 0) {
-        m_fKey = event->key() == Qt::Key_F1 ? QStringLiteral("F1") : QStringLiteral("F3");
-        return;
-    }
-    if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && HomeEndJumpsField(shift)) {
-        if (event->key() == Qt::Key_Home)
-            SetFocusCbo(cboQualifier);
-        else
-            chkAcctQual->setFocus();
-        return;
-    }
-    KeyDownPrintForm(vb::VirtualKeyOf(event->key()), shift);
-    QDialog::keyPressEvent(event);
-}
-
-void frmAcctQual::keyReleaseEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1 && m_fKey == QLatin1String("F1")) {
-        m_fKey.clear();
-        ClickButton(2);
-        return;
-    }
-    if (event->key() == Qt::Key_F3 && m_fKey == QLatin1String("F3")) {
-        m_fKey.clear();
-        ClickButton(0);
-        return;
-    }
-    QDialog::keyReleaseEvent(event);
-}
-
-void frmAcctQual::closeEvent(QCloseEvent* event) {
-    if (Answer.isEmpty()) Answer = QStringLiteral("Cancel");
-    QDialog::closeEvent(event);
+void frmAcctQual::JumpToField(bool first) {
+    if (first)
+        SetFocusCbo(cboQualifier);
+    else
+        chkAcctQual->setFocus();
 }
 
 void frmAcctQual::showEvent(QShowEvent* event) {

@@ -3,8 +3,9 @@
 // a qualifier table, and the Exclude box. OK stores the choice; the driver keeps the history
 // of typed qualifiers. The table box opens the Select Qualifier Table window; Edit... the
 // qualifier-table editor.
+#include "qualifiers/windows/qual_dialogs.h"
+
 #include <QComboBox>
-#include <QDialog>
 
 #include <array>
 #include <functional>
@@ -15,8 +16,6 @@ class QRadioButton;
 
 namespace mv {
 
-class QualBoxKeys;
-
 // The table box: it never shows a list of its own; dropping it down runs onDropDown.
 class QualTableCombo : public QComboBox {
     Q_OBJECT
@@ -26,7 +25,7 @@ public:
     void showPopup() override;
 };
 
-class frmAcctQual : public QDialog {
+class frmAcctQual : public QualDialog {
     Q_OBJECT
 public:
     explicit frmAcctQual(QWidget* parent = nullptr);
@@ -40,10 +39,7 @@ public:
 
     // The joined qualifiers of the table chosen in the table box.
     QString TableQualifiers;
-    // "OK" or "Cancel" (the tag of cmdAcctQual(0)).
-    QString Answer;
-
-    void ClickButton(int index);
+    void ClickButton(int index) override;
     void StoreAcctQualChoice(const QString& heldList);
     // Switches to the qualifier side (1) or the table side (2).
     void SwitchSide(int side);
@@ -52,18 +48,15 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    bool LetterKey(int key);
+    bool LetterKey(int key) override;
+    void JumpToField(bool first) override;
     void Activate();
     QualBoxKeys* m_boxKeys = nullptr;
     QualBoxKeys* m_tableKeys = nullptr;
-    QString m_fKey;
 };
 
 // The driver installed as the program's Account Qualifier dialog.

@@ -33,11 +33,7 @@ void ResetAddQualList() {
     AddQualList() = QualifierList{};
 }
 
-frmAddQual::frmAddQual(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmAddQual"));
-    setWindowTitle(kSection);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setModal(true);
+frmAddQual::frmAddQual(QWidget* parent) : QualDialog(parent, QStringLiteral("frmAddQual"), kSection) {
 
     lblAcctQual = new QLabel(QStringLiteral(" &Qualifier:"), this);
     lblAcctQual->setObjectName(QStringLiteral("lblAcctQual"));
@@ -52,16 +48,7 @@ frmAddQual::frmAddQual(QWidget* parent) : QDialog(parent) {
     chkAcctQual->setObjectName(QStringLiteral("chkAcctQual"));
     const char* captions[] = {"O&K", "Cancel", "&Help", "&Clear", "&Account List..."};
     const char* tips[] = {"", "", "", "Clear Current Qualifier", "Display List of Accounts for Qualifier"};
-    for (int i = 0; i < 5; ++i) {
-        auto* b = new QPushButton(QString::fromLatin1(captions[i]), this);
-        b->setObjectName(QStringLiteral("cmdAcctQual_%1").arg(i));
-        if (*tips[i]) b->setToolTip(QString::fromLatin1(tips[i]));
-        b->setAutoDefault(false);
-        b->installEventFilter(this);
-        connect(b, &QPushButton::clicked, this, [this, i] { ClickButton(i); });
-        cmdAcctQual[size_t(i)] = b;
-    }
-    cmdAcctQual[0]->setDefault(true);
+    MakeButtons(cmdAcctQual, captions, tips);
     chkAcctQual->installEventFilter(this);
 
     auto* grid = new QGridLayout;
@@ -108,15 +95,10 @@ void frmAddQual::StoreAddQualChoice() {
 void frmAddQual::ClickButton(int index) {
     switch (index) {
     case 0:
-        hide();
-        Answer = QStringLiteral("OK");
-        StoreAddQualChoice();
-        done(QDialog::Accepted);
+        Finish(true, [this] { StoreAddQualChoice(); });
         break;
     case 1:
-        hide();
-        Answer = QStringLiteral("Cancel");
-        done(QDialog::Rejected);
+        Finish(false);
         break;
     case 2:
         CallHelpForm(this);
@@ -171,55 +153,15 @@ bool frmAddQual::LetterKey(int key) {
 }
 
 bool frmAddQual::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && watched != cboAcctQual) {
-        auto* e = static_cast<QKeyEvent*>(event);
-        const QString text = e->text();
-        if (!(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && text.size() == 1 && text.at(0).isLetter()) {
-            m_fKey.clear();
-            if (LetterKey(UCaseKeyAscii(text.at(0).unicode()))) return true;
-        }
-    }
+    if (watched != cboAcctQual && FilterLetterKey(event)) return true;
     return QDialog::eventFilter(watched, event);
 }
 
-void frmAddQual::keyPressEvent(QKeyEvent* event) {
-    const int shift = vb::ShiftStateOf(event->modifiers());
-    if (event->key() == Qt::Key_Escape) {
-        ClickButton(1);
-        return;
-    }
-    if ((event->key() == Qt::Key_F1 || event->key() == Qt::Key_F3) && shift == 0) {
-        m_fKey = event->key() == Qt::Key_F1 ? QStringLiteral("F1") : QStringLiteral("F3");
-        return;
-    }
-    if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && HomeEndJumpsField(shift)) {
-        if (event->key() == Qt::Key_Home)
-            cboAcctQual->setFocus();
-        else
-            chkAcctQual->setFocus();
-        return;
-    }
-    KeyDownPrintForm(vb::VirtualKeyOf(event->key()), shift);
-    QDialog::keyPressEvent(event);
-}
-
-void frmAddQual::keyReleaseEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1 && m_fKey == QLatin1String("F1")) {
-        m_fKey.clear();
-        ClickButton(2);
-        return;
-    }
-    if (event->key() == Qt::Key_F3 && m_fKey == QLatin1String("F3")) {
-        m_fKey.clear();
-        ClickButton(0);
-        return;
-    }
-    QDialog::keyReleaseEvent(event);
-}
-
-void frmAddQual::closeEvent(QCloseEvent* event) {
-    if (Answer.isEmpty()) Answer = QStringLiteral("Cancel");
-    QDialog::closeEvent(event);
+void frmAddQual::JumpToField(bool first) {
+    if (first)
+        cboAcctQual->setFocus();
+    else
+        chkAcctQual->setFocus();
 }
 
 void frmAddQual::showEvent(QShowEvent* event) {

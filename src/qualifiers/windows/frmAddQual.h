@@ -2,7 +2,7 @@
 // The Add Qualifier dialog: one qualifier pattern for the qualifier-table editor, typed or
 // taken from an account, with the Exclude box. OK stores the pattern as the filter (the
 // editor puts the filter back afterwards) and hands it to the caller.
-#include <QDialog>
+#include "qualifiers/windows/qual_dialogs.h"
 
 #include <array>
 
@@ -13,9 +13,7 @@ class QPushButton;
 
 namespace mv {
 
-class QualBoxKeys;
-
-class frmAddQual : public QDialog {
+class frmAddQual : public QualDialog {
     Q_OBJECT
 public:
     explicit frmAddQual(QWidget* parent = nullptr);
@@ -26,22 +24,17 @@ public:
     QCheckBox* chkAcctQual = nullptr;
     std::array<QPushButton*, 5> cmdAcctQual{}; // 0 OK, 1 Cancel, 2 Help, 3 Clear, 4 Account List...
 
-    // The answer: "OK" or "Cancel" (the tag of cmdAcctQual(0)).
-    QString Answer;
-    void ClickButton(int index);
+    void ClickButton(int index) override;
     void StoreAddQualChoice();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    bool LetterKey(int key);
+    bool LetterKey(int key) override;
+    void JumpToField(bool first) override;
     QualBoxKeys* m_boxKeys = nullptr;
-    QString m_fKey; // "F1" or "F3" while pressed
 };
 
 // Runs the dialog: on OK the stored pattern (possibly empty), else empty. A second call while

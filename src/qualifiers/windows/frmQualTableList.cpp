@@ -13,6 +13,7 @@
 #include "shell/ini_settings.h"
 #include "shell/strings.h"
 #include "ui/toolkit/flex_helpers.h"
+#include "ui/toolkit/list_grid.h"
 #include "ui/toolkit/toolkit_hooks.h"
 
 #include <QCloseEvent>
@@ -121,18 +122,7 @@ frmQualTableList::frmQualTableList(QWidget* parent) : QDialog(parent) {
         ClickButton(1);
         WaitSeconds(0.2);
     });
-    connect(flexTableListView->verticalScrollBar(), &QScrollBar::sliderMoved, this, [this] {
-        const vb::FlexGrid& g = *flexTableList;
-        const int top = flexTableListView->rowAt(0);
-        if (top < 0) return;
-        int col = 0;
-        for (int c = 0; c < g.Cols(); ++c)
-            if (g.ColSort(c) != vb::flexSortNone) {
-                col = c;
-                break;
-            }
-        QToolTip::showText(QCursor::pos(), g.TextMatrix(top + 1, col), flexTableListView);
-    });
+    InstallListScrollTip(flexTableListView, flexTableList, ListTipText::Stored);
 
     // Opening.
     GetQualTablePath(FilePath, OwnerName);
@@ -321,10 +311,7 @@ void frmQualTableList::ResetColumns() {
 }
 
 void frmQualTableList::PrintList() {
-    HourglassOn();
-    const bool printed = flexTableList->PrintGrid(windowTitle(), true);
-    HourglassOff();
-    if (!printed) vb::MsgBox(ErrorNumberText(vb::errPrinter), vb::vbOKOnly);
+    PrintFlexList(*flexTableList, windowTitle());
 }
 
 void frmQualTableList::ShowPopup(const QPoint& globalPos) {
@@ -393,31 +380,13 @@ bool frmQualTableList::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::KeyRelease && watched == flexTableListView) {
         auto* e = static_cast<QKeyEvent*>(event);
         if (e->key() == Qt::Key_C && e->modifiers() == Qt::ControlModifier) {
-            const vb::FlexGrid& g = *flexTableList;
-            ClipboardClear();
-            ClipboardSetText(g.TextMatrix(g.Row(), g.Col()));
+            CopyFlexCell(*flexTableList, flexTableList->Row(), flexTableList->Col());
             return true;
         }
     } else if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const vb::FlexGrid& g = *flexTableList;
-        QString tip;
-        if (g.Rows() > 1) {
-            if (watched == flexTableListView->horizontalHeader()->viewport()) {
-                tip = QStringLiteral("Click headers to sort columns.");
-            } else if (watched == flexTableListView->viewport()) {
-                const QModelIndex index = flexTableListView->indexAt(help->pos());
-                if (index.isValid()) {
-                    const QString text = g.TextMatrix(index.row() + 1, index.column());
-                    if (g.TextWidthTwips(text) > g.ColWidth(index.column())) tip = text;
-                }
-            }
-        }
-        if (tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), tip, flexTableListView);
-        return tip.isEmpty() ? true : true;
+        if (ShowListGridTip(flexTableListView, *flexTableList, watched, static_cast<QHelpEvent*>(event),
+                            ListTipText::Stored))
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }

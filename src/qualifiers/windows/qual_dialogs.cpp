@@ -3,14 +3,17 @@
 #include "accounts/select/act_list.h"
 #include "data/accounts/account_index.h"
 #include "data/transactions/record_wrappers.h"
+#include "platform/grid/grid_views.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
 
 #include <QAbstractItemModel>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace mv {
 
@@ -129,6 +132,74 @@ bool PickQualifierFromAccount(QString& qualifier) {
     if (account < 1) return false;
     qualifier = QualifierFromActName(CurAct.Account_Name);
     return true;
+}
+
+QualDialog::QualDialog(QWidget* parent, const QString& objectName, const QString& title) : QDialog(parent) {
+    setObjectName(objectName);
+    setWindowTitle(title);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+}
+
+void QualDialog::MakeButtons(std::span<QPushButton*> buttons, const char* const captions[],
+                             const char* const tips[]) {
+    for (int i = 0; i < int(buttons.size()); ++i) {
+        auto* b = new QPushButton(QString::fromLatin1(captions[i]), this);
+        b->setObjectName(QStringLiteral("cmdAcctQual_%1").arg(i));
+        if (*tips[i]) b->setToolTip(QString::fromLatin1(tips[i]));
+        b->setAutoDefault(false);
+        b->installEventFilter(this);
+        connect(b, &QPushButton::clicked, this, [this, i] { ClickButton(i); });
+        buttons[size_t(i)] = b;
+    }
+    buttons[0]->setDefault(true);
+}
+
+void QualDialog::Finish(bool ok, const std::function<void()>& store) {
+    hide();
+    Answer = ok ? QStringLiteral("OK") : QStringLiteral("Cancel");
+    if (ok && store) store();
+    done(ok ? QDialog::Accepted : QDialog::Rejected);
+}
+
+bool QualDialog::FilterLetterKey(QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* e = static_cast<QKeyEvent*>(event);
+    const QString text = e->text();
+    if ((e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) || text.size() != 1 ||
+        !text.at(0).isLetter())
+        return false;
+    m_fKey.Clear();
+    return LetterKey(UCaseKeyAscii(text.at(0).unicode()));
+}
+
+void QualDialog::keyPressEvent(QKeyEvent* event) {
+    const int shift = vb::ShiftStateOf(event->modifiers());
+    if (event->key() == Qt::Key_Escape) {
+        ClickButton(1);
+        return;
+    }
+    if ((event->key() == Qt::Key_F1 || event->key() == Qt::Key_F3) && shift == 0) {
+        m_fKey.Press(event->key());
+        return;
+    }
+    if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && HomeEndJumpsField(shift)) {
+        JumpToField(event->key() == Qt::Key_Home);
+        return;
+    }
+    KeyDownPrintForm(vb::VirtualKeyOf(event->key()), shift);
+    QDialog::keyPressEvent(event);
+}
+
+void QualDialog::keyReleaseEvent(QKeyEvent* event) {
+    if (!m_fKey.Release(
+            event->key(), [this] { ClickButton(2); }, [this] { ClickButton(0); }))
+        QDialog::keyReleaseEvent(event);
+}
+
+void QualDialog::closeEvent(QCloseEvent* event) {
+    if (Answer.isEmpty()) Answer = QStringLiteral("Cancel");
+    QDialog::closeEvent(event);
 }
 
 } // namespace mv

@@ -3,13 +3,18 @@
 // history recorded after OK, and the box's keys (typed letters upper-cased unless entries keep
 // their case; Escape first puts back the text the box had when it got the focus).
 #include "qualifiers/acct_qualifier.h"
+#include "shell/forms.h"
 
+#include <QDialog>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <span>
 
 class QComboBox;
+class QKeyEvent;
+class QPushButton;
 class QWidget;
 
 namespace mv {
@@ -45,5 +50,34 @@ private:
 using AccountPicker = std::function<bool(QString& qualifier)>;
 void SetQualAccountPicker(AccountPicker picker);
 bool PickQualifierFromAccount(QString& qualifier);
+
+// The frame of the two qualifier dialogs: the buttons cmdAcctQual_<i> (0 OK, 1 Cancel, 2 Help,
+// ...), the answer, and the keys: Escape cancels, F1 (Help) and F3 (OK) act on release, Home
+// and End jump to the first and last field where the option says so, a letter typed outside
+// the qualifier boxes is the dialog's shortcut, and the close box answers Cancel.
+class QualDialog : public QDialog {
+    Q_OBJECT
+public:
+    // The answer: "OK" or "Cancel" (the tag of cmdAcctQual(0)).
+    QString Answer;
+    virtual void ClickButton(int index) = 0;
+
+protected:
+    QualDialog(QWidget* parent, const QString& objectName, const QString& title);
+    // The buttons, in order, each clicking ClickButton with its number; OK is the default.
+    void MakeButtons(std::span<QPushButton*> buttons, const char* const captions[], const char* const tips[]);
+    // OK hides the dialog, answers, runs store and closes accepted; Cancel answers and rejects.
+    void Finish(bool ok, const std::function<void()>& store = {});
+    // A letter typed outside the boxes (KeyPress events of the filtered controls).
+    bool FilterLetterKey(QEvent* event);
+    virtual bool LetterKey(int key) = 0;
+    virtual void JumpToField(bool first) = 0;
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+    FnKeyLatch m_fKey;
+};
 
 } // namespace mv

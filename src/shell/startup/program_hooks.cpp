@@ -11,6 +11,7 @@
 #include "download/broker_directory.h"
 #include "download/ofx_parser.h"
 #include "download/windows/signon_windows.h"
+#include "engine/auto_entry.h"
 #include "engine/cap_gain_cells.h"
 #include "engine/engine_hooks.h"
 #include "engine/existing_grid.h"
@@ -114,7 +115,7 @@ void InstallEngineHooks() {
     h.addSecurity = AddSecurity;
     h.setPostCheck = SetPostCheck;
     h.deriveReviewColumns = DeriveReviewCells;
-    h.fillNewSecAccountName = FillNewSecAccountName;
+    h.proposeSecActName = ProposeSecActName;
     h.recordKnownBrokerAcctNo = ReplaceKnownBrokerAcctNo;
     h.knownBrokerAcctNos = KnownBrokerAcctNoList;
     InstallAccountSelectionHooks();
@@ -240,8 +241,16 @@ void InstallMainWindowHooks() {
         SelectClassBox(answer, choice);
         return choice == -32767 ? 0 : choice + 1;
     };
-    // The Chart of Accounts window's add request (NewActName, NewActState) is connected here
-    // when that window offers it (RowAdditionHooks().showChartOfAccounts).
+    // The add-account prompt's "&Chart of Accounts" button: the chart window, modal, with the
+    // request NewActName / NewActState pending.
+    add.showChartOfAccounts = [] { ShowCOA(QApplication::activeWindow()); };
+    // Save Auto Entry and Null Auto Entry of the Tools menu, carried out when the user leaves
+    // the row; the payee module keeps the payee record.
+    s.saveNullAutoEntry = SaveNullAutoEntry;
+    auto& autoEntry = AutoEntryHooks();
+    autoEntry.canChangeAutoEntries = [] { return !NoPermission(CurUserChangeCol(), 223); };
+    autoEntry.currentPayeeFirstAction = [] { return int(CurPay.Actions[0]); };
+    autoEntry.saveRowAutoEntry = SaveRowAutoEntry;
     s.showCalendarToday = [] { ShowCalendarToday(); };
     s.showPositions = ShowPositions;
     s.showChartOfAccounts = [] { ShowCOA(); };

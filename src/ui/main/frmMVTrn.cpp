@@ -2,6 +2,7 @@
 
 #include "data/accounts/account_index.h"
 #include "data/transactions/record_wrappers.h"
+#include "engine/auto_entry.h"
 #include "engine/engine_hooks.h"
 #include "engine/existing_grid.h"
 #include "engine/post_checks.h"
@@ -762,6 +763,21 @@ void frmMVTrn::InstallHooks() {
 
     PostingHooks().viewTransSummaryAfterPost = [this] { return mnuViewTransSummaryAfterPost->isChecked(); };
 
+    auto& ae = AutoEntryHooks();
+    ae.menuChecked = [this](int index) {
+        return (index == 1 || index == 2) && mnuAutoEntry[size_t(index)]->isChecked();
+    };
+    ae.setMenuChecked = [this](int index, bool checked) {
+        if (index == 1 || index == 2) mnuAutoEntry[size_t(index)]->setChecked(checked);
+    };
+    ae.enableMenu = [this](bool enabled) {
+        mnuAutoEntry[1]->setEnabled(enabled);
+        mnuAutoEntry[2]->setEnabled(enabled);
+    };
+    ae.focusReviewGrid = [this] {
+        if (grdMVTrn->isVisible()) grdMVTrn->setFocus();
+    };
+
     auto& v = ReviewViewHooks();
     v.enableRowCombos = [this](bool enabled) {
         cboPayee->setEnabled(enabled);
@@ -804,6 +820,11 @@ void frmMVTrn::UninstallHooks() {
     rd.showBrokerStmt = nullptr;
     rd.unloadMainWindow = nullptr;
     PostingHooks().viewTransSummaryAfterPost = nullptr;
+    auto& ae = AutoEntryHooks();
+    ae.menuChecked = nullptr;
+    ae.setMenuChecked = nullptr;
+    ae.enableMenu = nullptr;
+    ae.focusReviewGrid = nullptr;
     ResetReviewViewHooks();
     Current() = nullptr;
 }
@@ -1467,6 +1488,7 @@ void frmMVTrn::PrepareLoadedStatement() {
     ShowActNoColumn(mnuViewActNo->isChecked());
     FitReviewColumns();
     EnablePostCommand(true);
+    SetAutoEntryMenuRights();
     HourglassOff();
 }
 
@@ -2134,10 +2156,7 @@ void frmMVTrn::FocusAccountCombo() {
 }
 
 void frmMVTrn::LeaveReviewRow(int row) {
-    if (mnuAutoEntry[1]->isChecked() || mnuAutoEntry[2]->isChecked()) {
-        mnuAutoEntry[1]->setChecked(false);
-        mnuAutoEntry[2]->setChecked(false);
-    }
+    ResetAutoEntryMenu(row);
     ClearStatusText();
     if (row > 0 && row <= ReviewGrid().DataRowCnt() && !IsRowMatched(row) && IsPostChecked(row) &&
         IsSecurityTrnRow(row) && GetAutoPostInvTrans())

@@ -15,7 +15,6 @@
 #include <QTreeWidget>
 
 #include <memory>
-#include <new>
 
 namespace mv {
 
@@ -24,22 +23,10 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kFindCaption = QStringLiteral("Find");
 
-// Runs one step of a search; 0 when it went through, else the run-time error number.
-int Guarded(const std::function<void()>& step) {
-    try {
-        step();
-        return 0;
-    } catch (const std::bad_alloc&) {
-        return vb::errOutOfMemory;
-    } catch (...) {
-        return vb::errInvalidCall;
-    }
-}
-
 // A guarded step of Find: the "Error in Find " box; Retry repeats, Ignore goes on, Abort
 // stops the search and is handed back to the caller (it never ends the program).
 TrapOutcome FindStep(const std::function<void()>& step) {
-    return RunTrapped(QStringLiteral("Error in Find "), [&] { return Guarded(step); });
+    return RunGuarded(QStringLiteral("Error in Find "), step);
 }
 
 // Asks "Continue search from beginning?" after a pass that found nothing; true on Yes.
@@ -68,6 +55,21 @@ bool AskFindDialog(frmFind& dialog, QString& text, std::vector<QString>& history
     wholeWord = dialog.chkFind[1]->isChecked();
     matchCase = dialog.chkFind[2]->isChecked();
     return true;
+}
+
+// Find: the dialog asks for the text, then the first search runs; Abort in either step is
+// handed back to the caller.
+template <class State>
+TrapOutcome AskThenFind(State& state, const QString& caption, const std::function<void()>& findNext) {
+    bool asked = false;
+    TrapOutcome outcome = FindStep([&] {
+        auto dialog = std::make_unique<frmFind>();
+        asked = AskFindDialog(*dialog, state.text, state.history, state.wholeWord, state.matchCase, caption);
+    });
+    if (outcome == TrapOutcome::Aborted) return outcome;
+    if (!asked) return TrapOutcome::Done;
+    outcome = FindStep(findNext);
+    return outcome == TrapOutcome::Aborted ? TrapOutcome::Aborted : TrapOutcome::Done;
 }
 
 void CollectNodes(QTreeWidgetItem* item, std::vector<QTreeWidgetItem*>& out) {
@@ -139,15 +141,9 @@ void FindNextInSpread(vb::SpreadGrid& grid, FindState& state, int firstCol, int 
 TrapOutcome FindInSpread(vb::SpreadGrid& grid, FindState& state, int firstCol, int lastCol, int lastRow,
                          const QString& caption, int& foundCol, int& foundRow) {
     foundRow = 0;
-    bool asked = false;
-    TrapOutcome outcome = FindStep([&] {
-        auto dialog = std::make_unique<frmFind>();
-        asked = AskFindDialog(*dialog, state.text, state.history, state.wholeWord, state.matchCase, caption);
+    return AskThenFind(state, caption, [&] {
+        FindNextInSpread(grid, state, firstCol, lastCol, lastRow, foundCol, foundRow);
     });
-    if (outcome == TrapOutcome::Aborted) return outcome;
-    if (!asked) return TrapOutcome::Done;
-    outcome = FindStep([&] { FindNextInSpread(grid, state, firstCol, lastCol, lastRow, foundCol, foundRow); });
-    return outcome == TrapOutcome::Aborted ? TrapOutcome::Aborted : TrapOutcome::Done;
 }
 
 // ---- Trees ----
@@ -199,15 +195,7 @@ void FindNextInTree(QTreeWidget* tree, FindState& state, int lastIndex, int& fou
 
 TrapOutcome FindInTree(QTreeWidget* tree, FindState& state, int lastIndex, const QString& caption, int& foundIndex) {
     foundIndex = 0;
-    bool asked = false;
-    TrapOutcome outcome = FindStep([&] {
-        auto dialog = std::make_unique<frmFind>();
-        asked = AskFindDialog(*dialog, state.text, state.history, state.wholeWord, state.matchCase, caption);
-    });
-    if (outcome == TrapOutcome::Aborted) return outcome;
-    if (!asked) return TrapOutcome::Done;
-    outcome = FindStep([&] { FindNextInTree(tree, state, lastIndex, foundIndex); });
-    return outcome == TrapOutcome::Aborted ? TrapOutcome::Aborted : TrapOutcome::Done;
+    return AskThenFind(state, caption, [&] { FindNextInTree(tree, state, lastIndex, foundIndex); });
 }
 
 bool ActiveControlIsTreeView() {
@@ -286,15 +274,7 @@ void FindNextInFlex(vb::FlexGrid& grid, FlexSearchState& state, bool skipHidden)
 }
 
 TrapOutcome FindInFlex(vb::FlexGrid& grid, FlexSearchState& state, const QString& caption, bool skipHidden) {
-    bool asked = false;
-    TrapOutcome outcome = FindStep([&] {
-        auto dialog = std::make_unique<frmFind>();
-        asked = AskFindDialog(*dialog, state.text, state.history, state.wholeWord, state.matchCase, caption);
-    });
-    if (outcome == TrapOutcome::Aborted) return outcome;
-    if (!asked) return TrapOutcome::Done;
-    outcome = FindStep([&] { FindNextInFlex(grid, state, skipHidden); });
-    return outcome == TrapOutcome::Aborted ? TrapOutcome::Aborted : TrapOutcome::Done;
+    return AskThenFind(state, caption, [&] { FindNextInFlex(grid, state, skipHidden); });
 }
 
 } // namespace mv

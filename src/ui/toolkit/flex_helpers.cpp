@@ -1,4 +1,5 @@
 #include "ui/toolkit/flex_helpers.h"
+#include "ui/toolkit/list_grid.h"
 
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
@@ -187,10 +188,7 @@ void TotalFlexSelection(FlexGrid& grid, const QString& title) {
 
 void PrintFlexGrid(FlexGrid& grid, const QString& docName) {
     InstallGridServices();
-    HourglassOn();
-    bool ok = grid.PrintGrid(docName, true);
-    HourglassOff();
-    if (!ok) vb::MsgBox(ErrorNumberText(vb::errPrinter), vb::vbOKOnly);
+    PrintFlexList(grid, docName);
 }
 
 bool SaveFlexGridAs(const QString& path, FlexGrid& grid) {

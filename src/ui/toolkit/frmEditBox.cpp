@@ -21,16 +21,6 @@ namespace mv {
 
 namespace {
 
-int Px(int twips) {
-    return (twips + TwipsPerPixel / 2) / TwipsPerPixel;
-}
-
-QChar HotLetter(const QString& caption) {
-    const int amp = int(caption.indexOf(QLatin1Char('&')));
-    if (amp < 0 || amp + 1 >= caption.size()) return QChar();
-    return caption.at(amp + 1).toUpper();
-}
-
 // The numeric key filter of the amount and count fields: digits up to the length limit;
 // "+", ".", "=", ">" add one and ",", "-", "<", "_" take one off; Backspace passes.
 void NumericTxtKeyPress(int& key, QLineEdit* field, int maxLength) {
@@ -62,10 +52,11 @@ frmEditBox::frmEditBox(QWidget* parent) : QDialog(parent) {
     auto* prompt = new QLabel(this);
     prompt->setObjectName(QStringLiteral("lblPrompt_0"));
     prompt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    prompt->setGeometry(0, Px(240), Px(1296), Px(240));
+    prompt->setGeometry(0, TwipsToPx(240), TwipsToPx(1296), TwipsToPx(240));
     auto* field = new QLineEdit(this);
     field->setObjectName(QStringLiteral("txtEditField_0"));
-    field->setGeometry(Px(1320), Px(240), Px(1296), std::max(Px(288), field->sizeHint().height()));
+    field->setGeometry(TwipsToPx(1320), TwipsToPx(240), TwipsToPx(1296),
+                       std::max(TwipsToPx(288), field->sizeHint().height()));
     lblPrompt.push_back(prompt);
     txtEditField.push_back(field);
     const char* captions[] = {"", "O&K", "Cancel", "&Help"};
@@ -104,11 +95,12 @@ void frmEditBox::AddPair(int index) {
         auto* prompt = new QLabel(this);
         prompt->setObjectName(QStringLiteral("lblPrompt_%1").arg(i));
         prompt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        prompt->setGeometry(Px(120), Px(i * 480 + 240), Px(1200), Px(240));
+        prompt->setGeometry(TwipsToPx(120), TwipsToPx(i * 480 + 240), TwipsToPx(1200), TwipsToPx(240));
         prompt->setVisible(false);
         auto* field = new QLineEdit(this);
         field->setObjectName(QStringLiteral("txtEditField_%1").arg(i));
-        field->setGeometry(Px(1440), Px(i * 480 + 240), Px(2160), std::max(Px(288), field->sizeHint().height()));
+        field->setGeometry(TwipsToPx(1440), TwipsToPx(i * 480 + 240), TwipsToPx(2160),
+                           std::max(TwipsToPx(288), field->sizeHint().height()));
         field->setVisible(false);
         lblPrompt.push_back(prompt);
         txtEditField.push_back(field);
@@ -174,7 +166,7 @@ bool frmEditBox::ButtonKey(QKeyEvent* event) {
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
     const QString text = event->text();
     if (text.size() != 1 || text.at(0).unicode() < 32) return false;
-    m_fnKey.clear();
+    m_fnKey.Clear();
     const QChar letter = QChar(UCaseKeyAscii(text.at(0).unicode()));
     if (letter == QLatin1Char('K') && cmdEditBox[1]->isEnabled()) {
         cmdEditBox[1]->click();
@@ -186,7 +178,7 @@ bool frmEditBox::ButtonKey(QKeyEvent* event) {
     }
     const int count = std::min(PairCount(), int(lblPrompt.size()));
     for (int i = 0; i < count; ++i)
-        if (lblPrompt[size_t(i)]->isEnabled() && HotLetter(lblPrompt[size_t(i)]->text()) == letter) {
+        if (lblPrompt[size_t(i)]->isEnabled() && AccelLetterOf(lblPrompt[size_t(i)]->text()) == letter) {
             SetFocusTxt(txtEditField[size_t(i)]);
             return true;
         }
@@ -195,16 +187,9 @@ bool frmEditBox::ButtonKey(QKeyEvent* event) {
 
 bool frmEditBox::eventFilter(QObject* watched, QEvent* event) {
     // F1 and F3 act when released, and only after being pressed in this window.
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_F1 || key->key() == Qt::Key_F3) {
-            if (event->type() == QEvent::KeyPress)
-                keyPressEvent(key);
-            else
-                keyReleaseEvent(key);
-            return true;
-        }
-    }
+    if (HandOverFnKey(
+            event, [this](QKeyEvent* e) { keyPressEvent(e); }, [this](QKeyEvent* e) { keyReleaseEvent(e); }))
+        return true;
     const int field = FieldIndex(watched);
     if (field >= 0) {
         QLineEdit* box = txtEditField[size_t(field)];
@@ -297,7 +282,10 @@ bool frmEditBox::eventFilter(QObject* watched, QEvent* event) {
 void frmEditBox::keyPressEvent(QKeyEvent* event) {
     const bool plain = event->modifiers() == Qt::NoModifier;
     if ((event->key() == Qt::Key_F1 || event->key() == Qt::Key_F3) && !event->isAutoRepeat()) {
-        m_fnKey = plain ? (event->key() == Qt::Key_F1 ? QStringLiteral("F1") : QStringLiteral("F3")) : QString();
+        if (plain)
+            m_fnKey.Press(event->key());
+        else
+            m_fnKey.Clear();
         return;
     }
     if (event->key() == Qt::Key_Escape) return Cancel();
@@ -314,16 +302,12 @@ void frmEditBox::keyPressEvent(QKeyEvent* event) {
 
 void frmEditBox::keyReleaseEvent(QKeyEvent* event) {
     if (event->isAutoRepeat()) return;
-    if (event->key() == Qt::Key_F1 && m_fnKey == QLatin1String("F1")) {
-        m_fnKey.clear();
-        return Help();
-    }
-    if (event->key() == Qt::Key_F3 && m_fnKey == QLatin1String("F3")) {
-        m_fnKey.clear();
+    const auto ok = [this] {
         if (cmdEditBox[1]->isEnabled()) OK();
-        return;
-    }
-    QDialog::keyReleaseEvent(event);
+    };
+    if (!m_fnKey.Release(
+            event->key(), [this] { Help(); }, ok))
+        QDialog::keyReleaseEvent(event);
 }
 
 void frmEditBox::closeEvent(QCloseEvent* event) {
@@ -349,13 +333,13 @@ void frmEditBox::closeEvent(QCloseEvent* event) {
 
 void frmEditBox::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    const int bh = std::max(Px(372), cmdEditBox[1]->sizeHint().height());
-    const int bw = std::max(Px(972), cmdEditBox[1]->sizeHint().width());
-    const int top = height() - bh - Px(120);
-    const int helpLeft = width() - Px(1200);
+    const int bh = std::max(TwipsToPx(372), cmdEditBox[1]->sizeHint().height());
+    const int bw = std::max(TwipsToPx(972), cmdEditBox[1]->sizeHint().width());
+    const int top = height() - bh - TwipsToPx(120);
+    const int helpLeft = width() - TwipsToPx(1200);
     cmdEditBox[3]->setGeometry(helpLeft, top, bw, bh);
-    cmdEditBox[2]->setGeometry(helpLeft - Px(1200), top, bw, bh);
-    cmdEditBox[1]->setGeometry(helpLeft - Px(2400), top, bw, bh);
+    cmdEditBox[2]->setGeometry(helpLeft - TwipsToPx(1200), top, bw, bh);
+    cmdEditBox[1]->setGeometry(helpLeft - TwipsToPx(2400), top, bw, bh);
 }
 
 void frmEditBox::MaskedKeyPress(int& keyAscii, QLineEdit* field) {

@@ -3,6 +3,8 @@
 // captions it, creates pairs 1.. with AddPair, sets the "Tag" properties (txtEditField[0]:
 // the number of pairs; lblPrompt[i]: "Number" or "Date" for a key filter), shows it modally,
 // reads cmdEditBox[1]'s tag ("OK" or "Cancel") and the fields, and may show it again.
+#include "shell/forms.h"
+
 #include <QDialog>
 
 #include <array>
@@ -51,7 +53,7 @@ private:
     bool ButtonKey(QKeyEvent* event);
     bool m_changed = false;
     QString m_focusText;
-    QString m_fnKey; // "F1" or "F3" pressed down in this window
+    FnKeyLatch m_fnKey;
 };
 
 } // namespace mv

@@ -105,7 +105,7 @@ void frmFind::LabelClick() {
 bool frmFind::ButtonKey(QKeyEvent* event) {
     const AccelKeyResult typed = PressAccelKey(event, {chkFind[1], chkFind[2]}, {cmdFind.begin(), cmdFind.end()});
     if (typed.key == 0) return false;
-    m_fnKey.clear();
+    m_fnKey.Clear();
     if (typed.handled) return true;
     if (typed.key == 'N') {
         cboFind->setFocus();
@@ -116,16 +116,9 @@ bool frmFind::ButtonKey(QKeyEvent* event) {
 
 bool frmFind::eventFilter(QObject* watched, QEvent* event) {
     // F1 and F3 act when released, and only after being pressed in this dialog.
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-        auto* fn = static_cast<QKeyEvent*>(event);
-        if (fn->key() == Qt::Key_F1 || fn->key() == Qt::Key_F3) {
-            if (event->type() == QEvent::KeyPress)
-                keyPressEvent(fn);
-            else
-                keyReleaseEvent(fn);
-            return true;
-        }
-    }
+    if (HandOverFnKey(
+            event, [this](QKeyEvent* e) { keyPressEvent(e); }, [this](QKeyEvent* e) { keyReleaseEvent(e); }))
+        return true;
     const bool inCombo = watched == cboFind || watched == cboFind->lineEdit();
     if (watched == lblFind && event->type() == QEvent::MouseButtonRelease) {
         LabelClick();
@@ -180,9 +173,10 @@ bool frmFind::eventFilter(QObject* watched, QEvent* event) {
 void frmFind::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) return Answer(QStringLiteral("Cancel"));
     if ((event->key() == Qt::Key_F1 || event->key() == Qt::Key_F3) && !event->isAutoRepeat()) {
-        m_fnKey = (event->modifiers() & Qt::ShiftModifier)
-                      ? QString()
-                      : (event->key() == Qt::Key_F1 ? QStringLiteral("F1") : QStringLiteral("F3"));
+        if (event->modifiers() & Qt::ShiftModifier)
+            m_fnKey.Clear();
+        else
+            m_fnKey.Press(event->key());
         return;
     }
     if (event->key() == Qt::Key_P && event->modifiers() == (Qt::ControlModifier | Qt::AltModifier))
@@ -192,15 +186,9 @@ void frmFind::keyPressEvent(QKeyEvent* event) {
 
 void frmFind::keyReleaseEvent(QKeyEvent* event) {
     if (event->isAutoRepeat()) return;
-    if (event->key() == Qt::Key_F1 && m_fnKey == QLatin1String("F1")) {
-        m_fnKey.clear();
-        return Help();
-    }
-    if (event->key() == Qt::Key_F3 && m_fnKey == QLatin1String("F3")) {
-        m_fnKey.clear();
-        return Answer(QStringLiteral("Find"));
-    }
-    QDialog::keyReleaseEvent(event);
+    if (!m_fnKey.Release(
+            event->key(), [this] { Help(); }, [this] { Answer(QStringLiteral("Find")); }))
+        QDialog::keyReleaseEvent(event);
 }
 
 void frmFind::closeEvent(QCloseEvent* event) {

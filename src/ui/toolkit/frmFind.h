@@ -1,6 +1,8 @@
 #pragma once
 // The Find dialog. The answer is the tag of cmdFind[1]: "Find" after Find Next, "Cancel"
 // after Cancel, Escape or closing.
+#include "shell/forms.h"
+
 #include <QDialog>
 
 #include <array>
@@ -35,7 +37,7 @@ private:
     void LabelClick();
     bool ButtonKey(QKeyEvent* event);
     QString m_focusText;
-    QString m_fnKey;
+    FnKeyLatch m_fnKey;
 };
 
 } // namespace mv

@@ -21,12 +21,7 @@ namespace mv {
 
 namespace {
 
-constexpr int kTw = TwipsPerPixel;
 const char* const kCrLf = "\r\n";
-
-int Px(int twips) {
-    return (twips + kTw / 2) / kTw;
-}
 
 } // namespace
 
@@ -72,7 +67,7 @@ frmListbox::frmListbox(QWidget* parent) : QDialog(parent) {
     FormLoadStub(this);
     m_search = std::make_unique<CListSearch>();
     m_search->SetClient(lstListBox);
-    setMinimumHeight(Px(1680) - 30);
+    setMinimumHeight(TwipsToPx(1680) - 30);
     MoveForm(this, FormLeft(this), FormTop(this), 5490, 1890);
     lstListBox->setFocus();
 }
@@ -219,16 +214,16 @@ void frmListbox::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     if (isMinimized()) return;
     const int innerW = width(), innerH = height();
-    const int gap = Px(120);
+    const int gap = TwipsToPx(120);
     int bw[6] = {0};
-    const int bh = std::max(Px(372), cmdListBox[1]->sizeHint().height());
+    const int bh = std::max(TwipsToPx(372), cmdListBox[1]->sizeHint().height());
     for (int i = 1; i <= 5; ++i)
-        bw[i] = std::max(Px(972), cmdListBox[i]->sizeHint().width());
-    int minW = bw[3] + bw[4] + bw[1] + bw[2] + Px(480);
+        bw[i] = std::max(TwipsToPx(972), cmdListBox[i]->sizeHint().width());
+    int minW = bw[3] + bw[4] + bw[1] + bw[2] + TwipsToPx(480);
     if (cmdListBox[5]->isVisible()) minW += bw[5] + gap;
     setMinimumWidth(minW);
-    lstListBox->setGeometry(0, 0, innerW, std::max(1, innerH - Px(480)));
-    const int top = innerH - bh - Px(80);
+    lstListBox->setGeometry(0, 0, innerW, std::max(1, innerH - TwipsToPx(480)));
+    const int top = innerH - bh - TwipsToPx(80);
     int right = innerW - gap;
     const int order[] = {4, 3, 2, 1, 5};
     for (int i : order) {

@@ -2,6 +2,7 @@
 
 #include "shell/forms.h"
 #include "shell/help.h"
+#include "shell/strings.h"
 
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -10,20 +11,6 @@
 #include <QRadioButton>
 
 namespace mv {
-
-namespace {
-
-int Px(int twips) {
-    return (twips + TwipsPerPixel / 2) / TwipsPerPixel;
-}
-
-QChar HotLetter(const QString& caption) {
-    const int amp = int(caption.indexOf(QLatin1Char('&')));
-    if (amp < 0 || amp + 1 >= caption.size()) return QChar();
-    return caption.at(amp + 1).toUpper();
-}
-
-} // namespace
 
 frmOptionBox::frmOptionBox(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmOptionBox"));
@@ -79,7 +66,7 @@ bool frmOptionBox::HotKey(QKeyEvent* event) {
     if (text.size() != 1 || !text.at(0).isLetterOrNumber()) return false;
     const QChar letter = QChar(UCaseKeyAscii(text.at(0).unicode()));
     for (auto* opt : optButton) {
-        if (HotLetter(opt->text()) == letter) {
+        if (AccelLetterOf(opt->text()) == letter) {
             if (SetFocusOpt(opt)) opt->setChecked(true);
             return true;
         }
@@ -165,27 +152,29 @@ void frmOptionBox::closeEvent(QCloseEvent* event) {
 void frmOptionBox::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     // Each option a row of 240 twips, or the font's height when that is taller.
-    const int pitch = std::max(Px(240), optButton[0]->sizeHint().height());
+    const int pitch = std::max(TwipsToPx(240), optButton[0]->sizeHint().height());
     int shown = 0;
     for (int i = 0; i < 21; ++i) {
         QRadioButton* opt = optButton[i];
-        const int left = opt->property("mvIndent").isValid() ? Px(opt->property("mvIndent").toInt()) : Px(105);
-        const int w = opt->property("mvWidth").isValid() ? Px(opt->property("mvWidth").toInt()) : Px(1188);
-        opt->setGeometry(left, Px(120) + pitch * i, std::min(w, std::max(1, width() - left)), pitch);
+        const int left = opt->property("mvIndent").isValid() ? TwipsToPx(opt->property("mvIndent").toInt())
+                                                             : TwipsToPx(105);
+        const int w = opt->property("mvWidth").isValid() ? TwipsToPx(opt->property("mvWidth").toInt())
+                                                         : TwipsToPx(1188);
+        opt->setGeometry(left, TwipsToPx(120) + pitch * i, std::min(w, std::max(1, width() - left)), pitch);
         if (!opt->isHidden()) shown = i + 1;
     }
-    const int bh = std::max(Px(372), cmdOptionBox[1]->sizeHint().height());
-    const int bw = std::max(Px(972), cmdOptionBox[1]->sizeHint().width());
-    const int minH = Px(120) + pitch * shown + Px(120) + bh;
+    const int bh = std::max(TwipsToPx(372), cmdOptionBox[1]->sizeHint().height());
+    const int bw = std::max(TwipsToPx(972), cmdOptionBox[1]->sizeHint().width());
+    const int minH = TwipsToPx(120) + pitch * shown + TwipsToPx(120) + bh;
     if (height() < minH) {
         resize(width(), minH);
         return;
     }
     const int top = height() - bh;
-    const int helpLeft = width() - Px(1200);
+    const int helpLeft = width() - TwipsToPx(1200);
     cmdOptionBox[3]->setGeometry(helpLeft, top, bw, bh);
-    cmdOptionBox[2]->setGeometry(helpLeft - Px(1200), top, bw, bh);
-    cmdOptionBox[1]->setGeometry(helpLeft - Px(2400), top, bw, bh);
+    cmdOptionBox[2]->setGeometry(helpLeft - TwipsToPx(1200), top, bw, bh);
+    cmdOptionBox[1]->setGeometry(helpLeft - TwipsToPx(2400), top, bw, bh);
 }
 
 } // namespace mv

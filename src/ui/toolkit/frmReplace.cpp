@@ -141,7 +141,7 @@ bool frmReplace::ButtonKey(QKeyEvent* event) {
     const AccelKeyResult typed =
         PressAccelKey(event, {chkReplace[1], chkReplace[2]}, {cmdReplace.begin(), cmdReplace.end()});
     if (typed.key == 0) return false;
-    m_fnKey.clear();
+    m_fnKey.Clear();
     if (typed.handled) return true;
     if (typed.key == 'N') {
         cboReplace[0]->setFocus();
@@ -152,16 +152,9 @@ bool frmReplace::ButtonKey(QKeyEvent* event) {
 
 bool frmReplace::eventFilter(QObject* watched, QEvent* event) {
     // F1 and F3 act when released, and only after being pressed in this dialog.
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-        auto* fn = static_cast<QKeyEvent*>(event);
-        if (fn->key() == Qt::Key_F1 || fn->key() == Qt::Key_F3) {
-            if (event->type() == QEvent::KeyPress)
-                keyPressEvent(fn);
-            else
-                keyReleaseEvent(fn);
-            return true;
-        }
-    }
+    if (HandOverFnKey(
+            event, [this](QKeyEvent* e) { keyPressEvent(e); }, [this](QKeyEvent* e) { keyReleaseEvent(e); }))
+        return true;
     for (int i = 0; i < 2; ++i)
         if (watched == lblReplace[i] && event->type() == QEvent::MouseButtonRelease) {
             LabelClick(i);
@@ -219,9 +212,10 @@ bool frmReplace::eventFilter(QObject* watched, QEvent* event) {
 void frmReplace::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) return cmdReplace[1]->click();
     if ((event->key() == Qt::Key_F1 || event->key() == Qt::Key_F3) && !event->isAutoRepeat()) {
-        m_fnKey = event->modifiers() == Qt::NoModifier
-                      ? (event->key() == Qt::Key_F1 ? QStringLiteral("F1") : QStringLiteral("F3"))
-                      : QString();
+        if (event->modifiers() == Qt::NoModifier)
+            m_fnKey.Press(event->key());
+        else
+            m_fnKey.Clear();
         return;
     }
     if (event->key() == Qt::Key_P && event->modifiers() == (Qt::ControlModifier | Qt::AltModifier))
@@ -231,16 +225,12 @@ void frmReplace::keyPressEvent(QKeyEvent* event) {
 
 void frmReplace::keyReleaseEvent(QKeyEvent* event) {
     if (event->isAutoRepeat()) return;
-    if (event->key() == Qt::Key_F1 && m_fnKey == QLatin1String("F1")) {
-        m_fnKey.clear();
-        return Help();
-    }
-    if (event->key() == Qt::Key_F3 && m_fnKey == QLatin1String("F3")) {
-        m_fnKey.clear();
+    const auto ok = [this] {
         if (cmdReplace[0]->isEnabled()) cmdReplace[0]->click();
-        return;
-    }
-    QDialog::keyReleaseEvent(event);
+    };
+    if (!m_fnKey.Release(
+            event->key(), [this] { Help(); }, ok))
+        QDialog::keyReleaseEvent(event);
 }
 
 void frmReplace::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,8 @@
 #pragma once
 // The Replace dialog. The answer is the tag of cmdReplace[1]: "Find", "Replace",
 // "Replace All" or "Cancel".
+#include "shell/forms.h"
+
 #include <QDialog>
 
 #include <array>
@@ -38,7 +40,7 @@ private:
     void LabelClick(int index);
     bool ButtonKey(QKeyEvent* event);
     std::array<QString, 2> m_focusText;
-    QString m_fnKey;
+    FnKeyLatch m_fnKey;
 };
 
 } // namespace mv

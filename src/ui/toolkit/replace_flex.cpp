@@ -12,7 +12,6 @@
 #include <QPushButton>
 
 #include <memory>
-#include <new>
 #include <set>
 
 namespace mv {
@@ -20,17 +19,6 @@ namespace mv {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-
-int Guarded(const std::function<void()>& step) {
-    try {
-        step();
-        return 0;
-    } catch (const std::bad_alloc&) {
-        return vb::errOutOfMemory;
-    } catch (...) {
-        return vb::errInvalidCall;
-    }
-}
 
 bool IsBlankOrEdge(const QString& text, qsizetype pos) {
     return pos < 0 || pos >= text.size() || text.at(pos) == QLatin1Char(' ');
@@ -84,7 +72,7 @@ TrapOutcome ReplaceInFlex(vb::FlexGrid& grid, FlexSearchState& state, QString& r
     // Every step is guarded: Retry repeats it, Ignore goes on, Abort hands the failure back
     // to the caller.
     auto step = [&](const std::function<void()>& f) {
-        return RunTrapped(QStringLiteral("Error in ") + title, [&] { return Guarded(f); });
+        return RunGuarded(QStringLiteral("Error in ") + title, f);
     };
     std::unique_ptr<frmReplace> dialog;
     auto ensureDialog = [&] {

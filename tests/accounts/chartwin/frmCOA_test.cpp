@@ -11,16 +11,30 @@
 #include "platform/desktop/clipboard.h"
 #include "platform/grid/grid_views.h"
 #include "ui/toolkit/dialog_driver.h"
+#include "engine/row_additions.h"
+#include "ui/toolkit/find_grid.h"
+#include "ui/toolkit/spread_helpers.h"
+#include "platform/db/db_error.h"
+#include "data/accounts/group_cache.h"
+#include "support/scripted.h"
+
+#include <QSqlRecord>
+#include <functional>
 
 #include "users/user_profiles.h"
 
 #include <QAction>
 #include <QFile>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 using namespace charttest;
 using mv::ChartTree;
@@ -131,6 +145,23 @@ protected:
         edit->grdAcct.MoveActiveCell(col, row); // the user is in the cell before typing
         QAbstractItemModel* model = edit->grdAcctView->model();
         model->setData(model->index(row - 1, col - 1), text, Qt::EditRole);
+    }
+
+    // Signs Bob on: the chart's Change and Delete rights and the balance columns (view and
+    // change) denied.
+    void SignOnWithoutBalances() {
+        QFile catalogue(ProgramFolder() + "/Userprofile.ini");
+        ASSERT_TRUE(catalogue.open(QIODevice::WriteOnly));
+        catalogue.write("[Last Updated]\r\nVersion=2.0\r\n[Accounts]=400\r\nInfo=401,1,-1\r\nBalances=402,0,-1\r\n"
+                        "Tax Codes=404,1,-1\r\nQualifiers=407,1,-1\r\nChart=408,0,-1\r\n");
+        catalogue.close();
+        mv::ResetUserProfiles();
+        mv::SetAdminPassword("Boss");
+        ASSERT_TRUE(mv::CreateUserProfiles());
+        mv::AddNewUserColumns();
+        const long bob = mv::EditUserCol();
+        mv::SetUserNameofCol(mv::PermissionGrid(), bob, "Bob");
+        mv::SetCurUser("Bob", bob);
     }
 
     std::unique_ptr<mv::frmCOA> edit;
@@ -428,6 +459,544 @@ TEST_P(COAWindowTest, SortingACategoryWritesTheNewOrderAtOnce) {
     ExpectIndexWhole("COAIdx", "Account_Code");
 }
 
+// A prompter that runs a step of the test when a box appears, then answers from the script.
+class HookedPrompter : public testsupport::ScopedPrompter {
+public:
+    std::function<void(const vb::MessageBoxRequest&)> onBox;
+    int ShowMessage(const vb::MessageBoxRequest& box) override {
+        if (onBox) onBox(box);
+        return ScopedPrompter::ShowMessage(box);
+    }
+};
+
+TEST_P(COAWindowTest, TheReviewGridsAddRequestProposesItsNameAndGetsTheNumberBack) {
+    SeedSorted();
+    mv::NewActName() = "broker fees";
+    mv::NewActState() = 1;
+    auto& w = OpenEdit();
+    Click("C_ 12");
+    // Cancelling the box leaves the request pending.
+    QString proposed;
+    acts.Then([&](mv::frmActBox* box) {
+        proposed = box->cboActBox->currentText();
+        QTest::mouseClick(box->cmdActBox[5], Qt::LeftButton);
+    });
+    w.mnuAdd->trigger();
+    EXPECT_EQ(proposed, "BROKER FEES");
+    EXPECT_EQ(mv::NewActState(), 1);
+    EXPECT_EQ(mv::NewActNo(), 0);
+    // OK: the account lands and its number goes back with state 2.
+    Click("C_ 12");
+    acts.Then([&](mv::frmActBox* box) {
+        proposed = box->cboActBox->currentText();
+        QTest::mouseClick(box->cmdActBox[4], Qt::LeftButton);
+    });
+    w.mnuAdd->trigger();
+    EXPECT_EQ(proposed, "BROKER FEES");
+    const qlonglong no = Value("SELECT Account_No FROM Accounts WHERE Entity_No=1 AND Account_Name='BROKER FEES'");
+    ASSERT_GT(no, 0);
+    EXPECT_EQ(mv::NewActState(), 2);
+    EXPECT_EQ(mv::NewActNo(), no);
+    EXPECT_EQ(mv::NewActName().trimmed(), "BROKER FEES");
+    EXPECT_EQ(mv::NewActName().size(), 255);
+    ASSERT_NE(EditNode("A_BROKER FEES"), nullptr);
+    // Only the first add answers: the next one proposes the category's own default.
+    Click("C_ 12");
+    acts.Then([&](mv::frmActBox* box) {
+        proposed = box->cboActBox->currentText();
+        QTest::mouseClick(box->cmdActBox[5], Qt::LeftButton);
+    });
+    w.mnuAdd->trigger();
+    EXPECT_EQ(proposed.trimmed(), "CASH AND BANK");
+    EXPECT_EQ(mv::NewActNo(), no);
+    mv::ResetRowAdditions();
+}
+
+TEST_P(COAWindowTest, AChangeWaitsForAnotherUsersUnfinishedChangeAndThenRefreshes) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    Click("A_CASH");
+    // The other user's program is in the middle of adding an account: its rows are written
+    // and it still holds them.
+    auto other = SecondConnection();
+    other->BeginTrans();
+    other->Run("INSERT INTO Accounts (Entity_No,Account_No,Account_Name,Account_Code) VALUES (1,41,'AAA',1100)");
+    other->Run("UPDATE AccountIdx SET Index_No=Index_No+100 WHERE Entity_No=1 AND Index_No>0");
+    other->Run("UPDATE AccountIdx SET Index_No=Index_No-99 WHERE Entity_No=1 AND Index_No>100");
+    other->Run("INSERT INTO AccountIdx (Entity_No,Account_No,Index_No) VALUES (1,41,1)");
+    other->Run("UPDATE AccountIdx SET Account_No=9 WHERE Entity_No=1 AND Index_No=0");
+    other->Run("UPDATE COAIdx SET Index_No=Index_No+100 WHERE Entity_No=1 AND Index_No>=4");
+    other->Run("UPDATE COAIdx SET Index_No=Index_No-99 WHERE Entity_No=1 AND Index_No>=104");
+    other->Run("INSERT INTO COAIdx (Entity_No,Index_No,Account_Code,Tax_Code,Group_Type,Pass,Group_No) "
+               "VALUES (1,4,1100,0,4,1,41)");
+    other->Run("UPDATE COAIdx SET Account_Code=26 WHERE Entity_No=1 AND Index_No=0");
+    // This window's add cannot take the index while the other holds it: the error box names
+    // the change and its phase; the other user finishes meanwhile and Retry runs the whole
+    // change again, which now finds the chart changed and refreshes without writing.
+    HookedPrompter prompter;
+    prompter.onBox = [&](const vb::MessageBoxRequest& box) {
+        if (box.prompt.startsWith("Error:") && other->InTransaction()) other->CommitTrans();
+    };
+    prompter.Answer(vb::vbRetry).Answer(vb::vbOK);
+    AddThroughBox("Petty Cash");
+    ASSERT_EQ(prompter.Boxes().size(), 2u);
+    EXPECT_EQ(prompter.Boxes()[0].buttonsCode(), vb::vbAbortRetryIgnore);
+    EXPECT_TRUE(prompter.Boxes()[0].prompt.contains("\r\nwhile Adding account in phase: "))
+        << prompter.Boxes()[0].prompt.toStdString();
+    EXPECT_TRUE(prompter.Boxes()[0].prompt.contains("\r\nForms loaded: "));
+    EXPECT_TRUE(prompter.Boxes()[1].prompt.contains("is no longer at this location"));
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Accounts WHERE Entity_No=1 AND Account_Name='PETTY CASH'"), 0);
+    EXPECT_TRUE(mv::ChartIsCurrent(w.Chart())) << "the window reloaded the other user's chart";
+    ASSERT_NE(EditNode("A_AAA"), nullptr);
+    // Now the add lands whole beside the other user's account.
+    Click("A_CASH");
+    AddThroughBox("Petty Cash");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Accounts WHERE Entity_No=1 AND Account_Name='PETTY CASH'"), 1);
+    EXPECT_EQ(Value("SELECT Index_No FROM COAIdx WHERE Entity_No=1 AND Group_Type=4 AND Group_No=41"), 4);
+    EXPECT_EQ(Value("SELECT Index_No FROM COAIdx WHERE Entity_No=1 AND Group_Type=4 AND Group_No="
+                    "(SELECT Account_No FROM Accounts WHERE Entity_No=1 AND Account_Name='PETTY CASH')"),
+              6);
+    ExpectIndexWhole("COAIdx", "Account_Code");
+    ExpectIndexWhole("AccountIdx", "Account_No");
+    ExpectAccountIndexSorted();
+    EXPECT_TRUE(mv::ChartIsCurrent(w.Chart()));
+}
+
+// Every row of the chart's tables, to compare before and after a change that must not land.
+QString ChartTables(db::Connection& c) {
+    QString all;
+    for (const char* sql :
+         {"SELECT Index_No,Account_Code,Tax_Code,Group_Type,Pass,Group_No FROM COAIdx WHERE Entity_No=1 ORDER BY Index_No",
+          "SELECT Index_No,Account_No FROM AccountIdx WHERE Entity_No=1 ORDER BY Index_No",
+          "SELECT Account_No,Account_Name,Account_Code,Format_Type,Start_Date FROM Accounts WHERE Entity_No=1 ORDER BY Account_No",
+          "SELECT Account_No,Yr,Balance0,Balance12,Budget1 FROM Balances WHERE Entity_No=1 ORDER BY Account_No,Yr"}) {
+        QSqlQuery q = c.Run(sql);
+        while (q.next()) {
+            for (int i = 0; i < q.record().count(); ++i)
+                all += q.value(i).toString().trimmed() + QLatin1Char('|');
+            all += QLatin1Char('\n');
+        }
+    }
+    return all;
+}
+
+TEST_P(COAWindowTest, AFailureInAnyPhaseOfAChangeWritesNothingAndRefreshes) {
+    struct Case {
+        const char* what;
+        const char* table;
+        const char* event; // INSERT, UPDATE or DELETE
+    };
+    const Case cases[] = {
+        {"add", "Accounts", "INSERT"},   {"add", "AccountIdx", "INSERT"}, {"add", "COAIdx", "INSERT"},
+        {"delete", "Accounts", "UPDATE"}, {"delete", "COAIdx", "DELETE"}, {"delete", "AccountIdx", "DELETE"},
+        {"delete", "Balances", "UPDATE"}, {"rename", "AccountIdx", "UPDATE"}, {"rename", "Accounts", "UPDATE"},
+        {"move", "COAIdx", "UPDATE"},     {"move", "Accounts", "UPDATE"},   {"balance", "Balances", "UPDATE"},
+    };
+    SeedSorted();
+    // Budget on the account to delete, so the budget phase writes.
+    Exec("UPDATE Balances SET Budget1=10 WHERE Entity_No=1 AND Account_No=6");
+    Exec("INSERT INTO Balances (Entity_No,Account_No,Yr) VALUES (1,-1,2026)");
+    const QString before = ChartTables(Conn());
+    // Nothing lands, so every case starts from the same tables.
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.what) + " failing on " + k.event + " " + k.table);
+        auto& w = OpenEdit();
+        const int nodes = w.tvwCOA->NodeCount();
+        const QString trigger = QString(k.table) + "Fault";
+        if (Engine() == db::Engine::SQLite)
+            Exec(QString("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, 'disk fault'); END")
+                     .arg(trigger, k.event, k.table));
+        else
+            Exec(QString("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW SIGNAL SQLSTATE '45000' SET "
+                         "MESSAGE_TEXT = 'disk fault'")
+                     .arg(trigger, k.event, k.table));
+        // Whatever boxes the failing step shows are answered by giving up (Abort, Cancel, No);
+        // the delete's question is answered Yes.
+        HookedPrompter prompter;
+        int errors = 0;
+        prompter.onBox = [&](const vb::MessageBoxRequest& box) {
+            if (box.prompt.contains("disk fault") || box.prompt.startsWith("Error:")) ++errors;
+            if (box.prompt.startsWith("Delete account:"))
+                prompter.Answer(vb::vbYes);
+            else if (box.buttonsCode() == vb::vbAbortRetryIgnore)
+                prompter.Answer(vb::vbAbort);
+            else if (box.hasCancel())
+                prompter.Answer(vb::vbCancel);
+            else if (box.buttonsCode() == vb::vbYesNo)
+                prompter.Answer(vb::vbNo);
+            else
+                prompter.Answer(box.buttons().front());
+        };
+        const std::string what = k.what;
+        if (what == "add") {
+            Click("C_ 12");
+            AddThroughBox("Petty Cash");
+        } else if (what == "delete") {
+            Click("A_Opening Balance");
+            w.mnuDelete->trigger();
+        } else if (what == "rename") {
+            Click("A_IBM Stock");
+            EXPECT_FALSE(w.AfterLabelEdit(EditNode("A_IBM Stock"), "aaa first"));
+        } else if (what == "move") {
+            Drag("A_IBM Stock", "A_CASH"); // into another category: code and account rewritten
+        } else {
+            w.grdShowData();
+            Click("A_CASH");
+            w.grdShowData();
+            TypeInCell(3, GridRowOf("CASH"), "300.00");
+        }
+        QApplication::processEvents();
+        EXPECT_GE(errors, 1) << "the failure was reported";
+        EXPECT_TRUE(prompter.Boxes().back().prompt.contains("disk fault")) << "no success box after it";
+        for (const auto& box : prompter.Boxes()) {
+            if (box.prompt.startsWith("Error:") && box.prompt.contains(" in phase: ")) {
+                EXPECT_FALSE(box.prompt.contains(" in phase: 0")) << box.prompt.toStdString();
+            }
+        }
+        Exec(QString("DROP TRIGGER %1").arg(trigger));
+        EXPECT_EQ(ChartTables(Conn()), before) << "nothing of the change landed";
+        EXPECT_TRUE(mv::ChartIsCurrent(w.Chart()));
+        EXPECT_EQ(w.tvwCOA->NodeCount(), nodes) << "the tree shows the chart as stored";
+        EXPECT_EQ(EditNode("A_IBM Stock")->parent(), EditNode("C_ 13"));
+    }
+}
+
+TEST_P(COAWindowTest, AnEntryGoneAfterAnotherUsersChangeStopsTheCommandWithTheReselectBox) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    Click("A_Savings/JOINT");
+    // Another user renames the selected account and adds one before it: after the reload
+    // neither its key nor its place is what the user chose.
+    auto other = SecondConnection();
+    other->Run("UPDATE Accounts SET Account_Name='SAVINGS' WHERE Entity_No=1 AND Account_No=2");
+    other->Run("INSERT INTO Accounts (Entity_No,Account_No,Account_Name,Account_Code) VALUES (1,40,'ZULU',1100)");
+    other->Run("INSERT INTO AccountIdx (Entity_No,Account_No,Index_No) VALUES (1,40,9)");
+    other->Run("UPDATE AccountIdx SET Account_No=9 WHERE Entity_No=1 AND Index_No=0");
+    other->Run("UPDATE COAIdx SET Index_No=Index_No+100 WHERE Entity_No=1 AND Index_No>=4");
+    other->Run("UPDATE COAIdx SET Index_No=Index_No-99 WHERE Entity_No=1 AND Index_No>=104");
+    other->Run("INSERT INTO COAIdx (Entity_No,Index_No,Account_Code,Tax_Code,Group_Type,Pass,Group_No) "
+               "VALUES (1,4,1100,0,4,1,40)");
+    other->Run("UPDATE COAIdx SET Account_Code=26 WHERE Entity_No=1 AND Index_No=0");
+    boxes.Answer(vb::vbOK);
+    w.mnuDelete->trigger();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].prompt, "Selected account has been changed.\r\nSavings/JOINT\r\n\r\nPlease reselect account.");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Accounts WHERE Entity_No=1 AND Account_Name LIKE '~Del~%'"), 0);
+    ASSERT_NE(EditNode("A_SAVINGS"), nullptr) << "the tree shows the other user's chart";
+    EXPECT_NE(EditNode("A_ZULU"), nullptr);
+    EXPECT_TRUE(mv::ChartIsCurrent(w.Chart()));
+}
+
+TEST_P(COAWindowTest, TheStartingBalanceIsLockedWhileJanuaryIsClosed) {
+    SeedSorted();
+    mv::SysSettings[112] = 1; // closed through January 2026
+    mv::SysSettings[116] = 2026;
+    auto& w = OpenEdit();
+    Click("C_ 12");
+    w.grdShowData();
+    const int cash = GridRowOf("CASH");
+    ASSERT_GT(cash, 0);
+    EXPECT_TRUE(w.grdAcct.IsCellLocked(3, cash));
+    // Typed or pasted all the same, the handler refuses it itself.
+    TypeInCell(3, cash, "999.00");
+    EXPECT_DOUBLE_EQ(Number("SELECT Balance0 FROM Balances WHERE Entity_No=1 AND Account_No=1 AND Yr=2026"), 250.5);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Balances WHERE Entity_No=1 AND Account_No=0"), 0);
+    EXPECT_EQ(w.grdAcct.CellText(3, cash), "250.50");
+    // Open again: the cell takes a change.
+    mv::SysSettings[112] = 0;
+    mv::SysSettings[116] = 0;
+    auto& again = OpenEdit();
+    Click("C_ 12");
+    again.grdShowData();
+    EXPECT_FALSE(again.grdAcct.IsCellLocked(3, GridRowOf("CASH")));
+}
+
+TEST_P(COAWindowTest, ANewAccountTakesItsCategorysFormatFromTheHeadingCacheThatARenameReloads) {
+    SeedSorted();
+    Exec("UPDATE COA SET Format_Type=7 WHERE Entity_No=1 AND Group_No=13");
+    mv::GRPCacheReset();
+    auto& w = OpenEdit();
+    auto formatOf = [&](const char* name) {
+        return Value(QString("SELECT Format_Type FROM Accounts WHERE Entity_No=1 AND Account_Name='%1'").arg(name));
+    };
+    Click("C_ 13");
+    AddThroughBox("Bond Fund");
+    EXPECT_EQ(formatOf("BOND FUND"), 7);
+    EXPECT_TRUE(mv::GRPCacheLoaded());
+    // Another user gives the category another format: the cache keeps what it read...
+    Exec("UPDATE COA SET Format_Type=9 WHERE Entity_No=1 AND Group_No=13");
+    Click("C_ 13");
+    AddThroughBox("Gold");
+    EXPECT_EQ(formatOf("GOLD"), 7);
+    // ...until a heading is renamed here.
+    ASSERT_TRUE(w.AfterLabelEdit(EditNode("C_ 13"), "Investments"));
+    EXPECT_EQ(Text("SELECT Group_Name FROM COA WHERE Entity_No=1 AND Group_No=13"), "Investments:");
+    EXPECT_FALSE(mv::GRPCacheLoaded());
+    Click("C_ 13");
+    AddThroughBox("Silver");
+    EXPECT_EQ(formatOf("SILVER"), 9);
+}
+
+TEST_P(COAWindowTest, DraggingShowsWhereItMayDropAndScrollsTheTree) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    w.resize(900, 320); // the tree shows only part of the chart
+    QApplication::processEvents();
+    QWidget* viewport = w.tvwCOA->viewport();
+    auto* bar = w.tvwCOA->verticalScrollBar();
+    Click("A_CASH");
+    ASSERT_EQ(bar->value(), 0);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, w.tvwCOA->visualItemRect(EditNode("A_CASH")).center());
+    ASSERT_TRUE(w.Dragging());
+    auto over = [&](QWidget* target, QPoint at) { QTest::mouseMove(viewport, viewport->mapFromGlobal(target->mapToGlobal(at))); };
+    auto overNode = [&](const QString& key) { over(viewport, w.tvwCOA->visualItemRect(EditNode(key)).center()); };
+    // Over nodes: a heading that cannot take it, then a category and an account that can.
+    overNode("F_ 1");
+    EXPECT_EQ(w.DragIconKey, "nodrag");
+    EXPECT_EQ(w.DropHighlight(), EditNode("F_ 1"));
+    overNode("C_ 13");
+    EXPECT_EQ(w.DragIconKey, "drag");
+    EXPECT_EQ(w.DropHighlight(), EditNode("C_ 13"));
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::DragMoveCursor);
+    // Over the toolbar only the icon changes; back on an account it may drop again.
+    over(w.tbrToolbar, QPoint(5, 5));
+    EXPECT_EQ(w.DragIconKey, "nodrag");
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::ForbiddenCursor);
+    EXPECT_EQ(bar->value(), 0);
+    overNode("A_Savings/JOINT");
+    EXPECT_EQ(w.DragIconKey, "drag");
+    // Over the status bar the tree scrolls down, half a page a move, until the end shows.
+    int last = bar->value();
+    over(w.sbrCOA, QPoint(20, 5));
+    EXPECT_GT(bar->value(), last);
+    for (int i = 0; i < 30; ++i)
+        over(w.sbrCOA, QPoint(20, 5));
+    EXPECT_EQ(bar->value(), bar->maximum());
+    // Over the label above the tree the scroll target climbs one node a move: once it passes
+    // the top of the view the tree follows it, one row a move.
+    ASSERT_EQ(w.tvwCOA->verticalScrollMode(), QAbstractItemView::ScrollPerItem);
+    last = bar->value();
+    int moves = 0;
+    while (bar->value() == last && moves < 40) {
+        over(w.lblCOA[2], QPoint(5, 2));
+        ++moves;
+    }
+    EXPECT_EQ(bar->value(), last - 1);
+    over(w.lblCOA[2], QPoint(5, 2));
+    EXPECT_EQ(bar->value(), last - 2);
+    // Letting go outside the tree drops nothing and ends the drag.
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, viewport->mapFromGlobal(w.sbrCOA->mapToGlobal(QPoint(20, 5))));
+    EXPECT_FALSE(w.Dragging());
+    EXPECT_EQ(w.DropHighlight(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(EditNode("A_CASH")->parent(), EditNode("C_ 12"));
+    // A drag that ends on the highlighted category moves the account there.
+    w.tvwCOA->scrollToItem(EditNode("A_CASH"));
+    Click("A_CASH");
+    QTest::mousePress(viewport, Qt::LeftButton, {}, w.tvwCOA->visualItemRect(EditNode("A_CASH")).center());
+    w.tvwCOA->scrollToItem(EditNode("C_ 13"));
+    overNode("C_ 13");
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, w.tvwCOA->visualItemRect(EditNode("C_ 13")).center());
+    EXPECT_EQ(EditNode("A_CASH")->parent(), EditNode("C_ 13"));
+    EXPECT_EQ(Value("SELECT Account_Code FROM Accounts WHERE Entity_No=1 AND Account_No=1"), 1500);
+    EXPECT_EQ(w.DropHighlight(), nullptr);
+}
+
+TEST_P(COAWindowTest, ALoadErrorShowsItsPhaseAndRetryIgnoreOrAbortDecideTheRest) {
+    SeedSorted();
+    // The chart read fails once (a dropped connection, say): Retry reads it again.
+    struct Case {
+        int answer;
+        bool loaded;
+    };
+    const Case cases[] = {{vb::vbRetry, true}, {vb::vbIgnore, false}, {vb::vbAbort, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.answer);
+        int calls = 0;
+        mv::SetChartLoader([&](mv::COAIdxArrays& chart, mv::ChartData& data) {
+            if (++calls == 1) throw db::DbError(3021, "Connection to the server was lost.");
+            mv::SetChartLoader(nullptr);
+            mv::LoadChartData(chart, data);
+        });
+        boxes.Clear();
+        boxes.Answer(k.answer);
+        auto& w = OpenEdit();
+        mv::SetChartLoader(nullptr);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].buttonsCode(), vb::vbAbortRetryIgnore);
+        EXPECT_TRUE(boxes.Boxes()[0].prompt.startsWith(
+            "Error: 3021 Connection to the server was lost.\r\nwhile Loading Chart of Accounts in phase: 13\r\n"
+            "Forms loaded: "))
+            << boxes.Boxes()[0].prompt.toStdString();
+        EXPECT_EQ(EditNode("A_CASH") != nullptr, k.loaded);
+        // Ignore goes on with the steps after the chart (the last one disables the checked
+        // View Properties By item); Abort stops the load where it was.
+        EXPECT_EQ(w.mnuViewAccounts[1]->isEnabled(), k.answer == vb::vbAbort);
+        w.close();
+    }
+}
+
+TEST_P(COAWindowTest, ColumnsTheUserMayNotSeeStayOutOfTheGridCopyFindAndEdits) {
+    SeedSorted();
+    SignOnWithoutBalances();
+    auto& w = OpenEdit();
+    ASSERT_TRUE(mv::NoPermission(mv::CurUserViewCol(), 402));
+    Click("C_ 12");
+    w.grdShowData();
+    const int cash = GridRowOf("CASH");
+    ASSERT_GT(cash, 0);
+    for (int col : {3, 4})
+        EXPECT_EQ(w.grdAcct.CellText(col, cash), "") << col;
+    // Find cannot reach the balances: the cells hold nothing.
+    mv::FindState state;
+    state.text = "250.5";
+    int foundCol = 0, foundRow = 0;
+    mv::SearchSpread(w.grdAcct, state, 1, w.grdAcct.MaxCols(), w.grdAcct.MaxRows(), foundCol, foundRow);
+    EXPECT_EQ(foundRow, 0);
+    // A copy of the whole grid (the Copy command's grid branch) carries no balance.
+    boxes.Answer(vb::vbOK);
+    mv::CopySpreadToClipboard(w.grdAcct);
+    const QString copied = desk::ClipboardGetText();
+    EXPECT_TRUE(copied.contains("CASH"));
+    EXPECT_FALSE(copied.contains("250")) << copied.toStdString();
+    // Nothing typed or undone there is taken, even by a profile that may change balances
+    // without seeing them (the change would be measured from the empty cell).
+    w.CanEditBalance = true;
+    TypeInCell(3, cash, "5.00");
+    w.grdAcct.MoveActiveCell(3, cash);
+    QTest::keyClick(w.grdAcctView, Qt::Key_Escape);
+    EXPECT_DOUBLE_EQ(Number("SELECT Balance0 FROM Balances WHERE Entity_No=1 AND Account_No=1 AND Yr=2026"), 250.5);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Balances WHERE Entity_No=1 AND Account_No=0"), 0);
+    EXPECT_EQ(w.grdAcct.CellText(3, cash), "");
+    mv::ResetUserProfiles();
+}
+
+TEST_P(COAWindowTest, ARenameAfterAnotherUsersAddRenamesTheChosenAccountAtItsNewRow) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    Click("A_Savings/JOINT");
+    // Another user adds an account before it: every row from there on moves down one.
+    auto other = SecondConnection();
+    other->Run("INSERT INTO Accounts (Entity_No,Account_No,Account_Name,Account_Code) VALUES (1,40,'ZULU',1100)");
+    other->Run("INSERT INTO AccountIdx (Entity_No,Account_No,Index_No) VALUES (1,40,9)");
+    other->Run("UPDATE AccountIdx SET Account_No=9 WHERE Entity_No=1 AND Index_No=0");
+    other->Run("UPDATE COAIdx SET Index_No=Index_No+100 WHERE Entity_No=1 AND Index_No>=4");
+    other->Run("UPDATE COAIdx SET Index_No=Index_No-99 WHERE Entity_No=1 AND Index_No>=104");
+    other->Run("INSERT INTO COAIdx (Entity_No,Index_No,Account_Code,Tax_Code,Group_Type,Pass,Group_No) "
+               "VALUES (1,4,1100,0,4,1,40)");
+    other->Run("UPDATE COAIdx SET Account_Code=26 WHERE Entity_No=1 AND Index_No=0");
+    EXPECT_TRUE(w.AfterLabelEdit(EditNode("A_Savings/JOINT"), "Joint Savings"));
+    EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=2"), "JOINT SAVINGS");
+    EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=1"), "CASH")
+        << "the account now at the old row is left alone";
+    ASSERT_NE(EditNode("A_JOINT SAVINGS"), nullptr);
+    EXPECT_EQ(ChartTree::Tag(EditNode("A_JOINT SAVINGS")), 6);
+    ExpectIndexWhole("AccountIdx", "Account_No");
+    ExpectAccountIndexSorted();
+}
+
+TEST_P(COAWindowTest, AnAccountsSectionIsWrittenOnlyWhileItsRowStillHoldsIt) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    Click("C_ 12");
+    w.grdShowData();
+    const int savings = GridRowOf("Savings/JOINT");
+    ASSERT_GT(savings, 0);
+    const QString section = mv::SectionName(2);
+    // Its own row: written there.
+    TypeInCell(8, savings, section);
+    EXPECT_EQ(Value("SELECT Pass FROM COAIdx WHERE Entity_No=1 AND Index_No=5"), 2);
+    EXPECT_EQ(w.Chart().Pass[5], 2);
+    // Another user adds an account before CASH: CASH's row moves down, and the window's row
+    // for it now holds the other account.
+    const int cash = GridRowOf("CASH");
+    auto other = SecondConnection();
+    other->Run("UPDATE COAIdx SET Index_No=Index_No+100 WHERE Entity_No=1 AND Index_No>=4");
+    other->Run("UPDATE COAIdx SET Index_No=Index_No-99 WHERE Entity_No=1 AND Index_No>=104");
+    other->Run("INSERT INTO COAIdx (Entity_No,Index_No,Account_Code,Tax_Code,Group_Type,Pass,Group_No) "
+               "VALUES (1,4,1100,0,4,1,40)");
+    other->Run("UPDATE COAIdx SET Account_Code=26 WHERE Entity_No=1 AND Index_No=0");
+    boxes.Answer(vb::vbOK);
+    TypeInCell(8, cash, section);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Boxes()[0].prompt.contains("is no longer at this location"));
+    EXPECT_EQ(Value("SELECT Pass FROM COAIdx WHERE Entity_No=1 AND Index_No=4"), 1) << "the other account untouched";
+    EXPECT_EQ(Value("SELECT Pass FROM COAIdx WHERE Entity_No=1 AND Index_No=5"), 1);
+    EXPECT_TRUE(mv::ChartIsCurrent(w.Chart()));
+}
+
+TEST_P(COAWindowTest, GoToChartOnANameWithoutANodeEndsItsBoxWithTheFormsCount) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    Click("C_ 12");
+    w.grdShowData();
+    w.grdAcct.SetCellRaw(1, 1, "NO SUCH ACCOUNT");
+    w.grdAcct.MoveActiveCell(1, 1);
+    boxes.Answer(vb::vbAbort);
+    w.GotoChart();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].buttonsCode(), vb::vbAbortRetryIgnore);
+    EXPECT_TRUE(boxes.Boxes()[0].prompt.startsWith(
+        "Error: 35601 Element not found\r\nwhile Goto Chart for name: NO SUCH ACCOUNT\r\nKey: A_NO SUCH ACCOUNT\r\n"
+        "Forms loaded: "))
+        << boxes.Boxes()[0].prompt.toStdString();
+}
+
+TEST_P(COAWindowTest, TheRequestIsAnsweredThroughTheModalEntryPoint) {
+    SeedSorted();
+    mv::NewActName() = "Broker Fees";
+    mv::NewActState() = 1;
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* w = qobject_cast<mv::frmCOA*>(top);
+            if (!w || !w->isVisible()) continue;
+            ran = true;
+            EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
+            w->SelectNode(w->tvwCOA->NodeByKey("C_ 18"));
+            acts.Then([](mv::frmActBox* box) { QTest::mouseClick(box->cmdActBox[4], Qt::LeftButton); });
+            w->mnuAdd->trigger();
+            w->mnuClose->trigger();
+        }
+    });
+    mv::ShowCOA();
+    EXPECT_TRUE(ran);
+    const qlonglong no = Value("SELECT Account_No FROM Accounts WHERE Entity_No=1 AND Account_Name='BROKER FEES'");
+    EXPECT_GT(no, 0);
+    EXPECT_EQ(mv::NewActState(), 2);
+    EXPECT_EQ(mv::NewActNo(), no);
+    EXPECT_EQ(Value("SELECT Account_Code FROM Accounts WHERE Entity_No=1 AND Account_Name='BROKER FEES'"), 30100)
+        << "under the chosen expense category";
+    // The index in memory knows the new account, as the review grid looks it up there.
+    EXPECT_NE(std::find(mv::ActIdxList.begin() + 1, mv::ActIdxList.end(), qint32(no)), mv::ActIdxList.end());
+    mv::ResetRowAdditions();
+}
+
+TEST_P(COAWindowTest, TheRootsBoxesNameTheirCause) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    // Neither chart checked: said so, and the tree gets the Custom title.
+    w.tvwCOA->ClearNodes();
+    w.mnuCustomMaster[1]->setChecked(false);
+    w.mnuCustomMaster[2]->setChecked(false);
+    boxes.Answer(vb::vbOK);
+    w.AddRootNode();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].prompt, "Not Custom or Master checked");
+    ASSERT_NE(EditNode(mv::RootNodeKey()), nullptr);
+    EXPECT_TRUE(EditNode(mv::RootNodeKey())->text(0).startsWith("Chart of Accounts"));
+    // A tree that still holds its root: the error box with the phase; Abort leaves one root.
+    w.mnuCustomMaster[1]->setChecked(true);
+    boxes.Answer(vb::vbAbort);
+    w.AddRootNode();
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[1].buttonsCode(), vb::vbAbortRetryIgnore);
+    EXPECT_TRUE(boxes.Boxes()[1].prompt.contains(
+        "\r\nwhile Adding Root in Chart of Accounts in phase: 4 Set Root Node\r\nForms loaded: "))
+        << boxes.Boxes()[1].prompt.toStdString();
+    EXPECT_EQ(w.tvwCOA->NodeCount(), 1);
+}
+
 TEST_P(COAWindowTest, NonNumericPasteIntoANumberCellIsRefused) {
     SeedSorted();
     auto& w = OpenEdit();
@@ -492,14 +1061,11 @@ TEST_P(COAWindowTest, TwoUsersEditingOneChartEachLandWhole) {
         other->Run("UPDATE AccountIdx SET Account_No=9 WHERE Entity_No=1 AND Index_No=0");
         other->CommitTrans();
     }
-    w.mnuAdd->trigger();
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM Accounts WHERE Entity_No=1 AND Account_Name='PETTY CASH'"), 0)
-        << "the stale window refreshed instead of asking and writing";
+    // The add reloads the chart first; the selected account is still there under its key and
+    // text, so the add goes on from the reloaded positions.
+    AddThroughBox("Petty Cash");
     ASSERT_GE(mv::ActIdxList.size(), 2u);
     EXPECT_EQ(mv::ActIdxList[1], 41) << "the window reloaded the other user's account";
-    // A second try lands.
-    Click("A_CASH");
-    AddThroughBox("Petty Cash");
     EXPECT_EQ(Value("SELECT COUNT(*) FROM Accounts WHERE Entity_No=1 AND Account_Name='PETTY CASH'"), 1);
     EXPECT_NE(Value("SELECT Account_No FROM Accounts WHERE Entity_No=1 AND Account_Name='PETTY CASH'"), 41);
     ExpectIndexWhole("COAIdx", "Account_Code");

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
+#include <QHelpEvent>
 
 using namespace mv;
 using selecttest::Acct;
@@ -382,6 +384,24 @@ TEST_P(ActListWindowTest, GridKeysHomeEndAndCopy) {
         QTest::keyClick(w->cmdListBox[2], Qt::Key_K);
     });
     EXPECT_GT(Select(), 0);
+}
+
+// The grid's own tips must not swallow the buttons': a button keeps its tip, the header its
+// sorting hint.
+TEST_P(ActListWindowTest, ButtonsAndHeaderShowTheirOwnTips) {
+    SeedMixed();
+    driver.Then([](frmActList* w) {
+        QPushButton* menu = w->cmdListBox[4];
+        QHelpEvent onButton(QEvent::ToolTip, QPoint(2, 2), menu->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(menu, &onButton);
+        EXPECT_EQ(QToolTip::text(), "Opens Menu of Choices.");
+        QWidget* header = w->flexActListView->horizontalHeader()->viewport();
+        QHelpEvent onHeader(QEvent::ToolTip, QPoint(5, 5), header->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(header, &onHeader);
+        EXPECT_EQ(QToolTip::text(), "Click headers to sort columns.");
+        QTest::keyClick(w->flexActListView, Qt::Key_Escape);
+    });
+    Select();
 }
 
 MARAVEL_DB_ENGINES(ActListWindowTest);

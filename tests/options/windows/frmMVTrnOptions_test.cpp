@@ -681,7 +681,7 @@ TEST_F(OptionsWindow, OptionsSavedInTheWindowSteerTheNextLoadOfAStatement) {
         codeNo = 1;
         amount = 0;
     };
-    h.fillNewSecAccountName = [](int) {};
+    h.proposeSecActName = [](int) {};
     auto& g = ReviewGrid();
     g.Reset();
     g.SetMaxCols(16);

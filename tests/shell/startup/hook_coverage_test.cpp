@@ -4,9 +4,16 @@
 // unset are listed in kWaitingForWindows below (each waits for a window still to be built;
 // that window's work takes its hooks off the list) and kTestOnly.
 #include "data/core/sql_connection.h"
+#include "engine/auto_entry.h"
 #include "engine/engine_hooks.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "accounts/chartwin/frmCOA.h"
+#include "shell/frmAlertB3.h"
+#include "ui/toolkit/dialog_driver.h"
 #include "engine/posting_hooks.h"
 #include "engine/reader_hooks.h"
+#include "engine/row_additions.h"
 #include "options/trn_options.h"
 #include "options/windows/frmMVTrnOptions.h"
 #include "payees/payee_maintenance.h"
@@ -18,6 +25,7 @@
 #include "ui/toolkit/toolkit_hooks.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -105,7 +113,7 @@ std::vector<HookEntry> EngineHooksSetEntries() {
         HOOK(currentPayeeDisplayName),
         HOOK(currentPayeeLines),
         HOOK(deriveReviewColumns),
-        HOOK(fillNewSecAccountName),
+        HOOK(proposeSecActName),
         HOOK(inSplitRowRange),
         HOOK(accountName),
         HOOK(addSecurity),
@@ -274,6 +282,44 @@ std::vector<HookEntry> TrnOptionsWindowServicesEntries() {
 #undef HOOK
 }
 
+// RowAdditionHooksSet: the add-account prompt's windows and options.
+std::vector<HookEntry> RowAdditionHooksSetEntries() {
+    const RowAdditionHooksSet& h = RowAdditionHooks();
+#define HOOK(name) HookEntry{"rowAdditions." #name, bool(h.name)}
+    return {
+        HOOK(selectClassBox), HOOK(showChartOfAccounts), HOOK(actPosInIdx),
+        HOOK(addSectoCOAActCode), HOOK(addSectoCOAFormat), HOOK(canAddAccounts),
+    };
+#undef HOOK
+}
+
+// AutoEntryHooksSet: the Tools menu's auto-entry items (the main window) and the payee record.
+std::vector<HookEntry> AutoEntryHooksSetEntries() {
+    const AutoEntryHooksSet& h = AutoEntryHooks();
+#define HOOK(name) HookEntry{"autoEntry." #name, bool(h.name)}
+    return {
+        HOOK(menuChecked),         HOOK(setMenuChecked),          HOOK(enableMenu),     HOOK(canChangeAutoEntries),
+        HOOK(currentPayeeFirstAction), HOOK(saveRowAutoEntry), HOOK(focusReviewGrid),
+    };
+#undef HOOK
+}
+
+// The main window's services: every command reaches the window or module behind it.
+std::vector<HookEntry> MainWindowServicesEntries() {
+    const frmMVTrn::ServicesSet& h = frmMVTrn::Services();
+#define HOOK(name) HookEntry{"mainWindow." #name, bool(h.name)}
+    return {
+        HOOK(showCalendar),     HOOK(showCalendarToday), HOOK(findInGrid),         HOOK(findPayee),
+        HOOK(findAct),          HOOK(selectPayeeList),   HOOK(selectActList),      HOOK(addNewPayee),
+        HOOK(addNewAccount),    HOOK(stepPayee),         HOOK(stepAccount),        HOOK(runPayeeMenu),
+        HOOK(showChartOfAccounts), HOOK(showPositions),  HOOK(unloadPositions),    HOOK(showAbout),
+        HOOK(unloadAbout),      HOOK(splitSellSecurity), HOOK(startSoftwareUpdate), HOOK(helpDeskOnWeb),
+        HOOK(emailSupport),     HOOK(printerSetup),      HOOK(saveNullAutoEntry),  HOOK(updateReminderChanged),
+        HOOK(showFontDialog),
+    };
+#undef HOOK
+}
+
 class HookCoverage : public testsupport::CoreDbTest {
 protected:
     void SetUp() override {
@@ -316,6 +362,9 @@ TEST_P(HookCoverage, EveryHookIsSetByTheProgramExceptThoseWaitingForAWindow) {
         {StartupHooksEntries(), MemberCount<StartupHooks>()},
         {TrnOptionsHooksSetEntries(), MemberCount<TrnOptionsHooksSet>()},
         {TrnOptionsWindowServicesEntries(), MemberCount<frmMVTrnOptions::ServicesSet>()},
+        {RowAdditionHooksSetEntries(), MemberCount<RowAdditionHooksSet>()},
+        {AutoEntryHooksSetEntries(), MemberCount<AutoEntryHooksSet>()},
+        {MainWindowServicesEntries(), MemberCount<frmMVTrn::ServicesSet>()},
     };
     std::set<std::string> seen;
     for (const auto& [entries, count] : sets) {
@@ -343,6 +392,35 @@ TEST_P(HookCoverage, PayeeMaintenanceWindowsAreInstalled) {
     EXPECT_TRUE(bool(PayeeMaintenance().runAutoEntries));
     EXPECT_TRUE(bool(PayeeMaintenance().readAdrRec));
     EXPECT_TRUE(bool(PayeeMaintenance().saveAdrRec));
+}
+
+// The add-account question's "&Chart of Accounts" button opens the program's chart window
+// with the request pending; when the window closes the request is cleared.
+TEST_P(HookCoverage, TheAddAccountQuestionOpensTheChartWindow) {
+    testsupport::ScopedPrompter prompter;
+    InstallProgramHooks();
+    auto fileWindow = std::move(TrnReaderHooks().showFileWindow);
+    TrnReaderHooks().showFileWindow = nullptr;
+    ASSERT_TRUE(StartUp("5 3 1 2026 \"qmsqlini=" + ProgramFolder() + "/qmsql.ini\""));
+    PostingHooks().addSectoCOA = [] { return 1; };
+    ReviewGrid().SetMaxRows(1);
+    SetTrnCell(ColRawCode, 1, "dv");
+    dialogtest::Driver<frmAlertB3> ask;
+    ask.Then([](frmAlertB3* box) { box->cmdAlertB3[3]->click(); });
+    dialogtest::Driver<frmCOA> chart;
+    QString pending;
+    int state = 0;
+    chart.Then([&](frmCOA* window) {
+        pending = NewActName();
+        state = NewActState();
+        window->close();
+    });
+    EXPECT_FALSE(PromptAddAccount("Garden Supplies  ", -1, 1));
+    EXPECT_EQ(chart.Shown(), 1);
+    EXPECT_EQ(pending, "Garden Supplies");
+    EXPECT_EQ(state, 1);
+    EXPECT_EQ(NewActState(), 0);
+    EXPECT_TRUE(NewActName().isEmpty());
 }
 
 MARAVEL_DB_ENGINES(HookCoverage);

@@ -1,0 +1,94 @@
+#include "ui/toolkit/list_grid.h"
+
+#include "platform/grid/grid_views.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/alerts.h"
+#include "shell/hourglass.h"
+#include "ui/toolkit/excel_export.h"
+#include "ui/toolkit/find_grid.h"
+#include "ui/toolkit/toolkit_hooks.h"
+
+#include <QCursor>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QScrollBar>
+#include <QToolTip>
+
+namespace mv {
+
+namespace {
+QString CellText(const vb::FlexGrid& grid, int row, int col, ListTipText text) {
+    return text == ListTipText::Displayed ? grid.DisplayText(row, col) : grid.TextMatrix(row, col);
+}
+} // namespace
+
+void InstallListScrollTip(vb::FlexView* view, vb::FlexGrid* grid, ListTipText text) {
+    QObject::connect(view->verticalScrollBar(), &QScrollBar::sliderMoved, view, [view, grid, text] {
+        const vb::FlexGrid& g = *grid;
+        const int top = view->rowAt(0);
+        if (top < 0) return;
+        int col = 0;
+        for (int c = 0; c < g.Cols(); ++c)
+            if (g.ColSort(c) != vb::flexSortNone) {
+                col = c;
+                break;
+            }
+        QToolTip::showText(QCursor::pos(), CellText(g, top + g.FixedRows(), col, text), view);
+    });
+}
+
+QString ListGridTip(const vb::FlexView* view, const vb::FlexGrid& g, const QObject* watched,
+                    const QPoint& pos, ListTipText text) {
+    if (g.Rows() <= g.FixedRows()) return QString();
+    if (watched == view->horizontalHeader()->viewport())
+        return QStringLiteral("Click headers to sort columns.");
+    if (watched != view->viewport()) return QString();
+    const QModelIndex index = view->indexAt(pos);
+    if (!index.isValid()) return QString();
+    const int row = index.row() + g.FixedRows(), col = index.column() + g.FixedCols();
+    const QString cell = CellText(g, row, col, text);
+    return g.TextWidthTwips(cell) > g.ColWidth(col) ? cell : QString();
+}
+
+bool ShowListGridTip(vb::FlexView* view, const vb::FlexGrid& grid, const QObject* watched,
+                     const QHelpEvent* help, ListTipText text) {
+    if (watched != view->viewport() && watched != view->horizontalHeader()->viewport()) return false;
+    const QString tip = ListGridTip(view, grid, watched, help->pos(), text);
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, view);
+    return true;
+}
+
+void FindInFlexList(vb::FlexGrid& grid, FlexSearchState& state, bool next) {
+    if (next && !state.text.isEmpty()) {
+        FindNextInFlex(grid, state, true);
+    } else {
+        FindFlexRange(grid, state);
+        FindInFlex(grid, state, QStringLiteral("Find"), true);
+    }
+}
+
+void ExportFlexList(vb::FlexGrid& grid) {
+    HourglassOn();
+    grid.SetRedraw(false);
+    ExportFlexToExcel(grid, QString());
+    grid.SetRedraw(true);
+    HourglassOff();
+}
+
+void PrintFlexList(vb::FlexGrid& grid, const QString& docName) {
+    HourglassOn();
+    const bool printed = grid.PrintGrid(docName, true);
+    HourglassOff();
+    if (!printed) vb::MsgBox(ErrorNumberText(vb::errPrinter), vb::vbOKOnly);
+}
+
+void CopyFlexCell(const vb::FlexGrid& grid, int row, int col) {
+    ClipboardClear();
+    ClipboardSetText(grid.TextMatrix(row, col));
+}
+
+} // namespace mv
