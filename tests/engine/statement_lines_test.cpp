@@ -133,8 +133,12 @@ TEST(StatementLines, LongLinesComeInPartsCutBeforeATag) {
             QString piece, line;
             bool continues = false, before = false;
             while (reader.NextPiece(piece, continues, QLatin1Char('<'), length)) {
-                if (before) EXPECT_TRUE(piece.startsWith(QLatin1Char('<')));
-                if (continues) EXPECT_GE(piece.size(), length);
+                if (before) {
+                    EXPECT_TRUE(piece.startsWith(QLatin1Char('<')));
+                }
+                if (continues) {
+                    EXPECT_GE(piece.size(), length);
+                }
                 EXPECT_LE(piece.size(), length + gap);
                 line += QStringView(piece); // the reader's text is valid until its next call
                 before = continues;
