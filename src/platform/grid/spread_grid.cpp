@@ -1388,11 +1388,7 @@ void SpreadGrid::DeleteRows(int row, int count) {
 }
 
 void SpreadGrid::Reset() {
-    // Each row moved from an empty one: assigning empty rows over the old ones would keep
-    // every row's cell storage, the memory of the largest sheet ever loaded.
-    for (auto& r : m_rows)
-        r = RowRec();
-    m_rows.resize(size_t(m_maxRows) + 1);
+    m_rows.assign(size_t(m_maxRows) + 1, RowRec());
     m_dataRowBound = 0;
     ++m_layoutStamp;
     m_cols.assign(size_t(m_maxCols) + 1, ColRec());
