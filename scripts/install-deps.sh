@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-mysql libgl-dev
+  # the SQLite library under Qt's driver, for statements kept prepared on it directly
+  libsqlite3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libxlsxwriter-dev qtkeychain-qt6-dev
   mariadb-server mariadb-client

@@ -46,6 +46,20 @@ double TrnCellNumber(int col, int row) {
 
 QDate TrnCellDate(int col, int row) {
     const QString raw = ReviewGrid().CellRaw(col, row);
+    // The stored form, eight digits, read at once (posting reads the dates of every row).
+    if (raw.size() == 8) {
+        int v[8];
+        bool digits = true;
+        for (int i = 0; i < 8 && digits; ++i) {
+            const char16_t c = raw.at(i).unicode();
+            digits = c >= u'0' && c <= u'9';
+            v[i] = c - u'0';
+        }
+        if (digits) {
+            const QDate d(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
+            if (d.isValid()) return d;
+        }
+    }
     QDate d = QDate::fromString(raw, QStringLiteral("yyyyMMdd"));
     if (d.isValid()) return d;
     if (auto parsed = SystemParseDate(GetTrnCell(col, row).trimmed())) return *parsed;

@@ -32,6 +32,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace mv {
@@ -72,7 +73,8 @@ const PostedStats& PostedTrnStats() {
 }
 
 bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int& monthCount,
-                       double& monthAmount, const QString& code, int mode, bool& posted, double& amount) {
+                       double& monthAmount, const QString& code, int mode, bool& posted, double& amount,
+                       const PostFailure* first) {
     int busyTries = 0;
     int lostTries = 0;
     for (;;) {
@@ -99,7 +101,13 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
             if (posted) CopyRowToExisting(row);
             return true;
         };
-        try {
+        if (first) {
+            description = first->description;
+            number = first->number;
+            lostSession = first->lostSession;
+            if (first->busy && busyTries < 3) description.clear();
+            first = nullptr;
+        } else try {
             CheckConnection();
             SQLConn().BeginEnclosingTrans();
             TakePostingLock();
@@ -348,6 +356,250 @@ void PostMatchedStatus(int row) {
         ShowExistingStatus(i, row);
 }
 
+namespace {
+
+PostBatchLimits gBatchLimits;
+
+// Thrown in place of a box while a batch holds its locks: the row asking for it is undone,
+// the batch committed, and the row run again alone, where the box is shown.
+struct BoxNeeded {};
+
+// Stands in for the prompter during a run: while a batch is open no box reaches the user.
+class BatchPrompter : public vb::Prompter {
+public:
+    explicit BatchPrompter(const bool& holding) : holding_(holding), inner_(&vb::CurrentPrompter()) {
+        previous_ = vb::SetPrompter(this);
+    }
+    ~BatchPrompter() override { vb::SetPrompter(previous_); }
+    BatchPrompter(const BatchPrompter&) = delete;
+    BatchPrompter& operator=(const BatchPrompter&) = delete;
+    int ShowMessage(const vb::MessageBoxRequest& box) override {
+        if (holding_) throw BoxNeeded{};
+        return inner_->ShowMessage(box);
+    }
+    std::optional<QString> ShowInput(const vb::InputBoxRequest& box) override {
+        if (holding_) throw BoxNeeded{};
+        return inner_->ShowInput(box);
+    }
+
+private:
+    const bool& holding_;
+    vb::Prompter* inner_;
+    vb::Prompter* previous_ = nullptr;
+};
+
+// What posting a row may change in the engine's memory, put back when its writes are undone.
+struct EngineMemory {
+    ActIdxArray idx = ActIdxList;
+    std::vector<long> cache = ActCodeCache();
+    AccountRec act = CurAct;
+    int monthNo = CurMonthNo;
+    void Restore() const {
+        ActIdxList = idx;
+        ActCodeCache() = cache;
+        CurAct = act;
+        CurMonthNo = monthNo;
+    }
+};
+
+// One row to post and, once posted, what the grid and the totals take from it.
+struct RowToPost {
+    int row = 0;
+    qint32 payNo = 0;
+    qint32 actNo = 0;
+    int month = 0;
+    QString code;
+    int mode = 0;
+    bool posted = false;
+    double amount = 0;
+    int countAfter = 0; // the month's count with this row
+    PostedRowKey key;
+};
+
+// Rows posted in one database transaction (see PostBatchLimits).
+class PostBatch {
+public:
+    // `committed` is told of each posted row once it is in the books.
+    explicit PostBatch(std::function<void(const RowToPost&)> committed) : committed_(std::move(committed)) {}
+    ~PostBatch() {
+        if (open_) Abandon();
+    }
+    PostBatch(const PostBatch&) = delete;
+    PostBatch& operator=(const PostBatch&) = delete;
+
+    const bool& Holding() const { return open_; }
+
+    // Posts the row (false: the user chose Abort).
+    bool Post(RowToPost r, int& monthCount, double& monthAmount) {
+        if (gBatchLimits.rows <= 1) return PostAlone(r, monthCount, monthAmount, nullptr);
+        const EngineMemory before;
+        int count = monthCount;
+        double total = monthAmount;
+        std::optional<PostFailure> failure;
+        try {
+            if (!open_) {
+                CheckConnection();
+                SQLConn().BeginEnclosingTrans();
+                open_ = true;
+                atStart_ = before;
+                countAtStart_ = monthCount;
+                amountAtStart_ = monthAmount;
+                started_ = vb::Timer();
+                TakePostingLock();
+            }
+            PostOneTransaction(r.row, r.payNo, r.actNo, r.month, count, total, r.code, r.mode, r.posted,
+                               r.amount);
+            r.key = LastPostedRow();
+            r.countAfter = count;
+            monthCount = count;
+            monthAmount = total;
+            rows_.push_back(r);
+            if (int(rows_.size()) >= gBatchLimits.rows || vb::Timer() - started_ >= gBatchLimits.seconds)
+                return Commit(monthCount, monthAmount);
+            return true;
+        } catch (const BoxNeeded&) {
+        } catch (const db::DbError& e) {
+            failure = PostFailure{e.Description(), e.Number(), IsBusy(e), e.Kind() == db::ErrorKind::LostSession};
+        } catch (const std::exception& e) {
+            failure = PostFailure{QString::fromStdString(e.what()), 1004, false, false};
+        }
+        // A step that trapped the loss of the session (or a deadlock) failed for it all the same.
+        const bool unitGone = SQLConn().UnitLost();
+        if (failure && unitGone) failure->lostSession = true;
+        // The row's work goes with the whole transaction; the rows before it are posted again
+        // (in a new transaction of their own, or each alone when the session went) and
+        // committed, and only then the row runs alone, where its box or error is shown.
+        before.Restore();
+        r.posted = false;
+        if (open_ && (!Redo(monthCount, monthAmount, !unitGone) || !Commit(monthCount, monthAmount)))
+            return false;
+        return PostAlone(r, monthCount, monthAmount, failure ? &*failure : nullptr);
+    }
+
+    // Commits the open batch and marks its rows (false: the user chose Abort).
+    bool Commit(int& monthCount, double& monthAmount) {
+        if (!open_) return true;
+        const RowToPost* last = nullptr;
+        for (const RowToPost& r : rows_)
+            if (r.posted) last = &r;
+        const PostedRowKey key = last ? last->key : PostedRowKey{};
+        const bool anyPosted = last != nullptr;
+        // The batch is one transaction: its last row in the books means all of them are.
+        const auto isThere = [&] {
+            return !anyPosted || TRNSQLRowIsThere(CurYear, key.transNo, key.journalNo, key.payNo, key.amount);
+        };
+        QString description;
+        long number = 0;
+        bool unknown = false;
+        try {
+            SQLConn().CommitEnclosingTrans(isThere);
+            open_ = false;
+            Committed();
+            return true;
+        } catch (const db::DbError& e) {
+            description = e.Description();
+            number = e.Number();
+            unknown = e.Kind() == db::ErrorKind::CommitUnknown;
+        } catch (const std::exception& e) {
+            description = QString::fromStdString(e.what());
+            number = 1004;
+        }
+        // Whether the rows are in the books is not known: nothing is posted again until the
+        // database has said they are not.
+        if (unknown) {
+            open_ = false; // the session is gone, and its locks with it
+            const int firstRow = rows_.empty() ? 0 : rows_.front().row;
+            for (;;) {
+                const int answer = vb::MsgBox(ErrorBoxText(description, number, firstRow), vb::vbAbortRetryIgnore);
+                if (answer != vb::vbRetry) {
+                    Forget(monthCount, monthAmount);
+                    return answer != vb::vbAbort;
+                }
+                try {
+                    if (isThere()) {
+                        Committed();
+                        return true;
+                    }
+                    break; // undone with the session: posted again below
+                } catch (const db::DbError& e) {
+                    description = e.Description();
+                    number = e.Number();
+                }
+            }
+        }
+        return Redo(monthCount, monthAmount);
+    }
+
+private:
+    bool PostAlone(RowToPost& r, int& monthCount, double& monthAmount, const PostFailure* first) {
+        if (!PostRowAtomically(r.row, r.payNo, r.actNo, r.month, monthCount, monthAmount, r.code, r.mode, r.posted,
+                               r.amount, first))
+            return false;
+        r.countAfter = monthCount;
+        if (r.posted) committed_(r); // the row's own commit copied it to the existing grid
+        return true;
+    }
+
+    void Committed() {
+        std::vector<RowToPost> rows;
+        rows.swap(rows_);
+        for (const RowToPost& r : rows) {
+            if (!r.posted) continue;
+            CopyRowToExisting(r.row);
+            committed_(r);
+        }
+    }
+
+    // The transaction is rolled back (if still open) and memory put back to the batch's start.
+    void Abandon() {
+        try {
+            SQLConn().RollbackEnclosingTrans();
+        } catch (const db::DbError&) {
+        }
+        open_ = false;
+        atStart_.Restore();
+    }
+    void Forget(int& monthCount, double& monthAmount) {
+        atStart_.Restore();
+        monthCount = countAtStart_;
+        monthAmount = amountAtStart_;
+        rows_.clear();
+    }
+
+    // The batch is undone (or the database undid it: a lost session, a deadlock, a failed
+    // commit): its rows are posted again, once, together or each alone.
+    bool Redo(int& monthCount, double& monthAmount, bool together = false) {
+        if (open_) Abandon();
+        std::vector<RowToPost> rows;
+        rows.swap(rows_);
+        Forget(monthCount, monthAmount);
+        for (RowToPost& r : rows) {
+            r.posted = false;
+            if (!(together ? Post(r, monthCount, monthAmount) : PostAlone(r, monthCount, monthAmount, nullptr)))
+                return false;
+        }
+        return true;
+    }
+
+    std::function<void(const RowToPost&)> committed_;
+    bool open_ = false;
+    std::vector<RowToPost> rows_;
+    EngineMemory atStart_;
+    int countAtStart_ = 0;
+    double amountAtStart_ = 0;
+    double started_ = 0;
+};
+
+} // namespace
+
+void SetPostBatchLimits(const PostBatchLimits& limits) {
+    gBatchLimits = limits;
+}
+
+PostBatchLimits GetPostBatchLimits() {
+    return gBatchLimits;
+}
+
 void PostTransactions(int firstRow, int lastRow) {
     auto& g = ReviewGrid();
     auto& h = PostingHooks();
@@ -370,16 +622,38 @@ void PostTransactions(int firstRow, int lastRow) {
     const int firstMonth = byRowMonth ? 1 : GetPostMonthNo();
     const int lastMonth = byRowMonth ? 12 : GetPostMonthNo();
     QDate lastPosted = GetLastPostedDate();
+    // A row is shown posted once its transaction is committed.
+    const auto rowPosted = [&](const RowToPost& r) {
+        const QDate rowDate = TrnCellDate(ColDate, r.row);
+        if (rowDate.isValid() && (!lastPosted.isValid() || rowDate > lastPosted)) {
+            lastPosted = rowDate;
+            SetLastPostedDate(rowDate);
+        }
+        MarkRowPosted(r.row);
+        HideTrnRow(r.row);
+        // A withdrawal remembered under a key that ends with its own check number is never
+        // seen again: forget it.
+        if (IsWithdrawalRow(r.row) && PayeeKeyEndsWithID(r.row)) ForgetRowPayee(r.row);
+        const int codeIndex = TrnCodeIndex(r.code);
+        gStats.amount[codeIndex] -= r.amount;
+        gStats.count[codeIndex] += 1;
+        if (h.progressUpdate)
+            h.progressUpdate(vb::Str(r.countAfter) + QStringLiteral(" transactions posted"),
+                             static_cast<int>(std::lround(r.countAfter * 100.0 / (lastRow - firstRow + 1))));
+    };
+    PostBatch batch(rowPosted);
+    BatchPrompter boxes(batch.Holding());
     for (int m = firstMonth; m <= lastMonth; ++m) {
         int monthCount = 0;
         double monthAmount = 0;
         ResetPostTotals(monthCount, monthAmount);
         bool monthTicked = false;
+        // Steps that write on their own or may show a box run with no batch open.
+        const auto closeBatch = [&] { return batch.Commit(monthCount, monthAmount); };
         for (int r = firstRow; r <= lastRow; ++r) {
             g.SetRow(r);
             if (!g.RowHiddenAt(r)) {
                 const QString code = GetTrnCell(ColRawCode, r);
-                const int codeIndex = TrnCodeIndex(code);
                 const QDate rowDate = TrnCellDate(ColDate, r);
                 // Month m is a fiscal month: a row belongs to it by its calendar month.
                 const bool inMonth = !byRowMonth || (rowDate.isValid() && rowDate.month() == CalendarMonth(m));
@@ -387,21 +661,33 @@ void PostTransactions(int firstRow, int lastRow) {
                     anyTicked = true;
                     monthTicked = true;
                     if (IsRowMatchedForPost(r)) {
-                        if (inMonth && !RunStepTrapped(r, [r] { PostMatchedStatus(r); })) {
+                        if (inMonth && (!closeBatch() || !RunStepTrapped(r, [r] { PostMatchedStatus(r); }))) {
                             finish();
                             return;
                         }
                     } else if (inMonth) {
-                        if (Flag(h.autoFillSecName) && !RunStepTrapped(r, [&h, r] {
-                                if (h.fillRowAccount)
-                                    h.fillRowAccount(r);
-                                else
-                                    FillRowAccount(r);
-                            })) {
+                        if (Flag(h.autoFillSecName) && (!closeBatch() || !RunStepTrapped(r, [&h, r] {
+                                                            if (h.fillRowAccount)
+                                                                h.fillRowAccount(r);
+                                                            else
+                                                                FillRowAccount(r);
+                                                        }))) {
                             finish();
                             return;
                         }
-                        if (IsValidTrn(r, true)) {
+                        // The checks only read the row: when one needs a box, they run again
+                        // with the batch committed.
+                        bool valid = false;
+                        try {
+                            valid = IsValidTrn(r, true);
+                        } catch (const BoxNeeded&) {
+                            if (!closeBatch()) {
+                                finish();
+                                return;
+                            }
+                            valid = IsValidTrn(r, true);
+                        }
+                        if (valid) {
                             const qint32 payNo =
                                 static_cast<qint32>(vb::RoundHalfEven(TrnCellNumber(ColPayNo, r)));
                             const qint32 actNo =
@@ -417,34 +703,23 @@ void PostTransactions(int firstRow, int lastRow) {
                             else if (cash.contains(code))
                                 mode = 0;
                             if (mode < 0) {
-                                vb::MsgBox(QStringLiteral("Undefine Transaction code: ") + code + kCrLf +
-                                           QStringLiteral("Transaction will not be process."));
-                            } else {
-                                bool posted = false;
-                                double amount = 0;
-                                if (!PostRowAtomically(r, payNo, actNo, m, monthCount, monthAmount, code,
-                                                       mode, posted, amount)) {
+                                if (!closeBatch()) {
                                     finish();
                                     return;
                                 }
-                                if (posted) {
-                                    if (rowDate.isValid() &&
-                                        (!lastPosted.isValid() || rowDate > lastPosted)) {
-                                        lastPosted = rowDate;
-                                        SetLastPostedDate(rowDate);
-                                    }
-                                    MarkRowPosted(r);
-                                    HideTrnRow(r);
-                                    // A withdrawal remembered under a key that ends with its
-                                    // own check number is never seen again: forget it.
-                                    if (IsWithdrawalRow(r) && PayeeKeyEndsWithID(r)) ForgetRowPayee(r);
-                                    gStats.amount[codeIndex] -= amount;
-                                    gStats.count[codeIndex] += 1;
-                                    if (h.progressUpdate)
-                                        h.progressUpdate(
-                                            vb::Str(monthCount) + QStringLiteral(" transactions posted"),
-                                            static_cast<int>(
-                                                std::lround(monthCount * 100.0 / (lastRow - firstRow + 1))));
+                                vb::MsgBox(QStringLiteral("Undefine Transaction code: ") + code + kCrLf +
+                                           QStringLiteral("Transaction will not be process."));
+                            } else {
+                                RowToPost row;
+                                row.row = r;
+                                row.payNo = payNo;
+                                row.actNo = actNo;
+                                row.month = m;
+                                row.code = code;
+                                row.mode = mode;
+                                if (!batch.Post(row, monthCount, monthAmount)) {
+                                    finish();
+                                    return;
                                 }
                             }
                         }
@@ -452,6 +727,10 @@ void PostTransactions(int firstRow, int lastRow) {
                 }
             }
             SetStatusText(vb::Str(monthCount) + QStringLiteral(" transactions posted"));
+        }
+        if (!closeBatch()) {
+            finish();
+            return;
         }
         if (monthTicked) {
             PostJournalMonthTotal(monthCount, monthAmount, static_cast<qint32>(GetJournalNo()), m);

@@ -45,6 +45,8 @@ bool PostTotalsRow(double cents, qint32 accountCode, int month) {
     if (std::abs(cents) < 0.5) return true;
     const qint32 total = TotalsRowOf(accountCode);
     const int from = std::clamp(month, 0, 12);
+    // Far from the limit the row is added to at once; near it (or missing) it is read first.
+    if (BALSQLAddToMonthWithin(total, CurYear, from, -cents, cents, GetBalMax())) return true;
     std::array<double, 13> balance{};
     BALSQLReadBalanceRow(total, CurYear, balance);
     for (int m = from; m <= 12; ++m) {

@@ -39,6 +39,13 @@ int EnvInt(const char* name, int fallback) {
     return ok ? v : fallback;
 }
 
+// MARAVEL_POSTING_CHILD_BATCH: the rows a poster commits together (unset: the program's own
+// limits); the time limit is then out of the way, so where a kill falls is known.
+void TakeChildBatch() {
+    const int rows = EnvInt("MARAVEL_POSTING_CHILD_BATCH", 0);
+    if (rows > 0) SetPostBatchLimits({rows, 1e9});
+}
+
 // The review rows of one poster: dividends into account 20, every seventh row without a
 // payee number (so it takes a memo payee). `tag` tells the posters' rows apart.
 void FillChildRows(int rows, const QString& tag) {
@@ -130,6 +137,7 @@ TEST(DISABLED_PostingChild, PostTrades) {
     PostingHooks().isRowMatched = IsRowMatched;
     PostingHooks().isStatusMarked = IsStatusChanged;
     PostingHooks().findExistingByMatchNo = NextMatchedExistingRow;
+    TakeChildBatch();
     InitTrnEngine(5, 3);
     LoadActIdx();
     const int rows = EnvInt("MARAVEL_POSTING_CHILD_ROWS", 12);
@@ -163,6 +171,7 @@ TEST(DISABLED_PostingChild, PostRows) {
     PostingHooks().faultPoint = [&](const char* point) {
         if (killAt > 0 && QByteArray(point) == "memo" && ++memoLines == killAt) ::kill(::getpid(), SIGKILL);
     };
+    TakeChildBatch();
     InitTrnEngine(5, 3);
     LoadActIdx();
     FillChildRows(EnvInt("MARAVEL_POSTING_CHILD_ROWS", 1000), qEnvironmentVariable("MARAVEL_POSTING_CHILD"));
@@ -252,17 +261,27 @@ protected:
 
 TEST_P(PostingProcess, KilledPosterLeavesOnlyWholeTransactions) {
     const int killAt = 600;
-    auto poster = StartPoster("K", 1000, killAt);
-    Finish(*poster);
-    EXPECT_EQ(poster->exitStatus(), QProcess::CrashExit) << poster->readAll().toStdString();
-    // The rows before the killed one are posted whole; the killed one left nothing.
-    ExpectWholeBooks(killAt - 1);
-    // The books stay usable: a later run posts on top of them.
-    auto again = StartPoster("L", 50, 0);
-    Finish(*again);
-    EXPECT_EQ(again->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(again->exitCode(), 0) << again->readAll().toStdString();
-    ExpectWholeBooks(killAt - 1 + 50);
+    // Each row alone, and rows committed together: the rows of committed transactions are
+    // posted whole; the killed row and the rows sharing its transaction left nothing.
+    for (const int batch : {1, 0}) {
+        SCOPED_TRACE(batch);
+        for (const char* t : {"Transactions", "Distributions", "Memos", "MemoPayees", "Balances"})
+            Exec(QString("DELETE FROM ") + t);
+        const int rows = batch > 0 ? batch : GetPostBatchLimits().rows;
+        const int committed = (killAt - 1) / rows * rows;
+        QMap<QString, QString> extra;
+        if (batch > 0) extra["MARAVEL_POSTING_CHILD_BATCH"] = QString::number(batch);
+        auto poster = StartPoster("K", 1000, killAt, "PostRows", extra);
+        Finish(*poster);
+        EXPECT_EQ(poster->exitStatus(), QProcess::CrashExit) << poster->readAll().toStdString();
+        ExpectWholeBooks(committed);
+        // The books stay usable: a later run posts on top of them.
+        auto again = StartPoster("L", 50, 0, "PostRows", extra);
+        Finish(*again);
+        EXPECT_EQ(again->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(again->exitCode(), 0) << again->readAll().toStdString();
+        ExpectWholeBooks(committed + 50);
+    }
 }
 
 TEST_P(PostingProcess, TwoPostersIntoOneEntityAtOnce) {
@@ -432,8 +451,10 @@ protected:
         }
         return out;
     }
+    int batch = 1; // rows per transaction of the posters
     void RunTrades(int rows, int killAt = 0, const char* point = "", int reloadPosted = -1) {
-        QMap<QString, QString> extra{{"MARAVEL_POSTING_CHILD_KILL_POINT", point}};
+        QMap<QString, QString> extra{{"MARAVEL_POSTING_CHILD_KILL_POINT", point},
+                                     {"MARAVEL_POSTING_CHILD_BATCH", QString::number(batch)}};
         if (reloadPosted >= 0) extra["MARAVEL_POSTING_CHILD_RELOAD"] = QString::number(reloadPosted);
         auto p = StartPoster("T", rows, killAt, "PostTrades", extra);
         Finish(*p);
@@ -453,31 +474,40 @@ protected:
 // What is left is exactly the books of the rows before, posted cleanly; loading the same
 // statement again matches those rows, and posting the rest gives the books of one clean run.
 TEST_P(TradeKills, KilledMidTradeLeavesWholeRowsAndASecondLoadPostsTheRestOnce) {
-    const int rows = 12;
-    RunTrades(rows);
-    const QString clean = Books();
-    ASSERT_EQ(Scalar("SELECT COUNT(*) FROM Transactions"), rows);
-    ASSERT_GE(Scalar("SELECT COUNT(*) FROM Accounts WHERE Format_Type = 48"), 4) << "lots of the sales";
-    const struct {
-        const char* point;
-        int at;
-    } kills[] = {{"lines", 3}, {"position", 5}, {"journal", 8}, {"transaction", 9}};
-    for (const auto& k : kills) {
-        SCOPED_TRACE(testing::Message() << k.point << " #" << k.at);
+    // Each row in a transaction of its own, and two rows to a transaction.
+    for (const int rowsTogether : {1, 2}) {
+        SCOPED_TRACE(rowsTogether);
+        batch = rowsTogether;
         Reseed();
-        RunTrades(rows, k.at, k.point);
-        const int done = int(Scalar("SELECT COUNT(*) FROM Transactions"));
-        ASSERT_GT(done, 0);
-        ASSERT_LT(done, rows);
-        const QString afterKill = Books();
-        Reseed();
-        RunTrades(done);
-        EXPECT_EQ(afterKill, Books()) << "the killed row left something behind";
-        // Back to the killed state, then the statement loaded again and posted.
-        Reseed();
-        RunTrades(rows, k.at, k.point);
-        RunTrades(rows, 0, "", done);
-        EXPECT_EQ(Books(), clean);
+        const int rows = 12;
+        RunTrades(rows);
+        const QString clean = Books();
+        ASSERT_EQ(Scalar("SELECT COUNT(*) FROM Transactions"), rows);
+        ASSERT_GE(Scalar("SELECT COUNT(*) FROM Accounts WHERE Format_Type = 48"), 4) << "lots of the sales";
+        const struct {
+            const char* point;
+            int at;
+        } kills[] = {{"lines", 3}, {"position", 5}, {"journal", 8}, {"transaction", 9}};
+        for (const auto& k : kills) {
+            SCOPED_TRACE(testing::Message() << k.point << " #" << k.at);
+            Reseed();
+            RunTrades(rows, k.at, k.point);
+            const int done = int(Scalar("SELECT COUNT(*) FROM Transactions"));
+            ASSERT_GT(done, 0);
+            ASSERT_LT(done, rows);
+            const QString afterKill = Books();
+            Reseed();
+            RunTrades(done);
+            EXPECT_EQ(afterKill, Books()) << "the killed row left something behind";
+            // Back to the killed state, then the statement loaded again and posted.
+            Reseed();
+            RunTrades(rows, k.at, k.point);
+            RunTrades(rows, 0, "", done);
+            EXPECT_EQ(Books(), clean);
+            if (rowsTogether > 1) {
+                EXPECT_EQ(done % rowsTogether, 0) << "a transaction was cut";
+            }
+        }
     }
 }
 

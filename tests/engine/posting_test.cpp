@@ -35,8 +35,10 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 using namespace mv;
 
@@ -1136,6 +1138,167 @@ TEST_P(Posting, NewAccountsUnderAChartCategoryGoInNameOrder) {
         EXPECT_EQ(Scalar("SELECT Group_Type FROM COAIdx WHERE Group_No = 70"), 4);
         EXPECT_EQ(Scalar("SELECT Pass FROM COAIdx WHERE Group_No = 70"), 3);
         EXPECT_EQ(Scalar("SELECT Account_Code FROM COAIdx WHERE Index_No = 0"), 4);
+    }
+}
+
+namespace {
+
+// Passes every box on to the test's scripted prompter, after telling the test it came.
+class ObservingPrompter : public vb::Prompter {
+public:
+    explicit ObservingPrompter(std::function<void()> seen) : seen_(std::move(seen)), inner_(&vb::CurrentPrompter()) {
+        previous_ = vb::SetPrompter(this);
+    }
+    ~ObservingPrompter() override { vb::SetPrompter(previous_); }
+    int ShowMessage(const vb::MessageBoxRequest& box) override {
+        seen_();
+        return inner_->ShowMessage(box);
+    }
+    std::optional<QString> ShowInput(const vb::InputBoxRequest& box) override {
+        seen_();
+        return inner_->ShowInput(box);
+    }
+
+private:
+    std::function<void()> seen_;
+    vb::Prompter* inner_;
+    vb::Prompter* previous_ = nullptr;
+};
+
+} // namespace
+
+// Rows share a database transaction up to the batch's rows or time; another connection sees
+// them, and the grid marks them posted, only together once their transaction is committed.
+TEST_P(Posting, BatchesCommitByRowsOrTimeAndTheGridFollowsTheCommits) {
+    const struct {
+        const char* name;
+        int batchRows;
+        int advanceAtRow; // the posting clock jumps past the batch's time in this row (0: never)
+        std::vector<int> committedBefore; // rows another connection sees as each row starts
+    } cases[] = {
+        {"by rows", 3, 0, {0, 0, 0, 3, 3, 3, 6}},
+        {"by time", 100, 2, {0, 0, 2, 2, 2, 2, 2}},
+        {"each alone", 1, 0, {0, 1, 2, 3, 4, 5, 6}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetBooks();
+        testsupport::ScopedPrompter prompter;
+        SetPostBatchLimits({c.batchRows, 1.0});
+        for (int r = 1; r <= 7; ++r) {
+            RowSpec s = Deposit(QString::number(10 + r) + ".00");
+            s.memo = "row " + QString::number(r);
+            AddRow(s);
+        }
+        auto other = SecondConnection();
+        const auto committed = [&] {
+            db::Recordset rs(*other);
+            rs.Open("SELECT COUNT(*) FROM Transactions");
+            return rs.Value(0).toInt();
+        };
+        std::vector<int> seen, marked;
+        int row = 0;
+        PostingHooks().faultPoint = [&](const char* point) {
+            if (QByteArray(point) != "number") return;
+            ++row;
+            seen.push_back(committed());
+            int posted = 0;
+            for (int r = 1; r <= 7; ++r)
+                posted += GetTrnCell(ColPost, r) == "Posted";
+            marked.push_back(posted);
+            if (row == c.advanceAtRow) clock_->Advance(2);
+        };
+        const Books before = Snapshot();
+        PostTransactions(1, 7);
+        EXPECT_EQ(seen, c.committedBefore);
+        EXPECT_EQ(marked, c.committedBefore) << "the grid marked rows not yet committed";
+        EXPECT_EQ(committed(), 7);
+        for (int r = 1; r <= 7; ++r)
+            EXPECT_EQ(GetTrnCell(ColPost, r), "Posted") << r;
+        ExpectBooksFollow(before);
+        EXPECT_FALSE(SQLConn().InTransaction());
+    }
+}
+
+// Row 3 of a batch of four fails or asks the user something: rows 1 and 2 are committed (once)
+// before any box shows, row 3 runs alone and ends whole or absent, the rest post after it; the
+// grid's marks match the books. A session killed mid-batch (MariaDB) is reopened and the
+// batch's rows posted again, each once, without a box.
+TEST_P(Posting, AFailureABoxOrALostSessionMidBatch) {
+    enum Kind { Throw, Box, Kill };
+    const struct {
+        const char* name;
+        Kind kind;
+        int answer;                    // to the box shown (0: none is expected)
+        bool rowThreePosted;
+    } cases[] = {
+        {"failure, Retry", Throw, vb::vbRetry, true},
+        {"failure, Ignore", Throw, vb::vbIgnore, false},
+        {"a box mid-row", Box, vb::vbOK, true},
+        {"session killed", Kill, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.kind == Kill && Engine() != db::Engine::MariaDB) continue; // a file has no session
+        ResetBooks();
+        testsupport::ScopedPrompter prompter;
+        if (c.answer) prompter.Answer(c.answer);
+        SetPostBatchLimits({4, 1e9});
+        const int rows = 6;
+        for (int r = 1; r <= rows; ++r) {
+            RowSpec s = Deposit(QString::number(10 + r) + ".00");
+            s.memo = "row " + QString::number(r);
+            AddRow(s);
+        }
+        auto other = SecondConnection();
+        const auto committed = [&] {
+            db::Recordset rs(*other);
+            rs.Open("SELECT COUNT(*) FROM Transactions");
+            return rs.Value(0).toInt();
+        };
+        const auto marked = [&] {
+            int n = 0;
+            for (int r = 1; r <= rows; ++r)
+                n += GetTrnCell(ColPost, r) == "Posted";
+            return n;
+        };
+        std::vector<std::pair<int, int>> atBoxes; // (committed, marked) as each box shows
+        ObservingPrompter observer([&] { atBoxes.emplace_back(committed(), marked()); });
+        bool struck = false; // the failure comes once; the box whenever row 3 is posted
+        const int reopens = SQLConn().SessionReopens();
+        PostingHooks().faultPoint = [&](const char* point) {
+            // Fresh books: row 3 takes transaction number 3, however often it is posted.
+            if (QByteArray(point) != "memo" || LastPostedTransNo() != 3) return;
+            if (c.kind == Box) vb::MsgBox("A word about row 3", vb::vbOKOnly);
+            if (std::exchange(struck, true)) return;
+            if (c.kind == Throw) throw std::runtime_error("disk went away");
+            if (c.kind == Kill) {
+                db::Recordset id(SQLConn());
+                id.Open("SELECT CONNECTION_ID()");
+                other->Execute(QString("KILL CONNECTION %1").arg(id.Value(0).toLongLong()));
+            }
+        };
+        const Books before = Snapshot();
+        PostTransactions(1, rows);
+        if (c.answer) {
+            ASSERT_EQ(atBoxes.size(), 1u);
+            EXPECT_EQ(atBoxes[0], std::make_pair(2, 2)) << "rows 1 and 2 are in, and shown, before the box";
+        } else {
+            EXPECT_TRUE(prompter.Boxes().empty());
+            EXPECT_EQ(SQLConn().SessionReopens(), reopens + 1);
+        }
+        for (int r = 1; r <= rows; ++r) {
+            const bool posted = r != 3 || c.rowThreePosted;
+            const double lines =
+                Scalar(QString("SELECT COUNT(*) FROM Distributions WHERE Memos = 'row %1'").arg(r));
+            EXPECT_EQ(lines, posted ? 1 : 0) << "row " << r;
+            EXPECT_EQ(GetTrnCell(ColPost, r) == "Posted", posted) << "row " << r;
+        }
+        EXPECT_EQ(committed(), c.rowThreePosted ? rows : rows - 1);
+        EXPECT_EQ(marked(), committed());
+        ExpectBooksFollow(before);
+        EXPECT_FALSE(SQLConn().InTransaction());
+        EXPECT_FALSE(SQLConn().UnitLost());
     }
 }
 

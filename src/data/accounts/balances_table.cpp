@@ -1,6 +1,8 @@
 #include "data/accounts/balances_table.h"
 
 #include "data/core/field_readers.h"
+#include "data/core/sql_connection.h"
+#include "data/core/sql_exec.h"
 #include "data/core/table_module.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
@@ -345,10 +347,14 @@ bool BALSQLAddToMonth(qint32 account, int year, int month, double amount) {
     // One kept statement per first month: posting adds to the same few rows row after row.
     // `found` tells whether the row was there to add to.
     auto addInPlace = [&](bool& found) {
-        QStringList items;
-        for (int m = month; m <= 12; ++m)
-            items << Col(5, m) + QStringLiteral(" = ") + Col(5, m) + QStringLiteral(" + ?");
-        const QString sql = UpdateText(kTable, items, KeptWhere());
+        static std::vector<QString> texts(13); // by first month: the text never changes
+        QString& sql = texts[size_t(month)];
+        if (sql.isEmpty()) {
+            QStringList items;
+            for (int m = month; m <= 12; ++m)
+                items << Col(5, m) + QStringLiteral(" = ") + Col(5, m) + QStringLiteral(" + ?");
+            sql = UpdateText(kTable, items, KeptWhere());
+        }
         // The amount goes as the text a literal would carry, so both engines read the same number.
         QVariantList params;
         const QString dollars = Dollars(amount);
@@ -380,6 +386,36 @@ bool BALSQLAddToMonth(qint32 account, int year, int month, double amount) {
         return true;
     // Someone else created the row since the test: add to it as they left it.
     return duplicate && addInPlace(found) && found;
+}
+
+bool BALSQLAddToMonthWithin(qint32 account, int year, int month, double amount, double reference, double limit) {
+    // The trace of statements shows the long way as it always did.
+    if (month < 0 || month > 12 || SQLLogOn()) return false;
+    static std::vector<QString> texts(13);
+    QString& sql = texts[size_t(month)];
+    if (sql.isEmpty()) {
+        QStringList items, within;
+        for (int m = month; m <= 12; ++m) {
+            items << Col(5, m) + QStringLiteral(" = ") + Col(5, m) + QStringLiteral(" + ?");
+            within << QStringLiteral("ABS(") + Col(5, m) + QStringLiteral(" * 100 - ?) <= ?");
+        }
+        sql = UpdateText(kTable, items, KeptWhere() + QStringLiteral(" AND ") + within.join(QStringLiteral(" AND ")));
+    }
+    QVariantList params;
+    const QString dollars = Dollars(amount);
+    for (int m = month; m <= 12; ++m)
+        params << dollars;
+    params << QVariant::fromValue<qint64>(CurEntityNo) << account << year;
+    // Two cents inside the limit: the long way's test of the rounded cents passes for sure.
+    for (int m = month; m <= 12; ++m)
+        params << reference << limit - 2;
+    try {
+        CheckConnection();
+        return SQLConn().RunCached(sql, params).rowsAffected == 1;
+    } catch (const db::DbError&) {
+        if (SQLConn().UnitLost()) throw;
+        return false;
+    }
 }
 
 void BALSQLReadBalanceRow(qint32 account, int year, std::span<double> balance) {

@@ -63,6 +63,10 @@ bool BALSQLUpdateALInfo(qint32 account, int year, std::span<const double> cost, 
 // there is no row), read through a kept statement for code that reads them row after row.
 void BALSQLReadBalanceRow(qint32 account, int year, std::span<double> balance);
 bool BALSQLAddToMonth(qint32 account, int year, int month, double amount);
+// The same in one statement, only for a row that is there and whose balances from the month
+// on all lie within `limit` less a cent or two of `reference` (cents): true when it added.
+// False changes nothing: the caller reads the row and takes the long way (which reports).
+bool BALSQLAddToMonthWithin(qint32 account, int year, int month, double amount, double reference, double limit);
 // Sets Cost (7), Tax (8), Qty (9) or Price (10) of the month; the change carries into the
 // later months (a price up to the first month holding a later valuation date).
 bool BALSQLUpdateAmount(qint32 account, int year, int field, double value, double change, int month);

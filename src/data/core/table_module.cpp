@@ -253,6 +253,7 @@ bool RunTransactionFrame(TransactionFrame& frame) {
     for (;;) { // one attempt per pass
         std::unique_ptr<db::Recordset> rs;
         bool begun = false;
+        bool own = true; // the frame has a transaction (or savepoint) of its own
         size_t step = 0;
         int stage = 0; // 0 begin, 1 recordset, 2 steps, 3 commit
         auto rollback = [&] {
@@ -271,8 +272,9 @@ bool RunTransactionFrame(TransactionFrame& frame) {
                 if (stage == 0) {
                     CheckConnection();
                     if (SQLLogOn()) SQLLog(0, QStringLiteral(".BeginTrans ") + frame.table);
-                    SQLConn().BeginTrans();
-                    begun = true;
+                    own = !(frame.oneWrite && SQLConn().InEnclosingTrans());
+                    if (own) SQLConn().BeginTrans();
+                    begun = own;
                     stage = 1;
                 } else if (stage == 1) {
                     rs = std::make_unique<db::Recordset>(SQLConn(), db::lockPessimistic);
@@ -290,7 +292,7 @@ bool RunTransactionFrame(TransactionFrame& frame) {
                     }
                 } else {
                     if (SQLLogOn()) SQLLog(0, QStringLiteral(".CommitTrans ") + frame.traceTail());
-                    SQLConn().CommitTrans();
+                    if (own) SQLConn().CommitTrans();
                     return true;
                 }
             } catch (const db::DbError& e) {

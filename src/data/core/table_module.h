@@ -137,6 +137,10 @@ struct TransactionFrame {
     std::function<QString(const db::DbError&)> busyQuestion;
     std::function<QString(const db::DbError&)> errorText;
     std::vector<std::function<void(db::Recordset&)>> steps;
+    // The frame writes with one statement only, its last step's: inside an enclosing unit of
+    // work it needs no savepoint of its own (a statement that fails changes nothing, and the
+    // unit's owner undoes the rest).
+    bool oneWrite = false;
 };
 // True when the transaction was committed.
 bool RunTransactionFrame(TransactionFrame& frame);

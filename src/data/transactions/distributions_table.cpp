@@ -2,6 +2,8 @@
 
 #include "data/core/field_readers.h"
 #include "data/core/file_error_report.h"
+#include "data/core/sql_connection.h"
+#include "data/core/sql_exec.h"
 #include "data/core/table_module.h"
 #include "data/transactions/table_helpers.h"
 #include "platform/msgbox/msgbox.h"
@@ -99,6 +101,30 @@ void DISSQLReadwithYear(qint32 year, qint32, qint32& accountNo, QString& memo, d
     CheckReadKey(transNo, lineNo);
 }
 
+namespace {
+// The insert of a line, kept prepared, as posting adds memo lines row after row; the values go
+// as the texts the literals hold.
+QString InsertLineText(qint32 year, qint32 disNo, qint32 accountNo, const QString& memo, double amount,
+                       qint32 disPtr, qint32 transNo, qint16 lineNo, KeptStatement& kept) {
+    QStringList columns;
+    for (int i = 1; i <= kLastColumn; ++i)
+        columns << DISFieldName(i);
+    const QStringList values{QString::number(static_cast<qint16>(CurEntityNo)),
+                             QString::number(disNo),
+                             QString::number(static_cast<qint16>(year)),
+                             QString::number(transNo),
+                             QString::number(lineNo),
+                             QString::number(accountNo),
+                             memo.trimmed(),
+                             vb::NumberText(DollarsFromCents(amount)),
+                             QStringLiteral("$"),
+                             QString::number(disPtr)};
+    InsertStyle style;
+    style.blankBeforeColumns = false;
+    return KeptInsertText(kTable, columns, values, style, kept);
+}
+} // namespace
+
 bool DISSQLExist(qint32 year, qint32 disNo, qint32 transNo, qint16 lineNo) {
     static const QString sql =
         SelectText(DISFieldName(4), kTable,
@@ -124,10 +150,22 @@ bool DISSQLWritewithYear(qint32 year, qint32 disNo, qint32 accountNo, const QStr
     if (lineNo > kMaxLines) Warn(QStringLiteral("Error: DISSQLWrite with IDisLineNo >") + vb::Str(kMaxLines));
     if (disNo > 0 && !memo.trimmed().isEmpty())
         Warn(QStringLiteral("Error: DISSQLWrite with Dis with a memo:") + memo.trimmed());
+    // A new line (the usual case) is added at once; only when the key is taken (or the insert
+    // failed otherwise, which the long way then reports) is the line looked for first.
+    if (!SQLLogOn()) {
+        try {
+            CheckConnection();
+            KeptStatement kept;
+            const QString sql = InsertLineText(year, disNo, accountNo, memo, amount, disPtr, transNo, lineNo, kept);
+            if (SQLConn().RunCached(sql, kept.params).rowsAffected == 1) return true;
+        } catch (const db::DbError&) {
+        }
+    }
     if (DISSQLExist(year, disNo, transNo, lineNo))
         return DISSQLUpdate(year, disNo, accountNo, memo, amount, disPtr, transNo, lineNo);
     return DISSQLAdd(year, disNo, accountNo, memo, amount, disPtr, transNo, lineNo);
 }
+
 
 bool DISSQLAdd(qint32 year, qint32 disNo, qint32 accountNo, const QString& memo, double amount, qint32 disPtr,
                qint32 transNo, qint16 lineNo) {
@@ -136,24 +174,8 @@ bool DISSQLAdd(qint32 year, qint32 disNo, qint32 accountNo, const QString& memo,
     m.OpenWrite();
     const StepOutcome outcome = TrapStep(
         [&] {
-            QStringList columns;
-            for (int i = 1; i <= kLastColumn; ++i)
-                columns << DISFieldName(i);
-            // The texts the literals hold; kept prepared, as posting adds memo lines row after row.
-            const QStringList values{QString::number(static_cast<qint16>(CurEntityNo)),
-                                     QString::number(disNo),
-                                     QString::number(static_cast<qint16>(year)),
-                                     QString::number(transNo),
-                                     QString::number(lineNo),
-                                     QString::number(accountNo),
-                                     memo.trimmed(),
-                                     vb::NumberText(DollarsFromCents(amount)),
-                                     QStringLiteral("$"),
-                                     QString::number(disPtr)};
-            InsertStyle style;
-            style.blankBeforeColumns = false;
             KeptStatement kept;
-            const QString sql = KeptInsertText(kTable, columns, values, style, kept);
+            const QString sql = InsertLineText(year, disNo, accountNo, memo, amount, disPtr, transNo, lineNo, kept);
             ran = m.Query(sql, kept);
         },
         QStringLiteral("SQL Add Error"), ForDistribution(disNo));

@@ -250,7 +250,28 @@ qint32 MAXTRNNo() {
         &kept);
 }
 
+namespace {
+// The last number this connection reserved inside the transaction still open: while nothing
+// was undone since, the highest number of the year it sees is that one (it holds the write
+// lock, or on MariaDB reads its own snapshot), so the next is the one after it.
+struct ReservedNumber {
+    quint64 epoch = 0;
+    qint32 entity = 0;
+    qint32 year = 0;
+    qint32 transNo = 0;
+    bool valid = false;
+};
+ReservedNumber gReserved;
+
+bool ReservedNumberHolds(qint32 year) {
+    const db::Connection& c = SQLConn();
+    return gReserved.valid && c.InTransaction() && gReserved.epoch == c.WorkEpoch() &&
+           gReserved.entity == CurEntityNo && gReserved.year == year;
+}
+} // namespace
+
 void TRNSQLAddNew(qint32 year, qint32& transNo) {
+    bool known = false; // the number follows the one reserved last in this transaction
     TransactionFrame frame;
     frame.table = kTable;
     frame.traceTail = [&] { return EntityYearNumber(year, transNo); };
@@ -264,10 +285,14 @@ void TRNSQLAddNew(qint32 year, qint32& transNo) {
     frame.errorText = [&](const db::DbError& e) {
         return trn::ErrorHead(QStringLiteral("SQL Insert Error"), e) + CRLF + ForTransaction(transNo);
     };
+    frame.oneWrite = true; // the reads, then the insert
     frame.steps = {
-        [&](db::Recordset&) { transNo = MAXTRNNo() + 1; },
         [&](db::Recordset&) {
-            while (TRNSQLExist(year, transNo)) {
+            known = ReservedNumberHolds(year);
+            transNo = known ? gReserved.transNo + 1 : MAXTRNNo() + 1;
+        },
+        [&](db::Recordset&) {
+            while (!known && TRNSQLExist(year, transNo)) {
                 if (SQLLogOn()) SQLLog(0, QStringLiteral("Record Exist ") + EntityYearNumber(year, transNo));
                 ++transNo;
             }
@@ -287,7 +312,13 @@ void TRNSQLAddNew(qint32 year, qint32& transNo) {
         },
     };
     // A reservation the user gave up (No, or Abort) stored nothing: it answers 0.
-    if (!RunTransactionFrame(frame)) transNo = 0;
+    if (!RunTransactionFrame(frame)) {
+        transNo = 0;
+        gReserved.valid = false;
+        return;
+    }
+    gReserved = ReservedNumber{SQLConn().WorkEpoch(), static_cast<qint32>(CurEntityNo), year, transNo,
+                               SQLConn().InTransaction()};
 }
 
 qint32 GetNextTransNo() {

@@ -7,7 +7,10 @@
 #include <QSqlError>
 #include <QSqlIndex>
 #include <QSqlQuery>
+#include <QSqlDriver>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
 
 namespace db {
 
@@ -56,6 +59,100 @@ bool SafeToRunAgain(const QString& sql, const QString& nativeCode) {
     }
     const QString code = nativeCode.trimmed();
     return code == QLatin1String("2006") || code == QLatin1String("1927") || code == QLatin1String("4031");
+}
+
+// The value as a literal of the MariaDB session's SQL (NO_BACKSLASH_ESCAPES: an apostrophe
+// doubled is the only escape), of the same type as the value bound would have: texts as
+// texts, doubles as double literals with all their digits. False for a value without one.
+bool MariaDBLiteral(const QVariant& v, QString& out) {
+    if (v.isNull()) {
+        out = QStringLiteral("NULL");
+        return true;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        out = v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        return true;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        out = v.toString();
+        return true;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (!qIsFinite(d)) return false;
+        out = QString::number(d, 'e', 16);
+        return true;
+    }
+    case QMetaType::QString: {
+        QString t = v.toString();
+        t.replace(QLatin1Char('\''), QLatin1String("''"));
+        out = QLatin1Char('\'') + t + QLatin1Char('\'');
+        return true;
+    }
+    case QMetaType::QDate:
+        if (!v.toDate().isValid()) return false;
+        out = v.toDate().toString(QStringLiteral("''yyyy-MM-dd''"));
+        return true;
+    case QMetaType::QTime: {
+        const QTime t = v.toTime();
+        if (!t.isValid()) return false;
+        out = QLatin1Char('\'') + t.toString(t.msec() ? QStringLiteral("hh:mm:ss.zzz") : QStringLiteral("hh:mm:ss")) +
+              QLatin1Char('\'');
+        return true;
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (!dt.isValid()) return false;
+        out = QLatin1Char('\'') +
+              dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")
+                                           : QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
+              QLatin1Char('\'');
+        return true;
+    }
+    case QMetaType::QByteArray:
+        out = QStringLiteral("X'") + QString::fromLatin1(v.toByteArray().toHex()) + QLatin1Char('\'');
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The statement with its "?" marks (outside quotes) replaced by the values' literals; false
+// when a value has no literal or the marks and values do not pair up.
+bool InlineParams(const QString& sql, const QVariantList& params, QString& out) {
+    out.clear();
+    out.reserve(sql.size() + params.size() * 8);
+    int next = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+            out += c;
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            quote = c;
+            out += c;
+            continue;
+        }
+        if (c != QLatin1Char('?')) {
+            out += c;
+            continue;
+        }
+        if (next >= params.size()) return false;
+        QString literal;
+        if (!MariaDBLiteral(params.at(next++), literal)) return false;
+        out += literal;
+    }
+    return next == params.size();
 }
 
 } // namespace
@@ -213,8 +310,13 @@ void Connection::ExecSetup(const QString& sql) {
 }
 
 void Connection::DropCache() {
+    for (auto& [sql, stmt] : liteCache_)
+        sqlite3_finalize(static_cast<sqlite3_stmt*>(stmt));
+    liteCache_.clear();
+    liteHandle_ = nullptr;
     cache_.clear();
     keys_.clear();
+    noRowColumns_.clear();
 }
 
 QStringList Connection::PrimaryKey(const QString& table) {
@@ -230,6 +332,7 @@ QStringList Connection::PrimaryKey(const QString& table) {
 }
 
 void Connection::Close() {
+    ++epoch_;
     DropCache();
     if (QSqlDatabase::contains(name_)) {
         {
@@ -251,6 +354,18 @@ void Connection::Close() {
     unitLost_ = LostUnit::None;
 }
 
+void Connection::NoteWholeRollback(const DbError& e) {
+    // A deadlock makes MariaDB undo the whole transaction, not just the statement: the unit
+    // of work is gone as with a lost session, and nothing of it may run on outside it.
+    if (engine_ == Engine::MariaDB && inTransaction_ && e.NativeCode().trimmed() == QLatin1String("1213")) {
+        unitLost_ = enclosing_ ? LostUnit::Enclosing : LostUnit::Transaction;
+        inTransaction_ = false;
+        enclosing_ = false;
+        savepoints_ = 0;
+        ++epoch_;
+    }
+}
+
 DbError Connection::LostUnitError() const {
     return DbError(errProviderFailure,
                    QStringLiteral("The connection to the database server was lost; the unfinished work was "
@@ -269,6 +384,7 @@ void Connection::RequireOpen() {
 }
 
 void Connection::ReopenSession() {
+    ++epoch_;
     // Whatever the lost session had open is gone with it on the server.
     inTransaction_ = false;
     enclosing_ = false;
@@ -317,6 +433,7 @@ QSqlQuery Connection::Run(const QString& text, const QVariantList& params, bool 
             error = q.lastError();
         }
         const DbError e = MapError(error, ErrorStage::Statement);
+        NoteWholeRollback(e);
         if (e.Kind() != ErrorKind::LostSession || attempt > 0) throw e;
         const bool wasInTransaction = inTransaction_;
         if (wasInTransaction) unitLost_ = enclosing_ ? LostUnit::Enclosing : LostUnit::Transaction;
@@ -342,6 +459,191 @@ QSqlQuery Connection::Run(const QString& text, const QVariantList& params, bool 
 
 Connection::CachedResult Connection::RunCached(const QString& text, const QVariantList& params) {
     RequireOpen();
+    // A recordset opened only to add rows asks for a table's columns again and again; they
+    // stay what they are for the session.
+    const bool noRows = params.isEmpty() && text.endsWith(QLatin1String(" WHERE 1 = 0")) &&
+                        text.startsWith(QLatin1String("SELECT "));
+    if (noRows) {
+        if (auto it = noRowColumns_.find(text); it != noRowColumns_.end()) {
+            CachedResult result;
+            result.columns = it->second;
+            return result;
+        }
+        CachedResult result = RunCachedStatement(text, params);
+        if (result.rows.empty() && result.rowsAffected < 0) noRowColumns_.emplace(text, result.columns);
+        return result;
+    }
+    return RunCachedStatement(text, params);
+}
+
+bool Connection::RunLiteCached(const QString& sql, const QVariantList& params, CachedResult& result) {
+    if (!liteHandle_) {
+        const QSqlDatabase handle = Handle();
+        const QVariant h = handle.driver() ? handle.driver()->handle() : QVariant();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return false;
+        liteHandle_ = *static_cast<sqlite3* const*>(h.constData());
+        if (!liteHandle_) return false;
+    }
+    sqlite3* db = static_cast<sqlite3*>(liteHandle_);
+    // Errors read as Qt's driver words them, so they map to the same kinds and texts.
+    const auto error = [&](int rc, const char* what) {
+        return MapError(QSqlError(QString::fromLatin1(what), QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(db))),
+                                  QSqlError::StatementError, QString::number(rc)),
+                        ErrorStage::Statement);
+    };
+    auto it = liteCache_.find(sql);
+    if (it == liteCache_.end()) {
+        sqlite3_stmt* fresh = nullptr;
+        const int rc =
+            sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * sizeof(QChar)), &fresh, nullptr);
+        if (rc != SQLITE_OK || !fresh) {
+            const DbError e = error(rc, "Unable to execute statement");
+            sqlite3_finalize(fresh);
+            throw e;
+        }
+        it = liteCache_.emplace(sql, fresh).first;
+    }
+    sqlite3_stmt* stmt = static_cast<sqlite3_stmt*>(it->second);
+    // A statement that failed is prepared afresh next time (the schema may have changed).
+    const auto drop = [&] {
+        sqlite3_finalize(stmt);
+        liteCache_.erase(it);
+    };
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (sqlite3_bind_parameter_count(stmt) != params.size()) {
+        drop();
+        throw MapError(QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError),
+                       ErrorStage::Statement);
+    }
+    // Values bound as Qt's driver binds them; texts that are no QString are made for the call
+    // and copied by the engine.
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params.at(i);
+        const int n = i + 1;
+        int rc = SQLITE_OK;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(stmt, n);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::QByteArray: {
+                const QByteArray* ba = static_cast<const QByteArray*>(v.constData());
+                rc = sqlite3_bind_blob(stmt, n, ba->constData(), int(ba->size()), SQLITE_STATIC);
+                break;
+            }
+            case QMetaType::Int:
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(stmt, n, v.toInt());
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(stmt, n, v.toDouble());
+                break;
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+                rc = sqlite3_bind_int64(stmt, n, v.toLongLong());
+                break;
+            case QMetaType::QString: {
+                const QString* str = static_cast<const QString*>(v.constData());
+                rc = sqlite3_bind_text16(stmt, n, str->utf16(), int(str->size() * sizeof(QChar)), SQLITE_STATIC);
+                break;
+            }
+            default: {
+                const QString str = v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(Qt::ISODateWithMs)
+                                    : v.typeId() == QMetaType::QTime   ? v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"))
+                                                                       : v.toString();
+                rc = sqlite3_bind_text16(stmt, n, str.utf16(), int(str.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK) {
+            const DbError e = error(rc, "Unable to bind parameters");
+            drop();
+            throw e;
+        }
+    }
+    const int columns = sqlite3_column_count(stmt);
+    for (int i = 0; i < columns; ++i)
+        result.columns << QString(reinterpret_cast<const QChar*>(sqlite3_column_name16(stmt, i))).remove(QLatin1Char('"'));
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) {
+            const DbError e = error(rc, "Unable to fetch row");
+            sqlite3_reset(stmt);
+            drop();
+            throw e;
+        }
+        // Values read as Qt's driver reads them.
+        std::vector<QVariant> row;
+        row.reserve(size_t(columns));
+        for (int i = 0; i < columns; ++i) {
+            switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_BLOB:
+                row.emplace_back(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
+                                            sqlite3_column_bytes(stmt, i)));
+                break;
+            case SQLITE_INTEGER:
+                row.emplace_back(qint64(sqlite3_column_int64(stmt, i)));
+                break;
+            case SQLITE_FLOAT:
+                row.emplace_back(sqlite3_column_double(stmt, i));
+                break;
+            case SQLITE_NULL:
+                row.emplace_back(QMetaType::fromType<QString>());
+                break;
+            default:
+                row.emplace_back(QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(stmt, i)),
+                                         sqlite3_column_bytes16(stmt, i) / int(sizeof(QChar))));
+                break;
+            }
+        }
+        result.rows.push_back(std::move(row));
+    }
+    if (columns == 0) {
+        result.rowsAffected = sqlite3_changes(db);
+        const qint64 id = sqlite3_last_insert_rowid(db);
+        if (id) result.lastInsertId = id;
+    }
+    // Reset at once: no read lock is left behind, and no binding outlives the values.
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return true;
+}
+
+Connection::CachedResult Connection::RunCachedStatement(const QString& text, const QVariantList& params) {
+    if (engine_ == Engine::SQLite) {
+        CachedResult result;
+        QString sql = text;
+        if (sql.contains(QChar(0))) sql.remove(QChar(0));
+        if (RunLiteCached(sql, params, result)) return result;
+    }
+    // The MariaDB client resets a server-side statement with a round trip of its own before
+    // each run, so a kept statement would cost two; the server parses a statement with its
+    // values written in for less than one.
+    QString inlined;
+    if (engine_ == Engine::MariaDB && InlineParams(text, params, inlined)) {
+        QSqlQuery q = Run(inlined);
+        CachedResult result;
+        if (q.isSelect()) {
+            const QSqlRecord record = q.record();
+            const int columns = record.count();
+            for (int i = 0; i < columns; ++i)
+                result.columns << record.fieldName(i);
+            while (q.next()) {
+                std::vector<QVariant> row;
+                row.reserve(size_t(columns));
+                for (int i = 0; i < columns; ++i)
+                    row.push_back(q.value(i));
+                result.rows.push_back(std::move(row));
+            }
+            if (q.lastError().isValid()) throw MapError(q.lastError(), ErrorStage::Statement);
+        } else {
+            result.rowsAffected = q.numRowsAffected();
+            result.lastInsertId = q.lastInsertId();
+        }
+        return result;
+    }
     QString sql = text;
     if (sql.contains(QChar(0))) sql.remove(QChar(0));
     for (int attempt = 0;; ++attempt) {
@@ -394,6 +696,7 @@ Connection::CachedResult Connection::RunCached(const QString& text, const QVaria
             }
         }
         const DbError e = MapError(error, ErrorStage::Statement);
+        NoteWholeRollback(e);
         if (e.Kind() != ErrorKind::LostSession || attempt > 0) throw e;
         const bool wasInTransaction = inTransaction_;
         if (wasInTransaction) unitLost_ = enclosing_ ? LostUnit::Enclosing : LostUnit::Transaction;
@@ -438,6 +741,7 @@ int Connection::BeginTrans() {
     }
     if (inTransaction_)
         throw LayerError(errObjectOpen, ErrorKind::State, QStringLiteral("A transaction is already open."));
+    ++epoch_;
     // SQLite takes the write lock now, so a competing writer is seen here and not at commit.
     ExecuteControl(engine_ == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
                                              : QStringLiteral("START TRANSACTION"));
@@ -451,6 +755,7 @@ void Connection::CommitTrans() {
 
 void Connection::CommitTrans(const std::function<bool()>& committed) {
     if (unitLost_ != LostUnit::None) throw LostUnitError();
+    if (!(enclosing_ && savepoints_ > 0)) ++epoch_;
     if (enclosing_ && savepoints_ > 0) {
         ExecuteControl(QStringLiteral("RELEASE SAVEPOINT mv_sp%1").arg(savepoints_));
         --savepoints_;
@@ -489,6 +794,7 @@ void Connection::CommitTrans(const std::function<bool()>& committed) {
 }
 
 void Connection::RollbackTrans() {
+    ++epoch_;
     if (unitLost_ == LostUnit::Transaction) {
         unitLost_ = LostUnit::None; // the server has rolled it back already
         return;
@@ -542,6 +848,7 @@ void Connection::CommitEnclosingTrans(const std::function<bool()>& committed) {
 }
 
 void Connection::RollbackEnclosingTrans() {
+    ++epoch_;
     if (unitLost_ != LostUnit::None) {
         unitLost_ = LostUnit::None; // the server has rolled it back already
         inTransaction_ = false;

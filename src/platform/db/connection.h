@@ -77,7 +77,7 @@ public:
     // The primary key columns of a table, looked up once per session.
     QStringList PrimaryKey(const QString& table);
     // Kept statements (tests).
-    int CachedStatements() const { return int(cache_.size()); }
+    int CachedStatements() const { return int(cache_.size() + liteCache_.size()); }
     // Sessions reopened after a loss since the connection was opened.
     int SessionReopens() const { return reopens_; }
     // True from the loss of a transaction's session until its owner rolls it back: until then
@@ -107,6 +107,10 @@ public:
     void CommitEnclosingTrans(const std::function<bool()>& committed = {});
     void RollbackEnclosingTrans();
     bool InEnclosingTrans() const { return enclosing_; }
+    // Changes whenever work may have been undone or a transaction begins or ends (begin,
+    // commit, any rollback, a new session); savepoints taken and released leave it. What a
+    // caller learnt of its own uncommitted writes holds while it stays the same.
+    quint64 WorkEpoch() const { return epoch_; }
 
     // MariaDB: seconds a statement waits for a row lock before failing as Busy (1 to
     // 1073741824), kept across reopened sessions. SQLite: ignored (see SetSQLiteBusyTimeout).
@@ -127,18 +131,27 @@ private:
     void ReopenSession();
 
     void DropCache();
+    CachedResult RunCachedStatement(const QString& text, const QVariantList& params);
     // Transaction control statements (kept prepared where the engine allows it).
     void ExecuteControl(const QString& sql);
 
     QString name_;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> cache_;
+    // SQLite: kept statements prepared on the engine's own handle (sqlite3_stmt*), which
+    // binds and reads values without Qt's per-value bookkeeping.
+    std::unordered_map<QString, void*> liteCache_;
+    void* liteHandle_ = nullptr; // the session's sqlite3*, looked up once
+    bool RunLiteCached(const QString& sql, const QVariantList& params, CachedResult& result);
     std::unordered_map<QString, QStringList> keys_;
+    // The columns of statements that can return no row ("... WHERE 1 = 0"), per session.
+    std::unordered_map<QString, QStringList> noRowColumns_;
     QString connectString_;
     QString baseDir_;
     bool lost_ = false; // the session was lost and is not open again yet
     enum class LostUnit { None, Transaction, Enclosing };
     LostUnit unitLost_ = LostUnit::None;
     DbError LostUnitError() const;
+    void NoteWholeRollback(const DbError& e);
     int reopens_ = 0;
     int lockWaitSeconds_ = 1;
     QString filePath_;
@@ -147,6 +160,7 @@ private:
     bool inTransaction_ = false;
     bool enclosing_ = false;
     int savepoints_ = 0;
+    quint64 epoch_ = 0;
 };
 
 // How long a SQLite statement waits for another connection's lock before it fails as busy

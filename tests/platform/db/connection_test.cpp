@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <unistd.h>
+#include <thread>
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
@@ -298,16 +300,63 @@ TEST_P(ConnectionTest, KeptStatementsAreReusedAndLeaveNoLockBehind) {
     EXPECT_TRUE(Conn().RunCached(read, {9}).rows.empty());
     EXPECT_EQ(Conn().RunCached(write, {"uno", 1}).rowsAffected, 1);
     EXPECT_EQ(Conn().RunCached(write, {"nine", 9}).rowsAffected, 0);
-    EXPECT_EQ(Conn().CachedStatements(), 2);
+    // MariaDB gets the statements with their values written in (a kept one would cost a second
+    // round trip each time): nothing is kept there.
+    const int kept = Engine() == db::Engine::MariaDB ? 0 : 2;
+    EXPECT_EQ(Conn().CachedStatements(), kept);
     auto other = SecondConnection();
     other->Execute("UPDATE Entity SET Entity_Name = 'zwei' WHERE Entity_No = 2");
     EXPECT_EQ(Conn().RunCached(read, {2}).rows[0][0].toString(), "zwei");
     // A failed statement is not kept; the error is the engine's as with any statement.
     EXPECT_EQ(ErrorOf([&] { Conn().RunCached("INSERT INTO Entity (Entity_No) VALUES (?)", {1}); }).Kind(),
               db::ErrorKind::DuplicateKey);
-    EXPECT_EQ(Conn().CachedStatements(), 2);
+    EXPECT_EQ(Conn().CachedStatements(), kept);
     Conn().Close();
     EXPECT_EQ(Conn().CachedStatements(), 0);
+}
+
+// Values given to a kept statement reach the engine unchanged whatever their kind (MariaDB
+// gets them written into the text, SQLite binds them on the engine's handle) and read back
+// the same, and of the same kind, as through a plain statement.
+TEST_P(ConnectionTest, KeptStatementValuesArriveAndReadBackExactly) {
+    Conn().Execute("CREATE TABLE kv (k INT PRIMARY KEY, t VARCHAR(60), d DOUBLE, dt DATE)");
+    const struct {
+        QVariant t, d, dt;
+    } cases[] = {
+        {QString("it's a \\ back'slash? \"quoted\""), 0.1 + 0.2, QDate(2004, 3, 15)},
+        {QString::fromUtf8("Ünïcödé € ✓"), -123456789.125, QDate(1999, 12, 31)},
+        {QString("'; DROP TABLE kv; --"), 1e-7, QVariant()},
+        {QVariant(), 42.0, QDate(2024, 2, 29)},
+        {QString(""), -0.0000001234, QDate(2000, 1, 1)},
+        {QString("12.50"), QVariant(QString("1.15")), QDate(2004, 3, 15)},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(k + 1);
+        ++k;
+        EXPECT_EQ(Conn().RunCached("INSERT INTO kv (k, t, d, dt) VALUES (?, ?, ?, ?)", {k, c.t, c.d, c.dt}).rowsAffected, 1);
+        const auto kept = Conn().RunCached("SELECT t, d, dt FROM kv WHERE k = ? AND (t IS NULL OR t <> 'x?y')", {k});
+        ASSERT_EQ(kept.rows.size(), 1u);
+        QSqlQuery plain = Conn().Run(QString("SELECT t, d, dt FROM kv WHERE k = %1").arg(k));
+        ASSERT_TRUE(plain.next());
+        EXPECT_EQ(kept.columns, (QStringList{"t", "d", "dt"}));
+        for (int i = 0; i < 3; ++i) {
+            const QVariant a = kept.rows[0][size_t(i)], b = plain.value(i);
+            EXPECT_EQ(a.isNull(), b.isNull()) << i;
+            EXPECT_EQ(a.toString(), b.toString()) << i;
+        }
+        if (c.t.isNull()) EXPECT_TRUE(kept.rows[0][0].isNull());
+        else EXPECT_EQ(kept.rows[0][0].toString(), c.t.toString());
+        EXPECT_EQ(kept.rows[0][1].toDouble(), c.d.toDouble()); // every bit of the double
+        if (c.dt.isNull()) EXPECT_TRUE(kept.rows[0][2].isNull());
+        else EXPECT_EQ(kept.rows[0][2].toDate(), c.dt.toDate());
+    }
+    // A mark inside a quoted text is text, not a value.
+    const auto q = Conn().RunCached("SELECT COUNT(*) FROM kv WHERE t <> 'a?b' AND k > ?", {0});
+    EXPECT_EQ(q.rows[0][0].toInt(), 5);
+    // Values and marks that do not pair up fail as any bad statement does.
+    EXPECT_THROW(Conn().RunCached("SELECT t FROM kv WHERE k = ? AND d = ?", {1}), db::DbError);
+    Conn().Execute("DROP TABLE kv");
 }
 
 // ---- Lost MariaDB sessions, ended from a second connection with KILL CONNECTION ----
@@ -351,7 +400,9 @@ TEST_P(LostSessionTest, KeptStatementsGoWithTheirSessionAndAReadRunsAgain) {
     KillSession();
     EXPECT_EQ(Conn().RunCached(read, {1}).rows[0][0].toString(), "one");
     EXPECT_EQ(Conn().SessionReopens(), 1);
-    EXPECT_EQ(Conn().CachedStatements(), 1); // prepared again on the new session
+    // MariaDB statements go with their values written in: none is left prepared on the old
+    // session, nor needs preparing on the new one.
+    EXPECT_EQ(Conn().CachedStatements(), 0);
     // Inside a transaction the lost work belongs to its owner: nothing runs on its own.
     Conn().BeginTrans();
     EXPECT_EQ(
@@ -362,6 +413,53 @@ TEST_P(LostSessionTest, KeptStatementsGoWithTheirSessionAndAReadRunsAgain) {
     EXPECT_TRUE(Conn().UnitLost());
     Conn().RollbackTrans();
     EXPECT_EQ(Conn().RunCached(read, {1}).rows[0][0].toString(), "one");
+}
+
+// A deadlock makes MariaDB undo the whole transaction: the connection treats the unit of work
+// as lost (its next statements fail until its owner rolls it back), so none of its later
+// steps runs on its own outside a transaction.
+TEST_P(LostSessionTest, ADeadlockEndsTheUnitOfWorkLikeALostSession) {
+    InsertEntity(2, "'two'");
+    // Each side takes one row, then asks for the other's: the server gives up one of them.
+    std::atomic<int> holding{0};
+    std::atomic<int> deadlocks{0};
+    const auto side = [&](db::Connection& c, int mine, int theirs) {
+        c.BeginEnclosingTrans();
+        c.RunCached("UPDATE Entity SET Entity_Name = ? WHERE Entity_No = ?", {"mine", mine});
+        ++holding;
+        while (holding < 2)
+            std::this_thread::yield();
+        try {
+            c.RunCached("UPDATE Entity SET Entity_Name = ? WHERE Entity_No = ?", {"theirs", theirs});
+        } catch (const db::DbError& e) {
+            ++deadlocks;
+            EXPECT_EQ(e.Kind(), db::ErrorKind::Busy);
+            EXPECT_TRUE(c.UnitLost());
+            EXPECT_FALSE(c.InTransaction());
+            try {
+                c.RunCached("UPDATE Entity SET Entity_Name = ? WHERE Entity_No = ?", {"alone", mine});
+                ADD_FAILURE() << "a step of the lost unit ran on its own";
+            } catch (const db::DbError& again) {
+                EXPECT_EQ(again.Kind(), db::ErrorKind::LostSession);
+            }
+            c.RollbackEnclosingTrans();
+            EXPECT_FALSE(c.UnitLost());
+            EXPECT_EQ(c.RunCached("SELECT Entity_Name FROM Entity WHERE Entity_No = ?", {mine}).rows.size(), 1u);
+            return;
+        }
+        c.CommitEnclosingTrans();
+    };
+    std::thread other([&] {
+        auto c = Database().OpenConnection();
+        side(*c, 2, 1);
+        c->Close();
+    });
+    side(Conn(), 1, 2);
+    other.join();
+    EXPECT_EQ(deadlocks, 1);
+    // Nothing of the undone side's work is left: "alone" was never written.
+    EXPECT_NE(NameOf(Conn(), 1).toString(), "alone");
+    EXPECT_NE(NameOf(Conn(), 2).toString(), "alone");
 }
 
 TEST_P(LostSessionTest, AChangeOutsideATransactionIsRunOnlyWhenTheServerCannotHaveSeenIt) {
