@@ -91,6 +91,8 @@ void BM_LoadOFX(benchmark::State& state) {
     mv::SetBrokerId("OFX");
     mv::SetBrokerAcctNo("12345");
     auto& g = mv::ReviewGrid();
+    // Every case starts from an empty sheet, whatever size the case before it left.
+    g.SetMaxRows(0);
     g.Reset();
     const double start = bench::CurrentMemoryMiB();
     bench::ResetPeakMemory();
@@ -108,6 +110,7 @@ void BM_LoadOFX(benchmark::State& state) {
     bench::ReportRowsAndMemory(state, double(count), start);
     bench::WriteDump(QStringLiteral("load_%1_%2.txt").arg(count).arg(oneLine ? "line" : "lines"),
                      [&g](QTextStream& out) { bench::DumpGrid(g, out); });
+    g.SetMaxRows(0);
     g.Reset();
 }
 

@@ -58,8 +58,7 @@ GALLERY_SHOT(frmMVSum, "frmMVSum") {
     if (!OpenStatement(ctx)) return nullptr;
     if (!mv::FillTrnSummary(mv::TrnCodeStats(), mv::GetTrnCell(mv::ColRawBroker, 1), mv::TrnSummaryDateRange()))
         return nullptr;
-    mv::frmMVSum* w = mv::SummaryForm();
-    w->resize(760, 640);
+    mv::frmMVSum* w = mv::SummaryForm(); // its own first size, as a new user sees it
     return w;
 }
 

@@ -72,6 +72,68 @@ void ApplySchema(db::Connection& c, const QString& schemaPath) {
     RunAll(c, Statements(QString::fromUtf8(schema.readAll())));
 }
 
+// The demo's chart: classes, a group under each and categories holding the accounts, so
+// that the chart window can add an account under any heading. COA holds the headings (type 1
+// class, 2 group, 3 category), COAIdx the chart order (headings by Group_No, accounts by
+// Account_No, row 0 the count).
+void WriteDemoChart(db::Connection& c) {
+    struct Entry {
+        int type;
+        int groupNo; // the heading's group number, or the account's number
+        int code;
+        const char* name; // headings only
+    };
+    const Entry chart[] = {
+        {1, 1, 1000, "Assets"},
+        {2, 5, 1000, "Investments"},
+        {3, 9, 1000, "Brokerage Cash"},
+        {4, 1, 1000, ""},
+        {3, 10, 2000, "Securities"},
+        {4, 2, 2000, ""},
+        {4, 3, 2010, ""},
+        {1, 11, 10000, "Liabilities"},
+        {2, 12, 10000, "Loans"},
+        {3, 13, 10100, "Credit Cards"},
+        {1, 2, 13000, "Equity"},
+        {2, 6, 13000, "Capital"},
+        {3, 14, 13100, "Opening Balances"},
+        {4, 8, 13100, ""},
+        {1, 3, 20000, "Income"},
+        {2, 7, 20000, "Investment Income"},
+        {3, 15, 20100, "Dividends and Interest"},
+        {4, 4, 20100, ""},
+        {4, 5, 20200, ""},
+        {1, 4, 30000, "Expenses"},
+        {2, 8, 30000, "Spending"},
+        {3, 16, 30100, "Fees and Charges"},
+        {4, 6, 30100, ""},
+        {3, 17, 30200, "Household"},
+        {4, 7, 30200, ""},
+        {4, 9, 30300, ""},
+    };
+    c.Execute("DELETE FROM COA WHERE Entity_No = 1");
+    c.Execute("DELETE FROM COAIdx WHERE Entity_No = 1");
+    int index = 0;
+    for (const Entry& e : chart) {
+        c.Execute(QString("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, "
+                          "Group_No) VALUES (1, %1, %2, 0, %3, 0, %4)")
+                      .arg(++index)
+                      .arg(e.code)
+                      .arg(e.type)
+                      .arg(e.groupNo));
+        if (e.type < 4)
+            c.Execute(QString("INSERT INTO COA (Entity_No, Group_No, Group_Name, Account_Code, Format_Type, Tax_Code, "
+                              "Group_Type) VALUES (1, %1, '%2', %3, 0, 0, %4)")
+                          .arg(e.groupNo)
+                          .arg(e.name)
+                          .arg(e.code)
+                          .arg(e.type));
+    }
+    c.Execute(QString("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, Group_No) "
+                      "VALUES (1, 0, %1, 0, 0, 0, 0)")
+                  .arg(index));
+}
+
 // The demo's rows, the same for both engines. Each group is added when its first row is missing.
 void AddDemoRows(db::Connection& c) {
     c.BeginTrans();
@@ -90,11 +152,9 @@ void AddDemoRows(db::Connection& c) {
                           "INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 1, 0)",
                           "INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 1, 1)",
                       });
-        // The demo's chart: the journal with its brokerage account number, two securities,
-        // an equity account, income and expense accounts, under four headings. COA holds
-        // the headings, COAIdx the chart order (headings by Group_No, accounts by
-        // Account_No, row 0 the count), AccountIdx the accounts in name order (row 0 the
-        // count).
+        // The demo's accounts: the journal with its brokerage account number, two
+        // securities, an equity account, income and expense accounts; AccountIdx holds them
+        // in name order (row 0 the count).
         if (Count(c, "SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_No = 2") == 0) {
             struct Act {
                 int no;
@@ -123,40 +183,7 @@ void AddDemoRows(db::Connection& c) {
                               .arg(a.symbol));
             // The number the statements carry, kept with the journal as the program keeps it.
             c.Execute("UPDATE Accounts SET Account_Desc = 'DEMO-1001' WHERE Entity_No = 1 AND Account_No = 1");
-            struct Group {
-                int no;
-                const char* name;
-                int code;
-            };
-            const Group groups[] = {{1, "Assets", 1}, {2, "Equity", 13000}, {3, "Income", 20000}, {4, "Expenses", 30000}};
-            c.Execute("DELETE FROM COA WHERE Entity_No = 1");
-            for (const Group& g : groups)
-                c.Execute(QString("INSERT INTO COA (Entity_No, Group_No, Group_Name, Account_Code, Format_Type, "
-                                  "Tax_Code, Group_Type) VALUES (1, %1, '%2', %3, 0, 0, 1)")
-                              .arg(g.no)
-                              .arg(g.name)
-                              .arg(g.code));
-            // Chart order: heading, then its accounts.
-            struct Entry {
-                int code;
-                int groupType;
-                int groupNo;
-            };
-            const Entry chart[] = {{1, 1, 1},     {1000, 4, 1},  {2000, 4, 2},  {2010, 4, 3},  {13000, 1, 2},
-                                   {13100, 4, 8}, {20000, 1, 3}, {20100, 4, 4}, {20200, 4, 5}, {30000, 1, 4},
-                                   {30100, 4, 6}, {30200, 4, 7}, {30300, 4, 9}};
-            const int entries = int(std::size(chart));
-            c.Execute("DELETE FROM COAIdx WHERE Entity_No = 1");
-            c.Execute(QString("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, "
-                              "Group_No) VALUES (1, 0, %1, 0, 0, 0, 0)")
-                          .arg(entries));
-            for (int i = 0; i < entries; ++i)
-                c.Execute(QString("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, "
-                                  "Pass, Group_No) VALUES (1, %1, %2, 0, %3, 0, %4)")
-                              .arg(i + 1)
-                              .arg(chart[i].code)
-                              .arg(chart[i].groupType)
-                              .arg(chart[i].groupNo));
+            WriteDemoChart(c);
             // The account index is in name order (upper case): the typed-name search halves it.
             std::vector<std::pair<QString, int>> byName = {{QStringLiteral("DEMO BROKERAGE CASH"), 1}};
             for (const Act& a : accounts)
@@ -171,6 +198,12 @@ void AddDemoRows(db::Connection& c) {
             c.Execute(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, 0)")
                           .arg(position));
         }
+        // An older demo chart held its accounts right under four class headings, where the
+        // chart window cannot add one: it gets the categories, its accounts unchanged.
+        if (Count(c, "SELECT COUNT(*) FROM COA WHERE Entity_No = 1") == 4 &&
+            Count(c, "SELECT COUNT(*) FROM COA WHERE Entity_No = 1 AND Group_Type = 1") == 4 &&
+            Count(c, "SELECT COUNT(*) FROM COAIdx WHERE Entity_No = 1 AND Index_No > 0 AND Group_Type = 4") == 9)
+            WriteDemoChart(c);
         c.CommitTrans();
     } catch (...) {
         c.RollbackTrans();

@@ -13,6 +13,9 @@
 #include "shell/box_tally.h"
 #include "shell/strings.h"
 
+#include <QHash>
+
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -22,10 +25,218 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+// What the investment parser does with a tag, looked up once per tag text.
+enum class InvTag : quint8 {
+    Other,
+    AggregateOpen,
+    AggregateEnd,
+    SecInfo, // opening or closing
+    EndDtend, // </DTEND>
+    EndDtstart, // </DTSTART>
+    EndInvtranlist, // </INVTRANLIST>
+    EndSecid, // </SECID>
+    EndSeclist, // </SECLIST>
+    OpenAccrdint, // <ACCRDINT>
+    OpenAcctid, // <ACCTID>
+    OpenAvailcash, // <AVAILCASH>
+    OpenBrokerid, // <BROKERID>
+    OpenBuytype, // <BUYTYPE>
+    OpenChecknum, // <CHECKNUM>
+    OpenCommission, // <COMMISSION>
+    OpenDtasof, // <DTASOF>
+    OpenDtend, // <DTEND>
+    OpenDtposted, // <DTPOSTED>
+    OpenDtsettle, // <DTSETTLE>
+    OpenDtstart, // <DTSTART>
+    OpenDttrade, // <DTTRADE>
+    OpenIncometype, // <INCOMETYPE>
+    OpenInvbal, // <INVBAL>
+    OpenInvtranlist, // <INVTRANLIST>
+    OpenMemo, // <MEMO>
+    OpenName, // <NAME>
+    OpenOfx, // <OFX>
+    OpenOptbuytype, // <OPTBUYTYPE>
+    OpenOptselltype, // <OPTSELLTYPE>
+    OpenOrg, // <ORG>
+    OpenSecid, // <SECID>
+    OpenSeclist, // <SECLIST>
+    OpenSecname, // <SECNAME>
+    OpenSelltype, // <SELLTYPE>
+    OpenTferaction, // <TFERACTION>
+    OpenTicker, // <TICKER>
+    OpenTotal, // <TOTAL>
+    OpenTrnamt, // <TRNAMT>
+    OpenTrntype, // <TRNTYPE>
+    OpenUniqueid, // <UNIQUEID>
+    OpenUnitprice, // <UNITPRICE>
+    OpenUnits, // <UNITS>
+};
+
+InvTag InvTagOf(const QString& tag);
+
+// The elements whose values are amounts, prices, quantities, rates or unit counts.
+bool IsNumericTag(const QString& tag) {
+    static const QStringList tags = {
+        "<TOTAL>",     "<TRNAMT>",     "<UNITS>",      "<COMMISSION>",  "<ACCRDINT>",   "<UNITPRICE>",
+        "<AVAILCASH>", "<BALAMT>",     "<MKTVAL>",     "<PARVALUE>",    "<COUPONRT>",   "<STRIKEPRICE>",
+        "<YIELD>",     "<YIELDTOCALL>", "<YIELDTOMAT>", "<CALLPRICE>",  "<SHPERCTRCT>", "<CURRATE>",
+        "<FEES>",      "<TAXES>",      "<LOAD>",       "<MARKUP>",      "<MARKDOWN>",   "<WITHHOLDING>",
+        "<STATEWITHHOLDING>", "<PENALTY>", "<GAIN>",   "<OLDUNITS>",    "<NEWUNITS>",   "<NUMERATOR>",
+        "<DENOMINATOR>", "<FRACCASH>", "<MARGINBALANCE>", "<SHORTBALANCE>", "<BUYPOWER>", "<INTEREST>",
+        "<VALUE>"};
+    return tags.contains(tag);
+}
+
+// A tag as the parsers compare it: upper case, brackets kept, with what the investment parser
+// does with it. Tags are mostly upper case already; the Unicode case mapping only runs when
+// needed. A statement repeats a few dozen tags: the last text seen for each slot of a small
+// table is handed out again, shared, so that reading a tag allocates and looks up nothing.
+QString TagText(QStringView raw, InvTag* kind = nullptr) {
+    struct Slot {
+        QString text;
+        InvTag kind = InvTag::Other;
+    };
+    constexpr size_t kSlots = 512;
+    static std::array<Slot, kSlots> seen;
+    size_t h = size_t(raw.size());
+    for (QChar c : raw)
+        h = h * 31 + c.unicode();
+    Slot& slot = seen[h % kSlots];
+    if (slot.text.size() == raw.size() && QStringView(slot.text) == raw) {
+        if (kind) *kind = slot.kind;
+        return slot.text;
+    }
+    for (QChar c : raw)
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c.unicode() >= 0x80) {
+            QString upper = raw.toString().toUpper();
+            if (kind) *kind = InvTagOf(upper);
+            return upper;
+        }
+    slot.text = raw.toString();
+    slot.kind = InvTagOf(slot.text);
+    if (kind) *kind = slot.kind;
+    return slot.text;
+}
+
+// A value followed by another tag: tabs and line ends removed, trimmed. (Trimming first gives
+// the same text: only blanks are removed, and the ends are no blanks once trimmed.)
+QString InnerValue(QStringView raw) {
+    raw = raw.trimmed();
+    const auto isBreak = [](QChar c) {
+        return c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+    };
+    bool breaks = false;
+    for (QChar c : raw)
+        if (isBreak(c)) {
+            breaks = true;
+            break;
+        }
+    if (!breaks) return raw.toString();
+    QString v;
+    v.reserve(raw.size());
+    for (QChar c : raw)
+        if (!isBreak(c)) v += c;
+    return v;
+}
+
+// The tags of one line read one after another, the line handed over whole or in parts (a
+// statement written on one line is never held whole): the callback gets each tag, its value,
+// whether it is the last of the line and whether the line is that tag's text alone, as
+// reading the whole line at once gives them.
+class LineTags {
+public:
+    template <typename F> void Feed(QStringView piece, bool lineEnds, F&& handle) {
+        // The unread rest of the last part starts with its tag's "<"; the part is added to it.
+        // What of it was searched already is not searched again, so that a tag or value
+        // running over many parts is read in linear time.
+        QStringView text = piece;
+        const bool continued = !m_pending.isEmpty();
+        const qsizetype searched = m_searched;
+        const int state = m_state;
+        if (continued) {
+            m_pending += piece;
+            text = m_pending;
+        }
+        const qsizetype base = m_offset;
+        // Keeps the text from "from" on; it was searched up to searchedTo.
+        const auto keep = [&](qsizetype from, int why, qsizetype searchedTo) {
+            if (continued)
+                m_pending.remove(0, from);
+            else
+                m_pending = text.mid(from).toString();
+            m_offset = base + from;
+            m_searched = searchedTo - from;
+            m_state = why;
+        };
+        const auto finish = [&] {
+            m_pending.clear();
+            m_offset = 0;
+            m_searched = 0;
+            m_state = kNone;
+        };
+        qsizetype pos = 0;
+        for (;;) {
+            const bool first = continued && pos == 0;
+            const qsizetype lt = text.indexOf(QLatin1Char('<'), pos);
+            if (lt < 0) {
+                if (lineEnds) {
+                    handle(QString(), InvTag::Other, QString(), true, false);
+                    return finish();
+                }
+                // Text before the line's first tag is never read.
+                m_pending.clear();
+                m_offset = base + text.size();
+                m_searched = 0;
+                m_state = kNone;
+                return;
+            }
+            const qsizetype gt =
+                text.indexOf(QLatin1Char('>'), first && state == kNoClose ? std::max(lt, searched) : lt);
+            if (gt < 0) {
+                if (!lineEnds) return keep(lt, kNoClose, text.size());
+                handle(QString(), InvTag::Other, QString(), true, false);
+                return finish();
+            }
+            const qsizetype nextLt = text.indexOf(QLatin1Char('<'), first ? std::max(gt, searched) : gt);
+            if (nextLt < 0 || (nextLt + 1 >= text.size() && !lineEnds)) {
+                // The value may go on in the next part, and whether this is the line's last
+                // tag depends on what follows.
+                if (!lineEnds) return keep(lt, kNoNext, nextLt < 0 ? text.size() : nextLt);
+                const QStringView raw = text.mid(lt, gt - lt + 1);
+                InvTag kind = InvTag::Other;
+                const QString tag = TagText(raw, &kind);
+                const bool whole = base + lt == 0 && gt + 1 == text.size() && raw == tag;
+                handle(tag, kind, Numeric(tag, text.mid(gt + 1).trimmed().toString()), true, whole);
+                return finish();
+            }
+            const bool last = nextLt + 1 >= text.size();
+            InvTag kind = InvTag::Other;
+            const QString tag = TagText(text.mid(lt, gt - lt + 1), &kind);
+            handle(tag, kind, Numeric(tag, InnerValue(text.mid(gt + 1, nextLt - gt - 1))), last, false);
+            if (last) return finish();
+            pos = nextLt;
+        }
+    }
+
+private:
+    static QString Numeric(const QString& tag, QString value) {
+        if (value.contains(QLatin1Char(',')) && IsNumericTag(tag)) return OFXNumberText(value);
+        return value;
+    }
+    // Why the rest was kept: its tag has no ">" yet, or its value no following "<" yet.
+    static constexpr int kNone = 0, kNoClose = 1, kNoNext = 2;
+    QString m_pending;        // the line's text from the tag not yet read
+    qsizetype m_offset = 0;   // where m_pending starts in the line
+    qsizetype m_searched = 0; // how far m_pending was searched when it was kept
+    int m_state = kNone;
+};
+
 struct InvState {
     bool inOFX = false, acctMatched = false, inTranList = false, inSecList = false, inBal = false;
     bool inTran = false, inSecId = false;
     QString carried;
+    LineTags tags;
+    bool midLine = false; // a line's first part was read, its last not yet
     QString acctId, brokerId, dtAsOf;
     QString aggTag;
     QString amount, settle, trade, units, commission, memo, name, trnType, checkNum, uniqueId, incomeType,
@@ -40,6 +251,7 @@ struct BankState {
     bool acctMatched = false, inTranList = false, inTran = false, inBal = false;
     QString amount, date, memo, name, trnType, checkNum, refNum, fitId;
     QString lastTranTag;
+    LineTags tags;
 };
 
 struct PosState {
@@ -49,6 +261,7 @@ struct PosState {
     QString lastPosTag;
     QString uniqueId;
     OFXPosRecord record;
+    LineTags tags;
 };
 
 struct Switches {
@@ -113,19 +326,6 @@ QString SecInfoWord(const QString& tag) {
     return QString();
 }
 
-// The elements whose values are amounts, prices, quantities, rates or unit counts.
-bool IsNumericTag(const QString& tag) {
-    static const QStringList tags = {
-        "<TOTAL>",     "<TRNAMT>",     "<UNITS>",      "<COMMISSION>",  "<ACCRDINT>",   "<UNITPRICE>",
-        "<AVAILCASH>", "<BALAMT>",     "<MKTVAL>",     "<PARVALUE>",    "<COUPONRT>",   "<STRIKEPRICE>",
-        "<YIELD>",     "<YIELDTOCALL>", "<YIELDTOMAT>", "<CALLPRICE>",  "<SHPERCTRCT>", "<CURRATE>",
-        "<FEES>",      "<TAXES>",      "<LOAD>",       "<MARKUP>",      "<MARKDOWN>",   "<WITHHOLDING>",
-        "<STATEWITHHOLDING>", "<PENALTY>", "<GAIN>",   "<OLDUNITS>",    "<NEWUNITS>",   "<NUMERATOR>",
-        "<DENOMINATOR>", "<FRACCASH>", "<MARGINBALANCE>", "<SHORTBALANCE>", "<BUYPOWER>", "<INTEREST>",
-        "<VALUE>"};
-    return tags.contains(tag);
-}
-
 // Removes SGML comments ("<!-- ... -->"), which may run over several lines; inComment
 // carries an open comment to the next line.
 QString WithoutComments(const QString& line, bool& inComment) {
@@ -149,21 +349,54 @@ QString WithoutComments(const QString& line, bool& inComment) {
     }
 }
 
-// Reads the tags of a text one after another; the callback gets each tag, its value and
-// whether it is the last of the text.
-template <typename F> void ForEachTag(const QString& text, F&& handle) {
-    int start = 1;
-    const int length = int(text.size());
-    for (;;) {
-        QString tag, value;
-        int next = 0;
-        NextOFXTag(text, start, tag, value, next);
-        const bool last = next == 0 || next >= length;
-        if (value.contains(QLatin1Char(',')) && IsNumericTag(tag)) value = OFXNumberText(value);
-        handle(tag, value, last);
-        if (last) break;
-        start = next;
-    }
+InvTag InvTagOf(const QString& tag) {
+    static const QHash<QString, InvTag> kinds = [] {
+        QHash<QString, InvTag> h;
+        h.insert(QStringLiteral("</DTEND>"), InvTag::EndDtend);
+        h.insert(QStringLiteral("</DTSTART>"), InvTag::EndDtstart);
+        h.insert(QStringLiteral("</INVTRANLIST>"), InvTag::EndInvtranlist);
+        h.insert(QStringLiteral("</SECID>"), InvTag::EndSecid);
+        h.insert(QStringLiteral("</SECLIST>"), InvTag::EndSeclist);
+        h.insert(QStringLiteral("<ACCRDINT>"), InvTag::OpenAccrdint);
+        h.insert(QStringLiteral("<ACCTID>"), InvTag::OpenAcctid);
+        h.insert(QStringLiteral("<AVAILCASH>"), InvTag::OpenAvailcash);
+        h.insert(QStringLiteral("<BROKERID>"), InvTag::OpenBrokerid);
+        h.insert(QStringLiteral("<BUYTYPE>"), InvTag::OpenBuytype);
+        h.insert(QStringLiteral("<CHECKNUM>"), InvTag::OpenChecknum);
+        h.insert(QStringLiteral("<COMMISSION>"), InvTag::OpenCommission);
+        h.insert(QStringLiteral("<DTASOF>"), InvTag::OpenDtasof);
+        h.insert(QStringLiteral("<DTEND>"), InvTag::OpenDtend);
+        h.insert(QStringLiteral("<DTPOSTED>"), InvTag::OpenDtposted);
+        h.insert(QStringLiteral("<DTSETTLE>"), InvTag::OpenDtsettle);
+        h.insert(QStringLiteral("<DTSTART>"), InvTag::OpenDtstart);
+        h.insert(QStringLiteral("<DTTRADE>"), InvTag::OpenDttrade);
+        h.insert(QStringLiteral("<INCOMETYPE>"), InvTag::OpenIncometype);
+        h.insert(QStringLiteral("<INVBAL>"), InvTag::OpenInvbal);
+        h.insert(QStringLiteral("<INVTRANLIST>"), InvTag::OpenInvtranlist);
+        h.insert(QStringLiteral("<MEMO>"), InvTag::OpenMemo);
+        h.insert(QStringLiteral("<NAME>"), InvTag::OpenName);
+        h.insert(QStringLiteral("<OFX>"), InvTag::OpenOfx);
+        h.insert(QStringLiteral("<OPTBUYTYPE>"), InvTag::OpenOptbuytype);
+        h.insert(QStringLiteral("<OPTSELLTYPE>"), InvTag::OpenOptselltype);
+        h.insert(QStringLiteral("<ORG>"), InvTag::OpenOrg);
+        h.insert(QStringLiteral("<SECID>"), InvTag::OpenSecid);
+        h.insert(QStringLiteral("<SECLIST>"), InvTag::OpenSeclist);
+        h.insert(QStringLiteral("<SECNAME>"), InvTag::OpenSecname);
+        h.insert(QStringLiteral("<SELLTYPE>"), InvTag::OpenSelltype);
+        h.insert(QStringLiteral("<TFERACTION>"), InvTag::OpenTferaction);
+        h.insert(QStringLiteral("<TICKER>"), InvTag::OpenTicker);
+        h.insert(QStringLiteral("<TOTAL>"), InvTag::OpenTotal);
+        h.insert(QStringLiteral("<TRNAMT>"), InvTag::OpenTrnamt);
+        h.insert(QStringLiteral("<TRNTYPE>"), InvTag::OpenTrntype);
+        h.insert(QStringLiteral("<UNIQUEID>"), InvTag::OpenUniqueid);
+        h.insert(QStringLiteral("<UNITPRICE>"), InvTag::OpenUnitprice);
+        h.insert(QStringLiteral("<UNITS>"), InvTag::OpenUnits);
+        return h;
+    }();
+    if (IsOpeningAggregate(tag)) return InvTag::AggregateOpen;
+    if (IsClosingAggregate(tag)) return InvTag::AggregateEnd;
+    if (!SecInfoWord(tag).isEmpty()) return InvTag::SecInfo;
+    return kinds.value(tag, InvTag::Other);
 }
 
 void ClearInvFields(InvState& s) {
@@ -209,13 +442,13 @@ void CloseInvTransaction(InvState& s, const QString& closing, bool& skipped) {
     s.aggTag = closing;
 }
 
-void InvTranListTag(InvState& s, const QString& tag, const QString& value, bool& skipped) {
-    if (tag == QStringLiteral("<DTSTART>")) {
+void InvTranListTag(InvState& s, const QString& tag, InvTag k, const QString& value, bool& skipped) {
+    if (k == InvTag::OpenDtstart) {
         SetStmtDateStart(value);
-    } else if (tag == QStringLiteral("<DTEND>")) {
+    } else if (k == InvTag::OpenDtend) {
         SetStmtDateEnd(value);
-    } else if (tag == QStringLiteral("</DTSTART>") || tag == QStringLiteral("</DTEND>")) {
-    } else if (IsOpeningAggregate(tag)) {
+    } else if (k == InvTag::EndDtstart || k == InvTag::EndDtend) {
+    } else if (k == InvTag::AggregateOpen) {
         if (tag != s.carried && s.inTran)
             TallyMsgBox(QStringLiteral("Starting a new OFX transaction"),
                         QStringLiteral("Starting a new OFX transaction: ") + tag + kCrLf +
@@ -224,46 +457,46 @@ void InvTranListTag(InvState& s, const QString& tag, const QString& value, bool&
         ClearInvFields(s);
         s.inTran = true;
         s.aggTag = tag;
-    } else if (IsClosingAggregate(tag)) {
+    } else if (k == InvTag::AggregateEnd) {
         CloseInvTransaction(s, tag, skipped);
-    } else if (tag == QStringLiteral("<INCOMETYPE>")) {
+    } else if (k == InvTag::OpenIncometype) {
         s.incomeType = value;
-    } else if (tag == QStringLiteral("<BUYTYPE>")) {
+    } else if (k == InvTag::OpenBuytype) {
         s.buyType = value;
-    } else if (tag == QStringLiteral("<SELLTYPE>")) {
+    } else if (k == InvTag::OpenSelltype) {
         s.sellType = value;
-    } else if (tag == QStringLiteral("<OPTBUYTYPE>")) {
+    } else if (k == InvTag::OpenOptbuytype) {
         s.optBuyType = value;
-    } else if (tag == QStringLiteral("<OPTSELLTYPE>")) {
+    } else if (k == InvTag::OpenOptselltype) {
         s.optSellType = value;
-    } else if (tag == QStringLiteral("<COMMISSION>")) {
+    } else if (k == InvTag::OpenCommission) {
         s.commission = value;
-    } else if (tag == QStringLiteral("<DTTRADE>")) {
+    } else if (k == InvTag::OpenDttrade) {
         s.trade = value;
-    } else if (tag == QStringLiteral("<UNITS>")) {
+    } else if (k == InvTag::OpenUnits) {
         s.units = value;
-    } else if (tag == QStringLiteral("<TFERACTION>")) {
+    } else if (k == InvTag::OpenTferaction) {
         s.tferAction = value;
-    } else if (tag == QStringLiteral("<TRNTYPE>")) {
+    } else if (k == InvTag::OpenTrntype) {
         s.trnType = value;
-    } else if (tag == QStringLiteral("<CHECKNUM>")) {
+    } else if (k == InvTag::OpenChecknum) {
         s.checkNum = value;
-    } else if (tag == QStringLiteral("<DTSETTLE>") || tag == QStringLiteral("<DTPOSTED>")) {
+    } else if (k == InvTag::OpenDtsettle || k == InvTag::OpenDtposted) {
         s.settle = value;
-    } else if (tag == QStringLiteral("<TOTAL>") || tag == QStringLiteral("<TRNAMT>")) {
+    } else if (k == InvTag::OpenTotal || k == InvTag::OpenTrnamt) {
         s.amount = value;
-    } else if (tag == QStringLiteral("<MEMO>")) {
+    } else if (k == InvTag::OpenMemo) {
         s.memo = UnescapeAmp(value).trimmed();
-    } else if (tag == QStringLiteral("<NAME>")) {
+    } else if (k == InvTag::OpenName) {
         s.name = UnescapeAmp(value).trimmed();
-    } else if (tag == QStringLiteral("<ACCRDINT>")) {
+    } else if (k == InvTag::OpenAccrdint) {
         s.accrdInt = value;
         s.accrued = true;
-    } else if (tag == QStringLiteral("<SECID>")) {
+    } else if (k == InvTag::OpenSecid) {
         s.inSecId = true;
-    } else if (tag == QStringLiteral("</SECID>")) {
+    } else if (k == InvTag::EndSecid) {
         s.inSecId = false;
-    } else if (tag == QStringLiteral("<UNIQUEID>")) {
+    } else if (k == InvTag::OpenUniqueid) {
         if (s.inSecId) s.uniqueId = value;
     } else if (!s.inTran) {
         AskContinueMessages(QStringLiteral("Invalid transaction tag: ") + tag + kCrLf +
@@ -273,8 +506,8 @@ void InvTranListTag(InvState& s, const QString& tag, const QString& value, bool&
     }
 }
 
-void InvSecListTag(InvState& s, const QString& tag, const QString& value) {
-    const QString word = SecInfoWord(tag);
+void InvSecListTag(InvState& s, const QString& tag, InvTag k, const QString& value) {
+    const QString word = k == InvTag::SecInfo ? SecInfoWord(tag) : QString();
     if (!word.isEmpty()) {
         if (tag.startsWith(QStringLiteral("</"))) {
             SetOFXSecInfo(s.secUid, s.secTicker, s.secName, word.toLower());
@@ -284,25 +517,25 @@ void InvSecListTag(InvState& s, const QString& tag, const QString& value) {
             s.secName.clear();
             s.secPrice.clear();
         }
-    } else if (tag == QStringLiteral("<SECID>")) {
+    } else if (k == InvTag::OpenSecid) {
         s.inSecId = true;
-    } else if (tag == QStringLiteral("</SECID>")) {
+    } else if (k == InvTag::EndSecid) {
         s.inSecId = false;
-    } else if (tag == QStringLiteral("<UNIQUEID>")) {
+    } else if (k == InvTag::OpenUniqueid) {
         if (s.inSecId) s.secUid = value;
-    } else if (tag == QStringLiteral("<TICKER>")) {
+    } else if (k == InvTag::OpenTicker) {
         s.secTicker = value.trimmed();
-    } else if (tag == QStringLiteral("<SECNAME>")) {
+    } else if (k == InvTag::OpenSecname) {
         s.secName = UnescapeAmp(value).trimmed();
-    } else if (tag == QStringLiteral("<UNITPRICE>")) {
+    } else if (k == InvTag::OpenUnitprice) {
         s.secPrice = value;
     }
 }
 
-void DispatchInvTag(const QString& tag, const QString& value, bool& skipped, bool& acctFound) {
+void DispatchInvTag(const QString& tag, InvTag k, const QString& value, bool& skipped, bool& acctFound) {
     auto& s = S().inv;
     if (tag.isEmpty()) return;
-    if (tag == QStringLiteral("<OFX>")) {
+    if (k == InvTag::OpenOfx) {
         s.inOFX = true;
         S().bank.org.clear();
         s.brokerId.clear();
@@ -314,27 +547,27 @@ void DispatchInvTag(const QString& tag, const QString& value, bool& skipped, boo
         s.inBal = false;
         return;
     }
-    if (tag == QStringLiteral("<BROKERID>")) {
+    if (k == InvTag::OpenBrokerid) {
         s.brokerId = value;
         return;
     }
     // The sign-on's organisation names the bank of a bank statement later in the file; the
     // loader sends the sign-on here, the bank statement to the bank parser.
-    if (tag == QStringLiteral("<ORG>")) {
+    if (k == InvTag::OpenOrg) {
         S().bank.org = value;
         return;
     }
     // The list flags follow every statement, matched or not, so that an account named
     // inside a transaction list is known for what it is.
-    if (tag == QStringLiteral("<INVTRANLIST>")) {
+    if (k == InvTag::OpenInvtranlist) {
         s.inTranList = true;
         return;
     }
-    if (tag == QStringLiteral("</INVTRANLIST>")) {
+    if (k == InvTag::EndInvtranlist) {
         s.inTranList = false;
         return;
     }
-    if (tag == QStringLiteral("<ACCTID>")) {
+    if (k == InvTag::OpenAcctid) {
         // Only the statement's own account decides; the other account of a transfer inside
         // the transaction list does not switch the statement off.
         if (s.inTranList) return;
@@ -343,25 +576,25 @@ void DispatchInvTag(const QString& tag, const QString& value, bool& skipped, boo
         if (s.acctMatched) acctFound = true;
         return;
     }
-    if (tag == QStringLiteral("<DTASOF>")) {
+    if (k == InvTag::OpenDtasof) {
         if (s.inOFX) s.dtAsOf = value;
         return;
     }
     if (!s.acctMatched) return;
-    if (tag == QStringLiteral("<SECLIST>")) {
+    if (k == InvTag::OpenSeclist) {
         s.inSecList = true;
-    } else if (tag == QStringLiteral("</SECLIST>")) {
+    } else if (k == InvTag::EndSeclist) {
         s.inSecList = false;
-    } else if (tag == QStringLiteral("<INVBAL>")) {
+    } else if (k == InvTag::OpenInvbal) {
         s.inBal = true;
         s.amount.clear();
         s.settle.clear();
     } else if (s.inTranList) {
-        InvTranListTag(s, tag, value, skipped);
+        InvTranListTag(s, tag, k, value, skipped);
     } else if (s.inSecList) {
-        InvSecListTag(s, tag, value);
+        InvSecListTag(s, tag, k, value);
     } else if (s.inBal) {
-        if (tag == QStringLiteral("<AVAILCASH>")) {
+        if (k == InvTag::OpenAvailcash) {
             s.amount = value;
             SetStmtBalance(s.dtAsOf, s.amount);
             s.inBal = false;
@@ -597,20 +830,10 @@ void NextOFXTag(const QString& text, int start, QString& tag, QString& value, in
     if (lt < 0) return;
     const qsizetype gt = text.indexOf(QLatin1Char('>'), lt);
     if (gt < 0) return;
-    tag = text.mid(lt, gt - lt + 1);
-    // Tags are mostly upper case already; the Unicode case mapping only runs when needed.
-    for (QChar c : std::as_const(tag))
-        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c.unicode() >= 0x80) {
-            tag = std::move(tag).toUpper();
-            break;
-        }
+    tag = TagText(QStringView(text).mid(lt, gt - lt + 1));
     const qsizetype nextLt = text.indexOf(QLatin1Char('<'), gt);
     if (nextLt >= 0) {
-        QString v = text.mid(gt + 1, nextLt - gt - 1);
-        v.remove(QLatin1Char('\t'));
-        v.remove(QLatin1Char('\n'));
-        v.remove(QLatin1Char('\r'));
-        value = v.trimmed();
+        value = InnerValue(QStringView(text).mid(gt + 1, nextLt - gt - 1));
         next = int(nextLt + 1);
     } else {
         value = text.mid(gt + 1).trimmed();
@@ -618,29 +841,44 @@ void NextOFXTag(const QString& text, int start, QString& tag, QString& value, in
     }
 }
 
-void ParseOFXInvLine(const QString& line, bool& skipped, bool& acctFound) {
+void ParseOFXInvText(const QString& text, bool lineEnds, bool& skipped, bool& acctFound) {
     auto& s = S().inv;
-    const QString assembled = s.carried + WithoutComments(line, S().inComment);
-    ForEachTag(assembled, [&](const QString& tag, const QString& value, bool last) {
+    const QString uncommented = WithoutComments(text, S().inComment);
+    // A tag left without its value at the end of the last line is read again with this line.
+    const QString assembled = s.midLine || s.carried.isEmpty() ? uncommented : s.carried + uncommented;
+    s.midLine = !lineEnds;
+    s.tags.Feed(assembled, lineEnds, [&](const QString& tag, InvTag kind, const QString& value, bool last, bool whole) {
         if (last) {
             s.carried.clear();
-            if (!tag.startsWith(QStringLiteral("</")) && value.isEmpty() && !tag.isEmpty() &&
-                tag != assembled)
+            if (!tag.startsWith(QStringLiteral("</")) && value.isEmpty() && !tag.isEmpty() && !whole)
                 s.carried = tag;
         }
-        DispatchInvTag(tag, value, skipped, acctFound);
+        DispatchInvTag(tag, kind, value, skipped, acctFound);
     });
+}
+
+void ParseOFXBankText(const QString& text, bool lineEnds, bool& skipped, bool& acctFound) {
+    S().bank.tags.Feed(WithoutComments(text, S().inComment), lineEnds,
+                       [&](const QString& tag, InvTag, const QString& value, bool, bool) {
+                           DispatchBankTag(tag, value, skipped, acctFound);
+                       });
+}
+
+void ParseOFXPosText(const QString& text, bool lineEnds, bool& /*skipped*/) {
+    S().pos.tags.Feed(WithoutComments(text, S().inComment), lineEnds,
+                      [&](const QString& tag, InvTag, const QString& value, bool, bool) { DispatchPosTag(tag, value); });
+}
+
+void ParseOFXInvLine(const QString& line, bool& skipped, bool& acctFound) {
+    ParseOFXInvText(line, true, skipped, acctFound);
 }
 
 void ParseOFXBankLine(const QString& line, bool& skipped, bool& acctFound) {
-    ForEachTag(WithoutComments(line, S().inComment), [&](const QString& tag, const QString& value, bool) {
-        DispatchBankTag(tag, value, skipped, acctFound);
-    });
+    ParseOFXBankText(line, true, skipped, acctFound);
 }
 
-void ParseOFXPosLine(const QString& line, bool& /*skipped*/) {
-    ForEachTag(WithoutComments(line, S().inComment),
-               [&](const QString& tag, const QString& value, bool) { DispatchPosTag(tag, value); });
+void ParseOFXPosLine(const QString& line, bool& skipped) {
+    ParseOFXPosText(line, true, skipped);
 }
 
 void ResetOFXParseState() {
@@ -773,12 +1011,14 @@ QString GetStmtDateEnd() {
 
 void InstallStatementParsers() {
     auto& h = TrnReaderHooks();
-    h.parseOFXInvLine = [](const QString& line, bool& skipped, bool& acctFound) {
-        ParseOFXInvLine(line, skipped, acctFound);
+    h.parseOFXInvLine = [](const QString& text, bool lineEnds, bool& skipped, bool& acctFound) {
+        ParseOFXInvText(text, lineEnds, skipped, acctFound);
     };
-    h.parseOFXPosLine = [](const QString& line, bool& skipped) { ParseOFXPosLine(line, skipped); };
-    h.parseOFXBankLine = [](const QString& line, bool& skipped, bool& acctFound) {
-        ParseOFXBankLine(line, skipped, acctFound);
+    h.parseOFXPosLine = [](const QString& text, bool lineEnds, bool& skipped) {
+        ParseOFXPosText(text, lineEnds, skipped);
+    };
+    h.parseOFXBankLine = [](const QString& text, bool lineEnds, bool& skipped, bool& acctFound) {
+        ParseOFXBankText(text, lineEnds, skipped, acctFound);
     };
     h.parseQIFLine = [](const QString& line, bool& skipped, bool& taken, QString& type) {
         ParseQIFLine(line, skipped, taken, type);

@@ -21,6 +21,11 @@ QString OFXNumberText(const QString& text);
 void ParseOFXInvLine(const QString& line, bool& skipped, bool& acctFound);
 void ParseOFXBankLine(const QString& line, bool& skipped, bool& acctFound);
 void ParseOFXPosLine(const QString& line, bool& skipped);
+// The same fed a line in parts, each cut just before a "<" (lineEnds on the last part): the
+// tags and values read are those of the whole line.
+void ParseOFXInvText(const QString& text, bool lineEnds, bool& skipped, bool& acctFound);
+void ParseOFXBankText(const QString& text, bool lineEnds, bool& skipped, bool& acctFound);
+void ParseOFXPosText(const QString& text, bool lineEnds, bool& skipped);
 // Starts the three parsers afresh for a new file; the user's "don't show again" answers stay.
 void ResetOFXParseState();
 // Forgets those answers too (a new run; tests).

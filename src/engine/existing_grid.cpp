@@ -7,6 +7,7 @@
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace mv {
@@ -36,7 +37,7 @@ void Put(int col, int row, const QString& text) {
 }
 
 QString MoneyValue(double amount) {
-    return vb::NumberText(std::round(amount * 100.0) / 100.0);
+    return ExistingNumberText(std::round(amount * 100.0) / 100.0);
 }
 
 // The quantity cell is a number cell of the review layout: it takes the plain number and
@@ -106,6 +107,19 @@ void AppendRecord(long journal, const ExistingTrnRecord& t) {
 }
 
 } // namespace
+
+QString ExistingNumberText(double value) {
+    // Amounts of books are whole cents between a cent and a trillion, where the general form of
+    // fifteen significant digits is the fixed form: the standard library writes it without the
+    // locale machinery, several times faster over a hundred thousand rows. (Whole cents never
+    // fall halfway between two fifteen-digit texts, where the two writers may round apart.)
+    const double size = std::fabs(value);
+    if (!(size >= 0.01 && size < 1e12) || std::round(value * 100.0) / 100.0 != value) return vb::NumberText(value);
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    if (written.ec != std::errc()) return vb::NumberText(value);
+    return QString::fromLatin1(buffer, written.ptr - buffer);
+}
 
 void SetExistingTrnScan(ExistingTrnScan scan) {
     Scan() = std::move(scan);

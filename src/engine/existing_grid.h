@@ -50,6 +50,8 @@ void SetExistingTrnScan(ExistingTrnScan scan);
 
 // The status letter of a status code ("XVC*O*T*R*E*P*F*", codes above 15 read as "C").
 QString ExistingStatusLetter(int status);
+// The text of an amount as vb::NumberText writes it, faster for the amounts books hold.
+QString ExistingNumberText(double value);
 
 void SetupExistingGrid();
 void ReadExistingTrnOnce();

@@ -15,11 +15,12 @@ namespace mv {
 struct ReaderHooksSet {
     // ---- Statement parsers (download library). Each takes one line and the loader's
     // per-line skipped flag; the investment parser also the account-found flag, the QIF
-    // parser its two per-file state values.
-    std::function<void(const QString& line, bool& skipped, bool& acctFound)> parseOFXInvLine;
-    std::function<void(const QString& line, bool& skipped)> parseOFXPosLine;
+    // parser its two per-file state values. The OFX parsers may get a long line in parts
+    // (each cut before a tag): lineEnds is false for every part but the last.
+    std::function<void(const QString& text, bool lineEnds, bool& skipped, bool& acctFound)> parseOFXInvLine;
+    std::function<void(const QString& text, bool lineEnds, bool& skipped)> parseOFXPosLine;
     // Bank and credit-card statements (BANKMSGSRSV1, CREDITCARDMSGSRSV1).
-    std::function<void(const QString& line, bool& skipped, bool& acctFound)> parseOFXBankLine;
+    std::function<void(const QString& text, bool lineEnds, bool& skipped, bool& acctFound)> parseOFXBankLine;
     std::function<void(const QString& line, bool& skipped, bool& sectionTaken, QString& sectionType)>
         parseQIFLine;
     // A new file: the parsers start from a clean state (the user's message switches stay).

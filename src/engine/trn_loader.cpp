@@ -61,13 +61,36 @@ bool AcctMatchesUpper(const QString& lineAcct, const QString& brokerAcct) {
     return brokerAcct == QStringLiteral("*") || lineAcct.toUpper() == brokerAcct.toUpper();
 }
 
+// A header line this program reads: OFX 1 (SGML) or OFX 2 (XML).
+bool HasValidOFXHeader(const QString& line) {
+    return line.contains(QStringLiteral("OFXHEADER:100")) || line.contains(QStringLiteral("OFXHEADER: 100")) ||
+           line.contains(QStringLiteral("OFXHEADER=\"200\""));
+}
+
+// Whether the text holds "MSGSRSV1>" in any case; most lines hold no "1>" at all.
+bool HasMessageSetEnd(const QString& text) {
+    static const QString marker = QStringLiteral("MSGSRSV1>");
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    for (qsizetype i = marker.size() - 1; i < n; ++i)
+        if (p[i] == u'>' && p[i - 1] == u'1' &&
+            QStringView(text).mid(i - marker.size() + 1, marker.size()).compare(marker, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 // Sends each piece of an OFX line to the parser of its statement: the bank and card message
 // sets to the bank parser, the rest (investment statements, sign-on, security list) to the
-// investment parser. One file may hold both kinds, on one line or many.
-template <typename F> void RouteOFXLine(const QString& line, bool& inBank, F&& feed) {
-    static const QString marker = QStringLiteral("MSGSRSV1>");
-    if (!line.contains(marker, Qt::CaseInsensitive)) {
-        feed(line, inBank);
+// investment parser. One file may hold both kinds, on one line or many. The text may be a part
+// of a line (cut before a tag, so no switching tag is cut): feed learns whether its piece ends
+// that parser's line, and open[] remembers a parser left in the middle of one.
+template <typename F> void RouteOFXLine(const QString& line, bool& inBank, bool lineEnds, bool (&open)[2], F&& feed) {
+    const auto send = [&](const QString& piece, bool ends) {
+        open[inBank ? 1 : 0] = !ends;
+        feed(piece, inBank, ends);
+    };
+    if (!HasMessageSetEnd(line)) {
+        send(line, lineEnds);
         return;
     }
     static const QString bankOpen[] = {QStringLiteral("<BANKMSGSRSV1>"), QStringLiteral("<CREDITCARDMSGSRSV1>")};
@@ -84,16 +107,24 @@ template <typename F> void RouteOFXLine(const QString& line, bool& inBank, F&& f
             }
         }
         if (at < 0) {
-            feed(line.mid(from), inBank);
+            send(line.mid(from), lineEnds);
             return;
         }
-        if (cut > from) feed(line.mid(from, cut - from), inBank);
+        if (cut > from)
+            send(line.mid(from, cut - from), true);
+        else if (open[inBank ? 1 : 0])
+            send(QString(), true); // the line begun in an earlier part ends here
         inBank = !inBank;
         from = cut;
     }
 }
 
 } // namespace
+
+qsizetype& OFXPartLength() {
+    static qsizetype length = 256 * 1024;
+    return length;
+}
 
 void CountSkippedRecord() {
     ++Skipped();
@@ -136,7 +167,7 @@ bool StatementLineReader::Open(const QString& path, int& errNo, QString& errText
     m_utf8.reset();
     m_bytes.clear();
     m_text.clear();
-    m_pos = 0;
+    m_pos = m_scan = m_cutScan = 0;
     m_started = m_atEnd = m_byteOrderMark = false;
     if (!m_file.exists()) {
         errNo = vb::errFileNotFound;
@@ -153,10 +184,13 @@ bool StatementLineReader::Open(const QString& path, int& errNo, QString& errText
 
 bool StatementLineReader::ReadMore() {
     if (m_atEnd) return false;
-    // Blocks end just after a line break: a character never spans two blocks, so decoding
-    // block by block gives the text decoding the whole file would.
+    // Blocks end just after a line break, or hold a block of a longer line: the decoder keeps
+    // a character cut at a block's edge for the next block, so decoding block by block gives
+    // the text decoding the whole file would.
     constexpr qint64 kBlock = 256 * 1024;
     qsizetype cut = -1;
+    // What is left of the last block follows its last line break: it holds none.
+    qsizetype scanned = m_bytes.size();
     while (cut < 0) {
         const QByteArray more = m_file.read(kBlock);
         if (more.isEmpty()) {
@@ -169,11 +203,13 @@ bool StatementLineReader::ReadMore() {
         // The encoding is declared at the start of the file (DeclaresUtf8 reads that far).
         if (!m_started && m_bytes.size() < 4096 && !m_file.atEnd()) continue;
         const char* bytes = m_bytes.constData();
-        for (qsizetype i = m_bytes.size() - 1; i >= 0; --i)
+        for (qsizetype i = m_bytes.size() - 1; i >= scanned; --i)
             if (bytes[i] == '\n' || bytes[i] == '\r') {
                 cut = i + 1;
                 break;
             }
+        scanned = m_bytes.size();
+        if (cut < 0 && m_bytes.size() >= kBlock) cut = m_bytes.size();
     }
     if (!m_started) {
         m_byteOrderMark = m_bytes.startsWith("\xEF\xBB\xBF");
@@ -185,35 +221,79 @@ bool StatementLineReader::ReadMore() {
     block.clear();
     if (!m_started && m_utf8 && text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
     m_started = true;
-    if (m_pos >= m_text.size())
+    if (m_pos >= m_text.size()) {
         m_text = std::move(text);
-    else
-        m_text = m_text.mid(m_pos) + text;
+        m_scan = m_cutScan = 0;
+    } else {
+        m_text.remove(0, m_pos);
+        m_text += text;
+        m_scan = std::max<qsizetype>(0, m_scan - m_pos);
+        m_cutScan = std::max<qsizetype>(0, m_cutScan - m_pos);
+    }
     m_pos = 0;
     return true;
 }
 
+void StatementLineReader::TakeText(QString& out, qsizetype length, bool view) const {
+    if (view) {
+        out = QString::fromRawData(m_text.constData() + m_pos, length);
+        return;
+    }
+    // The caller's string keeps its storage from line to line (unless something still shares it).
+    out.resize(0);
+    out.append(QStringView(m_text).mid(m_pos, length));
+}
+
 bool StatementLineReader::Next(QString& line) {
+    bool continues = false;
+    return Read(line, continues, QChar(), -1, false);
+}
+
+bool StatementLineReader::NextPiece(QString& piece, bool& continues, QChar cutBefore, qsizetype minPiece) {
+    return Read(piece, continues, cutBefore, minPiece, true);
+}
+
+bool StatementLineReader::Read(QString& piece, bool& continues, QChar cutBefore, qsizetype minPiece, bool view) {
+    continues = false;
     for (;;) {
         const qsizetype n = m_text.size();
         const char16_t* text = reinterpret_cast<const char16_t*>(m_text.constData());
-        for (qsizetype i = m_pos; i < n; ++i) {
+        qsizetype i = std::max(m_pos, m_scan);
+        bool lineEnds = false;
+        for (; i < n; ++i) {
             const char16_t c = text[i];
             if (c != u'\r' && c != u'\n') continue;
             // A CR at the end of what is decoded may be the first half of a CR LF.
-            if (c == u'\r' && i + 1 == n && !m_atEnd) break;
-            line = m_text.mid(m_pos, i - m_pos);
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
-            m_pos = i + 1;
+            lineEnds = c == u'\n' || i + 1 < n || m_atEnd;
+            break;
+        }
+        m_scan = i;
+        if (minPiece >= 0) {
+            // The first cutBefore at least minPiece characters into the line's rest ends the
+            // part (never its first character: a part is never empty).
+            const qsizetype from = std::max({m_pos + std::max<qsizetype>(minPiece, 1), m_cutScan});
+            for (qsizetype j = from; j < i; ++j)
+                if (text[j] == cutBefore.unicode()) {
+                    TakeText(piece, j - m_pos, view);
+                    m_pos = m_cutScan = j;
+                    continues = true;
+                    return true;
+                }
+            m_cutScan = std::max(from, i);
+        }
+        if (lineEnds) {
+            TakeText(piece, i - m_pos, view);
+            if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+            m_pos = m_scan = i + 1;
             return true;
         }
         if (!ReadMore()) break;
     }
     if (m_pos < m_text.size()) {
         // The last line (a one-line statement is all of it) is handed over, not copied.
-        line = m_pos == 0 ? std::move(m_text) : m_text.mid(m_pos);
+        piece = m_pos == 0 ? std::move(m_text) : m_text.mid(m_pos);
         m_text.clear();
-        m_pos = 0;
+        m_pos = m_scan = m_cutScan = 0;
         return true;
     }
     return false;
@@ -290,10 +370,33 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
     } endOfFile;
     int lineNo = 0;
     QString line;
-    while (reader.Next(line)) {
+    // An OFX line longer than OFXPartLength is read in parts, each ending before a tag: a
+    // statement written on one line is never held whole. Until the header is known, a line is
+    // read whole.
+    const qsizetype kOFXPiece = OFXPartLength();
+    const bool inParts = kind == TrnReaderKind::OFX;
+    bool continues = false, midLine = false;
+    // Which parser holds the unfinished start of a line (0 investment, 1 bank).
+    bool lineOpen[2] = {false, false};
+    const auto next = [&] {
+        if (!inParts) return reader.Next(line);
+        if (!reader.NextPiece(line, continues, QLatin1Char('<'), kOFXPiece)) return false;
+        if (continues && !midLine && !headerSeen && !HasValidOFXHeader(line)) {
+            // The header decides on the whole line (gathered in a copy: the reader's text
+            // moves as it reads on).
+            line = QString(line.constData(), line.size());
+            QString more;
+            while (continues && reader.NextPiece(more, continues, QLatin1Char('<'), kOFXPiece))
+                line += more;
+        }
+        return true;
+    };
+    while (next()) {
         bool stop = false;
+        const bool lineStarts = !midLine;
+        midLine = continues;
         ownUnposted = reader.ByteOrderMark();
-        SetReaderLine(path, ++lineNo);
+        if (lineStarts) SetReaderLine(path, ++lineNo);
         if (kind == TrnReaderKind::Unknown) {
             RefuseUnknownBrokerFile(brokerId, line);
             break;
@@ -307,10 +410,9 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
         } else if (brokerId == QStringLiteral("SB") && line.left(8) == QStringLiteral(";       ")) {
             // A continuation line belongs to the account of the line before it.
             line.replace(0, std::min<qsizetype>(8, carried.size()), carried.left(8));
-        } else if (kind == TrnReaderKind::OFX && !headerSeen && line.contains(QStringLiteral("OFXHEADER"))) {
-            if (line.contains(QStringLiteral("OFXHEADER:100")) ||
-                line.contains(QStringLiteral("OFXHEADER: 100")) ||
-                line.contains(QStringLiteral("OFXHEADER=\"200\"")))
+        } else if (kind == TrnReaderKind::OFX && !headerSeen && lineStarts &&
+                   line.contains(QStringLiteral("OFXHEADER"))) {
+            if (HasValidOFXHeader(line))
                 headerSeen = true;
             else
                 TallyMsgBox(QStringLiteral("Invalid OFX Header or invalid OFX version"),
@@ -331,14 +433,15 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
                 case TrnReaderKind::OFX:
                     if (!headerSeen) break;
                     if (positions) {
-                        if (hooks.parseOFXPosLine) hooks.parseOFXPosLine(line, stop);
+                        if (hooks.parseOFXPosLine) hooks.parseOFXPosLine(line, !continues, stop);
                     } else {
-                        RouteOFXLine(line, inBankStatement, [&](const QString& piece, bool bank) {
-                            if (bank && hooks.parseOFXBankLine)
-                                hooks.parseOFXBankLine(piece, stop, acctFound);
-                            else if (!bank && hooks.parseOFXInvLine)
-                                hooks.parseOFXInvLine(piece, stop, acctFound);
-                        });
+                        RouteOFXLine(line, inBankStatement, !continues, lineOpen,
+                                     [&](const QString& piece, bool bank, bool ends) {
+                                         if (bank && hooks.parseOFXBankLine)
+                                             hooks.parseOFXBankLine(piece, ends, stop, acctFound);
+                                         else if (!bank && hooks.parseOFXInvLine)
+                                             hooks.parseOFXInvLine(piece, ends, stop, acctFound);
+                                     });
                     }
                     break;
                 case TrnReaderKind::QIF:

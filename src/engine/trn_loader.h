@@ -41,18 +41,31 @@ public:
     bool Open(const QString& path, int& errNo, QString& errText);
     // The next line; false after the last one.
     bool Next(QString& line);
+    // The next line, or the next part of a line longer than minPiece characters: such a line
+    // is handed over in parts of at least minPiece characters that each end just before a
+    // cutBefore character, continues telling that more of the line follows. A statement
+    // written on one line is so never held whole. The text is not copied: it is valid until
+    // the next call (a caller that keeps it keeps a copy of its characters).
+    bool NextPiece(QString& piece, bool& continues, QChar cutBefore, qsizetype minPiece);
     // Whether the file starts with the UTF-8 byte-order mark (known once a line was read).
     bool ByteOrderMark() const { return m_byteOrderMark; }
 
 private:
+    bool Read(QString& piece, bool& continues, QChar cutBefore, qsizetype minPiece, bool view);
+    void TakeText(QString& out, qsizetype length, bool view) const; // length characters from m_pos
     bool ReadMore(); // decodes the next block of whole lines; false at the end of the file
     QFile m_file;
     std::optional<QStringDecoder> m_utf8; // set when the file declares UTF-8
     QByteArray m_bytes;                   // read, not yet decoded (a line's start)
     QString m_text;                       // decoded, not yet handed out from m_pos
     qsizetype m_pos = 0;
+    qsizetype m_scan = 0;    // m_text up to here holds no line break after m_pos
+    qsizetype m_cutScan = 0; // where the search for the next part's end goes on
     bool m_started = false, m_atEnd = false, m_byteOrderMark = false;
 };
+
+// The length (in characters) from which an OFX line is read in parts; tests make it small.
+qsizetype& OFXPartLength();
 
 // The account number in the form used to compare them: trimmed, upper case, without blanks
 // and the characters . , & - / #.

@@ -210,7 +210,12 @@ void BuildIndex(MatchIndex& ix) {
     ix.matched.assign(filled + 1, 0);
     ix.byIdAmount.reserve(filled);
     ix.nextSameKey.assign(filled + 1, 0);
+    // The rows of the sorted grid lie scattered in memory: their cells are fetched a few rows
+    // ahead of their reading.
+    const std::initializer_list<int> cols = {ColID, ColDate, ColDeposit, ColCharge, ColMatch};
     for (int row = 1; row <= filled; ++row) {
+        e.PrefetchRow(row + 16, cols, 0);
+        e.PrefetchRow(row + 8, cols, 1);
         ExistingRowInfo& info = ix.rows[row];
         info.id = CellOf(e, ColID, row).trimmed();
         info.date = CellOf(e, ColDate, row);

@@ -146,7 +146,8 @@ frmMVSum::frmMVSum(QWidget* parent) : QDialog(parent), m_grid(std::make_unique<v
     });
     connect(m_grid.get(), &vb::FlexGrid::AfterMoveRow, this, [](int, int& position) { MoveSummaryRow(position); });
 
-    SetDesignSize(this, 9885, 8280);
+    // Wide and tall enough for every column and row of the summary in this platform's fonts.
+    SetDesignSize(this, 11400, 9600);
     LoadFormPosition(kSection, this, false, true);
 }
 

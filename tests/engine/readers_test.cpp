@@ -400,7 +400,7 @@ TEST_F(OpenFileTest, OFXFileMessagesTellWhatWasMissing) {
     };
     int i = 0;
     for (const auto& c : cases) {
-        TrnReaderHooks().parseOFXInvLine = [](const QString& line, bool&, bool& found) {
+        TrnReaderHooks().parseOFXInvLine = [](const QString& line, bool, bool&, bool& found) {
             if (line.contains("<ACCTID>ACCT1")) found = true;
         };
         nextFile = Write(QString("f%1.ofx").arg(i++), c.text);

@@ -86,6 +86,73 @@ TEST(StatementLines, BlocksGiveTheLinesOfTheWholeFile) {
     }
 }
 
+// A line longer than the part length comes in parts that each end just before a "<": joined,
+// they give the lines of the whole file, and none holds much more than the part length.
+TEST(StatementLines, LongLinesComeInPartsCutBeforeATag) {
+    constexpr int kBlock = 256 * 1024;
+    const QByteArray euroUtf8 = "\xE2\x82\xAC";
+    QByteArray tags;
+    for (int i = 0; tags.size() < 3 * kBlock; ++i)
+        tags += "<TAG" + QByteArray::number(i % 7) + ">" + QByteArray::number(i);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool utf8;
+    } cases[] = {
+        {"tags over three blocks on one line", "OFXHEADER:100\r\n" + tags + "\r\n<END>", false},
+        {"CR LF on a block's edge after a long line", tags.left(kBlock - 1) + "\r\n" + tags.left(5000), false},
+        {"a long line without a tag", QByteArray(kBlock + 10, 'x') + "\n<A>b", false},
+        {"UTF-8 characters on a block's edge",
+         "OFXHEADER:100\nENCODING:UTF-8\n<OFX>\n" + QByteArray(kBlock - 40, 'y') + (euroUtf8 + "<E>").repeated(50) + "\n",
+         true},
+        {"a UTF-8 character cut by a block's edge inside a line",
+         "OFXHEADER:100\nENCODING:UTF-8\n<OFX>\n" + QByteArray(kBlock - 36, 'y') + euroUtf8.repeated(200000) + "<E>\n",
+         true},
+        {"short lines", "<A>1\r\n<B>2\r\n\r\n<C>", false},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("stmt.ofx"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        const QStringList expected = WholeFileLines(c.bytes, c.utf8);
+        qsizetype gap = 0; // the longest run without a "<" (a part ends at the first after its length)
+        for (const QString& line : expected)
+            for (const QString& run : line.split(QLatin1Char('<')))
+                gap = std::max(gap, run.size() + 1);
+        for (qsizetype length : {1, 5, 1000, 300000}) {
+            SCOPED_TRACE(length);
+            StatementLineReader reader;
+            int errNo = 0;
+            QString errText;
+            ASSERT_TRUE(reader.Open(path, errNo, errText));
+            QStringList lines;
+            QString piece, line;
+            bool continues = false, before = false;
+            while (reader.NextPiece(piece, continues, QLatin1Char('<'), length)) {
+                if (before) {
+                    EXPECT_TRUE(piece.startsWith(QLatin1Char('<')));
+                }
+                if (continues) {
+                    EXPECT_GE(piece.size(), length);
+                }
+                EXPECT_LE(piece.size(), length + gap);
+                line += QStringView(piece); // the reader's text is valid until its next call
+                before = continues;
+                if (!continues) {
+                    lines << line;
+                    line.clear();
+                }
+            }
+            EXPECT_FALSE(before);
+            EXPECT_EQ(lines, expected);
+        }
+    }
+}
+
 TEST(StatementLines, MissingFileIsReported) {
     QTemporaryDir dir;
     StatementLineReader reader;

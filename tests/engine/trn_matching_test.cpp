@@ -4,7 +4,12 @@
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
 
+#include "platform/vb/vb_number.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
 
 using namespace mv;
 
@@ -170,6 +175,23 @@ TEST_F(MatchingTest, StatusLetters) {
     EXPECT_EQ(ExistingStatusLetter(4), "O");
     EXPECT_EQ(ExistingStatusLetter(6), "T");
     EXPECT_EQ(ExistingStatusLetter(16), "C");
+}
+
+// The existing grid writes amounts with its own fast writer: the texts are the general ones,
+// for amounts of every size and sign, cents or not, and the edges of its range.
+TEST(ExistingAmounts, TextsAreTheGeneralNumberTexts) {
+    std::vector<double> values = {0,       0.01,    -0.01,    0.1,     1,       -1,         10,
+                                  100.5,   1234.56, -1234.56, 1e-4,    9.99e-5, 1e12 - 0.01, 1e12,
+                                  1e15,    1e-7,    0.125,    2.675,   1e11,    123456789012.34};
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 200000; ++i) {
+        const double cents = double(rng() % 100000000000000ULL) * ((rng() & 1) ? 1 : -1);
+        values.push_back(std::round(cents / double(1 + rng() % 1000)) / 100.0);
+        values.push_back(std::round(double(rng() % 100000) / 100.0 * 100.0) / 100.0);
+        values.push_back(std::ldexp(double(rng() % 1000000), int(rng() % 60) - 40));
+    }
+    for (double v : values)
+        ASSERT_EQ(ExistingNumberText(v), vb::NumberText(v)) << v;
 }
 
 struct PassCase {

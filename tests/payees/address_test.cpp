@@ -31,6 +31,7 @@ class Addresses : public PayeeDbTest {
 protected:
     void SetUp() override {
         PayeeDbTest::SetUp();
+        if (IsSkipped()) return; // no MariaDB server configured
         Exec("DELETE FROM Address");
         Store({{1, "Alpha", ""}, {2, "Beta", ""}});
     }

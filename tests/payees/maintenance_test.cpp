@@ -441,6 +441,7 @@ class CopyTo : public Maintenance {
 protected:
     void SetUp() override {
         Maintenance::SetUp();
+        if (IsSkipped()) return; // no MariaDB server configured
         PayeeMaintenance().payBox = [this](QString& name, QString& forText, qint32, const QString& caption,
                                            qint32, qint32& position) {
             captions.push_back(caption);

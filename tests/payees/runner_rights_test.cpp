@@ -13,6 +13,7 @@ class RunnerRights : public PayeeDbTest {
 protected:
     void SetUp() override {
         PayeeDbTest::SetUp();
+        if (IsSkipped()) return; // no MariaDB server configured
         Exec("DELETE FROM Address");
         Store({{1, "Adams", ""}, {2, "Baker", ""}});
         Exec("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount) VALUES "

@@ -1067,7 +1067,7 @@ void ChartWindowBase::grdShowData() {
     // Every view lists each chart row at most once.
     grdAcct.SetMaxRows(std::max<qint32>(ChartCount(Chart()), 1));
     const QString month =
-        QString(5, QLatin1Char(' ')) + QStringLiteral("For current month: ") + FiscalMonthAbbr(CurMonthNo);
+        QString(5, QLatin1Char(' ')) + QStringLiteral("For current month: ") + FiscalMonthAbbr(CurMonthNo - 1);
     const QString contents = QStringLiteral("       Contents of: ");
     QTreeWidgetItem* node = tvwCOA->currentItem();
     if (mnuViewAccounts[2]->isChecked()) {
@@ -1265,7 +1265,7 @@ void ChartWindowBase::SetGridColWidths() {
     for (int k = 1; k <= kGridCols; ++k)
         ColHeadings[size_t(k)] = StripAmpersands(mnuViewDetailItems[size_t(k)]->text());
     ColHeadings[2] = QStringLiteral("No");
-    ColHeadings[4] = FiscalMonthAbbr(CurMonthNo) + QStringLiteral(" Balance");
+    ColHeadings[4] = FiscalMonthAbbr(CurMonthNo - 1) + QStringLiteral(" Balance");
 }
 
 void ChartWindowBase::SetGridColTypes() {

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <numeric>
+#include <unordered_map>
 
 namespace vb {
 
@@ -489,6 +490,18 @@ const QString& SpreadGrid::CellRaw(int col, int row) const {
     if (row < 0 || row > m_maxRows || col < 0 || col > m_maxCols) return kEmpty;
     const auto& cells = m_rows[size_t(row)].cells;
     return size_t(col) < cells.size() ? cells[size_t(col)] : kEmpty;
+}
+
+void SpreadGrid::PrefetchRow(int row, std::initializer_list<int> cols, int stage) const {
+    if (row < 0 || row > m_maxRows) return;
+    const auto& cells = m_rows[size_t(row)].cells;
+    for (int col : cols) {
+        if (col < 0 || size_t(col) >= cells.size()) continue;
+        if (stage == 0)
+            __builtin_prefetch(&cells[size_t(col)]);
+        else
+            __builtin_prefetch(cells[size_t(col)].constData());
+    }
 }
 
 void SpreadGrid::SetCellRaw(int col, int row, const QString& value) {
@@ -1149,20 +1162,51 @@ void SpreadGrid::SortRows(int row1, int row2) {
         }
     }
     // ASCII texts are compared with ASCII case folding: the same order as the general
-    // case-blind comparison, without its Unicode folding of every character.
-    // The keys are gathered side by side (shared, not copied) so that comparisons do not chase
-    // through the rows.
-    std::vector<std::vector<QString>> texts(keys.size());
-    std::vector<std::vector<char>> plain(keys.size());
+    // case-blind comparison, without its Unicode folding of every character. Each text key is
+    // ranked once: its distinct texts are put in order, and the rows are then sorted on the
+    // ranks, so that the sort compares integers (a column holds few distinct dates or words).
+    const auto compareTexts = [](const QString& a, bool plainA, const QString& b, bool plainB) {
+        return plainA && plainB ? AsciiCaseBlindCompare(a, b) : a.compare(b, Qt::CaseInsensitive);
+    };
+    std::vector<std::vector<int>> ranks(keys.size());
     for (size_t k = 0; k < keys.size(); ++k) {
         if (keys[k].numeric) continue;
-        texts[k].resize(n);
-        plain[k].assign(n, 0);
+        // The cells stay put while they are ranked: the table keys are views of them.
+        struct ViewHash {
+            size_t operator()(QStringView v) const noexcept {
+                size_t h = 1469598103934665603ull;
+                for (QChar c : v)
+                    h = (h ^ c.unicode()) * 1099511628211ull;
+                return h;
+            }
+        };
+        std::unordered_map<QStringView, int, ViewHash> indexOf;
+        std::vector<QString> distinct;
+        std::vector<char> plain;
+        ranks[k].resize(n);
         for (size_t i = 0; i < n; ++i) {
             const QString& raw = CellRaw(keys[k].col, row1 + int(i));
-            texts[k][i] = raw;
-            plain[k][i] = std::all_of(raw.begin(), raw.end(), [](QChar c) { return c.unicode() < 0x80; });
+            const auto [it, added] = indexOf.try_emplace(QStringView(raw), int(distinct.size()));
+            if (added) {
+                distinct.push_back(raw);
+                plain.push_back(std::all_of(raw.begin(), raw.end(), [](QChar c) { return c.unicode() < 0x80; }));
+            }
+            ranks[k][i] = it->second;
         }
+        std::vector<int> order(distinct.size());
+        std::iota(order.begin(), order.end(), 0);
+        const auto cmp = [&](int a, int b) {
+            return compareTexts(distinct[size_t(a)], plain[size_t(a)], distinct[size_t(b)], plain[size_t(b)]);
+        };
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return cmp(a, b) < 0; });
+        std::vector<int> rankOf(distinct.size());
+        int rank = 0;
+        for (size_t j = 0; j < order.size(); ++j) {
+            if (j > 0 && cmp(order[j - 1], order[j]) != 0) ++rank;
+            rankOf[size_t(order[j])] = rank;
+        }
+        for (int& r : ranks[k])
+            r = rankOf[size_t(r)];
     }
     std::vector<int> idx(n);
     std::iota(idx.begin(), idx.end(), 0);
@@ -1172,10 +1216,9 @@ void SpreadGrid::SortRows(int row1, int row2) {
             if (keys[k].numeric) {
                 double x = nums[k][size_t(a)], y = nums[k][size_t(b)];
                 cmp = x < y ? -1 : (x > y ? 1 : 0);
-            } else if (plain[k][size_t(a)] && plain[k][size_t(b)]) {
-                cmp = AsciiCaseBlindCompare(texts[k][size_t(a)], texts[k][size_t(b)]);
             } else {
-                cmp = texts[k][size_t(a)].compare(texts[k][size_t(b)], Qt::CaseInsensitive);
+                const int x = ranks[k][size_t(a)], y = ranks[k][size_t(b)];
+                cmp = x < y ? -1 : (x > y ? 1 : 0);
             }
             if (cmp != 0) return keys[k].order == SortOrderDescending ? cmp > 0 : cmp < 0;
         }

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -181,6 +182,10 @@ public:
     // Stores a value as it is, without the cell type's check (bulk loading).
     void SetCellRaw(int col, int row, const QString& value);
     const QString& CellRaw(int col, int row) const;
+    // Asks the processor to fetch the row's cells of the columns (stage 0) or their texts
+    // (stage 1, once the cells are near) ahead of a pass over many rows in a sorted sheet,
+    // whose rows lie scattered in memory. Changes nothing.
+    void PrefetchRow(int row, std::initializer_list<int> cols, int stage) const;
     // The stored text of a formula cell, "" when the cell holds none.
     QString Formula() const;
     bool IsFormulaValid(const QString& formula) const;

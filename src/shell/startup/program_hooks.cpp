@@ -71,6 +71,10 @@ namespace mv {
 
 namespace {
 
+// Where a name typed into a review row and not found would stand in the account index (the
+// search's negative answer), kept for the account the user may then add under that name.
+qint32 g_typedActInsert = 0;
+
 // The payees of the Transaction Options window's assignment tree: the Select Payee/Payor list
 // opened at the node's payee (or by the combo's text), a typed payee resolved with the
 // not-found message, and the payee index refreshed when another window changed it.
@@ -205,7 +209,9 @@ void InstallMainWindowHooks() {
     // the Select Account list from the drop-down, and Ctrl+Up / Ctrl+Down.
     s.findAct = [](QString& text) {
         qint32 mode = 1;
-        return int(FindAct(text, mode));
+        const qint32 position = FindAct(text, mode);
+        g_typedActInsert = position < 0 ? position : 0;
+        return int(position);
     };
     s.selectActList = [](int, const QString& text, const QString& symbol, int method, const QString& title) {
         qint32 position = 0;
@@ -221,9 +227,12 @@ void InstallMainWindowHooks() {
     };
     // An account typed into a review row that the books do not know.
     s.addNewAccount = [](const QString& text, int row) {
-        // Without the account search's insert position the new account goes to the end of
-        // the index.
-        return AddNewAccount(text, -int(ActIdxList.empty() ? 1 : ActIdxList.size()), row);
+        // The new account takes the place by name the search found for it, so that the index
+        // stays in name order (the search halves it); without one it goes to the end.
+        const qint32 count = ActIdxList.empty() ? 0 : ActIdxList[0];
+        const qint32 at = g_typedActInsert < 0 && -g_typedActInsert <= count + 1 ? g_typedActInsert : -(count + 1);
+        g_typedActInsert = 0;
+        return AddNewAccount(text, int(at), row);
     };
     auto& add = RowAdditionHooks();
     add.canAddAccounts = CanAddAccounts;

@@ -1394,7 +1394,21 @@ void frmMVTrn::PostCommand() {
         e.SetReDraw(existingRedraw);
         g.SetReDraw(reviewRedraw);
     }
-    const int active = g.ActiveRow();
+    int active = g.ActiveRow();
+    if (active >= 1 && g.RowHiddenAt(active)) {
+        // Rows left to review: the nearest one after (or else before) the posted row becomes
+        // current; saying that all were posted would be untrue.
+        int next = NextShownRow(active);
+        if (next == active) next = PrevShownRow(active);
+        if (next != active) {
+            SetSpreadActiveCell(g, ColPost, next);
+            PayeeComboRow = AccountComboRow = next;
+            SetRowEditState(next, mnuAllowEdit->isChecked());
+            ShowBrokerStmt(next);
+            HiliteNewRow(next);
+            active = next;
+        }
+    }
     if (active < 1 || g.RowHiddenAt(active)) {
         ShowCombos(false);
         ShowBrokerStmt(0);

@@ -251,6 +251,14 @@ void MhCal::Cancel() {
     reject();
 }
 
+void MhCal::done(int result) {
+    // The window that opened the calendar gets the activation back before the calendar goes:
+    // once it is gone, an X server without a window manager takes the focus to the root
+    // window and refuses a later request, leaving that window without the keyboard.
+    if (QWidget* opener = parentWidget(); opener && opener->isVisible()) opener->activateWindow();
+    QDialog::done(result);
+}
+
 void MhCal::closeEvent(QCloseEvent* event) {
     // The title-bar close button answers Cancel, never the date of an earlier use.
     if (!m_answered) {

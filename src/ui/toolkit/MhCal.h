@@ -64,6 +64,8 @@ public:
     void OK();
     void Cancel();
 
+    void done(int result) override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

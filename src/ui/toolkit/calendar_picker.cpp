@@ -6,6 +6,7 @@
 #include "ui/toolkit/MhCal.h"
 #include "ui/toolkit/date_texts.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -107,7 +108,9 @@ bool ShowCalendar(short& month, short& day, short& year) {
     // Whatever way the window goes, it answers Cancel unless OK says otherwise.
     CalCancelled = true;
     {
-        MhCal window;
+        // The calendar belongs to the window that asked for it and hands the activation back
+        // to it when it closes (without a window manager nothing else would).
+        MhCal window(QApplication::activeWindow());
         window.exec();
     }
     if (CalCancelled) {

@@ -122,9 +122,9 @@ TEST_P(COASelWindowTest, GridShowsAccountsInTheUsersSign) {
     EXPECT_EQ(Cell(9, visa), "Liabilities");
     EXPECT_EQ(Cell(10, visa), "Loans");
     EXPECT_EQ(Cell(11, visa), "Credit Cards");
-    EXPECT_EQ(w.lblCOA[4]->text(),
-              "       Contents of: Credit Cards     For current month: " + mv::FiscalMonthAbbr(3));
-    EXPECT_EQ(w.grdAcct.CellText(4, 0), mv::FiscalMonthAbbr(3) + " Balance");
+    // Month 3 of a fiscal year from January, whose balance column 4 shows: March.
+    EXPECT_EQ(w.lblCOA[4]->text(), "       Contents of: Credit Cards     For current month: Mar");
+    EXPECT_EQ(w.grdAcct.CellText(4, 0), "Mar Balance");
     EXPECT_EQ(w.grdAcct.CellText(1, 0), "Account Name");
 
     // An income row: balances, format and the account-information cells blank and locked;
@@ -310,7 +310,7 @@ TEST_P(COASelWindowTest, SettingsLoadWithTheirDefaultsAndGoBackOnClose) {
     EXPECT_EQ(Saved("ViewProp"), "1");
     EXPECT_EQ(Saved("NameCOL"), "40");
     EXPECT_EQ(Saved("StatusBar"), "1");
-    EXPECT_EQ(Saved(mv::FiscalMonthAbbr(3) + " BalanceCOL").toInt(), w.ColWidths[4]);
+    EXPECT_EQ(Saved("Mar BalanceCOL").toInt(), w.ColWidths[4]);
 }
 
 TEST_P(COASelWindowTest, FirstStartShowsTheDefaultButtonsAndCloseWritesThem) {

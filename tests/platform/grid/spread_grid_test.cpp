@@ -433,6 +433,51 @@ TEST(SpreadGrid, TextSortIgnoresCaseForEveryAlphabet) {
         EXPECT_EQ(g.CellRaw(2, r + 1), QString::number(expected[size_t(r)])) << r;
 }
 
+// Text keys in either order next to a number key: rows that tie on a text in any case keep
+// their order, whatever number of rows share a text.
+TEST(SpreadGrid, TextKeysInEitherOrderWithANumberKey) {
+    const QStringList words = {"Dep", "dep", "Chg", "CHG", "101", "", QString::fromUtf8("Über"), "uber", "9"};
+    const QStringList dates = {"01/02/2024", "12/31/2023", "01/02/2024", "01/10/2024"};
+    SpreadGrid g;
+    g.SetMaxCols(4);
+    constexpr int kRows = 200;
+    g.SetMaxRows(kRows);
+    SetColumn(g, 3, CellTypeFloat);
+    struct Row {
+        QString word, date;
+        double amount;
+    };
+    std::vector<Row> rows;
+    for (int r = 0; r < kRows; ++r) {
+        rows.push_back({words[(r * 7) % words.size()], dates[(r * 3) % dates.size()], double((r * 13) % 5)});
+        g.SetCellRaw(1, r + 1, rows.back().word);
+        g.SetCellRaw(2, r + 1, rows.back().date);
+        g.SetCellRaw(3, r + 1, QString::number(rows.back().amount));
+        g.SetCellRaw(4, r + 1, QString::number(r));
+    }
+    for (int order : {SortOrderAscending, SortOrderDescending}) {
+        SCOPED_TRACE(order);
+        std::vector<int> expected(kRows);
+        for (int r = 0; r < kRows; ++r)
+            expected[size_t(r)] = g.CellRaw(4, r + 1).toInt();
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            int c = rows[size_t(a)].date.compare(rows[size_t(b)].date, Qt::CaseInsensitive);
+            if (c == 0) c = rows[size_t(a)].word.compare(rows[size_t(b)].word, Qt::CaseInsensitive);
+            if (c != 0) return order == SortOrderAscending ? c < 0 : c > 0;
+            return rows[size_t(a)].amount < rows[size_t(b)].amount;
+        });
+        g.SetSortKey(1, 2);
+        g.SetSortKeyOrder(1, order);
+        g.SetSortKey(2, 1);
+        g.SetSortKeyOrder(2, order);
+        g.SetSortKey(3, 3);
+        g.SetSortKeyOrder(3, SortOrderAscending);
+        g.SortRows(1, kRows);
+        for (int r = 0; r < kRows; ++r)
+            ASSERT_EQ(g.CellRaw(4, r + 1), QString::number(expected[size_t(r)])) << r;
+    }
+}
+
 TEST(SpreadGrid, BlockStylesEqualCellByCellStyles) {
     SpreadGrid byCell, byBlock;
     for (auto* g : {&byCell, &byBlock}) {

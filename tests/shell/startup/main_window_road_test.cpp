@@ -149,13 +149,17 @@ TEST_P(MainWindowRoad, AStatementOpenedAtStartUpFillsTheWindowAndCheckedRowsAreP
     QTest::keyClick(w->grdMVTrn, Qt::Key_Space);
     ASSERT_TRUE(IsPostChecked(2));
     EXPECT_FALSE(IsPostChecked(1));
-    prompter.Answer(vb::vbYes).Answer(vb::vbNo);
+    prompter.Answer(vb::vbYes);
     w->mnuFilePost->trigger();
     ASSERT_GE(prompter.Boxes().size(), 1u);
     EXPECT_EQ(prompter.Boxes()[0].prompt, "Post 1 Transactions for Mar?");
-    // The posted row was the current one: it is hidden, so the window offers to end.
-    ASSERT_EQ(prompter.Boxes().size(), 2u);
-    EXPECT_EQ(prompter.Boxes()[1].prompt, "All transactions posted.\r\n\r\nExit Maravel?");
+    // The posted row was the current one: it is hidden and the next row left to review
+    // becomes current; two rows remain, so the window does not offer to end.
+    ASSERT_EQ(prompter.Boxes().size(), 1u) << prompter.LastBox().prompt.toStdString();
+    EXPECT_EQ(ReviewGrid().ActiveRow(), 3);
+    EXPECT_EQ(w->PayeeComboRow, 3);
+    EXPECT_EQ(w->AccountComboRow, 3);
+    EXPECT_EQ(w->lblBrokerStmt[3]->text(), "Date: " + GetTrnCell(ColRawDate, 3));
     EXPECT_EQ(exits, 0);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions"), 1);
     EXPECT_EQ(summaries.Shown(), 2); // and again after posting

@@ -14,6 +14,7 @@
 #include "ui/main/frmMVTrn.h"
 #include "ui/toolkit/dialog_driver.h"
 #include "ui/toolkit/frmListbox.h"
+#include "ui/toolkit/MhCal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -252,4 +253,102 @@ TEST(FileWindowViewer, TheOptionsFileIsShownWithoutPasswords) {
     plain.write("[1234]\r\nBroker=OFX\r\n");
     plain.close();
     EXPECT_EQ(OptionsFileForViewer(plain.fileName()), plain.fileName());
+}
+
+// Keys and clicks reach the window the way the platform hands them over (through its window,
+// so a window that a modal one blocks does not get them).
+namespace {
+
+void PlatformClick(QWidget* widget) {
+    QWidget* top = widget->window();
+    const QPoint at = widget->mapTo(top, widget->rect().center());
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+}
+
+void PlatformKey(QWidget* widget, Qt::Key key) {
+    QTest::keyClick(widget->window()->windowHandle(), key);
+    QApplication::processEvents();
+}
+
+// On an X server the activation of a window arrives later, with the server's focus event;
+// elsewhere it is already done.
+void AwaitActive(QWidget* window) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return QGuiApplication::focusWindow() == window->windowHandle() && QApplication::activeWindow() == window;
+    })) << qPrintable(window->objectName()) << " never became active";
+}
+
+} // namespace
+
+TEST_F(FileWindow, TabLeavesEitherDateBox) {
+    testsupport::ScopedPrompter prompter;
+    Store("OFX", "031526");
+    Touch("fx031526.ofx");
+    Run([&](frmMVPrices* w) {
+        for (int box : {0, 1}) {
+            SCOPED_TRACE(box);
+            QLineEdit* t = w->txtMVPrices[size_t(box)];
+            ASSERT_TRUE(t->isVisible());
+            t->setFocus();
+            QApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), t);
+            PlatformKey(t, Qt::Key_Tab);
+            EXPECT_NE(QApplication::focusWidget(), t);
+            EXPECT_NE(QApplication::focusWidget(), nullptr);
+        }
+    });
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+// The calendar, from the View menu, from a date box's caption and from the date box's key,
+// closed with Escape: nothing changes, and the window is active again, answering clicks and
+// keys (the calendar used to leave no window active, the keyboard going nowhere).
+TEST_F(FileWindow, AfterTheCalendarIsEscapedTheWindowIsActiveAgain) {
+    testsupport::ScopedPrompter prompter;
+    Store("OFX", "031526");
+    Touch("fx031526.ofx");
+    const std::vector<std::pair<const char*, std::function<void(frmMVPrices*)>>> openings = {
+        {"View > Calendar", [](frmMVPrices* w) { w->mnuViewCalendar->trigger(); }},
+        {"the To Date caption", [](frmMVPrices* w) { PlatformClick(w->lblMVPrices[1]); }},
+        {"Alt+Down in the date box", [](frmMVPrices* w) {
+             w->txtMVPrices[0]->setFocus();
+             QTest::keyClick(w->windowHandle(), Qt::Key_Down, Qt::AltModifier);
+         }},
+    };
+    Run([&](frmMVPrices* w) {
+        for (const auto& [how, open] : openings) {
+            SCOPED_TRACE(how);
+            w->activateWindow();
+            AwaitActive(w);
+            dialogtest::Driver<MhCal> calendar;
+            calendar.Then([](MhCal* c) {
+                EXPECT_EQ(c->parentWidget(), frmMVPrices::Current());
+                c->activateWindow();
+                AwaitActive(c);
+                PlatformKey(c->Picture2, Qt::Key_Escape);
+            });
+            const QString before = w->txtMVPrices[0]->text();
+            open(w);
+            QApplication::processEvents();
+            AwaitActive(w);
+            EXPECT_EQ(calendar.Shown(), 1);
+            EXPECT_EQ(w->txtMVPrices[0]->text(), before);
+            EXPECT_EQ(QApplication::activeModalWidget(), w);
+            EXPECT_EQ(QApplication::activeWindow(), w);
+            // A click on the To Date box puts the focus there, Yesterday fills it, and Tab
+            // moves on.
+            PlatformClick(w->txtMVPrices[1]);
+            EXPECT_EQ(QApplication::focusWidget(), w->txtMVPrices[1]);
+            PlatformClick(w->cmdMVPrices[1]);
+            EXPECT_EQ(w->txtMVPrices[1]->text(), frmMVPrices::YesterdayText());
+            w->txtMVPrices[1]->clear();
+            PlatformClick(w->txtMVPrices[0]);
+            EXPECT_EQ(QApplication::focusWidget(), w->txtMVPrices[0]);
+            PlatformKey(w->txtMVPrices[0], Qt::Key_Tab);
+            EXPECT_NE(QApplication::focusWidget(), w->txtMVPrices[0]);
+        }
+    });
+    EXPECT_TRUE(prompter.Boxes().empty());
 }
