@@ -88,8 +88,9 @@ public:
     // and a caller marks its kept INSERT, UPDATE or DELETE as one whose answer it takes on trust
     // (a DeferrableWrites in scope), the statement is not sent at once. It answers as having
     // changed one row and travels in front of the next statement sent, in the same text and
-    // round trip, or with SendHeldWrites. The server runs them in order and stops at the first
-    // that fails. When a held write fails or changes another number of rows than one, the unit
+    // round trip, or with SendHeldWrites: the held writes go as one compound statement that
+    // checks each one's count, run in order and stop at the first that fails or finds another
+    // number of rows. When a held write fails or changes another number of rows than one, the unit
     // of work is spoilt: that statement's error is thrown, and every later statement, savepoint
     // and the commit fail (UnitLost) until the owner rolls the unit back. The commit sends the
     // held writes first, on their own, so a broken promise is never committed.
