@@ -312,9 +312,11 @@ void Connection::OpenMariaDB(const ConnectInfo& info) {
     ExecSetup(QStringLiteral("SET NAMES utf8mb4"));
     ExecSetup(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(lockWaitSeconds_));
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT @@SESSION.sql_mode")) || !q.next())
+    if (!q.exec(QStringLiteral("SELECT @@SESSION.sql_mode, VERSION()")) || !q.next())
         throw MapError(q.lastError(), ErrorStage::Connect);
     const QString mode = q.value(0).toString().toUpper();
+    // Held writes travel as a compound statement, which a MySQL server does not take.
+    compoundStatements_ = q.value(1).toString().contains(QLatin1String("MariaDB"), Qt::CaseInsensitive);
     if (!mode.contains(QLatin1String("NO_BACKSLASH_ESCAPES")) || mode.contains(QLatin1String("ANSI_QUOTES")))
         throw CannotConnect(Engine::MariaDB, QStringLiteral("the server refused the session's sql_mode"));
 }
@@ -442,7 +444,8 @@ void Connection::ReopenSession() {
 }
 
 bool Connection::MayHold(const QString& sql) const {
-    if (!holdAllowed_ || deferrable_ <= 0 || !enclosing_ || !inTransaction_ || engine_ != Engine::MariaDB)
+    if (!holdAllowed_ || deferrable_ <= 0 || !enclosing_ || !inTransaction_ || engine_ != Engine::MariaDB ||
+        !compoundStatements_)
         return false;
     const QString word = FirstWord(sql);
     return word == QLatin1String("INSERT") || word == QLatin1String("UPDATE") || word == QLatin1String("DELETE");

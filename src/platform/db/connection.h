@@ -194,6 +194,7 @@ private:
     int reopens_ = 0;
     qint64 roundTrips_ = 0;
     bool holdAllowed_ = false;
+    bool compoundStatements_ = false; // the server runs BEGIN NOT ATOMIC ... END (MariaDB)
     int deferrable_ = 0;
     std::vector<QString> held_; // statements with their values written in, in order
     bool MayHold(const QString& sql) const;
