@@ -134,17 +134,7 @@ void InstallPriceProgramHooks() {
 }
 
 bool PriceStartUp(const QString& commandLine) {
-    SetMonitorQueryFactory([] {
-        auto screens = std::make_shared<clsScreens>();
-        MonitorQuery q;
-        q.count = [screens](bool enabledOnly) { return screens->count(enabledOnly); };
-        q.Enabled = [screens](int n) { return screens->Enabled(n); };
-        q.MonitorLeft = [screens](int n) { return screens->MonitorLeft(n); };
-        q.MonitorTop = [screens](int n) { return screens->MonitorTop(n); };
-        q.MonitorWidth = [screens](int n) { return screens->MonitorWidth(n); };
-        q.MonitorHeight = [screens](int n) { return screens->MonitorHeight(n); };
-        return q;
-    });
+    UseScreenMonitors();
     const auto trapped = [](const std::function<int()>& step) {
         return RunTrapped(step, [](int number) {
                    return QStringLiteral("Error: ") + QString::number(number) + kCrLf + vb::ErrorDescription(number);

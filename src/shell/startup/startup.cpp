@@ -263,8 +263,7 @@ QString ProgramBaseName() {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
 
-bool StartUp(const QString& commandLine) {
-    // The toolkit's monitor list answers the window-position code's questions.
+void UseScreenMonitors() {
     SetMonitorQueryFactory([] {
         auto screens = std::make_shared<clsScreens>();
         MonitorQuery q;
@@ -276,6 +275,10 @@ bool StartUp(const QString& commandLine) {
         q.MonitorHeight = [screens](int n) { return screens->MonitorHeight(n); };
         return q;
     });
+}
+
+bool StartUp(const QString& commandLine) {
+    UseScreenMonitors();
 
     long journal = 0;
     int month = 1;

@@ -67,6 +67,8 @@ void ApplyUserRights();
 
 // The program's file name without extension (shown in the usage message).
 QString ProgramBaseName();
+// The toolkit's monitor list answers the window-position code's questions.
+void UseScreenMonitors();
 
 // Runs the start-up on a command line (without the program's name). True when the main
 // window is shown and the program lives on in its events.

@@ -626,40 +626,15 @@ void frmMVPrices::Load() {
         // 15.
         [this] { ApplyTestModeMenus(); },
         // 16.
-        [this] {
-            if (!mnuSoftwareUpdateReminder->isChecked()) return;
-            if (Services().checkUpdateReminder) Services().checkUpdateReminder();
-        },
+        [this] { CheckReminderAtLoad(); },
         // 17.
-        [this, &dateOption] {
-            if (dateOption.trimmed().isEmpty()) return;
-            txtMVPrices[0]->setText(MMDDYYToMonDY(dateOption.trimmed()));
-            ShowDateFileName(0, DateToMMDDYY(txtMVPrices[0]->text()));
-        },
+        [this, &dateOption] { ShowStoredDate(dateOption); },
         // 18.
         [this] { cmdMVPrices[1]->setText(QStringLiteral("&Yesterday (") + YesterdayText() + QStringLiteral(")")); },
         // 19.
-        [this] {
-            ScrollValues[0] = vsbDate[0]->value();
-            ScrollValues[1] = vsbDate[1]->value();
-            CurDateBox = 0;
-        },
+        [this] { TakeScrollBaselines(); },
     };
-    for (size_t i = 0; i < steps.size() && !m_unloaded; ++i) {
-        const TrapOutcome outcome = RunTrapped(
-            [&] {
-                try {
-                    steps[i]();
-                } catch (const std::exception&) {
-                    return int(vb::errInvalidCall);
-                }
-                return 0;
-            },
-            [](int number) {
-                return QStringLiteral("Error: ") + QString::number(number) + kCrLf + vb::ErrorDescription(number);
-            });
-        if (outcome == TrapOutcome::Aborted) break;
-    }
+    RunLoadSteps(steps);
     // The statement date box is where the user starts.
     if (!m_unloaded) txtMVPrices[0]->setFocus();
 }
@@ -748,25 +723,20 @@ void frmMVPrices::LoadPriceMode() {
         // 9.
         [this] { ApplyTestModeMenus(); },
         // 10.
-        [this] {
-            if (!mnuSoftwareUpdateReminder->isChecked()) return;
-            if (Services().checkUpdateReminder) Services().checkUpdateReminder();
-        },
+        [this] { CheckReminderAtLoad(); },
         // 11.
-        [this, &storedDate] {
-            if (storedDate.trimmed().isEmpty()) return;
-            txtMVPrices[0]->setText(MMDDYYToMonDY(storedDate.trimmed()));
-            ShowDateFileName(0, DateToMMDDYY(txtMVPrices[0]->text()));
-        },
+        [this, &storedDate] { ShowStoredDate(storedDate); },
         // 12.
         [this] { cmdMVPrices[1]->setText(QStringLiteral("&Yesterday (") + YesterdayText() + QStringLiteral(")")); },
         // 13.
-        [this] {
-            ScrollValues[0] = vsbDate[0]->value();
-            ScrollValues[1] = vsbDate[1]->value();
-            CurDateBox = 0;
-        },
+        [this] { TakeScrollBaselines(); },
     };
+    RunLoadSteps(steps);
+    if (!m_unloaded) txtMVPrices[0]->setFocus();
+}
+
+void frmMVPrices::RunLoadSteps(const std::vector<std::function<void()>>& steps) {
+    // Each step under the error box: Retry runs it again, Ignore goes on, Abort stops loading.
     for (size_t i = 0; i < steps.size() && !m_unloaded; ++i) {
         const TrapOutcome outcome = RunTrapped(
             [&] {
@@ -782,7 +752,23 @@ void frmMVPrices::LoadPriceMode() {
             });
         if (outcome == TrapOutcome::Aborted) break;
     }
-    if (!m_unloaded) txtMVPrices[0]->setFocus();
+}
+
+void frmMVPrices::CheckReminderAtLoad() {
+    if (!mnuSoftwareUpdateReminder->isChecked()) return;
+    if (Services().checkUpdateReminder) Services().checkUpdateReminder();
+}
+
+void frmMVPrices::ShowStoredDate(const QString& mmddyy) {
+    if (mmddyy.trimmed().isEmpty()) return;
+    txtMVPrices[0]->setText(MMDDYYToMonDY(mmddyy.trimmed()));
+    ShowDateFileName(0, DateToMMDDYY(txtMVPrices[0]->text()));
+}
+
+void frmMVPrices::TakeScrollBaselines() {
+    ScrollValues[0] = vsbDate[0]->value();
+    ScrollValues[1] = vsbDate[1]->value();
+    CurDateBox = 0;
 }
 
 void frmMVPrices::InitToolbar() {

@@ -199,6 +199,10 @@ private:
     void Load();
     void Unload();
     void InitToolbar();
+    void RunLoadSteps(const std::vector<std::function<void()>>& steps);
+    void CheckReminderAtLoad();
+    void ShowStoredDate(const QString& mmddyy);
+    void TakeScrollBaselines();
     bool WindowKey(int key, Qt::KeyboardModifiers mods);
     void DateChange(int box);
     void DateGotFocus(int box);
