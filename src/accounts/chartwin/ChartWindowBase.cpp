@@ -497,6 +497,36 @@ COAIdxArrays& ChartWindowBase::Chart() const {
     return CurCOAIdx;
 }
 
+// The Options and Help menus, the same in both chart windows.
+void ChartWindowBase::AddOptionsAndHelpMenus(QMenuBar* bar) {
+    mnuOptions = bar->addMenu(QStringLiteral("&Options"));
+    mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
+    mnuviewdetails = mnuOptions->addMenu(QStringLiteral("Show &Columns"));
+    mnuviewdetails->setObjectName(QStringLiteral("mnuviewdetails"));
+    for (int i = 1; i <= 25; ++i)
+        mnuviewdetails->addAction(mnuViewDetailItems[size_t(i)]);
+    mnuviewdetails->addSeparator()->setObjectName(QStringLiteral("mnucolline1"));
+    mnuviewdetails->addAction(mnuColDefault);
+    mnuviewdetails->addAction(mnuColShowALInfo);
+    mnuviewdetails->addAction(mnuColShowAll);
+    mnuviewprop = mnuOptions->addMenu(QStringLiteral("&View Properties By"));
+    mnuviewprop->setObjectName(QStringLiteral("mnuviewprop"));
+    for (int i = 1; i <= 3; ++i)
+        mnuviewprop->addAction(mnuViewAccounts[size_t(i)]);
+    mnuOptions->addSeparator()->setObjectName(QStringLiteral("mnuoptionsline3"));
+    mnuOptions->addAction(mnuShowToolbar);
+    mnuOptions->addAction(mnuShowToolBarText);
+    mnuOptions->addAction(mnuToolBarIcons[1]);
+    mnuOptions->addAction(mnuToolBarIcons[2]);
+    mnuOptions->addAction(mnuToolBarCustomize);
+    mnuOptions->addAction(mnuToolBarReset);
+    mnuOptions->addAction(mnuViewStatusbar);
+
+    mnuHelpMenu = bar->addMenu(QStringLiteral("&Help"));
+    mnuHelpMenu->setObjectName(QStringLiteral("mnuHelpMenu"));
+    mnuHelpMenu->addAction(mnuHelp);
+}
+
 void ChartWindowBase::BuildSharedActions() {
     auto make = [this](const QString& name, const QString& text, auto handler) {
         auto* a = new QAction(text, this);

@@ -24,6 +24,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QMenuBar;
 class QTimer;
 
 namespace vb {
@@ -424,6 +425,7 @@ protected:
     // Runs one step of the load in its phase ("13" the chart); false ends the load there.
     virtual bool RunLoadStep(const QString& phase, const std::function<void()>& step);
     void BuildSharedActions();
+    void AddOptionsAndHelpMenus(QMenuBar* bar);
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -217,32 +217,7 @@ void frmCOA::BuildMenus() {
     for (int i = 1; i <= 26; ++i)
         mnuViewAcctsSortBY->addAction(mnuViewAcctsSortByItems[size_t(i)]);
 
-    mnuOptions = bar->addMenu(QStringLiteral("&Options"));
-    mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
-    mnuviewdetails = mnuOptions->addMenu(QStringLiteral("Show &Columns"));
-    mnuviewdetails->setObjectName(QStringLiteral("mnuviewdetails"));
-    for (int i = 1; i <= 25; ++i)
-        mnuviewdetails->addAction(mnuViewDetailItems[size_t(i)]);
-    sep(mnuviewdetails, "mnucolline1");
-    mnuviewdetails->addAction(mnuColDefault);
-    mnuviewdetails->addAction(mnuColShowALInfo);
-    mnuviewdetails->addAction(mnuColShowAll);
-    mnuviewprop = mnuOptions->addMenu(QStringLiteral("&View Properties By"));
-    mnuviewprop->setObjectName(QStringLiteral("mnuviewprop"));
-    for (int i = 1; i <= 3; ++i)
-        mnuviewprop->addAction(mnuViewAccounts[size_t(i)]);
-    sep(mnuOptions, "mnuoptionsline3");
-    mnuOptions->addAction(mnuShowToolbar);
-    mnuOptions->addAction(mnuShowToolBarText);
-    mnuOptions->addAction(mnuToolBarIcons[1]);
-    mnuOptions->addAction(mnuToolBarIcons[2]);
-    mnuOptions->addAction(mnuToolBarCustomize);
-    mnuOptions->addAction(mnuToolBarReset);
-    mnuOptions->addAction(mnuViewStatusbar);
-
-    mnuHelpMenu = bar->addMenu(QStringLiteral("&Help"));
-    mnuHelpMenu->setObjectName(QStringLiteral("mnuHelpMenu"));
-    mnuHelpMenu->addAction(mnuHelp);
+    AddOptionsAndHelpMenus(bar);
 
     mnuPUCOA = new QMenu(QStringLiteral("popup tvw menu"), this);
     mnuPUCOA->setObjectName(QStringLiteral("mnuPUCOA"));

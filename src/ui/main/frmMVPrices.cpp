@@ -548,20 +548,8 @@ void frmMVPrices::Load() {
         return;
     }
     QString brokerOption, dateOption, toDateOption;
-    std::vector<std::function<void()>> steps = {
-        // 1.
-        [this] {
-            lblMVPrices[3]->hide();
-            cmdMVPrices[3]->setEnabled(false);
-            mnuFileSignon->setEnabled(false);
-        },
-        // 2.
-        [this] { ApplyMenuRights(ViewCol()); },
-        // 3.
-        [this] {
-            cmdMVPrices[5]->setText(QStringLiteral("&Change ") + kBroker + QStringLiteral("..."));
-            cmdMVPrices[6]->setText(kBroker + QStringLiteral(" &Web site..."));
-        },
+    std::vector<std::function<void()>> steps = CommonLoadSteps();
+    steps.insert(steps.end(), {
         // 4.
         [this] {
             PriceWord = QStringLiteral("Transaction");
@@ -633,15 +621,15 @@ void frmMVPrices::Load() {
         [this] { cmdMVPrices[1]->setText(QStringLiteral("&Yesterday (") + YesterdayText() + QStringLiteral(")")); },
         // 19.
         [this] { TakeScrollBaselines(); },
-    };
+    });
     RunLoadSteps(steps);
     // The statement date box is where the user starts.
     if (!m_unloaded) txtMVPrices[0]->setFocus();
 }
 
-void frmMVPrices::LoadPriceMode() {
-    QString storedDate;
-    std::vector<std::function<void()>> steps = {
+// The first load steps, the same in both programs.
+std::vector<std::function<void()>> frmMVPrices::CommonLoadSteps() {
+    return {
         // 1.
         [this] {
             lblMVPrices[3]->hide();
@@ -655,6 +643,13 @@ void frmMVPrices::LoadPriceMode() {
             cmdMVPrices[5]->setText(QStringLiteral("&Change ") + kBroker + QStringLiteral("..."));
             cmdMVPrices[6]->setText(kBroker + QStringLiteral(" &Web site..."));
         },
+    };
+}
+
+void frmMVPrices::LoadPriceMode() {
+    QString storedDate;
+    std::vector<std::function<void()>> steps = CommonLoadSteps();
+    steps.insert(steps.end(), {
         // 4.1, 4.2: the price program's word and menus.
         [this] {
             PriceWord = QStringLiteral("Price");
@@ -730,7 +725,7 @@ void frmMVPrices::LoadPriceMode() {
         [this] { cmdMVPrices[1]->setText(QStringLiteral("&Yesterday (") + YesterdayText() + QStringLiteral(")")); },
         // 13.
         [this] { TakeScrollBaselines(); },
-    };
+    });
     RunLoadSteps(steps);
     if (!m_unloaded) txtMVPrices[0]->setFocus();
 }

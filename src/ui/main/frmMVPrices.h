@@ -199,6 +199,7 @@ private:
     void Load();
     void Unload();
     void InitToolbar();
+    std::vector<std::function<void()>> CommonLoadSteps();
     void RunLoadSteps(const std::vector<std::function<void()>>& steps);
     void CheckReminderAtLoad();
     void ShowStoredDate(const QString& mmddyy);
