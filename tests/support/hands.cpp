@@ -1,0 +1,451 @@
+#include "support/hands.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTableView>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace hands {
+
+namespace {
+
+// Bounded polling for pop-ups and dialogs: counted steps of the event loop, never a clock.
+constexpr int kPollSteps = 400;
+
+QWidget* FocusIn(QWidget* window) {
+    QWidget* f = QApplication::focusWidget();
+    if (f && window && (f == window || window->isAncestorOf(f) || f->window() == QApplication::activeModalWidget()))
+        return f;
+    if (f && window && f->window() != window->window() && f->window()->isModal()) return f;
+    return window;
+}
+
+QString Bare(QString caption) {
+    caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    caption.remove('&');
+    caption.replace(QChar(1), QChar('&'));
+    const int tab = caption.indexOf('\t');
+    if (tab >= 0) caption.truncate(tab);
+    return caption.trimmed();
+}
+
+QAction* FindIn(const QList<QAction*>& actions, const QString& caption) {
+    const QString want = Bare(caption);
+    for (QAction* a : actions)
+        if (!a->isSeparator() && (Bare(a->text()) == want || a->objectName() == caption)) return a;
+    return nullptr;
+}
+
+QMenuBar* BarOf(QWidget* window) {
+    if (auto* mw = qobject_cast<QMainWindow*>(window)) return mw->menuBar();
+    return window->findChild<QMenuBar*>();
+}
+
+QMenu* OpenPopupMenu() {
+    for (int i = 0; i < kPollSteps; ++i) {
+        if (auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget())) return m;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return nullptr;
+}
+
+void ClickAt(QWidget* w, QPoint p, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {}) {
+    QTest::mouseClick(w, b, m, p);
+}
+
+} // namespace
+
+void Show(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    Settle();
+}
+
+void Settle() {
+    for (int i = 0; i < 3; ++i) {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+}
+
+QModelIndex Cell(QAbstractItemView* view, int row, int col) {
+    return view->model()->index(row, col);
+}
+
+static QPoint CellPoint(QAbstractItemView* view, int row, int col) {
+    const QModelIndex i = Cell(view, row, col);
+    view->scrollTo(i);
+    QApplication::processEvents();
+    return view->visualRect(i).center();
+}
+
+void ClickCell(QAbstractItemView* view, int row, int col, Qt::KeyboardModifiers mods) {
+    if (!view->hasFocus()) view->setFocus(Qt::MouseFocusReason);
+    ClickAt(view->viewport(), CellPoint(view, row, col), Qt::LeftButton, mods);
+    QApplication::processEvents();
+}
+
+void DoubleClickCell(QAbstractItemView* view, int row, int col) {
+    const QPoint p = CellPoint(view, row, col);
+    // A real double click is a press/release followed by a double-click event and release.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, p);
+    QApplication::processEvents();
+}
+
+void RightClickCell(QAbstractItemView* view, int row, int col) {
+    ClickAt(view->viewport(), CellPoint(view, row, col), Qt::RightButton);
+    QApplication::processEvents();
+}
+
+QWidget* CellEditor(QAbstractItemView* view) {
+    QWidget* open = view->indexWidget(view->currentIndex());
+    if (!open) return nullptr;
+    QWidget* f = QApplication::focusWidget();
+    if (f && f != view && view->isAncestorOf(f)) {
+        // A combo's line edit has the focus: hand back the combo itself.
+        if (auto* cb = qobject_cast<QComboBox*>(f->parentWidget())) return cb;
+        return f;
+    }
+    return open;
+}
+
+static void SendKeys(QAbstractItemView* view, const QString& text) {
+    for (const QChar ch : text) {
+        QWidget* target = CellEditor(view);
+        if (!target) target = view;
+        QTest::keyClick(target, ch.toLatin1() ? ch.toLatin1() : ' ');
+        if (!ch.toLatin1()) {
+            // Outside Latin-1: deliver it as the text of a key event.
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(target, &press);
+        }
+    }
+}
+
+static void EndWith(QAbstractItemView* view, Qt::Key end) {
+    if (end == Qt::Key_unknown) return;
+    QWidget* target = CellEditor(view);
+    if (!target) target = view;
+    if (auto* cb = qobject_cast<QComboBox*>(target); cb && cb->isEditable() && cb->lineEdit())
+        target = cb->lineEdit();
+    QTest::keyClick(target, end);
+    QApplication::processEvents();
+}
+
+void TypeIntoCell(QAbstractItemView* view, int row, int col, const QString& text, Qt::Key end) {
+    ClickCell(view, row, col);
+    SendKeys(view, text);
+    EndWith(view, end);
+}
+
+void ReplaceInCell(QAbstractItemView* view, int row, int col, const QString& text, Qt::Key end) {
+    ClickCell(view, row, col);
+    QTest::keyClick(view, Qt::Key_F2);
+    QApplication::processEvents();
+    if (QWidget* ed = CellEditor(view)) {
+        if (auto* le = qobject_cast<QLineEdit*>(ed)) le->selectAll();
+        else if (auto* cb = qobject_cast<QComboBox*>(ed); cb && cb->lineEdit()) cb->lineEdit()->selectAll();
+    }
+    SendKeys(view, text);
+    EndWith(view, end);
+}
+
+static QComboBox* OpenDropDown(QAbstractItemView* view, int row, int col) {
+    ClickCell(view, row, col);
+    if (!CellEditor(view)) DoubleClickCell(view, row, col);
+    if (!CellEditor(view)) {
+        QTest::keyClick(view, Qt::Key_F2);
+        QApplication::processEvents();
+    }
+    return qobject_cast<QComboBox*>(CellEditor(view));
+}
+
+QStringList CellDropDownItems(QAbstractItemView* view, int row, int col) {
+    QStringList items;
+    QComboBox* cb = OpenDropDown(view, row, col);
+    if (!cb) return items;
+    for (int i = 0; i < cb->count(); ++i) items << cb->itemText(i);
+    QTest::keyClick(cb, Qt::Key_Escape);
+    QApplication::processEvents();
+    return items;
+}
+
+bool PickFromCellDropDown(QAbstractItemView* view, int row, int col, const QString& item) {
+    QComboBox* cb = OpenDropDown(view, row, col);
+    if (!cb) return false;
+    const int at = cb->findText(item);
+    if (at < 0) return false;
+    QPointer<QComboBox> guard(cb);
+    cb->showPopup();
+    QApplication::processEvents();
+    QAbstractItemView* list = cb->view();
+    const QModelIndex i = list->model()->index(at, cb->modelColumn());
+    list->scrollTo(i);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(i).center());
+    QApplication::processEvents();
+    // The choice is confirmed the way a user leaves a drop-down cell: Enter.
+    if (guard && CellEditor(view)) EndWith(view, Qt::Key_Return);
+    return true;
+}
+
+QString CellShows(QAbstractItemView* view, int row, int col) {
+    return Cell(view, row, col).data(Qt::DisplayRole).toString();
+}
+
+void ClickHeader(QTableView* view, int col) {
+    QHeaderView* h = view->horizontalHeader();
+    view->scrollTo(Cell(view, 0, col));
+    const int x = h->sectionViewportPosition(col) + h->sectionSize(col) / 2;
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
+    QApplication::processEvents();
+}
+
+void DoubleClickHeader(QTableView* view, int col) {
+    QHeaderView* h = view->horizontalHeader();
+    const int x = h->sectionViewportPosition(col) + h->sectionSize(col) / 2;
+    QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
+    QApplication::processEvents();
+}
+
+QStringList HeaderShows(QTableView* view) {
+    QStringList out;
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        if (!view->isColumnHidden(c)) out << view->model()->headerData(c, Qt::Horizontal).toString();
+    return out;
+}
+
+void Press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods) {
+    QTest::keyClick(FocusIn(window), key, mods);
+    QApplication::processEvents();
+}
+
+void Type(QWidget* window, const QString& text) {
+    QTest::keyClicks(FocusIn(window), text);
+    QApplication::processEvents();
+}
+
+bool ClickButton(QWidget* root, const QString& nameOrCaption) {
+    QAbstractButton* hit = nullptr;
+    for (QAbstractButton* b : root->findChildren<QAbstractButton*>()) {
+        if (b->objectName() == nameOrCaption) { hit = b; break; }
+        if (!hit && Bare(b->text()) == Bare(nameOrCaption) && b->isVisible()) hit = b;
+    }
+    if (!hit || !hit->isVisible() || !hit->isEnabled()) return false;
+    QTest::mouseClick(hit, Qt::LeftButton);
+    QApplication::processEvents();
+    return true;
+}
+
+QAction* MenuAction(QWidget* window, const QString& path) {
+    QMenuBar* bar = BarOf(window);
+    if (!bar) return nullptr;
+    const QStringList parts = path.split('|');
+    QList<QAction*> level = bar->actions();
+    QAction* a = nullptr;
+    for (const QString& p : parts) {
+        a = FindIn(level, p);
+        if (!a) return nullptr;
+        if (a->menu()) level = a->menu()->actions();
+    }
+    return a;
+}
+
+bool ClickMenu(QWidget* window, const QString& path) {
+    QMenuBar* bar = BarOf(window);
+    if (!bar) return false;
+    const QStringList parts = path.split('|');
+    QAction* top = FindIn(bar->actions(), parts.value(0));
+    if (!top || !top->isVisible() || !top->isEnabled()) return false;
+    if (parts.size() == 1) {
+        ClickAt(bar, bar->actionGeometry(top).center());
+        return true;
+    }
+    ClickAt(bar, bar->actionGeometry(top).center());
+    QMenu* menu = OpenPopupMenu();
+    if (!menu) return false;
+    for (int i = 1; i < parts.size(); ++i) {
+        QAction* a = FindIn(menu->actions(), parts[i]);
+        if (!a || !a->isVisible() || !a->isEnabled()) {
+            QTest::keyClick(menu, Qt::Key_Escape);
+            while (QApplication::activePopupWidget()) QApplication::activePopupWidget()->close();
+            return false;
+        }
+        if (a->menu() && i + 1 < parts.size()) {
+            menu->setActiveAction(a);
+            ClickAt(menu, menu->actionGeometry(a).center());
+            QApplication::processEvents();
+            if (!a->menu()->isVisible()) a->menu()->popup(menu->mapToGlobal(menu->actionGeometry(a).topRight()));
+            QApplication::processEvents();
+            menu = a->menu();
+            continue;
+        }
+        ClickAt(menu, menu->actionGeometry(a).center());
+        QApplication::processEvents();
+        return true;
+    }
+    return false;
+}
+
+bool ClickToolButton(QToolBar* bar, const QString& captionOrName) {
+    for (QAction* a : bar->actions()) {
+        if (a->isSeparator()) continue;
+        if (a->objectName() != captionOrName && Bare(a->text()) != Bare(captionOrName) &&
+            Bare(a->toolTip()) != Bare(captionOrName))
+            continue;
+        QWidget* w = bar->widgetForAction(a);
+        if (!w || !w->isVisible() || !w->isEnabled()) return false;
+        QTest::mouseClick(w, Qt::LeftButton);
+        QApplication::processEvents();
+        return true;
+    }
+    return false;
+}
+
+void ChooseInNextPopup(const QString& caption) {
+    auto steps = std::make_shared<int>(0);
+    auto timer = new QTimer;
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, steps, caption] {
+        auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!m) {
+            if (++*steps > kPollSteps * 50) timer->deleteLater();
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        if (caption.isEmpty()) {
+            QTest::keyClick(m, Qt::Key_Escape);
+            return;
+        }
+        QAction* a = FindIn(m->actions(), caption);
+        if (!a || !a->isEnabled() || !a->isVisible()) {
+            ADD_FAILURE() << "pop-up has no enabled item " << caption.toStdString();
+            m->close();
+            return;
+        }
+        QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(a).center());
+    });
+    timer->start();
+}
+
+QStringList PopupShows(QMenu* menu) {
+    if (!menu) menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QStringList out;
+    if (!menu) return out;
+    for (QAction* a : menu->actions())
+        if (a->isVisible()) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+static QTreeWidgetItem* FindItem(QTreeWidgetItem* at, const QString& text) {
+    if (at->text(0) == text) return at;
+    for (int i = 0; i < at->childCount(); ++i)
+        if (QTreeWidgetItem* hit = FindItem(at->child(i), text)) return hit;
+    return nullptr;
+}
+
+bool ClickTreeItem(QTreeWidget* tree, QTreeWidgetItem* item) {
+    if (!item) return false;
+    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
+    tree->scrollToItem(item);
+    QApplication::processEvents();
+    const QRect r = tree->visualItemRect(item);
+    if (!r.isValid()) return false;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+    QApplication::processEvents();
+    return true;
+}
+
+bool DoubleClickTreeItem(QTreeWidget* tree, QTreeWidgetItem* item) {
+    if (!ClickTreeItem(tree, item)) return false;
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    QApplication::processEvents();
+    return true;
+}
+
+bool RightClickTreeItem(QTreeWidget* tree, QTreeWidgetItem* item) {
+    if (!item) return false;
+    tree->scrollToItem(item);
+    QApplication::processEvents();
+    const QPoint p = tree->visualItemRect(item).center();
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, p);
+    // A context-menu event follows a right click on a real desktop.
+    QContextMenuEvent e(QContextMenuEvent::Mouse, p, tree->viewport()->mapToGlobal(p));
+    QApplication::sendEvent(tree->viewport(), &e);
+    QApplication::processEvents();
+    return true;
+}
+
+bool ClickTreeNode(QTreeWidget* tree, const QString& text) {
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (QTreeWidgetItem* hit = FindItem(tree->topLevelItem(i), text)) return ClickTreeItem(tree, hit);
+    return false;
+}
+
+QString Shown(const QString& caption) {
+    return Bare(caption);
+}
+
+QString LabelShows(const QLabel* label) {
+    const QString t = label->text();
+    const bool rich = label->textFormat() == Qt::RichText ||
+                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(t));
+    if (rich) {
+        QTextDocument d;
+        d.setHtml(t);
+        return d.toPlainText();
+    }
+    // A plain label draws '&' as the access key only when it has a buddy.
+    if (label->buddy()) return Bare(t);
+    return t;
+}
+
+bool TextFits(const QWidget* w, const QString& text, int spare) {
+    const QFontMetrics fm(w->font());
+    int widest = 0;
+    for (const QString& line : text.split('\n')) widest = std::max(widest, fm.horizontalAdvance(line));
+    return widest + spare <= w->contentsRect().width();
+}
+
+void WhenShown(const QString& objectName, std::function<void(QWidget*)> act) {
+    auto steps = std::make_shared<int>(0);
+    auto timer = new QTimer;
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, steps, objectName, act] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (m && m->isVisible() && (objectName.isEmpty() || m->objectName() == objectName)) {
+            timer->stop();
+            timer->deleteLater();
+            Settle();
+            act(m);
+            return;
+        }
+        if (++*steps > kPollSteps * 50) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+} // namespace hands

@@ -1,0 +1,101 @@
+#pragma once
+// What a user's hands do to a window, for window tests: clicks and keys on the real views,
+// never a model's setData or a handler called directly, so cell types, locks, key filters
+// and the events between them all run. Rows and columns are the model's own, 0-based, as the
+// view shows them (a spread grid's row r, column c is view row r-1, column c-1).
+#include <QAbstractItemView>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QAction;
+class QHeaderView;
+class QLabel;
+class QMenu;
+class QTableView;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+namespace hands {
+
+// Shows the window the way the desktop does: shown, laid out, active, with the events done.
+void Show(QWidget* window);
+// Lets queued events (timers at zero, deferred deletes, repaints) run.
+void Settle();
+
+// ---- grids (any QAbstractItemView: the spread and flex views, list and table views)
+QModelIndex Cell(QAbstractItemView* view, int row, int col);
+// Scrolls the cell into sight and clicks (or double-clicks, right-clicks) its middle.
+void ClickCell(QAbstractItemView* view, int row, int col, Qt::KeyboardModifiers mods = {});
+void DoubleClickCell(QAbstractItemView* view, int row, int col);
+void RightClickCell(QAbstractItemView* view, int row, int col);
+// Clicks the cell, types the text (the first key starts the edit, as a typist's does) and
+// ends with the key given (Return, Tab, Escape ... or Qt::Key_unknown to leave the editor
+// open).
+void TypeIntoCell(QAbstractItemView* view, int row, int col, const QString& text,
+                  Qt::Key end = Qt::Key_Return);
+// Clicks the cell, opens its editor with F2, selects what it holds, types, ends with the key.
+void ReplaceInCell(QAbstractItemView* view, int row, int col, const QString& text,
+                   Qt::Key end = Qt::Key_Return);
+// Opens the cell's drop-down (double click on the cell, then the combo's own pop-up) and
+// clicks the item shown with this text. False when the cell gave no drop-down or no item.
+bool PickFromCellDropDown(QAbstractItemView* view, int row, int col, const QString& item);
+// The items the cell's drop-down offers (the editor is opened and closed again with Esc).
+QStringList CellDropDownItems(QAbstractItemView* view, int row, int col);
+// The open cell editor, if any.
+QWidget* CellEditor(QAbstractItemView* view);
+// What the cell shows (its display text).
+QString CellShows(QAbstractItemView* view, int row, int col);
+// Clicks (or double-clicks) a column header.
+void ClickHeader(QTableView* view, int col);
+void DoubleClickHeader(QTableView* view, int col);
+// The texts the horizontal header shows, hidden columns left out.
+QStringList HeaderShows(QTableView* view);
+
+// ---- keys and text
+// Presses a key on the widget that has the focus inside the window (or the window).
+void Press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods = {});
+// Types the text into the widget that has the focus inside the window.
+void Type(QWidget* window, const QString& text);
+
+// ---- buttons, menus, toolbars, trees
+// Finds a push button (or any QAbstractButton) by objectName, or by its caption with the
+// access-key '&'s removed, and clicks it. False when there is none, or it is hidden/disabled.
+bool ClickButton(QWidget* root, const QString& nameOrCaption);
+// The menu bar's menu item reached by captions, '|' between levels ("&File|&Open..." or
+// "File|Open..."; '&'s are ignored): the menu bar is clicked, then each item in its pop-up,
+// as the mouse does. False when an item is missing, hidden or disabled.
+bool ClickMenu(QWidget* window, const QString& path);
+// The action a caption path names (for checking its state), or null.
+QAction* MenuAction(QWidget* window, const QString& path);
+// Clicks the toolbar's button whose action has this caption, tooltip or objectName.
+bool ClickToolButton(QToolBar* bar, const QString& captionOrName);
+// Answers the next pop-up menu that opens (a context menu shown with exec()) by clicking the
+// item with this caption; the click happens once the pop-up is up. Call before the click or key
+// that opens it. Pass "" to close it with Escape.
+void ChooseInNextPopup(const QString& caption);
+// The captions the pop-up now open shows ("-" for a separator), or the given menu's.
+QStringList PopupShows(QMenu* menu = nullptr);
+// Clicks the tree node shown with this text (the first found, depth first), scrolling to it.
+bool ClickTreeNode(QTreeWidget* tree, const QString& text);
+bool ClickTreeItem(QTreeWidget* tree, QTreeWidgetItem* item);
+bool DoubleClickTreeItem(QTreeWidget* tree, QTreeWidgetItem* item);
+bool RightClickTreeItem(QTreeWidget* tree, QTreeWidgetItem* item);
+
+// ---- what is shown
+// The text a label shows on screen: for plain text with a buddy or mnemonic, "&&" shows as
+// "&" and a lone '&' is the access key (not shown); rich text has its tags dropped.
+QString LabelShows(const QLabel* label);
+// A caption as shown: access-key '&'s removed, "&&" as "&".
+QString Shown(const QString& caption);
+// True when the text fits the widget's width with its font (nothing cut or elided).
+bool TextFits(const QWidget* w, const QString& text, int spare = 0);
+
+// ---- modal windows
+// Runs `act` on the next modal dialog of type T (or any dialog with T = QWidget) once it is
+// shown; polls the event loop, so call it before the click that opens the dialog.
+void WhenShown(const QString& objectNameOrEmpty, std::function<void(QWidget*)> act);
+
+} // namespace hands
