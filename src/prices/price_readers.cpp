@@ -223,8 +223,10 @@ void ReadCsvPriceLine(const QString& inputPath, QString& line, QString& symbol, 
     if (when > 0) {
         date = when > 20000000 ? when - 20000000 : when;
     } else {
+        // The line keeps its symbol and the valuation date; the list says which date was missing.
         QString message = QStringLiteral("Invalid Date ") + line;
-        ReportUnpricedSymbols(message, symbol, inputPath, list);
+        QString reported = symbol;
+        ReportUnpricedSymbols(message, reported, inputPath, list);
     }
     extra.clear();
 }

@@ -15,6 +15,7 @@
 #include "shell/strings.h"
 #include "ui/toolkit/list_box.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +33,34 @@ const QString CRLF = QStringLiteral("\r\n");
 // Set once a conversion of the current load has replaced the price file; later conversions
 // of the load append to it.
 bool g_loadCreatedFile = false;
+
+// Set by a conversion that read its input whole (its own error boxes said nothing): an update
+// that then wrote nothing says so itself.
+bool g_inputRead = false;
+
+// A price file holds a line per security; anything near this size is some other file, and
+// reading it into memory would only stall the program.
+constexpr qint64 kPriceFileSizeLimit = qint64(256) * 1024 * 1024;
+
+// A yymmdd (or ccyymmdd) number that names a day of the calendar.
+bool IsCalendarDate(double date) {
+    const long long n = std::llround(date);
+    if (n <= 100 || double(n) != date) return false;
+    long long year = n / 10000;
+    if (year < 100) year += 2000;
+    return QDate(int(year), int((n / 100) % 100), int(n % 100)).isValid();
+}
+
+// A double quote would end the line's quoted field early and shift every field after it.
+QString QuoteSafe(QString text) {
+    return text.replace(QLatin1Char('"'), QLatin1Char('\''));
+}
+
+// The reader's quoted description with any double quote inside it made harmless.
+QString QuoteSafeTail(const QString& tail) {
+    if (tail.size() < 2 || !tail.startsWith(QLatin1Char('"')) || !tail.endsWith(QLatin1Char('"'))) return tail;
+    return QLatin1Char('"') + QuoteSafe(tail.mid(1, tail.size() - 2)) + QLatin1Char('"');
+}
 
 const std::array<PriceDataSource, PriceDataSourceCount + 1>& Sources() {
     static const std::array<PriceDataSource, PriceDataSourceCount + 1> rows = {{
@@ -243,9 +272,17 @@ void UpdatePriceFile(const QString& firmCode, QString& valuationDate, const QStr
 
     ShowStatusText(QStringLiteral("Updating price file from ") + statementPath + QStringLiteral("..."));
     HourglassOn();
+    g_inputRead = false;
     ConvertPriceFile(code, valuationDate, statementPath, appendFlag, result);
     HourglassOff();
-    if (result != 0) ShowStatusText(QStringLiteral("Errors in updating price file"));
+    if (result != 0) {
+        ShowStatusText(QStringLiteral("Errors in updating price file"));
+        // A file that gave no price line is not a success the user could mistake for one.
+        if (g_inputRead)
+            vb::MsgBox(QStringLiteral("No prices were written from file:") + CRLF + statementPath + CRLF +
+                           QStringLiteral("Check that it is the price file of the firm chosen."),
+                       vb::vbOKOnly);
+    }
 }
 
 void ConvertPriceFile(const QString& sourceCode, QString& valuationDate, const QString& inputPath, int appendFlag,
@@ -267,6 +304,15 @@ void ConvertPriceFile(const QString& sourceCode, QString& valuationDate, const Q
     if (!input.exists()) {
         vb::MsgBox(source.name + QStringLiteral(" File:") + CRLF + inputName + CRLF + QStringLiteral("does NOT exist(") +
                        vb::Str(int(vb::errFileNotFound)) + QStringLiteral(") "),
+                   vb::vbOKOnly);
+        result = 1;
+        return;
+    }
+    if (input.size() > kPriceFileSizeLimit) {
+        vb::MsgBox(source.name + QStringLiteral(" File:") + CRLF + inputName + CRLF +
+                       QStringLiteral("is too large to be a price file (") +
+                       QString::number((input.size() + 1048575) / 1048576) + QStringLiteral(" MB; at most ") +
+                       QString::number(kPriceFileSizeLimit / 1048576) + QStringLiteral(" MB)."),
                    vb::vbOKOnly);
         result = 1;
         return;
@@ -300,6 +346,25 @@ void ConvertPriceFile(const QString& sourceCode, QString& valuationDate, const Q
         out += PriceImportLine(symbol, price, date, sourceIndex, tail).toLatin1();
         written = true;
     };
+    // A line is written only with a symbol, a price of zero or more and a real date; anything
+    // else goes to the unpriced list (once: a line the reader reported is already there).
+    const auto writeIfSound = [&](const QString& tail, const QString& what, bool reported) {
+        QString why;
+        if (symbol.isEmpty() || symbol.contains(QLatin1Char('"')))
+            why = QStringLiteral("Invalid Symbol ");
+        else if (price < 0 || !std::isfinite(price))
+            why = QStringLiteral("Invalid Price ");
+        else if (!IsCalendarDate(date))
+            why = QStringLiteral("Invalid Date ");
+        if (why.isEmpty()) {
+            writeLine(tail);
+            return;
+        }
+        if (reported) return;
+        QString message = why + what;
+        QString shown = symbol;
+        ReportUnpricedSymbols(message, shown, inputName, unpriced);
+    };
 
     const QStringList lines = SplitPriceFileLines(bytes);
     for (QString line : lines) {
@@ -330,6 +395,7 @@ void ConvertPriceFile(const QString& sourceCode, QString& valuationDate, const Q
         if (priceLine == 0) continue;
         if (layout != Layout::Idc) date = MMDDYYToYYMMDD(valuationDate);
         extra.clear();
+        const long unpricedBefore = unpriced.count;
         switch (layout) {
         case Layout::FixedColumns:
             ReadFixedColumnPriceLine(inputName, line, symbol, price, date, extra, unpriced);
@@ -344,7 +410,8 @@ void ConvertPriceFile(const QString& sourceCode, QString& valuationDate, const Q
             ReadIdcPriceLine(inputName, line, symbol, price, date, unpriced);
             break;
         }
-        if (date > 100) writeLine(extra);
+        const long reportsBefore = unpricedBefore;
+        if (date > 100) writeIfSound(QuoteSafeTail(extra), line, unpriced.count != reportsBefore);
         ++counter;
         ShowStatusText(QStringLiteral("Pricing ") + vb::Str(static_cast<long long>(counter)) +
                        QStringLiteral(" symbol ") + symbol);
@@ -356,18 +423,22 @@ void ConvertPriceFile(const QString& sourceCode, QString& valuationDate, const Q
         for (int k = 1; k <= n; ++k) {
             QString id;
             OFXPriceGet(k, id, symbol, price, date, name);
-            if (date > 100) writeLine(QLatin1Char('"') + name + QLatin1Char('"'));
+            if (date > 100) writeIfSound(QLatin1Char('"') + QuoteSafe(name) + QLatin1Char('"'), id + QLatin1Char(' ') + name, false);
             ShowStatusText(QStringLiteral("Pricing ") + vb::Str(n) + QStringLiteral(" symbol ") + symbol);
             symbol.clear();
         }
     }
 
+    g_inputRead = true;
     bool saved = true;
-    if (written) {
-        // The first lines of a load replace the file; a load's later lines follow them.
+    if (written || !g_loadCreatedFile) {
+        // The first lines of a load replace the file; a load's later lines follow them. A load
+        // whose first file gives no line still empties it: the suite must not import the last
+        // run's prices again as if they were this load's.
         const QString target = PriceImportFilePath();
         saved = WritePriceFile(target, out, g_loadCreatedFile);
         if (saved) g_loadCreatedFile = true;
+        if (!saved) g_inputRead = false;
     }
 
     if (unpriced.hasEntries) {

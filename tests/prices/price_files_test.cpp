@@ -89,25 +89,23 @@ TEST_F(PriceFiles, EachLayoutGivesItsExactLines) {
         {"CS", "schwab.pri",
          "\"IBM\", 85.25 ,040105, 6 ,\"INTL BUSINESS MACHINES\"\r\n"
          "\"MSFT\", 27.1 ,040109, 6 ,\r\n"
-         "\"GE\",-2.25 ,991231, 6 ,\"GENERAL ELECTRIC CO\"\r\n"
          "\"KO\", .5 ,040109, 6 ,\"COCA COLA CO\"\r\n"
-         "\"\", 3.5 ,040109, 6 ,\r\n"
-         "\"\", 0 ,040105, 6 ,\"EXXON MOBIL\"\r\n"
          "\"PEP\", 61 ,040106, 6 ,\"PEPSi INC\"\r\n",
-         {" - Invalid Symbol 01               3.5", "XOM - Invalid Price 01XOM            N/A 010504 EXXON MOBIL"}},
+         // A negative price, no symbol and a price that is no number are listed, never written.
+         {"GE - Invalid Price 01GE           -2.25 123199 GENERAL ELECTRIC CO", " - Invalid Symbol 01               3.5",
+          "XOM - Invalid Price 01XOM            N/A 010504 EXXON MOBIL"}},
         {"MSPW", "morgan.mvl",
          "\"IBM\", 85.25 ,040105, 9 ,\r\n"
          "\"MSFT\", 27.1 ,040109, 9 ,\r\n"
-         "\"KO\", 50 ,040109, 9 ,\r\n"
-         "\"\", 0 ,040107, 9 ,\r\n",
+         "\"KO\", 50 ,040109, 9 ,\r\n",
          {"KO - Invalid Date ACCT\tX\tY\tZ\tKO\tEQ\t50\t\t\t\t\t\t\t\t1/6/2004\t",
           "GE - Invalid Price ACCT\tX\tY\tZ\tGE\tEQ\tabc\t\t\t\t\t\t\t\t01/07/2004\t"}},
         {"BAA", "byall.csv",
          "\"MSFT\", 27.1 ,040105, 20 ,\r\n"
          "\"IBM\", 85.25 ,040105, 20 ,\r\n"
          "\"GE\", 30.5 ,19991231, 20 ,\r\n"
-         "\"\", 18.75 ,040109, 20 ,\r\n"
-         "\"\", 0 ,040109, 20 ,\r\n",
+         // Without a date of its own the line keeps its symbol and takes the valuation date.
+         "\"T\", 18.75 ,040109, 20 ,\r\n",
          {"T - Invalid Date T,AT&T,18.75,", "symbol - Invalid Price symbol,name,price,date",
           " - Invalid Date symbol,name,price,date"}},
     };
@@ -133,8 +131,7 @@ TEST_F(PriceFiles, IdcReadsItsOwnFileInTheCurrentFolder) {
     EXPECT_EQ(PriceFile(), "\"IBM\", 85.25 ,040106, 5 ,\r\n"
                            "\"MSFT\", 27.1 ,040105, 5 ,\r\n"
                            "\"KO\", 50.5 ,040107, 5 ,\r\n"
-                           "\"GE\", 30.25 ,040108, 5 ,\r\n"
-                           "\"\", 41.5 ,040108, 5 ,\r\n");
+                           "\"GE\", 30.25 ,040108, 5 ,\r\n");
     ASSERT_EQ(lists.size(), 1);
     EXPECT_EQ(lists[0].mid(1),
               QStringList({"BRK B - NA,040106 ", "XOM - V,I,040105,XOM,E123,f2,f3,f4,f5,f6,f7,f8,f9,f10,41.5,20040108 "}));
@@ -173,9 +170,13 @@ TEST_F(PriceFiles, OfxStatementsGiveTheirSecurityList) {
     // The last security read had no date of its own: the typed date stays.
     EXPECT_EQ(lastDate, "010904");
 
-    // A statement without a security list writes nothing.
+    // A statement without a security list writes nothing, says so, and leaves no earlier
+    // prices behind for the suite to import again.
+    prompter.Answer(vb::vbOK);
     EXPECT_EQ(Update("OFX", ofx + "checking.ofx", 0), 1);
-    EXPECT_EQ(PriceFile(), "\"VFIAX\", 123.45 ,110726, 12 ,\"Name of share\"\r\n");
+    EXPECT_EQ(prompter.LastBox().prompt, "No prices were written from file:\r\n" + ofx +
+                                             "checking.ofx\r\nCheck that it is the price file of the firm chosen.");
+    EXPECT_EQ(PriceFile(), "");
 }
 
 TEST_F(PriceFiles, TheOfxReaderStartsCleanForEveryFile) {
@@ -185,6 +186,7 @@ TEST_F(PriceFiles, TheOfxReaderStartsCleanForEveryFile) {
              "<OFX><STOCKINFO><SECID><UNIQUEID>222</SECID><TICKER>BAD<UNITPRICE>1<DTASOF>20040105</STOCKINFO>\r\n"
              "<SECLIST><STOCKINFO><SECID><UNIQUEID>333</SECID><TICKER>OK<UNITPRICE>2<DTASOF>20040105</STOCKINFO>"
              "</SECLIST>\r\n");
+    prompter.Answer(vb::vbOK);
     EXPECT_EQ(Update("OFX", dir.filePath("cut.ofx"), 0), 1);
     EXPECT_EQ(Update("OFX", dir.filePath("stray.ofx"), 0), 0);
     EXPECT_EQ(PriceFile(), "\"OK\", 2 ,040105, 12 ,\"\"\r\n");
@@ -209,13 +211,17 @@ TEST_F(PriceFiles, ALoadOfSeveralFilesReplacesThenAppends) {
     EXPECT_EQ(PriceFile(), ibm);
 
     // A first file that is missing, or gives no line, does not make the next one append to
-    // the earlier load; and a conversion that writes nothing leaves the file as it was.
+    // the earlier load; a load whose first converted file writes nothing empties the file, so
+    // the earlier run's prices are not imported again.
     WriteAll(FSpec[49], old);
     prompter.Answer(vb::vbOK);
     EXPECT_EQ(Update("BAA", dir.filePath("missing.csv"), 0), 1);
     EXPECT_EQ(prompter.LastBox().prompt, "No price file to update.\r\n" + dir.filePath("missing.csv"));
+    EXPECT_EQ(PriceFile(), old) << "nothing was read";
+    prompter.Answer(vb::vbOK);
     EXPECT_EQ(Update("BAA", dir.filePath("none.csv"), 1), 1);
-    EXPECT_EQ(PriceFile(), old);
+    EXPECT_TRUE(prompter.LastBox().prompt.startsWith("No prices were written from file:"));
+    EXPECT_EQ(PriceFile(), "");
     EXPECT_EQ(Update("BAA", dir.filePath("one.csv"), 1), 0);
     EXPECT_EQ(PriceFile(), csv);
 
@@ -372,7 +378,7 @@ TEST_F(PriceFiles, TheUnpricedSymbolsShowInTheListWindow) {
     EXPECT_EQ(caption, "Prices could not be retrieved for the following symbols in file:" + dir.filePath("p.csv"));
     EXPECT_EQ(rows, QStringList({"MSFT - Invalid Date MSFT,Microsoft,27.1,", "IBM - Invalid Price IBM,IBM,x,040105"}));
     EXPECT_EQ(current, 0);
-    EXPECT_EQ(PriceFile(), "\"\", 27.1 ,040109, 20 ,\r\n\"\", 0 ,040105, 20 ,\r\n");
+    EXPECT_EQ(PriceFile(), "\"MSFT\", 27.1 ,040109, 20 ,\r\n");
 }
 
 TEST_F(PriceFiles, AnInputThatCannotBeReadIsReported) {
@@ -387,5 +393,68 @@ TEST_F(PriceFiles, AnInputThatCannotBeReadIsReported) {
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(prompter.LastBox().prompt.contains(" Error(")) << prompter.LastBox().prompt.toStdString();
     EXPECT_TRUE(prompter.LastBox().prompt.endsWith(") in \r\nCharles Schwab File:\r\n" + folder));
+    EXPECT_EQ(PriceFile(), "kept\r\n");
+}
+
+TEST_F(PriceFiles, LinesThatCannotBePricedAreListedNeverWritten) {
+    // Each bad line beside a good one: only the good one is written, each bad one is listed
+    // by its line, and a double quote never splits a written line's fields.
+    const struct {
+        const char* firm;
+        QByteArray input;
+        QByteArray written;
+        QString listed; // the list entry, "" when the line is written
+    } cases[] = {
+        {"BAA", "BRK\"B,Berkshire,300,20040105\r\n", "", "BRK\"B - Invalid Symbol BRK\"B,Berkshire,300,20040105"},
+        {"BAA", "XOM,Exxon,-2.5,20040105\r\n", "", "XOM - Invalid Price XOM,Exxon,-2.5,20040105"},
+        {"BAA", "XOM,Exxon,N/A,20040105\r\n", "", "XOM - Invalid Price XOM,Exxon,N/A,20040105"},
+        {"BAA", "XOM,Exxon,41.5,20041332\r\n", "", "XOM - Invalid Date XOM,Exxon,41.5,20041332"},
+        {"BAA", "XOM,Exxon,41.5,20040230\r\n", "", "XOM - Invalid Date XOM,Exxon,41.5,20040230"},
+        {"CS", "01XOM          41.50 010504 EXXON \"MOBIL\" CORP\r\n",
+         "\"XOM\", 41.5 ,040105, 6 ,\"EXXON 'MOBIL' CORP\"\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.toStdString());
+        lists.clear();
+        WriteAll(dir.filePath("in.txt"), c.input + "IBM,IBM,85.25,040105\r\n" +
+                                             (QByteArray(c.firm) == "CS" ? "" : ""));
+        const bool csv = QByteArray(c.firm) == "BAA";
+        if (!csv) WriteAll(dir.filePath("in.txt"), c.input + "01IBM          85.25 010504\r\n");
+        EXPECT_EQ(Update(c.firm, dir.filePath("in.txt"), 0), 0);
+        const QByteArray ibm = csv ? "\"IBM\", 85.25 ,040105, 20 ,\r\n" : "\"IBM\", 85.25 ,040105, 6 ,\r\n";
+        EXPECT_EQ(PriceFile(), c.written + ibm);
+        if (QString(c.listed).isEmpty()) {
+            EXPECT_TRUE(lists.isEmpty());
+        } else {
+            ASSERT_EQ(lists.size(), 1);
+            EXPECT_EQ(lists[0].mid(1), QStringList{c.listed});
+        }
+    }
+}
+
+TEST_F(PriceFiles, TheWrongFirmsFileWritesNothingAndSaysSo) {
+    // Another firm's layout read as fixed columns: no line has a symbol and a price.
+    WriteAll(FSpec[49], "\"OLD\", 1 ,030101, 6 ,\r\n");
+    WriteAll(dir.filePath("other.pri"), "MSFT,Microsoft,N/A,20040105\r\nIBM,IBM,N/A,20040105\r\n");
+    prompter.Answer(vb::vbOK);
+    EXPECT_EQ(Update("BAA", dir.filePath("other.pri"), 0), 1);
+    EXPECT_EQ(prompter.LastBox().prompt, "No prices were written from file:\r\n" + dir.filePath("other.pri") +
+                                             "\r\nCheck that it is the price file of the firm chosen.");
+    EXPECT_EQ(PriceFile(), "");
+    EXPECT_EQ(status.last(), "Errors in updating price file");
+}
+
+TEST_F(PriceFiles, AFileFarTooLargeForPricesIsRefusedUnread) {
+    WriteAll(FSpec[49], "kept\r\n");
+    {
+        // A sparse file: its size is what counts, nothing of it is read.
+        QFile huge(dir.filePath("huge.csv"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(qint64(300) * 1024 * 1024));
+    }
+    prompter.Answer(vb::vbOK);
+    EXPECT_EQ(Update("BAA", dir.filePath("huge.csv"), 0), 1);
+    EXPECT_EQ(prompter.LastBox().prompt, "ByAllAccounts File:\r\n" + dir.filePath("huge.csv") +
+                                             "\r\nis too large to be a price file (300 MB; at most 256 MB).");
     EXPECT_EQ(PriceFile(), "kept\r\n");
 }

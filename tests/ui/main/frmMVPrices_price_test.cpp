@@ -277,11 +277,14 @@ TEST_F(PriceWindow, ANonemptyFileThatGivesNoPriceLeavesTheWindowOpenWithTheError
     WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
     SetEvaluationDate("031726");
     frmMVPrices* w = Open();
+    prompter.Answer(vb::vbOK);
     QTest::mouseClick(w->cmdMVPrices[4], Qt::LeftButton);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(ended, 0);
     EXPECT_EQ(w->sbrPanel1->text(), "Errors in updating price file");
-    EXPECT_TRUE(prompter.Boxes().empty());
+    // The user is told that nothing was written, not left to guess from the status bar.
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_TRUE(prompter.Boxes()[0].prompt.startsWith("No prices were written from file:"));
 }
 
 TEST_F(PriceWindow, ClosingWithoutLoadSavesTheSettingsAndEndsTheProgram) {
