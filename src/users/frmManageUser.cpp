@@ -405,8 +405,10 @@ void frmManageUser::closeEvent(QCloseEvent* event) {
 bool MayManageUserProfiles() {
     if (!UserProfileExists()) return true;
     const long col = CurUserViewCol();
-    // The store exists but nobody signed on: it was made in this run, by this user.
-    return col == 0 || IsAdminCol(col);
+    if (col > 0) return IsAdminCol(col);
+    // Nobody signed on: only the run that made the store may manage it. A run that started
+    // before another one made it has no right to it (it could replace ADMIN's password).
+    return UserProfileCreatedThisRun();
 }
 
 void ShowManageUserProfiles(QWidget* parent) {

@@ -36,6 +36,7 @@ struct StoreState {
     bool loaded = false;
     bool loadFailed = false; // the last load failed: checks deny until it loads
     bool inUse = false;      // a user signed on to this store (so it must not be rebuilt)
+    bool createdThisRun = false; // this run made the store: its user is the administrator
     QString adminPassword;
     QString curUserName;
     long curUserCol = 0;
@@ -269,7 +270,12 @@ bool CreateUserProfiles() {
         s.loadFailed = true;
         return false;
     }
+    s.createdThisRun = true;
     return true;
+}
+
+bool UserProfileCreatedThisRun() {
+    return S().createdThisRun;
 }
 
 void SetUserColumnHeaders(vb::FlexGrid& g, int firstCol) {
@@ -839,7 +845,7 @@ void ResetUserProfiles() {
     StoreState& s = S();
     s.grid.SetRows(0);
     s.grid.SetCols(0);
-    s.loaded = s.loadFailed = s.inUse = false;
+    s.loaded = s.loadFailed = s.inUse = s.createdThisRun = false;
     s.adminPassword.clear();
     s.curUserName.clear();
     s.curUserCol = 0;

@@ -34,6 +34,8 @@ QString UserProfileBakPath(); // its backup, qmu2.bak
 // True when the store file exists. An existing file that is empty or unreadable is still a
 // store: loading it fails, and nobody is let in (it never means "no profiles").
 bool UserProfileExists();
+// True once this run made the store (its user set the administrator's password).
+bool UserProfileCreatedThisRun();
 
 // ---- the store in memory
 // The store grid. Touching it through the operations below loads it from its file once.

@@ -2,6 +2,7 @@
 // Manage User Profiles window with the user editor and the Copy Permissions dialog.
 #include "platform/grid/grid_views.h"
 #include "engine/closed_period.h"
+#include "support/hands.h"
 #include "support/scripted.h"
 #include "ui/main/frmClosedMonths.h"
 #include "users/frmCopyPermissions.h"
@@ -16,6 +17,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -222,6 +226,32 @@ TEST_F(UserWindows, OnlyTheAdministratorMayManageAStore) {
     EXPECT_FALSE(MayManageUserProfiles());
     SetCurUser("ADMIN", 3);
     EXPECT_TRUE(MayManageUserProfiles());
+}
+
+TEST_F(UserWindows, ARunStartedWithoutAStoreMayNotManageOneAnotherRunMade) {
+    testsupport::ScopedPrompter prompter;
+    const QString store = UserProfileDatPath();
+    QFile made(store);
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    const QByteArray otherRunsStore = made.readAll();
+    made.close();
+    // This run starts with no store: its File menu offers Manage User Profiles.
+    ASSERT_TRUE(QFile::remove(store));
+    ResetUserProfiles();
+    QMainWindow main;
+    main.menuBar()->addMenu("&File")->setObjectName("mnuFile");
+    main.findChild<QMenu*>("mnuFile")->addAction("E&xit");
+    AddManageUserProfilesCommand(&main);
+    hands::Show(&main);
+    // Meanwhile another run makes the store with its own administrator.
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    made.write(otherRunsStore);
+    made.close();
+    prompter.Answer(vb::vbOK);
+    ASSERT_TRUE(hands::ClickMenu(&main, "File|Manage User Profiles..."));
+    EXPECT_EQ(prompter.LastBox().prompt, "Only the administrator can manage user profiles.");
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    EXPECT_EQ(made.readAll(), otherRunsStore) << "the other run's store is untouched";
 }
 
 TEST_F(UserWindows, TheClosedPeriodWindowFollowsTheChangeRightOfClosingPeriods) {
