@@ -11,6 +11,7 @@
 #include "shell/numbers.h"
 #include "shell/strings.h"
 
+#include <array>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -345,60 +346,89 @@ void ReadPermissionCatalogue(const QString& path, vb::FlexGrid& g, const QString
     g.SetRowOutlineLevel(root, 0);
     g.SetCellFontBold(root, 0, false);
 
-    FileTrap(QStringLiteral("Adding Nodes to grid from file:"), path, [&]() -> QString {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return f.errorString();
-        QTextStream in(&f);
-        in.setEncoding(QStringConverter::Latin1);
-        while (!in.atEnd()) {
-            const QString line = in.readLine();
-            const QChar first = line.isEmpty() ? QChar() : line[0];
-            if (first == QLatin1Char('[') || first == QLatin1Char('{')) {
-                if (line == QLatin1String("[Last Updated]")) continue;
-                const int level = first == QLatin1Char('[') ? 1 : 2;
-                const int eq = line.indexOf(QLatin1Char('='));
-                int r;
-                if (eq >= 0)
-                    r = appendRow(line.mid(1, std::max(0, eq - 2)), QString(), line.mid(eq + 1));
-                else
-                    r = appendRow(line.mid(1, std::max(0, int(line.size()) - 2)), QString(), QString());
-                g.SetIsSubtotal(r, true);
-                g.SetRowOutlineLevel(r, level);
-            } else if (first == QLatin1Char(';')) {
-                continue;
-            } else if (line.left(7).compare(QLatin1String("Version"), Qt::CaseInsensitive) == 0) {
-                const int eq = line.indexOf(QLatin1Char('='));
-                SetProfileVersion(g, eq >= 0 ? line.mid(eq + 1).trimmed() : line.trimmed());
-            } else if (line.contains(QLatin1Char('='))) {
-                const int eq = line.indexOf(QLatin1Char('='));
-                const QString name = line.left(eq);
-                const QString rest = line.mid(eq + 1);
-                const int comma = rest.indexOf(QLatin1Char(','));
-                const QString number = comma >= 0 ? rest.left(comma) : rest;
-                const int r = appendRow(QString(), name, number);
-                g.SetRowOutlineLevel(r, 3);
-                if (comma < 0) {
-                    for (int c = 3; c <= 7; ++c) SetCheck(g, r, c, vb::flexChecked);
-                    continue;
+    const QString context = QStringLiteral("Adding Nodes to grid from file:");
+    // "Error: 13 Type mismatch" CRLF context CRLF path: the run-time error and its own text.
+    const auto message = [&](int number) {
+        return QStringLiteral("Error:") + vb::Str(number) + QLatin1Char(' ') + vb::ErrorDescription(number) + kCrLf +
+               context + kCrLf + path;
+    };
+    QStringList lines;
+    const TrapOutcome opened = RunTrapped(
+        [&] {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+                return QFileInfo::exists(path) ? int(vb::errPathFileAccess) : int(vb::errFileNotFound);
+            QTextStream in(&f);
+            in.setEncoding(QStringConverter::Latin1);
+            lines.clear();
+            while (!in.atEnd()) lines << in.readLine();
+            return 0;
+        },
+        message);
+    if (opened != TrapOutcome::Done) return;
+
+    // Each line is one step: Retry reads the failed line again, Ignore goes on with the next
+    // one, Abort stops with the rows read so far. A line adds its row only once it is read
+    // whole, so a retried line never adds it twice.
+    for (const QString& line : lines) {
+        const TrapOutcome outcome = RunTrapped(
+            [&]() -> int {
+                const QChar first = line.isEmpty() ? QChar() : line[0];
+                if (first == QLatin1Char('[') || first == QLatin1Char('{')) {
+                    if (line == QLatin1String("[Last Updated]")) return 0;
+                    const int level = first == QLatin1Char('[') ? 1 : 2;
+                    const int eq = line.indexOf(QLatin1Char('='));
+                    int r;
+                    if (eq >= 0)
+                        r = appendRow(line.mid(1, std::max(0, eq - 2)), QString(), line.mid(eq + 1));
+                    else
+                        r = appendRow(line.mid(1, std::max(0, int(line.size()) - 2)), QString(), QString());
+                    g.SetIsSubtotal(r, true);
+                    g.SetRowOutlineLevel(r, level);
+                } else if (first == QLatin1Char(';')) {
+                    return 0;
+                } else if (line.left(7).compare(QLatin1String("Version"), Qt::CaseInsensitive) == 0) {
+                    const int eq = line.indexOf(QLatin1Char('='));
+                    SetProfileVersion(g, eq >= 0 ? line.mid(eq + 1).trimmed() : line.trimmed());
+                } else if (line.contains(QLatin1Char('='))) {
+                    const int eq = line.indexOf(QLatin1Char('='));
+                    const QString name = line.left(eq);
+                    const QString rest = line.mid(eq + 1);
+                    const int comma = rest.indexOf(QLatin1Char(','));
+                    const QString number = comma >= 0 ? rest.left(comma) : rest;
+                    if (comma < 0) {
+                        const int r = appendRow(QString(), name, number);
+                        g.SetRowOutlineLevel(r, 3);
+                        for (int c = 3; c <= 7; ++c) SetCheck(g, r, c, vb::flexChecked);
+                        return 0;
+                    }
+                    const QStringList fields = rest.mid(comma + 1).split(QLatin1Char(','));
+                    std::array<int, 5> values{};
+                    const int n = std::min(int(fields.size()), 5);
+                    for (int i = 0; i < n; ++i) {
+                        bool ok = false;
+                        values[size_t(i)] = fields[i].trimmed().toInt(&ok);
+                        if (!ok) return int(vb::errTypeMismatch);
+                    }
+                    const int r = appendRow(QString(), name, number);
+                    g.SetRowOutlineLevel(r, 3);
+                    bool anyZero = false;
+                    for (int i = 0; i < n; ++i) {
+                        const int v = values[size_t(i)];
+                        if (v == 0) anyZero = true;
+                        if (v == -1) SetCheck(g, r, 3 + i, vb::flexNoCheckbox);
+                        else if (v == 0) SetCheck(g, r, 3 + i, vb::flexUnchecked);
+                        else if (v == 1) SetCheck(g, r, 3 + i, vb::flexChecked);
+                    }
+                    SetCheck(g, r, 7, anyZero ? vb::flexUnchecked : vb::flexChecked);
+                } else if (!line.trimmed().isEmpty()) {
+                    vb::MsgBox(QStringLiteral("Invalid") + kCrLf + line, vb::vbOKOnly);
                 }
-                const QStringList fields = rest.mid(comma + 1).split(QLatin1Char(','));
-                bool anyZero = false;
-                for (int i = 0; i < fields.size() && i < 5; ++i) {
-                    bool ok = false;
-                    const int v = fields[i].trimmed().toInt(&ok);
-                    if (!ok) return QStringLiteral("Type mismatch in: ") + line;
-                    if (v == 0) anyZero = true;
-                    if (v == -1) SetCheck(g, r, 3 + i, vb::flexNoCheckbox);
-                    else if (v == 0) SetCheck(g, r, 3 + i, vb::flexUnchecked);
-                    else if (v == 1) SetCheck(g, r, 3 + i, vb::flexChecked);
-                }
-                SetCheck(g, r, 7, anyZero ? vb::flexUnchecked : vb::flexChecked);
-            } else if (!line.trimmed().isEmpty()) {
-                vb::MsgBox(QStringLiteral("Invalid") + kCrLf + line, vb::vbOKOnly);
-            }
-        }
-        return QString();
-    });
+                return 0;
+            },
+            message);
+        if (outcome == TrapOutcome::Aborted) return;
+    }
 }
 
 void BuildPermissionGrid(vb::FlexGrid& g) {

@@ -329,3 +329,39 @@ TEST(UserPasswords, HashesAreSaltedAndCompareWithoutCase) {
     EXPECT_FALSE(StoredPasswordMatches("pbkdf2-sha256$x$y$z", "y"));
     EXPECT_TRUE(HashUserPassword("").isEmpty());
 }
+
+TEST_F(UserStoreTest, ACatalogueLineThatIsNoNumberIsRetriedAloneOrSkipped) {
+    // A function whose box field is no number between two good ones.
+    QFile cat(dir_.filePath("Userprofile.ini"));
+    ASSERT_TRUE(cat.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    cat.write("[Accounts]=400\r\nInfo=401,1,1\r\nBalances=402,x,1\r\nChart=408,1,0\r\n[Payees]=500\r\nList=501,1\r\n");
+    cat.close();
+    const QString box = "Error: 13 Type mismatch\r\nAdding Nodes to grid from file:\r\n" + dir_.filePath("Userprofile.ini");
+    const struct {
+        std::vector<int> answers;
+        std::vector<long> functions; // rows built, in order
+    } cases[] = {
+        // Retry reads the same line again (it fails again), Ignore goes on with the next line.
+        {{vb::vbRetry, vb::vbIgnore}, {401, 408, 501}},
+        // Abort ends the reading where it failed; the store is built from what was read.
+        {{vb::vbAbort}, {401}},
+    };
+    for (const auto& c : cases) {
+        ResetUserProfiles();
+        testsupport::ScopedPrompter prompter;
+        for (int a : c.answers) prompter.Answer(a);
+        SetAdminPassword("Boss");
+        ASSERT_TRUE(CreateUserProfiles());
+        ASSERT_EQ(prompter.Boxes().size(), c.answers.size());
+        for (const auto& b : prompter.Boxes()) EXPECT_EQ(b.prompt, box);
+        std::vector<long> functions;
+        int accounts = 0;
+        vb::FlexGrid& g = PermissionGrid();
+        for (int r = 4; r < g.Rows(); ++r) {
+            if (g.TextMatrix(r, 0) == "Accounts") ++accounts;
+            if (!g.IsSubtotal(r)) functions.push_back(g.TextMatrix(r, 2).trimmed().toLong());
+        }
+        EXPECT_EQ(functions, c.functions);
+        EXPECT_EQ(accounts, 1) << "a retried line never adds the heading again";
+    }
+}
