@@ -414,6 +414,8 @@ void frmQualTableList::showEvent(QShowEvent* event) {
 }
 
 void frmQualTableList::closeEvent(QCloseEvent* event) {
+    // The close box chooses nothing, even after an OK that was refused on an empty table.
+    Outcome.clear();
     QDialog::closeEvent(event);
 }
 

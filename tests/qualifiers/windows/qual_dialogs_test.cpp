@@ -10,6 +10,7 @@
 #include "qualifiers/windows/qual_dialogs.h"
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
+#include "support/hands.h"
 #include "support/scripted.h"
 #include "ui/toolkit/dialog_driver.h"
 
@@ -203,6 +204,23 @@ TEST_F(QualDialogs, TableListWithoutFileOrQualifiers) {
         l->cmdListBox[2]->click();
     });
     SelectQualTable(name, qualifiers);
+    EXPECT_EQ(name, QString());
+    EXPECT_EQ(qualifiers, QStringLiteral("Q1"));
+}
+
+TEST_F(QualDialogs, TheCloseBoxAfterARefusedOKChoosesNothing) {
+    WriteTables();
+    dialogtest::Driver<frmQualTableList> list;
+    list.Then([this](frmQualTableList* l) {
+        hands::ClickCell(l->flexTableListView, 1, 0); // Empty
+        prompter.Answer(vb::vbNo);
+        ASSERT_TRUE(hands::ClickButton(l, "cmdListBox_1"));
+        EXPECT_TRUE(l->isVisible());
+        l->close(); // the window's close box
+    });
+    QString name = QStringLiteral("Old"), qualifiers = QStringLiteral("Q1");
+    SelectQualTable(name, qualifiers);
+    EXPECT_TRUE(prompter.LastBox().prompt.startsWith(QStringLiteral("No qualifiers in selected table:\r\nEmpty")));
     EXPECT_EQ(name, QString());
     EXPECT_EQ(qualifiers, QStringLiteral("Q1"));
 }
