@@ -10,6 +10,8 @@
 #include "users/user_profiles.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include "platform/grid/grid_views.h"
 #include <QLineEdit>
 
 namespace {
@@ -50,6 +52,16 @@ mv::frmManageUser* ManageWindow() {
 GALLERY_SHOT(frmManageUser, "frmManageUser") {
     mv::frmManageUser* w = ManageWindow();
     w->SetCurrentRow(2);
+    return w;
+}
+
+// Sorted by two clicks on the Description header: descending, the chosen user kept.
+GALLERY_SHOT(frmManageUser_sorted, "frmManageUser-sorted") {
+    EnsureGalleryStore();
+    auto* w = new mv::frmManageUser();
+    w->show();
+    emit w->flexManageUser->horizontalHeader()->sectionClicked(1);
+    emit w->flexManageUser->horizontalHeader()->sectionClicked(1);
     return w;
 }
 

@@ -3,10 +3,13 @@
 #include "platform/grid/grid_views.h"
 #include "shell/forms.h"
 #include "shell/help.h"
+#include "ui/toolkit/flex_helpers.h"
+#include "ui/toolkit/list_grid.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -74,6 +77,29 @@ frmCopyPermissions::frmCopyPermissions(const vb::FlexGrid& users, QWidget* paren
     connect(flexCopyPermissions, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) Select();
     });
+    flexCopyPermissions->viewport()->installEventFilter(this);
+    flexCopyPermissions->horizontalHeader()->viewport()->installEventFilter(this);
+    // A header click sorts the list by that column, turning the order round on the next
+    // click; the order is not kept.
+    connect(flexCopyPermissions->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        const int col = section + list->FixedCols();
+        if (list->Rows() <= list->FixedRows() + 1) return;
+        const int order = NextFlexSortOrder(m_sortCol == col ? m_sortOrder : vb::flexSortNone, list->ColDataType(col));
+        m_sortCol = col;
+        m_sortOrder = order;
+        const long chosen = long(list->RowData(list->Row()).toLongLong());
+        list->SetRow(list->FixedRows());
+        list->SetRowSel(list->Rows() - 1);
+        list->SetCol(col);
+        list->SetColSel(col);
+        list->Sort(order);
+        for (int r = list->FixedRows(); r < list->Rows(); ++r)
+            if (long(list->RowData(r).toLongLong()) == chosen) {
+                flexCopyPermissions->selectRow(r - list->FixedRows());
+                break;
+            }
+    });
+    InstallListScrollTip(flexCopyPermissions, list, ListTipText::Displayed);
     flexCopyPermissions->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(flexCopyPermissions, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
@@ -103,6 +129,13 @@ void frmCopyPermissions::Cancel() {
     SetCopyFromUserCol(0);
     SaveFormPosition(kCaption, this);
     reject();
+}
+
+bool frmCopyPermissions::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip &&
+        ShowListGridTip(flexCopyPermissions, *list, watched, static_cast<QHelpEvent*>(event), ListTipText::Displayed))
+        return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmCopyPermissions::closeEvent(QCloseEvent* event) {

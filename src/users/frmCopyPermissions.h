@@ -32,6 +32,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int m_sortCol = -1;  // the column the last header click sorted by
+    int m_sortOrder = 0; // and its order
 };
 
 } // namespace mv

@@ -7,6 +7,8 @@
 #include "shell/help.h"
 #include "shell/hourglass.h"
 #include "shell/ini_settings.h"
+#include "ui/toolkit/flex_helpers.h"
+#include "ui/toolkit/list_grid.h"
 #include "users/frmEditUser.h"
 #include "users/user_profiles.h"
 
@@ -18,7 +20,9 @@
 #include <QDateTime>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QCursor>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -189,6 +193,12 @@ frmManageUser::frmManageUser(QWidget* parent) : QDialog(parent) {
                 if (current.isValid()) userList->SetRow(current.row() + userList->FixedRows());
                 UpdateDeleteEnabled();
             });
+    flexManageUser->installEventFilter(this);
+    flexManageUser->viewport()->installEventFilter(this);
+    flexManageUser->horizontalHeader()->viewport()->installEventFilter(this);
+    connect(flexManageUser->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { HeaderSorted(section + userList->FixedCols()); });
+    InstallListScrollTip(flexManageUser, userList, ListTipText::Displayed);
     flexManageUser->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(flexManageUser, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { mnuPopup->exec(flexManageUser->viewport()->mapToGlobal(at)); });
@@ -202,6 +212,49 @@ frmManageUser::frmManageUser(QWidget* parent) : QDialog(parent) {
     cmdManageUser[8]->setEnabled(CatalogueVersion() > ProfileVersion(PermissionGrid()));
     chkManageEntAccess->setChecked(false);
     SetCurrentRow(1);
+    // Widths and the sort of the last time; the sort is shown on the first activation.
+    m_sortRestored = LoadFlexLayout(kCaption, *userList, 1, 3);
+}
+
+void frmManageUser::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_sortRestored) return;
+    m_sortRestored = false;
+    SortUserList(QString());
+}
+
+void frmManageUser::HeaderSorted(int col) {
+    if (col < 1 || col > 3 || userList->Rows() < 2) return;
+    // A header click orders by that column alone, turning the order round on a second click.
+    ToggleColumnSort(col);
+    if (userList->Row() >= 1) flexManageUser->scrollTo(flexManageUser->currentIndex());
+    UpdateDeleteEnabled();
+}
+
+void frmManageUser::ShowPopupAtCursor() {
+    mnuPopup->exec(QCursor::pos());
+}
+
+bool frmManageUser::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip &&
+        ShowListGridTip(flexManageUser, *userList, watched, static_cast<QHelpEvent*>(event), ListTipText::Displayed))
+        return true;
+    if (watched == flexManageUser && event->type() == QEvent::KeyPress) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        if ((e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) && e->modifiers() == Qt::NoModifier) {
+            if (cmdManageUser[1]->isEnabled()) cmdManageUser[1]->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        if (e->key() == Qt::Key_Home || e->key() == Qt::Key_End) {
+            SetCurrentRow(e->key() == Qt::Key_Home ? 1 : userList->Rows() - 1);
+            return true;
+        }
+        if (e->key() == Qt::Key_Menu) {
+            ShowPopupAtCursor();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 frmManageUser::~frmManageUser() = default;
@@ -374,6 +427,15 @@ void frmManageUser::keyPressEvent(QKeyEvent* event) {
         CallHelp(kCaption);
         return;
     }
+    if (event->key() == Qt::Key_Menu) {
+        ShowPopupAtCursor();
+        return;
+    }
+    // Esc is the Close button: the window keeps its place and columns for next time.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
     if (ctrl) {
         const std::pair<int, int> map[] = {{Qt::Key_N, 1}, {Qt::Key_E, 2}, {Qt::Key_D, 3}, {Qt::Key_W, 5}};
         for (const auto& [key, button] : map)
@@ -382,23 +444,12 @@ void frmManageUser::keyPressEvent(QKeyEvent* event) {
                 return;
             }
     }
-    if (event->key() == Qt::Key_Home && flexManageUser->hasFocus()) {
-        SetCurrentRow(1);
-        return;
-    }
-    if (event->key() == Qt::Key_End && flexManageUser->hasFocus()) {
-        SetCurrentRow(userList->Rows() - 1);
-        return;
-    }
     QDialog::keyPressEvent(event);
 }
 
 void frmManageUser::closeEvent(QCloseEvent* event) {
     SaveFormPosition(kCaption, this);
-    for (int c = 1; c <= 3; ++c) {
-        WriteQMWinIni(kCaption, QStringLiteral("ColWidth%1").arg(c + 1), QString::number(userList->ColWidth(c)));
-        WriteQMWinIni(kCaption, QStringLiteral("ColSort%1").arg(c + 1), QString::number(userList->ColSort(c)));
-    }
+    SaveFlexLayout(kCaption, *userList, 1, 3);
     QDialog::closeEvent(event);
 }
 

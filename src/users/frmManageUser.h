@@ -61,10 +61,15 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void UpdateDeleteEnabled();
     void RunEditor(const QString& caption, bool updateMode);
+    void HeaderSorted(int col);
+    void ShowPopupAtCursor();
+    bool m_sortRestored = false; // a stored sort waits for the first activation
 };
 
 // Opens the window modally (after the right check).

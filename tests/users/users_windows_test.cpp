@@ -10,11 +10,14 @@
 #include "users/frmEnterUserPassword.h"
 #include "users/frmManageUser.h"
 #include "users/user_profiles.h"
+#include "shell/ini_settings.h"
+#include "ui/toolkit/list_grid.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -302,4 +305,61 @@ TEST_F(UserWindows, AFailedSaveKeepsTheEditorOpenWithItsChanges) {
     window.EditUser(false);
     UnloadUserProfiles();
     EXPECT_EQ(UserDisabledofCol(bob_), vb::flexChecked);
+}
+
+TEST_F(UserWindows, ManageUserSortsByAHeaderClickAndComesBackSortedWithItsColumns) {
+    testsupport::ScopedPrompter prompter;
+    AddNewUserColumns();
+    SetUserNameofCol(PermissionGrid(), EditUserCol(), "Carl");
+    SetUserDescriptionofCol(PermissionGrid(), EditUserCol(), "Auditor");
+    ASSERT_TRUE(SaveUserProfiles());
+    const auto names = [](frmManageUser& w) {
+        QStringList out;
+        for (int r = 0; r < w.flexManageUser->model()->rowCount(); ++r) out << hands::CellShows(w.flexManageUser, r, 0);
+        return out;
+    };
+    {
+        frmManageUser w;
+        w.resize(700, 400);
+        hands::Show(&w);
+        EXPECT_EQ(names(w), (QStringList{"ADMIN", "Bob", "Carl"}));
+        hands::ClickCell(w.flexManageUser, 1, 0); // Bob
+        // Description: Administrator, Auditor, Clerk; then the other way round; Bob stays chosen.
+        hands::ClickHeader(w.flexManageUser, 1);
+        EXPECT_EQ(names(w), (QStringList{"ADMIN", "Carl", "Bob"}));
+        hands::ClickHeader(w.flexManageUser, 1);
+        EXPECT_EQ(names(w), (QStringList{"Bob", "Carl", "ADMIN"}));
+        EXPECT_EQ(w.userList->TextMatrix(w.userList->Row(), 1), "Bob");
+        EXPECT_TRUE(w.cmdManageUser[3]->isEnabled());
+        // The header's tip tells what a click does.
+        QHeaderView* header = w.flexManageUser->horizontalHeader();
+        EXPECT_EQ(ListGridTip(w.flexManageUser, *w.userList, header->viewport(), QPoint(5, 5), ListTipText::Displayed),
+                  "Click headers to sort columns.");
+        // Left and Right in the list go to New User.
+        w.flexManageUser->setFocus();
+        hands::Press(&w, Qt::Key_Right);
+        EXPECT_TRUE(w.cmdManageUser[1]->hasFocus());
+        w.flexManageUser->setFocus();
+        // Esc closes like Close: place, widths and sort are kept.
+        hands::Press(&w, Qt::Key_Escape);
+        EXPECT_FALSE(w.isVisible());
+    }
+    EXPECT_EQ(ReadQMWinIni("Manage User Profiles", "ColSort3"), "2");
+    frmManageUser again;
+    hands::Show(&again);
+    EXPECT_EQ(names(again), (QStringList{"Bob", "Carl", "ADMIN"})) << "the stored sort on the first activation";
+}
+
+TEST_F(UserWindows, CopyPermissionsSortsByAHeaderClickAndKeepsTheChosenUser) {
+    testsupport::ScopedPrompter prompter;
+    frmManageUser window;
+    frmCopyPermissions dialog(*window.userList);
+    hands::Show(&dialog);
+    hands::ClickCell(dialog.flexCopyPermissions, 1, 0); // Bob
+    hands::ClickHeader(dialog.flexCopyPermissions, 0);  // by name, ascending: ADMIN, Bob
+    hands::ClickHeader(dialog.flexCopyPermissions, 0);  // descending: Bob, ADMIN
+    EXPECT_EQ(hands::CellShows(dialog.flexCopyPermissions, 0, 0), "Bob");
+    EXPECT_EQ(dialog.flexCopyPermissions->currentIndex().row(), 0) << "the chosen user moved with the sort";
+    ASSERT_TRUE(hands::ClickButton(&dialog, "cmdCopyPermissions_1"));
+    EXPECT_EQ(CopyFromUserCol(), bob_);
 }

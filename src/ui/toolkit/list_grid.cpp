@@ -28,8 +28,9 @@ void InstallListScrollTip(vb::FlexView* view, vb::FlexGrid* grid, ListTipText te
         const vb::FlexGrid& g = *grid;
         const int top = view->rowAt(0);
         if (top < 0) return;
-        int col = 0;
-        for (int c = 0; c < g.Cols(); ++c)
+        // The first sorted column the user sees; the first shown column when none is sorted.
+        int col = g.FixedCols();
+        for (int c = g.FixedCols(); c < g.Cols(); ++c)
             if (g.ColSort(c) != vb::flexSortNone) {
                 col = c;
                 break;
