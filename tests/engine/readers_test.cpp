@@ -49,6 +49,11 @@ protected:
         TrnEngineHooks().isQIFBroker = [](const QString& id) { return id == "QIF"; };
         PrepareGrid();
     }
+    // Hooks that point at this test (the open-file tests' menus and window) go with it.
+    void TearDown() override {
+        ResetTrnReaderHooks();
+        ResetStatementReaderMessages();
+    }
     static void PrepareGrid() {
         auto& g = ReviewGrid();
         g.Reset();
