@@ -733,18 +733,19 @@ void ReadUnpostedLine(const QString& line, bool escaped) {
     if (given < 16) {
         // The row is still loaded (nothing of the line is lost); the user is told which of
         // its texts are empty because the line did not have them.
-        static const char* const names[] = {"Account", "Code",       "Date",  "Security", "Symbol", "CUSIP",
-                                            "Amount",  "Name",       "Qty",   "Broker",   "Commission",
-                                            "Trade",   "*",          "Comment", "Check#", "Match number"};
+        static const char* const names[] = {
+            "Account", "Code",   "Date",       "Security", "Symbol", "CUSIP",   "Amount", "Name",
+            "Qty",     "Broker", "Commission", "Trade",    "*",      "Comment", "Check#", "Match number"};
         QStringList missing;
         for (int n = given + 1; n <= 16; ++n)
             missing << QString::number(n) + QStringLiteral(" ") + QString::fromLatin1(names[n - 1]);
-        TallyMsgBox(QStringLiteral("Unposted line with missing fields"),
-                    QStringLiteral("This line has") + SignColumnText(given) +
-                        QStringLiteral(" of the 16 fields of an unposted line:") + kCrLf + line + LineWords() +
-                        kCrLf + kCrLf + QStringLiteral("Missing: field") + (16 - given > 1 ? "s " : " ") +
-                        missing.join(QStringLiteral(", ")) + QStringLiteral(". The row was loaded with ") +
-                        (16 - given > 1 ? QStringLiteral("them") : QStringLiteral("it")) + QStringLiteral(" empty."));
+        TallyMsgBox(
+            QStringLiteral("Unposted line with missing fields"),
+            QStringLiteral("This line has") + SignColumnText(given) +
+                QStringLiteral(" of the 16 fields of an unposted line:") + kCrLf + line + LineWords() +
+                kCrLf + kCrLf + QStringLiteral("Missing: field") + (16 - given > 1 ? "s " : " ") +
+                missing.join(QStringLiteral(", ")) + QStringLiteral(". The row was loaded with ") +
+                (16 - given > 1 ? QStringLiteral("them") : QStringLiteral("it")) + QStringLiteral(" empty."));
     }
     if (f[3].size() != 10) {
         if (const auto d = vb::ParseDate(f[3])) f[3] = d->toString(QStringLiteral("MM/dd/yyyy"));

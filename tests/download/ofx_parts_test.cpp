@@ -173,8 +173,8 @@ TEST_F(OFXPartsTest, AwkwardLinesReadAsWhole) {
              invest.mid(invest.indexOf("<MEMO>DIV") + 13) + "</OFX>\r\n",
          2},
         {"a tag without value right before a bank statement on the next line",
-         "<OFX>" + invest.left(invest.indexOf("<INVTRANLIST>") + 13) + "\r\n" + bank + invest.mid(invest.indexOf("<INVTRANLIST>") + 13) +
-             "</OFX>\r\n",
+         "<OFX>" + invest.left(invest.indexOf("<INVTRANLIST>") + 13) + "\r\n" + bank +
+             invest.mid(invest.indexOf("<INVTRANLIST>") + 13) + "</OFX>\r\n",
          3},
         {"a comment over several lines", "<OFX>" + invest.left(300) + "<!-- one\r\ntwo < three\r\n-->" +
                                              invest.mid(300) + "</OFX>\r\n",

@@ -107,8 +107,9 @@ TEST_F(StatementShapesTest, Utf8BytesUnderAWindows1252Header) {
     EXPECT_EQ(Cell(ColRawComment, 2), QStringLiteral("Café über"));
     // The same statement truly in Windows-1252 keeps the header's encoding.
     PrepareGrid();
-    const QByteArray cp1252 =
-        QString::fromUtf8(ShapeBytes("utf8_labelled_1252.ofx")).replace(QStringLiteral("退金"), "X").toLatin1();
+    const QByteArray cp1252 = QString::fromUtf8(ShapeBytes("utf8_labelled_1252.ofx"))
+                                  .replace(QStringLiteral("退金"), "X")
+                                  .toLatin1();
     ASSERT_EQ(Load(Write("cp1252.ofx", cp1252), "OFX", "4455"), 2);
     EXPECT_EQ(Cell(ColRawName, 1), QStringLiteral("ROMÁRIO DA SILVA"));
     EXPECT_EQ(Cell(ColRawComment, 2), QStringLiteral("Café über"));
@@ -129,7 +130,8 @@ TEST_F(StatementShapesTest, OneWindows1252ByteAnywhereKeepsWindows1252) {
     EXPECT_EQ(lines.first(), QStringLiteral("AGG1,CafÃ©"));
     EXPECT_EQ(lines.last(), QStringLiteral("AGG1,Café €"));
     // Without that byte the file is UTF-8 throughout.
-    ASSERT_TRUE(ReadStatementLines(Write("utf8.csv", text + "AGG1,Caf\xC3\xA9 \xE2\x82\xAC\r\n"), lines, err, errText));
+    ASSERT_TRUE(ReadStatementLines(Write("utf8.csv", text + "AGG1,Caf\xC3\xA9 \xE2\x82\xAC\r\n"), lines, err,
+                                   errText));
     EXPECT_EQ(lines.first(), QStringLiteral("AGG1,Café"));
     EXPECT_EQ(lines.last(), QStringLiteral("AGG1,Café €"));
 }
@@ -145,15 +147,16 @@ TEST_F(StatementShapesTest, FileWithoutAHeader) {
     } cases[] = {
         {"as exported", card, 2},
         {"after a byte-order mark and blank lines", "\xEF\xBB\xBF\r\n  \r\n" + card, 2},
-        {"after an XML declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\r\n" + card, 2},
+        {"after an XML declaration",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\r\n" + card, 2},
         {"XML declaration on the same line", "<?xml version=\"1.0\"?>" + card, 2},
         {"first tag is another", "<HTML>\r\n" + card, 0},
         {"text first", "Statement of March\r\n" + card, 0},
         // <OFX> alone on its line right before the card statement: it is taken before the
         // statement, not after it (which would clear the statement's period).
-        {"without a sign-on", QByteArray(card).remove(card.indexOf("<SIGNONMSGSRSV1>"),
-                                                      card.indexOf("<CREDITCARDMSGSRSV1>") -
-                                                          card.indexOf("<SIGNONMSGSRSV1>")),
+        {"without a sign-on",
+         QByteArray(card).remove(card.indexOf("<SIGNONMSGSRSV1>"),
+                                 card.indexOf("<CREDITCARDMSGSRSV1>") - card.indexOf("<SIGNONMSGSRSV1>")),
          2},
     };
     for (const auto& c : cases) {

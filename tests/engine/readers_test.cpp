@@ -318,8 +318,9 @@ TEST_F(EngineReaderTest, UnpostedLinesWithMoreOrFewerFields) {
     EXPECT_EQ(Cell(ColRawDate, 2), "01/04/2005");
     EXPECT_EQ(Cell(ColRawAmount, 2), "");
     EXPECT_EQ(Cell(1, 3), "f1");
-    EXPECT_EQ(prompter.Count("This line has 3 of the 16 fields of an unposted line:\r\n\"A\",\"dp\",\"01/04/2005\"\r\n"
-                             "on line 2 of file:"),
+    EXPECT_EQ(prompter.Count(
+                  "This line has 3 of the 16 fields of an unposted line:\r\n\"A\",\"dp\",\"01/04/2005\"\r\n"
+                  "on line 2 of file:"),
               1);
     EXPECT_EQ(prompter.Count("Missing: fields 4 Security, 5 Symbol"), 1);
     EXPECT_EQ(prompter.Count("16 Match number. The row was loaded with them empty."), 1);
