@@ -59,6 +59,8 @@ protected:
         for (const auto& box : prompter.Unexpected())
             ADD_FAILURE() << "unexpected message box: " << box.toStdString();
         ResetMessages();
+        // Cases that gather the securities point this hook at themselves.
+        mv::TrnEngineHooks().addSecurity = nullptr;
     }
     static void PrepareGrid() {
         auto& g = mv::ReviewGrid();
