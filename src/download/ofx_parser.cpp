@@ -140,12 +140,40 @@ QString InnerValue(QStringView raw) {
 }
 
 // The tags of one line read one after another, the line handed over whole or in parts (a
-// statement written on one line is never held whole): the callback gets each tag, its value,
-// whether it is the last of the line and whether the line is that tag's text alone, as
-// reading the whole line at once gives them.
+// statement written on one line is never held whole): the callback gets each tag and its
+// value as reading the whole line at once gives them. An opening tag that ends a line with
+// no value waits for the next line: SGML ignores the record end after a tag, so a value
+// that starts the next line (before its first "<") is that tag's value; a next line that
+// starts with a tag gives it none.
 class LineTags {
 public:
     template <typename F> void Feed(QStringView piece, bool lineEnds, F&& handle) {
+        if (!m_waiting.isEmpty()) {
+            const qsizetype lt = piece.indexOf(QLatin1Char('<'));
+            const QStringView before = lt < 0 ? piece : piece.left(lt);
+            if (m_waitValue.isEmpty() && before.trimmed().isEmpty()) {
+                // Blanks (or a blank line) so far: still waiting, unless a tag comes.
+                if (lt < 0) return;
+                HandleWaiting(QString(), handle);
+            } else {
+                m_waitValue += before;
+                if (lt < 0 && !lineEnds) return; // the value goes on in the next part
+                HandleWaiting(InnerValue(m_waitValue), handle);
+                if (lt < 0) return; // the line was the value
+            }
+            piece = piece.mid(lt);
+        }
+        FeedTags(piece, lineEnds, handle);
+    }
+
+private:
+    template <typename F> void HandleWaiting(const QString& value, F&& handle) {
+        const QString tag = std::exchange(m_waiting, QString());
+        m_waitValue.clear();
+        handle(tag, m_waitKind, Numeric(tag, value));
+    }
+
+    template <typename F> void FeedTags(QStringView piece, bool lineEnds, F&& handle) {
         // The unread rest of the last part starts with its tag's "<"; the part is added to it.
         // What of it was searched already is not searched again, so that a tag or value
         // running over many parts is read in linear time.
@@ -157,20 +185,17 @@ public:
             m_pending += piece;
             text = m_pending;
         }
-        const qsizetype base = m_offset;
         // Keeps the text from "from" on; it was searched up to searchedTo.
         const auto keep = [&](qsizetype from, int why, qsizetype searchedTo) {
             if (continued)
                 m_pending.remove(0, from);
             else
                 m_pending = text.mid(from).toString();
-            m_offset = base + from;
             m_searched = searchedTo - from;
             m_state = why;
         };
         const auto finish = [&] {
             m_pending.clear();
-            m_offset = 0;
             m_searched = 0;
             m_state = kNone;
         };
@@ -179,22 +204,14 @@ public:
             const bool first = continued && pos == 0;
             const qsizetype lt = text.indexOf(QLatin1Char('<'), pos);
             if (lt < 0) {
-                if (lineEnds) {
-                    handle(QString(), InvTag::Other, QString(), true, false);
-                    return finish();
-                }
-                // Text before the line's first tag is never read.
-                m_pending.clear();
-                m_offset = base + text.size();
-                m_searched = 0;
-                m_state = kNone;
-                return;
+                // Text before the line's first tag (or after a tag cut off) is never read.
+                return finish();
             }
             const qsizetype gt =
                 text.indexOf(QLatin1Char('>'), first && state == kNoClose ? std::max(lt, searched) : lt);
             if (gt < 0) {
+                // A tag cut off at the end of the line is not reported.
                 if (!lineEnds) return keep(lt, kNoClose, text.size());
-                handle(QString(), InvTag::Other, QString(), true, false);
                 return finish();
             }
             const qsizetype nextLt = text.indexOf(QLatin1Char('<'), first ? std::max(gt, searched) : gt);
@@ -202,23 +219,25 @@ public:
                 // The value may go on in the next part, and whether this is the line's last
                 // tag depends on what follows.
                 if (!lineEnds) return keep(lt, kNoNext, nextLt < 0 ? text.size() : nextLt);
-                const QStringView raw = text.mid(lt, gt - lt + 1);
                 InvTag kind = InvTag::Other;
-                const QString tag = TagText(raw, &kind);
-                const bool whole = base + lt == 0 && gt + 1 == text.size() && raw == tag;
-                handle(tag, kind, Numeric(tag, text.mid(gt + 1).trimmed().toString()), true, whole);
+                const QString tag = TagText(text.mid(lt, gt - lt + 1), &kind);
+                const QString value = text.mid(gt + 1).trimmed().toString();
+                if (value.isEmpty() && !tag.startsWith(QStringLiteral("</"))) {
+                    m_waiting = tag;
+                    m_waitKind = kind;
+                } else {
+                    handle(tag, kind, Numeric(tag, value));
+                }
                 return finish();
             }
-            const bool last = nextLt + 1 >= text.size();
             InvTag kind = InvTag::Other;
             const QString tag = TagText(text.mid(lt, gt - lt + 1), &kind);
-            handle(tag, kind, Numeric(tag, InnerValue(text.mid(gt + 1, nextLt - gt - 1))), last, false);
-            if (last) return finish();
+            handle(tag, kind, Numeric(tag, InnerValue(text.mid(gt + 1, nextLt - gt - 1))));
+            if (nextLt + 1 >= text.size()) return finish();
             pos = nextLt;
         }
     }
 
-private:
     static QString Numeric(const QString& tag, QString value) {
         if (value.contains(QLatin1Char(',')) && IsNumericTag(tag)) return OFXNumberText(value);
         return value;
@@ -226,17 +245,17 @@ private:
     // Why the rest was kept: its tag has no ">" yet, or its value no following "<" yet.
     static constexpr int kNone = 0, kNoClose = 1, kNoNext = 2;
     QString m_pending;        // the line's text from the tag not yet read
-    qsizetype m_offset = 0;   // where m_pending starts in the line
     qsizetype m_searched = 0; // how far m_pending was searched when it was kept
     int m_state = kNone;
+    QString m_waiting; // the opening tag that ended the last line with no value
+    InvTag m_waitKind = InvTag::Other;
+    QString m_waitValue; // its value's text so far, when that runs over parts of the next line
 };
 
 struct InvState {
     bool inOFX = false, acctMatched = false, inTranList = false, inSecList = false, inBal = false;
     bool inTran = false, inSecId = false;
-    QString carried;
     LineTags tags;
-    bool midLine = false; // a line's first part was read, its last not yet
     QString acctId, brokerId, dtAsOf;
     QString aggTag;
     QString amount, settle, trade, units, commission, memo, name, trnType, checkNum, uniqueId, incomeType,
@@ -429,8 +448,17 @@ void CloseInvTransaction(InvState& s, const QString& closing, bool& skipped) {
     if (positiveAmounts.contains(closing) && vb::Val(s.amount) < 0) s.amount = Negated(s.amount);
     if (s.trnType.isEmpty()) s.trnType = s.aggTag;
     if (s.settle.isEmpty()) s.settle = s.trade;
+    bool refused = false;
     AddOFXInvRow(s.acctId, s.code, s.settle, s.trade, s.amount, s.units, s.uniqueId, s.name, s.secType,
-                 s.memo, s.brokerId, s.commission, s.trnType, s.checkNum, skipped);
+                 s.memo, s.brokerId, s.commission, s.trnType, s.checkNum, refused);
+    if (refused) {
+        // A transaction without a date is refused (and counted) once, not once per row it
+        // would have made.
+        skipped = true;
+        s.inTran = false;
+        s.aggTag = closing;
+        return;
+    }
     if (closing == QStringLiteral("</REINVEST>"))
         AddOFXInvRow(s.acctId, TrnCode(3), s.settle, s.trade, s.amount, s.units, s.uniqueId, s.name,
                      s.secType, s.memo, s.brokerId, s.commission, s.trnType, s.checkNum, skipped);
@@ -449,7 +477,7 @@ void InvTranListTag(InvState& s, const QString& tag, InvTag k, const QString& va
         SetStmtDateEnd(value);
     } else if (k == InvTag::EndDtstart || k == InvTag::EndDtend) {
     } else if (k == InvTag::AggregateOpen) {
-        if (tag != s.carried && s.inTran)
+        if (s.inTran)
             TallyMsgBox(QStringLiteral("Starting a new OFX transaction"),
                         QStringLiteral("Starting a new OFX transaction: ") + tag + kCrLf +
                             QStringLiteral(" before finishing another transaction:") + kCrLf + s.aggTag +
@@ -842,31 +870,22 @@ void NextOFXTag(const QString& text, int start, QString& tag, QString& value, in
 }
 
 void ParseOFXInvText(const QString& text, bool lineEnds, bool& skipped, bool& acctFound) {
-    auto& s = S().inv;
-    const QString uncommented = WithoutComments(text, S().inComment);
-    // A tag left without its value at the end of the last line is read again with this line.
-    const QString assembled = s.midLine || s.carried.isEmpty() ? uncommented : s.carried + uncommented;
-    s.midLine = !lineEnds;
-    s.tags.Feed(assembled, lineEnds, [&](const QString& tag, InvTag kind, const QString& value, bool last, bool whole) {
-        if (last) {
-            s.carried.clear();
-            if (!tag.startsWith(QStringLiteral("</")) && value.isEmpty() && !tag.isEmpty() && !whole)
-                s.carried = tag;
-        }
-        DispatchInvTag(tag, kind, value, skipped, acctFound);
-    });
+    S().inv.tags.Feed(WithoutComments(text, S().inComment), lineEnds,
+                      [&](const QString& tag, InvTag kind, const QString& value) {
+                          DispatchInvTag(tag, kind, value, skipped, acctFound);
+                      });
 }
 
 void ParseOFXBankText(const QString& text, bool lineEnds, bool& skipped, bool& acctFound) {
     S().bank.tags.Feed(WithoutComments(text, S().inComment), lineEnds,
-                       [&](const QString& tag, InvTag, const QString& value, bool, bool) {
+                       [&](const QString& tag, InvTag, const QString& value) {
                            DispatchBankTag(tag, value, skipped, acctFound);
                        });
 }
 
 void ParseOFXPosText(const QString& text, bool lineEnds, bool& /*skipped*/) {
     S().pos.tags.Feed(WithoutComments(text, S().inComment), lineEnds,
-                      [&](const QString& tag, InvTag, const QString& value, bool, bool) { DispatchPosTag(tag, value); });
+                      [&](const QString& tag, InvTag, const QString& value) { DispatchPosTag(tag, value); });
 }
 
 void ParseOFXInvLine(const QString& line, bool& skipped, bool& acctFound) {
@@ -923,10 +942,17 @@ QString OFXAggToTrnCode(const QString& closingTag, const QString& incomeType, QS
     }
     if (t == "</INCOME>" || t == "</REINVEST>") return OFXIncomeToTrnCode(incomeType);
     if (t == "</INVEXPENSE>") {
-        const bool reversed = IsExpenseSignReversed(brokerId);
-        if (AmountPositive(amount)) return reversed ? TrnCode(5) : TrnCode(11);
+        // The total is signed as every OFX amount is: negative is money out (a fee, tax
+        // withheld), positive money in (a refund), whoever the broker is. Only a total that
+        // gives no sign is left to the brokers' known habits.
+        const double value = vb::Val(amount);
+        if (value < 0) {
+            amount = Negated(amount);
+            return TrnCode(11);
+        }
+        if (value > 0) return TrnCode(5);
         amount = Negated(amount);
-        return reversed ? TrnCode(11) : TrnCode(5);
+        return IsExpenseSignReversed(brokerId) ? TrnCode(11) : TrnCode(5);
     }
     if (t == "</INVBANKTRAN>") {
         if (AmountPositive(amount)) return TrnCode(5);

@@ -17,7 +17,9 @@ void NextOFXTag(const QString& text, int start, QString& tag, QString& value, in
 QString OFXNumberText(const QString& text);
 
 // The parsers. skipped is handed to the row writers (set when a transaction is refused);
-// acctFound is set when the statement's ACCTID is the current brokerage account's.
+// acctFound is set when the statement's ACCTID is the current brokerage account's. An opening
+// tag that ends a line without a value takes its value from the start of the next line (up
+// to that line's first "<"), as SGML reads it; a tag that starts the next line leaves it none.
 void ParseOFXInvLine(const QString& line, bool& skipped, bool& acctFound);
 void ParseOFXBankLine(const QString& line, bool& skipped, bool& acctFound);
 void ParseOFXPosLine(const QString& line, bool& skipped);
@@ -35,6 +37,8 @@ void ResetOFXMessageSwitches();
 QString OFXAggToTrnCode(const QString& closingTag, const QString& incomeType, QString& amount,
                         const QString& tferAction, const QString& buyType, const QString& sellType,
                         const QString& optBuyType, const QString& optSellType, const QString& brokerId);
+// The brokers whose expense totals were written with the sign reversed; an expense's signed
+// total decides by itself, so this only settles a total of 0 (or none).
 bool IsExpenseSignReversed(const QString& brokerId);
 QString OFXAggToSecType(const QString& closingTag, const QString& incomeType);
 QString OFXIncomeToTrnCode(const QString& incomeType);

@@ -427,6 +427,11 @@ void ReadFixedRecord(const QString& line, bool& skipped) {
         (Mid(line, 88, 1) == QStringLiteral(" ") || line.size() == 87)) {
         const QString given = Mid(line, 82, 6);
         if (!given.trimmed().isEmpty()) settle = given;
+    } else if (Mid(line, 81, 1) == QStringLiteral(" ") && line.size() > 81 && line.size() < 87 &&
+               !Mid(line, 82, 6).trimmed().isEmpty()) {
+        // A settlement date cut short by the line's end is no date: the date box, not the
+        // trade date in its place.
+        settle = Mid(line, 82, 6);
     }
     if (settle != trade && !AcceptLineDate(settle, MdyDate(settle))) {
         skipped = true;
@@ -663,9 +668,10 @@ QString UnescapeUnpostedText(const QString& text) {
     return out;
 }
 
-QStringList SplitUnpostedLine(const QString& line, bool escaped) {
+QStringList SplitUnpostedLine(const QString& line, bool escaped, int* given) {
     QStringList fields{QString()};
     const QString s = line.trimmed();
+    if (given) *given = 0;
     if (s.isEmpty()) {
         while (fields.size() <= 16)
             fields << QString();
@@ -707,9 +713,11 @@ QStringList SplitUnpostedLine(const QString& line, bool escaped) {
             if (comma < 0) break;
             i = comma + 1;
         }
-        if (fields.size() > 17) throw ReaderError(vb::errSubscript, vb::ErrorDescription(vb::errSubscript));
+        // Fields after the sixteenth (a newer program's, or a text with a comma written
+        // without quotes) are not read.
+        if (fields.size() > 16) break;
     }
-    if (fields.size() > 17) throw ReaderError(vb::errSubscript, vb::ErrorDescription(vb::errSubscript));
+    if (given) *given = int(fields.size()) - 1;
     while (fields.size() <= 16)
         fields << QString();
     if (escaped)
@@ -720,7 +728,25 @@ QStringList SplitUnpostedLine(const QString& line, bool escaped) {
 
 void ReadUnpostedLine(const QString& line, bool escaped) {
     BeginTrnRow();
-    QStringList f = SplitUnpostedLine(line, escaped);
+    int given = 0;
+    QStringList f = SplitUnpostedLine(line, escaped, &given);
+    if (given < 16) {
+        // The row is still loaded (nothing of the line is lost); the user is told which of
+        // its texts are empty because the line did not have them.
+        static const char* const names[] = {
+            "Account", "Code",   "Date",       "Security", "Symbol", "CUSIP",   "Amount", "Name",
+            "Qty",     "Broker", "Commission", "Trade",    "*",      "Comment", "Check#", "Match number"};
+        QStringList missing;
+        for (int n = given + 1; n <= 16; ++n)
+            missing << QString::number(n) + QStringLiteral(" ") + QString::fromLatin1(names[n - 1]);
+        TallyMsgBox(
+            QStringLiteral("Unposted line with missing fields"),
+            QStringLiteral("This line has") + SignColumnText(given) +
+                QStringLiteral(" of the 16 fields of an unposted line:") + kCrLf + line + LineWords() +
+                kCrLf + kCrLf + QStringLiteral("Missing: field") + (16 - given > 1 ? "s " : " ") +
+                missing.join(QStringLiteral(", ")) + QStringLiteral(". The row was loaded with ") +
+                (16 - given > 1 ? QStringLiteral("them") : QStringLiteral("it")) + QStringLiteral(" empty."));
+    }
     if (f[3].size() != 10) {
         if (const auto d = vb::ParseDate(f[3])) f[3] = d->toString(QStringLiteral("MM/dd/yyyy"));
     }

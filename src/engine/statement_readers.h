@@ -10,8 +10,7 @@
 
 namespace mv {
 
-// A line a reader cannot hold (an unposted line of more than 16 fields); the loader reports
-// it in its error box.
+// A line a reader cannot hold; the loader reports it in its error box.
 class ReaderError : public std::runtime_error {
 public:
     ReaderError(int number, const QString& description)
@@ -72,10 +71,13 @@ void SetMSPWField(int col, const QString& line, int field);
 
 // ---- Unposted file.
 // The 16 fields of an unposted line (index 0 unused). A field in double quotes may hold
-// commas; a doubled quote inside it is one quote. Throws ReaderError for more than 16 fields.
+// commas; a doubled quote inside it is one quote. Fields after the sixteenth are not read;
+// missing ones are empty (*given: how many the line has, at most 16).
 // escaped: the file is one this program wrote in UTF-8 (it starts with the byte-order
 // mark), where a line break inside a text is written "\n" (CR "\r", a backslash "\\").
-QStringList SplitUnpostedLine(const QString& line, bool escaped = false);
+QStringList SplitUnpostedLine(const QString& line, bool escaped = false, int* given = nullptr);
+// A line of fewer than 16 fields still gives its row, with a box (once per file, the rest
+// counted) naming the line and the fields it lacks.
 void ReadUnpostedLine(const QString& line, bool escaped = false);
 // The text of one cell as the unposted file writes it, and back.
 QString EscapeUnpostedText(const QString& text);

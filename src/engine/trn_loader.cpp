@@ -53,6 +53,59 @@ bool DeclaresUtf8(const QByteArray& bytes) {
            head.contains("ENCODING=\"UTF-8\"") || head.contains("ENCODING='UTF-8'");
 }
 
+// Checks bytes for well-formed UTF-8, fed in pieces (a character may be cut between them).
+class Utf8Check {
+public:
+    void Feed(const char* bytes, qsizetype n) {
+        for (qsizetype i = 0; i < n && m_ok; ++i) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            if (m_need == 0) {
+                if (b < 0x80) continue;
+                if (b >= 0xC2 && b <= 0xDF) {
+                    m_need = 1;
+                } else if (b >= 0xE0 && b <= 0xEF) {
+                    m_need = 2;
+                    m_low = b == 0xE0 ? 0xA0 : 0x80; // no overlong forms
+                    m_high = b == 0xED ? 0x9F : 0xBF; // no surrogates
+                    continue;
+                } else if (b >= 0xF0 && b <= 0xF4) {
+                    m_need = 3;
+                    m_low = b == 0xF0 ? 0x90 : 0x80;
+                    m_high = b == 0xF4 ? 0x8F : 0xBF; // nothing above U+10FFFF
+                    continue;
+                } else {
+                    m_ok = false;
+                    continue;
+                }
+                m_low = 0x80;
+                m_high = 0xBF;
+                continue;
+            }
+            if (b < m_low || b > m_high) {
+                m_ok = false;
+                continue;
+            }
+            --m_need;
+            m_low = 0x80;
+            m_high = 0xBF;
+        }
+    }
+    bool Valid() const { return m_ok && m_need == 0; }
+    bool Failed() const { return !m_ok; }
+
+private:
+    int m_need = 0;
+    unsigned char m_low = 0x80, m_high = 0xBF;
+    bool m_ok = true;
+};
+
+qsizetype FirstHighByte(const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80) return i;
+    return -1;
+}
+
 void EnableMenu(const char* name, bool on) {
     if (const auto& h = TrnReaderHooks().enableMenu) h(QString::fromLatin1(name), on);
 }
@@ -65,6 +118,32 @@ bool AcctMatchesUpper(const QString& lineAcct, const QString& brokerAcct) {
 bool HasValidOFXHeader(const QString& line) {
     return line.contains(QStringLiteral("OFXHEADER:100")) || line.contains(QStringLiteral("OFXHEADER: 100")) ||
            line.contains(QStringLiteral("OFXHEADER=\"200\""));
+}
+
+// How a line before any OFX header starts the file: with nothing yet (blanks, a byte-order
+// mark, an XML declaration), with the <OFX> tag (a file without a header, as the format's own
+// examples and some card exports are: read as OFX), or with anything else.
+enum class OFXFileStart { Nothing, OFX, Other };
+OFXFileStart FileStartOf(const QString& line) {
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    for (;;) {
+        while (i < n && (line[i].isSpace() || line[i] == QChar(0xFEFF)))
+            ++i;
+        if (i >= n) return OFXFileStart::Nothing;
+        if (line[i] != QLatin1Char('<')) return OFXFileStart::Other;
+        const QStringView rest = QStringView(line).mid(i);
+        if (rest.startsWith(QStringLiteral("<?xml"), Qt::CaseInsensitive)) {
+            const qsizetype end = line.indexOf(QStringLiteral("?>"), i);
+            if (end < 0) return OFXFileStart::Other;
+            i = end + 2;
+            continue;
+        }
+        if (rest.size() >= 5 && rest.left(4).compare(QStringLiteral("<OFX"), Qt::CaseInsensitive) == 0 &&
+            (rest[4] == QLatin1Char('>') || rest[4].isSpace()))
+            return OFXFileStart::OFX;
+        return OFXFileStart::Other;
+    }
 }
 
 // Whether the text holds "MSGSRSV1>" in any case; most lines hold no "1>" at all.
@@ -83,12 +162,9 @@ bool HasMessageSetEnd(const QString& text) {
 // sets to the bank parser, the rest (investment statements, sign-on, security list) to the
 // investment parser. One file may hold both kinds, on one line or many. The text may be a part
 // of a line (cut before a tag, so no switching tag is cut): feed learns whether its piece ends
-// that parser's line, and open[] remembers a parser left in the middle of one.
-template <typename F> void RouteOFXLine(const QString& line, bool& inBank, bool lineEnds, bool (&open)[2], F&& feed) {
-    const auto send = [&](const QString& piece, bool ends) {
-        open[inBank ? 1 : 0] = !ends;
-        feed(piece, inBank, ends);
-    };
+// that parser's line.
+template <typename F> void RouteOFXLine(const QString& line, bool& inBank, bool lineEnds, F&& feed) {
+    const auto send = [&](const QString& piece, bool ends) { feed(piece, inBank, ends); };
     if (!HasMessageSetEnd(line)) {
         send(line, lineEnds);
         return;
@@ -110,10 +186,13 @@ template <typename F> void RouteOFXLine(const QString& line, bool& inBank, bool 
             send(line.mid(from), lineEnds);
             return;
         }
-        if (cut > from)
+        // The parser left behind gets the "<" that follows its text (when more of the line
+        // follows): a tag that ended its last line, or this piece, with no value then knows
+        // that the value is not on its next line, which may come much later.
+        if (cut < line.size())
+            send(line.mid(from, cut - from) + QLatin1Char('<'), true);
+        else
             send(line.mid(from, cut - from), true);
-        else if (open[inBank ? 1 : 0])
-            send(QString(), true); // the line begun in an earlier part ends here
         inBank = !inBank;
         from = cut;
     }
@@ -168,7 +247,7 @@ bool StatementLineReader::Open(const QString& path, int& errNo, QString& errText
     m_bytes.clear();
     m_text.clear();
     m_pos = m_scan = m_cutScan = 0;
-    m_started = m_atEnd = m_byteOrderMark = false;
+    m_started = m_atEnd = m_byteOrderMark = m_sniff = false;
     if (!m_file.exists()) {
         errNo = vb::errFileNotFound;
         errText = vb::ErrorDescription(errNo);
@@ -213,10 +292,21 @@ bool StatementLineReader::ReadMore() {
     }
     if (!m_started) {
         m_byteOrderMark = m_bytes.startsWith("\xEF\xBB\xBF");
-        if (DeclaresUtf8(m_bytes)) m_utf8.emplace(QStringDecoder::Utf8);
+        if (DeclaresUtf8(m_bytes))
+            m_utf8.emplace(QStringDecoder::Utf8);
+        else
+            m_sniff = true;
     }
     QByteArray block = m_bytes.left(cut);
     m_bytes = m_bytes.mid(cut);
+    if (m_sniff) {
+        // Text in plain ASCII reads the same either way; the first byte above it decides.
+        const qsizetype high = FirstHighByte(block);
+        if (high >= 0) {
+            m_sniff = false;
+            if (RestIsUtf8(block, high)) m_utf8.emplace(QStringDecoder::Utf8);
+        }
+    }
     QString text = m_utf8 ? QString((*m_utf8)(block)) : vb::FromCp1252(block);
     block.clear();
     if (!m_started && m_utf8 && text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
@@ -232,6 +322,25 @@ bool StatementLineReader::ReadMore() {
     }
     m_pos = 0;
     return true;
+}
+
+bool StatementLineReader::RestIsUtf8(const QByteArray& block, qsizetype from) {
+    // Windows-1252 text with letters above ASCII is almost never well-formed UTF-8, while a
+    // file in UTF-8 is so throughout: the rest of the file is checked once, then read on
+    // from where it was.
+    Utf8Check check;
+    check.Feed(block.constData() + from, block.size() - from);
+    check.Feed(m_bytes.constData(), m_bytes.size());
+    if (!m_file.isOpen() || check.Failed()) return check.Valid();
+    const qint64 at = m_file.pos();
+    QByteArray more;
+    while (!check.Failed()) {
+        more = m_file.read(256 * 1024);
+        if (more.isEmpty()) break;
+        check.Feed(more.constData(), more.size());
+    }
+    if (!m_file.seek(at)) return false; // (a file that cannot go back is read as it was)
+    return check.Valid();
 }
 
 void StatementLineReader::TakeText(QString& out, qsizetype length, bool view) const {
@@ -376,12 +485,16 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
     const qsizetype kOFXPiece = OFXPartLength();
     const bool inParts = kind == TrnReaderKind::OFX;
     bool continues = false, midLine = false;
-    // Which parser holds the unfinished start of a line (0 investment, 1 bank).
-    bool lineOpen[2] = {false, false};
+    // Before any header: a header line was seen (valid or not), and whether the file's start
+    // was told (a file whose first tag is <OFX> needs no header).
+    bool headerLine = false, startTold = false;
+    const auto startsOFX = [&](const QString& text) {
+        return !headerLine && !startTold && FileStartOf(text) == OFXFileStart::OFX;
+    };
     const auto next = [&] {
         if (!inParts) return reader.Next(line);
         if (!reader.NextPiece(line, continues, QLatin1Char('<'), kOFXPiece)) return false;
-        if (continues && !midLine && !headerSeen && !HasValidOFXHeader(line)) {
+        if (continues && !midLine && !headerSeen && !HasValidOFXHeader(line) && !startsOFX(line)) {
             // The header decides on the whole line (gathered in a copy: the reader's text
             // moves as it reads on).
             line = QString(line.constData(), line.size());
@@ -412,12 +525,18 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
             line.replace(0, std::min<qsizetype>(8, carried.size()), carried.left(8));
         } else if (kind == TrnReaderKind::OFX && !headerSeen && lineStarts &&
                    line.contains(QStringLiteral("OFXHEADER"))) {
+            headerLine = true;
             if (HasValidOFXHeader(line))
                 headerSeen = true;
             else
                 TallyMsgBox(QStringLiteral("Invalid OFX Header or invalid OFX version"),
                             QStringLiteral("Invalid OFX Header or invalid OFX version") + kCrLf + line + kCrLf +
                                 QStringLiteral(" for file:") + kCrLf + path);
+        } else if (kind == TrnReaderKind::OFX && !headerSeen && lineStarts && !headerLine && !startTold) {
+            const OFXFileStart start = FileStartOf(line);
+            if (start != OFXFileStart::Nothing) startTold = true;
+            // The body read as the header would have it (SGML or XML alike: the parsers read both).
+            if (start == OFXFileStart::OFX) headerSeen = true;
         }
 
         bool leave = false;
@@ -425,6 +544,8 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
             try {
                 switch (kind) {
                 case TrnReaderKind::Unposted:
+                    // A blank line (an extra line end at the end of the file) is no row.
+                    if (line.trimmed().isEmpty()) break;
                     if (brokerAcct == QStringLiteral("*") ||
                         NormalizeAcctNo(SplitUnpostedLine(line, ownUnposted).value(1)) ==
                             NormalizeAcctNo(brokerAcct))
@@ -435,7 +556,7 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
                     if (positions) {
                         if (hooks.parseOFXPosLine) hooks.parseOFXPosLine(line, !continues, stop);
                     } else {
-                        RouteOFXLine(line, inBankStatement, !continues, lineOpen,
+                        RouteOFXLine(line, inBankStatement, !continues,
                                      [&](const QString& piece, bool bank, bool ends) {
                                          if (bank && hooks.parseOFXBankLine)
                                              hooks.parseOFXBankLine(piece, ends, stop, acctFound);

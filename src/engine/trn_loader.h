@@ -25,9 +25,10 @@ QString LineBrokerAcctNo(const QString& line, const QString& brokerId, bool unpo
 // View > Broker Transaction File.
 void ViewBrokerFile();
 
-// The lines of a statement file: Windows-1252 unless the file declares UTF-8 (a byte-order
-// mark, or in the header of an OFX file ENCODING:UTF-8 or an XML declaration
-// encoding="UTF-8"; never a text further on); lines end at CR LF, LF or CR. False (and
+// The lines of a statement file: UTF-8 when the file declares it (a byte-order mark, or in
+// the header of an OFX file ENCODING:UTF-8 or an XML declaration encoding="UTF-8"; never a
+// text further on) or when its bytes above ASCII are well-formed UTF-8 throughout (exports
+// labelled Windows-1252 often are UTF-8); otherwise Windows-1252. Lines end at CR LF, LF or CR. False (and
 // errNo) when the file cannot be read. *byteOrderMark tells whether the file starts with
 // the UTF-8 byte-order mark (the program's own unposted files do).
 bool ReadStatementLines(const QString& path, QStringList& lines, int& errNo, QString& errText,
@@ -54,6 +55,8 @@ private:
     bool Read(QString& piece, bool& continues, QChar cutBefore, qsizetype minPiece, bool view);
     void TakeText(QString& out, qsizetype length, bool view) const; // length characters from m_pos
     bool ReadMore(); // decodes the next block of whole lines; false at the end of the file
+    // Whether the file from byte "from" of block on (the rest of the file included) is UTF-8.
+    bool RestIsUtf8(const QByteArray& block, qsizetype from);
     QFile m_file;
     std::optional<QStringDecoder> m_utf8; // set when the file declares UTF-8
     QByteArray m_bytes;                   // read, not yet decoded (a line's start)
@@ -62,6 +65,7 @@ private:
     qsizetype m_scan = 0;    // m_text up to here holds no line break after m_pos
     qsizetype m_cutScan = 0; // where the search for the next part's end goes on
     bool m_started = false, m_atEnd = false, m_byteOrderMark = false;
+    bool m_sniff = false; // no encoding declared and no byte above ASCII read yet
 };
 
 // The length (in characters) from which an OFX line is read in parts; tests make it small.

@@ -109,7 +109,7 @@ TEST_F(OFXLoadTest, TwoAccountFilePicksTheMatchingStatement) {
     EXPECT_DOUBLE_EQ(CellLeadingNumber(Cell(ColRawQty, 5)), 10);
     EXPECT_EQ(Cell(ColRawMarker, 5), "<ACCRDINT>");
     EXPECT_EQ(Cell(ColRawCommission, 5), "0.00");
-    // An expense with a positive total is a withdrawal.
+    // An expense with a negative total (a fee) is a withdrawal.
     EXPECT_EQ(Cell(ColRawCode, 6), "wd");
     EXPECT_EQ(Cell(ColRawAmount, 6), "25.00");
     EXPECT_EQ(GetStmtBalAmt(), "1500.25");
@@ -125,18 +125,43 @@ TEST_F(OFXLoadTest, OtherAccountOfTheFileGetsOnlyItsOwnRows) {
     EXPECT_TRUE(headerSeen);
 }
 
-TEST_F(OFXLoadTest, ExpenseSignFollowsTheBroker) {
+// An expense's total is signed as every OFX amount: negative is money out (foreign tax
+// withheld, a fee), positive money in, whatever broker wrote it. Only a total without a sign
+// is left to the brokers' known habits.
+TEST_F(OFXLoadTest, ExpenseSignIsTheFilesSign) {
     const struct {
         const char* broker;
         const char* total;
         const char* code;
+        const char* amount;
     } cases[] = {
-        {"example", "25", "wd"}, {"Harris", "25", "dp"}, {"example", "-25", "dp"}, {"HARRIS", "-25", "wd"}};
+        {"example", "-21.89", "wd", "21.89"}, {"Harris", "-21.89", "wd", "21.89"},
+        {"example", "25.00", "dp", "25.00"},  {"First Clearing LLC", "25.00", "dp", "25.00"},
+        {"example", "0", "dp", "0"},          {"HARRIS", "0", "wd", "0"},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.broker) + " " + c.total);
         QString amount = c.total;
-        const QString code = OFXAggToTrnCode("</INVEXPENSE>", "", amount, "", "", "", "", "", c.broker);
-        EXPECT_EQ(code, c.code) << c.broker << " " << c.total;
-        EXPECT_EQ(amount, "25");
+        EXPECT_EQ(OFXAggToTrnCode("</INVEXPENSE>", "", amount, "", "", "", "", "", c.broker), c.code);
+        EXPECT_EQ(amount, c.amount);
+    }
+}
+
+// The real export's shape: foreign tax withheld written as an expense with a negative total
+// loads as a withdrawal of that amount, for an ordinary and a listed broker alike.
+TEST_F(OFXLoadTest, NegativeExpenseTotalLoadsAsAWithdrawal) {
+    for (const char* broker : {"brokerage.example.com", "Harris"}) {
+        SCOPED_TRACE(broker);
+        QFile f(QStringLiteral(MARAVEL_FIXTURES_DIR "/shapes/expense_negative_total.ofx"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll().replace("brokerage.example.com", broker);
+        PrepareGrid();
+        ASSERT_EQ(Load(Write("expense.ofx", text), "OFX", "X1234567"), 2);
+        EXPECT_EQ(Cell(ColRawCode, 1), "dv");
+        EXPECT_EQ(Cell(ColRawAmount, 1), "145.90");
+        EXPECT_EQ(Cell(ColRawCode, 2), "wd");
+        EXPECT_EQ(Cell(ColRawAmount, 2), "21.89");
+        EXPECT_EQ(Cell(ColRawComment, 2), "FOREIGN TAX WITHHELD");
     }
 }
 
@@ -150,8 +175,8 @@ TEST_F(OFXLoadTest, HeaderVersionsAndLinesBeforeTheHeader) {
     PrepareGrid();
     EXPECT_EQ(Load(Write("c.ofx", "<?OFX OFXHEADER=\"200\" VERSION=\"211\"?>\n" + body), "OFX", "5"), 1);
     PrepareGrid();
-    // A transaction before the header line is never parsed.
-    EXPECT_EQ(Load(Write("d.ofx", body + "OFXHEADER:100\r\n"), "OFX", "5"), 0);
+    // A transaction before the header line is never parsed (the file does not start with <OFX>).
+    EXPECT_EQ(Load(Write("d.ofx", "<HTML>\r\n" + body + "OFXHEADER:100\r\n"), "OFX", "5"), 0);
     PrepareGrid();
     EXPECT_EQ(Load(Write("e.ofx", "OFXHEADER:102\r\n" + body), "OFX", "5"), 0);
     EXPECT_FALSE(headerSeen);

@@ -111,6 +111,18 @@ TEST_F(OFXPartsTest, RealStatementsOnOneLine) {
                            "12345", 6);
 }
 
+// Statements whose values start on the line after their tag: a value line cut into parts (the
+// parts of length 1 and 2 cut "-55.00</TRNAMT>" before its end tag) reads as the whole line.
+TEST_F(OFXPartsTest, ValuesOnTheNextLineReadAsWhole) {
+    const auto shape = [](const char* name) {
+        return QStringLiteral(MARAVEL_FIXTURES_DIR "/shapes/") + QString::fromLatin1(name);
+    };
+    ExpectPartsReadAsWhole(shape("bank_values_next_line.ofx"), "56789-0", 3);
+    ExpectPartsReadAsWhole(shape("invest_values_next_line.ofx"), "INV-778", 3);
+    ExpectPartsReadAsWhole(shape("card_without_header.ofx"), "5555-CARD", 2);
+}
+
+
 // The places where reading a line in parts could go wrong, each on a long line: a bank and an
 // investment statement switching on one line, comments over a cut, tags in lower case, values
 // with tabs and decimal commas, a tag whose value comes on the next line, a last "<" alone.
@@ -152,6 +164,18 @@ TEST_F(OFXPartsTest, AwkwardLinesReadAsWhole) {
          2},
         {"a doubled \"<\"", "<OFX>" + QByteArray(invest).replace("<MEMO>DIV", "<MEMO>DIV<<X>") + "</OFX>\r\n", 2},
         {"a last \"<\" alone and no \">\"", "<OFX>" + invest + "<\r\n<FOO" + "\r\n", 2},
+        {"a long value line after a tag that ends a line",
+         "<OFX>" + invest.left(invest.indexOf("<TOTAL>-810") + 7) + "\r\n  -8\t10  " +
+             invest.mid(invest.indexOf("<TOTAL>-810") + 11) + "</OFX>\r\n",
+         2},
+        {"a value line without a tag, after blank lines",
+         "<OFX>" + invest.left(invest.indexOf("<MEMO>DIV") + 6) + "\r\n\r\n   \r\n DIV IBM \r\n" +
+             invest.mid(invest.indexOf("<MEMO>DIV") + 13) + "</OFX>\r\n",
+         2},
+        {"a tag without value right before a bank statement on the next line",
+         "<OFX>" + invest.left(invest.indexOf("<INVTRANLIST>") + 13) + "\r\n" + bank +
+             invest.mid(invest.indexOf("<INVTRANLIST>") + 13) + "</OFX>\r\n",
+         3},
         {"a comment over several lines", "<OFX>" + invest.left(300) + "<!-- one\r\ntwo < three\r\n-->" +
                                              invest.mid(300) + "</OFX>\r\n",
          2},

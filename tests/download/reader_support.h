@@ -8,6 +8,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/reader_hooks.h"
 #include "engine/row_writers.h"
+#include "engine/statement_readers.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
@@ -43,12 +44,23 @@ protected:
         mv::LoadTrnCodes();
         mv::InstallBrokerDirectoryHooks();
         mv::InstallStatementParsers();
+        ResetMessages();
         PrepareGrid();
+    }
+    // A "don't show again" answer of one test does not silence the next test's boxes.
+    static void ResetMessages() {
+        mv::ResetOFXMessageSwitches();
+        mv::ResetQIFMessageSwitches();
+        mv::ResetRowWriterMessages();
+        mv::ResetStatementReaderMessages();
     }
     // A box the test did not ask about (through prompter.Count) fails it.
     void TearDown() override {
         for (const auto& box : prompter.Unexpected())
             ADD_FAILURE() << "unexpected message box: " << box.toStdString();
+        ResetMessages();
+        // Cases that gather the securities point this hook at themselves.
+        mv::TrnEngineHooks().addSecurity = nullptr;
     }
     static void PrepareGrid() {
         auto& g = mv::ReviewGrid();

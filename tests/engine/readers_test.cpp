@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <vector>
 
 using namespace mv;
@@ -46,6 +48,11 @@ protected:
         TrnEngineHooks().isOFXBroker = [](const QString& id) { return id == "OFX"; };
         TrnEngineHooks().isQIFBroker = [](const QString& id) { return id == "QIF"; };
         PrepareGrid();
+    }
+    // Hooks that point at this test (the open-file tests' menus and window) go with it.
+    void TearDown() override {
+        ResetTrnReaderHooks();
+        ResetStatementReaderMessages();
     }
     static void PrepareGrid() {
         auto& g = ReviewGrid();
@@ -294,13 +301,29 @@ TEST_F(EngineReaderTest, UnpostedNameInCapitalsIsNotAnUnpostedFile) {
     EXPECT_EQ(prompter.Count("Converting date1/03/2"), 1);
 }
 
-TEST_F(EngineReaderTest, UnpostedLineOfSeventeenFieldsShowsTheLoaderBox) {
-    QByteArray line;
-    for (int i = 0; i < 17; ++i)
-        line += "\"f\",";
-    line.chop(1);
-    EXPECT_EQ(Load(Write("long.unp", line + "\r\n\"A\",\"dp\"\r\n"), "TA", "*"), 1);
-    EXPECT_EQ(prompter.Count(" while reading transaction file "), 1);
+// A line with more fields than the format reads its sixteen and ignores the rest; one with too
+// few still gives its row, and the user is told the line and what it lacks.
+TEST_F(EngineReaderTest, UnpostedLinesWithMoreOrFewerFields) {
+    QByteArray longLine;
+    for (int i = 1; i <= 17; ++i)
+        longLine += "\"f" + QByteArray::number(i) + "\",";
+    longLine.chop(1);
+    const QByteArray text = longLine + "\r\n\"A\",\"dp\",\"01/04/2005\"\r\n\r\n" + longLine + "\r\n";
+    EXPECT_EQ(Load(Write("long.unp", text), "TA", "*"), 3);
+    EXPECT_EQ(prompter.Count(" while reading transaction file "), 0);
+    EXPECT_EQ(Cell(1, 1), "f1");
+    EXPECT_EQ(Cell(15, 1), "f15");
+    EXPECT_EQ(ReviewGrid().CellText(16, 1), "f16");
+    EXPECT_EQ(Cell(ColRawCode, 2), "dp");
+    EXPECT_EQ(Cell(ColRawDate, 2), "01/04/2005");
+    EXPECT_EQ(Cell(ColRawAmount, 2), "");
+    EXPECT_EQ(Cell(1, 3), "f1");
+    EXPECT_EQ(prompter.Count(
+                  "This line has 3 of the 16 fields of an unposted line:\r\n\"A\",\"dp\",\"01/04/2005\"\r\n"
+                  "on line 2 of file:"),
+              1);
+    EXPECT_EQ(prompter.Count("Missing: fields 4 Security, 5 Symbol"), 1);
+    EXPECT_EQ(prompter.Count("16 Match number. The row was loaded with them empty."), 1);
 }
 
 TEST_F(EngineReaderTest, SavingAnEmptyGridTouchesNothing) {
@@ -395,10 +418,14 @@ TEST_F(OpenFileTest, OFXFileMessagesTellWhatWasMissing) {
         QByteArray text;
         const char* message;
     } cases[] = {
-        {"<OFX></OFX>\r\n", "Not a valid OFX file for file:"},
+        {"<HTML><BODY>Session expired</BODY></HTML>\r\n", "Not a valid OFX file for file:"},
+        {"Account,Date,Amount\r\n<OFX><ACCTID>9</OFX>\r\n", "Not a valid OFX file for file:"},
         {"OFXHEADER:100\r\n<OFX><ACCTID>9</OFX>\r\n", "was not found in OFX file:"},
+        // A file without a header whose first tag is <OFX> is read as OFX.
+        {"<OFX><ACCTID>9</OFX>\r\n", "was not found in OFX file:"},
     };
     int i = 0;
+    std::map<std::string, int> shown; // the prompter keeps the boxes of the earlier cases
     for (const auto& c : cases) {
         TrnReaderHooks().parseOFXInvLine = [](const QString& line, bool, bool&, bool& found) {
             if (line.contains("<ACCTID>ACCT1")) found = true;
@@ -407,7 +434,7 @@ TEST_F(OpenFileTest, OFXFileMessagesTellWhatWasMissing) {
         nextBroker = "OFX";
         SetBrokerAcctNo("ACCT1");
         OpenTrnFile();
-        EXPECT_EQ(prompter.Count(c.message), 1) << c.message;
+        EXPECT_EQ(prompter.Count(c.message), ++shown[c.message]) << c.message << " " << c.text.toStdString();
     }
 }
 

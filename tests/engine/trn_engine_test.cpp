@@ -42,6 +42,7 @@ TEST(InitTrnEngine, PreparesTheStartUpState) {
     EXPECT_EQ(CurCOAIdx.Account_Code.size(), 2u);
     EXPECT_EQ(CurCOAIdx.Pass.size(), 2u);
     ResetTrnEngineHooks(); // the hooks above hold this case's own list
+    EngineLoaders() = TrnEngineLoaders();
 }
 
 TEST(InitTrnEngine, EntityWithoutAccounts) {
@@ -54,6 +55,7 @@ TEST(InitTrnEngine, EntityWithoutAccounts) {
     EXPECT_EQ(NewActCodeList().size(), 1u);
     EXPECT_EQ(CurPayIdxList.size(), 101u);
     EXPECT_EQ(CurPayIdxList[0], 0);
+    EngineLoaders() = TrnEngineLoaders(); // later cases read the tables themselves
 }
 
 TEST(EngineState, Accessors) {
