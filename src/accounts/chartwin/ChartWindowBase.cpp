@@ -457,8 +457,7 @@ ChartWindowBase::ChartWindowBase(const ChartWindowSpec& spec, QWidget* parent)
                 grdAcct.SetColWidth(col, newSize * vb::TwipsPerPixel);
                 grdAcct_ColWidthChange(col, col);
             });
-    connect(grdAcctView->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
-            [this](int logical) { grdAcct_DblClick(logical + 1, 0); });
+    // A heading double click reaches grdAcct_DblClick once, through the grid's DblClick (row 0).
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
