@@ -402,8 +402,6 @@ ChartWindowBase::ChartWindowBase(const ChartWindowSpec& spec, QWidget* parent)
         lblCOA[size_t(i)]->setObjectName(QStringLiteral("lblCOA_%1").arg(i));
         lblCOA[size_t(i)]->setTextFormat(Qt::PlainText);
     }
-    lblCOA[1]->setText(QStringLiteral("Chart of Accounts"));
-    lblCOA[3]->setText(QStringLiteral("Account Properties"));
 
     tvwCOA = new ChartTree(fraCOA);
     tvwCOA->setObjectName(QStringLiteral("tvwCOA"));
@@ -439,6 +437,9 @@ ChartWindowBase::ChartWindowBase(const ChartWindowSpec& spec, QWidget* parent)
     grdAcct.SetMaxRows(0);
     grdAcctView = new vb::SpreadView(&grdAcct, fraCOA);
     grdAcctView->setObjectName(QStringLiteral("grdAcct"));
+    // The labels' access keys take the user to the tree and the grid.
+    lblCOA[1]->setBuddy(tvwCOA);
+    lblCOA[3]->setBuddy(grdAcctView);
     grdAcctView->installEventFilter(this);
     grdAcctView->setContextMenuPolicy(Qt::PreventContextMenu);
     grdAcctView->verticalHeader()->setDefaultSectionSize(grdAcctView->fontMetrics().height() + 4);
@@ -456,8 +457,7 @@ ChartWindowBase::ChartWindowBase(const ChartWindowSpec& spec, QWidget* parent)
                 grdAcct.SetColWidth(col, newSize * vb::TwipsPerPixel);
                 grdAcct_ColWidthChange(col, col);
             });
-    connect(grdAcctView->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
-            [this](int logical) { grdAcct_DblClick(logical + 1, 0); });
+    // A heading double click reaches grdAcct_DblClick once, through the grid's DblClick (row 0).
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -645,7 +645,7 @@ void ChartWindowBase::BuildSharedActions() {
         mnuViewAccounts[size_t(i)] = checkable(
             make(QStringLiteral("mnuViewAccounts_%1").arg(i), props[i], [this, i] { ViewAccountsClick(i); }),
             i == 1);
-    mnuShowToolbar = checkable(make("mnuShowToolbar", "Show Toolbar", [this] { ShowToolbarClick(); }), true);
+    mnuShowToolbar = checkable(make("mnuShowToolbar", "Show Tool&bar", [this] { ShowToolbarClick(); }), true);
     mnuShowToolBarText = checkable(
         make("mnuShowToolBarText", "Show Toolbar Te&xt", [this] { ShowToolbarTextClick(); }), false);
     mnuToolBarIcons[1] =
@@ -656,7 +656,7 @@ void ChartWindowBase::BuildSharedActions() {
         make("mnuToolBarCustomize", "Customi&ze Toolbar...", [this] { ToolBarCustomizeClick(); });
     mnuToolBarReset = make("mnuToolBarReset", "R&eset Toolbar", [this] { ToolBarResetClick(); });
     mnuViewStatusbar =
-        checkable(make("mnuViewStatusbar", "Show &Status Bar", [this] { ViewStatusbarClick(); }), true);
+        checkable(make("mnuViewStatusbar", "Show Stat&us Bar", [this] { ViewStatusbarClick(); }), true);
     mnuHelp = make("mnuHelp", "&Help", [this] { ShowHelpTopic(); });
 }
 
@@ -729,8 +729,8 @@ void ChartWindowBase::ApplyRights() {
         mnuQualifier->setEnabled(false);
         if (mnuPUCOAQualifier) mnuPUCOAQualifier->setEnabled(false);
         if (mnuPUPropQualifier) mnuPUPropQualifier->setEnabled(false);
-        EnableTBButton(tbrToolbar, QStringLiteral("Qualifier"), false);
     }
+    ApplyToolbarRights();
     m_colDenied.fill(false);
     const bool d402 = NoPermission(col, 402);
     const bool d404 = NoPermission(col, 404);
@@ -743,6 +743,10 @@ void ChartWindowBase::ApplyRights() {
     for (int c = 15; c <= 25; ++c)
         m_colDenied[size_t(c)] = d401;
     if (d401) mnuColShowALInfo->setEnabled(false);
+}
+
+void ChartWindowBase::ApplyToolbarRights() {
+    if (NoPermission(CurUserViewCol(), 407)) EnableTBButton(tbrToolbar, QStringLiteral("Qualifier"), false);
 }
 
 bool ChartWindowBase::ColumnDenied(int col) const {
@@ -1143,6 +1147,7 @@ void ChartWindowBase::grdShowData() {
     }
     grdAcct.SetReDraw(true);
     HourglassOff();
+    GridRowsReplaced();
 }
 
 void ChartWindowBase::ShowFolderAccounts(QTreeWidgetItem* node) {
@@ -1367,6 +1372,7 @@ void ChartWindowBase::SortGridOnColumn(int column, int order) {
     ResetRowCellTypes(grdAcct.ActiveRow());
     SortSpreadOnCol(grdAcct, column, order);
     MoveGridHilite(grdAcct.ActiveRow());
+    GridRowsReplaced();
 }
 
 void ChartWindowBase::MoveGridHilite(long row) {
@@ -1710,7 +1716,7 @@ QString ChartWindowBase::GridRowKey(long row, bool& ok) {
     const qint16 type = p >= 0 && size_t(p) < c.Group_Type.size() ? c.Group_Type[size_t(p)] : qint16(0);
     if (type >= 1 && type <= 3) return FolderNodeKey(type, c.Group_No[size_t(p)]);
     if (type == 4) return AccountNodeKey(name);
-    vb::MsgBox(QStringLiteral("Invalid type selected in Goto Chart") + StrN(type));
+    vb::MsgBox(QStringLiteral("Invalid type selected in Goto Chart ") + StrN(type));
     ok = false;
     return QString();
 }
@@ -2023,6 +2029,7 @@ void ChartWindowBase::ResetToolbar() {
 void ChartWindowBase::ApplyButtonList(const QString& list, bool captions, bool pictures) {
     SetCurrentButtons(list);
     BuildToolbar(tbrToolbar, &imlToolbarLarge, list, captions, pictures);
+    ApplyToolbarRights();
 }
 
 void ChartWindowBase::SetDefaultButtons(const QString& list) {
@@ -2054,6 +2061,7 @@ void ChartWindowBase::Customize() {
                         JoinTBList(DefaultButtons), &imlToolbarLarge, &imlToolbarSmall, smallIcons, showText,
                         result);
     SetCurrentButtons(result);
+    ApplyToolbarRights();
     mnuShowToolBarText->setChecked(showText);
     short size = smallIcons ? 1 : 2;
     SetIconSizeMenu(size);
@@ -2082,8 +2090,10 @@ void ChartWindowBase::ToolbarButtonClick(const QString& key) {
         PrintPropertiesCommand();
     else if (key == QLatin1String("Refresh"))
         Refresh();
-    else if (key == QLatin1String("Qualifier"))
-        QualifierClick();
+    else if (key == QLatin1String("Qualifier")) {
+        // A button the user added back with Customize Toolbar still needs the right.
+        if (!NoPermission(CurUserViewCol(), 407)) QualifierClick();
+    }
     else if (key == QLatin1String("Find Next"))
         FindInChart(true);
     else if (key == QLatin1String("Go to Chart"))
@@ -2105,7 +2115,7 @@ void ChartWindowBase::ToolbarButtonClick(const QString& key) {
     else if (key == QLatin1String("Close"))
         CloseCommand();
     else
-        vb::MsgBox(QStringLiteral("No toolbar click for button:") + Crlf() + key);
+        vb::MsgBox(m_unknownButtonText + Crlf() + key);
 }
 
 // ---------------------------------------------------------------- settings

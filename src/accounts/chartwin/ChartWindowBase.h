@@ -218,7 +218,7 @@ public:
     int SelectedLevel() const;
     void ShowNodeStatus();
     virtual void SetCmdEnabled();
-    void ShowChartPopupMenu();
+    virtual void ShowChartPopupMenu();
     bool ShowByViewActive(qint32 position) const;
     bool IsRowInactive(qint32 position) const;
     long NodePosition(const QTreeWidgetItem* node) const;
@@ -303,7 +303,7 @@ public:
     void ColDefault();
     void ColShowALInfo();
     void ColShowAll();
-    void CopyCommand();
+    virtual void CopyCommand();
     void IncludeSoldClick();
     void PrintScreenCommand();
     void PrintPropertiesCommand();
@@ -351,11 +351,11 @@ public:
     void Form_KeyDown(int& keyCode, int shift);
     void grdAcct_Click(int col, int row);
     void grdAcct_ColWidthChange(int col1, int col2);
-    void grdAcct_DblClick(int col, int row);
-    void grdAcct_GotFocus();
+    virtual void grdAcct_DblClick(int col, int row);
+    virtual void grdAcct_GotFocus();
     void grdAcct_LostFocus();
-    void grdAcct_KeyDown(int& keyCode, int shift);
-    void grdAcct_KeyPress(int& keyAscii);
+    virtual void grdAcct_KeyDown(int& keyCode, int shift);
+    virtual void grdAcct_KeyPress(int& keyAscii);
     void grdAcct_LeaveCell(int col, int row, int newCol, int newRow);
 
     // The window settings: loaded (true) at load, saved (false) at unload.
@@ -407,6 +407,10 @@ protected:
     virtual bool ShownByDefault(int col) const;
     virtual void OnNodeClick(QTreeWidgetItem* node);
     virtual void ShowGridPopupMenu() {}
+    // The grid's rows were refilled or sorted: a row may now show another entry.
+    virtual void GridRowsReplaced() {}
+    // The rights that guard toolbar buttons, applied again whenever the toolbar is rebuilt.
+    void ApplyToolbarRights();
     // The editing window's grid: cells open only by the user's rights, inactive accounts in
     // italics, only the computed columns shaded. The selection window's grid is read-only.
     virtual bool PropertiesEditable() const { return false; }
@@ -431,6 +435,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     ChartWindowSpec m_spec;
+    // The box for a toolbar key without a command (the two windows word it differently).
+    QString m_unknownButtonText = QStringLiteral("No toolbar click for button:");
     QMenu* mnuPUCOA = nullptr;
     QAction* mnuPUCOAGotoProp = nullptr;
     QAction* mnuPUCOAQualifier = nullptr;

@@ -30,10 +30,19 @@ void ChartData::SetGroup(qint32 groupNo, const QString& name, qint16 format) {
 }
 const AccountInfo& ChartData::Account(qint32 accountNo) const {
     static const AccountInfo empty;
-    return accountNo >= 0 && accountNo <= kMaxChartAccountNo ? Accounts[size_t(accountNo)] : empty;
+    if (accountNo >= 0 && accountNo <= kMaxChartAccountNo) return Accounts[size_t(accountNo)];
+    const auto it = HighAccounts.find(accountNo);
+    return it == HighAccounts.end() ? empty : it->second;
 }
 AccountInfo* ChartData::AccountAt(qint32 accountNo) {
-    return accountNo >= 0 && accountNo <= kMaxChartAccountNo ? &Accounts[size_t(accountNo)] : nullptr;
+    if (accountNo >= 0 && accountNo <= kMaxChartAccountNo) return &Accounts[size_t(accountNo)];
+    const auto it = HighAccounts.find(accountNo);
+    return it == HighAccounts.end() ? nullptr : &it->second;
+}
+AccountInfo* ChartData::AccountSlot(qint32 accountNo) {
+    if (accountNo < 0) return nullptr;
+    if (accountNo <= kMaxChartAccountNo) return &Accounts[size_t(accountNo)];
+    return &HighAccounts[accountNo];
 }
 
 // ---- the qualifier
@@ -98,8 +107,8 @@ void LoadAccountInfo(ChartData& data) {
         ACTSQLRangeNextYears(rs, account, name, code, checks, dates, amounts, desc, format, cashFlow, from,
                              to, found);
         if (!found) break;
-        AccountInfo* a = data.AccountAt(account);
-        if (!a) continue; // numbers above 30000 have no entry
+        AccountInfo* a = data.AccountSlot(account);
+        if (!a) continue;
         const int s = BalanceSignOfCode(code);
         a->name = name;
         a->accountCode = code;
@@ -205,6 +214,7 @@ void LoadChartDataFromTables(COAIdxArrays& chart, ChartData& data) {
     data.GroupFormats.assign(2049, 0);
     // Every entry starts empty, so an account gone since the last load keeps no old figures.
     data.Accounts.assign(size_t(kMaxChartAccountNo) + 1, AccountInfo{});
+    data.HighAccounts.clear();
     HourglassOn();
     LoadActIdx();
     GRPIDXSQLReadAll(chart);

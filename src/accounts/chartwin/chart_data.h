@@ -3,11 +3,13 @@
 // types by group number, one entry of account facts per account number (0 to 30000), and the
 // rows the account qualifier lets through. Loaded once per load or refresh, each table read in
 // one scan; building the tree and filling the grid read only this and the chart index.
+// Account numbers above 30000 (the account list shows them too) are kept aside by number.
 #include "data/accounts/coa_index.h"
 
 #include <QString>
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace mv {
@@ -40,6 +42,7 @@ struct ChartData {
     std::vector<QString> GroupNames = std::vector<QString>(2049);
     std::vector<qint16> GroupFormats = std::vector<qint16>(2049);
     std::vector<AccountInfo> Accounts = std::vector<AccountInfo>(kMaxChartAccountNo + 1);
+    std::unordered_map<qint32, AccountInfo> HighAccounts;
     // Per chart position: true when the row passes the account qualifier.
     std::vector<bool> QualifiedRows;
 
@@ -47,9 +50,11 @@ struct ChartData {
     QString GroupName(qint32 groupNo) const;
     qint16 GroupFormat(qint32 groupNo) const;
     void SetGroup(qint32 groupNo, const QString& name, qint16 format);
-    // The entry of an account number; an empty entry outside 0..30000.
+    // The entry of an account number; an empty entry for a number that has none.
     const AccountInfo& Account(qint32 accountNo) const;
     AccountInfo* AccountAt(qint32 accountNo);
+    // The entry, made when a number above 30000 has none yet (null for negative numbers).
+    AccountInfo* AccountSlot(qint32 accountNo);
 };
 
 // The account qualifier as the chart windows use it. Unset members: no qualifier is set

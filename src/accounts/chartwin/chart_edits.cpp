@@ -2,6 +2,7 @@
 
 #include "accounts/chart/format_classes.h"
 #include "accounts/chartwin/chart_index_edits.h"
+#include "options/trn_options.h"
 #include "data/accounts/account_classes.h"
 #include "data/accounts/account_index_maint.h"
 #include "data/accounts/accounts_table.h"
@@ -292,6 +293,8 @@ ChartEditResult ChartMoveAccount(const COAIdxArrays& chart, const ChartData& dat
         CurAct.Account_No = account;
         CurAct.BalanceKind = 0;
         ACTFileRead();
+        // A read that found nothing must not be written back as a blank record.
+        if (CurAct.Account_Code == 0) return ChartEditResult::Failed;
         const bool bondFrom = IsBondFt(CurAct.Format_Type);
         const qint16 categoryFormat = data.GroupFormat(At(after.Group_No, category));
         if (bondFrom && !IsBondFt(categoryFormat)) CurAct.Budget[2] *= 10;
@@ -393,6 +396,7 @@ ChartEditResult ChartDeleteAccount(const COAIdxArrays& chart, const ChartData& d
         CurAct.MonthFrom = 0;
         CurAct.MonthTo = 12;
         ACTFileRead();
+        if (CurAct.Account_Code == 0) return ChartEditResult::Failed;
         std::array<double, 13> kept = CurAct.Budget;
         const bool balanceSheet = IsBalSheetCode(CurAct.Account_Code);
         CurAct.Dates = {};
@@ -406,6 +410,8 @@ ChartEditResult ChartDeleteAccount(const COAIdxArrays& chart, const ChartData& d
         CurAct.Account_Name = DeletedActName(oldName, account).leftJustified(255, QLatin1Char(' '), true);
         CurAct.BalanceKind = 0;
         if (!ACTFileWrite()) return ChartEditResult::Failed;
+        if (BALSQLExist(account, CurYear) && !BALSQLUpdatePayment(account, CurYear, 0))
+            return ChartEditResult::Failed;
         ChartPhase(QStringLiteral("3 COAIdx"));
         if (!IndexChanged(GRPIDXDelete(account))) return ChartEditResult::Failed;
         ChartPhase(QStringLiteral("4 AccountIdx"));
@@ -430,7 +436,11 @@ ChartEditResult ChartDeleteAccount(const COAIdxArrays& chart, const ChartData& d
         BALSQLRead(-1, 2, CurYear, balance, total, payment);
         for (int m = 1; m <= 12; ++m)
             total[size_t(m)] += kept[size_t(m)];
-        return Check(BALSQLWrite(-1, 2, CurYear, balance, total, payment));
+        if (!BALSQLWrite(-1, 2, CurYear, balance, total, payment)) return ChartEditResult::Failed;
+        // Settings that name the account (transfer clearing, capital gains) must not outlive it.
+        ChartPhase(QStringLiteral("6 Settings"));
+        ClearDeletedActSettings(account);
+        return ChartEditResult::Done;
     });
 }
 

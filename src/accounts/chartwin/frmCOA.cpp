@@ -7,6 +7,7 @@
 #include "data/accounts/account_classes.h"
 #include "data/accounts/account_list_state.h"
 #include "data/accounts/coa_table.h"
+#include "data/core/entity_table.h"
 #include "data/accounts/group_cache.h"
 #include "data/transactions/record_wrappers.h"
 #include "engine/closed_period.h"
@@ -100,6 +101,7 @@ bool ParseNumberCell(const QString& text, double& value) {
 frmCOA::frmCOA(QWidget* parent) : ChartWindowBase(EditSpec(), parent) {
     setObjectName(QStringLiteral("frmCOA"));
     setWindowTitle(QStringLiteral("Chart of Accounts"));
+    m_unknownButtonText = QStringLiteral("No Tool bar click for button:");
     BuildMenus();
     tvwCOA->viewport()->installEventFilter(this);
     connect(tvwCOA, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* node, int) {
@@ -118,6 +120,7 @@ frmCOA::frmCOA(QWidget* parent) : ChartWindowBase(EditSpec(), parent) {
     });
     connect(&grdAcct, &vb::SpreadGrid::Change, this, [this](int c, int r) { grdAcct_Change(c, r); });
     connect(&grdAcct, &vb::SpreadGrid::ActiveCellChanged, this, [this](int, int r) { EnterGridRow(r); });
+    connect(&grdAcct, &vb::SpreadGrid::Click, this, [this](int, int r) { EnterGridRow(r); });
     LoadWindow();
     if (QTreeWidgetItem* node = tvwCOA->currentItem()) ClickedNodeText = node->text(0);
 }
@@ -147,6 +150,9 @@ void frmCOA::ApplyRights() {
     PropEditFlags.ActiveFrom = CanEditActiveFrom;
     PropEditFlags.ActiveTo = CanEditActiveTo;
     PropEditFlags.Info = CanEditFormat;
+    QString years;
+    USRSQLReadYearList(CurEntityNo, years, QString());
+    YearChoiceList = QStringLiteral(" \t") + years.trimmed().replace(QLatin1Char('|'), QLatin1Char('\t'));
     ChartWindowBase::ApplyRights();
 }
 
@@ -221,22 +227,38 @@ void frmCOA::BuildMenus() {
 
     mnuPUCOA = new QMenu(QStringLiteral("popup tvw menu"), this);
     mnuPUCOA->setObjectName(QStringLiteral("mnuPUCOA"));
-    mnuPUCOAAdd = action("mnuPUCOAAdd", QStringLiteral("&Add Account..."), [this] { AddAccount(); });
-    mnuPUCOARename = action("mnuPUCOARename", QStringLiteral("&Rename"), [this] { RenameNode(); });
+    auto popupSep = [this](const char* name) {
+        QAction* a = mnuPUCOA->addSeparator();
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    mnuPUCOAAdd = action("mnuPUCOAAdd", QStringLiteral("&Add"), [this] { AddAccount(); });
+    mnuPUCOARename = action("mnuPUCOARename", QStringLiteral("Rena&me"), [this] { RenameNode(); });
     mnuPUCOADelete = action("mnuPUCOADelete", QStringLiteral("&Delete"), [this] { DeleteAccount(); });
     mnuPUCOA->addAction(mnuPUCOAAdd);
     mnuPUCOA->addAction(mnuPUCOARename);
     mnuPUCOA->addAction(mnuPUCOADelete);
-    sep(mnuPUCOA, "mnuPUCOAline1");
-    mnuPUCOAExpand = action("mnuPUCOAExpand", QStringLiteral("Expand"), [this] { ExpandNode(); });
-    mnuPUCOACollapse = action("mnuPUCOACollapse", QStringLiteral("Collapse"), [this] { CollapseNode(); });
-    mnuPUCOASort = action("mnuPUCOASort", QStringLiteral("Sort"), [this] { SortCategory(); });
+    m_popupLine1 = popupSep("mnupuCOAline1");
+    mnuPUCOAUp = action("mnuPUCOAUp", QStringLiteral("Move &Up"), [this] { MoveAccountUp(); });
+    mnuPUCOADown = action("mnuPUCOADown", QStringLiteral("Move Do&wn"), [this] { MoveAccountDown(); });
+    mnuPUCOASort = action("mnuPUCOASort", QStringLiteral("&Sort"), [this] { SortCategory(); });
+    mnuPUCOA->addAction(mnuPUCOAUp);
+    mnuPUCOA->addAction(mnuPUCOADown);
+    mnuPUCOA->addAction(mnuPUCOASort);
+    m_popupLine2 = popupSep("mnupuCOAline2");
+    mnuPUCOAExpand = action("mnuPUCOAExpand", QStringLiteral("Expand(&+)"), [this] { ExpandNode(); });
+    mnuPUCOACollapse = action("mnuPUCOACollapse", QStringLiteral("Collapse(&-)"), [this] { CollapseNode(); });
     mnuPUCOA->addAction(mnuPUCOAExpand);
     mnuPUCOA->addAction(mnuPUCOACollapse);
-    mnuPUCOA->addAction(mnuPUCOASort);
+    popupSep("mnupuCOAline3");
+    mnuPUCOAFindinChart = action("mnuPUCOAFindinChart", QStringLiteral("&Find in Chart..."), [this] { FindInChart(false); });
+    mnuPUCOAFindNextinChart =
+        action("mnuPUCOAFindNextinChart", QStringLiteral("Find Ne&xt in Chart..."), [this] { FindInChart(true); });
+    mnuPUCOA->addAction(mnuPUCOAFindinChart);
+    mnuPUCOA->addAction(mnuPUCOAFindNextinChart);
     mnuPUCOAGotoProp = action("mnuPUCOAGotoProp", QStringLiteral("&Go to Properties"), [this] { GotoPropColumn(1); });
     mnuPUCOA->addAction(mnuPUCOAGotoProp);
-    sep(mnuPUCOA, "mnupuCOAline3");
+    popupSep("mnupuCOAline4");
     mnuPUCOAQualifier = action("mnuPUCOAQualifier", QStringLiteral("Account &Qualifier..."), [this] { QualifierClick(); });
     mnuPUCOA->addAction(mnuPUCOAQualifier);
 
@@ -255,6 +277,38 @@ void frmCOA::BuildMenus() {
 
 void frmCOA::ShowGridPopupMenu() {
     mnuPUProp->popup(QCursor::pos());
+}
+
+void frmCOA::ShowChartPopupMenu() {
+    // Only the items that apply to the selected node's level are offered.
+    const int level = SelectedLevel();
+    if (level < 0 || level > 4) {
+        vb::MsgBox(QStringLiteral("Invalid level selected for Popup menu"));
+        return;
+    }
+    SetCmdEnabled();
+    const bool account = level == 4, folder = level == 3 || level == 4;
+    mnuPUCOAAdd->setVisible(folder);
+    mnuPUCOARename->setVisible(level >= 1);
+    mnuPUCOADelete->setVisible(account);
+    m_popupLine1->setVisible(account);
+    mnuPUCOAUp->setVisible(account);
+    mnuPUCOADown->setVisible(account);
+    mnuPUCOASort->setVisible(folder);
+    m_popupLine2->setVisible(level >= 1);
+    mnuPUCOAGotoProp->setVisible(account);
+    mnuPUCOA->popup(QCursor::pos());
+}
+
+bool frmCOA::ShownByDefault(int col) const {
+    return col == 1 || (col >= 3 && col <= 7) || col == 13 || col == 14;
+}
+
+QString frmCOA::LoadErrorText(int number, const QString& description, const QString& key,
+                              const QString& phase) const {
+    return QStringLiteral("Error:") + StrN(number) + QLatin1Char(' ') + description + Crlf() +
+           QStringLiteral("while Loading data for Chart of Accounts during phase:") + phase + Crlf() +
+           QStringLiteral("Key:") + key;
 }
 
 void frmCOA::SetCmdEnabled() {
@@ -276,11 +330,11 @@ void frmCOA::SetCmdEnabled() {
     const bool paste = CanChange && level >= 1 && !desk::ClipboardGetText().isEmpty();
     mnuEditPaste->setEnabled(paste);
     EnableTBButton(tbrToolbar, QStringLiteral("Paste"), paste);
-    for (QAction* a : {mnuPUCOAAdd, mnuPUCOARename, mnuPUCOADelete})
-        if (a) a->setVisible(true);
     if (mnuPUCOAAdd) mnuPUCOAAdd->setEnabled(add);
     if (mnuPUCOARename) mnuPUCOARename->setEnabled(rename);
     if (mnuPUCOADelete) mnuPUCOADelete->setEnabled(del);
+    if (mnuPUCOAUp) mnuPUCOAUp->setEnabled(move);
+    if (mnuPUCOADown) mnuPUCOADown->setEnabled(move);
 }
 
 void frmCOA::OnNodeClick(QTreeWidgetItem* node) {
@@ -740,6 +794,8 @@ void frmCOA::PasteCommand() {
     }
     const int col = grdAcct.ActiveCol(), row = grdAcct.ActiveRow();
     if (row < 1 || row > FilledRows() || ColumnDenied(col)) return;
+    if (!MayEditCell(col, row)) return;
+    EnterGridRow(row);
     if (col == 3 || (col >= 15 && col <= 24 && col != 16 && col != 19 && col != 23)) {
         double v = 0;
         if (!ParseNumberCell(text, v)) {
@@ -748,7 +804,6 @@ void frmCOA::PasteCommand() {
             return;
         }
     }
-    if (col != 1 && col != 3) return;
     grdAcct.SetCellRaw(col, row, text);
     grdAcct_Change(col, row);
 }
@@ -757,6 +812,7 @@ void frmCOA::PasteCommand() {
 
 void frmCOA::EnterGridRow(long row) {
     if (row < 1 || row == CurGridRow || row > FilledRows()) return;
+    LeaveGridRow(CurGridRow);
     CurGridRow = row;
     for (int col = 1; col <= 25; ++col)
         RowEntryTexts[size_t(col)] = grdAcct.CellText(col, int(row));
@@ -764,6 +820,148 @@ void frmCOA::EnterGridRow(long row) {
     double v = 0;
     ParseNumberCell(RowEntryTexts[3], v);
     RowEntryStartBal = v;
+    // The classification cells of the current row offer their fixed lists.
+    for (int col : {5, 6, 8, 13, 14}) {
+        const QString list = ChoiceList(col, int(row));
+        if (list.isEmpty() || !MayEditCell(col, int(row))) continue;
+        grdAcct.SetBlockMode(false);
+        grdAcct.SetCol(col);
+        grdAcct.SetRow(int(row));
+        grdAcct.SetCellType(vb::CellTypeComboBox);
+        grdAcct.SetTypeComboBoxList(list);
+    }
+    MoveGridHilite(row);
+}
+
+void frmCOA::LeaveGridRow(long row) {
+    if (row >= 1 && row <= grdAcct.MaxRows()) ResetRowCellTypes(row);
+}
+
+void frmCOA::GridRowsReplaced() {
+    // Another account may now sit in the row being edited: the edit row ends, and the active
+    // row is entered afresh from what it shows now.
+    CurGridRow = 0;
+    for (int r = 1; r <= grdAcct.MaxRows(); ++r)
+        ResetRowCellTypes(r);
+    EnterGridRow(grdAcct.ActiveRow());
+}
+
+QString frmCOA::ChoiceList(int col, int row) const {
+    const qint32 p = qint32(grdAcct.RowData(row).toLongLong());
+    const COAIdxArrays& c = Chart();
+    if (p < 1 || p > ChartCount(c)) return {};
+    const qint32 code = c.Account_Code[size_t(p)];
+    switch (col) {
+    case 5:
+        return IsIncExpCode(code) ? QString() : FormatList(FormatNames, QStringLiteral("\t"));
+    case 6: {
+        const int cls = ClassofCode(code);
+        return cls == 3 ? IncomeTaxCodeChoices : (cls == 4 ? ExpenseTaxCodeChoices : BalanceTaxCodeChoices);
+    }
+    case 8:
+        return SectionChoices;
+    case 13:
+    case 14:
+        return c.Group_Type[size_t(p)] >= 4 ? YearChoiceList : QString();
+    default:
+        return {};
+    }
+}
+
+bool frmCOA::MayEditCell(int col, int row) const {
+    const qint32 p = qint32(grdAcct.RowData(row).toLongLong());
+    const COAIdxArrays& c = Chart();
+    const bool incExp = p >= 1 && p <= ChartCount(c) && IsIncExpCode(c.Account_Code[size_t(p)]);
+    switch (col) {
+    case 1:
+        return CanChange;
+    case 6:
+        return CanEditTaxCode;
+    case 8:
+        return CanEditSection;
+    case 13:
+        return CanEditActiveFrom;
+    case 14:
+        return CanEditActiveTo;
+    case 18:
+        return CanEditInfo[18];
+    case 3:
+        return !incExp && CanEditStartBal();
+    case 5:
+        return !incExp && CanEditFormat;
+    case 15: case 16: case 17: case 19: case 20: case 21: case 22: case 23: case 24: case 25:
+        return !incExp && CanEditInfo[size_t(col)];
+    default:
+        return false;
+    }
+}
+
+void frmCOA::grdAcct_KeyPress(int& keyAscii) {
+    const int col = grdAcct.ActiveCol();
+    if (col < 1 || col > 25) {
+        vb::MsgBox(QStringLiteral("Invalid Column before Edit") + StrN(col));
+        keyAscii = 0;
+        return;
+    }
+    // Typing starts an edit only where the user may change the cell.
+    if (!MayEditCell(col, grdAcct.ActiveRow())) keyAscii = 0;
+}
+
+void frmCOA::grdAcct_DblClick(int col, int row) {
+    if (row == 0) {
+        SortGridOnColumn(col, -1);
+        return;
+    }
+    if (row < 0) return;
+    if (col < 1 || col > 25) {
+        vb::MsgBox(QStringLiteral("Invalid column in grdAcct_DblClick") + StrN(col));
+        return;
+    }
+    // The grid opens the editor where the cell may change; elsewhere the cell is locked or static.
+    if (!MayEditCell(col, row) && grdAcctView->IsEditing())
+        grdAcctView->setFocus();
+}
+
+void frmCOA::grdAcct_KeyDown(int& keyCode, int shift) {
+    const int col = grdAcct.ActiveCol();
+    if (keyCode == 113) {
+        if (col < 1 || col > 25) {
+            vb::MsgBox(QStringLiteral("Invalid columns for grdAcct_Keydown") + StrN(col));
+            keyCode = 0;
+            return;
+        }
+        // F2 ends edit mode, or starts it where the user may edit the cell.
+        if (grdAcctView->IsEditing() || !MayEditCell(col, grdAcct.ActiveRow()))
+            keyCode = 0;
+        else
+            EnterGridRow(grdAcct.ActiveRow());
+        return;
+    }
+    if ((keyCode == 73 || keyCode == 78) && (shift == 4 || (keyCode == 78 && shift == 2))) {
+        // Alt+I, Alt+N and Ctrl+N add an account from the grid as from the tree.
+        AddAccount();
+        tvwCOA->setFocus();
+        keyCode = 0;
+        return;
+    }
+    ChartWindowBase::grdAcct_KeyDown(keyCode, shift);
+}
+
+void frmCOA::grdAcct_GotFocus() {
+    ChartWindowBase::grdAcct_GotFocus();
+    EnterGridRow(grdAcct.ActiveRow());
+    EnablePasteIfClipboard(true);
+}
+
+void frmCOA::CopyCommand() {
+    ChartWindowBase::CopyCommand();
+    EnablePasteIfClipboard(true);
+}
+
+void frmCOA::EnablePasteIfClipboard(bool enable) {
+    const bool paste = enable && CanChange && !desk::ClipboardGetText().isEmpty();
+    mnuEditPaste->setEnabled(paste);
+    EnableTBButton(tbrToolbar, QStringLiteral("Paste"), paste);
 }
 
 void frmCOA::UndoGridCell() {
@@ -902,6 +1100,20 @@ void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
         (col == 5 || col == 6 || col == 8 || col == 13 || col == 14)) {
         grdAcct.SetCellRaw(col, row, RowEntryTexts[size_t(col)]);
         return;
+    }
+    if (col == 5 || col == 6 || col == 8) {
+        // Only an item of the cell's list names a value: anything else (a paste) would be
+        // stored as code 0, on a folder row for everything below it.
+        bool listed = false;
+        for (const QString& item : ChoiceList(col, row).split(QLatin1Char('\t')))
+            if (item.trimmed() == text) listed = true;
+        if (!listed) {
+            static const char* names[] = {"", "", "", "", "", "Format Type", "Tax Code", "", "Section"};
+            AlertInfo(text + Crlf() + QStringLiteral("is not in the list of ") + QString::fromLatin1(names[col]) +
+                      QStringLiteral("s for this row.") + Crlf() + QStringLiteral("Nothing was changed."));
+            grdAcct.SetCellRaw(col, row, RowEntryTexts[size_t(col)]);
+            return;
+        }
     }
     if (level >= 1 && level <= 3) {
         ChangeFolderProperty(col, row, p, text);

@@ -23,6 +23,12 @@ public:
     QAction* mnuPUCOAAdd = nullptr;
     QAction* mnuPUCOARename = nullptr;
     QAction* mnuPUCOADelete = nullptr;
+    QAction* mnuPUCOAUp = nullptr;
+    QAction* mnuPUCOADown = nullptr;
+    QAction* mnuPUCOAFindinChart = nullptr;
+    QAction* mnuPUCOAFindNextinChart = nullptr;
+    // The choice list of the year cells: a blank item, then the entity's years.
+    QString YearChoiceList;
     QMenu* PopupTreeMenu() const { return mnuPUCOA; }
 
     // ---- tree editing
@@ -51,6 +57,10 @@ public:
     double RowEntryStartBal = 0;
     std::array<QString, 26> RowEntryTexts;
     void EnterGridRow(long row);
+    // The row left: its choice cells become static text again.
+    void LeaveGridRow(long row);
+    // Paste is enabled when the user may change and the clipboard holds text.
+    void EnablePasteIfClipboard(bool enable);
     void UndoGridCell();
     void ClearGridCell();
     // Columns 5, 6, 8, 13, 14 and 15 to 25 of an account row: the value goes to its table.
@@ -73,10 +83,25 @@ protected:
     void TreeKeyDown(int& keyCode, int shift) override;
     void ToolbarButtonClick(const QString& key) override;
     void ShowGridPopupMenu() override;
+    void ShowChartPopupMenu() override;
+    void GridRowsReplaced() override;
+    bool ShownByDefault(int col) const override;
+    QString LoadErrorText(int number, const QString& description, const QString& key,
+                          const QString& phase) const override;
+    void grdAcct_DblClick(int col, int row) override;
+    void grdAcct_KeyDown(int& keyCode, int shift) override;
+    void grdAcct_KeyPress(int& keyAscii) override;
+    void grdAcct_GotFocus() override;
+    void CopyCommand() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildMenus();
+    // The user's right to edit the column on the active row (income and expense rows take no
+    // balance-sheet values); false for the read-only columns.
+    bool MayEditCell(int col, int row) const;
+    // The items the choice cell of the column offers on the row ("" for a column without one).
+    QString ChoiceList(int col, int row) const;
     // After a committed change: reload everything and select the node with the key.
     void ReloadAndSelect(const QString& key);
     void ReportMoved(const QString& name);
@@ -99,6 +124,8 @@ private:
     bool m_dragCursor = false;
     bool m_inGridChange = false;
     bool m_renaming = false;
+    QAction* m_popupLine1 = nullptr;
+    QAction* m_popupLine2 = nullptr;
 };
 
 // Shows the window modally and returns when it has gone. The review grid's add-account

@@ -95,6 +95,21 @@ void ScanActNameMatches(qint32 start, const QString& t, int h, int q, int counte
         if (!visit(p, stop)) break;
 }
 
+// Where a name not in the index belongs: the first position whose whole upper-cased name sorts
+// at or after it (count + 1 at the end). The head-and-"/" search above finds accounts by their
+// parts, but a new name must go where its full name sorts, or the index leaves name order.
+qint32 FullNamePlace(const QString& paddedUpper) {
+    qint32 low = 1, high = ActIdxCount() + 1;
+    while (low < high) {
+        const qint32 mid = low + (high - low) / 2;
+        if (ProbeName(mid) < paddedUpper)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}
+
 void ReadCurrentKind1() {
     const qint16 kind = CurAct.BalanceKind;
     CurAct.BalanceKind = 1;
@@ -267,6 +282,7 @@ qint32 FindAct(QString& text, qint32& mode) {
     if (result < 0) {
         if (mode == -1) return result;
         if (mode == 1 || mode == 3) {
+            result = -FullNamePlace(Pad(text).toUpper());
             CurAct.Account_Name = Pad(text);
             CurAct.Account_No = result;
             mode = result;
@@ -297,14 +313,7 @@ qint32 FindActExact(QString& text, qint32& mode) {
     if (text.isEmpty() || (text.size() <= 5 && AllDigits(text))) return FindAct(text, mode);
     const QString t = Pad(text).toUpper();
     const qint32 n = ActIdxCount();
-    qint32 low = 1, high = n + 1;
-    while (low < high) {
-        const qint32 mid = low + (high - low) / 2;
-        if (ProbeName(mid) < t)
-            low = mid + 1;
-        else
-            high = mid;
-    }
+    const qint32 low = FullNamePlace(t);
     F().matchState = ActMatchNone;
     if (low <= n && ProbeName(low) == t) {
         F().matchState = ActMatchUnique;

@@ -17,6 +17,8 @@
 #include "platform/db/db_error.h"
 #include "data/accounts/group_cache.h"
 #include "support/scripted.h"
+#include "support/hands.h"
+#include "shell/globals.h"
 
 #include <QSqlRecord>
 #include <functional>
@@ -26,6 +28,8 @@
 #include <QAction>
 #include <QFile>
 #include <QComboBox>
+#include <QMenu>
+#include <QTableView>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScrollBar>
@@ -164,11 +168,89 @@ protected:
         mv::SetCurUser("Bob", bob);
     }
 
+    // The 100 ms refill after a node click, as the clock would run it.
+    void ElapseGridTimer() {
+        if (!edit->Timer1->isActive()) return;
+        edit->Timer1->stop();
+        QMetaObject::invokeMethod(edit->Timer1, "timeout", Qt::DirectConnection);
+        hands::Settle();
+    }
+    QTableView* View() { return edit->grdAcctView; }
+    // View coordinates of a grid cell (grid row and column are 1-based).
+    void ClickGrid(int col, int row) { hands::ClickCell(View(), row - 1, col - 1); }
+    void TypeGrid(int col, int row, const QString& text, Qt::Key end = Qt::Key_Return) {
+        hands::TypeIntoCell(View(), row - 1, col - 1, text, end);
+    }
+    void ShowColumn(const QString& caption) {
+        ASSERT_TRUE(hands::ClickMenu(edit.get(), "Options|Show Columns|" + caption)) << caption.toStdString();
+    }
+
     std::unique_ptr<mv::frmCOA> edit;
     dialogtest::Driver<mv::frmActBox> acts;
 };
 
 } // namespace
+
+// ---- the edit row follows what the grid shows
+
+namespace {
+struct RowsChange {
+    const char* name;
+    std::function<void(COAWindowTest&)> act;
+};
+} // namespace
+
+class COAEditRowTest : public COAWindowTest {
+protected:
+    // Enters CASH's row in Cash and Bank, lets `replace` put another account in row 1, then Esc
+    // in that row's Desc and a new starting balance typed there: both land on the account shown.
+    void Run(const std::function<void()>& replace) {
+        SeedSorted();
+        Exec("UPDATE Balances SET Balance0=100 WHERE Entity_No=1 AND Account_No=2"); // Savings below CASH
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        Click("C_ 12");
+        ElapseGridTimer();
+        ShowColumn("Desc");
+        ASSERT_EQ(GridRowOf("CASH"), 1);
+        ClickGrid(3, 1); // CASH's row is the edit row
+        replace();
+        const QString shown = w.grdAcct.CellText(1, 1).trimmed();
+        ASSERT_NE(shown, "CASH") << "row 1 must show another account now";
+        const qint32 account = shown == "Visa" ? 5 : 2;
+        const int sign = account == 5 ? -1 : 1;
+        const double before = Number(QString("SELECT Balance0 FROM Balances WHERE Entity_No=1 AND Account_No=%1 AND Yr=2026").arg(account));
+        ClickGrid(25, 1);
+        QTest::keyClick(View(), Qt::Key_Escape);
+        hands::Settle();
+        EXPECT_EQ(Text(QString("SELECT Account_Desc FROM Accounts WHERE Entity_No=1 AND Account_No=%1").arg(account)),
+                  QString("desc %1").arg(account));
+        EXPECT_EQ(Text("SELECT Account_Desc FROM Accounts WHERE Entity_No=1 AND Account_No=1"), "desc 1");
+        TypeGrid(3, 1, QString::number(sign * before + 100, 'f', 2));
+        EXPECT_DOUBLE_EQ(Number(QString("SELECT Balance0 FROM Balances WHERE Entity_No=1 AND Account_No=%1 AND Yr=2026").arg(account)),
+                         before + sign * 100);
+        EXPECT_DOUBLE_EQ(Number("SELECT Balance0 FROM Balances WHERE Entity_No=1 AND Account_No=1 AND Yr=2026"), 250.5);
+        EXPECT_DOUBLE_EQ(Number("SELECT Balance0 FROM Balances WHERE Entity_No=1 AND Account_No=0 AND Yr=2026"),
+                         -sign * 100);
+    }
+};
+
+TEST_P(COAEditRowTest, ANodeClickRefill) {
+    Run([this] {
+        Click("C_ 15"); // Credit Cards: Visa
+        ElapseGridTimer();
+    });
+}
+
+TEST_P(COAEditRowTest, AHeaderSort) {
+    Run([this] { hands::DoubleClickHeader(View(), 2); }); // Starting Balance, Savings first
+}
+
+TEST_P(COAEditRowTest, SortByStartingBalance) {
+    Run([this] { ASSERT_TRUE(hands::ClickMenu(edit.get(), "Properties|Sort By|Starting Balance")); });
+}
+
+MARAVEL_DB_ENGINES(COAEditRowTest);
 
 TEST_P(COAWindowTest, AddingInACategoryWritesAllThreeRowsInPlaceAndShiftsLaterTags) {
     SeedSorted();
@@ -1116,6 +1198,155 @@ TEST_P(COAWindowTest, WithoutTheRightsTheHandlersThemselvesRefuse) {
     EXPECT_DOUBLE_EQ(Number("SELECT Balance0 FROM Balances WHERE Entity_No=1 AND Account_No=1 AND Yr=2026"), 250.5);
     EXPECT_EQ(Value("SELECT COUNT(*) FROM Balances WHERE Entity_No=1 AND Account_No=0"), 0);
     mv::ResetUserProfiles();
+}
+
+TEST_P(COAWindowTest, DeletingAnAccountClearsTheSettingsThatNameItAndItsPayment) {
+    SeedSorted();
+    Exec("INSERT INTO Entity (Entity_No, Transfer_Clr_ActNo, Cap_Gain_Short_ActNo) VALUES (1, 3, 7)");
+    const auto saved = mv::SysSettings;
+    mv::SysSettings[41] = 3;  // transfer clearing: IBM Stock
+    mv::SysSettings[63] = 7;  // short-term gains: another account
+    auto& w = OpenEdit();
+    hands::Show(&w);
+    ASSERT_TRUE(hands::ClickTreeItem(w.tvwCOA, EditNode("A_IBM Stock")));
+    boxes.Answer(vb::vbYes);
+    hands::Press(&w, Qt::Key_Delete);
+    EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=3"), "~Del~IBM Stock(3)");
+    EXPECT_EQ(mv::SysSettings[41], 0);
+    EXPECT_EQ(Value("SELECT Transfer_Clr_ActNo FROM Entity WHERE Entity_No=1"), 0);
+    EXPECT_EQ(mv::SysSettings[63], 7) << "a slot naming another account stays";
+    EXPECT_EQ(Value("SELECT Cap_Gain_Short_ActNo FROM Entity WHERE Entity_No=1"), 7);
+    EXPECT_DOUBLE_EQ(Number("SELECT Payment FROM Balances WHERE Entity_No=1 AND Account_No=3 AND Yr=2026"), 0);
+    mv::SysSettings = saved;
+}
+
+TEST_P(COAWindowTest, AMoveWhoseAccountReadFindsNothingWritesNothing) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    hands::Show(&w);
+    ASSERT_TRUE(hands::ClickTreeItem(w.tvwCOA, EditNode("A_XYZ Sold")));
+    Exec("DELETE FROM Accounts WHERE Entity_No=1 AND Account_No=4"); // gone under the window
+    const QString before = ChartTables(Conn());
+    for (int i = 0; i < 3; ++i)
+        boxes.Answer(vb::vbAbort);
+    // Down out of Securities into Empty Category: a new code, so the account is read and written.
+    ASSERT_TRUE(hands::ClickMenu(&w, "Chart|Move Down"));
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Accounts WHERE Entity_No=1 AND Account_No=4"), 0)
+        << "no blank record written";
+    EXPECT_EQ(ChartTables(Conn()), before);
+}
+
+TEST_P(COAWindowTest, TaxCodeAndSectionAreChosenFromTheirListsOnTheCurrentRow) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    hands::Show(&w);
+    Click("C_ 12");
+    ElapseGridTimer();
+    ShowColumn("Section");
+    const int cash = GridRowOf("CASH");
+    ASSERT_GT(cash, 0);
+    ClickGrid(6, cash);
+    const QStringList items = hands::CellDropDownItems(View(), cash - 1, 5);
+    ASSERT_GT(items.size(), 1) << "Tax Code offers the balance-sheet list";
+    EXPECT_EQ(items, w.BalanceTaxCodeChoices.split('\t'));
+    const QString pick = items.last();
+    ASSERT_TRUE(hands::PickFromCellDropDown(View(), cash - 1, 5, pick));
+    hands::Settle();
+    const qlonglong code = Value("SELECT Tax_Code FROM COAIdx WHERE Entity_No=1 AND Group_No=1 AND Group_Type=4");
+    EXPECT_NE(code, 0);
+    EXPECT_EQ(w.grdAcct.CellText(6, cash).trimmed(), pick.trimmed());
+    // A pasted text that is no item of the list is refused; nothing is written.
+    desk::ClipboardSetText("No such code");
+    ASSERT_TRUE(hands::ClickTreeItem(w.tvwCOA, EditNode("C_ 12")));
+    ElapseGridTimer();
+    ClickGrid(6, cash); // the grid taking the focus offers Paste
+    boxes.Answer(vb::vbOK);
+    ASSERT_TRUE(hands::ClickMenu(&w, "Edit|Paste"));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Boxes()[0].prompt.startsWith("No such code\r\nis not in the list of Tax Codes"));
+    EXPECT_EQ(Value("SELECT Tax_Code FROM COAIdx WHERE Entity_No=1 AND Group_No=1 AND Group_Type=4"), code);
+    // Section: the same fixed list; another row leaves its choice cells static again.
+    const QStringList sections = hands::CellDropDownItems(View(), cash - 1, 7);
+    EXPECT_EQ(sections, w.SectionChoices.split('\t'));
+    ClickGrid(1, GridRowOf("Savings/JOINT"));
+    EXPECT_EQ(w.grdAcct.CellTypeAt(6, cash), vb::CellTypeStaticText);
+}
+
+TEST_P(COAWindowTest, ActiveYearsAndFormatTypeAreChoiceCells) {
+    SeedSorted();
+    Exec("INSERT INTO Entity (Entity_No, Year_List) VALUES (1, '2025|2026|2027')");
+    auto& w = OpenEdit();
+    hands::Show(&w);
+    Click("C_ 12");
+    ElapseGridTimer();
+    const int cash = GridRowOf("CASH");
+    EXPECT_TRUE(hands::HeaderShows(View()).contains("Active From")) << "shown by default";
+    EXPECT_EQ(hands::CellDropDownItems(View(), cash - 1, 12), QStringList({" ", "2025", "2026", "2027"}));
+    ASSERT_TRUE(hands::PickFromCellDropDown(View(), cash - 1, 12, "2025"));
+    hands::Settle();
+    EXPECT_TRUE(Text("SELECT Start_Date FROM Accounts WHERE Entity_No=1 AND Account_No=1").startsWith("2025-01-01"));
+    ASSERT_TRUE(hands::PickFromCellDropDown(View(), cash - 1, 13, "2027"));
+    hands::Settle();
+    EXPECT_TRUE(Text("SELECT Delete_Date FROM Accounts WHERE Entity_No=1 AND Account_No=1").startsWith("2027-12-31"));
+    const QString format = mv::FormatText(w.FormatNames, 7);
+    ASSERT_TRUE(hands::PickFromCellDropDown(View(), cash - 1, 4, format));
+    hands::Settle();
+    EXPECT_EQ(Value("SELECT Format_Type FROM Accounts WHERE Entity_No=1 AND Account_No=1"), 7);
+}
+
+TEST_P(COAWindowTest, TypingEditsOnlyWhereTheUserMay) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    hands::Show(&w);
+    Click("C_ 17"); // Wages: Salary, an income account
+    ElapseGridTimer();
+    const int salary = GridRowOf("Salary");
+    ASSERT_GT(salary, 0);
+    TypeGrid(3, salary, "5");
+    EXPECT_EQ(hands::CellEditor(View()), nullptr);
+    EXPECT_DOUBLE_EQ(Number("SELECT Balance0 FROM Balances WHERE Entity_No=1 AND Account_No=7 AND Yr=2026"), 0);
+    ShowColumn("4 Payment");
+    TypeGrid(18, salary, "12.50"); // Payment may change on every account
+    EXPECT_DOUBLE_EQ(Number("SELECT Payment FROM Balances WHERE Entity_No=1 AND Account_No=7 AND Yr=2026"), -12.5);
+    // A double click on Starting Balance of a balance-sheet account opens its editor.
+    Click("C_ 12");
+    ElapseGridTimer();
+    hands::DoubleClickCell(View(), GridRowOf("CASH") - 1, 2);
+    EXPECT_NE(hands::CellEditor(View()), nullptr);
+    QTest::keyClick(hands::CellEditor(View()), Qt::Key_Escape);
+}
+
+TEST_P(COAWindowTest, TheTreePopupOffersWhatTheNodesLevelAllows) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    hands::Show(&w);
+    ASSERT_TRUE(hands::ClickTreeItem(w.tvwCOA, EditNode("A_Visa")));
+    ASSERT_TRUE(hands::RightClickTreeItem(w.tvwCOA, EditNode("A_Visa")));
+    auto visible = [&](const QString& caption) {
+        for (QAction* a : w.PopupTreeMenu()->actions())
+            if (hands::Shown(a->text()) == caption) return a->isVisible();
+        return false;
+    };
+    EXPECT_TRUE(visible("Move Up"));
+    EXPECT_TRUE(visible("Move Down"));
+    EXPECT_TRUE(visible("Find in Chart..."));
+    EXPECT_TRUE(visible("Find Next in Chart..."));
+    EXPECT_TRUE(visible("Rename"));
+    EXPECT_TRUE(visible("Expand(+)"));
+    w.PopupTreeMenu()->hide();
+    ASSERT_TRUE(hands::ClickTreeItem(w.tvwCOA, EditNode("F_ 1")));
+    ASSERT_TRUE(hands::RightClickTreeItem(w.tvwCOA, EditNode("F_ 1")));
+    EXPECT_FALSE(visible("Delete"));
+    EXPECT_FALSE(visible("Move Up"));
+    EXPECT_FALSE(visible("Add"));
+    EXPECT_TRUE(visible("Rename"));
+    w.PopupTreeMenu()->hide();
+    EXPECT_EQ(hands::Shown(w.mnuShowToolbar->text()), "Show Toolbar");
+    EXPECT_EQ(w.mnuShowToolbar->text(), "Show Tool&bar");
+    EXPECT_EQ(w.mnuViewStatusbar->text(), "Show Stat&us Bar");
+    EXPECT_EQ(hands::LabelShows(w.lblCOA[1]), "Chart of Accounts");
+    EXPECT_EQ(w.lblCOA[1]->text(), "Chart of &Accounts");
+    EXPECT_EQ(w.lblCOA[3]->text(), "Account P&roperties");
 }
 
 MARAVEL_DB_ENGINES(COAWindowTest);

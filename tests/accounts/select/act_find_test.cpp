@@ -2,11 +2,14 @@
 // the qualifier filter, and the add mode of the entry box.
 #include "accounts/select/frmActBox.h"
 #include "accounts/select/frmActList.h"
+#include "engine/row_additions.h"
 #include "select_fixture.h"
 #include "support/scripted.h"
 #include "ui/toolkit/dialog_driver.h"
 
 #include <QComboBox>
+#include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QPushButton>
 #include <QTest>
 
@@ -243,6 +246,57 @@ TEST_P(FindActTest, AccountNumbersAboveAnyFixedLimit) {
     AddAccount({70001, "LATER"});
     EXPECT_EQ(ActNamefromList(70001), "LATER") << "the table grows to a new number";
     EXPECT_GE(ActListLast(), 70001);
+}
+
+TEST_P(FindActTest, ANameWithASlashBelongsWhereItsFullNameSorts) {
+    Seed({{1, "IBM CORP/ROTH"}});
+    // "IBM/IRA" sorts after "IBM CORP/ROTH" ("/" after the blank): place 2, not 1.
+    QString text = "IBM/IRA";
+    qint32 mode = 1;
+    EXPECT_EQ(FindAct(text, mode), -2);
+    EXPECT_EQ(mode, -2);
+}
+
+// Names added one by one through the add path (the search's place, then the account and its
+// index row there) keep the stored index in name order, and each is then found exactly.
+TEST_P(FindActTest, TwoHundredRandomNamesAddedKeepTheIndexInNameOrder) {
+    Seed({{1, "CASH"}});
+    QRandomGenerator random(41);
+    const QStringList stems = {"IBM", "IBM CORP", "ibm", "Stock", "STOCKS", "S", "A B", "Zeta", "ab"};
+    const QStringList tails = {"", "/IRA", "/roth", "/IRA 2", "/", " FUND", "/A/B", "2", " /X"};
+    QStringList added = {"CASH"};
+    int calls = 0;
+    while (added.size() < 201 && calls < 2000) {
+        ++calls;
+        QString name = stems[int(random.bounded(stems.size()))] + tails[int(random.bounded(tails.size()))];
+        if (random.bounded(3) == 0) name += QString::number(random.bounded(100));
+        if (added.contains(name.toUpper())) continue;
+        QString text = name;
+        qint32 mode = 3; // a new name starts an account; several matches take the probe
+        const qint32 place = FindAct(text, mode);
+        if (place > 0 && CurName() == name.toUpper()) continue;
+        int cls = 1, position = place > 0 ? -FindActExact(text, mode) : place;
+        if (position == 0) continue;
+        ASSERT_TRUE(AddAccountAtPosition(name.toUpper(), cls, position, 100, 1)) << name.toStdString();
+        added << name.toUpper();
+    }
+    ASSERT_EQ(added.size(), 201);
+    QSqlQuery q = Conn().Run(
+        "SELECT a.Account_Name FROM AccountIdx i JOIN Accounts a ON a.Entity_No=i.Entity_No AND "
+        "a.Account_No=i.Account_No WHERE i.Entity_No=1 AND i.Index_No>0 ORDER BY i.Index_No");
+    QStringList stored;
+    while (q.next())
+        stored << q.value(0).toString().trimmed().toUpper();
+    QStringList sorted = added;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(stored, sorted);
+    mv::LoadActIdx();
+    for (const QString& name : added) {
+        QString text = name;
+        qint32 mode = -1;
+        EXPECT_GT(FindActExact(text, mode), 0) << name.toStdString();
+        EXPECT_EQ(CurName(), name) << name.toStdString();
+    }
 }
 
 MARAVEL_DB_ENGINES(FindActTest);
