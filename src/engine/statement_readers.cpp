@@ -1,6 +1,7 @@
 #include "engine/statement_readers.h"
 
 #include "engine/row_writers.h"
+#include "engine/unposted_file.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_loader.h"
@@ -665,6 +666,8 @@ QString UnescapeUnpostedText(const QString& text) {
 
 QStringList SplitUnpostedLine(const QString& line, bool escaped) {
     QStringList fields{QString()};
+    // This program's own files may carry the typed cells as a 17th field.
+    const qsizetype maxFields = escaped ? 18 : 17;
     const QString s = line.trimmed();
     if (s.isEmpty()) {
         while (fields.size() <= 16)
@@ -707,9 +710,9 @@ QStringList SplitUnpostedLine(const QString& line, bool escaped) {
             if (comma < 0) break;
             i = comma + 1;
         }
-        if (fields.size() > 17) throw ReaderError(vb::errSubscript, vb::ErrorDescription(vb::errSubscript));
+        if (fields.size() > maxFields) throw ReaderError(vb::errSubscript, vb::ErrorDescription(vb::errSubscript));
     }
-    if (fields.size() > 17) throw ReaderError(vb::errSubscript, vb::ErrorDescription(vb::errSubscript));
+    if (fields.size() > maxFields) throw ReaderError(vb::errSubscript, vb::ErrorDescription(vb::errSubscript));
     while (fields.size() <= 16)
         fields << QString();
     if (escaped)
@@ -726,6 +729,9 @@ void ReadUnpostedLine(const QString& line, bool escaped) {
     }
     for (int col = 1; col <= 16; ++col)
         SetCellText(col, f[col]);
+    // What the user typed goes with the row (through the sort) until the audit puts it back.
+    if (escaped && f.size() > 17 && !f[17].isEmpty())
+        ReviewGrid().SetRowData(CurrentTrnRow(), ParseTypedCellsField(f[17]));
 }
 
 void ResetStatementReaderMessages() {

@@ -8,6 +8,7 @@
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
+#include "engine/unposted_file.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
 #include "shell/alerts.h"
@@ -230,6 +231,8 @@ void AuditTransactions() {
                 hooks.proposeSecActName(row);
             else
                 ProposeSecActName(row);
+            // A row reloaded from the unposted file keeps what the user had typed into it.
+            RestoreTypedCells(row);
             if (codeNo >= 0 && codeNo < 18) {
                 stats.countLoaded[size_t(codeNo)] += 1;
                 stats.amountLoaded[size_t(codeNo)] += amount;
@@ -249,6 +252,12 @@ void AuditTransactions() {
     HourglassOff();
     if (hooks.closeProgress) hooks.closeProgress();
     SetStatusText(SignText(g.DataRowCnt()) + QStringLiteral(" Total Transactions"));
+}
+
+// Shown once the loaded rows are matched too, so its match line holds what was matched.
+void ViewSummaryAfterLoad() {
+    const auto& hooks = TrnEngineHooks();
+    if (ReviewGrid().DataRowCnt() == 0) return; // nothing was loaded
     if (hooks.viewTransSummaryAfterLoad && hooks.viewTransSummaryAfterLoad() && hooks.viewTransSummary)
         hooks.viewTransSummary();
 }
