@@ -131,6 +131,7 @@ void AssignRowPayee(int row) {
     const auto& hooks = TrnEngineHooks();
     const QString name = hooks.currentPayeeDisplayName ? hooks.currentPayeeDisplayName() : QString();
     const long number = hooks.currentPayeeNo ? hooks.currentPayeeNo() : 0;
+    const QString accountBefore = GetTrnCell(ColAccount, row).trimmed();
     SetRowPayee(row, name, number);
     std::vector<std::pair<int, long>> lines;
     if (hooks.currentPayeeLines) lines = hooks.currentPayeeLines();
@@ -158,6 +159,12 @@ void AssignRowPayee(int row) {
             }
         }
     }
+    // The payee's own account takes the place of one already on the row: the user is told.
+    const QString accountNow = GetTrnCell(ColAccount, row).trimmed();
+    if (!accountBefore.isEmpty() && accountNow != accountBefore)
+        SetStatusText(QStringLiteral("Account ") + accountBefore + QStringLiteral(" replaced by ") + accountNow +
+                      QStringLiteral(", the account of payee ") + name.trimmed() + QStringLiteral(" (row") +
+                      SignText(row) + QStringLiteral(")"));
     if (hooks.setPostCheck) hooks.setPostCheck(row);
 }
 

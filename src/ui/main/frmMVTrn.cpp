@@ -1372,7 +1372,8 @@ void frmMVTrn::RememberRowsSaved() {
 // they go to the statement's unposted file, which keeps what was typed.
 void frmMVTrn::SaveChangedRowsAtClose() {
     const auto& g = ReviewGrid();
-    if (g.DataRowCnt() < 1 || GetTrnFileName().trimmed().isEmpty()) return;
+    // Only next to a statement that is still there (its folder may be gone).
+    if (g.DataRowCnt() < 1 || GetTrnFileName().trimmed().isEmpty() || !FileExists(GetTrnFileName())) return;
     bool anyShown = false;
     for (int row = 1; row <= g.DataRowCnt() && !anyShown; ++row)
         anyShown = !g.RowHiddenAt(row);
