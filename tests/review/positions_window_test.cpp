@@ -120,7 +120,7 @@ TEST_F(PositionsWindow, StatementWithoutPositionsShowsItsColumnsOverAnEmptyGrid)
     // What the user sees: every column's header, and no row under them.
     const QStringList shown = hands::HeaderShows(w->flexMVPositions);
     EXPECT_EQ(shown.size(), g.Cols() - g.FixedCols());
-    for (const char* header : {"Symbol", "Units"})
+    for (const char* header : {"Security", "Qty", "Symbol", "Market Value"})
         EXPECT_TRUE(shown.contains(header)) << header << " in " << shown.join('|').toStdString();
     EXPECT_EQ(w->flexMVPositions->model()->rowCount(), 0);
     EXPECT_TRUE(w->flexMVPositions->isVisible());
