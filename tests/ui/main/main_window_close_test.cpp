@@ -37,6 +37,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         qputenv("MARAVEL_PROGRAM_DIR", dir.path().toUtf8());
         qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
+        savedOptionsFile = OptionsFileName;
         OptionsFileName = dir.filePath("Test.mvo");
         frmMVTrn::SetExitHandler([this] { ++exits; });
         help.Install();
@@ -62,6 +63,9 @@ protected:
         TrnEngineHooks().viewTransSummary = nullptr;
         ResetTrnAudit();
         ResetStmtContext();
+        ResetTrnEngine();
+        ReviewGrid().Reset();
+        OptionsFileName = savedOptionsFile;
     }
     // File > Open with the file window's choice of this file.
     void Open(frmMVTrn& w, const QString& path) {
@@ -79,7 +83,7 @@ protected:
     QString unposted() const { return dir.filePath("stmt.unp.unp"); }
 
     QTemporaryDir dir;
-    QString statement;
+    QString statement, savedOptionsFile;
     desk::RecordingHelpViewer help;
     testsupport::AnsweringPrompter prompter;
     int exits = 0;
