@@ -16,6 +16,8 @@ PACKAGES=(
   poppler-utils
   # fonts for windows drawn offscreen (tests, the gallery)
   fonts-dejavu-core
+  # the desktop icon theme the toolbar pictures come from (drawn ones only where it has none)
+  adwaita-icon-theme
   # the secret store the OFX password is kept in, and a private session bus for its tests
   gnome-keyring dbus-daemon
   # a German locale: tests check that numbers in files never follow the desktop's locale

@@ -652,6 +652,11 @@ void PostTransactions(int firstRow, int lastRow) {
         const int codeIndex = TrnCodeIndex(r.code);
         gStats.amount[codeIndex] -= r.amount;
         gStats.count[codeIndex] += 1;
+        // The summary's posted figures add up from the audit on, across posting runs.
+        if (codeIndex >= 0 && codeIndex < 18) {
+            TrnCodeStats().amountPosted[size_t(codeIndex)] -= r.amount;
+            TrnCodeStats().countPosted[size_t(codeIndex)] += 1;
+        }
         if (h.progressUpdate)
             h.progressUpdate(vb::Str(r.countAfter) + QStringLiteral(" transactions posted"),
                              static_cast<int>(std::lround(r.countAfter * 100.0 / (lastRow - firstRow + 1))));

@@ -1,6 +1,7 @@
 #include "engine/statement_readers.h"
 
 #include "engine/row_writers.h"
+#include "engine/unposted_file.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_loader.h"
@@ -670,6 +671,8 @@ QString UnescapeUnpostedText(const QString& text) {
 
 QStringList SplitUnpostedLine(const QString& line, bool escaped, int* given) {
     QStringList fields{QString()};
+    // This program's own files may carry the typed cells as a 17th field.
+    const qsizetype maxFields = escaped ? 18 : 17;
     const QString s = line.trimmed();
     if (given) *given = 0;
     if (s.isEmpty()) {
@@ -713,9 +716,10 @@ QStringList SplitUnpostedLine(const QString& line, bool escaped, int* given) {
             if (comma < 0) break;
             i = comma + 1;
         }
-        // Fields after the sixteenth (a newer program's, or a text with a comma written
-        // without quotes) are not read.
-        if (fields.size() > 16) break;
+        // Fields past the format's last (a newer program's, or a text with a comma written
+        // without quotes) are not read; this program's own files may carry the typed cells as a
+        // 17th field.
+        if (fields.size() >= maxFields) break;
     }
     if (given) *given = int(fields.size()) - 1;
     while (fields.size() <= 16)
@@ -752,6 +756,9 @@ void ReadUnpostedLine(const QString& line, bool escaped) {
     }
     for (int col = 1; col <= 16; ++col)
         SetCellText(col, f[col]);
+    // What the user typed goes with the row (through the sort) until the audit puts it back.
+    if (escaped && f.size() > 17 && !f[17].isEmpty())
+        ReviewGrid().SetRowData(CurrentTrnRow(), ParseTypedCellsField(f[17]));
 }
 
 void ResetStatementReaderMessages() {

@@ -8,6 +8,7 @@
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
+#include "engine/unposted_file.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
 #include "shell/alerts.h"
@@ -130,6 +131,7 @@ void AssignRowPayee(int row) {
     const auto& hooks = TrnEngineHooks();
     const QString name = hooks.currentPayeeDisplayName ? hooks.currentPayeeDisplayName() : QString();
     const long number = hooks.currentPayeeNo ? hooks.currentPayeeNo() : 0;
+    const QString accountBefore = GetTrnCell(ColAccount, row).trimmed();
     SetRowPayee(row, name, number);
     std::vector<std::pair<int, long>> lines;
     if (hooks.currentPayeeLines) lines = hooks.currentPayeeLines();
@@ -157,6 +159,12 @@ void AssignRowPayee(int row) {
             }
         }
     }
+    // The payee's own account takes the place of one already on the row: the user is told.
+    const QString accountNow = GetTrnCell(ColAccount, row).trimmed();
+    if (!accountBefore.isEmpty() && accountNow != accountBefore)
+        SetStatusText(QStringLiteral("Account ") + accountBefore + QStringLiteral(" replaced by ") + accountNow +
+                      QStringLiteral(", the account of payee ") + name.trimmed() + QStringLiteral(" (row") +
+                      SignText(row) + QStringLiteral(")"));
     if (hooks.setPostCheck) hooks.setPostCheck(row);
 }
 
@@ -230,6 +238,8 @@ void AuditTransactions() {
                 hooks.proposeSecActName(row);
             else
                 ProposeSecActName(row);
+            // A row reloaded from the unposted file keeps what the user had typed into it.
+            RestoreTypedCells(row);
             if (codeNo >= 0 && codeNo < 18) {
                 stats.countLoaded[size_t(codeNo)] += 1;
                 stats.amountLoaded[size_t(codeNo)] += amount;
@@ -249,6 +259,12 @@ void AuditTransactions() {
     HourglassOff();
     if (hooks.closeProgress) hooks.closeProgress();
     SetStatusText(SignText(g.DataRowCnt()) + QStringLiteral(" Total Transactions"));
+}
+
+// Shown once the loaded rows are matched too, so its match line holds what was matched.
+void ViewSummaryAfterLoad() {
+    const auto& hooks = TrnEngineHooks();
+    if (ReviewGrid().DataRowCnt() == 0) return; // nothing was loaded
     if (hooks.viewTransSummaryAfterLoad && hooks.viewTransSummaryAfterLoad() && hooks.viewTransSummary)
         hooks.viewTransSummary();
 }

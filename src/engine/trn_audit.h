@@ -21,6 +21,9 @@ bool& InvalidCodeMessagesStopped();
 
 bool IsTrnCode(const QString& code);
 void AuditTransactions();
+// The summary after a load (when the main window asks for it): after the audit and the
+// matching, so it shows the rows as they stand.
+void ViewSummaryAfterLoad();
 // After a save of the options: payees, default status and (when a memo option changed) memos
 // of the review rows brought in line with them.
 void ApplyOptionsToRows(bool memosChanged);

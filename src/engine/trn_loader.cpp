@@ -110,6 +110,27 @@ void EnableMenu(const char* name, bool on) {
     if (const auto& h = TrnReaderHooks().enableMenu) h(QString::fromLatin1(name), on);
 }
 
+// The statement and transaction-list elements of an OFX text still open: a file cut off in
+// the middle leaves some open at its end.
+struct OFXOpenElements {
+    int open = 0;
+    void Scan(const QString& text) {
+        static const QLatin1String names[] = {QLatin1String("STMTRS"), QLatin1String("INVSTMTRS"),
+                                              QLatin1String("CCSTMTRS"), QLatin1String("BANKTRANLIST"),
+                                              QLatin1String("INVTRANLIST")};
+        for (qsizetype at = text.indexOf(QLatin1Char('<')); at >= 0 && at + 1 < text.size();
+             at = text.indexOf(QLatin1Char('<'), at + 1)) {
+            const bool closing = text[at + 1] == QLatin1Char('/');
+            const qsizetype from = at + (closing ? 2 : 1);
+            const qsizetype end = text.indexOf(QLatin1Char('>'), from);
+            if (end < 0 || end - from > 12) continue;
+            const QStringView name = QStringView(text).mid(from, end - from);
+            for (const auto& n : names)
+                if (name.compare(n, Qt::CaseInsensitive) == 0) open += closing ? -1 : 1;
+        }
+    }
+};
+
 bool AcctMatchesUpper(const QString& lineAcct, const QString& brokerAcct) {
     return brokerAcct == QStringLiteral("*") || lineAcct.toUpper() == brokerAcct.toUpper();
 }
@@ -463,6 +484,8 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
     const TrnReaderKind kind = TrnReaderFor(brokerId, unposted);
     if (kind == TrnReaderKind::OFX) isOFX = true;
     auto& g = ReviewGrid();
+    const int rowsBefore = g.DataRowCnt();
+    OFXOpenElements ofxOpen;
     HourglassOn();
     g.SetReDraw(false);
 
@@ -553,6 +576,7 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
                     break;
                 case TrnReaderKind::OFX:
                     if (!headerSeen) break;
+                    if (!positions) ofxOpen.Scan(line);
                     if (positions) {
                         if (hooks.parseOFXPosLine) hooks.parseOFXPosLine(line, !continues, stop);
                     } else {
@@ -627,6 +651,12 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
     EnableMenu("mnuPositions", kind == TrnReaderKind::OFX);
     g.SetReDraw(true);
     HourglassOff();
+    // A statement cut off before its closing tags loads what it holds, and says so.
+    if (kind == TrnReaderKind::OFX && !positions && ofxOpen.open > 0)
+        vb::MsgBox(QStringLiteral("The statement file is incomplete: its closing tags are missing.") + kCrLf +
+                       path + kCrLf + kCrLf + QString::number(g.DataRowCnt() - rowsBefore) +
+                       QStringLiteral(" transaction(s) were read before it ends."),
+                   vb::vbExclamation);
     if (Skipped() > 0)
         vb::MsgBox(SignColumnText(Skipped()).trimmed() +
                    QStringLiteral(" transaction(s) without a date were skipped in file:") + kCrLf + path);

@@ -9,8 +9,11 @@
 #include "shell/hourglass.h"
 
 #include <QFile>
+#include <algorithm>
+#include <iterator>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QUrl>
 
 namespace mv {
 
@@ -27,6 +30,46 @@ QString RowToUnpostedLine(int row) {
     return line;
 }
 
+namespace {
+// The review columns a user fills in by hand or by choosing from a list.
+constexpr int kTypedCols[] = {ColID,      ColDate,         ColPayee,        ColPayNo,          ColStatus,
+                              ColDeposit, ColCharge,       ColAccount,      ColActNo,          ColBuySoldDate,
+                              ColQty,     ColSymbol,       ColMemo,         ColTaxBasis,       ColCapGainAccount,
+                              ColCapGainActNo, ColUnrealAccount, ColUnrealActNo};
+} // namespace
+
+QString TypedCellsField(int row) {
+    const auto& g = ReviewGrid();
+    QStringList pairs;
+    for (int col : kTypedCols)
+        pairs << QString::number(col) + QLatin1Char('=') +
+                     QString::fromLatin1(QUrl::toPercentEncoding(g.CellText(col, row)));
+    return pairs.join(QLatin1Char('&'));
+}
+
+QVariantMap ParseTypedCellsField(const QString& field) {
+    QVariantMap cells;
+    for (const QString& pair : field.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        bool ok = false;
+        const int col = pair.left(eq).toInt(&ok);
+        if (eq < 0 || !ok || std::find(std::begin(kTypedCols), std::end(kTypedCols), col) == std::end(kTypedCols))
+            continue; // only the typed columns; a damaged pair is left out
+        cells.insert(QString::number(col), QUrl::fromPercentEncoding(pair.mid(eq + 1).toLatin1()));
+    }
+    return cells;
+}
+
+void RestoreTypedCells(int row) {
+    auto& g = ReviewGrid();
+    const QVariant data = g.RowData(row);
+    if (data.typeId() != QMetaType::QVariantMap) return;
+    const QVariantMap cells = data.toMap();
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it)
+        SetTrnCell(it.key().toInt(), row, it.value().toString());
+    g.SetRowData(row, QVariant());
+}
+
 bool SaveUnposted(const QString& path) {
     auto& g = ReviewGrid();
     const int last = g.DataRowCnt();
@@ -41,13 +84,21 @@ bool SaveUnposted(const QString& path) {
     int count = 0;
     for (int row = 1; row <= last; ++row) {
         if (g.RowHiddenAt(row)) continue;
-        bytes += RowToUnpostedLine(row).toUtf8() + "\r\n";
+        bytes += (RowToUnpostedLine(row) + QStringLiteral(",\"") + TypedCellsField(row) + QLatin1Char('"'))
+                     .toUtf8() +
+                 "\r\n";
         ++count;
     }
-    if (count > 0) bytes.prepend("\xEF\xBB\xBF");
-    // An existing file that was empty, or a missing one, is not created for no lines.
     const QFileInfo info(path);
-    const bool write = count > 0 || (info.exists() && info.size() > 0);
+    if (count == 0) {
+        // Every row is posted: no empty file; an earlier one holds posted rows now.
+        HourglassOff();
+        if (info.exists()) QFile::remove(path);
+        SetStatusText(QStringLiteral("No unposted transactions left to save."));
+        return true;
+    }
+    bytes.prepend("\xEF\xBB\xBF");
+    const bool write = true;
     bool saved = true;
     while (write) {
         QSaveFile file(path);

@@ -41,7 +41,15 @@ qint16 PayeeTypeForRow(int row) {
 int MainWindowFindPayee(QString& text, int kind) {
     QString name = text, forText;
     qint32 mode = 1;
-    const qint32 r = FindPayee(name, forText, kind, mode);
+    qint32 r = FindPayee(name, forText, kind, mode);
+    // A payee another user added since the index was read is found after reading it again.
+    if (r < 0 && PayIndexChanged()) {
+        ReloadPayIdx();
+        name = text;
+        forText.clear();
+        mode = 1;
+        r = FindPayee(name, forText, kind, mode);
+    }
     text = forText.isEmpty() ? name : name + QLatin1Char('/') + forText;
     return int(r);
 }

@@ -21,6 +21,13 @@ void InstallPayeeHooks() {
     h.findPayeeByName = [](const QString& payee) -> int {
         qint32 position = 0;
         position = FindPayeebyName(payee, position, 0);
+        // Another user may have added the payee since the index was read: read it again
+        // when it changed, and look once more.
+        if (position <= 0 && PayIndexChanged()) {
+            ReloadPayIdx();
+            position = 0;
+            position = FindPayeebyName(payee, position, 0);
+        }
         if (position > 0) {
             CurPay.LinesFlag = 1;
             ReadCurPayee();

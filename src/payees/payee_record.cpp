@@ -148,8 +148,12 @@ void ReloadPayIdx() {
     MarkPayeeListStale();
 }
 
+bool PayIndexChanged() {
+    return PAYIDXSQLCount() != PayIdx()[0];
+}
+
 void RefreshPayIdxIfChanged() {
-    if (PAYIDXSQLCount() != PayIdx()[0]) ReloadPayIdx();
+    if (PayIndexChanged()) ReloadPayIdx();
 }
 
 void SaveCurPayee(qint32& payNo, qint32& position) {

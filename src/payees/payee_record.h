@@ -66,6 +66,8 @@ qint32 MaxPayeeNoinIdx();
 qint32 FirstFreePayeeNo();
 void LoadPayIdx();
 void ReloadPayIdx();
+// True when the stored payee index holds another number of payees than the one read.
+bool PayIndexChanged();
 void RefreshPayIdxIfChanged();
 void SaveCurPayee(qint32& payNo, qint32& position);
 

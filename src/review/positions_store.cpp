@@ -305,6 +305,13 @@ void MergeSecInfoRow(const QString& uniqueId, const OFXPosRecord& record) {
 
 void HideEmptyPositionCols() {
     auto& g = PositionsGrid();
+    // With no positions at all every column would be empty: the columns stay shown over an
+    // empty grid rather than a blank window.
+    if (g.Rows() <= g.FixedRows()) {
+        for (int c = 0; c < g.Cols(); ++c)
+            g.SetColHidden(c, false);
+        return;
+    }
     for (int c = 1; c < g.Cols(); ++c) {
         bool empty = true;
         for (int r = g.FixedRows(); r < g.Rows() && empty; ++r)

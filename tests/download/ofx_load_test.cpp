@@ -216,6 +216,7 @@ TEST_F(OFXLoadTest, TruncatedFileDoesNotSpoilTheNextOne) {
     const QByteArray cut = "OFXHEADER:100\n<OFX><INVACCTFROM><ACCTID>5</INVACCTFROM><INVTRANLIST>"
                            "<BUYSTOCK><INVBUY><INVTRAN><DTTRADE>20050103\n";
     Load(Write("cut.ofx", cut), "OFX", "5");
+    EXPECT_EQ(prompter.Count("incomplete"), 1);
     PrepareGrid();
     // The next file has its transaction list only after a security list of its own.
     const QByteArray next = "OFXHEADER:100\n<OFX><INVACCTFROM><ACCTID>5</INVACCTFROM>"

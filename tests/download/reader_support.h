@@ -56,6 +56,8 @@ protected:
     }
     // A box the test did not ask about (through prompter.Count) fails it.
     void TearDown() override {
+        // A security hook a test points at itself must not outlive it.
+        mv::TrnEngineHooks().addSecurity = nullptr;
         for (const auto& box : prompter.Unexpected())
             ADD_FAILURE() << "unexpected message box: " << box.toStdString();
         ResetMessages();

@@ -9,6 +9,8 @@
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
 #include "engine/post_driver.h"
+#include "engine/trn_audit.h"
+#include "engine/trn_codes.h"
 #include "engine/post_one.h"
 #include "engine/posting_hooks.h"
 #include "engine/row_additions.h"
@@ -1354,6 +1356,25 @@ TEST_P(Posting, ABatchWhoseHeldWriteFailsEndsAsPostingEachRowAlone) {
     EXPECT_EQ(outcomes[0].books.trans, outcomes[1].books.trans);
     EXPECT_EQ(outcomes[0].boxes, outcomes[1].boxes);
     EXPECT_EQ(outcomes[0].marks, outcomes[1].marks);
+}
+
+// The transaction summary after posting reads the posted figures: every posted row adds to
+// its code's posted count and amount, across posting runs, until the next audit.
+TEST_P(Posting, PostedRowsAddToTheSummaryFiguresAcrossRuns) {
+    testsupport::ScopedPrompter prompter;
+    ResetTrnAudit();
+    AddRow(Deposit("100.00"));
+    AddRow(Deposit("25.50"));
+    const size_t dv = size_t(TrnCodeIndex("dv"));
+    PostTransactions(1, 1);
+    EXPECT_EQ(TrnCodeStats().countPosted[dv], 1);
+    EXPECT_DOUBLE_EQ(TrnCodeStats().amountPosted[dv], 100.0);
+    PostTransactions(2, 2);
+    EXPECT_EQ(TrnCodeStats().countPosted[dv], 2);
+    EXPECT_DOUBLE_EQ(TrnCodeStats().amountPosted[dv], 125.5);
+    for (size_t i = 0; i < 18; ++i)
+        if (i != dv) EXPECT_EQ(TrnCodeStats().countPosted[i], 0) << i;
+    ResetTrnAudit();
 }
 
 MARAVEL_DB_ENGINES(Posting);

@@ -7,10 +7,12 @@
 #include "review/frmMVPositions.h"
 #include "review/positions_store.h"
 #include "summary_support.h"
+#include "support/hands.h"
 #include "support/scripted.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -107,15 +109,23 @@ TEST_F(PositionsWindow, ShowsTheStatementsPositionsWithEmptyColumnsHidden) {
     EXPECT_TRUE(PositionsFormIfLoaded()->windowTitle().startsWith("Maravel Positions - XXC123 - "));
 }
 
-TEST_F(PositionsWindow, StatementWithoutPositionsLeavesTheHeaderAndHidesEveryColumnButTheFirst) {
+TEST_F(PositionsWindow, StatementWithoutPositionsShowsItsColumnsOverAnEmptyGrid) {
     Open(Fixture("checking.ofx"));
     ShowPositions();
+    frmMVPositions* w = PositionsFormIfLoaded();
+    ASSERT_NE(w, nullptr);
+    hands::Show(w);
     auto& g = PositionsGrid();
     EXPECT_EQ(g.Rows(), 1);
-    EXPECT_FALSE(g.ColHidden(0));
-    for (int c = 1; c < g.Cols(); ++c)
-        EXPECT_TRUE(g.ColHidden(c)) << c;
-    EXPECT_EQ(PositionsFormIfLoaded()->TipAt(QPoint(1, 1), true), "");
+    // What the user sees: every column's header, and no row under them.
+    const QStringList shown = hands::HeaderShows(w->flexMVPositions);
+    EXPECT_EQ(shown.size(), g.Cols() - g.FixedCols());
+    for (const char* header : {"Security", "Qty", "Symbol", "Market Value"})
+        EXPECT_TRUE(shown.contains(header)) << header << " in " << shown.join('|').toStdString();
+    EXPECT_EQ(w->flexMVPositions->model()->rowCount(), 0);
+    EXPECT_TRUE(w->flexMVPositions->isVisible());
+    EXPECT_GT(w->flexMVPositions->horizontalHeader()->length(), w->flexMVPositions->viewport()->width() / 2);
+    EXPECT_EQ(w->TipAt(QPoint(1, 1), true), "");
 }
 
 TEST_F(PositionsWindow, SaveAsWritesCommaPrintAndTextFilesInTheirFormats) {

@@ -42,6 +42,7 @@
 #include "ui/toolkit/toolkit_hooks.h"
 
 #include <QAction>
+#include <QCryptographicHash>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -1339,12 +1340,46 @@ void frmMVTrn::closeEvent(QCloseEvent* event) {
     SaveViewSettings();
     SaveColumnWidths();
     if (!GetBrokerAcctNo().trimmed().isEmpty()) SaveRememberPayee();
+    SaveChangedRowsAtClose();
     UnloadAllForms(this);
     event->accept();
     if (Exit())
         Exit()();
     else
         ExitProgram();
+}
+
+QByteArray frmMVTrn::ReviewRowsFingerprint() const {
+    const auto& g = ReviewGrid();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (int row = 1; row <= g.DataRowCnt(); ++row) {
+        if (g.RowHiddenAt(row)) continue;
+        hash.addData(QByteArrayView("\n"));
+        for (int col = 1; col <= std::min(g.MaxCols(), int(ReviewColCount)); ++col) {
+            const QString text = g.CellText(col, row);
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(text.constData()), text.size() * 2));
+            hash.addData(QByteArrayView("\t"));
+        }
+    }
+    return hash.result();
+}
+
+void frmMVTrn::RememberRowsSaved() {
+    m_rowsAtLastSave = ReviewRowsFingerprint();
+}
+
+// Rows typed into since they were loaded, posted or saved would be lost with the window:
+// they go to the statement's unposted file, which keeps what was typed.
+void frmMVTrn::SaveChangedRowsAtClose() {
+    const auto& g = ReviewGrid();
+    // Only next to a statement that is still there (its folder may be gone).
+    if (g.DataRowCnt() < 1 || GetTrnFileName().trimmed().isEmpty() || !FileExists(GetTrnFileName())) return;
+    bool anyShown = false;
+    for (int row = 1; row <= g.DataRowCnt() && !anyShown; ++row)
+        anyShown = !g.RowHiddenAt(row);
+    if (!anyShown || ReviewRowsFingerprint() == m_rowsAtLastSave) return;
+    const QString path = UnpostedFileName();
+    if (!path.isEmpty()) SaveUnposted(path);
 }
 
 // ---- Commands
@@ -1391,6 +1426,7 @@ void frmMVTrn::PostCommand() {
         g.SetReDraw(false);
         e.SetReDraw(false);
         PostTransactions(first, last);
+        RememberRowsSaved(); // the rows left were saved by the posting run
         e.SetReDraw(existingRedraw);
         g.SetReDraw(reviewRedraw);
     }
@@ -1422,6 +1458,9 @@ void frmMVTrn::PostCommand() {
 void frmMVTrn::SaveUnpostedCommand() {
     const QString path = UnpostedFileName();
     if (path.isEmpty()) return;
+    const auto SaveUnposted = [this](const QString& to) {
+        if (mv::SaveUnposted(to)) RememberRowsSaved();
+    };
     if (!FileExists(path)) {
         SaveUnposted(path);
         return;
@@ -1491,6 +1530,8 @@ void frmMVTrn::OpenCommand() {
     ResetGridScrollBars();
     MatchTransactions(1);
     GotoFirstShownRow();
+    RememberRowsSaved();
+    ViewSummaryAfterLoad();
 }
 
 void frmMVTrn::PrepareLoadedStatement() {

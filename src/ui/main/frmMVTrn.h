@@ -354,6 +354,11 @@ private:
     QWidget* m_area = nullptr;
     bool m_loaded = false;
     bool m_unloading = false;
+    // The review rows as last loaded, posted or saved: rows changed since are saved at close.
+    QByteArray m_rowsAtLastSave;
+    QByteArray ReviewRowsFingerprint() const;
+    void RememberRowsSaved();
+    void SaveChangedRowsAtClose();
     bool m_splitDragging = false;
     struct PendingMove {
         int col = -1, row = -1;

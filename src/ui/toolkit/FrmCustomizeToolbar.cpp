@@ -21,6 +21,17 @@
 namespace mv {
 
 namespace {
+// A menu caption as the menu shows it: access-key '&'s dropped, "&&" shown as "&".
+QString CaptionShown(QString caption) {
+    caption.replace(QStringLiteral("&&"), QString(QChar(0x1)));
+    caption.remove(QLatin1Char('&'));
+    caption.replace(QChar(0x1), QLatin1Char('&'));
+    return caption;
+}
+} // namespace
+
+
+namespace {
 
 constexpr int kClose = 0, kReset = 1, kHelp = 2, kUp = 3, kDown = 4, kAdd = 5, kRemove = 6, kAddAll = 7,
               kRemoveAll = 8;
@@ -294,7 +305,7 @@ void FrmCustomizeToolbar::FillToolbarList() {
             }
             seen << entry;
             item->setData(Qt::UserRole, entry);
-            item->setText(QString(entry).remove(QLatin1Char('&')));
+            item->setText(CaptionShown(entry));
             if (const ImageList::Image* picture = imlToolbarSmall->Item(image)) item->setIcon(picture->picture);
         }
         ListView2->addItem(item);
@@ -322,7 +333,7 @@ void FrmCustomizeToolbar::FillAvailableList() {
         // A key without a picture cannot be put on the toolbar, so it is not offered.
         const int image = imlToolbarLarge->IndexOfKey(key);
         if (image == 0) continue;
-        auto* item = new QListWidgetItem(QString(key).remove(QLatin1Char('&')));
+        auto* item = new QListWidgetItem(CaptionShown(key));
         item->setData(Qt::UserRole, key);
         if (const ImageList::Image* picture = imlToolbarSmall->Item(image)) item->setIcon(picture->picture);
         ListView1->addItem(item);

@@ -309,6 +309,14 @@ QIcon DrawnIcon(const QString& command, int size) {
 } // namespace
 
 QIcon ToolbarIcon(const QString& key, int size) {
+    // Without a desktop session (or on one that names no theme) Qt has no icon theme: the
+    // installed Adwaita theme gives the buttons their pictures.
+    static const bool themed = [] {
+        if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+            QIcon::setThemeName(QStringLiteral("Adwaita"));
+        return true;
+    }();
+    (void)themed;
     QString command = key;
     command.remove(QLatin1Char('&'));
     command = command.trimmed().toLower();

@@ -1,0 +1,65 @@
+// Choosing a payee puts the account of its automatic entry into the row. When the row
+// already held another account, the user is told which account took its place.
+#include "engine/engine_hooks.h"
+#include "engine/trn_audit.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "support/scripted.h"
+
+#include <gtest/gtest.h>
+
+using namespace mv;
+
+namespace {
+
+class PayeeAccountChoice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EngineLoaders().actIdxReadAll = [](std::vector<qint32>& l) { l.assign(1, 0); };
+        EngineLoaders().payIdxReadAll = [](std::vector<qint32>&) {};
+        EngineLoaders().maxActNo = [] { return 50L; };
+        InitTrnEngine(5, 3);
+        SetupTrnGrid();
+        ReviewGrid().SetMaxRows(1);
+        auto& h = TrnEngineHooks();
+        h.currentPayeeNo = [] { return 4L; };
+        h.currentPayeeDisplayName = [] { return QStringLiteral("Acme Corp"); };
+        h.currentPayeeLines = [this] { return lines; };
+        h.accountName = [](long no) { return no == 30 ? QStringLiteral("Fees") : QStringLiteral("Dividends"); };
+        SetStatusText(QString());
+    }
+    void TearDown() override {
+        ResetTrnEngineHooks();
+        ResetTrnEngine();
+    }
+    std::vector<std::pair<int, long>> lines;
+};
+
+TEST_F(PayeeAccountChoice, AReplacedAccountIsNamedAndAnEmptyOrSameOneIsNot) {
+    testsupport::ScopedPrompter prompter;
+    const struct {
+        const char* before;
+        long payeeAccount;
+        const char* after;
+        bool told;
+    } cases[] = {
+        {"Dividends", 30, "Fees", true},   // the user's account gives way, and the status says so
+        {"", 30, "Fees", false},           // nothing was chosen: nothing to say
+        {"Fees", 30, "Fees", false},       // the same account
+        {"Dividends", 0, "Dividends", false}, // a payee without an account keeps the row's
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        SetTrnCell(ColAccount, 1, c.before);
+        SetTrnCell(ColActNo, 1, QString(c.before).isEmpty() ? "" : (QString(c.before) == "Fees" ? "30" : "20"));
+        lines = {{2, c.payeeAccount}};
+        SetStatusText(QString());
+        AssignRowPayee(1);
+        EXPECT_EQ(GetTrnCell(ColPayee, 1), "Acme Corp");
+        EXPECT_EQ(GetTrnCell(ColAccount, 1), c.after);
+        EXPECT_EQ(GetStatusText().contains("Account Dividends replaced by Fees"), c.told)
+            << GetStatusText().toStdString();
+    }
+}
+
+} // namespace
