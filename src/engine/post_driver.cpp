@@ -144,6 +144,8 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
         }
         // The session went while the commit's answer was on its way: the row may be in the
         // books. Nothing is posted again until the database has said it is not.
+        // Until the database answers, every box says that the row must be checked.
+        const QString unknownText = description;
         while (commitUnknown) {
             const int answer = vb::MsgBox(ErrorBoxText(description, number, row), vb::vbAbortRetryIgnore);
             if (answer != vb::vbRetry) {
@@ -156,7 +158,7 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
                 lostSession = true;
                 description.clear();
             } catch (const db::DbError& e) {
-                description = e.Description();
+                description = unknownText + kCrLf + e.Description();
                 number = e.Number();
             }
         }
@@ -541,6 +543,9 @@ public:
         if (unknown) {
             open_ = false; // the session is gone, and its locks with it
             const int firstRow = rows_.empty() ? 0 : rows_.front().row;
+            // Until the database answers, every box says that the rows must be checked; they
+            // stay unposted unless it says they are in the books.
+            const QString unknownText = description;
             for (;;) {
                 const int answer = vb::MsgBox(ErrorBoxText(description, number, firstRow), vb::vbAbortRetryIgnore);
                 if (answer != vb::vbRetry) {
@@ -554,7 +559,7 @@ public:
                     }
                     break; // undone with the session: posted again below
                 } catch (const db::DbError& e) {
-                    description = e.Description();
+                    description = unknownText + kCrLf + e.Description();
                     number = e.Number();
                 }
             }

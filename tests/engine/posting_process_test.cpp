@@ -7,11 +7,11 @@
 // parent's qmsql.ini (the program and Windows folders are inherited).
 #include "data/accounts/account_index.h"
 #include "data/core/sql_connection.h"
+#include "engine/existing_grid.h"
 #include "engine/post_checks.h"
 #include "engine/post_driver.h"
 #include "engine/posting_hooks.h"
 #include "engine/trn_engine.h"
-#include "engine/existing_grid.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
 #include "platform/db/db_error.h"
@@ -355,11 +355,18 @@ TEST_P(PostingProcess, ALostCommitNeverTakesAnotherPostersRowsForItsOwn) {
         int failedReopens; // how often the server does not take the session back
         std::vector<int> answers;
         bool batchPosted; // the lost batch's rows end up posted (again)
+        int batch;        // rows per commit, of both posters
     };
     const Case cases[] = {
-        {"the session is reopened at once", 0, {}, true},
-        {"the session is back when the user answers Retry", 1, {vb::vbRetry}, true},
-        {"the server is still away on Retry, then Ignore", 2, {vb::vbRetry, vb::vbIgnore}, false},
+        {"the session is reopened at once", 0, {}, true, 10},
+        {"the session is back when the user answers Retry", 1, {vb::vbRetry}, true, 10},
+        {"the server is still away on Retry, then Ignore", 2, {vb::vbRetry, vb::vbIgnore}, false, 10},
+        {"a row alone, the session reopened at once", 0, {}, true, 1},
+        {"a row alone, the server still away on Retry, then Ignore",
+         2,
+         {vb::vbRetry, vb::vbIgnore},
+         false,
+         1},
     };
     const PostBatchLimits limits = GetPostBatchLimits();
     struct Restore {
@@ -369,8 +376,9 @@ TEST_P(PostingProcess, ALostCommitNeverTakesAnotherPostersRowsForItsOwn) {
             SQLConn().SetFaultPoint({});
         }
     } restore{limits};
-    constexpr int kRows = 20, kBatch = 10;
+    constexpr int kRows = 20;
     for (const Case& c : cases) {
+        const int batch = c.batch;
         SCOPED_TRACE(c.what);
         for (const char* t : {"Transactions", "Distributions", "Memos", "MemoPayees", "Balances"})
             Exec(QString("DELETE FROM ") + t);
@@ -381,7 +389,7 @@ TEST_P(PostingProcess, ALostCommitNeverTakesAnotherPostersRowsForItsOwn) {
         CurYear = 2004;
         CurMonthNo = 3;
         ResetPostingHooks();
-        SetPostBatchLimits({kBatch, 1e9});
+        SetPostBatchLimits({batch, 1e9});
         InitTrnEngine(5, 3);
         LoadActIdx();
         SetupTrnGrid();
@@ -397,12 +405,14 @@ TEST_P(PostingProcess, ALostCommitNeverTakesAnotherPostersRowsForItsOwn) {
         SQLConn().SetFaultPoint([&](const char* point) {
             if (QByteArray(point) == "reopen" && failReopens > 0) {
                 --failReopens;
-                throw db::DbError(db::errProviderFailure, "The server does not answer.", db::ErrorKind::CannotConnect);
+                throw db::DbError(db::errProviderFailure, "The server does not answer.",
+                                  db::ErrorKind::CannotConnect);
             }
             if (QByteArray(point) != "commit" || ++commits != 1) return;
             killer->Execute(QString("KILL CONNECTION %1").arg(session));
             // The other poster's batch of the same amounts takes the numbers just given up.
-            second = StartPoster("B", kBatch, 0, "PostRows", {{"MARAVEL_POSTING_CHILD_BATCH", QString::number(kBatch)}});
+            second = StartPoster("B", batch, 0, "PostRows",
+                                 {{"MARAVEL_POSTING_CHILD_BATCH", QString::number(batch)}});
             Finish(*second);
         });
         PostTransactions(1, kRows);
@@ -411,18 +421,23 @@ TEST_P(PostingProcess, ALostCommitNeverTakesAnotherPostersRowsForItsOwn) {
         EXPECT_EQ(second->exitCode(), 0) << second->readAll().toStdString();
         EXPECT_EQ(prompter.Boxes().size(), c.answers.size());
         EXPECT_EQ(prompter.PendingAnswers(), 0u);
+        // Every box of an unanswered commit tells the user to check the rows.
+        for (const auto& box : prompter.Boxes())
+            EXPECT_TRUE(box.prompt.contains("Check them before making them again."))
+                << box.prompt.toStdString();
         int postedRows = 0;
         for (int r = 1; r <= kRows; ++r) {
             const bool posted = GetTrnCell(ColPost, r) == "Posted";
             postedRows += posted ? 1 : 0;
-            EXPECT_EQ(posted, r > kBatch || c.batchPosted) << "row " << r;
+            EXPECT_EQ(posted, r > batch || c.batchPosted) << "row " << r;
             // A row shown posted is in the books once; a row not shown posted is not there.
-            EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM Distributions WHERE Memos = 'A dividend %1'").arg(r)),
-                      posted ? 1 : 0)
+            EXPECT_EQ(
+                Scalar(QString("SELECT COUNT(*) FROM Distributions WHERE Memos = 'A dividend %1'").arg(r)),
+                posted ? 1 : 0)
                 << "row " << r;
         }
-        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Distributions WHERE Memos LIKE 'B dividend %'"), kBatch);
-        ExpectWholeBooks(postedRows + kBatch);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Distributions WHERE Memos LIKE 'B dividend %'"), batch);
+        ExpectWholeBooks(postedRows + batch);
     }
 }
 

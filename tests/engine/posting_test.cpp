@@ -4,8 +4,8 @@
 #include "data/accounts/account_index_maint.h"
 #include "data/accounts/account_list_state.h"
 #include "data/core/sql_connection.h"
-#include "data/transactions/record_wrappers.h"
 #include "data/core/sql_exec.h"
+#include "data/transactions/record_wrappers.h"
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
 #include "engine/post_driver.h"
@@ -379,8 +379,9 @@ TEST_P(Posting, AMemoBeyondAHundredLinesIsCutWithOneNotice) {
     PostTransactions(1, 2);
     ASSERT_EQ(prompter.Boxes().size(), 2u);
     for (const auto& box : prompter.Boxes())
-        EXPECT_EQ(box.prompt,
-                  "The memo is longer than 100 lines of 255 characters: only its first 100 lines are posted.");
+        EXPECT_EQ(
+            box.prompt,
+            "The memo is longer than 100 lines of 255 characters: only its first 100 lines are posted.");
     EXPECT_EQ(Count("Transactions"), 2);
     EXPECT_EQ(Count("Distributions"), 200);
     EXPECT_EQ(Scalar("SELECT MAX(Line_No) FROM Distributions"), 100);

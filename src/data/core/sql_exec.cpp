@@ -198,9 +198,10 @@ restart:
                 return false;
             }
             if (quiet) return false;
-            const int answer = vb::MsgBox(QStringLiteral("SQL Query Error") + vb::Str(e.Number()) + CRLF +
-                                              e.Description() + CRLF + CRLF + StatementHead(SQLAddSemicolon(sql())),
-                                          vb::vbAbortRetryIgnore);
+            const int answer =
+                vb::MsgBox(QStringLiteral("SQL Query Error") + vb::Str(e.Number()) + CRLF + e.Description() +
+                               CRLF + CRLF + StatementHead(SQLAddSemicolon(sql())),
+                           vb::vbAbortRetryIgnore);
             if (answer == vb::vbRetry) continue;
             // Abort, or Ignore past the failed step: either way the statement did not run.
             return false;
@@ -247,11 +248,12 @@ bool SQLQueryKept(const QString& sql, const QVariantList& params, db::Connection
                 }
                 if (SQLLogOn())
                     SQLLog(0, QStringLiteral("Abort Retry SQL Query ") + KeptStatementText(sql, params));
-                const int answer = vb::MsgBox(QStringLiteral("Database is currently busy.") + CRLF +
-                                                  QStringLiteral(" Error") + vb::Str(e.Number()) + CRLF +
-                                                  e.Description() + CRLF + StatementHead(KeptStatementText(sql, params)) +
-                                                  CRLF + CRLF + QStringLiteral("Retry? "),
-                                              vb::vbYesNo);
+                const int answer =
+                    vb::MsgBox(QStringLiteral("Database is currently busy.") + CRLF +
+                                   QStringLiteral(" Error") + vb::Str(e.Number()) + CRLF + e.Description() +
+                                   CRLF + StatementHead(KeptStatementText(sql, params)) + CRLF + CRLF +
+                                   QStringLiteral("Retry? "),
+                               vb::vbYesNo);
                 if (answer == vb::vbYes) {
                     retries = 0;
                     continue;
@@ -287,7 +289,8 @@ bool SQLTableExists(const QString& table, db::Connection* conn) {
 void ReadSQLLogSettings() {
     const QString path = GetSQLIniPath();
     g_logOn = BoolFromIni(ReadIni(path, QStringLiteral("SQL"), QStringLiteral("SQLLogON")));
-    g_logFileName = ReadIni(path, QStringLiteral("SQL"), QStringLiteral("SQLLogFile")); // file names keep their case here
+    // File names keep their case here.
+    g_logFileName = ReadIni(path, QStringLiteral("SQL"), QStringLiteral("SQLLogFile"));
 }
 
 bool SQLLogOn() {

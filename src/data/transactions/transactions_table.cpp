@@ -138,7 +138,8 @@ bool TRNSQLExist(qint32 year, qint32 transNo) {
 namespace {
 
 // The rows a query gives, each column's value as text, one line per row.
-void AppendRows(const QString& sql, QString& text, const std::function<void(const db::Recordset&)>& eachRow = {}) {
+void AppendRows(const QString& sql, QString& text,
+                const std::function<void(const db::Recordset&)>& eachRow = {}) {
     db::Recordset rs(SQLConn(), db::lockReadOnly);
     rs.Open(sql);
     for (; !rs.Eof(); rs.MoveNext()) {
@@ -170,20 +171,22 @@ QString TRNSQLUnitText(qint32 year, const QList<qint32>& transNos) {
                                QStringLiteral(" AND Yr = ") + QString::number(year);
     const QString numbers = NumberList(transNos);
     QList<qint32> memoPayees, memos;
-    AppendRows(QStringLiteral("SELECT * FROM Transactions") + entityYear + QStringLiteral(" AND Trans_No IN (") +
-                   numbers + QStringLiteral(") ORDER BY Trans_No"),
+    AppendRows(QStringLiteral("SELECT * FROM Transactions") + entityYear +
+                   QStringLiteral(" AND Trans_No IN (") + numbers + QStringLiteral(") ORDER BY Trans_No"),
                text, [&](const db::Recordset& rs) {
                    const qint32 payNo = rs.Value(TRNFieldName(7)).toInt();
                    const qint32 memoNo = rs.Value(TRNFieldName(14)).toInt();
                    if (payNo < 0) memoPayees << -payNo;
                    if (memoNo > 0) memos << memoNo;
                });
-    AppendRows(QStringLiteral("SELECT * FROM Distributions") + entityYear + QStringLiteral(" AND Trans_No IN (") +
-                   numbers + QStringLiteral(") ORDER BY Trans_No, Line_No"),
+    AppendRows(QStringLiteral("SELECT * FROM Distributions") + entityYear +
+                   QStringLiteral(" AND Trans_No IN (") + numbers +
+                   QStringLiteral(") ORDER BY Trans_No, Line_No"),
                text);
     if (!memoPayees.isEmpty())
-        AppendRows(QStringLiteral("SELECT * FROM MemoPayees") + entityYear + QStringLiteral(" AND Memo_Pay_No IN (") +
-                       NumberList(memoPayees) + QStringLiteral(") ORDER BY Memo_Pay_No"),
+        AppendRows(QStringLiteral("SELECT * FROM MemoPayees") + entityYear +
+                       QStringLiteral(" AND Memo_Pay_No IN (") + NumberList(memoPayees) +
+                       QStringLiteral(") ORDER BY Memo_Pay_No"),
                    text);
     if (!memos.isEmpty())
         AppendRows(QStringLiteral("SELECT * FROM Memos") + entityYear + QStringLiteral(" AND Memo_No IN (") +

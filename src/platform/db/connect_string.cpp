@@ -135,8 +135,8 @@ QString MaskPasswords(const QString& text) {
     // hidden is what the parser would take as a password, and a "PWD=" inside another pair's
     // braced or quoted value is part of that value. The text may be a message or a trace line
     // holding a connect string: a key counts by its last words ("OpenConnection: PWD").
-    static const QRegularExpression passwordKey(
-        QStringLiteral(R"((?:^|[^A-Za-z0-9_])(?:PWD|PASSWORD)$)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression passwordKey(QStringLiteral(R"((?:^|[^A-Za-z0-9_])(?:PWD|PASSWORD)$)"),
+                                                QRegularExpression::CaseInsensitiveOption);
     QString out;
     qsizetype from = 0;
     for (const PairSpan& p : ScanPairs(text)) {

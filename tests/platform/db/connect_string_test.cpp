@@ -111,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"Driver={PWD=a;b};Server=h", "Driver={PWD=a;b};Server=h"},
                       // Blanks and tabs after "=" are skipped alike.
                       MaskCase{"PWD=\t{a;b};UID=u", "PWD=\t****;UID=u"},
-                      MaskCase{"Cannot connect: Server=h;PWD=x;UID=u", "Cannot connect: Server=h;PWD=****;UID=u"}));
+                      MaskCase{"Cannot connect: Server=h;PWD=x;UID=u",
+                               "Cannot connect: Server=h;PWD=****;UID=u"}));
 
 TEST(ConnectString, BlanksAndTabsAfterTheEqualsSignAreSkippedAlike) {
     for (const char* text : {"PWD=\t{a;b};UID=u", "PWD= \t {a;b};UID=u", "PWD={a;b};UID=u"}) {

@@ -129,12 +129,12 @@ TEST(CommandLine, NumbersOutsideTheirRangesAreNamed) {
         const char* word; // the word the problem names, or nullptr when there is none
     };
     const Case cases[] = {
-        {5, 1, 2, 2010, nullptr}, {5, 12, 1, 1980, nullptr}, {0, 3, 2, 2079, nullptr},
-        {5, 12, 0, 2010, "entity"}, {5, 3, 2, 0, "year"}, {5, 3, 2, 1, "year"}, {5, 3, 2, 1979, "year"},
-        {5, 3, 2, 2080, "year"},
-        {5, 0, 2, 2010, "month"}, {5, 13, 2, 2010, "month"}, {5, -10, 2, 2010, "month"},
-        {5, 1000, 2, 2010, "month"}, {-1, 3, 2, 2010, "journal"}, {5, 3, -2, 2010, "entity"},
-        {5, 3, 2, -1, "year"},   {5, 3, 2, 32000, "year"},
+        {5, 1, 2, 2010, nullptr},    {5, 12, 1, 1980, nullptr},  {0, 3, 2, 2079, nullptr},
+        {5, 12, 0, 2010, "entity"},  {5, 3, 2, 0, "year"},       {5, 3, 2, 1, "year"},
+        {5, 3, 2, 1979, "year"},     {5, 3, 2, 2080, "year"},    {5, 0, 2, 2010, "month"},
+        {5, 13, 2, 2010, "month"},   {5, -10, 2, 2010, "month"}, {5, 1000, 2, 2010, "month"},
+        {-1, 3, 2, 2010, "journal"}, {5, 3, -2, 2010, "entity"}, {5, 3, 2, -1, "year"},
+        {5, 3, 2, 32000, "year"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.journal << ' ' << c.month << ' ' << c.entity << ' ' << c.year);
@@ -147,14 +147,15 @@ TEST(CommandLine, NumbersOutsideTheirRangesAreNamed) {
     }
 }
 
-TEST(StartUp, AMonthOutsideOneToTwelveIsRefusedBeforeAnythingIsRead) {
+TEST(StartUp, NumbersOutsideTheirRangesAreRefusedBeforeAnythingIsRead) {
     QTemporaryDir dir;
     qputenv("MARAVEL_PROGRAM_DIR", dir.path().toUtf8());
     qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
     bool engineStarted = false;
     Startup() = StartupHooks{};
     Startup().InitTrnEngine = [&](long&, int&) { engineStarted = true; };
-    for (const char* line : {"5 -10 2 2010", "5 0 2 2010", "5 13 2 2010", "-5 3 2 2010"}) {
+    for (const char* line : {"5 -10 2 2010", "5 0 2 2010", "5 13 2 2010", "-5 3 2 2010", "5 3 0 2010", "5 3 2 1",
+                             "5 3"}) {
         SCOPED_TRACE(line);
         testsupport::ScopedPrompter prompter;
         prompter.Answer(vb::vbOK);
