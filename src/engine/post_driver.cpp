@@ -61,6 +61,25 @@ void TakePostingLock() {
                       QString::number(CurEntityNo) + QStringLiteral(" FOR UPDATE"));
 }
 
+// What a unit of work wrote for its transactions, read inside it just before its commit where
+// the commit's answer can be lost (a server's session; a file database answers every commit).
+QString UnitTextBeforeCommit(const QList<qint32>& transNos) {
+    if (transNos.isEmpty() || SQLConn().GetEngine() != db::Engine::MariaDB) return QString();
+    return TRNSQLUnitText(CurYear, transNos);
+}
+
+// Whether the books hold the unit's own work after a commit whose answer was lost: every row,
+// line and memo payee exactly as the unit wrote them. Without a record of what it wrote the
+// question has no answer, and the rows are never taken for saved.
+bool UnitIsThere(const QList<qint32>& transNos, const QString& before) {
+    if (before.isEmpty())
+        throw db::DbError(db::errProviderFailure,
+                          QStringLiteral("Whether the changes were saved cannot be told. Check them before "
+                                         "making them again."),
+                          db::ErrorKind::CommitUnknown);
+    return TRNSQLUnitText(CurYear, transNos) == before;
+}
+
 QString ErrorBoxText(const QString& description, long number, int row) {
     return QStringLiteral("Error: ") + description + QLatin1Char(' ') + vb::Str(static_cast<double>(number)) +
            kCrLf + QStringLiteral("Posting Transactions in Row:") + vb::Str(row);
@@ -90,11 +109,9 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
         bool commitUnknown = false;
         bool lostSession = false;
         int unknownAnswer = 0; // the user's answer when a lost commit was left unresolved
-        // Asked when the answer to the commit was lost: is the row's transaction in the books?
-        const auto rowIsThere = [&] {
-            const PostedRowKey& key = LastPostedRow();
-            return !posted || TRNSQLRowIsThere(CurYear, key.transNo, key.journalNo, key.payNo, key.amount);
-        };
+        QString unitText;      // what the row wrote, read before its commit
+        // Asked when the answer to the commit was lost: are the row's own writes in the books?
+        const auto rowIsThere = [&] { return !posted || UnitIsThere({LastPostedRow().transNo}, unitText); };
         const auto finish = [&] {
             monthCount = count;
             monthAmount = total;
@@ -112,6 +129,7 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
             SQLConn().BeginEnclosingTrans();
             TakePostingLock();
             PostOneTransaction(row, payeeNo, accountNo, month, count, total, code, mode, posted, amount);
+            if (posted) unitText = UnitTextBeforeCommit({LastPostedRow().transNo});
             SQLConn().CommitEnclosingTrans(rowIsThere);
             return finish();
         } catch (const db::DbError& e) {
@@ -126,6 +144,8 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
         }
         // The session went while the commit's answer was on its way: the row may be in the
         // books. Nothing is posted again until the database has said it is not.
+        // Until the database answers, every box says that the row must be checked.
+        const QString unknownText = description;
         while (commitUnknown) {
             const int answer = vb::MsgBox(ErrorBoxText(description, number, row), vb::vbAbortRetryIgnore);
             if (answer != vb::vbRetry) {
@@ -138,7 +158,7 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
                 lostSession = true;
                 description.clear();
             } catch (const db::DbError& e) {
-                description = e.Description();
+                description = unknownText + kCrLf + e.Description();
                 number = e.Number();
             }
         }
@@ -494,19 +514,18 @@ public:
     // Commits the open batch and marks its rows (false: the user chose Abort).
     bool Commit(int& monthCount, double& monthAmount) {
         if (!open_) return true;
-        const RowToPost* last = nullptr;
+        QList<qint32> transNos;
         for (const RowToPost& r : rows_)
-            if (r.posted) last = &r;
-        const PostedRowKey key = last ? last->key : PostedRowKey{};
-        const bool anyPosted = last != nullptr;
-        // The batch is one transaction: its last row in the books means all of them are.
-        const auto isThere = [&] {
-            return !anyPosted || TRNSQLRowIsThere(CurYear, key.transNo, key.journalNo, key.payNo, key.amount);
-        };
+            if (r.posted) transNos << r.key.transNo;
+        // The batch is one transaction: it is in the books when every row of it is there as it
+        // wrote it, lines and memo payees included.
+        QString unitText;
+        const auto isThere = [&] { return transNos.isEmpty() || UnitIsThere(transNos, unitText); };
         QString description;
         long number = 0;
         bool unknown = false;
         try {
+            unitText = UnitTextBeforeCommit(transNos);
             SQLConn().CommitEnclosingTrans(isThere);
             open_ = false;
             Committed();
@@ -524,6 +543,9 @@ public:
         if (unknown) {
             open_ = false; // the session is gone, and its locks with it
             const int firstRow = rows_.empty() ? 0 : rows_.front().row;
+            // Until the database answers, every box says that the rows must be checked; they
+            // stay unposted unless it says they are in the books.
+            const QString unknownText = description;
             for (;;) {
                 const int answer = vb::MsgBox(ErrorBoxText(description, number, firstRow), vb::vbAbortRetryIgnore);
                 if (answer != vb::vbRetry) {
@@ -537,7 +559,7 @@ public:
                     }
                     break; // undone with the session: posted again below
                 } catch (const db::DbError& e) {
-                    description = e.Description();
+                    description = unknownText + kCrLf + e.Description();
                     number = e.Number();
                 }
             }

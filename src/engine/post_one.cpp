@@ -27,6 +27,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <cmath>
 
 namespace mv {
@@ -128,6 +129,15 @@ void WriteMemoLines(qint32 transNo, const QString& memo, qint16 firstLine) {
     SplitMemo(memo, parts, count);
     const int limit = PostingHooks().numberofMemos ? PostingHooks().numberofMemos() : 0;
     if (limit > 0 && limit < count) count = limit;
+    // A transaction holds lines 1 to 100: a longer memo keeps its first lines, said once.
+    const int room = 100 - firstLine + 1;
+    if (count > room) {
+        count = std::max(room, 0);
+        vb::MsgBox(QStringLiteral("The memo is longer than ") + QString::number(room) +
+                   QStringLiteral(" lines of 255 characters: only its first ") + QString::number(room) +
+                   QStringLiteral(" lines are posted."));
+        if (count == 0) return;
+    }
     qint16 line = firstLine;
     for (int i = 0; i < count - 1; ++i)
         WriteMemoLine(transNo, parts[i], true, line++);

@@ -28,7 +28,7 @@ void PostAccountAmount(double cents, qint32 account, int month, const AccountRec
 // The number of the last transaction this run wrote (0 before any).
 qint32 LastPostedTransNo();
 // The values of the last transaction row written (its number, journal, payee and amount in
-// cents): what tells the row apart when a commit's answer is lost.
+// cents); its number names the rows read back when a commit's answer is lost.
 struct PostedRowKey {
     qint32 transNo = 0;
     qint32 journalNo = 0;

@@ -39,10 +39,11 @@ vb::SpreadGrid& G() {
 }
 
 // The cell at (col, current row) gets the text; a text its type refuses is kept as it is.
-void PutText(int col, const QString& text) {
+void PutText(int col, const QString& given) {
     auto& g = G();
     const int row = g.Row();
     if (col > g.MaxCols() || row < 1) return;
+    const QString text = TrnTextFit(col, given);
     g.SetBlockMode(false);
     g.SetCol(col);
     if (!g.SetText(text)) g.SetCellRaw(col, row, text);

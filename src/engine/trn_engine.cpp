@@ -191,6 +191,10 @@ void ShowInvestmentData(bool show) {
 }
 
 void SetTrnCell(int col, int row, const QVariant& value) {
+    if (value.typeId() == QMetaType::QString) {
+        PutSpreadText(ReviewGrid(), col, row, TrnTextFit(col, value.toString()));
+        return;
+    }
     PutSpreadText(ReviewGrid(), col, row, value);
 }
 

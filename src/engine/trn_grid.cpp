@@ -283,6 +283,26 @@ void SetAllowEdit(bool lock) {
     }
 }
 
+QString TrnTextFit(int col, const QString& text) {
+    constexpr int kTextColumnWidth = 255;
+    switch (col) {
+    case ColRawAccount:
+    case ColRawSecType:
+    case ColRawSymbol:
+    case ColRawCusip:
+    case ColRawName:
+    case ColRawBroker:
+    case ColPayee:
+    case ColAccount:
+    case ColSymbol:
+    case ColCapGainAccount:
+    case ColUnrealAccount:
+        return text.size() > kTextColumnWidth ? text.left(kTextColumnWidth) : text;
+    default:
+        return text;
+    }
+}
+
 QString GetTrnCell(int col, int row) {
     return G().CellTextOrValue(col, row);
 }

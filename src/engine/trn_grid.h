@@ -71,6 +71,10 @@ void SetAllowEdit(bool lock);
 // ---- Cell access.
 // The cell's text ("" for an empty cell); number cells give their value as plain digits.
 QString GetTrnCell(int col, int row);
+// A text read from a statement as the column keeps it: names, symbols and accounts are cut to
+// the 255 characters of the suite's columns they end in, the same on every database (the
+// memo is cut into lines when posted).
+QString TrnTextFit(int col, const QString& text);
 void CopyTrnCell(int fromCol, int toCol);
 void SetRowID(int row, const QString& text);
 void SetRowAccountName(int row, const QString& text);

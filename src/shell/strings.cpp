@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QLabel>
 
+#include <algorithm>
+
 namespace mv {
 
 using vb::InStr;
@@ -227,8 +229,12 @@ QString UCaseByOption(const QString& text) {
     return SysSettings[96] != 0 ? text : text.toUpper();
 }
 
+// A folder and a name joined by one separator: "/", except that a stored Windows-style
+// folder keeps its "\\".
 QString JoinPath(const QString& folder, const QString& name) {
-    return folder.endsWith(QLatin1Char('\\')) ? folder + name : folder + QLatin1Char('\\') + name;
+    if (folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/'))) return folder + name;
+    const bool windowsStyle = folder.contains(QLatin1Char('\\')) && !folder.contains(QLatin1Char('/'));
+    return folder + (windowsStyle ? QLatin1Char('\\') : QLatin1Char('/')) + name;
 }
 
 QString BuildPath(const QString& folder, const QString& name) {

@@ -7,14 +7,16 @@
 // parent's qmsql.ini (the program and Windows folders are inherited).
 #include "data/accounts/account_index.h"
 #include "data/core/sql_connection.h"
+#include "engine/existing_grid.h"
 #include "engine/post_checks.h"
 #include "engine/post_driver.h"
 #include "engine/posting_hooks.h"
 #include "engine/trn_engine.h"
-#include "engine/existing_grid.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
+#include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
+#include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
 #include "shell/globals.h"
 #include "support/core_db.h"
@@ -338,6 +340,104 @@ TEST_P(PostingProcess, AKilledSessionMidRowIsReopenedAndTheRowPostedOnce) {
             EXPECT_EQ(GetTrnCell(ColPost, r), "Posted") << r;
         ExpectWholeBooks(10);
         EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Distributions WHERE Memos = 'S dividend 4'"), 1);
+    }
+}
+
+// The answer to a batch's COMMIT is lost: the poster's session is ended from a second
+// connection just before the commit goes, so the server undoes the batch, and before the
+// poster can ask, a second poster (another process) posts equal amounts into the same journal
+// and takes the same transaction and memo payee numbers. The poster here counts only its own
+// writes: every row it marks Posted is in the books, every other row is still unposted.
+TEST_P(PostingProcess, ALostCommitNeverTakesAnotherPostersRowsForItsOwn) {
+    if (Engine() != db::Engine::MariaDB) GTEST_SKIP() << "a file database answers every commit";
+    struct Case {
+        const char* what;
+        int failedReopens; // how often the server does not take the session back
+        std::vector<int> answers;
+        bool batchPosted; // the lost batch's rows end up posted (again)
+        int batch;        // rows per commit, of both posters
+    };
+    const Case cases[] = {
+        {"the session is reopened at once", 0, {}, true, 10},
+        {"the session is back when the user answers Retry", 1, {vb::vbRetry}, true, 10},
+        {"the server is still away on Retry, then Ignore", 2, {vb::vbRetry, vb::vbIgnore}, false, 10},
+        {"a row alone, the session reopened at once", 0, {}, true, 1},
+        {"a row alone, the server still away on Retry, then Ignore",
+         2,
+         {vb::vbRetry, vb::vbIgnore},
+         false,
+         1},
+    };
+    const PostBatchLimits limits = GetPostBatchLimits();
+    struct Restore {
+        PostBatchLimits limits;
+        ~Restore() {
+            SetPostBatchLimits(limits);
+            SQLConn().SetFaultPoint({});
+        }
+    } restore{limits};
+    constexpr int kRows = 20;
+    for (const Case& c : cases) {
+        const int batch = c.batch;
+        SCOPED_TRACE(c.what);
+        for (const char* t : {"Transactions", "Distributions", "Memos", "MemoPayees", "Balances"})
+            Exec(QString("DELETE FROM ") + t);
+        testsupport::ScopedPrompter prompter;
+        for (int a : c.answers)
+            prompter.Answer(a);
+        CurEntityNo = 1;
+        CurYear = 2004;
+        CurMonthNo = 3;
+        ResetPostingHooks();
+        SetPostBatchLimits({batch, 1e9});
+        InitTrnEngine(5, 3);
+        LoadActIdx();
+        SetupTrnGrid();
+        ReviewGrid().SetMaxRows(0);
+        FillChildRows(kRows, "A");
+        db::Recordset id(SQLConn());
+        id.Open("SELECT CONNECTION_ID()");
+        const qint64 session = id.Value(0).toLongLong();
+        auto killer = Database().OpenConnection();
+        int commits = 0;
+        int failReopens = c.failedReopens;
+        std::unique_ptr<QProcess> second;
+        SQLConn().SetFaultPoint([&](const char* point) {
+            if (QByteArray(point) == "reopen" && failReopens > 0) {
+                --failReopens;
+                throw db::DbError(db::errProviderFailure, "The server does not answer.",
+                                  db::ErrorKind::CannotConnect);
+            }
+            if (QByteArray(point) != "commit" || ++commits != 1) return;
+            killer->Execute(QString("KILL CONNECTION %1").arg(session));
+            // The other poster's batch of the same amounts takes the numbers just given up.
+            second = StartPoster("B", batch, 0, "PostRows",
+                                 {{"MARAVEL_POSTING_CHILD_BATCH", QString::number(batch)}});
+            Finish(*second);
+        });
+        PostTransactions(1, kRows);
+        SQLConn().SetFaultPoint({});
+        ASSERT_TRUE(second) << "the first commit was never reached";
+        EXPECT_EQ(second->exitCode(), 0) << second->readAll().toStdString();
+        EXPECT_EQ(prompter.Boxes().size(), c.answers.size());
+        EXPECT_EQ(prompter.PendingAnswers(), 0u);
+        // Every box of an unanswered commit tells the user to check the rows.
+        for (const auto& box : prompter.Boxes())
+            EXPECT_TRUE(box.prompt.contains("Check them before making them again."))
+                << box.prompt.toStdString();
+        int postedRows = 0;
+        for (int r = 1; r <= kRows; ++r) {
+            const bool posted = GetTrnCell(ColPost, r) == "Posted";
+            postedRows += posted ? 1 : 0;
+            EXPECT_EQ(posted, r > batch || c.batchPosted) << "row " << r;
+            // A row shown posted is in the books once; a row not shown posted is not there.
+            EXPECT_EQ(
+                Scalar(QString("SELECT COUNT(*) FROM Distributions WHERE Memos = 'A dividend %1'").arg(r)),
+                posted ? 1 : 0)
+                << "row " << r;
+        }
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Distributions WHERE Memos LIKE 'B dividend %'"), batch);
+        ExpectWholeBooks(postedRows + batch);
     }
 }
 

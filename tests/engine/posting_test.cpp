@@ -4,8 +4,8 @@
 #include "data/accounts/account_index_maint.h"
 #include "data/accounts/account_list_state.h"
 #include "data/core/sql_connection.h"
-#include "data/transactions/record_wrappers.h"
 #include "data/core/sql_exec.h"
+#include "data/transactions/record_wrappers.h"
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
 #include "engine/post_driver.h"
@@ -14,6 +14,7 @@
 #include "engine/post_one.h"
 #include "engine/posting_hooks.h"
 #include "engine/row_additions.h"
+#include "engine/row_writers.h"
 #include "engine/security_positions.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_engine.h"
@@ -359,6 +360,63 @@ TEST_P(Posting, MemoLinesLimitedByTheOption) {
     PostTransactions(1, 1);
     EXPECT_EQ(Count("Distributions"), 2);
     EXPECT_EQ(Scalar("SELECT MAX(LENGTH(Memos)) FROM Distributions"), 255);
+}
+
+// A memo longer than a transaction's 100 lines (a 100 KB memo, or many short parts) is cut
+// to its first 100 lines with one notice for the row; no line above 100 is written.
+TEST_P(Posting, AMemoBeyondAHundredLinesIsCutWithOneNotice) {
+    testsupport::ScopedPrompter prompter;
+    QString parts; // 150 parts set apart by double blanks: 150 lines
+    for (int i = 0; i < 150; ++i)
+        parts += "part" + QString::number(i) + "  ";
+    QString words; // about 100 KB of words: some 400 lines
+    for (int i = 0; words.size() < 100000; ++i)
+        words += "word" + QString::number(i) + " ";
+    for (const QString& memo : {parts, words}) {
+        RowSpec s = Deposit();
+        s.memo = memo.trimmed();
+        AddRow(s);
+    }
+    prompter.Answer(vb::vbOK).Answer(vb::vbOK);
+    PostTransactions(1, 2);
+    ASSERT_EQ(prompter.Boxes().size(), 2u);
+    for (const auto& box : prompter.Boxes())
+        EXPECT_EQ(
+            box.prompt,
+            "The memo is longer than 100 lines of 255 characters: only its first 100 lines are posted.");
+    EXPECT_EQ(Count("Transactions"), 2);
+    EXPECT_EQ(Count("Distributions"), 200);
+    EXPECT_EQ(Scalar("SELECT MAX(Line_No) FROM Distributions"), 100);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Distributions WHERE Line_No = 100 AND Dis_No = 0"), 2);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Distributions WHERE Line_No = 100 AND Memos = 'part99'"), 1);
+    EXPECT_EQ(GetTrnCell(ColPost, 1), "Posted");
+    EXPECT_EQ(GetTrnCell(ColPost, 2), "Posted");
+}
+
+// Texts longer than the suite's columns are cut to them as they are read from a statement,
+// the same on every database: a 400-character payee posts as a memo payee of 255 characters,
+// with no box.
+TEST_P(Posting, AnOverLongPayeeIsCutToItsColumnOnEveryDatabase) {
+    testsupport::ScopedPrompter prompter; // no box is expected
+    const QString longName = "Payer " + QString(400, 'x');
+    // A statement reader's cell takes the column's width.
+    SetCurrentTrnRow(BeginTrnRow());
+    SetCellText(ColRawName, longName);
+    SetCellText(ColRawComment, QString(300, 'c'));
+    EXPECT_EQ(GetTrnCell(ColRawName, 1), longName.left(255));
+    EXPECT_EQ(GetTrnCell(ColRawComment, 1).size(), 300); // a memo is cut into lines when posted
+    ReviewGrid().SetMaxRows(0);
+    RowSpec s = Deposit();
+    s.payee = longName;
+    AddRow(s);
+    EXPECT_EQ(GetTrnCell(ColPayee, 1), longName.left(255));
+    PostTransactions(1, 1);
+    EXPECT_TRUE(prompter.Boxes().empty());
+    EXPECT_EQ(GetTrnCell(ColPost, 1), "Posted");
+    db::Recordset rs(SQLConn());
+    rs.Open("SELECT Memo_Pay_Name FROM MemoPayees");
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.Value(0).toString(), longName.left(255));
 }
 
 TEST_P(Posting, SellingAQuarterMakesASoldLot) {

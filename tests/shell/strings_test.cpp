@@ -131,6 +131,10 @@ TEST(Paths, PiecesOfPaths) {
     EXPECT_EQ(mv::JoinPath("C:\\Data", "a.mvo"), "C:\\Data\\a.mvo");
     EXPECT_EQ(mv::JoinPath("C:\\Data\\", "a.mvo"), "C:\\Data\\a.mvo");
     EXPECT_EQ(mv::BuildPath("C:\\Data", "a.mvo"), "C:\\Data\\a.mvo");
+    // Folders of this system join with "/".
+    EXPECT_EQ(mv::JoinPath("/home/ann/maravel", "qmsql.ini"), "/home/ann/maravel/qmsql.ini");
+    EXPECT_EQ(mv::JoinPath("/home/ann/maravel/", "qmsql.ini"), "/home/ann/maravel/qmsql.ini");
+    EXPECT_EQ(mv::JoinPath("", "qmsql.ini"), "/qmsql.ini");
     EXPECT_EQ(mv::FolderOfPath("C:\\Data\\Stmt\\x.ofx"), "C:\\Data\\Stmt\\");
     EXPECT_EQ(mv::FileOfPath("C:\\Data\\Stmt\\x.ofx"), "x.ofx");
     EXPECT_EQ(mv::FolderOfPath("x.ofx"), "");

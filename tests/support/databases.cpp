@@ -116,6 +116,7 @@ void DbTest::SetUp() {
 void DbTest::TearDown() {
     db::DefaultConnection().Close();
     database_.reset();
+    db::SetSQLiteBusyTimeout(std::chrono::milliseconds(5000)); // the program's own wait again
 }
 
 std::string EngineParamName(const ::testing::TestParamInfo<db::Engine>& info) {

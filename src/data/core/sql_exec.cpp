@@ -102,6 +102,13 @@ bool SQLQuery(const QString& sql, RecordsetVar& rs) {
 }
 
 namespace {
+// What a box shows of a statement: its head, enough to tell which statement failed (a whole
+// statement may carry a statement file's texts of any length).
+QString StatementHead(const QString& sql) {
+    constexpr int kShown = 200;
+    return sql.size() > kShown ? sql.left(kShown) + QStringLiteral("...") : sql;
+}
+
 // A kept statement as its literal form would read, for the trace and the boxes: each "?" mark
 // takes its value (numbers and number texts bare, other texts between apostrophes).
 QString KeptStatementText(const QString& sql, const QVariantList& params) {
@@ -182,7 +189,7 @@ restart:
                 const int answer =
                     vb::MsgBox(QStringLiteral("Database is currently busy.") + CRLF +
                                    QStringLiteral(" Error") + vb::Str(e.Number()) + CRLF + e.Description() +
-                                   CRLF + sql() + CRLF + CRLF + QStringLiteral("Retry? "),
+                                   CRLF + StatementHead(sql()) + CRLF + CRLF + QStringLiteral("Retry? "),
                                vb::vbYesNo);
                 if (answer == vb::vbYes) {
                     retries = 0;
@@ -191,9 +198,10 @@ restart:
                 return false;
             }
             if (quiet) return false;
-            const int answer = vb::MsgBox(QStringLiteral("SQL Query Error") + vb::Str(e.Number()) + CRLF +
-                                              e.Description() + CRLF + CRLF + SQLAddSemicolon(sql()),
-                                          vb::vbAbortRetryIgnore);
+            const int answer =
+                vb::MsgBox(QStringLiteral("SQL Query Error") + vb::Str(e.Number()) + CRLF + e.Description() +
+                               CRLF + CRLF + StatementHead(SQLAddSemicolon(sql())),
+                           vb::vbAbortRetryIgnore);
             if (answer == vb::vbRetry) continue;
             // Abort, or Ignore past the failed step: either way the statement did not run.
             return false;
@@ -240,11 +248,12 @@ bool SQLQueryKept(const QString& sql, const QVariantList& params, db::Connection
                 }
                 if (SQLLogOn())
                     SQLLog(0, QStringLiteral("Abort Retry SQL Query ") + KeptStatementText(sql, params));
-                const int answer = vb::MsgBox(QStringLiteral("Database is currently busy.") + CRLF +
-                                                  QStringLiteral(" Error") + vb::Str(e.Number()) + CRLF +
-                                                  e.Description() + CRLF + KeptStatementText(sql, params) +
-                                                  CRLF + CRLF + QStringLiteral("Retry? "),
-                                              vb::vbYesNo);
+                const int answer =
+                    vb::MsgBox(QStringLiteral("Database is currently busy.") + CRLF +
+                                   QStringLiteral(" Error") + vb::Str(e.Number()) + CRLF + e.Description() +
+                                   CRLF + StatementHead(KeptStatementText(sql, params)) + CRLF + CRLF +
+                                   QStringLiteral("Retry? "),
+                               vb::vbYesNo);
                 if (answer == vb::vbYes) {
                     retries = 0;
                     continue;
@@ -254,7 +263,7 @@ bool SQLQueryKept(const QString& sql, const QVariantList& params, db::Connection
             if (quiet) return false;
             const int answer =
                 vb::MsgBox(QStringLiteral("SQL Query Error") + vb::Str(e.Number()) + CRLF + e.Description() +
-                               CRLF + CRLF + SQLAddSemicolon(KeptStatementText(sql, params)),
+                               CRLF + CRLF + StatementHead(SQLAddSemicolon(KeptStatementText(sql, params))),
                            vb::vbAbortRetryIgnore);
             if (answer == vb::vbRetry) continue;
             return false;
@@ -280,7 +289,8 @@ bool SQLTableExists(const QString& table, db::Connection* conn) {
 void ReadSQLLogSettings() {
     const QString path = GetSQLIniPath();
     g_logOn = BoolFromIni(ReadIni(path, QStringLiteral("SQL"), QStringLiteral("SQLLogON")));
-    g_logFileName = ReadIni(path, QStringLiteral("SQL"), QStringLiteral("SQLLogFile")).toUpper();
+    // File names keep their case here.
+    g_logFileName = ReadIni(path, QStringLiteral("SQL"), QStringLiteral("SQLLogFile"));
 }
 
 bool SQLLogOn() {

@@ -31,7 +31,7 @@ QString MemoPayeeInsertText(qint32 number, const QString& name, qint32 year) {
     return InsertText(
         kTable, {MemoPayeeFieldName(1), MemoPayeeFieldName(2), MemoPayeeFieldName(3), MemoPayeeFieldName(4)},
         {SQLQuoteInt(static_cast<qint16>(CurEntityNo)), SQLQuoteLong(number),
-         SQLQuoteInt(static_cast<qint16>(year)), SQLQuote(name.trimmed())});
+         SQLQuoteInt(static_cast<qint16>(year)), SQLQuote(name.trimmed().left(255))}); // the column's width
 }
 } // namespace
 

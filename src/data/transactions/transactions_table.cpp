@@ -11,6 +11,7 @@
 #include "shell/globals.h"
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace mv {
@@ -134,15 +135,64 @@ bool TRNSQLExist(qint32 year, qint32 transNo) {
     return Module().Exists(sql, QStringLiteral("SQL Record Exist Error"), ForTransaction(transNo), &kept);
 }
 
-bool TRNSQLRowIsThere(qint32 year, qint32 transNo, qint32 journalNo, qint32 payNo, double amountCents) {
-    CheckConnection();
+namespace {
+
+// The rows a query gives, each column's value as text, one line per row.
+void AppendRows(const QString& sql, QString& text,
+                const std::function<void(const db::Recordset&)>& eachRow = {}) {
     db::Recordset rs(SQLConn(), db::lockReadOnly);
-    rs.Open(SelectText(TRNFieldName(5) + QStringLiteral(", ") + TRNFieldName(7) + QStringLiteral(", ") +
-                           TRNFieldName(10),
-                       kTable, TRNKeyWhere(CurEntityNo, year, transNo)));
-    if (rs.Eof()) return false;
-    return rs.Value(TRNFieldName(5)).toLongLong() == journalNo && rs.Value(TRNFieldName(7)).toLongLong() == payNo &&
-           std::abs(CentsFromDollars(rs.Value(TRNFieldName(10)).toDouble()) - amountCents) < 0.5;
+    rs.Open(sql);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        for (int i = 0; i < rs.FieldCount(); ++i) {
+            const QVariant v = rs.Value(i);
+            text += v.isNull() ? QStringLiteral("<null>") : v.toString();
+            text += QChar(0x1f);
+        }
+        text += QLatin1Char('\n');
+        if (eachRow) eachRow(rs);
+    }
+    text += QChar(0x1e);
+}
+
+QString NumberList(const QList<qint32>& numbers) {
+    QStringList items;
+    for (qint32 n : numbers)
+        items << QString::number(n);
+    return items.join(QLatin1Char(','));
+}
+
+} // namespace
+
+QString TRNSQLUnitText(qint32 year, const QList<qint32>& transNos) {
+    QString text;
+    if (transNos.isEmpty()) return text;
+    CheckConnection();
+    const QString entityYear = QStringLiteral(" WHERE Entity_No = ") + QString::number(CurEntityNo) +
+                               QStringLiteral(" AND Yr = ") + QString::number(year);
+    const QString numbers = NumberList(transNos);
+    QList<qint32> memoPayees, memos;
+    AppendRows(QStringLiteral("SELECT * FROM Transactions") + entityYear +
+                   QStringLiteral(" AND Trans_No IN (") + numbers + QStringLiteral(") ORDER BY Trans_No"),
+               text, [&](const db::Recordset& rs) {
+                   const qint32 payNo = rs.Value(TRNFieldName(7)).toInt();
+                   const qint32 memoNo = rs.Value(TRNFieldName(14)).toInt();
+                   if (payNo < 0) memoPayees << -payNo;
+                   if (memoNo > 0) memos << memoNo;
+               });
+    AppendRows(QStringLiteral("SELECT * FROM Distributions") + entityYear +
+                   QStringLiteral(" AND Trans_No IN (") + numbers +
+                   QStringLiteral(") ORDER BY Trans_No, Line_No"),
+               text);
+    if (!memoPayees.isEmpty())
+        AppendRows(QStringLiteral("SELECT * FROM MemoPayees") + entityYear +
+                       QStringLiteral(" AND Memo_Pay_No IN (") + NumberList(memoPayees) +
+                       QStringLiteral(") ORDER BY Memo_Pay_No"),
+                   text);
+    if (!memos.isEmpty())
+        AppendRows(QStringLiteral("SELECT * FROM Memos") + entityYear + QStringLiteral(" AND Memo_No IN (") +
+                       NumberList(memos) + QStringLiteral(") ORDER BY Memo_No"),
+                   text);
+    return text;
 }
 
 bool TRNSQLWrite(qint32 transNo, qint32 journalNo, qint16 transDate, qint32 checkNo, qint32 payNo, qint16 mth,

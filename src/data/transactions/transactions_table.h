@@ -4,6 +4,7 @@
 // and investment memo. Amounts cross this module in whole cents, dates as packed dates.
 #include "data/core/sql_exec.h"
 
+#include <QList>
 #include <QString>
 
 namespace mv {
@@ -29,10 +30,13 @@ void TRNSQLReadwithYear(qint32 year, qint32& transNo, qint32& journalNo, qint16&
                         qint32& accountNo, double& amount, qint32& invMemoNo, RecordsetVar* rs = nullptr,
                         qint16 useRow = 0);
 bool TRNSQLExist(qint32 year, qint32 transNo);
-// Whether the transaction row of the number is in the database with this journal, payee and
-// amount (cents), asked straight of the database: a failure throws db::DbError and is never
-// taken for a "no" (used to learn whether a commit whose answer was lost happened).
-bool TRNSQLRowIsThere(qint32 year, qint32 transNo, qint32 journalNo, qint32 payNo, double amountCents);
+// Everything the books hold for these transactions of the year, as one text: their rows,
+// their distribution and memo lines, their memo payees and investment memos, every column.
+// Taken inside a unit of work before its commit and again after a commit whose answer was
+// lost, equal texts say the books hold this unit's own work: the numbers alone cannot, as
+// another poster takes the same numbers once the unit was undone. Asked straight of the
+// database: a failure throws db::DbError and is never taken for an answer.
+QString TRNSQLUnitText(qint32 year, const QList<qint32>& transNos);
 
 // Writes one row (update when it exists, else insert). Transaction number 0 is never
 // written: it is what a failed reservation gives. True when the row was stored.

@@ -38,9 +38,23 @@ QString ScanValue(const QString& s, qsizetype j, qsizetype& next) {
     return value;
 }
 
+// One pair of a connect string and where its value stands in the text: from the value's
+// first character (blanks and tabs after "=" skipped) to just before the ";" that ends the
+// pair (or the end of the text).
+struct PairSpan {
+    QString key;
+    QString value;
+    qsizetype valueStart = 0;
+    qsizetype valueEnd = 0;
+};
+
+bool IsBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
 // Splits "k=v;k={v;v};k='v'" into pairs; a value's quotes or braces are removed.
-QList<QPair<QString, QString>> SplitPairs(const QString& s) {
-    QList<QPair<QString, QString>> out;
+QList<PairSpan> ScanPairs(const QString& s) {
+    QList<PairSpan> out;
     qsizetype i = 0;
     const qsizetype n = s.size();
     while (i < n) {
@@ -51,13 +65,23 @@ QList<QPair<QString, QString>> SplitPairs(const QString& s) {
             i = semi + 1;
             continue;
         }
-        const QString key = s.mid(i, eq - i).trimmed();
+        PairSpan pair;
+        pair.key = s.mid(i, eq - i).trimmed();
         qsizetype j = eq + 1;
-        while (j < n && s.at(j) == QLatin1Char(' '))
+        while (j < n && IsBlank(s.at(j)))
             ++j;
-        const QString value = ScanValue(s, j, i);
-        if (!key.isEmpty()) out.append({key, value});
+        pair.valueStart = j;
+        pair.value = ScanValue(s, j, i);
+        pair.valueEnd = i > j && s.at(i - 1) == QLatin1Char(';') ? i - 1 : i;
+        if (!pair.key.isEmpty()) out.append(pair);
     }
+    return out;
+}
+
+QList<QPair<QString, QString>> SplitPairs(const QString& s) {
+    QList<QPair<QString, QString>> out;
+    for (const PairSpan& p : ScanPairs(s))
+        out.append({p.key, p.value});
     return out;
 }
 
@@ -107,26 +131,18 @@ ConnectInfo ParseConnectString(const QString& connectString) {
 }
 
 QString MaskPasswords(const QString& text) {
-    // The keys are found anywhere in the text (it may be a message or a trace line holding a
-    // connect string); each value is then read exactly as the connect-string parser reads it,
-    // so whatever the parser would take as the password (escaped braces, quotes, ";" inside)
-    // is what gets hidden, up to the ";" that ends the pair.
-    static const QRegularExpression key(
-        QStringLiteral(R"((?:\bPWD|\bPassword|Jet OLEDB:Database Password)\s*=[ ]*)"),
-        QRegularExpression::CaseInsensitiveOption);
+    // The text is read pair by pair exactly as the connect-string parser reads it, so what is
+    // hidden is what the parser would take as a password, and a "PWD=" inside another pair's
+    // braced or quoted value is part of that value. The text may be a message or a trace line
+    // holding a connect string: a key counts by its last words ("OpenConnection: PWD").
+    static const QRegularExpression passwordKey(QStringLiteral(R"((?:^|[^A-Za-z0-9_])(?:PWD|PASSWORD)$)"),
+                                                QRegularExpression::CaseInsensitiveOption);
     QString out;
     qsizetype from = 0;
-    const qsizetype n = text.size();
-    while (from < n) {
-        const QRegularExpressionMatch m = key.match(text, from);
-        if (!m.hasMatch()) break;
-        const qsizetype valueStart = m.capturedEnd();
-        qsizetype next = n;
-        ScanValue(text, valueStart, next);
-        // The masked span ends before the ";" that closes the pair (or at the end).
-        const qsizetype end = next > valueStart && text.at(next - 1) == QLatin1Char(';') ? next - 1 : next;
-        out += text.mid(from, valueStart - from) + QStringLiteral("****");
-        from = end;
+    for (const PairSpan& p : ScanPairs(text)) {
+        if (!passwordKey.match(p.key.simplified()).hasMatch()) continue;
+        out += text.mid(from, p.valueStart - from) + QStringLiteral("****");
+        from = p.valueEnd;
     }
     out += text.mid(from);
     return out;

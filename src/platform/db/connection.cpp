@@ -431,6 +431,7 @@ void Connection::ReopenSession() {
     lost_ = true;
     const ConnectInfo info = ParseConnectString(connectString_);
     try {
+        if (faultPoint_) faultPoint_("reopen");
         if (engine_ == Engine::SQLite)
             OpenSQLite(info, baseDir_);
         else
@@ -888,6 +889,7 @@ void Connection::CommitTrans(const std::function<bool()>& committed) {
     // Held writes go on their own first: COMMIT never rides with a promise not yet checked.
     SendHeldWrites();
     try {
+        if (faultPoint_) faultPoint_("commit");
         ExecuteControl(QStringLiteral("COMMIT")); // a failed commit leaves the transaction open for a rollback
     } catch (const DbError& e) {
         // Lost with the session (reopened, or not yet when the server does not answer): the

@@ -115,6 +115,10 @@ public:
     };
     // Sessions reopened after a loss since the connection was opened.
     int SessionReopens() const { return reopens_; }
+    // Tests cut the session at chosen moments: called with "commit" just before a COMMIT is
+    // sent, and with "reopen" before a lost session is opened again (a DbError thrown there
+    // leaves the session lost, as a server that does not answer yet would).
+    void SetFaultPoint(std::function<void(const char* point)> hook) { faultPoint_ = std::move(hook); }
     // True from the loss of a transaction's session until its owner rolls it back: until then
     // every statement and BeginTrans fails with LostSession, so no step of the lost unit of
     // work runs on its own, outside a transaction, on the new session. Code that traps errors
@@ -192,6 +196,7 @@ private:
     DbError LostUnitError() const;
     void NoteWholeRollback(const DbError& e);
     int reopens_ = 0;
+    std::function<void(const char* point)> faultPoint_;
     qint64 roundTrips_ = 0;
     bool holdAllowed_ = false;
     bool compoundStatements_ = false; // the server runs BEGIN NOT ATOMIC ... END (MariaDB)

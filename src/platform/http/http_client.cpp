@@ -12,6 +12,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace net {
 
 namespace {
@@ -156,6 +158,9 @@ QList<QSslCertificate> ExtraTrustedCas() {
 QString UnableToContactText(int code) {
     return "error: Unable to contact server " + QString::number(code);
 }
+
+// How long the server may take to answer the secure connection's hello.
+constexpr std::chrono::milliseconds kTlsHelloTimeout{10000};
 
 struct HttpClient::Impl {
     QNetworkAccessManager nam;
@@ -351,16 +356,32 @@ int HttpClient::Connect() {
         if (code != HttpOk) d->Event(text);
         d->Wake();
     };
+    const QString notSecure = "The server at " + d->host + ":" + QString::number(d->EffectivePort()) +
+                              " does not answer as a secure (https) server; it may serve plain http there.";
+    // A TLS server answers the client's hello at once; a plain http server waits for the rest
+    // of a request that never comes. The hello gets a short time of its own.
+    std::weak_ptr<int> alive = d->token;
     if (ssl) {
         QObject::connect(ssl, &QSslSocket::encrypted, [&] { finish(HttpOk, QString()); });
         QObject::connect(ssl, &QSslSocket::sslErrors, [&](const QList<QSslError>& errors) {
             finish(CodeOfSslErrors(errors), TextOfSslErrors(errors));
         });
+        QObject::connect(ssl, &QAbstractSocket::connected, [&] {
+            const quint64 gen = d->generation;
+            d->arm(std::min(d->timeout, kTlsHelloTimeout), [&, gen, alive] {
+                if (alive.expired() || gen != d->generation || done) return;
+                finish(HttpErrTls, notSecure);
+            });
+        });
     } else {
         QObject::connect(socket.get(), &QAbstractSocket::connected, [&] { finish(HttpOk, QString()); });
     }
     QObject::connect(socket.get(), &QAbstractSocket::errorOccurred, [&](QAbstractSocket::SocketError e) {
-        finish(CodeOfSocketError(e), socket->errorString());
+        // An answer that is no TLS at all fails the handshake at once.
+        if (ssl && e == QAbstractSocket::SslHandshakeFailedError && !ssl->isEncrypted())
+            finish(HttpErrTls, notSecure + " (" + socket->errorString() + ")");
+        else
+            finish(CodeOfSocketError(e), socket->errorString());
     });
     d->onExpire = [&] { finish(HttpErrTimedOut, "The server did not answer in time."); };
     d->abortStep = [&] { finish(HttpErrCancelled, "Cancelled."); };

@@ -136,12 +136,17 @@ int ParseCmdLineParams(const QString& commandLine, long& journal, int& month, lo
     entity = 0;
     year = 0;
     if (commandLine.isEmpty()) return 0;
-    int count = 0;
-    QStringList words;
-    ParseWords(commandLine, count, words);
+    int all = 0;
+    QStringList parsed;
+    ParseWords(commandLine, all, parsed);
+    // The settings switch is taken out wherever it stands: the positions count only the
+    // other words.
+    QStringList words{QString()};
+    for (int i = 1; i <= all; ++i)
+        if (!ParseSQLIniArg(parsed.value(i))) words << parsed.value(i);
+    const int count = int(words.size()) - 1;
     auto word = [&](int position) { return position <= count ? words.value(position) : QString(); };
-    for (int i = 1; i <= count; ++i) {
-        if (ParseSQLIniArg(word(i))) continue;
+    {
         if (count >= 1) {
             qint32 j = 0;
             double value = 0;
@@ -178,12 +183,13 @@ QString CommandLineRangeProblem(long journal, int month, long entity, int year) 
     if (journal < 0)
         return QStringLiteral("The journal number on the command line is ") + QString::number(journal) +
                QStringLiteral("; it must not be negative.");
-    if (entity < 0)
+    if (entity < 1)
         return QStringLiteral("The entity number on the command line is ") + QString::number(entity) +
-               QStringLiteral("; it must not be negative.");
-    if (year < 0 || year > 9999)
+               QStringLiteral("; it must be 1 or more.");
+    // The suite's dates hold the years 1980 to 2079.
+    if (year < 1980 || year > 2079)
         return QStringLiteral("The year on the command line is ") + QString::number(year) +
-               QStringLiteral("; it must be from 0 to 9999.");
+               QStringLiteral("; it must be from 1980 to 2079.");
     return QString();
 }
 

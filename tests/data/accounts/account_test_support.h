@@ -16,10 +16,9 @@ protected:
     }
     // Turns the SQL trace on, into a file of the program folder.
     void TraceOn() { WriteSettings("SQLLogON=1\r\nSQLLogFile=" + ProgramFolder() + "/trace.log\r\n"); }
-    // The trace written so far (the settings upper-case the file name).
+    // The trace written so far.
     QString Trace() const {
-        QFile f(ProgramFolder() + "/TRACE.LOG");
-        if (!f.exists()) f.setFileName(ProgramFolder() + "/trace.log");
+        QFile f(ProgramFolder() + "/trace.log");
         if (!f.open(QIODevice::ReadOnly)) return QString();
         return QString::fromLatin1(f.readAll());
     }

@@ -69,8 +69,7 @@ protected:
 
     void TraceOn() { WriteSettings("SQLLogON=1\r\nSQLLogFile=" + ProgramFolder() + "/trace.log\r\n"); }
     QString TraceText() {
-        QFile trace(ProgramFolder() + "/TRACE.LOG");
-        if (!trace.exists()) trace.setFileName(ProgramFolder() + "/trace.log");
+        QFile trace(ProgramFolder() + "/trace.log");
         if (!trace.open(QIODevice::ReadOnly)) return QString();
         return QString::fromLatin1(trace.readAll());
     }

@@ -101,6 +101,14 @@ TEST_P(SqlCore, QueryErrorsAndEmptyText) {
     EXPECT_TRUE(prompter.LastBox().prompt.startsWith("SQL Query Error"));
     EXPECT_TRUE(prompter.LastBox().prompt.endsWith("\r\n\r\nSELECT * FROM NoSuchTable;"));
     EXPECT_EQ(prompter.LastBox().buttonsCode(), vb::vbAbortRetryIgnore);
+    // A long statement (a statement file's text in it) shows only its head.
+    prompter.Answer(vb::vbAbort);
+    const QString longText = "INSERT INTO NoSuchTable (Name) VALUES ('" + QString(5000, 'n') + "')";
+    EXPECT_FALSE(SQLQuery(longText, rs, err, false));
+    EXPECT_TRUE(prompter.LastBox().prompt.startsWith("SQL Query Error"));
+    EXPECT_TRUE(prompter.LastBox().prompt.contains("\r\n\r\nINSERT INTO NoSuchTable (Name) VALUES ('nnn"));
+    EXPECT_TRUE(prompter.LastBox().prompt.endsWith("..."));
+    EXPECT_LT(prompter.LastBox().prompt.size(), 1000);
     // Quiet: no box, but the caller still learns it failed.
     EXPECT_FALSE(SQLQuery("SELECT * FROM NoSuchTable", rs, err, true));
     CloseTableRS("Entity", rs);
@@ -129,8 +137,9 @@ TEST_P(SqlCore, LockedDatabaseRetriesThenAsks) {
     CloseTableRS("Entity", rs);
     holder->RollbackTrans();
 
-    QFile trace(ProgramFolder() + "/TRACE.LOG");
-    if (!trace.exists()) trace.setFileName(ProgramFolder() + "/trace.log");
+    // The trace file keeps the case of its name.
+    EXPECT_FALSE(QFile::exists(ProgramFolder() + "/TRACE.LOG"));
+    QFile trace(ProgramFolder() + "/trace.log");
     ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
     const QString text = QString::fromLatin1(trace.readAll());
     EXPECT_TRUE(text.contains(", Locktype= 0,  1 Retry SQL Query UPDATE Entity"));
@@ -153,6 +162,17 @@ TEST_P(SqlCore, SettingsWithoutConnectShowTheSampleAndEnd) {
     EXPECT_TRUE(
         prompter.LastBox().prompt.contains("connect=Provider=Microsoft.Jet.OLEDB.4.0;Data Source=qm001.mdb"));
     EXPECT_EQ(prompter.LastBox().icon(), vb::MsgIcon::Critical);
+}
+
+TEST_P(SqlCore, AMissingSettingsFileIsNamedWithThisSystemsSeparator) {
+    QFile::remove(ProgramFolder() + "/qmsql.ini");
+    ResetSQLConnection();
+    testsupport::ScopedPrompter prompter;
+    testsupport::EndProgramCatcher end;
+    prompter.Answer(vb::vbOK);
+    EXPECT_THROW(CheckConnection(), ProgramEnded);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.LastBox().prompt, "Unable to find file " + ProgramFolder() + "/qmsql.ini");
 }
 
 TEST_P(SqlCore, SettingsWithoutTypeWarnOnceAndActAsAccess) {

@@ -105,7 +105,23 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"PWD='it''s;secret';UID=u", "PWD=****;UID=u"},
                       MaskCase{"OpenConnection: Data Source=x;Jet OLEDB:Database Password={p;w}}d}",
                                "OpenConnection: Data Source=x;Jet OLEDB:Database Password=****"},
-                      MaskCase{"pwd=a;PWD=b", "pwd=****;PWD=****"}));
+                      MaskCase{"pwd=a;PWD=b", "pwd=****;PWD=****"},
+                      // A "PWD=" inside another pair's braces is that pair's value, not a key.
+                      MaskCase{"Option={x PWD='};PWD={se';cret};UID=u", "Option={x PWD='};PWD=****;UID=u"},
+                      MaskCase{"Driver={PWD=a;b};Server=h", "Driver={PWD=a;b};Server=h"},
+                      // Blanks and tabs after "=" are skipped alike.
+                      MaskCase{"PWD=\t{a;b};UID=u", "PWD=\t****;UID=u"},
+                      MaskCase{"Cannot connect: Server=h;PWD=x;UID=u",
+                               "Cannot connect: Server=h;PWD=****;UID=u"}));
+
+TEST(ConnectString, BlanksAndTabsAfterTheEqualsSignAreSkippedAlike) {
+    for (const char* text : {"PWD=\t{a;b};UID=u", "PWD= \t {a;b};UID=u", "PWD={a;b};UID=u"}) {
+        SCOPED_TRACE(text);
+        const db::ConnectInfo info = db::ParseConnectString(text);
+        EXPECT_EQ(info.password, "a;b");
+        EXPECT_EQ(info.user, "u");
+    }
+}
 
 TEST(MaskPasswords, HidesExactlyWhatTheParserReadsAsThePassword) {
     for (const QString& password : {QString("plain"), QString("semi;colon"), QString("br}ace{s}}"),

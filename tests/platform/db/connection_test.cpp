@@ -846,6 +846,7 @@ TEST(ConnectProblems, ADatabaseLockedByAnotherProgramIsBusyAtTheOpen) {
         holder.close();
     }
     QSqlDatabase::removeDatabase("holder");
+    db::SetSQLiteBusyTimeout(std::chrono::milliseconds(5000));
 }
 
 TEST(ConnectProblems, TheDatabaseAndItsJournalFilesKeepTheOwnerOnlyMode) {
@@ -880,6 +881,7 @@ TEST(SQLiteBusyTimeout, ConnectionsWaitForAnotherWriterByDefault) {
     db::Recordset rs(conn);
     rs.Open("PRAGMA busy_timeout");
     EXPECT_EQ(rs.Value(0).toInt(), 1234);
+    db::SetSQLiteBusyTimeout(std::chrono::milliseconds(5000));
 }
 
 } // namespace

@@ -213,10 +213,35 @@ TEST(HttpClient, SecureClientNeverFallsBackToPlainHttp) {
     LoopbackServer server(LoopbackServer::Mode::GarbageOnData);
     Fixture f(server.Port());
     EXPECT_EQ(f.client.Connect(), HttpErrTls);
+    EXPECT_TRUE(f.client.LastEventText().contains("does not answer as a secure (https) server"))
+        << f.client.LastEventText().toStdString();
     EXPECT_FALSE(server.rawBytes.contains("POST"));
     EXPECT_FALSE(server.rawBytes.contains("HTTP/1"));
     EXPECT_EQ(f.client.Post("/x", "a"), HttpErrNotConnected);
     EXPECT_FALSE(server.rawBytes.contains("POST"));
+}
+
+// A plain http server at an https address waits for a request that never comes: the
+// client's hello has a short time of its own, and the step's long time-out is not waited for.
+TEST(HttpClient, APlainHttpServerAtAnHttpsAddressIsToldApartByItsSilenceToTheHello) {
+    LoopbackServer server(LoopbackServer::Mode::Answer); // plain http, answers whole requests only
+    Fixture f(server.Port());
+    std::vector<std::chrono::milliseconds> armed;
+    f.timeouts.onArm = [&](std::chrono::milliseconds after) {
+        armed.push_back(after);
+        if (after < std::chrono::milliseconds(60000))
+            QTimer::singleShot(0, [&f, after] { f.timeouts.ExpireArmedFor(after); });
+    };
+    // Should the hello have no time of its own, the step's time-out ends the wait instead.
+    QTimer::singleShot(5000, [&f] { f.timeouts.ExpireAll(); });
+    EXPECT_EQ(f.client.Connect(), HttpErrTls);
+    EXPECT_TRUE(f.client.LastEventText().contains("does not answer as a secure (https) server; it may serve "
+                                                  "plain http there."))
+        << f.client.LastEventText().toStdString();
+    EXPECT_EQ(armed, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(60000),
+                                                             std::chrono::milliseconds(10000)}));
+    EXPECT_TRUE(server.requests.empty());
+    EXPECT_EQ(f.client.State(), 0);
 }
 
 TEST(HttpClient, AddressesAndTexts) {

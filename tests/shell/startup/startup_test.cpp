@@ -65,9 +65,12 @@ TEST(CommandLine, WordsArereadByTheirPositions) {
         {"5", 5, 1, 0, 0, "", "", false, nullptr},
         {"qmsqlini=%D/x/q.ini", 0, 1, 0, 0, "", "", false, "%D/x/q.ini"},
         {"5 3 2 2010", 5, 3, 2, 2010, "", "", true, nullptr},
-        {"5 3 2 2010 QMSQLINI=%D/x/q.ini", 5, 3, 2, 2010, "QMSQLINI=%D/x/q.ini", "", true, "%D/x/q.ini"},
+        // The settings switch takes no position, wherever it stands.
+        {"5 3 2 2010 QMSQLINI=%D/x/q.ini", 5, 3, 2, 2010, "", "", true, "%D/x/q.ini"},
+        {"5 3 qmsqlini=%D/x/q.ini 2 2010 anna", 5, 3, 2, 2010, "anna", "", true, "%D/x/q.ini"},
+        {"5 qmsqlini=%D/x/q.ini", 5, 1, 0, 0, "", "", false, "%D/x/q.ini"},
         {"5 3 2 2010 /t any qmsqlini=%D/y/s.ini", 5, 3, 2, 2010, "", "", true, "%D/y/s.ini"},
-        {"qmsqlini=%D/z/q.ini 5 3 2 2010", 0, 5, 3, 2, "2010", "", true, "%D/z/q.ini"},
+        {"qmsqlini=%D/z/q.ini 5 3 2 2010", 5, 3, 2, 2010, "", "", true, "%D/z/q.ini"},
         {"12abc 3 2.5 2010", 12, 3, 2, 2010, "", "", true, nullptr},
         {"5 3 2 2010 anna YWJjMTIz", 5, 3, 2, 2010, "anna", "abc123", true, nullptr},
         {"5 3 2 2010 \"Anna Lee\" YWJjMTIz \"qmsqlini=%D/p q/s.ini\"", 5, 3, 2, 2010, "Anna Lee", "abc123",
@@ -126,10 +129,12 @@ TEST(CommandLine, NumbersOutsideTheirRangesAreNamed) {
         const char* word; // the word the problem names, or nullptr when there is none
     };
     const Case cases[] = {
-        {5, 1, 2, 2010, nullptr}, {5, 12, 0, 0, nullptr}, {0, 3, 2, 2010, nullptr},
-        {5, 0, 2, 2010, "month"}, {5, 13, 2, 2010, "month"}, {5, -10, 2, 2010, "month"},
-        {5, 1000, 2, 2010, "month"}, {-1, 3, 2, 2010, "journal"}, {5, 3, -2, 2010, "entity"},
-        {5, 3, 2, -1, "year"},   {5, 3, 2, 32000, "year"},
+        {5, 1, 2, 2010, nullptr},    {5, 12, 1, 1980, nullptr},  {0, 3, 2, 2079, nullptr},
+        {5, 12, 0, 2010, "entity"},  {5, 3, 2, 0, "year"},       {5, 3, 2, 1, "year"},
+        {5, 3, 2, 1979, "year"},     {5, 3, 2, 2080, "year"},    {5, 0, 2, 2010, "month"},
+        {5, 13, 2, 2010, "month"},   {5, -10, 2, 2010, "month"}, {5, 1000, 2, 2010, "month"},
+        {-1, 3, 2, 2010, "journal"}, {5, 3, -2, 2010, "entity"}, {5, 3, 2, -1, "year"},
+        {5, 3, 2, 32000, "year"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.journal << ' ' << c.month << ' ' << c.entity << ' ' << c.year);
@@ -142,14 +147,15 @@ TEST(CommandLine, NumbersOutsideTheirRangesAreNamed) {
     }
 }
 
-TEST(StartUp, AMonthOutsideOneToTwelveIsRefusedBeforeAnythingIsRead) {
+TEST(StartUp, NumbersOutsideTheirRangesAreRefusedBeforeAnythingIsRead) {
     QTemporaryDir dir;
     qputenv("MARAVEL_PROGRAM_DIR", dir.path().toUtf8());
     qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
     bool engineStarted = false;
     Startup() = StartupHooks{};
     Startup().InitTrnEngine = [&](long&, int&) { engineStarted = true; };
-    for (const char* line : {"5 -10 2 2010", "5 0 2 2010", "5 13 2 2010", "-5 3 2 2010"}) {
+    for (const char* line : {"5 -10 2 2010", "5 0 2 2010", "5 13 2 2010", "-5 3 2 2010", "5 3 0 2010", "5 3 2 1",
+                             "5 3"}) {
         SCOPED_TRACE(line);
         testsupport::ScopedPrompter prompter;
         prompter.Answer(vb::vbOK);
