@@ -187,6 +187,7 @@ void BM_PostRows(benchmark::State& state, db::Engine engine) {
     if (!EngineAtHand(state, engine)) return;
     bench::NoBoxPrompter boxes;
     double seconds = 0;
+    double statements = 0;
     bool first = true;
     for (auto _ : state) {
         state.PauseTiming();
@@ -201,9 +202,12 @@ void BM_PostRows(benchmark::State& state, db::Engine engine) {
         }
         state.ResumeTiming();
         QElapsedTimer timer;
+        mv::CheckConnection();
+        const qint64 statementsBefore = mv::SQLConn().Statements();
         timer.start();
         mv::PostTransactions(1, kRows);
         seconds += double(timer.nsecsElapsed()) / 1e9;
+        statements = double(mv::SQLConn().Statements() - statementsBefore);
         state.PauseTiming();
         DumpBooks(QStringLiteral("post_%1.txt").arg(engine == db::Engine::SQLite ? "sqlite" : "mariadb"));
         database.reset();
@@ -214,6 +218,7 @@ void BM_PostRows(benchmark::State& state, db::Engine engine) {
     // Google Benchmark keeps its own clock to itself: the same span is timed here for the share.
     const double rate = double(kRows) * double(state.iterations()) / std::max(1e-9, seconds);
     if (BareInsertRate() > 0) state.counters["share_of_bare_insert"] = rate / BareInsertRate();
+    state.counters["statements_per_row"] = statements / double(kRows);
 }
 
 void BM_BareInsert(benchmark::State& state, db::Engine engine) {
