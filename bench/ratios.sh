@@ -101,7 +101,8 @@ for engine in SQLite MariaDB; do
   f=post_$(echo "$engine" | tr 'A-Z' 'a-z').json
   n="BM_PostVsBareInsert/$engine/iterations:1/real_time"
   row "Posting / bare insert, rows/s ($engine)" "$(value "$f" "$n" share_of_bare_insert)" ge 0.1 '%.3f'
-  row "Posting: statements per row ($engine)" "$(value "$f" "$n" statements_per_row)" le 6 '%.2f'
+  # 6 a row, and each batch's own begin, lock, account read and commit shared by its 100 rows.
+  row "Posting: statements per row ($engine)" "$(value "$f" "$n" statements_per_row)" le 6.1 '%.2f'
 done
 row "Existing grid read / bare SELECT, 100k rows" "$(ratio "$ex" "$sel")" le 4 '%.2f'
 row "Matching 10k x 100k / existing grid read" "$(ratio "$ma" "$ex")" lt 0.5 '%.3f'
