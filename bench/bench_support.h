@@ -5,8 +5,10 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/msgbox/msgbox.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
@@ -124,6 +126,49 @@ inline void DumpGrid(const vb::SpreadGrid& g, QTextStream& out) {
                 << (i.backColor.isValid() ? " b" + i.backColor.name() : QString()) << '\n';
         }
     }
+}
+
+// Runs every selected case in a process of its own, so that no case inherits the heap, the
+// caches or the grids an earlier case left (a case measured alone and after others gave times
+// apart by a factor of ten). The parent lists the cases its flags select and runs this program
+// once for each, with the same flags and a filter naming only that case; it returns the exit
+// status. In a case's own process (or when only listing) it returns -1: go on and run.
+// MARAVEL_BENCH_SAME_PROCESS=1 runs them all in one process as before.
+inline int RunCasesApart(int argc, char** argv) {
+    if (qEnvironmentVariableIsSet("MARAVEL_BENCH_CASE") || qEnvironmentVariableIsSet("MARAVEL_BENCH_SAME_PROCESS"))
+        return -1;
+    QStringList args;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a.startsWith(QLatin1String("--benchmark_list_tests"))) return -1;
+        args << a;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MARAVEL_BENCH_CASE"), QStringLiteral("1"));
+    QProcess list;
+    list.setProcessEnvironment(env);
+    list.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    list.start(QCoreApplication::applicationFilePath(), args << QStringLiteral("--benchmark_list_tests=true"));
+    args.removeLast();
+    if (!list.waitForFinished(-1) || list.exitCode() != 0) return 1;
+    int status = 0;
+    for (const QByteArray& line : list.readAllStandardOutput().split('\n')) {
+        const QString name = QString::fromUtf8(line).trimmed();
+        if (name.isEmpty()) continue;
+        // The filter is an extended regular expression: only its own special characters escaped.
+        QString pattern;
+        for (const QChar c : name) {
+            if (QStringLiteral(".[]{}()*+?^$|\\").contains(c)) pattern += QLatin1Char('\\');
+            pattern += c;
+        }
+        QProcess one;
+        one.setProcessEnvironment(env);
+        one.setProcessChannelMode(QProcess::ForwardedChannels);
+        one.start(QCoreApplication::applicationFilePath(),
+                  QStringList(args) << QStringLiteral("--benchmark_filter=^") + pattern + QLatin1Char('$'));
+        if (!one.waitForFinished(-1) || one.exitStatus() != QProcess::NormalExit || one.exitCode() != 0) status = 1;
+    }
+    return status;
 }
 
 } // namespace bench

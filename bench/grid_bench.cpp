@@ -1,5 +1,8 @@
 // The review grid at its largest: 100k rows of 40 columns filled, then sorted on three keys.
+#include "bench_support.h"
 #include "platform/grid/spread_grid.h"
+
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -72,4 +75,12 @@ void BM_SortThreeKeys(benchmark::State& state) {
 
 BENCHMARK(BM_FillGrid)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortThreeKeys)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (const int status = bench::RunCasesApart(argc, argv); status >= 0) return status;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

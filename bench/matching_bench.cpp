@@ -5,7 +5,9 @@
 //    posting or a change of journal.
 //  - BM_MatchTransactions/R/N: matching R downloaded rows against N existing ones spread over
 //    one year (only the matching is timed).
-// Both print rows per second and the case's peak memory. MARAVEL_BENCH_DUMP=<folder> writes the
+//  - BM_BareSelect/N: the baseline of the reading, the same columns read into memory from a
+//    SQLite table by one SELECT.
+// They print rows per second and the case's peak memory; each case runs in a process of its own. MARAVEL_BENCH_DUMP=<folder> writes the
 // grids each case ends with, to compare two builds on the same input.
 #include "bench_support.h"
 
@@ -17,6 +19,10 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
 
 #include <random>
 
@@ -110,6 +116,68 @@ BENCHMARK(BM_ReadExistingTrn)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The baseline of the existing grid's reading: the same N transactions with the columns the
+// grid shows, read from a SQLite table into records in memory by one bare SELECT.
+void BM_BareSelect(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    const auto records = MakeRecords(rows);
+    QTemporaryDir dir;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
+        db.setDatabaseName(dir.filePath(QStringLiteral("bare.db")));
+        db.open();
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("CREATE TABLE Existing (Trans_No INTEGER, Status INTEGER, Check_No INTEGER, "
+                              "Trans_Date TEXT, Pay_No INTEGER, Payee TEXT, Amount REAL, Account_No INTEGER, "
+                              "Account TEXT, Memo TEXT)"));
+        db.transaction();
+        q.prepare(QStringLiteral("INSERT INTO Existing VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (const auto& t : records) {
+            q.addBindValue(qint64(t.transNo));
+            q.addBindValue(t.status);
+            q.addBindValue(qint64(t.checkNo));
+            q.addBindValue(t.dateText);
+            q.addBindValue(qint64(t.payeeNo));
+            q.addBindValue(t.payeeName);
+            q.addBindValue(t.amount);
+            q.addBindValue(qint64(t.accountNo));
+            q.addBindValue(t.accountName);
+            q.addBindValue(t.lines.size() > 1 ? t.lines.front().memoText : QString());
+            q.exec();
+        }
+        db.commit();
+        size_t read = 0;
+        for (auto _ : state) {
+            std::vector<ExistingTrnRecord> into;
+            QSqlQuery s(db);
+            s.setForwardOnly(true);
+            s.exec(QStringLiteral("SELECT Trans_No, Status, Check_No, Trans_Date, Pay_No, Payee, Amount, "
+                                  "Account_No, Account, Memo FROM Existing ORDER BY rowid"));
+            while (s.next()) {
+                ExistingTrnRecord& t = into.emplace_back();
+                t.transNo = long(s.value(0).toLongLong());
+                t.status = s.value(1).toInt();
+                t.checkNo = long(s.value(2).toLongLong());
+                t.dateText = s.value(3).toString();
+                t.payeeNo = long(s.value(4).toLongLong());
+                t.payeeName = s.value(5).toString();
+                t.amount = s.value(6).toDouble();
+                t.accountNo = long(s.value(7).toLongLong());
+                t.accountName = s.value(8).toString();
+                const QString memo = s.value(9).toString();
+                if (!memo.isEmpty()) t.lines.push_back(ExistingTrnLine{true, memo, 0, QString(), 0});
+            }
+            read = into.size();
+        }
+        if (read != records.size()) state.SkipWithError("not every row was read");
+        state.counters["rows_per_second"] =
+            benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
+}
+BENCHMARK(BM_BareSelect)->ArgName("rows")->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Half the review rows duplicate an existing transaction a few days apart, the others are new.
 void FillReviewRows(int reviewRows, const std::vector<ExistingTrnRecord>& records) {
     std::mt19937 rng(7);
@@ -167,6 +235,7 @@ BENCHMARK(BM_MatchTransactions)
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (const int status = bench::RunCasesApart(argc, argv); status >= 0) return status;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -1,7 +1,9 @@
 // Loading a generated OFX investment statement of 1,000 to 300,000 transactions into the
 // review grid through the statement loader, the statement written one tag a line or all on
 // one line. Prints transactions per second and the case's peak memory; a message box is an
-// error. MARAVEL_BENCH_DUMP=<folder> writes the review grid each case ends with.
+// error; grid_bytes_per_row is what the filled grid keeps. BM_BareScanOFX is the baseline: the
+// same file read and every tag found. Each case runs in a process of its own.
+// MARAVEL_BENCH_DUMP=<folder> writes the review grid each case ends with.
 #include "bench_support.h"
 
 #include "download/broker_directory.h"
@@ -108,11 +110,47 @@ void BM_LoadOFX(benchmark::State& state) {
     if (!boxes.Check(state)) return;
     if (rows != count) state.SkipWithError("not every transaction became a row");
     bench::ReportRowsAndMemory(state, double(count), start);
+    // What the filled review grid itself keeps, once the loader's own memory is given back.
+    bench::ResetPeakMemory();
+    state.counters["grid_bytes_per_row"] = (bench::CurrentMemoryMiB() - start) * 1024.0 * 1024.0 / double(count);
     bench::WriteDump(QStringLiteral("load_%1_%2.txt").arg(count).arg(oneLine ? "line" : "lines"),
                      [&g](QTextStream& out) { bench::DumpGrid(g, out); });
     g.SetMaxRows(0);
     g.Reset();
 }
+
+// The baseline of loading: the same file read whole and every tag in it found (its name's
+// start and end), nothing kept.
+void BM_BareScanOFX(benchmark::State& state) {
+    const int count = int(state.range(0));
+    QTemporaryDir dir;
+    const QString path = WriteStatement(dir, count, false);
+    qint64 tags = 0;
+    for (auto _ : state) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("the statement could not be read");
+            return;
+        }
+        const QByteArray bytes = f.readAll();
+        const char* p = bytes.constData();
+        const char* end = p + bytes.size();
+        qint64 found = 0, nameBytes = 0;
+        while ((p = static_cast<const char*>(memchr(p, '<', size_t(end - p)))) != nullptr) {
+            const char* name = ++p;
+            while (p < end && *p != '>' && *p != '<' && *p != '\r' && *p != '\n')
+                ++p;
+            nameBytes += p - name;
+            ++found;
+        }
+        benchmark::DoNotOptimize(nameBytes);
+        tags = found;
+    }
+    state.counters["tags"] = double(tags);
+    state.counters["rows_per_second"] =
+        benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BareScanOFX)->ArgName("transactions")->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(BM_LoadOFX)
     ->ArgNames({"transactions", "one_line"})
@@ -125,6 +163,7 @@ BENCHMARK(BM_LoadOFX)
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (const int status = bench::RunCasesApart(argc, argv); status >= 0) return status;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -2,8 +2,9 @@
 // SQLite database and, when MARAVEL_TEST_MARIADB names a server, into a MariaDB database, next to
 // a bare insert of the same number of transaction rows in one transaction, in the same run.
 // Each reports rows per second and its peak memory; posting also reports its share of the bare
-// insert's rate. A message box is an error. The MariaDB half runs in a child process that gets
-// every flag of this one. MARAVEL_BENCH_DUMP=<folder> writes the books each posting left.
+// insert's rate and its statements per row. BM_PostVsBareInsert runs both five times,
+// alternating, and gives the share of the medians (what bench/ratios.sh reports). A message box
+// is an error. The MariaDB half runs in a child process that gets every flag of this one. MARAVEL_BENCH_DUMP=<folder> writes the books each posting left.
 #include "bench_support.h"
 
 #include "data/accounts/account_index.h"
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -187,6 +189,7 @@ void BM_PostRows(benchmark::State& state, db::Engine engine) {
     if (!EngineAtHand(state, engine)) return;
     bench::NoBoxPrompter boxes;
     double seconds = 0;
+    double statements = 0;
     bool first = true;
     for (auto _ : state) {
         state.PauseTiming();
@@ -201,9 +204,12 @@ void BM_PostRows(benchmark::State& state, db::Engine engine) {
         }
         state.ResumeTiming();
         QElapsedTimer timer;
+        mv::CheckConnection();
+        const qint64 statementsBefore = mv::SQLConn().Statements();
         timer.start();
         mv::PostTransactions(1, kRows);
         seconds += double(timer.nsecsElapsed()) / 1e9;
+        statements = double(mv::SQLConn().Statements() - statementsBefore);
         state.PauseTiming();
         DumpBooks(QStringLiteral("post_%1.txt").arg(engine == db::Engine::SQLite ? "sqlite" : "mariadb"));
         database.reset();
@@ -214,6 +220,7 @@ void BM_PostRows(benchmark::State& state, db::Engine engine) {
     // Google Benchmark keeps its own clock to itself: the same span is timed here for the share.
     const double rate = double(kRows) * double(state.iterations()) / std::max(1e-9, seconds);
     if (BareInsertRate() > 0) state.counters["share_of_bare_insert"] = rate / BareInsertRate();
+    state.counters["statements_per_row"] = statements / double(kRows);
 }
 
 void BM_BareInsert(benchmark::State& state, db::Engine engine) {
@@ -253,6 +260,73 @@ void BM_BareInsert(benchmark::State& state, db::Engine engine) {
     BareInsertRate() = double(kRows) * double(state.iterations()) / std::max(1e-9, seconds);
 }
 
+// The bare insert and posting side by side: five rounds of each, alternating, in this one
+// process (each round on a fresh database); the share is the median posting rate over the
+// median bare insert rate, so a slower or busier machine moves both alike.
+double InsertBare(db::Engine engine) {
+    auto database = std::make_unique<BenchDatabase>(engine);
+    mv::CheckConnection();
+    QElapsedTimer timer;
+    timer.start();
+    auto& c = mv::SQLConn();
+    c.BeginTrans();
+    for (int r = 1; r <= kRows; ++r)
+        c.Execute(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                          "Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2004, 3, 5, -2, 1, 2, "
+                          "%2, 20, 0, 0)")
+                      .arg(r)
+                      .arg(1 + (r % 997) / 100.0, 0, 'f', 2));
+    c.CommitTrans();
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+double PostAll(db::Engine engine, double& statements) {
+    auto database = std::make_unique<BenchDatabase>(engine);
+    mv::ResetPostingHooks();
+    mv::InitTrnEngine(5, 3);
+    mv::LoadActIdx();
+    FillRows();
+    mv::CheckConnection();
+    const qint64 before = mv::SQLConn().Statements();
+    QElapsedTimer timer;
+    timer.start();
+    mv::PostTransactions(1, kRows);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    statements = double(mv::SQLConn().Statements() - before) / double(kRows);
+    return seconds;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void BM_PostVsBareInsert(benchmark::State& state, db::Engine engine) {
+    if (!EngineAtHand(state, engine)) return;
+    bench::NoBoxPrompter boxes;
+    constexpr int kRounds = 5;
+    std::vector<double> bare, post;
+    double statements = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // One round of each first, untimed: both start from a heap and caches warmed alike.
+        InsertBare(engine);
+        PostAll(engine, statements);
+        for (int i = 0; i < kRounds; ++i) {
+            bare.push_back(InsertBare(engine));
+            post.push_back(PostAll(engine, statements));
+        }
+        state.ResumeTiming();
+    }
+    if (!boxes.Check(state)) return;
+    const double bareRate = double(kRows) / std::max(1e-9, Median(bare));
+    const double postRate = double(kRows) / std::max(1e-9, Median(post));
+    state.counters["bare_rows_per_second"] = bareRate;
+    state.counters["post_rows_per_second"] = postRate;
+    state.counters["share_of_bare_insert"] = postRate / bareRate;
+    state.counters["statements_per_row"] = statements;
+}
+
 // Each engine's cases run in a process of their own (the MariaDB half in a second run of this
 // program with MARAVEL_BENCH_ENGINE=MariaDB): the engine's module state is made for one
 // database per run.
@@ -265,6 +339,11 @@ void RegisterCases(db::Engine engine, const char* name) {
         ->UseRealTime();
     benchmark::RegisterBenchmark((std::string("BM_PostRows/") + name).c_str(),
                                  [engine](benchmark::State& st) { BM_PostRows(st, engine); })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark((std::string("BM_PostVsBareInsert/") + name).c_str(),
+                                 [engine](benchmark::State& st) { BM_PostVsBareInsert(st, engine); })
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
@@ -289,7 +368,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     int status = 0;
-    if (!mariaRun) {
+    // Without a server the MariaDB half has nothing to measure.
+    if (!mariaRun && !ServerString().isEmpty()) {
         QProcess maria;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("MARAVEL_BENCH_ENGINE", "MariaDB");

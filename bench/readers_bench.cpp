@@ -2,6 +2,7 @@
 // line of a megabyte of quoted fields (split alone, and loaded through the loader), and a
 // fixed-record file whose transaction has 80,000 comment lines. Prints bytes or lines per
 // second.
+#include "bench_support.h"
 #include "engine/engine_hooks.h"
 #include "engine/statement_readers.h"
 #include "engine/stmt_context.h"
@@ -129,6 +130,7 @@ int main(int argc, char** argv) {
     // The grid's colours come from the application's palette.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (const int status = bench::RunCasesApart(argc, argv); status >= 0) return status;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -9,6 +9,7 @@
 #include "data/transactions/memo_payees_table.h"
 #include "data/transactions/record_wrappers.h"
 #include "data/transactions/transactions_table.h"
+#include "data/core/sql_connection.h"
 #include "engine/cap_gain.h"
 #include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
@@ -29,12 +30,55 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace mv {
 namespace {
 
 qint32 gLastTransNo = 0;
 PostedRowKey gLastRow;
+
+// Accounts as a kind-4 read of months 0..12 gave them, kept for the rest of the database
+// transaction (rows posted together into the same account read it once). Only this file's
+// cash postings write them meanwhile, and they add the same cents to the kept balances as to
+// the stored ones; a split posting changes more of its account and drops them all. Any new
+// transaction, commit or rollback (the connection's work epoch) drops them too.
+struct KeptAccounts {
+    quint64 epoch = 0;
+    bool valid = false;
+    std::unordered_map<qint32, AccountRec> records;
+};
+KeptAccounts gKept;
+
+bool KeptAccountsHold() {
+    const db::Connection& c = SQLConn();
+    return gKept.valid && c.InTransaction() && gKept.epoch == c.WorkEpoch();
+}
+
+// The account read into CurAct (kind 4, months 0..12), from the kept records when they hold it.
+void ReadRowAccount(qint32 accountNo) {
+    if (KeptAccountsHold()) {
+        if (auto it = gKept.records.find(accountNo); it != gKept.records.end()) {
+            CurAct = it->second;
+            return;
+        }
+    } else {
+        gKept.records.clear();
+        gKept.valid = SQLConn().InTransaction();
+        gKept.epoch = SQLConn().WorkEpoch();
+    }
+    CurAct.Account_No = accountNo;
+    CurAct.BalanceKind = 4;
+    CurAct.MonthFrom = 0;
+    CurAct.MonthTo = 12;
+    ACTFileRead();
+    if (gKept.valid && SQLConn().WorkEpoch() == gKept.epoch) gKept.records[accountNo] = CurAct;
+}
+
+void DropKeptAccounts() {
+    gKept.records.clear();
+    gKept.valid = false;
+}
 
 void Check(bool ok, const QString& what) {
     if (!ok) throw PostingFailure(what);
@@ -230,7 +274,7 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
                      FormatCents(GetTrnAmtMax()));
         return;
     }
-    const qint32 n = GetNextTransNo();
+    const qint32 n = ReserveNextTransNo();
     if (n <= 0) throw PostingFailure(QStringLiteral("No transaction number was reserved."));
     gLastTransNo = n;
     Fault("number");
@@ -247,11 +291,7 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
 
     // The account is read once for the row: as stored (for its balances) and with the signs
     // turned for reading.
-    CurAct.Account_No = accountNo;
-    CurAct.BalanceKind = 4;
-    CurAct.MonthFrom = 0;
-    CurAct.MonthTo = 12;
-    ACTFileRead();
+    ReadRowAccount(accountNo);
     const AccountRec accountAsRead = CurAct;
     ACTReverseSigns();
     if (CurAct.Format_Type == 23 && CurAct.Balance[std::clamp(CurMonthNo, 0, 12)] == 0)
@@ -260,6 +300,7 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
     qint32 transAccount = accountNo, disNo = 0, invMemoNo = 0;
 
     if ((IsHoldingFt(accountFt) || CurAct.Account_Code == 2701) && mode != 0) {
+        DropKeptAccounts();
         const qint32 journal = static_cast<qint32>(GetJournalNo());
         transAccount = journal;
         const qint16 buySold = CellPacked(ColBuySoldDate, row);
@@ -371,6 +412,13 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
             WriteMemoLines(n, memo, 1);
         }
         PostAccountAmount(c, accountNo, month, &accountAsRead);
+        // The kept record follows the stored balances (PostAccountAmount adds nothing below half
+        // a cent).
+        if (std::abs(c) >= 0.5) {
+            if (auto it = gKept.records.find(accountNo); it != gKept.records.end())
+                for (int m = std::clamp(month, 0, 13); m <= 12; ++m)
+                    it->second.Balance[m] += c;
+        }
     }
     // The journal's side, in the same unit of work as the rest of the row.
     Check(BALSQLAddToMonth(static_cast<qint32>(GetJournalNo()), CurYear, month, -c),

@@ -8,6 +8,7 @@
 #include "shell/globals.h"
 
 #include <QApplication>
+#include <QHash>
 
 #include <cmath>
 
@@ -130,10 +131,16 @@ void TextToPackedDate(const QString& text, int& day, int& month, int& yy, qint16
 
 qint16 DateToPacked(const QDate& date) {
     if (!date.isValid()) return 0;
-    int day = 0, month = 0, yy = 0;
+    // Rows of a statement share few dates: each is formed once (the text round trip is slow).
+    static QHash<qint64, qint16> known;
+    const qint64 day = date.toJulianDay();
+    if (auto it = known.constFind(day); it != known.constEnd()) return *it;
+    int d = 0, month = 0, yy = 0;
     qint16 packed = 0;
-    TextToPackedDate(vb::FormatDate(date, QStringLiteral("mmm dd yyyy")).value_or(QString()), day, month, yy,
+    TextToPackedDate(vb::FormatDate(date, QStringLiteral("mmm dd yyyy")).value_or(QString()), d, month, yy,
                      packed);
+    if (known.size() >= 4096) known.clear();
+    known.insert(day, packed);
     return packed;
 }
 

@@ -118,6 +118,7 @@ protected:
     }
     void TearDown() override {
         clock_.reset();
+        SetPostBatchLimits(PostBatchLimits{}); // cases that post in batches of their own size
         CoreDbTest::TearDown();
     }
 
@@ -287,6 +288,54 @@ TEST_P(Posting, CashDepositWithMemoAndBalancesFromItsMonth) {
     EXPECT_TRUE(ReviewGrid().RowHiddenAt(1));
     EXPECT_EQ(ExistingGrid().MaxRows(), 1);
     EXPECT_EQ(GetStatusText(), " 1 transactions posted");
+}
+
+// Rows posted together cost six statements each (the transaction row, its memo line and the
+// four balance rows), the accounts read once per batch, and the books come out as row by row:
+// rows into two accounts in turn keep each account's balances apart.
+TEST_P(Posting, RowsOfABatchCostSixStatementsEachAndKeepTheirAccountsApart) {
+    testsupport::ScopedPrompter prompter;
+    const PostBatchLimits limits = GetPostBatchLimits();
+    SetPostBatchLimits({100, 1e9});
+    const int rows = 12;
+    for (int r = 1; r <= rows; ++r) {
+        RowSpec s = Deposit(QString::number(10 + r) + ".25");
+        if (r % 2 == 0) {
+            s.code = "wd";
+            s.id = "Chg";
+            s.deposit.clear();
+            s.charge = QString::number(r) + ".50";
+            s.account = "Fees";
+            s.actNo = 30;
+        }
+        s.memo = "row " + QString::number(r);
+        s.payNo = 1; // a listed payee: no memo payee is made
+        AddRow(s);
+    }
+    const Books before = Snapshot();
+    // The first row into each account creates the year's balance rows: the rest is measured.
+    PostTransactions(1, 2);
+    CheckConnection();
+    const qint64 statements = SQLConn().Statements();
+    PostTransactions(3, rows);
+    const qint64 used = SQLConn().Statements() - statements;
+    SetPostBatchLimits(limits);
+    ExpectBooksFollow(before);
+    EXPECT_EQ(Count("Transactions"), rows);
+    EXPECT_EQ(Count("Distributions"), rows);
+    double fees = 0, dividends = 0;
+    for (int r = 1; r <= rows; ++r)
+        (r % 2 == 0 ? fees : dividends) += r % 2 == 0 ? r + 0.5 : 10 + r + 0.25;
+    for (int m = 3; m <= 12; ++m) {
+        EXPECT_DOUBLE_EQ(Balance(30, m), fees) << m;
+        EXPECT_DOUBLE_EQ(Balance(20, m), -dividends) << m;
+        EXPECT_DOUBLE_EQ(Balance(5, m), dividends - fees) << m;
+    }
+    // The run's own: begin, the posting lock (a server's), two accounts read (each with its
+    // balances), the highest number, commit, and the journal read again at the month's end.
+    EXPECT_LE(used, 6 * (rows - 2) + 11);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Amt_Currency = '$' AND Mth = 3 AND Journal_No = 5"),
+              rows);
 }
 
 TEST_P(Posting, EmptyPayeeNumberPostsAMemoPayee) {

@@ -207,8 +207,13 @@ QString SQLDateText(double serial) {
 
 QString SQLPackedDateText(qint16 packed) {
     if (packed == 0) return QStringLiteral("1801-01-01");
+    // Each packed date's text is formed once: writes of many rows repeat the same few dates.
+    static QHash<qint16, QString> known;
+    if (auto it = known.constFind(packed); it != known.constEnd()) return *it;
     const QString text = PackedDateTextSafe(packed, QStringLiteral("yyyy-mm-dd")).trimmed();
-    return text.isEmpty() ? QStringLiteral("1801-01-01") : text;
+    if (text.isEmpty()) return QStringLiteral("1801-01-01"); // a date that failed is tried again next time
+    known.insert(packed, text);
+    return text;
 }
 
 QString SQLPackedDateTextKeeping(qint16 packed, const QDate& stored) {

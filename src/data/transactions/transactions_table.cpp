@@ -69,6 +69,13 @@ void ReadFields(RecordsetVar& rs, qint32& journalNo, qint16& transDate, qint32& 
 }
 } // namespace
 
+namespace {
+bool ReservedNumberUnwritten(qint32 year, qint32 transNo);
+bool TRNSQLAddReserved(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDate, qint32 checkNo,
+                       qint32 payNo, qint16 mth, qint16 status, qint32 disNo, qint32 accountNo, double amount,
+                       qint32 invMemoNo);
+} // namespace
+
 QString TrnStatusLetter(qint16 status) {
     if (status < 0 || status > 15) return QString();
     return QString(QLatin1Char(kTrnStatusLetters[status]));
@@ -207,6 +214,9 @@ bool TRNSQLWritewithYear(qint32 year, qint32 transNo, qint32 journalNo, qint16 t
                          qint32 accountNo, double amount, qint32 invMemoNo) {
     // Number 0 is what a reservation gives when the user gave up: never store it.
     if (transNo == 0) return false;
+    if (ReservedNumberUnwritten(year, transNo))
+        return TRNSQLAddReserved(year, transNo, journalNo, transDate, checkNo, payNo, mth, status, disNo, accountNo,
+                                 amount, invMemoNo);
     // The keyed update finds the row when it is there (a reserved number always is): no
     // separate test first. Only when it found none is the row added.
     if (!TRNSQLUpdate(year, transNo, journalNo, transDate, checkNo, payNo, mth, status, disNo, accountNo,
@@ -255,6 +265,69 @@ bool TRNSQLAdd(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDate, 
 namespace {
 bool ReservedNumberHolds(qint32 year);
 qint32 ReservedTransNo();
+bool ReservedNumberUnwritten(qint32 year, qint32 transNo);
+void NoteReservedNumberWritten();
+
+// The columns after the key as a written transaction holds them.
+QList<QPair<QString, QString>> WrittenItems(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDate,
+                                            qint32 checkNo, qint32 payNo, qint16 mth, qint16 status,
+                                            qint32 disNo, qint32 accountNo, double amount, qint32 invMemoNo) {
+    return {{TRNFieldName(4), QString::number(mth)},
+            {TRNFieldName(5), QString::number(journalNo)},
+            {TRNFieldName(6), QString::number(checkNo)},
+            {TRNFieldName(7), QString::number(payNo)},
+            {TRNFieldName(8), SQLPackedDateTextFor(StoredDateKey(year, transNo), transDate)},
+            {TRNFieldName(9), QString::number(status)},
+            {TRNFieldName(10), vb::NumberText(DollarsFromCents(amount))},
+            {TRNFieldName(11), QStringLiteral("$")},
+            {TRNFieldName(12), QString::number(accountNo)},
+            {TRNFieldName(13), QString::number(disNo)},
+            {TRNFieldName(14), QString::number(invMemoNo)}};
+}
+
+// The row of a number reserved without a row (ReserveNextTransNo), added whole by one kept
+// insert with the values the update would have written.
+bool TRNSQLAddReserved(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDate, qint32 checkNo,
+                       qint32 payNo, qint16 mth, qint16 status, qint32 disNo, qint32 accountNo, double amount,
+                       qint32 invMemoNo) {
+    TableModule& m = Module();
+    bool ran = false;
+    m.OpenWrite();
+    const StepOutcome outcome = TrapStep(
+        [&] {
+            const auto items = WrittenItems(year, transNo, journalNo, transDate, checkNo, payNo, mth, status,
+                                            disNo, accountNo, amount, invMemoNo);
+            QStringList columns{TRNFieldName(1), TRNFieldName(2), TRNFieldName(3)};
+            QStringList marks{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
+            KeptStatement kept;
+            kept.params << QVariant::fromValue<qint64>(CurEntityNo) << transNo << year;
+            for (const auto& [column, text] : items) {
+                columns << column;
+                marks << QStringLiteral("?");
+                QString value = text;
+                value.remove(QChar(0));
+                kept.params << (value.isEmpty() ? QVariant() : QVariant(value));
+            }
+            kept.literal = [year, transNo, items] {
+                QStringList names{TRNFieldName(1), TRNFieldName(2), TRNFieldName(3)};
+                QStringList literals{QString::number(CurEntityNo), QString::number(transNo), QString::number(year)};
+                for (const auto& [column, text] : items) {
+                    names << column;
+                    literals << (text.isEmpty() ? QStringLiteral("NULL") : SQLQuote(text));
+                }
+                return InsertText(kTable, names, literals, InsertStyle{});
+            };
+            // A number reserved in this unit of work is free: the insert adds its one row or
+            // fails, so it may travel with the next statement.
+            const db::Connection::DeferrableWrites deferrable(SQLConn());
+            ran = m.Query(InsertText(kTable, columns, marks, InsertStyle{}), kept);
+        },
+        QStringLiteral("SQL Add Error"), ForTransaction(transNo));
+    m.CloseWrite();
+    const bool done = ran && outcome == StepOutcome::Done;
+    if (done) NoteReservedNumberWritten();
+    return done;
+}
 } // namespace
 
 bool TRNSQLUpdate(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDate, qint32 checkNo,
@@ -265,18 +338,8 @@ bool TRNSQLUpdate(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDat
     m.OpenWrite();
     const StepOutcome outcome = TrapStep(
         [&] {
-            const QList<QPair<QString, QString>> items{
-                {TRNFieldName(4), QString::number(mth)},
-                {TRNFieldName(5), QString::number(journalNo)},
-                {TRNFieldName(6), QString::number(checkNo)},
-                {TRNFieldName(7), QString::number(payNo)},
-                {TRNFieldName(8), SQLPackedDateTextFor(StoredDateKey(year, transNo), transDate)},
-                {TRNFieldName(9), QString::number(status)},
-                {TRNFieldName(10), vb::NumberText(DollarsFromCents(amount))},
-                {TRNFieldName(11), QStringLiteral("$")},
-                {TRNFieldName(12), QString::number(accountNo)},
-                {TRNFieldName(13), QString::number(disNo)},
-                {TRNFieldName(14), QString::number(invMemoNo)}};
+            const QList<QPair<QString, QString>> items = WrittenItems(
+                year, transNo, journalNo, transDate, checkNo, payNo, mth, status, disNo, accountNo, amount, invMemoNo);
             // Kept prepared: posting writes one transaction for every row.
             KeptStatement kept;
             const QString sql =
@@ -320,8 +383,16 @@ struct ReservedNumber {
     qint32 year = 0;
     qint32 transNo = 0;
     bool valid = false;
+    bool unwritten = false; // reserved without a row: the transaction's write adds it
 };
 ReservedNumber gReserved;
+
+bool ReservedNumberUnwritten(qint32 year, qint32 transNo) {
+    return gReserved.unwritten && gReserved.transNo == transNo && ReservedNumberHolds(year);
+}
+void NoteReservedNumberWritten() {
+    gReserved.unwritten = false;
+}
 
 bool ReservedNumberHolds(qint32 year) {
     const db::Connection& c = SQLConn();
@@ -333,7 +404,7 @@ qint32 ReservedTransNo() {
 }
 } // namespace
 
-void TRNSQLAddNew(qint32 year, qint32& transNo) {
+void TRNSQLAddNew(qint32 year, qint32& transNo, bool storeRow) {
     bool known = false; // the number follows the one reserved last in this transaction
     TransactionFrame frame;
     frame.table = kTable;
@@ -361,6 +432,7 @@ void TRNSQLAddNew(qint32 year, qint32& transNo) {
             }
         },
         [&](db::Recordset& rs) {
+            if (!storeRow) return;
             if (SQLLogOn())
                 SQLLog(rs.GetLockType(), QStringLiteral(".AddNew ") + EntityYearNumber(year, transNo));
             rs.AddNew();
@@ -369,6 +441,7 @@ void TRNSQLAddNew(qint32 year, qint32& transNo) {
             rs.SetValue(TRNFieldName(3), year);
         },
         [&](db::Recordset& rs) {
+            if (!storeRow) return;
             if (SQLLogOn())
                 SQLLog(rs.GetLockType(), QStringLiteral(".Update ") + EntityYearNumber(year, transNo));
             // A new row's insert adds one row or fails: it may travel with the next statement.
@@ -383,14 +456,15 @@ void TRNSQLAddNew(qint32 year, qint32& transNo) {
         return;
     }
     gReserved = ReservedNumber{SQLConn().WorkEpoch(), static_cast<qint32>(CurEntityNo), year, transNo,
-                               SQLConn().InTransaction()};
+                               SQLConn().InTransaction(), !storeRow};
 }
 
-qint32 GetNextTransNo() {
+namespace {
+qint32 NextTransNo(bool storeRow) {
     qint32 transNo = 0;
     for (;;) {
         try {
-            TRNSQLAddNew(CurYear, transNo);
+            TRNSQLAddNew(CurYear, transNo, storeRow);
             return transNo;
         } catch (const db::DbError& e) {
             if (SQLLogOn())
@@ -404,6 +478,17 @@ qint32 GetNextTransNo() {
             return 0;
         }
     }
+}
+} // namespace
+
+qint32 GetNextTransNo() {
+    return NextTransNo(true);
+}
+
+qint32 ReserveNextTransNo() {
+    // Without a transaction of the caller's own the number would not stay reserved.
+    if (!SQLConn().InEnclosingTrans()) return NextTransNo(true);
+    return NextTransNo(false);
 }
 
 void TRNSQLMonthRangeOpen(qint16 firstMonth, qint16 lastMonth, qint32 journalNo, qint32 payNo,

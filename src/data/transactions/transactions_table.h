@@ -54,9 +54,16 @@ bool TRNSQLUpdate(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDat
 
 qint32 MAXTRNNo();
 // Reserves the next number of the year by storing a row that holds only the key; 0 (and
-// nothing stored) when the user gives up.
-void TRNSQLAddNew(qint32 year, qint32& transNo);
+// nothing stored) when the user gives up. Without `storeRow` nothing is stored: see
+// ReserveNextTransNo.
+void TRNSQLAddNew(qint32 year, qint32& transNo, bool storeRow = true);
 qint32 GetNextTransNo();
+// The next number for a transaction the caller writes whole (TRNSQLWrite) later in the same
+// database transaction: no row is stored for it now, and the write adds the row with one
+// insert instead of an insert of the key and an update. The number holds while the caller's
+// enclosing transaction does (it holds the write lock, or the posting lock on a server).
+// Outside an enclosing transaction it is GetNextTransNo.
+qint32 ReserveNextTransNo();
 
 // Scans on the caller's recordset.
 void TRNSQLMonthRangeOpen(qint16 firstMonth, qint16 lastMonth, qint32 journalNo, qint32 payNo,

@@ -490,6 +490,11 @@ void Connection::SendHeldWrites() {
 }
 
 QSqlQuery Connection::Run(const QString& text, const QVariantList& params, bool forwardOnly) {
+    if (!text.isEmpty()) ++statements_;
+    return RunText(text, params, forwardOnly);
+}
+
+QSqlQuery Connection::RunText(const QString& text, const QVariantList& params, bool forwardOnly) {
     prefetched_.reset(); // whatever is sent now may change what a read sent ahead saw
     prefetch_.clear();
     RequireOpen();
@@ -570,10 +575,12 @@ Connection::CachedResult Connection::RunCached(const QString& text, const QVaria
             result.columns = it->second;
             return result;
         }
+        ++statements_;
         CachedResult result = RunCachedStatement(text, params, QString(), std::nullopt);
         if (result.rows.empty() && result.rowsAffected < 0) noRowColumns_.emplace(text, result.columns);
         return result;
     }
+    ++statements_;
     return RunCachedStatement(text, params, std::move(prefetch), std::move(answered));
 }
 
@@ -735,7 +742,7 @@ Connection::CachedResult Connection::RunCachedStatement(const QString& text, con
         }
         if (answered && answered->first == inlined) return std::move(answered->second);
         const bool rides = !prefetch.isEmpty() && FirstWord(inlined) == QLatin1String("SELECT");
-        QSqlQuery q = Run(rides ? inlined + QLatin1Char(';') + prefetch : inlined);
+        QSqlQuery q = RunText(rides ? inlined + QLatin1Char(';') + prefetch : inlined, {}, true);
         const auto rowsOf = [&](CachedResult& result) {
             const QSqlRecord record = q.record();
             const int columns = record.count();

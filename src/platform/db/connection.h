@@ -83,6 +83,9 @@ public:
     // Texts sent to the server since the connection was opened (held writes sent in front of a
     // statement count once with it).
     qint64 RoundTrips() const { return roundTrips_; }
+    // Statements run since the connection was opened, each counted once whether it was sent on
+    // its own, held, or sent together with others (transaction control statements included).
+    qint64 Statements() const { return statements_; }
 
     // Held writes (MariaDB, inside an enclosing transaction): while the unit's owner allows them
     // and a caller marks its kept INSERT, UPDATE or DELETE as one whose answer it takes on trust
@@ -198,6 +201,8 @@ private:
     int reopens_ = 0;
     std::function<void(const char* point)> faultPoint_;
     qint64 roundTrips_ = 0;
+    qint64 statements_ = 0;
+    QSqlQuery RunText(const QString& text, const QVariantList& params, bool forwardOnly);
     bool holdAllowed_ = false;
     bool compoundStatements_ = false; // the server runs BEGIN NOT ATOMIC ... END (MariaDB)
     int deferrable_ = 0;

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# The speed goals as ratios measured side by side in one run, and memory per row: posting
+# against a bare insert (SQLite and MariaDB), reading the existing grid against a bare SELECT,
+# matching against that reading, loading against a bare scan of the file, and the bytes per row
+# of the existing grid, the review grid and loading. Each case runs in a process of its own.
+# Prints one table with each goal and whether it is met; the exit status is 0 when all are.
+#
+#   bench/ratios.sh [build-folder]        (default: build)
+#
+# The benchmarks are built first (MARAVEL_RATIOS_NO_BUILD=1 skips that). A throw-away MariaDB
+# server is started with a private state folder and port through scripts/mariadb.sh and
+# stopped at the end; without mariadbd the MariaDB row says so.
+set -uo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${1:-build}
+case "$build" in /*) ;; *) build="$here/$build" ;; esac
+bin="$build/bench"
+
+if [ -z "${MARAVEL_RATIOS_NO_BUILD:-}" ]; then
+  if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
+  fi
+  cmake --build "$build" -j"$(nproc)" --target posting_bench matching_bench ofx_load_bench >/dev/null || exit 1
+fi
+for b in posting_bench matching_bench ofx_load_bench; do
+  [ -x "$bin/$b" ] || { echo "missing $bin/$b (is Google Benchmark installed?)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+mdb_state="$work/mariadb"
+mdb_port=$((34000 + $$ % 1000))
+server=""
+stop_server() {
+  if [ -n "$server" ]; then
+    MARAVEL_MARIADB_STATE="$mdb_state" MARAVEL_MARIADB_PORT="$mdb_port" bash "$here/scripts/mariadb.sh" stop \
+      >/dev/null 2>&1 || true
+  fi
+  rm -rf "$work"
+}
+trap stop_server EXIT
+line=$(MARAVEL_MARIADB_STATE="$mdb_state" MARAVEL_MARIADB_PORT="$mdb_port" bash "$here/scripts/mariadb.sh" start \
+  2>>"$work/log" | tail -1)
+case "$line" in MARAVEL_TEST_MARIADB=*) server=${line#MARAVEL_TEST_MARIADB=} ;; esac
+
+export QT_QPA_PLATFORM=offscreen
+# run <output name> <program> <case> [VAR=value ...]: one case, in a process of its own, as JSON.
+run() {
+  local out="$work/$1" program="$2" name="$3"
+  shift 3
+  env MARAVEL_BENCH_CASE=1 "$@" "$bin/$program" --benchmark_filter="^${name}\$" --benchmark_format=json \
+    >"$out" 2>>"$work/log" || true
+}
+# value <output name> <case> <key>: the key's number in the case's record ("" when missing).
+value() {
+  awk -v want="$2" -v key="\"$3\":" '
+    /^ *"name": / { line = $0; sub(/^ *"name": "/, "", line); sub(/",? *$/, "", line); inside = (line == want) }
+    inside && $1 == key { v = $2; sub(/,$/, "", v); print v; exit }' "$work/$1" 2>/dev/null
+}
+
+echo "Measuring (each case alone; this takes a few minutes)..." >&2
+run post_sqlite.json posting_bench 'BM_PostVsBareInsert/SQLite/iterations:1/real_time' MARAVEL_TEST_MARIADB=
+if [ -n "$server" ]; then
+  run post_mariadb.json posting_bench 'BM_PostVsBareInsert/MariaDB/iterations:1/real_time' \
+    MARAVEL_BENCH_ENGINE=MariaDB "MARAVEL_TEST_MARIADB=$server"
+fi
+run select.json matching_bench 'BM_BareSelect/rows:100000/real_time'
+run existing100k.json matching_bench 'BM_ReadExistingTrn/rows:100000/presized:0/real_time'
+run existing300k.json matching_bench 'BM_ReadExistingTrn/rows:300000/presized:0/real_time'
+run match.json matching_bench 'BM_MatchTransactions/10000/100000/real_time'
+run scan.json ofx_load_bench 'BM_BareScanOFX/transactions:100000/real_time'
+run load100k.json ofx_load_bench 'BM_LoadOFX/transactions:100000/one_line:0/real_time'
+run load300k.json ofx_load_bench 'BM_LoadOFX/transactions:300000/one_line:0/real_time'
+
+failed=0
+# row <measure> <value> <comparison: le|lt|ge> <goal> <format>
+row() {
+  local measure="$1" v="$2" cmp="$3" goal="$4" fmt="$5" shown met
+  if [ -z "$v" ]; then
+    printf '%-48s %12s   %-8s %s\n' "$measure" "-" "$( [ "$cmp" = ge ] && echo ">=" || { [ "$cmp" = lt ] && echo "<" || echo "<="; })$goal" "not measured"
+    failed=1
+    return
+  fi
+  shown=$(awk -v v="$v" -v f="$fmt" 'BEGIN { printf f, v }')
+  met=$(awk -v v="$v" -v g="$goal" -v c="$cmp" 'BEGIN { ok = (c == "le") ? v <= g : (c == "lt") ? v < g : v >= g; print ok ? "yes" : "NO" }')
+  [ "$met" = yes ] || failed=1
+  printf '%-48s %12s   %-8s %s\n' "$measure" "$shown" "$( [ "$cmp" = ge ] && echo ">=" || { [ "$cmp" = lt ] && echo "<" || echo "<="; })$goal" "$met"
+}
+ratio() { # ratio a b: a / b, or "" when either is missing
+  [ -n "$1" ] && [ -n "$2" ] && awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.6g", a / b }'
+}
+
+sel=$(value select.json 'BM_BareSelect/rows:100000/real_time' real_time)
+ex=$(value existing100k.json 'BM_ReadExistingTrn/rows:100000/presized:0/real_time' real_time)
+ma=$(value match.json 'BM_MatchTransactions/10000/100000/real_time' real_time)
+sc=$(value scan.json 'BM_BareScanOFX/transactions:100000/real_time' real_time)
+lo=$(value load100k.json 'BM_LoadOFX/transactions:100000/one_line:0/real_time' real_time)
+
+printf '%-48s %12s   %-8s %s\n' "Measure" "Value" "Goal" "Met"
+printf '%-48s %12s   %-8s %s\n' "-------" "-----" "----" "---"
+for engine in SQLite MariaDB; do
+  f=post_$(echo "$engine" | tr 'A-Z' 'a-z').json
+  n="BM_PostVsBareInsert/$engine/iterations:1/real_time"
+  row "Posting / bare insert, rows/s ($engine)" "$(value "$f" "$n" share_of_bare_insert)" ge 0.1 '%.3f'
+  # 6 a row, and each batch's own begin, lock, account read and commit shared by its 100 rows.
+  row "Posting: statements per row ($engine)" "$(value "$f" "$n" statements_per_row)" le 6.1 '%.2f'
+done
+row "Existing grid read / bare SELECT, 100k rows" "$(ratio "$ex" "$sel")" le 4 '%.2f'
+row "Matching 10k x 100k / existing grid read" "$(ratio "$ma" "$ex")" lt 0.5 '%.3f'
+row "Loading / bare scan of the file, 100k rows" "$(ratio "$lo" "$sc")" le 5 '%.2f'
+row "Existing grid bytes per row, 100k" \
+  "$(value existing100k.json 'BM_ReadExistingTrn/rows:100000/presized:0/real_time' peak_bytes_per_row)" le 400 '%.0f'
+row "Existing grid bytes per row, 300k" \
+  "$(value existing300k.json 'BM_ReadExistingTrn/rows:300000/presized:0/real_time' peak_bytes_per_row)" le 400 '%.0f'
+row "Review grid bytes per row, 100k" \
+  "$(value load100k.json 'BM_LoadOFX/transactions:100000/one_line:0/real_time' grid_bytes_per_row)" le 400 '%.0f'
+row "Review grid bytes per row, 300k" \
+  "$(value load300k.json 'BM_LoadOFX/transactions:300000/one_line:0/real_time' grid_bytes_per_row)" le 400 '%.0f'
+row "Loading peak bytes per row, 100k" \
+  "$(value load100k.json 'BM_LoadOFX/transactions:100000/one_line:0/real_time' peak_bytes_per_row)" le 400 '%.0f'
+row "Loading peak bytes per row, 300k" \
+  "$(value load300k.json 'BM_LoadOFX/transactions:300000/one_line:0/real_time' peak_bytes_per_row)" le 400 '%.0f'
+[ -n "$server" ] || echo "(no MariaDB server could be started: see scripts/install-deps.sh)"
+if [ -n "${MARAVEL_RATIOS_VERBOSE:-}" ]; then
+  echo
+  printf 'Times (ms): bare SELECT %s, existing read %s, matching %s, bare scan %s, loading %s\n' \
+    "$sel" "$ex" "$ma" "$sc" "$lo"
+fi
+exit $failed
