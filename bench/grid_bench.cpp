@@ -1,4 +1,5 @@
-// The review grid at its largest: 100k rows of 40 columns filled, then sorted on three keys.
+// The review grid at its largest: 100k rows of 40 columns filled, then sorted on three keys
+// (also at 25k to 200k rows, doubling, to show how the sort grows).
 #include "platform/grid/spread_grid.h"
 
 #include <benchmark/benchmark.h>
@@ -71,5 +72,12 @@ void BM_SortThreeKeys(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_FillGrid)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortThreeKeys)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Doubling sizes: the time per row stays flat (n log n) when the sort keeps to its order.
+BENCHMARK(BM_SortThreeKeys)
+    ->Arg(1000)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
