@@ -3,9 +3,10 @@
 # and linking the test programs.
 #
 # Three host targets precompile the headers once; every other target reuses the host that
-# matches what it links (the compiler takes a precompiled header only when the flags that
-# shape code, -fPIC or -fPIE among them, are the same, so programs and libraries have hosts of
-# their own). A target may set MARAVEL_NO_PCH to opt out.
+# matches what it links: the compiler takes a precompiled header only when the macros its
+# headers look at are defined the same way (Qt's QT_*_LIB among them), so libraries of Core
+# alone, libraries and programs of Widgets, and the test programs have hosts of their own.
+# A target may set MARAVEL_NO_PCH to opt out.
 option(MARAVEL_PCH "Share precompiled Qt and GoogleTest headers between targets" ON)
 
 set(_maravel_pch_core
@@ -19,7 +20,7 @@ set(_maravel_pch_widgets ${_maravel_pch_core}
   <QRadioButton> <QGroupBox> <QVBoxLayout> <QHBoxLayout> <QGridLayout> <QMenu> <QAction>
   <QHeaderView> <QScrollBar> <QKeyEvent> <QCloseEvent> <QMouseEvent> <QPainter> <QColor>
   <QFontMetrics> <QCursor>)
-set(_maravel_pch_tests ${_maravel_pch_widgets}
+set(MARAVEL_PCH_TEST_HEADERS ${_maravel_pch_widgets}
   <gtest/gtest.h> <gmock/gmock.h> <QTest> <QTemporaryDir> <QSignalSpy>)
 
 if(MARAVEL_PCH)
@@ -39,13 +40,24 @@ if(MARAVEL_PCH)
   target_link_libraries(maravel_pch_widgets PUBLIC Qt6::Widgets)
   target_precompile_headers(maravel_pch_widgets PRIVATE ${_maravel_pch_widgets})
 
-  add_executable(maravel_pch_tests ${_pch_dir}/pch_host_test.cpp)
-  target_link_libraries(maravel_pch_tests PRIVATE GTest::gtest GTest::gmock Qt6::Test Qt6::Widgets)
-  target_precompile_headers(maravel_pch_tests PRIVATE ${_maravel_pch_tests})
-  foreach(_host maravel_pch_core maravel_pch_widgets maravel_pch_tests)
+  foreach(_host maravel_pch_core maravel_pch_widgets)
     set_target_properties(${_host} PROPERTIES AUTOMOC OFF)
   endforeach()
 endif()
+
+# The test programs' host, made in the tests' folder: QtTest defines that folder's paths
+# (QT_TESTCASE_BUILDDIR, QT_TESTCASE_SOURCEDIR), and a precompiled header made with other
+# values is refused.
+function(maravel_pch_tests_host)
+  if(NOT MARAVEL_PCH)
+    return()
+  endif()
+  add_executable(maravel_pch_tests ${CMAKE_BINARY_DIR}/pch/pch_host_test.cpp)
+  # The test programs link Network through the test support (QTest's headers look at it).
+  target_link_libraries(maravel_pch_tests PRIVATE GTest::gtest GTest::gmock Qt6::Test Qt6::Widgets Qt6::Network)
+  target_precompile_headers(maravel_pch_tests PRIVATE ${MARAVEL_PCH_TEST_HEADERS})
+  set_target_properties(maravel_pch_tests PROPERTIES AUTOMOC OFF)
+endfunction()
 
 # maravel_use_pch(TARGET core|widgets|tests): the target reuses the shared headers.
 function(maravel_use_pch target kind)
