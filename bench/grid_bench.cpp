@@ -1,4 +1,5 @@
-// The review grid at its largest: 100k rows of 40 columns filled, then sorted on three keys.
+// The review grid at its largest: 100k rows of 40 columns filled, then sorted on three keys
+// (also at 25k to 200k rows, doubling, to show how the sort grows).
 #include "bench_support.h"
 #include "platform/grid/spread_grid.h"
 
@@ -74,7 +75,14 @@ void BM_SortThreeKeys(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_FillGrid)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortThreeKeys)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Doubling sizes: the time per row stays flat (n log n) when the sort keeps to its order.
+BENCHMARK(BM_SortThreeKeys)
+    ->Arg(1000)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (const int status = bench::RunCasesApart(argc, argv); status >= 0) return status;

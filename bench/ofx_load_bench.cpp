@@ -17,8 +17,11 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <cstring>
 
 namespace {
 
@@ -157,6 +160,77 @@ BENCHMARK(BM_LoadOFX)
     ->ArgsProduct({{1000, 10000, 100000, 300000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The bare scan of a statement: the file read and every tag found (its name hashed, so that
+// nothing is skipped), what any reader of the file has to do at the least.
+size_t BareScan(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray bytes = f.readAll();
+    const char* p = bytes.constData();
+    const char* end = p + bytes.size();
+    size_t tags = 0, hash = 0;
+    while ((p = static_cast<const char*>(memchr(p, '<', size_t(end - p)))) != nullptr) {
+        const char* close = static_cast<const char*>(memchr(p, '>', size_t(end - p)));
+        if (!close) break;
+        for (const char* c = p + 1; c < close; ++c)
+            hash = hash * 31 + size_t(*c);
+        ++tags;
+        p = close + 1;
+    }
+    benchmark::DoNotOptimize(hash);
+    return tags;
+}
+
+// Loading against the bare scan of the same file, both in each iteration: ratio_to_bare_scan
+// is the loading's time over the scan's.
+void BM_LoadOFXVersusScan(benchmark::State& state) {
+    const int count = int(state.range(0));
+    QTemporaryDir dir;
+    const QString path = WriteStatement(dir, count, false);
+    bench::NoBoxPrompter boxes;
+    mv::LoadTrnCodes();
+    mv::InstallBrokerDirectoryHooks();
+    mv::InstallStatementParsers();
+    mv::SetBrokerId("OFX");
+    mv::SetBrokerAcctNo("12345");
+    auto& g = mv::ReviewGrid();
+    g.SetMaxRows(0);
+    g.Reset();
+    double loadSeconds = 0, scanSeconds = 0;
+    size_t tags = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        g.Reset();
+        g.SetMaxCols(16);
+        mv::SetupBrokerColumns();
+        QElapsedTimer t;
+        t.start();
+        bool isOFX = false, found = false, header = false;
+        mv::LoadTrnFile(path, "12345", false, isOFX, found, header);
+        loadSeconds += double(t.nsecsElapsed()) / 1e9;
+        rows = g.DataRowCnt();
+        t.restart();
+        tags = BareScan(path);
+        scanSeconds += double(t.nsecsElapsed()) / 1e9;
+    }
+    if (!boxes.Check(state)) return;
+    if (rows != count) state.SkipWithError("not every transaction became a row");
+    const double n = double(state.iterations());
+    state.counters["load_ms"] = loadSeconds / n * 1000.0;
+    state.counters["bare_scan_ms"] = scanSeconds / n * 1000.0;
+    state.counters["ratio_to_bare_scan"] = loadSeconds / scanSeconds;
+    state.counters["tags"] = double(tags);
+    g.SetMaxRows(0);
+    g.Reset();
+}
+
+BENCHMARK(BM_LoadOFXVersusScan)
+    ->ArgName("transactions")
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 } // namespace
 

@@ -122,6 +122,48 @@ void BM_FindPayeeExact(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The exact look-up as the list doubles: payees are added to the bench entity up to each
+// size (so this case runs after the others); the time per look-up grows with the logarithm.
+void GrowPayees(int size) {
+    static int current = kPayees;
+    if (size <= current) return;
+    db::Connection c;
+    c.Open("Data Source=" + Db().dir.filePath(QStringLiteral("payees.db")), db::Engine::SQLite);
+    c.Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                             "INSERT INTO Payee (Entity_No, Pay_No, Pay_Name, PayeePayor, Set_No) "
+                             "SELECT 1, i, 'P' || substr('000000' || i, -6, 6) || ' Company', 1 + i % 3, i % 7 "
+                             "FROM n")
+                  .arg(current + 1)
+                  .arg(size));
+    c.Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                             "INSERT INTO PayeeIdx (Entity_No, Pay_No, Index_No) SELECT 1, i, i FROM n")
+                  .arg(current + 1)
+                  .arg(size));
+    c.Execute(QStringLiteral("UPDATE PayeeIdx SET Pay_No = %1 WHERE Entity_No = 1 AND Index_No = 0").arg(size));
+    c.Close();
+    current = size;
+    mv::LoadPayIdx();
+    // The list table is read again once, with the new payees.
+    mv::MarkPayeeListStale();
+    mv::SysSettings[68] = 1;
+    mv::FindPayeeExact(NameOf(1), QString());
+    mv::SysSettings[68] = 0;
+}
+
+void BM_FindPayeeExactGrowth(benchmark::State& state) {
+    Db();
+    const int size = int(state.range(0));
+    GrowPayees(size);
+    mv::SysSettings[68] = 0;
+    int i = 0;
+    for (auto _ : state) {
+        i = (i * 7919 + 13) % size + 1;
+        benchmark::DoNotOptimize(mv::FindPayeeExact(NameOf(i) + QStringLiteral("x"), QString()));
+    }
+    state.counters["lookups_per_second"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void BM_StepPayee(benchmark::State& state) {
     Db();
     mv::SysSettings[47] = 0;
@@ -174,6 +216,12 @@ BENCHMARK(BM_FindPayeeExact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepPayee)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SelectListFullBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SelectListReused)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindPayeeExactGrowth)
+    ->ArgName("payees")
+    ->Arg(kPayees)
+    ->Arg(kPayees * 2)
+    ->Arg(kPayees * 4)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -122,7 +122,13 @@ void BM_LoadCommentLines(benchmark::State& state) {
     state.counters["lines/s"] =
         benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_LoadCommentLines)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond);
+// Doubling sizes: lines per second stay flat when the reader is linear.
+BENCHMARK(BM_LoadCommentLines)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Arg(160000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

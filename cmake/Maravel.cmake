@@ -8,11 +8,22 @@ function(maravel_library name dir)
   file(GLOB _hdrs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.h)
   add_library(${name} STATIC ${_srcs} ${_hdrs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  set(_kind core)
   foreach(dep IN LISTS ARGN)
     if(TARGET ${dep} OR dep MATCHES "::")
       target_link_libraries(${name} PUBLIC ${dep})
     endif()
+    if(dep STREQUAL "Qt6::Widgets")
+      set(_kind widgets)
+    elseif(TARGET ${dep} AND NOT dep MATCHES "::")
+      get_target_property(_dep_kind ${dep} MARAVEL_PCH_KIND)
+      if(_dep_kind STREQUAL "widgets")
+        set(_kind widgets)
+      endif()
+    endif()
   endforeach()
+  set_target_properties(${name} PROPERTIES MARAVEL_PCH_KIND ${_kind})
+  maravel_use_pch(${name} ${_kind})
 endfunction()
 
 # maravel_tests(NAME DIR DEPS...): one test program of every .cpp in DIR; each test case
@@ -35,6 +46,7 @@ function(maravel_tests name dir)
   target_compile_definitions(${name} PRIVATE
     MARAVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     MARAVEL_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  maravel_use_pch(${name} tests)
   # Cases that need the MariaDB server (named ".../MariaDB") carry the label mariadb.
   gtest_discover_tests(${name}
     TEST_FILTER "-*MariaDB*"

@@ -5,6 +5,8 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
+  # a faster linker: the build links over thirty test programs (used when present)
+  lld
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-mysql libgl-dev
   # the SQLite library under Qt's driver, for statements kept prepared on it directly
   libsqlite3-dev

@@ -10,6 +10,8 @@
 #include "shell/globals.h"
 #include "shell/numbers.h"
 
+#include <unordered_map>
+
 namespace mv {
 
 namespace {
@@ -17,9 +19,33 @@ namespace {
 // A transaction holds at most 100 lines; a pointer chain that loops stops there.
 constexpr int kMaxLines = 100;
 
-QString AccountNameOf(long accountNo) {
+// What one scan has read already: the names of accounts and payees (a journal's
+// transactions name the same few hundred again and again) and every distribution line of the
+// year, read at once. Only names found are kept, so a name that cannot be read is asked for
+// each time, as before.
+struct ScanCache {
+    std::unordered_map<qint32, QString> accountNames;
+    std::unordered_map<qint32, QString> payeeNames;
+    struct Line {
+        qint32 accountNo = 0;
+        QString memo;
+        double cents = 0;
+        qint32 next = 0;
+    };
+    std::unordered_map<quint64, Line> lines; // key: transaction number and line number
+    bool linesRead = false;
+    static quint64 Key(qint32 transNo, int lineNo) { return (quint64(quint32(transNo)) << 8) | quint64(lineNo); }
+};
+
+QString AccountNameOf(long accountNo, ScanCache* cache = nullptr) {
     QString name;
-    if (accountNo > 0) ACTSQLReadName(qint32(accountNo), name);
+    if (accountNo <= 0) return name;
+    if (cache) {
+        const auto it = cache->accountNames.find(qint32(accountNo));
+        if (it != cache->accountNames.end()) return it->second;
+    }
+    ACTSQLReadName(qint32(accountNo), name);
+    if (cache && !name.isEmpty()) cache->accountNames.emplace(qint32(accountNo), name);
     return name;
 }
 
@@ -29,12 +55,25 @@ QString SerialText(double serial) {
     return date.isValid() ? date.toString(QStringLiteral("MM/dd/yyyy")) : QString();
 }
 
-void ReadLines(ExistingTrnRecord& record, qint32 disNo) {
+void ReadLines(ExistingTrnRecord& record, qint32 disNo, ScanCache& cache) {
     qint32 pointer = disNo;
     for (int lineNo = 1; pointer != 0 && lineNo <= kMaxLines; ++lineNo) {
         ExistingTrnLine line;
         qint32 next = 0;
-        if (pointer < 0) {
+        const auto read = record.transNo != 0 && cache.linesRead
+                              ? cache.lines.find(ScanCache::Key(qint32(record.transNo), lineNo))
+                              : cache.lines.end();
+        if (read != cache.lines.end()) {
+            line.isMemo = pointer < 0;
+            if (line.isMemo) {
+                line.memoText = read->second.memo;
+            } else {
+                line.accountNo = read->second.accountNo;
+                line.accountName = AccountNameOf(read->second.accountNo, &cache);
+                line.amount = read->second.cents / 100.0;
+            }
+            next = read->second.next;
+        } else if (pointer < 0) {
             line.isMemo = true;
             DISReadMemo(-pointer, line.memoText, next, qint32(record.transNo), qint16(lineNo));
         } else {
@@ -43,7 +82,7 @@ void ReadLines(ExistingTrnRecord& record, qint32 disNo) {
             double cents = 0;
             DISFileRead(pointer, accountNo, memo, cents, next, qint32(record.transNo), qint16(lineNo));
             line.accountNo = accountNo;
-            line.accountName = AccountNameOf(accountNo);
+            line.accountName = AccountNameOf(accountNo, &cache);
             line.amount = cents / 100.0;
         }
         record.lines.push_back(line);
@@ -80,6 +119,13 @@ void ExistingTrnTableScan(
     RecordsetVar rs;
     bool found = false;
     TRNSQLMonthRangeOpen(1, 12, qint32(journal), 0, rs, found);
+    ScanCache cache;
+    if (found)
+        cache.linesRead = DISSQLReadYearLines(qint32(CurYear), [&cache](qint32 transNo, qint16 lineNo, qint32 accountNo,
+                                                                       const QString& memo, double cents, qint32 next) {
+            if (lineNo < 1 || lineNo > kMaxLines) return;
+            cache.lines.emplace(ScanCache::Key(transNo, lineNo), ScanCache::Line{accountNo, memo, cents, next});
+        });
     const long total = rs && rs->IsOpen() ? long(rs->RecordCount()) : 0;
     long read = 0;
     while (found) {
@@ -102,9 +148,19 @@ void ExistingTrnTableScan(
             // Skipped rows need nothing more than their status.
             record.dateText = PackedDateTextSafe(transDate, QStringLiteral("mm/dd/yyyy")).trimmed();
             record.payeeNo = payNo;
-            record.payeeName = PayeeNamebyNo(payNo, CurYear);
-            if (accountNo != journal) record.accountName = AccountNameOf(accountNo);
-            ReadLines(record, disNo);
+            if (payNo >= 0) {
+                const auto it = cache.payeeNames.find(payNo);
+                if (it != cache.payeeNames.end()) {
+                    record.payeeName = it->second;
+                } else {
+                    record.payeeName = PayeeNamebyNo(payNo, CurYear);
+                    if (!record.payeeName.isEmpty()) cache.payeeNames.emplace(payNo, record.payeeName);
+                }
+            } else {
+                record.payeeName = PayeeNamebyNo(payNo, CurYear);
+            }
+            if (accountNo != journal) record.accountName = AccountNameOf(accountNo, &cache);
+            ReadLines(record, disNo, cache);
             if (invMemoNo > 0) ReadInvMemo(record);
         }
         if (!each(record, read, total)) break;

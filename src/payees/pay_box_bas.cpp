@@ -436,18 +436,8 @@ qint32 FindPayeeExact(const QString& name, const QString& forText) {
     const QString f = forText.trimmed().toUpper();
     const qint32 count = PayIdxCount();
     QString en, ef;
-    // Every entry is looked at, so an index out of order still never hides a duplicate.
-    for (qint32 i = 1; i <= count; ++i) {
-        EntryKey(i, en, ef);
-        if (en == n && ef == f) {
-            CurPay.Pay_No = PayIdxEntry(i);
-            const qint16 lines = CurPay.LinesFlag;
-            CurPay.LinesFlag = 0;
-            PAYFileRead(CurPay);
-            CurPay.LinesFlag = lines;
-            return i;
-        }
-    }
+    // The index is kept in name and "for" order: the first entry not below the key is the
+    // payee when it has that key, else the place a new payee of that key goes.
     qint32 lo = 1, hi = count + 1;
     while (lo < hi) {
         const qint32 mid = lo + (hi - lo) / 2;
@@ -456,6 +446,17 @@ qint32 FindPayeeExact(const QString& name, const QString& forText) {
             lo = mid + 1;
         else
             hi = mid;
+    }
+    if (lo <= count) {
+        EntryKey(lo, en, ef);
+        if (en == n && ef == f) {
+            CurPay.Pay_No = PayIdxEntry(lo);
+            const qint16 lines = CurPay.LinesFlag;
+            CurPay.LinesFlag = 0;
+            PAYFileRead(CurPay);
+            CurPay.LinesFlag = lines;
+            return lo;
+        }
     }
     return -lo;
 }

@@ -369,6 +369,11 @@ protected:
         SetJournalAccountAccess([](long) { return std::optional<JournalAccountInfo>(); },
                                 [](long, const QString&) { return true; });
     }
+    void TearDown() override {
+        // The hooks point at this fixture: the next test must not call them.
+        ResetTrnReaderHooks();
+        EngineReaderTest::TearDown();
+    }
     QString nextFile, nextBroker, dateFrom, dateTo, caption, savedBroker;
     int windowShown = 0;
     bool unloaded = false;

@@ -142,6 +142,16 @@ qint16 SQLGetPackedDate(const QString& field, RecordsetVar& rs) {
 QDate SQLGetFullDate(const QString& field, RecordsetVar& rs) {
     return Read<QDate>(field, rs, QStringLiteral("for date field:"), QDate(), true,
                        QStringLiteral("No SQL index for date field"), [](const QVariant& v) -> QDate {
+                           // A plain "yyyy-MM-dd", as the tables keep dates, is read without the
+                           // local time a date and time needs (looking the time zone up for
+                           // every row of a long scan).
+                           if (v.typeId() == QMetaType::QString) {
+                               const QString text = v.toString();
+                               if (text.size() == 10 && text[4] == QLatin1Char('-') && text[7] == QLatin1Char('-')) {
+                                   const QDate plain = QDate::fromString(text, Qt::ISODate);
+                                   if (plain.isValid()) return plain <= NoDateLimit().date() ? QDate() : plain;
+                               }
+                           }
                            const auto date = ValueDate(v);
                            if (!date || *date <= NoDateLimit()) return QDate();
                            return date->date();

@@ -101,6 +101,22 @@ void DISSQLReadwithYear(qint32 year, qint32, qint32& accountNo, QString& memo, d
     CheckReadKey(transNo, lineNo);
 }
 
+bool DISSQLReadYearLines(qint32 year, const DISLineVisitor& each) {
+    RecordsetVar rs;
+    long errorNumber = 0;
+    const QString sql =
+        SelectText(QStringLiteral("*"), kTable, KeyWhere({{DISFieldName(1), CurEntityNo}, {DISFieldName(3), year}}));
+    if (!SQLQuery(sql, rs, errorNumber, true) || !rs || !rs->IsOpen()) return false;
+    const QString transField = DISFieldName(4), lineField = DISFieldName(5), accountField = DISFieldName(6),
+                  memoField = DISFieldName(7), amountField = DISFieldName(8), ptrField = DISFieldName(10);
+    for (; !rs->Eof(); rs->MoveNext())
+        each(SQLGetLong(transField, rs), qint16(SQLGetLong(lineField, rs)), SQLGetLong(accountField, rs),
+             SQLGetText(memoField, rs).trimmed(), CentsFromDollars(SQLGetDouble(amountField, rs)),
+             SQLGetLong(ptrField, rs));
+    rs->Close();
+    return true;
+}
+
 namespace {
 // The insert of a line, kept prepared, as posting adds memo lines row after row; the values go
 // as the texts the literals hold.

@@ -4,6 +4,8 @@
 // lines chain through Dis_Ptr. Amounts cross this module in whole cents.
 #include <QString>
 
+#include <functional>
+
 namespace mv {
 
 QString DISFieldName(int index, bool alias = false);
@@ -19,6 +21,12 @@ void DISSQLRead(qint32 disNo, qint32& accountNo, QString& memo, double& amount, 
                 qint32 transNo, qint16 lineNo);
 void DISSQLReadwithYear(qint32 year, qint32 disNo, qint32& accountNo, QString& memo, double& amount,
                         qint32& disPtr, qint32 transNo, qint16 lineNo);
+// Every line of the entity's year in one reading, for a walk over many transactions: `each`
+// gets each line's key and what DISSQLReadwithYear gives for it. False (nothing given) when the
+// lines could not be read; the caller then reads them one by one.
+using DISLineVisitor = std::function<void(qint32 transNo, qint16 lineNo, qint32 accountNo, const QString& memo,
+                                          double amount, qint32 disPtr)>;
+bool DISSQLReadYearLines(qint32 year, const DISLineVisitor& each);
 bool DISSQLExist(qint32 year, qint32 disNo, qint32 transNo, qint16 lineNo);
 // Writes one line (update when it exists, else insert); true when it was stored.
 bool DISSQLWrite(qint32 disNo, qint32 accountNo, const QString& memo, double amount, qint32 disPtr,

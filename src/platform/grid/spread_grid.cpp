@@ -435,8 +435,11 @@ SpreadGrid::~SpreadGrid() = default;
 
 void SpreadGrid::SetMaxRows(int rows) {
     rows = std::max(0, rows);
+    for (size_t r = size_t(rows) + 1; r < m_rows.size(); ++r)
+        DropRow(m_rows[r]);
     m_maxRows = rows;
     m_rows.resize(size_t(rows) + 1);
+    ReleaseStorageIfEmpty();
     ++m_layoutStamp;
     if (m_redraw)
         emit LayoutChanged();
@@ -450,9 +453,18 @@ void SpreadGrid::SetMaxCols(int cols) {
     m_cols.resize(size_t(cols) + 1);
     m_colStamps.resize(size_t(cols) + 1);
     ++m_layoutStamp;
+    // Cells beyond the last column are dropped; a wider sheet widens the rows when written.
+    const size_t keep = size_t(cols) + 1;
     for (auto& r : m_rows) {
-        if (r.cells.size() > size_t(cols) + 1) r.cells.resize(size_t(cols) + 1);
-        if (r.styles.size() > size_t(cols) + 1) r.styles.resize(size_t(cols) + 1);
+        if (r.cells != kNoSlot)
+            for (size_t c = keep; c < m_cellBlocks.Stride(); ++c) {
+                uint32_t& code = m_cellBlocks.At(r.cells)[c];
+                m_texts.Release(code);
+                code = 0;
+            }
+        if (r.styles != kNoSlot)
+            for (size_t c = keep; c < m_styleBlocks.Stride(); ++c)
+                m_styleBlocks.At(r.styles)[c] = 0;
     }
     if (m_redraw)
         emit LayoutChanged();
@@ -460,13 +472,43 @@ void SpreadGrid::SetMaxCols(int cols) {
         m_pendingRedraw = true;
 }
 
+bool SpreadGrid::RowHasText(const RowRec& r) const {
+    if (r.cells == kNoSlot) return false;
+    const uint32_t* cells = m_cellBlocks.At(r.cells);
+    const size_t end = std::min(m_cellBlocks.Stride(), size_t(m_maxCols) + 1);
+    for (size_t c = 1; c < end; ++c)
+        if (cells[c] != 0) return true;
+    return false;
+}
+
 int SpreadGrid::DataRowCnt() const {
-    for (int r = std::min(m_dataRowBound, m_maxRows); r >= 1; --r) {
-        const auto& cells = m_rows[size_t(r)].cells;
-        for (size_t c = 1; c < cells.size(); ++c)
-            if (!cells[c].isEmpty()) return m_dataRowBound = r;
-    }
+    for (int r = std::min(m_dataRowBound, m_maxRows); r >= 1; --r)
+        if (RowHasText(m_rows[size_t(r)])) return m_dataRowBound = r;
     return m_dataRowBound = 0;
+}
+
+// A sheet without rows gives its cell storage back; rows emptied otherwise (deleted, reset)
+// keep it for the next filling.
+void SpreadGrid::ReleaseStorageIfEmpty() {
+    if (m_maxRows != 0) return;
+    m_cellBlocks.ReleaseIfUnused();
+    m_styleBlocks.ReleaseIfUnused();
+    m_texts.ReleaseIfUnused();
+}
+
+void SpreadGrid::DropRow(RowRec& r) {
+    if (r.cells != kNoSlot) {
+        const uint32_t* cells = m_cellBlocks.At(r.cells);
+        for (size_t c = 0; c < m_cellBlocks.Stride(); ++c)
+            m_texts.Release(cells[c]);
+        m_cellBlocks.Free(r.cells);
+    }
+    if (r.styles != kNoSlot) m_styleBlocks.Free(r.styles);
+    if (r.data != 0) {
+        m_rowData[r.data - 1] = QVariant();
+        m_freeRowData.push_back(r.data - 1);
+    }
+    r = RowRec();
 }
 
 quint64 SpreadGrid::ColumnStamp(int col) const {
@@ -475,10 +517,13 @@ quint64 SpreadGrid::ColumnStamp(int col) const {
 
 int SpreadGrid::DataColCnt() const {
     int last = 0;
+    const int end = std::min(int(m_cellBlocks.Stride()), m_maxCols + 1);
     for (int r = 1; r <= m_maxRows; ++r) {
-        const auto& cells = m_rows[size_t(r)].cells;
-        for (int c = int(cells.size()) - 1; c > last; --c)
-            if (!cells[size_t(c)].isEmpty()) {
+        const uint32_t slot = m_rows[size_t(r)].cells;
+        if (slot == kNoSlot) continue;
+        const uint32_t* cells = m_cellBlocks.At(slot);
+        for (int c = end - 1; c > last; --c)
+            if (cells[c] != 0) {
                 last = c;
                 break;
             }
@@ -486,21 +531,21 @@ int SpreadGrid::DataColCnt() const {
     return last;
 }
 
-const QString& SpreadGrid::CellRaw(int col, int row) const {
-    if (row < 0 || row > m_maxRows || col < 0 || col > m_maxCols) return kEmpty;
-    const auto& cells = m_rows[size_t(row)].cells;
-    return size_t(col) < cells.size() ? cells[size_t(col)] : kEmpty;
+QString SpreadGrid::CellRaw(int col, int row) const {
+    return m_texts.Text(CellCode(col, row));
 }
 
 void SpreadGrid::PrefetchRow(int row, std::initializer_list<int> cols, int stage) const {
     if (row < 0 || row > m_maxRows) return;
-    const auto& cells = m_rows[size_t(row)].cells;
+    const uint32_t slot = m_rows[size_t(row)].cells;
+    if (slot == kNoSlot) return;
+    const uint32_t* cells = m_cellBlocks.At(slot);
     for (int col : cols) {
-        if (col < 0 || size_t(col) >= cells.size()) continue;
+        if (col < 0 || size_t(col) >= m_cellBlocks.Stride()) continue;
         if (stage == 0)
-            __builtin_prefetch(&cells[size_t(col)]);
-        else
-            __builtin_prefetch(cells[size_t(col)].constData());
+            __builtin_prefetch(&cells[col]);
+        else if (const void* text = m_texts.Address(cells[col]))
+            __builtin_prefetch(text);
     }
 }
 
@@ -511,12 +556,19 @@ void SpreadGrid::SetCellRaw(int col, int row, const QString& value) {
 }
 
 void SpreadGrid::SetOne(int col, int row, const QString& stored) {
-    auto& cells = m_rows[size_t(row)].cells;
-    if (size_t(col) >= cells.size()) {
+    RowRec& r = m_rows[size_t(row)];
+    if (r.cells == kNoSlot || size_t(col) >= m_cellBlocks.Stride()) {
         if (stored.isEmpty()) return;
-        cells.resize(size_t(m_maxCols) + 1);
+        if (r.cells == kNoSlot)
+            r.cells = m_cellBlocks.Alloc(size_t(m_maxCols) + 1);
+        else
+            m_cellBlocks.Restride(size_t(m_maxCols) + 1);
     }
-    cells[size_t(col)] = stored;
+    // The new text is coded before the old one is given back: it may be that very text.
+    const uint32_t code = m_texts.Encode(stored);
+    uint32_t& cell = m_cellBlocks.At(r.cells)[col];
+    m_texts.Release(cell);
+    cell = code;
     if (size_t(col) < m_colStamps.size()) ++m_colStamps[size_t(col)];
     if (row > m_dataRowBound && !stored.isEmpty()) m_dataRowBound = row;
 }
@@ -756,19 +808,31 @@ uint16_t SpreadGrid::Intern(const SpreadCellStyle& s) {
 }
 
 const SpreadCellStyle& SpreadGrid::CellStyle(int col, int row) const {
-    const auto& st = m_rows[size_t(row)].styles;
-    return size_t(col) < st.size() ? m_styles[st[size_t(col)]] : m_styles[0];
+    return m_styles[StyleIndex(col, row)];
+}
+
+uint16_t* SpreadGrid::RowStyles(int row, bool make) {
+    RowRec& r = m_rows[size_t(row)];
+    if (r.styles == kNoSlot) {
+        if (!make) return nullptr;
+        r.styles = m_styleBlocks.Alloc(size_t(m_maxCols) + 1);
+    } else if (make && m_styleBlocks.Stride() < size_t(m_maxCols) + 1) {
+        m_styleBlocks.Restride(size_t(m_maxCols) + 1);
+    }
+    return m_styleBlocks.At(r.styles);
 }
 
 void SpreadGrid::SetCellStyle(int col, int row, const SpreadCellStyle& s) {
     ++m_layoutStamp;
-    auto& st = m_rows[size_t(row)].styles;
     uint16_t idx = Intern(s);
-    if (size_t(col) >= st.size()) {
+    uint16_t* st = RowStyles(row, idx != 0);
+    if (!st) return;
+    if (size_t(col) >= m_styleBlocks.Stride()) {
         if (idx == 0) return;
-        st.resize(size_t(m_maxCols) + 1, 0);
+        m_styleBlocks.Restride(size_t(m_maxCols) + 1);
+        st = RowStyles(row, true);
     }
-    st[size_t(col)] = idx;
+    st[col] = idx;
 }
 
 int SpreadGrid::CellTypeAt(int col, int row) const {
@@ -820,7 +884,9 @@ template <typename F> void SpreadGrid::ApplyStyle(F&& set) {
         for (auto& c : m_cols)
             ClearFields(c.style, probe);
         for (int r = 0; r <= m_maxRows; ++r)
-            for (size_t c = 0; c < m_rows[size_t(r)].styles.size(); ++c) {
+            for (size_t c = 0; m_rows[size_t(r)].styles != kNoSlot && c < m_styleBlocks.Stride() &&
+                               c <= size_t(m_maxCols);
+                 ++c) {
                 SpreadCellStyle s = CellStyle(int(c), r);
                 ClearFields(s, probe);
                 SetCellStyle(int(c), r, s);
@@ -831,7 +897,7 @@ template <typename F> void SpreadGrid::ApplyStyle(F&& set) {
         for (int c = c1; c <= c2; ++c) {
             set(m_cols[size_t(c)].style);
             for (int r = 0; r <= m_maxRows; ++r)
-                if (size_t(c) < m_rows[size_t(r)].styles.size()) {
+                if (m_rows[size_t(r)].styles != kNoSlot && size_t(c) < m_styleBlocks.Stride()) {
                     SpreadCellStyle s = CellStyle(c, r);
                     ClearFields(s, probe);
                     SetCellStyle(c, r, s);
@@ -844,18 +910,19 @@ template <typename F> void SpreadGrid::ApplyStyle(F&& set) {
         uint16_t lastTo = 0;
         for (int r = rr1; r <= rr2; ++r)
             for (int c = cc1; c <= cc2; ++c) {
-                auto& st = m_rows[size_t(r)].styles;
-                const uint16_t from = size_t(c) < st.size() ? st[size_t(c)] : 0;
+                const uint16_t from = StyleIndex(c, r);
                 if (from != lastFrom) {
                     lastFrom = from;
                     lastTo = Transition(from, probe, set);
                 }
                 const uint16_t to = lastTo;
-                if (size_t(c) >= st.size()) {
-                    if (to == 0) continue;
-                    st.resize(size_t(m_maxCols) + 1, 0);
+                if (to == from) continue;
+                uint16_t* st = RowStyles(r, true);
+                if (size_t(c) >= m_styleBlocks.Stride()) {
+                    m_styleBlocks.Restride(size_t(m_maxCols) + 1);
+                    st = RowStyles(r, true);
                 }
-                st[size_t(c)] = to;
+                st[c] = to;
             }
     }
     Touch(1, 1, m_maxCols, m_maxRows);
@@ -1049,10 +1116,24 @@ bool SpreadGrid::GetCellPos(int col, int row, int& x, int& y, int& width, int& h
 }
 
 QVariant SpreadGrid::RowData(int row) const {
-    return row >= 0 && row <= m_maxRows ? m_rows[size_t(row)].data : QVariant();
+    if (row < 0 || row > m_maxRows) return QVariant();
+    const uint32_t at = m_rows[size_t(row)].data;
+    return at != 0 ? m_rowData[at - 1] : QVariant();
 }
 void SpreadGrid::SetRowData(int row, const QVariant& v) {
-    if (row >= 0 && row <= m_maxRows) m_rows[size_t(row)].data = v;
+    if (row < 0 || row > m_maxRows) return;
+    uint32_t& at = m_rows[size_t(row)].data;
+    if (at == 0) {
+        if (!v.isValid()) return;
+        if (!m_freeRowData.empty()) {
+            at = m_freeRowData.back() + 1;
+            m_freeRowData.pop_back();
+        } else {
+            m_rowData.emplace_back();
+            at = uint32_t(m_rowData.size());
+        }
+    }
+    m_rowData[at - 1] = v;
 }
 QVariant SpreadGrid::ColData(int col) const {
     return col >= 0 && col <= m_maxCols ? m_cols[size_t(col)].data : QVariant();
@@ -1146,90 +1227,127 @@ void SpreadGrid::SortRows(int row1, int row2) {
     }
     if (keys.empty()) return;
     const size_t n = size_t(row2 - row1 + 1);
-    // Numbers are read once per key; texts are compared in place.
-    std::vector<std::vector<double>> nums(keys.size());
-    for (size_t k = 0; k < keys.size(); ++k) {
-        if (!keys[k].numeric) continue;
-        nums[k].resize(n);
-        for (size_t i = 0; i < n; ++i) {
-            const QString& raw = CellRaw(keys[k].col, row1 + int(i));
-            std::optional<double> d;
-            if (raw.startsWith('='))
-                d = EvaluateFormula(raw);
-            else if (!raw.isEmpty())
-                d = ParseNumber(raw);
-            nums[k][i] = d ? *d : -HUGE_VAL;
-        }
-    }
-    // ASCII texts are compared with ASCII case folding: the same order as the general
-    // case-blind comparison, without its Unicode folding of every character. Each text key is
-    // ranked once: its distinct texts are put in order, and the rows are then sorted on the
-    // ranks, so that the sort compares integers (a column holds few distinct dates or words).
+    // Every key is turned into a rank per row (equal cells, equal ranks), so that the rows are
+    // sorted on integers; the ranks of the keys are packed into one number per row when they
+    // fit, and the rows sorted on that number and their position (which keeps equal rows in
+    // their order).
     const auto compareTexts = [](const QString& a, bool plainA, const QString& b, bool plainB) {
         return plainA && plainB ? AsciiCaseBlindCompare(a, b) : a.compare(b, Qt::CaseInsensitive);
     };
-    std::vector<std::vector<int>> ranks(keys.size());
+    std::vector<std::vector<double>> nums(keys.size());
+    std::vector<std::vector<uint32_t>> ranks(keys.size());
+    std::vector<uint32_t> rankCount(keys.size(), 0);
     for (size_t k = 0; k < keys.size(); ++k) {
-        if (keys[k].numeric) continue;
-        // The cells stay put while they are ranked: the table keys are views of them.
-        struct ViewHash {
-            size_t operator()(QStringView v) const noexcept {
-                size_t h = 1469598103934665603ull;
-                for (QChar c : v)
-                    h = (h ^ c.unicode()) * 1099511628211ull;
-                return h;
+        if (keys[k].numeric) {
+            nums[k].resize(n);
+            bool nan = false;
+            for (size_t i = 0; i < n; ++i) {
+                const QString raw = CellRaw(keys[k].col, row1 + int(i));
+                std::optional<double> d;
+                if (raw.startsWith('='))
+                    d = EvaluateFormula(raw);
+                else if (!raw.isEmpty())
+                    d = ParseNumber(raw);
+                nums[k][i] = d ? *d : -HUGE_VAL;
+                nan = nan || std::isnan(nums[k][i]);
             }
-        };
-        std::unordered_map<QStringView, int, ViewHash> indexOf;
+            if (nan) continue; // compared as numbers below
+            std::vector<double> distinct = nums[k];
+            std::sort(distinct.begin(), distinct.end());
+            distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+            ranks[k].resize(n);
+            for (size_t i = 0; i < n; ++i)
+                ranks[k][i] =
+                    uint32_t(std::lower_bound(distinct.begin(), distinct.end(), nums[k][i]) - distinct.begin());
+            rankCount[k] = uint32_t(distinct.size());
+            continue;
+        }
+        // ASCII texts are compared with ASCII case folding: the same order as the general
+        // case-blind comparison, without its Unicode folding of every character. The distinct
+        // texts of the column (few: dates, words) are put in order once.
+        std::unordered_map<uint32_t, uint32_t> indexOf;
         std::vector<QString> distinct;
         std::vector<char> plain;
         ranks[k].resize(n);
         for (size_t i = 0; i < n; ++i) {
-            const QString& raw = CellRaw(keys[k].col, row1 + int(i));
-            const auto [it, added] = indexOf.try_emplace(QStringView(raw), int(distinct.size()));
+            const uint32_t code = CellCode(keys[k].col, row1 + int(i));
+            const auto [it, added] = indexOf.try_emplace(code, uint32_t(distinct.size()));
             if (added) {
-                distinct.push_back(raw);
+                distinct.push_back(m_texts.Text(code));
+                const QString& raw = distinct.back();
                 plain.push_back(std::all_of(raw.begin(), raw.end(), [](QChar c) { return c.unicode() < 0x80; }));
             }
             ranks[k][i] = it->second;
         }
-        std::vector<int> order(distinct.size());
-        std::iota(order.begin(), order.end(), 0);
-        const auto cmp = [&](int a, int b) {
-            return compareTexts(distinct[size_t(a)], plain[size_t(a)], distinct[size_t(b)], plain[size_t(b)]);
+        std::vector<uint32_t> order(distinct.size());
+        std::iota(order.begin(), order.end(), 0u);
+        const auto cmp = [&](uint32_t a, uint32_t b) {
+            return compareTexts(distinct[a], plain[a], distinct[b], plain[b]);
         };
-        std::sort(order.begin(), order.end(), [&](int a, int b) { return cmp(a, b) < 0; });
-        std::vector<int> rankOf(distinct.size());
-        int rank = 0;
+        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return cmp(a, b) < 0; });
+        std::vector<uint32_t> rankOf(distinct.size());
+        uint32_t rank = 0;
         for (size_t j = 0; j < order.size(); ++j) {
             if (j > 0 && cmp(order[j - 1], order[j]) != 0) ++rank;
-            rankOf[size_t(order[j])] = rank;
+            rankOf[order[j]] = rank;
         }
-        for (int& r : ranks[k])
-            r = rankOf[size_t(r)];
+        for (uint32_t& r : ranks[k])
+            r = rankOf[r];
+        rankCount[k] = distinct.empty() ? 0 : rank + 1;
+    }
+    // Descending keys rank from the other end.
+    for (size_t k = 0; k < keys.size(); ++k)
+        if (!ranks[k].empty() && keys[k].order == SortOrderDescending)
+            for (uint32_t& r : ranks[k])
+                r = rankCount[k] - 1 - r;
+    int bits = 0;
+    bool packable = true;
+    std::vector<int> keyBits(keys.size(), 0);
+    for (size_t k = 0; k < keys.size(); ++k) {
+        if (ranks[k].empty()) {
+            packable = false;
+            break;
+        }
+        while ((uint64_t(1) << keyBits[k]) < uint64_t(rankCount[k]))
+            ++keyBits[k];
+        bits += keyBits[k];
     }
     std::vector<int> idx(n);
-    std::iota(idx.begin(), idx.end(), 0);
-    std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) {
-        for (size_t k = 0; k < keys.size(); ++k) {
-            int cmp;
-            if (keys[k].numeric) {
-                double x = nums[k][size_t(a)], y = nums[k][size_t(b)];
-                cmp = x < y ? -1 : (x > y ? 1 : 0);
-            } else {
-                const int x = ranks[k][size_t(a)], y = ranks[k][size_t(b)];
-                cmp = x < y ? -1 : (x > y ? 1 : 0);
-            }
-            if (cmp != 0) return keys[k].order == SortOrderDescending ? cmp > 0 : cmp < 0;
+    if (packable && bits <= 64) {
+        std::vector<std::pair<uint64_t, uint32_t>> packed(n);
+        for (size_t i = 0; i < n; ++i) {
+            uint64_t v = 0;
+            for (size_t k = 0; k < keys.size(); ++k)
+                v = keyBits[k] == 0 ? v : (keyBits[k] == 64 ? 0 : v << keyBits[k]) | ranks[k][i];
+            packed[i] = {v, uint32_t(i)};
         }
-        return false;
-    });
+        std::sort(packed.begin(), packed.end());
+        for (size_t i = 0; i < n; ++i)
+            idx[i] = int(packed[i].second);
+    } else {
+        std::iota(idx.begin(), idx.end(), 0);
+        std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) {
+            for (size_t k = 0; k < keys.size(); ++k) {
+                int cmp;
+                if (ranks[k].empty()) {
+                    double x = nums[k][size_t(a)], y = nums[k][size_t(b)];
+                    cmp = x < y ? -1 : (x > y ? 1 : 0);
+                    if (keys[k].order == SortOrderDescending) cmp = -cmp;
+                } else {
+                    const uint32_t x = ranks[k][size_t(a)], y = ranks[k][size_t(b)];
+                    cmp = x < y ? -1 : (x > y ? 1 : 0);
+                }
+                if (cmp != 0) return cmp < 0;
+            }
+            return false;
+        });
+    }
     std::vector<RowRec> moved;
     moved.reserve(n);
     for (int i : idx)
-        moved.push_back(std::move(m_rows[size_t(row1 + i)]));
+        moved.push_back(m_rows[size_t(row1 + i)]);
     for (size_t i = 0; i < n; ++i)
-        m_rows[size_t(row1) + i] = std::move(moved[i]);
+        m_rows[size_t(row1) + i] = moved[i];
     if (m_dataRowBound >= row1) m_dataRowBound = std::max(m_dataRowBound, row1 + int(n) - 1);
     ++m_layoutStamp;
     if (m_redraw)
@@ -1281,16 +1399,24 @@ void SpreadGrid::SetAction(int action) {
     case SS_ACTION_INSERT_COL:
     case SS_ACTION_DELETE_COL: {
         if (m_col < 1 || m_col > m_maxCols) break;
+        const size_t width = std::min(m_cellBlocks.Stride(), size_t(m_maxCols) + 1);
         for (auto& r : m_rows) {
-            r.cells.resize(size_t(m_maxCols) + 1);
-            if (action == SS_ACTION_INSERT_COL) {
-                r.cells.insert(r.cells.begin() + m_col, QString());
-                r.cells.pop_back();
-            } else {
-                r.cells.erase(r.cells.begin() + m_col);
-                r.cells.emplace_back();
+            if (r.cells != kNoSlot && size_t(m_col) < width) {
+                uint32_t* cells = m_cellBlocks.At(r.cells);
+                if (action == SS_ACTION_INSERT_COL) {
+                    m_texts.Release(cells[width - 1]);
+                    std::copy_backward(cells + m_col, cells + width - 1, cells + width);
+                    cells[m_col] = 0;
+                } else {
+                    m_texts.Release(cells[m_col]);
+                    std::copy(cells + m_col + 1, cells + width, cells + m_col);
+                    cells[width - 1] = 0;
+                }
             }
-            r.styles.clear();
+            if (r.styles != kNoSlot) {
+                m_styleBlocks.Free(r.styles);
+                r.styles = kNoSlot;
+            }
         }
         ++m_layoutStamp;
         if (action == SS_ACTION_INSERT_COL) {
@@ -1365,6 +1491,8 @@ void SpreadGrid::SetReDraw(bool on) {
 void SpreadGrid::InsertRows(int row, int count) {
     if (row < 1 || row > m_maxRows || count < 1) return;
     count = std::min(count, m_maxRows - row + 1);
+    for (int r = m_maxRows - count + 1; r <= m_maxRows; ++r)
+        DropRow(m_rows[size_t(r)]);
     m_rows.insert(m_rows.begin() + row, size_t(count), RowRec());
     m_rows.resize(size_t(m_maxRows) + 1);
     if (m_dataRowBound >= row) m_dataRowBound = std::min(m_maxRows, m_dataRowBound + count);
@@ -1378,6 +1506,8 @@ void SpreadGrid::InsertRows(int row, int count) {
 void SpreadGrid::DeleteRows(int row, int count) {
     if (row < 1 || row > m_maxRows || count < 1) return;
     count = std::min(count, m_maxRows - row + 1);
+    for (int r = row; r < row + count; ++r)
+        DropRow(m_rows[size_t(r)]);
     m_rows.erase(m_rows.begin() + row, m_rows.begin() + row + count);
     m_rows.resize(size_t(m_maxRows) + 1);
     ++m_layoutStamp;
@@ -1388,6 +1518,9 @@ void SpreadGrid::DeleteRows(int row, int count) {
 }
 
 void SpreadGrid::Reset() {
+    // The rows' blocks and texts' entries stay allocated for the next filling.
+    for (auto& r : m_rows)
+        DropRow(r);
     m_rows.assign(size_t(m_maxRows) + 1, RowRec());
     m_dataRowBound = 0;
     ++m_layoutStamp;
@@ -1398,6 +1531,7 @@ void SpreadGrid::Reset() {
     m_sheetStyle = SpreadCellStyle();
     ClearSelection();
     m_activeRow = m_activeCol = 1;
+    ReleaseStorageIfEmpty();
     if (m_redraw) emit LayoutChanged();
 }
 

@@ -4,6 +4,8 @@
 // at Col/Row, or on the block Col..Col2 x Row..Row2 while BlockMode is on (-1 in Row or Col
 // stands for every row or column). Each cell keeps one stored value; its Text is that value
 // shown by the cell type (float separators and decimals, dates as mm/dd/yyyy).
+#include "platform/grid/grid_cells.h"
+
 #include <QColor>
 #include <QObject>
 #include <QString>
@@ -181,7 +183,9 @@ public:
     QString CellTextOrValue(int col, int row) const;
     // Stores a value as it is, without the cell type's check (bulk loading).
     void SetCellRaw(int col, int row, const QString& value);
-    const QString& CellRaw(int col, int row) const;
+    QString CellRaw(int col, int row) const;
+    // True when the cell holds no text.
+    bool CellEmpty(int col, int row) const { return CellCode(col, row) == 0; }
     // Asks the processor to fetch the row's cells of the columns (stage 0) or their texts
     // (stage 1, once the cells are near) ahead of a pass over many rows in a sorted sheet,
     // whose rows lie scattered in memory. Changes nothing.
@@ -428,12 +432,15 @@ signals:
     void ActiveCellChanged(int col, int row);
 
 private:
+    static constexpr uint32_t kNoSlot = detail::SlotBlocks<uint32_t>::kNone;
+    // A row: where its cells and cell styles lie (kNoSlot: none yet), and its own attributes.
+    // Rows move (sorting, inserting, deleting) by moving these few bytes.
     struct RowRec {
-        std::vector<QString> cells;   // index = column, sized lazily
-        std::vector<uint16_t> styles; // style index per column, 0 = none; empty = none
+        uint32_t cells = kNoSlot;  // slot of m_cellBlocks: a text code per column
+        uint32_t styles = kNoSlot; // slot of m_styleBlocks: a style index per column, 0 = none
+        int32_t height = -1;
+        uint32_t data = 0;         // index + 1 in m_rowData, 0 = none
         bool hidden = false;
-        int height = -1;
-        QVariant data;
         bool selected = false;
     };
     struct ColRec {
@@ -448,6 +455,21 @@ private:
     // One attribute of a cell, resolved as Info resolves it (cell, then column, then sheet).
     template <typename T> T Resolved(int col, int row, std::optional<T> SpreadCellStyle::*field, T fallback) const;
     const SpreadCellStyle& CellStyle(int col, int row) const;
+    uint32_t CellCode(int col, int row) const {
+        if (row < 0 || row > m_maxRows || col < 0 || col > m_maxCols) return 0;
+        const uint32_t slot = m_rows[size_t(row)].cells;
+        return slot == kNoSlot || size_t(col) >= m_cellBlocks.Stride() ? 0 : m_cellBlocks.At(slot)[col];
+    }
+    uint16_t StyleIndex(int col, int row) const {
+        const uint32_t slot = m_rows[size_t(row)].styles;
+        return slot == kNoSlot || size_t(col) >= m_styleBlocks.Stride() ? 0 : m_styleBlocks.At(slot)[col];
+    }
+    // The row's style indexes, made when wanted (null when absent and not wanted).
+    uint16_t* RowStyles(int row, bool make);
+    bool RowHasText(const RowRec& r) const;
+    // Gives back what a row holds (its texts, slots and data) and empties it.
+    void DropRow(RowRec& r);
+    void ReleaseStorageIfEmpty();
     void SetCellStyle(int col, int row, const SpreadCellStyle& s);
     uint16_t Intern(const SpreadCellStyle& s);
     bool AcceptValue(int col, int row, const QString& in, QString& stored) const;
@@ -458,6 +480,11 @@ private:
     void CopyBlock();
 
     std::vector<RowRec> m_rows; // index = row, 0..MaxRows
+    detail::SlotBlocks<uint32_t> m_cellBlocks;
+    detail::SlotBlocks<uint16_t> m_styleBlocks;
+    detail::CellTexts m_texts;
+    std::vector<QVariant> m_rowData;
+    std::vector<uint32_t> m_freeRowData;
     std::vector<ColRec> m_cols; // index = column, 0..MaxCols
     SpreadCellStyle m_sheetStyle;
     std::vector<SpreadCellStyle> m_styles; // interned; index 0 is the empty style

@@ -518,3 +518,127 @@ TEST(SpreadGrid, BlockStylesEqualCellByCellStyles) {
     EXPECT_EQ(byBlock.Info(2, 2).foreColor, QColor());
     EXPECT_EQ(byBlock.CellTypeAt(2, 2), CellTypeStaticText);
 }
+
+// Cells keep short plain numbers in a compact form and share equal texts: every text comes
+// back exactly as written, whatever it looks like.
+TEST(SpreadGrid, CellsGiveBackExactlyTheTextWritten) {
+    const QStringList texts = {"0",          "-0",       "007",       "1.",         ".5",        "0.5",
+                               "-0.50",      "1.2345",   "+1",        "1e5",        "268435455", "268435456",
+                               "-268435455", "12.345",   "1,234.50",  "20050101",   " 12",       "12 ",
+                               "00",         "0.000",    "99999999999", "-",        "Dep",       "12/31/2025",
+                               QString::fromUtf8("Über"), QString(2, QChar(0x4E2D)), "a\tb"};
+    SpreadGrid g;
+    g.SetMaxCols(3);
+    g.SetMaxRows(int(texts.size()));
+    for (int r = 1; r <= texts.size(); ++r) {
+        g.SetCellRaw(1, r, texts[r - 1]);
+        g.SetCellRaw(2, r, texts[r - 1]); // the same text twice: shared
+    }
+    for (int r = 1; r <= texts.size(); ++r) {
+        EXPECT_EQ(g.CellRaw(1, r), texts[r - 1]) << r;
+        EXPECT_EQ(g.CellRaw(2, r), texts[r - 1]) << r;
+        EXPECT_FALSE(g.CellEmpty(1, r));
+    }
+    // A shared text changed in one cell stays in the other.
+    g.SetCellRaw(1, texts.size(), "changed");
+    EXPECT_EQ(g.CellRaw(2, texts.size()), texts.back());
+    g.SetCellRaw(2, 1, g.CellRaw(2, 1)); // written over with itself
+    EXPECT_EQ(g.CellRaw(2, 1), "0");
+    g.SetCellRaw(2, 1, QString());
+    EXPECT_TRUE(g.CellEmpty(2, 1));
+}
+
+// Rows moved, inserted, deleted and columns inserted or deleted carry their texts with them;
+// a sheet emptied and filled again (its storage kept, or given back at no rows) reads the same.
+TEST(SpreadGrid, RowAndColumnChangesKeepTheTexts) {
+    SpreadGrid g;
+    g.SetMaxCols(3);
+    g.SetMaxRows(4);
+    for (int r = 1; r <= 4; ++r)
+        for (int c = 1; c <= 3; ++c)
+            g.SetCellRaw(c, r, QStringLiteral("r%1c%2").arg(r).arg(c));
+    g.SetCellRaw(1, 0, "head");
+    g.InsertRows(2, 1); // the last row falls off
+    EXPECT_EQ(g.CellRaw(1, 3), "r2c1");
+    EXPECT_TRUE(g.CellEmpty(1, 2));
+    EXPECT_EQ(g.CellRaw(3, 4), "r3c3");
+    g.DeleteRows(1, 2);
+    EXPECT_EQ(g.CellRaw(1, 1), "r2c1");
+    EXPECT_EQ(g.DataRowCnt(), 2);
+    g.SetRow(1);
+    g.SetCol(2);
+    g.SetAction(SS_ACTION_INSERT_COL);
+    EXPECT_EQ(g.CellRaw(1, 1), "r2c1");
+    EXPECT_TRUE(g.CellEmpty(2, 1));
+    EXPECT_EQ(g.CellRaw(3, 1), "r2c2"); // the last column falls off
+    g.SetAction(SS_ACTION_DELETE_COL);
+    EXPECT_EQ(g.CellRaw(2, 2), "r3c2");
+    EXPECT_TRUE(g.CellEmpty(3, 2));
+    // A wider sheet keeps the rows written before it widened; a narrower one drops the cells
+    // beyond its last column.
+    g.SetMaxCols(40);
+    g.SetCellRaw(40, 1, "far");
+    EXPECT_EQ(g.CellRaw(1, 1), "r2c1");
+    EXPECT_EQ(g.CellRaw(40, 1), "far");
+    g.SetMaxCols(2);
+    g.SetMaxCols(40);
+    EXPECT_TRUE(g.CellEmpty(40, 1));
+    EXPECT_EQ(g.CellRaw(2, 1), "r2c2");
+    EXPECT_EQ(g.CellRaw(1, 0), "head");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 1) g.SetMaxRows(0); // gives the storage back
+        g.Reset();
+        g.SetMaxRows(300);
+        EXPECT_EQ(g.DataRowCnt(), 0);
+        EXPECT_TRUE(g.CellEmpty(1, 1));
+        for (int r = 1; r <= 300; ++r)
+            g.SetCellRaw(r % 3 + 1, r, QString::number(r * 3) + (r % 2 ? "" : "x"));
+        for (int r = 1; r <= 300; ++r)
+            ASSERT_EQ(g.CellRaw(r % 3 + 1, r), QString::number(r * 3) + (r % 2 ? "" : "x")) << r;
+        EXPECT_EQ(g.DataRowCnt(), 300);
+    }
+}
+
+// Sorting on keys with many distinct values and equal texts in other cases keeps the order of
+// a stable comparison sort, in both directions and with a number key.
+TEST(SpreadGrid, SortOfManyRowsMatchesAStableSort) {
+    SpreadGrid g;
+    g.SetMaxCols(4);
+    constexpr int kRows = 3000;
+    g.SetMaxRows(kRows);
+    SetColumn(g, 2, CellTypeFloat);
+    struct Row {
+        QString word;
+        double amount;
+        int id;
+    };
+    std::vector<Row> rows;
+    for (int r = 0; r < kRows; ++r) {
+        const int w = (r * 7919) % 997;
+        rows.push_back({(w % 2 ? QStringLiteral("Name%1") : QStringLiteral("NAME%1")).arg(w % 500),
+                        double((r * 104729) % 2003) / 4.0 - 100, r});
+        g.SetCellRaw(1, r + 1, rows.back().word);
+        g.SetCellRaw(2, r + 1, QString::number(rows.back().amount));
+        g.SetCellRaw(3, r + 1, QString::number(r));
+    }
+    for (int wordOrder : {SortOrderAscending, SortOrderDescending}) {
+        SCOPED_TRACE(wordOrder);
+        std::vector<int> expected(kRows);
+        for (int r = 0; r < kRows; ++r)
+            expected[size_t(r)] = g.CellRaw(3, r + 1).toInt();
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            const int c = rows[size_t(a)].word.compare(rows[size_t(b)].word, Qt::CaseInsensitive);
+            if (c != 0) return wordOrder == SortOrderAscending ? c < 0 : c > 0;
+            return rows[size_t(a)].amount > rows[size_t(b)].amount;
+        });
+        g.SetSortKey(1, 1);
+        g.SetSortKeyOrder(1, wordOrder);
+        g.SetSortKey(2, 2);
+        g.SetSortKeyOrder(2, SortOrderDescending);
+        g.SetSortKey(3, 0);
+        g.SortRows(-1, -1);
+        for (int r = 0; r < kRows; ++r)
+            ASSERT_EQ(g.CellRaw(3, r + 1), QString::number(expected[size_t(r)])) << r;
+    }
+}
