@@ -56,6 +56,10 @@ void CallHelp(const QString& topic) {
     }
 }
 
+void CallHelpContext(int context) {
+    Show(desk::HelpCommand::Topic, HelpFilePath(), QString::number(context));
+}
+
 void CallHelpForm(const QWidget* window) {
     CallHelp(window ? window->windowTitle() : QString());
 }

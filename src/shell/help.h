@@ -9,6 +9,8 @@ namespace mv {
 
 // "Contents", "Index" (or empty), "Search for Help on", or a keyword of the help index.
 void CallHelp(const QString& topic);
+// The help file's page of a numbered help topic (a message box's Help button).
+void CallHelpContext(int context);
 void CallHelpForm(const QWidget* window);
 bool IsChmFile(const QString& fileName);
 void CloseHelp();

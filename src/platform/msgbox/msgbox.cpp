@@ -66,9 +66,25 @@ void SetApplicationTitle(const QString& title) { g_appTitle = title; }
 QString ApplicationTitleText() { return g_appTitle; }
 
 int MsgBox(const QString& prompt, int style, const QString& title) {
+    return MsgBox(prompt, style, title, 0);
+}
+
+namespace {
+std::function<void(int)>& BoxHelp() {
+    static std::function<void(int)> help;
+    return help;
+}
+} // namespace
+
+void SetMessageBoxHelp(std::function<void(int helpContext)> showHelp) {
+    BoxHelp() = std::move(showHelp);
+}
+
+int MsgBox(const QString& prompt, int style, const QString& title, int helpContext) {
     MessageBoxRequest box;
     box.prompt = prompt;
     box.style = style;
+    box.helpContext = helpContext;
     box.titleGiven = !title.isEmpty();
     box.title = box.titleGiven ? title : g_appTitle;
     return CurrentPrompter().ShowMessage(box);
@@ -106,8 +122,15 @@ int QtPrompter::ShowMessage(const MessageBoxRequest& box) {
     for (int answer : box.buttons()) mb.addButton(standard(answer));
     mb.setDefaultButton(standard(box.defaultAnswer()));
     if (box.hasCancel()) mb.setEscapeButton(QMessageBox::Cancel);
+    const bool help = (box.style & vbMsgBoxHelpButton) != 0;
+    if (help) mb.addButton(QMessageBox::Help);
     for (;;) {
         const int pressed = mb.exec();
+        if (help && pressed == QMessageBox::Help) {
+            // Help answers nothing: the topic is shown and the question stays.
+            if (BoxHelp()) BoxHelp()(box.helpContext);
+            continue;
+        }
         for (int answer : box.buttons())
             if (pressed == standard(answer)) return answer;
         if (box.hasCancel()) return vbCancel;

@@ -26,6 +26,7 @@ enum MsgBoxStyle : int {
     vbDefaultButton1 = 0,
     vbDefaultButton2 = 256,
     vbDefaultButton3 = 512,
+    vbMsgBoxHelpButton = 16384, // a Help button beside the others: it shows help, the box stays
 };
 
 // Answers.
@@ -39,6 +40,7 @@ struct MessageBoxRequest {
     QString title;        // the title shown (the application title when the caller gave none)
     bool titleGiven = false;
     int style = vbOKOnly; // the caller's flags, unchanged
+    int helpContext = 0;  // the help topic the Help button opens
 
     int buttonsCode() const { return style & 0x0F; }
     std::vector<int> buttons() const; // the answers of the buttons, left to right
@@ -72,6 +74,10 @@ QString ApplicationTitleText();
 
 // Shows a box. An empty title shows the application title.
 int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = QString());
+// The same with the help topic that its Help button (vbMsgBoxHelpButton) opens.
+int MsgBox(const QString& prompt, int style, const QString& title, int helpContext);
+// What a box's Help button does with its topic; the program sets it (nothing by default).
+void SetMessageBoxHelp(std::function<void(int helpContext)> showHelp);
 // Asks for a text; the empty text when the user cancels.
 QString InputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString());
 

@@ -702,8 +702,8 @@ void frmEditQualTable::DeleteQualTable() {
     const int r = grdTables->Row();
     if (r < 0 || r >= grdTables->Rows()) return;
     const int answer = vb::MsgBox(QStringLiteral("Delete Qualifier Table:\r\n\t") + grdTables->TextMatrix(r, 0),
-                                  vb::vbYesNoCancel | vb::vbDefaultButton2,
-                                  QStringLiteral("Delete Qualifer Table"));
+                                  vb::vbYesNoCancel | vb::vbDefaultButton2 | vb::vbMsgBoxHelpButton,
+                                  QStringLiteral("Delete Qualifer Table"), 1804);
     if (answer != vb::vbYes) return;
     grdTables->RemoveItem(r);
     vb::FlexGrid& g = *grdQualifiers;

@@ -1,3 +1,5 @@
+#include "platform/msgbox/msgbox.h"
+#include "shell/help.h"
 #include "shell/startup/program_hooks.h"
 
 #include "accounts/chartwin/chartwin_hooks.h"
@@ -371,6 +373,8 @@ void InstallTypedNumberReader() {
 } // namespace
 
 void InstallProgramHooks() {
+    // A message box's Help button opens its numbered topic.
+    vb::SetMessageBoxHelp([](int context) { CallHelpContext(context); });
     static bool installed = false;
     if (installed) return;
     installed = true;

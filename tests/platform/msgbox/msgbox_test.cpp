@@ -2,6 +2,11 @@
 #include "support/scripted.h"
 
 #include <QStringList>
+#include <QMessageBox>
+#include <QTimer>
+#include <QTest>
+#include <QApplication>
+#include <QAbstractButton>
 #include <gtest/gtest.h>
 
 using namespace vb;
@@ -56,4 +61,30 @@ TEST(MsgBox, InputBoxAnswersAndCancel) {
     EXPECT_EQ(InputBox("Name?", "T", "def"), "typed");
     EXPECT_EQ(prompter.Inputs().back().defaultText, "def");
     EXPECT_EQ(InputBox("Name?"), QString());
+}
+
+TEST(QtPrompterOnScreen, HelpShowsItsTopicAndTheQuestionStays) {
+    std::vector<int> shown;
+    vb::SetMessageBoxHelp([&](int context) { shown.push_back(context); });
+    vb::QtPrompter screen;
+    vb::Prompter* before = vb::SetPrompter(&screen);
+    int clicks = 0;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        // First Help (the box comes back), then Yes.
+        QAbstractButton* b = box->button(clicks == 0 ? QMessageBox::Help : QMessageBox::Yes);
+        if (!b) return;
+        ++clicks;
+        QTest::mouseClick(b, Qt::LeftButton);
+        if (clicks == 2) poll.stop();
+    });
+    poll.start();
+    const int answer = vb::MsgBox("Delete?", vb::vbYesNoCancel | vb::vbMsgBoxHelpButton, "Delete", 1804);
+    vb::SetPrompter(before);
+    vb::SetMessageBoxHelp(nullptr);
+    EXPECT_EQ(answer, vb::vbYes);
+    EXPECT_EQ(shown, std::vector<int>{1804});
 }

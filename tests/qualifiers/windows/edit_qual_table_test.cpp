@@ -120,6 +120,9 @@ TEST_F(EditQualTable, NewCopyRenameDelete) {
     prompter.Answer(vb::vbYes);
     w->cmdEditQualTable[1]->click();
     EXPECT_EQ(prompter.LastBox().title, QStringLiteral("Delete Qualifer Table"));
+    // The question has its Help button, which opens the delete topic.
+    EXPECT_TRUE(prompter.LastBox().style & vb::vbMsgBoxHelpButton);
+    EXPECT_EQ(prompter.LastBox().helpContext, 1804);
     ASSERT_EQ(w->grdTables->Rows(), 3);
     ASSERT_EQ(w->grdQualifiers->Cols(), 3);
     for (int t = 0; t < 3; ++t)
