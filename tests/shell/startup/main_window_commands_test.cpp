@@ -183,17 +183,25 @@ TEST_P(MainWindowCommands, ThePayeeBoxOfEntityJournalOneTakesPayeesAndPayorsAlik
     frmMVTrn* w = Window();
     ASSERT_NE(w, nullptr);
     hands::Show(w);
+    // The deposit row: the payor typed, then Ctrl+Down steps on through the one list to the
+    // payee that follows it (a deposit of another journal would keep to the payors).
     const int dep = DepositRow();
     ASSERT_GT(dep, 0);
-    // A payee on the deposit row, a payor on another: both are taken from the list.
-    int other = 0;
-    for (int r = 1; r <= ReviewGrid().DataRowCnt() && !other; ++r)
-        if (r != dep && !ReviewGrid().RowHiddenAt(r)) other = r;
-    ASSERT_GT(other, 0);
-    TypeIntoBox(w, w->cboPayee, dep, ColPayee, "Zed Payee");
+    TypeIntoBox(w, w->cboPayee, dep, ColPayee, "Acme Payor");
+    EXPECT_EQ(GetTrnCell(ColPayNo, dep).trimmed(), "1");
+    hands::ClickCell(w->grdMVTrn, dep - 1, ColPayee - 1);
+    w->cboPayee->lineEdit()->setFocus();
+    QTest::keyClick(w->cboPayee->lineEdit(), Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(w->cboPayee->currentText(), "Zed Payee");
+    QTest::keyClick(w->cboPayee->lineEdit(), Qt::Key_Tab);
+    hands::Settle();
+    EXPECT_EQ(GetTrnCell(ColPayee, dep).trimmed(), "Zed Payee");
     EXPECT_EQ(GetTrnCell(ColPayNo, dep).trimmed(), "2");
-    TypeIntoBox(w, w->cboPayee, other, ColPayee, "Acme Payor");
-    EXPECT_EQ(GetTrnCell(ColPayNo, other).trimmed(), "1");
+    // And back up to the payor.
+    hands::ClickCell(w->grdMVTrn, dep - 1, ColPayee - 1);
+    w->cboPayee->lineEdit()->setFocus();
+    QTest::keyClick(w->cboPayee->lineEdit(), Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(w->cboPayee->currentText(), "Acme Payor");
     EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
 }
 
