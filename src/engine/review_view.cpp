@@ -259,10 +259,6 @@ bool IsSourceCode(const QString& name) {
     return codes.contains(name.trimmed());
 }
 
-QString DoubledAmp(QString text) {
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 } // namespace
 
 std::array<QString, 13> BrokerStmtCaptions(int row) {
@@ -275,10 +271,11 @@ std::array<QString, 13> BrokerStmtCaptions(int row) {
     amount.remove(QLatin1Char(','));
     c[6] = QStringLiteral("Amount: ") + vb::Format(vb::Val(amount), QStringLiteral("#,###.00"));
     c[9] = LabelText(QStringLiteral("Broker: "), cell(ColRawBroker));
-    c[12] = LabelText(QStringLiteral("Comment: "), DoubledAmp(cell(ColRawComment)));
+    // The pane's labels show their text as it is: an "&" of the statement is no access key.
+    c[12] = LabelText(QStringLiteral("Comment: "), cell(ColRawComment));
     const QString name = cell(ColRawName);
     c[11] = LabelText(QStringLiteral("Name: "),
-                      IsSourceCode(name) ? SourceCodeDesc(name.trimmed()) : DoubledAmp(name));
+                      IsSourceCode(name) ? SourceCodeDesc(name.trimmed()) : name);
     const QString secType = cell(ColRawSecType);
     const QString typeDesc = SecTypeDesc(secType);
     c[4] = typeDesc.isEmpty() ? secType : typeDesc;

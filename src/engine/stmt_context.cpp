@@ -79,6 +79,10 @@ void ClearTrnFileName() {
     C().trnFileName.clear();
 }
 
+void RestoreTrnFileName(const QString& path) {
+    C().trnFileName = path;
+}
+
 QString GetTrnFileName() {
     return C().trnFileName;
 }

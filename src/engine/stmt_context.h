@@ -19,6 +19,9 @@ void SetTrnFileName(const QString& path, int& failed);
 QString GetTrnFileName();
 // Forgets the statement file without a message (before the file window is shown).
 void ClearTrnFileName();
+// Puts back the statement file kept aside while the file window was shown (no checks: it is
+// the file the rows on screen came from).
+void RestoreTrnFileName(const QString& path);
 QString GetBrokerId();
 void SetBrokerId(const QString& brokerId);
 QString GetTrnDateFrom();

@@ -663,9 +663,39 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
     tally.Report();
 }
 
-void OpenTrnFile() {
+bool OpenTrnFile(bool keepRowsOnCancel) {
     const auto& hooks = TrnReaderHooks();
     auto& g = ReviewGrid();
+    // What the file window may change, kept to be put back when it closes without a file and
+    // the rows under review stay.
+    const QString keptFile = GetTrnFileName(), keptBroker = GetBrokerId(), keptAcct = GetBrokerAcctNo();
+    const QString keptFrom = GetTrnDateFrom(), keptTo = GetTrnDateTo();
+    // 7. The number kept with the journal.
+    SetBrokerAcctNo(JournalBrokerAcctNo(GetJournalNo()));
+    // 8. A file and an account number, or the end. The grid is emptied only once there is a
+    // file to fill it from (steps 1 to 6 below), so the rows on screen survive a cancel.
+    for (;;) {
+        ClearTrnFileName();
+        if (hooks.showFileWindow) hooks.showFileWindow();
+        if (GetTrnFileName().isEmpty()) {
+            if (keepRowsOnCancel) {
+                RestoreTrnFileName(keptFile);
+                SetBrokerId(keptBroker);
+                SetBrokerAcctNo(keptAcct);
+                SetTrnDateFrom(keptFrom);
+                SetTrnDateTo(keptTo);
+                return false;
+            }
+            if (hooks.unloadMainWindow)
+                hooks.unloadMainWindow();
+            else
+                ExitProgram(); // no statement chosen: the user's own end
+            return false;
+        }
+        if (GetBrokerAcctNo().trimmed().isEmpty())
+            SetBrokerAcctNo(InputBrokerAcctNo(GetBrokerAcctNo(), QStringLiteral("Enter ") + kAcctWords));
+        if (!GetBrokerAcctNo().trimmed().isEmpty()) break;
+    }
     // 1. An empty grid.
     g.Reset();
     // 2. No statement period yet.
@@ -685,23 +715,6 @@ void OpenTrnFile() {
     g.SetCol(1);
     g.SetRow(-1);
     g.SetFontBold(false);
-    // 7. The number kept with the journal.
-    SetBrokerAcctNo(JournalBrokerAcctNo(GetJournalNo()));
-    // 8. A file and an account number, or the end.
-    for (;;) {
-        ClearTrnFileName();
-        if (hooks.showFileWindow) hooks.showFileWindow();
-        if (GetTrnFileName().isEmpty()) {
-            if (hooks.unloadMainWindow)
-                hooks.unloadMainWindow();
-            else
-                ExitProgram(); // no statement chosen: the user's own end
-            return;
-        }
-        if (GetBrokerAcctNo().trimmed().isEmpty())
-            SetBrokerAcctNo(InputBrokerAcctNo(GetBrokerAcctNo(), QStringLiteral("Enter ") + kAcctWords));
-        if (!GetBrokerAcctNo().trimmed().isEmpty()) break;
-    }
     const QString acct = GetBrokerAcctNo();
     // 9. Caption.
     if (hooks.setMainCaption)
@@ -747,7 +760,7 @@ void OpenTrnFile() {
         EnableMenu("mnuFilePrint", true);
         EnableMenu("mnuSplitTrn", true);
         EnableMenu("mnuFilePost", false);
-        return;
+        return true;
     }
     // 19. Nothing for the account.
     if (hooks.showBrokerStmt) hooks.showBrokerStmt(0);
@@ -770,6 +783,7 @@ void OpenTrnFile() {
                QStringLiteral("was not found in OFX file:") + kCrLf + file;
     vb::MsgBox(text + kCrLf + kCrLf + QStringLiteral("Verify the ") + kAcctWords +
                QStringLiteral(" and the file name are correct."));
+    return true;
 }
 
 void ViewBrokerFile() {

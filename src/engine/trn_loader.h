@@ -12,8 +12,10 @@
 
 namespace mv {
 
-// File > Open of the main window.
-void OpenTrnFile();
+// File > Open of the main window. Without a file chosen the main window unloads; with
+// keepRowsOnCancel (the window's own File > Open) the review rows and the statement stay as
+// they were instead and the answer is false.
+bool OpenTrnFile(bool keepRowsOnCancel = false);
 // Reads one file into the review grid (positions: into the positions store through the
 // position parser). isOFX is set for an OFX broker id and never cleared here; acctFound is
 // set by the OFX parsers when the statement's account matches; headerSeen is cleared first

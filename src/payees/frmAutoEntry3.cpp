@@ -451,7 +451,6 @@ void frmAutoEntry3::TypedLineAccount() {
             m_accountText = kMD;
             return;
         }
-        m_lines.md = 0;
     } else if (text.isEmpty()) {
         m_lines.accounts[i] = 0;
         SetCellText(line, 1, QString());
@@ -460,6 +459,9 @@ void frmAutoEntry3::TypedLineAccount() {
     }
     qint32 mode = 0;
     if (FindAct(text, mode) > 0) {
+        // Line 1 stops being the distribution line only once a real account takes its place;
+        // an unknown name keeps the flag, or the placeholder would be stored as an account.
+        if (line == 1) m_lines.md = 0;
         m_lines.accounts[i] = CurAct.Account_No;
         ShowLineAccount(line);
     } else {

@@ -195,6 +195,22 @@ bool InsertIntoIndex(qint32 k, qint32 payNo) {
     return IndexChanged(r);
 }
 
+// After a retirement or a merge CurPay is no payee's whole record (the found payee's fields
+// under the new current number, the name blanked): a switch to another dialog would store it
+// over that payee. The switch goes on with the current payee read again from the index; with
+// no payee to read it ends like OK.
+void ReloadAfterRetirement(PayeeSession& s, qint16& code) {
+    if (!Classify(Dlg::ChangeName, code).isSwitch) return;
+    const qint32 position = s.position;
+    if (s.payNo > 0 && position >= 1 && position <= PayIdxCount() && PayIdxEntry(position) == s.payNo) {
+        qint32 n = s.payNo;
+        LoadCurPayee(n);
+        CurPayLoaded = 1;
+        return;
+    }
+    code = 8;
+}
+
 } // namespace
 
 PayeeMaintenanceHooks& PayeeMaintenance() {
@@ -543,12 +559,12 @@ void RunChangeNameDialog(PayeeSession& s, qint16& code) {
                 }
                 return;
             }
-            if (mode == -3) return;
-            if (lastAnswer == 1)
+            if (mode != -3 && mode != -4 && lastAnswer == 1)
                 AlertInfo(oldNo == 0 ? QStringLiteral("Payee# 0 cannot be deleted.")
                                      : QStringLiteral("Payee/Payor:") + CRLF + kFive +
                                            PayeeDisplayName(oldName, oldFor) + CRLF +
                                            QStringLiteral("was deleted."));
+            ReloadAfterRetirement(s, code);
             return;
         }
         bool inPlace = false;
@@ -595,13 +611,19 @@ void RunChangeNameDialog(PayeeSession& s, qint16& code) {
                 }
                 qint16 mode = 3;
                 DeletePayee(mode, oldNo, foundNo, kind, s, oldName, oldFor);
-                if (mode == -3 || mode == -4) return;
-                AlertInfo((oldNo == 0 ? QStringLiteral("Payee# 0 cannot be deleted.")
-                                      : QStringLiteral("Payee:") + CRLF + kFive +
-                                            PayeeDisplayName(oldName, oldFor) + QLatin1Char(' ') +
-                                            ParenNumber(oldNo) + CRLF + QStringLiteral("was deleted.")) +
-                          CRLF + QStringLiteral("Transactions were reassigned to payee:") + CRLF + kFive +
-                          PayeeDisplayName(foundName, foundFor) + QLatin1Char(' ') + ParenNumber(foundNo));
+                if (mode == -3 || mode == -4) {
+                    ReloadAfterRetirement(s, code);
+                    return;
+                }
+                QString text = oldNo == 0 ? QStringLiteral("Payee# 0 cannot be deleted.")
+                                          : QStringLiteral("Payee:") + CRLF + kFive +
+                                                PayeeDisplayName(oldName, oldFor) + QLatin1Char(' ') +
+                                                ParenNumber(oldNo) + CRLF + QStringLiteral("was deleted.");
+                if (s.reassigned)
+                    text += CRLF + QStringLiteral("Transactions were reassigned to payee:") + CRLF + kFive +
+                            PayeeDisplayName(foundName, foundFor) + QLatin1Char(' ') + ParenNumber(foundNo);
+                AlertInfo(text);
+                ReloadAfterRetirement(s, code);
                 return;
             }
             if (found > 0) {
@@ -660,7 +682,8 @@ void RunChangeNameDialog(PayeeSession& s, qint16& code) {
     }
 }
 
-bool PayeeInTransactions(qint16& mode, qint32 payNo, qint32 newPayNo) {
+bool PayeeInTransactions(qint16& mode, qint32 payNo, qint32 newPayNo, bool* replaced) {
+    if (replaced) *replaced = false;
     HourglassOn();
     RecordsetVar rs;
     bool found = false;
@@ -676,9 +699,10 @@ bool PayeeInTransactions(qint16& mode, qint32 payNo, qint32 newPayNo) {
         if (!found) break;
         // Payee 0 opens the scan of every payee: only its own rows count.
         if (rowPayNo != payNo || status == 0) continue;
-        if (mode >= 3)
+        if (mode >= 3) {
             ok = TRNSQLReplacePayee(payNo, newPayNo);
-        else
+            if (replaced) *replaced = ok;
+        } else
             mode = -2;
         break;
     }
@@ -704,8 +728,9 @@ void DeletePayee(qint16& mode, qint32 oldNo, qint32 newNo, qint16 type, PayeeSes
         return;
     }
     bool retired = false;
+    s.reassigned = false;
     const bool stored = RunAtomically([&] {
-        if (!PayeeInTransactions(mode, oldNo, newNo)) return false;
+        if (!PayeeInTransactions(mode, oldNo, newNo, &s.reassigned)) return false;
         if (mode <= 0 || oldNo == 0) return true;
         PAYRec rec;
         rec.Pay_No = oldNo;
@@ -721,6 +746,7 @@ void DeletePayee(qint16& mode, qint32 oldNo, qint32 newNo, qint16 type, PayeeSes
     });
     if (!stored) {
         mode = -4;
+        s.reassigned = false;
         LoadPayIdx();
         return;
     }

@@ -29,6 +29,9 @@ struct PayeeSession {
     qint16 adrListFlag = 0;
     // The texts the payee entry box resolved (or the typed ones when not found).
     QString typedName, typedFor;
+    // Set by the last retirement: its transactions went to the new payee (a merge whose old
+    // payee had only status-0 transactions reassigns none).
+    bool reassigned = false;
 };
 
 // The windows and services the maintenance opens. Unset members use the program's windows;
@@ -79,7 +82,9 @@ void OfferAddPayee(PayeeSession& s, qint32& sourceEntry, qint16 type, qint16 md,
 // Out: mode -2 (transactions exist), -3 (not in the payee index: nothing changed).
 void DeletePayee(qint16& mode, qint32 oldNo, qint32 newNo, qint16 type, PayeeSession& s,
                  const QString& oldName, const QString& oldFor);
-bool PayeeInTransactions(qint16& mode, qint32 payNo, qint32 newPayNo);
+// False when the reassignment failed; replaced (when given) tells whether transactions were
+// moved to newPayNo.
+bool PayeeInTransactions(qint16& mode, qint32 payNo, qint32 newPayNo, bool* replaced = nullptr);
 void LoadAddressedPayees(PayeeSession& s);
 void ReadPayeeAddress(qint32 payNo, std::array<QString, 14>& fields, qint32& addressNo);
 void UnassignPayeeAddress(qint32 addressNo);

@@ -1,6 +1,7 @@
 #include "ui/main/frmMVTrn.h"
 
 #include "data/accounts/account_index.h"
+#include "data/core/entity_table.h"
 #include "data/transactions/record_wrappers.h"
 #include "engine/auto_entry.h"
 #include "engine/engine_hooks.h"
@@ -573,6 +574,8 @@ void frmMVTrn::BuildPanes() {
     for (int i = 2; i <= 12; ++i) {
         lblBrokerStmt[i] = new QLabel(design[i], fraBrokerStmt);
         lblBrokerStmt[i]->setObjectName(QString("lblBrokerStmt_%1").arg(i));
+        // Statement texts are shown as they are: no markup, no access keys.
+        lblBrokerStmt[i]->setTextFormat(Qt::PlainText);
         lblBrokerStmt[i]->setMinimumWidth(2055 / kTwips);
     }
     // Rows and columns as the design's tops (240, 480, 720, 960, 1200) and lefts (120, 2520, 4920).
@@ -921,6 +924,7 @@ void frmMVTrn::Load() {
         },
         [this] {
             if (!m_unloading) ReadColumnWidths();
+            m_loadDone = true;
         },
         [this] {
             PlacePayeeCombo(PayeeComboRow);
@@ -986,8 +990,9 @@ void frmMVTrn::ToggleAndRun(QAction* item, const std::function<void(bool)>&) {
 }
 
 void frmMVTrn::InitToolbar() {
+    // Button n stands for fiscal month n; the abbreviations count from 0.
     for (int n = 1; n <= 12; ++n)
-        MonthKeys[size_t(n)] = FiscalMonthAbbr(n);
+        MonthKeys[size_t(n)] = FiscalMonthAbbr(n - 1);
     QString table = QStringLiteral("Post?Post (Ctrl + T):Split?Split Transaction:Help?Help:Close?Close (Ctrl + W):"
                                    "Open?Open:Print?Print:Find?Find:Find Next?Find Next:Options?Options:"
                                    "Calc?Calculator:Calendar?Calendar:Notepad?Notepad:C of A?C of A:"
@@ -1521,7 +1526,15 @@ QString frmMVTrn::AskUnpostedFileName() {
 
 void frmMVTrn::OpenCommand() {
     ShowCombos(false);
-    OpenTrnFile();
+    // From the menu a file window closed without a file gives the rows back; at load it ends
+    // the program, as there is nothing to review.
+    if (!OpenTrnFile(m_loadDone)) {
+        if (m_unloading) return;
+        ShowCombos(true);
+        PlacePayeeCombo(PayeeComboRow);
+        PlaceAccountCombo(AccountComboRow);
+        return;
+    }
     if (m_unloading) return;
     grdMVTrn->hide();
     PrepareLoadedStatement();
@@ -2259,7 +2272,8 @@ bool frmMVTrn::IsDepositRow(int row) const {
 int frmMVTrn::RowPayeeKind(int row) const {
     const bool journalEntry =
         (CurJournalNo >= 195 && CurJournalNo <= 197) || (CurJournalNo >= 2595 && CurJournalNo <= 2597);
-    if (journalEntry) return 0;
+    // Entity journal number 1 keeps one list for payees and payors alike.
+    if (journalEntry || EntityJournalNo == 1) return 0;
     return IsDepositRow(row) ? 2 : 1;
 }
 

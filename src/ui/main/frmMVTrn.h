@@ -353,6 +353,7 @@ private:
     std::map<QAction*, std::pair<bool, long>> m_rights; // change column?, function
     QWidget* m_area = nullptr;
     bool m_loaded = false;
+    bool m_loadDone = false; // the load's steps have run: File > Open comes from the menu
     bool m_unloading = false;
     // The review rows as last loaded, posted or saved: rows changed since are saved at close.
     QByteArray m_rowsAtLastSave;

@@ -213,7 +213,8 @@ void FindFlexRange(int row, int col, int rowSel, int colSel, int rows, int cols,
     }
     state.firstCol = std::min(col, colSel);
     state.lastCol = std::max(col, colSel);
-    if (rowSel > row) {
+    // The range runs down the grid whichever way the selection was dragged.
+    if (rowSel < row) {
         state.firstRow = rowSel;
         state.lastRow = row;
     } else {

@@ -542,7 +542,7 @@ TEST_F(MainWindow, StatementPaneShowsTheActiveRow) {
     w.SelectReviewRow(2);
     EXPECT_EQ(w.lblBrokerStmt[3]->text(), "Date: 03/15/2026");
     EXPECT_EQ(w.lblBrokerStmt[6]->text(), "Amount: .50");
-    EXPECT_EQ(w.lblBrokerStmt[12]->text(), "Comment: Fees && charges");
+    EXPECT_EQ(w.lblBrokerStmt[12]->text(), "Comment: Fees & charges"); // shown as it is
     EXPECT_EQ(w.lblBrokerStmt[5]->text(), "CUSIP: 123456789");
     EXPECT_EQ(w.lblBrokerStmt[10]->text(), "");
     w.SelectReviewRow(0);

@@ -261,18 +261,52 @@ TEST(FindInFlex, PassGoesOnAfterTheLastMatchAndAsksAtTheEnd) {
     EXPECT_EQ(prompter.LastBox().prompt, QString(kNotFound).arg("HIT"));
 }
 
+TEST(FindInFlex, ASelectionOfSeveralRowsIsSearchedWhicheverWayItWasDragged) {
+    dialogtest::Folders folders;
+    for (const bool upwards : {true, false}) {
+        testsupport::ScopedPrompter prompter;
+        vb::FlexGrid g;
+        FillFlex(g);
+        g.SetTextMatrix(1, 1, "hit"); // outside the selection
+        g.SetTextMatrix(3, 1, "hit");
+        g.SetTextMatrix(4, 2, "hit");
+        FlexSearchState s;
+        s.history = {"", "", ""};
+        if (upwards)
+            g.Select(5, 2, 2, 0);
+        else
+            g.Select(2, 0, 5, 2);
+        FindFlexRange(g, s);
+        EXPECT_EQ(s.firstRow, 2);
+        EXPECT_EQ(s.lastRow, 5);
+        Driver<frmFind> d;
+        d.Then([](frmFind* w) { FindText(w, "HIT"); });
+        EXPECT_EQ(FindInFlex(g, s, "Find", true), TrapOutcome::Done);
+        EXPECT_EQ(s.curRow, 3) << upwards;
+        EXPECT_EQ(g.Row(), 3);
+        FindNextInFlex(g, s, true);
+        EXPECT_EQ(s.curRow, 4);
+        EXPECT_EQ(s.curCol, 2);
+        // The end of the range: asked once, then from its first row again.
+        prompter.Answer(vb::vbYes);
+        FindNextInFlex(g, s, true);
+        EXPECT_EQ(prompter.LastBox().prompt, QString(kNotFound).arg("HIT"));
+        EXPECT_EQ(s.curRow, 3);
+    }
+}
+
 TEST(FindInFlex, RangeFromASelection) {
     FlexSearchState s;
     s.firstRow = 9;
     FindFlexRange(5, 3, 2, 1, 10, 6, s); // selection dragged upwards
     EXPECT_EQ(s.firstCol, 1);
     EXPECT_EQ(s.lastCol, 3);
-    EXPECT_EQ(s.lastRow, 2);
-    EXPECT_EQ(s.firstRow, 5);
-    s.firstRow = 3;
-    FindFlexRange(2, 0, 4, 0, 10, 6, s);
-    EXPECT_EQ(s.firstRow, 4);
-    EXPECT_EQ(s.lastRow, 2);
+    EXPECT_EQ(s.firstRow, 2);
+    EXPECT_EQ(s.lastRow, 5);
+    s.firstRow = 0;
+    FindFlexRange(2, 0, 4, 0, 10, 6, s); // dragged downwards
+    EXPECT_EQ(s.firstRow, 2);
+    EXPECT_EQ(s.lastRow, 4);
     s.firstRow = 6;
     FindFlexRange(5, 0, 5, 2, 10, 6, s);
     EXPECT_EQ(s.firstRow, 6); // already the row after the current one
