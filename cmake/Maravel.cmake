@@ -16,7 +16,7 @@ function(maravel_library name dir)
 endfunction()
 
 # maravel_tests(NAME DIR DEPS...): one test program of every .cpp in DIR; each test case
-# runs in its own process so module state never leaks between cases.
+# runs in its own process, and the whole program runs once more in one shuffled process.
 function(maravel_tests name dir)
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT _srcs)
@@ -51,4 +51,13 @@ function(maravel_tests name dir)
     TEST_PREFIX "de_DE."
     PROPERTIES ENVIRONMENT "LC_ALL=de_DE.UTF-8" LABELS locale
     DISCOVERY_TIMEOUT 60)
+  # The whole program once more, in one process and in a random order, as one long session
+  # of the program runs: a test that leaves settings, hooks or module state behind for the
+  # next one fails here (the seed is printed to run the same order again).
+  add_test(NAME ${name}.whole_shuffled COMMAND ${name} --gtest_shuffle "--gtest_filter=-*MariaDB*")
+  set_tests_properties(${name}.whole_shuffled PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS whole)
+  add_test(NAME ${name}.whole_shuffled_mariadb COMMAND ${name} --gtest_shuffle "--gtest_filter=*MariaDB*")
+  set_tests_properties(${name}.whole_shuffled_mariadb PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "mariadb;whole")
 endfunction()
