@@ -115,6 +115,7 @@ protected:
     }
     void TearDown() override {
         clock_.reset();
+        SetPostBatchLimits(PostBatchLimits{}); // some cases post in batches of their own
         CoreDbTest::TearDown();
     }
 
