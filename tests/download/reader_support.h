@@ -8,6 +8,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/reader_hooks.h"
 #include "engine/row_writers.h"
+#include "engine/statement_readers.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
@@ -39,6 +40,15 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         qputenv("MARAVEL_PROGRAM_DIR", m_dir.path().toUtf8());
         qputenv("MARAVEL_WINDOWS_DIR", m_dir.path().toUtf8());
+        mv::OptionsFileName = m_dir.filePath("Test.mvo");
+        // The parsers' state and once-only questions as a fresh run has them.
+        mv::ResetProgramGlobals();
+        mv::ResetStmtContext();
+        mv::ResetOFXParseState();
+        mv::ResetOFXMessageSwitches();
+        mv::ResetQIFRecord();
+        mv::ResetQIFMessageSwitches();
+        mv::ResetStatementReaderMessages();
         mv::OptionsFileName = m_dir.filePath("Test.mvo");
         mv::LoadTrnCodes();
         mv::InstallBrokerDirectoryHooks();
