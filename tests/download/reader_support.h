@@ -49,6 +49,7 @@ protected:
         mv::ResetQIFRecord();
         mv::ResetQIFMessageSwitches();
         mv::ResetStatementReaderMessages();
+        mv::ResetRowWriterMessages();
         mv::OptionsFileName = m_dir.filePath("Test.mvo");
         mv::LoadTrnCodes();
         mv::InstallBrokerDirectoryHooks();
