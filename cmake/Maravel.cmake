@@ -27,7 +27,7 @@ function(maravel_library name dir)
 endfunction()
 
 # maravel_tests(NAME DIR DEPS...): one test program of every .cpp in DIR; each test case
-# runs in its own process so module state never leaks between cases.
+# runs in its own process, and the whole program runs once more in one shuffled process.
 function(maravel_tests name dir)
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT _srcs)
@@ -63,4 +63,19 @@ function(maravel_tests name dir)
     TEST_PREFIX "de_DE."
     PROPERTIES ENVIRONMENT "LC_ALL=de_DE.UTF-8" LABELS locale
     DISCOVERY_TIMEOUT 60)
+  # The whole program once more, in one process and in a shuffled order, as one long session
+  # of the program runs: a test that leaves settings, hooks or module state behind for the
+  # next one fails here. The seed is fixed so that CI gives the same answer every time; run
+  # the program with other seeds by hand to look for more.
+  # Programs whose whole run still fails in some orders are listed in
+  # MARAVEL_WHOLE_RUN_PENDING (tests/CMakeLists.txt) until their fixtures are mended.
+  if(name IN_LIST MARAVEL_WHOLE_RUN_PENDING)
+    return()
+  endif()
+  add_test(NAME ${name}.whole_shuffled COMMAND ${name} --gtest_shuffle --gtest_random_seed=7 "--gtest_filter=-*MariaDB*")
+  set_tests_properties(${name}.whole_shuffled PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS whole)
+  add_test(NAME ${name}.whole_shuffled_mariadb COMMAND ${name} --gtest_shuffle --gtest_random_seed=7 "--gtest_filter=*MariaDB*")
+  set_tests_properties(${name}.whole_shuffled_mariadb PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "mariadb;whole")
 endfunction()

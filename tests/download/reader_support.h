@@ -41,6 +41,16 @@ protected:
         qputenv("MARAVEL_PROGRAM_DIR", m_dir.path().toUtf8());
         qputenv("MARAVEL_WINDOWS_DIR", m_dir.path().toUtf8());
         mv::OptionsFileName = m_dir.filePath("Test.mvo");
+        // The parsers' state and once-only questions as a fresh run has them.
+        mv::ResetProgramGlobals();
+        mv::ResetStmtContext();
+        mv::ResetOFXParseState();
+        mv::ResetOFXMessageSwitches();
+        mv::ResetQIFRecord();
+        mv::ResetQIFMessageSwitches();
+        mv::ResetStatementReaderMessages();
+        mv::ResetRowWriterMessages();
+        mv::OptionsFileName = m_dir.filePath("Test.mvo");
         mv::LoadTrnCodes();
         mv::InstallBrokerDirectoryHooks();
         mv::InstallStatementParsers();

@@ -21,8 +21,11 @@ class EngineSteps : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetProgramGlobals();
+        ResetTrnEngine();
         ResetTrnEngineHooks();
         ResetPostingHooks();
+        ReviewGrid().Reset();
+        ExistingGrid().Reset();
         SetupTrnGrid();
         ReviewGrid().SetMaxRows(3);
         ExistingGrid().SetMaxRows(3);

@@ -31,6 +31,7 @@ int RowWith(const QString& code, const QString& amount, const QString& secType =
 
 TEST(DeriveReviewCells, CodeTable) {
     ResetProgramGlobals();
+    ReviewGrid().Reset(); // rows an earlier test left would shift the new ones
     SetupTrnGrid();
     SysSettings[44] = 77;
     TrnEngineHooks().accountName = [](long n) { return n == 77 ? QString("Unrealized Gain") : QString(); };
@@ -103,6 +104,7 @@ TEST(DeriveReviewCells, CodeTable) {
 
 TEST(DeriveReviewCells, UnknownCodeIsReportedForEveryRow) {
     ResetProgramGlobals();
+    ReviewGrid().Reset(); // rows an earlier test left would shift the new ones
     SetupTrnGrid();
     // "xc" and an unknown code: one box per row, this procedure's own.
     for (const QString code : {"zz", "xc"}) {

@@ -24,6 +24,8 @@ protected:
         EngineLoaders().maxActNo = [] { return 50L; };
         InitTrnEngine(5, 3);
         SetGridBackColor(QColor(255, 255, 255));
+        ReviewGrid().Reset();
+        ExistingGrid().Reset();
         SetupTrnGrid();
         ReviewGrid().SetMaxRows(6);
         ExistingGrid().SetMaxRows(0);

@@ -59,6 +59,7 @@ TEST(InitTrnEngine, EntityWithoutAccounts) {
 }
 
 TEST(EngineState, Accessors) {
+    ResetTrnEngine();
     EXPECT_EQ(GetGridBackColor(), QColor(0, 0, 0));
     SetGridBackColor(QColor(Qt::white));
     EXPECT_EQ(GetGridBackColor(), QColor(Qt::white));

@@ -24,6 +24,8 @@ class PositionsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetPositionsStore();
+        // The layout a fresh run starts with (the positions window resizes columns).
+        SetupPositionsGrid();
         PositionsGrid().SetRows(1);
     }
 };

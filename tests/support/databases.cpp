@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
+#include <utility>
 
 namespace testsupport {
 
@@ -102,7 +103,8 @@ void DbTest::SetUp() {
         GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set; MariaDB case skipped";
     }
     // Tests hold locks on purpose and count the program's own retries on a fake clock: the
-    // engine itself must not wait for real.
+    // engine itself must not wait for real. The wait the next test finds is the one before.
+    busyTimeout_ = db::SQLiteBusyTimeout();
     db::SetSQLiteBusyTimeout(std::chrono::milliseconds(0));
     try {
         database_ = std::make_unique<TestDatabase>(Engine());
@@ -116,7 +118,7 @@ void DbTest::SetUp() {
 void DbTest::TearDown() {
     db::DefaultConnection().Close();
     database_.reset();
-    db::SetSQLiteBusyTimeout(std::chrono::milliseconds(5000)); // the program's own wait again
+    if (busyTimeout_) db::SetSQLiteBusyTimeout(*std::exchange(busyTimeout_, std::nullopt));
 }
 
 std::string EngineParamName(const ::testing::TestParamInfo<db::Engine>& info) {

@@ -14,6 +14,8 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <chrono>
+#include <optional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -75,6 +77,7 @@ protected:
 
 private:
     std::unique_ptr<TestDatabase> database_;
+    std::optional<std::chrono::milliseconds> busyTimeout_;
 };
 
 // Test-name suffix for the engine: "SQLite" or "MariaDB".

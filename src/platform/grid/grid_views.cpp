@@ -1,5 +1,6 @@
 #include "platform/grid/grid_views.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QComboBox>
 #include <QScrollBar>
@@ -335,7 +336,11 @@ SpreadView::SpreadView(SpreadGrid* grid, QWidget* parent)
     setItemDelegate(new GridCellDelegate(this));
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
-    grid->onSetFocus = [this] { setFocus(); };
+    // The grid outlives its views (a window closed and opened again): focus goes to a view
+    // only while it exists.
+    grid->onSetFocus = [view = QPointer<QWidget>(this)] {
+        if (view) view->setFocus();
+    };
     connect(grid, &SpreadGrid::LayoutChanged, this, &SpreadView::ApplyLayout);
     connect(grid, &SpreadGrid::ActiveCellChanged, this, &SpreadView::SyncActiveCell);
     connect(this, &QAbstractItemView::clicked, this,
@@ -491,7 +496,11 @@ FlexView::FlexView(FlexGrid* grid, QWidget* parent)
     setItemDelegate(new GridCellDelegate(this));
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
-    grid->onSetFocus = [this] { setFocus(); };
+    // The grid outlives its views (a window closed and opened again): focus goes to a view
+    // only while it exists.
+    grid->onSetFocus = [view = QPointer<QWidget>(this)] {
+        if (view) view->setFocus();
+    };
     connect(grid, &FlexGrid::LayoutChanged, this, &FlexView::ApplyLayout);
     connect(this, &QAbstractItemView::clicked, this, [this] { m_grid->RaiseClick(); });
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { m_grid->RaiseDblClick(); });

@@ -363,6 +363,13 @@ TEST_P(ConnectionTest, KeptStatementValuesArriveAndReadBackExactly) {
 // ---- Held writes: a unit's sure writes sent in front of its next statement (MariaDB) ----
 
 namespace {
+
+// The SQLite wait a test changes, given back when it ends.
+struct BusyTimeoutKept {
+    std::chrono::milliseconds before = db::SQLiteBusyTimeout();
+    ~BusyTimeoutKept() { db::SetSQLiteBusyTimeout(before); }
+};
+
 const char* const kRename = "UPDATE Entity SET Entity_Name = ? WHERE Entity_No = ?";
 const char* const kAdd = "INSERT INTO Entity (Entity_No, Entity_Name) VALUES (?, ?)";
 const char* const kName = "SELECT Entity_Name FROM Entity WHERE Entity_No = ?";
@@ -822,6 +829,7 @@ TEST(ConnectProblems, AFileTheUserMayNotWriteIsAPermissionProblem) {
 }
 
 TEST(ConnectProblems, ADatabaseLockedByAnotherProgramIsBusyAtTheOpen) {
+    const BusyTimeoutKept kept;
     db::SetSQLiteBusyTimeout(std::chrono::milliseconds(0));
     QTemporaryDir dir;
     const QString path = dir.filePath("books.db");
@@ -871,6 +879,7 @@ TEST(ConnectProblems, TheDatabaseAndItsJournalFilesKeepTheOwnerOnlyMode) {
 
 TEST(SQLiteBusyTimeout, ConnectionsWaitForAnotherWriterByDefault) {
     EXPECT_EQ(db::SQLiteBusyTimeout(), std::chrono::milliseconds(5000));
+    const BusyTimeoutKept kept;
     db::SetSQLiteBusyTimeout(std::chrono::milliseconds(1234));
     QTemporaryDir dir;
     QFile f(dir.filePath("b.db"));

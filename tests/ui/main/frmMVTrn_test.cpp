@@ -44,6 +44,12 @@ protected:
         qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
         frmMVTrn::SetExitHandler([this] { ++exits; });
         help.Install();
+        // What an earlier window or test left: globals, the fiscal calendar, the grids' rows.
+        ResetProgramGlobals();
+        ResetCalendar();
+        ResetTrnEngine();
+        ReviewGrid().Reset();
+        ExistingGrid().Reset();
         CurMonthNo = 3;
         // No database here: every list the engine loads comes from these.
         EngineLoaders().actIdxReadAll = [](std::vector<qint32>& l) { l.assign(1, 0); };
@@ -54,6 +60,7 @@ protected:
     void TearDown() override {
         frmMVTrn::SetExitHandler(nullptr);
         frmMVTrn::Rights() = frmMVTrn::RightsSet();
+        ResetCalendar();
     }
 
     // Review rows: dividends ("Dep") and fees ("Chg"), each valid for posting.

@@ -1,0 +1,21 @@
+// The engine's hooks hold lambdas into the test that set them: none outlives its test.
+#include "engine/auto_entry.h"
+#include "engine/engine_hooks.h"
+#include "engine/posting_hooks.h"
+#include "engine/reader_hooks.h"
+#include "engine/review_view.h"
+#include "engine/row_additions.h"
+#include "engine/trn_engine.h"
+#include "support/between_tests.h"
+
+namespace {
+const bool registered = testsupport::ResetAfterEachTest([] {
+    mv::ResetTrnEngineHooks();
+    mv::ResetTrnReaderHooks();
+    mv::ResetPostingHooks();
+    mv::ResetReviewViewHooks();
+    mv::AutoEntryHooks() = mv::AutoEntryHooksSet{};
+    mv::RowAdditionHooks() = mv::RowAdditionHooksSet{};
+    mv::EngineLoaders() = mv::TrnEngineLoaders{};
+});
+} // namespace
