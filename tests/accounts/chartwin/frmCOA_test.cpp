@@ -6,7 +6,10 @@
 #include "accounts/chartwin/chart_keys.h"
 #include "accounts/chartwin/frmCOA.h"
 #include "accounts/chart/report_sections.h"
+#include "accounts/select/act_list.h"
 #include "accounts/select/frmActBox.h"
+#include "accounts/select/frmActList.h"
+#include "qualifiers/acct_qualifier.h"
 #include "chart_window_fixture.h"
 #include "platform/desktop/clipboard.h"
 #include "platform/grid/grid_views.h"
@@ -1347,6 +1350,45 @@ TEST_P(COAWindowTest, TheTreePopupOffersWhatTheNodesLevelAllows) {
     EXPECT_EQ(hands::LabelShows(w.lblCOA[1]), "Chart of Accounts");
     EXPECT_EQ(w.lblCOA[1]->text(), "Chart of &Accounts");
     EXPECT_EQ(w.lblCOA[3]->text(), "Account P&roperties");
+}
+
+TEST_P(COAWindowTest, AnAccountDeletedUnderAQualifierLeavesTheSelectAccountList) {
+    SeedSorted();
+    Exec("UPDATE Accounts SET Account_Name='IBM Stock/JOINT' WHERE Entity_No=1 AND Account_No=3");
+    mv::ResetActList();
+    mv::ResetActListDriver();
+    mv::AcctQualifier = "JOINT";
+    dialogtest::Driver<mv::frmActList> list;
+    QStringList shown;
+    auto pickFirst = [&](mv::frmActList* l) {
+        shown.clear();
+        const vb::FlexGrid& g = *l->flexActList;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.RowHidden(r)) shown << g.TextMatrix(r, 0);
+        // The first account listed is chosen (Home, then Enter).
+        QTest::keyClick(l->flexActListView, Qt::Key_Home);
+        QTest::keyClick(l->flexActListView, Qt::Key_Return);
+    };
+    qint32 position = 1;
+    list.Then(pickFirst);
+    EXPECT_EQ(mv::SelectAct(position, QString()), 3);
+    EXPECT_EQ(shown, QStringList({"IBM Stock/JOINT", "Savings/JOINT"}));
+
+    auto& w = OpenEdit();
+    hands::Show(&w);
+    ASSERT_TRUE(hands::ClickTreeItem(w.tvwCOA, EditNode("A_IBM Stock/JOINT")));
+    boxes.Answer(vb::vbYes);
+    hands::Press(&w, Qt::Key_Delete);
+    ASSERT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=3"), "~Del~IBM Stock/JOINT(3)");
+
+    position = 1;
+    list.Then(pickFirst);
+    EXPECT_EQ(mv::SelectAct(position, QString()), 2);
+    EXPECT_EQ(shown, QStringList({"Savings/JOINT"})) << "the deleted account is not offered";
+    EXPECT_FALSE(std::count(mv::QualifiedActList().begin(), mv::QualifiedActList().end(), 3));
+    mv::AcctQualifier.clear();
+    mv::ResetActListDriver();
+    mv::ResetActList();
 }
 
 MARAVEL_DB_ENGINES(COAWindowTest);
