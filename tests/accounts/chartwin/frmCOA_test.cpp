@@ -147,11 +147,26 @@ protected:
             if (edit->grdAcct.CellText(1, r).trimmed() == name) return r;
         return 0;
     }
-    // What the grid's editor hands the grid when the user commits a cell.
-    void TypeInCell(int col, int row, const QString& text) {
-        edit->grdAcct.MoveActiveCell(col, row); // the user is in the cell before typing
+    // What the grid's editor hands the grid when a cell is committed, for the handler's own
+    // refusals in columns the view does not offer the user (hidden for want of the right).
+    void CommitCellValue(int col, int row, const QString& text) {
+        edit->grdAcct.MoveActiveCell(col, row);
         QAbstractItemModel* model = edit->grdAcctView->model();
         model->setData(model->index(row - 1, col - 1), text, Qt::EditRole);
+    }
+    // The user replaces what the cell holds and presses Enter; a drop-down cell is chosen from
+    // its list. A hidden column is shown first, as the user would from Options.
+    void TypeInCell(int col, int row, const QString& text) {
+        if (!edit->isVisible()) hands::Show(edit.get());
+        if (View()->isColumnHidden(col - 1))
+            ShowColumn(View()->model()->headerData(col - 1, Qt::Horizontal).toString());
+        hands::ClickCell(View(), row - 1, col - 1);
+        if (edit->grdAcct.CellTypeAt(col, row) == vb::CellTypeComboBox) {
+            ASSERT_TRUE(hands::PickFromCellDropDown(View(), row - 1, col - 1, text)) << text.toStdString();
+        } else {
+            hands::ReplaceInCell(View(), row - 1, col - 1, text);
+        }
+        hands::Settle();
     }
 
     // Signs Bob on: the chart's Change and Delete rights and the balance columns (view and
@@ -947,7 +962,7 @@ TEST_P(COAWindowTest, ColumnsTheUserMayNotSeeStayOutOfTheGridCopyFindAndEdits) {
     // Nothing typed or undone there is taken, even by a profile that may change balances
     // without seeing them (the change would be measured from the empty cell).
     w.CanEditBalance = true;
-    TypeInCell(3, cash, "5.00");
+    CommitCellValue(3, cash, "5.00");
     w.grdAcct.MoveActiveCell(3, cash);
     QTest::keyClick(w.grdAcctView, Qt::Key_Escape);
     EXPECT_DOUBLE_EQ(Number("SELECT Balance0 FROM Balances WHERE Entity_No=1 AND Account_No=1 AND Yr=2026"), 250.5);
@@ -1196,7 +1211,7 @@ TEST_P(COAWindowTest, WithoutTheRightsTheHandlersThemselvesRefuse) {
     EXPECT_TRUE(boxes.Boxes()[1].prompt.startsWith("Permission does not allow this user to change accounts."));
     EXPECT_FALSE(w.AfterLabelEdit(EditNode("A_CASH"), "OTHER"));
     w.grdShowData();
-    TypeInCell(3, GridRowOf("CASH"), "999.00");
+    CommitCellValue(3, GridRowOf("CASH"), "999.00");
     EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=1"), "CASH");
     EXPECT_DOUBLE_EQ(Number("SELECT Balance0 FROM Balances WHERE Entity_No=1 AND Account_No=1 AND Yr=2026"), 250.5);
     EXPECT_EQ(Value("SELECT COUNT(*) FROM Balances WHERE Entity_No=1 AND Account_No=0"), 0);
