@@ -19,6 +19,11 @@ struct Context {
 
 using ShotMaker = std::function<QWidget*(const Context&)>;
 
+// A pop-up (a menu, a drop-down's list) is a window of its own, outside the grab of the window
+// that opened it: the shot of both is the window's picture with the pop-up's drawn where it
+// stands on the screen. Takes the shown window (deleted with the shot) and its open pop-up.
+QWidget* WithPopup(QWidget* window, QWidget* popup);
+
 // Registers a shot; the file is "<name>.png". Names start with the window's form name
 // ("frmMVTrn", "frmMVTrn-loaded").
 struct Registrar {

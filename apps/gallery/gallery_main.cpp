@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QDialog>
+#include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QThread>
@@ -52,6 +54,27 @@ void Settle() {
 }
 
 } // namespace
+
+QWidget* WithPopup(QWidget* window, QWidget* popup) {
+    Settle();
+    const QRect windowRect(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QRect popupRect = popup && popup->isVisible() ? popup->geometry() : QRect();
+    const QRect all = windowRect.united(popupRect);
+    QPixmap canvas(all.size());
+    canvas.fill(window->palette().color(QPalette::Window));
+    {
+        QPainter painter(&canvas);
+        painter.drawPixmap(windowRect.topLeft() - all.topLeft(), window->grab());
+        if (popup && popup->isVisible()) painter.drawPixmap(popupRect.topLeft() - all.topLeft(), popup->grab());
+    }
+    if (popup) popup->hide();
+    window->hide();
+    auto* shot = new QLabel();
+    shot->setPixmap(canvas);
+    shot->resize(canvas.size());
+    QObject::connect(shot, &QObject::destroyed, window, [window] { delete window; });
+    return shot;
+}
 
 Registrar::Registrar(const char* name, ShotMaker make) {
     Shots()[QString::fromUtf8(name)] = std::move(make);

@@ -35,6 +35,9 @@ struct DriverState {
     QString qual;
     short excl = 0;
     std::vector<qint32> filtered; // element 0 unused
+    // The account index the filtered list was made from: an index read again since (an
+    // account added, renamed or deleted anywhere) makes the list again.
+    ActIdxArray filteredFrom;
     frmActList* shown = nullptr;
 };
 
@@ -84,7 +87,10 @@ void UpdateActListTable() {
                            ACTStartYearText(from), ACTDeleteYearText(to));
         }
     } else {
+        // The rows carry the year's figures: the balance columns are then those of the
+        // current month, as after a month change.
         LoadActList(ActListTable, ActListFormatNames());
+        LoadActListBalances(ActListTable);
         d.month = CurMonthNo;
     }
     HourglassOff();
@@ -116,6 +122,12 @@ void RebuildFilteredList() {
     CurAct.Account_Name = savedName;
     d.qual = AcctQualifier;
     d.excl = AcctQualExclude();
+    d.filteredFrom = ActIdxList;
+}
+
+bool FilteredListStale() {
+    const DriverState& d = D();
+    return AcctQualifier != d.qual || AcctQualExclude() != d.excl || d.filteredFrom != ActIdxList;
 }
 
 } // namespace
@@ -172,7 +184,7 @@ qint32 SelectActwithTitle(qint32& position, const QString& text, QString& symbol
             caption = ActBoxCaption();
             if (!AcctQualifier.isEmpty()) caption += QStringLiteral(" - Qualifier ") + AcctQualCaption();
             if (!symbol.isEmpty()) caption += QStringLiteral(" - Symbol ") + symbol;
-            if (AcctQualifier != D().qual || AcctQualExclude() != D().excl) RebuildFilteredList();
+            if (FilteredListStale()) RebuildFilteredList();
             if (AcctQualifier.isEmpty()) {
                 next = Next::WholeIndex;
                 continue;

@@ -6,7 +6,10 @@
 #include "accounts/chartwin/chart_keys.h"
 #include "accounts/chartwin/frmCOA.h"
 #include "accounts/chart/report_sections.h"
+#include "accounts/select/act_list.h"
 #include "accounts/select/frmActBox.h"
+#include "accounts/select/frmActList.h"
+#include "qualifiers/acct_qualifier.h"
 #include "chart_window_fixture.h"
 #include "platform/desktop/clipboard.h"
 #include "platform/grid/grid_views.h"
@@ -144,11 +147,26 @@ protected:
             if (edit->grdAcct.CellText(1, r).trimmed() == name) return r;
         return 0;
     }
-    // What the grid's editor hands the grid when the user commits a cell.
-    void TypeInCell(int col, int row, const QString& text) {
-        edit->grdAcct.MoveActiveCell(col, row); // the user is in the cell before typing
+    // What the grid's editor hands the grid when a cell is committed, for the handler's own
+    // refusals in columns the view does not offer the user (hidden for want of the right).
+    void CommitCellValue(int col, int row, const QString& text) {
+        edit->grdAcct.MoveActiveCell(col, row);
         QAbstractItemModel* model = edit->grdAcctView->model();
         model->setData(model->index(row - 1, col - 1), text, Qt::EditRole);
+    }
+    // The user replaces what the cell holds and presses Enter; a drop-down cell is chosen from
+    // its list. A hidden column is shown first, as the user would from Options.
+    void TypeInCell(int col, int row, const QString& text) {
+        if (!edit->isVisible()) hands::Show(edit.get());
+        if (View()->isColumnHidden(col - 1))
+            ShowColumn(View()->model()->headerData(col - 1, Qt::Horizontal).toString());
+        hands::ClickCell(View(), row - 1, col - 1);
+        if (edit->grdAcct.CellTypeAt(col, row) == vb::CellTypeComboBox) {
+            ASSERT_TRUE(hands::PickFromCellDropDown(View(), row - 1, col - 1, text)) << text.toStdString();
+        } else {
+            hands::ReplaceInCell(View(), row - 1, col - 1, text);
+        }
+        hands::Settle();
     }
 
     // Signs Bob on: the chart's Change and Delete rights and the balance columns (view and
@@ -944,7 +962,7 @@ TEST_P(COAWindowTest, ColumnsTheUserMayNotSeeStayOutOfTheGridCopyFindAndEdits) {
     // Nothing typed or undone there is taken, even by a profile that may change balances
     // without seeing them (the change would be measured from the empty cell).
     w.CanEditBalance = true;
-    TypeInCell(3, cash, "5.00");
+    CommitCellValue(3, cash, "5.00");
     w.grdAcct.MoveActiveCell(3, cash);
     QTest::keyClick(w.grdAcctView, Qt::Key_Escape);
     EXPECT_DOUBLE_EQ(Number("SELECT Balance0 FROM Balances WHERE Entity_No=1 AND Account_No=1 AND Yr=2026"), 250.5);
@@ -1193,7 +1211,7 @@ TEST_P(COAWindowTest, WithoutTheRightsTheHandlersThemselvesRefuse) {
     EXPECT_TRUE(boxes.Boxes()[1].prompt.startsWith("Permission does not allow this user to change accounts."));
     EXPECT_FALSE(w.AfterLabelEdit(EditNode("A_CASH"), "OTHER"));
     w.grdShowData();
-    TypeInCell(3, GridRowOf("CASH"), "999.00");
+    CommitCellValue(3, GridRowOf("CASH"), "999.00");
     EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=1"), "CASH");
     EXPECT_DOUBLE_EQ(Number("SELECT Balance0 FROM Balances WHERE Entity_No=1 AND Account_No=1 AND Yr=2026"), 250.5);
     EXPECT_EQ(Value("SELECT COUNT(*) FROM Balances WHERE Entity_No=1 AND Account_No=0"), 0);
@@ -1347,6 +1365,45 @@ TEST_P(COAWindowTest, TheTreePopupOffersWhatTheNodesLevelAllows) {
     EXPECT_EQ(hands::LabelShows(w.lblCOA[1]), "Chart of Accounts");
     EXPECT_EQ(w.lblCOA[1]->text(), "Chart of &Accounts");
     EXPECT_EQ(w.lblCOA[3]->text(), "Account P&roperties");
+}
+
+TEST_P(COAWindowTest, AnAccountDeletedUnderAQualifierLeavesTheSelectAccountList) {
+    SeedSorted();
+    Exec("UPDATE Accounts SET Account_Name='IBM Stock/JOINT' WHERE Entity_No=1 AND Account_No=3");
+    mv::ResetActList();
+    mv::ResetActListDriver();
+    mv::AcctQualifier = "JOINT";
+    dialogtest::Driver<mv::frmActList> list;
+    QStringList shown;
+    auto pickFirst = [&](mv::frmActList* l) {
+        shown.clear();
+        const vb::FlexGrid& g = *l->flexActList;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.RowHidden(r)) shown << g.TextMatrix(r, 0);
+        // The first account listed is chosen (Home, then Enter).
+        QTest::keyClick(l->flexActListView, Qt::Key_Home);
+        QTest::keyClick(l->flexActListView, Qt::Key_Return);
+    };
+    qint32 position = 1;
+    list.Then(pickFirst);
+    EXPECT_EQ(mv::SelectAct(position, QString()), 3);
+    EXPECT_EQ(shown, QStringList({"IBM Stock/JOINT", "Savings/JOINT"}));
+
+    auto& w = OpenEdit();
+    hands::Show(&w);
+    ASSERT_TRUE(hands::ClickTreeItem(w.tvwCOA, EditNode("A_IBM Stock/JOINT")));
+    boxes.Answer(vb::vbYes);
+    hands::Press(&w, Qt::Key_Delete);
+    ASSERT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=3"), "~Del~IBM Stock/JOINT(3)");
+
+    position = 1;
+    list.Then(pickFirst);
+    EXPECT_EQ(mv::SelectAct(position, QString()), 2);
+    EXPECT_EQ(shown, QStringList({"Savings/JOINT"})) << "the deleted account is not offered";
+    EXPECT_FALSE(std::count(mv::QualifiedActList().begin(), mv::QualifiedActList().end(), 3));
+    mv::AcctQualifier.clear();
+    mv::ResetActListDriver();
+    mv::ResetActList();
 }
 
 MARAVEL_DB_ENGINES(COAWindowTest);

@@ -5,6 +5,7 @@
 #include "platform/grid/grid_views.h"
 #include "select_fixture.h"
 #include "shell/ini_settings.h"
+#include "support/hands.h"
 #include "support/scripted.h"
 #include "ui/toolkit/dialog_driver.h"
 
@@ -366,6 +367,36 @@ TEST_P(ActListWindowTest, AccountsAddedElsewhereAreListedWithoutARebuild) {
         Cancel(w);
     });
     EXPECT_EQ(Select(), 0);
+}
+
+TEST_P(ActListWindowTest, BalanceColumnsShowTheCurrentMonthAfterARebuild) {
+    Seed({{7, "STOCK", 1010, 2, "XYZ", 10, 100}});
+    Exec("INSERT INTO Balances (Entity_No, Account_No, Yr, Cost2, Tax2, Qty2, Cost3, Tax3, Qty3) "
+         "VALUES (1, 7, 2004, 300, 250, 20, 330, 280, 40)");
+    QString taxBasis, costBasis, qty;
+    auto read = [&](frmActList* w) {
+        const int row = w->flexActList->FindRow("STOCK", 1, 0);
+        ASSERT_GT(row, 0);
+        // Tax Basis, Qty and Cost Basis as the view holds them (view rows start below the titles).
+        taxBasis = hands::CellShows(w->flexActListView, row - 1, 10);
+        qty = hands::CellShows(w->flexActListView, row - 1, 9);
+        costBasis = hands::CellShows(w->flexActListView, row - 1, 14);
+        Cancel(w);
+    };
+    CurMonthNo = 2;
+    driver.Then(read);
+    EXPECT_EQ(Select(), 0);
+    EXPECT_EQ(taxBasis, "250.00") << "the first build shows February's figures, not the account's";
+    EXPECT_EQ(qty, "20");
+    EXPECT_EQ(costBasis, "300.00");
+    // Another month and a rebuild (an account renamed or deleted elsewhere).
+    CurMonthNo = 3;
+    InvalidateActList();
+    driver.Then(read);
+    EXPECT_EQ(Select(), 0);
+    EXPECT_EQ(taxBasis, "280.00");
+    EXPECT_EQ(qty, "40");
+    EXPECT_EQ(costBasis, "330.00");
 }
 
 TEST_P(ActListWindowTest, GridKeysHomeEndAndCopy) {

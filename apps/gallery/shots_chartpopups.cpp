@@ -1,0 +1,86 @@
+// The Chart of Accounts window with a pop-up open: the Tax Code drop-down of the current grid
+// row, and the tree's pop-up menu on an account.
+#include "gallery.h"
+#include "gallery_chart.h"
+
+#include "accounts/chartwin/chart_data.h"
+#include "accounts/chartwin/frmCOA.h"
+#include "data/accounts/account_index.h"
+#include "platform/grid/grid_views.h"
+#include "platform/grid/spread_grid.h"
+#include "shell/globals.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTreeWidgetItem>
+
+namespace {
+
+// The window on the gallery's chart, shown, with the Brokerage accounts in the grid and IBM
+// Stock selected in the tree.
+mv::frmCOA* BrokerageChart() {
+    mv::ActIdxList = {12, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    mv::SetChartLoader(gallery::GalleryChart);
+    auto* w = new mv::frmCOA();
+    mv::SetChartLoader(nullptr);
+    w->resize(1100, 640);
+    if (QTreeWidgetItem* node = w->tvwCOA->NodeByKey(QStringLiteral("A_IBM Stock"))) {
+        w->tvwCOA->setCurrentItem(node);
+        w->SetCmdEnabled();
+    }
+    w->grdShowData();
+    w->ShowNodeStatus();
+    w->show();
+    w->activateWindow();
+    QApplication::processEvents();
+    return w;
+}
+
+} // namespace
+
+GALLERY_SHOT(frmCOA_taxcode, "frmCOA-taxcode") {
+    mv::frmCOA* w = BrokerageChart();
+    vb::SpreadView* view = w->grdAcctView;
+    // IBM Stock's row (2) becomes current in Tax Code (column 6) and its drop-down opens.
+    const QModelIndex cell = view->model()->index(1, 5);
+    view->setFocus(Qt::MouseFocusReason);
+    view->setCurrentIndex(cell);
+    view->scrollTo(cell);
+    QApplication::processEvents();
+    view->StartEditing();
+    QApplication::processEvents();
+    auto* combo = qobject_cast<QComboBox*>(view->indexWidget(view->currentIndex()));
+    if (!combo) {
+        delete w;
+        return nullptr;
+    }
+    combo->showPopup();
+    QApplication::processEvents();
+    // The offscreen screen is narrower than the window: the list is pushed back to the left of
+    // its cell. On a desktop it hangs below the cell, as here.
+    QWidget* list = combo->view()->window();
+    list->move(combo->mapToGlobal(QPoint(0, combo->height())));
+    return gallery::WithPopup(w, list);
+}
+
+GALLERY_SHOT(frmCOA_popup, "frmCOA-popup") {
+    mv::frmCOA* w = BrokerageChart();
+    QTreeWidgetItem* node = w->tvwCOA->currentItem();
+    if (!node) {
+        delete w;
+        return nullptr;
+    }
+    // A right click on the selected account opens the menu under the pointer.
+    QWidget* viewport = w->tvwCOA->viewport();
+    const QPoint at = w->tvwCOA->visualItemRect(node).center();
+    QCursor::setPos(viewport->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QApplication::processEvents();
+    return gallery::WithPopup(w, w->PopupTreeMenu());
+}
