@@ -70,6 +70,17 @@ void ClickAt(QWidget* w, QPoint p, Qt::MouseButton b = Qt::LeftButton, Qt::Keybo
     QTest::mouseClick(w, b, m, p);
 }
 
+// A closed pop-up menu hands the activation back to the window it was opened over, as the
+// window manager does; the offscreen platform leaves the closed menu as the active window,
+// and then no widget of the window has the focus.
+void ActivateAfterPopup(QWidget* window) {
+    auto* stale = qobject_cast<QMenu*>(QApplication::activeWindow());
+    if (!stale || stale->isVisible() || QApplication::activePopupWidget()) return;
+    if (!window || !window->window()->isVisible()) return;
+    QApplication::setActiveWindow(window->window());
+    QApplication::processEvents();
+}
+
 } // namespace
 
 void Show(QWidget* window) {
@@ -98,9 +109,25 @@ static QPoint CellPoint(QAbstractItemView* view, int row, int col) {
     return view->visualRect(i).center();
 }
 
+// The widget the mouse meets over a point of the view: a window may lay one of its own
+// widgets (an in-grid box) over a cell, and the click lands on that.
+static QWidget* OverlayAt(QAbstractItemView* view, QPoint inViewport) {
+    QWidget* top = view->window();
+    QWidget* hit = top->childAt(view->viewport()->mapTo(top, inViewport));
+    if (!hit || hit == view || view->isAncestorOf(hit)) return nullptr;
+    return hit;
+}
+
 void ClickCell(QAbstractItemView* view, int row, int col, Qt::KeyboardModifiers mods) {
+    const QPoint p = CellPoint(view, row, col);
+    if (QWidget* over = OverlayAt(view, p)) {
+        ClickAt(over, over->mapFrom(view->window(), view->viewport()->mapTo(view->window(), p)), Qt::LeftButton,
+                mods);
+        QApplication::processEvents();
+        return;
+    }
     if (!view->hasFocus()) view->setFocus(Qt::MouseFocusReason);
-    ClickAt(view->viewport(), CellPoint(view, row, col), Qt::LeftButton, mods);
+    ClickAt(view->viewport(), p, Qt::LeftButton, mods);
     QApplication::processEvents();
 }
 
@@ -129,10 +156,18 @@ QWidget* CellEditor(QAbstractItemView* view) {
     return open;
 }
 
+// Where typed keys go: the cell's editor, or a widget of the window that took the focus from
+// the view (a box laid over the cell), or the view.
+static QWidget* KeyTarget(QAbstractItemView* view) {
+    if (QWidget* ed = CellEditor(view)) return ed;
+    QWidget* f = QApplication::focusWidget();
+    if (f && f != view && !view->isAncestorOf(f) && f->window() == view->window()) return f;
+    return view;
+}
+
 static void SendKeys(QAbstractItemView* view, const QString& text) {
     for (const QChar ch : text) {
-        QWidget* target = CellEditor(view);
-        if (!target) target = view;
+        QWidget* target = KeyTarget(view);
         QTest::keyClick(target, ch.toLatin1() ? ch.toLatin1() : ' ');
         if (!ch.toLatin1()) {
             // Outside Latin-1: deliver it as the text of a key event.
@@ -144,8 +179,7 @@ static void SendKeys(QAbstractItemView* view, const QString& text) {
 
 static void EndWith(QAbstractItemView* view, Qt::Key end) {
     if (end == Qt::Key_unknown) return;
-    QWidget* target = CellEditor(view);
-    if (!target) target = view;
+    QWidget* target = KeyTarget(view);
     if (auto* cb = qobject_cast<QComboBox*>(target); cb && cb->isEditable() && cb->lineEdit())
         target = cb->lineEdit();
     QTest::keyClick(target, end);
@@ -288,6 +322,7 @@ bool ClickMenu(QWidget* window, const QString& path) {
         if (!a || !a->isVisible() || !a->isEnabled()) {
             QTest::keyClick(menu, Qt::Key_Escape);
             while (QApplication::activePopupWidget()) QApplication::activePopupWidget()->close();
+            ActivateAfterPopup(window);
             return false;
         }
         if (a->menu() && i + 1 < parts.size()) {
@@ -301,6 +336,7 @@ bool ClickMenu(QWidget* window, const QString& path) {
         }
         ClickAt(menu, menu->actionGeometry(a).center());
         QApplication::processEvents();
+        ActivateAfterPopup(window);
         return true;
     }
     return false;

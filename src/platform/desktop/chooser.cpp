@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QFontDialog>
 #include <QPrintDialog>
 #include <QPageSetupDialog>
@@ -87,8 +88,18 @@ QStringList QtNameFilters(const QString& classicFilter) {
             p = p.trimmed();
             if (p == "*.*") p = "*"; // every file, with or without a dot
         }
-        // Qt reads the patterns from the last parentheses; a description that shows its own
-        // patterns keeps them as text.
+        // Qt reads the patterns from the last parentheses, blank-separated. A description that
+        // ends with its own patterns in the classic form shows them once, in Qt's form.
+        if (description.endsWith(')')) {
+            const qsizetype open = description.lastIndexOf('(');
+            if (open >= 0) {
+                QStringList own = description.mid(open + 1, description.size() - open - 2)
+                                      .split(QRegularExpression("[; ]"), Qt::SkipEmptyParts);
+                for (QString& p : own)
+                    if (p == "*.*") p = "*";
+                if (own == patterns) description = description.left(open).trimmed();
+            }
+        }
         out << description + " (" + patterns.join(' ') + ")";
     }
     return out;

@@ -479,6 +479,10 @@ void SpreadView::keyPressEvent(QKeyEvent* e) {
         if (key == 0) return; // a handler swallowed the key
     }
     if (key == 13 && m_grid->EditEnterAction() == SpreadGrid::EditEnterActionNext) {
+        // The typed text is the cell's before the grid moves on: leaving the cell lets the
+        // window restyle it, and a restyled cell would load its old text into the editor.
+        if (IsEditing())
+            if (QWidget* editor = indexWidget(currentIndex())) commitData(editor);
         if (m_grid->EnterKey()) SyncActiveCell();
         return;
     }

@@ -790,7 +790,7 @@ void frmMVPrices::SaveWindowSettings() {
     if (id.isEmpty() || FirmFolder.isEmpty()) return;
     if (!EntityName.isEmpty()) WriteQMWinIni(EntityName, QStringLiteral("Path") + id, FirmFolder);
     WriteQMWinIni(kSection, QStringLiteral("Path") + id, FirmFolder);
-    SaveFirmExt(id, kPriceTransactionSW, ExtensionOf(lblFileName[0]->text()));
+    SaveFirmExt(id, kPriceTransactionSW, ShownFileExt());
     const QString acct = GetBrokerAcctNo();
     if (acct.trimmed().isEmpty()) return;
     SaveDatemmddyy(acct, GetTrnDateFrom());
@@ -806,7 +806,7 @@ void frmMVPrices::SavePriceWindowSettings() {
     // The key the firm-folder lookup reads; the price program has no user section.
     if (!EntityName.isEmpty()) WriteQMWinIni(EntityName, QStringLiteral("Path") + id, FirmFolder);
     WriteQMWinIni(kSection, QStringLiteral("Path") + id, FirmFolder);
-    SaveFirmExt(id, kPriceProgramCode, ExtensionOf(lblFileName[0]->text()));
+    SaveFirmExt(id, kPriceProgramCode, ShownFileExt());
 }
 
 void frmMVPrices::Unload() {
@@ -940,8 +940,22 @@ QString frmMVPrices::FileNameForDate(const QString& mmddyy, const QString& ext) 
 }
 
 void frmMVPrices::ShowDateFileName(int box, const QString& mmddyy) {
-    lblFileName[size_t(box)]->setText(JoinFolderName(FirmFolder, FileNameForDate(mmddyy, FileExt)));
+    // Without a date there is no file name: the line stays empty (never the firm's name pattern
+    // with blanks for the date) and the status bar says what is missing.
+    const bool dated = !mmddyy.trimmed().isEmpty();
+    lblFileName[size_t(box)]->setText(dated ? JoinFolderName(FirmFolder, FileNameForDate(mmddyy, FileExt)) : QString());
     lblFileName[size_t(box)]->repaint();
+    if (box == 0 && !dated)
+        SetFileStatusText(QStringLiteral("No file: enter the ") + lblMVPrices[0]->text().remove(QLatin1Char('&')).toLower() +
+                          QStringLiteral(" or choose the file with Browse..."));
+    else if (box == 0 && sbrPanel1->text().startsWith(QLatin1String("No file: ")))
+        SetFileStatusText(QString());
+}
+
+// The extension of the file on the file line; the firm's own while the line is empty.
+QString frmMVPrices::ShownFileExt() const {
+    const QString shown = lblFileName[0]->text();
+    return shown.isEmpty() ? FileExt : ExtensionOf(shown);
 }
 
 QString frmMVPrices::YesterdayText() {

@@ -108,6 +108,7 @@ public:
     // ---- Operations
     QString SelectedBrokerId() const;
     QString FileNameForDate(const QString& mmddyy, const QString& ext) const;
+    QString ShownFileExt() const;
     void ShowDateFileName(int box, const QString& mmddyy);
     static QString YesterdayText();
     void BrowseForFile(long helpContext, bool& cancelled);

@@ -58,6 +58,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -1308,7 +1309,19 @@ bool frmMVTrn::eventFilter(QObject* watched, QEvent* event) {
         // either: a typed name waits for the user to come back and leave the box.
         const bool switchOfWindow = (t == QEvent::FocusIn || t == QEvent::FocusOut) &&
                                     static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason;
-        if (t == QEvent::FocusIn && !switchOfWindow) ComboGotFocus(box);
+        if (t == QEvent::FocusIn && !switchOfWindow) {
+            ComboGotFocus(box);
+            // The box holds the whole name on arrival, as an in-grid box does: typing replaces
+            // a name the window filled or completed instead of running on after it. A click
+            // places the cursor after the focus arrives, so the selection waits for it.
+            QLineEdit* edit = box->lineEdit();
+            if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+                QTimer::singleShot(0, edit, [edit] {
+                    if (edit->hasFocus()) edit->selectAll();
+                });
+            else
+                edit->selectAll();
+        }
         if (t == QEvent::FocusOut && !switchOfWindow) ComboLostFocus(box);
         if (t == QEvent::KeyPress) {
             auto* ke = static_cast<QKeyEvent*>(event);

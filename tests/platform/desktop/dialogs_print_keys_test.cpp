@@ -39,7 +39,10 @@ void ExpectPdf(const QString& path, int minPages = 1) {
 
 TEST(Chooser, ClassicFiltersBecomeQtNameFilters) {
     EXPECT_EQ(QtNameFilters("Statements (*.ofx;*.qfx)|*.ofx;*.qfx|All Files (*.*)|*.*"),
-              (QStringList{"Statements (*.ofx;*.qfx) (*.ofx *.qfx)", "All Files (*.*) (*)"}));
+              (QStringList{"Statements (*.ofx *.qfx)", "All Files (*)"}));
+    // A description naming other patterns than the filter's keeps its text.
+    EXPECT_EQ(QtNameFilters("Posted (ta*.ofx)|*.unp"), QStringList{"Posted (ta*.ofx) (*.unp)"});
+    EXPECT_EQ(QtNameFilters("Acme (fx*.pri;fx*.bap)|fx*.pri;fx*.bap"), QStringList{"Acme (fx*.pri fx*.bap)"});
     EXPECT_EQ(QtNameFilters("Text|*.txt"), QStringList{"Text (*.txt)"});
     EXPECT_TRUE(QtNameFilters("").isEmpty());
     EXPECT_EQ(WithDefaultExtension("/tmp/positions", "csv"), "/tmp/positions.csv");

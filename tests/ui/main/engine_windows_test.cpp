@@ -35,6 +35,11 @@ protected:
         qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
         ResetTrnEngineHooks();
     }
+    // The window hooks some cases install would open windows in later cases.
+    void TearDown() override {
+        ResetTrnEngineHooks();
+        ResetPostingHooks();
+    }
     void WriteSymbols(const QByteArray& text) {
         QFile f(dir.filePath("SYM2.PRN"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

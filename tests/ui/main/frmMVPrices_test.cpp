@@ -107,11 +107,17 @@ TEST_F(FileWindow, LoadsTheStoredFirmAndDateAndHandsTheDatedFileToTheEngine) {
         // Test mode off: the View menu holds Calendar and Notepad only.
         EXPECT_FALSE(w->mnuViewOptionsFile->isVisible());
         EXPECT_FALSE(w->mnuViewBrokerFile->isVisible());
-        // An emptied date box disables Load and shows the prefix with six blanks.
-        w->txtMVPrices[0]->setText("");
+        // An emptied date box disables Load; the file line is empty (no name pattern with
+        // blanks) and the status bar says what is missing, until a date is typed again.
+        w->txtMVPrices[0]->setFocus();
+        w->txtMVPrices[0]->selectAll();
+        QTest::keyClick(w->txtMVPrices[0], Qt::Key_Backspace);
         EXPECT_FALSE(w->cmdMVPrices[4]->isEnabled());
-        EXPECT_EQ(w->lblFileName[0]->text(), downloads + "/fx      .ofx");
-        w->txtMVPrices[0]->setText("Mar 15 26");
+        EXPECT_EQ(w->lblFileName[0]->text(), "");
+        EXPECT_EQ(w->sbrPanel1->text(), "No file: enter the transaction date or choose the file with Browse...");
+        QTest::keyClicks(w->txtMVPrices[0], "Mar 15 26");
+        EXPECT_EQ(w->lblFileName[0]->text(), downloads + "/fx031526.ofx");
+        EXPECT_EQ(w->sbrPanel1->text(), "");
         QTest::mouseClick(w->cmdMVPrices[4], Qt::LeftButton);
         EXPECT_FALSE(w->isVisible());
     });
