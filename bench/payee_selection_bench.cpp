@@ -5,8 +5,8 @@
 // well under a millisecond keeps typing in the payee box interactive.
 #include "data/core/sql_connection.h"
 #include "data/core/sql_exec.h"
-#include "payees/pay_box_bas.h"
 #include "payees/payee_record.h"
+#include "payees/payee_selection.h"
 #include "platform/db/connection.h"
 #include "shell/globals.h"
 

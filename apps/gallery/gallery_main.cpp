@@ -5,10 +5,10 @@
 //   maravel-gallery <demo folder> <output folder> [name filter]
 #include "gallery.h"
 
+#include "app/startup/program_hooks.h"
+#include "app/startup/startup.h"
 #include "engine/reader_hooks.h"
 #include "platform/msgbox/msgbox.h"
-#include "shell/startup/program_hooks.h"
-#include "shell/startup/startup.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,8 +5,8 @@
 #include "payees/frmChgPayName.h"
 #include "payees/frmPayBox.h"
 #include "payees/frmPayList.h"
-#include "payees/pay_box_bas.h"
 #include "payees/payee_record.h"
+#include "payees/payee_selection.h"
 #include "shell/globals.h"
 
 #include <QComboBox>

@@ -2,8 +2,8 @@
 // stored valuation date and its dated price file) and the price program's About box.
 #include "gallery.h"
 
-#include "shell/about/frmAbout.h"
-#include "shell/about/price_about.h"
+#include "app/about/frmAbout.h"
+#include "app/about/price_about.h"
 #include "shell/ini_settings.h"
 #include "ui/main/frmMVPrices.h"
 

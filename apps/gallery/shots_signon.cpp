@@ -2,16 +2,16 @@
 // the network test dialog.
 #include "gallery.h"
 
+#include "app/about/FrmNetwork.h"
+#include "app/about/FrmUpdateInfo.h"
+#include "app/about/about.h"
+#include "app/about/frmAbout.h"
+#include "app/about/software_update.h"
 #include "download/secret_store.h"
 #include "download/windows/frmOFXChgPW.h"
 #include "download/windows/frmOFXComm.h"
 #include "engine/engine_hooks.h"
 #include "platform/http/http_client.h"
-#include "shell/about/FrmNetwork.h"
-#include "shell/about/FrmUpdateInfo.h"
-#include "shell/about/about.h"
-#include "shell/about/frmAbout.h"
-#include "shell/about/software_update.h"
 
 #include <QApplication>
 #include <QCheckBox>

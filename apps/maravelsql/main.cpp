@@ -1,4 +1,4 @@
-#include "shell/startup/startup.h"
+#include "app/startup/startup.h"
 
 int main(int argc, char** argv) {
     return mv::Main(argc, argv);

@@ -1,4 +1,4 @@
-#include "shell/startup/price_startup.h"
+#include "app/startup/price_startup.h"
 
 int main(int argc, char** argv) {
     return mv::PriceMain(argc, argv);

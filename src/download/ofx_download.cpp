@@ -7,10 +7,10 @@
 #include "engine/trn_engine.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
+#include "shell/date_texts.h"
 #include "shell/folders.h"
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
-#include "ui/toolkit/date_texts.h"
 
 #include <QDir>
 #include <algorithm>

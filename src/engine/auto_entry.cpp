@@ -5,7 +5,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
-#include "ui/toolkit/spread_helpers.h"
+#include "shell/number_entry.h"
 
 namespace mv {
 

@@ -1,7 +1,7 @@
 #include "engine/cap_gain_cells.h"
 
-#include "accounts/chart/format_classes.h"
 #include "data/accounts/coa_index.h"
+#include "data/accounts/format_classes.h"
 #include "data/transactions/record_wrappers.h"
 #include "engine/cap_gain.h"
 #include "engine/engine_hooks.h"

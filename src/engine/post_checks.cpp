@@ -6,9 +6,9 @@
 #include "engine/trn_grid.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
+#include "shell/date_texts.h"
 #include "shell/globals.h"
 #include "shell/numbers.h"
-#include "ui/toolkit/date_texts.h"
 
 #include <QDate>
 #include <QStringList>

@@ -1,12 +1,12 @@
 #include "engine/security_positions.h"
 
-#include "accounts/chart/format_classes.h"
 #include "data/accounts/account_classes.h"
 #include "data/accounts/account_index.h"
 #include "data/accounts/account_index_maint.h"
 #include "data/accounts/account_list_state.h"
 #include "data/accounts/balances_table.h"
 #include "data/accounts/coa_index.h"
+#include "data/accounts/format_classes.h"
 #include "data/transactions/distributions_table.h"
 #include "data/transactions/memos_table.h"
 #include "data/transactions/record_wrappers.h"
@@ -18,9 +18,9 @@
 #include "engine/trn_engine.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
+#include "shell/date_texts.h"
 #include "shell/globals.h"
 #include "shell/numbers.h"
-#include "ui/toolkit/date_texts.h"
 
 #include <QDate>
 

@@ -7,8 +7,8 @@
 #include "engine/trn_engine.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
+#include "shell/date_texts.h"
 #include "shell/globals.h"
-#include "ui/toolkit/date_texts.h"
 
 #include <array>
 #include <cmath>

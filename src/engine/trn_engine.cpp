@@ -1,15 +1,15 @@
 #include "engine/trn_engine.h"
 
-#include "engine/security_positions.h"
 #include "data/accounts/accounts_table.h"
 #include "data/transactions/payee_index.h"
+#include "engine/security_positions.h"
 
 #include "engine/engine_hooks.h"
 #include "engine/trn_grid.h"
 #include "platform/msgbox/msgbox.h"
 #include "shell/globals.h"
+#include "shell/number_entry.h"
 #include "shell/strings.h"
-#include "ui/toolkit/number_entry.h"
 
 namespace mv {
 

@@ -6,8 +6,8 @@
 #include "engine/trn_engine.h"
 #include "platform/vb/vb_amount.h"
 #include "platform/vb/vb_number.h"
+#include "shell/number_entry.h"
 #include "shell/strings.h"
-#include "ui/toolkit/number_entry.h"
 
 #include <QApplication>
 #include <QPalette>

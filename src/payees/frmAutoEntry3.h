@@ -2,7 +2,7 @@
 // The Automatic Entries window: the automatic-entry lines of one payee in a grid of 100
 // rows, with the account and action combo boxes floating over the active row. RunAutoEntries
 // fills it from the caller's lines and hands them back for a result of 1 or more.
-#include "payees/auto_entries_bas.h"
+#include "payees/auto_entry_lines.h"
 
 #include <QDialog>
 

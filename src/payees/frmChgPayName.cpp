@@ -1,7 +1,7 @@
 #include "payees/frmChgPayName.h"
 
-#include "payees/pay_box_bas.h"
 #include "payees/payee_record.h"
+#include "payees/payee_selection.h"
 #include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
 #include "shell/alerts.h"

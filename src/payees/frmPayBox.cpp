@@ -1,8 +1,8 @@
 #include "payees/frmPayBox.h"
 
-#include "payees/pay_box_bas.h"
 #include "payees/pay_set_range.h"
 #include "payees/payee_record.h"
+#include "payees/payee_selection.h"
 #include "platform/grid/grid_views.h"
 #include "shell/alerts.h"
 #include "shell/forms.h"

@@ -3,7 +3,7 @@
 // the user sorts, narrows to one kind, searches and prints, and answers through the tag of
 // cmdListBox[1]: "1" a row chosen (O&K, Enter, a double click), "True" cancelled, "-1" Use
 // Set #, "-3" Refresh. Column widths and sort orders are kept under "Select Payee/Payor".
-#include "payees/pay_box_bas.h"
+#include "payees/payee_selection.h"
 #include "ui/toolkit/find_grid.h"
 
 #include <QDialog>

@@ -6,13 +6,13 @@
 #include "payees/payee_record.h"
 #include "platform/msgbox/msgbox.h"
 #include "shell/alerts.h"
+#include "shell/date_texts.h"
 #include "shell/forms.h"
 #include "shell/help.h"
+#include "shell/number_entry.h"
 #include "shell/numbers.h"
 #include "shell/strings.h"
 #include "ui/toolkit/calendar_picker.h"
-#include "ui/toolkit/date_texts.h"
-#include "ui/toolkit/number_entry.h"
 #include "users/user_profiles.h"
 
 #include <QApplication>

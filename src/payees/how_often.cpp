@@ -3,8 +3,8 @@
 #include "payees/payee_dialog_drivers.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
+#include "shell/number_entry.h"
 #include "shell/numbers.h"
-#include "ui/toolkit/number_entry.h"
 
 #include <QApplication>
 #include <QLineEdit>

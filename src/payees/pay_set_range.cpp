@@ -5,8 +5,8 @@
 #include "shell/alerts.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
+#include "shell/number_entry.h"
 #include "ui/toolkit/frmEditBox.h"
-#include "ui/toolkit/number_entry.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "payees/payee_dialog_drivers.h"
 
 #include "data/transactions/payee_table.h"
-#include "payees/pay_box_bas.h"
 #include "payees/payee_record.h"
+#include "payees/payee_selection.h"
 #include "platform/vb/vb_number.h"
 #include "shell/hourglass.h"
 #include "shell/numbers.h"

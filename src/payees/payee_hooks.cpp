@@ -1,9 +1,9 @@
 #include "payees/payee_hooks.h"
 
 #include "engine/engine_hooks.h"
-#include "payees/pay_box_bas.h"
 #include "payees/payee_maintenance.h"
 #include "payees/payee_record.h"
+#include "payees/payee_selection.h"
 #include "platform/vb/vb_number.h"
 #include "shell/strings.h"
 

@@ -12,10 +12,10 @@
 #include "platform/vb/vb_text.h"
 #include "prices/price_readers.h"
 #include "prices/price_update.h"
+#include "shell/date_texts.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
 #include "shell/numbers.h"
-#include "ui/toolkit/date_texts.h"
 #include "ui/toolkit/frmEditBox.h"
 
 #include <QLabel>

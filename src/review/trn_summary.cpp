@@ -17,10 +17,10 @@
 #include "platform/vb/vb_runtime.h"
 #include "review/frmMVSum.h"
 #include "shell/alerts.h"
+#include "shell/date_texts.h"
 #include "shell/globals.h"
 #include "shell/hourglass.h"
 #include "shell/strings.h"
-#include "ui/toolkit/date_texts.h"
 #include "ui/toolkit/flex_helpers.h"
 
 #include <QAction>

@@ -6,9 +6,9 @@
 #include "platform/vb/vb_number.h"
 #include "shell/forms.h"
 #include "shell/help.h"
+#include "shell/number_entry.h"
 #include "shell/programs.h"
 #include "splits/split_rows.h"
-#include "ui/toolkit/number_entry.h"
 #include "ui/toolkit/spread_helpers.h"
 
 #include <QCloseEvent>

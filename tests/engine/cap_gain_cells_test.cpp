@@ -1,6 +1,6 @@
 // The capital-gain cells of a sale, the account check of a row, the date of a review cell
 // and the lot-posting helpers.
-#include "accounts/chart/format_classes.h"
+#include "data/accounts/format_classes.h"
 #include "data/transactions/record_wrappers.h"
 #include "engine/cap_gain.h"
 #include "engine/cap_gain_cells.h"

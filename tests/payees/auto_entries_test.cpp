@@ -1,6 +1,6 @@
 // Automatic-entry lines: the action table, allowed actions, value and rate texts, the rate
 // dialog's checks and the taking of the grid texts into the lines.
-#include "payees/auto_entries_bas.h"
+#include "payees/auto_entry_lines.h"
 
 #include "data/core/entity_table.h"
 #include "data/transactions/record_wrappers.h"

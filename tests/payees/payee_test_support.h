@@ -3,9 +3,9 @@
 // reset, and payees stored straight into Payee and PayeeIdx in a given list order.
 #include "data/core/sql_exec.h"
 #include "engine/trn_engine.h"
-#include "payees/pay_box_bas.h"
 #include "payees/payee_maintenance.h"
 #include "payees/payee_record.h"
+#include "payees/payee_selection.h"
 #include "platform/db/recordset.h"
 #include "shell/globals.h"
 #include "support/core_db.h"

@@ -1,23 +1,23 @@
 #include "accounts/chartwin/chart_edits.h"
 
-#include "accounts/chart/format_classes.h"
 #include "accounts/chartwin/chart_index_edits.h"
-#include "options/trn_options.h"
 #include "data/accounts/account_classes.h"
 #include "data/accounts/account_index_maint.h"
 #include "data/accounts/accounts_table.h"
 #include "data/accounts/balances_table.h"
+#include "data/accounts/format_classes.h"
 #include "data/accounts/group_cache.h"
 #include "data/core/sql_connection.h"
 #include "data/transactions/record_wrappers.h"
 #include "data/transactions/transactions_table.h"
 #include "engine/cap_gain.h"
+#include "options/trn_options.h"
 #include "platform/db/db_error.h"
+#include "platform/msgbox/msgbox.h"
 #include "shell/alerts.h"
+#include "shell/forms.h"
 #include "shell/globals.h"
 #include "shell/numbers.h"
-#include "shell/forms.h"
-#include "platform/msgbox/msgbox.h"
 
 #include <cmath>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "accounts/chartwin/chart_keys.h"
 
-#include "accounts/chart/format_classes.h"
 #include "data/accounts/account_classes.h"
+#include "data/accounts/format_classes.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/globals.h"

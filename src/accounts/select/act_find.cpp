@@ -1,10 +1,10 @@
 #include "accounts/select/act_find.h"
 
-#include "accounts/chart/format_classes.h"
 #include "accounts/select/act_list.h"
 #include "accounts/select/act_list_table.h"
 #include "data/accounts/account_index.h"
 #include "data/accounts/accounts_table.h"
+#include "data/accounts/format_classes.h"
 #include "data/transactions/record_wrappers.h"
 #include "platform/vb/vb_text.h"
 #include "qualifiers/acct_qualifier.h"

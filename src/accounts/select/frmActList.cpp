@@ -1,10 +1,10 @@
 #include "accounts/select/frmActList.h"
 
-#include "accounts/chart/format_classes.h"
 #include "accounts/select/act_find.h"
 #include "accounts/select/act_list.h"
 #include "accounts/select/select_rights.h"
 #include "data/accounts/account_classes.h"
+#include "data/accounts/format_classes.h"
 #include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"

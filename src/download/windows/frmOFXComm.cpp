@@ -10,11 +10,11 @@
 #include "platform/desktop/chooser.h"
 #include "platform/http/http_client.h"
 #include "platform/msgbox/msgbox.h"
+#include "shell/date_texts.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
 #include "shell/help.h"
 #include "ui/toolkit/calendar_picker.h"
-#include "ui/toolkit/date_texts.h"
 #include "ui/toolkit/list_box.h"
 #include "users/user_profiles.h"
 

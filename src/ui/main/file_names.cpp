@@ -1,8 +1,8 @@
 #include "ui/main/file_names.h"
 
+#include "shell/date_texts.h"
 #include "shell/ini_settings.h"
 #include "shell/strings.h"
-#include "ui/toolkit/date_texts.h"
 
 #include <QDate>
 

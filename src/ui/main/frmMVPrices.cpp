@@ -9,12 +9,13 @@
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "options/trn_options.h"
-#include "prices/price_update.h"
 #include "platform/desktop/chooser.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_runtime.h"
+#include "prices/price_update.h"
 #include "shell/alerts.h"
+#include "shell/date_texts.h"
 #include "shell/files.h"
 #include "shell/folders.h"
 #include "shell/forms.h"
@@ -29,7 +30,6 @@
 #include "ui/main/file_names.h"
 #include "ui/main/frmMVTrn.h"
 #include "ui/toolkit/calendar_picker.h"
-#include "ui/toolkit/date_texts.h"
 #include "ui/toolkit/list_box.h"
 
 #include <QAction>

@@ -28,6 +28,7 @@
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
 #include "shell/calendar.h"
+#include "shell/date_texts.h"
 #include "shell/files.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
@@ -38,7 +39,6 @@
 #include "shell/program_end.h"
 #include "shell/programs.h"
 #include "shell/strings.h"
-#include "ui/toolkit/date_texts.h"
 #include "ui/toolkit/spread_helpers.h"
 #include "ui/toolkit/toolkit_hooks.h"
 

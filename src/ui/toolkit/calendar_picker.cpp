@@ -3,8 +3,8 @@
 #include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_date.h"
 #include "platform/vb/vb_number.h"
+#include "shell/date_texts.h"
 #include "ui/toolkit/MhCal.h"
-#include "ui/toolkit/date_texts.h"
 
 #include <QApplication>
 #include <QComboBox>

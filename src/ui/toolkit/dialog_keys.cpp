@@ -1,10 +1,10 @@
 #include "ui/toolkit/dialog_keys.h"
 
+#include "shell/date_texts.h"
 #include "shell/forms.h"
 #include "shell/programs.h"
 #include "shell/strings.h"
 #include "ui/toolkit/calendar_picker.h"
-#include "ui/toolkit/date_texts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

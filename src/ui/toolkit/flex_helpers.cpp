@@ -6,7 +6,7 @@
 #include "shell/alerts.h"
 #include "shell/globals.h"
 #include "shell/hourglass.h"
-#include "ui/toolkit/number_entry.h"
+#include "shell/number_entry.h"
 #include "ui/toolkit/toolkit_hooks.h"
 
 #include <QApplication>

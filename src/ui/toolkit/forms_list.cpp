@@ -2,9 +2,9 @@
 
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
+#include "shell/date_texts.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
-#include "ui/toolkit/date_texts.h"
 #include "ui/toolkit/toolkit_hooks.h"
 
 #include <QApplication>

@@ -3,13 +3,13 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
+#include "shell/date_texts.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
 #include "shell/help.h"
 #include "shell/programs.h"
 #include "shell/strings.h"
 #include "ui/toolkit/calendar_picker.h"
-#include "ui/toolkit/date_texts.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

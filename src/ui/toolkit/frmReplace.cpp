@@ -1,11 +1,11 @@
 #include "ui/toolkit/frmReplace.h"
 
+#include "shell/date_texts.h"
 #include "shell/forms.h"
 #include "shell/help.h"
 #include "shell/programs.h"
 #include "shell/strings.h"
 #include "ui/toolkit/calendar_picker.h"
-#include "ui/toolkit/date_texts.h"
 #include "ui/toolkit/dialog_keys.h"
 
 #include <QCheckBox>

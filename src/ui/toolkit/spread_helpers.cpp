@@ -5,7 +5,7 @@
 #include "shell/alerts.h"
 #include "shell/globals.h"
 #include "shell/hourglass.h"
-#include "ui/toolkit/number_entry.h"
+#include "shell/number_entry.h"
 #include "ui/toolkit/toolkit_hooks.h"
 
 #include <QApplication>
@@ -32,14 +32,6 @@ void SetSpreadActiveCell(SpreadGrid& grid, int col, int row) {
     grid.SetRow(row);
     grid.SetCol(col);
     grid.SetAction(vb::SS_ACTION_ACTIVE_CELL);
-}
-
-void GotoSpreadCell(SpreadGrid& grid, int col, int row) {
-    if (row <= 0 || col <= 0) return;
-    grid.SetRow(row);
-    grid.SetCol(col);
-    grid.SetAction(vb::SS_ACTION_ACTIVE_CELL);
-    if (grid.Visible()) grid.SetFocus();
 }
 
 QString GetSpreadText(const SpreadGrid& grid, int col, int row) {
@@ -176,14 +168,6 @@ void ShadeSpreadCell(SpreadGrid& grid, int col, int row) {
     grid.SetRow(row);
     grid.SetCol(col);
     grid.SetBackColor(Spread3DLightColor());
-}
-
-void SetSpreadCellBold(SpreadGrid& grid, int col, int row, bool bold) {
-    if (col < -1 || row < -1) return;
-    grid.SetBlockMode(false);
-    grid.SetCol(col);
-    grid.SetRow(row);
-    grid.SetFontBold(bold);
 }
 
 void SortSpreadOnCol(SpreadGrid& grid, int col, int order) {

@@ -3,6 +3,7 @@
 // column types with their limits, locks and shading, bold, sorting on a column, printing,
 // the clipboard, in-grid combo box widths and Tab as Enter.
 #include "platform/grid/spread_grid.h"
+#include "shell/number_entry.h"
 
 #include <QString>
 
@@ -11,7 +12,6 @@ class QComboBox;
 namespace mv {
 
 void SetSpreadActiveCell(vb::SpreadGrid& grid, int col, int row);
-void GotoSpreadCell(vb::SpreadGrid& grid, int col, int row);
 QString GetSpreadText(const vb::SpreadGrid& grid, int col, int row);
 double GetSpreadCellValue(vb::SpreadGrid& grid, int col, int row);
 void SetSpreadComboCurSel(vb::SpreadGrid& grid, int col, int row);
@@ -32,7 +32,6 @@ QColor Spread3DLightColor();
 void ShadeSpread(vb::SpreadGrid& grid);
 void ShadeSpreadCol(vb::SpreadGrid& grid, int col);
 void ShadeSpreadCell(vb::SpreadGrid& grid, int col, int row);
-void SetSpreadCellBold(vb::SpreadGrid& grid, int col, int row, bool bold);
 
 // order 1 ascending, 2 descending, anything else toggles or defaults.
 void SortSpreadOnCol(vb::SpreadGrid& grid, int col, int order);

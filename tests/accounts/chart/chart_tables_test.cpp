@@ -1,8 +1,8 @@
 // Format types, format classes, tax codes and report sections.
-#include "accounts/chart/format_classes.h"
 #include "accounts/chart/format_types.h"
 #include "accounts/chart/report_sections.h"
 #include "accounts/chart/tax_codes.h"
+#include "data/accounts/format_classes.h"
 
 #include <QDir>
 #include <QFile>

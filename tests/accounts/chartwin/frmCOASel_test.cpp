@@ -6,7 +6,7 @@
 #include "chart_window_fixture.h"
 #include "engine/engine_hooks.h"
 #include "platform/grid/grid_views.h"
-#include "ui/toolkit/date_texts.h"
+#include "shell/date_texts.h"
 #include "ui/toolkit/frmFind.h"
 
 #include "ui/toolkit/spread_helpers.h"

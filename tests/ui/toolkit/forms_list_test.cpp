@@ -1,7 +1,7 @@
 #include "ui/toolkit/forms_list.h"
 
+#include "shell/date_texts.h"
 #include "shell/globals.h"
-#include "ui/toolkit/date_texts.h"
 #include "ui/toolkit/toolkit_hooks.h"
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "ui/toolkit/number_entry.h"
+#include "shell/number_entry.h"
 #include "ui/toolkit/spread_helpers.h"
 #include "ui/toolkit/toolkit_hooks.h"
 

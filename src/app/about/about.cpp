@@ -1,0 +1,146 @@
+#include "app/about/about.h"
+
+#include "app/about/FrmUpdateInfo.h"
+#include "app/about/frmAbout.h"
+#include "app/about/price_about.h"
+#include "app/about/software_update.h"
+#include "engine/review_view.h"
+#include "platform/msgbox/msgbox.h"
+#include "shell/alerts.h"
+#include "shell/files.h"
+#include "shell/folders.h"
+#include "shell/globals.h"
+#include "shell/ini_settings.h"
+#include "shell/numbers.h"
+#include "shell/programs.h"
+#include "users/user_profiles.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+
+namespace mv {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kAskAdmin = QStringLiteral("Request user profile for this user to be changed by Administrator.");
+
+QWidget* TopLevel(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name)) return w;
+    return nullptr;
+}
+
+QAction* ReminderItem(QWidget* window) {
+    return window ? window->findChild<QAction*>(QStringLiteral("mnuSoftwareUpdateReminder")) : nullptr;
+}
+
+} // namespace
+
+void ShowAbout() {
+    QWidget* main = TopLevel("frmMVTrn");
+    ShowAboutBox(QString(), main ? main->windowIcon() : QApplication::windowIcon());
+}
+
+QString BuildAboutText(const QString& valuationDate) {
+    if (CurrentProgramKind() == ProgramKind::Prices) return BuildPriceAboutText(valuationDate);
+    QString text = ProgramTitle() + kCrLf + " Version " + VersionText() + kCrLf + kCrLf;
+    if (CurrentProgramKind() == ProgramKind::Prices)
+        text += "Valuation Date: " + valuationDate + kCrLf + kCrLf;
+    text += "Exe: " + ExePath() + " " + FileDateText(ExePath()) + kCrLf;
+    text += "Help: " + HelpFilePath() + " " + FileDateText(HelpFilePath()) + kCrLf;
+    return text;
+}
+
+void ShowAboutBox(const QString& valuationDate, const QIcon& picture) {
+    frmAbout w(QApplication::activeWindow());
+    if (!picture.isNull()) w.imaAbout->setPixmap(picture.pixmap(32, 32));
+    w.SetAboutText(BuildAboutText(valuationDate));
+    w.setWindowTitle("About " + ProgramTitle());
+    w.exec();
+}
+
+bool MayUpdateSoftware() {
+    return !NoPermission(CurUserChangeCol(), 801);
+}
+
+bool MayEmailSupport() {
+    return !NoPermission(CurUserViewCol(), 802);
+}
+
+void EmailSupport() {
+    if (!MayEmailSupport()) {
+        vb::MsgBox("User does not have permission to send e-mail to support." + kCrLf + kCrLf + kAskAdmin,
+                   vb::vbOKOnly, ProgramTitle());
+        return;
+    }
+    EmailTo(SupportMailAddress(), "Support for " + ProgramTitle() + " Version " + VersionText());
+}
+
+QString HelpDeskUrl() {
+    return "https://" + UpdateServerHost() + "/support/helpdesk.html";
+}
+
+void HelpDeskOnWeb() {
+    ConnectToURL(QStringLiteral("the QM Help Desk on the World Wide Web"), HelpDeskUrl(),
+                 QStringLiteral("QMI on the Web"));
+}
+
+void SetTestMode() {
+    if (SysSettings[16] > 8) return;
+    AlertInfoUntitled(QStringLiteral("Set to test mode."));
+    SysSettings[16] = 9;
+}
+
+void StartSoftwareUpdate(QWidget* caller) {
+    if (!MayUpdateSoftware()) {
+        vb::MsgBox("User does not have permission for Software Update." + kCrLf + kCrLf + kAskAdmin, vb::vbOKOnly,
+                   ProgramTitle());
+        return;
+    }
+    UpdProductCode = QStringLiteral("mv");
+    UpdProductName = ProductNameFromCode(UpdProductCode);
+    UpdaterExePath = QDir(ProgramDir()).filePath(UpdaterExeName());
+    UpdHelpFilePath = HelpFilePath();
+
+    QPointer<QWidget> from = caller;
+    QAction* item = ReminderItem(caller);
+    const bool on = item ? item->isChecked()
+                         : ReadQMWinIniBool(QStringLiteral("Maravel"), QStringLiteral("SoftwareUpdateReminder"), true);
+    UpdReminderOn = on ? -1 : 0;
+    const short before = UpdReminderOn;
+    const QString mode = IsTestMode() ? QStringLiteral("t") : QStringLiteral("x");
+    const QString version = UpdateVersionText(QStringLiteral("."));
+
+    bool started = false;
+    {
+        FrmUpdateInfo window(caller);
+        window.ShowUpdateInfo(caller, UpdProductCode, version, mode, QString());
+        started = window.UpdaterStarted();
+    }
+    if (UpdReminderOn == before) return;
+    const bool checked = UpdReminderOn != 0;
+    if (!started && from && from->windowTitle() == "Select " + QStringLiteral("Maravel") + " File") {
+        if (QAction* own = ReminderItem(from)) own->setChecked(checked);
+    }
+    // The main window shows and saves the setting; without it the setting is saved here.
+    if (ReviewViewHooks().setUpdateReminderCheck)
+        SetUpdateReminderMenu(checked);
+    else
+        SaveMenuChecked(QStringLiteral("Maravel"), QStringLiteral("SoftwareUpdateReminder"), checked);
+}
+
+void SoftwareUpdateFromMain() {
+    StartSoftwareUpdate(TopLevel("frmMVTrn"));
+}
+
+void CheckUpdateReminder(QWidget* form) {
+    // A user without the update right is not reminded of what he may not run.
+    if (!MayUpdateSoftware()) return;
+    if (IsUpdateDue(UpdateSettingsPath())) StartSoftwareUpdate(form);
+}
+
+} // namespace mv

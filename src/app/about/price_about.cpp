@@ -1,0 +1,93 @@
+#include "app/about/price_about.h"
+
+#include "app/about/FrmUpdateInfo.h"
+#include "app/about/about.h"
+#include "app/about/frmAbout.h"
+#include "app/about/software_update.h"
+#include "platform/msgbox/msgbox.h"
+#include "shell/files.h"
+#include "shell/folders.h"
+#include "shell/globals.h"
+#include "shell/ini_settings.h"
+#include "shell/numbers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+
+namespace mv {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kTitle = QStringLiteral("Maravel Prices");
+
+QWidget* FileWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmMVPrices")) return w;
+    return nullptr;
+}
+
+QAction* ReminderItem(QWidget* window) {
+    return window ? window->findChild<QAction*>(QStringLiteral("mnuSoftwareUpdateReminder")) : nullptr;
+}
+
+} // namespace
+
+QString BuildPriceAboutText(const QString& valuationDate) {
+    return kTitle + kCrLf + QStringLiteral(" Version ") + VersionText() + kCrLf + kCrLf +
+           QStringLiteral("Valuation Date: ") + valuationDate + kCrLf + kCrLf + QStringLiteral("Exe: ") + ExePath() +
+           QLatin1Char(' ') + FileDateText(ExePath()) + kCrLf + QStringLiteral("Help: ") + HelpFilePath() +
+           QLatin1Char(' ') + FileDateText(HelpFilePath()) + kCrLf;
+}
+
+void ShowPriceAbout() {
+    // The file window's picture (the price chart of price mode) stands in the box.
+    QPixmap picture;
+    if (QWidget* window = FileWindow())
+        if (auto* image = window->findChild<QLabel*>(QStringLiteral("imgMVPrices"))) picture = image->pixmap();
+    frmAbout w(QApplication::activeWindow());
+    if (!picture.isNull()) w.imaAbout->setPixmap(picture.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    w.SetAboutText(BuildPriceAboutText(ValuationDateArg));
+    w.setWindowTitle(QStringLiteral("About ") + kTitle);
+    w.exec();
+}
+
+void StartPriceSoftwareUpdate(QWidget* form) {
+    if (!MayUpdateSoftware()) return;
+    UpdProductCode = QStringLiteral("mv");
+    UpdProductName = ProductNameFromCode(UpdProductCode);
+    UpdaterExePath = QDir(ProgramDir()).filePath(UpdaterExeName());
+    UpdHelpFilePath = HelpFilePath();
+
+    QPointer<QWidget> from = form;
+    QAction* item = ReminderItem(form);
+    const bool on = item ? item->isChecked()
+                         : ReadQMWinIniBool(kTitle, QStringLiteral("SoftwareUpdateReminder"), true);
+    UpdReminderOn = on ? -1 : 0;
+    const short before = UpdReminderOn;
+    const QString mode = IsTestMode() ? QStringLiteral("t") : QStringLiteral("x");
+    const QString version = UpdateVersionText(QStringLiteral("."));
+    {
+        FrmUpdateInfo window(form);
+        window.ShowUpdateInfo(form, UpdProductCode, version, mode, QString());
+    }
+    if (UpdReminderOn == before) return;
+    const bool checked = UpdReminderOn != 0;
+    if (from)
+        if (QAction* own = ReminderItem(from)) own->setChecked(checked);
+    SaveMenuChecked(kTitle, QStringLiteral("SoftwareUpdateReminder"), checked);
+}
+
+void SoftwareUpdateFromPrices() {
+    StartPriceSoftwareUpdate(FileWindow());
+}
+
+void CheckPriceUpdateReminder(QWidget* form) {
+    if (!MayUpdateSoftware()) return;
+    if (IsUpdateDue(UpdateSettingsPath())) StartPriceSoftwareUpdate(form);
+}
+
+} // namespace mv

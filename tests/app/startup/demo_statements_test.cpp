@@ -1,0 +1,556 @@
+// Every statement of the demo's download folder, bank and investment, OFX and QIF, taken from
+// the program's own start through the file window (the demo broker's dated statement, or the
+// QIF firm and File > Open) into the review grid, reviewed and posted into the demo books on
+// each database engine.
+#include "accounts/chartwin/frmCOA.h"
+#include "accounts/select/frmActBox.h"
+#include "app/startup/program_hooks.h"
+#include "app/startup/startup.h"
+#include "data/accounts/account_index.h"
+#include "data/core/sql_connection.h"
+#include "data/transactions/record_wrappers.h"
+#include "engine/post_checks.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/desktop/chooser.h"
+#include "platform/grid/grid_views.h"
+#include "platform/ini/profile.h"
+#include "platform/vb/vb_number.h"
+#include "review/frmMVSum.h"
+#include "shell/frmAlertB3.h"
+#include "support/databases.h"
+#include "support/scripted.h"
+#include "ui/main/frmMVPrices.h"
+#include "ui/main/frmMVTrn.h"
+#include "ui/toolkit/dialog_driver.h"
+#include "ui/toolkit/frmOptionBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QComboBox>
+#include <algorithm>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace mv;
+
+namespace {
+
+struct DemoRow {
+    const char* name; // the statement's payee or memo text the row starts with
+    const char* code;
+    double amount;      // the row's deposit (positive) or charge (negative)
+    const char* payee;   // the memo payee the user types
+    const char* account; // and the account of the demo chart
+};
+
+struct DemoStatement {
+    const char* file;
+    const char* firm; // empty: the demo broker's dated statement
+    const char* loadBox; // the one box the load shows (answered No), or empty
+    std::vector<DemoRow> rows;
+};
+
+const DemoStatement kStatements[] = {
+    {"fx031526.ofx",
+     "",
+     "",
+     {{"Transfer from savings", "dp", 2500.00, "Savings transfer", "Opening Balance Equity"},
+      {"Interest on cash balance", "dp", 3.17, "Demo Brokerage", "Interest Income"},
+      {"Quarterly dividend", "dv", 42.50, "ACME Corp", "Dividend Income"},
+      {"Account maintenance fee", "wd", -12.00, "Demo Brokerage", "Brokerage Fees"}}},
+    {"fx031626.ofx",
+     "OFX",
+     "",
+     {{"City Power and Light", "wd", -64.20, "City Power", "Utilities"},
+      {"Green Valley Grocers", "wd", -125.00, "Green Valley", "Groceries"},
+      {"Refund", "dp", 15.00, "Refund", "Groceries"}}},
+    {"demo-checking.qif",
+     "QIF",
+     "undefined QIF Cat: ",
+     {{"Green Valley Grocers", "wd", -48.75, "Green Valley", "Groceries"},
+      {"City Water Works", "wd", -30.00, "City Water", "Utilities"},
+      {"Transfer from savings", "dp", 200.00, "Savings transfer", "Opening Balance Equity"}}},
+    {"demo-brokerage.qif",
+     "QIF",
+     "",
+     {{"ACME Corp", "dv", 18.40, "ACME Corp", "Dividend Income"}, {"Wire fee", "wd", -5.00, "Demo Brokerage", "Brokerage Fees"}}},
+};
+
+struct Param {
+    db::Engine engine;
+    const char* engineName;
+    int statement;
+};
+
+class DemoStatements : public ::testing::TestWithParam<Param> {
+protected:
+    void SetUp() override {
+        if (GetParam().engine == db::Engine::MariaDB && !testsupport::TestDatabase::Available(db::Engine::MariaDB))
+            GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set";
+        ASSERT_TRUE(dir_.isValid());
+        qputenv("MARAVEL_PROGRAM_DIR", dir_.path().toUtf8());
+        qputenv("MARAVEL_WINDOWS_DIR", dir_.path().toUtf8());
+        QDir demo(QStringLiteral(MARAVEL_SOURCE_DIR "/demo"));
+        ASSERT_TRUE(QFile::copy(demo.filePath("QMWIN.INI"), dir_.filePath("QMWIN.INI")));
+        QDir().mkpath(dir_.filePath("Downloads"));
+        QDir statements(QStringLiteral(MARAVEL_SOURCE_DIR "/tests/fixtures/demo"));
+        for (const QString& f : statements.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(statements.filePath(f), dir_.filePath("Downloads/" + f)));
+        const QString exe = QStringLiteral(MARAVELSQL_EXE);
+        ASSERT_TRUE(QFile::copy(QFileInfo(exe).dir().filePath("brokers.ini"), dir_.filePath("brokers.ini")));
+        QStringList args;
+        if (GetParam().engine == db::Engine::MariaDB) {
+            database_ = std::make_unique<testsupport::TestDatabase>(db::Engine::MariaDB);
+            args << "--mariadb" << database_->ConnectString() << dir_.path()
+                 << QStringLiteral(MARAVEL_SOURCE_DIR "/schema/mariadb.sql");
+        } else {
+            args << dir_.path() << QStringLiteral(MARAVEL_SOURCE_DIR "/schema/sqlite.sql");
+        }
+        setupArgs_ = args;
+        RunDemoSetup();
+        frmMVTrn::SetExitHandler([] {});
+        InstallProgramHooks();
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            w->hide();
+        frmMVTrn::SetExitHandler(nullptr);
+        ResetSQLConnection();
+    }
+    void RunDemoSetup() {
+        QProcess setup;
+        setup.start(QStringLiteral(MARAVEL_DEMO_SETUP_EXE), setupArgs_);
+        ASSERT_TRUE(setup.waitForFinished(60000));
+        ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
+    }
+    frmMVTrn* Main() const {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frmMVTrn" && w->isVisible()) return static_cast<frmMVTrn*>(w);
+        return nullptr;
+    }
+    double Scalar(const QString& sql) {
+        db::Recordset rs(SQLConn());
+        rs.Open(sql);
+        return rs.Eof() ? 0 : rs.Value(0).toDouble();
+    }
+    int RowOf(const QString& name) {
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (GetTrnCell(ColRawName, r).startsWith(name) || GetTrnCell(ColRawComment, r).startsWith(name) ||
+                GetTrnCell(ColMemo, r).startsWith(name))
+                return r;
+        return 0;
+    }
+    QTemporaryDir dir_;
+    std::unique_ptr<testsupport::TestDatabase> database_;
+    QStringList setupArgs_;
+};
+
+} // namespace
+
+TEST_P(DemoStatements, LoadedReviewedAndPosted) {
+    const DemoStatement& s = kStatements[GetParam().statement];
+    testsupport::ScopedPrompter prompter;
+    desk::ScriptedChooser chooser;
+    chooser.Install();
+    const QString path = dir_.filePath("Downloads") + "/" + s.file;
+    dialogtest::Driver<frmMVPrices> files;
+    files.Then([&](frmMVPrices* w) {
+        if (QString(s.firm).isEmpty()) {
+            EXPECT_EQ(w->lblFileName[0]->text(), path);
+            QTest::mouseClick(w->cmdMVPrices[4], Qt::LeftButton);
+            return;
+        }
+        w->SelectFirmById(s.firm);
+        chooser.OpenFile(path);
+        w->mnuFileOpen->trigger();
+    });
+    dialogtest::Driver<frmMVSum> summary;
+    summary.Then([](frmMVSum* w) { w->reject(); }).Then([](frmMVSum* w) { w->reject(); });
+    if (!QString(s.loadBox).isEmpty()) prompter.Answer(vb::vbNo);
+    ASSERT_TRUE(StartUp("1 3 1 2026 \"qmsqlini=" + dir_.filePath("qmsql.ini") + "\""));
+    frmMVTrn* w = Main();
+    ASSERT_NE(w, nullptr);
+    size_t boxes = 0;
+    if (QString(s.loadBox).isEmpty()) {
+        EXPECT_TRUE(prompter.Boxes().empty()) << prompter.Boxes()[0].prompt.toStdString();
+    } else {
+        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        EXPECT_TRUE(prompter.Boxes()[0].prompt.startsWith(s.loadBox)) << prompter.Boxes()[0].prompt.toStdString();
+        boxes = 1;
+    }
+    EXPECT_TRUE(w->windowTitle().endsWith(s.file));
+    ASSERT_EQ(ReviewGrid().DataRowCnt(), int(s.rows.size()));
+
+    // Each row: the statement's text and amount as loaded; the user gives it a memo payee and
+    // types an account of the chart, found by its name, then checks it for posting.
+    QApplication::setActiveWindow(w);
+    dialogtest::Driver<frmAlertB3> memo;
+    for (size_t i = 0; i < s.rows.size(); ++i)
+        memo.Then([](frmAlertB3* box) { box->cmdAlertB3[3]->click(); });
+    double net = 0;
+    for (const DemoRow& d : s.rows) {
+        SCOPED_TRACE(d.name);
+        const int row = RowOf(d.name);
+        ASSERT_GT(row, 0);
+        EXPECT_EQ(GetTrnCell(ColRawCode, row), d.code);
+        const QString shown = GetTrnCell(d.amount > 0 ? ColDeposit : ColCharge, row).remove(',');
+        EXPECT_DOUBLE_EQ(shown.toDouble(), std::fabs(d.amount));
+        net += d.amount;
+        w->SelectReviewRow(row);
+        EXPECT_EQ(frmMVTrn::Services().addNewPayee(d.payee, row), 2);
+        SetTrnCell(ColPayee, row, d.payee);
+        QString typed = d.account;
+        ASSERT_GT(frmMVTrn::Services().findAct(typed), 0);
+        EXPECT_EQ(CurAct.Account_Name.trimmed(), d.account);
+        int flag = 0;
+        AssignRowAccount(row, CurAct.Account_No, CurAct.Account_Name.trimmed(), flag);
+        UncheckPostRow(row);
+        ReviewGrid().MoveActiveCell(ColPost, row);
+        w->grdMVTrn->setFocus();
+        QTest::keyClick(w->grdMVTrn, Qt::Key_Space);
+        EXPECT_TRUE(IsPostChecked(row));
+    }
+    EXPECT_EQ(memo.Shown(), int(s.rows.size()));
+
+    // Tools > Save Auto Entry: enabled once the statement is open (every right is held), and
+    // refused for a row with a memo payee, the item left unchecked.
+    ASSERT_TRUE(w->mnuAutoEntry[1]->isEnabled());
+    ASSERT_TRUE(w->mnuAutoEntry[2]->isEnabled());
+    const int first = RowOf(s.rows[0].name);
+    ReviewGrid().MoveActiveCell(ColPayee, first);
+    prompter.Answer(vb::vbOK);
+    w->mnuAutoEntry[1]->trigger();
+    ASSERT_EQ(prompter.Boxes().size(), boxes + 1);
+    EXPECT_EQ(prompter.LastBox().prompt,
+              "Automatic Entries are not allowed with Memo Payees.\r\nCannot Save or Null Auto Entry.");
+    EXPECT_FALSE(w->mnuAutoEntry[1]->isChecked());
+    ++boxes;
+
+    prompter.Answer(vb::vbYes).Answer(vb::vbNo);
+    w->mnuFilePost->trigger();
+    ASSERT_GT(prompter.Boxes().size(), boxes);
+    EXPECT_TRUE(prompter.Boxes()[boxes].prompt.startsWith(QString("Post %1 Transactions for").arg(s.rows.size())))
+        << prompter.Boxes()[boxes].prompt.toStdString();
+    ASSERT_EQ(prompter.Boxes().size(), boxes + 2) << prompter.LastBox().prompt.toStdString();
+    // Nothing is left to review: the offer to end the program, declined.
+    EXPECT_TRUE(prompter.LastBox().prompt.startsWith("All transactions posted.\r\n\r\nExit "));
+    EXPECT_EQ(summary.Shown(), 2);
+
+    // The books: one transaction a row on the journal; every account of a row moved.
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Journal_No = 1"), s.rows.size());
+    for (const DemoRow& d : s.rows)
+        EXPECT_GT(Scalar(QString("SELECT COUNT(*) FROM Balances b JOIN Accounts a ON a.Account_No = b.Account_No "
+                                 "AND a.Entity_No = b.Entity_No WHERE a.Account_Name = '%1'")
+                             .arg(d.account)),
+                  0)
+            << d.account;
+    // The journal (the brokerage cash) moved by the statement's net amount in March.
+    EXPECT_NEAR(Scalar("SELECT Balance3 FROM Balances WHERE Entity_No = 1 AND Account_No = 1"), net, 0.005);
+    // Everything was posted: the statement is archived, nothing is left for later.
+    const QString archived = path.left(path.size() - 1) + "9";
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(QFileInfo::exists(archived));
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoStatements,
+                         ::testing::Values(Param{db::Engine::SQLite, "SQLite", 0}, Param{db::Engine::SQLite, "SQLite", 1},
+                                           Param{db::Engine::SQLite, "SQLite", 2}, Param{db::Engine::SQLite, "SQLite", 3},
+                                           Param{db::Engine::MariaDB, "MariaDB", 0},
+                                           Param{db::Engine::MariaDB, "MariaDB", 1},
+                                           Param{db::Engine::MariaDB, "MariaDB", 2},
+                                           Param{db::Engine::MariaDB, "MariaDB", 3}),
+                         [](const ::testing::TestParamInfo<Param>& info) {
+                             const QString file = QString(kStatements[info.param.statement].file).replace('.', '_').replace('-', '_');
+                             return std::string(info.param.engineName) + "_" + file.toStdString();
+                         });
+
+namespace {
+
+// The demo started on its broker's dated statement, every other test of the file's setup kept.
+class DemoChartAdd : public DemoStatements {
+protected:
+    // Rows of an ordered index: the count in row 0 equal to the rows, positions 1..n distinct.
+    void ExpectIndexWhole(const QString& table, const QString& countColumn) {
+        const double count = Scalar(QString("SELECT %1 FROM %2 WHERE Entity_No = 1 AND Index_No = 0").arg(countColumn, table));
+        EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM %1 WHERE Entity_No = 1 AND Index_No > 0").arg(table)), count)
+            << table.toStdString();
+        EXPECT_EQ(Scalar(QString("SELECT COUNT(DISTINCT Index_No) FROM %1 WHERE Entity_No = 1 AND Index_No BETWEEN 1 AND %2")
+                             .arg(table)
+                             .arg(count)),
+                  count)
+            << table.toStdString();
+    }
+    QStringList Column(const QString& sql) {
+        db::Recordset rs(SQLConn());
+        rs.Open(sql);
+        QStringList values;
+        for (; !rs.Eof(); rs.MoveNext())
+            values << rs.Value(0).toString().trimmed();
+        return values;
+    }
+};
+
+} // namespace
+
+// A review row whose typed account the books do not know: the add-account question's
+// "Chart of Accounts" button opens the chart window, the user adds the account under the
+// demo chart's fees category there and closes it; the row then holds the new account, posts to it, and
+// the chart and account indexes stay whole and in order.
+TEST_P(DemoChartAdd, AnUnknownAccountIsAddedThroughTheChartWindowAndPosted) {
+    testsupport::ScopedPrompter prompter;
+    desk::ScriptedChooser chooser;
+    chooser.Install();
+    dialogtest::Driver<frmMVPrices> files;
+    files.Then([](frmMVPrices* w) { QTest::mouseClick(w->cmdMVPrices[4], Qt::LeftButton); });
+    dialogtest::Driver<frmMVSum> summary;
+    summary.Then([](frmMVSum* w) { w->reject(); }).Then([](frmMVSum* w) { w->reject(); });
+    ASSERT_TRUE(StartUp("1 3 1 2026 \"qmsqlini=" + dir_.filePath("qmsql.ini") + "\""));
+    frmMVTrn* w = Main();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(prompter.Boxes().empty());
+    QApplication::setActiveWindow(w);
+    const int row = RowOf("Account maintenance fee");
+    ASSERT_GT(row, 0);
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        UncheckPostRow(r);
+
+    // The payee: a memo payee, as in the statements' road.
+    dialogtest::Driver<frmAlertB3> alerts;
+    alerts.Then([](frmAlertB3* box) { box->cmdAlertB3[3]->click(); });
+    w->SelectReviewRow(row);
+    ASSERT_EQ(frmMVTrn::Services().addNewPayee("Demo Brokerage", row), 2);
+    SetTrnCell(ColPayee, row, "Demo Brokerage");
+
+    // The account: typed, unknown, and sent to the chart window.
+    QString question;
+    alerts.Then([&](frmAlertB3* box) {
+        question = box->lblAlertB3->text();
+        EXPECT_EQ(box->cmdAlertB3[3]->text(), "&Chart of Accounts");
+        box->cmdAlertB3[3]->click();
+    });
+    dialogtest::Driver<frmActBox> actBox;
+    QString proposed;
+    actBox.Then([&](frmActBox* box) {
+        proposed = box->cboActBox->currentText();
+        QTest::mouseClick(box->cmdActBox[4], Qt::LeftButton);
+    });
+    bool charted = false;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* chart = qobject_cast<frmCOA*>(QApplication::activeModalWidget());
+        if (charted || !chart || !chart->isVisible()) return;
+        charted = true;
+        // The demo chart's fees category.
+        QTreeWidgetItem* expenses = nullptr;
+        for (QTreeWidgetItemIterator it(chart->tvwCOA); *it; ++it)
+            if ((*it)->text(0).trimmed().startsWith("Fees and Charges")) expenses = *it;
+        ASSERT_NE(expenses, nullptr);
+        chart->tvwCOA->scrollToItem(expenses);
+        QTest::mouseClick(chart->tvwCOA->viewport(), Qt::LeftButton, {}, chart->tvwCOA->visualItemRect(expenses).center());
+        EXPECT_TRUE(chart->mnuAdd->isEnabled());
+        chart->mnuAdd->trigger();
+        chart->mnuClose->trigger();
+    });
+    poll.start();
+    QApplication::setActiveWindow(w);
+    w->GotoMarkedCell(ReviewGrid(), ColAccount, row);
+    ASSERT_EQ(QApplication::focusWidget(), w->cboAccount)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none") << " "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
+    QTest::keyClicks(w->cboAccount, "Bank Charges");
+    QTest::keyClick(w->cboAccount, Qt::Key_Return);
+    poll.stop();
+    EXPECT_TRUE(charted);
+    EXPECT_EQ(alerts.Shown(), 2);
+    EXPECT_EQ(actBox.Shown(), 1);
+    EXPECT_TRUE(question.contains("BANK CHARGES")) << question.toStdString();
+    EXPECT_EQ(proposed.trimmed(), "BANK CHARGES");
+    EXPECT_TRUE(prompter.Boxes().empty()) << prompter.Boxes()[0].prompt.toStdString();
+
+    const double added = Scalar("SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'BANK CHARGES'");
+    ASSERT_GT(added, 0);
+    const double code = Scalar("SELECT Account_Code FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'BANK CHARGES'");
+    EXPECT_EQ(code, 30100) << "the category's code";
+    EXPECT_EQ(GetTrnCell(ColAccount, row), "BANK CHARGES");
+    EXPECT_EQ(vb::Val(GetTrnCell(ColActNo, row)), added);
+    EXPECT_EQ(w->cboAccount->currentText(), "BANK CHARGES");
+
+    // The indexes: whole, the account index in name order, the chart index with the account
+    // in the expense section.
+    ExpectIndexWhole("AccountIdx", "Account_No");
+    ExpectIndexWhole("COAIdx", "Account_Code");
+    const QStringList names = Column(
+        "SELECT a.Account_Name FROM AccountIdx i JOIN Accounts a ON a.Entity_No = i.Entity_No AND "
+        "a.Account_No = i.Account_No WHERE i.Entity_No = 1 AND i.Index_No > 0 ORDER BY i.Index_No");
+    EXPECT_TRUE(names.contains("BANK CHARGES"));
+    QStringList upper;
+    for (const QString& n : names)
+        upper << n.toUpper();
+    QStringList sorted = upper;
+    sorted.sort();
+    EXPECT_EQ(upper.join(", ").toStdString(), sorted.join(", ").toStdString());
+    const QStringList codes = Column("SELECT Account_Code FROM COAIdx WHERE Entity_No = 1 AND Index_No > 0 ORDER BY Index_No");
+    QStringList inOrder = codes;
+    std::sort(inOrder.begin(), inOrder.end(), [](const QString& a, const QString& b) { return a.toLong() < b.toLong(); });
+    EXPECT_EQ(codes, inOrder);
+    EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM COAIdx WHERE Entity_No = 1 AND Index_No > 0 AND Group_Type = 4 AND "
+                             "Group_No = %1")
+                         .arg(added)),
+              1);
+
+    // The row is complete and checked for posting; posted alone, to the new account.
+    ASSERT_TRUE(IsPostChecked(row));
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        EXPECT_EQ(IsPostChecked(r), r == row) << r;
+    prompter.Answer(vb::vbYes);
+    w->mnuFilePost->trigger();
+    ASSERT_GE(prompter.Boxes().size(), 1u);
+    EXPECT_TRUE(prompter.Boxes()[0].prompt.startsWith("Post 1 Transactions for")) << prompter.Boxes()[0].prompt.toStdString();
+    // Three rows are left to review: no offer to end the program, the next row is current.
+    EXPECT_EQ(prompter.Boxes().size(), 1u) << prompter.LastBox().prompt.toStdString();
+    EXPECT_EQ(ReviewGrid().ActiveRow(), row + 1 <= ReviewGrid().DataRowCnt() ? row + 1 : row - 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), 1);
+    EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Account_No = %1").arg(added)), 1);
+    EXPECT_NEAR(Scalar(QString("SELECT Balance3 FROM Balances WHERE Entity_No = 1 AND Account_No = %1").arg(added)), 12.00, 0.005);
+    EXPECT_NEAR(Scalar("SELECT Balance3 FROM Balances WHERE Entity_No = 1 AND Account_No = 1"), -12.00, 0.005);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoChartAdd,
+                         ::testing::Values(Param{db::Engine::SQLite, "SQLite", 0}, Param{db::Engine::MariaDB, "MariaDB", 0}),
+                         [](const ::testing::TestParamInfo<Param>& info) { return std::string(info.param.engineName); });
+
+// A demo folder made before the chart had categories: the next run gives the chart its
+// groups and categories and keeps the accounts; a run on the new chart changes nothing.
+TEST_P(DemoChartAdd, AnOlderFlatDemoChartGetsItsCategories) {
+    const QString connect = ini::ReadProfileValue("SQL", "Connect", dir_.filePath("qmsql.ini")).value_or(QString());
+    ASSERT_FALSE(connect.isEmpty());
+    const db::Engine engine = GetParam().engine;
+    auto count = [&](const QString& sql) {
+        db::Connection c;
+        c.Open(connect, engine);
+        db::Recordset rs(c);
+        rs.Open(sql);
+        return rs.Eof() ? -1 : rs.Value(0).toInt();
+    };
+    {
+        db::Connection c;
+        c.Open(connect, engine);
+        c.Execute("DELETE FROM COA WHERE Entity_No = 1");
+        c.Execute("DELETE FROM COAIdx WHERE Entity_No = 1");
+        const int headings[][2] = {{1, 1}, {2, 13000}, {3, 20000}, {4, 30000}};
+        for (const auto& h : headings)
+            c.Execute(QString("INSERT INTO COA (Entity_No, Group_No, Group_Name, Account_Code, Format_Type, Tax_Code, "
+                              "Group_Type) VALUES (1, %1, 'H%1', %2, 0, 0, 1)")
+                          .arg(h[0])
+                          .arg(h[1]));
+        const int chart[][3] = {{1, 1, 1},     {1000, 4, 1},  {2000, 4, 2},  {2010, 4, 3},  {13000, 1, 2},
+                                {13100, 4, 8}, {20000, 1, 3}, {20100, 4, 4}, {20200, 4, 5}, {30000, 1, 4},
+                                {30100, 4, 6}, {30200, 4, 7}, {30300, 4, 9}};
+        int index = 0;
+        for (const auto& e : chart)
+            c.Execute(QString("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, "
+                              "Group_No) VALUES (1, %1, %2, 0, %3, 0, %4)")
+                          .arg(++index)
+                          .arg(e[0])
+                          .arg(e[1])
+                          .arg(e[2]));
+        c.Execute("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, Group_No) "
+                  "VALUES (1, 0, 13, 0, 0, 0, 0)");
+        c.Execute("UPDATE Accounts SET Account_Desc = 'kept' WHERE Entity_No = 1 AND Account_No = 6");
+    }
+    const int accounts = count("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1");
+    RunDemoSetup();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM COA WHERE Entity_No = 1 AND Group_Type = 3"), 7);
+    EXPECT_EQ(count("SELECT Account_Code FROM COAIdx WHERE Entity_No = 1 AND Index_No = 0"), 26);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM COAIdx WHERE Entity_No = 1 AND Index_No > 0 AND Group_Type = 4"), 9);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1"), accounts);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Desc = 'kept'"), 1);
+    // A chart the user has changed stays as it is.
+    {
+        db::Connection c;
+        c.Open(connect, engine);
+        c.Execute("UPDATE COA SET Group_Name = 'Mine' WHERE Entity_No = 1 AND Group_No = 16");
+    }
+    RunDemoSetup();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM COA WHERE Entity_No = 1 AND Group_Name = 'Mine'"), 1);
+}
+
+// The same question answered Yes: the class chooser (Expense), and the account goes into the
+// account index at its place by name, so that typing its name again finds it.
+TEST_P(DemoChartAdd, AnUnknownAccountAddedByItsClassIsPlacedByName) {
+    testsupport::ScopedPrompter prompter;
+    desk::ScriptedChooser chooser;
+    chooser.Install();
+    dialogtest::Driver<frmMVPrices> files;
+    files.Then([](frmMVPrices* w) { QTest::mouseClick(w->cmdMVPrices[4], Qt::LeftButton); });
+    dialogtest::Driver<frmMVSum> summary;
+    summary.Then([](frmMVSum* w) { w->reject(); });
+    ASSERT_TRUE(StartUp("1 3 1 2026 \"qmsqlini=" + dir_.filePath("qmsql.ini") + "\""));
+    frmMVTrn* w = Main();
+    ASSERT_NE(w, nullptr);
+    const int row = RowOf("Account maintenance fee");
+    const int other = RowOf("Interest on cash balance");
+    ASSERT_GT(row, 0);
+    ASSERT_GT(other, 0);
+
+    dialogtest::Driver<frmAlertB3> alerts;
+    alerts.Then([](frmAlertB3* box) { box->cmdAlertB3[1]->click(); });
+    dialogtest::Driver<frmOptionBox> classes;
+    classes.Then([](frmOptionBox* box) {
+        box->optButton[4]->click(); // Expense, the fifth
+        box->cmdOptionBox[1]->click();
+    });
+    QApplication::setActiveWindow(w);
+    w->SelectReviewRow(row);
+    w->GotoMarkedCell(ReviewGrid(), ColAccount, row);
+    ASSERT_EQ(QApplication::focusWidget(), w->cboAccount);
+    QTest::keyClicks(w->cboAccount, "Bank Charges");
+    QTest::keyClick(w->cboAccount, Qt::Key_Return);
+    EXPECT_EQ(alerts.Shown(), 1);
+    EXPECT_EQ(classes.Shown(), 1);
+    EXPECT_TRUE(prompter.Boxes().empty()) << prompter.Boxes()[0].prompt.toStdString();
+    const double added = Scalar("SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'BANK CHARGES'");
+    ASSERT_GT(added, 0);
+    EXPECT_EQ(vb::Val(GetTrnCell(ColActNo, row)), added);
+    ExpectIndexWhole("AccountIdx", "Account_No");
+    QStringList names;
+    for (const QString& n : Column("SELECT a.Account_Name FROM AccountIdx i JOIN Accounts a ON a.Entity_No = i.Entity_No "
+                                   "AND a.Account_No = i.Account_No WHERE i.Entity_No = 1 AND i.Index_No > 0 ORDER BY "
+                                   "i.Index_No"))
+        names << n.toUpper();
+    QStringList sorted = names;
+    sorted.sort();
+    EXPECT_EQ(names.join(", ").toStdString(), sorted.join(", ").toStdString());
+    // The index in memory too: the name typed into another row is found without a question.
+    for (size_t i = 2; i < size_t(ActIdxList.empty() ? 0 : ActIdxList[0] + 1); ++i)
+        EXPECT_LE(ACTNameOf(ActIdxList[i - 1]).trimmed().toUpper().toStdString(),
+                  ACTNameOf(ActIdxList[i]).trimmed().toUpper().toStdString())
+            << i;
+    QApplication::setActiveWindow(w);
+    w->SelectReviewRow(other);
+    w->GotoMarkedCell(ReviewGrid(), ColAccount, other);
+    ASSERT_EQ(QApplication::focusWidget(), w->cboAccount);
+    QTest::keyClicks(w->cboAccount, "Bank Charges");
+    QTest::keyClick(w->cboAccount, Qt::Key_Return);
+    EXPECT_EQ(alerts.Shown(), 1);
+    EXPECT_EQ(vb::Val(GetTrnCell(ColActNo, other)), added);
+}

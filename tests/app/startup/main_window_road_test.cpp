@@ -1,0 +1,182 @@
+// The main window in the running program: started by the program's own start-up, it opens a
+// real statement through the loader, shows it in the review grid, the statement pane and
+// the existing grid, and posts the rows the user checks.
+#include "app/startup/program_hooks.h"
+#include "app/startup/startup.h"
+#include "data/core/sql_connection.h"
+#include "engine/post_checks.h"
+#include "engine/reader_hooks.h"
+#include "engine/review_view.h"
+#include "engine/stmt_context.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "platform/db/recordset.h"
+#include "platform/grid/grid_views.h"
+#include "platform/vb/vb_clock.h"
+#include "shell/globals.h"
+#include "support/core_db.h"
+#include "support/scripted.h"
+#include "support/summary_closer.h"
+#include "ui/main/frmMVTrn.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mv;
+
+namespace {
+
+class MainWindowRoad : public testsupport::CoreDbTest {
+protected:
+    void SetUp() override {
+        CoreDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        frmMVTrn::SetExitHandler([this] { ++exits; });
+        InstallProgramHooks();
+        Exec("INSERT INTO Entity (Entity_No, Entity_Name, Calendar, Active_Month, Start_Month, End_Month) "
+             "VALUES (1, 'Demo Household', 'JanFebMarAprMayJunJulAugSepOctNovDec2026', 3, 1, 12)");
+        AddAccount(5, "Broker Cash", 1000, 44);
+        AddAccount(20, "Dividends", 20100, 0);
+        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 2, 0)");
+        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 5, 1)");
+        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 20, 2)");
+        clock_ = std::make_unique<vb::FakeClock>();
+        // The file window's choice: a copy of a real statement in the program folder.
+        statement_ = ProgramFolder() + "/investment_medium.ofx";
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(MARAVEL_FIXTURES_DIR "/ofx/investment_medium.ofx"), statement_));
+        TrnReaderHooks().showFileWindow = [this] {
+            int failed = 0;
+            SetTrnFileName(statement_, failed);
+            SetBrokerId("OFX");
+            SetBrokerAcctNo("ABC123");
+        };
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            w->hide();
+        frmMVTrn::SetExitHandler(nullptr);
+        clock_.reset();
+        CoreDbTest::TearDown();
+    }
+    void AddAccount(int no, const QString& name, int code, int formatType) {
+        Exec(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
+                     "VALUES (1, %1, '%2', %3, %4)")
+                 .arg(no)
+                 .arg(name)
+                 .arg(code)
+                 .arg(formatType));
+    }
+    QString Line(const QString& words) const {
+        return words + " \"qmsqlini=" + ProgramFolder() + "/qmsql.ini\"";
+    }
+    double Scalar(const QString& sql) {
+        db::Recordset rs(SQLConn());
+        rs.Open(sql);
+        return rs.Eof() ? 0 : rs.Value(0).toDouble();
+    }
+    frmMVTrn* Window() const {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frmMVTrn") return static_cast<frmMVTrn*>(w);
+        return nullptr;
+    }
+
+    std::unique_ptr<vb::FakeClock> clock_;
+    testsupport::SummaryCloser summaries; // shown after a load and after posting
+    QString statement_;
+    int exits = 0;
+};
+
+} // namespace
+
+TEST_P(MainWindowRoad, AStatementOpenedAtStartUpFillsTheWindowAndCheckedRowsArePosted) {
+    testsupport::ScopedPrompter prompter;
+    ASSERT_TRUE(StartUp(Line("5 3 1 2026")));
+    frmMVTrn* w = Window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(prompter.Boxes().empty());
+    EXPECT_EQ(exits, 0);
+    // The Transaction Summary came up once the statement was loaded and audited.
+    EXPECT_EQ(summaries.Shown(), 1);
+    // Tools > Positions shows the statement's positions beside the main window.
+    ASSERT_TRUE(w->mnuPositions->isVisible());
+    w->mnuPositions->trigger();
+    QWidget* positions = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "frmMVPositions" && top->isVisible()) positions = top;
+    ASSERT_NE(positions, nullptr);
+    EXPECT_TRUE(positions->windowTitle().startsWith("Maravel Positions - XXC123 - "));
+
+    // The review grid holds the statement's rows, the caption names account and file.
+    ASSERT_EQ(ReviewGrid().DataRowCnt(), 3);
+    EXPECT_TRUE(w->windowTitle().contains("investment_medium.ofx"));
+    EXPECT_TRUE(w->mnuFilePost->isEnabled());
+    EXPECT_TRUE(w->mnuFileOpen->isEnabled());
+    EXPECT_TRUE(w->mnuFilePrint->isEnabled());
+    EXPECT_EQ(w->grdMVTrn->Model()->rowCount(), 3);
+    EXPECT_EQ(w->grdMVTrn->Model()->index(0, ColDate - 1).data().toString(), "12/15/2009");
+    // The first row is current: the pane describes it and the boxes stand on it.
+    EXPECT_EQ(ReviewGrid().ActiveRow(), 1);
+    EXPECT_EQ(w->lblBrokerStmt[3]->text(), "Date: " + GetTrnCell(ColRawDate, 1));
+    EXPECT_TRUE(w->lblBrokerStmt[6]->text().startsWith("Amount: "));
+    EXPECT_FALSE(w->lblBrokerStmt[2]->text().isEmpty());
+    EXPECT_EQ(w->PayeeComboRow, 1);
+    EXPECT_TRUE(w->cboPayee->isVisible());
+    EXPECT_EQ(HighlightedNewRow(), 1);
+    // The review grid has the focus, ready for the keyboard.
+    EXPECT_EQ(w->focusWidget(), w->grdMVTrn);
+    // The existing grid is laid out and shown (the journal has no transactions yet).
+    EXPECT_TRUE(w->grdQMTrn->isVisible());
+    EXPECT_EQ(ExistingGrid().CellText(ColDate, 0), "Date");
+
+    // The user gives the deposit row its payee and account, checks it and posts.
+    SetTrnCell(ColStatus, 2, "C");
+    SetTrnCell(ColPayee, 2, "Transfer In");
+    SetTrnCell(ColAccount, 2, "Dividends");
+    SetTrnCell(ColActNo, 2, "20");
+    for (int r = 1; r <= 3; ++r)
+        UncheckPostRow(r);
+    QApplication::setActiveWindow(w);
+    ReviewGrid().MoveActiveCell(ColPost, 2);
+    w->grdMVTrn->setFocus();
+    QTest::keyClick(w->grdMVTrn, Qt::Key_Space);
+    ASSERT_TRUE(IsPostChecked(2));
+    EXPECT_FALSE(IsPostChecked(1));
+    prompter.Answer(vb::vbYes);
+    w->mnuFilePost->trigger();
+    ASSERT_GE(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt, "Post 1 Transactions for Mar?");
+    // The posted row was the current one: it is hidden and the next row left to review
+    // becomes current; two rows remain, so the window does not offer to end.
+    ASSERT_EQ(prompter.Boxes().size(), 1u) << prompter.LastBox().prompt.toStdString();
+    EXPECT_EQ(ReviewGrid().ActiveRow(), 3);
+    EXPECT_EQ(w->PayeeComboRow, 3);
+    EXPECT_EQ(w->AccountComboRow, 3);
+    EXPECT_EQ(w->lblBrokerStmt[3]->text(), "Date: " + GetTrnCell(ColRawDate, 3));
+    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions"), 1);
+    EXPECT_EQ(summaries.Shown(), 2); // and again after posting
+    EXPECT_EQ(Scalar("SELECT Account_No FROM Transactions"), 20);
+    EXPECT_EQ(Scalar("SELECT Mth FROM Transactions"), 3);
+    // The window shows the result: the row reads Posted, and the existing grid has it.
+    EXPECT_EQ(GetTrnCell(ColPost, 2), "Posted");
+    EXPECT_EQ(w->grdMVTrn->Model()->index(1, ColPost - 1).data().toString(), "Posted");
+    EXPECT_EQ(ExistingGrid().DataRowCnt(), 1);
+    EXPECT_EQ(ExistingGrid().CellText(ColAccount, 1), "Dividends");
+}
+
+TEST_P(MainWindowRoad, ClosingTheFileWindowWithoutAFileEndsTheProgram) {
+    TrnReaderHooks().showFileWindow = [] {};
+    testsupport::ScopedPrompter prompter;
+    StartUp(Line("5 3 1 2026"));
+    EXPECT_EQ(exits, 1);
+}
+
+MARAVEL_DB_ENGINES(MainWindowRoad);

@@ -1,0 +1,172 @@
+// The price program on the demo, from its own start as the README runs it: the demo setup
+// makes the books and settings, the start-up opens the file window on firm "CS" with the
+// stored valuation date, and Load writes the demo's prices; the other two demo files (the
+// comma-separated and the OFX one) load under their firms, and a date typed at the prompt
+// lands on the demo entity's row.
+#include "app/startup/price_startup.h"
+#include "data/core/data_files.h"
+#include "data/core/sql_connection.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/desktop/chooser.h"
+#include "platform/vb/vb_clock.h"
+#include "prices/price_update.h"
+#include "shell/globals.h"
+#include "shell/ini_settings.h"
+#include "support/databases.h"
+#include "support/scripted.h"
+#include "ui/main/frmMVPrices.h"
+#include "ui/toolkit/frmEditBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace mv;
+
+namespace {
+
+class PriceDemoRoad : public ::testing::TestWithParam<db::Engine> {
+protected:
+    void SetUp() override {
+        if (GetParam() == db::Engine::MariaDB && !testsupport::TestDatabase::Available(db::Engine::MariaDB))
+            GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set";
+        ASSERT_TRUE(dir_.isValid());
+        qputenv("MARAVEL_PROGRAM_DIR", dir_.path().toUtf8());
+        qputenv("MARAVEL_WINDOWS_DIR", dir_.path().toUtf8());
+        // What scripts/run.sh puts into a new demo folder.
+        QDir demo(QStringLiteral(MARAVEL_SOURCE_DIR "/demo"));
+        ASSERT_TRUE(QFile::copy(demo.filePath("QMWIN.INI"), dir_.filePath("QMWIN.INI")));
+        QDir().mkpath(dir_.filePath("Downloads"));
+        for (const QString& f : QDir(demo.filePath("Downloads")).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(demo.filePath("Downloads/" + f), dir_.filePath("Downloads/" + f)));
+        ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral(MARAVELSQL_EXE)).dir().filePath("brokers.ini"),
+                                dir_.filePath("brokers.ini")));
+        QStringList args;
+        if (GetParam() == db::Engine::MariaDB) {
+            database_ = std::make_unique<testsupport::TestDatabase>(db::Engine::MariaDB);
+            args << "--mariadb" << database_->ConnectString() << dir_.path()
+                 << QStringLiteral(MARAVEL_SOURCE_DIR "/schema/mariadb.sql");
+        } else {
+            args << dir_.path() << QStringLiteral(MARAVEL_SOURCE_DIR "/schema/sqlite.sql");
+        }
+        QProcess setup;
+        setup.start(QStringLiteral(MARAVEL_DEMO_SETUP_EXE), args);
+        ASSERT_TRUE(setup.waitForFinished(60000));
+        ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
+        InstallPriceProgramHooks();
+        frmMVPrices::Services().endProgram = [this] { ++ended_; };
+    }
+    void TearDown() override {
+        delete frmMVPrices::Current();
+        frmMVPrices::Services() = frmMVPrices::ServicesSet();
+        ResetSQLConnection();
+        ResetProgramGlobals();
+    }
+    QByteArray PriceFile() {
+        QFile f(PriceImportFilePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    }
+    QString EvalDate(long entity) {
+        CheckConnection();
+        db::Recordset rs(SQLConn());
+        rs.Open("SELECT Last_Eval_Date FROM Entity WHERE Entity_No = " + QString::number(entity));
+        if (rs.Eof() || rs.IsNull("Last_Eval_Date")) return "NULL";
+        return rs.Value("Last_Eval_Date").toDate().toString(Qt::ISODate);
+    }
+    // A window of a new run of the program on the demo, with the firm stored before it.
+    frmMVPrices* Run(const QString& firm) {
+        if (!firm.isEmpty()) WriteQMWinIni("Maravel Prices", "Broker", firm);
+        delete frmMVPrices::Current();
+        EXPECT_TRUE(PriceStartUp("1 031726 1 qmsqlini=" + dir_.filePath("qmsql.ini")));
+        return frmMVPrices::Current();
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<testsupport::TestDatabase> database_;
+    int ended_ = 0;
+};
+
+} // namespace
+
+TEST_P(PriceDemoRoad, EveryDemoPriceFileLoadsOnTheFirstRun) {
+    testsupport::ScopedPrompter prompter;
+    const QString downloads = dir_.filePath("Downloads");
+    const struct {
+        const char* firm;
+        const char* file;
+        QByteArray prices;
+    } cases[] = {
+        {"", "CS031726.pri",
+         "\"ACME\", 42.17 ,260317, 6 ,\"ACME CORP\"\r\n\"GLBX\", 118.5 ,260317, 6 ,\"GLOBEX INDEX FUND\"\r\n"
+         "\"IBM\", 251.03 ,260317, 6 ,\"INTL BUSINESS MACHINES\"\r\n"},
+        {"BAA", "BAAPRI_20260317.csv", "\"ACME\", 42.17 ,260317, 20 ,\r\n\"GLBX\", 118.5 ,260317, 20 ,\r\n"},
+        {"OFX", "fx031726.ofx",
+         "\"ACME\", 42.17 ,260317, 12 ,\"ACME Corp\"\r\n\"GLBX\", 118.5 ,260317, 12 ,\"Globex Index Fund\"\r\n"},
+    };
+    int runs = 0;
+    for (const auto& c : cases) {
+        frmMVPrices* w = Run(c.firm);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->txtMVPrices[0]->text(), "Mar 17 26") << c.file;
+        EXPECT_EQ(w->lblFileName[0]->text(), downloads + "/" + c.file);
+        QTest::mouseClick(w->cmdMVPrices[4], Qt::LeftButton);
+        EXPECT_EQ(PriceFile(), c.prices) << c.file;
+        EXPECT_EQ(ended_, ++runs) << c.file;
+    }
+    EXPECT_TRUE(prompter.Boxes().empty());
+    // A stored date is no typed one: the program never needed the books.
+    EXPECT_FALSE(SQLConnected());
+    EXPECT_EQ(EvalDate(1), "NULL");
+}
+
+TEST_P(PriceDemoRoad, ADateTypedAtThePromptLandsOnTheDemoEntity) {
+    testsupport::ScopedPrompter prompter;
+    vb::FakeClock clock{QDateTime(QDate(2026, 3, 18), QTime(9, 0))};
+    desk::ScriptedChooser chooser;
+    chooser.Install();
+    chooser.OpenFile(std::nullopt);
+    frmMVPrices* w = Run(QString());
+    ASSERT_NE(w, nullptr);
+    w->txtMVPrices[0]->setText(QString());
+    w->lblFileName[0]->setText(dir_.filePath("Downloads/CS031726.pri"));
+    QTimer answer;
+    answer.setInterval(1);
+    QString offered;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* box = dynamic_cast<frmEditBox*>(top); box && box->isVisible()) {
+                offered = box->txtEditField[0]->text();
+                box->txtEditField[0]->setText("Mar 16 26");
+                box->cmdEditBox[1]->click();
+            }
+    });
+    answer.start();
+    w->mnuFileLoad->trigger();
+    answer.stop();
+    EXPECT_EQ(offered, "Mar 17 26"); // yesterday
+    EXPECT_EQ(EvalDate(1), "2026-03-16");
+    EXPECT_EQ(GetEvaluationDate(), "031626");
+    // The lines carry their own date; the typed one is the valuation date of the books.
+    EXPECT_TRUE(PriceFile().startsWith("\"ACME\", 42.17 ,260317, 6 ,"));
+    EXPECT_EQ(ended_, 1);
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PriceDemoRoad, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                         [](const ::testing::TestParamInfo<db::Engine>& info) {
+                             return info.param == db::Engine::MariaDB ? std::string("MariaDB") : std::string("SQLite");
+                         });

@@ -1,0 +1,126 @@
+// Signing on at start-up against the real user-profile store, through the program's own hooks:
+// who may start the program, and the menu rights that follow the signed-on user.
+#include "app/startup/program_hooks.h"
+#include "app/startup/startup.h"
+#include "engine/reader_hooks.h"
+#include "platform/grid/flex_grid.h"
+#include "shell/base64.h"
+#include "shell/program_end.h"
+#include "support/core_db.h"
+#include "support/scripted.h"
+#include "ui/main/frmMVTrn.h"
+#include "users/user_profiles.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace mv;
+
+namespace {
+
+class SignOnWithStore : public testsupport::CoreDbTest {
+protected:
+    void SetUp() override {
+        CoreDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        frmMVTrn::SetExitHandler([] {});
+        InstallProgramHooks();
+        // No file window: the start-up leaves the main window without a statement.
+        TrnReaderHooks().showFileWindow = nullptr;
+        ResetUserProfiles();
+        Exec("INSERT INTO Entity (Entity_No, Entity_Name, Calendar, Active_Month, Start_Month, End_Month) "
+             "VALUES (1, 'Demo Household', 'JanFebMarAprMayJunJulAugSepOctNovDec2026', 3, 1, 12)");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_SOURCE_DIR "/src/users/Userprofile.ini"),
+                                QDir(ProgramFolder()).filePath("Userprofile.ini")));
+        // The store: ADMIN, Anna (everything but About), Dora (disabled), Carl (may not run it).
+        SetAdminPassword("Boss");
+        ASSERT_TRUE(CreateUserProfiles());
+        vb::FlexGrid& g = PermissionGrid();
+        const auto add = [&](const QString& name, const QString& password, bool disabled) {
+            AddNewUserColumns();
+            const long c = EditUserCol();
+            SetUserNameofCol(g, c, name);
+            SetUserPasswordofCol(g, c, password);
+            SetUserDisabledofCol(g, c, disabled ? 1 : 0);
+            return c;
+        };
+        const long anna = add("Anna", "tulip", false);
+        add("Dora", "tulip", true);
+        const long carl = add("Carl", "tulip", false);
+        for (int r = 4; r < g.Rows(); ++r) {
+            if (g.TextMatrix(r, 2) == "809") g.SetCellChecked(r, int(anna), vb::flexUnchecked);
+            if (g.TextMatrix(r, 2) == "208") g.SetCellChecked(r, int(carl) + 1, vb::flexUnchecked);
+        }
+        ASSERT_TRUE(SaveUserProfiles());
+        ResetUserProfiles(); // the program starts with nothing in memory
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            w->hide();
+        frmMVTrn::SetExitHandler(nullptr);
+        ResetUserProfiles();
+        CoreDbTest::TearDown();
+    }
+    QString Line(const QString& user, const QString& password) const {
+        return "1 3 1 2026 " + user + " " + Base64Encode(password) + " \"qmsqlini=" + ProgramFolder() +
+               "/qmsql.ini\"";
+    }
+    frmMVTrn* ShownMainWindow() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = dynamic_cast<frmMVTrn*>(w); m && m->isVisible()) return m;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_P(SignOnWithStore, OnlyAKnownEnabledUserWithTheRunRightGetsIn) {
+    const struct {
+        const char* user;
+        const char* password;
+        const char* refusal; // the start of the box that ends the program, or null
+    } cases[] = {
+        {"anna", "wrong", "User name:\r\nanna\r\nis not valid."},
+        {"nobody", "tulip", "User name:\r\nnobody\r\nis not valid."},
+        {"Dora", "tulip", "User name:\r\nDora\r\nis not valid."},
+        {"Carl", "TULIP", "User does not have permission to run Maravel Transactions"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        ResetUserProfiles();
+        testsupport::ScopedPrompter prompter;
+        testsupport::EndProgramCatcher catcher;
+        prompter.Answer(vb::vbOK);
+        EXPECT_THROW(StartUp(Line(c.user, c.password)), ProgramEnded);
+        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        EXPECT_TRUE(prompter.LastBox().prompt.startsWith(c.refusal)) << prompter.LastBox().prompt.toStdString();
+        EXPECT_FALSE(prompter.LastBox().prompt.contains("tulip"));
+    }
+}
+
+TEST_P(SignOnWithStore, TheSignedOnUsersRightsSetTheMenus) {
+    testsupport::ScopedPrompter prompter;
+    ASSERT_TRUE(StartUp(Line("ANNA", "Tulip")));
+    EXPECT_EQ(CurUserName(), "ANNA");
+    EXPECT_EQ(CurUserViewCol(), 8);
+    frmMVTrn* w = ShownMainWindow();
+    ASSERT_NE(w, nullptr);
+    auto* about = w->findChild<QAction*>("mnuHelpAbout");
+    auto* email = w->findChild<QAction*>("mnuHelpSendEmail");
+    ASSERT_NE(about, nullptr);
+    ASSERT_NE(email, nullptr);
+    EXPECT_FALSE(about->isEnabled());
+    EXPECT_TRUE(email->isEnabled());
+    // Only the administrator manages the user profiles.
+    auto* manage = w->findChild<QAction*>("mnuManageUserProfiles");
+    ASSERT_NE(manage, nullptr);
+    EXPECT_FALSE(manage->isEnabled());
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+MARAVEL_DB_ENGINES(SignOnWithStore);
