@@ -1,5 +1,5 @@
 #include "shell/number_entry.h"
-#include "ui/toolkit/toolkit_hooks.h"
+#include "shell/program_end.h"
 
 #include "support/scripted.h"
 
@@ -92,7 +92,10 @@ TEST(PutSpreadText, AbortAndIgnoreReportToTheCaller) {
     // Called while posting, the helper must not end the program: it tells its caller.
     testsupport::ScopedPrompter p;
     int exits = 0;
-    Hooks().exitProgram = [&] { ++exits; };
+    SetEndProgramHandler([&] {
+        ++exits;
+        throw ProgramEnded{};
+    });
     vb::SpreadGrid g;
     g.SetMaxRows(2);
     p.Answer(vb::vbAbort);
@@ -102,7 +105,7 @@ TEST(PutSpreadText, AbortAndIgnoreReportToTheCaller) {
     EXPECT_EQ(PutSpreadText(g, 1, 1, "fits"), TrapOutcome::Done);
     EXPECT_EQ(exits, 0);
     EXPECT_EQ(p.Boxes().size(), 2u);
-    ResetToolkitHooks();
+    SetEndProgramHandler(nullptr);
 }
 
 TEST(GetSpreadCellVar, ReadsText) {
