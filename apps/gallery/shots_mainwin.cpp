@@ -49,3 +49,13 @@ GALLERY_SHOT(frmMVTrnLoaded, "frmMVTrn-loaded") {
     w->mnuFileOpen->trigger();
     return w;
 }
+
+GALLERY_SHOT(frmMVTrnDefaultSize, "frmMVTrn-default-size") {
+    // The window at the size it first opens with (no stored position): both grids show rows.
+    mv::frmMVTrn* w = MainWindow();
+    if (!w) return nullptr;
+    w->setProperty("galleryKeep", true);
+    w->resize(900, 640);
+    w->show();
+    return w;
+}

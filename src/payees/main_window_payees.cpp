@@ -168,7 +168,9 @@ bool MainWindowStepPayee(int direction, int kind, QString& text, long& number) {
 
 void MainWindowRunPayeeMenu(int command, const QString& title, long payNo) {
     CurPay.Pay_No = qint32(payNo);
-    RunPayeeMenu(qint16(command), CaptionText(title));
+    // The main window hands over its menu item's caption as plain text already: stripping it
+    // again would take the "&" of "Name & Address" for an access key and drop it.
+    RunPayeeMenu(qint16(command), title);
 }
 
 } // namespace mv

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QTextDocument>
@@ -454,6 +455,19 @@ QString LabelShows(const QLabel* label) {
     // A plain label draws '&' as the access key only when it has a buddy.
     if (label->buddy()) return Bare(t);
     return t;
+}
+
+bool HeaderTextFits(QTableView* view, int col) {
+    QHeaderView* header = view->horizontalHeader();
+    const QString text = view->model()->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+    QFont font = header->font();
+    const QVariant own = view->model()->headerData(col, Qt::Horizontal, Qt::FontRole);
+    if (own.canConvert<QFont>()) font = own.value<QFont>();
+    const QFontMetrics fm(font);
+    int widest = 0;
+    for (const QString& line : text.split('\n')) widest = std::max(widest, fm.horizontalAdvance(line));
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    return widest + 2 * margin <= header->sectionSize(col);
 }
 
 bool TextFits(const QWidget* w, const QString& text, int spare) {

@@ -53,6 +53,9 @@ void ClickHeader(QTableView* view, int col);
 void DoubleClickHeader(QTableView* view, int col);
 // The texts the horizontal header shows, hidden columns left out.
 QStringList HeaderShows(QTableView* view);
+// True when the column's header section is wide enough for its whole text (each line of it)
+// with the header's font and the style's margins: nothing cut or elided.
+bool HeaderTextFits(QTableView* view, int col);
 
 // ---- keys and text
 // Presses a key on the widget that has the focus inside the window (or the window).

@@ -296,6 +296,7 @@ void FillActListWindow(frmActList& window, const ActListTableT& table, const std
     }
     grid.SetRedraw(false);
     SortActListbyMethod(grid, sortMethod, position);
+    window.FitTextColumns();
     grid.SetRedraw(true);
     if (count > 0) {
         if (position < 1)

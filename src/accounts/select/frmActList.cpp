@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -232,6 +233,21 @@ void frmActList::ResetActListColumns() {
     ShowCurrentRow();
 }
 
+void frmActList::FitTextColumns() {
+    vb::FlexGrid& g = *flexActList;
+    const QFontMetrics cells(flexActListView->font());
+    const QFontMetrics header(flexActListView->horizontalHeader()->font());
+    constexpr int kPadPx = 10; // the cell's margins and grid line
+    for (int col : {4, 5}) {
+        if (g.ColWidth(col) != DefaultColWidth(col)) continue; // the user's own width stays
+        int widest = header.horizontalAdvance(g.TextMatrix(0, col));
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.RowHidden(r)) widest = std::max(widest, cells.horizontalAdvance(g.TextMatrix(r, col)));
+        const int twips = (widest + kPadPx) * vb::TwipsPerPixel;
+        if (twips > g.ColWidth(col)) g.SetColWidth(col, twips);
+    }
+}
+
 void frmActList::LoadSettings() {
     vb::FlexGrid& g = *flexActList;
     g.SetRedraw(false);
@@ -318,7 +334,9 @@ void frmActList::ShowCurrentRow() {
     const QModelIndex index =
         flexActListView->model()->index(row - g.FixedRows(), std::clamp(g.Col(), 0, g.Cols() - 1));
     flexActListView->setCurrentIndex(index);
-    flexActListView->scrollTo(index);
+    // A list chosen by rows: the row comes into sight with its account name, whatever column
+    // is current (a wide symbol or format column must not push the names out of view).
+    flexActListView->scrollTo(flexActListView->model()->index(index.row(), 0));
 }
 
 void frmActList::UpdatePopupChecks() {

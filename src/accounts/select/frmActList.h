@@ -57,6 +57,9 @@ public:
     void ApplyColSort();
     void HideColumn(int col);
     void ResetActListColumns();
+    // Widens the symbol and format columns, where they still have their design width, to the
+    // widest text they hold, so that a CUSIP or a long format name shows whole.
+    void FitTextColumns();
     void ShowAllColumns();
     void FindInActList(bool findNext);
     void PrintActList();

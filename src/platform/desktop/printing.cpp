@@ -35,6 +35,10 @@ std::unique_ptr<QPrinter> DefaultPrinter() {
     return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
 }
 
+bool PrinterInstalled() {
+    return bool(Factory()) || !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
 void SetPrinterFactory(PrinterFactory factory) {
     Factory() = std::move(factory);
 }

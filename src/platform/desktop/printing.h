@@ -24,6 +24,8 @@ using PrinterFactory = std::function<std::unique_ptr<QPrinter>()>;
 
 // The system's default printer, or what the installed factory makes.
 std::unique_ptr<QPrinter> DefaultPrinter();
+// True when the system has a printer to print on (or a printer maker is installed).
+bool PrinterInstalled();
 // Replaces the default printer's maker; nullptr restores the system's.
 void SetPrinterFactory(PrinterFactory factory);
 // Sends the printer's output to a PDF file.

@@ -793,7 +793,12 @@ void frmMVPrices::SaveWindowSettings() {
     SaveFirmExt(id, kPriceTransactionSW, ShownFileExt());
     const QString acct = GetBrokerAcctNo();
     if (acct.trimmed().isEmpty()) return;
-    SaveDatemmddyy(acct, GetTrnDateFrom());
+    // Closed without a load the engine has no date: the date the user chose here is kept for
+    // the next start instead of wiping the stored one, and so is the firm chosen.
+    QString from = GetTrnDateFrom();
+    if (from.trimmed().isEmpty()) from = DateToMMDDYY(txtMVPrices[0]->text()).trimmed();
+    if (!from.trimmed().isEmpty()) SaveDatemmddyy(acct, from);
+    SaveBroker(acct, id);
     SaveToDate(acct, DateToMMDDYY(txtMVPrices[1]->text()).trimmed());
 }
 
@@ -1063,7 +1068,8 @@ void frmMVPrices::LoadStatementFile(const QString& brokerId, const QString& mmdd
         int refused = 0;
         SetTrnFileName(path, refused);
         failed = refused != 0;
-        SetEvaluationDate(mmddyy);
+        // A file chosen without a date (its name holds none) leaves the stored date alone.
+        if (!mmddyy.trimmed().isEmpty()) SetEvaluationDate(mmddyy);
         if (failed) return;
         SetTrnDateFrom(mmddyy);
         QString to = txtMVPrices[1]->text();

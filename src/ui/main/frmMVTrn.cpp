@@ -1171,8 +1171,20 @@ void frmMVTrn::LayoutMainWindow() {
     const int innerW = m_area->width();
     const int availTw = m_area->height() * kTwips;
     const int hTw = picSplit->height() * kTwips;
-    const int splitTw = int(std::floor(double(SplitPercent) * RoundEven(availTw - hTw - hTw / 2.0) / 100.0));
+    int splitTw = int(std::floor(double(SplitPercent) * RoundEven(availTw - hTw - hTw / 2.0) / 100.0));
     const int gridTopTw = 240;
+    // Each grid keeps its header and a few rows in sight whatever the share says, as long as
+    // the room holds both: at the default size the share alone leaves the existing grid no
+    // more than its header row. The stored share itself is not changed.
+    const auto gridFloorPx = [](const vb::SpreadView* v) {
+        constexpr int kRowsKept = 3;
+        return v->horizontalHeader()->sizeHint().height() + kRowsKept * v->verticalHeader()->defaultSectionSize() +
+               v->horizontalScrollBar()->sizeHint().height() + 2 * v->frameWidth();
+    };
+    const int reviewFloorTw = (px(gridTopTw) + gridFloorPx(grdMVTrn)) * kTwips;
+    const int existingFloorTw = (px(gridTopTw) + gridFloorPx(grdQMTrn)) * kTwips;
+    if (availTw - hTw - splitTw < existingFloorTw && availTw - hTw - existingFloorTw >= reviewFloorTw)
+        splitTw = availTw - hTw - existingFloorTw;
     fraGrd->setGeometry(0, 0, innerW, m_area->height());
     grdMVTrn->setGeometry(0, px(gridTopTw), innerW, std::max(0, px(splitTw) - px(gridTopTw)));
     const int p = RoundEven(5.0 * kTwips);

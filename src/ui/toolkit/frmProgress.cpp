@@ -4,6 +4,7 @@
 #include "shell/forms.h"
 
 #include <QCloseEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,6 +28,8 @@ frmProgress::frmProgress(QWidget* parent) : QDialog(parent) {
         f.setBold(true);
         lblProgress[i]->setFont(f);
         lblProgress[i]->setMinimumWidth(4515 / TwipsPerPixel - 20);
+        // A long document name wraps rather than being cut at the window's edges.
+        if (i < 3) lblProgress[i]->setWordWrap(true);
         layout->addWidget(lblProgress[i]);
     }
     lblProgress[3]->setText(QStringLiteral("%"));
@@ -56,6 +59,15 @@ frmProgress::~frmProgress() = default;
 
 bool frmProgress::CancelRequested() const {
     return vb::Val(cmdCancel->property("Tag").toString()) > 0;
+}
+
+void frmProgress::FitTexts() {
+    QLayout* l = layout();
+    if (!l) return;
+    l->invalidate();
+    l->activate();
+    const int need = l->hasHeightForWidth() ? l->totalHeightForWidth(width()) : l->totalSizeHint().height();
+    if (need > height()) resize(width(), need);
 }
 
 void frmProgress::RequestCancel() {

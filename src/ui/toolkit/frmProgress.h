@@ -23,6 +23,8 @@ public:
 
     // True when the Tag of cmdCancel holds a cancel request.
     bool CancelRequested() const;
+    // Grows the window's height so that every line shows whole (long lines wrap).
+    void FitTexts();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -7,7 +7,10 @@
 #include "ui/toolkit/flex_helpers.h"
 #include "ui/toolkit/progress.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrinter>
@@ -352,10 +355,67 @@ public:
 
 } // namespace
 
+// A name for a document's PDF file: the document's name without the characters a file name
+// cannot hold.
+QString PdfFileNameFor(const QString& document) {
+    QString name = document.simplified();
+    static const QString kBad = QStringLiteral("\\/:*?\"<>|");
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (kBad.contains(name[i])) name[i] = QLatin1Char('-');
+    if (name.isEmpty()) name = QStringLiteral("Printout");
+    return name + QStringLiteral(".pdf");
+}
+
+namespace {
+
+// Without a printer on the system the pages go to a PDF file the user names, or to the print
+// preview (from which the system's own print dialog can still write them to a file). Returns
+// false only when printing was asked for and failed (the error box has been shown).
+bool PrintWithoutPrinter(QPrinter& printer, const QString& document,
+                         const std::function<desk::PrintResult(QPrinter&, const PrintPageReport&)>& print) {
+    const QString crlf = QStringLiteral("\r\n");
+    const int answer = vb::MsgBox(QStringLiteral("No printer is installed.") + crlf + crlf +
+                                      QStringLiteral("Yes: save the pages as a PDF file.") + crlf +
+                                      QStringLiteral("No: show them in the print preview."),
+                                  vb::vbYesNoCancel | vb::vbQuestion);
+    const QString proposed =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(PdfFileNameFor(document));
+    if (answer == vb::vbNo) {
+        desk::SetPdfOutput(printer, proposed);
+        desk::CurrentChooser().ShowPrintPreview(
+            printer, [&](QPrinter* p) { print(*p, nullptr); }, QStringLiteral("Print Preview - ") + document);
+        return true;
+    }
+    if (answer != vb::vbYes) return true;
+    desk::FileDialogRequest request;
+    request.title = QStringLiteral("Print to PDF File");
+    request.filter = QStringLiteral("PDF Files (*.pdf)|*.pdf");
+    request.initialDir = QFileInfo(proposed).absolutePath();
+    request.fileName = QFileInfo(proposed).fileName();
+    request.defaultExt = QStringLiteral("pdf");
+    const auto chosen = desk::CurrentChooser().ChooseSaveFile(request);
+    if (!chosen || chosen->path.isEmpty()) return true; // cancelled: nothing printed, no failure
+    desk::SetPdfOutput(printer, desk::WithDefaultExtension(chosen->path, request.defaultExt));
+    PrintProgress progress(document);
+    const desk::PrintResult r = print(printer, progress.Report());
+    if (!r.ok) vb::MsgBox(ErrorNumberText(r.errorNumber), vb::vbOKOnly);
+    return r.ok;
+}
+
+} // namespace
+
 void InstallGridPrinting() {
     vb::SpreadGrid::defaultPrint = [](vb::SpreadGrid& grid) {
         std::unique_ptr<QPrinter> printer = desk::DefaultPrinter();
-        PrintProgress progress(grid.PrintAbortMsg().isEmpty() ? grid.PrintSettings().jobName : grid.PrintAbortMsg());
+        const QString document =
+            grid.PrintAbortMsg().isEmpty() ? grid.PrintSettings().jobName : grid.PrintAbortMsg();
+        if (printer && !desk::PrinterInstalled()) {
+            const QString name = grid.PrintSettings().jobName.isEmpty() ? document : grid.PrintSettings().jobName;
+            return PrintWithoutPrinter(*printer, name, [&grid](QPrinter& p, const PrintPageReport& report) {
+                return PrintSpreadOn(grid, p, nullptr, report);
+            });
+        }
+        PrintProgress progress(document);
         desk::PrintResult r = printer ? PrintSpreadOn(grid, *printer, nullptr, progress.Report())
                                       : PrinterError("no printer");
         if (!r.ok) vb::MsgBox(ErrorNumberText(r.errorNumber), vb::vbOKOnly);
@@ -364,6 +424,11 @@ void InstallGridPrinting() {
     vb::FlexGrid::defaultPrint = [](vb::FlexGrid& grid, const QString& docName, bool showDialog) {
         std::unique_ptr<QPrinter> printer = desk::DefaultPrinter();
         if (!printer) return false;
+        // The print dialog offers a file of its own; without it and without a printer, ask.
+        if (!showDialog && !desk::PrinterInstalled())
+            return PrintWithoutPrinter(*printer, docName, [&grid, &docName](QPrinter& p, const PrintPageReport& report) {
+                return PrintFlexOn(grid, p, docName, nullptr, report);
+            });
         if (showDialog && !desk::CurrentChooser().ChoosePrinter(*printer, docName)) return true;
         PrintProgress progress(docName);
         return PrintFlexOn(grid, *printer, docName, nullptr, progress.Report()).ok;

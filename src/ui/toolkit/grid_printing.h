@@ -51,9 +51,13 @@ desk::PrintResult PrintSpreadOn(const vb::SpreadGrid& grid, QPrinter& printer,
 desk::PrintResult PrintFlexOn(const vb::FlexGrid& grid, QPrinter& printer, const QString& docName,
                               std::vector<GridPage>* pages = nullptr, const PrintPageReport& report = nullptr);
 
+// The proposed PDF file name for a document printed with no printer installed.
+QString PdfFileNameFor(const QString& document);
+
 // Makes every sheet print on the default printer and every flexible grid on the printer the
 // print dialog chooses (a cancelled dialog prints nothing and is no failure). The progress
-// window shows the pages as they go; its Cancel stops the print run.
+// window shows the pages as they go; its Cancel stops the print run. With no printer on the
+// system, the user chooses a PDF file for the pages or looks at them in the print preview.
 void InstallGridPrinting();
 
 } // namespace mv

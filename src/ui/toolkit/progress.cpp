@@ -80,6 +80,7 @@ void ShowProgress(const QString& caption, const QString& line1, const QString& l
              frmProgress* w = Window();
              w->cmdCancel->setProperty("Tag", QStringLiteral("0"));
              w->cmdCancel->setEnabled(true);
+             w->FitTexts();
              w->show();
          }},
         {'E', [&] { Window()->repaint(); }},

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -68,8 +69,19 @@ TEST_P(ActListWindowTest, FirstUseOfSelectAccount) {
         for (int c = 0; c < 16; ++c) {
             EXPECT_EQ(g.TextMatrix(0, c), headers[c]);
             EXPECT_EQ(g.ColHidden(c), c >= 6) << c;
-            if (c < 6) {
+            if (c < 4) {
                 EXPECT_EQ(g.ColWidth(c), widths[c]);
+            } else if (c < 6) {
+                // The symbol and format columns grow from their design width to their widest
+                // text, so a CUSIP or a long format name is never cut.
+                EXPECT_GE(g.ColWidth(c), widths[c]);
+                const QFontMetrics fm(w->flexActListView->font());
+                for (int r = 1; r < g.Rows(); ++r) {
+                    if (g.RowHidden(r)) continue;
+                    EXPECT_LE(fm.horizontalAdvance(g.TextMatrix(r, c)) + 6, w->flexActListView->columnWidth(c))
+                        << g.TextMatrix(r, c).toStdString();
+                }
+                EXPECT_TRUE(hands::HeaderTextFits(w->flexActListView, c)) << c;
             }
             EXPECT_EQ(w->flexActListView->isColumnHidden(c), c >= 6) << c;
         }

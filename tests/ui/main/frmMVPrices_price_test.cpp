@@ -12,7 +12,9 @@
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
 #include "support/scripted.h"
+#include "ui/toolkit/dialog_driver.h"
 #include "ui/toolkit/frmEditBox.h"
+#include "ui/toolkit/frmListbox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -186,6 +189,40 @@ TEST_F(PriceWindow, LoadConvertsTheShownFileStoresTheDateAndEndsTheProgram) {
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "MultiSelect"), "0");
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "StatusBar"), "1");
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "TBPreference"), "Open:Lo&ad:Ca&lendar:Help:Close:");
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+TEST_F(PriceWindow, TheFirmAndDateOfTheFirstRunFillTheFileLineAtTheNextStart) {
+    testsupport::ScopedPrompter prompter;
+    WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
+    WriteQMWinIni("Maravel Prices", "PathBAA", downloads);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_SOURCE_DIR "/demo/Downloads/BAAPRI_20260317.csv"),
+                            downloads + "/BAAPRI_20260317.csv"));
+    // The first run: no date stored; the user changes the firm, types the date and loads.
+    frmMVPrices* w = Open();
+    EXPECT_EQ(w->txtMVPrices[0]->text(), "");
+    EXPECT_EQ(w->lblFileName[0]->text(), "");
+    dialogtest::Driver<frmListbox> list;
+    list.Then([](frmListbox* l) {
+        const auto found = l->lstListBox->findItems("ByAllAccounts - Custodial Integrator", Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        l->lstListBox->setCurrentItem(found[0]);
+        QTest::keyClick(l->lstListBox, Qt::Key_Return);
+    });
+    QTest::mouseClick(w->cmdMVPrices[5], Qt::LeftButton);
+    ASSERT_EQ(list.Shown(), 1);
+    w->txtMVPrices[0]->setFocus();
+    QTest::keyClicks(w->txtMVPrices[0], "Mar 17 26");
+    ASSERT_EQ(w->lblFileName[0]->text(), downloads + "/BAAPRI_20260317.csv");
+    QTest::mouseClick(w->cmdMVPrices[4], Qt::LeftButton);
+    EXPECT_EQ(ended, 1);
+    // The next start: firm, date and file are on the window at once, Load ready.
+    w = Open();
+    EXPECT_EQ(w->SelectedBrokerId(), "BAA");
+    EXPECT_EQ(w->txtMVPrices[0]->text(), "Mar 17 26");
+    EXPECT_EQ(w->lblFileName[0]->text(), downloads + "/BAAPRI_20260317.csv");
+    EXPECT_TRUE(w->cmdMVPrices[4]->isEnabled());
+    EXPECT_EQ(w->sbrPanel1->text(), "");
     EXPECT_TRUE(prompter.Boxes().empty());
 }
 

@@ -10,6 +10,7 @@
 #include "platform/desktop/chooser.h"
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
+#include "support/hands.h"
 #include "support/scripted.h"
 #include "ui/main/frmMVTrn.h"
 #include "ui/toolkit/dialog_driver.h"
@@ -211,6 +212,65 @@ TEST_F(FileWindow, ChangeFirmChecksItsRightButTheFirstChoiceIsAllowed) {
     EXPECT_EQ(list.Shown(), 1);
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_EQ(prompter.Boxes()[0].prompt, "Permission is not allowed.");
+}
+
+TEST_F(FileWindow, TheFirmAndDateChosenAtTheFirstStartFillTheFileLineAtTheNextStart) {
+    testsupport::ScopedPrompter prompter;
+    // The first start: the folder is known, nothing else. The firm list opens at load; the
+    // user picks the firm, types the date and closes the window without loading.
+    WriteQMWinIni("Test Books", "PathOFX", downloads);
+    Touch("fx031526.ofx");
+    dialogtest::Driver<frmListbox> list;
+    list.Then([](frmListbox* l) {
+        const auto found = l->lstListBox->findItems("(any other OFX/QFX broker)", Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        l->lstListBox->setCurrentItem(found[0]);
+        QTest::keyClick(l->lstListBox, Qt::Key_Return);
+    });
+    ClearTrnFileName();
+    Run([&](frmMVPrices* w) {
+        EXPECT_EQ(w->lblFileName[0]->text(), "");
+        EXPECT_FALSE(w->cmdMVPrices[4]->isEnabled());
+        w->txtMVPrices[0]->setFocus();
+        QTest::keyClicks(w->txtMVPrices[0], "Mar 15 26");
+        EXPECT_TRUE(w->cmdMVPrices[4]->isEnabled());
+        ASSERT_TRUE(hands::ClickMenu(w, "File|Close"));
+    });
+    EXPECT_EQ(list.Shown(), 1);
+    EXPECT_EQ(GetTrnFileName(), "");
+    // The next start shows the firm, the date and the dated file at once, ready to load.
+    Run([&](frmMVPrices* w) {
+        EXPECT_EQ(w->lblBroker->text(), "(any other OFX/QFX broker)");
+        EXPECT_EQ(w->txtMVPrices[0]->text(), "Mar 15 26");
+        EXPECT_EQ(w->lblFileName[0]->text(), downloads + "/fx031526.ofx");
+        EXPECT_TRUE(w->cmdMVPrices[4]->isEnabled());
+        EXPECT_EQ(w->sbrPanel1->text(), "");
+        QTest::mouseClick(w->cmdMVPrices[4], Qt::LeftButton);
+    });
+    EXPECT_EQ(list.Shown(), 1); // not asked for the firm again
+    EXPECT_EQ(GetTrnFileName(), downloads + "/fx031526.ofx");
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+TEST_F(FileWindow, AFileLoadedWithoutADateKeepsTheStoredDates) {
+    testsupport::ScopedPrompter prompter;
+    Store("OFX", "031526");
+    WriteQMWinIni("Maravel Prices", "EvaluationMMDDYY", "031726");
+    const QString other = folders.dir.filePath("elsewhere");
+    QDir().mkpath(other);
+    QFile f(other + "/statement.ofx");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("OFXHEADER:100\r\n");
+    f.close();
+    desk::ScriptedChooser chooser;
+    chooser.Install();
+    chooser.OpenFile(other + "/statement.ofx");
+    ClearTrnFileName();
+    Run([&](frmMVPrices* w) { w->cmdMVPrices[2]->click(); });
+    EXPECT_EQ(GetTrnFileName(), other + "/statement.ofx");
+    // The price program's valuation date and the account's statement date stay.
+    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "EvaluationMMDDYY"), "031726");
+    EXPECT_EQ(LoadDatemmddyy("ACCT-2040"), "031526");
 }
 
 TEST_F(FileWindow, SignonForAFirmWithoutOFXHostIsRefused) {

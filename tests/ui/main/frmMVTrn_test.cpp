@@ -157,7 +157,9 @@ TEST_F(MainWindow, HasItsCaptionMenusPanesAndGrids) {
 
 TEST_F(MainWindow, EmptySettingsGiveTheDesignLayout) {
     frmMVTrn w;
-    w.resize(900, 700);
+    // Tall enough that the share alone leaves each grid its rows (a smaller window keeps a few
+    // rows of the existing grid in sight: DefaultSizeWindow).
+    w.resize(900, 1400);
     w.show();
     EXPECT_TRUE(w.mnuShowStatusBar->isChecked());
     EXPECT_FALSE(w.mnuViewInvestmentData->isChecked());

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -252,4 +253,71 @@ TEST(GridPrinting, PageReportStopsTheRun) {
     ASSERT_EQ(reports.size(), 3u);
     EXPECT_EQ(reports[0].first, 1);
     EXPECT_GT(reports[0].second, 3);
+}
+
+namespace {
+
+// The text of a PDF file as pdftotext reads it (empty when the tool or the file is missing).
+QString PdfText(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST(GridPrinting, WithoutAPrinterThePagesGoToAPdfFileOrThePreview) {
+    if (desk::PrinterInstalled()) GTEST_SKIP() << "this system has a printer";
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath("transactions");
+    const struct Case {
+        const char* what;
+        int answer;          // to "No printer is installed."
+        bool giveFile;       // the save dialog: a file, or Cancel
+        bool pdfWritten;
+        desk::DialogKind dialog;
+    } cases[] = {
+        {"a PDF file named", vb::vbYes, true, true, desk::DialogKind::Save},
+        {"the file dialog cancelled", vb::vbYes, false, false, desk::DialogKind::Save},
+        {"the print preview", vb::vbNo, false, false, desk::DialogKind::Preview},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(chosen + ".pdf");
+        testsupport::ScopedPrompter p;
+        desk::ScriptedChooser chooser;
+        chooser.Install();
+        if (c.dialog == desk::DialogKind::Save)
+            chooser.SaveFile(c.giveFile ? std::optional<QString>(chosen) : std::nullopt);
+        else
+            chooser.Preview(false);
+        vb::SpreadGrid g;
+        FillSheet(g);
+        g.SetPrintJobName("New Transactions: Demo");
+        p.Answer(c.answer);
+        PrintSpread(g, "Printing New Transactions");
+        // One question, never the printer error.
+        ASSERT_EQ(p.Boxes().size(), 1u);
+        EXPECT_TRUE(p.Boxes()[0].prompt.startsWith("No printer is installed."));
+        EXPECT_NE(p.Boxes()[0].prompt, ErrorNumberText(482));
+        ASSERT_EQ(chooser.Records().size(), 1u);
+        EXPECT_EQ(chooser.Records()[0].kind, c.dialog);
+        EXPECT_EQ(chooser.Pending(), 0u);
+        if (c.dialog == desk::DialogKind::Save) {
+            // The name proposed is the document's, made fit for a file name; ".pdf" is added.
+            EXPECT_EQ(chooser.Records()[0].file.fileName, "New Transactions- Demo.pdf");
+            EXPECT_EQ(chooser.Records()[0].file.defaultExt, "pdf");
+        } else {
+            EXPECT_EQ(chooser.Records()[0].title, "Print Preview - New Transactions: Demo");
+        }
+        EXPECT_EQ(QFile::exists(chosen + ".pdf"), c.pdfWritten);
+        if (c.pdfWritten) {
+            EXPECT_GE(PdfPages(chosen + ".pdf"), 2);
+            const QString text = PdfText(chosen + ".pdf");
+            EXPECT_TRUE(text.contains("r1c1")) << text.left(300).toStdString();
+            EXPECT_TRUE(text.contains("r120c5"));
+            EXPECT_FALSE(text.contains("r1c2")); // the hidden column stays off the pages
+        }
+    }
 }

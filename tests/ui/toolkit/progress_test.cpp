@@ -3,7 +3,9 @@
 #include "ui/toolkit/frmProgress.h"
 #include "ui/toolkit/progress.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -150,4 +152,20 @@ TEST_F(Progress, RetryAndIgnoreInTheShowErrorBox) {
     EXPECT_EQ(W()->lblProgress[0]->text(), "first");
     EXPECT_EQ(W()->lblProgress[1]->text(), "");
     EXPECT_TRUE(W()->isVisible());
+}
+
+TEST_F(Progress, ALongDocumentNameWrapsAndShowsWhole) {
+    // What a print run of the main window shows: its caption and the two grids' titles.
+    const QString name = "Printing Maravel Transactions - DEMO-1001 - /home/user/Downloads/fx031526.ofx  "
+                         "New Maravel Transactions";
+    ShowProgress("Printing", name, "");
+    ASSERT_NE(W(), nullptr);
+    QApplication::processEvents();
+    QLabel* line = W()->lblProgress[0];
+    EXPECT_EQ(line->text(), name);
+    // Within the window's width, and tall enough for every wrapped line.
+    EXPECT_LE(line->geometry().right(), W()->contentsRect().right());
+    EXPECT_GE(line->height(), line->heightForWidth(line->width()));
+    EXPECT_GT(line->height(), line->fontMetrics().height()); // more than one line
+    EXPECT_GE(W()->height(), W()->layout()->totalHeightForWidth(W()->width()));
 }

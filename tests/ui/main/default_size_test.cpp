@@ -1,0 +1,176 @@
+// The main window as a newcomer first sees it: at its default size both grids show rows, the
+// texts of its headers fit, and printing works on a system without a printer.
+#include "ui/main/frmMVTrn.h"
+
+#include "engine/engine_hooks.h"
+#include "engine/reader_hooks.h"
+#include "engine/stmt_context.h"
+#include "engine/trn_audit.h"
+#include "engine/trn_codes.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "platform/desktop/chooser.h"
+#include "platform/desktop/help_viewer.h"
+#include "platform/desktop/printing.h"
+#include "platform/grid/grid_views.h"
+#include "platform/grid/spread_grid.h"
+#include "shell/globals.h"
+#include "support/hands.h"
+#include "support/scripted.h"
+#include "ui/toolkit/grid_printing.h"
+
+#include <QAction>
+#include <cmath>
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <optional>
+#include <gtest/gtest.h>
+
+using namespace mv;
+
+namespace {
+
+const QByteArray kStatement = "\"A1\",\"dp\",\"03/15/2026\",\"\",\"\",\"\",\"10.00\",\"Acme Corp\",\"\",\"BRK\",\"\",\"\","
+                              "\"\",\"\",\"\",\"\"\r\n"
+                              "\"A1\",\"wd\",\"03/16/2026\",\"\",\"\",\"\",\"4.00\",\"Bank Fee\",\"\",\"BRK\",\"\",\"\","
+                              "\"\",\"\",\"\",\"\"\r\n"
+                              "\"A1\",\"dp\",\"03/17/2026\",\"\",\"\",\"\",\"2.50\",\"Interest\",\"\",\"BRK\",\"\",\"\","
+                              "\"\",\"\",\"\",\"\"\r\n";
+
+class DefaultSizeWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        qputenv("MARAVEL_PROGRAM_DIR", dir.path().toUtf8());
+        qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
+        savedOptionsFile = OptionsFileName;
+        OptionsFileName = dir.filePath("Test.mvo");
+        frmMVTrn::SetExitHandler([] {});
+        help.Install();
+        CurMonthNo = 3;
+        ResetTrnEngineHooks();
+        EngineLoaders().actIdxReadAll = [](std::vector<qint32>& l) { l.assign(1, 0); };
+        EngineLoaders().payIdxReadAll = [](std::vector<qint32>&) {};
+        EngineLoaders().maxActNo = [] { return 50L; };
+        InitTrnEngine(5, 3);
+        LoadTrnCodes();
+        SetJournalAccountAccess([](long) { return std::optional<JournalAccountInfo>(); },
+                                [](long, const QString&) { return true; });
+        ResetTrnAudit();
+        statement = dir.filePath("stmt.unp");
+        QFile f(statement);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kStatement);
+        InstallGridPrinting();
+    }
+    void TearDown() override {
+        frmMVTrn::SetExitHandler(nullptr);
+        ResetTrnEngineHooks();
+        TrnReaderHooks().showFileWindow = nullptr;
+        ResetTrnAudit();
+        ResetStmtContext();
+        ResetTrnEngine();
+        ReviewGrid().Reset();
+        ExistingGrid().Reset();
+        vb::SpreadGrid::defaultPrint = nullptr;
+        vb::FlexGrid::defaultPrint = nullptr;
+        OptionsFileName = savedOptionsFile;
+    }
+    // File > Open with the statement above, the summary after a load switched off.
+    void Open(frmMVTrn& w) {
+        const QString path = statement;
+        TrnReaderHooks().showFileWindow = [path] {
+            int failed = 0;
+            SetTrnFileName(path, failed);
+            SetBrokerId("TA");
+            SetBrokerAcctNo("A1");
+        };
+        w.mnuFileOpen->setEnabled(true); // no file window here to enable it
+        w.mnuViewTransSummaryAfterLoad->setChecked(false);
+        ASSERT_TRUE(hands::ClickMenu(&w, "File|Open Maravel File..."));
+        ASSERT_EQ(ReviewGrid().DataRowCnt(), 3);
+    }
+    // Existing transactions as the engine shows them once it has read the books.
+    static void FillExisting(int rows) {
+        auto& e = ExistingGrid();
+        e.SetMaxRows(rows);
+        for (int r = 1; r <= rows; ++r) {
+            e.SetCellRaw(1, r, QString("03/%1/2026").arg(r, 2, 10, QChar('0')));
+            e.SetCellRaw(2, r, QString("Existing %1").arg(r));
+        }
+        e.SetVisible(true);
+    }
+    // The rows whose whole height the view shows.
+    static int RowsInSight(const vb::SpreadView* v) {
+        const int rowHeight = v->verticalHeader()->defaultSectionSize();
+        return rowHeight > 0 ? v->viewport()->height() / rowHeight : 0;
+    }
+
+    QTemporaryDir dir;
+    QString statement, savedOptionsFile;
+    desk::RecordingHelpViewer help;
+    testsupport::ScopedPrompter prompter;
+};
+
+} // namespace
+
+TEST_F(DefaultSizeWindow, BothGridsShowSeveralRowsAtTheDefaultSize) {
+    frmMVTrn w;
+    EXPECT_EQ(w.size(), QSize(900, 640));
+    hands::Show(&w);
+    Open(w);
+    FillExisting(8);
+    hands::Settle();
+    ASSERT_TRUE(w.grdQMTrn->isVisible());
+    EXPECT_GE(RowsInSight(w.grdMVTrn), 3);
+    EXPECT_GE(RowsInSight(w.grdQMTrn), 3);
+    // The review grid keeps the larger part, and the stored share stays as it was.
+    EXPECT_GT(w.grdMVTrn->height(), w.grdQMTrn->height());
+    EXPECT_EQ(w.SplitPercent, 86);
+    // A taller window needs no help: the share alone places the splitter.
+    w.resize(900, 1400);
+    hands::Settle();
+    const int room = w.fraGrd->height();
+    const double splitTwips = std::floor(86 * std::nearbyint(room * 15 - 75 - 37.5) / 100);
+    EXPECT_EQ(w.picSplit->y(), int(std::nearbyint(splitTwips / 15)));
+}
+
+TEST_F(DefaultSizeWindow, PrintingWithoutAPrinterWritesAPdfOrShowsThePreview) {
+    if (desk::PrinterInstalled()) GTEST_SKIP() << "this system has a printer";
+    frmMVTrn w;
+    hands::Show(&w);
+    Open(w);
+    desk::ScriptedChooser chooser;
+    chooser.Install();
+
+    // Yes: the pages go to the PDF file the user names.
+    const QString pdf = dir.filePath("new-transactions.pdf");
+    chooser.SaveFile(pdf);
+    prompter.Answer(vb::vbYes).Answer(vb::vbYes);
+    ASSERT_TRUE(hands::ClickMenu(&w, "File|Print New Transactions..."));
+    hands::Settle();
+    ASSERT_EQ(prompter.Boxes().size(), 2u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt, "Print New Transactions?");
+    EXPECT_TRUE(prompter.Boxes()[1].prompt.startsWith("No printer is installed."));
+    ASSERT_TRUE(QFile::exists(pdf));
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char* shown : {"03/15/2026", "03/16/2026", "03/17/2026", "10.00", "4.00", "2.50", "Post?"})
+        EXPECT_TRUE(printed.contains(shown)) << shown << "\n" << printed.left(400).toStdString();
+
+    // No: the print preview comes up with the document's name.
+    chooser.Preview(false);
+    prompter.Answer(vb::vbYes).Answer(vb::vbNo);
+    ASSERT_TRUE(hands::ClickMenu(&w, "File|Print New Transactions..."));
+    hands::Settle();
+    ASSERT_EQ(chooser.Records().size(), 2u);
+    EXPECT_EQ(chooser.Records()[1].kind, desk::DialogKind::Preview);
+    EXPECT_TRUE(chooser.Records()[1].title.startsWith("Print Preview - ")) << chooser.Records()[1].title.toStdString();
+    EXPECT_EQ(prompter.Boxes().size(), 4u); // no printer error after either
+    EXPECT_EQ(chooser.Pending(), 0u);
+}
