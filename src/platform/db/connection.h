@@ -80,8 +80,8 @@ public:
     QStringList PrimaryKey(const QString& table);
     // Kept statements (tests).
     int CachedStatements() const { return int(cache_.size() + liteCache_.size()); }
-    // Texts sent to the server since the connection was opened (held writes sent in front of a
-    // statement count once with it).
+    // Requests sent to the server since the connection was opened (held writes sent in front of
+    // a statement as a compound block count once with it; bound, once per statement text).
     qint64 RoundTrips() const { return roundTrips_; }
     // Statements run since the connection was opened, each counted once whether it was sent on
     // its own, held, or sent together with others (transaction control statements included).
@@ -91,9 +91,12 @@ public:
     // and a caller marks its kept INSERT, UPDATE or DELETE as one whose answer it takes on trust
     // (a DeferrableWrites in scope), the statement is not sent at once. It answers as having
     // changed one row and travels in front of the next statement sent, in the same text and
-    // round trip, or with SendHeldWrites: the held writes go as one compound statement that
-    // checks each one's count, run in order and stop at the first that fails or finds another
-    // number of rows. When a held write fails or changes another number of rows than one, the unit
+    // round trip, or with SendHeldWrites. They go as prepared statements with their values bound,
+    // one request per statement text carrying all of that text's writes (see DeferrableWrites
+    // for the order they keep), each request checking that every write changed one row; where
+    // the server or client library cannot take arrays of values, as one compound statement that
+    // checks each one's count, run in order and stopping at the first that fails or finds
+    // another number of rows. When a held write fails or changes another number of rows than one, the unit
     // of work is spoilt: that statement's error is thrown, and every later statement, savepoint
     // and the commit fail (UnitLost) until the owner rolls the unit back. The commit sends the
     // held writes first, on their own, so a broken promise is never committed.
