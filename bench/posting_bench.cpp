@@ -4,7 +4,8 @@
 // Each reports rows per second and its peak memory; posting also reports its share of the bare
 // insert's rate and its statements per row. BM_PostVsBareInsert runs both five times,
 // alternating, and gives the share of the medians (what bench/ratios.sh reports). A message box
-// is an error. The MariaDB half runs in a child process that gets every flag of this one. MARAVEL_BENCH_DUMP=<folder> writes the books each posting left.
+// is an error. The MariaDB half runs in a child process that gets every flag of this one. MARAVEL_BENCH_DUMP=<folder> writes the books each posting left;
+// MARAVEL_BENCH_HELD_BLOCK=1 sends a server's held writes the older way, as one compound block.
 #include "bench_support.h"
 
 #include "data/accounts/account_index.h"
@@ -179,6 +180,12 @@ void DumpBooks(const QString& name) {
     });
 }
 
+// MARAVEL_BENCH_HELD_BLOCK=1: a server's held writes go as one compound block with the values
+// written in, as before they went bound (to compare the books and the speed of both).
+void HeldWritesAsAsked() {
+    if (qEnvironmentVariableIsSet("MARAVEL_BENCH_HELD_BLOCK")) mv::SQLConn().SetBulkHeldWrites(false);
+}
+
 // The bare insert's rate in this run, for the posting's share of it.
 double& BareInsertRate() {
     static double rate = 0;
@@ -205,6 +212,7 @@ void BM_PostRows(benchmark::State& state, db::Engine engine) {
         state.ResumeTiming();
         QElapsedTimer timer;
         mv::CheckConnection();
+        HeldWritesAsAsked();
         const qint64 statementsBefore = mv::SQLConn().Statements();
         timer.start();
         mv::PostTransactions(1, kRows);
@@ -287,6 +295,7 @@ double PostAll(db::Engine engine, double& statements) {
     mv::LoadActIdx();
     FillRows();
     mv::CheckConnection();
+    HeldWritesAsAsked();
     const qint64 before = mv::SQLConn().Statements();
     QElapsedTimer timer;
     timer.start();

@@ -10,6 +10,9 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-mysql libgl-dev
   # the SQLite library under Qt's driver, for statements kept prepared on it directly
   libsqlite3-dev
+  # the MariaDB client library under Qt's driver, for held writes sent as prepared statements
+  # with their values bound in arrays (one round trip for many rows)
+  libmariadb-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libxlsxwriter-dev qtkeychain-qt6-dev
   mariadb-server mariadb-client

@@ -56,6 +56,10 @@ QString KeptWhere() {
     return F(1) + QStringLiteral(" = ? AND ") + F(2) + QStringLiteral(" = ? AND ") + F(3) +
            QStringLiteral(" = ?");
 }
+// The one Balances row a kept write changes, for held writes sent in groups.
+QString HeldRowKey(qint32 account, int year) {
+    return QStringLiteral("Balances/%1/%2/%3").arg(CurEntityNo).arg(account).arg(year);
+}
 bool HasRow(RecordsetVar& rs) {
     return rs && rs->IsOpen() && rs->RecordCount() > 0 && !rs->Eof();
 }
@@ -402,7 +406,7 @@ bool BALSQLAddToMonth(qint32 account, int year, int month, double amount) {
         bool ran = false;
         db::Connection::CachedResult result;
         std::optional<db::Connection::DeferrableWrites> deferrable;
-        if (Found().Has(account, year, false)) deferrable.emplace(SQLConn());
+        if (Found().Has(account, year, false)) deferrable.emplace(SQLConn(), HeldRowKey(account, year));
         const StepOutcome outcome = TrapStep(
             [&] {
                 long errorNumber = 0;
@@ -453,7 +457,7 @@ bool BALSQLAddToMonthWithin(qint32 account, int year, int month, double amount, 
     try {
         CheckConnection();
         std::optional<db::Connection::DeferrableWrites> deferrable;
-        if (Found().Has(account, year, true)) deferrable.emplace(SQLConn());
+        if (Found().Has(account, year, true)) deferrable.emplace(SQLConn(), HeldRowKey(account, year));
         const bool within = SQLConn().RunCached(sql, params).rowsAffected == 1;
         if (within) Found().Note(account, year, true);
         return within;

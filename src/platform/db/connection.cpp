@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlIndex>
 #include <QSqlQuery>
@@ -12,6 +13,12 @@
 #include <QSqlRecord>
 
 #include <sqlite3.h>
+
+#include <cstring>
+
+#ifdef MARAVEL_HAVE_MARIADB_CLIENT
+#include <mysql.h>
+#endif
 
 namespace db {
 
@@ -48,6 +55,21 @@ QString FirstWord(const QString& sql) {
     qsizetype j = i;
     while (j < sql.size() && sql.at(j).isLetter()) ++j;
     return sql.mid(i, j - i).toUpper();
+}
+
+#ifdef MARAVEL_HAVE_MARIADB_CLIENT
+// Qt's MariaDB driver hands out its MYSQL* (named by the struct's own name).
+bool IsClientHandle(const QVariant& h) {
+    return h.isValid() && (qstrcmp(h.typeName(), "MYSQL*") == 0 || qstrcmp(h.typeName(), "st_mysql*") == 0);
+}
+#endif
+
+// The table a write changes: the name after INSERT INTO, UPDATE or DELETE FROM.
+QString TableOfWrite(const QString& sql) {
+    static const QRegularExpression re(QStringLiteral("^\\s*(?:INSERT\\s+(?:IGNORE\\s+)?INTO|UPDATE|DELETE\\s+FROM)\\s+`?([A-Za-z0-9_$.]+)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(sql);
+    return m.hasMatch() ? m.captured(1).toLower() : sql;
 }
 
 // A statement that changes nothing may run again on a new session whatever became of it.
@@ -317,6 +339,20 @@ void Connection::OpenMariaDB(const ConnectInfo& info) {
     const QString mode = q.value(0).toString().toUpper();
     // Held writes travel as a compound statement, which a MySQL server does not take.
     compoundStatements_ = q.value(1).toString().contains(QLatin1String("MariaDB"), Qt::CaseInsensitive);
+    bulkPossible_ = false;
+#ifdef MARAVEL_HAVE_MARIADB_CLIENT
+    // Arrays of bound values in one request (a MariaDB server, through the same client library
+    // as Qt's driver).
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (h.isValid() && IsClientHandle(h)) {
+        MYSQL* m = *static_cast<MYSQL* const*>(h.constData());
+        unsigned long caps = 0, extended = 0;
+        if (m && mariadb_get_infov(m, MARIADB_CONNECTION_SERVER_CAPABILITIES, &caps) == 0 &&
+            mariadb_get_infov(m, MARIADB_CONNECTION_EXTENDED_SERVER_CAPABILITIES, &extended) == 0)
+            bulkPossible_ = !(caps & CLIENT_MYSQL) && (extended & (MARIADB_CLIENT_STMT_BULK_OPERATIONS >> 32));
+    }
+#endif
+    bulkHeld_ = bulkPossible_;
     if (!mode.contains(QLatin1String("NO_BACKSLASH_ESCAPES")) || mode.contains(QLatin1String("ANSI_QUOTES")))
         throw CannotConnect(Engine::MariaDB, QStringLiteral("the server refused the session's sql_mode"));
 }
@@ -331,6 +367,11 @@ void Connection::DropCache() {
         sqlite3_finalize(static_cast<sqlite3_stmt*>(stmt));
     liteCache_.clear();
     liteHandle_ = nullptr;
+#ifdef MARAVEL_HAVE_MARIADB_CLIENT
+    for (auto& [sql, stmt] : bulkStmts_)
+        mysql_stmt_close(static_cast<MYSQL_STMT*>(stmt));
+#endif
+    bulkStmts_.clear();
     cache_.clear();
     keys_.clear();
     noRowColumns_.clear();
@@ -446,7 +487,7 @@ void Connection::ReopenSession() {
 
 bool Connection::MayHold(const QString& sql) const {
     if (!holdAllowed_ || deferrable_ <= 0 || !enclosing_ || !inTransaction_ || engine_ != Engine::MariaDB ||
-        !compoundStatements_)
+        !(compoundStatements_ || bulkHeld_))
         return false;
     const QString word = FirstWord(sql);
     return word == QLatin1String("INSERT") || word == QLatin1String("UPDATE") || word == QLatin1String("DELETE");
@@ -454,16 +495,27 @@ bool Connection::MayHold(const QString& sql) const {
 
 std::optional<QSqlQuery> Connection::RunWithHeld(const QString& own, bool forwardOnly, QSqlError& error,
                                                  bool& heldFailed) {
-    std::vector<QString> held;
+    std::vector<HeldWrite> held;
     held.swap(held_);
+    if (bulkHeld_) {
+        heldFailed = !SendHeldInBulk(held, error);
+        if (heldFailed) return std::nullopt;
+        QSqlQuery q(Handle());
+        q.setForwardOnly(forwardOnly);
+        if (own.isEmpty()) return q;
+        ++roundTrips_;
+        if (q.exec(own)) return q;
+        error = q.lastError();
+        return std::nullopt;
+    }
     // The held writes as one compound statement that checks each one's count: the server
     // answers the whole of it with one packet (a text of several statements answers each one
     // with a packet of its own, and wakes the client for each). It stops at the first write
     // that fails, with that write's own error, or at the first that changed another number of
     // rows than one, with the signal below.
     QString text = QStringLiteral("BEGIN NOT ATOMIC ");
-    for (const QString& h : held)
-        text += h + QStringLiteral("; IF ROW_COUNT() <> 1 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '") +
+    for (const HeldWrite& h : held)
+        text += h.sql + QStringLiteral("; IF ROW_COUNT() <> 1 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '") +
                 QLatin1String(kHeldCountBroken) + QStringLiteral("'; END IF; ");
     text += QStringLiteral("END");
     if (!own.isEmpty()) text += QLatin1Char(';') + own;
@@ -482,6 +534,243 @@ std::optional<QSqlQuery> Connection::RunWithHeld(const QString& own, bool forwar
                       ErrorKind::Other);
     }
     return std::nullopt;
+}
+
+bool Connection::SendHeldInBulk(const std::vector<HeldWrite>& held, QSqlError& error) {
+    // Writes of one text go together as one prepared statement run over all their values.
+    // Gathering them moves a write ahead of others only where that cannot change what either
+    // does: a write joins its text's group unless a write of another text changed the same row
+    // (its key, or its table for a write without one) since the group began; then the groups
+    // so far are sent, in the order they began, and gathering starts again.
+    size_t next = 0;
+    while (next < held.size()) {
+        std::vector<std::pair<QString, std::vector<const HeldWrite*>>> groups;
+        std::unordered_map<QString, size_t> groupOf;
+        std::unordered_map<QString, QString> textOfRow;     // row key -> the text that changed it
+        std::unordered_map<QString, QString> unkeyedOfTable; // table -> the keyless text on it
+        std::unordered_map<QString, QString> textOfTable;    // table -> its one text ("" several)
+        size_t i = next;
+        for (; i < held.size(); ++i) {
+            const HeldWrite& h = held[i];
+            const QString table = TableOfWrite(h.sql);
+            const auto differs = [&](const std::unordered_map<QString, QString>& map, const QString& key) {
+                const auto it = map.find(key);
+                return it != map.end() && it->second != h.sql;
+            };
+            const bool clash = h.rowKey.isEmpty()
+                                   ? differs(textOfTable, table)
+                                   : differs(textOfRow, h.rowKey) || differs(unkeyedOfTable, table);
+            if (clash) break;
+            if (h.rowKey.isEmpty())
+                unkeyedOfTable.emplace(table, h.sql);
+            else
+                textOfRow.emplace(h.rowKey, h.sql);
+            if (auto [it, fresh] = textOfTable.emplace(table, h.sql); !fresh && it->second != h.sql) it->second.clear();
+            auto [g, fresh] = groupOf.emplace(h.sql, groups.size());
+            if (fresh) groups.emplace_back(h.sql, std::vector<const HeldWrite*>{});
+            groups[g->second].second.push_back(&h);
+        }
+        for (const auto& [sql, rows] : groups)
+            if (!ExecuteBulk(sql, rows, error)) return false;
+        next = i;
+    }
+    return true;
+}
+
+bool Connection::ExecuteBulk(const QString& sql, const std::vector<const HeldWrite*>& rows, QSqlError& error) {
+#ifdef MARAVEL_HAVE_MARIADB_CLIENT
+    const QVariant h = Handle().driver() ? Handle().driver()->handle() : QVariant();
+    MYSQL* m = h.isValid() && IsClientHandle(h) ? *static_cast<MYSQL* const*>(h.constData())
+                                                                    : nullptr;
+    const auto stmtError = [&](MYSQL_STMT* st) {
+        error = QSqlError(QStringLiteral("Unable to execute statement"),
+                          QString::fromUtf8(st ? mysql_stmt_error(st) : mysql_error(m)), QSqlError::StatementError,
+                          QString::number(st ? mysql_stmt_errno(st) : mysql_errno(m)));
+    };
+    if (!m) {
+        error = QSqlError(QStringLiteral("The database client is not at hand"), QString(), QSqlError::ConnectionError);
+        return false;
+    }
+    auto it = bulkStmts_.find(sql);
+    if (it == bulkStmts_.end()) {
+        MYSQL_STMT* fresh = mysql_stmt_init(m);
+        if (!fresh) {
+            stmtError(nullptr);
+            return false;
+        }
+        QString text = sql;
+        if (text.contains(QChar(0))) text.remove(QChar(0));
+        const QByteArray utf8 = text.toUtf8();
+        if (mysql_stmt_prepare(fresh, utf8.constData(), static_cast<unsigned long>(utf8.size()))) {
+            stmtError(fresh);
+            mysql_stmt_close(fresh);
+            return false;
+        }
+        it = bulkStmts_.emplace(sql, fresh).first;
+    }
+    MYSQL_STMT* st = static_cast<MYSQL_STMT*>(it->second);
+    const unsigned columns = mysql_stmt_param_count(st);
+    const size_t n = rows.size();
+    for (const HeldWrite* r : rows)
+        if (r->params.size() != qsizetype(columns)) {
+            error = QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError);
+            return false;
+        }
+    // Column by column: a column of whole numbers or of doubles goes as such; any other as text,
+    // the form the value's literal has (the server reads both alike).
+    enum class Kind { Int, Double, Blob, Text };
+    struct Column {
+        Kind kind = Kind::Int;
+        std::vector<long long> ints;
+        std::vector<double> doubles;
+        std::vector<QByteArray> bytes;
+        std::vector<char*> pointers;
+        std::vector<unsigned long> lengths;
+        std::vector<char> indicators;
+    };
+    std::vector<Column> cols(columns);
+    std::vector<MYSQL_BIND> binds(columns);
+    std::memset(binds.data(), 0, sizeof(MYSQL_BIND) * binds.size());
+    const auto isInt = [](int type) {
+        switch (type) {
+        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Short:
+        case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong: case QMetaType::Bool:
+            return true;
+        default:
+            return false;
+        }
+    };
+    for (unsigned c = 0; c < columns; ++c) {
+        Column& col = cols[c];
+        bool ints = true, doubles = true, blobs = true;
+        for (const HeldWrite* r : rows) {
+            const QVariant& v = r->params.at(c);
+            if (v.isNull()) continue;
+            const int type = v.typeId();
+            ints = ints && isInt(type);
+            doubles = doubles && (type == QMetaType::Double || type == QMetaType::Float);
+            blobs = blobs && type == QMetaType::QByteArray;
+        }
+        col.kind = ints ? Kind::Int : doubles ? Kind::Double : blobs ? Kind::Blob : Kind::Text;
+        col.indicators.assign(n, char(STMT_INDICATOR_NONE));
+        MYSQL_BIND& b = binds[c];
+        switch (col.kind) {
+        case Kind::Int:
+            col.ints.assign(n, 0);
+            b.buffer_type = MYSQL_TYPE_LONGLONG;
+            break;
+        case Kind::Double:
+            col.doubles.assign(n, 0);
+            b.buffer_type = MYSQL_TYPE_DOUBLE;
+            break;
+        default:
+            col.bytes.resize(n);
+            col.pointers.assign(n, nullptr);
+            col.lengths.assign(n, 0);
+            b.buffer_type = col.kind == Kind::Blob ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
+            break;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const QVariant& v = rows[i]->params.at(c);
+            if (v.isNull()) {
+                col.indicators[i] = char(STMT_INDICATOR_NULL);
+                continue;
+            }
+            switch (col.kind) {
+            case Kind::Int:
+                col.ints[i] = v.toLongLong();
+                break;
+            case Kind::Double:
+                col.doubles[i] = v.toDouble();
+                break;
+            default: {
+                QByteArray& out = col.bytes[i];
+                switch (v.typeId()) {
+                case QMetaType::QByteArray:
+                    out = v.toByteArray();
+                    break;
+                case QMetaType::QDate:
+                    out = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+                    break;
+                case QMetaType::QTime: {
+                    const QTime t = v.toTime();
+                    out = t.toString(t.msec() ? QStringLiteral("hh:mm:ss.zzz") : QStringLiteral("hh:mm:ss")).toUtf8();
+                    break;
+                }
+                case QMetaType::QDateTime: {
+                    const QDateTime dt = v.toDateTime();
+                    out = dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")
+                                                       : QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                              .toUtf8();
+                    break;
+                }
+                case QMetaType::Double:
+                case QMetaType::Float:
+                    out = QString::number(v.toDouble(), 'e', QLocale::FloatingPointShortest).toUtf8();
+                    break;
+                default: {
+                    QString t = v.toString();
+                    if (t.contains(QChar(0))) t.remove(QChar(0));
+                    out = t.toUtf8();
+                    break;
+                }
+                }
+                col.pointers[i] = out.data();
+                col.lengths[i] = static_cast<unsigned long>(out.size());
+                break;
+            }
+            }
+        }
+        switch (col.kind) {
+        case Kind::Int:
+            b.buffer = col.ints.data();
+            break;
+        case Kind::Double:
+            b.buffer = col.doubles.data();
+            break;
+        default:
+            b.buffer = col.pointers.data();
+            b.length = col.lengths.data();
+            break;
+        }
+        b.u.indicator = col.indicators.data();
+    }
+    unsigned int arraySize = static_cast<unsigned int>(n);
+    const auto drop = [&] {
+        mysql_stmt_close(st);
+        bulkStmts_.erase(it);
+    };
+    if (mysql_stmt_attr_set(st, STMT_ATTR_ARRAY_SIZE, &arraySize) ||
+        (columns > 0 && mysql_stmt_bind_param(st, binds.data()))) {
+        stmtError(st);
+        drop();
+        return false;
+    }
+    ++roundTrips_;
+    if (mysql_stmt_execute(st)) {
+        stmtError(st);
+        // A statement that failed is prepared afresh next time (the schema may have changed).
+        drop();
+        return false;
+    }
+    const my_ulonglong changed = mysql_stmt_affected_rows(st);
+    if (changed != my_ulonglong(n)) {
+        // Each write promised one row (each is keyed to one row, so none finds more): one of
+        // them found none, and nothing after it may count on it.
+        unitLost_ = LostUnit::Spoilt;
+        throw DbError(errProviderFailure,
+                      QStringLiteral("A change sent together with others did not find the one row it was "
+                                     "sure of; the unfinished work must be undone and started again."),
+                      ErrorKind::Other);
+    }
+    return true;
+#else
+    Q_UNUSED(sql);
+    Q_UNUSED(rows);
+    error = QSqlError(QStringLiteral("Bound arrays of values are not available"), QString(),
+                      QSqlError::StatementError);
+    return false;
+#endif
 }
 
 void Connection::SendHeldWrites() {
@@ -734,8 +1023,12 @@ Connection::CachedResult Connection::RunCachedStatement(const QString& text, con
     QString inlined;
     if (engine_ == Engine::MariaDB && InlineParams(text, params, inlined)) {
         if (MayHold(inlined)) {
-            if (inlined.contains(QChar(0))) inlined.remove(QChar(0));
-            held_.push_back(std::move(inlined));
+            if (bulkHeld_) {
+                held_.push_back(HeldWrite{text, params, heldKey_});
+            } else {
+                if (inlined.contains(QChar(0))) inlined.remove(QChar(0));
+                held_.push_back(HeldWrite{std::move(inlined), {}, {}});
+            }
             CachedResult result;
             result.rowsAffected = 1; // the promise the send checks
             return result;

@@ -80,8 +80,8 @@ public:
     QStringList PrimaryKey(const QString& table);
     // Kept statements (tests).
     int CachedStatements() const { return int(cache_.size() + liteCache_.size()); }
-    // Texts sent to the server since the connection was opened (held writes sent in front of a
-    // statement count once with it).
+    // Requests sent to the server since the connection was opened (held writes sent in front of
+    // a statement as a compound block count once with it; bound, once per statement text).
     qint64 RoundTrips() const { return roundTrips_; }
     // Statements run since the connection was opened, each counted once whether it was sent on
     // its own, held, or sent together with others (transaction control statements included).
@@ -91,9 +91,12 @@ public:
     // and a caller marks its kept INSERT, UPDATE or DELETE as one whose answer it takes on trust
     // (a DeferrableWrites in scope), the statement is not sent at once. It answers as having
     // changed one row and travels in front of the next statement sent, in the same text and
-    // round trip, or with SendHeldWrites: the held writes go as one compound statement that
-    // checks each one's count, run in order and stop at the first that fails or finds another
-    // number of rows. When a held write fails or changes another number of rows than one, the unit
+    // round trip, or with SendHeldWrites. They go as prepared statements with their values bound,
+    // one request per statement text carrying all of that text's writes (see DeferrableWrites
+    // for the order they keep), each request checking that every write changed one row; where
+    // the server or client library cannot take arrays of values, as one compound statement that
+    // checks each one's count, run in order and stopping at the first that fails or finds
+    // another number of rows. When a held write fails or changes another number of rows than one, the unit
     // of work is spoilt: that statement's error is thrown, and every later statement, savepoint
     // and the commit fail (UnitLost) until the owner rolls the unit back. The commit sends the
     // held writes first, on their own, so a broken promise is never committed.
@@ -106,16 +109,32 @@ public:
     // the same text, and its rows answer it when it comes with no statement run or held in
     // between (so it reads what it would have read).
     void PrefetchRead(const QString& sql, const QVariantList& params);
+    // `rowKey` names the one row the marked writes change (any text unique to that row, e.g.
+    // table and key values). Held writes travel grouped by statement text, each group as one
+    // prepared statement run over all its rows' values; writes of different texts keep their
+    // order when they change the same row (same key, or the same table when no key is given).
     class DeferrableWrites {
     public:
-        explicit DeferrableWrites(Connection& c) : c_(c) { ++c_.deferrable_; }
-        ~DeferrableWrites() { --c_.deferrable_; }
+        explicit DeferrableWrites(Connection& c, QString rowKey = {}) : c_(c), outer_(std::move(c.heldKey_)) {
+            c_.heldKey_ = std::move(rowKey);
+            ++c_.deferrable_;
+        }
+        ~DeferrableWrites() {
+            --c_.deferrable_;
+            c_.heldKey_ = std::move(outer_);
+        }
         DeferrableWrites(const DeferrableWrites&) = delete;
         DeferrableWrites& operator=(const DeferrableWrites&) = delete;
 
     private:
         Connection& c_;
+        QString outer_;
     };
+    // Held writes sent as prepared statements with bound values (the server and client library
+    // allow it), rather than as one compound block with the values written in. Tests turn it
+    // off to check the block; it is looked up again when a session opens.
+    bool BulkHeldWrites() const { return bulkHeld_; }
+    void SetBulkHeldWrites(bool on) { bulkHeld_ = on && bulkPossible_; }
     // Sessions reopened after a loss since the connection was opened.
     int SessionReopens() const { return reopens_; }
     // Tests cut the session at chosen moments: called with "commit" just before a COMMIT is
@@ -206,7 +225,20 @@ private:
     bool holdAllowed_ = false;
     bool compoundStatements_ = false; // the server runs BEGIN NOT ATOMIC ... END (MariaDB)
     int deferrable_ = 0;
-    std::vector<QString> held_; // statements with their values written in, in order
+    QString heldKey_; // the row the writes marked now change (see DeferrableWrites)
+    bool bulkPossible_ = false; // the session takes bound arrays of values (MariaDB bulk)
+    bool bulkHeld_ = false;
+    struct HeldWrite {
+        QString sql; // with its values written in when they go as a compound block
+        QVariantList params;
+        QString rowKey;
+    };
+    std::vector<HeldWrite> held_; // in order
+    // Prepared statements of the held writes, by text, on the session's own client handle.
+    std::unordered_map<QString, void*> bulkStmts_;
+    // Sends the held writes as prepared statements, grouped; false with `error` when one failed.
+    bool SendHeldInBulk(const std::vector<HeldWrite>& held, QSqlError& error);
+    bool ExecuteBulk(const QString& sql, const std::vector<const HeldWrite*>& rows, QSqlError& error);
     bool MayHold(const QString& sql) const;
     // Runs the held writes and then `own` (none when empty) as one text; returns the query on
     // own's result, or nothing with `error` (and `heldFailed` when a held write failed).

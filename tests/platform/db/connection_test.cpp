@@ -392,8 +392,12 @@ TEST_P(ConnectionTest, HeldWritesGoInOrderInFrontOfTheNextStatement) {
         {"not marked by the caller", true, true, false, false},
         {"a plain transaction", false, true, true, false},
     };
+    // Held writes as a compound block with the values written in, or as bound statements.
+    for (const bool bulk : {false, true})
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        SCOPED_TRACE(bulk ? "bound" : "block");
+        Conn().SetBulkHeldWrites(bulk);
         if (c.enclosing)
             Conn().BeginEnclosingTrans();
         else
@@ -410,7 +414,8 @@ TEST_P(ConnectionTest, HeldWritesGoInOrderInFrontOfTheNextStatement) {
             EXPECT_EQ(Conn().HeldWrites(), c.held ? 3 : 0);
             EXPECT_EQ(Conn().RunCached(kName, {1}).rows[0][0].toString(), "ab");
             if (maria) {
-                EXPECT_EQ(Conn().RoundTrips() - before, c.held ? 1 : 4);
+                // Bound: one request per text (the two renames of the row, then its append).
+                EXPECT_EQ(Conn().RoundTrips() - before, c.held ? (bulk ? 3 : 1) : 4);
             }
             EXPECT_EQ(Conn().HeldWrites(), 0);
             // The commit sends what is still held before it commits.
@@ -424,6 +429,62 @@ TEST_P(ConnectionTest, HeldWritesGoInOrderInFrontOfTheNextStatement) {
         EXPECT_EQ(Conn().HeldWrites(), 0);
         EXPECT_EQ(NameOf(*SecondConnection(), 1).toString(), "abc");
         Conn().Execute("UPDATE Entity SET Entity_Name = 'one' WHERE Entity_No = 1");
+    }
+}
+
+// On a MariaDB server held writes go as prepared statements with their values bound: one
+// request per statement text carries all of that text's writes, so a run of rows costs a few
+// round trips however many rows it has. Writes of other texts that change the same row keep
+// their order; the values arrive exactly as given, of whatever type each one has.
+TEST_P(ConnectionTest, HeldWritesGoAsOneBoundRequestPerText) {
+    if (Engine() != db::Engine::MariaDB) GTEST_SKIP() << "SQLite sends every statement at once";
+    ASSERT_TRUE(Conn().BulkHeldWrites());
+    const QString kAppend = "UPDATE Entity SET Entity_Name = CONCAT(Entity_Name, ?) WHERE Entity_No = ?";
+    const int kRows = 40;
+    for (int k = 1; k <= kRows; ++k)
+        InsertEntity(k, QStringLiteral("'e%1'").arg(k));
+    const auto key = [](int k) { return QStringLiteral("Entity/%1").arg(k); };
+    Conn().BeginEnclosingTrans();
+    Conn().AllowHeldWrites(true);
+    const qint64 before = Conn().RoundTrips();
+    QStringList expected;
+    // Alternating texts on rows of their own: one request per text.
+    for (int k = 1; k <= kRows; ++k) {
+        const db::Connection::DeferrableWrites marked(Conn(), key(k));
+        if (k % 2) {
+            // A whole number, or its text: the server reads both as the key.
+            Conn().RunCached(kAppend, {QStringLiteral("+it's \\ %1").arg(k), k % 3 ? QVariant(k) : QVariant(QString::number(k))});
+            expected << QStringLiteral("e%1+it's \\ %1").arg(k);
+        } else {
+            Conn().RunCached(kRename, {QStringLiteral("n%1").arg(k), qint64(k)});
+            expected << QStringLiteral("n%1").arg(k);
+        }
+    }
+    EXPECT_EQ(Conn().HeldWrites(), kRows);
+    EXPECT_EQ(Conn().RunCached(kName, {2}).rows[0][0].toString(), "n2");
+    EXPECT_EQ(Conn().RoundTrips() - before, 3); // two texts and the read
+    // The same row changed by two texts, and a null: they go in the order given.
+    {
+        const db::Connection::DeferrableWrites marked(Conn(), key(1));
+        Conn().RunCached(kAppend, {"x", 1});
+        Conn().RunCached(kRename, {"last", 1});
+    }
+    {
+        const db::Connection::DeferrableWrites marked(Conn(), key(3));
+        Conn().RunCached(kAppend, {QVariant(QMetaType::fromType<QString>()), 3});
+    }
+    expected[0] = "last";
+    expected[2] = QString(); // CONCAT with NULL is NULL
+    Conn().AllowHeldWrites(false);
+    Conn().CommitEnclosingTrans();
+    auto other = SecondConnection();
+    for (int k = 1; k <= kRows; ++k) {
+        const QVariant name = NameOf(*other, k);
+        SCOPED_TRACE(k);
+        if (expected[k - 1].isNull())
+            EXPECT_TRUE(name.isNull());
+        else
+            EXPECT_EQ(name.toString(), expected[k - 1]);
     }
 }
 
