@@ -134,6 +134,147 @@ void WriteDemoChart(db::Connection& c) {
                   .arg(index));
 }
 
+// Inserts chart rows right after the row of an account (Group_Type 4, Group_No the account),
+// moving the rows below down; a heading row also gets its COA row. Nothing happens when the
+// account has no chart row.
+struct ChartRow {
+    int type;
+    int groupNo;
+    int code;
+    int taxCode;
+    const char* name; // headings only
+};
+
+void InsertChartRowsAfter(db::Connection& c, int account, const std::vector<ChartRow>& rows) {
+    const long at = Count(c, QString("SELECT MAX(Index_No) FROM COAIdx WHERE Entity_No = 1 AND Index_No > 0 AND "
+                                     "Group_Type = 4 AND Group_No = %1")
+                                 .arg(account));
+    if (at <= 0) return;
+    const int n = int(rows.size());
+    // Two steps, so that no moved row meets another's key on the way.
+    c.Execute(QString("UPDATE COAIdx SET Index_No = Index_No + 1000000 WHERE Entity_No = 1 AND Index_No > %1").arg(at));
+    c.Execute(QString("UPDATE COAIdx SET Index_No = Index_No - 1000000 + %1 WHERE Entity_No = 1 AND Index_No > 1000000")
+                  .arg(n));
+    long index = at;
+    for (const ChartRow& r : rows) {
+        c.Execute(QString("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, "
+                          "Group_No) VALUES (1, %1, %2, %3, %4, 0, %5)")
+                      .arg(++index)
+                      .arg(r.code)
+                      .arg(r.taxCode)
+                      .arg(r.type)
+                      .arg(r.groupNo));
+        if (r.type < 4)
+            c.Execute(QString("INSERT INTO COA (Entity_No, Group_No, Group_Name, Account_Code, Format_Type, Tax_Code, "
+                              "Group_Type) VALUES (1, %1, '%2', %3, 0, %4, %5)")
+                          .arg(r.groupNo)
+                          .arg(r.name)
+                          .arg(r.code)
+                          .arg(r.taxCode)
+                          .arg(r.type));
+    }
+    c.Execute(QString("UPDATE COAIdx SET Account_Code = Account_Code + %1 WHERE Entity_No = 1 AND Index_No = 0").arg(n));
+}
+
+// The account index holds every account in name order (upper case), row 0 the count.
+void RewriteAccountIndex(db::Connection& c) {
+    std::vector<std::pair<QString, int>> byName;
+    {
+        db::Recordset rs(c);
+        rs.Open("SELECT Account_Name, Account_No FROM Accounts WHERE Entity_No = 1");
+        while (!rs.Eof()) {
+            byName.push_back({rs.Value(0).toString().trimmed().toUpper(), rs.Value(1).toInt()});
+            rs.MoveNext();
+        }
+    }
+    std::sort(byName.begin(), byName.end());
+    c.Execute("DELETE FROM AccountIdx WHERE Entity_No = 1");
+    int position = 0;
+    for (const auto& [name, no] : byName)
+        c.Execute(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, %2)")
+                      .arg(no)
+                      .arg(++position));
+    c.Execute(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, 0)").arg(position));
+}
+
+// The held security's lots (ACME bought twice, on dates that make a sale this March long-term
+// for the first lot and short-term for the second), the short- and long-term capital gain
+// accounts of the entity, and the balances the lots hold through the demo year.
+void AddLotsAndGains(db::Connection& c) {
+    if (Count(c, "SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_No = 10") != 0) return;
+    struct Lot {
+        int no;
+        const char* name;
+        double qty;
+        double basis; // cents
+        const char* acquired;
+    };
+    const Lot lots[] = {
+        {10, "ACME Corp Lot 2024", 40, 160000, "2024-06-03 00:00:00"},
+        {11, "ACME Corp Lot 2025", 30, 150000, "2025-11-10 00:00:00"},
+    };
+    for (const Lot& l : lots) {
+        c.Execute(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type, "
+                          "Symbol, Account_Desc, Date_Acquired, Qty, Tax_Basis, Cost_Basis) VALUES (1, %1, '%2', 2000, "
+                          "7, 'ACME', 'ACME', '%3', %4, %5, %5)")
+                      .arg(l.no)
+                      .arg(l.name)
+                      .arg(l.acquired)
+                      .arg(l.qty)
+                      .arg(l.basis));
+        QString columns = "INSERT INTO Balances (Entity_No, Account_No, Yr";
+        QString values = QString("VALUES (1, %1, 2026").arg(l.no);
+        for (int m = 0; m <= 12; ++m) {
+            columns += QString(", Balance%1, Cost%1, Tax%1, Qty%1").arg(m);
+            values += QString(", %1, %1, %1, %2").arg(l.basis).arg(l.qty);
+        }
+        c.Execute(columns + ") " + values + ")");
+    }
+    c.Execute("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
+              "VALUES (1, 12, 'Short-Term Capital Gains', 20300, 0)");
+    c.Execute("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
+              "VALUES (1, 13, 'Long-Term Capital Gains', 20300, 0)");
+    // The chart: the lots under Securities after ACME Corp, the gains in a category of their own
+    // after the interest account (tax codes of short- and long-term gains).
+    InsertChartRowsAfter(c, 2, {{4, 10, 2000, 0, ""}, {4, 11, 2000, 0, ""}});
+    InsertChartRowsAfter(c, 5, {{3, 18, 20300, 0, "Capital Gains"}, {4, 12, 20300, 13, ""}, {4, 13, 20300, 15, ""}});
+    // The entity's gain accounts, read into the settings at start-up.
+    c.Execute("UPDATE Entity SET Cap_Gain_Short_ActNo = 12, Cap_Gain_Long_ActNo = 13 WHERE Entity_No = 1");
+    RewriteAccountIndex(c);
+}
+
+// Payees the demo's statements name, each with the account of its automatic entry, so that
+// the rows whose payees the options remember come up with payee and account.
+void AddDemoPayees(db::Connection& c) {
+    if (Count(c, "SELECT COUNT(*) FROM Payee WHERE Entity_No = 1") != 0) return;
+    struct Pay {
+        int no;
+        const char* name;
+        int account;
+    };
+    const Pay payees[] = {
+        {1, "Savings Transfer", 8}, {2, "Cash Interest", 5},     {3, "ACME Corp", 4},
+        {4, "Demo Brokerage", 6},   {5, "City Power", 7},        {6, "Green Valley Grocers", 9},
+    };
+    std::vector<std::pair<QString, int>> byName;
+    for (const Pay& p : payees) {
+        c.Execute(QString("INSERT INTO Payee (Entity_No, Pay_No, Pay_Name, Pay_For, PayeePayor, MD) VALUES (1, %1, '%2', '', 3, 1)")
+                      .arg(p.no)
+                      .arg(p.name));
+        c.Execute(QString("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount) VALUES "
+                          "(1, %1, 0, %2, 16, 0)")
+                      .arg(p.no)
+                      .arg(p.account));
+        byName.push_back({QString::fromLatin1(p.name).toUpper(), p.no});
+    }
+    std::sort(byName.begin(), byName.end());
+    c.Execute("DELETE FROM PayeeIdx WHERE Entity_No = 1");
+    int position = 0;
+    for (const auto& [name, no] : byName)
+        c.Execute(QString("INSERT INTO PayeeIdx (Entity_No, Pay_No, Index_No) VALUES (1, %1, %2)").arg(no).arg(++position));
+    c.Execute(QString("INSERT INTO PayeeIdx (Entity_No, Pay_No, Index_No) VALUES (1, %1, 0)").arg(position));
+}
+
 // The demo's rows, the same for both engines. Each group is added when its first row is missing.
 void AddDemoRows(db::Connection& c) {
     c.BeginTrans();
@@ -204,6 +345,8 @@ void AddDemoRows(db::Connection& c) {
             Count(c, "SELECT COUNT(*) FROM COA WHERE Entity_No = 1 AND Group_Type = 1") == 4 &&
             Count(c, "SELECT COUNT(*) FROM COAIdx WHERE Entity_No = 1 AND Index_No > 0 AND Group_Type = 4") == 9)
             WriteDemoChart(c);
+        AddLotsAndGains(c);
+        AddDemoPayees(c);
         c.CommitTrans();
     } catch (...) {
         c.RollbackTrans();
@@ -236,6 +379,13 @@ bool AddDemoSettings(const QDir& folder) {
         {options, "DEMO-1001", "Datemmddyy", "031526"},
         {options, "DEMO-1001", "RenameFile", "1"},
         {options, "Known Brokerage Account Numbers", "1", "DEMO-1001"},
+        // Each buy proposes an account of its own (symbol and date in its name), so every
+        // purchase is a lot; a sale's gain goes to the short- or long-term account.
+        {options, "DEMO-1001", "AutoFillSecName", "1"},
+        {options, "DEMO-1001", "CreateSecNameSymbol", "1"},
+        {options, "DEMO-1001", "CreateSecNameDate", "1"},
+        {options, "DEMO-1001", "Short Term Cap Gain", "12"},
+        {options, "DEMO-1001", "Long Term Cap Gain", "13"},
     };
     for (const auto& k : keys) {
         if (ini::ReadProfileValue(k.section, k.key, k.file)) continue;
