@@ -201,17 +201,21 @@ void RewriteAccountIndex(db::Connection& c) {
 // for the first lot and short-term for the second), the short- and long-term capital gain
 // accounts of the entity, and the balances the lots hold through the demo year.
 void AddLotsAndGains(db::Connection& c) {
-    if (Count(c, "SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_No = 10") != 0) return;
+    // An older demo database may hold accounts the user added: the new ones take the numbers
+    // after the highest, and are looked for by name.
+    if (Count(c, "SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'ACME Corp Lot 2024'") != 0)
+        return;
+    const int base = int(Count(c, "SELECT MAX(Account_No) FROM Accounts WHERE Entity_No = 1")) + 1;
     struct Lot {
         int no;
         const char* name;
         double qty;
-        double basis; // cents
+        double basis;
         const char* acquired;
     };
     const Lot lots[] = {
-        {10, "ACME Corp Lot 2024", 40, 160000, "2024-06-03 00:00:00"},
-        {11, "ACME Corp Lot 2025", 30, 150000, "2025-11-10 00:00:00"},
+        {base, "ACME Corp Lot 2024", 40, 1600, "2024-06-03 00:00:00"},
+        {base + 1, "ACME Corp Lot 2025", 30, 1500, "2025-11-10 00:00:00"},
     };
     for (const Lot& l : lots) {
         c.Execute(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type, "
@@ -230,42 +234,68 @@ void AddLotsAndGains(db::Connection& c) {
         }
         c.Execute(columns + ") " + values + ")");
     }
-    c.Execute("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
-              "VALUES (1, 12, 'Short-Term Capital Gains', 20300, 0)");
-    c.Execute("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
-              "VALUES (1, 13, 'Long-Term Capital Gains', 20300, 0)");
-    // The chart: the lots under Securities after ACME Corp, the gains in a category of their own
-    // after the interest account (tax codes of short- and long-term gains).
-    InsertChartRowsAfter(c, 2, {{4, 10, 2000, 0, ""}, {4, 11, 2000, 0, ""}});
-    InsertChartRowsAfter(c, 5, {{3, 18, 20300, 0, "Capital Gains"}, {4, 12, 20300, 13, ""}, {4, 13, 20300, 15, ""}});
+    const int shortTerm = base + 2, longTerm = base + 3;
+    c.Execute(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
+                      "VALUES (1, %1, 'Short-Term Capital Gains', 20300, 0)")
+                  .arg(shortTerm));
+    c.Execute(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
+                      "VALUES (1, %1, 'Long-Term Capital Gains', 20300, 0)")
+                  .arg(longTerm));
+    // The chart: the lots under Securities after ACME Corp, the gains in a category of their
+    // own after the interest account (tax codes of short- and long-term gains).
+    InsertChartRowsAfter(c, 2, {{4, base, 2000, 0, ""}, {4, base + 1, 2000, 0, ""}});
+    const int category = int(Count(c, "SELECT MAX(Group_No) FROM COA WHERE Entity_No = 1")) + 1;
+    InsertChartRowsAfter(c, 5, {{3, category, 20300, 0, "Capital Gains"}, {4, shortTerm, 20300, 13, ""},
+                                {4, longTerm, 20300, 15, ""}});
     // The entity's gain accounts, read into the settings at start-up.
-    c.Execute("UPDATE Entity SET Cap_Gain_Short_ActNo = 12, Cap_Gain_Long_ActNo = 13 WHERE Entity_No = 1");
+    c.Execute(QString("UPDATE Entity SET Cap_Gain_Short_ActNo = %1, Cap_Gain_Long_ActNo = %2 WHERE Entity_No = 1")
+                  .arg(shortTerm)
+                  .arg(longTerm));
     RewriteAccountIndex(c);
 }
 
 // Payees the demo's statements name, each with the account of its automatic entry, so that
 // the rows whose payees the options remember come up with payee and account.
 void AddDemoPayees(db::Connection& c) {
-    if (Count(c, "SELECT COUNT(*) FROM Payee WHERE Entity_No = 1") != 0) return;
     struct Pay {
-        int no;
         const char* name;
-        int account;
+        const char* account; // the account of its automatic entry, by name (none for the broker
+                             // itself, the payee of trades whose accounts differ)
     };
     const Pay payees[] = {
-        {1, "Savings Transfer", 8}, {2, "Cash Interest", 5},     {3, "ACME Corp", 4},
-        {4, "Demo Brokerage", 6},   {5, "City Power", 7},        {6, "Green Valley Grocers", 9},
+        {"Savings Transfer", "Opening Balance Equity"}, {"Cash Interest", "Interest Income"},
+        {"ACME Corp", "Dividend Income"},               {"Demo Brokerage", ""},
+        {"Brokerage Fee", "Brokerage Fees"},
+        {"City Power", "Utilities"},                    {"Green Valley Grocers", "Groceries"},
     };
-    std::vector<std::pair<QString, int>> byName;
+    bool added = false;
     for (const Pay& p : payees) {
-        c.Execute(QString("INSERT INTO Payee (Entity_No, Pay_No, Pay_Name, Pay_For, PayeePayor, MD) VALUES (1, %1, '%2', '', 3, 1)")
-                      .arg(p.no)
+        if (Count(c, QString("SELECT COUNT(*) FROM Payee WHERE Entity_No = 1 AND Pay_Name = '%1'").arg(p.name)) != 0)
+            continue;
+        const long account =
+            Count(c, QString("SELECT MIN(Account_No) FROM Accounts WHERE Entity_No = 1 AND Account_Name = '%1'")
+                         .arg(p.account));
+        const long no = Count(c, "SELECT MAX(Pay_No) FROM Payee WHERE Entity_No = 1") + 1;
+        c.Execute(QString("INSERT INTO Payee (Entity_No, Pay_No, Pay_Name, Pay_For, PayeePayor, MD) VALUES "
+                          "(1, %1, '%2', '', 3, 1)")
+                      .arg(no)
                       .arg(p.name));
-        c.Execute(QString("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount) VALUES "
-                          "(1, %1, 0, %2, 16, 0)")
-                      .arg(p.no)
-                      .arg(p.account));
-        byName.push_back({QString::fromLatin1(p.name).toUpper(), p.no});
+        // Line 0 is the journal's line, line 1 the account the payee's rows go to.
+        if (account > 0)
+            c.Execute(QString("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount) "
+                              "VALUES (1, %1, 0, 1, 16, 0), (1, %1, 1, %2, 16, 0)")
+                          .arg(no)
+                          .arg(account));
+        added = true;
+    }
+    if (!added) return;
+    // The payee index in name order (upper case), row 0 the count.
+    std::vector<std::pair<QString, long>> byName;
+    {
+        db::Recordset rs(c);
+        rs.Open("SELECT Pay_Name, Pay_No FROM Payee WHERE Entity_No = 1");
+        for (; !rs.Eof(); rs.MoveNext())
+            byName.push_back({rs.Value(0).toString().trimmed().toUpper(), long(rs.Value(1).toLongLong())});
     }
     std::sort(byName.begin(), byName.end());
     c.Execute("DELETE FROM PayeeIdx WHERE Entity_No = 1");
@@ -380,16 +410,46 @@ bool AddDemoSettings(const QDir& folder) {
         {options, "DEMO-1001", "RenameFile", "1"},
         {options, "Known Brokerage Account Numbers", "1", "DEMO-1001"},
         // Each buy proposes an account of its own (symbol and date in its name), so every
-        // purchase is a lot; a sale's gain goes to the short- or long-term account.
+        // purchase is a lot.
         {options, "DEMO-1001", "AutoFillSecName", "1"},
         {options, "DEMO-1001", "CreateSecNameSymbol", "1"},
         {options, "DEMO-1001", "CreateSecNameDate", "1"},
-        {options, "DEMO-1001", "Short Term Cap Gain", "12"},
-        {options, "DEMO-1001", "Long Term Cap Gain", "13"},
+        // The new account goes into the chart under Securities without a question, and a sale
+        // is shared over its lots first in, first out.
+        {options, "DEMO-1001", "AddSectoCOA", "3"},
+        {options, "DEMO-1001", "AddSectoCOAActCode", "2000"},
+        {options, "DEMO-1001", "SelectAccount", "1"},
+        // The payees remembered for the rows of the demo's OFX statements (by code, security
+        // type and the row's name or symbol): the rows come up with payee and account.
+        {options, "DEMO-1001", "dp-other-transfer from savings", "Savings Transfer"},
+        {options, "DEMO-1001", "dp-other-interest on cash balance", "Cash Interest"},
+        {options, "DEMO-1001", "dv-stock-acme", "ACME Corp"},
+        {options, "DEMO-1001", "wd-other-account maintenance fee", "Brokerage Fee"},
+        {options, "DEMO-1001", "wd-other-city power and light", "City Power"},
+        {options, "DEMO-1001", "wd-other-green valley grocers", "Green Valley Grocers"},
     };
     for (const auto& k : keys) {
         if (ini::ReadProfileValue(k.section, k.key, k.file)) continue;
         if (!ini::WritePrivateProfileString(k.section, k.key, k.value, k.file)) return false;
+    }
+    return true;
+}
+
+// The gain accounts in the brokerage account's options (which the options window reads and
+// saves), with the numbers the books hold, unless the user chose others.
+bool AddGainOptions(db::Connection& c, const QDir& folder) {
+    const QString options = folder.absoluteFilePath("Demo Household.mvo");
+    const struct {
+        const char* key;
+        const char* account;
+    } gains[] = {{"Short Term Cap Gain", "Short-Term Capital Gains"}, {"Long Term Cap Gain", "Long-Term Capital Gains"}};
+    for (const auto& g : gains) {
+        if (ini::ReadProfileValue("DEMO-1001", g.key, options)) continue;
+        const long no = Count(c, QString("SELECT MIN(Account_No) FROM Accounts WHERE Entity_No = 1 AND "
+                                         "Account_Name = '%1'")
+                                     .arg(g.account));
+        if (no > 0 && !ini::WritePrivateProfileString("DEMO-1001", QString::fromLatin1(g.key), QString::number(no), options))
+            return false;
     }
     return true;
 }
@@ -426,6 +486,7 @@ int SetUpSQLite(const QDir& folder, const QString& schemaPath) {
         db::Connection c;
         c.Open("Data Source=" + dbPath, db::Engine::SQLite);
         AddDemoRows(c);
+        if (!AddGainOptions(c, folder)) return Fail("cannot write the demo's settings in " + folder.path());
     }
     if (!QFileInfo::exists(iniPath)) {
         const QByteArray ini =
@@ -471,6 +532,7 @@ int SetUpMariaDB(const QString& connect, const QDir& folder, const QString& sche
         db::Connection c;
         c.Open(withDatabase, db::Engine::MariaDB);
         AddDemoRows(c);
+        if (!AddGainOptions(c, folder)) return Fail("cannot write the demo's settings in " + folder.path());
     }
     const QString iniPath = folder.absoluteFilePath("qmsql.ini");
     const QByteArray ini = "[SQL]\r\nConnect=" + withDatabase.toUtf8() + "\r\nDBType=MYSQL\r\nSQLLogON=0\r\n";
