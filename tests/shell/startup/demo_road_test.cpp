@@ -6,6 +6,8 @@
 // security's account in the chart window from the add-account question), looks at the
 // summary and the positions, and closes with a row left unposted. After each step that
 // writes, the books are read back.
+#include "accounts/select/act_find.h"
+#include "accounts/select/act_list_table.h"
 #include "data/core/sql_connection.h"
 #include "engine/post_checks.h"
 #include "engine/engine_hooks.h"
@@ -136,6 +138,13 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets())
             w->hide();
         frmMVTrn::SetExitHandler(nullptr);
+        // The books of this run are gone with its folder: what the program keeps of them in
+        // memory (the account list and names, the engine's indexes, the lots) goes too.
+        ResetActList();
+        ForgetActNameCache();
+        ResetSplitSell();
+        ResetTrnAudit();
+        ResetTrnEngine();
         ResetSQLConnection();
         ResetProgramGlobals();
     }
@@ -255,14 +264,14 @@ TEST_P(DemoRoad, TheStatementWithASaleOverTwoLotsIsWalkedByHand) {
     // The buy proposes an account of its own for the new security.
     const QString proposed = GetTrnCell(ColAccount, buy).trimmed();
     EXPECT_TRUE(proposed.contains("UMBR")) << proposed.toStdString();
-    EXPECT_TRUE(GetTrnCell(ColActNo, buy).trimmed().isEmpty());
+    EXPECT_TRUE(GetTrnCell(ColActNo, buy).trimmed().isEmpty()) << GetTrnCell(ColActNo, buy).toStdString() << " " << proposed.toStdString();
 
     // The user types the broker as payee of both trades.
     TypeIntoBox(w, w->cboPayee, buy, ColPayee, "Demo Brokerage");
     TypeIntoBox(w, w->cboPayee, sell, ColPayee, "Demo Brokerage");
     EXPECT_EQ(Shows(w, buy, ColPayee).toStdString(), "Demo Brokerage");
     EXPECT_EQ(GetTrnCell(ColPayNo, buy).trimmed(), "4");
-    EXPECT_EQ(Shows(w, sell, ColPayee).toStdString(), "Demo Brokerage");
+    EXPECT_EQ(Shows(w, sell, ColPayee).toStdString(), "Demo Brokerage") << GetTrnCell(ColPayee, sell).toStdString() << "|" << GetTrnCell(ColAccount, sell).toStdString() << "|" << GetTrnCell(ColPayee, buy).toStdString() << "|" << GetTrnCell(ColAccount, buy).toStdString() << "|" << ReviewGrid().DataRowCnt();
     EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
 
     // ---- The sale split over the two lots: FIFO takes all of the first and ten of the second.
