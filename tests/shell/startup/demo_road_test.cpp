@@ -10,7 +10,6 @@
 #include "accounts/select/act_list_table.h"
 #include "data/core/sql_connection.h"
 #include "engine/post_checks.h"
-#include "engine/engine_hooks.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -164,17 +163,13 @@ protected:
         rs.Open(sql);
         return rs.Eof() ? 0 : rs.Value(0).toDouble();
     }
-    QString Text(const QString& sql) {
-        db::Recordset rs(SQLConn());
-        rs.Open(sql);
-        return rs.Eof() ? QString() : rs.Value(0).toString().trimmed();
-    }
     // The review row whose statement code is this one (the first from the top).
     static int RowWithCode(const QString& code) {
         for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
             if (GetTrnCell(ColRawCode, r).trimmed() == code && !ReviewGrid().RowHiddenAt(r)) return r;
         return 0;
     }
+    // The review row of the statement's line with this name.
     static int RowNamed(const QString& name) {
         for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
             if (GetTrnCell(ColRawName, r).startsWith(name)) return r;
