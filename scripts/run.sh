@@ -54,6 +54,12 @@ done
 for f in demo/Downloads/CS031726.pri demo/Downloads/BAAPRI_20260317.csv demo/Downloads/fx031726.ofx; do
   [ -e "$DEMO/Downloads/$(basename "$f")" ] || cp "$f" "$DEMO/Downloads/"
 done
+# The statement with the buy and the sale over two lots reaches an older demo folder once: a
+# marker remembers it, so that it does not come back after it was posted and renamed.
+if [ ! -e "$DEMO/Downloads/.fx031826-added" ]; then
+  [ -e "$DEMO/Downloads/fx031826.ofx" ] || cp demo/Downloads/fx031826.ofx "$DEMO/Downloads/"
+  : >"$DEMO/Downloads/.fx031826-added"
+fi
 # The broker directory and the permission catalogue are program data: the build puts them next
 # to the executable, and the demo folder is the program folder here, so they are refreshed
 # there on every run.

@@ -134,6 +134,177 @@ void WriteDemoChart(db::Connection& c) {
                   .arg(index));
 }
 
+// Inserts chart rows right after the row of an account (Group_Type 4, Group_No the account),
+// moving the rows below down; a heading row also gets its COA row. Nothing happens when the
+// account has no chart row.
+struct ChartRow {
+    int type;
+    int groupNo;
+    int code;
+    int taxCode;
+    const char* name; // headings only
+};
+
+void InsertChartRowsAfter(db::Connection& c, int account, const std::vector<ChartRow>& rows) {
+    const long at = Count(c, QString("SELECT MAX(Index_No) FROM COAIdx WHERE Entity_No = 1 AND Index_No > 0 AND "
+                                     "Group_Type = 4 AND Group_No = %1")
+                                 .arg(account));
+    if (at <= 0) return;
+    const int n = int(rows.size());
+    // Two steps, so that no moved row meets another's key on the way.
+    c.Execute(QString("UPDATE COAIdx SET Index_No = Index_No + 1000000 WHERE Entity_No = 1 AND Index_No > %1").arg(at));
+    c.Execute(QString("UPDATE COAIdx SET Index_No = Index_No - 1000000 + %1 WHERE Entity_No = 1 AND Index_No > 1000000")
+                  .arg(n));
+    long index = at;
+    for (const ChartRow& r : rows) {
+        c.Execute(QString("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, "
+                          "Group_No) VALUES (1, %1, %2, %3, %4, 0, %5)")
+                      .arg(++index)
+                      .arg(r.code)
+                      .arg(r.taxCode)
+                      .arg(r.type)
+                      .arg(r.groupNo));
+        if (r.type < 4)
+            c.Execute(QString("INSERT INTO COA (Entity_No, Group_No, Group_Name, Account_Code, Format_Type, Tax_Code, "
+                              "Group_Type) VALUES (1, %1, '%2', %3, 0, %4, %5)")
+                          .arg(r.groupNo)
+                          .arg(r.name)
+                          .arg(r.code)
+                          .arg(r.taxCode)
+                          .arg(r.type));
+    }
+    c.Execute(QString("UPDATE COAIdx SET Account_Code = Account_Code + %1 WHERE Entity_No = 1 AND Index_No = 0").arg(n));
+}
+
+// The account index holds every account in name order (upper case), row 0 the count.
+void RewriteAccountIndex(db::Connection& c) {
+    std::vector<std::pair<QString, int>> byName;
+    {
+        db::Recordset rs(c);
+        rs.Open("SELECT Account_Name, Account_No FROM Accounts WHERE Entity_No = 1");
+        while (!rs.Eof()) {
+            byName.push_back({rs.Value(0).toString().trimmed().toUpper(), rs.Value(1).toInt()});
+            rs.MoveNext();
+        }
+    }
+    std::sort(byName.begin(), byName.end());
+    c.Execute("DELETE FROM AccountIdx WHERE Entity_No = 1");
+    int position = 0;
+    for (const auto& [name, no] : byName)
+        c.Execute(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, %2)")
+                      .arg(no)
+                      .arg(++position));
+    c.Execute(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, 0)").arg(position));
+}
+
+// The held security's lots (ACME bought twice, on dates that make a sale this March long-term
+// for the first lot and short-term for the second), the short- and long-term capital gain
+// accounts of the entity, and the balances the lots hold through the demo year.
+void AddLotsAndGains(db::Connection& c) {
+    // An older demo database may hold accounts the user added: the new ones take the numbers
+    // after the highest, and are looked for by name.
+    if (Count(c, "SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'ACME Corp Lot 2024'") != 0)
+        return;
+    const int base = int(Count(c, "SELECT MAX(Account_No) FROM Accounts WHERE Entity_No = 1")) + 1;
+    struct Lot {
+        int no;
+        const char* name;
+        double qty;
+        double basis;
+        const char* acquired;
+    };
+    const Lot lots[] = {
+        {base, "ACME Corp Lot 2024", 40, 1600, "2024-06-03 00:00:00"},
+        {base + 1, "ACME Corp Lot 2025", 30, 1500, "2025-11-10 00:00:00"},
+    };
+    for (const Lot& l : lots) {
+        c.Execute(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type, "
+                          "Symbol, Account_Desc, Date_Acquired, Qty, Tax_Basis, Cost_Basis) VALUES (1, %1, '%2', 2000, "
+                          "7, 'ACME', 'ACME', '%3', %4, %5, %5)")
+                      .arg(l.no)
+                      .arg(l.name)
+                      .arg(l.acquired)
+                      .arg(l.qty)
+                      .arg(l.basis));
+        QString columns = "INSERT INTO Balances (Entity_No, Account_No, Yr";
+        QString values = QString("VALUES (1, %1, 2026").arg(l.no);
+        for (int m = 0; m <= 12; ++m) {
+            columns += QString(", Balance%1, Cost%1, Tax%1, Qty%1").arg(m);
+            values += QString(", %1, %1, %1, %2").arg(l.basis).arg(l.qty);
+        }
+        c.Execute(columns + ") " + values + ")");
+    }
+    const int shortTerm = base + 2, longTerm = base + 3;
+    c.Execute(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
+                      "VALUES (1, %1, 'Short-Term Capital Gains', 20300, 0)")
+                  .arg(shortTerm));
+    c.Execute(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
+                      "VALUES (1, %1, 'Long-Term Capital Gains', 20300, 0)")
+                  .arg(longTerm));
+    // The chart: the lots under Securities after ACME Corp, the gains in a category of their
+    // own after the interest account (tax codes of short- and long-term gains).
+    InsertChartRowsAfter(c, 2, {{4, base, 2000, 0, ""}, {4, base + 1, 2000, 0, ""}});
+    const int category = int(Count(c, "SELECT MAX(Group_No) FROM COA WHERE Entity_No = 1")) + 1;
+    InsertChartRowsAfter(c, 5, {{3, category, 20300, 0, "Capital Gains"}, {4, shortTerm, 20300, 13, ""},
+                                {4, longTerm, 20300, 15, ""}});
+    // The entity's gain accounts, read into the settings at start-up.
+    c.Execute(QString("UPDATE Entity SET Cap_Gain_Short_ActNo = %1, Cap_Gain_Long_ActNo = %2 WHERE Entity_No = 1")
+                  .arg(shortTerm)
+                  .arg(longTerm));
+    RewriteAccountIndex(c);
+}
+
+// Payees the demo's statements name, each with the account of its automatic entry, so that
+// the rows whose payees the options remember come up with payee and account.
+void AddDemoPayees(db::Connection& c) {
+    struct Pay {
+        const char* name;
+        const char* account; // the account of its automatic entry, by name (none for the broker
+                             // itself, the payee of trades whose accounts differ)
+    };
+    const Pay payees[] = {
+        {"Savings Transfer", "Opening Balance Equity"}, {"Cash Interest", "Interest Income"},
+        {"ACME Corp", "Dividend Income"},               {"Demo Brokerage", ""},
+        {"Brokerage Fee", "Brokerage Fees"},
+        {"City Power", "Utilities"},                    {"Green Valley Grocers", "Groceries"},
+    };
+    bool added = false;
+    for (const Pay& p : payees) {
+        if (Count(c, QString("SELECT COUNT(*) FROM Payee WHERE Entity_No = 1 AND Pay_Name = '%1'").arg(p.name)) != 0)
+            continue;
+        const long account =
+            Count(c, QString("SELECT MIN(Account_No) FROM Accounts WHERE Entity_No = 1 AND Account_Name = '%1'")
+                         .arg(p.account));
+        const long no = Count(c, "SELECT MAX(Pay_No) FROM Payee WHERE Entity_No = 1") + 1;
+        c.Execute(QString("INSERT INTO Payee (Entity_No, Pay_No, Pay_Name, Pay_For, PayeePayor, MD) VALUES "
+                          "(1, %1, '%2', '', 3, 1)")
+                      .arg(no)
+                      .arg(p.name));
+        // Line 0 is the journal's line, line 1 the account the payee's rows go to.
+        if (account > 0)
+            c.Execute(QString("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount) "
+                              "VALUES (1, %1, 0, 1, 16, 0), (1, %1, 1, %2, 16, 0)")
+                          .arg(no)
+                          .arg(account));
+        added = true;
+    }
+    if (!added) return;
+    // The payee index in name order (upper case), row 0 the count.
+    std::vector<std::pair<QString, long>> byName;
+    {
+        db::Recordset rs(c);
+        rs.Open("SELECT Pay_Name, Pay_No FROM Payee WHERE Entity_No = 1");
+        for (; !rs.Eof(); rs.MoveNext())
+            byName.push_back({rs.Value(0).toString().trimmed().toUpper(), long(rs.Value(1).toLongLong())});
+    }
+    std::sort(byName.begin(), byName.end());
+    c.Execute("DELETE FROM PayeeIdx WHERE Entity_No = 1");
+    int position = 0;
+    for (const auto& [name, no] : byName)
+        c.Execute(QString("INSERT INTO PayeeIdx (Entity_No, Pay_No, Index_No) VALUES (1, %1, %2)").arg(no).arg(++position));
+    c.Execute(QString("INSERT INTO PayeeIdx (Entity_No, Pay_No, Index_No) VALUES (1, %1, 0)").arg(position));
+}
+
 // The demo's rows, the same for both engines. Each group is added when its first row is missing.
 void AddDemoRows(db::Connection& c) {
     c.BeginTrans();
@@ -204,6 +375,8 @@ void AddDemoRows(db::Connection& c) {
             Count(c, "SELECT COUNT(*) FROM COA WHERE Entity_No = 1 AND Group_Type = 1") == 4 &&
             Count(c, "SELECT COUNT(*) FROM COAIdx WHERE Entity_No = 1 AND Index_No > 0 AND Group_Type = 4") == 9)
             WriteDemoChart(c);
+        AddLotsAndGains(c);
+        AddDemoPayees(c);
         c.CommitTrans();
     } catch (...) {
         c.RollbackTrans();
@@ -236,10 +409,47 @@ bool AddDemoSettings(const QDir& folder) {
         {options, "DEMO-1001", "Datemmddyy", "031526"},
         {options, "DEMO-1001", "RenameFile", "1"},
         {options, "Known Brokerage Account Numbers", "1", "DEMO-1001"},
+        // Each buy proposes an account of its own (symbol and date in its name), so every
+        // purchase is a lot.
+        {options, "DEMO-1001", "AutoFillSecName", "1"},
+        {options, "DEMO-1001", "CreateSecNameSymbol", "1"},
+        {options, "DEMO-1001", "CreateSecNameDate", "1"},
+        // The new account goes into the chart under Securities without a question, and a sale
+        // is shared over its lots first in, first out.
+        {options, "DEMO-1001", "AddSectoCOA", "3"},
+        {options, "DEMO-1001", "AddSectoCOAActCode", "2000"},
+        {options, "DEMO-1001", "SelectAccount", "1"},
+        // The payees remembered for the rows of the demo's OFX statements (by code, security
+        // type and the row's name or symbol): the rows come up with payee and account.
+        {options, "DEMO-1001", "dp-other-transfer from savings", "Savings Transfer"},
+        {options, "DEMO-1001", "dp-other-interest on cash balance", "Cash Interest"},
+        {options, "DEMO-1001", "dv-stock-acme", "ACME Corp"},
+        {options, "DEMO-1001", "wd-other-account maintenance fee", "Brokerage Fee"},
+        {options, "DEMO-1001", "wd-other-city power and light", "City Power"},
+        {options, "DEMO-1001", "wd-other-green valley grocers", "Green Valley Grocers"},
     };
     for (const auto& k : keys) {
         if (ini::ReadProfileValue(k.section, k.key, k.file)) continue;
         if (!ini::WritePrivateProfileString(k.section, k.key, k.value, k.file)) return false;
+    }
+    return true;
+}
+
+// The gain accounts in the brokerage account's options (which the options window reads and
+// saves), with the numbers the books hold, unless the user chose others.
+bool AddGainOptions(db::Connection& c, const QDir& folder) {
+    const QString options = folder.absoluteFilePath("Demo Household.mvo");
+    const struct {
+        const char* key;
+        const char* account;
+    } gains[] = {{"Short Term Cap Gain", "Short-Term Capital Gains"}, {"Long Term Cap Gain", "Long-Term Capital Gains"}};
+    for (const auto& g : gains) {
+        if (ini::ReadProfileValue("DEMO-1001", g.key, options)) continue;
+        const long no = Count(c, QString("SELECT MIN(Account_No) FROM Accounts WHERE Entity_No = 1 AND "
+                                         "Account_Name = '%1'")
+                                     .arg(g.account));
+        if (no > 0 && !ini::WritePrivateProfileString("DEMO-1001", QString::fromLatin1(g.key), QString::number(no), options))
+            return false;
     }
     return true;
 }
@@ -276,6 +486,7 @@ int SetUpSQLite(const QDir& folder, const QString& schemaPath) {
         db::Connection c;
         c.Open("Data Source=" + dbPath, db::Engine::SQLite);
         AddDemoRows(c);
+        if (!AddGainOptions(c, folder)) return Fail("cannot write the demo's settings in " + folder.path());
     }
     if (!QFileInfo::exists(iniPath)) {
         const QByteArray ini =
@@ -321,6 +532,7 @@ int SetUpMariaDB(const QString& connect, const QDir& folder, const QString& sche
         db::Connection c;
         c.Open(withDatabase, db::Engine::MariaDB);
         AddDemoRows(c);
+        if (!AddGainOptions(c, folder)) return Fail("cannot write the demo's settings in " + folder.path());
     }
     const QString iniPath = folder.absoluteFilePath("qmsql.ini");
     const QByteArray ini = "[SQL]\r\nConnect=" + withDatabase.toUtf8() + "\r\nDBType=MYSQL\r\nSQLLogON=0\r\n";

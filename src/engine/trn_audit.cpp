@@ -127,6 +127,12 @@ void PropagateRowPayee(int row) {
     }
 }
 
+void CountSplitRows(int firstRow, int rowCount) {
+    if (rowCount < 2 || firstRow < 1) return;
+    const int codeNo = TrnCodeIndex(GetTrnCell(ColRawCode, firstRow));
+    if (codeNo >= 0 && codeNo < 18) TrnCodeStats().countLoaded[size_t(codeNo)] += rowCount - 1;
+}
+
 void AssignRowPayee(int row) {
     const auto& hooks = TrnEngineHooks();
     const QString name = hooks.currentPayeeDisplayName ? hooks.currentPayeeDisplayName() : QString();

@@ -28,6 +28,10 @@ void ViewSummaryAfterLoad();
 // of the review rows brought in line with them.
 void ApplyOptionsToRows(bool memosChanged);
 
+// A statement row just split into rowCount review rows from firstRow on: the summary counts
+// each of them as loaded, so that posting them all leaves none "not posted".
+void CountSplitRows(int firstRow, int rowCount);
+
 // ---- Remembered-payee keys of a row
 // Symbol, else CUSIP, else Name (digits removed when strip), then the options' comment part;
 // lower-cased when asked.

@@ -1,5 +1,6 @@
 #include "splits/frmMVSplit.h"
 
+#include "engine/trn_audit.h"
 #include "engine/trn_grid.h"
 #include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
@@ -278,6 +279,7 @@ void frmMVSplit::WriteSplitRows() {
         SetRowQty(r, qty);
         SetRawQty(r, qty);
     }
+    CountSplitRows(r, k);
     SetSplitRowRange(r, k);
 }
 

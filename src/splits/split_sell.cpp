@@ -8,6 +8,7 @@
 #include "data/accounts/accounts_table.h"
 #include "data/accounts/balances_table.h"
 #include "data/transactions/record_wrappers.h"
+#include "engine/trn_audit.h"
 #include "engine/cap_gain_cells.h"
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
@@ -461,6 +462,7 @@ bool BuildSplitSellRows(const vb::FlexGrid& grid, const QString& caption) {
         SetPostCheck(r);
         UpdateProgress(QString(), int(std::lround(k * 100.0 / lots)));
     }
+    CountSplitRows(r, k);
     SetSplitRowRange(r, k);
     HiliteNewRow(r);
     return true;

@@ -217,6 +217,7 @@ TEST_P(DemoStatements, LoadedReviewedAndPosted) {
         w->SelectReviewRow(row);
         EXPECT_EQ(frmMVTrn::Services().addNewPayee(d.payee, row), 2);
         SetTrnCell(ColPayee, row, d.payee);
+        SetTrnCell(ColPayNo, row, ""); // a memo payee, in place of the remembered one
         QString typed = d.account;
         ASSERT_GT(frmMVTrn::Services().findAct(typed), 0);
         EXPECT_EQ(CurAct.Account_Name.trimmed(), d.account);

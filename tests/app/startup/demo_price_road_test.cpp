@@ -1,0 +1,134 @@
+// The price program's road on the demo by hand: each run starts from the program's own start,
+// the user picks the firm from the file window's firm list, sees the demo's price file for
+// the stored valuation date, and clicks Load; the suite's price import file then holds the
+// file's prices, one line per security.
+#include "data/core/sql_connection.h"
+#include "prices/price_update.h"
+#include "shell/globals.h"
+#include "shell/startup/price_startup.h"
+#include "support/databases.h"
+#include "support/hands.h"
+#include "support/scripted.h"
+#include "ui/main/frmMVPrices.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace mv;
+
+namespace {
+
+class DemoPriceRoad : public ::testing::TestWithParam<db::Engine> {
+protected:
+    void SetUp() override {
+        if (GetParam() == db::Engine::MariaDB && !testsupport::TestDatabase::Available(db::Engine::MariaDB))
+            GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set";
+        ASSERT_TRUE(dir_.isValid());
+        qputenv("MARAVEL_PROGRAM_DIR", dir_.path().toUtf8());
+        qputenv("MARAVEL_WINDOWS_DIR", dir_.path().toUtf8());
+        QDir demo(QStringLiteral(MARAVEL_SOURCE_DIR "/demo"));
+        ASSERT_TRUE(QFile::copy(demo.filePath("QMWIN.INI"), dir_.filePath("QMWIN.INI")));
+        QDir().mkpath(dir_.filePath("Downloads"));
+        for (const QString& f : QDir(demo.filePath("Downloads")).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(demo.filePath("Downloads/" + f), dir_.filePath("Downloads/" + f)));
+        ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral(MARAVELSQL_EXE)).dir().filePath("brokers.ini"),
+                                dir_.filePath("brokers.ini")));
+        QStringList args;
+        if (GetParam() == db::Engine::MariaDB) {
+            database_ = std::make_unique<testsupport::TestDatabase>(db::Engine::MariaDB);
+            args << "--mariadb" << database_->ConnectString() << dir_.path()
+                 << QStringLiteral(MARAVEL_SOURCE_DIR "/schema/mariadb.sql");
+        } else {
+            args << dir_.path() << QStringLiteral(MARAVEL_SOURCE_DIR "/schema/sqlite.sql");
+        }
+        QProcess setup;
+        setup.start(QStringLiteral(MARAVEL_DEMO_SETUP_EXE), args);
+        ASSERT_TRUE(setup.waitForFinished(60000));
+        ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
+        InstallPriceProgramHooks();
+        frmMVPrices::Services().endProgram = [this] { ++ended_; };
+    }
+    void TearDown() override {
+        delete frmMVPrices::Current();
+        frmMVPrices::Services() = frmMVPrices::ServicesSet();
+        ResetSQLConnection();
+        ResetProgramGlobals();
+    }
+    QByteArray PriceFile() {
+        QFile f(PriceImportFilePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<testsupport::TestDatabase> database_;
+    int ended_ = 0;
+};
+
+} // namespace
+
+TEST_P(DemoPriceRoad, EachDemoPriceFileIsLoadedUnderTheFirmPickedFromTheList) {
+    testsupport::ScopedPrompter prompter;
+    const QString downloads = dir_.filePath("Downloads");
+    const struct {
+        const char* firm; // as the firm list shows it
+        const char* file;
+        QByteArray lines;
+    } cases[] = {
+        {"Charles Schwab - Institutional", "CS031726.pri",
+         "\"ACME\", 42.17 ,260317, 6 ,\"ACME CORP\"\r\n\"GLBX\", 118.5 ,260317, 6 ,\"GLOBEX INDEX FUND\"\r\n"
+         "\"IBM\", 251.03 ,260317, 6 ,\"INTL BUSINESS MACHINES\"\r\n"},
+        {"ByAllAccounts - Custodial Integrator", "BAAPRI_20260317.csv",
+         "\"ACME\", 42.17 ,260317, 20 ,\r\n\"GLBX\", 118.5 ,260317, 20 ,\r\n"},
+        {"(any other OFX/QFX broker)", "fx031726.ofx",
+         "\"ACME\", 42.17 ,260317, 12 ,\"ACME Corp\"\r\n\"GLBX\", 118.5 ,260317, 12 ,\"Globex Index Fund\"\r\n"},
+    };
+    int runs = 0;
+    for (const auto& c : cases) {
+        QFile::remove(PriceImportFilePath());
+        delete frmMVPrices::Current();
+        ASSERT_TRUE(PriceStartUp("1 031726 1 qmsqlini=" + dir_.filePath("qmsql.ini")));
+        frmMVPrices* w = frmMVPrices::Current();
+        ASSERT_NE(w, nullptr);
+        hands::Show(w);
+        // The firm list: the firm's line clicked, then OK.
+        bool picked = false;
+        hands::WhenShown("frmListbox", [&](QWidget* box) {
+            auto* list = box->findChild<QListWidget*>("lstListBox");
+            ASSERT_NE(list, nullptr);
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->text() == c.firm) {
+                    hands::ClickCell(list, i, 0);
+                    picked = hands::ClickButton(box, "OK");
+                    return;
+                }
+            ADD_FAILURE() << "the firm list has no " << c.firm;
+            hands::ClickButton(box, "Cancel");
+        });
+        ASSERT_TRUE(hands::ClickButton(w, w->cmdMVPrices[5]->objectName()));
+        ASSERT_TRUE(picked) << c.firm;
+        EXPECT_EQ(w->lblBroker->text(), c.firm);
+        EXPECT_EQ(w->txtMVPrices[0]->text(), "Mar 17 26") << c.file;
+        EXPECT_EQ(w->lblFileName[0]->text(), downloads + "/" + c.file);
+        ASSERT_TRUE(hands::ClickButton(w, w->cmdMVPrices[4]->objectName()));
+        EXPECT_EQ(PriceFile(), c.lines) << c.file;
+        EXPECT_EQ(ended_, ++runs) << c.file;
+    }
+    EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DemoPriceRoad, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                         [](const ::testing::TestParamInfo<db::Engine>& info) {
+                             return info.param == db::Engine::MariaDB ? std::string("MariaDB") : std::string("SQLite");
+                         });
