@@ -2,10 +2,10 @@
 // the user picks the firm from the file window's firm list, sees the demo's price file for
 // the stored valuation date, and clicks Load; the suite's price import file then holds the
 // file's prices, one line per security.
+#include "app/startup/price_startup.h"
 #include "data/core/sql_connection.h"
 #include "prices/price_update.h"
 #include "shell/globals.h"
-#include "shell/startup/price_startup.h"
 #include "support/databases.h"
 #include "support/hands.h"
 #include "support/scripted.h"
