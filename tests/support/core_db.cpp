@@ -2,6 +2,7 @@
 
 #include "data/core/sql_connection.h"
 #include "data/core/sql_exec.h"
+#include "shell/calendar.h"
 #include "shell/globals.h"
 #include "shell/program_end.h"
 
@@ -23,6 +24,8 @@ void CoreDbTest::SetUp() {
 }
 
 void CoreDbTest::TearDown() {
+    // A start-up or an entity read turns the tables to the entity's fiscal calendar.
+    mv::ResetCalendar();
     mv::ResetSQLConnection();
     mv::ResetSQLExec();
     DbTest::TearDown();
