@@ -24,8 +24,10 @@ void CoreDbTest::SetUp() {
 }
 
 void CoreDbTest::TearDown() {
-    // A start-up or an entity read turns the tables to the entity's fiscal calendar.
+    // A start-up or an entity read turns the tables to the entity's fiscal calendar, and
+    // sets the program's globals (the program kind, entity, journal, month).
     mv::ResetCalendar();
+    mv::ResetProgramGlobals();
     mv::ResetSQLConnection();
     mv::ResetSQLExec();
     DbTest::TearDown();

@@ -5,8 +5,11 @@
 //   Deleting it also clears the hooks it installed.
 // - The hooks the program installs hold lambdas into the test that set some of them; a test
 //   that wants the program's own calls InstallProgramHooks again.
-// - The engine's run state (indexes, grids, matches, statement) is what a start-up and a load
-//   build.
+// - The engine's run state (indexes, grids, matches, statement), the account search, list and
+//   qualifier and the option set are what a start-up and a load build.
+#include "accounts/select/act_find.h"
+#include "accounts/select/act_list.h"
+#include "accounts/select/act_list_table.h"
 #include "engine/auto_entry.h"
 #include "engine/engine_hooks.h"
 #include "engine/existing_grid.h"
@@ -20,6 +23,7 @@
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
 #include "options/trn_options.h"
+#include "qualifiers/acct_qualifier.h"
 #include "shell/startup/startup.h"
 #include "support/between_tests.h"
 #include "ui/main/frmMVTrn.h"
@@ -52,5 +56,10 @@ const bool registered = testsupport::ResetAfterEachTest([] {
     mv::ResetReviewView();
     mv::ReviewGrid().Reset();
     mv::ExistingGrid().Reset();
+    mv::ResetActFind();
+    mv::ResetActList();
+    mv::ResetActListDriver();
+    mv::ResetAcctQualifier();
+    mv::ResetTrnOptions();
 });
 } // namespace
