@@ -25,6 +25,7 @@ protected:
         ResetProgramGlobals();
         ResetTrnEngineHooks();
         ResetAutoEntry();
+        ReviewGrid().Reset(); // cells an earlier test left would make row 2 a payee row
         SetupTrnGrid();
         ReviewGrid().SetMaxRows(3);
         // Row 1 has payee 12, row 2 is a memo payee, row 3 payee 7.

@@ -37,6 +37,7 @@ protected:
     }
     void TearDown() override {
         UnloadListAdrWindow();
+        SetListAdrNo(0); // the list opens on the remembered address
         SetAdrInfoObserver({});
         SetCurUser(QString(), 0);
         PayeeDbTest::TearDown();

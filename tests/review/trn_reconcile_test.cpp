@@ -33,6 +33,10 @@ protected:
         Exec("INSERT INTO Balances (Entity_No, Account_No, Yr, Balance7) VALUES (1, 6, 2012, -2500.25)");
         EngineLoaders().maxActNo = [] { return 6L; };
     }
+    void TearDown() override {
+        ResetTrnEngine(); // the matched total and the journal set here
+        CoreDbTest::TearDown();
+    }
 };
 
 TEST_P(Reconcile, AssetAndLiabilityJournalsWithAndWithoutAStatementBalance) {

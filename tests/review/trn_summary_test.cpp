@@ -25,6 +25,10 @@ class SummaryWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
+        // The matched total, the journal and the globals another test left would show in the
+        // reconcile lines.
+        ResetProgramGlobals();
+        ResetTrnEngine();
         qputenv("MARAVEL_PROGRAM_DIR", dir.path().toUtf8());
         qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
         OptionsFileName = dir.filePath("Test.mvo");
@@ -35,6 +39,10 @@ protected:
             CurAct.Balance.fill(0);
             CurAct.Balance[3] = 100000;
         };
+    }
+    void TearDown() override {
+        ResetTrnEngine();
+        ResetProgramGlobals();
     }
     QTemporaryDir dir;
     testsupport::ScopedPrompter prompter;

@@ -2,6 +2,7 @@
 
 #include "data/core/sql_connection.h"
 #include "data/core/sql_exec.h"
+#include "shell/calendar.h"
 #include "shell/globals.h"
 #include "shell/program_end.h"
 
@@ -23,6 +24,10 @@ void CoreDbTest::SetUp() {
 }
 
 void CoreDbTest::TearDown() {
+    // A start-up or an entity read turns the tables to the entity's fiscal calendar, and
+    // sets the program's globals (the program kind, entity, journal, month).
+    mv::ResetCalendar();
+    mv::ResetProgramGlobals();
     mv::ResetSQLConnection();
     mv::ResetSQLExec();
     DbTest::TearDown();

@@ -375,9 +375,8 @@ void InstallTypedNumberReader() {
 void InstallProgramHooks() {
     // A message box's Help button opens its numbered topic.
     vb::SetMessageBoxHelp([](int context) { CallHelpContext(context); });
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
+    // Every call installs the whole set again: a hook reset (or replaced) since the last call
+    // points back at the program's own services afterwards.
     InstallEngineHooks();
     InstallPostingHooks();
     InstallReaderHooks();

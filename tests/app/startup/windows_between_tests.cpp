@@ -1,0 +1,65 @@
+// Every test here starts the program (or part of it) afresh, as a new process would: what one
+// start-up built must not be the next one's.
+// - The start-up makes its main window once and finds it again afterwards: a main window left
+//   behind (hidden, with that test's grids, menus and rights) would be the next test's.
+//   Deleting it also clears the hooks it installed.
+// - The hooks the program installs hold lambdas into the test that set some of them; a test
+//   that wants the program's own calls InstallProgramHooks again.
+// - The engine's run state (indexes, grids, matches, statement), the account search, list and
+//   qualifier and the option set are what a start-up and a load build.
+#include "accounts/select/act_find.h"
+#include "accounts/select/act_list.h"
+#include "accounts/select/act_list_table.h"
+#include "engine/auto_entry.h"
+#include "engine/engine_hooks.h"
+#include "engine/existing_grid.h"
+#include "engine/posting_hooks.h"
+#include "engine/reader_hooks.h"
+#include "engine/review_view.h"
+#include "engine/row_additions.h"
+#include "engine/stmt_context.h"
+#include "engine/trn_audit.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "engine/trn_matching.h"
+#include "options/trn_options.h"
+#include "qualifiers/acct_qualifier.h"
+#include "app/startup/startup.h"
+#include "support/between_tests.h"
+#include "ui/main/frmMVTrn.h"
+
+#include <QApplication>
+#include <QPointer>
+
+namespace {
+const bool registered = testsupport::ResetAfterEachTest([] {
+    QList<QPointer<QWidget>> left;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (dynamic_cast<mv::frmMVTrn*>(w)) left << w;
+    for (const QPointer<QWidget>& w : left)
+        delete w.data();
+
+    mv::ResetTrnEngineHooks();
+    mv::ResetTrnReaderHooks();
+    mv::ResetPostingHooks();
+    mv::ResetReviewViewHooks();
+    mv::AutoEntryHooks() = mv::AutoEntryHooksSet{};
+    mv::RowAdditionHooks() = mv::RowAdditionHooksSet{};
+    mv::EngineLoaders() = mv::TrnEngineLoaders{};
+    mv::Startup() = mv::StartupHooks{};
+
+    mv::ResetTrnEngine();
+    mv::ResetStmtContext();
+    mv::ResetTrnAudit();
+    mv::ResetMatches();
+    mv::ResetMatchedPairCount();
+    mv::ResetReviewView();
+    mv::ReviewGrid().Reset();
+    mv::ExistingGrid().Reset();
+    mv::ResetActFind();
+    mv::ResetActList();
+    mv::ResetActListDriver();
+    mv::ResetAcctQualifier();
+    mv::ResetTrnOptions();
+});
+} // namespace
