@@ -9,12 +9,14 @@
 #include "ui/toolkit/frmFind.h"
 #include "platform/db/connection.h"
 #include "users/user_profiles.h"
+#include "support/hands.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTest>
@@ -173,6 +175,56 @@ TEST_P(Addresses, ListSortsByNameAndSortingAgainReverses) {
     list.ListAdrFill(1, true); // a remembered column above 0 and its order are kept
     EXPECT_EQ(list.SortColumn(), 5);
     EXPECT_EQ(list.SortOrder(), 2);
+}
+
+// A letter typed on a button presses the button it is the access key of; a letter of no
+// button does nothing.
+TEST_P(Addresses, ALetterTypedOnAButtonPressesItsButton) {
+    const struct {
+        const char* letter;
+        bool closes;
+        const char* word;
+    } cases[] = {{"c", true, "COPY"}, {"E", true, "CLOSE"}, {"z", false, "CLOSE"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.letter);
+        bool stayed = false;
+        hands::WhenShown("frmListAdr", [&](QWidget* window) {
+            auto* list = static_cast<frmListAdr*>(window);
+            list->cmdListAdr[4]->setFocus(); // Refresh
+            hands::Type(window, QString::fromLatin1(c.letter));
+            stayed = window->isVisible();
+            if (stayed) list->cmdListAdr[2]->click(); // Close
+        });
+        QString word;
+        int row = 0;
+        qint32 addressNo = 2;
+        ShowListAdr(word, row, addressNo);
+        EXPECT_EQ(stayed, !c.closes);
+        EXPECT_EQ(word, c.word);
+    }
+}
+
+// Dragging the scroll box shows the address number of the top row until the list is sorted
+// by a column, then that column's text.
+TEST_P(Addresses, TheScrollTipFollowsTheSortedColumn) {
+    for (int no = 3; no <= 40; ++no)
+        AddAddress(no, QStringLiteral("Name %1").arg(43 - no, 2, 10, QLatin1Char('0')));
+    frmListAdr& list = ListAdrWindow();
+    list.resize(820, 220);
+    hands::Show(&list);
+    ASSERT_GT(list.flxListAdr->verticalScrollBar()->maximum(), 0);
+    const auto top = [&] { return list.flxListAdr->rowAt(0) + 1; };
+    QString tip = hands::DragScrollBox(list.flxListAdr, 5);
+    EXPECT_FALSE(tip.isEmpty());
+    EXPECT_EQ(tip, list.CellText(top(), 0));
+    hands::DoubleClickHeader(list.flxListAdr, 10); // Phone: the sort now remembered there
+    ASSERT_EQ(list.SortColumn(), 10);
+    list.flxListAdr->verticalScrollBar()->setValue(0);
+    hands::DoubleClickHeader(list.flxListAdr, 1); // Name
+    ASSERT_EQ(list.SortColumn(), 1);
+    tip = hands::DragScrollBox(list.flxListAdr, 5);
+    EXPECT_EQ(tip, list.CellText(top(), 1));
+    EXPECT_TRUE(tip.startsWith("Name ")) << tip.toStdString();
 }
 
 TEST_P(Addresses, AssignWithUnsavedEditsSavesThemFirstAndKeepsTheNewLink) {

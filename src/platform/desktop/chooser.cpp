@@ -1,6 +1,7 @@
 #include "platform/desktop/chooser.h"
 
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -47,8 +48,24 @@ int FilterIndexOf(const QStringList& filters, const QString& chosen) {
     return i < 0 ? 1 : int(i) + 1;
 }
 
+std::function<void(int)>& FileDialogHelp() {
+    static std::function<void(int)> help;
+    return help;
+}
+
 std::optional<FileDialogAnswer> RunFileDialog(QWidget* parent, const FileDialogRequest& r, bool save) {
     QFileDialog dlg(parent, r.title);
+    if (r.helpContext > 0 && FileDialogHelp()) {
+        // The desktop's own dialog has no place for a Help button: the toolkit's dialog has.
+        dlg.setOption(QFileDialog::DontUseNativeDialog);
+        if (auto* buttons = dlg.findChild<QDialogButtonBox*>()) {
+            buttons->addButton(QDialogButtonBox::Help);
+            const int context = r.helpContext;
+            QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dlg, [context] {
+                if (FileDialogHelp()) FileDialogHelp()(context);
+            });
+        }
+    }
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile : r.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     const QStringList filters = QtNameFilters(r.filter);
@@ -66,6 +83,10 @@ std::optional<FileDialogAnswer> RunFileDialog(QWidget* parent, const FileDialogR
 }
 
 } // namespace
+
+void SetFileDialogHelp(std::function<void(int helpContext)> showHelp) {
+    FileDialogHelp() = std::move(showHelp);
+}
 
 Chooser& CurrentChooser() {
     static QtChooser fallback;
