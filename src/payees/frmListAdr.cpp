@@ -175,7 +175,8 @@ frmListAdr::frmListAdr(QWidget* parent) : QDialog(parent) {
     });
     // While the scroll box is dragged: the top row's text in the first sorted column, or its
     // address number when no column is sorted.
-    connect(flxListAdr->verticalScrollBar(), &QScrollBar::sliderMoved, this, [this] {
+    connect(flxListAdr->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!flxListAdr->verticalScrollBar()->isSliderDown()) return;
         const int top = flxListAdr->rowAt(0);
         if (top < 0) return;
         int col = 0;

@@ -95,7 +95,8 @@ frmMVPositions::frmMVPositions(QWidget* parent) : QMainWindow(parent) {
     flexMVPositions->viewport()->installEventFilter(this);
     flexMVPositions->horizontalHeader()->viewport()->installEventFilter(this);
     // While the scroll box is dragged: the top row's value in the sorted column, or its number.
-    connect(flexMVPositions->verticalScrollBar(), &QScrollBar::sliderMoved, this, [this] {
+    connect(flexMVPositions->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!flexMVPositions->verticalScrollBar()->isSliderDown()) return;
         const auto& g = PositionsGrid();
         const int top = flexMVPositions->rowAt(0);
         if (top < 0) return;

@@ -136,23 +136,30 @@ void ClickCell(QAbstractItemView* view, int row, int col, Qt::KeyboardModifiers 
     QApplication::processEvents();
 }
 
-QString TipAt(QAbstractItemView* view, int row, int col) {
-    QToolTip::hideText();
+// Takes down any tip at once (a tip asked to hide lingers a moment): the tip closes itself on
+// a window deactivation seen anywhere in the program.
+static void TakeDownTip() {
+    QObject bystander;
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&bystander, &deactivate);
     QApplication::processEvents();
+}
+
+QString TipAt(QAbstractItemView* view, int row, int col) {
+    TakeDownTip();
     const QPoint p = CellPoint(view, row, col);
     QTest::mouseMove(view->viewport(), p);
     QHelpEvent hover(QEvent::ToolTip, p, view->viewport()->mapToGlobal(p));
     QApplication::sendEvent(view->viewport(), &hover);
     QApplication::processEvents();
     const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
-    QToolTip::hideText();
+    TakeDownTip();
     return tip;
 }
 
 QString DragScrollBox(QAbstractItemView* view, int rows) {
     QScrollBar* bar = view->verticalScrollBar();
-    QToolTip::hideText();
-    QApplication::processEvents();
+    TakeDownTip();
     QStyleOptionSlider opt;
     opt.initFrom(bar);
     opt.subControls = QStyle::SC_None;
@@ -177,7 +184,7 @@ QString DragScrollBox(QAbstractItemView* view, int rows) {
     const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
     QTest::mouseRelease(bar, Qt::LeftButton, {}, from + QPoint(0, dy));
     QApplication::processEvents();
-    QToolTip::hideText();
+    TakeDownTip();
     return tip;
 }
 

@@ -433,7 +433,9 @@ TEST_F(UserWindows, CtrlAltPPrintsEveryUsersWindow) {
             EXPECT_EQ(window->windowTitle(), c.window);
             const QString before = field ? field->text() : QString();
             hands::Press(window, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
-            if (field) EXPECT_EQ(field->text(), before) << "the key is not typed into the field";
+            if (field) {
+                EXPECT_EQ(field->text(), before) << "the key is not typed into the field";
+            }
         });
         desk::SetPrinterFactory(nullptr);
         EXPECT_TRUE(QFile::exists(pdf)) << "the window was printed";

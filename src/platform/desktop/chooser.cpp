@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QFontDialog>
 #include <QPrintDialog>
@@ -58,13 +59,16 @@ std::optional<FileDialogAnswer> RunFileDialog(QWidget* parent, const FileDialogR
     if (r.helpContext > 0 && FileDialogHelp()) {
         // The desktop's own dialog has no place for a Help button: the toolkit's dialog has.
         dlg.setOption(QFileDialog::DontUseNativeDialog);
-        if (auto* buttons = dlg.findChild<QDialogButtonBox*>()) {
+        // The dialog makes its buttons when it is first shown.
+        const int context = r.helpContext;
+        QTimer::singleShot(0, &dlg, [&dlg, context] {
+            auto* buttons = dlg.findChild<QDialogButtonBox*>();
+            if (!buttons || buttons->button(QDialogButtonBox::Help)) return;
             buttons->addButton(QDialogButtonBox::Help);
-            const int context = r.helpContext;
             QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dlg, [context] {
                 if (FileDialogHelp()) FileDialogHelp()(context);
             });
-        }
+        });
     }
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile : r.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);

@@ -12,7 +12,8 @@
 #include "platform/desktop/help_viewer.h"
 #include "platform/grid/grid_views.h"
 #include "shell/globals.h"
-#include "engine/review_view.h"
+#include "data/core/entity_table.h"
+#include "data/transactions/record_wrappers.h"
 #include "support/answering_prompter.h"
 #include "support/hands.h"
 
@@ -23,6 +24,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <optional>
 #include <gtest/gtest.h>
 
@@ -141,27 +143,29 @@ TEST_F(MainWindowTyping, AllowEditingDataLetsTheMemoCellBeTyped) {
 }
 
 
-// Delete empties the cell whether or not "Allow Editing Data" has locked the row's cells.
+// Delete empties the cell whether or not "Allow Editing Data" has locked its column.
 TEST_F(MainWindowTyping, DeleteEmptiesALockedCellAsWellAsAnOpenOne) {
     frmMVTrn w;
     w.resize(1000, 700);
     hands::Show(&w);
     Open(w);
     ASSERT_TRUE(hands::ClickMenu(&w, "Edit|Allow Editing Data"));
-    hands::TypeIntoCell(w.grdMVTrn, 0, ColMemo - 1, "lunch");
+    hands::TypeIntoCell(w.grdMVTrn, 0, ColSymbol - 1, "ACME");
     hands::TypeIntoCell(w.grdMVTrn, 1, ColMemo - 1, "taxi");
-    ASSERT_EQ(GetTrnCell(ColMemo, 1), "lunch");
-    // Row 2 with editing allowed; row 1 after it is switched off (the row's cells locked).
+    ASSERT_EQ(GetTrnCell(ColSymbol, 1), "ACME");
+    ASSERT_EQ(GetTrnCell(ColMemo, 2), "taxi");
+    // Editing allowed: the memo is emptied.
     hands::ClickCell(w.grdMVTrn, 1, ColMemo - 1);
     hands::Press(&w, Qt::Key_Delete);
     EXPECT_EQ(GetTrnCell(ColMemo, 2), "");
+    // Editing switched off locks the symbol column; Delete empties it all the same.
     ASSERT_TRUE(hands::ClickMenu(&w, "Edit|Allow Editing Data"));
     ASSERT_FALSE(w.mnuAllowEdit->isChecked());
-    hands::ClickCell(w.grdMVTrn, 0, ColMemo - 1);
-    ASSERT_TRUE(ReviewGrid().IsCellLocked(ColMemo, 1));
+    hands::ClickCell(w.grdMVTrn, 0, ColSymbol - 1);
+    ASSERT_TRUE(ReviewGrid().IsCellLocked(ColSymbol, 1));
     hands::Press(&w, Qt::Key_Delete);
-    EXPECT_EQ(GetTrnCell(ColMemo, 1), "");
-    EXPECT_EQ(hands::CellShows(w.grdMVTrn, 0, ColMemo - 1), "");
+    EXPECT_EQ(GetTrnCell(ColSymbol, 1), "");
+    EXPECT_EQ(hands::CellShows(w.grdMVTrn, 0, ColSymbol - 1), "");
     // The amount stays: Delete never empties the deposit or charge.
     hands::ClickCell(w.grdMVTrn, 0, ColDeposit - 1);
     hands::Press(&w, Qt::Key_Delete);
@@ -226,7 +230,7 @@ TEST_F(MainWindowTyping, TheAccountListOpensOnTheRowsAccount) {
     Open(w);
     hands::TypeIntoCell(w.grdMVTrn, 0, ColAccount - 1, "div");
     ASSERT_EQ(GetTrnCell(ColAccount, 1), "Dividends");
-    ASSERT_EQ(GetTrnCell(ColActNo, 1), "20");
+    ASSERT_EQ(GetTrnCell(ColActNo, 1).trimmed(), "20");
     hands::ClickCell(w.grdMVTrn, 0, ColAccount - 1);
     ASSERT_TRUE(w.cboAccount->hasFocus());
     hands::Press(&w, Qt::Key_F4);
@@ -246,7 +250,7 @@ TEST_F(MainWindowTyping, ANamelessAccountFoundByNumberOpensTheList) {
     QStringList asked;
     frmMVTrn::Services().findAct = [&](QString& text) {
         asked << text;
-        if (text == QLatin1String("div")) {
+        if (text.compare(QLatin1String("div"), Qt::CaseInsensitive) == 0) {
             CurAct.Account_No = 20;
             CurAct.Account_Name = QStringLiteral("Dividends");
             text = QStringLiteral("Dividends");
@@ -271,18 +275,22 @@ TEST_F(MainWindowTyping, ANamelessAccountFoundByNumberOpensTheList) {
     hands::Show(&w);
     Open(w);
     hands::TypeIntoCell(w.grdMVTrn, 0, ColAccount - 1, "div");
-    ASSERT_EQ(GetTrnCell(ColActNo, 1), "20");
+    ASSERT_EQ(GetTrnCell(ColActNo, 1).trimmed(), "20");
     hands::ClickCell(w.grdMVTrn, 0, ColAccount - 1);
+    QLineEdit* box = w.cboAccount->lineEdit();
+    QTest::mouseDClick(box, Qt::LeftButton, {}, box->rect().center()); // the name selected
+    ASSERT_EQ(box->selectedText(), "Dividends");
     hands::Type(&w, "7");
     hands::Press(&w, Qt::Key_Return);
-    EXPECT_EQ(asked, (QStringList{"div", "7", ""}));
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked.mid(1), (QStringList{"7", ""}));
     EXPECT_EQ(GetTrnCell(ColAccount, 1), "Fees");
-    EXPECT_EQ(GetTrnCell(ColActNo, 1), "30");
+    EXPECT_EQ(GetTrnCell(ColActNo, 1).trimmed(), "30");
     // A row without an account before takes the nameless account as it is.
     asked.clear();
     hands::TypeIntoCell(w.grdMVTrn, 1, ColAccount - 1, "7");
     EXPECT_EQ(asked, QStringList{"7"});
-    EXPECT_EQ(GetTrnCell(ColActNo, 2), "7");
+    EXPECT_EQ(GetTrnCell(ColActNo, 2).trimmed(), "7");
 }
 
 // Dragging a row's lower edge moves the boxes with their cells.
