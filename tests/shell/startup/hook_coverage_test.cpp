@@ -424,10 +424,8 @@ TEST_P(HookCoverage, TheAddAccountQuestionOpensTheChartWindow) {
 
     // The chart window says an account was added but gives no number: the box tells so, the
     // number in its sign column.
-    dialogtest::Driver<frmAlertB3> askAgain;
-    askAgain.Then([](frmAlertB3* box) { box->cmdAlertB3[3]->click(); });
-    dialogtest::Driver<frmCOA> addsNothing;
-    addsNothing.Then([](frmCOA* window) {
+    ask.Then([](frmAlertB3* box) { box->cmdAlertB3[3]->click(); });
+    chart.Then([](frmCOA* window) {
         NewActState() = 2;
         NewActNo() = 0;
         window->close();
