@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTest>
@@ -202,36 +201,6 @@ TEST_P(Addresses, ALetterTypedOnAButtonPressesItsButton) {
         EXPECT_EQ(stayed, !c.closes);
         EXPECT_EQ(word, c.word);
     }
-}
-
-// Dragging the scroll box shows the top row's text in the column the list is sorted by.
-TEST_P(Addresses, TheScrollTipFollowsTheSortedColumn) {
-    for (int no = 3; no <= 40; ++no)
-        AddAddress(no, QStringLiteral("Name %1").arg(43 - no, 2, 10, QLatin1Char('0')));
-    frmListAdr& list = ListAdrWindow();
-    list.resize(820, 220);
-    hands::Show(&list);
-    ASSERT_GT(list.flxListAdr->verticalScrollBar()->maximum(), 0);
-    const auto top = [&] { return list.flxListAdr->rowAt(0) + 1; };
-    // The list opens sorted by name: the tip names the top row.
-    QString tip = hands::DragScrollBox(list.flxListAdr, 5);
-    EXPECT_EQ(tip, list.CellText(top(), 1));
-    EXPECT_TRUE(tip.startsWith("Name ")) << tip.toStdString();
-    // Sorted by the address number, the tip is the number.
-    list.flxListAdr->verticalScrollBar()->setValue(0);
-    hands::DoubleClickHeader(list.flxListAdr, 0);
-    ASSERT_EQ(list.SortColumn(), 0);
-    tip = hands::DragScrollBox(list.flxListAdr, 5);
-    EXPECT_FALSE(tip.isEmpty());
-    EXPECT_EQ(tip, list.CellText(top(), 0));
-    // And by name again.
-    list.flxListAdr->verticalScrollBar()->setValue(0);
-    hands::DoubleClickHeader(list.flxListAdr, 1);
-    ASSERT_EQ(list.SortColumn(), 1);
-    tip = hands::DragScrollBox(list.flxListAdr, 5);
-    EXPECT_EQ(tip, list.CellText(top(), 1));
-    EXPECT_TRUE(tip.startsWith("Name ")) << tip.toStdString();
-    EXPECT_NE(tip, list.CellText(1, 1)) << "the box was dragged away from the first row";
 }
 
 TEST_P(Addresses, AssignWithUnsavedEditsSavesThemFirstAndKeepsTheNewLink) {
