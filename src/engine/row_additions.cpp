@@ -9,6 +9,7 @@
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
 #include "shell/frmAlertB3.h"
 
@@ -168,7 +169,7 @@ bool PromptAddAccount(const QString& name, int position, int row) {
         bool put = false;
         if (g_newActState == 2) {
             if (g_newActNo <= 0) {
-                vb::MsgBox(QStringLiteral("Account added but no account number ") + QString::number(g_newActNo),
+                vb::MsgBox(QStringLiteral("Account added but no account number ") + vb::Str(static_cast<long long>(g_newActNo)),
                            vb::vbOKOnly, QStringLiteral("BC27450"));
             } else {
                 const int pos = h.actPosInIdx ? h.actPosInIdx(g_newActNo) : 0;

@@ -955,7 +955,9 @@ bool frmAutoEntry3::eventFilter(QObject* watched, QEvent* event) {
             if (!inAction || (mods & (Qt::ControlModifier | Qt::AltModifier))) return false;
             // Tab acts as Enter, Shift+Tab as the Left arrow.
             if (e->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier)) {
-                TypedLineAction();
+                // As the Left arrow: an unchanged box keeps its line's action (its caption
+                // is no code to read back).
+                if (vb::RTrim(cboAction->currentText()) != vb::RTrim(m_actionText)) TypedLineAction();
                 GotoCell(ActiveRow(), 1);
             } else {
                 if (vb::RTrim(cboAction->currentText()) != vb::RTrim(m_actionText)) TypedLineAction();

@@ -25,6 +25,9 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QCursor>
+#include <QToolTip>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
@@ -170,6 +173,21 @@ frmListAdr::frmListAdr(QWidget* parent) : QDialog(parent) {
         const bool cut = flxListAdr->fontMetrics().horizontalAdvance(text) > flxListAdr->columnWidth(c) - 6;
         flxListAdr->setToolTip(cut ? text : QString());
     });
+    // While the scroll box is dragged: the top row's text in the first sorted column, or its
+    // address number when no column is sorted.
+    connect(flxListAdr->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!flxListAdr->verticalScrollBar()->isSliderDown()) return;
+        const int top = flxListAdr->rowAt(0);
+        if (top < 0) return;
+        int col = 0;
+        for (int c = 0; c < int(m_colSort.size()); ++c)
+            if (m_colSort[size_t(c)] > 0) {
+                col = c;
+                break;
+            }
+        QToolTip::showText(QCursor::pos(), CellText(top + 1, col), flxListAdr);
+    });
+    for (QPushButton* b : cmdListAdr) b->installEventFilter(this);
     connect(flxListAdr->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
             [this](int c) { ListAdrFill(c, false); });
     connect(flxListAdr, &QTableWidget::currentCellChanged, this, [this](int r, int, int, int) {
@@ -439,7 +457,48 @@ void frmListAdr::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
+bool frmListAdr::WindowKey(QKeyEvent* e) {
+    const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (e->key() == Qt::Key_F1) {
+        CallHelpForm(this);
+        return true;
+    }
+    if (e->key() == Qt::Key_Menu) {
+        emit flxListAdr->customContextMenuRequested(QPoint(4, 4));
+        return true;
+    }
+    if (e->key() == Qt::Key_P && mods == (Qt::ControlModifier | Qt::AltModifier)) {
+        KeyDownPrintForm(80, 6);
+        return true;
+    }
+    return false;
+}
+
+void frmListAdr::keyPressEvent(QKeyEvent* event) {
+    if (WindowKey(event)) return;
+    QDialog::keyPressEvent(event);
+}
+
 bool frmListAdr::eventFilter(QObject* watched, QEvent* event) {
+    if (auto* button = qobject_cast<QPushButton*>(watched); button && event->type() == QEvent::KeyPress) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (WindowKey(e)) return true;
+        // A letter typed on a button presses the first shown button it is the access key of.
+        const QString text = e->text();
+        if (text.size() == 1 && text.at(0).isLetter() &&
+            !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            const QChar letter = text.at(0).toUpper();
+            for (QPushButton* b : cmdListAdr) {
+                const QString caption = b->text();
+                const qsizetype amp = caption.indexOf(QLatin1Char('&'));
+                if (amp < 0 || amp + 1 >= caption.size() || caption.at(amp + 1).toUpper() != letter) continue;
+                if (!b->isVisible() || !b->isEnabled()) continue;
+                b->click();
+                return true;
+            }
+            return true;
+        }
+    }
     if (watched == flxListAdr && event->type() == QEvent::KeyPress) {
         auto* e = static_cast<QKeyEvent*>(event);
         if (e->key() == Qt::Key_Home && e->modifiers() == Qt::NoModifier) {
@@ -450,10 +509,7 @@ bool frmListAdr::eventFilter(QObject* watched, QEvent* event) {
             SetCurrentRow(flxListAdr->rowCount());
             return true;
         }
-        if (e->key() == Qt::Key_Menu) {
-            emit flxListAdr->customContextMenuRequested(QPoint(4, 4));
-            return true;
-        }
+        if (WindowKey(e)) return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 class QPushButton;
 class QTableWidget;
@@ -51,8 +52,11 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // F1, the context-menu key and Ctrl+Alt+P, from the list and the buttons alike.
+    bool WindowKey(QKeyEvent* e);
     void Finish(const QString& word);
     void ApplyRights();
     void SaveLayout();

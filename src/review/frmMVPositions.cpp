@@ -22,6 +22,9 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QCursor>
+#include <QToolTip>
+#include <QScrollBar>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
@@ -91,6 +94,15 @@ frmMVPositions::frmMVPositions(QWidget* parent) : QMainWindow(parent) {
     flexMVPositions->verticalHeader()->setDefaultSectionSize(flexMVPositions->fontMetrics().height() + 4);
     flexMVPositions->viewport()->installEventFilter(this);
     flexMVPositions->horizontalHeader()->viewport()->installEventFilter(this);
+    // While the scroll box is dragged: the top row's value in the sorted column, or its number.
+    connect(flexMVPositions->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!flexMVPositions->verticalScrollBar()->isSliderDown()) return;
+        const auto& g = PositionsGrid();
+        const int top = flexMVPositions->rowAt(0);
+        if (top < 0) return;
+        const int col = m_sortCol >= 1 && m_sortCol < g.Cols() ? m_sortCol : 0;
+        QToolTip::showText(QCursor::pos(), g.DisplayText(top + g.FixedRows(), col), flexMVPositions);
+    });
     connect(flexMVPositions->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { SortByColumn(section + PositionsGrid().FixedCols()); });
     // The view's selection is the grid's, for Copy.
@@ -186,9 +198,9 @@ void frmMVPositions::Load() {
 
 QString frmMVPositions::GetOutputFileName(const QString& filter, const QString& defaultExt, const QString& previous,
                                           const QString& title, int helpContext) {
-    (void)helpContext; // the dialog here has no Help button of its own
     const QString folder = QDir::currentPath();
     desk::FileDialogRequest request;
+    request.helpContext = helpContext;
     request.title = title;
     request.filter = filter;
     request.filterIndex = 1;

@@ -5,6 +5,7 @@
 #include "shell/help.h"
 #include "ui/toolkit/flex_helpers.h"
 #include "ui/toolkit/list_grid.h"
+#include "users/users_windows.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -110,6 +111,7 @@ frmCopyPermissions::frmCopyPermissions(const vb::FlexGrid& users, QWidget* paren
         menu.exec(flexCopyPermissions->viewport()->mapToGlobal(at));
     });
     InstallFocusFeedback(this, {cmdCopyPermissions[1], cmdCopyPermissions[2], cmdCopyPermissions[3]});
+    InstallPrintFormKey(this);
     LoadFormPosition(kCaption, this, false, true);
     if (list->Rows() > 1) flexCopyPermissions->selectRow(0);
     SetCopyFromUserCol(0);

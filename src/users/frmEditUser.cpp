@@ -7,10 +7,13 @@
 #include "shell/globals.h"
 #include "shell/help.h"
 #include "shell/hourglass.h"
+#include "platform/vb/vb_runtime.h"
 #include "shell/numbers.h"
+#include "ui/toolkit/list_grid.h"
 #include "users/frmCopyPermissions.h"
 #include "users/permission_rules.h"
 #include "users/user_profiles.h"
+#include "users/users_windows.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,6 +24,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -178,18 +182,7 @@ frmEditUser::frmEditUser(const QString& caption, vb::FlexGrid* userList, QWidget
             [this](const QPoint& at) { mnuPopup->exec(flexPermissions->viewport()->mapToGlobal(at)); });
 
     connect(cmdEditUser[1], &QPushButton::clicked, this, [this] { CopyPermissions(); });
-    connect(cmdEditUser[2], &QPushButton::clicked, this, [this] {
-        HourglassOn();
-        HideUserHeaderRows(false);
-        const bool printed = Store().PrintGrid(windowTitle() + QStringLiteral(": ") + txtEditUser[1]->text() +
-                                                   QStringLiteral("     ") +
-                                                   QLocale::c().toString(QDateTime::currentDateTime(),
-                                                                         QStringLiteral("M/d/yyyy h:mm:ss AP")),
-                                               true);
-        HideUserHeaderRows(true);
-        HourglassOff();
-        Q_UNUSED(printed);
-    });
+    connect(cmdEditUser[2], &QPushButton::clicked, this, [this] { Print(); });
     connect(cmdEditUser[3], &QPushButton::clicked, this, [this] { OK(); });
     connect(cmdEditUser[4], &QPushButton::clicked, this, [this] { Cancel(); });
     connect(cmdEditUser[5], &QPushButton::clicked, this, [this] { CallHelp(windowTitle()); });
@@ -208,6 +201,10 @@ frmEditUser::frmEditUser(const QString& caption, vb::FlexGrid* userList, QWidget
     for (int i = 1; i <= 9; ++i) feedback.push_back(cmdEditUser[i]);
     feedback.push_back(chkDisabled);
     InstallFocusFeedback(this, feedback);
+    InstallPrintFormKey(this);
+    // The function name while the scroll box is dragged; a cell's whole text when it is cut.
+    InstallListScrollTip(flexPermissions, &store, ListTipText::Displayed);
+    flexPermissions->viewport()->installEventFilter(this);
     LoadFormPosition(QStringLiteral("Edit User"), this, false, true);
     setWindowTitle(caption);
 }
@@ -520,7 +517,23 @@ void frmEditUser::Outline(int step, bool all) {
     }
 }
 
+void frmEditUser::Print() {
+    HourglassOn();
+    HideUserHeaderRows(false);
+    const bool printed = Store().PrintGrid(windowTitle() + QStringLiteral(": ") + txtEditUser[1]->text() +
+                                               QStringLiteral("     ") + UserPrintStamp(),
+                                           true);
+    // The view keeps what it showed: the names, descriptions and disabled boxes stay in sight
+    // in the all-users view, as after a failure.
+    HideUserHeaderRows(windowTitle() != QLatin1String("Edit All Users"));
+    HourglassOff();
+    if (!printed) vb::MsgBox(ErrorNumberText(vb::errPrinter), vb::vbOKOnly);
+}
+
 bool frmEditUser::eventFilter(QObject* watched, QEvent* event) {
+    if (flexPermissions && watched == flexPermissions->viewport() && event->type() == QEvent::ToolTip &&
+        ShowListGridTip(flexPermissions, Store(), watched, static_cast<QHelpEvent*>(event), ListTipText::Displayed))
+        return true;
     for (int i = 1; i <= 3; ++i) {
         if (watched != txtEditUser[i]) continue;
         if (event->type() == QEvent::FocusIn) {

@@ -56,6 +56,8 @@ public:
     void AllUsersView();
     void SingleUser();
     void CopyPermissions();
+    // Prints the store as shown with the print dialog; a failure is reported in a box.
+    void Print();
     // A box of the permission grid was toggled by the user.
     void PermissionToggled(int row, int col);
     // The save question; true when the window may go.

@@ -4,6 +4,7 @@
 #include "shell/forms.h"
 #include "shell/help.h"
 #include "users/user_profiles.h"
+#include "users/users_windows.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -54,6 +55,7 @@ frmEnterUserPassword::frmEnterUserPassword(QWidget* parent) : QDialog(parent) {
     connect(cmdPassword[2], &QPushButton::clicked, this, [this] { reject(); });
     connect(cmdPassword[3], &QPushButton::clicked, this, [] { CallHelp(kCaption); });
     InstallFocusFeedback(this, {cmdPassword[1], cmdPassword[2], cmdPassword[3]});
+    InstallPrintFormKey(this);
     LoadFormPosition(kCaption, this, false, true);
 }
 

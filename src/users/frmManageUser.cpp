@@ -11,6 +11,7 @@
 #include "ui/toolkit/list_grid.h"
 #include "users/frmEditUser.h"
 #include "users/user_profiles.h"
+#include "users/users_windows.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -166,21 +167,10 @@ frmManageUser::frmManageUser(QWidget* parent) : QDialog(parent) {
         mnuPrint->setDefaultAction(mnuPrintList);
         mnuPrint->exec(cmdManageUser[4]->mapToGlobal(QPoint(cmdManageUser[4]->width(), cmdManageUser[4]->height())));
     });
-    connect(mnuPrintList, &QAction::triggered, this, [this] {
-        HourglassOn();
-        userList->PrintGrid(kCaption + QStringLiteral("     ") +
-                                QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("M/d/yyyy h:mm:ss AP")),
-                            true);
-        HourglassOff();
-    });
-    connect(mnuPrintListwithPermissions, &QAction::triggered, this, [] {
-        HourglassOn();
-        HideUserHeaderRows(false);
-        ShowAllUserColumns();
-        PermissionGrid().PrintGrid(kCaption + QStringLiteral(" - with Permissions"), true);
-        HideUserHeaderRows(true);
-        HourglassOff();
-    });
+    connect(mnuPrintList, &QAction::triggered, this,
+            [this] { PrintFlexList(*userList, kCaption + QStringLiteral("     ") + UserPrintStamp()); });
+    connect(mnuPrintListwithPermissions, &QAction::triggered, this,
+            [] { PrintUserProfiles(kCaption + QStringLiteral(" - with Permissions")); });
     connect(cmdManageUser[5], &QPushButton::clicked, this, [this] { close(); });
     connect(closeItem, &QAction::triggered, this, [this] { close(); });
     connect(cmdManageUser[6], &QPushButton::clicked, this, [] { CallHelp(kCaption); });
@@ -194,6 +184,7 @@ frmManageUser::frmManageUser(QWidget* parent) : QDialog(parent) {
                 UpdateDeleteEnabled();
             });
     flexManageUser->installEventFilter(this);
+    InstallPrintFormKey(this);
     flexManageUser->viewport()->installEventFilter(this);
     flexManageUser->horizontalHeader()->viewport()->installEventFilter(this);
     connect(flexManageUser->horizontalHeader(), &QHeaderView::sectionClicked, this,

@@ -1,12 +1,15 @@
 #include "users/user_profiles.h"
 
 #include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_clock.h"
+#include "platform/vb/vb_date.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
 #include "shell/files.h"
 #include "shell/folders.h"
 #include "shell/globals.h"
+#include "shell/hourglass.h"
 #include "shell/ini_settings.h"
 #include "shell/numbers.h"
 #include "shell/strings.h"
@@ -786,6 +789,21 @@ void ShowAllUserColumns() {
     g.SetColHidden(2, true);
 }
 
+QString UserPrintStamp() {
+    return vb::FormatDateTime(vb::Now(), QStringLiteral("General Date")).value_or(QString());
+}
+
+bool PrintUserProfiles(const QString& title) {
+    HourglassOn();
+    HideUserHeaderRows(false);
+    ShowAllUserColumns();
+    const bool printed = PermissionGrid().PrintGrid(title + QStringLiteral("     ") + UserPrintStamp(), true);
+    HideUserHeaderRows(true);
+    HourglassOff();
+    if (!printed) vb::MsgBox(ErrorNumberText(vb::errPrinter), vb::vbOKOnly);
+    return printed;
+}
+
 void CopyUserPermissions(long source, long target) {
     if (source <= 0 || target <= 0) return;
     vb::FlexGrid& g = PermissionGrid();
@@ -875,6 +893,7 @@ void ResetUserProfiles() {
     StoreState& s = S();
     s.grid.SetRows(0);
     s.grid.SetCols(0);
+    s.grid.onPrint = nullptr;
     s.loaded = s.loadFailed = s.inUse = s.createdThisRun = false;
     s.adminPassword.clear();
     s.curUserName.clear();

@@ -134,6 +134,12 @@ bool UserNameExists(const QString& name);
 QStringList DescriptionList();
 void HideUserHeaderRows(bool hide);
 void ShowAllUserColumns();
+// Prints the whole store, every user's columns and rows 1 to 3 shown, with the print dialog;
+// the document is the title, five blanks and the date and time. A failure is reported in a
+// box; false then.
+bool PrintUserProfiles(const QString& title);
+// The date and time in the general date form that print jobs of the user windows carry.
+QString UserPrintStamp();
 
 // What the store needs of windows: asking for the administrator's password when a new store
 // is built (nullopt when the user cancels). Installed by the users windows at start-up.

@@ -9,6 +9,7 @@
 #include "ui/toolkit/frmFind.h"
 #include "platform/db/connection.h"
 #include "users/user_profiles.h"
+#include "support/hands.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -174,6 +175,33 @@ TEST_P(Addresses, ListSortsByNameAndSortingAgainReverses) {
     list.ListAdrFill(1, true); // a remembered column above 0 and its order are kept
     EXPECT_EQ(list.SortColumn(), 5);
     EXPECT_EQ(list.SortOrder(), 2);
+}
+
+// A letter typed on a button presses the button it is the access key of; a letter of no
+// button does nothing.
+TEST_P(Addresses, ALetterTypedOnAButtonPressesItsButton) {
+    const struct {
+        const char* letter;
+        bool closes;
+        const char* word;
+    } cases[] = {{"c", true, "COPY"}, {"E", true, "CLOSE"}, {"z", false, "CLOSE"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.letter);
+        bool stayed = false;
+        hands::WhenShown("frmListAdr", [&](QWidget* window) {
+            auto* list = static_cast<frmListAdr*>(window);
+            list->cmdListAdr[4]->setFocus(); // Refresh
+            hands::Type(window, QString::fromLatin1(c.letter));
+            stayed = window->isVisible();
+            if (stayed) list->cmdListAdr[2]->click(); // Close
+        });
+        QString word;
+        int row = 0;
+        qint32 addressNo = 2;
+        ShowListAdr(word, row, addressNo);
+        EXPECT_EQ(stayed, !c.closes);
+        EXPECT_EQ(word, c.word);
+    }
 }
 
 TEST_P(Addresses, AssignWithUnsavedEditsSavesThemFirstAndKeepsTheNewLink) {

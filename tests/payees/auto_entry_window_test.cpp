@@ -5,9 +5,11 @@
 #include "shell/ini_settings.h"
 #include "ui/toolkit/frmListbox.h"
 #include "users/user_profiles.h"
+#include "support/hands.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -367,6 +369,165 @@ TEST_P(AutoEntryWindow, F3RunsTheOKStepOnItsRelease) {
         EXPECT_FALSE(w.isVisible());
     });
     EXPECT_EQ(l.result, 8);
+}
+
+// Every key of the window, its grid and its two boxes: where the key is pressed, and where
+// the cursor and the focus are after it, or how the window ended.
+namespace {
+
+enum class At { Grid, Account, Action, Button };
+enum class Focus { Any, Grid, Account, Action, ListButton, HelpButton };
+
+struct KeyCase {
+    const char* what;
+    At at;
+    int row, col;   // the cell made active first (a button: cmdAutoEntry[col] has the focus)
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int endRow, endCol; // the active cell after the key (0: not looked at)
+    Focus focus;
+    int result; // -1: the window stays open; else the code it ended with
+};
+
+} // namespace
+
+TEST_P(AutoEntryWindow, EveryKeyOfTheWindowItsGridAndItsBoxes) {
+    const Qt::KeyboardModifiers none = Qt::NoModifier, alt = Qt::AltModifier, ctrl = Qt::ControlModifier,
+                                shift = Qt::ShiftModifier;
+    const KeyCase cases[] = {
+        // The window's keys, from a button.
+        {"Escape cancels", At::Button, 2, 9, Qt::Key_Escape, none, 0, 0, Focus::Any, 0},
+        {"Page Up is Prev", At::Button, 2, 9, Qt::Key_PageUp, none, 0, 0, Focus::Any, 2},
+        {"Page Down is Next", At::Button, 2, 9, Qt::Key_PageDown, none, 0, 0, Focus::Any, 6},
+        {"Alt+A: the account", At::Grid, 2, 4, Qt::Key_A, alt, 2, 1, Focus::Account, -1},
+        {"Alt+O: the action", At::Grid, 2, 4, Qt::Key_O, alt, 2, 2, Focus::Action, -1},
+        {"Alt+D: the deposit or charge", At::Grid, 2, 4, Qt::Key_D, alt, 2, 3, Focus::Grid, -1},
+        {"Alt+M: the amount or memo", At::Grid, 2, 3, Qt::Key_M, alt, 2, 4, Focus::Grid, -1},
+        {"Alt+5: line 5 of the column", At::Grid, 1, 3, Qt::Key_5, alt, 5, 3, Focus::Grid, -1},
+        {"Alt+0: line 10", At::Grid, 1, 4, Qt::Key_0, alt, 10, 4, Focus::Grid, -1},
+        {"Ctrl+Home: the first cell", At::Grid, 2, 4, Qt::Key_Home, ctrl, 1, 1, Focus::Account, -1},
+        {"Ctrl+End: the last filled amount", At::Grid, 1, 3, Qt::Key_End, ctrl, 2, 4, Focus::Grid, -1},
+        // The grid's keys.
+        {"grid Page Down past the filled lines: Next", At::Grid, 1, 4, Qt::Key_PageDown, none, 0, 0, Focus::Any, 6},
+        {"grid Page Up on line 1: Prev", At::Grid, 1, 4, Qt::Key_PageUp, none, 0, 0, Focus::Any, 2},
+        {"grid Page Up below line 1: the grid pages", At::Grid, 2, 4, Qt::Key_PageUp, none, 1, 4, Focus::Grid, -1},
+        {"grid Escape cancels", At::Grid, 2, 4, Qt::Key_Escape, none, 0, 0, Focus::Any, 0},
+        {"grid Right in the amount: the account", At::Grid, 2, 4, Qt::Key_Right, none, 2, 1, Focus::Account, -1},
+        {"grid Right elsewhere: the grid's own", At::Grid, 2, 3, Qt::Key_Right, none, 2, 4, Focus::Grid, -1},
+        {"grid Enter: on to the next cell", At::Grid, 2, 3, Qt::Key_Return, none, 0, 0, Focus::Any, -1},
+        // The account box.
+        {"account Enter: the action", At::Account, 2, 1, Qt::Key_Return, none, 2, 2, Focus::Action, -1},
+        {"account Up: the line above", At::Account, 2, 1, Qt::Key_Up, none, 1, 1, Focus::Account, -1},
+        {"account Up on line 1: Help", At::Account, 1, 1, Qt::Key_Up, none, 1, 1, Focus::HelpButton, -1},
+        {"account Down: the line below", At::Account, 1, 1, Qt::Key_Down, none, 2, 1, Focus::Account, -1},
+        {"account Down on line 99: List", At::Account, 99, 1, Qt::Key_Down, none, 99, 1, Focus::ListButton, -1},
+        {"account Left, all selected: the amount", At::Account, 2, 1, Qt::Key_Left, none, 2, 4, Focus::Grid, -1},
+        {"account Right, all selected: the action", At::Account, 2, 1, Qt::Key_Right, none, 2, 2, Focus::Action, -1},
+        {"account Escape unchanged: Cancel", At::Account, 2, 1, Qt::Key_Escape, none, 0, 0, Focus::Any, 0},
+        {"account Page Down: Next", At::Account, 2, 1, Qt::Key_PageDown, none, 0, 0, Focus::Any, 6},
+        // The action box.
+        {"action Enter: the deposit or charge", At::Action, 2, 2, Qt::Key_Return, none, 2, 3, Focus::Grid, -1},
+        {"action Up: the line above", At::Action, 2, 2, Qt::Key_Up, none, 1, 2, Focus::Action, -1},
+        {"action Down on line 99: List", At::Action, 99, 2, Qt::Key_Down, none, 99, 2, Focus::ListButton, -1},
+        {"action Left, all selected: the account", At::Action, 2, 2, Qt::Key_Left, none, 2, 1, Focus::Account, -1},
+        {"action Right, all selected: the deposit", At::Action, 2, 2, Qt::Key_Right, none, 2, 3, Focus::Grid, -1},
+        {"action Tab acts as Enter", At::Action, 2, 2, Qt::Key_Tab, none, 2, 3, Focus::Grid, -1},
+        {"action Shift+Tab acts as Left", At::Action, 2, 2, Qt::Key_Backtab, shift, 2, 1, Focus::Account, -1},
+        {"action Escape unchanged: Cancel", At::Action, 2, 2, Qt::Key_Escape, none, 0, 0, Focus::Any, 0},
+        {"action Page Up: Prev", At::Action, 2, 2, Qt::Key_PageUp, none, 0, 0, Focus::Any, 2},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Lines l;
+        l.md = 1;
+        l.accounts[0] = 1;
+        l.actions[0] = 16;
+        l.actions[1] = 114;
+        bool open = false;
+        int row = 0, col = 0;
+        QWidget* focused = nullptr;
+        frmAutoEntry3* window = nullptr;
+        RunWith(l, [&](frmAutoEntry3& w) {
+            window = &w;
+            w.GotoCell(c.row, c.at == At::Button ? 4 : c.col);
+            QWidget* target = w.grdAutoEntry;
+            if (c.at == At::Account) target = w.cboAccount->lineEdit();
+            if (c.at == At::Action) target = w.cboAction->lineEdit();
+            if (c.at == At::Button) target = w.cmdAutoEntry[size_t(c.col)];
+            if (!target->hasFocus()) target->setFocus();
+            hands::Settle();
+            ASSERT_TRUE(target->hasFocus()) << "the key starts where it should";
+            hands::Press(&w, c.key, c.mods);
+            open = w.isVisible();
+            row = w.ActiveRow();
+            col = w.grdAutoEntry->currentColumn() + 1;
+            focused = QApplication::focusWidget();
+        });
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(open, c.result < 0);
+        if (c.result >= 0) EXPECT_EQ(l.result, c.result);
+        if (c.endRow > 0) {
+            EXPECT_EQ(row, c.endRow);
+            EXPECT_EQ(col, c.endCol);
+        }
+        switch (c.focus) {
+        case Focus::Any: break;
+        case Focus::Grid: EXPECT_EQ(focused, window->grdAutoEntry); break;
+        case Focus::Account:
+            EXPECT_TRUE(focused == window->cboAccount || focused == window->cboAccount->lineEdit());
+            break;
+        case Focus::Action:
+            EXPECT_TRUE(focused == window->cboAction || focused == window->cboAction->lineEdit());
+            break;
+        case Focus::ListButton: EXPECT_EQ(focused, window->cmdAutoEntry[1]); break;
+        case Focus::HelpButton: EXPECT_EQ(focused, window->cmdAutoEntry[10]); break;
+        }
+    }
+}
+
+// The keys that change a cell or its selection rather than moving: Ctrl+C, F2 and Delete in
+// the grid, the context-menu key, and F2 in the account box.
+TEST_P(AutoEntryWindow, KeysThatChangeACellOrItsText) {
+    Lines l;
+    l.md = 1;
+    l.accounts[0] = 1;
+    l.actions[0] = 16;
+    l.actions[1] = 104;
+    l.amounts[1] = 1234567; // in cents: 12,345.67
+    l.actions[2] = 123;
+    l.memos[2] = "rent";
+    RunWith(l, [](frmAutoEntry3& w) {
+        // Ctrl+C in the amount column copies the number without its thousands separators.
+        w.GotoCell(2, 4);
+        w.grdAutoEntry->setFocus();
+        ASSERT_TRUE(Cell(w, 2, 4).contains(",")) << Cell(w, 2, 4).toStdString();
+        hands::Press(&w, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), QString(Cell(w, 2, 4)).remove(','));
+        // F2 opens the cell's editing; F2 again closes it.
+        hands::Press(&w, Qt::Key_F2);
+        EXPECT_NE(hands::CellEditor(w.grdAutoEntry), nullptr);
+        hands::Press(&w, Qt::Key_F2);
+        EXPECT_EQ(hands::CellEditor(w.grdAutoEntry), nullptr);
+        // Delete empties the memo cell.
+        w.GotoCell(3, 4);
+        w.grdAutoEntry->setFocus();
+        hands::Press(&w, Qt::Key_Delete);
+        EXPECT_EQ(Cell(w, 3, 4), "");
+        EXPECT_TRUE(w.isVisible());
+        // The context-menu key shows the pop-up menu.
+        hands::ChooseInNextPopup("");
+        hands::Press(&w, Qt::Key_Menu);
+        // F2 in the account box: the caret to the end, and again all selected.
+        w.GotoCell(2, 1);
+        QLineEdit* account = w.cboAccount->lineEdit();
+        account->setFocus();
+        account->selectAll();
+        hands::Press(&w, Qt::Key_F2);
+        EXPECT_FALSE(account->hasSelectedText());
+        hands::Press(&w, Qt::Key_F2);
+        EXPECT_EQ(account->selectedText(), account->text());
+        EXPECT_TRUE(w.isVisible());
+    });
 }
 
 MARAVEL_DB_ENGINES(AutoEntryWindow);

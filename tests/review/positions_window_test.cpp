@@ -148,6 +148,7 @@ TEST_F(PositionsWindow, SaveAsWritesCommaPrintAndTextFilesInTheirFormats) {
     EXPECT_EQ(chooser.Records()[0].file.defaultExt, "csv");
     EXPECT_TRUE(chooser.Records()[0].file.filter.startsWith("Comma delimited *.csv|*.csv|Prn files *.prn|"));
     EXPECT_EQ(chooser.Records()[0].file.filterIndex, 1);
+    EXPECT_EQ(chooser.Records()[0].file.helpContext, 1) << "the dialog's Help button has its topic";
 
     // Comma text: every column from column 0, header row included, the formula kept as text.
     const QStringList csvLines = Read(csv).split("\r\n");
@@ -254,3 +255,33 @@ TEST_F(PositionsWindow, PrintJobIsNamedByTheMaskedCaption) {
 }
 
 } // namespace
+
+// Dragging the scroll box tells where the list is: the row's number before any sort, its value
+// in the sorted column after a header click.
+TEST_F(PositionsWindow, TheScrollTipShowsRowNumbersAndThenTheSortedColumn) {
+    Open(Fixture("fidelity.ofx"));
+    ShowPositions();
+    frmMVPositions* w = PositionsFormIfLoaded();
+    ASSERT_NE(w, nullptr);
+    auto& g = PositionsGrid();
+    ASSERT_GE(g.Rows(), 4);
+    // Small enough that the rows scroll.
+    w->resize(600, 20 + w->menuBar()->height() + 3 * w->flexMVPositions->verticalHeader()->defaultSectionSize());
+    hands::Settle();
+    QScrollBar* bar = w->flexMVPositions->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const auto topRow = [&] { return w->flexMVPositions->rowAt(0) + g.FixedRows(); };
+    QString tip = hands::DragScrollBox(w->flexMVPositions, 1);
+    EXPECT_EQ(tip, g.TextMatrix(topRow(), 0));
+    bar->setValue(0);
+    QHeaderView* header = w->flexMVPositions->horizontalHeader();
+    const int section = 5 - g.FixedCols(); // Market Value
+    w->flexMVPositions->horizontalScrollBar()->setValue(0);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                             header->height() / 2));
+    ASSERT_EQ(g.TextMatrix(0, 5), "Market Value");
+    tip = hands::DragScrollBox(w->flexMVPositions, 1);
+    EXPECT_FALSE(tip.isEmpty());
+    EXPECT_EQ(tip, g.DisplayText(topRow(), 5));
+}

@@ -10,14 +10,18 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QHelpEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTableView>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -130,6 +134,58 @@ void ClickCell(QAbstractItemView* view, int row, int col, Qt::KeyboardModifiers 
     if (!view->hasFocus()) view->setFocus(Qt::MouseFocusReason);
     ClickAt(view->viewport(), p, Qt::LeftButton, mods);
     QApplication::processEvents();
+}
+
+// Takes down any tip at once (a tip asked to hide lingers a moment): the tip closes itself on
+// a window deactivation seen anywhere in the program.
+static void TakeDownTip() {
+    QObject bystander;
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&bystander, &deactivate);
+    QApplication::processEvents();
+}
+
+QString TipAt(QAbstractItemView* view, int row, int col) {
+    TakeDownTip();
+    const QPoint p = CellPoint(view, row, col);
+    QTest::mouseMove(view->viewport(), p);
+    QHelpEvent hover(QEvent::ToolTip, p, view->viewport()->mapToGlobal(p));
+    QApplication::sendEvent(view->viewport(), &hover);
+    QApplication::processEvents();
+    const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+    TakeDownTip();
+    return tip;
+}
+
+QString DragScrollBox(QAbstractItemView* view, int rows) {
+    QScrollBar* bar = view->verticalScrollBar();
+    TakeDownTip();
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.subControls = QStyle::SC_None;
+    opt.activeSubControls = QStyle::SC_None;
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.upsideDown = bar->invertedAppearance();
+    const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+    const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarGroove, bar);
+    const int span = std::max(1, bar->maximum() - bar->minimum());
+    const int free = std::max(1, groove.height() - handle.height());
+    const int dy = std::max(1, (rows * bar->singleStep() * free + span - 1) / span);
+    const QPoint from = handle.center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, from);
+    QTest::mouseMove(bar, from + QPoint(0, dy));
+    QApplication::processEvents();
+    const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, from + QPoint(0, dy));
+    QApplication::processEvents();
+    TakeDownTip();
+    return tip;
 }
 
 void DoubleClickCell(QAbstractItemView* view, int row, int col) {

@@ -48,6 +48,11 @@ QStringList CellDropDownItems(QAbstractItemView* view, int row, int col);
 QWidget* CellEditor(QAbstractItemView* view);
 // What the cell shows (its display text).
 QString CellShows(QAbstractItemView* view, int row, int col);
+// Rests the mouse on the cell until its tip would show: the tip text then shown, or empty.
+QString TipAt(QAbstractItemView* view, int row, int col);
+// Drags the vertical scroll box down by `rows` steps: the scroll tip shown while it is held
+// (empty when none), the mouse released after.
+QString DragScrollBox(QAbstractItemView* view, int rows);
 // Clicks (or double-clicks) a column header.
 void ClickHeader(QTableView* view, int col);
 void DoubleClickHeader(QTableView* view, int col);

@@ -1,6 +1,10 @@
 // The user windows driven as a user drives them: the Create Admin Password dialog, the
 // Manage User Profiles window with the user editor and the Copy Permissions dialog.
+#include "platform/desktop/printing.h"
 #include "platform/grid/grid_views.h"
+#include "platform/vb/vb_clock.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/alerts.h"
 #include "engine/closed_period.h"
 #include "support/hands.h"
 #include "support/scripted.h"
@@ -27,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QPrinter>
+#include <QScrollBar>
 
 #include <tuple>
 
@@ -362,4 +368,195 @@ TEST_F(UserWindows, CopyPermissionsSortsByAHeaderClickAndKeepsTheChosenUser) {
     EXPECT_EQ(dialog.flexCopyPermissions->currentIndex().row(), 0) << "the chosen user moved with the sort";
     ASSERT_TRUE(hands::ClickButton(&dialog, "cmdCopyPermissions_1"));
     EXPECT_EQ(CopyFromUserCol(), bob_);
+}
+
+namespace {
+
+// Every users window prints itself on Ctrl+Alt+P, whichever control has the focus; a text box
+// does not take the key as a typed letter.
+struct PrintKeyCase {
+    const char* window;
+    std::function<void(UserWindows*, const std::function<void(QWidget*, QLineEdit*)>&)> open;
+};
+
+} // namespace
+
+TEST_F(UserWindows, CtrlAltPPrintsEveryUsersWindow) {
+    testsupport::ScopedPrompter prompter;
+    QTemporaryDir out;
+    const std::vector<PrintKeyCase> cases = {
+        {"Manage User Profiles",
+         [](UserWindows*, const std::function<void(QWidget*, QLineEdit*)>& act) {
+             frmManageUser w;
+             hands::Show(&w);
+             w.flexManageUser->setFocus();
+             act(&w, nullptr);
+         }},
+        {"Edit User",
+         [](UserWindows*, const std::function<void(QWidget*, QLineEdit*)>& act) {
+             frmManageUser w;
+             w.SetCurrentRow(2);
+             frmManageUser::SetEditorRunner([&](frmEditUser& editor) {
+                 hands::Show(&editor);
+                 editor.txtEditUser[1]->setFocus();
+                 act(&editor, editor.txtEditUser[1]);
+                 editor.close();
+             });
+             w.EditUser(false);
+             frmManageUser::SetEditorRunner(nullptr);
+         }},
+        {"Copy Permissions",
+         [](UserWindows*, const std::function<void(QWidget*, QLineEdit*)>& act) {
+             frmManageUser w;
+             frmCopyPermissions dialog(*w.userList);
+             hands::Show(&dialog);
+             dialog.flexCopyPermissions->setFocus();
+             act(&dialog, nullptr);
+         }},
+        {"Create Admin Password",
+         [](UserWindows*, const std::function<void(QWidget*, QLineEdit*)>& act) {
+             frmEnterUserPassword dialog;
+             hands::Show(&dialog);
+             dialog.txtPassword[1]->setFocus();
+             act(&dialog, dialog.txtPassword[1]);
+         }},
+    };
+    for (const PrintKeyCase& c : cases) {
+        SCOPED_TRACE(c.window);
+        const QString pdf = out.filePath(QString::fromLatin1(c.window) + ".pdf");
+        desk::SetPrinterFactory([pdf] {
+            auto printer = std::make_unique<QPrinter>();
+            desk::SetPdfOutput(*printer, pdf);
+            return printer;
+        });
+        c.open(this, [&](QWidget* window, QLineEdit* field) {
+            EXPECT_EQ(window->windowTitle(), c.window);
+            const QString before = field ? field->text() : QString();
+            hands::Press(window, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+            if (field) {
+                EXPECT_EQ(field->text(), before) << "the key is not typed into the field";
+            }
+        });
+        desk::SetPrinterFactory(nullptr);
+        EXPECT_TRUE(QFile::exists(pdf)) << "the window was printed";
+        EXPECT_TRUE(prompter.Boxes().empty());
+    }
+}
+
+TEST_F(UserWindows, TheEditorPrintsWithTheUsersNameAndDateAndReportsAFailure) {
+    testsupport::ScopedPrompter prompter;
+    vb::FakeClock clock(QDateTime(QDate(2025, 3, 7), QTime(14, 5, 9)));
+    QStringList docs;
+    bool printerWorks = true;
+    frmManageUser window;
+    window.SetCurrentRow(2);
+    frmManageUser::SetEditorRunner([&](frmEditUser& editor) {
+        PermissionGrid().onPrint = [&](vb::FlexGrid&, const QString& doc, bool dialog) {
+            EXPECT_TRUE(dialog) << "the print dialog is offered";
+            // The names, descriptions and disabled boxes are printed too.
+            EXPECT_FALSE(editor.flexPermissions->isRowHidden(0));
+            docs << doc;
+            return printerWorks;
+        };
+        hands::Show(&editor);
+        ASSERT_TRUE(hands::ClickButton(&editor, "cmdEditUser_2"));
+        ASSERT_EQ(docs.size(), 1);
+        EXPECT_EQ(docs[0], "Edit User: Bob     3/7/2025 2:05:09 PM");
+        EXPECT_TRUE(editor.flexPermissions->isRowHidden(0)) << "the single user's view hides them again";
+        EXPECT_TRUE(prompter.Boxes().empty());
+
+        printerWorks = false;
+        prompter.Answer(vb::vbOK);
+        ASSERT_TRUE(hands::ClickButton(&editor, "P&rint..."));
+        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        EXPECT_EQ(prompter.LastBox().prompt, ErrorNumberText(vb::errPrinter));
+        EXPECT_EQ(prompter.LastBox().buttons(), std::vector<int>{vb::vbOK});
+
+        // In the all-users view the heading rows stay in sight after printing.
+        printerWorks = true;
+        ASSERT_TRUE(hands::ClickButton(&editor, "&All Users"));
+        ASSERT_TRUE(hands::ClickButton(&editor, "P&rint..."));
+        EXPECT_EQ(docs.last(), "Edit All Users: Bob     3/7/2025 2:05:09 PM");
+        EXPECT_FALSE(editor.flexPermissions->isRowHidden(0));
+        PermissionGrid().onPrint = nullptr;
+        editor.close();
+    });
+    window.EditUser(false);
+}
+
+TEST_F(UserWindows, ManageUserPrintsTheListAndTheStoreWithTheDateAndReportsAFailure) {
+    testsupport::ScopedPrompter prompter;
+    vb::FakeClock clock(QDateTime(QDate(2025, 11, 30), QTime(8, 0, 0)));
+    frmManageUser window;
+    hands::Show(&window);
+    QString listDoc, storeDoc;
+    bool storeHeadsShown = false;
+    window.userList->onPrint = [&](vb::FlexGrid&, const QString& doc, bool) {
+        listDoc = doc;
+        return false;
+    };
+    PermissionGrid().onPrint = [&](vb::FlexGrid& g, const QString& doc, bool) {
+        storeDoc = doc;
+        storeHeadsShown = !g.RowHidden(1) && !g.ColHidden(bob_) && g.ColHidden(2);
+        return false;
+    };
+    const struct {
+        const char* item;
+        QString* doc;
+        const char* expected;
+    } prints[] = {
+        {"Print User List...", &listDoc, "Manage User Profiles     11/30/2025 8:00:00 AM"},
+        {"Print User List with Permissions...", &storeDoc,
+         "Manage User Profiles - with Permissions     11/30/2025 8:00:00 AM"},
+    };
+    for (const auto& p : prints) {
+        SCOPED_TRACE(p.item);
+        prompter.Answer(vb::vbOK);
+        hands::ChooseInNextPopup(p.item);
+        ASSERT_TRUE(hands::ClickButton(&window, "&Print..."));
+        EXPECT_EQ(*p.doc, p.expected);
+        EXPECT_EQ(prompter.LastBox().prompt, ErrorNumberText(vb::errPrinter)) << "a failed print is reported";
+    }
+    EXPECT_EQ(prompter.Boxes().size(), 2u);
+    EXPECT_TRUE(storeHeadsShown) << "every user's column and the heading rows are printed";
+    EXPECT_TRUE(PermissionGrid().RowHidden(1)) << "the heading rows are hidden again";
+    PermissionGrid().onPrint = nullptr;
+}
+
+TEST_F(UserWindows, TheEditorsGridTipsACutFunctionNameAndScrollsWithItsName) {
+    testsupport::ScopedPrompter prompter;
+    frmManageUser window;
+    window.SetCurrentRow(2);
+    frmManageUser::SetEditorRunner([&](frmEditUser& editor) {
+        editor.resize(700, 360);
+        hands::Show(&editor);
+        vb::FlexView* view = editor.flexPermissions;
+        vb::FlexGrid& g = PermissionGrid();
+        // The first shown function rows, their names in the first view column.
+        int longRow = -1, shortRow = -1;
+        for (int r = 0; r < view->model()->rowCount() && (longRow < 0 || shortRow < 0); ++r) {
+            if (view->isRowHidden(r)) continue;
+            const QString name = hands::CellShows(view, r, 0);
+            if (name.size() > 20 && longRow < 0) longRow = r;
+            if (!name.isEmpty() && name.size() < 12 && shortRow < 0) shortRow = r;
+        }
+        ASSERT_GE(longRow, 0);
+        ASSERT_GE(shortRow, 0);
+        // The user narrows the name column: a cut name shows whole in the tip, a short one none.
+        view->horizontalHeader()->resizeSection(0, 60);
+        hands::Settle();
+        const QString longName = hands::CellShows(view, longRow, 0);
+        EXPECT_EQ(hands::TipAt(view, longRow, 0), longName);
+        EXPECT_EQ(hands::TipAt(view, shortRow, 0), "");
+        // Dragging the scroll box tells the function of the row at the top.
+        ASSERT_GT(view->verticalScrollBar()->maximum(), 0);
+        const QString tip = hands::DragScrollBox(view, 5);
+        const int top = view->rowAt(0);
+        ASSERT_GE(top, 0);
+        EXPECT_FALSE(tip.isEmpty());
+        EXPECT_EQ(tip, hands::CellShows(view, top, 0));
+        Q_UNUSED(g);
+        editor.close();
+    });
+    window.EditUser(false);
 }

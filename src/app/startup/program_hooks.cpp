@@ -1,5 +1,6 @@
 #include "app/startup/program_hooks.h"
 #include "platform/msgbox/msgbox.h"
+#include "platform/desktop/chooser.h"
 #include "shell/help.h"
 
 #include "accounts/chartwin/chart_data.h"
@@ -215,8 +216,10 @@ void InstallMainWindowHooks() {
         g_typedActInsert = position < 0 ? position : 0;
         return int(position);
     };
-    s.selectActList = [](int, const QString& text, const QString& symbol, int method, const QString& title) {
-        qint32 position = 0;
+    s.selectActList = [](long startActNo, const QString& text, const QString& symbol, int method,
+                         const QString& title) {
+        RefreshActIdxIfChanged();
+        qint32 position = startActNo > 0 ? ActPosOfNo(qint32(startActNo)) : 0;
         QString sym = symbol;
         short sortMethod = short(method);
         return int(SelectActwithTitle(position, text, sym, sortMethod, title));
@@ -280,6 +283,7 @@ void InstallMainWindowHooks() {
     s.runPayeeMenu = MainWindowRunPayeeMenu;
     // The register captions of the program's journal kind (check journal), built once.
     BuildRegisterCaptions(102, RegisterCaptions);
+    s.depColShortCaption = DepColShortCaption;
     // The Help menu: About box, help desk on the web, e-mail to support, software update.
     s.showAbout = ShowAbout;
     s.unloadAbout = [] {
@@ -375,6 +379,7 @@ void InstallTypedNumberReader() {
 void InstallProgramHooks() {
     // A message box's Help button opens its numbered topic.
     vb::SetMessageBoxHelp([](int context) { CallHelpContext(context); });
+    desk::SetFileDialogHelp([](int context) { CallHelpContext(context); });
     // Every call installs the whole set again: a hook reset (or replaced) since the last call
     // points back at the program's own services afterwards.
     InstallEngineHooks();

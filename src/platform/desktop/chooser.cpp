@@ -1,8 +1,10 @@
 #include "platform/desktop/chooser.h"
 
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QFontDialog>
 #include <QPrintDialog>
@@ -47,8 +49,27 @@ int FilterIndexOf(const QStringList& filters, const QString& chosen) {
     return i < 0 ? 1 : int(i) + 1;
 }
 
+std::function<void(int)>& FileDialogHelp() {
+    static std::function<void(int)> help;
+    return help;
+}
+
 std::optional<FileDialogAnswer> RunFileDialog(QWidget* parent, const FileDialogRequest& r, bool save) {
     QFileDialog dlg(parent, r.title);
+    if (r.helpContext > 0 && FileDialogHelp()) {
+        // The desktop's own dialog has no place for a Help button: the toolkit's dialog has.
+        dlg.setOption(QFileDialog::DontUseNativeDialog);
+        // The dialog makes its buttons when it is first shown.
+        const int context = r.helpContext;
+        QTimer::singleShot(0, &dlg, [&dlg, context] {
+            auto* buttons = dlg.findChild<QDialogButtonBox*>();
+            if (!buttons || buttons->button(QDialogButtonBox::Help)) return;
+            buttons->addButton(QDialogButtonBox::Help);
+            QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dlg, [context] {
+                if (FileDialogHelp()) FileDialogHelp()(context);
+            });
+        });
+    }
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile : r.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     const QStringList filters = QtNameFilters(r.filter);
@@ -66,6 +87,10 @@ std::optional<FileDialogAnswer> RunFileDialog(QWidget* parent, const FileDialogR
 }
 
 } // namespace
+
+void SetFileDialogHelp(std::function<void(int helpContext)> showHelp) {
+    FileDialogHelp() = std::move(showHelp);
+}
 
 Chooser& CurrentChooser() {
     static QtChooser fallback;

@@ -26,7 +26,11 @@ struct FileDialogRequest {
     QString fileName;   // name (or path) proposed
     QString defaultExt; // added on save when the typed name has none ("ofx", no dot)
     bool multiSelect = false; // open: several files of one folder may be chosen
+    int helpContext = 0;      // above 0: the dialog's Help button opens this help topic
 };
+
+// What a file dialog's Help button does with its help context (installed by the program).
+void SetFileDialogHelp(std::function<void(int helpContext)> showHelp);
 
 struct FileDialogAnswer {
     QString path; // the (first) chosen file

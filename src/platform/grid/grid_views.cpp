@@ -360,6 +360,17 @@ SpreadView::SpreadView(SpreadGrid* grid, QWidget* parent)
         m_applying = false;
         m_grid->RaiseColWidthChange(col, col);
     });
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (m_applying) return;
+        const int row = section + 1;
+        m_applying = true;
+        const bool redraw = m_grid->ReDraw();
+        m_grid->SetReDraw(false); // the view already shows the height
+        m_grid->SetRowHeight(row, size * TwipsPerPixel);
+        m_grid->SetReDraw(redraw);
+        m_applying = false;
+        m_grid->RaiseRowHeightChange(row, row);
+    });
     connect(grid, &SpreadGrid::TopRowChanged, this, [this](int row) {
         if (row < 1 || row > m_model->rowCount()) return;
         scrollTo(m_model->index(row - 1, std::max(0, currentIndex().column())),

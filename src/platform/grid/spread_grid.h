@@ -392,6 +392,7 @@ public:
     void RaiseKeyUp(int& keyCode, int shift) { emit KeyUp(keyCode, shift); }
     void RaiseButtonClicked(int col, int row, int state) { emit ButtonClicked(col, row, state); }
     void RaiseColWidthChange(int col1, int col2) { emit ColWidthChange(col1, col2); }
+    void RaiseRowHeightChange(int row1, int row2) { emit RowHeightChange(row1, row2); }
     void RaiseTopLeftChange(int oldLeft, int oldTop, int newLeft, int newTop) {
         emit TopLeftChange(oldLeft, oldTop, newLeft, newTop);
     }
@@ -420,6 +421,8 @@ signals:
     // A check box cell toggled by the user (state 1 checked, 0 clear), after Change.
     void ButtonClicked(int col, int row, int state);
     void ColWidthChange(int col1, int col2);
+    // The user dragged a row's lower edge in the row headers.
+    void RowHeightChange(int row1, int row2);
     void TopLeftChange(int oldLeft, int oldTop, int newLeft, int newTop);
     void TopRowChanged(int row);
     void LeftColChanged(int col);

@@ -705,6 +705,10 @@ void frmMVTrn::WireGrids() {
     });
     connect(r, &vb::SpreadGrid::RightClick, this, [this](int, int) { ShowPopup(false, QCursor::pos()); });
     connect(r, &vb::SpreadGrid::ColWidthChange, this, [this](int col, int) { ReviewColWidthChange(col); });
+    connect(r, &vb::SpreadGrid::RowHeightChange, this, [this](int, int) {
+        PlacePayeeCombo(PayeeComboRow);
+        PlaceAccountCombo(AccountComboRow);
+    });
     connect(r, &vb::SpreadGrid::TopLeftChange, this, &frmMVTrn::ReviewTopLeftChange);
     // The boxes ride on their cells while the grid scrolls.
     for (QScrollBar* bar : {grdMVTrn->verticalScrollBar(), grdMVTrn->horizontalScrollBar()})
@@ -1524,6 +1528,7 @@ QString frmMVTrn::AskUnpostedFileName() {
                                  : statement.left(std::max<qsizetype>(lastSeparator(statement), 0));
         request.fileName = name.mid(lastSeparator(name) + 1);
         request.defaultExt = QStringLiteral("Prn");
+        request.helpContext = 10103;
         const auto answer = desk::CurrentChooser().ChooseSaveFile(request);
         QDir::setCurrent(remembered);
         if (!answer || answer->path.isEmpty()) return QString();
@@ -1977,11 +1982,11 @@ void frmMVTrn::ReviewKeyDown(int& key, int shift) {
             if (row < 1) return;
             // The payee and account are pairs of name and number: clear both, and only on
             // a row the user may change where neither cell of the pair is locked.
+            // Delete works whether or not "Allow Editing Data" has locked the cells. A matched
+            // row shows the books' own transaction: only its Post? status may be cleared.
+            if (col != ColPost && IsRowMatched(row)) return;
             if (col == ColPayee || col == ColPayNo || col == ColAccount || col == ColActNo) {
                 const bool payee = col == ColPayee || col == ColPayNo;
-                const int nameCol = payee ? ColPayee : ColAccount;
-                const int noCol = payee ? ColPayNo : ColActNo;
-                if (IsRowMatched(row) || g.IsCellLocked(nameCol, row) || g.IsCellLocked(noCol, row)) return;
                 if (payee) {
                     SetRowPayee(row, QString(), 0);
                     UncheckPostRow(row);
@@ -1993,7 +1998,6 @@ void frmMVTrn::ReviewKeyDown(int& key, int shift) {
                 }
                 return;
             }
-            if (g.IsCellLocked(col, row) && col != ColPost) return;
             SetTrnCell(col, row, QString());
         }
         return;
@@ -2291,7 +2295,10 @@ double frmMVTrn::RowActNoValue(int row) const {
 }
 
 bool frmMVTrn::IsDepositRow(int row) const {
-    return GetTrnCell(ColID, row).trimmed() == QLatin1String("Dep");
+    // The register's own deposit caption; "Dep" until the captions are built.
+    QString dep = Services().depColShortCaption ? Services().depColShortCaption() : QString();
+    if (dep.isEmpty()) dep = QStringLiteral("Dep");
+    return GetTrnCell(ColID, row).trimmed() == dep;
 }
 
 int frmMVTrn::RowPayeeKind(int row) const {
@@ -2540,40 +2547,49 @@ void frmMVTrn::ResolveTypedAccount(int row, QString text) {
         AccountResolveActive = false;
         return;
     }
-    LookupBusy[2] = true;
-    int pos = -1;
-    if (Services().findAct) {
-        pos = Services().findAct(text);
-    } else {
-        // Until the account lookup window exists: an account number or an exact name of the index.
-        const QString t = text.trimmed();
-        bool number = false;
-        const long no = t.toLong(&number);
-        const auto& nameOf = TrnEngineHooks().accountName;
-        for (size_t i = 1; i < ActIdxList.size() && pos < 0; ++i) {
-            const long candidate = ActIdxList[i];
-            const QString name = nameOf ? nameOf(candidate).trimmed() : QString();
-            if ((number && candidate == no) ||
-                (!name.isEmpty() && name.compare(t, Qt::CaseInsensitive) == 0)) {
-                pos = int(i);
-                CurAct.Account_No = qint32(candidate);
-                CurAct.Account_Name = name;
+    const long old = long(RowActNoValue(row));
+    for (;;) {
+        LookupBusy[2] = true;
+        int pos = -1;
+        if (Services().findAct) {
+            pos = Services().findAct(text);
+        } else {
+            // Until the account lookup window exists: an account number or an exact name of the index.
+            const QString t = text.trimmed();
+            bool number = false;
+            const long no = t.toLong(&number);
+            const auto& nameOf = TrnEngineHooks().accountName;
+            for (size_t i = 1; i < ActIdxList.size() && pos < 0; ++i) {
+                const long candidate = ActIdxList[i];
+                const QString name = nameOf ? nameOf(candidate).trimmed() : QString();
+                if ((number && candidate == no) ||
+                    (!name.isEmpty() && name.compare(t, Qt::CaseInsensitive) == 0)) {
+                    pos = int(i);
+                    CurAct.Account_No = qint32(candidate);
+                    CurAct.Account_Name = name;
+                }
             }
         }
-    }
-    LookupBusy[2] = false;
-    if (pos > 0) {
-        int flag = 0;
-        AssignRowAccount(row, CurAct.Account_No, CurAct.Account_Name.trimmed(), flag);
-    } else if (pos == 0) {
-        cboAccount->setEditText(GetAccountComboText());
-        FocusAccountCombo();
-    } else {
-        CellMovesAllowed = false;
-        if (Services().addNewAccount) Services().addNewAccount(text, row);
-        cboAccount->setEditText(GetAccountComboText());
-        FocusAccountCombo();
-        CellMovesAllowed = true;
+        LookupBusy[2] = false;
+        long now = old;
+        if (pos > 0) {
+            now = CurAct.Account_No;
+            int flag = 0;
+            AssignRowAccount(row, CurAct.Account_No, CurAct.Account_Name.trimmed(), flag);
+        } else if (pos == 0) {
+            cboAccount->setEditText(GetAccountComboText());
+            FocusAccountCombo();
+        } else {
+            CellMovesAllowed = false;
+            if (Services().addNewAccount) Services().addNewAccount(text, row);
+            cboAccount->setEditText(GetAccountComboText());
+            FocusAccountCombo();
+            CellMovesAllowed = true;
+        }
+        // An account found by its number but without a name of its own: the user picks the
+        // account from the list instead.
+        if (!text.trimmed().isEmpty() || old == 0 || now == old) break;
+        text.clear();
     }
     AccountResolveActive = false;
 }
@@ -2600,8 +2616,10 @@ void frmMVTrn::PickRowAccount(int row) {
     const QString title =
         symbol.isEmpty() ? QStringLiteral("Select Account") : QStringLiteral("Select Investment");
     const int method = symbol.isEmpty() ? 0 : int(GetSelectAccount());
+    // The list opens on the row's account while the box still shows it.
+    const long start = old > 0 && GetTrnCell(ColAccount, row) == cboAccount->currentText() ? old : 0;
     LookupBusy[9] = true;
-    const int pos = Services().selectActList(row, cboAccount->currentText(), symbol, method, title);
+    const int pos = Services().selectActList(start, cboAccount->currentText(), symbol, method, title);
     LookupBusy[9] = false;
     if (pos <= 0) return;
     if (CurAct.Account_No != old) {

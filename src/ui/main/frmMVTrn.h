@@ -241,9 +241,12 @@ public:
         std::function<int(QString& text)> findAct;
         // The lists behind the boxes' drop-down: the chosen position, below 1 for none.
         std::function<int(int row, const QString& text, int kind)> selectPayeeList;
-        std::function<int(int row, const QString& text, const QString& symbol, int method,
+        // The account list opens on startActNo (0: no account chosen beforehand).
+        std::function<int(long startActNo, const QString& text, const QString& symbol, int method,
                           const QString& title)>
             selectActList;
+        // The register's short caption of the deposit column ("Dep"); empty until built.
+        std::function<QString()> depColShortCaption;
         // The offers for a name not found: payee (answer: 1 added, 2 memo payee, 0 no) and
         // account (true when an account was created and put into the row).
         std::function<int(const QString& text, int row)> addNewPayee;

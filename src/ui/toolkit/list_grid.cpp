@@ -24,7 +24,10 @@ QString CellText(const vb::FlexGrid& grid, int row, int col, ListTipText text) {
 } // namespace
 
 void InstallListScrollTip(vb::FlexView* view, vb::FlexGrid* grid, ListTipText text) {
-    QObject::connect(view->verticalScrollBar(), &QScrollBar::sliderMoved, view, [view, grid, text] {
+    // On the value's change while the box is held: by then the view shows the new top row.
+    QScrollBar* bar = view->verticalScrollBar();
+    QObject::connect(bar, &QScrollBar::valueChanged, view, [view, bar, grid, text] {
+        if (!bar->isSliderDown()) return;
         const vb::FlexGrid& g = *grid;
         const int top = view->rowAt(0);
         if (top < 0) return;
@@ -49,7 +52,8 @@ QString ListGridTip(const vb::FlexView* view, const vb::FlexGrid& g, const QObje
     if (!index.isValid()) return QString();
     const int row = index.row() + g.FixedRows(), col = index.column() + g.FixedCols();
     const QString cell = CellText(g, row, col, text);
-    return g.TextWidthTwips(cell) > g.ColWidth(col) ? cell : QString();
+    // The width the column has on screen: the user may have dragged it narrower or wider.
+    return g.TextWidthTwips(cell) > view->columnWidth(index.column()) * vb::TwipsPerPixel ? cell : QString();
 }
 
 bool ShowListGridTip(vb::FlexView* view, const vb::FlexGrid& grid, const QObject* watched,

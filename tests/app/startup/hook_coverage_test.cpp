@@ -315,7 +315,7 @@ std::vector<HookEntry> MainWindowServicesEntries() {
         HOOK(showChartOfAccounts), HOOK(showPositions),  HOOK(unloadPositions),    HOOK(showAbout),
         HOOK(unloadAbout),      HOOK(splitSellSecurity), HOOK(startSoftwareUpdate), HOOK(helpDeskOnWeb),
         HOOK(emailSupport),     HOOK(printerSetup),      HOOK(saveNullAutoEntry),  HOOK(updateReminderChanged),
-        HOOK(showFontDialog),
+        HOOK(showFontDialog),   HOOK(depColShortCaption),
     };
 #undef HOOK
 }
@@ -421,6 +421,22 @@ TEST_P(HookCoverage, TheAddAccountQuestionOpensTheChartWindow) {
     EXPECT_EQ(state, 1);
     EXPECT_EQ(NewActState(), 0);
     EXPECT_TRUE(NewActName().isEmpty());
+
+    // The chart window says an account was added but gives no number: the box tells so, the
+    // number in its sign column.
+    ask.Then([](frmAlertB3* box) { box->cmdAlertB3[3]->click(); });
+    chart.Then([](frmCOA* window) {
+        NewActState() = 2;
+        NewActNo() = 0;
+        window->close();
+    });
+    prompter.Answer(vb::vbOK);
+    EXPECT_FALSE(PromptAddAccount("Garden Supplies", -1, 1));
+    ASSERT_FALSE(prompter.Boxes().empty());
+    EXPECT_EQ(prompter.LastBox().prompt, "Account added but no account number  0");
+    EXPECT_EQ(prompter.LastBox().title, "BC27450");
+    EXPECT_EQ(NewActState(), 0);
+    EXPECT_EQ(NewActNo(), 0);
 }
 
 MARAVEL_DB_ENGINES(HookCoverage);

@@ -1,10 +1,14 @@
 #include "platform/desktop/chooser.h"
 #include "platform/desktop/keys.h"
 #include "platform/desktop/printing.h"
+#include "support/hands.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTest>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -273,4 +277,38 @@ TEST(Keys, SendKeysGoesToTheFocusedControlAndOpensComboLists) {
     if (!QApplication::focusWidget()) {
         EXPECT_FALSE(SendKeys("a"));
     }
+}
+
+// A file dialog given a help topic carries a Help button that opens that topic; one without a
+// topic has none.
+TEST(FileDialogHelp, TheSaveDialogsHelpButtonOpensItsTopic) {
+    std::vector<int> asked;
+    desk::SetFileDialogHelp([&](int context) { asked.push_back(context); });
+    QTemporaryDir dir;
+    desk::QtChooser chooser;
+    const struct {
+        int context;
+        bool hasHelp;
+    } cases[] = {{10103, true}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.context);
+        asked.clear();
+        desk::FileDialogRequest request;
+        request.title = "Save Unposted Transactions";
+        request.filter = "Unposted Files (xx*.unp)|xx*.unp|All Files (*.*)|*.*";
+        request.initialDir = dir.path();
+        request.helpContext = c.context;
+        bool sawHelp = false;
+        hands::WhenShown("", [&](QWidget* dialog) {
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QPushButton* help = buttons ? buttons->button(QDialogButtonBox::Help) : nullptr;
+            sawHelp = help && help->isVisible();
+            if (sawHelp) QTest::mouseClick(help, Qt::LeftButton);
+            hands::Press(dialog, Qt::Key_Escape);
+        });
+        EXPECT_FALSE(chooser.ChooseSaveFile(request).has_value()) << "Escape cancels the dialog";
+        EXPECT_EQ(sawHelp, c.hasHelp);
+        EXPECT_EQ(asked, c.hasHelp ? std::vector<int>{c.context} : std::vector<int>{});
+    }
+    desk::SetFileDialogHelp(nullptr);
 }

@@ -375,3 +375,27 @@ TEST_F(PriceWindow, AFileChosenForABlankDateIsLoadedOnce) {
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(ended, 0);
 }
+
+// The end of the price-mode load: a stored valuation date is shown with the file named for it,
+// the reminder runs only when its item is checked, and the date's spin button starts from
+// where the load left it, so its first click moves the date by one day.
+TEST_F(PriceWindow, TheLoadEndsWithTheStoredDateItsFileAndTheSpinBaseline) {
+    testsupport::ScopedPrompter prompter;
+    WriteQMWinIni("Maravel Prices", "PathCS", downloads);
+    WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
+    SetEvaluationDate("031226");
+    frmMVPrices* w = Open();
+    EXPECT_FALSE(w->mnuSoftwareUpdateReminder->isChecked());
+    EXPECT_EQ(reminders, 0) << "no reminder while its item is unchecked";
+    EXPECT_EQ(w->txtMVPrices[0]->text(), "Mar 12 26");
+    EXPECT_EQ(w->lblFileName[0]->text(), downloads + "/CS031226.pri");
+    EXPECT_EQ(w->cmdMVPrices[1]->text(), "&Yesterday (Mar 17 26)");
+    // The spin button's upper arrow: the next day, and its file.
+    QScrollBar* spin = w->vsbDate[0];
+    QTest::mouseClick(spin, Qt::LeftButton, {}, QPoint(spin->width() / 2, 2));
+    EXPECT_EQ(w->txtMVPrices[0]->text(), "Mar 13 26");
+    EXPECT_EQ(w->lblFileName[0]->text(), downloads + "/CS031326.pri");
+    QTest::mouseClick(spin, Qt::LeftButton, {}, QPoint(spin->width() / 2, spin->height() - 3));
+    EXPECT_EQ(w->txtMVPrices[0]->text(), "Mar 12 26");
+    EXPECT_TRUE(prompter.Boxes().empty());
+}

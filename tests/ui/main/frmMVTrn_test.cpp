@@ -415,12 +415,12 @@ TEST_F(MainWindow, DeleteInThePayeeOrAccountColumnClearsTheWholeAssignment) {
     EXPECT_EQ(GetTrnCell(ColAccount, 2), "");
     EXPECT_EQ(GetTrnCell(ColActNo, 2), "");
     EXPECT_EQ(GetTrnCell(ColPayee, 2), "Payer 2");
-    // A matched row keeps its assignment; a locked cell is left alone.
+    // A matched row keeps its assignment; a locked cell is cleared all the same.
     del(ColAccount, 3);
     EXPECT_EQ(GetTrnCell(ColAccount, 3), "Dividends");
     LockTrnCell(1, ColAccount, true);
     del(ColActNo, 1);
-    EXPECT_EQ(GetTrnCell(ColActNo, 1), "20");
+    EXPECT_EQ(GetTrnCell(ColActNo, 1), "");
     // Deposit and the broker columns are never cleared by Delete.
     EXPECT_EQ(del(ColDeposit, 1), 46);
     EXPECT_EQ(GetTrnCell(ColDeposit, 1), "10.00");
@@ -495,6 +495,7 @@ TEST_F(MainWindow, SaveUnpostedAsAsksBeforeWritingOverAndRefusesTheStatement) {
     EXPECT_EQ(chooser.Records()[0].file.fileName, "ML120105.unp");
     EXPECT_EQ(chooser.Records()[0].file.initialDir, dir.path());
     EXPECT_EQ(chooser.Records()[0].file.title, "Save Unposted Transactions");
+    EXPECT_EQ(chooser.Records()[0].file.helpContext, 10103) << "its Help button opens the topic of the command";
     EXPECT_TRUE(chooser.Records()[0].file.filter.startsWith("Unposted Files (ML*.unp)|ML*.unp|"));
     // Cancel in the dialog gives no name.
     chooser.SaveFile(std::nullopt);

@@ -12,6 +12,8 @@
 #include "platform/desktop/help_viewer.h"
 #include "platform/grid/grid_views.h"
 #include "shell/globals.h"
+#include "data/core/entity_table.h"
+#include "data/transactions/record_wrappers.h"
 #include "support/answering_prompter.h"
 #include "support/hands.h"
 
@@ -19,8 +21,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <optional>
 #include <gtest/gtest.h>
 
@@ -70,6 +74,10 @@ protected:
     void TearDown() override {
         frmMVTrn::SetExitHandler(nullptr);
         frmMVTrn::Services().findPayee = nullptr;
+        frmMVTrn::Services().findAct = nullptr;
+        frmMVTrn::Services().selectActList = nullptr;
+        frmMVTrn::Services().depColShortCaption = nullptr;
+        EntityJournalNo = savedEntityJournal;
         ResetTrnEngineHooks();
         TrnReaderHooks().showFileWindow = nullptr;
         ResetTrnAudit();
@@ -94,6 +102,7 @@ protected:
 
     QTemporaryDir dir;
     QString statement, savedOptionsFile;
+    long savedEntityJournal = EntityJournalNo;
     QStringList searched;
     desk::RecordingHelpViewer help;
     testsupport::AnsweringPrompter prompter;
@@ -131,6 +140,177 @@ TEST_F(MainWindowTyping, AllowEditingDataLetsTheMemoCellBeTyped) {
     hands::TypeIntoCell(w.grdMVTrn, 0, ColMemo - 1, "lunch");
     EXPECT_EQ(GetTrnCell(ColMemo, 1), "lunch");
     EXPECT_EQ(hands::CellShows(w.grdMVTrn, 0, ColMemo - 1), "lunch");
+}
+
+
+// Delete empties the cell whether or not "Allow Editing Data" has locked its column.
+TEST_F(MainWindowTyping, DeleteEmptiesALockedCellAsWellAsAnOpenOne) {
+    frmMVTrn w;
+    w.resize(1000, 700);
+    hands::Show(&w);
+    Open(w);
+    ASSERT_TRUE(hands::ClickMenu(&w, "Edit|Allow Editing Data"));
+    hands::TypeIntoCell(w.grdMVTrn, 0, ColSymbol - 1, "ACME");
+    hands::TypeIntoCell(w.grdMVTrn, 1, ColMemo - 1, "taxi");
+    ASSERT_EQ(GetTrnCell(ColSymbol, 1), "ACME");
+    ASSERT_EQ(GetTrnCell(ColMemo, 2), "taxi");
+    // Editing allowed: the memo is emptied.
+    hands::ClickCell(w.grdMVTrn, 1, ColMemo - 1);
+    hands::Press(&w, Qt::Key_Delete);
+    EXPECT_EQ(GetTrnCell(ColMemo, 2), "");
+    // Editing switched off locks the symbol column; Delete empties it all the same.
+    ASSERT_TRUE(hands::ClickMenu(&w, "Edit|Allow Editing Data"));
+    ASSERT_FALSE(w.mnuAllowEdit->isChecked());
+    hands::ClickCell(w.grdMVTrn, 0, ColSymbol - 1);
+    ASSERT_TRUE(ReviewGrid().IsCellLocked(ColSymbol, 1));
+    hands::Press(&w, Qt::Key_Delete);
+    EXPECT_EQ(GetTrnCell(ColSymbol, 1), "");
+    EXPECT_EQ(hands::CellShows(w.grdMVTrn, 0, ColSymbol - 1), "");
+    // The amount stays: Delete never empties the deposit or charge.
+    hands::ClickCell(w.grdMVTrn, 0, ColDeposit - 1);
+    hands::Press(&w, Qt::Key_Delete);
+    EXPECT_FALSE(GetTrnCell(ColDeposit, 1).isEmpty());
+}
+
+// The payee list asked for a row is the payor list on a deposit row: a row is a deposit when
+// its ID cell shows the register's deposit caption.
+TEST_F(MainWindowTyping, TheDepositCaptionOfTheRegisterTellsThePayorRows) {
+    EntityJournalNo = 2;
+    const struct {
+        const char* caption; // nullptr: the register captions are not built yet
+        int row;
+        int kind;
+    } cases[] = {
+        {nullptr, 0, 2}, {nullptr, 1, 1}, {"Dep", 0, 2}, {"Incr", 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.caption ? c.caption : "(none)") + " row " + std::to_string(c.row));
+        if (c.caption) {
+            const QString caption = QString::fromLatin1(c.caption);
+            frmMVTrn::Services().depColShortCaption = [caption] { return caption; };
+        } else {
+            frmMVTrn::Services().depColShortCaption = nullptr;
+        }
+        std::vector<int> kinds;
+        frmMVTrn::Services().findPayee = [&](QString&, int kind) {
+            kinds.push_back(kind);
+            return 0;
+        };
+        frmMVTrn w;
+        w.resize(1000, 700);
+        hands::Show(&w);
+        Open(w);
+        hands::TypeIntoCell(w.grdMVTrn, c.row, ColPayee - 1, "Someone");
+        ASSERT_FALSE(kinds.empty());
+        EXPECT_EQ(kinds.front(), c.kind);
+        frmMVTrn::Services().findPayee = nullptr;
+        w.close();
+    }
+}
+
+// The account list opens on the row's account while the box still shows it; on nothing when
+// the user has typed over it.
+TEST_F(MainWindowTyping, TheAccountListOpensOnTheRowsAccount) {
+    frmMVTrn::Services().findAct = [](QString& text) {
+        if (!text.startsWith(QLatin1String("div"), Qt::CaseInsensitive)) return 0;
+        CurAct.Account_No = 20;
+        CurAct.Account_Name = QStringLiteral("Dividends");
+        text = QStringLiteral("Dividends");
+        return 3;
+    };
+    std::vector<long> starts;
+    frmMVTrn::Services().selectActList = [&](long start, const QString&, const QString&, int, const QString& title) {
+        starts.push_back(start);
+        EXPECT_EQ(title, "Select Account");
+        return 0;
+    };
+    frmMVTrn w;
+    w.resize(1000, 700);
+    hands::Show(&w);
+    Open(w);
+    hands::TypeIntoCell(w.grdMVTrn, 0, ColAccount - 1, "div");
+    ASSERT_EQ(GetTrnCell(ColAccount, 1), "Dividends");
+    ASSERT_EQ(GetTrnCell(ColActNo, 1).trimmed(), "20");
+    hands::ClickCell(w.grdMVTrn, 0, ColAccount - 1);
+    ASSERT_TRUE(w.cboAccount->hasFocus());
+    hands::Press(&w, Qt::Key_F4);
+    EXPECT_EQ(starts, std::vector<long>{20});
+    hands::Type(&w, "Fees");
+    hands::Press(&w, Qt::Key_F4);
+    EXPECT_EQ(starts, (std::vector<long>{20, 0}));
+    // A row without an account opens the list on nothing.
+    hands::ClickCell(w.grdMVTrn, 1, ColAccount - 1);
+    hands::Press(&w, Qt::Key_F4);
+    EXPECT_EQ(starts, (std::vector<long>{20, 0, 0}));
+}
+
+// An account number whose account has no name: the list opens so that the user picks the
+// account by its name, and the pick is what the row gets.
+TEST_F(MainWindowTyping, ANamelessAccountFoundByNumberOpensTheList) {
+    QStringList asked;
+    frmMVTrn::Services().findAct = [&](QString& text) {
+        asked << text;
+        if (text.compare(QLatin1String("div"), Qt::CaseInsensitive) == 0) {
+            CurAct.Account_No = 20;
+            CurAct.Account_Name = QStringLiteral("Dividends");
+            text = QStringLiteral("Dividends");
+            return 3;
+        }
+        if (text == QLatin1String("7")) { // found by number, but the account has no name
+            CurAct.Account_No = 7;
+            CurAct.Account_Name.clear();
+            text.clear();
+            return 1;
+        }
+        if (text.isEmpty()) { // the list: the user picks Fees
+            CurAct.Account_No = 30;
+            CurAct.Account_Name = QStringLiteral("Fees");
+            text = QStringLiteral("Fees");
+            return 4;
+        }
+        return 0;
+    };
+    frmMVTrn w;
+    w.resize(1000, 700);
+    hands::Show(&w);
+    Open(w);
+    hands::TypeIntoCell(w.grdMVTrn, 0, ColAccount - 1, "div");
+    ASSERT_EQ(GetTrnCell(ColActNo, 1).trimmed(), "20");
+    hands::ClickCell(w.grdMVTrn, 0, ColAccount - 1);
+    QLineEdit* box = w.cboAccount->lineEdit();
+    QTest::mouseDClick(box, Qt::LeftButton, {}, box->rect().center()); // the name selected
+    ASSERT_EQ(box->selectedText(), "Dividends");
+    hands::Type(&w, "7");
+    hands::Press(&w, Qt::Key_Return);
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked.mid(1), (QStringList{"7", ""}));
+    EXPECT_EQ(GetTrnCell(ColAccount, 1), "Fees");
+    EXPECT_EQ(GetTrnCell(ColActNo, 1).trimmed(), "30");
+    // A row without an account before takes the nameless account as it is.
+    asked.clear();
+    hands::TypeIntoCell(w.grdMVTrn, 1, ColAccount - 1, "7");
+    EXPECT_EQ(asked, QStringList{"7"});
+    EXPECT_EQ(GetTrnCell(ColActNo, 2).trimmed(), "7");
+}
+
+// Dragging a row's lower edge moves the boxes with their cells.
+TEST_F(MainWindowTyping, TheBoxesFollowARowMadeTaller) {
+    frmMVTrn w;
+    w.resize(1000, 700);
+    hands::Show(&w);
+    Open(w);
+    hands::ClickCell(w.grdMVTrn, 1, ColMemo - 1); // the boxes stand over row 2
+    ASSERT_EQ(w.AccountComboRow, 2);
+    auto* rows = w.grdMVTrn->verticalHeader();
+    rows->resizeSection(0, rows->sectionSize(0) + 30);
+    hands::Settle();
+    for (QComboBox* box : {w.cboPayee, w.cboAccount}) {
+        const int col = box == w.cboPayee ? ColPayee : ColAccount;
+        const QRect cell = w.grdMVTrn->visualRect(hands::Cell(w.grdMVTrn, 1, col - 1));
+        const QPoint at = w.grdMVTrn->viewport()->mapTo(box->parentWidget(), cell.topLeft());
+        EXPECT_EQ(box->geometry().topLeft(), at) << box->objectName().toStdString();
+    }
+    EXPECT_EQ(ReviewGrid().RowHeight(1), rows->sectionSize(0) * 15);
 }
 
 } // namespace
