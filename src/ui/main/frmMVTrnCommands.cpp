@@ -1,0 +1,571 @@
+// The main window's menu commands, totals, printing, sorting and date cells.
+#include "ui/main/frmMVTrn.h"
+
+#include "data/accounts/account_index.h"
+#include "data/core/entity_table.h"
+#include "data/transactions/record_wrappers.h"
+#include "engine/auto_entry.h"
+#include "engine/engine_hooks.h"
+#include "engine/existing_grid.h"
+#include "engine/post_checks.h"
+#include "engine/post_driver.h"
+#include "engine/posting_hooks.h"
+#include "engine/reader_hooks.h"
+#include "engine/review_view.h"
+#include "engine/stmt_context.h"
+#include "engine/trn_audit.h"
+#include "engine/trn_codes.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "engine/trn_loader.h"
+#include "engine/trn_matching.h"
+#include "engine/unposted_file.h"
+#include "options/trn_options.h"
+#include "platform/desktop/chooser.h"
+#include "platform/grid/grid_views.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_number.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/alerts.h"
+#include "shell/calendar.h"
+#include "shell/date_texts.h"
+#include "shell/files.h"
+#include "shell/forms.h"
+#include "shell/globals.h"
+#include "shell/help.h"
+#include "shell/hourglass.h"
+#include "shell/ini_settings.h"
+#include "shell/numbers.h"
+#include "shell/program_end.h"
+#include "shell/programs.h"
+#include "shell/strings.h"
+#include "ui/main/trn_window_parts.h"
+#include "ui/toolkit/spread_helpers.h"
+#include "ui/toolkit/toolkit_hooks.h"
+
+#include <QAction>
+#include <QCryptographicHash>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace mv {
+
+// ---- Commands
+
+vb::SpreadGrid& frmMVTrn::ActiveGrid() const {
+    return ExistingGridActive ? ExistingGrid() : ReviewGrid();
+}
+
+int frmMVTrn::CountRowsToPost(int first, int last) const {
+    const auto& g = ReviewGrid();
+    int n = 0;
+    for (int row = first; row <= last; ++row)
+        if (!g.RowHiddenAt(row) && IsRowToPost(row)) ++n;
+    return n;
+}
+
+void frmMVTrn::ExitIfAnswered(const QString& firstLine) {
+    const int answer = vb::MsgBox(firstLine + kCrLf + kCrLf + QStringLiteral("Exit ") + ApplicationTitle() +
+                                      QStringLiteral("?"),
+                                  vb::vbYesNoCancel);
+    if (answer == vb::vbYes) close();
+}
+
+void frmMVTrn::PostCommand() {
+    auto& g = ReviewGrid();
+    int first = 1, last = g.DataRowCnt();
+    bool selected = false;
+    if (g.IsBlockSelected() && g.SelBlockRow() > 0) {
+        first = g.SelBlockRow();
+        last = std::min(g.SelBlockRow2(), g.DataRowCnt());
+        selected = true;
+    }
+    if (g.DataRowCnt() < 1) {
+        ExitIfAnswered(QStringLiteral("No transactions to post."));
+        return;
+    }
+    const int n = CountRowsToPost(first, last);
+    const int option = PostingHooks().postMonth ? PostingHooks().postMonth() : 1;
+    if (vb::MsgBox(PostQuestionText(n, selected, option, CurMonthNo), vb::vbYesNoCancel) != vb::vbYes) return;
+    {
+        // One repaint of each grid after the run, not one per posted row.
+        auto& e = ExistingGrid();
+        const bool reviewRedraw = g.ReDraw(), existingRedraw = e.ReDraw();
+        g.SetReDraw(false);
+        e.SetReDraw(false);
+        PostTransactions(first, last);
+        RememberRowsSaved(); // the rows left were saved by the posting run
+        e.SetReDraw(existingRedraw);
+        g.SetReDraw(reviewRedraw);
+    }
+    int active = g.ActiveRow();
+    if (active >= 1 && g.RowHiddenAt(active)) {
+        // Rows left to review: the nearest one after (or else before) the posted row becomes
+        // current; saying that all were posted would be untrue.
+        int next = NextShownRow(active);
+        if (next == active) next = PrevShownRow(active);
+        if (next != active) {
+            SetSpreadActiveCell(g, ColPost, next);
+            PayeeComboRow = AccountComboRow = next;
+            SetRowEditState(next, mnuAllowEdit->isChecked());
+            ShowBrokerStmt(next);
+            HiliteNewRow(next);
+            active = next;
+        }
+    }
+    if (active < 1 || g.RowHiddenAt(active)) {
+        ShowCombos(false);
+        ShowBrokerStmt(0);
+        ExitIfAnswered(QStringLiteral("All transactions posted."));
+        return;
+    }
+    PlacePayeeCombo(active);
+    PlaceAccountCombo(active);
+}
+
+void frmMVTrn::SaveUnpostedCommand() {
+    const QString path = UnpostedFileName();
+    if (path.isEmpty()) return;
+    const auto SaveUnposted = [this](const QString& to) {
+        if (mv::SaveUnposted(to)) RememberRowsSaved();
+    };
+    if (!FileExists(path)) {
+        SaveUnposted(path);
+        return;
+    }
+    const int answer = vb::MsgBox(QStringLiteral("File already exists!") + kCrLf + path + kCrLf + kCrLf +
+                                      QStringLiteral("Write over it?"),
+                                  vb::vbYesNoCancel | vb::vbDefaultButton2, MenuCaptionText(mnuFileSave));
+    if (answer == vb::vbYes) {
+        SaveUnposted(path);
+        return;
+    }
+    if (answer != vb::vbNo) return;
+    const QString chosen = AskUnpostedFileName();
+    if (!chosen.isEmpty()) SaveUnposted(chosen);
+}
+
+QString frmMVTrn::AskUnpostedFileName() {
+    const QString statement = GetTrnFileName();
+    const QString remembered = QDir::currentPath();
+    const QString name = UnpostedProposedName(statement);
+    for (;;) {
+        desk::FileDialogRequest request;
+        request.title = MenuCaptionText(mnuFileSave);
+        request.filter = UnpostedFilter(name);
+        // Local paths here have "/" between folders (a stored one may still have "\\").
+        const auto lastSeparator = [](const QString& path) {
+            return std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+        };
+        request.initialDir = statement.isEmpty()
+                                 ? QCoreApplication::applicationFilePath()
+                                 : statement.left(std::max<qsizetype>(lastSeparator(statement), 0));
+        request.fileName = name.mid(lastSeparator(name) + 1);
+        request.defaultExt = QStringLiteral("Prn");
+        request.helpContext = 10103;
+        const auto answer = desk::CurrentChooser().ChooseSaveFile(request);
+        QDir::setCurrent(remembered);
+        if (!answer || answer->path.isEmpty()) return QString();
+        const QString chosen = answer->path;
+        // The statement itself must never be written over by its own unposted rows.
+        if (!statement.isEmpty() && QFileInfo(chosen).absoluteFilePath().compare(
+                                        QFileInfo(statement).absoluteFilePath(), Qt::CaseInsensitive) == 0) {
+            AlertExclaim(
+                QStringLiteral("The unposted transactions cannot be saved over the statement file:") + kCrLf +
+                statement);
+            continue;
+        }
+        // The dialog asks nothing about an existing file; ask here before writing over it.
+        if (FileExists(chosen)) {
+            const int again =
+                vb::MsgBox(QStringLiteral("File already exists!") + kCrLf + chosen + kCrLf + kCrLf +
+                               QStringLiteral("Write over it?"),
+                           vb::vbYesNoCancel | vb::vbDefaultButton2, MenuCaptionText(mnuFileSave));
+            if (again == vb::vbNo) continue;
+            if (again != vb::vbYes) return QString();
+        }
+        return chosen;
+    }
+}
+
+void frmMVTrn::OpenCommand() {
+    ShowCombos(false);
+    // From the menu a file window closed without a file gives the rows back; at load it ends
+    // the program, as there is nothing to review.
+    if (!OpenTrnFile(m_loadDone)) {
+        if (m_unloading) return;
+        ShowCombos(true);
+        PlacePayeeCombo(PayeeComboRow);
+        PlaceAccountCombo(AccountComboRow);
+        return;
+    }
+    if (m_unloading) return;
+    grdMVTrn->hide();
+    PrepareLoadedStatement();
+    ApplyGridFont();
+    grdMVTrn->show();
+    ResetGridScrollBars();
+    MatchTransactions(1);
+    GotoFirstShownRow();
+    RememberRowsSaved();
+    ViewSummaryAfterLoad();
+}
+
+void frmMVTrn::PrepareLoadedStatement() {
+    HourglassOn();
+    SortByKeys(ColRawDate, 1, ColRawCode, 1, ColRawSymbol, 1, ReviewGrid());
+    AuditTransactions();
+    // The Payee# and Acct# columns as the View menu has them.
+    ShowPayNoColumn(mnuViewPayNo->isChecked());
+    ShowActNoColumn(mnuViewActNo->isChecked());
+    FitReviewColumns();
+    EnablePostCommand(true);
+    SetAutoEntryMenuRights();
+    HourglassOff();
+}
+
+void frmMVTrn::FitReviewColumns() {
+    // The designed widths count characters of the original's narrow font; with the fonts of
+    // this desktop a date or a header would be cut, so a column is widened to its header and
+    // to the texts of the first rows. Widths the user saved are applied afterwards.
+    auto& g = ReviewGrid();
+    const QFontMetrics cells(grdMVTrn->font());
+    const QFontMetrics header(grdMVTrn->horizontalHeader()->font());
+    const int rows = std::min(g.DataRowCnt(), 200);
+    for (int col = ColMatch; col <= std::min(g.MaxCols(), int(ReviewColCount)); ++col) {
+        int px = header.horizontalAdvance(g.CellText(col, 0)) + 14;
+        for (int row = 1; row <= rows; ++row)
+            px = std::max(px, cells.horizontalAdvance(g.CellText(col, row)) + 10);
+        const int twips = px * kTwips;
+        if (twips > g.ColWidth(col)) {
+            g.SetColWidth(col, twips);
+            ExistingGrid().SetColWidth(col, twips);
+        }
+    }
+}
+
+void frmMVTrn::GotoFirstShownRow() {
+    auto& g = ReviewGrid();
+    if (g.DataRowCnt() < 1) return;
+    const int r = NextShownRow(0);
+    const int row = (r >= 1 && !g.RowHiddenAt(r)) ? r : 0;
+    if (row > 0) {
+        SetSpreadActiveCell(g, ColPost, row);
+        g.SetTopRow(row);
+        g.SetLeftCol(ColMatch);
+    }
+    PayeeComboRow = AccountComboRow = row;
+    // The boxes over a matched first row must not take edits: enabled only for an unmatched one.
+    if (row > 0) SetRowEditState(row, mnuAllowEdit->isChecked());
+    PlacePayeeCombo(row);
+    PlaceAccountCombo(row);
+    ShowBrokerStmt(row);
+    HiliteNewRow(row);
+    grdMVTrn->setFocus();
+}
+
+void frmMVTrn::FocusReviewGridIfFilled() {
+    if (ReviewGrid().DataRowCnt() > 0 && grdMVTrn->isVisible()) {
+        activateWindow();
+        grdMVTrn->setFocus();
+    }
+}
+
+void frmMVTrn::CopyCommand() {
+    QWidget* focus = QApplication::focusWidget();
+    QString text;
+    if (focus && (focus == cboPayee->lineEdit() || focus == cboPayee))
+        text = cboPayee->currentText();
+    else if (focus && (focus == cboAccount->lineEdit() || focus == cboAccount))
+        text = cboAccount->currentText();
+    else {
+        vb::SpreadGrid& g = ActiveGrid();
+        text = ExistingGridActive ? GetExistingCell(g.ActiveCol(), g.ActiveRow())
+                                  : GetTrnCell(g.ActiveCol(), g.ActiveRow());
+    }
+    CopyWithoutThousands(text);
+}
+
+void frmMVTrn::FindInActiveGrid(bool next, vb::SpreadGrid& grid) {
+    if (FindText.isEmpty()) next = false;
+    const int col = grid.ActiveCol(), row = grid.ActiveRow();
+    if (FindStartRow != row + 1) FindStartRow = row;
+    int foundCol = 0, foundRow = 0;
+    if (Services().findInGrid) {
+        grid.SetRow(FindStartRow);
+        Services().findInGrid(grid, next, FindText, FindMatchCase, FindWholeWord, grid.MaxCols(),
+                              grid.MaxRows(), foundCol, foundRow);
+    }
+    if (foundRow <= 0) {
+        GotoMarkedCell(grid, col, row);
+        return;
+    }
+    FindStartRow = foundRow + 1;
+    MarkGridCell(grid, col, row, false);
+    GotoMarkedCell(grid, foundCol, foundRow);
+    // The boxes and the pane belong to the review grid's rows.
+    if (&grid == &ReviewGrid()) SelectReviewRow(foundRow);
+}
+
+void frmMVTrn::FindNextUnresolvedCommand() {
+    auto& g = ReviewGrid();
+    if (g.DataRowCnt() < 1) return;
+    MarkGridCell(g, g.ActiveCol(), g.ActiveRow(), false);
+    FindNextUnresolved();
+    GotoMarkedCell(g, g.ActiveCol(), g.ActiveRow());
+    SelectReviewRow(g.ActiveRow());
+}
+
+bool frmMVTrn::FindNextUnresolved() {
+    auto& g = ReviewGrid();
+    int i = g.ActiveRow();
+    if (g.ActiveCol() >= ColAccount) ++i;
+    for (;;) {
+        while (i <= g.MaxRows()) {
+            if (GetTrnCell(ColAccount, i).isEmpty()) {
+                SetSpreadActiveCell(g, ColAccount, i);
+                return true;
+            }
+            ++i;
+        }
+        const int answer =
+            vb::MsgBox(QStringLiteral("No more unresolved") + kCrLf + QStringLiteral("Continue from top?"),
+                       vb::vbYesNoCancel | vb::vbDefaultButton2);
+        if (answer != vb::vbYes) return false;
+        i = 1;
+    }
+}
+
+void frmMVTrn::MatchedCommand() {
+    ViewMatched(mnuViewMatched->isChecked());
+    const auto& g = ReviewGrid();
+    const int active = g.ActiveRow();
+    if (active < 1 || g.RowHiddenAt(active)) {
+        ShowCombos(false);
+        ShowBrokerStmt(0);
+        return;
+    }
+    PlacePayeeCombo(active);
+    PlaceAccountCombo(active);
+}
+
+void frmMVTrn::FontCommand() {
+    // The dialog offers neither underline nor alignment here.
+    if (Services().showFontDialog && Services().showFontDialog(kSection)) ApplyGridFont();
+}
+
+void frmMVTrn::SplitCommand() {
+    auto& g = ReviewGrid();
+    const int row = g.ActiveRow();
+    if (g.DataRowCnt() < 1 || row < 1) return;
+    if (GetTrnCell(ColRawCode, row) != TrnCode(9)) {
+        SplitTrnRow(QString(), QString());
+        return;
+    }
+    CurAct.Account_No = qint32(RowActNoValue(row));
+    const QString symbol = GetTrnCell(ColSymbol, row);
+    const QString title =
+        symbol.isEmpty() ? QStringLiteral("Select Account") : QStringLiteral("Select Investment");
+    const int method = symbol.isEmpty() ? 0 : int(GetSelectAccount());
+    int position = 0;
+    if (cboAccount->currentText() == GetTrnCell(g.ActiveCol(), row)) {
+        for (size_t i = 1; i < ActIdxList.size(); ++i)
+            if (ActIdxList[i] == CurAct.Account_No) position = int(i);
+    }
+    LookupBusy[9] = true;
+    if (Services().splitSellSecurity)
+        Services().splitSellSecurity(position, cboAccount->currentText(), symbol, method, title);
+    LookupBusy[9] = false;
+}
+
+void frmMVTrn::PayeeCommand(int command, QAction* item) {
+    const long payNo = long(vb::Val(cboPayee->property("tagText").toString()));
+    if (Services().runPayeeMenu) Services().runPayeeMenu(command, MenuCaptionText(item), payNo);
+}
+
+void frmMVTrn::MonthCommand(int month) {
+    SelectMonth(month);
+}
+
+void frmMVTrn::SavemnuSoftwareUpdateReminder() {
+    SaveMenuChecked(kSection, "SoftwareUpdateReminder", mnuSoftwareUpdateReminder);
+}
+
+void frmMVTrn::UpdateReminderCommand() {
+    SavemnuSoftwareUpdateReminder();
+    // The file-selection window's item shows the same setting.
+    if (Services().updateReminderChanged)
+        Services().updateReminderChanged(mnuSoftwareUpdateReminder->isChecked());
+}
+
+// ---- Totals and printing
+
+void frmMVTrn::DisplayTotalAmt(vb::SpreadGrid& grid) {
+    if (grid.DataRowCnt() < 1) {
+        AlertInfo(QStringLiteral("No more transactions."));
+        return;
+    }
+    int c1 = grid.ActiveCol(), c2 = c1, r1 = grid.ActiveRow(), r2 = r1;
+    if (grid.IsBlockSelected() && grid.SelBlockCol() > 0 && grid.SelBlockRow() > 0) {
+        c1 = grid.SelBlockCol();
+        c2 = grid.SelBlockCol2();
+        r1 = grid.SelBlockRow();
+        r2 = grid.SelBlockRow2();
+    }
+    vb::MsgBox(TotalText(grid, c1, r1, c2, r2), vb::vbOKOnly | vb::vbInformation, QStringLiteral("Total"));
+}
+
+void frmMVTrn::PrintGrid(vb::SpreadGrid& grid, const QString& title) {
+    grid.SetPrintOrientation(vb::PrintOrientationLandscape);
+    grid.SetPrintAbortMsg(QStringLiteral("Printing ") + title);
+    grid.SetPrintJobName(title);
+    grid.SetPrintHeader(title + QStringLiteral("/r") + SystemShortDate(QDate::currentDate()) +
+                        QStringLiteral(" Page /p"));
+    grid.SetPrintFooter(QString());
+    grid.SetPrintMarginLeft(0);
+    grid.SetPrintMarginTop(0);
+    grid.SetPrintMarginRight(0);
+    grid.SetPrintMarginBottom(0);
+    grid.SetPrintColHeaders(true);
+    grid.SetPrintRowHeaders(true);
+    grid.SetPrintBorder(false);
+    grid.SetPrintColor(false);
+    grid.SetPrintGrid(false);
+    grid.SetPrintShadows(false);
+    grid.SetPrintType(vb::PrintTypeAll);
+    grid.SetPrintUseDataMax(true);
+    InstallGridServices();
+    grid.SetAction(vb::SS_ACTION_SMARTPRINT);
+}
+
+void frmMVTrn::PrintNewCommand() {
+    const auto& g = ReviewGrid();
+    bool any = false;
+    for (int r = 1; r <= g.DataRowCnt() && !any; ++r)
+        any = !g.RowHiddenAt(r);
+    if (!any) {
+        vb::MsgBox(QStringLiteral("No transactions to print."), vb::vbOKOnly);
+        return;
+    }
+    if (vb::MsgBox(CaptionText(mnuFilePrint->text()) + QStringLiteral("?"), vb::vbYesNoCancel) != vb::vbYes)
+        return;
+    PrintGrid(ReviewGrid(), windowTitle() + QStringLiteral("  ") + CaptionText(fraGrd->title()));
+}
+
+void frmMVTrn::PrintExistingCommand() {
+    const auto& g = ExistingGrid();
+    bool any = false;
+    for (int r = 1; r <= g.DataRowCnt() && !any; ++r)
+        any = !g.RowHiddenAt(r);
+    if (!any) {
+        vb::MsgBox(QStringLiteral("No transactions to print."), vb::vbOKOnly);
+        return;
+    }
+    if (vb::MsgBox(CaptionText(mnuFilePrintExisting->text()) + QStringLiteral("?"), vb::vbYesNoCancel) !=
+        vb::vbYes)
+        return;
+    PrintGrid(ExistingGrid(), windowTitle() + QStringLiteral("  ") + CaptionText(fraQMTrn->title()));
+}
+
+// ---- Sorting
+
+void frmMVTrn::SortByKeys(int c1, int o1, int c2, int o2, int c3, int o3, vb::SpreadGrid& grid) {
+    grid.SetSortBy(vb::SortByRow);
+    grid.SetSortKey(1, c1);
+    grid.SetSortKeyOrder(1, o1);
+    grid.SetSortKey(2, c2);
+    grid.SetSortKeyOrder(2, o2);
+    grid.SetSortKey(3, c3);
+    grid.SetSortKeyOrder(3, o3);
+    SortGrid(&grid);
+}
+
+void frmMVTrn::SortByColumn(int col, vb::SpreadGrid& grid) {
+    int k[4] = {0, grid.SortKey(1), grid.SortKey(2), grid.SortKey(3)};
+    int o[4] = {0, grid.SortKeyOrder(1), grid.SortKeyOrder(2), grid.SortKeyOrder(3)};
+    if (k[1] == col) {
+        o[1] = o[1] == 1 ? 2 : 1;
+    } else {
+        k[3] = k[2];
+        o[3] = o[2];
+        k[2] = k[1];
+        o[2] = o[1];
+        k[1] = col;
+        o[1] = 1;
+    }
+    SortByKeys(k[1], o[1], k[2], o[2], k[3], o[3], grid);
+}
+
+void frmMVTrn::SortReviewByColumn(vb::SpreadGrid& grid, int col) {
+    if (grid.DataRowCnt() < 1) return;
+    MarkGridCell(grid, grid.ActiveCol(), grid.ActiveRow(), false);
+    UnHiliteNewRow(grid.ActiveRow());
+    SortByColumn(col, grid);
+    if (TrnReaderHooks().setSplitRowRange) TrnReaderHooks().setSplitRowRange(0, 0);
+    SelectReviewRow(grid.ActiveRow());
+}
+
+// ---- Date cells
+
+void frmMVTrn::DateCellKeyPress(int& keyAscii) {
+    const QChar c(keyAscii);
+    if (QStringLiteral("+=>.").contains(c)) {
+        StepDateCell(1);
+        keyAscii = 0;
+    } else if (QStringLiteral("-_<,").contains(c)) {
+        StepDateCell(-1);
+        keyAscii = 0;
+    }
+}
+
+void frmMVTrn::StepDateCell(int days) {
+    const auto& g = ReviewGrid();
+    const int c = g.ActiveCol(), r = g.ActiveRow();
+    const auto date = SystemParseDate(GetSpreadText(g, c, r));
+    if (!date) return;
+    SetTrnCell(c, r, ZeroPadMDY(SystemShortDate(date->addDays(days))));
+}
+
+void frmMVTrn::PickCellDate(int col, int row) {
+    const auto date = SystemParseDate(GetSpreadText(ReviewGrid(), col, row));
+    short m = 0, d = 0, y = 0;
+    if (date) {
+        m = short(date->month());
+        d = short(date->day());
+        y = short(date->year());
+        if (y >= 1900 && y <= 1939) y = short(y + 100);
+    }
+    if (!Services().showCalendar || !Services().showCalendar(m, d, y)) return;
+    const QString t = QString("%1/%2/%3")
+                          .arg(m, 2, 10, QLatin1Char('0'))
+                          .arg(d, 2, 10, QLatin1Char('0'))
+                          .arg(y, 4, 10, QLatin1Char('0'));
+    SetTrnCell(col, row, MDYToShortDate(t));
+}
+
+} // namespace mv

@@ -1,0 +1,448 @@
+// The main window's view settings, column widths, layout and window events.
+#include "ui/main/frmMVTrn.h"
+
+#include "data/accounts/account_index.h"
+#include "data/core/entity_table.h"
+#include "data/transactions/record_wrappers.h"
+#include "engine/auto_entry.h"
+#include "engine/engine_hooks.h"
+#include "engine/existing_grid.h"
+#include "engine/post_checks.h"
+#include "engine/post_driver.h"
+#include "engine/posting_hooks.h"
+#include "engine/reader_hooks.h"
+#include "engine/review_view.h"
+#include "engine/stmt_context.h"
+#include "engine/trn_audit.h"
+#include "engine/trn_codes.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "engine/trn_loader.h"
+#include "engine/trn_matching.h"
+#include "engine/unposted_file.h"
+#include "options/trn_options.h"
+#include "platform/desktop/chooser.h"
+#include "platform/grid/grid_views.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_number.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/alerts.h"
+#include "shell/calendar.h"
+#include "shell/date_texts.h"
+#include "shell/files.h"
+#include "shell/forms.h"
+#include "shell/globals.h"
+#include "shell/help.h"
+#include "shell/hourglass.h"
+#include "shell/ini_settings.h"
+#include "shell/numbers.h"
+#include "shell/program_end.h"
+#include "shell/programs.h"
+#include "shell/strings.h"
+#include "ui/main/trn_window_parts.h"
+#include "ui/toolkit/spread_helpers.h"
+#include "ui/toolkit/toolkit_hooks.h"
+
+#include <QAction>
+#include <QCryptographicHash>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace mv {
+
+// ---- View settings and column widths
+
+void frmMVTrn::ToggleAndRun(QAction* item, const std::function<void(bool)>&) {
+    item->trigger();
+}
+
+void frmMVTrn::InitToolbar() {
+    // Button n stands for fiscal month n; the abbreviations count from 0.
+    for (int n = 1; n <= 12; ++n)
+        MonthKeys[size_t(n)] = FiscalMonthAbbr(n - 1);
+    QString table = QStringLiteral("Post?Post (Ctrl + T):Split?Split Transaction:Help?Help:Close?Close (Ctrl + W):"
+                                   "Open?Open:Print?Print:Find?Find:Find Next?Find Next:Options?Options:"
+                                   "Calc?Calculator:Calendar?Calendar:Notepad?Notepad:C of A?C of A:"
+                                   "E-mail?Send E-mail to QMI:Update?Software Update:Web?QMI on the Web:"
+                                   "Subtotal?Subtotal:&Prev?Prev Month:&Next?Next Month:");
+    for (int n = 1; n <= 12; ++n)
+        table += MonthKeys[size_t(n)] + QLatin1Char(':');
+    table += QStringLiteral("Summary?Transaction Summary :");
+    Toolbar->InitToolbar(table, QStringLiteral("Post:Open:Split:Options:Help:Close:"));
+}
+
+void frmMVTrn::tbrToolbar_ButtonClick(const QString& key) {
+    if (key == QLatin1String("Open")) return mnuFileOpen->trigger();
+    if (key == QLatin1String("Post")) return mnuFilePost->trigger();
+    for (int n = 1; n <= 12; ++n)
+        if (key == MonthKeys[size_t(n)]) return mnuMmm[n]->trigger();
+    const struct {
+        const char* key;
+        QAction* command;
+    } table[] = {
+        {"Split", mnuSplitTrn},       {"Help", mnuHelp[1]},       {"Close", mnuFileClose},
+        {"Print", mnuFilePrint},      {"Find", mnuFind},          {"Find Next", mnuFindNext},
+        {"Options", mnuMVTranOptions}, {"Calc", mnuCalculator},   {"Calendar", mnuCalendar},
+        {"Notepad", mnuNotepad},      {"C of A", mnuToolsCOA},    {"E-mail", mnuHelpSendEmail},
+        {"Update", mnuHelpUpdateSoftware}, {"Web", mnuHelpQMIontheWeb}, {"Subtotal", mnuSubtotal},
+        {"&Prev", mnuPrevMth},        {"&Next", mnuNextMth},      {"Summary", mnuViewTransSummary},
+    };
+    for (const auto& row : table)
+        if (key == QLatin1String(row.key)) return row.command->trigger();
+    vb::MsgBox(QStringLiteral("No Tool bar click for button:") + kCrLf + key, vb::vbOKOnly);
+}
+
+void frmMVTrn::ReadViewSettings() {
+    InitToolbar();
+    QAction* items[] = {mnuShowStatusBar,
+                        mnuViewInvestmentData,
+                        mnuViewRowNo,
+                        mnuViewMatched,
+                        mnuViewBrokerStmt,
+                        mnuViewPayNo,
+                        mnuViewActNo,
+                        mnuViewTransSummaryAfterLoad,
+                        mnuViewTransSummaryAfterPost};
+    for (size_t i = 0; i < std::size(kViewKeys); ++i) {
+        const bool stored = KeyOn(QString::fromLatin1(kViewKeys[i].key), kViewKeys[i].byDefault);
+        if (items[i]->isChecked() != stored) items[i]->trigger();
+    }
+    const auto& r = Rights();
+    const bool denied = r.noPermission && r.noPermission(r.changeCol ? r.changeCol() : 0, kProgramRightId);
+    if (denied) {
+        mnuFont->setEnabled(false);
+        mnupuFont->setEnabled(false);
+        // Editing locked for good: the columns are locked whatever the Edit key holds.
+        mnuAllowEdit->setChecked(false);
+        SetAllowEdit(true);
+        mnuAllowEdit->setEnabled(false);
+    } else if (mnuAllowEdit->isChecked() != KeyOn(QStringLiteral("Edit"), false)) {
+        mnuAllowEdit->trigger();
+    }
+    const long split = long(vb::Val(ReadQMWinIni(kSection, "Split")));
+    const QString raw = ReadQMWinIni(kSection, "Split");
+    SplitPercent = short((raw.trimmed().isEmpty() || split < 1 || split > 100) ? 86 : split);
+}
+
+void frmMVTrn::SaveViewSettings() {
+    QAction* items[] = {mnuShowStatusBar,
+                        mnuViewInvestmentData,
+                        mnuViewRowNo,
+                        mnuViewMatched,
+                        mnuViewBrokerStmt,
+                        mnuViewPayNo,
+                        mnuViewActNo,
+                        mnuViewTransSummaryAfterLoad,
+                        mnuViewTransSummaryAfterPost};
+    for (size_t i = 0; i < std::size(kViewKeys); ++i)
+        WriteQMWinIni(kSection, QString::fromLatin1(kViewKeys[i].key), items[i]->isChecked() ? "1" : "0");
+    WriteQMWinIni(kSection, "Edit", mnuAllowEdit->isChecked() ? "1" : "0");
+    WriteQMWinIni(kSection, "Split", QString::number(SplitPercent));
+}
+
+void frmMVTrn::ReadColumnWidths() {
+    auto& g = ReviewGrid();
+    for (int n = g.MaxCols() - 1; n >= 1; --n) {
+        const QString v = ReadQMWinIni(kWidthSection, QStringLiteral("ColWidth") + QString::number(n));
+        if (v.trimmed().isEmpty()) {
+            if (n == g.MaxCols() - 1) return;
+            continue;
+        }
+        const double width = vb::Val(v);
+        if (width < 0) continue;
+        g.SetColWidth(n, RoundEven(width));
+        ExistingGrid().SetColWidth(n, RoundEven(width));
+    }
+}
+
+void frmMVTrn::SaveColumnWidths() {
+    const auto& g = ReviewGrid();
+    for (int n = 1; n <= g.MaxCols() - 1; ++n)
+        WriteQMWinIni(kWidthSection, QStringLiteral("ColWidth") + QString::number(n),
+                      QString::number(g.ColWidth(n)));
+}
+
+void frmMVTrn::ApplyGridFont() {
+    // The keys the Font dialog writes; colours as RGB values with red in the low byte.
+    const QString name = ReadQMWinIni(kSection, "FontName").trimmed();
+    const bool bold = vb::Val(ReadQMWinIni(kSection, "FontBold")) > 0;
+    const bool italic = vb::Val(ReadQMWinIni(kSection, "FontItalic")) > 0;
+    const int size = int(vb::Val(ReadQMWinIni(kSection, "FontSize")));
+    const QString foreText = ReadQMWinIni(kSection, "FontForecolor");
+    const QString backText = ReadQMWinIni(kSection, "FontBackcolor");
+    const long fore = foreText.trimmed().isEmpty() ? 0 : long(vb::Val(foreText));
+    const long back = backText.trimmed().isEmpty() ? 16777215L : long(vb::Val(backText));
+    auto ColorFromRGBValue = [](long v) {
+        return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+    };
+    auto fontOf = [&](QFont f) {
+        if (!name.isEmpty()) f.setFamily(name);
+        f.setBold(bold);
+        f.setItalic(italic);
+        if (size > 0) f.setPointSize(size);
+        return f;
+    };
+    auto paint = [&](vb::SpreadGrid& g, vb::SpreadView* view, const QColor& backColour, bool grey) {
+        g.SetReDraw(false);
+        view->SetBaseFont(fontOf(view->font()));
+        const int filled = g.DataRowCnt();
+        if (filled > 0) {
+            g.SetBlockMode(true);
+            g.SetCol(1);
+            g.SetCol2(g.MaxCols());
+            g.SetRow(1);
+            g.SetRow2(filled);
+            g.SetForeColor(ColorFromRGBValue(fore));
+            g.SetBackColor(backColour);
+            g.SetBlockMode(false);
+        }
+        if (grey) GreyUnusedAmounts();
+        g.SetReDraw(true);
+    };
+    paint(ReviewGrid(), grdMVTrn, ColorFromRGBValue(back), true);
+    paint(ExistingGrid(), grdQMTrn, ButtonFaceColor(), false);
+    for (QComboBox* box : {cboPayee, cboAccount}) {
+        box->setFont(fontOf(box->font()));
+        QPalette p = box->palette();
+        p.setColor(QPalette::Text, ColorFromRGBValue(fore));
+        p.setColor(QPalette::Base, ColorFromRGBValue(back));
+        box->setPalette(p);
+    }
+    SetGridBackColor(ColorFromRGBValue(back));
+}
+
+void frmMVTrn::ResetGridScrollBars() {
+    grdMVTrn->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    grdMVTrn->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+// ---- Layout
+
+void frmMVTrn::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_loaded) ApplyTestModeMenus();
+}
+
+void frmMVTrn::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (!isMinimized()) LayoutMainWindow();
+}
+
+void frmMVTrn::LayoutMainWindow() {
+    if (!m_area) return;
+    fraGrd->hide();
+    // The measures are worked in twips; each edge is then turned into pixels on its own, so a
+    // pane that ends where the next begins (or at the bottom) does so to the pixel.
+    const auto px = [](double twips) { return RoundEven(twips / kTwips); };
+    const int innerW = m_area->width();
+    const int availTw = m_area->height() * kTwips;
+    const int hTw = picSplit->height() * kTwips;
+    int splitTw = int(std::floor(double(SplitPercent) * RoundEven(availTw - hTw - hTw / 2.0) / 100.0));
+    const int gridTopTw = 240;
+    // Each grid keeps its header and a few rows in sight whatever the share says, as long as
+    // the room holds both: at the default size the share alone leaves the existing grid no
+    // more than its header row. The stored share itself is not changed.
+    const auto gridFloorPx = [](const vb::SpreadView* v) {
+        constexpr int kRowsKept = 3;
+        return v->horizontalHeader()->sizeHint().height() + kRowsKept * v->verticalHeader()->defaultSectionSize() +
+               v->horizontalScrollBar()->sizeHint().height() + 2 * v->frameWidth();
+    };
+    const int reviewFloorTw = (px(gridTopTw) + gridFloorPx(grdMVTrn)) * kTwips;
+    const int existingFloorTw = (px(gridTopTw) + gridFloorPx(grdQMTrn)) * kTwips;
+    if (availTw - hTw - splitTw < existingFloorTw && availTw - hTw - existingFloorTw >= reviewFloorTw)
+        splitTw = availTw - hTw - existingFloorTw;
+    fraGrd->setGeometry(0, 0, innerW, m_area->height());
+    grdMVTrn->setGeometry(0, px(gridTopTw), innerW, std::max(0, px(splitTw) - px(gridTopTw)));
+    const int p = RoundEven(5.0 * kTwips);
+    int splitTop = splitTw;
+    if (RoundEven(m_area->height() * kTwips - 2.0 * p) < splitTop)
+        splitTop = RoundEven(m_area->height() * kTwips - 2.0 * p);
+    picSplit->setGeometry(0, px(splitTop), std::max(0, px(innerW * kTwips - p)), picSplit->height());
+    const int existingTw = RoundEven(availTw - splitTw - hTw);
+    const int existingTop = px(splitTw + hTw);
+    const int existingHeight = std::max(0, px(splitTw + hTw + existingTw) - existingTop);
+    fraQMTrn->setGeometry(0, existingTop, innerW, existingHeight);
+    grdQMTrn->setGeometry(0, px(gridTopTw), innerW, std::max(0, existingHeight - px(gridTopTw)));
+    fraQMTrn->raise();
+    PlacePayeeCombo(PayeeComboRow);
+    PlaceAccountCombo(AccountComboRow);
+    fraGrd->show();
+}
+
+void frmMVTrn::ApplySplitterDrop(int yTwipsInFrame) {
+    SplitPercent =
+        short(SplitPercentOfDrop(yTwipsInFrame, fraGrd->height() * kTwips, picSplit->height() * kTwips));
+    LayoutMainWindow();
+}
+
+// ---- Events of the window
+
+void frmMVTrn::ShowWindowHelp() {
+    CallHelp(windowTitle());
+}
+
+void frmMVTrn::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        ShowWindowHelp();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void frmMVTrn::keyReleaseEvent(QKeyEvent* event) {
+    if (event->modifiers() == Qt::AltModifier) {
+        switch (event->key()) {
+        case Qt::Key_C:
+            event->accept();
+            mnuFileClose->trigger();
+            return;
+        case Qt::Key_N:
+            event->accept();
+            mnuNextMth->trigger();
+            return;
+        case Qt::Key_P:
+            event->accept();
+            mnuPrevMth->trigger();
+            return;
+        default:
+            break;
+        }
+    }
+    QMainWindow::keyReleaseEvent(event);
+}
+
+bool frmMVTrn::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type t = event->type();
+    if (!grdQMTrn || !lblBalAmt) return QMainWindow::eventFilter(watched, event); // still being built
+    // Opening a menu or a pop-up is no move of the focus: the grid or box stays the one the
+    // commands act on, and a typed name is not resolved half-way.
+    if ((t == QEvent::FocusIn || t == QEvent::FocusOut) &&
+        static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
+        return QMainWindow::eventFilter(watched, event);
+    if (watched == m_area && t == QEvent::Resize) {
+        LayoutMainWindow();
+        return false;
+    }
+    // Splitter: dragged with the mouse, dropped anywhere over the grids.
+    if (watched == picSplit) {
+        if (t == QEvent::MouseButtonPress) {
+            m_splitDragging = true;
+            return true;
+        }
+        if (t == QEvent::MouseButtonRelease && m_splitDragging) {
+            m_splitDragging = false;
+            auto* me = static_cast<QMouseEvent*>(event);
+            const QPoint inFrame = picSplit->mapTo(fraGrd, me->position().toPoint());
+            if (fraGrd->rect().contains(inFrame)) ApplySplitterDrop(inFrame.y() * kTwips);
+            return true;
+        }
+    }
+    // The statement pane's right button pops up the View menu.
+    if ((watched == fraBrokerStmt || qobject_cast<QLabel*>(watched)) && t == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        mnuView->popup(QCursor::pos());
+        return true;
+    }
+    if (watched == chkRememberPay) {
+        if (t == QEvent::FocusIn) ChkGotFocus(chkRememberPay);
+        if (t == QEvent::FocusOut) ChkLostFocus(chkRememberPay);
+    }
+    // Grids: focus, tooltips and the context key.
+    if (watched == grdMVTrn) {
+        if (t == QEvent::FocusIn) ReviewGotFocus();
+        if (t == QEvent::FocusOut) ReviewLostFocus();
+    }
+    if (watched == grdQMTrn) {
+        if (t == QEvent::FocusIn) {
+            SetCaptionBold(fraQMTrn, true);
+            ExistingGridActive = true;
+            ReviewFrameHighlighted = false;
+        }
+        if (t == QEvent::FocusOut) {
+            SetCaptionBold(fraQMTrn, false);
+            ExistingGridActive = false;
+        }
+    }
+    if (t == QEvent::ToolTip && (watched == grdMVTrn->horizontalHeader()->viewport() ||
+                                 watched == grdQMTrn->horizontalHeader()->viewport())) {
+        const bool review = watched == grdMVTrn->horizontalHeader()->viewport();
+        if ((review ? ReviewGrid() : ExistingGrid()).DataRowCnt() > 0)
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                               QStringLiteral("Double click headers to sort columns."),
+                               static_cast<QWidget*>(watched));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    if ((watched == grdMVTrn->viewport() || watched == grdQMTrn->viewport()) && t == QEvent::MouseMove) {
+        GridMouseMove(watched == grdMVTrn->viewport(),
+                      static_cast<QMouseEvent*>(event)->position().toPoint());
+        return false;
+    }
+    // In-grid boxes.
+    for (QComboBox* box : {cboPayee, cboAccount}) {
+        if (watched != box->lineEdit() && watched != box) continue;
+        // Another program's window or a message box taking over is no move of the focus
+        // either: a typed name waits for the user to come back and leave the box.
+        const bool switchOfWindow = (t == QEvent::FocusIn || t == QEvent::FocusOut) &&
+                                    static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason;
+        if (t == QEvent::FocusIn && !switchOfWindow) {
+            ComboGotFocus(box);
+            // The box holds the whole name on arrival, as an in-grid box does: typing replaces
+            // a name the window filled or completed instead of running on after it. A click
+            // places the cursor after the focus arrives, so the selection waits for it.
+            QLineEdit* edit = box->lineEdit();
+            if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+                QTimer::singleShot(0, edit, [edit] {
+                    if (edit->hasFocus()) edit->selectAll();
+                });
+            else
+                edit->selectAll();
+        }
+        if (t == QEvent::FocusOut && !switchOfWindow) ComboLostFocus(box);
+        if (t == QEvent::KeyPress) {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            const int key = vb::VirtualKeyOf(ke->key());
+            if (key && ComboKeyDown(box, key, vb::ShiftStateOf(ke->modifiers()))) return true;
+            if (!ke->text().isEmpty() && ke->text()[0].isPrint() && !(ke->modifiers() & Qt::ControlModifier))
+                if (ComboKeyPress(box, ke->text()[0])) return true;
+        }
+        if (t == QEvent::KeyRelease) {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            if (ke->modifiers() == Qt::AltModifier &&
+                (ke->key() == Qt::Key_C || ke->key() == Qt::Key_N || ke->key() == Qt::Key_P)) {
+                keyReleaseEvent(ke);
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace mv
