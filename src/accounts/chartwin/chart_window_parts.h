@@ -3,6 +3,7 @@
 // key codes of key events and the safe texts of codes and dates.
 #include "accounts/chart/report_sections.h"
 #include "accounts/chart/tax_codes.h"
+#include "platform/grid/grid_views.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/numbers.h"

@@ -29,6 +29,7 @@
 #include "shell/words.h"
 #include "ui/main/file_names.h"
 #include "ui/main/frmMVTrn.h"
+#include "ui/main/menu_items.h"
 #include "ui/toolkit/calendar_picker.h"
 #include "ui/toolkit/list_box.h"
 
@@ -78,18 +79,6 @@ const QString kDefaultButtons = QStringLiteral("Open:Lo&ad:Ca&lendar:Help:Close:
 QPointer<frmMVPrices>& TheWindow() {
     static QPointer<frmMVPrices> window;
     return window;
-}
-
-QAction* Item(QMenu* menu, const QString& name, const QString& caption, bool checkable = false,
-              const QKeySequence& key = {}) {
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(name);
-    a->setCheckable(checkable);
-    if (!key.isEmpty()) {
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WindowShortcut);
-    }
-    return a;
 }
 
 long ViewCol() {
@@ -250,45 +239,45 @@ void frmMVPrices::BuildMenus() {
     menuBar->setObjectName(QStringLiteral("menuBar"));
     mnuFile = menuBar->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuFileLoad = Item(mnuFile, "mnuFileLoad", "&Load", false, QKeySequence(Qt::CTRL | Qt::Key_A));
+    mnuFileLoad = MenuItem(mnuFile, "mnuFileLoad", "&Load", false, QKeySequence(Qt::CTRL | Qt::Key_A));
     mnuFile->addSeparator();
-    mnuFileOpen = Item(mnuFile, "mnuFileOpen", "&Open...", false, QKeySequence(Qt::CTRL | Qt::Key_O));
-    mnuMultiSelect = Item(mnuFile, "mnuMultiSelect", "Allow Open for &Multiple Files", true);
-    mnuFileOpenUnposted = Item(mnuFile, "mnuFileOpenUnposted", "Open &Unposted File...");
+    mnuFileOpen = MenuItem(mnuFile, "mnuFileOpen", "&Open...", false, QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuMultiSelect = MenuItem(mnuFile, "mnuMultiSelect", "Allow Open for &Multiple Files", true);
+    mnuFileOpenUnposted = MenuItem(mnuFile, "mnuFileOpenUnposted", "Open &Unposted File...");
     mnuFile->addSeparator();
-    mnuFileSignon = Item(mnuFile, "mnuFileSignon", "&Signon", false, QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuFileSignon = MenuItem(mnuFile, "mnuFileSignon", "&Signon", false, QKeySequence(Qt::CTRL | Qt::Key_S));
     mnuFile->addSeparator();
-    mnuFileClose = Item(mnuFile, "mnuFileClose", "&Close", false, QKeySequence(Qt::CTRL | Qt::Key_X));
+    mnuFileClose = MenuItem(mnuFile, "mnuFileClose", "&Close", false, QKeySequence(Qt::CTRL | Qt::Key_X));
 
     mnuView = menuBar->addMenu(QStringLiteral("&View"));
     mnuView->setObjectName(QStringLiteral("mnuView"));
-    mnuViewCalendar = Item(mnuView, "mnuViewCalendar", "Ca&lendar...", false, QKeySequence(Qt::CTRL | Qt::Key_L));
-    mnuViewNotepad = Item(mnuView, "mnuViewNotepad", "&Notepad...");
+    mnuViewCalendar = MenuItem(mnuView, "mnuViewCalendar", "Ca&lendar...", false, QKeySequence(Qt::CTRL | Qt::Key_L));
+    mnuViewNotepad = MenuItem(mnuView, "mnuViewNotepad", "&Notepad...");
     mnuViewline1 = mnuView->addSeparator();
     mnuViewline1->setObjectName(QStringLiteral("mnuViewline1"));
-    mnuViewOptionsFile = Item(mnuView, "mnuViewOptionsFile", "Transaction Options &File");
-    mnuViewBrokerFile = Item(mnuView, "mnuViewBrokerFile", "&Broker File");
-    mnuViewPriceFile = Item(mnuView, "mnuViewPriceFile", "&Price File");
+    mnuViewOptionsFile = MenuItem(mnuView, "mnuViewOptionsFile", "Transaction Options &File");
+    mnuViewBrokerFile = MenuItem(mnuView, "mnuViewBrokerFile", "&Broker File");
+    mnuViewPriceFile = MenuItem(mnuView, "mnuViewPriceFile", "&Price File");
 
     mnuTools = menuBar->addMenu(QStringLiteral("&Tools"));
     mnuTools->setObjectName(QStringLiteral("mnuTools"));
-    mnuMVTrnOptions = Item(mnuTools, "mnuMVTrnOptions", "Maravel Transaction &Options...");
+    mnuMVTrnOptions = MenuItem(mnuTools, "mnuMVTrnOptions", "Maravel Transaction &Options...");
 
     mnuoptions = menuBar->addMenu(QStringLiteral("&Options"));
     mnuoptions->setObjectName(QStringLiteral("mnuoptions"));
-    mnuShowToolBar = Item(mnuoptions, "mnuShowToolBar", "Show Tool &Bar", true);
+    mnuShowToolBar = MenuItem(mnuoptions, "mnuShowToolBar", "Show Tool &Bar", true);
     mnuShowToolBar->setChecked(true);
-    mnuShowToolBarText = Item(mnuoptions, "mnuShowToolBarText", "Show Tool Bar Te&xt", true);
+    mnuShowToolBarText = MenuItem(mnuoptions, "mnuShowToolBarText", "Show Tool Bar Te&xt", true);
     mnuShowToolBarText->setChecked(true);
-    mnuToolBarIcons[1] = Item(mnuoptions, "mnuToolBarIcons_1", "&Small Icons", true);
-    mnuToolBarIcons[2] = Item(mnuoptions, "mnuToolBarIcons_2", "&Large Icons", true);
-    mnuToolBarCustomize = Item(mnuoptions, "mnuToolBarCustomize", "Customi&ze Tool Bar...");
-    mnuToolBarReset = Item(mnuoptions, "mnuToolBarReset", "R&eset Tool Bar");
+    mnuToolBarIcons[1] = MenuItem(mnuoptions, "mnuToolBarIcons_1", "&Small Icons", true);
+    mnuToolBarIcons[2] = MenuItem(mnuoptions, "mnuToolBarIcons_2", "&Large Icons", true);
+    mnuToolBarCustomize = MenuItem(mnuoptions, "mnuToolBarCustomize", "Customi&ze Tool Bar...");
+    mnuToolBarReset = MenuItem(mnuoptions, "mnuToolBarReset", "R&eset Tool Bar");
     mnuoptions->addSeparator();
-    mnuShowStatusBar = Item(mnuoptions, "mnuShowStatusBar", "Sho&w Status Bar", true);
+    mnuShowStatusBar = MenuItem(mnuoptions, "mnuShowStatusBar", "Sho&w Status Bar", true);
     mnuShowStatusBar->setChecked(true);
     mnuoptions->addSeparator();
-    mnuSoftwareUpdateReminder = Item(mnuoptions, "mnuSoftwareUpdateReminder", "Software &Update Reminder", true);
+    mnuSoftwareUpdateReminder = MenuItem(mnuoptions, "mnuSoftwareUpdateReminder", "Software &Update Reminder", true);
     mnuSoftwareUpdateReminder->setChecked(true);
 
     mnuHelpMenu = menuBar->addMenu(QStringLiteral("&Help"));
@@ -296,14 +285,14 @@ void frmMVPrices::BuildMenus() {
     const char* helpCaptions[] = {"&Contents", "&Procedures", "&Troubleshooting", "&Search for Help on...",
                                   "&Index..."};
     for (int i = 1; i <= 5; ++i)
-        mnuHelp[size_t(i)] = Item(mnuHelpMenu, QStringLiteral("mnuHelp_%1").arg(i), helpCaptions[i - 1]);
+        mnuHelp[size_t(i)] = MenuItem(mnuHelpMenu, QStringLiteral("mnuHelp_%1").arg(i), helpCaptions[i - 1]);
     mnuHelp[2]->setVisible(false);
     mnuHelpMenu->addSeparator();
-    mnuHelpQMIontheWeb = Item(mnuHelpMenu, "mnuHelpQMIontheWeb", "QMI on the &Web...");
-    mnuHelpUpdateSoftware = Item(mnuHelpMenu, "mnuHelpUpdateSoftware", "Software &Update...");
-    mnuHelpSendEmail = Item(mnuHelpMenu, "mnuHelpSendEmail", "Send &E-mail to QMI...");
+    mnuHelpQMIontheWeb = MenuItem(mnuHelpMenu, "mnuHelpQMIontheWeb", "QMI on the &Web...");
+    mnuHelpUpdateSoftware = MenuItem(mnuHelpMenu, "mnuHelpUpdateSoftware", "Software &Update...");
+    mnuHelpSendEmail = MenuItem(mnuHelpMenu, "mnuHelpSendEmail", "Send &E-mail to QMI...");
     mnuHelpMenu->addSeparator();
-    mnuHelpAbout = Item(mnuHelpMenu, "mnuHelpAbout", "&About...");
+    mnuHelpAbout = MenuItem(mnuHelpMenu, "mnuHelpAbout", "&About...");
 
     auto on = [this](QAction* a, std::function<void()> handler) {
         connect(a, &QAction::triggered, this, [a, handler = std::move(handler)] {

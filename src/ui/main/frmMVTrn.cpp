@@ -39,6 +39,7 @@
 #include "shell/program_end.h"
 #include "shell/programs.h"
 #include "shell/strings.h"
+#include "ui/main/menu_items.h"
 #include "ui/main/trn_window_parts.h"
 #include "ui/toolkit/spread_helpers.h"
 #include "ui/toolkit/toolkit_hooks.h"
@@ -95,18 +96,6 @@ frmMVTrn::ExitHandler& Exit() {
 QPointer<frmMVTrn>& Current() {
     static QPointer<frmMVTrn> window;
     return window;
-}
-
-QAction* Item(QMenu* menu, const QString& name, const QString& caption, bool checkable = false,
-              const QKeySequence& key = {}) {
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(name);
-    a->setCheckable(checkable);
-    if (!key.isEmpty()) {
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WindowShortcut);
-    }
-    return a;
 }
 
 } // namespace
@@ -185,114 +174,114 @@ void frmMVTrn::BuildMenus() {
     mnuFile = bar->addMenu("&File");
     mnuFile->setObjectName("mnuFile");
     mnuFilePost =
-        Item(mnuFile, "mnuFilePost", "Post &Transactions", false, QKeySequence(Qt::CTRL | Qt::Key_T));
-    mnuFileOpen = Item(mnuFile, "mnuFileOpen", "&Open File...", false, QKeySequence(Qt::CTRL | Qt::Key_O));
-    mnuFileSave = Item(mnuFile, "mnuFileSave", "Save &Unposted Transactions...");
+        MenuItem(mnuFile, "mnuFilePost", "Post &Transactions", false, QKeySequence(Qt::CTRL | Qt::Key_T));
+    mnuFileOpen = MenuItem(mnuFile, "mnuFileOpen", "&Open File...", false, QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuFileSave = MenuItem(mnuFile, "mnuFileSave", "Save &Unposted Transactions...");
     mnuFile->addSeparator();
     mnuMonth = mnuFile->addMenu("&Month");
     mnuMonth->setObjectName("mnuMonth");
     for (int i = 1; i <= 12; ++i)
-        mnuMmm[i] = Item(mnuMonth, QString("mnuMmm_%1").arg(i), QString("Month %1").arg(i), true);
-    mnuPrevMth = Item(mnuFile, "mnuPrevMth", "Pre&v Month");
-    mnuNextMth = Item(mnuFile, "mnuNextMth", "&Next Month");
+        mnuMmm[i] = MenuItem(mnuMonth, QString("mnuMmm_%1").arg(i), QString("Month %1").arg(i), true);
+    mnuPrevMth = MenuItem(mnuFile, "mnuPrevMth", "Pre&v Month");
+    mnuNextMth = MenuItem(mnuFile, "mnuNextMth", "&Next Month");
     mnuFile->addSeparator();
     mnuFilePrintScreen =
-        Item(mnuFile, "mnuFilePrintScreen", "&Print Screen", false, QKeySequence(Qt::CTRL | Qt::Key_P));
-    mnuFilePrint = Item(mnuFile, "mnuFilePrint", "Print New Transactions...");
-    mnuFilePrintExisting = Item(mnuFile, "mnuFilePrintExisting", "Print Existing QM Transactions...");
-    mnuFilePrintSetup = Item(mnuFile, "mnuFilePrintSetup", "P&rint Setup...");
+        MenuItem(mnuFile, "mnuFilePrintScreen", "&Print Screen", false, QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnuFilePrint = MenuItem(mnuFile, "mnuFilePrint", "Print New Transactions...");
+    mnuFilePrintExisting = MenuItem(mnuFile, "mnuFilePrintExisting", "Print Existing QM Transactions...");
+    mnuFilePrintSetup = MenuItem(mnuFile, "mnuFilePrintSetup", "P&rint Setup...");
     mnuFile->addSeparator();
-    mnuFileClose = Item(mnuFile, "mnuFileClose", "&Close", false, QKeySequence(Qt::CTRL | Qt::Key_W));
+    mnuFileClose = MenuItem(mnuFile, "mnuFileClose", "&Close", false, QKeySequence(Qt::CTRL | Qt::Key_W));
 
     // Edit
     mnuEdit = bar->addMenu("&Edit");
     mnuEdit->setObjectName("mnuEdit");
-    mnuEditCopy = Item(mnuEdit, "mnuEditCopy", "&Copy", false, QKeySequence(Qt::CTRL | Qt::Key_C));
-    mnuFind = Item(mnuEdit, "mnuFind", "&Find...", false, QKeySequence(Qt::CTRL | Qt::Key_F));
-    mnuFindNext = Item(mnuEdit, "mnuFindNext", "Find Ne&xt", false, QKeySequence(Qt::Key_F3));
-    mnuFindNextUnresolved = Item(mnuEdit, "mnuFindNextUnresolved", "Find Next &Unresolved", false,
+    mnuEditCopy = MenuItem(mnuEdit, "mnuEditCopy", "&Copy", false, QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnuFind = MenuItem(mnuEdit, "mnuFind", "&Find...", false, QKeySequence(Qt::CTRL | Qt::Key_F));
+    mnuFindNext = MenuItem(mnuEdit, "mnuFindNext", "Find Ne&xt", false, QKeySequence(Qt::Key_F3));
+    mnuFindNextUnresolved = MenuItem(mnuEdit, "mnuFindNextUnresolved", "Find Next &Unresolved", false,
                                  QKeySequence(Qt::CTRL | Qt::Key_U));
     mnuEdit->addSeparator();
-    mnuEditCheckall = Item(mnuEdit, "mnuEditCheckall", "&Check All to be Posted");
-    mnuEditUncheckall = Item(mnuEdit, "mnuEditUncheckall", "&Uncheck All to be Posted");
+    mnuEditCheckall = MenuItem(mnuEdit, "mnuEditCheckall", "&Check All to be Posted");
+    mnuEditUncheckall = MenuItem(mnuEdit, "mnuEditUncheckall", "&Uncheck All to be Posted");
     mnuEdit->addSeparator();
-    mnuAllowEdit = Item(mnuEdit, "mnuAllowEdit", "Allow &Editing Data", true);
+    mnuAllowEdit = MenuItem(mnuEdit, "mnuAllowEdit", "Allow &Editing Data", true);
 
     // View
     mnuView = bar->addMenu("&View");
     mnuView->setObjectName("mnuView");
-    mnuSubtotal = Item(mnuView, "mnuSubtotal", "&Subtotal...", false, QKeySequence(Qt::CTRL | Qt::Key_S));
-    mnuSubtotalbySymbol = Item(mnuView, "mnuSubtotalbySymbol", "Subtotal by S&ymbol...", false,
+    mnuSubtotal = MenuItem(mnuView, "mnuSubtotal", "&Subtotal...", false, QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuSubtotalbySymbol = MenuItem(mnuView, "mnuSubtotalbySymbol", "Subtotal by S&ymbol...", false,
                                QKeySequence(Qt::CTRL | Qt::Key_Y));
     mnuView->addSeparator();
-    mnuViewTrnCodeDesc = Item(mnuView, "mnuViewTrnCodeDesc", "Transa&ction Descriptions...");
-    mnuViewSecTypeDesc = Item(mnuView, "mnuViewSecTypeDesc", "Secur&ity Descriptions...");
-    mnuViewSourceCodes = Item(mnuView, "mnuViewSourceCodes", "S&ource/Destination Descriptions...");
+    mnuViewTrnCodeDesc = MenuItem(mnuView, "mnuViewTrnCodeDesc", "Transa&ction Descriptions...");
+    mnuViewSecTypeDesc = MenuItem(mnuView, "mnuViewSecTypeDesc", "Secur&ity Descriptions...");
+    mnuViewSourceCodes = MenuItem(mnuView, "mnuViewSourceCodes", "S&ource/Destination Descriptions...");
     mnuView->addSeparator();
-    mnuViewRowNo = Item(mnuView, "mnuViewRowNo", "&Row Numbers", true);
-    mnuViewMatched = Item(mnuView, "mnuViewMatched", "Matched &Transactions", true);
+    mnuViewRowNo = MenuItem(mnuView, "mnuViewRowNo", "&Row Numbers", true);
+    mnuViewMatched = MenuItem(mnuView, "mnuViewMatched", "Matched &Transactions", true);
     mnuViewMatched->setChecked(true);
-    mnuViewInvestmentData = Item(mnuView, "mnuViewInvestmentData", "Investment Firm D&ata", true);
-    mnuViewBrokerStmt = Item(mnuView, "mnuViewBrokerStmt", "In&vestment Statement", true);
+    mnuViewInvestmentData = MenuItem(mnuView, "mnuViewInvestmentData", "Investment Firm D&ata", true);
+    mnuViewBrokerStmt = MenuItem(mnuView, "mnuViewBrokerStmt", "In&vestment Statement", true);
     mnuViewBrokerStmt->setChecked(true);
-    mnuViewPayNo = Item(mnuView, "mnuViewPayNo", "Payee#", true);
-    mnuViewActNo = Item(mnuView, "mnuViewActNo", "Acct#", true);
+    mnuViewPayNo = MenuItem(mnuView, "mnuViewPayNo", "Payee#", true);
+    mnuViewActNo = MenuItem(mnuView, "mnuViewActNo", "Acct#", true);
     mnuView->addSeparator();
-    mnuViewTransSummary = Item(mnuView, "mnuViewTransSummary", "Transactions Su&mmary...", false,
+    mnuViewTransSummary = MenuItem(mnuView, "mnuViewTransSummary", "Transactions Su&mmary...", false,
                                QKeySequence(Qt::CTRL | Qt::Key_M));
     mnuViewTransSummaryAfterLoad =
-        Item(mnuView, "mnuViewTransSummaryAfterLoad", "Transactions S&ummary After Load", true);
+        MenuItem(mnuView, "mnuViewTransSummaryAfterLoad", "Transactions S&ummary After Load", true);
     mnuViewTransSummaryAfterLoad->setChecked(true);
     mnuViewTransSummaryAfterPost =
-        Item(mnuView, "mnuViewTransSummaryAfterPost", "Transactions Summary After &Post", true);
+        MenuItem(mnuView, "mnuViewTransSummaryAfterPost", "Transactions Summary After &Post", true);
     mnuViewTransSummaryAfterPost->setChecked(true);
     mnuView->addSeparator();
     mnuCalculator =
-        Item(mnuView, "mnuCalculator", "Ca&lculator...", false, QKeySequence(Qt::CTRL | Qt::Key_L));
-    mnuCalendar = Item(mnuView, "mnuCalendar", "Calen&dar...");
-    mnuNotepad = Item(mnuView, "mnuNotepad", "&Notepad...");
-    mnuFont = Item(mnuView, "mnuFont", "&Font...");
+        MenuItem(mnuView, "mnuCalculator", "Ca&lculator...", false, QKeySequence(Qt::CTRL | Qt::Key_L));
+    mnuCalendar = MenuItem(mnuView, "mnuCalendar", "Calen&dar...");
+    mnuNotepad = MenuItem(mnuView, "mnuNotepad", "&Notepad...");
+    mnuFont = MenuItem(mnuView, "mnuFont", "&Font...");
     mnuViewlinetest = mnuView->addSeparator();
     mnuViewlinetest->setObjectName("mnuViewlinetest");
-    mnuViewBrokerTranFile = Item(mnuView, "mnuViewBrokerTranFile", "Broker &Transaction File");
-    mnuViewOptionsFile = Item(mnuView, "mnuViewOptionsFile", "Transaction &Options File");
+    mnuViewBrokerTranFile = MenuItem(mnuView, "mnuViewBrokerTranFile", "Broker &Transaction File");
+    mnuViewOptionsFile = MenuItem(mnuView, "mnuViewOptionsFile", "Transaction &Options File");
 
     // Tools
     mnuTools = bar->addMenu("&Tools");
     mnuTools->setObjectName("mnuTools");
-    mnuMVTranOptions = Item(mnuTools, "mnuMVTranOptions", "Transaction &Options...");
+    mnuMVTranOptions = MenuItem(mnuTools, "mnuMVTranOptions", "Transaction &Options...");
     mnuSplitTrn =
-        Item(mnuTools, "mnuSplitTrn", "Split &Transaction...", false, QKeySequence(Qt::CTRL | Qt::Key_D));
-    mnuPositions = Item(mnuTools, "mnuPositions", "&Positions...");
+        MenuItem(mnuTools, "mnuSplitTrn", "Split &Transaction...", false, QKeySequence(Qt::CTRL | Qt::Key_D));
+    mnuPositions = MenuItem(mnuTools, "mnuPositions", "&Positions...");
     mnuPositions->setVisible(false);
     mnuTools->addSeparator();
-    mnuPeriodicTrans = Item(mnuTools, "mnuPeriodicTrans", "&Periodic Transactions...");
+    mnuPeriodicTrans = MenuItem(mnuTools, "mnuPeriodicTrans", "&Periodic Transactions...");
     mnuAutomaticEntries =
-        Item(mnuTools, "mnuAutomaticEntries", "Automatic &Entries...", false, QKeySequence(Qt::Key_F6));
-    mnuAutoEntry[1] = Item(mnuTools, "mnuAutoEntry_1", "&Save Auto Entry", true);
-    mnuAutoEntry[2] = Item(mnuTools, "mnuAutoEntry_2", "&Null Auto Entry", true);
+        MenuItem(mnuTools, "mnuAutomaticEntries", "Automatic &Entries...", false, QKeySequence(Qt::Key_F6));
+    mnuAutoEntry[1] = MenuItem(mnuTools, "mnuAutoEntry_1", "&Save Auto Entry", true);
+    mnuAutoEntry[2] = MenuItem(mnuTools, "mnuAutoEntry_2", "&Null Auto Entry", true);
     mnuAutoEntry[1]->setEnabled(false);
     mnuAutoEntry[2]->setEnabled(false);
-    mnuInfoNameAddress = Item(mnuTools, "mnuInfoNameAddress", "Info for Na&me && Address...");
-    mnuToolsCOA = Item(mnuTools, "mnuToolsCOA", "&Chart of Accounts...", false, QKeySequence(Qt::Key_F7));
+    mnuInfoNameAddress = MenuItem(mnuTools, "mnuInfoNameAddress", "Info for Na&me && Address...");
+    mnuToolsCOA = MenuItem(mnuTools, "mnuToolsCOA", "&Chart of Accounts...", false, QKeySequence(Qt::Key_F7));
 
     // Options
     mnuoptions = bar->addMenu("&Options");
     mnuoptions->setObjectName("mnuoptions");
-    mnuShowToolbar = Item(mnuoptions, "mnuShowToolBar", "Show Tool &Bar", true);
+    mnuShowToolbar = MenuItem(mnuoptions, "mnuShowToolBar", "Show Tool &Bar", true);
     mnuShowToolbar->setChecked(true);
-    mnuShowToolBarText = Item(mnuoptions, "mnuShowToolBarText", "Show Tool Bar Te&xt", true);
+    mnuShowToolBarText = MenuItem(mnuoptions, "mnuShowToolBarText", "Show Tool Bar Te&xt", true);
     mnuShowToolBarText->setChecked(true);
-    mnuToolBarIcons[1] = Item(mnuoptions, "mnuToolBarIcons_1", "&Small Icons", true);
-    mnuToolBarIcons[2] = Item(mnuoptions, "mnuToolBarIcons_2", "&Large Icons", true);
-    mnuToolBarCustomize = Item(mnuoptions, "mnuToolBarCustomize", "Customi&ze Tool Bar...");
-    mnuToolBarReset = Item(mnuoptions, "mnuToolBarReset", "R&eset Tool Bar");
+    mnuToolBarIcons[1] = MenuItem(mnuoptions, "mnuToolBarIcons_1", "&Small Icons", true);
+    mnuToolBarIcons[2] = MenuItem(mnuoptions, "mnuToolBarIcons_2", "&Large Icons", true);
+    mnuToolBarCustomize = MenuItem(mnuoptions, "mnuToolBarCustomize", "Customi&ze Tool Bar...");
+    mnuToolBarReset = MenuItem(mnuoptions, "mnuToolBarReset", "R&eset Tool Bar");
     mnuoptions->addSeparator();
-    mnuShowStatusBar = Item(mnuoptions, "mnuShowStatusBar", "Sho&w Status Bar", true);
+    mnuShowStatusBar = MenuItem(mnuoptions, "mnuShowStatusBar", "Sho&w Status Bar", true);
     mnuShowStatusBar->setChecked(true);
     mnuoptions->addSeparator();
     mnuSoftwareUpdateReminder =
-        Item(mnuoptions, "mnuSoftwareUpdateReminder", "Software &Update Reminder", true);
+        MenuItem(mnuoptions, "mnuSoftwareUpdateReminder", "Software &Update Reminder", true);
     mnuSoftwareUpdateReminder->setChecked(true);
 
     // Help
@@ -301,28 +290,28 @@ void frmMVTrn::BuildMenus() {
     const char* helpCaptions[] = {"&Contents", "&Procedures", "&Troubleshooting", "&Search for Help on...",
                                   "&Index..."};
     for (int i = 1; i <= 5; ++i)
-        mnuHelp[i] = Item(Help, QString("mnuHelp_%1").arg(i), helpCaptions[i - 1]);
+        mnuHelp[i] = MenuItem(Help, QString("mnuHelp_%1").arg(i), helpCaptions[i - 1]);
     mnuHelp[2]->setVisible(false);
-    mnuHelpQMIontheWeb = Item(Help, "mnuHelpQMIontheWeb", "QMI on the &Web...");
-    mnuHelpUpdateSoftware = Item(Help, "mnuHelpUpdateSoftware", "Software &Update...");
-    mnuHelpSendEmail = Item(Help, "mnuHelpSendEmail", "Send &E-mail to QMI...");
-    mnuHelpAbout = Item(Help, "mnuHelpAbout", "&About...");
+    mnuHelpQMIontheWeb = MenuItem(Help, "mnuHelpQMIontheWeb", "QMI on the &Web...");
+    mnuHelpUpdateSoftware = MenuItem(Help, "mnuHelpUpdateSoftware", "Software &Update...");
+    mnuHelpSendEmail = MenuItem(Help, "mnuHelpSendEmail", "Send &E-mail to QMI...");
+    mnuHelpAbout = MenuItem(Help, "mnuHelpAbout", "&About...");
 
     // Pop-up
     mnuPopup = new QMenu("popup", this);
     mnuPopup->setObjectName("mnuPopup");
-    mnupuCopy = Item(mnuPopup, "mnupuCopy", "&Copy");
-    mnupuFind = Item(mnuPopup, "mnupuFind", "&Find...");
-    mnupuFindNext = Item(mnuPopup, "mnupuFindNext", "Find &Next");
-    mnupuSummary = Item(mnuPopup, "mnupuSummary", "Su&mmary...");
-    mnupuCalculator = Item(mnuPopup, "mnupuCalculator", "Ca&lculator...");
-    mnupuCalendar = Item(mnuPopup, "mnupuCalendar", "Calen&dar...");
-    mnupuFont = Item(mnuPopup, "mnupuFont", "Font...");
-    mnupuSubtotal = Item(mnuPopup, "mnupuSubtotal", "&Subtotal...");
-    mnupuSubtotalbySymbol = Item(mnuPopup, "mnupuSubtotalbySymbol", "Subtotal by S&ymbol...");
-    mnupuTotal = Item(mnuPopup, "mnupuTotal", "&Total...");
-    mnupuSort = Item(mnuPopup, "mnupuSort", "S&ort");
-    mnupuSplit = Item(mnuPopup, "mnupuSplit", "S&plit Transactions...");
+    mnupuCopy = MenuItem(mnuPopup, "mnupuCopy", "&Copy");
+    mnupuFind = MenuItem(mnuPopup, "mnupuFind", "&Find...");
+    mnupuFindNext = MenuItem(mnuPopup, "mnupuFindNext", "Find &Next");
+    mnupuSummary = MenuItem(mnuPopup, "mnupuSummary", "Su&mmary...");
+    mnupuCalculator = MenuItem(mnuPopup, "mnupuCalculator", "Ca&lculator...");
+    mnupuCalendar = MenuItem(mnuPopup, "mnupuCalendar", "Calen&dar...");
+    mnupuFont = MenuItem(mnuPopup, "mnupuFont", "Font...");
+    mnupuSubtotal = MenuItem(mnuPopup, "mnupuSubtotal", "&Subtotal...");
+    mnupuSubtotalbySymbol = MenuItem(mnuPopup, "mnupuSubtotalbySymbol", "Subtotal by S&ymbol...");
+    mnupuTotal = MenuItem(mnuPopup, "mnupuTotal", "&Total...");
+    mnupuSort = MenuItem(mnuPopup, "mnupuSort", "S&ort");
+    mnupuSplit = MenuItem(mnuPopup, "mnupuSplit", "S&plit Transactions...");
 
     tbrToolbar = new TBToolbar(this);
     tbrToolbar->setWindowTitle("Tool Bar");
