@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces shared by the chart window's source files: item roles, the grid's width,
+// Small helpers shared by the chart window's source files: item roles, the grid's width,
 // key codes of key events and the safe texts of codes and dates.
 #include "accounts/chart/report_sections.h"
 #include "accounts/chart/tax_codes.h"
