@@ -90,5 +90,18 @@ inline QString Num(double v) {
     return t == QLatin1String("-0") ? QStringLiteral("0") : t;
 }
 
+// A number typed into a number cell: refused (false) unless the whole text is a number.
+inline bool ParseNumberCell(const QString& text, double& value) {
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    if (t.isEmpty()) {
+        value = 0;
+        return true;
+    }
+    bool ok = false;
+    value = t.toDouble(&ok);
+    return ok;
+}
+
 } // namespace
 } // namespace mv

@@ -1,0 +1,438 @@
+// The Chart of Accounts window's changes: add, rename, move, delete and paste.
+#include "accounts/chartwin/frmCOA.h"
+
+#include "accounts/chart/report_sections.h"
+#include "accounts/chartwin/chart_edits.h"
+#include "accounts/chartwin/chart_index_edits.h"
+#include "accounts/chartwin/chart_keys.h"
+#include "accounts/chartwin/chart_window_parts.h"
+#include "accounts/select/frmActBox.h"
+#include "data/accounts/account_classes.h"
+#include "data/accounts/account_list_state.h"
+#include "data/accounts/accounts_table.h"
+#include "data/accounts/balances_table.h"
+#include "data/accounts/coa_table.h"
+#include "data/accounts/format_classes.h"
+#include "data/accounts/group_cache.h"
+#include "data/core/entity_table.h"
+#include "data/transactions/record_wrappers.h"
+#include "engine/closed_period.h"
+#include "engine/row_additions.h"
+#include "platform/db/db_error.h"
+#include "platform/desktop/clipboard.h"
+#include "platform/grid/grid_views.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_date.h"
+#include "platform/vb/vb_number.h"
+#include "shell/alerts.h"
+#include "shell/globals.h"
+#include "shell/hourglass.h"
+#include "shell/numbers.h"
+#include "shell/strings.h"
+#include "ui/toolkit/spread_helpers.h"
+#include "ui/toolkit/toolbar_model.h"
+#include "users/user_profiles.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QStatusBar>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace mv {
+
+namespace {
+
+QString NoChangeRight() {
+    return QStringLiteral("Permission does not allow this user to change accounts.") + Crlf() + Crlf() +
+           QStringLiteral("Request user profile for this user to be changed by Administrator.");
+}
+
+QString ConverttoActName(const QString& text) {
+    return UCaseByOption(text.trimmed());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- add
+
+void frmCOA::AnswerAddRequest(bool requested, const QString& name, qint32 accountNo) {
+    // Only the first account added while the request is pending answers it, and only once
+    // the database took it.
+    if (!requested || NewActState() != 1) return;
+    NewActName() = name.leftJustified(255, QLatin1Char(' '), true);
+    NewActState() = 2;
+    NewActNo() = accountNo;
+}
+
+void frmCOA::AddAccount() {
+    if (!CanAdd) return;
+    QTreeWidgetItem* node = tvwCOA->currentItem();
+    if (!node) return;
+    if (!IsSelectionCurrent()) {
+        tvwCOA->viewport()->update();
+        return;
+    }
+    node = tvwCOA->currentItem();
+    const int level = SelectedLevel();
+    if (level != 3 && level != 4) return;
+    const qint32 p = qint32(NodePosition(node));
+    const COAIdxArrays& c = Chart();
+    QString proposal;
+    CurAct = AccountRec{};
+    if (level == 3) {
+        proposal = ConverttoActName(Data.GroupName(c.Group_No[size_t(p)]));
+        if (proposal.endsWith(QLatin1Char(':'))) proposal = proposal.left(proposal.size() - 1) + QLatin1Char(' ');
+    } else {
+        CurAct.Account_No = c.Group_No[size_t(p)];
+    }
+    // The review grid's pending request names the account it wants.
+    const bool requested = !NewActName().trimmed().isEmpty() && NewActState() == 1;
+    if (requested) proposal = ConverttoActName(NewActName());
+    if (ShowActBox(proposal, CurAct.Account_No, QStringLiteral("Add New Account"), 0, 0, 0, 1) != 1) return;
+    const QString name = ConverttoActName(CurAct.Account_Name);
+    if (name.isEmpty()) return;
+    const qint32 q = FindActNameInIdx(Data, ActIdxList, name);
+    if (q > 0) {
+        // The name of an existing account: offer to move that account here.
+        const qint32 account = ActIdxList[size_t(q)];
+        qint32 old = 0;
+        for (qint32 i = 1; i <= ChartCount(c); ++i)
+            if (c.Group_Type[size_t(i)] >= 4 && c.Group_No[size_t(i)] == account) {
+                old = i;
+                break;
+            }
+        const qint32 category = CategoryAtOrAbove(c, p);
+        if (!MayMoveBetweenCodes(Data.Account(account).accountCode, c.Account_Code[size_t(category)])) {
+            AlertInfo(QStringLiteral("Account:") + Crlf() + QStringLiteral("     ") + name + Crlf() +
+                      QStringLiteral("already exists in another class.") + Crlf() + Crlf() +
+                      QStringLiteral("Cannot move accounts across classes."));
+            return;
+        }
+        if (!CanChange) {
+            vb::MsgBox(NoChangeRight());
+            return;
+        }
+        const AccountInfo& a = Data.Account(account);
+        QString ask = QStringLiteral("Account:") + Crlf() + QStringLiteral("     ") + name + Crlf() +
+                      QStringLiteral("already exists.");
+        if (!a.activeFrom.trimmed().isEmpty()) ask += Crlf() + QStringLiteral("Active From: ") + a.activeFrom.trimmed();
+        if (!a.activeTo.trimmed().isEmpty()) ask += Crlf() + QStringLiteral("Active To: ") + a.activeTo.trimmed();
+        ask += Crlf() + Crlf() + QStringLiteral("Do you want to move it?");
+        if (AlertYesNoCancel(ask) != 1) return;
+        if (old < 1 || old == p || old == p + 1) return;
+        const qint32 target = old > p ? p + 1 : p;
+        const ChartEditResult r = ChartMoveAccount(c, Data, old, target);
+        if (r == ChartEditResult::Moved) ReportMoved(name);
+        if (r == ChartEditResult::Done) {
+            AnswerAddRequest(requested, name, account);
+            ReloadAndSelect(AccountNodeKey(name));
+        } else if (r != ChartEditResult::Refused)
+            ReloadAndSelect(ChartTree::Key(node));
+        return;
+    }
+    qint32 number = 0;
+    const ChartEditResult r = ChartAddAccount(c, Data, p, name, number);
+    if (r == ChartEditResult::Moved) ReportMoved(name);
+    if (r == ChartEditResult::Done) {
+        AnswerAddRequest(requested, name, number);
+        ActListChanged();
+        ReloadAndSelect(AccountNodeKey(name));
+    } else if (r != ChartEditResult::Refused) {
+        ReloadAndSelect(ChartTree::Key(node));
+    }
+    fraCOA->update();
+}
+
+// ---------------------------------------------------------------- rename
+
+void frmCOA::RenameNode() {
+    QTreeWidgetItem* node = tvwCOA->currentItem();
+    if (!node || !CanChange || SelectedLevel() < 1) return;
+    ClickedNodeText = node->text(0);
+    {
+        QSignalBlocker block(tvwCOA);
+        node->setFlags(node->flags() | Qt::ItemIsEditable);
+    }
+    m_renaming = true;
+    tvwCOA->editItem(node, 0);
+}
+
+bool frmCOA::AfterLabelEdit(QTreeWidgetItem* node, const QString& newText) {
+    // An error anywhere in the rename cancels the edit.
+    try {
+        return RenameEnding(node, newText);
+    } catch (const db::DbError& e) {
+        HourglassOff();
+        vb::MsgBox(QStringLiteral("Error:") + StrN(e.Number()) + e.Description() + Crlf() +
+                       QStringLiteral("Renaming to ") + newText,
+                   vb::vbOKCancel);
+    } catch (const std::exception& e) {
+        HourglassOff();
+        vb::MsgBox(QStringLiteral("Error:") + StrN(0) + QString::fromStdString(e.what()) + Crlf() +
+                       QStringLiteral("Renaming to ") + newText,
+                   vb::vbOKCancel);
+    }
+    return false;
+}
+
+bool frmCOA::RenameEnding(QTreeWidgetItem* node, const QString& newText) {
+    if (!node || !CanChange) return false;
+    const QString oldKey = ChartTree::Key(node);
+    const qint32 p = qint32(ChartTree::Tag(node));
+    const COAIdxArrays& c = Chart();
+    if (p < 1 || p > ChartCount(c)) return false;
+    QString n = newText.trimmed();
+    if (n.isEmpty()) {
+        if (c.Group_Type[size_t(p)] >= 4) return DeleteAccount();
+        if (!CanDelete)
+            AlertInfo(QStringLiteral("Permission does not allow this user to delete accounts.") + Crlf() + Crlf() +
+                      QStringLiteral("Request user profile for this user to be changed by Administrator."));
+        return false;
+    }
+    if (n.size() > 255) {
+        AlertInfo(newText + Crlf() + QStringLiteral("is too long. Name is limited to  255 characters."));
+        return false;
+    }
+    const int type = c.Group_Type[size_t(p)];
+    if (type >= 1 && type <= 3) {
+        if (type == 3 && !n.endsWith(QLatin1Char(':'))) n += QLatin1Char(':');
+        if (!GRPSQLUpdateName(c.Group_No[size_t(p)], n)) return false;
+        GRPCacheReset();
+        Data.SetGroup(c.Group_No[size_t(p)], n, Data.GroupFormat(c.Group_No[size_t(p)]));
+        QSignalBlocker block(tvwCOA);
+        node->setText(0, n);
+        ClickedNodeText = n;
+        StartGridTimer();
+        return true;
+    }
+    if (type < 4) {
+        vb::MsgBox(QStringLiteral("Invalid type in AfterLabelEdit") + StrN(type));
+        return false;
+    }
+    n = ConverttoActName(n);
+    if (QTreeWidgetItem* other = tvwCOA->NodeByKey(AccountNodeKey(n)); other && other != node) {
+        AlertInfo(QStringLiteral("Name:") + Crlf() + QStringLiteral("     ") + n + Crlf() +
+                  QStringLiteral("already exists.") + Crlf() + Crlf() + QStringLiteral("Enter a different name."));
+        return false;
+    }
+    if (!IsSelectionCurrent()) return false;
+    // A reload (another user changed the chart) may have moved the account: its row is
+    // where the reselected node now says.
+    if (!tvwCOA->currentItem() || ChartTree::Key(tvwCOA->currentItem()) != oldKey) return false;
+    const qint32 row = qint32(ChartTree::Tag(tvwCOA->currentItem()));
+    const ChartEditResult r = ChartRenameAccount(Chart(), Data, row, n);
+    if (r == ChartEditResult::Refused) return n == AccountName(row);
+    if (r == ChartEditResult::Moved) ReportMoved(AccountName(row));
+    if (r != ChartEditResult::Done) {
+        ReloadAndSelect(oldKey);
+        return false;
+    }
+    SysSettings[67] = 1;
+    ReloadAndSelect(AccountNodeKey(n));
+    return true;
+}
+
+// ---------------------------------------------------------------- move
+
+qint32 frmCOA::MoveTarget(int direction) {
+    QTreeWidgetItem* node = tvwCOA->currentItem();
+    const COAIdxArrays& c = Chart();
+    const qint32 p = qint32(NodePosition(node));
+    const qint32 count = ChartCount(c);
+    const qint32 cls = MajorClassofCode(c.Account_Code[size_t(p)]);
+    auto sameClassCategory = [&](qint32 i) {
+        return c.Group_Type[size_t(i)] == 3 && MajorClassofCode(c.Account_Code[size_t(i)]) == cls;
+    };
+    if (direction > 0) {
+        // The next row: an account of the same category swaps; a category further down takes the
+        // account as its first.
+        for (qint32 i = p + 1; i <= count; ++i) {
+            if (c.Group_Type[size_t(i)] >= 4) return i;
+            if (c.Group_Type[size_t(i)] == 1) break;
+            if (sameClassCategory(i)) return i;
+        }
+    } else {
+        for (qint32 i = p - 1; i >= 1; --i) {
+            if (c.Group_Type[size_t(i)] == 1) break;
+            if (c.Group_Type[size_t(i)] >= 4) return i;
+            if (c.Group_Type[size_t(i)] == 3 && i != CategoryAtOrAbove(c, p)) {
+                if (!sameClassCategory(i)) break;
+                return i; // last in the previous category
+            }
+        }
+    }
+    AlertInfo(QStringLiteral("Cannot move account across classes."));
+    return 0;
+}
+
+void frmCOA::MoveSelectedTo(qint32 target) {
+    QTreeWidgetItem* node = tvwCOA->currentItem();
+    if (!node || target < 1) return;
+    const QString key = ChartTree::Key(node);
+    const qint32 p = qint32(NodePosition(node));
+    const ChartEditResult r = ChartMoveAccount(Chart(), Data, p, target);
+    if (r == ChartEditResult::Moved) ReportMoved(node->text(0));
+    if (r != ChartEditResult::Refused) ReloadAndSelect(key);
+}
+
+void frmCOA::MoveAccountUp() {
+    if (!CanChange || SelectedLevel() != 4) return;
+    const COAIdxArrays& c = Chart();
+    const qint32 p = qint32(NodePosition(tvwCOA->currentItem()));
+    qint32 t = MoveTarget(-1);
+    if (t < 1) return;
+    // Into the previous category: the account lands as its last one.
+    if (c.Group_Type[size_t(t)] == 3) {
+        qint32 last = t;
+        while (last + 1 < p && c.Group_Type[size_t(last + 1)] >= 4)
+            ++last;
+        t = last + 1 > p ? p : last + 1;
+        if (t == p) return;
+    } else if (c.Group_Type[size_t(t)] >= 4 && CategoryAtOrAbove(c, t) != CategoryAtOrAbove(c, p)) {
+        t = t + 1;
+        if (t == p) {
+            // Right under the previous category's last account: the row stays, its category changes.
+            t = p;
+        }
+    }
+    MoveSelectedTo(t);
+}
+
+void frmCOA::MoveAccountDown() {
+    if (!CanChange || SelectedLevel() != 4) return;
+    const COAIdxArrays& c = Chart();
+    qint32 t = MoveTarget(+1);
+    if (t < 1) return;
+    const qint32 p = qint32(NodePosition(tvwCOA->currentItem()));
+    if (c.Group_Type[size_t(t)] < 4) {
+        // First in a later category: the rows between close up, so the row lands at t.
+        MoveSelectedTo(t);
+        return;
+    }
+    if (CategoryAtOrAbove(c, t) != CategoryAtOrAbove(c, p)) t = t - 1;
+    MoveSelectedTo(t);
+}
+
+void frmCOA::DropAccountOn(QTreeWidgetItem* target) {
+    QTreeWidgetItem* dragged = tvwCOA->currentItem();
+    if (!dragged || !target || target == dragged || !CanChange) return;
+    const QString prefix = KeyPrefix(ChartTree::Key(target));
+    if (prefix != QLatin1String("C_") && prefix != QLatin1String("A_")) return;
+    const qint32 p = qint32(NodePosition(dragged));
+    qint32 t = qint32(NodePosition(target));
+    const COAIdxArrays& c = Chart();
+    if (!MayMoveBetweenCodes(c.Account_Code[size_t(p)], c.Account_Code[size_t(t)])) {
+        AlertInfo(QStringLiteral("Cannot move accounts across classes."));
+        return;
+    }
+    if (t < p) t = t + 1;
+    if (t == p) return;
+    MoveSelectedTo(t);
+}
+
+void frmCOA::SortCategory() {
+    QTreeWidgetItem* node = tvwCOA->currentItem();
+    if (!node || !CanChange) return;
+    QTreeWidgetItem* category = SelectedLevel() == 3 ? node : node->parent();
+    if (!category || category->childCount() < 2) return;
+    if (vb::MsgBox(QStringLiteral("Sort all accounts in category:") + Crlf() + QStringLiteral("     ") +
+                       category->text(0) + QStringLiteral("?"),
+                   vb::vbYesNoCancel | vb::vbQuestion | vb::vbDefaultButton2, QStringLiteral("Sort Accounts")) !=
+        vb::vbYes)
+        return;
+    const QString key = ChartTree::Key(node);
+    // The category's accounts in name order, written back as one checked transaction.
+    std::vector<std::pair<QString, qint32>> rows;
+    for (int i = 0; i < category->childCount(); ++i)
+        rows.emplace_back(category->child(i)->text(0), qint32(NodePosition(category->child(i))));
+    const qint32 first = rows.front().second;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].second != first + qint32(i)) return; // the category's rows must be contiguous
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+    });
+    std::vector<qint32> order;
+    for (const auto& r : rows)
+        order.push_back(r.second);
+    const ChartEditResult r = ChartWriteSortedRows(Chart(), first, order);
+    if (r == ChartEditResult::Moved) ReportMoved(category->text(0));
+    ReloadAndSelect(key);
+}
+
+// ---------------------------------------------------------------- delete
+
+bool frmCOA::DeleteAccount() {
+    if (!CanDelete) {
+        AlertInfo(QStringLiteral("Permission does not allow this user to delete accounts.") + Crlf() + Crlf() +
+                  QStringLiteral("Request user profile for this user to be changed by Administrator."));
+        return false;
+    }
+    QTreeWidgetItem* node = tvwCOA->currentItem();
+    if (!node || SelectedLevel() != 4) return false;
+    const QString text = node->text(0);
+    if (!IsSelectionCurrent()) return false;
+    node = tvwCOA->currentItem();
+    if (!node || node->text(0) != text) {
+        AlertInfo(QStringLiteral("Selected account to delete:") + Crlf() + text + Crlf() +
+                  QStringLiteral("has been deleted or moved.") + Crlf() +
+                  QStringLiteral("Please reselect account to delete."));
+        return false;
+    }
+    const qint32 p = qint32(NodePosition(node));
+    if (!CheckDeleteAccount(Chart(), Data, p)) {
+        if (!ChartRowStillAt(Chart(), p)) ReloadAndSelect(ChartTree::Key(node));
+        return false;
+    }
+    QTreeWidgetItem* next = tvwCOA->itemAbove(node);
+    if (node->parent() && node->parent()->indexOfChild(node) > 0)
+        next = node->parent()->child(node->parent()->indexOfChild(node) - 1);
+    else
+        next = node->parent();
+    const QString nextKey = next ? ChartTree::Key(next) : RootNodeKey();
+    const ChartEditResult r = ChartDeleteAccount(Chart(), Data, p);
+    if (r == ChartEditResult::Moved) ReportMoved(text);
+    if (r == ChartEditResult::Refused) return false;
+    SysSettings[67] = 1;
+    ReloadAndSelect(r == ChartEditResult::Done ? nextKey : ChartTree::Key(node));
+    return r == ChartEditResult::Done;
+}
+
+// ---------------------------------------------------------------- paste
+
+void frmCOA::PasteCommand() {
+    if (!CanChange) {
+        vb::MsgBox(NoChangeRight());
+        return;
+    }
+    const QString text = desk::ClipboardGetText().section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\t'), 0, 0).trimmed();
+    if (text.isEmpty()) return;
+    if (m_treeActive) {
+        QTreeWidgetItem* node = tvwCOA->currentItem();
+        if (!node || SelectedLevel() < 1) return;
+        ClickedNodeText = node->text(0);
+        AfterLabelEdit(node, text);
+        return;
+    }
+    const int col = grdAcct.ActiveCol(), row = grdAcct.ActiveRow();
+    if (row < 1 || row > FilledRows() || ColumnDenied(col)) return;
+    if (!MayEditCell(col, row)) return;
+    EnterGridRow(row);
+    if (col == 3 || (col >= 15 && col <= 24 && col != 16 && col != 19 && col != 23)) {
+        double v = 0;
+        if (!ParseNumberCell(text, v)) {
+            AlertInfo(QStringLiteral("Paste:") + Crlf() + QStringLiteral("     ") + text + Crlf() +
+                      QStringLiteral("is not a number."));
+            return;
+        }
+    }
+    grdAcct.SetCellRaw(col, row, text);
+    grdAcct_Change(col, row);
+}
+
+} // namespace mv
