@@ -512,8 +512,8 @@ TEST_P(COAWindowTest, AccountPropertiesGoToTheirTablesWithTheAccountsSign) {
     EXPECT_EQ(Value("SELECT Last_Check_No FROM Accounts WHERE Entity_No=1 AND Account_No=5"), 1042);
     EXPECT_EQ(w.Data.Account(5).costBasis, 15000);
     // Esc brings back what the cell held when the row was entered, and writes it again.
-    w.grdAcct.MoveActiveCell(25, row);
-    w.grdAcctView->setFocus();
+    hands::Show(&w);
+    hands::ClickCell(w.grdAcctView, row - 1, 25 - 1);
     QTest::keyClick(w.grdAcctView, Qt::Key_Escape);
     EXPECT_EQ(Text("SELECT Account_Desc FROM Accounts WHERE Entity_No=1 AND Account_No=5"), "desc 5");
     // Delete in Desc clears it.
@@ -1099,18 +1099,17 @@ TEST_P(COAWindowTest, TheRootsBoxesNameTheirCause) {
 
 TEST_P(COAWindowTest, NonNumericPasteIntoANumberCellIsRefused) {
     SeedSorted();
+    // Copied elsewhere first, as a user does: Paste is offered while the clipboard holds text.
+    desk::ClipboardSetText("12abc");
     auto& w = OpenEdit();
     Click("A_CASH");
     w.grdShowData();
     const int row = GridRowOf("CASH");
     ASSERT_GT(row, 0);
-    w.grdAcct.MoveActiveCell(3, row);
-    w.grdAcctView->setFocus();
-    QApplication::processEvents();
-    desk::ClipboardSetText("12abc");
+    hands::Show(&w);
+    hands::ClickCell(w.grdAcctView, row - 1, 3 - 1);
     boxes.Answer(vb::vbOK);
-    w.mnuEditPaste->setEnabled(true);
-    w.mnuEditPaste->trigger();
+    QTest::keyClick(w.grdAcctView, Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].prompt, "Paste:\r\n     12abc\r\nis not a number.");
     EXPECT_DOUBLE_EQ(Number("SELECT Balance0 FROM Balances WHERE Entity_No=1 AND Account_No=1 AND Yr=2026"), 250.5);
