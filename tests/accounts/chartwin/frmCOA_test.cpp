@@ -1406,3 +1406,22 @@ TEST_P(COAWindowTest, AnAccountDeletedUnderAQualifierLeavesTheSelectAccountList)
 }
 
 MARAVEL_DB_ENGINES(COAWindowTest);
+
+// Account numbers above what the chart's arrays hold (the suite allows them) are named in the
+// tree and found by their key as any other account, and the grid shows them when clicked.
+TEST_P(COAWindowTest, AnAccountNumberAboveTheChartsArraysIsNamedInTheTree) {
+    std::vector<charttest::Row> rows = charttest::DefaultChart();
+    rows.insert(rows.begin() + 4, charttest::Row{4, 30500, 1100, "High Number", 0, 12.5});
+    Seed(rows);
+    auto& w = OpenEdit();
+    QTreeWidgetItem* node = EditNode("A_High Number");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(0), "High Number");
+    EXPECT_EQ(EditNode("A_"), nullptr) << "no account without a name";
+    Click("A_High Number");
+    hands::Settle();
+    bool shown = false;
+    for (int r = 1; r <= w.grdAcct.MaxRows(); ++r)
+        if (w.grdAcct.CellText(1, r).trimmed() == "High Number") shown = true;
+    EXPECT_TRUE(shown);
+}
