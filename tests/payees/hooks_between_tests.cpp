@@ -1,4 +1,5 @@
-// The engine's hooks hold lambdas into the test that set them: none outlives its test.
+// The engine's hooks hold lambdas into the test that set them: none outlives its test. The
+// payees' address lists and the address list's remembered address belong to one test too.
 #include "engine/auto_entry.h"
 #include "engine/engine_hooks.h"
 #include "engine/posting_hooks.h"
@@ -6,6 +7,8 @@
 #include "engine/review_view.h"
 #include "engine/row_additions.h"
 #include "engine/trn_engine.h"
+#include "payees/frmListAdr.h"
+#include "payees/payee_maintenance.h"
 #include "support/between_tests.h"
 
 namespace {
@@ -17,5 +20,8 @@ const bool registered = testsupport::ResetAfterEachTest([] {
     mv::AutoEntryHooks() = mv::AutoEntryHooksSet{};
     mv::RowAdditionHooks() = mv::RowAdditionHooksSet{};
     mv::EngineLoaders() = mv::TrnEngineLoaders{};
+    mv::AdrNoList.assign(1, 0);
+    mv::AdrPayNoList.assign(1, 0);
+    mv::SetListAdrNo(0);
 });
 } // namespace
