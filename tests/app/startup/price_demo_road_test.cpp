@@ -14,6 +14,7 @@
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
 #include "support/databases.h"
+#include "support/hands.h"
 #include "support/scripted.h"
 #include "ui/main/frmMVPrices.h"
 #include "ui/toolkit/frmEditBox.h"
@@ -25,6 +26,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -164,6 +166,59 @@ TEST_P(PriceDemoRoad, ADateTypedAtThePromptLandsOnTheDemoEntity) {
     EXPECT_TRUE(PriceFile().startsWith("\"ACME\", 42.17 ,260317, 6 ,"));
     EXPECT_EQ(ended_, 1);
     EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+// By hand: each run starts from the program's own start, the user picks the firm from the file
+// window's firm list, sees the demo's price file for the stored valuation date and clicks Load;
+// the suite's price import file then holds the file's prices, one line per security.
+TEST_P(PriceDemoRoad, EachDemoPriceFileIsLoadedUnderTheFirmPickedFromTheList) {
+    testsupport::ScopedPrompter prompter;
+    const QString downloads = dir_.filePath("Downloads");
+    const struct {
+        const char* firm; // as the firm list shows it
+        const char* file;
+        QByteArray lines;
+    } cases[] = {
+        {"Charles Schwab - Institutional", "CS031726.pri",
+         "\"ACME\", 42.17 ,260317, 6 ,\"ACME CORP\"\r\n\"GLBX\", 118.5 ,260317, 6 ,\"GLOBEX INDEX FUND\"\r\n"
+         "\"IBM\", 251.03 ,260317, 6 ,\"INTL BUSINESS MACHINES\"\r\n"},
+        {"ByAllAccounts - Custodial Integrator", "BAAPRI_20260317.csv",
+         "\"ACME\", 42.17 ,260317, 20 ,\r\n\"GLBX\", 118.5 ,260317, 20 ,\r\n"},
+        {"(any other OFX/QFX broker)", "fx031726.ofx",
+         "\"ACME\", 42.17 ,260317, 12 ,\"ACME Corp\"\r\n\"GLBX\", 118.5 ,260317, 12 ,\"Globex Index Fund\"\r\n"},
+    };
+    int runs = 0;
+    for (const auto& c : cases) {
+        QFile::remove(PriceImportFilePath());
+        delete frmMVPrices::Current();
+        ASSERT_TRUE(PriceStartUp("1 031726 1 qmsqlini=" + dir_.filePath("qmsql.ini")));
+        frmMVPrices* w = frmMVPrices::Current();
+        ASSERT_NE(w, nullptr);
+        hands::Show(w);
+        // The firm list: the firm's line clicked, then OK.
+        bool picked = false;
+        hands::WhenShown("frmListbox", [&](QWidget* box) {
+            auto* list = box->findChild<QListWidget*>("lstListBox");
+            ASSERT_NE(list, nullptr);
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->text() == c.firm) {
+                    hands::ClickCell(list, i, 0);
+                    picked = hands::ClickButton(box, "OK");
+                    return;
+                }
+            ADD_FAILURE() << "the firm list has no " << c.firm;
+            hands::ClickButton(box, "Cancel");
+        });
+        ASSERT_TRUE(hands::ClickButton(w, w->cmdMVPrices[5]->objectName()));
+        ASSERT_TRUE(picked) << c.firm;
+        EXPECT_EQ(w->lblBroker->text(), c.firm);
+        EXPECT_EQ(w->txtMVPrices[0]->text(), "Mar 17 26") << c.file;
+        EXPECT_EQ(w->lblFileName[0]->text(), downloads + "/" + c.file);
+        ASSERT_TRUE(hands::ClickButton(w, w->cmdMVPrices[4]->objectName()));
+        EXPECT_EQ(PriceFile(), c.lines) << c.file;
+        EXPECT_EQ(ended_, ++runs) << c.file;
+    }
+    EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PriceDemoRoad, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
