@@ -18,6 +18,7 @@
 #include "support/hands.h"
 #include "support/scripted.h"
 #include "ui/toolkit/grid_printing.h"
+#include "headless_engine.h"
 
 #include <QAction>
 #include <cmath>
@@ -50,20 +51,10 @@ protected:
         OptionsFileName = dir.filePath("Test.mvo");
         frmMVTrn::SetExitHandler([] {});
         help.Install();
-        CurMonthNo = 3;
         ResetTrnEngineHooks();
-        EngineLoaders().actIdxReadAll = [](std::vector<qint32>& l) { l.assign(1, 0); };
-        EngineLoaders().payIdxReadAll = [](std::vector<qint32>&) {};
-        EngineLoaders().maxActNo = [] { return 50L; };
-        InitTrnEngine(5, 3);
-        LoadTrnCodes();
-        SetJournalAccountAccess([](long) { return std::optional<JournalAccountInfo>(); },
-                                [](long, const QString&) { return true; });
-        ResetTrnAudit();
-        statement = dir.filePath("stmt.unp");
-        QFile f(statement);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(kStatement);
+        testsupport::StartHeadlessEngine();
+        statement = testsupport::WriteStatement(dir, kStatement);
+        ASSERT_FALSE(statement.isEmpty());
         InstallGridPrinting();
     }
     void TearDown() override {

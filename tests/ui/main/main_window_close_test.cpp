@@ -15,6 +15,7 @@
 #include "shell/globals.h"
 #include "support/answering_prompter.h"
 #include "support/hands.h"
+#include "headless_engine.h"
 
 #include <QAction>
 #include <QFile>
@@ -41,21 +42,9 @@ protected:
         OptionsFileName = dir.filePath("Test.mvo");
         frmMVTrn::SetExitHandler([this] { ++exits; });
         help.Install();
-        CurMonthNo = 3;
-        EngineLoaders().actIdxReadAll = [](std::vector<qint32>& l) { l.assign(1, 0); };
-        EngineLoaders().payIdxReadAll = [](std::vector<qint32>&) {};
-        EngineLoaders().maxActNo = [] { return 50L; };
-        InitTrnEngine(5, 3);
-        LoadTrnCodes();
-        // No database here: the journal keeps no brokerage number.
-        SetJournalAccountAccess([](long) { return std::optional<JournalAccountInfo>(); },
-                                [](long, const QString&) { return true; });
-        ResetTrnAudit();
-        // The statement in the program's own row format, which every broker id reads.
-        statement = dir.filePath("stmt.unp");
-        QFile f(statement);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(kStatement);
+        testsupport::StartHeadlessEngine();
+        statement = testsupport::WriteStatement(dir, kStatement);
+        ASSERT_FALSE(statement.isEmpty());
     }
     void TearDown() override {
         frmMVTrn::SetExitHandler(nullptr);

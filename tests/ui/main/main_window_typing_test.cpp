@@ -16,6 +16,7 @@
 #include "data/transactions/record_wrappers.h"
 #include "support/answering_prompter.h"
 #include "support/hands.h"
+#include "headless_engine.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,20 +48,10 @@ protected:
         OptionsFileName = dir.filePath("Test.mvo");
         frmMVTrn::SetExitHandler([] {});
         help.Install();
-        CurMonthNo = 3;
         ResetTrnEngineHooks();
-        EngineLoaders().actIdxReadAll = [](std::vector<qint32>& l) { l.assign(1, 0); };
-        EngineLoaders().payIdxReadAll = [](std::vector<qint32>&) {};
-        EngineLoaders().maxActNo = [] { return 50L; };
-        InitTrnEngine(5, 3);
-        LoadTrnCodes();
-        SetJournalAccountAccess([](long) { return std::optional<JournalAccountInfo>(); },
-                                [](long, const QString&) { return true; });
-        ResetTrnAudit();
-        statement = dir.filePath("stmt.unp");
-        QFile f(statement);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(kStatement);
+        testsupport::StartHeadlessEngine();
+        statement = testsupport::WriteStatement(dir, kStatement);
+        ASSERT_FALSE(statement.isEmpty());
         // The payee the user means is found by the name typed; the search is recorded.
         frmMVTrn::Services().findPayee = [this](QString& text, int) {
             searched << text;
