@@ -828,7 +828,7 @@ void frmMVTrn::Load() {
             }
             HideExistingGrid();
         },
-        [this] { TrnEngineHooks().refreshRememberPayCaption(); },
+        [] { TrnEngineHooks().refreshRememberPayCaption(); },
         [this] {
             PayeeComboRow = 0;
             AccountComboRow = 0;
