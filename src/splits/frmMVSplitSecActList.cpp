@@ -1,6 +1,7 @@
 #include "splits/frmMVSplitSecActList.h"
 
 #include "accounts/select/act_find.h"
+#include "accounts/select/act_list_window.h"
 #include "accounts/select/select_rights.h"
 #include "data/accounts/account_classes.h"
 #include "data/accounts/format_classes.h"
@@ -26,11 +27,8 @@
 #include "users/user_profiles.h"
 
 #include <QCloseEvent>
-#include <QCursor>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHelpEvent>
-#include <QToolTip>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -198,6 +196,7 @@ void frmMVSplitSecActList::BuildControls() {
         cmdTrans[size_t(i)]->setObjectName(QStringLiteral("cmdTrans_%1").arg(i));
         if (*methods[i].tip) cmdTrans[size_t(i)]->setToolTip(QString::fromLatin1(methods[i].tip));
         cmdTrans[size_t(i)]->setAutoDefault(false);
+        // The frame's caption turns bold with the button that has the focus.
         cmdTrans[size_t(i)]->installEventFilter(this);
         methodRow->addWidget(cmdTrans[size_t(i)]);
         if (i < 6)
@@ -221,11 +220,7 @@ void frmMVSplitSecActList::BuildControls() {
     flexActListView->setTextElideMode(Qt::ElideNone);
     flexActListView->verticalHeader()->hide();
     flexActListView->verticalHeader()->setDefaultSectionSize(flexActListView->fontMetrics().height() + 4);
-    flexActListView->setContextMenuPolicy(Qt::CustomContextMenu);
     flexActListView->setMinimumHeight(120);
-    flexActListView->installEventFilter(this);
-    flexActListView->viewport()->installEventFilter(this);
-    flexActListView->horizontalHeader()->viewport()->installEventFilter(this);
     flexTotal = new vb::FlexGrid(this);
     flexTotal->setObjectName(QStringLiteral("flexTotalModel"));
     flexTotalView = new vb::FlexView(flexTotal, this);
@@ -241,11 +236,6 @@ void frmMVSplitSecActList::BuildControls() {
     flexTotalView->setFixedHeight(2 * (flexActListView->fontMetrics().height() + 4) + 4);
     connect(flexActListView->horizontalScrollBar(), &QScrollBar::valueChanged,
             flexTotalView->horizontalScrollBar(), &QScrollBar::setValue);
-    connect(flexActListView->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int section, int, int size) {
-                flexActList->SetColWidth(section, size * vb::TwipsPerPixel);
-                SyncTotalColumns();
-            });
     // A header click sorts by that column and shows the direction in the header.
     flexActListView->horizontalHeader()->setSortIndicatorShown(true);
     flexActListView->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -258,16 +248,13 @@ void frmMVSplitSecActList::BuildControls() {
     });
     // Scroll tips: Account Name when no column is sorted.
     InstallListScrollTip(flexActListView, flexActList, ListTipText::Displayed);
-    connect(flexActListView, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { ShowPopup(flexActListView->viewport()->mapToGlobal(pos)); });
 
     const char* captions[] = {"", "O&K", "Cancel", "&Help", "&Menu", "&Qualifier..."};
     for (int i = 1; i <= 5; ++i) {
         cmdListBox[size_t(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
         cmdListBox[size_t(i)]->setObjectName(QStringLiteral("cmdListBox_%1").arg(i));
         cmdListBox[size_t(i)]->setAutoDefault(false);
-        cmdListBox[size_t(i)]->installEventFilter(this);
-        connect(cmdListBox[size_t(i)], &QPushButton::clicked, this, [this, i] { ClickListButton(i); });
+        connect(cmdListBox[size_t(i)], &QPushButton::clicked, this, [this, i] { ClickButton(i); });
     }
     cmdListBox[4]->setToolTip(QStringLiteral("Opens Menu of Choices."));
     cmdListBox[5]->setToolTip(QStringLiteral("Select by Account Qualifier"));
@@ -343,7 +330,30 @@ void frmMVSplitSecActList::BuildMenu() {
         mnuShowOnlyClass[size_t(k)]->setVisible(false);
         mnuShowOnlyClass[size_t(k)]->setEnabled(false);
     }
-    mnuViewActive[1]->setEnabled(false);
+    ActListPlumbing plumbing = ActListWindowPlumbing(this, 5, Commands());
+    plumbing.gridKey = [this](QKeyEvent* e) { return LotGridKey(e); };
+    plumbing.columnResized = [this](int) { SyncTotalColumns(); };
+    InstallActListPlumbing(plumbing);
+}
+
+std::optional<bool> frmMVSplitSecActList::LotGridKey(QKeyEvent* e) {
+    // The editor keeps its keys; Delete, Home and End never do the grid's own action.
+    if (IsEditing()) return false;
+    vb::FlexGrid& g = *flexActList;
+    if (e->key() == Qt::Key_Delete) {
+        DeleteQtyToSell();
+        return true;
+    }
+    if (e->key() == Qt::Key_Home || e->key() == Qt::Key_End) {
+        const int row = e->key() == Qt::Key_Home ? FirstUnhiddenLot() : LastUnhiddenLot();
+        if (row > 0) {
+            g.SetRow(row);
+            g.SetCol(LotQtyToSell);
+            ShowCurrentLot();
+        }
+        return true;
+    }
+    return std::nullopt;
 }
 
 void frmMVSplitSecActList::SetupLotGrid() {
@@ -397,40 +407,20 @@ void frmMVSplitSecActList::ResetColumns() {
 }
 
 void frmMVSplitSecActList::ShowAllColumns() {
-    vb::FlexGrid& g = *flexActList;
-    for (int c = 1; c < kSplitLotCols; ++c)
-        if (g.ColHidden(c)) {
-            g.SetColWidth(c, m_defaultWidth[size_t(c)]);
-            g.SetColHidden(c, false);
-        }
+    ShowAllListColumns(*flexActList, [this](int c) { return m_defaultWidth[size_t(c)]; });
     SyncTotalColumns();
 }
 
 void frmMVSplitSecActList::HideColumn(int col) {
-    vb::FlexGrid& g = *flexActList;
-    if (col < 0 || col >= g.Cols()) return;
-    if (g.ColWidth(col) > 100) {
-        g.SetColHidden(col, !g.ColHidden(col));
-    } else {
-        g.SetColWidth(col, m_defaultWidth[size_t(col)]);
-        g.SetColHidden(col, false);
-    }
+    if (col < 0 || col >= flexActList->Cols()) return;
+    HideListColumn(*flexActList, col, m_defaultWidth[size_t(col)]);
     SyncTotalColumns();
 }
 
 void frmMVSplitSecActList::LoadSettings() {
-    vb::FlexGrid& g = *flexActList;
-    std::array<long, kSplitLotCols> widths{};
-    bool anyWide = false;
-    for (int n = 1; n <= kSplitLotCols; ++n) {
-        widths[size_t(n - 1)] = ReadQMWinIniNum(m_section, KeyOf("ColWidth", n), 0);
-        if (widths[size_t(n - 1)] > 100) anyWide = true;
-        const QString hidden = ReadQMWinIni(m_section, KeyOf("ColHidden", n));
-        if (!hidden.isEmpty()) g.SetColHidden(n - 1, BoolFromIni(hidden));
-    }
-    if (anyWide)
-        for (int c = 0; c < kSplitLotCols; ++c)
-            g.SetColWidth(c, int(widths[size_t(c)]));
+    LoadListColumns(
+        *flexActList, m_section, kSplitLotCols, [](int n) { return KeyOf("ColWidth", n); },
+        [](int n) { return KeyOf("ColHidden", n); });
     LoadActListMenuSettings(*this, m_section);
 }
 
@@ -484,16 +474,13 @@ void frmMVSplitSecActList::UpdateLotAmounts(int row) {
     if (row < 1 || row >= g.Rows()) return;
     const double q = SellQty();
     const double s = g.ValueMatrix(row, LotQtyToSell);
-    // A lot with nothing to sell has neither proceeds nor a gain or loss.
-    if (s == 0 || q == 0) {
-        g.SetTextMatrix(row, LotProceeds, MoneyText(0));
-        g.SetTextMatrix(row, LotGainLoss, MoneyText(0));
-        g.SetCellForeColor(row, LotGainLoss, QColor(Qt::black));
-        return;
-    }
-    const double p = s * SellAmount() / q;
+    // A sell of no quantity has nothing to share out: no proceeds.
+    const double p = q != 0 ? s * SellAmount() / q : 0;
     g.SetTextMatrix(row, LotProceeds, MoneyText(p));
-    const double gain = p - SplitLotTaxBasisSold(g, row);
+    // A lot that holds nothing and sells nothing gives up its whole basis (the basis sold is
+    // all of it when the two quantities are equal).
+    const double basis = SplitLotTaxBasisSold(g, row);
+    const double gain = p - (std::isfinite(basis) ? basis : 0);
     g.SetTextMatrix(row, LotGainLoss, MoneyText(gain));
     QColor colour(Qt::black);
     if (gain > 0) colour = QColor(23, 196, 76);
@@ -697,7 +684,7 @@ void frmMVSplitSecActList::Answer(const QString& tag) {
     done(QDialog::Accepted);
 }
 
-void frmMVSplitSecActList::ClickListButton(int index) {
+void frmMVSplitSecActList::ClickButton(int index) {
     switch (index) {
     case 1:
         if (RemainingIsZero()) Answer(QStringLiteral("1"));
@@ -780,11 +767,14 @@ void frmMVSplitSecActList::ShowFormatGroup(int f) {
 
 void frmMVSplitSecActList::ShowAllClasses() {
     m_showClass = m_showGroup = m_showFormat = 0;
-    ApplyRows([](int) { return true; });
+    // Every collapsed row gets its height back; the hidden flags stay as they are.
+    vb::FlexGrid& g = *flexActList;
+    const int height = g.RowHeight(0) > 0 ? g.RowHeight(0) : 255;
+    for (int r = 1; r < g.Rows(); ++r)
+        g.SetRowHeight(r, height);
     // The lots of other securities stay out: with a symbol the symbol filter is run again
     // instead of showing every lot of a shown format.
     if (!mnuIncludeSold->isChecked()) return;
-    vb::FlexGrid& g = *flexActList;
     if (lblSymbol->text().isEmpty()) {
         for (int r = 1; r < g.Rows(); ++r)
             g.SetRowHidden(r, !IncludeFormat(g.TextMatrix(r, LotFormatNo).toInt(), 1));
@@ -814,18 +804,8 @@ void frmMVSplitSecActList::ChooseView(int item) {
 }
 
 void frmMVSplitSecActList::SortByColumn(int col) {
-    vb::FlexGrid& g = *flexActList;
-    if (col < 0 || col >= g.Cols()) return;
-    const int current = g.ColSort(col);
-    for (int c = 0; c < g.Cols(); ++c)
-        if (c != col) g.SetColSort(c, vb::flexSortNone);
-    const int type = g.ColDataType(col);
-    const bool numeric = type == vb::flexDTLong || type == vb::flexDTShort;
-    const bool ascending = current == vb::flexSortGenericAscending || current == vb::flexSortNumericAscending;
-    if (ascending)
-        g.SetColSort(col, numeric ? vb::flexSortNumericDescending : vb::flexSortGenericDescending);
-    else
-        g.SetColSort(col, numeric ? vb::flexSortNumericAscending : vb::flexSortGenericAscending);
+    if (col < 0 || col >= flexActList->Cols()) return;
+    ToggleListColSort(*flexActList, col);
     SortLots();
 }
 
@@ -857,112 +837,25 @@ void frmMVSplitSecActList::ShowPopup(const QPoint& globalPos) {
 // ---- Keys
 
 bool frmMVSplitSecActList::HandleKeyDown(int key, int shift) {
-    const bool ctrl = (shift & 2) != 0 && (shift & 4) == 0;
-    if (ctrl) {
-        switch (key) {
-        case 'F': FindLots(false); return true;
-        case 'Q':
-            if (m_qualifierEnabled) Answer(QStringLiteral("-1"));
-            return true;
-        default:
-            if (ActListFilterKey(key, Commands())) return true;
-            break;
-        }
-    }
-    switch (key) {
-    case 112: ClickListButton(3); return true;
-    case 114: FindLots(true); return true;
-    case 116: Answer(QStringLiteral("-3")); return true;
-    case 93: ClickListButton(4); return true;
-    default: break;
-    }
-    KeyDownPrintForm(key, shift);
-    return false;
+    return ActListKeyDown(key, shift, Commands());
 }
 
 bool frmMVSplitSecActList::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* e = static_cast<QKeyEvent*>(event);
-        const int shift = vb::ShiftStateOf(e->modifiers() & ~Qt::KeypadModifier);
-        if (watched == flexActListView && !IsEditing()) {
-            vb::FlexGrid& g = *flexActList;
-            if (e->key() == Qt::Key_Delete) {
-                DeleteQtyToSell();
-                return true;
-            }
-            if (e->key() == Qt::Key_Home || e->key() == Qt::Key_End) {
-                const int row = e->key() == Qt::Key_Home ? FirstUnhiddenLot() : LastUnhiddenLot();
-                if (row > 0) {
-                    g.SetRow(row);
-                    g.SetCol(LotQtyToSell);
-                    ShowCurrentLot();
-                }
-                return true;
-            }
-            if (shift != 0 && HandleKeyDown(ActListKeyCodeOf(e), shift)) return true;
-            if (shift == 0 && e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F12 &&
-                HandleKeyDown(ActListKeyCodeOf(e), shift))
-                return true;
-            return false;
-        }
-        if (qobject_cast<QPushButton*>(watched)) {
-            if (HandleKeyDown(ActListKeyCodeOf(e), shift)) return true;
-            const QString text = e->text();
-            if (shift == 0 && text.size() == 1 && text.at(0).isLetter()) {
-                const int key = UCaseKeyAscii(text.at(0).unicode());
-                for (int i = 1; i <= 5; ++i) {
-                    QPushButton* b = cmdListBox[size_t(i)];
-                    if (b->isVisible() && b->isEnabled() && AccelKeyOf(b) == key) {
-                        ClickListButton(i);
-                        return true;
-                    }
-                }
-            }
-        }
-    } else if (event->type() == QEvent::KeyRelease && watched == flexActListView) {
-        auto* e = static_cast<QKeyEvent*>(event);
-        if (e->key() == Qt::Key_C && (e->modifiers() & Qt::ControlModifier)) {
-            CopyFlexCell(*flexActList, flexActList->RowSel(), flexActList->ColSel());
-            return true;
-        }
-    } else if (event->type() == QEvent::ToolTip &&
-               (watched == flexActListView->viewport() || watched == flexActListView->horizontalHeader()->viewport())) {
-        // Over the headers the sorting hint; over a lot cell its text when the column is too
-        // narrow for it.
-        ShowListGridTip(flexActListView, *flexActList, watched, static_cast<QHelpEvent*>(event),
-                        ListTipText::Displayed);
-        return true;
-    } else if (event->type() == QEvent::Enter) {
-        if (auto* b = qobject_cast<QPushButton*>(watched); b && b->parentWidget() != fraTrans) {
-            for (int i = 1; i <= 5; ++i)
-                CmdLostFocus(cmdListBox[size_t(i)]);
-            CmdMouseMove(b);
-        }
-    } else if (event->type() == QEvent::FocusIn) {
-        if (auto* b = qobject_cast<QPushButton*>(watched)) {
+    // A method button with the focus: its caption and the frame's bold.
+    if (auto* b = qobject_cast<QPushButton*>(watched); b && b->parentWidget() == fraTrans) {
+        if (event->type() == QEvent::FocusIn) {
             CmdGotFocus(b);
-            // Only the frame's caption turns bold, not the labels inside it.
-            if (b->parentWidget() == fraTrans)
-                fraTrans->setStyleSheet(QStringLiteral("QGroupBox#fraTrans { font-weight: bold; }"));
-        }
-    } else if (event->type() == QEvent::FocusOut) {
-        if (auto* b = qobject_cast<QPushButton*>(watched)) {
+            FraGotFocus(fraTrans);
+        } else if (event->type() == QEvent::FocusOut) {
             CmdLostFocus(b);
-            // Only the frame's caption turns bold, not the labels inside it.
-            if (b->parentWidget() == fraTrans)
-                fraTrans->setStyleSheet(QStringLiteral("QGroupBox#fraTrans { font-weight: normal; }"));
+            FraLostFocus(fraTrans);
         }
     }
     return QDialog::eventFilter(watched, event);
 }
 
 void frmMVSplitSecActList::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        ClickListButton(2);
-        return;
-    }
-    if (HandleKeyDown(ActListKeyCodeOf(event), vb::ShiftStateOf(event->modifiers() & ~Qt::KeypadModifier)))
-        return;
+    if (ActListWindowKeyPress(event, Commands())) return;
     QDialog::keyPressEvent(event);
 }
 

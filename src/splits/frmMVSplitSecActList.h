@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -63,7 +64,7 @@ public:
     void DeleteQtyToSell();
 
     // Commands.
-    void ClickListButton(int index);
+    void ClickButton(int index);
     void ShowOnlyClass(int k);
     void ShowClassGroup(int g);
     void ShowFormatGroup(int f);
@@ -102,6 +103,7 @@ private:
     void Answer(const QString& tag);
     void ApplyRows(const std::function<bool(int row)>& shown);
     void SyncTotalColumns();
+    std::optional<bool> LotGridKey(QKeyEvent* e);
     double SellQty() const;
     double SellAmount() const;
     void MarkCurrentCell(int oldRow, int oldCol, int newRow, int newCol);

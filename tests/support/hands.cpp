@@ -2,6 +2,9 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QStyleOptionButton>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -15,6 +18,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
 #include <QTextDocument>
@@ -196,6 +200,28 @@ void DoubleClickCell(QAbstractItemView* view, int row, int col) {
     QApplication::processEvents();
 }
 
+bool ClickCellCheckBox(QAbstractItemView* view, int row, int col) {
+    const QModelIndex i = Cell(view, row, col);
+    if (!i.isValid() || !i.data(Qt::CheckStateRole).isValid()) return false;
+    CellPoint(view, row, col);
+    // The option the view's delegate lays the cell out with: check box, and text if any.
+    QStyleOptionViewItem opt;
+    opt.initFrom(view);
+    opt.rect = view->visualRect(i);
+    opt.widget = view;
+    opt.features = QStyleOptionViewItem::HasCheckIndicator;
+    opt.checkState = Qt::CheckState(i.data(Qt::CheckStateRole).toInt());
+    const QVariant align = i.data(Qt::TextAlignmentRole);
+    opt.displayAlignment = align.isValid() ? Qt::Alignment(align.toInt()) : (Qt::AlignLeft | Qt::AlignVCenter);
+    opt.text = i.data(Qt::DisplayRole).toString();
+    if (!opt.text.isEmpty()) opt.features |= QStyleOptionViewItem::HasDisplay;
+    const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, view);
+    if (!view->hasFocus()) view->setFocus(Qt::MouseFocusReason);
+    ClickAt(view->viewport(), box.center());
+    QApplication::processEvents();
+    return true;
+}
+
 void RightClickCell(QAbstractItemView* view, int row, int col) {
     ClickAt(view->viewport(), CellPoint(view, row, col), Qt::RightButton);
     QApplication::processEvents();
@@ -299,6 +325,25 @@ bool PickFromCellDropDown(QAbstractItemView* view, int row, int col, const QStri
     return true;
 }
 
+bool PickInCombo(QComboBox* box, const QString& item) {
+    if (!box || !box->isVisible() || !box->isEnabled()) return false;
+    const int at = box->findText(item);
+    if (at < 0) return false;
+    QTest::mouseClick(box, Qt::LeftButton);
+    QApplication::processEvents();
+    if (!box->view()->isVisible()) return false;
+    QAbstractItemView* list = box->view();
+    const QModelIndex i = list->model()->index(at, box->modelColumn());
+    list->scrollTo(i);
+    // The mouse travels to the item first: a release right after the click that opened the
+    // list, without a move, counts as that click's own.
+    QTest::mouseMove(list->viewport(), list->visualRect(i).center());
+    QApplication::processEvents();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(i).center());
+    QApplication::processEvents();
+    return true;
+}
+
 QString CellShows(QAbstractItemView* view, int row, int col) {
     return Cell(view, row, col).data(Qt::DisplayRole).toString();
 }
@@ -325,6 +370,13 @@ QStringList HeaderShows(QTableView* view) {
     return out;
 }
 
+void Drag(QWidget* w, QPoint from, QPoint to) {
+    QTest::mousePress(w, Qt::LeftButton, {}, from);
+    QTest::mouseMove(w, to);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+    QApplication::processEvents();
+}
+
 void Press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods) {
     QTest::keyClick(FocusIn(window), key, mods);
     QApplication::processEvents();
@@ -332,6 +384,31 @@ void Press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods) {
 
 void Type(QWidget* window, const QString& text) {
     QTest::keyClicks(FocusIn(window), text);
+    QApplication::processEvents();
+}
+
+void TypeIntoField(QWidget* field, const QString& text) {
+    QWidget* target = field;
+    if (auto* cb = qobject_cast<QComboBox*>(field); cb && cb->lineEdit()) target = cb->lineEdit();
+    QTest::mouseClick(target, Qt::LeftButton);
+    QApplication::processEvents();
+    QTest::keyClick(target, Qt::Key_Home);
+    QTest::keyClick(target, Qt::Key_End, Qt::ShiftModifier);
+    if (text.isEmpty()) QTest::keyClick(target, Qt::Key_Backspace);
+    else QTest::keyClicks(target, text);
+    QApplication::processEvents();
+}
+
+void ClickWidget(QWidget* w) {
+    // A click on a window that is not the active one activates it first, as the window
+    // manager does; no window manager does it here.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (QApplication::activeWindow() != w->window() && (!modal || modal == w->window())) {
+        w->window()->activateWindow();
+        QApplication::setActiveWindow(w->window());
+        QApplication::processEvents();
+    }
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     QApplication::processEvents();
 }
 
@@ -343,6 +420,25 @@ bool ClickButton(QWidget* root, const QString& nameOrCaption) {
     }
     if (!hit || !hit->isVisible() || !hit->isEnabled()) return false;
     QTest::mouseClick(hit, Qt::LeftButton);
+    QApplication::processEvents();
+    return true;
+}
+
+bool ClickOption(QWidget* root, const QString& nameOrCaption) {
+    QAbstractButton* hit = nullptr;
+    for (QAbstractButton* b : root->findChildren<QAbstractButton*>()) {
+        if (!qobject_cast<QRadioButton*>(b) && !qobject_cast<QCheckBox*>(b)) continue;
+        if (b->objectName() == nameOrCaption) { hit = b; break; }
+        if (!hit && Bare(b->text()) == Bare(nameOrCaption) && b->isVisible()) hit = b;
+    }
+    if (!hit || !hit->isVisible() || !hit->isEnabled()) return false;
+    QStyleOptionButton opt;
+    opt.initFrom(hit);
+    opt.text = hit->text();
+    const bool radio = qobject_cast<QRadioButton*>(hit) != nullptr;
+    const QRect box = hit->style()->subElementRect(
+        radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &opt, hit);
+    QTest::mouseClick(hit, Qt::LeftButton, {}, box.center());
     QApplication::processEvents();
     return true;
 }
@@ -430,11 +526,23 @@ void ChooseInNextPopup(const QString& caption) {
             QTest::keyClick(m, Qt::Key_Escape);
             return;
         }
-        QAction* a = FindIn(m->actions(), caption);
-        if (!a || !a->isEnabled() || !a->isVisible()) {
-            ADD_FAILURE() << "pop-up has no enabled item " << caption.toStdString();
-            m->close();
-            return;
+        const QStringList path = caption.split('|');
+        QAction* a = nullptr;
+        for (int i = 0; i < path.size(); ++i) {
+            a = FindIn(m->actions(), path[i]);
+            const bool last = i + 1 == path.size();
+            if (!a || !a->isEnabled() || !a->isVisible() || (!last && !a->menu())) {
+                ADD_FAILURE() << "pop-up has no enabled item " << caption.toStdString();
+                while (QApplication::activePopupWidget()) QApplication::activePopupWidget()->close();
+                return;
+            }
+            if (last) break;
+            // A submenu opens from its item, as when the mouse rests on it.
+            m->setActiveAction(a);
+            QApplication::processEvents();
+            if (!a->menu()->isVisible()) a->menu()->popup(m->mapToGlobal(m->actionGeometry(a).topRight()));
+            QApplication::processEvents();
+            m = a->menu();
         }
         QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(a).center());
     });
@@ -448,6 +556,32 @@ QStringList PopupShows(QMenu* menu) {
     for (QAction* a : menu->actions())
         if (a->isVisible()) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
     return out;
+}
+
+bool ClickInPopup(const QString& path) {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QWidget* owner = menu ? menu->parentWidget() : nullptr;
+    const QStringList parts = path.split('|');
+    for (int i = 0; menu && i < parts.size(); ++i) {
+        QAction* a = FindIn(menu->actions(), parts[i]);
+        if (!a || !a->isVisible() || !a->isEnabled()) break;
+        if (a->menu() && i + 1 < parts.size()) {
+            menu->setActiveAction(a);
+            ClickAt(menu, menu->actionGeometry(a).center());
+            QApplication::processEvents();
+            if (!a->menu()->isVisible()) a->menu()->popup(menu->mapToGlobal(menu->actionGeometry(a).topRight()));
+            QApplication::processEvents();
+            menu = a->menu();
+            continue;
+        }
+        ClickAt(menu, menu->actionGeometry(a).center());
+        QApplication::processEvents();
+        ActivateAfterPopup(owner);
+        return true;
+    }
+    while (QApplication::activePopupWidget()) QApplication::activePopupWidget()->close();
+    ActivateAfterPopup(owner);
+    return false;
 }
 
 static QTreeWidgetItem* FindItem(QTreeWidgetItem* at, const QString& text) {

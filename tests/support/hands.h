@@ -9,6 +9,7 @@
 #include <functional>
 
 class QAction;
+class QComboBox;
 class QHeaderView;
 class QLabel;
 class QMenu;
@@ -30,6 +31,9 @@ QModelIndex Cell(QAbstractItemView* view, int row, int col);
 // Scrolls the cell into sight and clicks (or double-clicks, right-clicks) its middle.
 void ClickCell(QAbstractItemView* view, int row, int col, Qt::KeyboardModifiers mods = {});
 void DoubleClickCell(QAbstractItemView* view, int row, int col);
+// Clicks the check box drawn in the cell (where the style puts it, not the cell's middle).
+// False when the cell shows no check box.
+bool ClickCellCheckBox(QAbstractItemView* view, int row, int col);
 void RightClickCell(QAbstractItemView* view, int row, int col);
 // Clicks the cell, types the text (the first key starts the edit, as a typist's does) and
 // ends with the key given (Return, Tab, Escape ... or Qt::Key_unknown to leave the editor
@@ -62,30 +66,50 @@ QStringList HeaderShows(QTableView* view);
 // with the header's font and the style's margins: nothing cut or elided.
 bool HeaderTextFits(QTableView* view, int col);
 
+// Presses the left button on the widget at `from`, moves to `to` and releases there (both in
+// the widget's own coordinates; the widget keeps the mouse while the button is down).
+void Drag(QWidget* w, QPoint from, QPoint to);
+
 // ---- keys and text
 // Presses a key on the widget that has the focus inside the window (or the window).
 void Press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods = {});
 // Types the text into the widget that has the focus inside the window.
 void Type(QWidget* window, const QString& text);
+// Clicks the text field (a line edit, or an editable combo box), selects what it holds (Home,
+// then Shift+End) and types the text over it; an empty text erases it with Backspace.
+void TypeIntoField(QWidget* field, const QString& text);
 
 // ---- buttons, menus, toolbars, trees
+// Clicks the middle of a widget (a text box, a label, a spin button), as the mouse does.
+void ClickWidget(QWidget* w);
 // Finds a push button (or any QAbstractButton) by objectName, or by its caption with the
 // access-key '&'s removed, and clicks it. False when there is none, or it is hidden/disabled.
 bool ClickButton(QWidget* root, const QString& nameOrCaption);
+// A radio button or check box found the same way, clicked on its round or square box (a
+// click on the blank room right of its caption does nothing, as on the desktop).
+bool ClickOption(QWidget* root, const QString& nameOrCaption);
 // The menu bar's menu item reached by captions, '|' between levels ("&File|&Open..." or
 // "File|Open..."; '&'s are ignored): the menu bar is clicked, then each item in its pop-up,
 // as the mouse does. False when an item is missing, hidden or disabled.
 bool ClickMenu(QWidget* window, const QString& path);
 // The action a caption path names (for checking its state), or null.
 QAction* MenuAction(QWidget* window, const QString& path);
+// Opens the drop-down box with a click and clicks the item shown with this text. False when
+// the box is hidden or disabled or offers no such item.
+bool PickInCombo(QComboBox* box, const QString& item);
 // Clicks the toolbar's button whose action has this caption, tooltip or objectName.
 bool ClickToolButton(QToolBar* bar, const QString& captionOrName);
 // Answers the next pop-up menu that opens (a context menu shown with exec()) by clicking the
 // item with this caption; the click happens once the pop-up is up. Call before the click or key
-// that opens it. Pass "" to close it with Escape.
+// that opens it. Pass "" to close it with Escape. '|' between captions goes down submenus
+// ("Hi&de|&Type": the submenu opened from its item, then the item in it).
 void ChooseInNextPopup(const QString& caption);
 // The captions the pop-up now open shows ("-" for a separator), or the given menu's.
 QStringList PopupShows(QMenu* menu = nullptr);
+// Clicks through the pop-up menu now open (one shown with popup()) by captions, '|' between
+// levels ("Show Only|Stocks"; '&'s and shortcuts are ignored). False when an item is missing,
+// hidden or disabled (the pop-up is closed then).
+bool ClickInPopup(const QString& path);
 // Clicks the tree node shown with this text (the first found, depth first), scrolling to it.
 bool ClickTreeNode(QTreeWidget* tree, const QString& text);
 bool ClickTreeItem(QTreeWidget* tree, QTreeWidgetItem* item);

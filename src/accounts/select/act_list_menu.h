@@ -13,6 +13,7 @@
 class QAction;
 class QKeyEvent;
 class QMenu;
+class QPoint;
 class QWidget;
 
 namespace mv {
@@ -81,6 +82,12 @@ struct ActListCommands {
     std::function<void()> printScreen;
     std::function<void()> qualifier;
     std::function<void()> useSymbol;
+    // Keys and the pointer: F1, the context-menu key (the pop-up at the Menu button), the
+    // right button on the grid (the pop-up at the pointer) and Escape.
+    std::function<void()> help;
+    std::function<void()> popup;
+    std::function<void(const QPoint& globalPos)> popupAt;
+    std::function<void()> cancel;
 };
 
 // The commands an account list window answers alike, bound to its own procedures.
@@ -94,6 +101,11 @@ template <class Window> ActListCommands ActListWindowCommands(Window* w) {
     c.showFormatGroup = [w](int f) { w->ShowFormatGroup(f); };
     c.toggleIncludeSold = [w] { w->ToggleIncludeSold(); };
     c.chooseView = [w](int item) { w->ChooseView(item); };
+    // The list buttons: 2 Cancel, 3 Help, 4 Menu.
+    c.help = [w] { w->ClickButton(3); };
+    c.popup = [w] { w->ClickButton(4); };
+    c.popupAt = [w](const QPoint& at) { w->ShowPopup(at); };
+    c.cancel = [w] { w->ClickButton(2); };
     return c;
 }
 

@@ -2,6 +2,7 @@
 
 #include "accounts/select/act_find.h"
 #include "accounts/select/act_list.h"
+#include "accounts/select/act_list_window.h"
 #include "accounts/select/select_rights.h"
 #include "data/accounts/account_classes.h"
 #include "data/accounts/format_classes.h"
@@ -21,20 +22,15 @@
 #include "ui/toolkit/list_grid.h"
 #include "ui/toolkit/toolkit_hooks.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QShowEvent>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace mv {
@@ -121,7 +117,6 @@ void frmActList::BuildControls() {
     flexActListView->verticalHeader()->setDefaultSectionSize(flexActListView->fontMetrics().height() + 4);
     flexActListView->horizontalHeader()->setSectionsClickable(true);
     flexActListView->horizontalHeader()->setHighlightSections(false);
-    flexActListView->setContextMenuPolicy(Qt::CustomContextMenu);
     flexActListView->setMouseTracking(true);
     flexActListView->setMinimumHeight(120);
 
@@ -138,7 +133,6 @@ void frmActList::BuildControls() {
         cmdListBox[i]->setObjectName(QStringLiteral("cmdListBox_%1").arg(i));
         if (*tips[i]) cmdListBox[i]->setToolTip(QString::fromLatin1(tips[i]));
         cmdListBox[i]->setAutoDefault(false);
-        cmdListBox[i]->installEventFilter(this);
         connect(cmdListBox[i], &QPushButton::clicked, this, [this, i] { ClickButton(i); });
     }
     cmdListBox[1]->setDefault(true);
@@ -159,21 +153,14 @@ void frmActList::BuildControls() {
     for (auto [a, b] : {std::pair{4, 5}, {5, 6}, {6, 1}, {1, 2}, {2, 3}})
         setTabOrder(cmdListBox[a], cmdListBox[b]);
 
-    flexActListView->installEventFilter(this);
-    flexActListView->viewport()->installEventFilter(this);
-    flexActListView->horizontalHeader()->viewport()->installEventFilter(this);
     connect(flexActListView->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { HeaderClicked(section); });
-    connect(flexActListView, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { ShowPopup(flexActListView->viewport()->mapToGlobal(pos)); });
     InstallListScrollTip(flexActListView, flexActList, ListTipText::Displayed);
     connect(flexActList, &vb::FlexGrid::DblClick, this, [this] {
         if (flexActList->Row() < flexActList->FixedRows()) return;
         ClickButton(1);
         WaitSeconds(0.2);
     });
-    InstallFocusFeedback(
-        this, {cmdListBox[1], cmdListBox[2], cmdListBox[3], cmdListBox[4], cmdListBox[5], cmdListBox[6]});
 }
 
 ActListCommands frmActList::Commands() {
@@ -185,7 +172,9 @@ ActListCommands frmActList::Commands() {
     c.exportList = [this] { ExportActList(); };
     c.printList = [this] { PrintActList(); };
     c.printScreen = [this] { PrintFormRetry(this); };
-    c.qualifier = [this] { Answer(QStringLiteral("-1")); };
+    c.qualifier = [this] {
+        if (cmdListBox[5]->isEnabled()) Answer(QStringLiteral("-1"));
+    };
     c.useSymbol = [this] { Answer(QStringLiteral("-2")); };
     return c;
 }
@@ -195,6 +184,17 @@ void frmActList::BuildMenu() {
     for (const ColumnSpec& col : kColumns)
         layout.columnCaptions << QString::fromLatin1(col.menuCaption);
     BuildActListMenu(this, *this, layout, Commands());
+    ActListPlumbing plumbing = ActListWindowPlumbing(this, 6, Commands());
+    // Home and End take the first and the last row; the grid passes on every other key.
+    plumbing.gridKey = [this](QKeyEvent* e) -> std::optional<bool> {
+        vb::FlexGrid& g = *flexActList;
+        if (e->key() != Qt::Key_Home && e->key() != Qt::Key_End) return std::nullopt;
+        if (g.Rows() <= g.FixedRows()) return std::nullopt;
+        g.SetRow(e->key() == Qt::Key_Home ? g.FixedRows() : g.Rows() - 1);
+        ShowCurrentRow();
+        return true;
+    };
+    InstallActListPlumbing(plumbing);
 }
 
 void frmActList::SetupActListGrid() {
@@ -250,26 +250,16 @@ void frmActList::FitTextColumns() {
 
 void frmActList::LoadSettings() {
     vb::FlexGrid& g = *flexActList;
-    g.SetRedraw(false);
-    std::array<long, kActListGridCols> widths{};
-    bool anyWide = false;
+    LoadListColumns(
+        g, m_section, kActListGridCols, [](int n) { return KeyOf(n, "ColWidth"); },
+        [](int n) { return KeyOf(n, "ColHidden"); });
     for (int n = 1; n <= kActListGridCols; ++n) {
-        const int col = n - 1;
-        widths[size_t(col)] = ReadQMWinIniNum(m_section, KeyOf(n, "ColWidth"), 0);
-        if (widths[size_t(col)] > 100) anyWide = true;
-        const QString hidden = ReadQMWinIni(m_section, KeyOf(n, "ColHidden"));
-        if (!hidden.isEmpty()) g.SetColHidden(col, ReadQMWinIniNum(m_section, KeyOf(n, "ColHidden"), 0) > 0);
         const long sort = ReadQMWinIniNum(m_section, KeyOf(n, "ColSort"), 0);
         if (sort >= 1 && sort <= 7) {
-            g.SetColSort(col, int(sort));
+            g.SetColSort(n - 1, int(sort));
             m_savedSort = true;
         }
     }
-    if (anyWide)
-        for (int c = 0; c < kActListGridCols; ++c)
-            g.SetColWidth(c, int(widths[size_t(c)]));
-    g.SetRedraw(true);
-
     LoadActListMenuSettings(*this, m_section, std::optional<bool>(m_section != kInvestmentSection));
 }
 
@@ -427,24 +417,9 @@ void frmActList::ChooseView(int item) {
     if (CheckView(item)) Answer(QStringLiteral("-3"));
 }
 
-bool frmActList::ColIsNumeric(int col) const {
-    const int type = flexActList->ColDataType(col);
-    return type == vb::flexDTShort || type == vb::flexDTLong || type == vb::flexDTSingle ||
-           type == vb::flexDTDouble;
-}
-
 void frmActList::ToggleColSort(int col) {
-    vb::FlexGrid& g = *flexActList;
-    if (col < 0 || col >= g.Cols()) return;
-    const int current = g.ColSort(col);
-    for (int c = 0; c < g.Cols(); ++c)
-        if (c != col) g.SetColSort(c, vb::flexSortNone);
-    const bool ascending = current == vb::flexSortGenericAscending || current == vb::flexSortNumericAscending;
-    const bool numeric = ColIsNumeric(col);
-    if (ascending)
-        g.SetColSort(col, numeric ? vb::flexSortNumericDescending : vb::flexSortGenericDescending);
-    else
-        g.SetColSort(col, numeric ? vb::flexSortNumericAscending : vb::flexSortGenericAscending);
+    if (col < 0 || col >= flexActList->Cols()) return;
+    ToggleListColSort(*flexActList, col);
     ApplyColSort();
 }
 
@@ -476,26 +451,13 @@ void frmActList::ApplyColSort() {
 }
 
 void frmActList::HideColumn(int col) {
-    vb::FlexGrid& g = *flexActList;
-    if (col < 0 || col >= g.Cols()) return;
-    if (g.ColWidth(col) > 100) {
-        g.SetColHidden(col, !g.ColHidden(col));
-    } else {
-        g.SetColWidth(col, DefaultColWidth(col));
-        g.SetColHidden(col, false);
-    }
+    if (col < 0 || col >= flexActList->Cols()) return;
+    HideListColumn(*flexActList, col, DefaultColWidth(col));
     ShowCurrentRow();
 }
 
 void frmActList::ShowAllColumns() {
-    vb::FlexGrid& g = *flexActList;
-    g.SetRedraw(false);
-    for (int c = 1; c < kActListGridCols; ++c)
-        if (g.ColHidden(c) || g.ColWidth(c) <= 100) {
-            g.SetColWidth(c, DefaultColWidth(c));
-            g.SetColHidden(c, false);
-        }
-    g.SetRedraw(true);
+    ShowAllListColumns(*flexActList, [this](int c) { return DefaultColWidth(c); });
     ShowCurrentRow();
 }
 
@@ -514,94 +476,11 @@ void frmActList::ExportActList() {
 }
 
 bool frmActList::HandleKeyDown(int key, int shift) {
-    const bool ctrl = (shift & 2) != 0 && (shift & 4) == 0;
-    if (ctrl) {
-        switch (key) {
-        case 'F':
-            FindInActList(false);
-            return true;
-        case 'Q':
-            if (cmdListBox[5]->isEnabled()) Answer(QStringLiteral("-1"));
-            return true;
-        case 'Y':
-            Answer(QStringLiteral("-2"));
-            return true;
-        default:
-            if (ActListFilterKey(key, Commands())) return true;
-            break;
-        }
-    }
-    switch (key) {
-    case 112: // F1
-        ClickButton(3);
-        return true;
-    case 114: // F3
-        FindInActList(true);
-        return true;
-    case 116: // F5
-        Answer(QStringLiteral("-3"));
-        return true;
-    case 93: // the context-menu key
-        ClickButton(4);
-        return true;
-    default:
-        break;
-    }
-    KeyDownPrintForm(key, shift);
-    return false;
-}
-
-bool frmActList::eventFilter(QObject* watched, QEvent* event) {
-    auto* view = flexActListView;
-    if (event->type() == QEvent::KeyPress) {
-        auto* e = static_cast<QKeyEvent*>(event);
-        const int shift = vb::ShiftStateOf(e->modifiers() & ~Qt::KeypadModifier);
-        if (watched == view) {
-            vb::FlexGrid& g = *flexActList;
-            if ((e->key() == Qt::Key_Home || e->key() == Qt::Key_End) && g.Rows() > g.FixedRows()) {
-                g.SetRow(e->key() == Qt::Key_Home ? g.FixedRows() : g.Rows() - 1);
-                ShowCurrentRow();
-                return true;
-            }
-            if (HandleKeyDown(ActListKeyCodeOf(e), shift)) return true;
-            return false;
-        }
-        if (auto* button = qobject_cast<QPushButton*>(watched)) {
-            if (HandleKeyDown(ActListKeyCodeOf(e), shift)) return true;
-            const QString text = e->text();
-            if (shift == 0 && text.size() == 1 && text.at(0).isLetter()) {
-                const int key = UCaseKeyAscii(text.at(0).unicode());
-                for (int i = 1; i <= 6; ++i) {
-                    QPushButton* b = cmdListBox[i];
-                    if (b->isVisible() && b->isEnabled() && AccelKeyOf(b) == key) {
-                        ClickButton(i);
-                        return true;
-                    }
-                }
-                (void)button;
-                return true;
-            }
-        }
-    } else if (event->type() == QEvent::KeyRelease && watched == view) {
-        auto* e = static_cast<QKeyEvent*>(event);
-        if (e->key() == Qt::Key_C && (e->modifiers() & Qt::ControlModifier)) {
-            CopyFlexCell(*flexActList, flexActList->RowSel(), flexActList->ColSel());
-            return true;
-        }
-    } else if (event->type() == QEvent::ToolTip) {
-        if (ShowListGridTip(view, *flexActList, watched, static_cast<QHelpEvent*>(event), ListTipText::Displayed))
-            return true;
-    }
-    return QDialog::eventFilter(watched, event);
+    return ActListKeyDown(key, shift, Commands());
 }
 
 void frmActList::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        ClickButton(2);
-        return;
-    }
-    if (HandleKeyDown(ActListKeyCodeOf(event), vb::ShiftStateOf(event->modifiers() & ~Qt::KeypadModifier)))
-        return;
+    if (ActListWindowKeyPress(event, Commands())) return;
     QDialog::keyPressEvent(event);
 }
 

@@ -73,7 +73,6 @@ public:
     bool DefaultColHidden(int col) const;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -88,7 +87,6 @@ private:
     bool RowPassesFormatAndView(int row) const;
     void ApplyRowFilter(const std::function<bool(int row)>& shown);
     void ReapplyChoice();
-    bool ColIsNumeric(int col) const;
     void DisableQualifierChoice();
     void HeaderClicked(int section);
 

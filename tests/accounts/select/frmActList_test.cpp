@@ -51,6 +51,24 @@ protected:
         return names;
     }
     static void Cancel(frmActList* w) { QTest::mouseClick(w->cmdListBox[2], Qt::LeftButton); }
+    // The Menu button, then the items of its pop-up by captions ("Show Only|Stocks").
+    static bool Menu(frmActList* w, const QString& path) {
+        QTest::mouseClick(w->cmdListBox[4], Qt::LeftButton);
+        QApplication::processEvents();
+        return hands::ClickInPopup(path);
+    }
+    static void Key(frmActList* w, Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+        w->flexActListView->setFocus();
+        QTest::keyClick(w->flexActListView, key, mods);
+        QApplication::processEvents();
+    }
+    // Drags the right border of a column's header by dx pixels.
+    static void DragColumnBorder(frmActList* w, int col, int dx) {
+        QHeaderView* header = w->flexActListView->horizontalHeader();
+        const int edge = header->sectionViewportPosition(col) + header->sectionSize(col) - 1;
+        const int y = header->height() / 2;
+        hands::Drag(header->viewport(), QPoint(edge, y), QPoint(edge + dx, y));
+    }
     dialogtest::Driver<frmActList> driver;
 };
 
@@ -117,10 +135,11 @@ TEST_P(ActListWindowTest, FirstUseOfSelectInvestment) {
 TEST_P(ActListWindowTest, SettingsRoundTripInTheTitlesSection) {
     SeedMixed();
     driver.Then([](frmActList* w) {
-        w->mnuHideCol[2]->trigger(); // hide Class
-        w->mnuSortCol[1]->trigger(); // sort by Number
-        w->flexActList->SetColWidth(0, 3000);
-        QTest::keyClick(w->flexActListView, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+        ASSERT_TRUE(Menu(w, "Hide|Class"));
+        ASSERT_TRUE(Menu(w, "Sort|Number"));
+        DragColumnBorder(w, 0, 20); // 2700 twips are 180 pixels: now 200
+        EXPECT_EQ(w->flexActList->ColWidth(0), 3000);
+        Key(w, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
         EXPECT_FALSE(w->mnuIncludeSold->isChecked());
         Cancel(w);
     });
@@ -175,10 +194,12 @@ TEST_P(ActListWindowTest, StoredWidthsSortsAndViewAreCheckedOnLoad) {
         EXPECT_EQ(w->flexActList->ColWidth(0), 101);
         EXPECT_EQ(w->flexActList->ColWidth(1), 0) << "one wide width applies all sixteen";
         EXPECT_EQ(w->flexActList->ColSort(2), 5);
-        w->UpdatePopupChecks();
-        EXPECT_TRUE(w->mnuHideCol[1]->isChecked());
+        QTest::mouseClick(w->cmdListBox[4], Qt::LeftButton);
+        EXPECT_TRUE(w->mnuHideCol[1]->isChecked()) << "a column of width 0 counts as hidden";
+        EXPECT_FALSE(w->mnuSortCol[1]->isChecked());
+        EXPECT_TRUE(w->mnuSortCol[2]->isChecked());
         // Hide on a column of width 0 gives it its default width.
-        w->mnuHideCol[1]->trigger();
+        ASSERT_TRUE(hands::ClickInPopup("Hide|Number"));
         EXPECT_EQ(w->flexActList->ColWidth(1), 500);
         EXPECT_FALSE(w->flexActList->ColHidden(1));
         EXPECT_TRUE(w->mnuViewActive[1]->isChecked());
@@ -199,23 +220,22 @@ TEST_P(ActListWindowTest, SortingTwiceReverses) {
                 v.push_back(g.TextMatrix(r, 1).toInt());
             return v;
         };
-        w->mnuSortCol[1]->trigger();
+        ASSERT_TRUE(Menu(w, "Sort|Number"));
         EXPECT_EQ(g.ColSort(1), vb::flexSortNumericAscending);
         const std::vector<int> up = numbers();
         EXPECT_TRUE(std::is_sorted(up.begin(), up.end()));
         // The header of the column sorts it again, the other way.
-        QTest::mouseClick(w->flexActListView->horizontalHeader()->viewport(), Qt::LeftButton, {},
-                          QPoint(w->flexActListView->horizontalHeader()->sectionViewportPosition(1) + 5, 5));
+        hands::ClickHeader(w->flexActListView, 1);
         EXPECT_EQ(g.ColSort(1), vb::flexSortNumericDescending);
         std::vector<int> down = numbers();
         std::reverse(down.begin(), down.end());
         EXPECT_EQ(down, up);
         // A date column sorts in the generic orders, by date.
-        w->mnuSortCol[8]->trigger();
+        ASSERT_TRUE(Menu(w, "Sort|Date Acq"));
         EXPECT_EQ(g.ColSort(8), vb::flexSortGenericAscending);
         EXPECT_EQ(g.ColSort(1), 0);
         EXPECT_EQ(g.TextMatrix(1, 8), "") << "no date first";
-        w->mnuSortCol[8]->trigger();
+        ASSERT_TRUE(Menu(w, "Sort|Date Acq"));
         EXPECT_EQ(g.ColSort(8), vb::flexSortGenericDescending);
         EXPECT_EQ(g.TextMatrix(1, 8), "Mar 01 01");
         Cancel(w);
@@ -226,17 +246,19 @@ TEST_P(ActListWindowTest, SortingTwiceReverses) {
 TEST_P(ActListWindowTest, ShowOnlyAndIncludeSold) {
     SeedMixed();
     driver.Then([](frmActList* w) {
-        QTest::keyClick(w->flexActListView, Qt::Key_4, Qt::ControlModifier);
+        Key(w, Qt::Key_4, Qt::ControlModifier);
         EXPECT_EQ(ShownNames(w), QStringList{"SALARY"});
-        QTest::keyClick(w->flexActListView, Qt::Key_N, Qt::ControlModifier);
+        Key(w, Qt::Key_N, Qt::ControlModifier);
         EXPECT_EQ(ShownNames(w), (QStringList{"RENT", "SALARY"}));
-        w->mnuShowFormats[1]->trigger(); // stocks
+        Key(w, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(ShownNames(w), (QStringList{"RENT", "SALARY"})) << "Ctrl with Shift is no Show Only key";
+        ASSERT_TRUE(Menu(w, "Show Only|Stocks"));
         EXPECT_EQ(ShownNames(w).size(), 4);
         // Include Sold off re-applies the same choice without the sold lot.
-        w->mnuIncludeSold->trigger();
+        ASSERT_TRUE(Menu(w, "Show Only|+ Include Sold"));
         EXPECT_FALSE(w->mnuIncludeSold->isChecked());
         EXPECT_EQ(ShownNames(w).size(), 3);
-        QTest::keyClick(w->flexActListView, Qt::Key_0, Qt::ControlModifier);
+        Key(w, Qt::Key_0, Qt::ControlModifier);
         EXPECT_EQ(ShownNames(w).size(), 6) << "All Classes: all but the sold lot and the closed bank";
         Cancel(w);
     });
@@ -247,23 +269,15 @@ TEST_P(ActListWindowTest, ViewChoiceRefreshesWithTheNewFilter) {
     SeedMixed();
     driver
         .Then([](frmActList* w) {
-            w->mnuViewActive[2]->trigger();
+            ASSERT_TRUE(Menu(w, "View|Inactive Accounts Only For Current Year"));
             EXPECT_TRUE(w->mnuViewActive[2]->isChecked());
         })
         .Then([](frmActList* w) {
             EXPECT_EQ(ShownNames(w), QStringList{"OLD BANK"});
-            const QPoint at = w->flexActListView
-                                  ->visualRect(w->flexActListView->model()->index(
-                                      w->flexActList->FindRow("OLD BANK", 1, 0) - 1, 0))
-                                  .center();
             // A double-click on the header does nothing; on a row it answers the row.
-            const QPoint header(5, 5);
-            QTest::mouseClick(w->flexActListView->horizontalHeader()->viewport(), Qt::LeftButton, {}, header);
-            QTest::mouseDClick(w->flexActListView->horizontalHeader()->viewport(), Qt::LeftButton, {},
-                               header);
+            hands::DoubleClickHeader(w->flexActListView, 0);
             EXPECT_TRUE(w->isVisible());
-            QTest::mouseClick(w->flexActListView->viewport(), Qt::LeftButton, {}, at);
-            QTest::mouseDClick(w->flexActListView->viewport(), Qt::LeftButton, {}, at);
+            hands::DoubleClickCell(w->flexActListView, w->flexActList->FindRow("OLD BANK", 1, 0) - 1, 0);
         });
     EXPECT_EQ(Select(), 8);
     EXPECT_EQ(CurAct.Account_No, 8);
@@ -318,7 +332,7 @@ TEST_P(ActListWindowTest, QualifierRightIsCheckedBeforeTheDialog) {
         EXPECT_EQ(w->windowTitle(), "Select Account - Qualifier /ZZ");
         EXPECT_FALSE(w->cmdListBox[5]->isEnabled());
         EXPECT_FALSE(w->mnuQualifier->isEnabled());
-        QTest::keyClick(w->flexActListView, Qt::Key_Q, Qt::ControlModifier);
+        Key(w, Qt::Key_Q, Qt::ControlModifier);
         QTest::keyClick(w->cmdListBox[2], Qt::Key_Q);
         EXPECT_TRUE(w->isVisible()) << "Ctrl+Q and Q do nothing";
         EXPECT_EQ(ShownNames(w).size(), 7) << "no account passes: the whole index";
@@ -372,7 +386,7 @@ TEST_P(ActListWindowTest, AccountsAddedElsewhereAreListedWithoutARebuild) {
         const QStringList names = ShownNames(w);
         EXPECT_TRUE(names.contains("ADDED"));
         EXPECT_TRUE(names.contains("RENT")) << "filled rows are not read again";
-        QTest::keyClick(w->flexActListView, Qt::Key_F5);
+        Key(w, Qt::Key_F5);
     });
     driver.Then([](frmActList* w) {
         EXPECT_TRUE(ShownNames(w).contains("CHANGED")) << "Refresh rebuilds the table";
@@ -415,13 +429,18 @@ TEST_P(ActListWindowTest, GridKeysHomeEndAndCopy) {
     SeedMixed();
     driver.Then([](frmActList* w) {
         vb::FlexGrid& g = *w->flexActList;
-        QTest::keyClick(w->flexActListView, Qt::Key_End);
+        Key(w, Qt::Key_End);
         EXPECT_EQ(g.Row(), g.Rows() - 1);
-        QTest::keyClick(w->flexActListView, Qt::Key_Home);
+        Key(w, Qt::Key_Home);
         EXPECT_EQ(g.Row(), 1);
-        g.SetCol(0);
-        QTest::keyClick(w->flexActListView, Qt::Key_C, Qt::ControlModifier);
-        EXPECT_EQ(QApplication::clipboard()->text(), g.TextMatrix(1, 0));
+        hands::ClickCell(w->flexActListView, 1, 0);
+        Key(w, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), g.TextMatrix(2, 0));
+        // The right button on the grid opens the pop-up.
+        hands::RightClickCell(w->flexActListView, 0, 0);
+        EXPECT_EQ(QApplication::activePopupWidget(), w->mnuPopup);
+        EXPECT_TRUE(hands::ClickInPopup("Hide|Class"));
+        EXPECT_TRUE(g.ColHidden(2));
         // The letter of a button while a button has the focus clicks it.
         w->cmdListBox[2]->setFocus();
         QTest::keyClick(w->cmdListBox[2], Qt::Key_K);
