@@ -367,6 +367,9 @@ void frmMVSplitSecActList::SetupLotGrid() {
     for (int c = 0; c < kSplitLotCols; ++c) {
         g.SetTextMatrix(0, c, QString::fromLatin1(kColumns[c].header));
         g.SetColDataType(c, kColumns[c].dataType);
+        // The names read from the left, the numbers line up on the right.
+        g.SetColAlignment(c, c == LotName || c == LotQualifier || c == LotSymbol ? vb::flexAlignLeftCenter
+                                                                               : vb::flexAlignGeneral);
         g.SetColEditable(c, c == LotQtyToSell);
         m_defaultWidth[size_t(c)] = kColumns[c].width;
         m_defaultHidden[size_t(c)] = kColumns[c].hidden;
@@ -381,8 +384,10 @@ void frmMVSplitSecActList::SetupTotalGrid() {
     t.SetFixedRows(0);
     t.SetFixedCols(0);
     t.SetRows(2);
-    for (int c = 0; c < kSplitLotCols; ++c)
+    for (int c = 0; c < kSplitLotCols; ++c) {
         t.SetColDataType(c, flexActList->ColDataType(c));
+        t.SetColAlignment(c, flexActList->ColAlignment(c));
+    }
     t.SetTextMatrix(0, 0, QStringLiteral("Total:"));
     t.SetTextMatrix(1, 0, QStringLiteral("Remaining:"));
     SyncTotalColumns();

@@ -383,6 +383,17 @@ TEST_F(SplitSellWindow, LotAmountsAndTheirColours) {
             Click(w->cmdTrans[6]);
         }
         EXPECT_EQ(TotalShows(w, 0, LotGainLoss), "-500.00");
+        // Names read from the left; numbers, in the lots and their totals, line up on the right.
+        auto horizontal = [](QAbstractItemView* view, int row, int col) {
+            return Qt::Alignment(view->model()->index(row, col).data(Qt::TextAlignmentRole).toInt()) &
+                   Qt::AlignHorizontal_Mask;
+        };
+        EXPECT_EQ(horizontal(w->flexActListView, loss - 1, LotName), Qt::AlignLeft);
+        EXPECT_EQ(horizontal(w->flexActListView, loss - 1, LotSymbol), Qt::AlignLeft);
+        EXPECT_EQ(horizontal(w->flexActListView, loss - 1, LotGainLoss), Qt::AlignRight);
+        EXPECT_EQ(horizontal(w->flexActListView, loss - 1, LotDateAcq), Qt::AlignLeft);
+        EXPECT_EQ(horizontal(w->flexTotalView, 0, LotGainLoss), Qt::AlignRight);
+        EXPECT_EQ(horizontal(w->flexTotalView, 0, LotName), Qt::AlignLeft);
         Click(w->cmdListBox[2]);
     });
 }

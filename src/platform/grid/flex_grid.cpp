@@ -394,6 +394,14 @@ int FlexGrid::ColDataType(int col) const {
 void FlexGrid::SetColDataType(int col, int type) {
     if (col >= 0 && col < Cols()) m_cols[size_t(col)].dataType = type;
 }
+int FlexGrid::ColAlignment(int col) const {
+    return col >= 0 && col < Cols() ? m_cols[size_t(col)].alignment : int(flexAlignLeftCenter);
+}
+void FlexGrid::SetColAlignment(int col, int alignment) {
+    if (col < 0 || col >= Cols()) return;
+    m_cols[size_t(col)].alignment = alignment;
+    Changed(0, col, Rows() - 1, col);
+}
 int FlexGrid::ColSort(int col) const {
     return col >= 0 && col < Cols() ? m_cols[size_t(col)].sort : 0;
 }

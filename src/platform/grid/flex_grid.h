@@ -36,6 +36,14 @@ enum FlexSort : int {
     flexSortUseColSort = 9,
 };
 
+// A column's alignment (the grid's own numbers). Left is the grid's default here.
+enum FlexAlignment : int {
+    flexAlignLeftCenter = 1,
+    flexAlignCenterCenter = 4,
+    flexAlignRightCenter = 7,
+    flexAlignGeneral = 9, // numbers to the right, other texts to the left
+};
+
 enum FlexFileType : int {
     flexFileAll = 0,  // our own whole-grid format (texts, sizes, flags, formats, data)
     flexFileData = 1, // our own format, texts only
@@ -160,6 +168,8 @@ public:
     void SetColDataType(int col, int type);
     int ColSort(int col) const;
     void SetColSort(int col, int sort);
+    int ColAlignment(int col) const;
+    void SetColAlignment(int col, int alignment);
     QString ColKey(int col) const;
     void SetColKey(int col, const QString& key);
     int ColIndex(const QString& key) const;
@@ -315,6 +325,7 @@ private:
         QVariant data;
         int dataType = flexDTEmpty;
         int sort = flexSortNone;
+        int alignment = flexAlignLeftCenter;
         bool editable = true;
     };
     CellExtra& Extra(int row, int col);

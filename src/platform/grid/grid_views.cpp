@@ -211,6 +211,28 @@ QVariant FlexTableModel::data(const QModelIndex& i, int role) const {
     case Qt::EditRole:
     case RawTextRole:
         return m_grid->TextMatrix(row, col);
+    case Qt::TextAlignmentRole: {
+        Qt::Alignment h = Qt::AlignLeft;
+        switch (m_grid->ColAlignment(col)) {
+        case flexAlignCenterCenter:
+            h = Qt::AlignHCenter;
+            break;
+        case flexAlignRightCenter:
+            h = Qt::AlignRight;
+            break;
+        case flexAlignGeneral: {
+            bool number = false;
+            QString shown = m_grid->DisplayText(row, col).trimmed();
+            shown.remove(QLatin1Char(','));
+            shown.toDouble(&number);
+            if (number) h = Qt::AlignRight;
+            break;
+        }
+        default:
+            break;
+        }
+        return int(h | Qt::AlignVCenter);
+    }
     case Qt::CheckStateRole: {
         switch (m_grid->CellChecked(row, col)) {
         case flexChecked:
