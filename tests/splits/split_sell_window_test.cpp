@@ -21,6 +21,7 @@
 #include "support/hands.h"
 #include "support/scripted.h"
 #include "ui/toolkit/spread_helpers.h"
+#include "users/user_profiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -396,6 +397,37 @@ TEST_F(SplitSellWindow, LotAmountsAndTheirColours) {
         EXPECT_EQ(horizontal(w->flexTotalView, 0, LotName), Qt::AlignLeft);
         Click(w->cmdListBox[2]);
     });
+}
+
+// A user whose profile does not let them change transactions sees the lots but types nothing
+// into them: the keys go nowhere and the quantities stay empty.
+TEST_F(SplitSellWindow, WithoutTheChangeRightTheQuantitiesStayAsTheyAre) {
+    ResetUserProfiles();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_SOURCE_DIR "/src/users/Userprofile.ini"),
+                            dir.filePath("Userprofile.ini")));
+    SetAdminPassword("Boss");
+    ASSERT_TRUE(CreateUserProfiles());
+    AddNewUserColumns();
+    const long bob = EditUserCol();
+    SetUserNameofCol(PermissionGrid(), bob, "Bob");
+    vb::FlexGrid& rights = PermissionGrid();
+    for (int r = 4; r < rights.Rows(); ++r)
+        if (rights.TextMatrix(r, 2) == "208") rights.SetCellChecked(r, int(bob) + 2, vb::flexUnchecked);
+    SetCurUser("Bob", bob);
+    ASSERT_TRUE(NoPermission(CurUserChangeCol(), 208));
+    SellRow("10", "600");
+    Run(
+        [](frmMVSplitSecActList* w) {
+            const int a = RowOf(w, "ABC Lot A");
+            TypeQty(w, a, "10");
+            EXPECT_EQ(hands::CellEditor(w->flexActListView), nullptr);
+            EXPECT_EQ(Shows(w, a, LotQtyToSell), "");
+            Key(w, Qt::Key_Delete);
+            EXPECT_EQ(TotalShows(w, 1, LotQtyToSell), "10") << "nothing allotted";
+            Click(w->cmdListBox[2]);
+        },
+        0);
+    ResetUserProfiles();
 }
 
 // With a method configured the lots are allocated when the window first becomes active; coming
