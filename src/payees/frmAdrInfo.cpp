@@ -73,7 +73,10 @@ void SetAdrInfoObserver(std::function<void(frmAdrInfo&)> observer) {
     Observer() = std::move(observer);
 }
 
-frmAdrInfo::frmAdrInfo(QWidget* parent) : QDialog(parent) {
+frmAdrInfo::frmAdrInfo(QWidget* parent)
+    : QDialog(parent),
+      m_keys(
+          {2, 4, 5}, [this](int i) { Press(i); }, [this] { CallHelpForm(this); }, [this] { Close(1); }) {
     setObjectName(QStringLiteral("frmAdrInfo"));
     setWindowTitle(kCaption);
     auto* top = new QVBoxLayout(this);
@@ -198,18 +201,7 @@ void frmAdrInfo::Close(int result) {
 }
 
 bool frmAdrInfo::ConfirmExit() {
-    if (!m_changed) return true;
-    const int answer = vb::MsgBox(QStringLiteral("Save changes before exiting?"), vb::vbYesNoCancel | vb::vbQuestion,
-                                  QStringLiteral("Maravel Transactions"));
-    if (answer == vb::vbYes) {
-        Close(1);
-        return false;
-    }
-    if (answer == vb::vbNo) {
-        m_changed = false;
-        return true;
-    }
-    return false;
+    return ConfirmPayeeDialogExit(m_changed, [this] { Close(1); });
 }
 
 void frmAdrInfo::Press(int index) {
@@ -289,20 +281,12 @@ void frmAdrInfo::FocusField(int i) {
     if (txtAdrInfo[size_t(i)]->isEnabled()) txtAdrInfo[size_t(i)]->setFocus();
 }
 
-bool frmAdrInfo::WindowKey(QKeyEvent* e) {
-    return PayeeDialogKey(e, m_fnKey, {2, 4, 5}, [this](int i) { Press(i); });
-}
-
 void frmAdrInfo::keyPressEvent(QKeyEvent* e) {
-    if (WindowKey(e)) return;
-    QDialog::keyPressEvent(e);
+    if (!m_keys.Press(e)) QDialog::keyPressEvent(e);
 }
 
 void frmAdrInfo::keyReleaseEvent(QKeyEvent* e) {
-    if (e->isAutoRepeat()) return;
-    if (!m_fnKey.Release(
-            e->key(), [this] { CallHelpForm(this); }, [this] { Close(1); }))
-        QDialog::keyReleaseEvent(e);
+    if (!m_keys.Release(e)) QDialog::keyReleaseEvent(e);
 }
 
 bool frmAdrInfo::eventFilter(QObject* watched, QEvent* event) {
@@ -316,8 +300,7 @@ bool frmAdrInfo::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (field >= 0 && event->type() == QEvent::FocusIn) {
-        m_focusText = txtAdrInfo[size_t(field)]->text();
-        txtAdrInfo[size_t(field)]->selectAll();
+        m_keys.FieldEntered(txtAdrInfo[size_t(field)]);
         QFont f = lblAdrInfo[size_t(field)]->font();
         f.setBold(true);
         lblAdrInfo[size_t(field)]->setFont(f);
@@ -328,7 +311,7 @@ bool frmAdrInfo::eventFilter(QObject* watched, QEvent* event) {
         lblAdrInfo[size_t(field)]->setFont(f);
     }
     if (event->type() == QEvent::KeyRelease) {
-        keyReleaseEvent(static_cast<QKeyEvent*>(event));
+        m_keys.Release(static_cast<QKeyEvent*>(event));
         return false;
     }
     if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
@@ -338,12 +321,7 @@ bool frmAdrInfo::eventFilter(QObject* watched, QEvent* event) {
         QLineEdit* t = txtAdrInfo[size_t(field)];
         switch (e->key()) {
         case Qt::Key_Escape:
-            if (t->text() != m_focusText) {
-                t->setText(m_focusText);
-                m_changed = true;
-                return true;
-            }
-            Press(2);
+            m_keys.FieldEscape(t);
             return true;
         case Qt::Key_L:
             if (mods != Qt::AltModifier) break;
@@ -377,10 +355,10 @@ bool frmAdrInfo::eventFilter(QObject* watched, QEvent* event) {
             QApplication::sendEvent(t, &upper);
             return true;
         }
-        return WindowKey(e);
+        return m_keys.Press(e);
     }
     // A button has the focus.
-    if (WindowKey(e)) return true;
+    if (m_keys.Press(e)) return true;
     if (e->key() == Qt::Key_Home && mods == Qt::NoModifier) {
         FocusField(0);
         return true;
@@ -389,24 +367,10 @@ bool frmAdrInfo::eventFilter(QObject* watched, QEvent* event) {
         FocusField(13);
         return true;
     }
+    // Any other printable key typed on a button is taken: only access keys act.
     if (!e->text().isEmpty() && mods == Qt::NoModifier && e->text().at(0).isPrint()) {
-        m_fnKey.Clear();
-        const QChar ch = e->text().at(0).toUpper();
-        for (int i = 0; i < 14; ++i)
-            if (AccelKeyOf(lblAdrInfo[size_t(i)]->text(), true) == ch.unicode()) {
-                FocusField(i);
-                return true;
-            }
-        for (int i = 1; i <= 10; ++i)
-            if (AccelKeyOf(cmdAdrInfo[size_t(i)]->text(), true) == ch.unicode() &&
-                cmdAdrInfo[size_t(i)]->isVisible()) {
-                if (cmdAdrInfo[size_t(i)]->isEnabled()) {
-                    cmdAdrInfo[size_t(i)]->setFocus();
-                    Press(i);
-                }
-                return true;
-            }
-        if (ch == QLatin1Char('H')) Press(3);
+        m_keys.Clear();
+        m_keys.AccessKey(e, {lblAdrInfo.begin(), lblAdrInfo.end()}, {cmdAdrInfo.begin(), cmdAdrInfo.end()}, true);
         return true;
     }
     return QDialog::eventFilter(watched, event);

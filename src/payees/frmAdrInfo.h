@@ -3,7 +3,7 @@
 // List of Global Addresses to assign or copy an address, and the steps to the previous or
 // next payee and the payee's other dialogs. Its buttons hide it with a result code.
 #include "payees/payee_dialog_drivers.h"
-#include "shell/forms.h"
+#include "payees/payee_dialog_keys.h"
 
 #include <QDialog>
 
@@ -48,15 +48,13 @@ private:
     void ApplyRights();
     void AssignRow(int row);
     void CopyRow(int row);
-    bool WindowKey(QKeyEvent* e);
     void FocusField(int i);
     // The calendar for a field holding a date, else the calculator.
     void AdrInfoCalcOrCalendar(int field);
     int m_result = 0;
     bool m_changed = false;
     bool m_filling = false;
-    QString m_focusText;
-    FnKeyLatch m_fnKey;
+    PayeeDialogKeys m_keys;
 };
 
 // Installs the window behind the payee maintenance's address dialog.

@@ -59,7 +59,10 @@ void SetPerTransObserver(std::function<void(frmPerTrans&)> observer) {
     Observer() = std::move(observer);
 }
 
-frmPerTrans::frmPerTrans(QWidget* parent) : QDialog(parent) {
+frmPerTrans::frmPerTrans(QWidget* parent)
+    : QDialog(parent),
+      m_keys(
+          {6, 1, 3}, [this](int i) { Press(i); }, [this] { CallHelpForm(this); }, [this] { PerTransOK(); }) {
     setObjectName(QStringLiteral("frmPerTrans"));
     setWindowTitle(kCaption);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -264,18 +267,7 @@ bool frmPerTrans::PerTransOK() {
 }
 
 bool frmPerTrans::ConfirmExit() {
-    if (!m_changed) return true;
-    const int answer = vb::MsgBox(QStringLiteral("Save changes before exiting?"), vb::vbYesNoCancel | vb::vbQuestion,
-                                  QStringLiteral("Maravel Transactions"));
-    if (answer == vb::vbYes) {
-        PerTransOK();
-        return false;
-    }
-    if (answer == vb::vbNo) {
-        m_changed = false;
-        return true;
-    }
-    return false;
+    return ConfirmPayeeDialogExit(m_changed, [this] { PerTransOK(); });
 }
 
 void frmPerTrans::Press(int index) {
@@ -305,35 +297,24 @@ void frmPerTrans::Press(int index) {
     }
 }
 
-bool frmPerTrans::WindowKey(QKeyEvent* e) {
-    return PayeeDialogKey(e, m_fnKey, {6, 1, 3}, [this](int i) { Press(i); });
-}
-
 void frmPerTrans::keyPressEvent(QKeyEvent* e) {
-    if (WindowKey(e)) return;
-    QDialog::keyPressEvent(e);
+    if (!m_keys.Press(e)) QDialog::keyPressEvent(e);
 }
 
 void frmPerTrans::keyReleaseEvent(QKeyEvent* e) {
-    if (e->isAutoRepeat()) return;
-    if (!m_fnKey.Release(
-            e->key(), [this] { CallHelpForm(this); }, [this] { PerTransOK(); }))
-        QDialog::keyReleaseEvent(e);
+    if (!m_keys.Release(e)) QDialog::keyReleaseEvent(e);
 }
 
 bool frmPerTrans::eventFilter(QObject* watched, QEvent* event) {
     auto* field = qobject_cast<QLineEdit*>(watched);
-    if (field && event->type() == QEvent::FocusIn) {
-        m_focusText = field->text();
-        field->selectAll();
-    }
-    if (field && event->type() == QEvent::FocusOut && isVisible() && field->text() != m_focusText) {
+    if (field && event->type() == QEvent::FocusIn) m_keys.FieldEntered(field);
+    if (field && event->type() == QEvent::FocusOut && isVisible() && m_keys.FieldChanged(field)) {
         if (field == txtDate) {
             QString date = field->text();
             if (ValidateMonDY(date)) {
                 field->setText(date);
             } else {
-                field->setText(m_focusText);
+                m_keys.FieldRestore(field);
                 if (QApplication::activeWindow() == this) field->setFocus();
             }
         } else if (field == txtSetNum) {
@@ -343,7 +324,7 @@ bool frmPerTrans::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (event->type() == QEvent::KeyRelease) {
-        keyReleaseEvent(static_cast<QKeyEvent*>(event));
+        m_keys.Release(static_cast<QKeyEvent*>(event));
         return false;
     }
     if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
@@ -352,11 +333,7 @@ bool frmPerTrans::eventFilter(QObject* watched, QEvent* event) {
     if (field) {
         switch (e->key()) {
         case Qt::Key_Escape:
-            if (field->text() != m_focusText) {
-                field->setText(m_focusText);
-                return true;
-            }
-            Press(6);
+            m_keys.FieldEscape(field);
             return true;
         case Qt::Key_Up:
             if (mods & Qt::AltModifier) return true;
@@ -378,9 +355,9 @@ bool frmPerTrans::eventFilter(QObject* watched, QEvent* event) {
             return false;
         default: break;
         }
-        if (WindowKey(e)) return true;
+        if (m_keys.Press(e)) return true;
         if (!e->text().isEmpty()) {
-            m_fnKey.Clear();
+            m_keys.Clear();
             int key = e->text().at(0).toUpper().unicode();
             if (field == txtDate) {
                 DateKeyPress(key, field);
@@ -404,24 +381,11 @@ bool frmPerTrans::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (WindowKey(e)) return true;
-    if (!e->text().isEmpty() && mods == Qt::NoModifier && e->text().at(0).isPrint()) {
-        const QChar ch = e->text().at(0).toUpper();
-        for (int i = 1; i <= 10; ++i)
-            if (AccelKeyOf(cmdPerTrans[size_t(i)]->text(), true) == ch.unicode() &&
-                cmdPerTrans[size_t(i)]->isVisible()) {
-                if (cmdPerTrans[size_t(i)]->isEnabled()) Press(i);
-                return true;
-            }
-        if (ch == QLatin1Char('B')) {
-            txtSetNum->setFocus();
-            return true;
-        }
-        if (ch == QLatin1Char('T')) {
-            txtDate->setFocus();
-            return true;
-        }
-    }
+    if (m_keys.Press(e)) return true;
+    // The two field labels only: the payee's name shown in the others may hold an '&'.
+    if (m_keys.AccessKey(e, {lblPerTrans[4], lblPerTrans[5]}, {cmdPerTrans.begin(), cmdPerTrans.end()},
+                         false))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 

@@ -2,7 +2,7 @@
 // The Periodic Transactions window: the schedule of the current payee (how often, the next
 // due date and the set number). Its buttons check the entries and hide it with a code.
 #include "payees/payee_dialog_drivers.h"
-#include "shell/forms.h"
+#include "payees/payee_dialog_keys.h"
 
 #include <QDialog>
 
@@ -51,12 +51,10 @@ private:
     bool ValidateHowOftenText(int code);
     void SelectOption(int code);
     void ApplyRights();
-    bool WindowKey(QKeyEvent* e);
     int m_code = 0;
     bool m_changed = false;
     bool m_filling = false;
-    QString m_focusText;
-    FnKeyLatch m_fnKey;
+    PayeeDialogKeys m_keys;
 };
 
 void InstallPerTransWindow();

@@ -52,6 +52,16 @@ protected:
     QString NameOfAddress(int no) {
         return Value(QString("SELECT Name FROM Address WHERE Address_No = %1").arg(no)).toString();
     }
+    // Once the list is up: clicks the row of the address and then the button.
+    static void ChooseInListOnceShown(int addressNo, const QString& button) {
+        hands::WhenShown("frmListAdr", [addressNo, button](QWidget* window) {
+            auto* list = static_cast<frmListAdr*>(window);
+            const int r = list->ListAdrRowOfAdrNo(addressNo);
+            ASSERT_GT(r, 0);
+            hands::ClickCell(list->flxListAdr, r - 1, 1);
+            EXPECT_TRUE(hands::ClickButton(list, button));
+        });
+    }
     static AddressFields Fields(const QString& name) {
         AddressFields f;
         f[0] = name;
@@ -130,21 +140,30 @@ TEST_P(Addresses, DeleteOnlyWhenNoPayeeOfAnyEntityUsesIt) {
          "VALUES (2, 9, 'Other entity payee', '', 1, 0, 0, 3)");
     EXPECT_FALSE(ADRSQLDeleteUnused(3));
     EXPECT_EQ(Count("SELECT * FROM Address WHERE Address_No = 3"), 1);
+    // The pop-up menu of the list (the context-menu key on the grid), Delete, on a clicked row.
     frmListAdr& list = ListAdrWindow();
-    SetListAdrNo(3);
-    list.ListAdrSelectCurrent();
-    ASSERT_EQ(list.CellText(list.CurrentRow(), 0), "3");
+    hands::Show(&list);
+    const auto deleteRowOf = [&](int addressNo) {
+        const int r = list.ListAdrRowOfAdrNo(addressNo);
+        ASSERT_GT(r, 0);
+        hands::ClickCell(list.flxListAdr, r - 1, 1);
+        ASSERT_EQ(list.CellText(list.CurrentRow(), 0), QString::number(addressNo));
+        hands::ChooseInNextPopup("Delete");
+        hands::Press(&list, Qt::Key_Menu);
+        hands::Settle();
+    };
     prompter.Answer(vb::vbNo);
-    list.DeleteCurrent();
+    deleteRowOf(3);
     EXPECT_EQ(prompter.LastBox().prompt, "Address:Shared\r\nstill being used by 1 other payee(s).\r\n"
                                          "Cannot be deleted.\r\n\r\nShow list of Payees using this address?");
     EXPECT_EQ(Count("SELECT * FROM Address WHERE Address_No = 3"), 1);
-    SetListAdrNo(4);
-    list.ListAdrSelectCurrent();
     prompter.Answer(vb::vbYes);
-    list.DeleteCurrent();
+    deleteRowOf(4);
     EXPECT_EQ(prompter.LastBox().prompt, "Delete Address Number: 4 for: \r\nUnused?");
     EXPECT_EQ(Count("SELECT * FROM Address WHERE Address_No = 4"), 0);
+    EXPECT_TRUE(list.flxListAdr->isRowHidden(list.ListAdrRowOfAdrNo(4) - 1 + 0) ||
+                list.ListAdrRowOfAdrNo(4) == 0);
+    EXPECT_EQ(prompter.PendingAnswers(), 0u);
 }
 
 TEST_P(Addresses, ListSortsByNameAndSortingAgainReverses) {
@@ -158,21 +177,22 @@ TEST_P(Addresses, ListSortsByNameAndSortingAgainReverses) {
             out << list.CellText(r, 1);
         return out;
     };
+    hands::Show(&list);
     EXPECT_EQ(names(), QStringList({"Alice", "Bob", "Carol"}));
     EXPECT_EQ(list.flxListAdr->horizontalHeaderItem(10)->text(), "Phone");
-    list.ListAdrFill(1, false);
+    hands::DoubleClickHeader(list.flxListAdr, 1);
     EXPECT_EQ(names(), QStringList({"Carol", "Bob", "Alice"}));
-    list.ListAdrFill(0, false);
-    EXPECT_EQ(list.CellText(1, 0), "1");
+    hands::DoubleClickHeader(list.flxListAdr, 0);
+    EXPECT_EQ(hands::CellShows(list.flxListAdr, 0, 0), "1");
     EXPECT_EQ(list.SortColumn(), 0);
     EXPECT_EQ(list.SortOrder(), 1);
     // Refresh keeps a remembered column above 0 only: column 0 counts as none, so by Name.
-    list.ListAdrFill(1, true);
-    EXPECT_EQ(list.CellText(1, 1), "Alice");
-    list.ListAdrFill(5, false);
-    list.ListAdrFill(5, false);
+    ASSERT_TRUE(hands::ClickButton(&list, "Refresh"));
+    EXPECT_EQ(hands::CellShows(list.flxListAdr, 0, 1), "Alice");
+    hands::DoubleClickHeader(list.flxListAdr, 5);
+    hands::DoubleClickHeader(list.flxListAdr, 5);
     EXPECT_EQ(list.SortOrder(), 2);
-    list.ListAdrFill(1, true); // a remembered column above 0 and its order are kept
+    ASSERT_TRUE(hands::ClickButton(&list, "Refresh")); // a remembered column above 0 and its order are kept
     EXPECT_EQ(list.SortColumn(), 5);
     EXPECT_EQ(list.SortOrder(), 2);
 }
@@ -193,7 +213,9 @@ TEST_P(Addresses, ALetterTypedOnAButtonPressesItsButton) {
             list->cmdListAdr[4]->setFocus(); // Refresh
             hands::Type(window, QString::fromLatin1(c.letter));
             stayed = window->isVisible();
-            if (stayed) list->cmdListAdr[2]->click(); // Close
+            if (stayed) {
+                EXPECT_TRUE(hands::ClickButton(list, "Close"));
+            }
         });
         QString word;
         int row = 0;
@@ -214,17 +236,13 @@ TEST_P(Addresses, AssignWithUnsavedEditsSavesThemFirstAndKeepsTheNewLink) {
     form.lblAdrNo = "1";
     form.fields[0] = "Alpha Old";
     w.Load(form);
-    w.txtAdrInfo[0]->setText("Alpha Edited");
+    hands::Show(&w);
+    hands::TypeIntoField(w.txtAdrInfo[0], "Alpha Edited");
     ASSERT_TRUE(w.Changed());
-    // The list is driven once it is up: choose address 2 and Assign.
-    QTimer::singleShot(0, [] {
-        frmListAdr& list = ListAdrWindow();
-        SetListAdrNo(2);
-        list.ListAdrSelectCurrent();
-        QTest::mouseClick(list.cmdListAdr[0], Qt::LeftButton);
-    });
+    // The list is driven once it is up: click address 2 and Assign.
+    ChooseInListOnceShown(2, "Assign");
     prompter.Answer(vb::vbYes);
-    w.AdrInfoList();
+    ASSERT_TRUE(hands::ClickButton(&w, "List..."));
     EXPECT_EQ(prompter.LastBox().prompt, "Save changes before exiting?");
     EXPECT_EQ(NameOfAddress(1), "Alpha Edited");
     EXPECT_EQ(LinkOf(1), 2);
@@ -232,19 +250,16 @@ TEST_P(Addresses, AssignWithUnsavedEditsSavesThemFirstAndKeepsTheNewLink) {
 }
 
 TEST_P(Addresses, CopyTakesTheListColumnsOfEachText) {
-    Exec("INSERT INTO Address (Address_No, Name, Phone, Contact, Misc1) VALUES (7, 'Copied', '555-7', 'Dana', 'm1')");
+    Exec("INSERT INTO Address (Address_No, Name, Phone, Contact, Misc1) VALUES (7, 'Copied', '555-7', "
+         "'Dana', 'm1')");
     EXPECT_EQ(ADRtxttoCol(9), 10);
     EXPECT_EQ(ADRtxttoCol(10), 9);
     EXPECT_EQ(ADRtxttoCol(11), 13);
     frmAdrInfo w;
     w.Load(AdrInfoForm());
-    QTimer::singleShot(0, [] {
-        frmListAdr& list = ListAdrWindow();
-        SetListAdrNo(7);
-        list.ListAdrSelectCurrent();
-        QTest::mouseClick(list.cmdListAdr[1], Qt::LeftButton);
-    });
-    w.AdrInfoList();
+    hands::Show(&w);
+    ChooseInListOnceShown(7, "Copy");
+    ASSERT_TRUE(hands::ClickButton(&w, "List..."));
     EXPECT_EQ(w.txtAdrInfo[0]->text(), "Copied");
     EXPECT_EQ(w.txtAdrInfo[8]->text(), "555-7");
     EXPECT_EQ(w.txtAdrInfo[9]->text(), "Dana");
@@ -258,16 +273,66 @@ TEST_P(Addresses, NameAndAddressKeysAndResults) {
     AdrInfoForm form;
     form.fields[0] = "Alpha";
     w.Load(form);
-    w.show();
-    QApplication::setActiveWindow(&w);
-    w.txtAdrInfo[5]->setFocus();
-    QTest::keyClicks(w.txtAdrInfo[5], "il");
+    hands::Show(&w);
+    hands::TypeIntoField(w.txtAdrInfo[5], "il"); // State: capitals
     EXPECT_EQ(w.txtAdrInfo[5]->text(), "IL");
-    QTest::keyClick(w.txtAdrInfo[5], Qt::Key_Return);
+    hands::Press(&w, Qt::Key_Return);
     EXPECT_TRUE(w.txtAdrInfo[6]->hasFocus());
-    QTest::keyClick(w.txtAdrInfo[6], Qt::Key_PageDown);
+    hands::Press(&w, Qt::Key_PageDown);
     EXPECT_EQ(w.Result(), 5);
     EXPECT_FALSE(w.isVisible());
+}
+
+// The keys the window takes on a field or a button: a label's access key moves to its field,
+// a button's presses it, Escape first puts back a changed field's text, Page Up is Prev.
+TEST_P(Addresses, NameAndAddressAccessKeysAndEscape) {
+    const struct Case {
+        const char* what;
+        const char* focus; // objectName of the widget given the focus first
+        const char* keys;  // typed; "\x1b" is Escape, "\x10" Page Up
+        bool open;
+        int result;
+        const char* focusAfter;
+        const char* name; // what the Name field shows after
+    } cases[] = {
+        {"y on a button: Company", "cmdAdrInfo_4", "y", true, 0, "txtAdrInfo_1", "Alpha"},
+        {"2 on a button: Miscellaneous #2", "cmdAdrInfo_4", "2", true, 0, "txtAdrInfo_11", "Alpha"},
+        {"x on a button: Erase All", "cmdAdrInfo_4", "x", true, 0, "cmdAdrInfo_10", ""},
+        {"a letter of nothing stays on the button", "cmdAdrInfo_4", "q", true, 0, "cmdAdrInfo_4", "Alpha"},
+        {"Escape in a changed field", "txtAdrInfo_0", "Beta\x1b", true, 0, "txtAdrInfo_0", "Alpha"},
+        {"Page Up on a button is Prev", "cmdAdrInfo_3", "\x10", false, 4, "", "Alpha"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frmAdrInfo w;
+        AdrInfoForm form;
+        form.fields[0] = "Alpha";
+        w.Load(form);
+        hands::Show(&w);
+        auto* first = w.findChild<QWidget*>(c.focus);
+        ASSERT_NE(first, nullptr);
+        if (qobject_cast<QLineEdit*>(first))
+            QTest::mouseClick(first, Qt::LeftButton);
+        else
+            first->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        for (const char* k = c.keys; *k; ++k) {
+            if (*k == '\x1b')
+                hands::Press(&w, Qt::Key_Escape);
+            else if (*k == '\x10')
+                hands::Press(&w, Qt::Key_PageUp);
+            else
+                hands::Type(&w, QString(QChar(*k)));
+        }
+        EXPECT_EQ(w.isVisible(), c.open);
+        EXPECT_EQ(w.Result(), c.result);
+        EXPECT_EQ(w.txtAdrInfo[0]->text(), c.name);
+        if (*c.focusAfter) {
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), c.focusAfter);
+        }
+        EXPECT_TRUE(prompter.Boxes().empty());
+    }
 }
 
 TEST_P(Addresses, FindAndFindNextGoRoundTheList) {
@@ -275,20 +340,60 @@ TEST_P(Addresses, FindAndFindNextGoRoundTheList) {
     AddAddress(2, "Alice");
     AddAddress(3, "Bob", "555-bob");
     frmListAdr& list = ListAdrWindow();
-    QTimer::singleShot(0, [] {
-        auto* find = dynamic_cast<frmFind*>(QApplication::activeModalWidget());
-        ASSERT_NE(find, nullptr);
-        find->cboFind->setEditText("bob");
-        QTest::mouseClick(find->cmdFind[0], Qt::LeftButton);
+    hands::Show(&list);
+    list.flxListAdr->setFocus();
+    hands::WhenShown("frmFind", [](QWidget* window) {
+        auto* find = static_cast<frmFind*>(window);
+        hands::TypeIntoField(find->cboFind, "bob");
+        EXPECT_TRUE(hands::ClickButton(find, "cmdFind_0"));
     });
-    list.ListAdrFind(false);
+    hands::Press(&list, Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(list.CurrentRow(), 2);
     EXPECT_EQ(list.flxListAdr->currentColumn(), 1);
     // Find Next starts at the next row: nothing below, so it asks and starts again at the top.
+    // (The desktop gives the activation back to the list once the find dialog closes; the
+    // offscreen platform does not.)
+    hands::Show(&list);
     prompter.Answer(vb::vbYes);
-    list.ListAdrFind(true);
-    EXPECT_EQ(prompter.LastBox().prompt, "Text:\r\n     bob\r\nnot found.\r\n\r\nContinue search from beginning?");
+    hands::Press(&list, Qt::Key_F3);
+    ASSERT_FALSE(prompter.Boxes().empty());
+    EXPECT_EQ(prompter.LastBox().prompt,
+              "Text:\r\n     bob\r\nnot found.\r\n\r\nContinue search from beginning?");
     EXPECT_EQ(list.CurrentRow(), 2);
+}
+
+// While the scroll box is dragged, the tip names the row now at the top: its text in the
+// column the list is sorted by (Name as the list opens), or in the column a header double
+// click sorted it by.
+TEST_P(Addresses, DraggingTheScrollBoxTipsTheTopRowInTheSortedColumn) {
+    for (int i = 1; i <= 60; ++i)
+        AddAddress(i, QString("Name %1").arg(i, 2, 10, QChar('0')), QString("555-%1").arg(100 - i));
+    const struct {
+        const char* what;
+        int sortBy; // the header double-clicked first, -1 none
+        int tipColumn;
+        const char* tipStarts;
+    } cases[] = {{"as opened", -1, 1, "Name "}, {"after a sort by Phone", 10, 10, "555-"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString tip, topText;
+        int top = -1;
+        hands::WhenShown("frmListAdr", [&](QWidget* window) {
+            auto* list = static_cast<frmListAdr*>(window);
+            if (c.sortBy >= 0) hands::DoubleClickHeader(list->flxListAdr, c.sortBy);
+            tip = hands::DragScrollBox(list->flxListAdr, 10);
+            top = list->flxListAdr->rowAt(0);
+            topText = list->CellText(top + 1, c.tipColumn);
+            hands::ClickButton(window, "Close");
+        });
+        QString word;
+        int row = 0;
+        qint32 addressNo = 0;
+        ShowListAdr(word, row, addressNo);
+        EXPECT_GT(top, 0);
+        EXPECT_TRUE(tip.startsWith(c.tipStarts)) << tip.toStdString();
+        EXPECT_EQ(tip, topText);
+    }
 }
 
 MARAVEL_DB_ENGINES(Addresses);

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -39,6 +40,24 @@ struct Lines {
 QString Cell(frmAutoEntry3& w, int row, int col) {
     auto* item = w.grdAutoEntry->item(row - 1, col - 1);
     return item ? item->text() : QString();
+}
+
+// Clicks the grid's cell (1-based line and column, as the window counts them).
+void GoTo(frmAutoEntry3& w, int row, int col) {
+    hands::ClickCell(w.grdAutoEntry, row - 1, col - 1);
+}
+
+// Opens the grid's pop-up menu on the cell with the right mouse button and picks the item:
+// the click, then the context-menu event a desktop sends after it.
+void PopupItem(frmAutoEntry3& w, int row, int col, const QString& item) {
+    hands::ChooseInNextPopup(item);
+    hands::RightClickCell(w.grdAutoEntry, row - 1, col - 1);
+    QWidget* viewport = w.grdAutoEntry->viewport();
+    const QPoint p = w.grdAutoEntry->visualRect(hands::Cell(w.grdAutoEntry, row - 1, col - 1)).center();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, p, viewport->mapToGlobal(p));
+    QApplication::sendEvent(viewport, &menu);
+    hands::Settle();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the pop-up is still open";
 }
 
 } // namespace
@@ -99,7 +118,7 @@ TEST_P(AutoEntryWindow, InsertOnAFullGridIsRefusedAndChangesNothing) {
     l.actions[0] = 16;
     prompter.Answer(vb::vbOK);
     RunWith(l, [](frmAutoEntry3& w) {
-        w.GotoCell(5, 4);
+        GoTo(w, 5, 4);
         QTest::mouseClick(w.cmdAutoEntry[13], Qt::LeftButton);
         EXPECT_EQ(w.Lines().actions[4], 1);
         EXPECT_EQ(w.Lines().actions[99], 1);
@@ -117,12 +136,12 @@ TEST_P(AutoEntryWindow, InsertAndDeleteRowMoveTheLines) {
     l.actions[1] = 114;
     l.actions[2] = 116;
     RunWith(l, [](frmAutoEntry3& w) {
-        w.GotoCell(2, 4);
+        GoTo(w, 2, 4);
         QTest::mouseClick(w.cmdAutoEntry[13], Qt::LeftButton);
         EXPECT_EQ(w.Lines().actions[1], 0);
         EXPECT_EQ(w.Lines().actions[2], 114);
         EXPECT_EQ(Cell(w, 3, 2), "Memo=Month");
-        w.mnuPUDeleteRow->trigger();
+        PopupItem(w, 2, 4, "Delete Row");
         EXPECT_EQ(w.Lines().actions[1], 114);
         EXPECT_EQ(Cell(w, 2, 2), "Memo=Month");
         QTest::mouseClick(w.cmdAutoEntry[8], Qt::LeftButton);
@@ -138,7 +157,7 @@ TEST_P(AutoEntryWindow, TabInTheActionBoxActsAsEnter) {
     l.accounts[0] = 1;
     l.actions[0] = 16;
     RunWith(l, [](frmAutoEntry3& w) {
-        w.GotoCell(2, 2);
+        GoTo(w, 2, 2);
         ASSERT_TRUE(w.cboAction->hasFocus() || w.cboAction->lineEdit()->hasFocus());
         w.cboAction->lineEdit()->selectAll();
         QTest::keyClicks(w.cboAction->lineEdit(), "123");
@@ -159,7 +178,7 @@ TEST_P(AutoEntryWindow, RefusedActionCodeKeepsTheLine) {
     l.actions[0] = 16;
     prompter.Answer(vb::vbOK);
     RunWith(l, [](frmAutoEntry3& w) {
-        w.GotoCell(2, 2);
+        GoTo(w, 2, 2);
         w.cboAction->lineEdit()->selectAll();
         QTest::keyClicks(w.cboAction->lineEdit(), "76");
         QTest::keyClick(w.cboAction->lineEdit(), Qt::Key_Return);
@@ -177,8 +196,8 @@ TEST_P(AutoEntryWindow, PageDownGivesNextAndHandsTheLinesBack) {
     l.actions[1] = 123;
     l.memos[1] = "old";
     RunWith(l, [](frmAutoEntry3& w) {
-        w.GotoCell(2, 4);
-        w.grdAutoEntry->item(1, 3)->setText("new memo");
+        GoTo(w, 2, 4);
+        hands::TypeIntoCell(w.grdAutoEntry, 1, 3, "new memo");
         w.grdAutoEntry->setFocus();
         QTest::keyClick(w.grdAutoEntry, Qt::Key_PageDown);
         EXPECT_FALSE(w.isVisible());
@@ -194,7 +213,7 @@ TEST_P(AutoEntryWindow, CopyToTakesTheTypedMemosFirst) {
     l.actions[0] = 16;
     l.actions[1] = 123;
     RunWith(l, [](frmAutoEntry3& w) {
-        w.grdAutoEntry->item(1, 3)->setText("typed");
+        hands::TypeIntoCell(w.grdAutoEntry, 1, 3, "typed");
         QTest::mouseClick(w.cmdAutoEntry[4], Qt::LeftButton);
     });
     EXPECT_EQ(l.result, 4);
@@ -208,10 +227,10 @@ TEST_P(AutoEntryWindow, EnterAmountWithAnAmountIsRefusedAtOK) {
     l.actions[0] = 16;
     prompter.Answer(vb::vbOK);
     RunWith(l, [](frmAutoEntry3& w) {
-        w.grdAutoEntry->item(0, 3)->setText("5");
+        hands::TypeIntoCell(w.grdAutoEntry, 0, 3, "5");
         QTest::mouseClick(w.cmdAutoEntry[8], Qt::LeftButton);
         EXPECT_TRUE(w.isVisible());
-        w.grdAutoEntry->item(0, 3)->setText("-5");
+        hands::TypeIntoCell(w.grdAutoEntry, 0, 3, "-5");
         QTest::mouseClick(w.cmdAutoEntry[8], Qt::LeftButton);
         EXPECT_FALSE(w.isVisible());
     });
@@ -228,7 +247,7 @@ TEST_P(AutoEntryWindow, CancelWithChangesAsksToSave) {
     l.actions[1] = 123;
     prompter.Answer(vb::vbYes);
     RunWith(l, [](frmAutoEntry3& w) {
-        w.grdAutoEntry->item(1, 3)->setText("kept");
+        hands::TypeIntoCell(w.grdAutoEntry, 1, 3, "kept");
         QTest::keyClick(w.cmdAutoEntry[9], Qt::Key_Escape);
     });
     EXPECT_EQ(prompter.Boxes()[0].prompt, "Save changes before exiting?");
@@ -249,12 +268,12 @@ TEST_P(AutoEntryWindow, WithoutTheChangeRightNothingIsStored) {
         EXPECT_TRUE(w.cmdAutoEntry[2]->isEnabled());
         EXPECT_TRUE(w.cmdAutoEntry[6]->isEnabled());
         EXPECT_FALSE(w.cboAccount->isEnabled());
-        w.GotoCell(2, 4);
+        GoTo(w, 2, 4);
         w.grdAutoEntry->setFocus();
         QTest::keyClick(w.grdAutoEntry, Qt::Key_Delete);
         EXPECT_EQ(Cell(w, 2, 4), "old");
-        w.mnuPUInsertRow->trigger();
-        w.mnuPUDeleteRow->trigger();
+        PopupItem(w, 2, 4, "Insert Row");
+        PopupItem(w, 2, 4, "Delete Row");
         EXPECT_EQ(w.Lines().actions[1], 123);
         QTest::keyClick(w.grdAutoEntry, Qt::Key_PageDown);
     });
@@ -274,13 +293,13 @@ TEST_P(AutoEntryWindow, EndEntriesAsksAndNoShowsTheLinesAgain) {
     l.actions[2] = 116;
     prompter.Answer(vb::vbNo).Answer(vb::vbYes);
     RunWith(l, [](frmAutoEntry3& w) {
-        w.GotoCell(2, 2);
+        GoTo(w, 2, 2);
         w.cboAction->lineEdit()->selectAll();
         QTest::keyClicks(w.cboAction->lineEdit(), "0");
         QTest::keyClick(w.cboAction->lineEdit(), Qt::Key_Return);
         EXPECT_EQ(Cell(w, 3, 2), "Memo=For");
         EXPECT_EQ(w.Lines().actions[2], 116);
-        w.GotoCell(2, 2);
+        GoTo(w, 2, 2);
         w.cboAction->lineEdit()->selectAll();
         QTest::keyClicks(w.cboAction->lineEdit(), "0");
         QTest::keyClick(w.cboAction->lineEdit(), Qt::Key_Return);
@@ -305,15 +324,14 @@ TEST_P(AutoEntryWindow, StoredColumnWidthsAreWholeUnits) {
 TEST_P(AutoEntryWindow, TheActionListOfTheDistributionLineOffersItsCodes) {
     Lines l;
     RunWith(l, [](frmAutoEntry3& w) {
-        w.GotoCell(1, 2);
-        QTimer::singleShot(0, [] {
-            auto* list = dynamic_cast<frmListbox*>(QApplication::activeModalWidget());
-            ASSERT_NE(list, nullptr);
+        GoTo(w, 1, 2);
+        hands::WhenShown("frmListbox", [](QWidget* shown) {
+            auto* list = static_cast<frmListbox*>(shown);
             ASSERT_EQ(list->lstListBox->count(), 8);
             EXPECT_EQ(list->lstListBox->item(0)->text(), "Net Distribution Amount  (2)");
             EXPECT_EQ(list->lstListBox->item(7)->text(), "Confirm Amount  (106)");
             EXPECT_EQ(list->lstListBox->currentRow(), 1); // Enter Amount, the line's code
-            list->lstListBox->setCurrentRow(5);
+            hands::ClickCell(list->lstListBox, 5, 0);
             QTest::keyClick(list->lstListBox, Qt::Key_Return);
         });
         QTest::mouseClick(w.cmdAutoEntry[1], Qt::LeftButton);
@@ -332,7 +350,7 @@ TEST_P(AutoEntryWindow, KeysOfTheComboBoxesAndButtons) {
     prompter.Answer(vb::vbNo);
     RunWith(l, [](frmAutoEntry3& w) {
         // Escape after typing puts the remembered text back; a second one asks to save.
-        w.GotoCell(2, 2);
+        GoTo(w, 2, 2);
         QLineEdit* action = w.cboAction->lineEdit();
         action->selectAll();
         QTest::keyClicks(action, "12");
@@ -343,7 +361,8 @@ TEST_P(AutoEntryWindow, KeysOfTheComboBoxesAndButtons) {
         action->selectAll();
         QTest::keyClicks(action, "1234");
         EXPECT_EQ(action->text(), "123");
-        w.cboAction->setEditText("Memo=Month");
+        action->selectAll();
+        QTest::keyClicks(action, "114");
         // Alt+1 goes to line 1, Ctrl+End to the amount of the last filled line.
         QTest::keyClick(action, Qt::Key_1, Qt::AltModifier);
         EXPECT_EQ(w.grdAutoEntry->currentRow(), 0);
@@ -449,7 +468,7 @@ TEST_P(AutoEntryWindow, EveryKeyOfTheWindowItsGridAndItsBoxes) {
         frmAutoEntry3* window = nullptr;
         RunWith(l, [&](frmAutoEntry3& w) {
             window = &w;
-            w.GotoCell(c.row, c.at == At::Button ? 4 : c.col);
+            GoTo(w, c.row, c.at == At::Button ? 4 : c.col);
             QWidget* target = w.grdAutoEntry;
             if (c.at == At::Account) target = w.cboAccount->lineEdit();
             if (c.at == At::Action) target = w.cboAction->lineEdit();
@@ -465,7 +484,9 @@ TEST_P(AutoEntryWindow, EveryKeyOfTheWindowItsGridAndItsBoxes) {
         });
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(open, c.result < 0);
-        if (c.result >= 0) EXPECT_EQ(l.result, c.result);
+        if (c.result >= 0) {
+            EXPECT_EQ(l.result, c.result);
+        }
         if (c.endRow > 0) {
             EXPECT_EQ(row, c.endRow);
             EXPECT_EQ(col, c.endCol);
@@ -498,7 +519,7 @@ TEST_P(AutoEntryWindow, KeysThatChangeACellOrItsText) {
     l.memos[2] = "rent";
     RunWith(l, [](frmAutoEntry3& w) {
         // Ctrl+C in the amount column copies the number without its thousands separators.
-        w.GotoCell(2, 4);
+        GoTo(w, 2, 4);
         w.grdAutoEntry->setFocus();
         ASSERT_TRUE(Cell(w, 2, 4).contains(",")) << Cell(w, 2, 4).toStdString();
         hands::Press(&w, Qt::Key_C, Qt::ControlModifier);
@@ -509,7 +530,7 @@ TEST_P(AutoEntryWindow, KeysThatChangeACellOrItsText) {
         hands::Press(&w, Qt::Key_F2);
         EXPECT_EQ(hands::CellEditor(w.grdAutoEntry), nullptr);
         // Delete empties the memo cell.
-        w.GotoCell(3, 4);
+        GoTo(w, 3, 4);
         w.grdAutoEntry->setFocus();
         hands::Press(&w, Qt::Key_Delete);
         EXPECT_EQ(Cell(w, 3, 4), "");
@@ -518,7 +539,7 @@ TEST_P(AutoEntryWindow, KeysThatChangeACellOrItsText) {
         hands::ChooseInNextPopup("");
         hands::Press(&w, Qt::Key_Menu);
         // F2 in the account box: the caret to the end, and again all selected.
-        w.GotoCell(2, 1);
+        GoTo(w, 2, 1);
         QLineEdit* account = w.cboAccount->lineEdit();
         account->setFocus();
         account->selectAll();

@@ -23,5 +23,7 @@ const bool registered = testsupport::ResetAfterEachTest([] {
     mv::AdrNoList.assign(1, 0);
     mv::AdrPayNoList.assign(1, 0);
     mv::SetListAdrNo(0);
+    // A loaded list keeps the rows it read from the test's database until it is unloaded.
+    mv::UnloadListAdrWindow();
 });
 } // namespace

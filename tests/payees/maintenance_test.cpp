@@ -2,16 +2,15 @@
 // in the index, merging with the reassignment of transactions in one database transaction,
 // retiring, and large indexes.
 #include "payee_test_support.h"
+#include "support/hands.h"
 
 #include "data/transactions/payee_index.h"
 #include "engine/auto_entry.h"
 #include "engine/trn_grid.h"
 #include "payees/main_window_payees.h"
-#include "shell/frmAlertB3.h"
 
 #include <QApplication>
 #include <QPushButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -303,7 +302,15 @@ TEST_P(LargeIndex, PositionsAbove32767) {
 MARAVEL_DB_ENGINES(LargeIndex);
 
 // The main window's payee box services.
-class MainWindowPayees : public Maintenance {};
+class MainWindowPayees : public Maintenance {
+protected:
+    // Clicks the button of that number in the three-button question once it is up.
+    static void ClickInQuestion(int button) {
+        hands::WhenShown("frmAlertB3", [button](QWidget* box) {
+            EXPECT_TRUE(hands::ClickButton(box, QStringLiteral("cmdAlertB3_%1").arg(button)));
+        });
+    }
+};
 
 TEST_P(MainWindowPayees, TypedTextListsOffersAndSteps) {
     Store({{1, "Adams", ""}, {2, "Baker", "Rent"}, {3, "Cole", ""}});
@@ -324,12 +331,7 @@ TEST_P(MainWindowPayees, TypedTextListsOffersAndSteps) {
 
     // Add: the three-button box's O&K, then the new-payee window (grid mode 2).
     answers = {{"Dunn", "", 1, 8}};
-    QTimer::singleShot(0, [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = dynamic_cast<frmAlertB3*>(w); box && box->isVisible())
-                return box->cmdAlertB3[1]->click();
-        ADD_FAILURE() << "no question";
-    });
+    ClickInQuestion(1);
     EXPECT_EQ(MainWindowAddNewPayee("Dunn", 0), 1);
     EXPECT_EQ(modes, (std::vector<int>{2}));
     EXPECT_EQ(CurPay.Pay_No, 4);
@@ -337,12 +339,7 @@ TEST_P(MainWindowPayees, TypedTextListsOffersAndSteps) {
 
     // Memo payee: the lines of the current payee are cleared and nothing is added.
     CurPay.Actions[0] = 16;
-    QTimer::singleShot(0, [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = dynamic_cast<frmAlertB3*>(w); box && box->isVisible())
-                return box->cmdAlertB3[3]->click();
-        ADD_FAILURE() << "no question";
-    });
+    ClickInQuestion(3);
     EXPECT_EQ(MainWindowAddNewPayee("Elm Street", 0), 2);
     EXPECT_EQ(CurPay.Actions[0], 0);
     EXPECT_EQ(Count("SELECT * FROM Payee"), 4);
@@ -370,12 +367,7 @@ TEST_P(MainWindowPayees, AutomaticEntryOfTheRowPayeeIsSavedOrClearedOnLeavingThe
     h.saveRowAutoEntry = SaveRowAutoEntry;
     auto addFromRow = [&](const QString& name, int row) {
         answers = {{name, "", 1, 8}};
-        QTimer::singleShot(0, [] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* box = dynamic_cast<frmAlertB3*>(w); box && box->isVisible())
-                    return box->cmdAlertB3[1]->click();
-            ADD_FAILURE() << "no question";
-        });
+        ClickInQuestion(1);
         EXPECT_EQ(MainWindowAddNewPayee(name, row), 1);
         SetTrnCell(ColPayNo, row, QString::number(CurPay.Pay_No));
     };

@@ -4,6 +4,7 @@
 
 #include "payee_test_support.h"
 #include "payees/frmPerTrans.h"
+#include "support/hands.h"
 #include "users/user_profiles.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace mv;
 
@@ -111,14 +114,15 @@ protected:
 TEST_P(PeriodicWindow, PrevWithABadDueDayStaysOpenThenClosesWithOne) {
     frmPerTrans w;
     w.Load(Form(6, "Apr 15 24"));
-    w.show();
+    hands::Show(&w);
     prompter.Answer(vb::vbOK);
-    QTest::mouseClick(w.cmdPerTrans[1], Qt::LeftButton);
+    ASSERT_TRUE(hands::ClickButton(&w, "Prev"));
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(prompter.LastBox().prompt, "Next Due Date:\r\n     Apr 15 24\r\nis not end of month( 30)!");
-    w.txtDate->setText("Apr 30 24");
+    hands::TypeIntoField(w.txtDate, "Apr 30 24");
+    EXPECT_EQ(w.txtDate->text(), "Apr 30 24");
     prompter.Answer(vb::vbOK); // "Is this entry complete?"
-    QTest::mouseClick(w.cmdPerTrans[1], Qt::LeftButton);
+    ASSERT_TRUE(hands::ClickButton(&w, "Prev"));
     EXPECT_EQ(prompter.LastBox().prompt, "Is this entry complete?");
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.Result(), 1);
@@ -131,18 +135,19 @@ TEST_P(PeriodicWindow, PrevWithABadDueDayStaysOpenThenClosesWithOne) {
 TEST_P(PeriodicWindow, SwitchingCodesMovesTheCountBoxAndIrregularCountsOne) {
     frmPerTrans w;
     w.Load(Form(5, "Apr 16 24", "3"));
-    w.show();
+    hands::Show(&w);
     EXPECT_TRUE(w.txtHowOften[5]->isEnabled());
-    QTest::mouseClick(w.optHowOften[2], Qt::LeftButton);
+    ASSERT_TRUE(hands::ClickButton(&w, "Week(s):"));
     EXPECT_FALSE(w.txtHowOften[5]->isEnabled());
     EXPECT_TRUE(w.txtHowOften[2]->isEnabled());
-    qint16 code = 0, count = 0;
-    w.GetHowOften(code, count);
-    EXPECT_EQ(code, 2);
-    EXPECT_EQ(count, 1); // the design text of its own box
-    QTest::mouseClick(w.optHowOften[0], Qt::LeftButton);
+    EXPECT_EQ(w.txtHowOften[2]->text(), "1"); // the design text of its own box
+    PerTransForm weekly;
+    w.Store(weekly);
+    EXPECT_EQ(weekly.howOften, 2);
+    EXPECT_EQ(weekly.howOftenNo, 1);
+    ASSERT_TRUE(hands::ClickButton(&w, "Irregular"));
     // Only the option changed: no "Is this entry complete?".
-    QTest::mouseClick(w.cmdPerTrans[5], Qt::LeftButton);
+    ASSERT_TRUE(hands::ClickButton(&w, "OK"));
     EXPECT_EQ(w.Result(), 5);
     PerTransForm out;
     w.Store(out);
@@ -155,24 +160,88 @@ TEST_P(PeriodicWindow, WithoutTheChangeRightTheScheduleIsReadOnly) {
     SetCurUser("viewer", -1);
     frmPerTrans w;
     w.Load(Form(5, "Apr 16 24"));
-    w.show();
+    hands::Show(&w);
     EXPECT_FALSE(w.cmdPerTrans[5]->isEnabled());
     EXPECT_FALSE(w.txtDate->isEnabled());
     EXPECT_FALSE(w.optHowOften[1]->isEnabled());
-    EXPECT_FALSE(w.PerTransOK());
-    QTest::keyClick(w.cmdPerTrans[6], Qt::Key_Escape);
+    EXPECT_FALSE(hands::ClickButton(&w, "OK"));
+    // F3 (OK on its release) does nothing either.
+    w.cmdPerTrans[6]->setFocus();
+    QTest::keyPress(w.cmdPerTrans[6], Qt::Key_F3);
+    QTest::keyRelease(w.cmdPerTrans[6], Qt::Key_F3);
+    EXPECT_TRUE(w.isVisible());
+    hands::Press(&w, Qt::Key_Escape);
     EXPECT_EQ(w.Result(), 0);
     EXPECT_FALSE(w.isVisible());
 }
 
-TEST_P(PeriodicWindow, PageDownIsNextAfterTheChecks) {
-    frmPerTrans w;
-    w.Load(Form(3, "Apr 15 24"));
-    w.show();
-    QApplication::setActiveWindow(&w);
-    w.cmdPerTrans[5]->setFocus();
-    QTest::keyClick(w.cmdPerTrans[5], Qt::Key_PageDown);
-    EXPECT_EQ(w.Result(), 3);
+// The keys the window takes wherever the focus is, on a field and on a button: Page Up and
+// Page Down (Prev and Next, after the checks), Escape (a changed field first takes back its
+// text, then Cancel), a label's access key (its field) and a button's (the button).
+TEST_P(PeriodicWindow, KeysOnTheFieldsAndButtons) {
+    const struct Case {
+        const char* what;
+        const char* focus; // objectName of the widget clicked first
+        std::function<void(frmPerTrans&)> keys;
+        bool open;
+        int result;
+        const char* focusAfter; // objectName, or "" when not checked
+        const char* date;
+    } cases[] = {
+        {"Page Down on OK", "cmdPerTrans_5", [](frmPerTrans& w) { hands::Press(&w, Qt::Key_PageDown); },
+         false, 3, "", "Apr 15 24"},
+        {"Page Up in the date", "txtDate", [](frmPerTrans& w) { hands::Press(&w, Qt::Key_PageUp); }, false, 1,
+         "", "Apr 15 24"},
+        {"Escape on a button", "cmdPerTrans_10", [](frmPerTrans& w) { hands::Press(&w, Qt::Key_Escape); },
+         false, 0, "", "Apr 15 24"},
+        {"Escape in a changed field puts its text back", "txtDate",
+         [](frmPerTrans& w) {
+             hands::Type(&w, "May 1 24");
+             hands::Press(&w, Qt::Key_Escape);
+         },
+         true, 0, "txtDate", "Apr 15 24"},
+        {"and a second Escape cancels (the field was edited: the question, No)", "txtDate",
+         [this](frmPerTrans& w) {
+             hands::Type(&w, "May 1 24");
+             hands::Press(&w, Qt::Key_Escape);
+             prompter.Answer(vb::vbNo);
+             hands::Press(&w, Qt::Key_Escape);
+             EXPECT_EQ(prompter.LastBox().prompt, "Save changes before exiting?");
+         },
+         false, 0, "", "Apr 15 24"},
+        {"b on a button: Set Number", "cmdPerTrans_10", [](frmPerTrans& w) { hands::Type(&w, "b"); }, true, 0,
+         "txtSetNum", "Apr 15 24"},
+        {"t on a button: Next Due Date", "cmdPerTrans_10", [](frmPerTrans& w) { hands::Type(&w, "t"); }, true,
+         0, "txtDate", "Apr 15 24"},
+        {"n on a button: Next", "cmdPerTrans_10", [](frmPerTrans& w) { hands::Type(&w, "n"); }, false, 3, "",
+         "Apr 15 24"},
+        {"a letter of nothing", "cmdPerTrans_10", [](frmPerTrans& w) { hands::Type(&w, "q"); }, true, 0, "",
+         "Apr 15 24"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompter.Clear();
+        frmPerTrans w;
+        w.Load(Form(3, "Apr 15 24"));
+        hands::Show(&w);
+        auto* first = w.findChild<QWidget*>(c.focus);
+        ASSERT_NE(first, nullptr);
+        if (auto* field = qobject_cast<QLineEdit*>(first)) {
+            QTest::mouseClick(field, Qt::LeftButton);
+        } else {
+            first->setFocus(Qt::TabFocusReason);
+        }
+        QApplication::processEvents();
+        c.keys(w);
+        EXPECT_EQ(w.isVisible(), c.open);
+        EXPECT_EQ(w.Result(), c.result);
+        EXPECT_EQ(w.txtDate->text(), c.date);
+        if (*c.focusAfter) {
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), c.focusAfter);
+        }
+        EXPECT_EQ(prompter.PendingAnswers(), 0u);
+    }
 }
 
 MARAVEL_DB_ENGINES(PeriodicWindow);

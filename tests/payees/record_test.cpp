@@ -5,11 +5,13 @@
 #include "payees/payee_dialog_drivers.h"
 #include "payees/register_captions.h"
 
+#include "support/hands.h"
+
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -144,23 +146,27 @@ protected:
     // Types the texts into the edit box and presses O&K (or Cancel), once per showing.
     static void Answer(std::vector<std::pair<QString, QString>> texts, bool cancelLast) {
         auto shared = std::make_shared<std::vector<std::pair<QString, QString>>>(std::move(texts));
-        auto step = std::make_shared<std::function<void()>>();
-        *step = [shared, step, cancelLast] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == "frmEditBox" && w->isVisible()) {
-                    const auto t = shared->front();
-                    shared->erase(shared->begin());
-                    EXPECT_EQ(w->windowTitle(), "Use Set Number");
-                    w->findChild<QLineEdit*>("txtEditField_0")->setText(t.first);
-                    w->findChild<QLineEdit*>("txtEditField_1")->setText(t.second);
-                    const bool last = shared->empty();
-                    if (!last) QTimer::singleShot(0, *step);
-                    w->findChild<QPushButton*>(last && cancelLast ? "cmdEditBox_2" : "cmdEditBox_1")->click();
-                    return;
-                }
-            ADD_FAILURE() << "edit box not shown";
+        auto step = std::make_shared<std::function<void(QWidget*)>>();
+        *step = [shared, step, cancelLast](QWidget* w) {
+            const auto t = shared->front();
+            shared->erase(shared->begin());
+            EXPECT_EQ(w->windowTitle(), "Use Set Number");
+            auto* from = w->findChild<QLineEdit*>("txtEditField_0");
+            if (t.first.startsWith('-')) {
+                // No minus sign can be typed: it comes pasted over the selected text.
+                QApplication::clipboard()->setText(t.first);
+                hands::TypeIntoField(from, "");
+                QTest::keyClick(from, Qt::Key_V, Qt::ControlModifier);
+                QApplication::clipboard()->clear();
+            } else {
+                hands::TypeIntoField(from, t.first);
+            }
+            hands::TypeIntoField(w->findChild<QLineEdit*>("txtEditField_1"), t.second);
+            const bool last = shared->empty();
+            if (!last) hands::WhenShown("frmEditBox", *step);
+            EXPECT_TRUE(hands::ClickButton(w, last && cancelLast ? "cmdEditBox_2" : "cmdEditBox_1"));
         };
-        QTimer::singleShot(0, *step);
+        hands::WhenShown("frmEditBox", *step);
     }
     QTemporaryDir dir;
     testsupport::ScopedPrompter prompter;

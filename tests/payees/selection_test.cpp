@@ -3,11 +3,9 @@
 // range, and the payee-list state.
 #include "payee_test_support.h"
 #include "payees/pay_set_range.h"
+#include "support/hands.h"
 
-#include <QApplication>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -227,13 +225,10 @@ TEST_P(Selection, UseSetNumberFromTheListReFiltersTheRows) {
         return ++calls == 1 ? -1 : 2;
     });
     // The range dialog: From 5, To empty.
-    QTimer::singleShot(0, [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "frmEditBox" && w->isVisible()) {
-                w->findChild<QLineEdit*>("txtEditField_0")->setText("5");
-                w->findChild<QLineEdit*>("txtEditField_1")->setText("");
-                w->findChild<QPushButton*>("cmdEditBox_1")->click();
-            }
+    hands::WhenShown("frmEditBox", [](QWidget* w) {
+        hands::TypeIntoField(w->findChild<QLineEdit*>("txtEditField_0"), "5");
+        hands::TypeIntoField(w->findChild<QLineEdit*>("txtEditField_1"), "");
+        EXPECT_TRUE(hands::ClickButton(w, "cmdEditBox_1"));
     });
     qint32 position = 1;
     EXPECT_EQ(SelectPayeeList(position, 0, "", ""), 2);

@@ -9,11 +9,13 @@
 #include "platform/grid/grid_views.h"
 #include "shell/frmAlertB3.h"
 #include "shell/ini_settings.h"
+#include "support/hands.h"
 #include "users/user_profiles.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,12 +32,11 @@ using namespace mv;
 
 namespace {
 
+// Drives the next modal window once it is up; it must be of the type given.
 template <class Window> void WhenShown(std::function<void(Window*)> drive) {
-    QTimer::singleShot(0, [drive] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<QDialog*>(w); window && window->isVisible())
-                if (auto* typed = dynamic_cast<Window*>(window)) return drive(typed);
-        ADD_FAILURE() << "window not shown";
+    hands::WhenShown(QString(), [drive](QWidget* shown) {
+        if (auto* typed = dynamic_cast<Window*>(shown)) return drive(typed);
+        ADD_FAILURE() << "another window shown: " << shown->objectName().toStdString();
     });
 }
 
@@ -57,7 +58,7 @@ protected:
 };
 
 void Click(frmChgPayName* w, int i) {
-    w->cmdChgPayName[size_t(i)]->click();
+    EXPECT_TRUE(hands::ClickButton(w, QStringLiteral("cmdChgPayName_%1").arg(i)));
 }
 
 } // namespace
@@ -97,7 +98,7 @@ TEST_F(PayeeWindows, ChangeOrDeleteResultCodes) {
         {"kind only, O&K",
          0,
          [](frmChgPayName* w) {
-             w->optPayType[2]->click();
+             EXPECT_TRUE(hands::ClickButton(w, "optPayType_2"));
              Click(w, 8);
          },
          {},
@@ -112,7 +113,10 @@ TEST_F(PayeeWindows, ChangeOrDeleteResultCodes) {
         {"Automatic Entries", 0, [](frmChgPayName* w) { Click(w, 7); }, {}, 7, "Smith", "Rent", 1},
         {"Page Down",
          0,
-         [](frmChgPayName* w) { QTest::keyClick(w->txtPayName, Qt::Key_PageDown); },
+         [](frmChgPayName* w) {
+             QTest::mouseClick(w->txtPayName, Qt::LeftButton);
+             hands::Press(w, Qt::Key_PageDown);
+         },
          {},
          6,
          "Smith",
@@ -121,7 +125,7 @@ TEST_F(PayeeWindows, ChangeOrDeleteResultCodes) {
         {"Cancel keeps the texts",
          0,
          [](frmChgPayName* w) {
-             w->txtPayName->setText("X");
+             hands::TypeIntoField(w->txtPayName, "X");
              Click(w, 9);
          },
          {},
@@ -131,7 +135,10 @@ TEST_F(PayeeWindows, ChangeOrDeleteResultCodes) {
          1},
         {"Esc",
          0,
-         [](frmChgPayName* w) { QTest::keyClick(w->cmdChgPayName[8], Qt::Key_Escape); },
+         [](frmChgPayName* w) {
+             w->cmdChgPayName[8]->setFocus(Qt::TabFocusReason);
+             hands::Press(w, Qt::Key_Escape);
+         },
          {},
          0,
          "Smith",
@@ -142,7 +149,7 @@ TEST_F(PayeeWindows, ChangeOrDeleteResultCodes) {
         {"emptied name, O&K, Yes",
          0,
          [](frmChgPayName* w) {
-             w->txtPayName->clear();
+             hands::TypeIntoField(w->txtPayName, "");
              Click(w, 8);
          },
          {vb::vbYes},
@@ -153,7 +160,7 @@ TEST_F(PayeeWindows, ChangeOrDeleteResultCodes) {
         {"emptied name, F3, Yes",
          0,
          [](frmChgPayName* w) {
-             w->txtPayName->clear();
+             hands::TypeIntoField(w->txtPayName, "");
              QTest::keyPress(w->txtPayName, Qt::Key_F3);
              QTest::keyRelease(w->txtPayName, Qt::Key_F3);
          },
@@ -165,8 +172,8 @@ TEST_F(PayeeWindows, ChangeOrDeleteResultCodes) {
         {"a slash in the name gives the for text",
          0,
          [](frmChgPayName* w) {
-             w->txtPayName->setText("Jones/Home");
-             WhenShown<frmAlertB3>([](frmAlertB3* b) { b->cmdAlertB3[1]->click(); });
+             hands::TypeIntoField(w->txtPayName, "Jones/Home");
+             WhenShown<frmAlertB3>([](frmAlertB3* b) { EXPECT_TRUE(hands::ClickButton(b, "cmdAlertB3_1")); });
              Click(w, 8);
          },
          {},
@@ -177,7 +184,7 @@ TEST_F(PayeeWindows, ChangeOrDeleteResultCodes) {
         {"a leading slash is refused",
          0,
          [](frmChgPayName* w) {
-             w->txtPayName->setText("/Jones");
+             hands::TypeIntoField(w->txtPayName, "/Jones");
              Click(w, 8);
              EXPECT_TRUE(w->isVisible());
              Click(w, 9);
@@ -193,7 +200,7 @@ TEST_F(PayeeWindows, ChangeOrDeleteResultCodes) {
              EXPECT_FALSE(w->cmdChgPayName[1]->isVisible());
              EXPECT_FALSE(w->cmdChgPayName[6]->isVisible());
              EXPECT_EQ(w->windowTitle(), "New Payee/Payor");
-             w->txtPayName->setText("New Co");
+             hands::TypeIntoField(w->txtPayName, "New Co");
              Click(w, 8);
          },
          {},
@@ -204,8 +211,8 @@ TEST_F(PayeeWindows, ChangeOrDeleteResultCodes) {
         {"new payee, Page Down with Next hidden",
          2,
          [](frmChgPayName* w) {
-             w->txtPayName->setText("New Co");
-             QTest::keyClick(w->txtPayName, Qt::Key_PageDown);
+             hands::TypeIntoField(w->txtPayName, "New Co");
+             hands::Press(w, Qt::Key_PageDown);
          },
          {},
          6,
@@ -215,7 +222,7 @@ TEST_F(PayeeWindows, ChangeOrDeleteResultCodes) {
         {"new payee with the question",
          1,
          [](frmChgPayName* w) {
-             w->txtPayName->setText("New Co");
+             hands::TypeIntoField(w->txtPayName, "New Co");
              Click(w, 8);
          },
          {vb::vbYes},
@@ -260,72 +267,94 @@ PayListRequest ListRows() {
 TEST_F(PayeeWindows, ListSortsByNumberBothWaysKeepingTheSelectedRow) {
     frmPayList w;
     w.Fill(ListRows());
-    w.show();
+    hands::Show(&w);
     EXPECT_EQ(w.CurrentRow(), 2);
-    w.SortByMenu(1);
-    EXPECT_EQ(w.grid->TextMatrix(1, 1), "9"); // numeric: 9 before 10
-    EXPECT_EQ(w.grid->TextMatrix(3, 1), "100");
+    hands::ClickHeader(w.flexPayList, 1);
+    EXPECT_EQ(hands::CellShows(w.flexPayList, 0, 1), "9"); // numeric: 9 before 10
+    EXPECT_EQ(hands::CellShows(w.flexPayList, 2, 1), "100");
     EXPECT_EQ(w.CurrentNumberText(), "9"); // Baker still selected
-    w.SortByMenu(1);
-    EXPECT_EQ(w.grid->TextMatrix(1, 1), "100");
-    w.PrepareMenu();
+    hands::ClickHeader(w.flexPayList, 1);
+    EXPECT_EQ(hands::CellShows(w.flexPayList, 0, 1), "100");
+    // The menu opened from its button ticks the sorted column.
+    hands::ChooseInNextPopup("");
+    ASSERT_TRUE(hands::ClickButton(&w, "Menu"));
     EXPECT_TRUE(w.mnuSortCol[1]->isChecked());
-    w.SortByMenu(0);
-    w.PrepareMenu();
+    hands::ClickHeader(w.flexPayList, 0);
+    hands::ChooseInNextPopup("");
+    ASSERT_TRUE(hands::ClickButton(&w, "Menu"));
     EXPECT_FALSE(w.mnuSortCol[1]->isChecked());
-    EXPECT_EQ(w.grid->TextMatrix(1, 0), "Adams");
+    EXPECT_EQ(hands::CellShows(w.flexPayList, 0, 0), "Adams");
 }
 
 TEST_F(PayeeWindows, ListShowOnlyPayorsKeepsPayeePayors) {
     frmPayList w;
     w.Fill(ListRows());
-    w.ShowOnly(2);
-    EXPECT_EQ(w.grid->RowHeight(1), 0);
-    EXPECT_GT(w.grid->RowHeight(2), 0);
-    EXPECT_GT(w.grid->RowHeight(3), 0);
-    w.ShowOnly(0);
-    EXPECT_GT(w.grid->RowHeight(1), 0);
+    hands::Show(&w);
+    w.flexPayList->setFocus();
+    hands::Press(&w, Qt::Key_2, Qt::ControlModifier); // Show Only Payors
+    // The list shows the rows below its heading: Adams (a payee) is gone, Baker and Clark stay.
+    EXPECT_TRUE(w.flexPayList->isRowHidden(0) || w.flexPayList->rowHeight(0) == 0);
+    EXPECT_GT(w.flexPayList->rowHeight(1), 0);
+    EXPECT_GT(w.flexPayList->rowHeight(2), 0);
+    hands::Press(&w, Qt::Key_0, Qt::ControlModifier); // All Types
+    EXPECT_GT(w.flexPayList->rowHeight(0), 0);
 }
 
 TEST_F(PayeeWindows, ListAnswers) {
     // O&K on the start row.
-    WhenShown<frmPayList>([](frmPayList* w) { w->cmdListBox[1]->click(); });
+    WhenShown<frmPayList>([](frmPayList* w) { EXPECT_TRUE(hands::ClickButton(w, "OK")); });
     EXPECT_EQ(RunPayListWindow(ListRows()), 9);
     // A double click on a data row.
-    WhenShown<frmPayList>([](frmPayList* w) {
-        const QModelIndex cell = w->flexPayList->model()->index(2, 0);
-        w->flexPayList->setCurrentIndex(cell);
-        emit w->flexPayList->doubleClicked(cell);
-    });
+    WhenShown<frmPayList>([](frmPayList* w) { hands::DoubleClickCell(w->flexPayList, 2, 0); });
     EXPECT_EQ(RunPayListWindow(ListRows()), 100);
-    WhenShown<frmPayList>(
-        [](frmPayList* w) { QTest::keyClick(w->flexPayList, Qt::Key_U, Qt::ControlModifier); });
+    WhenShown<frmPayList>([](frmPayList* w) {
+        w->flexPayList->setFocus();
+        hands::Press(w, Qt::Key_U, Qt::ControlModifier);
+    });
     EXPECT_EQ(RunPayListWindow(ListRows()), -1);
-    WhenShown<frmPayList>([](frmPayList* w) { QTest::keyClick(w->flexPayList, Qt::Key_F5); });
+    WhenShown<frmPayList>([](frmPayList* w) {
+        w->flexPayList->setFocus();
+        hands::Press(w, Qt::Key_F5);
+    });
     EXPECT_EQ(RunPayListWindow(ListRows()), -3);
     WhenShown<frmPayList>([](frmPayList* w) { w->close(); });
     EXPECT_EQ(RunPayListWindow(ListRows()), 0);
-    WhenShown<frmPayList>([](frmPayList* w) { QTest::keyClick(w->flexPayList, Qt::Key_Escape); });
+    WhenShown<frmPayList>([](frmPayList* w) {
+        w->flexPayList->setFocus();
+        hands::Press(w, Qt::Key_Escape);
+    });
     EXPECT_EQ(RunPayListWindow(ListRows()), 0);
 }
 
 TEST_F(PayeeWindows, ListKeepsWidthsAndSortOrder) {
     WhenShown<frmPayList>([](frmPayList* w) {
-        w->HideColumn(2);
-        w->grid->SetColWidth(0, 4000);
-        w->SortByMenu(1);
-        w->SortByMenu(1); // number descending: saved as 4
-        w->cmdListBox[2]->click();
+        // The menu's Hide, Type; the name column's right edge dragged out to 266 pixels.
+        hands::ChooseInNextPopup("Hi&de|&Type");
+        EXPECT_TRUE(hands::ClickButton(w, "Menu"));
+        EXPECT_TRUE(w->flexPayList->isColumnHidden(2));
+        QHeaderView* header = w->flexPayList->horizontalHeader();
+        const int edge = header->sectionViewportPosition(0) + header->sectionSize(0) - 1;
+        const QPoint to(edge + 266 - header->sectionSize(0), header->height() / 2);
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, to.y()));
+        QTest::mouseMove(header->viewport(), to);
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, to);
+        EXPECT_EQ(header->sectionSize(0), 266);
+        hands::ClickHeader(w->flexPayList, 1);
+        hands::ClickHeader(w->flexPayList, 1); // number descending: saved as 4
+        EXPECT_TRUE(hands::ClickButton(w, "Cancel"));
     });
     RunPayListWindow(ListRows());
     EXPECT_EQ(ReadQMWinIni("Select Payee/Payor", "ColWidth3").trimmed(), "0");
+    EXPECT_EQ(ReadQMWinIni("Select Payee/Payor", "ColWidth1").trimmed(), "3990"); // 266 pixels
     EXPECT_EQ(ReadQMWinIni("Select Payee/Payor", "ColSort2").trimmed(), "4");
     WhenShown<frmPayList>([](frmPayList* w) {
         EXPECT_EQ(w->grid->ColWidth(2), 0);
-        EXPECT_EQ(w->grid->ColWidth(0), 4000);
+        EXPECT_EQ(w->grid->ColWidth(0), 3990);
+        EXPECT_EQ(w->flexPayList->columnWidth(0), 266);
+        EXPECT_TRUE(w->flexPayList->isColumnHidden(2));
         EXPECT_EQ(w->grid->TextMatrix(1, 1), "100"); // sorted at the first activation
         EXPECT_EQ(w->CurrentNumberText(), "9");      // the start row still selected
-        w->cmdListBox[1]->click();
+        EXPECT_TRUE(hands::ClickButton(w, "OK"));
     });
     EXPECT_EQ(RunPayListWindow(ListRows()), 9);
 }
@@ -341,10 +370,10 @@ TEST_P(PayBoxWindow, ModesDecideWhetherAnUnknownNameCloses) {
     WhenShown<frmPayBox>([](frmPayBox* w) {
         EXPECT_EQ(w->lblPayBox->text(), "Pa&yor:");
         EXPECT_EQ(w->lblPayFor->text(), "&From:");
-        w->cboPayBox->setEditText("Zed");
-        w->cmdPayBox[4]->click();
+        hands::TypeIntoField(w->cboPayBox, "Zed");
+        EXPECT_TRUE(hands::ClickButton(w, "cmdPayBox_4"));
         EXPECT_TRUE(w->isVisible());
-        w->cmdPayBox[5]->click();
+        EXPECT_TRUE(hands::ClickButton(w, "cmdPayBox_5"));
     });
     QString name, forText;
     qint32 position = 0;
@@ -353,8 +382,8 @@ TEST_P(PayBoxWindow, ModesDecideWhetherAnUnknownNameCloses) {
 
     // Mode -1: an unknown name closes with OK and the negated insertion position.
     WhenShown<frmPayBox>([](frmPayBox* w) {
-        w->cboPayBox->setEditText("Turner");
-        w->cmdPayBox[4]->click();
+        hands::TypeIntoField(w->cboPayBox, "Turner");
+        EXPECT_TRUE(hands::ClickButton(w, "cmdPayBox_4"));
     });
     position = -1;
     EXPECT_EQ(ShowPayBox(name, forText, 0, "Pick", 0, position), 1);
@@ -363,9 +392,9 @@ TEST_P(PayBoxWindow, ModesDecideWhetherAnUnknownNameCloses) {
 
     // A slash in the name gives the for text; a known payee comes back found.
     WhenShown<frmPayBox>([](frmPayBox* w) {
-        w->cboPayBox->setEditText("smith/re");
-        w->txtPayFor->setText("ignored");
-        w->cmdPayBox[4]->click();
+        hands::TypeIntoField(w->cboPayBox, "smith/re");
+        hands::TypeIntoField(w->txtPayFor, "ignored");
+        EXPECT_TRUE(hands::ClickButton(w, "cmdPayBox_4"));
     });
     position = -1;
     EXPECT_EQ(ShowPayBox(name, forText, 0, "Pick", 0, position), 1);
@@ -377,14 +406,15 @@ TEST_P(PayBoxWindow, NextAfterEditingShowsTheNearestPayee) {
     Store({{1, "Adams", ""}, {2, "Baker", ""}, {3, "Walker", ""}});
     WhenShown<frmPayBox>([](frmPayBox* w) {
         // No payee matches: stepping starts at the neighbour the search stopped at.
-        w->cboPayBox->setEditText("Bz");
-        w->cmdPayBox[3]->click();
+        hands::TypeIntoField(w->cboPayBox, "Bz");
+        EXPECT_TRUE(hands::ClickButton(w, "cmdPayBox_3"));
         EXPECT_EQ(w->cboPayBox->currentText(), "Walker");
-        w->cmdPayBox[3]->click();
+        EXPECT_TRUE(hands::ClickButton(w, "cmdPayBox_3"));
         EXPECT_EQ(w->cboPayBox->currentText(), "Adams"); // round to the first
-        QTest::keyClick(w->cboPayBox->lineEdit(), Qt::Key_PageDown);
+        QTest::mouseClick(w->cboPayBox->lineEdit(), Qt::LeftButton);
+        hands::Press(w, Qt::Key_PageDown);
         EXPECT_EQ(w->cboPayBox->currentText(), "Baker");
-        w->cmdPayBox[5]->click();
+        EXPECT_TRUE(hands::ClickButton(w, "cmdPayBox_5"));
     });
     QString name, forText;
     qint32 position = 0;
@@ -452,7 +482,7 @@ TEST_F(PayeeWindowRights, WithoutTheNameRightsTheChangeWindowOnlyShows) {
         EXPECT_TRUE(w->cmdChgPayName[7]->isEnabled());
         EXPECT_FALSE(w->txtPayName->isEnabled());
         EXPECT_FALSE(w->fraType->isEnabled());
-        w->cmdChgPayName[9]->click();
+        Click(w, 9);
     });
     QString name = "Smith", forText = "Rent", caption;
     qint16 kind = 1, result = -1;
