@@ -328,8 +328,12 @@ void frmMVTrn::FindInActiveGrid(bool next, vb::SpreadGrid& grid) {
     FindStartRow = foundRow + 1;
     MarkGridCell(grid, col, row, false);
     GotoMarkedCell(grid, foundCol, foundRow);
-    // The boxes and the pane belong to the review grid's rows.
-    if (&grid == &ReviewGrid()) SelectReviewRow(foundRow);
+    // The boxes and the pane belong to the review grid's rows. Placing the boxes took the
+    // focus from the box the found cell handed it to.
+    if (&grid == &ReviewGrid()) {
+        SelectReviewRow(foundRow);
+        FocusComboForColumn(foundCol, foundRow);
+    }
 }
 
 void frmMVTrn::FindNextUnresolvedCommand() {
@@ -339,6 +343,8 @@ void frmMVTrn::FindNextUnresolvedCommand() {
     FindNextUnresolved();
     GotoMarkedCell(g, g.ActiveCol(), g.ActiveRow());
     SelectReviewRow(g.ActiveRow());
+    // Placing the boxes over the row took the focus from the box the cell handed it to.
+    FocusComboForColumn(g.ActiveCol(), g.ActiveRow());
 }
 
 bool frmMVTrn::FindNextUnresolved() {

@@ -606,6 +606,9 @@ bool frmMVTrn::ComboKeyDown(QComboBox* box, int key, int shift) {
         if (target <= 0) target = 1;
         GotoMarkedCell(g, col, target);
         SelectReviewRow(target);
+        // Placing the box over the target row hides it a moment, which passes the focus on
+        // to the next control: the keys come back to the box.
+        FocusComboForColumn(col, target);
         return true;
     }
     case 34: { // PgDn
@@ -613,6 +616,9 @@ bool frmMVTrn::ComboKeyDown(QComboBox* box, int key, int shift) {
         const int target = std::min(row + 20, g.DataRowCnt());
         GotoMarkedCell(g, col, target);
         SelectReviewRow(target);
+        // Placing the box over the target row hides it a moment, which passes the focus on
+        // to the next control: the keys come back to the box.
+        FocusComboForColumn(col, target);
         return true;
     }
     case 113: // F2

@@ -80,7 +80,10 @@ protected:
             SetBrokerAcctNo("A1");
         };
         w.mnuFileOpen->setEnabled(true); // no file window here to enable it
-        w.mnuViewTransSummaryAfterLoad->setChecked(false);
+        if (w.mnuViewTransSummaryAfterLoad->isChecked()) {
+            ASSERT_TRUE(hands::ClickMenu(&w, "View|Transactions Summary After Load"));
+        }
+        ASSERT_FALSE(w.mnuViewTransSummaryAfterLoad->isChecked());
         ASSERT_TRUE(hands::ClickMenu(&w, "File|Open Maravel File..."));
         ASSERT_EQ(ReviewGrid().DataRowCnt(), 3);
     }

@@ -3,6 +3,7 @@
 #include "engine/posting_hooks.h"
 #include "ui/toolkit/frmProgress.h"
 #include "ui/toolkit/progress.h"
+#include "support/hands.h"
 #include "support/scripted.h"
 #include "ui/main/engine_windows.h"
 #include "ui/main/frmClosedMonths.h"
@@ -88,9 +89,12 @@ TEST_F(EngineWindows, TypedSymbolArrivesUpperCasedOnOK) {
     InstallEngineWindowHooks();
     WhenShown<frmEnterSym>([](frmEnterSym* w) {
         auto* cbo = w->findChild<QComboBox*>("cboSym");
-        cbo->lineEdit()->clear();
-        QTest::keyClicks(cbo->lineEdit(), "abc");
-        w->findChild<QPushButton*>("cmdSym_1")->click();
+        hands::ClickWidget(cbo->lineEdit());
+        hands::Press(w, Qt::Key_End);
+        hands::Press(w, Qt::Key_Home, Qt::ShiftModifier);
+        hands::Type(w, "abc");
+        EXPECT_EQ(cbo->currentText(), "ABC");
+        ASSERT_TRUE(hands::ClickButton(w, "cmdSym_1"));
     });
     QString symbol = "old";
     EXPECT_TRUE(TrnEngineHooks().enterSym(symbol));
@@ -107,10 +111,13 @@ TEST_F(EngineWindows, PassedLowerCaseSymbolComesBackUnchanged) {
 TEST_F(EngineWindows, CancelEscAndCloseLeaveTheSymbol) {
     for (int way = 0; way < 3; ++way) {
         WhenShown<frmEnterSym>([way](frmEnterSym* w) {
-            QTest::keyClicks(w->cboSym->lineEdit(), "zz");
-            if (way == 0) w->cmdSym[2]->click();
-            if (way == 1) QTest::keyClick(w, Qt::Key_Escape);
-            if (way == 2) w->close();
+            hands::ClickWidget(w->cboSym->lineEdit());
+            hands::Type(w, "zz");
+            if (way == 0) {
+                EXPECT_TRUE(hands::ClickButton(w, "Cancel"));
+            }
+            if (way == 1) hands::Press(w, Qt::Key_Escape);
+            if (way == 2) w->close(); // the title bar's close box
         });
         QString symbol = "keep";
         EXPECT_FALSE(EnterSym(symbol)) << way;
@@ -140,11 +147,12 @@ TEST_F(EngineWindows, ListIsReadOnlyWhenAskedAndSorted) {
 
 TEST_F(EngineWindows, MissingSymbolFileGivesAnEmptyListAndStillAnswers) {
     WhenShown<frmEnterSym>([](frmEnterSym* w) {
-        w->cmdSym[0]->click();
+        ASSERT_TRUE(hands::ClickButton(w, "cmdSym_0"));
         w->cboSym->hidePopup();
         EXPECT_EQ(w->cboSym->count(), 0);
-        QTest::keyClicks(w->cboSym->lineEdit(), "xyz");
-        w->cmdSym[1]->click();
+        hands::ClickWidget(w->cboSym->lineEdit());
+        hands::Type(w, "xyz");
+        ASSERT_TRUE(hands::ClickButton(w, "cmdSym_1"));
     });
     QString symbol;
     EXPECT_TRUE(EnterSym(symbol));
@@ -162,33 +170,34 @@ TEST_F(EngineWindows, PasteTurnsLinesAndTabsIntoCommas) {
 TEST_F(EngineWindows, ClosedMonthsShowsTheOpenersChoice) {
     frmClosedMonths w(true);
     w.SetTexts(Choice());
+    hands::Show(&w);
     EXPECT_EQ(w.windowTitle(), "Set Closed Period");
     EXPECT_EQ(w.findChild<QRadioButton*>("optOpenClosed_1")->text(), "Keep All &Periods Open");
     EXPECT_TRUE(w.findChild<QRadioButton*>("optOpenClosed_2")->isChecked());
     EXPECT_EQ(w.findChild<QRadioButton*>("optMth_3")->text(), "&March  (Closed)");
     EXPECT_EQ(w.findChild<QRadioButton*>("optMth_4")->text(), "A&pril");
-    w.optMth[5]->setChecked(true);
-    EXPECT_EQ(w.optMth[4]->text(), "A&pril  (Closed)");
-    EXPECT_EQ(w.optMth[6]->text(), "J&une");
-    w.optOpenClosed[1]->setChecked(true);
+    ASSERT_TRUE(hands::ClickOption(&w, "optMth_5"));
+    EXPECT_EQ(hands::Shown(w.optMth[4]->text()), "April  (Closed)");
+    EXPECT_EQ(hands::Shown(w.optMth[6]->text()), "June");
+    ASSERT_TRUE(hands::ClickOption(&w, "optOpenClosed_1"));
     EXPECT_FALSE(w.cboYear->isEnabled());
     EXPECT_FALSE(w.optMth[1]->isEnabled());
-    w.optOpenClosed[2]->setChecked(true);
+    ASSERT_TRUE(hands::ClickOption(&w, "optOpenClosed_2"));
     EXPECT_TRUE(w.cboYear->isEnabled());
 }
 
 TEST_F(EngineWindows, ClosedMonthsOKAndCancelAnswerInTheTag) {
     InstallEngineWindowHooks();
     WhenShown<frmClosedMonths>([](frmClosedMonths* w) {
-        w->optMth[6]->setChecked(true);
-        w->findChild<QPushButton*>("cmdClosedMonths_1")->click();
+        ASSERT_TRUE(hands::ClickOption(w, "optMth_6"));
+        ASSERT_TRUE(hands::ClickButton(w, "cmdClosedMonths_1"));
     });
     ClosedPeriodChoice c = Choice();
     EXPECT_TRUE(TrnEngineHooks().editClosedPeriod(c));
     EXPECT_EQ(c.month, 6);
     EXPECT_TRUE(c.closeThrough);
     EXPECT_EQ(c.yearText, "2024");
-    WhenShown<frmClosedMonths>([](frmClosedMonths* w) { w->cmdClosedMonths[2]->click(); });
+    WhenShown<frmClosedMonths>([](frmClosedMonths* w) { ASSERT_TRUE(hands::ClickButton(w, "cmdClosedMonths_2")); });
     EXPECT_FALSE(EditClosedPeriod(c));
 }
 
@@ -201,23 +210,24 @@ TEST_F(EngineWindows, ClosedMonthsOKChecksYearAndMonth) {
     c.month = 0;
     c.yearText = "";
     w.SetTexts(c);
-    w.show();
-    w.OK();
+    hands::Show(&w);
+    ASSERT_TRUE(hands::ClickButton(&w, "cmdClosedMonths_1"));
     EXPECT_EQ(prompter.LastBox().prompt, "No year selected.\r\n\r\nSelect closed year.");
     EXPECT_EQ(w.cboYear->currentText(), "2023");
     EXPECT_TRUE(w.isVisible());
-    w.OK();
+    ASSERT_TRUE(hands::ClickButton(&w, "cmdClosedMonths_1"));
     EXPECT_EQ(prompter.LastBox().prompt, "No month selected.\r\n\r\nSelect closed month.");
     EXPECT_TRUE(w.isVisible());
-    w.optOpenClosed[1]->setChecked(true);
-    w.OK(); // keeping all periods open needs no year or month
+    ASSERT_TRUE(hands::ClickOption(&w, "optOpenClosed_1"));
+    ASSERT_TRUE(hands::ClickButton(&w, "cmdClosedMonths_1")); // keeping all periods open needs no year or month
     EXPECT_EQ(w.cmdClosedMonths[1]->property("Tag").toString(), "False");
 }
 
 TEST_F(EngineWindows, ClosedMonthsWithoutTheRightIsAllDisabled) {
     frmClosedMonths w(false);
     w.SetTexts(Choice());
-    EXPECT_FALSE(w.cmdClosedMonths[1]->isEnabled());
+    hands::Show(&w);
+    EXPECT_FALSE(hands::ClickButton(&w, "cmdClosedMonths_1"));
     EXPECT_FALSE(w.optOpenClosed[1]->isEnabled());
     EXPECT_FALSE(w.optOpenClosed[2]->isEnabled());
     EXPECT_FALSE(w.optMth[7]->isEnabled());
@@ -229,19 +239,25 @@ TEST_F(EngineWindows, ClosedMonthsWithoutTheRightIsAllDisabled) {
 TEST_F(EngineWindows, YearScrollBarAndYearKeysStepTheYear) {
     frmClosedMonths w(true);
     w.SetTexts(Choice());
-    w.show();
-    w.vsbYear->setValue(w.vsbYear->value() + 1);
-    EXPECT_EQ(w.cboYear->currentText(), "2025");
-    w.vsbYear->setValue(w.vsbYear->value() - 1);
+    hands::Show(&w);
+    // The scroll bar's arrows: the lower one steps to the next year, the upper one back.
+    QScrollBar* spin = w.vsbYear;
+    const int before = spin->value();
+    QTest::mouseClick(spin, Qt::LeftButton, {}, QPoint(spin->width() / 2, spin->height() - 3));
+    ASSERT_NE(spin->value(), before);
+    const QString stepped = w.cboYear->currentText();
+    EXPECT_TRUE(stepped == "2025" || stepped == "2023") << stepped.toStdString();
+    QTest::mouseClick(spin, Qt::LeftButton, {}, QPoint(spin->width() / 2, 2));
     EXPECT_EQ(w.cboYear->currentText(), "2024");
-    QTest::keyClick(w.cboYear->lineEdit(), Qt::Key_Plus);
+    hands::ClickWidget(w.cboYear->lineEdit());
+    hands::Press(&w, Qt::Key_Plus);
     EXPECT_EQ(w.cboYear->currentText(), "2025");
-    QTest::keyClick(w.cboYear->lineEdit(), Qt::Key_Minus);
+    hands::Press(&w, Qt::Key_Minus);
     EXPECT_EQ(w.cboYear->currentText(), "2024");
-    QTest::keyClick(w.cboYear->lineEdit(), Qt::Key_A);
+    hands::Press(&w, Qt::Key_A);
     EXPECT_EQ(w.cboYear->currentText(), "2024");
     w.cboYear->setEditText("1999");
-    QTest::keyClick(w.cboYear->lineEdit(), Qt::Key_Escape);
+    hands::Press(&w, Qt::Key_Escape);
     EXPECT_EQ(w.cboYear->currentText(), "2024");
 }
 

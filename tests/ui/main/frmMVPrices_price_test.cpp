@@ -11,6 +11,7 @@
 #include "prices/price_update.h"
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
+#include "support/hands.h"
 #include "support/scripted.h"
 #include "ui/toolkit/dialog_driver.h"
 #include "ui/toolkit/frmEditBox.h"
@@ -79,8 +80,7 @@ protected:
     frmMVPrices* Open() {
         delete window;
         window = new frmMVPrices(nullptr, kPriceProgramCode);
-        window->show();
-        QApplication::setActiveWindow(window);
+        hands::Show(window);
         return window;
     }
 
@@ -102,14 +102,14 @@ TEST_F(PriceWindow, FirstStartShowsThePriceModeOfTheWindow) {
     EXPECT_FALSE(w->isModal());
     EXPECT_EQ(w->PriceWord, "Price");
     EXPECT_EQ(w->windowTitle(), "Select Maravel File");
-    EXPECT_EQ(w->lblBroker->text(), "Charles Schwab - Institutional"); // "CS" when none is stored
-    EXPECT_EQ(w->lblMVPrices[0]->text(), "Valuation &Date");
-    EXPECT_EQ(w->cmdMVPrices[5]->text(), "&Change Broker...");
-    EXPECT_EQ(w->cmdMVPrices[6]->text(), "Broker &Web site...");
-    EXPECT_EQ(w->cmdMVPrices[1]->text(), "&Yesterday (Mar 17 26)");
-    EXPECT_EQ(w->mnuFileLoad->text(), "&Load Prices");
-    EXPECT_EQ(w->mnuFileOpen->text(), "&Open Price File...");
-    EXPECT_EQ(w->mnuHelpAbout->text(), "&About Maravel Prices...");
+    EXPECT_EQ(hands::LabelShows(w->lblBroker), "Charles Schwab - Institutional"); // "CS" when none is stored
+    EXPECT_EQ(hands::LabelShows(w->lblMVPrices[0]), "Valuation Date");
+    EXPECT_EQ(hands::Shown(w->cmdMVPrices[5]->text()), "Change Broker...");
+    EXPECT_EQ(hands::Shown(w->cmdMVPrices[6]->text()), "Broker Web site...");
+    EXPECT_EQ(hands::Shown(w->cmdMVPrices[1]->text()), "Yesterday (Mar 17 26)");
+    EXPECT_EQ(hands::MenuAction(w, "File|Load Prices"), w->mnuFileLoad);
+    EXPECT_EQ(hands::MenuAction(w, "File|Open Price File..."), w->mnuFileOpen);
+    EXPECT_EQ(hands::MenuAction(w, "Help|About Maravel Prices..."), w->mnuHelpAbout);
     EXPECT_EQ(w->tbrToolbar->ButtonByKey("Lo&ad")->toolTipText, "Load Prices (Ctrl + A)");
     // Hidden: "Thru:", the second date, the second file label, Signon, unposted files, Tools.
     EXPECT_FALSE(w->lblMVPrices[3]->isVisible());
@@ -123,15 +123,18 @@ TEST_F(PriceWindow, FirstStartShowsThePriceModeOfTheWindow) {
     EXPECT_FALSE(w->mnuFileSignon->isEnabled());
     EXPECT_FALSE(w->mnuFileOpenUnposted->isVisible());
     EXPECT_FALSE(w->mnuTools->menuAction()->isVisible());
+    EXPECT_FALSE(hands::ClickMenu(w, "File|Signon"));
+    EXPECT_FALSE(hands::ClickMenu(w, "File|Open Unposted File..."));
+    EXPECT_FALSE(hands::ClickMenu(w, "Tools"));
     EXPECT_TRUE(w->mnuMultiSelect->isVisible());
     EXPECT_FALSE(w->mnuMultiSelect->isChecked());
     EXPECT_TRUE(w->mnuSoftwareUpdateReminder->isChecked());
     EXPECT_EQ(reminders, 1); // the reminder is on when nothing is stored
     EXPECT_TRUE(w->sbrStatusBar->isVisible());
     EXPECT_EQ(w->txtMVPrices[0]->text(), "");
-    EXPECT_FALSE(w->cmdMVPrices[4]->isEnabled());
+    EXPECT_FALSE(hands::ClickButton(w, "cmdMVPrices_4"));
     // Escape never ends the price program.
-    QTest::keyClick(w, Qt::Key_Escape);
+    hands::Press(w, Qt::Key_Escape);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(ended, 0);
     EXPECT_TRUE(prompter.Boxes().empty());
@@ -159,7 +162,7 @@ TEST_F(PriceWindow, EachFirmLooksForItsDatedPriceFile) {
         EXPECT_EQ(w->SelectedBrokerId(), c.firm);
         // A day below 10 shows a blank in place of its leading zero.
         EXPECT_EQ(w->txtMVPrices[0]->text(), "Mar  5 26") << c.firm;
-        EXPECT_EQ(w->lblFileName[0]->text(), downloads + "/" + c.name) << c.firm << c.storedExt;
+        EXPECT_EQ(hands::LabelShows(w->lblFileName[0]), downloads + "/" + c.name) << c.firm << c.storedExt;
     }
     EXPECT_EQ(reminders, 0);
     EXPECT_TRUE(prompter.Boxes().empty());
@@ -173,9 +176,8 @@ TEST_F(PriceWindow, LoadConvertsTheShownFileStoresTheDateAndEndsTheProgram) {
     WriteQMWinIni("Maravel Prices", "PathCS", downloads);
     SetEvaluationDate("031726");
     frmMVPrices* w = Open();
-    ASSERT_EQ(w->lblFileName[0]->text(), downloads + "/CS031726.pri");
-    ASSERT_TRUE(w->cmdMVPrices[4]->isEnabled());
-    QTest::mouseClick(w->cmdMVPrices[4], Qt::LeftButton);
+    ASSERT_EQ(hands::LabelShows(w->lblFileName[0]), downloads + "/CS031726.pri");
+    ASSERT_TRUE(hands::ClickButton(w, "cmdMVPrices_4"));
     // A single load starts a new price import file.
     EXPECT_EQ(PriceFile(), "\"ACME\", 42.17 ,260317, 6 ,\"ACME CORP\"\r\n"
                            "\"GLBX\", 118.5 ,260317, 6 ,\"GLOBEX INDEX FUND\"\r\n");
@@ -201,28 +203,28 @@ TEST_F(PriceWindow, TheFirmAndDateOfTheFirstRunFillTheFileLineAtTheNextStart) {
     // The first run: no date stored; the user changes the firm, types the date and loads.
     frmMVPrices* w = Open();
     EXPECT_EQ(w->txtMVPrices[0]->text(), "");
-    EXPECT_EQ(w->lblFileName[0]->text(), "");
+    EXPECT_EQ(hands::LabelShows(w->lblFileName[0]), "");
     dialogtest::Driver<frmListbox> list;
     list.Then([](frmListbox* l) {
         const auto found = l->lstListBox->findItems("ByAllAccounts - Custodial Integrator", Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1);
-        l->lstListBox->setCurrentItem(found[0]);
-        QTest::keyClick(l->lstListBox, Qt::Key_Return);
+        hands::ClickCell(l->lstListBox, l->lstListBox->row(found[0]), 0);
+        hands::Press(l, Qt::Key_Return);
     });
-    QTest::mouseClick(w->cmdMVPrices[5], Qt::LeftButton);
+    ASSERT_TRUE(hands::ClickButton(w, "Change Broker..."));
     ASSERT_EQ(list.Shown(), 1);
-    w->txtMVPrices[0]->setFocus();
-    QTest::keyClicks(w->txtMVPrices[0], "Mar 17 26");
-    ASSERT_EQ(w->lblFileName[0]->text(), downloads + "/BAAPRI_20260317.csv");
-    QTest::mouseClick(w->cmdMVPrices[4], Qt::LeftButton);
+    hands::ClickWidget(w->txtMVPrices[0]);
+    hands::Type(w, "Mar 17 26");
+    ASSERT_EQ(hands::LabelShows(w->lblFileName[0]), downloads + "/BAAPRI_20260317.csv");
+    ASSERT_TRUE(hands::ClickButton(w, "cmdMVPrices_4"));
     EXPECT_EQ(ended, 1);
     // The next start: firm, date and file are on the window at once, Load ready.
     w = Open();
     EXPECT_EQ(w->SelectedBrokerId(), "BAA");
     EXPECT_EQ(w->txtMVPrices[0]->text(), "Mar 17 26");
-    EXPECT_EQ(w->lblFileName[0]->text(), downloads + "/BAAPRI_20260317.csv");
+    EXPECT_EQ(hands::LabelShows(w->lblFileName[0]), downloads + "/BAAPRI_20260317.csv");
     EXPECT_TRUE(w->cmdMVPrices[4]->isEnabled());
-    EXPECT_EQ(w->sbrPanel1->text(), "");
+    EXPECT_EQ(hands::LabelShows(w->sbrPanel1), "");
     EXPECT_TRUE(prompter.Boxes().empty());
 }
 
@@ -239,7 +241,7 @@ TEST_F(PriceWindow, AMultipleSelectionGoesIntoOnePriceFileEachWithItsOwnDate) {
     frmMVPrices* w = Open();
     EXPECT_TRUE(w->mnuMultiSelect->isChecked());
     chooser.OpenFiles({downloads + "/CS031626.pri", downloads + "/CS031726.pri"});
-    w->mnuFileOpen->trigger();
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Open Price File..."));
     ASSERT_EQ(chooser.Records().size(), 1u);
     const desk::FileDialogRequest& request = chooser.Records()[0].file;
     EXPECT_EQ(request.title, "Open Charles Schwab - Institutional Price File");
@@ -266,7 +268,7 @@ TEST_F(PriceWindow, AMissingFirstFileNeverMakesTheNextOneAppendToAnEarlierRun) {
     frmMVPrices* w = Open();
     w->lblFileName[0]->setText(downloads + "; CS031626.pri; CS031726.pri");
     prompter.Answer(vb::vbNo); // no browsing for the missing file
-    QTest::mouseClick(w->cmdMVPrices[4], Qt::LeftButton);
+    ASSERT_TRUE(hands::ClickButton(w, "cmdMVPrices_4"));
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_EQ(prompter.Boxes()[0].prompt, "Did not find Broker price file: \r\n" + downloads +
                                               "/CS031626.pri\r\n\r\nBrowse to find file?");
@@ -291,11 +293,11 @@ TEST_F(PriceWindow, ACancelledDatePromptKeepsTheWindowAndTheStoredDate) {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* box = dynamic_cast<frmEditBox*>(top); box && box->isVisible()) {
                 ++prompts;
-                box->cmdEditBox[2]->click();
+                hands::ClickButton(box, "cmdEditBox_2");
             }
     });
     cancel.start();
-    w->mnuFileLoad->trigger();
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Load Prices"));
     cancel.stop();
     EXPECT_EQ(prompts, 1);
     EXPECT_TRUE(w->isVisible());
@@ -315,10 +317,10 @@ TEST_F(PriceWindow, ANonemptyFileThatGivesNoPriceLeavesTheWindowOpenWithTheError
     SetEvaluationDate("031726");
     frmMVPrices* w = Open();
     prompter.Answer(vb::vbOK);
-    QTest::mouseClick(w->cmdMVPrices[4], Qt::LeftButton);
+    ASSERT_TRUE(hands::ClickButton(w, "cmdMVPrices_4"));
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(ended, 0);
-    EXPECT_EQ(w->sbrPanel1->text(), "Errors in updating price file");
+    EXPECT_EQ(hands::LabelShows(w->sbrPanel1), "Errors in updating price file");
     // The user is told that nothing was written, not left to guess from the status bar.
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_TRUE(prompter.Boxes()[0].prompt.startsWith("No prices were written from file:"));
@@ -330,8 +332,8 @@ TEST_F(PriceWindow, ClosingWithoutLoadSavesTheSettingsAndEndsTheProgram) {
     WriteQMWinIni("Maravel Prices", "StatusBar", "0");
     frmMVPrices* w = Open();
     EXPECT_FALSE(w->sbrStatusBar->isVisible());
-    w->mnuMultiSelect->trigger();
-    w->mnuFileClose->trigger();
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Allow Open for Multiple Files"));
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Close"));
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "MultiSelect"), "1");
@@ -348,12 +350,12 @@ TEST_F(PriceWindow, TheReminderItemIsSavedAtOnceAndSoftwareUpdateKeepsTheWindow)
     testsupport::ScopedPrompter prompter;
     frmMVPrices* w = Open();
     ASSERT_TRUE(w->mnuSoftwareUpdateReminder->isChecked());
-    w->mnuSoftwareUpdateReminder->trigger();
+    ASSERT_TRUE(hands::ClickMenu(w, "Options|Software Update Reminder"));
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "SoftwareUpdateReminder"), "0");
-    w->mnuSoftwareUpdateReminder->trigger();
+    ASSERT_TRUE(hands::ClickMenu(w, "Options|Software Update Reminder"));
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "SoftwareUpdateReminder"), "1");
     EXPECT_EQ(ReadQMWinIni("Maravel", "SoftwareUpdateReminder"), "");
-    w->mnuHelpUpdateSoftware->trigger();
+    ASSERT_TRUE(hands::ClickMenu(w, "Help|Software Update..."));
     EXPECT_EQ(updates, 1);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(ended, 0);
@@ -368,7 +370,7 @@ TEST_F(PriceWindow, AFileChosenForABlankDateIsLoadedOnce) {
     frmMVPrices* w = Open();
     chooser.OpenFile(downloads + "/CS031926.pri"); // gone by the time it is loaded
     prompter.Answer(vb::vbNo);
-    w->mnuFileLoad->trigger();
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Load Prices"));
     EXPECT_EQ(chooser.Records().size(), 1u);
     EXPECT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_EQ(w->txtMVPrices[0]->text(), "Mar 19 26");
@@ -388,13 +390,13 @@ TEST_F(PriceWindow, TheLoadEndsWithTheStoredDateItsFileAndTheSpinBaseline) {
     EXPECT_FALSE(w->mnuSoftwareUpdateReminder->isChecked());
     EXPECT_EQ(reminders, 0) << "no reminder while its item is unchecked";
     EXPECT_EQ(w->txtMVPrices[0]->text(), "Mar 12 26");
-    EXPECT_EQ(w->lblFileName[0]->text(), downloads + "/CS031226.pri");
-    EXPECT_EQ(w->cmdMVPrices[1]->text(), "&Yesterday (Mar 17 26)");
+    EXPECT_EQ(hands::LabelShows(w->lblFileName[0]), downloads + "/CS031226.pri");
+    EXPECT_EQ(hands::Shown(w->cmdMVPrices[1]->text()), "Yesterday (Mar 17 26)");
     // The spin button's upper arrow: the next day, and its file.
     QScrollBar* spin = w->vsbDate[0];
     QTest::mouseClick(spin, Qt::LeftButton, {}, QPoint(spin->width() / 2, 2));
     EXPECT_EQ(w->txtMVPrices[0]->text(), "Mar 13 26");
-    EXPECT_EQ(w->lblFileName[0]->text(), downloads + "/CS031326.pri");
+    EXPECT_EQ(hands::LabelShows(w->lblFileName[0]), downloads + "/CS031326.pri");
     QTest::mouseClick(spin, Qt::LeftButton, {}, QPoint(spin->width() / 2, spin->height() - 3));
     EXPECT_EQ(w->txtMVPrices[0]->text(), "Mar 12 26");
     EXPECT_TRUE(prompter.Boxes().empty());

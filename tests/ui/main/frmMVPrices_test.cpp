@@ -35,6 +35,14 @@ using namespace mv;
 
 namespace {
 
+// Picks the item shown with this text in the list window by a click, then Enter.
+void PickInList(frmListbox* l, const QString& text) {
+    const auto found = l->lstListBox->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << text.toStdString();
+    hands::ClickCell(l->lstListBox, l->lstListBox->row(found[0]), 0);
+    hands::Press(l, Qt::Key_Return);
+}
+
 class FileWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -93,14 +101,14 @@ TEST_F(FileWindow, LoadsTheStoredFirmAndDateAndHandsTheDatedFileToTheEngine) {
     ClearTrnFileName();
     Run([&](frmMVPrices* w) {
         EXPECT_EQ(w->windowTitle(), "Select Maravel File");
-        EXPECT_EQ(w->lblBroker->text(), "(any other OFX/QFX broker)");
-        EXPECT_EQ(w->cmdMVPrices[5]->text(), "&Change Broker...");
-        EXPECT_EQ(w->cmdMVPrices[6]->text(), "Broker &Web site...");
-        EXPECT_EQ(w->lblMVPrices[0]->text(), "Transaction &Date");
-        EXPECT_EQ(w->mnuFileLoad->text(), "&Load Transactions");
-        EXPECT_EQ(w->mnuFileOpen->text(), "&Open Transaction File...");
+        EXPECT_EQ(hands::LabelShows(w->lblBroker), "(any other OFX/QFX broker)");
+        EXPECT_EQ(hands::Shown(w->cmdMVPrices[5]->text()), "Change Broker...");
+        EXPECT_EQ(hands::Shown(w->cmdMVPrices[6]->text()), "Broker Web site...");
+        EXPECT_EQ(hands::LabelShows(w->lblMVPrices[0]), "Transaction Date");
+        EXPECT_EQ(hands::MenuAction(w, "File|Load Transactions"), w->mnuFileLoad);
+        EXPECT_EQ(hands::MenuAction(w, "File|Open Transaction File..."), w->mnuFileOpen);
         EXPECT_EQ(w->txtMVPrices[0]->text(), "Mar 15 26");
-        EXPECT_EQ(w->lblFileName[0]->text(), downloads + "/fx031526.ofx");
+        EXPECT_EQ(hands::LabelShows(w->lblFileName[0]), downloads + "/fx031526.ofx");
         EXPECT_FALSE(w->lblMVPrices[3]->isVisible()); // no "Thru:" without a second date
         EXPECT_FALSE(w->cmdMVPrices[3]->isEnabled()); // the generic OFX entry has no host
         EXPECT_EQ(w->tbrToolbar->Layout(), QStringList({"Open", "Lo&ad", "Ca&lendar", "Help", "Close"}));
@@ -110,16 +118,21 @@ TEST_F(FileWindow, LoadsTheStoredFirmAndDateAndHandsTheDatedFileToTheEngine) {
         EXPECT_FALSE(w->mnuViewBrokerFile->isVisible());
         // An emptied date box disables Load; the file line is empty (no name pattern with
         // blanks) and the status bar says what is missing, until a date is typed again.
-        w->txtMVPrices[0]->setFocus();
-        w->txtMVPrices[0]->selectAll();
-        QTest::keyClick(w->txtMVPrices[0], Qt::Key_Backspace);
-        EXPECT_FALSE(w->cmdMVPrices[4]->isEnabled());
-        EXPECT_EQ(w->lblFileName[0]->text(), "");
-        EXPECT_EQ(w->sbrPanel1->text(), "No file: enter the transaction date or choose the file with Browse...");
-        QTest::keyClicks(w->txtMVPrices[0], "Mar 15 26");
-        EXPECT_EQ(w->lblFileName[0]->text(), downloads + "/fx031526.ofx");
-        EXPECT_EQ(w->sbrPanel1->text(), "");
-        QTest::mouseClick(w->cmdMVPrices[4], Qt::LeftButton);
+        hands::ClickWidget(w->txtMVPrices[0]);
+        ASSERT_EQ(QApplication::focusWidget(), w->txtMVPrices[0]);
+        // The whole date selected from its end (Ctrl+A is the window's Load).
+        hands::Press(w, Qt::Key_End);
+        hands::Press(w, Qt::Key_Home, Qt::ShiftModifier);
+        hands::Press(w, Qt::Key_Backspace);
+        EXPECT_EQ(w->txtMVPrices[0]->text(), "");
+        EXPECT_FALSE(hands::ClickButton(w, "cmdMVPrices_4"));
+        EXPECT_EQ(hands::LabelShows(w->lblFileName[0]), "");
+        EXPECT_EQ(hands::LabelShows(w->sbrPanel1),
+                  "No file: enter the transaction date or choose the file with Browse...");
+        hands::Type(w, "Mar 15 26");
+        EXPECT_EQ(hands::LabelShows(w->lblFileName[0]), downloads + "/fx031526.ofx");
+        EXPECT_EQ(hands::LabelShows(w->sbrPanel1), "");
+        ASSERT_TRUE(hands::ClickButton(w, "cmdMVPrices_4"));
         EXPECT_FALSE(w->isVisible());
     });
     EXPECT_TRUE(prompter.Boxes().empty());
@@ -147,9 +160,9 @@ TEST_F(FileWindow, AMissingStatementAsksToBrowseAndKeepsTheWindowOpen) {
     ClearTrnFileName();
     prompter.Answer(vb::vbNo);
     Run([&](frmMVPrices* w) {
-        QTest::mouseClick(w->cmdMVPrices[4], Qt::LeftButton);
+        ASSERT_TRUE(hands::ClickButton(w, "cmdMVPrices_4"));
         EXPECT_TRUE(w->isVisible());
-        EXPECT_EQ(w->sbrPanel1->text(), "");
+        EXPECT_EQ(hands::LabelShows(w->sbrPanel1), "");
     });
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_EQ(prompter.Boxes()[0].prompt, "Did not find Broker transaction file: \r\n" + downloads +
@@ -173,10 +186,11 @@ TEST_F(FileWindow, BrowsingTakesTheChosenFilesDateAndFolderAndCancelChangesNothi
     chooser.OpenFile(std::nullopt).OpenFile(other + "/statement.ofx");
     ClearTrnFileName();
     Run([&](frmMVPrices* w) {
-        w->cmdMVPrices[2]->click(); // cancelled
+        ASSERT_TRUE(hands::ClickButton(w, "Browse...")); // cancelled
         EXPECT_EQ(w->txtMVPrices[0]->text(), "Mar 15 26");
         EXPECT_EQ(w->FirmFolder, downloads);
-        w->cmdMVPrices[2]->click(); // a file without a date in its name, loaded at once
+        EXPECT_EQ(hands::LabelShows(w->lblFileName[0]), downloads + "/fx031526.ofx");
+        ASSERT_TRUE(hands::ClickButton(w, "Browse...")); // a file without a date in its name, loaded at once
     });
     ASSERT_EQ(chooser.Records().size(), 2u);
     EXPECT_EQ(chooser.Records()[0].file.title, "Open (any other OFX/QFX broker) Transaction File");
@@ -196,18 +210,16 @@ TEST_F(FileWindow, ChangeFirmChecksItsRightButTheFirstChoiceIsAllowed) {
     dialogtest::Driver<frmListbox> list;
     list.Then([](frmListbox* l) {
         EXPECT_EQ(l->windowTitle(), "Select Broker");
-        const auto found = l->lstListBox->findItems("QIF", Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1);
-        l->lstListBox->setCurrentItem(found[0]);
-        QTest::keyClick(l->lstListBox, Qt::Key_Return);
+        PickInList(l, "QIF");
     });
     Run([&](frmMVPrices* w) {
-        EXPECT_EQ(w->lblBroker->text(), "QIF");
-        EXPECT_FALSE(w->cmdMVPrices[5]->isEnabled());
-        // With a firm set, the command itself refuses (the toolbar or a shortcut reach it too).
+        EXPECT_EQ(hands::LabelShows(w->lblBroker), "QIF");
+        EXPECT_FALSE(hands::ClickButton(w, "cmdMVPrices_5"));
+        // With a firm set, the command itself refuses, whatever road reaches it (no click
+        // does while its button is off).
         prompter.Answer(vb::vbOK);
         w->ChangeFirm();
-        EXPECT_EQ(w->lblBroker->text(), "QIF");
+        EXPECT_EQ(hands::LabelShows(w->lblBroker), "QIF");
     });
     EXPECT_EQ(list.Shown(), 1);
     ASSERT_EQ(prompter.Boxes().size(), 1u);
@@ -221,18 +233,13 @@ TEST_F(FileWindow, TheFirmAndDateChosenAtTheFirstStartFillTheFileLineAtTheNextSt
     WriteQMWinIni("Test Books", "PathOFX", downloads);
     Touch("fx031526.ofx");
     dialogtest::Driver<frmListbox> list;
-    list.Then([](frmListbox* l) {
-        const auto found = l->lstListBox->findItems("(any other OFX/QFX broker)", Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1);
-        l->lstListBox->setCurrentItem(found[0]);
-        QTest::keyClick(l->lstListBox, Qt::Key_Return);
-    });
+    list.Then([](frmListbox* l) { PickInList(l, "(any other OFX/QFX broker)"); });
     ClearTrnFileName();
     Run([&](frmMVPrices* w) {
-        EXPECT_EQ(w->lblFileName[0]->text(), "");
+        EXPECT_EQ(hands::LabelShows(w->lblFileName[0]), "");
         EXPECT_FALSE(w->cmdMVPrices[4]->isEnabled());
-        w->txtMVPrices[0]->setFocus();
-        QTest::keyClicks(w->txtMVPrices[0], "Mar 15 26");
+        hands::ClickWidget(w->txtMVPrices[0]);
+        hands::Type(w, "Mar 15 26");
         EXPECT_TRUE(w->cmdMVPrices[4]->isEnabled());
         ASSERT_TRUE(hands::ClickMenu(w, "File|Close"));
     });
@@ -240,12 +247,11 @@ TEST_F(FileWindow, TheFirmAndDateChosenAtTheFirstStartFillTheFileLineAtTheNextSt
     EXPECT_EQ(GetTrnFileName(), "");
     // The next start shows the firm, the date and the dated file at once, ready to load.
     Run([&](frmMVPrices* w) {
-        EXPECT_EQ(w->lblBroker->text(), "(any other OFX/QFX broker)");
+        EXPECT_EQ(hands::LabelShows(w->lblBroker), "(any other OFX/QFX broker)");
         EXPECT_EQ(w->txtMVPrices[0]->text(), "Mar 15 26");
-        EXPECT_EQ(w->lblFileName[0]->text(), downloads + "/fx031526.ofx");
-        EXPECT_TRUE(w->cmdMVPrices[4]->isEnabled());
-        EXPECT_EQ(w->sbrPanel1->text(), "");
-        QTest::mouseClick(w->cmdMVPrices[4], Qt::LeftButton);
+        EXPECT_EQ(hands::LabelShows(w->lblFileName[0]), downloads + "/fx031526.ofx");
+        EXPECT_EQ(hands::LabelShows(w->sbrPanel1), "");
+        ASSERT_TRUE(hands::ClickButton(w, "cmdMVPrices_4"));
     });
     EXPECT_EQ(list.Shown(), 1); // not asked for the firm again
     EXPECT_EQ(GetTrnFileName(), downloads + "/fx031526.ofx");
@@ -266,7 +272,7 @@ TEST_F(FileWindow, AFileLoadedWithoutADateKeepsTheStoredDates) {
     chooser.Install();
     chooser.OpenFile(other + "/statement.ofx");
     ClearTrnFileName();
-    Run([&](frmMVPrices* w) { w->cmdMVPrices[2]->click(); });
+    Run([&](frmMVPrices* w) { ASSERT_TRUE(hands::ClickButton(w, "Browse...")); });
     EXPECT_EQ(GetTrnFileName(), other + "/statement.ofx");
     // The price program's valuation date and the account's statement date stay.
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "EvaluationMMDDYY"), "031726");
@@ -277,7 +283,12 @@ TEST_F(FileWindow, SignonForAFirmWithoutOFXHostIsRefused) {
     testsupport::ScopedPrompter prompter;
     Store("OFX", "031526");
     prompter.Answer(vb::vbOK);
-    Run([&](frmMVPrices* w) { w->mnuFileSignon_Click(); });
+    Run([&](frmMVPrices* w) {
+        // Neither the button nor the menu item can be clicked; the command itself refuses too.
+        EXPECT_FALSE(hands::ClickButton(w, "cmdMVPrices_3"));
+        EXPECT_FALSE(hands::ClickMenu(w, "File|Signon"));
+        w->mnuFileSignon_Click();
+    });
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_EQ(prompter.Boxes()[0].prompt, "Broker (any other OFX/QFX broker) is not allowed for direct OFX access.");
 }
@@ -292,6 +303,8 @@ TEST_F(FileWindow, AToolbarWithoutItsLoadButtonLoadsQuietlyAndUnknownKeysAreRepo
         EXPECT_FALSE(w->mnuShowToolBarText->isChecked());
         EXPECT_TRUE(w->mnuToolBarIcons[2]->isChecked());
         EXPECT_FALSE(w->mnuToolBarIcons[2]->isEnabled());
+        // No Load button to click here; a key that no button has is reported.
+        EXPECT_FALSE(hands::ClickToolButton(w->tbrToolbar, "Lo&ad"));
         prompter.Answer(vb::vbOK);
         w->tbrToolbar_ButtonClick("Lo&adx");
     });
@@ -357,8 +370,7 @@ TEST_F(FileWindow, TabLeavesEitherDateBox) {
             SCOPED_TRACE(box);
             QLineEdit* t = w->txtMVPrices[size_t(box)];
             ASSERT_TRUE(t->isVisible());
-            t->setFocus();
-            QApplication::processEvents();
+            PlatformClick(t);
             ASSERT_EQ(QApplication::focusWidget(), t);
             PlatformKey(t, Qt::Key_Tab);
             EXPECT_NE(QApplication::focusWidget(), t);
@@ -376,10 +388,10 @@ TEST_F(FileWindow, AfterTheCalendarIsEscapedTheWindowIsActiveAgain) {
     Store("OFX", "031526");
     Touch("fx031526.ofx");
     const std::vector<std::pair<const char*, std::function<void(frmMVPrices*)>>> openings = {
-        {"View > Calendar", [](frmMVPrices* w) { w->mnuViewCalendar->trigger(); }},
+        {"View > Calendar", [](frmMVPrices* w) { EXPECT_TRUE(hands::ClickMenu(w, "View|Calendar...")); }},
         {"the To Date caption", [](frmMVPrices* w) { PlatformClick(w->lblMVPrices[1]); }},
         {"Alt+Down in the date box", [](frmMVPrices* w) {
-             w->txtMVPrices[0]->setFocus();
+             PlatformClick(w->txtMVPrices[0]);
              QTest::keyClick(w->windowHandle(), Qt::Key_Down, Qt::AltModifier);
          }},
     };

@@ -14,6 +14,7 @@
 #include "shell/calendar.h"
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
+#include "support/hands.h"
 #include "support/scripted.h"
 
 #include <cmath>
@@ -23,6 +24,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -60,6 +62,7 @@ protected:
     void TearDown() override {
         frmMVTrn::SetExitHandler(nullptr);
         frmMVTrn::Rights() = frmMVTrn::RightsSet();
+        frmMVTrn::Services() = frmMVTrn::ServicesSet();
         ResetCalendar();
     }
 
@@ -99,7 +102,7 @@ protected:
 
 TEST_F(MainWindow, HasItsCaptionMenusPanesAndGrids) {
     frmMVTrn w;
-    w.show();
+    hands::Show(&w);
     EXPECT_EQ(w.windowTitle(), "Maravel Transactions");
     EXPECT_EQ(w.objectName(), "frmMVTrn");
     for (const char* name : {"mnuFilePost",
@@ -143,13 +146,15 @@ TEST_F(MainWindow, HasItsCaptionMenusPanesAndGrids) {
     EXPECT_NE(w.findChild<vb::SpreadView*>("grdQMTrn"), nullptr);
     EXPECT_NE(w.findChild<QLabel*>("lblBrokerStmt_12"), nullptr);
     EXPECT_EQ(w.grdMVTrn->Grid(), &ReviewGrid()); // the engine's model, not a copy
-    EXPECT_EQ(w.fraGrd->title(), "New &Maravel Transactions");
-    EXPECT_EQ(w.mnuFileOpen->text(), "&Open Maravel File...");
-    EXPECT_EQ(w.mnuMVTranOptions->text(), "Maravel Transaction &Options...");
-    EXPECT_EQ(w.mnuHelpAbout->text(), "&About Maravel Transactions...");
-    EXPECT_FALSE(w.mnuFilePost->isEnabled());
-    EXPECT_FALSE(w.mnuFilePrintExisting->isEnabled());
-    EXPECT_FALSE(w.mnuFileOpen->isEnabled()); // no file-selection window to open one with
+    EXPECT_EQ(hands::Shown(w.fraGrd->title()), "New Maravel Transactions");
+    // The menu bar shows the program's name in its items, and the items a bare window cannot
+    // run are not clickable.
+    EXPECT_EQ(hands::MenuAction(&w, "File|Open Maravel File..."), w.mnuFileOpen);
+    EXPECT_EQ(hands::MenuAction(&w, "Tools|Maravel Transaction Options..."), w.mnuMVTranOptions);
+    EXPECT_EQ(hands::MenuAction(&w, "Help|About Maravel Transactions..."), w.mnuHelpAbout);
+    EXPECT_FALSE(hands::ClickMenu(&w, "File|Post Transactions"));
+    EXPECT_FALSE(hands::ClickMenu(&w, "File|Print Existing QM Transactions..."));
+    EXPECT_FALSE(hands::ClickMenu(&w, "File|Open Maravel File...")); // no file-selection window to open one with
     EXPECT_EQ(exits, 0);
     EXPECT_FALSE(w.mnuHelp[2]->isVisible());
     EXPECT_FALSE(w.grdQMTrn->isVisible()); // hidden until the existing transactions are read
@@ -193,19 +198,28 @@ TEST_F(MainWindow, SplitSettingOutsideItsRangeGives86) {
     for (const auto& c : cases) {
         WriteQMWinIni("Maravel", "Split", c.stored);
         frmMVTrn w;
-        w.show();
+        hands::Show(&w);
         EXPECT_EQ(w.SplitPercent, c.expected) << c.stored;
     }
 }
 
 TEST_F(MainWindow, ClosingWritesTheViewKeysAndColumnWidthsInOrder) {
     frmMVTrn w;
-    w.show();
+    w.resize(900, 700);
+    hands::Show(&w);
     FillRows(2);
-    ReviewGrid().SetColWidth(3, 1500);
-    w.mnuViewRowNo->trigger();
-    w.SplitPercent = 55;
-    w.mnuFileClose->trigger();
+    // The user widens the Date column to 100 pixels (1500 twips) by its header's edge.
+    w.grdMVTrn->horizontalHeader()->resizeSection(ColDate - 1, 100);
+    ASSERT_TRUE(hands::ClickMenu(&w, "View|Row Numbers"));
+    // The splitter dragged to 55 % of the grids' room.
+    const int frame = w.fraGrd->height();
+    int dropY = 0;
+    while (dropY < frame && SplitPercentOfDrop(dropY * 15, frame * 15, w.picSplit->height() * 15) < 55)
+        ++dropY;
+    const QPoint grip = w.picSplit->rect().center();
+    hands::Drag(w.picSplit, grip, grip + QPoint(0, dropY - w.picSplit->mapTo(w.fraGrd, grip).y()));
+    ASSERT_EQ(w.SplitPercent, 55);
+    ASSERT_TRUE(hands::ClickMenu(&w, "File|Close"));
     EXPECT_EQ(exits, 1);
     EXPECT_EQ(help.closes, 1);
     const QString ini = IniText();
@@ -223,7 +237,7 @@ TEST_F(MainWindow, ClosingWritesTheViewKeysAndColumnWidthsInOrder) {
                           "[Maravel Transactions]",
                           "ColWidth1=",
                           "ColWidth2=",
-                          "ColWidth3=1500",
+                          "ColWidth20=1500",
                           "ColWidth37="};
     int at = 0;
     for (const char* key : keys) {
@@ -233,31 +247,41 @@ TEST_F(MainWindow, ClosingWritesTheViewKeysAndColumnWidthsInOrder) {
     }
     EXPECT_FALSE(ini.contains("ColWidth38="));
     // The next run reads them back: row numbers on, the stored width restored.
-    ReviewGrid().SetColWidth(3, 900);
+    ReviewGrid().SetColWidth(ColDate, 900);
     frmMVTrn again;
-    again.show();
+    hands::Show(&again);
     EXPECT_TRUE(again.mnuViewRowNo->isChecked());
     EXPECT_EQ(again.SplitPercent, 55);
-    again.ReadColumnWidths();
-    EXPECT_EQ(ReviewGrid().ColWidth(3), 1500);
-    EXPECT_EQ(ExistingGrid().ColWidth(3), 1500);
+    EXPECT_EQ(ReviewGrid().ColWidth(ColDate), 1500);
+    EXPECT_EQ(ExistingGrid().ColWidth(ColDate), 1500);
+    EXPECT_EQ(again.grdMVTrn->columnWidth(ColDate - 1), 100);
 }
 
 TEST_F(MainWindow, PostCheckStaysOnlyOnAValidUnmatchedRow) {
     frmMVTrn w;
-    w.show();
+    w.resize(1000, 700);
+    hands::Show(&w);
     FillRows(3);
     SetTrnCell(ColDate, 2, "");   // invalid: no date
     SetTrnCell(ColMatch, 3, "1"); // matched
     SetTrnCell(ColMatchNo, 3, "7");
-    w.GotoFirstShownRow();
-    QApplication::setActiveWindow(&w);
-    for (int row = 1; row <= 3; ++row) {
+    // Space on the box of each row, reached by a click on the row and the arrow keys.
+    for (int row = 1; row <= 3; ++row)
         UncheckPostRow(row);
-        ReviewGrid().MoveActiveCell(ColPost, row);
-        w.grdMVTrn->setFocus();
-        QTest::keyClick(w.grdMVTrn, Qt::Key_Space);
+    for (int row = 1; row <= 3; ++row) {
+        hands::ClickCell(w.grdMVTrn, row - 1, ColID - 1);
+        hands::Press(&w, Qt::Key_Left);
+        ASSERT_EQ(ReviewGrid().ActiveCol(), ColPost);
+        hands::Press(&w, Qt::Key_Space);
     }
+    EXPECT_TRUE(IsPostChecked(1));
+    EXPECT_FALSE(IsPostChecked(2));
+    EXPECT_FALSE(IsPostChecked(3));
+    // A click on the box: the same.
+    for (int row = 1; row <= 3; ++row)
+        UncheckPostRow(row);
+    for (int row = 1; row <= 3; ++row)
+        ASSERT_TRUE(hands::ClickCellCheckBox(w.grdMVTrn, row - 1, ColPost - 1)) << row;
     EXPECT_TRUE(IsPostChecked(1));
     EXPECT_FALSE(IsPostChecked(2));
     EXPECT_FALSE(IsPostChecked(3));
@@ -265,16 +289,21 @@ TEST_F(MainWindow, PostCheckStaysOnlyOnAValidUnmatchedRow) {
 
 TEST_F(MainWindow, TotalOfDepositAndChargeGivesBothAndTheNet) {
     frmMVTrn w;
-    w.show();
+    w.resize(1000, 700);
+    hands::Show(&w);
     FillRows(4);
-    // Hidden rows are not totalled, the first row of the block neither.
+    // Hidden rows are not totalled.
     ReviewGrid().SetRowHiddenAt(1, true);
     ReviewGrid().SetRowHiddenAt(3, true);
-    ReviewGrid().SelectBlock(ColDeposit, 1, ColCharge, 4);
+    // The user drags over Deposit and Charge of the rows shown (a click, then Shift and a
+    // click) and picks Total from the grid's pop-up.
+    hands::ClickCell(w.grdMVTrn, 1, ColDeposit - 1);
+    hands::ClickCell(w.grdMVTrn, 3, ColCharge - 1, Qt::ShiftModifier);
     testsupport::ScopedPrompter prompter;
     prompter.Answer(vb::vbOK);
-    w.mnupuTotal->setEnabled(true);
-    w.mnupuTotal->trigger();
+    hands::ChooseInNextPopup("Total...");
+    hands::RightClickCell(w.grdMVTrn, 3, ColCharge - 1);
+    hands::Settle();
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_EQ(prompter.LastBox().title, "Total");
     EXPECT_EQ(prompter.LastBox().prompt, "Total Deposit is: .00\r\n"
@@ -290,7 +319,7 @@ TEST_F(MainWindow, TotalOfDepositAndChargeGivesBothAndTheNet) {
     // One column, one row: singular, the amount on its own line.
     EXPECT_EQ(TotalText(ReviewGrid(), ColDeposit, 2, ColDeposit, 2),
               "Total Deposit is: \r\n     .00\r\n     for  1 transaction.");
-    // An empty grid has nothing to total.
+    // An empty grid has nothing to total (no cell to right-click there: the command itself).
     ReviewGrid().SetMaxRows(0);
     prompter.Answer(vb::vbOK);
     w.DisplayTotalAmt(ReviewGrid());
@@ -301,7 +330,7 @@ TEST_F(MainWindow, MonthItemsFollowAFiscalYearStartingInJuly) {
     ASSERT_TRUE(ApplyEntityCalendar("JulAugSepOctNovDecJanFebMarAprMayJun2026"));
     CurMonthNo = 1;
     frmMVTrn w;
-    w.show();
+    hands::Show(&w);
     EXPECT_EQ(w.mnuMmm[1]->text().trimmed(), "Ju&ly");
     EXPECT_EQ(w.mnuMmm[2]->text().trimmed(), "Au&gust");
     EXPECT_EQ(w.mnuMmm[7]->text().trimmed(), "&January");
@@ -310,7 +339,7 @@ TEST_F(MainWindow, MonthItemsFollowAFiscalYearStartingInJuly) {
     EXPECT_EQ(w.mnuMmm[1]->text().size(), 13); // the name's blanks to 12 characters are kept
     EXPECT_TRUE(w.mnuMmm[1]->isChecked());
     // Prev from the first month goes to the twelfth; Next back to the first.
-    w.mnuPrevMth->trigger();
+    ASSERT_TRUE(hands::ClickMenu(&w, "File|Prev Month"));
     EXPECT_EQ(CurMonthNo, 12);
     EXPECT_EQ(GetPostMonthNo(), 12);
     int checked = 0;
@@ -318,24 +347,28 @@ TEST_F(MainWindow, MonthItemsFollowAFiscalYearStartingInJuly) {
         checked += w.mnuMmm[i]->isChecked() ? 1 : 0;
     EXPECT_EQ(checked, 1);
     EXPECT_TRUE(w.mnuMmm[12]->isChecked());
-    w.mnuNextMth->trigger();
+    ASSERT_TRUE(hands::ClickMenu(&w, "File|Next Month"));
     EXPECT_EQ(CurMonthNo, 1);
-    w.mnuMmm[5]->trigger();
+    ASSERT_TRUE(hands::ClickMenu(&w, "File|Month|November"));
     EXPECT_EQ(CurMonthNo, 5);
     EXPECT_FALSE(w.mnuMmm[1]->isChecked());
 }
 
 TEST_F(MainWindow, PostAsksForTheSelectedRowsOfTheMonth) {
     frmMVTrn w;
-    w.show();
+    w.resize(1000, 700);
+    hands::Show(&w);
     FillRows(5);
+    w.EnablePostCommand(true); // as a loaded statement leaves it
+    ASSERT_TRUE(hands::ClickMenu(&w, "Edit|Check All to be Posted"));
     for (int r = 1; r <= 5; ++r)
-        CheckPostRow(r);
-    w.EnablePostCommand(true);
-    ReviewGrid().SelectBlock(ColPost, 2, ColPost, 4);
+        ASSERT_TRUE(IsPostChecked(r)) << r;
+    // Rows 2 to 4 selected by a click and a Shift click.
+    hands::ClickCell(w.grdMVTrn, 1, ColDate - 1);
+    hands::ClickCell(w.grdMVTrn, 3, ColDate - 1, Qt::ShiftModifier);
     testsupport::ScopedPrompter prompter;
     prompter.Answer(vb::vbNo);
-    w.mnuFilePost->trigger();
+    ASSERT_TRUE(hands::ClickMenu(&w, "File|Post Transactions"));
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_EQ(prompter.LastBox().prompt, "Post 3 Selected Transactions for Mar?");
     EXPECT_EQ(PostQuestionText(7, false, 2, 3),
@@ -344,7 +377,7 @@ TEST_F(MainWindow, PostAsksForTheSelectedRowsOfTheMonth) {
     // No rows: only the exit question.
     ReviewGrid().SetMaxRows(0);
     prompter.Answer(vb::vbNo);
-    w.mnuFilePost->trigger();
+    ASSERT_TRUE(hands::ClickMenu(&w, "File|Post Transactions"));
     EXPECT_EQ(prompter.LastBox().prompt, "No transactions to post.\r\n\r\nExit Maravel?");
     EXPECT_EQ(exits, 0);
 }
@@ -352,78 +385,85 @@ TEST_F(MainWindow, PostAsksForTheSelectedRowsOfTheMonth) {
 TEST_F(MainWindow, InGridBoxKeysMoveAlongTheShownRows) {
     frmMVTrn w;
     w.resize(1000, 700);
-    w.show();
-    QApplication::setActiveWindow(&w);
+    hands::Show(&w);
     FillRows(30);
     ReviewGrid().SetRowHiddenAt(2, true);
-    w.GotoFirstShownRow();
+    // A click on the first row's payee lands on its box, which takes the keys.
+    hands::ClickCell(w.grdMVTrn, 0, ColMemo - 1);
+    hands::ClickCell(w.grdMVTrn, 0, ColPayee - 1);
     ASSERT_EQ(w.PayeeComboRow, 1);
     ASSERT_TRUE(w.cboPayee->isVisible());
     QLineEdit* edit = w.cboPayee->lineEdit();
-    w.cboPayee->setFocus();
-    // The keys go where the user's keys go: to the box, which holds the focus.
     ASSERT_EQ(QApplication::focusWidget(), w.cboPayee);
     // Escape: first the row's payee comes back, then the whole text is selected.
-    edit->setText("Somebody New");
-    QTest::keyClick(w.cboPayee, Qt::Key_Escape);
+    hands::Type(&w, "Somebody New");
+    EXPECT_EQ(w.cboPayee->currentText(), "Somebody New");
+    hands::Press(&w, Qt::Key_Escape);
     EXPECT_EQ(w.cboPayee->currentText(), "Payer 1");
-    edit->deselect();
-    QTest::keyClick(w.cboPayee, Qt::Key_Escape);
+    hands::Press(&w, Qt::Key_End);
+    ASSERT_EQ(edit->selectedText(), "");
+    hands::Press(&w, Qt::Key_Escape);
     EXPECT_EQ(edit->selectedText(), "Payer 1");
     // Down skips the hidden row 2; Up comes back over it.
-    QTest::keyClick(w.cboPayee, Qt::Key_Down);
+    hands::Press(&w, Qt::Key_Down);
     EXPECT_EQ(w.PayeeComboRow, 3);
     EXPECT_EQ(ReviewGrid().ActiveRow(), 3);
     EXPECT_EQ(ReviewGrid().ActiveCol(), ColPayee);
     EXPECT_EQ(w.cboPayee->currentText(), "Payer 3");
-    QTest::keyClick(w.cboPayee, Qt::Key_Up);
+    hands::Press(&w, Qt::Key_Up);
     EXPECT_EQ(w.PayeeComboRow, 1);
     // PgDn goes 20 rows down, and no further than the last filled row.
-    QTest::keyClick(w.cboPayee, Qt::Key_PageDown);
+    hands::Press(&w, Qt::Key_PageDown);
     EXPECT_EQ(w.PayeeComboRow, 21);
-    QTest::keyClick(w.cboPayee, Qt::Key_PageDown);
+    hands::Press(&w, Qt::Key_PageDown);
     EXPECT_EQ(w.PayeeComboRow, 30);
     EXPECT_EQ(ReviewGrid().ActiveRow(), 30);
-    QTest::keyClick(w.cboPayee, Qt::Key_PageUp);
+    EXPECT_EQ(w.cboPayee->currentText(), "Payer 30");
+    hands::Press(&w, Qt::Key_PageUp);
     EXPECT_EQ(w.PayeeComboRow, 10);
+    EXPECT_EQ(QApplication::focusWidget(), w.cboPayee); // the keys stay with the box
     // Down on the last shown row stays there.
-    QTest::keyClick(w.cboPayee, Qt::Key_PageDown);
-    QTest::keyClick(w.cboPayee, Qt::Key_Down);
+    hands::Press(&w, Qt::Key_PageDown);
+    hands::Press(&w, Qt::Key_Down);
     EXPECT_EQ(w.PayeeComboRow, 30);
     // Enter with the text unchanged goes to the Pay# cell.
-    QTest::keyClick(w.cboPayee, Qt::Key_Return);
+    hands::Press(&w, Qt::Key_Return);
     EXPECT_EQ(ReviewGrid().ActiveCol(), ColPayNo);
 }
 
 TEST_F(MainWindow, DeleteInThePayeeOrAccountColumnClearsTheWholeAssignment) {
     frmMVTrn w;
-    w.show();
+    w.resize(1000, 700);
+    hands::Show(&w);
     FillRows(3);
     SetTrnCell(ColMatch, 3, "1");
-    w.GotoFirstShownRow();
-    auto& g = ReviewGrid();
+    // The number columns shown from the View menu; the name cells are under their boxes.
+    ASSERT_TRUE(hands::ClickMenu(&w, "View|Payee#"));
+    ASSERT_TRUE(hands::ClickMenu(&w, "View|Acct#"));
     auto del = [&](int col, int row) {
-        g.MoveActiveCell(col, row);
-        int key = 46;
-        g.RaiseKeyDown(key, 0);
-        return key;
+        hands::ClickCell(w.grdMVTrn, row - 1, col - 1);
+        hands::Press(&w, Qt::Key_Delete);
     };
-    EXPECT_EQ(del(ColPayNo, 1), 0);
+    del(ColPayNo, 1);
     EXPECT_EQ(GetTrnCell(ColPayee, 1), "");
     EXPECT_EQ(GetTrnCell(ColPayNo, 1), "");
-    del(ColAccount, 2);
+    EXPECT_EQ(hands::CellShows(w.grdMVTrn, 0, ColPayNo - 1), "");
+    del(ColActNo, 2);
     EXPECT_EQ(GetTrnCell(ColAccount, 2), "");
     EXPECT_EQ(GetTrnCell(ColActNo, 2), "");
     EXPECT_EQ(GetTrnCell(ColPayee, 2), "Payer 2");
     // A matched row keeps its assignment; a locked cell is cleared all the same.
-    del(ColAccount, 3);
+    del(ColActNo, 3);
     EXPECT_EQ(GetTrnCell(ColAccount, 3), "Dividends");
-    LockTrnCell(1, ColAccount, true);
+    EXPECT_EQ(vb::Val(GetTrnCell(ColActNo, 3)), 20);
+    LockTrnCell(1, ColActNo, true);
     del(ColActNo, 1);
     EXPECT_EQ(GetTrnCell(ColActNo, 1), "");
-    // Deposit and the broker columns are never cleared by Delete.
-    EXPECT_EQ(del(ColDeposit, 1), 46);
+    EXPECT_EQ(GetTrnCell(ColAccount, 1), "");
+    // Deposit is never cleared by Delete.
+    del(ColDeposit, 1);
     EXPECT_EQ(GetTrnCell(ColDeposit, 1), "10.00");
+    EXPECT_EQ(hands::CellShows(w.grdMVTrn, 0, ColDeposit - 1), "10.00");
 }
 
 TEST_F(MainWindow, CommandsFollowTheUsersRightsAndCheckThemAgain) {
@@ -436,22 +476,23 @@ TEST_F(MainWindow, CommandsFollowTheUsersRightsAndCheckThemAgain) {
     int charts = 0;
     frmMVTrn::Services().showChartOfAccounts = [&] { ++charts; };
     frmMVTrn w;
-    w.show();
-    EXPECT_FALSE(w.mnuToolsCOA->isEnabled());
+    hands::Show(&w);
+    EXPECT_FALSE(hands::ClickMenu(&w, "Tools|Chart of Accounts..."));
     EXPECT_TRUE(w.mnuPeriodicTrans->isEnabled());
-    EXPECT_FALSE(w.mnuFont->isEnabled());
+    EXPECT_FALSE(hands::ClickMenu(&w, "View|Font..."));
     EXPECT_FALSE(w.mnupuFont->isEnabled()); // the pop-up item follows its command
-    EXPECT_FALSE(w.mnuAllowEdit->isEnabled());
+    EXPECT_FALSE(hands::ClickMenu(&w, "Edit|Allow Editing Data"));
     EXPECT_FALSE(w.mnuAllowEdit->isChecked());
+    EXPECT_EQ(charts, 0);
     // Enabled by some other road, the command still checks the right itself.
     w.mnuToolsCOA->setEnabled(true);
     testsupport::ScopedPrompter prompter;
     prompter.Answer(vb::vbOK);
-    w.mnuToolsCOA->trigger();
+    ASSERT_TRUE(hands::ClickMenu(&w, "Tools|Chart of Accounts..."));
     EXPECT_EQ(charts, 0);
     EXPECT_EQ(prompter.LastBox().prompt, "Permission is not allowed.");
     denied = false;
-    w.mnuToolsCOA->trigger();
+    ASSERT_TRUE(hands::ClickMenu(&w, "Tools|Chart of Accounts..."));
     EXPECT_EQ(charts, 1);
     frmMVTrn::Services() = frmMVTrn::ServicesSet();
 }
@@ -468,7 +509,8 @@ TEST_F(MainWindow, SaveUnpostedAsAsksBeforeWritingOverAndRefusesTheStatement) {
         UnpostedFilter(UnpostedProposedName(statement)).startsWith("Unposted Files (ML*.unp)|ML*.unp|"));
     EXPECT_TRUE(UnpostedFilter(QString()).startsWith("Unposted Files (xx*.unp)|xx*.unp|"));
     frmMVTrn w;
-    w.show();
+    hands::Show(&w);
+    FillRows(2);
     // The statement is the open one: its path is the one the dialog must refuse.
     int failed = 0;
     SetTrnFileName(statement, failed);
@@ -476,20 +518,33 @@ TEST_F(MainWindow, SaveUnpostedAsAsksBeforeWritingOverAndRefusesTheStatement) {
     desk::ScriptedChooser chooser;
     chooser.Install();
     testsupport::ScopedPrompter prompter;
+    auto content = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const QString unposted = dir.path() + "/ML120105.unp";
     const QString other = dir.path() + "/other.unp";
-    QFile o(other);
-    ASSERT_TRUE(o.open(QIODevice::WriteOnly));
-    o.write("keep");
-    o.close();
+    write(unposted, "earlier");
+    write(other, "keep");
+    // Save Unposted finds the statement's unposted file there; No asks for another name.
     // The statement's own path is refused, the existing file is asked about (No: choose
     // again), and a new name is taken.
     const QString fresh = dir.path() + "/fresh.unp";
     chooser.SaveFile(statement).SaveFile(other).SaveFile(fresh);
-    prompter.Answer(vb::vbOK).Answer(vb::vbNo);
-    EXPECT_EQ(w.AskUnpostedFileName(), fresh);
-    ASSERT_EQ(prompter.Boxes().size(), 2u);
-    EXPECT_TRUE(prompter.Boxes()[0].prompt.contains("statement file"));
-    EXPECT_EQ(prompter.Boxes()[1].prompt, "File already exists!\r\n" + other + "\r\n\r\nWrite over it?");
+    prompter.Answer(vb::vbNo).Answer(vb::vbOK).Answer(vb::vbNo);
+    ASSERT_TRUE(hands::ClickMenu(&w, "File|Save Unposted Transactions..."));
+    ASSERT_EQ(prompter.Boxes().size(), 3u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt, "File already exists!\r\n" + unposted + "\r\n\r\nWrite over it?");
+    EXPECT_TRUE(prompter.Boxes()[1].prompt.contains("statement file"));
+    EXPECT_EQ(prompter.Boxes()[2].prompt, "File already exists!\r\n" + other + "\r\n\r\nWrite over it?");
+    EXPECT_EQ(content(fresh).count("\r\n"), 2);
+    EXPECT_EQ(content(unposted), "earlier");
+    EXPECT_EQ(content(statement), "OFXHEADER:100\r\n");
     // The dialog proposes the statement's unposted name under the command's plain caption.
     ASSERT_EQ(chooser.Records().size(), 3u);
     EXPECT_EQ(chooser.Records()[0].file.fileName, "ML120105.unp");
@@ -497,12 +552,15 @@ TEST_F(MainWindow, SaveUnpostedAsAsksBeforeWritingOverAndRefusesTheStatement) {
     EXPECT_EQ(chooser.Records()[0].file.title, "Save Unposted Transactions");
     EXPECT_EQ(chooser.Records()[0].file.helpContext, 10103) << "its Help button opens the topic of the command";
     EXPECT_TRUE(chooser.Records()[0].file.filter.startsWith("Unposted Files (ML*.unp)|ML*.unp|"));
-    // Cancel in the dialog gives no name.
+    // Cancel in the dialog writes nothing.
+    QFile::remove(fresh);
     chooser.SaveFile(std::nullopt);
-    EXPECT_EQ(w.AskUnpostedFileName(), QString());
-    QFile kept(other);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), "keep");
+    prompter.Answer(vb::vbNo);
+    ASSERT_TRUE(hands::ClickMenu(&w, "File|Save Unposted Transactions..."));
+    EXPECT_EQ(chooser.Records().size(), 4u);
+    EXPECT_FALSE(QFile::exists(fresh));
+    EXPECT_EQ(content(unposted), "earlier");
+    EXPECT_EQ(content(other), "keep");
 }
 
 TEST_F(MainWindow, SplitterShareIsKeptBetween1And100) {
@@ -511,18 +569,29 @@ TEST_F(MainWindow, SplitterShareIsKeptBetween1And100) {
     EXPECT_EQ(SplitPercentOfDrop(75 + 5925 / 2, 6000, 75), 50);
     frmMVTrn w;
     w.resize(900, 700);
-    w.show();
-    w.ApplySplitterDrop(w.fraGrd->height() * 15 * 2); // below the frame
+    hands::Show(&w);
+    // The splitter dropped on the frame's last line and on its first: the whole room, and the
+    // least share, never past either end.
+    const QPoint grip = w.picSplit->rect().center();
+    const int gripInFrame = w.picSplit->mapTo(w.fraGrd, grip).y();
+    hands::Drag(w.picSplit, grip, grip + QPoint(0, w.fraGrd->height() - 1 - gripInFrame));
     EXPECT_EQ(w.SplitPercent, 100);
-    w.ApplySplitterDrop(0);
+    const QPoint grip2 = w.picSplit->rect().center();
+    hands::Drag(w.picSplit, grip2, grip2 - QPoint(0, w.picSplit->mapTo(w.fraGrd, grip2).y()));
+    EXPECT_EQ(w.SplitPercent, 1);
+    // A drop outside the grids' frame leaves the share as it was.
+    const QPoint grip3 = w.picSplit->rect().center();
+    hands::Drag(w.picSplit, grip3, grip3 + QPoint(0, w.fraGrd->height() * 2));
     EXPECT_EQ(w.SplitPercent, 1);
 }
 
 TEST_F(MainWindow, ExistingGridCommandsLeaveTheReviewRowsAlone) {
     frmMVTrn w;
-    w.show();
+    w.resize(1000, 700);
+    hands::Show(&w);
     FillRows(4);
-    w.GotoFirstShownRow();
+    hands::ClickCell(w.grdMVTrn, 1, ColDate - 1);
+    hands::ClickCell(w.grdMVTrn, 0, ColDate - 1);
     ASSERT_EQ(HighlightedNewRow(), 1);
     // The existing grid holds rows of its own; sorting it from the pop-up must not move the
     // review grid's highlight or boxes to the existing grid's row number.
@@ -530,52 +599,59 @@ TEST_F(MainWindow, ExistingGridCommandsLeaveTheReviewRowsAlone) {
     e.SetMaxRows(3);
     for (int r = 1; r <= 3; ++r)
         e.SetCellRaw(ColDate, r, QString("03/0%1/2026").arg(4 - r));
-    e.SetRow(3);
-    e.SetCol(ColDate);
-    e.SetAction(vb::SS_ACTION_ACTIVE_CELL);
-    w.ExistingGridActive = true;
-    w.mnupuSort->setEnabled(true);
-    w.mnupuSort->trigger();
+    e.SetVisible(true);
+    hands::Settle();
+    ASSERT_TRUE(w.grdQMTrn->isVisible());
+    // A click on an existing row highlights it and its partner (none: no review row).
+    hands::ClickCell(w.grdQMTrn, 2, ColDate - 1);
+    ASSERT_EQ(HighlightedNewRow(), 0);
+    hands::ChooseInNextPopup("Sort");
+    hands::RightClickCell(w.grdQMTrn, 2, ColDate - 1);
+    hands::Settle();
     EXPECT_EQ(e.CellRaw(ColDate, 1), "03/01/2026");
-    EXPECT_EQ(HighlightedNewRow(), 1);
+    EXPECT_EQ(hands::CellShows(w.grdQMTrn, 0, ColDate - 1), "03/01/2026");
+    EXPECT_EQ(HighlightedNewRow(), 0);
+    EXPECT_EQ(ReviewGrid().ActiveRow(), 1);
     EXPECT_EQ(w.PayeeComboRow, 1);
 }
 
 TEST_F(MainWindow, StatementPaneShowsTheActiveRow) {
     frmMVTrn w;
-    w.show();
+    w.resize(1000, 700);
+    hands::Show(&w);
     FillRows(2);
     SetTrnCell(ColRawAmount, 2, "0.5");
     SetTrnCell(ColRawComment, 2, "Fees & charges");
     SetTrnCell(ColRawSymbol, 2, "");
     SetTrnCell(ColRawCusip, 2, "123456789");
-    w.SelectReviewRow(2);
-    EXPECT_EQ(w.lblBrokerStmt[3]->text(), "Date: 03/15/2026");
-    EXPECT_EQ(w.lblBrokerStmt[6]->text(), "Amount: .50");
-    EXPECT_EQ(w.lblBrokerStmt[12]->text(), "Comment: Fees & charges"); // shown as it is
-    EXPECT_EQ(w.lblBrokerStmt[5]->text(), "CUSIP: 123456789");
-    EXPECT_EQ(w.lblBrokerStmt[10]->text(), "");
-    w.SelectReviewRow(0);
-    EXPECT_EQ(w.lblBrokerStmt[3]->text(), "");
+    hands::ClickCell(w.grdMVTrn, 1, ColDate - 1);
+    EXPECT_EQ(hands::LabelShows(w.lblBrokerStmt[3]), "Date: 03/15/2026");
+    EXPECT_EQ(hands::LabelShows(w.lblBrokerStmt[6]), "Amount: .50");
+    EXPECT_EQ(hands::LabelShows(w.lblBrokerStmt[12]), "Comment: Fees & charges"); // shown as it is
+    EXPECT_EQ(hands::LabelShows(w.lblBrokerStmt[5]), "CUSIP: 123456789");
+    EXPECT_EQ(hands::LabelShows(w.lblBrokerStmt[10]), "");
+    hands::ClickCell(w.grdMVTrn, 0, ColDate - 1);
+    EXPECT_EQ(hands::LabelShows(w.lblBrokerStmt[6]), "Amount: 10.00");
+    EXPECT_EQ(hands::LabelShows(w.lblBrokerStmt[5]), ""); // no CUSIP on the first row
 }
 
 TEST_F(MainWindow, ClickingACellSelectsItsRow) {
     frmMVTrn w;
     w.resize(1000, 700);
-    w.show();
+    hands::Show(&w);
     FillRows(4);
-    w.GotoFirstShownRow();
-    const QRect cell = w.grdMVTrn->visualRect(w.grdMVTrn->Model()->index(2, ColStatus - 1));
-    QTest::mouseClick(w.grdMVTrn->viewport(), Qt::LeftButton, {}, cell.center());
+    hands::ClickCell(w.grdMVTrn, 0, ColDate - 1);
+    hands::ClickCell(w.grdMVTrn, 2, ColStatus - 1);
     EXPECT_EQ(ReviewGrid().ActiveRow(), 3);
     EXPECT_EQ(HighlightedNewRow(), 3);
     EXPECT_EQ(w.PayeeComboRow, 3);
     EXPECT_EQ(w.AccountComboRow, 3);
     EXPECT_EQ(w.cboPayee->currentText(), "Payer 3");
-    EXPECT_EQ(w.lblBrokerStmt[6]->text(), "Amount: 30.00");
+    EXPECT_EQ(hands::LabelShows(w.lblBrokerStmt[6]), "Amount: 30.00");
     EXPECT_TRUE(ReviewGrid().Info(ColStatus, 3).fontBold); // the active cell is marked
     EXPECT_FALSE(ReviewGrid().Info(ColPost, 1).fontBold);
-    // While a new account is being made, the grid keeps its cell.
+    // While a new account is being made (its window is modal: no click reaches the grid), the
+    // grid keeps its cell.
     w.CellMovesAllowed = false;
     EXPECT_FALSE(ReviewGrid().MoveActiveCell(ColStatus, 1));
     EXPECT_EQ(ReviewGrid().ActiveRow(), 3);
@@ -583,119 +659,156 @@ TEST_F(MainWindow, ClickingACellSelectsItsRow) {
 
 TEST_F(MainWindow, MatchedRowsHiddenTakeTheBoxesAndPaneAway) {
     frmMVTrn w;
-    w.show();
+    w.resize(1000, 700);
+    hands::Show(&w);
     FillRows(3);
     SetTrnCell(ColMatch, 1, "1");
-    w.GotoFirstShownRow();
+    hands::ClickCell(w.grdMVTrn, 0, ColDate - 1);
     ASSERT_TRUE(w.cboPayee->isVisible());
     EXPECT_FALSE(w.cboPayee->isEnabled()); // a matched row is not edited
-    w.mnuViewMatched->trigger();
+    ASSERT_EQ(hands::LabelShows(w.lblBrokerStmt[3]), "Date: 03/15/2026");
+    ASSERT_TRUE(hands::ClickMenu(&w, "View|Matched Transactions"));
     EXPECT_FALSE(w.mnuViewMatched->isChecked());
     EXPECT_TRUE(ReviewGrid().RowHiddenAt(1));
+    EXPECT_TRUE(w.grdMVTrn->isRowHidden(0));
     EXPECT_FALSE(w.cboPayee->isVisible());
-    EXPECT_EQ(w.lblBrokerStmt[3]->text(), "");
-    w.mnuViewMatched->trigger();
+    EXPECT_EQ(hands::LabelShows(w.lblBrokerStmt[3]), "");
+    ASSERT_TRUE(hands::ClickMenu(&w, "View|Matched Transactions"));
     EXPECT_FALSE(ReviewGrid().RowHiddenAt(1));
     EXPECT_TRUE(w.cboPayee->isVisible());
 }
 
 TEST_F(MainWindow, FindNextUnresolvedStartsAfterTheAccountColumn) {
     frmMVTrn w;
-    w.show();
+    w.resize(1000, 700);
+    hands::Show(&w);
     FillRows(5);
     SetTrnCell(ColAccount, 2, "");
     SetTrnCell(ColAccount, 4, "");
-    w.GotoFirstShownRow();
     auto& g = ReviewGrid();
-    SetSpreadActiveCell(g, ColStatus, 2);
-    w.mnuFindNextUnresolved->trigger();
+    hands::ClickCell(w.grdMVTrn, 1, ColStatus - 1);
+    hands::Press(&w, Qt::Key_U, Qt::ControlModifier);
     EXPECT_EQ(g.ActiveRow(), 2); // an earlier column of an unresolved row finds that row
     EXPECT_EQ(g.ActiveCol(), ColAccount);
-    w.mnuFindNextUnresolved->trigger();
+    EXPECT_EQ(QApplication::focusWidget(), w.cboAccount); // the box over the account takes the keys
+    ASSERT_TRUE(hands::ClickMenu(&w, "Edit|Find Next Unresolved"));
     EXPECT_EQ(g.ActiveRow(), 4);
     EXPECT_EQ(w.PayeeComboRow, 4);
+    EXPECT_EQ(w.cboPayee->currentText(), "Payer 4");
     // Past the last row it asks; No leaves the cell where it is, Yes starts from the top.
     testsupport::ScopedPrompter prompter;
     prompter.Answer(vb::vbNo);
-    w.mnuFindNextUnresolved->trigger();
+    ASSERT_TRUE(hands::ClickMenu(&w, "Edit|Find Next Unresolved"));
     EXPECT_EQ(prompter.LastBox().prompt, "No more unresolved\r\nContinue from top?");
     EXPECT_EQ(g.ActiveRow(), 4);
     prompter.Answer(vb::vbYes);
-    w.mnuFindNextUnresolved->trigger();
+    ASSERT_TRUE(hands::ClickMenu(&w, "Edit|Find Next Unresolved"));
     EXPECT_EQ(g.ActiveRow(), 2);
+}
+
+// Find lands on the found cell; over an account the box there takes the keys, so that a
+// name typed next goes into it.
+TEST_F(MainWindow, FindLeavesTheKeysWithTheBoxOverTheFoundCell) {
+    frmMVTrn::Services().findInGrid = [](vb::SpreadGrid&, bool, QString& text, bool&, bool&, int, int, int& col,
+                                         int& row) {
+        text = QStringLiteral("Dividends");
+        col = ColAccount;
+        row = 3;
+    };
+    frmMVTrn w;
+    w.resize(1000, 700);
+    hands::Show(&w);
+    FillRows(4);
+    hands::ClickCell(w.grdMVTrn, 0, ColDate - 1);
+    hands::Press(&w, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(ReviewGrid().ActiveRow(), 3);
+    EXPECT_EQ(ReviewGrid().ActiveCol(), ColAccount);
+    EXPECT_EQ(w.AccountComboRow, 3);
+    EXPECT_EQ(QApplication::focusWidget(), w.cboAccount);
+    EXPECT_EQ(hands::LabelShows(w.lblBrokerStmt[6]), "Amount: 30.00");
 }
 
 TEST_F(MainWindow, HeaderDoubleClicksSortUpDownAndKeepTheEarlierKeys) {
     frmMVTrn w;
-    w.show();
+    w.resize(1000, 700);
+    hands::Show(&w);
     FillRows(4);
     auto& g = ReviewGrid();
-    w.SortByKeys(ColRawDate, 1, ColRawCode, 1, ColRawSymbol, 1, g);
-    w.SortReviewByColumn(g, ColPayee);
+    w.SortByKeys(ColRawDate, 1, ColRawCode, 1, ColRawSymbol, 1, g); // as a load sorts the rows
+    hands::ClickCell(w.grdMVTrn, 0, ColDate - 1);
+    hands::DoubleClickHeader(w.grdMVTrn, ColPayee - 1);
     EXPECT_EQ(g.SortKey(1), ColPayee);
     EXPECT_EQ(g.SortKeyOrder(1), 1);
     EXPECT_EQ(g.SortKey(2), ColRawDate);
     EXPECT_EQ(g.SortKey(3), ColRawCode);
-    w.SortReviewByColumn(g, ColPayee);
+    hands::DoubleClickHeader(w.grdMVTrn, ColPayee - 1);
     EXPECT_EQ(g.SortKeyOrder(1), 2);
     EXPECT_EQ(GetTrnCell(ColPayee, 1), "Payer 4");
-    w.SortReviewByColumn(g, ColPayee);
+    EXPECT_EQ(hands::CellShows(w.grdMVTrn, 0, ColPayee - 1), "Payer 4");
+    hands::DoubleClickHeader(w.grdMVTrn, ColPayee - 1);
     EXPECT_EQ(g.SortKeyOrder(1), 1);
     EXPECT_EQ(GetTrnCell(ColPayee, 1), "Payer 1");
-    // The row kept its number: the pane shows what the sort moved there.
-    w.SortReviewByColumn(g, ColPayee);
-    EXPECT_EQ(w.cboPayee->currentText(), GetTrnCell(ColPayee, g.ActiveRow()));
+    // The row kept its number: the box and the pane show what the sort moved there.
+    hands::DoubleClickHeader(w.grdMVTrn, ColPayee - 1);
+    const int row = g.ActiveRow();
+    EXPECT_EQ(w.cboPayee->currentText(), GetTrnCell(ColPayee, row));
+    EXPECT_EQ(hands::LabelShows(w.lblBrokerStmt[6]), "Amount: " + QString::number(vb::Val(GetTrnCell(ColRawAmount, row)), 'f', 2));
 }
 
 TEST_F(MainWindow, DateCellKeysStepTheDateWhenEditingIsAllowed) {
     frmMVTrn w;
-    w.show();
+    w.resize(1000, 700);
+    hands::Show(&w);
     FillRows(2);
-    w.mnuAllowEdit->trigger();
+    ASSERT_TRUE(hands::ClickMenu(&w, "Edit|Allow Editing Data"));
     ASSERT_TRUE(w.mnuAllowEdit->isChecked());
     SetTrnCell(ColDate, 1, "12/31/1999");
-    auto& g = ReviewGrid();
-    SetSpreadActiveCell(g, ColDate, 1);
+    hands::ClickCell(w.grdMVTrn, 0, ColDate - 1);
     const struct {
-        int key;
+        const char* key;
         const char* expected;
-    } cases[] = {{'+', "01/01/2000"}, {'=', "01/02/2000"}, {'-', "01/01/2000"}, {'_', "12/31/1999"}};
+    } cases[] = {{"+", "01/01/2000"}, {"=", "01/02/2000"}, {"-", "01/01/2000"}, {"_", "12/31/1999"}};
     for (const auto& c : cases) {
-        int key = c.key;
-        g.RaiseKeyPress(key);
-        EXPECT_EQ(key, 0);
-        EXPECT_EQ(GetTrnCell(ColDate, 1), c.expected) << char(c.key);
+        hands::Type(&w, c.key);
+        EXPECT_EQ(hands::CellEditor(w.grdMVTrn), nullptr) << c.key; // the key opened no editor
+        EXPECT_EQ(GetTrnCell(ColDate, 1), c.expected) << c.key;
+        EXPECT_EQ(hands::CellShows(w.grdMVTrn, 0, ColDate - 1), c.expected) << c.key;
     }
-    int digit = '5';
-    g.RaiseKeyPress(digit);
-    EXPECT_EQ(digit, '5'); // left to the cell's own editing
-    // Without Allow Editing the keys are the grid's.
-    w.mnuAllowEdit->trigger();
-    int plus = '+';
-    g.RaiseKeyPress(plus);
-    EXPECT_EQ(plus, '+');
+    // A digit is left to the cell's own editing: it opens the editor, Escape leaves the date.
+    hands::Type(&w, "5");
+    EXPECT_NE(hands::CellEditor(w.grdMVTrn), nullptr);
+    hands::Press(&w, Qt::Key_Escape);
+    EXPECT_EQ(GetTrnCell(ColDate, 1), "12/31/1999");
+    // Without Allow Editing the keys are the grid's: the date stays.
+    ASSERT_TRUE(hands::ClickMenu(&w, "Edit|Allow Editing Data"));
+    hands::ClickCell(w.grdMVTrn, 0, ColDate - 1);
+    hands::Type(&w, "+");
+    hands::Press(&w, Qt::Key_Escape);
+    EXPECT_EQ(GetTrnCell(ColDate, 1), "12/31/1999");
 }
 
 TEST_F(MainWindow, MovingTheBoxesNeverClearsARowButEmptyingThemDoes) {
     frmMVTrn w;
     w.resize(1000, 700);
-    w.show();
-    QApplication::setActiveWindow(&w);
+    hands::Show(&w);
     FillRows(3);
     SetTrnCell(ColPayee, 2, "");
     SetTrnCell(ColPayNo, 2, "");
     CheckPostRow(1);
     CheckPostRow(3);
-    w.GotoFirstShownRow();
-    w.SelectReviewRow(2);
-    w.SelectReviewRow(3);
+    // The boxes go from row to row with the user's clicks, over a row without a payee too.
+    for (int row = 0; row < 3; ++row)
+        hands::ClickCell(w.grdMVTrn, row, ColDate - 1);
+    ASSERT_EQ(w.PayeeComboRow, 3);
     EXPECT_EQ(GetTrnCell(ColPayee, 1), "Payer 1");
+    EXPECT_EQ(hands::CellShows(w.grdMVTrn, 0, ColPayee - 1), "Payer 1");
     EXPECT_TRUE(IsPostChecked(1));
     EXPECT_TRUE(IsPostChecked(3));
     // The user empties the payee box of row 3: the payee and its number go, Post? too.
-    w.cboPayee->setFocus();
-    w.cboPayee->lineEdit()->selectAll();
-    QTest::keyClick(w.cboPayee, Qt::Key_Backspace);
+    hands::ClickCell(w.grdMVTrn, 2, ColPayee - 1);
+    ASSERT_EQ(QApplication::focusWidget(), w.cboPayee);
+    ASSERT_EQ(w.cboPayee->lineEdit()->selectedText(), "Payer 3"); // the box holds the whole name
+    hands::Press(&w, Qt::Key_Backspace);
     EXPECT_EQ(GetTrnCell(ColPayee, 3), "");
     EXPECT_EQ(GetTrnCell(ColPayNo, 3), "");
     EXPECT_FALSE(IsPostChecked(3));
@@ -709,20 +822,18 @@ TEST_F(MainWindow, ATypedAccountIsResolvedWhenTheBoxIsLeft) {
     };
     frmMVTrn w;
     w.resize(1000, 700);
-    w.show();
-    QApplication::setActiveWindow(&w);
+    hands::Show(&w);
     FillRows(2);
     SetTrnCell(ColAccount, 2, "");
     SetTrnCell(ColActNo, 2, "");
-    w.GotoFirstShownRow();
-    w.SelectReviewRow(2);
-    w.GotoMarkedCell(ReviewGrid(), ColAccount, 2);
+    hands::ClickCell(w.grdMVTrn, 0, ColDate - 1);
+    hands::ClickCell(w.grdMVTrn, 1, ColAccount - 1);
     ASSERT_TRUE(w.cboAccount->lineEdit()->hasFocus());
     // The keys go where the user's keys go: to the widget holding the focus (the box itself).
     ASSERT_EQ(QApplication::focusWidget(), w.cboAccount);
-    QTest::keyClicks(w.cboAccount, "dividends");
+    hands::Type(&w, "dividends");
     EXPECT_EQ(w.cboAccount->currentText(), "DIVIDENDS"); // typed upper case
-    QTest::keyClick(w.cboAccount, Qt::Key_Return);
+    hands::Press(&w, Qt::Key_Return);
     EXPECT_EQ(GetTrnCell(ColAccount, 2), "Dividends");
     EXPECT_EQ(vb::Val(GetTrnCell(ColActNo, 2)), 20); // the number's text, as the engine writes it
     EXPECT_EQ(w.cboAccount->currentText(), "Dividends");
@@ -731,10 +842,14 @@ TEST_F(MainWindow, ATypedAccountIsResolvedWhenTheBoxIsLeft) {
     const QString kept = GetTrnCell(ColActNo, 2);
     testsupport::ScopedPrompter prompter;
     prompter.Answer(vb::vbOK);
-    w.GotoMarkedCell(ReviewGrid(), ColAccount, 2);
-    w.cboAccount->lineEdit()->selectAll();
-    QTest::keyClicks(w.cboAccount, "5");
-    QTest::keyClick(w.cboAccount, Qt::Key_Return);
+    // A click in the box puts the caret in the name; Escape selects the whole of it.
+    hands::ClickCell(w.grdMVTrn, 1, ColAccount - 1);
+    ASSERT_EQ(QApplication::focusWidget(), w.cboAccount);
+    if (!w.cboAccount->lineEdit()->selectedText().isEmpty()) hands::Press(&w, Qt::Key_Escape);
+    hands::Press(&w, Qt::Key_Escape);
+    ASSERT_EQ(w.cboAccount->lineEdit()->selectedText(), "Dividends");
+    hands::Type(&w, "5");
+    hands::Press(&w, Qt::Key_Return);
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_EQ(prompter.LastBox().prompt, "Account cannot be journal.");
     EXPECT_EQ(GetTrnCell(ColActNo, 2), kept);
@@ -742,48 +857,53 @@ TEST_F(MainWindow, ATypedAccountIsResolvedWhenTheBoxIsLeft) {
     TrnEngineHooks().accountName = nullptr;
 }
 
+// The widths are read when the window opens.
 TEST_F(MainWindow, StoredColumnWidthsComeBackOnlyWithTheHighestKey) {
-    frmMVTrn w;
-    w.show();
-    FillRows(1);
-    const int designed = ReviewGrid().ColWidth(4);
+    int designed = 0, fifth = 0;
+    {
+        frmMVTrn w;
+        hands::Show(&w);
+        designed = ReviewGrid().ColWidth(ColDate);
+        fifth = ReviewGrid().ColWidth(ColPayee);
+    }
+    ASSERT_NE(designed, 2000);
     // The highest key missing: nothing is restored, even where lower keys exist.
-    WriteQMWinIni("Maravel Transactions", "ColWidth4", "2000");
-    w.ReadColumnWidths();
-    EXPECT_EQ(ReviewGrid().ColWidth(4), designed);
+    WriteQMWinIni("Maravel Transactions", QString("ColWidth%1").arg(ColDate), "2000");
+    {
+        frmMVTrn w;
+        hands::Show(&w);
+        EXPECT_EQ(ReviewGrid().ColWidth(ColDate), designed);
+    }
     // With it: the stored widths, a negative one leaving its column as it was.
     WriteQMWinIni("Maravel Transactions", "ColWidth37", "700");
-    WriteQMWinIni("Maravel Transactions", "ColWidth5", "-30");
-    const int fifth = ReviewGrid().ColWidth(5);
-    w.ReadColumnWidths();
-    EXPECT_EQ(ReviewGrid().ColWidth(4), 2000);
-    EXPECT_EQ(ExistingGrid().ColWidth(4), 2000);
+    WriteQMWinIni("Maravel Transactions", QString("ColWidth%1").arg(ColPayee), "-30");
+    frmMVTrn w;
+    hands::Show(&w);
+    EXPECT_EQ(ReviewGrid().ColWidth(ColDate), 2000);
+    EXPECT_EQ(ExistingGrid().ColWidth(ColDate), 2000);
+    EXPECT_EQ(w.grdMVTrn->columnWidth(ColDate - 1), 2000 / 15);
     EXPECT_EQ(ReviewGrid().ColWidth(37), 700);
-    EXPECT_EQ(ReviewGrid().ColWidth(5), fifth);
+    EXPECT_EQ(ReviewGrid().ColWidth(ColPayee), fifth);
 }
 
 TEST_F(MainWindow, CheckBoxTooltipsTellWhatPostingWillDo) {
     frmMVTrn w;
     w.resize(1000, 700);
-    w.show();
-    // The pointer reaches only a window that is on the screen: let the showing go through.
-    QCoreApplication::processEvents();
+    hands::Show(&w);
+    // The pointer reaches only a window that is on the screen.
     ASSERT_TRUE(w.windowHandle() && w.windowHandle()->isExposed());
     FillRows(3);
     CheckPostRow(1);
     SetTrnCell(ColMatch, 3, "1");
+    // A matched row's Post? cell shows what posting does to it, as the matching leaves it.
     auto& g = ReviewGrid();
     g.SetBlockMode(false);
     g.SetCol(ColPost);
     g.SetRow(3);
     g.SetCellType(vb::CellTypeStaticText);
     g.SetText("Clr");
-    w.GotoFirstShownRow();
-    auto tipAt = [&](int col, int row) {
-        const QRect cell = w.grdMVTrn->visualRect(w.grdMVTrn->Model()->index(row - 1, col - 1));
-        QTest::mouseMove(w.grdMVTrn->viewport(), cell.center());
-        return w.grdMVTrn->viewport()->toolTip();
-    };
+    hands::ClickCell(w.grdMVTrn, 0, ColDate - 1);
+    auto tipAt = [&](int col, int row) { return hands::TipAt(w.grdMVTrn, row - 1, col - 1); };
     EXPECT_EQ(tipAt(ColPost, 1), "Transaction will be posted.");
     EXPECT_EQ(tipAt(ColMatch, 2), "Transaction will not be posted.");
     EXPECT_EQ(tipAt(ColPost, 3), "Matched transaction will be cleared.");
@@ -805,11 +925,11 @@ TEST_F(MainWindow, SaveUnpostedAsksBeforeWritingOverTheUnpostedFile) {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
     frmMVTrn w;
-    w.show();
+    hands::Show(&w);
     FillRows(2);
     // No file yet: written at once.
     testsupport::ScopedPrompter prompter;
-    w.mnuFileSave->trigger();
+    ASSERT_TRUE(hands::ClickMenu(&w, "File|Save Unposted Transactions..."));
     EXPECT_TRUE(prompter.Boxes().empty());
     EXPECT_EQ(content().count("\r\n"), 2);
     // There now: Cancel keeps it, Yes writes over it.
@@ -818,11 +938,30 @@ TEST_F(MainWindow, SaveUnpostedAsksBeforeWritingOverTheUnpostedFile) {
     f.write("old");
     f.close();
     prompter.Answer(vb::vbCancel);
-    w.mnuFileSave->trigger();
+    ASSERT_TRUE(hands::ClickMenu(&w, "File|Save Unposted Transactions..."));
     EXPECT_EQ(prompter.LastBox().prompt, "File already exists!\r\n" + unposted + "\r\n\r\nWrite over it?");
     EXPECT_EQ(prompter.LastBox().title, "Save Unposted Transactions");
     EXPECT_EQ(content(), "old");
     prompter.Answer(vb::vbYes);
-    w.mnuFileSave->trigger();
+    ASSERT_TRUE(hands::ClickMenu(&w, "File|Save Unposted Transactions..."));
     EXPECT_EQ(content().count("\r\n"), 2);
+}
+
+// The toolbar's buttons run the menu's commands, and Post is off with its menu item.
+TEST_F(MainWindow, ToolbarButtonsRunTheirCommands) {
+    frmMVTrn w;
+    w.resize(1000, 700);
+    hands::Show(&w);
+    FillRows(2);
+    EXPECT_FALSE(hands::ClickToolButton(w.tbrToolbar, "Post")); // nothing loaded to post
+    w.EnablePostCommand(true);                                     // as a loaded statement leaves it
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(vb::vbNo);
+    ASSERT_TRUE(hands::ClickToolButton(w.tbrToolbar, "Post"));
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_TRUE(prompter.LastBox().prompt.startsWith("Post ")) << prompter.LastBox().prompt.toStdString();
+    EXPECT_EQ(exits, 0);
+    ASSERT_TRUE(hands::ClickToolButton(w.tbrToolbar, "Close"));
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(help.closes, 1);
 }
