@@ -626,6 +626,13 @@ bool ChartWindowBase::eventFilter(QObject* watched, QEvent* event) {
                 grdAcct_KeyDown(key, ChartShiftOf(ke));
                 return true;
             }
+            // Shift+Tab reaches the view as focus navigation with the Shift dropped, so the
+            // grid's key handling sees it here as typed; a key it does not take goes on.
+            if (code == 9 && ChartShiftOf(ke) == 1) {
+                int key = code;
+                grdAcct_KeyDown(key, 1);
+                if (key == 0) return true;
+            }
         }
     } else if (watched == picSplit) {
         if (event->type() == QEvent::MouseButtonPress) {

@@ -9,7 +9,6 @@
 #include "qualifiers/windows/qual_dialogs.h"
 #include "shell/alerts.h"
 #include "shell/forms.h"
-#include "shell/help.h"
 #include "shell/strings.h"
 
 #include <QApplication>
@@ -74,6 +73,7 @@ frmAcctQual::frmAcctQual(QWidget* parent) : QualDialog(parent, QStringLiteral("f
                           "Display List of Accounts for Qualifier",
                           "Edit List of Tables for Qualifiers"};
     MakeButtons(cmdAcctQual, captions, tips);
+    SetQualifierControls(cboQualifier, chkAcctQual);
 
     auto* grid = new QGridLayout;
     grid->addWidget(optAcctQual[1], 0, 0);
@@ -175,34 +175,17 @@ void frmAcctQual::StoreAcctQualChoice(const QString& heldList) {
     }
 }
 
+void frmAcctQual::StoreChoice() {
+    StoreAcctQualChoice(TableQualifiers);
+}
+
+void frmAcctQual::ClearMore() {
+    cboTable->setCurrentIndex(-1);
+    TableQualifiers.clear();
+}
+
 void frmAcctQual::ClickButton(int index) {
     switch (index) {
-    case 0:
-        Finish(true, [this] { StoreAcctQualChoice(TableQualifiers); });
-        break;
-    case 1:
-        Finish(false);
-        break;
-    case 2:
-        CallHelpForm(this);
-        cmdAcctQual[0]->setFocus();
-        break;
-    case 3:
-        cboQualifier->setEditText(QString());
-        cboTable->setCurrentIndex(-1);
-        TableQualifiers.clear();
-        chkAcctQual->setChecked(false);
-        cmdAcctQual[0]->setFocus();
-        break;
-    case 4: {
-        StoreAcctQualChoice(TableQualifiers);
-        QString qualifier;
-        if (PickQualifierFromAccount(qualifier) && cboQualifier->isEnabled()) {
-            cboQualifier->setEditText(qualifier);
-            cboQualifier->setFocus();
-        }
-        break;
-    }
     case 5:
         if (!cmdAcctQual[5]->isEnabled()) break;
         ShowEditQualTable(this);
@@ -222,6 +205,7 @@ void frmAcctQual::ClickButton(int index) {
         Activate();
         break;
     default:
+        QualDialog::ClickButton(index);
         break;
     }
 }
@@ -242,17 +226,8 @@ void frmAcctQual::TableDropDown() {
 
 bool frmAcctQual::LetterKey(int key) {
     switch (key) {
-    case 'C':
-        ClickButton(3);
-        return true;
     case 'E':
         if (cmdAcctQual[5]->isEnabled()) ClickButton(5);
-        return true;
-    case 'H':
-        ClickButton(2);
-        return true;
-    case 'K':
-        ClickButton(0);
         return true;
     case 'Q':
         optAcctQual[1]->setFocus();
@@ -265,7 +240,7 @@ bool frmAcctQual::LetterKey(int key) {
         chkAcctQual->toggle();
         return true;
     default:
-        return false;
+        return QualDialog::LetterKey(key);
     }
 }
 

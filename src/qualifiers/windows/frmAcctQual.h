@@ -54,6 +54,8 @@ protected:
 private:
     bool LetterKey(int key) override;
     void JumpToField(bool first) override;
+    void StoreChoice() override;
+    void ClearMore() override;
     void Activate();
     QualBoxKeys* m_boxKeys = nullptr;
     QualBoxKeys* m_tableKeys = nullptr;

@@ -5,7 +5,6 @@
 #include "qualifiers/windows/qual_dialogs.h"
 #include "shell/alerts.h"
 #include "shell/forms.h"
-#include "shell/help.h"
 #include "shell/strings.h"
 
 #include <QCheckBox>
@@ -49,6 +48,7 @@ frmAddQual::frmAddQual(QWidget* parent) : QualDialog(parent, QStringLiteral("frm
     const char* captions[] = {"O&K", "Cancel", "&Help", "&Clear", "&Account List..."};
     const char* tips[] = {"", "", "", "Clear Current Qualifier", "Display List of Accounts for Qualifier"};
     MakeButtons(cmdAcctQual, captions, tips);
+    SetQualifierControls(cboAcctQual, chkAcctQual);
     chkAcctQual->installEventFilter(this);
 
     auto* grid = new QGridLayout;
@@ -92,51 +92,15 @@ void frmAddQual::StoreAddQualChoice() {
     StoreAcctQualPattern(cboAcctQual->currentText(), chkAcctQual->isChecked());
 }
 
-void frmAddQual::ClickButton(int index) {
-    switch (index) {
-    case 0:
-        Finish(true, [this] { StoreAddQualChoice(); });
-        break;
-    case 1:
-        Finish(false);
-        break;
-    case 2:
-        CallHelpForm(this);
-        cmdAcctQual[0]->setFocus();
-        break;
-    case 3:
-        cboAcctQual->setEditText(QString());
-        chkAcctQual->setChecked(false);
-        cmdAcctQual[0]->setFocus();
-        break;
-    case 4: {
-        StoreAddQualChoice();
-        QString qualifier;
-        if (PickQualifierFromAccount(qualifier)) {
-            cboAcctQual->setEditText(qualifier);
-            if (cboAcctQual->isVisible()) cboAcctQual->setFocus();
-        }
-        break;
-    }
-    default:
-        break;
-    }
+void frmAddQual::StoreChoice() {
+    StoreAddQualChoice();
 }
 
 bool frmAddQual::LetterKey(int key) {
     switch (key) {
-    case 'C':
-        ClickButton(3);
-        return true;
     case 'E':
         chkAcctQual->setFocus();
         chkAcctQual->toggle();
-        return true;
-    case 'H':
-        ClickButton(2);
-        return true;
-    case 'K':
-        ClickButton(0);
         return true;
     case 'Q':
         cboAcctQual->setFocus();
@@ -148,7 +112,7 @@ bool frmAddQual::LetterKey(int key) {
         }
         return false;
     default:
-        return false;
+        return QualDialog::LetterKey(key);
     }
 }
 

@@ -24,7 +24,6 @@ public:
     QCheckBox* chkAcctQual = nullptr;
     std::array<QPushButton*, 5> cmdAcctQual{}; // 0 OK, 1 Cancel, 2 Help, 3 Clear, 4 Account List...
 
-    void ClickButton(int index) override;
     void StoreAddQualChoice();
 
 protected:
@@ -34,6 +33,7 @@ protected:
 private:
     bool LetterKey(int key) override;
     void JumpToField(bool first) override;
+    void StoreChoice() override;
     QualBoxKeys* m_boxKeys = nullptr;
 };
 

@@ -6,8 +6,10 @@
 #include "platform/grid/grid_views.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
+#include "shell/help.h"
 
 #include <QAbstractItemModel>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
@@ -153,6 +155,61 @@ void QualDialog::MakeButtons(std::span<QPushButton*> buttons, const char* const 
         buttons[size_t(i)] = b;
     }
     buttons[0]->setDefault(true);
+    m_ok = buttons[0];
+}
+
+void QualDialog::SetQualifierControls(QComboBox* box, QCheckBox* exclude) {
+    m_box = box;
+    m_exclude = exclude;
+}
+
+void QualDialog::ClickButton(int index) {
+    switch (index) {
+    case 0:
+        Finish(true, [this] { StoreChoice(); });
+        break;
+    case 1:
+        Finish(false);
+        break;
+    case 2:
+        CallHelpForm(this);
+        m_ok->setFocus();
+        break;
+    case 3:
+        m_box->setEditText(QString());
+        ClearMore();
+        m_exclude->setChecked(false);
+        m_ok->setFocus();
+        break;
+    case 4: {
+        // The account list shows the accounts of what the dialog holds so far.
+        StoreChoice();
+        QString qualifier;
+        if (PickQualifierFromAccount(qualifier) && m_box->isEnabled()) {
+            m_box->setEditText(qualifier);
+            if (m_box->isVisible()) m_box->setFocus();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool QualDialog::LetterKey(int key) {
+    switch (key) {
+    case 'C':
+        ClickButton(3);
+        return true;
+    case 'H':
+        ClickButton(2);
+        return true;
+    case 'K':
+        ClickButton(0);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void QualDialog::Finish(bool ok, const std::function<void()>& store) {

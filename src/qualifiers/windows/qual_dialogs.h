@@ -12,6 +12,7 @@
 #include <functional>
 #include <span>
 
+class QCheckBox;
 class QComboBox;
 class QKeyEvent;
 class QPushButton;
@@ -52,32 +53,46 @@ void SetQualAccountPicker(AccountPicker picker);
 bool PickQualifierFromAccount(QString& qualifier);
 
 // The frame of the two qualifier dialogs: the buttons cmdAcctQual_<i> (0 OK, 1 Cancel, 2 Help,
-// ...), the answer, and the keys: Escape cancels, F1 (Help) and F3 (OK) act on release, Home
-// and End jump to the first and last field where the option says so, a letter typed outside
-// the qualifier boxes is the dialog's shortcut, and the close box answers Cancel.
+// 3 Clear, 4 Account List..., then the dialog's own), the answer, and the keys: Escape cancels,
+// F1 (Help) and F3 (OK) act on release, Home and End jump to the first and last field where the
+// option says so, a letter typed outside the qualifier boxes is the dialog's shortcut (C Clear,
+// H Help, K OK, and the dialog's own letters), and the close box answers Cancel.
 class QualDialog : public QDialog {
     Q_OBJECT
 public:
     // The answer: "OK" or "Cancel" (the tag of cmdAcctQual(0)).
     QString Answer;
-    virtual void ClickButton(int index) = 0;
+    // Buttons 0 to 4 as both dialogs have them; a dialog's own buttons by its override.
+    virtual void ClickButton(int index);
 
 protected:
     QualDialog(QWidget* parent, const QString& objectName, const QString& title);
     // The buttons, in order, each clicking ClickButton with its number; OK is the default.
     void MakeButtons(std::span<QPushButton*> buttons, const char* const captions[], const char* const tips[]);
+    // The typed qualifier's box and the Exclude check, which Clear and Account List... fill.
+    void SetQualifierControls(QComboBox* box, QCheckBox* exclude);
     // OK hides the dialog, answers, runs store and closes accepted; Cancel answers and rejects.
     void Finish(bool ok, const std::function<void()>& store = {});
     // A letter typed outside the boxes (KeyPress events of the filtered controls).
     bool FilterLetterKey(QEvent* event);
-    virtual bool LetterKey(int key) = 0;
+    // The dialog's own letters first, then C, H and K.
+    virtual bool LetterKey(int key);
     virtual void JumpToField(bool first) = 0;
+    // What OK and Account List... store from the dialog.
+    virtual void StoreChoice() = 0;
+    // What Clear empties besides the qualifier box and the Exclude check.
+    virtual void ClearMore() {}
 
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
     FnKeyLatch m_fKey;
+
+private:
+    QPushButton* m_ok = nullptr;
+    QComboBox* m_box = nullptr;
+    QCheckBox* m_exclude = nullptr;
 };
 
 } // namespace mv

@@ -1,5 +1,6 @@
-// The Chart of Accounts Selection window driven on a small chart: node keys and Tags, the
-// view filters, the properties grid, duplicate names, expanding and collapsing, the window
+// The Chart of Accounts Selection window driven on a small chart through the user's clicks and
+// keys (menu items, tree nodes, toolbar buttons, grid cells and pop-ups): node keys and Tags,
+// the view filters, the properties grid, duplicate names, expanding and collapsing, the window
 // settings and the toolbar's first start, the selection protocol and the keys.
 #include "accounts/chartwin/chart_keys.h"
 #include "accounts/chartwin/chartwin_hooks.h"
@@ -7,6 +8,7 @@
 #include "engine/engine_hooks.h"
 #include "platform/grid/grid_views.h"
 #include "shell/date_texts.h"
+#include "support/hands.h"
 #include "ui/toolkit/frmFind.h"
 
 #include "ui/toolkit/spread_helpers.h"
@@ -22,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QMap>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -31,7 +34,72 @@ using mv::ChartTree;
 
 namespace {
 
-class COASelWindowTest : public ChartWindowTest {};
+class COASelWindowTest : public ChartWindowTest {
+protected:
+    // The window on screen, as the user has it.
+    mv::frmCOASel& Shown() {
+        if (!window->isVisible()) hands::Show(window.get());
+        return *window;
+    }
+    // A menu-bar item reached through its captions ("Chart|View|...").
+    bool Menu(const QString& path) {
+        Shown();
+        return hands::ClickMenu(window.get(), path);
+    }
+    // Clicks the node (in this window a click also marks or unmarks it) and lets the grid's
+    // refill that the click defers run, as the clock would after 100 ms.
+    void ClickNode(const QString& key) {
+        Shown();
+        ASSERT_TRUE(hands::ClickTreeItem(window->tvwCOA, Node(key))) << key.toStdString();
+        if (window->Timer1->isActive()) {
+            window->Timer1->stop();
+            QMetaObject::invokeMethod(window->Timer1, "timeout", Qt::DirectConnection);
+        }
+        hands::Settle();
+    }
+    // Drags the split bar and drops it with its left edge at x in the frame.
+    void DragSplitTo(int x) {
+        Shown();
+        QWidget* bar = window->picSplit;
+        const int y = bar->height() / 2;
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(1, y));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(x - bar->x() + 1, y));
+        hands::Settle();
+    }
+    // Opens or closes the node with a click on its expander, when it is not so already.
+    void ClickExpanderTo(const QString& key, bool open) {
+        Shown();
+        QTreeWidgetItem* node = Node(key);
+        ASSERT_NE(node, nullptr) << key.toStdString();
+        if (node->isExpanded() == open) return;
+        window->tvwCOA->scrollToItem(node);
+        const QRect r = window->tvwCOA->visualItemRect(node);
+        QTest::mouseClick(window->tvwCOA->viewport(), Qt::LeftButton, {},
+                          QPoint(r.left() - window->tvwCOA->indentation() / 2, r.center().y()));
+        hands::Settle();
+    }
+    // The grid's shortcut menu opened on the cell: its items' enabled states by caption; closed
+    // again with Esc unless `choose` names the item to click.
+    QMap<QString, bool> GridPopup(int gridCol, int gridRow, const QString& choose = QString()) {
+        QMap<QString, bool> states;
+        hands::ClickCell(window->grdAcctView, gridRow - 1, gridCol - 1);
+        hands::RightClickCell(window->grdAcctView, gridRow - 1, gridCol - 1);
+        hands::Settle();
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return states;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) states[hands::Shown(a->text())] = a->isEnabled();
+        QAction* hit = nullptr;
+        for (QAction* a : menu->actions())
+            if (!choose.isEmpty() && hands::Shown(a->text()) == choose && a->isEnabled()) hit = a;
+        if (hit)
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(hit).center());
+        else
+            QTest::keyClick(menu, Qt::Key_Escape);
+        hands::Settle();
+        return states;
+    }
+};
 
 bool Visible(QTreeWidgetItem* node) {
     for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
@@ -70,8 +138,7 @@ TEST_P(COASelWindowTest, CustomDropsEmptyCategoriesAndMasterShowsThem) {
     EXPECT_TRUE(w.mnuCustomMaster[1]->isChecked());
     EXPECT_EQ(Node("C_ 14"), nullptr) << "a category without accounts is left out of the custom chart";
     EXPECT_NE(Node("F_ 9"), nullptr);
-    w.mnuCustomMaster[2]->setEnabled(true);
-    w.mnuCustomMaster[2]->trigger();
+    ASSERT_TRUE(Menu("Chart|Master"));
     EXPECT_TRUE(w.mnuCustomMaster[2]->isChecked());
     EXPECT_FALSE(w.mnuCustomMaster[1]->isChecked());
     EXPECT_FALSE(w.mnuCustomMaster[2]->isEnabled());
@@ -88,7 +155,7 @@ TEST_P(COASelWindowTest, IncludeSoldFiltersSoldFormats) {
     EXPECT_FALSE(w.mnuIncludeSold->isChecked());
     EXPECT_EQ(Node("A_XYZ Sold"), nullptr);
     EXPECT_NE(Node("A_IBM Stock"), nullptr);
-    w.mnuIncludeSold->trigger();
+    ASSERT_TRUE(Menu("Chart|Include Sold"));
     EXPECT_TRUE(w.mnuIncludeSold->isChecked());
     EXPECT_NE(Node("A_XYZ Sold"), nullptr);
     w.close();
@@ -112,8 +179,7 @@ TEST_P(COASelWindowTest, QualifierKeepsMatchingAccountsAndTheirFolders) {
 TEST_P(COASelWindowTest, GridShowsAccountsInTheUsersSign) {
     Seed();
     auto& w = Open();
-    Select("C_ 15");
-    w.grdShowData();
+    ClickNode("C_ 15");
     const int visa = RowOf("Visa");
     ASSERT_GT(visa, 0);
     EXPECT_EQ(Cell(3, visa), "150.00") << "a liability stored at -150.00 shows 150.00";
@@ -129,8 +195,7 @@ TEST_P(COASelWindowTest, GridShowsAccountsInTheUsersSign) {
 
     // An income row: balances, format and the account-information cells blank and locked;
     // the month balance and the payment filled.
-    Select("A_Salary");
-    w.grdShowData();
+    ClickNode("A_Salary");
     const int salary = RowOf("Salary");
     ASSERT_GT(salary, 0);
     EXPECT_EQ(Cell(3, salary), "");
@@ -144,8 +209,7 @@ TEST_P(COASelWindowTest, GridShowsAccountsInTheUsersSign) {
     EXPECT_EQ(Cell(18, salary), "-12.00");
 
     // An asset row keeps its account-level facts.
-    Select("C_ 12");
-    w.grdShowData();
+    ClickNode("C_ 12");
     const int cash = RowOf("CASH");
     ASSERT_GT(cash, 0);
     EXPECT_EQ(Cell(3, cash), "250.50");
@@ -156,11 +220,10 @@ TEST_P(COASelWindowTest, GridShowsAccountsInTheUsersSign) {
 TEST_P(COASelWindowTest, ViewsListAccountsOrFolders) {
     Seed();
     auto& w = Open();
-    Select("R_Chart of Accounts");
-    w.grdShowData();
+    ClickNode("R_Chart of Accounts");
     EXPECT_EQ(w.FilledRows(), 8) << "the root in the Accounts view lists every account";
-    Select("F_ 1");
-    w.mnuViewAccounts[3]->trigger();
+    ClickNode("F_ 1");
+    ASSERT_TRUE(Menu("Options|View Properties By|Folders"));
     EXPECT_TRUE(w.mnuViewAccounts[3]->isChecked());
     EXPECT_FALSE(w.mnuViewAccounts[3]->isEnabled());
     EXPECT_TRUE(w.mnuViewAccounts[1]->isEnabled());
@@ -170,11 +233,11 @@ TEST_P(COASelWindowTest, ViewsListAccountsOrFolders) {
     for (int col : {2, 3, 4, 9, 10, 11, 12})
         EXPECT_EQ(w.grdAcct.ColWidth(col), 0) << col;
     // Go to Chart from a folder row goes to its folder node.
-    mv::GotoSpreadCell(w.grdAcct, 1, 1);
-    w.GotoChart();
+    hands::ClickCell(w.grdAcctView, 0, 0);
+    ASSERT_TRUE(Menu("Chart|Go to Chart"));
     EXPECT_EQ(ChartTree::Key(w.tvwCOA->currentItem()), "G_ 2");
     // All Accounts lists every account whatever is selected, and names the root.
-    w.mnuViewAccounts[2]->trigger();
+    ASSERT_TRUE(Menu("Options|View Properties By|All Accounts"));
     EXPECT_EQ(w.FilledRows(), 8);
     EXPECT_TRUE(w.lblCOA[4]->text().startsWith("       Contents of: Chart of Accounts"));
 }
@@ -189,7 +252,7 @@ TEST_P(COASelWindowTest, DuplicateNamesGetReplacementKeys) {
     rows.push_back({4, 18, 1700, "Cash"});
     Seed(rows);
     boxes.Answer(vb::vbIgnore).Answer(vb::vbAbort);
-    auto& w = Open();
+    Open();
     ASSERT_EQ(boxes.Boxes().size(), 2u);
     EXPECT_TRUE(boxes.Boxes()[0].prompt.startsWith("Duplicate Account Name:\r\n     Cash\r\n\r\n"
                                                    "Change name for Account number 17 with index: 30"))
@@ -201,51 +264,54 @@ TEST_P(COASelWindowTest, DuplicateNamesGetReplacementKeys) {
     EXPECT_NE(Node("A_Cash182"), nullptr);
     EXPECT_EQ(Node("A_Cash171")->text(0), "Cash");
     // Abort set ignore-all: a refresh replaces the keys again without a box.
-    w.Refresh();
+    ASSERT_TRUE(Menu("Edit|Refresh"));
     EXPECT_EQ(boxes.Boxes().size(), 2u);
     EXPECT_NE(Node("A_Cash171"), nullptr);
 }
 
 TEST_P(COASelWindowTest, ExpandAndCollapseToLevel) {
     Seed();
-    auto& w = Open();
+    Open();
     auto expanded = [&](const char* key) { return Node(key)->isExpanded(); };
     // Collapse to Class with the root selected: exactly the classes show.
-    Select("R_Chart of Accounts");
-    w.CollapseToLevel(1);
+    ClickNode("R_Chart of Accounts");
+    ASSERT_TRUE(Menu("Chart|Collapse to|Class"));
     EXPECT_TRUE(expanded("R_Chart of Accounts"));
     EXPECT_FALSE(expanded("F_ 1"));
     EXPECT_FALSE(Visible(Node("G_ 2")));
     // Expand to Category from the root: every class and group open, categories closed.
-    w.ExpandToLevel(3);
+    ASSERT_TRUE(Menu("Chart|Expand to|Category"));
     EXPECT_TRUE(expanded("F_ 1"));
     EXPECT_TRUE(expanded("G_ 2"));
     EXPECT_FALSE(expanded("C_ 12"));
     // Expand to Account: everything below the selected node.
-    w.ExpandToLevel(4);
+    ASSERT_TRUE(Menu("Chart|Expand to|Account"));
     EXPECT_TRUE(expanded("C_ 12"));
     // Collapse to Group from the root: classes keep their state, groups and categories close.
-    w.CollapseToLevel(2);
+    ASSERT_TRUE(Menu("Chart|Collapse to|Group"));
     EXPECT_TRUE(expanded("F_ 1"));
     EXPECT_FALSE(expanded("G_ 2"));
     EXPECT_FALSE(expanded("C_ 12"));
     // Expand to Category on a collapsed class opens its groups but leaves the class closed.
-    Node("F_ 3")->setExpanded(false);
-    Select("F_ 3");
-    w.ExpandToLevel(3);
+    ClickExpanderTo("F_ 3", false);
+    ASSERT_FALSE(expanded("F_ 3"));
+    ClickNode("F_ 3");
+    ASSERT_TRUE(Menu("Chart|Expand to|Category"));
     EXPECT_FALSE(expanded("F_ 3"));
     EXPECT_TRUE(expanded("G_ 4"));
     // Collapse to Category on a group closes its categories only.
-    Node("C_ 15")->setExpanded(true);
-    Select("G_ 4");
-    w.CollapseToLevel(3);
+    ClickExpanderTo("C_ 15", true);
+    ASSERT_TRUE(expanded("C_ 15"));
+    ClickNode("G_ 4");
+    ASSERT_TRUE(Menu("Chart|Collapse to|Category"));
     EXPECT_TRUE(expanded("G_ 4"));
     EXPECT_FALSE(expanded("C_ 15"));
-    // With an account selected Expand to Class, Group and Category do nothing.
-    Node("C_ 15")->setExpanded(true);
-    Select("A_Visa");
-    for (int item : {1, 2, 3})
-        w.ExpandToLevel(item);
+    // With an account selected Expand to Class, Group and Category are not offered.
+    ClickExpanderTo("C_ 15", true);
+    ASSERT_TRUE(expanded("C_ 15"));
+    ClickNode("A_Visa");
+    for (const char* item : {"Class", "Group", "Category"})
+        EXPECT_FALSE(Menu(QString("Chart|Expand to|") + item)) << item;
     EXPECT_TRUE(expanded("C_ 15"));
     EXPECT_FALSE(expanded("A_Visa"));
 }
@@ -264,20 +330,17 @@ TEST_P(COASelWindowTest, CommandsFollowTheSelectedLevel) {
         {"A_CASH", {false, false, false, false, false, false}},
     };
     for (const Case& c : cases) {
-        Select(c.key);
-        w.SetCmdEnabled();
+        ClickNode(c.key);
         for (int i = 1; i <= 3; ++i) {
             EXPECT_EQ(w.mnuExpandtoLevel[size_t(i)]->isEnabled(), c.items[i - 1]) << c.key << " expand " << i;
             EXPECT_EQ(w.mnuCollapsetoLevel[size_t(i)]->isEnabled(), c.items[i + 2])
                 << c.key << " collapse " << i;
         }
     }
-    Select("A_CASH");
-    w.SetCmdEnabled();
+    ClickNode("A_CASH");
     EXPECT_FALSE(w.mnuExpand->isEnabled());
     EXPECT_FALSE(w.mnuCollapse->isEnabled());
-    Select("F_ 1");
-    w.SetCmdEnabled();
+    ClickNode("F_ 1");
     EXPECT_TRUE(w.mnuCollapse->isEnabled());
     EXPECT_FALSE(w.mnuExpand->isEnabled());
 }
@@ -301,10 +364,11 @@ TEST_P(COASelWindowTest, SettingsLoadWithTheirDefaultsAndGoBackOnClose) {
     EXPECT_FALSE(w.mnuViewDetailItems[2]->isChecked()) << "Account Number is hidden by default";
     EXPECT_TRUE(w.mnuViewDetailItems[5]->isChecked());
     // Showing a column again gives it the width it had.
-    w.mnuViewDetailItems[6]->trigger();
+    ASSERT_TRUE(Menu("Options|Show Columns|Tax Code"));
     EXPECT_EQ(w.grdAcct.ColWidth(6), mv::ChartWindowBase::GridTwipsOfWidth(w.ColWidths[6]));
-    w.MoveSplit(0, 500 + w.picSplit->width());
+    DragSplitTo(500);
     const short split = w.SplitPercent;
+    EXPECT_NE(split, 41) << "the bar moved";
     w.close();
     EXPECT_EQ(Saved("Split"), QString::number(split));
     EXPECT_EQ(Saved("ViewProp"), "1");
@@ -343,8 +407,10 @@ TEST_P(COASelWindowTest, StoredToolbarIsRebuiltAndUnknownButtonsReported) {
     EXPECT_FALSE(w.mnuShowToolbar->isChecked());
     EXPECT_TRUE(w.mnuToolBarIcons[1]->isChecked());
     EXPECT_FALSE(w.mnuShowToolBarText->isChecked());
-    w.ToolbarButtonClick("Asset");
+    ASSERT_TRUE(Menu("Options|Show Toolbar"));
+    ASSERT_TRUE(hands::ClickToolButton(w.tbrToolbar, "Go to Assets (Ctrl+1)")) << "captions are off";
     EXPECT_EQ(ChartTree::Key(w.tvwCOA->currentItem()), "F_ 1");
+    // A key without a command cannot be put on the toolbar; the handler still names it.
     boxes.Answer(vb::vbOK);
     w.ToolbarButtonClick("Bogus");
     EXPECT_EQ(boxes.LastBox().prompt, "No toolbar click for button:\r\nBogus");
@@ -365,11 +431,9 @@ TEST_P(COASelWindowTest, SingleSelectionMarksOneCategoryAndCloseCollectsIt) {
     EXPECT_FALSE(Node("C_ 12")->isExpanded()) << "single selection shows categories, not accounts";
     EXPECT_TRUE(Node("G_ 2")->isExpanded());
     // A category that opens is closed again at once.
-    Node("C_ 12")->setExpanded(true);
+    ClickExpanderTo("C_ 12", true);
     EXPECT_FALSE(Node("C_ 12")->isExpanded());
 
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QTreeWidgetItem* cash = Node("C_ 12");
     w.tvwCOA->scrollToItem(cash);
     QTest::mouseClick(w.tvwCOA->viewport(), Qt::LeftButton, {}, w.tvwCOA->visualItemRect(cash).center());
@@ -382,7 +446,7 @@ TEST_P(COASelWindowTest, SingleSelectionMarksOneCategoryAndCloseCollectsIt) {
     // Clicking it again leaves it marked; a click on a class changes no mark.
     QTest::mouseClick(w.tvwCOA->viewport(), Qt::LeftButton, {}, w.tvwCOA->visualItemRect(cash).center());
     EXPECT_LT(ChartTree::Tag(cash), 0);
-    w.mnuClose->trigger();
+    ASSERT_TRUE(Menu("File|Close"));
     EXPECT_EQ(mv::GetCOASelCode(), 1100);
     EXPECT_EQ(mv::GetCOASelName(), "Cash and Bank");
     EXPECT_TRUE(mv::IsCOARowSelected(3));
@@ -393,8 +457,7 @@ TEST_P(COASelWindowTest, ClosingTheWindowOtherwiseKeepsThePreset) {
     mv::LetCOASelSingle(true);
     mv::LetCOASelCode(1500);
     auto& w = Open();
-    Select("C_ 12");
-    w.ToggleNodeSelection(Node("C_ 12"));
+    ClickNode("C_ 12");
     EXPECT_LT(ChartTree::Tag(Node("C_ 12")), 0);
     w.close();
     EXPECT_EQ(mv::GetCOASelCode(), 1500);
@@ -406,16 +469,16 @@ TEST_P(COASelWindowTest, MultipleSelectionMarksWholeBranchesAndKeysOnlyMove) {
     auto& w = Open();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    Select("G_ 4");
-    w.ToggleNodeSelection(Node("G_ 4"));
+    ClickNode("G_ 4");
     EXPECT_LT(ChartTree::Tag(Node("G_ 4")), 0);
     EXPECT_LT(ChartTree::Tag(Node("C_ 15")), 0);
     EXPECT_LT(ChartTree::Tag(Node("A_Visa")), 0);
-    w.ToggleNodeSelection(Node("G_ 4"));
+    ClickNode("G_ 4");
     EXPECT_GT(ChartTree::Tag(Node("A_Visa")), 0);
     // An arrow key moves without marking; Space marks; the next click only selects.
-    Select("A_CASH");
-    w.tvwCOA->setFocus();
+    ClickNode("A_CASH");
+    ClickNode("A_CASH"); // marked and unmarked again
+    ASSERT_GT(ChartTree::Tag(Node("A_CASH")), 0);
     QTest::keyClick(w.tvwCOA, Qt::Key_Down);
     QTreeWidgetItem* savings = Node("A_Savings/JOINT");
     EXPECT_EQ(w.tvwCOA->currentItem(), savings);
@@ -427,17 +490,17 @@ TEST_P(COASelWindowTest, MultipleSelectionMarksWholeBranchesAndKeysOnlyMove) {
     EXPECT_GT(ChartTree::Tag(cash), 0) << "the first click after a key only selects";
     QTest::mouseClick(w.tvwCOA->viewport(), Qt::LeftButton, {}, w.tvwCOA->visualItemRect(cash).center());
     EXPECT_LT(ChartTree::Tag(cash), 0);
-    // The grid's Select marks the row's node; Unselect of an unmarked row changes nothing.
-    Select("C_ 15");
-    w.grdShowData();
-    mv::GotoSpreadCell(w.grdAcct, 1, RowOf("Visa"));
-    w.SelectGridRows(false);
-    EXPECT_GT(ChartTree::Tag(Node("A_Visa")), 0);
-    w.SelectGridRows(true);
+    // The grid's Select marks the row's node; an unmarked row offers no Unselect.
+    ClickNode("C_ 15");
+    ClickNode("C_ 15"); // marked and unmarked again, the grid showing its accounts
+    ASSERT_GT(RowOf("Visa"), 0);
+    QMap<QString, bool> items = GridPopup(1, RowOf("Visa"), "Select");
+    EXPECT_TRUE(items.value("Select"));
+    EXPECT_FALSE(items.value("Unselect", true));
     EXPECT_LT(ChartTree::Tag(Node("A_Visa")), 0);
-    w.PrepareGridPopupMenu();
-    EXPECT_FALSE(w.mnuPUPropSelect->isEnabled());
-    EXPECT_TRUE(w.mnuPUPropUnselect->isEnabled());
+    items = GridPopup(1, RowOf("Visa"));
+    EXPECT_FALSE(items.value("Select", true));
+    EXPECT_TRUE(items.value("Unselect"));
 }
 
 TEST_P(COASelWindowTest, WindowKeysGoToClassesAndTheRoot) {
@@ -450,7 +513,7 @@ TEST_P(COASelWindowTest, WindowKeysGoToClassesAndTheRoot) {
     EXPECT_EQ(ChartTree::Key(w.tvwCOA->currentItem()), "F_ 3");
     QTest::keyClick(w.tvwCOA, Qt::Key_5, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(ChartTree::Key(w.tvwCOA->currentItem()), "F_ 3") << "Shift added: nothing";
-    Select("A_Salary");
+    ClickNode("A_Salary");
     QTest::keyClick(w.tvwCOA, Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(ChartTree::Key(w.tvwCOA->currentItem()), "F_ 9");
     QTest::keyClick(w.tvwCOA, Qt::Key_PageDown, Qt::ControlModifier);
@@ -467,31 +530,35 @@ TEST_P(COASelWindowTest, WindowKeysGoToClassesAndTheRoot) {
 TEST_P(COASelWindowTest, FindNextSortAndGoToColumn) {
     Seed();
     auto& w = Open();
-    w.ChartFind.text = "visa";
-    Select("R_Chart of Accounts");
-    w.FindInChart(true);
+    ClickNode("R_Chart of Accounts");
+    hands::WhenShown("frmFind", [](QWidget* find) {
+        hands::Type(find, "visa");
+        if (!hands::ClickButton(find, "Find Next")) find->close();
+    });
+    ASSERT_TRUE(Menu("Chart|Find in Chart..."));
+    hands::Settle();
     EXPECT_EQ(ChartTree::Key(w.tvwCOA->currentItem()), "A_Visa");
     // Sort By item 4 (Account Number) sorts on column 3; item 1 refills in chart order.
-    Select("C_ 12");
-    w.grdShowData();
-    w.mnuViewAcctsSortByItems[4]->trigger();
+    ClickNode("C_ 12");
+    ASSERT_TRUE(Menu("Properties|Sort By|Starting Balance"));
     EXPECT_TRUE(w.mnuViewAcctsSortByItems[4]->isChecked());
     EXPECT_EQ(w.grdAcct.SortKey(1), 3);
-    w.mnuViewAcctsSortByItems[4]->trigger();
+    ASSERT_TRUE(Menu("Properties|Sort By|Starting Balance"));
     EXPECT_EQ(w.grdAcct.SortKeyOrder(1), vb::SortOrderDescending);
     EXPECT_EQ(Cell(1, 1), "Savings/JOINT");
-    w.mnuViewAcctsSortByItems[1]->trigger();
+    ASSERT_TRUE(Menu("Properties|Sort By|Chart of Accounts"));
     EXPECT_EQ(Cell(1, 1), "CASH");
     // Going to a hidden column shows it first.
-    Select("A_CASH");
+    ClickNode("A_CASH");
     EXPECT_EQ(w.grdAcct.ColWidth(2), 0);
-    w.GotoPropColumn(2);
+    w.tvwCOA->setFocus();
+    ASSERT_TRUE(Menu("Properties|Account Number"));
     EXPECT_GT(w.grdAcct.ColWidth(2), 0);
     EXPECT_TRUE(w.mnuViewDetailItems[2]->isChecked());
     EXPECT_EQ(w.grdAcct.ActiveCol(), 2);
     EXPECT_EQ(w.grdAcct.ActiveRow(), RowOf("CASH"));
     // The row highlight follows clicks.
-    w.grdAcct_Click(1, 2);
+    hands::ClickCell(w.grdAcctView, 1, 0);
     EXPECT_EQ(w.HighlightedRow, 2);
     EXPECT_EQ(w.grdAcct.Info(1, 2).backColor, QColor(255, 255, 0));
 }
@@ -499,13 +566,13 @@ TEST_P(COASelWindowTest, FindNextSortAndGoToColumn) {
 TEST_P(COASelWindowTest, ColumnSets) {
     Seed();
     auto& w = Open();
-    w.mnuColShowALInfo->trigger();
+    ASSERT_TRUE(Menu("Options|Show Columns|Show A/L Info"));
     for (int c = 1; c <= 25; ++c)
         EXPECT_EQ(w.mnuViewDetailItems[size_t(c)]->isChecked(), c <= 4 || c >= 15) << c;
-    w.mnuColDefault->trigger();
+    ASSERT_TRUE(Menu("Options|Show Columns|Reset to Default"));
     for (int c = 1; c <= 25; ++c)
         EXPECT_EQ(w.mnuViewDetailItems[size_t(c)]->isChecked(), c == 1 || (c >= 3 && c <= 7)) << c;
-    w.mnuColShowAll->trigger();
+    ASSERT_TRUE(Menu("Options|Show Columns|Show All"));
     for (int c = 1; c <= 25; ++c)
         EXPECT_TRUE(w.mnuViewDetailItems[size_t(c)]->isChecked()) << c;
 }
@@ -571,16 +638,15 @@ TEST_P(COASelWindowTest, RightsDisableTheQualifierAndGuardColumns) {
 TEST_P(COASelWindowTest, ACallerChoosesACategoryThroughTheModalWindow) {
     Seed();
     QString name;
-    QTimer::singleShot(0, [] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* w = qobject_cast<mv::frmCOASel*>(top);
-            if (!w || !w->isVisible()) continue;
-            EXPECT_LT(ChartTree::Tag(w->tvwCOA->NodeByKey("C_ 15")), 0) << "the preset shows marked";
-            EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
-            w->tvwCOA->setCurrentItem(w->tvwCOA->NodeByKey("C_ 16"));
-            w->ToggleNodeSelection(w->tvwCOA->currentItem());
-            w->mnuClose->trigger();
-        }
+    hands::WhenShown("frmCOASel", [](QWidget* top) {
+        auto* w = qobject_cast<mv::frmCOASel*>(top);
+        EXPECT_LT(ChartTree::Tag(w->tvwCOA->NodeByKey("C_ 15")), 0) << "the preset shows marked";
+        EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
+        hands::Show(w);
+        EXPECT_TRUE(hands::ClickTreeItem(w->tvwCOA, w->tvwCOA->NodeByKey("C_ 16")));
+        const bool closed = hands::ClickMenu(w, "File|Close");
+        EXPECT_TRUE(closed);
+        if (!closed) w->close(); // never leave the caller waiting
     });
     const qint32 code = mv::ChooseChartCategory(10100, name);
     EXPECT_EQ(code, 13100);
@@ -591,17 +657,21 @@ TEST_P(COASelWindowTest, ACallerChoosesACategoryThroughTheModalWindow) {
 TEST_P(COASelWindowTest, StatusBarAndShortcutMenus) {
     Seed();
     auto& w = Open();
-    w.SelectNode(Node("C_ 12"));
+    ClickNode("C_ 12");
     EXPECT_EQ(w.sbrPanel1->text(), "Category: Cash and Bank" + QString(10, ' ') +
                                        " Path: Chart of Accounts\\Assets\\Current Assets\\Cash and Bank" +
                                        QString(10, ' ') + " 2 Account(s)");
-    w.ShowChartPopupMenu();
-    EXPECT_FALSE(w.findChild<QAction*>("mnuPUCOAGotoProp")->isVisible());
-    w.PopupTreeMenu()->hide();
-    w.SelectNode(Node("A_CASH"));
-    w.ShowChartPopupMenu();
-    EXPECT_TRUE(w.findChild<QAction*>("mnuPUCOAGotoProp")->isVisible());
-    w.PopupTreeMenu()->hide();
+    ASSERT_TRUE(hands::RightClickTreeItem(w.tvwCOA, Node("C_ 12")));
+    hands::Settle();
+    EXPECT_FALSE(hands::PopupShows().contains("&Go to Properties"));
+    hands::ChooseInNextPopup("");
+    hands::Settle();
+    ClickNode("A_CASH");
+    ASSERT_TRUE(hands::RightClickTreeItem(w.tvwCOA, Node("A_CASH")));
+    hands::Settle();
+    EXPECT_TRUE(hands::PopupShows().contains("&Go to Properties"));
+    hands::ChooseInNextPopup("");
+    hands::Settle();
     EXPECT_TRUE(w.sbrPanel1->text().startsWith("Account: CASH"));
     EXPECT_EQ(w.mnugotoClass[0]->text(), "&Assets\tCtrl + 1");
     EXPECT_EQ(w.mnuViewDetailItems[15]->text(), "&1 Price");
@@ -612,19 +682,17 @@ TEST_P(COASelWindowTest, StatusBarAndShortcutMenus) {
 TEST_P(COASelWindowTest, LayoutFollowsTheSplitAndKeepsTheGridOnScreen) {
     Seed();
     auto& w = Open();
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    w.SplitPercent = 41;
-    w.ArrangeControls();
+    Shown();
+    EXPECT_EQ(w.SplitPercent, 41) << "the default split";
     const int a = w.fraCOA->width(), b = w.picSplit->width();
     EXPECT_EQ(w.tvwCOA->width(), 41 * int(std::nearbyint(a - b - b / 2.0)) / 100);
     EXPECT_EQ(w.grdAcctView->x(), w.picSplit->x() + b);
     // A drop at the far right: the bar stops 10 pixels short, the grid keeps 20 pixels.
-    w.MoveSplit(0, a + b);
+    DragSplitTo(a);
     EXPECT_LE(w.picSplit->x(), a - 10);
     EXPECT_EQ(w.grdAcctView->width(), 20);
     // A drop at the far left: percentage 0, the tree has no width.
-    w.MoveSplit(0, b);
+    DragSplitTo(0);
     EXPECT_EQ(w.SplitPercent, 0);
     EXPECT_EQ(w.tvwCOA->width(), 0);
 }
@@ -634,24 +702,20 @@ TEST_P(COASelWindowTest, TheGridIsReadOnlyAndShiftTabGoesBackToTheTree) {
     auto& w = Open();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    Select("C_ 12");
-    w.grdShowData();
-    mv::GotoSpreadCell(w.grdAcct, 3, 1);
-    w.grdAcctView->setFocus();
+    ClickNode("C_ 12");
+    hands::ClickCell(w.grdAcctView, 0, 2);
     QTest::keyClicks(w.grdAcctView, "99");
     QTest::keyClick(w.grdAcctView, Qt::Key_F2);
     QTest::keyClick(w.grdAcctView, Qt::Key_Return);
     EXPECT_EQ(Cell(3, 1), "250.50") << "typing never changes a cell";
-    mv::GotoSpreadCell(w.grdAcct, 1, 1);
-    int key = 9;
-    w.grdAcct_KeyDown(key, 1);
-    EXPECT_EQ(key, 0);
+    hands::ClickCell(w.grdAcctView, 0, 0);
+    hands::Press(&w, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_TRUE(w.tvwCOA->hasFocus());
     // Copy from the tree puts the node's text on the clipboard.
     QString copied;
     mv::Hooks().clipboardSetText = [&](const QString& t) { copied = t; };
     mv::Hooks().clipboardClear = [] {};
-    w.CopyCommand();
+    ASSERT_TRUE(Menu("Edit|Copy"));
     EXPECT_EQ(copied, "Cash and Bank");
     mv::ResetToolkitHooks();
 }
@@ -664,13 +728,13 @@ TEST_P(COASelWindowTest, ViewActiveShowsAccountsByTheirYears) {
     EXPECT_EQ(Node("A_Groceries"), nullptr) << "closed before the current year";
     EXPECT_EQ(Node("A_Savings/JOINT"), nullptr) << "opens after the current year";
     EXPECT_NE(Node("A_CASH"), nullptr);
-    w.mnuViewActive[2]->trigger();
+    ASSERT_TRUE(Menu("Chart|View|Inactive Accounts Only For Current Year"));
     EXPECT_TRUE(w.mnuViewActive[2]->isChecked());
     EXPECT_FALSE(w.mnuViewActive[2]->isEnabled());
     EXPECT_TRUE(w.mnuViewActive[1]->isEnabled());
     EXPECT_NE(Node("A_Groceries"), nullptr);
     EXPECT_EQ(Node("A_CASH"), nullptr);
-    w.mnuViewActive[3]->trigger();
+    ASSERT_TRUE(Menu("Chart|View|All Accounts For All Years"));
     EXPECT_NE(Node("A_Groceries"), nullptr);
     EXPECT_NE(Node("A_CASH"), nullptr);
     w.close();
@@ -709,7 +773,7 @@ TEST_P(COASelWindowTest, RowsOfUnknownTypesAndClassesAreReported) {
     Seed(rows);
     // Classes always show: their two pictures each report the class.
     boxes.Answer(vb::vbOK).Answer(vb::vbOK);
-    auto& w = Open();
+    Open();
     ASSERT_EQ(boxes.Boxes().size(), 2u);
     EXPECT_EQ(boxes.Boxes()[0].prompt, "Invalid Class 5 from account code  40000");
     EXPECT_EQ(boxes.Boxes()[1].prompt, "Invalid Class 5 from account code  40000");
@@ -717,8 +781,7 @@ TEST_P(COASelWindowTest, RowsOfUnknownTypesAndClassesAreReported) {
     EXPECT_EQ(ChartTree::Image(Node("F_ 31")), "assetclsd");
     // The master chart takes every row, so the unknown type is reported too.
     boxes.Answer(vb::vbOK).Answer(vb::vbOK).Answer(vb::vbOK);
-    w.mnuCustomMaster[2]->setEnabled(true);
-    w.mnuCustomMaster[2]->trigger();
+    ASSERT_TRUE(Menu("Chart|Master"));
     ASSERT_EQ(boxes.Boxes().size(), 5u);
     EXPECT_EQ(boxes.Boxes()[2].prompt, "Invalid type in loading Chart of Accounts 5");
 }
@@ -734,7 +797,7 @@ TEST_P(COASelWindowTest, RefreshKeepsTheClickedNodeSelected) {
     const long index = w.ClickedNodeIndex;
     EXPECT_EQ(w.tvwCOA->Node(int(index)), visa);
     Exec("UPDATE Accounts SET Account_Name = 'Visa Gold' WHERE Entity_No = 1 AND Account_No = 5");
-    w.mnuRefresh->trigger();
+    ASSERT_TRUE(Menu("Edit|Refresh"));
     EXPECT_EQ(ChartTree::Key(w.tvwCOA->currentItem()), "A_Visa Gold");
     EXPECT_TRUE(Node("C_ 12")->isExpanded());
 }
@@ -742,28 +805,32 @@ TEST_P(COASelWindowTest, RefreshKeepsTheClickedNodeSelected) {
 TEST_P(COASelWindowTest, FindInChartAsksForTheTextAndFindNextGoesOn) {
     Seed();
     auto& w = Open();
-    Select("R_Chart of Accounts");
+    ClickNode("R_Chart of Accounts");
     // Find Next before any Find opens the dialog.
-    QTimer::singleShot(0, [] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* find = dynamic_cast<mv::frmFind*>(top);
-            if (!find || !find->isVisible()) continue;
-            EXPECT_EQ(find->windowTitle(), "Find in Chart");
-            find->cboFind->setEditText("s");
-            find->cmdFind[0]->click();
-        }
+    bool asked = false;
+    hands::WhenShown("frmFind", [&](QWidget* dialog) {
+        auto* find = static_cast<mv::frmFind*>(dialog);
+        asked = true;
+        EXPECT_EQ(find->windowTitle(), "Find in Chart");
+        hands::Type(find, "s");
+        EXPECT_EQ(find->cboFind->currentText(), "s");
+        const bool clicked = hands::ClickButton(find, "Find Next");
+        EXPECT_TRUE(clicked);
+        if (!clicked) find->close();
     });
-    w.mnuFindNextinChart->trigger();
+    ASSERT_TRUE(Menu("Chart|Find Next in Chart"));
+    hands::Settle();
+    ASSERT_TRUE(asked);
     ASSERT_NE(w.tvwCOA->currentItem(), nullptr);
     EXPECT_EQ(ChartTree::Key(w.tvwCOA->currentItem()), "R_Chart of Accounts")
         << "the search starts at the selected node";
-    w.mnuFindNextinChart->trigger();
+    ASSERT_TRUE(Menu("Chart|Find Next in Chart"));
     EXPECT_EQ(ChartTree::Key(w.tvwCOA->currentItem()), "F_ 1") << "and goes on after its hit";
-    w.mnuFindNextinChart->trigger();
+    ASSERT_TRUE(Menu("Chart|Find Next in Chart"));
     EXPECT_EQ(ChartTree::Key(w.tvwCOA->currentItem()), "G_ 2");
     // After the user moves elsewhere, the next search starts there.
-    Select("F_ 3");
-    w.mnuFindNextinChart->trigger();
+    ClickNode("F_ 3");
+    ASSERT_TRUE(Menu("Chart|Find Next in Chart"));
     EXPECT_EQ(ChartTree::Key(w.tvwCOA->currentItem()), "F_ 3");
 }
 

@@ -16,6 +16,8 @@
 #include "ui/toolkit/dialog_driver.h"
 #include "engine/row_additions.h"
 #include "ui/toolkit/find_grid.h"
+#include "ui/toolkit/FrmCustomizeToolbar.h"
+#include "ui/toolkit/toolbar_model.h"
 #include "ui/toolkit/spread_helpers.h"
 #include "platform/db/db_error.h"
 #include "data/accounts/group_cache.h"
@@ -35,6 +37,7 @@
 #include <QTableView>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QLineEdit>
@@ -74,6 +77,7 @@ protected:
     }
     void TearDown() override {
         edit.reset();
+        mv::ResetUserProfiles();
         ChartWindowTest::TearDown();
     }
     QTreeWidgetItem* EditNode(const QString& key) { return edit->tvwCOA->NodeByKey(key); }
@@ -171,11 +175,13 @@ protected:
 
     // Signs Bob on: the chart's Change and Delete rights and the balance columns (view and
     // change) denied.
-    void SignOnWithoutBalances() {
+    void SignOnWithoutBalances() { SignOnBob("Qualifiers=407,1,-1\r\n"); }
+    // Signs Bob on with the catalogue's rights; `qualifiers` is its line for function 407.
+    void SignOnBob(const QByteArray& qualifiers) {
         QFile catalogue(ProgramFolder() + "/Userprofile.ini");
         ASSERT_TRUE(catalogue.open(QIODevice::WriteOnly));
         catalogue.write("[Last Updated]\r\nVersion=2.0\r\n[Accounts]=400\r\nInfo=401,1,-1\r\nBalances=402,0,-1\r\n"
-                        "Tax Codes=404,1,-1\r\nQualifiers=407,1,-1\r\nChart=408,0,-1\r\n");
+                        "Tax Codes=404,1,-1\r\n" + qualifiers + "Chart=408,0,-1\r\n");
         catalogue.close();
         mv::ResetUserProfiles();
         mv::SetAdminPassword("Boss");
@@ -1424,4 +1430,73 @@ TEST_P(COAWindowTest, AnAccountNumberAboveTheChartsArraysIsNamedInTheTree) {
     for (int r = 1; r <= w.grdAcct.MaxRows(); ++r)
         if (w.grdAcct.CellText(1, r).trimmed() == "High Number") shown = true;
     EXPECT_TRUE(shown);
+}
+
+// The Qualifier button is not on the default toolbar: the user puts it there with Customize
+// Toolbar and clicks it. With the qualifier right the Account Qualifier dialog runs and the
+// tree keeps what passes the qualifier chosen; without it the button comes back disabled, the
+// menu items are disabled too, and no dialog opens.
+TEST_P(COAWindowTest, TheQualifierButtonAddedThroughCustomizeToolbarNeedsTheQualifierRight) {
+    struct Case {
+        const char* rights;
+        bool granted;
+    };
+    const Case cases[] = {{"Qualifiers=407,1,-1\r\n", true}, {"Qualifiers=407,0,-1\r\n", false}};
+    SeedSorted();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.rights);
+        QString qualifier;
+        int dialogs = 0;
+        auto& hooks = mv::ChartQualifier();
+        hooks.pattern = [&] { return qualifier; };
+        hooks.caption = [&] { return qualifier.isEmpty() ? QString() : "/" + qualifier; };
+        hooks.passes = [&](const QString& name) { return name.endsWith("/" + qualifier); };
+        // The dialog, as the user leaves it: JOINT chosen, OK.
+        hooks.showDialog = [&] {
+            ++dialogs;
+            qualifier = "JOINT";
+        };
+        SignOnBob(k.rights);
+        ASSERT_EQ(mv::NoPermission(mv::CurUserViewCol(), 407), !k.granted);
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        ASSERT_FALSE(mv::TBButtonExists(w.tbrToolbar, "Qualifier")) << "not on the default toolbar";
+
+        bool customized = false;
+        hands::WhenShown("FrmCustomizeToolbar", [&](QWidget* dialog) {
+            auto* d = static_cast<mv::FrmCustomizeToolbar*>(dialog);
+            int row = -1;
+            for (int i = 0; i < d->ListView1->count(); ++i)
+                if (d->ListView1->item(i)->data(Qt::UserRole).toString() == "Qualifier") row = i;
+            EXPECT_GE(row, 0) << "Qualifier is offered";
+            if (row >= 0) {
+                hands::ClickCell(d->ListView1, row, 0);
+                EXPECT_TRUE(hands::ClickButton(d, "Add ->"));
+            }
+            customized = hands::ClickButton(d, "Close");
+        });
+        ASSERT_TRUE(hands::ClickMenu(&w, "Options|Customize Toolbar..."));
+        hands::Settle();
+        ASSERT_TRUE(customized);
+        ASSERT_TRUE(mv::TBButtonExists(w.tbrToolbar, "Qualifier"));
+
+        EXPECT_EQ(mv::TBButtonExists(w.tbrToolbar, "Qualifier") &&
+                      w.tbrToolbar->ButtonByKey("Qualifier")->action->isEnabled(),
+                  k.granted);
+        EXPECT_EQ(hands::MenuAction(&w, "Chart|Account Qualifier...")->isEnabled(), k.granted);
+        EXPECT_EQ(hands::ClickToolButton(w.tbrToolbar, "Qualifier"), k.granted);
+        hands::Settle();
+        EXPECT_EQ(dialogs, k.granted ? 1 : 0);
+        // The tree follows the qualifier only when the dialog ran.
+        EXPECT_EQ(EditNode("A_CASH") == nullptr, k.granted);
+        EXPECT_NE(EditNode("A_Savings/JOINT"), nullptr);
+        EXPECT_EQ(w.tvwCOA->Node(1)->text(0), k.granted ? "Chart of Accounts/JOINT" : "Chart of Accounts");
+        // The button stays on the toolbar the user made.
+        w.close();
+        EXPECT_TRUE(mv::ReadQMWinIni("Chart of Accounts", "TBPreference").contains("Qualifier"));
+        edit.reset();
+        mv::WriteQMWinIni("Chart of Accounts", "TBPreference", "");
+        mv::ResetChartQualifier();
+        mv::ResetUserProfiles();
+    }
 }

@@ -298,3 +298,49 @@ TEST_F(QualDialogs, AfterEditTheHeldListIsTheShownTablesAndDeletedTablesLeaveThe
     EXPECT_EQ(name, QString());
     EXPECT_EQ(qualifiers, QStringLiteral("Q"));
 }
+
+// The keys both qualifier dialogs share: outside the qualifier box C clears the box and the
+// Exclude check and gives OK the focus, K answers OK with what the dialog holds, F3 is OK on
+// its release and Escape cancels.
+TEST_F(QualDialogs, BothDialogsShareTheirLetterAndFunctionKeys) {
+    struct Case {
+        const char* name;
+        Qt::Key finish;
+        bool ok;
+    };
+    const Case cases[] = {{"K", Qt::Key_K, true}, {"F3", Qt::Key_F3, true}, {"Escape", Qt::Key_Escape, false}};
+    // Each dialog: C after JOINT and Exclude, then SOLE typed and the finishing key.
+    for (const Case& k : cases) {
+        for (bool add : {false, true}) {
+            SCOPED_TRACE(std::string(k.name) + (add ? " Add Qualifier" : " Account Qualifier"));
+            AcctQualifier = QStringLiteral("OLD");
+            bool cleared = false;
+            auto drive = [&](QDialog* d, QComboBox* box, QCheckBox* exclude, QPushButton* ok) {
+                hands::Show(d);
+                box->setEditText(QStringLiteral("JOINT"));
+                exclude->setFocus();
+                exclude->setChecked(true);
+                hands::Press(d, Qt::Key_C);
+                cleared = box->currentText().isEmpty() && !exclude->isChecked() && ok->hasFocus();
+                box->setEditText(QStringLiteral("SOLE"));
+                exclude->setFocus();
+                hands::Press(d, k.finish);
+            };
+            QString result = QStringLiteral("unset");
+            if (add) {
+                dialogtest::Driver<frmAddQual> driver;
+                driver.Then([&](frmAddQual* d) { drive(d, d->cboAcctQual, d->chkAcctQual, d->cmdAcctQual[0]); });
+                ShowAddQualDialog(result);
+            } else {
+                dialogtest::Driver<frmAcctQual> driver;
+                driver.Then([&](frmAcctQual* d) { drive(d, d->cboQualifier, d->chkAcctQual, d->cmdAcctQual[0]); });
+                ShowAcctQualDialog();
+            }
+            EXPECT_TRUE(cleared);
+            EXPECT_EQ(AcctQualifier, k.ok ? QStringLiteral("SOLE") : QStringLiteral("OLD"));
+            if (add) {
+                EXPECT_EQ(result, k.ok ? QStringLiteral("SOLE") : QString());
+            }
+        }
+    }
+}

@@ -1,4 +1,5 @@
 #include "shell/ini_settings.h"
+#include "support/hands.h"
 #include "support/scripted.h"
 #include "ui/toolkit/FrmCustomizeToolbar.h"
 #include "ui/toolkit/toolbar_model.h"
@@ -165,10 +166,15 @@ TEST_F(Toolbar, CaptionsIconsAndButtonStates) {
 
 TEST_F(Toolbar, AClickedButtonReportsItsKey) {
     Bar bar;
+    hands::Show(&bar.toolbar);
     QSignalSpy spy(&bar.toolbar, &TBToolbar::ButtonClick);
-    bar.toolbar.ButtonByKey("Split")->action->trigger();
+    ASSERT_TRUE(hands::ClickToolButton(&bar.toolbar, "Split Transaction"));
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toString(), "Split");
+    // A disabled button reports nothing.
+    EnableTBButton(&bar.toolbar, "Split", false);
+    EXPECT_FALSE(hands::ClickToolButton(&bar.toolbar, "Split Transaction"));
+    EXPECT_EQ(spy.count(), 1);
 }
 
 TEST_F(Toolbar, PreferenceRoundTripsThroughQMWinIni) {
@@ -194,18 +200,17 @@ struct Outcome {
 // Runs the dialog on the bar with `current`, driving it with `drive` once it shows.
 Outcome Customize(Bar& bar, const QString& current, std::function<void(FrmCustomizeToolbar*)> drive,
                   bool small = false, bool text = true) {
-    QTimer::singleShot(0, [drive] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = dynamic_cast<FrmCustomizeToolbar*>(w); d && d->isVisible()) {
-                QApplication::setActiveWindow(d);
-                drive(d);
-                if (d->isVisible()) {
-                    ADD_FAILURE() << "dialog left open";
-                    d->reject();
-                }
-                return;
-            }
-        ADD_FAILURE() << "FrmCustomizeToolbar not shown";
+    hands::Show(&bar.toolbar);
+    bool shown = false;
+    hands::WhenShown("FrmCustomizeToolbar", [drive, &shown](QWidget* w) {
+        auto* d = static_cast<FrmCustomizeToolbar*>(w);
+        shown = true;
+        QApplication::setActiveWindow(d);
+        drive(d);
+        if (d->isVisible()) {
+            ADD_FAILURE() << "dialog left open";
+            d->reject();
+        }
     });
     Outcome o;
     o.small = small;
@@ -213,6 +218,7 @@ Outcome Customize(Bar& bar, const QString& current, std::function<void(FrmCustom
     BuildToolbar(&bar.toolbar, &bar.large, current, text, true);
     RunCustomizeToolbar(&bar.toolbar, JoinTBList(bar.keys), current, kDefault, &bar.large, &bar.small, o.small,
                         o.text, o.result);
+    EXPECT_TRUE(shown) << "FrmCustomizeToolbar not shown";
     return o;
 }
 
@@ -227,9 +233,17 @@ QString Highlighted(QListWidget* list) {
     return list->currentItem() ? list->currentItem()->data(Qt::UserRole).toString() : QString();
 }
 
+// Clicks the list's entry with this key.
 void Select(QListWidget* list, const QString& key) {
     for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->data(Qt::UserRole).toString() == key) list->setCurrentRow(i);
+        if (list->item(i)->data(Qt::UserRole).toString() == key) {
+            hands::ClickCell(list, i, 0);
+            return;
+        }
+    ADD_FAILURE() << "no entry " << key.toStdString();
+}
+void ClickRow(QListWidget* list, int row) {
+    hands::ClickCell(list, row, 0);
 }
 
 } // namespace
@@ -258,7 +272,7 @@ TEST_F(Toolbar, AddPutsTheButtonBeforeTheHighlightedOne) {
         EXPECT_EQ(Keys(d->ListView1).value(0), "Separator");
         Select(d->ListView2, "Open");
         Select(d->ListView1, "Find");
-        QTest::mouseClick(d->cmdTb[5], Qt::LeftButton);
+        EXPECT_TRUE(hands::ClickButton(d, "Add ->"));
         EXPECT_EQ(Keys(d->ListView2), QStringList({"Post", "Find", "Open", "Split", "Options", "Help", "Close"}));
         EXPECT_EQ(Highlighted(d->ListView2), "Open");
         EXPECT_FALSE(Keys(d->ListView1).contains("Find"));
@@ -271,19 +285,19 @@ TEST_F(Toolbar, AddPutsTheButtonBeforeTheHighlightedOne) {
 TEST_F(Toolbar, SeparatorsAreNamedByPositionAndMoveWithTheirNames) {
     Bar bar;
     const Outcome o = Customize(bar, kDefault, [&](FrmCustomizeToolbar* d) {
-        d->ListView2->setCurrentRow(2); // position 3
+        ClickRow(d->ListView2, 2); // position 3
         Select(d->ListView1, "Separator");
-        d->cmdTb[5]->click();
+        EXPECT_TRUE(hands::ClickButton(d, "Add ->"));
         EXPECT_EQ(Keys(d->ListView2).value(2), "Separator2");
         EXPECT_EQ(d->ListView2->item(2)->text(), "Separator");
         EXPECT_EQ(Keys(d->ListView1).value(0), "Separator");
         EXPECT_EQ(bar.toolbar.Layout().value(2), "|");
-        d->ListView2->setCurrentRow(2);
-        d->cmdTb[3]->click(); // Move Up
+        ClickRow(d->ListView2, 2);
+        EXPECT_TRUE(hands::ClickButton(d, "Move Up"));
         EXPECT_EQ(Keys(d->ListView2).value(1), "Separator1");
         EXPECT_EQ(Highlighted(d->ListView2), "Separator1");
         EXPECT_EQ(bar.toolbar.Layout(), QStringList({"Post", "|", "Open", "Split", "Options", "Help", "Close"}));
-        d->cmdTb[0]->click();
+        EXPECT_TRUE(hands::ClickButton(d, "Close"));
     });
     EXPECT_EQ(o.result, "Post:Separator1:Open:Split:Options:Help:Close:");
 }
@@ -298,7 +312,7 @@ TEST_F(Toolbar, RemoveAllThenAddASeparator) {
         QTest::keyClick(d->ListView1, Qt::Key_R); // Remove on an empty list: nothing
         EXPECT_EQ(d->ListView2->count(), 0);
         EXPECT_EQ(d->ListView1->count(), bar.keys.size() + 1); // every button is available
-        d->ListView1->setCurrentRow(0);
+        ClickRow(d->ListView1, 0);
         QTest::keyClick(d->ListView1, Qt::Key_A);
         EXPECT_EQ(Keys(d->ListView2), QStringList({"Separator0"}));
         EXPECT_EQ(Highlighted(d->ListView2), "Separator0");
@@ -311,23 +325,23 @@ TEST_F(Toolbar, RemovePutsAButtonBackAndDropsASeparator) {
     Bar bar;
     const Outcome o = Customize(bar, "Post:Separator:Open:Help:", [&](FrmCustomizeToolbar* d) {
         EXPECT_EQ(Keys(d->ListView2), QStringList({"Post", "Separator1", "Open", "Help"}));
-        d->ListView2->setCurrentRow(2);
-        d->cmdTb[6]->click();
+        ClickRow(d->ListView2, 2);
+        EXPECT_TRUE(hands::ClickButton(d, "<- Remove"));
         EXPECT_EQ(Keys(d->ListView2), QStringList({"Post", "Separator1", "Help"}));
         EXPECT_EQ(Highlighted(d->ListView2), "Separator1");
         // Back in the available list at its table position.
         const QStringList avail = Keys(d->ListView1);
         EXPECT_LT(avail.indexOf("Close"), avail.indexOf("Open"));
         EXPECT_LT(avail.indexOf("Open"), avail.indexOf("Print"));
-        d->cmdTb[6]->click(); // the separator
+        EXPECT_TRUE(hands::ClickButton(d, "<- Remove")); // the separator
         EXPECT_EQ(Keys(d->ListView2), QStringList({"Post", "Help"}));
         EXPECT_EQ(Keys(d->ListView1).count("Separator"), 1);
-        d->ListView2->setCurrentRow(1);
+        ClickRow(d->ListView2, 1);
         QTest::keyClick(d->ListView2, Qt::Key_D); // Move Down at the last entry: nothing
         EXPECT_EQ(Keys(d->ListView2), QStringList({"Post", "Help"}));
         EXPECT_FALSE(d->cmdTb[4]->isEnabled());
         EXPECT_TRUE(d->cmdTb[3]->isEnabled());
-        d->reject();
+        hands::Press(d, Qt::Key_Escape);
     });
     EXPECT_EQ(o.result, "Post:Help:");
 }
@@ -343,7 +357,7 @@ TEST_F(Toolbar, ResetKeepsIconSizeAndCaptions) {
             EXPECT_EQ(Keys(d->ListView2), QStringList({"Post", "Open", "Split", "Options", "Help", "Close"}));
             EXPECT_EQ(bar.toolbar.ImageListAttached(), &bar.small);
             EXPECT_EQ(bar.toolbar.ButtonByKey("Post")->caption, "");
-            d->cmdTb[0]->click();
+            EXPECT_TRUE(hands::ClickButton(d, "Close"));
         },
         true, false);
     EXPECT_EQ(o.result, kDefault);
@@ -356,11 +370,9 @@ TEST_F(Toolbar, EscapeAnswersLikeClose) {
     const Outcome o = Customize(
         bar, kDefault,
         [&](FrmCustomizeToolbar* d) {
-            d->chkSize->click(); // small icons
+            EXPECT_TRUE(hands::ClickButton(d, "Small Icons"));
             EXPECT_EQ(bar.toolbar.ImageListAttached(), &bar.small);
-            d->cboDisplay->setFocus();
-            d->cboDisplay->setCurrentIndex(0);
-            emit d->cboDisplay->activated(0); // icons only
+            EXPECT_TRUE(hands::PickInCombo(d->cboDisplay, " Icons"));
             EXPECT_EQ(bar.toolbar.ButtonByKey("Post")->caption, "");
             QTest::keyClick(d->cboDisplay, Qt::Key_Left);
             EXPECT_TRUE(d->cmdTb[6]->hasFocus());
@@ -382,7 +394,26 @@ TEST_F(Toolbar, AddAllAndAHandEditedListAreCleaned) {
         EXPECT_EQ(Keys(d->ListView2), bar.keys);
         EXPECT_EQ(Keys(d->ListView1), QStringList({"Separator"}));
         EXPECT_EQ(bar.toolbar.Count(), bar.keys.size());
-        d->cmdTb[0]->click();
+        EXPECT_TRUE(hands::ClickButton(d, "Close"));
     });
     EXPECT_EQ(o.result, JoinTBList(bar.keys));
+}
+
+// The display box's open list keeps its own keys: Escape closes the list alone and a letter
+// typed there runs no command of the dialog.
+TEST_F(Toolbar, TheOpenDisplayListKeepsItsKeys) {
+    Bar bar;
+    const Outcome o = Customize(bar, kDefault, [&](FrmCustomizeToolbar* d) {
+        QTest::mouseClick(d->cboDisplay, Qt::LeftButton);
+        hands::Settle();
+        ASSERT_TRUE(d->cboDisplay->view()->isVisible()) << "the click opens the list";
+        QTest::keyClick(d->cboDisplay->view(), Qt::Key_M); // Remove All Buttons outside the list
+        EXPECT_EQ(d->ListView2->count(), 6);
+        QTest::keyClick(d->cboDisplay->view(), Qt::Key_Escape);
+        hands::Settle();
+        EXPECT_FALSE(d->cboDisplay->view()->isVisible());
+        EXPECT_TRUE(d->isVisible()) << "Escape closed the list only";
+        EXPECT_TRUE(hands::ClickButton(d, "Close"));
+    });
+    EXPECT_EQ(o.result, kDefault);
 }
