@@ -84,14 +84,6 @@ frmPayList::frmPayList(QWidget* parent) : QDialog(parent), grid(std::make_unique
         PrepareMenu();
         mnuPopup->exec(flexPayList->viewport()->mapToGlobal(at));
     });
-    // A column the user widens or narrows keeps that width in the grid, which is what is saved
-    // when the list closes.
-    connect(flexPayList->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int section, int, int size) {
-                const int col = section + grid->FixedCols();
-                if (size > 0 && col < grid->Cols() && grid->ColWidth(col) != size * 15)
-                    grid->SetColWidth(col, size * 15);
-            });
     connect(flexPayList->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { SortByHeader(section); });
     connect(flexPayList, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {

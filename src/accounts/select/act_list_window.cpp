@@ -51,16 +51,12 @@ public:
         InstallFocusFeedback(p.window, feedback);
         // The right button pressed on the grid opens the pop-up (below), not a context menu.
         p.view->setContextMenuPolicy(Qt::PreventContextMenu);
-        // A column the user sizes keeps its width in the grid (saved with the settings); the
-        // widths the grid itself gives the view are not read back, so they never drift.
+        // A column the user sizes keeps its width in the grid (the view writes it there); the
+        // window follows it.
         QObject::connect(p.view->horizontalHeader(), &QHeaderView::sectionResized, this,
                          [this](int section, int, int size) {
                              if (!(QApplication::mouseButtons() & Qt::LeftButton) || size <= 0) return;
-                             vb::FlexGrid& g = *m_p.grid;
-                             const int col = section + g.FixedCols();
-                             if (size == g.ColWidth(col) / vb::TwipsPerPixel) return;
-                             g.SetColWidth(col, size * vb::TwipsPerPixel);
-                             if (m_p.columnResized) m_p.columnResized(col);
+                             if (m_p.columnResized) m_p.columnResized(section + m_p.grid->FixedCols());
                          });
     }
 

@@ -539,6 +539,15 @@ FlexView::FlexView(FlexGrid* grid, QWidget* parent)
         if (view) view->setFocus();
     };
     connect(grid, &FlexGrid::LayoutChanged, this, &FlexView::ApplyLayout);
+    // A column the user sizes with the mouse keeps that width in the grid, where windows save
+    // their widths from; the widths the grid gives the view are not read back, so a width in
+    // twips never drifts through its pixels.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (!(QApplication::mouseButtons() & Qt::LeftButton) || size <= 0) return;
+        const int col = section + m_grid->FixedCols();
+        if (col >= m_grid->Cols() || size == m_grid->ColWidth(col) / TwipsPerPixel) return;
+        m_grid->SetColWidth(col, size * TwipsPerPixel);
+    });
     connect(this, &QAbstractItemView::clicked, this, [this] { m_grid->RaiseClick(); });
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { m_grid->RaiseDblClick(); });
     ApplyLayout();

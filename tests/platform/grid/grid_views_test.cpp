@@ -1,4 +1,5 @@
 #include "platform/grid/grid_views.h"
+#include "support/hands.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -307,4 +308,28 @@ TEST(SpreadView, HeaderWidthsSelectionScrollAndFontsReachTheModel) {
     // Hiding the model hides the view.
     g.SetVisible(false);
     EXPECT_FALSE(v.isVisible());
+}
+
+// A width the user drags stays in the grid (windows save their widths from there); a width
+// the grid gives the view is never read back, so 1000 twips shown as 66 pixels stays 1000.
+TEST(FlexView, AColumnTheUserSizesKeepsItsWidthAndGivenWidthsDoNotDrift) {
+    FlexGrid g;
+    g.SetRows(3);
+    g.SetCols(3);
+    g.SetColWidth(1, 1000);
+    g.SetColWidth(2, 1000);
+    FlexView v(&g);
+    v.resize(400, 200);
+    v.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+    EXPECT_EQ(g.ColWidth(1), 1000);
+    QHeaderView* header = v.horizontalHeader();
+    const int section = 1 - g.FixedCols();
+    const int before = header->sectionSize(section);
+    const int edge = header->sectionViewportPosition(section) + before - 1;
+    const int y = header->height() / 2;
+    hands::Drag(header->viewport(), QPoint(edge, y), QPoint(edge + 30, y));
+    EXPECT_EQ(header->sectionSize(section), before + 30);
+    EXPECT_EQ(g.ColWidth(1), (before + 30) * TwipsPerPixel);
+    EXPECT_EQ(g.ColWidth(2), 1000) << "the column left alone keeps its width";
 }
