@@ -125,7 +125,7 @@ frmPayList::frmPayList(QWidget* parent) : QDialog(parent), grid(std::make_unique
 
     mnuPopup = new QMenu(this);
     mnuPopup->setObjectName(QStringLiteral("mnuPopup"));
-    auto action = [this](QMenu* menu, const QString& name, const QString& caption) {
+    auto action = [](QMenu* menu, const QString& name, const QString& caption) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(name);
         return a;

@@ -119,7 +119,7 @@ frmMVPositions::frmMVPositions(QWidget* parent) : QMainWindow(parent) {
     });
     setCentralWidget(flexMVPositions);
 
-    auto item = [this](QMenu* menu, const char* name, const char* text, const QKeySequence& key = {}) {
+    auto item = [](QMenu* menu, const char* name, const char* text, const QKeySequence& key = {}) {
         QAction* a = menu->addAction(QString::fromLatin1(text));
         a->setObjectName(QString::fromLatin1(name));
         if (!key.isEmpty()) a->setShortcut(key);

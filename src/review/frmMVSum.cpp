@@ -110,7 +110,7 @@ frmMVSum::frmMVSum(QWidget* parent) : QDialog(parent), m_grid(std::make_unique<v
 
     mnuPU = new QMenu(QStringLiteral("mnuPU"), this);
     mnuPU->setObjectName(QStringLiteral("mnuPU"));
-    auto item = [this](QMenu* menu, const char* name, const char* text) {
+    auto item = [](QMenu* menu, const char* name, const char* text) {
         QAction* a = menu->addAction(QString::fromLatin1(text));
         a->setObjectName(QString::fromLatin1(name));
         return a;

@@ -275,11 +275,12 @@ TEST_F(UserWindows, TheClosedPeriodWindowFollowsTheChangeRightOfClosingPeriods) 
         choice.years = {"2026"};
         choice.yearText = "2026";
         bool seen = false;
+        const bool mayEdit = editable; // a structured binding is not captured by every compiler
         QTimer::singleShot(0, [&] {
             auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(w, nullptr);
             seen = true;
-            EXPECT_EQ(w->findChild<QWidget*>("optOpenClosed_1")->isEnabled(), editable);
+            EXPECT_EQ(w->findChild<QWidget*>("optOpenClosed_1")->isEnabled(), mayEdit);
             w->reject();
         });
         EditClosedPeriod(choice);

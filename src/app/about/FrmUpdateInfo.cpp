@@ -130,7 +130,7 @@ FrmUpdateInfo::FrmUpdateInfo(QWidget* parent) : QDialog(parent) {
     connect(cmdUpdInfo[4], &QPushButton::clicked, this, [this] { NoOrCancel(); });
     connect(cmdUpdInfo[2], &QPushButton::clicked, this, [this] { PrintInfo(); });
     connect(cmdUpdInfo[3], &QPushButton::clicked, this, [this] { Help(); });
-    connect(chkUpdate, &QCheckBox::clicked, this, [this](bool checked) { UpdReminderOn = checked ? -1 : 0; });
+    connect(chkUpdate, &QCheckBox::clicked, this, [](bool checked) { UpdReminderOn = checked ? -1 : 0; });
     std::vector<QWidget*> feedback(cmdUpdInfo.begin(), cmdUpdInfo.end());
     feedback.push_back(chkUpdate);
     InstallFocusFeedback(this, feedback);

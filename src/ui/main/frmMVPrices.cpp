@@ -238,36 +238,7 @@ void frmMVPrices::BuildMenus() {
     mnuTools->setObjectName(QStringLiteral("mnuTools"));
     mnuMVTrnOptions = MenuItem(mnuTools, "mnuMVTrnOptions", "Maravel Transaction &Options...");
 
-    mnuoptions = menuBar->addMenu(QStringLiteral("&Options"));
-    mnuoptions->setObjectName(QStringLiteral("mnuoptions"));
-    mnuShowToolBar = MenuItem(mnuoptions, "mnuShowToolBar", "Show Tool &Bar", true);
-    mnuShowToolBar->setChecked(true);
-    mnuShowToolBarText = MenuItem(mnuoptions, "mnuShowToolBarText", "Show Tool Bar Te&xt", true);
-    mnuShowToolBarText->setChecked(true);
-    mnuToolBarIcons[1] = MenuItem(mnuoptions, "mnuToolBarIcons_1", "&Small Icons", true);
-    mnuToolBarIcons[2] = MenuItem(mnuoptions, "mnuToolBarIcons_2", "&Large Icons", true);
-    mnuToolBarCustomize = MenuItem(mnuoptions, "mnuToolBarCustomize", "Customi&ze Tool Bar...");
-    mnuToolBarReset = MenuItem(mnuoptions, "mnuToolBarReset", "R&eset Tool Bar");
-    mnuoptions->addSeparator();
-    mnuShowStatusBar = MenuItem(mnuoptions, "mnuShowStatusBar", "Sho&w Status Bar", true);
-    mnuShowStatusBar->setChecked(true);
-    mnuoptions->addSeparator();
-    mnuSoftwareUpdateReminder = MenuItem(mnuoptions, "mnuSoftwareUpdateReminder", "Software &Update Reminder", true);
-    mnuSoftwareUpdateReminder->setChecked(true);
-
-    mnuHelpMenu = menuBar->addMenu(QStringLiteral("&Help"));
-    mnuHelpMenu->setObjectName(QStringLiteral("mnuHelpMenu"));
-    const char* helpCaptions[] = {"&Contents", "&Procedures", "&Troubleshooting", "&Search for Help on...",
-                                  "&Index..."};
-    for (int i = 1; i <= 5; ++i)
-        mnuHelp[size_t(i)] = MenuItem(mnuHelpMenu, QStringLiteral("mnuHelp_%1").arg(i), helpCaptions[i - 1]);
-    mnuHelp[2]->setVisible(false);
-    mnuHelpMenu->addSeparator();
-    mnuHelpQMIontheWeb = MenuItem(mnuHelpMenu, "mnuHelpQMIontheWeb", "QMI on the &Web...");
-    mnuHelpUpdateSoftware = MenuItem(mnuHelpMenu, "mnuHelpUpdateSoftware", "Software &Update...");
-    mnuHelpSendEmail = MenuItem(mnuHelpMenu, "mnuHelpSendEmail", "Send &E-mail to QMI...");
-    mnuHelpMenu->addSeparator();
-    mnuHelpAbout = MenuItem(mnuHelpMenu, "mnuHelpAbout", "&About...");
+    AddOptionsHelpMenus(menuBar, QStringLiteral("mnuHelpMenu"), true);
 
     auto on = [this](QAction* a, std::function<void()> handler) {
         connect(a, &QAction::triggered, this, [a, handler = std::move(handler)] {
@@ -286,18 +257,9 @@ void frmMVPrices::BuildMenus() {
     on(mnuViewBrokerFile, [this] { mnuViewBrokerFile_Click(); });
     on(mnuViewPriceFile, [this] { mnuViewPriceFile_Click(); });
     on(mnuMVTrnOptions, [this] { mnuMVTrnOptions_Click(); });
-    on(mnuShowToolBar, [this] { Toolbar->ShowToolBarCommand(); });
-    on(mnuShowToolBarText, [this] { Toolbar->ShowToolBarTextCommand(); });
-    for (int i = 1; i <= 2; ++i)
-        on(mnuToolBarIcons[size_t(i)], [this, i] { Toolbar->IconsCommand(i); });
-    on(mnuToolBarCustomize, [this] { Toolbar->CustomizeCommand(); });
-    on(mnuToolBarReset, [this] { Toolbar->ResetCommand(); });
+    ConnectToolbarAndTopics(on, [this] { return Toolbar.get(); });
     on(mnuShowStatusBar, [this] { sbrStatusBar->setVisible(mnuShowStatusBar->isChecked()); });
     on(mnuSoftwareUpdateReminder, [this] { mnuSoftwareUpdateReminder_Click(); });
-    for (int i = 1; i <= 5; ++i) {
-        QAction* item = mnuHelp[size_t(i)];
-        on(item, [item] { CallHelp(MenuCaptionText(item)); });
-    }
     on(mnuHelpQMIontheWeb, [] {
         if (Services().helpDeskOnWeb)
             Services().helpDeskOnWeb();
@@ -474,8 +436,7 @@ void frmMVPrices::BuildControls() {
     // The toolbar: button clicks and the right-button popup.
     Toolbar = std::make_unique<WindowToolbar>(
         tbrToolbar, kSection,
-        ToolbarItems{mnuShowToolBar, mnuShowToolBarText, {nullptr, mnuToolBarIcons[1], mnuToolBarIcons[2]},
-                     mnuToolBarCustomize, mnuToolBarReset},
+        ToolbarMenuItems(),
         [] {});
     connect(tbrToolbar, &TBToolbar::ButtonClick, this, [this](const QString& key) { tbrToolbar_ButtonClick(key); });
     Toolbar->InstallPopup(mnuoptions, sbrStatusBar);

@@ -8,6 +8,7 @@
 // a firm, the valuation date and one or several price files; Load converts them into the
 // price import file, and closing the window ends that program.
 #include "ui/main/file_names.h"
+#include "ui/main/options_help_menus.h"
 #include "ui/main/window_toolbar.h"
 
 #include <QDialog>
@@ -32,7 +33,7 @@ class QStatusBar;
 
 namespace mv {
 
-class frmMVPrices : public QDialog {
+class frmMVPrices : public QDialog, public OptionsHelpMenus {
 public:
     explicit frmMVPrices(QWidget* parent = nullptr, int programCode = kTransactionProgramCode);
     ~frmMVPrices() override;
@@ -72,20 +73,6 @@ public:
     QAction* mnuViewPriceFile = nullptr;
     QMenu* mnuTools = nullptr;
     QAction* mnuMVTrnOptions = nullptr;
-    QMenu* mnuoptions = nullptr;
-    QAction* mnuShowToolBar = nullptr;
-    QAction* mnuShowToolBarText = nullptr;
-    std::array<QAction*, 3> mnuToolBarIcons{}; // 1 and 2
-    QAction* mnuToolBarCustomize = nullptr;
-    QAction* mnuToolBarReset = nullptr;
-    QAction* mnuShowStatusBar = nullptr;
-    QAction* mnuSoftwareUpdateReminder = nullptr;
-    QMenu* mnuHelpMenu = nullptr;
-    std::array<QAction*, 6> mnuHelp{}; // 1 to 5
-    QAction* mnuHelpQMIontheWeb = nullptr;
-    QAction* mnuHelpUpdateSoftware = nullptr;
-    QAction* mnuHelpSendEmail = nullptr;
-    QAction* mnuHelpAbout = nullptr;
 
     // ---- Window state
     int ProgramCode = kTransactionProgramCode; // kPriceProgramCode in the price program

@@ -265,37 +265,7 @@ void frmMVTrn::BuildMenus() {
     mnuInfoNameAddress = MenuItem(mnuTools, "mnuInfoNameAddress", "Info for Na&me && Address...");
     mnuToolsCOA = MenuItem(mnuTools, "mnuToolsCOA", "&Chart of Accounts...", false, QKeySequence(Qt::Key_F7));
 
-    // Options
-    mnuoptions = bar->addMenu("&Options");
-    mnuoptions->setObjectName("mnuoptions");
-    mnuShowToolbar = MenuItem(mnuoptions, "mnuShowToolBar", "Show Tool &Bar", true);
-    mnuShowToolbar->setChecked(true);
-    mnuShowToolBarText = MenuItem(mnuoptions, "mnuShowToolBarText", "Show Tool Bar Te&xt", true);
-    mnuShowToolBarText->setChecked(true);
-    mnuToolBarIcons[1] = MenuItem(mnuoptions, "mnuToolBarIcons_1", "&Small Icons", true);
-    mnuToolBarIcons[2] = MenuItem(mnuoptions, "mnuToolBarIcons_2", "&Large Icons", true);
-    mnuToolBarCustomize = MenuItem(mnuoptions, "mnuToolBarCustomize", "Customi&ze Tool Bar...");
-    mnuToolBarReset = MenuItem(mnuoptions, "mnuToolBarReset", "R&eset Tool Bar");
-    mnuoptions->addSeparator();
-    mnuShowStatusBar = MenuItem(mnuoptions, "mnuShowStatusBar", "Sho&w Status Bar", true);
-    mnuShowStatusBar->setChecked(true);
-    mnuoptions->addSeparator();
-    mnuSoftwareUpdateReminder =
-        MenuItem(mnuoptions, "mnuSoftwareUpdateReminder", "Software &Update Reminder", true);
-    mnuSoftwareUpdateReminder->setChecked(true);
-
-    // Help
-    Help = bar->addMenu("&Help");
-    Help->setObjectName("Help");
-    const char* helpCaptions[] = {"&Contents", "&Procedures", "&Troubleshooting", "&Search for Help on...",
-                                  "&Index..."};
-    for (int i = 1; i <= 5; ++i)
-        mnuHelp[i] = MenuItem(Help, QString("mnuHelp_%1").arg(i), helpCaptions[i - 1]);
-    mnuHelp[2]->setVisible(false);
-    mnuHelpQMIontheWeb = MenuItem(Help, "mnuHelpQMIontheWeb", "QMI on the &Web...");
-    mnuHelpUpdateSoftware = MenuItem(Help, "mnuHelpUpdateSoftware", "Software &Update...");
-    mnuHelpSendEmail = MenuItem(Help, "mnuHelpSendEmail", "Send &E-mail to QMI...");
-    mnuHelpAbout = MenuItem(Help, "mnuHelpAbout", "&About...");
+    AddOptionsHelpMenus(bar, "Help", false);
 
     // Pop-up
     mnuPopup = new QMenu("popup", this);
@@ -319,8 +289,7 @@ void frmMVTrn::BuildMenus() {
     addToolBar(tbrToolbar);
     Toolbar = std::make_unique<WindowToolbar>(
         tbrToolbar, kSection,
-        ToolbarItems{mnuShowToolbar, mnuShowToolBarText, {nullptr, mnuToolBarIcons[1], mnuToolBarIcons[2]},
-                     mnuToolBarCustomize, mnuToolBarReset},
+        ToolbarMenuItems(),
         [this] { LayoutMainWindow(); });
     connect(tbrToolbar, &TBToolbar::ButtonClick, this, [this](const QString& key) { tbrToolbar_ButtonClick(key); });
 
@@ -431,21 +400,13 @@ void frmMVTrn::BuildMenus() {
     OnCommand(mnuToolsCOA, [] {
         if (Services().showChartOfAccounts) Services().showChartOfAccounts();
     });
-    OnCommand(mnuShowToolbar, [this] { Toolbar->ShowToolBarCommand(); });
-    OnCommand(mnuShowToolBarText, [this] { Toolbar->ShowToolBarTextCommand(); });
-    for (int i = 1; i <= 2; ++i)
-        OnCommand(mnuToolBarIcons[i], [this, i] { Toolbar->IconsCommand(i); });
-    OnCommand(mnuToolBarCustomize, [this] { Toolbar->CustomizeCommand(); });
-    OnCommand(mnuToolBarReset, [this] { Toolbar->ResetCommand(); });
+    ConnectToolbarAndTopics([this](QAction* a, std::function<void()> h) { OnCommand(a, std::move(h)); },
+                            [this] { return Toolbar.get(); });
     OnCommand(mnuShowStatusBar, [this] {
         statusBar()->setVisible(mnuShowStatusBar->isChecked());
         LayoutMainWindow();
     });
     OnCommand(mnuSoftwareUpdateReminder, [this] { UpdateReminderCommand(); });
-    for (int i = 1; i <= 5; ++i) {
-        QAction* item = mnuHelp[i];
-        OnCommand(item, [item] { CallHelp(MenuCaptionText(item)); });
-    }
     OnCommand(mnuHelpQMIontheWeb, [] {
         if (Services().helpDeskOnWeb) Services().helpDeskOnWeb();
     });
@@ -867,7 +828,7 @@ void frmMVTrn::Load() {
             }
             HideExistingGrid();
         },
-        [this] { TrnEngineHooks().refreshRememberPayCaption(); },
+        [] { TrnEngineHooks().refreshRememberPayCaption(); },
         [this] {
             PayeeComboRow = 0;
             AccountComboRow = 0;

@@ -4,6 +4,7 @@
 // the grid of existing transactions over the engine's grid models, and carries every menu
 // command of the road from statement to posted books. Closing it saves its place and view,
 // unloads every other window and ends the program.
+#include "ui/main/options_help_menus.h"
 #include "ui/main/window_toolbar.h"
 
 #include <QMainWindow>
@@ -43,7 +44,7 @@ int SplitPercentOfDrop(int yTwips, int frameHeightTwips, int splitterHeightTwips
 QString UnpostedProposedName(const QString& statementPath);
 QString UnpostedFilter(const QString& proposedName);
 
-class frmMVTrn : public QMainWindow {
+class frmMVTrn : public QMainWindow, public OptionsHelpMenus {
 public:
     explicit frmMVTrn(QWidget* parent = nullptr);
     ~frmMVTrn() override;
@@ -117,20 +118,9 @@ public:
     std::array<QAction*, 3> mnuAutoEntry{}; // 1 and 2
     QAction* mnuInfoNameAddress = nullptr;
     QAction* mnuToolsCOA = nullptr;
-    QMenu* mnuoptions = nullptr;
-    QAction* mnuShowToolbar = nullptr;
-    QAction* mnuShowToolBarText = nullptr;
-    std::array<QAction*, 3> mnuToolBarIcons{}; // 1 and 2
-    QAction* mnuToolBarCustomize = nullptr;
-    QAction* mnuToolBarReset = nullptr;
-    QAction* mnuShowStatusBar = nullptr;
-    QAction* mnuSoftwareUpdateReminder = nullptr;
-    QMenu* Help = nullptr;
-    std::array<QAction*, 6> mnuHelp{}; // 1 to 5
-    QAction* mnuHelpQMIontheWeb = nullptr;
-    QAction* mnuHelpUpdateSoftware = nullptr;
-    QAction* mnuHelpSendEmail = nullptr;
-    QAction* mnuHelpAbout = nullptr;
+    // The Options and Help menus (OptionsHelpMenus), under this window's own names too.
+    QAction*& mnuShowToolbar = mnuShowToolBar;
+    QMenu*& Help = mnuHelpMenu;
     QMenu* mnuPopup = nullptr;
     QAction* mnupuCopy = nullptr;
     QAction* mnupuFind = nullptr;

@@ -9,7 +9,9 @@
 #include "data/accounts/account_index.h"
 #include "data/core/sql_connection.h"
 #include "data/transactions/record_wrappers.h"
+#include "download/qif_parser.h"
 #include "engine/post_checks.h"
+#include "engine/row_writers.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "platform/db/connection.h"
@@ -134,6 +136,9 @@ protected:
             w->hide();
         frmMVTrn::SetExitHandler(nullptr);
         ResetSQLConnection();
+        // A "don't ask again" answer lasts for the rest of a run; each test is a run of its own.
+        ResetRowWriterMessages();
+        ResetQIFMessageSwitches();
     }
     void RunDemoSetup() {
         QProcess setup;

@@ -279,7 +279,7 @@ TEST_F(QualDialogs, AfterEditTheHeldListIsTheShownTablesAndDeletedTablesLeaveThe
     ShowAcctQualDialog();
 
     // The list's Edit removes every table: nothing is left to choose.
-    list.Then([this](frmQualTableList* l) {
+    list.Then([](frmQualTableList* l) {
         EXPECT_EQ(l->flexTableList->Rows(), 4);
         l->cmdListBox[5]->click();
         EXPECT_EQ(l->flexTableList->Rows(), 1);
