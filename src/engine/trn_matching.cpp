@@ -152,6 +152,7 @@ struct ExistingRowInfo {
     QString date; // as shown
     long day = kNoDay;
     qint64 cents = 0;
+    int keyKind = 0; // the row's pass-1 key: Pass1Key::kind (its text, when 2, in keyTexts)
 };
 
 struct Pass1Key {
@@ -172,13 +173,29 @@ struct MatchIndex {
     // Pass 1: ID and amount text -> existing rows in grid order.
     // Each key's rows are a chain through nextSameKey (0 ends it); a matched row stays in its
     // chain and is skipped by its mark.
+    // The keys' chains lie in one open-addressed table (a node a key took most of the time on
+    // large books); a slot's key is the key of its chain's first row.
     struct Chain {
-        int first = 0, last = 0;
+        size_t hash = 0;
+        int first = 0, last = 0; // first 0: the slot is free
     };
-    QHash<Pass1Key, Chain> byIdAmount;
+    std::vector<Chain> chains;
+    size_t chainMask = 0;
+    QHash<int, QString> keyTexts; // rows whose amount is too large for cents (rare)
     std::vector<int> nextSameKey;
     // Pass 2: existing "Dep" rows by date text, in grid order; date texts by day number.
-    QHash<QString, std::vector<int>> depositsByDate;
+    // Each date's deposits, with the sums of their unmatched tails made when first asked and
+    // again only after one of them is matched (asking anew for every review row made pass 2
+    // grow with the deposits of the whole window).
+    struct DepositGroup {
+        std::vector<int> rows; // in grid order
+        bool stale = true;
+        std::vector<int> open;          // the unmatched rows
+        QHash<qint64, int> firstTail;   // the sum of open[i..] -> its first i
+    };
+    std::vector<DepositGroup> depositGroups;
+    QHash<QString, int> depositGroupOfDate;
+    std::vector<int> depositGroupOfRow; // -1: not a deposit
     QHash<long, QStringList> depositDatesByDay;
 };
 
@@ -203,13 +220,51 @@ Pass1Key MakePass1Key(const QString& id, const QString& amount) {
     return MakePass1Key(id, amount, WholeCents(AmountNumber(amount)));
 }
 
+bool RowHasKey(const MatchIndex& ix, int row, const Pass1Key& key) {
+    const ExistingRowInfo& info = ix.rows[size_t(row)];
+    if (info.keyKind != key.kind || info.id != key.id) return false;
+    if (key.kind == 1) return info.cents == key.cents;
+    if (key.kind == 2) return ix.keyTexts.value(row) == key.text;
+    return true;
+}
+
+// The slot of the key's chain, or the free slot where it would go.
+MatchIndex::Chain& ChainSlot(MatchIndex& ix, const Pass1Key& key, size_t hash) {
+    for (size_t i = hash & ix.chainMask;; i = (i + 1) & ix.chainMask) {
+        MatchIndex::Chain& slot = ix.chains[i];
+        if (!slot.first || (slot.hash == hash && RowHasKey(ix, slot.first, key))) return slot;
+    }
+}
+
+// An amount cell's cents, and its text when it holds no plain number of whole cents: read from
+// the number the grid keeps where that is the shown value (no text made for each of many rows),
+// else from the stored text where that reads as the same number, else from the shown value.
+// `present` is false for an empty cell.
+qint64 AmountCellCents(const vb::SpreadGrid& g, int col, int row, QString& text, bool& present) {
+    qint64 units = 0;
+    int decimals = 0;
+    if (g.CellNumberUnits(col, row, units, decimals) && decimals <= 2) {
+        present = true;
+        text.clear();
+        return decimals == 2 ? units : decimals == 1 ? units * 10 : units * 100;
+    }
+    if (!g.CellNumberText(col, row, text)) text = CellOf(g, col, row);
+    present = !text.trimmed().isEmpty();
+    return WholeCents(AmountNumber(text));
+}
+
 void BuildIndex(MatchIndex& ix) {
     const auto& e = E();
     const int filled = e.DataRowCnt();
     ix.rows.assign(filled + 1, {});
     ix.matched.assign(filled + 1, 0);
-    ix.byIdAmount.reserve(filled);
+    size_t slotCount = 16;
+    while (slotCount < size_t(filled) * 2)
+        slotCount *= 2;
+    ix.chains.assign(slotCount, {});
+    ix.chainMask = slotCount - 1;
     ix.nextSameKey.assign(filled + 1, 0);
+    ix.depositGroupOfRow.assign(filled + 1, -1);
     // The rows of the sorted grid lie scattered in memory: their cells are fetched a few rows
     // ahead of their reading.
     const std::initializer_list<int> cols = {ColID, ColDate, ColDeposit, ColCharge, ColMatch};
@@ -221,23 +276,40 @@ void BuildIndex(MatchIndex& ix) {
         info.date = CellOf(e, ColDate, row);
         info.day = Days().Day(info.date);
         // ExistingAmountText, with each amount read once.
-        QString amount = CellOf(e, ColDeposit, row);
-        info.cents = WholeCents(AmountNumber(amount));
-        if (amount.isEmpty() || amount == QStringLiteral("0") || info.cents == 0) {
-            amount = CellOf(e, ColCharge, row);
-            info.cents = WholeCents(AmountNumber(amount));
+        QString amount;
+        bool present = false;
+        info.cents = AmountCellCents(e, ColDeposit, row, amount, present);
+        if (info.cents == 0) info.cents = AmountCellCents(e, ColCharge, row, amount, present);
+        ix.matched[row] = !e.CellEmpty(ColMatch, row) && IsExistingRowMatched(row) ? 1 : 0;
+        Pass1Key key;
+        if (present && amount.isEmpty()) {
+            // A number the grid keeps: whole cents, never too large for them.
+            key.id = info.id;
+            key.cents = info.cents;
+            key.kind = 1;
+        } else {
+            key = MakePass1Key(info.id, amount, info.cents);
         }
-        ix.matched[row] = IsExistingRowMatched(row) ? 1 : 0;
-        auto& chain = ix.byIdAmount[MakePass1Key(info.id, amount, info.cents)];
-        if (chain.last)
-            ix.nextSameKey[chain.last] = row;
-        else
+        info.keyKind = key.kind;
+        if (key.kind == 2) ix.keyTexts.insert(row, key.text);
+        const size_t hash = qHash(key);
+        MatchIndex::Chain& chain = ChainSlot(ix, key, hash);
+        if (chain.last) {
+            ix.nextSameKey[size_t(chain.last)] = row;
+        } else {
+            chain.hash = hash;
             chain.first = row;
+        }
         chain.last = row;
         if (info.id == QStringLiteral("Dep")) {
-            auto& bucket = ix.depositsByDate[info.date];
-            if (bucket.empty() && info.day != kNoDay) ix.depositDatesByDay[info.day] << info.date;
-            bucket.push_back(row);
+            auto group = ix.depositGroupOfDate.constFind(info.date);
+            if (group == ix.depositGroupOfDate.constEnd()) {
+                group = ix.depositGroupOfDate.insert(info.date, int(ix.depositGroups.size()));
+                ix.depositGroups.emplace_back();
+                if (info.day != kNoDay) ix.depositDatesByDay[info.day] << info.date;
+            }
+            ix.depositGroups[size_t(*group)].rows.push_back(row);
+            ix.depositGroupOfRow[size_t(row)] = *group;
         }
     }
 }
@@ -246,6 +318,23 @@ void PairWith(MatchIndex& ix, int row, int existingRow, bool newNumber) {
     SetMatchPair(row, existingRow, newNumber);
     SetMatchedPostStatus(row, existingRow);
     ix.matched[existingRow] = 1;
+    if (const int group = ix.depositGroupOfRow[size_t(existingRow)]; group >= 0)
+        ix.depositGroups[size_t(group)].stale = true;
+}
+
+MatchIndex::DepositGroup& OpenDeposits(MatchIndex& ix, int group) {
+    MatchIndex::DepositGroup& g = ix.depositGroups[size_t(group)];
+    if (g.stale) {
+        g.open.clear();
+        for (int e : g.rows)
+            if (!ix.matched[size_t(e)]) g.open.push_back(e);
+        g.firstTail.clear();
+        qint64 tail = 0;
+        for (size_t i = g.open.size(); i-- > 0;)
+            g.firstTail.insert(tail += ix.rows[size_t(g.open[i])].cents, int(i));
+        g.stale = false;
+    }
+    return g;
 }
 
 bool MatchRowPass1(MatchIndex& ix, const QString& id, const QString& date, const QString& amount,
@@ -257,9 +346,10 @@ bool MatchRowPass1(MatchIndex& ix, const QString& id, const QString& date, const
     const QString idT = id.trimmed();
     const long reviewDay = Days().Day(date);
     const int window = MatchWindow(id);
-    auto it = ix.byIdAmount.find(MakePass1Key(idT, amount));
-    if (it != ix.byIdAmount.end()) {
-        for (int e = it->first; e; e = ix.nextSameKey[e]) {
+    const Pass1Key key = MakePass1Key(idT, amount);
+    const MatchIndex::Chain& chain = ChainSlot(ix, key, qHash(key));
+    if (chain.first) {
+        for (int e = chain.first; e; e = ix.nextSameKey[e]) {
             const ExistingRowInfo& info = ix.rows[e];
             if (ix.matched[e]) continue;
             if (!WithinDays(info.date, info.day, date, reviewDay, window)) continue;
@@ -297,29 +387,22 @@ bool MatchRowPass2(MatchIndex& ix, const QString& id, const QString& date, const
         const int window = MatchWindow(idT);
         const qint64 target = WholeCents(AmountNumber(amount));
         QStringList dates;
-        if (ix.depositsByDate.contains(date)) dates << date;
+        if (ix.depositGroupOfDate.contains(date)) dates << date;
         if (reviewDay != kNoDay && window >= 0)
             for (long d = reviewDay - window; d <= reviewDay + window; ++d)
                 for (const QString& text : ix.depositDatesByDay.value(d))
                     if (text != date) dates << text;
         for (const QString& text : dates) {
             // The group of a row is every unmatched deposit of its date from it onwards: the
-            // first row whose suffix adds up to the amount is where the scan would stop.
-            std::vector<int> open;
-            for (int e : ix.depositsByDate.value(text))
-                if (!ix.matched[e]) open.push_back(e);
-            qint64 suffix = 0;
-            std::vector<qint64> sums(open.size());
-            for (size_t i = open.size(); i-- > 0;)
-                sums[i] = suffix += ix.rows[open[i]].cents;
-            for (size_t i = 0; i < open.size(); ++i) {
-                if (bestStart && open[i] >= bestStart) break;
-                if (sums[i] == target) {
-                    bestStart = open[i];
-                    bestGroup.assign(open.begin() + qsizetype(i), open.end());
-                    break;
-                }
-            }
+            // first row whose tail adds up to the amount, taken when it comes before the best
+            // of the dates before.
+            const MatchIndex::DepositGroup& g = OpenDeposits(ix, ix.depositGroupOfDate.value(text));
+            const auto first = g.firstTail.constFind(target);
+            if (first == g.firstTail.constEnd()) continue;
+            const size_t i = size_t(*first);
+            if (bestStart && g.open[i] >= bestStart) continue;
+            bestStart = g.open[i];
+            bestGroup.assign(g.open.begin() + qsizetype(i), g.open.end());
         }
     }
     if (!bestStart) {
@@ -356,10 +439,11 @@ void ResetGrid(vb::SpreadGrid& g) {
         g.SetRow2(row2);
         g.SetCol2(col2);
     }
+    // Most rows hold no match and are shown: only the rows that do are written.
     for (int row = 1; row <= filled; ++row) {
-        g.SetCellRaw(ColMatch, row, QString());
-        g.SetCellRaw(ColMatchNo, row, QString());
-        g.SetRowHiddenAt(row, false);
+        if (!g.CellEmpty(ColMatch, row)) g.SetCellRaw(ColMatch, row, QString());
+        if (!g.CellEmpty(ColMatchNo, row)) g.SetCellRaw(ColMatchNo, row, QString());
+        if (g.RowHiddenAt(row)) g.SetRowHiddenAt(row, false);
     }
     g.SetReDraw(true);
 }

@@ -48,6 +48,14 @@ bool CellTexts::NumberCode(const QString& text, uint32_t& code) {
     return true;
 }
 
+bool CellTexts::NumberUnits(uint32_t code, qint64& units, int& decimals) {
+    if (!IsNumber(code)) return false;
+    decimals = int((code >> kDecimalsShift) & 3u);
+    units = qint64(code & (kMantissaLimit - 1));
+    if (code & kSignBit) units = -units;
+    return true;
+}
+
 QString CellTexts::NumberText(uint32_t code) {
     const int decimals = int((code >> kDecimalsShift) & 3u);
     uint32_t value = code & (kMantissaLimit - 1);

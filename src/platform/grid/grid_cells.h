@@ -117,6 +117,8 @@ public:
         if (IsNumber(code)) return NumberText(code);
         return EntryAt(code - 1).text;
     }
+    // The number a number code stands for, as units of 10^-decimals (decimals 0 to 3).
+    static bool NumberUnits(uint32_t code, qint64& units, int& decimals);
     // The shared text of a code that is no number (empty for 0).
     const QString& SharedText(uint32_t code) const {
         static const QString empty;

@@ -203,31 +203,40 @@ QString FormatFixed(double d, int decimals, bool separators) {
     return (neg ? "-" : "") + whole + frac;
 }
 
-// The fixed-decimals text of a plain decimal that has no more decimals than asked and few
-// enough digits to come back from a double unchanged: the text itself, padded with zeros.
-// That is what QString::number gives for it, without the conversions (a number cell is read
-// this way for every row of large grids). False for anything else, negative zero included.
-bool PaddedDecimal(const QString& raw, int decimals, QString& out) {
+// The decimals of a plain decimal text that a number cell of `decimals` places shows by padding
+// it with zeros alone, or -1 when showing it takes more (rounding, a negative zero, a form the
+// general reader must read).
+qsizetype PlainDecimals(const QString& raw, int decimals) {
     const qsizetype n = raw.size();
-    if (n == 0 || n > 20 || decimals < 0 || decimals > 6) return false;
+    if (n == 0 || n > 20 || decimals < 0 || decimals > 6) return -1;
     qsizetype i = raw[0] == QLatin1Char('-') ? 1 : 0;
     const qsizetype intStart = i;
     bool nonZero = false;
     for (; i < n && raw[i] >= QLatin1Char('0') && raw[i] <= QLatin1Char('9'); ++i)
         nonZero = nonZero || raw[i] != QLatin1Char('0');
     const qsizetype intDigits = i - intStart;
-    if (intDigits == 0 || intDigits + decimals > 15 || (intDigits > 1 && raw[intStart] == QLatin1Char('0'))) return false;
+    if (intDigits == 0 || intDigits + decimals > 15 || (intDigits > 1 && raw[intStart] == QLatin1Char('0'))) return -1;
     qsizetype fracDigits = 0;
     if (i < n) {
-        if (raw[i] != QLatin1Char('.')) return false;
+        if (raw[i] != QLatin1Char('.')) return -1;
         ++i;
         for (; i < n && raw[i] >= QLatin1Char('0') && raw[i] <= QLatin1Char('9'); ++i)
             nonZero = nonZero || raw[i] != QLatin1Char('0');
         fracDigits = i - (intStart + intDigits + 1);
-        if (i < n || fracDigits > decimals) return false;
+        if (i < n || fracDigits > decimals) return -1;
     }
-    if (intStart == 1 && !nonZero) return false;
-    out.reserve(intStart + intDigits + 1 + decimals);
+    if (intStart == 1 && !nonZero) return -1;
+    return fracDigits;
+}
+
+// The fixed-decimals text of a plain decimal that has no more decimals than asked and few
+// enough digits to come back from a double unchanged: the text itself, padded with zeros.
+// That is what QString::number gives for it, without the conversions (a number cell is read
+// this way for every row of large grids). False for anything else, negative zero included.
+bool PaddedDecimal(const QString& raw, int decimals, QString& out) {
+    const qsizetype fracDigits = PlainDecimals(raw, decimals);
+    if (fracDigits < 0) return false;
+    out.reserve(raw.size() + 1 + decimals);
     out = raw;
     if (decimals == 0) {
         if (fracDigits == 0 && out.endsWith(QLatin1Char('.'))) out.chop(1);
@@ -564,6 +573,25 @@ QString SpreadGrid::FormatText(int col, int row, const QString& raw) const {
     default:
         return raw;
     }
+}
+
+bool SpreadGrid::CellNumberText(int col, int row, QString& text) const {
+    text = CellRaw(col, row);
+    if (text.isEmpty()) return true;
+    const int type = CellTypeAt(col, row);
+    if (type == CellTypeDate) return false;
+    if (type != CellTypeFloat) return true;
+    const int decimals = Resolved(col, row, &SpreadCellStyle::floatDecimals, kDefaultInfo.floatDecimals);
+    return PlainDecimals(text, decimals) >= 0;
+}
+
+bool SpreadGrid::CellNumberUnits(int col, int row, qint64& units, int& decimals) const {
+    if (!detail::CellTexts::NumberUnits(CellCode(col, row), units, decimals)) return false;
+    if (units == 0) return false; // a negative zero is shown otherwise; the text path reads it
+    const int type = CellTypeAt(col, row);
+    if (type == CellTypeDate) return false;
+    return type != CellTypeFloat ||
+           decimals <= Resolved(col, row, &SpreadCellStyle::floatDecimals, kDefaultInfo.floatDecimals);
 }
 
 QString SpreadGrid::CellTextOrValue(int col, int row) const {

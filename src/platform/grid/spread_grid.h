@@ -181,6 +181,13 @@ public:
     // The value of a number cell, the shown text of any other ("" when empty or out of range):
     // how the engine reads a cell, with the cell's type looked up once.
     QString CellTextOrValue(int col, int row) const;
+    // The cell's stored text when it reads as the same number as CellTextOrValue (a number
+    // cell's value only pads the stored decimals with zeros), without making the value's text:
+    // false when it would not (a rounded or computed value, a date).
+    bool CellNumberText(int col, int row, QString& text) const;
+    // The number a cell keeps in compact form, as units of 10^-decimals, when CellTextOrValue
+    // shows that same number: false for a text, an empty cell, a date, or a value rounded.
+    bool CellNumberUnits(int col, int row, qint64& units, int& decimals) const;
     // Stores a value as it is, without the cell type's check (bulk loading).
     void SetCellRaw(int col, int row, const QString& value);
     QString CellRaw(int col, int row) const;

@@ -25,6 +25,7 @@
 #include "shell/globals.h"
 #include "splits/frmMVSplitSecActList.h"
 #include "splits/split_sell.h"
+#include "program_runs.h"
 #include "support/databases.h"
 #include "support/hands.h"
 #include "support/scripted.h"
@@ -100,16 +101,7 @@ protected:
         if (GetParam().engine == db::Engine::MariaDB && !testsupport::TestDatabase::Available(db::Engine::MariaDB))
             GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set";
         ASSERT_TRUE(dir_.isValid());
-        qputenv("MARAVEL_PROGRAM_DIR", dir_.path().toUtf8());
-        qputenv("MARAVEL_WINDOWS_DIR", dir_.path().toUtf8());
-        // What scripts/run.sh puts into a new demo folder.
-        QDir demo(QStringLiteral(MARAVEL_SOURCE_DIR "/demo"));
-        ASSERT_TRUE(QFile::copy(demo.filePath("QMWIN.INI"), dir_.filePath("QMWIN.INI")));
-        QDir().mkpath(dir_.filePath("Downloads"));
-        for (const QString& f : QDir(demo.filePath("Downloads")).entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(demo.filePath("Downloads/" + f), dir_.filePath("Downloads/" + f)));
-        const QString exe = QStringLiteral(MARAVELSQL_EXE);
-        ASSERT_TRUE(QFile::copy(QFileInfo(exe).dir().filePath("brokers.ini"), dir_.filePath("brokers.ini")));
+        ASSERT_NO_FATAL_FAILURE(programtest::MakeDemoFolder(dir_.path(), GetParam().engine, database_));
         // The month buttons on the toolbar, as a user who customised it keeps them.
         ASSERT_TRUE(ini::WritePrivateProfileString("Maravel", QStringLiteral("TBPreference"),
                                                    QStringLiteral("Post:Open:Split:Jan:Feb:Mar:Apr:Options:Close:"),
@@ -118,51 +110,19 @@ protected:
                                                    dir_.filePath("QMWIN.INI")));
         ASSERT_TRUE(ini::WritePrivateProfileString("Maravel", QStringLiteral("ToolBarText"), QStringLiteral("1"),
                                                    dir_.filePath("QMWIN.INI")));
-        QStringList args;
-        if (GetParam().engine == db::Engine::MariaDB) {
-            database_ = std::make_unique<testsupport::TestDatabase>(db::Engine::MariaDB);
-            args << "--mariadb" << database_->ConnectString() << dir_.path()
-                 << QStringLiteral(MARAVEL_SOURCE_DIR "/schema/mariadb.sql");
-        } else {
-            args << dir_.path() << QStringLiteral(MARAVEL_SOURCE_DIR "/schema/sqlite.sql");
-        }
-        QProcess setup;
-        setup.start(QStringLiteral(MARAVEL_DEMO_SETUP_EXE), args);
-        ASSERT_TRUE(setup.waitForFinished(60000));
-        ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
         frmMVTrn::SetExitHandler([this] { ++exits_; });
         InstallProgramHooks();
     }
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            w->hide();
-        frmMVTrn::SetExitHandler(nullptr);
-        // The books of this run are gone with its folder: what the program keeps of them in
-        // memory (the account list and names, the engine's indexes, the lots) goes too.
-        ResetActList();
-        ForgetActNameCache();
-        ResetSplitSell();
-        ResetTrnAudit();
-        ResetTrnEngine();
-        ResetSQLConnection();
-        ResetProgramGlobals();
-    }
-    QString CommandLine() const { return "1 3 1 2026 \"qmsqlini=" + dir_.filePath("qmsql.ini") + "\""; }
-    static frmMVTrn* Main() {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "frmMVTrn" && w->isVisible()) return static_cast<frmMVTrn*>(w);
-        return nullptr;
-    }
+    // The books of this run are gone with its folder, and so is what the program keeps of them.
+    void TearDown() override { programtest::EndProgramRun(); }
+    QString CommandLine() const { return programtest::DemoCommandLine(dir_.path()); }
+    static frmMVTrn* Main() { return programtest::MainWindow(); }
     static QWidget* Visible(const QString& objectName) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == objectName && w->isVisible()) return w;
         return nullptr;
     }
-    double Scalar(const QString& sql) {
-        db::Recordset rs(SQLConn());
-        rs.Open(sql);
-        return rs.Eof() ? 0 : rs.Value(0).toDouble();
-    }
+    static double Scalar(const QString& sql) { return programtest::Scalar(sql); }
     // The review row whose statement code is this one (the first from the top).
     static int RowWithCode(const QString& code) {
         for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)

@@ -9,9 +9,7 @@
 #include "data/accounts/account_index.h"
 #include "data/core/sql_connection.h"
 #include "data/transactions/record_wrappers.h"
-#include "download/qif_parser.h"
 #include "engine/post_checks.h"
-#include "engine/row_writers.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "platform/db/connection.h"
@@ -22,6 +20,7 @@
 #include "platform/vb/vb_number.h"
 #include "review/frmMVSum.h"
 #include "shell/frmAlertB3.h"
+#include "program_runs.h"
 #include "support/databases.h"
 #include "support/scripted.h"
 #include "ui/main/frmMVPrices.h"
@@ -108,54 +107,15 @@ protected:
         if (GetParam().engine == db::Engine::MariaDB && !testsupport::TestDatabase::Available(db::Engine::MariaDB))
             GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set";
         ASSERT_TRUE(dir_.isValid());
-        qputenv("MARAVEL_PROGRAM_DIR", dir_.path().toUtf8());
-        qputenv("MARAVEL_WINDOWS_DIR", dir_.path().toUtf8());
-        QDir demo(QStringLiteral(MARAVEL_SOURCE_DIR "/demo"));
-        ASSERT_TRUE(QFile::copy(demo.filePath("QMWIN.INI"), dir_.filePath("QMWIN.INI")));
-        QDir().mkpath(dir_.filePath("Downloads"));
-        QDir statements(QStringLiteral(MARAVEL_SOURCE_DIR "/tests/fixtures/demo"));
-        for (const QString& f : statements.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(statements.filePath(f), dir_.filePath("Downloads/" + f)));
-        const QString exe = QStringLiteral(MARAVELSQL_EXE);
-        ASSERT_TRUE(QFile::copy(QFileInfo(exe).dir().filePath("brokers.ini"), dir_.filePath("brokers.ini")));
-        QStringList args;
-        if (GetParam().engine == db::Engine::MariaDB) {
-            database_ = std::make_unique<testsupport::TestDatabase>(db::Engine::MariaDB);
-            args << "--mariadb" << database_->ConnectString() << dir_.path()
-                 << QStringLiteral(MARAVEL_SOURCE_DIR "/schema/mariadb.sql");
-        } else {
-            args << dir_.path() << QStringLiteral(MARAVEL_SOURCE_DIR "/schema/sqlite.sql");
-        }
-        setupArgs_ = args;
-        RunDemoSetup();
+        ASSERT_NO_FATAL_FAILURE(programtest::MakeDemoFolder(dir_.path(), GetParam().engine, database_,
+                                                            QStringLiteral(MARAVEL_SOURCE_DIR "/tests/fixtures/demo")));
         frmMVTrn::SetExitHandler([] {});
         InstallProgramHooks();
     }
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            w->hide();
-        frmMVTrn::SetExitHandler(nullptr);
-        ResetSQLConnection();
-        // A "don't ask again" answer lasts for the rest of a run; each test is a run of its own.
-        ResetRowWriterMessages();
-        ResetQIFMessageSwitches();
-    }
-    void RunDemoSetup() {
-        QProcess setup;
-        setup.start(QStringLiteral(MARAVEL_DEMO_SETUP_EXE), setupArgs_);
-        ASSERT_TRUE(setup.waitForFinished(60000));
-        ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
-    }
-    frmMVTrn* Main() const {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "frmMVTrn" && w->isVisible()) return static_cast<frmMVTrn*>(w);
-        return nullptr;
-    }
-    double Scalar(const QString& sql) {
-        db::Recordset rs(SQLConn());
-        rs.Open(sql);
-        return rs.Eof() ? 0 : rs.Value(0).toDouble();
-    }
+    void TearDown() override { programtest::EndProgramRun(); }
+    void RunDemoSetup() { programtest::RunDemoSetup(dir_.path(), GetParam().engine, database_.get()); }
+    frmMVTrn* Main() const { return programtest::MainWindow(); }
+    static double Scalar(const QString& sql) { return programtest::Scalar(sql); }
     int RowOf(const QString& name) {
         for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
             if (GetTrnCell(ColRawName, r).startsWith(name) || GetTrnCell(ColRawComment, r).startsWith(name) ||
@@ -165,7 +125,6 @@ protected:
     }
     QTemporaryDir dir_;
     std::unique_ptr<testsupport::TestDatabase> database_;
-    QStringList setupArgs_;
 };
 
 } // namespace

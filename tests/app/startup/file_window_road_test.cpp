@@ -17,6 +17,7 @@
 #include "platform/grid/spread_grid.h"
 #include "review/frmMVSum.h"
 #include "shell/frmAlertB3.h"
+#include "program_runs.h"
 #include "support/databases.h"
 #include "support/scripted.h"
 #include "ui/main/frmMVPrices.h"
@@ -56,47 +57,13 @@ protected:
         if (GetParam().engine == db::Engine::MariaDB && !testsupport::TestDatabase::Available(db::Engine::MariaDB))
             GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set";
         ASSERT_TRUE(dir_.isValid());
-        qputenv("MARAVEL_PROGRAM_DIR", dir_.path().toUtf8());
-        qputenv("MARAVEL_WINDOWS_DIR", dir_.path().toUtf8());
-        // What scripts/run.sh puts into a new demo folder.
-        QDir demo(QStringLiteral(MARAVEL_SOURCE_DIR "/demo"));
-        ASSERT_TRUE(QFile::copy(demo.filePath("QMWIN.INI"), dir_.filePath("QMWIN.INI")));
-        QDir().mkpath(dir_.filePath("Downloads"));
-        for (const QString& f : QDir(demo.filePath("Downloads")).entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(demo.filePath("Downloads/" + f), dir_.filePath("Downloads/" + f)));
-        const QString exe = QStringLiteral(MARAVELSQL_EXE);
-        ASSERT_TRUE(QFile::copy(QFileInfo(exe).dir().filePath("brokers.ini"), dir_.filePath("brokers.ini")));
-        QStringList args;
-        if (GetParam().engine == db::Engine::MariaDB) {
-            database_ = std::make_unique<testsupport::TestDatabase>(db::Engine::MariaDB);
-            args << "--mariadb" << database_->ConnectString() << dir_.path()
-                 << QStringLiteral(MARAVEL_SOURCE_DIR "/schema/mariadb.sql");
-        } else {
-            args << dir_.path() << QStringLiteral(MARAVEL_SOURCE_DIR "/schema/sqlite.sql");
-        }
-        QProcess setup;
-        setup.start(QStringLiteral(MARAVEL_DEMO_SETUP_EXE), args);
-        ASSERT_TRUE(setup.waitForFinished(60000));
-        ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(programtest::MakeDemoFolder(dir_.path(), GetParam().engine, database_));
         frmMVTrn::SetExitHandler([this] { ++exits_; });
         InstallProgramHooks();
     }
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            w->hide();
-        frmMVTrn::SetExitHandler(nullptr);
-        ResetSQLConnection();
-    }
-    frmMVTrn* Main() const {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "frmMVTrn" && w->isVisible()) return static_cast<frmMVTrn*>(w);
-        return nullptr;
-    }
-    double Scalar(const QString& sql) {
-        db::Recordset rs(SQLConn());
-        rs.Open(sql);
-        return rs.Eof() ? 0 : rs.Value(0).toDouble();
-    }
+    void TearDown() override { programtest::EndProgramRun(); }
+    frmMVTrn* Main() const { return programtest::MainWindow(); }
+    static double Scalar(const QString& sql) { return programtest::Scalar(sql); }
     // The row of the review grid whose payee text (from the statement) starts with text.
     int RowOf(const QString& name) {
         for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)

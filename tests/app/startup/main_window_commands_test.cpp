@@ -16,6 +16,7 @@
 #include "platform/vb/vb_clock.h"
 #include "shell/calendar.h"
 #include "shell/globals.h"
+#include "program_runs.h"
 #include "support/core_db.h"
 #include "support/hands.h"
 #include "support/scripted.h"
@@ -38,20 +39,11 @@ using namespace mv;
 
 namespace {
 
-class MainWindowCommands : public testsupport::CoreDbTest {
+class MainWindowCommands : public programtest::HouseholdDbTest {
 protected:
     void SetUp() override {
-        CoreDbTest::SetUp();
+        HouseholdDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        frmMVTrn::SetExitHandler([this] { ++exits; });
-        InstallProgramHooks();
-        Exec("INSERT INTO Entity (Entity_No, Entity_Name, Calendar, Active_Month, Start_Month, End_Month) "
-             "VALUES (1, 'Demo Household', 'JanFebMarAprMayJunJulAugSepOctNovDec2026', 3, 1, 12)");
-        AddAccount(5, "Broker Cash", 1000, 44);
-        AddAccount(20, "Dividends", 20100, 0);
-        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 2, 0)");
-        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 5, 1)");
-        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 20, 2)");
         // A payee and a payor.
         Exec("INSERT INTO Payee (Entity_No, Pay_No, Pay_Name, Pay_For, PayeePayor, MD) "
              "VALUES (1, 1, 'Acme Payor', '', 2, 0)");
@@ -60,7 +52,6 @@ protected:
         Exec("INSERT INTO PayeeIdx (Entity_No, Pay_No, Index_No) VALUES (1, 1, 1)");
         Exec("INSERT INTO PayeeIdx (Entity_No, Pay_No, Index_No) VALUES (1, 2, 2)");
         Exec("INSERT INTO PayeeIdx (Entity_No, Pay_No, Index_No) VALUES (1, 2, 0)");
-        clock_ = std::make_unique<vb::FakeClock>();
         statement_ = ProgramFolder() + "/investment_medium.ofx";
         ASSERT_TRUE(
             QFile::copy(QStringLiteral(MARAVEL_FIXTURES_DIR "/ofx/investment_medium.ofx"), statement_));
@@ -82,29 +73,12 @@ protected:
             delete w.data();
         for (QWidget* w : QApplication::topLevelWidgets())
             w->hide();
-        frmMVTrn::SetExitHandler(nullptr);
         ResetTrnOptions();
         ResetStmtContext();
         ResetTrnEngine();
-        clock_.reset();
-        CoreDbTest::TearDown();
+        HouseholdDbTest::TearDown();
     }
-    void AddAccount(int no, const QString& name, int code, int formatType) {
-        Exec(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
-                     "VALUES (1, %1, '%2', %3, %4)")
-                 .arg(no)
-                 .arg(name)
-                 .arg(code)
-                 .arg(formatType));
-    }
-    QString Line(const QString& words) const {
-        return words + " \"qmsqlini=" + ProgramFolder() + "/qmsql.ini\"";
-    }
-    double Scalar(const QString& sql) {
-        db::Recordset rs(SQLConn());
-        rs.Open(sql);
-        return rs.Eof() ? 0 : rs.Value(0).toDouble();
-    }
+    static double Scalar(const QString& sql) { return programtest::Scalar(sql); }
     frmMVTrn* Window() const {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == "frmMVTrn" && w->isVisible()) return static_cast<frmMVTrn*>(w);
@@ -128,12 +102,10 @@ protected:
         return 0;
     }
 
-    std::unique_ptr<vb::FakeClock> clock_;
     testsupport::SummaryCloser summaries;
     QString statement_;
     bool chooseFile = true;
     int fileWindowShown = 0;
-    int exits = 0;
 };
 
 } // namespace

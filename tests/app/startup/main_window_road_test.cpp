@@ -14,6 +14,7 @@
 #include "platform/grid/grid_views.h"
 #include "platform/vb/vb_clock.h"
 #include "shell/globals.h"
+#include "program_runs.h"
 #include "support/core_db.h"
 #include "support/scripted.h"
 #include "support/summary_closer.h"
@@ -33,21 +34,11 @@ using namespace mv;
 
 namespace {
 
-class MainWindowRoad : public testsupport::CoreDbTest {
+class MainWindowRoad : public programtest::HouseholdDbTest {
 protected:
     void SetUp() override {
-        CoreDbTest::SetUp();
+        HouseholdDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        frmMVTrn::SetExitHandler([this] { ++exits; });
-        InstallProgramHooks();
-        Exec("INSERT INTO Entity (Entity_No, Entity_Name, Calendar, Active_Month, Start_Month, End_Month) "
-             "VALUES (1, 'Demo Household', 'JanFebMarAprMayJunJulAugSepOctNovDec2026', 3, 1, 12)");
-        AddAccount(5, "Broker Cash", 1000, 44);
-        AddAccount(20, "Dividends", 20100, 0);
-        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 2, 0)");
-        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 5, 1)");
-        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 20, 2)");
-        clock_ = std::make_unique<vb::FakeClock>();
         // The file window's choice: a copy of a real statement in the program folder.
         statement_ = ProgramFolder() + "/investment_medium.ofx";
         ASSERT_TRUE(
@@ -59,39 +50,15 @@ protected:
             SetBrokerAcctNo("ABC123");
         };
     }
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            w->hide();
-        frmMVTrn::SetExitHandler(nullptr);
-        clock_.reset();
-        CoreDbTest::TearDown();
-    }
-    void AddAccount(int no, const QString& name, int code, int formatType) {
-        Exec(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
-                     "VALUES (1, %1, '%2', %3, %4)")
-                 .arg(no)
-                 .arg(name)
-                 .arg(code)
-                 .arg(formatType));
-    }
-    QString Line(const QString& words) const {
-        return words + " \"qmsqlini=" + ProgramFolder() + "/qmsql.ini\"";
-    }
-    double Scalar(const QString& sql) {
-        db::Recordset rs(SQLConn());
-        rs.Open(sql);
-        return rs.Eof() ? 0 : rs.Value(0).toDouble();
-    }
+    static double Scalar(const QString& sql) { return programtest::Scalar(sql); }
     frmMVTrn* Window() const {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == "frmMVTrn") return static_cast<frmMVTrn*>(w);
         return nullptr;
     }
 
-    std::unique_ptr<vb::FakeClock> clock_;
     testsupport::SummaryCloser summaries; // shown after a load and after posting
     QString statement_;
-    int exits = 0;
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "prices/price_update.h"
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
+#include "program_runs.h"
 #include "support/databases.h"
 #include "support/hands.h"
 #include "support/scripted.h"
@@ -47,28 +48,7 @@ protected:
         if (GetParam() == db::Engine::MariaDB && !testsupport::TestDatabase::Available(db::Engine::MariaDB))
             GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set";
         ASSERT_TRUE(dir_.isValid());
-        qputenv("MARAVEL_PROGRAM_DIR", dir_.path().toUtf8());
-        qputenv("MARAVEL_WINDOWS_DIR", dir_.path().toUtf8());
-        // What scripts/run.sh puts into a new demo folder.
-        QDir demo(QStringLiteral(MARAVEL_SOURCE_DIR "/demo"));
-        ASSERT_TRUE(QFile::copy(demo.filePath("QMWIN.INI"), dir_.filePath("QMWIN.INI")));
-        QDir().mkpath(dir_.filePath("Downloads"));
-        for (const QString& f : QDir(demo.filePath("Downloads")).entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(demo.filePath("Downloads/" + f), dir_.filePath("Downloads/" + f)));
-        ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral(MARAVELSQL_EXE)).dir().filePath("brokers.ini"),
-                                dir_.filePath("brokers.ini")));
-        QStringList args;
-        if (GetParam() == db::Engine::MariaDB) {
-            database_ = std::make_unique<testsupport::TestDatabase>(db::Engine::MariaDB);
-            args << "--mariadb" << database_->ConnectString() << dir_.path()
-                 << QStringLiteral(MARAVEL_SOURCE_DIR "/schema/mariadb.sql");
-        } else {
-            args << dir_.path() << QStringLiteral(MARAVEL_SOURCE_DIR "/schema/sqlite.sql");
-        }
-        QProcess setup;
-        setup.start(QStringLiteral(MARAVEL_DEMO_SETUP_EXE), args);
-        ASSERT_TRUE(setup.waitForFinished(60000));
-        ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(programtest::MakeDemoFolder(dir_.path(), GetParam(), database_));
         InstallPriceProgramHooks();
         frmMVPrices::Services().endProgram = [this] { ++ended_; };
     }

@@ -22,6 +22,7 @@
 #include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_number.h"
 #include "shell/globals.h"
+#include "program_runs.h"
 #include "support/core_db.h"
 #include "support/scripted.h"
 #include "support/summary_closer.h"
@@ -38,49 +39,15 @@ using namespace mv;
 
 namespace {
 
-class ProgramWiring : public testsupport::CoreDbTest {
+class ProgramWiring : public programtest::HouseholdDbTest {
 protected:
     void SetUp() override {
-        CoreDbTest::SetUp();
+        HouseholdDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        frmMVTrn::SetExitHandler([] {});
-        InstallProgramHooks();
         // No file window: the start-up leaves the main window without a statement.
         TrnReaderHooks().showFileWindow = nullptr;
-        // A household like the demo's: 5 the brokerage journal, 20 dividends.
-        Exec("INSERT INTO Entity (Entity_No, Entity_Name, Calendar, Active_Month, Start_Month, End_Month) "
-             "VALUES (1, 'Demo Household', 'JanFebMarAprMayJunJulAugSepOctNovDec2026', 3, 1, 12)");
-        AddAccount(5, "Broker Cash", 1000, 44);
-        AddAccount(20, "Dividends", 20100, 0);
-        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 2, 0)");
-        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 5, 1)");
-        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 20, 2)");
-        clock_ = std::make_unique<vb::FakeClock>();
     }
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            w->hide();
-        frmMVTrn::SetExitHandler(nullptr);
-        clock_.reset();
-        CoreDbTest::TearDown();
-    }
-    void AddAccount(int no, const QString& name, int code, int formatType) {
-        Exec(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
-                     "VALUES (1, %1, '%2', %3, %4)")
-                 .arg(no)
-                 .arg(name)
-                 .arg(code)
-                 .arg(formatType));
-    }
-    QString Line(const QString& words) const {
-        return words + " \"qmsqlini=" + ProgramFolder() + "/qmsql.ini\"";
-    }
-    double Scalar(const QString& sql) {
-        db::Recordset rs(SQLConn());
-        rs.Open(sql);
-        return rs.Eof() ? 0 : rs.Value(0).toDouble();
-    }
-    std::unique_ptr<vb::FakeClock> clock_;
+    static double Scalar(const QString& sql) { return programtest::Scalar(sql); }
     testsupport::SummaryCloser summaries; // shown after a load and after posting
 };
 

@@ -73,6 +73,52 @@ TEST(SpreadGrid, FloatSeparatorAndDecimalsAffectTextOnly) {
     EXPECT_EQ(g.CellValue(1, 1), "-1234567.500");
 }
 
+// The number a cell keeps, read without its text, is offered only where the value the engine
+// reads (CellTextOrValue) is that same number.
+TEST(SpreadGrid, KeptNumbersAreOfferedOnlyWhereTheValueIsTheSameNumber) {
+    struct Case {
+        const char* name;
+        int type;
+        int decimals; // the float cells' places
+        QString stored;
+        bool offered;
+        qint64 units;
+        int unitDecimals;
+    };
+    const Case cases[] = {
+        {"float padded", CellTypeFloat, 2, "12.5", true, 125, 1},
+        {"float whole", CellTypeFloat, 2, "-40", true, -40, 0},
+        {"float rounded", CellTypeFloat, 1, "12.25", false, 0, 0},
+        {"static text", CellTypeStaticText, 2, "7.05", true, 705, 2},
+        {"date", CellTypeDate, 2, "20050131", false, 0, 0},
+        {"word", CellTypeStaticText, 2, "Dep", false, 0, 0},
+        {"zero", CellTypeFloat, 2, "0", false, 0, 0},
+        {"empty", CellTypeFloat, 2, "", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpreadGrid g;
+        SetColumn(g, 1, c.type);
+        g.SetRow(-1);
+        g.SetCol(1);
+        g.SetCol2(1);
+        g.SetBlockMode(true);
+        g.SetTypeFloatDecimalPlaces(c.decimals);
+        g.SetBlockMode(false);
+        g.SetCellRaw(1, 1, c.stored);
+        qint64 units = 0;
+        int decimals = 0;
+        ASSERT_EQ(g.CellNumberUnits(1, 1, units, decimals), c.offered);
+        QString text;
+        if (c.offered) {
+            EXPECT_EQ(units, c.units);
+            EXPECT_EQ(decimals, c.unitDecimals);
+            ASSERT_TRUE(g.CellNumberText(1, 1, text));
+            EXPECT_EQ(text.toDouble(), g.CellTextOrValue(1, 1).toDouble());
+        }
+    }
+}
+
 TEST(SpreadGrid, DateValueIsYyyymmdd) {
     SpreadGrid g;
     SetColumn(g, 3, CellTypeDate);

@@ -1,0 +1,126 @@
+#include "program_runs.h"
+
+#include "accounts/select/act_find.h"
+#include "accounts/select/act_list_table.h"
+#include "app/startup/program_hooks.h"
+#include "data/core/sql_connection.h"
+#include "download/qif_parser.h"
+#include "engine/row_writers.h"
+#include "engine/trn_audit.h"
+#include "engine/trn_engine.h"
+#include "platform/db/recordset.h"
+#include "platform/ini/profile.h"
+#include "shell/globals.h"
+#include "splits/split_sell.h"
+#include "ui/main/frmMVTrn.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace programtest {
+
+void MakeDemoFolder(const QString& dir, db::Engine engine, std::unique_ptr<testsupport::TestDatabase>& database,
+                    const QString& downloads) {
+    qputenv("MARAVEL_PROGRAM_DIR", dir.toUtf8());
+    qputenv("MARAVEL_WINDOWS_DIR", dir.toUtf8());
+    const QDir demo(QStringLiteral(MARAVEL_SOURCE_DIR "/demo"));
+    const QDir target(dir);
+    ASSERT_TRUE(QFile::copy(demo.filePath("QMWIN.INI"), target.filePath("QMWIN.INI")));
+    QDir().mkpath(target.filePath("Downloads"));
+    const QDir statements(downloads.isEmpty() ? demo.filePath("Downloads") : downloads);
+    for (const QString& f : statements.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(statements.filePath(f), target.filePath("Downloads/" + f)));
+    const QString exe = QStringLiteral(MARAVELSQL_EXE);
+    ASSERT_TRUE(QFile::copy(QFileInfo(exe).dir().filePath("brokers.ini"), target.filePath("brokers.ini")));
+    if (engine == db::Engine::MariaDB) database = std::make_unique<testsupport::TestDatabase>(db::Engine::MariaDB);
+    ASSERT_NO_FATAL_FAILURE(RunDemoSetup(dir, engine, database.get()));
+}
+
+void RunDemoSetup(const QString& dir, db::Engine engine, const testsupport::TestDatabase* database) {
+    QStringList args;
+    if (engine == db::Engine::MariaDB) {
+        ASSERT_NE(database, nullptr);
+        args << "--mariadb" << database->ConnectString() << dir
+             << QStringLiteral(MARAVEL_SOURCE_DIR "/schema/mariadb.sql");
+    } else {
+        args << dir << QStringLiteral(MARAVEL_SOURCE_DIR "/schema/sqlite.sql");
+    }
+    QProcess setup;
+    setup.start(QStringLiteral(MARAVEL_DEMO_SETUP_EXE), args);
+    ASSERT_TRUE(setup.waitForFinished(60000));
+    ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
+}
+
+QString DemoCommandLine(const QString& dir) {
+    return "1 3 1 2026 \"qmsqlini=" + QDir(dir).filePath("qmsql.ini") + "\"";
+}
+
+void EndProgramRun() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->hide();
+    mv::frmMVTrn::SetExitHandler(nullptr);
+    mv::ResetActList();
+    mv::ForgetActNameCache();
+    mv::ResetSplitSell();
+    mv::ResetTrnAudit();
+    mv::ResetTrnEngine();
+    mv::ResetSQLConnection();
+    mv::ResetProgramGlobals();
+    mv::ResetRowWriterMessages();
+    mv::ResetQIFMessageSwitches();
+}
+
+double Scalar(const QString& sql) {
+    db::Recordset rs(mv::SQLConn());
+    rs.Open(sql);
+    return rs.Eof() ? 0 : rs.Value(0).toDouble();
+}
+
+mv::frmMVTrn* MainWindow(bool shownOnly) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "frmMVTrn" && (!shownOnly || w->isVisible())) return static_cast<mv::frmMVTrn*>(w);
+    return nullptr;
+}
+
+void HouseholdDbTest::SetUp() {
+    CoreDbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    mv::frmMVTrn::SetExitHandler([this] { ++exits; });
+    mv::InstallProgramHooks();
+    Exec("INSERT INTO Entity (Entity_No, Entity_Name, Calendar, Active_Month, Start_Month, End_Month) "
+         "VALUES (1, 'Demo Household', 'JanFebMarAprMayJunJulAugSepOctNovDec2026', 3, 1, 12)");
+    AddAccount(5, "Broker Cash", 1000, 44);
+    AddAccount(20, "Dividends", 20100, 0);
+    Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 2, 0)");
+    Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 5, 1)");
+    Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 20, 2)");
+    clock_ = std::make_unique<vb::FakeClock>();
+}
+
+void HouseholdDbTest::TearDown() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->hide();
+    mv::frmMVTrn::SetExitHandler(nullptr);
+    clock_.reset();
+    CoreDbTest::TearDown();
+}
+
+void HouseholdDbTest::AddAccount(int no, const QString& name, int code, int formatType) {
+    Exec(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
+                 "VALUES (1, %1, '%2', %3, %4)")
+             .arg(no)
+             .arg(name)
+             .arg(code)
+             .arg(formatType));
+}
+
+QString HouseholdDbTest::Line(const QString& words) const {
+    return words + " \"qmsqlini=" + ProgramFolder() + "/qmsql.ini\"";
+}
+
+} // namespace programtest

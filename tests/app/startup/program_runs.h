@@ -1,0 +1,53 @@
+#pragma once
+// What the tests of the running programs share: a new demo folder made the way
+// scripts/run.sh makes one, and a small household's books on the test database.
+#include "platform/db/connection.h"
+#include "platform/vb/vb_clock.h"
+#include "support/core_db.h"
+#include "support/databases.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace mv {
+class frmMVTrn;
+}
+
+namespace programtest {
+
+// Fills `dir` as a new demo folder: the settings, the statements (the demo's own Downloads,
+// or the files of `downloads`), the firm list beside the program, and the demo's books made by
+// the demo setup program on the engine (for MariaDB on a test database kept in `database`).
+// Call it through ASSERT_NO_FATAL_FAILURE.
+void MakeDemoFolder(const QString& dir, db::Engine engine, std::unique_ptr<testsupport::TestDatabase>& database,
+                    const QString& downloads = QString());
+// Runs the demo setup program on the folder (again, for an upgrade of its books).
+void RunDemoSetup(const QString& dir, db::Engine engine, const testsupport::TestDatabase* database);
+// The command line that starts the main program on the folder's books.
+QString DemoCommandLine(const QString& dir);
+// As when the program ends: its windows hidden, the exit handler gone, and what it keeps of
+// the books in memory (account lists and names, lots, the engine, the connection, the
+// messages the user switched off) forgotten, so the next test is a run of its own.
+void EndProgramRun();
+// The query's first value as a number (0 when there is none).
+double Scalar(const QString& sql);
+// The main window now open; only a shown one unless `shownOnly` is false.
+mv::frmMVTrn* MainWindow(bool shownOnly = true);
+
+// A household's books on the test database: entity 1 with a January-to-December 2026
+// calendar in March, the brokerage cash account 5 and dividends 20 indexed, the program's
+// hooks installed and a fake clock.
+class HouseholdDbTest : public testsupport::CoreDbTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    void AddAccount(int no, const QString& name, int code, int formatType);
+    // The start-up words with this folder's settings file.
+    QString Line(const QString& words) const;
+
+    std::unique_ptr<vb::FakeClock> clock_;
+    int exits = 0; // the program's ends asked for
+};
+
+} // namespace programtest
