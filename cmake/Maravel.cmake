@@ -58,6 +58,7 @@ function(maravel_tests name dir)
   target_compile_definitions(${name} PRIVATE
     MARAVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     MARAVEL_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  maravel_test_optimisation(${name})
   maravel_use_pch(${name} tests)
   # Cases that need the MariaDB server (named ".../MariaDB") carry the label mariadb.
   gtest_discover_tests(${name}

@@ -28,6 +28,10 @@ if(MARAVEL_PCH)
   if(CCACHE_PROGRAM AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_compile_options(-fpch-preprocess)
   endif()
+  # clang stamps its precompiled headers with the time they were made, which ccache refuses.
+  if(CCACHE_PROGRAM AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+  endif()
   set(_pch_dir ${CMAKE_BINARY_DIR}/pch)
   file(WRITE ${_pch_dir}/pch_host_lib.cpp "// Host of the libraries' precompiled headers.\n")
   file(WRITE ${_pch_dir}/pch_host_test.cpp "// Host of the test programs' precompiled headers.\nint main() { return 0; }\n")
@@ -56,7 +60,19 @@ function(maravel_pch_tests_host)
   # The test programs link Network through the test support (QTest's headers look at it).
   target_link_libraries(maravel_pch_tests PRIVATE GTest::gtest GTest::gmock Qt6::Test Qt6::Widgets Qt6::Network)
   target_precompile_headers(maravel_pch_tests PRIVATE ${MARAVEL_PCH_TEST_HEADERS})
+  maravel_test_optimisation(maravel_pch_tests)
   set_target_properties(maravel_pch_tests PROPERTIES AUTOMOC OFF)
+endfunction()
+
+# The test programs' own code is compiled without optimisation (the program's libraries they
+# link keep theirs): optimising the tests' many small functions and GoogleTest's macros took
+# most of the build's time and bought nothing at run time. The tests' precompiled header is
+# made the same way (a precompiled header is refused under other optimisation macros).
+option(MARAVEL_TESTS_UNOPTIMISED "Compile the test programs' own code with -O0" ON)
+function(maravel_test_optimisation target)
+  if(MARAVEL_TESTS_UNOPTIMISED)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
 endfunction()
 
 # maravel_use_pch(TARGET core|widgets|tests): the target reuses the shared headers.

@@ -7,6 +7,9 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   # a faster linker: the build links over thirty test programs (used when present)
   lld
+  # clang: compiles this code about twice as fast as g++, and its precompiled headers are read
+  # lazily (g++ reads the whole 200-300 MB file for every source); used when present
+  clang
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-mysql libgl-dev
   # the SQLite library under Qt's driver, for statements kept prepared on it directly
   libsqlite3-dev
