@@ -20,9 +20,9 @@ if [ -z "${MARAVEL_RATIOS_NO_BUILD:-}" ]; then
   if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
   fi
-  cmake --build "$build" -j"$(nproc)" --target posting_bench matching_bench ofx_load_bench >/dev/null || exit 1
+  cmake --build "$build" -j"$(nproc)" --target posting_bench matching_bench ofx_load_bench grid_memory_bench >/dev/null || exit 1
 fi
-for b in posting_bench matching_bench ofx_load_bench; do
+for b in posting_bench matching_bench ofx_load_bench grid_memory_bench; do
   [ -x "$bin/$b" ] || { echo "missing $bin/$b (is Google Benchmark installed?)" >&2; exit 1; }
 done
 
@@ -65,7 +65,10 @@ if [ -n "$server" ]; then
 fi
 run select.json matching_bench 'BM_BareSelect/rows:100000/real_time'
 run existing100k.json matching_bench 'BM_ReadExistingTrn/rows:100000/presized:0/real_time'
-run existing300k.json matching_bench 'BM_ReadExistingTrn/rows:300000/presized:0/real_time'
+# What the existing grid holds per row once read (its storage is kept between readings, so
+# the process's peak would not grow on a second reading).
+run existingmem100k.json grid_memory_bench 'BM_ExistingGridMemory/rows:100000/real_time'
+run existingmem300k.json grid_memory_bench 'BM_ExistingGridMemory/rows:300000/real_time'
 run match.json matching_bench 'BM_MatchTransactions/10000/100000/real_time'
 run scan.json ofx_load_bench 'BM_BareScanOFX/transactions:100000/real_time'
 run load100k.json ofx_load_bench 'BM_LoadOFX/transactions:100000/one_line:0/real_time'
@@ -108,9 +111,9 @@ row "Existing grid read / bare SELECT, 100k rows" "$(ratio "$ex" "$sel")" le 4 '
 row "Matching 10k x 100k / existing grid read" "$(ratio "$ma" "$ex")" lt 0.5 '%.3f'
 row "Loading / bare scan of the file, 100k rows" "$(ratio "$lo" "$sc")" le 5 '%.2f'
 row "Existing grid bytes per row, 100k" \
-  "$(value existing100k.json 'BM_ReadExistingTrn/rows:100000/presized:0/real_time' peak_bytes_per_row)" le 400 '%.0f'
+  "$(value existingmem100k.json 'BM_ExistingGridMemory/rows:100000/real_time' grid_bytes_per_row)" le 400 '%.0f'
 row "Existing grid bytes per row, 300k" \
-  "$(value existing300k.json 'BM_ReadExistingTrn/rows:300000/presized:0/real_time' peak_bytes_per_row)" le 400 '%.0f'
+  "$(value existingmem300k.json 'BM_ExistingGridMemory/rows:300000/real_time' grid_bytes_per_row)" le 400 '%.0f'
 row "Review grid bytes per row, 100k" \
   "$(value load100k.json 'BM_LoadOFX/transactions:100000/one_line:0/real_time' grid_bytes_per_row)" le 400 '%.0f'
 row "Review grid bytes per row, 300k" \

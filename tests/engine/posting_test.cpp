@@ -1481,8 +1481,11 @@ TEST_P(Posting, PostedRowsAddToTheSummaryFiguresAcrossRuns) {
     PostTransactions(2, 2);
     EXPECT_EQ(TrnCodeStats().countPosted[dv], 2);
     EXPECT_DOUBLE_EQ(TrnCodeStats().amountPosted[dv], 125.5);
-    for (size_t i = 0; i < 18; ++i)
-        if (i != dv) EXPECT_EQ(TrnCodeStats().countPosted[i], 0) << i;
+    for (size_t i = 0; i < 18; ++i) {
+        if (i != dv) {
+            EXPECT_EQ(TrnCodeStats().countPosted[i], 0) << i;
+        }
+    }
     ResetTrnAudit();
 }
 

@@ -457,6 +457,20 @@ QAction* MenuAction(QWidget* window, const QString& path) {
     return a;
 }
 
+namespace {
+
+// Clicks the item that opens a submenu and returns the submenu, open.
+QMenu* OpenSubmenu(QMenu* menu, QAction* item) {
+    menu->setActiveAction(item);
+    ClickAt(menu, menu->actionGeometry(item).center());
+    QApplication::processEvents();
+    if (!item->menu()->isVisible()) item->menu()->popup(menu->mapToGlobal(menu->actionGeometry(item).topRight()));
+    QApplication::processEvents();
+    return item->menu();
+}
+
+} // namespace
+
 bool ClickMenu(QWidget* window, const QString& path) {
     QMenuBar* bar = BarOf(window);
     if (!bar) return false;
@@ -479,12 +493,7 @@ bool ClickMenu(QWidget* window, const QString& path) {
             return false;
         }
         if (a->menu() && i + 1 < parts.size()) {
-            menu->setActiveAction(a);
-            ClickAt(menu, menu->actionGeometry(a).center());
-            QApplication::processEvents();
-            if (!a->menu()->isVisible()) a->menu()->popup(menu->mapToGlobal(menu->actionGeometry(a).topRight()));
-            QApplication::processEvents();
-            menu = a->menu();
+            menu = OpenSubmenu(menu, a);
             continue;
         }
         ClickAt(menu, menu->actionGeometry(a).center());
@@ -566,12 +575,7 @@ bool ClickInPopup(const QString& path) {
         QAction* a = FindIn(menu->actions(), parts[i]);
         if (!a || !a->isVisible() || !a->isEnabled()) break;
         if (a->menu() && i + 1 < parts.size()) {
-            menu->setActiveAction(a);
-            ClickAt(menu, menu->actionGeometry(a).center());
-            QApplication::processEvents();
-            if (!a->menu()->isVisible()) a->menu()->popup(menu->mapToGlobal(menu->actionGeometry(a).topRight()));
-            QApplication::processEvents();
-            menu = a->menu();
+            menu = OpenSubmenu(menu, a);
             continue;
         }
         ClickAt(menu, menu->actionGeometry(a).center());
