@@ -140,6 +140,14 @@ bool WithinDays(const QString& existingDate, long existingDay, const QString& re
     return std::labs(existingDay - reviewDay) <= window;
 }
 
+// WithinDays for an existing row, its date text read only where the days cannot tell: with
+// both days known and a window, equal texts would have equal days.
+bool RowWithinDays(int existingRow, long existingDay, const QString& reviewDate, long reviewDay, int window) {
+    if (existingDay != kNoDay && reviewDay != kNoDay && window >= 0)
+        return std::labs(existingDay - reviewDay) <= window;
+    return WithinDays(CellOf(E(), ColDate, existingRow), existingDay, reviewDate, reviewDay, window);
+}
+
 long DayDistance(long a, long b) {
     if (a == kNoDay || b == kNoDay) return 0;
     return std::labs(a - b);
@@ -148,9 +156,8 @@ long DayDistance(long a, long b) {
 // Existing rows read once per run of the passes (the memo is read only for the few candidates
 // of a row: the passes never change it).
 struct ExistingRowInfo {
-    QString id;   // trimmed
-    QString date; // as shown
-    long day = kNoDay;
+    QString id; // trimmed
+    long day = kNoDay; // the date's (its text is read again only where the day cannot tell)
     qint64 cents = 0;
     int keyKind = 0; // the row's pass-1 key: Pass1Key::kind (its text, when 2, in keyTexts)
 };
@@ -273,8 +280,8 @@ void BuildIndex(MatchIndex& ix) {
         e.PrefetchRow(row + 8, cols, 1);
         ExistingRowInfo& info = ix.rows[row];
         info.id = CellOf(e, ColID, row).trimmed();
-        info.date = CellOf(e, ColDate, row);
-        info.day = Days().Day(info.date);
+        const QString date = CellOf(e, ColDate, row);
+        info.day = Days().Day(date);
         // ExistingAmountText, with each amount read once.
         QString amount;
         bool present = false;
@@ -302,11 +309,11 @@ void BuildIndex(MatchIndex& ix) {
         }
         chain.last = row;
         if (info.id == QStringLiteral("Dep")) {
-            auto group = ix.depositGroupOfDate.constFind(info.date);
+            auto group = ix.depositGroupOfDate.constFind(date);
             if (group == ix.depositGroupOfDate.constEnd()) {
-                group = ix.depositGroupOfDate.insert(info.date, int(ix.depositGroups.size()));
+                group = ix.depositGroupOfDate.insert(date, int(ix.depositGroups.size()));
                 ix.depositGroups.emplace_back();
-                if (info.day != kNoDay) ix.depositDatesByDay[info.day] << info.date;
+                if (info.day != kNoDay) ix.depositDatesByDay[info.day] << date;
             }
             ix.depositGroups[size_t(*group)].rows.push_back(row);
             ix.depositGroupOfRow[size_t(row)] = *group;
@@ -352,7 +359,7 @@ bool MatchRowPass1(MatchIndex& ix, const QString& id, const QString& date, const
         for (int e = chain.first; e; e = ix.nextSameKey[e]) {
             const ExistingRowInfo& info = ix.rows[e];
             if (ix.matched[e]) continue;
-            if (!WithinDays(info.date, info.day, date, reviewDay, window)) continue;
+            if (!RowWithinDays(e, info.day, date, reviewDay, window)) continue;
             if (!found) {
                 best = e;
                 bestDay = info.day;
