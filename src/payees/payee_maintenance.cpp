@@ -25,7 +25,9 @@
 #include "shell/strings.h"
 #include "users/user_profiles.h"
 
+#include <array>
 #include <cstdlib>
+#include <utility>
 
 namespace mv {
 
@@ -106,42 +108,41 @@ struct CodeAction {
     Dlg target = Dlg::ChangeName;
 };
 
-CodeAction Classify(Dlg d, int code) {
-    CodeAction a;
-    auto sw = [&](Dlg t) {
-        a.isSwitch = true;
-        a.target = t;
-    };
+// Each window's answer codes: the one for the previous and the next payee, and the three that
+// switch to another window.
+struct DlgCodes {
+    int previous, next;
+    std::array<std::pair<int, Dlg>, 3> switches;
+};
+
+const DlgCodes& CodesOf(Dlg d) {
+    static const DlgCodes changeName{2, 6, {{{3, Dlg::Periodic}, {4, Dlg::Address}, {7, Dlg::AutoEntry}}}};
+    static const DlgCodes periodic{1, 3, {{{2, Dlg::ChangeName}, {4, Dlg::AutoEntry}, {9, Dlg::Address}}}};
+    static const DlgCodes autoEntry{2, 6, {{{3, Dlg::Periodic}, {7, Dlg::ChangeName}, {12, Dlg::Address}}}};
+    static const DlgCodes address{4, 5, {{{7, Dlg::ChangeName}, {8, Dlg::Periodic}, {9, Dlg::AutoEntry}}}};
     switch (d) {
     case Dlg::ChangeName:
-        if (code == 2) a.step = -1;
-        if (code == 6) a.step = 1;
-        if (code == 3) sw(Dlg::Periodic);
-        if (code == 4) sw(Dlg::Address);
-        if (code == 7) sw(Dlg::AutoEntry);
-        break;
+        return changeName;
     case Dlg::Periodic:
-        if (code == 1) a.step = -1;
-        if (code == 3) a.step = 1;
-        if (code == 2) sw(Dlg::ChangeName);
-        if (code == 4) sw(Dlg::AutoEntry);
-        if (code == 9) sw(Dlg::Address);
-        break;
+        return periodic;
     case Dlg::AutoEntry:
-        if (code == 2) a.step = -1;
-        if (code == 6) a.step = 1;
-        if (code == 3) sw(Dlg::Periodic);
-        if (code == 7) sw(Dlg::ChangeName);
-        if (code == 12) sw(Dlg::Address);
-        break;
+        return autoEntry;
     case Dlg::Address:
-        if (code == 4) a.step = -1;
-        if (code == 5) a.step = 1;
-        if (code == 7) sw(Dlg::ChangeName);
-        if (code == 8) sw(Dlg::Periodic);
-        if (code == 9) sw(Dlg::AutoEntry);
         break;
     }
+    return address;
+}
+
+CodeAction Classify(Dlg d, int code) {
+    const DlgCodes& codes = CodesOf(d);
+    CodeAction a;
+    if (code == codes.previous) a.step = -1;
+    if (code == codes.next) a.step = 1;
+    for (const auto& [switchCode, target] : codes.switches)
+        if (code == switchCode) {
+            a.isSwitch = true;
+            a.target = target;
+        }
     return a;
 }
 
