@@ -2,6 +2,7 @@
 // sale of the demo statement fx031826.ofx, and the Transaction Summary right after the two
 // lot rows of that sale were posted.
 #include "gallery.h"
+#include "gallery_main_window.h"
 
 #include "accounts/select/act_list.h"
 #include "accounts/select/act_list_table.h"
@@ -27,11 +28,7 @@
 
 namespace {
 
-mv::frmMVTrn* MainWindow() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmMVTrn")) return static_cast<mv::frmMVTrn*>(w);
-    return nullptr;
-}
+using gallery::MainWindow;
 
 int RowWithCode(const QString& code) {
     for (int r = 1; r <= mv::ReviewGrid().DataRowCnt(); ++r)
@@ -54,20 +51,7 @@ int OpenSaleStatement(const gallery::Context& ctx) {
     const QString statement = folder + QStringLiteral("/fx031826.ofx");
     QFile::remove(statement);
     QFile::copy(ctx.demoDir + QStringLiteral("/Downloads/fx031826.ofx"), statement);
-    mv::TrnReaderHooks().showFileWindow = [statement] {
-        int failed = 0;
-        mv::SetTrnFileName(statement, failed);
-        mv::SetBrokerId(QStringLiteral("OFX"));
-        mv::SetBrokerAcctNo(QStringLiteral("DEMO-1001"));
-    };
-    const bool afterLoad = w->mnuViewTransSummaryAfterLoad->isChecked();
-    w->mnuViewTransSummaryAfterLoad->setChecked(false);
-    w->resize(1100, 720);
-    w->show();
-    w->mnuFileOpen->setEnabled(true);
-    w->mnuFileOpen->trigger();
-    w->mnuViewTransSummaryAfterLoad->setChecked(afterLoad);
-    w->hide();
+    gallery::OpenStatementInMainWindow(w, statement, QStringLiteral("DEMO-1001"));
     const int row = RowWithCode(QStringLiteral("sl"));
     if (row <= 0) return 0;
     mv::SetTrnCell(mv::ColPayee, row, QStringLiteral("Demo Brokerage"));

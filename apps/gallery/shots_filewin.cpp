@@ -1,6 +1,7 @@
 // The file selection window on the demo entity (its broker, statement date and dated file),
 // and the main window with its toolbar and status bar.
 #include "gallery.h"
+#include "gallery_main_window.h"
 
 #include "engine/trn_engine.h"
 #include "ui/main/frmMVPrices.h"
@@ -10,11 +11,7 @@
 
 namespace {
 
-mv::frmMVTrn* MainWindow() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmMVTrn")) return static_cast<mv::frmMVTrn*>(w);
-    return nullptr;
-}
+using gallery::MainWindow;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The main transaction window, as the program's start-up made it: empty, then with a real
 // statement opened through the engine's loader (File > Open with the file window's choice).
 #include "gallery.h"
+#include "gallery_main_window.h"
 
 #include "engine/reader_hooks.h"
 #include "engine/stmt_context.h"
@@ -13,11 +14,7 @@
 
 namespace {
 
-mv::frmMVTrn* MainWindow() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmMVTrn")) return static_cast<mv::frmMVTrn*>(w);
-    return nullptr;
-}
+using gallery::MainWindow;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The Transaction Summary and the Positions window on a real brokerage statement opened
 // through the main window's File > Open (the file window's choice stands in for the user).
 #include "gallery.h"
+#include "gallery_main_window.h"
 
 #include "engine/reader_hooks.h"
 #include "engine/stmt_context.h"
@@ -18,11 +19,7 @@
 
 namespace {
 
-mv::frmMVTrn* MainWindow() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmMVTrn")) return static_cast<mv::frmMVTrn*>(w);
-    return nullptr;
-}
+using gallery::MainWindow;
 
 // Opens the statement once for both shots; the summary after the load is left for the shot.
 bool OpenStatement(const gallery::Context& ctx) {
@@ -34,21 +31,7 @@ bool OpenStatement(const gallery::Context& ctx) {
     const QString statement = ctx.demoDir + QStringLiteral("/fidelity.ofx");
     QFile::remove(statement);
     QFile::copy(ctx.sourceDir + QStringLiteral("/tests/fixtures/ofx/fidelity.ofx"), statement);
-    mv::TrnReaderHooks().showFileWindow = [statement] {
-        int failed = 0;
-        mv::SetTrnFileName(statement, failed);
-        mv::SetBrokerId(QStringLiteral("OFX"));
-        mv::SetBrokerAcctNo(QStringLiteral("1234567890"));
-    };
-    const bool afterLoad = w->mnuViewTransSummaryAfterLoad->isChecked();
-    w->mnuViewTransSummaryAfterLoad->setChecked(false);
-    w->resize(1100, 720);
-    w->show();
-    w->mnuFileOpen->setEnabled(true);
-    w->mnuFileOpen->trigger();
-    w->mnuViewTransSummaryAfterLoad->setChecked(afterLoad);
-    w->hide();
-    opened = mv::ReviewGrid().DataRowCnt() > 0;
+    opened = gallery::OpenStatementInMainWindow(w, statement, QStringLiteral("1234567890"));
     return opened;
 }
 
