@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace mv {
@@ -126,11 +127,25 @@ DayCache& Days() {
     return cache;
 }
 
+// The days an ID's match may lie apart: the deposit and charge window, the check window, or
+// -1 (same date only) for an ID that is no check number.
+struct MatchWindows {
+    int days = 0, checkDays = 0;
+    static MatchWindows Read() {
+        MatchWindows w;
+        w.days = OptionNumber("NumberofMatchDays", 7);
+        w.checkDays = OptionNumber("NumberofMatchDaysforChecks", w.days);
+        return w;
+    }
+    int For(const QString& id) const {
+        if (id == QStringLiteral("Dep") || id == QStringLiteral("Chg")) return days;
+        if (vb::Val(id) <= 0) return -1;
+        return checkDays;
+    }
+};
+
 int MatchWindow(const QString& id) {
-    const int days = OptionNumber("NumberofMatchDays", 7);
-    if (id == QStringLiteral("Dep") || id == QStringLiteral("Chg")) return days;
-    if (vb::Val(id) <= 0) return -1;
-    return OptionNumber("NumberofMatchDaysforChecks", days);
+    return MatchWindows::Read().For(id);
 }
 
 bool WithinDays(const QString& existingDate, long existingDay, const QString& reviewDate, long reviewDay,
@@ -175,16 +190,19 @@ size_t qHash(const Pass1Key& k, size_t seed = 0) {
 }
 
 struct MatchIndex {
+    MatchWindows windows = MatchWindows::Read(); // the options, read once a run
     std::vector<ExistingRowInfo> rows; // by existing row number
     std::vector<char> matched;
     // Pass 1: ID and amount text -> existing rows in grid order.
     // Each key's rows are a chain through nextSameKey (0 ends it); a matched row stays in its
     // chain and is skipped by its mark.
     // The keys' chains lie in one open-addressed table (a node a key took most of the time on
-    // large books); a slot's key is the key of its chain's first row.
+    // large books); a slot's key is the key of its chain's first row. A slot is small (its
+    // place gives the hash's low bits, it keeps the high ones) so more of the table stays in
+    // cache.
     struct Chain {
-        size_t hash = 0;
-        int first = 0, last = 0; // first 0: the slot is free
+        uint32_t tag = 0;
+        int first = 0; // 0: the slot is free
     };
     std::vector<Chain> chains;
     size_t chainMask = 0;
@@ -235,12 +253,36 @@ bool RowHasKey(const MatchIndex& ix, int row, const Pass1Key& key) {
     return true;
 }
 
-// The slot of the key's chain, or the free slot where it would go.
-MatchIndex::Chain& ChainSlot(MatchIndex& ix, const Pass1Key& key, size_t hash) {
+bool RowsShareKey(const MatchIndex& ix, int a, int b) {
+    const ExistingRowInfo& x = ix.rows[size_t(a)];
+    const ExistingRowInfo& y = ix.rows[size_t(b)];
+    if (x.keyKind != y.keyKind || x.id != y.id) return false;
+    if (x.keyKind == 1) return x.cents == y.cents;
+    if (x.keyKind == 2) return ix.keyTexts.value(a) == ix.keyTexts.value(b);
+    return true;
+}
+
+uint32_t ChainTag(size_t hash) {
+    return uint32_t(quint64(hash) >> 32) ^ uint32_t(hash);
+}
+
+// The slot of the key's chain, or the free slot where it would go; `sameKey(row)` tells
+// whether a row has the key.
+template <typename SameKey>
+MatchIndex::Chain& ChainSlotOf(MatchIndex& ix, size_t hash, SameKey&& sameKey) {
+    const uint32_t tag = ChainTag(hash);
     for (size_t i = hash & ix.chainMask;; i = (i + 1) & ix.chainMask) {
         MatchIndex::Chain& slot = ix.chains[i];
-        if (!slot.first || (slot.hash == hash && RowHasKey(ix, slot.first, key))) return slot;
+        if (!slot.first || (slot.tag == tag && sameKey(slot.first))) return slot;
     }
+}
+
+MatchIndex::Chain& ChainSlot(MatchIndex& ix, const Pass1Key& key, size_t hash) {
+    return ChainSlotOf(ix, hash, [&](int row) { return RowHasKey(ix, row, key); });
+}
+
+void PrefetchChainSlot(const MatchIndex& ix, size_t hash) {
+    __builtin_prefetch(&ix.chains[hash & ix.chainMask]);
 }
 
 // An amount cell's cents, and its text when it holds no plain number of whole cents: read from
@@ -272,6 +314,7 @@ void BuildIndex(MatchIndex& ix) {
     ix.chainMask = slotCount - 1;
     ix.nextSameKey.assign(filled + 1, 0);
     ix.depositGroupOfRow.assign(filled + 1, -1);
+    std::vector<size_t> hashes(size_t(filled) + 1);
     // The rows of the sorted grid lie scattered in memory: their cells are fetched a few rows
     // ahead of their reading.
     const std::initializer_list<int> cols = {ColID, ColDate, ColDeposit, ColCharge, ColMatch};
@@ -299,15 +342,7 @@ void BuildIndex(MatchIndex& ix) {
         }
         info.keyKind = key.kind;
         if (key.kind == 2) ix.keyTexts.insert(row, key.text);
-        const size_t hash = qHash(key);
-        MatchIndex::Chain& chain = ChainSlot(ix, key, hash);
-        if (chain.last) {
-            ix.nextSameKey[size_t(chain.last)] = row;
-        } else {
-            chain.hash = hash;
-            chain.first = row;
-        }
-        chain.last = row;
+        hashes[size_t(row)] = qHash(key);
         if (info.id == QStringLiteral("Dep")) {
             auto group = ix.depositGroupOfDate.constFind(date);
             if (group == ix.depositGroupOfDate.constEnd()) {
@@ -319,10 +354,48 @@ void BuildIndex(MatchIndex& ix) {
             ix.depositGroupOfRow[size_t(row)] = *group;
         }
     }
+    // The chains, each in grid order: the rows go in from the last, each before its key's
+    // others. The table is far larger than the cache: each row's slot is fetched some rows
+    // ahead of its use.
+    constexpr int kAhead = 12;
+    for (int row = filled; row >= 1; --row) {
+        if (row > kAhead) PrefetchChainSlot(ix, hashes[size_t(row - kAhead)]);
+        MatchIndex::Chain& chain =
+            ChainSlotOf(ix, hashes[size_t(row)], [&](int other) { return RowsShareKey(ix, row, other); });
+        if (chain.first) {
+            ix.nextSameKey[size_t(row)] = chain.first;
+        } else {
+            chain.tag = ChainTag(hashes[size_t(row)]);
+        }
+        chain.first = row;
+    }
 }
 
+// The match marks and number of a pair; the review row's Post cell made a blank, unlocked
+// text when `post` is set.
+void SetPairCells(int row, int existingRow, bool newNumber, bool post) {
+    if (newNumber) ++g_lastMatchNo;
+    const QString number = QString::number(g_lastMatchNo);
+    const bool show = ViewMatched();
+    auto& r = R();
+    MakeCheckedBox(r, ColMatch, row);
+    r.SetCellRaw(ColMatchNo, row, number);
+    if (post) {
+        MakeTextCell(r, ColPost, row, QStringLiteral(" "));
+        At(r, ColPost, row);
+        r.SetLock(false);
+    }
+    if (!show) r.SetRowHiddenAt(row, true);
+    auto& e = E();
+    MakeCheckedBox(e, ColMatch, existingRow);
+    e.SetCellRaw(ColMatchNo, existingRow, number);
+    if (!show) e.SetRowHiddenAt(existingRow, true);
+}
+
+// SetMatchPair then SetMatchedPostStatus, with the review row's Post cell written once, as the
+// second leaves it.
 void PairWith(MatchIndex& ix, int row, int existingRow, bool newNumber) {
-    SetMatchPair(row, existingRow, newNumber);
+    SetPairCells(row, existingRow, newNumber, false);
     SetMatchedPostStatus(row, existingRow);
     ix.matched[existingRow] = 1;
     if (const int group = ix.depositGroupOfRow[size_t(existingRow)]; group >= 0)
@@ -344,15 +417,20 @@ MatchIndex::DepositGroup& OpenDeposits(MatchIndex& ix, int group) {
     return g;
 }
 
-bool MatchRowPass1(MatchIndex& ix, const QString& id, const QString& date, const QString& amount,
-                   const QString& memo, int row) {
+// The review row's memo is read only when a candidate's memo is to be compared with it.
+bool MatchRowPass1(MatchIndex& ix, const QString& id, const QString& date, const QString& amount, int row) {
+    std::optional<QString> memoText;
+    auto memoMatches = [&](int e) {
+        if (!memoText) memoText = GetTrnCell(ColMemo, row);
+        return MemoMatches(CellOf(E(), ColMemo, e), *memoText);
+    };
     bool found = false;
     bool memoFlag = false;
     int best = 0;
     long bestDay = 0;
     const QString idT = id.trimmed();
     const long reviewDay = Days().Day(date);
-    const int window = MatchWindow(id);
+    const int window = ix.windows.For(id);
     const Pass1Key key = MakePass1Key(idT, amount);
     const MatchIndex::Chain& chain = ChainSlot(ix, key, qHash(key));
     if (chain.first) {
@@ -363,11 +441,11 @@ bool MatchRowPass1(MatchIndex& ix, const QString& id, const QString& date, const
             if (!found) {
                 best = e;
                 bestDay = info.day;
-                if (MemoMatches(CellOf(E(), ColMemo, e), memo)) memoFlag = true;
+                if (memoMatches(e)) memoFlag = true;
             } else if (DayDistance(info.day, reviewDay) < DayDistance(bestDay, reviewDay)) {
                 best = e;
                 bestDay = info.day;
-            } else if (!memoFlag && MemoMatches(CellOf(E(), ColMemo, e), memo)) {
+            } else if (!memoFlag && memoMatches(e)) {
                 memoFlag = true;
                 best = e;
                 bestDay = info.day;
@@ -391,7 +469,7 @@ bool MatchRowPass2(MatchIndex& ix, const QString& id, const QString& date, const
     std::vector<int> bestGroup;
     if (idT == QStringLiteral("Dep")) {
         const long reviewDay = Days().Day(date);
-        const int window = MatchWindow(idT);
+        const int window = ix.windows.For(idT);
         const qint64 target = WholeCents(AmountNumber(amount));
         QStringList dates;
         if (ix.depositGroupOfDate.contains(date)) dates << date;
@@ -497,20 +575,7 @@ bool IsExistingRowMatched(int row) {
 }
 
 void SetMatchPair(int row, int existingRow, bool newNumber) {
-    if (newNumber) ++g_lastMatchNo;
-    const QString number = QString::number(g_lastMatchNo);
-    const bool show = ViewMatched();
-    auto& r = R();
-    MakeCheckedBox(r, ColMatch, row);
-    r.SetCellRaw(ColMatchNo, row, number);
-    MakeTextCell(r, ColPost, row, QStringLiteral(" "));
-    At(r, ColPost, row);
-    r.SetLock(false);
-    if (!show) r.SetRowHiddenAt(row, true);
-    auto& e = E();
-    MakeCheckedBox(e, ColMatch, existingRow);
-    e.SetCellRaw(ColMatchNo, existingRow, number);
-    if (!show) e.SetRowHiddenAt(existingRow, true);
+    SetPairCells(row, existingRow, newNumber, true);
 }
 
 void SetMatchedPostStatus(int row, int existingRow) {
@@ -624,8 +689,7 @@ void MatchTransactions(short showProgress) {
             if (hooks.updateProgress(QString::fromLatin1(pass), percent)) cancelled = true;
         };
         for (int row = 1; row <= n; ++row) {
-            if (MatchRowPass1(ix, GetTrnCell(ColID, row), GetTrnCell(ColDate, row), ReviewAmountText(row),
-                              GetTrnCell(ColMemo, row), row))
+            if (MatchRowPass1(ix, GetTrnCell(ColID, row), GetTrnCell(ColDate, row), ReviewAmountText(row), row))
                 AddToMatchedTotal(GetRowSignedAmount(row));
             report("Pass 1 of 2", row);
             if (cancelled) break;
