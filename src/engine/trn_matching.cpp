@@ -8,12 +8,14 @@
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
 
+#include <QDate>
 #include <QHash>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <optional>
+#include <array>
 #include <vector>
 
 namespace mv {
@@ -171,7 +173,6 @@ long DayDistance(long a, long b) {
 // Existing rows read once per run of the passes (the memo is read only for the few candidates
 // of a row: the passes never change it).
 struct ExistingRowInfo {
-    QString id; // trimmed
     long day = kNoDay; // the date's (its text is read again only where the day cannot tell)
     qint64 cents = 0;
     int keyKind = 0; // the row's pass-1 key: Pass1Key::kind (its text, when 2, in keyTexts)
@@ -185,8 +186,12 @@ struct Pass1Key {
     bool operator==(const Pass1Key&) const = default;
 };
 
+size_t KeyHash(QStringView id, qint64 cents, int kind, const QString& text, size_t seed = 0) {
+    return qHashMulti(seed, id, cents, kind, text);
+}
+
 size_t qHash(const Pass1Key& k, size_t seed = 0) {
-    return qHashMulti(seed, k.id, k.cents, k.kind, k.text);
+    return KeyHash(k.id, k.cents, k.kind, k.text, seed);
 }
 
 struct MatchIndex {
@@ -245,21 +250,26 @@ Pass1Key MakePass1Key(const QString& id, const QString& amount) {
     return MakePass1Key(id, amount, WholeCents(AmountNumber(amount)));
 }
 
+// An existing row's ID as its key has it (read only to tell keys of one hash apart).
+QString ExistingId(int row) {
+    return CellOf(E(), ColID, row).trimmed();
+}
+
 bool RowHasKey(const MatchIndex& ix, int row, const Pass1Key& key) {
     const ExistingRowInfo& info = ix.rows[size_t(row)];
-    if (info.keyKind != key.kind || info.id != key.id) return false;
-    if (key.kind == 1) return info.cents == key.cents;
-    if (key.kind == 2) return ix.keyTexts.value(row) == key.text;
-    return true;
+    if (info.keyKind != key.kind) return false;
+    if (key.kind == 1 && info.cents != key.cents) return false;
+    if (key.kind == 2 && ix.keyTexts.value(row) != key.text) return false;
+    return ExistingId(row) == key.id;
 }
 
 bool RowsShareKey(const MatchIndex& ix, int a, int b) {
     const ExistingRowInfo& x = ix.rows[size_t(a)];
     const ExistingRowInfo& y = ix.rows[size_t(b)];
-    if (x.keyKind != y.keyKind || x.id != y.id) return false;
-    if (x.keyKind == 1) return x.cents == y.cents;
-    if (x.keyKind == 2) return ix.keyTexts.value(a) == ix.keyTexts.value(b);
-    return true;
+    if (x.keyKind != y.keyKind) return false;
+    if (x.keyKind == 1 && x.cents != y.cents) return false;
+    if (x.keyKind == 2 && ix.keyTexts.value(a) != ix.keyTexts.value(b)) return false;
+    return ExistingId(a) == ExistingId(b);
 }
 
 uint32_t ChainTag(size_t hash) {
@@ -318,32 +328,48 @@ void BuildIndex(MatchIndex& ix) {
     // The rows of the sorted grid lie scattered in memory: their cells are fetched a few rows
     // ahead of their reading.
     const std::initializer_list<int> cols = {ColID, ColDate, ColDeposit, ColCharge, ColMatch};
+    std::array<char16_t, 16> scratch;
     for (int row = 1; row <= filled; ++row) {
         e.PrefetchRow(row + 16, cols, 0);
         e.PrefetchRow(row + 8, cols, 1);
         ExistingRowInfo& info = ix.rows[row];
-        info.id = CellOf(e, ColID, row).trimmed();
-        const QString date = CellOf(e, ColDate, row);
-        info.day = Days().Day(date);
+        // The ID and the date are read without making their texts where the grid allows (a
+        // hundred thousand texts made and dropped).
+        QStringView id;
+        QString idText;
+        if (!e.CellTextView(ColID, row, id, scratch)) {
+            idText = CellOf(e, ColID, row);
+            id = idText;
+        }
+        id = id.trimmed();
+        const bool deposit = id == u"Dep";
+        QString date;
+        // A shown date of a four-digit year reads back as the date itself.
+        if (const QDate shown = e.CellDate(ColDate, row); shown.isValid() && shown.year() >= 1000 && shown.year() <= 9999) {
+            info.day = long(shown.toJulianDay());
+            if (deposit) date = CellOf(e, ColDate, row);
+        } else {
+            date = CellOf(e, ColDate, row);
+            info.day = Days().Day(date);
+        }
         // ExistingAmountText, with each amount read once.
         QString amount;
         bool present = false;
         info.cents = AmountCellCents(e, ColDeposit, row, amount, present);
         if (info.cents == 0) info.cents = AmountCellCents(e, ColCharge, row, amount, present);
         ix.matched[row] = !e.CellEmpty(ColMatch, row) && IsExistingRowMatched(row) ? 1 : 0;
-        Pass1Key key;
+        Pass1Key key; // all but the ID, which the hash takes from the view
         if (present && amount.isEmpty()) {
             // A number the grid keeps: whole cents, never too large for them.
-            key.id = info.id;
             key.cents = info.cents;
             key.kind = 1;
         } else {
-            key = MakePass1Key(info.id, amount, info.cents);
+            key = MakePass1Key(QString(), amount, info.cents);
         }
         info.keyKind = key.kind;
         if (key.kind == 2) ix.keyTexts.insert(row, key.text);
-        hashes[size_t(row)] = qHash(key);
-        if (info.id == QStringLiteral("Dep")) {
+        hashes[size_t(row)] = KeyHash(id, key.cents, key.kind, key.text);
+        if (deposit) {
             auto group = ix.depositGroupOfDate.constFind(date);
             if (group == ix.depositGroupOfDate.constEnd()) {
                 group = ix.depositGroupOfDate.insert(date, int(ix.depositGroups.size()));

@@ -57,9 +57,15 @@ bool CellTexts::NumberUnits(uint32_t code, qint64& units, int& decimals) {
 }
 
 QString CellTexts::NumberText(uint32_t code) {
+    char16_t buffer[16];
+    const int n = NumberChars(code, buffer + 16);
+    return QString(reinterpret_cast<const QChar*>(buffer + 16 - n), n);
+}
+
+int CellTexts::NumberChars(uint32_t code, char16_t* end) {
     const int decimals = int((code >> kDecimalsShift) & 3u);
     uint32_t value = code & (kMantissaLimit - 1);
-    char16_t buffer[16];
+    char16_t* buffer = end - 16;
     int pos = 16;
     const uint32_t scale = kPow10[decimals];
     uint32_t fraction = value % scale, whole = value / scale;
@@ -73,7 +79,7 @@ QString CellTexts::NumberText(uint32_t code) {
         whole /= 10;
     } while (whole != 0);
     if (code & kSignBit) buffer[--pos] = u'-';
-    return QString(reinterpret_cast<const QChar*>(buffer + pos), 16 - pos);
+    return 16 - pos;
 }
 
 uint32_t CellTexts::Hash(const QString& text) {

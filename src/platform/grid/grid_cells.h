@@ -119,6 +119,8 @@ public:
     }
     // The number a number code stands for, as units of 10^-decimals (decimals 0 to 3).
     static bool NumberUnits(uint32_t code, qint64& units, int& decimals);
+    // A number code's text written backwards from `end` (room for 16 characters); its length.
+    static int NumberChars(uint32_t code, char16_t* end);
     // The shared text of a code that is no number (empty for 0).
     const QString& SharedText(uint32_t code) const {
         static const QString empty;

@@ -594,6 +594,36 @@ bool SpreadGrid::CellNumberUnits(int col, int row, qint64& units, int& decimals)
            decimals <= Resolved(col, row, &SpreadCellStyle::floatDecimals, kDefaultInfo.floatDecimals);
 }
 
+bool SpreadGrid::CellTextView(int col, int row, QStringView& view, std::array<char16_t, 16>& scratch) const {
+    const uint32_t code = CellCode(col, row);
+    if (code == 0) {
+        view = QStringView();
+        return true;
+    }
+    const int type = CellTypeAt(col, row);
+    if (type == CellTypeFloat || type == CellTypeDate) return false;
+    if (detail::CellTexts::IsNumber(code)) {
+        const int n = detail::CellTexts::NumberChars(code, scratch.data() + scratch.size());
+        view = QStringView(scratch.data() + scratch.size() - n, n);
+    } else {
+        view = m_texts.SharedText(code);
+    }
+    return true;
+}
+
+QDate SpreadGrid::CellDate(int col, int row) const {
+    const uint32_t code = CellCode(col, row);
+    if (code == 0 || row == 0 || col == 0 || CellTypeAt(col, row) != CellTypeDate) return QDate();
+    qint64 units = 0;
+    int decimals = 0;
+    // The stored yyyymmdd is mostly kept as a number.
+    if (detail::CellTexts::NumberUnits(code, units, decimals)) {
+        if (decimals != 0 || units < 10000000 || units > 99999999) return StoredDate(m_texts.Text(code));
+        return QDate(int(units / 10000), int(units / 100 % 100), int(units % 100));
+    }
+    return StoredDate(m_texts.SharedText(code));
+}
+
 QString SpreadGrid::CellTextOrValue(int col, int row) const {
     const QString& raw = CellRaw(col, row);
     if (raw.isEmpty()) return QString();

@@ -7,6 +7,7 @@
 #include "platform/grid/grid_cells.h"
 
 #include <QColor>
+#include <QDate>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -188,6 +189,13 @@ public:
     // The number a cell keeps in compact form, as units of 10^-decimals, when CellTextOrValue
     // shows that same number: false for a text, an empty cell, a date, or a value rounded.
     bool CellNumberUnits(int col, int row, qint64& units, int& decimals) const;
+    // CellTextOrValue without a copy, where it is the cell's stored text: a view of that text
+    // (a number kept in compact form is written into `scratch`), valid until the grid changes;
+    // false where the shown value is made from the text (a number or date cell).
+    bool CellTextView(int col, int row, QStringView& view, std::array<char16_t, 16>& scratch) const;
+    // The date a date cell shows, read from its stored form without making its text; an
+    // invalid date where the cell is no date cell or holds none.
+    QDate CellDate(int col, int row) const;
     // Stores a value as it is, without the cell type's check (bulk loading).
     void SetCellRaw(int col, int row, const QString& value);
     QString CellRaw(int col, int row) const;

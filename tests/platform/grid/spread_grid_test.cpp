@@ -119,6 +119,42 @@ TEST(SpreadGrid, KeptNumbersAreOfferedOnlyWhereTheValueIsTheSameNumber) {
     }
 }
 
+// The views and dates read without making texts give what CellTextOrValue shows, and are
+// refused where the shown value is made from the stored text.
+TEST(SpreadGrid, TextViewsAndDatesAgreeWithTheShownValue) {
+    struct Case {
+        const char* name;
+        int type;
+        QString stored;
+        bool viewed;
+        QDate date;
+    };
+    const Case cases[] = {
+        {"word", CellTypeStaticText, "Dep", true, {}},
+        {"check number kept as a number", CellTypeStaticText, "1042", true, {}},
+        {"negative decimal", CellTypeEdit, "-7.05", true, {}},
+        {"padded text", CellTypeStaticText, " 12 ", true, {}},
+        {"empty", CellTypeStaticText, "", true, {}},
+        {"float", CellTypeFloat, "12.5", false, {}},
+        {"date", CellTypeDate, "20240229", false, QDate(2024, 2, 29)},
+        {"date of a three-digit year", CellTypeDate, "9991231", false, {}},
+        {"date kept as a text", CellTypeDate, "2024-02-29", false, {}},
+        {"no date", CellTypeDate, "20241341", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpreadGrid g;
+        SetColumn(g, 1, c.type);
+        g.SetCellRaw(1, 1, c.stored);
+        QStringView view;
+        std::array<char16_t, 16> scratch{};
+        ASSERT_EQ(g.CellTextView(1, 1, view, scratch), c.viewed);
+        if (c.viewed) EXPECT_EQ(view.toString(), g.CellTextOrValue(1, 1));
+        EXPECT_EQ(g.CellDate(1, 1), c.date);
+        if (c.date.isValid()) EXPECT_EQ(c.date.toString("MM/dd/yyyy"), g.CellTextOrValue(1, 1));
+    }
+}
+
 TEST(SpreadGrid, DateValueIsYyyymmdd) {
     SpreadGrid g;
     SetColumn(g, 3, CellTypeDate);
