@@ -8,7 +8,6 @@
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
 
-#include <QDate>
 #include <QHash>
 
 #include <algorithm>
@@ -93,25 +92,39 @@ double AmountNumber(const QString& text) {
     return vb::Val(plain.trimmed());
 }
 
+// The Julian day of a Gregorian date of a positive year, as QDate counts it (kNoDay when there
+// is no such date); a hundred thousand rows' dates are read here.
+long GregorianDay(int y, int m, int d) {
+    static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || m < 1 || m > 12 || d < 1) return kNoDay;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > kMonthDays[m - 1] + (m == 2 && leap ? 1 : 0)) return kNoDay;
+    const long a = (14 - m) / 12, yy = y + 4800 - a, mm = m + 12 * a - 3;
+    return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+}
+
 // Day numbers of date texts, cached: the same few hundred texts recur over many rows.
 class DayCache {
 public:
-    long Day(const QString& text) {
-        // The grids' own form, mm/dd/yyyy, read by hand as the general parser reads it.
-        if (text.size() == 10 && text[2] == QLatin1Char('/') && text[5] == QLatin1Char('/')) {
-            int v[8];
-            int n = 0;
-            for (int i : {0, 1, 3, 4, 6, 7, 8, 9}) {
-                const char16_t c = text[i].unicode();
-                if (c < '0' || c > '9') break;
-                v[n++] = c - '0';
-            }
-            if (n == 8) {
-                const int y = v[4] * 1000 + v[5] * 100 + v[6] * 10 + v[7];
-                const QDate date(y, v[0] * 10 + v[1], v[2] * 10 + v[3]);
-                return y >= 100 && date.isValid() ? long(date.toJulianDay()) : kNoDay;
-            }
+    // The grids' own form, mm/dd/yyyy, read by hand as the general parser reads it: false for
+    // a text of another form. Each text of this form has a day of its own (or none).
+    static bool ShownFormDay(QStringView text, long& day) {
+        if (text.size() != 10 || text[2] != QLatin1Char('/') || text[5] != QLatin1Char('/')) return false;
+        int v[8];
+        int n = 0;
+        for (int i : {0, 1, 3, 4, 6, 7, 8, 9}) {
+            const char16_t c = text[i].unicode();
+            if (c < '0' || c > '9') return false;
+            v[n++] = c - '0';
         }
+        const int y = v[4] * 1000 + v[5] * 100 + v[6] * 10 + v[7];
+        const int m = v[0] * 10 + v[1], d = v[2] * 10 + v[3];
+        day = y >= 100 ? GregorianDay(y, m, d) : kNoDay;
+        return true;
+    }
+
+    long Day(const QString& text) {
+        if (long day; ShownFormDay(text, day)) return day;
         auto it = m_days.constFind(text);
         if (it != m_days.constEnd()) return *it;
         const auto date = vb::ParseDate(text);
@@ -186,17 +199,35 @@ struct Pass1Key {
     bool operator==(const Pass1Key&) const = default;
 };
 
-size_t KeyHash(QStringView id, qint64 cents, int kind, const QString& text, size_t seed = 0) {
-    return qHashMulti(seed, id, cents, kind, text);
+// The hash of a pass-1 key, made inline (a hundred thousand rows' keys are hashed a run): the
+// table takes its place from the low bits and keeps the high ones, so all bits are mixed.
+size_t KeyHash(QStringView id, qint64 cents, int kind, const QString& text) {
+    constexpr quint64 kPrime = 1099511628211ULL;
+    quint64 h = 14695981039346656037ULL;
+    for (const QChar c : id)
+        h = (h ^ c.unicode()) * kPrime;
+    h = (h ^ quint64(cents)) * kPrime;
+    h = (h ^ quint64(kind)) * kPrime;
+    if (kind == 2)
+        for (const QChar c : text)
+            h = (h ^ c.unicode()) * kPrime;
+    h ^= h >> 30;
+    h *= 0xbf58476d1ce4e5b9ULL;
+    h ^= h >> 27;
+    h *= 0x94d049bb133111ebULL;
+    h ^= h >> 31;
+    return size_t(h);
 }
 
-size_t qHash(const Pass1Key& k, size_t seed = 0) {
-    return KeyHash(k.id, k.cents, k.kind, k.text, seed);
+size_t KeyHash(const Pass1Key& k) {
+    return KeyHash(k.id, k.cents, k.kind, k.text);
 }
 
+// Kept from run to run (see ReusedIndex).
 struct MatchIndex {
-    MatchWindows windows = MatchWindows::Read(); // the options, read once a run
+    MatchWindows windows; // the options, read once a run
     std::vector<ExistingRowInfo> rows; // by existing row number
+    std::vector<size_t> hashes;        // of each row's pass-1 key
     std::vector<char> matched;
     // Pass 1: ID and amount text -> existing rows in grid order.
     // Each key's rows are a chain through nextSameKey (0 ends it); a matched row stays in its
@@ -300,6 +331,11 @@ void PrefetchChainSlot(const MatchIndex& ix, size_t hash) {
 // else from the stored text where that reads as the same number, else from the shown value.
 // `present` is false for an empty cell.
 qint64 AmountCellCents(const vb::SpreadGrid& g, int col, int row, QString& text, bool& present) {
+    if (g.CellEmpty(col, row)) {
+        text.clear();
+        present = false;
+        return 0;
+    }
     qint64 units = 0;
     int decimals = 0;
     if (g.CellNumberUnits(col, row, units, decimals) && decimals <= 2) {
@@ -312,9 +348,31 @@ qint64 AmountCellCents(const vb::SpreadGrid& g, int col, int row, QString& text,
     return WholeCents(AmountNumber(text));
 }
 
+// The index's storage is kept between runs: megabytes of fresh memory for each run cost more
+// than the rest of the index on a large journal.
+MatchIndex& ReusedIndex() {
+    static MatchIndex ix;
+    return ix;
+}
+
+int DepositGroupOfDate(MatchIndex& ix, const QString& date, long day) {
+    auto group = ix.depositGroupOfDate.constFind(date);
+    if (group == ix.depositGroupOfDate.constEnd()) {
+        group = ix.depositGroupOfDate.insert(date, int(ix.depositGroups.size()));
+        ix.depositGroups.emplace_back();
+        if (day != kNoDay) ix.depositDatesByDay[day] << date;
+    }
+    return *group;
+}
+
 void BuildIndex(MatchIndex& ix) {
     const auto& e = E();
     const int filled = e.DataRowCnt();
+    ix.windows = MatchWindows::Read();
+    ix.keyTexts.clear();
+    ix.depositGroups.clear();
+    ix.depositGroupOfDate.clear();
+    ix.depositDatesByDay.clear();
     ix.rows.assign(filled + 1, {});
     ix.matched.assign(filled + 1, 0);
     size_t slotCount = 16;
@@ -324,14 +382,16 @@ void BuildIndex(MatchIndex& ix) {
     ix.chainMask = slotCount - 1;
     ix.nextSameKey.assign(filled + 1, 0);
     ix.depositGroupOfRow.assign(filled + 1, -1);
-    std::vector<size_t> hashes(size_t(filled) + 1);
+    std::vector<size_t>& hashes = ix.hashes;
+    hashes.assign(size_t(filled) + 1, 0);
+    // The deposits' groups of the dates read as dates (their texts made once a date).
+    QHash<long, int> depositGroupOfDay;
     // The rows of the sorted grid lie scattered in memory: their cells are fetched a few rows
     // ahead of their reading.
     const std::initializer_list<int> cols = {ColID, ColDate, ColDeposit, ColCharge, ColMatch};
-    std::array<char16_t, 16> scratch;
+    std::array<char16_t, 16> scratch, dateScratch;
     for (int row = 1; row <= filled; ++row) {
         e.PrefetchRow(row + 16, cols, 0);
-        e.PrefetchRow(row + 8, cols, 1);
         ExistingRowInfo& info = ix.rows[row];
         // The ID and the date are read without making their texts where the grid allows (a
         // hundred thousand texts made and dropped).
@@ -343,13 +403,17 @@ void BuildIndex(MatchIndex& ix) {
         }
         id = id.trimmed();
         const bool deposit = id == u"Dep";
+        QStringView dateView;
         QString date;
-        // A shown date of a four-digit year reads back as the date itself.
-        if (const QDate shown = e.CellDate(ColDate, row); shown.isValid() && shown.year() >= 1000 && shown.year() <= 9999) {
-            info.day = long(shown.toJulianDay());
-            if (deposit) date = CellOf(e, ColDate, row);
-        } else {
+        if (!e.CellTextView(ColDate, row, dateView, dateScratch)) {
             date = CellOf(e, ColDate, row);
+            dateView = date;
+        }
+        // A date of the shown form is the only text of its day: its deposits' group can be
+        // found by the day.
+        const bool dayOfDate = DayCache::ShownFormDay(dateView, info.day) && info.day != kNoDay;
+        if (!dayOfDate) {
+            if (date.isNull()) date = dateView.toString();
             info.day = Days().Day(date);
         }
         // ExistingAmountText, with each amount read once.
@@ -370,14 +434,17 @@ void BuildIndex(MatchIndex& ix) {
         if (key.kind == 2) ix.keyTexts.insert(row, key.text);
         hashes[size_t(row)] = KeyHash(id, key.cents, key.kind, key.text);
         if (deposit) {
-            auto group = ix.depositGroupOfDate.constFind(date);
-            if (group == ix.depositGroupOfDate.constEnd()) {
-                group = ix.depositGroupOfDate.insert(date, int(ix.depositGroups.size()));
-                ix.depositGroups.emplace_back();
-                if (info.day != kNoDay) ix.depositDatesByDay[info.day] << date;
+            int group;
+            if (!dayOfDate) {
+                group = DepositGroupOfDate(ix, date, info.day);
+            } else if (auto known = depositGroupOfDay.constFind(info.day); known != depositGroupOfDay.constEnd()) {
+                group = *known;
+            } else {
+                group = DepositGroupOfDate(ix, dateView.toString(), info.day);
+                depositGroupOfDay.insert(info.day, group);
             }
-            ix.depositGroups[size_t(*group)].rows.push_back(row);
-            ix.depositGroupOfRow[size_t(row)] = *group;
+            ix.depositGroups[size_t(group)].rows.push_back(row);
+            ix.depositGroupOfRow[size_t(row)] = group;
         }
     }
     // The chains, each in grid order: the rows go in from the last, each before its key's
@@ -458,7 +525,7 @@ bool MatchRowPass1(MatchIndex& ix, const QString& id, const QString& date, const
     const long reviewDay = Days().Day(date);
     const int window = ix.windows.For(id);
     const Pass1Key key = MakePass1Key(idT, amount);
-    const MatchIndex::Chain& chain = ChainSlot(ix, key, qHash(key));
+    const MatchIndex::Chain& chain = ChainSlot(ix, key, KeyHash(key));
     if (chain.first) {
         for (int e = chain.first; e; e = ix.nextSameKey[e]) {
             const ExistingRowInfo& info = ix.rows[e];
@@ -706,7 +773,7 @@ void MatchTransactions(short showProgress) {
             hooks.showProgress(QStringLiteral("Matching transactions"),
                                QStringLiteral("Matching transactions"), QString());
         R().SetReDraw(false);
-        MatchIndex ix;
+        MatchIndex& ix = ReusedIndex();
         BuildIndex(ix);
         bool cancelled = false;
         auto report = [&](const char* pass, int row) {

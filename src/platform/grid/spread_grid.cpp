@@ -108,7 +108,7 @@ QDate DateFromMDY(const QString& mmddyyyy) {
 // A date cell's stored form, yyyymmdd. Grids of a hundred thousand dates are shown and read
 // through here: eight plain digits are read by hand and a text with a slash (a date already
 // shown as mm/dd/yyyy) is no stored date; anything else takes the general parser.
-QDate StoredDate(const QString& raw) {
+QDate StoredDate(QStringView raw) {
     if (raw.size() == 8) {
         int v[8];
         bool digits = true;
@@ -497,15 +497,18 @@ QString SpreadGrid::CellRaw(int col, int row) const {
 
 void SpreadGrid::PrefetchRow(int row, std::initializer_list<int> cols, int stage) const {
     if (row < 0 || row > m_maxRows) return;
-    const uint32_t slot = m_rows[size_t(row)].cells;
-    if (slot == kNoSlot) return;
-    const uint32_t* cells = m_cellBlocks.At(slot);
+    const RowRec& r = m_rows[size_t(row)];
+    if (r.cells == kNoSlot) return;
+    const uint32_t* cells = m_cellBlocks.At(r.cells);
+    const uint16_t* styles = stage == 0 && r.styles != kNoSlot ? m_styleBlocks.At(r.styles) : nullptr;
     for (int col : cols) {
-        if (col < 0 || size_t(col) >= m_cellBlocks.Stride()) continue;
-        if (stage == 0)
-            __builtin_prefetch(&cells[col]);
-        else if (const void* text = m_texts.Address(cells[col]))
-            __builtin_prefetch(text);
+        if (col < 0) continue;
+        if (stage == 0) {
+            if (size_t(col) < m_cellBlocks.Stride()) __builtin_prefetch(&cells[col]);
+            if (styles && size_t(col) < m_styleBlocks.Stride()) __builtin_prefetch(&styles[col]);
+        } else if (size_t(col) < m_cellBlocks.Stride()) {
+            if (const void* text = m_texts.Address(cells[col])) __builtin_prefetch(text);
+        }
     }
 }
 
@@ -600,28 +603,16 @@ bool SpreadGrid::CellTextView(int col, int row, QStringView& view, std::array<ch
         view = QStringView();
         return true;
     }
-    const int type = CellTypeAt(col, row);
-    if (type == CellTypeFloat || type == CellTypeDate) return false;
     if (detail::CellTexts::IsNumber(code)) {
         const int n = detail::CellTexts::NumberChars(code, scratch.data() + scratch.size());
         view = QStringView(scratch.data() + scratch.size() - n, n);
     } else {
         view = m_texts.SharedText(code);
     }
-    return true;
-}
-
-QDate SpreadGrid::CellDate(int col, int row) const {
-    const uint32_t code = CellCode(col, row);
-    if (code == 0 || row == 0 || col == 0 || CellTypeAt(col, row) != CellTypeDate) return QDate();
-    qint64 units = 0;
-    int decimals = 0;
-    // The stored yyyymmdd is mostly kept as a number.
-    if (detail::CellTexts::NumberUnits(code, units, decimals)) {
-        if (decimals != 0 || units < 10000000 || units > 99999999) return StoredDate(m_texts.Text(code));
-        return QDate(int(units / 10000), int(units / 100 % 100), int(units % 100));
-    }
-    return StoredDate(m_texts.SharedText(code));
+    const int type = CellTypeAt(col, row);
+    if (type == CellTypeFloat) return false;
+    // A date cell shows a stored date in its own form, and any other text as it stands.
+    return type != CellTypeDate || row == 0 || col == 0 || !StoredDate(view).isValid();
 }
 
 QString SpreadGrid::CellTextOrValue(int col, int row) const {

@@ -7,7 +7,6 @@
 #include "platform/grid/grid_cells.h"
 
 #include <QColor>
-#include <QDate>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -191,17 +190,15 @@ public:
     bool CellNumberUnits(int col, int row, qint64& units, int& decimals) const;
     // CellTextOrValue without a copy, where it is the cell's stored text: a view of that text
     // (a number kept in compact form is written into `scratch`), valid until the grid changes;
-    // false where the shown value is made from the text (a number or date cell).
+    // false where the shown value is made from the text (a number cell, a date cell holding a
+    // stored yyyymmdd).
     bool CellTextView(int col, int row, QStringView& view, std::array<char16_t, 16>& scratch) const;
-    // The date a date cell shows, read from its stored form without making its text; an
-    // invalid date where the cell is no date cell or holds none.
-    QDate CellDate(int col, int row) const;
     // Stores a value as it is, without the cell type's check (bulk loading).
     void SetCellRaw(int col, int row, const QString& value);
     QString CellRaw(int col, int row) const;
     // True when the cell holds no text.
     bool CellEmpty(int col, int row) const { return CellCode(col, row) == 0; }
-    // Asks the processor to fetch the row's cells of the columns (stage 0) or their texts
+    // Asks the processor to fetch the row's cells of the columns and their styles (stage 0) or their texts
     // (stage 1, once the cells are near) ahead of a pass over many rows in a sorted sheet,
     // whose rows lie scattered in memory. Changes nothing.
     void PrefetchRow(int row, std::initializer_list<int> cols, int stage) const;

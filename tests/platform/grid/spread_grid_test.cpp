@@ -119,27 +119,25 @@ TEST(SpreadGrid, KeptNumbersAreOfferedOnlyWhereTheValueIsTheSameNumber) {
     }
 }
 
-// The views and dates read without making texts give what CellTextOrValue shows, and are
+// A view of a cell's text, read without making a copy, is what CellTextOrValue shows, and is
 // refused where the shown value is made from the stored text.
-TEST(SpreadGrid, TextViewsAndDatesAgreeWithTheShownValue) {
+TEST(SpreadGrid, TextViewsAgreeWithTheShownValue) {
     struct Case {
         const char* name;
         int type;
         QString stored;
         bool viewed;
-        QDate date;
     };
     const Case cases[] = {
-        {"word", CellTypeStaticText, "Dep", true, {}},
-        {"check number kept as a number", CellTypeStaticText, "1042", true, {}},
-        {"negative decimal", CellTypeEdit, "-7.05", true, {}},
-        {"padded text", CellTypeStaticText, " 12 ", true, {}},
-        {"empty", CellTypeStaticText, "", true, {}},
-        {"float", CellTypeFloat, "12.5", false, {}},
-        {"date", CellTypeDate, "20240229", false, QDate(2024, 2, 29)},
-        {"date of a three-digit year", CellTypeDate, "9991231", false, {}},
-        {"date kept as a text", CellTypeDate, "2024-02-29", false, {}},
-        {"no date", CellTypeDate, "20241341", false, {}},
+        {"word", CellTypeStaticText, "Dep", true},
+        {"check number kept as a number", CellTypeStaticText, "1042", true},
+        {"negative decimal", CellTypeEdit, "-7.05", true},
+        {"padded text", CellTypeStaticText, " 12 ", true},
+        {"empty", CellTypeStaticText, "", true},
+        {"float", CellTypeFloat, "12.5", false},
+        {"stored date", CellTypeDate, "20240229", false},
+        {"date kept as shown", CellTypeDate, "02/29/2024", true},
+        {"no date", CellTypeDate, "20241341", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,9 +147,9 @@ TEST(SpreadGrid, TextViewsAndDatesAgreeWithTheShownValue) {
         QStringView view;
         std::array<char16_t, 16> scratch{};
         ASSERT_EQ(g.CellTextView(1, 1, view, scratch), c.viewed);
-        if (c.viewed) EXPECT_EQ(view.toString(), g.CellTextOrValue(1, 1));
-        EXPECT_EQ(g.CellDate(1, 1), c.date);
-        if (c.date.isValid()) EXPECT_EQ(c.date.toString("MM/dd/yyyy"), g.CellTextOrValue(1, 1));
+        if (c.viewed) {
+            EXPECT_EQ(view.toString(), g.CellTextOrValue(1, 1));
+        }
     }
 }
 
