@@ -373,17 +373,23 @@ void BuildIndex(MatchIndex& ix) {
     ix.depositGroups.clear();
     ix.depositGroupOfDate.clear();
     ix.depositDatesByDay.clear();
-    ix.rows.assign(filled + 1, {});
-    ix.matched.assign(filled + 1, 0);
+    // Every row's entries are written below: only the table of chains is cleared first.
+    const size_t entries = size_t(filled) + 1;
+    ix.rows.resize(entries);
+    ix.rows[0] = {};
+    ix.matched.resize(entries);
+    ix.matched[0] = 0;
     size_t slotCount = 16;
     while (slotCount < size_t(filled) * 2)
         slotCount *= 2;
     ix.chains.assign(slotCount, {});
     ix.chainMask = slotCount - 1;
-    ix.nextSameKey.assign(filled + 1, 0);
-    ix.depositGroupOfRow.assign(filled + 1, -1);
+    ix.nextSameKey.resize(entries);
+    ix.nextSameKey[0] = 0;
+    ix.depositGroupOfRow.resize(entries);
+    ix.depositGroupOfRow[0] = -1;
     std::vector<size_t>& hashes = ix.hashes;
-    hashes.assign(size_t(filled) + 1, 0);
+    hashes.resize(entries);
     // The deposits' groups of the dates read as dates (their texts made once a date).
     QHash<long, int> depositGroupOfDay;
     // The rows of the sorted grid lie scattered in memory: their cells are fetched a few rows
@@ -445,6 +451,8 @@ void BuildIndex(MatchIndex& ix) {
             }
             ix.depositGroups[size_t(group)].rows.push_back(row);
             ix.depositGroupOfRow[size_t(row)] = group;
+        } else {
+            ix.depositGroupOfRow[size_t(row)] = -1;
         }
     }
     // The chains, each in grid order: the rows go in from the last, each before its key's
@@ -455,11 +463,8 @@ void BuildIndex(MatchIndex& ix) {
         if (row > kAhead) PrefetchChainSlot(ix, hashes[size_t(row - kAhead)]);
         MatchIndex::Chain& chain =
             ChainSlotOf(ix, hashes[size_t(row)], [&](int other) { return RowsShareKey(ix, row, other); });
-        if (chain.first) {
-            ix.nextSameKey[size_t(row)] = chain.first;
-        } else {
-            chain.tag = ChainTag(hashes[size_t(row)]);
-        }
+        ix.nextSameKey[size_t(row)] = chain.first;
+        if (!chain.first) chain.tag = ChainTag(hashes[size_t(row)]);
         chain.first = row;
     }
 }
@@ -618,7 +623,9 @@ void ResetGrid(vb::SpreadGrid& g) {
         g.SetCol2(col2);
     }
     // Most rows hold no match and are shown: only the rows that do are written.
+    const std::initializer_list<int> cols = {ColMatch, ColMatchNo};
     for (int row = 1; row <= filled; ++row) {
+        g.PrefetchRow(row + 16, cols, 0);
         if (!g.CellEmpty(ColMatch, row)) g.SetCellRaw(ColMatch, row, QString());
         if (!g.CellEmpty(ColMatchNo, row)) g.SetCellRaw(ColMatchNo, row, QString());
         if (g.RowHiddenAt(row)) g.SetRowHiddenAt(row, false);
@@ -781,14 +788,20 @@ void MatchTransactions(short showProgress) {
             const int percent = vb::CInt(double(row) * 100.0 / n);
             if (hooks.updateProgress(QString::fromLatin1(pass), percent)) cancelled = true;
         };
+        // Pass 2 takes the unmatched deposits; a row's match changes only when its own turn
+        // comes, so pass 1 tells them.
+        std::vector<char> pass2Rows(size_t(n) + 1, 0);
         for (int row = 1; row <= n; ++row) {
-            if (MatchRowPass1(ix, GetTrnCell(ColID, row), GetTrnCell(ColDate, row), ReviewAmountText(row), row))
+            const QString id = GetTrnCell(ColID, row);
+            if (MatchRowPass1(ix, id, GetTrnCell(ColDate, row), ReviewAmountText(row), row))
                 AddToMatchedTotal(GetRowSignedAmount(row));
+            else if (id == QStringLiteral("Dep"))
+                pass2Rows[size_t(row)] = 1;
             report("Pass 1 of 2", row);
             if (cancelled) break;
         }
         for (int row = 1; row <= n; ++row) {
-            if (!IsRowMatched(row) && GetTrnCell(ColID, row) == QStringLiteral("Dep")) {
+            if (pass2Rows[size_t(row)]) {
                 if (MatchRowPass2(ix, GetTrnCell(ColID, row), GetTrnCell(ColDate, row), ReviewAmountText(row),
                                   row))
                     AddToMatchedTotal(GetRowSignedAmount(row));
