@@ -277,10 +277,6 @@ Pass1Key MakePass1Key(const QString& id, const QString& amount, qint64 cents) {
     return key;
 }
 
-Pass1Key MakePass1Key(const QString& id, const QString& amount) {
-    return MakePass1Key(id, amount, WholeCents(AmountNumber(amount)));
-}
-
 // An existing row's ID as its key has it (read only to tell keys of one hash apart).
 QString ExistingId(int row) {
     return CellOf(E(), ColID, row).trimmed();
@@ -516,7 +512,24 @@ MatchIndex::DepositGroup& OpenDeposits(MatchIndex& ix, int group) {
 }
 
 // The review row's memo is read only when a candidate's memo is to be compared with it.
-bool MatchRowPass1(MatchIndex& ix, const QString& id, const QString& date, const QString& amount, int row) {
+// A review row's pass-1 key, with the amount ReviewAmountText gives (the deposit unless it is
+// empty, else the charge) read as the existing rows' are, from the number the grid keeps
+// where it can.
+Pass1Key ReviewKey(const QString& idT, int row) {
+    const auto& r = R();
+    QString text;
+    bool present = false;
+    qint64 cents = AmountCellCents(r, ColDeposit, row, text, present);
+    if (!present && text.isEmpty()) cents = AmountCellCents(r, ColCharge, row, text, present);
+    if (!present || !text.isEmpty()) return MakePass1Key(idT, text, cents);
+    Pass1Key key;
+    key.id = idT;
+    key.cents = cents;
+    key.kind = 1;
+    return key;
+}
+
+bool MatchRowPass1(MatchIndex& ix, const QString& id, const QString& date, int row) {
     std::optional<QString> memoText;
     auto memoMatches = [&](int e) {
         if (!memoText) memoText = GetTrnCell(ColMemo, row);
@@ -529,7 +542,7 @@ bool MatchRowPass1(MatchIndex& ix, const QString& id, const QString& date, const
     const QString idT = id.trimmed();
     const long reviewDay = Days().Day(date);
     const int window = ix.windows.For(id);
-    const Pass1Key key = MakePass1Key(idT, amount);
+    const Pass1Key key = ReviewKey(idT, row);
     const MatchIndex::Chain& chain = ChainSlot(ix, key, KeyHash(key));
     if (chain.first) {
         for (int e = chain.first; e; e = ix.nextSameKey[e]) {
@@ -793,7 +806,7 @@ void MatchTransactions(short showProgress) {
         std::vector<char> pass2Rows(size_t(n) + 1, 0);
         for (int row = 1; row <= n; ++row) {
             const QString id = GetTrnCell(ColID, row);
-            if (MatchRowPass1(ix, id, GetTrnCell(ColDate, row), ReviewAmountText(row), row))
+            if (MatchRowPass1(ix, id, GetTrnCell(ColDate, row), row))
                 AddToMatchedTotal(GetRowSignedAmount(row));
             else if (id == QStringLiteral("Dep"))
                 pass2Rows[size_t(row)] = 1;

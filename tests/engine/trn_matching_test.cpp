@@ -263,6 +263,37 @@ TEST_F(MatchingTest, Pass1ChoosesByDateThenMemo) {
     }
 }
 
+// The review row's amount is its deposit unless that cell is empty, else its charge; the
+// existing dates are read in the grid's own form and in any other the general parser takes.
+TEST_F(MatchingTest, Pass1ReadsTheReviewAmountAndTheExistingDates) {
+    struct Case {
+        const char* name;
+        Existing existing;
+        QString deposit, charge, date;
+        bool matched;
+    };
+    const Case cases[] = {
+        {"an empty deposit gives the charge", {0, "03/10/2024", 40}, "", "40", "03/10/2024", true},
+        {"a zero deposit is the amount", {0, "03/10/2024", 40}, "0", "40", "03/10/2024", false},
+        {"cents beyond the second decimal are dropped", {0, "03/10/2024", 40.25}, "", "40.254", "03/10/2024", true},
+        {"an existing date in another form", {0, "3/8/2024", 40}, "", "40", "03/10/2024", true},
+        {"an existing date in another form, outside the window", {0, "3/1/2024", 40}, "", "40", "03/10/2024", false},
+        {"an existing day that does not exist", {0, "02/30/2024", 40}, "", "40", "03/01/2024", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        SetExisting({c.existing});
+        SetTrnCell(ColID, 1, "Chg");
+        SetTrnCell(ColDate, 1, c.date);
+        SetTrnCell(ColDeposit, 1, c.deposit);
+        SetTrnCell(ColCharge, 1, c.charge);
+        SetTrnCell(ColStatus, 1, "C");
+        MatchTransactions(0);
+        EXPECT_EQ(IsRowMatched(1), c.matched);
+    }
+}
+
 TEST_F(MatchingTest, OtherIdMatchesOnlyTheSameDateText) {
     SetExisting({{0, "03/10/2024", 40}});
     // An ID that is neither Dep, Chg nor a check number: the existing row must carry the
