@@ -249,15 +249,17 @@ struct MatchIndex {
     // again only after one of them is matched (asking anew for every review row made pass 2
     // grow with the deposits of the whole window).
     struct DepositGroup {
+        QString date;
         std::vector<int> rows; // in grid order
         bool stale = true;
-        std::vector<int> open;          // the unmatched rows
-        QHash<qint64, int> firstTail;   // the sum of open[i..] -> its first i
+        std::vector<int> open; // the unmatched rows
+        // The sums of open[i..] with their i, in order (a sum's first i first).
+        std::vector<std::pair<qint64, int>> tails;
     };
     std::vector<DepositGroup> depositGroups;
     QHash<QString, int> depositGroupOfDate;
     std::vector<int> depositGroupOfRow; // -1: not a deposit
-    QHash<long, QStringList> depositDatesByDay;
+    QHash<long, std::vector<int>> depositGroupsByDay;
 };
 
 // The ID with the amount as whole cents: the same classes as the shown amount text
@@ -355,8 +357,8 @@ int DepositGroupOfDate(MatchIndex& ix, const QString& date, long day) {
     auto group = ix.depositGroupOfDate.constFind(date);
     if (group == ix.depositGroupOfDate.constEnd()) {
         group = ix.depositGroupOfDate.insert(date, int(ix.depositGroups.size()));
-        ix.depositGroups.emplace_back();
-        if (day != kNoDay) ix.depositDatesByDay[day] << date;
+        ix.depositGroups.emplace_back().date = date;
+        if (day != kNoDay) ix.depositGroupsByDay[day].push_back(*group);
     }
     return *group;
 }
@@ -368,7 +370,7 @@ void BuildIndex(MatchIndex& ix) {
     ix.keyTexts.clear();
     ix.depositGroups.clear();
     ix.depositGroupOfDate.clear();
-    ix.depositDatesByDay.clear();
+    ix.depositGroupsByDay.clear();
     // Every row's entries are written below: only the table of chains is cleared first.
     const size_t entries = size_t(filled) + 1;
     ix.rows.resize(entries);
@@ -502,10 +504,11 @@ MatchIndex::DepositGroup& OpenDeposits(MatchIndex& ix, int group) {
         g.open.clear();
         for (int e : g.rows)
             if (!ix.matched[size_t(e)]) g.open.push_back(e);
-        g.firstTail.clear();
+        g.tails.clear();
         qint64 tail = 0;
         for (size_t i = g.open.size(); i-- > 0;)
-            g.firstTail.insert(tail += ix.rows[size_t(g.open[i])].cents, int(i));
+            g.tails.emplace_back(tail += ix.rows[size_t(g.open[i])].cents, int(i));
+        std::sort(g.tails.begin(), g.tails.end());
         g.stale = false;
     }
     return g;
@@ -582,24 +585,27 @@ bool MatchRowPass2(MatchIndex& ix, const QString& id, const QString& date, const
         const long reviewDay = Days().Day(date);
         const int window = ix.windows.For(idT);
         const qint64 target = WholeCents(AmountNumber(amount));
-        QStringList dates;
-        if (ix.depositGroupOfDate.contains(date)) dates << date;
-        if (reviewDay != kNoDay && window >= 0)
-            for (long d = reviewDay - window; d <= reviewDay + window; ++d)
-                for (const QString& text : ix.depositDatesByDay.value(d))
-                    if (text != date) dates << text;
-        for (const QString& text : dates) {
-            // The group of a row is every unmatched deposit of its date from it onwards: the
-            // first row whose tail adds up to the amount, taken when it comes before the best
-            // of the dates before.
-            const MatchIndex::DepositGroup& g = OpenDeposits(ix, ix.depositGroupOfDate.value(text));
-            const auto first = g.firstTail.constFind(target);
-            if (first == g.firstTail.constEnd()) continue;
-            const size_t i = size_t(*first);
-            if (bestStart && g.open[i] >= bestStart) continue;
+        // The group of a row is every unmatched deposit of its date from it onwards: the first
+        // row whose tail adds up to the amount, taken when it comes before the best of the
+        // other dates'.
+        auto consider = [&](int group) {
+            const MatchIndex::DepositGroup& g = OpenDeposits(ix, group);
+            const auto first = std::lower_bound(g.tails.begin(), g.tails.end(), std::pair<qint64, int>(target, INT_MIN));
+            if (first == g.tails.end() || first->first != target) return;
+            const size_t i = size_t(first->second);
+            if (bestStart && g.open[i] >= bestStart) return;
             bestStart = g.open[i];
             bestGroup.assign(g.open.begin() + qsizetype(i), g.open.end());
-        }
+        };
+        if (const auto own = ix.depositGroupOfDate.constFind(date); own != ix.depositGroupOfDate.constEnd())
+            consider(*own);
+        if (reviewDay != kNoDay && window >= 0)
+            for (long d = reviewDay - window; d <= reviewDay + window; ++d) {
+                const auto groups = ix.depositGroupsByDay.constFind(d);
+                if (groups == ix.depositGroupsByDay.constEnd()) continue;
+                for (const int group : *groups)
+                    if (ix.depositGroups[size_t(group)].date != date) consider(group);
+            }
     }
     if (!bestStart) {
         MarkNoMatch(row);

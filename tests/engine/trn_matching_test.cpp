@@ -347,6 +347,41 @@ TEST_F(MatchingTest, Pass2GroupFromALaterRowOfTheDay) {
     EXPECT_TRUE(IsExistingRowMatched(3));
 }
 
+// Pass 2 looks at the deposits of every day in the window and takes the group that starts
+// first in the grid.
+TEST_F(MatchingTest, Pass2TakesTheEarliestGroupOfTheWindow) {
+    struct Case {
+        const char* name;
+        std::vector<Existing> existing;
+        const char* date;
+        std::vector<bool> matched; // each existing row, in grid order
+    };
+    const Case cases[] = {
+        {"the earlier of two days",
+         {{-1, "03/01/2024", 100}, {-1, "03/01/2024", 200}, {-1, "03/04/2024", 100}, {-1, "03/04/2024", 200}},
+         "03/03/2024",
+         {true, true, false, false}},
+        {"a day of the window before the review's own",
+         {{-1, "03/03/2024", 100}, {-1, "03/03/2024", 200}, {-1, "03/06/2024", 100}, {-1, "03/06/2024", 200}},
+         "03/06/2024",
+         {true, true, false, false}},
+        {"a day outside the window",
+         {{-1, "02/20/2024", 100}, {-1, "02/20/2024", 200}, {-1, "03/04/2024", 150}, {-1, "03/04/2024", 150}},
+         "03/03/2024",
+         {false, false, true, true}},
+        {"no tail adds up", {{-1, "03/03/2024", 100}, {-1, "03/03/2024", 250}}, "03/03/2024", {false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        SetExisting(c.existing);
+        Review(1, "Dep", c.date, "300");
+        MatchTransactions(0);
+        for (size_t i = 0; i < c.matched.size(); ++i)
+            EXPECT_EQ(IsExistingRowMatched(int(i) + 1), c.matched[i]) << "existing row " << i + 1;
+    }
+}
+
 TEST_F(MatchingTest, PairCopiesPayeeAndAccountAndSetsPostStatus) {
     SetExisting({{0, "03/10/2024", 40, "", 4, "Landlord"}, {0, "03/11/2024", 41, "", 2, "Shop"}});
     Review(1, "Chg", "03/10/2024", "40", "", "C");
