@@ -15,8 +15,10 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace mv {
@@ -87,24 +89,46 @@ bool IsNumericTag(const QString& tag) {
     return tags.contains(tag);
 }
 
+// The characters of the tags kept below, never freed nor moved, so that the tags handed out
+// refer to them without a counter to keep. A statement repeats a few dozen tags; a file that
+// names ever new ones fills it, and the rest are kept as any text is.
+QString LastingText(QStringView raw) {
+    static char16_t chars[16 * 1024];
+    static qsizetype used = 0;
+    if (raw.size() > qsizetype(std::size(chars)) - used) return raw.toString();
+    char16_t* at = chars + used;
+    std::copy(raw.utf16(), raw.utf16() + raw.size(), at);
+    used += raw.size();
+    return QString::fromRawData(reinterpret_cast<const QChar*>(at), raw.size());
+}
+
 // A tag as the parsers compare it: upper case, brackets kept, with what the investment parser
 // does with it. Tags are mostly upper case already; the Unicode case mapping only runs when
-// needed. A statement repeats a few dozen tags: the last text seen for each slot of a small
-// table is handed out again, shared, so that reading a tag allocates and looks up nothing.
+// needed. A statement repeats a few dozen tags: the last texts seen for each hash (two, so
+// that two tags of a statement with the same hash do not keep pushing each other out) are
+// handed out again, so that reading a tag allocates and looks up nothing.
 QString TagText(QStringView raw, InvTag* kind = nullptr) {
     struct Slot {
         QString text;
         InvTag kind = InvTag::Other;
     };
-    constexpr size_t kSlots = 512;
-    static std::array<Slot, kSlots> seen;
-    size_t h = size_t(raw.size());
+    constexpr size_t kSets = 1024;
+    static std::array<std::array<Slot, 2>, kSets> seen;
+    static std::array<quint8, kSets> older{}; // the place of each set that a new tag takes
+    quint64 h = quint64(raw.size());
     for (QChar c : raw)
         h = h * 31 + c.unicode();
-    Slot& slot = seen[h % kSlots];
-    if (slot.text.size() == raw.size() && QStringView(slot.text) == raw) {
-        if (kind) *kind = slot.kind;
-        return slot.text;
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9ULL;
+    h ^= h >> 32;
+    const size_t set = size_t(h % kSets);
+    for (quint8 way = 0; way < 2; ++way) {
+        const Slot& slot = seen[set][way];
+        if (slot.text.size() == raw.size() && QStringView(slot.text) == raw) {
+            older[set] = quint8(1 - way);
+            if (kind) *kind = slot.kind;
+            return slot.text;
+        }
     }
     for (QChar c : raw)
         if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c.unicode() >= 0x80) {
@@ -112,10 +136,25 @@ QString TagText(QStringView raw, InvTag* kind = nullptr) {
             if (kind) *kind = InvTagOf(upper);
             return upper;
         }
-    slot.text = raw.toString();
+    const quint8 way = older[set];
+    older[set] = quint8(1 - way);
+    Slot& slot = seen[set][way];
+    slot.text = LastingText(raw);
     slot.kind = InvTagOf(slot.text);
     if (kind) *kind = slot.kind;
     return slot.text;
+}
+
+// Where c first comes in text from "from" on (-1 for nowhere). The texts searched are mostly
+// a line holding a tag or two: a few characters looked at here cost less than a call, and a
+// long text is searched by the library.
+qsizetype FindChar(QStringView text, char16_t c, qsizetype from = 0) {
+    const qsizetype n = text.size();
+    const char16_t* chars = text.utf16();
+    const qsizetype stop = std::min(n, from + 32);
+    for (qsizetype i = from; i < stop; ++i)
+        if (chars[i] == c) return i;
+    return stop < n ? text.indexOf(QChar(c), stop) : -1;
 }
 
 // A value followed by another tag: tabs and line ends removed, trimmed. (Trimming first gives
@@ -149,7 +188,7 @@ class LineTags {
 public:
     template <typename F> void Feed(QStringView piece, bool lineEnds, F&& handle) {
         if (!m_waiting.isEmpty()) {
-            const qsizetype lt = piece.indexOf(QLatin1Char('<'));
+            const qsizetype lt = FindChar(piece, u'<');
             const QStringView before = lt < 0 ? piece : piece.left(lt);
             if (m_waitValue.isEmpty() && before.trimmed().isEmpty()) {
                 // Blanks (or a blank line) so far: still waiting, unless a tag comes.
@@ -202,19 +241,19 @@ private:
         qsizetype pos = 0;
         for (;;) {
             const bool first = continued && pos == 0;
-            const qsizetype lt = text.indexOf(QLatin1Char('<'), pos);
+            const qsizetype lt = FindChar(text, u'<', pos);
             if (lt < 0) {
                 // Text before the line's first tag (or after a tag cut off) is never read.
                 return finish();
             }
             const qsizetype gt =
-                text.indexOf(QLatin1Char('>'), first && state == kNoClose ? std::max(lt, searched) : lt);
+                FindChar(text, u'>', first && state == kNoClose ? std::max(lt, searched) : lt);
             if (gt < 0) {
                 // A tag cut off at the end of the line is not reported.
                 if (!lineEnds) return keep(lt, kNoClose, text.size());
                 return finish();
             }
-            const qsizetype nextLt = text.indexOf(QLatin1Char('<'), first ? std::max(gt, searched) : gt);
+            const qsizetype nextLt = FindChar(text, u'<', first ? std::max(gt, searched) : gt);
             if (nextLt < 0 || (nextLt + 1 >= text.size() && !lineEnds)) {
                 // The value may go on in the next part, and whether this is the line's last
                 // tag depends on what follows.
@@ -239,7 +278,7 @@ private:
     }
 
     static QString Numeric(const QString& tag, QString value) {
-        if (value.contains(QLatin1Char(',')) && IsNumericTag(tag)) return OFXNumberText(value);
+        if (FindChar(value, u',') >= 0 && IsNumericTag(tag)) return OFXNumberText(value);
         return value;
     }
     // Why the rest was kept: its tag has no ">" yet, or its value no following "<" yet.
@@ -307,8 +346,89 @@ bool AmountPositive(const QString& amount) {
 }
 
 QString Negated(const QString& amount) {
-    return vb::NumberText(-vb::Val(amount) + 0.0);
+    // Statements repeat their amounts (fees, dividends, the same purchase): the number's
+    // text is kept by the amount's text.
+    struct Slot {
+        QString amount, negated;
+        bool used = false;
+    };
+    static std::array<Slot, 64> seen;
+    size_t h = size_t(amount.size());
+    for (QChar c : amount)
+        h = h * 31 + c.unicode();
+    Slot& slot = seen[h % seen.size()];
+    if (!slot.used || slot.amount != amount) {
+        slot.amount = amount;
+        slot.negated = vb::NumberText(-vb::Val(amount) + 0.0);
+        slot.used = true;
+    }
+    return slot.negated;
 }
+
+// A memo or name as the rows show it: "&amp;" unescaped, trimmed. Most hold no "&" at all.
+QString UnescapedText(const QString& value) {
+    if (value.isEmpty() || value.contains(QLatin1Char('&'))) return UnescapeAmp(value).trimmed();
+    return value.trimmed();
+}
+
+// The aggregates that end an investment transaction, told apart once per closing tag.
+enum class Agg : quint8 {
+    None,
+    BuyDebt,
+    BuyMF,
+    BuyOpt,
+    BuyOther,
+    BuyStock,
+    ClosureOpt,
+    Income,
+    InvBankTran,
+    InvExpense,
+    JrnlFund,
+    JrnlSec,
+    MarginInterest,
+    Reinvest,
+    RetOfCap,
+    SellDebt,
+    SellMF,
+    SellOpt,
+    SellOther,
+    SellStock,
+    Split,
+    Transfer,
+};
+
+// The aggregate a closing tag (upper case) ends; None for any other tag.
+Agg ClosingAgg(const QString& upper) {
+    static const QHash<QString, Agg> aggs = {
+        {QStringLiteral("</BUYDEBT>"), Agg::BuyDebt},
+        {QStringLiteral("</BUYMF>"), Agg::BuyMF},
+        {QStringLiteral("</BUYOPT>"), Agg::BuyOpt},
+        {QStringLiteral("</BUYOTHER>"), Agg::BuyOther},
+        {QStringLiteral("</BUYSTOCK>"), Agg::BuyStock},
+        {QStringLiteral("</CLOSUREOPT>"), Agg::ClosureOpt},
+        {QStringLiteral("</INCOME>"), Agg::Income},
+        {QStringLiteral("</INVBANKTRAN>"), Agg::InvBankTran},
+        {QStringLiteral("</INVEXPENSE>"), Agg::InvExpense},
+        {QStringLiteral("</JRNLFUND>"), Agg::JrnlFund},
+        {QStringLiteral("</JRNLSEC>"), Agg::JrnlSec},
+        {QStringLiteral("</MARGININTEREST>"), Agg::MarginInterest},
+        {QStringLiteral("</REINVEST>"), Agg::Reinvest},
+        {QStringLiteral("</RETOFCAP>"), Agg::RetOfCap},
+        {QStringLiteral("</SELLDEBT>"), Agg::SellDebt},
+        {QStringLiteral("</SELLMF>"), Agg::SellMF},
+        {QStringLiteral("</SELLOPT>"), Agg::SellOpt},
+        {QStringLiteral("</SELLOTHER>"), Agg::SellOther},
+        {QStringLiteral("</SELLSTOCK>"), Agg::SellStock},
+        {QStringLiteral("</SPLIT>"), Agg::Split},
+        {QStringLiteral("</TRANSFER>"), Agg::Transfer},
+    };
+    return aggs.value(upper, Agg::None);
+}
+
+QString AggTrnCode(Agg agg, const QString& incomeType, QString& amount, const QString& tferAction,
+                   const QString& buyType, const QString& sellType, const QString& optBuyType,
+                   const QString& optSellType, const QString& brokerId);
+QString AggSecType(Agg agg, const QString& incomeType);
 
 const QStringList& AggregateNames() {
     static const QStringList names = {
@@ -349,7 +469,8 @@ QString SecInfoWord(const QString& tag) {
 // carries an open comment to the next line.
 QString WithoutComments(const QString& line, bool& inComment) {
     static const QString open = QStringLiteral("<!--"), close = QStringLiteral("-->");
-    if (!inComment && !line.contains(open)) return line;
+    // Most lines hold no "!" at all, which a character search tells fastest.
+    if (!inComment && (FindChar(line, u'!') < 0 || !line.contains(open))) return line;
     QString out;
     qsizetype from = 0;
     for (;;) {
@@ -440,12 +561,14 @@ void ClearInvFields(InvState& s) {
 }
 
 void CloseInvTransaction(InvState& s, const QString& closing, bool& skipped) {
-    s.secType = OFXAggToSecType(closing, s.incomeType);
-    s.code = OFXAggToTrnCode(closing, s.incomeType, s.amount, s.tferAction, s.buyType, s.sellType,
-                             s.optBuyType, s.optSellType, s.brokerId);
-    static const QStringList positiveAmounts = {"</BUYDEBT>",  "</BUYMF>",    "</BUYOPT>",
-                                                "</BUYOTHER>", "</BUYSTOCK>", "</REINVEST>"};
-    if (positiveAmounts.contains(closing) && vb::Val(s.amount) < 0) s.amount = Negated(s.amount);
+    // (Tags reach the parsers in upper case.)
+    const Agg agg = ClosingAgg(closing);
+    s.secType = AggSecType(agg, s.incomeType);
+    s.code = AggTrnCode(agg, s.incomeType, s.amount, s.tferAction, s.buyType, s.sellType, s.optBuyType,
+                        s.optSellType, s.brokerId);
+    const bool positiveAmount = agg == Agg::BuyDebt || agg == Agg::BuyMF || agg == Agg::BuyOpt ||
+                                agg == Agg::BuyOther || agg == Agg::BuyStock || agg == Agg::Reinvest;
+    if (positiveAmount && vb::Val(s.amount) < 0) s.amount = Negated(s.amount);
     if (s.trnType.isEmpty()) s.trnType = s.aggTag;
     if (s.settle.isEmpty()) s.settle = s.trade;
     bool refused = false;
@@ -459,7 +582,7 @@ void CloseInvTransaction(InvState& s, const QString& closing, bool& skipped) {
         s.aggTag = closing;
         return;
     }
-    if (closing == QStringLiteral("</REINVEST>"))
+    if (agg == Agg::Reinvest)
         AddOFXInvRow(s.acctId, TrnCode(3), s.settle, s.trade, s.amount, s.units, s.uniqueId, s.name,
                      s.secType, s.memo, s.brokerId, s.commission, s.trnType, s.checkNum, skipped);
     if (s.accrued)
@@ -514,9 +637,9 @@ void InvTranListTag(InvState& s, const QString& tag, InvTag k, const QString& va
     } else if (k == InvTag::OpenTotal || k == InvTag::OpenTrnamt) {
         s.amount = value;
     } else if (k == InvTag::OpenMemo) {
-        s.memo = UnescapeAmp(value).trimmed();
+        s.memo = UnescapedText(value);
     } else if (k == InvTag::OpenName) {
-        s.name = UnescapeAmp(value).trimmed();
+        s.name = UnescapedText(value);
     } else if (k == InvTag::OpenAccrdint) {
         s.accrdInt = value;
         s.accrued = true;
@@ -554,7 +677,7 @@ void InvSecListTag(InvState& s, const QString& tag, InvTag k, const QString& val
     } else if (k == InvTag::OpenTicker) {
         s.secTicker = value.trimmed();
     } else if (k == InvTag::OpenSecname) {
-        s.secName = UnescapeAmp(value).trimmed();
+        s.secName = UnescapedText(value);
     } else if (k == InvTag::OpenUnitprice) {
         s.secPrice = value;
     }
@@ -720,9 +843,9 @@ void DispatchBankTag(const QString& tag, const QString& value, bool& skipped, bo
         } else if (tag == QStringLiteral("<FITID>")) {
             s.fitId = value;
         } else if (tag == QStringLiteral("<MEMO>") || tag == QStringLiteral("<MEMO2>")) {
-            s.memo = UnescapeAmp(value).trimmed();
+            s.memo = UnescapedText(value);
         } else if (tag == QStringLiteral("<NAME>")) {
-            s.name = UnescapeAmp(value).trimmed();
+            s.name = UnescapedText(value);
         } else if (!s.inTran) {
             AskContinueMessages(QStringLiteral("Invalid transaction tag: ") + tag + kCrLf +
                                     QStringLiteral("Skip bank transaction data"),
@@ -915,11 +1038,23 @@ void ResetOFXMessageSwitches() {
 QString OFXAggToTrnCode(const QString& closingTag, const QString& incomeType, QString& amount,
                         const QString& tferAction, const QString& buyType, const QString& sellType,
                         const QString& optBuyType, const QString& optSellType, const QString& brokerId) {
-    const QString t = closingTag.toUpper();
+    return AggTrnCode(ClosingAgg(closingTag.toUpper()), incomeType, amount, tferAction, buyType, sellType,
+                      optBuyType, optSellType, brokerId);
+}
+
+namespace {
+
+QString AggTrnCode(Agg agg, const QString& incomeType, QString& amount, const QString& tferAction,
+                   const QString& buyType, const QString& sellType, const QString& optBuyType,
+                   const QString& optSellType, const QString& brokerId) {
     auto& sw = S().switches;
-    if (t == "</BUYSTOCK>" || t == "</BUYDEBT>" || t == "</BUYMF>" || t == "</BUYOTHER>")
+    switch (agg) {
+    case Agg::BuyStock:
+    case Agg::BuyDebt:
+    case Agg::BuyMF:
+    case Agg::BuyOther:
         return buyType.toUpper() == QStringLiteral("BUYTOCOVER") ? TrnCode(4) : TrnCode(3);
-    if (t == "</BUYOPT>") {
+    case Agg::BuyOpt: {
         const QString b = optBuyType.toUpper();
         if (b == QStringLiteral("BUYTOOPEN")) return TrnCode(3);
         if (b == QStringLiteral("BUYTOCLOSE")) return TrnCode(4);
@@ -928,10 +1063,14 @@ QString OFXAggToTrnCode(const QString& closingTag, const QString& incomeType, QS
                             sw.optBuy);
         return TrnCode(3);
     }
-    if (t == "</CLOSUREOPT>") return TrnCode(4);
-    if (t == "</SELLSTOCK>" || t == "</SELLDEBT>" || t == "</SELLMF>" || t == "</SELLOTHER>")
+    case Agg::ClosureOpt:
+        return TrnCode(4);
+    case Agg::SellStock:
+    case Agg::SellDebt:
+    case Agg::SellMF:
+    case Agg::SellOther:
         return sellType.toUpper() == QStringLiteral("SELLSHORT") ? TrnCode(10) : TrnCode(9);
-    if (t == "</SELLOPT>") {
+    case Agg::SellOpt: {
         const QString b = optSellType.toUpper();
         if (b == QStringLiteral("SELLTOOPEN")) return TrnCode(10);
         if (b == QStringLiteral("SELLTOCLOSE")) return TrnCode(9);
@@ -940,8 +1079,10 @@ QString OFXAggToTrnCode(const QString& closingTag, const QString& incomeType, QS
                             sw.optSell);
         return TrnCode(9);
     }
-    if (t == "</INCOME>" || t == "</REINVEST>") return OFXIncomeToTrnCode(incomeType);
-    if (t == "</INVEXPENSE>") {
+    case Agg::Income:
+    case Agg::Reinvest:
+        return OFXIncomeToTrnCode(incomeType);
+    case Agg::InvExpense: {
         // The total is signed as every OFX amount is: negative is money out (a fee, tax
         // withheld), positive money in (a refund), whoever the broker is. Only a total that
         // gives no sign is left to the brokers' known habits.
@@ -954,23 +1095,56 @@ QString OFXAggToTrnCode(const QString& closingTag, const QString& incomeType, QS
         amount = Negated(amount);
         return IsExpenseSignReversed(brokerId) ? TrnCode(11) : TrnCode(5);
     }
-    if (t == "</INVBANKTRAN>") {
+    case Agg::InvBankTran:
         if (AmountPositive(amount)) return TrnCode(5);
         amount = Negated(amount);
         return TrnCode(11);
-    }
-    if (t == "</JRNLFUND>" || t == "</JRNLSEC>") return TrnCode(5);
-    if (t == "</MARGININTEREST>") return TrnCode(7);
-    if (t == "</RETOFCAP>") return TrnCode(8);
-    if (t == "</SPLIT>") return TrnCode(3);
-    if (t == "</TRANSFER>") {
+    case Agg::JrnlFund:
+    case Agg::JrnlSec:
+        return TrnCode(5);
+    case Agg::MarginInterest:
+        return TrnCode(7);
+    case Agg::RetOfCap:
+        return TrnCode(8);
+    case Agg::Split:
+        return TrnCode(3);
+    case Agg::Transfer:
         if (tferAction == QStringLiteral("IN")) return TrnCode(3);
         if (tferAction == QStringLiteral("OUT")) return TrnCode(9);
         TallyMsgBox(QStringLiteral("Invalid TFERACTION"), QStringLiteral("Invalid TFERACTION") + tferAction);
         return TrnCode(3);
+    case Agg::None:
+        break;
     }
     return QString();
 }
+
+QString AggSecType(Agg agg, const QString& incomeType) {
+    switch (agg) {
+    case Agg::BuyDebt:
+    case Agg::SellDebt:
+        return QStringLiteral("debt");
+    case Agg::BuyMF:
+    case Agg::SellMF:
+        return QStringLiteral("mf");
+    case Agg::BuyOpt:
+    case Agg::SellOpt:
+    case Agg::ClosureOpt:
+        return QStringLiteral("opt");
+    case Agg::BuyStock:
+    case Agg::SellStock:
+    case Agg::RetOfCap:
+    case Agg::Split:
+        return QStringLiteral("stock");
+    case Agg::Income:
+    case Agg::Reinvest:
+        return OFXIncomeToSecType(incomeType);
+    default:
+        return QStringLiteral("other");
+    }
+}
+
+} // namespace
 
 bool IsExpenseSignReversed(const QString& brokerId) {
     const QString b = brokerId.toLower();
@@ -978,14 +1152,7 @@ bool IsExpenseSignReversed(const QString& brokerId) {
 }
 
 QString OFXAggToSecType(const QString& closingTag, const QString& incomeType) {
-    const QString t = closingTag.toUpper();
-    if (t == "</BUYDEBT>" || t == "</SELLDEBT>") return QStringLiteral("debt");
-    if (t == "</BUYMF>" || t == "</SELLMF>") return QStringLiteral("mf");
-    if (t == "</BUYOPT>" || t == "</SELLOPT>" || t == "</CLOSUREOPT>") return QStringLiteral("opt");
-    if (t == "</BUYSTOCK>" || t == "</SELLSTOCK>" || t == "</RETOFCAP>" || t == "</SPLIT>")
-        return QStringLiteral("stock");
-    if (t == "</INCOME>" || t == "</REINVEST>") return OFXIncomeToSecType(incomeType);
-    return QStringLiteral("other");
+    return AggSecType(ClosingAgg(closingTag.toUpper()), incomeType);
 }
 
 QString OFXIncomeToTrnCode(const QString& incomeType) {

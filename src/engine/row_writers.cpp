@@ -16,6 +16,7 @@
 
 #include <QHash>
 
+#include <array>
 #include <vector>
 
 namespace mv {
@@ -155,21 +156,28 @@ QString QIFDateToMDY(const QString& text) {
     return OFXDateToMDY(text);
 }
 
-QDate ConvertDate(const QString& text) {
-    QString t;
+namespace {
+// The text ConvertDate reads for a date text; false for a length it leaves without a date.
+bool ConvertDateText(const QString& text, QString& t) {
     switch (text.size()) {
     case 6:
         t = text.mid(0, 2) + QLatin1Char('/') + text.mid(2, 2) + QLatin1Char('/') + text.mid(4, 2);
-        break;
+        return true;
     case 8:
         t = text.mid(0, 2) + QLatin1Char('/') + text.mid(2, 2) + QLatin1Char('/') + text.mid(4, 4);
-        break;
+        return true;
     case 10:
         t = text;
-        break;
+        return true;
     default:
-        return QDate();
+        return false;
     }
+}
+} // namespace
+
+QDate ConvertDate(const QString& text) {
+    QString t;
+    if (!ConvertDateText(text, t)) return QDate();
     for (;;) {
         if (const auto d = vb::ParseDate(t)) return *d;
         const int answer = TallyBox(QStringLiteral("Converting date"), [&] {
@@ -187,12 +195,59 @@ bool IsDupTrn(const QString& dateText) {
     return false;
 }
 
+namespace {
+
+// What an OFX date text becomes in a row, kept by text: a statement repeats a few hundred
+// dates over many thousand rows, and reading a date costs many times a look-up. Only what
+// depends on the text alone is kept; a date that would ask the user still asks every time.
+struct OFXDateRead {
+    QString text;             // the date as the file gives it
+    QString cell;             // what SetRawDateCell writes for it
+    bool dated = false;       // OFXDateToMDY gives a text: the transaction is not refused
+    bool convertible = false; // ConvertDate reads that text without asking
+};
+
+OFXDateRead ReadOFXDate(const QString& text) {
+    constexpr size_t kSlots = 256;
+    static std::array<OFXDateRead, kSlots> seen;
+    static std::array<bool, kSlots> used{};
+    size_t h = size_t(text.size());
+    for (QChar c : text)
+        h = h * 31 + c.unicode();
+    const size_t i = h % kSlots;
+    OFXDateRead& slot = seen[i];
+    if (used[i] && slot.text == text) return slot;
+    const QString mdy = OFXDateToMDY(text);
+    slot.text = text;
+    slot.dated = !mdy.isEmpty();
+    QString t;
+    slot.convertible = !ConvertDateText(mdy, t) || vb::ParseDate(t).has_value();
+    if (const auto d = vb::ParseDate(text))
+        slot.cell = d->toString(QStringLiteral("MMddyyyy"));
+    else if (text.size() == 6)
+        slot.cell = text;
+    else
+        slot.cell = text.mid(4, 2) + text.mid(6, 2) + text.left(4);
+    used[i] = true;
+    return slot;
+}
+
+// IsDupTrn(OFXDateToMDY(text)) with the date read once per text: true (refuse) for no date.
+bool RefuseOFXDate(const OFXDateRead& date) {
+    if (!date.dated) return true;
+    if (!date.convertible) ConvertDate(OFXDateToMDY(date.text));
+    return false;
+}
+
+} // namespace
+
 void AddOFXInvRow(const QString& acctId, const QString& code, const QString& settleDate,
                   const QString& tradeDate, const QString& amount, const QString& units,
                   const QString& uniqueId, const QString& name, const QString& secType, const QString& memo,
                   const QString& brokerId, const QString& commission, const QString& trnType,
                   const QString& checkNum, bool& skipped) {
-    if (IsDupTrn(OFXDateToMDY(settleDate))) {
+    const OFXDateRead settle = ReadOFXDate(settleDate);
+    if (RefuseOFXDate(settle)) {
         skipped = true;
         CountSkippedRecord();
         return;
@@ -200,8 +255,8 @@ void AddOFXInvRow(const QString& acctId, const QString& code, const QString& set
     BeginTrnRow();
     SetCellText(ColRawAccount, acctId);
     SetCellText(ColRawCode, code);
-    SetRawDateCell(ColRawDate, settleDate);
-    SetRawDateCell(ColRawTrade, tradeDate);
+    PutText(ColRawDate, settle.cell);
+    PutText(ColRawTrade, ReadOFXDate(tradeDate).cell);
     SetRawAmountCell(ColRawAmount, amount);
     SetRawQtyCell(ColRawQty, units, code);
     SetCellText(ColRawCusip, uniqueId);
@@ -217,7 +272,8 @@ void AddOFXInvRow(const QString& acctId, const QString& code, const QString& set
 void AddOFXBankRow(const QString& acctId, const QString& trnType, const QString& posted,
                    const QString& amount, const QString& name, const QString& memo, const QString& org,
                    const QString& checkNum, const QString& refNum, const QString& fitId, bool& skipped) {
-    if (IsDupTrn(OFXDateToMDY(posted))) {
+    const OFXDateRead date = ReadOFXDate(posted);
+    if (RefuseOFXDate(date)) {
         skipped = true;
         CountSkippedRecord();
         return;
@@ -225,7 +281,7 @@ void AddOFXBankRow(const QString& acctId, const QString& trnType, const QString&
     BeginTrnRow();
     SetCellText(ColRawAccount, acctId);
     SetCellText(ColRawCode, trnType);
-    SetRawDateCell(ColRawDate, posted);
+    PutText(ColRawDate, date.cell);
     SetRawAmountCell(ColRawAmount, amount);
     SetCellText(ColRawName, name);
     SetCellText(ColRawComment, memo);

@@ -180,7 +180,9 @@ void SetNumberCell(int col, const std::optional<vb::FileAmount>& number, const Q
 
 void SetReaderLine(const QString& path, int lineNo) {
     auto& st = State();
-    st.path = path;
+    // Called for every line: the path is the same text each time, so it is not taken again.
+    if (path.isEmpty() || st.path.constData() != path.constData() || st.path.size() != path.size())
+        st.path = path;
     st.lineNo = lineNo;
     if (lineNo <= 1) {
         st.abort = false;

@@ -21,6 +21,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace mv {
@@ -101,7 +103,15 @@ private:
 
 qsizetype FirstHighByte(const QByteArray& bytes) {
     const char* p = bytes.constData();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    // Eight bytes at a time first: a byte above ASCII has its top bit set.
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, sizeof word);
+        if (word & 0x8080808080808080ULL) break;
+    }
+    for (; i < n; ++i)
         if (static_cast<unsigned char>(p[i]) >= 0x80) return i;
     return -1;
 }
@@ -118,15 +128,28 @@ struct OFXOpenElements {
         static const QLatin1String names[] = {QLatin1String("STMTRS"), QLatin1String("INVSTMTRS"),
                                               QLatin1String("CCSTMTRS"), QLatin1String("BANKTRANLIST"),
                                               QLatin1String("INVTRANLIST")};
-        for (qsizetype at = text.indexOf(QLatin1Char('<')); at >= 0 && at + 1 < text.size();
-             at = text.indexOf(QLatin1Char('<'), at + 1)) {
-            const bool closing = text[at + 1] == QLatin1Char('/');
+        const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
+        const qsizetype n = text.size();
+        // Most lines are a tag or two: a few characters are looked at by hand, which costs
+        // less than a call, and a long text is searched by the library.
+        const auto nextTag = [&](qsizetype from) -> qsizetype {
+            const qsizetype stop = std::min(n, from + 32);
+            for (qsizetype i = from; i < stop; ++i)
+                if (chars[i] == u'<') return i;
+            return stop < n ? text.indexOf(QLatin1Char('<'), stop) : -1;
+        };
+        for (qsizetype at = nextTag(0); at >= 0 && at + 1 < n; at = nextTag(at + 1)) {
+            const bool closing = chars[at + 1] == u'/';
             const qsizetype from = at + (closing ? 2 : 1);
-            const qsizetype end = text.indexOf(QLatin1Char('>'), from);
-            if (end < 0 || end - from > 12) continue;
+            // No name looked for is longer than 12: the ">" is looked for no further.
+            qsizetype end = from;
+            while (end < n && end - from <= 12 && chars[end] != u'>')
+                ++end;
+            if (end >= n || end - from > 12 || chars[end] != u'>') continue;
             const QStringView name = QStringView(text).mid(from, end - from);
             for (const auto& n : names)
-                if (name.compare(n, Qt::CaseInsensitive) == 0) open += closing ? -1 : 1;
+                if (name.size() == n.size() && name.compare(n, Qt::CaseInsensitive) == 0)
+                    open += closing ? -1 : 1;
         }
     }
 };
@@ -287,19 +310,24 @@ bool StatementLineReader::ReadMore() {
     // Blocks end just after a line break, or hold a block of a longer line: the decoder keeps
     // a character cut at a block's edge for the next block, so decoding block by block gives
     // the text decoding the whole file would.
-    constexpr qint64 kBlock = 256 * 1024;
+    // Blocks are kept small: their buffers come back warm from the allocator instead of being
+    // mapped afresh, and faulted in page by page, for each block.
+    constexpr qint64 kBlock = 32 * 1024;
     qsizetype cut = -1;
     // What is left of the last block follows its last line break: it holds none.
     qsizetype scanned = m_bytes.size();
     while (cut < 0) {
-        const QByteArray more = m_file.read(kBlock);
-        if (more.isEmpty()) {
+        // Read straight in after what is left of the last block.
+        const qsizetype had = m_bytes.size();
+        m_bytes.resize(had + kBlock);
+        const qint64 got = m_file.read(m_bytes.data() + had, kBlock);
+        m_bytes.resize(had + std::max<qint64>(got, 0));
+        if (got <= 0) {
             m_atEnd = true;
             m_file.close();
             cut = m_bytes.size();
             break;
         }
-        m_bytes += more;
         // The encoding is declared at the start of the file (DeclaresUtf8 reads that far).
         if (!m_started && m_bytes.size() < 4096 && !m_file.atEnd()) continue;
         const char* bytes = m_bytes.constData();
@@ -318,17 +346,23 @@ bool StatementLineReader::ReadMore() {
         else
             m_sniff = true;
     }
-    QByteArray block = m_bytes.left(cut);
-    m_bytes = m_bytes.mid(cut);
+    // The block keeps the bytes read; only what follows the cut (less than a line) is copied.
+    QByteArray block = std::exchange(m_bytes, m_bytes.mid(cut));
+    block.truncate(cut);
+    bool ascii = false;
     if (m_sniff) {
         // Text in plain ASCII reads the same either way; the first byte above it decides.
         const qsizetype high = FirstHighByte(block);
         if (high >= 0) {
             m_sniff = false;
             if (RestIsUtf8(block, high)) m_utf8.emplace(QStringDecoder::Utf8);
+        } else {
+            ascii = true;
         }
     }
-    QString text = m_utf8 ? QString((*m_utf8)(block)) : vb::FromCp1252(block);
+    QString text = m_utf8  ? QString((*m_utf8)(block))
+                   : ascii ? QString::fromLatin1(block)
+                           : vb::FromCp1252(block);
     block.clear();
     if (!m_started && m_utf8 && text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
     m_started = true;
@@ -480,6 +514,7 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
 
     const bool unposted = path.endsWith(QStringLiteral(".unp"));
     const QString brokerId = GetBrokerId();
+    const bool brokerMSPW = brokerId == QStringLiteral("MSPW"), brokerSB = brokerId == QStringLiteral("SB");
     // The kind of the broker id is settled once for the file (an unknown id is asked once).
     const TrnReaderKind kind = TrnReaderFor(brokerId, unposted);
     if (kind == TrnReaderKind::OFX) isOFX = true;
@@ -537,13 +572,13 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
             RefuseUnknownBrokerFile(brokerId, line);
             break;
         }
-        if (brokerId == QStringLiteral("MSPW")) {
+        if (brokerMSPW) {
             qsizetype i = 0;
             while (i < line.size() && line[i] == QLatin1Char(' '))
                 ++i;
             line = line.mid(i);
             if (line.startsWith(QLatin1Char('\n'))) line.remove(0, 1);
-        } else if (brokerId == QStringLiteral("SB") && line.left(8) == QStringLiteral(";       ")) {
+        } else if (brokerSB && line.left(8) == QStringLiteral(";       ")) {
             // A continuation line belongs to the account of the line before it.
             line.replace(0, std::min<qsizetype>(8, carried.size()), carried.left(8));
         } else if (kind == TrnReaderKind::OFX && !headerSeen && lineStarts &&
