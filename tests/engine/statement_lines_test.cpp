@@ -43,7 +43,7 @@ QStringList WholeFileLines(const QByteArray& bytes, bool utf8) {
 } // namespace
 
 TEST(StatementLines, BlocksGiveTheLinesOfTheWholeFile) {
-    constexpr int kBlock = 256 * 1024;
+    constexpr int kBlock = 32 * 1024;
     // Line breaks and multi-byte characters placed across the reader's block edges.
     const QByteArray euroUtf8 = "\xE2\x82\xAC";
     struct Case {
@@ -89,7 +89,7 @@ TEST(StatementLines, BlocksGiveTheLinesOfTheWholeFile) {
 // A line longer than the part length comes in parts that each end just before a "<": joined,
 // they give the lines of the whole file, and none holds much more than the part length.
 TEST(StatementLines, LongLinesComeInPartsCutBeforeATag) {
-    constexpr int kBlock = 256 * 1024;
+    constexpr int kBlock = 32 * 1024;
     const QByteArray euroUtf8 = "\xE2\x82\xAC";
     QByteArray tags;
     for (int i = 0; tags.size() < 3 * kBlock; ++i)
