@@ -99,8 +99,9 @@ void BM_LoadOFX(benchmark::State& state) {
     // Every case starts from an empty sheet, whatever size the case before it left.
     g.SetMaxRows(0);
     g.Reset();
-    const double start = bench::CurrentMemoryMiB();
+    // What writing the file left free is given back first: the start is what is in use.
     bench::ResetPeakMemory();
+    const double start = bench::CurrentMemoryMiB();
     int rows = 0;
     for (auto _ : state) {
         g.Reset();
