@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <array>
+
 namespace mv {
 
 namespace {
@@ -152,11 +154,31 @@ bool AskKind(const QString& id, const QString& kind) {
     return answer == vb::vbYes;
 }
 
-bool InList(const QString& id, std::initializer_list<const char*> list) {
+template <std::size_t N>
+bool InList(const QString& id, const std::array<const char*, N>& list) {
     for (const char* item : list)
         if (id == QLatin1String(item)) return true;
     return false;
 }
+
+// The firms whose download kind is known without asking: OFX and never QIF; OFX, with QIF asked;
+// neither; QIF.
+constexpr std::array kOFXNotQIF = {
+    "AE", "Bankone", "MC", "VISA", "BofA", "CitiBank", "WaMu", "OFX", "Discovercard", "Chase",
+    "CapitalOne", "Comerica", "UnionBankofCalifornia", "Wachovia", "WellsFargo", "BankofNY",
+    "BankMidwest", "HarrisBank", "MIBank", "SummitBank", "SunTrust", "SovereignBank",
+    "BofAOnlineInvest", "BofAPrivateBank", "Lehman", "ML", "NETX", "CapitalGuardian", "CSPB", "PRU",
+    "VG",
+};
+constexpr std::array kOFXQIFAsked = {
+    "ING", "Accutrade", "AGEdwards", "Ameritrade", "CharlesSchwab", "DeutscheBank", "Harrisdirect",
+    "ETRADE", "Fidelity", "GoldmanSachs", "JPMorgan", "JPMorganClearing", "MSDW", "NorthernTrust",
+    "PW", "SmithBarney", "TDWaterhouseCanada", "TRowePrice",
+};
+constexpr std::array kNeitherOFXNorQIF = {
+    "BofNYMellon", "BS", "CS", "CSFB", "MSPB", "MSPW", "SB", "TA", "USB", "BAA",
+};
+constexpr std::array kQIF = {"QIF", "PAYTRUST"};
 
 } // namespace
 
@@ -269,106 +291,14 @@ bool UsesOFXDateRange(const QString& name) {
 }
 
 bool IsOFXBroker(const QString& id) {
-    if (InList(id, {"AE",
-                    "Bankone",
-                    "ING",
-                    "MC",
-                    "VISA",
-                    "BofA",
-                    "CitiBank",
-                    "WaMu",
-                    "OFX",
-                    "Discovercard",
-                    "Chase",
-                    "CapitalOne",
-                    "Comerica",
-                    "UnionBankofCalifornia",
-                    "Wachovia",
-                    "WellsFargo",
-                    "BankofNY",
-                    "BankMidwest",
-                    "HarrisBank",
-                    "MIBank",
-                    "SummitBank",
-                    "SunTrust",
-                    "SovereignBank",
-                    "BofAOnlineInvest",
-                    "BofAPrivateBank",
-                    "Lehman",
-                    "ML",
-                    "NETX",
-                    "CapitalGuardian",
-                    "CSPB",
-                    "PRU",
-                    "VG",
-                    "Accutrade",
-                    "AGEdwards",
-                    "Ameritrade",
-                    "CharlesSchwab",
-                    "DeutscheBank",
-                    "Harrisdirect",
-                    "ETRADE",
-                    "Fidelity",
-                    "GoldmanSachs",
-                    "JPMorgan",
-                    "JPMorganClearing",
-                    "MSDW",
-                    "NorthernTrust",
-                    "PW",
-                    "SmithBarney",
-                    "TDWaterhouseCanada",
-                    "TRowePrice"}))
-        return true;
-    if (InList(id, {"BofNYMellon", "BS", "CS", "CSFB", "MSPB", "MSPW", "SB", "TA", "USB", "BAA", "QIF",
-                    "PAYTRUST"}))
-        return false;
+    if (InList(id, kOFXNotQIF) || InList(id, kOFXQIFAsked)) return true;
+    if (InList(id, kNeitherOFXNorQIF) || InList(id, kQIF)) return false;
     return AskKind(id, QStringLiteral("OFX"));
 }
 
 bool IsQIFBroker(const QString& id) {
-    if (InList(id, {"QIF", "PAYTRUST"})) return true;
-    if (InList(id, {"AE",
-                    "MC",
-                    "VISA",
-                    "BofA",
-                    "CitiBank",
-                    "WaMu",
-                    "OFX",
-                    "Chase",
-                    "CapitalOne",
-                    "Comerica",
-                    "UnionBankofCalifornia",
-                    "Wachovia",
-                    "WellsFargo",
-                    "BankofNY",
-                    "BankMidwest",
-                    "HarrisBank",
-                    "MIBank",
-                    "SummitBank",
-                    "SunTrust",
-                    "SovereignBank",
-                    "Discovercard",
-                    "Bankone",
-                    "BofAOnlineInvest",
-                    "BofAPrivateBank",
-                    "BofNYMellon",
-                    "ML",
-                    "NETX",
-                    "CapitalGuardian",
-                    "CSPB",
-                    "PRU",
-                    "VG",
-                    "BS",
-                    "CS",
-                    "CSFB",
-                    "Lehman",
-                    "MSPB",
-                    "MSPW",
-                    "SB",
-                    "TA",
-                    "USB",
-                    "BAA"}))
-        return false;
+    if (InList(id, kQIF)) return true;
+    if (InList(id, kOFXNotQIF) || InList(id, kNeitherOFXNorQIF)) return false;
     return AskKind(id, QStringLiteral("QIF"));
 }
 

@@ -23,16 +23,11 @@ const QString kAcctNoWords = QStringLiteral("Brokerage Account Number");
 // The journal account as the Accounts table holds it.
 std::optional<JournalAccountInfo> ReadJournalAccount(long accountNo) {
     if (!ACTSQLExist(static_cast<qint32>(accountNo))) return std::nullopt;
+    const AccountRow row = ReadAccountRow(static_cast<qint32>(accountNo));
     JournalAccountInfo info;
-    qint32 code = 0;
-    std::array<qint32, 4> checks{};
-    std::array<qint16, 4> dates{};
-    std::array<double, 13> amounts{};
-    qint16 formatType = 0;
-    bool cashFlow = false;
-    ACTSQLRead(static_cast<qint32>(accountNo), info.name, code, checks, dates, amounts, info.description, formatType,
-               cashFlow);
-    info.accountCode = code;
+    info.name = row.name;
+    info.description = row.desc;
+    info.accountCode = row.code;
     return info;
 }
 

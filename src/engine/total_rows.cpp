@@ -24,14 +24,7 @@ qint32 AccountCodeOf(qint32 accountNo) {
     if (accountNo > 0 && static_cast<size_t>(accountNo) < cache.size() && cache[accountNo] != kUnknownActCode &&
         cache[accountNo] >= 0)
         return static_cast<qint32>(cache[accountNo]);
-    QString name, desc;
-    qint32 code = 0;
-    std::array<qint32, 4> checks{};
-    std::array<qint16, 4> dates{};
-    std::array<double, 6> amounts{};
-    qint16 formatType = 0;
-    bool cashFlow = false;
-    ACTSQLRead(accountNo, name, code, checks, dates, amounts, desc, formatType, cashFlow);
+    const qint32 code = ReadAccountRow(accountNo).code;
     // A pending entry (a new account still waiting for its chart place) is left as it is.
     if (accountNo > 0) {
         if (static_cast<size_t>(accountNo) >= cache.size())

@@ -4,14 +4,11 @@
 // next payee and the payee's other dialogs. Its buttons hide it with a result code.
 #include "payees/payee_dialog_drivers.h"
 #include "payees/payee_dialog_keys.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <QDialog>
 
 #include <array>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace mv {
 

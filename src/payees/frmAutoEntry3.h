@@ -3,19 +3,12 @@
 // rows, with the account and action combo boxes floating over the active row. RunAutoEntries
 // fills it from the caller's lines and hands them back for a result of 1 or more.
 #include "payees/auto_entry_lines.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <QDialog>
 
 #include <array>
 #include <functional>
-
-class QComboBox;
-class QFrame;
-class QLabel;
-class QMenu;
-class QAction;
-class QPushButton;
-class QTableWidget;
 
 namespace mv {
 

@@ -431,14 +431,8 @@ bool frmChgPayName::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         if (HandleKey(watched, static_cast<QKeyEvent*>(event))) return true;
     } else if (event->type() == QEvent::KeyRelease) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_F1 || key->key() == Qt::Key_F3) && m_fnKey.Pending()) {
-            // The other key's release drops the note without acting.
-            if (!m_fnKey.Release(
-                    key->key(), [this] { CallHelpForm(this); }, [this] { OkCheck(0); }))
-                m_fnKey.Clear();
-            return true;
-        }
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (m_fnKey.TakeRelease(key, [this] { CallHelpForm(this); }, [this] { OkCheck(0); })) return true;
     } else if (event->type() == QEvent::FocusIn && (watched == txtPayName || watched == txtPayFor)) {
         auto* box = static_cast<QLineEdit*>(watched);
         m_focusText = box->text();

@@ -5,16 +5,11 @@
 // the tag of cmdChgPayName[1]: 0 cancelled, 2 Prev, 3 Periodic Transactions, 4 Address Info,
 // 5 delete, 6 Next, 7 Automatic Entries, 8 accepted.
 #include "shell/forms.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <QDialog>
 
 #include <array>
-
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 
 namespace mv {
 

@@ -2,17 +2,13 @@
 // The List of Global Addresses: every address of the shared address book, sorted by a
 // column; Assign or Copy one to the current payee, see which payees use one, delete one no
 // payee uses. Shown modally by ShowListAdr; its buttons only hide it.
+#include "ui/toolkit/window_fwd.h"
+
 #include <QDialog>
 #include <QString>
 
 #include <array>
 #include <vector>
-
-class QAction;
-class QKeyEvent;
-class QMenu;
-class QPushButton;
-class QTableWidget;
 
 namespace mv {
 

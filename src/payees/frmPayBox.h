@@ -3,16 +3,13 @@
 // Select list, Prev and Next, within the set-number range in force. The outcome is the tag of
 // cmdPayBox[0] ("OK" or "Cancel"); the position value travels in the tag of cboPayBox.
 #include "shell/forms.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <QComboBox>
 #include <QDialog>
 
 #include <array>
 #include <functional>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace mv {
 

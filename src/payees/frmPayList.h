@@ -5,20 +5,12 @@
 // Set #, "-3" Refresh. Column widths and sort orders are kept under "Select Payee/Payor".
 #include "payees/payee_selection.h"
 #include "ui/toolkit/find_grid.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <QDialog>
 
 #include <array>
 #include <memory>
-
-class QAction;
-class QMenu;
-class QPushButton;
-
-namespace vb {
-class FlexGrid;
-class FlexView;
-} // namespace vb
 
 namespace mv {
 

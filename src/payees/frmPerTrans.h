@@ -3,17 +3,12 @@
 // due date and the set number). Its buttons check the entries and hide it with a code.
 #include "payees/payee_dialog_drivers.h"
 #include "payees/payee_dialog_keys.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <QDialog>
 
 #include <array>
 #include <functional>
-
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 
 namespace mv {
 

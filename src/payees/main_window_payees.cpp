@@ -143,12 +143,7 @@ void SaveRowAutoEntry(int row, int action) {
 
 bool MainWindowStepPayee(int direction, int kind, QString& text, long& number) {
     CurPay.Pay_No = qint32(number);
-    if (CurPay.Pay_No > 0) {
-        const qint16 lines = CurPay.LinesFlag;
-        CurPay.LinesFlag = 0;
-        PAYFileRead(CurPay);
-        CurPay.LinesFlag = lines;
-    }
+    if (CurPay.Pay_No > 0) PAYFileReadWithoutLines(CurPay);
     const QString typed = ProperByOption(text);
     qint32 step = direction;
     qint32 position = 0;

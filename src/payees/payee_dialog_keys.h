@@ -5,14 +5,10 @@
 // its text when entered and Escape there first puts back what it held; a letter typed on a
 // button moves to the field its label names or presses the button it is the access key of.
 #include "shell/forms.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <functional>
 #include <vector>
-
-class QKeyEvent;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace mv {
 

@@ -27,6 +27,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 namespace mv {
@@ -196,6 +197,26 @@ bool InsertIntoIndex(qint32 k, qint32 payNo) {
     return IndexChanged(r);
 }
 
+// Adds a new payee at once or not at all: its name row (which may give it another number), its
+// entry at index place k and its record, rec: cleared, then the name, the for-text, the kind,
+// md where one is given and the lines flag.
+bool StoreNewPayee(qint32& number, qint32 k, const QString& name, const QString& forText, qint16 type,
+                   std::optional<qint16> md, PAYRec& rec) {
+    return RunAtomically([&] {
+        PayeeNameWrite(number, name, forText);
+        if (number == 0) return false;
+        if (!InsertIntoIndex(k, number)) return false;
+        rec.Pay_No = number;
+        PAYRecClear(rec);
+        rec.Pay_Name = Pad255(name);
+        rec.Pay_For = Pad255(forText);
+        rec.PayeePayor = type;
+        if (md) rec.MD = *md;
+        rec.LinesFlag = 1;
+        return PAYFileWrite(rec);
+    });
+}
+
 // After a retirement or a merge CurPay is no payee's whole record (the found payee's fields
 // under the new current number, the name blanked): a switch to another dialog would store it
 // over that payee. The switch goes on with the current payee read again from the index; with
@@ -345,37 +366,35 @@ void PickPayee(PayeeSession& s, qint16 keep, QString& answer, qint16& result) {
     answer = EscChar;
 }
 
-void ChangeNameMenu(PayeeSession& s) {
+namespace {
+
+// A maintenance menu command: the payee is picked from the list, then its window opens
+// (nothing opens when the list is cancelled).
+void PickPayeeAndOpen(PayeeSession& s, Dlg dialog) {
     QString answer;
     qint16 result = 0;
     PickPayee(s, 0, answer, result);
     if (result == -1) return;
-    DialogLoop(Dlg::ChangeName, s, false);
+    DialogLoop(dialog, s, false);
+}
+
+} // namespace
+
+void ChangeNameMenu(PayeeSession& s) {
+    PickPayeeAndOpen(s, Dlg::ChangeName);
 }
 
 void PeriodicMenu(PayeeSession& s) {
-    QString answer;
-    qint16 result = 0;
-    PickPayee(s, 0, answer, result);
-    if (result == -1) return;
-    DialogLoop(Dlg::Periodic, s, false);
+    PickPayeeAndOpen(s, Dlg::Periodic);
 }
 
 void AutoEntryMenu(PayeeSession& s) {
-    QString answer;
-    qint16 result = 0;
-    PickPayee(s, 0, answer, result);
-    if (result == -1) return;
-    DialogLoop(Dlg::AutoEntry, s, false);
+    PickPayeeAndOpen(s, Dlg::AutoEntry);
 }
 
 void AddressMenu(PayeeSession& s) {
     LoadAddressedPayees(s);
-    QString answer;
-    qint16 result = 0;
-    PickPayee(s, 0, answer, result);
-    if (result == -1) return;
-    DialogLoop(Dlg::Address, s, false);
+    PickPayeeAndOpen(s, Dlg::Address);
 }
 
 void StepCurPayee(qint32 direction, qint32& position, qint32& payNo) {
@@ -416,19 +435,8 @@ void AddPayee(QString& name, QString& forText, qint16& type, PayeeSession& s, qi
             }
             const qint32 k = -position;
             // The row, its index entry and its record are stored together or not at all.
-            const bool stored = RunAtomically([&] {
-                PayeeNameWrite(number, name, forText);
-                if (number == 0) return false;
-                if (!InsertIntoIndex(k, number)) return false;
-                PAYRec rec;
-                rec.Pay_No = number;
-                PAYRecClear(rec);
-                rec.Pay_Name = Pad255(name);
-                rec.Pay_For = Pad255(forText);
-                rec.PayeePayor = type;
-                rec.LinesFlag = 1;
-                return PAYFileWrite(rec);
-            });
+            PAYRec rec;
+            const bool stored = StoreNewPayee(number, k, name, forText, type, std::nullopt, rec);
             if (!stored) {
                 LoadPayIdx();
                 return;
@@ -497,19 +505,7 @@ void OfferAddPayee(PayeeSession& s, qint32& sourceEntry, qint16 type, qint16 md,
     const qint32 k = -position;
     qint32 number = TakeFreePayeeNo(s);
     PAYRec rec;
-    const bool stored = RunAtomically([&] {
-        PayeeNameWrite(number, name, forText);
-        if (number == 0) return false;
-        if (!InsertIntoIndex(k, number)) return false;
-        rec.Pay_No = number;
-        PAYRecClear(rec);
-        rec.Pay_Name = Pad255(name);
-        rec.Pay_For = Pad255(forText);
-        rec.PayeePayor = type;
-        rec.MD = md;
-        rec.LinesFlag = 1;
-        return PAYFileWrite(rec);
-    });
+    const bool stored = StoreNewPayee(number, k, name, forText, type, md, rec);
     if (!stored) {
         LoadPayIdx();
         return;
@@ -683,6 +679,28 @@ void RunChangeNameDialog(PayeeSession& s, qint16& code) {
     }
 }
 
+namespace {
+
+// Drops from the address lists each entry (address number, payee number) that drop accepts,
+// keeping the others in their order.
+void DropAddressEntries(const std::function<bool(qint32, qint32)>& drop) {
+    qint32 n = AdrNoList[0];
+    for (qint32 i = 1; i <= n;) {
+        if (drop(AdrNoList[size_t(i)], AdrPayNoList[size_t(i)])) {
+            for (qint32 j = i; j < n; ++j) {
+                AdrNoList[size_t(j)] = AdrNoList[size_t(j) + 1];
+                AdrPayNoList[size_t(j)] = AdrPayNoList[size_t(j) + 1];
+            }
+            --n;
+        } else {
+            ++i;
+        }
+    }
+    AdrNoList[0] = n;
+}
+
+} // namespace
+
 bool PayeeInTransactions(qint16& mode, qint32 payNo, qint32 newPayNo, bool* replaced) {
     if (replaced) *replaced = false;
     HourglassOn();
@@ -760,19 +778,7 @@ void DeletePayee(qint16& mode, qint32 oldNo, qint32 newNo, qint16 type, PayeeSes
     CurPay.Pay_No = s.payNo;
     MarkPayeeListStale();
     LoadAddressedPayees(s);
-    qint32 n = AdrNoList[0];
-    for (qint32 i = 1; i <= n;) {
-        if (AdrPayNoList[size_t(i)] == oldNo) {
-            for (qint32 j = i; j < n; ++j) {
-                AdrNoList[size_t(j)] = AdrNoList[size_t(j) + 1];
-                AdrPayNoList[size_t(j)] = AdrPayNoList[size_t(j) + 1];
-            }
-            --n;
-        } else {
-            ++i;
-        }
-    }
-    AdrNoList[0] = n;
+    DropAddressEntries([oldNo](qint32, qint32 payNo) { return payNo == oldNo; });
 }
 
 // ---- periodic, automatic entries, address ----
@@ -944,20 +950,11 @@ void ReadPayeeAddress(qint32 payNo, std::array<QString, 14>& fields, qint32& add
 void UnassignPayeeAddress(qint32 addressNo) {
     if (addressNo <= 0) return;
     if (AlertYesNoCancel(QStringLiteral("Unassign address? ")) != 1) return;
-    qint32 n = AdrNoList[0];
-    for (qint32 i = 1; i <= n;) {
-        if (AdrNoList[size_t(i)] == addressNo && AdrPayNoList[size_t(i)] == CurPay.Pay_No) {
-            PAYSQLUpdateAddressNo(CurPay.Pay_No, 0);
-            for (qint32 j = i; j < n; ++j) {
-                AdrNoList[size_t(j)] = AdrNoList[size_t(j) + 1];
-                AdrPayNoList[size_t(j)] = AdrPayNoList[size_t(j) + 1];
-            }
-            --n;
-        } else {
-            ++i;
-        }
-    }
-    AdrNoList[0] = n;
+    DropAddressEntries([addressNo](qint32 adrNo, qint32 payNo) {
+        if (adrNo != addressNo || payNo != CurPay.Pay_No) return false;
+        PAYSQLUpdateAddressNo(CurPay.Pay_No, 0);
+        return true;
+    });
 }
 
 void RunAddressDialog(PayeeSession& s, qint16& code) {

@@ -44,6 +44,13 @@ void PAYFileRead(PAYRec& rec, RecordsetVar* rs, qint16 useRow) {
                rec.Memos, rs, useRow);
 }
 
+void PAYFileReadWithoutLines(PAYRec& rec) {
+    const qint16 lines = rec.LinesFlag;
+    rec.LinesFlag = 0;
+    PAYFileRead(rec);
+    rec.LinesFlag = lines;
+}
+
 bool PAYFileWrite(const PAYRec& rec) {
     return PAYSQLWrite(rec.Pay_No, rec.Pay_Name, rec.Pay_For, rec.PayeePayor, rec.MD, rec.How_Often, 0, -1,
                        rec.How_OftenNo, rec.Due_Date, rec.Set_No, 1, rec.Actions, rec.Accounts, rec.Amounts,

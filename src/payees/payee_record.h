@@ -49,6 +49,8 @@ using vb::LTrim;
 using vb::RTrim;
 
 void PAYFileRead(PAYRec& rec, RecordsetVar* rs = nullptr, qint16 useRow = 0);
+// Reads the record (by its Pay_No) without its lines; its lines flag is kept.
+void PAYFileReadWithoutLines(PAYRec& rec);
 bool PAYFileWrite(const PAYRec& rec);
 void PAYRecClear(PAYRec& rec);
 void PAYAEClear(PayAEActions& actions, PayAEAccounts& accounts, PayAEAmounts& amounts, PayAEMemos& memos);

@@ -114,10 +114,7 @@ Probe LoadSearchPayee(qint32 n) {
         qint32 setNo = 0;
         PayeeListRow(p.no, p.name, p.forText, p.kind, setNo);
         if (p.name.isEmpty()) {
-            const qint16 lines = CurPay.LinesFlag;
-            CurPay.LinesFlag = 0;
-            PAYFileRead(CurPay);
-            CurPay.LinesFlag = lines;
+            PAYFileReadWithoutLines(CurPay);
             p.name = RTrim(CurPay.Pay_Name);
             p.forText = RTrim(CurPay.Pay_For);
             p.kind = CurPay.PayeePayor;
@@ -188,6 +185,12 @@ void ScanSameNamePayees(qint32 m, qint32 w, qint32 wantedKind, qint32& result, b
             duplicate = true;
         }
     }
+}
+
+// CurPay becomes the payee at an index position, read without its lines (its lines flag kept).
+void LoadCurPayeeAt(qint32 position) {
+    CurPay.Pay_No = PayIdxEntry(position);
+    PAYFileReadWithoutLines(CurPay);
 }
 
 } // namespace
@@ -399,13 +402,7 @@ qint32 FindPayeebyName(const QString& text, qint32& position, qint32 kind) {
         result = d == -1 ? -p : -(p + 1);
         if (m != 0 && ss.l1 != 255) ScanSameNamePayees(m, 0, kind, result, duplicate);
     }
-    if (result > 0) {
-        CurPay.Pay_No = PayIdxEntry(result);
-        const qint16 lines = CurPay.LinesFlag;
-        CurPay.LinesFlag = 0;
-        PAYFileRead(CurPay);
-        CurPay.LinesFlag = lines;
-    }
+    if (result > 0) LoadCurPayeeAt(result);
     return result;
 }
 
@@ -450,11 +447,7 @@ qint32 FindPayeeExact(const QString& name, const QString& forText) {
     if (lo <= count) {
         EntryKey(lo, en, ef);
         if (en == n && ef == f) {
-            CurPay.Pay_No = PayIdxEntry(lo);
-            const qint16 lines = CurPay.LinesFlag;
-            CurPay.LinesFlag = 0;
-            PAYFileRead(CurPay);
-            CurPay.LinesFlag = lines;
+            LoadCurPayeeAt(lo);
             return lo;
         }
     }

@@ -197,20 +197,8 @@ void FindQualInList(const QString& qualifier, QualifierList& list, bool& found, 
 
 void LoadAcctQualifierList(QualifierList& list) {
     HourglassOn();
-    RecordsetVar rs;
-    short found = 0;
-    ACTSQLRangeOpen(rs, found, 0, 0);
-    while (found != 0) {
-        qint32 account = 0, code = 0;
-        QString name, desc;
-        std::array<qint32, 4> checks{};
-        std::array<qint16, 4> dates{};
-        std::array<double, 13> amounts{};
-        qint16 formatType = 0;
-        bool cashFlow = false;
-        ACTSQLRangeNext(rs, account, name, code, checks, dates, amounts, desc, formatType, cashFlow, found);
-        if (found == 0) break;
-        const QString q = CutSoldSuffix(QualifierFromActName(name));
+    ForEachAccountRow([&list](const AccountRow& r) {
+        const QString q = CutSoldSuffix(QualifierFromActName(r.name));
         bool inList = false;
         int empty = -1;
         FindQualInList(q, list, inList, empty);
@@ -220,8 +208,7 @@ void LoadAcctQualifierList(QualifierList& list) {
             else
                 list.Items.push_back(q);
         }
-    }
-    ACTSQLRangeClose(rs);
+    });
     HourglassOff();
 }
 

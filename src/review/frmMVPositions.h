@@ -2,14 +2,9 @@
 // The Positions window: the positions and security details of the statement file open in
 // the main window, one row per position, read from the file each time the window loads.
 // Modeless; copy, save as text or workbook, export, print.
+#include "ui/toolkit/window_fwd.h"
+
 #include <QMainWindow>
-
-class QAction;
-class QMenu;
-
-namespace vb {
-class FlexView;
-}
 
 namespace mv {
 

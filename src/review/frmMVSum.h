@@ -2,21 +2,13 @@
 // The Transaction Summary window: six title lines, the summary grid with its reconcile
 // lines, OK, Help and Print. A code row (or the "Invalid" row) is regrouped by dragging it
 // by its handle in the first column or with the popup's Move Row After; the subtotals follow.
+#include "ui/toolkit/window_fwd.h"
+
 #include <QDialog>
 
 #include <array>
 #include <memory>
 #include <vector>
-
-class QAction;
-class QLabel;
-class QMenu;
-class QPushButton;
-
-namespace vb {
-class FlexGrid;
-class FlexView;
-} // namespace vb
 
 namespace mv {
 

@@ -5,12 +5,9 @@
 // and below it the reconcile lines that take the journal account's balance in the books to
 // the statement's own balance. The grid lives in the window frmMVSum.
 #include "engine/trn_audit.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <QString>
-
-namespace vb {
-class FlexGrid;
-}
 
 namespace mv {
 

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <exception>
 #include <new>
 
 namespace mv {
@@ -194,6 +195,25 @@ TrapOutcome RunGuarded(const QString& context, const std::function<void()>& step
             return int(vb::errInvalidCall);
         }
     });
+}
+
+void RunLoadSteps(const std::vector<std::function<void()>>& steps, const bool& stop) {
+    for (size_t i = 0; i < steps.size() && !stop; ++i) {
+        const TrapOutcome outcome = RunTrapped(
+            [&] {
+                try {
+                    steps[i]();
+                } catch (const std::exception&) {
+                    return int(vb::errInvalidCall);
+                }
+                return 0;
+            },
+            [](int number) {
+                return QStringLiteral("Error: ") + QString::number(number) + QStringLiteral("\r\n") +
+                       vb::ErrorDescription(number);
+            });
+        if (outcome == TrapOutcome::Aborted) break;
+    }
 }
 
 } // namespace mv

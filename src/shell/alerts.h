@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace mv {
 
@@ -61,5 +62,9 @@ TrapOutcome RunTrapped(const QString& context, const std::function<int()>& step)
 // The same for a step that fails by throwing: running out of memory is that error, anything
 // else an invalid call.
 TrapOutcome RunGuarded(const QString& context, const std::function<void()>& step);
+// Runs a window's load steps in order while stop stays false. A step that fails by throwing
+// shows "Error: " with the number and its description: Retry runs it again, Ignore goes on
+// with the next step, Abort ends the load.
+void RunLoadSteps(const std::vector<std::function<void()>>& steps, const bool& stop);
 
 } // namespace mv

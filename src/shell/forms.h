@@ -165,6 +165,13 @@ public:
         (qtKey == Qt::Key_F1 ? onF1 : onF3)();
         return true;
     }
+    // A window's filter saw a key released: while a press is noted, F1's or F3's release runs
+    // as Release does, and the other one's drops the note without acting. True when taken.
+    bool TakeRelease(int qtKey, const std::function<void()>& onF1, const std::function<void()>& onF3) {
+        if ((qtKey != Qt::Key_F1 && qtKey != Qt::Key_F3) || !Pending()) return false;
+        if (!Release(qtKey, onF1, onF3)) Clear();
+        return true;
+    }
 
 private:
     int m_key = 0;

@@ -3,16 +3,11 @@
 // amount and quantity that together must equal the row's; OK writes the lines into the
 // review grid (line 1 rewrites the row, each further line is a copy of it).
 #include "platform/grid/spread_grid.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <QDialog>
 
 #include <array>
-
-class QPushButton;
-
-namespace vb {
-class SpreadView;
-}
 
 namespace mv {
 

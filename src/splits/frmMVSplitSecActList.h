@@ -6,21 +6,13 @@
 // Refresh or a View change, empty when closed by the close box.
 #include "accounts/select/act_list_menu.h"
 #include "platform/grid/flex_grid.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <QDialog>
 
 #include <array>
 #include <memory>
 #include <optional>
-
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-namespace vb {
-class FlexView;
-}
 
 namespace mv {
 

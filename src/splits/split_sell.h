@@ -3,15 +3,13 @@
 // table refreshed from the account list, narrowed by the account qualifier, shown in the
 // Split Sell Security window sorted by the selling method; on OK the review row becomes
 // one row per lot sold from, with its quantity, proceeds, tax basis and gains.
+#include "ui/toolkit/window_fwd.h"
+
 #include <QString>
 
 #include <array>
 #include <functional>
 #include <vector>
-
-namespace vb {
-class FlexGrid;
-}
 
 namespace mv {
 

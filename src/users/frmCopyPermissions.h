@@ -1,16 +1,11 @@
 #pragma once
 // Copy Permissions: picks the user whose permissions the user editor copies onto the edited
 // user. The choice is CopyFromUserCol (the user's first column; 0 when none was chosen).
+#include "ui/toolkit/window_fwd.h"
+
 #include <QDialog>
 
 #include <array>
-
-class QPushButton;
-
-namespace vb {
-class FlexGrid;
-class FlexView;
-} // namespace vb
 
 namespace mv {
 

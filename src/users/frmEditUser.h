@@ -7,23 +7,11 @@
 //
 // The stored password is never shown: the password fields start empty, and leaving them empty
 // keeps the user's password (a new user must be given one).
+#include "ui/toolkit/window_fwd.h"
+
 #include <QDialog>
 
 #include <array>
-
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-
-namespace vb {
-class FlexGrid;
-class FlexView;
-} // namespace vb
 
 namespace mv {
 

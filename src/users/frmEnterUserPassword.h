@@ -1,14 +1,12 @@
 #pragma once
 // Create Admin Password: the password the administrator ("ADMIN") receives when a new
 // user-profile store is built, typed twice.
+#include "ui/toolkit/window_fwd.h"
+
 #include <QDialog>
 
 #include <array>
 #include <optional>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace mv {
 

@@ -3,22 +3,11 @@
 // edit, delete, print, update to a newer permission catalogue, and removing the user profiles
 // altogether. Reached from the main window's File menu ("Manage &User Profiles..."), by the
 // administrator, or by anyone while no user-profile store exists (to create one).
+#include "ui/toolkit/window_fwd.h"
+
 #include <QDialog>
 
 #include <array>
-
-class QAction;
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QMainWindow;
-class QMenu;
-class QPushButton;
-
-namespace vb {
-class FlexGrid;
-class FlexView;
-} // namespace vb
 
 namespace mv {
 

@@ -1,9 +1,8 @@
 #pragma once
 // Menu items and tool-bar buttons enabled by the signed-on user's rights.
-#include <QString>
+#include "ui/toolkit/window_fwd.h"
 
-class QAction;
-class QToolBar;
+#include <QString>
 
 namespace mv {
 

@@ -175,6 +175,29 @@ COAIdxArrays& ChartWindowBase::Chart() const {
     return CurCOAIdx;
 }
 
+void ChartWindowBase::AddFileMenu(QMenuBar* bar) {
+    mnuFile = bar->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuFile->addAction(mnuPrintScreen);
+    mnuFile->addAction(mnuPrintProp);
+    mnuFile->addSeparator()->setObjectName(QStringLiteral("mnufileline1"));
+    mnuFile->addAction(mnuClose);
+}
+
+void ChartWindowBase::AddPropertiesMenu(QMenuBar* bar) {
+    mnuProperties = bar->addMenu(QStringLiteral("&Properties"));
+    mnuProperties->setObjectName(QStringLiteral("mnuProperties"));
+    for (int i = 1; i <= 25; ++i)
+        mnuProperties->addAction(mnuProp[size_t(i)]);
+    mnuProperties->addSeparator()->setObjectName(QStringLiteral("mnupropline1"));
+    mnuProperties->addAction(mnuFindinProp);
+    mnuProperties->addAction(mnuFindNextinProp);
+    mnuViewAcctsSortBY = mnuProperties->addMenu(QStringLiteral("S&ort By"));
+    mnuViewAcctsSortBY->setObjectName(QStringLiteral("mnuViewAcctsSortBY"));
+    for (int i = 1; i <= 26; ++i)
+        mnuViewAcctsSortBY->addAction(mnuViewAcctsSortByItems[size_t(i)]);
+}
+
 // The Options and Help menus, the same in both chart windows.
 void ChartWindowBase::AddOptionsAndHelpMenus(QMenuBar* bar) {
     mnuOptions = bar->addMenu(QStringLiteral("&Options"));

@@ -11,6 +11,7 @@
 #include "platform/grid/spread_grid.h"
 #include "ui/toolkit/find_grid.h"
 #include "ui/toolkit/toolbar_model.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <functional>
 #include <QHash>
@@ -21,15 +22,7 @@
 #include <stdexcept>
 #include <vector>
 
-class QAction;
-class QLabel;
-class QMenu;
-class QMenuBar;
 class QTimer;
-
-namespace vb {
-class SpreadView;
-}
 
 namespace mv {
 
@@ -429,6 +422,10 @@ protected:
     // Runs one step of the load in its phase ("13" the chart); false ends the load there.
     virtual bool RunLoadStep(const QString& phase, const std::function<void()>& step);
     void BuildSharedActions();
+    // The File menu (print the screen, print the properties, Close) and the Properties menu
+    // (the property columns, find, Sort By), the same in both chart windows.
+    void AddFileMenu(QMenuBar* bar);
+    void AddPropertiesMenu(QMenuBar* bar);
     void AddOptionsAndHelpMenus(QMenuBar* bar);
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

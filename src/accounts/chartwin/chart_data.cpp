@@ -77,84 +77,52 @@ qint32 ChartCount(const COAIdxArrays& chart) {
 }
 
 void LoadGroupNames(ChartData& data) {
-    RecordsetVar rs;
-    short found = 0;
-    GRPSQLRangeOpen(rs, found);
-    while (found) {
-        GroupRec rec;
-        GRPSQLRangeRead(rs, rec, found);
-        if (!found) break;
+    ForEachGroupRow([&data](GroupRec& rec) {
         QString name = rec.Group_Name;
         while (name.endsWith(QLatin1Char(' ')))
             name.chop(1);
         data.SetGroup(rec.Group_No, name, rec.Format_Type);
-    }
-    GRPSQLRangeClose(rs);
+    });
 }
 
 void LoadAccountInfo(ChartData& data) {
-    RecordsetVar rs;
-    short found = 0;
-    ACTSQLRangeOpen(rs, found, 0, 0);
-    std::array<qint32, 4> checks{};
-    std::array<qint16, 4> dates{};
-    std::array<double, 13> amounts{};
-    while (found) {
-        qint32 account = 0, code = 0;
-        QString name, desc, from, to;
-        qint16 format = 0;
-        bool cashFlow = false;
-        ACTSQLRangeNextYears(rs, account, name, code, checks, dates, amounts, desc, format, cashFlow, from,
-                             to, found);
-        if (!found) break;
-        AccountInfo* a = data.AccountSlot(account);
-        if (!a) continue;
-        const int s = BalanceSignOfCode(code);
-        a->name = name;
-        a->accountCode = code;
-        a->formatType = format;
-        a->activeFrom = from;
-        a->activeTo = to;
-        a->lastCheckNo = checks[0];
-        a->evalDate = dates[1];
-        a->dateAcquired = dates[2];
-        a->dateSold = dates[3];
-        a->description = desc;
-        a->taxBasis = s * amounts[0];
-        a->proceeds = s * amounts[1];
-        a->price = s * amounts[2];
-        a->qty = s * amounts[3];
-        a->costBasis = s * amounts[5];
-    }
-    ACTSQLRangeClose(rs);
+    ForEachAccountRow([&data](const AccountRow& r) {
+        AccountInfo* a = data.AccountSlot(r.account);
+        if (!a) return;
+        const int s = BalanceSignOfCode(r.code);
+        a->name = r.name;
+        a->accountCode = r.code;
+        a->formatType = r.formatType;
+        a->activeFrom = ACTStartYearText(r.activeFrom);
+        a->activeTo = ACTDeleteYearText(r.activeTo);
+        a->lastCheckNo = r.checks[0];
+        a->evalDate = r.dates[1];
+        a->dateAcquired = r.dates[2];
+        a->dateSold = r.dates[3];
+        a->description = r.desc;
+        a->taxBasis = s * r.amounts[0];
+        a->proceeds = s * r.amounts[1];
+        a->price = s * r.amounts[2];
+        a->qty = s * r.amounts[3];
+        a->costBasis = s * r.amounts[5];
+    });
 }
 
 void LoadAccountBalances(ChartData& data) {
-    RecordsetVar rs;
-    bool found = false;
-    BALSQLRangeOpen(rs, CurYear, found);
-    std::array<double, 13> balance{}, budget{}, cost{}, tax{}, qty{}, price{};
-    std::array<qint16, 13> evalDate{};
     const int m = std::clamp(CurMonthNo, 0, 12);
-    while (found) {
-        qint32 account = 0;
-        double payment = 0;
-        BALSQLRangeNext(rs, account, 4, 0, 12, balance, budget, payment, cost, tax, qty, price, evalDate,
-                        found);
-        if (!found) break;
-        AccountInfo* a = data.AccountAt(account);
-        if (!a) continue;
+    ForEachBalanceRow(CurYear, [&data, m](const BalanceScanRow& r) {
+        AccountInfo* a = data.AccountAt(r.account);
+        if (!a) return;
         const int s = BalanceSignOfCode(a->accountCode);
-        a->currentBalance = s * balance[size_t(m)];
-        a->startBalance = s * balance[0];
-        a->payment = s * payment;
-        a->price = s * price[size_t(m)];
-        a->costBasis = s * cost[size_t(m)];
-        a->taxBasis = s * tax[size_t(m)];
-        a->qty = s * qty[size_t(m)];
-        a->evalDate = evalDate[size_t(m)];
-    }
-    BALSQLRangeClose(rs);
+        a->currentBalance = s * r.balance[size_t(m)];
+        a->startBalance = s * r.balance[0];
+        a->payment = s * r.payment;
+        a->price = s * r.price[size_t(m)];
+        a->costBasis = s * r.cost[size_t(m)];
+        a->taxBasis = s * r.tax[size_t(m)];
+        a->qty = s * r.qty[size_t(m)];
+        a->evalDate = r.evalDate[size_t(m)];
+    });
 }
 
 void MarkQualifiedRows(ChartData& data, const COAIdxArrays& chart) {

@@ -136,12 +136,7 @@ void frmCOA::BuildMenus() {
         return a;
     };
 
-    mnuFile = bar->addMenu(QStringLiteral("&File"));
-    mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuFile->addAction(mnuPrintScreen);
-    mnuFile->addAction(mnuPrintProp);
-    sep(mnuFile, "mnufileline1");
-    mnuFile->addAction(mnuClose);
+    AddFileMenu(bar);
 
     mnuEdit = bar->addMenu(QStringLiteral("&Edit"));
     mnuEdit->setObjectName(QStringLiteral("mnuedit"));
@@ -181,17 +176,7 @@ void frmCOA::BuildMenus() {
     mnuExpandtoLevel[4]->setText(mnuExpandtoLevel[4]->text().section(QLatin1Char('\t'), 0, 0) +
                                  QStringLiteral("\tCtrl +"));
 
-    mnuProperties = bar->addMenu(QStringLiteral("&Properties"));
-    mnuProperties->setObjectName(QStringLiteral("mnuProperties"));
-    for (int i = 1; i <= 25; ++i)
-        mnuProperties->addAction(mnuProp[size_t(i)]);
-    sep(mnuProperties, "mnupropline1");
-    mnuProperties->addAction(mnuFindinProp);
-    mnuProperties->addAction(mnuFindNextinProp);
-    mnuViewAcctsSortBY = mnuProperties->addMenu(QStringLiteral("S&ort By"));
-    mnuViewAcctsSortBY->setObjectName(QStringLiteral("mnuViewAcctsSortBY"));
-    for (int i = 1; i <= 26; ++i)
-        mnuViewAcctsSortBY->addAction(mnuViewAcctsSortByItems[size_t(i)]);
+    AddPropertiesMenu(bar);
 
     AddOptionsAndHelpMenus(bar);
 

@@ -76,12 +76,7 @@ void frmCOASel::BuildMenus() {
         return a;
     };
 
-    mnuFile = bar->addMenu(QStringLiteral("&File"));
-    mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuFile->addAction(mnuPrintScreen);
-    mnuFile->addAction(mnuPrintProp);
-    sep(mnuFile, "mnufileline1");
-    mnuFile->addAction(mnuClose);
+    AddFileMenu(bar);
 
     mnuEdit = bar->addMenu(QStringLiteral("&Edit"));
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
@@ -98,17 +93,7 @@ void frmCOASel::BuildMenus() {
     mnuchart->setObjectName(QStringLiteral("mnuchart"));
     AddSharedChartMenuItems();
 
-    mnuProperties = bar->addMenu(QStringLiteral("&Properties"));
-    mnuProperties->setObjectName(QStringLiteral("mnuProperties"));
-    for (int i = 1; i <= 25; ++i)
-        mnuProperties->addAction(mnuProp[size_t(i)]);
-    sep(mnuProperties, "mnupropline1");
-    mnuProperties->addAction(mnuFindinProp);
-    mnuProperties->addAction(mnuFindNextinProp);
-    mnuViewAcctsSortBY = mnuProperties->addMenu(QStringLiteral("S&ort By"));
-    mnuViewAcctsSortBY->setObjectName(QStringLiteral("mnuViewAcctsSortBY"));
-    for (int i = 1; i <= 26; ++i)
-        mnuViewAcctsSortBY->addAction(mnuViewAcctsSortByItems[size_t(i)]);
+    AddPropertiesMenu(bar);
 
     AddOptionsAndHelpMenus(bar);
 

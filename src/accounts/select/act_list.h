@@ -4,14 +4,11 @@
 // until the user picks an account or cancels; the filling of the window's grid, the symbol
 // test and filter, the symbol prompt, and the select-security sort with its extreme lot.
 #include "accounts/select/act_list_table.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <QString>
 
 #include <vector>
-
-namespace vb {
-class FlexGrid;
-}
 
 namespace mv {
 

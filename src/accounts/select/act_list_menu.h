@@ -2,6 +2,8 @@
 // What the account list windows (Select Account and the lots of a split sell) share: the
 // Show Only groups of classes and formats, the pop-up menu with its items, the Ctrl keys of
 // the Show Only choices, and the key code of a key event.
+#include "ui/toolkit/window_fwd.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,11 +12,7 @@
 #include <optional>
 #include <vector>
 
-class QAction;
-class QKeyEvent;
-class QMenu;
 class QPoint;
-class QWidget;
 
 namespace mv {
 

@@ -91,23 +91,10 @@ void EnsureActList() {
 }
 
 void LoadActList(ActListTableT& table, const FormatNameTable& names) {
-    RecordsetVar rs;
-    short found = 0;
-    ACTSQLRangeOpen(rs, found, 0, 0);
-    while (found != 0) {
-        qint32 account = 0, code = 0;
-        QString name, desc, fromYear, toYear;
-        std::array<qint32, 4> checks{};
-        std::array<qint16, 4> dates{};
-        std::array<double, 13> amounts{};
-        qint16 formatType = 0;
-        bool cashFlow = false;
-        ACTSQLRangeNextYears(rs, account, name, code, checks, dates, amounts, desc, formatType, cashFlow,
-                             fromYear, toYear, found);
-        if (found == 0) break;
-        FillActListRow(table, names, account, name, code, dates, amounts, desc, formatType, fromYear, toYear);
-    }
-    ACTSQLRangeClose(rs);
+    ForEachAccountRow([&](const AccountRow& r) {
+        FillActListRow(table, names, r.account, r.name, r.code, r.dates, r.amounts, r.desc, r.formatType,
+                       ACTStartYearText(r.activeFrom), ACTDeleteYearText(r.activeTo));
+    });
 }
 
 void FillActListRow(ActListTableT& table, const FormatNameTable& names, qint32 account, const QString& name,
@@ -200,22 +187,11 @@ void CopyActList(ActListTableT& dest) {
 }
 
 void LoadActListBalances(ActListTableT& table) {
-    RecordsetVar rs;
-    bool found = false;
-    BALSQLRangeOpen(rs, CurYear, found);
-    std::array<double, 13> balance{}, budget{}, cost{}, tax{}, qty{}, price{};
-    std::array<qint16, 13> evalDate{};
     CurAct.MonthFrom = 0;
     CurAct.MonthTo = 12;
-    while (found) {
-        qint32 account = 0;
-        double payment = 0;
-        BALSQLRangeNext(rs, account, 4, 0, 12, balance, budget, payment, cost, tax, qty, price, evalDate,
-                        found);
-        if (!found) break;
-        FillActListBalances(table, account, cost, tax, qty);
-    }
-    BALSQLRangeClose(rs);
+    ForEachBalanceRow(CurYear, [&table](const BalanceScanRow& r) {
+        FillActListBalances(table, r.account, r.cost, r.tax, r.qty);
+    });
 }
 
 void FillActListBalances(ActListTableT& table, qint32 account, std::span<const double> cost,

@@ -4,6 +4,7 @@
 // buttons; Ctrl+C on the grid; the grid's tips and pop-up; the buttons' bold feedback; and the
 // column commands (sort toggling, hiding, showing, the stored widths).
 #include "accounts/select/act_list_menu.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <QObject>
 #include <QString>
@@ -12,15 +13,7 @@
 #include <optional>
 #include <vector>
 
-class QDialog;
-class QKeyEvent;
 class QPoint;
-class QPushButton;
-
-namespace vb {
-class FlexGrid;
-class FlexView;
-} // namespace vb
 
 namespace mv {
 

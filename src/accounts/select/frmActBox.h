@@ -4,14 +4,11 @@
 // Caps. The answer is the tag of cmdActBox(0): "OK" or "Cancel"; the account, or the new
 // name with minus its index position, is left in CurAct.
 #include "shell/forms.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <QDialog>
 
 #include <array>
-
-class QComboBox;
-class QLabel;
-class QPushButton;
 
 namespace mv {
 

@@ -6,19 +6,13 @@
 // columns, Include Sold and View choice in QMWIN.INI, in the section of the list's title.
 #include "accounts/select/act_list_menu.h"
 #include "platform/grid/flex_grid.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <QDialog>
 
 #include <array>
 #include <functional>
 #include <memory>
-
-class QLabel;
-class QPushButton;
-
-namespace vb {
-class FlexView;
-}
 
 namespace mv {
 

@@ -123,19 +123,11 @@ void BuildJnlActList(int listKind, std::vector<qint32>& accounts, long& count, l
     const SpecialActKind* kind = KindOfList(listKind);
     for (long i = 1; i <= candidateCount; ++i) {
         const qint32 a = candidates[size_t(i)];
-        QString name, desc;
-        qint32 code = 0;
-        std::array<qint32, 4> checks{};
-        std::array<qint16, 4> dates{};
-        std::array<double, 13> amounts{};
-        qint16 formatType = 0;
-        bool cashFlow = false;
-        double from = 0, to = 0;
-        ACTSQLReadwithDates(a, name, code, checks, dates, amounts, desc, formatType, cashFlow, from, to);
-        if (IsInactiveinYear(ACTStartYearText(from), ACTDeleteYearText(to))) continue;
+        const AccountRow row = ReadAccountRow(a);
+        if (IsInactiveinYear(ACTStartYearText(row.activeFrom), ACTDeleteYearText(row.activeTo))) continue;
         ++count;
         accounts.push_back(a);
-        texts << vb::RTrim(name) + QLatin1Char(' ') + ActNoInParens(a);
+        texts << vb::RTrim(row.name) + QLatin1Char(' ') + ActNoInParens(a);
         values.push_back(count);
         const qint32 wanted = kind ? SysSettings[size_t(kind->settingsSlot)] : numberToPreselect;
         if (preselected == 0 && a == wanted) preselected = count;

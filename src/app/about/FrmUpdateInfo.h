@@ -2,16 +2,13 @@
 // The "Software Update" window: asks the update server for the latest version, shows its
 // update information beside this program's version, reports the user's answer to the
 // server and, on Yes, starts the locally installed updater and closes the program.
+#include "ui/toolkit/window_fwd.h"
+
 #include <QDialog>
 
 #include <array>
 #include <chrono>
 
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
 class QTimer;
 
 namespace mv {

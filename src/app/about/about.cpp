@@ -34,10 +34,6 @@ QWidget* TopLevel(const char* name) {
     return nullptr;
 }
 
-QAction* ReminderItem(QWidget* window) {
-    return window ? window->findChild<QAction*>(QStringLiteral("mnuSoftwareUpdateReminder")) : nullptr;
-}
-
 } // namespace
 
 void ShowAbout() {
@@ -101,28 +97,11 @@ void StartSoftwareUpdate(QWidget* caller) {
                    ProgramTitle());
         return;
     }
-    UpdProductCode = QStringLiteral("mv");
-    UpdProductName = ProductNameFromCode(UpdProductCode);
-    UpdaterExePath = QDir(ProgramDir()).filePath(UpdaterExeName());
-    UpdHelpFilePath = HelpFilePath();
-
     QPointer<QWidget> from = caller;
-    QAction* item = ReminderItem(caller);
-    const bool on = item ? item->isChecked()
-                         : ReadQMWinIniBool(QStringLiteral("Maravel"), QStringLiteral("SoftwareUpdateReminder"), true);
-    UpdReminderOn = on ? -1 : 0;
-    const short before = UpdReminderOn;
-    const QString mode = IsTestMode() ? QStringLiteral("t") : QStringLiteral("x");
-    const QString version = UpdateVersionText(QStringLiteral("."));
-
-    bool started = false;
-    {
-        FrmUpdateInfo window(caller);
-        window.ShowUpdateInfo(caller, UpdProductCode, version, mode, QString());
-        started = window.UpdaterStarted();
-    }
-    if (UpdReminderOn == before) return;
-    const bool checked = UpdReminderOn != 0;
+    const UpdateWindowRun run = RunUpdateWindow(caller, QStringLiteral("Maravel"));
+    if (!run.reminderChanged) return;
+    const bool checked = run.reminderOn;
+    const bool started = run.updaterStarted;
     if (!started && from && from->windowTitle() == "Select " + QStringLiteral("Maravel") + " File") {
         if (QAction* own = ReminderItem(from)) own->setChecked(checked);
     }
@@ -131,6 +110,32 @@ void StartSoftwareUpdate(QWidget* caller) {
         SetUpdateReminderMenu(checked);
     else
         SaveMenuChecked(QStringLiteral("Maravel"), QStringLiteral("SoftwareUpdateReminder"), checked);
+}
+
+QAction* ReminderItem(QWidget* window) {
+    return window ? window->findChild<QAction*>(QStringLiteral("mnuSoftwareUpdateReminder")) : nullptr;
+}
+
+UpdateWindowRun RunUpdateWindow(QWidget* caller, const QString& section) {
+    UpdProductCode = QStringLiteral("mv");
+    UpdProductName = ProductNameFromCode(UpdProductCode);
+    UpdaterExePath = QDir(ProgramDir()).filePath(UpdaterExeName());
+    UpdHelpFilePath = HelpFilePath();
+    QAction* item = ReminderItem(caller);
+    const bool on = item ? item->isChecked() : ReadQMWinIniBool(section, QStringLiteral("SoftwareUpdateReminder"), true);
+    UpdReminderOn = on ? -1 : 0;
+    const short before = UpdReminderOn;
+    const QString mode = IsTestMode() ? QStringLiteral("t") : QStringLiteral("x");
+    const QString version = UpdateVersionText(QStringLiteral("."));
+    UpdateWindowRun run;
+    {
+        FrmUpdateInfo window(caller);
+        window.ShowUpdateInfo(caller, UpdProductCode, version, mode, QString());
+        run.updaterStarted = window.UpdaterStarted();
+    }
+    run.reminderChanged = UpdReminderOn != before;
+    run.reminderOn = UpdReminderOn != 0;
+    return run;
 }
 
 void SoftwareUpdateFromMain() {

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QString>
 
+class QAction;
 class QWidget;
 
 namespace mv {
@@ -31,6 +32,19 @@ bool MayEmailSupport();
 // The update window for the caller (the window whose "mnuSoftwareUpdateReminder" item
 // holds the reminder setting); returns when the window has closed.
 void StartSoftwareUpdate(QWidget* caller);
+// What one showing of the update window left: whether the reminder setting changed, the
+// setting now, and whether the updater was started.
+struct UpdateWindowRun {
+    bool reminderChanged = false;
+    bool reminderOn = false;
+    bool updaterStarted = false;
+};
+// Sets the updater's values and shows the update window for the caller. The reminder starts
+// from the caller's "mnuSoftwareUpdateReminder" item, or where it has none from the setting
+// in the program's section of QMWIN.INI.
+UpdateWindowRun RunUpdateWindow(QWidget* caller, const QString& section);
+// The caller's "mnuSoftwareUpdateReminder" item (null without one).
+QAction* ReminderItem(QWidget* window);
 // The same with the main window as the caller.
 void SoftwareUpdateFromMain();
 // At the file-selection window's load: the update window when the reminder is due.

@@ -2,13 +2,11 @@
 // The About window: the program's name, version, program and help files, and the support
 // buttons (System Info, Print, Help, the help desk on the web, e-mail, Software Update).
 // A click on the picture (or the key T) switches the run into test mode.
+#include "ui/toolkit/window_fwd.h"
+
 #include <QDialog>
 
 #include <array>
-
-class QGroupBox;
-class QLabel;
-class QPushButton;
 
 namespace mv {
 

@@ -30,10 +30,6 @@ QWidget* FileWindow() {
     return nullptr;
 }
 
-QAction* ReminderItem(QWidget* window) {
-    return window ? window->findChild<QAction*>(QStringLiteral("mnuSoftwareUpdateReminder")) : nullptr;
-}
-
 } // namespace
 
 QString BuildPriceAboutText(const QString& valuationDate) {
@@ -57,25 +53,10 @@ void ShowPriceAbout() {
 
 void StartPriceSoftwareUpdate(QWidget* form) {
     if (!MayUpdateSoftware()) return;
-    UpdProductCode = QStringLiteral("mv");
-    UpdProductName = ProductNameFromCode(UpdProductCode);
-    UpdaterExePath = QDir(ProgramDir()).filePath(UpdaterExeName());
-    UpdHelpFilePath = HelpFilePath();
-
     QPointer<QWidget> from = form;
-    QAction* item = ReminderItem(form);
-    const bool on = item ? item->isChecked()
-                         : ReadQMWinIniBool(kTitle, QStringLiteral("SoftwareUpdateReminder"), true);
-    UpdReminderOn = on ? -1 : 0;
-    const short before = UpdReminderOn;
-    const QString mode = IsTestMode() ? QStringLiteral("t") : QStringLiteral("x");
-    const QString version = UpdateVersionText(QStringLiteral("."));
-    {
-        FrmUpdateInfo window(form);
-        window.ShowUpdateInfo(form, UpdProductCode, version, mode, QString());
-    }
-    if (UpdReminderOn == before) return;
-    const bool checked = UpdReminderOn != 0;
+    const UpdateWindowRun run = RunUpdateWindow(form, kTitle);
+    if (!run.reminderChanged) return;
+    const bool checked = run.reminderOn;
     if (from)
         if (QAction* own = ReminderItem(from)) own->setChecked(checked);
     SaveMenuChecked(kTitle, QStringLiteral("SoftwareUpdateReminder"), checked);

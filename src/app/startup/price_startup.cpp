@@ -51,24 +51,6 @@ bool IsSettingsWord(const QString& word) {
     return word.toUpper().contains(QLatin1String("QMSQLINI"));
 }
 
-// With MARAVEL_BOX_LOG set, every box is also written to the standard error output, so a
-// scripted run can tell whether the program met an error.
-class LoggingPrompter : public vb::Prompter {
-public:
-    int ShowMessage(const vb::MessageBoxRequest& box) override {
-        std::fprintf(stderr, "mvpricessql: box: %s: %s\n", qPrintable(box.title),
-                     qPrintable(QString(box.prompt).replace(QLatin1String("\r\n"), QLatin1String(" / "))));
-        return screen_.ShowMessage(box);
-    }
-    std::optional<QString> ShowInput(const vb::InputBoxRequest& box) override {
-        std::fprintf(stderr, "mvpricessql: input box: %s: %s\n", qPrintable(box.title), qPrintable(box.prompt));
-        return screen_.ShowInput(box);
-    }
-
-private:
-    vb::QtPrompter screen_;
-};
-
 } // namespace
 
 void ParseCommandLine(const QString& commandLine, QString& firstWord, QString& secondWord, int& secondWordFlag) {
@@ -188,9 +170,7 @@ int PriceMain(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
     vb::SetApplicationTitle(QStringLiteral("Maravel Prices"));
     InstallPriceProgramHooks();
-    static LoggingPrompter logging; // outlives every box of the run
-    const bool logBoxes = !qEnvironmentVariableIsEmpty("MARAVEL_BOX_LOG");
-    if (logBoxes) vb::SetPrompter(&logging);
+    const bool logBoxes = LogBoxesWhenAsked("mvpricessql");
     const QString commandLine = CommandLineFromArguments(QCoreApplication::arguments().mid(1));
     if (!PriceStartUp(commandLine)) return 1;
     if (logBoxes) {

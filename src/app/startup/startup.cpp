@@ -95,18 +95,17 @@ frmMVTrn& EnsureMainWindow() {
     return *MainWindow();
 }
 
-// With MARAVEL_BOX_LOG set, every box is also written to the standard error output before it
-// is shown, so a scripted run can tell whether the program met an error.
+// Writes every box to the standard error output, then shows it.
 class LoggingPrompter : public vb::Prompter {
 public:
+    const char* program = "";
     int ShowMessage(const vb::MessageBoxRequest& box) override {
-        std::fprintf(stderr, "maravelsql: box: %s: %s\n", qPrintable(box.title),
+        std::fprintf(stderr, "%s: box: %s: %s\n", program, qPrintable(box.title),
                      qPrintable(QString(box.prompt).replace(QLatin1String("\r\n"), QLatin1String(" / "))));
         return screen_.ShowMessage(box);
     }
     std::optional<QString> ShowInput(const vb::InputBoxRequest& box) override {
-        std::fprintf(stderr, "maravelsql: input box: %s: %s\n", qPrintable(box.title),
-                     qPrintable(box.prompt));
+        std::fprintf(stderr, "%s: input box: %s: %s\n", program, qPrintable(box.title), qPrintable(box.prompt));
         return screen_.ShowInput(box);
     }
 
@@ -119,6 +118,14 @@ private:
 StartupHooks& Startup() {
     static StartupHooks hooks;
     return hooks;
+}
+
+bool LogBoxesWhenAsked(const char* program) {
+    static LoggingPrompter logging; // outlives every box of the run
+    if (qEnvironmentVariableIsEmpty("MARAVEL_BOX_LOG")) return false;
+    logging.program = program;
+    vb::SetPrompter(&logging);
+    return true;
 }
 
 QString CommandLineFromArguments(const QStringList& arguments) {
@@ -383,9 +390,7 @@ int Main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
     SetProgramKind(ProgramKind::Transactions);
     InstallProgramHooks();
-    static LoggingPrompter logging; // outlives every box of the run
-    const bool logBoxes = !qEnvironmentVariableIsEmpty("MARAVEL_BOX_LOG");
-    if (logBoxes) vb::SetPrompter(&logging);
+    const bool logBoxes = LogBoxesWhenAsked("maravelsql");
     const QString commandLine = CommandLineFromArguments(QCoreApplication::arguments().mid(1));
     // The start is reported once the program is ready for the user: when the file window
     // first waits for a choice, or when the start-up returns without one.

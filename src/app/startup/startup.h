@@ -6,13 +6,11 @@
 // Subsystems built later hook in through StartupHooks: the engine's preparation, the
 // account index, the shared account buffers and the user-profile store. Without them the
 // start-up runs as it does where no user-profile store exists.
+#include "ui/toolkit/window_fwd.h"
+
 #include <QString>
 
 #include <functional>
-
-class QAction;
-class QToolBar;
-class QWidget;
 
 namespace mv {
 
@@ -53,6 +51,10 @@ int ParseCmdLineParams(const QString& commandLine, long& journal, int& month, lo
 QString CommandLineRangeProblem(long journal, int month, long entity, int year);
 // The classic command line for a list of arguments (words holding a blank are quoted).
 QString CommandLineFromArguments(const QStringList& arguments);
+// With MARAVEL_BOX_LOG set, every box of the run is also written to the standard error output
+// before it is shown, each line led by the program's name, so a scripted run can tell whether
+// the program met an error. True when the boxes are logged.
+bool LogBoxesWhenAsked(const char* program);
 
 // The program folder joined with OptionsFileName (defined with the options file).
 QString OptionsFilePath();

@@ -77,9 +77,7 @@ qint32 ACTIDXSQLFind(qint32 account) {
     TrapStep(
         [&] {
             RecordsetVar& rs = Module().Rs();
-            if (!rs)
-                throw db::DbError(db::errObjectClosed,
-                                  QStringLiteral("Operation is not allowed when the object is closed."));
+            RequireRecordset(rs);
             if (rs->RecordCount() > 0) position = SQLGetLong(ACTIDXFieldName(3), rs);
         },
         QStringLiteral("SQL Record Exist Error"),

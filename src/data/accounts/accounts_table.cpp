@@ -57,11 +57,7 @@ void LimitFormNo(std::span<double> amounts) {
 
 // Runs one statement for writing under the operation's error box; true when it ran.
 bool WriteTrapped(const QString& sql, const QString& phrase, const QString& object) {
-    bool ran = false;
-    ACTOpenWrite();
-    const StepOutcome outcome = TrapStep([&] { ran = Module().Query(sql); }, phrase, object);
-    ACTCloseWrite();
-    return ran && outcome == StepOutcome::Done;
+    return Module().WriteStep([&] { return Module().Query(sql); }, phrase, object);
 }
 
 bool UpdateOne(qint32 account, const QString& item) {
@@ -168,6 +164,14 @@ void ACTSQLRead(qint32 account, QString& name, qint32& code, std::span<qint32> c
     double from = 0, to = 0;
     ACTSQLReadwithDates(account, name, code, checks, dates, amounts, desc, formatType, cashFlow, from, to,
                         callerRs, useRow, fullDates);
+}
+
+AccountRow ReadAccountRow(qint32 account) {
+    AccountRow r;
+    r.account = account;
+    ACTSQLReadwithDates(account, r.name, r.code, r.checks, r.dates, r.amounts, r.desc, r.formatType, r.cashFlow,
+                        r.activeFrom, r.activeTo);
+    return r;
 }
 
 void ACTSQLReadName(qint32 account, QString& name) {
@@ -402,6 +406,21 @@ void ACTSQLRangeNextYears(RecordsetVar& rs, qint32& account, QString& name, qint
 
 void ACTSQLRangeClose(RecordsetVar& rs) {
     Module().RangeClose(rs);
+}
+
+void ForEachAccountRow(const std::function<void(const AccountRow&)>& visit) {
+    RecordsetVar rs;
+    short found = 0;
+    ACTSQLRangeOpen(rs, found, 0, 0);
+    while (found != 0) {
+        AccountRow r;
+        ACTSQLRangeNextDates(rs, r.account, r.name, r.code, r.checks, r.dates, r.amounts, r.desc, r.formatType,
+                             r.cashFlow, r.activeFrom, r.activeTo, found);
+        // Past the last row nothing was read.
+        if (found == 0) break;
+        visit(r);
+    }
+    ACTSQLRangeClose(rs);
 }
 
 QString ACTStartYearText(double date) {

@@ -15,6 +15,8 @@
 #include <QDate>
 #include <QString>
 
+#include <array>
+#include <functional>
 #include <span>
 
 namespace mv {
@@ -44,6 +46,21 @@ void ACTSQLRead(qint32 account, QString& name, qint32& code, std::span<qint32> c
                 std::span<qint16> dates, std::span<double> amounts, QString& desc, qint16& formatType,
                 bool& cashFlow, RecordsetVar* callerRs = nullptr, short useRow = 0,
                 std::span<QDate> fullDates = {});
+// One account's values as ACTSQLReadwithDates reads them, for a caller that wants them whole.
+struct AccountRow {
+    qint32 account = 0;
+    QString name;
+    QString desc;
+    qint32 code = 0;
+    std::array<qint32, 4> checks{};
+    std::array<qint16, 4> dates{};
+    std::array<double, 13> amounts{};
+    qint16 formatType = 0;
+    bool cashFlow = false;
+    double activeFrom = 0;
+    double activeTo = 0;
+};
+AccountRow ReadAccountRow(qint32 account);
 void ACTSQLReadName(qint32 account, QString& name);
 bool ACTSQLExist(qint32 account);
 
@@ -99,6 +116,8 @@ void ACTSQLRangeNextYears(RecordsetVar& rs, qint32& account, QString& name, qint
                           QString& desc, qint16& formatType, bool& cashFlow, QString& fromYear,
                           QString& toYear, short& found);
 void ACTSQLRangeClose(RecordsetVar& rs);
+// Reads the entity's accounts above 0 in Account_No order, each handed to visit.
+void ForEachAccountRow(const std::function<void(const AccountRow&)>& visit);
 
 // The year of a date serial as text, " " for no date.
 QString ACTStartYearText(double date);

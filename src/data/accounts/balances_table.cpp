@@ -114,16 +114,12 @@ FoundRows& Found() {
 
 // Runs one statement for writing under the operation's box; true when it ran.
 bool WriteTrapped(const QString& sql, const QString& phrase, const QString& object, bool quiet = false) {
-    bool ran = false;
-    BALOpenWrite();
-    const StepOutcome outcome = TrapStep(
+    return Module().WriteStep(
         [&] {
             long errorNumber = 0;
-            ran = SQLQuery(sql, Module().Rs(), errorNumber, quiet);
+            return SQLQuery(sql, Module().Rs(), errorNumber, quiet);
         },
         phrase, object);
-    BALCloseWrite();
-    return ran && outcome == StepOutcome::Done;
 }
 
 QStringList KeyItems(qint32 account, int year) {
@@ -582,6 +578,23 @@ void BALSQLRangeNext(RecordsetVar& rs, qint32& account, int kind, int fromMonth,
 
 void BALSQLRangeClose(RecordsetVar& rs) {
     Module().RangeClose(rs);
+}
+
+void ForEachBalanceRow(int year, const std::function<void(const BalanceScanRow&)>& visit) {
+    RecordsetVar rs;
+    bool found = false;
+    BALSQLRangeOpen(rs, year, found);
+    BalanceScanRow row;
+    while (found) {
+        row.account = 0;
+        row.payment = 0;
+        BALSQLRangeNext(rs, row.account, 4, 0, 12, row.balance, row.budget, row.payment, row.cost, row.tax, row.qty,
+                        row.price, row.evalDate, found);
+        // Past the last row nothing was read.
+        if (!found) break;
+        visit(row);
+    }
+    BALSQLRangeClose(rs);
 }
 
 bool BALSQLAllZero(qint32 account) {

@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <array>
+#include <functional>
 #include <span>
 
 namespace mv {
@@ -92,6 +94,16 @@ void BALSQLRangeNext(RecordsetVar& rs, qint32& account, int kind, int fromMonth,
                      std::span<double> cost, std::span<double> tax, std::span<double> qty,
                      std::span<double> price, std::span<qint16> evalDate, bool& found);
 void BALSQLRangeClose(RecordsetVar& rs);
+
+// One row of a year's scan with everything kind 4 reads (months 0 to 12).
+struct BalanceScanRow {
+    qint32 account = 0;
+    double payment = 0;
+    std::array<double, 13> balance{}, budget{}, cost{}, tax{}, qty{}, price{};
+    std::array<qint16, 13> evalDate{};
+};
+// Reads the year's rows of all accounts above 0 in account order, each handed to visit.
+void ForEachBalanceRow(int year, const std::function<void(const BalanceScanRow&)>& visit);
 
 // True when no year of the account has a balance other than zero (budgets, payment and the
 // asset and liability columns do not count).

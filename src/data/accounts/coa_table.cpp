@@ -123,4 +123,18 @@ void GRPSQLRangeClose(RecordsetVar& rs) {
     Module().RangeClose(rs);
 }
 
+void ForEachGroupRow(const std::function<void(GroupRec&)>& visit) {
+    RecordsetVar rs;
+    short found = 0;
+    GRPSQLRangeOpen(rs, found);
+    while (found) {
+        GroupRec rec;
+        GRPSQLRangeRead(rs, rec, found);
+        // Past the last row nothing was read.
+        if (!found) break;
+        visit(rec);
+    }
+    GRPSQLRangeClose(rs);
+}
+
 } // namespace mv

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace mv {
 
 // One heading as the reads return it.
@@ -50,5 +52,8 @@ bool GRPSQLUpdateTaxCode(qint32 groupNo, qint16 taxCode);
 void GRPSQLRangeOpen(RecordsetVar& rs, short& found);
 void GRPSQLRangeRead(RecordsetVar& rs, GroupRec& rec, short& found);
 void GRPSQLRangeClose(RecordsetVar& rs);
+// Reads the entity's headings in turn, each handed to visit; the range is closed after the
+// last row.
+void ForEachGroupRow(const std::function<void(GroupRec&)>& visit);
 
 } // namespace mv

@@ -35,18 +35,12 @@ void GRPCacheLoad() {
     c.entity = 0;
     c.rows.clear();
     std::vector<GroupRec> rows;
-    RecordsetVar rs;
-    short found = 0;
-    GRPSQLRangeOpen(rs, found);
-    while (found) {
-        GroupRec rec;
-        GRPSQLRangeRead(rs, rec, found);
-        if (rec.Group_No < 0) continue;
+    ForEachGroupRow([&rows](GroupRec& rec) {
+        if (rec.Group_No < 0) return;
         rec.Group_Name = rec.Group_Name.trimmed();
         if (size_t(rec.Group_No) >= rows.size()) rows.resize(size_t(rec.Group_No) + 1);
         rows[size_t(rec.Group_No)] = rec;
-    }
-    GRPSQLRangeClose(rs);
+    });
     c.rows = std::move(rows);
     c.entity = CurEntityNo;
     c.database = OpenDatabase();

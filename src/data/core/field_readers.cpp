@@ -80,9 +80,7 @@ T Read(const QString& field, RecordsetVar& rs, const QString& errorTail, T empty
     }
     for (;;) {
         try {
-            if (!rs)
-                throw db::DbError(db::errObjectClosed,
-                                  QStringLiteral("Operation is not allowed when the object is closed."));
+            RequireRecordset(rs);
             if (testEmpty) {
                 if (rs->RecordCount() == 0) return empty;
                 const QVariant v = rs->Value(field);

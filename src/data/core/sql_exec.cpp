@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace mv {
 
 namespace {
@@ -137,6 +139,46 @@ QString KeptStatementText(const QString& sql, const QVariantList& params) {
 } // namespace
 
 namespace {
+// What a query does after a failure.
+enum class QueryNext { AgainWhenBusy, Again, GiveUp };
+
+// A failed query's error: kept in errorNumber and traced. A busy database is tried again up to
+// three times with growing pauses, then the user is asked whether to go on trying; any other
+// error shows the Abort, Retry, Ignore box (none when quiet). shown gives the statement as the
+// trace and the boxes show it.
+QueryNext AfterQueryError(const db::DbError& e, int& retries, long& errorNumber, bool quiet,
+                          const std::function<const QString&()>& shown) {
+    errorNumber = e.Number();
+    if (SQLLogOn())
+        SQLLog(0, QStringLiteral("SQL Query Error") + vb::Str(e.Number()) + QLatin1Char(' ') + e.Description());
+    // A lost unit of work is ended by its owner; its statements fail without a box.
+    if (SQLConn().UnitLost()) return QueryNext::GiveUp;
+    if (IsBusy(e)) {
+        ++retries;
+        if (retries <= 3) {
+            if (SQLLogOn()) SQLLog(0, vb::Str(retries) + QStringLiteral(" Retry SQL Query ") + shown());
+            vb::DoEvents();
+            vb::Pause(retries);
+            return QueryNext::AgainWhenBusy;
+        }
+        if (SQLLogOn()) SQLLog(0, QStringLiteral("Abort Retry SQL Query ") + shown());
+        const int answer = vb::MsgBox(QStringLiteral("Database is currently busy.") + CRLF + QStringLiteral(" Error") +
+                                          vb::Str(e.Number()) + CRLF + e.Description() + CRLF +
+                                          StatementHead(shown()) + CRLF + CRLF + QStringLiteral("Retry? "),
+                                      vb::vbYesNo);
+        if (answer == vb::vbYes) {
+            retries = 0;
+            return QueryNext::AgainWhenBusy;
+        }
+        return QueryNext::GiveUp;
+    }
+    if (quiet) return QueryNext::GiveUp;
+    const int answer = vb::MsgBox(QStringLiteral("SQL Query Error") + vb::Str(e.Number()) + CRLF + e.Description() +
+                                      CRLF + CRLF + StatementHead(SQLAddSemicolon(shown())),
+                                  vb::vbAbortRetryIgnore);
+    return answer == vb::vbRetry ? QueryNext::Again : QueryNext::GiveUp;
+}
+
 bool RunQuery(const QString& statement, const KeptStatement* kept, RecordsetVar& rs, long& errorNumber,
               bool quiet) {
     int retries = 0;
@@ -171,40 +213,15 @@ restart:
             }
             ++step;
         } catch (const db::DbError& e) {
-            errorNumber = e.Number();
-            if (SQLLogOn())
-                SQLLog(0, QStringLiteral("SQL Query Error") + vb::Str(e.Number()) + QLatin1Char(' ') +
-                              e.Description());
-            // A lost unit of work is ended by its owner; its statements fail without a box.
-            if (SQLConn().UnitLost()) return false;
-            if (IsBusy(e)) {
-                ++retries;
-                if (retries <= 3) {
-                    if (SQLLogOn()) SQLLog(0, vb::Str(retries) + QStringLiteral(" Retry SQL Query ") + sql());
-                    vb::DoEvents();
-                    vb::Pause(retries);
-                    goto restart;
-                }
-                if (SQLLogOn()) SQLLog(0, QStringLiteral("Abort Retry SQL Query ") + sql());
-                const int answer =
-                    vb::MsgBox(QStringLiteral("Database is currently busy.") + CRLF +
-                                   QStringLiteral(" Error") + vb::Str(e.Number()) + CRLF + e.Description() +
-                                   CRLF + StatementHead(sql()) + CRLF + CRLF + QStringLiteral("Retry? "),
-                               vb::vbYesNo);
-                if (answer == vb::vbYes) {
-                    retries = 0;
-                    goto restart;
-                }
+            switch (AfterQueryError(e, retries, errorNumber, quiet, sql)) {
+            case QueryNext::AgainWhenBusy:
+                goto restart;
+            case QueryNext::Again:
+                continue;
+            case QueryNext::GiveUp:
+                // Abort, or Ignore past the failed step: either way the statement did not run.
                 return false;
             }
-            if (quiet) return false;
-            const int answer =
-                vb::MsgBox(QStringLiteral("SQL Query Error") + vb::Str(e.Number()) + CRLF + e.Description() +
-                               CRLF + CRLF + StatementHead(SQLAddSemicolon(sql())),
-                           vb::vbAbortRetryIgnore);
-            if (answer == vb::vbRetry) continue;
-            // Abort, or Ignore past the failed step: either way the statement did not run.
-            return false;
         }
     }
     return true;
@@ -230,45 +247,19 @@ bool SQLQueryKept(const QString& sql, const QVariantList& params, db::Connection
             result = SQLConn().RunCached(sql, params);
             return true;
         } catch (const db::DbError& e) {
-            errorNumber = e.Number();
-            if (SQLLogOn())
-                SQLLog(0, QStringLiteral("SQL Query Error") + vb::Str(e.Number()) + QLatin1Char(' ') +
-                              e.Description());
-            // A lost unit of work is ended by its owner; its statements fail without a box.
-            if (SQLConn().UnitLost()) return false;
-            if (IsBusy(e)) {
-                ++retries;
-                if (retries <= 3) {
-                    if (SQLLogOn())
-                        SQLLog(0, vb::Str(retries) + QStringLiteral(" Retry SQL Query ") +
-                                      KeptStatementText(sql, params));
-                    vb::DoEvents();
-                    vb::Pause(retries);
-                    continue;
-                }
-                if (SQLLogOn())
-                    SQLLog(0, QStringLiteral("Abort Retry SQL Query ") + KeptStatementText(sql, params));
-                const int answer =
-                    vb::MsgBox(QStringLiteral("Database is currently busy.") + CRLF +
-                                   QStringLiteral(" Error") + vb::Str(e.Number()) + CRLF + e.Description() +
-                                   CRLF + StatementHead(KeptStatementText(sql, params)) + CRLF + CRLF +
-                                   QStringLiteral("Retry? "),
-                               vb::vbYesNo);
-                if (answer == vb::vbYes) {
-                    retries = 0;
-                    continue;
-                }
-                return false;
-            }
-            if (quiet) return false;
-            const int answer =
-                vb::MsgBox(QStringLiteral("SQL Query Error") + vb::Str(e.Number()) + CRLF + e.Description() +
-                               CRLF + CRLF + StatementHead(SQLAddSemicolon(KeptStatementText(sql, params))),
-                           vb::vbAbortRetryIgnore);
-            if (answer == vb::vbRetry) continue;
-            return false;
+            QString shown;
+            const auto shownText = [&]() -> const QString& {
+                if (shown.isEmpty()) shown = KeptStatementText(sql, params);
+                return shown;
+            };
+            if (AfterQueryError(e, retries, errorNumber, quiet, shownText) == QueryNext::GiveUp) return false;
         }
     }
+}
+
+void RequireRecordset(const RecordsetVar& rs) {
+    if (!rs)
+        throw db::DbError(db::errObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
 }
 
 bool SQLTableExists(const QString& table, db::Connection* conn) {

@@ -13,6 +13,9 @@ namespace mv {
 // A recordset variable: holds nothing or one recordset.
 using RecordsetVar = std::unique_ptr<db::Recordset>;
 
+// Throws the closed-object error where a query left no recordset (the step's trap reports it).
+void RequireRecordset(const RecordsetVar& rs);
+
 // Prepares an updatable recordset (optimistic lock) in the variable; no SQL runs yet.
 void OpenTable(const QString& table, RecordsetVar& rs);
 inline void OpenTableRS(const QString& table, RecordsetVar& rs) {

@@ -19,6 +19,17 @@ QString BoxText(const QString& phrase, const db::DbError& e, const QString& obje
 }
 } // namespace
 
+qint32 FirstValueLong(RecordsetVar& rs) {
+    RequireRecordset(rs);
+    if (rs->RecordCount() == 0 || rs->Eof()) return 0;
+    const QVariant v = rs->Value(0);
+    if (v.isNull()) return 0;
+    bool overflow = false;
+    const qint32 result = vb::CLng(vb::Val(v.toString()), &overflow);
+    if (overflow) throw db::DbError(vb::errOverflow, vb::ErrorDescription(vb::errOverflow));
+    return result;
+}
+
 StepOutcome TrapStep(const std::function<void()>& step, const QString& phrase, const QString& object) {
     for (;;) {
         try {
@@ -168,19 +179,22 @@ bool TableModule::Write(const QString& sql) {
     return ran;
 }
 
+bool TableModule::WriteStep(const std::function<bool()>& run, const QString& errorPhrase, const QString& object) {
+    bool ran = false;
+    OpenWrite();
+    const StepOutcome outcome = TrapStep([&] { ran = run(); }, errorPhrase, object);
+    CloseWrite();
+    return ran && outcome == StepOutcome::Done;
+}
+
 bool TableModule::Exists(const QString& sql, const QString& errorPhrase, const QString& object,
                          const KeptStatement* kept) {
     bool found = false;
     OpenRead();
-    if (kept)
-        Query(sql, *kept);
-    else
-        Query(sql);
+    QueryKept(sql, kept);
     const StepOutcome outcome = TrapStep(
         [&] {
-            if (!rs_)
-                throw db::DbError(db::errObjectClosed,
-                                  QStringLiteral("Operation is not allowed when the object is closed."));
+            RequireRecordset(rs_);
             found = rs_->RecordCount() > 0;
         },
         errorPhrase, object);
@@ -194,26 +208,33 @@ qint32 TableModule::Aggregate(const QString& sql, const QString& errorPhrase, co
                               const KeptStatement* kept) {
     qint32 result = 0;
     OpenRead();
+    QueryKept(sql, kept);
+    const StepOutcome outcome = TrapStep([&] { result = FirstValueLong(rs_); }, errorPhrase, object);
+    if (outcome != StepOutcome::Done) result = 0;
+    CloseRead();
+    return result;
+}
+
+qint32 TableModule::Count(const QString& sql, const QString& errorPhrase, const QString& object) {
+    qint32 count = 0;
+    OpenRead();
+    Query(sql);
+    const StepOutcome outcome = TrapStep(
+        [&] {
+            RequireRecordset(rs_);
+            count = rs_->RecordCount();
+        },
+        errorPhrase, object);
+    if (outcome != StepOutcome::Done) count = 0;
+    CloseRead();
+    return count;
+}
+
+void TableModule::QueryKept(const QString& sql, const KeptStatement* kept) {
     if (kept)
         Query(sql, *kept);
     else
         Query(sql);
-    const StepOutcome outcome = TrapStep(
-        [&] {
-            if (!rs_)
-                throw db::DbError(db::errObjectClosed,
-                                  QStringLiteral("Operation is not allowed when the object is closed."));
-            if (rs_->RecordCount() == 0 || rs_->Eof()) return;
-            const QVariant v = rs_->Value(0);
-            if (v.isNull()) return;
-            bool overflow = false;
-            result = vb::CLng(vb::Val(v.toString()), &overflow);
-            if (overflow) throw db::DbError(vb::errOverflow, vb::ErrorDescription(vb::errOverflow));
-        },
-        errorPhrase, object);
-    if (outcome != StepOutcome::Done) result = 0;
-    CloseRead();
-    return result;
 }
 
 void TableModule::RangeOpen(RecordsetVar& rs, const QString& sql, short& found, const QString& errorPhrase) {
@@ -222,9 +243,7 @@ void TableModule::RangeOpen(RecordsetVar& rs, const QString& sql, short& found, 
     SQLQuery(sql, rs, errorNumber, false);
     const StepOutcome outcome = TrapStep(
         [&] {
-            if (!rs)
-                throw db::DbError(db::errObjectClosed,
-                                  QStringLiteral("Operation is not allowed when the object is closed."));
+            RequireRecordset(rs);
             found = rs->RecordCount() > 0 ? -1 : 0;
         },
         errorPhrase, QString());

@@ -24,6 +24,9 @@ enum class StepOutcome { Done, Ignored, Aborted };
 // `object` is not empty, CRLF and object. Retry runs the step again.
 StepOutcome TrapStep(const std::function<void()>& step, const QString& phrase, const QString& object);
 
+// The first field of the first row as a whole number: 0 for no row or NULL; an overflow throws.
+qint32 FirstValueLong(RecordsetVar& rs);
+
 // "Entity_No = 3 AND Group_No = 17": columns with plain numbers, joined by " AND ".
 QString KeyWhere(const QList<QPair<QString, qint64>>& terms);
 
@@ -86,6 +89,9 @@ public:
 
     // Open for writing, run the statement, close. False when it did not run.
     bool Write(const QString& sql);
+    // Open for writing, run the step that writes (under the module's box: phrase, object),
+    // close. True when the step says it ran and no failure was ignored past.
+    bool WriteStep(const std::function<bool()>& run, const QString& errorPhrase, const QString& object);
     // Open for reading, run sql, true when it found a row, close. Traps the row-count step
     // (Ignore there answers true, Abort false).
     bool Exists(const QString& sql, const QString& errorPhrase, const QString& object,
@@ -94,6 +100,9 @@ public:
     // row or NULL), close. Traps its steps (Abort or Ignore answer 0).
     qint32 Aggregate(const QString& sql, const QString& errorPhrase, const QString& object,
                      const KeptStatement* kept = nullptr);
+    // Open for reading, run sql, the number of rows it found, close. Traps the row-count step
+    // (Abort or Ignore answer 0).
+    qint32 Count(const QString& sql, const QString& errorPhrase, const QString& object);
 
     // Scans on a recordset the caller owns: open runs sql into it and sets found to -1 when
     // it has rows (else 0); Next reads nothing itself (the module reads the current row with
@@ -104,7 +113,22 @@ public:
     void RangeAdvance(RecordsetVar& rs);
     void RangeClose(RecordsetVar& rs);
 
+    // Holds the module open for reading for a scope: open on construction, closed at the end of
+    // the scope however it ends.
+    class ReadScope {
+    public:
+        explicit ReadScope(TableModule& module) : module_(module) { module_.OpenRead(); }
+        ~ReadScope() { module_.CloseRead(); }
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+
+    private:
+        TableModule& module_;
+    };
+
 private:
+    // Runs sql, kept when a kept statement is given.
+    void QueryKept(const QString& sql, const KeptStatement* kept);
     QString table_;
     std::function<QString(int)> fieldName_;
     RecordsetVar rs_;

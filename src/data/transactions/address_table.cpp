@@ -38,11 +38,6 @@ QString Element(const AddressText& address, int i) {
     return i < address.size() ? address.at(i) : QString();
 }
 
-void RequireRows(RecordsetVar& rs) {
-    if (!rs)
-        throw db::DbError(db::errObjectClosed,
-                          QStringLiteral("Operation is not allowed when the object is closed."));
-}
 } // namespace
 
 QString ADRFieldName(int index) {
@@ -70,13 +65,9 @@ bool ADRTableExists() {
 int ADRSQLRead(qint32 addressNo, AddressText& address) {
     if (!ADRTableExists()) return 0;
     TableModule& m = Module();
-    m.OpenRead();
-    struct Closer {
-        TableModule& m;
-        ~Closer() { m.CloseRead(); }
-    } closer{m};
+    const TableModule::ReadScope reading(m);
     m.Query(SelectText(QStringLiteral("*"), kTable, KeyText(addressNo)));
-    RequireRows(m.Rs());
+    RequireRecordset(m.Rs());
     const long rows = m.Rs()->RecordCount();
     if (rows <= 0) return 0;
     while (address.size() <= kLastText)
@@ -88,32 +79,14 @@ int ADRSQLRead(qint32 addressNo, AddressText& address) {
 
 bool ADRSQLExist(qint32 addressNo) {
     TableModule& m = Module();
-    m.OpenRead();
-    struct Closer {
-        TableModule& m;
-        ~Closer() { m.CloseRead(); }
-    } closer{m};
+    const TableModule::ReadScope reading(m);
     m.Query(SelectText(QStringLiteral("*"), kTable, KeyText(addressNo)));
-    RequireRows(m.Rs());
+    RequireRecordset(m.Rs());
     return m.Rs()->RecordCount() > 0;
 }
 
 bool ADRSQLWrite(qint32 addressNo, const AddressText& address) {
     return ADRSQLExist(addressNo) ? ADRSQLUpdate(addressNo, address) : ADRSQLAdd(addressNo, address);
-}
-
-bool ADRSQLAdd(qint32 addressNo, const AddressText& address) {
-    QStringList columns;
-    for (int i = 0; i <= kLastText; ++i)
-        columns << ADRFieldName(i);
-    QStringList values{SQLQuoteLong(addressNo)};
-    for (int i = 1; i <= kLastText; ++i)
-        values << SQLQuote(NullsToBlanks(Element(address, i)).trimmed());
-    InsertStyle style;
-    style.blankBeforeColumns = false;
-    style.valuesWord = QStringLiteral(" VALUES(");
-    style.literalJoin = QStringLiteral(",");
-    return Module().Write(InsertText(kTable, columns, values, style));
 }
 
 namespace {
@@ -129,6 +102,21 @@ QString AddText(qint32 addressNo, const AddressText& address) {
     style.valuesWord = QStringLiteral(" VALUES(");
     style.literalJoin = QStringLiteral(",");
     return InsertText(kTable, columns, values, style);
+}
+} // namespace
+
+bool ADRSQLAdd(qint32 addressNo, const AddressText& address) {
+    return Module().Write(AddText(addressNo, address));
+}
+
+namespace {
+
+// Begins a unit of work on the program's connection; conn is set before the unit begins, so a
+// failure can roll back through it.
+void BeginUnit(db::Connection*& conn) {
+    CheckConnection();
+    conn = &SQLConn();
+    conn->BeginTrans();
 }
 
 void RollbackQuietly(db::Connection& conn) {
@@ -148,9 +136,7 @@ qint32 ADRSQLAddNew(const AddressText& address, const std::function<bool(qint32)
     for (int tries = 0;; ++tries) {
         db::Connection* conn = nullptr;
         try {
-            CheckConnection();
-            conn = &SQLConn();
-            conn->BeginTrans();
+            BeginUnit(conn);
             QSqlQuery max = conn->Run(QStringLiteral("SELECT MAX(Address_No) FROM ") + kTable);
             const qint32 number = (max.next() ? max.value(0).toInt() : 0) + 1;
             conn->Execute(AddText(number, address));
@@ -179,9 +165,7 @@ bool ADRSQLDeleteUnused(qint32 addressNo) {
     for (int tries = 0;; ++tries) {
         db::Connection* conn = nullptr;
         try {
-            CheckConnection();
-            conn = &SQLConn();
-            conn->BeginTrans();
+            BeginUnit(conn);
             const qint64 n = conn->Execute(QStringLiteral("DELETE FROM ") + kTable + QStringLiteral(" WHERE ") +
                                            KeyText(addressNo) +
                                            QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM Payee WHERE ") +
@@ -250,14 +234,10 @@ bool ADRSQLDelete(qint32 addressNo) {
 
 qint32 MAXADRNo() {
     TableModule& m = Module();
-    m.OpenRead();
-    struct Closer {
-        TableModule& m;
-        ~Closer() { m.CloseRead(); }
-    } closer{m};
+    const TableModule::ReadScope reading(m);
     m.Query(QStringLiteral("SELECT MAX(") + ADRFieldName(0) + QStringLiteral(") ") +
             QStringLiteral(" FROM ") + kTable);
-    return trn::FirstFieldLong(m.Rs());
+    return FirstValueLong(m.Rs());
 }
 
 qint32 NextADRNo() {

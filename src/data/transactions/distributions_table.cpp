@@ -83,11 +83,7 @@ void DISSQLReadwithYear(qint32 year, qint32, qint32& accountNo, QString& memo, d
     CheckReadKey(transNo, lineNo);
     if (lineNo > kMaxLines) Warn(QStringLiteral("Error: DISSQLRead with IDisLineNo >") + vb::Str(kMaxLines));
     TableModule& m = Module();
-    m.OpenRead();
-    struct Closer {
-        TableModule& m;
-        ~Closer() { m.CloseRead(); }
-    } closer{m};
+    const TableModule::ReadScope reading(m);
     m.Query(SelectText(QStringLiteral("*"), kTable, DISKeyWhere(CurEntityNo, year, transNo, lineNo)));
     accountNo = SQLGetLong(DISFieldName(6), m.Rs());
     memo = SQLGetText(DISFieldName(7), m.Rs()).trimmed();
@@ -188,25 +184,19 @@ bool DISSQLWritewithYear(qint32 year, qint32 disNo, qint32 accountNo, const QStr
 bool DISSQLAdd(qint32 year, qint32 disNo, qint32 accountNo, const QString& memo, double amount, qint32 disPtr,
                qint32 transNo, qint16 lineNo) {
     TableModule& m = Module();
-    bool ran = false;
-    m.OpenWrite();
-    const StepOutcome outcome = TrapStep(
+    return m.WriteStep(
         [&] {
             KeptStatement kept;
             const QString sql = InsertLineText(year, disNo, accountNo, memo, amount, disPtr, transNo, lineNo, kept);
-            ran = m.Query(sql, kept);
+            return m.Query(sql, kept);
         },
         QStringLiteral("SQL Add Error"), ForDistribution(disNo));
-    m.CloseWrite();
-    return ran && outcome == StepOutcome::Done;
 }
 
 bool DISSQLUpdate(qint32 year, qint32 disNo, qint32 accountNo, const QString& memo, double amount,
                   qint32 disPtr, qint32 transNo, qint16 lineNo) {
     TableModule& m = Module();
-    bool ran = false;
-    m.OpenWrite();
-    const StepOutcome outcome = TrapStep(
+    return m.WriteStep(
         [&] {
             const QStringList items{SQLSetText(DISFieldName(1), QString::number(CurEntityNo)),
                                     SQLSetText(DISFieldName(2), QString::number(disNo)),
@@ -218,34 +208,19 @@ bool DISSQLUpdate(qint32 year, qint32 disNo, qint32 accountNo, const QString& me
                                     SQLSetText(DISFieldName(8), vb::NumberText(DollarsFromCents(amount))),
                                     SQLSetText(DISFieldName(9), QStringLiteral("$")),
                                     SQLSetText(DISFieldName(10), QString::number(disPtr))};
-            ran = m.Query(UpdateText(kTable, items, DISKeyWhere(CurEntityNo, year, transNo, lineNo)));
+            return m.Query(UpdateText(kTable, items, DISKeyWhere(CurEntityNo, year, transNo, lineNo)));
         },
         QStringLiteral("SQL Update Error"), ForDistribution(disNo));
-    m.CloseWrite();
-    return ran && outcome == StepOutcome::Done;
 }
 
 qint32 DISSQLCountForAct(qint32 accountNo) {
-    TableModule& m = Module();
-    qint32 count = 0;
-    m.OpenRead();
-    m.Query(SelectText(DISFieldName(2), kTable,
-                       DISFieldName(1) + QStringLiteral(" = ") + QString::number(CurEntityNo) +
-                           QStringLiteral(" AND ") + DISFieldName(6) + QStringLiteral(" = ") +
-                           QString::number(accountNo)));
-    const StepOutcome outcome = TrapStep(
-        [&] {
-            if (!m.Rs())
-                throw db::DbError(db::errObjectClosed,
-                                  QStringLiteral("Operation is not allowed when the object is closed."));
-            count = m.Rs()->RecordCount();
-        },
-        QStringLiteral("SQL DIS Count for Act Error"),
-        QStringLiteral("for DIS for Entity No:") + vb::Str(static_cast<long long>(CurEntityNo)) + CRLF +
-            QStringLiteral("for Account No:") + vb::Str(accountNo));
-    if (outcome != StepOutcome::Done) count = 0;
-    m.CloseRead();
-    return count;
+    return Module().Count(SelectText(DISFieldName(2), kTable,
+                                     DISFieldName(1) + QStringLiteral(" = ") + QString::number(CurEntityNo) +
+                                         QStringLiteral(" AND ") + DISFieldName(6) + QStringLiteral(" = ") +
+                                         QString::number(accountNo)),
+                          QStringLiteral("SQL DIS Count for Act Error"),
+                          QStringLiteral("for DIS for Entity No:") + vb::Str(static_cast<long long>(CurEntityNo)) +
+                              CRLF + QStringLiteral("for Account No:") + vb::Str(accountNo));
 }
 
 void DISFileRead(qint32 disNo, qint32& accountNo, QString& memo, double& amount, qint32& disPtr,

@@ -85,29 +85,21 @@ bool MemoPayeeSQLWrite(qint32 number, const QString& name, qint32 year) {
 
 bool MemoPayeeSQLAdd(qint32 number, const QString& name, qint32 year) {
     TableModule& m = Module();
-    bool ran = false;
-    m.OpenWrite();
-    const StepOutcome outcome = TrapStep([&] { ran = m.Query(MemoPayeeInsertText(number, name, year)); },
-                                         QStringLiteral("SQL Add Error"), ForMemoPayee(number));
-    m.CloseWrite();
-    return ran && outcome == StepOutcome::Done;
+    return m.WriteStep([&] { return m.Query(MemoPayeeInsertText(number, name, year)); },
+                       QStringLiteral("SQL Add Error"), ForMemoPayee(number));
 }
 
 bool MemoPayeeSQLUpdate(qint32 number, const QString& name, qint32 year) {
     TableModule& m = Module();
-    bool ran = false;
-    m.OpenWrite();
-    const StepOutcome outcome = TrapStep(
+    return m.WriteStep(
         [&] {
             const QStringList items{SQLSetText(MemoPayeeFieldName(1), QString::number(CurEntityNo)),
                                     SQLSetText(MemoPayeeFieldName(2), QString::number(number)),
                                     SQLSetText(MemoPayeeFieldName(3), QString::number(year)),
                                     SQLSetText(MemoPayeeFieldName(4), name)};
-            ran = m.Query(UpdateText(kTable, items, MemoPayeeKeyWhere(CurEntityNo, year, number)));
+            return m.Query(UpdateText(kTable, items, MemoPayeeKeyWhere(CurEntityNo, year, number)));
         },
         QStringLiteral("SQL Update Error"), ForMemoPayee(number));
-    m.CloseWrite();
-    return ran && outcome == StepOutcome::Done;
 }
 
 qint32 MAXMemoPayeeNo(qint32 year) {

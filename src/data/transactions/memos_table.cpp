@@ -160,24 +160,18 @@ QString MemoInsertText(qint32 year, qint32 memoNo, double invDate, qint32 memoPt
 bool MEMSQLAdd(qint32 year, qint32 memoNo, double invDate, qint32 memoPtr, qint16 memoType,
                const QString& memo, double taxBasis, const QString& symbol, double qty) {
     TableModule& m = Module();
-    bool ran = false;
-    m.OpenWrite();
-    const StepOutcome outcome = TrapStep(
+    return m.WriteStep(
         [&] {
-            ran = m.Query(
+            return m.Query(
                 MemoInsertText(year, memoNo, invDate, memoPtr, memoType, memo, taxBasis, symbol, qty));
         },
         QStringLiteral("SQL Add Error"), ForMemo(memoNo));
-    m.CloseWrite();
-    return ran && outcome == StepOutcome::Done;
 }
 
 bool MEMSQLUpdate(qint32 year, qint32 memoNo, double invDate, qint32 memoPtr, qint16 memoType,
                   const QString& memo, double taxBasis, const QString& symbol, double qty) {
     TableModule& m = Module();
-    bool ran = false;
-    m.OpenWrite();
-    const StepOutcome outcome = TrapStep(
+    return m.WriteStep(
         [&] {
             const QStringList items{SQLSetText(MEMFieldName(1), QString::number(CurEntityNo)),
                                     SQLSetText(MEMFieldName(2), QString::number(memoNo)),
@@ -190,11 +184,9 @@ bool MEMSQLUpdate(qint32 year, qint32 memoNo, double invDate, qint32 memoPtr, qi
                                     SQLSetText(MEMFieldName(12), QString::number(memoPtr)),
                                     SQLSetText(MEMFieldName(11), symbol),
                                     SQLSetText(MEMFieldName(6), vb::NumberText(qty))};
-            ran = m.Query(UpdateText(kTable, items, MEMKeyWhere(CurEntityNo, year, memoNo)));
+            return m.Query(UpdateText(kTable, items, MEMKeyWhere(CurEntityNo, year, memoNo)));
         },
         QStringLiteral("SQL Update Error"), ForMemo(memoNo));
-    m.CloseWrite();
-    return ran && outcome == StepOutcome::Done;
 }
 
 qint32 MEMSQLAddNew(qint32 year, double invDate, qint32 memoPtr, qint16 memoType, const QString& memo,

@@ -42,11 +42,7 @@ void PAYIDXCloseRead() {
 
 qint32 PAYIDXSQLReadPay(qint32 position) {
     TableModule& m = Module();
-    m.OpenRead();
-    struct Closer {
-        TableModule& m;
-        ~Closer() { m.CloseRead(); }
-    } closer{m};
+    const TableModule::ReadScope reading(m);
     m.Query(SelectText(QStringLiteral("*"), kTable, PAYIDXKeyWhere(CurEntityNo, position)));
     return SQLGetLong(PAYIDXFieldName(2), m.Rs());
 }
@@ -63,9 +59,7 @@ qint32 PAYIDXSQLFind(qint32 payNo) {
             QString::number(CurEntityNo) + QStringLiteral(" AND Pay_No = ") + QString::number(payNo));
     TrapStep(
         [&] {
-            if (!m.Rs())
-                throw db::DbError(db::errObjectClosed,
-                                  QStringLiteral("Operation is not allowed when the object is closed."));
+            RequireRecordset(m.Rs());
             if (m.Rs()->RecordCount() <= 0) return;
             position = SQLGetLong(PAYIDXFieldName(3), m.Rs());
         },

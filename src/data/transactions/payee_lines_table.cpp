@@ -152,9 +152,7 @@ bool PAYAESQLExist(qint32 payNo, qint32 lineNo) {
     m.Query(SelectText(PAYAEFieldName(2), kTable, PAYAEKeyWhere(CurEntityNo, payNo, lineNo)));
     const auto outcome = trn::TrapStepPlain(
         [&] {
-            if (!m.Rs())
-                throw db::DbError(db::errObjectClosed,
-                                  QStringLiteral("Operation is not allowed when the object is closed."));
+            RequireRecordset(m.Rs());
             found = m.Rs()->RecordCount() > 0;
         },
         QStringLiteral("SQL Record Exist Error"), ForLine(payNo, lineNo));

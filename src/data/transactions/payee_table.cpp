@@ -29,10 +29,6 @@ QString ForPayee(qint32 payNo) {
     return QStringLiteral("for payee:") + vb::Str(payNo);
 }
 
-QString ClosedError() {
-    return QStringLiteral("Operation is not allowed when the object is closed.");
-}
-
 qint16 Read16(int column, RecordsetVar& rs) {
     return trn::ToInt16(SQLGetLong(PAYFieldName(column), rs));
 }
@@ -81,7 +77,7 @@ void ReadList(const QString& sql, std::vector<A>& firstList, const QString& firs
     int stage = 0;
     const StepOutcome outcome = TrapStep(
         [&] {
-            if (!m.Rs()) throw db::DbError(db::errObjectClosed, ClosedError());
+            RequireRecordset(m.Rs());
             RecordsetVar& r = m.Rs();
             if (stage == 0) {
                 n = r->RecordCount();
@@ -136,11 +132,7 @@ void PAYSQLRead(qint32& payNo, QString& payName, QString& payFor, qint16& payeeP
                 qint16& setNo, qint16& linesFlag, PayAEActions& actions, PayAEAccounts& accounts,
                 PayAEAmounts& amounts, PayAEMemos& memos, RecordsetVar*, qint16) {
     TableModule& m = Module();
-    m.OpenRead();
-    struct Closer {
-        TableModule& m;
-        ~Closer() { m.CloseRead(); }
-    } closer{m};
+    const TableModule::ReadScope reading(m);
     m.Query(SelectText(QStringLiteral("*"), kTable, PAYKeyWhere(CurEntityNo, payNo)));
     ReadRow(m.Rs(), payName, payFor, payeePayor, howOften, howOftenNo, dueDate, setNo, md);
     field8 = -1;
@@ -164,13 +156,9 @@ bool PAYSQLWrite(qint32 payNo, const QString& payName, const QString& payFor, qi
 
 bool PAYSQLExist(qint32 payNo) {
     TableModule& m = Module();
-    m.OpenRead();
-    struct Closer {
-        TableModule& m;
-        ~Closer() { m.CloseRead(); }
-    } closer{m};
+    const TableModule::ReadScope reading(m);
     m.Query(SelectText(PAYFieldName(2), kTable, PAYKeyWhere(CurEntityNo, payNo)));
-    if (!m.Rs()) throw db::DbError(db::errObjectClosed, ClosedError());
+    RequireRecordset(m.Rs());
     return m.Rs()->RecordCount() > 0;
 }
 
@@ -307,17 +295,13 @@ void PAYSQLRangeClose(RecordsetVar& rs) {
 
 bool PAYSQLUpdateAddressNo(qint32 payNo, qint32 addressNo) {
     TableModule& m = Module();
-    bool ran = false;
-    m.OpenWrite();
-    const StepOutcome outcome = TrapStep(
+    return m.WriteStep(
         [&] {
-            ran = m.Query(QStringLiteral("UPDATE Payee SET Address_No='") + QString::number(addressNo) +
+            return m.Query(QStringLiteral("UPDATE Payee SET Address_No='") + QString::number(addressNo) +
                           QStringLiteral("' WHERE ") + PAYKeyWhere(CurEntityNo, payNo));
         },
         QStringLiteral("SQL Update Error"),
         ForPayee(payNo) + QStringLiteral(" for Address:") + vb::Str(addressNo));
-    m.CloseWrite();
-    return ran && outcome == StepOutcome::Done;
 }
 
 void PAYSQLReadAddressed(std::vector<qint32>& addressList, std::vector<qint32>& payeeList) {
@@ -333,7 +317,7 @@ qint32 PAYSQLCountForAddress(qint32 addressNo) {
     m.Query(QStringLiteral("SELECT Address_No FROM Payee WHERE Address_No = ") + QString::number(addressNo));
     const StepOutcome outcome = TrapStep(
         [&] {
-            if (!m.Rs()) throw db::DbError(db::errObjectClosed, ClosedError());
+            RequireRecordset(m.Rs());
             count = m.Rs()->RecordCount();
         },
         QStringLiteral("SQL Read Error"),
@@ -351,11 +335,7 @@ void PAYSQLListForAddress(qint32 addressNo, std::vector<qint16>& entityList, std
 
 void PAYSQLReadNameInEntity(qint32 payNo, qint16 entityNo, QString& payName, QString& payFor) {
     TableModule& m = Module();
-    m.OpenRead();
-    struct Closer {
-        TableModule& m;
-        ~Closer() { m.CloseRead(); }
-    } closer{m};
+    const TableModule::ReadScope reading(m);
     m.Query(QStringLiteral("SELECT *  FROM Payee WHERE Entity_No = ") + QString::number(entityNo) +
             QStringLiteral(" AND Pay_No = ") + QString::number(payNo));
     payName = SQLGetText(PAYFieldName(1), m.Rs());

@@ -79,17 +79,4 @@ PlainOutcome TrapStepPlain(const std::function<void()>& step, const QString& phr
     }
 }
 
-qint32 FirstFieldLong(RecordsetVar& rs) {
-    if (!rs)
-        throw db::DbError(db::errObjectClosed,
-                          QStringLiteral("Operation is not allowed when the object is closed."));
-    if (rs->RecordCount() == 0 || rs->Eof()) return 0;
-    const QVariant v = rs->Value(0);
-    if (v.isNull()) return 0;
-    bool overflow = false;
-    const qint32 result = vb::CLng(vb::Val(v.toString()), &overflow);
-    if (overflow) throw db::DbError(vb::errOverflow, vb::ErrorDescription(vb::errOverflow));
-    return result;
-}
-
 } // namespace mv::trn

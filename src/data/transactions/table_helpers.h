@@ -41,7 +41,4 @@ qint32 InsertWithNextNumber(qint32 first, const std::function<QString(qint32)>& 
 enum class PlainOutcome { Done, Ignored, Aborted };
 PlainOutcome TrapStepPlain(const std::function<void()>& step, const QString& phrase, const QString& object);
 
-// The first field of the module's current row as a whole number, 0 for no row or NULL.
-qint32 FirstFieldLong(RecordsetVar& rs);
-
 } // namespace mv::trn

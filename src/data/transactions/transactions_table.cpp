@@ -122,11 +122,7 @@ void TRNSQLReadwithYear(qint32 year, qint32& transNo, qint32& journalNo, qint16&
         return;
     }
     TableModule& m = Module();
-    m.OpenRead();
-    struct Closer {
-        TableModule& m;
-        ~Closer() { m.CloseRead(); }
-    } closer{m};
+    const TableModule::ReadScope reading(m);
     m.Query(SelectText(QStringLiteral("*"), kTable, TRNKeyWhere(CurEntityNo, year, transNo)));
     ReadFields(m.Rs(), journalNo, transDate, checkNo, payNo, mth, status, statusLetter, disNo, accountNo,
                amount, invMemoNo);
@@ -230,9 +226,7 @@ bool TRNSQLWritewithYear(qint32 year, qint32 transNo, qint32 journalNo, qint16 t
 bool TRNSQLAdd(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDate, qint32 checkNo, qint32 payNo,
                qint16 mth, qint16 status, qint32 disNo, qint32 accountNo, double amount, qint32 invMemoNo) {
     TableModule& m = Module();
-    bool ran = false;
-    m.OpenWrite();
-    const StepOutcome outcome = TrapStep(
+    return m.WriteStep(
         [&] {
             QStringList columns;
             for (int i = 1; i <= kLastColumn; ++i)
@@ -255,11 +249,9 @@ bool TRNSQLAdd(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDate, 
                                      SQLQuoteLong(invMemoNo)};
             InsertStyle style;
             style.blankBeforeColumns = false;
-            ran = m.Query(InsertText(kTable, columns, values, style));
+            return m.Query(InsertText(kTable, columns, values, style));
         },
         QStringLiteral("SQL Add Error"), ForTransaction(transNo));
-    m.CloseWrite();
-    return ran && outcome == StepOutcome::Done;
 }
 
 namespace {
@@ -291,9 +283,7 @@ bool TRNSQLAddReserved(qint32 year, qint32 transNo, qint32 journalNo, qint16 tra
                        qint32 payNo, qint16 mth, qint16 status, qint32 disNo, qint32 accountNo, double amount,
                        qint32 invMemoNo) {
     TableModule& m = Module();
-    bool ran = false;
-    m.OpenWrite();
-    const StepOutcome outcome = TrapStep(
+    const bool done = m.WriteStep(
         [&] {
             const auto items = WrittenItems(year, transNo, journalNo, transDate, checkNo, payNo, mth, status,
                                             disNo, accountNo, amount, invMemoNo);
@@ -320,11 +310,9 @@ bool TRNSQLAddReserved(qint32 year, qint32 transNo, qint32 journalNo, qint16 tra
             // A number reserved in this unit of work is free: the insert adds its one row or
             // fails, so it may travel with the next statement.
             const db::Connection::DeferrableWrites deferrable(SQLConn());
-            ran = m.Query(InsertText(kTable, columns, marks, InsertStyle{}), kept);
+            return m.Query(InsertText(kTable, columns, marks, InsertStyle{}), kept);
         },
         QStringLiteral("SQL Add Error"), ForTransaction(transNo));
-    m.CloseWrite();
-    const bool done = ran && outcome == StepOutcome::Done;
     if (done) NoteReservedNumberWritten();
     return done;
 }
@@ -334,9 +322,7 @@ bool TRNSQLUpdate(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDat
                   qint32 payNo, qint16 mth, qint16 status, qint32 disNo, qint32 accountNo, double amount,
                   qint32 invMemoNo) {
     TableModule& m = Module();
-    bool ran = false;
-    m.OpenWrite();
-    const StepOutcome outcome = TrapStep(
+    return m.WriteStep(
         [&] {
             const QList<QPair<QString, QString>> items = WrittenItems(
                 year, transNo, journalNo, transDate, checkNo, payNo, mth, status, disNo, accountNo, amount, invMemoNo);
@@ -351,12 +337,11 @@ bool TRNSQLUpdate(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDat
             // the update finds it for sure and may travel with the next statement.
             std::optional<db::Connection::DeferrableWrites> deferrable;
             if (ReservedNumberHolds(year) && ReservedTransNo() == transNo) deferrable.emplace(SQLConn());
-            ran = m.Query(sql, kept);
+            const bool ran = m.Query(sql, kept);
             if (ran && m.Rs()) gLastUpdateRows = m.Rs()->RowsAffected();
+            return ran;
         },
         QStringLiteral("SQL Update Error"), ForTransaction(transNo));
-    m.CloseWrite();
-    return ran && outcome == StepOutcome::Done;
 }
 
 qint32 MAXTRNNo() {
@@ -524,9 +509,7 @@ void TRNSQLRangeQuery(qint16 firstMonth, qint16 lastMonth, qint32 year, qint32 j
     SQLQuery(sql, rs, errorNumber, false);
     const StepOutcome outcome = TrapStep(
         [&] {
-            if (!rs)
-                throw db::DbError(db::errObjectClosed,
-                                  QStringLiteral("Operation is not allowed when the object is closed."));
+            RequireRecordset(rs);
             found = rs->RecordCount() > 0;
         },
         QStringLiteral("SQL Transaction Month Range Exist Error"),
@@ -562,26 +545,13 @@ void TRNSQLRangeClose(RecordsetVar& rs) {
 }
 
 qint32 TRNSQLCountForAct(qint32 accountNo) {
-    TableModule& m = Module();
-    qint32 count = 0;
-    m.OpenRead();
-    m.Query(QStringLiteral("SELECT Trans_No FROM Transactions WHERE Entity_No = ") +
-            QString::number(CurEntityNo) + QStringLiteral(" AND (Account_No = ") +
-            QString::number(accountNo) + QStringLiteral(" OR Journal_No = ") + QString::number(accountNo) +
-            QStringLiteral(") AND Status > 0"));
-    const StepOutcome outcome = TrapStep(
-        [&] {
-            if (!m.Rs())
-                throw db::DbError(db::errObjectClosed,
-                                  QStringLiteral("Operation is not allowed when the object is closed."));
-            count = m.Rs()->RecordCount();
-        },
-        QStringLiteral("SQL TRN Count for Act Error"),
-        QStringLiteral("for TRN for Entity No:") + vb::Str(static_cast<long long>(CurEntityNo)) + CRLF +
-            QStringLiteral("for Account No:") + vb::Str(accountNo));
-    if (outcome != StepOutcome::Done) count = 0;
-    m.CloseRead();
-    return count;
+    return Module().Count(QStringLiteral("SELECT Trans_No FROM Transactions WHERE Entity_No = ") +
+                              QString::number(CurEntityNo) + QStringLiteral(" AND (Account_No = ") +
+                              QString::number(accountNo) + QStringLiteral(" OR Journal_No = ") +
+                              QString::number(accountNo) + QStringLiteral(") AND Status > 0"),
+                          QStringLiteral("SQL TRN Count for Act Error"),
+                          QStringLiteral("for TRN for Entity No:") + vb::Str(static_cast<long long>(CurEntityNo)) +
+                              CRLF + QStringLiteral("for Account No:") + vb::Str(accountNo));
 }
 
 void ACTUseCount(qint32 accountNo, qint32& count) {
@@ -591,19 +561,15 @@ void ACTUseCount(qint32 accountNo, qint32& count) {
 
 bool TRNSQLReplacePayee(qint32 oldPayNo, qint32 newPayNo) {
     TableModule& m = Module();
-    bool ran = false;
-    m.OpenWrite();
-    const StepOutcome outcome = TrapStep(
+    return m.WriteStep(
         [&] {
-            ran = m.Query(QStringLiteral("UPDATE Transactions SET Pay_No = '") + QString::number(newPayNo) +
+            return m.Query(QStringLiteral("UPDATE Transactions SET Pay_No = '") + QString::number(newPayNo) +
                           QStringLiteral("' WHERE Entity_No = ") + QString::number(CurEntityNo) +
                           QStringLiteral(" AND Pay_No = ") + QString::number(oldPayNo));
         },
         QStringLiteral("SQL TRN Replace Payee Error"),
         QStringLiteral("for TRN for Entity No:") + vb::Str(static_cast<long long>(CurEntityNo)) + CRLF +
             QStringLiteral("for Payee No:") + vb::Str(oldPayNo));
-    m.CloseWrite();
-    return ran && outcome == StepOutcome::Done;
 }
 
 } // namespace mv

@@ -107,6 +107,27 @@ bool DefaultDeleteRight() {
     return !NoPermission(CurUserDeleteCol(), ProgramRightId());
 }
 
+// One caption and tip of an option button (no tip: an empty one).
+struct OptionDef {
+    const char* caption;
+    const char* tip;
+};
+
+// Makes options[first], options[first + 1], ... from defs, named "<name>_<index>", in frame;
+// each goes into layout where one is given.
+template <std::size_t N>
+void BuildOptions(std::array<QRadioButton*, N>& options, const char* name, int first,
+                  std::initializer_list<OptionDef> defs, QWidget* frame, QBoxLayout* layout) {
+    int i = first;
+    for (const OptionDef& d : defs) {
+        auto* option = new QRadioButton(QString::fromLatin1(d.caption), frame);
+        option->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(i));
+        if (*d.tip) option->setToolTip(QString::fromLatin1(d.tip));
+        if (layout) layout->addWidget(option);
+        options[size_t(i++)] = option;
+    }
+}
+
 } // namespace
 
 int MatchDayCount(const QString& entry) {
@@ -139,10 +160,15 @@ frmMVTrnOptions::~frmMVTrnOptions() = default;
 
 // ---------------------------------------------------------------- controls
 
-QWidget* frmMVTrnOptions::BuildGeneralPage() {
+QFrame* frmMVTrnOptions::NewPage(int index) {
     auto* page = new QFrame;
-    fraMVTrnOpt[0] = page;
-    page->setObjectName(QStringLiteral("fraMVTrnOpt_0"));
+    page->setObjectName(QStringLiteral("fraMVTrnOpt_%1").arg(index));
+    fraMVTrnOpt[size_t(index)] = page;
+    return page;
+}
+
+QWidget* frmMVTrnOptions::BuildGeneralPage() {
+    QFrame* page = NewPage(0);
     auto* grid = new QGridLayout(page);
     lblBrokerageActNum = new QLabel(page);
     lblBrokerageActNum->setObjectName(QStringLiteral("lblBrokerageActNum"));
@@ -161,26 +187,17 @@ QWidget* frmMVTrnOptions::BuildGeneralPage() {
     fraPostMonth = new QGroupBox(QStringLiteral("Month to Post Transactions"), page);
     fraPostMonth->setObjectName(QStringLiteral("fraPostMonth"));
     auto* pm = new QVBoxLayout(fraPostMonth);
-    const char* pmCaptions[] = {"", "Month Selected", "Date of &Transaction"};
-    const char* pmTips[] = {"", "Use month selected to determine month to post transactions",
-                            "Use date of transaction to set month to post transaction"};
-    for (int i = 1; i <= 2; ++i) {
-        optPostMonth[size_t(i)] = new QRadioButton(QString::fromLatin1(pmCaptions[i]), fraPostMonth);
-        optPostMonth[size_t(i)]->setObjectName(QStringLiteral("optPostMonth_%1").arg(i));
-        optPostMonth[size_t(i)]->setToolTip(QString::fromLatin1(pmTips[i]));
-        pm->addWidget(optPostMonth[size_t(i)]);
-    }
+    BuildOptions(optPostMonth, "optPostMonth", 1,
+                 {{"Month Selected", "Use month selected to determine month to post transactions"},
+                  {"Date of &Transaction", "Use date of transaction to set month to post transaction"}},
+                 fraPostMonth, pm);
     fraStatus = new QGroupBox(QStringLiteral("Status"), page);
     fraStatus->setObjectName(QStringLiteral("fraStatus"));
     auto* st = new QVBoxLayout(fraStatus);
-    const char* stCaptions[] = {"&Cleared", "&Outstanding"};
-    const char* stTips[] = {"Post new transactions as cleared", "Post new transactions as outstanding"};
-    for (int i = 0; i <= 1; ++i) {
-        optStatus[size_t(i)] = new QRadioButton(QString::fromLatin1(stCaptions[i]), fraStatus);
-        optStatus[size_t(i)]->setObjectName(QStringLiteral("optStatus_%1").arg(i));
-        optStatus[size_t(i)]->setToolTip(QString::fromLatin1(stTips[i]));
-        st->addWidget(optStatus[size_t(i)]);
-    }
+    BuildOptions(optStatus, "optStatus", 0,
+                 {{"&Cleared", "Post new transactions as cleared"},
+                  {"&Outstanding", "Post new transactions as outstanding"}},
+                 fraStatus, st);
     grid->addWidget(fraPostMonth, 2, 0);
     grid->addWidget(fraStatus, 2, 1);
 
@@ -226,27 +243,18 @@ QWidget* frmMVTrnOptions::BuildGeneralPage() {
 }
 
 QWidget* frmMVTrnOptions::BuildSecuritiesPage() {
-    auto* page = new QFrame;
-    fraMVTrnOpt[1] = page;
-    page->setObjectName(QStringLiteral("fraMVTrnOpt_1"));
+    QFrame* page = NewPage(1);
     auto* grid = new QGridLayout(page);
     fraSelect = new QGroupBox(QStringLiteral("Select Security"), page);
     fraSelect->setObjectName(QStringLiteral("fraSelect"));
     auto* sel = new QVBoxLayout(fraSelect);
-    const char* captions[] = {"", "&1 - FIFO (First in First Out)", "&2 - LIFO (Last in First Out) ", "&3 - Min Gain",
-                              "&4 - Max Gain", "&5 - Number of Shares"};
-    const char* tips[] = {"",
-                          "Sort by purchase date, most recent first",
-                          "Sort by purchase date, oldest first",
-                          "Sort by cost per share, highest first",
-                          "Sort by cost per share, lowest first",
-                          "Sort by number of shares, fewest first"};
-    for (int i = 1; i <= 5; ++i) {
-        optSelect[size_t(i)] = new QRadioButton(QString::fromLatin1(captions[i]), fraSelect);
-        optSelect[size_t(i)]->setObjectName(QStringLiteral("optSelect_%1").arg(i));
-        optSelect[size_t(i)]->setToolTip(QString::fromLatin1(tips[i]));
-        sel->addWidget(optSelect[size_t(i)]);
-    }
+    BuildOptions(optSelect, "optSelect", 1,
+                 {{"&1 - FIFO (First in First Out)", "Sort by purchase date, most recent first"},
+                  {"&2 - LIFO (Last in First Out) ", "Sort by purchase date, oldest first"},
+                  {"&3 - Min Gain", "Sort by cost per share, highest first"},
+                  {"&4 - Max Gain", "Sort by cost per share, lowest first"},
+                  {"&5 - Number of Shares", "Sort by number of shares, fewest first"}},
+                 fraSelect, sel);
     grid->addWidget(fraSelect, 0, 0, 2, 1);
     grid->addWidget(chkMVTrnOpt[5], 0, 1);
     grid->addWidget(chkMVTrnOpt[9], 1, 1, Qt::AlignTop);
@@ -276,12 +284,10 @@ QWidget* frmMVTrnOptions::BuildSecuritiesPage() {
     fraAddSectoCOA = new QGroupBox(QStringLiteral("Add Security to COA"), page);
     fraAddSectoCOA->setObjectName(QStringLiteral("fraAddSectoCOA"));
     auto* ac = new QGridLayout(fraAddSectoCOA);
-    const char* acCaptions[] = {"", "Pro&mpt to Add", "Un&classified Asset", "&Use Chart of Accounts Category:"};
-    for (int i = 1; i <= 3; ++i) {
-        optAddSectoCOA[size_t(i)] = new QRadioButton(QString::fromLatin1(acCaptions[i]), fraAddSectoCOA);
-        optAddSectoCOA[size_t(i)]->setObjectName(QStringLiteral("optAddSectoCOA_%1").arg(i));
-        ac->addWidget(optAddSectoCOA[size_t(i)], i - 1, 0);
-    }
+    BuildOptions(optAddSectoCOA, "optAddSectoCOA", 1,
+                 {{"Pro&mpt to Add", ""}, {"Un&classified Asset", ""}, {"&Use Chart of Accounts Category:", ""}},
+                 fraAddSectoCOA, nullptr);
+    for (int i = 1; i <= 3; ++i) ac->addWidget(optAddSectoCOA[size_t(i)], i - 1, 0);
     ac->addWidget(cmdMVTrnOpt[13], 2, 1);
     lblAddSectoCOACatName = new QLabel(fraAddSectoCOA);
     lblAddSectoCOACatName->setObjectName(QStringLiteral("lblAddSectoCOACatName"));
@@ -292,9 +298,7 @@ QWidget* frmMVTrnOptions::BuildSecuritiesPage() {
 }
 
 QWidget* frmMVTrnOptions::BuildRememberPage() {
-    auto* page = new QFrame;
-    fraMVTrnOpt[2] = page;
-    page->setObjectName(QStringLiteral("fraMVTrnOpt_2"));
+    QFrame* page = NewPage(2);
     auto* col = new QVBoxLayout(page);
     fraStripDigits = new QGroupBox(QStringLiteral("Remember Payee/Payor"), page);
     fraStripDigits->setObjectName(QStringLiteral("fraStripDigits"));
@@ -302,13 +306,9 @@ QWidget* frmMVTrnOptions::BuildRememberPage() {
     fraRememberBy = new QGroupBox(QStringLiteral("Remember Payee/Payor in &Transaction by"), page);
     fraRememberBy->setObjectName(QStringLiteral("fraRememberBy"));
     auto* rb = new QVBoxLayout(fraRememberBy);
-    const char* tips[] = {"", "Remember Payee by Name in Transaction", "Remember Payee by Name+Comment in Transaction"};
-    for (int i = 1; i <= 2; ++i) {
-        optRememberBy[size_t(i)] = new QRadioButton(fraRememberBy);
-        optRememberBy[size_t(i)]->setObjectName(QStringLiteral("optRememberBy_%1").arg(i));
-        optRememberBy[size_t(i)]->setToolTip(QString::fromLatin1(tips[i]));
-        rb->addWidget(optRememberBy[size_t(i)]);
-    }
+    BuildOptions(optRememberBy, "optRememberBy", 1,
+                 {{"", "Remember Payee by Name in Transaction"}, {"", "Remember Payee by Name+Comment in Transaction"}},
+                 fraRememberBy, rb);
     col->addWidget(fraStripDigits);
     col->addWidget(fraRememberBy);
     col->addStretch();
@@ -316,9 +316,7 @@ QWidget* frmMVTrnOptions::BuildRememberPage() {
 }
 
 QWidget* frmMVTrnOptions::BuildAssignPage() {
-    auto* page = new QFrame;
-    fraMVTrnOpt[3] = page;
-    page->setObjectName(QStringLiteral("fraMVTrnOpt_3"));
+    QFrame* page = NewPage(3);
     auto* row = new QHBoxLayout(page);
     tvwMVTrnOpt = new QTreeWidget(page);
     tvwMVTrnOpt->setObjectName(QStringLiteral("tvwMVTrnOpt"));
@@ -378,12 +376,13 @@ QWidget* frmMVTrnOptions::BuildAssignPage() {
 }
 
 void frmMVTrnOptions::BuildControls() {
-    struct ButtonDef {
+    // One element of a control array: its index, caption and tip (empty: none).
+    struct ControlDef {
         int index;
         const char* caption;
         const char* tip;
     };
-    const ButtonDef buttons[] = {
+    const ControlDef buttons[] = {
         {1, "O&K", "Save settings and exit"},
         {2, "Cancel", ""},
         {3, "&Apply", "Save settings"},
@@ -398,19 +397,14 @@ void frmMVTrnOptions::BuildControls() {
         {12, "&List", "Save settings and exit"},
         {13, "Chart of Accounts Selection...", ""},
     };
-    for (const ButtonDef& b : buttons) {
+    for (const ControlDef& b : buttons) {
         auto* button = new QPushButton(QString::fromLatin1(b.caption), this);
         button->setObjectName(QStringLiteral("cmdMVTrnOpt_%1").arg(b.index));
         button->setAutoDefault(false);
         if (*b.tip) button->setToolTip(QString::fromLatin1(b.tip));
         cmdMVTrnOpt[size_t(b.index)] = button;
     }
-    struct CheckDef {
-        int index;
-        const char* caption;
-        const char* tip;
-    };
-    const CheckDef checks[] = {
+    const ControlDef checks[] = {
         {1, "&Memos from Comments", "Add comment to memo"},
         {2, "Memos &from Symbols", "Add symbol to memo"},
         {3, "Re&name Transaction File after Posting", "After posting transactions, rename broker transaction file"},
@@ -428,7 +422,7 @@ void frmMVTrnOptions::BuildControls() {
         {13, "&Qualifier:", "Automatically create account name for security with qualifier"},
         {14, "Auto-&fill Security Names", ""},
     };
-    for (const CheckDef& c : checks) {
+    for (const ControlDef& c : checks) {
         auto* box = new QCheckBox(QString::fromLatin1(c.caption), this);
         box->setObjectName(QStringLiteral("chkMVTrnOpt_%1").arg(c.index));
         if (*c.tip) box->setToolTip(QString::fromLatin1(c.tip));

@@ -4,23 +4,12 @@
 // known brokerage account numbers, the chart category for new security accounts, and the
 // payee/payor assignment tree. Modal; opened only through the engine's ShowTrnOptions.
 #include "options/assign_tree.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <QDialog>
 
 #include <array>
 #include <functional>
-
-class QCheckBox;
-class QComboBox;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QMenu;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace mv {
 
@@ -134,6 +123,7 @@ protected:
 
 private:
     void BuildControls();
+    QFrame* NewPage(int index); // fraMVTrnOpt[index], empty
     QWidget* BuildGeneralPage();
     QWidget* BuildSecuritiesPage();
     QWidget* BuildRememberPage();

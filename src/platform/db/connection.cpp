@@ -88,6 +88,21 @@ bool SafeToRunAgain(const QString& sql, const QString& nativeCode) {
     return code == QLatin1String("2006") || code == QLatin1String("1927") || code == QLatin1String("4031");
 }
 
+// Reads a select's column names and the rows it returns into result.
+void ReadRows(QSqlQuery& q, Connection::CachedResult& result) {
+    const QSqlRecord record = q.record();
+    const int columns = record.count();
+    for (int i = 0; i < columns; ++i)
+        result.columns << record.fieldName(i);
+    while (q.next()) {
+        std::vector<QVariant> row;
+        row.reserve(size_t(columns));
+        for (int i = 0; i < columns; ++i)
+            row.push_back(q.value(i));
+        result.rows.push_back(std::move(row));
+    }
+}
+
 // The value as a literal of the MariaDB session's SQL (NO_BACKSLASH_ESCAPES: an apostrophe
 // doubled is the only escape), of the same type as the value bound would have: texts as
 // texts, doubles as double literals that read back as the same double. False for a value
@@ -454,6 +469,27 @@ void Connection::RequireOpen() {
         throw LayerError(errObjectClosed, ErrorKind::Closed, QStringLiteral("The connection is not open."));
 }
 
+void Connection::ReopenAfterLoss(const DbError& e, const QString& sql) {
+    const bool wasInTransaction = inTransaction_;
+    if (wasInTransaction) unitLost_ = enclosing_ ? LostUnit::Enclosing : LostUnit::Transaction;
+    ReopenSession();
+    const QString native =
+        EngineName(engine_) + QLatin1Char(' ') + e.NativeCode() + QStringLiteral(": ") + e.NativeText() + QLatin1Char(')');
+    if (wasInTransaction)
+        throw DbError(errProviderFailure,
+                      QStringLiteral("The connection to the database server was lost; the unfinished work "
+                                     "was undone and the connection opened again. (") +
+                          native,
+                      ErrorKind::LostSession, e.NativeCode(), e.NativeText());
+    if (!SafeToRunAgain(sql, e.NativeCode()))
+        throw DbError(errProviderFailure,
+                      QStringLiteral("The connection to the database server was lost while a change was "
+                                     "being made; it may or may not have been made. The connection was "
+                                     "opened again. (") +
+                          native,
+                      ErrorKind::LostSession, e.NativeCode(), e.NativeText());
+}
+
 void Connection::ReopenSession() {
     NewEpoch();
     // Whatever the lost session had open is gone with it on the server.
@@ -818,25 +854,7 @@ QSqlQuery Connection::RunText(const QString& text, const QVariantList& params, b
             throw e;
         }
         if (e.Kind() != ErrorKind::LostSession || attempt > 0) throw e;
-        const bool wasInTransaction = inTransaction_;
-        if (wasInTransaction) unitLost_ = enclosing_ ? LostUnit::Enclosing : LostUnit::Transaction;
-        ReopenSession();
-        if (wasInTransaction)
-            throw DbError(
-                errProviderFailure,
-                QStringLiteral("The connection to the database server was lost; the unfinished work "
-                               "was undone and the connection opened again. (") +
-                    EngineName(engine_) + QLatin1Char(' ') + e.NativeCode() + QStringLiteral(": ") +
-                    e.NativeText() + QLatin1Char(')'),
-                ErrorKind::LostSession, e.NativeCode(), e.NativeText());
-        if (!SafeToRunAgain(sql, e.NativeCode()))
-            throw DbError(errProviderFailure,
-                          QStringLiteral("The connection to the database server was lost while a change was "
-                                         "being made; it may or may not have been made. The connection was "
-                                         "opened again. (") +
-                              EngineName(engine_) + QLatin1Char(' ') + e.NativeCode() + QStringLiteral(": ") +
-                              e.NativeText() + QLatin1Char(')'),
-                          ErrorKind::LostSession, e.NativeCode(), e.NativeText());
+        ReopenAfterLoss(e, sql);
     }
 }
 
@@ -1036,22 +1054,9 @@ Connection::CachedResult Connection::RunCachedStatement(const QString& text, con
         if (answered && answered->first == inlined) return std::move(answered->second);
         const bool rides = !prefetch.isEmpty() && FirstWord(inlined) == QLatin1String("SELECT");
         QSqlQuery q = RunText(rides ? inlined + QLatin1Char(';') + prefetch : inlined, {}, true);
-        const auto rowsOf = [&](CachedResult& result) {
-            const QSqlRecord record = q.record();
-            const int columns = record.count();
-            for (int i = 0; i < columns; ++i)
-                result.columns << record.fieldName(i);
-            while (q.next()) {
-                std::vector<QVariant> row;
-                row.reserve(size_t(columns));
-                for (int i = 0; i < columns; ++i)
-                    row.push_back(q.value(i));
-                result.rows.push_back(std::move(row));
-            }
-        };
         CachedResult result;
         if (q.isSelect()) {
-            rowsOf(result);
+            ReadRows(q, result);
             if (q.lastError().isValid()) throw MapError(q.lastError(), ErrorStage::Statement);
         } else {
             result.rowsAffected = q.numRowsAffected();
@@ -1061,7 +1066,7 @@ Connection::CachedResult Connection::RunCachedStatement(const QString& text, con
         // runs on its own and meets the error itself.
         if (rides && q.nextResult() && q.isSelect()) {
             CachedResult ahead;
-            rowsOf(ahead);
+            ReadRows(q, ahead);
             if (!q.lastError().isValid()) prefetched_.emplace(std::move(prefetch), std::move(ahead));
         }
         return result;
@@ -1090,17 +1095,7 @@ Connection::CachedResult Connection::RunCachedStatement(const QString& text, con
                 if (ok) {
                     CachedResult result;
                     if (q.isSelect()) {
-                        const QSqlRecord record = q.record();
-                        const int columns = record.count();
-                        for (int i = 0; i < columns; ++i)
-                            result.columns << record.fieldName(i);
-                        while (q.next()) {
-                            std::vector<QVariant> row;
-                            row.reserve(size_t(columns));
-                            for (int i = 0; i < columns; ++i)
-                                row.push_back(q.value(i));
-                            result.rows.push_back(std::move(row));
-                        }
+                        ReadRows(q, result);
                         ok = !q.lastError().isValid();
                     } else {
                         result.rowsAffected = q.numRowsAffected();
@@ -1121,24 +1116,7 @@ Connection::CachedResult Connection::RunCachedStatement(const QString& text, con
         const DbError e = MapError(error, ErrorStage::Statement);
         NoteWholeRollback(e);
         if (e.Kind() != ErrorKind::LostSession || attempt > 0) throw e;
-        const bool wasInTransaction = inTransaction_;
-        if (wasInTransaction) unitLost_ = enclosing_ ? LostUnit::Enclosing : LostUnit::Transaction;
-        ReopenSession();
-        if (wasInTransaction)
-            throw DbError(errProviderFailure,
-                          QStringLiteral("The connection to the database server was lost; the unfinished work "
-                                         "was undone and the connection opened again. (") +
-                              EngineName(engine_) + QLatin1Char(' ') + e.NativeCode() + QStringLiteral(": ") +
-                              e.NativeText() + QLatin1Char(')'),
-                          ErrorKind::LostSession, e.NativeCode(), e.NativeText());
-        if (!SafeToRunAgain(sql, e.NativeCode()))
-            throw DbError(errProviderFailure,
-                          QStringLiteral("The connection to the database server was lost while a change was "
-                                         "being made; it may or may not have been made. The connection was "
-                                         "opened again. (") +
-                              EngineName(engine_) + QLatin1Char(' ') + e.NativeCode() + QStringLiteral(": ") +
-                              e.NativeText() + QLatin1Char(')'),
-                          ErrorKind::LostSession, e.NativeCode(), e.NativeText());
+        ReopenAfterLoss(e, sql);
     }
 }
 

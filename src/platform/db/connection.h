@@ -190,6 +190,9 @@ private:
     void RequireOpen();
     // Drops the lost session and opens a new one; throws when the server does not take it.
     void ReopenSession();
+    // A statement's session was lost: opens a new one, then throws where the statement may not
+    // simply run again (a transaction's work was undone, or a change may have been made).
+    void ReopenAfterLoss(const DbError& e, const QString& sql);
 
     void DropCache();
     CachedResult RunCachedStatement(const QString& text, const QVariantList& params, QString prefetch,

@@ -209,29 +209,32 @@ QStringList SectionNamesOf(const Document& doc) {
     return names;
 }
 
+// Runs visit on each line of a section below its header (none where there is no such section).
+template <typename Visit>
+void ForEachLineOf(const Document& doc, const QString& section, Visit visit) {
+    const qsizetype header = FindSection(doc, TrimBlanks(section));
+    if (header < 0) return;
+    const qsizetype end = SectionEnd(doc, header);
+    for (qsizetype i = header + 1; i < end; ++i)
+        visit(doc.lines[i]);
+}
+
 QStringList KeyNamesOf(const Document& doc, const QString& section) {
     QStringList names;
-    const qsizetype header = FindSection(doc, TrimBlanks(section));
-    if (header < 0) return names;
-    const qsizetype end = SectionEnd(doc, header);
-    for (qsizetype i = header + 1; i < end; ++i) {
-        if (IsKeyLine(doc.lines[i])) names << doc.lines[i].name;
-    }
+    ForEachLineOf(doc, section, [&](const Line& line) {
+        if (IsKeyLine(line)) names << line.name;
+    });
     return names;
 }
 
 QStringList EntriesOf(const Document& doc, const QString& section) {
     QStringList entries;
-    const qsizetype header = FindSection(doc, TrimBlanks(section));
-    if (header < 0) return entries;
-    const qsizetype end = SectionEnd(doc, header);
-    for (qsizetype i = header + 1; i < end; ++i) {
-        const Line& line = doc.lines[i];
+    ForEachLineOf(doc, section, [&](const Line& line) {
         if (line.kind == Kind::Entry)
             entries << line.name + u'=' + line.value;
         else if (line.kind == Kind::Bare)
             entries << line.name;
-    }
+    });
     return entries;
 }
 

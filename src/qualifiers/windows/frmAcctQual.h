@@ -4,15 +4,12 @@
 // of typed qualifiers. The table box opens the Select Qualifier Table window; Edit... the
 // qualifier-table editor.
 #include "qualifiers/windows/qual_dialogs.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <QComboBox>
 
 #include <array>
 #include <functional>
-
-class QCheckBox;
-class QPushButton;
-class QRadioButton;
 
 namespace mv {
 

@@ -3,13 +3,9 @@
 // taken from an account, with the Exclude box. OK stores the pattern as the filter (the
 // editor puts the filter back afterwards) and hands it to the caller.
 #include "qualifiers/windows/qual_dialogs.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <array>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QPushButton;
 
 namespace mv {
 

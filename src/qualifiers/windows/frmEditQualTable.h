@@ -4,21 +4,12 @@
 // It works on a copy of the entity's qualifier-table file, written only by Save; Save also
 // sets the filter again from the table in use.
 #include "platform/grid/flex_grid.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <QDialog>
 #include <QString>
 
 #include <array>
-
-class QAction;
-class QFrame;
-class QLabel;
-class QMenu;
-class QPushButton;
-
-namespace vb {
-class FlexView;
-}
 
 namespace mv {
 

@@ -4,18 +4,11 @@
 // back; Edit opens the qualifier-table editor and reads the file again afterwards. It keeps
 // its position, column widths and sorts in QMWIN.INI under "Select Qualifier Table".
 #include "platform/grid/flex_grid.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <QDialog>
 
 #include <array>
-
-class QAction;
-class QMenu;
-class QPushButton;
-
-namespace vb {
-class FlexView;
-}
 
 namespace mv {
 

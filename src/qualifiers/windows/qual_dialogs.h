@@ -4,6 +4,7 @@
 // their case; Escape first puts back the text the box had when it got the focus).
 #include "qualifiers/acct_qualifier.h"
 #include "shell/forms.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <QDialog>
 #include <QObject>
@@ -11,12 +12,6 @@
 
 #include <functional>
 #include <span>
-
-class QCheckBox;
-class QComboBox;
-class QKeyEvent;
-class QPushButton;
-class QWidget;
 
 namespace mv {
 

@@ -48,6 +48,20 @@ bool IsDate(const QString& text) {
     return !text.trimmed().isEmpty() && SystemParseDate(text).has_value();
 }
 
+// The filter of the QIF broker, or of a broker whose files are OFX or QFX.
+QString QIFOrOFXFilter(const QString& id, const QString& name, const QString& ofx) {
+    if (id == QLatin1String("QIF")) return QStringLiteral("QIF Files (*.qif)|*.qif");
+    const QString shown = id == QLatin1String("OFX") ? name : QStringLiteral("(any other OFX/QFX broker)");
+    return shown + QStringLiteral(" (*.ofx;*.qfx)|*.ofx;*.qfx|") + ofx + QStringLiteral("|QFX Files (*.qfx)|*.qfx");
+}
+
+// The item that offers every file of a price or transaction extension ("" for another one).
+QString ExtensionFilter(const QString& ext) {
+    if (ext == QLatin1String(".pri")) return QStringLiteral("|PRI Files (*.pri)|*.pri");
+    if (ext == QLatin1String(".trn")) return QStringLiteral("|TRN Files (*.trn)|*.trn");
+    return {};
+}
+
 } // namespace
 
 QString BAAFilePrefix() {
@@ -187,14 +201,10 @@ QString OpenDialogFilter(const QString& id, const QString& name, const QString& 
     } else if (id == QLatin1String("MSPW") || id == QLatin1String("SB") || id == QLatin1String("TA") ||
                id == QLatin1String("USB") || id == QLatin1String("VG")) {
         f = name + DialogFilterItem(prefix + QLatin1Char('*') + ext);
-    } else if (id == QLatin1String("QIF")) {
-        f = QStringLiteral("QIF Files (*.qif)|*.qif");
     } else {
-        const QString shown = id == QLatin1String("OFX") ? name : QStringLiteral("(any other OFX/QFX broker)");
-        f = shown + QStringLiteral(" (*.ofx;*.qfx)|*.ofx;*.qfx|") + ofx + QStringLiteral("|QFX Files (*.qfx)|*.qfx");
+        f = QIFOrOFXFilter(id, name, ofx);
     }
-    if (ext == QLatin1String(".pri")) f += QStringLiteral("|PRI Files (*.pri)|*.pri");
-    if (ext == QLatin1String(".trn")) f += QStringLiteral("|TRN Files (*.trn)|*.trn");
+    f += ExtensionFilter(ext);
     if (unp) f = QStringLiteral("Unposted Files (*.unp)|*.unp|") + f;
     f += QLatin1Char('|') + PostedFilesFilter(prefix, ext);
     if (!unp) f += QStringLiteral("|Unposted Files (*.unp)|*.unp");
@@ -218,14 +228,10 @@ QString OpenPriceDialogFilter(const QString& id, const QString& name, const QStr
     } else if (id == QLatin1String("MSPW") || id == QLatin1String("SB") || id == QLatin1String("TA") ||
                id == QLatin1String("USB") || id == QLatin1String("VG")) {
         f = name + dated;
-    } else if (id == QLatin1String("QIF")) {
-        f = QStringLiteral("QIF Files (*.qif)|*.qif");
     } else {
-        const QString shown = id == QLatin1String("OFX") ? name : QStringLiteral("(any other OFX/QFX broker)");
-        f = shown + QStringLiteral(" (*.ofx;*.qfx)|*.ofx;*.qfx|") + ofx + QStringLiteral("|QFX Files (*.qfx)|*.qfx");
+        f = QIFOrOFXFilter(id, name, ofx);
     }
-    if (ext == QLatin1String(".pri")) f += QStringLiteral("|PRI Files (*.pri)|*.pri");
-    if (ext == QLatin1String(".trn")) f += QStringLiteral("|TRN Files (*.trn)|*.trn");
+    f += ExtensionFilter(ext);
     if (ext == QLatin1String(".unp")) f = QStringLiteral("Unposted Files (*.unp)|*.unp|") + f;
     f += QLatin1Char('|') + PostedFilesFilter(prefix, ext);
     f += QStringLiteral("|All Files (*.*)|*.*");

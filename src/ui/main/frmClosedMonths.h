@@ -3,17 +3,11 @@
 // month. It fills and stores nothing itself; the opener sets the controls and reads the
 // answer in the tag of cmdClosedMonths[1]: "False" after OK, "True" after Cancel.
 #include "engine/closed_period.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <QDialog>
 
 #include <array>
-
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
-class QScrollBar;
 
 namespace mv {
 

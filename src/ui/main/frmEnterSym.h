@@ -1,15 +1,12 @@
 #pragma once
 // The Enter Symbol window: type a security symbol or pick one from the symbol file SYM2.PRN.
 // The answer is the tag of cmdSym[1]: "OK" or "Cancel".
+#include "ui/toolkit/window_fwd.h"
+
 #include <QDialog>
 
 #include <array>
 #include <functional>
-
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QScrollBar;
 
 namespace mv {
 

@@ -79,51 +79,50 @@ QPointer<frmMVPrices>& TheWindow() {
     return window;
 }
 
-// The picture of the window's mode: a small drawn statement sheet.
-QPixmap ModePicture(int size) {
+// A square transparent picture of a pale sheet framed in blue, ruled across with rules lines
+// (in rulePen, inset pixels in from its sides) that divide it into rules + gap parts; finish
+// draws what the mode adds on top.
+QPixmap SheetPicture(int size, const QRectF& sheet, const QPen& rulePen, int rules, int gap, qreal inset,
+                     const std::function<void(QPainter&)>& finish) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF sheet(size * 0.18, size * 0.08, size * 0.64, size * 0.84);
     p.setBrush(QColor(250, 250, 240));
     p.setPen(QPen(QColor(60, 90, 140), 1.5));
     p.drawRect(sheet);
-    p.setPen(QPen(QColor(60, 90, 140), 1));
-    for (int i = 1; i <= 5; ++i) {
-        const qreal y = sheet.top() + sheet.height() * i / 7.0;
-        p.drawLine(QPointF(sheet.left() + 4, y), QPointF(sheet.right() - 4, y));
+    p.setPen(rulePen);
+    for (int i = 1; i <= rules; ++i) {
+        const qreal y = sheet.top() + sheet.height() * i / double(rules + gap);
+        p.drawLine(QPointF(sheet.left() + inset, y), QPointF(sheet.right() - inset, y));
     }
-    p.setBrush(QColor(40, 140, 70));
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(QPointF(sheet.right() - 2, sheet.bottom() - 4), size * 0.14, size * 0.14);
+    finish(p);
     return pixmap;
+}
+
+// The picture of the window's mode: a small drawn statement sheet.
+QPixmap ModePicture(int size) {
+    const QRectF sheet(size * 0.18, size * 0.08, size * 0.64, size * 0.84);
+    return SheetPicture(size, sheet, QPen(QColor(60, 90, 140), 1), 5, 2, 4, [&](QPainter& p) {
+        p.setBrush(QColor(40, 140, 70));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(sheet.right() - 2, sheet.bottom() - 4), size * 0.14, size * 0.14);
+    });
 }
 
 // The picture of price mode: a small drawn price chart with its rising line.
 QPixmap PricePicture(int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
     const QRectF sheet(size * 0.1, size * 0.12, size * 0.8, size * 0.76);
-    p.setBrush(QColor(250, 250, 240));
-    p.setPen(QPen(QColor(60, 90, 140), 1.5));
-    p.drawRect(sheet);
-    p.setPen(QPen(QColor(200, 200, 200), 1));
-    for (int i = 1; i <= 3; ++i) {
-        const qreal y = sheet.top() + sheet.height() * i / 4.0;
-        p.drawLine(QPointF(sheet.left() + 2, y), QPointF(sheet.right() - 2, y));
-    }
-    p.setPen(QPen(QColor(40, 140, 70), 2));
-    const QPointF points[] = {
-        {sheet.left() + sheet.width() * 0.08, sheet.bottom() - sheet.height() * 0.2},
-        {sheet.left() + sheet.width() * 0.35, sheet.bottom() - sheet.height() * 0.45},
-        {sheet.left() + sheet.width() * 0.55, sheet.bottom() - sheet.height() * 0.35},
-        {sheet.left() + sheet.width() * 0.92, sheet.bottom() - sheet.height() * 0.8},
-    };
-    p.drawPolyline(points, 4);
-    return pixmap;
+    return SheetPicture(size, sheet, QPen(QColor(200, 200, 200), 1), 3, 1, 2, [&](QPainter& p) {
+        p.setPen(QPen(QColor(40, 140, 70), 2));
+        const QPointF points[] = {
+            {sheet.left() + sheet.width() * 0.08, sheet.bottom() - sheet.height() * 0.2},
+            {sheet.left() + sheet.width() * 0.35, sheet.bottom() - sheet.height() * 0.45},
+            {sheet.left() + sheet.width() * 0.55, sheet.bottom() - sheet.height() * 0.35},
+            {sheet.left() + sheet.width() * 0.92, sheet.bottom() - sheet.height() * 0.8},
+        };
+        p.drawPolyline(points, 4);
+    });
 }
 
 // The files of a selection as the file label shows it: "folder; name; name" (fields from 1),
@@ -528,28 +527,9 @@ void frmMVPrices::Load() {
                 tbrToolbar->Refresh(*load);
             }
         },
-        // 11.
-        [this] { FileExt = MVFileExt(SelectedBrokerId()); },
-        // 12.
-        [this] { LoadFormPosition(kSection, this, false, true); },
-        // 13.
-        [this] { LoadWindowSettings(); },
-        // 14.
-        [this] { mnuHelpAbout->setText(QStringLiteral("&About ") + ProgramTitle() + QStringLiteral("...")); },
-        // 15.
-        [this] { ApplyTestModeMenus(); },
-        // 16.
-        [this] { CheckReminderAtLoad(); },
-        // 17.
-        [this, &dateOption] { ShowStoredDate(dateOption); },
-        // 18.
-        [this] { cmdMVPrices[1]->setText(QStringLiteral("&Yesterday (") + YesterdayText() + QStringLiteral(")")); },
-        // 19.
-        [this] { TakeScrollBaselines(); },
     });
-    RunLoadSteps(steps);
-    // The statement date box is where the user starts.
-    if (!m_unloaded) txtMVPrices[0]->setFocus();
+    // 11 to 19.
+    FinishLoad(steps, [] { return QStringLiteral("&About ") + ProgramTitle() + QStringLiteral("..."); }, dateOption);
 }
 
 // The first load steps, the same in both programs.
@@ -632,46 +612,28 @@ void frmMVPrices::LoadPriceMode() {
             lblFileName[0]->setMinimumHeight(2 * 615 / kTwips);
             lblFileName[1]->hide();
         },
-        // 5.
-        [this] { FileExt = MVFileExt(SelectedBrokerId()); },
-        // 6.
-        [this] { LoadFormPosition(kSection, this, false, true); },
-        // 7.
-        [this] { LoadWindowSettings(); },
-        // 8.
-        [this] { mnuHelpAbout->setText(QStringLiteral("&About Maravel Prices...")); },
-        // 9.
-        [this] { ApplyTestModeMenus(); },
-        // 10.
-        [this] { CheckReminderAtLoad(); },
-        // 11.
-        [this, &storedDate] { ShowStoredDate(storedDate); },
-        // 12.
-        [this] { cmdMVPrices[1]->setText(QStringLiteral("&Yesterday (") + YesterdayText() + QStringLiteral(")")); },
-        // 13.
-        [this] { TakeScrollBaselines(); },
     });
-    RunLoadSteps(steps);
-    if (!m_unloaded) txtMVPrices[0]->setFocus();
+    // 5 to 13.
+    FinishLoad(steps, [] { return QStringLiteral("&About Maravel Prices..."); }, storedDate);
 }
 
-void frmMVPrices::RunLoadSteps(const std::vector<std::function<void()>>& steps) {
+void frmMVPrices::FinishLoad(std::vector<std::function<void()>>& steps, const std::function<QString()>& aboutText,
+                             const QString& storedDate) {
+    steps.insert(steps.end(), {
+        [this] { FileExt = MVFileExt(SelectedBrokerId()); },
+        [this] { LoadFormPosition(kSection, this, false, true); },
+        [this] { LoadWindowSettings(); },
+        [this, &aboutText] { mnuHelpAbout->setText(aboutText()); },
+        [this] { ApplyTestModeMenus(); },
+        [this] { CheckReminderAtLoad(); },
+        [this, &storedDate] { ShowStoredDate(storedDate); },
+        [this] { cmdMVPrices[1]->setText(QStringLiteral("&Yesterday (") + YesterdayText() + QStringLiteral(")")); },
+        [this] { TakeScrollBaselines(); },
+    });
     // Each step under the error box: Retry runs it again, Ignore goes on, Abort stops loading.
-    for (size_t i = 0; i < steps.size() && !m_unloaded; ++i) {
-        const TrapOutcome outcome = RunTrapped(
-            [&] {
-                try {
-                    steps[i]();
-                } catch (const std::exception&) {
-                    return int(vb::errInvalidCall);
-                }
-                return 0;
-            },
-            [](int number) {
-                return QStringLiteral("Error: ") + QString::number(number) + kCrLf + vb::ErrorDescription(number);
-            });
-        if (outcome == TrapOutcome::Aborted) break;
-    }
+    RunLoadSteps(steps, m_unloaded);
+    // The statement date box is where the user starts.
+    if (!m_unloaded) txtMVPrices[0]->setFocus();
 }
 
 void frmMVPrices::CheckReminderAtLoad() {
@@ -1006,6 +968,11 @@ void frmMVPrices::LoadStatementFile(const QString& brokerId, const QString& mmdd
         return;
     }
     failed = true;
+    OfferBrowseForMissingFile(path, 103);
+    SetFileStatusText(QString());
+}
+
+void frmMVPrices::OfferBrowseForMissingFile(const QString& path, int helpId) {
     SetFileStatusText(PriceWord + QStringLiteral(" file (") + path + QStringLiteral(") not found to Load."));
     const QString kind = PriceWord.toLower();
     QString prompt;
@@ -1017,9 +984,8 @@ void frmMVPrices::LoadStatementFile(const QString& brokerId, const QString& mmdd
                  kCrLf + path + kCrLf + kCrLf + QStringLiteral("Browse to find file?");
     if (vb::MsgBox(prompt, vb::vbYesNoCancel, ProgramTitle()) == vb::vbYes) {
         bool cancelled = false;
-        BrowseForFile(103, cancelled);
+        BrowseForFile(helpId, cancelled);
     }
-    SetFileStatusText(QString());
 }
 
 void frmMVPrices::LoadShownFile() {
@@ -1092,19 +1058,7 @@ void frmMVPrices::LoadOnePriceFile(const QString& brokerId, QString& mmddyy, con
     }
     // Nothing was converted: this file does not count as loaded.
     result = 1;
-    SetFileStatusText(PriceWord + QStringLiteral(" file (") + path + QStringLiteral(") not found to Load."));
-    const QString kind = PriceWord.toLower();
-    QString prompt;
-    if (FirmFolder.isEmpty())
-        prompt = QStringLiteral("Location not set for ") + kBroker + QLatin1Char(' ') + kind + QStringLiteral(" file.") +
-                 kCrLf + QStringLiteral("Browse to find file?");
-    else
-        prompt = QStringLiteral("Did not find ") + kBroker + QLatin1Char(' ') + kind + QStringLiteral(" file: ") +
-                 kCrLf + path + kCrLf + kCrLf + QStringLiteral("Browse to find file?");
-    if (vb::MsgBox(prompt, vb::vbYesNoCancel, ProgramTitle()) == vb::vbYes) {
-        bool cancelled = false;
-        BrowseForFile(PriceFileDialogHelpId(), cancelled);
-    }
+    OfferBrowseForMissingFile(path, PriceFileDialogHelpId());
 }
 
 void frmMVPrices::LoadPriceFileList(const QString& brokerId, QString& mmddyy, const QString& nameList, int& result) {

@@ -10,6 +10,7 @@
 #include "ui/main/file_names.h"
 #include "ui/main/options_help_menus.h"
 #include "ui/main/window_toolbar.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <QDialog>
 #include <QPixmap>
@@ -19,17 +20,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-class QAction;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QMenuBar;
-class QPushButton;
-class QScrollBar;
-class QStatusBar;
 
 namespace mv {
 
@@ -188,7 +178,14 @@ private:
     void Unload();
     void InitToolbar();
     std::vector<std::function<void()>> CommonLoadSteps();
-    void RunLoadSteps(const std::vector<std::function<void()>>& steps);
+    // Appends the last load steps, the same in both programs (the file extension, the window's
+    // place and settings, the About item's text, the test-mode menus, the update reminder, the
+    // stored date an earlier step read, Yesterday's caption), runs them all and gives the date
+    // box the focus.
+    // A file to load was not found: says so in the status line and offers to browse for it.
+    void OfferBrowseForMissingFile(const QString& path, int helpId);
+    void FinishLoad(std::vector<std::function<void()>>& steps, const std::function<QString()>& aboutText,
+                    const QString& storedDate);
     void CheckReminderAtLoad();
     void ShowStoredDate(const QString& mmddyy);
     void TakeScrollBaselines();

@@ -861,24 +861,9 @@ void frmMVTrn::Load() {
         },
         [] { HourglassOff(); },
     };
-    for (size_t i = 0; i < steps.size() && !m_unloading; ++i) {
-        const TrapOutcome outcome = RunTrapped(
-            [&] {
-                // A step that fails (a database or file error thrown from below) is offered
-                // again, skipped or ends the load.
-                try {
-                    steps[i]();
-                } catch (const std::exception&) {
-                    return int(vb::errInvalidCall);
-                }
-                return 0;
-            },
-            [](int number) {
-                return QStringLiteral("Error: ") + QString::number(number) + kCrLf +
-                       vb::ErrorDescription(number);
-            });
-        if (outcome == TrapOutcome::Aborted) break;
-    }
+    // A step that fails (a database or file error thrown from below) is offered again, skipped
+    // or ends the load.
+    RunLoadSteps(steps, m_unloading);
 }
 
 void frmMVTrn::SetMonthCaptions() {

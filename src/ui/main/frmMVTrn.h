@@ -6,6 +6,7 @@
 // unloads every other window and ends the program.
 #include "ui/main/options_help_menus.h"
 #include "ui/main/window_toolbar.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <QMainWindow>
 
@@ -13,21 +14,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QToolBar;
-
-namespace vb {
-class SpreadGrid;
-class SpreadView;
-} // namespace vb
 
 namespace mv {
 
@@ -153,6 +139,8 @@ public:
     void ShowWindowHelp();
     void InitToolbar();
     void tbrToolbar_ButtonClick(const QString& key);
+    // The View items kept in the settings, in the order of their keys.
+    std::array<QAction*, 9> ViewMenuItems() const;
     void ReadViewSettings();
     void SaveViewSettings();
     void ReadColumnWidths();
@@ -306,6 +294,9 @@ private:
     void PayeeCommand(int command, QAction* item);
     void PrintNewCommand();
     void PrintExistingCommand();
+    // Asks (the menu item's caption) and prints the grid under its frame's title; a grid with no
+    // row shown has nothing to print.
+    void PrintShownRows(vb::SpreadGrid& grid, const QString& menuText, const QString& frameTitle);
     void MonthCommand(int month);
     void ShowPopup(bool existing, const QPoint& globalPos);
     void ExitIfAnswered(const QString& firstLine);

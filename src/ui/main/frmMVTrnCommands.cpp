@@ -470,32 +470,23 @@ void frmMVTrn::PrintGrid(vb::SpreadGrid& grid, const QString& title) {
 }
 
 void frmMVTrn::PrintNewCommand() {
-    const auto& g = ReviewGrid();
-    bool any = false;
-    for (int r = 1; r <= g.DataRowCnt() && !any; ++r)
-        any = !g.RowHiddenAt(r);
-    if (!any) {
-        vb::MsgBox(QStringLiteral("No transactions to print."), vb::vbOKOnly);
-        return;
-    }
-    if (vb::MsgBox(CaptionText(mnuFilePrint->text()) + QStringLiteral("?"), vb::vbYesNoCancel) != vb::vbYes)
-        return;
-    PrintGrid(ReviewGrid(), windowTitle() + QStringLiteral("  ") + CaptionText(fraGrd->title()));
+    PrintShownRows(ReviewGrid(), mnuFilePrint->text(), fraGrd->title());
 }
 
 void frmMVTrn::PrintExistingCommand() {
-    const auto& g = ExistingGrid();
+    PrintShownRows(ExistingGrid(), mnuFilePrintExisting->text(), fraQMTrn->title());
+}
+
+void frmMVTrn::PrintShownRows(vb::SpreadGrid& grid, const QString& menuText, const QString& frameTitle) {
     bool any = false;
-    for (int r = 1; r <= g.DataRowCnt() && !any; ++r)
-        any = !g.RowHiddenAt(r);
+    for (int r = 1; r <= grid.DataRowCnt() && !any; ++r)
+        any = !grid.RowHiddenAt(r);
     if (!any) {
         vb::MsgBox(QStringLiteral("No transactions to print."), vb::vbOKOnly);
         return;
     }
-    if (vb::MsgBox(CaptionText(mnuFilePrintExisting->text()) + QStringLiteral("?"), vb::vbYesNoCancel) !=
-        vb::vbYes)
-        return;
-    PrintGrid(ExistingGrid(), windowTitle() + QStringLiteral("  ") + CaptionText(fraQMTrn->title()));
+    if (vb::MsgBox(CaptionText(menuText) + QStringLiteral("?"), vb::vbYesNoCancel) != vb::vbYes) return;
+    PrintGrid(grid, windowTitle() + QStringLiteral("  ") + CaptionText(frameTitle));
 }
 
 // ---- Sorting

@@ -117,17 +117,15 @@ void frmMVTrn::tbrToolbar_ButtonClick(const QString& key) {
     vb::MsgBox(QStringLiteral("No Tool bar click for button:") + kCrLf + key, vb::vbOKOnly);
 }
 
+std::array<QAction*, 9> frmMVTrn::ViewMenuItems() const {
+    return {mnuShowStatusBar,   mnuViewInvestmentData,        mnuViewRowNo,
+            mnuViewMatched,     mnuViewBrokerStmt,            mnuViewPayNo,
+            mnuViewActNo,       mnuViewTransSummaryAfterLoad, mnuViewTransSummaryAfterPost};
+}
+
 void frmMVTrn::ReadViewSettings() {
     InitToolbar();
-    QAction* items[] = {mnuShowStatusBar,
-                        mnuViewInvestmentData,
-                        mnuViewRowNo,
-                        mnuViewMatched,
-                        mnuViewBrokerStmt,
-                        mnuViewPayNo,
-                        mnuViewActNo,
-                        mnuViewTransSummaryAfterLoad,
-                        mnuViewTransSummaryAfterPost};
+    const auto items = ViewMenuItems();
     for (size_t i = 0; i < std::size(kViewKeys); ++i) {
         const bool stored = KeyOn(QString::fromLatin1(kViewKeys[i].key), kViewKeys[i].byDefault);
         if (items[i]->isChecked() != stored) items[i]->trigger();
@@ -150,15 +148,7 @@ void frmMVTrn::ReadViewSettings() {
 }
 
 void frmMVTrn::SaveViewSettings() {
-    QAction* items[] = {mnuShowStatusBar,
-                        mnuViewInvestmentData,
-                        mnuViewRowNo,
-                        mnuViewMatched,
-                        mnuViewBrokerStmt,
-                        mnuViewPayNo,
-                        mnuViewActNo,
-                        mnuViewTransSummaryAfterLoad,
-                        mnuViewTransSummaryAfterPost};
+    const auto items = ViewMenuItems();
     for (size_t i = 0; i < std::size(kViewKeys); ++i)
         WriteQMWinIni(kSection, QString::fromLatin1(kViewKeys[i].key), items[i]->isChecked() ? "1" : "0");
     WriteQMWinIni(kSection, "Edit", mnuAllowEdit->isChecked() ? "1" : "0");

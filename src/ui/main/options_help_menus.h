@@ -3,15 +3,12 @@
 // items, and the toolbar and help-topic commands behind them, in one place so that the two
 // windows cannot drift apart.
 #include "ui/main/window_toolbar.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <QString>
 
 #include <array>
 #include <functional>
-
-class QAction;
-class QMenu;
-class QMenuBar;
 
 namespace mv {
 

@@ -5,16 +5,13 @@
 // the two image lists, restores and saves the four toolbar keys of QMWIN.INI, and carries the
 // Options items' commands and the Customize Toolbar dialog.
 #include "ui/toolkit/toolbar_model.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <functional>
-
-class QAction;
-class QMenu;
-class QWidget;
 
 namespace mv {
 

@@ -1,17 +1,12 @@
 #pragma once
 // Customize Toolbar: which buttons a window's toolbar shows and in which order, small or
 // large icons, with or without captions. Every change reaches the caller's toolbar at once.
+#include "ui/toolkit/window_fwd.h"
+
 #include <QDialog>
 #include <QStringList>
 
 #include <array>
-
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QListWidget;
-class QPushButton;
 
 namespace mv {
 

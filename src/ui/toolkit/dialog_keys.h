@@ -1,13 +1,10 @@
 #pragma once
 // Keys and clicks the Find and Replace dialogs share.
+#include "ui/toolkit/window_fwd.h"
+
 #include <QString>
 
 #include <vector>
-
-class QCheckBox;
-class QComboBox;
-class QKeyEvent;
-class QPushButton;
 
 namespace mv {
 

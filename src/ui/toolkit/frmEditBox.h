@@ -4,15 +4,12 @@
 // the number of pairs; lblPrompt[i]: "Number" or "Date" for a key filter), shows it modally,
 // reads cmdEditBox[1]'s tag ("OK" or "Cancel") and the fields, and may show it again.
 #include "shell/forms.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <QDialog>
 
 #include <array>
 #include <vector>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace mv {
 

@@ -2,15 +2,11 @@
 // The Find dialog. The answer is the tag of cmdFind[1]: "Find" after Find Next, "Cancel"
 // after Cancel, Escape or closing.
 #include "shell/forms.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <QDialog>
 
 #include <array>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QPushButton;
 
 namespace mv {
 

@@ -1,16 +1,11 @@
 #pragma once
 // The Font dialog: font name (the printer's fonts), style, size, underline, alignment and
 // the two colours, with a live sample. It reads and writes the section of FontIniSection().
+#include "ui/toolkit/window_fwd.h"
+
 #include <QDialog>
 
 #include <array>
-
-class QGroupBox;
-class QKeyEvent;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
 
 namespace mv {
 

@@ -1,13 +1,11 @@
 #pragma once
 // The progress window of long operations: a caption, two fixed lines, a running line, a
 // percentage, a bar and Cancel. The Progress module (progress.h) drives it.
+#include "ui/toolkit/window_fwd.h"
+
 #include <QDialog>
 
 #include <array>
-
-class QLabel;
-class QProgressBar;
-class QPushButton;
 
 namespace mv {
 

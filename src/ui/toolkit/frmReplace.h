@@ -2,15 +2,11 @@
 // The Replace dialog. The answer is the tag of cmdReplace[1]: "Find", "Replace",
 // "Replace All" or "Cancel".
 #include "shell/forms.h"
+#include "ui/toolkit/window_fwd.h"
 
 #include <QDialog>
 
 #include <array>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QPushButton;
 
 namespace mv {
 

@@ -2,16 +2,13 @@
 // What the list windows do with their grid of rows (a header row, no fixed columns): the
 // scroll tip, the header and cell tips, Find and Find Next, the export, printing and the
 // copy of one cell.
+#include "ui/toolkit/window_fwd.h"
+
 #include <QString>
 
 class QHelpEvent;
 class QObject;
 class QPoint;
-
-namespace vb {
-class FlexGrid;
-class FlexView;
-} // namespace vb
 
 namespace mv {
 

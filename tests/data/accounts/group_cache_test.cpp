@@ -74,6 +74,18 @@ TEST_P(GroupCache, AnswersFromMemoryUntilResetAndFollowsTheEntity) {
     EXPECT_THROW(Get(-1), std::out_of_range);
 }
 
+TEST_P(GroupCache, AHeadingNumberedZeroKeepsItsValuesAfterTheLoad) {
+    // The load stops at the last row: nothing past it is stored over the heading in slot 0.
+    Heading(0, "Top:", 500, 2, 7, 1);
+    Heading(3, "Cash", 1000, 1, 0, 1);
+    const Read top = Get(0);
+    EXPECT_EQ(top.name, "Top:");
+    EXPECT_EQ(top.code, 500);
+    EXPECT_EQ(top.format, 2);
+    EXPECT_EQ(top.tax, 7);
+    EXPECT_EQ(Get(3).name, "Cash");
+}
+
 TEST_P(GroupCache, TheGuardedReadRetriesErrorFiftyTwoQuietlyAndAsksForOthers) {
     testsupport::ScopedPrompter boxes;
     // (failures before the read succeeds, error number, boxes expected)
