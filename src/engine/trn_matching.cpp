@@ -346,8 +346,8 @@ qint64 AmountCellCents(const vb::SpreadGrid& g, int col, int row, QString& text,
     return WholeCents(AmountNumber(text));
 }
 
-// The index's storage is kept between runs: megabytes of fresh memory for each run cost more
-// than the rest of the index on a large journal.
+// The index's storage is kept between runs: a large journal's index (megabytes) is not
+// allocated again for each run.
 MatchIndex& ReusedIndex() {
     static MatchIndex ix;
     return ix;
@@ -395,7 +395,7 @@ void BuildIndex(MatchIndex& ix) {
     const std::initializer_list<int> cols = {ColID, ColDate, ColDeposit, ColCharge, ColMatch};
     std::array<char16_t, 16> scratch, dateScratch;
     for (int row = 1; row <= filled; ++row) {
-        e.PrefetchRow(row + 16, cols, 0);
+        e.PrefetchRow(row + 16, cols);
         ExistingRowInfo& info = ix.rows[row];
         // The ID and the date are read without making their texts where the grid allows (a
         // hundred thousand texts made and dropped).
@@ -644,7 +644,7 @@ void ResetGrid(vb::SpreadGrid& g) {
     // Most rows hold no match and are shown: only the rows that do are written.
     const std::initializer_list<int> cols = {ColMatch, ColMatchNo};
     for (int row = 1; row <= filled; ++row) {
-        g.PrefetchRow(row + 16, cols, 0);
+        g.PrefetchRow(row + 16, cols);
         if (!g.CellEmpty(ColMatch, row)) g.SetCellRaw(ColMatch, row, QString());
         if (!g.CellEmpty(ColMatchNo, row)) g.SetCellRaw(ColMatchNo, row, QString());
         if (g.RowHiddenAt(row)) g.SetRowHiddenAt(row, false);

@@ -126,10 +126,6 @@ public:
         static const QString empty;
         return code == 0 ? empty : EntryAt(code - 1).text;
     }
-    // The address of a shared text's characters, for prefetching.
-    const void* Address(uint32_t code) const {
-        return code == 0 || IsNumber(code) ? nullptr : EntryAt(code - 1).text.constData();
-    }
 
 private:
     static constexpr uint32_t kNumberBit = 0x80000000u;

@@ -495,20 +495,16 @@ QString SpreadGrid::CellRaw(int col, int row) const {
     return m_texts.Text(CellCode(col, row));
 }
 
-void SpreadGrid::PrefetchRow(int row, std::initializer_list<int> cols, int stage) const {
+void SpreadGrid::PrefetchRow(int row, std::initializer_list<int> cols) const {
     if (row < 0 || row > m_maxRows) return;
     const RowRec& r = m_rows[size_t(row)];
     if (r.cells == kNoSlot) return;
     const uint32_t* cells = m_cellBlocks.At(r.cells);
-    const uint16_t* styles = stage == 0 && r.styles != kNoSlot ? m_styleBlocks.At(r.styles) : nullptr;
+    const uint16_t* styles = r.styles != kNoSlot ? m_styleBlocks.At(r.styles) : nullptr;
     for (int col : cols) {
         if (col < 0) continue;
-        if (stage == 0) {
-            if (size_t(col) < m_cellBlocks.Stride()) __builtin_prefetch(&cells[col]);
-            if (styles && size_t(col) < m_styleBlocks.Stride()) __builtin_prefetch(&styles[col]);
-        } else if (size_t(col) < m_cellBlocks.Stride()) {
-            if (const void* text = m_texts.Address(cells[col])) __builtin_prefetch(text);
-        }
+        if (size_t(col) < m_cellBlocks.Stride()) __builtin_prefetch(&cells[col]);
+        if (styles && size_t(col) < m_styleBlocks.Stride()) __builtin_prefetch(&styles[col]);
     }
 }
 

@@ -198,10 +198,9 @@ public:
     QString CellRaw(int col, int row) const;
     // True when the cell holds no text.
     bool CellEmpty(int col, int row) const { return CellCode(col, row) == 0; }
-    // Asks the processor to fetch the row's cells of the columns and their styles (stage 0) or their texts
-    // (stage 1, once the cells are near) ahead of a pass over many rows in a sorted sheet,
-    // whose rows lie scattered in memory. Changes nothing.
-    void PrefetchRow(int row, std::initializer_list<int> cols, int stage) const;
+    // Asks the processor to fetch the row's cells of the columns and their styles ahead of a
+    // pass over many rows in a sorted sheet, whose rows lie scattered in memory. Changes nothing.
+    void PrefetchRow(int row, std::initializer_list<int> cols) const;
     // The stored text of a formula cell, "" when the cell holds none.
     QString Formula() const;
     bool IsFormulaValid(const QString& formula) const;
