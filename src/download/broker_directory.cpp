@@ -36,6 +36,17 @@ bool ReadBool(const QString& value, bool fallback) {
     return v != QStringLiteral("0") && v.compare(QStringLiteral("false"), Qt::CaseInsensitive) != 0;
 }
 
+// An empty value reads as 0; any other must be a whole number from `low` to `high`.
+bool ReadWholeNumber(const QString& value, long low, long high, long& number) {
+    if (value.isEmpty()) {
+        number = 0;
+        return true;
+    }
+    bool ok = false;
+    number = value.toLong(&ok);
+    return ok && number >= low && number <= high;
+}
+
 bool ParseDirectory(const QString& text, Directory& out, QString& error) {
     enum class Section { None, Broker, Alias, Other } section = Section::None;
     QString aliasId, aliasTarget;
@@ -91,13 +102,12 @@ bool ParseDirectory(const QString& text, Directory& out, QString& error) {
         else if (key == QStringLiteral("ofxhostname"))
             e.OFXHostName = value;
         else if (key == QStringLiteral("remoteport")) {
-            bool ok = false;
-            const int port = value.isEmpty() ? 0 : value.toInt(&ok);
-            if (!value.isEmpty() && (!ok || port < 0 || port > 65535)) {
+            long port = 0;
+            if (!ReadWholeNumber(value, 0, 65535, port)) {
                 error = QStringLiteral("line %1: RemotePort %2 is no port number").arg(lineNo).arg(value);
                 return false;
             }
-            e.RemotePort = port;
+            e.RemotePort = int(port);
         } else if (key == QStringLiteral("ofxcginame"))
             e.OFXcgiName = value;
         else if (key == QStringLiteral("ofxfid"))
@@ -109,9 +119,8 @@ bool ParseDirectory(const QString& text, Directory& out, QString& error) {
         else if (key == QStringLiteral("pwdchange"))
             e.PwdChangeAllowed = ReadBool(value, true);
         else if (key == QStringLiteral("ofxdatetype")) {
-            bool ok = false;
-            const long type = value.isEmpty() ? 0 : value.toLong(&ok);
-            if (!value.isEmpty() && (!ok || type < 0 || type > 2)) {
+            long type = 0;
+            if (!ReadWholeNumber(value, 0, 2, type)) {
                 error = QStringLiteral("line %1: OFXDateType %2 is not 0, 1 or 2").arg(lineNo).arg(value);
                 return false;
             }

@@ -864,6 +864,21 @@ void PassToStore(const QString& tag, const QString& value, OFXPosRecord& record)
     if (const auto& h = TrnReaderHooks().positionTagToField) h(tag, value, record);
 }
 
+// The security id inside a position or a security's description: the tags that carry it are
+// taken here (true), whichever list they stand in.
+bool TakeSecIdTag(PosState& s, const QString& tag, const QString& value) {
+    if (tag == QStringLiteral("<SECID>")) {
+        s.inSecId = true;
+    } else if (tag == QStringLiteral("</SECID>")) {
+        s.inSecId = false;
+    } else if (tag == QStringLiteral("<UNIQUEID>")) {
+        if (s.inSecId) s.uniqueId = value;
+    } else if (tag != QStringLiteral("</UNIQUEID>")) {
+        return false;
+    }
+    return true;
+}
+
 void DispatchPosTag(const QString& tag, const QString& value) {
     auto& s = S().pos;
     const auto& hooks = TrnReaderHooks();
@@ -920,13 +935,7 @@ void DispatchPosTag(const QString& tag, const QString& value) {
             if (hooks.addPositionRow) hooks.addPositionRow(s.acctId, s.uniqueId, s.record);
             s.inPos = false;
             s.lastPosTag = tag;
-        } else if (tag == QStringLiteral("<SECID>")) {
-            s.inSecId = true;
-        } else if (tag == QStringLiteral("</SECID>")) {
-            s.inSecId = false;
-        } else if (tag == QStringLiteral("<UNIQUEID>")) {
-            if (s.inSecId) s.uniqueId = value;
-        } else if (tag == QStringLiteral("</UNIQUEID>") || tag == QStringLiteral("<INVPOS>") ||
+        } else if (TakeSecIdTag(s, tag, value) || tag == QStringLiteral("<INVPOS>") ||
                    tag == QStringLiteral("</INVPOS>")) {
         } else {
             PassToStore(tag, value, s.record);
@@ -945,14 +954,7 @@ void DispatchPosTag(const QString& tag, const QString& value) {
         } else if (!word.isEmpty()) {
             SetPositionSecType(s.record, OFXSecInfoType(tag));
             if (hooks.mergeSecInfoRow) hooks.mergeSecInfoRow(s.uniqueId, s.record);
-        } else if (tag == QStringLiteral("<SECID>")) {
-            s.inSecId = true;
-        } else if (tag == QStringLiteral("</SECID>")) {
-            s.inSecId = false;
-        } else if (tag == QStringLiteral("<UNIQUEID>")) {
-            if (s.inSecId) s.uniqueId = value;
-        } else if (tag == QStringLiteral("</UNIQUEID>")) {
-        } else {
+        } else if (!TakeSecIdTag(s, tag, value)) {
             PassToStore(tag, value, s.record);
         }
     }
@@ -1044,6 +1046,19 @@ QString OFXAggToTrnCode(const QString& closingTag, const QString& incomeType, QS
 
 namespace {
 
+// An option trade's own type: `plainWord` is the plain buy or sell, `otherWord` the other side
+// of it. Any other word is asked about (until the user stops the questions) and taken as plain.
+QString OptTrnCode(const QString& type, const char* plainWord, int plainCode, const char* otherWord,
+                   int otherCode, const QString& side, bool& questionsOff) {
+    const QString t = type.toUpper();
+    if (t == QLatin1String(plainWord)) return TrnCode(plainCode);
+    if (t == QLatin1String(otherWord)) return TrnCode(otherCode);
+    AskContinueMessages(QStringLiteral("Invalid Opt") + side + QStringLiteral("Type") + kCrLf + type + kCrLf +
+                            QStringLiteral("Assume ") + side,
+                        questionsOff);
+    return TrnCode(plainCode);
+}
+
 QString AggTrnCode(Agg agg, const QString& incomeType, QString& amount, const QString& tferAction,
                    const QString& buyType, const QString& sellType, const QString& optBuyType,
                    const QString& optSellType, const QString& brokerId) {
@@ -1054,15 +1069,8 @@ QString AggTrnCode(Agg agg, const QString& incomeType, QString& amount, const QS
     case Agg::BuyMF:
     case Agg::BuyOther:
         return buyType.toUpper() == QStringLiteral("BUYTOCOVER") ? TrnCode(4) : TrnCode(3);
-    case Agg::BuyOpt: {
-        const QString b = optBuyType.toUpper();
-        if (b == QStringLiteral("BUYTOOPEN")) return TrnCode(3);
-        if (b == QStringLiteral("BUYTOCLOSE")) return TrnCode(4);
-        AskContinueMessages(QStringLiteral("Invalid OptBuyType") + kCrLf + optBuyType + kCrLf +
-                                QStringLiteral("Assume Buy"),
-                            sw.optBuy);
-        return TrnCode(3);
-    }
+    case Agg::BuyOpt:
+        return OptTrnCode(optBuyType, "BUYTOOPEN", 3, "BUYTOCLOSE", 4, QStringLiteral("Buy"), sw.optBuy);
     case Agg::ClosureOpt:
         return TrnCode(4);
     case Agg::SellStock:
@@ -1070,15 +1078,8 @@ QString AggTrnCode(Agg agg, const QString& incomeType, QString& amount, const QS
     case Agg::SellMF:
     case Agg::SellOther:
         return sellType.toUpper() == QStringLiteral("SELLSHORT") ? TrnCode(10) : TrnCode(9);
-    case Agg::SellOpt: {
-        const QString b = optSellType.toUpper();
-        if (b == QStringLiteral("SELLTOOPEN")) return TrnCode(10);
-        if (b == QStringLiteral("SELLTOCLOSE")) return TrnCode(9);
-        AskContinueMessages(QStringLiteral("Invalid OptSellType") + kCrLf + optSellType + kCrLf +
-                                QStringLiteral("Assume Sell"),
-                            sw.optSell);
-        return TrnCode(9);
-    }
+    case Agg::SellOpt:
+        return OptTrnCode(optSellType, "SELLTOCLOSE", 9, "SELLTOOPEN", 10, QStringLiteral("Sell"), sw.optSell);
     case Agg::Income:
     case Agg::Reinvest:
         return OFXIncomeToTrnCode(incomeType);

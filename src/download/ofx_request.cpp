@@ -183,12 +183,27 @@ QString AcctInfoText(const QString& userId, const QString& password, const QStri
            AcctInfoPart(userId, clientTime);
 }
 
+// A request whose values all passed the check: its text, and the text for the log with the
+// passwords masked, both made at one client time. A value refused leaves only the Error.
+template <typename MakeText>
+OFXRequest CheckedRequest(const QString& refused, const QString& password, const QString& newPassword,
+                          MakeText text) {
+    OFXRequest r;
+    if (!refused.isEmpty()) {
+        r.Error = RefusedText(refused);
+        return r;
+    }
+    const QString clientTime = ClientTime();
+    r.Text = text(password, newPassword, clientTime);
+    r.LogText = text(OFXPasswordPlaceholder(), OFXNewPasswordPlaceholder(), clientTime);
+    return r;
+}
+
 } // namespace
 
 OFXRequest BuildOFXStmtRequest(const QString& userId, const QString& password, const QString& brokerId,
                                const QStringList& acctIds, const QString& startDate, const QString& endDate,
                                const QString& fid, const QString& org, const QString& appId) {
-    OFXRequest r;
     QString refused = RefusedValue({{"user name", userId},
                                     {"password", password},
                                     {"broker id", brokerId},
@@ -199,50 +214,36 @@ OFXRequest BuildOFXStmtRequest(const QString& userId, const QString& password, c
                                     {"application id", appId}});
     for (const QString& id : acctIds)
         if (refused.isEmpty() && !IsOFXSendable(id)) refused = QStringLiteral("account number");
-    if (!refused.isEmpty()) {
-        r.Error = RefusedText(refused);
-        return r;
-    }
-    const QString clientTime = ClientTime();
-    r.Text = StmtText(userId, password, brokerId, acctIds, startDate, endDate, fid, org, appId, clientTime);
-    r.LogText = StmtText(userId, OFXPasswordPlaceholder(), brokerId, acctIds, startDate, endDate, fid, org,
-                         appId, clientTime);
-    return r;
+    return CheckedRequest(refused, password, QString(),
+                          [&](const QString& pass, const QString&, const QString& clientTime) {
+                              return StmtText(userId, pass, brokerId, acctIds, startDate, endDate, fid, org,
+                                              appId, clientTime);
+                          });
 }
 
 OFXRequest BuildOFXPinChRequest(const QString& userId, const QString& password, const QString& newPassword,
                                 const QString& appId) {
-    OFXRequest r;
     const QString refused = RefusedValue({{"user name", userId},
                                           {"password", password},
                                           {"new password", newPassword},
                                           {"application id", appId}});
-    if (!refused.isEmpty()) {
-        r.Error = RefusedText(refused);
-        return r;
-    }
-    const QString clientTime = ClientTime();
-    r.Text = PinChText(userId, password, newPassword, appId, clientTime);
-    r.LogText = PinChText(userId, OFXPasswordPlaceholder(), OFXNewPasswordPlaceholder(), appId, clientTime);
-    return r;
+    return CheckedRequest(refused, password, newPassword,
+                          [&](const QString& pass, const QString& newPass, const QString& clientTime) {
+                              return PinChText(userId, pass, newPass, appId, clientTime);
+                          });
 }
 
 OFXRequest BuildOFXAcctInfoRequest(const QString& userId, const QString& password, const QString& fid,
                                    const QString& org, const QString& appId) {
-    OFXRequest r;
     const QString refused = RefusedValue({{"user name", userId},
                                           {"password", password},
                                           {"FID", fid},
                                           {"ORG", org},
                                           {"application id", appId}});
-    if (!refused.isEmpty()) {
-        r.Error = RefusedText(refused);
-        return r;
-    }
-    const QString clientTime = ClientTime();
-    r.Text = AcctInfoText(userId, password, fid, org, appId, clientTime);
-    r.LogText = AcctInfoText(userId, OFXPasswordPlaceholder(), fid, org, appId, clientTime);
-    return r;
+    return CheckedRequest(refused, password, QString(),
+                          [&](const QString& pass, const QString&, const QString& clientTime) {
+                              return AcctInfoText(userId, pass, fid, org, appId, clientTime);
+                          });
 }
 
 QString MaskOFXPasswords(const QString& request) {

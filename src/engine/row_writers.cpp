@@ -239,6 +239,22 @@ bool RefuseOFXDate(const OFXDateRead& date) {
     return false;
 }
 
+// Starts the row of an OFX record with its account, code and date; a record whose date is
+// refused gets no row and is counted skipped (false).
+bool BeginOFXRow(const QString& dateText, const QString& acctId, const QString& code, bool& skipped) {
+    const OFXDateRead date = ReadOFXDate(dateText);
+    if (RefuseOFXDate(date)) {
+        skipped = true;
+        CountSkippedRecord();
+        return false;
+    }
+    BeginTrnRow();
+    SetCellText(ColRawAccount, acctId);
+    SetCellText(ColRawCode, code);
+    PutText(ColRawDate, date.cell);
+    return true;
+}
+
 } // namespace
 
 void AddOFXInvRow(const QString& acctId, const QString& code, const QString& settleDate,
@@ -246,16 +262,7 @@ void AddOFXInvRow(const QString& acctId, const QString& code, const QString& set
                   const QString& uniqueId, const QString& name, const QString& secType, const QString& memo,
                   const QString& brokerId, const QString& commission, const QString& trnType,
                   const QString& checkNum, bool& skipped) {
-    const OFXDateRead settle = ReadOFXDate(settleDate);
-    if (RefuseOFXDate(settle)) {
-        skipped = true;
-        CountSkippedRecord();
-        return;
-    }
-    BeginTrnRow();
-    SetCellText(ColRawAccount, acctId);
-    SetCellText(ColRawCode, code);
-    PutText(ColRawDate, settle.cell);
+    if (!BeginOFXRow(settleDate, acctId, code, skipped)) return;
     PutText(ColRawTrade, ReadOFXDate(tradeDate).cell);
     SetRawAmountCell(ColRawAmount, amount);
     SetRawQtyCell(ColRawQty, units, code);
@@ -272,16 +279,7 @@ void AddOFXInvRow(const QString& acctId, const QString& code, const QString& set
 void AddOFXBankRow(const QString& acctId, const QString& trnType, const QString& posted,
                    const QString& amount, const QString& name, const QString& memo, const QString& org,
                    const QString& checkNum, const QString& refNum, const QString& fitId, bool& skipped) {
-    const OFXDateRead date = ReadOFXDate(posted);
-    if (RefuseOFXDate(date)) {
-        skipped = true;
-        CountSkippedRecord();
-        return;
-    }
-    BeginTrnRow();
-    SetCellText(ColRawAccount, acctId);
-    SetCellText(ColRawCode, trnType);
-    PutText(ColRawDate, date.cell);
+    if (!BeginOFXRow(posted, acctId, trnType, skipped)) return;
     SetRawAmountCell(ColRawAmount, amount);
     SetCellText(ColRawName, name);
     SetCellText(ColRawComment, memo);

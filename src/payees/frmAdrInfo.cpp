@@ -6,6 +6,7 @@
 #include "payees/payee_dialog_keys.h"
 #include "payees/payee_maintenance.h"
 #include "payees/payee_record.h"
+#include "payees/window_observer.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_date.h"
 #include "platform/vb/vb_number.h"
@@ -30,11 +31,6 @@ namespace mv {
 namespace {
 
 const QString kCaption = QStringLiteral("Info for Name & Address");
-
-std::function<void(frmAdrInfo&)>& Observer() {
-    static std::function<void(frmAdrInfo&)> o;
-    return o;
-}
 
 const char* const kLabels[14] = {"Na&me:",
                                  "Compan&y:",
@@ -70,7 +66,7 @@ const ButtonSpec kButtons[11] = {{"", ""},
 } // namespace
 
 void SetAdrInfoObserver(std::function<void(frmAdrInfo&)> observer) {
-    Observer() = std::move(observer);
+    WindowObserver<frmAdrInfo>() = std::move(observer);
 }
 
 frmAdrInfo::frmAdrInfo(QWidget* parent)
@@ -310,12 +306,9 @@ bool frmAdrInfo::eventFilter(QObject* watched, QEvent* event) {
         f.setBold(false);
         lblAdrInfo[size_t(field)]->setFont(f);
     }
-    if (event->type() == QEvent::KeyRelease) {
-        m_keys.Release(static_cast<QKeyEvent*>(event));
-        return false;
-    }
-    if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
-    auto* e = static_cast<QKeyEvent*>(event);
+    // A key release goes on to the field or button (QDialog's filter keeps no event).
+    auto* e = m_keys.KeyPressOf(event);
+    if (!e) return QDialog::eventFilter(watched, event);
     const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (field >= 0) {
         QLineEdit* t = txtAdrInfo[size_t(field)];
@@ -393,13 +386,7 @@ void frmAdrInfo::showEvent(QShowEvent* event) {
 }
 
 void InstallAdrInfoWindow() {
-    SetAdrInfoWindow([](AdrInfoForm& form) {
-        frmAdrInfo window(QApplication::activeWindow());
-        window.Load(form);
-        if (Observer()) Observer()(window);
-        window.exec();
-        window.Store(form);
-    });
+    SetAdrInfoWindow(RunFormWindow<frmAdrInfo, AdrInfoForm>);
     PayeeMaintenance().readAdrRec = [](qint32 addressNo, std::array<QString, 14>& fields) {
         ReadAdrRec(addressNo, fields);
     };

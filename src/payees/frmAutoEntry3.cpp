@@ -8,6 +8,7 @@
 #include "payees/payee_record.h"
 #include "payees/payee_selection.h"
 #include "payees/register_captions.h"
+#include "payees/window_observer.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_text.h"
@@ -48,11 +49,6 @@ namespace {
 const QString kCaption = QStringLiteral("Automatic Entries");
 const QString kMD = QStringLiteral("*** Multiple Distribution");
 const QString CRLF = QStringLiteral("\r\n");
-
-std::function<void(frmAutoEntry3&)>& Observer() {
-    static std::function<void(frmAutoEntry3&)> o;
-    return o;
-}
 
 struct ButtonSpec {
     const char* caption;
@@ -111,7 +107,7 @@ bool MayChangeAutoEntries() {
 } // namespace
 
 void SetAutoEntryWindowObserver(std::function<void(frmAutoEntry3&)> observer) {
-    Observer() = std::move(observer);
+    WindowObserver<frmAutoEntry3>() = std::move(observer);
 }
 
 frmAutoEntry3::frmAutoEntry3(QWidget* parent) : QDialog(parent) {
@@ -1100,8 +1096,7 @@ void RunAutoEntries(qint16& md, PayAEAccounts& accounts, PayAEActions& actions, 
     frmAutoEntry3 window(QApplication::activeWindow());
     window.Fill(lines);
     HourglassOff();
-    if (Observer()) Observer()(window);
-    window.exec();
+    ExecObserved(window);
     window.SaveSettings();
     result = qint16(window.ResultCode());
     // Nothing goes back to be stored without the right to change automatic entries.

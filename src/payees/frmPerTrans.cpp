@@ -4,6 +4,7 @@
 #include "payees/pay_set_range.h"
 #include "payees/payee_dialog_keys.h"
 #include "payees/payee_record.h"
+#include "payees/window_observer.h"
 #include "platform/msgbox/msgbox.h"
 #include "shell/alerts.h"
 #include "shell/date_texts.h"
@@ -34,11 +35,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("Periodic Transactions");
 
-std::function<void(frmPerTrans&)>& Observer() {
-    static std::function<void(frmPerTrans&)> o;
-    return o;
-}
-
 const char* const kOptions[8] = {"I&rregular",          "&Day(s):",   "&Week(s):",       "&1st/15th",
                                  "1&5th/End of Month", "&Month(s):", "&End of Months:", "&Year(s):"};
 const char* const kButtons[11][2] = {{"", ""},
@@ -56,7 +52,7 @@ const char* const kButtons[11][2] = {{"", ""},
 } // namespace
 
 void SetPerTransObserver(std::function<void(frmPerTrans&)> observer) {
-    Observer() = std::move(observer);
+    WindowObserver<frmPerTrans>() = std::move(observer);
 }
 
 frmPerTrans::frmPerTrans(QWidget* parent)
@@ -323,12 +319,9 @@ bool frmPerTrans::eventFilter(QObject* watched, QEvent* event) {
             ValidateHowOftenText(m_code);
         }
     }
-    if (event->type() == QEvent::KeyRelease) {
-        m_keys.Release(static_cast<QKeyEvent*>(event));
-        return false;
-    }
-    if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
-    auto* e = static_cast<QKeyEvent*>(event);
+    // A key release goes on to the field or button (QDialog's filter keeps no event).
+    auto* e = m_keys.KeyPressOf(event);
+    if (!e) return QDialog::eventFilter(watched, event);
     const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (field) {
         switch (e->key()) {
@@ -400,13 +393,7 @@ void frmPerTrans::closeEvent(QCloseEvent* event) {
 }
 
 void InstallPerTransWindow() {
-    SetPerTransWindow([](PerTransForm& form) {
-        frmPerTrans window(QApplication::activeWindow());
-        window.Load(form);
-        if (Observer()) Observer()(window);
-        window.exec();
-        window.Store(form);
-    });
+    SetPerTransWindow(RunFormWindow<frmPerTrans, PerTransForm>);
 }
 
 } // namespace mv

@@ -40,6 +40,14 @@ bool PayeeDialogKeys::Release(const QKeyEvent* e) {
     return m_fnKey.Release(e->key(), m_help, m_ok);
 }
 
+QKeyEvent* PayeeDialogKeys::KeyPressOf(QEvent* event) {
+    if (event->type() == QEvent::KeyRelease) {
+        Release(static_cast<QKeyEvent*>(event));
+        return nullptr;
+    }
+    return event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
+}
+
 void PayeeDialogKeys::FieldEntered(QLineEdit* field) {
     m_focusText = field->text();
     field->selectAll();

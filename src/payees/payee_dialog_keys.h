@@ -28,6 +28,9 @@ public:
     bool Press(const QKeyEvent* event);
     // A key released: F1's or F3's work when that key was pressed here; true when it ran.
     bool Release(const QKeyEvent* event);
+    // What an event filter of the dialog sees: a key release is taken here (F1's or F3's work)
+    // and goes on; a key press comes back for the dialog to handle; any other event is none.
+    QKeyEvent* KeyPressOf(QEvent* event);
     // Forgets a pressed F1 or F3 (another key came between).
     void Clear() { m_fnKey.Clear(); }
 

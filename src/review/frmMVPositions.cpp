@@ -78,13 +78,9 @@ frmMVPositions::frmMVPositions(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMVPositions"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto& g = PositionsGrid();
-    flexMVPositions = new vb::FlexView(&g, this);
-    flexMVPositions->setObjectName(QStringLiteral("flexMVPositions"));
-    flexMVPositions->setItemDelegate(new ReviewCellDelegate(flexMVPositions));
-    flexMVPositions->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    flexMVPositions = NewReviewView(&g, QStringLiteral("flexMVPositions"), this);
     flexMVPositions->setSelectionBehavior(QAbstractItemView::SelectRows);
     flexMVPositions->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    flexMVPositions->setWordWrap(false);
     flexMVPositions->setMouseTracking(true);
     flexMVPositions->viewport()->setMouseTracking(true);
     flexMVPositions->horizontalHeader()->setMouseTracking(true);

@@ -7,6 +7,7 @@
 #include "shell/forms.h"
 #include "shell/help.h"
 #include "shell/programs.h"
+#include "shell/window_parts.h"
 #include "ui/toolkit/flex_helpers.h"
 
 #include <QAction>
@@ -48,11 +49,7 @@ frmMVSum::frmMVSum(QWidget* parent) : QDialog(parent), m_grid(std::make_unique<v
         label->setAlignment(i == 1 ? (Qt::AlignRight | Qt::AlignVCenter) : Qt::AlignCenter);
         label->setContentsMargins(i == 6 ? 8 : 0, 0, 8, 0);
         label->setMinimumHeight(16);
-        if (i == 3) {
-            QFont f = label->font();
-            f.setBold(true);
-            label->setFont(f);
-        }
+        if (i == 3) SetFontBold(label);
         lblRecTitle[size_t(i)] = label;
         layout->addWidget(label);
     }
@@ -65,13 +62,9 @@ frmMVSum::frmMVSum(QWidget* parent) : QDialog(parent), m_grid(std::make_unique<v
     m_grid->SetFixedRows(1);
     m_grid->SetFixedCols(1);
     m_grid->SetEditable(false);
-    flexMVSum = new vb::FlexView(m_grid.get(), this);
-    flexMVSum->setObjectName(QStringLiteral("flexMVSum"));
-    flexMVSum->setItemDelegate(new ReviewCellDelegate(flexMVSum));
+    flexMVSum = NewReviewView(m_grid.get(), QStringLiteral("flexMVSum"), this);
     flexMVSum->setFrameShape(QFrame::NoFrame);
-    flexMVSum->setEditTriggers(QAbstractItemView::NoEditTriggers);
     flexMVSum->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    flexMVSum->setWordWrap(false);
     flexMVSum->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     flexMVSum->verticalHeader()->setFixedWidth(20); // the drag handle, 300 twips
     flexMVSum->verticalHeader()->setDefaultSectionSize(flexMVSum->fontMetrics().height() + 4);

@@ -4,6 +4,15 @@
 
 namespace mv {
 
+vb::FlexView* NewReviewView(vb::FlexGrid* grid, const QString& name, QWidget* parent) {
+    auto* view = new vb::FlexView(grid, parent);
+    view->setObjectName(name);
+    view->setItemDelegate(new ReviewCellDelegate(view));
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setWordWrap(false);
+    return view;
+}
+
 void ReviewCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     vb::GridCellDelegate::initStyleOption(option, index);
     const auto* model = qobject_cast<const vb::FlexTableModel*>(index.model());

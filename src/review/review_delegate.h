@@ -14,4 +14,7 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
+// A read-only view of a review grid, drawn with these cells, its texts never wrapped.
+vb::FlexView* NewReviewView(vb::FlexGrid* grid, const QString& name, QWidget* parent);
+
 } // namespace mv

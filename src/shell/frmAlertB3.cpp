@@ -15,6 +15,7 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <initializer_list>
 
 namespace mv {
 
@@ -42,6 +43,28 @@ QFont AlertFont(QFont f) {
 
 int OuterWidth(const QWidget* w) {
     return w->frameGeometry().width();
+}
+
+// An alert's keys: Esc presses `cancel`; a letter typed without Alt presses the first button
+// whose access key it is. True when a button was pressed; `letter` gets the upper-case letter
+// typed (0 when the key typed none).
+bool PressAlertButton(const QKeyEvent& event, QPushButton* cancel, std::initializer_list<QPushButton*> buttons,
+                      int& letter) {
+    letter = 0;
+    if (event.key() == Qt::Key_Escape) {
+        cancel->click();
+        return true;
+    }
+    if (event.modifiers() & Qt::AltModifier) return false;
+    const int key = UCaseKeyAscii(event.text().isEmpty() ? 0 : event.text().at(0).unicode());
+    if (key < 'A' || key > 'Z') return false;
+    letter = key;
+    for (QPushButton* b : buttons)
+        if (AccelKeyOf(b) == key) {
+            b->click();
+            return true;
+        }
+    return false;
 }
 
 } // namespace
@@ -106,19 +129,8 @@ void frmAlertB3::reject() {
 }
 
 bool frmAlertB3::OnKey(QKeyEvent& event) {
-    if (event.key() == Qt::Key_Escape) {
-        cmdAlertB3[2]->click();
-        return true;
-    }
-    if (event.modifiers() & Qt::AltModifier) return false;
-    const int key = UCaseKeyAscii(event.text().isEmpty() ? 0 : event.text().at(0).unicode());
-    if (key < 'A' || key > 'Z') return false;
-    for (int i = 1; i <= 3; ++i)
-        if (AccelKeyOf(cmdAlertB3[i]) == key) {
-            cmdAlertB3[i]->click();
-            return true;
-        }
-    return false;
+    int letter = 0;
+    return PressAlertButton(event, cmdAlertB3[2], {cmdAlertB3[1], cmdAlertB3[2], cmdAlertB3[3]}, letter);
 }
 
 void frmAlertB3::UpdateMinimumSize() {
@@ -212,19 +224,11 @@ void frmAlertChk::done(int result) {
 }
 
 bool frmAlertChk::OnKey(QKeyEvent& event) {
-    if (event.key() == Qt::Key_Escape) {
-        cmdAlertchk[3]->click();
+    int letter = 0;
+    if (PressAlertButton(event, cmdAlertchk[3], {cmdAlertchk[1], cmdAlertchk[2], cmdAlertchk[3], cmdAlertchk[4]},
+                         letter))
         return true;
-    }
-    if (event.modifiers() & Qt::AltModifier) return false;
-    const int key = UCaseKeyAscii(event.text().isEmpty() ? 0 : event.text().at(0).unicode());
-    if (key < 'A' || key > 'Z') return false;
-    for (int i = 1; i <= 4; ++i)
-        if (AccelKeyOf(cmdAlertchk[i]) == key) {
-            cmdAlertchk[i]->click();
-            return true;
-        }
-    if (AccelKeyOf(chkAlertchk) == key) {
+    if (letter != 0 && AccelKeyOf(chkAlertchk) == letter) {
         chkAlertchk->toggle();
         chkAlertchk->setFocus();
         return true;

@@ -2,6 +2,7 @@
 
 #include "accounts/select/act_find.h"
 #include "accounts/select/act_list_window.h"
+#include "accounts/select/list_window_parts.h"
 #include "accounts/select/select_rights.h"
 #include "data/accounts/account_classes.h"
 #include "data/accounts/format_classes.h"
@@ -127,17 +128,9 @@ public:
 
 } // namespace
 
-struct frmMVSplitSecActList::FindSettings {
-    FlexSearchState state;
-};
-
-frmMVSplitSecActList::frmMVSplitSecActList(QWidget* parent)
-    : QDialog(parent), m_find(std::make_unique<FindSettings>()) {
+frmMVSplitSecActList::frmMVSplitSecActList(QWidget* parent) : ActListDialog(parent) {
     setObjectName(QStringLiteral("frmMVSplitSecActList"));
     setWindowTitle(kSection);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    setModal(true);
     // Load: the edit permission, the settings key, position, grids, settings, qualifier.
     m_canEdit = !NoPermission(CurUserChangeCol(), kChangeFunction);
     m_section = windowTitle();
@@ -148,11 +141,7 @@ frmMVSplitSecActList::frmMVSplitSecActList(QWidget* parent)
     SetupLotGrid();
     LoadSettings();
     SetupTotalGrid();
-    if (IsAcctQualDlgShown() || NoViewPermission(kQualifierFunction)) {
-        m_qualifierEnabled = false;
-        cmdListBox[5]->setEnabled(false);
-        mnuQualifier->setEnabled(false);
-    }
+    if (DisableQualifierChoice()) m_qualifierEnabled = false;
     cmdListBox[3]->setToolTip(QStringLiteral("Help for ") + windowTitle());
 }
 
@@ -207,20 +196,11 @@ void frmMVSplitSecActList::BuildControls() {
     frame->addLayout(methodRow, 0, 3, 3, 1, Qt::AlignVCenter);
     frame->setColumnStretch(4, 1);
 
-    QFont gridFont = font();
-    gridFont.setPointSize(8);
-    flexActList = new vb::FlexGrid(this);
-    flexActList->setObjectName(QStringLiteral("flexActListModel"));
-    flexActListView = new vb::FlexView(flexActList, this);
-    flexActListView->setObjectName(QStringLiteral("flexActList"));
+    flexActListView = NewListGridView(this, flexActList, QStringLiteral("flexActList"));
     flexActListView->setItemDelegateForColumn(LotQtyToSell, new QtyDelegate(flexActListView));
     flexActListView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed);
-    flexActListView->setFont(gridFont);
-    flexActListView->horizontalHeader()->setFont(gridFont);
-    flexActListView->setTextElideMode(Qt::ElideNone);
-    flexActListView->verticalHeader()->hide();
-    flexActListView->verticalHeader()->setDefaultSectionSize(flexActListView->fontMetrics().height() + 4);
-    flexActListView->setMinimumHeight(120);
+    SetActListViewFont(flexActListView, font());
+    const QFont gridFont = flexActListView->font();
     flexTotal = new vb::FlexGrid(this);
     flexTotal->setObjectName(QStringLiteral("flexTotalModel"));
     flexTotalView = new vb::FlexView(flexTotal, this);
@@ -250,12 +230,8 @@ void frmMVSplitSecActList::BuildControls() {
     InstallListScrollTip(flexActListView, flexActList, ListTipText::Displayed);
 
     const char* captions[] = {"", "O&K", "Cancel", "&Help", "&Menu", "&Qualifier..."};
-    for (int i = 1; i <= 5; ++i) {
-        cmdListBox[size_t(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        cmdListBox[size_t(i)]->setObjectName(QStringLiteral("cmdListBox_%1").arg(i));
-        cmdListBox[size_t(i)]->setAutoDefault(false);
-        connect(cmdListBox[size_t(i)], &QPushButton::clicked, this, [this, i] { ClickButton(i); });
-    }
+    for (int i = 1; i <= 5; ++i)
+        cmdListBox[size_t(i)] = NewListButton(this, i, captions[i], "", [this](int index) { ClickButton(index); });
     cmdListBox[4]->setToolTip(QStringLiteral("Opens Menu of Choices."));
     cmdListBox[5]->setToolTip(QStringLiteral("Select by Account Qualifier"));
     lblSymbol = new QLabel(this);
@@ -303,14 +279,7 @@ void frmMVSplitSecActList::BuildControls() {
 }
 
 ActListCommands frmMVSplitSecActList::Commands() {
-    ActListCommands c = ActListWindowCommands(this);
-    c.find = [this](bool next) { FindLots(next); };
-    c.refresh = [this] { Answer(QStringLiteral("-3")); };
-    c.sortColumn = [this](int col) { SortByColumn(col); };
-    c.resetColumns = [this] { ResetColumns(); };
-    c.exportList = [this] { ExportLots(); };
-    c.printList = [this] { PrintLots(); };
-    c.printScreen = [this] { PrintScreen(); };
+    ActListCommands c = ActListDialog::Commands();
     c.qualifier = [this] {
         if (m_qualifierEnabled) Answer(QStringLiteral("-1"));
     };
@@ -349,7 +318,7 @@ std::optional<bool> frmMVSplitSecActList::LotGridKey(QKeyEvent* e) {
         if (row > 0) {
             g.SetRow(row);
             g.SetCol(LotQtyToSell);
-            ShowCurrentLot();
+            ShowCurrentRow();
         }
         return true;
     }
@@ -439,7 +408,7 @@ void frmMVSplitSecActList::SaveSettings() {
     SaveActListMenuSettings(*this, m_section);
 }
 
-void frmMVSplitSecActList::ShowCurrentLot() {
+void frmMVSplitSecActList::ShowCurrentRow() {
     const vb::FlexGrid& g = *flexActList;
     const int row = g.Row();
     if (row < 1 || row >= g.Rows()) {
@@ -577,7 +546,7 @@ void frmMVSplitSecActList::SortLots() {
     if (marked > 0) {
         g.SetRow(marked);
         g.SetCol(LotQtyToSell);
-        ShowCurrentLot();
+        ShowCurrentRow();
     } else {
         flexActListView->scrollToTop();
     }
@@ -684,30 +653,16 @@ bool frmMVSplitSecActList::event(QEvent* event) {
     return QDialog::event(event);
 }
 
-void frmMVSplitSecActList::Answer(const QString& tag) {
-    m_tag = tag;
-    done(QDialog::Accepted);
-}
-
 void frmMVSplitSecActList::ClickButton(int index) {
     switch (index) {
     case 1:
         if (RemainingIsZero()) Answer(QStringLiteral("1"));
         break;
-    case 2:
-        Answer(QStringLiteral("True"));
-        break;
-    case 3:
-        CallHelp(m_section);
-        cmdListBox[1]->setFocus();
-        break;
-    case 4:
-        ShowPopup(cmdListBox[4]->mapToGlobal(cmdListBox[4]->rect().bottomRight()));
-        break;
     case 5:
         if (m_qualifierEnabled) Answer(QStringLiteral("-1"));
         break;
     default:
+        ClickListButton(index, m_section);
         break;
     }
 }
@@ -804,46 +759,17 @@ void frmMVSplitSecActList::ToggleIncludeSold() {
         FilterSplitLotsBySymbol(g, lblSymbol->text(), SplitSymbolFound(g, lblSymbol->text(), sold), sold);
 }
 
-void frmMVSplitSecActList::ChooseView(int item) {
-    if (CheckView(item)) Answer(QStringLiteral("-3"));
-}
-
 void frmMVSplitSecActList::SortByColumn(int col) {
     if (col < 0 || col >= flexActList->Cols()) return;
     ToggleListColSort(*flexActList, col);
     SortLots();
 }
 
-void frmMVSplitSecActList::FindLots(bool next) {
-    FindInFlexList(*flexActList, m_find->state, next);
-    ShowCurrentLot();
-}
-
-void frmMVSplitSecActList::ExportLots() {
+void frmMVSplitSecActList::ExportList() {
     ExportFlexList(*flexActList);
 }
 
-void frmMVSplitSecActList::PrintLots() {
-    PrintFlexList(*flexActList, windowTitle());
-}
-
-void frmMVSplitSecActList::PrintScreen() {
-    PrintFormRetry(this);
-}
-
-void frmMVSplitSecActList::ShowPopup(const QPoint& globalPos) {
-    const vb::FlexGrid& g = *flexActList;
-    UpdateActListMenuChecks(
-        *this, [&](int c) { return g.ColHidden(c) || g.ColWidth(c) <= 100; },
-        [&](int c) { return g.ColSort(c) != vb::flexSortNone; });
-    mnuPopup->popup(globalPos);
-}
-
 // ---- Keys
-
-bool frmMVSplitSecActList::HandleKeyDown(int key, int shift) {
-    return ActListKeyDown(key, shift, Commands());
-}
 
 bool frmMVSplitSecActList::eventFilter(QObject* watched, QEvent* event) {
     // A method button with the focus: its caption and the frame's bold.
@@ -857,11 +783,6 @@ bool frmMVSplitSecActList::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void frmMVSplitSecActList::keyPressEvent(QKeyEvent* event) {
-    if (ActListWindowKeyPress(event, Commands())) return;
-    QDialog::keyPressEvent(event);
 }
 
 void frmMVSplitSecActList::resizeEvent(QResizeEvent* event) {

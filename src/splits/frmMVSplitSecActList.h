@@ -4,11 +4,9 @@
 // No. Shares), with each lot's proceeds and gain or loss, the totals and the quantity still
 // to allocate. The answer is the tag of OK: "1" OK, "True" Cancel, "-1" Qualifier, "-3"
 // Refresh or a View change, empty when closed by the close box.
-#include "accounts/select/act_list_menu.h"
+#include "accounts/select/act_list_dialog.h"
 #include "platform/grid/flex_grid.h"
 #include "ui/toolkit/window_fwd.h"
-
-#include <QDialog>
 
 #include <array>
 #include <memory>
@@ -18,7 +16,7 @@ namespace mv {
 
 constexpr int kSplitLotCols = 19;
 
-class frmMVSplitSecActList : public QDialog, public ActListMenuItems {
+class frmMVSplitSecActList : public ActListDialog {
     Q_OBJECT
 public:
     explicit frmMVSplitSecActList(QWidget* parent = nullptr);
@@ -27,17 +25,12 @@ public:
     QGroupBox* fraTrans = nullptr;
     std::array<QLabel*, 10> lblTrans{};           // 1 to 9
     std::array<QPushButton*, 7> cmdTrans{};       // 1 to 6
-    vb::FlexGrid* flexActList = nullptr;
-    vb::FlexView* flexActListView = nullptr;
     vb::FlexGrid* flexTotal = nullptr;
     vb::FlexView* flexTotalView = nullptr;
-    std::array<QPushButton*, 6> cmdListBox{};     // 1 OK, 2 Cancel, 3 Help, 4 Menu, 5 Qualifier
-    QLabel* lblSymbol = nullptr;
 
-    QString Tag() const { return m_tag; }
     bool EditPermission() const { return m_canEdit; }
     void SaveSettings();
-    void ShowCurrentLot();
+    void ShowCurrentRow() override;
 
     // Lots and totals.
     void UpdateLotAmounts(int row);
@@ -56,23 +49,17 @@ public:
     void DeleteQtyToSell();
 
     // Commands.
-    void ClickButton(int index);
-    void ShowOnlyClass(int k);
-    void ShowClassGroup(int g);
-    void ShowFormatGroup(int f);
-    void ShowAllClasses();
-    void ToggleIncludeSold();
-    void ChooseView(int item);
-    void SortByColumn(int col);
-    void HideColumn(int col);
-    void ResetColumns();
-    void ShowAllColumns();
-    void FindLots(bool next);
-    void ExportLots();
-    void PrintLots();
-    void PrintScreen();
-    void ShowPopup(const QPoint& globalPos);
-    bool HandleKeyDown(int key, int shift);
+    void ClickButton(int index) override;
+    void ShowOnlyClass(int k) override;
+    void ShowClassGroup(int g) override;
+    void ShowFormatGroup(int f) override;
+    void ShowAllClasses() override;
+    void ToggleIncludeSold() override;
+    void SortByColumn(int col) override;
+    void HideColumn(int col) override;
+    void ResetColumns() override;
+    void ShowAllColumns() override;
+    void ExportList() override;
     void Activate(); // the window's activation
     bool IsEditing() const;
     // The open editor of a Qty to Sell cell (nullptr when none).
@@ -81,18 +68,16 @@ public:
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildControls();
     void BuildMenu();
-    ActListCommands Commands();
+    ActListCommands Commands() override;
     void SetupLotGrid();
     void SetupTotalGrid();
     void LoadSettings();
-    void Answer(const QString& tag);
     void ApplyRows(const std::function<bool(int row)>& shown);
     void SyncTotalColumns();
     std::optional<bool> LotGridKey(QKeyEvent* e);
@@ -100,17 +85,12 @@ private:
     double SellAmount() const;
     void MarkCurrentCell(int oldRow, int oldCol, int newRow, int newCol);
 
-    QString m_section;
-    QString m_tag;
     bool m_canEdit = true;
     bool m_activated = false;
     bool m_qualifierEnabled = true;
     bool m_validating = false;
-    int m_showClass = 0, m_showGroup = 0, m_showFormat = 0;
     std::array<int, kSplitLotCols> m_defaultWidth{};
     std::array<bool, kSplitLotCols> m_defaultHidden{};
-    struct FindSettings;
-    std::unique_ptr<FindSettings> m_find;
 };
 
 } // namespace mv

@@ -3,6 +3,7 @@
 #include "accounts/select/act_find.h"
 #include "accounts/select/act_list.h"
 #include "accounts/select/act_list_table.h"
+#include "accounts/select/act_list_window.h"
 #include "accounts/select/select_rights.h"
 #include "data/accounts/account_index.h"
 #include "data/accounts/accounts_table.h"
@@ -35,7 +36,6 @@
 #include <QLabel>
 
 #include <cmath>
-#include <new>
 
 namespace mv {
 
@@ -143,13 +143,7 @@ qint32 SplitSellSecurity(qint32& position, const QString& accountText, const QSt
             // The preselection: the account typed, else the current account. After a refresh
             // the first pass's preselection is kept.
             if (position == 0) {
-                const QString text = UCaseByOption(vb::LTrim(accountText));
-                if (!text.isEmpty()) {
-                    qint32 result = 0;
-                    position = FindActbyName(text, result);
-                } else {
-                    ActPosinIdx(position);
-                }
+                position = StartPositionOfText(accountText, CurAct.Account_No);
                 s.preselected = std::abs(position);
             } else if (position > 0) {
                 s.preselected = position;
@@ -230,36 +224,25 @@ void FillSplitSellWindow(frmMVSplitSecActList& window, const std::vector<qint32>
     ShowSplitSellTrnFrame(window, ReviewGrid().ActiveRow());
     window.setWindowTitle(title);
     vb::FlexGrid& grid = *window.flexActList;
-    grid.SetRedraw(false);
-    grid.SetRows(count + 1);
     window.lblSymbol->setText(symbol);
     const bool includeSold = window.mnuIncludeSold->isChecked();
     const int view = window.ViewChoice();
-    try {
-        for (qint32 i = 1; i <= count && i < qint32(list.size()); ++i) {
-            const qint32 a = list[size_t(i)];
-            static const SplitSellLot kEmpty{};
-            const SplitSellLot& lot = a >= 0 && a < qint32(SplitLots.size()) ? SplitLots[size_t(a)] : kEmpty;
-            for (int c = 0; c < kLotCols; ++c)
-                grid.SetTextMatrix(i, c, c <= LotDateSold ? lot[size_t(c)] : QString());
-            const bool inactive = IsInactiveinYear(lot[LotActiveFrom], lot[LotActiveTo]);
-            grid.SetCellFontItalic(i, LotName, inactive);
-            const QString no = lot[LotNo].trimmed();
-            grid.SetTextMatrix(i, LotNo, no.isEmpty() ? QString() : QString::number(qint64(vb::Val(no))));
-            grid.SetTextMatrix(i, LotSymbol, NullsToBlanks(lot[LotSymbol]).trimmed());
-            const bool viewPasses = view == 3 || (view == 2 ? inactive : !inactive);
-            grid.SetRowHidden(i, !IncludeFormat(lot[LotFormatNo].toInt(), includeSold ? 1 : 0) || !viewPasses);
-        }
-    } catch (const std::bad_alloc&) {
-        vb::MsgBox(vb::ErrorDescription(vb::errOutOfMemory));
-    }
-    grid.SetRedraw(true);
+    FillActListGridRows(grid, list, count, [&](qint32 i, qint32 a) {
+        static const SplitSellLot kEmpty{};
+        const SplitSellLot& lot = a >= 0 && a < qint32(SplitLots.size()) ? SplitLots[size_t(a)] : kEmpty;
+        for (int c = 0; c < kLotCols; ++c)
+            grid.SetTextMatrix(i, c, c <= LotDateSold ? lot[size_t(c)] : QString());
+        const bool inactive = IsInactiveinYear(lot[LotActiveFrom], lot[LotActiveTo]);
+        grid.SetCellFontItalic(i, LotName, inactive);
+        const QString no = lot[LotNo].trimmed();
+        grid.SetTextMatrix(i, LotNo, no.isEmpty() ? QString() : QString::number(qint64(vb::Val(no))));
+        grid.SetTextMatrix(i, LotSymbol, NullsToBlanks(lot[LotSymbol]).trimmed());
+        const bool viewPasses = view == 3 || (view == 2 ? inactive : !inactive);
+        grid.SetRowHidden(i, !IncludeFormat(lot[LotFormatNo].toInt(), includeSold ? 1 : 0) || !viewPasses);
+    });
     if (!symbol.isEmpty()) {
         const bool found = SplitSymbolFound(grid, symbol, includeSold);
-        if (!found) {
-            window.setWindowTitle(window.windowTitle() + QStringLiteral(" not found"));
-            sortMethod = 0;
-        }
+        if (!found) MarkSymbolNotFound(window, sortMethod);
         FilterSplitLotsBySymbol(grid, symbol, found, includeSold);
     }
     int current = preselected;
@@ -268,7 +251,7 @@ void FillSplitSellWindow(frmMVSplitSecActList& window, const std::vector<qint32>
         const int row = grid.RowHidden(preselected) ? NearestVisibleFlexRow(grid, preselected) : preselected;
         grid.SetRow(row);
         grid.SetCol(LotQtyToSell);
-        window.ShowCurrentLot();
+        window.ShowCurrentRow();
     }
 }
 
@@ -279,13 +262,10 @@ qint32 RunSplitSellList(const std::vector<qint32>& list, qint32 count, qint32 pr
     FillSplitSellWindow(window, list, count, preselected, title, symbol, sortMethod);
     window.exec();
     S().shown = nullptr;
-    const QString tag = window.Tag();
     qint32 answer = 0;
-    if (tag.isEmpty() || tag == QLatin1String("True"))
-        answer = 0;
-    else if (tag == QLatin1String("-1") || tag == QLatin1String("-2") || tag == QLatin1String("-3"))
-        answer = tag.toInt();
-    else {
+    if (const auto tagAnswer = ActListTagAnswer(window.Tag())) {
+        answer = *tagAnswer;
+    } else {
         const vb::FlexGrid& grid = *window.flexActList;
         const int selected = grid.Row();
         if (selected > 0 && selected < grid.Rows()) {

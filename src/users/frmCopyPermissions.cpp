@@ -3,6 +3,7 @@
 #include "platform/grid/grid_views.h"
 #include "shell/forms.h"
 #include "shell/help.h"
+#include "ui/toolkit/command_buttons.h"
 #include "ui/toolkit/flex_helpers.h"
 #include "ui/toolkit/list_grid.h"
 #include "users/users_windows.h"
@@ -48,12 +49,8 @@ frmCopyPermissions::frmCopyPermissions(const vb::FlexGrid& users, QWidget* paren
         list->SetColDataType(c, users.ColDataType(c));
     }
     list->SetRedraw(true);
-    flexCopyPermissions = new vb::FlexView(list, this);
-    flexCopyPermissions->setObjectName(QStringLiteral("flexCopyPermissions"));
-    flexCopyPermissions->setToolTip(QStringLiteral("Select user to copy permissions from"));
-    flexCopyPermissions->setSelectionBehavior(QAbstractItemView::SelectRows);
-    flexCopyPermissions->setSelectionMode(QAbstractItemView::SingleSelection);
-    flexCopyPermissions->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    flexCopyPermissions = NewPickListView(list, this, QStringLiteral("flexCopyPermissions"),
+                                          QStringLiteral("Select user to copy permissions from"));
     flexCopyPermissions->horizontalHeader()->setStretchLastSection(true);
     flexCopyPermissions->setMinimumSize(370, 110);
     const char* captions[] = {"", "O&K", "&Cancel", "&Help"};
@@ -61,13 +58,9 @@ frmCopyPermissions::frmCopyPermissions(const vb::FlexGrid& users, QWidget* paren
                           "Get Help on Copying Permissions"};
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (int i = 1; i <= 3; ++i) {
-        cmdCopyPermissions[i] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        cmdCopyPermissions[i]->setObjectName(QStringLiteral("cmdCopyPermissions_%1").arg(i));
-        cmdCopyPermissions[i]->setToolTip(QString::fromLatin1(tips[i]));
-        cmdCopyPermissions[i]->setAutoDefault(false);
+    NewCommandButtons(this, cmdCopyPermissions, QStringLiteral("cmdCopyPermissions"), captions, 1, tips);
+    for (int i = 1; i <= 3; ++i)
         buttons->addWidget(cmdCopyPermissions[i]);
-    }
     cmdCopyPermissions[1]->setDefault(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(flexCopyPermissions);

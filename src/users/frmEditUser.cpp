@@ -9,7 +9,10 @@
 #include "shell/hourglass.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/numbers.h"
+#include "ui/toolkit/command_buttons.h"
+#include "ui/toolkit/dialog_keys.h"
 #include "ui/toolkit/list_grid.h"
+#include "ui/toolkit/text_combo.h"
 #include "users/frmCopyPermissions.h"
 #include "users/permission_rules.h"
 #include "users/user_profiles.h"
@@ -82,12 +85,8 @@ frmEditUser::frmEditUser(const QString& caption, vb::FlexGrid* userList, QWidget
         fields->addWidget(txtEditUser[i], i - 1, 1);
         connect(txtEditUser[i], &QLineEdit::textEdited, this, [this] { SetChanged(); });
     }
-    cboDescription = new QComboBox(this);
-    cboDescription->setObjectName(QStringLiteral("cboDescription"));
-    cboDescription->setEditable(true);
-    cboDescription->setInsertPolicy(QComboBox::NoInsert);
+    cboDescription = NewTextCombo(this, QStringLiteral("cboDescription"), lblEditUser[4]);
     cboDescription->setToolTip(QString::fromLatin1(tips[4]));
-    lblEditUser[4]->setBuddy(cboDescription);
     cboDescription->installEventFilter(this);
     fields->addWidget(cboDescription, 3, 1);
     connect(cboDescription, &QComboBox::editTextChanged, this, [this] {
@@ -110,12 +109,7 @@ frmEditUser::frmEditUser(const QString& caption, vb::FlexGrid* userList, QWidget
                                 "Show next user's profiles",
                                 "Show all user profiles",
                                 "Show profiles for a single user"};
-    for (int i = 1; i <= 9; ++i) {
-        cmdEditUser[i] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        cmdEditUser[i]->setObjectName(QStringLiteral("cmdEditUser_%1").arg(i));
-        cmdEditUser[i]->setToolTip(QString::fromLatin1(buttonTips[i]));
-        cmdEditUser[i]->setAutoDefault(false);
-    }
+    NewCommandButtons(this, cmdEditUser, QStringLiteral("cmdEditUser"), captions, 1, buttonTips);
     cmdEditUser[3]->setDefault(true);
     auto* side = new QVBoxLayout;
     side->addWidget(cmdEditUser[1]);
@@ -536,31 +530,19 @@ bool frmEditUser::eventFilter(QObject* watched, QEvent* event) {
         return true;
     for (int i = 1; i <= 3; ++i) {
         if (watched != txtEditUser[i]) continue;
-        if (event->type() == QEvent::FocusIn) {
-            LblGotFocus(lblEditUser[i]);
-            txtEditUser[i]->selectAll();
-            m_focusText = txtEditUser[i]->text();
-        } else if (event->type() == QEvent::FocusOut) {
-            LblLostFocus(lblEditUser[i]);
-        } else if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Down) {
-                if (i < 3) SetFocusTxt(txtEditUser[i + 1]);
-                else if (!SetFocusCbo(cboDescription) && !SetFocusCmd(cmdEditUser[9]) && !SetFocusCmd(cmdEditUser[8]))
-                    SetFocusCmd(cmdEditUser[3]);
-                return true;
-            }
-            if (key->key() == Qt::Key_Up) {
-                if (i > 1) SetFocusTxt(txtEditUser[i - 1]);
-                else SetFocusCmd(cmdEditUser[5]);
-                return true;
-            }
-            if (key->key() == Qt::Key_Escape && txtEditUser[i]->text() != m_focusText) {
-                txtEditUser[i]->setText(m_focusText);
-                return true;
-            }
-            if (key->key() == Qt::Key_Space && txtEditUser[i]->text().isEmpty()) return true;
-        }
+        const auto up = [this, i] {
+            if (i > 1) SetFocusTxt(txtEditUser[i - 1]);
+            else SetFocusCmd(cmdEditUser[5]);
+        };
+        const auto down = [this, i] {
+            if (i < 3) SetFocusTxt(txtEditUser[i + 1]);
+            else if (!SetFocusCbo(cboDescription) && !SetFocusCmd(cmdEditUser[9]) && !SetFocusCmd(cmdEditUser[8]))
+                SetFocusCmd(cmdEditUser[3]);
+        };
+        if (LabelledFieldEvent(txtEditUser[i], lblEditUser[i], event, m_focusText, up, down)) return true;
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
+            txtEditUser[i]->text().isEmpty())
+            return true;
     }
     if (watched == cboDescription && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);

@@ -3,6 +3,8 @@
 #include "platform/msgbox/msgbox.h"
 #include "shell/forms.h"
 #include "shell/help.h"
+#include "ui/toolkit/command_buttons.h"
+#include "ui/toolkit/dialog_keys.h"
 #include "users/user_profiles.h"
 #include "users/users_windows.h"
 
@@ -42,13 +44,9 @@ frmEnterUserPassword::frmEnterUserPassword(QWidget* parent) : QDialog(parent) {
     const char* tips[] = {"", "Save This User's Profile", "Do Not Save Changes to this User's Profile",
                           "Get Help on Editing User's Profiles"};
     auto* row = new QHBoxLayout;
-    for (int i = 1; i <= 3; ++i) {
-        cmdPassword[i] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        cmdPassword[i]->setObjectName(QStringLiteral("cmdPassword_%1").arg(i));
-        cmdPassword[i]->setToolTip(QString::fromLatin1(tips[i]));
-        cmdPassword[i]->setAutoDefault(false);
+    NewCommandButtons(this, cmdPassword, QStringLiteral("cmdPassword"), captions, 1, tips);
+    for (int i = 1; i <= 3; ++i)
         row->addWidget(cmdPassword[i]);
-    }
     cmdPassword[1]->setDefault(true);
     grid->addLayout(row, 2, 0, 1, 2);
     connect(cmdPassword[1], &QPushButton::clicked, this, [this] { OK(); });
@@ -94,29 +92,15 @@ bool frmEnterUserPassword::OK() {
 bool frmEnterUserPassword::eventFilter(QObject* watched, QEvent* event) {
     for (int i = 1; i <= 2; ++i) {
         if (watched != txtPassword[i]) continue;
-        if (event->type() == QEvent::FocusIn) {
-            LblGotFocus(lblPassword[i]);
-            txtPassword[i]->selectAll();
-            m_focusText = txtPassword[i]->text();
-        } else if (event->type() == QEvent::FocusOut) {
-            LblLostFocus(lblPassword[i]);
-        } else if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Down) {
-                if (i == 1) SetFocusTxt(txtPassword[2]);
-                else SetFocusCmd(cmdPassword[1]);
-                return true;
-            }
-            if (key->key() == Qt::Key_Up) {
-                if (i == 2) SetFocusTxt(txtPassword[1]);
-                else SetFocusCmd(cmdPassword[3]);
-                return true;
-            }
-            if (key->key() == Qt::Key_Escape && txtPassword[i]->text() != m_focusText) {
-                txtPassword[i]->setText(m_focusText);
-                return true;
-            }
-        }
+        const auto up = [this, i] {
+            if (i == 2) SetFocusTxt(txtPassword[1]);
+            else SetFocusCmd(cmdPassword[3]);
+        };
+        const auto down = [this, i] {
+            if (i == 1) SetFocusTxt(txtPassword[2]);
+            else SetFocusCmd(cmdPassword[1]);
+        };
+        if (LabelledFieldEvent(txtPassword[i], lblPassword[i], event, m_focusText, up, down)) return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -7,6 +7,7 @@
 #include "shell/help.h"
 #include "shell/hourglass.h"
 #include "shell/ini_settings.h"
+#include "ui/toolkit/command_buttons.h"
 #include "ui/toolkit/flex_helpers.h"
 #include "ui/toolkit/list_grid.h"
 #include "users/frmEditUser.h"
@@ -70,12 +71,8 @@ frmManageUser::frmManageUser(QWidget* parent) : QDialog(parent) {
     }
     userList->SetColDataType(3, vb::flexDTBoolean);
     flexNewPermissions = new vb::FlexGrid(this);
-    flexManageUser = new vb::FlexView(userList, fraManageUser);
-    flexManageUser->setObjectName(QStringLiteral("flexManageUser"));
-    flexManageUser->setToolTip(QStringLiteral("Select User to Edit"));
-    flexManageUser->setSelectionBehavior(QAbstractItemView::SelectRows);
-    flexManageUser->setSelectionMode(QAbstractItemView::SingleSelection);
-    flexManageUser->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    flexManageUser = NewPickListView(userList, fraManageUser, QStringLiteral("flexManageUser"),
+                                     QStringLiteral("Select User to Edit"));
     flexManageUser->verticalHeader()->hide();
     flexManageUser->setMinimumSize(377, 300);
 
@@ -95,12 +92,8 @@ frmManageUser::frmManageUser(QWidget* parent) : QDialog(parent) {
         {5, "&Close", "Exit Window"},
         {6, "&Help", "Get Help on Managing User Profiles"},
     };
-    for (const Button& b : buttons) {
-        cmdManageUser[b.index] = new QPushButton(QString::fromLatin1(b.caption), this);
-        cmdManageUser[b.index]->setObjectName(QStringLiteral("cmdManageUser_%1").arg(b.index));
-        cmdManageUser[b.index]->setToolTip(QString::fromLatin1(b.tip));
-        cmdManageUser[b.index]->setAutoDefault(false);
-    }
+    for (const Button& b : buttons)
+        cmdManageUser[b.index] = NewCommandButton(this, QStringLiteral("cmdManageUser"), b.index, b.caption, b.tip);
     cmdManageUser[2]->setDefault(true);
     auto* side = new QVBoxLayout;
     for (int i : {1, 2, 9, 3, 7}) side->addWidget(cmdManageUser[i]);

@@ -26,12 +26,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -175,12 +177,28 @@ COAIdxArrays& ChartWindowBase::Chart() const {
     return CurCOAIdx;
 }
 
+QAction* ChartWindowBase::AddMenuLine(QMenu* menu, const char* name) {
+    QAction* line = menu->addSeparator();
+    line->setObjectName(QString::fromLatin1(name));
+    return line;
+}
+
+void ShowChartWindowModal(ChartWindowBase* window) {
+    QPointer<ChartWindowBase> shown = window;
+    shown->setAttribute(Qt::WA_DeleteOnClose);
+    shown->setWindowModality(Qt::ApplicationModal);
+    shown->show();
+    QEventLoop loop;
+    QObject::connect(shown, &QObject::destroyed, &loop, &QEventLoop::quit);
+    if (shown) loop.exec();
+}
+
 void ChartWindowBase::AddFileMenu(QMenuBar* bar) {
     mnuFile = bar->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     mnuFile->addAction(mnuPrintScreen);
     mnuFile->addAction(mnuPrintProp);
-    mnuFile->addSeparator()->setObjectName(QStringLiteral("mnufileline1"));
+    AddMenuLine(mnuFile, "mnufileline1");
     mnuFile->addAction(mnuClose);
 }
 
@@ -189,7 +207,7 @@ void ChartWindowBase::AddPropertiesMenu(QMenuBar* bar) {
     mnuProperties->setObjectName(QStringLiteral("mnuProperties"));
     for (int i = 1; i <= 25; ++i)
         mnuProperties->addAction(mnuProp[size_t(i)]);
-    mnuProperties->addSeparator()->setObjectName(QStringLiteral("mnupropline1"));
+    AddMenuLine(mnuProperties, "mnupropline1");
     mnuProperties->addAction(mnuFindinProp);
     mnuProperties->addAction(mnuFindNextinProp);
     mnuViewAcctsSortBY = mnuProperties->addMenu(QStringLiteral("S&ort By"));
@@ -206,7 +224,7 @@ void ChartWindowBase::AddOptionsAndHelpMenus(QMenuBar* bar) {
     mnuviewdetails->setObjectName(QStringLiteral("mnuviewdetails"));
     for (int i = 1; i <= 25; ++i)
         mnuviewdetails->addAction(mnuViewDetailItems[size_t(i)]);
-    mnuviewdetails->addSeparator()->setObjectName(QStringLiteral("mnucolline1"));
+    AddMenuLine(mnuviewdetails, "mnucolline1");
     mnuviewdetails->addAction(mnuColDefault);
     mnuviewdetails->addAction(mnuColShowALInfo);
     mnuviewdetails->addAction(mnuColShowAll);
@@ -214,7 +232,7 @@ void ChartWindowBase::AddOptionsAndHelpMenus(QMenuBar* bar) {
     mnuviewprop->setObjectName(QStringLiteral("mnuviewprop"));
     for (int i = 1; i <= 3; ++i)
         mnuviewprop->addAction(mnuViewAccounts[size_t(i)]);
-    mnuOptions->addSeparator()->setObjectName(QStringLiteral("mnuoptionsline3"));
+    AddMenuLine(mnuOptions, "mnuoptionsline3");
     mnuOptions->addAction(mnuShowToolbar);
     mnuOptions->addAction(mnuShowToolBarText);
     mnuOptions->addAction(mnuToolBarIcons[1]);

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <QHash>
+#include <QAction>
 #include <QMainWindow>
 #include <QTreeWidget>
 
@@ -388,6 +389,15 @@ public:
     bool SettingsSaved() const { return m_settingsSaved; }
 
 protected:
+    // An item of the window's own menus, named so that tests and the toolbar find it.
+    template <class Handler> QAction* NewMenuAction(const char* name, const QString& text, Handler handler) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    }
+    // A named separator line at the end of a menu.
+    static QAction* AddMenuLine(QMenu* menu, const char* name);
     // Appends to mnuchart the items both chart windows share: Custom/Master, the qualifier, View,
     // Include Sold, expanding and collapsing, find and Go to.
     void AddSharedChartMenuItems();
@@ -459,5 +469,8 @@ private:
     bool m_ignoreAllDuplicates = false;
     std::array<bool, 26> m_colDenied{};
 };
+
+// Shows a chart window application-modal and returns once it has closed (it deletes itself).
+void ShowChartWindowModal(ChartWindowBase* window);
 
 } // namespace mv

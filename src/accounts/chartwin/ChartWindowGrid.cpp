@@ -665,18 +665,17 @@ bool ChartWindowBase::eventFilter(QObject* watched, QEvent* event) {
 void ChartWindowBase::OnNodeClick(QTreeWidgetItem*) {}
 
 void ChartWindowBase::AddSharedChartMenuItems() {
-    auto sep = [this](const char* name) { mnuchart->addSeparator()->setObjectName(QString::fromLatin1(name)); };
     mnuchart->addAction(mnuCustomMaster[1]);
     mnuchart->addAction(mnuCustomMaster[2]);
-    sep("mnuchartline3");
+    AddMenuLine(mnuchart, "mnuchartline3");
     mnuchart->addAction(mnuQualifier);
-    sep("mnuchartline4");
+    AddMenuLine(mnuchart, "mnuchartline4");
     mnuChartView = mnuchart->addMenu(QStringLiteral("&View"));
     mnuChartView->setObjectName(QStringLiteral("mnuChartView"));
     for (int i = 1; i <= 3; ++i)
         mnuChartView->addAction(mnuViewActive[size_t(i)]);
     mnuchart->addAction(mnuIncludeSold);
-    sep("mnuchartline4a");
+    AddMenuLine(mnuchart, "mnuchartline4a");
     mnuchart->addAction(mnuExpand);
     mnuchart->addAction(mnuCollapse);
     mnuExpandto = mnuchart->addMenu(QStringLiteral("E&xpand to"));
@@ -687,7 +686,7 @@ void ChartWindowBase::AddSharedChartMenuItems() {
     mnuCollapseto->setObjectName(QStringLiteral("mnuCollapseto"));
     for (int i = 1; i <= 3; ++i)
         mnuCollapseto->addAction(mnuCollapsetoLevel[size_t(i)]);
-    sep("mnuchartline5");
+    AddMenuLine(mnuchart, "mnuchartline5");
     mnuchart->addAction(mnuFindinChart);
     mnuchart->addAction(mnuFindNextinChart);
     mnuchart->addAction(mnuGotoChart);

@@ -32,7 +32,6 @@
 #include "ui/toolkit/toolbar_model.h"
 #include "users/user_profiles.h"
 
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QStatusBar>
@@ -41,7 +40,6 @@
 #include <QMenuBar>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPointer>
 
 namespace mv {
 
@@ -128,45 +126,38 @@ void frmCOA::ApplyRights() {
 
 void frmCOA::BuildMenus() {
     QMenuBar* bar = menuBar();
-    auto sep = [](QMenu* m, const char* name) { m->addSeparator()->setObjectName(QString::fromLatin1(name)); };
-    auto action = [this](const char* name, const QString& text, auto handler) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, handler);
-        return a;
-    };
 
     AddFileMenu(bar);
 
     mnuEdit = bar->addMenu(QStringLiteral("&Edit"));
     mnuEdit->setObjectName(QStringLiteral("mnuedit"));
     mnuEdit->addAction(mnuEditCopy);
-    mnuEditPaste = action("mnuEditPaste", QStringLiteral("&Paste"), [this] { PasteCommand(); });
+    mnuEditPaste = NewMenuAction("mnuEditPaste", QStringLiteral("&Paste"), [this] { PasteCommand(); });
     mnuEditPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
     mnuEdit->addAction(mnuEditPaste);
-    sep(mnuEdit, "mnueditline1");
+    AddMenuLine(mnuEdit, "mnueditline1");
     mnuEdit->addAction(mnuRefresh);
 
     mnuchart = bar->addMenu(QStringLiteral("&Chart"));
     mnuchart->setObjectName(QStringLiteral("mnuChart"));
-    mnuAdd = action("mnuAdd", QStringLiteral("&Add Account..."), [this] { AddAccount(); });
+    mnuAdd = NewMenuAction("mnuAdd", QStringLiteral("&Add Account..."), [this] { AddAccount(); });
     mnuAdd->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-    mnuRename = action("mnuRename", QStringLiteral("&Rename"), [this] { RenameNode(); });
+    mnuRename = NewMenuAction("mnuRename", QStringLiteral("&Rename"), [this] { RenameNode(); });
     mnuRename->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    mnuDelete = action("mnuDelete", QStringLiteral("&Delete"), [this] { DeleteAccount(); });
+    mnuDelete = NewMenuAction("mnuDelete", QStringLiteral("&Delete"), [this] { DeleteAccount(); });
     mnuDelete->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-    mnuUp = action("mnuUp", QStringLiteral("Move &Up\tCtrl + ["), [this] { MoveAccountUp(); });
-    mnuDown = action("mnuDown", QStringLiteral("Move Do&wn\tCtrl + ]"), [this] { MoveAccountDown(); });
-    mnuSort = action("mnuSort", QStringLiteral("Sort"), [this] { SortCategory(); });
+    mnuUp = NewMenuAction("mnuUp", QStringLiteral("Move &Up\tCtrl + ["), [this] { MoveAccountUp(); });
+    mnuDown = NewMenuAction("mnuDown", QStringLiteral("Move Do&wn\tCtrl + ]"), [this] { MoveAccountDown(); });
+    mnuSort = NewMenuAction("mnuSort", QStringLiteral("Sort"), [this] { SortCategory(); });
     mnuSort->setEnabled(false);
     mnuchart->addAction(mnuAdd);
     mnuchart->addAction(mnuRename);
     mnuchart->addAction(mnuDelete);
-    sep(mnuchart, "mnuchartline1");
+    AddMenuLine(mnuchart, "mnuchartline1");
     mnuchart->addAction(mnuUp);
     mnuchart->addAction(mnuDown);
     mnuchart->addAction(mnuSort);
-    sep(mnuchart, "mnuchartline2");
+    AddMenuLine(mnuchart, "mnuchartline2");
     AddSharedChartMenuItems();
     for (int i = 0; i <= 4; ++i)
         mnugotoClass[size_t(i)]->setText(mnugotoClass[size_t(i)]->text().section(QLatin1Char('\t'), 0, 0) +
@@ -182,51 +173,46 @@ void frmCOA::BuildMenus() {
 
     mnuPUCOA = new QMenu(QStringLiteral("popup tvw menu"), this);
     mnuPUCOA->setObjectName(QStringLiteral("mnuPUCOA"));
-    auto popupSep = [this](const char* name) {
-        QAction* a = mnuPUCOA->addSeparator();
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
-    };
-    mnuPUCOAAdd = action("mnuPUCOAAdd", QStringLiteral("&Add"), [this] { AddAccount(); });
-    mnuPUCOARename = action("mnuPUCOARename", QStringLiteral("Rena&me"), [this] { RenameNode(); });
-    mnuPUCOADelete = action("mnuPUCOADelete", QStringLiteral("&Delete"), [this] { DeleteAccount(); });
+    mnuPUCOAAdd = NewMenuAction("mnuPUCOAAdd", QStringLiteral("&Add"), [this] { AddAccount(); });
+    mnuPUCOARename = NewMenuAction("mnuPUCOARename", QStringLiteral("Rena&me"), [this] { RenameNode(); });
+    mnuPUCOADelete = NewMenuAction("mnuPUCOADelete", QStringLiteral("&Delete"), [this] { DeleteAccount(); });
     mnuPUCOA->addAction(mnuPUCOAAdd);
     mnuPUCOA->addAction(mnuPUCOARename);
     mnuPUCOA->addAction(mnuPUCOADelete);
-    m_popupLine1 = popupSep("mnupuCOAline1");
-    mnuPUCOAUp = action("mnuPUCOAUp", QStringLiteral("Move &Up"), [this] { MoveAccountUp(); });
-    mnuPUCOADown = action("mnuPUCOADown", QStringLiteral("Move Do&wn"), [this] { MoveAccountDown(); });
-    mnuPUCOASort = action("mnuPUCOASort", QStringLiteral("&Sort"), [this] { SortCategory(); });
+    m_popupLine1 = AddMenuLine(mnuPUCOA, "mnupuCOAline1");
+    mnuPUCOAUp = NewMenuAction("mnuPUCOAUp", QStringLiteral("Move &Up"), [this] { MoveAccountUp(); });
+    mnuPUCOADown = NewMenuAction("mnuPUCOADown", QStringLiteral("Move Do&wn"), [this] { MoveAccountDown(); });
+    mnuPUCOASort = NewMenuAction("mnuPUCOASort", QStringLiteral("&Sort"), [this] { SortCategory(); });
     mnuPUCOA->addAction(mnuPUCOAUp);
     mnuPUCOA->addAction(mnuPUCOADown);
     mnuPUCOA->addAction(mnuPUCOASort);
-    m_popupLine2 = popupSep("mnupuCOAline2");
-    mnuPUCOAExpand = action("mnuPUCOAExpand", QStringLiteral("Expand(&+)"), [this] { ExpandNode(); });
-    mnuPUCOACollapse = action("mnuPUCOACollapse", QStringLiteral("Collapse(&-)"), [this] { CollapseNode(); });
+    m_popupLine2 = AddMenuLine(mnuPUCOA, "mnupuCOAline2");
+    mnuPUCOAExpand = NewMenuAction("mnuPUCOAExpand", QStringLiteral("Expand(&+)"), [this] { ExpandNode(); });
+    mnuPUCOACollapse = NewMenuAction("mnuPUCOACollapse", QStringLiteral("Collapse(&-)"), [this] { CollapseNode(); });
     mnuPUCOA->addAction(mnuPUCOAExpand);
     mnuPUCOA->addAction(mnuPUCOACollapse);
-    popupSep("mnupuCOAline3");
-    mnuPUCOAFindinChart = action("mnuPUCOAFindinChart", QStringLiteral("&Find in Chart..."), [this] { FindInChart(false); });
+    AddMenuLine(mnuPUCOA, "mnupuCOAline3");
+    mnuPUCOAFindinChart = NewMenuAction("mnuPUCOAFindinChart", QStringLiteral("&Find in Chart..."), [this] { FindInChart(false); });
     mnuPUCOAFindNextinChart =
-        action("mnuPUCOAFindNextinChart", QStringLiteral("Find Ne&xt in Chart..."), [this] { FindInChart(true); });
+        NewMenuAction("mnuPUCOAFindNextinChart", QStringLiteral("Find Ne&xt in Chart..."), [this] { FindInChart(true); });
     mnuPUCOA->addAction(mnuPUCOAFindinChart);
     mnuPUCOA->addAction(mnuPUCOAFindNextinChart);
-    mnuPUCOAGotoProp = action("mnuPUCOAGotoProp", QStringLiteral("&Go to Properties"), [this] { GotoPropColumn(1); });
+    mnuPUCOAGotoProp = NewMenuAction("mnuPUCOAGotoProp", QStringLiteral("&Go to Properties"), [this] { GotoPropColumn(1); });
     mnuPUCOA->addAction(mnuPUCOAGotoProp);
-    popupSep("mnupuCOAline4");
-    mnuPUCOAQualifier = action("mnuPUCOAQualifier", QStringLiteral("Account &Qualifier..."), [this] { QualifierClick(); });
+    AddMenuLine(mnuPUCOA, "mnupuCOAline4");
+    mnuPUCOAQualifier = NewMenuAction("mnuPUCOAQualifier", QStringLiteral("Account &Qualifier..."), [this] { QualifierClick(); });
     mnuPUCOA->addAction(mnuPUCOAQualifier);
 
     mnuPUProp = new QMenu(QStringLiteral("popup grd menu"), this);
     mnuPUProp->setObjectName(QStringLiteral("mnuPUProp"));
-    mnuPUProp->addAction(action("mnuPUPropFind", QStringLiteral("&Find in Properties..."),
+    mnuPUProp->addAction(NewMenuAction("mnuPUPropFind", QStringLiteral("&Find in Properties..."),
                                 [this] { FindInProperties(false); }));
-    mnuPUProp->addAction(action("mnuPUPropFindNext", QStringLiteral("Find Ne&xt in Properties"),
+    mnuPUProp->addAction(NewMenuAction("mnuPUPropFindNext", QStringLiteral("Find Ne&xt in Properties"),
                                 [this] { FindInProperties(true); }));
-    mnuPUProp->addAction(action("mnuPUPropGotoChart", QStringLiteral("&Go to Chart"), [this] { GotoChart(); }));
-    sep(mnuPUProp, "mnuPUPropline1");
+    mnuPUProp->addAction(NewMenuAction("mnuPUPropGotoChart", QStringLiteral("&Go to Chart"), [this] { GotoChart(); }));
+    AddMenuLine(mnuPUProp, "mnuPUPropline1");
     mnuPUPropQualifier =
-        action("mnuPUPropQualifier", QStringLiteral("Account &Qualifier..."), [this] { QualifierClick(); });
+        NewMenuAction("mnuPUPropQualifier", QStringLiteral("Account &Qualifier..."), [this] { QualifierClick(); });
     mnuPUProp->addAction(mnuPUPropQualifier);
 }
 
@@ -1123,13 +1109,7 @@ void frmCOA::ToolbarButtonClick(const QString& key) {
 }
 
 void ShowCOA(QWidget* parent) {
-    QPointer<frmCOA> window = new frmCOA(parent);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowModality(Qt::ApplicationModal);
-    window->show();
-    QEventLoop loop;
-    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
-    if (window) loop.exec();
+    ShowChartWindowModal(new frmCOA(parent));
 }
 
 } // namespace mv

@@ -9,10 +9,8 @@
 #include "ui/toolkit/spread_helpers.h"
 
 #include <QCursor>
-#include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
 
 namespace mv {
 
@@ -66,27 +64,18 @@ frmCOASel::~frmCOASel() {
 
 void frmCOASel::BuildMenus() {
     QMenuBar* bar = menuBar();
-    auto sep = [](QMenu* m, const char* name) {
-        m->addSeparator()->setObjectName(QString::fromLatin1(name));
-    };
-    auto action = [this](const char* name, const char* text, auto handler) {
-        auto* a = new QAction(QString::fromLatin1(text), this);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, handler);
-        return a;
-    };
 
     AddFileMenu(bar);
 
     mnuEdit = bar->addMenu(QStringLiteral("&Edit"));
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
     mnuEditSelect =
-        action("mnuEditSelect", "&Select", [this] { ToggleNodeSelection(tvwCOA->currentItem()); });
+        NewMenuAction("mnuEditSelect", QStringLiteral("&Select"), [this] { ToggleNodeSelection(tvwCOA->currentItem()); });
     mnuEditSelect->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     mnuEdit->addAction(mnuEditSelect);
-    sep(mnuEdit, "mnueditline0");
+    AddMenuLine(mnuEdit, "mnueditline0");
     mnuEdit->addAction(mnuEditCopy);
-    sep(mnuEdit, "mnueditline1");
+    AddMenuLine(mnuEdit, "mnueditline1");
     mnuEdit->addAction(mnuRefresh);
 
     mnuchart = bar->addMenu(QStringLiteral("&Chart"));
@@ -101,35 +90,35 @@ void frmCOASel::BuildMenus() {
     mnuPUCOA = new QMenu(QStringLiteral("popup tvw menu"), this);
     mnuPUCOA->setObjectName(QStringLiteral("mnuPUCOA"));
     mnuPUEditSelect =
-        action("mnuPUEditSelect", "&Select", [this] { ToggleNodeSelection(tvwCOA->currentItem()); });
+        NewMenuAction("mnuPUEditSelect", QStringLiteral("&Select"), [this] { ToggleNodeSelection(tvwCOA->currentItem()); });
     mnuPUCOA->addAction(mnuPUEditSelect);
-    sep(mnuPUCOA, "mnuPUPropline0");
-    mnuPUCOAFindinChart = action("mnuPUCOAFindinChart", "&Find in Chart...", [this] { FindInChart(false); });
+    AddMenuLine(mnuPUCOA, "mnuPUPropline0");
+    mnuPUCOAFindinChart = NewMenuAction("mnuPUCOAFindinChart", QStringLiteral("&Find in Chart..."), [this] { FindInChart(false); });
     mnuPUCOAFindNextinChart =
-        action("mnuPUCOAFindNextinChart", "Find Ne&xt in Chart...", [this] { FindInChart(true); });
-    mnuPUCOAGotoProp = action("mnuPUCOAGotoProp", "&Go to Properties", [this] { GotoPropColumn(1); });
+        NewMenuAction("mnuPUCOAFindNextinChart", QStringLiteral("Find Ne&xt in Chart..."), [this] { FindInChart(true); });
+    mnuPUCOAGotoProp = NewMenuAction("mnuPUCOAGotoProp", QStringLiteral("&Go to Properties"), [this] { GotoPropColumn(1); });
     mnuPUCOA->addAction(mnuPUCOAFindinChart);
     mnuPUCOA->addAction(mnuPUCOAFindNextinChart);
     mnuPUCOA->addAction(mnuPUCOAGotoProp);
-    sep(mnuPUCOA, "mnupuCOAline3");
-    mnuPUCOAQualifier = action("mnuPUCOAQualifier", "Account &Qualifier...", [this] { QualifierClick(); });
+    AddMenuLine(mnuPUCOA, "mnupuCOAline3");
+    mnuPUCOAQualifier = NewMenuAction("mnuPUCOAQualifier", QStringLiteral("Account &Qualifier..."), [this] { QualifierClick(); });
     mnuPUCOA->addAction(mnuPUCOAQualifier);
 
     mnuPUProp = new QMenu(QStringLiteral("popup grd menu"), this);
     mnuPUProp->setObjectName(QStringLiteral("mnuPUProp"));
-    mnuPUPropFind = action("mnuPUPropFind", "&Find in Properties...", [this] { FindInProperties(false); });
+    mnuPUPropFind = NewMenuAction("mnuPUPropFind", QStringLiteral("&Find in Properties..."), [this] { FindInProperties(false); });
     mnuPUPropFindNext =
-        action("mnuPUPropFindNext", "Find Ne&xt in Properties", [this] { FindInProperties(true); });
-    mnuPUPropGotoChart = action("mnuPUPropGotoChart", "&Go to Chart", [this] { GotoChart(); });
+        NewMenuAction("mnuPUPropFindNext", QStringLiteral("Find Ne&xt in Properties"), [this] { FindInProperties(true); });
+    mnuPUPropGotoChart = NewMenuAction("mnuPUPropGotoChart", QStringLiteral("&Go to Chart"), [this] { GotoChart(); });
     mnuPUProp->addAction(mnuPUPropFind);
     mnuPUProp->addAction(mnuPUPropFindNext);
     mnuPUProp->addAction(mnuPUPropGotoChart);
-    sep(mnuPUProp, "mnuPUPropline1");
-    mnuPUPropQualifier = action("mnuPUPropQualifier", "Account &Qualifier...", [this] { QualifierClick(); });
+    AddMenuLine(mnuPUProp, "mnuPUPropline1");
+    mnuPUPropQualifier = NewMenuAction("mnuPUPropQualifier", QStringLiteral("Account &Qualifier..."), [this] { QualifierClick(); });
     mnuPUProp->addAction(mnuPUPropQualifier);
-    sep(mnuPUProp, "mnuPUPropline2");
-    mnuPUPropSelect = action("mnuPUPropSelect", "&Select", [this] { SelectGridRows(true); });
-    mnuPUPropUnselect = action("mnuPUPropUnselect", "&Unselect", [this] { SelectGridRows(false); });
+    AddMenuLine(mnuPUProp, "mnuPUPropline2");
+    mnuPUPropSelect = NewMenuAction("mnuPUPropSelect", QStringLiteral("&Select"), [this] { SelectGridRows(true); });
+    mnuPUPropUnselect = NewMenuAction("mnuPUPropUnselect", QStringLiteral("&Unselect"), [this] { SelectGridRows(false); });
     mnuPUProp->addAction(mnuPUPropSelect);
     mnuPUProp->addAction(mnuPUPropUnselect);
 }
@@ -292,13 +281,7 @@ void frmCOASel::CloseCOASel() {
 // ---------------------------------------------------------------- callers
 
 void ShowCOASel(QWidget* parent) {
-    QPointer<frmCOASel> window = new frmCOASel(parent);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowModality(Qt::ApplicationModal);
-    window->show();
-    QEventLoop loop;
-    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
-    if (window) loop.exec();
+    ShowChartWindowModal(new frmCOASel(parent));
 }
 
 qint32 ChooseChartCategory(qint32 presetCode, QString& chosenName, QWidget* parent) {

@@ -140,6 +140,13 @@ qint32 ActPosOfNo(qint32 account) {
     return 0;
 }
 
+qint32 StartPositionOfText(const QString& text, qint32 account) {
+    const QString typed = UCaseByOption(vb::LTrim(text));
+    if (typed.isEmpty()) return ActPosOfNo(account);
+    qint32 result = 0;
+    return FindActbyName(typed, result);
+}
+
 void ActPosinIdx(qint32& position) {
     position = ActPosOfNo(CurAct.Account_No);
 }

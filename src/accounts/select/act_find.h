@@ -57,6 +57,9 @@ QString ActBoxCaption();
 // The position (1..count) of CurAct's number in ActIdxList, 0 when absent.
 void ActPosinIdx(qint32& position);
 qint32 ActPosOfNo(qint32 account);
+// Where a list starts: the position of the account the typed text names (leading blanks
+// dropped, upper-cased by the option), or with nothing typed the position of account.
+qint32 StartPositionOfText(const QString& text, qint32 account);
 // The account at an index position (0 outside the index).
 qint32 ActNoAtPos(qint32 position);
 qint32 ActIdxCount();

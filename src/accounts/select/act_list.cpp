@@ -1,6 +1,7 @@
 #include "accounts/select/act_list.h"
 
 #include "accounts/select/act_find.h"
+#include "accounts/select/act_list_window.h"
 #include "accounts/select/frmActList.h"
 #include "accounts/select/select_rights.h"
 #include "data/accounts/account_index.h"
@@ -22,7 +23,6 @@
 
 #include <QLabel>
 
-#include <new>
 
 namespace mv {
 
@@ -159,15 +159,7 @@ qint32 SelectActwithTitle(qint32& position, const QString& text, QString& symbol
     InitFormatNames();
     UpdateActListTable();
     qint32 start = position;
-    if (start == 0) {
-        const QString t = UCaseByOption(vb::LTrim(text));
-        if (!t.isEmpty()) {
-            qint32 result = 0;
-            start = FindActbyName(t, result);
-        } else {
-            start = ActPosOfNo(callerNo);
-        }
-    }
+    if (start == 0) start = StartPositionOfText(text, callerNo);
     auto clampStart = [](qint32 s) {
         s = std::abs(s);
         if (s == 0) s = 1;
@@ -256,40 +248,29 @@ void FillActListWindow(frmActList& window, const ActListTableT& table, const std
                        short& sortMethod) {
     window.setWindowTitle(title);
     vb::FlexGrid& grid = *window.flexActList;
-    grid.SetRedraw(false);
-    grid.SetRows(count + 1);
     window.lblSymbol->setText(symbol);
     const bool includeSold = window.mnuIncludeSold->isChecked();
-    try {
-        for (qint32 i = 1; i <= count && i < qint32(list.size()); ++i) {
-            const qint32 a = list[size_t(i)];
-            static const ActListRow kEmpty{};
-            const ActListRow& row = a >= 0 && a < qint32(table.size()) ? table[size_t(a)] : kEmpty;
-            grid.SetTextMatrix(i, 0, row[0]);
-            grid.SetCellFontItalic(i, 0, IsInactiveinYear(row[12], row[13]));
-            grid.SetTextMatrix(i, 1,
-                               row[1].trimmed().isEmpty() ? QString()
-                                                          : QString::number(row[1].trimmed().toLongLong()));
-            grid.SetTextMatrix(i, 2, row[2]);
-            grid.SetTextMatrix(i, 3, row[3]);
-            grid.SetTextMatrix(i, 4, NullsToBlanks(row[4]).trimmed());
-            for (int c = 5; c < kActListCols; ++c)
-                grid.SetTextMatrix(i, c, row[size_t(c)]);
-            grid.SetRowData(i, i);
-            const bool hidden =
-                !IncludeFormat(row[6].toInt(), includeSold ? 1 : 0) || !ActMatchesView(row[12], row[13]);
-            grid.SetRowHidden(i, hidden);
-        }
-    } catch (const std::bad_alloc&) {
-        vb::MsgBox(vb::ErrorDescription(vb::errOutOfMemory));
-    }
-    grid.SetRedraw(true);
+    FillActListGridRows(grid, list, count, [&](qint32 i, qint32 a) {
+        static const ActListRow kEmpty{};
+        const ActListRow& row = a >= 0 && a < qint32(table.size()) ? table[size_t(a)] : kEmpty;
+        grid.SetTextMatrix(i, 0, row[0]);
+        grid.SetCellFontItalic(i, 0, IsInactiveinYear(row[12], row[13]));
+        grid.SetTextMatrix(i, 1,
+                           row[1].trimmed().isEmpty() ? QString()
+                                                      : QString::number(row[1].trimmed().toLongLong()));
+        grid.SetTextMatrix(i, 2, row[2]);
+        grid.SetTextMatrix(i, 3, row[3]);
+        grid.SetTextMatrix(i, 4, NullsToBlanks(row[4]).trimmed());
+        for (int c = 5; c < kActListCols; ++c)
+            grid.SetTextMatrix(i, c, row[size_t(c)]);
+        grid.SetRowData(i, i);
+        const bool hidden =
+            !IncludeFormat(row[6].toInt(), includeSold ? 1 : 0) || !ActMatchesView(row[12], row[13]);
+        grid.SetRowHidden(i, hidden);
+    });
     if (!symbol.isEmpty()) {
         const bool found = ActListHasSymbol(grid, symbol, includeSold);
-        if (!found) {
-            window.setWindowTitle(window.windowTitle() + QStringLiteral(" not found"));
-            sortMethod = 0;
-        }
+        if (!found) MarkSymbolNotFound(window, sortMethod);
         grid.SetRedraw(false);
         FilterActList(grid, symbol, found, includeSold);
         grid.SetRedraw(true);
@@ -316,12 +297,9 @@ qint32 RunActList(const ActListTableT& table, const std::vector<qint32>& list, q
     FillActListWindow(window, table, list, count, position, title, symbol, sortMethod);
     vb::FlexGrid& grid = *window.flexActList;
     window.exec();
-    const QString tag = window.Tag();
     qint32 answer = 0;
-    if (tag.isEmpty() || tag == QLatin1String("True"))
-        answer = 0;
-    else if (tag == QLatin1String("-1") || tag == QLatin1String("-2") || tag == QLatin1String("-3"))
-        answer = tag.toInt();
+    if (const auto tagAnswer = ActListTagAnswer(window.Tag()))
+        answer = *tagAnswer;
     else if (grid.RowSel() > 0 && grid.RowSel() < grid.Rows())
         answer = grid.TextMatrix(grid.RowSel(), 1).toInt();
     // The next pass starts on the row that was current.

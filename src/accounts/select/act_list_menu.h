@@ -88,25 +88,6 @@ struct ActListCommands {
     std::function<void()> cancel;
 };
 
-// The commands an account list window answers alike, bound to its own procedures.
-template <class Window> ActListCommands ActListWindowCommands(Window* w) {
-    ActListCommands c;
-    c.hideColumn = [w](int col) { w->HideColumn(col); };
-    c.showAllColumns = [w] { w->ShowAllColumns(); };
-    c.showAllClasses = [w] { w->ShowAllClasses(); };
-    c.showOnlyClass = [w](int k) { w->ShowOnlyClass(k); };
-    c.showClassGroup = [w](int g) { w->ShowClassGroup(g); };
-    c.showFormatGroup = [w](int f) { w->ShowFormatGroup(f); };
-    c.toggleIncludeSold = [w] { w->ToggleIncludeSold(); };
-    c.chooseView = [w](int item) { w->ChooseView(item); };
-    // The list buttons: 2 Cancel, 3 Help, 4 Menu.
-    c.help = [w] { w->ClickButton(3); };
-    c.popup = [w] { w->ClickButton(4); };
-    c.popupAt = [w](const QPoint& at) { w->ShowPopup(at); };
-    c.cancel = [w] { w->ClickButton(2); };
-    return c;
-}
-
 void BuildActListMenu(QWidget* owner, ActListMenuItems& items, const ActListMenuLayout& layout,
                       const ActListCommands& commands);
 // The Hide and Sort checks as the grid stands, before the menu opens.

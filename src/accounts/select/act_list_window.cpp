@@ -2,6 +2,7 @@
 
 #include "platform/grid/flex_grid.h"
 #include "platform/grid/grid_views.h"
+#include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/forms.h"
 #include "shell/ini_settings.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 
 #include <array>
+#include <new>
 
 namespace mv {
 
@@ -223,6 +225,30 @@ void LoadListColumns(vb::FlexGrid& g, const QString& section, int cols,
         for (int c = 0; c < cols; ++c)
             g.SetColWidth(c, int(widths[size_t(c)]));
     g.SetRedraw(true);
+}
+
+void FillActListGridRows(vb::FlexGrid& grid, const std::vector<qint32>& list, qint32 count,
+                         const std::function<void(qint32 row, qint32 entry)>& fillRow) {
+    grid.SetRedraw(false);
+    grid.SetRows(count + 1);
+    try {
+        for (qint32 i = 1; i <= count && i < qint32(list.size()); ++i)
+            fillRow(i, list[size_t(i)]);
+    } catch (const std::bad_alloc&) {
+        vb::MsgBox(vb::ErrorDescription(vb::errOutOfMemory));
+    }
+    grid.SetRedraw(true);
+}
+
+void MarkSymbolNotFound(QWidget& window, short& sortMethod) {
+    window.setWindowTitle(window.windowTitle() + QStringLiteral(" not found"));
+    sortMethod = 0;
+}
+
+std::optional<qint32> ActListTagAnswer(const QString& tag) {
+    if (tag.isEmpty() || tag == QLatin1String("True")) return 0;
+    if (tag == QLatin1String("-1") || tag == QLatin1String("-2") || tag == QLatin1String("-3")) return tag.toInt();
+    return std::nullopt;
 }
 
 } // namespace mv

@@ -61,6 +61,17 @@ ActListPlumbing ActListWindowPlumbing(Window* w, int buttonCount, ActListCommand
     return p;
 }
 
+// ---- filling and answers
+// Fills rows 1 to count of a list's grid, entry list[i] on row i through fillRow, with the
+// drawing held; running out of memory ends the filling with the runtime's box.
+void FillActListGridRows(vb::FlexGrid& grid, const std::vector<qint32>& list, qint32 count,
+                         const std::function<void(qint32 row, qint32 entry)>& fillRow);
+// A list whose symbol no row holds: its title says so and the method's sort is dropped.
+void MarkSymbolNotFound(QWidget& window, short& sortMethod);
+// What a list window's tag answers by itself: 0 for Cancel or the close box, -1, -2 or -3 for
+// the Qualifier, Symbol and Refresh requests; none for OK, which answers with the chosen row.
+std::optional<qint32> ActListTagAnswer(const QString& tag);
+
 // ---- column commands
 // A column's sort toggled: every other column unsorted; this one descending when it was
 // ascending, else ascending; numeric for whole and floating-point columns, generic otherwise.

@@ -3,6 +3,7 @@
 #include "accounts/select/act_find.h"
 #include "accounts/select/act_list.h"
 #include "accounts/select/act_list_window.h"
+#include "accounts/select/list_window_parts.h"
 #include "accounts/select/select_rights.h"
 #include "data/accounts/account_classes.h"
 #include "data/accounts/format_classes.h"
@@ -74,15 +75,8 @@ QString KeyOf(int n, const char* stem) {
 
 } // namespace
 
-struct frmActList::FindSettings {
-    FlexSearchState state;
-};
-
-frmActList::frmActList(QWidget* parent) : QDialog(parent), m_find(std::make_unique<FindSettings>()) {
+frmActList::frmActList(QWidget* parent) : ActListDialog(parent) {
     setObjectName(QStringLiteral("frmActList"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    setModal(true);
     m_section = ActBoxCaption();
     BuildControls();
     BuildMenu();
@@ -99,26 +93,9 @@ frmActList::~frmActList() {
 }
 
 void frmActList::BuildControls() {
-    flexActList = new vb::FlexGrid(this);
-    flexActList->setObjectName(QStringLiteral("flexActListModel"));
-    flexActListView = new vb::FlexView(flexActList, this);
-    flexActListView->setObjectName(QStringLiteral("flexActList"));
-    flexActListView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    flexActListView->setSelectionMode(QAbstractItemView::SingleSelection);
-    flexActListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // The column widths are kept in twips as the list was designed for, with an 8-point
-    // font; the grid shows its texts at that size so that the default widths fit them.
-    QFont gridFont = flexActListView->font();
-    gridFont.setPointSize(8);
-    flexActListView->setFont(gridFont);
-    flexActListView->horizontalHeader()->setFont(gridFont);
-    flexActListView->setTextElideMode(Qt::ElideNone);
-    flexActListView->verticalHeader()->hide();
-    flexActListView->verticalHeader()->setDefaultSectionSize(flexActListView->fontMetrics().height() + 4);
-    flexActListView->horizontalHeader()->setSectionsClickable(true);
-    flexActListView->horizontalHeader()->setHighlightSections(false);
-    flexActListView->setMouseTracking(true);
-    flexActListView->setMinimumHeight(120);
+    flexActListView = NewListGridView(this, flexActList, QStringLiteral("flexActList"));
+    SetPickListView(flexActListView);
+    SetActListViewFont(flexActListView, flexActListView->font());
 
     const char* captions[] = {"", "O&K", "Cancel", "&Help", "&Menu", "&Qualifier...", "S&ymbol..."};
     const char* tips[] = {"",
@@ -128,13 +105,8 @@ void frmActList::BuildControls() {
                           "Opens Menu of Choices.",
                           "Select by Account Qualifier",
                           "Select by Account Qualifier"};
-    for (int i = 1; i <= 6; ++i) {
-        cmdListBox[i] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        cmdListBox[i]->setObjectName(QStringLiteral("cmdListBox_%1").arg(i));
-        if (*tips[i]) cmdListBox[i]->setToolTip(QString::fromLatin1(tips[i]));
-        cmdListBox[i]->setAutoDefault(false);
-        connect(cmdListBox[i], &QPushButton::clicked, this, [this, i] { ClickButton(i); });
-    }
+    for (int i = 1; i <= 6; ++i)
+        cmdListBox[i] = NewListButton(this, i, captions[i], tips[i], [this](int index) { ClickButton(index); });
     cmdListBox[1]->setDefault(true);
     lblSymbol = new QLabel(this);
     lblSymbol->setObjectName(QStringLiteral("lblSymbol"));
@@ -164,14 +136,7 @@ void frmActList::BuildControls() {
 }
 
 ActListCommands frmActList::Commands() {
-    ActListCommands c = ActListWindowCommands(this);
-    c.find = [this](bool next) { FindInActList(next); };
-    c.refresh = [this] { Answer(QStringLiteral("-3")); };
-    c.sortColumn = [this](int col) { ToggleColSort(col); };
-    c.resetColumns = [this] { ResetActListColumns(); };
-    c.exportList = [this] { ExportActList(); };
-    c.printList = [this] { PrintActList(); };
-    c.printScreen = [this] { PrintFormRetry(this); };
+    ActListCommands c = ActListDialog::Commands();
     c.qualifier = [this] {
         if (cmdListBox[5]->isEnabled()) Answer(QStringLiteral("-1"));
     };
@@ -209,7 +174,7 @@ void frmActList::SetupActListGrid() {
         g.SetColDataType(c, kColumns[c].dataType);
     }
     g.SetRedraw(true);
-    ResetActListColumns();
+    ResetColumns();
 }
 
 int frmActList::DefaultColWidth(int col) const {
@@ -222,7 +187,7 @@ bool frmActList::DefaultColHidden(int col) const {
     return kColumns[col].hidden;
 }
 
-void frmActList::ResetActListColumns() {
+void frmActList::ResetColumns() {
     vb::FlexGrid& g = *flexActList;
     g.SetRedraw(false);
     for (int c = 0; c < kActListGridCols; ++c) {
@@ -276,32 +241,10 @@ void frmActList::SaveActListSettings() {
     SaveActListMenuSettings(*this, m_section);
 }
 
-void frmActList::DisableQualifierChoice() {
-    if (IsAcctQualDlgShown() || NoViewPermission(kQualifierFunction)) {
-        cmdListBox[5]->setEnabled(false);
-        mnuQualifier->setEnabled(false);
-    }
-}
-
-void frmActList::Answer(const QString& tag) {
-    m_tag = tag;
-    done(QDialog::Accepted);
-}
-
 void frmActList::ClickButton(int index) {
     switch (index) {
     case 1:
         Answer(QStringLiteral("1"));
-        break;
-    case 2:
-        Answer(QStringLiteral("True"));
-        break;
-    case 3:
-        CallHelp(QStringLiteral("Select Account List"));
-        cmdListBox[1]->setFocus();
-        break;
-    case 4:
-        ShowPopup(cmdListBox[4]->mapToGlobal(cmdListBox[4]->rect().bottomRight()));
         break;
     case 5:
         if (cmdListBox[5]->isEnabled()) Answer(QStringLiteral("-1"));
@@ -310,6 +253,7 @@ void frmActList::ClickButton(int index) {
         Answer(QStringLiteral("-2"));
         break;
     default:
+        ClickListButton(index, QStringLiteral("Select Account List"));
         break;
     }
 }
@@ -327,18 +271,6 @@ void frmActList::ShowCurrentRow() {
     // A list chosen by rows: the row comes into sight with its account name, whatever column
     // is current (a wide symbol or format column must not push the names out of view).
     flexActListView->scrollTo(flexActListView->model()->index(index.row(), 0));
-}
-
-void frmActList::UpdatePopupChecks() {
-    const vb::FlexGrid& g = *flexActList;
-    UpdateActListMenuChecks(
-        *this, [&](int c) { return g.ColWidth(c) <= 100 || g.ColHidden(c); },
-        [&](int c) { return g.ColSort(c) != vb::flexSortNone; });
-}
-
-void frmActList::ShowPopup(const QPoint& globalPos) {
-    UpdatePopupChecks();
-    mnuPopup->popup(globalPos);
 }
 
 bool frmActList::RowPassesFormatAndView(int row) const {
@@ -413,11 +345,7 @@ void frmActList::ToggleIncludeSold() {
     ReapplyChoice();
 }
 
-void frmActList::ChooseView(int item) {
-    if (CheckView(item)) Answer(QStringLiteral("-3"));
-}
-
-void frmActList::ToggleColSort(int col) {
+void frmActList::SortByColumn(int col) {
     if (col < 0 || col >= flexActList->Cols()) return;
     ToggleListColSort(*flexActList, col);
     ApplyColSort();
@@ -425,7 +353,7 @@ void frmActList::ToggleColSort(int col) {
 
 void frmActList::HeaderClicked(int section) {
     const int col = section + flexActList->FixedCols();
-    ToggleColSort(col);
+    SortByColumn(col);
 }
 
 void frmActList::ApplyColSort() {
@@ -461,27 +389,9 @@ void frmActList::ShowAllColumns() {
     ShowCurrentRow();
 }
 
-void frmActList::FindInActList(bool findNext) {
-    FindInFlexList(*flexActList, m_find->state, findNext);
-    ShowCurrentRow();
-}
-
-void frmActList::PrintActList() {
-    PrintFlexList(*flexActList, windowTitle());
-}
-
-void frmActList::ExportActList() {
+void frmActList::ExportList() {
     ExportFlexList(*flexActList);
     ShowCurrentRow();
-}
-
-bool frmActList::HandleKeyDown(int key, int shift) {
-    return ActListKeyDown(key, shift, Commands());
-}
-
-void frmActList::keyPressEvent(QKeyEvent* event) {
-    if (ActListWindowKeyPress(event, Commands())) return;
-    QDialog::keyPressEvent(event);
 }
 
 void frmActList::showEvent(QShowEvent* event) {

@@ -4,6 +4,7 @@
 #include "platform/http/http_client.h"
 #include "shell/forms.h"
 #include "shell/help.h"
+#include "shell/window_parts.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -58,9 +59,7 @@ FrmNetwork::FrmNetwork(QWidget* parent) : QDialog(parent) {
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setWordWrap(true);
-    QFont bold = Label1->font();
-    bold.setBold(true);
-    Label1->setFont(bold);
+    SetFontBold(Label1);
     const char* captions[] = {"O&K", "&Help"};
     const char* tips[] = {"Close About Window", "Help"};
     auto* buttons = new QHBoxLayout;

@@ -9,6 +9,7 @@
 #include "shell/forms.h"
 #include "shell/help.h"
 #include "shell/programs.h"
+#include "shell/window_parts.h"
 #include "ui/toolkit/FrmPrint.h"
 
 #include <QApplication>
@@ -73,8 +74,7 @@ FrmUpdateInfo::FrmUpdateInfo(QWidget* parent) : QDialog(parent) {
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setWordWrap(true);
-    Frame1 = new QGroupBox(QStringLiteral("Update Information"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1 = NewGroupBox("Frame1", QStringLiteral("Update Information"), this);
     Frame1->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; }"));
     Text1 = new QPlainTextEdit(Frame1);
     Text1->setObjectName(QStringLiteral("Text1"));
@@ -87,9 +87,7 @@ FrmUpdateInfo::FrmUpdateInfo(QWidget* parent) : QDialog(parent) {
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setAlignment(Qt::AlignCenter);
     Label3->setWordWrap(true);
-    QFont bold = Label3->font();
-    bold.setBold(true);
-    Label3->setFont(bold);
+    SetFontBold(Label3);
     chkUpdate = new QCheckBox(QStringLiteral("Software &Update Reminder"), this);
     chkUpdate->setObjectName(QStringLiteral("chkUpdate"));
 

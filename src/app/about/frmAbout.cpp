@@ -7,6 +7,7 @@
 #include "shell/help.h"
 #include "shell/ini_settings.h"
 #include "shell/programs.h"
+#include "shell/window_parts.h"
 #include "ui/toolkit/forms_list.h"
 #include "users/user_profiles.h"
 
@@ -31,9 +32,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     // A fixed dialog without the title bar's buttons: OK (or Esc) closes it.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     SetFormBorderStyle(this, 3);
-    QFont bold = font();
-    bold.setBold(true);
-    setFont(bold);
+    SetFontBold(this);
 
     imaAbout = new QLabel(this);
     imaAbout->setObjectName(QStringLiteral("imaAbout"));

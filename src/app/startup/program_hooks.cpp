@@ -78,6 +78,11 @@ namespace {
 // search's negative answer), kept for the account the user may then add under that name.
 qint32 g_typedActInsert = 0;
 
+// A file the user asked to see, in the text editor (a notice when it does not exist).
+void ViewFileInNotepad(const QString& path, const QString& caption) {
+    ViewInNotepad(path, caption, false);
+}
+
 // The payees of the Transaction Options window's assignment tree: the Select Payee/Payor list
 // opened at the node's payee (or by the combo's text), a typed payee resolved with the
 // not-found message, and the payee index refreshed when another window changed it.
@@ -186,10 +191,8 @@ void InstallReaderHooks() {
     r.saveBroker = [](const QString& brokerAcctNo, const QString& brokerId) {
         SaveBroker(brokerAcctNo, brokerId);
     };
-    r.viewInNotepad = [](const QString& path, const QString& caption) { ViewInNotepad(path, caption, false); };
-    TrnOptionsHooks().viewInNotepad = [](const QString& path, const QString& what) {
-        ViewInNotepad(path, what, false);
-    };
+    r.viewInNotepad = ViewFileInNotepad;
+    TrnOptionsHooks().viewInNotepad = ViewFileInNotepad;
 }
 
 // The main window's rights come from the sign-on's user-profile store, asked at the moment

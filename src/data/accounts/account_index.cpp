@@ -25,21 +25,12 @@ TableModule& Module() {
 } // namespace
 
 QString ACTIDXFieldName(int index) {
-    switch (index) {
-    case 1:
-        return QStringLiteral("Entity_No");
-    case 2:
-        return QStringLiteral("Account_No");
-    case 3:
-        return QStringLiteral("Index_No");
-    default:
-        return InvalidFieldIndex(index, QStringLiteral(" for ACTIDXFieldName$()"));
-    }
+    static const char* const names[] = {nullptr, "Entity_No", "Account_No", "Index_No"};
+    return ColumnName(names, index, QStringLiteral(" for ACTIDXFieldName$()"));
 }
 
 QString ACTIDXKeyWhere(long entity, qint32 position) {
-    return ACTIDXFieldName(1) + QStringLiteral(" = ") + QString::number(entity) + QStringLiteral(" AND ") +
-           ACTIDXFieldName(3) + QStringLiteral(" = ") + QString::number(position);
+    return KeyWhere({{ACTIDXFieldName(1), entity}, {ACTIDXFieldName(3), position}});
 }
 
 void ACTIDXOpenRead() {
@@ -54,8 +45,7 @@ RecordsetVar& ACTIDXReadRs() {
 
 void ACTIDXSQLReadAcct(qint32 position, qint32& account) {
     ACTIDXOpenRead();
-    Module().Query(QStringLiteral("SELECT * ") + QStringLiteral(" FROM ") + kTable +
-                   QStringLiteral(" WHERE ") + ACTIDXKeyWhere(CurEntityNo, position));
+    Module().Query(SelectText(QStringLiteral("*"), kTable, ACTIDXKeyWhere(CurEntityNo, position)));
     account = SQLGetLong(ACTIDXFieldName(2), Module().Rs());
     ACTIDXCloseRead();
 }
@@ -69,11 +59,9 @@ qint32 ACTIDXSQLCount() {
 qint32 ACTIDXSQLFind(qint32 account) {
     qint32 position = 0;
     ACTIDXOpenRead();
-    Module().Query(QStringLiteral("SELECT ") + ACTIDXFieldName(3) + QStringLiteral(" FROM ") + kTable +
-                   QStringLiteral(" WHERE ") + ACTIDXFieldName(1) + QStringLiteral(" = ") +
-                   QString::number(CurEntityNo) + QStringLiteral(" AND ") + ACTIDXFieldName(2) +
-                   QStringLiteral(" = ") + QString::number(account) + QStringLiteral(" AND ") +
-                   ACTIDXFieldName(3) + QStringLiteral(" > 0 "));
+    Module().Query(SelectText(ACTIDXFieldName(3), kTable,
+                              KeyWhere({{ACTIDXFieldName(1), CurEntityNo}, {ACTIDXFieldName(2), account}}) +
+                                  QStringLiteral(" AND ") + ACTIDXFieldName(3) + QStringLiteral(" > 0 ")));
     TrapStep(
         [&] {
             RecordsetVar& rs = Module().Rs();
@@ -88,9 +76,8 @@ qint32 ACTIDXSQLFind(qint32 account) {
 
 void ACTIDXSQLReadAll(ActIdxArray& list, RecordsetVar* clone, bool wantClone) {
     int retry = 0;
-    const QString sql = QStringLiteral("SELECT * ") + QStringLiteral(" FROM ") + kTable +
-                        QStringLiteral(" WHERE ") + ACTIDXFieldName(1) + QStringLiteral(" = ") +
-                        QString::number(CurEntityNo) + QStringLiteral(" ORDER BY ") + ACTIDXFieldName(3);
+    const QString sql = SelectText(QStringLiteral("*"), kTable, KeyWhere({{ACTIDXFieldName(1), CurEntityNo}})) +
+                        QStringLiteral(" ORDER BY ") + ACTIDXFieldName(3);
     for (;;) { // one pass per load; an out-of-order row may start it again
         const qint32 count = ACTIDXSQLCount();
         if (static_cast<qint64>(count) > static_cast<qint64>(list.size()) - 1)

@@ -1,7 +1,7 @@
 #include "data/accounts/account_index_maint.h"
 
 #include "data/accounts/account_index.h"
-#include "platform/vb/vb_clock.h"
+#include "data/core/table_module.h"
 #include "shell/globals.h"
 
 namespace mv {
@@ -9,17 +9,12 @@ namespace mv {
 namespace {
 
 QString AccountRows(qint32 account) {
-    return QStringLiteral("SELECT * ") + QStringLiteral(" FROM ") + QStringLiteral("AccountIdx") +
-           QStringLiteral(" WHERE ") + QStringLiteral("Entity_No") + QStringLiteral(" = ") +
-           QString::number(CurEntityNo) + QStringLiteral(" AND ") + QStringLiteral("Account_No") +
-           QStringLiteral(" = ") + QString::number(account);
+    return SelectText(QStringLiteral("*"), QStringLiteral("AccountIdx"),
+                      KeyWhere({{QStringLiteral("Entity_No"), CurEntityNo}, {QStringLiteral("Account_No"), account}}));
 }
 
 OrderedIndexEntry Entry(qint32 account) {
-    OrderedIndexEntry e;
-    e.key = account;
-    e.columns = {{QStringLiteral("Account_No"), account}};
-    return e;
+    return KeyOnlyEntry(QStringLiteral("Account_No"), account);
 }
 
 } // namespace
@@ -48,19 +43,11 @@ const OrderedIndexMember& AccountIdxMember() {
 }
 
 IndexResult ACTIDXAdd(qint32 position, qint32 account) {
-    if (position <= 0) {
-        vb::DoEvents();
-        vb::Pause(1);
-        return IndexResult::Unchanged;
-    }
-    return ACTIDXSQLInsertAt(position, account, 1);
+    return OrderedIndexAdd(AccountIdxMember(), position, Entry(account));
 }
 
 IndexResult ACTIDXDelete(qint32 account) {
-    if (ACTIDXSQLFind(account) > 0) return ACTIDXSQLRemove(account, -1);
-    vb::DoEvents();
-    vb::Pause(1);
-    return IndexResult::Unchanged;
+    return OrderedIndexDelete(AccountIdxMember(), account);
 }
 
 IndexResult ACTIDXMove(qint32 oldPosition, qint32 newPosition, qint32 account, bool& moved) {

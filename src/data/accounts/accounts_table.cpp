@@ -27,7 +27,6 @@ const char* const kColumns[] = {
     "Price",       "Tax_Basis",    "Cost_Basis",   "Qty",          "Proceeds",          "Last_Check_No",
     "Form_No",
 };
-constexpr int kLastColumn = 24;
 
 TableModule& Module() {
     static TableModule module(kTable, ACTFieldName);
@@ -43,7 +42,7 @@ QString AccountObject(qint32 account) {
 }
 
 QString EntityObject() {
-    return QStringLiteral("for ACT for Entity No:") + vb::Str(static_cast<long long>(CurEntityNo));
+    return ForEntityRows(QStringLiteral("ACT"));
 }
 
 QString Where(qint32 account) {
@@ -70,6 +69,14 @@ QString DateField(std::span<const qint16> dates, std::span<const QDate> fullDate
     return SQLPackedDateTextKeeping(dates[i], i < fullDates.size() ? fullDates[i] : QDate());
 }
 
+// What a row without detail (an income or expense account, or account -1) reads as.
+void ClearDetail(std::span<qint16> dates, std::span<qint32> checks, QString& desc, qint16& formatType) {
+    dates[1] = dates[2] = dates[3] = 0;
+    checks[0] = 0;
+    desc.clear();
+    formatType = 0;
+}
+
 // The fields of the current row into the caller's shapes (the single-row reader).
 void ReadRowFields(RecordsetVar& rs, qint32 account, QString& name, qint32& code, std::span<qint32> checks,
                    std::span<qint16> dates, std::span<double> amounts, QString& desc, qint16& formatType,
@@ -94,10 +101,7 @@ void ReadRowFields(RecordsetVar& rs, qint32 account, QString& name, qint32& code
         desc = SQLGetText(F(15), rs);
         formatType = static_cast<qint16>(SQLGetLong(F(10), rs));
     } else {
-        dates[1] = dates[2] = dates[3] = 0;
-        checks[0] = 0;
-        desc.clear();
-        formatType = 0;
+        ClearDetail(dates, checks, desc, formatType);
     }
     activeFrom = SQLGetDate(F(5), rs);
     activeTo = SQLGetDate(F(6), rs);
@@ -111,13 +115,11 @@ double ValueOf(const QString& field, RecordsetVar& rs) {
 } // namespace
 
 QString ACTFieldName(int index) {
-    if (index >= 1 && index <= kLastColumn) return QString::fromLatin1(kColumns[index]);
-    return InvalidFieldIndex(index, QStringLiteral(" for ACTFieldName$()"));
+    return ColumnName(kColumns, index, QStringLiteral(" for ACTFieldName$()"));
 }
 
 QString ACTKeyWhere(long entity, qint32 account) {
-    return F(1) + QStringLiteral(" = ") + QString::number(entity) + QStringLiteral(" AND ") + F(2) +
-           QStringLiteral(" = ") + QString::number(account);
+    return KeyWhere({{F(1), entity}, {F(2), account}});
 }
 
 void ACTOpenRead() {
@@ -307,10 +309,9 @@ bool ACTSQLUpdateText(qint32 account, int index, qint32 code, const QString& val
 }
 
 qint32 MAXACTNo() {
-    return Module().Aggregate(QStringLiteral("SELECT MAX(") + F(2) + QStringLiteral(") ") +
-                                  QStringLiteral(" FROM ") + kTable + QStringLiteral(" WHERE ") + F(1) +
-                                  QStringLiteral(" = ") + QString::number(CurEntityNo),
-                              QStringLiteral("SQL MAXACTNo Error"), EntityObject());
+    return Module().Aggregate(
+        SelectText(QStringLiteral("MAX(") + F(2) + QStringLiteral(") "), kTable, KeyWhere({{F(1), CurEntityNo}})),
+        QStringLiteral("SQL MAXACTNo Error"), EntityObject());
 }
 
 qint32 ACTSQLCountLive() {
@@ -318,17 +319,15 @@ qint32 ACTSQLCountLive() {
     const bool sqlite = SQLConnected() && SQLConn().GetEngine() == db::Engine::SQLite;
     const QString prefix = sqlite ? QStringLiteral(" AND SUBSTR(") + F(3) + QStringLiteral(",1,4) <> ")
                                   : QStringLiteral(" AND LEFT(") + F(3) + QStringLiteral(",4) <> ");
-    return Module().Aggregate(QStringLiteral("SELECT COUNT(*) ") + QStringLiteral(" FROM ") + kTable +
-                                  QStringLiteral(" WHERE ") + F(1) + QStringLiteral(" = ") +
-                                  QString::number(CurEntityNo) + QStringLiteral(" AND ") + F(2) +
-                                  QStringLiteral(" > 0 ") + prefix + QStringLiteral("'~Del'"),
+    return Module().Aggregate(SelectText(QStringLiteral("COUNT(*) "), kTable,
+                                         KeyWhere({{F(1), CurEntityNo}}) + QStringLiteral(" AND ") + F(2) +
+                                             QStringLiteral(" > 0 ") + prefix + QStringLiteral("'~Del'")),
                               QStringLiteral("SQL Count Error"), EntityObject());
 }
 
 void ACTSQLRangeOpen(RecordsetVar& rs, short& found, qint32 lowCode, qint32 highCode) {
-    QString sql = QStringLiteral("SELECT * ") + QStringLiteral(" FROM ") + kTable +
-                  QStringLiteral(" WHERE ") + F(1) + QStringLiteral(" = ") + QString::number(CurEntityNo) +
-                  QStringLiteral(" AND ") + F(2) + QStringLiteral(" > 0");
+    QString sql = SelectText(QStringLiteral("*"), kTable,
+                             KeyWhere({{F(1), CurEntityNo}}) + QStringLiteral(" AND ") + F(2) + QStringLiteral(" > 0"));
     if (lowCode > 0)
         sql += QStringLiteral(" AND ") + F(7) + QStringLiteral(" >= ") + QString::number(lowCode);
     if (highCode > 0)
@@ -364,12 +363,9 @@ void ACTSQLRangeRead(RecordsetVar& rs, qint16& entity, qint32& account, QString&
         desc = SQLGetNumberText(F(15), rs);
         formatType = static_cast<qint16>(SQLGetValue(F(10), rs).toInt());
     } else {
-        dates[1] = dates[2] = dates[3] = 0;
-        checks[0] = 0;
+        ClearDetail(dates, checks, desc, formatType);
         for (int i = 0; i <= 5; ++i)
             amounts[i] = 0;
-        desc.clear();
-        formatType = 0;
     }
     Module().RangeAdvance(rs);
 }
@@ -443,19 +439,13 @@ bool ACTSQLAddNew(qint32& account, const QString& name) {
     frame.restart = [&] { account = MAXACTNo() + 1; };
     frame.giveUp = [&] {
         account = 0;
-        const QString end = kTable + entity + vb::Str(static_cast<long long>(account));
-        frame.yesWord = QStringLiteral("Retry? Add - Yes ") + end;
-        frame.noWord = QStringLiteral("Retry? Add - No ") + end;
+        frame.KeyAnswerWords(kTable + entity + vb::Str(static_cast<long long>(account)));
     };
     frame.busyQuestion = [&](const db::DbError& e) {
-        return QStringLiteral("Database is currently busy. Trying to save new account. (") +
-               vb::Str(static_cast<long long>(account)) + QStringLiteral(")") + CRLF +
-               QStringLiteral(" Error") + vb::Str(e.Number()) + CRLF + e.Description() + CRLF + CRLF +
-               QStringLiteral("Retry saving account? ");
+        return BusyQuestionText(QStringLiteral("save new account"), account, e, QStringLiteral("Retry saving account"));
     };
     frame.errorText = [&](const db::DbError& e) {
-        return QStringLiteral("SQL Insert Error") + vb::Str(e.Number()) + CRLF + e.Description() + CRLF +
-               AccountObject(account);
+        return ErrorBoxText(QStringLiteral("SQL Insert Error"), e, AccountObject(account));
     };
     // The number search: a taken number (or one at or below 0, which no account may have)
     // moves to MAXACTNo + 1 and then up by one until free.
@@ -472,15 +462,13 @@ bool ACTSQLAddNew(qint32& account, const QString& name) {
         }
     });
     frame.steps.push_back([&](db::Recordset& rs) {
-        if (SQLLogOn()) SQLLog(rs.GetLockType(), QStringLiteral(".AddNew ") + tail());
-        rs.AddNew();
+        TracedAddNew(rs, tail());
         rs.SetValue(F(1), static_cast<int>(CurEntityNo));
         rs.SetValue(F(2), account);
         rs.SetValue(F(3), name);
     });
     frame.steps.push_back([&](db::Recordset& rs) {
-        if (SQLLogOn()) SQLLog(rs.GetLockType(), QStringLiteral(".Update ") + tail());
-        rs.Update();
+        TracedUpdate(rs, tail());
     });
     if (!RunTransactionFrame(frame)) {
         account = 0; // nothing was committed

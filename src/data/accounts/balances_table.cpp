@@ -123,8 +123,7 @@ bool WriteTrapped(const QString& sql, const QString& phrase, const QString& obje
 }
 
 QStringList KeyItems(qint32 account, int year) {
-    return {SQLSetText(F(1), QString::number(CurEntityNo)), SQLSetText(F(2), QString::number(account)),
-            SQLSetText(F(3), QString::number(year))};
+    return NumberSetItems({{F(1), CurEntityNo}, {F(2), account}, {F(3), year}});
 }
 
 QString InsertStatement(qint32 account, int kind, int year, std::span<const double> balance,
@@ -181,8 +180,7 @@ bool InsertRow(const QString& sql, qint32 account, int year, bool& duplicate) {
 QString BALFieldName(int index) {
     static const char* const names[] = {nullptr,  "Entity_No", "Account_No", "Yr",  "Payment", "Balance",
                                         "Budget", "Cost",      "Tax",        "Qty", "Price",   "Eval_Date"};
-    if (index >= 1 && index <= 11) return QString::fromLatin1(names[index]);
-    return InvalidFieldIndex(index, QStringLiteral(" for BALFieldName$()"));
+    return ColumnName(names, index, QStringLiteral(" for BALFieldName$()"));
 }
 
 QString BALKeyWhere(long entity, qint32 account, int year) {
@@ -534,9 +532,8 @@ bool BALSQLUpdateDate(qint32 account, int year, int field, qint16 date, int mont
 }
 
 void BALSQLRangeQuery(RecordsetVar& rs, int fromYear, int toYear, bool& found) {
-    QString sql = QStringLiteral("SELECT * ") + QStringLiteral(" FROM ") + kTable +
-                  QStringLiteral(" WHERE ") + F(1) + QStringLiteral(" = ") + QString::number(CurEntityNo) +
-                  QStringLiteral(" AND ") + F(2) + QStringLiteral(" > 0");
+    QString sql = SelectText(QStringLiteral("*"), kTable,
+                             KeyWhere({{F(1), CurEntityNo}}) + QStringLiteral(" AND ") + F(2) + QStringLiteral(" > 0"));
     if (fromYear == toYear)
         sql += QStringLiteral(" AND ") + F(3) + QStringLiteral(" = ") + QString::number(fromYear);
     else
@@ -602,10 +599,8 @@ bool BALSQLAllZero(qint32 account) {
     RecordsetVar rs;
     OpenTableReadOnly(kTable, rs);
     long errorNumber = 0;
-    SQLQuery(QStringLiteral("SELECT * ") + QStringLiteral(" FROM ") + kTable + QStringLiteral(" WHERE ") +
-                 F(1) + QStringLiteral(" = ") + QString::number(CurEntityNo) + QStringLiteral(" AND ") +
-                 F(2) + QStringLiteral(" = ") + QString::number(account),
-             rs, errorNumber, false);
+    SQLQuery(SelectText(QStringLiteral("*"), kTable, KeyWhere({{F(1), CurEntityNo}, {F(2), account}})), rs,
+             errorNumber, false);
     TrapStep(
         [&] {
             if (!HasRow(rs)) return;

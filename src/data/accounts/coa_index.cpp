@@ -41,21 +41,10 @@ QString Thing(long long number) {
 
 // A column value converted to a whole number of the width given; too large is an overflow.
 qint32 ToLong(const QVariant& v) {
-    bool overflow = false;
-    const qint32 n = vb::CLng(vb::Val(v.toString()), &overflow);
-    if (overflow) throw db::DbError(vb::errOverflow, vb::ErrorDescription(vb::errOverflow));
-    return n;
+    return LongOrOverflow(vb::Val(v.toString()));
 }
 qint16 ToInt(const QVariant& v) {
-    bool overflow = false;
-    const qint16 n = vb::CInt(vb::Val(v.toString()), &overflow);
-    if (overflow) throw db::DbError(vb::errOverflow, vb::ErrorDescription(vb::errOverflow));
-    return n;
-}
-
-qint16 Checked16(qint32 v) {
-    if (v < -32768 || v > 32767) throw db::DbError(vb::errOverflow, vb::ErrorDescription(vb::errOverflow));
-    return static_cast<qint16>(v);
+    return IntOrOverflow(vb::Val(v.toString()));
 }
 
 void RequireRs(RecordsetVar& rs) {
@@ -74,9 +63,7 @@ QString RangeWhere(qint32 first, qint32 last) {
 }
 
 bool TrappedWrite(const QString& sql, const QString& phrase, long long number) {
-    bool ran = false;
-    TrapStep([&] { ran = Module().Write(sql); }, phrase, Thing(number));
-    return ran;
+    return Module().TrappedWrite(sql, phrase, Thing(number));
 }
 
 template <typename T> void GrowTo(std::vector<T>& v, size_t size) {
@@ -86,25 +73,9 @@ template <typename T> void GrowTo(std::vector<T>& v, size_t size) {
 } // namespace
 
 QString GRPIDXFieldName(int index) {
-    switch (index) {
-    case 1:
-        return QStringLiteral("Entity_No");
-    case 2:
-        return QStringLiteral("Index_No");
-    case 3:
-        return QStringLiteral("Account_Code");
-    case 4:
-        return QStringLiteral("Tax_Code");
-    case 5:
-        return QStringLiteral("Group_Type");
-    case 6:
-        return QStringLiteral("Pass");
-    case 7:
-        return QStringLiteral("Group_No");
-    default:
-        return InvalidFieldIndex(index, QStringLiteral(" for GRPIDXFieldName$()"),
-                                 QStringLiteral("Invalid Index"));
-    }
+    static const char* const names[] = {nullptr,      "Entity_No",  "Index_No", "Account_Code",
+                                        "Tax_Code",   "Group_Type", "Pass",     "Group_No"};
+    return ColumnName(names, index, QStringLiteral(" for GRPIDXFieldName$()"), QStringLiteral("Invalid Index"));
 }
 
 QString GRPIDXKeyWhere(long entity, qint32 position) {
@@ -165,9 +136,9 @@ void GRPIDXSQLReadAll(std::vector<qint32>& accountCode, std::vector<qint16>& pas
             groupType[at] = taxCode[at] = pass[at] = 0;
             TrapStep(
                 [&] {
-                    groupType[at] = Checked16(SQLGetLong(GRPIDXFieldName(5), rs));
-                    taxCode[at] = Checked16(SQLGetLong(GRPIDXFieldName(4), rs));
-                    pass[at] = Checked16(SQLGetLong(GRPIDXFieldName(6), rs));
+                    groupType[at] = IntOrOverflow(SQLGetLong(GRPIDXFieldName(5), rs));
+                    taxCode[at] = IntOrOverflow(SQLGetLong(GRPIDXFieldName(4), rs));
+                    pass[at] = IntOrOverflow(SQLGetLong(GRPIDXFieldName(6), rs));
                 },
                 QStringLiteral("SQL Read Error"), Thing(i));
             groupNo[at] = SQLGetLong(GRPIDXFieldName(7), rs);
@@ -254,37 +225,41 @@ bool GRPIDXSQLAdd(qint32 position, const COAIdxEntry& e) {
 }
 
 bool GRPIDXSQLUpdate(qint32 position, const COAIdxEntry& e) {
-    const qint64 values[] = {CurEntityNo,  position, e.Account_Code, e.Tax_Code,
-                             e.Group_Type, e.Pass,   e.Group_No};
-    QStringList items;
-    for (int i = 1; i <= 7; ++i)
-        items << SQLSetText(GRPIDXFieldName(i), QString::number(values[i - 1]));
+    const QStringList items = NumberSetItems({{GRPIDXFieldName(1), CurEntityNo},
+                                              {GRPIDXFieldName(2), position},
+                                              {GRPIDXFieldName(3), e.Account_Code},
+                                              {GRPIDXFieldName(4), e.Tax_Code},
+                                              {GRPIDXFieldName(5), e.Group_Type},
+                                              {GRPIDXFieldName(6), e.Pass},
+                                              {GRPIDXFieldName(7), e.Group_No}});
     return TrappedWrite(UpdateText(kTable, items, Where(position)), QStringLiteral("SQL Update Error"),
                         position);
 }
 
+namespace {
+// One short column of the rows the where clause picks; the box names the first position.
+bool UpdateShortColumn(int column, qint16 value, const QString& where, const QString& phrase, qint32 first) {
+    return TrappedWrite(UpdateText(kTable, {SQLSetText(GRPIDXFieldName(column), QString::number(value))}, where),
+                        phrase, first);
+}
+} // namespace
+
 bool GRPIDXSQLUpdateTaxCode(qint32 position, qint16 taxCode) {
-    return TrappedWrite(
-        UpdateText(kTable, {SQLSetText(GRPIDXFieldName(4), QString::number(taxCode))}, Where(position)),
-        QStringLiteral("SQL Update TaxCode Error"), position);
+    return UpdateShortColumn(4, taxCode, Where(position), QStringLiteral("SQL Update TaxCode Error"), position);
 }
 
 bool GRPIDXSQLUpdateTaxCodeRange(qint32 first, qint32 last, qint16 taxCode) {
-    return TrappedWrite(UpdateText(kTable, {SQLSetText(GRPIDXFieldName(4), QString::number(taxCode))},
-                                   RangeWhere(first, last)),
-                        QStringLiteral("SQL Update Range for TaxCode Error"), first);
+    return UpdateShortColumn(4, taxCode, RangeWhere(first, last), QStringLiteral("SQL Update Range for TaxCode Error"),
+                             first);
 }
 
 bool GRPIDXSQLUpdateSection(qint32 position, qint16 section) {
-    return TrappedWrite(
-        UpdateText(kTable, {SQLSetText(GRPIDXFieldName(6), QString::number(section))}, Where(position)),
-        QStringLiteral("SQL Update Section Error"), position);
+    return UpdateShortColumn(6, section, Where(position), QStringLiteral("SQL Update Section Error"), position);
 }
 
 bool GRPIDXSQLUpdateSectionRange(qint32 first, qint32 last, qint16 section) {
-    return TrappedWrite(UpdateText(kTable, {SQLSetText(GRPIDXFieldName(6), QString::number(section))},
-                                   RangeWhere(first, last)),
-                        QStringLiteral("SQL Update Range for Section Error"), first);
+    return UpdateShortColumn(6, section, RangeWhere(first, last), QStringLiteral("SQL Update Range for Section Error"),
+                             first);
 }
 
 qint32 GRPIDXSQLCount() {
@@ -322,9 +297,7 @@ qint32 GRPIDXSQLFind(qint32 accountNo) {
                 }
                 ++step;
             } catch (const db::DbError& e) {
-                if (SQLLogOn())
-                    SQLLog(rs ? rs->GetLockType() : 0,
-                           QStringLiteral("Error: ") + Num(e.Number()) + QLatin1Char(' ') + e.Description());
+                SQLLogError(rs ? rs->GetLockType() : 0, e);
                 if (SQLConn().EnclosingUnitLost()) { // its owner starts the unit of work again
                     result = 0;
                     break;
@@ -346,8 +319,7 @@ qint32 GRPIDXSQLFind(qint32 accountNo) {
                     result = 0;
                     break;
                 }
-                const int answer = vb::MsgBox(QStringLiteral("SQL Record Exist Error") + Num(e.Number()) +
-                                                  CRLF + e.Description() + CRLF + Thing(accountNo),
+                const int answer = vb::MsgBox(ErrorBoxText(QStringLiteral("SQL Record Exist Error"), e, Thing(accountNo)),
                                               vb::vbAbortRetryIgnore);
                 if (answer == vb::vbRetry) continue;
                 if (answer == vb::vbAbort) break;
@@ -419,21 +391,11 @@ OrderedIndexEntry Entry(qint32 accountCode, qint16 groupType, qint16 taxCode, qi
 
 IndexResult GRPIDXAdd(qint32 position, qint32 accountCode, qint16 groupType, qint16 taxCode, qint16 pass,
                       qint32 groupNo) {
-    if (position <= 0) {
-        vb::DoEvents();
-        vb::Pause(1);
-        return IndexResult::Unchanged;
-    }
-    return GRPIDXSQLInsertAt(position, accountCode, groupType, taxCode, pass, groupNo, 1);
+    return OrderedIndexAdd(COAIdxMember(), position, Entry(accountCode, groupType, taxCode, pass, groupNo));
 }
 
 IndexResult GRPIDXDelete(qint32 groupNo) {
-    if (GRPIDXSQLFind(groupNo) <= 0) {
-        vb::DoEvents();
-        vb::Pause(1);
-        return IndexResult::Unchanged;
-    }
-    return GRPIDXSQLRemove(groupNo, -1);
+    return OrderedIndexDelete(COAIdxMember(), groupNo);
 }
 
 IndexResult GRPIDXMove(qint32 oldPosition, qint32 newPosition, qint32 accountCode, qint16 groupType,

@@ -19,34 +19,17 @@ TableModule& Module() {
 
 // One column set to a text, for the heading's key, trapped with the update box.
 bool UpdateOne(qint32 groupNo, const QString& item) {
-    bool ran = false;
-    const QString sql = UpdateText(kTable, {item}, GRPKeyWhere(CurEntityNo, groupNo));
-    TrapStep([&] { ran = Module().Write(sql); }, QStringLiteral("SQL Update Error"),
-             QStringLiteral("for GRP:") + vb::Str(static_cast<long long>(groupNo)));
-    return ran;
+    return Module().TrappedWrite(UpdateText(kTable, {item}, GRPKeyWhere(CurEntityNo, groupNo)),
+                                 QStringLiteral("SQL Update Error"),
+                                 QStringLiteral("for GRP:") + vb::Str(static_cast<long long>(groupNo)));
 }
 
 } // namespace
 
 QString GRPFieldName(int index) {
-    switch (index) {
-    case 1:
-        return QStringLiteral("Group_No");
-    case 2:
-        return QStringLiteral("Group_Name");
-    case 3:
-        return QStringLiteral("Account_Code");
-    case 4:
-        return QStringLiteral("Format_Type");
-    case 5:
-        return QStringLiteral("Tax_Code");
-    case 6:
-        return QStringLiteral("Group_Type");
-    case 7:
-        return QStringLiteral("Entity_No");
-    default:
-        return InvalidFieldIndex(index, QStringLiteral(" for GRPFieldName$()"));
-    }
+    static const char* const names[] = {nullptr,   "Group_No",   "Group_Name", "Account_Code",
+                                        "Format_Type", "Tax_Code", "Group_Type", "Entity_No"};
+    return ColumnName(names, index, QStringLiteral(" for GRPFieldName$()"));
 }
 
 QString GRPKeyWhere(long entity, qint32 groupNo) {

@@ -2,6 +2,7 @@
 
 #include "data/core/sql_connection.h"
 #include "data/core/sql_exec.h"
+#include "data/core/table_module.h"
 #include "platform/db/recordset.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
@@ -60,13 +61,10 @@ QString BusyQuestion(const OrderedIndexMember& m, Op op, qint32 key, const db::D
         retry = QStringLiteral("Retry moving ");
         break;
     }
-    return QStringLiteral("Database is currently busy. Trying to ") + trying + m.indexWord +
-           QStringLiteral(". (") + Num(key) + QStringLiteral(")") + CRLF + QStringLiteral(" Error") +
-           Num(e.Number()) + CRLF + e.Description() + CRLF + CRLF + retry + m.indexWord +
-           QStringLiteral("? ");
+    return BusyQuestionText(trying + m.indexWord, key, e, retry + m.indexWord);
 }
 
-QString ErrorBoxText(const OrderedIndexMember& m, Op op, const db::DbError& e) {
+QString OpErrorText(const OrderedIndexMember& m, Op op, const db::DbError& e) {
     QString phrase;
     switch (op) {
     case Op::Insert:
@@ -79,7 +77,7 @@ QString ErrorBoxText(const OrderedIndexMember& m, Op op, const db::DbError& e) {
         phrase = QStringLiteral("SQL Move Record Error");
         break;
     }
-    return phrase + Num(e.Number()) + CRLF + e.Description() + CRLF + m.errorTail;
+    return ErrorBoxText(phrase, e, m.errorTail);
 }
 
 void Trace(int lockType, const QString& text) {
@@ -234,8 +232,7 @@ IndexResult RunAttempts(const OrderedIndexMember& m, Op op, qint32 key, const QS
             a.Commit();
             return wrote ? IndexResult::Changed : IndexResult::Unchanged;
         } catch (const db::DbError& e) {
-            Trace(a.HasRs() ? db::lockPessimistic : 0,
-                  QStringLiteral("Error: ") + Num(e.Number()) + QLatin1Char(' ') + e.Description());
+            SQLLogError(a.HasRs() ? db::lockPessimistic : 0, e);
             a.Rollback();
             // The enclosing unit of work was lost with the session: its owner starts it again.
             if (SQLConn().EnclosingUnitLost()) return IndexResult::Failed;
@@ -260,7 +257,7 @@ IndexResult RunAttempts(const OrderedIndexMember& m, Op op, qint32 key, const QS
             }
             // Not busy: the attempt is already rolled back, whatever the answer. Retry makes
             // a new attempt of the whole change; Abort and Ignore end with nothing written.
-            const int answer = vb::MsgBox(ErrorBoxText(m, op, e), vb::vbAbortRetryIgnore);
+            const int answer = vb::MsgBox(OpErrorText(m, op, e), vb::vbAbortRetryIgnore);
             if (answer == vb::vbRetry) continue;
             return IndexResult::Failed;
         }
@@ -382,6 +379,32 @@ IndexResult OrderedIndexMove(const OrderedIndexMember& m, qint32 newPosition, co
         },
     };
     return RunAttempts(m, Op::Move, entry.key, lockQuery, steps, wrote);
+}
+
+namespace {
+// What a call with nothing to do does before it answers.
+IndexResult WaitUnchanged() {
+    vb::DoEvents();
+    vb::Pause(1);
+    return IndexResult::Unchanged;
+}
+} // namespace
+
+IndexResult OrderedIndexAdd(const OrderedIndexMember& member, qint32 position, const OrderedIndexEntry& entry) {
+    if (position <= 0) return WaitUnchanged();
+    return OrderedIndexInsertAt(member, position, entry, 1);
+}
+
+IndexResult OrderedIndexDelete(const OrderedIndexMember& member, qint32 key) {
+    if (member.find(key) <= 0) return WaitUnchanged();
+    return OrderedIndexRemove(member, key, -1);
+}
+
+OrderedIndexEntry KeyOnlyEntry(const QString& keyColumn, qint32 key) {
+    OrderedIndexEntry e;
+    e.key = key;
+    e.columns = {{keyColumn, key}};
+    return e;
 }
 
 } // namespace mv

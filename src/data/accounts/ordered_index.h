@@ -69,6 +69,15 @@ IndexResult OrderedIndexRemove(const OrderedIndexMember& member, qint32 key, qin
 IndexResult OrderedIndexMove(const OrderedIndexMember& member, qint32 newPosition,
                              const OrderedIndexEntry& entry, qint32 oldPosition, bool& moved);
 
+// The calls the windows make: an insert at a position of 0 or less, and a delete of an entry
+// that is not listed, wait 1 second and change nothing; otherwise the insert moves the rows
+// from the position on up by one and the delete closes up behind the entry.
+IndexResult OrderedIndexAdd(const OrderedIndexMember& member, qint32 position, const OrderedIndexEntry& entry);
+IndexResult OrderedIndexDelete(const OrderedIndexMember& member, qint32 key);
+
+// The entry of a table whose rows hold nothing but the key besides Entity_No and Index_No.
+OrderedIndexEntry KeyOnlyEntry(const QString& keyColumn, qint32 key);
+
 // The error numbers a maintenance attempt treats as a busy database.
 bool IsOrderedIndexBusy(int number);
 

@@ -112,17 +112,10 @@ TableModule& Module() {
     static TableModule module(kTable, USRFieldName);
     return module;
 }
-
-qint16 ToInt16(qint32 value) {
-    if (value < -32768 || value > 32767)
-        throw db::DbError(vb::errOverflow, vb::ErrorDescription(vb::errOverflow));
-    return static_cast<qint16>(value);
-}
 } // namespace
 
 QString USRFieldName(int index) {
-    if (index >= 1 && index <= kLastColumn && kColumns[index]) return QString::fromLatin1(kColumns[index]);
-    return InvalidFieldIndex(index, QStringLiteral(" for USRFieldName$()"));
+    return ColumnName(kColumns, index, QStringLiteral(" for USRFieldName$()"));
 }
 
 int USRFieldIndex(const QString& name) {
@@ -165,14 +158,13 @@ void USRSQLRead(long entityNo, EntityRow& row, SettingsArray& settings, std::arr
     if (entityNo == 0) vb::MsgBox(QStringLiteral("EntityNo = 0 on USRSQLRead"), vb::vbOKOnly);
     RecordsetVar& rs = Module().Rs();
     auto text = [&](int col) { return SQLGetText(USRFieldName(col), rs); };
-    auto int16 = [&](int col) { return ToInt16(SQLGetLong(USRFieldName(col), rs)); };
+    auto int16 = [&](int col) { return IntOrOverflow(SQLGetLong(USRFieldName(col), rs)); };
 
     // Each read is one step: Retry repeats it, Ignore goes on, Abort closes and returns.
     std::vector<std::function<void()>> steps;
     steps.push_back([&] { USROpenRead(); });
     steps.push_back([&] {
-        Module().Query(QStringLiteral("SELECT * ") + QStringLiteral(" FROM ") + kTable +
-                       QStringLiteral(" WHERE ") + USRKeyWhere(entityNo));
+        Module().Query(SelectText(QStringLiteral("*"), kTable, USRKeyWhere(entityNo)));
     });
     steps.push_back([&] {
         if (!rs || rs->RecordCount() == 0)
@@ -289,10 +281,7 @@ void USRSQLRead(long entityNo, EntityRow& row, SettingsArray& settings, std::arr
 QString USRSQLReadName(long entityNo) {
     QString name;
     USROpenRead();
-    const QString sql = QStringLiteral("SELECT ") + QStringLiteral("Entity_Name") + QStringLiteral(" FROM ") +
-                        kTable + QStringLiteral(" WHERE ") + QStringLiteral("Entity_No") +
-                        QStringLiteral(" = ") + QString::number(entityNo);
-    Module().Query(sql);
+    Module().Query(SelectText(QStringLiteral("Entity_Name"), kTable, USRKeyWhere(entityNo)));
     const StepOutcome outcome = TrapStep(
         [&] {
             RecordsetVar& rs = Module().Rs();
@@ -317,19 +306,13 @@ void USRSQLReadYearList(long entityNo, QString& yearList, const QString& databas
 namespace {
 bool UpdateColumn(long entityNo, const QString& column, const QString& valueText, int index,
                   const QString& value) {
-    bool ran = false;
-    USROpenWrite();
-    const StepOutcome outcome = TrapStep(
+    return Module().WriteStep(
         [&] {
-            ran = Module().Query(QStringLiteral("UPDATE ") + kTable + QStringLiteral(" SET ") +
-                                 SQLSetText(column, valueText) + QStringLiteral(" WHERE ") +
-                                 USRKeyWhere(entityNo));
+            return Module().Query(UpdateText(kTable, {SQLSetText(column, valueText)}, USRKeyWhere(entityNo)));
         },
         QStringLiteral("SQL Update Error"),
         QStringLiteral("for Entity No:") + vb::Str(static_cast<long long>(entityNo)) +
             QStringLiteral(" for field#:") + vb::Str(index) + QStringLiteral(" for amount:") + value);
-    USRCloseWrite();
-    return ran && outcome == StepOutcome::Done;
 }
 } // namespace
 

@@ -91,8 +91,7 @@ T Read(const QString& field, RecordsetVar& rs, const QString& errorTail, T empty
         } catch (const db::DbError& e) {
             // A lost unit of work is ended by its owner; its steps fail without a box.
             if (SQLConn().UnitLost()) return empty;
-            const int answer = vb::MsgBox(QStringLiteral("SQL Error") + vb::Str(e.Number()) + CRLF +
-                                              e.Description() + CRLF + errorTail + field,
+            const int answer = vb::MsgBox(ErrorBoxText(QStringLiteral("SQL Error"), e, errorTail + field),
                                           vb::vbAbortRetryIgnore);
             if (answer != vb::vbRetry) return empty;
         }
@@ -117,15 +116,24 @@ double SQLGetDouble(const QString& field, RecordsetVar& rs) {
                         [](const QVariant& v) { return NumberOf(v); });
 }
 
+qint32 LongOrOverflow(double value) {
+    bool overflow = false;
+    const qint32 n = vb::CLng(value, &overflow);
+    if (overflow) throw db::DbError(vb::errOverflow, vb::ErrorDescription(vb::errOverflow));
+    return n;
+}
+
+qint16 IntOrOverflow(double value) {
+    bool overflow = false;
+    const qint16 n = vb::CInt(value, &overflow);
+    if (overflow) throw db::DbError(vb::errOverflow, vb::ErrorDescription(vb::errOverflow));
+    return n;
+}
+
 qint32 SQLGetLong(const QString& field, RecordsetVar& rs) {
     return Read<qint32>(field, rs, QStringLiteral("for field:"), 0, true,
-                        QStringLiteral("No SQL index for field"), [](const QVariant& v) {
-                            bool overflow = false;
-                            const qint32 n = vb::CLng(NumberOf(v), &overflow);
-                            if (overflow)
-                                throw db::DbError(vb::errOverflow, vb::ErrorDescription(vb::errOverflow));
-                            return n;
-                        });
+                        QStringLiteral("No SQL index for field"),
+                        [](const QVariant& v) { return LongOrOverflow(NumberOf(v)); });
 }
 
 qint16 SQLGetPackedDate(const QString& field, RecordsetVar& rs) {

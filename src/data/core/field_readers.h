@@ -28,6 +28,11 @@ QVariant SQLGetValue(const QString& field, RecordsetVar& rs);
 // The value as text; NULL gives "".
 QString SQLGetNumberText(const QString& field, RecordsetVar& rs);
 
+// Whole numbers as the program converts them (halves to the even number). A value that does
+// not fit raises the overflow error, which a step's trap reports like any failed read.
+qint32 LongOrOverflow(double value);
+qint16 IntOrOverflow(double value);
+
 // Literals.
 QString SQLQuote(const QString& text);                          // 'O''Neil'
 QString SQLSetText(const QString& column, const QString& text); // col=NULL for ""

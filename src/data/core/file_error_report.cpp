@@ -1,5 +1,6 @@
 #include "data/core/file_error_report.h"
 
+#include "platform/db/db_error.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
@@ -29,6 +30,19 @@ void FileErrorReport(double errorNumber, double lineNo, qint16, qint16, QString&
         }
         answer = EscChar;
         if (AlertYesNoCancel(QStringLiteral("Return to Windows?")) == 1) EndProgram();
+    }
+}
+
+void RetryWithFileErrorReport(const std::function<void()>& access, double lineNo, qint16 moduleCode,
+                              qint16 procCode) {
+    for (;;) {
+        try {
+            access();
+            return;
+        } catch (const db::DbError& e) {
+            QString answer;
+            FileErrorReport(e.Number(), lineNo, moduleCode, procCode, answer, e.Description());
+        }
     }
 }
 

@@ -239,8 +239,7 @@ void OpenConnection(db::Connection& conn, bool& connected, const QString& passwo
                 connect = GetConnectString(false, false);
                 if (passwordTaking) connect += QLatin1String(kJetPasswordKeyword) + db::QuoteConnectValue(pw);
             } else {
-                const int answer = vb::MsgBox(QStringLiteral("Open database error: ") + vb::Str(e.Number()) +
-                                                  CRLF + e.Description(),
+                const int answer = vb::MsgBox(ErrorBoxText(QStringLiteral("Open database error: "), e),
                                               vb::vbAbortRetryIgnore | vb::vbDefaultButton2);
                 if (answer == vb::vbAbort) {
                     connected = false;

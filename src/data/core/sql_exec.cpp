@@ -53,9 +53,9 @@ void Prepare(OpenKind kind, const QString& table, RecordsetVar& rs) {
             return;
         } catch (const db::DbError& e) {
             const int answer =
-                vb::MsgBox(QStringLiteral("SQL Open Error") + vb::Str(e.Number()) + CRLF + e.Description() +
-                               CRLF + QStringLiteral("database:") + DefaultDatabaseName() + CRLF +
-                               QStringLiteral("table: ") + table,
+                vb::MsgBox(ErrorBoxText(QStringLiteral("SQL Open Error"), e,
+                                        QStringLiteral("database:") + DefaultDatabaseName() + CRLF +
+                                            QStringLiteral("table: ") + table),
                            vb::vbAbortRetryIgnore);
             if (answer == vb::vbRetry) continue;
             return;
@@ -173,8 +173,8 @@ QueryNext AfterQueryError(const db::DbError& e, int& retries, long& errorNumber,
         return QueryNext::GiveUp;
     }
     if (quiet) return QueryNext::GiveUp;
-    const int answer = vb::MsgBox(QStringLiteral("SQL Query Error") + vb::Str(e.Number()) + CRLF + e.Description() +
-                                      CRLF + CRLF + StatementHead(SQLAddSemicolon(shown())),
+    const int answer = vb::MsgBox(ErrorBoxText(QStringLiteral("SQL Query Error"), e,
+                                               CRLF + StatementHead(SQLAddSemicolon(shown()))),
                                   vb::vbAbortRetryIgnore);
     return answer == vb::vbRetry ? QueryNext::Again : QueryNext::GiveUp;
 }
@@ -292,6 +292,16 @@ QString SQLLogFileName() {
 }
 QString OpenReadTable() {
     return g_openReadTable;
+}
+
+QString ErrorBoxText(const QString& phrase, const db::DbError& e, const QString& object) {
+    QString text = phrase + vb::Str(e.Number()) + CRLF + e.Description();
+    if (!object.isEmpty()) text += CRLF + object;
+    return text;
+}
+
+void SQLLogError(int lockType, const db::DbError& e) {
+    if (SQLLogOn()) SQLLog(lockType, QStringLiteral("Error: ") + vb::Str(e.Number()) + QLatin1Char(' ') + e.Description());
 }
 
 void SQLLog(int lockType, const QString& text) {

@@ -1,6 +1,7 @@
 #pragma once
 // Table access for the table modules: preparing a module's recordset, running SQL with the
 // busy retries, and the optional SQL trace.
+#include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
 
 #include <QString>
@@ -69,6 +70,13 @@ bool SQLLogOn();
 QString SQLLogFileName();
 // Writes one trace line (callers test SQLLogOn first). Passwords are masked.
 void SQLLog(int lockType, const QString& text);
+// The text of a box about a failure: phrase, the error number in sign-column form, CRLF and
+// the description, then CRLF and object when object is not empty.
+QString ErrorBoxText(const QString& phrase, const db::DbError& e, const QString& object = QString());
+
+// The trace line of a failed step when the trace is on: "Error: ", the number in sign-column
+// form, a blank and the description.
+void SQLLogError(int lockType, const db::DbError& e);
 // Writes text and a line break to path (appended, or replacing the file). The file is
 // created readable by its owner only. False when the user gave up on a failed write.
 bool WriteLogLine(const QString& path, const QString& text, bool append);

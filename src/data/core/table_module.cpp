@@ -6,17 +6,14 @@
 #include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
+#include "shell/globals.h"
+
+#include <optional>
 
 namespace mv {
 
 namespace {
 const QString CRLF = QStringLiteral("\r\n");
-
-QString BoxText(const QString& phrase, const db::DbError& e, const QString& object) {
-    QString text = phrase + vb::Str(e.Number()) + CRLF + e.Description();
-    if (!object.isEmpty()) text += CRLF + object;
-    return text;
-}
 } // namespace
 
 qint32 FirstValueLong(RecordsetVar& rs) {
@@ -24,25 +21,41 @@ qint32 FirstValueLong(RecordsetVar& rs) {
     if (rs->RecordCount() == 0 || rs->Eof()) return 0;
     const QVariant v = rs->Value(0);
     if (v.isNull()) return 0;
-    bool overflow = false;
-    const qint32 result = vb::CLng(vb::Val(v.toString()), &overflow);
-    if (overflow) throw db::DbError(vb::errOverflow, vb::ErrorDescription(vb::errOverflow));
-    return result;
+    return LongOrOverflow(vb::Val(v.toString()));
 }
 
-StepOutcome TrapStep(const std::function<void()>& step, const QString& phrase, const QString& object) {
+namespace {
+// Runs step until it succeeds or the user gives up: a failure shows the Abort, Retry, Ignore
+// box with the text boxText gives; no text means the step fails without a box.
+StepOutcome TrapWithBox(const std::function<void()>& step,
+                        const std::function<std::optional<QString>(const db::DbError&)>& boxText) {
     for (;;) {
         try {
             step();
             return StepOutcome::Done;
         } catch (const db::DbError& e) {
-            // A lost unit of work is ended by its owner; its steps fail without a box.
-            if (SQLConn().UnitLost()) return StepOutcome::Aborted;
-            const int answer = vb::MsgBox(BoxText(phrase, e, object), vb::vbAbortRetryIgnore);
+            const std::optional<QString> text = boxText(e);
+            if (!text) return StepOutcome::Aborted;
+            const int answer = vb::MsgBox(*text, vb::vbAbortRetryIgnore);
             if (answer == vb::vbRetry) continue;
             return answer == vb::vbIgnore ? StepOutcome::Ignored : StepOutcome::Aborted;
         }
     }
+}
+} // namespace
+
+StepOutcome TrapStep(const std::function<void()>& step, const QString& phrase, const QString& object) {
+    return TrapWithBox(step, [&](const db::DbError& e) -> std::optional<QString> {
+        // A lost unit of work is ended by its owner; its steps fail without a box.
+        if (SQLConn().UnitLost()) return std::nullopt;
+        return ErrorBoxText(phrase, e, object);
+    });
+}
+
+StepOutcome TrapStepPlain(const std::function<void()>& step, const QString& phrase, const QString& object) {
+    return TrapWithBox(step, [&](const db::DbError& e) -> std::optional<QString> {
+        return phrase + vb::Str(e.Number()) + CRLF + object;
+    });
 }
 
 QString KeyWhere(const QList<QPair<QString, qint64>>& terms) {
@@ -50,6 +63,13 @@ QString KeyWhere(const QList<QPair<QString, qint64>>& terms) {
     for (const auto& [column, value] : terms)
         parts << column + QStringLiteral(" = ") + QString::number(value);
     return parts.join(QStringLiteral(" AND "));
+}
+
+QStringList NumberSetItems(const QList<QPair<QString, qint64>>& items) {
+    QStringList sets;
+    for (const auto& [column, value] : items)
+        sets << SQLSetText(column, QString::number(value));
+    return sets;
 }
 
 QString KeptKeyWhere(const QStringList& columns) {
@@ -133,6 +153,18 @@ QString InvalidFieldIndex(int index, const QString& tail, const QString& word) {
     return QString();
 }
 
+QString ColumnName(const char* const* columns, int count, int index, const QString& tail, const QString& word) {
+    if (index >= 0 && index < count && columns[index]) return QString::fromLatin1(columns[index]);
+    return InvalidFieldIndex(index, tail, word);
+}
+
+QString ForEntityRows(const QString& tag, const QString& detail) {
+    QString text = QStringLiteral("for ") + tag + QStringLiteral(" for Entity No:") +
+                   vb::Str(static_cast<long long>(CurEntityNo));
+    if (!detail.isEmpty()) text += CRLF + detail;
+    return text;
+}
+
 double CentsFromDollars(double dollars) {
     // Through the decimal text, so 0.125 (stored as a binary fraction near it) rounds as 12.5.
     return vb::RoundHalfEven(vb::Val(vb::NumberText(dollars * 100.0)));
@@ -179,20 +211,27 @@ bool TableModule::Write(const QString& sql) {
     return ran;
 }
 
-bool TableModule::WriteStep(const std::function<bool()>& run, const QString& errorPhrase, const QString& object) {
+bool TableModule::WriteStep(const std::function<bool()>& run, const QString& errorPhrase, const QString& object,
+                            StepTrap trap) {
     bool ran = false;
     OpenWrite();
-    const StepOutcome outcome = TrapStep([&] { ran = run(); }, errorPhrase, object);
+    const StepOutcome outcome = trap([&] { ran = run(); }, errorPhrase, object);
     CloseWrite();
     return ran && outcome == StepOutcome::Done;
 }
 
+bool TableModule::TrappedWrite(const QString& sql, const QString& errorPhrase, const QString& object) {
+    bool ran = false;
+    TrapStep([&] { ran = Write(sql); }, errorPhrase, object);
+    return ran;
+}
+
 bool TableModule::Exists(const QString& sql, const QString& errorPhrase, const QString& object,
-                         const KeptStatement* kept) {
+                         const KeptStatement* kept, StepTrap trap) {
     bool found = false;
     OpenRead();
     QueryKept(sql, kept);
-    const StepOutcome outcome = TrapStep(
+    const StepOutcome outcome = trap(
         [&] {
             RequireRecordset(rs_);
             found = rs_->RecordCount() > 0;
@@ -202,6 +241,13 @@ bool TableModule::Exists(const QString& sql, const QString& errorPhrase, const Q
     if (outcome == StepOutcome::Aborted) found = false;
     CloseRead();
     return found;
+}
+
+bool TableModule::HasRows(const QString& sql) {
+    const ReadScope reading(*this);
+    Query(sql);
+    RequireRecordset(rs_);
+    return rs_->RecordCount() > 0;
 }
 
 qint32 TableModule::Aggregate(const QString& sql, const QString& errorPhrase, const QString& object,
@@ -263,6 +309,22 @@ void TableModule::RangeClose(RecordsetVar& rs) {
     CloseTableRS(table_, rs);
 }
 
+QString BusyQuestionText(const QString& trying, long long number, const db::DbError& e, const QString& retry) {
+    return QStringLiteral("Database is currently busy. Trying to ") + trying + QStringLiteral(". (") +
+           vb::Str(number) + QStringLiteral(")") + CRLF + QStringLiteral(" Error") + vb::Str(e.Number()) + CRLF +
+           e.Description() + CRLF + CRLF + retry + QStringLiteral("? ");
+}
+
+void TracedAddNew(db::Recordset& rs, const QString& tail) {
+    if (SQLLogOn()) SQLLog(rs.GetLockType(), QStringLiteral(".AddNew ") + tail);
+    rs.AddNew();
+}
+
+void TracedUpdate(db::Recordset& rs, const QString& tail) {
+    if (SQLLogOn()) SQLLog(rs.GetLockType(), QStringLiteral(".Update ") + tail);
+    rs.Update();
+}
+
 bool IsFrameBusyError(int number) {
     return number == 3021 || number == -2147217887 || number == -2147467259 || number == -2147418113;
 }
@@ -315,9 +377,7 @@ bool RunTransactionFrame(TransactionFrame& frame) {
                     return true;
                 }
             } catch (const db::DbError& e) {
-                if (SQLLogOn())
-                    SQLLog(rs ? rs->GetLockType() : 0, QStringLiteral("Error: ") + vb::Str(e.Number()) +
-                                                           QLatin1Char(' ') + e.Description());
+                SQLLogError(rs ? rs->GetLockType() : 0, e);
                 // The enclosing unit of work was lost with the session: it is started again by
                 // its owner, never continued here on its own.
                 if (SQLConn().EnclosingUnitLost()) return false;

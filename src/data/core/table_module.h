@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -23,12 +24,20 @@ enum class StepOutcome { Done, Ignored, Aborted };
 // title: phrase, the error number in sign-column form, CRLF, the description and, when
 // `object` is not empty, CRLF and object. Retry runs the step again.
 StepOutcome TrapStep(const std::function<void()>& step, const QString& phrase, const QString& object);
+// The box without the error's description (the automatic-entry lines' boxes): phrase, the
+// number in sign-column form, CRLF and object. A lost unit of work still shows it.
+StepOutcome TrapStepPlain(const std::function<void()>& step, const QString& phrase, const QString& object);
+// Either of the two, for the module steps that take one.
+using StepTrap = StepOutcome (*)(const std::function<void()>&, const QString&, const QString&);
 
 // The first field of the first row as a whole number: 0 for no row or NULL; an overflow throws.
 qint32 FirstValueLong(RecordsetVar& rs);
 
 // "Entity_No = 3 AND Group_No = 17": columns with plain numbers, joined by " AND ".
 QString KeyWhere(const QList<QPair<QString, qint64>>& terms);
+
+// "Entity_No='3'", "Group_No='17'": SET items of columns with plain numbers, in this order.
+QStringList NumberSetItems(const QList<QPair<QString, qint64>>& items);
 
 // "Entity_No = ? AND Group_No = ?": the key of a kept statement, values bound in this order.
 QString KeptKeyWhere(const QStringList& columns);
@@ -57,6 +66,10 @@ QString UpdateText(const QString& table, const QStringList& items, const QString
 // "SELECT * " + " FROM T WHERE <where>" (two blanks before FROM), or "SELECT col FROM T ..."
 QString SelectText(const QString& what, const QString& table, const QString& where);
 QString DeleteText(const QString& table, const QString& where);
+
+// The object line of a box about the current entity's rows of a table: "for TRN for Entity No: 3",
+// then, when `detail` is given, CRLF and detail ("for Year: 2024").
+QString ForEntityRows(const QString& tag, const QString& detail = QString());
 
 // Money: the table holds dollars, callers whole cents (halves go to the even cent, so 0.125
 // dollars read as 12 cents and 0.375 as 38).
@@ -91,11 +104,17 @@ public:
     bool Write(const QString& sql);
     // Open for writing, run the step that writes (under the module's box: phrase, object),
     // close. True when the step says it ran and no failure was ignored past.
-    bool WriteStep(const std::function<bool()>& run, const QString& errorPhrase, const QString& object);
+    bool WriteStep(const std::function<bool()>& run, const QString& errorPhrase, const QString& object,
+                   StepTrap trap = TrapStep);
+    // Open for writing, run the statement, close, all of it under the box (Retry opens again).
+    // True when the statement ran, also after a failure the user ignored.
+    bool TrappedWrite(const QString& sql, const QString& errorPhrase, const QString& object);
     // Open for reading, run sql, true when it found a row, close. Traps the row-count step
     // (Ignore there answers true, Abort false).
     bool Exists(const QString& sql, const QString& errorPhrase, const QString& object,
-                const KeptStatement* kept = nullptr);
+                const KeptStatement* kept = nullptr, StepTrap trap = TrapStep);
+    // Open for reading, run sql, true when it found a row, close; a failure is the caller's.
+    bool HasRows(const QString& sql);
     // Open for reading, run sql (MAX or COUNT), the first field as a whole number (0 for no
     // row or NULL), close. Traps its steps (Abort or Ignore answer 0).
     qint32 Aggregate(const QString& sql, const QString& errorPhrase, const QString& object,
@@ -139,6 +158,17 @@ private:
 QString InvalidFieldIndex(int index, const QString& tail,
                           const QString& word = QStringLiteral("invalid Index"));
 
+// A column map read from the module's list of names: the name at the index, or the
+// "invalid Index" box for an index the list does not name (past its end, or an element left
+// nullptr, such as element 0 of a list counted from 1).
+QString ColumnName(const char* const* columns, int count, int index, const QString& tail,
+                   const QString& word = QStringLiteral("invalid Index"));
+template <std::size_t N>
+QString ColumnName(const char* const (&columns)[N], int index, const QString& tail,
+                   const QString& word = QStringLiteral("invalid Index")) {
+    return ColumnName(columns, static_cast<int>(N), index, tail, word);
+}
+
 // A database transaction with busy retry, for the new-number and ordered-index operations.
 // Steps run in order on a pessimistic recordset keyed to <table> (it holds no rows: steps
 // add rows through it), inside one transaction.
@@ -153,6 +183,11 @@ struct TransactionFrame {
     QString giveUpWord = QStringLiteral("Abort Retry Insert ");
     QString yesWord = QStringLiteral("Retry? Add - Yes ");
     QString noWord = QStringLiteral("Retry? Add - No ");
+    // The two words above followed by the key of the row given up on.
+    void KeyAnswerWords(const QString& key) {
+        yesWord = QStringLiteral("Retry? Add - Yes ") + key;
+        noWord = QStringLiteral("Retry? Add - No ") + key;
+    }
     // Before each new attempt after a busy error: take the starting values afresh.
     std::function<void()> restart = [] {};
     // When the retries are used up (before the question): e.g. the number becomes 0.
@@ -168,6 +203,16 @@ struct TransactionFrame {
 };
 // True when the transaction was committed.
 bool RunTransactionFrame(TransactionFrame& frame);
+
+// The question when a database stays busy: "Database is currently busy. Trying to " trying
+// ". (" number ")", CRLF, " Error" and the error number in sign-column form, CRLF, the
+// description, two CRLF, then retry and "? ".
+QString BusyQuestionText(const QString& trying, long long number, const db::DbError& e, const QString& retry);
+
+// The steps of a frame that add its new row, each traced with the frame's tail: ".AddNew "
+// (the caller then sets the row's values), ".Update " (the row is stored).
+void TracedAddNew(db::Recordset& rs, const QString& tail);
+void TracedUpdate(db::Recordset& rs, const QString& tail);
 
 // The errors a transaction frame treats as busy.
 bool IsFrameBusyError(int number);

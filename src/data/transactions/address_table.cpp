@@ -21,7 +21,6 @@ const char* const kColumns[] = {"Address_No", "Name",  "Company",    "Street", "
                                 "State",      "Zip",   "Country",    "Phone",  "Contact", "Misc1",
                                 "Misc2",      "Misc3", "Misc4",      "Misc5",  "Misc6",   "Misc7",
                                 "Misc8",      "Misc9", "Cell_Phone", "Tax_ID"};
-constexpr int kLastColumn = 21;
 constexpr int kLastText = 14;
 
 TableModule& Module() {
@@ -41,8 +40,7 @@ QString Element(const AddressText& address, int i) {
 } // namespace
 
 QString ADRFieldName(int index) {
-    if (index >= 0 && index <= kLastColumn) return QString::fromLatin1(kColumns[index]);
-    return InvalidFieldIndex(index, QStringLiteral(" for ADRFieldName$()"));
+    return ColumnName(kColumns, index, QStringLiteral(" for ADRFieldName$()"));
 }
 
 void ADROpenRead() {
@@ -78,11 +76,7 @@ int ADRSQLRead(qint32 addressNo, AddressText& address) {
 }
 
 bool ADRSQLExist(qint32 addressNo) {
-    TableModule& m = Module();
-    const TableModule::ReadScope reading(m);
-    m.Query(SelectText(QStringLiteral("*"), kTable, KeyText(addressNo)));
-    RequireRecordset(m.Rs());
-    return m.Rs()->RecordCount() > 0;
+    return Module().HasRows(SelectText(QStringLiteral("*"), kTable, KeyText(addressNo)));
 }
 
 bool ADRSQLWrite(qint32 addressNo, const AddressText& address) {
@@ -235,8 +229,7 @@ bool ADRSQLDelete(qint32 addressNo) {
 qint32 MAXADRNo() {
     TableModule& m = Module();
     const TableModule::ReadScope reading(m);
-    m.Query(QStringLiteral("SELECT MAX(") + ADRFieldName(0) + QStringLiteral(") ") +
-            QStringLiteral(" FROM ") + kTable);
+    m.Query(SelectText(QStringLiteral("MAX(") + ADRFieldName(0) + QStringLiteral(") "), kTable, QString()));
     return FirstValueLong(m.Rs());
 }
 

@@ -45,8 +45,7 @@ void CheckReadKey(qint32 transNo, qint16 lineNo) {
 } // namespace
 
 QString DISFieldName(int index, bool) {
-    if (index >= 1 && index <= kLastColumn) return QString::fromLatin1(kColumns[index]);
-    return InvalidFieldIndex(index, QStringLiteral(" for DISFieldName$()"));
+    return ColumnName(kColumns, index, QStringLiteral(" for DISFieldName$()"));
 }
 
 QString DISKeyWhere(qint32 entityNo, qint32 year, qint32 transNo, qint32 lineNo) {
@@ -198,13 +197,13 @@ bool DISSQLUpdate(qint32 year, qint32 disNo, qint32 accountNo, const QString& me
     TableModule& m = Module();
     return m.WriteStep(
         [&] {
-            const QStringList items{SQLSetText(DISFieldName(1), QString::number(CurEntityNo)),
-                                    SQLSetText(DISFieldName(2), QString::number(disNo)),
-                                    SQLSetText(DISFieldName(3), QString::number(year)),
-                                    SQLSetText(DISFieldName(4), QString::number(transNo)),
-                                    SQLSetText(DISFieldName(5), QString::number(lineNo)),
-                                    SQLSetText(DISFieldName(6), QString::number(accountNo)),
-                                    SQLSetText(DISFieldName(7), memo.trimmed()),
+            const QStringList items = NumberSetItems({{DISFieldName(1), CurEntityNo},
+                                                      {DISFieldName(2), disNo},
+                                                      {DISFieldName(3), year},
+                                                      {DISFieldName(4), transNo},
+                                                      {DISFieldName(5), lineNo},
+                                                      {DISFieldName(6), accountNo}}) +
+                                      QStringList{SQLSetText(DISFieldName(7), memo.trimmed()),
                                     SQLSetText(DISFieldName(8), vb::NumberText(DollarsFromCents(amount))),
                                     SQLSetText(DISFieldName(9), QStringLiteral("$")),
                                     SQLSetText(DISFieldName(10), QString::number(disPtr))};
@@ -219,8 +218,7 @@ qint32 DISSQLCountForAct(qint32 accountNo) {
                                          QStringLiteral(" AND ") + DISFieldName(6) + QStringLiteral(" = ") +
                                          QString::number(accountNo)),
                           QStringLiteral("SQL DIS Count for Act Error"),
-                          QStringLiteral("for DIS for Entity No:") + vb::Str(static_cast<long long>(CurEntityNo)) +
-                              CRLF + QStringLiteral("for Account No:") + vb::Str(accountNo));
+                          ForEntityRows(QStringLiteral("DIS"), QStringLiteral("for Account No:") + vb::Str(accountNo)));
 }
 
 void DISFileRead(qint32 disNo, qint32& accountNo, QString& memo, double& amount, qint32& disPtr,

@@ -16,7 +16,6 @@ using trn::CRLF;
 namespace {
 const QString kTable = QStringLiteral("MemoPayees");
 const char* const kColumns[] = {nullptr, "Entity_No", "Memo_Pay_No", "Yr", "Memo_Pay_Name"};
-constexpr int kLastColumn = 4;
 
 TableModule& Module() {
     static TableModule module(kTable, MemoPayeeFieldName);
@@ -36,8 +35,7 @@ QString MemoPayeeInsertText(qint32 number, const QString& name, qint32 year) {
 } // namespace
 
 QString MemoPayeeFieldName(int index) {
-    if (index >= 1 && index <= kLastColumn) return QString::fromLatin1(kColumns[index]);
-    return InvalidFieldIndex(index, QStringLiteral(" for MemoPayeeFieldName$()"));
+    return ColumnName(kColumns, index, QStringLiteral(" for MemoPayeeFieldName$()"));
 }
 
 QString MemoPayeeKeyWhere(qint32 entityNo, qint32 year, qint32 number) {
@@ -93,10 +91,10 @@ bool MemoPayeeSQLUpdate(qint32 number, const QString& name, qint32 year) {
     TableModule& m = Module();
     return m.WriteStep(
         [&] {
-            const QStringList items{SQLSetText(MemoPayeeFieldName(1), QString::number(CurEntityNo)),
-                                    SQLSetText(MemoPayeeFieldName(2), QString::number(number)),
-                                    SQLSetText(MemoPayeeFieldName(3), QString::number(year)),
-                                    SQLSetText(MemoPayeeFieldName(4), name)};
+            const QStringList items = NumberSetItems({{MemoPayeeFieldName(1), CurEntityNo},
+                                                      {MemoPayeeFieldName(2), number},
+                                                      {MemoPayeeFieldName(3), year}})
+                                      << SQLSetText(MemoPayeeFieldName(4), name);
             return m.Query(UpdateText(kTable, items, MemoPayeeKeyWhere(CurEntityNo, year, number)));
         },
         QStringLiteral("SQL Update Error"), ForMemoPayee(number));
@@ -107,13 +105,10 @@ qint32 MAXMemoPayeeNo(qint32 year) {
         vb::MsgBox(QStringLiteral("Invalid ITrnYear=") + vb::Str(year) + QStringLiteral(" in MAXMemoPayeeNo"),
                    vb::vbOKOnly);
     return Module().Aggregate(
-        QStringLiteral("SELECT MAX(") + MemoPayeeFieldName(2) + QStringLiteral(") ") +
-            QStringLiteral(" FROM ") + kTable + QStringLiteral(" WHERE ") + MemoPayeeFieldName(1) +
-            QStringLiteral(" = ") + QString::number(CurEntityNo) + QStringLiteral(" AND ") +
-            MemoPayeeFieldName(3) + QStringLiteral(" = ") + QString::number(year),
+        SelectText(QStringLiteral("MAX(") + MemoPayeeFieldName(2) + QStringLiteral(") "), kTable,
+                   KeyWhere({{MemoPayeeFieldName(1), CurEntityNo}, {MemoPayeeFieldName(3), year}})),
         QStringLiteral("SQL MAXMemoPayeeNo Error"),
-        QStringLiteral("for MemoPayee for Entity No:") + vb::Str(static_cast<long long>(CurEntityNo)) + CRLF +
-            QStringLiteral("for Year:") + vb::Str(year));
+        ForEntityRows(QStringLiteral("MemoPayee"), QStringLiteral("for Year:") + vb::Str(year)));
 }
 
 qint32 NextMemoPayeeNo(qint32 year) {
@@ -123,13 +118,7 @@ qint32 NextMemoPayeeNo(qint32 year) {
 qint32 MemoPayeeSQLAddNew(const QString& name, qint32 year) {
     return trn::InsertWithNextNumber(
         NextMemoPayeeNo(year), [&](qint32 number) { return MemoPayeeInsertText(number, name, year); },
-        [&](const QString& sql) {
-            TableModule& m = Module();
-            m.OpenWrite();
-            const bool ran = m.Query(sql);
-            m.CloseWrite();
-            return ran;
-        });
+        [](const QString& sql) { return Module().Write(sql); });
 }
 
 QString MemoPayeeName(qint32 payNo, qint32 year, RecordsetVar* rs, qint16 useRow) {

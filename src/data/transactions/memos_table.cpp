@@ -18,7 +18,6 @@ const QString kTable = QStringLiteral("Memos");
 const char* const kColumns[] = {nullptr,        "Entity_No", "Memo_No",   "Yr",         "Memos",
                                 "Inv_Date",     "Qty",       "Memo_Type", "Inv_Trans",  "Tax_Basis",
                                 "Amt_Currency", "Symbol",    "Memo_Ptr",  "Memos_Memos"};
-constexpr int kLastColumn = 13;
 
 bool g_stopInvalidType = false;
 
@@ -40,8 +39,7 @@ const int kWriteColumns[] = {1, 2, 3, 4, 5, 9, 10, 7, 12, 11, 6};
 } // namespace
 
 QString MEMFieldName(int index) {
-    if (index >= 1 && index <= kLastColumn) return QString::fromLatin1(kColumns[index]);
-    return InvalidFieldIndex(index, QStringLiteral(" for MEMFieldName$()"));
+    return ColumnName(kColumns, index, QStringLiteral(" for MEMFieldName$()"));
 }
 
 QString MEMKeyWhere(qint32 entityNo, qint32 year, qint32 memoNo) {
@@ -69,13 +67,10 @@ bool MEMSQLExist(qint32 year, qint32 memoNo) {
 
 qint32 MAXMEMNo(qint32 year) {
     return Module().Aggregate(
-        QStringLiteral("SELECT MAX(") + MEMFieldName(2) + QStringLiteral(") ") + QStringLiteral(" FROM ") +
-            kTable + QStringLiteral(" WHERE ") + MEMFieldName(1) + QStringLiteral(" = ") +
-            QString::number(CurEntityNo) + QStringLiteral(" AND ") + MEMFieldName(3) + QStringLiteral(" = ") +
-            QString::number(year),
+        SelectText(QStringLiteral("MAX(") + MEMFieldName(2) + QStringLiteral(") "), kTable,
+                   KeyWhere({{MEMFieldName(1), CurEntityNo}, {MEMFieldName(3), year}})),
         QStringLiteral("SQL MAXMEMNo Error"),
-        QStringLiteral("for MEM for Entity No:") + vb::Str(static_cast<long long>(CurEntityNo)) + CRLF +
-            QStringLiteral("for Year:") + vb::Str(year));
+        ForEntityRows(QStringLiteral("MEM"), QStringLiteral("for Year:") + vb::Str(year)));
 }
 
 void MEMInvTransSQLRead(qint32 memoNo, double& invDate, qint32& memoPtr, qint16& memoType, QString& memo,
@@ -98,7 +93,7 @@ void MEMInvTransSQLReadwithYear(qint32 year, qint32 memoNo, double& invDate, qin
     // Each step once; Retry repeats only the failed one, Abort leaves the rest as it was.
     const std::function<void()> steps[] = {
         [&] { memo = SQLGetText(MEMFieldName(4), r); },
-        [&] { memoType = trn::ToInt16(SQLGetLong(MEMFieldName(7), r)); },
+        [&] { memoType = IntOrOverflow(SQLGetLong(MEMFieldName(7), r)); },
         [&] { invDate = SQLGetDate(MEMFieldName(5), r); },
         [&] {
             if (memoType != 7 && memoType != 14)
@@ -107,14 +102,7 @@ void MEMInvTransSQLReadwithYear(qint32 year, qint32 memoNo, double& invDate, qin
                                     g_stopInvalidType);
         },
         [&] { taxBasis = CentsFromDollars(SQLGetDouble(MEMFieldName(9), r)); },
-        [&] {
-            // An empty or NULL quantity is none: 0.
-            const QString text = SQLGetText(MEMFieldName(6), r).trimmed();
-            double value = 0;
-            if (!text.isEmpty() && !trn::ParseNumberText(text, value))
-                throw db::DbError(vb::errTypeMismatch, vb::ErrorDescription(vb::errTypeMismatch));
-            qty = value;
-        },
+        [&] { qty = trn::NumberFromText(SQLGetText(MEMFieldName(6), r)); },
         [&] { memoPtr = SQLGetLong(MEMFieldName(12), r); },
         [&] { symbol = SQLGetText(MEMFieldName(11), r); },
     };
@@ -173,10 +161,9 @@ bool MEMSQLUpdate(qint32 year, qint32 memoNo, double invDate, qint32 memoPtr, qi
     TableModule& m = Module();
     return m.WriteStep(
         [&] {
-            const QStringList items{SQLSetText(MEMFieldName(1), QString::number(CurEntityNo)),
-                                    SQLSetText(MEMFieldName(2), QString::number(memoNo)),
-                                    SQLSetText(MEMFieldName(3), QString::number(year)),
-                                    SQLSetText(MEMFieldName(4), memo),
+            const QStringList items =
+                NumberSetItems({{MEMFieldName(1), CurEntityNo}, {MEMFieldName(2), memoNo}, {MEMFieldName(3), year}}) +
+                QStringList{SQLSetText(MEMFieldName(4), memo),
                                     SQLSetText(MEMFieldName(5), MemoDateText(invDate)),
                                     SQLSetText(MEMFieldName(9), vb::NumberText(DollarsFromCents(taxBasis))),
                                     SQLSetText(MEMFieldName(10), QStringLiteral("$")),
@@ -196,13 +183,7 @@ qint32 MEMSQLAddNew(qint32 year, double invDate, qint32 memoPtr, qint16 memoType
         [&](qint32 memoNo) {
             return MemoInsertText(year, memoNo, invDate, memoPtr, memoType, memo, taxBasis, symbol, qty);
         },
-        [&](const QString& sql) {
-            TableModule& m = Module();
-            m.OpenWrite();
-            const bool ran = m.Query(sql);
-            m.CloseWrite();
-            return ran;
-        });
+        [](const QString& sql) { return Module().Write(sql); });
 }
 
 double TaxBasisFromMemo(const QString& text) {

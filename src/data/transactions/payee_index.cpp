@@ -14,7 +14,6 @@ namespace mv {
 namespace {
 const QString kTable = QStringLiteral("PayeeIdx");
 const char* const kColumns[] = {nullptr, "Entity_No", "Pay_No", "Index_No"};
-constexpr int kLastColumn = 3;
 
 bool g_stopOutOfOrder = false;
 
@@ -25,8 +24,7 @@ TableModule& Module() {
 } // namespace
 
 QString PAYIDXFieldName(int index) {
-    if (index >= 1 && index <= kLastColumn) return QString::fromLatin1(kColumns[index]);
-    return InvalidFieldIndex(index, QStringLiteral(" for PAYIDXFieldName$()"));
+    return ColumnName(kColumns, index, QStringLiteral(" for PAYIDXFieldName$()"));
 }
 
 QString PAYIDXKeyWhere(qint32 entityNo, qint32 position) {
@@ -145,29 +143,16 @@ const OrderedIndexMember& PayeeIdxMember() {
 
 namespace {
 OrderedIndexEntry Entry(qint32 payNo) {
-    OrderedIndexEntry e;
-    e.key = payNo;
-    e.columns = {{QStringLiteral("Pay_No"), payNo}};
-    return e;
+    return KeyOnlyEntry(QStringLiteral("Pay_No"), payNo);
 }
 } // namespace
 
 IndexResult PAYIDXAdd(qint32 position, qint32 payNo) {
-    if (position <= 0) {
-        vb::DoEvents();
-        vb::Pause(1);
-        return IndexResult::Unchanged;
-    }
-    return PAYIDXSQLInsertAt(position, payNo, 1);
+    return OrderedIndexAdd(PayeeIdxMember(), position, Entry(payNo));
 }
 
 IndexResult PAYIDXDelete(qint32 payNo) {
-    if (PAYIDXSQLFind(payNo) <= 0) {
-        vb::DoEvents();
-        vb::Pause(1);
-        return IndexResult::Unchanged;
-    }
-    return PAYIDXSQLRemove(payNo, -1);
+    return OrderedIndexDelete(PayeeIdxMember(), payNo);
 }
 
 IndexResult PAYIDXMove(qint32 oldPosition, qint32 newPosition, qint32 payNo, bool& moved) {

@@ -15,7 +15,6 @@ namespace {
 const QString kTable = QStringLiteral("PayeeAE");
 const char* const kColumns[] = {nullptr,      "Entity_No",  "Pay_No",   "Line_No",
                                 "Account_No", "Pay_Action", "Pay_Memo", "Amount"};
-constexpr int kLastColumn = 7;
 
 TableModule& Module() {
     static TableModule module(kTable, PAYAEFieldName);
@@ -29,37 +28,15 @@ QString ForLine(qint32 payNo, qint32 lineNo) {
     return ForPayee(payNo) + CRLF + QStringLiteral("for line no:") + vb::Str(lineNo);
 }
 
-// A stored number as text; NULL or empty is 0, anything else that is no number fails.
-double NumberFromText(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return 0;
-    double value = 0;
-    if (!trn::ParseNumberText(t, value))
-        throw db::DbError(vb::errTypeMismatch, vb::ErrorDescription(vb::errTypeMismatch));
-    return value;
-}
-
-template <typename T, typename Conv> T Narrow(double value, Conv conv) {
-    bool overflow = false;
-    const T result = conv(value, &overflow);
-    if (overflow) throw db::DbError(vb::errOverflow, vb::ErrorDescription(vb::errOverflow));
-    return result;
-}
-
 // Runs one statement of the module on the write recordset under the lines' box.
 bool WriteTrapped(const QString& sql, const QString& phrase, qint32 payNo, qint32 lineNo) {
     TableModule& m = Module();
-    bool ran = false;
-    m.OpenWrite();
-    const auto outcome = trn::TrapStepPlain([&] { ran = m.Query(sql); }, phrase, ForLine(payNo, lineNo));
-    m.CloseWrite();
-    return ran && outcome == trn::PlainOutcome::Done;
+    return m.WriteStep([&] { return m.Query(sql); }, phrase, ForLine(payNo, lineNo), TrapStepPlain);
 }
 } // namespace
 
 QString PAYAEFieldName(int index) {
-    if (index >= 1 && index <= kLastColumn) return QString::fromLatin1(kColumns[index]);
-    return InvalidFieldIndex(index, QStringLiteral(" for PAYAEFieldName$()"));
+    return ColumnName(kColumns, index, QStringLiteral(" for PAYAEFieldName$()"));
 }
 
 QString PAYAEKeyWhere(qint32 entityNo, qint32 payNo, qint32 lineNo) {
@@ -102,14 +79,13 @@ void PAYAESQLReadLines(qint32 payNo, PayAEActions& actions, PayAEAccounts& accou
         m.Query(SelectText(QStringLiteral("*"), kTable, PAYAEKeyWhere(CurEntityNo, payNo, i)));
         RecordsetVar& r = m.Rs();
         const std::function<void()> steps[] = {
-            [&] { accounts[i] = Narrow<qint32>(NumberFromText(SQLGetText(PAYAEFieldName(4), r)), vb::CLng); },
-            [&] { actions[i] = Narrow<qint16>(NumberFromText(SQLGetText(PAYAEFieldName(5), r)), vb::CInt); },
-            [&] { amounts[i] = NumberFromText(SQLGetText(PAYAEFieldName(7), r)) * 100; },
+            [&] { accounts[i] = LongOrOverflow(trn::NumberFromText(SQLGetText(PAYAEFieldName(4), r))); },
+            [&] { actions[i] = IntOrOverflow(trn::NumberFromText(SQLGetText(PAYAEFieldName(5), r))); },
+            [&] { amounts[i] = trn::NumberFromText(SQLGetText(PAYAEFieldName(7), r)) * 100; },
             [&] { memos[i] = SQLGetText(PAYAEFieldName(6), r); },
         };
         for (const auto& step : steps) {
-            if (trn::TrapStepPlain(step, QStringLiteral("SQL Read Error"), ForPayee(payNo)) ==
-                trn::PlainOutcome::Aborted) {
+            if (TrapStepPlain(step, QStringLiteral("SQL Read Error"), ForPayee(payNo)) == StepOutcome::Aborted) {
                 m.CloseRead();
                 return;
             }
@@ -146,20 +122,8 @@ bool PAYAESQLWriteLines(qint32 payNo, const PayAEActions& actions, const PayAEAc
 }
 
 bool PAYAESQLExist(qint32 payNo, qint32 lineNo) {
-    TableModule& m = Module();
-    bool found = false;
-    m.OpenRead();
-    m.Query(SelectText(PAYAEFieldName(2), kTable, PAYAEKeyWhere(CurEntityNo, payNo, lineNo)));
-    const auto outcome = trn::TrapStepPlain(
-        [&] {
-            RequireRecordset(m.Rs());
-            found = m.Rs()->RecordCount() > 0;
-        },
-        QStringLiteral("SQL Record Exist Error"), ForLine(payNo, lineNo));
-    if (outcome == trn::PlainOutcome::Ignored) found = true;
-    if (outcome == trn::PlainOutcome::Aborted) found = false;
-    m.CloseRead();
-    return found;
+    return Module().Exists(SelectText(PAYAEFieldName(2), kTable, PAYAEKeyWhere(CurEntityNo, payNo, lineNo)),
+                           QStringLiteral("SQL Record Exist Error"), ForLine(payNo, lineNo), nullptr, TrapStepPlain);
 }
 
 bool PAYAESQLAdd(qint32 payNo, const PayAEActions& actions, const PayAEAccounts& accounts,

@@ -18,7 +18,6 @@ const QString kTable = QStringLiteral("Payee");
 const char* const kColumns[] = {nullptr,      "Pay_Name",   "Pay_No",      "Pay_For", "Entity_No",
                                 "Address_No", "Start_Date", "Delete_Date", "Set_No",  "Due_Date",
                                 "PayeePayor", "How_Often",  "How_OftenNo", "MD"};
-constexpr int kLastColumn = 13;
 
 TableModule& Module() {
     static TableModule module(kTable, PAYFieldName);
@@ -30,7 +29,7 @@ QString ForPayee(qint32 payNo) {
 }
 
 qint16 Read16(int column, RecordsetVar& rs) {
-    return trn::ToInt16(SQLGetLong(PAYFieldName(column), rs));
+    return IntOrOverflow(SQLGetLong(PAYFieldName(column), rs));
 }
 
 // The key under which a due date outside the packed years is remembered.
@@ -106,8 +105,7 @@ void ReadList(const QString& sql, std::vector<A>& firstList, const QString& firs
 } // namespace
 
 QString PAYFieldName(int index) {
-    if (index >= 1 && index <= kLastColumn) return QString::fromLatin1(kColumns[index]);
-    return InvalidFieldIndex(index, QStringLiteral(" for PAYFieldName$()"));
+    return ColumnName(kColumns, index, QStringLiteral(" for PAYFieldName$()"));
 }
 
 QString PAYKeyWhere(qint32 entityNo, qint32 payNo) {
@@ -155,11 +153,7 @@ bool PAYSQLWrite(qint32 payNo, const QString& payName, const QString& payFor, qi
 }
 
 bool PAYSQLExist(qint32 payNo) {
-    TableModule& m = Module();
-    const TableModule::ReadScope reading(m);
-    m.Query(SelectText(PAYFieldName(2), kTable, PAYKeyWhere(CurEntityNo, payNo)));
-    RequireRecordset(m.Rs());
-    return m.Rs()->RecordCount() > 0;
+    return Module().HasRows(SelectText(PAYFieldName(2), kTable, PAYKeyWhere(CurEntityNo, payNo)));
 }
 
 bool PAYSQLAdd(qint32 payNo, const QString& payName, const QString& payFor, qint16 payeePayor, qint16 md,
@@ -209,8 +203,7 @@ qint32 MAXPAYNo() {
     return Module().Aggregate(
         QStringLiteral("SELECT MAX(Pay_No)  FROM Payee WHERE Entity_No = ") + QString::number(CurEntityNo),
         QStringLiteral("SQL MAXPAYNo Error"),
-        QStringLiteral("for PAY for Entity No:") + vb::Str(static_cast<long long>(CurEntityNo)) + CRLF +
-            QStringLiteral("for Year:") + vb::Str(CurYear));
+        ForEntityRows(QStringLiteral("PAY"), QStringLiteral("for Year:") + vb::Str(CurYear)));
 }
 
 void PAYSQLAddNew(qint32& payNo, const QString& payName, const QString& payFor) {
@@ -224,17 +217,13 @@ void PAYSQLAddNew(qint32& payNo, const QString& payName, const QString& payFor) 
     frame.restart = [&] { payNo = MAXPAYNo() + 1; };
     frame.giveUp = [&] {
         payNo = 0;
-        const QString key = kTable + vb::Str(static_cast<long long>(CurEntityNo)) + vb::Str(payNo);
-        frame.yesWord = QStringLiteral("Retry? Add - Yes ") + key;
-        frame.noWord = QStringLiteral("Retry? Add - No ") + key;
+        frame.KeyAnswerWords(kTable + vb::Str(static_cast<long long>(CurEntityNo)) + vb::Str(payNo));
     };
     frame.busyQuestion = [&](const db::DbError& e) {
-        return QStringLiteral("Database is currently busy. Trying to save new payee. (") + vb::Str(payNo) +
-               QStringLiteral(")") + CRLF + QStringLiteral(" Error") + vb::Str(e.Number()) + CRLF +
-               e.Description() + CRLF + CRLF + QStringLiteral("Retry saving payee? ");
+        return BusyQuestionText(QStringLiteral("save new payee"), payNo, e, QStringLiteral("Retry saving payee"));
     };
     frame.errorText = [&](const db::DbError& e) {
-        return trn::ErrorHead(QStringLiteral("SQL Insert Error"), e) + CRLF + ForPayee(payNo);
+        return ErrorBoxText(QStringLiteral("SQL Insert Error"), e, ForPayee(payNo));
     };
     frame.steps = {
         [&](db::Recordset&) {
@@ -251,16 +240,14 @@ void PAYSQLAddNew(qint32& payNo, const QString& payName, const QString& payFor) 
             }
         },
         [&](db::Recordset& rs) {
-            if (SQLLogOn()) SQLLog(rs.GetLockType(), QStringLiteral(".AddNew ") + tail());
-            rs.AddNew();
+            TracedAddNew(rs, tail());
             rs.SetValue(PAYFieldName(4), static_cast<int>(CurEntityNo));
             rs.SetValue(PAYFieldName(2), payNo);
             rs.SetValue(PAYFieldName(1), payName);
             rs.SetValue(PAYFieldName(3), payFor);
         },
         [&](db::Recordset& rs) {
-            if (SQLLogOn()) SQLLog(rs.GetLockType(), QStringLiteral(".Update ") + tail());
-            rs.Update();
+            TracedUpdate(rs, tail());
         },
     };
     if (!RunTransactionFrame(frame)) payNo = 0;
@@ -311,20 +298,9 @@ void PAYSQLReadAddressed(std::vector<qint32>& addressList, std::vector<qint32>& 
 }
 
 qint32 PAYSQLCountForAddress(qint32 addressNo) {
-    TableModule& m = Module();
-    qint32 count = 0;
-    m.OpenRead();
-    m.Query(QStringLiteral("SELECT Address_No FROM Payee WHERE Address_No = ") + QString::number(addressNo));
-    const StepOutcome outcome = TrapStep(
-        [&] {
-            RequireRecordset(m.Rs());
-            count = m.Rs()->RecordCount();
-        },
-        QStringLiteral("SQL Read Error"),
-        QStringLiteral("for all payees used for Address:") + vb::Str(addressNo));
-    if (outcome != StepOutcome::Done) count = 0;
-    m.CloseRead();
-    return count;
+    return Module().Count(QStringLiteral("SELECT Address_No FROM Payee WHERE Address_No = ") + QString::number(addressNo),
+                          QStringLiteral("SQL Read Error"),
+                          QStringLiteral("for all payees used for Address:") + vb::Str(addressNo));
 }
 
 void PAYSQLListForAddress(qint32 addressNo, std::vector<qint16>& entityList, std::vector<qint32>& payeeList) {
@@ -336,8 +312,7 @@ void PAYSQLListForAddress(qint32 addressNo, std::vector<qint16>& entityList, std
 void PAYSQLReadNameInEntity(qint32 payNo, qint16 entityNo, QString& payName, QString& payFor) {
     TableModule& m = Module();
     const TableModule::ReadScope reading(m);
-    m.Query(QStringLiteral("SELECT *  FROM Payee WHERE Entity_No = ") + QString::number(entityNo) +
-            QStringLiteral(" AND Pay_No = ") + QString::number(payNo));
+    m.Query(SelectText(QStringLiteral("*"), kTable, PAYKeyWhere(entityNo, payNo)));
     payName = SQLGetText(PAYFieldName(1), m.Rs());
     payFor = SQLGetText(PAYFieldName(3), m.Rs());
 }

@@ -8,7 +8,6 @@
 #include "data/accounts/balances_table.h"
 #include "data/core/file_error_report.h"
 #include "data/transactions/transactions_table.h"
-#include "platform/db/db_error.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
 #include "shell/globals.h"
@@ -150,30 +149,25 @@ qint16 ACTBalanceSign(qint32 accountCode) {
 void TRNFileRead(qint32& transNo, qint32& journalNo, qint16& transDate, qint32& checkNo, qint32& payNo,
                  qint16& mth, qint16& status, QString& statusLetter, qint32& disNo, qint32& accountNo,
                  double& amount, qint32& invMemoNo, RecordsetVar* rs, qint16 useRow) {
-    for (;;) {
-        try {
-            TRNSQLRead(transNo, journalNo, transDate, checkNo, payNo, mth, status, statusLetter, disNo,
-                       accountNo, amount, invMemoNo, rs, useRow);
-            return;
-        } catch (const db::DbError& e) {
-            QString answer;
-            FileErrorReport(e.Number(), 0, 5, 2, answer, e.Description());
-        }
-    }
+    RetryWithFileErrorReport(
+        [&] {
+            TRNSQLRead(transNo, journalNo, transDate, checkNo, payNo, mth, status, statusLetter, disNo, accountNo,
+                       amount, invMemoNo, rs, useRow);
+        },
+        0, 5, 2);
 }
 
 bool TRNFileWrite(qint32 transNo, qint32 journalNo, qint16 transDate, qint32 checkNo, qint32 payNo,
                   qint16 mth, qint16 status, const QString& statusLetter, qint32 disNo, qint32 accountNo,
                   double amount, qint32 invMemoNo) {
-    for (;;) {
-        try {
-            return TRNSQLWrite(transNo, journalNo, transDate, checkNo, payNo, mth, status, statusLetter,
-                               disNo, accountNo, amount, invMemoNo);
-        } catch (const db::DbError& e) {
-            QString answer;
-            FileErrorReport(e.Number(), 0, 5, 3, answer, e.Description());
-        }
-    }
+    bool written = false;
+    RetryWithFileErrorReport(
+        [&] {
+            written = TRNSQLWrite(transNo, journalNo, transDate, checkNo, payNo, mth, status, statusLetter, disNo,
+                                  accountNo, amount, invMemoNo);
+        },
+        0, 5, 3);
+    return written;
 }
 
 qint16 TrnStatusIndex(QString& statusLetter) {
@@ -198,14 +192,9 @@ void WarnActNotInIndex(qint32 accountNo, bool& shown) {
 }
 
 qint32 ActIdxCountChecked() {
-    for (;;) {
-        try {
-            return ACTIDXSQLCount();
-        } catch (const db::DbError& e) {
-            QString answer;
-            FileErrorReport(e.Number(), 52000, 2, 1, answer, e.Description());
-        }
-    }
+    qint32 count = 0;
+    RetryWithFileErrorReport([&] { count = ACTIDXSQLCount(); }, 52000, 2, 1);
+    return count;
 }
 
 } // namespace mv

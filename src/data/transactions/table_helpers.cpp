@@ -10,16 +10,6 @@
 
 namespace mv::trn {
 
-qint16 ToInt16(qint32 value) {
-    if (value < -32768 || value > 32767)
-        throw db::DbError(vb::errOverflow, vb::ErrorDescription(vb::errOverflow));
-    return static_cast<qint16>(value);
-}
-
-QString ErrorHead(const QString& phrase, const db::DbError& e) {
-    return phrase + vb::Str(e.Number()) + CRLF + e.Description();
-}
-
 bool ParseNumberText(const QString& text, double& value) {
     static const QRegularExpression number(
         QStringLiteral(R"(^\s*([+-]?)\s*((?:\d{1,3}(?:,\d{3})+|\d*)(?:\.\d*)?)([eE][+-]?\d{1,3})?\s*$)"));
@@ -37,6 +27,15 @@ bool ParseNumberText(const QString& text, double& value) {
     return true;
 }
 
+double NumberFromText(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return 0;
+    double value = 0;
+    if (!ParseNumberText(t, value))
+        throw db::DbError(vb::errTypeMismatch, vb::ErrorDescription(vb::errTypeMismatch));
+    return value;
+}
+
 int TryInsert(const QString& sql) {
     try {
         CheckConnection();
@@ -45,8 +44,7 @@ int TryInsert(const QString& sql) {
         rs.Open(SQLAddSemicolon(sql));
         return 1;
     } catch (const db::DbError& e) {
-        if (SQLLogOn())
-            SQLLog(0, QStringLiteral("Error: ") + vb::Str(e.Number()) + QLatin1Char(' ') + e.Description());
+        SQLLogError(0, e);
         return e.Kind() == db::ErrorKind::DuplicateKey ? 0 : -1;
     }
 }
@@ -63,20 +61,6 @@ qint32 InsertWithNextNumber(qint32 first, const std::function<QString(qint32)>& 
         return write(sql) ? number : 0;
     }
     return 0;
-}
-
-PlainOutcome TrapStepPlain(const std::function<void()>& step, const QString& phrase, const QString& object) {
-    for (;;) {
-        try {
-            step();
-            return PlainOutcome::Done;
-        } catch (const db::DbError& e) {
-            const int answer =
-                vb::MsgBox(phrase + vb::Str(e.Number()) + CRLF + object, vb::vbAbortRetryIgnore);
-            if (answer == vb::vbRetry) continue;
-            return answer == vb::vbIgnore ? PlainOutcome::Ignored : PlainOutcome::Aborted;
-        }
-    }
 }
 
 } // namespace mv::trn

@@ -57,8 +57,8 @@ void ReadFields(RecordsetVar& rs, qint32& journalNo, qint16& transDate, qint32& 
     });
     checkNo = SQLGetLong(TRNFieldName(6), rs);
     payNo = SQLGetLong(TRNFieldName(7), rs);
-    mth = trn::ToInt16(SQLGetLong(TRNFieldName(4), rs));
-    status = trn::ToInt16(SQLGetLong(TRNFieldName(9), rs));
+    mth = IntOrOverflow(SQLGetLong(TRNFieldName(4), rs));
+    status = IntOrOverflow(SQLGetLong(TRNFieldName(9), rs));
     if (status > 15 || status < 0) status = 2;
     statusLetter = TrnStatusLetter(status);
     disNo = SQLGetLong(TRNFieldName(13), rs);
@@ -82,8 +82,7 @@ QString TrnStatusLetter(qint16 status) {
 }
 
 QString TRNFieldName(int index) {
-    if (index >= 1 && index <= kLastColumn) return QString::fromLatin1(kColumns[index]);
-    return InvalidFieldIndex(index, QStringLiteral(" for TRNFieldName$()"));
+    return ColumnName(kColumns, index, QStringLiteral(" for TRNFieldName$()"));
 }
 
 QString TRNKeyWhere(qint32 entityNo, qint32 year, qint32 transNo) {
@@ -353,8 +352,7 @@ qint32 MAXTRNNo() {
     return Module().Aggregate(
         QStringLiteral("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = ? AND Yr = ?"),
         QStringLiteral("SQL MAXTRNNo Error"),
-        QStringLiteral("for TRN for Entity No:") + vb::Str(static_cast<long long>(CurEntityNo)) + CRLF +
-            QStringLiteral("for Year:") + vb::Str(CurYear),
+        ForEntityRows(QStringLiteral("TRN"), QStringLiteral("for Year:") + vb::Str(CurYear)),
         &kept);
 }
 
@@ -396,13 +394,11 @@ void TRNSQLAddNew(qint32 year, qint32& transNo, bool storeRow) {
     frame.traceTail = [&] { return EntityYearNumber(year, transNo); };
     frame.giveUp = [&] { transNo = 0; };
     frame.busyQuestion = [&](const db::DbError& e) {
-        return QStringLiteral("Database is currently busy. Trying to save new transaction. (") +
-               vb::Str(transNo) + QStringLiteral(")") + CRLF + QStringLiteral(" Error") +
-               vb::Str(e.Number()) + CRLF + e.Description() + CRLF + CRLF +
-               QStringLiteral("Retry saving transaction? ");
+        return BusyQuestionText(QStringLiteral("save new transaction"), transNo, e,
+                                QStringLiteral("Retry saving transaction"));
     };
     frame.errorText = [&](const db::DbError& e) {
-        return trn::ErrorHead(QStringLiteral("SQL Insert Error"), e) + CRLF + ForTransaction(transNo);
+        return ErrorBoxText(QStringLiteral("SQL Insert Error"), e, ForTransaction(transNo));
     };
     frame.oneWrite = true; // the reads, then the insert
     frame.steps = {
@@ -418,20 +414,16 @@ void TRNSQLAddNew(qint32 year, qint32& transNo, bool storeRow) {
         },
         [&](db::Recordset& rs) {
             if (!storeRow) return;
-            if (SQLLogOn())
-                SQLLog(rs.GetLockType(), QStringLiteral(".AddNew ") + EntityYearNumber(year, transNo));
-            rs.AddNew();
+            TracedAddNew(rs, EntityYearNumber(year, transNo));
             rs.SetValue(TRNFieldName(1), static_cast<int>(CurEntityNo));
             rs.SetValue(TRNFieldName(2), transNo);
             rs.SetValue(TRNFieldName(3), year);
         },
         [&](db::Recordset& rs) {
             if (!storeRow) return;
-            if (SQLLogOn())
-                SQLLog(rs.GetLockType(), QStringLiteral(".Update ") + EntityYearNumber(year, transNo));
             // A new row's insert adds one row or fails: it may travel with the next statement.
             const db::Connection::DeferrableWrites deferrable(SQLConn());
-            rs.Update();
+            TracedUpdate(rs, EntityYearNumber(year, transNo));
         },
     };
     // A reservation the user gave up (No, or Abort) stored nothing: it answers 0.
@@ -452,11 +444,9 @@ qint32 NextTransNo(bool storeRow) {
             TRNSQLAddNew(CurYear, transNo, storeRow);
             return transNo;
         } catch (const db::DbError& e) {
-            if (SQLLogOn())
-                SQLLog(0,
-                       QStringLiteral("Error: ") + vb::Str(e.Number()) + QLatin1Char(' ') + e.Description());
-            const int answer = vb::MsgBox(trn::ErrorHead(QStringLiteral("SQL Get Next Trans No Error"), e) +
-                                              CRLF + ForTransaction(transNo),
+            SQLLogError(0, e);
+            const int answer = vb::MsgBox(
+                ErrorBoxText(QStringLiteral("SQL Get Next Trans No Error"), e, ForTransaction(transNo)),
                                           vb::vbAbortRetryIgnore);
             if (answer == vb::vbRetry) continue;
             // Whatever the reservation left was not stored: never hand it out.
@@ -533,7 +523,7 @@ void TRNSQLRangeRead(RecordsetVar& rs, qint16& year, qint32& transNo, qint32& jo
         return;
     }
     found = true;
-    year = trn::ToInt16(SQLGetLong(TRNFieldName(3), rs));
+    year = IntOrOverflow(SQLGetLong(TRNFieldName(3), rs));
     transNo = SQLGetLong(TRNFieldName(2), rs);
     ReadFields(rs, journalNo, transDate, checkNo, payNo, mth, status, statusLetter, disNo, accountNo, amount,
                invMemoNo);
@@ -550,8 +540,7 @@ qint32 TRNSQLCountForAct(qint32 accountNo) {
                               QString::number(accountNo) + QStringLiteral(" OR Journal_No = ") +
                               QString::number(accountNo) + QStringLiteral(") AND Status > 0"),
                           QStringLiteral("SQL TRN Count for Act Error"),
-                          QStringLiteral("for TRN for Entity No:") + vb::Str(static_cast<long long>(CurEntityNo)) +
-                              CRLF + QStringLiteral("for Account No:") + vb::Str(accountNo));
+                          ForEntityRows(QStringLiteral("TRN"), QStringLiteral("for Account No:") + vb::Str(accountNo)));
 }
 
 void ACTUseCount(qint32 accountNo, qint32& count) {
@@ -568,8 +557,7 @@ bool TRNSQLReplacePayee(qint32 oldPayNo, qint32 newPayNo) {
                           QStringLiteral(" AND Pay_No = ") + QString::number(oldPayNo));
         },
         QStringLiteral("SQL TRN Replace Payee Error"),
-        QStringLiteral("for TRN for Entity No:") + vb::Str(static_cast<long long>(CurEntityNo)) + CRLF +
-            QStringLiteral("for Payee No:") + vb::Str(oldPayNo));
+        ForEntityRows(QStringLiteral("TRN"), QStringLiteral("for Payee No:") + vb::Str(oldPayNo)));
 }
 
 } // namespace mv

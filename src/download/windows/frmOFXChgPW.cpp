@@ -2,8 +2,10 @@
 
 #include "download/ofx_download.h"
 #include "download/ofx_exchange.h"
+#include "download/windows/dialog_keys.h"
 #include "shell/forms.h"
 #include "shell/help.h"
+#include "shell/window_parts.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -35,10 +37,8 @@ frmOFXChgPW::frmOFXChgPW(net::HttpSession& http, QWidget* parent) : QDialog(pare
         lblBrokerid[i]->setObjectName(QStringLiteral("lblBrokerid_%1").arg(i));
         lblUserName[i]->setObjectName(QStringLiteral("lblUserName_%1").arg(i));
     }
-    QFont bold = lblBrokerid[1]->font();
-    bold.setBold(true);
-    lblBrokerid[1]->setFont(bold);
-    lblUserName[1]->setFont(bold);
+    SetFontBold(lblBrokerid[1]);
+    SetFontBold(lblUserName[1]);
 
     const char* captions[] = {"Existing &Password:", "&New Password:", "&Re-enter New Password:"};
     for (int i = 0; i < 3; ++i) {
@@ -51,13 +51,11 @@ frmOFXChgPW::frmOFXChgPW(net::HttpSession& http, QWidget* parent) : QDialog(pare
         lblChgPW[i]->setBuddy(txtChgPW[i]);
         txtChgPW[i]->installEventFilter(this);
     }
-    fraChgFrom = new QGroupBox(QStringLiteral("Change &From"), this);
-    fraChgFrom->setObjectName(QStringLiteral("fraChgFrom"));
+    fraChgFrom = NewGroupBox("fraChgFrom", QStringLiteral("Change &From"), this);
     auto* from = new QGridLayout(fraChgFrom);
     from->addWidget(lblChgPW[0], 0, 0);
     from->addWidget(txtChgPW[0], 0, 1);
-    fraChgTo = new QGroupBox(QStringLiteral("Change &To"), this);
-    fraChgTo->setObjectName(QStringLiteral("fraChgTo"));
+    fraChgTo = NewGroupBox("fraChgTo", QStringLiteral("Change &To"), this);
     auto* to = new QGridLayout(fraChgTo);
     to->addWidget(lblChgPW[1], 0, 0);
     to->addWidget(txtChgPW[1], 0, 1);
@@ -160,15 +158,7 @@ bool frmOFXChgPW::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmOFXChgPW::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        CallHelp(QStringLiteral("Change Password"));
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
+    if (TakeHelpOrEnterKey(event, [] { CallHelp(QStringLiteral("Change Password")); })) return;
     QDialog::keyPressEvent(event);
 }
 

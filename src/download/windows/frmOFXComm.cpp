@@ -3,6 +3,7 @@
 #include "download/broker_directory.h"
 #include "download/ofx_download.h"
 #include "download/ofx_exchange.h"
+#include "download/windows/dialog_keys.h"
 #include "download/windows/frmOFXChgPW.h"
 #include "download/windows/signon_windows.h"
 #include "engine/engine_hooks.h"
@@ -14,6 +15,7 @@
 #include "shell/forms.h"
 #include "shell/globals.h"
 #include "shell/help.h"
+#include "shell/window_parts.h"
 #include "ui/toolkit/calendar_picker.h"
 #include "ui/toolkit/list_box.h"
 #include "users/user_profiles.h"
@@ -49,6 +51,22 @@ QPushButton* Button(QWidget* parent, int index, const char* caption, const char*
     b->setAutoDefault(false);
     if (tip) b->setToolTip(QString::fromLatin1(tip));
     return b;
+}
+
+// The buttons down the right side of a frame, kept to its top.
+QVBoxLayout* ButtonColumn(std::initializer_list<QPushButton*> buttons) {
+    auto* column = new QVBoxLayout;
+    for (QPushButton* b : buttons)
+        column->addWidget(b);
+    column->addStretch(1);
+    return column;
+}
+
+// The row that fills a frame edge to edge.
+QHBoxLayout* FrameRow(QFrame* frame) {
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(0, 0, 0, 0);
+    return row;
 }
 
 } // namespace
@@ -149,8 +167,7 @@ void frmOFXComm::Build() {
     // The data frame: the sign-on data as it stands, the date range and Retrieve.
     fraSignonData = new QFrame(this);
     fraSignonData->setObjectName(QStringLiteral("fraSignonData"));
-    fraSignon = new QGroupBox(QStringLiteral("Sign On"), fraSignonData);
-    fraSignon->setObjectName(QStringLiteral("fraSignon"));
+    fraSignon = NewGroupBox("fraSignon", QStringLiteral("Sign On"), fraSignonData);
     auto* signonGrid = new QGridLayout(fraSignon);
     signonGrid->addWidget(lblOFXComm[0], 0, 0);
     signonGrid->addWidget(lblSignon[1], 0, 1);
@@ -169,20 +186,14 @@ void frmOFXComm::Build() {
     auto* dataLeft = new QVBoxLayout;
     dataLeft->addWidget(fraSignon);
     dataLeft->addLayout(dates);
-    auto* dataButtons = new QVBoxLayout;
-    for (int i : {7, 8, 9})
-        dataButtons->addWidget(cmdOFXComm[i]);
-    dataButtons->addStretch(1);
-    auto* dataRow = new QHBoxLayout(fraSignonData);
-    dataRow->setContentsMargins(0, 0, 0, 0);
+    auto* dataRow = FrameRow(fraSignonData);
     dataRow->addLayout(dataLeft, 1);
-    dataRow->addLayout(dataButtons);
+    dataRow->addLayout(ButtonColumn({cmdOFXComm[7], cmdOFXComm[8], cmdOFXComm[9]}));
 
     // The setup frame: user name, password and account ids, with what goes with them.
     fraSignonSetup = new QFrame(this);
     fraSignonSetup->setObjectName(QStringLiteral("fraSignonSetup"));
-    fraUser = new QGroupBox(QStringLiteral("Signon"), fraSignonSetup);
-    fraUser->setObjectName(QStringLiteral("fraUser"));
+    fraUser = NewGroupBox("fraUser", QStringLiteral("Signon"), fraSignonSetup);
     auto* userGrid = new QGridLayout(fraUser);
     userGrid->addWidget(lblOFXComm[1], 0, 0);
     userGrid->addWidget(txtOFXComm[1], 0, 1);
@@ -195,14 +206,9 @@ void frmOFXComm::Build() {
     userGrid->addWidget(txtOFXComm3, 3, 1);
     userGrid->addWidget(cmdOFXComm[5], 3, 2, Qt::AlignTop);
     userGrid->setColumnStretch(1, 1);
-    auto* setupButtons = new QVBoxLayout;
-    for (int i : {1, 2, 3})
-        setupButtons->addWidget(cmdOFXComm[i]);
-    setupButtons->addStretch(1);
-    auto* setupRow = new QHBoxLayout(fraSignonSetup);
-    setupRow->setContentsMargins(0, 0, 0, 0);
+    auto* setupRow = FrameRow(fraSignonSetup);
     setupRow->addWidget(fraUser, 1);
-    setupRow->addLayout(setupButtons);
+    setupRow->addLayout(ButtonColumn({cmdOFXComm[1], cmdOFXComm[2], cmdOFXComm[3]}));
 
     txtOutput = new QPlainTextEdit(this);
     txtOutput->setObjectName(QStringLiteral("txtOutput"));
@@ -618,16 +624,7 @@ bool frmOFXComm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmOFXComm::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        Help();
-        event->accept();
-        return;
-    }
-    // Enter presses nothing by itself: the window has no default button.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
+    if (TakeHelpOrEnterKey(event, [this] { Help(); })) return;
     QDialog::keyPressEvent(event);
 }
 

@@ -18,6 +18,7 @@
 #include "shell/hourglass.h"
 #include "shell/numbers.h"
 #include "shell/strings.h"
+#include "shell/window_parts.h"
 #include "ui/toolkit/list_box.h"
 #include "users/user_profiles.h"
 
@@ -107,6 +108,16 @@ bool DefaultDeleteRight() {
     return !NoPermission(CurUserDeleteCol(), ProgramRightId());
 }
 
+// One element of a control array, made with its caption and named "<array>_<index>"; an
+// empty tip sets none.
+template <typename Control>
+Control* NewArrayControl(const char* array, int index, const char* caption, const char* tip, QWidget* parent) {
+    auto* control = new Control(QString::fromLatin1(caption), parent);
+    control->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(array)).arg(index));
+    if (*tip) control->setToolTip(QString::fromLatin1(tip));
+    return control;
+}
+
 // One caption and tip of an option button (no tip: an empty one).
 struct OptionDef {
     const char* caption;
@@ -120,9 +131,7 @@ void BuildOptions(std::array<QRadioButton*, N>& options, const char* name, int f
                   std::initializer_list<OptionDef> defs, QWidget* frame, QBoxLayout* layout) {
     int i = first;
     for (const OptionDef& d : defs) {
-        auto* option = new QRadioButton(QString::fromLatin1(d.caption), frame);
-        option->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(i));
-        if (*d.tip) option->setToolTip(QString::fromLatin1(d.tip));
+        auto* option = NewArrayControl<QRadioButton>(name, i, d.caption, d.tip, frame);
         if (layout) layout->addWidget(option);
         options[size_t(i++)] = option;
     }
@@ -172,9 +181,7 @@ QWidget* frmMVTrnOptions::BuildGeneralPage() {
     auto* grid = new QGridLayout(page);
     lblBrokerageActNum = new QLabel(page);
     lblBrokerageActNum->setObjectName(QStringLiteral("lblBrokerageActNum"));
-    QFont bold = lblBrokerageActNum->font();
-    bold.setBold(true);
-    lblBrokerageActNum->setFont(bold);
+    SetBold(lblBrokerageActNum, true);
     grid->addWidget(lblBrokerageActNum, 0, 0, 1, 2);
 
     auto* acctButtons = new QVBoxLayout;
@@ -184,15 +191,13 @@ QWidget* frmMVTrnOptions::BuildGeneralPage() {
     grid->addLayout(acctButtons, 1, 0);
     grid->addLayout(gainButtons, 1, 1);
 
-    fraPostMonth = new QGroupBox(QStringLiteral("Month to Post Transactions"), page);
-    fraPostMonth->setObjectName(QStringLiteral("fraPostMonth"));
+    fraPostMonth = NewGroupBox("fraPostMonth", QStringLiteral("Month to Post Transactions"), page);
     auto* pm = new QVBoxLayout(fraPostMonth);
     BuildOptions(optPostMonth, "optPostMonth", 1,
                  {{"Month Selected", "Use month selected to determine month to post transactions"},
                   {"Date of &Transaction", "Use date of transaction to set month to post transaction"}},
                  fraPostMonth, pm);
-    fraStatus = new QGroupBox(QStringLiteral("Status"), page);
-    fraStatus->setObjectName(QStringLiteral("fraStatus"));
+    fraStatus = NewGroupBox("fraStatus", QStringLiteral("Status"), page);
     auto* st = new QVBoxLayout(fraStatus);
     BuildOptions(optStatus, "optStatus", 0,
                  {{"&Cleared", "Post new transactions as cleared"},
@@ -201,8 +206,7 @@ QWidget* frmMVTrnOptions::BuildGeneralPage() {
     grid->addWidget(fraPostMonth, 2, 0);
     grid->addWidget(fraStatus, 2, 1);
 
-    fraMatchDays = new QGroupBox(QStringLiteral("&# Days to Match Date"), page);
-    fraMatchDays->setObjectName(QStringLiteral("fraMatchDays"));
+    fraMatchDays = NewGroupBox("fraMatchDays", QStringLiteral("&# Days to Match Date"), page);
     auto* md = new QHBoxLayout(fraMatchDays);
     for (int i = 0; i <= 1; ++i) {
         cboMatchDays[size_t(i)] = new QComboBox(fraMatchDays);
@@ -218,8 +222,7 @@ QWidget* frmMVTrnOptions::BuildGeneralPage() {
     md->addStretch();
     grid->addWidget(fraMatchDays, 3, 0, 1, 2);
 
-    fraMemos = new QGroupBox(QStringLiteral("Memos"), page);
-    fraMemos->setObjectName(QStringLiteral("fraMemos"));
+    fraMemos = NewGroupBox("fraMemos", QStringLiteral("Memos"), page);
     auto* mm = new QGridLayout(fraMemos);
     mm->addWidget(chkMVTrnOpt[1], 0, 0);
     mm->addWidget(chkMVTrnOpt[8], 0, 1);
@@ -245,8 +248,7 @@ QWidget* frmMVTrnOptions::BuildGeneralPage() {
 QWidget* frmMVTrnOptions::BuildSecuritiesPage() {
     QFrame* page = NewPage(1);
     auto* grid = new QGridLayout(page);
-    fraSelect = new QGroupBox(QStringLiteral("Select Security"), page);
-    fraSelect->setObjectName(QStringLiteral("fraSelect"));
+    fraSelect = NewGroupBox("fraSelect", QStringLiteral("Select Security"), page);
     auto* sel = new QVBoxLayout(fraSelect);
     BuildOptions(optSelect, "optSelect", 1,
                  {{"&1 - FIFO (First in First Out)", "Sort by purchase date, most recent first"},
@@ -259,8 +261,7 @@ QWidget* frmMVTrnOptions::BuildSecuritiesPage() {
     grid->addWidget(chkMVTrnOpt[5], 0, 1);
     grid->addWidget(chkMVTrnOpt[9], 1, 1, Qt::AlignTop);
 
-    fraCreateName = new QGroupBox(QStringLiteral("Create Security Name"), page);
-    fraCreateName->setObjectName(QStringLiteral("fraCreateName"));
+    fraCreateName = NewGroupBox("fraCreateName", QStringLiteral("Create Security Name"), page);
     auto* cn = new QGridLayout(fraCreateName);
     cn->addWidget(chkMVTrnOpt[7], 0, 0);
     cn->addWidget(chkMVTrnOpt[10], 0, 1);
@@ -281,8 +282,7 @@ QWidget* frmMVTrnOptions::BuildSecuritiesPage() {
     grid->addWidget(fraCreateName, 2, 0, 1, 2);
     grid->addWidget(chkMVTrnOpt[14], 3, 0, 1, 2);
 
-    fraAddSectoCOA = new QGroupBox(QStringLiteral("Add Security to COA"), page);
-    fraAddSectoCOA->setObjectName(QStringLiteral("fraAddSectoCOA"));
+    fraAddSectoCOA = NewGroupBox("fraAddSectoCOA", QStringLiteral("Add Security to COA"), page);
     auto* ac = new QGridLayout(fraAddSectoCOA);
     BuildOptions(optAddSectoCOA, "optAddSectoCOA", 1,
                  {{"Pro&mpt to Add", ""}, {"Un&classified Asset", ""}, {"&Use Chart of Accounts Category:", ""}},
@@ -300,11 +300,9 @@ QWidget* frmMVTrnOptions::BuildSecuritiesPage() {
 QWidget* frmMVTrnOptions::BuildRememberPage() {
     QFrame* page = NewPage(2);
     auto* col = new QVBoxLayout(page);
-    fraStripDigits = new QGroupBox(QStringLiteral("Remember Payee/Payor"), page);
-    fraStripDigits->setObjectName(QStringLiteral("fraStripDigits"));
+    fraStripDigits = NewGroupBox("fraStripDigits", QStringLiteral("Remember Payee/Payor"), page);
     (new QVBoxLayout(fraStripDigits))->addWidget(chkMVTrnOpt[4]);
-    fraRememberBy = new QGroupBox(QStringLiteral("Remember Payee/Payor in &Transaction by"), page);
-    fraRememberBy->setObjectName(QStringLiteral("fraRememberBy"));
+    fraRememberBy = NewGroupBox("fraRememberBy", QStringLiteral("Remember Payee/Payor in &Transaction by"), page);
     auto* rb = new QVBoxLayout(fraRememberBy);
     BuildOptions(optRememberBy, "optRememberBy", 1,
                  {{"", "Remember Payee by Name in Transaction"}, {"", "Remember Payee by Name+Comment in Transaction"}},
@@ -327,16 +325,13 @@ QWidget* frmMVTrnOptions::BuildAssignPage() {
     tvwMVTrnOpt->header()->setStretchLastSection(false);
     row->addWidget(tvwMVTrnOpt, 1);
 
-    fraPay = new QGroupBox(QStringLiteral("Payee/Payor Assignment"), page);
-    fraPay->setObjectName(QStringLiteral("fraPay"));
+    fraPay = NewGroupBox("fraPay", QStringLiteral("Payee/Payor Assignment"), page);
     auto* pay = new QVBoxLayout(fraPay);
     lblAssign = new QLabel(QStringLiteral("Assign the payee/payor for:"), fraPay);
     lblAssign->setObjectName(QStringLiteral("lblAssign"));
     lblPay = new QLabel(fraPay);
     lblPay->setObjectName(QStringLiteral("lblPay"));
-    QFont bold = lblPay->font();
-    bold.setBold(true);
-    lblPay->setFont(bold);
+    SetBold(lblPay, true);
     lblPay->setWordWrap(true);
     lblSamePay = new QLabel(QStringLiteral("Same Payee/Payor all Securities"), fraPay);
     lblSamePay->setObjectName(QStringLiteral("lblSamePay"));
@@ -398,10 +393,8 @@ void frmMVTrnOptions::BuildControls() {
         {13, "Chart of Accounts Selection...", ""},
     };
     for (const ControlDef& b : buttons) {
-        auto* button = new QPushButton(QString::fromLatin1(b.caption), this);
-        button->setObjectName(QStringLiteral("cmdMVTrnOpt_%1").arg(b.index));
+        auto* button = NewArrayControl<QPushButton>("cmdMVTrnOpt", b.index, b.caption, b.tip, this);
         button->setAutoDefault(false);
-        if (*b.tip) button->setToolTip(QString::fromLatin1(b.tip));
         cmdMVTrnOpt[size_t(b.index)] = button;
     }
     const ControlDef checks[] = {
@@ -422,12 +415,8 @@ void frmMVTrnOptions::BuildControls() {
         {13, "&Qualifier:", "Automatically create account name for security with qualifier"},
         {14, "Auto-&fill Security Names", ""},
     };
-    for (const ControlDef& c : checks) {
-        auto* box = new QCheckBox(QString::fromLatin1(c.caption), this);
-        box->setObjectName(QStringLiteral("chkMVTrnOpt_%1").arg(c.index));
-        if (*c.tip) box->setToolTip(QString::fromLatin1(c.tip));
-        chkMVTrnOpt[size_t(c.index)] = box;
-    }
+    for (const ControlDef& c : checks)
+        chkMVTrnOpt[size_t(c.index)] = NewArrayControl<QCheckBox>("chkMVTrnOpt", c.index, c.caption, c.tip, this);
 
     tabMVTrnOpt = new QTabWidget(this);
     tabMVTrnOpt->setObjectName(QStringLiteral("tabMVTrnOpt"));

@@ -18,6 +18,16 @@ const QString kNoCurrent = QStringLiteral(
     "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a "
     "current record.");
 
+const QString kItemNotFound = QStringLiteral(
+    "Item cannot be found in the collection corresponding to the requested name or ordinal.");
+
+// A keyed update or delete that found no row: another user changed its key or deleted it.
+DbError RowNotFound() {
+    return Err(errRowNotFound, ErrorKind::RowNotFound,
+               QStringLiteral("Row cannot be located for updating. Some values may have been changed "
+                              "since it was last read."));
+}
+
 QString StripTrailingSemicolons(QString s) {
     s = s.trimmed();
     while (s.endsWith(QLatin1Char(';')))
@@ -263,10 +273,7 @@ int Recordset::FieldCount() const {
 QString Recordset::FieldName(int index) const {
     RequireOpen();
     if (index < 0 || index >= data_->columns.size())
-        throw Err(
-            errItemNotFound, ErrorKind::NoSuchField,
-            QStringLiteral("Item cannot be found in the collection corresponding to the requested name or "
-                           "ordinal."));
+        throw Err(errItemNotFound, ErrorKind::NoSuchField, kItemNotFound);
     return data_->columns.at(index);
 }
 
@@ -281,11 +288,8 @@ int Recordset::RequireColumn(const QString& name) const {
     RequireOpen();
     const int i = ColumnIndex(name);
     if (i < 0)
-        throw Err(
-            errItemNotFound, ErrorKind::NoSuchField,
-            QStringLiteral("Item cannot be found in the collection corresponding to the requested name or "
-                           "ordinal. (") +
-                name + QLatin1Char(')'));
+        throw Err(errItemNotFound, ErrorKind::NoSuchField,
+                  kItemNotFound + QStringLiteral(" (") + name + QLatin1Char(')'));
     return i;
 }
 
@@ -412,11 +416,7 @@ void Recordset::Update() {
             QString sql =
                 QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
             BindKeyWhere(sql, params, data_->rows[size_t(pos_)]);
-            if (RunKeyed(sql, params) == 0)
-                throw Err(
-                    errRowNotFound, ErrorKind::RowNotFound,
-                    QStringLiteral("Row cannot be located for updating. Some values may have been changed "
-                                   "since it was last read."));
+            if (RunKeyed(sql, params) == 0) throw RowNotFound();
         }
         data_->rows[size_t(pos_)] = editRow_;
     }
@@ -434,11 +434,7 @@ void Recordset::Delete() {
     QString sql = QStringLiteral("DELETE FROM ") + QuoteIdentifier(table_, connection_->GetEngine());
     QVariantList params;
     BindKeyWhere(sql, params, data_->rows[size_t(pos_)]);
-    if (RunKeyed(sql, params) == 0)
-        throw Err(
-            errRowNotFound, ErrorKind::RowNotFound,
-            QStringLiteral("Row cannot be located for updating. Some values may have been changed since it "
-                           "was last read."));
+    if (RunKeyed(sql, params) == 0) throw RowNotFound();
     data_->deleted[size_t(pos_)] = true;
     --data_->live;
 }

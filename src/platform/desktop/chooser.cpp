@@ -19,11 +19,6 @@ namespace desk {
 
 namespace {
 
-Chooser*& Installed() {
-    static Chooser* chooser = nullptr;
-    return chooser;
-}
-
 const char* KindName(DialogKind kind) {
     switch (kind) {
     case DialogKind::Open:
@@ -93,14 +88,11 @@ void SetFileDialogHelp(std::function<void(int helpContext)> showHelp) {
 }
 
 Chooser& CurrentChooser() {
-    static QtChooser fallback;
-    return Installed() ? *Installed() : fallback;
+    return CurrentService<Chooser, QtChooser>();
 }
 
 Chooser* SetChooser(Chooser* chooser) {
-    Chooser* previous = Installed();
-    Installed() = chooser;
-    return previous;
+    return InstallService(chooser);
 }
 
 QStringList QtNameFilters(const QString& classicFilter) {
@@ -187,14 +179,6 @@ ScriptedChooser::ScriptedChooser() {
     };
 }
 
-ScriptedChooser::~ScriptedChooser() {
-    if (Installed() == this) Installed() = nullptr;
-}
-
-void ScriptedChooser::Install() {
-    SetChooser(this);
-}
-
 ScriptedChooser& ScriptedChooser::OpenFile(std::optional<QString> path, int filterIndex) {
     m_answers.push_back(
         {DialogKind::Open, path.has_value(), path.value_or(QString()), filterIndex, {}, {}, {}, {}});
@@ -246,7 +230,9 @@ ScriptedChooser& ScriptedChooser::PageSetup(bool confirm, std::function<void(QPr
     return *this;
 }
 
-std::optional<ScriptedChooser::Answer> ScriptedChooser::Next(DialogKind kind) {
+std::optional<ScriptedChooser::Answer> ScriptedChooser::Take(Record request) {
+    const DialogKind kind = request.kind;
+    m_records.push_back(std::move(request));
     if (m_answers.empty()) {
         if (m_onFailure) m_onFailure(QString("no answer scripted for the %1 dialog").arg(KindName(kind)));
         return std::nullopt;
@@ -259,58 +245,51 @@ std::optional<ScriptedChooser::Answer> ScriptedChooser::Next(DialogKind kind) {
                             .arg(KindName(kind), KindName(a.kind)));
         return std::nullopt;
     }
+    if (!a.given) return std::nullopt;
     return a;
 }
 
 std::optional<FileDialogAnswer> ScriptedChooser::ChooseOpenFile(const FileDialogRequest& request) {
-    m_records.push_back({DialogKind::Open, request.title, request, {}, {}});
-    const auto a = Next(DialogKind::Open);
-    if (!a || !a->given) return std::nullopt;
+    const auto a = Take({DialogKind::Open, request.title, request, {}, {}});
+    if (!a) return std::nullopt;
     return FileDialogAnswer{a->path, a->filterIndex, a->paths};
 }
 
 std::optional<FileDialogAnswer> ScriptedChooser::ChooseSaveFile(const FileDialogRequest& request) {
-    m_records.push_back({DialogKind::Save, request.title, request, {}, {}});
-    const auto a = Next(DialogKind::Save);
-    if (!a || !a->given) return std::nullopt;
+    const auto a = Take({DialogKind::Save, request.title, request, {}, {}});
+    if (!a) return std::nullopt;
     return FileDialogAnswer{WithDefaultExtension(a->path, request.defaultExt), a->filterIndex, {}};
 }
 
 bool ScriptedChooser::ChoosePrinter(QPrinter& printer, const QString& title) {
-    m_records.push_back({DialogKind::Print, title, {}, {}, {}});
-    const auto a = Next(DialogKind::Print);
-    if (!a || !a->given) return false;
+    const auto a = Take({DialogKind::Print, title, {}, {}, {}});
+    if (!a) return false;
     if (a->setup) a->setup(printer);
     return true;
 }
 
 std::optional<QFont> ScriptedChooser::ChooseFont(const QFont& initial, const QString& title) {
-    m_records.push_back({DialogKind::Font, title, {}, initial, {}});
-    const auto a = Next(DialogKind::Font);
-    if (!a || !a->given) return std::nullopt;
+    const auto a = Take({DialogKind::Font, title, {}, initial, {}});
+    if (!a) return std::nullopt;
     return a->font;
 }
 
 std::optional<QColor> ScriptedChooser::ChooseColour(const QColor& initial, const QString& title) {
-    m_records.push_back({DialogKind::Colour, title, {}, {}, initial});
-    const auto a = Next(DialogKind::Colour);
-    if (!a || !a->given) return std::nullopt;
+    const auto a = Take({DialogKind::Colour, title, {}, {}, initial});
+    if (!a) return std::nullopt;
     return a->colour;
 }
 
 bool ScriptedChooser::ShowPrintPreview(QPrinter& printer, const std::function<void(QPrinter*)>& paint,
                                        const QString& title) {
-    m_records.push_back({DialogKind::Preview, title, {}, {}, {}});
-    const auto a = Next(DialogKind::Preview);
-    if (!a || !a->given) return false;
+    if (!Take({DialogKind::Preview, title, {}, {}, {}})) return false;
     paint(&printer);
     return true;
 }
 
 bool ScriptedChooser::ChoosePageSetup(QPrinter& printer, const QString& title) {
-    m_records.push_back({DialogKind::PageSetup, title, {}, {}, {}});
-    const auto a = Next(DialogKind::PageSetup);
-    if (!a || !a->given) return false;
+    const auto a = Take({DialogKind::PageSetup, title, {}, {}, {}});
+    if (!a) return false;
     if (a->setup) a->setup(printer);
     return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The common dialogs (open, save, print, font, colour, print preview) behind one replaceable
 // chooser: the program shows Qt dialogs, tests answer from a script and see every request.
+#include "platform/desktop/installed_service.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -85,7 +87,7 @@ private:
 
 // Answers dialogs from a queue, in order, and records each request. A dialog nobody scripted
 // (or of another kind than scripted) calls the failure handler and is then cancelled.
-class ScriptedChooser : public Chooser {
+class ScriptedChooser : public Installable<Chooser> {
 public:
     struct Record {
         DialogKind kind;
@@ -97,8 +99,6 @@ public:
     using FailureHandler = std::function<void(const QString& what)>;
 
     ScriptedChooser();
-    ~ScriptedChooser() override; // uninstalls itself when current
-    void Install();
 
     // nullopt answers Cancel.
     ScriptedChooser& OpenFile(std::optional<QString> path, int filterIndex = 1);
@@ -142,7 +142,9 @@ private:
         QColor colour;
         QStringList paths;
     };
-    std::optional<Answer> Next(DialogKind kind);
+    // Records the request and takes the next answer; nullopt when the script cancels the
+    // dialog or holds no answer for it.
+    std::optional<Answer> Take(Record request);
     std::deque<Answer> m_answers;
     std::vector<Record> m_records;
     FailureHandler m_onFailure;

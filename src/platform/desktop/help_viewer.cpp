@@ -7,22 +7,12 @@
 
 namespace desk {
 
-namespace {
-HelpViewer*& Installed() {
-    static HelpViewer* viewer = nullptr;
-    return viewer;
-}
-} // namespace
-
 HelpViewer& CurrentHelpViewer() {
-    static DesktopHelpViewer fallback;
-    return Installed() ? *Installed() : fallback;
+    return CurrentService<HelpViewer, DesktopHelpViewer>();
 }
 
 HelpViewer* SetHelpViewer(HelpViewer* viewer) {
-    HelpViewer* previous = Installed();
-    Installed() = viewer;
-    return previous;
+    return InstallService(viewer);
 }
 
 QString HelpTopicPage(const QString& topic) {
@@ -78,14 +68,6 @@ QString ResolveHelpRequest(const HelpRequest& request) {
 
 bool DesktopHelpViewer::Show(const HelpRequest& request) {
     return OpenLocalFile(ResolveHelpRequest(request));
-}
-
-RecordingHelpViewer::~RecordingHelpViewer() {
-    if (Installed() == this) Installed() = nullptr;
-}
-
-void RecordingHelpViewer::Install() {
-    SetHelpViewer(this);
 }
 
 bool RecordingHelpViewer::Show(const HelpRequest& request) {

@@ -3,6 +3,8 @@
 // Where the help's pages also lie unpacked in a folder beside the file (the file's name
 // without its extension), a topic or keyword opens its own page from there. The viewer is
 // replaceable; tests record the requests.
+#include "platform/desktop/installed_service.h"
+
 #include <QString>
 
 #include <vector>
@@ -35,10 +37,8 @@ public:
     void CloseAll() override {}
 };
 
-class RecordingHelpViewer : public HelpViewer {
+class RecordingHelpViewer : public Installable<HelpViewer> {
 public:
-    ~RecordingHelpViewer() override; // uninstalls itself when current
-    void Install();
     const std::vector<HelpRequest>& Requests() const { return m_requests; }
     int closes = 0;
     bool Show(const HelpRequest& request) override;

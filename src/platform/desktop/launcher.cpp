@@ -13,11 +13,6 @@ namespace desk {
 
 namespace {
 
-Launcher*& Installed() {
-    static Launcher* launcher = nullptr;
-    return launcher;
-}
-
 LaunchResult Failed(int number) {
     LaunchResult r;
     r.errorNumber = number;
@@ -28,14 +23,11 @@ LaunchResult Failed(int number) {
 } // namespace
 
 Launcher& CurrentLauncher() {
-    static ProcessLauncher fallback;
-    return Installed() ? *Installed() : fallback;
+    return CurrentService<Launcher, ProcessLauncher>();
 }
 
 Launcher* SetLauncher(Launcher* launcher) {
-    Launcher* previous = Installed();
-    Installed() = launcher;
-    return previous;
+    return InstallService(launcher);
 }
 
 QString FindProgram(const QString& program) {
@@ -72,14 +64,6 @@ bool ProcessLauncher::IsRunning(qint64 pid) {
 }
 
 RecordingLauncher::RecordingLauncher() = default;
-
-RecordingLauncher::~RecordingLauncher() {
-    if (Installed() == this) Installed() = nullptr;
-}
-
-void RecordingLauncher::Install() {
-    SetLauncher(this);
-}
 
 RecordingLauncher& RecordingLauncher::Fail(int errorNumber) {
     m_failures.push_back(errorNumber);

@@ -2,6 +2,8 @@
 // Starting outside programs: a program and its argument list, never through a shell, so a
 // file name with blanks or quotes stays one argument. The launcher is replaceable; tests
 // record what would have been started.
+#include "platform/desktop/installed_service.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -40,7 +42,7 @@ public:
 };
 
 // Records every start; answers from a queue of results (default: started, pids from 1001).
-class RecordingLauncher : public Launcher {
+class RecordingLauncher : public Installable<Launcher> {
 public:
     struct Launch {
         QString program;
@@ -48,8 +50,6 @@ public:
         QString workingDir;
     };
     RecordingLauncher();
-    ~RecordingLauncher() override; // uninstalls itself when current
-    void Install();
 
     RecordingLauncher& Fail(int errorNumber); // the next start fails with this error
     void SetRunning(qint64 pid, bool running);

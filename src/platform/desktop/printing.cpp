@@ -8,6 +8,8 @@
 #include <QPrinterInfo>
 #include <QWidget>
 
+#include <optional>
+
 namespace desk {
 
 namespace {
@@ -24,6 +26,16 @@ PrintResult PrinterError(const QString& detail) {
     r.errorText = vb::ErrorDescription(vb::errPrinter);
     if (!detail.isEmpty()) r.errorText += ": " + detail;
     return r;
+}
+
+// Begins `painter` on a printer that can print (a PDF printer needs its file); the error
+// when it cannot.
+std::optional<PrintResult> BeginPrinting(QPainter& painter, QPrinter& printer) {
+    if (!printer.isValid()) return PrinterError("no printer");
+    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
+        return PrinterError("no printer");
+    if (!painter.begin(&printer)) return PrinterError(printer.printerName());
+    return std::nullopt;
 }
 
 } // namespace
@@ -55,11 +67,8 @@ QImage GrabWindowImage(QWidget* window) {
 
 PrintResult PrintImage(QPrinter& printer, const QImage& image) {
     if (image.isNull()) return PrinterError("nothing to print");
-    if (!printer.isValid()) return PrinterError("no printer");
-    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
-        return PrinterError("no printer");
     QPainter painter;
-    if (!painter.begin(&printer)) return PrinterError(printer.printerName());
+    if (auto error = BeginPrinting(painter, printer)) return *error;
     const QRect page = painter.viewport();
     QSize size = image.size();
     if (size.width() > page.width() || size.height() > page.height())
@@ -84,11 +93,8 @@ QString DecorationPart(const QString& format, int part, int page) {
 
 PrintResult PrintText(QPrinter& printer, const QString& text, const QFont& font,
                       const PageDecoration& decoration) {
-    if (!printer.isValid()) return PrinterError("no printer");
-    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
-        return PrinterError("no printer");
     QPainter painter;
-    if (!painter.begin(&printer)) return PrinterError(printer.printerName());
+    if (auto error = BeginPrinting(painter, printer)) return *error;
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.setFont(QFont(font, painter.device()));
     const QFontMetrics fm(painter.font(), painter.device());

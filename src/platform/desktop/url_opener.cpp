@@ -8,11 +8,6 @@ namespace desk {
 
 namespace {
 
-UrlOpener*& Installed() {
-    static UrlOpener* opener = nullptr;
-    return opener;
-}
-
 // Everything but the unreserved characters, so mail programs read the value back exactly.
 QString Escaped(const QString& value) {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
@@ -21,26 +16,15 @@ QString Escaped(const QString& value) {
 } // namespace
 
 UrlOpener& CurrentUrlOpener() {
-    static DesktopUrlOpener fallback;
-    return Installed() ? *Installed() : fallback;
+    return CurrentService<UrlOpener, DesktopUrlOpener>();
 }
 
 UrlOpener* SetUrlOpener(UrlOpener* opener) {
-    UrlOpener* previous = Installed();
-    Installed() = opener;
-    return previous;
+    return InstallService(opener);
 }
 
 bool DesktopUrlOpener::Open(const QUrl& url) {
     return url.isValid() && QDesktopServices::openUrl(url);
-}
-
-RecordingUrlOpener::~RecordingUrlOpener() {
-    if (Installed() == this) Installed() = nullptr;
-}
-
-void RecordingUrlOpener::Install() {
-    SetUrlOpener(this);
 }
 
 bool RecordingUrlOpener::Open(const QUrl& url) {

@@ -2,6 +2,8 @@
 // Opening web pages, mail messages and local files with the desktop's programs, through a
 // replaceable opener (tests record the addresses). Addresses are built with QUrl, so texts
 // put into them are always escaped.
+#include "platform/desktop/installed_service.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -24,10 +26,8 @@ public:
     bool Open(const QUrl& url) override;
 };
 
-class RecordingUrlOpener : public UrlOpener {
+class RecordingUrlOpener : public Installable<UrlOpener> {
 public:
-    ~RecordingUrlOpener() override; // uninstalls itself when current
-    void Install();
     bool answer = true;
     const std::vector<QUrl>& Opened() const { return m_opened; }
     bool Open(const QUrl& url) override;

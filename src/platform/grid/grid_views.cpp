@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <climits>
+#include <functional>
 
 namespace vb {
 
@@ -60,6 +61,15 @@ int ShiftStateOf(Qt::KeyboardModifiers m) {
     return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
            (m & Qt::AltModifier ? 4 : 0);
 }
+
+namespace {
+
+// A cell's colour for the view; a cell without one (an invalid colour) shows the view's own.
+QVariant ColourRole(const QColor& colour) {
+    return colour.isValid() ? QVariant(colour) : QVariant();
+}
+
+} // namespace
 
 // ---- spreadsheet adapter: model row i is grid row i + 1, column j is grid column j + 1
 
@@ -120,14 +130,10 @@ QVariant SpreadTableModel::data(const QModelIndex& i, int role) const {
         f.setItalic(info.fontItalic);
         return f;
     }
-    case Qt::BackgroundRole: {
-        QColor c = m_grid->Info(col, row).backColor;
-        return c.isValid() ? QVariant(c) : QVariant();
-    }
-    case Qt::ForegroundRole: {
-        QColor c = m_grid->Info(col, row).foreColor;
-        return c.isValid() ? QVariant(c) : QVariant();
-    }
+    case Qt::BackgroundRole:
+        return ColourRole(m_grid->Info(col, row).backColor);
+    case Qt::ForegroundRole:
+        return ColourRole(m_grid->Info(col, row).foreColor);
     case Qt::TextAlignmentRole: {
         int t = m_grid->Info(col, row).cellType;
         if (t == CellTypeFloat || t == CellTypeInteger) return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -255,14 +261,10 @@ QVariant FlexTableModel::data(const QModelIndex& i, int role) const {
         f.setItalic(italic);
         return f;
     }
-    case Qt::BackgroundRole: {
-        QColor c = m_grid->CellBackColor(row, col);
-        return c.isValid() ? QVariant(c) : QVariant();
-    }
-    case Qt::ForegroundRole: {
-        QColor c = m_grid->CellForeColor(row, col);
-        return c.isValid() ? QVariant(c) : QVariant();
-    }
+    case Qt::BackgroundRole:
+        return ColourRole(m_grid->CellBackColor(row, col));
+    case Qt::ForegroundRole:
+        return ColourRole(m_grid->CellForeColor(row, col));
     case ComboItemsRole: {
         QString list = m_grid->ColComboList(col);
         return list.isEmpty() ? QStringList() : list.split('|');
@@ -352,17 +354,46 @@ void GridCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
 
 // ---- views
 
-SpreadView::SpreadView(SpreadGrid* grid, QWidget* parent)
-    : QTableView(parent), m_grid(grid), m_model(new SpreadTableModel(grid, this)) {
-    setModel(m_model);
-    setItemDelegate(new GridCellDelegate(this));
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                    QAbstractItemView::AnyKeyPressed);
+namespace {
+
+// What both views set up alike: the model, editors by cell type, the keys that open an
+// editor, and the grid's requests for the focus.
+void SetUpGridView(QTableView* view, QAbstractItemModel* model, std::function<void()>& onSetFocus) {
+    view->setModel(model);
+    view->setItemDelegate(new GridCellDelegate(view));
+    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed);
     // The grid outlives its views (a window closed and opened again): focus goes to a view
     // only while it exists.
-    grid->onSetFocus = [view = QPointer<QWidget>(this)] {
-        if (view) view->setFocus();
+    onSetFocus = [shown = QPointer<QWidget>(view)] {
+        if (shown) shown->setFocus();
     };
+}
+
+// Raises KeyDown for a key the controls know; `key` is its code as the handlers left it (0
+// when the controls know no such key). False when a handler swallowed the key.
+template <class Grid>
+bool KeyDownPasses(Grid& grid, const QKeyEvent* e, int& key) {
+    key = VirtualKeyOf(e->key());
+    if (!key) return true;
+    grid.RaiseKeyDown(key, ShiftStateOf(e->modifiers()));
+    return key != 0;
+}
+
+// Raises KeyPress for a typed character; false when a handler swallowed it.
+template <class Grid>
+bool KeyPressPasses(Grid& grid, const QKeyEvent* e) {
+    if (e->text().isEmpty() || !e->text()[0].isPrint()) return true;
+    int ascii = e->text()[0].unicode();
+    grid.RaiseKeyPress(ascii);
+    return ascii != 0;
+}
+
+} // namespace
+
+SpreadView::SpreadView(SpreadGrid* grid, QWidget* parent)
+    : QTableView(parent), m_grid(grid), m_model(new SpreadTableModel(grid, this)) {
+    SetUpGridView(this, m_model, grid->onSetFocus);
     connect(grid, &SpreadGrid::LayoutChanged, this, &SpreadView::ApplyLayout);
     connect(grid, &SpreadGrid::ActiveCellChanged, this, &SpreadView::SyncActiveCell);
     connect(this, &QAbstractItemView::clicked, this,
@@ -371,28 +402,27 @@ SpreadView::SpreadView(SpreadGrid* grid, QWidget* parent)
             [this](const QModelIndex& i) { m_grid->RaiseDblClick(i.column() + 1, i.row() + 1); });
     connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
             [this](int section) { m_grid->RaiseDblClick(section + 1, 0); });
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+    // A column or row the user sizes keeps that size in the grid, then the grid tells the
+    // window; the sizes the view is given itself are not taken back.
+    auto userResized = [this](int index, int pixels, void (SpreadGrid::*setSize)(int, int),
+                              void (SpreadGrid::*raiseChange)(int, int)) {
         if (m_applying) return;
-        const int col = section + 1;
         m_applying = true;
         const bool redraw = m_grid->ReDraw();
-        m_grid->SetReDraw(false); // the view already shows the width
-        m_grid->SetColWidth(col, size * TwipsPerPixel);
+        m_grid->SetReDraw(false); // the view already shows the size
+        (m_grid->*setSize)(index, pixels * TwipsPerPixel);
         m_grid->SetReDraw(redraw);
         m_applying = false;
-        m_grid->RaiseColWidthChange(col, col);
-    });
-    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-        if (m_applying) return;
-        const int row = section + 1;
-        m_applying = true;
-        const bool redraw = m_grid->ReDraw();
-        m_grid->SetReDraw(false); // the view already shows the height
-        m_grid->SetRowHeight(row, size * TwipsPerPixel);
-        m_grid->SetReDraw(redraw);
-        m_applying = false;
-        m_grid->RaiseRowHeightChange(row, row);
-    });
+        (m_grid->*raiseChange)(index, index);
+    };
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [userResized](int section, int, int size) {
+                userResized(section + 1, size, &SpreadGrid::SetColWidth, &SpreadGrid::RaiseColWidthChange);
+            });
+    connect(verticalHeader(), &QHeaderView::sectionResized, this,
+            [userResized](int section, int, int size) {
+                userResized(section + 1, size, &SpreadGrid::SetRowHeight, &SpreadGrid::RaiseRowHeightChange);
+            });
     connect(grid, &SpreadGrid::TopRowChanged, this, [this](int row) {
         if (row < 1 || row > m_model->rowCount()) return;
         scrollTo(m_model->index(row - 1, std::max(0, currentIndex().column())),
@@ -506,11 +536,8 @@ void SpreadView::mousePressEvent(QMouseEvent* e) {
 }
 
 void SpreadView::keyPressEvent(QKeyEvent* e) {
-    int key = VirtualKeyOf(e->key());
-    if (key) {
-        m_grid->RaiseKeyDown(key, ShiftStateOf(e->modifiers()));
-        if (key == 0) return; // a handler swallowed the key
-    }
+    int key = 0;
+    if (!KeyDownPasses(*m_grid, e, key)) return;
     if (key == 13 && m_grid->EditEnterAction() == SpreadGrid::EditEnterActionNext) {
         // The typed text is the cell's before the grid moves on: leaving the cell lets the
         // window restyle it, and a restyled cell would load its old text into the editor.
@@ -519,25 +546,13 @@ void SpreadView::keyPressEvent(QKeyEvent* e) {
         if (m_grid->EnterKey()) SyncActiveCell();
         return;
     }
-    if (!e->text().isEmpty() && e->text()[0].isPrint()) {
-        int ascii = e->text()[0].unicode();
-        m_grid->RaiseKeyPress(ascii);
-        if (ascii == 0) return;
-    }
+    if (!KeyPressPasses(*m_grid, e)) return;
     QTableView::keyPressEvent(e);
 }
 
 FlexView::FlexView(FlexGrid* grid, QWidget* parent)
     : QTableView(parent), m_grid(grid), m_model(new FlexTableModel(grid, this)) {
-    setModel(m_model);
-    setItemDelegate(new GridCellDelegate(this));
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                    QAbstractItemView::AnyKeyPressed);
-    // The grid outlives its views (a window closed and opened again): focus goes to a view
-    // only while it exists.
-    grid->onSetFocus = [view = QPointer<QWidget>(this)] {
-        if (view) view->setFocus();
-    };
+    SetUpGridView(this, m_model, grid->onSetFocus);
     connect(grid, &FlexGrid::LayoutChanged, this, &FlexView::ApplyLayout);
     // A column the user sizes with the mouse keeps that width in the grid, where windows save
     // their widths from; the widths the grid gives the view are not read back, so a width in
@@ -577,16 +592,8 @@ void FlexView::currentChanged(const QModelIndex& current, const QModelIndex& pre
 }
 
 void FlexView::keyPressEvent(QKeyEvent* e) {
-    int key = VirtualKeyOf(e->key());
-    if (key) {
-        m_grid->RaiseKeyDown(key, ShiftStateOf(e->modifiers()));
-        if (key == 0) return;
-    }
-    if (!e->text().isEmpty() && e->text()[0].isPrint()) {
-        int ascii = e->text()[0].unicode();
-        m_grid->RaiseKeyPress(ascii);
-        if (ascii == 0) return;
-    }
+    int key = 0;
+    if (!KeyDownPasses(*m_grid, e, key) || !KeyPressPasses(*m_grid, e)) return;
     QTableView::keyPressEvent(e);
 }
 

@@ -401,10 +401,7 @@ void SpreadGrid::SetMaxRows(int rows) {
     m_rows.resize(size_t(rows) + 1);
     ReleaseStorageIfEmpty();
     ++m_layoutStamp;
-    if (m_redraw)
-        emit LayoutChanged();
-    else
-        m_pendingRedraw = true;
+    Relayout();
 }
 
 void SpreadGrid::SetMaxCols(int cols) {
@@ -426,10 +423,7 @@ void SpreadGrid::SetMaxCols(int cols) {
             for (size_t c = keep; c < m_styleBlocks.Stride(); ++c)
                 m_styleBlocks.At(r.styles)[c] = 0;
     }
-    if (m_redraw)
-        emit LayoutChanged();
-    else
-        m_pendingRedraw = true;
+    Relayout();
 }
 
 bool SpreadGrid::RowHasText(const RowRec& r) const {
@@ -530,6 +524,13 @@ void SpreadGrid::SetOne(int col, int row, const QString& stored) {
     cell = code;
     if (size_t(col) < m_colStamps.size()) ++m_colStamps[size_t(col)];
     if (row > m_dataRowBound && !stored.isEmpty()) m_dataRowBound = row;
+}
+
+void SpreadGrid::Relayout() {
+    if (m_redraw)
+        emit LayoutChanged();
+    else
+        m_pendingRedraw = true;
 }
 
 void SpreadGrid::Touch(int col, int row, int col2, int row2) {
@@ -802,10 +803,7 @@ void SpreadGrid::SetRowHidden(bool on) {
     ResolveBlock(c1, r1, c2, r2);
     for (int r = r1; r <= r2; ++r)
         m_rows[size_t(r)].hidden = on;
-    if (m_redraw)
-        emit LayoutChanged();
-    else
-        m_pendingRedraw = true;
+    Relayout();
 }
 
 bool SpreadGrid::RowHiddenAt(int row) const {
@@ -815,10 +813,7 @@ bool SpreadGrid::RowHiddenAt(int row) const {
 void SpreadGrid::SetRowHiddenAt(int row, bool on) {
     if (row < 0 || row > m_maxRows) return;
     m_rows[size_t(row)].hidden = on;
-    if (m_redraw)
-        emit LayoutChanged();
-    else
-        m_pendingRedraw = true;
+    Relayout();
 }
 
 void SpreadGrid::SetColHidden(bool on) {
@@ -826,10 +821,7 @@ void SpreadGrid::SetColHidden(bool on) {
     ResolveBlock(c1, r1, c2, r2);
     for (int c = c1; c <= c2; ++c)
         m_cols[size_t(c)].hidden = on;
-    if (m_redraw)
-        emit LayoutChanged();
-    else
-        m_pendingRedraw = true;
+    Relayout();
 }
 
 bool SpreadGrid::ColHiddenAt(int col) const {
@@ -839,10 +831,7 @@ bool SpreadGrid::ColHiddenAt(int col) const {
 void SpreadGrid::SetColHiddenAt(int col, bool on) {
     if (col < 0 || col > m_maxCols) return;
     m_cols[size_t(col)].hidden = on;
-    if (m_redraw)
-        emit LayoutChanged();
-    else
-        m_pendingRedraw = true;
+    Relayout();
 }
 
 int SpreadGrid::ColWidth(int col) const {
@@ -858,10 +847,7 @@ void SpreadGrid::SetColWidth(int col, int twips) {
     } else if (col >= 0 && col <= m_maxCols) {
         m_cols[size_t(col)].width = std::max(0, twips);
     }
-    if (m_redraw)
-        emit LayoutChanged();
-    else
-        m_pendingRedraw = true;
+    Relayout();
 }
 
 int SpreadGrid::RowHeight(int row) const {
@@ -877,10 +863,7 @@ void SpreadGrid::SetRowHeight(int row, int twips) {
     } else if (row >= 0 && row <= m_maxRows) {
         m_rows[size_t(row)].height = std::max(0, twips);
     }
-    if (m_redraw)
-        emit LayoutChanged();
-    else
-        m_pendingRedraw = true;
+    Relayout();
 }
 
 bool SpreadGrid::GetCellPos(int col, int row, int& x, int& y, int& width, int& height) const {
@@ -1131,10 +1114,7 @@ void SpreadGrid::SortRows(int row1, int row2) {
         m_rows[size_t(row1) + i] = moved[i];
     if (m_dataRowBound >= row1) m_dataRowBound = std::max(m_dataRowBound, row1 + int(n) - 1);
     ++m_layoutStamp;
-    if (m_redraw)
-        emit LayoutChanged();
-    else
-        m_pendingRedraw = true;
+    Relayout();
 }
 
 // ---- actions
@@ -1207,10 +1187,7 @@ void SpreadGrid::SetAction(int action) {
             m_cols.erase(m_cols.begin() + m_col);
             m_cols.emplace_back();
         }
-        if (m_redraw)
-            emit LayoutChanged();
-        else
-            m_pendingRedraw = true;
+        Relayout();
         break;
     }
     case SS_ACTION_CLIPBOARD_COPY:
@@ -1278,10 +1255,7 @@ void SpreadGrid::InsertRows(int row, int count) {
     m_rows.resize(size_t(m_maxRows) + 1);
     if (m_dataRowBound >= row) m_dataRowBound = std::min(m_maxRows, m_dataRowBound + count);
     ++m_layoutStamp;
-    if (m_redraw)
-        emit LayoutChanged();
-    else
-        m_pendingRedraw = true;
+    Relayout();
 }
 
 void SpreadGrid::DeleteRows(int row, int count) {
@@ -1292,10 +1266,7 @@ void SpreadGrid::DeleteRows(int row, int count) {
     m_rows.erase(m_rows.begin() + row, m_rows.begin() + row + count);
     m_rows.resize(size_t(m_maxRows) + 1);
     ++m_layoutStamp;
-    if (m_redraw)
-        emit LayoutChanged();
-    else
-        m_pendingRedraw = true;
+    Relayout();
 }
 
 void SpreadGrid::Reset() {

@@ -490,6 +490,8 @@ private:
     QString FormatText(int col, int row, const QString& raw) const;
     void SetOne(int col, int row, const QString& stored);
     void Touch(int col, int row, int col2, int row2);
+    // The views lay out again now, or when painting is switched back on.
+    void Relayout();
     void ResolveBlock(int& c1, int& r1, int& c2, int& r2) const;
     void CopyBlock();
 

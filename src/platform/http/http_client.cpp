@@ -199,14 +199,17 @@ struct HttpClient::Impl {
         if (onEvent) onEvent(text);
     }
 
-    void Arm() {
-        const quint64 gen = ++generation;
+    // Arms `after` for `onTime`. `stamp` counts the armings, so an expiry armed earlier (or
+    // for a client that is gone) does nothing.
+    void ArmFor(std::chrono::milliseconds after, quint64& stamp, std::function<void()>& onTime) {
+        const quint64 gen = ++stamp;
         std::weak_ptr<int> alive = token;
-        arm(timeout, [this, gen, alive] {
-            if (alive.expired() || gen != generation || !onExpire) return;
-            onExpire();
+        arm(after, [gen, alive, &stamp, &onTime] {
+            if (alive.expired() || gen != stamp || !onTime) return;
+            onTime();
         });
     }
+    void Arm() { ArmFor(timeout, generation, onExpire); }
     void Disarm() {
         ++generation;
         onExpire = nullptr;
@@ -216,12 +219,7 @@ struct HttpClient::Impl {
     // The whole request's time: armed once, never restarted by progress.
     void ArmDeadline() {
         if (deadline.count() <= 0) return;
-        const quint64 gen = ++deadlineGeneration;
-        std::weak_ptr<int> alive = token;
-        arm(deadline, [this, gen, alive] {
-            if (alive.expired() || gen != deadlineGeneration || !onDeadline) return;
-            onDeadline();
-        });
+        ArmFor(deadline, deadlineGeneration, onDeadline);
     }
 
     QSslConfiguration SslConfig() const {
@@ -248,6 +246,17 @@ struct HttpClient::Impl {
     }
     void Wake() {
         if (loop) loop->quit();
+    }
+    // One step of the exchange: busy while it runs, its time-out armed before `begin` sets it
+    // going; it runs until `done` (or the time-out, or a cancel) and ends disarmed.
+    void RunStep(bool& done, const std::function<void()>& begin) {
+        busy = true;
+        Arm();
+        begin();
+        Run(done);
+        Disarm();
+        abortStep = nullptr;
+        busy = false;
     }
 
     int Send(const QUrl& url, bool post, const QByteArray& body);
@@ -385,16 +394,12 @@ int HttpClient::Connect() {
     });
     d->onExpire = [&] { finish(HttpErrTimedOut, "The server did not answer in time."); };
     d->abortStep = [&] { finish(HttpErrCancelled, "Cancelled."); };
-    d->busy = true;
-    d->Arm();
-    if (ssl)
-        ssl->connectToHostEncrypted(d->host, quint16(d->EffectivePort()));
-    else
-        socket->connectToHost(d->host, quint16(d->EffectivePort()));
-    d->Run(done);
-    d->Disarm();
-    d->abortStep = nullptr;
-    d->busy = false;
+    d->RunStep(done, [&] {
+        if (ssl)
+            ssl->connectToHostEncrypted(d->host, quint16(d->EffectivePort()));
+        else
+            socket->connectToHost(d->host, quint16(d->EffectivePort()));
+    });
     socket->disconnect();
     socket->abort();
     d->connected = result == HttpOk;
@@ -502,13 +507,8 @@ int HttpClient::Impl::Send(const QUrl& url, bool post, const QByteArray& body) {
         d.cancelled = true;
         reply->abort();
     };
-    d.busy = true;
-    d.Arm();
-    d.ArmDeadline();
-    d.Run(done);
-    d.Disarm();
-    d.abortStep = nullptr;
-    d.busy = false;
+    // The request is on its way already; the whole request's time starts with its step.
+    d.RunStep(done, [&] { d.ArmDeadline(); });
     reply->disconnect();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     d.lastStatus = status;

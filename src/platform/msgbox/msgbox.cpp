@@ -19,6 +19,17 @@ QtPrompter& DefaultPrompter() {
     static QtPrompter prompter;
     return prompter;
 }
+
+// A box no test scripted goes to the failure handler; without one the test stops here, so it
+// never waits for an answer nobody gives.
+void ReportUnscripted(const ScriptedPrompter::FailureHandler& onFailure, const QString& what) {
+    if (onFailure) {
+        onFailure(what);
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(what));
+        std::abort();
+    }
+}
 } // namespace
 
 std::vector<int> MessageBoxRequest::buttons() const {
@@ -182,12 +193,7 @@ int ScriptedPrompter::ShowMessage(const MessageBoxRequest& box) {
     m_boxes.push_back(box);
     if (m_answers.empty()) {
         const QString what = QStringLiteral("unscripted message box \"%1\": %2").arg(box.title, box.prompt);
-        if (m_onFailure) {
-            m_onFailure(what);
-        } else {
-            std::fprintf(stderr, "%s\n", qPrintable(what));
-            std::abort();
-        }
+        ReportUnscripted(m_onFailure, what);
         if (box.hasCancel()) return vbCancel;
         if (box.buttonsCode() == vbAbortRetryIgnore) return vbAbort;
         return box.buttons().front();
@@ -201,12 +207,7 @@ std::optional<QString> ScriptedPrompter::ShowInput(const InputBoxRequest& box) {
     m_inputs.push_back(box);
     if (m_texts.empty()) {
         const QString what = QStringLiteral("unscripted input box \"%1\": %2").arg(box.title, box.prompt);
-        if (m_onFailure) {
-            m_onFailure(what);
-        } else {
-            std::fprintf(stderr, "%s\n", qPrintable(what));
-            std::abort();
-        }
+        ReportUnscripted(m_onFailure, what);
         return std::nullopt;
     }
     const auto [given, text] = m_texts.front();

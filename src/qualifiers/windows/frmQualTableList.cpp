@@ -1,5 +1,6 @@
 #include "qualifiers/windows/frmQualTableList.h"
 
+#include "accounts/select/list_window_parts.h"
 #include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
@@ -44,31 +45,18 @@ frmQualTableList::frmQualTableList(QWidget* parent) : QDialog(parent) {
                    Qt::WindowCloseButtonHint);
     setModal(true);
 
-    flexTableList = new vb::FlexGrid(this);
-    flexTableList->setObjectName(QStringLiteral("flexTableListModel"));
-    flexTableListView = new vb::FlexView(flexTableList, this);
-    flexTableListView->setObjectName(QStringLiteral("flexTableList"));
-    flexTableListView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    flexTableListView->setSelectionMode(QAbstractItemView::SingleSelection);
-    flexTableListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    flexTableListView = NewListGridView(this, flexTableList, QStringLiteral("flexTableList"));
+    SetPickListView(flexTableListView);
     flexTableListView->verticalHeader()->hide();
-    flexTableListView->horizontalHeader()->setSectionsClickable(true);
-    flexTableListView->horizontalHeader()->setHighlightSections(false);
     flexTableListView->setContextMenuPolicy(Qt::CustomContextMenu);
-    flexTableListView->setMouseTracking(true);
     grdQualHidden = new vb::FlexGrid(this);
     grdQualHidden->setObjectName(QStringLiteral("grdQualHidden"));
 
     const char* captions[] = {"", "O&K", "Cancel", "&Help", "&Menu", "&Edit"};
     const char* tips[] = {"", "", "", "Help for Account Selection", "Opens Menu of Choices.", "Edit Qualifier Table"};
     for (int i = 1; i <= 5; ++i) {
-        auto* b = new QPushButton(QString::fromLatin1(captions[i]), this);
-        b->setObjectName(QStringLiteral("cmdListBox_%1").arg(i));
-        if (*tips[i]) b->setToolTip(QString::fromLatin1(tips[i]));
-        b->setAutoDefault(false);
-        b->installEventFilter(this);
-        connect(b, &QPushButton::clicked, this, [this, i] { ClickButton(i); });
-        cmdListBox[size_t(i)] = b;
+        cmdListBox[size_t(i)] = NewListButton(this, i, captions[i], tips[i], [this](int index) { ClickButton(index); });
+        cmdListBox[size_t(i)]->installEventFilter(this);
     }
     cmdListBox[1]->setDefault(true);
     auto* buttons = new QHBoxLayout;

@@ -1,5 +1,7 @@
 #include "ui/main/frmClosedMonths.h"
 
+#include "ui/toolkit/command_buttons.h"
+#include "ui/toolkit/text_combo.h"
 #include "users/user_profiles.h"
 
 #include "platform/msgbox/msgbox.h"
@@ -48,11 +50,7 @@ frmClosedMonths::frmClosedMonths(bool canChange, QWidget* parent) : QDialog(pare
     fraMth->setObjectName(QStringLiteral("fraMth"));
     lblYear = new QLabel(QStringLiteral("Y&ear:"), fraMth);
     lblYear->setObjectName(QStringLiteral("lblYear"));
-    cboYear = new QComboBox(fraMth);
-    cboYear->setObjectName(QStringLiteral("cboYear"));
-    cboYear->setEditable(true);
-    cboYear->setInsertPolicy(QComboBox::NoInsert);
-    lblYear->setBuddy(cboYear);
+    cboYear = NewTextCombo(fraMth, QStringLiteral("cboYear"), lblYear);
     vsbYear = new QScrollBar(Qt::Vertical, fraMth);
     vsbYear->setObjectName(QStringLiteral("vsbYear"));
     auto* frameLayout = new QGridLayout(fraMth);
@@ -72,12 +70,9 @@ frmClosedMonths::frmClosedMonths(bool canChange, QWidget* parent) : QDialog(pare
     }
     auto* buttons = new QHBoxLayout;
     const char* captions[] = {nullptr, "O&K", "Cancel", "&Help"};
-    for (int i = 1; i <= 3; ++i) {
-        cmdClosedMonths[i] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        cmdClosedMonths[i]->setObjectName(QStringLiteral("cmdClosedMonths_%1").arg(i));
-        cmdClosedMonths[i]->setAutoDefault(false);
+    NewCommandButtons(this, cmdClosedMonths, QStringLiteral("cmdClosedMonths"), captions, 1);
+    for (int i = 1; i <= 3; ++i)
         buttons->addWidget(cmdClosedMonths[i]);
-    }
     cmdClosedMonths[1]->setDefault(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(optOpenClosed[1]);

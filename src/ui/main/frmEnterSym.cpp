@@ -3,6 +3,8 @@
 #include "engine/symbol_file.h"
 #include "shell/forms.h"
 #include "shell/hourglass.h"
+#include "ui/toolkit/command_buttons.h"
+#include "ui/toolkit/text_combo.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -54,23 +56,16 @@ frmEnterSym::frmEnterSym(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Enter Symbol"));
     lblSym = new QLabel(QStringLiteral(" &Symbol:"), this);
     lblSym->setObjectName(QStringLiteral("lblSym"));
-    cboSym = new QComboBox(this);
-    cboSym->setObjectName(QStringLiteral("cboSym"));
-    cboSym->setEditable(true);
-    cboSym->setInsertPolicy(QComboBox::NoInsert);
+    cboSym = NewTextCombo(this, QStringLiteral("cboSym"), lblSym);
     cboSym->setMaxVisibleItems(15); // about 300 pixels of list
-    lblSym->setBuddy(cboSym);
     vsbSym = new QScrollBar(Qt::Vertical, this);
     vsbSym->setObjectName(QStringLiteral("vsbSym"));
     vsbSym->setRange(0, 0);
     const char* captions[] = {"&List", "O&K ", "Cancel", "&Help"};
     auto* buttons = new QHBoxLayout;
-    for (int i = 0; i < 4; ++i) {
-        cmdSym[i] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        cmdSym[i]->setObjectName(QStringLiteral("cmdSym_%1").arg(i));
-        cmdSym[i]->setAutoDefault(false);
-        buttons->addWidget(cmdSym[i]);
-    }
+    NewCommandButtons(this, cmdSym, QStringLiteral("cmdSym"), captions, 0);
+    for (QPushButton* button : cmdSym)
+        buttons->addWidget(button);
     cmdSym[1]->setDefault(true);
     auto* grid = new QGridLayout(this);
     grid->addWidget(lblSym, 0, 0);

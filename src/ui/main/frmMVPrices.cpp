@@ -32,6 +32,7 @@
 #include "ui/main/frmMVTrn.h"
 #include "ui/main/menu_items.h"
 #include "ui/toolkit/calendar_picker.h"
+#include "ui/toolkit/command_buttons.h"
 #include "ui/toolkit/list_box.h"
 
 #include <QAction>
@@ -259,19 +260,10 @@ void frmMVPrices::BuildMenus() {
     ConnectToolbarAndTopics(on, [this] { return Toolbar.get(); });
     on(mnuShowStatusBar, [this] { sbrStatusBar->setVisible(mnuShowStatusBar->isChecked()); });
     on(mnuSoftwareUpdateReminder, [this] { mnuSoftwareUpdateReminder_Click(); });
-    on(mnuHelpQMIontheWeb, [] {
-        if (Services().helpDeskOnWeb)
-            Services().helpDeskOnWeb();
-        else if (frmMVTrn::Services().helpDeskOnWeb)
-            frmMVTrn::Services().helpDeskOnWeb();
-    });
+    on(mnuHelpQMIontheWeb,
+       [] { RunService(Services().helpDeskOnWeb, frmMVTrn::Services().helpDeskOnWeb); });
     on(mnuHelpUpdateSoftware, [this] { mnuHelpUpdateSoftware_Click(); });
-    on(mnuHelpSendEmail, [] {
-        if (Services().emailSupport)
-            Services().emailSupport();
-        else if (frmMVTrn::Services().emailSupport)
-            frmMVTrn::Services().emailSupport();
-    });
+    on(mnuHelpSendEmail, [] { RunService(Services().emailSupport, frmMVTrn::Services().emailSupport); });
     on(mnuHelpAbout, [this] { mnuHelpAbout_Click(); });
 }
 
@@ -313,10 +305,7 @@ void frmMVPrices::BuildControls() {
         {6, "Firm &Web site...", "Connect to firm's web site"},
     };
     for (const auto& b : buttons) {
-        auto* button = new QPushButton(QString::fromLatin1(b.caption), this);
-        button->setObjectName(QStringLiteral("cmdMVPrices_%1").arg(b.index));
-        button->setToolTip(QString::fromLatin1(b.tip));
-        button->setAutoDefault(false);
+        auto* button = NewCommandButton(this, QStringLiteral("cmdMVPrices"), b.index, b.caption, b.tip);
         button->setMinimumWidth(2175 / kTwips);
         cmdMVPrices[size_t(b.index)] = button;
     }

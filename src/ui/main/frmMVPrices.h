@@ -160,6 +160,8 @@ public:
         std::function<void()> endProgram;               // unset: the program's normal end
     };
     static ServicesSet& Services();
+    // The price window's own service when it has one, the main window's otherwise.
+    static void RunService(const std::function<void()>& own, const std::function<void()>& main);
 
     // The one window while it is open (nullptr otherwise).
     static frmMVPrices* Current();

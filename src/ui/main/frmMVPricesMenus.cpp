@@ -201,10 +201,14 @@ void frmMVPrices::mnuHelpUpdateSoftware_Click() {
 
 void frmMVPrices::mnuHelpAbout_Click() {
     if (!mnuHelpAbout->isEnabled()) return;
-    if (Services().showAbout)
-        Services().showAbout();
-    else if (frmMVTrn::Services().showAbout)
-        frmMVTrn::Services().showAbout();
+    RunService(Services().showAbout, frmMVTrn::Services().showAbout);
+}
+
+void frmMVPrices::RunService(const std::function<void()>& own, const std::function<void()>& main) {
+    if (own)
+        own();
+    else if (main)
+        main();
 }
 
 void frmMVPrices::tbrToolbar_ButtonClick(const QString& key) {

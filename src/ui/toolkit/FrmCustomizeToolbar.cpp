@@ -3,6 +3,7 @@
 #include "shell/files.h"
 #include "shell/forms.h"
 #include "shell/help.h"
+#include "shell/strings.h"
 #include "ui/toolkit/toolbar_model.h"
 
 #include <QCheckBox>
@@ -36,12 +37,13 @@ namespace {
 constexpr int kClose = 0, kReset = 1, kHelp = 2, kUp = 3, kDown = 4, kAdd = 5, kRemove = 6, kAddAll = 7,
               kRemoveAll = 8;
 
-int Px(int twips) {
-    return twips / TwipsPerPixel;
-}
-
 QString KeyOf(const QListWidgetItem* item) {
     return item ? item->data(Qt::UserRole).toString() : QString();
+}
+
+void CopyImages(ImageList* to, const ImageList& from) {
+    to->Clear();
+    if (from.Count() > 0) to->CopyFrom(from);
 }
 
 } // namespace
@@ -65,7 +67,7 @@ FrmCustomizeToolbar::FrmCustomizeToolbar(QWidget* parent) : QDialog(parent) {
         list->setObjectName(QString::fromLatin1(listName));
         list->setToolTip(QString::fromLatin1(tip));
         list->setIconSize(QSize(24, 24));
-        list->setMinimumSize(Px(2175), Px(2415));
+        list->setMinimumSize(TwipsToPx(2175), TwipsToPx(2415));
         auto* l = new QVBoxLayout(frame);
         l->addWidget(list);
         return frame;
@@ -102,7 +104,7 @@ FrmCustomizeToolbar::FrmCustomizeToolbar(QWidget* parent) : QDialog(parent) {
     cmdTb[kAdd]->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
     cmdTb[kRemove]->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
     for (int i : {kAdd, kRemove, kUp, kDown})
-        cmdTb[i]->setMinimumHeight(Px(495));
+        cmdTb[i]->setMinimumHeight(TwipsToPx(495));
 
     Label1 = new QLabel(QStringLiteral("Sho&w: "), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -202,13 +204,11 @@ void FrmCustomizeToolbar::Init(TBToolbar* oTB, ImageList* oIMLSMALL, ImageList* 
 }
 
 void FrmCustomizeToolbar::SetimlToolbarLarge(const ImageList& imlList) {
-    imlToolbarLarge->Clear();
-    if (imlList.Count() > 0) imlToolbarLarge->CopyFrom(imlList);
+    CopyImages(imlToolbarLarge, imlList);
 }
 
 void FrmCustomizeToolbar::SetimlToolbarSmall(const ImageList& imlList) {
-    imlToolbarSmall->Clear();
-    if (imlList.Count() > 0) imlToolbarSmall->CopyFrom(imlList);
+    CopyImages(imlToolbarSmall, imlList);
 }
 
 void FrmCustomizeToolbar::SetAll(const QString& list) {
@@ -283,6 +283,19 @@ bool FrmCustomizeToolbar::CheckVisible(const QString& sButton) const {
 
 // ---- The two lists ----
 
+// A button's entry: its menu caption and its small picture.
+QListWidgetItem* FrmCustomizeToolbar::ButtonItem(const QString& key, int image) const {
+    auto* item = new QListWidgetItem(CaptionShown(key));
+    item->setData(Qt::UserRole, key);
+    if (const ImageList::Image* picture = imlToolbarSmall->Item(image)) item->setIcon(picture->picture);
+    return item;
+}
+
+void FrmCustomizeToolbar::FillLists() {
+    FillToolbarList();
+    FillAvailableList();
+}
+
 void FrmCustomizeToolbar::FillToolbarList() {
     ListView2->blockSignals(true);
     ListView2->clear();
@@ -290,23 +303,20 @@ void FrmCustomizeToolbar::FillToolbarList() {
     for (int i = 0; i < m_current.size(); ++i) {
         const QString entry = m_current[i];
         if (entry.isEmpty()) continue;
-        auto* item = new QListWidgetItem;
+        QListWidgetItem* item = nullptr;
         if (IsTBSeparator(entry)) {
             m_current[i] = QStringLiteral("Separator") + QString::number(i);
+            item = new QListWidgetItem(QStringLiteral("Separator"));
             item->setData(Qt::UserRole, m_current[i]);
-            item->setText(QStringLiteral("Separator"));
         } else {
             const int image = imlToolbarLarge->IndexOfKey(entry);
             if (seen.contains(entry) || image == 0) {
-                delete item;
                 ListView2->blockSignals(false);
                 ShowDefault();
                 return;
             }
             seen << entry;
-            item->setData(Qt::UserRole, entry);
-            item->setText(CaptionShown(entry));
-            if (const ImageList::Image* picture = imlToolbarSmall->Item(image)) item->setIcon(picture->picture);
+            item = ButtonItem(entry, image);
         }
         ListView2->addItem(item);
     }
@@ -333,10 +343,7 @@ void FrmCustomizeToolbar::FillAvailableList() {
         // A key without a picture cannot be put on the toolbar, so it is not offered.
         const int image = imlToolbarLarge->IndexOfKey(key);
         if (image == 0) continue;
-        auto* item = new QListWidgetItem(CaptionShown(key));
-        item->setData(Qt::UserRole, key);
-        if (const ImageList::Image* picture = imlToolbarSmall->Item(image)) item->setIcon(picture->picture);
-        ListView1->addItem(item);
+        ListView1->addItem(ButtonItem(key, image));
     }
 }
 
@@ -392,8 +399,7 @@ void FrmCustomizeToolbar::Add() {
     const int p = hadEntries ? std::max(0, ListView2->currentRow()) + 1 : 0;
     InsertAt(p, key);
     RefreshTB();
-    FillToolbarList();
-    FillAvailableList();
+    FillLists();
     const int count = ListView1->count();
     if (availPos < count) ListView1->setCurrentRow(availPos - 1);
     else if (availPos != 1) ListView1->setCurrentRow(availPos - 2);
@@ -407,8 +413,7 @@ void FrmCustomizeToolbar::Remove() {
     const int p = std::max(0, ListView2->currentRow()) + 1;
     DeleteAt(p);
     RefreshTB();
-    FillToolbarList();
-    FillAvailableList();
+    FillLists();
     if (p >= 2) {
         ListView1->setCurrentRow(std::min(availPos, ListView1->count()) - 1);
         ListView2->setCurrentRow(p - 2);
@@ -428,8 +433,7 @@ void FrmCustomizeToolbar::Move(int step) {
         SwapAt(p, p + 1);
         moved = p + 1;
     }
-    FillToolbarList();
-    FillAvailableList();
+    FillLists();
     RefreshTB();
     const QString wanted = IsTBSeparator(key) ? QStringLiteral("Separator") + QString::number(moved - 1) : key;
     for (int row = 0; row < ListView2->count(); ++row)
@@ -446,8 +450,7 @@ void FrmCustomizeToolbar::cmdTb_Click(int index) {
         break;
     case kReset:
         ShowDefault();
-        FillToolbarList();
-        FillAvailableList();
+        FillLists();
         break;
     case kHelp:
         ShowHelpTopic(this, HelpFilePath(), QStringLiteral("Customizing a Toolbar"));
@@ -466,13 +469,11 @@ void FrmCustomizeToolbar::cmdTb_Click(int index) {
         break;
     case kAddAll:
         ShowAll();
-        FillToolbarList();
-        FillAvailableList();
+        FillLists();
         break;
     case kRemoveAll:
         ShowTB(QString());
-        FillToolbarList();
-        FillAvailableList();
+        FillLists();
         break;
     default:
         break;
@@ -483,8 +484,7 @@ void FrmCustomizeToolbar::cmdTb_Click(int index) {
 // ---- Events ----
 
 void FrmCustomizeToolbar::Activate() {
-    FillToolbarList();
-    FillAvailableList();
+    FillLists();
     ShowText(m_showText);
     SmallIcon(m_smallIcon);
     UpdateButtonStates();
@@ -496,34 +496,13 @@ void FrmCustomizeToolbar::showEvent(QShowEvent* event) {
 }
 
 bool FrmCustomizeToolbar::HandleShortcut(int key) {
+    // A command's letter is the access key of its button, enabled or not.
+    for (int i = 0; i < int(cmdTb.size()); ++i)
+        if (AccelKeyOf(cmdTb[i]->text(), true) == key) {
+            cmdTb_Click(i);
+            return true;
+        }
     switch (key) {
-    case Qt::Key_C:
-        cmdTb_Click(kClose);
-        return true;
-    case Qt::Key_E:
-        cmdTb_Click(kReset);
-        return true;
-    case Qt::Key_H:
-        cmdTb_Click(kHelp);
-        return true;
-    case Qt::Key_U:
-        cmdTb_Click(kUp);
-        return true;
-    case Qt::Key_D:
-        cmdTb_Click(kDown);
-        return true;
-    case Qt::Key_A:
-        cmdTb_Click(kAdd);
-        return true;
-    case Qt::Key_R:
-        cmdTb_Click(kRemove);
-        return true;
-    case Qt::Key_L:
-        cmdTb_Click(kAddAll);
-        return true;
-    case Qt::Key_M:
-        cmdTb_Click(kRemoveAll);
-        return true;
     case Qt::Key_V:
         ListView1->setFocus();
         return true;

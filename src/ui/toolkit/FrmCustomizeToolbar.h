@@ -8,6 +8,8 @@
 
 #include <array>
 
+class QListWidgetItem;
+
 namespace mv {
 
 class ImageList;
@@ -62,6 +64,8 @@ private:
     void Activate();
     void FillToolbarList();
     void FillAvailableList();
+    void FillLists();
+    QListWidgetItem* ButtonItem(const QString& key, int image) const;
     void UpdateButtonStates();
     void Add();
     void Remove();

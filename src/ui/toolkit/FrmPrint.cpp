@@ -31,10 +31,6 @@ QPointer<FrmPrint>& Loaded() {
     return form;
 }
 
-int Px(int twips) {
-    return twips / TwipsPerPixel;
-}
-
 } // namespace
 
 FrmPrint::FrmPrint(QWidget* parent) : QDialog(parent) {
@@ -74,7 +70,7 @@ FrmPrint::FrmPrint(QWidget* parent) : QDialog(parent) {
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
     SetDesignSize(this, 5895, 6855);
-    resize(Px(5895), Px(6855));
+    resize(TwipsToPx(5895), TwipsToPx(6855));
 }
 
 FrmPrint::~FrmPrint() {
@@ -214,8 +210,9 @@ void FrmPrint::LayoutPass() {
     const int top = tbrToolbar->sizeHint().height();
     tbrToolbar->setGeometry(0, 0, width(), top);
     const int textHeight = txtPrinter->sizeHint().height();
-    const int left = Px(120);
-    const int previewWidth = std::max(1, width() - Px(250));
+    const int left = TwipsToPx(120);
+    // 250 twips of margin, the whole pixels of it.
+    const int previewWidth = std::max(1, width() - 250 / TwipsPerPixel);
     txtPrinter->setGeometry(left, top, previewWidth, textHeight);
     // The printer's name sits above the document.
     VSPrinter1->setGeometry(left, top + textHeight, previewWidth, std::max(1, height() - top - textHeight - left));

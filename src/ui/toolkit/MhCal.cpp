@@ -7,6 +7,8 @@
 #include "shell/help.h"
 #include "shell/hourglass.h"
 #include "ui/toolkit/calendar_picker.h"
+#include "ui/toolkit/command_buttons.h"
+#include "ui/toolkit/dialog_keys.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -112,11 +114,7 @@ MhCal::MhCal(QWidget* parent) : QDialog(parent) {
     const char* captions[] = {"",     "O&K",  "Cancel", "&Next Month", "&Prev Month", "Nex&t Year", "Prev Y&ear",
                               "&Help", "&Jan", "&Feb",   "&Mar",        "Ap&r",        "Ma&y",       "J&un",
                               "Ju&l",  "Au&g", "&Sep",   "&Oct",        "No&v",        "&Dec"};
-    for (int i = 1; i <= 19; ++i) {
-        cmdCalendar[i] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        cmdCalendar[i]->setObjectName(QStringLiteral("cmdCalendar_%1").arg(i));
-        cmdCalendar[i]->setAutoDefault(false);
-    }
+    NewCommandButtons(this, cmdCalendar, QStringLiteral("cmdCalendar"), captions, 1);
     cmdCalendar[1]->setDefault(true);
     auto* side = new QVBoxLayout;
     for (int i = 1; i <= 7; ++i)
@@ -272,8 +270,7 @@ void MhCal::closeEvent(QCloseEvent* event) {
 void MhCal::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) return Cancel();
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) return Help();
-    if (event->key() == Qt::Key_P && event->modifiers() == (Qt::ControlModifier | Qt::AltModifier))
-        return KeyDownPrintForm(80, 6);
+    if (PrintFormOnKey(event)) return;
     QDialog::keyPressEvent(event);
 }
 

@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <functional>
+
 namespace mv {
 
 int CalMonth = 0, CalDay = 0, CalYear = 0;
@@ -133,22 +135,22 @@ QString CalendarOnText(const QString& text, bool& chosen) {
     return chosen ? CalMonDYText(month, day, year) : text;
 }
 
-} // namespace
-
-void CalendarForTextBox(QLineEdit* box) {
-    if (!box) return;
+// The calendar on a box's text; a chosen date is written back, and the box gets the focus.
+void CalendarForBox(QWidget* box, const QString& text, const std::function<void(const QString&)>& write) {
     bool chosen = false;
-    const QString text = CalendarOnText(box->text(), chosen);
-    if (chosen) box->setText(text);
+    const QString date = CalendarOnText(text, chosen);
+    if (chosen) write(date);
     box->setFocus();
 }
 
+} // namespace
+
+void CalendarForTextBox(QLineEdit* box) {
+    if (box) CalendarForBox(box, box->text(), [box](const QString& date) { box->setText(date); });
+}
+
 void CalendarForTextBox(QComboBox* box) {
-    if (!box) return;
-    bool chosen = false;
-    const QString text = CalendarOnText(box->currentText(), chosen);
-    if (chosen) box->setEditText(text);
-    box->setFocus();
+    if (box) CalendarForBox(box, box->currentText(), [box](const QString& date) { box->setEditText(date); });
 }
 
 void ShowCalendarToday() {

@@ -9,17 +9,39 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace mv {
 
+int TypedChar(const QKeyEvent* event) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return 0;
+    const QString text = event->text();
+    if (text.size() != 1 || text.at(0).unicode() < 32) return 0;
+    return text.at(0).unicode();
+}
+
+bool NoteFnKeyPress(FnKeyLatch& latch, const QKeyEvent* event, Qt::KeyboardModifiers voidedBy) {
+    if ((event->key() != Qt::Key_F1 && event->key() != Qt::Key_F3) || event->isAutoRepeat()) return false;
+    if (event->modifiers() & voidedBy)
+        latch.Clear();
+    else
+        latch.Press(event->key());
+    return true;
+}
+
+bool PrintFormOnKey(const QKeyEvent* event) {
+    if (event->key() != Qt::Key_P || event->modifiers() != (Qt::ControlModifier | Qt::AltModifier)) return false;
+    KeyDownPrintForm(80, 6);
+    return true;
+}
+
 AccelKeyResult PressAccelKey(const QKeyEvent* event, const std::vector<QCheckBox*>& checks,
                              const std::vector<QPushButton*>& buttons) {
     AccelKeyResult result;
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return result;
-    const QString text = event->text();
-    if (text.size() != 1 || text.at(0).unicode() < 32) return result;
-    result.key = UCaseKeyAscii(text.at(0).unicode());
+    const int typed = TypedChar(event);
+    if (typed == 0) return result;
+    result.key = UCaseKeyAscii(typed);
     for (QCheckBox* check : checks)
         if (check && AccelKeyOf(check) == result.key) {
             check->toggle();
@@ -41,6 +63,32 @@ void CalendarOrCalculator(QComboBox* field) {
         CalendarForTextBox(field);
     else
         RunCalculator();
+}
+
+bool LabelledFieldEvent(QLineEdit* field, QWidget* label, const QEvent* event, QString& focusText,
+                        const std::function<void()>& up, const std::function<void()>& down) {
+    if (event->type() == QEvent::FocusIn) {
+        LblGotFocus(label);
+        field->selectAll();
+        focusText = field->text();
+    } else if (event->type() == QEvent::FocusOut) {
+        LblLostFocus(label);
+    } else if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<const QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Down) {
+            down();
+            return true;
+        }
+        if (key == Qt::Key_Up) {
+            up();
+            return true;
+        }
+        if (key == Qt::Key_Escape && field->text() != focusText) {
+            field->setText(focusText);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace mv

@@ -4,6 +4,7 @@
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
 #include "shell/hourglass.h"
+#include "ui/toolkit/error_box.h"
 #include "ui/toolkit/flex_helpers.h"
 #include "ui/toolkit/toolkit_hooks.h"
 
@@ -37,9 +38,7 @@ bool SyncToDisk(const QString& path) {
 // The common error box; true when the caller should retry the step.
 enum class Next { Retry, Ignore, Abort };
 Next ErrorBox(int number, const QString& context) {
-    int answer =
-        vb::MsgBox("Error:" + vb::Str(number) + " " + vb::ErrorDescription(number) + "\r\n" + context,
-                   vb::vbAbortRetryIgnore);
+    const int answer = ToolkitErrorBox(number, context);
     if (answer == vb::vbRetry) return Next::Retry;
     if (answer == vb::vbAbort) return Next::Abort;
     return Next::Ignore;

@@ -1,11 +1,11 @@
 #include "ui/toolkit/font_settings.h"
 
 #include "platform/desktop/chooser.h"
-#include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/hourglass.h"
 #include "shell/ini_settings.h"
+#include "ui/toolkit/error_box.h"
 #include "ui/toolkit/frmFont.h"
 #include "ui/toolkit/progress.h"
 
@@ -29,23 +29,10 @@ short g_count = 0;
 
 PrinterFontFault g_fault;
 
-enum class Next { Done, Ignore, Abort };
-
 // One step under the common error box: Retry repeats it, Ignore skips it, Abort ends the
 // routine.
-Next Trapped(const QString& context, int index, const std::function<void()>& step) {
-    for (;;) {
-        const int error = g_fault ? g_fault(context, index) : 0;
-        if (error == 0) {
-            step();
-            return Next::Done;
-        }
-        const int answer = vb::MsgBox(QStringLiteral("Error:") + vb::Str(error) + QLatin1Char(' ') +
-                                          vb::ErrorDescription(error) + QStringLiteral("\r\n") + context,
-                                      vb::vbAbortRetryIgnore);
-        if (answer == vb::vbRetry) continue;
-        return answer == vb::vbIgnore ? Next::Ignore : Next::Abort;
-    }
+TrapOutcome Trapped(const QString& context, int index, const std::function<void()>& step) {
+    return RunCheckedStep(context, [&] { return g_fault ? g_fault(context, index) : 0; }, step);
 }
 
 short ShortOf(long value) {
@@ -146,9 +133,10 @@ void GetPrinterFonts(int kind, QLabel* label) {
     g_names = QStringList();
     g_names.reserve(n);
     for (int i = 0; i < n; ++i) {
-        const Next next = Trapped(QStringLiteral("Getting Printer Fonts"), i, [&] { g_names.append(fonts[i]); });
-        if (next == Next::Abort) break;
-        if (next == Next::Ignore) g_names.append(QString());
+        const TrapOutcome next =
+            Trapped(QStringLiteral("Getting Printer Fonts"), i, [&] { g_names.append(fonts[i]); });
+        if (next == TrapOutcome::Aborted) break;
+        if (next == TrapOutcome::Ignored) g_names.append(QString());
         g_count = ShortOf(i + 1);
         if (kind == 0) {
             short percent = vb::CInt(double(i + 1) / n * 100.0);
@@ -170,10 +158,10 @@ void LoadFontNameList(QListWidget* list, int kind, QLabel* label) {
     list->clear();
     HourglassOn();
     for (int i = 0; i < g_count && i < g_names.size(); ++i) {
-        const Next next = Trapped(QStringLiteral("Loading Font Names"), i, [&] {
+        const TrapOutcome next = Trapped(QStringLiteral("Loading Font Names"), i, [&] {
             if (!g_names[i].isEmpty()) list->addItem(g_names[i]);
         });
-        if (next == Next::Abort) {
+        if (next == TrapOutcome::Aborted) {
             HourglassOff(); // the pointer must not stay an hourglass over the dialog
             return;
         }

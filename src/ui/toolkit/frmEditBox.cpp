@@ -10,6 +10,8 @@
 #include "shell/programs.h"
 #include "shell/strings.h"
 #include "ui/toolkit/calendar_picker.h"
+#include "ui/toolkit/command_buttons.h"
+#include "ui/toolkit/dialog_keys.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -60,12 +62,9 @@ frmEditBox::frmEditBox(QWidget* parent) : QDialog(parent) {
     lblPrompt.push_back(prompt);
     txtEditField.push_back(field);
     const char* captions[] = {"", "O&K", "Cancel", "&Help"};
-    for (int i = 1; i <= 3; ++i) {
-        cmdEditBox[i] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        cmdEditBox[i]->setObjectName(QStringLiteral("cmdEditBox_%1").arg(i));
-        cmdEditBox[i]->setAutoDefault(false);
+    NewCommandButtons(this, cmdEditBox, QStringLiteral("cmdEditBox"), captions, 1);
+    for (int i = 1; i <= 3; ++i)
         cmdEditBox[i]->installEventFilter(this);
-    }
     cmdEditBox[1]->setDefault(true);
     cmdEditBox[1]->setProperty("Tag", QString());
     connect(cmdEditBox[1], &QPushButton::clicked, this, [this] { OK(); });
@@ -163,11 +162,10 @@ int frmEditBox::FieldIndex(QObject* watched) const {
 }
 
 bool frmEditBox::ButtonKey(QKeyEvent* event) {
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
-    const QString text = event->text();
-    if (text.size() != 1 || text.at(0).unicode() < 32) return false;
+    const int typed = TypedChar(event);
+    if (typed == 0) return false;
     m_fnKey.Clear();
-    const QChar letter = QChar(UCaseKeyAscii(text.at(0).unicode()));
+    const QChar letter = QChar(UCaseKeyAscii(typed));
     if (letter == QLatin1Char('K') && cmdEditBox[1]->isEnabled()) {
         cmdEditBox[1]->click();
         return true;
@@ -240,11 +238,10 @@ bool frmEditBox::eventFilter(QObject* watched, QEvent* event) {
                 break;
             }
             // Key filters by the prompt's tag.
-            const QString text = key->text();
-            if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && text.size() == 1 &&
-                text.at(0).unicode() >= 32 && field < int(lblPrompt.size())) {
+            const int typed = TypedChar(key);
+            if (typed != 0 && field < int(lblPrompt.size())) {
                 const QString filter = lblPrompt[size_t(field)]->property("Tag").toString();
-                int code = text.at(0).unicode();
+                int code = typed;
                 if (filter == QLatin1String("Number"))
                     NumericTxtKeyPress(code, box, box->maxLength() < 32767 ? box->maxLength() : 0);
                 else if (filter == QLatin1String("Date"))
@@ -252,7 +249,7 @@ bool frmEditBox::eventFilter(QObject* watched, QEvent* event) {
                 else
                     return false;
                 if (code == 0) return true;
-                if (code != text.at(0).unicode()) {
+                if (code != typed) {
                     box->insert(QString(QChar(code)));
                     return true;
                 }
@@ -280,14 +277,8 @@ bool frmEditBox::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmEditBox::keyPressEvent(QKeyEvent* event) {
-    const bool plain = event->modifiers() == Qt::NoModifier;
-    if ((event->key() == Qt::Key_F1 || event->key() == Qt::Key_F3) && !event->isAutoRepeat()) {
-        if (plain)
-            m_fnKey.Press(event->key());
-        else
-            m_fnKey.Clear();
-        return;
-    }
+    // F1 and F3 count only without Shift, Ctrl or Alt.
+    if (NoteFnKeyPress(m_fnKey, event, Qt::KeyboardModifierMask)) return;
     if (event->key() == Qt::Key_Escape) return Cancel();
     const bool alt = event->modifiers() & Qt::AltModifier;
     if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && HomeEndJumpsField(alt ? 4 : 0)) {
@@ -295,8 +286,7 @@ void frmEditBox::keyPressEvent(QKeyEvent* event) {
         SetFocusTxt(txtEditField[size_t(event->key() == Qt::Key_Home ? 0 : last)]);
         return;
     }
-    if (event->key() == Qt::Key_P && event->modifiers() == (Qt::ControlModifier | Qt::AltModifier))
-        return KeyDownPrintForm(80, 6);
+    if (PrintFormOnKey(event)) return;
     QDialog::keyPressEvent(event);
 }
 
@@ -333,13 +323,8 @@ void frmEditBox::closeEvent(QCloseEvent* event) {
 
 void frmEditBox::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    const int bh = std::max(TwipsToPx(372), cmdEditBox[1]->sizeHint().height());
-    const int bw = std::max(TwipsToPx(972), cmdEditBox[1]->sizeHint().width());
-    const int top = height() - bh - TwipsToPx(120);
-    const int helpLeft = width() - TwipsToPx(1200);
-    cmdEditBox[3]->setGeometry(helpLeft, top, bw, bh);
-    cmdEditBox[2]->setGeometry(helpLeft - TwipsToPx(1200), top, bw, bh);
-    cmdEditBox[1]->setGeometry(helpLeft - TwipsToPx(2400), top, bw, bh);
+    const QSize size = CommandButtonSize(cmdEditBox[1]);
+    PlaceOkCancelHelp(cmdEditBox, width(), height() - size.height() - TwipsToPx(120), size);
 }
 
 void frmEditBox::MaskedKeyPress(int& keyAscii, QLineEdit* field) {

@@ -5,6 +5,7 @@
 #include "platform/vb/vb_runtime.h"
 #include "shell/forms.h"
 #include "shell/help.h"
+#include "ui/toolkit/command_buttons.h"
 #include "ui/toolkit/font_settings.h"
 
 #include <QApplication>
@@ -36,8 +37,12 @@ int SelectedRow(const QListWidget* list) {
     return row >= 0 && list->item(row)->isSelected() ? row : -1;
 }
 
-int Px(int twips) {
-    return twips / TwipsPerPixel;
+// The value the selected row of a list stands for; values[0], the first row's, when no row is
+// selected.
+template <size_t N>
+short SelectedValue(const QListWidget* list, const short (&values)[N]) {
+    const int row = SelectedRow(list);
+    return row > 0 && row < int(N) ? values[row] : values[0];
 }
 
 } // namespace
@@ -75,12 +80,9 @@ frmFont::frmFont(QWidget* parent) : QDialog(parent) {
     lblFont[kAlign]->setBuddy(lstFont[kAlign]);
 
     const char* buttons[] = {"", "O&K", "&Cancel", "&Help", "&Text Color...", "&Background Color..."};
-    for (int i = 1; i <= 5; ++i) {
-        cmdFont[i] = new QPushButton(QString::fromLatin1(buttons[i]), this);
-        cmdFont[i]->setObjectName(QStringLiteral("cmdFont_%1").arg(i));
-        cmdFont[i]->setAutoDefault(false);
+    NewCommandButtons(this, cmdFont, QStringLiteral("cmdFont"), buttons, 1);
+    for (int i = 1; i <= 5; ++i)
         connect(cmdFont[i], &QPushButton::clicked, this, [this, i] { cmdFont_Click(i); });
-    }
     cmdFont[1]->setDefault(true);
     cmdFont[1]->setToolTip(QStringLiteral("Apply Formating and Close Window"));
     cmdFont[4]->setToolTip(QStringLiteral("Set Color of Text"));
@@ -95,7 +97,7 @@ frmFont::frmFont(QWidget* parent) : QDialog(parent) {
     lblSample->setFrameShape(QFrame::Box);
     lblSample->setAutoFillBackground(true);
     lblSample->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    lblSample->setFixedHeight(Px(735));
+    lblSample->setFixedHeight(TwipsToPx(735));
     auto* sampleLayout = new QVBoxLayout(fraSample);
     sampleLayout->addWidget(lblSample);
 
@@ -107,24 +109,24 @@ frmFont::frmFont(QWidget* parent) : QDialog(parent) {
     for (int i = 1; i <= 3; ++i) {
         grid->addWidget(txtFont[i], 1, i - 1);
         grid->addWidget(lstFont[i], 2, i - 1);
-        lstFont[i]->setFixedHeight(Px(1035));
+        lstFont[i]->setFixedHeight(TwipsToPx(1035));
     }
     grid->addWidget(lblFont[kUnderline], 3, 0);
     grid->addWidget(lblFont[6], 3, 1);
     grid->addWidget(lblFont[kAlign], 3, 2);
     grid->addWidget(lstFont[kUnderline], 4, 0, 2, 1, Qt::AlignTop);
-    lstFont[kUnderline]->setFixedHeight(Px(645));
+    lstFont[kUnderline]->setFixedHeight(TwipsToPx(645));
     grid->addWidget(cmdFont[4], 4, 1);
     grid->addWidget(cmdFont[5], 5, 1);
     grid->addWidget(lstFont[kAlign], 4, 2, 2, 1, Qt::AlignTop);
-    lstFont[kAlign]->setFixedHeight(Px(840));
-    grid->setColumnMinimumWidth(0, Px(2535));
-    grid->setColumnMinimumWidth(1, Px(2535));
-    grid->setColumnMinimumWidth(2, Px(1095));
+    lstFont[kAlign]->setFixedHeight(TwipsToPx(840));
+    grid->setColumnMinimumWidth(0, TwipsToPx(2535));
+    grid->setColumnMinimumWidth(1, TwipsToPx(2535));
+    grid->setColumnMinimumWidth(2, TwipsToPx(1095));
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
     for (int i = 1; i <= 3; ++i) {
-        cmdFont[i]->setMinimumWidth(Px(1095));
+        cmdFont[i]->setMinimumWidth(TwipsToPx(1095));
         buttonRow->addWidget(cmdFont[i]);
     }
     auto* layout = new QVBoxLayout(this);
@@ -305,31 +307,10 @@ void frmFont::SaveFontValues() {
     const bool italic = style == 1 || style == 3;
     const double typed = vb::Val(txtFont[kSize]->text());
     const short size = typed > 0 ? vb::CInt(typed) : short(0);
-    short underline = FontUnderlineAsIs;
-    switch (SelectedRow(lstFont[kUnderline])) {
-    case 1:
-        underline = FontUnderlineNone;
-        break;
-    case 2:
-        underline = FontUnderlineSingle;
-        break;
-    default:
-        break;
-    }
-    short alignment = FontAlignAsIs;
-    switch (SelectedRow(lstFont[kAlign])) {
-    case 1:
-        alignment = FontAlignLeft;
-        break;
-    case 2:
-        alignment = FontAlignCenter;
-        break;
-    case 3:
-        alignment = FontAlignRight;
-        break;
-    default:
-        break;
-    }
+    const short underline =
+        SelectedValue(lstFont[kUnderline], {FontUnderlineAsIs, FontUnderlineNone, FontUnderlineSingle});
+    const short alignment =
+        SelectedValue(lstFont[kAlign], {FontAlignAsIs, FontAlignLeft, FontAlignCenter, FontAlignRight});
     WriteFontSettings(name, bold, italic, size, underline, alignment, m_fore, m_back);
 }
 

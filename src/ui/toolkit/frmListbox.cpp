@@ -8,6 +8,8 @@
 #include "shell/forms.h"
 #include "shell/help.h"
 #include "shell/hourglass.h"
+#include "ui/toolkit/command_buttons.h"
+#include "ui/toolkit/dialog_keys.h"
 #include "ui/toolkit/toolkit_hooks.h"
 
 #include <QCloseEvent>
@@ -35,12 +37,9 @@ frmListbox::frmListbox(QWidget* parent) : QDialog(parent) {
     lstListBox->setObjectName(QStringLiteral("lstListBox"));
     lstListBox->setSelectionMode(QAbstractItemView::SingleSelection);
     const char* captions[] = {"", "O&K", "Cancel", "&Help", "&Print", "Delete &All"};
-    for (int i = 1; i <= 5; ++i) {
-        cmdListBox[i] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        cmdListBox[i]->setObjectName(QStringLiteral("cmdListBox_%1").arg(i));
-        cmdListBox[i]->setAutoDefault(false);
+    NewCommandButtons(this, cmdListBox, QStringLiteral("cmdListBox"), captions, 1);
+    for (int i = 1; i <= 5; ++i)
         cmdListBox[i]->installEventFilter(this);
-    }
     cmdListBox[1]->setDefault(true);
     cmdListBox[4]->setToolTip(QStringLiteral("Print All Items in the List"));
     cmdListBox[5]->setVisible(false);
@@ -143,10 +142,9 @@ void frmListbox::PrintList() {
 }
 
 bool frmListbox::ButtonHotKey(QKeyEvent* event) {
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
-    const QString text = event->text();
-    if (text.size() != 1 || !text.at(0).isLetter()) return false;
-    const QString letter = QString(QChar(UCaseKeyAscii(text.at(0).unicode())));
+    const int typed = TypedChar(event);
+    if (!QChar(typed).isLetter()) return false;
+    const QString letter = QString(QChar(UCaseKeyAscii(typed)));
     for (int i = 1; i <= 5; ++i) {
         const QString caption = cmdListBox[i]->text();
         const int amp = int(caption.indexOf(QLatin1Char('&')));
@@ -197,10 +195,7 @@ bool frmListbox::eventFilter(QObject* watched, QEvent* event) {
 void frmListbox::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) return Help();
     if (event->key() == Qt::Key_Escape) return Cancel();
-    if (event->key() == Qt::Key_P && event->modifiers() == (Qt::ControlModifier | Qt::AltModifier)) {
-        KeyDownPrintForm(80, 6);
-        return;
-    }
+    if (PrintFormOnKey(event)) return;
     QDialog::keyPressEvent(event);
 }
 
@@ -216,9 +211,9 @@ void frmListbox::resizeEvent(QResizeEvent* event) {
     const int innerW = width(), innerH = height();
     const int gap = TwipsToPx(120);
     int bw[6] = {0};
-    const int bh = std::max(TwipsToPx(372), cmdListBox[1]->sizeHint().height());
+    const int bh = CommandButtonSize(cmdListBox[1]).height();
     for (int i = 1; i <= 5; ++i)
-        bw[i] = std::max(TwipsToPx(972), cmdListBox[i]->sizeHint().width());
+        bw[i] = CommandButtonSize(cmdListBox[i]).width();
     int minW = bw[3] + bw[4] + bw[1] + bw[2] + TwipsToPx(480);
     if (cmdListBox[5]->isVisible()) minW += bw[5] + gap;
     setMinimumWidth(minW);

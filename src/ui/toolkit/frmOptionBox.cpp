@@ -3,6 +3,8 @@
 #include "shell/forms.h"
 #include "shell/help.h"
 #include "shell/strings.h"
+#include "ui/toolkit/command_buttons.h"
+#include "ui/toolkit/dialog_keys.h"
 
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -22,12 +24,9 @@ frmOptionBox::frmOptionBox(QWidget* parent) : QDialog(parent) {
         optButton[i]->installEventFilter(this);
     }
     const char* captions[] = {"", "O&K", "Cancel", "&Help"};
-    for (int i = 1; i <= 3; ++i) {
-        cmdOptionBox[i] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        cmdOptionBox[i]->setObjectName(QStringLiteral("cmdOptionBox_%1").arg(i));
-        cmdOptionBox[i]->setAutoDefault(false);
+    NewCommandButtons(this, cmdOptionBox, QStringLiteral("cmdOptionBox"), captions, 1);
+    for (int i = 1; i <= 3; ++i)
         cmdOptionBox[i]->installEventFilter(this);
-    }
     cmdOptionBox[1]->setDefault(true);
     cmdOptionBox[1]->setProperty("Tag", QString());
     connect(cmdOptionBox[1], &QPushButton::clicked, this, [this] {
@@ -61,10 +60,9 @@ void frmOptionBox::Help() {
 }
 
 bool frmOptionBox::HotKey(QKeyEvent* event) {
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
-    const QString text = event->text();
-    if (text.size() != 1 || !text.at(0).isLetterOrNumber()) return false;
-    const QChar letter = QChar(UCaseKeyAscii(text.at(0).unicode()));
+    const int typed = TypedChar(event);
+    if (!QChar(typed).isLetterOrNumber()) return false;
+    const QChar letter = QChar(UCaseKeyAscii(typed));
     for (auto* opt : optButton) {
         if (AccelLetterOf(opt->text()) == letter) {
             if (SetFocusOpt(opt)) opt->setChecked(true);
@@ -113,6 +111,7 @@ bool frmOptionBox::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmOptionBox::keyPressEvent(QKeyEvent* event) {
+    if (PrintFormOnKey(event)) return;
     const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
     switch (event->key()) {
     case Qt::Key_Escape:
@@ -135,9 +134,6 @@ void frmOptionBox::keyPressEvent(QKeyEvent* event) {
                 return;
             }
         return;
-    case Qt::Key_P:
-        if (event->modifiers() == (Qt::ControlModifier | Qt::AltModifier)) return KeyDownPrintForm(80, 6);
-        break;
     default:
         break;
     }
@@ -163,18 +159,13 @@ void frmOptionBox::resizeEvent(QResizeEvent* event) {
         opt->setGeometry(left, TwipsToPx(120) + pitch * i, std::min(w, std::max(1, width() - left)), pitch);
         if (!opt->isHidden()) shown = i + 1;
     }
-    const int bh = std::max(TwipsToPx(372), cmdOptionBox[1]->sizeHint().height());
-    const int bw = std::max(TwipsToPx(972), cmdOptionBox[1]->sizeHint().width());
-    const int minH = TwipsToPx(120) + pitch * shown + TwipsToPx(120) + bh;
+    const QSize size = CommandButtonSize(cmdOptionBox[1]);
+    const int minH = TwipsToPx(120) + pitch * shown + TwipsToPx(120) + size.height();
     if (height() < minH) {
         resize(width(), minH);
         return;
     }
-    const int top = height() - bh;
-    const int helpLeft = width() - TwipsToPx(1200);
-    cmdOptionBox[3]->setGeometry(helpLeft, top, bw, bh);
-    cmdOptionBox[2]->setGeometry(helpLeft - TwipsToPx(1200), top, bw, bh);
-    cmdOptionBox[1]->setGeometry(helpLeft - TwipsToPx(2400), top, bw, bh);
+    PlaceOkCancelHelp(cmdOptionBox, width(), height() - size.height(), size);
 }
 
 } // namespace mv

@@ -1,16 +1,13 @@
 #pragma once
 // The Replace dialog. The answer is the tag of cmdReplace[1]: "Find", "Replace",
 // "Replace All" or "Cancel".
-#include "shell/forms.h"
-#include "ui/toolkit/window_fwd.h"
-
-#include <QDialog>
+#include "ui/toolkit/search_dialog.h"
 
 #include <array>
 
 namespace mv {
 
-class frmReplace : public QDialog {
+class frmReplace : public SearchDialog {
 public:
     explicit frmReplace(QWidget* parent = nullptr);
     ~frmReplace() override;
@@ -22,21 +19,6 @@ public:
 
     // Shows or hides the Found / Change to lines with their texts.
     void ShowReplaceLabels(bool visible, const QString& foundText, const QString& newText);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    void Answer(const QString& tag);
-    void Help();
-    void EnableActions();
-    void LabelClick(int index);
-    bool ButtonKey(QKeyEvent* event);
-    std::array<QString, 2> m_focusText;
-    FnKeyLatch m_fnKey;
 };
 
 } // namespace mv

@@ -23,6 +23,16 @@ QString CellText(const vb::FlexGrid& grid, int row, int col, ListTipText text) {
 }
 } // namespace
 
+vb::FlexView* NewPickListView(vb::FlexGrid* grid, QWidget* parent, const QString& name, const QString& tip) {
+    auto* view = new vb::FlexView(grid, parent);
+    view->setObjectName(name);
+    view->setToolTip(tip);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return view;
+}
+
 void InstallListScrollTip(vb::FlexView* view, vb::FlexGrid* grid, ListTipText text) {
     // On the value's change while the box is held: by then the view shows the new top row.
     QScrollBar* bar = view->verticalScrollBar();

@@ -14,6 +14,9 @@ namespace mv {
 
 struct FlexSearchState;
 
+// A read-only view of the grid where one whole row is chosen at a time.
+vb::FlexView* NewPickListView(vb::FlexGrid* grid, QWidget* parent, const QString& name, const QString& tip);
+
 // Which text of a cell a tip shows: as displayed, or as stored.
 enum class ListTipText { Displayed, Stored };
 

@@ -1,10 +1,10 @@
 #include "ui/toolkit/progress.h"
 
-#include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/forms.h"
 #include "shell/hourglass.h"
 #include "shell/strings.h"
+#include "ui/toolkit/error_box.h"
 #include "ui/toolkit/frmProgress.h"
 
 #include <QApplication>
@@ -24,23 +24,10 @@ short g_lastPercent = 0;
 bool g_aborted = false;
 ProgressFault g_fault;
 
-enum class Step { Done, Ignored, Aborted };
-
 // Runs one phase of an operation with the error box of the operation's context: Retry runs
 // the phase again, Ignore goes on with the next phase, Abort leaves the operation.
-Step Phase(const char* operation, char phase, const QString& context, const std::function<void()>& work) {
-    for (;;) {
-        const int error = g_fault ? g_fault(operation, phase) : 0;
-        if (error == 0) {
-            work();
-            return Step::Done;
-        }
-        const int answer = vb::MsgBox(QStringLiteral("Error:") + vb::Str(error) + QLatin1Char(' ') +
-                                          vb::ErrorDescription(error) + QStringLiteral("\r\n") + context,
-                                      vb::vbAbortRetryIgnore);
-        if (answer == vb::vbRetry) continue;
-        return answer == vb::vbIgnore ? Step::Ignored : Step::Aborted;
-    }
+TrapOutcome Phase(const char* operation, char phase, const QString& context, const std::function<void()>& work) {
+    return RunCheckedStep(context, [&] { return g_fault ? g_fault(operation, phase) : 0; }, work);
 }
 
 QString ShowContext(char phase) {
@@ -87,7 +74,7 @@ void ShowProgress(const QString& caption, const QString& line1, const QString& l
         {'F', [] {}},
     };
     for (const auto& step : steps)
-        if (Phase("Show", step.phase, ShowContext(step.phase), step.work) == Step::Aborted) return;
+        if (Phase("Show", step.phase, ShowContext(step.phase), step.work) == TrapOutcome::Aborted) return;
 }
 
 void UpdateProgress(const QString& text, short& percent, bool& cancelled) {
@@ -119,7 +106,7 @@ void UpdateProgress(const QString& text, short& percent, bool& cancelled) {
     };
     for (const auto& step : steps) {
         if (step.phase == 'I' && !stop) continue;
-        if (Phase("Update", step.phase, UpdateContext(step.phase), step.work) == Step::Aborted) {
+        if (Phase("Update", step.phase, UpdateContext(step.phase), step.work) == TrapOutcome::Aborted) {
             g_aborted = true;
             cancelled = false;
             return;
@@ -136,7 +123,7 @@ bool UpdateProgress(const QString& text, int percent) {
 }
 
 void CloseProgress() {
-    const Step step = Phase("Close", 'A', QStringLiteral("In Update Progress."), [] {
+    const TrapOutcome step = Phase("Close", 'A', QStringLiteral("In Update Progress."), [] {
         if (g_window) {
             frmProgress* w = g_window;
             g_window = nullptr;
@@ -144,7 +131,7 @@ void CloseProgress() {
             w->deleteLater();
         }
     });
-    if (step == Step::Aborted) return;
+    if (step == TrapOutcome::Aborted) return;
     HourglassOff();
 }
 

@@ -13,6 +13,8 @@
 #include <QFontMetrics>
 #include <QPalette>
 
+#include <functional>
+
 namespace mv {
 
 using vb::SpreadGrid;
@@ -20,11 +22,16 @@ using vb::SpreadGrid;
 namespace {
 constexpr int kComboMargin = 510;
 
-void ColumnBlock(SpreadGrid& grid, int col) {
+// Sets something on every cell of one column (a column of 0 or less: nothing) through a
+// block of the whole column.
+void OnColumn(SpreadGrid& grid, int col, const std::function<void()>& set) {
+    if (col <= 0) return;
     grid.SetRow(-1);
     grid.SetCol(col);
     grid.SetCol2(col);
     grid.SetBlockMode(true);
+    set();
+    grid.SetBlockMode(false);
 }
 } // namespace
 
@@ -70,31 +77,26 @@ void SetSpreadComboCurSel(SpreadGrid& grid, int col, int row) {
 }
 
 void SetColTypeFloat(SpreadGrid& grid, int col, bool separator, int decimalPlaces) {
-    if (col <= 0) return;
-    ColumnBlock(grid, col);
-    grid.SetCellType(vb::CellTypeFloat);
-    grid.SetTypeFloatDecimalPlaces(decimalPlaces);
-    grid.SetTypeFloatMin("-2000000009.99");
-    grid.SetTypeFloatMax("2000000009.99");
-    grid.SetTypeFloatSeparator(separator);
-    grid.SetAllowUserFormulas(true);
-    grid.SetBlockMode(false);
+    OnColumn(grid, col, [&] {
+        grid.SetCellType(vb::CellTypeFloat);
+        grid.SetTypeFloatDecimalPlaces(decimalPlaces);
+        grid.SetTypeFloatMin("-2000000009.99");
+        grid.SetTypeFloatMax("2000000009.99");
+        grid.SetTypeFloatSeparator(separator);
+        grid.SetAllowUserFormulas(true);
+    });
 }
 
 void SetColTypeDate(SpreadGrid& grid, int col) {
-    if (col <= 0) return;
-    ColumnBlock(grid, col);
-    grid.SetCellType(vb::CellTypeDate);
-    grid.SetTypeDateMin("01011930");
-    grid.SetTypeDateMax("12312029");
-    grid.SetBlockMode(false);
+    OnColumn(grid, col, [&] {
+        grid.SetCellType(vb::CellTypeDate);
+        grid.SetTypeDateMin("01011930");
+        grid.SetTypeDateMax("12312029");
+    });
 }
 
 static void SetColType(SpreadGrid& grid, int col, int type) {
-    if (col <= 0) return;
-    ColumnBlock(grid, col);
-    grid.SetCellType(type);
-    grid.SetBlockMode(false);
+    OnColumn(grid, col, [&] { grid.SetCellType(type); });
 }
 
 void SetColTypeInteger(SpreadGrid& grid, int col) {
@@ -116,10 +118,7 @@ void LockSpread(SpreadGrid& grid) {
 }
 
 void LockSpreadCol(SpreadGrid& grid, int col) {
-    if (col <= 0) return;
-    ColumnBlock(grid, col);
-    grid.SetLock(true);
-    grid.SetBlockMode(false);
+    OnColumn(grid, col, [&] { grid.SetLock(true); });
 }
 
 void LockSpreadCell(SpreadGrid& grid, int col, int row) {

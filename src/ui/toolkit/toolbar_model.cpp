@@ -162,25 +162,26 @@ void LoadTBImageKeys(TBToolbar* toolbar, ImageList* small, ImageList* large, con
                      const QStringList& tips) {
     bool smallWarned = false, largeWarned = false;
     const int entries = int(keys.size());
+    // A list with fewer pictures than buttons is reported once.
+    const auto warnShort = [entries](bool& warned, const char* which, const ImageList* list) {
+        if (warned) return;
+        warned = true;
+        vb::MsgBox(QStringLiteral("%1 image list (%2) less then toolbar items(%3)")
+                       .arg(QLatin1String(which))
+                       .arg(list ? list->Count() : 0)
+                       .arg(entries),
+                   vb::vbOKOnly);
+    };
     for (int i = 0; i < entries; ++i) {
-        if (small && i < small->Count()) {
+        if (small && i < small->Count())
             small->Item(i + 1)->key = keys[i];
-        } else if (!smallWarned) {
-            smallWarned = true;
-            vb::MsgBox(QStringLiteral("Small image list (%1) less then toolbar items(%2)")
-                           .arg(small ? small->Count() : 0)
-                           .arg(entries),
-                       vb::vbOKOnly);
-        }
+        else
+            warnShort(smallWarned, "Small", small);
         if (large && i < large->Count()) {
             large->Item(i + 1)->key = keys[i];
             large->Item(i + 1)->tag = tips.value(i);
-        } else if (!largeWarned) {
-            largeWarned = true;
-            vb::MsgBox(QStringLiteral("Large image list (%1) less then toolbar items(%2)")
-                           .arg(large ? large->Count() : 0)
-                           .arg(entries),
-                       vb::vbOKOnly);
+        } else {
+            warnShort(largeWarned, "Large", large);
         }
     }
     SetTBImageList(toolbar, small, large, true);

@@ -1,0 +1,48 @@
+#include "accounts/select/list_window_parts.h"
+
+#include "platform/grid/flex_grid.h"
+#include "platform/grid/grid_views.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+
+namespace mv {
+
+vb::FlexView* NewListGridView(QWidget* owner, vb::FlexGrid*& grid, const QString& name) {
+    grid = new vb::FlexGrid(owner);
+    grid->setObjectName(name + QStringLiteral("Model"));
+    auto* view = new vb::FlexView(grid, owner);
+    view->setObjectName(name);
+    return view;
+}
+
+void SetPickListView(vb::FlexView* view) {
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->horizontalHeader()->setSectionsClickable(true);
+    view->horizontalHeader()->setHighlightSections(false);
+    view->setMouseTracking(true);
+}
+
+void SetActListViewFont(vb::FlexView* view, QFont font) {
+    font.setPointSize(8);
+    view->setFont(font);
+    view->horizontalHeader()->setFont(font);
+    view->setTextElideMode(Qt::ElideNone);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
+    view->setMinimumHeight(120);
+}
+
+QPushButton* NewListButton(QWidget* owner, int index, const char* caption, const char* tip,
+                           const std::function<void(int index)>& click) {
+    auto* button = new QPushButton(QString::fromLatin1(caption), owner);
+    button->setObjectName(QStringLiteral("cmdListBox_%1").arg(index));
+    if (*tip) button->setToolTip(QString::fromLatin1(tip));
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, owner, [click, index] { click(index); });
+    return button;
+}
+
+} // namespace mv
