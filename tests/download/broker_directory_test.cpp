@@ -277,3 +277,42 @@ TEST(BrokerDirectoryFile, BadOrMissingFiles) {
     ResetBrokerDirectory();
     EXPECT_EQ(GetBrokerBankNameFromId("CS"), "Charles Schwab - Institutional");
 }
+
+// RemotePort and OFXDateType: empty reads as 0; anything else must be a whole number in range,
+// or the whole file is refused with the line and the field named.
+TEST(BrokerDirectoryFile, NumberFieldsInRangeOrRefused) {
+    struct Case {
+        const char* line;
+        bool loads;
+        int port;
+        long dateType;
+    };
+    const Case cases[] = {
+        {"RemotePort=", true, 0, 0},           {"RemotePort=443", true, 443, 0},
+        {"RemotePort=65535", true, 65535, 0},  {"RemotePort=65536", false, 0, 0},
+        {"RemotePort=-1", false, 0, 0},        {"RemotePort=99999999999", false, 0, 0},
+        {"OFXDateType=", true, 0, 0},          {"OFXDateType=2", true, 0, 2},
+        {"OFXDateType=3", false, 0, 0},        {"OFXDateType=one", false, 0, 0},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("numbers.ini");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("[Broker]\nBrokerID=X\nBrokerName=Y\n") + c.line + "\n");
+        f.close();
+        QString error;
+        EXPECT_EQ(LoadBrokerDirectory(path, &error), c.loads);
+        if (!c.loads) {
+            const QString field = QString::fromLatin1(c.line).section(QLatin1Char('='), 0, 0);
+            EXPECT_TRUE(error.startsWith("line 4: " + field)) << error.toStdString();
+            EXPECT_TRUE(BrokerDirectory().empty());
+            continue;
+        }
+        ASSERT_EQ(BrokerDirectory().size(), 1u);
+        EXPECT_EQ(BrokerDirectory()[0].RemotePort, c.port);
+        EXPECT_EQ(BrokerDirectory()[0].OFXDateType, c.dateType);
+    }
+    ResetBrokerDirectory();
+}

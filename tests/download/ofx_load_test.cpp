@@ -147,6 +147,31 @@ TEST_F(OFXLoadTest, ExpenseSignIsTheFilesSign) {
     }
 }
 
+// An option's own buy or sell type gives its side; a type it does not know is asked about
+// (until the user stops the questions) and taken as the plain buy or sell.
+TEST_F(OFXLoadTest, OptionTypesGiveTheirSide) {
+    const struct {
+        const char* agg;
+        const char* optBuy;
+        const char* optSell;
+        const char* code;
+    } cases[] = {
+        {"</BUYOPT>", "BUYTOOPEN", "", "by"},    {"</BUYOPT>", "buytoclose", "", "cs"},
+        {"</SELLOPT>", "", "SELLTOOPEN", "ss"},  {"</SELLOPT>", "", "selltoclose", "sl"},
+        {"</BUYOPT>", "BUY", "", "by"},          {"</BUYOPT>", "XX", "", "by"},
+        {"</SELLOPT>", "", "SELL", "sl"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.agg) + c.optBuy + c.optSell);
+        QString amount = QStringLiteral("100");
+        EXPECT_EQ(OFXAggToTrnCode(c.agg, "", amount, "", "", "", c.optBuy, c.optSell, "example"), c.code);
+    }
+    // The first unknown buy type is asked about; the answer stops the questions for buys only.
+    EXPECT_EQ(prompter.Count("Invalid OptBuyType\r\nBUY\r\nAssume Buy"), 1);
+    EXPECT_EQ(prompter.Count("Invalid OptBuyType"), 1);
+    EXPECT_EQ(prompter.Count("Invalid OptSellType\r\nSELL\r\nAssume Sell"), 1);
+}
+
 // The real export's shape: foreign tax withheld written as an expense with a negative total
 // loads as a withdrawal of that amount, for an ordinary and a listed broker alike.
 TEST_F(OFXLoadTest, NegativeExpenseTotalLoadsAsAWithdrawal) {

@@ -10,6 +10,7 @@
 #include "engine/trn_engine.h"
 #include "ofx_test_env.h"
 #include "platform/desktop/chooser.h"
+#include "platform/desktop/help_viewer.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
 #include "support/scripted.h"
@@ -327,6 +328,33 @@ TEST_F(SignonWindow, DateBoxKeysStepAndMove) {
     w.txtOFXComm[4]->setFocus();
     QTest::keyClick(w.txtOFXComm[4], Qt::Key_Up);
     EXPECT_EQ(w.focusWidget(), w.cmdOFXComm[6]);
+}
+
+// F1 on either window asks for its help page; Enter, with no default button, presses nothing.
+TEST_F(SignonWindow, HelpKeyAndEnterOnBothWindows) {
+    desk::RecordingHelpViewer help;
+    help.Install();
+    frmOFXComm w;
+    w.show();
+    frmOFXChgPW c(env.client);
+    c.show();
+    const struct {
+        QWidget* window;
+        QString topic;
+    } cases[] = {{&w, w.windowTitle()}, {&c, QStringLiteral("Change Password")}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.topic.toStdString());
+        const size_t before = help.Requests().size();
+        QTest::keyClick(k.window, Qt::Key_F1);
+        ASSERT_EQ(help.Requests().size(), before + 1);
+        EXPECT_EQ(help.Requests().back().text, k.topic);
+        QTest::keyClick(k.window, Qt::Key_Return);
+        QTest::keyClick(k.window, Qt::Key_Enter);
+        EXPECT_TRUE(k.window->isVisible());
+        EXPECT_EQ(help.Requests().size(), before + 1);
+    }
+    EXPECT_TRUE(server.server->requests.empty());
+    EXPECT_TRUE(handedBack.isEmpty());
 }
 
 TEST_F(SignonWindow, TheEnginesShowSignonOpensTheWindowModally) {
