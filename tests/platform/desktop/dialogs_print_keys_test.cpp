@@ -312,3 +312,25 @@ TEST(FileDialogHelp, TheSaveDialogsHelpButtonOpensItsTopic) {
     }
     desk::SetFileDialogHelp(nullptr);
 }
+
+TEST(Printing, TextAndImageRefuseAPrinterThatCannotPrintAlike) {
+    const std::function<PrintResult(QPrinter&)> prints[] = {
+        [](QPrinter& p) { return PrintText(p, "x", QFont()); },
+        [](QPrinter& p) { return PrintImage(p, QImage(10, 10, QImage::Format_RGB32)); },
+    };
+    struct Case {
+        const char* pdfPath;
+        const char* detail;
+    } cases[] = {{"", ": no printer"}, {"/nonexistent-folder/x.pdf", ""}};
+    for (const auto& print : prints)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.pdfPath);
+            QPrinter printer;
+            SetPdfOutput(printer, c.pdfPath);
+            const PrintResult r = print(printer);
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.errorNumber, 482);
+            EXPECT_TRUE(r.errorText.startsWith("Printer error"));
+            EXPECT_TRUE(r.errorText.endsWith(c.detail)) << r.errorText.toStdString();
+        }
+}

@@ -1,3 +1,4 @@
+#include "platform/desktop/chooser.h"
 #include "platform/desktop/clipboard.h"
 #include "platform/desktop/help_viewer.h"
 #include "platform/desktop/hourglass.h"
@@ -220,4 +221,36 @@ TEST(Hourglass, OnOffDoNotNestAndScopeRestores) {
     }
     EXPECT_FALSE(IsHourglassOn());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// A replaceable service: an installed stand-in serves, installing answers the one installed
+// before, a stand-in destroyed while not installed changes nothing, and one destroyed while
+// installed leaves the default serving.
+template <class Service, class Default, class StandIn>
+void ExpectInstallsAndRestores(Service& (*current)(), Service* (*install)(Service*)) {
+    EXPECT_NE(dynamic_cast<Default*>(&current()), nullptr);
+    {
+        StandIn first;
+        first.Install();
+        EXPECT_EQ(&current(), &first);
+        {
+            StandIn second;
+            EXPECT_EQ(install(&second), &first);
+            EXPECT_EQ(&current(), &second);
+            EXPECT_EQ(install(&first), &second);
+        }
+        EXPECT_EQ(&current(), &first);
+        EXPECT_EQ(install(nullptr), &first);
+        EXPECT_NE(dynamic_cast<Default*>(&current()), nullptr);
+        first.Install();
+    }
+    EXPECT_NE(dynamic_cast<Default*>(&current()), nullptr);
+}
+
+TEST(ReplaceableServices, StandInsInstallAndLeaveTheDefaultWhenDestroyed) {
+    ExpectInstallsAndRestores<Launcher, ProcessLauncher, RecordingLauncher>(CurrentLauncher, SetLauncher);
+    ExpectInstallsAndRestores<UrlOpener, DesktopUrlOpener, RecordingUrlOpener>(CurrentUrlOpener, SetUrlOpener);
+    ExpectInstallsAndRestores<HelpViewer, DesktopHelpViewer, RecordingHelpViewer>(CurrentHelpViewer,
+                                                                                  SetHelpViewer);
+    ExpectInstallsAndRestores<Chooser, QtChooser, ScriptedChooser>(CurrentChooser, SetChooser);
 }

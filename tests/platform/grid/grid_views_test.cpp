@@ -333,3 +333,76 @@ TEST(FlexView, AColumnTheUserSizesKeepsItsWidthAndGivenWidthsDoNotDrift) {
     EXPECT_EQ(g.ColWidth(1), (before + 30) * TwipsPerPixel);
     EXPECT_EQ(g.ColWidth(2), 1000) << "the column left alone keeps its width";
 }
+
+// A key a handler swallows stops there: swallowed at KeyDown it raises no KeyPress, swallowed
+// at KeyPress it opens no editor; a key left alone reaches the view and opens the editor.
+template <class Grid, class View>
+void ExpectSwallowedKeysStop(Grid& g, View& v) {
+    v.resize(400, 300);
+    v.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+    v.setCurrentIndex(v.model()->index(0, 0));
+    v.setFocus();
+    QString pressed;
+    QObject::connect(&g, &Grid::KeyDown, [](int& key, int) {
+        if (key == 'Q') key = 0;
+    });
+    QObject::connect(&g, &Grid::KeyPress, [&](int& ascii) {
+        pressed += QChar(ascii);
+        if (ascii == 'w') ascii = 0;
+    });
+    struct Case {
+        char key;
+        const char* pressed;
+        bool editing;
+    } cases[] = {{'q', "", false}, {'w', "w", false}, {'e', "we", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        QTest::keyClick(&v, c.key);
+        EXPECT_EQ(pressed, QString(c.pressed));
+        EXPECT_EQ(v.template findChild<QLineEdit*>() != nullptr, c.editing);
+    }
+}
+
+TEST(SpreadView, KeysSwallowedByHandlersStopThere) {
+    SpreadGrid g;
+    g.SetMaxRows(3);
+    g.SetMaxCols(3);
+    SpreadView v(&g);
+    ExpectSwallowedKeysStop(g, v);
+}
+
+TEST(FlexView, KeysSwallowedByHandlersStopThere) {
+    FlexGrid g;
+    g.SetRows(3);
+    g.SetCols(3);
+    g.SetEditable(true);
+    FlexView v(&g);
+    ExpectSwallowedKeysStop(g, v);
+}
+
+TEST(SpreadView, AColumnOrRowTheUserSizesKeepsItsSizeAndTellsTheWindow) {
+    SpreadGrid g;
+    g.SetMaxCols(4);
+    g.SetMaxRows(4);
+    SpreadView v(&g);
+    v.resize(400, 300);
+    v.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+    QStringList told;
+    QObject::connect(&g, &SpreadGrid::ColWidthChange,
+                     [&](int c1, int c2) { told << QString("columns %1-%2").arg(c1).arg(c2); });
+    QObject::connect(&g, &SpreadGrid::RowHeightChange,
+                     [&](int r1, int r2) { told << QString("rows %1-%2").arg(r1).arg(r2); });
+    v.horizontalHeader()->resizeSection(1, 90);
+    v.verticalHeader()->resizeSection(2, 40);
+    EXPECT_EQ(g.ColWidth(2), 90 * TwipsPerPixel);
+    EXPECT_EQ(g.RowHeight(3), 40 * TwipsPerPixel);
+    EXPECT_EQ(told, (QStringList{"columns 2-2", "rows 3-3"}));
+    EXPECT_TRUE(g.ReDraw()) << "painting is on again after the view's change";
+    // A size the grid gives the view is not reported back as the user's.
+    told.clear();
+    g.SetColWidth(3, 1500);
+    EXPECT_EQ(v.columnWidth(2), 1500 / TwipsPerPixel);
+    EXPECT_TRUE(told.isEmpty());
+}
