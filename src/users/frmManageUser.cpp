@@ -93,7 +93,8 @@ frmManageUser::frmManageUser(QWidget* parent) : QDialog(parent) {
         {6, "&Help", "Get Help on Managing User Profiles"},
     };
     for (const Button& b : buttons)
-        cmdManageUser[b.index] = NewCommandButton(this, QStringLiteral("cmdManageUser"), b.index, b.caption, b.tip);
+        cmdManageUser[b.index] =
+            NewCommandButton(this, QStringLiteral("cmdManageUser"), b.index, b.caption, b.tip);
     cmdManageUser[2]->setDefault(true);
     auto* side = new QVBoxLayout;
     for (int i : {1, 2, 9, 3, 7}) side->addWidget(cmdManageUser[i]);

@@ -5,6 +5,7 @@
 #include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
+#include "shell/forms.h"
 #include "engine/closed_period.h"
 #include "support/hands.h"
 #include "support/scripted.h"
@@ -100,6 +101,74 @@ TEST_F(UserWindows, CreateAdminPasswordChecksBothEntries) {
     QTest::mouseClick(dialog.cmdPassword[1], Qt::LeftButton);
     EXPECT_TRUE(dialog.HandedOver());
     EXPECT_EQ(prompter.Boxes().size(), 3u);
+}
+
+// Up and Down walk the column of fields; the field with the focus has its label bold and its
+// text selected; Escape takes back what was typed since the field got the focus.
+TEST_F(UserWindows, FieldsWalkWithUpAndDownAndEscapeTakesBackTheTyping) {
+    testsupport::ScopedPrompter prompter;
+    const auto focusName = [] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? focus->objectName() : QString();
+    };
+    const auto walk = [&](QWidget* dialog, const std::vector<std::tuple<const char*, Qt::Key, const char*>>& moves) {
+        for (const auto& [from, key, to] : moves) {
+            SCOPED_TRACE(std::string(from) + " key " + std::to_string(int(key)));
+            auto* field = dialog->findChild<QLineEdit*>(from);
+            ASSERT_NE(field, nullptr);
+            field->setFocus();
+            QTest::keyClick(field, key);
+            EXPECT_EQ(focusName(), to);
+        }
+    };
+    {
+        frmEnterUserPassword dialog;
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        walk(&dialog, {{"txtPassword_1", Qt::Key_Down, "txtPassword_2"},
+                       {"txtPassword_2", Qt::Key_Down, "cmdPassword_1"},
+                       {"txtPassword_2", Qt::Key_Up, "txtPassword_1"},
+                       {"txtPassword_1", Qt::Key_Up, "cmdPassword_3"}});
+        Type(dialog.txtPassword[1], "first");
+        dialog.txtPassword[2]->setFocus();
+        EXPECT_TRUE(IsCaptionBold(dialog.lblPassword[2]));
+        EXPECT_FALSE(IsCaptionBold(dialog.lblPassword[1]));
+        dialog.txtPassword[1]->setFocus();
+        EXPECT_TRUE(IsCaptionBold(dialog.lblPassword[1]));
+        EXPECT_EQ(dialog.txtPassword[1]->selectedText(), "first");
+        QTest::keyClicks(dialog.txtPassword[1], "xyz");
+        QTest::keyClick(dialog.txtPassword[1], Qt::Key_Escape);
+        EXPECT_EQ(dialog.txtPassword[1]->text(), "first");
+        EXPECT_TRUE(dialog.isVisible());
+    }
+    frmManageUser window;
+    window.SetCurrentRow(2);
+    frmManageUser::SetEditorRunner([&](frmEditUser& editor) {
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        walk(&editor, {{"txtEditUser_1", Qt::Key_Down, "txtEditUser_2"},
+                       {"txtEditUser_2", Qt::Key_Down, "txtEditUser_3"},
+                       {"txtEditUser_3", Qt::Key_Down, "cboDescription"},
+                       {"txtEditUser_3", Qt::Key_Up, "txtEditUser_2"},
+                       {"txtEditUser_1", Qt::Key_Up, "cmdEditUser_5"}});
+        editor.txtEditUser[1]->setFocus();
+        EXPECT_TRUE(IsCaptionBold(editor.lblEditUser[1]));
+        EXPECT_EQ(editor.txtEditUser[1]->selectedText(), "Bob");
+        QTest::keyClicks(editor.txtEditUser[1], "Robert");
+        QTest::keyClick(editor.txtEditUser[1], Qt::Key_Escape);
+        EXPECT_EQ(editor.txtEditUser[1]->text(), "Bob");
+        // A blank typed into an empty field is not taken.
+        editor.txtEditUser[2]->setFocus();
+        editor.txtEditUser[2]->clear();
+        QTest::keyClick(editor.txtEditUser[2], Qt::Key_Space);
+        EXPECT_EQ(editor.txtEditUser[2]->text(), "");
+        EXPECT_FALSE(IsCaptionBold(editor.lblEditUser[1]));
+        EXPECT_TRUE(IsCaptionBold(editor.lblEditUser[2]));
+        prompter.Answer(vb::vbNo);
+        QTest::mouseClick(editor.cmdEditUser[4], Qt::LeftButton);
+    });
+    window.EditUser(false);
+    EXPECT_EQ(window.userList->TextMatrix(2, 1), "Bob");
 }
 
 TEST_F(UserWindows, TheAdministratorCannotBeDeletedAndOthersAreDeletedAfterTheQuestion) {

@@ -650,114 +650,97 @@ void frmMVTrn::WireGrids() {
     connect(e, &vb::SpreadGrid::ColWidthChange, this, [this](int col, int) { ExistingColWidthChange(col); });
 }
 
+template <class Signature>
+void frmMVTrn::SetHook(std::function<Signature>& hook,
+                       std::type_identity_t<std::function<Signature>> handler) {
+    hook = std::move(handler);
+    m_hookResets.push_back([&hook] { hook = nullptr; });
+}
+
 void frmMVTrn::InstallHooks() {
     Current() = this;
     auto& h = TrnEngineHooks();
-    h.setStatusText = [this](const QString& text) { sbrPanel1->setText(text); };
-    h.allowEditChecked = [this] { return mnuAllowEdit->isChecked(); };
-    h.setPayeeCombo = [this](const QString& text, const QString& tag) {
+    SetHook(h.setStatusText, [this](const QString& text) { sbrPanel1->setText(text); });
+    SetHook(h.allowEditChecked, [this] { return mnuAllowEdit->isChecked(); });
+    SetHook(h.setPayeeCombo, [this](const QString& text, const QString& tag) {
         cboPayee->setEditText(text);
         cboPayee->setProperty("tagText", tag);
-    };
-    h.setAccountCombo = [this](const QString& text, const QString& tag) {
+    });
+    SetHook(h.setAccountCombo, [this](const QString& text, const QString& tag) {
         cboAccount->setEditText(text);
         cboAccount->setProperty("tagText", tag);
-    };
-    h.refreshRememberPayCaption = [this] {
+    });
+    SetHook(h.refreshRememberPayCaption, [this] {
         const bool comment =
             TrnEngineHooks().optionNumber && TrnEngineHooks().optionNumber("RememberBy") == 2;
         chkRememberPay->setText(comment ? QStringLiteral("&Remember Payee by Ticker and Comment")
                                         : QStringLiteral("&Remember Payee by Ticker"));
-    };
-    h.rememberPayChecked = [this] { return chkRememberPay->isChecked(); };
-    h.viewMatchedChecked = [this] { return mnuViewMatched->isChecked(); };
-    h.viewTransSummaryAfterLoad = [this] { return mnuViewTransSummaryAfterLoad->isChecked(); };
-    h.enablePrintExisting = [this](bool enabled) { mnuFilePrintExisting->setEnabled(enabled); };
-    h.splitActiveRow = [](const QString& amount, const QString& qty) { SplitTrnRow(amount, qty); };
+    });
+    SetHook(h.rememberPayChecked, [this] { return chkRememberPay->isChecked(); });
+    SetHook(h.viewMatchedChecked, [this] { return mnuViewMatched->isChecked(); });
+    SetHook(h.viewTransSummaryAfterLoad, [this] { return mnuViewTransSummaryAfterLoad->isChecked(); });
+    SetHook(h.enablePrintExisting, [this](bool enabled) { mnuFilePrintExisting->setEnabled(enabled); });
+    SetHook(h.splitActiveRow, [](const QString& amount, const QString& qty) { SplitTrnRow(amount, qty); });
 
     auto& o = TrnOptionsHooks();
-    o.rememberPayChecked = [this] { return chkRememberPay->isChecked(); };
-    o.setRememberPayChecked = [this](bool checked) { chkRememberPay->setChecked(checked); };
-    o.setRememberPayCaption = [this](const QString& caption) { chkRememberPay->setText(caption); };
+    SetHook(o.rememberPayChecked, [this] { return chkRememberPay->isChecked(); });
+    SetHook(o.setRememberPayChecked, [this](bool checked) { chkRememberPay->setChecked(checked); });
+    SetHook(o.setRememberPayCaption, [this](const QString& caption) { chkRememberPay->setText(caption); });
 
     auto& rd = TrnReaderHooks();
-    rd.viewInvestmentDataChecked = [this] { return mnuViewInvestmentData->isChecked(); };
-    rd.viewRowNoChecked = [this] { return mnuViewRowNo->isChecked(); };
-    rd.setMainCaption = [this](const QString& caption) { setWindowTitle(caption); };
-    rd.enableMenu = [this](const QString& name, bool enabled) {
+    SetHook(rd.viewInvestmentDataChecked, [this] { return mnuViewInvestmentData->isChecked(); });
+    SetHook(rd.viewRowNoChecked, [this] { return mnuViewRowNo->isChecked(); });
+    SetHook(rd.setMainCaption, [this](const QString& caption) { setWindowTitle(caption); });
+    SetHook(rd.enableMenu, [this](const QString& name, bool enabled) {
         if (name == QLatin1String("mnuFilePost")) {
             EnablePostCommand(enabled);
             return;
         }
         if (QAction* a = Command(name)) a->setEnabled(enabled);
-    };
-    rd.showBrokerStmt = [](int row) { ShowBrokerStmt(row); };
-    rd.unloadMainWindow = [this] { close(); };
+    });
+    SetHook(rd.showBrokerStmt, [](int row) { ShowBrokerStmt(row); });
+    SetHook(rd.unloadMainWindow, [this] { close(); });
 
-    PostingHooks().viewTransSummaryAfterPost = [this] { return mnuViewTransSummaryAfterPost->isChecked(); };
+    SetHook(PostingHooks().viewTransSummaryAfterPost,
+            [this] { return mnuViewTransSummaryAfterPost->isChecked(); });
 
     auto& ae = AutoEntryHooks();
-    ae.menuChecked = [this](int index) {
+    SetHook(ae.menuChecked, [this](int index) {
         return (index == 1 || index == 2) && mnuAutoEntry[size_t(index)]->isChecked();
-    };
-    ae.setMenuChecked = [this](int index, bool checked) {
+    });
+    SetHook(ae.setMenuChecked, [this](int index, bool checked) {
         if (index == 1 || index == 2) mnuAutoEntry[size_t(index)]->setChecked(checked);
-    };
-    ae.enableMenu = [this](bool enabled) {
+    });
+    SetHook(ae.enableMenu, [this](bool enabled) {
         mnuAutoEntry[1]->setEnabled(enabled);
         mnuAutoEntry[2]->setEnabled(enabled);
-    };
-    ae.focusReviewGrid = [this] {
+    });
+    SetHook(ae.focusReviewGrid, [this] {
         if (grdMVTrn->isVisible()) grdMVTrn->setFocus();
-    };
+    });
 
     auto& v = ReviewViewHooks();
-    v.enableRowCombos = [this](bool enabled) {
+    SetHook(v.enableRowCombos, [this](bool enabled) {
         cboPayee->setEnabled(enabled);
         cboAccount->setEnabled(enabled);
-    };
-    v.checkMonthItem = [this](int month, bool checked) {
+    });
+    SetHook(v.checkMonthItem, [this](int month, bool checked) {
         if (month >= 1 && month <= 12) mnuMmm[month]->setChecked(checked);
-    };
-    v.setUpdateReminderCheck = [this](bool checked) {
+    });
+    SetHook(v.setUpdateReminderCheck, [this](bool checked) {
         mnuSoftwareUpdateReminder->setChecked(checked);
         SavemnuSoftwareUpdateReminder();
-    };
-    v.setStmtLabel = [this](int index, const QString& caption) {
+    });
+    SetHook(v.setStmtLabel, [this](int index, const QString& caption) {
         if (index >= 2 && index <= 12) lblBrokerStmt[size_t(index)]->setText(caption);
-    };
+    });
 }
 
 void frmMVTrn::UninstallHooks() {
     if (Current() != this) return;
-    auto& h = TrnEngineHooks();
-    h.setStatusText = nullptr;
-    h.allowEditChecked = nullptr;
-    h.setPayeeCombo = nullptr;
-    h.setAccountCombo = nullptr;
-    h.refreshRememberPayCaption = nullptr;
-    h.rememberPayChecked = nullptr;
-    h.viewMatchedChecked = nullptr;
-    h.viewTransSummaryAfterLoad = nullptr;
-    h.enablePrintExisting = nullptr;
-    h.splitActiveRow = nullptr;
-    auto& o = TrnOptionsHooks();
-    o.rememberPayChecked = nullptr;
-    o.setRememberPayChecked = nullptr;
-    o.setRememberPayCaption = nullptr;
-    auto& rd = TrnReaderHooks();
-    rd.viewInvestmentDataChecked = nullptr;
-    rd.viewRowNoChecked = nullptr;
-    rd.setMainCaption = nullptr;
-    rd.enableMenu = nullptr;
-    rd.showBrokerStmt = nullptr;
-    rd.unloadMainWindow = nullptr;
-    PostingHooks().viewTransSummaryAfterPost = nullptr;
-    auto& ae = AutoEntryHooks();
-    ae.menuChecked = nullptr;
-    ae.setMenuChecked = nullptr;
-    ae.enableMenu = nullptr;
-    ae.focusReviewGrid = nullptr;
+    for (const auto& reset : m_hookResets)
+        reset();
+    m_hookResets.clear();
     ResetReviewViewHooks();
     Current() = nullptr;
 }

@@ -14,6 +14,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <type_traits>
+#include <vector>
 
 namespace mv {
 
@@ -271,6 +273,9 @@ private:
     void WireGrids();
     void InstallHooks();
     void UninstallHooks();
+    // Sets one hook and notes it, so that UninstallHooks takes back exactly the hooks set.
+    template <class Signature>
+    void SetHook(std::function<Signature>& hook, std::type_identity_t<std::function<Signature>> handler);
     void Load();
     // Connects a command: the handler runs only while the user holds the command's right.
     void OnCommand(QAction* action, std::function<void()> handler);
@@ -339,6 +344,7 @@ private:
     bool m_loaded = false;
     bool m_loadDone = false; // the load's steps have run: File > Open comes from the menu
     bool m_unloading = false;
+    std::vector<std::function<void()>> m_hookResets; // one a hook this window set
     // The review rows as last loaded, posted or saved: rows changed since are saved at close.
     QByteArray m_rowsAtLastSave;
     QByteArray ReviewRowsFingerprint() const;

@@ -20,7 +20,8 @@ QPushButton* NewCommandButton(QWidget* parent, const QString& array, int index, 
 // Elements first to N-1 of the array, each from the caption (and tip) of the same index.
 template <std::size_t N>
 void NewCommandButtons(QWidget* parent, std::array<QPushButton*, N>& buttons, const QString& array,
-                       const char* const (&captions)[N], std::size_t first, const char* const* tips = nullptr) {
+                       const char* const (&captions)[N], std::size_t first,
+                       const char* const* tips = nullptr) {
     for (std::size_t i = first; i < N; ++i)
         buttons[i] = NewCommandButton(parent, array, int(i), captions[i], tips ? tips[i] : nullptr);
 }

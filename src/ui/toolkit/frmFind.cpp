@@ -15,7 +15,8 @@ frmFind::frmFind(QWidget* parent)
     lblFind->setObjectName(QStringLiteral("lblFind"));
     cboFind = AddField(lblFind, QStringLiteral("cboFind"));
     AddMatchOptions(chkFind, QStringLiteral("chkFind"));
-    AddButtons(cmdFind, {{"&Find Next", "Find"}, {"Cancel", "Cancel"}, {"&Help", nullptr}}, QStringLiteral("cmdFind"));
+    AddButtons(cmdFind, {{"&Find Next", "Find"}, {"Cancel", "Cancel"}, {"&Help", nullptr}},
+               QStringLiteral("cmdFind"));
     auto* grid = new QGridLayout(this);
     grid->addWidget(lblFind, 0, 0);
     grid->addWidget(cboFind, 0, 1);

@@ -11,7 +11,8 @@ namespace mv {
 
 // F1 and F3 act only without Shift, Ctrl or Alt.
 frmReplace::frmReplace(QWidget* parent)
-    : SearchDialog(parent, QStringLiteral("frmReplace"), QStringLiteral("Replace"), Qt::KeyboardModifierMask) {
+    : SearchDialog(parent, QStringLiteral("frmReplace"), QStringLiteral("Replace"),
+                   Qt::KeyboardModifierMask) {
     const char* labels[] = {"Fi&nd what:", "Replace &with:", "Found:", "", "Change to:", ""};
     for (int i = 0; i < 6; ++i) {
         lblReplace[i] = new QLabel(QString::fromLatin1(labels[i]), this);

@@ -26,7 +26,8 @@ ProgressFault g_fault;
 
 // Runs one phase of an operation with the error box of the operation's context: Retry runs
 // the phase again, Ignore goes on with the next phase, Abort leaves the operation.
-TrapOutcome Phase(const char* operation, char phase, const QString& context, const std::function<void()>& work) {
+TrapOutcome Phase(const char* operation, char phase, const QString& context,
+                  const std::function<void()>& work) {
     return RunCheckedStep(context, [&] { return g_fault ? g_fault(operation, phase) : 0; }, work);
 }
 

@@ -15,7 +15,8 @@ class SearchDialog : public QDialog {
 protected:
     // caption: the window's title and the key its position is kept under. fnKeyVoidedBy: the
     // modifiers with which a press of F1 or F3 marks nothing.
-    SearchDialog(QWidget* parent, const QString& name, const QString& caption, Qt::KeyboardModifiers fnKeyVoidedBy);
+    SearchDialog(QWidget* parent, const QString& name, const QString& caption,
+                 Qt::KeyboardModifiers fnKeyVoidedBy);
     ~SearchDialog() override;
 
     // A button: its caption and the answer it hands back (nullptr: the Help button).

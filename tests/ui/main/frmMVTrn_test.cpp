@@ -1,12 +1,16 @@
 #include "ui/main/frmMVTrn.h"
 #include "ui/toolkit/spread_helpers.h"
 
+#include "engine/auto_entry.h"
 #include "engine/engine_hooks.h"
+#include "engine/posting_hooks.h"
 #include "engine/post_checks.h"
+#include "engine/reader_hooks.h"
 #include "engine/review_view.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
+#include "options/trn_options.h"
 #include "platform/desktop/chooser.h"
 #include "platform/desktop/help_viewer.h"
 #include "platform/grid/grid_views.h"
@@ -158,6 +162,58 @@ TEST_F(MainWindow, HasItsCaptionMenusPanesAndGrids) {
     EXPECT_EQ(exits, 0);
     EXPECT_FALSE(w.mnuHelp[2]->isVisible());
     EXPECT_FALSE(w.grdQMTrn->isVisible()); // hidden until the existing transactions are read
+}
+
+// The engine reaches the window through hooks. A window that goes takes back every hook it
+// set, so nothing calls into it afterwards, and leaves the hooks others set.
+TEST_F(MainWindow, AWindowThatGoesTakesBackTheHooksItSet) {
+    const auto windowHooks = [] {
+        const auto& h = TrnEngineHooks();
+        const auto& o = TrnOptionsHooks();
+        const auto& rd = TrnReaderHooks();
+        const auto& ae = AutoEntryHooks();
+        const auto& v = ReviewViewHooks();
+        return std::vector<std::pair<std::string, bool>>{
+            {"setStatusText", bool(h.setStatusText)},
+            {"allowEditChecked", bool(h.allowEditChecked)},
+            {"setPayeeCombo", bool(h.setPayeeCombo)},
+            {"setAccountCombo", bool(h.setAccountCombo)},
+            {"refreshRememberPayCaption", bool(h.refreshRememberPayCaption)},
+            {"rememberPayChecked", bool(h.rememberPayChecked)},
+            {"viewMatchedChecked", bool(h.viewMatchedChecked)},
+            {"viewTransSummaryAfterLoad", bool(h.viewTransSummaryAfterLoad)},
+            {"enablePrintExisting", bool(h.enablePrintExisting)},
+            {"splitActiveRow", bool(h.splitActiveRow)},
+            {"options rememberPayChecked", bool(o.rememberPayChecked)},
+            {"options setRememberPayChecked", bool(o.setRememberPayChecked)},
+            {"options setRememberPayCaption", bool(o.setRememberPayCaption)},
+            {"viewInvestmentDataChecked", bool(rd.viewInvestmentDataChecked)},
+            {"viewRowNoChecked", bool(rd.viewRowNoChecked)},
+            {"setMainCaption", bool(rd.setMainCaption)},
+            {"reader enableMenu", bool(rd.enableMenu)},
+            {"showBrokerStmt", bool(rd.showBrokerStmt)},
+            {"unloadMainWindow", bool(rd.unloadMainWindow)},
+            {"viewTransSummaryAfterPost", bool(PostingHooks().viewTransSummaryAfterPost)},
+            {"menuChecked", bool(ae.menuChecked)},
+            {"setMenuChecked", bool(ae.setMenuChecked)},
+            {"auto entry enableMenu", bool(ae.enableMenu)},
+            {"focusReviewGrid", bool(ae.focusReviewGrid)},
+            {"enableRowCombos", bool(v.enableRowCombos)},
+            {"checkMonthItem", bool(v.checkMonthItem)},
+            {"setUpdateReminderCheck", bool(v.setUpdateReminderCheck)},
+            {"setStmtLabel", bool(v.setStmtLabel)},
+        };
+    };
+    TrnEngineHooks().optionNumber = [](const QString&) { return 1; };
+    {
+        frmMVTrn w;
+        for (const auto& [name, set] : windowHooks())
+            EXPECT_TRUE(set) << name;
+    }
+    for (const auto& [name, set] : windowHooks())
+        EXPECT_FALSE(set) << name;
+    EXPECT_TRUE(TrnEngineHooks().optionNumber);
+    TrnEngineHooks().optionNumber = nullptr;
 }
 
 TEST_F(MainWindow, EmptySettingsGiveTheDesignLayout) {

@@ -1,5 +1,6 @@
 #include "dialog_driver.h"
 
+#include "shell/forms.h"
 #include "support/scripted.h"
 #include "ui/toolkit/find_grid.h"
 #include "ui/toolkit/frmFind.h"
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <memory>
 #include <stdexcept>
 
 using namespace mv;
@@ -153,6 +155,105 @@ TEST(FindDialog, FindNextNeedsTextAndEscapeRestoresFirst) {
     QTest::keyClick(w.cboFind->lineEdit(), Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.cmdFind[1]->property("Tag").toString(), "Cancel");
+}
+
+// One key on one control of the Find or Replace dialog, with "abc" or nothing to find.
+struct SearchKeyCase {
+    const char* dialog;  // "frmFind" or "frmReplace"
+    const char* text;    // in the find field before the key
+    const char* control; // objectName of the control the key goes to
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    const char* focusTo; // objectName holding the focus afterwards; "" when the dialog is gone
+    const char* checked; // check box ticked by the key, or ""
+    const char* answer;  // the answer tag once hidden; nullptr while the dialog stays
+};
+
+TEST(SearchDialogKeys, FocusLettersAndAnswers) {
+    const SearchKeyCase cases[] = {
+        {"frmFind", "abc", "cboFind", Qt::Key_Down, Qt::NoModifier, "chkFind_1", "", nullptr},
+        {"frmFind", "abc", "cboFind", Qt::Key_Up, Qt::NoModifier, "cmdFind_2", "", nullptr},
+        {"frmFind", "abc", "chkFind_1", Qt::Key_C, Qt::NoModifier, "chkFind_2", "chkFind_2", nullptr},
+        {"frmFind", "abc", "cmdFind_2", Qt::Key_W, Qt::NoModifier, "chkFind_1", "chkFind_1", nullptr},
+        {"frmFind", "abc", "chkFind_2", Qt::Key_N, Qt::NoModifier, "cboFind", "", nullptr},
+        {"frmFind", "abc", "chkFind_1", Qt::Key_F, Qt::NoModifier, "", "", "Find"},
+        {"frmFind", "abc", "chkFind_1", Qt::Key_F3, Qt::NoModifier, "", "", "Find"},
+        {"frmFind", "abc", "chkFind_1", Qt::Key_F3, Qt::ControlModifier, "", "", "Find"},
+        {"frmFind", "abc", "chkFind_1", Qt::Key_F3, Qt::ShiftModifier, "chkFind_1", "", nullptr},
+        {"frmFind", "", "chkFind_1", Qt::Key_F3, Qt::NoModifier, "chkFind_1", "", nullptr},
+        {"frmFind", "abc", "chkFind_1", Qt::Key_Escape, Qt::NoModifier, "", "", "Cancel"},
+        {"frmReplace", "abc", "cboReplace_0", Qt::Key_Down, Qt::NoModifier, "cboReplace_1", "", nullptr},
+        {"frmReplace", "abc", "cboReplace_1", Qt::Key_Down, Qt::NoModifier, "chkReplace_1", "", nullptr},
+        {"frmReplace", "abc", "cboReplace_1", Qt::Key_Up, Qt::NoModifier, "cboReplace_0", "", nullptr},
+        {"frmReplace", "abc", "cboReplace_0", Qt::Key_Up, Qt::NoModifier, "cmdReplace_2", "", nullptr},
+        {"frmReplace", "abc", "chkReplace_2", Qt::Key_W, Qt::NoModifier, "chkReplace_1", "chkReplace_1", nullptr},
+        {"frmReplace", "abc", "cmdReplace_0", Qt::Key_N, Qt::NoModifier, "cboReplace_0", "", nullptr},
+        {"frmReplace", "abc", "chkReplace_1", Qt::Key_R, Qt::NoModifier, "", "", "Replace"},
+        {"frmReplace", "abc", "chkReplace_1", Qt::Key_A, Qt::NoModifier, "", "", "Replace All"},
+        {"frmReplace", "abc", "chkReplace_1", Qt::Key_F3, Qt::NoModifier, "", "", "Find"},
+        {"frmReplace", "abc", "chkReplace_1", Qt::Key_F3, Qt::ControlModifier, "chkReplace_1", "", nullptr},
+        {"frmReplace", "", "chkReplace_1", Qt::Key_F3, Qt::NoModifier, "chkReplace_1", "", nullptr},
+        {"frmReplace", "abc", "cboReplace_1", Qt::Key_Escape, Qt::NoModifier, "", "", "Cancel"},
+    };
+    dialogtest::Folders folders;
+    for (const SearchKeyCase& c : cases) {
+        SCOPED_TRACE(QString("%1 %2 key %3").arg(c.dialog, c.control).arg(c.key).toStdString());
+        std::unique_ptr<QDialog> w;
+        if (QString(c.dialog) == "frmFind")
+            w = std::make_unique<frmFind>();
+        else
+            w = std::make_unique<frmReplace>();
+        const QString prefix = QString(c.dialog).mid(3);
+        auto* field = w->findChild<QComboBox*>(prefix == "Find" ? QString("cboFind") : QString("cboReplace_0"));
+        ASSERT_NE(field, nullptr);
+        field->setEditText(c.text);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        auto* control = w->findChild<QWidget*>(c.control);
+        ASSERT_NE(control, nullptr);
+        control->setFocus();
+        auto* combo = qobject_cast<QComboBox*>(control);
+        QTest::keyClick(combo ? static_cast<QWidget*>(combo->lineEdit()) : control, Qt::Key(c.key), c.modifiers);
+        const QString tag = w->findChild<QPushButton*>("cmd" + prefix + "_1")->property("Tag").toString();
+        if (c.answer) {
+            EXPECT_FALSE(w->isVisible());
+            EXPECT_EQ(tag, c.answer);
+        } else {
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(tag, "");
+            QWidget* focus = QApplication::focusWidget();
+            if (focus && focus->parentWidget() && qobject_cast<QComboBox*>(focus->parentWidget()))
+                focus = focus->parentWidget();
+            EXPECT_EQ(focus ? focus->objectName() : QString(), c.focusTo);
+        }
+        for (auto* check : w->findChildren<QCheckBox*>())
+            EXPECT_EQ(check->isChecked(), check->objectName() == c.checked) << check->objectName().toStdString();
+    }
+}
+
+TEST(SearchDialogKeys, AFieldWithTheFocusBoldsItsLabelAndRestoresItsTextOnEscape) {
+    dialogtest::Folders folders;
+    frmReplace w;
+    w.cboReplace[1]->setEditText("old");
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.cboReplace[1]->setFocus();
+    EXPECT_TRUE(IsCaptionBold(w.lblReplace[1]));
+    EXPECT_FALSE(IsCaptionBold(w.lblReplace[0]));
+    EXPECT_EQ(w.cboReplace[1]->lineEdit()->selectedText(), "old");
+    QTest::keyClicks(w.cboReplace[1]->lineEdit(), "new");
+    QTest::keyClick(w.cboReplace[1]->lineEdit(), Qt::Key_Escape);
+    EXPECT_EQ(w.cboReplace[1]->currentText(), "old");
+    EXPECT_TRUE(w.isVisible());
+    w.cboReplace[0]->setFocus();
+    EXPECT_FALSE(IsCaptionBold(w.lblReplace[1]));
+    EXPECT_TRUE(IsCaptionBold(w.lblReplace[0]));
+    // An empty find field leaves Find Next, Replace and Replace All off.
+    for (int i : {0, 3, 4})
+        EXPECT_FALSE(w.cmdReplace[i]->isEnabled()) << i;
+    QTest::keyClicks(w.cboReplace[0]->lineEdit(), "x");
+    for (int i : {0, 3, 4})
+        EXPECT_TRUE(w.cmdReplace[i]->isEnabled()) << i;
 }
 
 TEST(FindInTree, NodesInListedOrderWithWrap) {

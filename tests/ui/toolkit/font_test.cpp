@@ -42,6 +42,9 @@ protected:
     void TearDown() override {
         SetPrinterFontSource(nullptr);
         ResetProgress();
+        // A closed progress window goes at the next turn of the event loop: not left loaded
+        // for the next test.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void WriteIni(const QByteArray& text) {
         QFile f(dir.filePath("QMWIN.INI"));

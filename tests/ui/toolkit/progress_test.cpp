@@ -19,7 +19,12 @@ namespace {
 class Progress : public ::testing::Test {
 protected:
     void SetUp() override { ResetProgress(); }
-    void TearDown() override { ResetProgress(); }
+    void TearDown() override {
+        ResetProgress();
+        // A closed progress window goes at the next turn of the event loop: not left loaded
+        // for the next test.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     static frmProgress* W() { return ProgressWindow(); }
     testsupport::ScopedPrompter prompter;
 };
