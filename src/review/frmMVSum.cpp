@@ -8,6 +8,7 @@
 #include "shell/help.h"
 #include "shell/programs.h"
 #include "shell/window_parts.h"
+#include "ui/toolkit/command_buttons.h"
 #include "ui/toolkit/flex_helpers.h"
 
 #include <QAction>
@@ -84,14 +85,12 @@ frmMVSum::frmMVSum(QWidget* parent) : QDialog(parent), m_grid(std::make_unique<v
     buttons->setContentsMargins(6, 6, 6, 0);
     buttons->setSpacing(6);
     buttons->addStretch(1);
-    const char* captions[] = {"", "O&K", "&Help", "&Print"};
+    const char* const captions[] = {"", "O&K", "&Help", "&Print"};
+    NewCommandButtons(this, cmdMVSum, QStringLiteral("cmdMVSum"), captions, 1);
     for (int i = 1; i <= 3; ++i) {
-        auto* b = new QPushButton(QString::fromLatin1(captions[i]), this);
-        b->setObjectName(QStringLiteral("cmdMVSum_%1").arg(i));
+        QPushButton* b = cmdMVSum[size_t(i)];
         b->setMinimumWidth(81); // 1215 twips
-        b->setAutoDefault(false);
         b->installEventFilter(this);
-        cmdMVSum[size_t(i)] = b;
         buttons->addWidget(b);
     }
     cmdMVSum[1]->setDefault(true);

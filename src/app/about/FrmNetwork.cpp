@@ -5,6 +5,7 @@
 #include "shell/forms.h"
 #include "shell/help.h"
 #include "shell/window_parts.h"
+#include "ui/toolkit/command_buttons.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -60,17 +61,14 @@ FrmNetwork::FrmNetwork(QWidget* parent) : QDialog(parent) {
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setWordWrap(true);
     SetFontBold(Label1);
-    const char* captions[] = {"O&K", "&Help"};
-    const char* tips[] = {"Close About Window", "Help"};
+    const char* const captions[] = {"O&K", "&Help"};
+    const char* const tips[] = {"Close About Window", "Help"};
+    NewCommandButtons(this, cmdNet, QStringLiteral("cmdNet"), captions, 0, tips);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    for (int i = 0; i < 2; ++i) {
-        cmdNet[i] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        cmdNet[i]->setObjectName(QStringLiteral("cmdNet_%1").arg(i));
-        cmdNet[i]->setToolTip(QString::fromLatin1(tips[i]));
-        cmdNet[i]->setAutoDefault(false);
-        cmdNet[i]->installEventFilter(this);
-        buttons->addWidget(cmdNet[i]);
+    for (QPushButton* button : cmdNet) {
+        button->installEventFilter(this);
+        buttons->addWidget(button);
     }
     auto* top = new QHBoxLayout;
     top->addWidget(Image1, 0, Qt::AlignTop);

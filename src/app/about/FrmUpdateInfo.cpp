@@ -11,6 +11,7 @@
 #include "shell/programs.h"
 #include "shell/window_parts.h"
 #include "ui/toolkit/FrmPrint.h"
+#include "ui/toolkit/command_buttons.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -91,13 +92,10 @@ FrmUpdateInfo::FrmUpdateInfo(QWidget* parent) : QDialog(parent) {
     chkUpdate = new QCheckBox(QStringLiteral("Software &Update Reminder"), this);
     chkUpdate->setObjectName(QStringLiteral("chkUpdate"));
 
-    const char* captions[] = {"&Yes", "&No", "&Print...", "&Help", "&Cancel"};
-    for (int i = 0; i < 5; ++i) {
-        cmdUpdInfo[i] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        cmdUpdInfo[i]->setObjectName(QStringLiteral("cmdUpdInfo_%1").arg(i));
-        cmdUpdInfo[i]->setAutoDefault(false);
-        cmdUpdInfo[i]->installEventFilter(this);
-    }
+    const char* const captions[] = {"&Yes", "&No", "&Print...", "&Help", "&Cancel"};
+    NewCommandButtons(this, cmdUpdInfo, QStringLiteral("cmdUpdInfo"), captions, 0);
+    for (QPushButton* button : cmdUpdInfo)
+        button->installEventFilter(this);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(chkUpdate);
     bottom->addStretch(1);

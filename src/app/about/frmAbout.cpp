@@ -7,7 +7,9 @@
 #include "shell/help.h"
 #include "shell/ini_settings.h"
 #include "shell/programs.h"
+#include "shell/strings.h"
 #include "shell/window_parts.h"
+#include "ui/toolkit/command_buttons.h"
 #include "ui/toolkit/forms_list.h"
 #include "users/user_profiles.h"
 
@@ -49,13 +51,11 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     inFrame->addWidget(lblAbout);
     inFrame->addStretch(1);
 
-    const char* captions[] = {"",       "O&K",           "&System Info...",     "&Print", "&Help",
-                              "QMI on the &Web...", "&Email to QMI...", "Software &Update..."};
+    const char* const captions[] = {"",       "O&K",           "&System Info...",     "&Print", "&Help",
+                                    "QMI on the &Web...", "&Email to QMI...", "Software &Update..."};
+    NewCommandButtons(this, cmdAbout, QStringLiteral("cmdAbout"), captions, 1);
     auto* column = new QVBoxLayout;
     for (int i = 1; i <= 7; ++i) {
-        cmdAbout[i] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        cmdAbout[i]->setObjectName(QStringLiteral("cmdAbout_%1").arg(i));
-        cmdAbout[i]->setAutoDefault(false);
         cmdAbout[i]->installEventFilter(this);
         connect(cmdAbout[i], &QPushButton::clicked, this, [this, i] { RunButton(i); });
     }
@@ -148,28 +148,13 @@ void frmAbout::RunButton(int index) {
 }
 
 bool frmAbout::HandleKey(int key) {
+    // A button's letter (after "&" in its caption) presses it.
+    for (int i = 1; i <= 7; ++i)
+        if (AccelLetterOf(cmdAbout[i]->text()).unicode() == key) {
+            RunButton(i);
+            return true;
+        }
     switch (key) {
-    case Qt::Key_E:
-        RunButton(6);
-        return true;
-    case Qt::Key_H:
-        RunButton(4);
-        return true;
-    case Qt::Key_K:
-        RunButton(1);
-        return true;
-    case Qt::Key_P:
-        RunButton(3);
-        return true;
-    case Qt::Key_S:
-        RunButton(2);
-        return true;
-    case Qt::Key_U:
-        RunButton(7);
-        return true;
-    case Qt::Key_W:
-        RunButton(5);
-        return true;
     case Qt::Key_F:
         ShowFormsList();
         return true;

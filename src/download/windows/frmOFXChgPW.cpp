@@ -3,9 +3,11 @@
 #include "download/ofx_download.h"
 #include "download/ofx_exchange.h"
 #include "download/windows/dialog_keys.h"
+#include "download/windows/field_rows.h"
 #include "shell/forms.h"
 #include "shell/help.h"
 #include "shell/window_parts.h"
+#include "ui/toolkit/command_buttons.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,7 +22,11 @@ namespace mv {
 
 namespace {
 const QString kSection = QStringLiteral("Change Password");
+
+void ShowChangePasswordHelp() {
+    CallHelp(QStringLiteral("Change Password"));
 }
+} // namespace
 
 frmOFXChgPW::frmOFXChgPW(net::HttpSession& http, QWidget* parent) : QDialog(parent), m_http(http) {
     setObjectName(QStringLiteral("frmOFXChgPW"));
@@ -52,34 +58,22 @@ frmOFXChgPW::frmOFXChgPW(net::HttpSession& http, QWidget* parent) : QDialog(pare
         txtChgPW[i]->installEventFilter(this);
     }
     fraChgFrom = NewGroupBox("fraChgFrom", QStringLiteral("Change &From"), this);
-    auto* from = new QGridLayout(fraChgFrom);
-    from->addWidget(lblChgPW[0], 0, 0);
-    from->addWidget(txtChgPW[0], 0, 1);
+    AddFieldRows(new QGridLayout(fraChgFrom), {{lblChgPW[0], txtChgPW[0]}});
     fraChgTo = NewGroupBox("fraChgTo", QStringLiteral("Change &To"), this);
-    auto* to = new QGridLayout(fraChgTo);
-    to->addWidget(lblChgPW[1], 0, 0);
-    to->addWidget(txtChgPW[1], 0, 1);
-    to->addWidget(lblChgPW[2], 1, 0);
-    to->addWidget(txtChgPW[2], 1, 1);
+    AddFieldRows(new QGridLayout(fraChgTo), {{lblChgPW[1], txtChgPW[1]}, {lblChgPW[2], txtChgPW[2]}});
     // The boxes of both frames line up.
     const int labelWidth = lblChgPW[2]->sizeHint().width();
     for (auto* l : lblChgPW)
         l->setMinimumWidth(labelWidth);
 
-    const char* buttons[] = {"O&K", "&Cancel", "&Help"};
+    const char* const buttons[] = {"O&K", "&Cancel", "&Help"};
+    NewCommandButtons(this, cmdChgPw, QStringLiteral("cmdChgPw"), buttons, 0);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    for (int i = 0; i < 3; ++i) {
-        cmdChgPw[i] = new QPushButton(QString::fromLatin1(buttons[i]), this);
-        cmdChgPw[i]->setObjectName(QStringLiteral("cmdChgPw_%1").arg(i));
-        cmdChgPw[i]->setAutoDefault(false);
-        row->addWidget(cmdChgPw[i]);
-    }
+    for (QPushButton* button : cmdChgPw)
+        row->addWidget(button);
     auto* head = new QGridLayout;
-    head->addWidget(lblBrokerid[0], 0, 0);
-    head->addWidget(lblBrokerid[1], 0, 1);
-    head->addWidget(lblUserName[0], 1, 0);
-    head->addWidget(lblUserName[1], 1, 1);
+    AddFieldRows(head, {{lblBrokerid[0], lblBrokerid[1]}, {lblUserName[0], lblUserName[1]}});
     head->setColumnStretch(1, 1);
     auto* main = new QVBoxLayout(this);
     main->addLayout(head);
@@ -90,7 +84,7 @@ frmOFXChgPW::frmOFXChgPW(net::HttpSession& http, QWidget* parent) : QDialog(pare
 
     connect(cmdChgPw[0], &QPushButton::clicked, this, [this] { ConfirmPasswordChange(); });
     connect(cmdChgPw[1], &QPushButton::clicked, this, [this] { reject(); });
-    connect(cmdChgPw[2], &QPushButton::clicked, this, [] { CallHelp(QStringLiteral("Change Password")); });
+    connect(cmdChgPw[2], &QPushButton::clicked, this, ShowChangePasswordHelp);
     InstallFocusFeedback(this, {cmdChgPw[0], cmdChgPw[1], cmdChgPw[2]});
 
     LoadFormPosition(kSection, this, false, true);
@@ -150,7 +144,7 @@ bool frmOFXChgPW::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (key == Qt::Key_F1) {
-            CallHelp(QStringLiteral("Change Password"));
+            ShowChangePasswordHelp();
             return true;
         }
     }
@@ -158,7 +152,7 @@ bool frmOFXChgPW::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmOFXChgPW::keyPressEvent(QKeyEvent* event) {
-    if (TakeHelpOrEnterKey(event, [] { CallHelp(QStringLiteral("Change Password")); })) return;
+    if (TakeHelpOrEnterKey(event, ShowChangePasswordHelp)) return;
     QDialog::keyPressEvent(event);
 }
 

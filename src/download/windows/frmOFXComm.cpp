@@ -4,6 +4,7 @@
 #include "download/ofx_download.h"
 #include "download/ofx_exchange.h"
 #include "download/windows/dialog_keys.h"
+#include "download/windows/field_rows.h"
 #include "download/windows/frmOFXChgPW.h"
 #include "download/windows/signon_windows.h"
 #include "engine/engine_hooks.h"
@@ -17,6 +18,7 @@
 #include "shell/help.h"
 #include "shell/window_parts.h"
 #include "ui/toolkit/calendar_picker.h"
+#include "ui/toolkit/command_buttons.h"
 #include "ui/toolkit/list_box.h"
 #include "users/user_profiles.h"
 
@@ -45,12 +47,11 @@ frmOFXComm::ClientFactory& Factory() {
     return factory;
 }
 
-QPushButton* Button(QWidget* parent, int index, const char* caption, const char* tip = nullptr) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QStringLiteral("cmdOFXComm_%1").arg(index));
-    b->setAutoDefault(false);
-    if (tip) b->setToolTip(QString::fromLatin1(tip));
-    return b;
+// One of the window's two views: a bare frame, named as the window's code knows it.
+QFrame* NewViewFrame(const char* name, QWidget* parent) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QString::fromLatin1(name));
+    return frame;
 }
 
 // The buttons down the right side of a frame, kept to its top.
@@ -60,6 +61,12 @@ QVBoxLayout* ButtonColumn(std::initializer_list<QPushButton*> buttons) {
         column->addWidget(b);
     column->addStretch(1);
     return column;
+}
+
+// Tab goes from each control to the next one given.
+void SetTabChain(std::initializer_list<QWidget*> controls) {
+    for (auto it = controls.begin(); it + 1 != controls.end(); ++it)
+        QWidget::setTabOrder(*it, *(it + 1));
 }
 
 // The row that fills a frame edge to edge.
@@ -151,37 +158,28 @@ void frmOFXComm::Build() {
     for (int i : {1, 2})
         chkOFXComm[i]->setObjectName(QStringLiteral("chkOFXComm_%1").arg(i));
 
-    cmdOFXComm[1] = Button(this, 1, "O&K");
-    cmdOFXComm[2] = Button(this, 2, "&Cancel");
-    cmdOFXComm[3] = Button(this, 3, "&Help");
-    cmdOFXComm[4] = Button(this, 4, "Chan&ge Password...");
-    cmdOFXComm[5] = Button(this, 5, "&List Account Numbers...", "Request list of account numbers for this user name");
-    cmdOFXComm[6] = Button(this, 6, "Change &Sign On...", "Change setup for username or password");
-    cmdOFXComm[7] = Button(this, 7, "&Retrieve ", "Dowload data for this account number");
-    cmdOFXComm[8] = Button(this, 8, "&Close");
-    cmdOFXComm[9] = Button(this, 9, "&Help");
+    const char* const captions[] = {"", "O&K", "&Cancel", "&Help", "Chan&ge Password...", "&List Account Numbers...",
+                                    "Change &Sign On...", "&Retrieve ", "&Close", "&Help"};
+    const char* const tips[] = {nullptr, nullptr, nullptr, nullptr, nullptr,
+                                "Request list of account numbers for this user name",
+                                "Change setup for username or password", "Dowload data for this account number",
+                                nullptr, nullptr};
+    NewCommandButtons(this, cmdOFXComm, QStringLiteral("cmdOFXComm"), captions, 1, tips);
     // The view's access keys lead to the one control of the view.
     for (int i : {0, 6, 7})
         lblOFXComm[i]->setBuddy(cmdOFXComm[6]);
 
     // The data frame: the sign-on data as it stands, the date range and Retrieve.
-    fraSignonData = new QFrame(this);
-    fraSignonData->setObjectName(QStringLiteral("fraSignonData"));
+    fraSignonData = NewViewFrame("fraSignonData", this);
     fraSignon = NewGroupBox("fraSignon", QStringLiteral("Sign On"), fraSignonData);
     auto* signonGrid = new QGridLayout(fraSignon);
-    signonGrid->addWidget(lblOFXComm[0], 0, 0);
-    signonGrid->addWidget(lblSignon[1], 0, 1);
-    signonGrid->addWidget(lblOFXComm[6], 1, 0);
-    signonGrid->addWidget(lblSignon[2], 1, 1);
+    AddFieldRows(signonGrid, {{lblOFXComm[0], lblSignon[1]}, {lblOFXComm[6], lblSignon[2]}});
     signonGrid->addWidget(lblOFXComm[7], 2, 0, Qt::AlignTop);
     signonGrid->addWidget(lblSignon[3], 2, 1);
     signonGrid->addWidget(cmdOFXComm[6], 3, 1, Qt::AlignRight);
     signonGrid->setColumnStretch(1, 1);
     auto* dates = new QGridLayout;
-    dates->addWidget(lblOFXComm[4], 0, 0);
-    dates->addWidget(txtOFXComm[4], 0, 1);
-    dates->addWidget(lblOFXComm[5], 1, 0);
-    dates->addWidget(txtOFXComm[5], 1, 1);
+    AddFieldRows(dates, {{lblOFXComm[4], txtOFXComm[4]}, {lblOFXComm[5], txtOFXComm[5]}});
     dates->setColumnStretch(2, 1);
     auto* dataLeft = new QVBoxLayout;
     dataLeft->addWidget(fraSignon);
@@ -191,8 +189,7 @@ void frmOFXComm::Build() {
     dataRow->addLayout(ButtonColumn({cmdOFXComm[7], cmdOFXComm[8], cmdOFXComm[9]}));
 
     // The setup frame: user name, password and account ids, with what goes with them.
-    fraSignonSetup = new QFrame(this);
-    fraSignonSetup->setObjectName(QStringLiteral("fraSignonSetup"));
+    fraSignonSetup = NewViewFrame("fraSignonSetup", this);
     fraUser = NewGroupBox("fraUser", QStringLiteral("Signon"), fraSignonSetup);
     auto* userGrid = new QGridLayout(fraUser);
     userGrid->addWidget(lblOFXComm[1], 0, 0);
@@ -226,20 +223,9 @@ void frmOFXComm::Build() {
     main->addLayout(frames);
     main->addWidget(txtOutput, 1);
 
-    setTabOrder(txtOFXComm[1], chkOFXComm[1]);
-    setTabOrder(chkOFXComm[1], txtOFXComm[2]);
-    setTabOrder(txtOFXComm[2], chkOFXComm[2]);
-    setTabOrder(chkOFXComm[2], cmdOFXComm[4]);
-    setTabOrder(cmdOFXComm[4], txtOFXComm3);
-    setTabOrder(txtOFXComm3, cmdOFXComm[5]);
-    setTabOrder(cmdOFXComm[5], cmdOFXComm[1]);
-    setTabOrder(cmdOFXComm[1], cmdOFXComm[2]);
-    setTabOrder(cmdOFXComm[2], cmdOFXComm[3]);
-    setTabOrder(cmdOFXComm[6], txtOFXComm[4]);
-    setTabOrder(txtOFXComm[4], txtOFXComm[5]);
-    setTabOrder(txtOFXComm[5], cmdOFXComm[7]);
-    setTabOrder(cmdOFXComm[7], cmdOFXComm[8]);
-    setTabOrder(cmdOFXComm[8], cmdOFXComm[9]);
+    SetTabChain({txtOFXComm[1], chkOFXComm[1], txtOFXComm[2], chkOFXComm[2], cmdOFXComm[4], txtOFXComm3,
+                 cmdOFXComm[5], cmdOFXComm[1], cmdOFXComm[2], cmdOFXComm[3]});
+    SetTabChain({cmdOFXComm[6], txtOFXComm[4], txtOFXComm[5], cmdOFXComm[7], cmdOFXComm[8], cmdOFXComm[9]});
 
     for (int i = 1; i <= 9; ++i)
         connect(cmdOFXComm[i], &QPushButton::clicked, this, [this, i] { OnButton(i); });

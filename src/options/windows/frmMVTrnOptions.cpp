@@ -19,6 +19,7 @@
 #include "shell/numbers.h"
 #include "shell/strings.h"
 #include "shell/window_parts.h"
+#include "ui/toolkit/command_buttons.h"
 #include "ui/toolkit/list_box.h"
 #include "users/user_profiles.h"
 
@@ -137,6 +138,13 @@ void BuildOptions(std::array<QRadioButton*, N>& options, const char* name, int f
     }
 }
 
+// A label named as the window's code knows it.
+QLabel* NewLabel(const char* name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
 } // namespace
 
 int MatchDayCount(const QString& entry) {
@@ -179,8 +187,7 @@ QFrame* frmMVTrnOptions::NewPage(int index) {
 QWidget* frmMVTrnOptions::BuildGeneralPage() {
     QFrame* page = NewPage(0);
     auto* grid = new QGridLayout(page);
-    lblBrokerageActNum = new QLabel(page);
-    lblBrokerageActNum->setObjectName(QStringLiteral("lblBrokerageActNum"));
+    lblBrokerageActNum = NewLabel("lblBrokerageActNum", QString(), page);
     SetBold(lblBrokerageActNum, true);
     grid->addWidget(lblBrokerageActNum, 0, 0, 1, 2);
 
@@ -214,8 +221,7 @@ QWidget* frmMVTrnOptions::BuildGeneralPage() {
         cboMatchDays[size_t(i)]->setToolTip(QStringLiteral("Set numbers of days to match dates"));
         cboMatchDays[size_t(i)]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     }
-    lblForChecks = new QLabel(QStringLiteral("For Checks:"), fraMatchDays);
-    lblForChecks->setObjectName(QStringLiteral("lblForChecks"));
+    lblForChecks = NewLabel("lblForChecks", QStringLiteral("For Checks:"), fraMatchDays);
     md->addWidget(cboMatchDays[0]);
     md->addWidget(lblForChecks);
     md->addWidget(cboMatchDays[1]);
@@ -227,8 +233,7 @@ QWidget* frmMVTrnOptions::BuildGeneralPage() {
     mm->addWidget(chkMVTrnOpt[1], 0, 0);
     mm->addWidget(chkMVTrnOpt[8], 0, 1);
     mm->addWidget(chkMVTrnOpt[2], 1, 0);
-    lblMemos = new QLabel(QStringLiteral("N&umber of Memos:"), fraMemos);
-    lblMemos->setObjectName(QStringLiteral("lblMemos"));
+    lblMemos = NewLabel("lblMemos", QStringLiteral("N&umber of Memos:"), fraMemos);
     cboMemos = new QComboBox(fraMemos);
     cboMemos->setObjectName(QStringLiteral("cboMemos"));
     cboMemos->setToolTip(QStringLiteral("Number of memo lines"));
@@ -276,8 +281,7 @@ QWidget* frmMVTrnOptions::BuildSecuritiesPage() {
     qualRow->addWidget(chkMVTrnOpt[13]);
     qualRow->addWidget(cboAcctQual, 1);
     cn->addLayout(qualRow, 2, 0, 1, 2);
-    lblExample = new QLabel(fraCreateName);
-    lblExample->setObjectName(QStringLiteral("lblExample"));
+    lblExample = NewLabel("lblExample", QString(), fraCreateName);
     cn->addWidget(lblExample, 3, 0, 1, 2);
     grid->addWidget(fraCreateName, 2, 0, 1, 2);
     grid->addWidget(chkMVTrnOpt[14], 3, 0, 1, 2);
@@ -289,8 +293,7 @@ QWidget* frmMVTrnOptions::BuildSecuritiesPage() {
                  fraAddSectoCOA, nullptr);
     for (int i = 1; i <= 3; ++i) ac->addWidget(optAddSectoCOA[size_t(i)], i - 1, 0);
     ac->addWidget(cmdMVTrnOpt[13], 2, 1);
-    lblAddSectoCOACatName = new QLabel(fraAddSectoCOA);
-    lblAddSectoCOACatName->setObjectName(QStringLiteral("lblAddSectoCOACatName"));
+    lblAddSectoCOACatName = NewLabel("lblAddSectoCOACatName", QString(), fraAddSectoCOA);
     ac->addWidget(lblAddSectoCOACatName, 3, 0, 1, 2);
     grid->addWidget(fraAddSectoCOA, 4, 0, 1, 2);
     grid->setRowStretch(5, 1);
@@ -327,16 +330,12 @@ QWidget* frmMVTrnOptions::BuildAssignPage() {
 
     fraPay = NewGroupBox("fraPay", QStringLiteral("Payee/Payor Assignment"), page);
     auto* pay = new QVBoxLayout(fraPay);
-    lblAssign = new QLabel(QStringLiteral("Assign the payee/payor for:"), fraPay);
-    lblAssign->setObjectName(QStringLiteral("lblAssign"));
-    lblPay = new QLabel(fraPay);
-    lblPay->setObjectName(QStringLiteral("lblPay"));
+    lblAssign = NewLabel("lblAssign", QStringLiteral("Assign the payee/payor for:"), fraPay);
+    lblPay = NewLabel("lblPay", QString(), fraPay);
     SetBold(lblPay, true);
     lblPay->setWordWrap(true);
-    lblSamePay = new QLabel(QStringLiteral("Same Payee/Payor all Securities"), fraPay);
-    lblSamePay->setObjectName(QStringLiteral("lblSamePay"));
-    lblExisting = new QLabel(QStringLiteral("&Use Existing Payee/Payor"), fraPay);
-    lblExisting->setObjectName(QStringLiteral("lblExisting"));
+    lblSamePay = NewLabel("lblSamePay", QStringLiteral("Same Payee/Payor all Securities"), fraPay);
+    lblExisting = NewLabel("lblExisting", QStringLiteral("&Use Existing Payee/Payor"), fraPay);
     auto* combo = new PayCombo(fraPay);
     combo->onDropDown = [this] { PickPayeeForNode(); };
     cboPay = combo;
@@ -392,11 +391,9 @@ void frmMVTrnOptions::BuildControls() {
         {12, "&List", "Save settings and exit"},
         {13, "Chart of Accounts Selection...", ""},
     };
-    for (const ControlDef& b : buttons) {
-        auto* button = NewArrayControl<QPushButton>("cmdMVTrnOpt", b.index, b.caption, b.tip, this);
-        button->setAutoDefault(false);
-        cmdMVTrnOpt[size_t(b.index)] = button;
-    }
+    for (const ControlDef& b : buttons)
+        cmdMVTrnOpt[size_t(b.index)] =
+            NewCommandButton(this, QStringLiteral("cmdMVTrnOpt"), b.index, b.caption, *b.tip ? b.tip : nullptr);
     const ControlDef checks[] = {
         {1, "&Memos from Comments", "Add comment to memo"},
         {2, "Memos &from Symbols", "Add symbol to memo"},
@@ -1089,10 +1086,6 @@ bool frmMVTrnOptions::PayKey(QKeyEvent* e) {
     case Qt::Key_Down:
         if (ctrl) return true;
         break;
-    case Qt::Key_F1:
-    case Qt::Key_F3:
-        keyPressEvent(e);
-        return true;
     default:
         break;
     }
@@ -1140,10 +1133,6 @@ bool frmMVTrnOptions::QualKey(QKeyEvent* e) {
             return true;
         }
         return false;
-    case Qt::Key_F1:
-    case Qt::Key_F3:
-        keyPressEvent(e);
-        return true;
     default:
         break;
     }
@@ -1210,6 +1199,11 @@ bool frmMVTrnOptions::eventFilter(QObject* watched, QEvent* event) {
         if (pay && !stillPay && fe->reason() != Qt::PopupFocusReason && isVisible()) PayLeft();
     } else if (event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
+        // F1 and F3 are the window's own keys, whichever control has the focus.
+        if (ke->key() == Qt::Key_F1 || ke->key() == Qt::Key_F3) {
+            keyPressEvent(ke);
+            return true;
+        }
         if (pay) return PayKey(ke);
         if (qual) return QualKey(ke);
         if (watched == tvwMVTrnOpt) {
@@ -1235,10 +1229,6 @@ bool frmMVTrnOptions::eventFilter(QObject* watched, QEvent* event) {
                 ShowTreePopupMenu();
                 return true;
             }
-            if (ke->key() == Qt::Key_F1 || ke->key() == Qt::Key_F3) {
-                keyPressEvent(ke);
-                return true;
-            }
             return false;
         }
         // Home and End in an option group.
@@ -1256,10 +1246,6 @@ bool frmMVTrnOptions::eventFilter(QObject* watched, QEvent* event) {
             if (jump(optStatus, 0, 1) || jump(optSelect, 1, 5) || jump(optRememberBy, 1, 2) ||
                 jump(optAddSectoCOA, 1, 3) || jump(optPostMonth, 1, 2))
                 return true;
-        }
-        if (ke->key() == Qt::Key_F1 || ke->key() == Qt::Key_F3) {
-            keyPressEvent(ke);
-            return true;
         }
         if (!(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !ke->text().isEmpty() &&
             ke->text()[0] > QChar(' ') && AccessKey(watched, ke->text()[0].unicode()))

@@ -330,6 +330,28 @@ TEST_F(SignonWindow, DateBoxKeysStepAndMove) {
     EXPECT_EQ(w.focusWidget(), w.cmdOFXComm[6]);
 }
 
+// Tab runs down each view in the order of its boxes: the setup view's boxes with their check
+// boxes, then its buttons; the data view's Change Sign On, the dates, then its buttons.
+TEST_F(SignonWindow, TabRunsThroughEachViewInOrder) {
+    frmOFXComm w;
+    w.show();
+    auto tabFrom = [&w](QWidget* first, const std::vector<QWidget*>& expected) {
+        first->setFocus();
+        ASSERT_EQ(w.focusWidget(), first);
+        for (size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(w.focusWidget(), expected[i]);
+        }
+    };
+    ASSERT_TRUE(w.fraSignonSetup->isVisible());
+    tabFrom(w.txtOFXComm[1], {w.chkOFXComm[1], w.txtOFXComm[2], w.chkOFXComm[2], w.cmdOFXComm[4], w.txtOFXComm3,
+                              w.cmdOFXComm[5], w.cmdOFXComm[1], w.cmdOFXComm[2], w.cmdOFXComm[3]});
+    SetUp(w, false);
+    ASSERT_TRUE(w.fraSignonData->isVisible());
+    tabFrom(w.cmdOFXComm[6], {w.txtOFXComm[4], w.txtOFXComm[5], w.cmdOFXComm[7], w.cmdOFXComm[8], w.cmdOFXComm[9]});
+}
+
 // F1 on either window asks for its help page; Enter, with no default button, presses nothing.
 TEST_F(SignonWindow, HelpKeyAndEnterOnBothWindows) {
     desk::RecordingHelpViewer help;

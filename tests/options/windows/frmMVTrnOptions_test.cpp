@@ -463,6 +463,39 @@ TEST_F(OptionsWindow, PayeeBoxKeysAndOptionGroupKeys) {
     EXPECT_EQ(QApplication::focusWidget(), w.optSelect[1]);
 }
 
+// F3 is OK wherever the focus is: in the payee and qualifier boxes, the tree and a check box.
+TEST_F(OptionsWindow, F3SavesAndClosesFromEveryKindOfControl) {
+    WriteOptions("dv=Old Payee\r\n");
+    const struct {
+        const char* what;
+        int page;
+        QWidget* (*control)(frmMVTrnOptions&);
+    } cases[] = {
+        {"payee box", 3, [](frmMVTrnOptions& w) -> QWidget* { return w.cboPay->lineEdit(); }},
+        {"qualifier box", 1, [](frmMVTrnOptions& w) -> QWidget* { return w.cboAcctQual->lineEdit(); }},
+        {"tree", 3, [](frmMVTrnOptions& w) -> QWidget* { return w.tvwMVTrnOpt; }},
+        {"check box", 0, [](frmMVTrnOptions& w) -> QWidget* { return w.chkMVTrnOpt[1]; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScopedPrompter prompter;
+        auto& w = Open();
+        // Each round turns the status over, so that each save is seen.
+        QRadioButton* other = w.optStatus[0]->isChecked() ? w.optStatus[1] : w.optStatus[0];
+        Click(other);
+        const QString status = other == w.optStatus[1] ? "O" : "C";
+        ASSERT_TRUE(w.Changed());
+        SelectKey("dv");
+        w.tabMVTrnOpt->setCurrentIndex(c.page);
+        QWidget* control = c.control(w);
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_F3);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(Stored("Status"), status);
+        EXPECT_TRUE(prompter.Boxes().empty());
+    }
+}
+
 // ---------------------------------------------------------------- the assignment tree
 
 TEST(AssignTreeNodes, OFXAndOtherBrokersListTheirOwnNodes) {
