@@ -15,6 +15,7 @@
 #include "shell/programs.h"
 #include "shell/strings.h"
 #include "ui/toolkit/calendar_picker.h"
+#include "ui/toolkit/command_buttons.h"
 #include "users/user_profiles.h"
 
 #include <QApplication>
@@ -127,10 +128,8 @@ frmAdrInfo::frmAdrInfo(QWidget* parent)
     auto* buttons = new QGridLayout;
     const int places[11][2] = {{0, 0}, {1, 5}, {1, 6}, {1, 7}, {1, 0}, {1, 1}, {0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 2}};
     for (int i = 1; i <= 10; ++i) {
-        auto* b = new QPushButton(QString::fromLatin1(kButtons[i].caption), this);
-        b->setObjectName(QStringLiteral("cmdAdrInfo_%1").arg(i));
-        b->setToolTip(QString::fromLatin1(kButtons[i].tip));
-        b->setAutoDefault(false);
+        QPushButton* b =
+            NewCommandButton(this, QStringLiteral("cmdAdrInfo"), i, kButtons[i].caption, kButtons[i].tip);
         b->installEventFilter(this);
         cmdAdrInfo[size_t(i)] = b;
         buttons->addWidget(b, places[i][0], places[i][1], 1, i == 8 || i == 9 ? 2 : 1);
@@ -306,7 +305,8 @@ bool frmAdrInfo::eventFilter(QObject* watched, QEvent* event) {
         f.setBold(false);
         lblAdrInfo[size_t(field)]->setFont(f);
     }
-    // A key release goes on to the field or button (QDialog's filter keeps no event).
+    // Only a key press is handled here; a key release, once the dialog's keys have seen it,
+    // goes on to the widget like every other event.
     auto* e = m_keys.KeyPressOf(event);
     if (!e) return QDialog::eventFilter(watched, event);
     const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);

@@ -20,6 +20,7 @@
 #include "shell/ini_settings.h"
 #include "shell/programs.h"
 #include "shell/strings.h"
+#include "ui/toolkit/command_buttons.h"
 #include "ui/toolkit/list_box.h"
 #include "ui/toolkit/spread_helpers.h"
 #include "users/user_profiles.h"
@@ -180,10 +181,7 @@ frmAutoEntry3::frmAutoEntry3(QWidget* parent) : QDialog(parent) {
     grid->setContentsMargins(0, 0, 0, 0);
     for (int i = 1; i <= 13; ++i) {
         const ButtonSpec& b = kButtons[i];
-        auto* button = new QPushButton(QString::fromLatin1(b.caption), fraCmd);
-        button->setObjectName(QStringLiteral("cmdAutoEntry_%1").arg(i));
-        button->setToolTip(QString::fromLatin1(b.tip));
-        button->setAutoDefault(false);
+        QPushButton* button = NewCommandButton(fraCmd, QStringLiteral("cmdAutoEntry"), i, b.caption, b.tip);
         button->installEventFilter(this);
         grid->addWidget(button, b.row, b.col, 1, b.span);
         cmdAutoEntry[size_t(i)] = button;
@@ -740,17 +738,11 @@ void frmAutoEntry3::InsertRow() {
     const int r = ActiveRow();
     const int col = qMax(0, grdAutoEntry->currentColumn());
     InsertLineAt(m_lines, r);
-    m_filling = true;
     // The grid rows move with the lines; the last row falls off.
-    grdAutoEntry->insertRow(r - 1);
-    grdAutoEntry->removeRow(kPayAELines);
-    for (int c = 1; c <= 4; ++c)
-        SetCellText(r, c, QString());
-    RenumberRows();
-    m_filling = false;
-    m_changed = true;
-    grdAutoEntry->setCurrentCell(r - 1, col);
-    SetupRow(r);
+    ShowShiftedRows(r, col, r, [this, r] {
+        grdAutoEntry->insertRow(r - 1);
+        grdAutoEntry->removeRow(kPayAELines);
+    });
 }
 
 void frmAutoEntry3::DeleteRow() {
@@ -758,16 +750,22 @@ void frmAutoEntry3::DeleteRow() {
     const int r = ActiveRow();
     const int col = qMax(0, grdAutoEntry->currentColumn());
     DeleteLineAt(m_lines, r);
+    ShowShiftedRows(r, col, kPayAELines, [this, r] {
+        grdAutoEntry->removeRow(r - 1);
+        grdAutoEntry->insertRow(kPayAELines - 1);
+    });
+}
+
+void frmAutoEntry3::ShowShiftedRows(int row, int col, int emptied, const std::function<void()>& moveRows) {
     m_filling = true;
-    grdAutoEntry->removeRow(r - 1);
-    grdAutoEntry->insertRow(kPayAELines - 1);
+    moveRows();
     for (int c = 1; c <= 4; ++c)
-        SetCellText(kPayAELines, c, QString());
+        SetCellText(emptied, c, QString());
     RenumberRows();
     m_filling = false;
     m_changed = true;
-    grdAutoEntry->setCurrentCell(r - 1, col);
-    SetupRow(r);
+    grdAutoEntry->setCurrentCell(row - 1, col);
+    SetupRow(row);
 }
 
 void frmAutoEntry3::ListCmd() {

@@ -62,6 +62,9 @@ protected:
 private:
     void ApplyRights();
     void RenumberRows();
+    // The grid after a line was inserted or deleted at row: moveRows moves its rows, row
+    // emptied is cleared, the rows are numbered again and row and col are current.
+    void ShowShiftedRows(int row, int col, int emptied, const std::function<void()>& moveRows);
     void SetResult(int code);
     void ShowRow(int line);
     void ShowLineAccount(int line);

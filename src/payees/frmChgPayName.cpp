@@ -12,6 +12,7 @@
 #include "shell/hourglass.h"
 #include "shell/numbers.h"
 #include "shell/strings.h"
+#include "ui/toolkit/command_buttons.h"
 #include "users/user_profiles.h"
 
 #include <QCloseEvent>
@@ -95,10 +96,8 @@ frmChgPayName::frmChgPayName(QWidget* parent) : QDialog(parent) {
         {"Initial &Caps", "Convert New Name and for/from so that First Letter of Each Word is Capitalized"}};
     std::vector<QWidget*> feedback;
     for (int i = 1; i <= 12; ++i) {
-        cmdChgPayName[i] = new QPushButton(QString::fromLatin1(buttons[i].caption), this);
-        cmdChgPayName[i]->setObjectName(QStringLiteral("cmdChgPayName_%1").arg(i));
-        cmdChgPayName[i]->setAutoDefault(false);
-        if (*buttons[i].tip) cmdChgPayName[i]->setToolTip(QString::fromLatin1(buttons[i].tip));
+        cmdChgPayName[i] =
+            NewCommandButton(this, QStringLiteral("cmdChgPayName"), i, buttons[i].caption, buttons[i].tip);
         cmdChgPayName[i]->installEventFilter(this);
         feedback.push_back(cmdChgPayName[i]);
     }

@@ -13,6 +13,7 @@
 #include "shell/hourglass.h"
 #include "shell/ini_settings.h"
 #include "shell/strings.h"
+#include "ui/toolkit/command_buttons.h"
 #include "ui/toolkit/find_grid.h"
 #include "ui/toolkit/flex_helpers.h"
 #include "ui/toolkit/frmFind.h"
@@ -91,10 +92,7 @@ frmListAdr::frmListAdr(QWidget* parent) : QDialog(parent) {
     const char* tips[5] = {"Set This Address to be Assigned to the Current Payee.",
                            "Copy This Address to the Current Payee", "", "", ""};
     for (int i = 0; i < 5; ++i) {
-        cmdListAdr[size_t(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        cmdListAdr[size_t(i)]->setObjectName(QStringLiteral("cmdListAdr_%1").arg(i));
-        cmdListAdr[size_t(i)]->setToolTip(QString::fromLatin1(tips[i]));
-        cmdListAdr[size_t(i)]->setAutoDefault(false);
+        cmdListAdr[size_t(i)] = NewCommandButton(this, QStringLiteral("cmdListAdr"), i, captions[i], tips[i]);
         row->addWidget(cmdListAdr[size_t(i)]);
     }
     cmdListAdr[2]->setDefault(true);

@@ -10,6 +10,7 @@
 #include "shell/help.h"
 #include "shell/numbers.h"
 #include "shell/strings.h"
+#include "ui/toolkit/command_buttons.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -67,10 +68,7 @@ frmPayBox::frmPayBox(QWidget* parent) : QDialog(parent) {
                            ""};
     auto* buttons = new QHBoxLayout;
     for (int i = 0; i < 7; ++i) {
-        cmdPayBox[i] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        cmdPayBox[i]->setObjectName(QStringLiteral("cmdPayBox_%1").arg(i));
-        cmdPayBox[i]->setAutoDefault(false);
-        if (*tips[i]) cmdPayBox[i]->setToolTip(QString::fromLatin1(tips[i]));
+        cmdPayBox[i] = NewCommandButton(this, QStringLiteral("cmdPayBox"), i, captions[i], tips[i]);
         cmdPayBox[i]->installEventFilter(this);
         buttons->addWidget(cmdPayBox[i]);
     }

@@ -9,6 +9,7 @@
 #include "shell/help.h"
 #include "shell/hourglass.h"
 #include "shell/ini_settings.h"
+#include "ui/toolkit/command_buttons.h"
 #include "ui/toolkit/list_grid.h"
 #include "ui/toolkit/toolkit_hooks.h"
 
@@ -106,10 +107,7 @@ frmPayList::frmPayList(QWidget* parent) : QDialog(parent), grid(std::make_unique
     const char* tips[6] = {
         "", "", "", "Help for Payee Selection", "Opens Menu of Choices.", "Select by Set Number"};
     for (int i = 1; i <= 5; ++i) {
-        cmdListBox[i] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        cmdListBox[i]->setObjectName(QStringLiteral("cmdListBox_%1").arg(i));
-        cmdListBox[i]->setAutoDefault(false);
-        if (*tips[i]) cmdListBox[i]->setToolTip(QString::fromLatin1(tips[i]));
+        cmdListBox[i] = NewCommandButton(this, QStringLiteral("cmdListBox"), i, captions[i], tips[i]);
         cmdListBox[i]->installEventFilter(this);
     }
     cmdListBox[1]->setDefault(true);

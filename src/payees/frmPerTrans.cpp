@@ -14,6 +14,7 @@
 #include "shell/numbers.h"
 #include "shell/strings.h"
 #include "ui/toolkit/calendar_picker.h"
+#include "ui/toolkit/command_buttons.h"
 #include "users/user_profiles.h"
 
 #include <QApplication>
@@ -137,10 +138,8 @@ frmPerTrans::frmPerTrans(QWidget* parent)
     auto* buttons = new QGridLayout;
     const int places[11][2] = {{0, 0}, {0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 1}, {1, 2}, {1, 3}, {0, 4}, {1, 4}};
     for (int i = 1; i <= 10; ++i) {
-        auto* b = new QPushButton(QString::fromLatin1(kButtons[i][0]), this);
-        b->setObjectName(QStringLiteral("cmdPerTrans_%1").arg(i));
-        b->setToolTip(QString::fromLatin1(kButtons[i][1]));
-        b->setAutoDefault(false);
+        QPushButton* b =
+            NewCommandButton(this, QStringLiteral("cmdPerTrans"), i, kButtons[i][0], kButtons[i][1]);
         b->installEventFilter(this);
         cmdPerTrans[size_t(i)] = b;
         buttons->addWidget(b, places[i][0], places[i][1]);
@@ -319,7 +318,8 @@ bool frmPerTrans::eventFilter(QObject* watched, QEvent* event) {
             ValidateHowOftenText(m_code);
         }
     }
-    // A key release goes on to the field or button (QDialog's filter keeps no event).
+    // Only a key press is handled here; a key release, once the dialog's keys have seen it,
+    // goes on to the widget like every other event.
     auto* e = m_keys.KeyPressOf(event);
     if (!e) return QDialog::eventFilter(watched, event);
     const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);

@@ -10,6 +10,7 @@
 #include "shell/number_entry.h"
 #include "shell/programs.h"
 #include "splits/split_rows.h"
+#include "ui/toolkit/command_buttons.h"
 #include "ui/toolkit/spread_helpers.h"
 
 #include <QCloseEvent>
@@ -78,10 +79,7 @@ frmMVSplit::frmMVSplit(QWidget* parent) : QDialog(parent) {
     auto* column = new QVBoxLayout;
     column->setSpacing(6);
     for (const Button& b : buttons) {
-        auto* button = new QPushButton(QString::fromLatin1(b.caption), this);
-        button->setObjectName(QStringLiteral("cmdMVSplit_%1").arg(b.index));
-        if (*b.tip) button->setToolTip(QString::fromLatin1(b.tip));
-        button->setAutoDefault(false);
+        QPushButton* button = NewCommandButton(this, QStringLiteral("cmdMVSplit"), b.index, b.caption, b.tip);
         button->setFixedSize(1335 / vb::TwipsPerPixel, 372 / vb::TwipsPerPixel);
         button->installEventFilter(this);
         const int index = b.index;

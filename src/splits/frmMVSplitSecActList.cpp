@@ -3,7 +3,6 @@
 #include "accounts/select/act_find.h"
 #include "accounts/select/act_list_window.h"
 #include "accounts/select/list_window_parts.h"
-#include "accounts/select/select_rights.h"
 #include "data/accounts/account_classes.h"
 #include "data/accounts/format_classes.h"
 #include "options/trn_options.h"
@@ -11,18 +10,16 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
-#include "qualifiers/acct_qualifier.h"
 #include "shell/alerts.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
-#include "shell/help.h"
 #include "shell/hourglass.h"
 #include "shell/ini_settings.h"
 #include "shell/number_entry.h"
 #include "shell/strings.h"
 #include "splits/split_sell.h"
+#include "ui/toolkit/command_buttons.h"
 #include "ui/toolkit/excel_export.h"
-#include "ui/toolkit/find_grid.h"
 #include "ui/toolkit/list_grid.h"
 #include "ui/toolkit/toolkit_hooks.h"
 #include "users/user_profiles.h"
@@ -181,10 +178,8 @@ void frmMVSplitSecActList::BuildControls() {
                               {"&Reset", "Clear all Qty to Sell"}};
     auto* methodRow = new QHBoxLayout;
     for (int i = 1; i <= 6; ++i) {
-        cmdTrans[size_t(i)] = new QPushButton(QString::fromLatin1(methods[i].caption), fraTrans);
-        cmdTrans[size_t(i)]->setObjectName(QStringLiteral("cmdTrans_%1").arg(i));
-        if (*methods[i].tip) cmdTrans[size_t(i)]->setToolTip(QString::fromLatin1(methods[i].tip));
-        cmdTrans[size_t(i)]->setAutoDefault(false);
+        cmdTrans[size_t(i)] =
+            NewCommandButton(fraTrans, QStringLiteral("cmdTrans"), i, methods[i].caption, methods[i].tip);
         // The frame's caption turns bold with the button that has the focus.
         cmdTrans[size_t(i)]->installEventFilter(this);
         methodRow->addWidget(cmdTrans[size_t(i)]);
@@ -230,19 +225,8 @@ void frmMVSplitSecActList::BuildControls() {
     InstallListScrollTip(flexActListView, flexActList, ListTipText::Displayed);
 
     const char* captions[] = {"", "O&K", "Cancel", "&Help", "&Menu", "&Qualifier..."};
-    for (int i = 1; i <= 5; ++i)
-        cmdListBox[size_t(i)] = NewListButton(this, i, captions[i], "", [this](int index) { ClickButton(index); });
-    cmdListBox[4]->setToolTip(QStringLiteral("Opens Menu of Choices."));
-    cmdListBox[5]->setToolTip(QStringLiteral("Select by Account Qualifier"));
-    lblSymbol = new QLabel(this);
-    lblSymbol->setObjectName(QStringLiteral("lblSymbol"));
-    lblSymbol->hide();
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(4);
-    buttons->addStretch(1);
-    for (int i : {4, 5, 1, 2, 3})
-        buttons->addWidget(cmdListBox[size_t(i)]);
+    const char* tips[] = {"", "", "", "", "Opens Menu of Choices.", "Select by Account Qualifier"};
+    QHBoxLayout* buttons = BuildListButtons(5, captions, tips, {4, 5, 1, 2, 3});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 3);
     layout->setSpacing(0);
@@ -326,14 +310,8 @@ std::optional<bool> frmMVSplitSecActList::LotGridKey(QKeyEvent* e) {
 }
 
 void frmMVSplitSecActList::SetupLotGrid() {
-    vb::FlexGrid& g = *flexActList;
-    g.SetRedraw(false);
-    g.SetCols(kSplitLotCols);
-    g.SetFixedRows(1);
-    g.SetFixedCols(0);
-    g.SetRows(1);
-    g.SetEditable(true);
-    for (int c = 0; c < kSplitLotCols; ++c) {
+    flexActList->SetEditable(true);
+    SetUpListGrid(kSplitLotCols, [this](vb::FlexGrid& g, int c) {
         g.SetTextMatrix(0, c, QString::fromLatin1(kColumns[c].header));
         g.SetColDataType(c, kColumns[c].dataType);
         // The names read from the left, the numbers line up on the right.
@@ -342,8 +320,7 @@ void frmMVSplitSecActList::SetupLotGrid() {
         g.SetColEditable(c, c == LotQtyToSell);
         m_defaultWidth[size_t(c)] = kColumns[c].width;
         m_defaultHidden[size_t(c)] = kColumns[c].hidden;
-    }
-    g.SetRedraw(true);
+    });
     ResetColumns();
 }
 

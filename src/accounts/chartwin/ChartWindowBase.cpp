@@ -33,9 +33,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -183,6 +183,43 @@ QAction* ChartWindowBase::AddMenuLine(QMenu* menu, const char* name) {
     return line;
 }
 
+void ChartWindowBase::BuildSharedPopupItems() {
+    mnuPUCOA = new QMenu(QStringLiteral("popup tvw menu"), this);
+    mnuPUCOA->setObjectName(QStringLiteral("mnuPUCOA"));
+    mnuPUCOAFindinChart = NewMenuAction("mnuPUCOAFindinChart", QStringLiteral("&Find in Chart..."),
+                                        [this] { FindInChart(false); });
+    mnuPUCOAFindNextinChart = NewMenuAction(
+        "mnuPUCOAFindNextinChart", QStringLiteral("Find Ne&xt in Chart..."), [this] { FindInChart(true); });
+    mnuPUCOAGotoProp =
+        NewMenuAction("mnuPUCOAGotoProp", QStringLiteral("&Go to Properties"), [this] { GotoPropColumn(1); });
+    mnuPUCOAQualifier = NewMenuAction("mnuPUCOAQualifier", QStringLiteral("Account &Qualifier..."),
+                                      [this] { QualifierClick(); });
+
+    mnuPUProp = new QMenu(QStringLiteral("popup grd menu"), this);
+    mnuPUProp->setObjectName(QStringLiteral("mnuPUProp"));
+    mnuPUPropFind = NewMenuAction("mnuPUPropFind", QStringLiteral("&Find in Properties..."),
+                                  [this] { FindInProperties(false); });
+    mnuPUPropFindNext = NewMenuAction("mnuPUPropFindNext", QStringLiteral("Find Ne&xt in Properties"),
+                                      [this] { FindInProperties(true); });
+    mnuPUPropGotoChart =
+        NewMenuAction("mnuPUPropGotoChart", QStringLiteral("&Go to Chart"), [this] { GotoChart(); });
+    mnuPUPropQualifier = NewMenuAction("mnuPUPropQualifier", QStringLiteral("Account &Qualifier..."),
+                                       [this] { QualifierClick(); });
+    mnuPUProp->addAction(mnuPUPropFind);
+    mnuPUProp->addAction(mnuPUPropFindNext);
+    mnuPUProp->addAction(mnuPUPropGotoChart);
+    AddMenuLine(mnuPUProp, "mnuPUPropline1");
+    mnuPUProp->addAction(mnuPUPropQualifier);
+}
+
+void ChartWindowBase::AddSharedTreePopupItems(const char* lineName) {
+    mnuPUCOA->addAction(mnuPUCOAFindinChart);
+    mnuPUCOA->addAction(mnuPUCOAFindNextinChart);
+    mnuPUCOA->addAction(mnuPUCOAGotoProp);
+    AddMenuLine(mnuPUCOA, lineName);
+    mnuPUCOA->addAction(mnuPUCOAQualifier);
+}
+
 void ShowChartWindowModal(ChartWindowBase* window) {
     QPointer<ChartWindowBase> shown = window;
     shown->setAttribute(Qt::WA_DeleteOnClose);
@@ -210,28 +247,22 @@ void ChartWindowBase::AddPropertiesMenu(QMenuBar* bar) {
     AddMenuLine(mnuProperties, "mnupropline1");
     mnuProperties->addAction(mnuFindinProp);
     mnuProperties->addAction(mnuFindNextinProp);
-    mnuViewAcctsSortBY = mnuProperties->addMenu(QStringLiteral("S&ort By"));
-    mnuViewAcctsSortBY->setObjectName(QStringLiteral("mnuViewAcctsSortBY"));
-    for (int i = 1; i <= 26; ++i)
-        mnuViewAcctsSortBY->addAction(mnuViewAcctsSortByItems[size_t(i)]);
+    mnuViewAcctsSortBY = AddSubmenu(mnuProperties, QStringLiteral("S&ort By"), "mnuViewAcctsSortBY",
+                                    mnuViewAcctsSortByItems, 1, 26);
 }
 
 // The Options and Help menus, the same in both chart windows.
 void ChartWindowBase::AddOptionsAndHelpMenus(QMenuBar* bar) {
     mnuOptions = bar->addMenu(QStringLiteral("&Options"));
     mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
-    mnuviewdetails = mnuOptions->addMenu(QStringLiteral("Show &Columns"));
-    mnuviewdetails->setObjectName(QStringLiteral("mnuviewdetails"));
-    for (int i = 1; i <= 25; ++i)
-        mnuviewdetails->addAction(mnuViewDetailItems[size_t(i)]);
+    mnuviewdetails =
+        AddSubmenu(mnuOptions, QStringLiteral("Show &Columns"), "mnuviewdetails", mnuViewDetailItems, 1, 25);
     AddMenuLine(mnuviewdetails, "mnucolline1");
     mnuviewdetails->addAction(mnuColDefault);
     mnuviewdetails->addAction(mnuColShowALInfo);
     mnuviewdetails->addAction(mnuColShowAll);
-    mnuviewprop = mnuOptions->addMenu(QStringLiteral("&View Properties By"));
-    mnuviewprop->setObjectName(QStringLiteral("mnuviewprop"));
-    for (int i = 1; i <= 3; ++i)
-        mnuviewprop->addAction(mnuViewAccounts[size_t(i)]);
+    mnuviewprop =
+        AddSubmenu(mnuOptions, QStringLiteral("&View Properties By"), "mnuviewprop", mnuViewAccounts, 1, 3);
     AddMenuLine(mnuOptions, "mnuoptionsline3");
     mnuOptions->addAction(mnuShowToolbar);
     mnuOptions->addAction(mnuShowToolBarText);
@@ -699,44 +730,42 @@ void ChartWindowBase::ShowNodeStatus() {
     sbrPanel1->setText(text);
 }
 
-void ChartWindowBase::EnableExpand(bool enabled) {
-    EnableTBButton(tbrToolbar, QStringLiteral("Expand"), enabled);
-    mnuExpand->setEnabled(enabled);
-    if (mnuPUCOAExpand) mnuPUCOAExpand->setEnabled(enabled);
-}
-
-void ChartWindowBase::EnableCollapse(bool enabled) {
-    EnableTBButton(tbrToolbar, QStringLiteral("Collapse"), enabled);
-    mnuCollapse->setEnabled(enabled);
-    if (mnuPUCOACollapse) mnuPUCOACollapse->setEnabled(enabled);
-}
-
 namespace {
+// A command's menu items (those the window has) follow the command.
 void EnableItems(std::initializer_list<QAction*> items, bool enabled) {
     for (QAction* a : items)
         if (a) a->setEnabled(enabled);
 }
 } // namespace
 
+void ChartWindowBase::EnableCommand(const QString& button, std::initializer_list<QAction*> items,
+                                    bool enabled) {
+    EnableTBButton(tbrToolbar, button, enabled);
+    EnableItems(items, enabled);
+}
+
+void ChartWindowBase::EnableExpand(bool enabled) {
+    EnableCommand(QStringLiteral("Expand"), {mnuExpand, mnuPUCOAExpand}, enabled);
+}
+
+void ChartWindowBase::EnableCollapse(bool enabled) {
+    EnableCommand(QStringLiteral("Collapse"), {mnuCollapse, mnuPUCOACollapse}, enabled);
+}
+
 void ChartWindowBase::EnableAddCmd(bool enabled) {
-    EnableTBButton(tbrToolbar, QStringLiteral("Add"), enabled);
-    EnableItems({mnuAdd}, enabled);
+    EnableCommand(QStringLiteral("Add"), {mnuAdd}, enabled);
 }
 void ChartWindowBase::EnableDeleteCmd(bool enabled) {
-    EnableTBButton(tbrToolbar, QStringLiteral("Delete"), enabled);
-    EnableItems({mnuDelete}, enabled);
+    EnableCommand(QStringLiteral("Delete"), {mnuDelete}, enabled);
 }
 void ChartWindowBase::EnableRenameCmd(bool enabled) {
-    EnableTBButton(tbrToolbar, QStringLiteral("Rename"), enabled);
-    EnableItems({mnuRename}, enabled);
+    EnableCommand(QStringLiteral("Rename"), {mnuRename}, enabled);
 }
 void ChartWindowBase::EnableMoveUpCmd(bool enabled) {
-    EnableTBButton(tbrToolbar, QStringLiteral("Up"), enabled);
-    EnableItems({mnuUp}, enabled);
+    EnableCommand(QStringLiteral("Up"), {mnuUp}, enabled);
 }
 void ChartWindowBase::EnableMoveDownCmd(bool enabled) {
-    EnableTBButton(tbrToolbar, QStringLiteral("Down"), enabled);
-    EnableItems({mnuDown}, enabled);
+    EnableCommand(QStringLiteral("Down"), {mnuDown}, enabled);
 }
 void ChartWindowBase::EnableSortCmd(bool enabled) {
     EnableItems({mnuSort, mnuPUCOASort}, enabled);

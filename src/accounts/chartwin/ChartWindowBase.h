@@ -13,13 +13,15 @@
 #include "ui/toolkit/toolbar_model.h"
 #include "ui/toolkit/window_fwd.h"
 
-#include <functional>
-#include <QHash>
 #include <QAction>
+#include <QHash>
 #include <QMainWindow>
+#include <QMenu>
 #include <QTreeWidget>
 
 #include <array>
+#include <functional>
+#include <initializer_list>
 #include <stdexcept>
 #include <vector>
 
@@ -270,6 +272,8 @@ public:
     void EnableMoveUpCmd(bool enabled);
     void EnableMoveDownCmd(bool enabled);
     void EnableSortCmd(bool enabled);
+    // A command's toolbar button and its menu items (those the window has) follow the command.
+    void EnableCommand(const QString& button, std::initializer_list<QAction*> items, bool enabled);
     QAction* mnuAdd = nullptr;
     QAction* mnuDelete = nullptr;
     QAction* mnuRename = nullptr;
@@ -279,6 +283,12 @@ public:
     QAction* mnuPUCOAExpand = nullptr;
     QAction* mnuPUCOACollapse = nullptr;
     QAction* mnuPUCOASort = nullptr;
+    // The items both windows' shortcut menus offer (each window places them in its menu).
+    QAction* mnuPUCOAFindinChart = nullptr;
+    QAction* mnuPUCOAFindNextinChart = nullptr;
+    QAction* mnuPUPropFind = nullptr;
+    QAction* mnuPUPropFindNext = nullptr;
+    QAction* mnuPUPropGotoChart = nullptr;
     // The key the selected node gets for a new name ("R_Chart of Accounts" for the root).
     QString Newkey(const QString& newName) const;
     // The chart position in the Tag of the node with that key; throws ChartTreeError(35601)
@@ -396,8 +406,31 @@ protected:
         connect(a, &QAction::triggered, this, handler);
         return a;
     }
+    // The same, appended to menu.
+    template <class Handler>
+    QAction* AddMenuAction(QMenu* menu, const char* name, const QString& text, Handler handler) {
+        QAction* a = NewMenuAction(name, text, handler);
+        menu->addAction(a);
+        return a;
+    }
     // A named separator line at the end of a menu.
     static QAction* AddMenuLine(QMenu* menu, const char* name);
+    // A named submenu at the end of a menu, holding items[first] to items[last].
+    template <class Items>
+    static QMenu* AddSubmenu(QMenu* menu, const QString& text, const char* name, const Items& items,
+                             int first, int last) {
+        QMenu* sub = menu->addMenu(text);
+        sub->setObjectName(QString::fromLatin1(name));
+        for (int i = first; i <= last; ++i)
+            sub->addAction(items[size_t(i)]);
+        return sub;
+    }
+    // The two shortcut menus with the items both windows offer in them: the grid's menu
+    // opens with find, Go to Chart and the Account Qualifier; the tree's is left empty for the
+    // window's own items, then AddSharedTreePopupItems ends it.
+    void BuildSharedPopupItems();
+    // Find, Find Next and Go to Properties, a line (named lineName), the Account Qualifier.
+    void AddSharedTreePopupItems(const char* lineName);
     // Appends to mnuchart the items both chart windows share: Custom/Master, the qualifier, View,
     // Include Sold, expanding and collapsing, find and Go to.
     void AddSharedChartMenuItems();

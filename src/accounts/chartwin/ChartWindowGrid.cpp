@@ -670,30 +670,19 @@ void ChartWindowBase::AddSharedChartMenuItems() {
     AddMenuLine(mnuchart, "mnuchartline3");
     mnuchart->addAction(mnuQualifier);
     AddMenuLine(mnuchart, "mnuchartline4");
-    mnuChartView = mnuchart->addMenu(QStringLiteral("&View"));
-    mnuChartView->setObjectName(QStringLiteral("mnuChartView"));
-    for (int i = 1; i <= 3; ++i)
-        mnuChartView->addAction(mnuViewActive[size_t(i)]);
+    mnuChartView = AddSubmenu(mnuchart, QStringLiteral("&View"), "mnuChartView", mnuViewActive, 1, 3);
     mnuchart->addAction(mnuIncludeSold);
     AddMenuLine(mnuchart, "mnuchartline4a");
     mnuchart->addAction(mnuExpand);
     mnuchart->addAction(mnuCollapse);
-    mnuExpandto = mnuchart->addMenu(QStringLiteral("E&xpand to"));
-    mnuExpandto->setObjectName(QStringLiteral("mnuExpandto"));
-    for (int i = 1; i <= 4; ++i)
-        mnuExpandto->addAction(mnuExpandtoLevel[size_t(i)]);
-    mnuCollapseto = mnuchart->addMenu(QStringLiteral("C&ollapse to"));
-    mnuCollapseto->setObjectName(QStringLiteral("mnuCollapseto"));
-    for (int i = 1; i <= 3; ++i)
-        mnuCollapseto->addAction(mnuCollapsetoLevel[size_t(i)]);
+    mnuExpandto = AddSubmenu(mnuchart, QStringLiteral("E&xpand to"), "mnuExpandto", mnuExpandtoLevel, 1, 4);
+    mnuCollapseto =
+        AddSubmenu(mnuchart, QStringLiteral("C&ollapse to"), "mnuCollapseto", mnuCollapsetoLevel, 1, 3);
     AddMenuLine(mnuchart, "mnuchartline5");
     mnuchart->addAction(mnuFindinChart);
     mnuchart->addAction(mnuFindNextinChart);
     mnuchart->addAction(mnuGotoChart);
-    mnugoto = mnuchart->addMenu(QStringLiteral("Go &to"));
-    mnugoto->setObjectName(QStringLiteral("mnugoto"));
-    for (int i = 0; i <= 4; ++i)
-        mnugoto->addAction(mnugotoClass[size_t(i)]);
+    mnugoto = AddSubmenu(mnuchart, QStringLiteral("Go &to"), "mnugoto", mnugotoClass, 0, 4);
 }
 
 } // namespace mv

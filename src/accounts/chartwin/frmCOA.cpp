@@ -33,13 +33,13 @@
 #include "users/user_profiles.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QStatusBar>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStatusBar>
 
 namespace mv {
 
@@ -171,49 +171,26 @@ void frmCOA::BuildMenus() {
 
     AddOptionsAndHelpMenus(bar);
 
-    mnuPUCOA = new QMenu(QStringLiteral("popup tvw menu"), this);
-    mnuPUCOA->setObjectName(QStringLiteral("mnuPUCOA"));
-    mnuPUCOAAdd = NewMenuAction("mnuPUCOAAdd", QStringLiteral("&Add"), [this] { AddAccount(); });
-    mnuPUCOARename = NewMenuAction("mnuPUCOARename", QStringLiteral("Rena&me"), [this] { RenameNode(); });
-    mnuPUCOADelete = NewMenuAction("mnuPUCOADelete", QStringLiteral("&Delete"), [this] { DeleteAccount(); });
-    mnuPUCOA->addAction(mnuPUCOAAdd);
-    mnuPUCOA->addAction(mnuPUCOARename);
-    mnuPUCOA->addAction(mnuPUCOADelete);
+    BuildSharedPopupItems();
+    mnuPUCOAAdd = AddMenuAction(mnuPUCOA, "mnuPUCOAAdd", QStringLiteral("&Add"), [this] { AddAccount(); });
+    mnuPUCOARename =
+        AddMenuAction(mnuPUCOA, "mnuPUCOARename", QStringLiteral("Rena&me"), [this] { RenameNode(); });
+    mnuPUCOADelete =
+        AddMenuAction(mnuPUCOA, "mnuPUCOADelete", QStringLiteral("&Delete"), [this] { DeleteAccount(); });
     m_popupLine1 = AddMenuLine(mnuPUCOA, "mnupuCOAline1");
-    mnuPUCOAUp = NewMenuAction("mnuPUCOAUp", QStringLiteral("Move &Up"), [this] { MoveAccountUp(); });
-    mnuPUCOADown = NewMenuAction("mnuPUCOADown", QStringLiteral("Move Do&wn"), [this] { MoveAccountDown(); });
-    mnuPUCOASort = NewMenuAction("mnuPUCOASort", QStringLiteral("&Sort"), [this] { SortCategory(); });
-    mnuPUCOA->addAction(mnuPUCOAUp);
-    mnuPUCOA->addAction(mnuPUCOADown);
-    mnuPUCOA->addAction(mnuPUCOASort);
+    mnuPUCOAUp =
+        AddMenuAction(mnuPUCOA, "mnuPUCOAUp", QStringLiteral("Move &Up"), [this] { MoveAccountUp(); });
+    mnuPUCOADown =
+        AddMenuAction(mnuPUCOA, "mnuPUCOADown", QStringLiteral("Move Do&wn"), [this] { MoveAccountDown(); });
+    mnuPUCOASort =
+        AddMenuAction(mnuPUCOA, "mnuPUCOASort", QStringLiteral("&Sort"), [this] { SortCategory(); });
     m_popupLine2 = AddMenuLine(mnuPUCOA, "mnupuCOAline2");
-    mnuPUCOAExpand = NewMenuAction("mnuPUCOAExpand", QStringLiteral("Expand(&+)"), [this] { ExpandNode(); });
-    mnuPUCOACollapse = NewMenuAction("mnuPUCOACollapse", QStringLiteral("Collapse(&-)"), [this] { CollapseNode(); });
-    mnuPUCOA->addAction(mnuPUCOAExpand);
-    mnuPUCOA->addAction(mnuPUCOACollapse);
+    mnuPUCOAExpand =
+        AddMenuAction(mnuPUCOA, "mnuPUCOAExpand", QStringLiteral("Expand(&+)"), [this] { ExpandNode(); });
+    mnuPUCOACollapse = AddMenuAction(mnuPUCOA, "mnuPUCOACollapse", QStringLiteral("Collapse(&-)"),
+                                     [this] { CollapseNode(); });
     AddMenuLine(mnuPUCOA, "mnupuCOAline3");
-    mnuPUCOAFindinChart = NewMenuAction("mnuPUCOAFindinChart", QStringLiteral("&Find in Chart..."), [this] { FindInChart(false); });
-    mnuPUCOAFindNextinChart =
-        NewMenuAction("mnuPUCOAFindNextinChart", QStringLiteral("Find Ne&xt in Chart..."), [this] { FindInChart(true); });
-    mnuPUCOA->addAction(mnuPUCOAFindinChart);
-    mnuPUCOA->addAction(mnuPUCOAFindNextinChart);
-    mnuPUCOAGotoProp = NewMenuAction("mnuPUCOAGotoProp", QStringLiteral("&Go to Properties"), [this] { GotoPropColumn(1); });
-    mnuPUCOA->addAction(mnuPUCOAGotoProp);
-    AddMenuLine(mnuPUCOA, "mnupuCOAline4");
-    mnuPUCOAQualifier = NewMenuAction("mnuPUCOAQualifier", QStringLiteral("Account &Qualifier..."), [this] { QualifierClick(); });
-    mnuPUCOA->addAction(mnuPUCOAQualifier);
-
-    mnuPUProp = new QMenu(QStringLiteral("popup grd menu"), this);
-    mnuPUProp->setObjectName(QStringLiteral("mnuPUProp"));
-    mnuPUProp->addAction(NewMenuAction("mnuPUPropFind", QStringLiteral("&Find in Properties..."),
-                                [this] { FindInProperties(false); }));
-    mnuPUProp->addAction(NewMenuAction("mnuPUPropFindNext", QStringLiteral("Find Ne&xt in Properties"),
-                                [this] { FindInProperties(true); }));
-    mnuPUProp->addAction(NewMenuAction("mnuPUPropGotoChart", QStringLiteral("&Go to Chart"), [this] { GotoChart(); }));
-    AddMenuLine(mnuPUProp, "mnuPUPropline1");
-    mnuPUPropQualifier =
-        NewMenuAction("mnuPUPropQualifier", QStringLiteral("Account &Qualifier..."), [this] { QualifierClick(); });
-    mnuPUProp->addAction(mnuPUPropQualifier);
+    AddSharedTreePopupItems("mnupuCOAline4");
 }
 
 void frmCOA::ShowGridPopupMenu() {
@@ -1082,6 +1059,13 @@ void frmCOA::EndDrag() {
 }
 
 void frmCOA::ToolbarButtonClick(const QString& key) {
+    // This window's buttons for the classes have keys of their own.
+    static const QHash<QString, QString> classKeys = {
+        {QStringLiteral("COA Asset"), QStringLiteral("Asset")},
+        {QStringLiteral("COA Liab"), QStringLiteral("Liabilities")},
+        {QStringLiteral("COA Equity"), QStringLiteral("Equity")},
+        {QStringLiteral("COA Inc"), QStringLiteral("Income")},
+        {QStringLiteral("COA Exp"), QStringLiteral("Expenses")}};
     if (key == QLatin1String("Add"))
         AddAccount();
     else if (key == QLatin1String("Rename"))
@@ -1094,18 +1078,8 @@ void frmCOA::ToolbarButtonClick(const QString& key) {
         MoveAccountUp();
     else if (key == QLatin1String("Down"))
         MoveAccountDown();
-    else if (key == QLatin1String("COA Asset"))
-        ChartWindowBase::ToolbarButtonClick(QStringLiteral("Asset"));
-    else if (key == QLatin1String("COA Liab"))
-        ChartWindowBase::ToolbarButtonClick(QStringLiteral("Liabilities"));
-    else if (key == QLatin1String("COA Equity"))
-        ChartWindowBase::ToolbarButtonClick(QStringLiteral("Equity"));
-    else if (key == QLatin1String("COA Inc"))
-        ChartWindowBase::ToolbarButtonClick(QStringLiteral("Income"));
-    else if (key == QLatin1String("COA Exp"))
-        ChartWindowBase::ToolbarButtonClick(QStringLiteral("Expenses"));
     else
-        ChartWindowBase::ToolbarButtonClick(key);
+        ChartWindowBase::ToolbarButtonClick(classKeys.value(key, key));
 }
 
 void ShowCOA(QWidget* parent) {

@@ -25,8 +25,6 @@ public:
     QAction* mnuPUCOADelete = nullptr;
     QAction* mnuPUCOAUp = nullptr;
     QAction* mnuPUCOADown = nullptr;
-    QAction* mnuPUCOAFindinChart = nullptr;
-    QAction* mnuPUCOAFindNextinChart = nullptr;
     // The choice list of the year cells: a blank item, then the entity's years.
     QString YearChoiceList;
     QMenu* PopupTreeMenu() const { return mnuPUCOA; }

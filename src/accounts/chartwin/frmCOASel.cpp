@@ -69,8 +69,8 @@ void frmCOASel::BuildMenus() {
 
     mnuEdit = bar->addMenu(QStringLiteral("&Edit"));
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    mnuEditSelect =
-        NewMenuAction("mnuEditSelect", QStringLiteral("&Select"), [this] { ToggleNodeSelection(tvwCOA->currentItem()); });
+    mnuEditSelect = NewMenuAction("mnuEditSelect", QStringLiteral("&Select"),
+                                  [this] { ToggleNodeSelection(tvwCOA->currentItem()); });
     mnuEditSelect->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     mnuEdit->addAction(mnuEditSelect);
     AddMenuLine(mnuEdit, "mnueditline0");
@@ -87,40 +87,17 @@ void frmCOASel::BuildMenus() {
     AddOptionsAndHelpMenus(bar);
 
     // Shortcut menus: each item does what the menu-bar command does.
-    mnuPUCOA = new QMenu(QStringLiteral("popup tvw menu"), this);
-    mnuPUCOA->setObjectName(QStringLiteral("mnuPUCOA"));
-    mnuPUEditSelect =
-        NewMenuAction("mnuPUEditSelect", QStringLiteral("&Select"), [this] { ToggleNodeSelection(tvwCOA->currentItem()); });
-    mnuPUCOA->addAction(mnuPUEditSelect);
+    BuildSharedPopupItems();
+    mnuPUEditSelect = AddMenuAction(mnuPUCOA, "mnuPUEditSelect", QStringLiteral("&Select"),
+                                    [this] { ToggleNodeSelection(tvwCOA->currentItem()); });
     AddMenuLine(mnuPUCOA, "mnuPUPropline0");
-    mnuPUCOAFindinChart = NewMenuAction("mnuPUCOAFindinChart", QStringLiteral("&Find in Chart..."), [this] { FindInChart(false); });
-    mnuPUCOAFindNextinChart =
-        NewMenuAction("mnuPUCOAFindNextinChart", QStringLiteral("Find Ne&xt in Chart..."), [this] { FindInChart(true); });
-    mnuPUCOAGotoProp = NewMenuAction("mnuPUCOAGotoProp", QStringLiteral("&Go to Properties"), [this] { GotoPropColumn(1); });
-    mnuPUCOA->addAction(mnuPUCOAFindinChart);
-    mnuPUCOA->addAction(mnuPUCOAFindNextinChart);
-    mnuPUCOA->addAction(mnuPUCOAGotoProp);
-    AddMenuLine(mnuPUCOA, "mnupuCOAline3");
-    mnuPUCOAQualifier = NewMenuAction("mnuPUCOAQualifier", QStringLiteral("Account &Qualifier..."), [this] { QualifierClick(); });
-    mnuPUCOA->addAction(mnuPUCOAQualifier);
+    AddSharedTreePopupItems("mnupuCOAline3");
 
-    mnuPUProp = new QMenu(QStringLiteral("popup grd menu"), this);
-    mnuPUProp->setObjectName(QStringLiteral("mnuPUProp"));
-    mnuPUPropFind = NewMenuAction("mnuPUPropFind", QStringLiteral("&Find in Properties..."), [this] { FindInProperties(false); });
-    mnuPUPropFindNext =
-        NewMenuAction("mnuPUPropFindNext", QStringLiteral("Find Ne&xt in Properties"), [this] { FindInProperties(true); });
-    mnuPUPropGotoChart = NewMenuAction("mnuPUPropGotoChart", QStringLiteral("&Go to Chart"), [this] { GotoChart(); });
-    mnuPUProp->addAction(mnuPUPropFind);
-    mnuPUProp->addAction(mnuPUPropFindNext);
-    mnuPUProp->addAction(mnuPUPropGotoChart);
-    AddMenuLine(mnuPUProp, "mnuPUPropline1");
-    mnuPUPropQualifier = NewMenuAction("mnuPUPropQualifier", QStringLiteral("Account &Qualifier..."), [this] { QualifierClick(); });
-    mnuPUProp->addAction(mnuPUPropQualifier);
     AddMenuLine(mnuPUProp, "mnuPUPropline2");
-    mnuPUPropSelect = NewMenuAction("mnuPUPropSelect", QStringLiteral("&Select"), [this] { SelectGridRows(true); });
-    mnuPUPropUnselect = NewMenuAction("mnuPUPropUnselect", QStringLiteral("&Unselect"), [this] { SelectGridRows(false); });
-    mnuPUProp->addAction(mnuPUPropSelect);
-    mnuPUProp->addAction(mnuPUPropUnselect);
+    mnuPUPropSelect = AddMenuAction(mnuPUProp, "mnuPUPropSelect", QStringLiteral("&Select"),
+                                    [this] { SelectGridRows(true); });
+    mnuPUPropUnselect = AddMenuAction(mnuPUProp, "mnuPUPropUnselect", QStringLiteral("&Unselect"),
+                                      [this] { SelectGridRows(false); });
 }
 
 bool frmCOASel::SingleSelectMode() const {

@@ -15,11 +15,6 @@ public:
 
     QAction* mnuEditSelect = nullptr;
     QAction* mnuPUEditSelect = nullptr;
-    QAction* mnuPUCOAFindinChart = nullptr;
-    QAction* mnuPUCOAFindNextinChart = nullptr;
-    QAction* mnuPUPropFind = nullptr;
-    QAction* mnuPUPropFindNext = nullptr;
-    QAction* mnuPUPropGotoChart = nullptr;
     QAction* mnuPUPropSelect = nullptr;
     QAction* mnuPUPropUnselect = nullptr;
     QMenu* PopupTreeMenu() const { return mnuPUCOA; }

@@ -23,7 +23,6 @@
 
 #include <QLabel>
 
-
 namespace mv {
 
 namespace {
@@ -255,9 +254,8 @@ void FillActListWindow(frmActList& window, const ActListTableT& table, const std
         const ActListRow& row = a >= 0 && a < qint32(table.size()) ? table[size_t(a)] : kEmpty;
         grid.SetTextMatrix(i, 0, row[0]);
         grid.SetCellFontItalic(i, 0, IsInactiveinYear(row[12], row[13]));
-        grid.SetTextMatrix(i, 1,
-                           row[1].trimmed().isEmpty() ? QString()
-                                                      : QString::number(row[1].trimmed().toLongLong()));
+        grid.SetTextMatrix(
+            i, 1, row[1].trimmed().isEmpty() ? QString() : QString::number(row[1].trimmed().toLongLong()));
         grid.SetTextMatrix(i, 2, row[2]);
         grid.SetTextMatrix(i, 3, row[3]);
         grid.SetTextMatrix(i, 4, NullsToBlanks(row[4]).trimmed());

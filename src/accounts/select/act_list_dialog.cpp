@@ -1,6 +1,7 @@
 #include "accounts/select/act_list_dialog.h"
 
 #include "accounts/select/act_list_window.h"
+#include "accounts/select/list_window_parts.h"
 #include "accounts/select/select_rights.h"
 #include "platform/grid/flex_grid.h"
 #include "qualifiers/acct_qualifier.h"
@@ -9,7 +10,9 @@
 #include "ui/toolkit/find_grid.h"
 #include "ui/toolkit/list_grid.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 
@@ -20,12 +23,40 @@ struct ActListDialog::FindSettings {
 };
 
 ActListDialog::ActListDialog(QWidget* parent) : QDialog(parent), m_find(std::make_unique<FindSettings>()) {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setModal(true);
 }
 
 ActListDialog::~ActListDialog() = default;
+
+QHBoxLayout* ActListDialog::BuildListButtons(int count, const char* const captions[],
+                                             const char* const tips[], std::initializer_list<int> order) {
+    for (int i = 1; i <= count; ++i)
+        cmdListBox[size_t(i)] =
+            NewListButton(this, i, captions[i], tips[i], [this](int index) { ClickButton(index); });
+    lblSymbol = new QLabel(this);
+    lblSymbol->setObjectName(QStringLiteral("lblSymbol"));
+    lblSymbol->hide();
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    row->addStretch(1);
+    for (int i : order)
+        row->addWidget(cmdListBox[size_t(i)]);
+    return row;
+}
+
+void ActListDialog::SetUpListGrid(int cols, const std::function<void(vb::FlexGrid& grid, int col)>& column) {
+    vb::FlexGrid& g = *flexActList;
+    g.SetRedraw(false);
+    g.SetCols(cols);
+    g.SetFixedRows(1);
+    g.SetFixedCols(0);
+    g.SetRows(1);
+    for (int c = 0; c < cols; ++c)
+        column(g, c);
+    g.SetRedraw(true);
+}
 
 void ActListDialog::Answer(const QString& tag) {
     m_tag = tag;

@@ -9,6 +9,8 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace mv {
@@ -57,6 +59,13 @@ protected:
     // The commands of the menu, the buttons and the keys, bound to the window (a list adds
     // its Qualifier and Symbol requests).
     virtual ActListCommands Commands();
+    // The list buttons 1 to count (captions[i]; tips[i], "" for none), each pressing
+    // ClickButton, and the hidden symbol label; the buttons' row, right-aligned, in the order.
+    QHBoxLayout* BuildListButtons(int count, const char* const captions[], const char* const tips[],
+                                  std::initializer_list<int> order);
+    // The grid with its header row and cols columns (column sets up each), no fixed column
+    // and no rows yet.
+    void SetUpListGrid(int cols, const std::function<void(vb::FlexGrid& grid, int col)>& column);
     // Ends the window with the answer.
     void Answer(const QString& tag);
     // The buttons both lists have: 2 Cancel, 3 Help on the topic, 4 Menu.

@@ -247,7 +247,8 @@ void MarkSymbolNotFound(QWidget& window, short& sortMethod) {
 
 std::optional<qint32> ActListTagAnswer(const QString& tag) {
     if (tag.isEmpty() || tag == QLatin1String("True")) return 0;
-    if (tag == QLatin1String("-1") || tag == QLatin1String("-2") || tag == QLatin1String("-3")) return tag.toInt();
+    if (tag == QLatin1String("-1") || tag == QLatin1String("-2") || tag == QLatin1String("-3"))
+        return tag.toInt();
     return std::nullopt;
 }
 

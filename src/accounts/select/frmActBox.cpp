@@ -13,6 +13,7 @@
 #include "shell/globals.h"
 #include "shell/help.h"
 #include "shell/strings.h"
+#include "ui/toolkit/command_buttons.h"
 
 #include <QComboBox>
 
@@ -82,10 +83,7 @@ frmActBox::frmActBox(QWidget* parent) : QDialog(parent) {
                           "",
                           "Convert New Name so that the First Letter of Each Word is Capitalized"};
     for (int i = 0; i < 8; ++i) {
-        cmdActBox[i] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        cmdActBox[i]->setObjectName(QStringLiteral("cmdActBox_%1").arg(i));
-        if (*tips[i]) cmdActBox[i]->setToolTip(QString::fromLatin1(tips[i]));
-        cmdActBox[i]->setAutoDefault(false);
+        cmdActBox[i] = NewCommandButton(this, QStringLiteral("cmdActBox"), i, captions[i], tips[i]);
         cmdActBox[i]->installEventFilter(this);
         connect(cmdActBox[i], &QPushButton::clicked, this, [this, i] { ClickButton(i); });
     }

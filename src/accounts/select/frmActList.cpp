@@ -4,21 +4,17 @@
 #include "accounts/select/act_list.h"
 #include "accounts/select/act_list_window.h"
 #include "accounts/select/list_window_parts.h"
-#include "accounts/select/select_rights.h"
 #include "data/accounts/account_classes.h"
 #include "data/accounts/format_classes.h"
 #include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
-#include "qualifiers/acct_qualifier.h"
 #include "shell/alerts.h"
 #include "shell/forms.h"
-#include "shell/help.h"
 #include "shell/hourglass.h"
 #include "shell/ini_settings.h"
 #include "shell/strings.h"
 #include "ui/toolkit/excel_export.h"
-#include "ui/toolkit/find_grid.h"
 #include "ui/toolkit/flex_helpers.h"
 #include "ui/toolkit/list_grid.h"
 #include "ui/toolkit/toolkit_hooks.h"
@@ -105,18 +101,8 @@ void frmActList::BuildControls() {
                           "Opens Menu of Choices.",
                           "Select by Account Qualifier",
                           "Select by Account Qualifier"};
-    for (int i = 1; i <= 6; ++i)
-        cmdListBox[i] = NewListButton(this, i, captions[i], tips[i], [this](int index) { ClickButton(index); });
+    QHBoxLayout* buttons = BuildListButtons(6, captions, tips, {4, 5, 6, 1, 2, 3});
     cmdListBox[1]->setDefault(true);
-    lblSymbol = new QLabel(this);
-    lblSymbol->setObjectName(QStringLiteral("lblSymbol"));
-    lblSymbol->hide();
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(4);
-    buttons->addStretch(1);
-    for (int i : {4, 5, 6, 1, 2, 3})
-        buttons->addWidget(cmdListBox[i]);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 8, 4, 3);
     layout->addWidget(flexActListView, 1);
@@ -163,17 +149,10 @@ void frmActList::BuildMenu() {
 }
 
 void frmActList::SetupActListGrid() {
-    vb::FlexGrid& g = *flexActList;
-    g.SetRedraw(false);
-    g.SetCols(kActListGridCols);
-    g.SetFixedRows(1);
-    g.SetFixedCols(0);
-    g.SetRows(1);
-    for (int c = 0; c < kActListGridCols; ++c) {
+    SetUpListGrid(kActListGridCols, [](vb::FlexGrid& g, int c) {
         g.SetTextMatrix(0, c, QString::fromLatin1(kColumns[c].header));
         g.SetColDataType(c, kColumns[c].dataType);
-    }
-    g.SetRedraw(true);
+    });
     ResetColumns();
 }
 
@@ -365,16 +344,8 @@ void frmActList::ApplyColSort() {
     if (first >= g.FixedRows() && first < g.Rows()) remembered = g.RowData(first);
     g.Select(g.FixedRows(), 0, g.Rows() - 1, kActListGridCols - 1);
     g.Sort(vb::flexSortUseColSort);
-    int row = g.FixedRows();
-    if (remembered.isValid())
-        for (int r = g.FixedRows(); r < g.Rows(); ++r)
-            if (g.RowData(r) == remembered) {
-                row = r;
-                break;
-            }
-    g.SetRow(row);
-    g.SetCol(0);
-    g.SetRedraw(true);
+    ReturnToSortedRow(g, g.FixedRows(),
+                      [&](int r) { return remembered.isValid() && g.RowData(r) == remembered; });
     ShowCurrentRow();
 }
 

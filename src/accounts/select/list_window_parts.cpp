@@ -2,6 +2,7 @@
 
 #include "platform/grid/flex_grid.h"
 #include "platform/grid/grid_views.h"
+#include "ui/toolkit/command_buttons.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -35,12 +36,21 @@ void SetActListViewFont(vb::FlexView* view, QFont font) {
     view->setMinimumHeight(120);
 }
 
+void ReturnToSortedRow(vb::FlexGrid& grid, int first, const std::function<bool(int row)>& matches) {
+    int row = first;
+    for (int r = first; r < grid.Rows(); ++r)
+        if (matches(r)) {
+            row = r;
+            break;
+        }
+    grid.SetRow(row);
+    grid.SetCol(0);
+    grid.SetRedraw(true);
+}
+
 QPushButton* NewListButton(QWidget* owner, int index, const char* caption, const char* tip,
                            const std::function<void(int index)>& click) {
-    auto* button = new QPushButton(QString::fromLatin1(caption), owner);
-    button->setObjectName(QStringLiteral("cmdListBox_%1").arg(index));
-    if (*tip) button->setToolTip(QString::fromLatin1(tip));
-    button->setAutoDefault(false);
+    QPushButton* button = NewCommandButton(owner, QStringLiteral("cmdListBox"), index, caption, tip);
     QObject::connect(button, &QPushButton::clicked, owner, [click, index] { click(index); });
     return button;
 }

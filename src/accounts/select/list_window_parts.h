@@ -21,6 +21,10 @@ void SetPickListView(vb::FlexView* view);
 // for, shown whole; its rows sized to that font, without row headers.
 void SetActListViewFont(vb::FlexView* view, QFont font);
 
+// After a sort made with the drawing held: the first row from first on that matches (first
+// when none does) becomes the current row, in the first column, and the grid draws again.
+void ReturnToSortedRow(vb::FlexGrid& grid, int first, const std::function<bool(int row)>& matches);
+
 // List button index of a window: named cmdListBox_<index>, with its tip where one is given,
 // never made the default by the focus; clicked, it runs click(index).
 QPushButton* NewListButton(QWidget* owner, int index, const char* caption, const char* tip,

@@ -1,5 +1,6 @@
 #include "qualifiers/windows/frmEditQualTable.h"
 
+#include "accounts/select/list_window_parts.h"
 #include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
@@ -12,6 +13,7 @@
 #include "shell/numbers.h"
 #include "shell/programs.h"
 #include "shell/strings.h"
+#include "ui/toolkit/command_buttons.h"
 #include "ui/toolkit/find_grid.h"
 #include "ui/toolkit/flex_helpers.h"
 #include "ui/toolkit/replace_flex.h"
@@ -140,6 +142,14 @@ private:
     mutable QPersistentModelIndex m_pendingIndex;
 };
 
+// A grid of qualifier texts edited in place: F2 opens a cell's editor, which takes only texts
+// the file can store.
+void EditQualCellsInPlace(vb::FlexView* view) {
+    view->setItemDelegate(new QualCellDelegate(view));
+    view->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    view->Grid()->SetEditable(true);
+}
+
 QLineEdit* OpenEditor(const QAbstractItemView* view) {
     for (QLineEdit* e : view->viewport()->findChildren<QLineEdit*>(QStringLiteral("QualCellEditor")))
         if (e->isVisible()) return e;
@@ -232,42 +242,30 @@ void frmEditQualTable::BuildControls() {
     for (int i = 0; i < 2; ++i)
         lblEditQualTable[i]->setObjectName(QStringLiteral("lblEditQualTable_%1").arg(i));
 
-    grdTables = new vb::FlexGrid(this);
-    grdTables->setObjectName(QStringLiteral("grdTablesModel"));
-    grdTablesView = new vb::FlexView(grdTables, this);
-    grdTablesView->setObjectName(QStringLiteral("grdTables"));
+    grdTablesView = NewListGridView(this, grdTables, QStringLiteral("grdTables"));
     grdTablesView->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdTablesView->setSelectionMode(QAbstractItemView::SingleSelection);
     grdTablesView->horizontalHeader()->hide();
     grdTablesView->horizontalHeader()->setStretchLastSection(true);
     grdTablesView->verticalHeader()->hide();
-    grdTablesView->setItemDelegate(new QualCellDelegate(grdTablesView));
-    grdTablesView->setEditTriggers(QAbstractItemView::EditKeyPressed);
-    grdTables->SetEditable(true);
+    EditQualCellsInPlace(grdTablesView);
     lblEditQualTable[0]->setBuddy(grdTablesView);
 
-    grdQualifiers = new vb::FlexGrid(this);
-    grdQualifiers->setObjectName(QStringLiteral("grdQualifiersModel"));
-    grdQualifiersView = new vb::FlexView(grdQualifiers, this);
-    grdQualifiersView->setObjectName(QStringLiteral("grdQualifiers"));
+    grdQualifiersView = NewListGridView(this, grdQualifiers, QStringLiteral("grdQualifiers"));
     grdQualifiersView->setSelectionBehavior(QAbstractItemView::SelectItems);
     grdQualifiersView->setSelectionMode(QAbstractItemView::ContiguousSelection);
     grdQualifiersView->verticalHeader()->hide();
     grdQualifiersView->horizontalHeader()->setStretchLastSection(true);
-    grdQualifiersView->setItemDelegate(new QualCellDelegate(grdQualifiersView));
-    grdQualifiersView->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    EditQualCellsInPlace(grdQualifiersView);
     grdQualifiersView->setMouseTracking(true);
-    grdQualifiers->SetEditable(true);
     lblEditQualTable[1]->setBuddy(grdQualifiersView);
 
     grdQualHidden = new vb::FlexGrid(this);
     grdQualHidden->setObjectName(QStringLiteral("grdQualHidden"));
 
     for (int i = 0; i < 17; ++i) {
-        auto* b = new QPushButton(QString::fromLatin1(kCaptions[i]), this);
-        b->setObjectName(QStringLiteral("cmdEditQualTable_%1").arg(i));
-        b->setToolTip(QString::fromLatin1(kTips[i]));
-        b->setAutoDefault(false);
+        QPushButton* b =
+            NewCommandButton(this, QStringLiteral("cmdEditQualTable"), i, kCaptions[i], kTips[i]);
         b->installEventFilter(this);
         connect(b, &QPushButton::clicked, this, [this, i] { ClickButton(i); });
         cmdEditQualTable[i] = b;

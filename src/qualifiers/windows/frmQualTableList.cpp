@@ -55,7 +55,8 @@ frmQualTableList::frmQualTableList(QWidget* parent) : QDialog(parent) {
     const char* captions[] = {"", "O&K", "Cancel", "&Help", "&Menu", "&Edit"};
     const char* tips[] = {"", "", "", "Help for Account Selection", "Opens Menu of Choices.", "Edit Qualifier Table"};
     for (int i = 1; i <= 5; ++i) {
-        cmdListBox[size_t(i)] = NewListButton(this, i, captions[i], tips[i], [this](int index) { ClickButton(index); });
+        cmdListBox[size_t(i)] =
+            NewListButton(this, i, captions[i], tips[i], [this](int index) { ClickButton(index); });
         cmdListBox[size_t(i)]->installEventFilter(this);
     }
     cmdListBox[1]->setDefault(true);
@@ -197,15 +198,7 @@ void frmQualTableList::SortQualTableList() {
     for (int c = 0; c < 3; ++c)
         if (g.ColSort(c) != vb::flexSortNone) orders.emplace_back(c, g.ColSort(c));
     if (!orders.empty()) g.SortRows(1, g.Rows() - 1, orders);
-    int row = 1;
-    for (int r = 1; r < g.Rows(); ++r)
-        if (g.TextMatrix(r, 0) == noted) {
-            row = r;
-            break;
-        }
-    g.SetRow(row);
-    g.SetCol(0);
-    g.SetRedraw(true);
+    ReturnToSortedRow(g, 1, [&](int r) { return g.TextMatrix(r, 0) == noted; });
     ShowCurrentRow();
 }
 

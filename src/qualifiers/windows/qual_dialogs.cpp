@@ -7,6 +7,7 @@
 #include "shell/forms.h"
 #include "shell/globals.h"
 #include "shell/help.h"
+#include "ui/toolkit/command_buttons.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -146,10 +147,7 @@ QualDialog::QualDialog(QWidget* parent, const QString& objectName, const QString
 void QualDialog::MakeButtons(std::span<QPushButton*> buttons, const char* const captions[],
                              const char* const tips[]) {
     for (int i = 0; i < int(buttons.size()); ++i) {
-        auto* b = new QPushButton(QString::fromLatin1(captions[i]), this);
-        b->setObjectName(QStringLiteral("cmdAcctQual_%1").arg(i));
-        if (*tips[i]) b->setToolTip(QString::fromLatin1(tips[i]));
-        b->setAutoDefault(false);
+        QPushButton* b = NewCommandButton(this, QStringLiteral("cmdAcctQual"), i, captions[i], tips[i]);
         b->installEventFilter(this);
         connect(b, &QPushButton::clicked, this, [this, i] { ClickButton(i); });
         buttons[size_t(i)] = b;
