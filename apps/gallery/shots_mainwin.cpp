@@ -32,7 +32,7 @@ GALLERY_SHOT(frmMVTrnLoaded, "frmMVTrn-loaded") {
     w->setProperty("galleryKeep", true);
     const QString statement = ctx.demoDir + QStringLiteral("/investment_medium.ofx");
     QFile::remove(statement);
-    QFile::copy(ctx.sourceDir + QStringLiteral("/../shared/fixtures/ofx/investment_medium.ofx"), statement);
+    QFile::copy(ctx.sourceDir + QStringLiteral("/tests/fixtures/ofx/investment_medium.ofx"), statement);
     // Stands for the file window's choice until that window is shown here.
     mv::TrnReaderHooks().showFileWindow = [statement] {
         int failed = 0;

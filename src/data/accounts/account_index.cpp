@@ -76,8 +76,9 @@ qint32 ACTIDXSQLFind(qint32 account) {
 
 void ACTIDXSQLReadAll(ActIdxArray& list, RecordsetVar* clone, bool wantClone) {
     int retry = 0;
-    const QString sql = SelectText(QStringLiteral("*"), kTable, KeyWhere({{ACTIDXFieldName(1), CurEntityNo}})) +
-                        QStringLiteral(" ORDER BY ") + ACTIDXFieldName(3);
+    const QString sql =
+        SelectText(QStringLiteral("*"), kTable, KeyWhere({{ACTIDXFieldName(1), CurEntityNo}})) +
+        QStringLiteral(" ORDER BY ") + ACTIDXFieldName(3);
     for (;;) { // one pass per load; an out-of-order row may start it again
         const qint32 count = ACTIDXSQLCount();
         if (static_cast<qint64>(count) > static_cast<qint64>(list.size()) - 1)

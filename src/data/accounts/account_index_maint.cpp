@@ -9,8 +9,9 @@ namespace mv {
 namespace {
 
 QString AccountRows(qint32 account) {
-    return SelectText(QStringLiteral("*"), QStringLiteral("AccountIdx"),
-                      KeyWhere({{QStringLiteral("Entity_No"), CurEntityNo}, {QStringLiteral("Account_No"), account}}));
+    return SelectText(
+        QStringLiteral("*"), QStringLiteral("AccountIdx"),
+        KeyWhere({{QStringLiteral("Entity_No"), CurEntityNo}, {QStringLiteral("Account_No"), account}}));
 }
 
 OrderedIndexEntry Entry(qint32 account) {

@@ -309,9 +309,9 @@ bool ACTSQLUpdateText(qint32 account, int index, qint32 code, const QString& val
 }
 
 qint32 MAXACTNo() {
-    return Module().Aggregate(
-        SelectText(QStringLiteral("MAX(") + F(2) + QStringLiteral(") "), kTable, KeyWhere({{F(1), CurEntityNo}})),
-        QStringLiteral("SQL MAXACTNo Error"), EntityObject());
+    return Module().Aggregate(SelectText(QStringLiteral("MAX(") + F(2) + QStringLiteral(") "), kTable,
+                                         KeyWhere({{F(1), CurEntityNo}})),
+                              QStringLiteral("SQL MAXACTNo Error"), EntityObject());
 }
 
 qint32 ACTSQLCountLive() {
@@ -326,8 +326,9 @@ qint32 ACTSQLCountLive() {
 }
 
 void ACTSQLRangeOpen(RecordsetVar& rs, short& found, qint32 lowCode, qint32 highCode) {
-    QString sql = SelectText(QStringLiteral("*"), kTable,
-                             KeyWhere({{F(1), CurEntityNo}}) + QStringLiteral(" AND ") + F(2) + QStringLiteral(" > 0"));
+    QString sql =
+        SelectText(QStringLiteral("*"), kTable,
+                   KeyWhere({{F(1), CurEntityNo}}) + QStringLiteral(" AND ") + F(2) + QStringLiteral(" > 0"));
     if (lowCode > 0)
         sql += QStringLiteral(" AND ") + F(7) + QStringLiteral(" >= ") + QString::number(lowCode);
     if (highCode > 0)
@@ -442,7 +443,8 @@ bool ACTSQLAddNew(qint32& account, const QString& name) {
         frame.KeyAnswerWords(kTable + entity + vb::Str(static_cast<long long>(account)));
     };
     frame.busyQuestion = [&](const db::DbError& e) {
-        return BusyQuestionText(QStringLiteral("save new account"), account, e, QStringLiteral("Retry saving account"));
+        return BusyQuestionText(QStringLiteral("save new account"), account, e,
+                                QStringLiteral("Retry saving account"));
     };
     frame.errorText = [&](const db::DbError& e) {
         return ErrorBoxText(QStringLiteral("SQL Insert Error"), e, AccountObject(account));
@@ -467,9 +469,7 @@ bool ACTSQLAddNew(qint32& account, const QString& name) {
         rs.SetValue(F(2), account);
         rs.SetValue(F(3), name);
     });
-    frame.steps.push_back([&](db::Recordset& rs) {
-        TracedUpdate(rs, tail());
-    });
+    frame.steps.push_back([&](db::Recordset& rs) { TracedUpdate(rs, tail()); });
     if (!RunTransactionFrame(frame)) {
         account = 0; // nothing was committed
         return false;

@@ -156,6 +156,18 @@ QString InsertStatement(qint32 account, int kind, int year, std::span<const doub
     return InsertText(kTable, columns, values);
 }
 
+// The values of a kept statement that adds the amount to the balances from month to 12 of the
+// row: the amount once a month, then the key. The amount goes as the text a literal would
+// carry, so both engines read the same number.
+QVariantList AddToMonthsParams(qint32 account, int year, int month, double amount) {
+    QVariantList params;
+    const QString dollars = Dollars(amount);
+    for (int m = month; m <= 12; ++m)
+        params << dollars;
+    params << QVariant::fromValue<qint64>(CurEntityNo) << account << year;
+    return params;
+}
+
 // Dates in date order; no date (0) is never later than another.
 bool IsLater(qint16 date, qint16 reference) {
     if (date == 0) return false;
@@ -391,12 +403,7 @@ bool BALSQLAddToMonth(qint32 account, int year, int month, double amount) {
                 items << Col(5, m) + QStringLiteral(" = ") + Col(5, m) + QStringLiteral(" + ?");
             sql = UpdateText(kTable, items, KeptWhere());
         }
-        // The amount goes as the text a literal would carry, so both engines read the same number.
-        QVariantList params;
-        const QString dollars = Dollars(amount);
-        for (int m = month; m <= 12; ++m)
-            params << dollars;
-        params << QVariant::fromValue<qint64>(CurEntityNo) << account << year;
+        const QVariantList params = AddToMonthsParams(account, year, month, amount);
         bool ran = false;
         db::Connection::CachedResult result;
         std::optional<db::Connection::DeferrableWrites> deferrable;
@@ -440,11 +447,7 @@ bool BALSQLAddToMonthWithin(qint32 account, int year, int month, double amount, 
         }
         sql = UpdateText(kTable, items, KeptWhere() + QStringLiteral(" AND ") + within.join(QStringLiteral(" AND ")));
     }
-    QVariantList params;
-    const QString dollars = Dollars(amount);
-    for (int m = month; m <= 12; ++m)
-        params << dollars;
-    params << QVariant::fromValue<qint64>(CurEntityNo) << account << year;
+    QVariantList params = AddToMonthsParams(account, year, month, amount);
     // Two cents inside the limit: the long way's test of the rounded cents passes for sure.
     for (int m = month; m <= 12; ++m)
         params << reference << limit - 2;
@@ -532,8 +535,9 @@ bool BALSQLUpdateDate(qint32 account, int year, int field, qint16 date, int mont
 }
 
 void BALSQLRangeQuery(RecordsetVar& rs, int fromYear, int toYear, bool& found) {
-    QString sql = SelectText(QStringLiteral("*"), kTable,
-                             KeyWhere({{F(1), CurEntityNo}}) + QStringLiteral(" AND ") + F(2) + QStringLiteral(" > 0"));
+    QString sql =
+        SelectText(QStringLiteral("*"), kTable,
+                   KeyWhere({{F(1), CurEntityNo}}) + QStringLiteral(" AND ") + F(2) + QStringLiteral(" > 0"));
     if (fromYear == toYear)
         sql += QStringLiteral(" AND ") + F(3) + QStringLiteral(" = ") + QString::number(fromYear);
     else
@@ -541,9 +545,7 @@ void BALSQLRangeQuery(RecordsetVar& rs, int fromYear, int toYear, bool& found) {
                QStringLiteral(" AND ") + F(3) + QStringLiteral(" <= ") + QString::number(toYear);
     sql += QStringLiteral(" ORDER BY ") + F(2);
     if (fromYear != toYear) sql += QStringLiteral(", ") + F(3);
-    short flag = found ? -1 : 0;
-    Module().RangeOpen(rs, sql, flag, QStringLiteral("SQL Account Range Exist Error"));
-    found = flag != 0;
+    Module().RangeOpen(rs, sql, found, QStringLiteral("SQL Account Range Exist Error"));
 }
 
 void BALSQLRangeOpen(RecordsetVar& rs, int year, bool& found) {

@@ -73,9 +73,10 @@ template <typename T> void GrowTo(std::vector<T>& v, size_t size) {
 } // namespace
 
 QString GRPIDXFieldName(int index) {
-    static const char* const names[] = {nullptr,      "Entity_No",  "Index_No", "Account_Code",
-                                        "Tax_Code",   "Group_Type", "Pass",     "Group_No"};
-    return ColumnName(names, index, QStringLiteral(" for GRPIDXFieldName$()"), QStringLiteral("Invalid Index"));
+    static const char* const names[] = {nullptr,    "Entity_No",  "Index_No", "Account_Code",
+                                        "Tax_Code", "Group_Type", "Pass",     "Group_No"};
+    return ColumnName(names, index, QStringLiteral(" for GRPIDXFieldName$()"),
+                      QStringLiteral("Invalid Index"));
 }
 
 QString GRPIDXKeyWhere(long entity, qint32 position) {
@@ -147,10 +148,7 @@ void GRPIDXSQLReadAll(std::vector<qint32>& accountCode, std::vector<qint16>& pas
                 const QString text = QStringLiteral("COA Idx out of order at ") + Num(i) +
                                      QStringLiteral(" for Code:") + Num(accountCode[at]) + CRLF +
                                      QStringLiteral("for Rec#:") + Num(groupNo[at]);
-                if (retries < 3) {
-                    ++retries;
-                    vb::Pause(retries);
-                    vb::DoEvents();
+                if (WaitToReload(retries)) {
                     reload = true;
                     break;
                 }
@@ -239,27 +237,30 @@ bool GRPIDXSQLUpdate(qint32 position, const COAIdxEntry& e) {
 namespace {
 // One short column of the rows the where clause picks; the box names the first position.
 bool UpdateShortColumn(int column, qint16 value, const QString& where, const QString& phrase, qint32 first) {
-    return TrappedWrite(UpdateText(kTable, {SQLSetText(GRPIDXFieldName(column), QString::number(value))}, where),
-                        phrase, first);
+    return TrappedWrite(
+        UpdateText(kTable, {SQLSetText(GRPIDXFieldName(column), QString::number(value))}, where), phrase,
+        first);
 }
 } // namespace
 
 bool GRPIDXSQLUpdateTaxCode(qint32 position, qint16 taxCode) {
-    return UpdateShortColumn(4, taxCode, Where(position), QStringLiteral("SQL Update TaxCode Error"), position);
+    return UpdateShortColumn(4, taxCode, Where(position), QStringLiteral("SQL Update TaxCode Error"),
+                             position);
 }
 
 bool GRPIDXSQLUpdateTaxCodeRange(qint32 first, qint32 last, qint16 taxCode) {
-    return UpdateShortColumn(4, taxCode, RangeWhere(first, last), QStringLiteral("SQL Update Range for TaxCode Error"),
-                             first);
+    return UpdateShortColumn(4, taxCode, RangeWhere(first, last),
+                             QStringLiteral("SQL Update Range for TaxCode Error"), first);
 }
 
 bool GRPIDXSQLUpdateSection(qint32 position, qint16 section) {
-    return UpdateShortColumn(6, section, Where(position), QStringLiteral("SQL Update Section Error"), position);
+    return UpdateShortColumn(6, section, Where(position), QStringLiteral("SQL Update Section Error"),
+                             position);
 }
 
 bool GRPIDXSQLUpdateSectionRange(qint32 first, qint32 last, qint16 section) {
-    return UpdateShortColumn(6, section, RangeWhere(first, last), QStringLiteral("SQL Update Range for Section Error"),
-                             first);
+    return UpdateShortColumn(6, section, RangeWhere(first, last),
+                             QStringLiteral("SQL Update Range for Section Error"), first);
 }
 
 qint32 GRPIDXSQLCount() {
@@ -319,8 +320,9 @@ qint32 GRPIDXSQLFind(qint32 accountNo) {
                     result = 0;
                     break;
                 }
-                const int answer = vb::MsgBox(ErrorBoxText(QStringLiteral("SQL Record Exist Error"), e, Thing(accountNo)),
-                                              vb::vbAbortRetryIgnore);
+                const int answer =
+                    vb::MsgBox(ErrorBoxText(QStringLiteral("SQL Record Exist Error"), e, Thing(accountNo)),
+                               vb::vbAbortRetryIgnore);
                 if (answer == vb::vbRetry) continue;
                 if (answer == vb::vbAbort) break;
                 ++step; // Ignore: the next step

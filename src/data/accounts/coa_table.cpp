@@ -27,7 +27,7 @@ bool UpdateOne(qint32 groupNo, const QString& item) {
 } // namespace
 
 QString GRPFieldName(int index) {
-    static const char* const names[] = {nullptr,   "Group_No",   "Group_Name", "Account_Code",
+    static const char* const names[] = {nullptr,       "Group_No", "Group_Name", "Account_Code",
                                         "Format_Type", "Tax_Code", "Group_Type", "Entity_No"};
     return ColumnName(names, index, QStringLiteral(" for GRPFieldName$()"));
 }

@@ -155,6 +155,17 @@ public:
         Close(db::lockPessimistic);
     }
 
+    // Closes the query open now, moves the rows of walk by shift, and adds the entry's row at
+    // the position through walk opened again.
+    void MakeRoomAndAdd(const QString& walk, qint16 shift, qint32 position, const OrderedIndexEntry& entry) {
+        Close();
+        Open(walk);
+        Walk(shift);
+        Close();
+        OpenAgain(walk);
+        AddRow(position, entry);
+    }
+
     // Adds shift to the count of row 0. An index without its count row gets one, so the
     // first insert into an empty index does not fail on every attempt.
     void ChangeCount(qint16 shift) {
@@ -289,12 +300,7 @@ IndexResult OrderedIndexInsertAt(const OrderedIndexMember& m, qint32 position, c
             return m.find(entry.key) > 0 ? StepEnd::CommitNow : StepEnd::Next;
         },
         [&](Attempt& a) {
-            a.Close();
-            a.Open(walk);
-            a.Walk(shift);
-            a.Close();
-            a.OpenAgain(walk);
-            a.AddRow(position, entry);
+            a.MakeRoomAndAdd(walk, shift, position, entry);
             a.ChangeCount(shift);
             wrote = true;
             return StepEnd::Next;
@@ -368,12 +374,7 @@ IndexResult OrderedIndexMove(const OrderedIndexMember& m, qint32 newPosition, co
             Trace(db::lockPessimistic, QStringLiteral(".Delete ") + SQLAddSemicolon(lockQuery));
             a.Rs().Delete();
             if (m.updateAfterMoveDelete) Trace(db::lockPessimistic, QStringLiteral(".Update ") + m.table);
-            a.Close();
-            a.Open(walk);
-            a.Walk(shift);
-            a.Close();
-            a.OpenAgain(walk);
-            a.AddRow(newPosition, entry);
+            a.MakeRoomAndAdd(walk, shift, newPosition, entry);
             wrote = true;
             return StepEnd::Next;
         },
@@ -390,7 +391,8 @@ IndexResult WaitUnchanged() {
 }
 } // namespace
 
-IndexResult OrderedIndexAdd(const OrderedIndexMember& member, qint32 position, const OrderedIndexEntry& entry) {
+IndexResult OrderedIndexAdd(const OrderedIndexMember& member, qint32 position,
+                            const OrderedIndexEntry& entry) {
     if (position <= 0) return WaitUnchanged();
     return OrderedIndexInsertAt(member, position, entry, 1);
 }
@@ -398,6 +400,14 @@ IndexResult OrderedIndexAdd(const OrderedIndexMember& member, qint32 position, c
 IndexResult OrderedIndexDelete(const OrderedIndexMember& member, qint32 key) {
     if (member.find(key) <= 0) return WaitUnchanged();
     return OrderedIndexRemove(member, key, -1);
+}
+
+bool WaitToReload(int& retries) {
+    if (retries >= 3) return false;
+    ++retries;
+    vb::Pause(retries);
+    vb::DoEvents();
+    return true;
 }
 
 OrderedIndexEntry KeyOnlyEntry(const QString& keyColumn, qint32 key) {

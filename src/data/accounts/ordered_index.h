@@ -72,11 +72,17 @@ IndexResult OrderedIndexMove(const OrderedIndexMember& member, qint32 newPositio
 // The calls the windows make: an insert at a position of 0 or less, and a delete of an entry
 // that is not listed, wait 1 second and change nothing; otherwise the insert moves the rows
 // from the position on up by one and the delete closes up behind the entry.
-IndexResult OrderedIndexAdd(const OrderedIndexMember& member, qint32 position, const OrderedIndexEntry& entry);
+IndexResult OrderedIndexAdd(const OrderedIndexMember& member, qint32 position,
+                            const OrderedIndexEntry& entry);
 IndexResult OrderedIndexDelete(const OrderedIndexMember& member, qint32 key);
 
 // The entry of a table whose rows hold nothing but the key besides Entity_No and Index_No.
 OrderedIndexEntry KeyOnlyEntry(const QString& keyColumn, qint32 key);
+
+// A load that finds an entry out of order (another user may be renumbering the index) waits
+// 1, 2, then 3 seconds and loads again: true, after the wait, while it may; then false, and the
+// caller tells the user.
+bool WaitToReload(int& retries);
 
 // The error numbers a maintenance attempt treats as a busy database.
 bool IsOrderedIndexBusy(int number);

@@ -163,9 +163,7 @@ void USRSQLRead(long entityNo, EntityRow& row, SettingsArray& settings, std::arr
     // Each read is one step: Retry repeats it, Ignore goes on, Abort closes and returns.
     std::vector<std::function<void()>> steps;
     steps.push_back([&] { USROpenRead(); });
-    steps.push_back([&] {
-        Module().Query(SelectText(QStringLiteral("*"), kTable, USRKeyWhere(entityNo)));
-    });
+    steps.push_back([&] { Module().Query(SelectText(QStringLiteral("*"), kTable, USRKeyWhere(entityNo))); });
     steps.push_back([&] {
         if (!rs || rs->RecordCount() == 0)
             vb::MsgBox(QStringLiteral("No Entity Record for Entity#=") +

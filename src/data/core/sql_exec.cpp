@@ -52,11 +52,10 @@ void Prepare(OpenKind kind, const QString& table, RecordsetVar& rs) {
             }
             return;
         } catch (const db::DbError& e) {
-            const int answer =
-                vb::MsgBox(ErrorBoxText(QStringLiteral("SQL Open Error"), e,
-                                        QStringLiteral("database:") + DefaultDatabaseName() + CRLF +
-                                            QStringLiteral("table: ") + table),
-                           vb::vbAbortRetryIgnore);
+            const int answer = vb::MsgBox(ErrorBoxText(QStringLiteral("SQL Open Error"), e,
+                                                       QStringLiteral("database:") + DefaultDatabaseName() +
+                                                           CRLF + QStringLiteral("table: ") + table),
+                                          vb::vbAbortRetryIgnore);
             if (answer == vb::vbRetry) continue;
             return;
         }
@@ -173,9 +172,9 @@ QueryNext AfterQueryError(const db::DbError& e, int& retries, long& errorNumber,
         return QueryNext::GiveUp;
     }
     if (quiet) return QueryNext::GiveUp;
-    const int answer = vb::MsgBox(ErrorBoxText(QStringLiteral("SQL Query Error"), e,
-                                               CRLF + StatementHead(SQLAddSemicolon(shown()))),
-                                  vb::vbAbortRetryIgnore);
+    const int answer = vb::MsgBox(
+        ErrorBoxText(QStringLiteral("SQL Query Error"), e, CRLF + StatementHead(SQLAddSemicolon(shown()))),
+        vb::vbAbortRetryIgnore);
     return answer == vb::vbRetry ? QueryNext::Again : QueryNext::GiveUp;
 }
 
@@ -301,7 +300,9 @@ QString ErrorBoxText(const QString& phrase, const db::DbError& e, const QString&
 }
 
 void SQLLogError(int lockType, const db::DbError& e) {
-    if (SQLLogOn()) SQLLog(lockType, QStringLiteral("Error: ") + vb::Str(e.Number()) + QLatin1Char(' ') + e.Description());
+    if (SQLLogOn())
+        SQLLog(lockType,
+               QStringLiteral("Error: ") + vb::Str(e.Number()) + QLatin1Char(' ') + e.Description());
 }
 
 void SQLLog(int lockType, const QString& text) {

@@ -153,7 +153,8 @@ QString InvalidFieldIndex(int index, const QString& tail, const QString& word) {
     return QString();
 }
 
-QString ColumnName(const char* const* columns, int count, int index, const QString& tail, const QString& word) {
+QString ColumnName(const char* const* columns, int count, int index, const QString& tail,
+                   const QString& word) {
     if (index >= 0 && index < count && columns[index]) return QString::fromLatin1(columns[index]);
     return InvalidFieldIndex(index, tail, word);
 }
@@ -211,8 +212,8 @@ bool TableModule::Write(const QString& sql) {
     return ran;
 }
 
-bool TableModule::WriteStep(const std::function<bool()>& run, const QString& errorPhrase, const QString& object,
-                            StepTrap trap) {
+bool TableModule::WriteStep(const std::function<bool()>& run, const QString& errorPhrase,
+                            const QString& object, StepTrap trap) {
     bool ran = false;
     OpenWrite();
     const StepOutcome outcome = trap([&] { ran = run(); }, errorPhrase, object);
@@ -283,7 +284,8 @@ void TableModule::QueryKept(const QString& sql, const KeptStatement* kept) {
         Query(sql);
 }
 
-void TableModule::RangeOpen(RecordsetVar& rs, const QString& sql, short& found, const QString& errorPhrase) {
+void TableModule::RangeOpen(RecordsetVar& rs, const QString& sql, short& found, const QString& errorPhrase,
+                            const QString& object) {
     OpenTableReadOnly(table_, rs);
     long errorNumber = 0;
     SQLQuery(sql, rs, errorNumber, false);
@@ -292,8 +294,15 @@ void TableModule::RangeOpen(RecordsetVar& rs, const QString& sql, short& found, 
             RequireRecordset(rs);
             found = rs->RecordCount() > 0 ? -1 : 0;
         },
-        errorPhrase, QString());
+        errorPhrase, object);
     if (outcome == StepOutcome::Ignored) found = -1;
+}
+
+void TableModule::RangeOpen(RecordsetVar& rs, const QString& sql, bool& found, const QString& errorPhrase,
+                            const QString& object) {
+    short flag = found ? -1 : 0;
+    RangeOpen(rs, sql, flag, errorPhrase, object);
+    found = flag != 0;
 }
 
 bool TableModule::RangeAtRow(RecordsetVar& rs, short& found) {
@@ -309,10 +318,11 @@ void TableModule::RangeClose(RecordsetVar& rs) {
     CloseTableRS(table_, rs);
 }
 
-QString BusyQuestionText(const QString& trying, long long number, const db::DbError& e, const QString& retry) {
+QString BusyQuestionText(const QString& trying, long long number, const db::DbError& e,
+                         const QString& retry) {
     return QStringLiteral("Database is currently busy. Trying to ") + trying + QStringLiteral(". (") +
-           vb::Str(number) + QStringLiteral(")") + CRLF + QStringLiteral(" Error") + vb::Str(e.Number()) + CRLF +
-           e.Description() + CRLF + CRLF + retry + QStringLiteral("? ");
+           vb::Str(number) + QStringLiteral(")") + CRLF + QStringLiteral(" Error") + vb::Str(e.Number()) +
+           CRLF + e.Description() + CRLF + CRLF + retry + QStringLiteral("? ");
 }
 
 void TracedAddNew(db::Recordset& rs, const QString& tail) {

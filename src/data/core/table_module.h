@@ -126,7 +126,11 @@ public:
     // Scans on a recordset the caller owns: open runs sql into it and sets found to -1 when
     // it has rows (else 0); Next reads nothing itself (the module reads the current row with
     // the field readers, then calls Advance); close releases it.
-    void RangeOpen(RecordsetVar& rs, const QString& sql, short& found, const QString& errorPhrase);
+    // The box of the row-count step shows errorPhrase and object.
+    void RangeOpen(RecordsetVar& rs, const QString& sql, short& found, const QString& errorPhrase,
+                   const QString& object = QString());
+    void RangeOpen(RecordsetVar& rs, const QString& sql, bool& found, const QString& errorPhrase,
+                   const QString& object = QString());
     // True (found = -1) when the recordset stands on a row.
     bool RangeAtRow(RecordsetVar& rs, short& found);
     void RangeAdvance(RecordsetVar& rs);

@@ -13,6 +13,8 @@
 #include "data/transactions/table_helpers.h"
 #include "shell/strings.h"
 
+#include <optional>
+
 namespace mv {
 
 namespace {
@@ -105,14 +107,6 @@ bool ADRSQLAdd(qint32 addressNo, const AddressText& address) {
 
 namespace {
 
-// Begins a unit of work on the program's connection; conn is set before the unit begins, so a
-// failure can roll back through it.
-void BeginUnit(db::Connection*& conn) {
-    CheckConnection();
-    conn = &SQLConn();
-    conn->BeginTrans();
-}
-
 void RollbackQuietly(db::Connection& conn) {
     try {
         if (conn.InTransaction()) conn.RollbackTrans();
@@ -124,58 +118,74 @@ void ReportNotStored(const QString& what, const db::DbError& e) {
     AlertExclaim(what + QStringLiteral("\r\n") + QStringLiteral("Error:") + vb::Str(e.Number()) +
                  QLatin1Char(' ') + e.Description());
 }
+
+// Runs work as one unit of work on the program's connection and commits it; work answering
+// nothing rolls the unit back and gives `fallback`. A failure rolls the unit back; while
+// waitToRetry (told the error and the attempts before this one) says so, after its wait, the
+// unit runs again, else the failure is reported with notDone and the answer is `fallback`.
+template <typename T>
+T RunUnit(const std::function<std::optional<T>(db::Connection&)>& work,
+          const std::function<bool(const db::DbError&, int)>& waitToRetry, const QString& notDone,
+          T fallback) {
+    for (int tries = 0;; ++tries) {
+        // Set before the unit begins, so a failure can roll back through it.
+        db::Connection* conn = nullptr;
+        try {
+            CheckConnection();
+            conn = &SQLConn();
+            conn->BeginTrans();
+            const std::optional<T> result = work(*conn);
+            if (!result) {
+                RollbackQuietly(*conn);
+                return fallback;
+            }
+            conn->CommitTrans();
+            return *result;
+        } catch (const db::DbError& e) {
+            if (conn) RollbackQuietly(*conn);
+            if (waitToRetry(e, tries)) continue;
+            ReportNotStored(notDone, e);
+            return fallback;
+        }
+    }
+}
 } // namespace
 
 qint32 ADRSQLAddNew(const AddressText& address, const std::function<bool(qint32)>& link) {
-    for (int tries = 0;; ++tries) {
-        db::Connection* conn = nullptr;
-        try {
-            BeginUnit(conn);
-            QSqlQuery max = conn->Run(QStringLiteral("SELECT MAX(Address_No) FROM ") + kTable);
+    return RunUnit<qint32>(
+        [&](db::Connection& conn) -> std::optional<qint32> {
+            QSqlQuery max = conn.Run(QStringLiteral("SELECT MAX(Address_No) FROM ") + kTable);
             const qint32 number = (max.next() ? max.value(0).toInt() : 0) + 1;
-            conn->Execute(AddText(number, address));
-            if (link && !link(number)) {
-                RollbackQuietly(*conn);
-                return 0;
-            }
-            conn->CommitTrans();
+            conn.Execute(AddText(number, address));
+            if (link && !link(number)) return std::nullopt;
             return number;
-        } catch (const db::DbError& e) {
-            if (conn) RollbackQuietly(*conn);
+        },
+        [](const db::DbError& e, int tries) {
             const bool again = e.Kind() == db::ErrorKind::DuplicateKey || e.IsBusy() ||
                                e.Kind() == db::ErrorKind::LostSession;
-            if (again && tries < 50) {
-                if (e.IsBusy()) vb::Pause(1);
-                continue;
-            }
-            ReportNotStored(QStringLiteral("The address was not stored."), e);
-            return 0;
-        }
-    }
+            if (!again || tries >= 50) return false;
+            if (e.IsBusy()) vb::Pause(1);
+            return true;
+        },
+        QStringLiteral("The address was not stored."), 0);
 }
 
 bool ADRSQLDeleteUnused(qint32 addressNo) {
     if (addressNo <= 0) return false;
-    for (int tries = 0;; ++tries) {
-        db::Connection* conn = nullptr;
-        try {
-            BeginUnit(conn);
-            const qint64 n = conn->Execute(QStringLiteral("DELETE FROM ") + kTable + QStringLiteral(" WHERE ") +
-                                           KeyText(addressNo) +
-                                           QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM Payee WHERE ") +
-                                           KeyText(addressNo) + QStringLiteral(")"));
-            conn->CommitTrans();
+    return RunUnit<bool>(
+        [&](db::Connection& conn) -> std::optional<bool> {
+            const qint64 n = conn.Execute(QStringLiteral("DELETE FROM ") + kTable +
+                                          QStringLiteral(" WHERE ") + KeyText(addressNo) +
+                                          QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM Payee WHERE ") +
+                                          KeyText(addressNo) + QStringLiteral(")"));
             return n > 0;
-        } catch (const db::DbError& e) {
-            if (conn) RollbackQuietly(*conn);
-            if ((e.IsBusy() || e.Kind() == db::ErrorKind::LostSession) && tries < 3) {
-                vb::Pause(tries + 1);
-                continue;
-            }
-            ReportNotStored(QStringLiteral("The address was not deleted."), e);
-            return false;
-        }
-    }
+        },
+        [](const db::DbError& e, int tries) {
+            if (!(e.IsBusy() || e.Kind() == db::ErrorKind::LostSession) || tries >= 3) return false;
+            vb::Pause(tries + 1);
+            return true;
+        },
+        QStringLiteral("The address was not deleted."), false);
 }
 
 QStringList ADRListColumns() {

@@ -197,28 +197,28 @@ bool DISSQLUpdate(qint32 year, qint32 disNo, qint32 accountNo, const QString& me
     TableModule& m = Module();
     return m.WriteStep(
         [&] {
-            const QStringList items = NumberSetItems({{DISFieldName(1), CurEntityNo},
-                                                      {DISFieldName(2), disNo},
-                                                      {DISFieldName(3), year},
-                                                      {DISFieldName(4), transNo},
-                                                      {DISFieldName(5), lineNo},
-                                                      {DISFieldName(6), accountNo}}) +
-                                      QStringList{SQLSetText(DISFieldName(7), memo.trimmed()),
-                                    SQLSetText(DISFieldName(8), vb::NumberText(DollarsFromCents(amount))),
-                                    SQLSetText(DISFieldName(9), QStringLiteral("$")),
-                                    SQLSetText(DISFieldName(10), QString::number(disPtr))};
+            const QStringList items =
+                NumberSetItems({{DISFieldName(1), CurEntityNo},
+                                {DISFieldName(2), disNo},
+                                {DISFieldName(3), year},
+                                {DISFieldName(4), transNo},
+                                {DISFieldName(5), lineNo},
+                                {DISFieldName(6), accountNo}}) +
+                QStringList{SQLSetText(DISFieldName(7), memo.trimmed()),
+                            SQLSetText(DISFieldName(8), vb::NumberText(DollarsFromCents(amount))),
+                            SQLSetText(DISFieldName(9), QStringLiteral("$")),
+                            SQLSetText(DISFieldName(10), QString::number(disPtr))};
             return m.Query(UpdateText(kTable, items, DISKeyWhere(CurEntityNo, year, transNo, lineNo)));
         },
         QStringLiteral("SQL Update Error"), ForDistribution(disNo));
 }
 
 qint32 DISSQLCountForAct(qint32 accountNo) {
-    return Module().Count(SelectText(DISFieldName(2), kTable,
-                                     DISFieldName(1) + QStringLiteral(" = ") + QString::number(CurEntityNo) +
-                                         QStringLiteral(" AND ") + DISFieldName(6) + QStringLiteral(" = ") +
-                                         QString::number(accountNo)),
-                          QStringLiteral("SQL DIS Count for Act Error"),
-                          ForEntityRows(QStringLiteral("DIS"), QStringLiteral("for Account No:") + vb::Str(accountNo)));
+    return Module().Count(
+        SelectText(DISFieldName(2), kTable,
+                   KeyWhere({{DISFieldName(1), CurEntityNo}, {DISFieldName(6), accountNo}})),
+        QStringLiteral("SQL DIS Count for Act Error"),
+        ForEntityRows(QStringLiteral("DIS"), QStringLiteral("for Account No:") + vb::Str(accountNo)));
 }
 
 void DISFileRead(qint32 disNo, qint32& accountNo, QString& memo, double& amount, qint32& disPtr,

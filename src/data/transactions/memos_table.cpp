@@ -162,15 +162,16 @@ bool MEMSQLUpdate(qint32 year, qint32 memoNo, double invDate, qint32 memoPtr, qi
     return m.WriteStep(
         [&] {
             const QStringList items =
-                NumberSetItems({{MEMFieldName(1), CurEntityNo}, {MEMFieldName(2), memoNo}, {MEMFieldName(3), year}}) +
+                NumberSetItems(
+                    {{MEMFieldName(1), CurEntityNo}, {MEMFieldName(2), memoNo}, {MEMFieldName(3), year}}) +
                 QStringList{SQLSetText(MEMFieldName(4), memo),
-                                    SQLSetText(MEMFieldName(5), MemoDateText(invDate)),
-                                    SQLSetText(MEMFieldName(9), vb::NumberText(DollarsFromCents(taxBasis))),
-                                    SQLSetText(MEMFieldName(10), QStringLiteral("$")),
-                                    SQLSetText(MEMFieldName(7), QString::number(memoType)),
-                                    SQLSetText(MEMFieldName(12), QString::number(memoPtr)),
-                                    SQLSetText(MEMFieldName(11), symbol),
-                                    SQLSetText(MEMFieldName(6), vb::NumberText(qty))};
+                            SQLSetText(MEMFieldName(5), MemoDateText(invDate)),
+                            SQLSetText(MEMFieldName(9), vb::NumberText(DollarsFromCents(taxBasis))),
+                            SQLSetText(MEMFieldName(10), QStringLiteral("$")),
+                            SQLSetText(MEMFieldName(7), QString::number(memoType)),
+                            SQLSetText(MEMFieldName(12), QString::number(memoPtr)),
+                            SQLSetText(MEMFieldName(11), symbol),
+                            SQLSetText(MEMFieldName(6), vb::NumberText(qty))};
             return m.Query(UpdateText(kTable, items, MEMKeyWhere(CurEntityNo, year, memoNo)));
         },
         QStringLiteral("SQL Update Error"), ForMemo(memoNo));

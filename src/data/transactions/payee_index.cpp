@@ -4,7 +4,6 @@
 #include "data/core/table_module.h"
 #include "data/transactions/table_helpers.h"
 #include "platform/msgbox/msgbox.h"
-#include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
 #include "shell/globals.h"
@@ -97,10 +96,7 @@ void PAYIDXSQLReadAll(PayIdxList& list) {
                                      QStringLiteral(" for Pay#:") + vb::Str(payNo) +
                                      QStringLiteral(" retry=") + vb::Str(retry);
                 if (SQLLogOn()) SQLLog(0, text);
-                if (retry < 3) {
-                    ++retry;
-                    vb::Pause(retry);
-                    vb::DoEvents();
+                if (WaitToReload(retry)) {
                     again = true;
                     break;
                 }

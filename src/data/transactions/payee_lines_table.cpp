@@ -85,7 +85,8 @@ void PAYAESQLReadLines(qint32 payNo, PayAEActions& actions, PayAEAccounts& accou
             [&] { memos[i] = SQLGetText(PAYAEFieldName(6), r); },
         };
         for (const auto& step : steps) {
-            if (TrapStepPlain(step, QStringLiteral("SQL Read Error"), ForPayee(payNo)) == StepOutcome::Aborted) {
+            if (TrapStepPlain(step, QStringLiteral("SQL Read Error"), ForPayee(payNo)) ==
+                StepOutcome::Aborted) {
                 m.CloseRead();
                 return;
             }
@@ -123,7 +124,8 @@ bool PAYAESQLWriteLines(qint32 payNo, const PayAEActions& actions, const PayAEAc
 
 bool PAYAESQLExist(qint32 payNo, qint32 lineNo) {
     return Module().Exists(SelectText(PAYAEFieldName(2), kTable, PAYAEKeyWhere(CurEntityNo, payNo, lineNo)),
-                           QStringLiteral("SQL Record Exist Error"), ForLine(payNo, lineNo), nullptr, TrapStepPlain);
+                           QStringLiteral("SQL Record Exist Error"), ForLine(payNo, lineNo), nullptr,
+                           TrapStepPlain);
 }
 
 bool PAYAESQLAdd(qint32 payNo, const PayAEActions& actions, const PayAEAccounts& accounts,

@@ -220,7 +220,8 @@ void PAYSQLAddNew(qint32& payNo, const QString& payName, const QString& payFor) 
         frame.KeyAnswerWords(kTable + vb::Str(static_cast<long long>(CurEntityNo)) + vb::Str(payNo));
     };
     frame.busyQuestion = [&](const db::DbError& e) {
-        return BusyQuestionText(QStringLiteral("save new payee"), payNo, e, QStringLiteral("Retry saving payee"));
+        return BusyQuestionText(QStringLiteral("save new payee"), payNo, e,
+                                QStringLiteral("Retry saving payee"));
     };
     frame.errorText = [&](const db::DbError& e) {
         return ErrorBoxText(QStringLiteral("SQL Insert Error"), e, ForPayee(payNo));
@@ -246,9 +247,7 @@ void PAYSQLAddNew(qint32& payNo, const QString& payName, const QString& payFor) 
             rs.SetValue(PAYFieldName(1), payName);
             rs.SetValue(PAYFieldName(3), payFor);
         },
-        [&](db::Recordset& rs) {
-            TracedUpdate(rs, tail());
-        },
+        [&](db::Recordset& rs) { TracedUpdate(rs, tail()); },
     };
     if (!RunTransactionFrame(frame)) payNo = 0;
 }
@@ -298,7 +297,8 @@ void PAYSQLReadAddressed(std::vector<qint32>& addressList, std::vector<qint32>& 
 }
 
 qint32 PAYSQLCountForAddress(qint32 addressNo) {
-    return Module().Count(QStringLiteral("SELECT Address_No FROM Payee WHERE Address_No = ") + QString::number(addressNo),
+    return Module().Count(QStringLiteral("SELECT Address_No FROM Payee WHERE Address_No = ") +
+                              QString::number(addressNo),
                           QStringLiteral("SQL Read Error"),
                           QStringLiteral("for all payees used for Address:") + vb::Str(addressNo));
 }

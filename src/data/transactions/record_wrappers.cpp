@@ -23,9 +23,14 @@ bool HasBudgets(const AccountRec& a) {
     return IsIncExpCode(a.Account_Code) || a.Account_No == -1;
 }
 
+// Kinds 2 (budgets and payment), 3 (balances) and 4 (both) travel with the account's row.
+bool WithBalances(int kind) {
+    return kind == 2 || kind == 3 || kind == 4;
+}
+
 void ReadBalances(AccountRec& a) {
     const int kind = a.BalanceKind;
-    if (kind != 2 && kind != 3 && kind != 4) return;
+    if (!WithBalances(kind)) return;
     std::array<double, 13> balance{}, budget{};
     double payment = 0;
     BALSQLRead(a.Account_No, kind, CurYear, balance, budget, payment);
@@ -36,9 +41,12 @@ void ReadBalances(AccountRec& a) {
     }
 }
 
-void FillName(AccountRec& a, const QString& name, qint32 code) {
+// The account row just read into the record, then its balances.
+void FinishRead(AccountRec& a, const QString& name, qint32 code, bool cashFlow) {
+    a.Cash_Flow = cashFlow ? -1 : 0;
     a.Account_Name = name.left(255).leftJustified(255, QLatin1Char(' '));
     a.Account_Code = code;
+    ReadBalances(a);
 }
 } // namespace
 
@@ -47,14 +55,11 @@ void ACTFileRead(RecordsetVar* rs, qint16 useRow) {
     qint32 code = 0;
     bool cashFlow = false;
     // The balances read follows the account's own: it travels with it.
-    const int kind = CurAct.BalanceKind;
-    if ((kind == 2 || kind == 3 || kind == 4) && !(rs && *rs && useRow != 0))
+    if (WithBalances(CurAct.BalanceKind) && !(rs && *rs && useRow != 0))
         BALSQLPrefetchRead(CurAct.Account_No, CurYear);
     ACTSQLRead(CurAct.Account_No, name, code, CurAct.Checks, CurAct.Dates, CurAct.Budget, CurAct.Account_Desc,
                CurAct.Format_Type, cashFlow, rs, useRow, CurAct.StoredDates);
-    CurAct.Cash_Flow = cashFlow ? -1 : 0;
-    FillName(CurAct, name, code);
-    ReadBalances(CurAct);
+    FinishRead(CurAct, name, code, cashFlow);
 }
 
 void ACTFileReadDates(double& activeFrom, double& activeTo, RecordsetVar*, qint16) {
@@ -64,9 +69,7 @@ void ACTFileReadDates(double& activeFrom, double& activeTo, RecordsetVar*, qint1
     ACTSQLReadwithDates(CurAct.Account_No, name, code, CurAct.Checks, CurAct.Dates, CurAct.Budget,
                         CurAct.Account_Desc, CurAct.Format_Type, cashFlow, activeFrom, activeTo, nullptr, 0,
                         CurAct.StoredDates);
-    CurAct.Cash_Flow = cashFlow ? -1 : 0;
-    FillName(CurAct, name, code);
-    ReadBalances(CurAct);
+    FinishRead(CurAct, name, code, cashFlow);
 }
 
 bool ACTFileWrite() {
@@ -75,7 +78,7 @@ bool ACTFileWrite() {
                           a.Dates, a.Budget, NullsToBlanks(a.Account_Desc).trimmed(), a.Format_Type,
                           a.Cash_Flow != 0, a.StoredDates);
     const int kind = a.BalanceKind;
-    if (kind != 2 && kind != 3 && kind != 4) return ok;
+    if (!WithBalances(kind)) return ok;
     std::array<double, 13> balance{}, budget{};
     double payment = 0;
     const bool budgets = HasBudgets(a);
@@ -151,8 +154,8 @@ void TRNFileRead(qint32& transNo, qint32& journalNo, qint16& transDate, qint32& 
                  double& amount, qint32& invMemoNo, RecordsetVar* rs, qint16 useRow) {
     RetryWithFileErrorReport(
         [&] {
-            TRNSQLRead(transNo, journalNo, transDate, checkNo, payNo, mth, status, statusLetter, disNo, accountNo,
-                       amount, invMemoNo, rs, useRow);
+            TRNSQLRead(transNo, journalNo, transDate, checkNo, payNo, mth, status, statusLetter, disNo,
+                       accountNo, amount, invMemoNo, rs, useRow);
         },
         0, 5, 2);
 }
@@ -163,8 +166,8 @@ bool TRNFileWrite(qint32 transNo, qint32 journalNo, qint16 transDate, qint32 che
     bool written = false;
     RetryWithFileErrorReport(
         [&] {
-            written = TRNSQLWrite(transNo, journalNo, transDate, checkNo, payNo, mth, status, statusLetter, disNo,
-                                  accountNo, amount, invMemoNo);
+            written = TRNSQLWrite(transNo, journalNo, transDate, checkNo, payNo, mth, status, statusLetter,
+                                  disNo, accountNo, amount, invMemoNo);
         },
         0, 5, 3);
     return written;

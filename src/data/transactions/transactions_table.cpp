@@ -352,8 +352,7 @@ qint32 MAXTRNNo() {
     return Module().Aggregate(
         QStringLiteral("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = ? AND Yr = ?"),
         QStringLiteral("SQL MAXTRNNo Error"),
-        ForEntityRows(QStringLiteral("TRN"), QStringLiteral("for Year:") + vb::Str(CurYear)),
-        &kept);
+        ForEntityRows(QStringLiteral("TRN"), QStringLiteral("for Year:") + vb::Str(CurYear)), &kept);
 }
 
 namespace {
@@ -447,7 +446,7 @@ qint32 NextTransNo(bool storeRow) {
             SQLLogError(0, e);
             const int answer = vb::MsgBox(
                 ErrorBoxText(QStringLiteral("SQL Get Next Trans No Error"), e, ForTransaction(transNo)),
-                                          vb::vbAbortRetryIgnore);
+                vb::vbAbortRetryIgnore);
             if (answer == vb::vbRetry) continue;
             // Whatever the reservation left was not stored: never hand it out.
             return 0;
@@ -477,7 +476,6 @@ void TRNSQLPayeeRangeOpen(qint32 journalNo, qint32 payNo, RecordsetVar& rs, bool
 
 void TRNSQLRangeQuery(qint16 firstMonth, qint16 lastMonth, qint32 year, qint32 journalNo, qint32 payNo,
                       int orderColumn1, int orderColumn2, RecordsetVar& rs, bool& found) {
-    OpenTableReadOnly(kTable, rs);
     QString sql =
         QStringLiteral("SELECT * FROM Transactions t WHERE t.Entity_No = ") + QString::number(CurEntityNo);
     if (firstMonth > 0) sql += QStringLiteral(" AND t.Mth >= ") + QString::number(firstMonth);
@@ -495,16 +493,9 @@ void TRNSQLRangeQuery(qint16 firstMonth, qint16 lastMonth, qint32 year, qint32 j
             sql += (orderColumn1 > 0 ? QStringLiteral(", t.") : QStringLiteral("t.")) +
                    TRNFieldName(orderColumn2);
     }
-    long errorNumber = 0;
-    SQLQuery(sql, rs, errorNumber, false);
-    const StepOutcome outcome = TrapStep(
-        [&] {
-            RequireRecordset(rs);
-            found = rs->RecordCount() > 0;
-        },
-        QStringLiteral("SQL Transaction Month Range Exist Error"),
-        QStringLiteral("for range:") + vb::Str(firstMonth) + QStringLiteral(" to ") + vb::Str(lastMonth));
-    if (outcome == StepOutcome::Ignored) found = true;
+    Module().RangeOpen(rs, sql, found, QStringLiteral("SQL Transaction Month Range Exist Error"),
+                       QStringLiteral("for range:") + vb::Str(firstMonth) + QStringLiteral(" to ") +
+                           vb::Str(lastMonth));
 }
 
 void TRNSQLRangeNext(RecordsetVar& rs, qint32& transNo, qint32& journalNo, qint16& transDate, qint32& checkNo,
@@ -535,12 +526,13 @@ void TRNSQLRangeClose(RecordsetVar& rs) {
 }
 
 qint32 TRNSQLCountForAct(qint32 accountNo) {
-    return Module().Count(QStringLiteral("SELECT Trans_No FROM Transactions WHERE Entity_No = ") +
-                              QString::number(CurEntityNo) + QStringLiteral(" AND (Account_No = ") +
-                              QString::number(accountNo) + QStringLiteral(" OR Journal_No = ") +
-                              QString::number(accountNo) + QStringLiteral(") AND Status > 0"),
-                          QStringLiteral("SQL TRN Count for Act Error"),
-                          ForEntityRows(QStringLiteral("TRN"), QStringLiteral("for Account No:") + vb::Str(accountNo)));
+    return Module().Count(
+        QStringLiteral("SELECT Trans_No FROM Transactions WHERE Entity_No = ") +
+            QString::number(CurEntityNo) + QStringLiteral(" AND (Account_No = ") +
+            QString::number(accountNo) + QStringLiteral(" OR Journal_No = ") + QString::number(accountNo) +
+            QStringLiteral(") AND Status > 0"),
+        QStringLiteral("SQL TRN Count for Act Error"),
+        ForEntityRows(QStringLiteral("TRN"), QStringLiteral("for Account No:") + vb::Str(accountNo)));
 }
 
 void ACTUseCount(qint32 accountNo, qint32& count) {
