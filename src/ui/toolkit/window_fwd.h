@@ -8,6 +8,7 @@ class QComboBox;
 class QDialog;
 class QFrame;
 class QGroupBox;
+class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
