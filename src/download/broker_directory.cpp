@@ -4,6 +4,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "shell/folders.h"
 #include "shell/globals.h"
+#include "shell/strings.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,8 +17,6 @@
 namespace mv {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 struct Directory {
     bool loaded = false;

@@ -11,6 +11,7 @@
 #include "shell/folders.h"
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
+#include "shell/strings.h"
 
 #include <QDir>
 #include <algorithm>
@@ -18,8 +19,6 @@
 namespace mv {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 LastOFXDownloadInfo g_last;
 

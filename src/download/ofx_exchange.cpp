@@ -7,6 +7,7 @@
 #include "shell/globals.h"
 #include "shell/hourglass.h"
 #include "shell/ini_settings.h"
+#include "shell/strings.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,8 +22,6 @@
 namespace mv {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kPathFileAccessError = 75;
 
 QString g_eventText;

@@ -25,8 +25,6 @@ namespace mv {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 // What the investment parser does with a tag, looked up once per tag text.
 enum class InvTag : quint8 {
     Other,

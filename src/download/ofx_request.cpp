@@ -2,12 +2,11 @@
 
 #include "platform/vb/cp1252.h"
 #include "platform/vb/vb_clock.h"
+#include "shell/strings.h"
 
 namespace mv {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 QString AppIdOrDefault(const QString& appId) {
     return appId.isEmpty() ? QStringLiteral("QWIN") : appId;

@@ -2,12 +2,11 @@
 
 #include "engine/row_writers.h"
 #include "shell/alerts.h"
+#include "shell/strings.h"
 
 namespace mv {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 struct QIFRecord {
     QString date, amount, payee, memo, number, category, security, price, quantity, commission;

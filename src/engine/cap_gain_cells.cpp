@@ -20,8 +20,6 @@
 namespace mv {
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 // Switched on by Cancel at the capital-gain account question; never switched off.
 bool& PromptOff() {
     static bool off = false;

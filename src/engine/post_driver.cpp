@@ -13,9 +13,9 @@
 #include "engine/posting_hooks.h"
 #include "engine/security_positions.h"
 #include "engine/stmt_context.h"
+#include "engine/trn_audit.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
-#include "engine/trn_audit.h"
 #include "engine/trn_grid.h"
 #include "platform/db/db_error.h"
 #include "platform/msgbox/msgbox.h"
@@ -25,6 +25,7 @@
 #include "shell/calendar.h"
 #include "shell/globals.h"
 #include "shell/hourglass.h"
+#include "shell/strings.h"
 
 #include <QDate>
 #include <QFile>
@@ -39,7 +40,6 @@ namespace mv {
 namespace {
 
 PostedStats gStats;
-const QString kCrLf = QStringLiteral("\r\n");
 
 int Option(const std::function<int()>& f, int fallback) {
     return f ? f() : fallback;

@@ -11,6 +11,7 @@
 #include "platform/vb/vb_number.h"
 #include "shell/alerts.h"
 #include "shell/globals.h"
+#include "shell/strings.h"
 
 namespace mv {
 
@@ -55,7 +56,6 @@ double CellNumber(const vb::SpreadGrid& g, int col, int row) {
 }
 
 const QString kDep = QStringLiteral("Dep");
-const QString kCrLf = QStringLiteral("\r\n");
 
 } // namespace
 

@@ -12,12 +12,11 @@
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
 #include "shell/frmAlertB3.h"
+#include "shell/strings.h"
 
 namespace mv {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 QString g_newActName;
 int g_newActState = 0;
 long g_newActNo = 0;

@@ -13,6 +13,7 @@
 #include "shell/alerts.h"
 #include "shell/box_tally.h"
 #include "shell/globals.h"
+#include "shell/strings.h"
 
 #include <QHash>
 
@@ -22,8 +23,6 @@
 namespace mv {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 struct WriterSwitches {
     bool categoryOff = false;

@@ -20,8 +20,6 @@ namespace mv {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 bool& AggregatorMessagesOff() {
     static bool off = false;
     return off;

@@ -16,8 +16,6 @@
 namespace mv {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kAcctNoWords = QStringLiteral("Brokerage Account Number");
 
 // The journal account as the Accounts table holds it.

@@ -16,8 +16,6 @@ short TrnCodeCount = 0;
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 using Pair = std::pair<const char*, const char*>;
 
 const Pair kTrnCodeTable[] = {

@@ -16,6 +16,7 @@
 #include "shell/globals.h"
 #include "shell/hourglass.h"
 #include "shell/program_end.h"
+#include "shell/strings.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,8 +29,6 @@
 namespace mv {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kAcctWords = QStringLiteral("Brokerage Account Number");
 
 int& Skipped() {

@@ -12,6 +12,7 @@
 #include "shell/folders.h"
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
+#include "shell/strings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,8 +24,6 @@ namespace {
 TrnOptions g_opt;
 bool g_deletedGainTold = false;
 int g_sectionReported = 0;
-
-const QString kCRLF = QStringLiteral("\r\n");
 
 QString NumberText(long value) {
     return value < 0 ? QString::number(value) : QStringLiteral(" ") + QString::number(value);
@@ -62,7 +61,7 @@ int WriteKeyStep(const QString& section, const QString& key, const std::optional
 QString ErrorLines(int number) {
     QString text = ini::LastError();
     if (text.isEmpty()) text = vb::ErrorDescription(number);
-    return QStringLiteral("Error: ") + NumberText(number) + kCRLF + text;
+    return QStringLiteral("Error: ") + NumberText(number) + kCrLf + text;
 }
 
 // A write inside the trap box: Retry repeats it, Ignore goes on, Abort leaves. True when
@@ -71,7 +70,7 @@ bool TrappedWrite(const QString& firstLine, const QString& section, const QStrin
                   const std::optional<QString>& value, bool* aborted = nullptr) {
     const TrapOutcome outcome =
         RunTrapped([&] { return WriteKeyStep(section, key, value); },
-                   [&](int number) { return firstLine + kCRLF + ErrorLines(number); });
+                   [&](int number) { return firstLine + kCrLf + ErrorLines(number); });
     if (aborted) *aborted = outcome == TrapOutcome::Aborted;
     return outcome == TrapOutcome::Done;
 }
@@ -211,8 +210,8 @@ void LoadTrnOptions(const QString& section) {
     if (!dropped.isEmpty() && !g_deletedGainTold) {
         g_deletedGainTold = true;
         AlertInfo(QStringLiteral("The options of brokerage account ") + section +
-                  QStringLiteral(" name accounts that no longer exist:") + kCRLF + dropped.join(kCRLF) +
-                  kCRLF + kCRLF +
+                  QStringLiteral(" name accounts that no longer exist:") + kCrLf + dropped.join(kCrLf) +
+                  kCrLf + kCrLf +
                   QStringLiteral("They are not used. Choose other accounts in Transaction Options."));
     }
 }
@@ -344,7 +343,7 @@ void ViewOptionsFile() {
             view(path, QStringLiteral("Maravel Transactions Options File"));
         return;
     }
-    AlertInfo(path + kCRLF + QStringLiteral("Maravel Transactions Options File does not exist."));
+    AlertInfo(path + kCrLf + QStringLiteral("Maravel Transactions Options File does not exist."));
 }
 
 void DeleteOptionsSection(const QString& section) {
@@ -442,7 +441,7 @@ QString GetRememberedPayee(const QString& key) {
             return 0;
         },
         [&](int number) {
-            return QStringLiteral("Error while getting Maravel Payee for ") + key + kCRLF +
+            return QStringLiteral("Error while getting Maravel Payee for ") + key + kCrLf +
                    ErrorLines(number);
         });
     return value;
@@ -453,8 +452,8 @@ bool WriteRememberedPayee(const QString& key, const QString& payee) {
     const TrapOutcome outcome = RunTrapped([&] { return WriteKeyStep(GetBrokerAcctNo(), key, payee); },
                                            [&](int number) {
                                                return QStringLiteral("Error while writing Maravel Payee") +
-                                                      kCRLF + payee + kCRLF + QStringLiteral("for ") + key +
-                                                      kCRLF + ErrorLines(number);
+                                                      kCrLf + payee + kCrLf + QStringLiteral("for ") + key +
+                                                      kCrLf + ErrorLines(number);
                                            });
     return outcome == TrapOutcome::Done;
 }
@@ -462,8 +461,8 @@ bool WriteRememberedPayee(const QString& key, const QString& payee) {
 bool RemoveRememberedPayee(const QString& key) {
     const TrapOutcome outcome = RunTrapped([&] { return WriteKeyStep(GetBrokerAcctNo(), key, std::nullopt); },
                                            [&](int number) {
-                                               return QStringLiteral("Error while removing Maravel") + kCRLF +
-                                                      QStringLiteral("for ") + key + kCRLF +
+                                               return QStringLiteral("Error while removing Maravel") + kCrLf +
+                                                      QStringLiteral("for ") + key + kCrLf +
                                                       ErrorLines(number);
                                            });
     return outcome == TrapOutcome::Done;

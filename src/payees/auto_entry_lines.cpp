@@ -28,8 +28,6 @@ namespace mv {
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
-
 struct UsedAction {
     int code;
     const char* formula;
@@ -320,7 +318,8 @@ bool StoreAutoEntryRates(int code, const QString& rateText, const QString& limit
     const RateDialogSpec spec = AutoEntryRateSpec(code);
     const double rate = DefaultValEdit(rateText);
     if (rate < 0 || rate > 100) {
-        AlertExclaim(QStringLiteral("Rate % is invalid!") + CRLF + QStringLiteral("Must be between 0 & 100%"));
+        AlertExclaim(QStringLiteral("Rate % is invalid!") + kCrLf +
+                     QStringLiteral("Must be between 0 & 100%"));
         return false;
     }
     double limit = 0;
@@ -328,8 +327,8 @@ bool StoreAutoEntryRates(int code, const QString& rateText, const QString& limit
         // Whole cents: 21,000,009.99 typed must not become 2100000998.9999.
         limit = std::nearbyint(DefaultValEdit(limitText) * 100.0 * 1000.0) / 1000.0;
         if (limit < 0 || limit > kAutoEntryLimitMax) {
-            AlertExclaim(QStringLiteral("Limit is invalid!") + CRLF + QStringLiteral("Must be between 0 & ") +
-                         FormatCents(kAutoEntryLimitMax));
+            AlertExclaim(QStringLiteral("Limit is invalid!") + kCrLf +
+                         QStringLiteral("Must be between 0 & ") + FormatCents(kAutoEntryLimitMax));
             return false;
         }
     }

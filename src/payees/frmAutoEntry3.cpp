@@ -49,7 +49,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("Automatic Entries");
 const QString kMD = QStringLiteral("*** Multiple Distribution");
-const QString CRLF = QStringLiteral("\r\n");
 
 struct ButtonSpec {
     const char* caption;
@@ -492,7 +491,7 @@ void frmAutoEntry3::SetLineAction(int line, int code) {
     const int checkKind = line == 1 && m_lines.md == 1 ? 1 : kind;
     const QString reason = ActionRefusal(code, line, checkKind, m_lines.md, m_lines);
     if (!reason.isEmpty()) {
-        AlertExclaim(QStringLiteral("Invalid action code!") + CRLF + reason);
+        AlertExclaim(QStringLiteral("Invalid action code!") + kCrLf + reason);
         ShowActionCaption(line);
         return;
     }
@@ -590,10 +589,10 @@ bool frmAutoEntry3::CheckChgDepCell(int line) {
         }
         return true;
     }
-    AlertExclaim(QStringLiteral("Chg/Dep:") + CRLF + QStringLiteral("     ") + vb::RTrim(CellText(line, 3)) + CRLF +
-                 QStringLiteral("is not valid!") + CRLF + CRLF + QStringLiteral("Enter ") + m_charge +
-                 QStringLiteral(" or ") + m_deposit + QStringLiteral(" or ") + QStringLiteral("Memo") +
-                 QStringLiteral("."));
+    AlertExclaim(QStringLiteral("Chg/Dep:") + kCrLf + QStringLiteral("     ") + vb::RTrim(CellText(line, 3)) +
+                 kCrLf + QStringLiteral("is not valid!") + kCrLf + kCrLf + QStringLiteral("Enter ") +
+                 m_charge + QStringLiteral(" or ") + m_deposit + QStringLiteral(" or ") +
+                 QStringLiteral("Memo") + QStringLiteral("."));
     m_filling = true;
     SetCellText(line, 3, Col3Of(m_lines.actions[i]));
     m_filling = wasFilling;
@@ -670,7 +669,7 @@ void frmAutoEntry3::OKStep(int code) {
     }
     if (errorRow > 0) {
         grdAutoEntry->setCurrentCell(errorRow - 1, 3);
-        AlertInfo(QStringLiteral("Amount is not allowed for the Action Enter Amount.") + CRLF + CRLF +
+        AlertInfo(QStringLiteral("Amount is not allowed for the Action Enter Amount.") + kCrLf + kCrLf +
                   QStringLiteral("Either remove amount or use the Action Constant Amount."));
         return;
     }

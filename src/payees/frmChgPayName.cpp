@@ -30,8 +30,6 @@
 namespace mv {
 
 namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
 const QString kFive = QStringLiteral("     ");
 const QString kSection = QStringLiteral("Change or Delete Payee/Payor Name");
 
@@ -221,23 +219,23 @@ void frmChgPayName::OkCheck(int button) {
     const QString newFor = Norm(txtPayFor->text());
     const int mode = Mode();
     if (newName.startsWith(QLatin1Char('/'))) {
-        AlertExclaim(QStringLiteral("Name:") + CRLF + kFive + newName + CRLF +
+        AlertExclaim(QStringLiteral("Name:") + kCrLf + kFive + newName + kCrLf +
                      QStringLiteral("Name cannot start with a slash(/)!"));
         return;
     }
     if (newName.size() > 255) {
-        AlertExclaim(QStringLiteral("Name:") + CRLF + kFive + newName + CRLF +
+        AlertExclaim(QStringLiteral("Name:") + kCrLf + kFive + newName + kCrLf +
                      QStringLiteral("Name cannot be longer than 255."));
         return;
     }
     if (newFor.size() > 255) {
-        AlertExclaim(QStringLiteral("Name:") + CRLF + kFive + newFor + CRLF +
+        AlertExclaim(QStringLiteral("Name:") + kCrLf + kFive + newFor + kCrLf +
                      QStringLiteral("For cannot be longer than 255."));
         return;
     }
     if (mode >= 1) {
         if (!newName.isEmpty() && mode == 1) {
-            const int answer = AlertYesNoCancel(QStringLiteral("Add new payee/payor:") + CRLF + kFive +
+            const int answer = AlertYesNoCancel(QStringLiteral("Add new payee/payor:") + kCrLf + kFive +
                                                 PayeeDisplayName(newName, newFor));
             if (answer != 1) return;
         }
@@ -251,10 +249,10 @@ void frmChgPayName::OkCheck(int button) {
             Accept();
             return;
         }
-        const int answer = ShowAlertB3(QStringLiteral("Change payee/payor name from:") + CRLF + kFive +
-                                           EscapeAmpersand(PayeeDisplayName(oldName, oldFor)) + CRLF +
-                                           QStringLiteral("to:") + CRLF + kFive +
-                                           EscapeAmpersand(PayeeDisplayName(newName, newFor)) + CRLF + CRLF,
+        const int answer = ShowAlertB3(QStringLiteral("Change payee/payor name from:") + kCrLf + kFive +
+                                           EscapeAmpersand(PayeeDisplayName(oldName, oldFor)) + kCrLf +
+                                           QStringLiteral("to:") + kCrLf + kFive +
+                                           EscapeAmpersand(PayeeDisplayName(newName, newFor)) + kCrLf + kCrLf,
                                        QStringLiteral("&List..."));
         if (answer == 1)
             Accept();
@@ -268,7 +266,7 @@ void frmChgPayName::OkCheck(int button) {
     }
     txtPayName->setText(oldName);
     txtPayFor->setText(oldFor);
-    vb::MsgBox(QStringLiteral("Permission does not allow this user to delete payees.") + CRLF + CRLF +
+    vb::MsgBox(QStringLiteral("Permission does not allow this user to delete payees.") + kCrLf + kCrLf +
                    QStringLiteral("Request user profile for this user to be changed by Administrator."),
                vb::vbOKOnly);
 }
@@ -279,7 +277,7 @@ void frmChgPayName::DeleteCommand() {
     const QString oldFor = Norm(txtPayFor->property("Tag").toString());
     ++m_checking;
     const int answer =
-        AlertYesNoCancel(QStringLiteral("Delete Payee/Payor") + CRLF + PayeeDisplayName(oldName, oldFor));
+        AlertYesNoCancel(QStringLiteral("Delete Payee/Payor") + kCrLf + PayeeDisplayName(oldName, oldFor));
     --m_checking;
     if (answer != 1) return;
     SetResult(5);
@@ -494,7 +492,7 @@ void ShowChgPayName(int mode, QString& name, QString& forText, qint16& kind, QSt
     HourglassOn();
     if (mode >= 1 && !CanAddPayees()) {
         HourglassOff();
-        vb::MsgBox(QStringLiteral("Permission does not allow this user to add new payees.") + CRLF + CRLF +
+        vb::MsgBox(QStringLiteral("Permission does not allow this user to add new payees.") + kCrLf + kCrLf +
                        QStringLiteral("Request user profile for this user to be changed by Administrator."),
                    vb::vbOKOnly);
         result = 0;

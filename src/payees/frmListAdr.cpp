@@ -41,7 +41,6 @@ namespace mv {
 namespace {
 
 const QString kCaption = QStringLiteral("List of Global Addresses");
-const QString CRLF = QStringLiteral("\r\n");
 
 struct ListAdrState {
     QString word = QStringLiteral("CLOSE");
@@ -320,7 +319,8 @@ void frmListAdr::ListAdrUsedBy(qint32 addressNo, const QString& name) {
     PAYSQLListForAddress(addressNo, entities, payees);
     const QString label = name + QStringLiteral("(") + QString::number(addressNo) + QStringLiteral(")");
     if (payees.empty()) {
-        vb::MsgBox(QStringLiteral("Address:") + CRLF + label + CRLF + QStringLiteral("not used by any payees."),
+        vb::MsgBox(QStringLiteral("Address:") + kCrLf + label + kCrLf +
+                       QStringLiteral("not used by any payees."),
                    vb::vbOKOnly);
         return;
     }
@@ -352,7 +352,7 @@ void frmListAdr::DeleteCurrent() {
     qint32 k = PAYSQLCountForAddress(n);
     if (k == 0) {
         const int answer = vb::MsgBox(QStringLiteral("Delete Address Number:") + SignNumber(n) +
-                                          QStringLiteral(" for: ") + CRLF + name + QStringLiteral("?"),
+                                          QStringLiteral(" for: ") + kCrLf + name + QStringLiteral("?"),
                                       vb::vbYesNoCancel | vb::vbDefaultButton2);
         if (answer != vb::vbYes) return;
         // The delete itself checks again that no payee points to the address.
@@ -369,11 +369,12 @@ void frmListAdr::DeleteCurrent() {
         k = PAYSQLCountForAddress(n);
         if (k == 0) return;
     }
-    const int answer = vb::MsgBox(QStringLiteral("Address:") + name + CRLF + QStringLiteral("still being used by ") +
-                                      QString::number(k) + QStringLiteral(" other payee(s).") + CRLF +
-                                      QStringLiteral("Cannot be deleted.") + CRLF + CRLF +
-                                      QStringLiteral("Show list of Payees using this address?"),
-                                  vb::vbYesNoCancel | vb::vbDefaultButton2);
+    const int answer =
+        vb::MsgBox(QStringLiteral("Address:") + name + kCrLf + QStringLiteral("still being used by ") +
+                       QString::number(k) + QStringLiteral(" other payee(s).") + kCrLf +
+                       QStringLiteral("Cannot be deleted.") + kCrLf + kCrLf +
+                       QStringLiteral("Show list of Payees using this address?"),
+                   vb::vbYesNoCancel | vb::vbDefaultButton2);
     if (answer == vb::vbYes) ListAdrUsedBy(n, name);
 }
 
@@ -404,8 +405,8 @@ void frmListAdr::ListAdrFind(bool next) {
                 }
             }
         }
-        const int answer = vb::MsgBox(QStringLiteral("Text:") + CRLF + QStringLiteral("     ") + m_findText + CRLF +
-                                          QStringLiteral("not found.") + CRLF + CRLF +
+        const int answer = vb::MsgBox(QStringLiteral("Text:") + kCrLf + QStringLiteral("     ") + m_findText +
+                                          kCrLf + QStringLiteral("not found.") + kCrLf + kCrLf +
                                           QStringLiteral("Continue search from beginning?"),
                                       vb::vbYesNoCancel | vb::vbQuestion, QStringLiteral("Find"));
         if (answer != vb::vbYes || start == 1) return;

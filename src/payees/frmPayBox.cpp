@@ -24,8 +24,6 @@
 namespace mv {
 
 namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
 const QString kFive = QStringLiteral("     ");
 const QString kSection = QStringLiteral("PayBox");
 
@@ -133,11 +131,11 @@ bool frmPayBox::SplitPayBoxText(QString& name, QString& forText) {
         return true;
     }
     if (slash == 0) {
-        AlertExclaim(name + CRLF + QStringLiteral("Name cannot start with a slash(/)!"));
+        AlertExclaim(name + kCrLf + QStringLiteral("Name cannot start with a slash(/)!"));
         return false;
     }
     if (slash >= 255) {
-        AlertExclaim(name + CRLF + QStringLiteral("Name cannot be longer than ") + QString::number(255) +
+        AlertExclaim(name + kCrLf + QStringLiteral("Name cannot be longer than ") + QString::number(255) +
                      QStringLiteral(" before the slash(/)!"));
         return false;
     }
@@ -152,12 +150,12 @@ void frmPayBox::PayBoxOK() {
     QString name, forText;
     SplitPayBoxText(name, forText);
     if (name.size() >= 256) {
-        AlertExclaim(QStringLiteral("Name:") + CRLF + kFive + name + CRLF +
+        AlertExclaim(QStringLiteral("Name:") + kCrLf + kFive + name + kCrLf +
                      QStringLiteral("Name cannot be longer than") + QStringLiteral(" 255."));
         return;
     }
     if (forText.size() >= 256) {
-        AlertExclaim(QStringLiteral("For:") + CRLF + kFive + forText + CRLF +
+        AlertExclaim(QStringLiteral("For:") + kCrLf + kFive + forText + kCrLf +
                      QStringLiteral("For cannot be longer than") + QStringLiteral(" 255."));
         return;
     }

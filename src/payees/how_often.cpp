@@ -5,6 +5,7 @@
 #include "shell/alerts.h"
 #include "shell/number_entry.h"
 #include "shell/numbers.h"
+#include "shell/strings.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -13,9 +14,7 @@
 
 namespace mv {
 
-namespace {
-const QString CRLF = QStringLiteral("\r\n");
-}
+namespace {}
 
 int LastDayofMonth(int month, int year) {
     switch (month) {
@@ -31,7 +30,8 @@ bool ValidDueDate(const QString& dateText, int code) {
     qint16 packed = 0;
     TextToPackedDate(dateText, day, month, yy, packed);
     const int last = LastDayofMonth(month, yy);
-    const QString head = QStringLiteral("Next Due Date:") + CRLF + QStringLiteral("     ") + dateText + CRLF;
+    const QString head =
+        QStringLiteral("Next Due Date:") + kCrLf + QStringLiteral("     ") + dateText + kCrLf;
     if (code == 3 && day != 1 && day != 15) {
         AlertExclaim(head + QStringLiteral("is not 1st or 15th!"));
         return false;
@@ -54,7 +54,7 @@ bool ValidHowOftenCount(int code, int& count) {
     }
     const int max = code == 7 ? 127 : 255;
     if (count >= 1 && count <= max) return true;
-    AlertExclaim(QStringLiteral("How Often:") + CRLF + QStringLiteral("     ") + vb::Str(count) + CRLF +
+    AlertExclaim(QStringLiteral("How Often:") + kCrLf + QStringLiteral("     ") + vb::Str(count) + kCrLf +
                  QStringLiteral("must be between 1 and") + vb::Str(max) +
                  (code == 7 ? QStringLiteral(" years!") : QStringLiteral("!")));
     return false;

@@ -20,8 +20,6 @@ namespace mv {
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
-
 bool IsJournalEntryJournal(qint32 code) {
     return (code >= 2595 && code <= 2597) || (code >= 195 && code <= 197);
 }
@@ -71,21 +69,21 @@ int MainWindowAddNewPayee(const QString& text, int row) {
         forText = text.mid(slash + 1);
     }
     if (name.size() >= 256) {
-        vb::MsgBox(name + CRLF + QStringLiteral("Name cannot be longer than 255."), vb::vbExclamation);
+        vb::MsgBox(name + kCrLf + QStringLiteral("Name cannot be longer than 255."), vb::vbExclamation);
         return 0;
     }
     if (forText.size() >= 256) {
-        vb::MsgBox(forText + CRLF + QStringLiteral("For cannot be longer than 255."), vb::vbExclamation);
+        vb::MsgBox(forText + kCrLf + QStringLiteral("For cannot be longer than 255."), vb::vbExclamation);
         return 0;
     }
     if (!CanAddPayees()) {
-        vb::MsgBox(QStringLiteral("Permission does not allow this user to add new payees.") + CRLF + CRLF +
+        vb::MsgBox(QStringLiteral("Permission does not allow this user to add new payees.") + kCrLf + kCrLf +
                        QStringLiteral("Request user profile for this user to be changed by Administrator."),
                    vb::vbOKOnly);
         return 0;
     }
-    const int answer = ShowAlertB3(QStringLiteral("Payee or Payor:") + CRLF + RTrim(text) + CRLF +
-                                       QStringLiteral("is not in the payee or payor list.") + CRLF + CRLF +
+    const int answer = ShowAlertB3(QStringLiteral("Payee or Payor:") + kCrLf + RTrim(text) + kCrLf +
+                                       QStringLiteral("is not in the payee or payor list.") + kCrLf + kCrLf +
                                        QStringLiteral("Add new payee or payor?"),
                                    QStringLiteral("&Memo payee"));
     if (answer == 1) {

@@ -6,6 +6,7 @@
 #include "shell/forms.h"
 #include "shell/globals.h"
 #include "shell/number_entry.h"
+#include "shell/strings.h"
 #include "ui/toolkit/frmEditBox.h"
 
 #include <QApplication>
@@ -18,8 +19,6 @@
 namespace mv {
 
 namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
 
 // The number at the start of a field's text (0 when empty), rounded halves to even.
 double FieldNumber(const QString& text) {
@@ -64,13 +63,13 @@ void AskSetNumberRange(short& firstSet, short& lastSet) {
         if (f == 0) t = 0;
         if (t == 0 || t < f) t = f;
         if (f < 0 || f > 9999) {
-            AlertExclaim(QStringLiteral("From Set Number:") + CRLF + QStringLiteral("     ") + fromText +
-                         CRLF + QStringLiteral("must be between 0 and ") + vb::Str(9999) +
+            AlertExclaim(QStringLiteral("From Set Number:") + kCrLf + QStringLiteral("     ") + fromText +
+                         kCrLf + QStringLiteral("must be between 0 and ") + vb::Str(9999) +
                          QStringLiteral("!"));
             continue;
         }
         if (t > 9999) {
-            AlertExclaim(QStringLiteral("To Set Number:") + CRLF + QStringLiteral("     ") + toText + CRLF +
+            AlertExclaim(QStringLiteral("To Set Number:") + kCrLf + QStringLiteral("     ") + toText + kCrLf +
                          QStringLiteral("must be between ") + fromText + QStringLiteral(" and") +
                          vb::Str(9999) + QStringLiteral("!"));
             continue;
@@ -101,7 +100,7 @@ int ValidSetNumText(QWidget* window) {
     const QString text = field->text();
     const double n = std::nearbyint(ValEdit(text));
     if (n >= 0 && n <= 9999) return -1;
-    AlertExclaim(QStringLiteral("Set Number ") + text + CRLF +
+    AlertExclaim(QStringLiteral("Set Number ") + text + kCrLf +
                  QStringLiteral("cannot be less than 0 or greater than") + vb::Str(9999) +
                  QStringLiteral("!"));
     field->setFocus();

@@ -36,8 +36,6 @@ std::vector<qint32> AdrNoList(1, 0);
 std::vector<qint32> AdrPayNoList(1, 0);
 
 namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
 const QString kFive = QStringLiteral("     ");
 
 PayeeMaintenanceHooks& Hooks() {
@@ -73,7 +71,7 @@ bool RunAtomically(const std::function<bool()>& work) {
                 vb::Pause(tries + 1);
                 continue;
             }
-            AlertExclaim(QStringLiteral("The payee change was not stored.") + CRLF +
+            AlertExclaim(QStringLiteral("The payee change was not stored.") + kCrLf +
                          ErrorColonText(int(e.Number()), e.Description()));
             return false;
         }
@@ -84,7 +82,7 @@ bool RunAtomically(const std::function<bool()>& work) {
         if (ok) conn.CommitEnclosingTrans();
     } catch (const db::DbError& e) {
         ok = false;
-        AlertExclaim(QStringLiteral("The payee change was not stored.") + CRLF +
+        AlertExclaim(QStringLiteral("The payee change was not stored.") + kCrLf +
                      ErrorColonText(int(e.Number()), e.Description()));
     }
     if (!ok) {
@@ -97,8 +95,8 @@ bool RunAtomically(const std::function<bool()>& work) {
 }
 
 QString PermissionDeleteText() {
-    return QStringLiteral("Request user profile for this user to be changed by Administrator.") + CRLF +
-           CRLF + QStringLiteral("User does not have permission to delete payees.");
+    return QStringLiteral("Request user profile for this user to be changed by Administrator.") + kCrLf +
+           kCrLf + QStringLiteral("User does not have permission to delete payees.");
 }
 
 enum class Dlg { ChangeName, Periodic, AutoEntry, Address };
@@ -355,8 +353,8 @@ void PickPayee(PayeeSession& s, qint16 keep, QString& answer, qint16& result) {
         if (CurPay.Pay_No == 0 && RTrim(CurPay.Pay_Name).trimmed() == QLatin1String("Void") &&
             SysSettings[16] <= 8) {
             BeepOnce();
-            AlertInfo(QStringLiteral("Payee:") + CRLF + kFive + RTrim(CurPay.Pay_Name) + QLatin1Char(' ') +
-                      ParenNumber(CurPay.Pay_No) + CRLF + QStringLiteral("cannot be changed."));
+            AlertInfo(QStringLiteral("Payee:") + kCrLf + kFive + RTrim(CurPay.Pay_Name) + QLatin1Char(' ') +
+                      ParenNumber(CurPay.Pay_No) + kCrLf + QStringLiteral("cannot be changed."));
             continue;
         }
         return;
@@ -424,7 +422,7 @@ void AddPayee(QString& name, QString& forText, qint16& type, PayeeSession& s, qi
             CurPay.Pay_For = Pad255(forText);
             const qint32 position = FindPayeeExact(name, forText);
             if (position > 0) {
-                AlertInfo(QStringLiteral("Payee:") + CRLF + kFive + PayeeDisplayName(name, forText) + CRLF +
+                AlertInfo(QStringLiteral("Payee:") + kCrLf + kFive + PayeeDisplayName(name, forText) + kCrLf +
                           QStringLiteral("already exists."));
                 CurPay.Pay_No = number;
                 continue;
@@ -483,14 +481,14 @@ void OfferAddPayee(PayeeSession& s, qint32& sourceEntry, qint16 type, qint16 md,
     const QString name = s.typedName;
     const QString forText = s.typedFor;
     if (!CanAddPayees()) {
-        vb::MsgBox(QStringLiteral("Permission does not allow this user to add new payees.") + CRLF + CRLF +
+        vb::MsgBox(QStringLiteral("Permission does not allow this user to add new payees.") + kCrLf + kCrLf +
                        QStringLiteral("Request user profile for this user to be changed by Administrator."),
                    vb::vbOKOnly);
         return;
     }
     const int answer = AlertYesNoCancel(
-        QStringLiteral("Payee/Payor:") + CRLF + kFive + PayeeDisplayName(name, forText) + CRLF +
-        QStringLiteral("not found.") + CRLF + CRLF + QStringLiteral("Add new Payee/Payor?"));
+        QStringLiteral("Payee/Payor:") + kCrLf + kFive + PayeeDisplayName(name, forText) + kCrLf +
+        QStringLiteral("not found.") + kCrLf + kCrLf + QStringLiteral("Add new Payee/Payor?"));
     if (answer != 1) return;
     const qint32 position = FindPayeeExact(name, forText);
     if (position > 0) {
@@ -545,10 +543,10 @@ void RunChangeNameDialog(PayeeSession& s, qint16& code) {
             DeletePayee(mode, oldNo, 0, kind, s, oldName, oldFor);
             if (mode == -2) {
                 const int answer = AlertYesNoCancel(
-                    QStringLiteral("Transactions exist for payee:") + CRLF + kFive +
-                    PayeeDisplayName(oldName, oldFor) + CRLF + CRLF +
-                    QStringLiteral("You must reassign transactions before payee can be deleted.") + CRLF +
-                    QStringLiteral("Select < Yes > and use New Name to enter payee/payor") + CRLF +
+                    QStringLiteral("Transactions exist for payee:") + kCrLf + kFive +
+                    PayeeDisplayName(oldName, oldFor) + kCrLf + kCrLf +
+                    QStringLiteral("You must reassign transactions before payee can be deleted.") + kCrLf +
+                    QStringLiteral("Select < Yes > and use New Name to enter payee/payor") + kCrLf +
                     QStringLiteral("to which transactions are to be reassigned."));
                 if (answer == 1) {
                     lastAnswer = 1;
@@ -558,8 +556,8 @@ void RunChangeNameDialog(PayeeSession& s, qint16& code) {
             }
             if (mode != -3 && mode != -4 && lastAnswer == 1)
                 AlertInfo(oldNo == 0 ? QStringLiteral("Payee# 0 cannot be deleted.")
-                                     : QStringLiteral("Payee/Payor:") + CRLF + kFive +
-                                           PayeeDisplayName(oldName, oldFor) + CRLF +
+                                     : QStringLiteral("Payee/Payor:") + kCrLf + kFive +
+                                           PayeeDisplayName(oldName, oldFor) + kCrLf +
                                            QStringLiteral("was deleted."));
             ReloadAfterRetirement(s, code);
             return;
@@ -598,9 +596,9 @@ void RunChangeNameDialog(PayeeSession& s, qint16& code) {
                     continue;
                 }
                 const int answer = AlertYesNoCancelDef2(
-                    QStringLiteral("Delete payee:") + CRLF + kFive + PayeeDisplayName(oldName, oldFor) +
-                    ParenNumber(oldNo) + CRLF + QStringLiteral("and reassign transactions to payee:") + CRLF +
-                    kFive + PayeeDisplayName(foundName, foundFor) + ParenNumber(foundNo) +
+                    QStringLiteral("Delete payee:") + kCrLf + kFive + PayeeDisplayName(oldName, oldFor) +
+                    ParenNumber(oldNo) + kCrLf + QStringLiteral("and reassign transactions to payee:") +
+                    kCrLf + kFive + PayeeDisplayName(foundName, foundFor) + ParenNumber(foundNo) +
                     QStringLiteral("?"));
                 if (answer != vb::vbYes) {
                     restoreOld();
@@ -613,11 +611,11 @@ void RunChangeNameDialog(PayeeSession& s, qint16& code) {
                     return;
                 }
                 QString text = oldNo == 0 ? QStringLiteral("Payee# 0 cannot be deleted.")
-                                          : QStringLiteral("Payee:") + CRLF + kFive +
+                                          : QStringLiteral("Payee:") + kCrLf + kFive +
                                                 PayeeDisplayName(oldName, oldFor) + QLatin1Char(' ') +
-                                                ParenNumber(oldNo) + CRLF + QStringLiteral("was deleted.");
+                                                ParenNumber(oldNo) + kCrLf + QStringLiteral("was deleted.");
                 if (s.reassigned)
-                    text += CRLF + QStringLiteral("Transactions were reassigned to payee:") + CRLF + kFive +
+                    text += kCrLf + QStringLiteral("Transactions were reassigned to payee:") + kCrLf + kFive +
                             PayeeDisplayName(foundName, foundFor) + QLatin1Char(' ') + ParenNumber(foundNo);
                 AlertInfo(text);
                 ReloadAfterRetirement(s, code);
@@ -739,8 +737,8 @@ void DeletePayee(qint16& mode, qint32 oldNo, qint32 newNo, qint16 type, PayeeSes
     CurPay.Pay_No = saved;
     const qint32 dbPosition = oldNo == 0 ? 0 : PAYIDXSQLFind(oldNo);
     if (oldNo != 0 && p <= 0 && dbPosition <= 0) {
-        AlertInfo(QStringLiteral("Payee:") + CRLF + kFive + PayeeDisplayName(oldName, oldFor) +
-                  QLatin1Char(' ') + ParenNumber(oldNo) + CRLF +
+        AlertInfo(QStringLiteral("Payee:") + kCrLf + kFive + PayeeDisplayName(oldName, oldFor) +
+                  QLatin1Char(' ') + ParenNumber(oldNo) + kCrLf +
                   QStringLiteral("is not in the payee index. Nothing was changed."));
         LoadPayIdx();
         mode = -3;

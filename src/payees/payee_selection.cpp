@@ -15,8 +15,6 @@
 namespace mv {
 
 namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
 const QString kFive = QStringLiteral("     ");
 
 // The in-memory table of all payees, keyed by payee number n at row n + 1.
@@ -507,7 +505,7 @@ qint32 FindPayee(QString& name, QString& forText, qint32 kind, qint32& mode) {
         mode = position;
         return position;
     }
-    AlertInfo(PayeeTypeName(kind) + QStringLiteral(":") + CRLF + kFive + search + CRLF +
+    AlertInfo(PayeeTypeName(kind) + QStringLiteral(":") + kCrLf + kFive + search + kCrLf +
               QStringLiteral(" not found."));
     MarkPayeeListStale();
     CurPay.Pay_Name = kBlank255;
@@ -680,7 +678,7 @@ qint32 SelectPayeeList(qint32& position, qint32 kind, const QString& name, const
                     QString forPart;
                     const int slash = int(text.indexOf(QLatin1Char('/')));
                     if (slash == 0) {
-                        AlertExclaim(text + CRLF + QStringLiteral("Name cannot start with a slash(/)!"));
+                        AlertExclaim(text + kCrLf + QStringLiteral("Name cannot start with a slash(/)!"));
                     } else if (slash > 0) {
                         forPart = text.mid(slash + 1);
                         text = text.left(slash);

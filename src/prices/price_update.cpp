@@ -28,8 +28,6 @@ namespace mv {
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
-
 // Set once a conversion of the current load has replaced the price file; later conversions
 // of the load append to it.
 bool g_loadCreatedFile = false;
@@ -118,7 +116,8 @@ int FileErrorNumber(QFileDevice::FileError error, const QString& path) {
 }
 
 void PriceFileErrorBox(int number, const QString& path) {
-    vb::MsgBox(QStringLiteral("Error(") + vb::Str(number) + QStringLiteral(") in Access Price File:") + CRLF + path,
+    vb::MsgBox(QStringLiteral("Error(") + vb::Str(number) + QStringLiteral(") in Access Price File:") +
+                   kCrLf + path,
                vb::vbOKOnly);
 }
 
@@ -189,14 +188,14 @@ int PriceDataSourceIndex(const QString& code) {
 }
 
 QString PriceUsageText(const QString& code) {
-    QString text = QStringLiteral("Invalid Data Source:") + CRLF + code + CRLF + QStringLiteral("Use") + CRLF +
-                   QStringLiteral("    RUZODERA xx") + CRLF;
+    QString text = QStringLiteral("Invalid Data Source:") + kCrLf + code + kCrLf + QStringLiteral("Use") +
+                   kCrLf + QStringLiteral("    RUZODERA xx") + kCrLf;
     bool first = true;
     for (int row = 1; row <= PriceDataSourceCount; ++row) {
         const PriceDataSource& s = Sources()[size_t(row)];
         if (s.code.isEmpty()) continue;
         text += (first ? QStringLiteral("where xx = ") : QString(11, QLatin1Char(' '))) + s.code +
-                QStringLiteral(" for ") + s.name + CRLF;
+                QStringLiteral(" for ") + s.name + kCrLf;
         first = false;
     }
     return text;
@@ -219,8 +218,9 @@ QString PriceImportLine(const QString& symbol, double price, double date, int so
     const long long day = std::llround(date);
     QString dateText = QString::number(day);
     if (day >= 0 && dateText.size() < 6) dateText = dateText.rightJustified(6, QLatin1Char('0'));
-    return QLatin1Char('"') + symbol + QStringLiteral("\",") + SignedNumberText(price) + QStringLiteral(" ,") +
-           dateText + QLatin1Char(',') + vb::Str(sourceIndex) + QStringLiteral(" ,") + tail + CRLF;
+    return QLatin1Char('"') + symbol + QStringLiteral("\",") + SignedNumberText(price) +
+           QStringLiteral(" ,") + dateText + QLatin1Char(',') + vb::Str(sourceIndex) + QStringLiteral(" ,") +
+           tail + kCrLf;
 }
 
 QStringList SplitPriceFileLines(const QByteArray& bytes) {
@@ -256,7 +256,7 @@ void UpdatePriceFile(const QString& firmCode, QString& valuationDate, const QStr
     if (!FileExists(LocalPath(statementPath))) {
         result = 1;
         ShowStatusText(QStringLiteral("No price file to update"));
-        vb::MsgBox(QStringLiteral("No price file to update.") + CRLF + statementPath, vb::vbOKOnly);
+        vb::MsgBox(QStringLiteral("No price file to update.") + kCrLf + statementPath, vb::vbOKOnly);
         return;
     }
 
@@ -279,7 +279,7 @@ void UpdatePriceFile(const QString& firmCode, QString& valuationDate, const QStr
         ShowStatusText(QStringLiteral("Errors in updating price file"));
         // A file that gave no price line is not a success the user could mistake for one.
         if (g_inputRead)
-            vb::MsgBox(QStringLiteral("No prices were written from file:") + CRLF + statementPath + CRLF +
+            vb::MsgBox(QStringLiteral("No prices were written from file:") + kCrLf + statementPath + kCrLf +
                            QStringLiteral("Check that it is the price file of the firm chosen."),
                        vb::vbOKOnly);
     }
@@ -302,14 +302,15 @@ void ConvertPriceFile(const QString& sourceCode, QString& valuationDate, const Q
     const QString localInput = LocalPath(inputName);
     QFile input(localInput);
     if (!input.exists()) {
-        vb::MsgBox(source.name + QStringLiteral(" File:") + CRLF + inputName + CRLF + QStringLiteral("does NOT exist(") +
-                       vb::Str(int(vb::errFileNotFound)) + QStringLiteral(") "),
+        vb::MsgBox(source.name + QStringLiteral(" File:") + kCrLf + inputName + kCrLf +
+                       QStringLiteral("does NOT exist(") + vb::Str(int(vb::errFileNotFound)) +
+                       QStringLiteral(") "),
                    vb::vbOKOnly);
         result = 1;
         return;
     }
     if (input.size() > kPriceFileSizeLimit) {
-        vb::MsgBox(source.name + QStringLiteral(" File:") + CRLF + inputName + CRLF +
+        vb::MsgBox(source.name + QStringLiteral(" File:") + kCrLf + inputName + kCrLf +
                        QStringLiteral("is too large to be a price file (") +
                        QString::number((input.size() + 1048575) / 1048576) + QStringLiteral(" MB; at most ") +
                        QString::number(kPriceFileSizeLimit / 1048576) + QStringLiteral(" MB)."),
@@ -321,8 +322,9 @@ void ConvertPriceFile(const QString& sourceCode, QString& valuationDate, const Q
     if (input.open(QIODevice::ReadOnly)) bytes = input.readAll();
     if (!input.isOpen() || input.error() != QFileDevice::NoError) {
         const int number = !input.isOpen() ? FileErrorNumber(input.error(), localInput) : int(vb::errDeviceIO);
-        vb::MsgBox(vb::ErrorDescription(number) + QStringLiteral(" Error(") + vb::Str(number) + QStringLiteral(") in ") +
-                       CRLF + source.name + QStringLiteral(" File:") + CRLF + inputName,
+        vb::MsgBox(vb::ErrorDescription(number) + QStringLiteral(" Error(") + vb::Str(number) +
+                       QStringLiteral(") in ") + kCrLf + source.name + QStringLiteral(" File:") + kCrLf +
+                       inputName,
                    vb::vbOKOnly);
         result = 1;
         return;

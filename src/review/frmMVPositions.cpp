@@ -35,7 +35,6 @@ namespace {
 
 const QString kSection = QStringLiteral("Maravel Positions");
 constexpr int kDateType = 7; // the grid's date data type
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kSaveAsFilter =
     QStringLiteral("Comma delimited *.csv|*.csv|Prn files *.prn|*.prn|Text files *.txt|*.txt|XLS files "
                    "*.xls|*.xls|All files *.*|*.*");

@@ -16,8 +16,6 @@ namespace mv {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 // Data types of the grid columns.
 constexpr int kDTString = 8;
 constexpr int kDTCurrency = 6;

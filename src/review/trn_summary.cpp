@@ -41,8 +41,6 @@ const int kSummaryCodeOrder[18] = {0, 5, 11, 6, 7, 2, 3, 9, 8, 4, 10, 1, 12, 13,
 const int kSummaryGroupBreaks[4] = {2, 5, 7, 0};
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kCodeRows = 17;
 const QString kAmountFormat = QStringLiteral("#,##0.00");
 const QString kReconcileFormat = QStringLiteral("##,###,###,###.00");

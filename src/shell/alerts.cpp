@@ -3,6 +3,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/globals.h"
+#include "shell/strings.h"
 
 #include <QStringList>
 
@@ -12,7 +13,6 @@
 namespace mv {
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
 
 // A box with the application title: no title of its own.
 int Untitled(const QString& prompt, int style) {

@@ -1,12 +1,11 @@
 #include "shell/box_tally.h"
 
 #include "platform/msgbox/msgbox.h"
+#include "shell/strings.h"
 
 namespace mv {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 FileBoxTally*& OpenTally() {
     static FileBoxTally* open = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_date.h"
 #include "platform/vb/vb_number.h"
+#include "shell/strings.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -14,7 +15,6 @@ namespace {
 
 const QString kCalendarMonths = QStringLiteral("JanFebMarAprMayJunJulAugSepOctNovDec");
 const QString kDefaultFiscalMonths = QStringLiteral("JanFebMarAprMayJunJulAugSepOctNovDec1999");
-const QString kCrLf = QStringLiteral("\r\n");
 
 std::function<QString()>& FiscalSource() {
     static std::function<QString()> source;

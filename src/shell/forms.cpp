@@ -12,6 +12,7 @@
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
 #include "shell/numbers.h"
+#include "shell/strings.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -35,8 +36,6 @@
 namespace mv {
 
 namespace {
-
-const char* const kCrLf = "\r\n";
 
 QRect PrimaryBounds() {
     const auto monitors = desk::CurrentMonitors();

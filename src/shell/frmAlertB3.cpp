@@ -21,8 +21,6 @@ namespace mv {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 int Px(double twips) {
     return int(std::lround(twips / TwipsPerPixel));
 }

@@ -5,13 +5,13 @@
 #include "platform/vb/vb_runtime.h"
 #include "shell/files.h"
 #include "shell/numbers.h"
+#include "shell/strings.h"
 
 #include <QWidget>
 
 namespace mv {
 
 namespace {
-const char* const kCrLf = "\r\n";
 bool g_traceOff = false;
 
 void Show(desk::HelpCommand command, const QString& file, const QString& text) {

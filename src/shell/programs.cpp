@@ -8,13 +8,13 @@
 #include "shell/files.h"
 #include "shell/folders.h"
 #include "shell/ini_settings.h"
+#include "shell/strings.h"
 
 #include <QProcess>
 
 namespace mv {
 
 namespace {
-const char* const kCrLf = "\r\n";
 qint64 g_calculatorPid = 0;
 qint64 g_notepadPid = 0;
 

@@ -12,6 +12,9 @@ class QLabel;
 
 namespace mv {
 
+// The line break of the program's message texts and of the files it writes for other programs.
+inline const QString kCrLf = QStringLiteral("\r\n");
+
 // Captions: a single "&" marks the accelerator letter, "&&" shows one "&".
 QString StripAmpersands(const QString& text);
 QString EscapeAmpersand(const QString& text);

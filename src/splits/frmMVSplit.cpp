@@ -9,6 +9,7 @@
 #include "shell/help.h"
 #include "shell/number_entry.h"
 #include "shell/programs.h"
+#include "shell/strings.h"
 #include "splits/split_rows.h"
 #include "ui/toolkit/command_buttons.h"
 #include "ui/toolkit/spread_helpers.h"
@@ -27,7 +28,6 @@ namespace mv {
 namespace {
 
 const QString kCaption = QStringLiteral("Split Transaction");
-const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kTotalRow = 10, kTrnRow = 11, kRemainRow = 12;
 
 frmMVSplit*& Shown() {

@@ -47,7 +47,6 @@ namespace mv {
 namespace {
 
 const QString kSection = QStringLiteral("Split Sell Security Transaction");
-const QString kCrLf = QStringLiteral("\r\n");
 constexpr long kChangeFunction = 208;
 
 struct ColumnSpec {

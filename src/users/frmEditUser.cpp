@@ -2,13 +2,14 @@
 
 #include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
 #include "shell/help.h"
 #include "shell/hourglass.h"
-#include "platform/vb/vb_runtime.h"
 #include "shell/numbers.h"
+#include "shell/strings.h"
 #include "ui/toolkit/command_buttons.h"
 #include "ui/toolkit/dialog_keys.h"
 #include "ui/toolkit/list_grid.h"
@@ -38,8 +39,6 @@
 namespace mv {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kRootRow = 4;
 
 long NumberOfRow(const vb::FlexGrid& g, int row) {

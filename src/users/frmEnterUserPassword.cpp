@@ -3,6 +3,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "shell/forms.h"
 #include "shell/help.h"
+#include "shell/strings.h"
 #include "ui/toolkit/command_buttons.h"
 #include "ui/toolkit/dialog_keys.h"
 #include "users/user_profiles.h"
@@ -20,7 +21,6 @@ namespace mv {
 
 namespace {
 const QString kCaption = QStringLiteral("Create Admin Password");
-const QString kCrLf = QStringLiteral("\r\n");
 } // namespace
 
 frmEnterUserPassword::frmEnterUserPassword(QWidget* parent) : QDialog(parent) {

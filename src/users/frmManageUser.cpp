@@ -7,6 +7,7 @@
 #include "shell/help.h"
 #include "shell/hourglass.h"
 #include "shell/ini_settings.h"
+#include "shell/strings.h"
 #include "ui/toolkit/command_buttons.h"
 #include "ui/toolkit/flex_helpers.h"
 #include "ui/toolkit/list_grid.h"
@@ -38,7 +39,6 @@ namespace mv {
 namespace {
 
 const QString kCaption = QStringLiteral("Manage User Profiles");
-const QString kCrLf = QStringLiteral("\r\n");
 
 std::function<void(frmEditUser&)>& EditorRunner() {
     static std::function<void(frmEditUser&)> runner;

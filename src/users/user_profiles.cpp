@@ -31,7 +31,6 @@ namespace {
 
 constexpr int kFirstUserCol = 3;
 constexpr int kRootRow = 4;
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kHashTag = QStringLiteral("pbkdf2-sha256");
 constexpr int kHashIterations = 120000;
 

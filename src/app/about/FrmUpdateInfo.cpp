@@ -9,6 +9,7 @@
 #include "shell/forms.h"
 #include "shell/help.h"
 #include "shell/programs.h"
+#include "shell/strings.h"
 #include "shell/window_parts.h"
 #include "ui/toolkit/FrmPrint.h"
 #include "ui/toolkit/command_buttons.h"
@@ -30,8 +31,6 @@
 namespace mv {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 std::chrono::milliseconds& CheckDelay() {
     static std::chrono::milliseconds delay{200};

@@ -13,6 +13,7 @@
 #include "shell/ini_settings.h"
 #include "shell/numbers.h"
 #include "shell/programs.h"
+#include "shell/strings.h"
 #include "users/user_profiles.h"
 
 #include <QAction>
@@ -24,8 +25,6 @@
 namespace mv {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kAskAdmin = QStringLiteral("Request user profile for this user to be changed by Administrator.");
 
 QWidget* TopLevel(const char* name) {

@@ -10,6 +10,7 @@
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
 #include "shell/numbers.h"
+#include "shell/strings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,8 +21,6 @@
 namespace mv {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kTitle = QStringLiteral("Maravel Prices");
 
 QWidget* FileWindow() {

@@ -5,6 +5,7 @@
 #include "shell/files.h"
 #include "shell/folders.h"
 #include "shell/ini_settings.h"
+#include "shell/strings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,7 +24,6 @@ short UpdReminderOn = 0;
 namespace {
 
 const QString kSection = QStringLiteral("Software Update");
-const QString kCrLf = QStringLiteral("\r\n");
 
 QString Setting(const QString& key) {
     return ReadIni(UpdateSettingsPath(), kSection, key).trimmed();

@@ -31,8 +31,6 @@
 namespace mv {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kSection = QStringLiteral("Maravel Prices");
 
 QString Usage() {

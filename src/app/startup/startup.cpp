@@ -37,8 +37,6 @@ namespace mv {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 // Leading number of a word, rounded half to even, within the type's range.
 template <typename T> int WholeNumber(double value, T& out) {
     const double r = vb::RoundHalfEven(value);

@@ -17,7 +17,6 @@
 namespace mv {
 
 namespace {
-const QString CRLF = QStringLiteral("\r\n");
 const QString kTable = QString::fromLatin1(kAccountsTable);
 
 const char* const kColumns[] = {
@@ -275,7 +274,7 @@ bool UpdateByIndex(qint32 account, int index, qint32 code, const QString& valueT
     }
     if (!accepted) {
         vb::MsgBox(QStringLiteral("Invalid ActField:") + vb::Str(index) + QStringLiteral(" for Acc#:") +
-                       vb::Str(static_cast<long long>(account)) + CRLF + refusedWord + refusedValue,
+                       vb::Str(static_cast<long long>(account)) + kCrLf + refusedWord + refusedValue,
                    vb::vbOKOnly);
         ACTCloseWrite();
         return false;

@@ -9,6 +9,7 @@
 #include "platform/vb/vb_runtime.h"
 #include "shell/globals.h"
 #include "shell/numbers.h"
+#include "shell/strings.h"
 
 #include <QDate>
 
@@ -19,7 +20,6 @@
 namespace mv {
 
 namespace {
-const QString CRLF = QStringLiteral("\r\n");
 const QString kTable = QString::fromLatin1(kBalancesTable);
 const QString kNoDate = QStringLiteral("1801-01-01");
 
@@ -84,7 +84,7 @@ bool RefuseKind1(qint32 account, int kind) {
 }
 
 QString YearObject(qint32 account, int year) {
-    return QStringLiteral("for account:") + Num(account) + CRLF + QStringLiteral("for balances for year:") +
+    return QStringLiteral("for account:") + Num(account) + kCrLf + QStringLiteral("for balances for year:") +
            Num(year);
 }
 
@@ -328,7 +328,7 @@ void BALSQLGetAmount(qint32 account, int year, int field, double& amount, int mo
                 vb::MsgBox(QStringLiteral("BALSQL Get Amount for invalid field") + Num(field), vb::vbOKOnly);
         },
         QStringLiteral("SQL Read Error"),
-        QStringLiteral("for account:") + Num(account) + CRLF + QStringLiteral("for getting amt for field") +
+        QStringLiteral("for account:") + Num(account) + kCrLf + QStringLiteral("for getting amt for field") +
             Num(field) + QStringLiteral("  for year:") + Num(year));
     BALCloseRead();
 }

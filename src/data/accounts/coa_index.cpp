@@ -9,6 +9,7 @@
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
 #include "shell/globals.h"
+#include "shell/strings.h"
 
 #include <algorithm>
 #include <memory>
@@ -16,8 +17,6 @@
 namespace mv {
 
 namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
 const QString kTable = QStringLiteral("COAIdx");
 
 bool g_stopMsgs = false;
@@ -146,7 +145,7 @@ void GRPIDXSQLReadAll(std::vector<qint32>& accountCode, std::vector<qint16>& pas
             const qint32 indexNo = SQLGetLong(GRPIDXFieldName(2), rs);
             if (indexNo != i) {
                 const QString text = QStringLiteral("COA Idx out of order at ") + Num(i) +
-                                     QStringLiteral(" for Code:") + Num(accountCode[at]) + CRLF +
+                                     QStringLiteral(" for Code:") + Num(accountCode[at]) + kCrLf +
                                      QStringLiteral("for Rec#:") + Num(groupNo[at]);
                 if (WaitToReload(retries)) {
                     reload = true;

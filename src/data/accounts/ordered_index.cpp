@@ -15,8 +15,6 @@
 namespace mv {
 
 namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
 const QString kIndexNo = QStringLiteral("Index_No");
 
 enum class Op { Insert, Remove, Move };

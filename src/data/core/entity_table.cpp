@@ -17,7 +17,6 @@ std::array<double, 11> USRAmt{};
 long EntityJournalNo = 1;
 
 namespace {
-const QString CRLF = QStringLiteral("\r\n");
 const QString kTable = QStringLiteral("Entity");
 
 const char* const kColumns[] = {

@@ -17,7 +17,6 @@
 namespace mv {
 
 namespace {
-const QString CRLF = QStringLiteral("\r\n");
 
 // The text a stored value reads as: numbers with ".", dates month first.
 QString ValueText(const QVariant& v) {

@@ -18,7 +18,6 @@
 namespace mv {
 
 namespace {
-const QString CRLF = QStringLiteral("\r\n");
 const QString kSection = QStringLiteral("SQL");
 // The password the suite's file databases have always carried; a setting may replace it.
 const QString kBuiltInPassword = QStringLiteral("7QwrT#)=keLp*u~XZbaf");
@@ -44,7 +43,7 @@ bool IsJetFile(const QString& connectString) {
 }
 
 QString ConnectionErrorTail() {
-    return CRLF + CRLF +
+    return kCrLf + kCrLf +
            QStringLiteral(
                "Please start SQL server or correct connection string such as database name or folder "
                "for database.");
@@ -91,12 +90,12 @@ QString GetConnectString(bool /*reload*/, bool withPassword) {
     if (connect.isEmpty()) {
         const QString host = QSysInfo::machineHostName();
         vb::MsgBox(
-            QStringLiteral("No Connect string") + CRLF + CRLF +
-                QStringLiteral("Please reinstall or set SQL connection string in ") + path + CRLF +
-                QStringLiteral("such as:") + CRLF + QStringLiteral("[SQL]") + CRLF +
+            QStringLiteral("No Connect string") + kCrLf + kCrLf +
+                QStringLiteral("Please reinstall or set SQL connection string in ") + path + kCrLf +
+                QStringLiteral("such as:") + kCrLf + QStringLiteral("[SQL]") + kCrLf +
                 QStringLiteral("connect=DRIVER={MySQL ODBC 3.51 Driver};Server=") + host +
-                QStringLiteral(";UID=root;PWD=;Database=qm001;Persist Security Info=False") + CRLF +
-                QStringLiteral("or for access use:") + CRLF +
+                QStringLiteral(";UID=root;PWD=;Database=qm001;Persist Security Info=False") + kCrLf +
+                QStringLiteral("or for access use:") + kCrLf +
                 QStringLiteral("connect=Provider=Microsoft.Jet.OLEDB.4.0;Data Source=qm001.mdb;Persist "
                                "Security Info=False"),
             vb::vbOKOnly | vb::vbCritical);
@@ -114,10 +113,10 @@ QString GetDBType() {
     const QString path = GetSQLIniPath();
     const QString value = ReadIni(path, kSection, QStringLiteral("DBType"));
     if (value.isEmpty()) {
-        vb::MsgBox(QStringLiteral("No DBType string") + CRLF + CRLF +
-                       QStringLiteral("Please reinstall or set SQL DBType string in ") + path + CRLF +
-                       QStringLiteral("such as:") + CRLF + QStringLiteral("[SQL]") + CRLF +
-                       QStringLiteral("dbtype=access") + CRLF + CRLF + QStringLiteral("Assuming ") +
+        vb::MsgBox(QStringLiteral("No DBType string") + kCrLf + kCrLf +
+                       QStringLiteral("Please reinstall or set SQL DBType string in ") + path + kCrLf +
+                       QStringLiteral("such as:") + kCrLf + QStringLiteral("[SQL]") + kCrLf +
+                       QStringLiteral("dbtype=access") + kCrLf + kCrLf + QStringLiteral("Assuming ") +
                        QStringLiteral("ACCESS"),
                    vb::vbOKOnly | vb::vbCritical);
         g_dbType = QStringLiteral("ACCESS");
@@ -160,7 +159,7 @@ void OpenConnection(db::Connection& conn, bool& connected, const QString& passwo
                 if (IsJetFile(connect)) {
                     vb::MsgBox(QStringLiteral("The database named in ") + GetSQLIniPath() +
                                    QStringLiteral(" is an Access (Jet) file, which cannot be opened here.") +
-                                   CRLF +
+                                   kCrLf +
                                    QStringLiteral("Convert it to a SQLite database and name that file in the "
                                                   "Connect key."),
                                vb::vbOKOnly | vb::vbCritical);
@@ -205,10 +204,11 @@ void OpenConnection(db::Connection& conn, bool& connected, const QString& passwo
                     vb::Pause(busyRetries);
                     continue;
                 }
-                const int answer = vb::MsgBox(QStringLiteral("Database is currently busy.") + CRLF +
-                                                  db::ConnectProblemText(db::ConnectProblem::Busy) + CRLF + CRLF +
-                                                  shown + CRLF + CRLF + QStringLiteral("Retry? "),
-                                              vb::vbYesNo | vb::vbExclamation, QStringLiteral("Connection Error"));
+                const int answer =
+                    vb::MsgBox(QStringLiteral("Database is currently busy.") + kCrLf +
+                                   db::ConnectProblemText(db::ConnectProblem::Busy) + kCrLf + kCrLf + shown +
+                                   kCrLf + kCrLf + QStringLiteral("Retry? "),
+                               vb::vbYesNo | vb::vbExclamation, QStringLiteral("Connection Error"));
                 if (answer == vb::vbYes) {
                     busyRetries = 0;
                     continue;
@@ -220,8 +220,9 @@ void OpenConnection(db::Connection& conn, bool& connected, const QString& passwo
                 // What went wrong, in words the user can act on, before the general advice.
                 const QString problem = db::ConnectProblemText(e.Problem());
                 const int answer = vb::MsgBox(
-                    QStringLiteral("Cannot connect to the database server using connection string: ") + CRLF +
-                        shown + (problem.isEmpty() ? QString() : CRLF + CRLF + problem) + ConnectionErrorTail(),
+                    QStringLiteral("Cannot connect to the database server using connection string: ") +
+                        kCrLf + shown + (problem.isEmpty() ? QString() : kCrLf + kCrLf + problem) +
+                        ConnectionErrorTail(),
                     style, QStringLiteral("Connection Error"));
                 if (answer == vb::vbAbort) EndProgram();
                 if (answer == vb::vbRetry) {
@@ -233,7 +234,7 @@ void OpenConnection(db::Connection& conn, bool& connected, const QString& passwo
                 const int answer = vb::MsgBox(
                     QStringLiteral(
                         "The database has an incorrect password.  Please check your connection string: ") +
-                        CRLF + shown + ConnectionErrorTail(),
+                        kCrLf + shown + ConnectionErrorTail(),
                     style, QStringLiteral("Connection Error"));
                 if (answer != vb::vbRetry) EndProgram();
                 connect = GetConnectString(false, false);

@@ -11,6 +11,7 @@
 #include "shell/folders.h"
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
+#include "shell/strings.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +21,6 @@
 namespace mv {
 
 namespace {
-const QString CRLF = QStringLiteral("\r\n");
 
 QString g_openReadTable;
 bool g_logOn = false;
@@ -54,7 +54,7 @@ void Prepare(OpenKind kind, const QString& table, RecordsetVar& rs) {
         } catch (const db::DbError& e) {
             const int answer = vb::MsgBox(ErrorBoxText(QStringLiteral("SQL Open Error"), e,
                                                        QStringLiteral("database:") + DefaultDatabaseName() +
-                                                           CRLF + QStringLiteral("table: ") + table),
+                                                           kCrLf + QStringLiteral("table: ") + table),
                                           vb::vbAbortRetryIgnore);
             if (answer == vb::vbRetry) continue;
             return;
@@ -161,10 +161,11 @@ QueryNext AfterQueryError(const db::DbError& e, int& retries, long& errorNumber,
             return QueryNext::AgainWhenBusy;
         }
         if (SQLLogOn()) SQLLog(0, QStringLiteral("Abort Retry SQL Query ") + shown());
-        const int answer = vb::MsgBox(QStringLiteral("Database is currently busy.") + CRLF + QStringLiteral(" Error") +
-                                          vb::Str(e.Number()) + CRLF + e.Description() + CRLF +
-                                          StatementHead(shown()) + CRLF + CRLF + QStringLiteral("Retry? "),
-                                      vb::vbYesNo);
+        const int answer =
+            vb::MsgBox(QStringLiteral("Database is currently busy.") + kCrLf + QStringLiteral(" Error") +
+                           vb::Str(e.Number()) + kCrLf + e.Description() + kCrLf + StatementHead(shown()) +
+                           kCrLf + kCrLf + QStringLiteral("Retry? "),
+                       vb::vbYesNo);
         if (answer == vb::vbYes) {
             retries = 0;
             return QueryNext::AgainWhenBusy;
@@ -173,7 +174,7 @@ QueryNext AfterQueryError(const db::DbError& e, int& retries, long& errorNumber,
     }
     if (quiet) return QueryNext::GiveUp;
     const int answer = vb::MsgBox(
-        ErrorBoxText(QStringLiteral("SQL Query Error"), e, CRLF + StatementHead(SQLAddSemicolon(shown()))),
+        ErrorBoxText(QStringLiteral("SQL Query Error"), e, kCrLf + StatementHead(SQLAddSemicolon(shown()))),
         vb::vbAbortRetryIgnore);
     return answer == vb::vbRetry ? QueryNext::Again : QueryNext::GiveUp;
 }
@@ -294,8 +295,8 @@ QString OpenReadTable() {
 }
 
 QString ErrorBoxText(const QString& phrase, const db::DbError& e, const QString& object) {
-    QString text = phrase + vb::Str(e.Number()) + CRLF + e.Description();
-    if (!object.isEmpty()) text += CRLF + object;
+    QString text = phrase + vb::Str(e.Number()) + kCrLf + e.Description();
+    if (!object.isEmpty()) text += kCrLf + object;
     return text;
 }
 
@@ -328,7 +329,7 @@ bool WriteLogLine(const QString& path, const QString& text, bool append) {
         } else {
             // The trace may hold table contents: only its owner may read it.
             if (!existed) f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            const QByteArray bytes = vb::ToCp1252(text + CRLF);
+            const QByteArray bytes = vb::ToCp1252(text + kCrLf);
             if (f.write(bytes) != bytes.size() || !f.flush()) error = vb::errDeviceIO;
             f.close();
         }

@@ -7,14 +7,11 @@
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/globals.h"
+#include "shell/strings.h"
 
 #include <optional>
 
 namespace mv {
-
-namespace {
-const QString CRLF = QStringLiteral("\r\n");
-} // namespace
 
 qint32 FirstValueLong(RecordsetVar& rs) {
     RequireRecordset(rs);
@@ -54,7 +51,7 @@ StepOutcome TrapStep(const std::function<void()>& step, const QString& phrase, c
 
 StepOutcome TrapStepPlain(const std::function<void()>& step, const QString& phrase, const QString& object) {
     return TrapWithBox(step, [&](const db::DbError& e) -> std::optional<QString> {
-        return phrase + vb::Str(e.Number()) + CRLF + object;
+        return phrase + vb::Str(e.Number()) + kCrLf + object;
     });
 }
 
@@ -162,7 +159,7 @@ QString ColumnName(const char* const* columns, int count, int index, const QStri
 QString ForEntityRows(const QString& tag, const QString& detail) {
     QString text = QStringLiteral("for ") + tag + QStringLiteral(" for Entity No:") +
                    vb::Str(static_cast<long long>(CurEntityNo));
-    if (!detail.isEmpty()) text += CRLF + detail;
+    if (!detail.isEmpty()) text += kCrLf + detail;
     return text;
 }
 
@@ -321,8 +318,8 @@ void TableModule::RangeClose(RecordsetVar& rs) {
 QString BusyQuestionText(const QString& trying, long long number, const db::DbError& e,
                          const QString& retry) {
     return QStringLiteral("Database is currently busy. Trying to ") + trying + QStringLiteral(". (") +
-           vb::Str(number) + QStringLiteral(")") + CRLF + QStringLiteral(" Error") + vb::Str(e.Number()) +
-           CRLF + e.Description() + CRLF + CRLF + retry + QStringLiteral("? ");
+           vb::Str(number) + QStringLiteral(")") + kCrLf + QStringLiteral(" Error") + vb::Str(e.Number()) +
+           kCrLf + e.Description() + kCrLf + kCrLf + retry + QStringLiteral("? ");
 }
 
 void TracedAddNew(db::Recordset& rs, const QString& tail) {

@@ -6,12 +6,11 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/globals.h"
+#include "shell/strings.h"
 
 #include <cstdlib>
 
 namespace mv {
-
-using trn::CRLF;
 
 namespace {
 const QString kTable = QStringLiteral("MemoPayees");

@@ -8,10 +8,9 @@
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
 #include "shell/globals.h"
+#include "shell/strings.h"
 
 namespace mv {
-
-using trn::CRLF;
 
 namespace {
 const QString kTable = QStringLiteral("Memos");

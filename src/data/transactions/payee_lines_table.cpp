@@ -6,10 +6,9 @@
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/globals.h"
+#include "shell/strings.h"
 
 namespace mv {
-
-using trn::CRLF;
 
 namespace {
 const QString kTable = QStringLiteral("PayeeAE");
@@ -25,7 +24,7 @@ QString ForPayee(qint32 payNo) {
     return QStringLiteral("for payee:") + vb::Str(payNo);
 }
 QString ForLine(qint32 payNo, qint32 lineNo) {
-    return ForPayee(payNo) + CRLF + QStringLiteral("for line no:") + vb::Str(lineNo);
+    return ForPayee(payNo) + kCrLf + QStringLiteral("for line no:") + vb::Str(lineNo);
 }
 
 // Runs one statement of the module on the write recordset under the lines' box.

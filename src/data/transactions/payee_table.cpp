@@ -11,8 +11,6 @@
 
 namespace mv {
 
-using trn::CRLF;
-
 namespace {
 const QString kTable = QStringLiteral("Payee");
 const char* const kColumns[] = {nullptr,      "Pay_Name",   "Pay_No",      "Pay_For", "Entity_No",

@@ -9,8 +9,6 @@
 
 namespace mv::trn {
 
-inline const QString CRLF = QStringLiteral("\r\n");
-
 // A number text as the program's fixed rules read it (blanks around, a sign, "," grouping
 // thousands, "." the decimal mark); false when the text is no number.
 bool ParseNumberText(const QString& text, double& value);

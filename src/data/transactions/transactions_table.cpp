@@ -9,14 +9,13 @@
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/globals.h"
+#include "shell/strings.h"
 
 #include <cmath>
 #include <functional>
 #include <optional>
 
 namespace mv {
-
-using trn::CRLF;
 
 namespace {
 const QString kTable = QStringLiteral("Transactions");

@@ -8,8 +8,6 @@
 
 namespace mv {
 namespace {
-
-inline const QString kCrLf = QStringLiteral("\r\n");
 inline constexpr int kProgramRightId = 208;
 inline constexpr int kPriceProgramRightId = 504;
 

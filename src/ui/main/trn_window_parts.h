@@ -12,7 +12,6 @@ namespace {
 
 inline const QString kSection = QStringLiteral("Maravel");
 inline const QString kWidthSection = QStringLiteral("Maravel Transactions");
-inline const QString kCrLf = QStringLiteral("\r\n");
 inline constexpr int kTwips = 15; // twips per pixel
 inline constexpr int kProgramRightId = 208;
 

@@ -4,9 +4,10 @@
 #include "platform/vb/vb_runtime.h"
 #include "shell/forms.h"
 #include "shell/hourglass.h"
+#include "shell/strings.h"
+#include "ui/toolkit/flex_helpers.h"
 #include "ui/toolkit/frmFind.h"
 #include "ui/toolkit/spread_helpers.h"
-#include "ui/toolkit/flex_helpers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,8 +20,6 @@
 namespace mv {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kFindCaption = QStringLiteral("Find");
 
 // A guarded step of Find: the "Error in Find " box; Retry repeats, Ignore goes on, Abort

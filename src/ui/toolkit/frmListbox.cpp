@@ -8,6 +8,7 @@
 #include "shell/forms.h"
 #include "shell/help.h"
 #include "shell/hourglass.h"
+#include "shell/strings.h"
 #include "ui/toolkit/command_buttons.h"
 #include "ui/toolkit/dialog_keys.h"
 #include "ui/toolkit/toolkit_hooks.h"
@@ -20,12 +21,6 @@
 #include <QPushButton>
 
 namespace mv {
-
-namespace {
-
-const char* const kCrLf = "\r\n";
-
-} // namespace
 
 frmListbox::frmListbox(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmListbox"));

@@ -4,6 +4,7 @@
 #include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/forms.h"
+#include "shell/strings.h"
 #include "ui/toolkit/flex_helpers.h"
 #include "ui/toolkit/frmReplace.h"
 
@@ -17,8 +18,6 @@
 namespace mv {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 bool IsBlankOrEdge(const QString& text, qsizetype pos) {
     return pos < 0 || pos >= text.size() || text.at(pos) == QLatin1Char(' ');
