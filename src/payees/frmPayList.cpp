@@ -64,11 +64,7 @@ frmPayList::frmPayList(QWidget* parent) : QDialog(parent), grid(std::make_unique
         grid->SetColDataType(c, IsNumericCol(c) ? vb::flexDTLong : vb::flexDTString);
     }
     grid->SetColEditable(0, false);
-    flexPayList = new vb::FlexView(grid.get(), this);
-    flexPayList->setObjectName(QStringLiteral("flexPayList"));
-    flexPayList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    flexPayList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    flexPayList->setSelectionMode(QAbstractItemView::SingleSelection);
+    flexPayList = NewPickListView(grid.get(), this, QStringLiteral("flexPayList"), QString());
     flexPayList->verticalHeader()->hide();
     flexPayList->setWordWrap(false);
     flexPayList->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 6);

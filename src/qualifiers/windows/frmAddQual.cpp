@@ -6,6 +6,7 @@
 #include "shell/alerts.h"
 #include "shell/forms.h"
 #include "shell/strings.h"
+#include "ui/toolkit/text_combo.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -37,12 +38,8 @@ frmAddQual::frmAddQual(QWidget* parent) : QualDialog(parent, QStringLiteral("frm
     lblAcctQual = new QLabel(QStringLiteral(" &Qualifier:"), this);
     lblAcctQual->setObjectName(QStringLiteral("lblAcctQual"));
     lblAcctQual->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    cboAcctQual = new QComboBox(this);
-    cboAcctQual->setObjectName(QStringLiteral("cboAcctQual"));
-    cboAcctQual->setEditable(true);
-    cboAcctQual->setInsertPolicy(QComboBox::NoInsert);
+    cboAcctQual = NewTextCombo(this, QStringLiteral("cboAcctQual"), lblAcctQual);
     cboAcctQual->setMinimumWidth(3375 / TwipsPerPixel);
-    lblAcctQual->setBuddy(cboAcctQual);
     chkAcctQual = new QCheckBox(QStringLiteral("&Exclude"), this);
     chkAcctQual->setObjectName(QStringLiteral("chkAcctQual"));
     const char* captions[] = {"O&K", "Cancel", "&Help", "&Clear", "&Account List..."};
