@@ -3,6 +3,7 @@
 #include "platform/grid/flex_grid.h"
 #include "platform/grid/grid_views.h"
 #include "ui/toolkit/command_buttons.h"
+#include "ui/toolkit/list_grid.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -18,9 +19,7 @@ vb::FlexView* NewListGridView(QWidget* owner, vb::FlexGrid*& grid, const QString
 }
 
 void SetPickListView(vb::FlexView* view) {
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SetPickOneRow(view);
     view->horizontalHeader()->setSectionsClickable(true);
     view->horizontalHeader()->setHighlightSections(false);
     view->setMouseTracking(true);

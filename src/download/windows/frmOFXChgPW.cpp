@@ -2,12 +2,12 @@
 
 #include "download/ofx_download.h"
 #include "download/ofx_exchange.h"
-#include "download/windows/dialog_keys.h"
 #include "download/windows/field_rows.h"
 #include "shell/forms.h"
 #include "shell/help.h"
 #include "shell/window_parts.h"
 #include "ui/toolkit/command_buttons.h"
+#include "ui/toolkit/dialog_keys.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

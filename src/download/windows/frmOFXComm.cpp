@@ -3,7 +3,6 @@
 #include "download/broker_directory.h"
 #include "download/ofx_download.h"
 #include "download/ofx_exchange.h"
-#include "download/windows/dialog_keys.h"
 #include "download/windows/field_rows.h"
 #include "download/windows/frmOFXChgPW.h"
 #include "download/windows/signon_windows.h"
@@ -19,6 +18,7 @@
 #include "shell/window_parts.h"
 #include "ui/toolkit/calendar_picker.h"
 #include "ui/toolkit/command_buttons.h"
+#include "ui/toolkit/dialog_keys.h"
 #include "ui/toolkit/list_box.h"
 #include "users/user_profiles.h"
 

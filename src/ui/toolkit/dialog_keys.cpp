@@ -91,4 +91,17 @@ bool LabelledFieldEvent(QLineEdit* field, QWidget* label, const QEvent* event, Q
     return false;
 }
 
+bool TakeHelpOrEnterKey(QKeyEvent* event, const std::function<void()>& help) {
+    if (event->key() == Qt::Key_F1) {
+        help();
+        event->accept();
+        return true;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return true;
+    }
+    return false;
+}
+
 } // namespace mv

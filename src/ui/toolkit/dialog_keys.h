@@ -44,4 +44,8 @@ void CalendarOrCalculator(QComboBox* field);
 bool LabelledFieldEvent(QLineEdit* field, QWidget* label, const QEvent* event, QString& focusText,
                         const std::function<void()>& up, const std::function<void()>& down);
 
+// F1 runs `help`; Enter and Return press nothing, for windows that have no default button.
+// True when the key was one of them (the event is then accepted).
+bool TakeHelpOrEnterKey(QKeyEvent* event, const std::function<void()>& help);
+
 } // namespace mv

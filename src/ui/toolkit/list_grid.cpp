@@ -27,10 +27,14 @@ vb::FlexView* NewPickListView(vb::FlexGrid* grid, QWidget* parent, const QString
     auto* view = new vb::FlexView(grid, parent);
     view->setObjectName(name);
     view->setToolTip(tip);
+    SetPickOneRow(view);
+    return view;
+}
+
+void SetPickOneRow(vb::FlexView* view) {
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    return view;
 }
 
 void InstallListScrollTip(vb::FlexView* view, vb::FlexGrid* grid, ListTipText text) {

@@ -16,6 +16,8 @@ struct FlexSearchState;
 
 // A read-only view of the grid where one whole row is chosen at a time.
 vb::FlexView* NewPickListView(vb::FlexGrid* grid, QWidget* parent, const QString& name, const QString& tip);
+// Makes a view read-only, with one whole row chosen at a time.
+void SetPickOneRow(vb::FlexView* view);
 
 // Which text of a cell a tip shows: as displayed, or as stored.
 enum class ListTipText { Displayed, Stored };
