@@ -55,6 +55,7 @@ void LoopbackServer::Serve(QTcpSocket* socket) {
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
         const QByteArray chunk = socket->readAll();
         rawBytes += chunk;
+        if (onBytes) onBytes();
         if (m_mode == Mode::GarbageOnData) {
             socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             socket->disconnectFromHost();
@@ -100,7 +101,7 @@ std::function<void(std::chrono::milliseconds, std::function<void()>)> ManualTime
     return [this](std::chrono::milliseconds after, std::function<void()> expire) {
         ++armed;
         if (m_expiring)
-            QTimer::singleShot(0, std::move(expire));
+            QTimer::singleShot(0, &m_context, std::move(expire));
         else
             m_pending.emplace_back(after, std::move(expire));
         if (onArm) onArm(after);

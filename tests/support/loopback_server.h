@@ -51,6 +51,7 @@ public:
     std::vector<ReceivedRequest> requests;
     QByteArray rawBytes; // everything received, before any parsing
     std::function<void()> onConnection;
+    std::function<void()> onBytes; // any bytes received, before they are parsed
     std::function<void(const ReceivedRequest&)> onRequest;
 
 protected:
@@ -63,7 +64,8 @@ private:
     QSslKey m_key;
 };
 
-// Time-outs that expire only when the test says so.
+// Time-outs that expire only when the test says so. Expiries it posts end with it, so none
+// reaches a later test.
 class ManualTimeouts {
 public:
     std::function<void(std::chrono::milliseconds, std::function<void()>)> Arm();
@@ -77,6 +79,7 @@ public:
 private:
     std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> m_pending;
     bool m_expiring = false;
+    QObject m_context;
 };
 
 } // namespace testnet

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace net;
 using testnet::LoopbackServer;
 
@@ -230,10 +232,14 @@ TEST(HttpClient, APlainHttpServerAtAnHttpsAddressIsToldApartByItsSilenceToTheHel
     f.timeouts.onArm = [&](std::chrono::milliseconds after) {
         armed.push_back(after);
         if (after < std::chrono::milliseconds(60000))
-            QTimer::singleShot(0, [&f, after] { f.timeouts.ExpireArmedFor(after); });
+            QTimer::singleShot(0, &server, [&f, after] { f.timeouts.ExpireArmedFor(after); });
     };
-    // Should the hello have no time of its own, the step's time-out ends the wait instead.
-    QTimer::singleShot(5000, [&f] { f.timeouts.ExpireAll(); });
+    // The hello reaches the server after the client saw its connection made: should the hello
+    // have no time of its own by then, the step's time-out ends the wait instead.
+    server.onBytes = [&] {
+        if (std::none_of(armed.begin(), armed.end(), [](auto a) { return a < std::chrono::milliseconds(60000); }))
+            f.timeouts.ExpireAll();
+    };
     EXPECT_EQ(f.client.Connect(), HttpErrTls);
     EXPECT_TRUE(f.client.LastEventText().contains("does not answer as a secure (https) server; it may serve "
                                                   "plain http there."))
@@ -313,7 +319,7 @@ TEST(HttpClient, ATricklingAnswerEndsAtTheDeadlineThoughEachByteRestartsTheStepT
     int stepArms = 0;
     f.timeouts.onArm = [&](std::chrono::milliseconds after) {
         if (after == 5s && ++stepArms == 2)
-            QTimer::singleShot(0, [&] { f.timeouts.ExpireArmedFor(40s); });
+            QTimer::singleShot(0, &server, [&] { f.timeouts.ExpireArmedFor(40s); });
     };
     EXPECT_EQ(f.client.Post("/cgi/ofx", "q"), HttpErrTimedOut);
     EXPECT_TRUE(f.client.LastEventText().contains("did not finish")) << f.client.LastEventText().toStdString();
