@@ -1,5 +1,5 @@
 // The Chart of Accounts window with a pop-up open: the Tax Code drop-down of the current grid
-// row, and the tree's pop-up menu on an account.
+// row, the year list of a category row in the Folders view, and the tree's pop-up menu on an account.
 #include "gallery.h"
 #include "gallery_chart.h"
 
@@ -83,4 +83,37 @@ GALLERY_SHOT(frmCOA_popup, "frmCOA-popup") {
     QApplication::sendEvent(viewport, &press);
     QApplication::processEvents();
     return gallery::WithPopup(w, w->PopupTreeMenu());
+}
+
+GALLERY_SHOT(frmCOA_activefrom, "frmCOA-activefrom") {
+    mv::frmCOA* w = BrokerageChart();
+    // The entity's years as the Entity row lists them (the demo entity keeps none).
+    w->YearChoiceList = QStringLiteral(" \t2024\t2025\t2026\t2027");
+    // Folders view of Current Assets: its categories are the rows; Cash and Bank's Active From
+    // (column 13) becomes the current cell and its year list opens.
+    w->mnuViewAccounts[3]->trigger();
+    if (QTreeWidgetItem* node = w->tvwCOA->NodeByKey(QStringLiteral("G_ 2"))) {
+        w->tvwCOA->setCurrentItem(node);
+        w->SetCmdEnabled();
+        w->ShowNodeStatus();
+    }
+    w->grdShowData();
+    vb::SpreadView* view = w->grdAcctView;
+    const QModelIndex cell = view->model()->index(0, 12);
+    view->setFocus(Qt::MouseFocusReason);
+    view->setCurrentIndex(cell);
+    view->scrollTo(cell);
+    QApplication::processEvents();
+    view->StartEditing();
+    QApplication::processEvents();
+    auto* combo = qobject_cast<QComboBox*>(view->indexWidget(view->currentIndex()));
+    if (!combo) {
+        delete w;
+        return nullptr;
+    }
+    combo->showPopup();
+    QApplication::processEvents();
+    QWidget* list = combo->view()->window();
+    list->move(combo->mapToGlobal(QPoint(0, combo->height())));
+    return gallery::WithPopup(w, list);
 }

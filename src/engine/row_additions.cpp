@@ -95,6 +95,7 @@ bool AddAccountAtPosition(const QString& name, int& accountClass, int& position,
     CurAct.Format_Type = qint16(accountClass == -1 ? formatType : 1);
     CurAct.Account_Code = qint32(NewAccountCode(accountClass, code));
     qint32 number = 0;
+    FirstFreeActNo(number); // the lowest number the index leaves free, as the chart window does
     if (!ACTFileAddNew(number) || number <= 0) {
         position = 1;
         return false;

@@ -156,6 +156,7 @@ void AddSoldLotAccount(qint32 parent, double q, const TrnLineSet& lines, int fir
     lot.BalanceKind = 3;
     CurAct = lot;
     qint32 number = 0;
+    FirstFreeActNo(number);
     Check(ACTFileAddNew(number), QStringLiteral("new lot account"));
     WriteLotALInfo(number);
     ActListChanged();

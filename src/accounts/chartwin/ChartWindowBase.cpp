@@ -142,10 +142,8 @@ ChartWindowBase::ChartWindowBase(const ChartWindowSpec& spec, QWidget* parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setSingleShot(true);
-    connect(Timer1, &QTimer::timeout, this, [this] {
-        grdShowData();
-        Timer1->stop();
-    });
+    Timer1->setInterval(100);
+    connect(Timer1, &QTimer::timeout, this, [this] { FireGridTimer(); });
 
     sbrCOA = new QStatusBar(this);
     sbrCOA->setObjectName(QStringLiteral("sbrCOA"));
@@ -545,6 +543,7 @@ void ChartWindowBase::AddRootNode() {
         title = QStringLiteral("Master Chart of Accounts");
     else
         vb::MsgBox(QStringLiteral("Not Custom or Master checked"));
+    RootTitled(title);
     const QString text = title + AcctQualCaptionText();
     // Adding the root is the step that can fail (a tree that still holds one): Retry adds it
     // again, Ignore and Abort leave the tree as it is.

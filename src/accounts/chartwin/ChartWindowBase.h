@@ -224,7 +224,13 @@ public:
     void ShowFolderAccounts(QTreeWidgetItem* node);
     void ShowCategoryAccounts(QTreeWidgetItem* category);
     void ShowChildFolders(QTreeWidgetItem* node);
+    // Timer1: the grid refill 100 ms after a node click or an account rename. While the
+    // timer is held (tests), it never fires by itself: FireGridTimer runs the pending refill
+    // when the time would have passed, so nothing depends on how fast the machine is.
     void StartGridTimer();
+    static void HoldGridTimer(bool held);
+    bool GridTimerPending() const { return m_gridTimerPending; }
+    void FireGridTimer();
     void SetGridColWidths();
     void SetGridColTypes();
     void ApplyGridColumns();
@@ -313,8 +319,8 @@ public:
     void PrintPropertiesCommand();
     void ShowHelpTopic();
     void RebuildTreeAndGrid();
-    void Refresh();
-    void ReselectNode();
+    virtual void Refresh();
+    virtual void ReselectNode();
     void UncheckViewActive();
 
     // ---- view menus
@@ -436,6 +442,9 @@ protected:
     void AddSharedChartMenuItems();
     // What the derived window decides.
     virtual bool SingleSelectMode() const { return false; }
+    // The root node was added with this title ("Chart of Accounts" or "Master Chart of
+    // Accounts", without the qualifier).
+    virtual void RootTitled(const QString&) {}
     virtual void NodeAdded(QTreeWidgetItem*, qint32) {}
     // A row the filters leave out that must show all the same (a preset choice).
     virtual bool ForceRowShown(qint32) const { return false; }
@@ -495,6 +504,7 @@ private:
                      int& duplicates);
     void SetTreeVisible(bool visible);
     int m_filledRows = 0;
+    bool m_gridTimerPending = false;
     bool m_loadAborted = false;
     QString m_lastAccountName;
     int m_splitGrab = 0;

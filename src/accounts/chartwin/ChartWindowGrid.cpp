@@ -45,8 +45,25 @@ namespace mv {
 
 // ---------------------------------------------------------------- grid
 
+namespace {
+bool g_gridTimerHeld = false;
+} // namespace
+
+void ChartWindowBase::HoldGridTimer(bool held) {
+    g_gridTimerHeld = held;
+}
+
 void ChartWindowBase::StartGridTimer() {
-    Timer1->start(100);
+    m_gridTimerPending = true;
+    Timer1->setInterval(100);
+    if (!g_gridTimerHeld) Timer1->start();
+}
+
+void ChartWindowBase::FireGridTimer() {
+    Timer1->stop();
+    if (!m_gridTimerPending) return;
+    m_gridTimerPending = false;
+    grdShowData();
 }
 
 void ChartWindowBase::grdShowData() {
@@ -230,6 +247,10 @@ void ChartWindowBase::ShowChildFolders(QTreeWidgetItem* node) {
                 ShadeSpreadCell(grdAcct, 5, row);
             }
             grdLockUnlessEditable(PropEditFlags.Format, 5, row);
+            // Active From and Active To hold nothing of a folder's own: a year chosen there
+            // is offered to every account below it.
+            grdLockUnlessEditable(PropEditFlags.ActiveFrom, 13, row);
+            grdLockUnlessEditable(PropEditFlags.ActiveTo, 14, row);
         }
     }
     m_filledRows = i;
@@ -278,6 +299,15 @@ void ChartWindowBase::SetGridColTypes() {
     for (int c : {16, 19, 23})
         SetColTypeDate(grdAcct, c);
     SetColTypeEdit(grdAcct, 25);
+    // Names and descriptions are kept up to 255 characters: the editor takes as many.
+    for (int c : {1, 25}) {
+        grdAcct.SetRow(-1);
+        grdAcct.SetCol(c);
+        grdAcct.SetCol2(c);
+        grdAcct.SetBlockMode(true);
+        grdAcct.SetTypeMaxEditLen(255);
+        grdAcct.SetBlockMode(false);
+    }
     ApplyGridColumns();
 }
 

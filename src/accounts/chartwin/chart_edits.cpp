@@ -19,6 +19,7 @@
 #include "shell/globals.h"
 #include "shell/numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -136,18 +137,6 @@ bool ChartRowStillAt(const COAIdxArrays& chart, qint32 p) {
            e.Account_Code == At(chart.Account_Code, p);
 }
 
-qint32 FirstFreeActNo(const ActIdxArray& index) {
-    const qint32 count = index.empty() ? 0 : index[0];
-    std::vector<bool> used(size_t(count) + 3, false);
-    for (qint32 i = 1; i <= count && size_t(i) < index.size(); ++i) {
-        const qint32 n = index[size_t(i)];
-        if (n >= 0 && size_t(n) < used.size()) used[size_t(n)] = true;
-    }
-    for (qint32 k = 2; size_t(k) < used.size(); ++k)
-        if (!used[size_t(k)]) return k;
-    return qint32(used.size());
-}
-
 qint32 CategoryAtOrAbove(const COAIdxArrays& chart, qint32 p) {
     for (qint32 i = std::min(p, ChartCount(chart)); i >= 1; --i)
         if (At(chart.Group_Type, i) == 3) return i;
@@ -194,7 +183,8 @@ ChartEditResult ChartAddAccount(const COAIdxArrays& chart, const ChartData& data
         CurAct.BalanceKind = 4;
         CurAct.MonthFrom = 0;
         CurAct.MonthTo = 12;
-        qint32 number = FirstFreeActNo(ActIdxList);
+        qint32 number = 0;
+        FirstFreeActNo(number);
         if (!ACTFileAddNew(number) || number <= 0) return ChartEditResult::Failed;
         CurAct.Account_No = number;
         ChartPhase(QStringLiteral("3 AccountIdx"));
@@ -306,24 +296,32 @@ ChartEditResult ChartMoveAccount(const COAIdxArrays& chart, const ChartData& dat
     });
 }
 
-ChartEditResult ChartWriteSortedRows(const COAIdxArrays& chart, qint32 first, const std::vector<qint32>& order) {
+ChartEditResult ChartWriteSortedRows(const COAIdxArrays& chart, const std::vector<qint32>& positions,
+                                     const std::vector<qint32>& order) {
     const qint32 n = qint32(order.size());
-    if (n < 2 || first < 1 || first + n - 1 > ChartCount(chart)) return ChartEditResult::Refused;
+    if (n < 2 || positions.size() != order.size()) return ChartEditResult::Refused;
+    for (qint32 i = 0; i < n; ++i) {
+        const qint32 at = positions[size_t(i)];
+        if (at < 1 || at > ChartCount(chart) ||
+            std::find(positions.begin(), positions.end(), order[size_t(i)]) == positions.end())
+            return ChartEditResult::Refused;
+    }
     return InOneTransaction(QStringLiteral("Sorting accounts"), [&] {
         if (!ChartIsCurrent(chart)) return ChartEditResult::Moved;
-        for (qint32 i = 0; i < n; ++i)
-            if (!ChartRowStillAt(chart, first + i)) return ChartEditResult::Moved;
+        for (qint32 at : positions)
+            if (!ChartRowStillAt(chart, at)) return ChartEditResult::Moved;
         ChartPhase(QStringLiteral("2 COAIdx"));
+        // Only the rows whose entry changed are written.
         for (qint32 i = 0; i < n; ++i) {
-            const qint32 from = order[size_t(i)];
-            if (from < first || from >= first + n) return ChartEditResult::Failed;
+            const qint32 from = order[size_t(i)], to = positions[size_t(i)];
+            if (At(chart.Group_No, from) == At(chart.Group_No, to)) continue;
             COAIdxEntry e;
             e.Account_Code = At(chart.Account_Code, from);
             e.Group_Type = At(chart.Group_Type, from);
             e.Tax_Code = At(chart.Tax_Code, from);
             e.Pass = At(chart.Pass, from);
             e.Group_No = At(chart.Group_No, from);
-            if (!GRPIDXSQLWrite(first + i, e)) return ChartEditResult::Failed;
+            if (!GRPIDXSQLWrite(to, e)) return ChartEditResult::Failed;
         }
         return ChartEditResult::Done;
     });

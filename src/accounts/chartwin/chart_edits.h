@@ -40,9 +40,6 @@ bool ChartIsCurrent(const COAIdxArrays& chart);
 // True when the stored chart row at p still holds what the window loaded there.
 bool ChartRowStillAt(const COAIdxArrays& chart, qint32 p);
 
-// The lowest account number from 2 up that the account index does not use.
-qint32 FirstFreeActNo(const ActIdxArray& index);
-
 // The nearest category row at or above p (0 when none).
 qint32 CategoryAtOrAbove(const COAIdxArrays& chart, qint32 p);
 
@@ -65,9 +62,11 @@ ChartEditResult ChartMoveAccount(const COAIdxArrays& chart, const ChartData& dat
 // Whether an account of code `from` may go to a category of code `to`.
 bool MayMoveBetweenCodes(qint32 from, qint32 to);
 
-// Writes the rows first..first+n-1 of the chart in a new order: order[i] is the old position
-// of the row that goes to first + i. The rows are checked to be unchanged in the database first.
-ChartEditResult ChartWriteSortedRows(const COAIdxArrays& chart, qint32 first, const std::vector<qint32>& order);
+// Writes chart rows in a new order: positions[i] takes the entry that stood at order[i] (order
+// holds the same positions, rearranged). The rows are checked to be unchanged in the database
+// first; a row that keeps its entry is not written.
+ChartEditResult ChartWriteSortedRows(const COAIdxArrays& chart, const std::vector<qint32>& positions,
+                                     const std::vector<qint32>& order);
 
 // The delete rules (boxes included, confirmation asked); true when the delete may go on.
 bool CheckDeleteAccount(const COAIdxArrays& chart, const ChartData& data, qint32 p);

@@ -28,6 +28,7 @@
 #include "shell/hourglass.h"
 #include "shell/numbers.h"
 #include "shell/strings.h"
+#include "ui/toolkit/forms_list.h"
 #include "ui/toolkit/spread_helpers.h"
 #include "ui/toolkit/toolbar_model.h"
 #include "users/user_profiles.h"
@@ -88,7 +89,15 @@ frmCOA::frmCOA(QWidget* parent) : ChartWindowBase(EditSpec(), parent) {
     });
     connect(&grdAcct, &vb::SpreadGrid::Change, this, [this](int c, int r) { grdAcct_Change(c, r); });
     connect(&grdAcct, &vb::SpreadGrid::ActiveCellChanged, this, [this](int, int r) { EnterGridRow(r); });
-    connect(&grdAcct, &vb::SpreadGrid::Click, this, [this](int, int r) { EnterGridRow(r); });
+    connect(&grdAcct, &vb::SpreadGrid::Click, this, [this](int, int r) {
+        // Another user changed the chart: the window shows it as stored before the row is
+        // entered, so the edit cannot land on an entry that moved.
+        if (GRPIDXCountChanged(ChartCount(Chart()))) {
+            Refresh();
+            grdShowData();
+        }
+        EnterGridRow(r);
+    });
     LoadWindow();
     if (QTreeWidgetItem* node = tvwCOA->currentItem()) ClickedNodeText = node->text(0);
 }
@@ -255,6 +264,21 @@ void frmCOA::SetCmdEnabled() {
     if (mnuPUCOADown) mnuPUCOADown->setEnabled(move);
 }
 
+void frmCOA::Refresh() {
+    sbrCOA->showMessage(QStringLiteral("Refreshing Chart of Accounts..."));
+    sbrCOA->repaint();
+    ChartWindowBase::Refresh();
+}
+
+void frmCOA::ReselectNode() {
+    ChartWindowBase::ReselectNode();
+    SetCmdEnabled();
+}
+
+void frmCOA::RootTitled(const QString& title) {
+    SetCaptionEntityYear(this, title);
+}
+
 void frmCOA::OnNodeClick(QTreeWidgetItem* node) {
     // A stale chart is reloaded, which replaces every node: the click then names the node
     // that carries the same key in the new tree.
@@ -324,7 +348,33 @@ bool frmCOA::CanEditStartBal() const {
     return CanEditBalance && !IsMonthClosed(1);
 }
 
+bool frmCOA::CellNumber(int col, int row, double& value) {
+    // A formula counts by its value, and the cell shows that value from then on.
+    const QString raw = grdAcct.CellRaw(col, row).trimmed();
+    if (raw.startsWith(QLatin1Char('='))) {
+        const std::optional<double> v = vb::EvaluateFormula(raw);
+        if (!v) return false;
+        value = *v;
+        grdAcct.SetCellRaw(col, row, Num(value));
+        return true;
+    }
+    return ParseNumberCell(grdAcct.CellText(col, row), value);
+}
+
+void frmCOA::ShowNameTooLong(const QString& name) {
+    vb::MsgBox(name + Crlf() + QStringLiteral("is too long. Name is limited to ") + StrN(255) +
+               QStringLiteral(" characters."));
+}
+
 void frmCOA::ReloadAndSelect(const QString& key) {
+    // What each grid row shows before the reload: a change made in the grid that moved no
+    // chart row keeps the rows, their order and the active cell, so the row under the cursor
+    // still holds the account the user is correcting.
+    std::vector<std::pair<qint32, qint32>> rows;
+    for (int r = 1; m_keepGrid && r <= FilledRows(); ++r) {
+        const qint32 p = qint32(grdAcct.RowData(r).toLongLong());
+        rows.emplace_back(p, p >= 1 && p <= ChartCount(Chart()) ? Chart().Group_No[size_t(p)] : -1);
+    }
     Refresh();
     if (QTreeWidgetItem* node = tvwCOA->NodeByKey(key)) {
         SelectNode(node);
@@ -334,8 +384,27 @@ void frmCOA::ReloadAndSelect(const QString& key) {
     }
     SetCmdEnabled();
     ShowNodeStatus();
+    if (m_keepGrid && KeepGridRows(rows)) return;
     grdShowData();
     CurGridRow = 0;
+}
+
+bool frmCOA::KeepGridRows(const std::vector<std::pair<qint32, qint32>>& rows) {
+    const COAIdxArrays& c = Chart();
+    for (const auto& [p, group] : rows)
+        if (p < 1 || p > ChartCount(c) || c.Group_No[size_t(p)] != group) return false;
+    // The names may have changed (a rename): the rows show them as stored now.
+    for (int r = 1; r <= int(rows.size()); ++r) {
+        const qint32 p = rows[size_t(r - 1)].first;
+        if (c.Group_Type[size_t(p)] >= 4) {
+            const QString name = Data.Account(c.Group_No[size_t(p)]).name.trimmed();
+            grdAcct.SetCellRaw(1, r, name);
+            grdAcct.SetCellRaw(12, r, QualifierOfActName(name));
+        } else {
+            grdAcct.SetCellRaw(1, r, Data.GroupName(c.Group_No[size_t(p)]));
+        }
+    }
+    return true;
 }
 
 void frmCOA::ReportMoved(const QString& name) {
@@ -404,7 +473,8 @@ QString frmCOA::ChoiceList(int col, int row) const {
         return SectionChoices;
     case 13:
     case 14:
-        return c.Group_Type[size_t(p)] >= 4 ? YearChoiceList : QString();
+        // On a class, group or category row the year goes to every account below it.
+        return YearChoiceList;
     default:
         return {};
     }
@@ -529,7 +599,13 @@ void frmCOA::ClearGridCell() {
     const int col = grdAcct.ActiveCol(), row = grdAcct.ActiveRow();
     if (row < 1 || row > FilledRows()) return;
     if (col != 13 && col != 14 && col != 16 && col != 19 && col != 23 && col != 25) return;
+    // Only a cell the user may change is emptied: the column's right, and a cell that is not
+    // locked (an income or expense account's dates and description are blank and locked).
     EnterGridRow(row);
+    if (grdAcctView->IsEditing() || !MayEditCell(col, row) || ColumnDenied(col)) return;
+    grdAcct.SetCol(col);
+    grdAcct.SetRow(row);
+    if (grdAcct.Lock()) return;
     grdAcct.SetCellRaw(col, row, QString());
     grdAcct_Change(col, row);
 }
@@ -591,6 +667,11 @@ void frmCOA::GridChange(int col, int row) {
             return;
         }
         const QString typed = grdAcct.CellText(1, row);
+        if (typed.trimmed().size() > 255) {
+            ShowNameTooLong(typed.trimmed());
+            grdAcct.SetCellRaw(1, row, RowEntryName);
+            return;
+        }
         const QString key = c.Group_Type[size_t(p)] >= 4 ? AccountNodeKey(RowEntryName)
                                                           : ChartTree::Key(tvwCOA->currentItem());
         QTreeWidgetItem* node = nullptr;
@@ -600,7 +681,20 @@ void frmCOA::GridChange(int col, int row) {
         if (!node) return;
         SelectNode(node);
         ClickedNodeText = node->text(0);
-        if (!AfterLabelEdit(node, typed)) grdAcct.SetCellRaw(1, row, RowEntryName);
+        m_keepGrid = true;
+        const bool accepted = AfterLabelEdit(node, typed);
+        m_keepGrid = false;
+        if (!accepted) {
+            grdAcct.SetCellRaw(1, row, RowEntryName);
+            return;
+        }
+        // The cell shows the name as it was taken (an account's upper-cased, a category's
+        // with its colon), which a later undo brings back.
+        const COAIdxArrays& now = Chart();
+        if (p <= ChartCount(now))
+            grdAcct.SetCellRaw(1, row, now.Group_Type[size_t(p)] >= 4 ? AccountName(p)
+                                                                      : Data.GroupName(now.Group_No[size_t(p)]));
+        RowEntryName = grdAcct.CellText(1, row).trimmed();
         return;
     }
     if (col == 5 || col == 6 || col == 8 || col == 13 || col == 14 || (col >= 15 && col <= 25)) {
@@ -610,7 +704,7 @@ void frmCOA::GridChange(int col, int row) {
     if (col == 3) {
         if (c.Group_Type[size_t(p)] < 4) return;
         double v = 0;
-        if (!CanEditStartBal() || !ParseNumberCell(grdAcct.CellText(3, row), v)) {
+        if (!CanEditStartBal() || !CellNumber(3, row, v)) {
             if (CanEditStartBal())
                 AlertInfo(grdAcct.CellText(3, row) + Crlf() + QStringLiteral("is not a number."));
             grdAcct.SetCellRaw(3, row, QString::number(RowEntryStartBal, 'f', 2));
@@ -618,9 +712,16 @@ void frmCOA::GridChange(int col, int row) {
         }
         const ChartEditResult r = ChartChangeStartingBalance(c, p, RowEntryStartBal, v);
         if (r == ChartEditResult::Done) {
-            const QString key = ChartTree::Key(tvwCOA->currentItem());
+            // Every month of the account moved by the change; only this row's balances are
+            // shown again, so the grid's order and the active row stay as the user left them.
+            const double cents = std::round((v - RowEntryStartBal) * 100.0);
             RowEntryStartBal = v;
-            ReloadAndSelect(key);
+            if (AccountInfo* a = Data.AccountAt(c.Group_No[size_t(p)])) {
+                a->startBalance += cents;
+                a->currentBalance += cents;
+                grdAcct.SetCellRaw(3, row, Num(a->startBalance / 100));
+                grdAcct.SetCellRaw(4, row, Num(a->currentBalance / 100));
+            }
         } else {
             grdAcct.SetCellRaw(3, row, QString::number(RowEntryStartBal, 'f', 2));
             if (r == ChartEditResult::Moved) ReloadAndSelect(ChartTree::Key(tvwCOA->currentItem()));
@@ -637,9 +738,9 @@ void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
                          (col >= 15 && CanEditInfo[size_t(col)]);
     if (!allowed) return;
     // An emptied classification cell only brings back what the row held when it was entered.
-    // (The blank item of the year lists is a blank, not an empty cell: it clears the year.)
-    if ((col == 13 || col == 14 ? grdAcct.CellText(col, row).isEmpty() : text.isEmpty()) &&
-        (col == 5 || col == 6 || col == 8 || col == 13 || col == 14)) {
+    // (The blank item of a list, such as the blank Section or the blank year, is a blank, not
+    // an empty cell: it is a value like any other.)
+    if (grdAcct.CellText(col, row).isEmpty() && (col == 5 || col == 6 || col == 8 || col == 13 || col == 14)) {
         grdAcct.SetCellRaw(col, row, RowEntryTexts[size_t(col)]);
         return;
     }
@@ -669,7 +770,7 @@ void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
     const qint16 s = ACTBalanceSign(code);
     double v = 0;
     const bool numberCol = col == 15 || col == 17 || col == 18 || col == 20 || col == 21 || col == 22 || col == 24;
-    if (numberCol && !ParseNumberCell(text, v)) {
+    if (numberCol && !CellNumber(col, row, v)) {
         AlertInfo(text + Crlf() + QStringLiteral("is not a number."));
         grdShowData();
         return;
@@ -695,7 +796,6 @@ void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
     }
     case 6:
     case 8: {
-        if (text.isEmpty()) return;
         // Both are kept by chart row: the row must still hold this account when written.
         const qint16 value = col == 6 ? TaxCodefromDesc(text, TaxCodes) : SectionfromName(text);
         const ChartEditResult r =

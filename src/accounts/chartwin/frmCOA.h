@@ -67,12 +67,17 @@ public:
     // goes to everything below it (one transaction).
     void ChangeFolderProperty(int col, int row, qint32 p, const QString& text);
 
+    // The box for a name of more than 255 characters.
+    void ShowNameTooLong(const QString& name);
     // The Refresh command, and the check that runs it when another user changed the chart.
     bool IsSelectionCurrent();
     void SetCmdEnabled() override;
+    void Refresh() override;
+    void ReselectNode() override;
 
 protected:
     void ApplyRights() override;
+    void RootTitled(const QString& title) override;
     bool PropertiesEditable() const override { return true; }
     bool CanEditStartBal() const override;
     QString ErrorBoxTrailer() const override;
@@ -100,8 +105,13 @@ private:
     bool MayEditCell(int col, int row) const;
     // The items the choice cell of the column offers on the row ("" for a column without one).
     QString ChoiceList(int col, int row) const;
-    // After a committed change: reload everything and select the node with the key.
+    // After a committed change: reload everything and select the node with the key. The grid
+    // is refilled, unless the change came from the grid and every row still shows its entry.
     void ReloadAndSelect(const QString& key);
+    // Rows as (chart position, Group_No) before a reload: true when each still holds its entry
+    // (their names are shown again), false when the grid must be refilled.
+    bool KeepGridRows(const std::vector<std::pair<qint32, qint32>>& rows);
+    bool m_keepGrid = false;
     void ReportMoved(const QString& name);
     // The chart position the account of the selected node goes to for Move Up (-1) / Down (+1);
     // 0 when it cannot move (message shown).
@@ -109,6 +119,8 @@ private:
     void MoveSelectedTo(qint32 target);
     QString AccountName(qint32 p) const;
     void PasteCommand();
+    // The number a number cell holds, a formula's value included; false when it is none.
+    bool CellNumber(int col, int row, double& value);
     bool RenameEnding(QTreeWidgetItem* node, const QString& newText);
     // The change handling of grdAcct_Change, under its trap.
     void GridChange(int col, int row);

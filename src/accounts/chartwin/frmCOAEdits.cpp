@@ -196,7 +196,7 @@ bool frmCOA::RenameEnding(QTreeWidgetItem* node, const QString& newText) {
         return false;
     }
     if (n.size() > 255) {
-        AlertInfo(newText + Crlf() + QStringLiteral("is too long. Name is limited to  255 characters."));
+        ShowNameTooLong(n);
         return false;
     }
     const int type = c.Group_Type[size_t(p)];
@@ -208,7 +208,8 @@ bool frmCOA::RenameEnding(QTreeWidgetItem* node, const QString& newText) {
         QSignalBlocker block(tvwCOA);
         node->setText(0, n);
         ClickedNodeText = n;
-        StartGridTimer();
+        // A rename typed in the grid keeps the grid's rows; one in the tree refills it.
+        if (!m_keepGrid) StartGridTimer();
         return true;
     }
     if (type < 4) {
@@ -328,7 +329,7 @@ void frmCOA::DropAccountOn(QTreeWidgetItem* target) {
     qint32 t = qint32(NodePosition(target));
     const COAIdxArrays& c = Chart();
     if (!MayMoveBetweenCodes(c.Account_Code[size_t(p)], c.Account_Code[size_t(t)])) {
-        AlertInfo(QStringLiteral("Cannot move accounts across classes."));
+        vb::MsgBox(QStringLiteral("Cannot move accounts across classes."), vb::vbOKOnly | vb::vbExclamation);
         return;
     }
     if (t < p) t = t + 1;
@@ -347,20 +348,23 @@ void frmCOA::SortCategory() {
         vb::vbYes)
         return;
     const QString key = ChartTree::Key(node);
-    // The category's accounts in name order, written back as one checked transaction.
+    // The accounts the tree shows, in name order, take the rows those accounts hold now; an
+    // account the view, Include Sold or the qualifier hides keeps its row.
     std::vector<std::pair<QString, qint32>> rows;
     for (int i = 0; i < category->childCount(); ++i)
         rows.emplace_back(category->child(i)->text(0), qint32(NodePosition(category->child(i))));
-    const qint32 first = rows.front().second;
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].second != first + qint32(i)) return; // the category's rows must be contiguous
+    std::vector<qint32> positions;
+    for (const auto& r : rows)
+        positions.push_back(r.second);
+    std::sort(positions.begin(), positions.end());
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
         return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
     });
     std::vector<qint32> order;
     for (const auto& r : rows)
         order.push_back(r.second);
-    const ChartEditResult r = ChartWriteSortedRows(Chart(), first, order);
+    if (order == positions) return; // already in order: nothing to write
+    const ChartEditResult r = ChartWriteSortedRows(Chart(), positions, order);
     if (r == ChartEditResult::Moved) ReportMoved(category->text(0));
     ReloadAndSelect(key);
 }
@@ -422,10 +426,12 @@ void frmCOA::PasteCommand() {
     const int col = grdAcct.ActiveCol(), row = grdAcct.ActiveRow();
     if (row < 1 || row > FilledRows() || ColumnDenied(col)) return;
     if (!MayEditCell(col, row)) return;
+    // The row's choice cells are set up first; then a locked or static cell takes nothing.
     EnterGridRow(row);
+    if (IsSpreadCellReadOnly(grdAcct, col, row)) return;
     if (col == 3 || (col >= 15 && col <= 24 && col != 16 && col != 19 && col != 23)) {
         double v = 0;
-        if (!ParseNumberCell(text, v)) {
+        if (!(text.startsWith(QLatin1Char('=')) && vb::EvaluateFormula(text)) && !ParseNumberCell(text, v)) {
             AlertInfo(QStringLiteral("Paste:") + Crlf() + QStringLiteral("     ") + text + Crlf() +
                       QStringLiteral("is not a number."));
             return;

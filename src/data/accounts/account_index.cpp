@@ -1,12 +1,14 @@
 #include "data/accounts/account_index.h"
 
 #include "data/core/field_readers.h"
+#include "data/accounts/accounts_table.h"
 #include "data/core/table_module.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
 #include "shell/globals.h"
+#include "shell/numbers.h"
 
 #include <algorithm>
 
@@ -160,6 +162,30 @@ qint32 MaxActNoinIdx() {
     qint32 maxNo = 1;
     GetMaxActNoinIdx(maxNo);
     return maxNo;
+}
+
+void FirstFreeActNo(qint32& accountNo) {
+    const qint32 loaded = ActIdxList.empty() ? 0 : ActIdxList[0];
+    if (ACTIDXSQLCount() != loaded) LoadActIdx();
+    const qint32 highest = MaxActNoinIdx();
+    const qint32 live = ACTSQLCountLive();
+    if (highest < live && IsTestMode())
+        vb::MsgBox(QStringLiteral("Count of Accounts(") + vb::Str(static_cast<long long>(live)) +
+                   QStringLiteral(") greater than Account Index(") + vb::Str(static_cast<long long>(highest)) +
+                   QStringLiteral(")") + QStringLiteral("\r\n\r\n") +
+                   QStringLiteral("Recommend running Rebuild Account Index."));
+    // One flag per number up to highest + 1, which the index never holds.
+    const qint32 n = highest + 1;
+    std::vector<bool> used(size_t(n) + 1, false);
+    const qint64 count = ActIdxList.empty() ? 0 : std::min<qint64>(ActIdxList[0], qint64(ActIdxList.size()) - 1);
+    for (qint64 i = 1; i <= count; ++i)
+        if (ActIdxList[size_t(i)] >= 1 && ActIdxList[size_t(i)] <= n) used[size_t(ActIdxList[size_t(i)])] = true;
+    accountNo = 0;
+    for (qint32 k = 2; k <= n; ++k)
+        if (!used[size_t(k)]) {
+            accountNo = k;
+            return;
+        }
 }
 
 } // namespace mv

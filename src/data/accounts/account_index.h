@@ -52,4 +52,10 @@ void SetActIdxStopMsgs(bool stop);
 void GetMaxActNoinIdx(qint32& maxNo);
 qint32 MaxActNoinIdx();
 
+// The number a new account is created under: the lowest from 2 up that ActIdxList does not
+// hold. ActIdxList is read again first when the stored index reports another count (another
+// user added or removed an account). In test mode, an index whose highest number is below
+// the count of live accounts is reported (it wants rebuilding); the search goes on.
+void FirstFreeActNo(qint32& accountNo);
+
 } // namespace mv

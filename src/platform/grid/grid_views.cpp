@@ -145,6 +145,10 @@ QVariant SpreadTableModel::data(const QModelIndex& i, int role) const {
         return m_grid->Info(col, row).cellType;
     case RawTextRole:
         return m_grid->CellText(col, row);
+    case MaxEditLenRole: {
+        const SpreadCellInfo info = m_grid->Info(col, row);
+        return info.cellType == CellTypeEdit ? info.maxEditLen : 0;
+    }
     default:
         return QVariant();
     }
@@ -326,12 +330,26 @@ QWidget* GridCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         le->setAlignment(Qt::AlignRight);
         return le;
     }
-    return QStyledItemDelegate::createEditor(parent, option, index);
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    // Typing stops at the cell's edit length, where the user sees it, rather than the text
+    // being cut when the edit ends.
+    if (auto* le = qobject_cast<QLineEdit*>(editor); le && index.data(MaxEditLenRole).toInt() > 0)
+        le->setMaxLength(index.data(MaxEditLenRole).toInt());
+    return editor;
 }
 
 void GridCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
     if (auto* cb = qobject_cast<QComboBox*>(editor)) {
-        cb->setCurrentIndex(std::max(0, int(cb->findText(index.data(RawTextRole).toString()))));
+        // A stored value that is no item of the list stays shown, and stays a choice: opening
+        // the list must not put another value in its place.
+        const QString stored = index.data(RawTextRole).toString();
+        int at = int(cb->findText(stored));
+        if (at < 0 && !stored.isEmpty()) {
+            cb->insertItem(0, stored);
+            at = 0;
+        }
+        cb->setCurrentIndex(at);
+        cb->setProperty("openedAt", at);
         return;
     }
     if (auto* le = qobject_cast<QLineEdit*>(editor)) {
@@ -346,6 +364,8 @@ void GridCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
 void GridCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                     const QModelIndex& index) const {
     if (auto* cb = qobject_cast<QComboBox*>(editor)) {
+        // Only a choice the user made is written: a list opened and left writes nothing.
+        if (cb->currentIndex() == cb->property("openedAt").toInt()) return;
         model->setData(index, cb->currentText(), Qt::EditRole);
         return;
     }

@@ -66,7 +66,7 @@ public:
 };
 
 // Roles the delegate reads.
-enum GridRole : int { ComboItemsRole = Qt::UserRole + 1, CellTypeRole, RawTextRole };
+enum GridRole : int { ComboItemsRole = Qt::UserRole + 1, CellTypeRole, RawTextRole, MaxEditLenRole };
 
 class SpreadView : public QTableView {
     Q_OBJECT

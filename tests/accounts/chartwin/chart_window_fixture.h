@@ -73,9 +73,12 @@ protected:
         mv::COASel() = mv::COASelState{};
         mv::ResetChartQualifier();
         mv::SetChartLoader(nullptr);
+        // The grid's 100 ms refill runs only where a test lets the time pass.
+        mv::ChartWindowBase::HoldGridTimer(true);
     }
     void TearDown() override {
         window.reset();
+        mv::ChartWindowBase::HoldGridTimer(false);
         CoreDbTest::TearDown();
     }
 

@@ -51,10 +51,7 @@ protected:
     void ClickNode(const QString& key) {
         Shown();
         ASSERT_TRUE(hands::ClickTreeItem(window->tvwCOA, Node(key))) << key.toStdString();
-        if (window->Timer1->isActive()) {
-            window->Timer1->stop();
-            QMetaObject::invokeMethod(window->Timer1, "timeout", Qt::DirectConnection);
-        }
+        window->FireGridTimer();
         hands::Settle();
     }
     // Drags the split bar and drops it with its left edge at x in the frame.
@@ -441,7 +438,7 @@ TEST_P(COASelWindowTest, SingleSelectionMarksOneCategoryAndCloseCollectsIt) {
     EXPECT_LT(ChartTree::Tag(cash), 0) << "a click marks the category";
     EXPECT_GT(ChartTree::Tag(Node("C_ 13")), 0) << "and unmarks the other";
     EXPECT_EQ(ChartTree::Image(Node("C_ 13")), "assetclsd");
-    EXPECT_TRUE(w.Timer1->isActive());
+    EXPECT_TRUE(w.GridTimerPending()) << "the grid is refilled when the timer fires";
     EXPECT_EQ(w.Timer1->interval(), 100);
     // Clicking it again leaves it marked; a click on a class changes no mark.
     QTest::mouseClick(w.tvwCOA->viewport(), Qt::LeftButton, {}, w.tvwCOA->visualItemRect(cash).center());

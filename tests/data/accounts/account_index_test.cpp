@@ -166,3 +166,60 @@ TEST_P(AccountIndex, FieldNamesAndKey) {
 }
 
 MARAVEL_DB_ENGINES(AccountIndex);
+
+TEST_P(AccountIndex, FirstFreeActNoIsTheLowestNumberFromTwoTheIndexLeaves) {
+    testsupport::ScopedPrompter prompter;
+    struct Case {
+        std::vector<int> accounts; // in index order
+        qint32 free;
+    };
+    const Case cases[] = {
+        {{2, 3, 4, 6}, 5},
+        {{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, 17},
+        {{}, 2},
+        {{1}, 2},
+        {{15, 30, 16, 1}, 2},
+        {{1, 2, 3, 15, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.free);
+        Exec("DELETE FROM AccountIdx");
+        Rows({{0, int(c.accounts.size())}});
+        for (size_t i = 0; i < c.accounts.size(); ++i)
+            Rows({{int(i) + 1, c.accounts[i]}});
+        LoadActIdx();
+        qint32 number = -1;
+        FirstFreeActNo(number);
+        EXPECT_EQ(number, c.free);
+    }
+    EXPECT_TRUE(prompter.Boxes().empty()) << "outside test mode nothing is said";
+}
+
+TEST_P(AccountIndex, FirstFreeActNoReadsAnIndexAnotherUserChangedAndReportsAShortOneInTestMode) {
+    testsupport::ScopedPrompter prompter;
+    Rows({{0, 3}, {1, 2}, {2, 3}, {3, 4}});
+    LoadActIdx();
+    // Another user adds account 5 to the stored index: the count differs, the list is read again.
+    Rows({{4, 5}});
+    Exec("UPDATE AccountIdx SET Account_No = 4 WHERE Entity_No = 1 AND Index_No = 0");
+    qint32 number = 0;
+    FirstFreeActNo(number);
+    EXPECT_EQ(number, 6);
+    EXPECT_EQ(ActIdxList[0], 4);
+    // More live accounts than the index's highest number: test mode says so, and the search
+    // still answers.
+    for (int n = 2; n <= 9; ++n)
+        Exec(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code) "
+                     "VALUES (1, %1, 'A%1', 1100)")
+                 .arg(n));
+    Exec("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code) VALUES (1, 10, '~Del~X', 1100)");
+    const qint16 mode = SysSettings[16];
+    SysSettings[16] = 9;
+    prompter.Answer(vb::vbOK);
+    FirstFreeActNo(number);
+    SysSettings[16] = mode;
+    EXPECT_EQ(number, 6);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt,
+              "Count of Accounts( 8) greater than Account Index( 5)\r\n\r\nRecommend running Rebuild Account Index.");
+}

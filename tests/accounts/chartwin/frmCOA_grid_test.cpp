@@ -1,0 +1,389 @@
+// The Account Properties grid of the Chart of Accounts window as a user meets it: drop-downs
+// that are only looked at, corrections typed into a sorted grid, the years of a whole category,
+// long names, the blank section, formulas, the Delete key without the right, and the window's
+// refresh, caption and sort of a category with hidden accounts.
+#include "coa_window_fixture.h"
+
+#include "accounts/chart/tax_codes.h"
+#include "accounts/chartwin/chart_keys.h"
+#include "data/accounts/accounts_table.h"
+#include "engine/row_additions.h"
+#include "platform/desktop/clipboard.h"
+#include "shell/globals.h"
+
+#include <QComboBox>
+#include <QStatusBar>
+
+using coatest::COAWindowTest;
+
+namespace {
+
+class COAGridTest : public COAWindowTest {
+protected:
+    void TearDown() override {
+        mv::EntityName = savedEntityName;
+        COAWindowTest::TearDown();
+    }
+    // Opens the cell's drop-down, looks at the list, closes it with Esc and clicks another
+    // cell of the row, as a user who changed their mind does.
+    void LookAtDropDown(int col, int row, int awayCol) {
+        ClickGrid(col, row);
+        if (!hands::CellEditor(View())) hands::DoubleClickCell(View(), row - 1, col - 1);
+        auto* cb = qobject_cast<QComboBox*>(hands::CellEditor(View()));
+        ASSERT_NE(cb, nullptr) << "column " << col << " gives a drop-down";
+        cb->showPopup();
+        hands::Settle();
+        QTest::keyClick(cb->view(), Qt::Key_Escape);
+        hands::Settle();
+        ClickGrid(awayCol, row);
+        hands::Settle();
+    }
+    QString Stored(const QString& sql) { return Text(sql); }
+    // The grid row whose Account Number cell holds the number.
+    int RowOfAccount(int account) {
+        for (int r = 1; r <= edit->grdAcct.MaxRows(); ++r)
+            if (edit->grdAcct.CellText(2, r).trimmed() == QString::number(account)) return r;
+        return 0;
+    }
+    void PasteInto(int col, int row, const QString& text) {
+        desk::ClipboardSetText(text);
+        ClickGrid(col, row);
+        QTest::keyClick(View(), Qt::Key_V, Qt::ControlModifier);
+        hands::Settle();
+    }
+    // Empties the chart's tables for the next case of a table.
+    void ClearChart() {
+        edit.reset();
+        for (const char* table : {"COAIdx", "COA", "Accounts", "AccountIdx", "Balances", "Entity"})
+            Exec(QString("DELETE FROM %1").arg(table));
+        mv::CurCOAIdx = mv::COAIdxArrays{};
+        mv::ActIdxList.clear();
+    }
+    QString savedEntityName = mv::EntityName;
+};
+
+} // namespace
+
+TEST_P(COAGridTest, ADropDownOpenedAndLeftWritesNothing) {
+    SeedSorted();
+    // The entity's year list lacks the years CASH holds; its tax code is none of the
+    // balance-sheet list.
+    Exec("INSERT INTO Entity (Entity_No, Year_List) VALUES (1, '2025|2026|2027')");
+    ASSERT_TRUE(mv::ACTSetStartYear(1, "2019"));
+    ASSERT_TRUE(mv::ACTSetDeleteYear(1, "2031"));
+    auto& w = OpenEdit();
+    qint16 foreign = 0;
+    for (qint16 code = 1; code < mv::kTaxCodeCount && !foreign; ++code) {
+        const QString desc = mv::TaxCodeDesc(code, w.TaxCodes);
+        if (!desc.trimmed().isEmpty() && !w.BalanceTaxCodeChoices.split('\t').contains(desc)) foreign = code;
+    }
+    ASSERT_GT(foreign, 0);
+    Exec(QString("UPDATE COAIdx SET Tax_Code=%1 WHERE Entity_No=1 AND Index_No=4").arg(foreign));
+    ASSERT_TRUE(hands::ClickMenu(&w, "Edit|Refresh"));
+    hands::Show(&w);
+    Click("C_ 12");
+    ElapseGridTimer();
+    struct Case {
+        int col;
+        const char* shows;
+        const char* sql;
+    };
+    const QString tax = mv::TaxCodeDesc(foreign, w.TaxCodes);
+    const Case cases[] = {
+        {13, "2019", "SELECT Start_Date FROM Accounts WHERE Entity_No=1 AND Account_No=1"},
+        {14, "2031", "SELECT Delete_Date FROM Accounts WHERE Entity_No=1 AND Account_No=1"},
+        {6, nullptr, "SELECT Tax_Code FROM COAIdx WHERE Entity_No=1 AND Index_No=4"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.col);
+        const int cash = GridRowOf("CASH");
+        ASSERT_GT(cash, 0);
+        const QString before = Stored(k.sql);
+        const QString shown = k.shows ? QString(k.shows) : tax;
+        EXPECT_EQ(w.grdAcct.CellText(k.col, cash).trimmed(), shown);
+        LookAtDropDown(k.col, cash, 1);
+        EXPECT_EQ(Stored(k.sql), before) << "looking at the list changes nothing";
+        EXPECT_EQ(w.grdAcct.CellText(k.col, cash).trimmed(), shown);
+        // The stored value stays one of the choices.
+        EXPECT_TRUE(hands::CellDropDownItems(View(), cash - 1, k.col - 1).contains(shown));
+        EXPECT_EQ(Stored(k.sql), before);
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_P(COAGridTest, ACorrectionInASortedGridLandsOnTheAccountTheRowShows) {
+    struct Case {
+        const char* name;
+        int col;
+        const char* typed;
+        const char* sql; // what the first edit stored, on Savings
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"starting balance", 3, "1100.00", "SELECT Balance0 FROM Balances WHERE Entity_No=1 AND Account_No=2 AND Yr=2026",
+         "1100"},
+        {"name", 1, "Savings Plus", "SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=2",
+         "SAVINGS PLUS"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SeedSorted();
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        Click("C_ 12");
+        ElapseGridTimer();
+        // Sorted on the name, descending: Savings above CASH, unlike the chart's order.
+        for (int i = 0; i < 2 && RowOfAccount(2) != 1; ++i)
+            hands::DoubleClickHeader(View(), 0);
+        ASSERT_EQ(RowOfAccount(2), 1);
+        TypeInCell(k.col, 1, k.typed);
+        if (k.col == 3)
+            EXPECT_DOUBLE_EQ(Number(k.sql), QString(k.expected).toDouble());
+        else
+            EXPECT_EQ(Text(k.sql), k.expected);
+        EXPECT_EQ(RowOfAccount(2), 1) << "the row under the cursor still shows Savings";
+        EXPECT_EQ(RowOfAccount(1), 2) << "and the sort stays";
+        EXPECT_EQ(w.grdAcct.ActiveRow(), 1);
+        // The next correction in that row is Savings' too.
+        TypeInCell(3, 1, "1300.00");
+        EXPECT_DOUBLE_EQ(Number("SELECT Balance0 FROM Balances WHERE Entity_No=1 AND Account_No=2 AND Yr=2026"), 1300);
+        EXPECT_DOUBLE_EQ(Number("SELECT Balance0 FROM Balances WHERE Entity_No=1 AND Account_No=1 AND Yr=2026"), 250.5);
+        EXPECT_EQ(w.grdAcct.CellText(3, 1).remove(',').toDouble(), 1300.0) << "shown as stored";
+        EXPECT_DOUBLE_EQ(Number("SELECT Balance0 FROM Balances WHERE Entity_No=1 AND Account_No=0 AND Yr=2026"), -300);
+        ClearChart();
+    }
+}
+
+TEST_P(COAGridTest, AYearChosenOnACategoryRowGoesToItsAccountsWhenTheUserSaysYes) {
+    struct Case {
+        int answer;
+        const char* cashFrom; // what CASH's Start_Date begins with afterwards ("" none)
+        const char* shown;    // the category's cell afterwards
+    };
+    const Case cases[] = {{vb::vbYes, "2025-01-01", "2025"}, {vb::vbNo, "", ""}, {vb::vbCancel, "", ""}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.answer);
+        const size_t seen = boxes.Boxes().size();
+        SeedSorted();
+        Exec("INSERT INTO Entity (Entity_No, Year_List) VALUES (1, '2025|2026|2027')");
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        ASSERT_TRUE(hands::ClickMenu(&w, "Options|View Properties By|Folders"));
+        Click("G_ 2");
+        ElapseGridTimer();
+        const int row = GridRowOf("Cash and Bank");
+        ASSERT_GT(row, 0);
+        ClickGrid(1, row);
+        EXPECT_EQ(hands::CellDropDownItems(View(), row - 1, 12), QStringList({" ", "2025", "2026", "2027"}));
+        boxes.Answer(k.answer);
+        TypeInCell(13, row, "2025");
+        ASSERT_EQ(boxes.Boxes().size(), seen + 1);
+        EXPECT_EQ(boxes.Boxes().back().prompt, "Change Active From for all under:\r\n     Cash and Bank\r\nto 2025?");
+        for (int account : {1, 2}) {
+            const QString from = Text(QString("SELECT Start_Date FROM Accounts WHERE Entity_No=1 AND Account_No=%1").arg(account));
+            if (*k.cashFrom)
+                EXPECT_TRUE(from.startsWith(k.cashFrom)) << account << " " << from.toStdString();
+            else
+                EXPECT_EQ(from, "") << account;
+        }
+        EXPECT_EQ(Text("SELECT Start_Date FROM Accounts WHERE Entity_No=1 AND Account_No=3"), "")
+            << "another category's account is left alone";
+        EXPECT_EQ(w.grdAcct.CellText(13, row).trimmed(), k.shown);
+        // Paste goes where typing may: not into the Schedule, which only follows the tax code.
+        PasteInto(7, row, "2026");
+        EXPECT_EQ(boxes.Boxes().size(), seen + 1);
+        EXPECT_EQ(w.grdAcct.CellText(7, row).trimmed(), "");
+        ClearChart();
+    }
+}
+
+TEST_P(COAGridTest, NamesAndDescriptionsTakeTheirFullLengthAndALongerNameIsRefused) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    hands::Show(&w);
+    Click("C_ 12");
+    ElapseGridTimer();
+    const QString desc = "A description that runs on well past the sixty characters of old, to 80 chars.";
+    ASSERT_GT(desc.size(), 60);
+    TypeInCell(25, GridRowOf("CASH"), desc);
+    EXPECT_EQ(Text("SELECT Account_Desc FROM Accounts WHERE Entity_No=1 AND Account_No=1"), desc);
+    const QString name = "Cash in the drawer of the front office, counted every evening by Pat";
+    ASSERT_GT(name.size(), 60);
+    TypeInCell(1, GridRowOf("CASH"), name);
+    EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=1"), name.toUpper());
+    EXPECT_GT(GridRowOf(name.toUpper()), 0);
+    // 256 characters: the too-long box, and the name stays.
+    const int row = GridRowOf(name.toUpper());
+    boxes.Answer(vb::vbOK);
+    PasteInto(1, row, QString(256, 'N'));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].prompt,
+              QString(256, 'N') + "\r\nis too long. Name is limited to  255 characters.");
+    EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=1"), name.toUpper());
+    EXPECT_EQ(w.grdAcct.CellText(1, row), name.toUpper());
+}
+
+TEST_P(COAGridTest, TheBlankSectionIsAChoiceLikeAnyOther) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    hands::Show(&w);
+    Click("C_ 12");
+    ElapseGridTimer();
+    const int cash = GridRowOf("CASH");
+    ASSERT_EQ(Value("SELECT Pass FROM COAIdx WHERE Entity_No=1 AND Index_No=4"), 1);
+    TypeInCell(8, cash, " ");
+    EXPECT_EQ(Value("SELECT Pass FROM COAIdx WHERE Entity_No=1 AND Index_No=4"), 0);
+    EXPECT_EQ(w.grdAcct.CellText(8, cash), " ");
+    EXPECT_EQ(w.Chart().Pass[4], 0);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_P(COAGridTest, AFormulaInANumberCellCountsByItsValue) {
+    struct Case {
+        int col;
+        const char* sql;
+    };
+    const Case cases[] = {
+        {3, "SELECT Balance0 FROM Balances WHERE Entity_No=1 AND Account_No=1 AND Yr=2026"},
+        {20, "SELECT Cost3 FROM Balances WHERE Entity_No=1 AND Account_No=1 AND Yr=2026"},
+        {24, "SELECT Proceeds FROM Accounts WHERE Entity_No=1 AND Account_No=1"},
+    };
+    SeedSorted();
+    auto& w = OpenEdit();
+    hands::Show(&w);
+    Click("C_ 12");
+    ElapseGridTimer();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.col);
+        const int cash = GridRowOf("CASH");
+        TypeInCell(k.col, cash, "=100+50");
+        EXPECT_DOUBLE_EQ(Number(k.sql), 150);
+        EXPECT_EQ(w.grdAcct.CellText(k.col, cash).remove(',').toDouble(), 150.0) << "the cell shows the value";
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_P(COAGridTest, TheDeleteKeyEmptiesNoCellTheUserMayNotChange) {
+    SeedSorted();
+    SignOnWithoutBalances(); // no change of the chart nor of the account information
+    auto& w = OpenEdit();
+    hands::Show(&w);
+    Click("C_ 12");
+    ElapseGridTimer();
+    ASSERT_TRUE(hands::ClickMenu(&w, "Options|Show Columns|Show All"));
+    const int cash = GridRowOf("CASH");
+    ASSERT_GT(cash, 0);
+    for (int col : {13, 14, 16, 19, 23, 25}) {
+        SCOPED_TRACE(col);
+        const QString before = w.grdAcct.CellText(col, cash);
+        ClickGrid(col, cash);
+        QTest::keyClick(View(), Qt::Key_Delete);
+        hands::Settle();
+        EXPECT_EQ(w.grdAcct.CellText(col, cash), before);
+    }
+    EXPECT_EQ(Text("SELECT Account_Desc FROM Accounts WHERE Entity_No=1 AND Account_No=1"), "desc 1");
+}
+
+TEST_P(COAGridTest, RefreshSaysSoAndBringsTheCommandsInLineAndAGridClickSeesAnotherUsersChart) {
+    SeedSorted();
+    auto& w = OpenEdit();
+    hands::Show(&w);
+    QStringList said;
+    QObject::connect(w.sbrCOA, &QStatusBar::messageChanged, [&said](const QString& m) { said << m; });
+    // At the root, Copy from the grid enables Paste until the next node selection.
+    Click(mv::RootNodeKey());
+    ElapseGridTimer();
+    ClickGrid(1, 1);
+    QTest::keyClick(View(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(w.mnuEditPaste->isEnabled());
+    hands::Press(&w, Qt::Key_F5);
+    EXPECT_TRUE(said.contains("Refreshing Chart of Accounts..."));
+    EXPECT_FALSE(w.mnuEditPaste->isEnabled()) << "Refresh applies the root's rules again";
+    // Another user adds a chart row: the next click in the grid shows the chart as stored.
+    auto other = SecondConnection();
+    other->Run("INSERT INTO COAIdx (Entity_No,Index_No,Account_Code,Tax_Code,Group_Type,Pass,Group_No) "
+               "VALUES (1,26,30100,0,3,1,19)");
+    other->Run("INSERT INTO COA (Group_No,Group_Name,Account_Code,Format_Type,Tax_Code,Group_Type,Entity_No) "
+               "VALUES (19,'Travel',30100,0,0,3,1)");
+    other->Run("UPDATE COAIdx SET Account_Code=26 WHERE Entity_No=1 AND Index_No=0");
+    ASSERT_EQ(mv::ChartCount(w.Chart()), 25);
+    ClickGrid(1, 1);
+    EXPECT_EQ(mv::ChartCount(w.Chart()), 26);
+    EXPECT_EQ(w.Chart().Group_No[26], 19);
+}
+
+TEST_P(COAGridTest, TheCaptionNamesTheEntityAndTheChart) {
+    SeedSorted();
+    mv::EntityName = "Test Books";
+    auto& w = OpenEdit();
+    EXPECT_TRUE(w.windowTitle().startsWith("  Chart of Accounts - Test Books - ")) << w.windowTitle().toStdString();
+    hands::Show(&w);
+    ASSERT_TRUE(hands::ClickMenu(&w, "Chart|Master"));
+    EXPECT_TRUE(w.windowTitle().startsWith("  Master Chart of Accounts - Test Books - ")) << w.windowTitle().toStdString();
+    ASSERT_TRUE(hands::ClickMenu(&w, "Chart|Custom"));
+    EXPECT_TRUE(w.windowTitle().startsWith("  Chart of Accounts - Test Books - "));
+}
+
+TEST_P(COAGridTest, SortOrdersTheShownAccountsAndWritesOnlyTheRowsThatMoved) {
+    // Cash and Bank holds BETA, ALPHA (inactive this year, so not shown), ZED and CASH.
+    std::vector<charttest::Row> rows;
+    for (const charttest::Row& r : charttest::DefaultChart()) {
+        if (r.type == 4 && (r.groupNo == 1 || r.groupNo == 2)) continue;
+        rows.push_back(r);
+        if (r.type == 3 && r.groupNo == 12) {
+            rows.push_back({4, 1, 1100, "BETA"});
+            rows.push_back({4, 2, 1100, "ALPHA"});
+            rows.push_back({4, 9, 1100, "ZED"});
+            rows.push_back({4, 10, 1100, "CASH"});
+        }
+    }
+    SeedSorted(rows);
+    ASSERT_TRUE(mv::ACTSetDeleteYear(2, "2020"));
+    auto& w = OpenEdit();
+    hands::Show(&w);
+    ASSERT_EQ(EditNode("A_ALPHA"), nullptr);
+    // Another user gives rows 4 (BETA, in place already) and 5 (ALPHA) a section meanwhile.
+    auto other = SecondConnection();
+    other->Run("UPDATE COAIdx SET Pass=9 WHERE Entity_No=1 AND Index_No IN (4,5)");
+    Click("C_ 12");
+    ASSERT_TRUE(w.mnuSort->isEnabled());
+    boxes.Answer(vb::vbYes);
+    ASSERT_TRUE(hands::ClickMenu(&w, "Chart|Sort"));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(Value("SELECT Group_No FROM COAIdx WHERE Entity_No=1 AND Index_No=4"), 1);
+    EXPECT_EQ(Value("SELECT Group_No FROM COAIdx WHERE Entity_No=1 AND Index_No=5"), 2) << "the hidden account stays";
+    EXPECT_EQ(Value("SELECT Group_No FROM COAIdx WHERE Entity_No=1 AND Index_No=6"), 10);
+    EXPECT_EQ(Value("SELECT Group_No FROM COAIdx WHERE Entity_No=1 AND Index_No=7"), 9);
+    EXPECT_EQ(Value("SELECT Pass FROM COAIdx WHERE Entity_No=1 AND Index_No=4"), 9) << "a row in place is not written";
+    EXPECT_EQ(Value("SELECT Pass FROM COAIdx WHERE Entity_No=1 AND Index_No=5"), 9);
+    QTreeWidgetItem* category = EditNode("C_ 12");
+    ASSERT_EQ(category->childCount(), 3);
+    EXPECT_EQ(category->child(0)->text(0), "BETA");
+    EXPECT_EQ(category->child(1)->text(0), "CASH");
+    EXPECT_EQ(category->child(2)->text(0), "ZED");
+    ExpectIndexWhole("COAIdx", "Account_Code");
+}
+
+TEST_P(COAGridTest, TheChartAndThePostingEngineAddAccountsAtTheFirstFreeNumber) {
+    // Account 3 is gone from the numbering: IBM Stock is 30.
+    std::vector<charttest::Row> rows;
+    for (charttest::Row r : charttest::DefaultChart()) {
+        if (r.type == 4 && r.groupNo == 3) r.groupNo = 30;
+        rows.push_back(r);
+    }
+    SeedSorted(rows);
+    auto& w = OpenEdit();
+    Click("C_ 13");
+    AddThroughBox("BROKER FEES");
+    EXPECT_EQ(Value("SELECT Account_No FROM Accounts WHERE Entity_No=1 AND Account_Name='BROKER FEES'"), 3);
+    // The posting engine's new account takes the next free number, not the highest plus one.
+    int cls = 1;
+    int position = mv::ActIdxList[0] + 1;
+    ASSERT_TRUE(mv::AddAccountAtPosition("ZZZ INTEREST", cls, position, 0, 1));
+    EXPECT_EQ(Value("SELECT Account_No FROM Accounts WHERE Entity_No=1 AND Account_Name='ZZZ INTEREST'"), 9);
+    ExpectIndexWhole("AccountIdx", "Account_No");
+    ExpectAccountIndexSorted();
+    (void)w;
+}
+
+MARAVEL_DB_ENGINES(COAGridTest);
