@@ -13,6 +13,7 @@
 #include "engine/posting_hooks.h"
 #include "engine/security_positions.h"
 #include "engine/stmt_context.h"
+#include "engine/total_rows.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
@@ -215,7 +216,10 @@ void PostJournalMonthTotal(int count, double amount, qint32 journal, int month) 
 }
 
 QString UnpostedFileName() {
-    const QString f = GetTrnFileName();
+    return UnpostedFileNameOf(GetTrnFileName());
+}
+
+QString UnpostedFileNameOf(const QString& f) {
     if (f.isEmpty()) return QString();
     const QString u = f.left(f.size() - 4) + QStringLiteral(".unp");
     if (f.left(f.size() - 1).compare(u.left(u.size() - 1), Qt::CaseInsensitive) == 0)
@@ -637,12 +641,12 @@ PostBatchLimits GetPostBatchLimits() {
     return gBatchLimits;
 }
 
-void PostTransactions(int firstRow, int lastRow) {
+bool PostTransactions(int firstRow, int lastRow) {
     auto& g = ReviewGrid();
     auto& h = PostingHooks();
     if (g.DataRowCnt() <= 0) {
         vb::MsgBox(QStringLiteral("No transactions exist to post."));
-        return;
+        return false;
     }
     int totalPosted = 0;
     gStats = PostedStats{};
@@ -651,7 +655,15 @@ void PostTransactions(int firstRow, int lastRow) {
     if (h.progressShow)
         h.progressShow(QStringLiteral("Post Transactions"), QStringLiteral("Posting Transactions"),
                        QString());
+    // A security row posts with its own month as the current one; after the run the month is
+    // again the one the user chose (the window's and its Month menu's).
+    struct ChosenMonth {
+        int month = CurMonthNo;
+        void Restore() const { CurMonthNo = month; }
+        ~ChosenMonth() { Restore(); }
+    } chosenMonth;
     auto finish = [&] {
+        chosenMonth.Restore();
         HourglassOff();
         if (h.progressClose) h.progressClose();
     };
@@ -690,12 +702,24 @@ void PostTransactions(int firstRow, int lastRow) {
         double monthAmount = 0;
         ResetPostTotals(monthCount, monthAmount);
         bool monthTicked = false;
+        // The journal account is read again at each month pass: its code, which names the
+        // total row its change goes to, may have been changed meanwhile.
+        ForgetAccountCode(static_cast<qint32>(GetJournalNo()));
         // Steps that write on their own or may show a box run with no batch open.
         const auto closeBatch = [&] { return batch.Commit(monthCount, monthAmount); };
         for (int r = firstRow; r <= lastRow; ++r) {
             g.SetRow(r);
             if (!g.RowHiddenAt(r)) {
                 const QString code = GetTrnCell(ColRawCode, r);
+                // A row without a code the engine posts ("xc", blank, a broker's word) is told
+                // of, until the user silences the question.
+                if (TrnCodeIndexAsks(code)) {
+                    if (!closeBatch()) {
+                        finish();
+                        return false;
+                    }
+                    TrnCodeIndex(code);
+                }
                 const QDate rowDate = TrnCellDate(ColDate, r);
                 // Month m is a fiscal month: a row belongs to it by its calendar month.
                 const bool inMonth = !byRowMonth || (rowDate.isValid() && rowDate.month() == CalendarMonth(m));
@@ -705,7 +729,7 @@ void PostTransactions(int firstRow, int lastRow) {
                     if (IsRowMatchedForPost(r)) {
                         if (inMonth && (!closeBatch() || !RunStepTrapped(r, [r] { PostMatchedStatus(r); }))) {
                             finish();
-                            return;
+                            return false;
                         }
                     } else if (inMonth) {
                         if (Flag(h.autoFillSecName) && (!closeBatch() || !RunStepTrapped(r, [&h, r] {
@@ -715,7 +739,7 @@ void PostTransactions(int firstRow, int lastRow) {
                                                                 FillRowAccount(r);
                                                         }))) {
                             finish();
-                            return;
+                            return false;
                         }
                         // The checks only read the row: when one needs a box, they run again
                         // with the batch committed.
@@ -725,7 +749,7 @@ void PostTransactions(int firstRow, int lastRow) {
                         } catch (const BoxNeeded&) {
                             if (!closeBatch()) {
                                 finish();
-                                return;
+                                return false;
                             }
                             valid = IsValidTrn(r, true);
                         }
@@ -747,7 +771,7 @@ void PostTransactions(int firstRow, int lastRow) {
                             if (mode < 0) {
                                 if (!closeBatch()) {
                                     finish();
-                                    return;
+                                    return false;
                                 }
                                 vb::MsgBox(QStringLiteral("Undefine Transaction code: ") + code + kCrLf +
                                            QStringLiteral("Transaction will not be process."));
@@ -761,7 +785,7 @@ void PostTransactions(int firstRow, int lastRow) {
                                 row.mode = mode;
                                 if (!batch.Post(row, monthCount, monthAmount)) {
                                     finish();
-                                    return;
+                                    return false;
                                 }
                             }
                         }
@@ -772,7 +796,7 @@ void PostTransactions(int firstRow, int lastRow) {
         }
         if (!closeBatch()) {
             finish();
-            return;
+            return false;
         }
         if (monthTicked) {
             PostJournalMonthTotal(monthCount, monthAmount, static_cast<qint32>(GetJournalNo()), m);
@@ -783,15 +807,16 @@ void PostTransactions(int firstRow, int lastRow) {
     finish();
     if (!anyTicked) {
         vb::MsgBox(QStringLiteral("No transactions checked to be posted."));
-        return;
+        return false;
     }
     SetStatusText(vb::Str(totalPosted) + QStringLiteral(" transactions posted"));
     if (Flag(h.renameFile)) ArchiveTrnFile();
-    if (h.saveUnposted) h.saveUnposted(UnpostedFileName());
+    const bool saved = !h.saveUnposted || h.saveUnposted(UnpostedFileName());
     // The posted date moves only when a row was posted.
     if (totalPosted > 0 && h.savePostedDate && GetLastPostedDate().isValid())
         h.savePostedDate(GetBrokerAcctNo(), GetLastPostedDate().toString(QStringLiteral("MM/dd/yyyy")));
     if (Flag(h.viewTransSummaryAfterPost) && h.viewTransSummary) h.viewTransSummary();
+    return saved;
 }
 
 } // namespace mv

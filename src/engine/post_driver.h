@@ -11,7 +11,11 @@
 
 namespace mv {
 
-void PostTransactions(int firstRow, int lastRow);
+// True when the run ended by saving the rows left as the unposted file (nothing else saves
+// them: a run that posted nothing or was aborted leaves them to be saved).
+bool PostTransactions(int firstRow, int lastRow);
+// The unposted-file name of a statement path (UnpostedFileName for the open statement).
+QString UnpostedFileNameOf(const QString& statement);
 void PostMatchedStatus(int row);
 void WriteExistingStatus(int existingRow, int row);
 void ResetPostTotals(int& count, double& amount);

@@ -34,6 +34,11 @@ struct ReaderHooksSet {
     std::function<void()> showFileWindow;
     // The main window unloads: no statement file was chosen. Unset: the program ends.
     std::function<void()> unloadMainWindow;
+    // Another statement was chosen while rows are under review: the rows typed into are kept
+    // (saved or asked about) before the grid is emptied. The open statement is still the
+    // current one while it runs. False: they are not kept, and the open stops with the rows
+    // left as they were. Unset: nothing is kept.
+    std::function<bool()> keepRowsBeforeOpen;
     // Main window.
     std::function<bool()> viewInvestmentDataChecked; // mnuViewInvestmentData
     std::function<bool()> viewRowNoChecked;          // mnuViewRowNo

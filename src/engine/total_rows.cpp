@@ -34,6 +34,12 @@ qint32 AccountCodeOf(qint32 accountNo) {
     return code;
 }
 
+void ForgetAccountCode(qint32 accountNo) {
+    auto& cache = ActCodeCache();
+    if (accountNo <= 0 || static_cast<size_t>(accountNo) >= cache.size()) return;
+    if (cache[accountNo] >= 0) cache[accountNo] = kUnknownActCode;
+}
+
 bool PostTotalsRow(double cents, qint32 accountCode, int month) {
     if (std::abs(cents) < 0.5) return true;
     const qint32 total = TotalsRowOf(accountCode);

@@ -17,5 +17,8 @@ bool PostTotalsRow(double cents, qint32 accountCode, int month);
 
 // The code of an account, from the engine's code cache when it is known there.
 qint32 AccountCodeOf(qint32 accountNo);
+// The cache forgets the account's code (a new account waiting for its chart place keeps its
+// entry): the next AccountCodeOf reads it from the books.
+void ForgetAccountCode(qint32 accountNo);
 
 } // namespace mv

@@ -362,6 +362,10 @@ bool IsKnownTrnCode(const QString& code) {
     return false;
 }
 
+bool TrnCodeIndexAsks(const QString& code) {
+    return !CodeIndexSilenced() && (code == QLatin1String("xc") || !IsKnownTrnCode(code));
+}
+
 int TrnCodeIndex(const QString& code) {
     for (int i = 0; i < 17; ++i)
         if (i != 11 && code == QLatin1String(kTrnCodeTable[i].first)) return i + 1;

@@ -21,6 +21,8 @@ bool IsKnownTrnCode(const QString& code);
 // The code's index for the 16 codes other than "xc"; for "xc" and other texts 0, after the
 // "Undefine Transaction code: " box unless the user has silenced it (Cancel).
 int TrnCodeIndex(const QString& code);
+// Whether TrnCodeIndex of the code shows its box.
+bool TrnCodeIndexAsks(const QString& code);
 // Forgets that the box above was silenced (a new run).
 void ResetTrnCodeIndexMessages();
 // Empties the code, source and security-type tables as they are before the start-up loads

@@ -730,6 +730,22 @@ bool OpenTrnFile(bool keepRowsOnCancel) {
             SetBrokerAcctNo(InputBrokerAcctNo(GetBrokerAcctNo(), QStringLiteral("Enter ") + kAcctWords));
         if (!GetBrokerAcctNo().trimmed().isEmpty()) break;
     }
+    // The rows under review are kept before they go; kept they are not, they stay.
+    if (keepRowsOnCancel && hooks.keepRowsBeforeOpen && g.DataRowCnt() > 0) {
+        const QString chosenFile = GetTrnFileName(), chosenBroker = GetBrokerId(), chosenAcct = GetBrokerAcctNo();
+        const QString chosenFrom = GetTrnDateFrom(), chosenTo = GetTrnDateTo();
+        const auto put = [](const QString& file, const QString& broker, const QString& acct, const QString& from,
+                            const QString& to) {
+            RestoreTrnFileName(file);
+            SetBrokerId(broker);
+            SetBrokerAcctNo(acct);
+            SetTrnDateFrom(from);
+            SetTrnDateTo(to);
+        };
+        put(keptFile, keptBroker, keptAcct, keptFrom, keptTo);
+        if (!hooks.keepRowsBeforeOpen()) return false;
+        put(chosenFile, chosenBroker, chosenAcct, chosenFrom, chosenTo);
+    }
     // 1. An empty grid.
     g.Reset();
     // 2. No statement period yet.

@@ -1,8 +1,10 @@
 #include "engine/unposted_file.h"
 
+#include "engine/engine_hooks.h"
 #include "engine/statement_readers.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
+#include "engine/trn_matching.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
@@ -70,6 +72,18 @@ void RestoreTypedCells(int row) {
     g.SetRowData(row, QVariant());
 }
 
+bool RowGoesToUnposted(int row) {
+    const auto& g = ReviewGrid();
+    if (!g.RowHiddenAt(row)) return true;
+    if (g.CellText(ColPost, row) == QLatin1String("Posted")) return false;
+    // A matched row hidden only by View > Matched Transactions keeps its pending status change.
+    const auto& matchedShown = TrnEngineHooks().viewMatchedChecked;
+    if (!IsRowMatched(row) || !matchedShown || matchedShown()) return false;
+    // A status the posting wrote: the review row keeps its mark, its existing row lost it.
+    const int existing = MatchedExistingRow(row);
+    return !(IsStatusChanged(row) && (existing <= 0 || !IsExistingStatusChanged(existing)));
+}
+
 bool SaveUnposted(const QString& path) {
     auto& g = ReviewGrid();
     const int last = g.DataRowCnt();
@@ -83,7 +97,7 @@ bool SaveUnposted(const QString& path) {
     QByteArray bytes;
     int count = 0;
     for (int row = 1; row <= last; ++row) {
-        if (g.RowHiddenAt(row)) continue;
+        if (!RowGoesToUnposted(row)) continue;
         bytes += (RowToUnpostedLine(row) + QStringLiteral(",\"") + TypedCellsField(row) + QLatin1Char('"'))
                      .toUtf8() +
                  "\r\n";

@@ -19,7 +19,11 @@ QString TypedCellsField(int row);
 QVariantMap ParseTypedCellsField(const QString& field);
 // Puts the row's saved typed cells (its row data) back and forgets them.
 void RestoreTypedCells(int row);
-// Writes every filled row that is not hidden; with no filled rows, "No transactions to
+// Whether the row goes to the unposted file: every row the posting has not finished with,
+// shown or hidden (a matched row hidden by View > Matched Transactions goes like a shown
+// one); a posted row and a matched row whose status the posting wrote stay out.
+bool RowGoesToUnposted(int row);
+// Writes every filled row that RowGoesToUnposted; with no filled rows, "No transactions to
 // save." and nothing is touched. With no row left to write (all posted), no empty file is
 // written: an earlier unposted file of that path, whose rows are now posted, is removed. The file is written whole (temporary file, then renamed),
 // so a failure leaves the old file as it was. False when nothing could be saved.

@@ -425,7 +425,11 @@ void frmMVSplitSecActList::UpdateLotAmounts(int row) {
     const double q = SellQty();
     const double s = g.ValueMatrix(row, LotQtyToSell);
     // A sell of no quantity has nothing to share out: no proceeds.
-    const double p = q != 0 ? s * SellAmount() / q : 0;
+    ShowLotAmounts(row, q != 0 ? s * SellAmount() / q : 0);
+}
+
+void frmMVSplitSecActList::ShowLotAmounts(int row, double p) {
+    vb::FlexGrid& g = *flexActList;
     g.SetTextMatrix(row, LotProceeds, MoneyText(p));
     // A lot that holds nothing and sells nothing gives up its whole basis (the basis sold is
     // all of it when the two quantities are equal).
@@ -447,7 +451,28 @@ void frmMVSplitSecActList::UpdateQtyTotals() {
     flexTotal->SetTextMatrix(1, LotQtyToSell, QtyText(ValEdit(lblTrans[7]->text()) - total));
 }
 
+void frmMVSplitSecActList::ShowProceedsRemainder() {
+    vb::FlexGrid& g = *flexActList;
+    // The lot that took the remainder before shows its own share again.
+    const auto rowOfLot = [&g](const QString& no) {
+        for (int r = 1; r < g.Rows(); ++r)
+            if (g.TextMatrix(r, LotNo) == no) return r;
+        return 0;
+    };
+    const int last = SplitSellLastLot(g);
+    if (!m_remainderLot.isEmpty() && (last == 0 || g.TextMatrix(last, LotNo) != m_remainderLot))
+        UpdateLotAmounts(rowOfLot(m_remainderLot));
+    m_remainderLot.clear();
+    // Once the whole quantity is allocated, the last lot takes what the sale leaves after the
+    // others' rounded proceeds: the rows made from the lots add up to the sale.
+    const std::optional<double> cents = SplitSellRemainderCents(g, SellQty(), SellAmount());
+    if (!cents) return;
+    ShowLotAmounts(last, *cents / 100);
+    m_remainderLot = g.TextMatrix(last, LotNo);
+}
+
 void frmMVSplitSecActList::UpdateAmountTotals() {
+    ShowProceedsRemainder();
     const vb::FlexGrid& g = *flexActList;
     double proceeds = 0, gain = 0;
     for (int r = 1; r < g.Rows(); ++r)

@@ -83,12 +83,16 @@ private:
     std::optional<bool> LotGridKey(QKeyEvent* e);
     double SellQty() const;
     double SellAmount() const;
+    // The row's Proceeds, Gain/Loss and its colour for proceeds p.
+    void ShowLotAmounts(int row, double p);
+    void ShowProceedsRemainder();
     void MarkCurrentCell(int oldRow, int oldCol, int newRow, int newCol);
 
     bool m_canEdit = true;
     bool m_activated = false;
     bool m_qualifierEnabled = true;
     bool m_validating = false;
+    QString m_remainderLot; // the No of the lot showing the sale's remainder as its proceeds
     std::array<int, kSplitLotCols> m_defaultWidth{};
     std::array<bool, kSplitLotCols> m_defaultHidden{};
 };

@@ -36,6 +36,7 @@
 #include <QLabel>
 
 #include <cmath>
+#include <optional>
 
 namespace mv {
 
@@ -311,20 +312,28 @@ void FilterSplitLotsBySymbol(vb::FlexGrid& grid, const QString& symbol, bool fou
     }
 }
 
+double SplitSellQty(int reviewRow) {
+    QString qtyText = GetRowQty(reviewRow);
+    qtyText.remove(QLatin1Char(','));
+    return vb::Val(qtyText);
+}
+
+double SplitSellAmount(int reviewRow) {
+    QString depositText = GetTrnCell(ColDeposit, reviewRow);
+    depositText.remove(QLatin1Char(','));
+    return vb::Val(depositText);
+}
+
 void ShowSplitSellTrnFrame(frmMVSplitSecActList& window, int reviewRow) {
     auto& l = window.lblTrans;
     l[1]->setText(QStringLiteral("Date: ") + GetTrnCell(ColDate, reviewRow));
     l[2]->setText(QStringLiteral("Trade: ") + GetTrnCell(ColBuySoldDate, reviewRow));
     l[3]->setText(QStringLiteral("Symbol: ") + GetTrnCell(ColSymbol, reviewRow));
     l[4]->setText(QStringLiteral("Qty: "));
-    QString qtyText = GetRowQty(reviewRow);
-    qtyText.remove(QLatin1Char(','));
-    const double qty = vb::Val(qtyText);
+    const double qty = SplitSellQty(reviewRow);
     l[7]->setText(TrimTrailingDot(vb::Format(qty, QStringLiteral("#,##0.#########"))));
     l[5]->setText(QStringLiteral("Price: "));
-    QString depositText = GetTrnCell(ColDeposit, reviewRow);
-    depositText.remove(QLatin1Char(','));
-    const double deposit = vb::Val(depositText);
+    const double deposit = SplitSellAmount(reviewRow);
     l[8]->setText(qty > 0 ? vb::Format(deposit / qty, QStringLiteral("#,###.00")) : QString());
     l[6]->setText(QStringLiteral("Amount: "));
     l[9]->setText(vb::Format(deposit, QStringLiteral("#,###.00")));
@@ -383,6 +392,26 @@ QString SplitSellLotsProblem(const vb::FlexGrid& grid) {
     return QString();
 }
 
+int SplitSellLastLot(const vb::FlexGrid& grid) {
+    for (int lot = grid.Rows() - 1; lot >= 1; --lot)
+        if (!SplitLotSkipped(grid, lot)) return lot;
+    return 0;
+}
+
+std::optional<double> SplitSellRemainderCents(const vb::FlexGrid& grid, double sellQty, double sellAmount) {
+    const int last = SplitSellLastLot(grid);
+    if (last == 0) return std::nullopt;
+    double qty = 0, others = 0;
+    for (int lot = 1; lot < grid.Rows(); ++lot) {
+        if (SplitLotSkipped(grid, lot)) continue;
+        qty += LotValue(grid, LotQtyToSell, lot);
+        if (lot != last) others += std::round(LotValue(grid, LotProceeds, lot) * 100);
+    }
+    // Quantities count to nine decimals, as the window's remaining quantity shows them.
+    if (std::round((sellQty - qty) * 1e9) != 0) return std::nullopt;
+    return std::round(sellAmount * 100) - others;
+}
+
 namespace {
 
 // Drawing of the review grid and the progress window come back however the build ends.
@@ -413,6 +442,10 @@ bool BuildSplitSellRows(const vb::FlexGrid& grid, const QString& caption) {
     int lots = 0;
     for (int lot = grid.Rows() - 1; lot >= 1; --lot)
         if (!SplitLotSkipped(grid, lot)) ++lots;
+    // Each lot's share of the sale is rounded to cents on its own; when the lots sell the whole
+    // quantity, the last of them takes what the others leave, so the rows add up to the sale.
+    const std::optional<double> lastLotCents = SplitSellRemainderCents(grid, SplitSellQty(r), SplitSellAmount(r));
+    const int lastLot = SplitSellLastLot(grid);
     int k = 0;
     for (int lot = grid.Rows() - 1; lot >= 1; --lot) {
         if (SplitLotSkipped(grid, lot)) continue;
@@ -421,6 +454,7 @@ bool BuildSplitSellRows(const vb::FlexGrid& grid, const QString& caption) {
         if (k > 1) DuplicateReviewRow(r);
         QString proceeds = grid.TextMatrix(lot, LotProceeds).trimmed();
         proceeds.remove(QLatin1Char(','));
+        if (lot == lastLot && lastLotCents) proceeds = QString::number(*lastLotCents / 100, 'f', 2);
         SetRowAmount(r, proceeds, id);
         SetRawAmount(r, proceeds);
         QString qty = grid.TextMatrix(lot, LotQtyToSell).trimmed();

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace mv {
@@ -53,6 +54,13 @@ qint16 SplitLotPackedDate(const vb::FlexGrid& grid, int column, int lotRow);
 // Every lot is checked before the first row is written: "" when all can be written, else
 // the reason (nothing is written then).
 QString SplitSellLotsProblem(const vb::FlexGrid& grid);
+// The quantity and amount of the sell in the review row, as the window shows them.
+double SplitSellQty(int reviewRow);
+double SplitSellAmount(int reviewRow);
+// The last lot the rows are built from (0: none) and, when the lots sell the sell's whole
+// quantity, its proceeds in cents: the sale less the others' proceeds, each rounded to cents.
+int SplitSellLastLot(const vb::FlexGrid& grid);
+std::optional<double> SplitSellRemainderCents(const vb::FlexGrid& grid, double sellQty, double sellAmount);
 // caption: the progress window's caption and first line. False (with the message shown)
 // when a lot cannot be written; the review grid is then unchanged.
 bool BuildSplitSellRows(const vb::FlexGrid& grid, const QString& caption);

@@ -277,6 +277,7 @@ void InstallMainWindowHooks() {
         short sortMethod = short(method);
         SplitSellSecurity(pos, text, symbol, sortMethod);
     };
+    s.refreshActIdxIfChanged = RefreshActIdxIfChanged;
     s.unloadPositions = UnloadPositions;
     // The payee box in the grid and the payee menu items.
     s.findPayee = MainWindowFindPayee;

@@ -700,6 +700,7 @@ void frmMVTrn::InstallHooks() {
     });
     SetHook(rd.showBrokerStmt, [](int row) { ShowBrokerStmt(row); });
     SetHook(rd.unloadMainWindow, [this] { close(); });
+    SetHook(rd.keepRowsBeforeOpen, [this] { return SaveChangedRowsAtClose(); });
 
     SetHook(PostingHooks().viewTransSummaryAfterPost,
             [this] { return mnuViewTransSummaryAfterPost->isChecked(); });
@@ -909,7 +910,7 @@ QByteArray frmMVTrn::ReviewRowsFingerprint() const {
     const auto& g = ReviewGrid();
     QCryptographicHash hash(QCryptographicHash::Sha1);
     for (int row = 1; row <= g.DataRowCnt(); ++row) {
-        if (g.RowHiddenAt(row)) continue;
+        if (!RowGoesToUnposted(row)) continue;
         hash.addData(QByteArrayView("\n"));
         for (int col = 1; col <= std::min(g.MaxCols(), int(ReviewColCount)); ++col) {
             const QString text = g.CellText(col, row);
@@ -924,18 +925,22 @@ void frmMVTrn::RememberRowsSaved() {
     m_rowsAtLastSave = ReviewRowsFingerprint();
 }
 
-// Rows typed into since they were loaded, posted or saved would be lost with the window:
-// they go to the statement's unposted file, which keeps what was typed.
-void frmMVTrn::SaveChangedRowsAtClose() {
+// Rows typed into since they were loaded, posted or saved would be lost with the window (or
+// with another statement opened in it): they go to the statement's unposted file, which keeps
+// what was typed. False when they were to be saved and could not be.
+bool frmMVTrn::SaveChangedRowsAtClose() {
     const auto& g = ReviewGrid();
     // Only next to a statement that is still there (its folder may be gone).
-    if (g.DataRowCnt() < 1 || GetTrnFileName().trimmed().isEmpty() || !FileExists(GetTrnFileName())) return;
-    bool anyShown = false;
-    for (int row = 1; row <= g.DataRowCnt() && !anyShown; ++row)
-        anyShown = !g.RowHiddenAt(row);
-    if (!anyShown || ReviewRowsFingerprint() == m_rowsAtLastSave) return;
+    if (g.DataRowCnt() < 1 || GetTrnFileName().trimmed().isEmpty() || !FileExists(GetTrnFileName())) return true;
+    bool anyLeft = false;
+    for (int row = 1; row <= g.DataRowCnt() && !anyLeft; ++row)
+        anyLeft = RowGoesToUnposted(row);
+    if (!anyLeft || ReviewRowsFingerprint() == m_rowsAtLastSave) return true;
     const QString path = UnpostedFileName();
-    if (!path.isEmpty()) SaveUnposted(path);
+    if (path.isEmpty()) return true;
+    if (!SaveUnposted(path)) return false;
+    RememberRowsSaved();
+    return true;
 }
 
 } // namespace mv

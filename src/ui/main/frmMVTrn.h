@@ -245,6 +245,8 @@ public:
         std::function<void(int position, const QString& text, const QString& symbol, int method,
                            const QString& title)>
             splitSellSecurity;
+        // The account index read again when another window or user changed the chart.
+        std::function<void()> refreshActIdxIfChanged;
         std::function<void(QWidget* window)> startSoftwareUpdate;
         std::function<void()> helpDeskOnWeb;
         std::function<void()> emailSupport;
@@ -349,7 +351,7 @@ private:
     QByteArray m_rowsAtLastSave;
     QByteArray ReviewRowsFingerprint() const;
     void RememberRowsSaved();
-    void SaveChangedRowsAtClose();
+    bool SaveChangedRowsAtClose();
     bool m_splitDragging = false;
     struct PendingMove {
         int col = -1, row = -1;

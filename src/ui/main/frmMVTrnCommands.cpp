@@ -118,8 +118,9 @@ void frmMVTrn::PostCommand() {
         const bool reviewRedraw = g.ReDraw(), existingRedraw = e.ReDraw();
         g.SetReDraw(false);
         e.SetReDraw(false);
-        PostTransactions(first, last);
-        RememberRowsSaved(); // the rows left were saved by the posting run
+        // The rows count as saved only when the run saved them: a run that posted nothing or
+        // was aborted leaves what was typed to be saved at close.
+        if (PostTransactions(first, last)) RememberRowsSaved();
         e.SetReDraw(existingRedraw);
         g.SetReDraw(reviewRedraw);
     }
@@ -393,6 +394,8 @@ void frmMVTrn::SplitCommand() {
         SplitTrnRow(QString(), QString());
         return;
     }
+    // The lot is looked up in the account index as the books now hold it.
+    if (Services().refreshActIdxIfChanged) Services().refreshActIdxIfChanged();
     CurAct.Account_No = qint32(RowActNoValue(row));
     const QString symbol = GetTrnCell(ColSymbol, row);
     const QString title =

@@ -189,7 +189,7 @@ std::vector<HookEntry> ReaderHooksSetEntries() {
         HOOK(setStmtDateStart),
         HOOK(setStmtDateEnd),
         HOOK(showFileWindow),
-        HOOK(unloadMainWindow),
+        HOOK(unloadMainWindow), HOOK(keepRowsBeforeOpen),
         HOOK(viewInvestmentDataChecked),
         HOOK(viewRowNoChecked),
         HOOK(setMainCaption),
@@ -315,7 +315,7 @@ std::vector<HookEntry> MainWindowServicesEntries() {
         HOOK(showChartOfAccounts), HOOK(showPositions),  HOOK(unloadPositions),    HOOK(showAbout),
         HOOK(unloadAbout),      HOOK(splitSellSecurity), HOOK(startSoftwareUpdate), HOOK(helpDeskOnWeb),
         HOOK(emailSupport),     HOOK(printerSetup),      HOOK(saveNullAutoEntry),  HOOK(updateReminderChanged),
-        HOOK(showFontDialog),   HOOK(depColShortCaption),
+        HOOK(showFontDialog),   HOOK(depColShortCaption), HOOK(refreshActIdxIfChanged),
     };
 #undef HOOK
 }

@@ -1,0 +1,323 @@
+// Posting on the demo's books through the running main window, by hand: a sale split over
+// lots posts exactly the sale, the month the user chose stays the window's after a Post,
+// Split Transaction sees lots another user added, and the rows typed into are kept whenever
+// they were not saved (a Post that posted nothing or was aborted, another statement opened).
+#include "app/startup/program_hooks.h"
+#include "app/startup/startup.h"
+#include "engine/post_checks.h"
+#include "engine/posting_hooks.h"
+#include "engine/reader_hooks.h"
+#include "engine/stmt_context.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "options/trn_options.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/grid/flex_grid.h"
+#include "platform/grid/grid_views.h"
+#include "platform/vb/vb_number.h"
+#include "program_runs.h"
+#include "shell/globals.h"
+#include "splits/frmMVSplitSecActList.h"
+#include "splits/split_sell.h"
+#include "support/databases.h"
+#include "support/hands.h"
+#include "support/scripted.h"
+#include "support/summary_closer.h"
+#include "ui/main/frmMVTrn.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+using namespace mv;
+
+namespace {
+
+struct RoadEngine {
+    db::Engine engine;
+    const char* name;
+};
+
+// The demo's statement of March 18 with its sale (and buy) replaced by the given blocks.
+QByteArray DemoStatement(const QByteArray& trades) {
+    QFile file(QStringLiteral(MARAVEL_SOURCE_DIR "/demo/Downloads/fx031826.ofx"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QByteArray text = file.readAll();
+    const qsizetype from = text.indexOf("<BUYSTOCK>");
+    const qsizetype to = text.indexOf("</SELLSTOCK>") + qsizetype(strlen("</SELLSTOCK>"));
+    text.replace(from, to - from, trades);
+    return text;
+}
+
+QByteArray SellBlock(const QString& fitId, int units, const QString& total) {
+    return QString("<SELLSTOCK><INVSELL><INVTRAN><FITID>%1\n<DTTRADE>20260319120000.000\n<MEMO>Sold ACME Corp\n"
+                   "</INVTRAN><SECID><UNIQUEID>000000001\n<UNIQUEIDTYPE>CUSIP\n</SECID><UNITS>-%2\n"
+                   "<UNITPRICE>60.00\n<COMMISSION>5.00\n<FEES>0\n<TOTAL>%3\n<SUBACCTSEC>CASH\n"
+                   "<SUBACCTFUND>CASH\n</INVSELL><SELLTYPE>SELL\n</SELLSTOCK>\n")
+        .arg(fitId)
+        .arg(units)
+        .arg(total)
+        .toLatin1();
+}
+
+class PostingRoad : public ::testing::TestWithParam<RoadEngine> {
+protected:
+    void SetUp() override {
+        if (GetParam().engine == db::Engine::MariaDB && !testsupport::TestDatabase::Available(db::Engine::MariaDB))
+            GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set";
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_NO_FATAL_FAILURE(programtest::MakeDemoFolder(dir_.path(), GetParam().engine, database_));
+        frmMVTrn::SetExitHandler([this] { ++exits_; });
+        InstallProgramHooks();
+        statement_ = dir_.filePath("Downloads/fx031826.ofx");
+        // The file window hands over the statement (its own road is walked elsewhere).
+        TrnReaderHooks().showFileWindow = [this] {
+            if (chosen_.isEmpty()) return;
+            int failed = 0;
+            SetTrnFileName(chosen_, failed);
+            SetBrokerId("OFX");
+            SetBrokerAcctNo("DEMO-1001");
+        };
+        chosen_ = statement_;
+    }
+    void TearDown() override {
+        PostingHooks().faultPoint = nullptr;
+        programtest::EndProgramRun();
+    }
+    // Writes the statement the program will open.
+    void WriteStatement(const QByteArray& text) {
+        QFile file(statement_);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+    // The demo's books before the program opens them.
+    std::unique_ptr<db::Connection> Books() {
+        if (GetParam().engine == db::Engine::MariaDB) return database_->OpenConnection();
+        auto c = std::make_unique<db::Connection>();
+        c->Open("Data Source=" + dir_.filePath("maravel-demo.db"), db::Engine::SQLite);
+        return c;
+    }
+    static double Value(db::Connection& c, const QString& sql) {
+        db::Recordset rs(c);
+        rs.Open(sql);
+        return rs.Eof() ? 0 : rs.Value(0).toDouble();
+    }
+    // Lots of ACME held whole (qty, basis 40 a share), placed in the chart after the demo's
+    // own lots; the account index is written anew in name order.
+    static void AddLots(db::Connection& c, const QStringList& names, const QList<int>& qty) {
+        const int after = int(Value(c, "SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND "
+                                       "Account_Name = 'ACME Corp Lot 2025'"));
+        const int at = int(Value(c, QString("SELECT MAX(Index_No) FROM COAIdx WHERE Entity_No = 1 AND Index_No > 0 "
+                                            "AND Group_Type = 4 AND Group_No = %1")
+                                        .arg(after)));
+        ASSERT_GT(at, 0);
+        int no = int(Value(c, "SELECT MAX(Account_No) FROM Accounts WHERE Entity_No = 1"));
+        const int n = int(names.size());
+        c.Execute(QString("UPDATE COAIdx SET Index_No = Index_No + 1000000 WHERE Entity_No = 1 AND Index_No > %1")
+                      .arg(at));
+        c.Execute(QString("UPDATE COAIdx SET Index_No = Index_No - 1000000 + %1 WHERE Entity_No = 1 AND "
+                          "Index_No > 1000000")
+                      .arg(n));
+        for (int i = 0; i < n; ++i) {
+            ++no;
+            const double basis = qty[i] * 40.0;
+            c.Execute(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type, "
+                              "Symbol, Account_Desc, Date_Acquired, Qty, Tax_Basis, Cost_Basis) VALUES (1, %1, '%2', "
+                              "2000, 7, 'ACME', 'ACME', '2024-01-%3 00:00:00', %4, %5, %5)")
+                          .arg(no)
+                          .arg(names[i])
+                          .arg(i + 10)
+                          .arg(qty[i])
+                          .arg(basis));
+            QString columns = "INSERT INTO Balances (Entity_No, Account_No, Yr";
+            QString values = QString("VALUES (1, %1, 2026").arg(no);
+            for (int m = 0; m <= 12; ++m) {
+                columns += QString(", Balance%1, Cost%1, Tax%1, Qty%1").arg(m);
+                values += QString(", %1, %1, %1, %2").arg(basis).arg(qty[i]);
+            }
+            c.Execute(columns + ") " + values + ")");
+            c.Execute(QString("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, "
+                              "Group_No) VALUES (1, %1, 2000, 0, 4, 0, %2)")
+                          .arg(at + i + 1)
+                          .arg(no));
+        }
+        c.Execute(QString("UPDATE COAIdx SET Account_Code = Account_Code + %1 WHERE Entity_No = 1 AND Index_No = 0")
+                      .arg(n));
+        RewriteAccountIndex(c);
+    }
+    static void RewriteAccountIndex(db::Connection& c) {
+        std::vector<std::pair<QString, int>> byName;
+        {
+            db::Recordset rs(c);
+            rs.Open("SELECT Account_Name, Account_No FROM Accounts WHERE Entity_No = 1");
+            for (; !rs.Eof(); rs.MoveNext())
+                byName.push_back({rs.Value(0).toString().trimmed().toUpper(), rs.Value(1).toInt()});
+        }
+        std::sort(byName.begin(), byName.end());
+        c.Execute("DELETE FROM AccountIdx WHERE Entity_No = 1");
+        int position = 0;
+        for (const auto& [name, no] : byName)
+            c.Execute(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, %2)")
+                          .arg(no)
+                          .arg(++position));
+        c.Execute(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, 0)").arg(position));
+    }
+    frmMVTrn* Start() {
+        if (!StartUp(programtest::DemoCommandLine(dir_.path()))) return nullptr;
+        frmMVTrn* w = programtest::MainWindow();
+        if (w) hands::Show(w);
+        return w;
+    }
+    static double Scalar(const QString& sql) { return programtest::Scalar(sql); }
+    static double Amount(int col, int row) { return vb::Val(GetTrnCell(col, row).remove(',')); }
+    // The first shown review row with the code whose quantity is qty (an unsplit sale).
+    static int ShownRow(const QString& code, double qty = -1) {
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (!ReviewGrid().RowHiddenAt(r) && GetTrnCell(ColRawCode, r).trimmed() == code &&
+                (qty < 0 || vb::Val(GetTrnCell(ColQty, r)) == qty))
+                return r;
+        return 0;
+    }
+    // Types into the review grid's payee or account box standing on the row, then leaves it
+    // with Tab.
+    static void TypeInto(frmMVTrn* w, int row, int col, const QString& text) {
+        hands::ClickCell(w->grdMVTrn, row - 1, col - 1);
+        ASSERT_TRUE((col == ColPayee ? w->cboPayee : w->cboAccount)->isVisible());
+        hands::Press(w, Qt::Key_A, Qt::ControlModifier);
+        hands::Press(w, Qt::Key_Delete);
+        hands::Type(w, text);
+        hands::Press(w, Qt::Key_Tab);
+        hands::Settle();
+    }
+    static void UncheckAllBut(int row) {
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (r != row) UncheckPostRow(r);
+    }
+    QString Unposted() const { return dir_.filePath("Downloads/fx031826.unp"); }
+    static QByteArray Read(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<testsupport::TestDatabase> database_;
+    QString statement_, chosen_;
+    int exits_ = 0;
+};
+
+struct SaleSplit {
+    const char* total;        // the sale
+    QList<int> lots;          // the quantity sold from each lot, a lot of its own each
+    const char* lastLotShows; // the last lot's proceeds: what the others leave of the sale
+};
+
+} // namespace
+
+// Three sales of 50 shares for 2,995.01, split over 2, 3 and 7 lots: no lot's share falls on
+// whole cents, yet each sale's rows add up to it, the last lot taking what the others leave
+// (its gain on that figure), the books take exactly the three sales, and the summary after
+// posting shows nothing of them left unposted.
+TEST_P(PostingRoad, ASaleSplitOverLotsPostsExactlyTheSale) {
+    const SaleSplit splits[] = {
+        {"2995.01", {25, 25}, "1,497.50"},
+        {"2995.01", {17, 17, 16}, "958.41"},
+        {"2995.01", {7, 7, 7, 7, 7, 7, 8}, "479.21"},
+    };
+    QByteArray trades;
+    QStringList names;
+    QList<int> qty;
+    for (int s = 0; s < 3; ++s) {
+        trades += SellBlock(QString("DEMO-SPLIT-%1").arg(s), 50, splits[s].total);
+        for (int i = 0; i < splits[s].lots.size(); ++i) {
+            names << QString("ACME Lot S%1-%2").arg(s + 1).arg(i + 1);
+            qty << splits[s].lots[i];
+        }
+    }
+    WriteStatement(DemoStatement(trades));
+    {
+        auto books = Books();
+        ASSERT_NO_FATAL_FAILURE(AddLots(*books, names, qty));
+    }
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const double journalBefore = Scalar("SELECT Balance3 FROM Balances WHERE Entity_No = 1 AND Yr = 2026 AND "
+                                        "Account_No = 1");
+    for (int s = 0; s < 3; ++s) {
+        SCOPED_TRACE(s);
+        const int sale = ShownRow("sl", 50);
+        ASSERT_GT(sale, 0);
+        ASSERT_NO_FATAL_FAILURE(TypeInto(w, sale, ColPayee, "Demo Brokerage"));
+        QString total, remaining, lastShown;
+        hands::WhenShown("frmMVSplitSecActList", [&](QWidget* window) {
+            auto* lots = static_cast<frmMVSplitSecActList*>(window);
+            EXPECT_TRUE(hands::ClickButton(lots, "Reset"));
+            vb::FlexGrid& g = *lots->flexActList;
+            int lastRow = 0;
+            for (int i = 0; i < splits[s].lots.size(); ++i) {
+                const QString name = QString("ACME Lot S%1-%2").arg(s + 1).arg(i + 1);
+                int row = 0;
+                for (int r = 1; r < g.Rows(); ++r)
+                    if (g.TextMatrix(r, LotName).trimmed() == name) row = r;
+                ASSERT_GT(row, 0) << name.toStdString();
+                hands::TypeIntoCell(lots->flexActListView, row - 1, LotQtyToSell,
+                                    QString::number(splits[s].lots[i]));
+                hands::Settle();
+                lastRow = std::max(lastRow, row);
+            }
+            total = lots->flexTotal->TextMatrix(0, LotProceeds);
+            remaining = lots->flexTotal->TextMatrix(1, LotQtyToSell);
+            lastShown = g.TextMatrix(lastRow, LotProceeds);
+            EXPECT_TRUE(hands::ClickButton(lots, "OK"));
+        });
+        hands::ClickCell(w->grdMVTrn, sale - 1, ColDate - 1);
+        ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+        EXPECT_EQ(remaining.toStdString(), "0");
+        EXPECT_EQ(total.toStdString(), "2,995.01") << "the window's Total is the sale";
+        EXPECT_EQ(lastShown.toStdString(), splits[s].lastLotShows);
+        // The rows: one per lot, adding up to the sale; the last lot's gain is on its figure.
+        const int n = int(splits[s].lots.size());
+        double cents = 0;
+        for (int r = sale; r < sale + n; ++r)
+            cents += std::round(Amount(ColDeposit, r) * 100);
+        EXPECT_EQ(cents, 299501);
+        const int last = sale + n - 1;
+        EXPECT_EQ(GetTrnCell(ColDeposit, last).remove(',').toStdString(),
+                  QString(splits[s].lastLotShows).remove(',').toStdString());
+        EXPECT_NEAR(Amount(ColCapGainAmt, last), Amount(ColDeposit, last) - 40.0 * splits[s].lots.back(), 0.001);
+    }
+    // Post every row of the three sales and the statement's interest; the program stays.
+    prompter.Answer(vb::vbYes).Answer(vb::vbNo);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), 13);
+    EXPECT_NEAR(Scalar("SELECT SUM(Amount) FROM Transactions WHERE Entity_No = 1"), 3 * 2995.01 + 1.25, 0.001);
+    EXPECT_NEAR(Scalar("SELECT Balance3 FROM Balances WHERE Entity_No = 1 AND Yr = 2026 AND Account_No = 1") -
+                    journalBefore,
+                3 * 2995.01 + 1.25, 0.001);
+    // Every lot was sold whole: nothing of it is left in the month.
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Balances b JOIN Accounts a ON a.Entity_No = b.Entity_No AND "
+                     "a.Account_No = b.Account_No WHERE b.Entity_No = 1 AND b.Yr = 2026 AND a.Account_Name LIKE "
+                     "'ACME Lot S%' AND b.Balance3 <> 0"),
+              0);
+    ASSERT_GE(summaries.Shown(), 2);
+    const QString summary = summaries.Last().join('\n');
+    EXPECT_TRUE(summary.contains("3|Sell|12|8,985.03|12|8,985.03||0.00")) << summary.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PostingRoad,
+                         ::testing::Values(RoadEngine{db::Engine::SQLite, "SQLite"},
+                                           RoadEngine{db::Engine::MariaDB, "MariaDB"}),
+                         [](const ::testing::TestParamInfo<RoadEngine>& info) { return std::string(info.param.name); });
