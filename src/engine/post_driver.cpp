@@ -215,12 +215,28 @@ void PostJournalMonthTotal(int count, double amount, qint32 journal, int month) 
 }
 
 QString UnpostedFileName() {
-    const QString f = GetTrnFileName();
+    return UnpostedFileNameOf(GetTrnFileName());
+}
+
+QString UnpostedFileNameOf(const QString& f) {
     if (f.isEmpty()) return QString();
     const QString u = f.left(f.size() - 4) + QStringLiteral(".unp");
     if (f.left(f.size() - 1).compare(u.left(u.size() - 1), Qt::CaseInsensitive) == 0)
         return f + QStringLiteral(".unp");
     return u;
+}
+
+QString NewerUnpostedFileOf(const QString& statementPath) {
+    QString found;
+    QFileInfo from(statementPath);
+    // A few generations at most: each load of an unposted file saves to a name one ".unp" longer.
+    for (int i = 0; i < 4 && from.exists(); ++i) {
+        const QFileInfo next(UnpostedFileNameOf(from.filePath()));
+        if (!next.isFile() || next.size() == 0 || next.lastModified() < from.lastModified()) break;
+        found = next.filePath();
+        from = next;
+    }
+    return found;
 }
 
 namespace {

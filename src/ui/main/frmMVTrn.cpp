@@ -935,7 +935,10 @@ void frmMVTrn::SaveChangedRowsAtClose() {
         anyShown = !g.RowHiddenAt(row);
     if (!anyShown || ReviewRowsFingerprint() == m_rowsAtLastSave) return;
     const QString path = UnpostedFileName();
-    if (!path.isEmpty()) SaveUnposted(path);
+    if (path.isEmpty() || !SaveUnposted(path)) return;
+    // Said, so that the user knows where the work went and what the next load offers.
+    AlertInfo(QStringLiteral("Your changes to the transactions not posted were saved in:") + kCrLf + path + kCrLf +
+              kCrLf + QStringLiteral("The next time this statement is loaded, they are offered in its place."));
 }
 
 } // namespace mv
