@@ -71,12 +71,27 @@ void AppendRecord(long journal, const ExistingTrnRecord& t) {
     Put(ColPayee, row, payee);
     if (t.payeeNo >= 0) Put(ColPayNo, row, QString::number(t.payeeNo));
     Put(ColStatus, row, ExistingStatusLetter(t.status));
-    Put(ColAccount, row,
-        t.accountNo == journal ? QStringLiteral("*** Multiple Distribution") : t.accountName);
-    Put(ColActNo, row, QString::number(t.accountNo));
+    const bool investment = t.invMemoNo > 0;
+    // An investment posted through the journal shows its security account, as the row did
+    // when it was posted.
+    const ExistingTrnLine* security = nullptr;
+    if (investment && t.accountNo == journal)
+        for (const ExistingTrnLine& line : t.lines)
+            if (!line.isMemo && line.accountNo > 0 && line.accountNo != journal) {
+                security = &line;
+                break;
+            }
+    if (security) {
+        Put(ColAccount, row, security->accountName);
+        Put(ColActNo, row, QString::number(security->accountNo));
+    } else {
+        Put(ColAccount, row,
+            t.accountNo == journal ? QStringLiteral("*** Multiple Distribution") : t.accountName);
+        Put(ColActNo, row, QString::number(t.accountNo));
+    }
+    if (investment && !t.securitySymbol.isEmpty()) Put(ColSymbol, row, t.securitySymbol);
 
     int accountLines = 0;
-    const bool investment = t.invMemoNo > 0;
     for (const ExistingTrnLine& line : t.lines) {
         if (line.isMemo) {
             if (E().CellRaw(ColMemo, row).isEmpty()) Put(ColMemo, row, line.memoText);
@@ -97,9 +112,9 @@ void AppendRecord(long journal, const ExistingTrnRecord& t) {
                 if (t.invMemoType == 7)
                     text = t.invMemoText2;
                 else if (t.invMemoType == 14)
-                    text = QStringLiteral("Tax Basis ") +
-                           vb::Format(t.invMemoTaxBasis, QStringLiteral("#,##0.00"));
-                if (text.trimmed() != QStringLiteral(","))
+                    // The Tax Basis column is an amount column: the amount alone, as posted.
+                    text = MoneyValue(t.invMemoTaxBasis);
+                if (text.trimmed() != QStringLiteral(",") && !(t.invMemoType == 7 && text.trimmed().isEmpty()))
                     Put(t.invMemoType == 14 ? ColTaxBasis : ColSymbol, row, text);
             }
         }
@@ -119,6 +134,17 @@ QString ExistingNumberText(double value) {
     const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
     if (written.ec != std::errc()) return vb::NumberText(value);
     return QString::fromLatin1(buffer, written.ptr - buffer);
+}
+
+void RenameExistingPayee(long oldPayNo, long newPayNo, const QString& displayName) {
+    if (oldPayNo < 0 || newPayNo < 0) return;
+    auto& e = E();
+    const QString oldText = QString::number(oldPayNo);
+    for (int row = 1; row <= e.DataRowCnt(); ++row) {
+        if (e.CellRaw(ColPayNo, row).trimmed() != oldText) continue;
+        Put(ColPayee, row, displayName);
+        Put(ColPayNo, row, QString::number(newPayNo));
+    }
 }
 
 void SetExistingTrnScan(ExistingTrnScan scan) {

@@ -39,6 +39,7 @@ struct ExistingTrnRecord {
     int invMemoType = 0;
     QString invMemoText2; // second text (type 7: the symbol)
     double invMemoTaxBasis = 0;
+    QString securitySymbol; // an investment's security account's symbol (its first account line)
 };
 
 // The scan of the journal's transactions of the current year, months 1 to 12, ordered by
@@ -47,6 +48,10 @@ struct ExistingTrnRecord {
 using ExistingTrnScan = std::function<void(
     long journal, const std::function<bool(const ExistingTrnRecord& record, long read, long total)>& each)>;
 void SetExistingTrnScan(ExistingTrnScan scan);
+
+// A payee renamed, or merged into another: the rows of the existing grid that show it show
+// the new name (and number), as a new reading of the books would.
+void RenameExistingPayee(long oldPayNo, long newPayNo, const QString& displayName);
 
 // The status letter of a status code ("XVC*O*T*R*E*P*F*", codes above 15 read as "C").
 QString ExistingStatusLetter(int status);

@@ -26,6 +26,7 @@ constexpr int kMaxLines = 100;
 struct ScanCache {
     std::unordered_map<qint32, QString> accountNames;
     std::unordered_map<qint32, QString> payeeNames;
+    std::unordered_map<qint32, QString> accountSymbols;
     struct Line {
         qint32 accountNo = 0;
         QString memo;
@@ -161,7 +162,21 @@ void ExistingTrnTableScan(
             }
             if (accountNo != journal) record.accountName = AccountNameOf(accountNo, &cache);
             ReadLines(record, disNo, cache);
-            if (invMemoNo > 0) ReadInvMemo(record);
+            if (invMemoNo > 0) {
+                ReadInvMemo(record);
+                // The security's symbol, which a sale's memo does not keep.
+                for (const ExistingTrnLine& line : record.lines) {
+                    if (line.isMemo || line.accountNo <= 0) continue;
+                    auto it = cache.accountSymbols.find(qint32(line.accountNo));
+                    if (it == cache.accountSymbols.end()) {
+                        QString symbol;
+                        ACTSQLReadSymbol(qint32(line.accountNo), symbol);
+                        it = cache.accountSymbols.emplace(qint32(line.accountNo), symbol).first;
+                    }
+                    record.securitySymbol = it->second;
+                    break;
+                }
+            }
         }
         if (!each(record, read, total)) break;
     }

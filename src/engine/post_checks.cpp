@@ -81,37 +81,44 @@ void MarkRowPosted(int row) {
     g.SetLock(true);
 }
 
-bool IsValidTrn(int row, bool accountRequired) {
-    bool valid = true;
+QString PostRefusalReason(int row, bool accountRequired) {
     const QString id = GetTrnCell(ColID, row).trimmed();
-    if (id == QLatin1String("Dep")) {
-        if (!IsNumberText(GetTrnCell(ColDeposit, row))) valid = false;
-    } else if (id == QLatin1String("Chg")) {
-        if (!IsNumberText(GetTrnCell(ColCharge, row))) valid = false;
-    } else if (id.isEmpty()) {
-        valid = false;
-    }
-    if (!TrnCellDate(ColDate, row).isValid()) valid = false;
-    if (GetTrnCell(ColPayee, row).trimmed().isEmpty() || GetTrnCell(ColStatus, row).trimmed().isEmpty() ||
-        GetTrnCell(ColAccount, row).trimmed().isEmpty())
-        valid = false;
+    if (id.isEmpty()) return QStringLiteral("it needs an ID (Dep, Chg or a check number)");
+    if (id == QLatin1String("Dep") && !IsNumberText(GetTrnCell(ColDeposit, row)))
+        return QStringLiteral("it needs a deposit amount");
+    if (id == QLatin1String("Chg") && !IsNumberText(GetTrnCell(ColCharge, row)))
+        return QStringLiteral("it needs a charge amount");
+    if (!TrnCellDate(ColDate, row).isValid()) return QStringLiteral("it needs a date");
+    if (GetTrnCell(ColPayee, row).trimmed().isEmpty()) return QStringLiteral("it needs a payee");
+    if (GetTrnCell(ColStatus, row).trimmed().isEmpty()) return QStringLiteral("it needs a status");
     const double actNo = TrnCellNumber(ColActNo, row);
-    if (accountRequired && actNo <= 0) valid = false;
-    if (actNo > 0 && static_cast<long>(vb::RoundHalfEven(actNo)) == GetJournalNo()) {
-        valid = false;
-        if (!IsRowMatchedForPost(row) && IsRowToPost(row))
-            vb::MsgBox(QStringLiteral("Account cannot be journal"));
-    }
+    if (GetTrnCell(ColAccount, row).trimmed().isEmpty() || (accountRequired && actNo <= 0))
+        return QStringLiteral("it needs an account");
+    if (actNo > 0 && static_cast<long>(vb::RoundHalfEven(actNo)) == GetJournalNo())
+        return QStringLiteral("its account cannot be the journal");
     double amount = TrnCellNumber(ColCharge, row);
     if (std::abs(amount) < 0.5) amount = -TrnCellNumber(ColDeposit, row);
-    if (!(GetTrnAmtMax() > std::abs(amount * 100))) {
+    if (!(GetTrnAmtMax() > std::abs(amount * 100)))
+        return QStringLiteral("its amount exceeds the transaction limits");
+    if (GetTrnCell(ColRawCode, row) == QLatin1String("sl") && TrnCellNumber(ColCapGainActNo, row) <= 0)
+        return QStringLiteral("it needs a capital gain account");
+    return QString();
+}
+
+bool IsValidTrn(int row, bool accountRequired) {
+    const QString reason = PostRefusalReason(row, accountRequired);
+    if (reason.isEmpty()) return true;
+    // The two refusals the user is told of at once (the others show in the Post? cell's tip).
+    const double actNo = TrnCellNumber(ColActNo, row);
+    if (actNo > 0 && static_cast<long>(vb::RoundHalfEven(actNo)) == GetJournalNo() && !IsRowMatchedForPost(row) &&
+        IsRowToPost(row))
+        vb::MsgBox(QStringLiteral("Account cannot be journal"));
+    double amount = TrnCellNumber(ColCharge, row);
+    if (std::abs(amount) < 0.5) amount = -TrnCellNumber(ColDeposit, row);
+    if (!(GetTrnAmtMax() > std::abs(amount * 100)))
         vb::MsgBox(QStringLiteral("The change in account balance will exceed transaction limits of ") +
                    FormatCents(GetTrnAmtMax()));
-        valid = false;
-    }
-    if (GetTrnCell(ColRawCode, row) == QLatin1String("sl") && TrnCellNumber(ColCapGainActNo, row) <= 0)
-        valid = false;
-    return valid;
+    return false;
 }
 
 bool IsRowToPost(int row) {

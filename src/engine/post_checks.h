@@ -7,6 +7,9 @@
 namespace mv {
 
 bool IsValidTrn(int row, bool accountRequired);
+// Why the row cannot be checked for posting, in words ("it needs a payee"); "" when it can.
+// Shows nothing: the Post? cell's tip tells it.
+QString PostRefusalReason(int row, bool accountRequired);
 bool IsRowToPost(int row);
 bool IsPostChecked(int row);
 void SetPostCheck(int row);

@@ -227,6 +227,19 @@ QString UnpostedFileNameOf(const QString& f) {
     return u;
 }
 
+QString NewerUnpostedFileOf(const QString& statementPath) {
+    QString found;
+    QFileInfo from(statementPath);
+    // A few generations at most: each load of an unposted file saves to a name one ".unp" longer.
+    for (int i = 0; i < 4 && from.exists(); ++i) {
+        const QFileInfo next(UnpostedFileNameOf(from.filePath()));
+        if (!next.isFile() || next.size() == 0 || next.lastModified() < from.lastModified()) break;
+        found = next.filePath();
+        from = next;
+    }
+    return found;
+}
+
 namespace {
 
 // The run-time error of a failed file step, as close as the file system tells it.

@@ -21,6 +21,12 @@ void WriteExistingStatus(int existingRow, int row);
 void ResetPostTotals(int& count, double& amount);
 void PostJournalMonthTotal(int count, double amount, qint32 journal, int month);
 QString UnpostedFileName();
+// The unposted-file name of a statement file (UnpostedFileName's rule on any path).
+QString UnpostedFileNameOf(const QString& statementPath);
+// The unposted file that holds the latest work on a statement: its unposted file, or the
+// unposted file of that one (saved when it was loaded and edited in turn), when it exists and
+// is not older than the file it was saved from; "" when there is none.
+QString NewerUnpostedFileOf(const QString& statementPath);
 void ArchiveTrnFile();
 
 // A failure a row met before it runs alone (in a batch of rows, see below).

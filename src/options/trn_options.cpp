@@ -5,6 +5,7 @@
 #include "data/core/entity_table.h"
 #include "engine/engine_hooks.h"
 #include "engine/stmt_context.h"
+#include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "platform/ini/profile.h"
 #include "platform/vb/vb_runtime.h"
@@ -466,6 +467,40 @@ bool RemoveRememberedPayee(const QString& key) {
                                                       ErrorLines(number);
                                            });
     return outcome == TrapOutcome::Done;
+}
+
+namespace {
+
+// A key of a remembered payee or payee assignment: a transaction code alone or followed by
+// "-" and more (the options' own keys never start so).
+bool IsPayeeKey(const QString& key) {
+    if (TrnCodeCount == 0) LoadTrnCodes();
+    const QString k = key.trimmed().toLower();
+    const qsizetype dash = k.indexOf(QLatin1Char('-'));
+    return IsKnownTrnCode(dash < 0 ? k : k.left(dash));
+}
+
+} // namespace
+
+int RenameRememberedPayees(const QString& oldPayee, const QString& newPayee) {
+    const QString from = oldPayee.trimmed();
+    const QString to = newPayee.trimmed();
+    if (from.isEmpty() || to.isEmpty() || from == to) return 0;
+    const QString file = OptionsFilePath();
+    int changed = 0;
+    for (const QString& section : ini::ProfileSectionNames(file)) {
+        for (const QString& entry : ini::ProfileSectionEntries(section, file)) {
+            const qsizetype eq = entry.indexOf(QLatin1Char('='));
+            if (eq <= 0) continue;
+            const QString key = entry.left(eq).trimmed();
+            if (!IsPayeeKey(key)) continue;
+            // The value as the readers see it (quotes dropped, blanks trimmed).
+            const QString value = ini::ReadProfileValue(section, key, file).value_or(QString()).trimmed();
+            if (value.compare(from, Qt::CaseInsensitive) != 0) continue;
+            if (WriteIni(file, section, key, OptionsValueText(to)) != 0) ++changed;
+        }
+    }
+    return changed;
 }
 
 QString PayeeKeyComment(QString& comment, bool strip) {

@@ -153,6 +153,10 @@ void ClearDeletedActSettings(long accountNo);
 QString GetRememberedPayee(const QString& key);
 bool WriteRememberedPayee(const QString& key, const QString& payee);
 bool RemoveRememberedPayee(const QString& key);
+// A payee renamed or merged into another: every remembered payee and payee assignment of
+// every brokerage account that names the old display text (letter case aside) names the new
+// one, so the next load finds it. Returns how many were changed.
+int RenameRememberedPayees(const QString& oldPayee, const QString& newPayee);
 // "" unless RememberBy is 2 and the comment is not empty; else "+" and the comment, its
 // digits first removed from the caller's text when strip is set.
 QString PayeeKeyComment(QString& comment, bool strip);

@@ -8,6 +8,8 @@
 #include "data/transactions/payee_table.h"
 #include "data/transactions/record_wrappers.h"
 #include "data/transactions/transactions_table.h"
+#include "engine/existing_grid.h"
+#include "options/trn_options.h"
 #include "payees/frmChgPayName.h"
 #include "payees/frmPayBox.h"
 #include "payees/payee_dialog_drivers.h"
@@ -617,6 +619,9 @@ void RunChangeNameDialog(PayeeSession& s, qint16& code) {
                 if (s.reassigned)
                     text += kCrLf + QStringLiteral("Transactions were reassigned to payee:") + kCrLf + kFive +
                             PayeeDisplayName(foundName, foundFor) + QLatin1Char(' ') + ParenNumber(foundNo);
+                // The statements' remembered payees follow the merge.
+                RenameRememberedPayees(PayeeDisplayName(oldName, oldFor), PayeeDisplayName(foundName, foundFor));
+                if (s.reassigned) RenameExistingPayee(oldNo, foundNo, PayeeDisplayName(foundName, foundFor));
                 AlertInfo(text);
                 ReloadAfterRetirement(s, code);
                 return;
@@ -669,6 +674,9 @@ void RunChangeNameDialog(PayeeSession& s, qint16& code) {
         const qint16 lines = CurPay.LinesFlag;
         CurPay = rec;
         CurPay.LinesFlag = lines;
+        // The statements' remembered payees follow the new name.
+        RenameRememberedPayees(PayeeDisplayName(oldName, oldFor), PayeeDisplayName(name, forText));
+        RenameExistingPayee(oldNo, oldNo, PayeeDisplayName(name, forText));
         MarkPayeeListStale();
         CurPayLoaded = 1;
         if (newPosition <= 0) s.position = PayeePosinIdx();

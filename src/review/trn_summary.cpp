@@ -2,6 +2,7 @@
 
 #include "data/accounts/account_classes.h"
 #include "data/transactions/record_wrappers.h"
+#include "data/transactions/transactions_table.h"
 #include "download/ofx_parser.h"
 #include "engine/engine_hooks.h"
 #include "engine/posting_hooks.h"
@@ -20,6 +21,7 @@
 #include "shell/date_texts.h"
 #include "shell/globals.h"
 #include "shell/hourglass.h"
+#include "shell/numbers.h"
 #include "shell/strings.h"
 #include "ui/toolkit/flex_helpers.h"
 
@@ -118,6 +120,44 @@ void ReadJournalPeriods(long accountNo) {
         hook(accountNo);
     else
         ACTFileReadPeriods(static_cast<qint32>(accountNo));
+}
+
+// The day of the statement's balance (invalid when it gives none).
+QDate StmtBalanceDay() {
+    const QString ofx = GetStmtBalDate().trimmed();
+    if (ofx.size() < 8) return {};
+    return QDate::fromString(ofx.left(8), QStringLiteral("yyyyMMdd"));
+}
+
+// What the journal's transactions moved it (in cents, stored sign) between the day and the
+// end of the month: those posted up to the month but dated after the day, less those posted
+// into a later month but dated up to the day. The month's balance less this is the balance
+// as of the day.
+double JournalMovementAfter(long journal, const QDate& day, int month) {
+    RecordsetVar rs;
+    bool found = false;
+    TRNSQLMonthRangeOpen(1, 12, qint32(journal), 0, rs, found);
+    double cents = 0;
+    while (found) {
+        qint32 transNo = 0, journalNo = 0, checkNo = 0, payNo = 0, disNo = 0, accountNo = 0, invMemoNo = 0;
+        qint16 transDate = 0, mth = 0, status = 0;
+        QString letter;
+        double amount = 0;
+        TRNSQLRangeNext(rs, transNo, journalNo, transDate, checkNo, payNo, mth, status, letter, disNo, accountNo,
+                        amount, invMemoNo, found);
+        if (!found) break;
+        if (status < 1) continue; // voided
+        const QDate date = PackedDateToDate(transDate);
+        if (!date.isValid()) continue;
+        // A deposit (negative check number) adds to the journal, anything else takes from it.
+        const double moved = checkNo < 0 ? amount : -amount;
+        if (mth <= month && date > day)
+            cents += moved;
+        else if (mth > month && date <= day)
+            cents -= moved;
+    }
+    TRNSQLRangeClose(rs);
+    return cents;
 }
 
 } // namespace
@@ -393,6 +433,13 @@ void ViewTrnReconcile(const QString& stmtBalAmt) {
             ReadJournalPeriods(GetJournalNo());
             const int month = std::clamp(CurMonthNo, 0, 12);
             b = CurAct.Balance[size_t(month)] / 100.0;
+            // Compared with a statement's balance, the books' balance is the one of the
+            // statement's own date: the rows of the month dated later are not in it.
+            const QDate day = StmtBalanceDay();
+            if (!stmtBalAmt.isEmpty() && day.isValid()) {
+                const double sign = IsIncomeCode(CurAct.Account_Code) || IsLiabEquityCode(CurAct.Account_Code) ? -1 : 1;
+                b -= sign * JournalMovementAfter(GetJournalNo(), day, month) / 100.0;
+            }
         },
         [&] {
             g.SetTextMatrix(n + 1, 2, QStringLiteral("Balance (Quenmark)"));

@@ -175,6 +175,30 @@ TEST_P(ExistingTrnDb, GridFromTheDatabaseSkipsVoidedRowsAndMarksMultipleDistribu
     EXPECT_EQ(GetExistingCell(ColDeposit, 3).toDouble(), 1500);
 }
 
+// A sale posted through the journal (its transaction's account is the journal, its lines the
+// lot, the gain and the unrealized gain): the row shows the lot's account and number, the
+// lot's symbol, the tax basis as an amount and the gain account, as the posted row did.
+TEST_P(ExistingTrnDb, ASalePostedThroughTheJournalShowsItsLot) {
+    Exec(QString("UPDATE Accounts SET Symbol = 'ABC' WHERE Entity_No = 1 AND Account_No = 630"));
+    Trn(7, 2024, 3, kJournal, -2, 4, "2024-03-09", 2, "1200", kJournal, 1, 11);
+    Line(7, 1, 1, 630, "", "-1000", 2);
+    Line(7, 2, 2, 640, "", "-200", 3);
+    Line(7, 3, 3, 650, "", "0", 0);
+    Exec("INSERT INTO Memos (Entity_No, Memo_No, Yr, Memos, Inv_Date, Qty, Memo_Type, Tax_Basis) VALUES "
+         "(1, 11, 2024, 'Sold Qty', '2022-05-06', 40, 14, 1000)");
+    ReadExistingTrn(kJournal);
+    ASSERT_EQ(ExistingGrid().DataRowCnt(), 1);
+    EXPECT_EQ(GetExistingCell(ColID, 1), "Dep");
+    EXPECT_EQ(GetExistingCell(ColAccount, 1), "Stock");
+    EXPECT_EQ(GetExistingCell(ColActNo, 1), "630");
+    EXPECT_EQ(GetExistingCell(ColSymbol, 1), "ABC");
+    EXPECT_EQ(GetExistingCell(ColTaxBasis, 1).remove(',').toDouble(), 1000);
+    EXPECT_EQ(GetExistingCell(ColQty, 1).toDouble(), 40);
+    EXPECT_EQ(GetExistingCell(ColBuySoldDate, 1), "05/06/2022");
+    EXPECT_EQ(GetExistingCell(ColCapGainAccount, 1), "ST Gain");
+    EXPECT_EQ(GetExistingCell(ColCapGainActNo, 1), "640");
+}
+
 TEST_P(ExistingTrnDb, EmptyJournalGivesAnEmptyGrid) {
     ReadExistingTrn(kJournal);
     EXPECT_EQ(ExistingGrid().DataRowCnt(), 0);

@@ -3,6 +3,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_engine.h"
+#include "platform/ini/profile.h"
 #include "shell/globals.h"
 #include "support/scripted.h"
 
@@ -264,6 +265,35 @@ TEST_F(OptionsFileTest, RememberedPayeeReadWriteRemove) {
 
     EXPECT_TRUE(WriteRememberedPayee(QStringLiteral("long"), QString(300, 'p')));
     EXPECT_EQ(GetRememberedPayee(QStringLiteral("long")), QString(255, 'p'));
+}
+
+// A payee renamed or merged: the remembered payees and assignments of every account that
+// name it (letter case aside) name the new one; other payees and the options' own keys stay.
+TEST_F(OptionsFileTest, RenamedPayeeIsRenamedInEveryAccountsRememberedPayees) {
+    WriteFile("[X-1234]\r\nBroker=Savings Bank\r\ndp-other-transfer from savings=Savings Bank\r\n"
+              "dp=savings bank\r\ndv-cs-abc=ABC Corp\r\nzz-other-x=Savings Bank\r\n\r\n"
+              "[Y-9]\r\nwd-other-fee=Savings Bank\r\nStatus=C\r\n");
+    EXPECT_EQ(RenameRememberedPayees(QStringLiteral("Savings Bank"), QStringLiteral("Savings Transfer/Main")), 3);
+    const QString options = OptionsFilePath();
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+    } expected[] = {
+        {"X-1234", "dp-other-transfer from savings", "Savings Transfer/Main"},
+        {"X-1234", "dp", "Savings Transfer/Main"},
+        {"Y-9", "wd-other-fee", "Savings Transfer/Main"},
+        {"X-1234", "dv-cs-abc", "ABC Corp"},       // another payee
+        {"X-1234", "Broker", "Savings Bank"},      // an option, not a payee
+        {"X-1234", "zz-other-x", "Savings Bank"},  // no transaction code
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(ini::ReadProfileValue(e.section, e.key, options).value_or("").toStdString(), e.value) << e.key;
+    // Nothing to change: the file stays as it was.
+    const QByteArray before = ReadFile();
+    EXPECT_EQ(RenameRememberedPayees(QStringLiteral("Nobody"), QStringLiteral("Somebody")), 0);
+    EXPECT_EQ(RenameRememberedPayees(QStringLiteral("ABC Corp"), QStringLiteral("ABC Corp")), 0);
+    EXPECT_EQ(ReadFile(), before);
 }
 
 TEST_F(OptionsFileTest, PayeeKeyCommentFollowsRememberBy) {

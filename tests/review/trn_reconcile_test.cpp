@@ -117,6 +117,62 @@ TEST_P(Reconcile, AStatementBalanceThatIsNoNumberIsReportedAndTheLinesAboveStay)
               "Error: 13 Type mismatch\r\nwhile viewing Reconcile of Transaction Summary");
 }
 
+// Compared with a statement's balance, the books' balance is the one of the statement's date:
+// the journal's rows of the month dated later are taken out, rows posted into a later month
+// but dated up to it are counted, voided rows and other journals' rows change nothing.
+TEST_P(Reconcile, TheBooksBalanceIsTheOneOfTheStatementsDate) {
+    testsupport::ScopedPrompter prompter;
+    ASSERT_EQ(LoadAndAudit(Fixture("fidelity.ofx")), 17);
+    InstallTrnSummaryHooks();
+    // Trans_No, journal, month, date, check number (below 0 a deposit), status, amount.
+    const struct {
+        int no, journal, month;
+        const char* date;
+        int check, status;
+        double amount;
+    } rows[] = {
+        {1, 5, 7, "2012-07-10", -2, 2, 100},  {2, 5, 7, "2012-07-20", -2, 2, 200}, {3, 5, 7, "2012-07-25", 0, 2, 50},
+        {4, 5, 8, "2012-07-14", -2, 2, 30},   {5, 5, 7, "2012-07-28", -2, 0, 999}, {6, 6, 7, "2012-07-20", -2, 2, 100},
+        {7, 6, 7, "2012-07-15", 0, 2, 40},
+    };
+    for (const auto& r : rows)
+        Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, Trans_Date, "
+                     "Status, Amount, Account_No) VALUES (1, %1, 2012, %2, %3, %4, 0, '%5', %6, %7, 0)")
+                 .arg(r.no)
+                 .arg(r.month)
+                 .arg(r.journal)
+                 .arg(r.check)
+                 .arg(r.date)
+                 .arg(r.status)
+                 .arg(r.amount));
+    const struct {
+        long journal, code;
+        const char* balanceDate; // of the statement
+        const char* balanceText;
+        const char* shown; // the Balance (Quenmark) line
+    } cases[] = {
+        {5, 1000, "20120715", "900", "880.50"},         // 1,000.50 - 200 + 50 + 30
+        {5, 1000, "20120731120000.000", "900", "1,030.50"}, // the month's end: August's row of July
+        {5, 1000, "20120715", "", "1,000.50"},          // no statement balance: the month's
+        {5, 1000, "", "900", "1,000.50"},               // no date: the month's
+        {6, 10500, "20120715", "900", "2,600.25"},      // the liability: the later payment taken out
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1 %2 %3").arg(c.journal).arg(c.balanceDate, c.balanceText).toStdString());
+        InitTrnEngine(c.journal, 7);
+        CurJournalNo = c.code;
+        SetMatchedTotal(0);
+        SetStmtBalanceTexts(c.balanceDate, c.balanceText);
+        WithSummary([&](frmMVSum& w) {
+            auto& g = w.Grid();
+            const int n = GetLastSummaryRow() + 1;
+            EXPECT_EQ(g.TextMatrix(n + 1, 2), "Balance (Quenmark)");
+            EXPECT_EQ(g.TextMatrix(n + 1, 8).toStdString(), c.shown);
+        });
+    }
+    EXPECT_TRUE(prompter.Boxes().empty()) << prompter.Boxes()[0].prompt.toStdString();
+}
+
 MARAVEL_DB_ENGINES(Reconcile);
 
 } // namespace

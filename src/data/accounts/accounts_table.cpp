@@ -182,6 +182,13 @@ void ACTSQLReadName(qint32 account, QString& name) {
     ACTCloseRead();
 }
 
+void ACTSQLReadSymbol(qint32 account, QString& symbol) {
+    ACTOpenRead();
+    Module().Query(SelectText(F(13), kTable, Where(account)));
+    symbol = SQLGetText(F(13), Module().Rs()).trimmed();
+    ACTCloseRead();
+}
+
 bool ACTSQLExist(qint32 account) {
     return Module().Exists(SelectText(F(2), kTable, Where(account)), QStringLiteral("SQL Record Exist Error"),
                            AccountObject(account));

@@ -62,6 +62,8 @@ struct AccountRow {
 };
 AccountRow ReadAccountRow(qint32 account);
 void ACTSQLReadName(qint32 account, QString& name);
+// The account's security symbol ("" when it has none).
+void ACTSQLReadSymbol(qint32 account, QString& symbol);
 bool ACTSQLExist(qint32 account);
 
 // Whole-row writers; true when the statement ran. fullDates (optional) are the dates read with

@@ -3,6 +3,7 @@
 #include "data/core/data_files.h"
 #include "download/broker_directory.h"
 #include "engine/engine_hooks.h"
+#include "engine/post_driver.h"
 #include "engine/reader_hooks.h"
 #include "engine/review_view.h"
 #include "engine/stmt_context.h"
@@ -989,8 +990,20 @@ void frmMVPrices::LoadShownFile() {
         ChangeFirm();
         return;
     }
+    QString path = lblFileName[0]->text();
+    // Work left unposted on this statement (the rows as the user last had them) is offered
+    // in its place.
+    const QString saved = NewerUnpostedFileOf(LocalPath(path));
+    if (!saved.isEmpty()) {
+        const int answer = vb::MsgBox(
+            QStringLiteral("The transactions of this statement not yet posted, with your changes, were saved in:") +
+                kCrLf + saved + kCrLf + kCrLf + QStringLiteral("Load them instead of the statement?"),
+            vb::vbYesNoCancel | vb::vbQuestion, ProgramTitle());
+        if (answer == vb::vbCancel) return;
+        if (answer == vb::vbYes) path = saved;
+    }
     bool failed = false;
-    LoadStatementFile(id, mmddyy, lblFileName[0]->text(), failed);
+    LoadStatementFile(id, mmddyy, path, failed);
     if (!failed) accept();
 }
 

@@ -940,6 +940,9 @@ bool frmMVTrn::SaveChangedRowsAtClose() {
     if (path.isEmpty()) return true;
     if (!SaveUnposted(path)) return false;
     RememberRowsSaved();
+    // Said, so that the user knows where the work went and what the next load offers.
+    AlertInfo(QStringLiteral("Your changes to the transactions not posted were saved in:") + kCrLf + path + kCrLf +
+              kCrLf + QStringLiteral("The next time this statement is loaded, they are offered in its place."));
     return true;
 }
 

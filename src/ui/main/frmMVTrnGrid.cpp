@@ -267,8 +267,17 @@ void frmMVTrn::GridMouseMove(bool review, const QPoint& pos) {
                     else if (post == QLatin1String("Posted"))
                         tip = QStringLiteral("Transaction has just been posted.");
                 } else {
-                    tip = IsPostChecked(row) ? QStringLiteral("Transaction will be posted.")
-                                             : QStringLiteral("Transaction will not be posted.");
+                    if (IsPostChecked(row)) {
+                        tip = QStringLiteral("Transaction will be posted.");
+                    } else {
+                        // A row the Post? box refuses says what it lacks.
+                        const bool accountRequired =
+                            !(PostingHooks().autoFillSecName && PostingHooks().autoFillSecName());
+                        const QString why = PostRefusalReason(row, accountRequired);
+                        tip = why.isEmpty() ? QStringLiteral("Transaction will not be posted.")
+                                            : QStringLiteral("Transaction cannot be posted: ") + why +
+                                                  QLatin1Char('.');
+                    }
                 }
             }
         }

@@ -375,9 +375,14 @@ TEST_P(DemoRoad, TheStatementWithASaleOverTwoLotsIsWalkedByHand) {
     EXPECT_EQ(Shows(w, interest, ColAccount).toStdString(), "BANK INTEREST");
     EXPECT_EQ(vb::Val(GetTrnCell(ColActNo, interest)), added);
 
-    // ---- Close with the interest unposted: the statement's unposted file keeps it.
+    // ---- Close with the interest unposted: the statement's unposted file keeps it, and the
+    // user is told where.
+    const size_t boxes = prompter.Boxes().size();
+    prompter.Answer(vb::vbOK);
     ASSERT_TRUE(hands::ClickMenu(w, "File|Close"));
     EXPECT_EQ(exits_, 1);
+    ASSERT_EQ(prompter.Boxes().size(), boxes + 1);
+    EXPECT_TRUE(prompter.LastBox().prompt.contains(downloads + "/fx031826.unp")) << prompter.LastBox().prompt.toStdString();
     QFile unposted(downloads + "/fx031826.unp");
     ASSERT_TRUE(unposted.open(QIODevice::ReadOnly));
     const QByteArray kept = unposted.readAll();

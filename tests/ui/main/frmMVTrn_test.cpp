@@ -966,6 +966,42 @@ TEST_F(MainWindow, CheckBoxTooltipsTellWhatPostingWillDo) {
     EXPECT_EQ(tipAt(ColStatus, 2), "");
 }
 
+// A row the Post? box refuses: the click leaves it unchecked and the box's tip says what the
+// row lacks, one reason a row.
+TEST_F(MainWindow, ARefusedPostBoxTellsWhyInItsTip) {
+    frmMVTrn w;
+    w.resize(1000, 700);
+    hands::Show(&w);
+    ASSERT_TRUE(w.windowHandle() && w.windowHandle()->isExposed());
+    const struct {
+        int col;
+        const char* text;
+        const char* why;
+    } cases[] = {
+        {ColPayee, "", "it needs a payee"},
+        {ColAccount, "", "it needs an account"},
+        {ColDate, "", "it needs a date"},
+        {ColStatus, "", "it needs a status"},
+    };
+    const int n = int(std::size(cases));
+    FillRows(n + 1);
+    for (int i = 0; i < n; ++i)
+        SetTrnCell(cases[i].col, i + 1, cases[i].text);
+    for (int r = 1; r <= n + 1; ++r)
+        UncheckPostRow(r);
+    auto tipAt = [&](int col, int row) { return hands::TipAt(w.grdMVTrn, row - 1, col - 1); };
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(cases[i].why);
+        const int row = i + 1;
+        hands::ClickCell(w.grdMVTrn, row - 1, ColPost - 1);
+        if (!IsPostChecked(row)) hands::Press(&w, Qt::Key_Space);
+        EXPECT_FALSE(IsPostChecked(row));
+        EXPECT_EQ(tipAt(ColPost, row).toStdString(), std::string("Transaction cannot be posted: ") + cases[i].why + ".");
+    }
+    // A whole row left unchecked by the user keeps the plain tip.
+    EXPECT_EQ(tipAt(ColPost, n + 1), "Transaction will not be posted.");
+}
+
 TEST_F(MainWindow, SaveUnpostedAsksBeforeWritingOverTheUnpostedFile) {
     const QString statement = dir.path() + "/ML120105.qfx";
     QFile s(statement);
