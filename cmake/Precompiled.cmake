@@ -33,8 +33,12 @@ if(MARAVEL_PCH)
     add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
   endif()
   set(_pch_dir ${CMAKE_BINARY_DIR}/pch)
-  file(WRITE ${_pch_dir}/pch_host_lib.cpp "// Host of the libraries' precompiled headers.\n")
-  file(WRITE ${_pch_dir}/pch_host_test.cpp "// Host of the test programs' precompiled headers.\nint main() { return 0; }\n")
+  # Written only when their text changes (file(CONFIGURE) leaves an equal file alone): a new
+  # time stamp at every configure rebuilt the hosts, and run.sh configures at every start.
+  file(CONFIGURE OUTPUT ${_pch_dir}/pch_host_lib.cpp
+       CONTENT "// Host of the libraries' precompiled headers.\n")
+  file(CONFIGURE OUTPUT ${_pch_dir}/pch_host_test.cpp
+       CONTENT "// Host of the test programs' precompiled headers.\nint main() { return 0; }\n")
 
   add_library(maravel_pch_core STATIC ${_pch_dir}/pch_host_lib.cpp)
   target_link_libraries(maravel_pch_core PUBLIC Qt6::Core)

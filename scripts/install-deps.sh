@@ -20,6 +20,8 @@ PACKAGES=(
   libxlsxwriter-dev qtkeychain-qt6-dev
   mariadb-server mariadb-client
   xvfb
+  # a window manager on Xvfb: the window-place tests need the title bar and borders it adds
+  openbox
   # pdftotext: the printing tests read back the text of the PDF files they print
   poppler-utils
   # fonts for windows drawn offscreen (tests, the gallery)

@@ -7,19 +7,48 @@
 #   bash scripts/run.sh --mariadb       the demo on a local MariaDB server (several users)
 #   bash scripts/run.sh --stop-mariadb  stops that server (its data is kept)
 #   bash scripts/run.sh --prices [--mariadb]   the price program on the same demo
+#   bash scripts/run.sh [--mariadb] --user NAME  once user profiles exist: signs NAME on with
+#                                       the password of MARAVEL_PASSWORD (asked on the terminal
+#                                       when it is not set); without --user the program's
+#                                       sign-on window asks for both
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 PROGRAM=maravelsql
-if [ "${1:-}" = --prices ]; then
-  PROGRAM=mvpricessql
+MODE=""
+USER_NAME=""
+usage() {
+  echo "usage: $0 [--prices] [--mariadb | --stop-mariadb] [--user NAME]" >&2
+  exit 2
+}
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --prices) PROGRAM=mvpricessql ;;
+    --mariadb|--stop-mariadb) [ -z "$MODE" ] || usage; MODE=$1 ;;
+    --user) [ $# -ge 2 ] && [ -n "$2" ] || usage; USER_NAME=$2; shift ;;
+    --user=*) USER_NAME=${1#--user=}; [ -n "$USER_NAME" ] || usage ;;
+    *) usage ;;
+  esac
   shift
+done
+USER_WORDS=()
+if [ -n "$USER_NAME" ]; then
+  if [ "$PROGRAM" = mvpricessql ]; then
+    echo "$0: the price program signs nobody on; --user is for the main program" >&2
+    exit 2
+  fi
+  if [ -z "${MARAVEL_PASSWORD+set}" ]; then
+    if [ -t 0 ]; then
+      read -r -s -p "Password for $USER_NAME: " MARAVEL_PASSWORD
+      echo
+    else
+      echo "$0: --user $USER_NAME needs the password in MARAVEL_PASSWORD" >&2
+      exit 2
+    fi
+  fi
+  # The program takes the user name and the Base64 form of the password after the year.
+  USER_WORDS=("$USER_NAME" "$(printf '%s' "$MARAVEL_PASSWORD" | base64 -w0)")
 fi
-MODE=${1:-}
-case "$MODE" in
-  ""|--mariadb|--stop-mariadb) ;;
-  *) echo "usage: $0 [--prices] [--mariadb | --stop-mariadb]" >&2; exit 2 ;;
-esac
 DATA_HOME=${XDG_DATA_HOME:-$HOME/.local/share}
 if [ -n "$MODE" ]; then
   DEMO=${MARAVEL_DEMO_DIR:-$DATA_HOME/maravel-demo-mariadb}
@@ -82,4 +111,4 @@ if [ "$PROGRAM" = mvpricessql ]; then
   # valuation date is recorded.
   exec "$BUILD_DIR/apps/mvpricessql/mvpricessql" 1 031726 1 "qmsqlini=$DEMO/qmsql.ini"
 fi
-exec "$BUILD_DIR/apps/maravelsql/maravelsql" 1 3 1 2026 "qmsqlini=$DEMO/qmsql.ini"
+exec "$BUILD_DIR/apps/maravelsql/maravelsql" 1 3 1 2026 ${USER_WORDS[@]+"${USER_WORDS[@]}"} "qmsqlini=$DEMO/qmsql.ini"

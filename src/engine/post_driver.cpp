@@ -18,6 +18,7 @@
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
+#include "engine/trn_loader.h"
 #include "platform/db/db_error.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
@@ -288,6 +289,7 @@ void ArchiveTrnFile() {
     if (renamed != vb::vbOK) return;
     int failed = 0;
     SetTrnFileName(archived, failed);
+    ShowTrnFileInCaption();
 }
 
 namespace {

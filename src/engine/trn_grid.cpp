@@ -50,9 +50,11 @@ const ColumnSpec kBrokerColumns[] = {
 
 const ColumnSpec kReviewColumns[] = {
     {17, "Match?", Kind::Check, 5, 0, false},
-    {18, "Post?", Kind::Check, 5, 0, false},
+    // Post? shows "Posted" once a row is posted; the existing grid's dates, in the same
+    // column, carry four-digit years.
+    {18, "Post?", Kind::Check, 7, 0, false},
     {19, "ID", Kind::Static, 5, 0, true},
-    {20, "Date", Kind::Date, 8, 0, true},
+    {20, "Date", Kind::Date, 10, 0, true},
     {21, "Payee/Payor", Kind::Static, 20, 0, false},
     {22, "Pay#", Kind::StaticRight, 4, 0, false},
     {23, "Status", Kind::Static, 3, 0, true},

@@ -767,9 +767,7 @@ bool OpenTrnFile(bool keepRowsOnCancel) {
     g.SetFontBold(false);
     const QString acct = GetBrokerAcctNo();
     // 9. Caption.
-    if (hooks.setMainCaption)
-        hooks.setMainCaption(ProgramTitle() + QStringLiteral(" - ") + MaskedBrokerAcctNo() +
-                             QStringLiteral(" - ") + GetTrnFileName());
+    ShowTrnFileInCaption();
     // 10 to 12. Options, last posted date, the number and the broker kept.
     if (hooks.loadTrnOptions) hooks.loadTrnOptions(acct);
     if (hooks.loadRememberPayee) hooks.loadRememberPayee(acct);
@@ -834,6 +832,12 @@ bool OpenTrnFile(bool keepRowsOnCancel) {
     vb::MsgBox(text + kCrLf + kCrLf + QStringLiteral("Verify the ") + kAcctWords +
                QStringLiteral(" and the file name are correct."));
     return true;
+}
+
+void ShowTrnFileInCaption() {
+    if (TrnReaderHooks().setMainCaption)
+        TrnReaderHooks().setMainCaption(ProgramTitle() + QStringLiteral(" - ") + MaskedBrokerAcctNo() +
+                                        QStringLiteral(" - ") + GetTrnFileName());
 }
 
 void ViewBrokerFile() {

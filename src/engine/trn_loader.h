@@ -26,6 +26,9 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
 QString LineBrokerAcctNo(const QString& line, const QString& brokerId, bool unposted);
 // View > Broker Transaction File.
 void ViewBrokerFile();
+// The main window's caption names the program, the masked account and the statement file
+// (again after the file was renamed on posting).
+void ShowTrnFileInCaption();
 
 // The lines of a statement file: UTF-8 when the file declares it (a byte-order mark, or in
 // the header of an OFX file ENCODING:UTF-8 or an XML declaration encoding="UTF-8"; never a

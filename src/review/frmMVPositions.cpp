@@ -26,6 +26,7 @@
 #include <QToolTip>
 #include <QScrollBar>
 #include <QMenuBar>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 
@@ -304,6 +305,15 @@ bool frmMVPositions::eventFilter(QObject* watched, QEvent* event) {
         if (target->toolTip() != tip) target->setToolTip(tip);
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMVPositions::keyPressEvent(QKeyEvent* event) {
+    // A window that only shows: Escape closes it, as it closes the program's other windows.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void frmMVPositions::closeEvent(QCloseEvent* event) {

@@ -17,6 +17,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QDir>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QLockFile>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
@@ -32,6 +34,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <memory>
 
 namespace mv {
 
@@ -112,24 +115,17 @@ long FormTop(const QWidget* window) {
     return ToTwips(window->frameGeometry().y());
 }
 long FormWidth(const QWidget* window) {
-    return ToTwips(window->frameGeometry().width());
+    return ToTwips(window->width());
 }
 long FormHeight(const QWidget* window) {
-    return ToTwips(window->frameGeometry().height());
+    return ToTwips(window->height());
 }
 
 void MoveForm(QWidget* window, double left, double top, double width, double height) {
-    const QRect frame = window->frameGeometry();
-    int extraW = frame.width() - window->width();
-    int extraH = frame.height() - window->height();
-    if (const QWindow* handle = window->windowHandle(); handle && window->isWindow()) {
-        // The frame may not be reported through the widget yet right after it is shown.
-        const QMargins m = handle->frameMargins();
-        extraW = std::max(extraW, m.left() + m.right());
-        extraH = std::max(extraH, m.top() + m.bottom());
-    }
+    // The frame's size is known only once the window manager has framed the window: a size
+    // taken with the frame and given back without it grew the window at every opening.
     window->move(ToPixels(left), ToPixels(top));
-    window->resize(std::max(1, ToPixels(width) - extraW), std::max(1, ToPixels(height) - extraH));
+    window->resize(std::max(1, ToPixels(width)), std::max(1, ToPixels(height)));
 }
 
 void SetDesignSize(QWidget* window, long widthTwips, long heightTwips) {
@@ -153,6 +149,38 @@ long DesignWidth(QWidget* window) {
 long DesignHeight(QWidget* window) {
     EnsureDesignSize(window);
     return long(window->property("mvDesignHeight").toLongLong());
+}
+
+namespace {
+constexpr int kCopyStep = 32; // about a title bar: the window below stays recognisable
+constexpr int kCopies = 8;
+int& CopyShift() {
+    static int shift = 0;
+    return shift;
+}
+std::unique_ptr<QLockFile>& CopyLock() {
+    static std::unique_ptr<QLockFile> lock;
+    return lock;
+}
+} // namespace
+
+int ClaimProgramCopy(const QString& folder) {
+    CopyLock().reset();
+    CopyShift() = 0;
+    if (folder.isEmpty()) return 0;
+    for (int n = 0; n < kCopies; ++n) {
+        auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral(".maravel-copy-%1.lock").arg(n)));
+        lock->setStaleLockTime(0); // held for the whole run; a crashed copy's lock is stale
+        if (!lock->tryLock(0)) continue;
+        CopyLock() = std::move(lock);
+        CopyShift() = n * kCopyStep;
+        return n;
+    }
+    return 0; // more copies than steps: the last ones share the first one's places
+}
+
+int ProgramCopyShift() {
+    return CopyShift();
 }
 
 void LoadFormPosition(const QString& section, QWidget* window, bool fill, bool centre) {
@@ -182,12 +210,15 @@ void LoadFormPosition(const QString& section, QWidget* window, bool fill, bool c
     } else if (!(window->windowState() & Qt::WindowMaximized)) {
         MoveForm(window, left, top, width, height);
     }
+    if (const int shift = CopyShift(); shift > 0 && !(window->windowState() & Qt::WindowMaximized))
+        window->move(window->pos() + QPoint(shift, shift));
 }
 
 void SaveFormPosition(const QString& section, QWidget* window) {
     if (window->windowState() & Qt::WindowMinimized) return;
-    WriteQMWinIni(section, "Top", QString::number(FormTop(window)));
-    WriteQMWinIni(section, "Left", QString::number(FormLeft(window)));
+    // A later copy's shift is its own: the stored place stays the first copy's.
+    WriteQMWinIni(section, "Top", QString::number(FormTop(window) - long(CopyShift()) * TwipsPerPixel));
+    WriteQMWinIni(section, "Left", QString::number(FormLeft(window) - long(CopyShift()) * TwipsPerPixel));
     WriteQMWinIni(section, "Height", QString::number(FormHeight(window)));
     WriteQMWinIni(section, "Width", QString::number(FormWidth(window)));
 }

@@ -48,18 +48,28 @@ MonitorQuery NewMonitorQuery();
 // The primary screen's size in twips (from the desktop's monitor list).
 long ScreenWidthTwips();
 long ScreenHeightTwips();
-// Outer measures of a window, in twips.
+// A window's place in twips: left and top of its frame, width and height of its inside (what
+// the window manager adds around it is never counted, so a stored place comes back the same).
 long FormLeft(const QWidget* window);
 long FormTop(const QWidget* window);
 long FormWidth(const QWidget* window);
 long FormHeight(const QWidget* window);
-// Moves and sizes a window by its outer measures in twips.
+// Moves and sizes a window by the measures above, in twips.
 void MoveForm(QWidget* window, double left, double top, double width, double height);
 
 // The size a window was built with (taken the first time it is asked, unless set).
 void SetDesignSize(QWidget* window, long widthTwips, long heightTwips);
 long DesignWidth(QWidget* window);
 long DesignHeight(QWidget* window);
+
+// Several copies of the program on the same window settings (users of one server on one
+// desktop): each copy claims the lowest free number in the settings folder for its run, and
+// every window of copy n opens shifted n steps down and right of its stored place (stored
+// places stay those of the first copy). Returns the number claimed, 0 for the first copy; an
+// empty folder lets the number claimed before go.
+int ClaimProgramCopy(const QString& folder);
+// Pixels a window of this copy is shifted by (0 until a later copy is claimed).
+int ProgramCopyShift();
 
 // Restores the window from its section ("Top", "Left", "Height", "Width").
 void LoadFormPosition(const QString& section, QWidget* window, bool fill, bool centre);

@@ -282,6 +282,7 @@ void frmManageUser::RunEditor(const QString& caption, bool updateMode) {
     frmEditUser editor(caption, userList, this);
     if (caption == QLatin1String("New User")) {
         AddNewUserColumns();
+        SetNewUserRights(EditUserCol());
         editor.txtEditUser[1]->clear();
         editor.txtEditUser[2]->clear();
         editor.txtEditUser[3]->clear();
@@ -292,8 +293,10 @@ void frmManageUser::RunEditor(const QString& caption, bool updateMode) {
     }
     editor.cboDescription->clear();
     editor.cboDescription->addItems(DescriptionList());
-    if (caption != QLatin1String("New User"))
-        editor.cboDescription->setEditText(UserDescriptionofCol(EditUserCol()));
+    // Filling the list makes its first entry current: a new user has no description yet.
+    editor.cboDescription->setCurrentIndex(-1);
+    editor.cboDescription->setEditText(caption == QLatin1String("New User") ? QString()
+                                                                            : UserDescriptionofCol(EditUserCol()));
     editor.SetUpdateMode(updateMode);
     if (EditorRunner())
         EditorRunner()(editor);
@@ -352,7 +355,11 @@ void frmManageUser::RemoveAll() {
     if (vb::MsgBox(text, vb::vbYesNoCancel | vb::vbExclamation | vb::vbDefaultButton2,
                    QStringLiteral("Remove Manage User Profiles")) != vb::vbYes)
         return;
-    RemoveUserProfiles();
+    if (!RemoveUserProfiles()) return;
+    // No store is left: the list shows no user, and only Close and Help still act.
+    userList->SetRows(1);
+    for (int i : {1, 2, 3, 4, 7, 8, 9}) cmdManageUser[i]->setEnabled(false);
+    mnuDelete->setEnabled(false);
 }
 
 void frmManageUser::Update() {

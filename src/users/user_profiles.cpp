@@ -826,6 +826,21 @@ void AddNewUserColumns() {
     g.SetRedraw(true);
 }
 
+void SetNewUserRights(long firstCol) {
+    vb::FlexGrid& g = PermissionGrid();
+    if (firstCol < kFirstUserCol || firstCol + 4 >= g.Cols()) return;
+    for (int r = kRootRow; r < g.Rows(); ++r) {
+        if (IsHeading(g, r)) continue;
+        const bool runs = g.TextMatrix(r, 2).trimmed() == QLatin1String("208");
+        for (int i = 1; i <= 4; ++i) {
+            const int c = int(firstCol) + i;
+            if (g.CellChecked(r, c) == vb::flexNoCheckbox) continue;
+            g.SetCellChecked(r, c, runs && i == 1 ? vb::flexChecked : vb::flexUnchecked);
+        }
+    }
+    SetHeadingChecks(g, int(firstCol), int(firstCol) + 4);
+}
+
 bool DeleteUserColumnsAt(long c) {
     vb::FlexGrid& g = PermissionGrid();
     if (c < kFirstUserCol || c + 4 >= g.Cols()) return false;

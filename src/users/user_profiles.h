@@ -126,6 +126,9 @@ QList<long> UserFirstColumns();
 // Prepares five new columns for a new user (a copy of the first user's boxes); EditUserCol is
 // the new block.
 void AddNewUserColumns();
+// The rights a user added in the Manage User Profiles window starts with: the first user's View
+// boxes and the right to run the program (Add of function 208); every other box unticked.
+void SetNewUserRights(long firstCol);
 // Deletes the user whose block starts at col and saves; false when the save failed (the user
 // is then back in memory as before).
 bool DeleteUserColumnsAt(long col);

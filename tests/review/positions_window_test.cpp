@@ -109,6 +109,32 @@ TEST_F(PositionsWindow, ShowsTheStatementsPositionsWithEmptyColumnsHidden) {
     EXPECT_TRUE(PositionsFormIfLoaded()->windowTitle().startsWith("Maravel Positions - XXC123 - "));
 }
 
+// Prices and amounts show with their cents, as a statement prints them; Escape closes the
+// window from its grid.
+TEST_F(PositionsWindow, PricesShowTheirCentsAndEscapeClosesTheWindow) {
+    Open(Fixture("fidelity.ofx"));
+    ShowPositions();
+    frmMVPositions* w = PositionsFormIfLoaded();
+    ASSERT_NE(w, nullptr);
+    hands::Show(w);
+    auto& g = PositionsGrid();
+    const int price = ColumnOf("Unit Price"), value = ColumnOf("Market Value");
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {{"60", "60.00"}, {"25.5", "25.50"}, {"0.5", "0.50"}, {"1234.567", "1,234.57"}};
+    for (const auto& c : cases) {
+        g.SetTextMatrix(1, price, c.stored);
+        g.SetTextMatrix(1, value, c.stored);
+        EXPECT_EQ(hands::CellShows(w->flexMVPositions, 0, price - 1), c.shown);
+        EXPECT_EQ(hands::CellShows(w->flexMVPositions, 0, value - 1), c.shown);
+    }
+    hands::ClickCell(w->flexMVPositions, 0, 0);
+    hands::Press(w, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(PositionsLoaded());
+}
+
 TEST_F(PositionsWindow, StatementWithoutPositionsShowsItsColumnsOverAnEmptyGrid) {
     Open(Fixture("checking.ofx"));
     ShowPositions();

@@ -241,6 +241,70 @@ TEST_F(UserWindows, ANewUserIsValidatedAndSavedFromTheEditor) {
     EXPECT_EQ(UserDescriptionofCol(eve), "Clerk");
 }
 
+// A user added in the window starts with no description and only the View rights and the
+// right to run the program, not as a copy of the administrator.
+TEST_F(UserWindows, ANewUserStartsWithoutDescriptionAndWithViewAndRunRightsOnly) {
+    testsupport::ScopedPrompter prompter;
+    frmManageUser window;
+    hands::Show(&window);
+    frmManageUser::SetEditorRunner([&](frmEditUser& editor) {
+        editor.show();
+        EXPECT_EQ(editor.cboDescription->currentText(), "");
+        EXPECT_TRUE(editor.cboDescription->findText("Administrator") >= 0); // offered, not chosen
+        Type(editor.txtEditUser[1], "Eve");
+        Type(editor.txtEditUser[2], "apple");
+        Type(editor.txtEditUser[3], "apple");
+        QTest::mouseClick(editor.cmdEditUser[3], Qt::LeftButton);
+        EXPECT_TRUE(editor.Saved());
+    });
+    ASSERT_TRUE(hands::ClickButton(&window, "cmdManageUser_1"));
+    UnloadUserProfiles();
+    const long eve = FindUserCol("Eve");
+    ASSERT_GT(eve, 0);
+    EXPECT_EQ(UserDescriptionofCol(eve), "");
+    const vb::FlexGrid& g = PermissionGrid();
+    int functions = 0;
+    for (int r = 5; r < g.Rows(); ++r) {
+        if (g.IsSubtotal(r)) continue;
+        ++functions;
+        const QString number = g.TextMatrix(r, 2);
+        SCOPED_TRACE(number.toStdString());
+        // View as the administrator's; Add only for running the program; no Change, Delete, All.
+        EXPECT_EQ(g.CellChecked(r, int(eve)), g.CellChecked(r, 3));
+        const int add = g.CellChecked(r, int(eve) + 1);
+        if (number == "208")
+            EXPECT_EQ(add, vb::flexChecked);
+        else
+            EXPECT_NE(add, vb::flexChecked);
+        for (int i = 2; i <= 4; ++i) EXPECT_NE(g.CellChecked(r, int(eve) + i), vb::flexChecked) << i;
+    }
+    EXPECT_GT(functions, 20);
+    // The new user may run the program but not change its settings.
+    EXPECT_FALSE(NoPermission(eve + 1, 208));
+    EXPECT_TRUE(NoPermission(eve + 2, 208));
+    EXPECT_TRUE(NoPermission(eve + 1, 408));
+    EXPECT_FALSE(NoPermission(eve, 408));
+}
+
+TEST_F(UserWindows, RemoveAllEmptiesTheListAndLeavesOnlyCloseAndHelp) {
+    testsupport::ScopedPrompter prompter;
+    frmManageUser window;
+    hands::Show(&window);
+    ASSERT_EQ(window.userList->Rows(), 3);
+    prompter.Answer(vb::vbNo);
+    ASSERT_TRUE(hands::ClickButton(&window, "cmdManageUser_7"));
+    EXPECT_EQ(window.userList->Rows(), 3); // No keeps everything
+    prompter.Answer(vb::vbYes);
+    ASSERT_TRUE(hands::ClickButton(&window, "cmdManageUser_7"));
+    EXPECT_FALSE(UserProfileExists());
+    EXPECT_EQ(window.userList->Rows(), 1);
+    EXPECT_EQ(window.flexManageUser->model()->rowCount(), 0);
+    for (int i : {1, 2, 3, 7, 9}) EXPECT_FALSE(window.cmdManageUser[size_t(i)]->isEnabled()) << i;
+    EXPECT_TRUE(window.cmdManageUser[5]->isEnabled()); // Close
+    EXPECT_TRUE(window.cmdManageUser[6]->isEnabled()); // Help
+    EXPECT_EQ(prompter.Boxes().size(), 2u);
+}
+
 TEST_F(UserWindows, AnExistingUsersPasswordIsNeverShownAndKeptWhenLeftEmpty) {
     testsupport::ScopedPrompter prompter;
     frmManageUser window;

@@ -544,7 +544,11 @@ void ChartWindowBase::AddRootNode() {
     else
         vb::MsgBox(QStringLiteral("Not Custom or Master checked"));
     RootTitled(title);
-    const QString text = title + AcctQualCaptionText();
+    // A single qualifier reads on from the title ("Chart of Accounts/JOINT"); a qualifier
+    // table's name stands apart from it.
+    const QString qualifier = AcctQualCaptionText();
+    const bool joined = qualifier.isEmpty() || qualifier.startsWith(QLatin1Char('/')) || qualifier.startsWith(QLatin1Char(' '));
+    const QString text = title + (joined ? qualifier : QStringLiteral(" - ") + qualifier);
     // Adding the root is the step that can fail (a tree that still holds one): Retry adds it
     // again, Ignore and Abort leave the tree as it is.
     for (;;) {

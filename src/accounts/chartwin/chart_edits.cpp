@@ -345,7 +345,11 @@ bool CheckDeleteAccount(const COAIdxArrays& chart, const ChartData& data, qint32
     }
     const qint32 account = At(chart.Group_No, p);
     const QString name = data.Account(account).name.trimmed();
-    const QString h = Crlf() + QStringLiteral("Select Change or Delete Account Name from Accounts menu ") + Crlf() +
+    // The reassignment is the accounting suite's: this program's windows have no Accounts menu.
+    const QString h = Crlf() +
+                      QStringLiteral("In the Quenmark accounting suite, select Change or Delete Account Name from its "
+                                     "Accounts menu") +
+                      Crlf() +
                       QStringLiteral("to reassign transactions to another account and delete this account:") +
                       Crlf() + QStringLiteral("     ");
     std::array<double, 13> balance{}, budget{};

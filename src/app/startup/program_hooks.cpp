@@ -65,6 +65,7 @@
 #include "ui/toolkit/forms_list.h"
 #include "ui/toolkit/list_box.h"
 #include "users/permission_menus.h"
+#include "users/frmUserSignOn.h"
 #include "users/user_profiles.h"
 #include "users/users_windows.h"
 
@@ -358,6 +359,7 @@ void InstallStartupHooks() {
     s.FindUserCol = FindUserCol;
     s.UserPasswordMatches = UserPasswordMatches;
     s.UserDisabled = [](long column) { return UserDisabledofCol(column) == vb::flexChecked; };
+    s.AskSignOn = AskUserSignOn;
     s.SetCurUser = SetCurUser;
     s.CurUserViewCol = CurUserViewCol;
     s.CurUserAddCol = CurUserAddCol;

@@ -223,6 +223,16 @@ void ReadEntitySetup(QString& entityName) {
     ApplyEntityCalendar(row.calendar);
 }
 
+bool CommandLineNamesUser(const QString& commandLine) {
+    int all = 0;
+    QStringList parsed;
+    ParseWords(commandLine, all, parsed);
+    int positional = 0;
+    for (int i = 1; i <= all; ++i)
+        if (!parsed.value(i).contains(QLatin1String("qmsqlini"), Qt::CaseInsensitive)) ++positional;
+    return positional >= 5;
+}
+
 bool ValidateSignOn(const QString& userName, const QString& password) {
     if (userName.isEmpty() || password.isEmpty()) return false;
     auto& h = Startup();
@@ -244,7 +254,10 @@ void ApplyUserRights() {
     auto& h = Startup();
     auto col = [](const std::function<long()>& f) { return f ? f() : 0L; };
     if (h.NoPermission && h.NoPermission(col(h.CurUserAddCol), 208)) {
+        // The administrator is told which box of the user's profile to tick.
         vb::MsgBox("User does not have permission to run " + ProgramTitle() + kCrLf + kCrLf +
+                       "The right missing: Add of \"" + ProgramTitle() +
+                       "\" (function 208) under Programs in File > Manage User Profiles." + kCrLf + kCrLf +
                        "Request user profile for this user to be changed by Administrator.",
                    vb::vbOKOnly);
         EndProgram();
@@ -353,15 +366,31 @@ bool StartUp(const QString& commandLine) {
         return 0;
     });
     steps.push_back([&] {
-        if (Startup().UserProfileExists && Startup().UserProfileExists()) {
-            if (ValidateSignOn(userName, password)) {
-                SignOnUser(userName);
-            } else {
-                vb::MsgBox("User name:" + kCrLf + userName + kCrLf + "is not valid." + kCrLf + kCrLf +
-                               "Try again using a valid user name.",
-                           vb::vbOKOnly);
-                EndProgram();
+        if (!Startup().UserProfileExists || !Startup().UserProfileExists()) return 0;
+        const auto refuse = [](const QString& name) {
+            vb::MsgBox("User name:" + kCrLf + name + kCrLf + "is not valid." + kCrLf + kCrLf +
+                           "Try again using a valid user name.",
+                       vb::vbOKOnly);
+        };
+        // A command line without a user word: the sign-on window asks until the user gets in
+        // or cancels. A user named on the command line ("/t" included) gets one try.
+        if (!CommandLineNamesUser(commandLine) && Startup().AskSignOn) {
+            QString typedName;
+            for (;;) {
+                QString typedPassword;
+                if (!Startup().AskSignOn(typedName, typedPassword)) EndProgram();
+                if (ValidateSignOn(typedName, typedPassword)) {
+                    SignOnUser(typedName);
+                    return 0;
+                }
+                refuse(typedName);
             }
+        }
+        if (ValidateSignOn(userName, password)) {
+            SignOnUser(userName);
+        } else {
+            refuse(userName);
+            EndProgram();
         }
         return 0;
     });
@@ -389,6 +418,8 @@ int Main(int argc, char** argv) {
     SetProgramKind(ProgramKind::Transactions);
     InstallProgramHooks();
     const bool logBoxes = LogBoxesWhenAsked("maravelsql");
+    // A second copy on the same window settings opens its windows beside the first's.
+    ClaimProgramCopy(WindowsDir());
     const QString commandLine = CommandLineFromArguments(QCoreApplication::arguments().mid(1));
     // The start is reported once the program is ready for the user: when the file window
     // first waits for a choice, or when the start-up returns without one.

@@ -30,6 +30,9 @@ struct StartupHooks {
     std::function<bool(long column, const QString& password)> UserPasswordMatches;
     // True when the user's profile is disabled: such a user cannot sign on.
     std::function<bool(long column)> UserDisabled;
+    // The sign-on window, asked when the command line names no user: true with the typed
+    // name and password on OK, false when the user cancels (the program then ends).
+    std::function<bool(QString& userName, QString& password)> AskSignOn;
     std::function<void(const QString& user, long column)> SetCurUser;
     std::function<long()> CurUserViewCol;
     std::function<long()> CurUserAddCol;
@@ -63,6 +66,9 @@ QString OptionsFilePath();
 // settings, the month tables and the account index are set.
 void ReadEntitySetup(QString& entityName);
 
+// True when the command line holds a user word (the fifth word besides the settings switch,
+// "/t" included); without one the sign-on window asks for the user.
+bool CommandLineNamesUser(const QString& commandLine);
 bool ValidateSignOn(const QString& userName, const QString& password);
 void SignOnUser(const QString& userName);
 void ApplyUserRights();

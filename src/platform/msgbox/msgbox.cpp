@@ -108,8 +108,33 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
 
 // ---- on screen -------------------------------------------------------------------------
 
+namespace {
+
+// The window a box belongs over. On an X server the active window is known only once the
+// window manager has said so: a box asked while it is not (right after another window closed,
+// or during a window's load) would have no owner, and the window manager would put it at the
+// screen's top left instead of over the window the user is working in.
+QWidget* BoxOwner() {
+    if (QWidget* w = QApplication::activeModalWidget()) return w;
+    if (QWidget* w = QApplication::activeWindow()) return w;
+    QWidget* modal = nullptr;
+    QWidget* main = nullptr;
+    QWidget* any = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->isMinimized() || (w->windowType() & Qt::Popup) == Qt::Popup ||
+            w->windowType() == Qt::ToolTip)
+            continue;
+        if (w->isModal()) modal = w;
+        else if (w->inherits("QMainWindow")) main = w;
+        else any = w;
+    }
+    return modal ? modal : main ? main : any;
+}
+
+} // namespace
+
 int QtPrompter::ShowMessage(const MessageBoxRequest& box) {
-    QMessageBox mb(QApplication::activeWindow());
+    QMessageBox mb(BoxOwner());
     mb.setWindowTitle(box.title);
     mb.setText(QString(box.prompt).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     switch (box.icon()) {
@@ -152,7 +177,7 @@ int QtPrompter::ShowMessage(const MessageBoxRequest& box) {
 
 std::optional<QString> QtPrompter::ShowInput(const InputBoxRequest& box) {
     bool ok = false;
-    QString text = QInputDialog::getText(QApplication::activeWindow(), box.title, box.prompt,
+    QString text = QInputDialog::getText(BoxOwner(), box.title, box.prompt,
                                          QLineEdit::Normal, box.defaultText, &ok);
     if (!ok) return std::nullopt;
     return text;

@@ -40,10 +40,12 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -596,6 +598,8 @@ void frmMVPrices::LoadPriceMode() {
             lblMVPrices[1]->hide();
             txtMVPrices[1]->hide();
             vsbDate[1]->hide();
+            // Load asks for a valuation date the box does not hold.
+            cmdMVPrices[4]->setEnabled(true);
         },
         // 4.11.
         [this] {
@@ -663,7 +667,8 @@ void frmMVPrices::SaveWindowSettings() {
     WriteQMWinIni(kSection, QStringLiteral("MultiSelect"), mnuMultiSelect->isChecked() ? "1" : "0");
     const QString id = SelectedBrokerId();
     SetBrokerId(id);
-    WriteQMWinIni(kSection, QStringLiteral("Broker"), id);
+    // The statement's firm is the account's option; the section's "Broker" is the price
+    // program's firm, which a statement load must not replace.
     if (id.isEmpty() || FirmFolder.isEmpty()) return;
     if (!EntityName.isEmpty()) WriteQMWinIni(EntityName, QStringLiteral("Path") + id, FirmFolder);
     WriteQMWinIni(kSection, QStringLiteral("Path") + id, FirmFolder);
@@ -945,15 +950,12 @@ void frmMVPrices::LoadStatementFile(const QString& brokerId, const QString& mmdd
         int refused = 0;
         SetTrnFileName(path, refused);
         failed = refused != 0;
-        // A file chosen without a date (its name holds none) leaves the stored date alone.
-        if (!mmddyy.trimmed().isEmpty()) SetEvaluationDate(mmddyy);
+        // The statement's dates go to the engine and the account's options; the valuation
+        // date stored beside them is the price program's, which a statement does not set.
         if (failed) return;
         SetTrnDateFrom(mmddyy);
         QString to = txtMVPrices[1]->text();
-        if (!to.trimmed().isEmpty()) {
-            to = DateToMMDDYY(to);
-            SetEvaluationDate(to);
-        }
+        if (!to.trimmed().isEmpty()) to = DateToMMDDYY(to);
         SetTrnDateTo(to);
         return;
     }
@@ -1031,6 +1033,20 @@ void frmMVPrices::LoadByDate() {
     if (isVisible() && !m_unloaded) LoadShownFile();
 }
 
+// The program ends after a load that wrote prices: the user is told what was written and
+// where, before the window goes.
+static void TellPricesWritten() {
+    const QString path = PriceImportFilePath();
+    long lines = 0;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        while (!file.atEnd())
+            if (!file.readLine().trimmed().isEmpty()) ++lines;
+    const QString count = QString::number(lines) + (lines == 1 ? QStringLiteral(" price") : QStringLiteral(" prices"));
+    vb::MsgBox(count + QStringLiteral(" written to the price import file:") + kCrLf + QDir::toNativeSeparators(path),
+               vb::vbOKOnly | vb::vbInformation, ProgramTitle());
+}
+
 void frmMVPrices::LoadSelectedPriceFiles() {
     const QString text = txtMVPrices[0]->text();
     // A blank box is no date: the update asks for one.
@@ -1047,7 +1063,10 @@ void frmMVPrices::LoadSelectedPriceFiles() {
         LoadOnePriceFile(id, mmddyy, path, 0, result);
     else
         LoadPriceFileList(id, mmddyy, path, result);
-    if (result == 0 && !m_unloaded) accept();
+    if (result == 0 && !m_unloaded) {
+        TellPricesWritten();
+        accept();
+    }
 }
 
 void frmMVPrices::LoadOnePriceFile(const QString& brokerId, QString& mmddyy, const QString& path, int appendFlag,
@@ -1117,7 +1136,9 @@ void frmMVPrices::DateChange(int box) {
     QLineEdit* t = txtMVPrices[size_t(box)];
     ShowDateFileName(box, DateToMMDDYY(t->text()));
     if (box == 0) {
-        cmdMVPrices[4]->setEnabled(!t->text().trimmed().isEmpty());
+        // In the price program Load asks for an empty valuation date (as the toolbar's and the
+        // menu's Load do), so its button stays usable.
+        cmdMVPrices[4]->setEnabled(IsPriceMode() || !t->text().trimmed().isEmpty());
     } else {
         const bool shown = !t->text().trimmed().isEmpty();
         lblMVPrices[3]->setVisible(shown);
@@ -1244,20 +1265,26 @@ bool frmMVPrices::eventFilter(QObject* watched, QEvent* event) {
         int box = -1;
         for (int i = 0; i < 2; ++i)
             if (watched == txtMVPrices[size_t(i)]) box = i;
+        // In a date box the text's editing keys (select all, cut, copy, paste, undo) act on its
+        // text, not on the menu items that share them (Ctrl+A is Load, Ctrl+X Close).
+        const bool editingKey = box >= 0 && (e->matches(QKeySequence::SelectAll) || e->matches(QKeySequence::Cut) ||
+                                             e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Paste) ||
+                                             e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo));
         if (type == QEvent::ShortcutOverride) {
-            // The window's keys come before the controls' access keys; the menu shortcuts
-            // (Ctrl+A, Ctrl+X, ...) before the date box's own editing keys.
-            if (windowKey) {
+            // The window's keys come before the controls' access keys; the other menu
+            // shortcuts (Ctrl+O, Ctrl+S, Ctrl+L) before the date box's keys.
+            if (windowKey || editingKey) {
                 e->accept();
-                return true;
+                return windowKey;
             }
             if (box >= 0 && mods == Qt::ControlModifier &&
-                (key == Qt::Key_A || key == Qt::Key_X || key == Qt::Key_O || key == Qt::Key_S || key == Qt::Key_L)) {
+                (key == Qt::Key_O || key == Qt::Key_S || key == Qt::Key_L)) {
                 e->ignore();
                 return true;
             }
             return false;
         }
+        if (editingKey) return false;
         if (box >= 0) {
             if (DateKeyDown(box, key, mods)) return true;
             const QString text = e->text();

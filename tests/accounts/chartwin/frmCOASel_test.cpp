@@ -173,6 +173,15 @@ TEST_P(COASelWindowTest, QualifierKeepsMatchingAccountsAndTheirFolders) {
     EXPECT_NE(Node("F_ 3"), nullptr) << "classes always show";
 }
 
+TEST_P(COASelWindowTest, AQualifierTablesNameStandsApartFromTheRootsTitle) {
+    Seed();
+    mv::ChartQualifier().pattern = [] { return QStringLiteral("Tax Status"); };
+    mv::ChartQualifier().caption = [] { return QStringLiteral("Tax Status (Exclude)"); };
+    mv::ChartQualifier().passes = [](const QString&) { return true; };
+    auto& w = Open();
+    EXPECT_EQ(w.tvwCOA->Node(1)->text(0), "Chart of Accounts - Tax Status (Exclude)");
+}
+
 TEST_P(COASelWindowTest, GridShowsAccountsInTheUsersSign) {
     Seed();
     auto& w = Open();

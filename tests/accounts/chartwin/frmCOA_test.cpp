@@ -299,7 +299,12 @@ TEST_P(COAWindowTest, DeleteOfAnAccountWithABalanceIsRefused) {
     boxes.Answer(vb::vbOK);
     w.mnuDelete->trigger();
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_TRUE(boxes.Boxes()[0].prompt.startsWith("Balances are not zero.\r\n\r\n"));
+    // The way to reassign the transactions is the suite's Accounts menu, not one of this window.
+    EXPECT_EQ(boxes.Boxes()[0].prompt,
+              "Balances are not zero.\r\n\r\n\r\nIn the Quenmark accounting suite, select Change or Delete Account "
+              "Name from its Accounts menu\r\nto reassign transactions to another account and delete this "
+              "account:\r\n     CASH");
+    EXPECT_EQ(hands::MenuAction(&w, "Accounts"), nullptr);
     EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=1"), "CASH");
 }
 

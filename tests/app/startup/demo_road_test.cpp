@@ -313,6 +313,9 @@ TEST_P(DemoRoad, TheStatementWithASaleOverTwoLotsIsWalkedByHand) {
     EXPECT_EQ(GetTrnCell(ColPost, sell).toStdString(), "Posted");
     EXPECT_NE(GetTrnCell(ColPost, interest).toStdString(), "Posted");
     EXPECT_EQ(summaries.Shown(), 2); // and after posting
+    // The posted statement was renamed (the account's options say so): the title follows.
+    EXPECT_TRUE(QFileInfo::exists(downloads + "/fx031826.of9"));
+    EXPECT_TRUE(w->windowTitle().endsWith("fx031826.of9")) << w->windowTitle().toStdString();
 
     // ---- The summary from the View menu, and the positions from Tools.
     ASSERT_TRUE(hands::ClickMenu(w, "View|Transactions Summary..."));

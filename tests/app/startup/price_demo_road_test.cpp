@@ -105,11 +105,16 @@ TEST_P(PriceDemoRoad, EveryDemoPriceFileLoadsOnTheFirstRun) {
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->txtMVPrices[0]->text(), "Mar 17 26") << c.file;
         EXPECT_EQ(w->lblFileName[0]->text(), downloads + "/" + c.file);
+        prompter.Answer(vb::vbOK);
         QTest::mouseClick(w->cmdMVPrices[4], Qt::LeftButton);
         EXPECT_EQ(PriceFile(), c.prices) << c.file;
         EXPECT_EQ(ended_, ++runs) << c.file;
+        // The user is told how many prices went where before the program ends.
+        ASSERT_EQ(prompter.Boxes().size(), size_t(runs));
+        EXPECT_EQ(prompter.LastBox().prompt, QString::number(c.prices.count("\r\n")) +
+                                                 " prices written to the price import file:\r\n" +
+                                                 PriceImportFilePath());
     }
-    EXPECT_TRUE(prompter.Boxes().empty());
     // A stored date is no typed one: the program never needed the books.
     EXPECT_FALSE(SQLConnected());
     EXPECT_EQ(EvalDate(1), "NULL");
@@ -137,6 +142,7 @@ TEST_P(PriceDemoRoad, ADateTypedAtThePromptLandsOnTheDemoEntity) {
             }
     });
     answer.start();
+    prompter.Answer(vb::vbOK);
     w->mnuFileLoad->trigger();
     answer.stop();
     EXPECT_EQ(offered, "Mar 17 26"); // yesterday
@@ -145,7 +151,8 @@ TEST_P(PriceDemoRoad, ADateTypedAtThePromptLandsOnTheDemoEntity) {
     // The lines carry their own date; the typed one is the valuation date of the books.
     EXPECT_TRUE(PriceFile().startsWith("\"ACME\", 42.17 ,260317, 6 ,"));
     EXPECT_EQ(ended_, 1);
-    EXPECT_TRUE(prompter.Boxes().empty());
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_TRUE(prompter.LastBox().prompt.startsWith("3 prices written to the price import file:"));
 }
 
 // By hand: each run starts from the program's own start, the user picks the firm from the file
@@ -194,11 +201,13 @@ TEST_P(PriceDemoRoad, EachDemoPriceFileIsLoadedUnderTheFirmPickedFromTheList) {
         EXPECT_EQ(w->lblBroker->text(), c.firm);
         EXPECT_EQ(w->txtMVPrices[0]->text(), "Mar 17 26") << c.file;
         EXPECT_EQ(w->lblFileName[0]->text(), downloads + "/" + c.file);
+        prompter.Answer(vb::vbOK);
         ASSERT_TRUE(hands::ClickButton(w, w->cmdMVPrices[4]->objectName()));
         EXPECT_EQ(PriceFile(), c.lines) << c.file;
         EXPECT_EQ(ended_, ++runs) << c.file;
+        ASSERT_EQ(prompter.Boxes().size(), size_t(runs)) << prompter.LastBox().prompt.toStdString();
+        EXPECT_TRUE(prompter.LastBox().prompt.contains(" written to the price import file:"));
     }
-    EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PriceDemoRoad, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),

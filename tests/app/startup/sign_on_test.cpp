@@ -7,14 +7,17 @@
 #include "shell/base64.h"
 #include "shell/program_end.h"
 #include "support/core_db.h"
+#include "support/hands.h"
 #include "support/scripted.h"
 #include "ui/main/frmMVTrn.h"
+#include "users/frmUserSignOn.h"
 #include "users/user_profiles.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -121,6 +124,56 @@ TEST_P(SignOnWithStore, TheSignedOnUsersRightsSetTheMenus) {
     ASSERT_NE(manage, nullptr);
     EXPECT_FALSE(manage->isEnabled());
     EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+// The command line without a user word (as the demo's run command starts the program): the
+// sign-on window asks; a wrong password is refused and the window asks again with the name
+// kept; the right one lets the user in with his rights.
+TEST_P(SignOnWithStore, WithoutAUserWordTheSignOnWindowAsksUntilTheUserGetsIn) {
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(vb::vbOK); // the refusal of the wrong password
+    int shown = 0;
+    QString nameOffered;
+    const auto type = [](QWidget* w, const QString& name, const QString& password) {
+        auto* dialog = static_cast<frmUserSignOn*>(w);
+        if (!name.isNull()) {
+            hands::ClickWidget(dialog->txtSignOn[1]);
+            hands::Type(dialog, name);
+        }
+        hands::ClickWidget(dialog->txtSignOn[2]);
+        hands::Type(dialog, password);
+        hands::Press(dialog, Qt::Key_Return);
+    };
+    hands::WhenShown("frmUserSignOn", [&](QWidget* w) {
+        ++shown;
+        EXPECT_EQ(w->windowTitle(), "Maravel Transactions - Sign On");
+        EXPECT_EQ(static_cast<frmUserSignOn*>(w)->txtSignOn[2]->echoMode(), QLineEdit::Password);
+        hands::WhenShown("frmUserSignOn", [&](QWidget* again) {
+            ++shown;
+            nameOffered = static_cast<frmUserSignOn*>(again)->txtSignOn[1]->text();
+            type(again, QString(), "TULIP");
+        });
+        type(w, "anna", "wrong");
+    });
+    ASSERT_TRUE(StartUp("1 3 1 2026 \"qmsqlini=" + ProgramFolder() + "/qmsql.ini\""));
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(nameOffered, "anna");
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_TRUE(prompter.Boxes()[0].prompt.startsWith("User name:\r\nanna\r\nis not valid."));
+    EXPECT_EQ(CurUserName(), "anna");
+    EXPECT_EQ(CurUserViewCol(), 8);
+    ASSERT_NE(ShownMainWindow(), nullptr);
+    EXPECT_FALSE(ShownMainWindow()->findChild<QAction*>("mnuHelpAbout")->isEnabled());
+}
+
+TEST_P(SignOnWithStore, CancellingTheSignOnWindowEndsTheProgramWithoutAWord) {
+    testsupport::ScopedPrompter prompter;
+    testsupport::EndProgramCatcher catcher;
+    hands::WhenShown("frmUserSignOn", [](QWidget* w) { hands::ClickButton(w, "cmdSignOn_2"); });
+    EXPECT_THROW(StartUp("1 3 1 2026 \"qmsqlini=" + ProgramFolder() + "/qmsql.ini\""), ProgramEnded);
+    EXPECT_TRUE(prompter.Boxes().empty());
+    EXPECT_EQ(ShownMainWindow(), nullptr);
+    EXPECT_EQ(CurUserViewCol(), 0);
 }
 
 MARAVEL_DB_ENGINES(SignOnWithStore);

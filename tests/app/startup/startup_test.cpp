@@ -364,6 +364,8 @@ TEST_P(StartUpOnDatabase, AUserWithoutTheRunRightIsStoppedBeforeTheWindow) {
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_EQ(prompter.LastBox().prompt,
               "User does not have permission to run Maravel Transactions\r\n\r\n"
+              "The right missing: Add of \"Maravel Transactions\" (function 208) under Programs in "
+              "File > Manage User Profiles.\r\n\r\n"
               "Request user profile for this user to be changed by Administrator.");
     EXPECT_EQ(ShownMainWindow(), nullptr);
 }

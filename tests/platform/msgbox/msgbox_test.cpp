@@ -88,3 +88,31 @@ TEST(QtPrompterOnScreen, HelpShowsItsTopicAndTheQuestionStays) {
     EXPECT_EQ(answer, vb::vbYes);
     EXPECT_EQ(shown, std::vector<int>{1804});
 }
+
+// A box asked while no window is active (on an X server activation arrives later, from the
+// window manager) still belongs over the window the user works in: the modal dialog when one
+// is up, else the main window.
+TEST(QtPrompterOnScreen, ABoxAskedWithNoActiveWindowBelongsOverTheOpenWindow) {
+    vb::QtPrompter screen;
+    vb::Prompter* before = vb::SetPrompter(&screen);
+    QWidget main;
+    main.setObjectName("main");
+    main.setGeometry(40, 30, 300, 200);
+    main.show();
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    QWidget* owner = nullptr;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        poll.stop();
+        owner = box->parentWidget();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    poll.start();
+    vb::MsgBox("Saved.", vb::vbOKOnly);
+    vb::SetPrompter(before);
+    EXPECT_EQ(owner, &main);
+}

@@ -3,6 +3,7 @@
 #include "ui/main/frmMVTrn.h"
 
 #include "engine/engine_hooks.h"
+#include "engine/post_checks.h"
 #include "engine/reader_hooks.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_audit.h"
@@ -130,6 +131,33 @@ TEST_F(DefaultSizeWindow, BothGridsShowSeveralRowsAtTheDefaultSize) {
     const int room = w.fraGrd->height();
     const double splitTwips = std::floor(86 * std::nearbyint(room * 15 - 75 - 37.5) / 100);
     EXPECT_EQ(w.picSplit->y(), int(std::nearbyint(splitTwips / 15)));
+}
+
+// At the default column widths a posted row's Post? cell reads "Posted" whole, and the
+// existing transactions' dates (four-digit years) are not cut.
+TEST_F(DefaultSizeWindow, PostedCellsAndExistingDatesFitTheirColumns) {
+    frmMVTrn w;
+    hands::Show(&w);
+    Open(w);
+    auto& e = ExistingGrid();
+    e.SetMaxRows(2);
+    e.SetCellRaw(ColDate, 1, "03/17/2026");
+    e.SetCellRaw(ColDate, 2, "12/28/2026");
+    e.SetVisible(true);
+    MarkRowPosted(1);
+    hands::Settle();
+    const auto fits = [](QTableView* v, int row, int col) {
+        const QModelIndex i = v->model()->index(row, col);
+        QFont font = v->font();
+        if (const QVariant f = i.data(Qt::FontRole); f.isValid()) font = f.value<QFont>();
+        const QString text = i.data(Qt::DisplayRole).toString();
+        EXPECT_FALSE(text.trimmed().isEmpty()) << row << "," << col;
+        return QFontMetrics(font).horizontalAdvance(text) + 6 <= v->columnWidth(col);
+    };
+    EXPECT_EQ(hands::CellShows(w.grdMVTrn, 0, ColPost - 1), "Posted");
+    EXPECT_TRUE(fits(w.grdMVTrn, 0, ColPost - 1));
+    for (int r = 0; r < 3; ++r) EXPECT_TRUE(fits(w.grdMVTrn, r, ColDate - 1)) << r;
+    for (int r = 0; r < 2; ++r) EXPECT_TRUE(fits(w.grdQMTrn, r, ColDate - 1)) << r;
 }
 
 TEST_F(DefaultSizeWindow, PrintingWithoutAPrinterWritesAPdfOrShowsThePreview) {

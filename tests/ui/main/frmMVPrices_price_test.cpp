@@ -132,7 +132,22 @@ TEST_F(PriceWindow, FirstStartShowsThePriceModeOfTheWindow) {
     EXPECT_EQ(reminders, 1); // the reminder is on when nothing is stored
     EXPECT_TRUE(w->sbrStatusBar->isVisible());
     EXPECT_EQ(w->txtMVPrices[0]->text(), "");
-    EXPECT_FALSE(hands::ClickButton(w, "cmdMVPrices_4"));
+    // Without a date the Load button works as the menu's and the toolbar's Load do: each
+    // offers the open dialog (cancelled here) and leaves the window as it was.
+    desk::ScriptedChooser chooser;
+    chooser.Install();
+    chooser.OpenFile(std::nullopt).OpenFile(std::nullopt).OpenFile(std::nullopt);
+    ASSERT_TRUE(hands::ClickButton(w, "cmdMVPrices_4"));
+    ASSERT_TRUE(hands::ClickToolButton(w->tbrToolbar, "Lo&ad"));
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Load Prices"));
+    EXPECT_EQ(chooser.Records().size(), 3u);
+    // Emptying a typed date leaves the button as it is.
+    hands::ClickWidget(w->txtMVPrices[0]);
+    hands::Type(w, "Mar 17 26");
+    hands::Press(w, Qt::Key_Home, Qt::ShiftModifier);
+    hands::Press(w, Qt::Key_Backspace);
+    EXPECT_EQ(w->txtMVPrices[0]->text(), "");
+    EXPECT_TRUE(w->cmdMVPrices[4]->isEnabled());
     // Escape never ends the price program.
     hands::Press(w, Qt::Key_Escape);
     EXPECT_TRUE(w->isVisible());
@@ -177,7 +192,12 @@ TEST_F(PriceWindow, LoadConvertsTheShownFileStoresTheDateAndEndsTheProgram) {
     SetEvaluationDate("031726");
     frmMVPrices* w = Open();
     ASSERT_EQ(hands::LabelShows(w->lblFileName[0]), downloads + "/CS031726.pri");
+    prompter.Answer(vb::vbOK);
     ASSERT_TRUE(hands::ClickButton(w, "cmdMVPrices_4"));
+    // The user is told what was written before the program ends.
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt, "2 prices written to the price import file:\r\n" + FSpec[49]);
+    EXPECT_EQ(prompter.Boxes()[0].title, "Maravel Prices");
     // A single load starts a new price import file.
     EXPECT_EQ(PriceFile(), "\"ACME\", 42.17 ,260317, 6 ,\"ACME CORP\"\r\n"
                            "\"GLBX\", 118.5 ,260317, 6 ,\"GLOBEX INDEX FUND\"\r\n");
@@ -191,7 +211,6 @@ TEST_F(PriceWindow, LoadConvertsTheShownFileStoresTheDateAndEndsTheProgram) {
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "MultiSelect"), "0");
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "StatusBar"), "1");
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "TBPreference"), "Open:Lo&ad:Ca&lendar:Help:Close:");
-    EXPECT_TRUE(prompter.Boxes().empty());
 }
 
 TEST_F(PriceWindow, TheFirmAndDateOfTheFirstRunFillTheFileLineAtTheNextStart) {
@@ -216,8 +235,11 @@ TEST_F(PriceWindow, TheFirmAndDateOfTheFirstRunFillTheFileLineAtTheNextStart) {
     hands::ClickWidget(w->txtMVPrices[0]);
     hands::Type(w, "Mar 17 26");
     ASSERT_EQ(hands::LabelShows(w->lblFileName[0]), downloads + "/BAAPRI_20260317.csv");
+    prompter.Answer(vb::vbOK);
     ASSERT_TRUE(hands::ClickButton(w, "cmdMVPrices_4"));
     EXPECT_EQ(ended, 1);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_TRUE(prompter.Boxes()[0].prompt.startsWith("2 prices written to the price import file:"));
     // The next start: firm, date and file are on the window at once, Load ready.
     w = Open();
     EXPECT_EQ(w->SelectedBrokerId(), "BAA");
@@ -225,7 +247,7 @@ TEST_F(PriceWindow, TheFirmAndDateOfTheFirstRunFillTheFileLineAtTheNextStart) {
     EXPECT_EQ(hands::LabelShows(w->lblFileName[0]), downloads + "/BAAPRI_20260317.csv");
     EXPECT_TRUE(w->cmdMVPrices[4]->isEnabled());
     EXPECT_EQ(hands::LabelShows(w->sbrPanel1), "");
-    EXPECT_TRUE(prompter.Boxes().empty());
+    EXPECT_EQ(prompter.Boxes().size(), 1u);
 }
 
 TEST_F(PriceWindow, AMultipleSelectionGoesIntoOnePriceFileEachWithItsOwnDate) {
@@ -241,6 +263,7 @@ TEST_F(PriceWindow, AMultipleSelectionGoesIntoOnePriceFileEachWithItsOwnDate) {
     frmMVPrices* w = Open();
     EXPECT_TRUE(w->mnuMultiSelect->isChecked());
     chooser.OpenFiles({downloads + "/CS031626.pri", downloads + "/CS031726.pri"});
+    prompter.Answer(vb::vbOK);
     ASSERT_TRUE(hands::ClickMenu(w, "File|Open Price File..."));
     ASSERT_EQ(chooser.Records().size(), 1u);
     const desk::FileDialogRequest& request = chooser.Records()[0].file;
@@ -254,7 +277,9 @@ TEST_F(PriceWindow, AMultipleSelectionGoesIntoOnePriceFileEachWithItsOwnDate) {
                            "\"ACME\", 42.5 ,260317, 6 ,\"ACME CORP\"\r\n");
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "MultiSelect"), "1");
-    EXPECT_TRUE(prompter.Boxes().empty());
+    // Both files' lines are counted.
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_TRUE(prompter.Boxes()[0].prompt.startsWith("2 prices written to the price import file:"));
 }
 
 TEST_F(PriceWindow, AMissingFirstFileNeverMakesTheNextOneAppendToAnEarlierRun) {
@@ -268,8 +293,10 @@ TEST_F(PriceWindow, AMissingFirstFileNeverMakesTheNextOneAppendToAnEarlierRun) {
     frmMVPrices* w = Open();
     w->lblFileName[0]->setText(downloads + "; CS031626.pri; CS031726.pri");
     prompter.Answer(vb::vbNo); // no browsing for the missing file
+    prompter.Answer(vb::vbOK);
     ASSERT_TRUE(hands::ClickButton(w, "cmdMVPrices_4"));
-    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    ASSERT_EQ(prompter.Boxes().size(), 2u);
+    EXPECT_TRUE(prompter.Boxes()[1].prompt.startsWith("1 price written to the price import file:"));
     EXPECT_EQ(prompter.Boxes()[0].prompt, "Did not find Broker price file: \r\n" + downloads +
                                               "/CS031626.pri\r\n\r\nBrowse to find file?");
     EXPECT_EQ(PriceFile(), "\"GLBX\", 118.5 ,260317, 6 ,\"GLOBEX INDEX FUND\"\r\n");

@@ -139,8 +139,10 @@ TEST_F(FileWindow, LoadsTheStoredFirmAndDateAndHandsTheDatedFileToTheEngine) {
     EXPECT_EQ(GetTrnFileName(), downloads + "/fx031526.ofx");
     EXPECT_EQ(GetTrnDateFrom(), "031526");
     EXPECT_EQ(GetBrokerId(), "OFX");
-    // Unload wrote the window's keys, the folder into both sections and the account's date.
-    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "Broker"), "OFX");
+    // Unload wrote the window's keys, the folder into both sections and the account's date;
+    // the price program's firm and valuation date are not the statement's.
+    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "Broker"), "");
+    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "EvaluationMMDDYY"), "");
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "StatusBar"), "1");
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "MultiSelect"), "0");
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "PathOFX"), downloads);
@@ -152,6 +154,36 @@ TEST_F(FileWindow, LoadsTheStoredFirmAndDateAndHandsTheDatedFileToTheEngine) {
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "ToolBarIcons"), "0");
     // The main window's toolbar section is not touched.
     EXPECT_EQ(ReadQMWinIni("Maravel", "TBPreference"), "");
+}
+
+TEST_F(FileWindow, TheDateBoxsEditingKeysActOnItsTextNotOnTheMenu) {
+    testsupport::ScopedPrompter prompter;
+    Store("OFX", "031526");
+    Touch("fx031526.ofx");
+    ClearTrnFileName();
+    Run([&](frmMVPrices* w) {
+        QLineEdit* date = w->txtMVPrices[0];
+        hands::ClickWidget(date);
+        ASSERT_EQ(QApplication::focusWidget(), date);
+        hands::Press(w, Qt::Key_End);
+        // Select all (not File > Load Transactions), cut (not File > Close), paste back.
+        hands::Press(w, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(date->selectedText(), "Mar 15 26");
+        hands::Press(w, Qt::Key_X, Qt::ControlModifier);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(date->text(), "");
+        hands::Press(w, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(date->text(), "Mar 15 26");
+        EXPECT_EQ(GetTrnFileName(), "");
+        // Outside a text box the same keys are the menu's.
+        hands::Press(w, Qt::Key_Tab);
+        ASSERT_FALSE(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        hands::Press(w, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_FALSE(w->isVisible());
+    });
+    EXPECT_TRUE(prompter.Boxes().empty());
+    EXPECT_EQ(GetTrnFileName(), downloads + "/fx031526.ofx");
 }
 
 TEST_F(FileWindow, AMissingStatementAsksToBrowseAndKeepsTheWindowOpen) {

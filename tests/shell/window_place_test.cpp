@@ -1,0 +1,124 @@
+// A window's stored place under a real window manager, which puts a title bar and borders
+// around it: whatever is saved at close comes back the same at the next opening. Runs on an
+// X server with a window manager (the CTest entry "test_shell.window_place_wm"); elsewhere the
+// window has no frame and the test is skipped.
+#include "shell/forms.h"
+#include "shell/ini_settings.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLockFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace mv;
+
+namespace {
+
+bool UnderWindowManager() {
+    return QGuiApplication::platformName() == QLatin1String("xcb") && qEnvironmentVariableIsSet("MARAVEL_WINDOW_MANAGER");
+}
+
+// Shows the window and waits for the window manager to frame it.
+bool ShowFramed(QWidget& w) {
+    w.show();
+    return QTest::qWaitFor([&] { return w.frameGeometry().height() > w.height(); }, 20000);
+}
+
+} // namespace
+
+TEST(WindowPlace, ReopeningAWindowKeepsItsPlaceAndSize) {
+    if (!UnderWindowManager()) GTEST_SKIP() << "needs an X server with a window manager";
+    QTemporaryDir dir;
+    qputenv("MARAVEL_PROGRAM_DIR", dir.path().toUtf8());
+    qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
+    // A sizable window first seen (centred at its design size), one already stored, and a
+    // fixed dialog (always its design size).
+    const struct {
+        const char* name;
+        long top, left, height, width; // stored before the first opening; 0: none
+        bool fixed;
+    } cases[] = {
+        {"first seen", 0, 0, 0, 0, false},
+        {"stored", 1500, 1800, 6000, 9000, false},
+        {"fixed dialog", 900, 1200, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString section = QString::fromLatin1(c.name);
+        if (c.height > 0) {
+            WriteQMWinIni(section, "Top", QString::number(c.top));
+            WriteQMWinIni(section, "Left", QString::number(c.left));
+            WriteQMWinIni(section, "Height", QString::number(c.height));
+            WriteQMWinIni(section, "Width", QString::number(c.width));
+        }
+        QRect first;
+        for (int opening = 1; opening <= 4; ++opening) {
+            SCOPED_TRACE(opening);
+            QDialog w;
+            if (c.fixed)
+                w.setFixedSize(320, 200);
+            else
+                w.resize(400, 300);
+            LoadFormPosition(section, &w, false, true);
+            ASSERT_TRUE(ShowFramed(w)) << "the window manager never framed the window";
+            const QRect shown = w.geometry();
+            SaveFormPosition(section, &w);
+            w.hide();
+            if (opening == 1) {
+                first = shown;
+                if (c.height > 0) {
+                    EXPECT_EQ(shown.width() * 15, c.width);
+                    EXPECT_EQ(shown.height() * 15, c.height);
+                }
+                continue;
+            }
+            EXPECT_EQ(shown.size(), first.size());
+            EXPECT_EQ(shown.topLeft(), first.topLeft());
+            EXPECT_EQ(ReadQMWinIniNum(section, "Height", 0), long(first.height()) * 15);
+            EXPECT_EQ(ReadQMWinIniNum(section, "Width", 0), long(first.width()) * 15);
+        }
+    }
+}
+
+// Two copies of the program on one desktop and one window-settings file (two users of the
+// same server): the second copy's windows open beside the first's, never exactly on them, and
+// what the second copy stores at close is the first copy's place.
+TEST(WindowPlace, ASecondCopysWindowsOpenBesideTheFirstsAndStoreTheFirstsPlace) {
+    QTemporaryDir dir;
+    qputenv("MARAVEL_PROGRAM_DIR", dir.path().toUtf8());
+    qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
+    WriteQMWinIni("Win", "Top", "1500");
+    WriteQMWinIni("Win", "Left", "1800");
+    WriteQMWinIni("Win", "Height", "4500");
+    WriteQMWinIni("Win", "Width", "6000");
+    const auto opened = [] {
+        QDialog w;
+        w.resize(400, 300);
+        LoadFormPosition("Win", &w, false, false);
+        const QPoint at = w.pos();
+        SaveFormPosition("Win", &w);
+        return at;
+    };
+    EXPECT_EQ(ClaimProgramCopy(dir.path()), 0);
+    const QPoint first = opened();
+    EXPECT_EQ(first, QPoint(120, 100));
+    // Another copy holds the first number (its lock is in the same folder).
+    QLockFile other(dir.filePath(".maravel-copy-0.lock"));
+    ClaimProgramCopy(QString()); // this copy lets its number go
+    ASSERT_TRUE(other.tryLock(0));
+    EXPECT_EQ(ClaimProgramCopy(dir.path()), 1);
+    const QPoint second = opened();
+    EXPECT_NE(second, first);
+    EXPECT_GT(second.x(), first.x());
+    EXPECT_GT(second.y(), first.y());
+    EXPECT_EQ(ReadQMWinIniNum("Win", "Top", 0), 1500);
+    EXPECT_EQ(ReadQMWinIniNum("Win", "Left", 0), 1800);
+    // The first copy ended: the next start is the first copy again.
+    other.unlock();
+    EXPECT_EQ(ClaimProgramCopy(dir.path()), 0);
+    EXPECT_EQ(opened(), first);
+    ClaimProgramCopy(QString());
+}
