@@ -91,10 +91,14 @@ public:
             auto* sum = static_cast<frmMVSum*>(modal);
             QAbstractItemView* view = sum->flexMVSum;
             QString difference, balance;
+            const int cols = view->model()->columnCount();
             for (int r = 0; r < view->model()->rowCount(); ++r) {
-                const QString label = hands::CellShows(view, r, 2).trimmed();
-                if (label == "= Difference") difference = hands::CellShows(view, r, 8).trimmed();
-                if (label == "Balance (Quenmark)") balance = hands::CellShows(view, r, 8).trimmed();
+                QStringList cells;
+                for (int c = 0; c < cols; ++c)
+                    cells << hands::CellShows(view, r, c).trimmed();
+                // The amount of a reconcile line is the last column's.
+                if (cells.contains("= Difference")) difference = cells.last();
+                if (cells.contains("Balance (Quenmark)")) balance = cells.last();
             }
             differences.push_back(difference);
             balances.push_back(balance);
@@ -186,7 +190,8 @@ protected:
             ASSERT_TRUE(hands::ClickMenu(Main(), "File|mnuFileOpen"));
         }
         ASSERT_NE(Main(), nullptr);
-        ASSERT_TRUE(Main()->windowTitle().endsWith(file)) << Main()->windowTitle().toStdString();
+        ASSERT_TRUE(Main()->windowTitle().endsWith(file))
+            << Main()->windowTitle().toStdString() << "\n" << prompter_.prompts.join("\n").toStdString();
         hands::Show(Main());
     }
     // Types into the review grid's payee or account box standing on the cell, then leaves with Tab.
@@ -233,7 +238,7 @@ protected:
         });
         hands::ClickCell(w->grdMVTrn, sell - 1, ColDate - 1);
         ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
-        ASSERT_EQ(RowWithCode("sl") + 1, RowNamed("Interest on cash balance")) << "two lot rows";
+        ASSERT_EQ(RowWithCode("sl") + 2, RowNamed("Interest on cash balance")) << "two lot rows";
         hands::Show(w);
     }
     // Makes every row of the loaded statement ready, then posts them all.
@@ -350,6 +355,7 @@ class DemoRunAgain : public DemoNewcomer, public ::testing::WithParamInterface<E
 protected:
     // The program ended and started again on the same demo folder.
     void Restart() {
+        if (frmMVTrn* w = Main()) ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFileClose"));
         programtest::EndProgramRun();
         frmMVTrn::SetExitHandler([this] { ++exits_; });
         InstallProgramHooks();
@@ -362,8 +368,14 @@ protected:
         };
         int picks = 0;
         std::function<void(QWidget*)> onModal;
+        QList<QWidget*> handled; // a window still up under a box it opened is left alone
         onModal = [&](QWidget* m) {
             const QString name = m->objectName();
+            if (handled.contains(m) && name != "frmPayBox") {
+                hands::WhenShown("", onModal);
+                return;
+            }
+            handled << m;
             if (name == "frmPayBox") {
                 if (picks++ == 0) {
                     auto* combo = m->findChild<QComboBox*>("cboPayBox");
@@ -380,8 +392,8 @@ protected:
                 }
                 return;
             }
-            hands::WhenShown("", onModal);
             if (name == "frmAdrInfo") {
+                hands::WhenShown("", onModal);
                 EXPECT_TRUE(hands::ClickButton(m, "cmdAdrInfo_7")); // Change Name
             } else if (name == "frmChgPayName") {
                 auto* edit = m->findChild<QLineEdit*>("txtPayName");
@@ -389,8 +401,10 @@ protected:
                 edit->setFocus();
                 QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(edit, newName);
+                hands::WhenShown("", onModal);
                 EXPECT_TRUE(hands::ClickButton(m, "cmdChgPayName_8")); // O&K
             } else if (name == "frmAlertB3") {
+                hands::WhenShown("", onModal);
                 EXPECT_TRUE(hands::ClickButton(m, "cmdAlertB3_1")); // the new name confirmed
             } else {
                 ADD_FAILURE() << "unexpected window " << name.toStdString();
@@ -470,7 +484,7 @@ TEST_P(DemoRunAgain, EditsLeftAtCloseAreToldOfAndOfferedAtTheNextStart) {
     // The next start, on the same statement: the saved rows are offered; No keeps the statement.
     for (const bool take : {false, true}) {
         SCOPED_TRACE(take ? "taken" : "declined");
-        Restart();
+        ASSERT_NO_FATAL_FAILURE(Restart());
         int offered = 0;
         prompter_.answer = [&](const QString& prompt) {
             if (!prompt.contains("Load them instead of the statement?")) return 0;
@@ -520,7 +534,7 @@ TEST_P(DemoRunAgain, APostedSplitSaleShowsTheSameAfterARestart) {
     const auto afterPosting = shown(Main());
     ASSERT_TRUE(afterPosting.count("ACME Corp Lot 2024")) << "the first lot's row";
     ASSERT_TRUE(afterPosting.count("ACME Corp Lot 2025")) << "the second lot's row";
-    Restart();
+    ASSERT_NO_FATAL_FAILURE(Restart());
     ASSERT_NO_FATAL_FAILURE(Load("fx031526.ofx"));
     const auto afterRestart = shown(Main());
     EXPECT_FALSE(afterRestart.count("*** Multiple Distribution"));
