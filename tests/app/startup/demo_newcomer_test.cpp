@@ -79,38 +79,8 @@ private:
     vb::Prompter* m_previous = nullptr;
 };
 
-// Every Transaction Summary that comes up: its "= Difference" line is kept (empty when it
-// has none), then its OK is clicked.
-class SummaryWatcher {
-public:
-    SummaryWatcher() {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal->objectName() != QLatin1String("frmMVSum") || !modal->isVisible()) return;
-            auto* sum = static_cast<frmMVSum*>(modal);
-            QAbstractItemView* view = sum->flexMVSum;
-            QString difference, balance;
-            const int cols = view->model()->columnCount();
-            for (int r = 0; r < view->model()->rowCount(); ++r) {
-                QStringList cells;
-                for (int c = 0; c < cols; ++c)
-                    cells << hands::CellShows(view, r, c).trimmed();
-                // The amount of a reconcile line is the last column's.
-                if (cells.contains("= Difference")) difference = cells.last();
-                if (cells.contains("Balance (Quenmark)")) balance = cells.last();
-            }
-            differences.push_back(difference);
-            balances.push_back(balance);
-            hands::ClickButton(modal, "OK");
-        });
-        m_timer.start();
-    }
-    std::vector<QString> differences, balances;
-
-private:
-    QTimer m_timer;
-};
+using programtest::SummaryWatcher;
+using programtest::TypeIntoBox;
 
 struct EngineParam {
     db::Engine engine;
@@ -194,35 +164,6 @@ protected:
             << Main()->windowTitle().toStdString() << "\n" << prompter_.prompts.join("\n").toStdString();
         hands::Show(Main());
     }
-    // Types into the review grid's payee or account box standing on the cell, then leaves with Tab.
-    static void TypeIntoBox(frmMVTrn* w, QComboBox* box, int row, int col, const QString& text) {
-        hands::ClickCell(w->grdMVTrn, row - 1, col - 1);
-        ASSERT_TRUE(box->isVisible()) << col;
-        hands::Press(w, Qt::Key_A, Qt::ControlModifier);
-        hands::Press(w, Qt::Key_Delete);
-        hands::Type(w, text);
-        hands::Press(w, Qt::Key_Tab);
-        hands::Settle();
-    }
-    // A row the demo remembers nothing for: a memo payee and an account of the chart.
-    static void CompleteRow(frmMVTrn* w, int row, const QString& payee, const QString& account) {
-        dialogtest::Driver<frmAlertB3> memo;
-        memo.Then([](frmAlertB3* box) { box->cmdAlertB3[3]->click(); });
-        QApplication::setActiveWindow(w);
-        w->SelectReviewRow(row);
-        EXPECT_EQ(frmMVTrn::Services().addNewPayee(payee, row), 2);
-        SetTrnCell(ColPayee, row, payee);
-        SetTrnCell(ColPayNo, row, "");
-        QString typed = account;
-        ASSERT_GT(frmMVTrn::Services().findAct(typed), 0);
-        int flag = 0;
-        AssignRowAccount(row, CurAct.Account_No, CurAct.Account_Name.trimmed(), flag);
-        UncheckPostRow(row);
-        ReviewGrid().MoveActiveCell(ColPost, row);
-        w->grdMVTrn->setFocus();
-        QTest::keyClick(w->grdMVTrn, Qt::Key_Space);
-        EXPECT_TRUE(IsPostChecked(row));
-    }
     // The trades of the sale statement: the broker typed as their payee, the sale split over
     // its two lots first in, first out.
     static void PrepareTrades(frmMVTrn* w) {
@@ -247,7 +188,7 @@ protected:
         if (file == "fx031626.ofx") {
             const int refund = RowNamed("Refund");
             ASSERT_GT(refund, 0);
-            ASSERT_NO_FATAL_FAILURE(CompleteRow(w, refund, "Refund", "Groceries"));
+            ASSERT_NO_FATAL_FAILURE(programtest::GiveMemoPayeeAndAccount(w, refund, "Refund", "Groceries"));
         } else if (file == "fx031826.ofx") {
             ASSERT_NO_FATAL_FAILURE(PrepareTrades(w));
         }
@@ -307,15 +248,15 @@ TEST_P(DemoReconcile, EachStatementReconcilesOnceTheBooksHoldItsRows) {
     for (int s : order) {
         const BalancedStatement& st = kBalanced[s];
         SCOPED_TRACE(st.file);
-        const size_t shown = summaries.differences.size();
+        const int shown = summaries.Shown();
         ASSERT_NO_FATAL_FAILURE(Load(st.file));
-        ASSERT_EQ(summaries.differences.size(), shown + 1) << "the summary after the load";
+        ASSERT_EQ(summaries.Shown(), shown + 1) << "the summary after the load";
         const QString expected = ReconcileText(-missingUpTo(st.asOf, s));
-        EXPECT_EQ(summaries.differences.back().toStdString(), expected.toStdString()) << "loaded";
+        EXPECT_EQ(summaries.LastReconcileAmount("= Difference").toStdString(), expected.toStdString()) << "loaded";
         ASSERT_NO_FATAL_FAILURE(ReviewAndPostAll(st.file));
         posted[size_t(s)] = true;
-        ASSERT_EQ(summaries.differences.size(), shown + 2) << "the summary after posting";
-        EXPECT_EQ(summaries.differences.back().toStdString(), expected.toStdString()) << "posted";
+        ASSERT_EQ(summaries.Shown(), shown + 2) << "the summary after posting";
+        EXPECT_EQ(summaries.LastReconcileAmount("= Difference").toStdString(), expected.toStdString()) << "posted";
     }
     // Each again, in the same order, from the statement as downloaded: its rows are in the books.
     for (int s : order) {
@@ -323,15 +264,15 @@ TEST_P(DemoReconcile, EachStatementReconcilesOnceTheBooksHoldItsRows) {
         SCOPED_TRACE(std::string("again ") + st.file);
         QFile::remove(Downloads(st.file));
         ASSERT_TRUE(QFile::copy(dir_.filePath(QString("originals/") + st.file), Downloads(st.file)));
-        const size_t shown = summaries.differences.size();
+        const int shown = summaries.Shown();
         ASSERT_NO_FATAL_FAILURE(Load(st.file));
-        ASSERT_EQ(summaries.differences.size(), shown + 1);
-        EXPECT_EQ(summaries.differences.back().toStdString(), ".00");
+        ASSERT_EQ(summaries.Shown(), shown + 1);
+        EXPECT_EQ(summaries.LastReconcileAmount("= Difference").toStdString(), ".00");
         double upTo = 0;
         for (const BalancedStatement& other : kBalanced)
             for (const DemoRow& r : other.rows)
                 if (r.date <= st.asOf) upTo += r.amount;
-        EXPECT_EQ(summaries.balances.back().toStdString(), ReconcileText(upTo).toStdString());
+        EXPECT_EQ(summaries.LastReconcileAmount("Balance (Quenmark)").toStdString(), ReconcileText(upTo).toStdString());
     }
 }
 
