@@ -1,6 +1,7 @@
 #include "review/trn_summary.h"
 
 #include "data/accounts/account_classes.h"
+#include "data/core/sql_connection.h"
 #include "data/transactions/record_wrappers.h"
 #include "data/transactions/transactions_table.h"
 #include "download/ofx_parser.h"
@@ -436,7 +437,7 @@ void ViewTrnReconcile(const QString& stmtBalAmt) {
             // Compared with a statement's balance, the books' balance is the one of the
             // statement's own date: the rows of the month dated later are not in it.
             const QDate day = StmtBalanceDay();
-            if (!stmtBalAmt.isEmpty() && day.isValid()) {
+            if (!stmtBalAmt.isEmpty() && day.isValid() && SQLConnected()) {
                 const double sign = IsIncomeCode(CurAct.Account_Code) || IsLiabEquityCode(CurAct.Account_Code) ? -1 : 1;
                 b -= sign * JournalMovementAfter(GetJournalNo(), day, month) / 100.0;
             }

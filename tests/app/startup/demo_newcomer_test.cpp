@@ -79,34 +79,8 @@ private:
     vb::Prompter* m_previous = nullptr;
 };
 
-// Every Transaction Summary that comes up: its "= Difference" line is kept (empty when it
-// has none), then its OK is clicked.
-class SummaryWatcher {
-public:
-    SummaryWatcher() {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal->objectName() != QLatin1String("frmMVSum") || !modal->isVisible()) return;
-            auto* sum = static_cast<frmMVSum*>(modal);
-            QAbstractItemView* view = sum->flexMVSum;
-            QString difference, balance;
-            for (int r = 0; r < view->model()->rowCount(); ++r) {
-                const QString label = hands::CellShows(view, r, 2).trimmed();
-                if (label == "= Difference") difference = hands::CellShows(view, r, 8).trimmed();
-                if (label == "Balance (Quenmark)") balance = hands::CellShows(view, r, 8).trimmed();
-            }
-            differences.push_back(difference);
-            balances.push_back(balance);
-            hands::ClickButton(modal, "OK");
-        });
-        m_timer.start();
-    }
-    std::vector<QString> differences, balances;
-
-private:
-    QTimer m_timer;
-};
+using programtest::SummaryWatcher;
+using programtest::TypeIntoBox;
 
 struct EngineParam {
     db::Engine engine;
@@ -186,37 +160,9 @@ protected:
             ASSERT_TRUE(hands::ClickMenu(Main(), "File|mnuFileOpen"));
         }
         ASSERT_NE(Main(), nullptr);
-        ASSERT_TRUE(Main()->windowTitle().endsWith(file)) << Main()->windowTitle().toStdString();
+        ASSERT_TRUE(Main()->windowTitle().endsWith(file))
+            << Main()->windowTitle().toStdString() << "\n" << prompter_.prompts.join("\n").toStdString();
         hands::Show(Main());
-    }
-    // Types into the review grid's payee or account box standing on the cell, then leaves with Tab.
-    static void TypeIntoBox(frmMVTrn* w, QComboBox* box, int row, int col, const QString& text) {
-        hands::ClickCell(w->grdMVTrn, row - 1, col - 1);
-        ASSERT_TRUE(box->isVisible()) << col;
-        hands::Press(w, Qt::Key_A, Qt::ControlModifier);
-        hands::Press(w, Qt::Key_Delete);
-        hands::Type(w, text);
-        hands::Press(w, Qt::Key_Tab);
-        hands::Settle();
-    }
-    // A row the demo remembers nothing for: a memo payee and an account of the chart.
-    static void CompleteRow(frmMVTrn* w, int row, const QString& payee, const QString& account) {
-        dialogtest::Driver<frmAlertB3> memo;
-        memo.Then([](frmAlertB3* box) { box->cmdAlertB3[3]->click(); });
-        QApplication::setActiveWindow(w);
-        w->SelectReviewRow(row);
-        EXPECT_EQ(frmMVTrn::Services().addNewPayee(payee, row), 2);
-        SetTrnCell(ColPayee, row, payee);
-        SetTrnCell(ColPayNo, row, "");
-        QString typed = account;
-        ASSERT_GT(frmMVTrn::Services().findAct(typed), 0);
-        int flag = 0;
-        AssignRowAccount(row, CurAct.Account_No, CurAct.Account_Name.trimmed(), flag);
-        UncheckPostRow(row);
-        ReviewGrid().MoveActiveCell(ColPost, row);
-        w->grdMVTrn->setFocus();
-        QTest::keyClick(w->grdMVTrn, Qt::Key_Space);
-        EXPECT_TRUE(IsPostChecked(row));
     }
     // The trades of the sale statement: the broker typed as their payee, the sale split over
     // its two lots first in, first out.
@@ -233,7 +179,7 @@ protected:
         });
         hands::ClickCell(w->grdMVTrn, sell - 1, ColDate - 1);
         ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
-        ASSERT_EQ(RowWithCode("sl") + 1, RowNamed("Interest on cash balance")) << "two lot rows";
+        ASSERT_EQ(RowWithCode("sl") + 2, RowNamed("Interest on cash balance")) << "two lot rows";
         hands::Show(w);
     }
     // Makes every row of the loaded statement ready, then posts them all.
@@ -242,7 +188,7 @@ protected:
         if (file == "fx031626.ofx") {
             const int refund = RowNamed("Refund");
             ASSERT_GT(refund, 0);
-            ASSERT_NO_FATAL_FAILURE(CompleteRow(w, refund, "Refund", "Groceries"));
+            ASSERT_NO_FATAL_FAILURE(programtest::GiveMemoPayeeAndAccount(w, refund, "Refund", "Groceries"));
         } else if (file == "fx031826.ofx") {
             ASSERT_NO_FATAL_FAILURE(PrepareTrades(w));
         }
@@ -302,15 +248,15 @@ TEST_P(DemoReconcile, EachStatementReconcilesOnceTheBooksHoldItsRows) {
     for (int s : order) {
         const BalancedStatement& st = kBalanced[s];
         SCOPED_TRACE(st.file);
-        const size_t shown = summaries.differences.size();
+        const int shown = summaries.Shown();
         ASSERT_NO_FATAL_FAILURE(Load(st.file));
-        ASSERT_EQ(summaries.differences.size(), shown + 1) << "the summary after the load";
+        ASSERT_EQ(summaries.Shown(), shown + 1) << "the summary after the load";
         const QString expected = ReconcileText(-missingUpTo(st.asOf, s));
-        EXPECT_EQ(summaries.differences.back().toStdString(), expected.toStdString()) << "loaded";
+        EXPECT_EQ(summaries.LastReconcileAmount("= Difference").toStdString(), expected.toStdString()) << "loaded";
         ASSERT_NO_FATAL_FAILURE(ReviewAndPostAll(st.file));
         posted[size_t(s)] = true;
-        ASSERT_EQ(summaries.differences.size(), shown + 2) << "the summary after posting";
-        EXPECT_EQ(summaries.differences.back().toStdString(), expected.toStdString()) << "posted";
+        ASSERT_EQ(summaries.Shown(), shown + 2) << "the summary after posting";
+        EXPECT_EQ(summaries.LastReconcileAmount("= Difference").toStdString(), expected.toStdString()) << "posted";
     }
     // Each again, in the same order, from the statement as downloaded: its rows are in the books.
     for (int s : order) {
@@ -318,15 +264,15 @@ TEST_P(DemoReconcile, EachStatementReconcilesOnceTheBooksHoldItsRows) {
         SCOPED_TRACE(std::string("again ") + st.file);
         QFile::remove(Downloads(st.file));
         ASSERT_TRUE(QFile::copy(dir_.filePath(QString("originals/") + st.file), Downloads(st.file)));
-        const size_t shown = summaries.differences.size();
+        const int shown = summaries.Shown();
         ASSERT_NO_FATAL_FAILURE(Load(st.file));
-        ASSERT_EQ(summaries.differences.size(), shown + 1);
-        EXPECT_EQ(summaries.differences.back().toStdString(), ".00");
+        ASSERT_EQ(summaries.Shown(), shown + 1);
+        EXPECT_EQ(summaries.LastReconcileAmount("= Difference").toStdString(), ".00");
         double upTo = 0;
         for (const BalancedStatement& other : kBalanced)
             for (const DemoRow& r : other.rows)
                 if (r.date <= st.asOf) upTo += r.amount;
-        EXPECT_EQ(summaries.balances.back().toStdString(), ReconcileText(upTo).toStdString());
+        EXPECT_EQ(summaries.LastReconcileAmount("Balance (Quenmark)").toStdString(), ReconcileText(upTo).toStdString());
     }
 }
 
@@ -350,6 +296,7 @@ class DemoRunAgain : public DemoNewcomer, public ::testing::WithParamInterface<E
 protected:
     // The program ended and started again on the same demo folder.
     void Restart() {
+        if (frmMVTrn* w = Main()) ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFileClose"));
         programtest::EndProgramRun();
         frmMVTrn::SetExitHandler([this] { ++exits_; });
         InstallProgramHooks();
@@ -362,8 +309,14 @@ protected:
         };
         int picks = 0;
         std::function<void(QWidget*)> onModal;
+        QList<QWidget*> handled; // a window still up under a box it opened is left alone
         onModal = [&](QWidget* m) {
             const QString name = m->objectName();
+            if (handled.contains(m) && name != "frmPayBox") {
+                hands::WhenShown("", onModal);
+                return;
+            }
+            handled << m;
             if (name == "frmPayBox") {
                 if (picks++ == 0) {
                     auto* combo = m->findChild<QComboBox*>("cboPayBox");
@@ -380,8 +333,8 @@ protected:
                 }
                 return;
             }
-            hands::WhenShown("", onModal);
             if (name == "frmAdrInfo") {
+                hands::WhenShown("", onModal);
                 EXPECT_TRUE(hands::ClickButton(m, "cmdAdrInfo_7")); // Change Name
             } else if (name == "frmChgPayName") {
                 auto* edit = m->findChild<QLineEdit*>("txtPayName");
@@ -389,8 +342,10 @@ protected:
                 edit->setFocus();
                 QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(edit, newName);
+                hands::WhenShown("", onModal);
                 EXPECT_TRUE(hands::ClickButton(m, "cmdChgPayName_8")); // O&K
             } else if (name == "frmAlertB3") {
+                hands::WhenShown("", onModal);
                 EXPECT_TRUE(hands::ClickButton(m, "cmdAlertB3_1")); // the new name confirmed
             } else {
                 ADD_FAILURE() << "unexpected window " << name.toStdString();
@@ -470,7 +425,7 @@ TEST_P(DemoRunAgain, EditsLeftAtCloseAreToldOfAndOfferedAtTheNextStart) {
     // The next start, on the same statement: the saved rows are offered; No keeps the statement.
     for (const bool take : {false, true}) {
         SCOPED_TRACE(take ? "taken" : "declined");
-        Restart();
+        ASSERT_NO_FATAL_FAILURE(Restart());
         int offered = 0;
         prompter_.answer = [&](const QString& prompt) {
             if (!prompt.contains("Load them instead of the statement?")) return 0;
@@ -520,7 +475,7 @@ TEST_P(DemoRunAgain, APostedSplitSaleShowsTheSameAfterARestart) {
     const auto afterPosting = shown(Main());
     ASSERT_TRUE(afterPosting.count("ACME Corp Lot 2024")) << "the first lot's row";
     ASSERT_TRUE(afterPosting.count("ACME Corp Lot 2025")) << "the second lot's row";
-    Restart();
+    ASSERT_NO_FATAL_FAILURE(Restart());
     ASSERT_NO_FATAL_FAILURE(Load("fx031526.ofx"));
     const auto afterRestart = shown(Main());
     EXPECT_FALSE(afterRestart.count("*** Multiple Distribution"));

@@ -64,36 +64,8 @@ struct RoadEngine {
     const char* name;
 };
 
-// Every Transaction Summary that comes up: what its grid shows is kept, then its OK is clicked.
-class SummaryWatcher {
-public:
-    SummaryWatcher() {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal->objectName() != QLatin1String("frmMVSum") || !modal->isVisible()) return;
-            auto* sum = static_cast<frmMVSum*>(modal);
-            QStringList lines;
-            QAbstractItemView* view = sum->flexMVSum;
-            const int rows = view->model()->rowCount(), cols = view->model()->columnCount();
-            for (int r = 0; r < rows; ++r) {
-                QStringList cells;
-                for (int c = 0; c < cols; ++c)
-                    cells << hands::CellShows(view, r, c).simplified();
-                lines << cells.join('|');
-            }
-            m_shown.push_back(lines);
-            hands::ClickButton(modal, "OK");
-        });
-        m_timer.start();
-    }
-    int Shown() const { return int(m_shown.size()); }
-    const QStringList& Last() const { return m_shown.back(); }
-
-private:
-    QTimer m_timer;
-    std::vector<QStringList> m_shown;
-};
+using programtest::SummaryWatcher;
+using programtest::TypeIntoBox;
 
 class DemoRoad : public ::testing::TestWithParam<RoadEngine> {
 protected:
@@ -136,16 +108,6 @@ protected:
         return 0;
     }
     static QString Shows(frmMVTrn* w, int row, int col) { return hands::CellShows(w->grdMVTrn, row - 1, col - 1).trimmed(); }
-    // Types into the review grid's payee or account box standing on the cell, then leaves with Tab.
-    static void TypeIntoBox(frmMVTrn* w, QComboBox* box, int row, int col, const QString& text) {
-        hands::ClickCell(w->grdMVTrn, row - 1, col - 1);
-        ASSERT_TRUE(box->isVisible()) << col;
-        hands::Press(w, Qt::Key_A, Qt::ControlModifier);
-        hands::Press(w, Qt::Key_Delete); // what the row had goes first
-        hands::Type(w, text);
-        hands::Press(w, Qt::Key_Tab);
-        hands::Settle();
-    }
     // Chooses a firm in the file window: its Change Firm button, then the firm's line in the list.
     static void ChooseFirm(frmMVPrices* files, const QString& firm, bool& chosen) {
         hands::WhenShown("frmListbox", [firm, &chosen](QWidget* box) {

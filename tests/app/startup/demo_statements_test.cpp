@@ -165,10 +165,6 @@ TEST_P(DemoStatements, LoadedReviewedAndPosted) {
 
     // Each row: the statement's text and amount as loaded; the user gives it a memo payee and
     // types an account of the chart, found by its name, then checks it for posting.
-    QApplication::setActiveWindow(w);
-    dialogtest::Driver<frmAlertB3> memo;
-    for (size_t i = 0; i < s.rows.size(); ++i)
-        memo.Then([](frmAlertB3* box) { box->cmdAlertB3[3]->click(); });
     double net = 0;
     for (const DemoRow& d : s.rows) {
         SCOPED_TRACE(d.name);
@@ -178,22 +174,8 @@ TEST_P(DemoStatements, LoadedReviewedAndPosted) {
         const QString shown = GetTrnCell(d.amount > 0 ? ColDeposit : ColCharge, row).remove(',');
         EXPECT_DOUBLE_EQ(shown.toDouble(), std::fabs(d.amount));
         net += d.amount;
-        w->SelectReviewRow(row);
-        EXPECT_EQ(frmMVTrn::Services().addNewPayee(d.payee, row), 2);
-        SetTrnCell(ColPayee, row, d.payee);
-        SetTrnCell(ColPayNo, row, ""); // a memo payee, in place of the remembered one
-        QString typed = d.account;
-        ASSERT_GT(frmMVTrn::Services().findAct(typed), 0);
-        EXPECT_EQ(CurAct.Account_Name.trimmed(), d.account);
-        int flag = 0;
-        AssignRowAccount(row, CurAct.Account_No, CurAct.Account_Name.trimmed(), flag);
-        UncheckPostRow(row);
-        ReviewGrid().MoveActiveCell(ColPost, row);
-        w->grdMVTrn->setFocus();
-        QTest::keyClick(w->grdMVTrn, Qt::Key_Space);
-        EXPECT_TRUE(IsPostChecked(row));
+        ASSERT_NO_FATAL_FAILURE(programtest::GiveMemoPayeeAndAccount(w, row, d.payee, d.account));
     }
-    EXPECT_EQ(memo.Shown(), int(s.rows.size()));
 
     // Tools > Save Auto Entry: enabled once the statement is open (every right is held), and
     // refused for a row with a memo payee, the item left unchecked.

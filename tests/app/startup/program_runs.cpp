@@ -13,8 +13,19 @@
 #include "shell/globals.h"
 #include "splits/split_sell.h"
 #include "ui/main/frmMVTrn.h"
+#include "data/transactions/record_wrappers.h"
+#include "engine/post_checks.h"
+#include "engine/trn_grid.h"
+#include "review/frmMVSum.h"
+#include "shell/frmAlertB3.h"
+#include "platform/grid/grid_views.h"
+#include "support/hands.h"
+#include "ui/toolkit/dialog_driver.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,6 +84,67 @@ void EndProgramRun() {
     mv::ResetProgramGlobals();
     mv::ResetRowWriterMessages();
     mv::ResetQIFMessageSwitches();
+}
+
+void TypeIntoBox(mv::frmMVTrn* w, QComboBox* box, int row, int col, const QString& text) {
+    hands::ClickCell(w->grdMVTrn, row - 1, col - 1);
+    ASSERT_TRUE(box->isVisible()) << col;
+    hands::Press(w, Qt::Key_A, Qt::ControlModifier);
+    hands::Press(w, Qt::Key_Delete); // what the row had goes first
+    hands::Type(w, text);
+    hands::Press(w, Qt::Key_Tab);
+    hands::Settle();
+}
+
+void GiveMemoPayeeAndAccount(mv::frmMVTrn* w, int row, const QString& payee, const QString& account) {
+    using namespace mv;
+    dialogtest::Driver<frmAlertB3> memo;
+    memo.Then([](frmAlertB3* box) { box->cmdAlertB3[3]->click(); });
+    QApplication::setActiveWindow(w);
+    w->SelectReviewRow(row);
+    EXPECT_EQ(frmMVTrn::Services().addNewPayee(payee, row), 2);
+    SetTrnCell(ColPayee, row, payee);
+    SetTrnCell(ColPayNo, row, ""); // a memo payee, in place of the remembered one
+    QString typed = account;
+    ASSERT_GT(frmMVTrn::Services().findAct(typed), 0);
+    EXPECT_EQ(CurAct.Account_Name.trimmed(), account);
+    int flag = 0;
+    AssignRowAccount(row, CurAct.Account_No, CurAct.Account_Name.trimmed(), flag);
+    UncheckPostRow(row);
+    ReviewGrid().MoveActiveCell(ColPost, row);
+    w->grdMVTrn->setFocus();
+    QTest::keyClick(w->grdMVTrn, Qt::Key_Space);
+    EXPECT_TRUE(IsPostChecked(row));
+}
+
+SummaryWatcher::SummaryWatcher() {
+    m_timer.setInterval(5);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != QLatin1String("frmMVSum") || !modal->isVisible()) return;
+        QAbstractItemView* view = static_cast<mv::frmMVSum*>(modal)->flexMVSum;
+        QStringList lines;
+        const int rows = view->model()->rowCount(), cols = view->model()->columnCount();
+        for (int r = 0; r < rows; ++r) {
+            QStringList cells;
+            for (int c = 0; c < cols; ++c)
+                cells << hands::CellShows(view, r, c).simplified();
+            lines << cells.join('|');
+        }
+        m_shown.push_back(lines);
+        hands::ClickButton(modal, "OK");
+    });
+    m_timer.start();
+}
+
+QString SummaryWatcher::LastReconcileAmount(const QString& label) const {
+    if (m_shown.empty()) return QString();
+    for (const QString& line : m_shown.back()) {
+        const QStringList cells = line.split('|');
+        // The amount of a reconcile line is the last column's.
+        if (cells.contains(label)) return cells.last();
+    }
+    return QString();
 }
 
 double Scalar(const QString& sql) {

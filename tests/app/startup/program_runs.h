@@ -7,8 +7,12 @@
 #include "support/databases.h"
 
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
 #include <memory>
+
+class QComboBox;
 
 namespace mv {
 class frmMVTrn;
@@ -34,6 +38,28 @@ void EndProgramRun();
 double Scalar(const QString& sql);
 // The main window now open; only a shown one unless `shownOnly` is false.
 mv::frmMVTrn* MainWindow(bool shownOnly = true);
+
+// Types into the main window's payee or account box standing on the review cell (1-based
+// row and column), what the cell had first deleted, then leaves with Tab.
+void TypeIntoBox(mv::frmMVTrn* w, QComboBox* box, int row, int col, const QString& text);
+// A review row given a memo payee (the memo-payee answer of the add-payee question) and an
+// account of the chart found by its name, then checked for posting with the space bar.
+void GiveMemoPayeeAndAccount(mv::frmMVTrn* w, int row, const QString& payee, const QString& account);
+
+// Every Transaction Summary that comes up: what its grid shows is kept (each row's cells
+// joined by "|"), then its OK is clicked.
+class SummaryWatcher {
+public:
+    SummaryWatcher();
+    int Shown() const { return int(m_shown.size()); }
+    const QStringList& Last() const { return m_shown.back(); }
+    // The amount of the last summary's reconcile line with this label ("" when it has none).
+    QString LastReconcileAmount(const QString& label) const;
+
+private:
+    QTimer m_timer;
+    std::vector<QStringList> m_shown;
+};
 
 // A household's books on the test database: entity 1 with a January-to-December 2026
 // calendar in March, the brokerage cash account 5 and dividends 20 indexed, the program's
