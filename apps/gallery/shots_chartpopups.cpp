@@ -40,13 +40,12 @@ mv::frmCOA* BrokerageChart() {
     return w;
 }
 
-} // namespace
-
-GALLERY_SHOT(frmCOA_taxcode, "frmCOA-taxcode") {
-    mv::frmCOA* w = BrokerageChart();
+// Makes the grid cell (view row and column) current, opens its drop-down and returns the
+// shot of the window with the list hanging below the cell; null (the window deleted) when the
+// cell gives no drop-down.
+QWidget* WithCellDropDown(mv::frmCOA* w, int row, int col) {
     vb::SpreadView* view = w->grdAcctView;
-    // IBM Stock's row (2) becomes current in Tax Code (column 6) and its drop-down opens.
-    const QModelIndex cell = view->model()->index(1, 5);
+    const QModelIndex cell = view->model()->index(row, col);
     view->setFocus(Qt::MouseFocusReason);
     view->setCurrentIndex(cell);
     view->scrollTo(cell);
@@ -65,6 +64,13 @@ GALLERY_SHOT(frmCOA_taxcode, "frmCOA-taxcode") {
     QWidget* list = combo->view()->window();
     list->move(combo->mapToGlobal(QPoint(0, combo->height())));
     return gallery::WithPopup(w, list);
+}
+
+} // namespace
+
+GALLERY_SHOT(frmCOA_taxcode, "frmCOA-taxcode") {
+    // IBM Stock's row (2) becomes current in Tax Code (column 6) and its drop-down opens.
+    return WithCellDropDown(BrokerageChart(), 1, 5);
 }
 
 GALLERY_SHOT(frmCOA_popup, "frmCOA-popup") {
@@ -89,6 +95,9 @@ GALLERY_SHOT(frmCOA_activefrom, "frmCOA-activefrom") {
     mv::frmCOA* w = BrokerageChart();
     // The entity's years as the Entity row lists them (the demo entity keeps none).
     w->YearChoiceList = QStringLiteral(" \t2024\t2025\t2026\t2027");
+    // Wide enough for the category names beside the year.
+    w->resize(1400, 640);
+    QApplication::processEvents();
     // Folders view of Current Assets: its categories are the rows; Cash and Bank's Active From
     // (column 13) becomes the current cell and its year list opens.
     w->mnuViewAccounts[3]->trigger();
@@ -98,22 +107,5 @@ GALLERY_SHOT(frmCOA_activefrom, "frmCOA-activefrom") {
         w->ShowNodeStatus();
     }
     w->grdShowData();
-    vb::SpreadView* view = w->grdAcctView;
-    const QModelIndex cell = view->model()->index(0, 12);
-    view->setFocus(Qt::MouseFocusReason);
-    view->setCurrentIndex(cell);
-    view->scrollTo(cell);
-    QApplication::processEvents();
-    view->StartEditing();
-    QApplication::processEvents();
-    auto* combo = qobject_cast<QComboBox*>(view->indexWidget(view->currentIndex()));
-    if (!combo) {
-        delete w;
-        return nullptr;
-    }
-    combo->showPopup();
-    QApplication::processEvents();
-    QWidget* list = combo->view()->window();
-    list->move(combo->mapToGlobal(QPoint(0, combo->height())));
-    return gallery::WithPopup(w, list);
+    return WithCellDropDown(w, 0, 12);
 }

@@ -505,7 +505,7 @@ TEST_P(Posting, SellingAQuarterMakesASoldLot) {
     EXPECT_DOUBLE_EQ(Balance(5, 3), 600);
     // The lot: 50 sold units, the sold format, in the index and after its parent in the chart.
     const double lot = Scalar("SELECT Account_No FROM Accounts WHERE Account_Name LIKE 'ACME Stock_sld%'");
-    ASSERT_GT(lot, 50);
+    ASSERT_EQ(lot, 2) << "the lowest number the index leaves free";
     EXPECT_EQ(Scalar(QString("SELECT Format_Type FROM Accounts WHERE Account_No = %1").arg(lot)), 48);
     EXPECT_DOUBLE_EQ(Scalar(QString("SELECT Qty FROM Accounts WHERE Account_No = %1").arg(lot)), 50);
     EXPECT_DOUBLE_EQ(Scalar(QString("SELECT Last_Check_No FROM Accounts WHERE Account_No = %1").arg(lot)), 0);
@@ -799,7 +799,7 @@ TEST_P(Posting, ResolveTypedAccountNumbersTakenNamesOrAsks) {
     for (const auto& m : made) {
         SCOPED_TRACE(m.name);
         const double no = Scalar(QString("SELECT Account_No FROM Accounts WHERE Account_Name = '%1'").arg(m.name));
-        ASSERT_GT(no, 50);
+        ASSERT_TRUE(no >= 2 && no <= 4) << no << ": the lowest numbers the index leaves free";
         EXPECT_EQ(Scalar(QString("SELECT Account_Code FROM Accounts WHERE Account_No = %1").arg(no)), 2701);
         EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM AccountIdx WHERE Account_No = %1").arg(no)), 1);
         EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM COAIdx WHERE Group_No = %1").arg(no)), 1);
@@ -1034,7 +1034,7 @@ TEST_P(Posting, UpdatePriceSetsThePositionsPriceOnlyWhenOn) {
                 // The lot and its place in the chart are the same either way.
                 const double lot =
                     Scalar("SELECT Account_No FROM Accounts WHERE Account_Name LIKE 'ACME Stock_sld%'");
-                ASSERT_GT(lot, 50);
+                ASSERT_EQ(lot, 2) << "the lowest number the index leaves free";
                 EXPECT_EQ(Scalar(QString("SELECT Index_No FROM COAIdx WHERE Group_No = %1").arg(lot)), 2);
             }
         }

@@ -871,7 +871,15 @@ TEST_P(COAWindowTest, AnAccountsSectionIsWrittenOnlyWhileItsRowStillHoldsIt) {
                "VALUES (1,4,1100,0,4,1,40)");
     other->Run("UPDATE COAIdx SET Account_Code=26 WHERE Entity_No=1 AND Index_No=0");
     boxes.Answer(vb::vbOK);
-    ASSERT_TRUE(hands::PickInCombo(list, section));
+    // The user now clicks the section in the open list and confirms with Enter.
+    list->showPopup();
+    hands::Settle();
+    QAbstractItemView* items = list->view();
+    const QModelIndex item = items->model()->index(list->findText(section), list->modelColumn());
+    ASSERT_TRUE(item.isValid());
+    items->scrollTo(item);
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualRect(item).center());
+    hands::Settle();
     if (hands::CellEditor(View())) QTest::keyClick(hands::CellEditor(View()), Qt::Key_Return);
     hands::Settle();
     ASSERT_EQ(boxes.Boxes().size(), 1u);

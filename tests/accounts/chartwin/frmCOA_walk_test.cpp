@@ -209,7 +209,7 @@ protected:
 TEST_P(COAWalkTest, AWalkOfUserStepsKeepsTheChartWhole) {
     for (quint32 seed : {57u, 2026u, 424242u}) {
         SCOPED_TRACE(seed);
-        Walk(seed, 150);
+        Walk(seed, 200);
         if (HasFailure()) return;
         edit.reset();
         for (const char* table : {"COAIdx", "COA", "Accounts", "AccountIdx", "Balances", "Entity"})

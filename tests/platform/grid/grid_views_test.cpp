@@ -74,6 +74,60 @@ TEST(SpreadView, ComboCellListsItsItemsAndLockedCellsAreReadOnly) {
     EXPECT_FALSE(v.model()->setData(v.model()->index(0, 1), "x", Qt::EditRole));
 }
 
+TEST(SpreadView, AComboKeepsAStoredValueOutsideItsListAndWritesOnlyAChoice) {
+    SpreadGrid g;
+    g.SetMaxRows(3);
+    g.SetMaxCols(2);
+    g.SetCol(1);
+    g.SetRow(1);
+    g.SetCellType(CellTypeComboBox);
+    g.SetTypeComboBoxList("Buy\tSell");
+    g.SetText(1, 1, "Hold");
+    int changes = 0;
+    QObject::connect(&g, &SpreadGrid::Change, [&changes](int, int) { ++changes; });
+    SpreadView v(&g);
+    v.show();
+    const QModelIndex combo = v.model()->index(0, 0);
+    v.setCurrentIndex(combo);
+    v.edit(combo);
+    auto* editor = v.findChild<QComboBox*>("GridComboEditor");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->currentText(), "Hold") << "the stored value stays shown";
+    EXPECT_EQ(editor->count(), 3) << "and stays a choice";
+    // Leaving the cell with the list untouched (a click on another cell) writes nothing.
+    hands::ClickCell(&v, 1, 0);
+    EXPECT_EQ(g.CellText(1, 1), "Hold");
+    EXPECT_EQ(changes, 0);
+    // A chosen item is written.
+    v.setCurrentIndex(combo);
+    v.edit(combo);
+    editor = qobject_cast<QComboBox*>(v.indexWidget(combo));
+    ASSERT_NE(editor, nullptr);
+    editor->setCurrentIndex(editor->findText("Sell"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(g.CellText(1, 1), "Sell");
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(SpreadView, AnEditCellsEditorTakesNoMoreThanItsEditLength) {
+    SpreadGrid g;
+    g.SetMaxRows(2);
+    g.SetMaxCols(1);
+    g.SetCol(1);
+    g.SetRow(1);
+    g.SetCellType(CellTypeEdit);
+    g.SetTypeMaxEditLen(5);
+    SpreadView v(&g);
+    v.show();
+    const QModelIndex cell = v.model()->index(0, 0);
+    v.setCurrentIndex(cell);
+    v.edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(v.indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->maxLength(), 5);
+}
+
 TEST(SpreadView, HiddenColumnsAndHeaders) {
     SpreadGrid g;
     g.SetMaxRows(3);
