@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -190,6 +191,12 @@ protected:
                 return r;
         return 0;
     }
+    // The statement's interest on the cash balance.
+    static int InterestRow() {
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (GetTrnCell(ColRawName, r).startsWith("Interest on cash balance")) return r;
+        return 0;
+    }
     // Types into the review grid's payee or account box standing on the row, then leaves it
     // with Tab.
     static void TypeInto(frmMVTrn* w, int row, int col, const QString& text) {
@@ -206,6 +213,8 @@ protected:
             if (r != row) UncheckPostRow(r);
     }
     QString Unposted() const { return dir_.filePath("Downloads/fx031826.unp"); }
+    void PostSavingNothingThenClose(bool tickInterest, const QString& secondBox);
+    void OpenAnotherStatement(bool saveFails);
     static QByteArray Read(const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -321,3 +330,171 @@ INSTANTIATE_TEST_SUITE_P(Engines, PostingRoad,
                          ::testing::Values(RoadEngine{db::Engine::SQLite, "SQLite"},
                                            RoadEngine{db::Engine::MariaDB, "MariaDB"}),
                          [](const ::testing::TestParamInfo<RoadEngine>& info) { return std::string(info.param.name); });
+
+
+// The interest row gets another account by hand; then a Post saves nothing (no row ticked, or
+// Abort in the error box of the only ticked row). File > Close writes the unposted file with
+// what was typed.
+void PostingRoad::PostSavingNothingThenClose(bool tickInterest, const QString& secondBox) {
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int interest = InterestRow();
+    ASSERT_GT(interest, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, interest, ColAccount, "Dividend Income"));
+    ASSERT_EQ(GetTrnCell(ColAccount, interest).trimmed(), "Dividend Income");
+    UncheckAllBut(tickInterest ? interest : 0);
+    PostingHooks().faultPoint = [](const char* point) {
+        if (QByteArray(point) == "journal") throw std::runtime_error("disk full");
+    };
+    prompter.Answer(vb::vbYes).Answer(tickInterest ? vb::vbAbort : vb::vbOK);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+    PostingHooks().faultPoint = nullptr;
+    ASSERT_EQ(prompter.Boxes().size(), 2u);
+    EXPECT_EQ(prompter.Boxes()[1].prompt.split("\r\n").first().toStdString(), secondBox.toStdString());
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), 0);
+    EXPECT_FALSE(QFile::exists(Unposted()));
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Close"));
+    const QByteArray kept = Read(Unposted());
+    EXPECT_TRUE(kept.contains("Interest on cash balance")) << kept.toStdString();
+    EXPECT_TRUE(kept.contains("26=Dividend%20Income")) << kept.toStdString();
+}
+
+TEST_P(PostingRoad, APostWithNothingTickedLeavesTheTypedRowsToClose) {
+    PostSavingNothingThenClose(false, "No transactions checked to be posted.");
+}
+
+TEST_P(PostingRoad, APostAbortedInARowLeavesTheTypedRowsToClose) {
+    PostSavingNothingThenClose(true, "Error: disk full  1004");
+}
+
+// File > Open of another statement keeps the rows typed into first: they go to the open
+// statement's unposted file before the grid takes the other. When they cannot be saved (a
+// folder stands where the file goes), the open stops and the rows stay as they were.
+void PostingRoad::OpenAnotherStatement(bool saveFails) {
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    if (saveFails) ASSERT_TRUE(QDir().mkpath(Unposted()));
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int interest = InterestRow();
+    ASSERT_GT(interest, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, interest, ColAccount, "Dividend Income"));
+    const int rows = ReviewGrid().DataRowCnt();
+    const QString title = w->windowTitle();
+    chosen_ = dir_.filePath("Downloads/fx031826-copy.ofx");
+    ASSERT_TRUE(QFile::copy(statement_, chosen_));
+    if (saveFails) prompter.Answer(vb::vbAbort);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|" + w->mnuFileOpen->text()));
+    if (saveFails) {
+        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        EXPECT_TRUE(prompter.Boxes()[0].prompt.contains("fx031826.unp")) << prompter.Boxes()[0].prompt.toStdString();
+        EXPECT_EQ(w->windowTitle(), title);
+        EXPECT_EQ(ReviewGrid().DataRowCnt(), rows);
+        EXPECT_EQ(GetTrnCell(ColAccount, interest).trimmed(), "Dividend Income");
+        EXPECT_EQ(GetTrnFileName(), statement_);
+    } else {
+        EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+        EXPECT_TRUE(w->windowTitle().endsWith("fx031826-copy.ofx")) << w->windowTitle().toStdString();
+        const QByteArray kept = Read(Unposted());
+        EXPECT_TRUE(kept.contains("26=Dividend%20Income")) << kept.toStdString();
+    }
+}
+
+TEST_P(PostingRoad, FileOpenOfAnotherStatementSavesTheTypedRowsFirst) {
+    OpenAnotherStatement(false);
+}
+
+TEST_P(PostingRoad, FileOpenStopsWhenTheTypedRowsCannotBeSaved) {
+    OpenAnotherStatement(true);
+}
+
+// Posting by each row's own date (the sale of March 19) with February chosen in the Month
+// menu: after the Post the window's month is still February, in the summary's title and in
+// the menu, and File > Next Month goes on to March.
+TEST_P(PostingRoad, TheMonthChosenStaysTheWindowsAfterAPost) {
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    LetPostMonth(2);
+    int sale = ShownRow("sl");
+    ASSERT_GT(sale, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, sale, ColPayee, "Demo Brokerage"));
+    hands::WhenShown("frmMVSplitSecActList", [](QWidget* window) {
+        EXPECT_TRUE(hands::ClickButton(window, "FIFO"));
+        EXPECT_TRUE(hands::ClickButton(window, "OK"));
+    });
+    hands::ClickCell(w->grdMVTrn, sale - 1, ColDate - 1);
+    ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+    sale = ShownRow("sl");
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        if (GetTrnCell(ColRawCode, r).trimmed() != "sl") UncheckPostRow(r);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Month|February"));
+    ASSERT_EQ(CurMonthNo, 2);
+    prompter.Answer(vb::vbYes);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+    ASSERT_GE(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt.toStdString(), "Post 2 Transactions for month based on date of each transaction?");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Mth = 3"), 2);
+    ASSERT_EQ(summaries.Shown(), 2);
+    ASSERT_EQ(summaries.LastTitles().size(), 6);
+    EXPECT_TRUE(summaries.LastTitles()[4].startsWith("Month: Feb ")) << summaries.LastTitles().join('|').toStdString();
+    EXPECT_EQ(CurMonthNo, 2);
+    EXPECT_TRUE(w->mnuMmm[2]->isChecked());
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Next Month"));
+    EXPECT_EQ(CurMonthNo, 3);
+    for (int m = 1; m <= 12; ++m)
+        EXPECT_EQ(w->mnuMmm[m]->isChecked(), m == 3) << m;
+}
+
+// Another user adds a lot of ACME while the program runs: Split Transaction on the sale
+// reads the account index again and lists it beside the two it had.
+TEST_P(PostingRoad, SplitTransactionListsALotAddedMeanwhile) {
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    {
+        auto books = Books();
+        ASSERT_NO_FATAL_FAILURE(AddLots(*books, {"ACME Corp Lot 2026"}, {5}));
+    }
+    const int sale = ShownRow("sl");
+    ASSERT_GT(sale, 0);
+    QStringList listed;
+    hands::WhenShown("frmMVSplitSecActList", [&](QWidget* window) {
+        auto* lots = static_cast<frmMVSplitSecActList*>(window);
+        for (int r = 1; r < lots->flexActList->Rows(); ++r)
+            if (!lots->flexActList->RowHidden(r)) listed << lots->flexActList->TextMatrix(r, LotName).trimmed();
+        EXPECT_TRUE(hands::ClickButton(lots, "Cancel"));
+    });
+    hands::ClickCell(w->grdMVTrn, sale - 1, ColDate - 1);
+    ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+    listed.sort();
+    EXPECT_EQ(listed.join(", ").toStdString(), "ACME Corp Lot 2024, ACME Corp Lot 2025, ACME Corp Lot 2026");
+}
+
+// The interest is already in the books: matched, and hidden once View > Matched
+// Transactions is off. Saving the unposted rows keeps it like the rows shown.
+TEST_P(PostingRoad, AMatchedRowHiddenByTheViewIsSavedLikeAShownOne) {
+    {
+        auto books = Books();
+        books->Execute("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                       "Trans_Date, Status, Amount, Account_No) VALUES (1, 1, 2026, 3, 1, -2, 0, "
+                       "'2026-03-20 00:00:00', 4, 1.25, 0)");
+    }
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int interest = InterestRow();
+    ASSERT_GT(interest, 0);
+    ASSERT_FALSE(GetTrnCell(ColMatchNo, interest).trimmed().isEmpty()) << "the interest is matched";
+    if (w->mnuViewMatched->isChecked()) ASSERT_TRUE(hands::ClickMenu(w, "View|Matched Transactions"));
+    ASSERT_TRUE(ReviewGrid().RowHiddenAt(interest));
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Save Unposted Transactions..."));
+    const QByteArray kept = Read(Unposted());
+    EXPECT_TRUE(kept.contains("Interest on cash balance")) << kept.toStdString();
+    EXPECT_TRUE(kept.contains("Sold ACME Corp")) << kept.toStdString();
+}
