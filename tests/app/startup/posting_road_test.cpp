@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -324,6 +325,25 @@ TEST_P(PostingRoad, ASaleSplitOverLotsPostsExactlyTheSale) {
     ASSERT_GE(summaries.Shown(), 2);
     const QString summary = summaries.Last().join('\n');
     EXPECT_TRUE(summary.contains("3|Sell|12|8,985.03|12|8,985.03||0.00")) << summary.toStdString();
+    // The reconcile lines under the totals: the book balance, the transactions and the matched
+    // ones add up to the new balance, and the difference is what the statement's balance
+    // leaves of it.
+    const auto line = [&](const QString& caption) {
+        for (const QString& l : summaries.Last())
+            if (l.startsWith("|" + caption + "|")) return vb::Val(l.section('|', -1).remove(','));
+        ADD_FAILURE() << "no line " << caption.toStdString() << "\n" << summary.toStdString();
+        return 0.0;
+    };
+    const double book = line("Balance (Quenmark)"), total = line("+ Total Transactions"),
+                 matched = line("- Match Transactions"), balance = line("= New Balance");
+    EXPECT_NEAR(total, 0, 0.001) << "every row is posted";
+    EXPECT_NEAR(matched, 0, 0.001);
+    EXPECT_NEAR(book, Scalar("SELECT Balance3 FROM Balances WHERE Entity_No = 1 AND Yr = 2026 AND Account_No = 1"),
+                0.001);
+    EXPECT_NEAR(book + total + matched, balance, 0.001);
+    EXPECT_NEAR(line("New Balance"), balance, 0.001);
+    EXPECT_NEAR(line("= Difference"), balance + line("- Balance as of 3/20/2026"), 0.001);
+    EXPECT_NEAR(line("- Balance as of 3/20/2026"), -4850.72, 0.001);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PostingRoad,
@@ -497,4 +517,47 @@ TEST_P(PostingRoad, AMatchedRowHiddenByTheViewIsSavedLikeAShownOne) {
     const QByteArray kept = Read(Unposted());
     EXPECT_TRUE(kept.contains("Interest on cash balance")) << kept.toStdString();
     EXPECT_TRUE(kept.contains("Sold ACME Corp")) << kept.toStdString();
+}
+
+// An account typed with an ampersand that the books lack: the add-account question shows the
+// name as typed, one "&".
+TEST_P(PostingRoad, TheAddAccountQuestionShowsAnAmpersandAsTyped) {
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int interest = InterestRow();
+    ASSERT_GT(interest, 0);
+    QString question;
+    hands::WhenShown("frmAlertB3", [&](QWidget* box) {
+        if (auto* label = box->findChild<QLabel*>("lblAlertB3")) question = hands::LabelShows(label);
+        hands::ClickButton(box, "Cancel");
+    });
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, interest, ColAccount, "AT&T BONDS"));
+    EXPECT_TRUE(question.contains("     AT&T BONDS")) << question.toStdString();
+    EXPECT_FALSE(question.contains("&&")) << question.toStdString();
+}
+
+// Rows whose code the engine does not post ("xc", a blank, a broker's word) are told of at
+// posting, each, until the user silences the question with Cancel; the others post.
+TEST_P(PostingRoad, RowsWithoutAValidCodeAreAskedAboutAtPosting) {
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int interest = InterestRow();
+    ASSERT_GT(interest, 0);
+    // The buy and the sale carry codes the posting has no way for.
+    int buy = ShownRow("by"), sale = ShownRow("sl");
+    ASSERT_GT(buy, 0);
+    ASSERT_GT(sale, 0);
+    SetTrnCell(ColRawCode, buy, "xc");
+    SetTrnCell(ColRawCode, sale, "; ");
+    prompter.Answer(vb::vbYes).Answer(vb::vbOK).Answer(vb::vbCancel);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+    QStringList asked;
+    for (const auto& box : prompter.Boxes())
+        if (box.prompt.startsWith("Undefine Transaction code: ")) asked << box.prompt.split("\r\n").first();
+    EXPECT_EQ(asked.join('|').toStdString(), "Undefine Transaction code: xc|Undefine Transaction code: ; ");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), 1) << "the interest";
 }
