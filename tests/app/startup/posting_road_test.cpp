@@ -8,14 +8,18 @@
 #include "engine/posting_hooks.h"
 #include "engine/reader_hooks.h"
 #include "engine/stmt_context.h"
+#include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "options/trn_options.h"
 #include "platform/db/connection.h"
+#include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/flex_grid.h"
 #include "platform/grid/grid_views.h"
+#include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_number.h"
+#include "platform/vb/vb_runtime.h"
 #include "program_runs.h"
 #include "shell/globals.h"
 #include "splits/frmMVSplitSecActList.h"
@@ -83,6 +87,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(programtest::MakeDemoFolder(dir_.path(), GetParam().engine, database_));
         frmMVTrn::SetExitHandler([this] { ++exits_; });
         InstallProgramHooks();
+        ResetTrnCodeIndexMessages(); // a new run asks about codes afresh
         statement_ = dir_.filePath("Downloads/fx031826.ofx");
         // The file window hands over the statement (its own road is walked elsewhere).
         TrnReaderHooks().showFileWindow = [this] {
@@ -560,4 +565,142 @@ TEST_P(PostingRoad, RowsWithoutAValidCodeAreAskedAboutAtPosting) {
         if (box.prompt.startsWith("Undefine Transaction code: ")) asked << box.prompt.split("\r\n").first();
     EXPECT_EQ(asked.join('|').toStdString(), "Undefine Transaction code: xc|Undefine Transaction code: ; ");
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), 1) << "the interest";
+}
+
+// A register whose deposit column is captioned otherwise: Subtotal counts a row of that
+// caption by its deposit.
+TEST_P(PostingRoad, TheSubtotalTakesTheRegistersDepositCaption) {
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    auto& caption = frmMVTrn::Services().depColShortCaption;
+    const auto kept = caption;
+    caption = [] { return QStringLiteral("Rcpt"); };
+    struct Restore {
+        std::function<QString()>& hook;
+        std::function<QString()> kept;
+        ~Restore() { hook = kept; }
+    } restore{caption, kept};
+    const int interest = InterestRow();
+    ASSERT_GT(interest, 0);
+    SetTrnCell(ColID, interest, "Rcpt");
+    hands::ClickCell(w->grdMVTrn, interest - 1, ColDate - 1);
+    prompter.Answer(vb::vbOK);
+    ASSERT_TRUE(hands::ClickMenu(w, "View|Subtotal..."));
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt.split("\r\n").value(1).trimmed().toStdString(), "1.25")
+        << prompter.Boxes()[0].prompt.toStdString();
+}
+
+// The books stay busy while the interest posts: after the waits the user is asked whether to
+// try again; Yes tries again, No leaves the row unposted and the run goes on.
+TEST_P(PostingRoad, ABusyDatabaseAsksToRetrySavingTheTransaction) {
+    vb::FakeClock clock; // the waits between the tries take no time
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int interest = InterestRow();
+    ASSERT_GT(interest, 0);
+    UncheckAllBut(interest);
+    int tries = 0;
+    PostingHooks().faultPoint = [&](const char* point) {
+        if (QByteArray(point) != "journal") return;
+        ++tries;
+        throw db::DbError(-2147467259, "Could not update; currently locked", db::ErrorKind::Busy);
+    };
+    prompter.Answer(vb::vbYes).Answer(vb::vbYes).Answer(vb::vbNo);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+    PostingHooks().faultPoint = nullptr;
+    ASSERT_EQ(prompter.Boxes().size(), 3u);
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(prompter.Boxes()[i].prompt.toStdString(),
+                  "Database is currently busy. Trying to save new transaction. ( 0)\r\n Error-2147467259\r\n"
+                  "Could not update; currently locked\r\n\r\nRetry saving transaction? ");
+        EXPECT_EQ(prompter.Boxes()[i].buttonsCode(), vb::vbYesNo);
+    }
+    EXPECT_EQ(tries, 8) << "four tries, asked, four more";
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), 0);
+    EXPECT_NE(GetTrnCell(ColPost, interest), "Posted");
+}
+
+// A write the books refuse: the table's own "SQL Query Error" box, then the posting's box,
+// which tells of the same error, its text and number, and the row.
+TEST_P(PostingRoad, ThePostingBoxTellsOfTheErrorBehindAnInnerBox) {
+    {
+        auto books = Books();
+        books->Execute(GetParam().engine == db::Engine::SQLite
+                           ? "CREATE TRIGGER NoWrites BEFORE INSERT ON Distributions BEGIN "
+                             "SELECT RAISE(ABORT, 'the books are closed'); END"
+                           : "CREATE TRIGGER NoWrites BEFORE INSERT ON Distributions FOR EACH ROW "
+                             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'the books are closed'");
+    }
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int interest = InterestRow();
+    ASSERT_GT(interest, 0);
+    UncheckAllBut(interest);
+    // The interest's memo goes to a memo line of its own.
+    SetTrnCell(ColMemo, interest, "Interest on cash balance");
+    prompter.Answer(vb::vbYes).Answer(vb::vbAbort).Answer(vb::vbAbort);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+    ASSERT_EQ(prompter.Boxes().size(), 3u) << prompter.LastBox().prompt.toStdString();
+    const QString inner = prompter.Boxes()[1].prompt, outer = prompter.Boxes()[2].prompt;
+    EXPECT_TRUE(inner.contains("the books are closed")) << inner.toStdString();
+    EXPECT_TRUE(outer.startsWith("Error: ")) << outer.toStdString();
+    EXPECT_TRUE(outer.contains("the books are closed")) << outer.toStdString();
+    EXPECT_FALSE(outer.contains(" 1004")) << outer.toStdString();
+    EXPECT_TRUE(outer.endsWith("\r\nPosting Transactions in Row:" + vb::Str(interest))) << outer.toStdString();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), 0);
+}
+
+// A step of the Split Sell window failing while it loads or sorts its lots: the error box
+// with Abort, Retry and Ignore names the error, then the routine directly followed by the
+// window's caption. Retry runs the step again; Ignore goes on without it.
+TEST_P(PostingRoad, TheSplitSellWindowReportsAFailingLoadOrSortStep) {
+    const struct {
+        const char* routine;
+        int step;
+        int answer;
+        const char* caption;
+    } cases[] = {
+        {"Loading", 4, vb::vbRetry, "Split Sell Security Transaction"},
+        {"Sorting", 3, vb::vbIgnore, "Split Sell Transaction - Symbol ACME"},
+    };
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int sale = ShownRow("sl");
+    ASSERT_GT(sale, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.routine);
+        const size_t before = prompter.Boxes().size();
+        bool failed = false;
+        frmMVSplitSecActList::StepFault() = [&](const QString& routine, int step) {
+            if (routine == c.routine && step == c.step && !failed) {
+                failed = true;
+                throw std::runtime_error("step failed");
+            }
+        };
+        prompter.Answer(c.answer);
+        bool shown = false;
+        hands::WhenShown("frmMVSplitSecActList", [&](QWidget* window) {
+            shown = true;
+            EXPECT_TRUE(hands::ClickButton(window, "FIFO"));
+            EXPECT_TRUE(hands::ClickButton(window, "Cancel"));
+        });
+        hands::ClickCell(w->grdMVTrn, sale - 1, ColDate - 1);
+        ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+        frmMVSplitSecActList::StepFault() = nullptr;
+        EXPECT_TRUE(shown);
+        ASSERT_EQ(prompter.Boxes().size(), before + 1);
+        const auto& box = prompter.Boxes()[before];
+        EXPECT_EQ(box.prompt.toStdString(), "Error: 5 " + vb::ErrorDescription(5).toStdString() + "\r\n" +
+                                                c.routine + c.caption);
+        EXPECT_EQ(box.buttonsCode(), vb::vbAbortRetryIgnore);
+    }
 }
