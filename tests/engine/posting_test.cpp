@@ -816,8 +816,9 @@ TEST_P(Posting, ResolveTypedAccountNumbersTakenNamesOrAsks) {
     {
         dialogtest::Driver<frmAlertB3> ask;
         ask.Then([](frmAlertB3* box) {
+            // The label shows the name as typed: one ampersand.
             EXPECT_EQ(box->lblAlertB3->text().toStdString(),
-                      "Account:\r\n     Omega && Sons\r\nnot found.\r\n\r\nAdd new account?");
+                      "Account:\r\n     Omega & Sons\r\nnot found.\r\n\r\nAdd new account?");
             EXPECT_EQ(box->cmdAlertB3[3]->text().toStdString(), "&Chart of Accounts");
             box->cmdAlertB3[2]->click();
         });
