@@ -82,6 +82,13 @@ bool UnitIsThere(const QList<qint32>& transNos, const QString& before) {
     return TRNSQLUnitText(CurYear, transNos) == before;
 }
 
+// The number of a failure that is no database error: the table step's own when it told of
+// one, else the run-time error of an application-defined failure.
+long FailureNumber(const std::exception& e) {
+    if (const auto* failure = dynamic_cast<const PostingFailure*>(&e)) return failure->Number();
+    return 1004;
+}
+
 QString ErrorBoxText(const QString& description, long number, int row) {
     return QStringLiteral("Error: ") + description + QLatin1Char(' ') + vb::Str(static_cast<double>(number)) +
            kCrLf + QStringLiteral("Posting Transactions in Row:") + vb::Str(row);
@@ -110,6 +117,7 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
         long number = 0;
         bool commitUnknown = false;
         bool lostSession = false;
+        bool busy = false;
         int unknownAnswer = 0; // the user's answer when a lost commit was left unresolved
         QString unitText;      // what the row wrote, read before its commit
         // Asked when the answer to the commit was lost: are the row's own writes in the books?
@@ -124,6 +132,7 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
             description = first->description;
             number = first->number;
             lostSession = first->lostSession;
+            busy = first->busy;
             if (first->busy && busyTries < 3) description.clear();
             first = nullptr;
         } else try {
@@ -139,10 +148,11 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
             number = e.Number();
             commitUnknown = e.Kind() == db::ErrorKind::CommitUnknown;
             lostSession = e.Kind() == db::ErrorKind::LostSession;
+            busy = IsBusy(e);
             if (IsBusy(e) && busyTries < 3) description.clear();
         } catch (const std::exception& e) {
             description = QString::fromStdString(e.what());
-            number = 1004;
+            number = FailureNumber(e);
         }
         // The session went while the commit's answer was on its way: the row may be in the
         // books. Nothing is posted again until the database has said it is not.
@@ -189,6 +199,17 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
             continue;
         }
         busyTries = 0;
+        if (busy) {
+            // Still busy after the waits: the user decides whether to try again; No leaves the
+            // row unposted and the run goes on.
+            const int again = vb::MsgBox(QStringLiteral("Database is currently busy. Trying to save new transaction. (") +
+                                             vb::Str(0) + QStringLiteral(")") + kCrLf + QStringLiteral(" Error") +
+                                             vb::Str(static_cast<double>(number)) + kCrLf + description + kCrLf +
+                                             kCrLf + QStringLiteral("Retry saving transaction? "),
+                                         vb::vbYesNo);
+            if (again == vb::vbYes) continue;
+            return true;
+        }
         const int answer = vb::MsgBox(ErrorBoxText(description, number, row), vb::vbAbortRetryIgnore);
         if (answer == vb::vbRetry) continue;
         return answer != vb::vbAbort;
@@ -346,7 +367,7 @@ bool RunStepTrapped(int row, const std::function<void()>& step) {
             number = e.Number();
         } catch (const std::exception& e) {
             description = QString::fromStdString(e.what());
-            number = 1004;
+            number = FailureNumber(e);
         }
         const int answer = vb::MsgBox(ErrorBoxText(description, number, row), vb::vbAbortRetryIgnore);
         if (answer == vb::vbRetry) continue;
@@ -509,7 +530,7 @@ public:
         } catch (const db::DbError& e) {
             failure = PostFailure{e.Description(), e.Number(), IsBusy(e), e.Kind() == db::ErrorKind::LostSession};
         } catch (const std::exception& e) {
-            failure = PostFailure{QString::fromStdString(e.what()), 1004, false, false};
+            failure = PostFailure{QString::fromStdString(e.what()), FailureNumber(e), false, false};
         }
         // A held write that failed (or found no row), this row's or the row's before it, undoes
         // the batch; its rows are posted again together, and should the fault come back at the
@@ -555,7 +576,7 @@ public:
             unknown = e.Kind() == db::ErrorKind::CommitUnknown;
         } catch (const std::exception& e) {
             description = QString::fromStdString(e.what());
-            number = 1004;
+            number = FailureNumber(e);
         }
         // Whether the rows are in the books is not known: nothing is posted again until the
         // database has said they are not.

@@ -6,6 +6,7 @@
 #include "data/accounts/coa_index.h"
 #include "data/accounts/format_classes.h"
 #include "data/core/sql_connection.h"
+#include "data/core/sql_exec.h"
 #include "data/transactions/distributions_table.h"
 #include "data/transactions/memo_payees_table.h"
 #include "data/transactions/record_wrappers.h"
@@ -81,7 +82,16 @@ void DropKeptAccounts() {
 }
 
 void Check(bool ok, const QString& what) {
-    if (!ok) throw PostingFailure(what);
+    if (ok) return;
+    // A table step that failed behind its own box ("SQL Query Error" and the like): the run's
+    // box tells of that error, its text and number.
+    const ReportedDbError& reported = LastReportedDbError();
+    if (reported.number != 0) {
+        const ReportedDbError error = reported;
+        ForgetReportedDbError();
+        throw PostingFailure(error.description, error.number);
+    }
+    throw PostingFailure(what);
 }
 
 void Fault(const char* point) {
@@ -257,6 +267,7 @@ void CopyRowToExisting(int row) {
 void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, int& monthCount,
                         double& monthAmount, const QString& code, int mode, bool& posted, double& amount) {
     posted = false;
+    ForgetReportedDbError(); // a box of an earlier row is not this row's failure
     // Amounts first: a refused row reserves no number.
     double a = TrnCellNumber(ColCharge, row);
     if (std::abs(a * 100) < 0.5) a = -TrnCellNumber(ColDeposit, row);

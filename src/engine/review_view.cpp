@@ -307,7 +307,10 @@ const std::array<QString, 13>& ShownBrokerStmt() {
 
 bool IsDepositIdRow(const vb::SpreadGrid& grid, int row) {
     const QString id = CellTextOf(grid, ColID, row).trimmed();
-    if (id == kDep) return true;
+    // The register's own deposit caption, which a register may word otherwise.
+    const auto& caption = ReviewViewHooks().depositCaption;
+    const QString dep = caption ? caption().trimmed() : QString();
+    if (id == (dep.isEmpty() ? kDep : dep)) return true;
     // A check or invoice number is a deposit only in the invoice-number journals.
     if (vb::Val(id) > 0) return CurJournalNo == 2515 || CurJournalNo == 180;
     return false;

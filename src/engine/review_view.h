@@ -28,6 +28,8 @@ struct ReviewViewHooksSet {
     std::function<void(bool checked)> setUpdateReminderCheck;
     // The Split Transaction window on the active review row, shown modally.
     std::function<void(const QString& amount, const QString& qty)> showSplitWindow;
+    // The register's short caption of the deposit column (unset or empty: "Dep").
+    std::function<QString()> depositCaption;
 };
 ReviewViewHooksSet& ReviewViewHooks();
 void ResetReviewViewHooks();

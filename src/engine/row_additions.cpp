@@ -149,8 +149,8 @@ bool PromptAddAccount(const QString& name, int position, int row) {
     if (option != 1 && option != 2 && option != 3) {
         vb::MsgBox(QStringLiteral("Invalid Add Sec to COA option") + QStringLiteral("Assume Prompt to Add"));
     }
-    QString shown = RightTrimmed(name);
-    shown.replace(QLatin1String("&"), QLatin1String("&&"));
+    // The question's label shows its text as it is (no access keys there): "AT&T" keeps one "&".
+    const QString shown = RightTrimmed(name);
     const int answer = ShowAlertB3(QStringLiteral("Account:") + kCrLf + QString(5, QLatin1Char(' ')) + shown + kCrLf +
                                        QStringLiteral("not found.") + kCrLf + kCrLf + QStringLiteral("Add new account?"),
                                    QStringLiteral("&Chart of Accounts"));

@@ -15,7 +15,12 @@ namespace mv {
 
 class PostingFailure : public std::runtime_error {
 public:
-    explicit PostingFailure(const QString& what) : std::runtime_error(what.toStdString()) {}
+    explicit PostingFailure(const QString& what, long number = 1004)
+        : std::runtime_error(what.toStdString()), number_(number) {}
+    long Number() const { return number_; }
+
+private:
+    long number_;
 };
 
 // The lines of one posting: slots 1..16 (slot 0 unused), parallel arrays, and the memo

@@ -6,6 +6,7 @@
 #include "data/accounts/account_classes.h"
 #include "data/accounts/format_classes.h"
 #include "options/trn_options.h"
+#include "platform/db/db_error.h"
 #include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
@@ -124,21 +125,56 @@ public:
 
 } // namespace
 
+std::function<void(const QString& routine, int step)>& frmMVSplitSecActList::StepFault() {
+    static std::function<void(const QString&, int)> fault;
+    return fault;
+}
+
+bool frmMVSplitSecActList::RunSteps(const QString& routine, const std::vector<std::function<void()>>& steps) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+        for (;;) {
+            int number = 0;
+            QString text;
+            try {
+                if (StepFault()) StepFault()(routine, int(i) + 1);
+                steps[i]();
+                break;
+            } catch (const db::DbError& e) {
+                number = e.Number();
+                text = e.Description();
+            } catch (const std::bad_alloc&) {
+                number = vb::errOutOfMemory;
+            } catch (const std::exception&) {
+                number = vb::errInvalidCall;
+            }
+            if (text.isEmpty()) text = vb::ErrorDescription(number);
+            const int answer = vb::MsgBox(QStringLiteral("Error:") + vb::Str(number) + QLatin1Char(' ') + text +
+                                              kCrLf + routine + windowTitle(),
+                                          vb::vbAbortRetryIgnore);
+            if (answer == vb::vbRetry) continue;
+            if (answer == vb::vbIgnore) break;
+            return false;
+        }
+    }
+    return true;
+}
+
 frmMVSplitSecActList::frmMVSplitSecActList(QWidget* parent) : ActListDialog(parent) {
     setObjectName(QStringLiteral("frmMVSplitSecActList"));
     setWindowTitle(kSection);
-    // Load: the edit permission, the settings key, position, grids, settings, qualifier.
-    m_canEdit = !NoPermission(CurUserChangeCol(), kChangeFunction);
-    m_section = windowTitle();
     BuildControls();
     BuildMenu();
     SetDesignSize(this, 12465, 5505);
-    LoadFormPosition(m_section, this, false, true);
-    SetupLotGrid();
-    LoadSettings();
-    SetupTotalGrid();
-    if (DisableQualifierChoice()) m_qualifierEnabled = false;
-    cmdListBox[3]->setToolTip(QStringLiteral("Help for ") + windowTitle());
+    // Load: the edit permission, the settings key, position, grids, settings, qualifier. A
+    // failing step is reported; Abort opens the window with what was done.
+    RunSteps(QStringLiteral("Loading"),
+             {[this] { m_canEdit = !NoPermission(CurUserChangeCol(), kChangeFunction); },
+              [this] { m_section = windowTitle(); }, [this] { LoadFormPosition(m_section, this, false, true); },
+              [this] { SetupLotGrid(); }, [this] { LoadSettings(); }, [this] { SetupTotalGrid(); },
+              [this] {
+                  if (DisableQualifierChoice()) m_qualifierEnabled = false;
+              },
+              [this] { cmdListBox[3]->setToolTip(QStringLiteral("Help for ") + windowTitle()); }});
 }
 
 frmMVSplitSecActList::~frmMVSplitSecActList() = default;
@@ -530,27 +566,37 @@ void frmMVSplitSecActList::ClearQtytoSell() {
 void frmMVSplitSecActList::SortLots() {
     vb::FlexGrid& g = *flexActList;
     if (g.Rows() < 2) return;
-    g.SetRedraw(false);
-    for (int r = 1; r < g.Rows(); ++r)
-        g.SetRowData(r, 0);
-    const int current = g.Row();
-    if (current >= 1 && current < g.Rows()) g.SetRowData(current, current);
-    g.Select(1, 0, g.Rows() - 1, kSplitLotCols - 1);
-    g.Sort(vb::flexSortUseColSort);
     int marked = 0;
-    for (int r = 1; r < g.Rows(); ++r)
-        if (g.RowData(r).toInt() > 0) {
-            marked = r;
-            break;
-        }
-    g.SetRedraw(true);
-    if (marked > 0) {
-        g.SetRow(marked);
-        g.SetCol(LotQtyToSell);
-        ShowCurrentRow();
-    } else {
-        flexActListView->scrollToTop();
-    }
+    const bool done = RunSteps(
+        QStringLiteral("Sorting"),
+        {[&] { g.SetRedraw(false); },
+         [&] {
+             for (int r = 1; r < g.Rows(); ++r)
+                 g.SetRowData(r, 0);
+             const int current = g.Row();
+             if (current >= 1 && current < g.Rows()) g.SetRowData(current, current);
+         },
+         [&] {
+             g.Select(1, 0, g.Rows() - 1, kSplitLotCols - 1);
+             g.Sort(vb::flexSortUseColSort);
+         },
+         [&] {
+             for (int r = 1; r < g.Rows(); ++r)
+                 if (g.RowData(r).toInt() > 0) {
+                     marked = r;
+                     break;
+                 }
+             if (marked > 0) {
+                 g.SetRow(marked);
+                 g.SetCol(LotQtyToSell);
+                 ShowCurrentRow();
+             } else {
+                 flexActListView->scrollToTop();
+             }
+         },
+         [&] { g.SetRedraw(true); }});
+    // Left with Abort: the grid draws again all the same.
+    if (!done) g.SetRedraw(true);
 }
 
 void frmMVSplitSecActList::MethodButton(int method) {

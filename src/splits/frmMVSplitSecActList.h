@@ -9,8 +9,10 @@
 #include "ui/toolkit/window_fwd.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace mv {
 
@@ -62,6 +64,9 @@ public:
     void ExportList() override;
     void Activate(); // the window's activation
     bool IsEditing() const;
+    // Tests: called before each step of the load ("Loading") and of SortLots ("Sorting"); a
+    // throw there is that step failing.
+    static std::function<void(const QString& routine, int step)>& StepFault();
     // The open editor of a Qty to Sell cell (nullptr when none).
     QLineEdit* QtyEditor() const;
 
@@ -72,6 +77,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Runs a routine's steps under its error box ("Error:", number, text, then the routine's
+    // word and the caption): Retry runs the step again, Ignore goes on, Abort leaves (false).
+    bool RunSteps(const QString& routine, const std::vector<std::function<void()>>& steps);
     void BuildControls();
     void BuildMenu();
     ActListCommands Commands() override;

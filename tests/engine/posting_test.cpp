@@ -290,6 +290,23 @@ TEST_P(Posting, CashDepositWithMemoAndBalancesFromItsMonth) {
     EXPECT_EQ(GetStatusText(), " 1 transactions posted");
 }
 
+// Between two runs another user gives the journal account an income code: the second run
+// reads it again at its month pass, so the journal's change goes to the net-income total row
+// with the income account's and the net-worth row is left as it was.
+TEST_P(Posting, EachRunReadsTheJournalsCodeAgain) {
+    testsupport::ScopedPrompter prompter;
+    AddRow(Deposit());
+    AddRow(Deposit());
+    PostTransactions(1, 1);
+    ASSERT_EQ(GetTrnCell(ColPost, 1), "Posted");
+    Exec("UPDATE Accounts SET Account_Code = 20100 WHERE Entity_No = 1 AND Account_No = 5");
+    const double netWorth = Balance(0, 3), netIncome = Balance(-1, 3);
+    PostTransactions(2, 2);
+    ASSERT_EQ(GetTrnCell(ColPost, 2), "Posted");
+    EXPECT_DOUBLE_EQ(Balance(0, 3), netWorth) << "the journal's change went to the net-worth row";
+    EXPECT_DOUBLE_EQ(Balance(-1, 3), netIncome);
+}
+
 // Rows posted together cost six statements each (the transaction row, its memo line and the
 // four balance rows), the accounts read once per batch, and the books come out as row by row:
 // rows into two accounts in turn keep each account's balances apart.
@@ -816,8 +833,9 @@ TEST_P(Posting, ResolveTypedAccountNumbersTakenNamesOrAsks) {
     {
         dialogtest::Driver<frmAlertB3> ask;
         ask.Then([](frmAlertB3* box) {
+            // The label shows the name as typed: one ampersand.
             EXPECT_EQ(box->lblAlertB3->text().toStdString(),
-                      "Account:\r\n     Omega && Sons\r\nnot found.\r\n\r\nAdd new account?");
+                      "Account:\r\n     Omega & Sons\r\nnot found.\r\n\r\nAdd new account?");
             EXPECT_EQ(box->cmdAlertB3[3]->text().toStdString(), "&Chart of Accounts");
             box->cmdAlertB3[2]->click();
         });

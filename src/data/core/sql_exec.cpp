@@ -21,6 +21,14 @@
 namespace mv {
 
 namespace {
+ReportedDbError& Reported() {
+    static ReportedDbError reported;
+    return reported;
+}
+} // namespace
+
+
+namespace {
 
 QString g_openReadTable;
 bool g_logOn = false;
@@ -161,6 +169,7 @@ QueryNext AfterQueryError(const db::DbError& e, int& retries, long& errorNumber,
             return QueryNext::AgainWhenBusy;
         }
         if (SQLLogOn()) SQLLog(0, QStringLiteral("Abort Retry SQL Query ") + shown());
+        Reported() = ReportedDbError{e.Number(), e.Description()};
         const int answer =
             vb::MsgBox(QStringLiteral("Database is currently busy.") + kCrLf + QStringLiteral(" Error") +
                            vb::Str(e.Number()) + kCrLf + e.Description() + kCrLf + StatementHead(shown()) +
@@ -294,7 +303,16 @@ QString OpenReadTable() {
     return g_openReadTable;
 }
 
+const ReportedDbError& LastReportedDbError() {
+    return Reported();
+}
+
+void ForgetReportedDbError() {
+    Reported() = ReportedDbError();
+}
+
 QString ErrorBoxText(const QString& phrase, const db::DbError& e, const QString& object) {
+    Reported() = ReportedDbError{e.Number(), e.Description()};
     QString text = phrase + vb::Str(e.Number()) + kCrLf + e.Description();
     if (!object.isEmpty()) text += kCrLf + object;
     return text;
@@ -346,6 +364,7 @@ void ResetSQLExec() {
     g_logOn = false;
     g_logFileName.clear();
     g_traceCounter = 0;
+    ForgetReportedDbError();
 }
 
 } // namespace mv

@@ -73,6 +73,14 @@ void SQLLog(int lockType, const QString& text);
 // The text of a box about a failure: phrase, the error number in sign-column form, CRLF and
 // the description, then CRLF and object when object is not empty.
 QString ErrorBoxText(const QString& phrase, const db::DbError& e, const QString& object = QString());
+// The error the last data-layer box told of (number 0: none since forgotten). A caller whose
+// step failed behind such a box reports that same error, not a word of its own.
+struct ReportedDbError {
+    long number = 0;
+    QString description;
+};
+const ReportedDbError& LastReportedDbError();
+void ForgetReportedDbError();
 
 // The trace line of a failed step when the trace is on: "Error: ", the number in sign-column
 // form, a blank and the description.

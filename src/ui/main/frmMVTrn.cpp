@@ -732,6 +732,9 @@ void frmMVTrn::InstallHooks() {
         mnuSoftwareUpdateReminder->setChecked(checked);
         SavemnuSoftwareUpdateReminder();
     });
+    SetHook(v.depositCaption, [] {
+        return Services().depColShortCaption ? Services().depColShortCaption() : QString();
+    });
     SetHook(v.setStmtLabel, [this](int index, const QString& caption) {
         if (index >= 2 && index <= 12) lblBrokerStmt[size_t(index)]->setText(caption);
     });

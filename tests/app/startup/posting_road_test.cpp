@@ -8,14 +8,18 @@
 #include "engine/posting_hooks.h"
 #include "engine/reader_hooks.h"
 #include "engine/stmt_context.h"
+#include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "options/trn_options.h"
 #include "platform/db/connection.h"
+#include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/flex_grid.h"
 #include "platform/grid/grid_views.h"
+#include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_number.h"
+#include "platform/vb/vb_runtime.h"
 #include "program_runs.h"
 #include "shell/globals.h"
 #include "splits/frmMVSplitSecActList.h"
@@ -31,6 +35,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -81,6 +87,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(programtest::MakeDemoFolder(dir_.path(), GetParam().engine, database_));
         frmMVTrn::SetExitHandler([this] { ++exits_; });
         InstallProgramHooks();
+        ResetTrnCodeIndexMessages(); // a new run asks about codes afresh
         statement_ = dir_.filePath("Downloads/fx031826.ofx");
         // The file window hands over the statement (its own road is walked elsewhere).
         TrnReaderHooks().showFileWindow = [this] {
@@ -190,6 +197,12 @@ protected:
                 return r;
         return 0;
     }
+    // The statement's interest on the cash balance.
+    static int InterestRow() {
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (GetTrnCell(ColRawName, r).startsWith("Interest on cash balance")) return r;
+        return 0;
+    }
     // Types into the review grid's payee or account box standing on the row, then leaves it
     // with Tab.
     static void TypeInto(frmMVTrn* w, int row, int col, const QString& text) {
@@ -206,6 +219,8 @@ protected:
             if (r != row) UncheckPostRow(r);
     }
     QString Unposted() const { return dir_.filePath("Downloads/fx031826.unp"); }
+    void PostSavingNothingThenClose(bool tickInterest, const QString& secondBox);
+    void OpenAnotherStatement(bool saveFails);
     static QByteArray Read(const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -315,9 +330,377 @@ TEST_P(PostingRoad, ASaleSplitOverLotsPostsExactlyTheSale) {
     ASSERT_GE(summaries.Shown(), 2);
     const QString summary = summaries.Last().join('\n');
     EXPECT_TRUE(summary.contains("3|Sell|12|8,985.03|12|8,985.03||0.00")) << summary.toStdString();
+    // The reconcile lines under the totals: the book balance, the transactions and the matched
+    // ones add up to the new balance, and the difference is what the statement's balance
+    // leaves of it.
+    const auto line = [&](const QString& caption) {
+        for (const QString& l : summaries.Last())
+            if (l.startsWith("|" + caption + "|")) return vb::Val(l.section('|', -1).remove(','));
+        ADD_FAILURE() << "no line " << caption.toStdString() << "\n" << summary.toStdString();
+        return 0.0;
+    };
+    const double book = line("Balance (Quenmark)"), total = line("+ Total Transactions"),
+                 matched = line("- Match Transactions"), balance = line("= New Balance");
+    EXPECT_NEAR(total, 0, 0.001) << "every row is posted";
+    EXPECT_NEAR(matched, 0, 0.001);
+    EXPECT_NEAR(book, Scalar("SELECT Balance3 FROM Balances WHERE Entity_No = 1 AND Yr = 2026 AND Account_No = 1"),
+                0.001);
+    EXPECT_NEAR(book + total + matched, balance, 0.001);
+    EXPECT_NEAR(line("New Balance"), balance, 0.001);
+    EXPECT_NEAR(line("= Difference"), balance + line("- Balance as of 3/20/2026"), 0.001);
+    EXPECT_NEAR(line("- Balance as of 3/20/2026"), -4850.72, 0.001);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PostingRoad,
                          ::testing::Values(RoadEngine{db::Engine::SQLite, "SQLite"},
                                            RoadEngine{db::Engine::MariaDB, "MariaDB"}),
                          [](const ::testing::TestParamInfo<RoadEngine>& info) { return std::string(info.param.name); });
+
+
+// The interest row gets another account by hand; then a Post saves nothing (no row ticked, or
+// Abort in the error box of the only ticked row). File > Close writes the unposted file with
+// what was typed.
+void PostingRoad::PostSavingNothingThenClose(bool tickInterest, const QString& secondBox) {
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int interest = InterestRow();
+    ASSERT_GT(interest, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, interest, ColAccount, "Dividend Income"));
+    ASSERT_EQ(GetTrnCell(ColAccount, interest).trimmed(), "Dividend Income");
+    UncheckAllBut(tickInterest ? interest : 0);
+    PostingHooks().faultPoint = [](const char* point) {
+        if (QByteArray(point) == "journal") throw std::runtime_error("disk full");
+    };
+    prompter.Answer(vb::vbYes).Answer(tickInterest ? vb::vbAbort : vb::vbOK);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+    PostingHooks().faultPoint = nullptr;
+    ASSERT_EQ(prompter.Boxes().size(), 2u);
+    EXPECT_EQ(prompter.Boxes()[1].prompt.split("\r\n").first().toStdString(), secondBox.toStdString());
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), 0);
+    EXPECT_FALSE(QFile::exists(Unposted()));
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Close"));
+    const QByteArray kept = Read(Unposted());
+    EXPECT_TRUE(kept.contains("Interest on cash balance")) << kept.toStdString();
+    EXPECT_TRUE(kept.contains("26=Dividend%20Income")) << kept.toStdString();
+}
+
+TEST_P(PostingRoad, APostWithNothingTickedLeavesTheTypedRowsToClose) {
+    PostSavingNothingThenClose(false, "No transactions checked to be posted.");
+}
+
+TEST_P(PostingRoad, APostAbortedInARowLeavesTheTypedRowsToClose) {
+    PostSavingNothingThenClose(true, "Error: disk full  1004");
+}
+
+// File > Open of another statement keeps the rows typed into first: they go to the open
+// statement's unposted file before the grid takes the other. When they cannot be saved (a
+// folder stands where the file goes), the open stops and the rows stay as they were.
+void PostingRoad::OpenAnotherStatement(bool saveFails) {
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    if (saveFails) ASSERT_TRUE(QDir().mkpath(Unposted()));
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int interest = InterestRow();
+    ASSERT_GT(interest, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, interest, ColAccount, "Dividend Income"));
+    const int rows = ReviewGrid().DataRowCnt();
+    const QString title = w->windowTitle();
+    chosen_ = dir_.filePath("Downloads/fx031826-copy.ofx");
+    ASSERT_TRUE(QFile::copy(statement_, chosen_));
+    if (saveFails) prompter.Answer(vb::vbAbort);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|" + w->mnuFileOpen->text()));
+    if (saveFails) {
+        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        EXPECT_TRUE(prompter.Boxes()[0].prompt.contains("fx031826.unp")) << prompter.Boxes()[0].prompt.toStdString();
+        EXPECT_EQ(w->windowTitle(), title);
+        EXPECT_EQ(ReviewGrid().DataRowCnt(), rows);
+        EXPECT_EQ(GetTrnCell(ColAccount, interest).trimmed(), "Dividend Income");
+        EXPECT_EQ(GetTrnFileName(), statement_);
+    } else {
+        EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+        EXPECT_TRUE(w->windowTitle().endsWith("fx031826-copy.ofx")) << w->windowTitle().toStdString();
+        const QByteArray kept = Read(Unposted());
+        EXPECT_TRUE(kept.contains("26=Dividend%20Income")) << kept.toStdString();
+    }
+}
+
+TEST_P(PostingRoad, FileOpenOfAnotherStatementSavesTheTypedRowsFirst) {
+    OpenAnotherStatement(false);
+}
+
+TEST_P(PostingRoad, FileOpenStopsWhenTheTypedRowsCannotBeSaved) {
+    OpenAnotherStatement(true);
+}
+
+// Posting by each row's own date (the sale of March 19) with February chosen in the Month
+// menu: after the Post the window's month is still February, in the summary's title and in
+// the menu, and File > Next Month goes on to March.
+TEST_P(PostingRoad, TheMonthChosenStaysTheWindowsAfterAPost) {
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    LetPostMonth(2);
+    int sale = ShownRow("sl");
+    ASSERT_GT(sale, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, sale, ColPayee, "Demo Brokerage"));
+    hands::WhenShown("frmMVSplitSecActList", [](QWidget* window) {
+        EXPECT_TRUE(hands::ClickButton(window, "FIFO"));
+        EXPECT_TRUE(hands::ClickButton(window, "OK"));
+    });
+    hands::ClickCell(w->grdMVTrn, sale - 1, ColDate - 1);
+    ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+    sale = ShownRow("sl");
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        if (GetTrnCell(ColRawCode, r).trimmed() != "sl") UncheckPostRow(r);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Month|February"));
+    ASSERT_EQ(CurMonthNo, 2);
+    prompter.Answer(vb::vbYes);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+    ASSERT_GE(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt.toStdString(), "Post 2 Transactions for month based on date of each transaction?");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Mth = 3"), 2);
+    ASSERT_EQ(summaries.Shown(), 2);
+    ASSERT_EQ(summaries.LastTitles().size(), 6);
+    EXPECT_TRUE(summaries.LastTitles()[4].startsWith("Month: Feb ")) << summaries.LastTitles().join('|').toStdString();
+    EXPECT_EQ(CurMonthNo, 2);
+    EXPECT_TRUE(w->mnuMmm[2]->isChecked());
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Next Month"));
+    EXPECT_EQ(CurMonthNo, 3);
+    for (int m = 1; m <= 12; ++m)
+        EXPECT_EQ(w->mnuMmm[m]->isChecked(), m == 3) << m;
+}
+
+// Another user adds a lot of ACME while the program runs: Split Transaction on the sale
+// reads the account index again and lists it beside the two it had.
+TEST_P(PostingRoad, SplitTransactionListsALotAddedMeanwhile) {
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    {
+        auto books = Books();
+        ASSERT_NO_FATAL_FAILURE(AddLots(*books, {"ACME Corp Lot 2026"}, {5}));
+    }
+    const int sale = ShownRow("sl");
+    ASSERT_GT(sale, 0);
+    QStringList listed;
+    hands::WhenShown("frmMVSplitSecActList", [&](QWidget* window) {
+        auto* lots = static_cast<frmMVSplitSecActList*>(window);
+        for (int r = 1; r < lots->flexActList->Rows(); ++r)
+            if (!lots->flexActList->RowHidden(r)) listed << lots->flexActList->TextMatrix(r, LotName).trimmed();
+        EXPECT_TRUE(hands::ClickButton(lots, "Cancel"));
+    });
+    hands::ClickCell(w->grdMVTrn, sale - 1, ColDate - 1);
+    ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+    listed.sort();
+    EXPECT_EQ(listed.join(", ").toStdString(), "ACME Corp Lot 2024, ACME Corp Lot 2025, ACME Corp Lot 2026");
+}
+
+// The interest is already in the books: matched, and hidden once View > Matched
+// Transactions is off. Saving the unposted rows keeps it like the rows shown.
+TEST_P(PostingRoad, AMatchedRowHiddenByTheViewIsSavedLikeAShownOne) {
+    {
+        auto books = Books();
+        books->Execute("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                       "Trans_Date, Status, Amount, Account_No) VALUES (1, 1, 2026, 3, 1, -2, 0, "
+                       "'2026-03-20 00:00:00', 4, 1.25, 0)");
+    }
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int interest = InterestRow();
+    ASSERT_GT(interest, 0);
+    ASSERT_FALSE(GetTrnCell(ColMatchNo, interest).trimmed().isEmpty()) << "the interest is matched";
+    if (w->mnuViewMatched->isChecked()) ASSERT_TRUE(hands::ClickMenu(w, "View|Matched Transactions"));
+    ASSERT_TRUE(ReviewGrid().RowHiddenAt(interest));
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Save Unposted Transactions..."));
+    const QByteArray kept = Read(Unposted());
+    EXPECT_TRUE(kept.contains("Interest on cash balance")) << kept.toStdString();
+    EXPECT_TRUE(kept.contains("Sold ACME Corp")) << kept.toStdString();
+}
+
+// An account typed with an ampersand that the books lack: the add-account question shows the
+// name as typed, one "&".
+TEST_P(PostingRoad, TheAddAccountQuestionShowsAnAmpersandAsTyped) {
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int interest = InterestRow();
+    ASSERT_GT(interest, 0);
+    QString question;
+    hands::WhenShown("frmAlertB3", [&](QWidget* box) {
+        if (auto* label = box->findChild<QLabel*>("lblAlertB3")) question = hands::LabelShows(label);
+        hands::ClickButton(box, "Cancel");
+    });
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, interest, ColAccount, "AT&T BONDS"));
+    EXPECT_TRUE(question.contains("     AT&T BONDS")) << question.toStdString();
+    EXPECT_FALSE(question.contains("&&")) << question.toStdString();
+}
+
+// Rows whose code the engine does not post ("xc", a blank, a broker's word) are told of at
+// posting, each, until the user silences the question with Cancel; the others post.
+TEST_P(PostingRoad, RowsWithoutAValidCodeAreAskedAboutAtPosting) {
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int interest = InterestRow();
+    ASSERT_GT(interest, 0);
+    // The buy and the sale carry codes the posting has no way for.
+    int buy = ShownRow("by"), sale = ShownRow("sl");
+    ASSERT_GT(buy, 0);
+    ASSERT_GT(sale, 0);
+    SetTrnCell(ColRawCode, buy, "xc");
+    SetTrnCell(ColRawCode, sale, "; ");
+    prompter.Answer(vb::vbYes).Answer(vb::vbOK).Answer(vb::vbCancel);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+    QStringList asked;
+    for (const auto& box : prompter.Boxes())
+        if (box.prompt.startsWith("Undefine Transaction code: ")) asked << box.prompt.split("\r\n").first();
+    EXPECT_EQ(asked.join('|').toStdString(), "Undefine Transaction code: xc|Undefine Transaction code: ; ");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), 1) << "the interest";
+}
+
+// A register whose deposit column is captioned otherwise: Subtotal counts a row of that
+// caption by its deposit.
+TEST_P(PostingRoad, TheSubtotalTakesTheRegistersDepositCaption) {
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    auto& caption = frmMVTrn::Services().depColShortCaption;
+    const auto kept = caption;
+    caption = [] { return QStringLiteral("Rcpt"); };
+    struct Restore {
+        std::function<QString()>& hook;
+        std::function<QString()> kept;
+        ~Restore() { hook = kept; }
+    } restore{caption, kept};
+    const int interest = InterestRow();
+    ASSERT_GT(interest, 0);
+    SetTrnCell(ColID, interest, "Rcpt");
+    hands::ClickCell(w->grdMVTrn, interest - 1, ColDate - 1);
+    prompter.Answer(vb::vbOK);
+    ASSERT_TRUE(hands::ClickMenu(w, "View|Subtotal..."));
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt.split("\r\n").value(1).trimmed().toStdString(), "1.25")
+        << prompter.Boxes()[0].prompt.toStdString();
+}
+
+// The books stay busy while the interest posts: after the waits the user is asked whether to
+// try again; Yes tries again, No leaves the row unposted and the run goes on.
+TEST_P(PostingRoad, ABusyDatabaseAsksToRetrySavingTheTransaction) {
+    vb::FakeClock clock; // the waits between the tries take no time
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int interest = InterestRow();
+    ASSERT_GT(interest, 0);
+    UncheckAllBut(interest);
+    int tries = 0;
+    PostingHooks().faultPoint = [&](const char* point) {
+        if (QByteArray(point) != "journal") return;
+        ++tries;
+        throw db::DbError(-2147467259, "Could not update; currently locked", db::ErrorKind::Busy);
+    };
+    prompter.Answer(vb::vbYes).Answer(vb::vbYes).Answer(vb::vbNo);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+    PostingHooks().faultPoint = nullptr;
+    ASSERT_EQ(prompter.Boxes().size(), 3u);
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(prompter.Boxes()[i].prompt.toStdString(),
+                  "Database is currently busy. Trying to save new transaction. ( 0)\r\n Error-2147467259\r\n"
+                  "Could not update; currently locked\r\n\r\nRetry saving transaction? ");
+        EXPECT_EQ(prompter.Boxes()[i].buttonsCode(), vb::vbYesNo);
+    }
+    EXPECT_EQ(tries, 8) << "four tries, asked, four more";
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), 0);
+    EXPECT_NE(GetTrnCell(ColPost, interest), "Posted");
+}
+
+// A write the books refuse: the table's own "SQL Query Error" box, then the posting's box,
+// which tells of the same error, its text and number, and the row.
+TEST_P(PostingRoad, ThePostingBoxTellsOfTheErrorBehindAnInnerBox) {
+    {
+        auto books = Books();
+        books->Execute(GetParam().engine == db::Engine::SQLite
+                           ? "CREATE TRIGGER NoWrites BEFORE INSERT ON Distributions BEGIN "
+                             "SELECT RAISE(ABORT, 'the books are closed'); END"
+                           : "CREATE TRIGGER NoWrites BEFORE INSERT ON Distributions FOR EACH ROW "
+                             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'the books are closed'");
+    }
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int interest = InterestRow();
+    ASSERT_GT(interest, 0);
+    UncheckAllBut(interest);
+    // The interest's memo goes to a memo line of its own.
+    SetTrnCell(ColMemo, interest, "Interest on cash balance");
+    prompter.Answer(vb::vbYes).Answer(vb::vbAbort).Answer(vb::vbAbort);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+    ASSERT_EQ(prompter.Boxes().size(), 3u) << prompter.LastBox().prompt.toStdString();
+    const QString inner = prompter.Boxes()[1].prompt, outer = prompter.Boxes()[2].prompt;
+    EXPECT_TRUE(inner.contains("the books are closed")) << inner.toStdString();
+    EXPECT_TRUE(outer.startsWith("Error: ")) << outer.toStdString();
+    EXPECT_TRUE(outer.contains("the books are closed")) << outer.toStdString();
+    EXPECT_FALSE(outer.contains(" 1004")) << outer.toStdString();
+    EXPECT_TRUE(outer.endsWith("\r\nPosting Transactions in Row:" + vb::Str(interest))) << outer.toStdString();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), 0);
+}
+
+// A step of the Split Sell window failing while it loads or sorts its lots: the error box
+// with Abort, Retry and Ignore names the error, then the routine directly followed by the
+// window's caption. Retry runs the step again; Ignore goes on without it.
+TEST_P(PostingRoad, TheSplitSellWindowReportsAFailingLoadOrSortStep) {
+    const struct {
+        const char* routine;
+        int step;
+        int answer;
+        const char* caption;
+    } cases[] = {
+        {"Loading", 4, vb::vbRetry, "Split Sell Security Transaction"},
+        {"Sorting", 3, vb::vbIgnore, "Split Sell Transaction - Symbol ACME"},
+    };
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int sale = ShownRow("sl");
+    ASSERT_GT(sale, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.routine);
+        const size_t before = prompter.Boxes().size();
+        bool failed = false;
+        frmMVSplitSecActList::StepFault() = [&](const QString& routine, int step) {
+            if (routine == c.routine && step == c.step && !failed) {
+                failed = true;
+                throw std::runtime_error("step failed");
+            }
+        };
+        prompter.Answer(c.answer);
+        bool shown = false;
+        hands::WhenShown("frmMVSplitSecActList", [&](QWidget* window) {
+            shown = true;
+            EXPECT_TRUE(hands::ClickButton(window, "FIFO"));
+            EXPECT_TRUE(hands::ClickButton(window, "Cancel"));
+        });
+        hands::ClickCell(w->grdMVTrn, sale - 1, ColDate - 1);
+        ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+        frmMVSplitSecActList::StepFault() = nullptr;
+        EXPECT_TRUE(shown);
+        ASSERT_EQ(prompter.Boxes().size(), before + 1);
+        const auto& box = prompter.Boxes()[before];
+        EXPECT_EQ(box.prompt.toStdString(), "Error: 5 " + vb::ErrorDescription(5).toStdString() + "\r\n" +
+                                                c.routine + c.caption);
+        EXPECT_EQ(box.buttonsCode(), vb::vbAbortRetryIgnore);
+    }
+}
