@@ -1,5 +1,6 @@
 #include "engine/unposted_file.h"
 
+#include "engine/post_checks.h"
 #include "engine/statement_readers.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -83,7 +84,8 @@ bool SaveUnposted(const QString& path) {
     QByteArray bytes;
     int count = 0;
     for (int row = 1; row <= last; ++row) {
-        if (g.RowHiddenAt(row)) continue;
+        // A posted row is in the books: it never goes back into the file, shown or not.
+        if (g.RowHiddenAt(row) || IsRowPosted(row)) continue;
         bytes += (RowToUnpostedLine(row) + QStringLiteral(",\"") + TypedCellsField(row) + QLatin1Char('"'))
                      .toUtf8() +
                  "\r\n";
