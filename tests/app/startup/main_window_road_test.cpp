@@ -58,6 +58,20 @@ protected:
         };
     }
     static double Scalar(const QString& sql) { return programtest::Scalar(sql); }
+    // The user gives the second row a status, payee and account, and checks it alone for
+    // posting with the space bar in its Post? cell.
+    static void CheckSecondRowOnly(frmMVTrn* w) {
+        SetTrnCell(ColStatus, 2, "C");
+        SetTrnCell(ColPayee, 2, "Transfer In");
+        SetTrnCell(ColAccount, 2, "Dividends");
+        SetTrnCell(ColActNo, 2, "20");
+        for (int r = 1; r <= 3; ++r)
+            UncheckPostRow(r);
+        QApplication::setActiveWindow(w);
+        ReviewGrid().MoveActiveCell(ColPost, 2);
+        w->grdMVTrn->setFocus();
+        QTest::keyClick(w->grdMVTrn, Qt::Key_Space);
+    }
     frmMVTrn* Window() const {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == "frmMVTrn") return static_cast<frmMVTrn*>(w);
@@ -111,16 +125,7 @@ TEST_P(MainWindowRoad, AStatementOpenedAtStartUpFillsTheWindowAndCheckedRowsAreP
     EXPECT_EQ(ExistingGrid().CellText(ColDate, 0), "Date");
 
     // The user gives the deposit row its payee and account, checks it and posts.
-    SetTrnCell(ColStatus, 2, "C");
-    SetTrnCell(ColPayee, 2, "Transfer In");
-    SetTrnCell(ColAccount, 2, "Dividends");
-    SetTrnCell(ColActNo, 2, "20");
-    for (int r = 1; r <= 3; ++r)
-        UncheckPostRow(r);
-    QApplication::setActiveWindow(w);
-    ReviewGrid().MoveActiveCell(ColPost, 2);
-    w->grdMVTrn->setFocus();
-    QTest::keyClick(w->grdMVTrn, Qt::Key_Space);
+    CheckSecondRowOnly(w);
     ASSERT_TRUE(IsPostChecked(2));
     EXPECT_FALSE(IsPostChecked(1));
     prompter.Answer(vb::vbYes);
@@ -156,16 +161,7 @@ TEST_P(MainWindowRoad, APostedRowStaysPostedThroughARematchAndOutOfTheUnpostedFi
     frmMVTrn* w = Window();
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(ReviewGrid().DataRowCnt(), 3);
-    SetTrnCell(ColStatus, 2, "C");
-    SetTrnCell(ColPayee, 2, "Transfer In");
-    SetTrnCell(ColAccount, 2, "Dividends");
-    SetTrnCell(ColActNo, 2, "20");
-    for (int r = 1; r <= 3; ++r)
-        UncheckPostRow(r);
-    QApplication::setActiveWindow(w);
-    ReviewGrid().MoveActiveCell(ColPost, 2);
-    w->grdMVTrn->setFocus();
-    QTest::keyClick(w->grdMVTrn, Qt::Key_Space);
+    CheckSecondRowOnly(w);
     ASSERT_TRUE(IsPostChecked(2));
     prompter.Answer(vb::vbYes);
     ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
