@@ -200,12 +200,13 @@ void FillReviewRows(int reviewRows, const std::vector<ExistingTrnRecord>& record
     }
 }
 
-void BM_MatchTransactions(benchmark::State& state) {
+void MatchRun(benchmark::State& state, int matchDays) {
     const int reviewRows = int(state.range(0));
     const int existingRows = int(state.range(1));
     bench::NoBoxPrompter boxes;
     const auto records = MakeRecords(existingRows);
     SetupGrids(reviewRows);
+    if (matchDays > 0) TrnEngineHooks().optionNumber = [matchDays](const QString&) { return matchDays; };
     UseRecords(records);
     ReadExistingTrn(1);
     FillReviewRows(reviewRows, records);
@@ -223,12 +224,22 @@ void BM_MatchTransactions(benchmark::State& state) {
         bench::DumpGrid(ExistingGrid(), out);
     });
 }
+void BM_MatchTransactions(benchmark::State& state) {
+    MatchRun(state, 0);
+}
 BENCHMARK(BM_MatchTransactions)
     ->Args({1000, 10000})
     ->Args({10000, 10000})
     ->Args({10000, 100000})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The widest window an options file can hold (32,767 days either side): the deposits' pass
+// looks only at the days that hold deposits, so it costs about what a week's window does.
+void BM_MatchTransactionsLongWindow(benchmark::State& state) {
+    MatchRun(state, 32767);
+}
+BENCHMARK(BM_MatchTransactionsLongWindow)->Args({10000, 100000})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

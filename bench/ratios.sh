@@ -70,6 +70,7 @@ run existing100k.json matching_bench 'BM_ReadExistingTrn/rows:100000/presized:0/
 run existingmem100k.json grid_memory_bench 'BM_ExistingGridMemory/rows:100000/real_time'
 run existingmem300k.json grid_memory_bench 'BM_ExistingGridMemory/rows:300000/real_time'
 run match.json matching_bench 'BM_MatchTransactions/10000/100000/real_time'
+run matchlong.json matching_bench 'BM_MatchTransactionsLongWindow/10000/100000/real_time'
 run scan.json ofx_load_bench 'BM_BareScanOFX/transactions:100000/real_time'
 run load100k.json ofx_load_bench 'BM_LoadOFX/transactions:100000/one_line:0/real_time'
 run load300k.json ofx_load_bench 'BM_LoadOFX/transactions:300000/one_line:0/real_time'
@@ -109,6 +110,8 @@ for engine in SQLite MariaDB; do
 done
 row "Existing grid read / bare SELECT, 100k rows" "$(ratio "$ex" "$sel")" le 4 '%.2f'
 row "Matching 10k x 100k / existing grid read" "$(ratio "$ma" "$ex")" lt 0.5 '%.3f'
+row "Matching, 32,767 match days / 7 days" \
+  "$(ratio "$(value matchlong.json 'BM_MatchTransactionsLongWindow/10000/100000/real_time' real_time)" "$ma")" le 3 '%.2f'
 row "Loading / bare scan of the file, 100k rows" "$(ratio "$lo" "$sc")" le 5 '%.2f'
 row "Existing grid bytes per row, 100k" \
   "$(value existingmem100k.json 'BM_ExistingGridMemory/rows:100000/real_time' grid_bytes_per_row)" le 400 '%.0f'

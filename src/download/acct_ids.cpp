@@ -51,7 +51,7 @@ void SplitAcctIds(const QString& text, QStringList& ids, long& count) {
 void ReadAcctIds(const QString& brokerAcctNo, QStringList& ids, long& count) {
     QString stored;
     if (!OptionsFileName.isEmpty())
-        stored = ReadIni(OptionsFileName, brokerAcctNo, QStringLiteral("Acctids"));
+        stored = ReadIni(OptionsFilePath(), brokerAcctNo, QStringLiteral("Acctids"));
     stored = stored.left(255);
     while (stored.endsWith(QLatin1Char(' ')))
         stored.chop(1);

@@ -305,6 +305,7 @@ struct InvState {
 struct BankState {
     QString acctId, org;
     bool acctMatched = false, inTranList = false, inTran = false, inBal = false;
+    bool strayTran = false; // the open STMTTRN stands after its list's closing tag
     QString amount, date, memo, name, trnType, checkNum, refNum, fitId;
     QString lastTranTag;
     LineTags tags;
@@ -772,6 +773,7 @@ void DispatchBankTag(const QString& tag, const QString& value, bool& skipped, bo
     }
     if (tag == QStringLiteral("</BANKTRANLIST>")) {
         s.inTranList = false;
+        s.strayTran = false;
         return;
     }
     if (tag == QStringLiteral("<ACCTID>")) {
@@ -786,6 +788,12 @@ void DispatchBankTag(const QString& tag, const QString& value, bool& skipped, bo
         return;
     }
     if (!s.acctMatched) return;
+    if (!s.inTranList && tag == QStringLiteral("<STMTTRN>")) {
+        // A transaction after its list's closing tag (some banks export them so) is the
+        // statement's all the same: read as in the list, which closes again after it.
+        s.inTranList = true;
+        s.strayTran = true;
+    }
     if (tag == QStringLiteral("<LEDGERBAL>")) {
         s.inBal = true;
         s.amount.clear();
@@ -828,6 +836,7 @@ void DispatchBankTag(const QString& tag, const QString& value, bool& skipped, bo
                           s.fitId, skipped);
             s.inTran = false;
             s.lastTranTag = tag;
+            if (s.strayTran) s.inTranList = s.strayTran = false;
         } else if (tag == QStringLiteral("<CHECKNUM>")) {
             s.checkNum = value;
         } else if (tag == QStringLiteral("<DTPOSTED>")) {
@@ -1218,6 +1227,9 @@ void InstallStatementParsers() {
     h.resetOFXParseState = [] {
         ResetOFXParseState();
         ResetQIFRecord();
+    };
+    h.isCurrentAcctId = [](const QString& acctId, const QString& brokerAcctNo) {
+        return IsCurrentAcctId(acctId, brokerAcctNo);
     };
     h.setStmtDateStart = [](const QString& t) { SetStmtDateStart(t); };
     h.setStmtDateEnd = [](const QString& t) { SetStmtDateEnd(t); };

@@ -48,11 +48,11 @@ bool Step(const SignonForm& form, bool saving, const std::function<bool()>& writ
 }
 
 bool Write(const QString& section, const QString& key, const std::optional<QString>& value) {
-    return WriteIni(OptionsFileName, section, key, value) != 0;
+    return WriteIni(OptionsFilePath(), section, key, value) != 0;
 }
 
 QString Read(const QString& section, const QString& key) {
-    return ReadIni(OptionsFileName, section, key);
+    return ReadIni(OptionsFilePath(), section, key);
 }
 
 // The password remembered for the user name at the broker: an older file's value is moved

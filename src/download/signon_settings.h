@@ -1,6 +1,6 @@
 #pragma once
 // The sign-on data a broker's Signon window remembers, kept in the entity's options file
-// (mv::OptionsFileName): per brokerage account section the keys "UserName" (Base64 of the
+// (mv::OptionsFilePath()): per brokerage account section the keys "UserName" (Base64 of the
 // user name) and "Acctids" (the account ids joined with ","); per file, in the section with
 // the empty name, "DateFrom" and "DateTo".
 //

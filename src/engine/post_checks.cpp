@@ -81,6 +81,25 @@ void MarkRowPosted(int row) {
     g.SetLock(true);
 }
 
+bool IsRowPosted(int row) {
+    const auto& g = ReviewGrid();
+    return g.CellTypeAt(ColPost, row) != vb::CellTypeCheckBox && g.CellText(ColPost, row) == QLatin1String("Posted");
+}
+
+namespace {
+// The mark rides in the row's data, so it follows the row when the grid is sorted.
+const QString kPostedCopy = QStringLiteral("Posted");
+} // namespace
+
+void MarkExistingRowPosted(int existingRow) {
+    ExistingGrid().SetRowData(existingRow, kPostedCopy);
+}
+
+bool IsExistingRowPosted(int existingRow) {
+    const QVariant data = ExistingGrid().RowData(existingRow);
+    return data.isValid() && data.toString() == kPostedCopy;
+}
+
 QString PostRefusalReason(int row, bool accountRequired) {
     const QString id = GetTrnCell(ColID, row).trimmed();
     if (id.isEmpty()) return QStringLiteral("it needs an ID (Dep, Chg or a check number)");
@@ -136,7 +155,7 @@ bool IsPostChecked(int row) {
 }
 
 void SetPostCheck(int row) {
-    if (row <= 0 || row > ReviewGrid().DataRowCnt()) return;
+    if (row <= 0 || row > ReviewGrid().DataRowCnt() || IsRowPosted(row)) return;
     auto& h = PostingHooks();
     const bool autoFill = h.autoFillSecName ? h.autoFillSecName() : false;
     const bool valid = IsValidTrn(row, !autoFill);

@@ -23,6 +23,10 @@ QString MakeSecActName(int row);
 // Posting support shared with the driver.
 bool IsRowMatchedForPost(int row); // the matching's answer (false when not set)
 void MarkRowPosted(int row);       // Post? becomes the locked text "Posted"
+bool IsRowPosted(int row);         // Post? reads "Posted"
+// The existing row a posted row was copied to: it stays with its posted row, out of matching.
+void MarkExistingRowPosted(int existingRow);
+bool IsExistingRowPosted(int existingRow);
 // The numeric value of a review cell's text (0 when it is no number).
 double TrnCellNumber(int col, int row);
 // The date of a review date cell (null when it holds none).

@@ -235,6 +235,7 @@ void CopyRowToExisting(int row) {
     }
     const int newRow = last + 1;
     e.SetMaxRows(newRow);
+    MarkExistingRowPosted(newRow);
     e.SetBlockMode(false);
     for (int col = 17; col <= ReviewColCount; ++col) {
         e.SetCol(col);

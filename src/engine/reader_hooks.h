@@ -25,6 +25,10 @@ struct ReaderHooksSet {
         parseQIFLine;
     // A new file: the parsers start from a clean state (the user's message switches stay).
     std::function<void()> resetOFXParseState;
+    // Whether an account id of a statement (or of an unposted file's line) is the current
+    // brokerage account's: leading zeros and the account's list of ids count. Unset: the
+    // normalised texts must be equal.
+    std::function<bool(const QString& acctId, const QString& brokerAcctNo)> isCurrentAcctId;
     // The statement period of the OFX file ("" clears).
     std::function<void(const QString& text)> setStmtDateStart;
     std::function<void(const QString& text)> setStmtDateEnd;

@@ -289,7 +289,8 @@ void ApplyOptionsToRows(bool memosChanged) {
     bool prompt = true;
     for (int row = 1; row <= filled; ++row) {
         const QString code = GetTrnCell(ColRawCode, row);
-        if (!IsTrnCode(code)) continue;
+        // A posted row is in the books as it was posted: the options change nothing there.
+        if (!IsTrnCode(code) || IsRowPosted(row)) continue;
         if (GetTrnCell(ColPayee, row).trimmed().isEmpty()) {
             const bool strip = OptionOn("StripDigits");
             const QString type = GetTrnCell(ColRawSecType, row);

@@ -20,6 +20,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -36,13 +37,28 @@ int& Skipped() {
     return n;
 }
 
+// A decoder made where a later block starts keeps a U+FEFF there, as one made at the start
+// of the file keeps every one after its first: a character means the same wherever a block
+// starts.
+QStringDecoder::Flags DecoderFlags(bool atFileStart) {
+    return atFileStart ? QStringDecoder::Flag::Default : QStringDecoder::Flag::ConvertInitialBom;
+}
+
+// The bytes at the start of a file within which an OFX header names OFXHEADER.
+constexpr qsizetype kHeaderStart = 4096;
+
+bool NamesOFXHeader(const QByteArray& bytes) {
+    return bytes.left(kHeaderStart).toUpper().contains("OFXHEADER");
+}
+
 // An encoding is declared only where a format puts it: the byte-order mark, or the header
-// of an OFX file (the lines before <OFX> of a file whose header names OFXHEADER, the XML
-// declaration included). A statement's data never decides it: a memo reading
-// "encoding:utf-8" in a CSV file is text.
+// of an OFX file (the lines before <OFX> of a file whose header names OFXHEADER at its
+// start, the XML declaration included; blank lines may make the header long). A
+// statement's data never decides it: a memo reading "encoding:utf-8" in a CSV file is text.
 bool DeclaresUtf8(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) return true;
-    const QByteArray upper = bytes.left(4096).toUpper();
+    if (!NamesOFXHeader(bytes)) return false;
+    const QByteArray upper = bytes.toUpper();
     qsizetype end = upper.indexOf("<OFX>");
     const qsizetype spaced = upper.indexOf("<OFX ");
     if (end < 0 || (spaced >= 0 && spaced < end)) end = spaced;
@@ -52,6 +68,28 @@ bool DeclaresUtf8(const QByteArray& bytes) {
     head.replace(' ', QByteArray());
     return head.contains("ENCODING:UTF-8") || head.contains("ENCODING:UNICODE") ||
            head.contains("ENCODING=\"UTF-8\"") || head.contains("ENCODING='UTF-8'");
+}
+
+// Whether the first block reads on to the end of an OFX header, so that the encoding it
+// declares is seen however many blank lines stand before <OFX>: true until <OFX> (or a byte
+// above ASCII, which no header holds) has been read. `scanned` keeps the place between calls.
+bool HeaderReadsOn(const QByteArray& bytes, qsizetype& scanned) {
+    if (bytes.size() < kHeaderStart) return true;
+    if (scanned == 0 && !NamesOFXHeader(bytes)) return false;
+    const char* b = bytes.constData();
+    const qsizetype n = bytes.size();
+    for (qsizetype i = scanned; i < n; ++i) {
+        if (static_cast<unsigned char>(b[i]) >= 0x80) return false;
+        if (b[i] != '<') continue;
+        if (i + 5 > n) {
+            scanned = i; // the tag is read whole with the next bytes
+            return true;
+        }
+        const QByteArray tag = QByteArray(b + i + 1, 4).toUpper();
+        if (tag == "OFX>" || tag == "OFX ") return false;
+    }
+    scanned = std::max<qsizetype>(n, 1);
+    return true;
 }
 
 // Checks bytes for well-formed UTF-8, fed in pieces (a character may be cut between them).
@@ -315,6 +353,7 @@ bool StatementLineReader::ReadMore() {
     qsizetype cut = -1;
     // What is left of the last block follows its last line break: it holds none.
     qsizetype scanned = m_bytes.size();
+    qsizetype headerScanned = 0;
     while (cut < 0) {
         // Read straight in after what is left of the last block.
         const qsizetype had = m_bytes.size();
@@ -328,7 +367,7 @@ bool StatementLineReader::ReadMore() {
             break;
         }
         // The encoding is declared at the start of the file (DeclaresUtf8 reads that far).
-        if (!m_started && m_bytes.size() < 4096 && !m_file.atEnd()) continue;
+        if (!m_started && !m_file.atEnd() && HeaderReadsOn(m_bytes, headerScanned)) continue;
         const char* bytes = m_bytes.constData();
         for (qsizetype i = m_bytes.size() - 1; i >= scanned; --i)
             if (bytes[i] == '\n' || bytes[i] == '\r') {
@@ -341,7 +380,7 @@ bool StatementLineReader::ReadMore() {
     if (!m_started) {
         m_byteOrderMark = m_bytes.startsWith("\xEF\xBB\xBF");
         if (DeclaresUtf8(m_bytes))
-            m_utf8.emplace(QStringDecoder::Utf8);
+            m_utf8.emplace(QStringDecoder::Utf8, DecoderFlags(true));
         else
             m_sniff = true;
     }
@@ -354,7 +393,7 @@ bool StatementLineReader::ReadMore() {
         const qsizetype high = FirstHighByte(block);
         if (high >= 0) {
             m_sniff = false;
-            if (RestIsUtf8(block, high)) m_utf8.emplace(QStringDecoder::Utf8);
+            if (RestIsUtf8(block, high)) m_utf8.emplace(QStringDecoder::Utf8, DecoderFlags(!m_started));
         } else {
             ascii = true;
         }
@@ -485,6 +524,27 @@ QString LineBrokerAcctNo(const QString& line, const QString& brokerId, bool unpo
     return QString();
 }
 
+namespace {
+
+// The unposted file holds the account id of each row as its statement spelled it: a line is
+// the current account's when that id was (leading zeros, the account's list of ids), each
+// id asked once a file.
+class UnpostedAccounts {
+public:
+    bool Taken(const QString& acctId, const QString& brokerAcct) {
+        if (const auto known = m_known.constFind(acctId); known != m_known.constEnd()) return *known;
+        const auto& same = TrnReaderHooks().isCurrentAcctId;
+        const bool taken = same ? same(acctId, brokerAcct) : NormalizeAcctNo(acctId) == NormalizeAcctNo(brokerAcct);
+        m_known.insert(acctId, taken);
+        return taken;
+    }
+
+private:
+    QHash<QString, bool> m_known;
+};
+
+} // namespace
+
 void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions, bool& isOFX, bool& acctFound,
                  bool& headerSeen) {
     const auto& hooks = TrnReaderHooks();
@@ -501,6 +561,7 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
 
     StatementLineReader reader;
     bool ownUnposted = false; // an unposted file this program wrote (UTF-8, escaped texts)
+    UnpostedAccounts unpostedAcct;
     for (;;) {
         int errNo = 0;
         QString errText;
@@ -604,8 +665,7 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
                     // A blank line (an extra line end at the end of the file) is no row.
                     if (line.trimmed().isEmpty()) break;
                     if (brokerAcct == QStringLiteral("*") ||
-                        NormalizeAcctNo(SplitUnpostedLine(line, ownUnposted).value(1)) ==
-                            NormalizeAcctNo(brokerAcct))
+                        unpostedAcct.Taken(SplitUnpostedLine(line, ownUnposted).value(1), brokerAcct))
                         ReadUnpostedLine(line, ownUnposted);
                     break;
                 case TrnReaderKind::OFX:

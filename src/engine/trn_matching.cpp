@@ -2,6 +2,7 @@
 
 #include "engine/engine_hooks.h"
 #include "engine/money.h"
+#include "engine/post_checks.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "platform/vb/vb_date.h"
@@ -260,6 +261,7 @@ struct MatchIndex {
     QHash<QString, int> depositGroupOfDate;
     std::vector<int> depositGroupOfRow; // -1: not a deposit
     QHash<long, std::vector<int>> depositGroupsByDay;
+    std::vector<long> depositDays; // the days of depositGroupsByDay, in order
 };
 
 // The ID with the amount as whole cents: the same classes as the shown amount text
@@ -371,6 +373,7 @@ void BuildIndex(MatchIndex& ix) {
     ix.depositGroups.clear();
     ix.depositGroupOfDate.clear();
     ix.depositGroupsByDay.clear();
+    ix.depositDays.clear();
     // Every row's entries are written below: only the table of chains is cleared first.
     const size_t entries = size_t(filled) + 1;
     ix.rows.resize(entries);
@@ -424,8 +427,20 @@ void BuildIndex(MatchIndex& ix) {
         QString amount;
         bool present = false;
         info.cents = AmountCellCents(e, ColDeposit, row, amount, present);
-        if (info.cents == 0) info.cents = AmountCellCents(e, ColCharge, row, amount, present);
-        ix.matched[row] = !e.CellEmpty(ColMatch, row) && IsExistingRowMatched(row) ? 1 : 0;
+        if (info.cents == 0) {
+            // A deposit of 0 is the row's amount unless the row holds a charge.
+            QString charge;
+            bool chargePresent = false;
+            const qint64 chargeCents = AmountCellCents(e, ColCharge, row, charge, chargePresent);
+            if (chargePresent || !present) {
+                info.cents = chargeCents;
+                amount = charge;
+                present = chargePresent;
+            }
+        }
+        // The copy of a row posted in this session stays with its posted row.
+        ix.matched[row] =
+            (!e.CellEmpty(ColMatch, row) && IsExistingRowMatched(row)) || IsExistingRowPosted(row) ? 1 : 0;
         Pass1Key key; // all but the ID, which the hash takes from the view
         if (present && amount.isEmpty()) {
             // A number the grid keeps: whole cents, never too large for them.
@@ -453,6 +468,10 @@ void BuildIndex(MatchIndex& ix) {
             ix.depositGroupOfRow[size_t(row)] = -1;
         }
     }
+    ix.depositDays.reserve(size_t(ix.depositGroupsByDay.size()));
+    for (auto it = ix.depositGroupsByDay.cbegin(); it != ix.depositGroupsByDay.cend(); ++it)
+        ix.depositDays.push_back(it.key());
+    std::sort(ix.depositDays.begin(), ix.depositDays.end());
     // The chains, each in grid order: the rows go in from the last, each before its key's
     // others. The table is far larger than the cache: each row's slot is fetched some rows
     // ahead of its use.
@@ -599,13 +618,13 @@ bool MatchRowPass2(MatchIndex& ix, const QString& id, const QString& date, const
         };
         if (const auto own = ix.depositGroupOfDate.constFind(date); own != ix.depositGroupOfDate.constEnd())
             consider(*own);
+        // Only the days of the window that hold deposits are looked at: a window of many
+        // thousand days costs no more than the journal's deposit days.
         if (reviewDay != kNoDay && window >= 0)
-            for (long d = reviewDay - window; d <= reviewDay + window; ++d) {
-                const auto groups = ix.depositGroupsByDay.constFind(d);
-                if (groups == ix.depositGroupsByDay.constEnd()) continue;
-                for (const int group : *groups)
+            for (auto d = std::lower_bound(ix.depositDays.begin(), ix.depositDays.end(), reviewDay - window);
+                 d != ix.depositDays.end() && *d <= reviewDay + window; ++d)
+                for (const int group : *ix.depositGroupsByDay.constFind(*d))
                     if (ix.depositGroups[size_t(group)].date != date) consider(group);
-            }
     }
     if (!bestStart) {
         MarkNoMatch(row);
@@ -619,7 +638,9 @@ bool MatchRowPass2(MatchIndex& ix, const QString& id, const QString& date, const
     return true;
 }
 
-void ResetGrid(vb::SpreadGrid& g) {
+// `posted` tells the rows the posting run wrote into the books: they stay as it left them,
+// hidden and out of matching.
+void ResetGrid(vb::SpreadGrid& g, bool (*posted)(int)) {
     const int filled = g.DataRowCnt();
     g.SetReDraw(false);
     if (filled > 0) {
@@ -645,9 +666,12 @@ void ResetGrid(vb::SpreadGrid& g) {
     const std::initializer_list<int> cols = {ColMatch, ColMatchNo};
     for (int row = 1; row <= filled; ++row) {
         g.PrefetchRow(row + 16, cols);
-        if (!g.CellEmpty(ColMatch, row)) g.SetCellRaw(ColMatch, row, QString());
-        if (!g.CellEmpty(ColMatchNo, row)) g.SetCellRaw(ColMatchNo, row, QString());
-        if (g.RowHiddenAt(row)) g.SetRowHiddenAt(row, false);
+        const bool hidden = g.RowHiddenAt(row);
+        const bool match = !g.CellEmpty(ColMatch, row), number = !g.CellEmpty(ColMatchNo, row);
+        if (!(hidden || match || number) || posted(row)) continue;
+        if (match) g.SetCellRaw(ColMatch, row, QString());
+        if (number) g.SetCellRaw(ColMatchNo, row, QString());
+        if (hidden) g.SetRowHiddenAt(row, false);
     }
     g.SetReDraw(true);
 }
@@ -666,8 +690,12 @@ QString ReviewAmountText(int row) {
 
 QString ExistingAmountText(int existingRow) {
     const QString deposit = CellOf(E(), ColDeposit, existingRow);
-    if (deposit.isEmpty() || deposit == QStringLiteral("0") || WholeCents(AmountNumber(deposit)) == 0)
-        return CellOf(E(), ColCharge, existingRow);
+    if (deposit.trimmed().isEmpty()) return CellOf(E(), ColCharge, existingRow);
+    if (WholeCents(AmountNumber(deposit)) == 0) {
+        // A deposit of 0 is the amount of a row that holds no charge.
+        const QString charge = CellOf(E(), ColCharge, existingRow);
+        if (!charge.trimmed().isEmpty()) return charge;
+    }
     return deposit;
 }
 
@@ -783,8 +811,8 @@ void MarkNoMatch(int row) {
 
 void ResetMatches() {
     g_lastMatchNo = 0;
-    ResetGrid(R());
-    ResetGrid(E());
+    ResetGrid(R(), IsRowPosted);
+    ResetGrid(E(), IsExistingRowPosted);
 }
 
 void MatchTransactions(short showProgress) {
@@ -811,11 +839,14 @@ void MatchTransactions(short showProgress) {
         // comes, so pass 1 tells them.
         std::vector<char> pass2Rows(size_t(n) + 1, 0);
         for (int row = 1; row <= n; ++row) {
-            const QString id = GetTrnCell(ColID, row);
-            if (MatchRowPass1(ix, id, GetTrnCell(ColDate, row), row))
-                AddToMatchedTotal(GetRowSignedAmount(row));
-            else if (id == QStringLiteral("Dep"))
-                pass2Rows[size_t(row)] = 1;
+            // A posted row is in the books already: it keeps its "Posted" mark and stays hidden.
+            if (!IsRowPosted(row)) {
+                const QString id = GetTrnCell(ColID, row);
+                if (MatchRowPass1(ix, id, GetTrnCell(ColDate, row), row))
+                    AddToMatchedTotal(GetRowSignedAmount(row));
+                else if (id == QStringLiteral("Dep"))
+                    pass2Rows[size_t(row)] = 1;
+            }
             report("Pass 1 of 2", row);
             if (cancelled) break;
         }

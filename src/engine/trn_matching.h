@@ -41,7 +41,7 @@ bool MemoMatches(const QString& existingMemo, const QString& reviewMemo);
 // separators allowed) rendered "#,##0.00" from whole cents, for both grids alike.
 QString MatchAmountText(const QString& text);
 // The amount texts of the two grids (Deposit, else Charge; an existing Deposit of 0 counts
-// as none).
+// as none where the row holds a charge).
 QString ReviewAmountText(int row);
 QString ExistingAmountText(int existingRow);
 

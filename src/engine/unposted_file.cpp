@@ -1,6 +1,7 @@
 #include "engine/unposted_file.h"
 
 #include "engine/engine_hooks.h"
+#include "engine/post_checks.h"
 #include "engine/statement_readers.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -74,6 +75,8 @@ void RestoreTypedCells(int row) {
 
 bool RowGoesToUnposted(int row) {
     const auto& g = ReviewGrid();
+    // A posted row is in the books: it never goes back into the file, shown or not.
+    if (IsRowPosted(row)) return false;
     if (!g.RowHiddenAt(row)) return true;
     if (g.CellText(ColPost, row) == QLatin1String("Posted")) return false;
     // A matched row hidden only by View > Matched Transactions keeps its pending status change.

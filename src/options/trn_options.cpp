@@ -111,10 +111,6 @@ void ResetTrnOptions() {
     TrnOptionsHooks() = TrnOptionsHooksSet();
 }
 
-QString OptionsFilePath() {
-    return QDir(ProgramDir()).filePath(OptionsFileName);
-}
-
 QString OptionsValueText(const QString& value) {
     QString out = value;
     for (QChar& c : out)

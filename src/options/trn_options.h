@@ -6,6 +6,8 @@
 // Everything written to the file goes through OptionsKeyText / OptionsValueText, so text
 // that came from a statement (a payee, a name, an account number) can never start a new
 // line, section or key of the file.
+#include "shell/globals.h" // OptionsFilePath
+
 #include <QString>
 #include <QStringList>
 
@@ -33,9 +35,6 @@ struct TrnOptionsHooksSet {
 };
 TrnOptionsHooksSet& TrnOptionsHooks();
 void ResetTrnOptions(); // option set, hooks and the run's once-only notices (tests)
-
-// The program folder joined with OptionsFileName.
-QString OptionsFilePath();
 
 // Text made safe for the options file: CR, LF and NUL become blanks; in a key "=" becomes
 // "-" and a leading "[" or ";" gets a "_" in front; in a section name "]" becomes ")".

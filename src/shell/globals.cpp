@@ -1,5 +1,9 @@
 #include "shell/globals.h"
 
+#include "shell/folders.h"
+
+#include <QDir>
+
 namespace mv {
 
 namespace {
@@ -15,6 +19,10 @@ int CurYear = 0;
 QString EntityName;
 QString OptionsFileName;
 QString ValuationDateArg;
+
+QString OptionsFilePath() {
+    return QDir(ProgramDir()).filePath(OptionsFileName);
+}
 
 void SetProgramKind(ProgramKind kind) {
     g_kind = kind;

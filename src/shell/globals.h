@@ -26,6 +26,9 @@ extern long CurEntityNo;
 extern int CurYear;
 extern QString EntityName;
 extern QString OptionsFileName;
+// The one options file: the program folder joined with OptionsFileName. Every reader and
+// writer of options and sign-on settings goes through it.
+QString OptionsFilePath();
 // The price program's second command-line word as typed ("" when none); its About box
 // shows it and its file window offers it as the statements' from-date.
 extern QString ValuationDateArg;

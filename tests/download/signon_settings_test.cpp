@@ -1,5 +1,8 @@
 #include "download/signon_settings.h"
 
+#include "download/acct_ids.h"
+#include "platform/ini/profile.h"
+
 #include "download/secret_store.h"
 #include "ofx_test_env.h"
 #include "shell/base64.h"
@@ -8,6 +11,7 @@
 
 #include "platform/vb/vb_runtime.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -186,4 +190,36 @@ TEST_F(SettingsTest, WriteFailureOffersAbortRetryIgnore) {
     EXPECT_EQ(prompter.LastBox().prompt,
               "Error while saving settings forSignon Setup\r\nError:  75\r\n" + vb::ErrorDescription(75));
     EXPECT_EQ(prompter.LastBox().buttonsCode(), vb::vbAbortRetryIgnore);
+}
+
+// The sign-on keys are kept in the one options file, in the program folder, also when the
+// folder that stands for the Windows folder is another; the account list kept there is the
+// one whose ids the statement readers accept.
+TEST_F(SettingsTest, SettingsLiveInTheOptionsFileOfTheProgramFolder) {
+    const QString program = env.Path("program"), windows = env.Path("windows");
+    ASSERT_TRUE(QDir().mkpath(program));
+    ASSERT_TRUE(QDir().mkpath(windows));
+    qputenv("MARAVEL_PROGRAM_DIR", program.toUtf8());
+    qputenv("MARAVEL_WINDOWS_DIR", windows.toUtf8());
+    OptionsFileName = "Demo.mvo"; // as the start-up names it
+    Load();
+    form.UserName = "jsmith";
+    form.RememberUserName = true;
+    form.AcctNumbers = "111\r\n0222";
+    form.DateFrom = "010124";
+    Save();
+    SaveSignonDates(form);
+    const QString options = program + "/Demo.mvo";
+    EXPECT_EQ(OptionsFilePath(), options);
+    EXPECT_FALSE(QFile::exists(windows + "/Demo.mvo"));
+    EXPECT_EQ(ini::ReadProfileValue("12345", "UserName", options).value_or(""), Base64Encode("jsmith"));
+    EXPECT_EQ(ini::ReadProfileValue("12345", "Acctids", options).value_or(""), "111,0222");
+    EXPECT_EQ(ini::ReadProfileValue("", "DateFrom", options).value_or(""), "010124");
+    // The statement readers take the ids of that list.
+    EXPECT_TRUE(IsCurrentAcctId("222", "12345"));
+    EXPECT_FALSE(IsCurrentAcctId("12345", "12345"));
+    Load();
+    EXPECT_EQ(form.UserName, "jsmith");
+    EXPECT_EQ(form.AcctNumbers, "111\r\n0222");
+    EXPECT_EQ(form.DateFrom, "010124");
 }

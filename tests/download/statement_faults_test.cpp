@@ -4,6 +4,8 @@
 #include "reader_support.h"
 
 #include "engine/review_cells.h"
+#include "engine/unposted_file.h"
+#include "shell/ini_settings.h"
 
 using namespace mv;
 using readertest::ReaderTest;
@@ -192,4 +194,96 @@ TEST_F(StatementFaultsTest, QIFWithdrawalsAreChargesWhateverTheSignOfTheirAmount
               1);
     EXPECT_EQ(Cell(ColRawCode, 1), "wd");
     EXPECT_EQ(Cell(ColRawAmount, 1), "5.00");
+}
+
+// A bank transaction that stands after its list's closing tag (as one bank's export has it)
+// is the statement's all the same; the ledger balance after it still counts.
+TEST_F(StatementFaultsTest, ABankTransactionAfterItsListsEndIsRead) {
+    QByteArray bank = kBank;
+    bank.replace("</BANKTRANLIST>", "</BANKTRANLIST>\r\n<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240131<TRNAMT>-5.25"
+                                    "<FITID>B3<NAME>SERVICE FEE</STMTTRN>\r\n");
+    for (const QByteArray& body : {kSignOn + bank + kEnd, OneLine(kSignOn + bank + kEnd)}) {
+        ASSERT_EQ(LoadOFX(kHeader + body), 3);
+        EXPECT_EQ(Column(ColRawAmount), QStringList({"-34.51", "100.00", "-5.25"}));
+        EXPECT_EQ(Cell(ColRawName, 3), "SERVICE FEE");
+        EXPECT_EQ(GetStmtBalAmt(), "65.49");
+    }
+}
+
+// The unposted file keeps each row's account id as its statement spelled it: the rows come
+// back for the account the statement was read for (leading zeros, an id of its list), and
+// for no other.
+TEST_F(StatementFaultsTest, UnpostedRowsComeBackForTheAccountTheirStatementWasReadFor) {
+    struct Case {
+        const char* name;
+        QByteArray acctId;
+        QString account, acctids;
+    };
+    const Case cases[] = {
+        {"leading zeros", "0005550", "5550", ""},
+        {"an id of the account's list", "0777", "BROKER1", "5550,777"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteIni(OptionsFilePath(), c.account, "Acctids", c.acctids);
+        QByteArray body = kSignOn + kBank + kEnd;
+        body.replace("<ACCTID>5550", "<ACCTID>" + c.acctId);
+        ASSERT_EQ(LoadOFX(kHeader + body, c.account), 2);
+        const QStringList amounts = Column(ColRawAmount);
+        const QString unposted = Dir() + "/s.unp";
+        ASSERT_TRUE(SaveUnposted(unposted));
+        PrepareGrid();
+        EXPECT_EQ(Load(unposted, "OFX", c.account), 2);
+        EXPECT_EQ(Column(ColRawAmount), amounts);
+        PrepareGrid();
+        EXPECT_EQ(Load(unposted, "OFX", "999"), 0);
+    }
+}
+
+// A U+FEFF is a character of the text wherever one of the reader's blocks starts: a QIF
+// line that begins with it reads the same at a block's first byte as one byte later.
+TEST_F(StatementFaultsTest, AByteOrderMarkInsideTheFileMeansTheSameWhereverABlockStarts) {
+    std::vector<QStringList> rows;
+    std::vector<std::vector<QString>> boxes;
+    for (const int at : {32768, 32769}) {
+        SCOPED_TRACE(at);
+        QByteArray bytes = "!Type:Bank\r\n";
+        // Address lines (read and left aside) fill the file up to the line.
+        while (bytes.size() + 80 < at)
+            bytes += "A" + QByteArray(77, 'x') + "\r\n";
+        bytes += "A" + QByteArray(at - bytes.size() - 3, 'y') + "\r\n";
+        ASSERT_EQ(bytes.size(), at);
+        bytes += "\xEF\xBB\xBF" + QStringLiteral("PZed Café").toUtf8() + "\r\nT-5.00\r\nD1/2/24\r\n^\r\n";
+        ResetMessages();
+        const size_t before = prompter.boxes.size();
+        PrepareGrid();
+        ASSERT_EQ(Load(Write("bom.qif", bytes), "QIF", "Q"), 1);
+        QStringList row;
+        for (int col = 1; col <= 15; ++col)
+            row << Cell(col, 1);
+        rows.push_back(row);
+        boxes.emplace_back(prompter.boxes.begin() + qsizetype(before), prompter.boxes.end());
+    }
+    EXPECT_EQ(rows[0], rows[1]);
+    EXPECT_EQ(boxes[0], boxes[1]);
+    prompter.Count(QString()); // whatever the mark's tag asks, it asks it in both places
+}
+
+// The encoding an OFX header declares counts however many blank lines stand between it and
+// <OFX>: one byte that is no UTF-8 does not make the whole file Windows-1252.
+TEST_F(StatementFaultsTest, AnEncodingDeclaredBeforeManyBlankLinesIsSeen) {
+    QByteArray header = kHeader;
+    header.replace("ENCODING:USASCII", "ENCODING:UTF-8\r\nCHARSET:NONE");
+    QByteArray body = kSignOn + kBank + kEnd;
+    body.replace("<NAME>ELECTRIC", QStringLiteral("<NAME>Café Müller").toUtf8());
+    body.replace("<NAME>DEPOSIT", "<NAME>DEPOSIT<MEMO>Ref \xFF 12");
+    for (const int blankLines : {0, 3000, 40000}) {
+        SCOPED_TRACE(blankLines);
+        QByteArray blanks;
+        for (int i = 0; i < blankLines; ++i)
+            blanks += "\r\n";
+        ASSERT_EQ(LoadOFX(header + blanks + body), 2);
+        EXPECT_EQ(Cell(ColRawName, 1), QStringLiteral("Café Müller"));
+        EXPECT_EQ(Cell(ColRawComment, 2), QStringLiteral("Ref \uFFFD 12"));
+    }
 }

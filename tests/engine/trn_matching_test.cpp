@@ -1,5 +1,6 @@
 #include "engine/engine_hooks.h"
 #include "engine/existing_grid.h"
+#include "engine/post_checks.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
@@ -8,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+
 #include <cmath>
+#include <optional>
 #include <random>
 
 using namespace mv;
@@ -472,6 +476,335 @@ TEST_F(MatchingTest, RerunAfterMatchDaysChangeEqualsAFreshRun) {
     EXPECT_EQ(marks(), rerun);
     EXPECT_TRUE(IsRowMatched(3)); // 3 days from 03/02 to 03/05: inside
     EXPECT_FALSE(IsRowMatched(4));
+}
+
+// A deposit or charge of 0 is an amount like any other: pass 1 pairs it and copies the
+// existing row's payee and account (pass 2 would copy neither).
+TEST_F(MatchingTest, ZeroAmountsArePairedInPass1) {
+    struct Case {
+        const char* name;
+        Existing existing;
+        QString id, amount;
+        bool matched;
+    };
+    const Case cases[] = {
+        {"a deposit of 0", {-1, "03/10/2024", 0, "", 2, "Bank"}, "Dep", "0.00", true},
+        {"a deposit of 0 written plainly", {-1, "03/10/2024", 0, "", 2, "Bank"}, "Dep", "0", true},
+        {"a charge of 0", {0, "03/10/2024", 0, "", 2, "Bank"}, "Chg", "0.00", true},
+        {"a deposit of 0 is no charge of 0", {0, "03/10/2024", 0, "", 2, "Bank"}, "Dep", "0.00", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        SetExisting({c.existing});
+        Review(1, c.id, "03/11/2024", c.amount);
+        MatchTransactions(0);
+        EXPECT_EQ(IsRowMatched(1), c.matched);
+        EXPECT_EQ(GetTrnCell(ColPayee, 1), c.matched ? "Bank" : "");
+        EXPECT_EQ(GetTrnCell(ColAccount, 1), c.matched ? "Account 501" : "");
+    }
+}
+
+// Pass 2 looks at every day of a window as long as a hand-edited options file makes it
+// (32,767 days either side), and not one day beyond.
+TEST_F(MatchingTest, Pass2FindsDepositsAcrossTheLongestWindow) {
+    matchDays = 32767;
+    const QDate first(1950, 1, 15);
+    struct Case {
+        const char* name;
+        int daysAfter;
+        std::vector<bool> matched; // each existing row, in grid order
+    };
+    const Case cases[] = {
+        {"the earliest group, at the window's far edge", 32767, {true, true, false, false}},
+        {"one day beyond it: the next group", 32768, {false, false, true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        matchDays = 32767;
+        SetExisting({{-1, "01/15/1950", 100}, {-1, "01/15/1950", 200}, {-1, "06/01/2030", 150}, {-1, "06/01/2030", 150}});
+        Review(1, "Dep", first.addDays(c.daysAfter).toString("MM/dd/yyyy"), "300");
+        MatchTransactions(0);
+        ASSERT_TRUE(IsRowMatched(1));
+        for (size_t i = 0; i < c.matched.size(); ++i)
+            EXPECT_EQ(IsExistingRowMatched(int(i) + 1), c.matched[i]) << "existing row " << i + 1;
+    }
+}
+
+// ---- The matching rules written out literally, row by row, as a check of the program's
+// indexed passes on many small, dense grids.
+
+struct OracleExisting {
+    QString id, date, amount, memo, status;
+    bool posted = false; // a copy of a row posted this session: never matched again
+    long matchNo = 0;
+};
+struct OracleReview {
+    QString id, date, amount, memo, status;
+    bool posted = false;
+    long matchNo = 0;
+    bool pass1 = false;
+    int existing = 0; // the pass-1 partner (grid row)
+    QString post;     // Post? of a matched row
+    bool statusMarked = false;
+};
+
+std::optional<qint64> OracleCents(const QString& text) {
+    QString plain = text;
+    plain.remove(QLatin1Char(','));
+    plain = plain.trimmed();
+    if (plain.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const double v = plain.toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return qint64(std::llround(v * 100.0));
+}
+
+QDate OracleDate(const QString& text) {
+    for (const char* form : {"MM/dd/yyyy", "M/d/yyyy"}) {
+        const QDate d = QDate::fromString(text, QString::fromLatin1(form));
+        if (d.isValid()) return d;
+    }
+    return {};
+}
+
+struct MatchOracle {
+    int days = 7, checkDays = 7;
+    std::vector<OracleExisting> e; // 1-based: e[0] unused
+    std::vector<OracleReview> r;   // 1-based
+    long lastNo = 0;
+    double total = 0;
+
+    bool Within(const QString& existingDate, const QString& reviewDate, const QString& id) const {
+        if (existingDate == reviewDate) return true;
+        const QDate a = OracleDate(existingDate), b = OracleDate(reviewDate);
+        if (!a.isValid() || !b.isValid()) return false;
+        int window;
+        if (id == "Dep" || id == "Chg") {
+            window = days;
+        } else {
+            if (vb::Val(id) <= 0) return false;
+            window = checkDays;
+        }
+        return std::llabs(a.daysTo(b)) <= window;
+    }
+    static long Distance(const QString& a, const QString& b) {
+        const QDate x = OracleDate(a), y = OracleDate(b);
+        if (!x.isValid() || !y.isValid()) return 0;
+        return long(std::llabs(x.daysTo(y)));
+    }
+    static bool MemoMatches(const QString& existing, const QString& review) {
+        const QString m = existing.trimmed();
+        return !m.isEmpty() && review.startsWith(m);
+    }
+    bool Taken(size_t i) const { return e[i].matchNo > 0 || e[i].posted; }
+    // The pair's status: Post? tells the change the existing transaction is to take.
+    void PostStatus(OracleReview& row, size_t i) {
+        row.post = " ";
+        if (row.status == e[i].status) return;
+        row.statusMarked = true;
+        if (row.status == "C") row.post = "Clr";
+        if (row.status == "O") row.post = "Out";
+    }
+    static double Signed(const QString& deposit, const QString& charge) {
+        const double d = double(OracleCents(deposit).value_or(0)) / 100.0;
+        if (d != 0) return d;
+        return -double(OracleCents(charge).value_or(0)) / 100.0;
+    }
+
+    bool Pass1(OracleReview& row) {
+        bool found = false, memoFlag = false;
+        size_t best = 0;
+        for (size_t i = 1; i < e.size(); ++i) {
+            const OracleExisting& x = e[i];
+            if (x.id.trimmed() != row.id.trimmed() || Taken(i)) continue;
+            const auto a = OracleCents(x.amount), b = OracleCents(row.amount);
+            if (!a || !b || *a != *b) continue;
+            if (!Within(x.date, row.date, row.id)) continue;
+            if (!found) {
+                best = i;
+                if (MemoMatches(x.memo, row.memo)) memoFlag = true;
+            } else if (Distance(x.date, row.date) < Distance(e[best].date, row.date)) {
+                best = i;
+            } else if (!memoFlag && MemoMatches(x.memo, row.memo)) {
+                memoFlag = true;
+                best = i;
+            }
+            found = true;
+        }
+        if (!found) return false;
+        row.matchNo = e[best].matchNo = ++lastNo;
+        PostStatus(row, best);
+        row.pass1 = true;
+        row.existing = int(best);
+        return true;
+    }
+
+    bool Pass2(OracleReview& row) {
+        const QString id = row.id.trimmed();
+        const auto target = OracleCents(row.amount);
+        for (size_t b = 1; b < e.size(); ++b) {
+            if (Taken(b) || e[b].id.trimmed() != id || !Within(e[b].date, row.date, id)) continue;
+            std::vector<size_t> group;
+            qint64 sum = 0;
+            for (size_t i = b; i < e.size(); ++i)
+                if (!Taken(i) && e[i].id.trimmed() == id && e[i].date == e[b].date) {
+                    group.push_back(i);
+                    sum += OracleCents(e[i].amount).value_or(0);
+                }
+            if (!target || *target != sum) continue;
+            row.matchNo = ++lastNo;
+            for (auto i = group.rbegin(); i != group.rend(); ++i) {
+                e[*i].matchNo = lastNo;
+                PostStatus(row, *i);
+            }
+            return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(MatchingTest, MatchingFollowsTheLiteralRulesOnRandomDenseGrids) {
+    // Month and year ends, 29 February, and (in the journal's rows, which are not typed)
+    // other spellings of a date and days that do not exist.
+    static const char* const kDates[] = {"12/30/2023", "12/31/2023", "01/01/2024", "01/02/2024", "02/27/2024",
+                                         "02/28/2024", "02/29/2024", "03/01/2024", "03/02/2024", "03/31/2024",
+                                         "04/01/2024", "12/31/2024", "01/01/2025", "2/29/2024",  "3/1/2024",
+                                         "02/30/2024", "02/29/2023"};
+    const int reviewDates = 13;
+    static const double kAmounts[] = {0, 10, 20, 30, 40, 50, 1234.5};
+    static const char* const kReviewAmounts[] = {"0.00", "0", "10", "10.00", "20", "30", "30.00", "40", "50", "1,234.50"};
+    static const char* const kExistingMemos[] = {"", "Rent", "Rent March", "  "};
+    static const char* const kReviewMemos[] = {"", "Rent", "Rent March 2024", "Other"};
+    static const int kDays[] = {0, 1, 2, 3, 7, 31, 400, 32767};
+    // MARAVEL_TEST_SEED=n runs other grids; a failure names the seed that shows it.
+    bool seeded = false;
+    const int given = qEnvironmentVariableIntValue("MARAVEL_TEST_SEED", &seeded);
+    const unsigned seed = seeded ? unsigned(given) : 61u;
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    for (int grid = 0; grid < 300; ++grid) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed << ", grid " << grid);
+        SetUp();
+        matchDays = kDays[pick(8)];
+        checkDays = kDays[pick(8)];
+        const bool viewMatched = pick(4) != 0;
+        TrnEngineHooks().viewMatchedChecked = [viewMatched] { return viewMatched; };
+
+        std::vector<Existing> existing(size_t(1 + pick(30)));
+        for (auto& x : existing) {
+            const int kind = pick(6);
+            x.checkNo = kind < 3 ? -1 : kind < 5 ? 0 : 101 + pick(2);
+            x.date = kDates[pick(int(std::size(kDates)))];
+            x.amount = kAmounts[pick(int(std::size(kAmounts)))];
+            x.memo = kExistingMemos[pick(4)];
+            x.status = pick(2) ? 2 : 4;
+        }
+        SetExisting(existing);
+        auto& eg = ExistingGrid();
+        const int m = eg.DataRowCnt();
+        for (int row = 1; row <= m; ++row) {
+            if (pick(12) == 0) eg.SetCellRaw(ColID, row, "XYZ"); // an ID of another kind
+            if (pick(10) == 0) {
+                MarkExistingRowPosted(row);
+                eg.SetRowHiddenAt(row, pick(2) == 0);
+            }
+        }
+        const int n = 1 + pick(25);
+        for (int row = 1; row <= n; ++row) {
+            static const char* const kIds[] = {"Dep", "Dep", "Dep", "Chg", "Chg", "101", "102", "XYZ"};
+            const QString id = kIds[pick(8)];
+            Review(row, id, kDates[pick(reviewDates)], kReviewAmounts[pick(int(std::size(kReviewAmounts)))],
+                   kReviewMemos[pick(4)], pick(2) ? "C" : "O");
+            if (pick(7) == 0) {
+                MarkRowPosted(row);
+                HideReviewRow(row);
+            }
+        }
+
+        // The oracle reads what the grids show.
+        MatchOracle o;
+        o.days = matchDays;
+        o.checkDays = checkDays;
+        o.e.resize(size_t(m) + 1);
+        for (int row = 1; row <= m; ++row) {
+            OracleExisting& x = o.e[size_t(row)];
+            x.id = GetExistingCell(ColID, row);
+            x.date = GetExistingCell(ColDate, row);
+            const QString deposit = GetExistingCell(ColDeposit, row), charge = GetExistingCell(ColCharge, row);
+            x.amount = deposit.trimmed().isEmpty() || (OracleCents(deposit) == 0 && !charge.trimmed().isEmpty())
+                           ? charge
+                           : deposit;
+            x.memo = GetExistingCell(ColMemo, row);
+            x.status = GetExistingCell(ColStatus, row);
+            x.posted = IsExistingRowPosted(row);
+        }
+        o.r.resize(size_t(n) + 1);
+        for (int row = 1; row <= n; ++row) {
+            OracleReview& x = o.r[size_t(row)];
+            x.id = GetTrnCell(ColID, row);
+            x.date = GetTrnCell(ColDate, row);
+            const QString deposit = GetTrnCell(ColDeposit, row);
+            x.amount = deposit.isEmpty() ? GetTrnCell(ColCharge, row) : deposit;
+            x.memo = GetTrnCell(ColMemo, row);
+            x.status = GetTrnCell(ColStatus, row);
+            x.posted = IsRowPosted(row);
+        }
+        const std::vector<bool> existingHidden = [&] {
+            std::vector<bool> v(size_t(m) + 1);
+            for (int row = 1; row <= m; ++row)
+                v[size_t(row)] = eg.RowHiddenAt(row);
+            return v;
+        }();
+        for (int row = 1; row <= n; ++row) {
+            OracleReview& x = o.r[size_t(row)];
+            if (!x.posted && o.Pass1(x))
+                o.total += MatchOracle::Signed(GetTrnCell(ColDeposit, row), GetTrnCell(ColCharge, row));
+        }
+        for (int row = 1; row <= n; ++row) {
+            OracleReview& x = o.r[size_t(row)];
+            if (!x.posted && x.matchNo == 0 && x.id == "Dep" && o.Pass2(x))
+                o.total += MatchOracle::Signed(GetTrnCell(ColDeposit, row), GetTrnCell(ColCharge, row));
+        }
+
+        // A second run (the options window changed a match window back and forth) gives the
+        // same marks as the first.
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(::testing::Message() << "run " << run);
+            MatchTransactions(0);
+            for (int row = 1; row <= n; ++row) {
+                SCOPED_TRACE(::testing::Message() << "review row " << row);
+                const OracleReview& x = o.r[size_t(row)];
+                if (x.posted) {
+                    EXPECT_EQ(GetTrnCell(ColPost, row), "Posted");
+                    EXPECT_TRUE(ReviewGrid().RowHiddenAt(row));
+                    EXPECT_FALSE(IsRowMatched(row));
+                    continue;
+                }
+                ASSERT_EQ(IsRowMatched(row), x.matchNo > 0);
+                EXPECT_EQ(vb::Val(ReviewGrid().CellRaw(ColMatchNo, row)), double(x.matchNo));
+                EXPECT_EQ(ReviewGrid().RowHiddenAt(row), x.matchNo > 0 && !viewMatched);
+                const QString account = x.pass1 ? GetExistingCell(ColAccount, x.existing) : QString();
+                EXPECT_EQ(GetTrnCell(ColAccount, row), account);
+                if (x.matchNo > 0) {
+                    EXPECT_EQ(ReviewGrid().CellRaw(ColPost, row), x.post);
+                    EXPECT_EQ(IsStatusChanged(row), x.statusMarked);
+                }
+            }
+            for (int row = 1; row <= m; ++row) {
+                SCOPED_TRACE(::testing::Message() << "existing row " << row);
+                const OracleExisting& x = o.e[size_t(row)];
+                EXPECT_EQ(IsExistingRowMatched(row), x.matchNo > 0);
+                EXPECT_EQ(vb::Val(eg.CellRaw(ColMatchNo, row)), double(x.matchNo));
+                const bool hidden = x.posted ? existingHidden[size_t(row)] : x.matchNo > 0 && !viewMatched;
+                EXPECT_EQ(eg.RowHiddenAt(row), hidden);
+            }
+            EXPECT_NEAR(GetMatchedTotal(), o.total, 1e-6);
+            EXPECT_EQ(GetLastMatchNo(), o.lastNo);
+            if (HasFailure()) return;
+        }
+    }
 }
 
 TEST_F(MatchingTest, ProgressReportsBothPassesAndCancelStops) {

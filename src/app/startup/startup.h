@@ -6,6 +6,7 @@
 // Subsystems built later hook in through StartupHooks: the engine's preparation, the
 // account index, the shared account buffers and the user-profile store. Without them the
 // start-up runs as it does where no user-profile store exists.
+#include "shell/globals.h" // OptionsFilePath
 #include "ui/toolkit/window_fwd.h"
 
 #include <QString>
@@ -58,9 +59,6 @@ QString CommandLineFromArguments(const QStringList& arguments);
 // before it is shown, each line led by the program's name, so a scripted run can tell whether
 // the program met an error. True when the boxes are logged.
 bool LogBoxesWhenAsked(const char* program);
-
-// The program folder joined with OptionsFileName (defined with the options file).
-QString OptionsFilePath();
 
 // The entity's row: the name as read (untrimmed) comes back in entityName; EntityName, the
 // settings, the month tables and the account index are set.

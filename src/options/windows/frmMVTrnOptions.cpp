@@ -641,6 +641,10 @@ void frmMVTrnOptions::ControlsToOptions() {
     LetRememberBy(optRememberBy[2]->isChecked() ? 2 : 1);
 }
 
+void frmMVTrnOptions::ForgetQualifiers() {
+    QualList() = QualifierList();
+}
+
 void frmMVTrnOptions::FillQualifiers() {
     // Built the first time the window opens for an entity, then reused in this run.
     QualifierList& list = QualList();

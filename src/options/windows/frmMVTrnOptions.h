@@ -114,6 +114,8 @@ public:
         std::function<bool()> deleteRight;
     };
     static RightsSet& Rights();
+    // The qualifier list is built once for the entity and the run: a new run (a test) forgets it.
+    static void ForgetQualifiers();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

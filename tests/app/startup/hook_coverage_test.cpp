@@ -186,6 +186,7 @@ std::vector<HookEntry> ReaderHooksSetEntries() {
         HOOK(parseOFXBankLine),
         HOOK(parseQIFLine),
         HOOK(resetOFXParseState),
+        HOOK(isCurrentAcctId),
         HOOK(setStmtDateStart),
         HOOK(setStmtDateEnd),
         HOOK(showFileWindow),

@@ -5,17 +5,22 @@
 #include "app/startup/startup.h"
 #include "data/core/sql_connection.h"
 #include "engine/post_checks.h"
+#include "engine/post_driver.h"
 #include "engine/reader_hooks.h"
 #include "engine/review_view.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
+#include "engine/trn_matching.h"
+#include "engine/unposted_file.h"
+#include "options/windows/frmMVTrnOptions.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/grid_views.h"
 #include "platform/vb/vb_clock.h"
 #include "shell/globals.h"
 #include "program_runs.h"
 #include "support/core_db.h"
+#include "support/hands.h"
 #include "support/scripted.h"
 #include "support/summary_closer.h"
 #include "ui/main/frmMVTrn.h"
@@ -27,6 +32,8 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QTest>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +58,20 @@ protected:
         };
     }
     static double Scalar(const QString& sql) { return programtest::Scalar(sql); }
+    // The user gives the second row a status, payee and account, and checks it alone for
+    // posting with the space bar in its Post? cell.
+    static void CheckSecondRowOnly(frmMVTrn* w) {
+        SetTrnCell(ColStatus, 2, "C");
+        SetTrnCell(ColPayee, 2, "Transfer In");
+        SetTrnCell(ColAccount, 2, "Dividends");
+        SetTrnCell(ColActNo, 2, "20");
+        for (int r = 1; r <= 3; ++r)
+            UncheckPostRow(r);
+        QApplication::setActiveWindow(w);
+        ReviewGrid().MoveActiveCell(ColPost, 2);
+        w->grdMVTrn->setFocus();
+        QTest::keyClick(w->grdMVTrn, Qt::Key_Space);
+    }
     frmMVTrn* Window() const {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == "frmMVTrn") return static_cast<frmMVTrn*>(w);
@@ -104,16 +125,7 @@ TEST_P(MainWindowRoad, AStatementOpenedAtStartUpFillsTheWindowAndCheckedRowsAreP
     EXPECT_EQ(ExistingGrid().CellText(ColDate, 0), "Date");
 
     // The user gives the deposit row its payee and account, checks it and posts.
-    SetTrnCell(ColStatus, 2, "C");
-    SetTrnCell(ColPayee, 2, "Transfer In");
-    SetTrnCell(ColAccount, 2, "Dividends");
-    SetTrnCell(ColActNo, 2, "20");
-    for (int r = 1; r <= 3; ++r)
-        UncheckPostRow(r);
-    QApplication::setActiveWindow(w);
-    ReviewGrid().MoveActiveCell(ColPost, 2);
-    w->grdMVTrn->setFocus();
-    QTest::keyClick(w->grdMVTrn, Qt::Key_Space);
+    CheckSecondRowOnly(w);
     ASSERT_TRUE(IsPostChecked(2));
     EXPECT_FALSE(IsPostChecked(1));
     prompter.Answer(vb::vbYes);
@@ -137,6 +149,58 @@ TEST_P(MainWindowRoad, AStatementOpenedAtStartUpFillsTheWindowAndCheckedRowsAreP
     EXPECT_EQ(w->grdMVTrn->Model()->index(1, ColPost - 1).data().toString(), "Posted");
     EXPECT_EQ(ExistingGrid().DataRowCnt(), 1);
     EXPECT_EQ(ExistingGrid().CellText(ColAccount, 1), "Dividends");
+}
+
+// A row posted from the window stays posted when the Transaction Options window changes the
+// match days, which runs the matching again: it keeps its "Posted" mark, stays hidden and
+// out of matching (and so does the journal's copy of it), and Save Unposted Transactions
+// leaves it out of the file.
+TEST_P(MainWindowRoad, APostedRowStaysPostedThroughARematchAndOutOfTheUnpostedFile) {
+    testsupport::ScopedPrompter prompter;
+    ASSERT_TRUE(StartUp(Line("5 3 1 2026")));
+    frmMVTrn* w = Window();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(ReviewGrid().DataRowCnt(), 3);
+    CheckSecondRowOnly(w);
+    ASSERT_TRUE(IsPostChecked(2));
+    prompter.Answer(vb::vbYes);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+    ASSERT_EQ(GetTrnCell(ColPost, 2), "Posted");
+    ASSERT_EQ(ExistingGrid().DataRowCnt(), 1);
+
+    // The user sets other match days and presses OK.
+    bool picked = false;
+    hands::WhenShown("frmMVTrnOptions", [&](QWidget* window) {
+        auto* options = static_cast<frmMVTrnOptions*>(window);
+        const QString other = options->cboMatchDays[0]->currentIndex() == 3 ? "4 days" : "3 days";
+        picked = hands::PickInCombo(options->cboMatchDays[0], other);
+        hands::ClickWidget(options->cmdMVTrnOpt[1]);
+    });
+    ASSERT_TRUE(hands::ClickMenu(w, "Tools|Maravel Transaction Options..."));
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(GetTrnCell(ColPost, 2), "Posted");
+    EXPECT_EQ(w->grdMVTrn->Model()->index(1, ColPost - 1).data().toString(), "Posted");
+    EXPECT_TRUE(w->grdMVTrn->isRowHidden(1));
+    EXPECT_FALSE(IsRowMatched(2));
+    EXPECT_FALSE(IsExistingRowMatched(1));
+
+    // The unposted file (written by the posting run) is written over with the two rows left.
+    const QString unposted = UnpostedFileName();
+    ASSERT_TRUE(QFile::exists(unposted));
+    prompter.Answer(vb::vbYes);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Save Unposted Transactions..."));
+    EXPECT_TRUE(prompter.LastBox().prompt.startsWith("File already exists!"));
+    QFile kept(unposted);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(kept.readAll());
+    EXPECT_EQ(text.count("\r\n"), 2);
+    // Rows 1 and 3 once each (the posted row may read like one of them).
+    std::map<QString, qsizetype> expected;
+    for (int r : {1, 3})
+        ++expected[RowToUnpostedLine(r)];
+    for (const auto& [line, times] : expected)
+        EXPECT_EQ(text.count(line), times) << text.toStdString();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions"), 1);
 }
 
 TEST_P(MainWindowRoad, ClosingTheFileWindowWithoutAFileEndsTheProgram) {

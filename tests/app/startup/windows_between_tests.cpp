@@ -23,6 +23,7 @@
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
 #include "options/trn_options.h"
+#include "options/windows/frmMVTrnOptions.h"
 #include "qualifiers/acct_qualifier.h"
 #include "app/startup/startup.h"
 #include "support/between_tests.h"
@@ -61,5 +62,6 @@ const bool registered = testsupport::ResetAfterEachTest([] {
     mv::ResetActListDriver();
     mv::ResetAcctQualifier();
     mv::ResetTrnOptions();
+    mv::frmMVTrnOptions::ForgetQualifiers();
 });
 } // namespace
