@@ -1009,6 +1009,8 @@ void frmMVPrices::LoadByDate() {
                 LoadShownFile();
                 return;
             }
+            // Cancelled with no file shown: nothing to load, and nothing to ask about.
+            if (lblFileName[0]->text().trimmed().isEmpty()) return;
         }
         if (isVisible() && !m_unloaded) LoadShownFile();
         return;
