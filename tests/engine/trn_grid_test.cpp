@@ -65,9 +65,9 @@ TEST_F(ReviewGridTest, LayoutOfAllColumns) {
         {14, "Comment", vb::CellTypeStaticText, false, 20},
         {15, "Check#", vb::CellTypeStaticText, false, 6},
         {17, "Match?", vb::CellTypeCheckBox, false, 5},
-        {18, "Post?", vb::CellTypeCheckBox, false, 5},
+        {18, "Post?", vb::CellTypeCheckBox, false, 7}, // room for "Posted"
         {19, "ID", vb::CellTypeStaticText, true, 5},
-        {20, "Date", vb::CellTypeDate, true, 8},
+        {20, "Date", vb::CellTypeDate, true, 10}, // the existing grid's four-digit years
         {21, "Payee/Payor", vb::CellTypeStaticText, false, 20},
         {22, "Pay#", vb::CellTypeStaticText, false, 4},
         {23, "Status", vb::CellTypeStaticText, true, 3},

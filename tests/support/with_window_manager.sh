@@ -3,10 +3,21 @@
 # (title bar and borders), as on a user's desktop; the window manager ends with the command.
 # Without one installed the command runs unframed and its framed tests skip themselves.
 if command -v openbox >/dev/null 2>&1; then
-  openbox --sm-disable >/dev/null 2>&1 &
+  ready=$(mktemp -u "${TMPDIR:-/tmp}/maravel-wm.XXXXXX")
+  # A window mapped before the window manager manages the screen is never framed: the
+  # command starts once openbox has run its start-up command.
+  openbox --sm-disable --startup "touch $ready" >/dev/null 2>&1 &
   wm=$!
-  MARAVEL_WINDOW_MANAGER=1
-  export MARAVEL_WINDOW_MANAGER
+  i=0
+  while [ ! -e "$ready" ] && [ $i -lt 300 ] && kill -0 "$wm" 2>/dev/null; do
+    sleep 0.1
+    i=$((i + 1))
+  done
+  if [ -e "$ready" ]; then
+    rm -f "$ready"
+    MARAVEL_WINDOW_MANAGER=1
+    export MARAVEL_WINDOW_MANAGER
+  fi
 fi
 "$@"
 rc=$?

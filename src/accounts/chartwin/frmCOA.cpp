@@ -42,6 +42,8 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 
+#include <utility>
+
 namespace mv {
 
 namespace {
@@ -81,11 +83,17 @@ frmCOA::frmCOA(QWidget* parent) : ChartWindowBase(EditSpec(), parent) {
         QSignalBlocker block(tvwCOA);
         node->setText(0, ClickedNodeText);
         block.unblock();
-        AfterLabelEdit(node, typed);
+        // The rename runs once the view has closed its editor: it may reload the tree, and a
+        // tree reloaded under an open editor loses it ("closeEditor called with an editor that
+        // does not belong to this view").
+        m_pendingRename = node;
+        m_pendingName = typed;
     });
     connect(tvwCOA->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
         m_renaming = false;
         if (QTreeWidgetItem* node = tvwCOA->currentItem()) node->setFlags(node->flags() & ~Qt::ItemIsEditable);
+        QTreeWidgetItem* node = std::exchange(m_pendingRename, nullptr);
+        if (node) AfterLabelEdit(node, std::exchange(m_pendingName, QString()));
     });
     connect(&grdAcct, &vb::SpreadGrid::Change, this, [this](int c, int r) { grdAcct_Change(c, r); });
     connect(&grdAcct, &vb::SpreadGrid::ActiveCellChanged, this, [this](int, int r) { EnterGridRow(r); });

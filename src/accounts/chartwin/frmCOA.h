@@ -134,6 +134,9 @@ private:
     bool m_dragCursor = false;
     bool m_inGridChange = false;
     bool m_renaming = false;
+    // A rename typed in the tree, done when its editor has closed.
+    QTreeWidgetItem* m_pendingRename = nullptr;
+    QString m_pendingName;
     QAction* m_popupLine1 = nullptr;
     QAction* m_popupLine2 = nullptr;
 };

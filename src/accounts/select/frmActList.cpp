@@ -183,7 +183,9 @@ void frmActList::FitTextColumns() {
     const QFontMetrics header(flexActListView->horizontalHeader()->font());
     constexpr int kPadPx = 10; // the cell's margins and grid line
     for (int col : {4, 5}) {
-        if (g.ColWidth(col) != DefaultColWidth(col)) continue; // the user's own width stays
+        // A width kept from an earlier list (fewer or shorter names) grows too; a column the
+        // user hid stays hidden.
+        if (g.ColWidth(col) <= 0 || g.ColHidden(col)) continue;
         int widest = header.horizontalAdvance(g.TextMatrix(0, col));
         for (int r = 1; r < g.Rows(); ++r)
             if (!g.RowHidden(r)) widest = std::max(widest, cells.horizontalAdvance(g.TextMatrix(r, col)));

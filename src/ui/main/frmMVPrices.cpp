@@ -1022,6 +1022,8 @@ void frmMVPrices::LoadByDate() {
                 LoadShownFile();
                 return;
             }
+            // Cancelled with no file shown: nothing to load, and nothing to ask about.
+            if (lblFileName[0]->text().trimmed().isEmpty()) return;
         }
         if (isVisible() && !m_unloaded) LoadShownFile();
         return;

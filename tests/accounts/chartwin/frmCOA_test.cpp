@@ -198,6 +198,38 @@ TEST_P(COAWindowTest, RenameMovesTheAccountIndexBeforeWritingTheName) {
     ExpectAccountIndexSorted();
 }
 
+// A rename reloads the tree after the editor has closed: the view never hears of an editor
+// it no longer has (Qt warned "closeEditor called with an editor that does not belong to this
+// view" on every rename of an account).
+TEST_P(COAWindowTest, RenamingAnAccountLeavesTheViewNoStrayEditor) {
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        warnings << m;
+    });
+    SeedSorted();
+    auto& w = OpenEdit();
+    const struct {
+        const char* node;
+        const char* typed;
+        const char* renamed; // the node key afterwards
+    } cases[] = {{"A_Visa", "Amex", "A_AMEX"}, {"A_AMEX", "Visa Card", "A_VISA CARD"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.node);
+        Click(c.node);
+        QTest::keyClick(w.tvwCOA, Qt::Key_F2);
+        auto* editor = Editor();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(c.typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_NE(EditNode(c.renamed), nullptr);
+        EXPECT_EQ(Editor(), nullptr);
+    }
+    qInstallMessageHandler(previous);
+    for (const QString& m : warnings) EXPECT_FALSE(m.contains("closeEditor")) << m.toStdString();
+}
+
 TEST_P(COAWindowTest, ARenameWhoseIndexMoveFailsWritesNothing) {
     SeedSorted();
     auto& w = OpenEdit();

@@ -172,6 +172,26 @@ TEST_P(ActListWindowTest, SettingsRoundTripInTheTitlesSection) {
     EXPECT_EQ(Select(), 0);
 }
 
+// A width stored from an earlier list (here the design width of the symbol column and a
+// narrow format column) grows to the longest text of this list: no symbol or format is cut.
+TEST_P(ActListWindowTest, AStoredNarrowWidthGrowsToTheLongestSymbolAndFormat) {
+    SeedMixed();
+    const QString s = "Select Account";
+    WriteQMWinIni(s, "5ColWidth", "600");
+    WriteQMWinIni(s, "6ColWidth", "700");
+    driver.Then([](frmActList* w) {
+        const vb::FlexGrid& g = *w->flexActList;
+        const QFontMetrics fm(w->flexActListView->font());
+        for (int c : {4, 5})
+            for (int r = 1; r < g.Rows(); ++r)
+                if (!g.RowHidden(r))
+                    EXPECT_LE(fm.horizontalAdvance(g.TextMatrix(r, c)) + 6, w->flexActListView->columnWidth(c))
+                        << g.TextMatrix(r, c).toStdString();
+        Cancel(w);
+    });
+    EXPECT_EQ(Select(), 0);
+}
+
 TEST_P(ActListWindowTest, StoredWidthsSortsAndViewAreCheckedOnLoad) {
     SeedMixed();
     const QString s = "Select Account";

@@ -243,6 +243,7 @@ std::vector<HookEntry> StartupHooksEntries() {
         HOOK(FindUserCol),
         HOOK(UserPasswordMatches),
         HOOK(UserDisabled),
+        HOOK(AskSignOn),
         HOOK(SetCurUser),
         HOOK(CurUserViewCol),
         HOOK(CurUserAddCol),

@@ -202,6 +202,7 @@ TEST_P(PricePromptedDate, LandsOnTheEntityOfTheCommandLine) {
             }
     });
     answer.start();
+    prompter.Answer(vb::vbOK); // what was written
     w->mnuFileLoad->trigger();
     answer.stop();
     EXPECT_EQ(EvalDate(3), "2026-03-17");
@@ -212,7 +213,9 @@ TEST_P(PricePromptedDate, LandsOnTheEntityOfTheCommandLine) {
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), "\"ACME\", 42.17 ,260317, 6 ,\"ACME CORP\"\r\n");
     EXPECT_EQ(ended, 1);
-    EXPECT_TRUE(prompter.Boxes().empty());
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt, "1 price written to the price import file:\r\n" + PriceImportFilePath());
+    EXPECT_EQ(prompter.Boxes()[0].title, "Maravel Prices");
     delete w;
     frmMVPrices::Services() = frmMVPrices::ServicesSet();
 }

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -144,17 +145,24 @@ TEST_P(SignOnWithStore, WithoutAUserWordTheSignOnWindowAsksUntilTheUserGetsIn) {
         hands::Type(dialog, password);
         hands::Press(dialog, Qt::Key_Return);
     };
-    hands::WhenShown("frmUserSignOn", [&](QWidget* w) {
-        ++shown;
-        EXPECT_EQ(w->windowTitle(), "Maravel Transactions - Sign On");
-        EXPECT_EQ(static_cast<frmUserSignOn*>(w)->txtSignOn[2]->echoMode(), QLineEdit::Password);
-        hands::WhenShown("frmUserSignOn", [&](QWidget* again) {
-            ++shown;
-            nameOffered = static_cast<frmUserSignOn*>(again)->txtSignOn[1]->text();
-            type(again, QString(), "TULIP");
-        });
-        type(w, "anna", "wrong");
+    // Each sign-on window is a new one: the first gets a wrong password, the second the
+    // right one (any letter case).
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = dynamic_cast<frmUserSignOn*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible() || d->property("answered").toBool()) return;
+        d->setProperty("answered", true);
+        if (++shown == 1) {
+            EXPECT_EQ(d->windowTitle(), "Maravel Transactions - Sign On");
+            EXPECT_EQ(d->txtSignOn[2]->echoMode(), QLineEdit::Password);
+            type(d, "anna", "wrong");
+        } else {
+            nameOffered = d->txtSignOn[1]->text();
+            type(d, QString(), "TULIP");
+        }
     });
+    poll.start();
     ASSERT_TRUE(StartUp("1 3 1 2026 \"qmsqlini=" + ProgramFolder() + "/qmsql.ini\""));
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(nameOffered, "anna");

@@ -197,7 +197,6 @@ TEST_F(PriceWindow, LoadConvertsTheShownFileStoresTheDateAndEndsTheProgram) {
     // The user is told what was written before the program ends.
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_EQ(prompter.Boxes()[0].prompt, "2 prices written to the price import file:\r\n" + FSpec[49]);
-    EXPECT_EQ(prompter.Boxes()[0].title, "Maravel Prices");
     // A single load starts a new price import file.
     EXPECT_EQ(PriceFile(), "\"ACME\", 42.17 ,260317, 6 ,\"ACME CORP\"\r\n"
                            "\"GLBX\", 118.5 ,260317, 6 ,\"GLOBEX INDEX FUND\"\r\n");

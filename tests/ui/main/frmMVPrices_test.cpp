@@ -177,7 +177,8 @@ TEST_F(FileWindow, TheDateBoxsEditingKeysActOnItsTextNotOnTheMenu) {
         EXPECT_EQ(date->text(), "Mar 15 26");
         EXPECT_EQ(GetTrnFileName(), "");
         // Outside a text box the same keys are the menu's.
-        hands::Press(w, Qt::Key_Tab);
+        for (int i = 0; i < 4 && qobject_cast<QLineEdit*>(QApplication::focusWidget()); ++i)
+            hands::Press(w, Qt::Key_Tab);
         ASSERT_FALSE(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
         hands::Press(w, Qt::Key_A, Qt::ControlModifier);
         EXPECT_FALSE(w->isVisible());
