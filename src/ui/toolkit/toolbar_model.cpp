@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QPainterPath>
 #include <QPixmap>
 
@@ -322,6 +323,13 @@ QIcon ToolbarIcon(const QString& key, int size) {
     static const bool themed = [] {
         if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
             QIcon::setThemeName(QStringLiteral("Adwaita"));
+        // A platform without a desktop theme (offscreen, some window managers) names no icon
+        // folders: the system's own are where the installed theme lives.
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                            QStandardPaths::LocateDirectory))
+            if (!paths.contains(dir)) paths.append(dir);
+        QIcon::setThemeSearchPaths(paths);
         return true;
     }();
     (void)themed;
