@@ -48,7 +48,11 @@ GALLERY_SHOT(frmMVTrnToolbarAll, "frmMVTrn-toolbar-all") {
 GALLERY_SHOT(frmMVPricesToolbarAll, "frmMVPrices-toolbar-all") {
     mv::SetBrokerAcctNo(QStringLiteral("DEMO-1001"));
     auto* w = new mv::frmMVPrices;
+    w->resize(760, 520);
+    // The window builds its toolbar when it is first shown.
+    w->show();
     w->Toolbar->ApplyButtonList(mv::JoinTBList(w->Toolbar->TBKeys), true, true);
+    w->setMinimumWidth(760);
     w->resize(760, 520);
     return w;
 }
