@@ -83,7 +83,8 @@ Registrar::Registrar(const char* name, ShotMaker make) {
 } // namespace gallery
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless a desktop platform was asked for (scripts/gallery.sh under xvfb-run).
+    if (qgetenv("QT_QPA_PLATFORM") != "xcb") qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {

@@ -2,6 +2,7 @@
 #include "gallery.h"
 
 #include "shell/forms.h"
+#include "shell/frmAlertB3.h"
 #include "ui/toolkit/MhCal.h"
 #include "ui/toolkit/calendar_picker.h"
 #include "ui/toolkit/frmEditBox.h"
@@ -91,5 +92,32 @@ GALLERY_SHOT(frmReplace, "frmReplace") {
     w->cboReplace[0]->setEditText(QStringLiteral("Smith"));
     w->cboReplace[1]->setEditText(QStringLiteral("Smyth"));
     w->ShowReplaceLabels(true, QStringLiteral("John Smith & Sons"), QStringLiteral("John Smyth & Sons"));
+    return w;
+}
+
+// The alert with a third button, sized to its message as the program shows it.
+GALLERY_SHOT(frmAlertB3, "frmAlertB3") {
+    const QString message = QStringLiteral("The statement holds transactions already posted.\r\n\r\n"
+                                           "OK: post the new ones only.   Cancel: post nothing.");
+    const QString third = QStringLiteral("Post &All");
+    int top = 0, left = 0, bottom = 0, right = 0;
+    mv::MeasureAlertText(message, int(third.size()) + 34, top, left, bottom, right);
+    auto* w = new mv::frmAlertB3();
+    w->setWindowTitle(QStringLiteral("Maravel"));
+    w->cmdAlertB3[3]->setText(third);
+    w->cmdAlertB3[3]->resize(mv::TwipsToPx(int(third.size() + 3) * 120), w->cmdAlertB3[3]->height());
+    w->UpdateMinimumSize();
+    mv::MoveForm(w, (left - 1) * 120.0, (top - 1) * 240.0, (right - left + 1) * 120.0, (bottom - top + 6) * 240.0);
+    w->lblAlertB3->resize(w->width(), w->lblAlertB3->height());
+    w->lblAlertB3->setText(message);
+    return w;
+}
+
+// The question with Help and the "Don't show in the future" box.
+GALLERY_SHOT(frmAlertChk, "frmAlertChk") {
+    auto* w = new mv::frmAlertChk();
+    w->setWindowTitle(QStringLiteral("Maravel"));
+    w->lblAlertChk[1]->setText(QStringLiteral("Save the changed payee names?"));
+    w->lblAlertChk[2]->setText(QStringLiteral("Yes saves them, No drops them."));
     return w;
 }

@@ -6,6 +6,7 @@
 #include "engine/trn_engine.h"
 #include "ui/main/frmMVPrices.h"
 #include "ui/main/frmMVTrn.h"
+#include "ui/toolkit/toolbar_model.h"
 
 #include <QApplication>
 
@@ -29,5 +30,29 @@ GALLERY_SHOT(frmMVTrnToolbar, "frmMVTrn-toolbar") {
     w->setProperty("galleryKeep", true);
     w->resize(1100, 720);
     w->show();
+    return w;
+}
+
+// Every button the main window offers, on its toolbar at once: each has a picture.
+GALLERY_SHOT(frmMVTrnToolbarAll, "frmMVTrn-toolbar-all") {
+    mv::frmMVTrn* w = MainWindow();
+    if (!w) return nullptr;
+    w->setProperty("galleryKeep", true);
+    w->Toolbar->ApplyButtonList(mv::JoinTBList(w->Toolbar->TBKeys), true, true);
+    w->resize(2300, 300);
+    w->show();
+    return w;
+}
+
+// The same for the file window's toolbar.
+GALLERY_SHOT(frmMVPricesToolbarAll, "frmMVPrices-toolbar-all") {
+    mv::SetBrokerAcctNo(QStringLiteral("DEMO-1001"));
+    auto* w = new mv::frmMVPrices;
+    w->resize(760, 520);
+    // The window builds its toolbar when it is first shown.
+    w->show();
+    w->Toolbar->ApplyButtonList(mv::JoinTBList(w->Toolbar->TBKeys), true, true);
+    w->setMinimumWidth(760);
+    w->resize(760, 520);
     return w;
 }

@@ -280,8 +280,11 @@ void ReadIdcPriceLine(const QString& inputPath, QString& line, QString& symbol, 
     while (end <= line.size() && !IsSeparator(At(line, end)))
         ++end;
     const QString priceField = vb::Mid(line, pos, end - pos);
-    if (!priceField.isEmpty() && priceField.at(0) >= QLatin1Char('A')) {
-        QString message = vb::Mid(line, pos);
+    // A letter code (NA) is listed as the firm wrote it; any other text that is no number
+    // (empty, "?", "-", "*") is named an invalid price. Neither may become a zero price.
+    if (!IsPriceNumber(priceField)) {
+        const bool letter = !priceField.isEmpty() && priceField.at(0) >= QLatin1Char('A');
+        QString message = (letter ? QString() : QStringLiteral("Invalid Price ")) + vb::Mid(line, pos);
         ReportUnpricedSymbols(message, symbol, inputPath, list);
         // No price: a date found further on must not get the line written after all.
         date = 100;

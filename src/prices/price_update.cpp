@@ -349,8 +349,10 @@ void ConvertPriceFile(const QString& sourceCode, QString& valuationDate, const Q
         written = true;
     };
     // A line is written only with a symbol, a price of zero or more and a real date; anything
-    // else goes to the unpriced list (once: a line the reader reported is already there).
+    // else goes to the unpriced list. A line the reader already listed is never written too:
+    // the list is what the suite does not get.
     const auto writeIfSound = [&](const QString& tail, const QString& what, bool reported) {
+        if (reported) return;
         QString why;
         if (symbol.isEmpty() || symbol.contains(QLatin1Char('"')))
             why = QStringLiteral("Invalid Symbol ");
@@ -362,7 +364,6 @@ void ConvertPriceFile(const QString& sourceCode, QString& valuationDate, const Q
             writeLine(tail);
             return;
         }
-        if (reported) return;
         QString message = why + what;
         QString shown = symbol;
         ReportUnpricedSymbols(message, shown, inputName, unpriced);
@@ -412,8 +413,7 @@ void ConvertPriceFile(const QString& sourceCode, QString& valuationDate, const Q
             ReadIdcPriceLine(inputName, line, symbol, price, date, unpriced);
             break;
         }
-        const long reportsBefore = unpricedBefore;
-        if (date > 100) writeIfSound(QuoteSafeTail(extra), line, unpriced.count != reportsBefore);
+        writeIfSound(QuoteSafeTail(extra), line, unpriced.count != unpricedBefore);
         ++counter;
         ShowStatusText(QStringLiteral("Pricing ") + vb::Str(static_cast<long long>(counter)) +
                        QStringLiteral(" symbol ") + symbol);
@@ -425,7 +425,16 @@ void ConvertPriceFile(const QString& sourceCode, QString& valuationDate, const Q
         for (int k = 1; k <= n; ++k) {
             QString id;
             OFXPriceGet(k, id, symbol, price, date, name);
-            if (date > 100) writeIfSound(QLatin1Char('"') + QuoteSafe(name) + QLatin1Char('"'), id + QLatin1Char(' ') + name, false);
+            // The table cannot tell a missing unit price from a zero one; neither is a
+            // valuation the suite should import.
+            if (price == 0) {
+                QString message = QStringLiteral("Invalid Price ") + id + QLatin1Char(' ') + name;
+                QString shown = symbol;
+                ReportUnpricedSymbols(message, shown, inputName, unpriced);
+            } else {
+                writeIfSound(QLatin1Char('"') + QuoteSafe(name) + QLatin1Char('"'), id + QLatin1Char(' ') + name,
+                             false);
+            }
             ShowStatusText(QStringLiteral("Pricing ") + vb::Str(n) + QStringLiteral(" symbol ") + symbol);
             symbol.clear();
         }

@@ -602,6 +602,13 @@ void KeyDownPrintForm(int key, int shift) {
 }
 
 void PrintFormRetry(QWidget* window) {
+    bool printed = false;
+    if (desk::PrintWithoutPrinter(window->windowTitle(),
+                                  [window](QPrinter& printer) {
+                                      return desk::PrintImage(printer, desk::GrabWindowImage(window));
+                                  },
+                                  printed))
+        return;
     for (;;) {
         const desk::PrintResult r = desk::PrintWindowImage(window);
         if (r.ok) return;

@@ -121,9 +121,13 @@ void frmCopyPermissions::Select() {
 }
 
 void frmCopyPermissions::Cancel() {
+    reject();
+}
+
+void frmCopyPermissions::reject() {
     SetCopyFromUserCol(0);
     SaveFormPosition(kCaption, this);
-    reject();
+    QDialog::reject();
 }
 
 bool frmCopyPermissions::eventFilter(QObject* watched, QEvent* event) {

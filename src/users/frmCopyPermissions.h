@@ -14,6 +14,8 @@ void SetCopyFromUserCol(long col);
 
 class frmCopyPermissions : public QDialog {
 public:
+    // Esc and Cancel: the window keeps its place for next time, as after OK.
+    void reject() override;
     // Lists a copy of the user list (rows of name, description, disabled; row data = column).
     explicit frmCopyPermissions(const vb::FlexGrid& userList, QWidget* parent = nullptr);
     ~frmCopyPermissions() override;

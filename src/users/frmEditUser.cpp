@@ -198,6 +198,8 @@ frmEditUser::frmEditUser(const QString& caption, vb::FlexGrid* userList, QWidget
     // The function name while the scroll box is dragged; a cell's whole text when it is cut.
     InstallListScrollTip(flexPermissions, &store, ListTipText::Displayed);
     flexPermissions->viewport()->installEventFilter(this);
+    // "+" and "-" open and close the outline; the grid would take them for its type-ahead.
+    flexPermissions->installEventFilter(this);
     LoadFormPosition(QStringLiteral("Edit User"), this, false, true);
     setWindowTitle(caption);
 }
@@ -523,6 +525,14 @@ void frmEditUser::Print() {
     if (!printed) vb::MsgBox(ErrorNumberText(vb::errPrinter), vb::vbOKOnly);
 }
 
+namespace {
+// The outline keys: "+" (and "=", the same key unshifted) opens, "-" closes; 0 for others.
+int OutlineStep(int key) {
+    if (key == Qt::Key_Plus || key == Qt::Key_Equal) return 1;
+    return key == Qt::Key_Minus ? -1 : 0;
+}
+} // namespace
+
 bool frmEditUser::eventFilter(QObject* watched, QEvent* event) {
     if (flexPermissions && watched == flexPermissions->viewport() && event->type() == QEvent::ToolTip &&
         ShowListGridTip(flexPermissions, Store(), watched, static_cast<QHelpEvent*>(event), ListTipText::Displayed))
@@ -542,6 +552,13 @@ bool frmEditUser::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
             txtEditUser[i]->text().isEmpty())
             return true;
+    }
+    if (watched == flexPermissions && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (const int step = OutlineStep(key->key())) {
+            Outline(step, key->modifiers() & Qt::ControlModifier);
+            return true;
+        }
     }
     if (watched == cboDescription && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -564,10 +581,9 @@ void frmEditUser::keyPressEvent(QKeyEvent* event) {
         CallHelp(windowTitle());
         return;
     case Qt::Key_Plus:
-        Outline(1, ctrl);
-        return;
+    case Qt::Key_Equal:
     case Qt::Key_Minus:
-        Outline(-1, ctrl);
+        Outline(OutlineStep(event->key()), ctrl);
         return;
     case Qt::Key_Menu:
         mnuPopup->exec(mapToGlobal(QPoint(width() / 2, height() / 2)));

@@ -113,6 +113,11 @@ void frmEnterUserPassword::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+void frmEnterUserPassword::reject() {
+    SaveFormPosition(kCaption, this);
+    QDialog::reject();
+}
+
 void frmEnterUserPassword::closeEvent(QCloseEvent* event) {
     SaveFormPosition(kCaption, this);
     QDialog::closeEvent(event);

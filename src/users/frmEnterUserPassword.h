@@ -12,6 +12,8 @@ namespace mv {
 
 class frmEnterUserPassword : public QDialog {
 public:
+    // Esc and Cancel: the window keeps its place for next time, as after OK.
+    void reject() override;
     explicit frmEnterUserPassword(QWidget* parent = nullptr);
     ~frmEnterUserPassword() override;
 

@@ -203,6 +203,18 @@ bool LoadUserProfilesFrom(const QString& path) {
         }
         return CreateUserProfiles();
     }
+    // The store is saved readable by its owner only. Another account cannot read it, and
+    // only sharing it (never this program making it public) lets that account sign on.
+    if (!QFileInfo(path).isReadable()) {
+        vb::MsgBox(QStringLiteral("The user profile file") + kCrLf + path + kCrLf +
+                       QStringLiteral("cannot be read by this account.") + kCrLf + kCrLf +
+                       QStringLiteral("Its owner or an administrator must share it with this account before "
+                                      "anyone can sign on here."),
+                   vb::vbOKOnly | vb::vbCritical);
+        s.loaded = false;
+        s.loadFailed = true;
+        return false;
+    }
     bool ok = false;
     FileTrap(QStringLiteral("Loading user profile data from file:"), path, [&]() -> QString {
         vb::FlexGrid loaded;
@@ -473,6 +485,8 @@ bool RemoveUserProfiles() {
     if (removed) {
         SetCurUser(QString(), 0);
         S().inUse = false;
+        // A store that appears later (restored, or another run's) is not this run's own.
+        S().createdThisRun = false;
     }
     return removed;
 }

@@ -39,7 +39,7 @@ const char* const kStatement[] = {
     "<SECNAME>VANGUARD 500 INDEX<TICKER>VFINX</SECINFO></MFINFO>",
     "<DEBTINFO><SECINFO><SECID><UNIQUEID>912828AA1<UNIQUEIDTYPE>CUSIP</SECID>"
     "<SECNAME>US TREASURY NOTE<TICKER>T 4 01/15/09</SECINFO></DEBTINFO>",
-    // No date anywhere: kept in the table, never written.
+    // No date anywhere: kept in the table, listed, never written.
     "<OTHERINFO><SECINFO><SECID><UNIQUEID>OTH1<UNIQUEIDTYPE>OTHER</SECID>"
     "<SECNAME>PRIVATE FUND<UNITPRICE>12</SECINFO></OTHERINFO>",
     "</SECLIST>",
@@ -56,7 +56,9 @@ protected:
         FSpec[49] = dir.filePath("APR2.PRN");
         OFXPriceResize(0);
         ResetOfxPriceReader();
+        UnpricedListHook() = [this](const QStringList& items, long count) { listed = items.mid(1, int(count)); };
     }
+    void TearDown() override { UnpricedListHook() = nullptr; }
     QByteArray Convert(const QByteArray& content, QString& date) {
         const QString path = dir.filePath("statement.ofx");
         QFile f(path);
@@ -70,6 +72,7 @@ protected:
     }
     QTemporaryDir dir;
     testsupport::ScopedPrompter prompter;
+    QStringList listed;
 };
 
 } // namespace
@@ -85,6 +88,8 @@ TEST_F(OfxPrices, PositionsAndSecurityListMergeByUniqueId) {
         QString date = "010904";
         EXPECT_EQ(Convert(content, date), kExpected);
         EXPECT_EQ(OFXPriceCount(), 4);
+        // The security with no date is not written, and the list says so.
+        EXPECT_EQ(listed, QStringList{"OTH1 - Invalid Date OTH1 PRIVATE FUND"});
         // The last security read with a date above 0 gives the valuation date; the one
         // without a date does not undo it.
         EXPECT_EQ(date, content == perLine ? "013004" : "010904");

@@ -95,17 +95,16 @@ TEST_F(PriceFiles, EachLayoutGivesItsExactLines) {
          {"GE - Invalid Price 01GE           -2.25 123199 GENERAL ELECTRIC CO", " - Invalid Symbol 01               3.5",
           "XOM - Invalid Price 01XOM            N/A 010504 EXXON MOBIL"}},
         {"MSPW", "morgan.mvl",
+         // KO's date cannot be read: listed, so not written with the valuation date.
          "\"IBM\", 85.25 ,040105, 9 ,\r\n"
-         "\"MSFT\", 27.1 ,040109, 9 ,\r\n"
-         "\"KO\", 50 ,040109, 9 ,\r\n",
+         "\"MSFT\", 27.1 ,040109, 9 ,\r\n",
          {"KO - Invalid Date ACCT\tX\tY\tZ\tKO\tEQ\t50\t\t\t\t\t\t\t\t1/6/2004\t",
           "GE - Invalid Price ACCT\tX\tY\tZ\tGE\tEQ\tabc\t\t\t\t\t\t\t\t01/07/2004\t"}},
         {"BAA", "byall.csv",
          "\"MSFT\", 27.1 ,040105, 20 ,\r\n"
          "\"IBM\", 85.25 ,040105, 20 ,\r\n"
-         "\"GE\", 30.5 ,19991231, 20 ,\r\n"
-         // Without a date of its own the line keeps its symbol and takes the valuation date.
-         "\"T\", 18.75 ,040109, 20 ,\r\n",
+         // T has no date of its own: it is listed, never written as well.
+         "\"GE\", 30.5 ,19991231, 20 ,\r\n",
          {"T - Invalid Date T,AT&T,18.75,", "symbol - Invalid Price symbol,name,price,date",
           " - Invalid Date symbol,name,price,date"}},
     };
@@ -157,8 +156,10 @@ TEST_F(PriceFiles, OfxStatementsGiveTheirSecurityList) {
                            "\"HI\", 18.93 ,120908, 12 ,\"HILLENBRAND INC COM\"\r\n"
                            "\"INTC\", 24.19 ,120908, 12 ,\"INTEL CORP\"\r\n"
                            "\"RHT\", 59.15 ,120908, 12 ,\"RED HAT INC\"\r\n"
-                           "\"XIN\", 2.82 ,120908, 12 ,\"XINYUAN REAL ESTATE ADR EACH REPR 2 ORD SHS\"\r\n"
-                           "\"SPY\", 0 ,120908, 12 ,\"SPDR S&P 500 ETF TRUST UNIT SER 1 S&P\"\r\n");
+                           "\"XIN\", 2.82 ,120908, 12 ,\"XINYUAN REAL ESTATE ADR EACH REPR 2 ORD SHS\"\r\n");
+    // SPY's unit price is no price: listed, never imported as a zero valuation.
+    ASSERT_EQ(lists.size(), 1);
+    EXPECT_EQ(lists[0].mid(1), QStringList{"SPY - Invalid Price 78462F103 SPDR S&P 500 ETF TRUST UNIT SER 1 S&P"});
     // The statement's date replaces the valuation date.
     EXPECT_EQ(lastDate, "090812");
     EXPECT_EQ(status.filter("Pricing").last(), "Pricing  7 symbol SPY");
@@ -355,7 +356,7 @@ TEST(PriceProgram, FunbitTestsBitsAndNeverDividesByZero) {
 TEST_F(PriceFiles, TheUnpricedSymbolsShowInTheListWindow) {
     // The toolkit's list window itself: caption the header, the reports its rows.
     UnpricedListHook() = [](const QStringList& items, long count) { ShowListBoxInOrder(items, count); };
-    WriteAll(dir.filePath("p.csv"), "MSFT,Microsoft,27.1,\r\nIBM,IBM,x,040105\r\n");
+    WriteAll(dir.filePath("p.csv"), "MSFT,Microsoft,27.1,\r\nIBM,IBM,x,040105\r\nKO,Coke,50,040105\r\n");
     QString caption;
     QStringList rows;
     int current = -1;
@@ -378,7 +379,8 @@ TEST_F(PriceFiles, TheUnpricedSymbolsShowInTheListWindow) {
     EXPECT_EQ(caption, "Prices could not be retrieved for the following symbols in file:" + dir.filePath("p.csv"));
     EXPECT_EQ(rows, QStringList({"MSFT - Invalid Date MSFT,Microsoft,27.1,", "IBM - Invalid Price IBM,IBM,x,040105"}));
     EXPECT_EQ(current, 0);
-    EXPECT_EQ(PriceFile(), "\"MSFT\", 27.1 ,040109, 20 ,\r\n");
+    // The listed lines are not written; only the good one is.
+    EXPECT_EQ(PriceFile(), "\"KO\", 50 ,040105, 20 ,\r\n");
 }
 
 TEST_F(PriceFiles, AnInputThatCannotBeReadIsReported) {
@@ -457,4 +459,73 @@ TEST_F(PriceFiles, AFileFarTooLargeForPricesIsRefusedUnread) {
     EXPECT_EQ(prompter.LastBox().prompt, "ByAllAccounts File:\r\n" + dir.filePath("huge.csv") +
                                              "\r\nis too large to be a price file (300 MB; at most 256 MB).");
     EXPECT_EQ(PriceFile(), "kept\r\n");
+}
+
+TEST_F(PriceFiles, APriceThatIsNoNumberIsListedNeverWritten) {
+    // Every layout with every price that is no number, beside one good line: the bad line is
+    // listed under its symbol and never reaches the price file at price 0.
+    const struct {
+        const char* firm;
+        QByteArray (*line)(const QByteArray& price);
+        QByteArray good;
+        QByteArray written;
+    } layouts[] = {
+        {"IDC", [](const QByteArray& p) { return "V,E,040105,XOM," + p + ",040105"; }, "V,E,040105,IBM,85.25,040105",
+         "\"IBM\", 85.25 ,040105, 5 ,\r\n"},
+        {"CS", [](const QByteArray& p) { return "01XOM      " + p.rightJustified(9, ' ') + " 010504"; },
+         "01IBM          85.25 010504", "\"IBM\", 85.25 ,040105, 6 ,\r\n"},
+        {"MSPW", [](const QByteArray& p) { return "ACCT\tX\tY\tZ\tXOM\tEQ\t" + p + "\t\t\t\t\t\t\t\t01/05/2004\t"; },
+         "ACCT\tX\tY\tZ\tIBM\tEQ\t85.25\t\t\t\t\t\t\t\t01/05/2004\t", "\"IBM\", 85.25 ,040105, 9 ,\r\n"},
+        {"BAA", [](const QByteArray& p) { return "XOM,Exxon," + p + ",20040105"; }, "IBM,IBM,85.25,20040105",
+         "\"IBM\", 85.25 ,040105, 20 ,\r\n"},
+        {"OFX",
+         [](const QByteArray& p) {
+             return "<OFX><SECLIST><STOCKINFO><SECID><UNIQUEID>9</SECID><TICKER>XOM" +
+                    (p == "(none)" ? QByteArray() : "<UNITPRICE>" + p) + "<DTASOF>20040105</STOCKINFO></SECLIST>";
+         },
+         "<OFX><SECLIST><STOCKINFO><SECID><UNIQUEID>1</SECID><TICKER>IBM<UNITPRICE>85.25<DTASOF>20040105</STOCKINFO>"
+         "</SECLIST>",
+         "\"IBM\", 85.25 ,040105, 12 ,\"\"\r\n"},
+    };
+    QTemporaryDir work;
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    for (const auto& layout : layouts)
+        for (const QByteArray price : {"", "?", "-", "*", "(none)"}) {
+            if (price == "(none)" && QByteArray(layout.firm) != "OFX") continue;
+            SCOPED_TRACE(std::string(layout.firm) + " price '" + price.toStdString() + "'");
+            lists.clear();
+            const QString input = QByteArray(layout.firm) == "IDC" ? work.filePath("IDC.PRN") : dir.filePath("in.txt");
+            WriteAll(input, layout.line(price) + "\r\n" + layout.good + "\r\n");
+            EXPECT_EQ(Update(layout.firm, input, 0), 0);
+            EXPECT_EQ(PriceFile(), layout.written);
+            ASSERT_EQ(lists.size(), 1);
+            ASSERT_EQ(lists[0].size(), 2);
+            EXPECT_TRUE(lists[0][1].startsWith("XOM - ")) << lists[0][1].toStdString();
+        }
+}
+
+TEST_F(PriceFiles, ALineIsEitherListedOrWrittenNeverBoth) {
+    // Lines the readers could only half read (no date, a date the program cannot take apart, an
+    // "E" code): listed and left out, so the list is exactly what the suite does not get.
+    const struct {
+        const char* firm;
+        QByteArray input;
+        QString listed;
+    } cases[] = {
+        {"BAA", "XOM,Exxon,41.5,\r\n", "XOM - Invalid Date XOM,Exxon,41.5,"},
+        {"MSPW", "ACCT\tX\tY\tZ\tXOM\tEQ\t41.5\t\t\t\t\t\t\t\t1/5/2004\t\r\n",
+         "XOM - Invalid Date ACCT\tX\tY\tZ\tXOM\tEQ\t41.5\t\t\t\t\t\t\t\t1/5/2004\t"},
+        {"CS", "01XOM          41.50 1 5 04\r\n", "XOM - Invalid Date 01XOM          41.50 1 5 04"},
+        {"CS", "01                41.50 010504\r\n", " - Invalid Symbol 01                41.50 010504"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.toStdString());
+        lists.clear();
+        WriteAll(dir.filePath("in.txt"), c.input);
+        prompter.Answer(vb::vbOK); // nothing written: the update says so
+        EXPECT_EQ(Update(c.firm, dir.filePath("in.txt"), 0), 1);
+        EXPECT_EQ(PriceFile(), "");
+        ASSERT_EQ(lists.size(), 1);
+        EXPECT_EQ(lists[0].mid(1), QStringList{c.listed});
+    }
 }

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -36,6 +37,9 @@
 #include <QScrollBar>
 
 #include <tuple>
+
+#include <grp.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -690,6 +694,186 @@ TEST_F(UserWindows, TheEditorsGridTipsACutFunctionNameAndScrollsWithItsName) {
         EXPECT_FALSE(tip.isEmpty());
         EXPECT_EQ(tip, hands::CellShows(view, top, 0));
         Q_UNUSED(g);
+        editor.close();
+    });
+    window.EditUser(false);
+}
+
+// The list only shows who is disabled: a click or Space on a box changes nothing, ADMIN's
+// included, and the store still lets the user sign on.
+TEST_F(UserWindows, ManageUserListsDisabledBoxesTheUserCannotTick) {
+    testsupport::ScopedPrompter prompter;
+    frmManageUser w;
+    w.resize(700, 400);
+    hands::Show(&w);
+    const auto shown = [&](int row) { return w.flexManageUser->model()->index(row, 2).data(Qt::CheckStateRole); };
+    for (const bool mouse : {true, false})
+        for (int row : {0, 1}) { // ADMIN, Bob
+            SCOPED_TRACE(std::to_string(row) + (mouse ? " mouse" : " Space"));
+            if (mouse) {
+                hands::ClickCellCheckBox(w.flexManageUser, row, 2);
+            } else {
+                hands::ClickCell(w.flexManageUser, row, 2);
+                hands::Press(&w, Qt::Key_Space);
+            }
+            EXPECT_EQ(shown(row), QVariant(Qt::Unchecked));
+            EXPECT_EQ(w.userList->CellChecked(row + 1, 3), vb::flexUnchecked);
+        }
+    UnloadUserProfiles();
+    EXPECT_EQ(UserDisabledofCol(bob_), vb::flexUnchecked);
+}
+
+// The Disabled column sorts by the boxes' state, from its header and from Sort > Disabled.
+TEST_F(UserWindows, ManageUserSortsByTheDisabledState) {
+    testsupport::ScopedPrompter prompter;
+    SetUserDisabledofCol(PermissionGrid(), bob_, 1);
+    AddNewUserColumns();
+    SetUserNameofCol(PermissionGrid(), EditUserCol(), "Carl");
+    SetUserPasswordofCol(PermissionGrid(), EditUserCol(), "pw");
+    ASSERT_TRUE(SaveUserProfiles());
+    const auto names = [](frmManageUser& w) {
+        QStringList out;
+        for (int r = 0; r < w.flexManageUser->model()->rowCount(); ++r) out << hands::CellShows(w.flexManageUser, r, 0);
+        return out;
+    };
+    frmManageUser w;
+    w.resize(700, 400);
+    hands::Show(&w);
+    hands::ClickCell(w.flexManageUser, 2, 0); // Carl
+    hands::ClickHeader(w.flexManageUser, 2);
+    EXPECT_EQ(names(w), (QStringList{"ADMIN", "Carl", "Bob"}));
+    hands::ClickHeader(w.flexManageUser, 2);
+    EXPECT_EQ(names(w), (QStringList{"Bob", "ADMIN", "Carl"}));
+    EXPECT_EQ(w.userList->TextMatrix(w.userList->Row(), 1), "Carl");
+    // The popup's Sort > Disabled: by name first, then by the boxes.
+    w.flexManageUser->setFocus();
+    hands::ChooseInNextPopup("Sort|Name");
+    hands::Press(&w, Qt::Key_Menu);
+    EXPECT_EQ(names(w), (QStringList{"ADMIN", "Bob", "Carl"}));
+    hands::ChooseInNextPopup("Sort|Disabled");
+    hands::Press(&w, Qt::Key_Menu);
+    EXPECT_EQ(names(w), (QStringList{"ADMIN", "Carl", "Bob"}));
+}
+
+// Remove All takes away the right of the run that made the store: a store that appears later
+// (restored, or made by another run) is not this run's to manage with nobody signed on.
+TEST_F(UserWindows, RemoveAllEndsTheRightOfTheRunThatMadeTheStore) {
+    testsupport::ScopedPrompter prompter;
+    QFile store(UserProfileDatPath());
+    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+    const QByteArray made = store.readAll();
+    store.close();
+    {
+        frmManageUser w;
+        hands::Show(&w);
+        prompter.Answer(vb::vbYes);
+        ASSERT_TRUE(hands::ClickButton(&w, "cmdManageUser_7"));
+        EXPECT_FALSE(UserProfileExists());
+        w.close();
+    }
+    QMainWindow main;
+    main.menuBar()->addMenu("&File")->setObjectName("mnuFile");
+    main.findChild<QMenu*>("mnuFile")->addAction("E&xit");
+    AddManageUserProfilesCommand(&main);
+    hands::Show(&main);
+    // Then the store comes back from its backup.
+    ASSERT_TRUE(QFile::rename(UserProfileBakPath(), UserProfileDatPath()));
+    UnloadUserProfiles();
+    ASSERT_FALSE(MayManageUserProfiles()) << "the window would open for anybody";
+    prompter.Answer(vb::vbOK);
+    ASSERT_TRUE(hands::ClickMenu(&main, "File|Manage User Profiles..."));
+    EXPECT_EQ(prompter.LastBox().prompt, "Only the administrator can manage user profiles.");
+    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+    EXPECT_EQ(store.readAll(), made);
+}
+
+// A store saved owner-only by another account: signing on says which file cannot be read and
+// who must share it, and the file stays private. Run in a child process as an account that is
+// not the file's owner.
+TEST_F(UserWindows, AStoreThisAccountCannotReadSaysWhoMustShareIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString store = UserProfileDatPath();
+    QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                           QFileDevice::ReadOther | QFileDevice::ExeOther);
+    ResetUserProfiles();
+    const auto signOn = [&] {
+        if (geteuid() == 0) {
+            // nobody: neither the file's owner nor in its group
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) std::_Exit(3);
+        } else {
+            QFile::setPermissions(store, QFileDevice::WriteOwner); // the owner itself cannot read it
+        }
+        testsupport::ScopedPrompter prompter;
+        prompter.Answer(vb::vbOK);
+        const long col = FindUserCol("Bob");
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                            QFileDevice::WriteOther;
+        const bool private_ = !(QFile::permissions(store) & others);
+        std::fprintf(stderr, "[%s]", prompter.Boxes().empty() ? "no box" : qPrintable(prompter.LastBox().prompt));
+        std::_Exit(col == 0 && private_ ? 0 : 1);
+    };
+    EXPECT_EXIT(signOn(), ::testing::ExitedWithCode(0),
+                "The user profile file\r\n.*qmu2.dat\r\ncannot be read by this account.\r\n\r\nIts owner or an "
+                "administrator must share it");
+}
+
+// Esc in Copy Permissions and Cancel in Create Admin Password keep the window's place, as
+// OK does.
+TEST_F(UserWindows, EscAndCancelKeepTheDialogsPlace) {
+    testsupport::ScopedPrompter prompter;
+    frmManageUser window;
+    {
+        frmCopyPermissions dialog(*window.userList);
+        hands::Show(&dialog);
+        dialog.move(120, 90);
+        hands::Press(&dialog, Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible());
+    }
+    EXPECT_NE(ReadQMWinIni("Copy Permissions", "Left"), "");
+    EXPECT_NE(ReadQMWinIni("Copy Permissions", "Top"), "");
+    {
+        frmEnterUserPassword dialog;
+        hands::Show(&dialog);
+        dialog.move(150, 60);
+        ASSERT_TRUE(hands::ClickButton(&dialog, "cmdPassword_2"));
+        EXPECT_FALSE(dialog.isVisible());
+    }
+    EXPECT_NE(ReadQMWinIni("Create Admin Password", "Left"), "");
+    EXPECT_NE(ReadQMWinIni("Create Admin Password", "Top"), "");
+}
+
+// In the permission grid "+" (and "=", the same key without Shift) opens the outline and "-"
+// closes it; the grid's type-ahead never takes them.
+TEST_F(UserWindows, PlusEqualsAndMinusOpenAndCloseThePermissionOutline) {
+    testsupport::ScopedPrompter prompter;
+    frmManageUser window;
+    window.SetCurrentRow(2);
+    frmManageUser::SetEditorRunner([&](frmEditUser& editor) {
+        editor.resize(700, 400);
+        hands::Show(&editor);
+        vb::FlexView* view = editor.flexPermissions;
+        const auto shownRows = [view] {
+            int n = 0;
+            for (int r = 0; r < view->model()->rowCount(); ++r) n += view->isRowHidden(r) ? 0 : 1;
+            return n;
+        };
+        // The first heading shown, opened.
+        int heading = -1;
+        for (int r = 0; r < view->model()->rowCount() && heading < 0; ++r)
+            if (!view->isRowHidden(r) && view->Grid()->IsSubtotal(r + view->Grid()->FixedRows())) heading = r;
+        ASSERT_GE(heading, 0);
+        hands::ClickCell(view, heading, 0);
+        hands::Press(&editor, Qt::Key_Plus);
+        const int open = shownRows();
+        const int row = view->currentIndex().row();
+        for (const Qt::Key opener : {Qt::Key_Plus, Qt::Key_Equal}) {
+            SCOPED_TRACE(int(opener));
+            hands::Press(&editor, Qt::Key_Minus);
+            EXPECT_LT(shownRows(), open);
+            EXPECT_EQ(view->currentIndex().row(), row) << "the type-ahead moved the current row";
+            hands::Press(&editor, opener);
+            EXPECT_EQ(shownRows(), open);
+        }
         editor.close();
     });
     window.EditUser(false);

@@ -270,6 +270,7 @@ void FrmUpdateInfo::Yes() {
     m_updaterStarted = true;
     QPointer<QWidget> caller = m_caller;
     accept();
+    if (m_beforeClosingAll) m_beforeClosingAll();
     UnloadAllForms(caller);
     if (caller) caller->close();
 }

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 #include <array>
 #include <chrono>
 
@@ -54,6 +56,9 @@ public:
     QString LatestVersion() const { return m_latest; }
     // True once Yes started the updater (every window of the program is then closed).
     bool UpdaterStarted() const { return m_updaterStarted; }
+    // Runs after Yes started the updater and before every window closes: closing the main
+    // window ends the program, so whatever must be kept is saved here.
+    void SetBeforeClosingAll(std::function<void()> step) { m_beforeClosingAll = std::move(step); }
 
     // The wait before the check (200 milliseconds; tests make it 0).
     static void SetCheckDelay(std::chrono::milliseconds delay);
@@ -77,6 +82,7 @@ private:
     bool m_replyShown = false;
     bool m_reported = false;
     bool m_updaterStarted = false;
+    std::function<void()> m_beforeClosingAll;
 };
 
 } // namespace mv

@@ -97,25 +97,29 @@ void StartSoftwareUpdate(QWidget* caller) {
         return;
     }
     QPointer<QWidget> from = caller;
-    const UpdateWindowRun run = RunUpdateWindow(caller, QStringLiteral("Maravel"));
-    if (!run.reminderChanged) return;
+    // The main window shows and saves the setting; without it the setting is saved here.
+    const auto save = [](bool checked) {
+        if (ReviewViewHooks().setUpdateReminderCheck)
+            SetUpdateReminderMenu(checked);
+        else
+            SaveMenuChecked(QStringLiteral("Maravel"), QStringLiteral("SoftwareUpdateReminder"), checked);
+    };
+    const UpdateWindowRun run = RunUpdateWindow(caller, QStringLiteral("Maravel"), save);
+    // After Yes the setting was saved before the windows closed.
+    if (!run.reminderChanged || run.updaterStarted) return;
     const bool checked = run.reminderOn;
-    const bool started = run.updaterStarted;
-    if (!started && from && from->windowTitle() == "Select " + QStringLiteral("Maravel") + " File") {
+    if (from && from->windowTitle() == "Select " + QStringLiteral("Maravel") + " File") {
         if (QAction* own = ReminderItem(from)) own->setChecked(checked);
     }
-    // The main window shows and saves the setting; without it the setting is saved here.
-    if (ReviewViewHooks().setUpdateReminderCheck)
-        SetUpdateReminderMenu(checked);
-    else
-        SaveMenuChecked(QStringLiteral("Maravel"), QStringLiteral("SoftwareUpdateReminder"), checked);
+    save(checked);
 }
 
 QAction* ReminderItem(QWidget* window) {
     return window ? window->findChild<QAction*>(QStringLiteral("mnuSoftwareUpdateReminder")) : nullptr;
 }
 
-UpdateWindowRun RunUpdateWindow(QWidget* caller, const QString& section) {
+UpdateWindowRun RunUpdateWindow(QWidget* caller, const QString& section,
+                                const std::function<void(bool on)>& saveReminder) {
     UpdProductCode = QStringLiteral("mv");
     UpdProductName = ProductNameFromCode(UpdProductCode);
     UpdaterExePath = QDir(ProgramDir()).filePath(UpdaterExeName());
@@ -129,6 +133,9 @@ UpdateWindowRun RunUpdateWindow(QWidget* caller, const QString& section) {
     UpdateWindowRun run;
     {
         FrmUpdateInfo window(caller);
+        window.SetBeforeClosingAll([&] {
+            if (UpdReminderOn != before && saveReminder) saveReminder(UpdReminderOn != 0);
+        });
         window.ShowUpdateInfo(caller, UpdProductCode, version, mode, QString());
         run.updaterStarted = window.UpdaterStarted();
     }

@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QString>
 
+#include <functional>
+
 class QAction;
 class QWidget;
 
@@ -42,7 +44,9 @@ struct UpdateWindowRun {
 // Sets the updater's values and shows the update window for the caller. The reminder starts
 // from the caller's "mnuSoftwareUpdateReminder" item, or where it has none from the setting
 // in the program's section of QMWIN.INI.
-UpdateWindowRun RunUpdateWindow(QWidget* caller, const QString& section);
+// saveReminder keeps a changed setting when Yes closes every window (the program ends then).
+UpdateWindowRun RunUpdateWindow(QWidget* caller, const QString& section,
+                                const std::function<void(bool on)>& saveReminder);
 // The caller's "mnuSoftwareUpdateReminder" item (null without one).
 QAction* ReminderItem(QWidget* window);
 // The same with the main window as the caller.

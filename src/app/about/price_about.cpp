@@ -53,12 +53,14 @@ void ShowPriceAbout() {
 void StartPriceSoftwareUpdate(QWidget* form) {
     if (!MayUpdateSoftware()) return;
     QPointer<QWidget> from = form;
-    const UpdateWindowRun run = RunUpdateWindow(form, kTitle);
-    if (!run.reminderChanged) return;
+    const auto save = [](bool checked) { SaveMenuChecked(kTitle, QStringLiteral("SoftwareUpdateReminder"), checked); };
+    const UpdateWindowRun run = RunUpdateWindow(form, kTitle, save);
+    // After Yes the setting was saved before the windows closed.
+    if (!run.reminderChanged || run.updaterStarted) return;
     const bool checked = run.reminderOn;
     if (from)
         if (QAction* own = ReminderItem(from)) own->setChecked(checked);
-    SaveMenuChecked(kTitle, QStringLiteral("SoftwareUpdateReminder"), checked);
+    save(checked);
 }
 
 void SoftwareUpdateFromPrices() {

@@ -413,6 +413,9 @@ QString frmOFXComm::AskOFXSaveFile(const QString& proposed) {
     request.initialDir = PathfromFileName(name);
     request.fileName = name;
     request.defaultExt = QStringLiteral("ofx");
+    // A Help button, and a chosen file is replaced without a question.
+    request.helpContext = 90103;
+    request.confirmOverwrite = false;
     const std::optional<desk::FileDialogAnswer> answer = desk::CurrentChooser().ChooseSaveFile(request);
     QDir::setCurrent(current);
     return answer ? answer->path : QString();

@@ -66,6 +66,7 @@ std::optional<FileDialogAnswer> RunFileDialog(QWidget* parent, const FileDialogR
         });
     }
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (save && !r.confirmOverwrite) dlg.setOption(QFileDialog::DontConfirmOverwrite);
     dlg.setFileMode(save ? QFileDialog::AnyFile : r.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     const QStringList filters = QtNameFilters(r.filter);
     if (!filters.isEmpty()) {

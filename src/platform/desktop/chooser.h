@@ -29,6 +29,7 @@ struct FileDialogRequest {
     QString defaultExt; // added on save when the typed name has none ("ofx", no dot)
     bool multiSelect = false; // open: several files of one folder may be chosen
     int helpContext = 0;      // above 0: the dialog's Help button opens this help topic
+    bool confirmOverwrite = true; // save: ask before replacing an existing file
 };
 
 // What a file dialog's Help button does with its help context (installed by the program).

@@ -55,6 +55,23 @@ void SetPrinterFactory(PrinterFactory factory) {
     Factory() = std::move(factory);
 }
 
+namespace {
+NoPrinterHandler& NoPrinter() {
+    static NoPrinterHandler handler;
+    return handler;
+}
+} // namespace
+
+void SetNoPrinterHandler(NoPrinterHandler handler) {
+    NoPrinter() = std::move(handler);
+}
+
+bool PrintWithoutPrinter(const QString& document, const DocumentPrint& print, bool& ok) {
+    if (!NoPrinter() || PrinterInstalled()) return false;
+    ok = NoPrinter()(document, print);
+    return true;
+}
+
 void SetPdfOutput(QPrinter& printer, const QString& pdfPath) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdfPath);

@@ -28,6 +28,15 @@ std::unique_ptr<QPrinter> DefaultPrinter();
 bool PrinterInstalled();
 // Replaces the default printer's maker; nullptr restores the system's.
 void SetPrinterFactory(PrinterFactory factory);
+// How a document is printed when the system has no printer: the program installs the offer
+// (a PDF file the user names, or the print preview). The handler returns false only when
+// printing was asked for and failed, after telling the user.
+using DocumentPrint = std::function<PrintResult(QPrinter&)>;
+using NoPrinterHandler = std::function<bool(const QString& document, const DocumentPrint& print)>;
+void SetNoPrinterHandler(NoPrinterHandler handler);
+// With no printer on the system and a handler installed: hands the document to it, sets `ok`
+// to its answer and returns true. Otherwise returns false and the caller prints as usual.
+bool PrintWithoutPrinter(const QString& document, const DocumentPrint& print, bool& ok);
 // Sends the printer's output to a PDF file.
 void SetPdfOutput(QPrinter& printer, const QString& pdfPath);
 

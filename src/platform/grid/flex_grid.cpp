@@ -706,6 +706,13 @@ void FlexGrid::SortRows(int row1, int row2, const std::vector<std::pair<int, int
                 isNum[k][i] = 1;
                 continue;
             }
+            // A check box sorts by its state (cleared before grey before ticked), whatever
+            // text the cell holds.
+            if (const int check = CellChecked(row1 + int(i), col); check != flexNoCheckbox) {
+                nums[k][i] = check == flexChecked || check == flexTSChecked ? 2.0 : (check == flexTSGrayed ? 1.0 : 0.0);
+                isNum[k][i] = 1;
+                continue;
+            }
             auto d = Number(t);
             nums[k][i] = d ? *d : 0.0;
             isNum[k][i] = d.has_value();

@@ -286,6 +286,7 @@ QVariant FlexTableModel::data(const QModelIndex& i, int role) const {
 bool FlexTableModel::setData(const QModelIndex& i, const QVariant& value, int role) {
     int row = i.row() + m_grid->FixedRows(), col = i.column() + m_grid->FixedCols();
     if (role == Qt::CheckStateRole) {
+        if (m_checksLocked) return false;
         m_grid->ToggleChecked(row, col);
         emit m_grid->CellChanged(row, col);
         return true;
@@ -297,7 +298,7 @@ bool FlexTableModel::setData(const QModelIndex& i, const QVariant& value, int ro
 Qt::ItemFlags FlexTableModel::flags(const QModelIndex& i) const {
     int row = i.row() + m_grid->FixedRows(), col = i.column() + m_grid->FixedCols();
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (m_grid->CellChecked(row, col) != flexNoCheckbox) f |= Qt::ItemIsUserCheckable;
+    if (!m_checksLocked && m_grid->CellChecked(row, col) != flexNoCheckbox) f |= Qt::ItemIsUserCheckable;
     if (m_grid->Editable() && m_grid->ColEditable(col)) f |= Qt::ItemIsEditable;
     return f;
 }

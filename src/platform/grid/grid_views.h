@@ -48,9 +48,12 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
     FlexGrid* Grid() const { return m_grid; }
+    // A list that only shows check marks: the user cannot tick or clear them.
+    void SetChecksLocked(bool locked) { m_checksLocked = locked; }
 
 private:
     FlexGrid* m_grid;
+    bool m_checksLocked = false;
 };
 
 // Editors by cell type: a combo box with the cell's items, a number box for float and

@@ -300,6 +300,7 @@ void frmAcctQual::resizeEvent(QResizeEvent* event) {
 }
 
 void RunAcctQualDialog() {
+    if (QualDialogAlreadyShown(QStringLiteral("frmAcctQual"), QStringLiteral("Account Qualifier"))) return;
     QualifierList& list = AcctQualList();
     PrepareQualifierList(list);
     frmAcctQual dialog(QApplication::activeWindow());

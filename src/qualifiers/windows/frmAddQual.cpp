@@ -135,6 +135,11 @@ void ShowAddQualDialog(QString& result, QWidget* parent) {
     QualifierList& list = AddQualList();
     if (list.DialogShown) return;
     list.DialogShown = -1;
+    if (QualDialogAlreadyShown(QStringLiteral("frmAddQual"), QStringLiteral("Add Qualifier"))) {
+        result.clear();
+        list.DialogShown = 0;
+        return;
+    }
     PrepareQualifierList(list);
     {
         frmAddQual dialog(parent);

@@ -4,12 +4,14 @@
 #include "data/accounts/account_index.h"
 #include "data/transactions/record_wrappers.h"
 #include "platform/grid/grid_views.h"
+#include "shell/alerts.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
 #include "shell/help.h"
 #include "ui/toolkit/command_buttons.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -29,6 +31,15 @@ std::function<void(QualifierList&)>& ListLoader() {
 
 void SetQualifierListLoader(std::function<void(QualifierList&)> loader) {
     ListLoader() = std::move(loader);
+}
+
+bool QualDialogAlreadyShown(const QString& objectName, const QString& title) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == objectName && w->isVisible()) {
+            AlertInfo(title + QStringLiteral(" dialog box is already displayed"));
+            return true;
+        }
+    return false;
 }
 
 void PrepareQualifierList(QualifierList& list) {

@@ -17,6 +17,9 @@ namespace mv {
 
 // Rebuilds the list for the current entity when it was built for another, else keeps it.
 void PrepareQualifierList(QualifierList& list);
+// True, after telling the user "<title> dialog box is already displayed", when a window of
+// that name is already up (one left open by an earlier run of its driver).
+bool QualDialogAlreadyShown(const QString& objectName, const QString& title);
 // What fills a rebuilt list: the qualifiers in use in the Accounts table (tests replace it).
 void SetQualifierListLoader(std::function<void(QualifierList&)> loader);
 // Fills the box with the list's non-empty slots, sorted.

@@ -97,17 +97,22 @@ void frmListbox::DeleteAll() {
 
 void frmListbox::PrintList() {
     if (lstListBox->count() == 0) return;
+    bool printed = false;
+    if (desk::PrintWithoutPrinter(windowTitle(), [this](QPrinter& printer) { return PrintListOn(printer); }, printed))
+        return;
     HourglassOn();
     std::unique_ptr<QPrinter> printer = desk::DefaultPrinter();
+    const desk::PrintResult r = printer ? PrintListOn(*printer) : desk::PrintResult{false, 482, {}, false};
+    HourglassOff();
+    if (!r.ok) AlertInfoUntitled(ErrorNumberText(482));
+}
+
+desk::PrintResult frmListbox::PrintListOn(QPrinter& printer) {
     QPainter painter;
-    if (!printer || !painter.begin(printer.get())) {
-        HourglassOff();
-        AlertInfoUntitled(ErrorNumberText(482));
-        return;
-    }
+    if (!painter.begin(&printer)) return desk::PrintResult{false, 482, {}, false};
     painter.setFont(font());
     painter.setBackgroundMode(Qt::TransparentMode);
-    const QFontMetrics fm(painter.font(), printer.get());
+    const QFontMetrics fm(painter.font(), &printer);
     const int lineHeight = fm.height();
     const int scaleHeight = painter.viewport().height();
     const int scaleWidth = painter.viewport().width();
@@ -121,7 +126,7 @@ void frmListbox::PrintList() {
     printLine(QString());
     for (int i = 0; i < lstListBox->count(); ++i) {
         if (y + lineHeight > scaleHeight) {
-            PrinterNewPage(*printer, painter);
+            PrinterNewPage(printer, painter);
             ++page;
             y = 0;
             painter.drawText(0, y + fm.ascent(), windowTitle());
@@ -133,7 +138,7 @@ void frmListbox::PrintList() {
         printLine(lstListBox->item(i)->text());
     }
     painter.end();
-    HourglassOff();
+    return {};
 }
 
 bool frmListbox::ButtonHotKey(QKeyEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 // The selection list window. The answer is the tag of cmdListBox[1] ("Tag" property):
 // "True" after Cancel, "-1" after Delete All, anything else after OK.
+#include "platform/desktop/printing.h"
 #include "ui/toolkit/list_box.h"
 
 #include <QDialog>
@@ -25,6 +26,8 @@ public:
 
     // Prints the caption and every line on the default printer.
     void PrintList();
+    // The caption and the rows on the printer, with the caption and page number on later pages.
+    desk::PrintResult PrintListOn(QPrinter& printer);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

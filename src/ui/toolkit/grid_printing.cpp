@@ -405,6 +405,13 @@ bool PrintWithoutPrinter(QPrinter& printer, const QString& document,
 } // namespace
 
 void InstallGridPrinting() {
+    // Every other print command (a window's image, a list) makes the same offer.
+    desk::SetNoPrinterHandler([](const QString& document, const desk::DocumentPrint& print) {
+        std::unique_ptr<QPrinter> printer = desk::DefaultPrinter();
+        if (!printer) printer = std::make_unique<QPrinter>();
+        return PrintWithoutPrinter(*printer, document,
+                                   [&print](QPrinter& p, const PrintPageReport&) { return print(p); });
+    });
     vb::SpreadGrid::defaultPrint = [](vb::SpreadGrid& grid) {
         std::unique_ptr<QPrinter> printer = desk::DefaultPrinter();
         const QString document =

@@ -35,6 +35,8 @@ void SetPickOneRow(vb::FlexView* view) {
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A pick list shows its check marks; ticking one would show a state nothing stored.
+    view->Model()->SetChecksLocked(true);
 }
 
 void InstallListScrollTip(vb::FlexView* view, vb::FlexGrid* grid, ListTipText text) {

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QPainterPath>
 #include <QPixmap>
 
@@ -258,21 +259,28 @@ bool TBButtonExists(TBToolbar* toolbar, const QString& text) {
 
 namespace {
 
-// Commands whose pictures the desktop icon theme may have.
+// The pictures of the commands, from the icon theme the install script installs (Adwaita:
+// every name here is one of its full-colour icons).
 QString ThemeName(const QString& command) {
     static const QHash<QString, QString> names = {
-        {"post", "document-save"},       {"open", "document-open"},
-        {"print", "document-print"},     {"page setup", "document-page-setup"},
-        {"help", "help-contents"},       {"close", "window-close"},
-        {"find", "edit-find"},           {"find next", "go-down-search"},
+        {"post", "document-save"},         {"open", "document-open"},
+        {"print", "document-print"},       {"page setup", "document-page-setup"},
+        {"help", "help-contents"},         {"close", "window-close"},
+        {"find", "edit-find"},             {"find next", "go-down"},
         {"options", "preferences-system"}, {"calc", "accessories-calculator"},
         {"calendar", "x-office-calendar"}, {"notepad", "accessories-text-editor"},
-        {"e-mail", "mail-send"},         {"update", "system-software-update"},
-        {"web", "internet-web-browser"}, {"prev", "go-previous"},
-        {"next", "go-next"},             {"load", "document-import"},
-        {"view price", "document-preview"}, {"split", "edit-cut"},
+        {"e-mail", "mail-send"},           {"update", "system-software-update"},
+        {"web", "web-browser"},            {"prev", "go-previous"},
+        {"next", "go-next"},               {"load", "emblem-downloads"},
+        {"view price", "text-x-generic"},  {"split", "edit-cut"},
+        {"c of a", "x-office-spreadsheet"}, {"subtotal", "format-indent-more"},
+        {"summary", "document-properties"},
     };
-    return names.value(command);
+    if (const auto found = names.constFind(command); found != names.constEnd()) return found.value();
+    // The month buttons (whatever month the fiscal year starts with).
+    static const QStringList months = {"jan", "feb", "mar", "apr", "may", "jun",
+                                       "jul", "aug", "sep", "oct", "nov", "dec"};
+    return months.contains(command) ? QStringLiteral("appointment-soon") : QString();
 }
 
 // A plain drawn picture: a rounded tile in a colour of its own with a short mark on it.
@@ -315,6 +323,13 @@ QIcon ToolbarIcon(const QString& key, int size) {
     static const bool themed = [] {
         if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
             QIcon::setThemeName(QStringLiteral("Adwaita"));
+        // A platform without a desktop theme (offscreen, some window managers) names no icon
+        // folders: the system's own are where the installed theme lives.
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                            QStandardPaths::LocateDirectory))
+            if (!paths.contains(dir)) paths.append(dir);
+        QIcon::setThemeSearchPaths(paths);
         return true;
     }();
     (void)themed;

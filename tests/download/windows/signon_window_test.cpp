@@ -117,6 +117,8 @@ TEST_F(SignonWindow, RetrieveWritesTheStatementAndHandsItToTheFileWindow) {
         EXPECT_EQ(asked.filter, "OFX Files (*.ofx)|*.ofx|All Files (*.*)|*.*");
         EXPECT_TRUE(asked.fileName.endsWith("/TestBroker_2222_20231201_20231231.ofx"));
         EXPECT_EQ(asked.defaultExt, "ofx");
+        EXPECT_EQ(asked.helpContext, 90103);
+        EXPECT_FALSE(asked.confirmOverwrite);
         EXPECT_TRUE(w.txtOutput->toPlainText().contains("OFX downloaded to file:\n" + file));
     }
     EXPECT_EQ(handedBack, QStringList{file});

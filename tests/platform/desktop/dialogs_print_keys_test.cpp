@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QFile>
@@ -311,6 +312,28 @@ TEST(FileDialogHelp, TheSaveDialogsHelpButtonOpensItsTopic) {
         EXPECT_EQ(asked, c.hasHelp ? std::vector<int>{c.context} : std::vector<int>{});
     }
     desk::SetFileDialogHelp(nullptr);
+}
+
+// A save dialog asks before replacing a file unless its caller says the file is replaced
+// without a question.
+TEST(FileDialogHelp, TheSaveDialogAsksBeforeOverwritingOnlyWhenTold) {
+    QTemporaryDir dir;
+    desk::QtChooser chooser;
+    for (const bool confirm : {true, false}) {
+        SCOPED_TRACE(confirm);
+        desk::FileDialogRequest request;
+        request.title = "Download Statement to OFX File";
+        request.initialDir = dir.path();
+        request.confirmOverwrite = confirm;
+        bool asks = !confirm;
+        hands::WhenShown("", [&](QWidget* dialog) {
+            if (auto* files = qobject_cast<QFileDialog*>(dialog))
+                asks = !files->testOption(QFileDialog::DontConfirmOverwrite);
+            hands::Press(dialog, Qt::Key_Escape);
+        });
+        EXPECT_FALSE(chooser.ChooseSaveFile(request).has_value());
+        EXPECT_EQ(asks, confirm);
+    }
 }
 
 TEST(Printing, TextAndImageRefuseAPrinterThatCannotPrintAlike) {

@@ -344,3 +344,33 @@ TEST_F(QualDialogs, BothDialogsShareTheirLetterAndFunctionKeys) {
         }
     }
 }
+
+// A dialog already on the screen (left up by an earlier run of its driver) is not shown a
+// second time: the user is told it is already displayed, and the driver ends cleanly.
+TEST_F(QualDialogs, ADialogAlreadyShownSaysSo) {
+    {
+        frmAcctQual up;
+        up.show();
+        prompter.Answer(vb::vbOK);
+        ShowAcctQualDialog();
+        EXPECT_EQ(prompter.LastBox().prompt, "Account Qualifier dialog box is already displayed");
+        EXPECT_FALSE(IsAcctQualDlgShown());
+    }
+    {
+        frmAddQual up;
+        up.show();
+        AcctQualifier = QStringLiteral("KEPT");
+        QString result = QStringLiteral("before");
+        prompter.Answer(vb::vbOK);
+        ShowAddQualDialog(result);
+        EXPECT_EQ(prompter.LastBox().prompt, "Add Qualifier dialog box is already displayed");
+        EXPECT_EQ(result, "");
+        EXPECT_EQ(AcctQualifier, "KEPT");
+    }
+    // Once they are gone the drivers show them again.
+    dialogtest::Driver<frmAddQual> drive;
+    drive.Then([](frmAddQual* d) { d->cmdAcctQual[1]->click(); });
+    QString result;
+    ShowAddQualDialog(result);
+    EXPECT_EQ(drive.Shown(), 1);
+}

@@ -463,3 +463,17 @@ TEST_F(FileWindow, AfterTheCalendarIsEscapedTheWindowIsActiveAgain) {
     });
     EXPECT_TRUE(prompter.Boxes().empty());
 }
+
+// The file window's toolbar too: every button, shown or offered, has a theme picture.
+TEST_F(FileWindow, EveryToolbarButtonHasAPictureOfTheIconTheme) {
+    testsupport::ScopedPrompter prompter;
+    Store("OFX", "031526");
+    Run([&](frmMVPrices* w) {
+        ASSERT_EQ(w->Toolbar->imlSmall.Count(), w->Toolbar->TBKeys.size());
+        for (int i = 1; i <= w->Toolbar->imlSmall.Count(); ++i)
+            for (const ImageList* images : {&w->Toolbar->imlSmall, &w->Toolbar->imlLarge})
+                EXPECT_FALSE(images->Item(i)->picture.name().isEmpty()) << w->Toolbar->TBKeys[i - 1].toStdString();
+        for (QAction* button : w->tbrToolbar->actions())
+            if (!button->isSeparator()) EXPECT_FALSE(button->icon().name().isEmpty()) << button->text().toStdString();
+    });
+}

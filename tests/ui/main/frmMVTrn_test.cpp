@@ -1057,3 +1057,17 @@ TEST_F(MainWindow, ToolbarButtonsRunTheirCommands) {
     EXPECT_EQ(exits, 1);
     EXPECT_EQ(help.closes, 1);
 }
+
+// Every button the toolbar shows or offers has a picture of the installed icon theme (the
+// theme names it), never the drawn letter square.
+TEST_F(MainWindow, EveryToolbarButtonHasAPictureOfTheIconTheme) {
+    frmMVTrn w;
+    hands::Show(&w);
+    ASSERT_EQ(w.Toolbar->imlSmall.Count(), w.Toolbar->TBKeys.size());
+    for (int i = 1; i <= w.Toolbar->imlSmall.Count(); ++i)
+        for (const ImageList* images : {&w.Toolbar->imlSmall, &w.Toolbar->imlLarge})
+            EXPECT_FALSE(images->Item(i)->picture.name().isEmpty()) << w.Toolbar->TBKeys[i - 1].toStdString();
+    for (QAction* button : w.tbrToolbar->actions())
+        if (!button->isSeparator()) EXPECT_FALSE(button->icon().name().isEmpty()) << button->text().toStdString();
+    w.hide();
+}

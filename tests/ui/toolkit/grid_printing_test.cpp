@@ -1,4 +1,5 @@
 #include "ui/toolkit/flex_helpers.h"
+#include "ui/toolkit/frmListbox.h"
 #include "ui/toolkit/frmProgress.h"
 #include "ui/toolkit/grid_printing.h"
 #include "ui/toolkit/progress.h"
@@ -6,9 +7,11 @@
 
 #include "platform/desktop/chooser.h"
 #include "shell/alerts.h"
+#include "support/hands.h"
 #include "support/scripted.h"
 
 #include <QFile>
+#include <QListWidget>
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
@@ -320,4 +323,50 @@ TEST(GridPrinting, WithoutAPrinterThePagesGoToAPdfFileOrThePreview) {
             EXPECT_FALSE(text.contains("r1c2")); // the hidden column stays off the pages
         }
     }
+}
+
+// Outside the grids too: the selection list's Print and Ctrl+Alt+P (the window's picture)
+// offer the PDF file or the preview when the system has no printer, never the printer error.
+TEST(GridPrinting, WithoutAPrinterTheListAndTheWindowPicturePrintToAPdfFileOrThePreview) {
+    if (desk::PrinterInstalled()) GTEST_SKIP() << "this system has a printer";
+    InstallGridPrinting();
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath("list");
+    const struct Case {
+        const char* what;
+        bool key; // Ctrl+Alt+P, or the Print button
+        int answer;
+    } cases[] = {
+        {"Print, a PDF file", false, vb::vbYes},
+        {"Print, the preview", false, vb::vbNo},
+        {"Ctrl+Alt+P, a PDF file", true, vb::vbYes},
+        {"Ctrl+Alt+P, the preview", true, vb::vbNo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(chosen + ".pdf");
+        testsupport::ScopedPrompter p;
+        desk::ScriptedChooser chooser;
+        chooser.Install();
+        if (c.answer == vb::vbYes)
+            chooser.SaveFile(chosen);
+        else
+            chooser.Preview(false);
+        frmListbox list;
+        list.setWindowTitle("Prices could not be retrieved");
+        list.lstListBox->addItems({"IBM - Invalid Price", "XOM - Invalid Date"});
+        hands::Show(&list);
+        p.Answer(c.answer);
+        if (c.key)
+            hands::Press(&list, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+        else
+            ASSERT_TRUE(hands::ClickButton(&list, "cmdListBox_4"));
+        ASSERT_EQ(p.Boxes().size(), 1u);
+        EXPECT_TRUE(p.Boxes()[0].prompt.startsWith("No printer is installed."));
+        ASSERT_EQ(chooser.Records().size(), 1u);
+        EXPECT_EQ(chooser.Records()[0].kind, c.answer == vb::vbYes ? desk::DialogKind::Save : desk::DialogKind::Preview);
+        EXPECT_EQ(QFile::exists(chosen + ".pdf"), c.answer == vb::vbYes);
+        if (c.answer == vb::vbYes && !c.key) EXPECT_TRUE(PdfText(chosen + ".pdf").contains("XOM - Invalid Date"));
+    }
+    desk::SetNoPrinterHandler(nullptr);
 }
