@@ -169,10 +169,13 @@ void DialogLoop(Dlg d, PayeeSession& s, bool afterAdd) {
         if (d == Dlg::Address && (afterAdd || AdrNoList[0] > 0)) LoadAddressedPayees(s);
         qint16 code = 0;
         RunPass(d, s, code);
-        const CodeAction a = Classify(d, code);
+        CodeAction a = Classify(d, code);
         if (a.step != 0) {
             StepCurPayee(a.step, s.position, s.payNo);
-            continue;
+            // Nothing to step to (the last listed payee was just deleted), or only payee 0,
+            // which is never changed here: the pass ends as after O&K.
+            if (s.payNo > 0 || SysSettings[16] > 8) continue;
+            a = CodeAction();
         }
         if (a.isSwitch) {
             if (a.target == Dlg::Address) LoadAddressedPayees(s);
@@ -229,6 +232,17 @@ void ReloadAfterRetirement(PayeeSession& s, qint16& code) {
         return;
     }
     code = 8;
+}
+
+// After a merge the payee worked on is the one merged into: it stands where the look-up found
+// it, one place higher when the retired payee stood before it.
+void FollowMergedPayee(PayeeSession& s, qint32 foundNo) {
+    CurPay.Pay_No = foundNo;
+    const qint32 position = PayeePosinIdx();
+    if (position <= 0) return;
+    s.position = position;
+    s.payNo = foundNo;
+    CurPayLoaded = 1;
 }
 
 } // namespace
@@ -618,6 +632,7 @@ void RunChangeNameDialog(PayeeSession& s, qint16& code) {
                     text += kCrLf + QStringLiteral("Transactions were reassigned to payee:") + kCrLf + kFive +
                             PayeeDisplayName(foundName, foundFor) + QLatin1Char(' ') + ParenNumber(foundNo);
                 AlertInfo(text);
+                FollowMergedPayee(s, foundNo);
                 ReloadAfterRetirement(s, code);
                 return;
             }

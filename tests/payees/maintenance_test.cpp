@@ -165,8 +165,10 @@ TEST_P(Maintenance, MergeReassignsTransactionsAndRetiresThePayee) {
     EXPECT_EQ(NameOf(2), "~Del~Baker (2)");
     EXPECT_EQ(StoredIndex(), (std::vector<qint32>{1, 3}));
     EXPECT_EQ(MemoryIndex(), StoredIndex());
-    EXPECT_EQ(s.position, 1);
-    EXPECT_EQ(CurPay.Pay_No, 1);
+    // The maintenance goes on with the payee merged into.
+    EXPECT_EQ(s.position, 2);
+    EXPECT_EQ(s.payNo, 3);
+    EXPECT_EQ(CurPay.Pay_No, 3);
 }
 
 TEST_P(Maintenance, AMergeThatFailsHalfWayChangesNothing) {
