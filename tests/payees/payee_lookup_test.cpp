@@ -203,9 +203,8 @@ TEST_P(PayeeLookup, DeletingTheLastListedPayeeNeverOpensTheChangeWindowOnVoid) {
             if (++changeWindows == 1) {
                 TypeNameAndFor(m, "", "");
                 hands::Press(m, Qt::Key_PageDown);
-            } else {
-                TypeNameAndFor(m, "Renamed", "");
-                EXPECT_TRUE(hands::ClickButton(m, "cmdChgPayName_8"));
+            } else { // opened on payee 0: left at once
+                EXPECT_TRUE(hands::ClickButton(m, "Cancel"));
             }
             return;
         }
