@@ -51,15 +51,6 @@ protected:
             kind = a.kind;
         };
     }
-    void Transaction(int transNo, int payNo, int status) {
-        Exec(
-            QString(
-                "INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Pay_No, Status, Amount) "
-                "VALUES (1, %1, 2024, 1, 102, %2, %3, 10)")
-                .arg(transNo)
-                .arg(payNo)
-                .arg(status));
-    }
     void MakeCurrent(qint32 payNo, PayeeSession& s) {
         CurPay.Pay_No = payNo;
         BeginPayeeSession(s);

@@ -61,13 +61,6 @@ protected:
         Exec("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Pay_Memo, Amount) "
              "VALUES (1, 1, 1, 0, 123, 'monthly rent', 0)");
     }
-    void Transaction(int transNo, int payNo, int status) {
-        Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Pay_No, Status, Amount) "
-                     "VALUES (1, %1, 2024, 1, 102, %2, %3, 10)")
-                 .arg(transNo)
-                 .arg(payNo)
-                 .arg(status));
-    }
     // Every stored column of each payee and of its automatic-entry lines, by payee number.
     std::map<int, QString> Stored() {
         std::map<int, QString> rows;

@@ -54,13 +54,6 @@ protected:
         LoadPayIdx();
         ResetPayeeSelection();
     }
-    void Transaction(int transNo, int payNo, int status) {
-        Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Pay_No, Status, Amount) "
-                     "VALUES (1, %1, 2024, 1, 102, %2, %3, 10)")
-                 .arg(transNo)
-                 .arg(payNo)
-                 .arg(status));
-    }
     long Named(const QString& name, const QString& forText) {
         return Count(QString("SELECT * FROM Payee WHERE Entity_No = 1 AND Pay_Name = '%1' AND "
                              "COALESCE(Pay_For, '') = '%2'")
@@ -176,22 +169,10 @@ TEST_P(PayeeLookup, DeletingTheLastListedPayeeNeverOpensTheChangeWindowOnVoid) {
     Exec("INSERT INTO Payee (Entity_No, Pay_No, Pay_Name, Pay_For, PayeePayor, MD) VALUES (1, 0, 'Void', '', 1, 0)");
     prompter.Answer(vb::vbYes).Answer(vb::vbOK); // "Delete Payee/Payor"; no payee to step to
     int changeWindows = 0, payBoxes = 0;
-    QWidget* handled = nullptr;
-    std::function<void(QWidget*)> act;
-    // A window is acted on once each time it is shown (a window shown again may be the same).
-    std::function<void(QWidget*)> next = [&](QWidget* m) {
-        if (m == handled && m->isVisible()) {
-            hands::WhenShown("", next);
-            return;
-        }
-        handled = m;
-        act(m);
-        if (!m->isVisible()) handled = nullptr;
-    };
-    act = [&](QWidget* m) {
+    EachShowing windows([&](QWidget* m, const std::function<void()>& again) {
         if (m->objectName() == "frmPayBox") {
             if (++payBoxes == 1) {
-                hands::WhenShown("", next);
+                again();
                 PayBoxOK(m);
             } else {
                 PayBoxClose(m);
@@ -199,7 +180,7 @@ TEST_P(PayeeLookup, DeletingTheLastListedPayeeNeverOpensTheChangeWindowOnVoid) {
             return;
         }
         if (m->objectName() == "frmChgPayName") {
-            hands::WhenShown("", next);
+            again();
             if (++changeWindows == 1) {
                 TypeNameAndFor(m, "", "");
                 hands::Press(m, Qt::Key_PageDown);
@@ -208,10 +189,9 @@ TEST_P(PayeeLookup, DeletingTheLastListedPayeeNeverOpensTheChangeWindowOnVoid) {
             }
             return;
         }
-        hands::WhenShown("", next);
+        again();
         if (m->objectName() == "frmAlertB3") EXPECT_TRUE(hands::ClickButton(m, "cmdAlertB3_1"));
-    };
-    hands::WhenShown("", next);
+    });
     CurPay.Pay_No = 1;
     RunPayeeMenu(2, "Change or Delete Payee/Payor Name");
     EXPECT_EQ(changeWindows, 1);

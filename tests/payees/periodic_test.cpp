@@ -286,30 +286,18 @@ TEST_P(PeriodicWindow, AViewerStepsAndSwitchesWithoutStoring) {
 
     QStringList shown;
     int perTrans = 0;
-    QWidget* handled = nullptr;
-    std::function<void(QWidget*)> act;
-    // A window is acted on once each time it is shown (a window shown again may be the same).
-    std::function<void(QWidget*)> next = [&](QWidget* m) {
-        if (m == handled && m->isVisible()) {
-            hands::WhenShown("", next);
-            return;
-        }
-        handled = m;
-        act(m);
-        if (!m->isVisible()) handled = nullptr;
-    };
-    act = [&](QWidget* m) {
+    EachShowing windows([&](QWidget* m, const std::function<void()>& again) {
         if (m->objectName() == "frmPayBox") {
             shown << "entry box";
             if (shown.size() == 1) {
-                hands::WhenShown("", next);
+                again();
                 EXPECT_TRUE(hands::ClickButton(m, "cmdPayBox_4"));
             } else {
                 EXPECT_TRUE(hands::ClickButton(m, "cmdPayBox_5"));
             }
             return;
         }
-        hands::WhenShown("", next);
+        again();
         if (m->objectName() == "frmPerTrans") {
             auto* w = static_cast<frmPerTrans*>(m);
             shown << "periodic " + w->lblPerTrans[1]->text().trimmed();
@@ -327,8 +315,7 @@ TEST_P(PeriodicWindow, AViewerStepsAndSwitchesWithoutStoring) {
             shown << "change name " + m->findChild<QLineEdit*>("txtPayName")->text();
             EXPECT_TRUE(hands::ClickButton(m, "cmdChgPayName_9"));
         }
-    };
-    hands::WhenShown("", next);
+    });
     CurPay.Pay_No = 1;
     RunPayeeMenu(3, "Periodic Transactions");
     EXPECT_EQ(shown, (QStringList{"entry box", "periodic Adams", "periodic Baker", "change name Baker", "entry box"}));
