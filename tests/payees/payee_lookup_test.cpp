@@ -232,15 +232,17 @@ protected:
             result = 8;
         };
     }
-    // The listed payees as stored, in index order.
+    // The listed payees as stored, in index order (one query).
     std::vector<WalkPayee> Listed() {
         std::vector<WalkPayee> list;
-        for (qint32 no : StoredIndex())
-            list.push_back({no,
-                            Value(QString("SELECT Pay_Name FROM Payee WHERE Entity_No = 1 AND Pay_No = %1").arg(no))
-                                .toString(),
-                            Value(QString("SELECT Pay_For FROM Payee WHERE Entity_No = 1 AND Pay_No = %1").arg(no))
-                                .toString()});
+        auto conn = Database().OpenConnection();
+        db::Recordset rs(*conn);
+        rs.Open("SELECT p.Pay_No, p.Pay_Name, p.Pay_For FROM PayeeIdx i JOIN Payee p ON p.Entity_No = i.Entity_No "
+                "AND p.Pay_No = i.Pay_No WHERE i.Entity_No = 1 AND i.Index_No > 0 ORDER BY i.Index_No");
+        while (!rs.Eof()) {
+            list.push_back({rs.Value(0).toInt(), rs.Value(1).toString(), rs.Value(2).toString()});
+            rs.MoveNext();
+        }
         return list;
     }
     std::deque<std::pair<QString, QString>> answers;
@@ -266,7 +268,7 @@ TEST_P(PayeeWalk, AddsRenamesAndMergesLeaveNoDuplicateAndEveryPayeeFound) {
                                "STRASSE", "Strasse Nord", "Ünion", "Zeta", "Adams", "Ada", "Café", "Cafe"};
     const QStringList fors = {"", "", "Fees", "Fee", "Rent", "rent", "Übung", "Maß"};
     Store({});
-    for (int step = 0; step < 180; ++step) {
+    for (int step = 0; step < 300; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
         const std::vector<WalkPayee> before = Listed();
         const int what = before.empty() ? 0 : int(rng.bounded(10));

@@ -86,7 +86,7 @@ TEST_P(AccountNameWalk, AddsAndRenamesKeepOneAccountPerNameAndEveryNameFound) {
                  .arg(byName[i])
                  .arg(i + 1));
     Reload();
-    for (int step = 0; step < 150; ++step) {
+    for (int step = 0; step < 200; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
         const QString name = RandomName(rng);
         const qint32 count = mv::ActIdxList[0];
