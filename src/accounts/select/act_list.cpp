@@ -87,6 +87,7 @@ void UpdateActListTable() {
         // The rows carry the accounts' own figures; the balance columns are then those of the
         // current month.
         BuildActList();
+        EnsureActListBalances();
     }
     HourglassOff();
     CurAct.Account_No = savedNo;

@@ -96,13 +96,9 @@ void BuildActList() {
     LoadActList(ActListTable, T().names);
     T().loaded = true;
     SysSettings[kActListStateSlot] = 0;
+    // The rows carry the accounts' own figures until the list or the split sell reads the
+    // month's (a look-up on its way here reads no balances).
     NoteActListRowsFilled();
-    // A look-up that builds the table on its way leaves the caller's month range as it was.
-    const auto monthFrom = CurAct.MonthFrom;
-    const auto monthTo = CurAct.MonthTo;
-    EnsureActListBalances();
-    CurAct.MonthFrom = monthFrom;
-    CurAct.MonthTo = monthTo;
 }
 
 qint64 ActListBuildCount() {

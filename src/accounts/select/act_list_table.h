@@ -33,7 +33,8 @@ qint32 ActListLast();
 
 // Builds the table when it is not loaded or slot 67 is 1.
 void EnsureActList();
-// Builds the table afresh: a row for every account, the balance columns of the current month.
+// Builds the table afresh: a row for every account, the balance columns with the accounts'
+// own figures until EnsureActListBalances.
 void BuildActList();
 // Every build, and every filling of rows since, counts one: whoever keeps something made from
 // the table (the list's qualifier filter) makes it again when this number moved.
