@@ -44,12 +44,12 @@ bool AccountNamed(const QString& name) {
 } // namespace
 
 qint32 FindActPosByName(const QString& name) {
-    const QString key = name.trimmed().toUpper();
+    const QString key = ActNameKey(name.trimmed());
     const qint32 n = ActIdxList.empty() ? 0 : std::min<qint32>(ActIdxList[0], qint32(ActIdxList.size()) - 1);
     qint32 lo = 1, hi = n;
     while (lo <= hi) {
         const qint32 mid = (lo + hi) / 2;
-        const QString midName = ACTNameOf(ActIdxList[mid]).trimmed().toUpper();
+        const QString midName = ActNameKey(ACTNameOf(ActIdxList[mid]).trimmed());
         if (midName == key) return mid;
         if (midName < key)
             lo = mid + 1;

@@ -71,13 +71,13 @@ void WriteLotALInfo(qint32 account) {
 QString SoldAccountName(const QString& parentName, qint32& insertAt) {
     for (int counter = 1; counter <= kSoldLotCounters; ++counter) {
         const QString name = SoldAccountCandidate(parentName, counter);
-        const QString upper = name.toUpper();
+        const QString upper = ActNameKey(name);
         // The index is in name order: find the name or its insert position.
         qint32 n = ActIdxList.empty() ? 0 : ActIdxList[0];
         qint32 lo = 1, hi = n, found = 0;
         while (lo <= hi) {
             const qint32 mid = (lo + hi) / 2;
-            const QString midName = ACTNameOf(ActIdxList[mid]).toUpper();
+            const QString midName = ActNameKey(ACTNameOf(ActIdxList[mid]));
             if (midName == upper) {
                 found = mid;
                 break;
@@ -186,9 +186,9 @@ void AddSoldLotAccount(qint32 parent, double q, const TrnLineSet& lines, int fir
 // the new account's, unless the place is the category's own heading (group type 3).
 qint32 PlaceByName(const COAIdxArrays& chart, qint32 place, qint32 code, const QString& name) {
     if (chart.Account_Code[place] == code && chart.Group_Type[place] == 3) return place;
-    const QString key = name.toUpper();
+    const QString key = ActNameKey(name);
     while (place >= 1 && chart.Account_Code[place] == code && chart.Group_Type[place] > 3 &&
-           !(ACTNameOf(chart.Group_No[place]).trimmed().toUpper() < key))
+           !(ActNameKey(ACTNameOf(chart.Group_No[place]).trimmed()) < key))
         --place;
     return place;
 }

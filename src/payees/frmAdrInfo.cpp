@@ -361,7 +361,7 @@ bool frmAdrInfo::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     // Any other printable key typed on a button is taken: only access keys act.
-    if (!e->text().isEmpty() && mods == Qt::NoModifier && e->text().at(0).isPrint()) {
+    if (!e->text().isEmpty() && (mods & ~Qt::ShiftModifier) == Qt::NoModifier && e->text().at(0).isPrint()) {
         m_keys.Clear();
         m_keys.AccessKey(e, {lblAdrInfo.begin(), lblAdrInfo.end()}, {cmdAdrInfo.begin(), cmdAdrInfo.end()}, true);
         return true;

@@ -158,7 +158,8 @@ void frmPerTrans::ApplyRights() {
     if (NoPermission(CurUserViewCol(), 221)) cmdPerTrans[2]->setEnabled(false);
     if (NoPermission(CurUserViewCol(), 223)) cmdPerTrans[4]->setEnabled(false);
     if (NoPermission(CurUserViewCol(), 228)) cmdPerTrans[9]->setEnabled(false);
-    if (NoPermission(CurUserChangeCol(), 222)) {
+    m_mayChange = !NoPermission(CurUserChangeCol(), 222);
+    if (!m_mayChange) {
         for (QWidget* w : std::initializer_list<QWidget*>{cmdPerTrans[5], cmdPerTrans[8], txtDate, lblPerTrans[4],
                                                           txtSetNum, lblPerTrans[5], fraHowOften})
             w->setEnabled(false);
@@ -285,6 +286,15 @@ void frmPerTrans::Press(int index) {
         cmdPerTrans[5]->setFocus();
         break;
     default:
+        // A user who may only view the schedule steps and switches with nothing to check
+        // (nothing is stored for them).
+        if (index != 5 && !m_mayChange) {
+            cmdPerTrans[1]->setProperty("Tag", QString::number(index));
+            hide();
+            m_changed = false;
+            if (isModal()) done(index);
+            break;
+        }
         // Prev, Change Name, Next, Automatic Entries, OK and Address Info: the checks of OK
         // first; the window closes with the button's number only when they pass.
         if (PerTransOK()) cmdPerTrans[1]->setProperty("Tag", QString::number(index));

@@ -49,6 +49,7 @@ private:
     int m_code = 0;
     bool m_changed = false;
     bool m_filling = false;
+    bool m_mayChange = true;
     PayeeDialogKeys m_keys;
 };
 

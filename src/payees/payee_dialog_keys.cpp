@@ -70,7 +70,8 @@ void PayeeDialogKeys::FieldEscape(QLineEdit* field) {
 
 bool PayeeDialogKeys::AccessKey(const QKeyEvent* e, const std::vector<QLabel*>& labels,
                                 const std::vector<QPushButton*>& buttons, bool focusButton) {
-    const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    // Shift only makes the letter a capital: the access keys are compared in capitals.
+    const auto mods = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
     if (e->text().isEmpty() || mods != Qt::NoModifier || !e->text().at(0).isPrint()) return false;
     const int key = e->text().at(0).toUpper().unicode();
     for (QLabel* label : labels)

@@ -43,7 +43,8 @@ public:
     // Escape in a field: the text it held when entered comes back; when nothing changed, Cancel.
     void FieldEscape(QLineEdit* field);
 
-    // A printable letter typed without Ctrl or Alt where no text is taken: the field whose
+    // A printable letter typed without Ctrl or Alt (with or without Shift) where no text is
+    // taken: the field whose
     // label has that access key takes the focus, else the shown button with it is pressed
     // (given the focus first when focusButton). buttons[i] is button number i (null entries
     // are skipped). True when a label or a button has that access key; a disabled button

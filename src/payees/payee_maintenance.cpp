@@ -171,10 +171,13 @@ void DialogLoop(Dlg d, PayeeSession& s, bool afterAdd) {
         if (d == Dlg::Address && (afterAdd || AdrNoList[0] > 0)) LoadAddressedPayees(s);
         qint16 code = 0;
         RunPass(d, s, code);
-        const CodeAction a = Classify(d, code);
+        CodeAction a = Classify(d, code);
         if (a.step != 0) {
             StepCurPayee(a.step, s.position, s.payNo);
-            continue;
+            // Nothing to step to (the last listed payee was just deleted), or only payee 0,
+            // which is never changed here: the pass ends as after O&K.
+            if (s.payNo > 0 || SysSettings[16] > 8) continue;
+            a = CodeAction();
         }
         if (a.isSwitch) {
             if (a.target == Dlg::Address) LoadAddressedPayees(s);
@@ -231,6 +234,17 @@ void ReloadAfterRetirement(PayeeSession& s, qint16& code) {
         return;
     }
     code = 8;
+}
+
+// After a merge the payee worked on is the one merged into: it stands where the look-up found
+// it, one place higher when the retired payee stood before it.
+void FollowMergedPayee(PayeeSession& s, qint32 foundNo) {
+    CurPay.Pay_No = foundNo;
+    const qint32 position = PayeePosinIdx();
+    if (position <= 0) return;
+    s.position = position;
+    s.payNo = foundNo;
+    CurPayLoaded = 1;
 }
 
 } // namespace
@@ -623,6 +637,7 @@ void RunChangeNameDialog(PayeeSession& s, qint16& code) {
                 RenameRememberedPayees(PayeeDisplayName(oldName, oldFor), PayeeDisplayName(foundName, foundFor));
                 if (s.reassigned) RenameExistingPayee(oldNo, foundNo, PayeeDisplayName(foundName, foundFor));
                 AlertInfo(text);
+                FollowMergedPayee(s, foundNo);
                 ReloadAfterRetirement(s, code);
                 return;
             }

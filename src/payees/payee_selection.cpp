@@ -10,6 +10,7 @@
 #include "shell/strings.h"
 
 #include <array>
+#include <utility>
 #include <cstdlib>
 
 namespace mv {
@@ -22,6 +23,8 @@ struct ListTable {
     std::vector<std::array<QString, 5>> text;
     std::vector<qint32> setNo;
     std::vector<qint16> kind;
+    // The exact look-up's key of each row: name and for text trimmed and capitalised.
+    std::vector<std::pair<QString, QString>> key;
     bool loaded = false;
     qint32 capacity = 0;
     qint32 HighestRow() const { return qint32(text.size()) - 1; }
@@ -30,10 +33,12 @@ struct ListTable {
             text.clear();
             setNo.clear();
             kind.clear();
+            key.clear();
         }
         text.resize(size_t(highest) + 1);
         setNo.resize(size_t(highest) + 1, 0);
         kind.resize(size_t(highest) + 1, 0);
+        key.resize(size_t(highest) + 1);
     }
 };
 
@@ -89,6 +94,12 @@ bool KindAccepts(qint32 wanted, qint32 kind) {
 
 QString LTrimProper(const QString& text) {
     return ProperByOption(LTrim(text));
+}
+
+// What the exact look-up compares: the text trimmed and capitalised (any case is the same
+// payee; a capital form may be longer, "ß" becoming "SS").
+QString ExactKeyText(const QString& text) {
+    return text.trimmed().toUpper();
 }
 
 // The entry loaded by the search: its number, name, for text and kind (mirrored in CurPay).
@@ -287,6 +298,7 @@ void StorePayeeListRow(qint32 payNo, const QString& name, const QString& forText
     row[4] = forText.trimmed();
     s.table.setNo[size_t(payNo) + 1] = setNo;
     s.table.kind[size_t(payNo) + 1] = qint16(kind);
+    s.table.key[size_t(payNo) + 1] = {ExactKeyText(name), ExactKeyText(forText)};
 }
 
 void PayeeListRow(qint32 payNo, QString& name, QString& forText, qint32& kind, qint32& setNo) {
@@ -406,49 +418,54 @@ qint32 FindPayeebyName(const QString& text, qint32& position, qint32 kind) {
 
 namespace {
 
-// The upper-cased, trimmed name and for text of the index entry at a position.
-void EntryKey(qint32 position, QString& name, QString& forText) {
+// The exact look-up's key of the index entry at a position: from the list table, or from the
+// payee's row when the table does not hold it yet (a payee added since the table was read),
+// which the table then keeps.
+std::pair<QString, QString> EntryKey(qint32 position) {
+    const State& s = S();
     const qint32 n = PayIdxEntry(position);
-    qint32 kind = 0, setNo = 0;
-    PayeeListRow(n, name, forText, kind, setNo);
-    if (name.isEmpty()) {
-        PAYRec rec;
-        rec.Pay_No = n;
-        rec.LinesFlag = 0;
-        PAYFileRead(rec);
-        name = rec.Pay_Name;
-        forText = rec.Pay_For;
+    if (s.table.loaded && n >= 0 && n < s.table.HighestRow()) {
+        const auto& key = s.table.key[size_t(n) + 1];
+        if (!key.first.isEmpty()) return key;
     }
-    name = name.trimmed().toUpper();
-    forText = forText.trimmed().toUpper();
+    PAYRec rec;
+    rec.Pay_No = n;
+    rec.LinesFlag = 0;
+    PAYFileRead(rec);
+    if (s.table.loaded && !RTrim(rec.Pay_Name).isEmpty())
+        StorePayeeListRow(n, RTrim(rec.Pay_Name), RTrim(rec.Pay_For), rec.PayeePayor, rec.Set_No);
+    return {ExactKeyText(rec.Pay_Name), ExactKeyText(rec.Pay_For)};
 }
 
 } // namespace
 
 qint32 FindPayeeExact(const QString& name, const QString& forText) {
     EnsurePayeeList();
-    const QString n = name.trimmed().toUpper();
-    const QString f = forText.trimmed().toUpper();
+    const std::pair<QString, QString> wanted{ExactKeyText(name), ExactKeyText(forText)};
     const qint32 count = PayIdxCount();
-    QString en, ef;
-    // The index is kept in name and "for" order: the first entry not below the key is the
-    // payee when it has that key, else the place a new payee of that key goes.
+    // A new payee goes where its name and for text sort. A stored index is not always in that
+    // order (the prefix search that built older indexes puts "Bank/Fees" after "Bank
+    // Charges"), so the place is only where the look-up starts.
     qint32 lo = 1, hi = count + 1;
     while (lo < hi) {
         const qint32 mid = lo + (hi - lo) / 2;
-        EntryKey(mid, en, ef);
-        if (en < n || (en == n && ef < f))
+        if (EntryKey(mid) < wanted)
             lo = mid + 1;
         else
             hi = mid;
     }
-    if (lo <= count) {
-        EntryKey(lo, en, ef);
-        if (en == n && ef == f) {
-            LoadCurPayeeAt(lo);
-            return lo;
-        }
-    }
+    auto foundAt = [](qint32 position) {
+        LoadCurPayeeAt(position);
+        return position;
+    };
+    // The entries of the same name around that place, then (an index in another order) every
+    // entry: a payee is found wherever it stands.
+    for (qint32 p = lo; p <= count && EntryKey(p).first == wanted.first; ++p)
+        if (EntryKey(p) == wanted) return foundAt(p);
+    for (qint32 p = lo - 1; p >= 1 && EntryKey(p).first == wanted.first; --p)
+        if (EntryKey(p) == wanted) return foundAt(p);
+    for (qint32 p = 1; p <= count; ++p)
+        if (EntryKey(p) == wanted) return foundAt(p);
     return -lo;
 }
 

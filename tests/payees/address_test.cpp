@@ -289,7 +289,7 @@ TEST_P(Addresses, NameAndAddressAccessKeysAndEscape) {
     const struct Case {
         const char* what;
         const char* focus; // objectName of the widget given the focus first
-        const char* keys;  // typed; "\x1b" is Escape, "\x10" Page Up
+        const char* keys;  // typed (capitals with Shift held); "\x1b" is Escape, "\x10" Page Up
         bool open;
         int result;
         const char* focusAfter;
@@ -298,6 +298,8 @@ TEST_P(Addresses, NameAndAddressAccessKeysAndEscape) {
         {"y on a button: Company", "cmdAdrInfo_4", "y", true, 0, "txtAdrInfo_1", "Alpha"},
         {"2 on a button: Miscellaneous #2", "cmdAdrInfo_4", "2", true, 0, "txtAdrInfo_11", "Alpha"},
         {"x on a button: Erase All", "cmdAdrInfo_4", "x", true, 0, "cmdAdrInfo_10", ""},
+        {"Shift+Y on a button: Company", "cmdAdrInfo_4", "Y", true, 0, "txtAdrInfo_1", "Alpha"},
+        {"Shift+N on a button: Next", "cmdAdrInfo_4", "N", false, 5, "", "Alpha"},
         {"a letter of nothing stays on the button", "cmdAdrInfo_4", "q", true, 0, "cmdAdrInfo_4", "Alpha"},
         {"Escape in a changed field", "txtAdrInfo_0", "Beta\x1b", true, 0, "txtAdrInfo_0", "Alpha"},
         {"Page Up on a button is Prev", "cmdAdrInfo_3", "\x10", false, 4, "", "Alpha"},
@@ -321,6 +323,8 @@ TEST_P(Addresses, NameAndAddressAccessKeysAndEscape) {
                 hands::Press(&w, Qt::Key_Escape);
             else if (*k == '\x10')
                 hands::Press(&w, Qt::Key_PageUp);
+            else if (QChar(*k).isUpper())
+                QTest::keyClick(QApplication::focusWidget(), *k, Qt::ShiftModifier);
             else
                 hands::Type(&w, QString(QChar(*k)));
         }

@@ -51,15 +51,6 @@ protected:
             kind = a.kind;
         };
     }
-    void Transaction(int transNo, int payNo, int status) {
-        Exec(
-            QString(
-                "INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Pay_No, Status, Amount) "
-                "VALUES (1, %1, 2024, 1, 102, %2, %3, 10)")
-                .arg(transNo)
-                .arg(payNo)
-                .arg(status));
-    }
     void MakeCurrent(qint32 payNo, PayeeSession& s) {
         CurPay.Pay_No = payNo;
         BeginPayeeSession(s);
@@ -165,8 +156,10 @@ TEST_P(Maintenance, MergeReassignsTransactionsAndRetiresThePayee) {
     EXPECT_EQ(NameOf(2), "~Del~Baker (2)");
     EXPECT_EQ(StoredIndex(), (std::vector<qint32>{1, 3}));
     EXPECT_EQ(MemoryIndex(), StoredIndex());
-    EXPECT_EQ(s.position, 1);
-    EXPECT_EQ(CurPay.Pay_No, 1);
+    // The maintenance goes on with the payee merged into.
+    EXPECT_EQ(s.position, 2);
+    EXPECT_EQ(s.payNo, 3);
+    EXPECT_EQ(CurPay.Pay_No, 3);
 }
 
 TEST_P(Maintenance, AMergeThatFailsHalfWayChangesNothing) {

@@ -1,6 +1,6 @@
 // A merge in the Change or Delete Payee/Payor Name window (typing the name of another payee)
-// left through one of its switch buttons: the next dialog opens on a whole payee record read
-// again from the index, and no payee but the retired one changes. Driven through the real
+// left through one of its switch buttons: the next dialog opens on the payee merged into, a
+// whole record read again from the index, and no payee but the retired one changes. Driven through the real
 // windows: the payee entry box, the change window, and the dialog switched to.
 #include "payee_test_support.h"
 
@@ -61,13 +61,6 @@ protected:
         Exec("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Pay_Memo, Amount) "
              "VALUES (1, 1, 1, 0, 123, 'monthly rent', 0)");
     }
-    void Transaction(int transNo, int payNo, int status) {
-        Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Pay_No, Status, Amount) "
-                     "VALUES (1, %1, 2024, 1, 102, %2, %3, 10)")
-                 .arg(transNo)
-                 .arg(payNo)
-                 .arg(status));
-    }
     // Every stored column of each payee and of its automatic-entry lines, by payee number.
     std::map<int, QString> Stored() {
         std::map<int, QString> rows;
@@ -89,23 +82,6 @@ protected:
     // The payee entry box: O&K on the payee it shows, or Close.
     static void PayBoxOK(QWidget* box) { EXPECT_TRUE(hands::ClickButton(box, "cmdPayBox_4")); }
     static void PayBoxClose(QWidget* box) { EXPECT_TRUE(hands::ClickButton(box, "cmdPayBox_5")); }
-    // The next modal window: the payee entry box is closed; any other window (a dialog
-    // switched to) is noted and left with its O&K first.
-    static void ClosePickAfter(QString* switchedTo) {
-        hands::WhenShown("", [switchedTo](QWidget* m) {
-            if (m->objectName() == "frmPayBox") return PayBoxClose(m);
-            if (m->objectName() == "frmChgPayName") return ClosePickAfter(switchedTo); // still closing
-            if (m->objectName() == "frmAlertB3") { // the change window's confirmation
-                ClosePickAfter(switchedTo);
-                EXPECT_TRUE(hands::ClickButton(m, "cmdAlertB3_1"));
-                return;
-            }
-            *switchedTo = m->objectName();
-            ClosePickAfter(switchedTo);
-            for (const auto& c : kSwitches)
-                if (m->objectName() == c.opens) hands::ClickButton(m, c.ok);
-        });
-    }
     // The change window: the new name typed over the old one, then the button and the
     // confirmation.
     static void TypeNameAndClick(QWidget* w, const QString& name, const QString& button, bool confirm = true) {
@@ -123,66 +99,52 @@ protected:
 
 } // namespace
 
-TEST_P(MergeSwitch, ASwitchAfterAMergeOpensOnTheListedPayeeBeforeItAndChangesNoOther) {
-    for (const SwitchCase& c : kSwitches) {
-        SCOPED_TRACE(c.button);
-        Payees();
-        Exec("DELETE FROM Transactions");
-        Transaction(10, 2, 1);
-        const auto before = Stored();
-        prompter.Answer(vb::vbYes).Answer(vb::vbOK); // delete and reassign; the report
-        QString shownOn;
-        hands::WhenShown("frmPayBox", [&](QWidget* box) {
-            hands::WhenShown("frmChgPayName", [&](QWidget* w) {
-                // The dialog switched to comes up on Adams, listed just before Baker.
-                hands::WhenShown(c.opens, [&](QWidget* next) {
-                    shownOn = QString(CurPay.Pay_Name).trimmed();
-                    hands::WhenShown("frmPayBox", PayBoxClose);
-                    EXPECT_TRUE(hands::ClickButton(next, c.ok));
+// Baker (listed between Adams and Cole) and Adams (listed first) merged into Cole: whichever
+// place the retired payee had, the dialog switched to comes up on Cole.
+TEST_P(MergeSwitch, ASwitchAfterAMergeOpensOnThePayeeMergedIntoAndChangesNoOther) {
+    const struct {
+        int merged;
+        const char* retiredName;
+        std::vector<qint32> index;
+    } merges[] = {{2, "~Del~Baker (2)", {1, 3}}, {1, "~Del~Adams (1)", {2, 3}}};
+    for (const auto& m : merges)
+        for (const SwitchCase& c : kSwitches) {
+            SCOPED_TRACE(std::string(c.button) + " merging payee " + std::to_string(m.merged));
+            Payees();
+            // Cole with lines of his own, so that O&K in the window switched to stores what it
+            // read (a payee without lines would get the window's first line).
+            Exec("UPDATE Payee SET MD = 1 WHERE Pay_No = 3");
+            Exec("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Pay_Memo, Amount) "
+                 "VALUES (1, 3, 0, 1, 16, '', 0)");
+            Exec("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Pay_Memo, Amount) "
+                 "VALUES (1, 3, 1, 0, 123, 'quarterly', 0)");
+            Exec("DELETE FROM Transactions");
+            Transaction(10, m.merged, 1);
+            const auto before = Stored();
+            prompter.Answer(vb::vbYes).Answer(vb::vbOK); // delete and reassign; the report
+            QString shownOn;
+            hands::WhenShown("frmPayBox", [&](QWidget* box) {
+                hands::WhenShown("frmChgPayName", [&](QWidget* w) {
+                    hands::WhenShown(c.opens, [&](QWidget* next) {
+                        shownOn = QString(CurPay.Pay_Name).trimmed();
+                        hands::WhenShown("frmPayBox", PayBoxClose);
+                        EXPECT_TRUE(hands::ClickButton(next, c.ok));
+                    });
+                    TypeNameAndClick(w, "Cole", c.button);
                 });
-                TypeNameAndClick(w, "Cole", c.button);
+                PayBoxOK(box);
             });
-            PayBoxOK(box);
-        });
-        CurPay.Pay_No = 2;
-        RunPayeeMenu(2, "Change or Delete Payee/Payor Name");
-        EXPECT_EQ(prompter.PendingAnswers(), 0u);
-        EXPECT_EQ(shownOn, "Adams");
-        auto after = Stored();
-        EXPECT_TRUE(after[2].contains("Pay_Name=~Del~Baker (2)"));
-        for (int payNo : {0, 1, 3})
-            EXPECT_EQ(after[payNo].toStdString(), before.at(payNo).toStdString()) << "payee " << payNo;
-        EXPECT_EQ(StoredIndex(), (std::vector<qint32>{1, 3}));
-    }
-}
-
-TEST_P(MergeSwitch, ASwitchAfterMergingTheFirstListedPayeeEndsLikeOK) {
-    for (const SwitchCase& c : kSwitches) {
-        SCOPED_TRACE(c.button);
-        Payees();
-        Exec("DELETE FROM Transactions");
-        Transaction(10, 1, 1);
-        const auto before = Stored();
-        prompter.Answer(vb::vbYes).Answer(vb::vbOK);
-        QString switched;
-        hands::WhenShown("frmPayBox", [&](QWidget* box) {
-            hands::WhenShown("frmChgPayName", [&](QWidget* w) {
-                // No payee stands before Adams: the pick of the next payee comes instead.
-                ClosePickAfter(&switched);
-                TypeNameAndClick(w, "Cole", c.button, false);
-            });
-            PayBoxOK(box);
-        });
-        CurPay.Pay_No = 1;
-        RunPayeeMenu(2, "Change or Delete Payee/Payor Name");
-        EXPECT_EQ(switched, "");
-        EXPECT_EQ(prompter.PendingAnswers(), 0u);
-        auto after = Stored();
-        EXPECT_TRUE(after[1].contains("Pay_Name=~Del~Adams (1)"));
-        for (int payNo : {0, 2, 3})
-            EXPECT_EQ(after[payNo].toStdString(), before.at(payNo).toStdString()) << "payee " << payNo;
-        EXPECT_EQ(StoredIndex(), (std::vector<qint32>{2, 3}));
-    }
+            CurPay.Pay_No = m.merged;
+            RunPayeeMenu(2, "Change or Delete Payee/Payor Name");
+            EXPECT_EQ(prompter.PendingAnswers(), 0u);
+            EXPECT_EQ(shownOn, "Cole");
+            auto after = Stored();
+            EXPECT_TRUE(after[m.merged].contains(QString("Pay_Name=") + m.retiredName));
+            for (int payNo : {0, 1, 2, 3})
+                if (payNo != m.merged)
+                    EXPECT_EQ(after[payNo].toStdString(), before.at(payNo).toStdString()) << "payee " << payNo;
+            EXPECT_EQ(StoredIndex(), m.index);
+        }
 }
 
 TEST_P(MergeSwitch, TheReportNamesTheReassignmentOnlyWhenTransactionsWereReassigned) {

@@ -9,10 +9,14 @@
 #include "platform/db/recordset.h"
 #include "shell/globals.h"
 #include "support/core_db.h"
+#include "support/hands.h"
 #include "support/scripted.h"
 
 #include <QStringList>
 #include <QVariant>
+#include <QWidget>
+
+#include <functional>
 
 #include <vector>
 
@@ -78,6 +82,14 @@ protected:
         rs.Open(sql);
         return rs.RecordCount();
     }
+    // A transaction of the payee, in journal 102 of January 2024.
+    void Transaction(int transNo, int payNo, int status) {
+        Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Pay_No, Status, Amount) "
+                     "VALUES (1, %1, 2024, 1, 102, %2, %3, 10)")
+                 .arg(transNo)
+                 .arg(payNo)
+                 .arg(status));
+    }
     // PayeeIdx in order (positions 1..n), as stored.
     std::vector<qint32> StoredIndex() {
         std::vector<qint32> list;
@@ -98,4 +110,26 @@ protected:
         return list;
     }
     testsupport::ScopedPrompter prompter;
+};
+
+// Acts on each modal window as it is shown, once per showing (a window shown again may be the
+// same widget). act is given `again`, to call before its clicks when the next window is to be
+// handled too.
+class EachShowing {
+public:
+    using Act = std::function<void(QWidget* window, const std::function<void()>& again)>;
+    explicit EachShowing(Act act) : act_(std::move(act)) { Wait(); }
+
+private:
+    void Wait() {
+        hands::WhenShown("", [this](QWidget* m) { Take(m); });
+    }
+    void Take(QWidget* m) {
+        if (m == handled_ && m->isVisible()) return Wait();
+        handled_ = m;
+        act_(m, [this] { Wait(); });
+        if (!m->isVisible()) handled_ = nullptr;
+    }
+    Act act_;
+    QWidget* handled_ = nullptr;
 };

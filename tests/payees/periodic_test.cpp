@@ -4,10 +4,13 @@
 
 #include "payee_test_support.h"
 #include "payees/frmPerTrans.h"
+#include "payees/payee_windows.h"
 #include "support/hands.h"
 #include "users/user_profiles.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -98,6 +101,10 @@ class PeriodicWindow : public PayeeDbTest {
 protected:
     void TearDown() override {
         SetCurUser(QString(), 0);
+        ResetUserProfiles();
+        ResetPayeeMaintenanceHooks();
+        SetPerTransWindow({});
+        SetAdrInfoWindow({});
         PayeeDbTest::TearDown();
     }
     static PerTransForm Form(qint16 code, const QString& date, const QString& count = "1") {
@@ -217,6 +224,12 @@ TEST_P(PeriodicWindow, KeysOnTheFieldsAndButtons) {
          "Apr 15 24"},
         {"a letter of nothing", "cmdPerTrans_10", [](frmPerTrans& w) { hands::Type(&w, "q"); }, true, 0, "",
          "Apr 15 24"},
+        {"Shift+N on a button: Next", "cmdPerTrans_10",
+         [](frmPerTrans&) { QTest::keyClick(QApplication::focusWidget(), 'N', Qt::ShiftModifier); }, false, 3, "",
+         "Apr 15 24"},
+        {"Shift+B on an option: Set Number", "optHowOften_3",
+         [](frmPerTrans&) { QTest::keyClick(QApplication::focusWidget(), 'B', Qt::ShiftModifier); }, true, 0,
+         "txtSetNum", "Apr 15 24"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -242,6 +255,71 @@ TEST_P(PeriodicWindow, KeysOnTheFieldsAndButtons) {
         }
         EXPECT_EQ(prompter.PendingAnswers(), 0u);
     }
+}
+
+// A user who may view periodic transactions but not change them steps with Page Down and
+// switches to Change Name...: each window opens on the payee it should, and nothing is stored.
+TEST_P(PeriodicWindow, AViewerStepsAndSwitchesWithoutStoring) {
+    InstallPayeeWindows();
+    Store({{1, "Adams", ""}, {2, "Baker", ""}});
+    Exec("UPDATE Payee SET How_Often = 5, How_OftenNo = 1, Set_No = 2, Due_Date = '2024-02-01' WHERE Entity_No = 1");
+    QFile catalogue(ProgramFolder() + "/Userprofile.ini");
+    ASSERT_TRUE(catalogue.open(QIODevice::WriteOnly));
+    catalogue.write("[Last Updated]\r\nVersion=2.0\r\n[Programs]\r\nMaravel Transactions=208,1,1,1,1\r\n"
+                    "[Payees]=220\r\nPayees=220,1,1,-1,-1\r\nNames=221,1,-1,1,1\r\n"
+                    "Periodic Transactions=222,1,-1,0,-1\r\nAutomatic Entries=223,1,-1,1,-1\r\n"
+                    "Addresses=228,1,-1,1,-1\r\n");
+    catalogue.close();
+    ResetUserProfiles();
+    SetAdminPassword("Boss");
+    ASSERT_TRUE(CreateUserProfiles());
+    AddNewUserColumns();
+    const long viewer = EditUserCol();
+    SetUserNameofCol(PermissionGrid(), viewer, "Vera");
+    SetCurUser("Vera", viewer);
+    auto stored = [this] {
+        return Value("SELECT COUNT(*) FROM Payee WHERE Entity_No = 1 AND How_Often = 5 AND How_OftenNo = 1 "
+                     "AND Set_No = 2")
+            .toInt();
+    };
+    ASSERT_EQ(stored(), 2);
+
+    QStringList shown;
+    int perTrans = 0;
+    EachShowing windows([&](QWidget* m, const std::function<void()>& again) {
+        if (m->objectName() == "frmPayBox") {
+            shown << "entry box";
+            if (shown.size() == 1) {
+                again();
+                EXPECT_TRUE(hands::ClickButton(m, "cmdPayBox_4"));
+            } else {
+                EXPECT_TRUE(hands::ClickButton(m, "cmdPayBox_5"));
+            }
+            return;
+        }
+        again();
+        if (m->objectName() == "frmPerTrans") {
+            auto* w = static_cast<frmPerTrans*>(m);
+            shown << "periodic " + w->lblPerTrans[1]->text().trimmed();
+            if (++perTrans == 1)
+                hands::Press(w, Qt::Key_PageDown);
+            else
+                hands::ClickButton(w, "cmdPerTrans_2");
+            if (w->isVisible()) { // the button did nothing: leave
+                shown << "stayed open";
+                hands::Press(w, Qt::Key_Escape);
+            }
+            return;
+        }
+        if (m->objectName() == "frmChgPayName") {
+            shown << "change name " + m->findChild<QLineEdit*>("txtPayName")->text();
+            EXPECT_TRUE(hands::ClickButton(m, "cmdChgPayName_9"));
+        }
+    });
+    CurPay.Pay_No = 1;
+    RunPayeeMenu(3, "Periodic Transactions");
+    EXPECT_EQ(shown, (QStringList{"entry box", "periodic Adams", "periodic Baker", "change name Baker", "entry box"}));
+    EXPECT_EQ(stored(), 2);
 }
 
 MARAVEL_DB_ENGINES(PeriodicWindow);

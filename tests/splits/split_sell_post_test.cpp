@@ -191,6 +191,41 @@ TEST_P(SplitSellPost, FifoSplitPostsEachLotAndItsGain) {
 
 MARAVEL_DB_ENGINES(SplitSellPost);
 
+// The lots show March's figures of the Balances rows (not the account's own) however the
+// account list was last built: by the list itself, or by a typed account's look-up after an
+// account changed elsewhere.
+TEST_P(SplitSellPost, TheLotsShowThePostingMonthsFiguresAfterAnyRebuild) {
+    testsupport::ScopedPrompter prompter;
+    LetSelectAccount(0);
+    Exec("UPDATE Balances SET Tax3 = 2500, Cost3 = 2600, Qty3 = 50 WHERE Entity_No = 1 AND Account_No = 40");
+    SellRow();
+    auto lotA = [&] {
+        QStringList cells;
+        QTimer::singleShot(0, [&] {
+            frmMVSplitSecActList* w = ShownSplitSellWindow();
+            ASSERT_NE(w, nullptr);
+            for (int row = 1; row < w->flexActList->Rows(); ++row)
+                if (w->flexActList->TextMatrix(row, 0) == "ACME Lot A")
+                    for (int col : {9, 10, 11, 14})
+                        cells << w->flexActList->TextMatrix(row, col);
+            w->cmdListBox[2]->click();
+        });
+        qint32 position = 0;
+        short method = 0;
+        SplitSellSecurity(position, "", "ACME", method);
+        return cells;
+    };
+    const QStringList march = {"50", "2,500.00", "50.00", "2,600.00"};
+    EXPECT_EQ(lotA(), march);
+    // Another account renamed elsewhere; an account typed into a field rebuilds the list.
+    Exec("UPDATE Accounts SET Account_Name = 'Broker Cash Old' WHERE Account_No = 5");
+    InvalidateActList();
+    QString typed = "ACME Lot B";
+    qint32 mode = -1;
+    ASSERT_GT(FindAct(typed, mode), 0);
+    EXPECT_EQ(lotA(), march);
+}
+
 // A qualifier that no account passes: the message, the qualifier dialog, and, left unchanged,
 // the whole account list under the qualifier's title. Cancel changes nothing.
 TEST_P(SplitSellPost, NoQualifiedLotsFallsBackToTheWholeList) {

@@ -4,12 +4,6 @@ namespace mv {
 
 namespace {
 
-QString PaddedKey(const QString& name) {
-    QString key = name.toUpper();
-    if (key.size() < 255) key += QString(255 - key.size(), QLatin1Char(' '));
-    return key.left(255);
-}
-
 int CompareBinary(const QString& a, const QString& b) {
     return QString::compare(a, b, Qt::CaseSensitive);
 }
@@ -19,7 +13,7 @@ int CompareBinary(const QString& a, const QString& b) {
 qint32 FindActNameInIdx(const ChartData& data, const ActIdxArray& index, const QString& name) {
     const qint32 count = index.empty() ? 0 : index[0];
     if (count < 1) return -1;
-    const QString key = PaddedKey(name);
+    const QString key = ActNameKey(name);
     qint32 a = 2;
     while (a - 1 < count && a < (1 << 22))
         a *= 2;
@@ -28,7 +22,7 @@ qint32 FindActNameInIdx(const ChartData& data, const ActIdxArray& index, const Q
     bool probe = true;
     for (;;) {
         if (probe) {
-            const int cmp = CompareBinary(key, PaddedKey(data.Account(index[size_t(c)]).name));
+            const int cmp = CompareBinary(key, ActNameKey(data.Account(index[size_t(c)]).name));
             if (cmp == 0) return c;
             direction = cmp > 0 ? 1 : -1;
         }

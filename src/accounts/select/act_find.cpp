@@ -54,10 +54,10 @@ bool AllDigits(const QString& text) {
     return true;
 }
 
-// The upper-cased name of the account at the position (made current by number and name).
+// The name key of the account at the position (made current by number and name).
 QString ProbeName(qint32 position) {
     SetCurActNo(ActNoAtPos(position));
-    return Pad(CurAct.Account_Name).toUpper();
+    return ActNameKey(CurAct.Account_Name);
 }
 
 // Whether the probed name fully matches the text: the head must begin the name and, with a
@@ -164,9 +164,11 @@ void SetCurActNo(qint32 account) {
 }
 
 qint32 FindActbyName(const QString& text, qint32& result) {
-    const QString t = Pad(text).toUpper();
-    const int l = std::min<int>(int(text.size()), kNameWidth);
-    const int s = int(text.left(l).indexOf(QLatin1Char('/'))) + 1;
+    // The parts are taken from the name in capitals, the form every probe is compared in
+    // (a capital form may be longer than the text typed).
+    const QString t = ActNameKey(text);
+    const int l = std::min<int>(int(text.toUpper().size()), kNameWidth);
+    const int s = int(t.left(l).indexOf(QLatin1Char('/'))) + 1;
     const int h = s > 0 ? s - 1 : l;
     const int q = l - h;
     F().matchState = ActMatchNone;
@@ -197,7 +199,7 @@ qint32 FindActbyName(const QString& text, qint32& result) {
             // Typing the full name of the account already current ends the search at once.
             const qint32 current = ActPosOfNo(CurAct.Account_No);
             if (current > 0) SetCurActNo(CurAct.Account_No);
-            if (current > 0 && Pad(CurAct.Account_Name).toUpper() == t) {
+            if (current > 0 && ActNameKey(CurAct.Account_Name) == t) {
                 result = passed != 0 ? passed : current;
                 F().matchState = ActMatchUnique;
                 if (result > 0) {
@@ -289,7 +291,7 @@ qint32 FindAct(QString& text, qint32& mode) {
     if (result < 0) {
         if (mode == -1) return result;
         if (mode == 1 || mode == 3) {
-            result = -FullNamePlace(Pad(text).toUpper());
+            result = -FullNamePlace(ActNameKey(text));
             CurAct.Account_Name = Pad(text);
             CurAct.Account_No = result;
             mode = result;
@@ -318,7 +320,7 @@ qint32 FindAct(QString& text, qint32& mode) {
 qint32 FindActExact(QString& text, qint32& mode) {
     text = UCaseByOption(vb::LTrim(text));
     if (text.isEmpty() || (text.size() <= 5 && AllDigits(text))) return FindAct(text, mode);
-    const QString t = Pad(text).toUpper();
+    const QString t = ActNameKey(text);
     const qint32 n = ActIdxCount();
     const qint32 low = FullNamePlace(t);
     F().matchState = ActMatchNone;

@@ -30,13 +30,14 @@ namespace {
 struct DriverState {
     qint32 upper = -1;
     qint32 idxCount = 0;
-    int month = -1;
     QString qual;
     short excl = 0;
     std::vector<qint32> filtered; // element 0 unused
-    // The account index the filtered list was made from: an index read again since (an
-    // account added, renamed or deleted anywhere) makes the list again.
+    // The account index and the build of the table the filtered list was made from: an index
+    // read again, or a table built or filled again anywhere since (an account added, renamed
+    // or deleted), makes the list again.
     ActIdxArray filteredFrom;
+    qint64 filteredBuild = -1;
     frmActList* shown = nullptr;
 };
 
@@ -53,20 +54,13 @@ void UpdateActListTable() {
     DriverState& d = D();
     short& state = SysSettings[kActListStateSlot];
     if (state == 0 && ActListLoaded()) {
-        if (CurMonthNo != d.month) {
-            LoadActListBalances(ActListTable);
-            d.month = CurMonthNo;
-        }
+        // Built here or by a typed account's look-up: either way the month's figures.
+        EnsureActListBalances();
         return;
     }
     const qint32 highest = std::max<qint32>(MAXACTNo(), 0);
     const bool extend = state == 3 && ActListLoaded();
-    if (extend) {
-        if (highest > ActListLast()) ActListTable.resize(size_t(highest) + 1);
-    } else {
-        ActListTable.assign(size_t(highest) + 1, ActListRow{});
-        ForgetActNameCache();
-    }
+    if (extend && highest > ActListLast()) ActListTable.resize(size_t(highest) + 1);
     const qint32 savedNo = CurAct.Account_No;
     const qint16 savedKind = CurAct.BalanceKind;
     CurAct.BalanceKind = 1;
@@ -74,6 +68,7 @@ void UpdateActListTable() {
     InitFormatNames();
     if (extend) {
         const qint32 n = ActIdxCount();
+        bool filled = false;
         for (qint32 p = 1; p <= n; ++p) {
             const qint32 a = ActNoAtPos(p);
             if (a < 0) continue;
@@ -84,13 +79,15 @@ void UpdateActListTable() {
             FillActListRow(ActListTable, ActListFormatNames(), a, CurAct.Account_Name, CurAct.Account_Code,
                            CurAct.Dates, CurAct.Budget, CurAct.Account_Desc, CurAct.Format_Type,
                            ACTStartYearText(from), ACTDeleteYearText(to));
+            filled = true;
         }
+        if (filled) NoteActListRowsFilled();
+        EnsureActListBalances();
     } else {
-        // The rows carry the year's figures: the balance columns are then those of the
-        // current month, as after a month change.
-        LoadActList(ActListTable, ActListFormatNames());
-        LoadActListBalances(ActListTable);
-        d.month = CurMonthNo;
+        // The rows carry the accounts' own figures; the balance columns are then those of the
+        // current month.
+        BuildActList();
+        EnsureActListBalances();
     }
     HourglassOff();
     CurAct.Account_No = savedNo;
@@ -122,11 +119,13 @@ void RebuildFilteredList() {
     d.qual = AcctQualifier;
     d.excl = AcctQualExclude();
     d.filteredFrom = ActIdxList;
+    d.filteredBuild = ActListBuildCount();
 }
 
 bool FilteredListStale() {
     const DriverState& d = D();
-    return AcctQualifier != d.qual || AcctQualExclude() != d.excl || d.filteredFrom != ActIdxList;
+    return AcctQualifier != d.qual || AcctQualExclude() != d.excl || d.filteredFrom != ActIdxList ||
+           d.filteredBuild != ActListBuildCount();
 }
 
 } // namespace

@@ -26,6 +26,10 @@ struct TableState {
     bool loaded = false;
     bool namesLoaded = false;
     FormatNameTable names;
+    qint64 builds = 0;
+    // The month whose Balances figures the balance columns hold; -1 when rows were filled
+    // from the account records since they were read.
+    int balanceMonth = -1;
 };
 
 TableState& T() {
@@ -82,12 +86,34 @@ const FormatNameTable& ActListFormatNames() {
 
 void EnsureActList() {
     if (SysSettings[kActListStateSlot] != 1 && T().loaded) return;
+    BuildActList();
+}
+
+void BuildActList() {
     ActListTable.assign(size_t(std::max<qint32>(MAXACTNo(), 0)) + 1, ActListRow{});
     ForgetActNameCache();
     InitFormatNames();
     LoadActList(ActListTable, T().names);
     T().loaded = true;
     SysSettings[kActListStateSlot] = 0;
+    // The rows carry the accounts' own figures until the list or the split sell reads the
+    // month's (a look-up on its way here reads no balances).
+    NoteActListRowsFilled();
+}
+
+qint64 ActListBuildCount() {
+    return T().builds;
+}
+
+void NoteActListRowsFilled() {
+    ++T().builds;
+    T().balanceMonth = -1;
+}
+
+void EnsureActListBalances() {
+    if (!T().loaded || T().balanceMonth == CurMonthNo) return;
+    LoadActListBalances(ActListTable);
+    T().balanceMonth = CurMonthNo;
 }
 
 void LoadActList(ActListTableT& table, const FormatNameTable& names) {
@@ -145,6 +171,7 @@ void AddActListRow(qint32 account) {
     InitFormatNames();
     FillActListRow(ActListTable, T().names, account, CurAct.Account_Name, CurAct.Account_Code, CurAct.Dates,
                    CurAct.Budget, CurAct.Account_Desc, CurAct.Format_Type, QString(), QString());
+    if (T().loaded) NoteActListRowsFilled();
     CurAct.Account_No = saved;
 }
 
@@ -181,6 +208,7 @@ void ActDatefromList(qint32 account, QString& dateText) {
 
 void CopyActList(ActListTableT& dest) {
     EnsureActList();
+    EnsureActListBalances();
     if (dest.size() < ActListTable.size()) dest.resize(ActListTable.size());
     for (size_t r = 1; r < ActListTable.size(); ++r)
         dest[r] = ActListTable[r];
@@ -220,6 +248,7 @@ void FillActListBalances(ActListTableT& table, qint32 account, std::span<const d
 void ResetActList() {
     ActListTable.clear();
     T().loaded = false;
+    T().balanceMonth = -1;
 }
 
 } // namespace mv

@@ -33,6 +33,18 @@ qint32 ActListLast();
 
 // Builds the table when it is not loaded or slot 67 is 1.
 void EnsureActList();
+// Builds the table afresh: a row for every account, the balance columns with the accounts'
+// own figures until EnsureActListBalances.
+void BuildActList();
+// Every build, and every filling of rows since, counts one: whoever keeps something made from
+// the table (the list's qualifier filter) makes it again when this number moved.
+qint64 ActListBuildCount();
+// Rows were filled from the account records: counted, and their balance columns are read
+// again from the Balances rows at the next EnsureActListBalances.
+void NoteActListRowsFilled();
+// The balance columns hold the current month's Balances figures: read again when the month
+// changed or rows were filled since.
+void EnsureActListBalances();
 // InvalidateActList and ActListChanged (slot 67) are the account tables' own
 // (data/accounts/account_list_state.h).
 // The 60 format names (entry 0 empty).
@@ -53,7 +65,8 @@ void ActNamefromList(qint32 account, QString& name);
 QString ActNamefromList(qint32 account);
 // The Date Acq cell; after filling an empty row, the date in the short date form.
 void ActDatefromList(qint32 account, QString& dateText);
-// EnsureActList, then a copy of rows 1 to the last into dest (grown as needed).
+// EnsureActList and EnsureActListBalances, then a copy of rows 1 to the last into dest (grown
+// as needed).
 void CopyActList(ActListTableT& dest);
 // The balance columns of every account from the Balances rows of the current year and month.
 void LoadActListBalances(ActListTableT& table);

@@ -26,6 +26,13 @@ TableModule& Module() {
 }
 } // namespace
 
+QString ActNameKey(const QString& name) {
+    constexpr int kWidth = 255;
+    const QString upper = name.toUpper();
+    if (upper.size() >= kWidth) return upper.left(kWidth);
+    return upper + QString(kWidth - upper.size(), QLatin1Char(' '));
+}
+
 QString ACTIDXFieldName(int index) {
     static const char* const names[] = {nullptr, "Entity_No", "Account_No", "Index_No"};
     return ColumnName(names, index, QStringLiteral(" for ACTIDXFieldName$()"));

@@ -17,6 +17,11 @@ namespace mv {
 using ActIdxArray = std::vector<qint32>;
 extern ActIdxArray ActIdxList;
 
+// The key by which every account-name comparison orders and matches names: the name in
+// capitals, then blank-padded or cut to 255 characters. Capitalising comes first, since a
+// capital form may be longer than the name ("Straße" gives "STRASSE").
+QString ActNameKey(const QString& name);
+
 // The table's name and its columns.
 inline constexpr const char* kAccountIdxTable = "AccountIdx";
 QString ACTIDXFieldName(int index); // 1 Entity_No, 2 Account_No, 3 Index_No; else a box and ""

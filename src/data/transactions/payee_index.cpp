@@ -52,8 +52,10 @@ qint32 PAYIDXSQLFind(qint32 payNo) {
     TableModule& m = Module();
     qint32 position = 0;
     m.OpenRead();
+    // Position 0 holds the count in its Pay_No: a payee whose number equals the count is not there.
     m.Query(QStringLiteral("SELECT Index_No FROM PayeeIdx WHERE Entity_No = ") +
-            QString::number(CurEntityNo) + QStringLiteral(" AND Pay_No = ") + QString::number(payNo));
+            QString::number(CurEntityNo) + QStringLiteral(" AND Pay_No = ") + QString::number(payNo) +
+            QStringLiteral(" AND Index_No > 0"));
     TrapStep(
         [&] {
             RequireRecordset(m.Rs());

@@ -4,6 +4,7 @@
 #include "accounts/select/frmActList.h"
 #include "select_fixture.h"
 #include "shell/forms.h"
+#include "support/hands.h"
 #include "support/scripted.h"
 #include "ui/toolkit/dialog_driver.h"
 
@@ -94,6 +95,29 @@ TEST_P(ActBoxTest, InitialCapsAndTypedCase) {
         w->close();
     });
     EXPECT_EQ(ShowActBox("", 0, "Account", 0, 0, 0, 0), 0) << "closed from the title bar";
+}
+
+// Entries keep their case and a name's capitals are longer than the name ("Straße" gives
+// "STRASSE"): the account typed as it is stored, or in capitals, is found, not offered anew.
+TEST_P(ActBoxTest, AKeepCaseNameWhoseCapitalsAreLongerIsFound) {
+    AddAccounts({{5, "Straße/IRA"}, {6, "STRASSE NORD"}, {7, "Straßenbahn"}});
+    BuildIndex();
+    SysSettings[96] = 1;
+    const struct {
+        const char* typed;
+        qint32 account;
+    } cases[] = {{"Straße/IRA", 5}, {"STRASSE/IRA", 5}, {"straße/ira", 5}, {"Straßenbahn", 7}, {"Strasse Nord", 6}};
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        SCOPED_TRACE(c.typed);
+        boxes.Then([typed](frmActBox* w) {
+            hands::TypeIntoField(w->cboActBox, typed);
+            QTest::mouseClick(w->cmdActBox[4], Qt::LeftButton);
+        });
+        EXPECT_EQ(ShowActBox("", 0, "Account", 0, 0, 0, 0), 1);
+        EXPECT_EQ(CurAct.Account_No, c.account);
+    }
+    SysSettings[96] = 0;
 }
 
 TEST_P(ActBoxTest, QualifierButtonNeedsTheRight) {

@@ -1,6 +1,7 @@
 // The Select Account window driven through the list driver: columns by title, settings in
 // QMWIN.INI, sorting, Show Only and Include Sold, the View choice, symbols and the
 // select-security sort, the qualifier right, and the answers.
+#include "accounts/select/frmActBox.h"
 #include "accounts/select/frmActList.h"
 #include "platform/grid/grid_views.h"
 #include "select_fixture.h"
@@ -443,6 +444,45 @@ TEST_P(ActListWindowTest, BalanceColumnsShowTheCurrentMonthAfterARebuild) {
     EXPECT_EQ(taxBasis, "280.00");
     EXPECT_EQ(qty, "40");
     EXPECT_EQ(costBasis, "330.00");
+}
+
+// Two accounts renamed elsewhere without moving in the index (one out of the qualifier IRA,
+// one into it), then an account typed into the account box, whose look-up builds the table
+// again: the list under the qualifier follows both renames and still shows the month's
+// figures, not the accounts' own.
+TEST_P(ActListWindowTest, AListBuiltByATypedAccountFollowsRenamesAndKeepsTheMonthsFigures) {
+    Seed({{1, "BOND/ROTH", 1010, 2, "B", 5, 100}, {2, "CASH/IRA", 102, 0}, {3, "STOCK/IRA", 1010, 2, "S", 10, 100}});
+    Exec("INSERT INTO Balances (Entity_No, Account_No, Yr, Cost2, Tax2, Qty2) VALUES (1, 3, 2004, 300, 250, 20)");
+    Exec("INSERT INTO Balances (Entity_No, Account_No, Yr, Cost2, Tax2, Qty2) VALUES (1, 1, 2004, 70, 60, 6)");
+    CurMonthNo = 2;
+    AcctQualifier = "IRA";
+    QStringList names, taxBasis;
+    auto read = [&](frmActList* w) {
+        names = ShownNames(w);
+        taxBasis.clear();
+        for (const QString& name : names)
+            taxBasis << hands::CellShows(w->flexActListView, w->flexActList->FindRow(name, 1, 0) - 1, 10);
+        Cancel(w);
+    };
+    driver.Then(read);
+    EXPECT_EQ(Select(), 0);
+    EXPECT_EQ(names, (QStringList{"CASH/IRA", "STOCK/IRA"}));
+    EXPECT_EQ(taxBasis, (QStringList{".00", "250.00"}));
+
+    Exec("UPDATE Accounts SET Account_Name = 'STOCK/ROTH' WHERE Account_No = 3");
+    Exec("UPDATE Accounts SET Account_Name = 'BOND/IRA' WHERE Account_No = 1");
+    InvalidateActList(); // what the chart does after a rename
+    dialogtest::Driver<frmActBox> boxes;
+    boxes.Then([](frmActBox* w) {
+        hands::TypeIntoField(w->cboActBox, "CASH/IRA");
+        QTest::mouseClick(w->cmdActBox[4], Qt::LeftButton);
+    });
+    EXPECT_EQ(ShowActBox("", 0, "Account", 0, 0, 0, 0), 1);
+    EXPECT_EQ(CurAct.Account_No, 2);
+    driver.Then(read);
+    EXPECT_EQ(Select(), 0);
+    EXPECT_EQ(names, (QStringList{"BOND/IRA", "CASH/IRA"}));
+    EXPECT_EQ(taxBasis, (QStringList{"60.00", ".00"}));
 }
 
 TEST_P(ActListWindowTest, GridKeysHomeEndAndCopy) {
