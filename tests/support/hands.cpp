@@ -1,5 +1,7 @@
 #include "support/hands.h"
 
+#include "support/between_tests.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QStyleOptionButton>
@@ -30,6 +32,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace hands {
 
@@ -37,6 +40,26 @@ namespace {
 
 // Bounded polling for pop-ups and dialogs: counted steps of the event loop, never a clock.
 constexpr int kPollSteps = 400;
+
+// A poller whose pop-up or dialog never came would act in a later test, on that test's windows
+// with the ended test's references: each ends with the test that started it.
+std::vector<QPointer<QTimer>>& Pollers() {
+    static std::vector<QPointer<QTimer>> pollers;
+    return pollers;
+}
+
+QTimer* NewPoller() {
+    static const bool registered = testsupport::ResetAfterEachTest([] {
+        for (const QPointer<QTimer>& t : Pollers()) delete t.data();
+        Pollers().clear();
+    });
+    (void)registered;
+    auto* timer = new QTimer;
+    timer->setInterval(0);
+    std::erase_if(Pollers(), [](const QPointer<QTimer>& t) { return t.isNull(); });
+    Pollers().emplace_back(timer);
+    return timer;
+}
 
 QWidget* FocusIn(QWidget* window) {
     QWidget* f = QApplication::focusWidget();
@@ -521,8 +544,7 @@ bool ClickToolButton(QToolBar* bar, const QString& captionOrName) {
 
 void ChooseInNextPopup(const QString& caption) {
     auto steps = std::make_shared<int>(0);
-    auto timer = new QTimer;
-    timer->setInterval(0);
+    auto timer = NewPoller();
     QObject::connect(timer, &QTimer::timeout, [timer, steps, caption] {
         auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!m) {
@@ -673,8 +695,7 @@ bool TextFits(const QWidget* w, const QString& text, int spare) {
 
 void WhenShown(const QString& objectName, std::function<void(QWidget*)> act) {
     auto steps = std::make_shared<int>(0);
-    auto timer = new QTimer;
-    timer->setInterval(0);
+    auto timer = NewPoller();
     QObject::connect(timer, &QTimer::timeout, [timer, steps, objectName, act] {
         QWidget* m = QApplication::activeModalWidget();
         if (m && m->isVisible() && (objectName.isEmpty() || m->objectName() == objectName)) {

@@ -1,11 +1,13 @@
 #include "platform/desktop/chooser.h"
 #include "platform/desktop/keys.h"
 #include "platform/desktop/printing.h"
+#include "support/between_tests.h"
 #include "support/hands.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -356,4 +359,35 @@ TEST(Printing, TextAndImageRefuseAPrinterThatCannotPrintAlike) {
             EXPECT_TRUE(r.errorText.startsWith("Printer error"));
             EXPECT_TRUE(r.errorText.endsWith(c.detail)) << r.errorText.toStdString();
         }
+}
+
+// A wait for a dialog or pop-up that never came ends with its test: it does not act on the
+// next test's windows (with references into a test that has ended).
+TEST(Hands, AWaitForAWindowThatNeverCameEndsWithItsTest) {
+    for (bool testEnded : {false, true}) {
+        SCOPED_TRACE(testEnded ? "the test ended first" : "the same test");
+        int dialogs = 0;
+        int items = 0;
+        hands::WhenShown("dlgLater", [&](QWidget* w) {
+            ++dialogs;
+            w->close();
+        });
+        hands::ChooseInNextPopup("Later");
+        if (testEnded) testsupport::RunResetsAfterTest(); // as the test main does after each test
+        QDialog later;
+        later.setObjectName("dlgLater");
+        later.setModal(true);
+        later.show();
+        QMenu menu;
+        QObject::connect(menu.addAction("Later"), &QAction::triggered, [&] { ++items; });
+        // Counted turns of the event loop: a live wait acts within the first.
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        menu.popup(QPoint(0, 0));
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        menu.close();
+        EXPECT_EQ(dialogs, testEnded ? 0 : 1);
+        EXPECT_EQ(items, testEnded ? 0 : 1);
+    }
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 using namespace net;
 using testnet::LoopbackServer;
@@ -385,4 +386,23 @@ TEST(HttpClient, RedirectsAreFollowedOnlyToTheSameHostOverHttps) {
         EXPECT_TRUE(f.client.LastEventText().contains(c.host)) << f.client.LastEventText().toStdString();
     }
     EXPECT_TRUE(other.requests.empty());
+}
+
+// Once all time-outs are expired, a new one expires on the next turn of the event loop, but
+// only while the test's time-outs live: none reaches a later test.
+TEST(ManualTimeouts, AnExpiryPostedAfterExpireAllEndsWithItsOwner) {
+    using namespace std::chrono_literals;
+    for (bool ownerEnded : {false, true}) {
+        SCOPED_TRACE(ownerEnded ? "owner ended" : "owner alive");
+        int expired = 0;
+        auto timeouts = std::make_unique<testnet::ManualTimeouts>();
+        auto arm = timeouts->Arm();
+        timeouts->ExpireAll();
+        arm(60s, [&] { ++expired; });
+        EXPECT_EQ(expired, 0);
+        if (ownerEnded) timeouts.reset();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(expired, ownerEnded ? 0 : 1);
+    }
 }
