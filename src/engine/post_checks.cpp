@@ -95,6 +95,12 @@ void MarkExistingRowPosted(int existingRow) {
     ExistingGrid().SetRowData(existingRow, kPostedCopy);
 }
 
+void ForgetExistingRowsPosted() {
+    auto& e = ExistingGrid();
+    for (int row = 1; row <= e.MaxRows(); ++row)
+        if (IsExistingRowPosted(row)) e.SetRowData(row, QVariant());
+}
+
 bool IsExistingRowPosted(int existingRow) {
     const QVariant data = ExistingGrid().RowData(existingRow);
     return data.isValid() && data.toString() == kPostedCopy;

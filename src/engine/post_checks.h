@@ -26,6 +26,8 @@ void MarkRowPosted(int row);       // Post? becomes the locked text "Posted"
 bool IsRowPosted(int row);         // Post? reads "Posted"
 // The existing row a posted row was copied to: it stays with its posted row, out of matching.
 void MarkExistingRowPosted(int existingRow);
+// Another statement under review: the rows this one posted are again rows it may match.
+void ForgetExistingRowsPosted();
 bool IsExistingRowPosted(int existingRow);
 // The numeric value of a review cell's text (0 when it is no number).
 double TrnCellNumber(int col, int row);

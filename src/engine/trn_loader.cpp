@@ -1,5 +1,6 @@
 #include "engine/trn_loader.h"
 
+#include "engine/post_checks.h"
 #include "engine/reader_hooks.h"
 #include "engine/row_writers.h"
 #include "engine/statement_readers.h"
@@ -808,6 +809,7 @@ bool OpenTrnFile(bool keepRowsOnCancel) {
     }
     // 1. An empty grid.
     g.Reset();
+    ForgetExistingRowsPosted();
     // 2. No statement period yet.
     if (hooks.setStmtDateStart) hooks.setStmtDateStart(QString());
     if (hooks.setStmtDateEnd) hooks.setStmtDateEnd(QString());

@@ -37,6 +37,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -96,6 +98,10 @@ frmCOA::frmCOA(QWidget* parent) : ChartWindowBase(EditSpec(), parent) {
         if (node) AfterLabelEdit(node, std::exchange(m_pendingName, QString()));
     });
     connect(&grdAcct, &vb::SpreadGrid::Change, this, [this](int c, int r) { grdAcct_Change(c, r); });
+    // Text copied while the window is open (here or in another program) makes Paste available
+    // at once, not only when the grid next takes the focus.
+    if (QClipboard* clip = QGuiApplication::clipboard())
+        connect(clip, &QClipboard::dataChanged, this, [this] { EnablePasteIfClipboard(true); });
     connect(&grdAcct, &vb::SpreadGrid::ActiveCellChanged, this, [this](int, int r) { EnterGridRow(r); });
     connect(&grdAcct, &vb::SpreadGrid::Click, this, [this](int, int r) {
         // Another user changed the chart: the window shows it as stored before the row is

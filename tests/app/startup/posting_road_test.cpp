@@ -380,7 +380,10 @@ void PostingRoad::PostSavingNothingThenClose(bool tickInterest, const QString& s
     EXPECT_EQ(prompter.Boxes()[1].prompt.split("\r\n").first().toStdString(), secondBox.toStdString());
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), 0);
     EXPECT_FALSE(QFile::exists(Unposted()));
+    prompter.Answer(vb::vbOK);
     ASSERT_TRUE(hands::ClickMenu(w, "File|Close"));
+    ASSERT_EQ(prompter.Boxes().size(), 3u);
+    EXPECT_TRUE(prompter.Boxes()[2].prompt.contains("were saved in:")) << prompter.Boxes()[2].prompt.toStdString();
     const QByteArray kept = Read(Unposted());
     EXPECT_TRUE(kept.contains("Interest on cash balance")) << kept.toStdString();
     EXPECT_TRUE(kept.contains("26=Dividend%20Income")) << kept.toStdString();
@@ -410,7 +413,7 @@ void PostingRoad::OpenAnotherStatement(bool saveFails) {
     const QString title = w->windowTitle();
     chosen_ = dir_.filePath("Downloads/fx031826-copy.ofx");
     ASSERT_TRUE(QFile::copy(statement_, chosen_));
-    if (saveFails) prompter.Answer(vb::vbAbort);
+    prompter.Answer(saveFails ? vb::vbAbort : vb::vbOK);
     ASSERT_TRUE(hands::ClickMenu(w, "File|" + w->mnuFileOpen->text()));
     if (saveFails) {
         ASSERT_EQ(prompter.Boxes().size(), 1u);
@@ -420,7 +423,10 @@ void PostingRoad::OpenAnotherStatement(bool saveFails) {
         EXPECT_EQ(GetTrnCell(ColAccount, interest).trimmed(), "Dividend Income");
         EXPECT_EQ(GetTrnFileName(), statement_);
     } else {
-        EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+        // The user is told where the typed rows went.
+        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        EXPECT_TRUE(prompter.Boxes()[0].prompt.contains("fx031826.unp")) << prompter.Boxes()[0].prompt.toStdString();
+        EXPECT_TRUE(prompter.Boxes()[0].prompt.contains("were saved in:")) << prompter.Boxes()[0].prompt.toStdString();
         EXPECT_TRUE(w->windowTitle().endsWith("fx031826-copy.ofx")) << w->windowTitle().toStdString();
         const QByteArray kept = Read(Unposted());
         EXPECT_TRUE(kept.contains("26=Dividend%20Income")) << kept.toStdString();
