@@ -1071,18 +1071,7 @@ TEST_P(COAWindowTest, TwoUsersEditingOneChartEachLandWhole) {
 
 TEST_P(COAWindowTest, WithoutTheRightsTheHandlersThemselvesRefuse) {
     SeedSorted();
-    QFile catalogue(ProgramFolder() + "/Userprofile.ini");
-    ASSERT_TRUE(catalogue.open(QIODevice::WriteOnly));
-    catalogue.write("[Last Updated]\r\nVersion=2.0\r\n[Accounts]=400\r\nInfo=401,1,-1\r\nBalances=402,0,-1\r\n"
-                    "Tax Codes=404,1,-1\r\nQualifiers=407,1,-1\r\nChart=408,0,-1\r\n");
-    catalogue.close();
-    mv::ResetUserProfiles();
-    mv::SetAdminPassword("Boss");
-    ASSERT_TRUE(mv::CreateUserProfiles());
-    mv::AddNewUserColumns();
-    const long bob = mv::EditUserCol();
-    mv::SetUserNameofCol(mv::PermissionGrid(), bob, "Bob");
-    mv::SetCurUser("Bob", bob);
+    ASSERT_NO_FATAL_FAILURE(SignOnBob("Qualifiers=407,1,-1\r\n"));
     auto& w = OpenEdit();
     EXPECT_FALSE(w.CanChange);
     EXPECT_FALSE(w.CanDelete);
