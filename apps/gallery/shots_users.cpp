@@ -5,6 +5,7 @@
 #include "users/frmCopyPermissions.h"
 #include "users/frmEditUser.h"
 #include "users/frmEnterUserPassword.h"
+#include "users/frmUserSignOn.h"
 #include "users/frmManageUser.h"
 #include "users/permission_rules.h"
 #include "users/user_profiles.h"
@@ -92,5 +93,12 @@ GALLERY_SHOT(frmCopyPermissions, "frmCopyPermissions") {
 GALLERY_SHOT(frmEnterUserPassword, "frmEnterUserPassword") {
     auto* w = new mv::frmEnterUserPassword();
     w->txtPassword[1]->setText(QStringLiteral("secret"));
+    return w;
+}
+
+GALLERY_SHOT(frmUserSignOn, "frmUserSignOn") {
+    auto* w = new mv::frmUserSignOn();
+    w->txtSignOn[1]->setText(QStringLiteral("ANNA"));
+    w->txtSignOn[2]->setText(QStringLiteral("secret"));
     return w;
 }
