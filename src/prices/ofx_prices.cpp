@@ -4,10 +4,12 @@
 #include "platform/vb/vb_date.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_text.h"
+#include "prices/price_readers.h"
 #include "shell/strings.h"
 
 #include <QHash>
 
+#include <limits>
 #include <vector>
 
 namespace mv {
@@ -63,8 +65,17 @@ void EndSecurity(const QString& tag, int& dataFlag, QString& symbol, double& pri
         symbol = s.uniqueId.isEmpty() ? s.ticker : s.uniqueId;
     else
         symbol = s.ticker.isEmpty() ? s.uniqueId : s.ticker;
-    // A decimal comma some servers send reads as the point.
-    price = vb::Val(OFXNumberText(s.unitPrice));
+    // A decimal comma some servers send reads as the point. A unit price that is no number
+    // ("12.3.4") is kept as not-a-number, so that the entry is listed, never written at the
+    // value of its leading digits; a missing one stays 0.
+    const QString number = OFXNumberText(s.unitPrice);
+    const bool grouped = s.unitPrice.contains(QLatin1Char(',')) && s.unitPrice.contains(QLatin1Char('.'));
+    if (s.unitPrice.isEmpty())
+        price = 0;
+    else if (IsPriceNumber(number) && (!grouped || IsPriceNumber(s.unitPrice)))
+        price = vb::Val(number);
+    else
+        price = std::numeric_limits<double>::quiet_NaN();
     date = vb::Val(OfxDateToYYMMDD(s.priceDate));
     name = s.name;
     dataFlag = 1;

@@ -43,13 +43,45 @@ void TakeSlashDate(const QString& dateText, bool fourDigitYear, const QString& i
     ReportUnpricedSymbols(message, reported, inputPath, list);
 }
 
+void ReportInvalidPrice(const QString& inputPath, const QString& line, QString& symbol, UnpricedSymbolList& list) {
+    QString message = QStringLiteral("Invalid Price ") + line;
+    ReportUnpricedSymbols(message, symbol, inputPath, list);
+}
+
+// A price text that is no number is listed (its leading number is still taken, but a listed
+// line is never written); thousands separators are read as one number, not as its first group.
 void TakePrice(const QString& priceText, const QString& inputPath, const QString& line, QString& symbol,
                double& price, UnpricedSymbolList& list) {
     if (!IsPriceNumber(priceText)) {
-        QString message = QStringLiteral("Invalid Price ") + line;
-        ReportUnpricedSymbols(message, symbol, inputPath, list);
+        ReportInvalidPrice(inputPath, line, symbol, list);
+        price = vb::Val(priceText);
+        return;
     }
-    price = vb::Val(priceText);
+    price = PriceNumberValue(priceText);
+}
+
+// A whole number of one to three digits, a sign allowed: what is left of a grouped price
+// before its first comma.
+bool IsFirstGroup(const QString& text) {
+    int i = 0;
+    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) ++i;
+    const int digits = int(text.size()) - i;
+    if (digits < 1 || digits > 3) return false;
+    for (; i < text.size(); ++i)
+        if (!text[i].isDigit()) return false;
+    return true;
+}
+
+// Three digits, then nothing or a decimal part: the rest of a grouped price after a comma.
+bool IsFollowingGroup(const QString& text) {
+    if (text.size() < 3) return false;
+    for (int i = 0; i < 3; ++i)
+        if (!text[i].isDigit()) return false;
+    if (text.size() == 3) return true;
+    if (text[3] != QLatin1Char('.')) return false;
+    for (int i = 4; i < text.size(); ++i)
+        if (!text[i].isDigit()) return false;
+    return true;
 }
 
 void ReportMissingSymbol(const QString& inputPath, const QString& line, QString& symbol,
@@ -147,9 +179,23 @@ bool IsPriceNumber(const QString& text) {
     const int n = int(t.size());
     if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) ++i;
     int digits = 0;
-    while (i < n && (t[i].isDigit() || (digits > 0 && t[i] == QLatin1Char(',')))) {
-        if (t[i].isDigit()) ++digits;
+    while (i < n && t[i].isDigit()) {
+        ++digits;
         ++i;
+    }
+    // Thousands separators: a first group of one to three digits, then groups of exactly three.
+    if (i < n && t[i] == QLatin1Char(',')) {
+        if (digits < 1 || digits > 3) return false;
+        while (i < n && t[i] == QLatin1Char(',')) {
+            ++i;
+            int group = 0;
+            while (i < n && t[i].isDigit()) {
+                ++group;
+                ++i;
+            }
+            if (group != 3) return false;
+            digits += group;
+        }
     }
     if (i < n && t[i] == QLatin1Char('.')) {
         ++i;
@@ -170,6 +216,11 @@ bool IsPriceNumber(const QString& text) {
         if (exponent == 0) return false;
     }
     return i == n;
+}
+
+double PriceNumberValue(const QString& text) {
+    QString digits = text;
+    return vb::Val(digits.remove(QLatin1Char(',')));
 }
 
 QString DelimitedField(const QString& text, int n, const QString& delimiter) {
@@ -218,6 +269,14 @@ void ReadCsvPriceLine(const QString& inputPath, QString& line, QString& symbol, 
         fields.append(QString());
     symbol = fields.at(1);
     ReportMissingSymbol(inputPath, line, symbol, list);
+    // A grouped price written without quotes was split at its commas: what follows its first
+    // group is no date. The line is listed rather than priced at its first group.
+    if (IsFirstGroup(fields.at(3)) && IsFollowingGroup(fields.at(4))) {
+        price = vb::Val(fields.at(3));
+        ReportInvalidPrice(inputPath, line, symbol, list);
+        extra.clear();
+        return;
+    }
     TakePrice(fields.at(3), inputPath, line, symbol, price, list);
     const double when = vb::Val(fields.at(4));
     if (when > 0) {

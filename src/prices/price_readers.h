@@ -44,9 +44,13 @@ double MDYYToYYMMDD(const QString& text, bool* ok = nullptr);
 double MDYYYYToYYMMDD(const QString& text, bool* ok = nullptr);
 
 // Helpers of the readers, shared with the conversion.
-// True when the text, blanks around it ignored, is one decimal number (sign, digits with
-// optional thousands commas, a point, an exponent).
+// True when the text, blanks around it ignored, is one decimal number (sign, digits, a point,
+// an exponent). Commas are thousands separators only: a first group of one to three digits,
+// then groups of exactly three ("1,234.50", "12,345,678"); any other comma ("1,2", "1234,567")
+// makes the text no number.
 bool IsPriceNumber(const QString& text);
+// The value of a text IsPriceNumber accepts, its thousands separators read as one number.
+double PriceNumberValue(const QString& text);
 // The characters as a whole number ("05", " 5"); false for anything else, empty included.
 bool WholeNumber(const QString& text, int& value);
 // The n-th field of the trimmed text; a field counts only when the delimiter follows it.

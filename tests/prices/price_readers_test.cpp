@@ -86,3 +86,76 @@ TEST(PriceReaders, TabFieldsCountOnlyWhenATabFollows) {
     EXPECT_EQ(DelimitedField("a\tb\tc\t", 3, "\t"), "c");
     EXPECT_EQ(DelimitedField("  a\t", 1, "\t"), "a");
 }
+
+// A price with thousands separators is one number in every layout that has a price text; any
+// other comma makes the price invalid: listed, never priced at the digits before the comma.
+TEST(PriceReaders, GroupedDigitsAreOneNumberAndAnyOtherCommaIsAnInvalidPrice) {
+    const struct {
+        const char* price;
+        bool valid;
+        double value;
+    } cases[] = {
+        {"1,234.50", true, 1234.5}, {"2,000", true, 2000},      {"1,234,567", true, 1234567},
+        {"+1,234", true, 1234},     {"-1,234.5", true, -1234.5}, {"0,125", true, 125},
+        {"1,234.", true, 1234},     {"85.25", true, 85.25},      {"1234.5", true, 1234.5},
+        {".5", true, .5},           {"1,2", false, 0},           {"12,34", false, 0},
+        {"1234,567", false, 0},     {",123", false, 0},          {"1,,234", false, 0},
+        {"1,234,", false, 0},       {"1,2345", false, 0},        {"1,234.5,6", false, 0},
+        {"1.2.3", false, 0},        {"", false, 0},              {"N/A", false, 0},
+    };
+    for (const auto& c : cases) {
+        const QString price = QString::fromLatin1(c.price);
+        SCOPED_TRACE(c.price);
+        EXPECT_EQ(IsPriceNumber(price), c.valid);
+        const QString quoted = price.contains(QLatin1Char(',')) ? '"' + price + '"' : price;
+        const QString lines[] = {
+            "EQIBM      " + price.rightJustified(9) + " 010504 INTL BUSINESS MACHINES",
+            "A\tX\tY\tZ\tIBM\tEQ\t" + price + "\t\t\t\t\t\t\t\t01/05/2004\t",
+            "IBM,Intl Business Machines," + quoted + ",20040105",
+        };
+        for (int reader = 0; reader < 3; ++reader) {
+            SCOPED_TRACE(reader);
+            UnpricedSymbolList list;
+            QString line = lines[reader], symbol, extra;
+            double value = -7, date = 40109;
+            if (reader == 0)
+                ReadFixedColumnPriceLine("f", line, symbol, value, date, extra, list);
+            else if (reader == 1)
+                ReadTabPriceLine("f", line, symbol, value, date, list);
+            else
+                ReadCsvPriceLine("f", line, symbol, value, date, extra, list);
+            if (c.valid) {
+                EXPECT_EQ(list.count, 0);
+                EXPECT_EQ(value, c.value);
+                EXPECT_EQ(symbol, "IBM");
+                EXPECT_EQ(date, 40105);
+            } else {
+                ASSERT_EQ(list.count, 1);
+                EXPECT_EQ(list.items.at(1), "IBM - Invalid Price " + lines[reader]);
+            }
+        }
+    }
+}
+
+// The comma-separated layout splits an unquoted grouped price at its commas: the line is
+// listed as an invalid price, not priced at its first group with the next group as its date.
+TEST(PriceReaders, AnUnquotedGroupedPriceInTheCommaLayoutIsListed) {
+    const struct {
+        const char* line;
+        const char* listed; // the one entry after the header
+    } cases[] = {
+        {"IBM,Intl,1,105,20040105", "IBM - Invalid Price IBM,Intl,1,105,20040105"},
+        {"IBM,Intl,2,000", "IBM - Invalid Price IBM,Intl,2,000"},
+        {"IBM,Intl,1,234.50,040105", "IBM - Invalid Price IBM,Intl,1,234.50,040105"},
+        {"IBM,Intl,-12,345,678,040105", "IBM - Invalid Price IBM,Intl,-12,345,678,040105"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        UnpricedSymbolList list;
+        QString line = QString::fromLatin1(c.line), symbol, extra;
+        double price = 0, date = 40109;
+        ReadCsvPriceLine("f", line, symbol, price, date, extra, list);
+        ASSERT_GE(list.count, 1);
+        EXPECT_EQ(list.items.at(1), c.listed);
+    }
+}

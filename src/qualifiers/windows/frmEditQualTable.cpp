@@ -99,10 +99,21 @@ public:
     }
     // Up, Down, F2 and Tab end the edit and go no further: the current cell stays.
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // What the user does in an editor the window opened again makes it the user's edit.
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)
+            m_reopened = false;
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_F2 || key == Qt::Key_Tab ||
                 key == Qt::Key_Backtab) {
+                auto* editor = static_cast<QWidget*>(watched);
+                emit const_cast<QualCellDelegate*>(this)->commitData(editor);
+                emit const_cast<QualCellDelegate*>(this)->closeEditor(editor, QAbstractItemDelegate::NoHint);
+                return true;
+            }
+            // Enter ends the edit and nothing else: passed on, it would reach the window's
+            // default button and save the tables before the typed text is even taken.
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 auto* editor = static_cast<QWidget*>(watched);
                 emit const_cast<QualCellDelegate*>(this)->commitData(editor);
                 emit const_cast<QualCellDelegate*>(this)->closeEditor(editor, QAbstractItemDelegate::NoHint);
@@ -122,8 +133,14 @@ public:
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         const QString text = static_cast<QLineEdit*>(editor)->text();
+        const bool reopened = m_reopened;
+        m_reopened = false;
         if (model->setData(index, text, Qt::EditRole)) return;
-        // Refused: the cell stays in edit with what the user typed.
+        // Refused: the cell stays in edit with what the user typed. An editor opened again
+        // that closes before the user touches it (it lost the focus, or its cell went out of
+        // sight) is not opened a second time: the edit ends and the cell keeps its text.
+        if (reopened) return;
+        m_reopened = true;
         m_pending = text;
         m_pendingIndex = index;
         QPointer<QAbstractItemView> view = m_view;
@@ -139,6 +156,7 @@ public:
 private:
     QAbstractItemView* m_view;
     mutable std::optional<QString> m_pending;
+    mutable bool m_reopened = false;
     mutable QPersistentModelIndex m_pendingIndex;
 };
 
@@ -227,6 +245,7 @@ frmEditQualTable::frmEditQualTable(QWidget* parent) : QDialog(parent) {
     UpdateTableCommands();
     if (grdQualifiers->Rows() >= 2 && grdQualifiers->Cols() > 0) {
         grdQualifiers->SetRow(1);
+        KeepCurrentRowVisible();
         UpdateQualifierCommands();
     }
     SetTablesChanged(false);
@@ -343,7 +362,9 @@ void frmEditQualTable::BuildControls() {
             cancel = true;
             return;
         }
-        if (QualTableExists(text)) cancel = true;
+        // The cell holds the new name during the test: only the other tables count.
+        for (int r = 0; r < grdTables->Rows(); ++r)
+            if (r != row && grdTables->TextMatrix(r, 0).compare(text, Qt::CaseInsensitive) == 0) cancel = true;
     });
     connect(grdTables, &vb::FlexGrid::AfterEdit, this, [this](int row, int col) {
         const QString text = grdTables->TextMatrix(row, col);
@@ -482,8 +503,34 @@ void frmEditQualTable::ShowQualTable(int t) {
             g.SetRowHidden(r, !ShowAllTables && g.TextMatrix(r, t).isEmpty());
         g.SetRedraw(true);
     }
+    KeepCurrentRowVisible();
     UpdateQualifierCommands();
     SyncViews();
+}
+
+void frmEditQualTable::KeepCurrentRowVisible() {
+    vb::FlexGrid& g = *grdQualifiers;
+    const int r = g.Row();
+    if (g.Cols() == 0 || r < 1 || r >= g.Rows() || !g.RowHidden(r)) return;
+    // The nearest qualifier shown above, else below; a table without one keeps the row.
+    for (int up = r - 1; up >= 1; --up)
+        if (!g.RowHidden(up)) {
+            g.SetRow(up);
+            g.SetRowSel(up);
+            return;
+        }
+    for (int down = r + 1; down < g.Rows(); ++down)
+        if (!g.RowHidden(down)) {
+            g.SetRow(down);
+            g.SetRowSel(down);
+            return;
+        }
+}
+
+bool frmEditQualTable::CurrentCellShown() const {
+    const vb::FlexGrid& g = *grdQualifiers;
+    const int r = g.Row(), c = g.Col();
+    return r >= 1 && r < g.Rows() && c >= 0 && c < g.Cols() && !g.RowHidden(r) && !g.ColHidden(c);
 }
 
 void frmEditQualTable::TableRowChanged(int oldRow, int newRow) {
@@ -593,7 +640,8 @@ void frmEditQualTable::UpdateQualifierCommands() {
     };
     set(5, grdTables->Rows() > 0);
     set(6, r > 0 && columns && k > 0);
-    set(16, r > 0 && columns && k > 0);
+    // A qualifier out of sight is never edited: the user could not see what is typed over.
+    set(16, r > 0 && columns && k > 0 && CurrentCellShown());
     set(7, columns && r > 1);
     set(8, columns && r >= 1 && r <= k - 1);
     set(9, k > 1);
@@ -660,6 +708,8 @@ void frmEditQualTable::ClickButton(int index) {
     default:
         break;
     }
+    KeepCurrentRowVisible();
+    UpdateQualifierCommands();
     SyncViews();
 }
 
@@ -790,6 +840,7 @@ void frmEditQualTable::RemoveQualifier() {
     g.SetTextMatrix(emptied, c, QString());
     SetTablesChanged(true);
     if (r == emptied && emptied > 1) g.SetRow(r - 1);
+    KeepCurrentRowVisible();
     UpdateQualifierCommands();
 }
 
@@ -800,6 +851,7 @@ void frmEditQualTable::EditQualifier() {
     }
     vb::FlexGrid& g = *grdQualifiers;
     if (g.Row() < 1 || g.Row() >= g.Rows() || g.Cols() < 1) return;
+    if (!CurrentCellShown()) return;
     const QModelIndex index = grdQualifiersView->model()->index(g.Row() - 1, std::max(0, g.Col()));
     grdQualifiersView->setFocus();
     grdQualifiersView->setCurrentIndex(index);
@@ -965,7 +1017,7 @@ void frmEditQualTable::RunQualSearch(int mode, const QString& title) {
 void frmEditQualTable::PasteQualifier() {
     vb::FlexGrid& g = *grdQualifiers;
     const int c = CurrentTable();
-    if (c < 0 || g.Row() < 1) return;
+    if (c < 0 || g.Row() < 1 || !CurrentCellShown()) return;
     const QString text = ClipboardGetText();
     if (!QualCellTextIsStorable(text)) {
         vb::MsgBox(QualCellRefusedText(QStringLiteral("Account qualifier"), text), vb::vbOKOnly);

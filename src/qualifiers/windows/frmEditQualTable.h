@@ -105,6 +105,10 @@ private:
     void LoadQualTables();
     void TableRowChanged(int oldRow, int newRow);
     void PaintCurrentCell(int oldRow, int oldCol, int newRow, int newCol);
+    // Moves the current row of the qualifier grid off a hidden row onto a qualifier shown.
+    void KeepCurrentRowVisible();
+    // The current qualifier cell is below the header and shown (row and column).
+    bool CurrentCellShown() const;
     bool ButtonAccelKey(int key);
     QString m_oldName;
     QString m_oldText;

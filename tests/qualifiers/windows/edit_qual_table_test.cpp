@@ -7,6 +7,7 @@
 #include "qualifiers/windows/frmEditQualTable.h"
 #include "qualifiers/windows/qual_dialogs.h"
 #include "shell/globals.h"
+#include "support/hands.h"
 #include "support/scripted.h"
 #include "ui/toolkit/dialog_driver.h"
 #include "ui/toolkit/frmFind.h"
@@ -318,4 +319,150 @@ TEST_F(EditQualTable, InPlaceEditEndsOnDownAndADuplicateStaysInEdit) {
     EXPECT_EQ(g.TextMatrix(1, 0), QStringLiteral("Z9"));
     EXPECT_EQ(g.Row(), 1);
     EXPECT_TRUE(w->TablesChanged);
+}
+
+namespace {
+
+// Counts the cell editors a view opens (each one is a new child of its viewport).
+class EditorCount : public QObject {
+public:
+    explicit EditorCount(QAbstractItemView* view) { view->viewport()->installEventFilter(this); }
+    int opened = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::ChildAdded) ++opened;
+        return false;
+    }
+};
+
+bool EditorInSight(QAbstractItemView* view) {
+    QWidget* editor = hands::CellEditor(view);
+    return editor && editor->isVisible() && editor->height() > 0 &&
+           view->viewport()->rect().intersects(editor->geometry());
+}
+
+} // namespace
+
+// Deleting a table while a row below the next table's last qualifier is current: the next
+// table is shown on a qualifier the user can see, Edit opens that one, and a text the table
+// already holds is refused without the editor opening itself over and over.
+TEST_F(EditQualTable, AfterADeleteTheCurrentQualifierIsOneShownAndARefusedEditEnds) {
+    ASSERT_EQ(WriteQualTableFile(path, {{"Banks", "B1", "B2", "B3"}, {"Funds", "F1", "F2", ""}}), 0);
+    auto w = Open();
+    hands::Show(w.get());
+    vb::FlexGrid& g = *w->grdQualifiers;
+    hands::ClickCell(w->grdQualifiersView, 2, 0); // B3
+    ASSERT_EQ(g.Row(), 3);
+    prompter.Answer(vb::vbYes);
+    ASSERT_TRUE(hands::ClickButton(w.get(), "cmdEditQualTable_1"));
+    ASSERT_EQ(w->grdTables->Rows(), 1);
+    ASSERT_EQ(g.TextMatrix(0, 0), QStringLiteral("Funds"));
+    // The nearest qualifier shown: F2, the table's last.
+    EXPECT_EQ(g.Row(), 2);
+    EXPECT_FALSE(g.RowHidden(g.Row()));
+    EXPECT_EQ(w->grdQualifiersView->currentIndex().row(), 1);
+
+    EditorCount editors(w->grdQualifiersView);
+    ASSERT_TRUE(hands::ClickButton(w.get(), "cmdEditQualTable_16"));
+    ASSERT_TRUE(EditorInSight(w->grdQualifiersView));
+    // F1 is in the table already: refused, the editor opens once more with what was typed.
+    QTest::keyClick(hands::CellEditor(w->grdQualifiersView), Qt::Key_A, Qt::ControlModifier);
+    hands::Type(w.get(), QStringLiteral("f1"));
+    hands::Press(w.get(), Qt::Key_Return);
+    for (int i = 0; i < 20; ++i)
+        hands::Settle();
+    EXPECT_LE(editors.opened, 2);
+    EXPECT_EQ(g.TextMatrix(2, 0), QStringLiteral("F2"));
+    // Escape gives it up; a new text goes into the qualifier the user sees.
+    hands::Press(w.get(), Qt::Key_Escape);
+    hands::Settle();
+    EXPECT_EQ(hands::CellEditor(w->grdQualifiersView), nullptr);
+    ASSERT_TRUE(hands::ClickButton(w.get(), "cmdEditQualTable_16"));
+    ASSERT_TRUE(EditorInSight(w->grdQualifiersView));
+    QTest::keyClick(hands::CellEditor(w->grdQualifiersView), Qt::Key_A, Qt::ControlModifier);
+    hands::Type(w.get(), QStringLiteral("F9"));
+    hands::Press(w.get(), Qt::Key_Return);
+    hands::Settle();
+    EXPECT_EQ(Column(*w, 0), (QStringList{"F1", "F9", ""}));
+    ASSERT_TRUE(hands::ClickButton(w.get(), "cmdEditQualTable_12"));
+    EXPECT_EQ(FileText(path), QStringLiteral("Funds;F1;F9;\r"));
+}
+
+// A qualifier that cannot be seen is never edited, by the button or by the menu entry.
+TEST_F(EditQualTable, EditRefusesAQualifierOutOfSight) {
+    ASSERT_EQ(WriteQualTableFile(path, {{"Banks", "B1", "B2", "B3"}, {"Funds", "F1", "", ""}}), 0);
+    auto w = Open();
+    hands::Show(w.get());
+    vb::FlexGrid& g = *w->grdQualifiers;
+    hands::ClickCell(w->grdTablesView, 1, 0); // Funds: rows 2 and 3 hidden
+    ASSERT_EQ(g.Col(), 1);
+    // Whatever put the current row out of sight (here the grid itself), Edit does nothing.
+    g.SetRow(3);
+    ASSERT_TRUE(g.RowHidden(3));
+    w->UpdateQualifierCommands();
+    EXPECT_FALSE(w->cmdEditQualTable[16]->isEnabled());
+    w->ClickButton(16);
+    EXPECT_EQ(hands::CellEditor(w->grdQualifiersView), nullptr);
+    // The command itself moved the current row onto the qualifier shown.
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_TRUE(w->cmdEditQualTable[16]->isEnabled());
+}
+
+// A refused edit whose editor then closes without the user (a click on another table) is
+// not opened again: the edit ends and the cell keeps its text.
+TEST_F(EditQualTable, ARefusedEditOpensAgainAtMostOnceWithoutTheUser) {
+    ASSERT_EQ(WriteQualTableFile(path, {{"Banks", "B1", "B2", "B3"}, {"Funds", "F1", "F2", ""}}), 0);
+    auto w = Open();
+    hands::Show(w.get());
+    vb::FlexGrid& g = *w->grdQualifiers;
+    hands::ClickCell(w->grdQualifiersView, 0, 0); // B1
+    EditorCount editors(w->grdQualifiersView);
+    ASSERT_TRUE(hands::ClickButton(w.get(), "cmdEditQualTable_16"));
+    QTest::keyClick(hands::CellEditor(w->grdQualifiersView), Qt::Key_A, Qt::ControlModifier);
+    hands::Type(w.get(), QStringLiteral("b3"));
+    hands::Press(w.get(), Qt::Key_Return);
+    hands::Settle();
+    ASSERT_EQ(editors.opened, 2);
+    ASSERT_NE(hands::CellEditor(w->grdQualifiersView), nullptr);
+    hands::ClickCell(w->grdTablesView, 1, 0); // Funds
+    for (int i = 0; i < 20; ++i)
+        hands::Settle();
+    EXPECT_EQ(editors.opened, 2);
+    EXPECT_EQ(hands::CellEditor(w->grdQualifiersView), nullptr);
+    EXPECT_EQ(Column(*w, 0), (QStringList{"B1", "B2", "B3"}));
+    EXPECT_EQ(g.Col(), 1);
+    EXPECT_FALSE(w->TablesChanged);
+}
+
+// Enter ends a cell edit and nothing more: Save, the window's default button, is not pressed
+// with it, so the file keeps what was saved until the user saves. A table takes a new name
+// that no other table has.
+TEST_F(EditQualTable, EnterEndsACellEditWithoutSaving) {
+    auto w = Open();
+    hands::Show(w.get());
+    prompter.Input(QStringLiteral("Cash"));
+    ASSERT_TRUE(hands::ClickButton(w.get(), "cmdEditQualTable_0"));
+    ASSERT_TRUE(w->cmdEditQualTable[12]->isEnabled());
+    const QString before = FileText(path);
+    // A table renamed in place, then a qualifier edited in place, each ended with Enter.
+    ASSERT_TRUE(hands::ClickButton(w.get(), "cmdEditQualTable_2"));
+    ASSERT_NE(hands::CellEditor(w->grdTablesView), nullptr);
+    QTest::keyClick(hands::CellEditor(w->grdTablesView), Qt::Key_A, Qt::ControlModifier);
+    hands::Type(w.get(), QStringLiteral("Trust"));
+    hands::Press(w.get(), Qt::Key_Return);
+    hands::Settle();
+    EXPECT_EQ(w->grdTables->TextMatrix(2, 0), QStringLiteral("Trust"));
+    hands::ClickCell(w->grdTablesView, 0, 0); // Banks
+    hands::ClickCell(w->grdQualifiersView, 1, 0); // B2
+    ASSERT_TRUE(hands::ClickButton(w.get(), "cmdEditQualTable_16"));
+    QTest::keyClick(hands::CellEditor(w->grdQualifiersView), Qt::Key_A, Qt::ControlModifier);
+    hands::Type(w.get(), QStringLiteral("B7"));
+    hands::Press(w.get(), Qt::Key_Enter);
+    hands::Settle();
+    EXPECT_EQ(Column(*w, 0), (QStringList{"B1", "B7", "B3"}));
+    EXPECT_EQ(FileText(path), before);
+    EXPECT_TRUE(w->TablesChanged);
+    ASSERT_TRUE(hands::ClickButton(w.get(), "cmdEditQualTable_12"));
+    EXPECT_EQ(FileText(path), QStringLiteral("Banks;B1;B7;B3\rFunds;F*;;\rTrust;;;\r"));
 }

@@ -427,3 +427,28 @@ TEST_F(PriceWindow, TheLoadEndsWithTheStoredDateItsFileAndTheSpinBaseline) {
     EXPECT_EQ(w->txtMVPrices[0]->text(), "Mar 12 26");
     EXPECT_TRUE(prompter.Boxes().empty());
 }
+
+TEST_F(PriceWindow, LoadWritesGroupedPricesWholeAndListsAPriceWithAnyOtherComma) {
+    testsupport::ScopedPrompter prompter;
+    Write(downloads + "/CS031726.pri", FixedLine("ACME", "1,234.50", "031726", "ACME CORP") +
+                                           FixedLine("GLBX", "2,000", "031726", "GLOBEX INDEX FUND") +
+                                           FixedLine("BAD", "1,2", "031726", "BAD CO"));
+    WriteQMWinIni("Maravel Prices", "PathCS", downloads);
+    WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
+    SetEvaluationDate("031726");
+    frmMVPrices* w = Open();
+    QStringList listed;
+    dialogtest::Driver<frmListbox> list;
+    list.Then([&](frmListbox* l) {
+        for (int i = 0; i < l->lstListBox->count(); ++i)
+            listed << l->lstListBox->item(i)->text();
+        ASSERT_TRUE(hands::ClickButton(l, "cmdListBox_1"));
+    });
+    prompter.Answer(vb::vbOK);
+    ASSERT_TRUE(hands::ClickButton(w, "cmdMVPrices_4"));
+    EXPECT_EQ(PriceFile(), "\"ACME\", 1234.5 ,260317, 6 ,\"ACME CORP\"\r\n"
+                           "\"GLBX\", 2000 ,260317, 6 ,\"GLOBEX INDEX FUND\"\r\n");
+    EXPECT_EQ(listed, QStringList({"BAD - Invalid Price EQBAD            1,2 031726 BAD CO"}));
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_TRUE(prompter.Boxes()[0].prompt.startsWith("2 prices written to the price import file:"));
+}
