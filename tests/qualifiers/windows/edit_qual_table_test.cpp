@@ -409,8 +409,9 @@ TEST_F(EditQualTable, EditRefusesAQualifierOutOfSight) {
     EXPECT_TRUE(w->cmdEditQualTable[16]->isEnabled());
 }
 
-// A refused edit whose editor then closes without the user (a click on another table) is
-// not opened again: the edit ends and the cell keeps its text.
+// A refused edit opens again once with what was typed; when that editor then closes without
+// the user typing in it (a click on another qualifier) it is not opened again: the edit ends
+// and the cell keeps its text.
 TEST_F(EditQualTable, ARefusedEditOpensAgainAtMostOnceWithoutTheUser) {
     ASSERT_EQ(WriteQualTableFile(path, {{"Banks", "B1", "B2", "B3"}, {"Funds", "F1", "F2", ""}}), 0);
     auto w = Open();
@@ -425,14 +426,27 @@ TEST_F(EditQualTable, ARefusedEditOpensAgainAtMostOnceWithoutTheUser) {
     hands::Settle();
     ASSERT_EQ(editors.opened, 2);
     ASSERT_NE(hands::CellEditor(w->grdQualifiersView), nullptr);
-    hands::ClickCell(w->grdTablesView, 1, 0); // Funds
+    hands::ClickCell(w->grdQualifiersView, 1, 0); // B2
     for (int i = 0; i < 20; ++i)
         hands::Settle();
     EXPECT_EQ(editors.opened, 2);
     EXPECT_EQ(hands::CellEditor(w->grdQualifiersView), nullptr);
     EXPECT_EQ(Column(*w, 0), (QStringList{"B1", "B2", "B3"}));
-    EXPECT_EQ(g.Col(), 1);
+    EXPECT_EQ(g.Row(), 2);
     EXPECT_FALSE(w->TablesChanged);
+    // Typed in again, the refused text opens the editor once more: the user is editing.
+    ASSERT_TRUE(hands::ClickButton(w.get(), "cmdEditQualTable_16"));
+    QTest::keyClick(hands::CellEditor(w->grdQualifiersView), Qt::Key_A, Qt::ControlModifier);
+    hands::Type(w.get(), QStringLiteral("b1"));
+    hands::Press(w.get(), Qt::Key_Return);
+    hands::Settle();
+    ASSERT_NE(hands::CellEditor(w->grdQualifiersView), nullptr);
+    hands::Press(w.get(), Qt::Key_End);
+    hands::Type(w.get(), QStringLiteral("0"));
+    hands::Press(w.get(), Qt::Key_Return);
+    hands::Settle();
+    EXPECT_EQ(Column(*w, 0), (QStringList{"B1", "b10", "B3"}));
+    EXPECT_EQ(editors.opened, 4);
 }
 
 // Enter ends a cell edit and nothing more: Save, the window's default button, is not pressed
