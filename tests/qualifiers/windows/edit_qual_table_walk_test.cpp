@@ -520,7 +520,7 @@ protected:
 TEST_F(EditQualTableWalk, EveryStepLeavesWhatTheRulesSay) {
     for (quint32 seed : {11u, 2026u, 68068u}) {
         SCOPED_TRACE(seed);
-        Walk(seed, 150);
+        Walk(seed, 300);
         if (HasFailure()) return;
     }
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
