@@ -306,6 +306,7 @@ struct BankState {
     QString acctId, org;
     bool acctMatched = false, inTranList = false, inTran = false, inBal = false;
     bool strayTran = false; // the open STMTTRN stands after its list's closing tag
+    bool tranOpen = false;  // a STMTTRN is open (inTran is also set to skip invalid tags)
     QString amount, date, memo, name, trnType, checkNum, refNum, fitId;
     QString lastTranTag;
     LineTags tags;
@@ -752,9 +753,44 @@ void DispatchInvTag(const QString& tag, InvTag k, const QString& value, bool& sk
     }
 }
 
+// The row of the open bank transaction, at its end tag (or where its statement shows it
+// ended without one).
+void EndBankTransaction(BankState& s, const QString& tag, bool& skipped) {
+    bool numericRef = !s.refNum.isEmpty() && s.refNum.size() < 10;
+    for (QChar c : s.refNum)
+        if (!c.isDigit()) numericRef = false;
+    if (s.name.toUpper() == QStringLiteral("CHECK") && s.trnType.toUpper() == QStringLiteral("DEBIT") &&
+        s.checkNum.isEmpty() && numericRef) {
+        s.checkNum = s.refNum;
+        s.trnType = QStringLiteral("CHECK");
+    }
+    AddOFXBankRow(s.acctId, s.trnType, s.date, s.amount, s.name, s.memo, s.org, s.checkNum, s.refNum, s.fitId,
+                  skipped);
+    s.inTran = s.tranOpen = false;
+    s.lastTranTag = tag;
+    if (s.strayTran) s.inTranList = s.strayTran = false;
+}
+
+// The tags no transaction holds that end or begin a statement (or its list): a transaction
+// left open before one of them (its end tag missing) ends there. Else the next statement's
+// account would be taken for a transfer's other side and its rows go to this one.
+bool EndsOpenBankTransaction(const QString& tag) {
+    static const QStringList tags = {
+        "</BANKTRANLIST>", "</STMTRS>",     "</CCSTMTRS>",    "</STMTTRNRS>", "</CCSTMTTRNRS>",
+        "<STMTTRNRS>",     "<CCSTMTTRNRS>", "<STMTRS>",       "<CCSTMTRS>",   "<BANKACCTFROM>",
+        "<CCACCTFROM>",    "<LEDGERBAL>",   "<AVAILBAL>",     "<OFX>",        "</OFX>"};
+    return tags.contains(tag);
+}
+
 void DispatchBankTag(const QString& tag, const QString& value, bool& skipped, bool& acctFound) {
     auto& s = S().bank;
     if (tag.isEmpty()) return;
+    if (s.tranOpen && EndsOpenBankTransaction(tag)) {
+        // Its row goes with the statement it stands in, what it has read included.
+        if (s.acctMatched) EndBankTransaction(s, QStringLiteral("</STMTTRN>"), skipped);
+        s.inTran = s.tranOpen = false;
+        if (s.strayTran) s.inTranList = s.strayTran = false;
+    }
     if (tag == QStringLiteral("<OFX>")) {
         s.org.clear();
         s.acctId.clear();
@@ -821,22 +857,10 @@ void DispatchBankTag(const QString& tag, const QString& value, bool& skipped, bo
             s.checkNum.clear();
             s.refNum.clear();
             s.fitId.clear();
-            s.inTran = true;
+            s.inTran = s.tranOpen = true;
             s.lastTranTag = tag;
         } else if (tag == QStringLiteral("</STMTTRN>")) {
-            bool numericRef = !s.refNum.isEmpty() && s.refNum.size() < 10;
-            for (QChar c : s.refNum)
-                if (!c.isDigit()) numericRef = false;
-            if (s.name.toUpper() == QStringLiteral("CHECK") &&
-                s.trnType.toUpper() == QStringLiteral("DEBIT") && s.checkNum.isEmpty() && numericRef) {
-                s.checkNum = s.refNum;
-                s.trnType = QStringLiteral("CHECK");
-            }
-            AddOFXBankRow(s.acctId, s.trnType, s.date, s.amount, s.name, s.memo, s.org, s.checkNum, s.refNum,
-                          s.fitId, skipped);
-            s.inTran = false;
-            s.lastTranTag = tag;
-            if (s.strayTran) s.inTranList = s.strayTran = false;
+            EndBankTransaction(s, tag, skipped);
         } else if (tag == QStringLiteral("<CHECKNUM>")) {
             s.checkNum = value;
         } else if (tag == QStringLiteral("<DTPOSTED>")) {
