@@ -771,10 +771,11 @@ void EndBankTransaction(BankState& s, const QString& tag, bool& skipped) {
     if (s.strayTran) s.inTranList = s.strayTran = false;
 }
 
-// The tags no transaction holds that end or begin a statement (or its list): a transaction
-// left open before one of them (its end tag missing) ends there. Else the next statement's
-// account would be taken for a transfer's other side and its rows go to this one.
-bool EndsOpenBankTransaction(const QString& tag) {
+// The tags no transaction list holds that end or begin a statement (or end the list): a
+// transaction or list left open before one of them (its end tag missing) ends there. Else the
+// next statement's account would be taken for a transfer's other side and its rows go to
+// this one.
+bool EndsBankTranList(const QString& tag) {
     static const QStringList tags = {
         "</BANKTRANLIST>", "</STMTRS>",     "</CCSTMTRS>",    "</STMTTRNRS>", "</CCSTMTTRNRS>",
         "<STMTTRNRS>",     "<CCSTMTTRNRS>", "<STMTRS>",       "<CCSTMTRS>",   "<BANKACCTFROM>",
@@ -785,11 +786,12 @@ bool EndsOpenBankTransaction(const QString& tag) {
 void DispatchBankTag(const QString& tag, const QString& value, bool& skipped, bool& acctFound) {
     auto& s = S().bank;
     if (tag.isEmpty()) return;
-    if (s.tranOpen && EndsOpenBankTransaction(tag)) {
-        // Its row goes with the statement it stands in, what it has read included.
-        if (s.acctMatched) EndBankTransaction(s, QStringLiteral("</STMTTRN>"), skipped);
-        s.inTran = s.tranOpen = false;
-        if (s.strayTran) s.inTranList = s.strayTran = false;
+    if ((s.tranOpen || s.inTranList) && EndsBankTranList(tag)) {
+        // The open transaction's row goes with the statement it stands in, what it has read
+        // included.
+        if (s.tranOpen && s.acctMatched) EndBankTransaction(s, QStringLiteral("</STMTTRN>"), skipped);
+        if (s.tranOpen) s.inTran = s.tranOpen = false;
+        s.inTranList = s.strayTran = false;
     }
     if (tag == QStringLiteral("<OFX>")) {
         s.org.clear();

@@ -226,19 +226,22 @@ TEST_F(StatementFaultsTest, ATransactionLeftOpenEndsWithItsStatement) {
         const char* name;
         QByteArray bytes;
         QString firstBalance; // the first statement's ledger balance
+        bool listOpen;        // a list's end tag is missing too: the file is told incomplete
     };
     const Case cases[] = {
-        {"as exported", file, ""},
-        {"on one line", OneLine(file), ""},
+        {"as exported", file, "", false},
+        {"on one line", OneLine(file), "", false},
         {"before its statement's balance",
          QByteArray(file).replace(stray, stray + "<LEDGERBAL><BALAMT>87.50<DTASOF>20240131</LEDGERBAL>\r\n"),
-         "87.50"},
+         "87.50", false},
         {"left open inside the list",
          QByteArray(file).replace("</BANKTRANLIST>\r\n<STMTTRN>", "<STMTTRN>").replace(stray, stray + "</BANKTRANLIST>"),
-         ""},
+         "", false},
+        {"left open with its list", QByteArray(file).replace("</BANKTRANLIST>\r\n<STMTTRN>", "<STMTTRN>"), "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const int incomplete = prompter.Count("The statement file is incomplete");
         ASSERT_EQ(LoadOFX(c.bytes, "AAA1"), 2);
         EXPECT_EQ(Column(ColRawName), QStringList({"A ONE", "A STRAY FEE"}));
         EXPECT_EQ(Column(ColRawAmount), QStringList({"-10.00", "-2.50"}));
@@ -248,6 +251,7 @@ TEST_F(StatementFaultsTest, ATransactionLeftOpenEndsWithItsStatement) {
         EXPECT_EQ(Column(ColRawName), QStringList({"B ONE", "B TWO"}));
         EXPECT_EQ(Column(ColRawAmount), QStringList({"20.00", "-30.00"}));
         EXPECT_EQ(GetStmtBalAmt(), "190.00");
+        EXPECT_EQ(prompter.Count("The statement file is incomplete"), incomplete + (c.listOpen ? 2 : 0));
     }
 }
 
