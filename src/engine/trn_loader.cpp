@@ -553,8 +553,8 @@ namespace {
 // The unposted file holds the account id of each row as its statement spelled it: a line is
 // the current account's when that id was (leading zeros, the account's list of ids), each
 // id asked once a file. The account's own number always is, whatever its list names: the
-// file, the aggregator and the broker files load rows under it without asking the list, and
-// what was saved for the account comes back.
+// aggregator, fixed-record and tab-separated files load rows under it without asking the
+// list, and what was saved for the account comes back.
 class UnpostedAccounts {
 public:
     bool Taken(const QString& acctId, const QString& brokerAcct) {
