@@ -70,6 +70,9 @@ enum class InvTag : quint8 {
     OpenUniqueid, // <UNIQUEID>
     OpenUnitprice, // <UNITPRICE>
     OpenUnits, // <UNITS>
+    // Where a statement ends or the next begins (no transaction list holds them):
+    // <INVSTMTTRNRS>, <INVSTMTRS>, <INVACCTFROM>, <INVPOSLIST> and their ends, </OFX>.
+    StatementEdge,
 };
 
 InvTag InvTagOf(const QString& tag);
@@ -292,6 +295,7 @@ private:
 struct InvState {
     bool inOFX = false, acctMatched = false, inTranList = false, inSecList = false, inBal = false;
     bool inTran = false, inSecId = false;
+    bool aggOpen = false; // a transaction's aggregate is open (inTran is also set to skip invalid tags)
     LineTags tags;
     QString acctId, brokerId, dtAsOf;
     QString aggTag;
@@ -531,6 +535,9 @@ InvTag InvTagOf(const QString& tag) {
         h.insert(QStringLiteral("<UNIQUEID>"), InvTag::OpenUniqueid);
         h.insert(QStringLiteral("<UNITPRICE>"), InvTag::OpenUnitprice);
         h.insert(QStringLiteral("<UNITS>"), InvTag::OpenUnits);
+        for (const char* edge : {"<INVSTMTTRNRS>", "</INVSTMTTRNRS>", "<INVSTMTRS>", "</INVSTMTRS>", "<INVACCTFROM>",
+                                 "<INVPOSLIST>", "</OFX>"})
+            h.insert(QString::fromLatin1(edge), InvTag::StatementEdge);
         return h;
     }();
     if (IsOpeningAggregate(tag)) return InvTag::AggregateOpen;
@@ -578,7 +585,7 @@ void CloseInvTransaction(InvState& s, const QString& closing, bool& skipped) {
         // A transaction without a date is refused (and counted) once, not once per row it
         // would have made.
         skipped = true;
-        s.inTran = false;
+        s.inTran = s.aggOpen = false;
         s.aggTag = closing;
         return;
     }
@@ -589,7 +596,7 @@ void CloseInvTransaction(InvState& s, const QString& closing, bool& skipped) {
         AddOFXInvRow(s.acctId, TrnCode(7), s.settle, s.trade, s.accrdInt,
                      vb::NumberText(std::fabs(vb::Val(s.units))), s.uniqueId, s.name, s.secType, s.memo,
                      s.brokerId, QString(), QStringLiteral("<ACCRDINT>"), s.checkNum, skipped);
-    s.inTran = false;
+    s.inTran = s.aggOpen = false;
     s.aggTag = closing;
 }
 
@@ -606,7 +613,7 @@ void InvTranListTag(InvState& s, const QString& tag, InvTag k, const QString& va
                             QStringLiteral(" before finishing another transaction:") + kCrLf + s.aggTag +
                             kCrLf + QStringLiteral("Comment:") + s.memo);
         ClearInvFields(s);
-        s.inTran = true;
+        s.inTran = s.aggOpen = true;
         s.aggTag = tag;
     } else if (k == InvTag::AggregateEnd) {
         CloseInvTransaction(s, tag, skipped);
@@ -686,6 +693,16 @@ void InvSecListTag(InvState& s, const QString& tag, InvTag k, const QString& val
 void DispatchInvTag(const QString& tag, InvTag k, const QString& value, bool& skipped, bool& acctFound) {
     auto& s = S().inv;
     if (tag.isEmpty()) return;
+    // A transaction or list left open (its end tag missing) ends where its statement ends or
+    // the next begins: the transaction stays its statement's row, and the next statement's
+    // account is not taken for a transfer's other side.
+    if ((s.inTranList || s.aggOpen) && (k == InvTag::StatementEdge || k == InvTag::EndInvtranlist ||
+                                        k == InvTag::OpenInvbal || k == InvTag::OpenSeclist || k == InvTag::OpenOfx)) {
+        if (s.aggOpen && s.acctMatched)
+            CloseInvTransaction(s, QStringLiteral("</") + s.aggTag.mid(1), skipped);
+        if (s.aggOpen) s.inTran = s.aggOpen = false;
+        s.inTranList = false;
+    }
     if (k == InvTag::OpenOfx) {
         s.inOFX = true;
         S().bank.org.clear();

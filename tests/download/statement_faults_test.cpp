@@ -255,6 +255,35 @@ TEST_F(StatementFaultsTest, ATransactionLeftOpenEndsWithItsStatement) {
     }
 }
 
+// The same in an investment statement: an income left open, the list's end tag missing, and
+// the next statement's purchase stays under its own account.
+TEST_F(StatementFaultsTest, AnInvestmentTransactionLeftOpenEndsWithItsStatement) {
+    QByteArray first = kInvest, second = kInvest;
+    first.replace("<TOTAL>12.50</INCOME>", "<TOTAL>12.50");
+    second.replace("<ACCTID>5550", "<ACCTID>7777").replace("<TOTAL>-2571.45", "<TOTAL>-300.00");
+    struct Case {
+        const char* name;
+        QByteArray first;
+        bool listOpen;
+    };
+    const Case cases[] = {
+        {"its list closed", first, false},
+        {"its list left open", QByteArray(first).replace("</INVTRANLIST>", ""), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int incomplete = prompter.Count("The statement file is incomplete");
+        const QByteArray file = kHeader + kSignOn + c.first + second + kEnd;
+        ASSERT_EQ(LoadOFX(file), 2);
+        EXPECT_EQ(Column(ColRawCode), QStringList({"by", "dv"}));
+        EXPECT_EQ(Column(ColRawAmount), QStringList({"2,571.45", "12.50"}));
+        ASSERT_EQ(LoadOFX(file, "7777"), 2);
+        EXPECT_EQ(Column(ColRawCode), QStringList({"by", "dv"}));
+        EXPECT_EQ(Column(ColRawAmount), QStringList({"300.00", "12.50"}));
+        EXPECT_EQ(prompter.Count("The statement file is incomplete"), incomplete + (c.listOpen ? 2 : 0));
+    }
+}
+
 // The unposted file keeps each row's account id as its statement spelled it: the rows come
 // back for the account the statement was read for (leading zeros, an id of its list, its own
 // number when its list names only others), and for no other.
