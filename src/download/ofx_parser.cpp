@@ -71,7 +71,7 @@ enum class InvTag : quint8 {
     OpenUnitprice, // <UNITPRICE>
     OpenUnits, // <UNITS>
     // Where a statement ends or the next begins (no transaction list holds them):
-    // <INVSTMTTRNRS>, <INVSTMTRS>, <INVACCTFROM>, <INVPOSLIST> and their ends, </OFX>.
+    // <INVSTMTTRNRS> and <INVSTMTRS> and their ends, <INVACCTFROM>, <INVPOSLIST>, </OFX>.
     StatementEdge,
 };
 
@@ -535,8 +535,8 @@ InvTag InvTagOf(const QString& tag) {
         h.insert(QStringLiteral("<UNIQUEID>"), InvTag::OpenUniqueid);
         h.insert(QStringLiteral("<UNITPRICE>"), InvTag::OpenUnitprice);
         h.insert(QStringLiteral("<UNITS>"), InvTag::OpenUnits);
-        for (const char* edge : {"<INVSTMTTRNRS>", "</INVSTMTTRNRS>", "<INVSTMTRS>", "</INVSTMTRS>", "<INVACCTFROM>",
-                                 "<INVPOSLIST>", "</OFX>"})
+        for (const char* edge : {"<INVSTMTTRNRS>", "</INVSTMTTRNRS>", "<INVSTMTRS>", "</INVSTMTRS>",
+                                 "<INVACCTFROM>", "<INVPOSLIST>", "</OFX>"})
             h.insert(QString::fromLatin1(edge), InvTag::StatementEdge);
         return h;
     }();
@@ -696,8 +696,9 @@ void DispatchInvTag(const QString& tag, InvTag k, const QString& value, bool& sk
     // A transaction or list left open (its end tag missing) ends where its statement ends or
     // the next begins: the transaction stays its statement's row, and the next statement's
     // account is not taken for a transfer's other side.
-    if ((s.inTranList || s.aggOpen) && (k == InvTag::StatementEdge || k == InvTag::EndInvtranlist ||
-                                        k == InvTag::OpenInvbal || k == InvTag::OpenSeclist || k == InvTag::OpenOfx)) {
+    if ((s.inTranList || s.aggOpen) &&
+        (k == InvTag::StatementEdge || k == InvTag::EndInvtranlist || k == InvTag::OpenInvbal ||
+         k == InvTag::OpenSeclist || k == InvTag::OpenOfx)) {
         if (s.aggOpen && s.acctMatched)
             CloseInvTransaction(s, QStringLiteral("</") + s.aggTag.mid(1), skipped);
         if (s.aggOpen) s.inTran = s.aggOpen = false;
@@ -793,10 +794,10 @@ void EndBankTransaction(BankState& s, const QString& tag, bool& skipped) {
 // next statement's account would be taken for a transfer's other side and its rows go to
 // this one.
 bool EndsBankTranList(const QString& tag) {
-    static const QStringList tags = {
-        "</BANKTRANLIST>", "</STMTRS>",     "</CCSTMTRS>",    "</STMTTRNRS>", "</CCSTMTTRNRS>",
-        "<STMTTRNRS>",     "<CCSTMTTRNRS>", "<STMTRS>",       "<CCSTMTRS>",   "<BANKACCTFROM>",
-        "<CCACCTFROM>",    "<LEDGERBAL>",   "<AVAILBAL>",     "<OFX>",        "</OFX>"};
+    static const QStringList tags = {"</BANKTRANLIST>", "</STMTRS>",      "</CCSTMTRS>",   "</STMTTRNRS>",
+                                     "</CCSTMTTRNRS>",  "<STMTTRNRS>",    "<CCSTMTTRNRS>", "<STMTRS>",
+                                     "<CCSTMTRS>",      "<BANKACCTFROM>", "<CCACCTFROM>",  "<LEDGERBAL>",
+                                     "<AVAILBAL>",      "<OFX>",          "</OFX>"};
     return tags.contains(tag);
 }
 

@@ -134,7 +134,6 @@ TEST_F(OFXPartsTest, ATransactionLeftOpenReadsAsWhole) {
     }
 }
 
-
 // The places where reading a line in parts could go wrong, each on a long line: a bank and an
 // investment statement switching on one line, comments over a cut, tags in lower case, values
 // with tabs and decimal commas, a tag whose value comes on the next line, a last "<" alone.

@@ -235,9 +235,12 @@ TEST_F(StatementFaultsTest, ATransactionLeftOpenEndsWithItsStatement) {
          QByteArray(file).replace(stray, stray + "<LEDGERBAL><BALAMT>87.50<DTASOF>20240131</LEDGERBAL>\r\n"),
          "87.50", false},
         {"left open inside the list",
-         QByteArray(file).replace("</BANKTRANLIST>\r\n<STMTTRN>", "<STMTTRN>").replace(stray, stray + "</BANKTRANLIST>"),
+         QByteArray(file)
+             .replace("</BANKTRANLIST>\r\n<STMTTRN>", "<STMTTRN>")
+             .replace(stray, stray + "</BANKTRANLIST>"),
          "", false},
-        {"left open with its list", QByteArray(file).replace("</BANKTRANLIST>\r\n<STMTTRN>", "<STMTTRN>"), "", true},
+        {"left open with its list", QByteArray(file).replace("</BANKTRANLIST>\r\n<STMTTRN>", "<STMTTRN>"), "",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
