@@ -293,23 +293,27 @@ TEST_F(StatementFaultsTest, AnInvestmentTransactionLeftOpenEndsWithItsStatement)
 TEST_F(StatementFaultsTest, UnpostedRowsComeBackForTheAccountTheirStatementWasReadFor) {
     struct Case {
         const char* name;
-        QByteArray acctId; // the OFX statement's ACCTID; empty: the aggregator file instead
+        QByteArray acctId; // the OFX statement's ACCTID; empty: the reader fixture below instead
         QString account, acctids;
         int rows;
+        const char* fixture = "";
+        const char* broker = "OFX";
     };
     const Case cases[] = {
         {"leading zeros", "0005550", "5550", "", 2},
         {"an id of the account's list", "0777", "BROKER1", "5550,777", 2},
-        // The aggregator file loads the account's rows whatever its list names.
-        {"the own number, a list of others", "", "AGG1", "111,222", 5},
+        // The aggregator and tab-separated files load the account's rows whatever its list
+        // names.
+        {"the own number, a list of others (aggregator)", "", "AGG1", "111,222", 5, "aggregator.csv", "BAA"},
+        {"the own number, a list of others (tab-separated)", "", "MS-123", "111,222", 3, "mspw.txt", "MSPW"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteIni(OptionsFilePath(), c.account, "Acctids", c.acctids);
-        QString statement, broker = "OFX";
+        QString statement;
+        const QString broker = QString::fromLatin1(c.broker);
         if (c.acctId.isEmpty()) {
-            statement = QStringLiteral(MARAVEL_FIXTURES_DIR "/readers/aggregator.csv");
-            broker = "BAA";
+            statement = QStringLiteral(MARAVEL_FIXTURES_DIR "/readers/") + QString::fromLatin1(c.fixture);
         } else {
             QByteArray body = kSignOn + kBank + kEnd;
             body.replace("<ACCTID>5550", "<ACCTID>" + c.acctId);
@@ -326,6 +330,8 @@ TEST_F(StatementFaultsTest, UnpostedRowsComeBackForTheAccountTheirStatementWasRe
         PrepareGrid();
         EXPECT_EQ(Load(unposted, broker, "999"), 0);
     }
+    // The tab-separated fixture's line without a date, refused when it was first read.
+    EXPECT_EQ(prompter.Count("1 transaction(s) without a date were skipped in file:"), 1);
 }
 
 // A U+FEFF is a character of the text wherever one of the reader's blocks starts: a QIF
