@@ -70,6 +70,9 @@ enum class InvTag : quint8 {
     OpenUniqueid, // <UNIQUEID>
     OpenUnitprice, // <UNITPRICE>
     OpenUnits, // <UNITS>
+    // Where a statement ends or the next begins (no transaction list holds them):
+    // <INVSTMTTRNRS> and <INVSTMTRS> and their ends, <INVACCTFROM>, <INVPOSLIST>, </OFX>.
+    StatementEdge,
 };
 
 InvTag InvTagOf(const QString& tag);
@@ -292,6 +295,7 @@ private:
 struct InvState {
     bool inOFX = false, acctMatched = false, inTranList = false, inSecList = false, inBal = false;
     bool inTran = false, inSecId = false;
+    bool aggOpen = false; // a transaction's aggregate is open (inTran is also set to skip invalid tags)
     LineTags tags;
     QString acctId, brokerId, dtAsOf;
     QString aggTag;
@@ -306,6 +310,7 @@ struct BankState {
     QString acctId, org;
     bool acctMatched = false, inTranList = false, inTran = false, inBal = false;
     bool strayTran = false; // the open STMTTRN stands after its list's closing tag
+    bool tranOpen = false;  // a STMTTRN is open (inTran is also set to skip invalid tags)
     QString amount, date, memo, name, trnType, checkNum, refNum, fitId;
     QString lastTranTag;
     LineTags tags;
@@ -530,6 +535,9 @@ InvTag InvTagOf(const QString& tag) {
         h.insert(QStringLiteral("<UNIQUEID>"), InvTag::OpenUniqueid);
         h.insert(QStringLiteral("<UNITPRICE>"), InvTag::OpenUnitprice);
         h.insert(QStringLiteral("<UNITS>"), InvTag::OpenUnits);
+        for (const char* edge : {"<INVSTMTTRNRS>", "</INVSTMTTRNRS>", "<INVSTMTRS>", "</INVSTMTRS>",
+                                 "<INVACCTFROM>", "<INVPOSLIST>", "</OFX>"})
+            h.insert(QString::fromLatin1(edge), InvTag::StatementEdge);
         return h;
     }();
     if (IsOpeningAggregate(tag)) return InvTag::AggregateOpen;
@@ -577,7 +585,7 @@ void CloseInvTransaction(InvState& s, const QString& closing, bool& skipped) {
         // A transaction without a date is refused (and counted) once, not once per row it
         // would have made.
         skipped = true;
-        s.inTran = false;
+        s.inTran = s.aggOpen = false;
         s.aggTag = closing;
         return;
     }
@@ -588,7 +596,7 @@ void CloseInvTransaction(InvState& s, const QString& closing, bool& skipped) {
         AddOFXInvRow(s.acctId, TrnCode(7), s.settle, s.trade, s.accrdInt,
                      vb::NumberText(std::fabs(vb::Val(s.units))), s.uniqueId, s.name, s.secType, s.memo,
                      s.brokerId, QString(), QStringLiteral("<ACCRDINT>"), s.checkNum, skipped);
-    s.inTran = false;
+    s.inTran = s.aggOpen = false;
     s.aggTag = closing;
 }
 
@@ -605,7 +613,7 @@ void InvTranListTag(InvState& s, const QString& tag, InvTag k, const QString& va
                             QStringLiteral(" before finishing another transaction:") + kCrLf + s.aggTag +
                             kCrLf + QStringLiteral("Comment:") + s.memo);
         ClearInvFields(s);
-        s.inTran = true;
+        s.inTran = s.aggOpen = true;
         s.aggTag = tag;
     } else if (k == InvTag::AggregateEnd) {
         CloseInvTransaction(s, tag, skipped);
@@ -685,6 +693,17 @@ void InvSecListTag(InvState& s, const QString& tag, InvTag k, const QString& val
 void DispatchInvTag(const QString& tag, InvTag k, const QString& value, bool& skipped, bool& acctFound) {
     auto& s = S().inv;
     if (tag.isEmpty()) return;
+    // A transaction or list left open (its end tag missing) ends where its statement ends or
+    // the next begins: the transaction stays its statement's row, and the next statement's
+    // account is not taken for a transfer's other side.
+    if ((s.inTranList || s.aggOpen) &&
+        (k == InvTag::StatementEdge || k == InvTag::EndInvtranlist || k == InvTag::OpenInvbal ||
+         k == InvTag::OpenSeclist || k == InvTag::OpenOfx)) {
+        if (s.aggOpen && s.acctMatched)
+            CloseInvTransaction(s, QStringLiteral("</") + s.aggTag.mid(1), skipped);
+        if (s.aggOpen) s.inTran = s.aggOpen = false;
+        s.inTranList = false;
+    }
     if (k == InvTag::OpenOfx) {
         s.inOFX = true;
         S().bank.org.clear();
@@ -752,9 +771,46 @@ void DispatchInvTag(const QString& tag, InvTag k, const QString& value, bool& sk
     }
 }
 
+// The row of the open bank transaction, at its end tag (or where its statement shows it
+// ended without one).
+void EndBankTransaction(BankState& s, const QString& tag, bool& skipped) {
+    bool numericRef = !s.refNum.isEmpty() && s.refNum.size() < 10;
+    for (QChar c : s.refNum)
+        if (!c.isDigit()) numericRef = false;
+    if (s.name.toUpper() == QStringLiteral("CHECK") && s.trnType.toUpper() == QStringLiteral("DEBIT") &&
+        s.checkNum.isEmpty() && numericRef) {
+        s.checkNum = s.refNum;
+        s.trnType = QStringLiteral("CHECK");
+    }
+    AddOFXBankRow(s.acctId, s.trnType, s.date, s.amount, s.name, s.memo, s.org, s.checkNum, s.refNum, s.fitId,
+                  skipped);
+    s.inTran = s.tranOpen = false;
+    s.lastTranTag = tag;
+    if (s.strayTran) s.inTranList = s.strayTran = false;
+}
+
+// The tags no transaction list holds that end or begin a statement (or end the list): a
+// transaction or list left open before one of them (its end tag missing) ends there. Else the
+// next statement's account would be taken for a transfer's other side and its rows go to
+// this one.
+bool EndsBankTranList(const QString& tag) {
+    static const QStringList tags = {"</BANKTRANLIST>", "</STMTRS>",      "</CCSTMTRS>",   "</STMTTRNRS>",
+                                     "</CCSTMTTRNRS>",  "<STMTTRNRS>",    "<CCSTMTTRNRS>", "<STMTRS>",
+                                     "<CCSTMTRS>",      "<BANKACCTFROM>", "<CCACCTFROM>",  "<LEDGERBAL>",
+                                     "<AVAILBAL>",      "<OFX>",          "</OFX>"};
+    return tags.contains(tag);
+}
+
 void DispatchBankTag(const QString& tag, const QString& value, bool& skipped, bool& acctFound) {
     auto& s = S().bank;
     if (tag.isEmpty()) return;
+    if ((s.tranOpen || s.inTranList) && EndsBankTranList(tag)) {
+        // The open transaction's row goes with the statement it stands in, what it has read
+        // included.
+        if (s.tranOpen && s.acctMatched) EndBankTransaction(s, QStringLiteral("</STMTTRN>"), skipped);
+        if (s.tranOpen) s.inTran = s.tranOpen = false;
+        s.inTranList = s.strayTran = false;
+    }
     if (tag == QStringLiteral("<OFX>")) {
         s.org.clear();
         s.acctId.clear();
@@ -821,22 +877,10 @@ void DispatchBankTag(const QString& tag, const QString& value, bool& skipped, bo
             s.checkNum.clear();
             s.refNum.clear();
             s.fitId.clear();
-            s.inTran = true;
+            s.inTran = s.tranOpen = true;
             s.lastTranTag = tag;
         } else if (tag == QStringLiteral("</STMTTRN>")) {
-            bool numericRef = !s.refNum.isEmpty() && s.refNum.size() < 10;
-            for (QChar c : s.refNum)
-                if (!c.isDigit()) numericRef = false;
-            if (s.name.toUpper() == QStringLiteral("CHECK") &&
-                s.trnType.toUpper() == QStringLiteral("DEBIT") && s.checkNum.isEmpty() && numericRef) {
-                s.checkNum = s.refNum;
-                s.trnType = QStringLiteral("CHECK");
-            }
-            AddOFXBankRow(s.acctId, s.trnType, s.date, s.amount, s.name, s.memo, s.org, s.checkNum, s.refNum,
-                          s.fitId, skipped);
-            s.inTran = false;
-            s.lastTranTag = tag;
-            if (s.strayTran) s.inTranList = s.strayTran = false;
+            EndBankTransaction(s, tag, skipped);
         } else if (tag == QStringLiteral("<CHECKNUM>")) {
             s.checkNum = value;
         } else if (tag == QStringLiteral("<DTPOSTED>")) {

@@ -45,11 +45,22 @@ QStringDecoder::Flags DecoderFlags(bool atFileStart) {
     return atFileStart ? QStringDecoder::Flag::Default : QStringDecoder::Flag::ConvertInitialBom;
 }
 
-// The bytes at the start of a file within which an OFX header names OFXHEADER.
+// The bytes at the start of a file within which an OFX header names OFXHEADER, counted from
+// its first text: blank lines before the header do not count.
 constexpr qsizetype kHeaderStart = 4096;
 
-bool NamesOFXHeader(const QByteArray& bytes) {
-    return bytes.left(kHeaderStart).toUpper().contains("OFXHEADER");
+// Where the text of bytes starts after blanks and blank lines, looked for from "from" on;
+// bytes.size() when all of it is blank.
+qsizetype TextStart(const QByteArray& bytes, qsizetype from = 0) {
+    const char* b = bytes.constData();
+    const qsizetype n = bytes.size();
+    while (from < n && (b[from] == ' ' || b[from] == '\t' || b[from] == '\r' || b[from] == '\n'))
+        ++from;
+    return from;
+}
+
+bool NamesOFXHeader(const QByteArray& bytes, qsizetype textStart) {
+    return bytes.mid(textStart, kHeaderStart).toUpper().contains("OFXHEADER");
 }
 
 // An encoding is declared only where a format puts it: the byte-order mark, or the header
@@ -58,7 +69,7 @@ bool NamesOFXHeader(const QByteArray& bytes) {
 // statement's data never decides it: a memo reading "encoding:utf-8" in a CSV file is text.
 bool DeclaresUtf8(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) return true;
-    if (!NamesOFXHeader(bytes)) return false;
+    if (!NamesOFXHeader(bytes, TextStart(bytes))) return false;
     const QByteArray upper = bytes.toUpper();
     qsizetype end = upper.indexOf("<OFX>");
     const qsizetype spaced = upper.indexOf("<OFX ");
@@ -71,25 +82,37 @@ bool DeclaresUtf8(const QByteArray& bytes) {
            head.contains("ENCODING=\"UTF-8\"") || head.contains("ENCODING='UTF-8'");
 }
 
+// How far the first block has been looked at for the end of an OFX header.
+struct HeaderScan {
+    qsizetype textStart = -1; // where the file's text starts (-1: blank so far)
+    qsizetype scanned = 0;
+};
+
 // Whether the first block reads on to the end of an OFX header, so that the encoding it
-// declares is seen however many blank lines stand before <OFX>: true until <OFX> (or a byte
-// above ASCII, which no header holds) has been read. `scanned` keeps the place between calls.
-bool HeaderReadsOn(const QByteArray& bytes, qsizetype& scanned) {
-    if (bytes.size() < kHeaderStart) return true;
-    if (scanned == 0 && !NamesOFXHeader(bytes)) return false;
-    const char* b = bytes.constData();
+// declares is seen wherever the header ends: however many blank lines stand before the
+// header or before <OFX>, and whatever bytes the header holds. True while the file is blank
+// so far, and then until <OFX> has been read (or the file's start names no OFXHEADER).
+bool HeaderReadsOn(const QByteArray& bytes, HeaderScan& scan) {
     const qsizetype n = bytes.size();
-    for (qsizetype i = scanned; i < n; ++i) {
-        if (static_cast<unsigned char>(b[i]) >= 0x80) return false;
+    if (scan.textStart < 0) {
+        const qsizetype start = TextStart(bytes, scan.scanned);
+        scan.scanned = start;
+        if (start >= n) return true;
+        scan.textStart = start;
+    }
+    if (n - scan.textStart < kHeaderStart) return true;
+    if (scan.scanned == scan.textStart && !NamesOFXHeader(bytes, scan.textStart)) return false;
+    const char* b = bytes.constData();
+    for (qsizetype i = std::max(scan.scanned, scan.textStart + 1); i < n; ++i) {
         if (b[i] != '<') continue;
         if (i + 5 > n) {
-            scanned = i; // the tag is read whole with the next bytes
+            scan.scanned = i; // the tag is read whole with the next bytes
             return true;
         }
         const QByteArray tag = QByteArray(b + i + 1, 4).toUpper();
         if (tag == "OFX>" || tag == "OFX ") return false;
     }
-    scanned = std::max<qsizetype>(n, 1);
+    scan.scanned = n;
     return true;
 }
 
@@ -354,7 +377,7 @@ bool StatementLineReader::ReadMore() {
     qsizetype cut = -1;
     // What is left of the last block follows its last line break: it holds none.
     qsizetype scanned = m_bytes.size();
-    qsizetype headerScanned = 0;
+    HeaderScan header;
     while (cut < 0) {
         // Read straight in after what is left of the last block.
         const qsizetype had = m_bytes.size();
@@ -368,7 +391,7 @@ bool StatementLineReader::ReadMore() {
             break;
         }
         // The encoding is declared at the start of the file (DeclaresUtf8 reads that far).
-        if (!m_started && !m_file.atEnd() && HeaderReadsOn(m_bytes, headerScanned)) continue;
+        if (!m_started && !m_file.atEnd() && HeaderReadsOn(m_bytes, header)) continue;
         const char* bytes = m_bytes.constData();
         for (qsizetype i = m_bytes.size() - 1; i >= scanned; --i)
             if (bytes[i] == '\n' || bytes[i] == '\r') {
@@ -529,18 +552,37 @@ namespace {
 
 // The unposted file holds the account id of each row as its statement spelled it: a line is
 // the current account's when that id was (leading zeros, the account's list of ids), each
-// id asked once a file.
+// id asked once a file. The account's own number always is, whatever its list names: the
+// aggregator, fixed-record and tab-separated files load rows under it without asking the
+// list, and what was saved for the account comes back.
 class UnpostedAccounts {
 public:
     bool Taken(const QString& acctId, const QString& brokerAcct) {
         if (const auto known = m_known.constFind(acctId); known != m_known.constEnd()) return *known;
         const auto& same = TrnReaderHooks().isCurrentAcctId;
-        const bool taken = same ? same(acctId, brokerAcct) : NormalizeAcctNo(acctId) == NormalizeAcctNo(brokerAcct);
+        const bool taken = SameNumber(acctId, brokerAcct) || (same && same(acctId, brokerAcct));
         m_known.insert(acctId, taken);
         return taken;
     }
 
 private:
+    // Equal normalised texts, or the same digits but for leading zeros.
+    static bool SameNumber(const QString& a, const QString& b) {
+        const QString x = NormalizeAcctNo(a), y = NormalizeAcctNo(b);
+        if (x == y) return true;
+        const auto digits = [](const QString& t) {
+            if (t.isEmpty()) return QString();
+            for (QChar c : t)
+                if (!c.isDigit()) return QString();
+            qsizetype i = 0;
+            while (i + 1 < t.size() && t[i] == QLatin1Char('0'))
+                ++i;
+            return t.mid(i);
+        };
+        const QString dx = digits(x);
+        return !dx.isEmpty() && dx == digits(y);
+    }
+
     QHash<QString, bool> m_known;
 };
 

@@ -122,6 +122,17 @@ TEST_F(OFXPartsTest, ValuesOnTheNextLineReadAsWhole) {
     ExpectPartsReadAsWhole(shape("card_without_header.ofx"), "5555-CARD", 2);
 }
 
+// A transaction whose end tag is missing ends with its statement wherever the cuts fall, and
+// the next statement's rows stay its own.
+TEST_F(OFXPartsTest, ATransactionLeftOpenReadsAsWhole) {
+    const QString path = QStringLiteral(MARAVEL_FIXTURES_DIR "/shapes/stray_transaction_two_statements.ofx");
+    const QString flat = OneLine("flat_stray.ofx", path);
+    for (const char* acct : {"AAA1", "BBB2"}) {
+        SCOPED_TRACE(acct);
+        ExpectPartsReadAsWhole(path, acct, 2);
+        ExpectPartsReadAsWhole(flat, acct, 2);
+    }
+}
 
 // The places where reading a line in parts could go wrong, each on a long line: a bank and an
 // investment statement switching on one line, comments over a cut, tags in lower case, values

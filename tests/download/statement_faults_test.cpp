@@ -40,6 +40,12 @@ QByteArray OneLine(QByteArray text) {
     return text;
 }
 
+QByteArray ShapeBytes(const char* name) {
+    QFile f(QStringLiteral(MARAVEL_FIXTURES_DIR "/shapes/") + QString::fromLatin1(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    return f.readAll();
+}
+
 class StatementFaultsTest : public ReaderTest {
 protected:
     int LoadOFX(const QByteArray& bytes, const QString& acct = QStringLiteral("5550")) {
@@ -210,34 +216,122 @@ TEST_F(StatementFaultsTest, ABankTransactionAfterItsListsEndIsRead) {
     }
 }
 
+// A transaction after its list's end whose end tag is missing ends where its statement ends:
+// it stays its statement's row, and the next statement's account decides again (its rows
+// are never taken for the first account's). The same for a row left open inside the list.
+TEST_F(StatementFaultsTest, ATransactionLeftOpenEndsWithItsStatement) {
+    const QByteArray file = ShapeBytes("stray_transaction_two_statements.ofx");
+    const QByteArray stray = "<NAME>A STRAY FEE\r\n";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString firstBalance; // the first statement's ledger balance
+        bool listOpen;        // a list's end tag is missing too: the file is told incomplete
+    };
+    const Case cases[] = {
+        {"as exported", file, "", false},
+        {"on one line", OneLine(file), "", false},
+        {"before its statement's balance",
+         QByteArray(file).replace(stray, stray + "<LEDGERBAL><BALAMT>87.50<DTASOF>20240131</LEDGERBAL>\r\n"),
+         "87.50", false},
+        {"left open inside the list",
+         QByteArray(file)
+             .replace("</BANKTRANLIST>\r\n<STMTTRN>", "<STMTTRN>")
+             .replace(stray, stray + "</BANKTRANLIST>"),
+         "", false},
+        {"left open with its list", QByteArray(file).replace("</BANKTRANLIST>\r\n<STMTTRN>", "<STMTTRN>"), "",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int incomplete = prompter.Count("The statement file is incomplete");
+        ASSERT_EQ(LoadOFX(c.bytes, "AAA1"), 2);
+        EXPECT_EQ(Column(ColRawName), QStringList({"A ONE", "A STRAY FEE"}));
+        EXPECT_EQ(Column(ColRawAmount), QStringList({"-10.00", "-2.50"}));
+        EXPECT_EQ(Column(ColRawDate), QStringList({"01/05/2024", "01/31/2024"}));
+        EXPECT_EQ(GetStmtBalAmt(), c.firstBalance);
+        ASSERT_EQ(LoadOFX(c.bytes, "BBB2"), 2);
+        EXPECT_EQ(Column(ColRawName), QStringList({"B ONE", "B TWO"}));
+        EXPECT_EQ(Column(ColRawAmount), QStringList({"20.00", "-30.00"}));
+        EXPECT_EQ(GetStmtBalAmt(), "190.00");
+        EXPECT_EQ(prompter.Count("The statement file is incomplete"), incomplete + (c.listOpen ? 2 : 0));
+    }
+}
+
+// The same in an investment statement: an income left open, the list's end tag missing, and
+// the next statement's purchase stays under its own account.
+TEST_F(StatementFaultsTest, AnInvestmentTransactionLeftOpenEndsWithItsStatement) {
+    QByteArray first = kInvest, second = kInvest;
+    first.replace("<TOTAL>12.50</INCOME>", "<TOTAL>12.50");
+    second.replace("<ACCTID>5550", "<ACCTID>7777").replace("<TOTAL>-2571.45", "<TOTAL>-300.00");
+    struct Case {
+        const char* name;
+        QByteArray first;
+        bool listOpen;
+    };
+    const Case cases[] = {
+        {"its list closed", first, false},
+        {"its list left open", QByteArray(first).replace("</INVTRANLIST>", ""), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int incomplete = prompter.Count("The statement file is incomplete");
+        const QByteArray file = kHeader + kSignOn + c.first + second + kEnd;
+        ASSERT_EQ(LoadOFX(file), 2);
+        EXPECT_EQ(Column(ColRawCode), QStringList({"by", "dv"}));
+        EXPECT_EQ(Column(ColRawAmount), QStringList({"2,571.45", "12.50"}));
+        ASSERT_EQ(LoadOFX(file, "7777"), 2);
+        EXPECT_EQ(Column(ColRawCode), QStringList({"by", "dv"}));
+        EXPECT_EQ(Column(ColRawAmount), QStringList({"300.00", "12.50"}));
+        EXPECT_EQ(prompter.Count("The statement file is incomplete"), incomplete + (c.listOpen ? 2 : 0));
+    }
+}
+
 // The unposted file keeps each row's account id as its statement spelled it: the rows come
-// back for the account the statement was read for (leading zeros, an id of its list), and
-// for no other.
+// back for the account the statement was read for (leading zeros, an id of its list, its own
+// number when its list names only others), and for no other.
 TEST_F(StatementFaultsTest, UnpostedRowsComeBackForTheAccountTheirStatementWasReadFor) {
     struct Case {
         const char* name;
-        QByteArray acctId;
+        QByteArray acctId; // the OFX statement's ACCTID; empty: the reader fixture below instead
         QString account, acctids;
+        int rows;
+        const char* fixture = "";
+        const char* broker = "OFX";
     };
     const Case cases[] = {
-        {"leading zeros", "0005550", "5550", ""},
-        {"an id of the account's list", "0777", "BROKER1", "5550,777"},
+        {"leading zeros", "0005550", "5550", "", 2},
+        {"an id of the account's list", "0777", "BROKER1", "5550,777", 2},
+        // The aggregator and tab-separated files load the account's rows whatever its list
+        // names.
+        {"the own number, a list of others (aggregator)", "", "AGG1", "111,222", 5, "aggregator.csv", "BAA"},
+        {"the own number, a list of others (tab-separated)", "", "MS-123", "111,222", 3, "mspw.txt", "MSPW"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteIni(OptionsFilePath(), c.account, "Acctids", c.acctids);
-        QByteArray body = kSignOn + kBank + kEnd;
-        body.replace("<ACCTID>5550", "<ACCTID>" + c.acctId);
-        ASSERT_EQ(LoadOFX(kHeader + body, c.account), 2);
+        QString statement;
+        const QString broker = QString::fromLatin1(c.broker);
+        if (c.acctId.isEmpty()) {
+            statement = QStringLiteral(MARAVEL_FIXTURES_DIR "/readers/") + QString::fromLatin1(c.fixture);
+        } else {
+            QByteArray body = kSignOn + kBank + kEnd;
+            body.replace("<ACCTID>5550", "<ACCTID>" + c.acctId);
+            statement = Write("s.ofx", kHeader + body);
+        }
+        PrepareGrid();
+        ASSERT_EQ(Load(statement, broker, c.account), c.rows);
         const QStringList amounts = Column(ColRawAmount);
         const QString unposted = Dir() + "/s.unp";
         ASSERT_TRUE(SaveUnposted(unposted));
         PrepareGrid();
-        EXPECT_EQ(Load(unposted, "OFX", c.account), 2);
+        EXPECT_EQ(Load(unposted, broker, c.account), c.rows);
         EXPECT_EQ(Column(ColRawAmount), amounts);
         PrepareGrid();
-        EXPECT_EQ(Load(unposted, "OFX", "999"), 0);
+        EXPECT_EQ(Load(unposted, broker, "999"), 0);
     }
+    // The tab-separated fixture's line without a date, refused when it was first read.
+    EXPECT_EQ(prompter.Count("1 transaction(s) without a date were skipped in file:"), 1);
 }
 
 // A U+FEFF is a character of the text wherever one of the reader's blocks starts: a QIF
@@ -285,5 +379,42 @@ TEST_F(StatementFaultsTest, AnEncodingDeclaredBeforeManyBlankLinesIsSeen) {
         ASSERT_EQ(LoadOFX(header + blanks + body), 2);
         EXPECT_EQ(Cell(ColRawName, 1), QStringLiteral("Café Müller"));
         EXPECT_EQ(Cell(ColRawComment, 2), QStringLiteral("Ref \uFFFD 12"));
+    }
+}
+
+// The same wherever the header ends: however many blank lines stand before it, and whatever
+// bytes a header longer than one block of the reader holds.
+TEST_F(StatementFaultsTest, AnEncodingDeclaredInALongHeaderIsSeen) {
+    const QByteArray file = ShapeBytes("utf8_header_stray_byte.ofx");
+    const auto blankLines = [](int count) {
+        QByteArray blanks;
+        for (int i = 0; i < count; ++i)
+            blanks += "\r\n";
+        return blanks;
+    };
+    // A header value ending in a no-break space (as an editor leaves it).
+    const QByteArray nbsp = "NEWFILEUID:NONE\xC2\xA0\r\n";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"as written", file},
+        {"3,000 blank lines before the header", blankLines(3000) + file},
+        {"40,000 blank lines before the header", blankLines(40000) + file},
+        {"blanks and blank lines before the header", QByteArray(5000, ' ') + "\t\n\n\r" + file},
+        {"a long header, its encoding after a byte above ASCII",
+         QByteArray(file)
+             .replace("ENCODING:UTF-8\r\n", "")
+             .replace("NEWFILEUID:NONE\r\n", nbsp + blankLines(20000) + "ENCODING:UTF-8\r\n")},
+        {"a long header, its encoding before a byte above ASCII",
+         QByteArray(file).replace("NEWFILEUID:NONE\r\n", nbsp + blankLines(20000))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(LoadOFX(c.bytes), 2);
+        EXPECT_EQ(Cell(ColRawName, 1), QStringLiteral("Café Müller"));
+        EXPECT_EQ(Cell(ColRawComment, 2), QStringLiteral("Ref \uFFFD 12"));
+        EXPECT_EQ(GetStmtBalAmt(), "65.49");
     }
 }
