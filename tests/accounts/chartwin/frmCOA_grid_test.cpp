@@ -290,12 +290,22 @@ TEST_P(COAGridTest, RefreshSaysSoAndBringsTheCommandsInLineAndAGridClickSeesAnot
     hands::Show(&w);
     QStringList said;
     QObject::connect(w.sbrCOA, &QStatusBar::messageChanged, [&said](const QString& m) { said << m; });
-    // At the root, Copy from the grid enables Paste until the next node selection.
+    // At the root Paste stays off, text copied from the grid or not; below it, it is on.
     Click(mv::RootNodeKey());
     ElapseGridTimer();
     ClickGrid(1, 1);
     QTest::keyClick(View(), Qt::Key_C, Qt::ControlModifier);
-    ASSERT_TRUE(w.mnuEditPaste->isEnabled());
+    ASSERT_FALSE(desk::ClipboardGetText().isEmpty());
+    EXPECT_FALSE(w.mnuEditPaste->isEnabled());
+    EXPECT_FALSE(w.tbrToolbar->ButtonByKey("Paste")->action->isEnabled());
+    desk::ClipboardSetText("2026");
+    EXPECT_FALSE(w.mnuEditPaste->isEnabled()) << "text copied elsewhere";
+    Click("C_ 12");
+    EXPECT_TRUE(w.mnuEditPaste->isEnabled());
+    Click(mv::RootNodeKey());
+    ElapseGridTimer();
+    ClickGrid(1, 1);
+    EXPECT_FALSE(w.mnuEditPaste->isEnabled()) << "the grid taking the focus at the root";
     hands::Press(&w, Qt::Key_F5);
     EXPECT_TRUE(said.contains("Refreshing Chart of Accounts..."));
     EXPECT_FALSE(w.mnuEditPaste->isEnabled()) << "Refresh applies the root's rules again";
@@ -497,6 +507,58 @@ TEST_P(COAGridTest, APastedTextThatIsNotAYearIsRefusedAndTheStoredYearStays) {
     PasteInto(13, GridRowOf("CASH"), "2020");
     EXPECT_TRUE(Text("SELECT Start_Date FROM Accounts WHERE Entity_No=1 AND Account_No=1").startsWith("2020-01-01"));
     EXPECT_EQ(w.grdAcct.CellText(13, GridRowOf("CASH")).trimmed(), "2020");
+}
+
+// The blank item of the year list clears the year: on an account row at once, on a category
+// row for every account below it when the user says Yes.
+TEST_P(COAGridTest, TheBlankYearClearsTheYear) {
+    struct Case {
+        bool folders;
+        int col;
+        int answer;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {false, 13, 0, true},
+        {false, 14, 0, true},
+        {true, 13, vb::vbYes, true},
+        {true, 14, vb::vbNo, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.folders ? "category row " : "account row ") + std::to_string(k.col));
+        SeedSorted();
+        Exec("INSERT INTO Entity (Entity_No, Year_List) VALUES (1, '2025|2026|2027')");
+        for (int account : {1, 2}) {
+            ASSERT_TRUE(mv::ACTSetStartYear(account, "2025"));
+            ASSERT_TRUE(mv::ACTSetDeleteYear(account, "2027"));
+        }
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        if (k.folders) ASSERT_TRUE(hands::ClickMenu(&w, "Options|View Properties By|Folders"));
+        Click(k.folders ? "G_ 2" : "C_ 12");
+        ElapseGridTimer();
+        const int row = GridRowOf(k.folders ? "Cash and Bank" : "CASH");
+        ASSERT_GT(row, 0);
+        const size_t seen = boxes.Boxes().size();
+        if (k.answer) boxes.Answer(k.answer);
+        TypeInCell(k.col, row, " ");
+        EXPECT_EQ(boxes.Boxes().size(), seen + (k.answer ? 1 : 0));
+        const char* column = k.col == 13 ? "Start_Date" : "Delete_Date";
+        const char* held = k.col == 13 ? "2025" : "2027";
+        for (int account : k.folders ? std::vector<int>{1, 2} : std::vector<int>{1}) {
+            const QString stored = Text(QString("SELECT %1 FROM Accounts WHERE Entity_No=1 AND Account_No=%2").arg(column).arg(account));
+            EXPECT_EQ(stored.startsWith(held), !k.cleared) << account << " " << stored.toStdString();
+        }
+        if (!k.folders) {
+            EXPECT_TRUE(Text(QString("SELECT %1 FROM Accounts WHERE Entity_No=1 AND Account_No=2").arg(column)).startsWith(held));
+            EXPECT_EQ(w.grdAcct.CellText(k.col, row).trimmed(), "");
+            // Shown again after a refill, as stored.
+            hands::Press(&w, Qt::Key_F5);
+            hands::Settle();
+            EXPECT_EQ(w.grdAcct.CellText(k.col, GridRowOf("CASH")).trimmed(), "");
+        }
+        ClearChart();
+    }
 }
 
 MARAVEL_DB_ENGINES(COAGridTest);

@@ -137,10 +137,20 @@ protected:
         Exec("DELETE FROM Accounts WHERE Entity_No=99");
         return f;
     }
+    Fields FreshBalancesRow() {
+        Exec("INSERT INTO Balances (Entity_No, Account_No, Yr) VALUES (99, 1, 2026)");
+        QSqlQuery b = Conn().Run("SELECT * FROM Balances WHERE Entity_No=99");
+        Fields f;
+        if (b.next())
+            for (int i = 0; i < b.record().count(); ++i)
+                f[b.record().fieldName(i)] = Norm(b.value(i));
+        Exec("DELETE FROM Balances WHERE Entity_No=99");
+        return f;
+    }
 
     // ---- the model and its rules
     Tables model;
-    Fields freshAccount;
+    Fields freshAccount, freshBalances;
 
     static int I(const Fields& f, const char* col) { return int(std::lround(f.at(col).toDouble())); }
     static double D(const Fields& f, const QString& col) { return f.at(col).toDouble(); }
@@ -172,8 +182,11 @@ protected:
             if (no != except && f.at("Account_Name").toUpper() == upper) return true;
         return false;
     }
+    // The database's values for no date: of a day's serial number, and of a packed date.
+    static constexpr const char* kNoYear = "1899-12-30";
+    static constexpr const char* kNoDate = "1801-01-01";
     static QString Year(const QString& text, bool start) {
-        return text.isEmpty() ? QString() : text + (start ? "-01-01" : "-12-31");
+        return text.isEmpty() ? QString(kNoYear) : text + (start ? "-01-01" : "-12-31");
     }
     static bool IsYear(const QString& t) {
         static const QRegularExpression y(QStringLiteral("^\\d{4}$"));
@@ -203,7 +216,7 @@ protected:
 
     // An account renamed: upper case; refused when another account holds the name.
     void RenameAccount(int account, const QString& typed) {
-        const QString n = typed.trimmed().toUpper();
+        const QString n = Norm(typed.trimmed().toUpper());
         if (n.isEmpty() || n == model.accounts[account]["Account_Name"] || NameTaken(n, account)) return;
         model.accounts[account]["Account_Name"] = n;
         ReindexAccounts();
@@ -212,7 +225,7 @@ protected:
         QString n = typed.trimmed();
         if (n.isEmpty()) return;
         if (Type(p) == 3 && !n.endsWith(':')) n += ':';
-        model.groups[No(p)]["Group_Name"] = n;
+        model.groups[No(p)]["Group_Name"] = Norm(n);
     }
 
     // What a committed cell text of an account row writes. `paste`: the text came by Paste
@@ -282,7 +295,7 @@ protected:
             if (!incExp && Number(text, v)) acc["Proceeds"] = NumText(s * std::round(v * 100) / 100);
             break;
         case 25:
-            if (!incExp) acc["Account_Desc"] = raw.trimmed();
+            if (!incExp) acc["Account_Desc"] = Norm(raw.trimmed());
             break;
         default:
             break;
@@ -357,11 +370,21 @@ protected:
         Fields acc = freshAccount;
         acc["Entity_No"] = NumText(1);
         acc["Account_No"] = NumText(number);
-        acc["Account_Name"] = name.toUpper();
+        acc["Account_Name"] = Norm(name.toUpper());
         acc["Account_Code"] = NumText(Code(category));
         acc["Format_Type"] = model.groups[No(category)]["Format_Type"];
         acc["Start_Date"] = "2026-01-01";
+        acc["Account_Class"] = NumText(mv::ClassofCode(Code(category)));
+        acc["Amt_Currency"] = "$";
+        // The account-information dates are kept for balance-sheet accounts only.
+        for (const char* date : {"Date_Acquired", "Date_Sold", "Evaluation_Date"})
+            if (!mv::IsIncExpCode(Code(category))) acc[date] = kNoDate;
         model.accounts[number] = acc;
+        // Its balances for the year: nothing yet.
+        Fields bal = freshBalances;
+        bal["Entity_No"] = NumText(1);
+        bal["Account_No"] = NumText(number);
+        model.balances[{number, 2026}] = bal;
         std::map<int, Fields> chart;
         for (auto& [i, f] : model.chart) {
             Fields g = f;
@@ -393,9 +416,10 @@ protected:
             for (const auto& [col, value] : f) {
                 const auto c = it->second.find(col);
                 ASSERT_NE(c, it->second.end()) << table << " has no column " << col.toStdString();
-                ASSERT_EQ(c->second.toStdString(), value.toStdString())
+                EXPECT_EQ(c->second.toStdString(), value.toStdString())
                     << table << " row " << key(k).toStdString() << " column " << col.toStdString();
             }
+            if (HasFailure()) return;
         }
         for (const auto& [k, f] : stored)
             ASSERT_TRUE(expected.count(k)) << table << " row " << key(k).toStdString() << " was not expected";
@@ -415,10 +439,12 @@ protected:
             const int p = int(edit->grdAcct.RowData(r).toLongLong());
             ASSERT_TRUE(p >= 1 && p <= Count()) << "row " << r;
             if (Type(p) >= 4) {
-                ASSERT_EQ(edit->grdAcct.CellText(2, r).trimmed(), QString::number(No(p))) << "row " << r;
-                ASSERT_EQ(edit->grdAcct.CellText(1, r).trimmed(), model.accounts[No(p)]["Account_Name"]) << "row " << r;
+                ASSERT_EQ(edit->grdAcct.CellText(2, r).trimmed().toStdString(), std::to_string(No(p))) << "row " << r;
+                ASSERT_EQ(Norm(edit->grdAcct.CellText(1, r)).toStdString(), model.accounts[No(p)]["Account_Name"].toStdString())
+                    << "row " << r;
             } else {
-                ASSERT_EQ(edit->grdAcct.CellText(1, r).trimmed(), model.groups[No(p)]["Group_Name"]) << "row " << r;
+                ASSERT_EQ(Norm(edit->grdAcct.CellText(1, r)).toStdString(), model.groups[No(p)]["Group_Name"].toStdString())
+                    << "row " << r;
             }
         }
     }
@@ -445,6 +471,7 @@ protected:
         Exec("INSERT INTO Balances (Entity_No,Account_No,Yr,Payment,Balance0) VALUES (1,0,2026,0,0)");
         model = Read();
         freshAccount = FreshAccountRow();
+        freshBalances = FreshBalancesRow();
         QString qualifier;
         auto& hooks = mv::ChartQualifier();
         hooks.pattern = [&] { return qualifier; };
@@ -473,6 +500,8 @@ protected:
         for (int i = 1; i <= steps && !HasFailure(); ++i) {
             prompts.questions.clear();
             prompts.others.clear();
+            // The window is the active one again after a dialog, as the user's next click makes it.
+            if (QApplication::activeWindow() != &w) hands::Show(&w);
             const std::array<int, 2> answers = {answer(), answer()};
             prompts.answers = {answers[0], answers[1]};
             int expectedQuestions = 0;
@@ -579,6 +608,7 @@ protected:
                     if (Type(p) >= 4) AccountCell(p, col, t, trimmedItems);
                     else expectedQuestions = FolderCell(p, col, t, trimmedItems, answers);
                 }
+                step += QString(" [paste %1, node %2]").arg(w.mnuEditPaste->isEnabled()).arg(w.tvwCOA->currentItem() ? w.tvwCOA->currentItem()->text(0) : "-");
                 QTest::keyClick(View(), Qt::Key_V, Qt::ControlModifier);
             } else if (kind == 7) {
                 QTreeWidgetItem* node = randomNode(3, 4);
@@ -602,13 +632,17 @@ protected:
                 else if (name.trimmed() != node->text(0)) RenameGroup(p, name);
                 editor->setText(name);
                 QTest::keyClick(editor, Qt::Key_Return);
+                hands::Settle();
+                ElapseGridTimer(); // the grid shows the new name once its refill is due
             } else if (kind == 9) {
                 step += "F5";
                 hands::Press(&w, Qt::Key_F5);
             } else if (kind == 10) {
                 const QString view = random.bounded(2u) ? "Folders" : "Accounts";
                 step += "view properties by " + view;
-                ASSERT_TRUE(hands::ClickMenu(&w, "Options|View Properties By|" + view));
+                QAction* item = hands::MenuAction(&w, "Options|View Properties By|" + view);
+                ASSERT_NE(item, nullptr);
+                if (item->isEnabled()) ASSERT_TRUE(hands::ClickMenu(&w, "Options|View Properties By|" + view));
             } else if (kind == 11) {
                 step += "the account qualifier (Ctrl+Q)";
                 hands::Press(&w, Qt::Key_Q, Qt::ControlModifier);
