@@ -497,6 +497,7 @@ protected:
         const QStringList texts = {"note", "a longer description of the account", "x"};
         const QStringList pastes = {"2026", "2025", "CASH", "12.5", "abc", "Holiday Fund", "next year", "=10*3"};
         int added = 0;
+        int lastRow = 0, lastCol = 0;
         for (int i = 1; i <= steps && !HasFailure(); ++i) {
             prompts.questions.clear();
             prompts.others.clear();
@@ -507,8 +508,14 @@ protected:
             int expectedQuestions = 0;
             const int kind = int(random.bounded(13u));
             const int rows = w.FilledRows();
-            const int row = rows > 0 ? 1 + int(random.bounded(quint32(rows))) : 0;
-            const int col = pick(VisibleCols()).toInt();
+            int row = rows > 0 ? 1 + int(random.bounded(quint32(rows))) : 0;
+            int col = pick(VisibleCols()).toInt();
+            // Half the edits correct the cell edited last, as users do.
+            if (kind >= 2 && kind <= 4 && lastRow >= 1 && lastRow <= rows && VisibleCols().contains(QString::number(lastCol)) &&
+                random.bounded(2u)) {
+                row = lastRow;
+                col = lastCol;
+            }
             QString step = QString("seed %1 step %2: ").arg(seed).arg(i);
             const int nodes = w.tvwCOA->NodeCount();
             auto randomNode = [&](int minLevel, int maxLevel) -> QTreeWidgetItem* {
@@ -530,6 +537,8 @@ protected:
                 step += QString("sort on column %1").arg(col);
                 hands::DoubleClickHeader(View(), col - 1);
             } else if (kind <= 4) {
+                lastRow = row;
+                lastCol = col;
                 ClickGrid(col, row);
                 const int p = RowPosition(row);
                 const QString shown = w.grdAcct.CellText(col, row);
@@ -628,8 +637,11 @@ protected:
                 QTest::keyClick(w.tvwCOA, Qt::Key_F2);
                 QLineEdit* editor = Editor();
                 ASSERT_NE(editor, nullptr) << step.toStdString();
-                if (Type(p) >= 4) RenameAccount(No(p), name);
-                else if (name.trimmed() != node->text(0)) RenameGroup(p, name);
+                // A label left as it was is no edit.
+                if (name != node->text(0)) {
+                    if (Type(p) >= 4) RenameAccount(No(p), name);
+                    else RenameGroup(p, name);
+                }
                 editor->setText(name);
                 QTest::keyClick(editor, Qt::Key_Return);
                 hands::Settle();
@@ -651,6 +663,7 @@ protected:
                 ElapseGridTimer();
             }
             hands::Settle();
+            if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE")) qWarning("%s", qPrintable(step));
             Compare(step);
             EXPECT_EQ(prompts.questions.size(), expectedQuestions) << step.toStdString() << "\n"
                                                                    << prompts.questions.join("\n---\n").toStdString();
