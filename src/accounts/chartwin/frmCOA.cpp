@@ -698,8 +698,8 @@ void frmCOA::GridChange(int col, int row) {
             // an account is renamed through its own chart row; anything else is refused.
             const bool account = c.Group_Type[size_t(p)] >= 4;
             if (!account)
-                AlertInfo(RowEntryName + Crlf() + QStringLiteral("is no longer shown in the chart.") + Crlf() +
-                          QStringLiteral("Nothing was changed."));
+                AlertInfo(RowEntryName + Crlf() + QStringLiteral("is no longer shown in the chart.") +
+                          Crlf() + QStringLiteral("Nothing was changed."));
             const bool renamed = account && RenameHiddenAccount(p, typed);
             // A refused rename that reloaded the chart has refilled the grid already.
             if (row > FilledRows() || grdAcct.RowData(row).toLongLong() != p) return;
@@ -806,9 +806,11 @@ void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
     if ((col == 13 || col == 14) && !IsYearText(text)) {
         // Only a year (or the blank item) is a value: anything else (a paste) would be
         // stored as no date, on a folder row for every account below it.
-        AlertInfo(text + Crlf() + QStringLiteral("is not a year.") + Crlf() + QStringLiteral("Nothing was changed."));
+        AlertInfo(text + Crlf() + QStringLiteral("is not a year.") + Crlf() +
+                  QStringLiteral("Nothing was changed."));
         const AccountInfo* held = level == 4 ? Data.AccountAt(c.Group_No[size_t(p)]) : nullptr;
-        grdAcct.SetCellRaw(col, row, held ? (col == 13 ? held->activeFrom : held->activeTo) : RowEntryTexts[size_t(col)]);
+        grdAcct.SetCellRaw(
+            col, row, held ? (col == 13 ? held->activeFrom : held->activeTo) : RowEntryTexts[size_t(col)]);
         return;
     }
     if (level >= 1 && level <= 3) {

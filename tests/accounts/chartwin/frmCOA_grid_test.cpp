@@ -430,10 +430,12 @@ TEST_P(COAGridTest, ANameTypedForAnAccountTheTreeNoLongerShowsRenamesThatAccount
         ASSERT_GT(row, 0);
         if (qualifier) {
             TypeInCell(1, row, "House Fund");
-            ASSERT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=2"), "HOUSE FUND");
+            ASSERT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=2"),
+                      "HOUSE FUND");
         } else {
             TypeInCell(14, row, "2025");
-            ASSERT_TRUE(Text("SELECT Delete_Date FROM Accounts WHERE Entity_No=1 AND Account_No=2").startsWith("2025-12-31"));
+            ASSERT_TRUE(Text("SELECT Delete_Date FROM Accounts WHERE Entity_No=1 AND Account_No=2")
+                            .startsWith("2025-12-31"));
             hands::Press(&w, Qt::Key_F5);
             hands::Settle();
         }
@@ -444,8 +446,10 @@ TEST_P(COAGridTest, ANameTypedForAnAccountTheTreeNoLongerShowsRenamesThatAccount
         ASSERT_EQ(w.grdAcct.RowData(now).toLongLong(), 5);
         if (*k.box) boxes.Answer(vb::vbOK);
         TypeInCell(1, now, k.second);
-        EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=2").toStdString(), k.expected);
-        EXPECT_EQ(w.grdAcct.CellText(1, now).trimmed().toStdString(), k.expected) << "the cell shows what is stored";
+        EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=2").toStdString(),
+                  k.expected);
+        EXPECT_EQ(w.grdAcct.CellText(1, now).trimmed().toStdString(), k.expected)
+            << "the cell shows what is stored";
         EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=1"), "CASH");
         ASSERT_EQ(boxes.Boxes().size(), seen + (*k.box ? 1 : 0));
         if (*k.box) EXPECT_EQ(boxes.Boxes().back().prompt, k.box);
@@ -467,14 +471,13 @@ TEST_P(COAGridTest, APastedTextThatIsNotAYearIsRefusedAndTheStoredYearStays) {
         const char* cash;  // CASH's stored date afterwards
     };
     const Case cases[] = {
-        {false, 13, "CASH", "2019", "2019-01-01"},
-        {false, 14, "12.5", "2031", "2031-12-31"},
-        {false, 13, "20266", "2019", "2019-01-01"},
-        {true, 13, "CASH", "", "2019-01-01"},
+        {false, 13, "CASH", "2019", "2019-01-01"},  {false, 14, "12.5", "2031", "2031-12-31"},
+        {false, 13, "20266", "2019", "2019-01-01"}, {true, 13, "CASH", "", "2019-01-01"},
         {true, 14, "next year", "", "2031-12-31"},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(std::string(k.folders ? "category row " : "account row ") + std::to_string(k.col) + " " + k.pasted);
+        SCOPED_TRACE(std::string(k.folders ? "category row " : "account row ") + std::to_string(k.col) + " " +
+                     k.pasted);
         SeedSorted();
         Exec("INSERT INTO Entity (Entity_No, Year_List) VALUES (1, '2025|2026|2027')");
         ASSERT_TRUE(mv::ACTSetStartYear(1, "2019"));
@@ -490,10 +493,13 @@ TEST_P(COAGridTest, APastedTextThatIsNotAYearIsRefusedAndTheStoredYearStays) {
         boxes.Answer(vb::vbOK);
         PasteInto(k.col, row, k.pasted);
         ASSERT_EQ(boxes.Boxes().size(), seen + 1) << "one box, no question";
-        EXPECT_EQ(boxes.Boxes().back().prompt, QString(k.pasted) + "\r\nis not a year.\r\nNothing was changed.");
+        EXPECT_EQ(boxes.Boxes().back().prompt,
+                  QString(k.pasted) + "\r\nis not a year.\r\nNothing was changed.");
         const char* column = k.col == 13 ? "Start_Date" : "Delete_Date";
-        EXPECT_TRUE(Text(QString("SELECT %1 FROM Accounts WHERE Entity_No=1 AND Account_No=1").arg(column)).startsWith(k.cash));
-        EXPECT_EQ(Text(QString("SELECT %1 FROM Accounts WHERE Entity_No=1 AND Account_No=2").arg(column)), "");
+        EXPECT_TRUE(Text(QString("SELECT %1 FROM Accounts WHERE Entity_No=1 AND Account_No=1").arg(column))
+                        .startsWith(k.cash));
+        EXPECT_EQ(Text(QString("SELECT %1 FROM Accounts WHERE Entity_No=1 AND Account_No=2").arg(column)),
+                  "");
         EXPECT_EQ(w.grdAcct.CellText(k.col, row).trimmed(), k.shown);
         ClearChart();
     }
@@ -505,7 +511,8 @@ TEST_P(COAGridTest, APastedTextThatIsNotAYearIsRefusedAndTheStoredYearStays) {
     Click("C_ 12");
     ElapseGridTimer();
     PasteInto(13, GridRowOf("CASH"), "2020");
-    EXPECT_TRUE(Text("SELECT Start_Date FROM Accounts WHERE Entity_No=1 AND Account_No=1").startsWith("2020-01-01"));
+    EXPECT_TRUE(
+        Text("SELECT Start_Date FROM Accounts WHERE Entity_No=1 AND Account_No=1").startsWith("2020-01-01"));
     EXPECT_EQ(w.grdAcct.CellText(13, GridRowOf("CASH")).trimmed(), "2020");
 }
 
@@ -546,11 +553,15 @@ TEST_P(COAGridTest, TheBlankYearClearsTheYear) {
         const char* column = k.col == 13 ? "Start_Date" : "Delete_Date";
         const char* held = k.col == 13 ? "2025" : "2027";
         for (int account : k.folders ? std::vector<int>{1, 2} : std::vector<int>{1}) {
-            const QString stored = Text(QString("SELECT %1 FROM Accounts WHERE Entity_No=1 AND Account_No=%2").arg(column).arg(account));
+            const QString stored = Text(QString("SELECT %1 FROM Accounts WHERE Entity_No=1 AND Account_No=%2")
+                                            .arg(column)
+                                            .arg(account));
             EXPECT_EQ(stored.startsWith(held), !k.cleared) << account << " " << stored.toStdString();
         }
         if (!k.folders) {
-            EXPECT_TRUE(Text(QString("SELECT %1 FROM Accounts WHERE Entity_No=1 AND Account_No=2").arg(column)).startsWith(held));
+            EXPECT_TRUE(
+                Text(QString("SELECT %1 FROM Accounts WHERE Entity_No=1 AND Account_No=2").arg(column))
+                    .startsWith(held));
             EXPECT_EQ(w.grdAcct.CellText(k.col, row).trimmed(), "");
             // Shown again after a refill, as stored.
             hands::Press(&w, Qt::Key_F5);
