@@ -228,8 +228,8 @@ protected:
         model.groups[No(p)]["Group_Name"] = Norm(n);
     }
 
-    // What a committed cell text of an account row writes. `paste`: the text came by Paste
-    // (a choice cell then takes only an item of its list).
+    // What a committed cell text of an account row writes. `items`: the cell's list (a choice
+    // cell takes only one of its items; a pasted text outside it is refused).
     void AccountCell(int p, int col, const QString& raw, const QStringList& items) {
         const QString text = raw.trimmed();
         const int a = No(p);
@@ -608,6 +608,16 @@ protected:
                                 RenameGroup(p, text);
                         }
                         hands::ReplaceInCell(View(), row - 1, col - 1, text, end);
+                        // A name is often corrected at once in the same cell (the row stays,
+                        // whether the tree still shows its account or not).
+                        if (col == 1 && Type(p) >= 4 && random.bounded(3u) == 0) {
+                            hands::Settle();
+                            if (p > Count() || RowPosition(row) != p) break;
+                            const QString again = pick(names);
+                            step += QString(", corrected to '%1'").arg(again);
+                            if (Norm(again) != Norm(w.grdAcct.CellText(1, row))) AccountCell(p, 1, again, {});
+                            hands::ReplaceInCell(View(), row - 1, 0, again, Qt::Key_Return);
+                        }
                     } else {
                         step += QString("click the locked cell row %1 column %2").arg(row).arg(col);
                     }
