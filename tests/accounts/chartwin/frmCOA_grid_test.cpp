@@ -1,7 +1,8 @@
 // The Account Properties grid of the Chart of Accounts window as a user meets it: drop-downs
 // that are only looked at, corrections typed into a sorted grid, the years of a whole category,
-// long names, the blank section, formulas, the Delete key without the right, and the window's
-// refresh, caption and sort of a category with hidden accounts.
+// long names, the blank section, formulas, the Delete key without the right, the window's
+// refresh, caption and sort of a category with hidden accounts, names typed for accounts the
+// tree no longer shows, pasted texts that are no year, and the blank year.
 #include "coa_window_fixture.h"
 
 #include "accounts/chart/tax_codes.h"
