@@ -585,7 +585,8 @@ void frmCOA::CopyCommand() {
 }
 
 void frmCOA::EnablePasteIfClipboard(bool enable) {
-    const bool paste = enable && CanChange && !desk::ClipboardGetText().isEmpty();
+    // Paste needs a node below the root, whatever made the clipboard hold text.
+    const bool paste = enable && CanChange && SelectedLevel() >= 1 && !desk::ClipboardGetText().isEmpty();
     mnuEditPaste->setEnabled(paste);
     EnableTBButton(tbrToolbar, QStringLiteral("Paste"), paste);
 }
@@ -692,7 +693,25 @@ void frmCOA::GridChange(int col, int row) {
         for (int i = 1; i <= tvwCOA->NodeCount(); ++i)
             if (ChartTree::Tag(tvwCOA->Node(i)) == p) node = tvwCOA->Node(i);
         if (!node) node = tvwCOA->NodeByKey(key);
-        if (!node) return;
+        if (!node) {
+            // The tree no longer shows the row's entry (the qualifier or the view hides it):
+            // an account is renamed through its own chart row; anything else is refused.
+            const bool account = c.Group_Type[size_t(p)] >= 4;
+            if (!account)
+                AlertInfo(RowEntryName + Crlf() + QStringLiteral("is no longer shown in the chart.") +
+                          Crlf() + QStringLiteral("Nothing was changed."));
+            const bool renamed = account && RenameHiddenAccount(p, typed);
+            // A refused rename that reloaded the chart has refilled the grid already.
+            if (row > FilledRows() || grdAcct.RowData(row).toLongLong() != p) return;
+            if (renamed) {
+                grdAcct.SetCellRaw(1, row, AccountName(p));
+                grdAcct.SetCellRaw(12, row, QualifierOfActName(AccountName(p)));
+            } else {
+                grdAcct.SetCellRaw(1, row, RowEntryName);
+            }
+            RowEntryName = grdAcct.CellText(1, row).trimmed();
+            return;
+        }
         SelectNode(node);
         ClickedNodeText = node->text(0);
         m_keepGrid = true;
@@ -743,6 +762,18 @@ void frmCOA::GridChange(int col, int row) {
     }
 }
 
+namespace {
+// A year the Active From and Active To columns take: four digits that make a date, or blank
+// (no year).
+bool IsYearText(const QString& text) {
+    if (text.isEmpty()) return true;
+    if (text.size() != 4) return false;
+    for (QChar ch : text)
+        if (!ch.isDigit()) return false;
+    return vb::ParseDate(QStringLiteral("01-01-") + text).has_value();
+}
+} // namespace
+
 void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
     const COAIdxArrays& c = Chart();
     const int level = c.Group_Type[size_t(p)] >= 4 ? 4 : c.Group_Type[size_t(p)];
@@ -771,6 +802,16 @@ void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
             grdAcct.SetCellRaw(col, row, RowEntryTexts[size_t(col)]);
             return;
         }
+    }
+    if ((col == 13 || col == 14) && !IsYearText(text)) {
+        // Only a year (or the blank item) is a value: anything else (a paste) would be
+        // stored as no date, on a folder row for every account below it.
+        AlertInfo(text + Crlf() + QStringLiteral("is not a year.") + Crlf() +
+                  QStringLiteral("Nothing was changed."));
+        const AccountInfo* held = level == 4 ? Data.AccountAt(c.Group_No[size_t(p)]) : nullptr;
+        grdAcct.SetCellRaw(
+            col, row, held ? (col == 13 ? held->activeFrom : held->activeTo) : RowEntryTexts[size_t(col)]);
+        return;
     }
     if (level >= 1 && level <= 3) {
         ChangeFolderProperty(col, row, p, text);

@@ -122,6 +122,9 @@ private:
     // The number a number cell holds, a formula's value included; false when it is none.
     bool CellNumber(int col, int row, double& value);
     bool RenameEnding(QTreeWidgetItem* node, const QString& newText);
+    // A name typed in the grid for an account the tree does not show: renamed through its chart
+    // row; false when refused (the box said why) or when the name is empty.
+    bool RenameHiddenAccount(qint32 p, const QString& typed);
     // The change handling of grdAcct_Change, under its trap.
     void GridChange(int col, int row);
     void SetDropHighlight(QTreeWidgetItem* node);

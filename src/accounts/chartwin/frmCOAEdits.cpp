@@ -239,6 +239,22 @@ bool frmCOA::RenameEnding(QTreeWidgetItem* node, const QString& newText) {
     return true;
 }
 
+bool frmCOA::RenameHiddenAccount(qint32 p, const QString& typed) {
+    const QString n = ConverttoActName(typed.trimmed());
+    // An emptied name would delete the account, which is done on the account's own node.
+    if (n.isEmpty() || !CanChange) return false;
+    const QString key = ChartTree::Key(tvwCOA->currentItem());
+    const ChartEditResult r = ChartRenameAccount(Chart(), Data, p, n);
+    if (r == ChartEditResult::Refused) return n == AccountName(p);
+    if (r == ChartEditResult::Moved) ReportMoved(AccountName(p));
+    m_keepGrid = r == ChartEditResult::Done;
+    ReloadAndSelect(key);
+    m_keepGrid = false;
+    if (r != ChartEditResult::Done) return false;
+    SysSettings[67] = 1;
+    return true;
+}
+
 // ---------------------------------------------------------------- move
 
 qint32 frmCOA::MoveTarget(int direction) {
@@ -415,7 +431,7 @@ void frmCOA::PasteCommand() {
         return;
     }
     const QString text = desk::ClipboardGetText().section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\t'), 0, 0).trimmed();
-    if (text.isEmpty()) return;
+    if (text.isEmpty() || SelectedLevel() < 1) return;
     if (m_treeActive) {
         QTreeWidgetItem* node = tvwCOA->currentItem();
         if (!node || SelectedLevel() < 1) return;

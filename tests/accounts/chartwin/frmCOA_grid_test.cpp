@@ -1,7 +1,8 @@
 // The Account Properties grid of the Chart of Accounts window as a user meets it: drop-downs
 // that are only looked at, corrections typed into a sorted grid, the years of a whole category,
-// long names, the blank section, formulas, the Delete key without the right, and the window's
-// refresh, caption and sort of a category with hidden accounts.
+// long names, the blank section, formulas, the Delete key without the right, the window's
+// refresh, caption and sort of a category with hidden accounts, names typed for accounts the
+// tree no longer shows, pasted texts that are no year, and the blank year.
 #include "coa_window_fixture.h"
 
 #include "accounts/chart/tax_codes.h"
@@ -290,12 +291,22 @@ TEST_P(COAGridTest, RefreshSaysSoAndBringsTheCommandsInLineAndAGridClickSeesAnot
     hands::Show(&w);
     QStringList said;
     QObject::connect(w.sbrCOA, &QStatusBar::messageChanged, [&said](const QString& m) { said << m; });
-    // At the root, Copy from the grid enables Paste until the next node selection.
+    // At the root Paste stays off, text copied from the grid or not; below it, it is on.
     Click(mv::RootNodeKey());
     ElapseGridTimer();
     ClickGrid(1, 1);
     QTest::keyClick(View(), Qt::Key_C, Qt::ControlModifier);
-    ASSERT_TRUE(w.mnuEditPaste->isEnabled());
+    ASSERT_FALSE(desk::ClipboardGetText().isEmpty());
+    EXPECT_FALSE(w.mnuEditPaste->isEnabled());
+    EXPECT_FALSE(w.tbrToolbar->ButtonByKey("Paste")->action->isEnabled());
+    desk::ClipboardSetText("2026");
+    EXPECT_FALSE(w.mnuEditPaste->isEnabled()) << "text copied elsewhere";
+    Click("C_ 12");
+    EXPECT_TRUE(w.mnuEditPaste->isEnabled());
+    Click(mv::RootNodeKey());
+    ElapseGridTimer();
+    ClickGrid(1, 1);
+    EXPECT_FALSE(w.mnuEditPaste->isEnabled()) << "the grid taking the focus at the root";
     hands::Press(&w, Qt::Key_F5);
     EXPECT_TRUE(said.contains("Refreshing Chart of Accounts..."));
     EXPECT_FALSE(w.mnuEditPaste->isEnabled()) << "Refresh applies the root's rules again";
@@ -384,6 +395,182 @@ TEST_P(COAGridTest, TheChartAndThePostingEngineAddAccountsAtTheFirstFreeNumber) 
     ExpectIndexWhole("AccountIdx", "Account_No");
     ExpectAccountIndexSorted();
     (void)w;
+}
+
+// A name typed for an account the tree no longer shows (the qualifier or the Active To year
+// hides it) is the account's own rename: taken, or refused with a box and the name put back.
+TEST_P(COAGridTest, ANameTypedForAnAccountTheTreeNoLongerShowsRenamesThatAccount) {
+    struct Case {
+        const char* road;
+        const char* second;   // the correction typed in the same cell
+        const char* expected; // the name stored afterwards
+        const char* box;      // the box the correction gives ("" none)
+    };
+    const Case cases[] = {
+        {"qualifier", "Holiday Fund", "HOLIDAY FUND", ""},
+        {"qualifier", "cash", "HOUSE FUND", "Account:\r\n     CASH\r\nalready exists."},
+        {"active to", "Holiday Fund", "HOLIDAY FUND", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.road) + " " + k.second);
+        const size_t seen = boxes.Boxes().size();
+        SeedSorted();
+        Exec("INSERT INTO Entity (Entity_No, Year_List) VALUES (1, '2025|2026|2027')");
+        const bool qualifier = QString(k.road) == "qualifier";
+        if (qualifier) {
+            auto& hooks = mv::ChartQualifier();
+            hooks.pattern = [] { return QStringLiteral("JOINT"); };
+            hooks.caption = [] { return QStringLiteral("/JOINT"); };
+            hooks.passes = [](const QString& name) { return name.endsWith("/JOINT"); };
+        }
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        Click("C_ 12");
+        ElapseGridTimer();
+        const int row = GridRowOf("Savings/JOINT");
+        ASSERT_GT(row, 0);
+        if (qualifier) {
+            TypeInCell(1, row, "House Fund");
+            ASSERT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=2"),
+                      "HOUSE FUND");
+        } else {
+            TypeInCell(14, row, "2025");
+            ASSERT_TRUE(Text("SELECT Delete_Date FROM Accounts WHERE Entity_No=1 AND Account_No=2")
+                            .startsWith("2025-12-31"));
+            hands::Press(&w, Qt::Key_F5);
+            hands::Settle();
+        }
+        ASSERT_EQ(EditNode("A_HOUSE FUND"), nullptr);
+        ASSERT_EQ(EditNode("A_Savings/JOINT"), nullptr) << "the tree no longer shows the account";
+        const int now = qualifier ? row : GridRowOf("Savings/JOINT");
+        ASSERT_GT(now, 0) << "the grid still shows it";
+        ASSERT_EQ(w.grdAcct.RowData(now).toLongLong(), 5);
+        if (*k.box) boxes.Answer(vb::vbOK);
+        TypeInCell(1, now, k.second);
+        EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=2").toStdString(),
+                  k.expected);
+        EXPECT_EQ(w.grdAcct.CellText(1, now).trimmed().toStdString(), k.expected)
+            << "the cell shows what is stored";
+        EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=1"), "CASH");
+        ASSERT_EQ(boxes.Boxes().size(), seen + (*k.box ? 1 : 0));
+        if (*k.box) EXPECT_EQ(boxes.Boxes().back().prompt, k.box);
+        ExpectIndexWhole("AccountIdx", "Account_No");
+        ExpectAccountIndexSorted();
+        ClearChart();
+        mv::ResetChartQualifier();
+    }
+}
+
+// A pasted text that is not a year is refused before anything is written, on an account row
+// and on a category row whose question would have passed it to every account below.
+TEST_P(COAGridTest, APastedTextThatIsNotAYearIsRefusedAndTheStoredYearStays) {
+    struct Case {
+        bool folders;
+        int col;
+        const char* pasted;
+        const char* shown; // the cell afterwards
+        const char* cash;  // CASH's stored date afterwards
+    };
+    const Case cases[] = {
+        {false, 13, "CASH", "2019", "2019-01-01"},  {false, 14, "12.5", "2031", "2031-12-31"},
+        {false, 13, "20266", "2019", "2019-01-01"}, {true, 13, "CASH", "", "2019-01-01"},
+        {true, 14, "next year", "", "2031-12-31"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.folders ? "category row " : "account row ") + std::to_string(k.col) + " " +
+                     k.pasted);
+        SeedSorted();
+        Exec("INSERT INTO Entity (Entity_No, Year_List) VALUES (1, '2025|2026|2027')");
+        ASSERT_TRUE(mv::ACTSetStartYear(1, "2019"));
+        ASSERT_TRUE(mv::ACTSetDeleteYear(1, "2031"));
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        if (k.folders) ASSERT_TRUE(hands::ClickMenu(&w, "Options|View Properties By|Folders"));
+        Click(k.folders ? "G_ 2" : "C_ 12");
+        ElapseGridTimer();
+        const int row = GridRowOf(k.folders ? "Cash and Bank" : "CASH");
+        ASSERT_GT(row, 0);
+        const size_t seen = boxes.Boxes().size();
+        boxes.Answer(vb::vbOK);
+        PasteInto(k.col, row, k.pasted);
+        ASSERT_EQ(boxes.Boxes().size(), seen + 1) << "one box, no question";
+        EXPECT_EQ(boxes.Boxes().back().prompt,
+                  QString(k.pasted) + "\r\nis not a year.\r\nNothing was changed.");
+        const char* column = k.col == 13 ? "Start_Date" : "Delete_Date";
+        EXPECT_TRUE(Text(QString("SELECT %1 FROM Accounts WHERE Entity_No=1 AND Account_No=1").arg(column))
+                        .startsWith(k.cash));
+        EXPECT_EQ(Text(QString("SELECT %1 FROM Accounts WHERE Entity_No=1 AND Account_No=2").arg(column)),
+                  "");
+        EXPECT_EQ(w.grdAcct.CellText(k.col, row).trimmed(), k.shown);
+        ClearChart();
+    }
+    // A year pasted is taken as typed, a year outside the list included.
+    SeedSorted();
+    Exec("INSERT INTO Entity (Entity_No, Year_List) VALUES (1, '2025|2026|2027')");
+    auto& w = OpenEdit();
+    hands::Show(&w);
+    Click("C_ 12");
+    ElapseGridTimer();
+    PasteInto(13, GridRowOf("CASH"), "2020");
+    EXPECT_TRUE(
+        Text("SELECT Start_Date FROM Accounts WHERE Entity_No=1 AND Account_No=1").startsWith("2020-01-01"));
+    EXPECT_EQ(w.grdAcct.CellText(13, GridRowOf("CASH")).trimmed(), "2020");
+}
+
+// The blank item of the year list clears the year: on an account row at once, on a category
+// row for every account below it when the user says Yes.
+TEST_P(COAGridTest, TheBlankYearClearsTheYear) {
+    struct Case {
+        bool folders;
+        int col;
+        int answer;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {false, 13, 0, true},
+        {false, 14, 0, true},
+        {true, 13, vb::vbYes, true},
+        {true, 14, vb::vbNo, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.folders ? "category row " : "account row ") + std::to_string(k.col));
+        SeedSorted();
+        Exec("INSERT INTO Entity (Entity_No, Year_List) VALUES (1, '2025|2026|2027')");
+        for (int account : {1, 2}) {
+            ASSERT_TRUE(mv::ACTSetStartYear(account, "2025"));
+            ASSERT_TRUE(mv::ACTSetDeleteYear(account, "2027"));
+        }
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        if (k.folders) ASSERT_TRUE(hands::ClickMenu(&w, "Options|View Properties By|Folders"));
+        Click(k.folders ? "G_ 2" : "C_ 12");
+        ElapseGridTimer();
+        const int row = GridRowOf(k.folders ? "Cash and Bank" : "CASH");
+        ASSERT_GT(row, 0);
+        const size_t seen = boxes.Boxes().size();
+        if (k.answer) boxes.Answer(k.answer);
+        TypeInCell(k.col, row, " ");
+        EXPECT_EQ(boxes.Boxes().size(), seen + (k.answer ? 1 : 0));
+        const char* column = k.col == 13 ? "Start_Date" : "Delete_Date";
+        const char* held = k.col == 13 ? "2025" : "2027";
+        for (int account : k.folders ? std::vector<int>{1, 2} : std::vector<int>{1}) {
+            const QString stored = Text(QString("SELECT %1 FROM Accounts WHERE Entity_No=1 AND Account_No=%2")
+                                            .arg(column)
+                                            .arg(account));
+            EXPECT_EQ(stored.startsWith(held), !k.cleared) << account << " " << stored.toStdString();
+        }
+        if (!k.folders) {
+            EXPECT_TRUE(
+                Text(QString("SELECT %1 FROM Accounts WHERE Entity_No=1 AND Account_No=2").arg(column))
+                    .startsWith(held));
+            EXPECT_EQ(w.grdAcct.CellText(k.col, row).trimmed(), "");
+            // Shown again after a refill, as stored.
+            hands::Press(&w, Qt::Key_F5);
+            hands::Settle();
+            EXPECT_EQ(w.grdAcct.CellText(k.col, GridRowOf("CASH")).trimmed(), "");
+        }
+        ClearChart();
+    }
 }
 
 MARAVEL_DB_ENGINES(COAGridTest);

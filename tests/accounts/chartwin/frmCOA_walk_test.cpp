@@ -1,223 +1,772 @@
 // A seeded walk of user steps through the Chart of Accounts window on a small chart: node
-// clicks, the grid's timer, header sorts, typing in any column, drop-downs opened and closed,
-// Esc, Enter, Tab, Delete, Copy and Paste, F5. After every step: no account but the one the
-// step aimed at changed in the database, the chart index and the account index are whole and
-// in order, no two accounts share a name, and the grid shows what is stored.
+// clicks, header sorts, drop-downs picked from or only opened and left, typing, Copy and
+// Paste, Add, renames in the tree, questions for a whole class, group or category answered
+// Yes, No or Cancel, F5, the Folders view and the account qualifier. The walk keeps its own
+// copy of every stored column of the chart's tables (Accounts, Balances, COA, COAIdx, the
+// account index) and applies to it what each step must write by the rules of the window;
+// after every step the whole database is compared with that copy, the touched row included,
+// and the grid must show the entry each row stands for.
 #include "coa_window_fixture.h"
 
+#include "accounts/chart/format_types.h"
 #include "accounts/chart/report_sections.h"
+#include "accounts/chart/tax_codes.h"
+#include "accounts/chartwin/chart_keys.h"
 #include "data/accounts/account_classes.h"
+#include "data/accounts/format_classes.h"
+#include "data/transactions/record_wrappers.h"
 #include "platform/desktop/clipboard.h"
-#include "support/answering_prompter.h"
+#include "platform/msgbox/msgbox.h"
 
 #include <QComboBox>
 #include <QRandomGenerator>
-#include <QSet>
+#include <QRegularExpression>
 #include <QSqlRecord>
 
+#include <cmath>
+#include <deque>
 #include <map>
 
 using coatest::COAWindowTest;
 
 namespace {
 
+// A stored value as the walk compares it: dates as yyyy-MM-dd, numbers to four places,
+// texts trimmed, NULL as an empty text.
+QString NumText(double d) {
+    double r = std::round(d * 10000) / 10000;
+    if (r == 0) r = 0;
+    return QString::number(r, 'f', 4);
+}
+QString Norm(const QVariant& v) {
+    if (v.isNull()) return QString();
+    if (v.typeId() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date().toString(Qt::ISODate);
+    const QString s = v.toString().trimmed();
+    static const QRegularExpression date(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})([ T].*)?$"));
+    if (const auto m = date.match(s); m.hasMatch()) return m.captured(1);
+    bool ok = false;
+    const double d = s.toDouble(&ok);
+    return ok ? NumText(d) : s;
+}
+
+using Fields = std::map<QString, QString>;
+
+// Every stored row of the entity's chart tables, keyed.
+struct Tables {
+    std::map<int, Fields> accounts;                 // Accounts by number
+    std::map<std::pair<int, int>, Fields> balances; // Balances by (account, year)
+    std::map<int, Fields> chart;                    // COAIdx by Index_No
+    std::map<int, Fields> groups;                   // COA by Group_No
+    std::map<int, int> accountIdx;                  // AccountIdx: Index_No -> Account_No
+};
+
+// Answers the boxes of a step: each question takes the next of the answers drawn for the
+// step; OK boxes are counted; an error box fails the walk.
+class WalkPrompter : public vb::Prompter {
+public:
+    WalkPrompter() { m_previous = vb::SetPrompter(this); }
+    ~WalkPrompter() override { vb::SetPrompter(m_previous); }
+    int ShowMessage(const vb::MessageBoxRequest& box) override {
+        const int buttons = box.style & 7;
+        if (buttons == vb::vbYesNoCancel || buttons == vb::vbYesNo) {
+            questions << box.prompt;
+            if (answers.empty()) return vb::vbCancel;
+            const int a = answers.front();
+            answers.pop_front();
+            return a;
+        }
+        others << box.prompt;
+        if (buttons == vb::vbAbortRetryIgnore) return vb::vbAbort;
+        if (buttons == vb::vbOKCancel || buttons == vb::vbRetryCancel) return vb::vbCancel;
+        return vb::vbOK;
+    }
+    std::optional<QString> ShowInput(const vb::InputBoxRequest&) override { return std::nullopt; }
+    std::deque<int> answers;
+    QStringList questions, others;
+
+private:
+    vb::Prompter* m_previous = nullptr;
+};
+
 class COAWalkTest : public COAWindowTest {
 protected:
-    // What is stored of each account, by number (the net-worth account 0 left out: every
-    // starting balance moves it).
-    std::map<int, QString> Snapshot() {
-        std::map<int, QString> out;
-        QSqlQuery a = Conn().Run(
-            "SELECT Account_No, Account_Name, Account_Code, Format_Type, Start_Date, Delete_Date, Account_Desc, "
-            "Proceeds, Last_Check_No, Date_Acquired, Date_Sold FROM Accounts WHERE Entity_No=1 AND Account_No>0");
+    Tables Read() {
+        Tables t;
+        QSqlQuery a = Conn().Run("SELECT * FROM Accounts WHERE Entity_No=1");
         while (a.next()) {
-            QStringList fields;
-            for (int i = 1; i < 11; ++i)
-                fields << a.value(i).toString().trimmed();
-            out[a.value(0).toInt()] = fields.join('|');
+            Fields f;
+            for (int i = 0; i < a.record().count(); ++i)
+                f[a.record().fieldName(i)] = Norm(a.value(i));
+            t.accounts[a.value("Account_No").toInt()] = f;
         }
-        QSqlQuery b = Conn().Run("SELECT * FROM Balances WHERE Entity_No=1 AND Account_No>0 AND Yr=2026");
+        QSqlQuery b = Conn().Run("SELECT * FROM Balances WHERE Entity_No=1");
         while (b.next()) {
-            QStringList fields;
+            Fields f;
             for (int i = 0; i < b.record().count(); ++i)
-                fields << b.value(i).toString();
-            out[b.value("Account_No").toInt()] += "#" + fields.join('|');
+                f[b.record().fieldName(i)] = Norm(b.value(i));
+            t.balances[{b.value("Account_No").toInt(), b.value("Yr").toInt()}] = f;
         }
-        QSqlQuery c = Conn().Run(
-            "SELECT Group_No, Tax_Code, Pass, Account_Code FROM COAIdx WHERE Entity_No=1 AND Group_Type=4 AND Index_No>0");
-        while (c.next())
-            out[c.value(0).toInt()] +=
-                QString("@%1|%2|%3").arg(c.value(1).toString(), c.value(2).toString(), c.value(3).toString());
-        return out;
+        QSqlQuery c = Conn().Run("SELECT * FROM COAIdx WHERE Entity_No=1");
+        while (c.next()) {
+            Fields f;
+            for (int i = 0; i < c.record().count(); ++i)
+                f[c.record().fieldName(i)] = Norm(c.value(i));
+            t.chart[c.value("Index_No").toInt()] = f;
+        }
+        QSqlQuery g = Conn().Run("SELECT * FROM COA WHERE Entity_No=1");
+        while (g.next()) {
+            Fields f;
+            for (int i = 0; i < g.record().count(); ++i)
+                f[g.record().fieldName(i)] = Norm(g.value(i));
+            t.groups[g.value("Group_No").toInt()] = f;
+        }
+        QSqlQuery x = Conn().Run("SELECT Index_No, Account_No FROM AccountIdx WHERE Entity_No=1");
+        while (x.next())
+            t.accountIdx[x.value(0).toInt()] = x.value(1).toInt();
+        return t;
     }
-    // The account the grid row shows (0 for none).
-    int AccountOfRow(int row) {
-        if (row < 1 || row > edit->FilledRows()) return 0;
-        const qint32 p = qint32(edit->grdAcct.RowData(row).toLongLong());
-        const mv::COAIdxArrays& c = edit->Chart();
-        if (p < 1 || p > mv::ChartCount(c) || c.Group_Type[size_t(p)] < 4) return 0;
-        return c.Group_No[size_t(p)];
+    // What an account row holds before anything but its keys is written (the tables' defaults).
+    Fields FreshAccountRow() {
+        Exec("INSERT INTO Accounts (Entity_No, Account_No) VALUES (99, 1)");
+        QSqlQuery a = Conn().Run("SELECT * FROM Accounts WHERE Entity_No=99");
+        Fields f;
+        if (a.next())
+            for (int i = 0; i < a.record().count(); ++i)
+                f[a.record().fieldName(i)] = Norm(a.value(i));
+        Exec("DELETE FROM Accounts WHERE Entity_No=99");
+        return f;
     }
+    Fields FreshBalancesRow() {
+        Exec("INSERT INTO Balances (Entity_No, Account_No, Yr) VALUES (99, 1, 2026)");
+        QSqlQuery b = Conn().Run("SELECT * FROM Balances WHERE Entity_No=99");
+        Fields f;
+        if (b.next())
+            for (int i = 0; i < b.record().count(); ++i)
+                f[b.record().fieldName(i)] = Norm(b.value(i));
+        Exec("DELETE FROM Balances WHERE Entity_No=99");
+        return f;
+    }
+
+    // ---- the model and its rules
+    Tables model;
+    Fields freshAccount, freshBalances;
+
+    static int I(const Fields& f, const char* col) { return int(std::lround(f.at(col).toDouble())); }
+    static double D(const Fields& f, const QString& col) { return f.at(col).toDouble(); }
+    int Count() { return I(model.chart[0], "Account_Code"); }
+    int Type(int p) { return I(model.chart[p], "Group_Type"); }
+    int No(int p) { return I(model.chart[p], "Group_No"); }
+    int Code(int p) { return I(model.chart[p], "Account_Code"); }
+    int LastBelow(int p) {
+        int last = p;
+        while (last + 1 <= Count() && Type(last + 1) > Type(p))
+            ++last;
+        return last;
+    }
+    // The account index: every account in the order of its upper-cased name.
+    void ReindexAccounts() {
+        QList<QPair<QString, int>> names;
+        for (const auto& [no, f] : model.accounts)
+            if (no > 0) names.append({f.at("Account_Name").toUpper(), no});
+        std::sort(names.begin(), names.end());
+        std::map<int, int> idx;
+        idx[0] = int(names.size());
+        for (int i = 0; i < names.size(); ++i)
+            idx[i + 1] = names[i].second;
+        // The count row holds the count in Account_No.
+        model.accountIdx = idx;
+    }
+    bool NameTaken(const QString& upper, int except) {
+        for (const auto& [no, f] : model.accounts)
+            if (no != except && f.at("Account_Name").toUpper() == upper) return true;
+        return false;
+    }
+    // The database's values for no date: of a day's serial number, and of a packed date.
+    static constexpr const char* kNoYear = "1899-12-30";
+    static constexpr const char* kNoDate = "1801-01-01";
+    static QString Year(const QString& text, bool start) {
+        return text.isEmpty() ? QString(kNoYear) : text + (start ? "-01-01" : "-12-31");
+    }
+    static bool IsYear(const QString& t) {
+        static const QRegularExpression y(QStringLiteral("^\\d{4}$"));
+        return t.isEmpty() || y.match(t).hasMatch();
+    }
+    // The number a cell's text stands for: a formula's value, or a plain number.
+    static bool Number(const QString& text, double& v) {
+        if (text == "=10*3") return v = 30, true;
+        bool ok = false;
+        v = QString(text).remove(',').toDouble(&ok);
+        return ok;
+    }
+    static bool DateText(const QString& text, QString& iso) {
+        const QDate d = QDate::fromString(text, "MM/dd/yyyy");
+        if (!d.isValid()) return false;
+        iso = d.toString(Qt::ISODate);
+        return true;
+    }
+    Fields& Bal(int account) { return model.balances[{account, 2026}]; }
+    // Adds the change to months `from` to 12 of a Balances column.
+    void AddMonths(int account, const QString& col, int from, double change) {
+        for (int m = from; m <= 12; ++m) {
+            const QString c = col + QString::number(m);
+            Bal(account)[c] = NumText(D(Bal(account), c) + change);
+        }
+    }
+
+    // An account renamed: upper case; refused when another account holds the name.
+    void RenameAccount(int account, const QString& typed) {
+        const QString n = Norm(typed.trimmed().toUpper());
+        if (n.isEmpty() || n == model.accounts[account]["Account_Name"] || NameTaken(n, account)) return;
+        model.accounts[account]["Account_Name"] = n;
+        ReindexAccounts();
+    }
+    void RenameGroup(int p, const QString& typed) {
+        QString n = typed.trimmed();
+        if (n.isEmpty()) return;
+        if (Type(p) == 3 && !n.endsWith(':')) n += ':';
+        model.groups[No(p)]["Group_Name"] = Norm(n);
+    }
+
+    // What a committed cell text of an account row writes. `items`: the cell's list (a choice
+    // cell takes only one of its items; a pasted text outside it is refused).
+    void AccountCell(int p, int col, const QString& raw, const QStringList& items) {
+        const QString text = raw.trimmed();
+        const int a = No(p);
+        const int code = Code(p);
+        const bool incExp = mv::IsIncExpCode(code);
+        const double s = mv::ACTBalanceSign(code);
+        Fields& acc = model.accounts[a];
+        double v = 0;
+        QString iso;
+        switch (col) {
+        case 1:
+            RenameAccount(a, raw);
+            break;
+        case 3: {
+            if (incExp || !Number(text, v)) break;
+            const double d = std::round((v - s * D(Bal(a), "Balance0")) * 100) / 100;
+            AddMonths(a, "Balance", 0, s * d);
+            AddMonths(0, "Balance", 0, -s * d);
+            break;
+        }
+        case 5:
+            if (!incExp && items.contains(raw))
+                acc["Format_Type"] = NumText(mv::FormatfromText(text, formatNames));
+            break;
+        case 6:
+            if (items.contains(raw))
+                model.chart[p]["Tax_Code"] = NumText(mv::TaxCodefromDesc(text, taxCodes));
+            break;
+        case 8:
+            if (items.contains(raw)) model.chart[p]["Pass"] = NumText(mv::SectionfromName(text));
+            break;
+        case 13:
+        case 14:
+            if (IsYear(text)) acc[col == 13 ? "Start_Date" : "Delete_Date"] = Year(text, col == 13);
+            break;
+        case 15:
+            // The price goes to the month and the later months (no later entry date stops it).
+            if (!incExp && Number(text, v))
+                for (int m = 3; m <= 12; ++m)
+                    Bal(a)["Price" + QString::number(m)] = NumText(s * v);
+            break;
+        case 17:
+            if (!incExp && Number(text, v)) acc["Last_Check_No"] = NumText(double(std::llround(v)));
+            break;
+        case 18:
+            if (Number(text, v)) Bal(a)["Payment"] = NumText(s * std::round(v * 100) / 100);
+            break;
+        case 19:
+        case 23:
+            if (!incExp && DateText(text, iso)) acc[col == 19 ? "Date_Acquired" : "Date_Sold"] = iso;
+            break;
+        case 20:
+        case 21:
+        case 22: {
+            if (incExp || !Number(text, v)) break;
+            const QString name = col == 20 ? "Cost" : (col == 21 ? "Tax" : "Qty");
+            const double value = col == 22 ? v : std::round(v * 100) / 100;
+            const double held = s * D(Bal(a), name + "3");
+            if (value == held) break;
+            Bal(a)[name + "3"] = NumText(s * value);
+            AddMonths(a, name, 4, s * (value - held));
+            break;
+        }
+        case 24:
+            if (!incExp && Number(text, v)) acc["Proceeds"] = NumText(s * std::round(v * 100) / 100);
+            break;
+        case 25:
+            if (!incExp) acc["Account_Desc"] = Norm(raw.trimmed());
+            break;
+        default:
+            break;
+        }
+    }
+
+    // A class, group or category row: the name, or the question whether the value goes to
+    // everything below. Returns the number of questions the rules ask.
+    int FolderCell(int p, int col, const QString& raw, const QStringList& items,
+                   const std::array<int, 2>& answer) {
+        const QString text = raw.trimmed();
+        if (col == 1) {
+            RenameGroup(p, raw);
+            return 0;
+        }
+        if (col != 5 && col != 6 && col != 8 && col != 13 && col != 14) return 0;
+        if (col == 5 && mv::IsIncExpCode(Code(p))) return 0;
+        if ((col == 5 || col == 6 || col == 8) && !items.contains(raw)) return 0;
+        if ((col == 13 || col == 14) && !IsYear(text)) return 0;
+        const int last = LastBelow(p);
+        const int a1 = answer[0];
+        if (a1 == vb::vbCancel) return 1;
+        switch (col) {
+        case 6: {
+            const QString c = NumText(mv::TaxCodefromDesc(text, taxCodes));
+            model.groups[No(p)]["Tax_Code"] = c;
+            model.chart[p]["Tax_Code"] = c;
+            if (a1 != vb::vbYes) return 1;
+            bool cascade = true;
+            int asked = 1;
+            if (Type(p) < 3) {
+                asked = 2;
+                cascade = answer[1] == vb::vbYes;
+            }
+            for (int i = p + 1; cascade && i <= last; ++i)
+                model.chart[i]["Tax_Code"] = c;
+            return asked;
+        }
+        case 8: {
+            const QString s = NumText(mv::SectionfromName(text));
+            for (int i = p; i <= (a1 == vb::vbYes ? last : p); ++i)
+                model.chart[i]["Pass"] = s;
+            return 1;
+        }
+        case 5: {
+            const qint16 f = mv::FormatfromText(text, formatNames);
+            model.groups[No(p)]["Format_Type"] = NumText(f);
+            for (int i = p + 1; a1 == vb::vbYes && i <= last; ++i) {
+                if (Type(i) < 4)
+                    model.groups[No(i)]["Format_Type"] = NumText(f);
+                else if (!mv::IsSoldFt(qint16(I(model.accounts[No(i)], "Format_Type"))) &&
+                         !mv::IsIncExpCode(Code(i)))
+                    model.accounts[No(i)]["Format_Type"] = NumText(f);
+            }
+            return 1;
+        }
+        default:
+            for (int i = p + 1; a1 == vb::vbYes && i <= last; ++i)
+                if (Type(i) >= 4)
+                    model.accounts[No(i)][col == 13 ? "Start_Date" : "Delete_Date"] = Year(text, col == 13);
+            return 1;
+        }
+    }
+
+    // An account added below the selected category or account: the lowest free number, the
+    // category's code, format, tax code and section, active from this year, placed right
+    // after the selected node.
+    void AddAccount(int p, const QString& name) {
+        int category = p;
+        while (category > 0 && Type(category) != 3)
+            --category;
+        int number = 1;
+        while (model.accounts.count(number))
+            ++number;
+        Fields acc = freshAccount;
+        acc["Entity_No"] = NumText(1);
+        acc["Account_No"] = NumText(number);
+        acc["Account_Name"] = Norm(name.toUpper());
+        acc["Account_Code"] = NumText(Code(category));
+        acc["Format_Type"] = model.groups[No(category)]["Format_Type"];
+        acc["Start_Date"] = "2026-01-01";
+        acc["Account_Class"] = NumText(mv::ClassofCode(Code(category)));
+        acc["Amt_Currency"] = "$";
+        // The account-information dates are kept for balance-sheet accounts only.
+        for (const char* date : {"Date_Acquired", "Date_Sold", "Evaluation_Date"})
+            if (!mv::IsIncExpCode(Code(category))) acc[date] = kNoDate;
+        model.accounts[number] = acc;
+        // Its balances for the year: nothing yet.
+        Fields bal = freshBalances;
+        bal["Entity_No"] = NumText(1);
+        bal["Account_No"] = NumText(number);
+        model.balances[{number, 2026}] = bal;
+        std::map<int, Fields> chart;
+        for (auto& [i, f] : model.chart) {
+            Fields g = f;
+            if (i > p) g["Index_No"] = NumText(i + 1);
+            chart[i > p ? i + 1 : i] = g;
+        }
+        chart[0]["Account_Code"] = NumText(Count() + 1);
+        chart[p + 1] = {{"Entity_No", NumText(1)},
+                        {"Index_No", NumText(p + 1)},
+                        {"Account_Code", NumText(Code(category))},
+                        {"Tax_Code", model.chart[category]["Tax_Code"]},
+                        {"Group_Type", NumText(4)},
+                        {"Pass", model.chart[category]["Pass"]},
+                        {"Group_No", NumText(number)}};
+        model.chart = chart;
+        ReindexAccounts();
+    }
+
+    // ---- the comparison
+    template <class K>
+    void CompareRows(const char* table, const std::map<K, Fields>& stored,
+                     const std::map<K, Fields>& expected) {
+        auto key = [](const K& k) {
+            if constexpr (std::is_same_v<K, int>)
+                return QString::number(k);
+            else
+                return QString("%1/%2").arg(k.first).arg(k.second);
+        };
+        for (const auto& [k, f] : expected) {
+            auto it = stored.find(k);
+            ASSERT_NE(it, stored.end()) << table << " row " << key(k).toStdString() << " is missing";
+            for (const auto& [col, value] : f) {
+                const auto c = it->second.find(col);
+                ASSERT_NE(c, it->second.end()) << table << " has no column " << col.toStdString();
+                EXPECT_EQ(c->second.toStdString(), value.toStdString())
+                    << table << " row " << key(k).toStdString() << " column " << col.toStdString();
+            }
+            if (HasFailure()) return;
+        }
+        for (const auto& [k, f] : stored)
+            ASSERT_TRUE(expected.count(k)) << table << " row " << key(k).toStdString() << " was not expected";
+    }
+    void Compare(const QString& step) {
+        SCOPED_TRACE(step.toStdString());
+        const Tables t = Read();
+        CompareRows("Accounts", t.accounts, model.accounts);
+        CompareRows("Balances", t.balances, model.balances);
+        CompareRows("COAIdx", t.chart, model.chart);
+        CompareRows("COA", t.groups, model.groups);
+        if (HasFailure()) return;
+        ASSERT_EQ(t.accountIdx, model.accountIdx) << "the account index";
+        // Every grid row shows the entry it stands for (the cell being edited aside).
+        if (hands::CellEditor(View())) return;
+        for (int r = 1; r <= edit->FilledRows(); ++r) {
+            const int p = int(edit->grdAcct.RowData(r).toLongLong());
+            ASSERT_TRUE(p >= 1 && p <= Count()) << "row " << r;
+            if (Type(p) >= 4) {
+                ASSERT_EQ(edit->grdAcct.CellText(2, r).trimmed().toStdString(), std::to_string(No(p)))
+                    << "row " << r;
+                ASSERT_EQ(Norm(edit->grdAcct.CellText(1, r)).toStdString(),
+                          model.accounts[No(p)]["Account_Name"].toStdString())
+                    << "row " << r;
+            } else {
+                ASSERT_EQ(Norm(edit->grdAcct.CellText(1, r)).toStdString(),
+                          model.groups[No(p)]["Group_Name"].toStdString())
+                    << "row " << r;
+            }
+        }
+    }
+
     QStringList VisibleCols() {
         QStringList out;
         for (int c = 1; c <= 25; ++c)
-            if (!View()->isColumnHidden(c - 1)) out << QString::number(c);
+            if (!View()->isColumnHidden(c - 1) && c != 16) out << QString::number(c);
         return out;
     }
-
-    void CheckInvariants(const std::map<int, QString>& before, const QSet<int>& aimed, const QString& step) {
-        SCOPED_TRACE(step.toStdString());
-        const std::map<int, QString> after = Snapshot();
-        for (const auto& [account, stored] : before) {
-            if (aimed.contains(account)) continue;
-            auto it = after.find(account);
-            ASSERT_NE(it, after.end()) << "account " << account << " disappeared";
-            ASSERT_EQ(it->second, stored) << "account " << account << " changed without being aimed at";
-        }
-        ExpectIndexWhole("COAIdx", "Account_Code");
-        ExpectIndexWhole("AccountIdx", "Account_No");
-        ExpectAccountIndexSorted();
-        ASSERT_EQ(Value("SELECT COUNT(*) FROM (SELECT UPPER(Account_Name) AS n FROM Accounts WHERE Entity_No=1 "
-                        "AND Account_No>0 GROUP BY UPPER(Account_Name) HAVING COUNT(*)>1) d"),
-                  0)
-            << "two accounts share a name";
-        if (HasFailure()) return;
-        // What the grid shows is what is stored (the cell being edited aside).
-        const bool editing = hands::CellEditor(View()) != nullptr;
-        for (int r = 1; r <= edit->FilledRows(); ++r) {
-            const int account = AccountOfRow(r);
-            if (account <= 0) continue;
-            auto shown = [&](int col) { return edit->grdAcct.CellText(col, r).trimmed(); };
-            auto skip = [&](int col) {
-                return editing && edit->grdAcct.ActiveRow() == r && edit->grdAcct.ActiveCol() == col;
-            };
-            QSqlQuery q = Conn().Run(QString("SELECT Account_Name, Account_Code, Account_Desc FROM Accounts WHERE "
-                                             "Entity_No=1 AND Account_No=%1")
-                                         .arg(account));
-            ASSERT_TRUE(q.next());
-            const int code = q.value(1).toInt();
-            if (!skip(1)) ASSERT_EQ(shown(1), q.value(0).toString().trimmed()) << "row " << r;
-            ASSERT_EQ(shown(2), QString::number(account)) << "row " << r;
-            if (mv::IsIncExpCode(code)) continue;
-            if (!skip(25)) ASSERT_EQ(shown(25), q.value(2).toString().trimmed()) << "row " << r;
-            const double sign = mv::IsCreditClassCode(code) ? -1 : 1;
-            const double balance =
-                Number(QString("SELECT Balance0 FROM Balances WHERE Entity_No=1 AND Account_No=%1 AND Yr=2026").arg(account));
-            if (!skip(3)) ASSERT_NEAR(shown(3).remove(',').toDouble(), sign * balance, 0.005) << "row " << r;
-            const qlonglong pass = Value(
-                QString("SELECT Pass FROM COAIdx WHERE Entity_No=1 AND Group_Type=4 AND Group_No=%1").arg(account));
-            if (!skip(8)) ASSERT_EQ(shown(8), mv::SectionName(qint16(pass)).trimmed()) << "row " << r;
-        }
+    // The click reached the cell (a widget the window lays over the grid may take it instead).
+    bool OnCell(int col, int row) {
+        return edit->grdAcct.ActiveCol() == col && edit->grdAcct.ActiveRow() == row;
+    }
+    int RowPosition(int row) { return int(edit->grdAcct.RowData(row).toLongLong()); }
+    bool Editable(int p, int col) {
+        static const QList<int> readOnly = {2, 4, 7, 9, 10, 11, 12};
+        if (readOnly.contains(col)) return false;
+        if (Type(p) < 4) return true;
+        const bool incExp = mv::IsIncExpCode(Code(p));
+        return !incExp || col == 1 || col == 6 || col == 8 || col == 13 || col == 14 || col == 18;
     }
 
     void Walk(quint32 seed, int steps) {
         SeedSorted();
         Exec("INSERT INTO Entity (Entity_No, Year_List) VALUES (1, '2025|2026|2027')");
-        testsupport::AnsweringPrompter answers;
+        // The net-worth account's balances, which every starting balance moves.
+        Exec("INSERT INTO Balances (Entity_No,Account_No,Yr,Payment,Balance0) VALUES (1,0,2026,0,0)");
+        model = Read();
+        freshAccount = FreshAccountRow();
+        freshBalances = FreshBalancesRow();
+        QString qualifier;
+        auto& hooks = mv::ChartQualifier();
+        hooks.pattern = [&] { return qualifier; };
+        hooks.caption = [&] { return qualifier.isEmpty() ? QString() : "/" + qualifier; };
+        hooks.passes = [&](const QString& name) {
+            return qualifier.isEmpty() || name.endsWith("/" + qualifier);
+        };
+        hooks.showDialog = [&] { qualifier = qualifier.isEmpty() ? "JOINT" : ""; };
+        WalkPrompter prompts;
         auto& w = OpenEdit();
         hands::Show(&w);
+        ASSERT_TRUE(hands::ClickMenu(&w, "Options|Show Columns|Show All"));
+        taxCodes = w.TaxCodes;
+        formatNames = w.FormatNames;
         QRandomGenerator random(seed);
-        auto pick = [&random](const QStringList& items) { return items.at(int(random.bounded(quint32(items.size())))); };
-        const QStringList names = {"ALPHA", "BRAVO", "CHARLIE", "Delta Fund", "Echo/JOINT", "CASH", "Savings/JOINT"};
-        const QStringList numbers = {"12.34", "-5", "0", "1000", "=10*3", "abc", "250.50", "7"};
+        auto pick = [&random](const QStringList& items) {
+            return items.at(int(random.bounded(quint32(items.size()))));
+        };
+        auto answer = [&random] {
+            const int a[] = {vb::vbYes, vb::vbNo, vb::vbCancel};
+            return a[random.bounded(3u)];
+        };
+        const QStringList names = {"Alpha", "Bravo/JOINT",   "House Fund", "Holiday Fund",
+                                   "cash",  "Savings/JOINT", "Visa"};
+        const QStringList folderNames = {"Cash Box", "Holdings", "Misc:", "Savings"};
+        const QStringList numbers = {"12.34", "-5", "0", "1000", "=10*3", "250.50", "7"};
         const QStringList dates = {"03/15/2026", "12/31/2025", "01/01/2027"};
         const QStringList texts = {"note", "a longer description of the account", "x"};
+        const QStringList pastes = {"2026", "2025",         "CASH",      "12.5",
+                                    "abc",  "Holiday Fund", "next year", "=10*3"};
+        int added = 0;
+        int lastRow = 0, lastCol = 0;
         for (int i = 1; i <= steps && !HasFailure(); ++i) {
-            const std::map<int, QString> before = Snapshot();
-            QSet<int> aimed;
-            aimed << AccountOfRow(w.grdAcct.ActiveRow());
-            const int kind = int(random.bounded(10u));
+            prompts.questions.clear();
+            prompts.others.clear();
+            // The window is the active one again after a dialog, as the user's next click makes it.
+            if (QApplication::activeWindow() != &w) hands::Show(&w);
+            const std::array<int, 2> answers = {answer(), answer()};
+            prompts.answers = {answers[0], answers[1]};
+            int expectedQuestions = 0;
+            const int kind = int(random.bounded(13u));
             const int rows = w.FilledRows();
-            const int row = rows > 0 ? 1 + int(random.bounded(quint32(rows))) : 0;
-            const int col = pick(VisibleCols()).toInt();
-            QString step = QString("seed %1 step %2: ").arg(seed).arg(i);
-            if (kind == 0 || rows == 0) {
-                QTreeWidgetItem* node = w.tvwCOA->Node(1 + int(random.bounded(quint32(w.tvwCOA->NodeCount()))));
-                step += "click node " + node->text(0);
-                hands::ClickTreeItem(w.tvwCOA, node);
-                if (random.bounded(2u)) ElapseGridTimer();
-            } else if (kind == 1) {
-                step += "the grid timer";
-                ElapseGridTimer();
-            } else if (kind == 2) {
-                step += QString("sort on column %1").arg(col);
-                hands::DoubleClickHeader(View(), col - 1);
-            } else if (kind <= 5) {
-                aimed << AccountOfRow(row);
-                ClickGrid(col, row);
-                if (w.grdAcct.CellTypeAt(col, row) == vb::CellTypeComboBox) {
-                    const QStringList items = hands::CellDropDownItems(View(), row - 1, col - 1);
-                    if (!items.isEmpty()) {
-                        const QString item = pick(items);
-                        step += QString("pick '%1' in row %2 column %3").arg(item).arg(row).arg(col);
-                        hands::PickFromCellDropDown(View(), row - 1, col - 1, item);
-                    }
-                } else {
-                    QString text;
-                    if (col == 1) text = pick(names);
-                    else if (col == 16 || col == 19 || col == 23) text = pick(dates);
-                    else if (col == 25) text = pick(texts);
-                    else text = pick(numbers);
-                    const Qt::Key end = QList<Qt::Key>{Qt::Key_Return, Qt::Key_Tab, Qt::Key_Escape}.at(
-                        int(random.bounded(3u)));
-                    step += QString("type '%1' in row %2 column %3, then key %4").arg(text).arg(row).arg(col).arg(end);
-                    hands::ReplaceInCell(View(), row - 1, col - 1, text, end);
-                }
-            } else if (kind == 6) {
-                aimed << AccountOfRow(row);
-                step += QString("open and close the list in row %1 column %2").arg(row).arg(col);
-                ClickGrid(col, row);
-                if (w.grdAcct.CellTypeAt(col, row) == vb::CellTypeComboBox) {
-                    hands::DoubleClickCell(View(), row - 1, col - 1);
-                    if (auto* cb = qobject_cast<QComboBox*>(hands::CellEditor(View()))) {
-                        cb->showPopup();
-                        hands::Settle();
-                        QTest::keyClick(cb->view(), Qt::Key_Escape);
-                    }
-                }
-                ClickGrid(pick(VisibleCols()).toInt(), row);
-            } else if (kind == 7) {
-                aimed << AccountOfRow(row);
-                const Qt::Key key = random.bounded(2u) ? Qt::Key_Escape : Qt::Key_Delete;
-                step += QString("key %1 in row %2 column %3").arg(key).arg(row).arg(col);
-                ClickGrid(col, row);
-                QTest::keyClick(View(), key);
-            } else if (kind == 8) {
-                const int to = 1 + int(random.bounded(quint32(rows)));
-                const int toCol = pick(VisibleCols()).toInt();
-                aimed << AccountOfRow(to);
-                step += QString("copy row %1 column %2, paste in row %3 column %4").arg(row).arg(col).arg(to).arg(toCol);
-                ClickGrid(col, row);
-                QTest::keyClick(View(), Qt::Key_C, Qt::ControlModifier);
-                ClickGrid(toCol, to);
-                QTest::keyClick(View(), Qt::Key_V, Qt::ControlModifier);
-            } else {
-                step += "F5";
-                hands::Press(&w, Qt::Key_F5);
+            int row = rows > 0 ? 1 + int(random.bounded(quint32(rows))) : 0;
+            int col = pick(VisibleCols()).toInt();
+            // Half the edits correct the cell edited last, as users do.
+            if (kind >= 2 && kind <= 4 && lastRow >= 1 && lastRow <= rows &&
+                VisibleCols().contains(QString::number(lastCol)) && random.bounded(2u)) {
+                row = lastRow;
+                col = lastCol;
             }
+            QString step = QString("seed %1 step %2: ").arg(seed).arg(i);
+            const int nodes = w.tvwCOA->NodeCount();
+            auto randomNode = [&](int minLevel, int maxLevel) -> QTreeWidgetItem* {
+                QList<QTreeWidgetItem*> fit;
+                for (int n = 1; n <= nodes; ++n) {
+                    QTreeWidgetItem* node = w.tvwCOA->Node(n);
+                    const qint32 p = qint32(mv::ChartTree::Tag(node));
+                    const int level =
+                        node == w.tvwCOA->Node(1) ? 0 : (p >= 1 && p <= Count() ? std::min(Type(p), 4) : -1);
+                    if (level >= minLevel && level <= maxLevel) fit << node;
+                }
+                return fit.isEmpty() ? nullptr : fit.at(int(random.bounded(quint32(fit.size()))));
+            };
+            // A step that cannot go on (no such node, a click that missed) ends early.
+            do {
+                if (kind == 0 || rows == 0) {
+                    QTreeWidgetItem* node = randomNode(0, 4);
+                    step += "click node " + node->text(0);
+                    hands::ClickTreeItem(w.tvwCOA, node);
+                    if (random.bounded(2u)) ElapseGridTimer();
+                } else if (kind == 1) {
+                    step += QString("sort on column %1").arg(col);
+                    hands::DoubleClickHeader(View(), col - 1);
+                } else if (kind <= 4) {
+                    lastRow = row;
+                    lastCol = col;
+                    ClickGrid(col, row);
+                    const int p = RowPosition(row);
+                    if (!OnCell(col, row)) break;
+                    const QString shown = w.grdAcct.CellText(col, row);
+                    if (w.grdAcct.CellTypeAt(col, row) == vb::CellTypeComboBox) {
+                        const QStringList items = hands::CellDropDownItems(View(), row - 1, col - 1);
+                        if (!items.isEmpty()) {
+                            const QString item = pick(items);
+                            step += QString("pick '%1' in row %2 column %3 (answers %4 %5)")
+                                        .arg(item)
+                                        .arg(row)
+                                        .arg(col)
+                                        .arg(answers[0])
+                                        .arg(answers[1]);
+                            if (item != shown) {
+                                if (Type(p) >= 4)
+                                    AccountCell(p, col, item, items);
+                                else
+                                    expectedQuestions = FolderCell(p, col, item, items, answers);
+                            }
+                            hands::PickFromCellDropDown(View(), row - 1, col - 1, item);
+                        }
+                    } else if (Editable(p, col) && !w.grdAcct.Lock()) {
+                        QString text;
+                        if (col == 1)
+                            text = pick(Type(p) >= 4 ? names : folderNames);
+                        else if (col == 19 || col == 23)
+                            text = pick(dates);
+                        else if (col == 25)
+                            text = pick(texts);
+                        else
+                            text = pick(numbers);
+                        const Qt::Key end = random.bounded(2u) ? Qt::Key_Return : Qt::Key_Tab;
+                        step += QString("type '%1' in row %2 column %3, then key %4")
+                                    .arg(text)
+                                    .arg(row)
+                                    .arg(col)
+                                    .arg(end);
+                        if (text != shown.trimmed()) {
+                            if (Type(p) >= 4)
+                                AccountCell(p, col, text, {});
+                            else if (col == 1)
+                                RenameGroup(p, text);
+                        }
+                        hands::ReplaceInCell(View(), row - 1, col - 1, text, end);
+                        // A name is often corrected at once in the same cell (the row stays,
+                        // whether the tree still shows its account or not).
+                        if (col == 1 && Type(p) >= 4 && random.bounded(3u) == 0) {
+                            hands::Settle();
+                            if (p > Count() || RowPosition(row) != p) break;
+                            const QString again = pick(names);
+                            step += QString(", corrected to '%1'").arg(again);
+                            if (Norm(again) != Norm(w.grdAcct.CellText(1, row))) AccountCell(p, 1, again, {});
+                            hands::ReplaceInCell(View(), row - 1, 0, again, Qt::Key_Return);
+                        }
+                    } else {
+                        step += QString("click the locked cell row %1 column %2").arg(row).arg(col);
+                    }
+                } else if (kind == 5) {
+                    step += QString("open and leave the list in row %1 column %2").arg(row).arg(col);
+                    ClickGrid(col, row);
+                    if (w.grdAcct.CellTypeAt(col, row) == vb::CellTypeComboBox) {
+                        hands::DoubleClickCell(View(), row - 1, col - 1);
+                        if (auto* cb = qobject_cast<QComboBox*>(hands::CellEditor(View()))) {
+                            cb->showPopup();
+                            hands::Settle();
+                            QTest::keyClick(cb->view(), Qt::Key_Escape);
+                        }
+                    }
+                    ClickGrid(pick(VisibleCols()).toInt(), row);
+                } else if (kind == 6) {
+                    // Paste of a text copied elsewhere, or of another cell of the grid.
+                    QString text;
+                    const int from = 1 + int(random.bounded(quint32(rows)));
+                    const int fromCol = pick(VisibleCols()).toInt();
+                    if (random.bounded(2u)) {
+                        text = pick(pastes);
+                        desk::ClipboardSetText(text);
+                        step += QString("paste '%1'").arg(text);
+                    } else {
+                        ClickGrid(fromCol, from);
+                        QTest::keyClick(View(), Qt::Key_C, Qt::ControlModifier);
+                        text = w.grdAcct.CellText(fromCol, from);
+                        step +=
+                            QString("copy row %1 column %2 ('%3'), paste").arg(from).arg(fromCol).arg(text);
+                    }
+                    if (col == 19 || col == 23) break; // dates: only the typed ones above
+                    step += QString(" in row %1 column %2 (answers %3 %4)")
+                                .arg(row)
+                                .arg(col)
+                                .arg(answers[0])
+                                .arg(answers[1]);
+                    ClickGrid(col, row);
+                    if (!OnCell(col, row)) break;
+                    const int p = RowPosition(row);
+                    const QString t = text.section('\n', 0, 0).section('\t', 0, 0).trimmed();
+                    const bool root = w.tvwCOA->currentItem() == w.tvwCOA->Node(1);
+                    if (!t.isEmpty() && !root && Editable(p, col)) {
+                        const QStringList items = w.grdAcct.CellTypeAt(col, row) == vb::CellTypeComboBox
+                                                      ? hands::CellDropDownItems(View(), row - 1, col - 1)
+                                                      : QStringList();
+                        QStringList trimmedItems;
+                        for (const QString& item : items)
+                            trimmedItems << item.trimmed();
+                        if (Type(p) >= 4)
+                            AccountCell(p, col, t, trimmedItems);
+                        else
+                            expectedQuestions = FolderCell(p, col, t, trimmedItems, answers);
+                    }
+                    step += QString(" [paste %1, node %2]")
+                                .arg(w.mnuEditPaste->isEnabled())
+                                .arg(w.tvwCOA->currentItem() ? w.tvwCOA->currentItem()->text(0) : "-");
+                    QTest::keyClick(View(), Qt::Key_V, Qt::ControlModifier);
+                } else if (kind == 7) {
+                    QTreeWidgetItem* node = randomNode(3, 4);
+                    if (!node) break;
+                    const QString name = QString("Added %1").arg(++added);
+                    step += QString("add '%1' at %2").arg(name, node->text(0));
+                    hands::ClickTreeItem(w.tvwCOA, node);
+                    AddAccount(int(mv::ChartTree::Tag(node)), name);
+                    AddThroughBox(name);
+                } else if (kind == 8) {
+                    QTreeWidgetItem* node = randomNode(1, 4);
+                    if (!node) break;
+                    const int p = int(mv::ChartTree::Tag(node));
+                    const QString name = pick(Type(p) >= 4 ? names : folderNames);
+                    step += QString("rename %1 in the tree to '%2'").arg(node->text(0), name);
+                    hands::ClickTreeItem(w.tvwCOA, node);
+                    QTest::keyClick(w.tvwCOA, Qt::Key_F2);
+                    QLineEdit* editor = Editor();
+                    ASSERT_NE(editor, nullptr) << step.toStdString();
+                    // A label left as it was is no edit.
+                    if (name != node->text(0)) {
+                        if (Type(p) >= 4)
+                            RenameAccount(No(p), name);
+                        else
+                            RenameGroup(p, name);
+                    }
+                    editor->setText(name);
+                    QTest::keyClick(editor, Qt::Key_Return);
+                    hands::Settle();
+                    ElapseGridTimer(); // the grid shows the new name once its refill is due
+                } else if (kind == 9) {
+                    step += "F5";
+                    hands::Press(&w, Qt::Key_F5);
+                } else if (kind == 10) {
+                    const QString view = random.bounded(2u) ? "Folders" : "Accounts";
+                    step += "view properties by " + view;
+                    QAction* item = hands::MenuAction(&w, "Options|View Properties By|" + view);
+                    ASSERT_NE(item, nullptr);
+                    if (item->isEnabled())
+                        ASSERT_TRUE(hands::ClickMenu(&w, "Options|View Properties By|" + view));
+                } else if (kind == 11) {
+                    step += "the account qualifier (Ctrl+Q)";
+                    hands::Press(&w, Qt::Key_Q, Qt::ControlModifier);
+                } else {
+                    step += "the grid timer";
+                    ElapseGridTimer();
+                }
+            } while (false);
             hands::Settle();
-            aimed << AccountOfRow(w.grdAcct.ActiveRow());
-            CheckInvariants(before, aimed, step);
-            if (HasFailure()) ADD_FAILURE() << "the walk failed at " << step.toStdString() << " (seed " << seed << ")";
+            if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE")) qWarning("%s", qPrintable(step));
+            Compare(step);
+            EXPECT_EQ(prompts.questions.size(), expectedQuestions)
+                << step.toStdString() << "\n"
+                << prompts.questions.join("\n---\n").toStdString();
+            for (const QString& box : prompts.others)
+                EXPECT_FALSE(box.startsWith("Error")) << step.toStdString() << ": " << box.toStdString();
+            if (HasFailure())
+                ADD_FAILURE() << "the walk failed at " << step.toStdString() << " (seed " << seed << ")";
         }
+        mv::ResetChartQualifier();
     }
+    mv::TaxCodeTable taxCodes;
+    mv::FormatNameTable formatNames;
 };
 
 } // namespace
 
-// Seeds of their own: MARAVEL_WALK_SEED=n runs the walk once more with that seed.
-TEST_P(COAWalkTest, AWalkOfUserStepsKeepsTheChartWhole) {
-    for (quint32 seed : {57u, 2026u, 424242u}) {
-        SCOPED_TRACE(seed);
-        Walk(seed, 200);
-        if (HasFailure()) return;
+// A few seeds here; MARAVEL_WALK_SEED=n runs the walk once more with that seed, and
+// MARAVEL_WALK_SEEDS=n with n seeds from 1.
+TEST_P(COAWalkTest, AWalkOfUserStepsWritesWhatEachStepMust) {
+    auto clear = [this] {
         edit.reset();
         for (const char* table : {"COAIdx", "COA", "Accounts", "AccountIdx", "Balances", "Entity"})
             Exec(QString("DELETE FROM %1").arg(table));
         mv::CurCOAIdx = mv::COAIdxArrays{};
         mv::ActIdxList.clear();
+    };
+    QList<quint32> seeds = {57u, 2026u};
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
+        seeds = {quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED"))};
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEEDS")) {
+        seeds.clear();
+        for (int s = 1; s <= qEnvironmentVariableIntValue("MARAVEL_WALK_SEEDS"); ++s)
+            seeds << quint32(s);
     }
-    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED")) Walk(quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")), 300);
+    for (quint32 seed : seeds) {
+        SCOPED_TRACE(seed);
+        Walk(seed, 150);
+        if (HasFailure()) return;
+        clear();
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, COAWalkTest, ::testing::Values(db::Engine::SQLite), ::testsupport::EngineParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, COAWalkTest, ::testing::Values(db::Engine::SQLite),
+                         ::testsupport::EngineParamName);
