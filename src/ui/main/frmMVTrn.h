@@ -138,6 +138,11 @@ public:
 
     // ---- Routines other parts call
     void LayoutMainWindow();
+    // Where the review grid ends (twips below the pane), from the share and what each grid's
+    // rows need.
+    int ReviewSplitTwips() const;
+    void PlaceGridPanes();
+    void FollowGridRows();
     void ShowWindowHelp();
     void InitToolbar();
     void tbrToolbar_ButtonClick(const QString& key);
@@ -343,6 +348,7 @@ private:
 
     std::map<QAction*, std::pair<bool, long>> m_rights; // change column?, function
     QWidget* m_area = nullptr;
+    bool m_followPending = false;
     bool m_loaded = false;
     bool m_loadDone = false; // the load's steps have run: File > Open comes from the menu
     bool m_unloading = false;

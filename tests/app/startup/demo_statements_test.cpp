@@ -329,17 +329,17 @@ TEST_P(DemoChartAdd, AnUnknownAccountIsAddedThroughTheChartWindowAndPosted) {
     EXPECT_TRUE(charted);
     EXPECT_EQ(alerts.Shown(), 2);
     EXPECT_EQ(actBox.Shown(), 1);
-    EXPECT_TRUE(question.contains("BANK CHARGES")) << question.toStdString();
-    EXPECT_EQ(proposed.trimmed(), "BANK CHARGES");
+    EXPECT_TRUE(question.contains("Bank Charges")) << question.toStdString();
+    EXPECT_EQ(proposed.trimmed(), "Bank Charges");
     EXPECT_TRUE(prompter.Boxes().empty()) << prompter.Boxes()[0].prompt.toStdString();
 
-    const double added = Scalar("SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'BANK CHARGES'");
+    const double added = Scalar("SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'Bank Charges'");
     ASSERT_GT(added, 0);
-    const double code = Scalar("SELECT Account_Code FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'BANK CHARGES'");
+    const double code = Scalar("SELECT Account_Code FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'Bank Charges'");
     EXPECT_EQ(code, 30100) << "the category's code";
-    EXPECT_EQ(GetTrnCell(ColAccount, row), "BANK CHARGES");
+    EXPECT_EQ(GetTrnCell(ColAccount, row), "Bank Charges");
     EXPECT_EQ(vb::Val(GetTrnCell(ColActNo, row)), added);
-    EXPECT_EQ(w->cboAccount->currentText(), "BANK CHARGES");
+    EXPECT_EQ(w->cboAccount->currentText(), "Bank Charges");
 
     // The indexes: whole, the account index in name order, the chart index with the account
     // in the expense section.
@@ -348,7 +348,7 @@ TEST_P(DemoChartAdd, AnUnknownAccountIsAddedThroughTheChartWindowAndPosted) {
     const QStringList names = Column(
         "SELECT a.Account_Name FROM AccountIdx i JOIN Accounts a ON a.Entity_No = i.Entity_No AND "
         "a.Account_No = i.Account_No WHERE i.Entity_No = 1 AND i.Index_No > 0 ORDER BY i.Index_No");
-    EXPECT_TRUE(names.contains("BANK CHARGES"));
+    EXPECT_TRUE(names.contains("Bank Charges"));
     QStringList upper;
     for (const QString& n : names)
         upper << n.toUpper();
@@ -475,7 +475,7 @@ TEST_P(DemoChartAdd, AnUnknownAccountAddedByItsClassIsPlacedByName) {
     EXPECT_EQ(alerts.Shown(), 1);
     EXPECT_EQ(classes.Shown(), 1);
     EXPECT_TRUE(prompter.Boxes().empty()) << prompter.Boxes()[0].prompt.toStdString();
-    const double added = Scalar("SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'BANK CHARGES'");
+    const double added = Scalar("SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'Bank Charges'");
     ASSERT_GT(added, 0);
     EXPECT_EQ(vb::Val(GetTrnCell(ColActNo, row)), added);
     ExpectIndexWhole("AccountIdx", "Account_No");
