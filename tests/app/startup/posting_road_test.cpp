@@ -509,6 +509,7 @@ TEST_P(PostingRoad, ABuyAndASaleKeepTheirMemosAndTheExistingRowsPrint) {
     ASSERT_GT(sale, 0);
     EXPECT_EQ(GetTrnCell(ColMemo, buy).trimmed().toStdString(), "Bought Umbrella Holdings");
     EXPECT_EQ(GetTrnCell(ColMemo, sale).trimmed().toStdString(), "Sold ACME Corp");
+    EXPECT_EQ(GetTrnCell(ColMemo, InterestRow()).trimmed().toStdString(), "Interest") << "no word twice";
     ASSERT_NO_FATAL_FAILURE(TypeInto(w, buy, ColPayee, "Demo Brokerage"));
     ASSERT_NO_FATAL_FAILURE(TypeInto(w, sale, ColPayee, "Demo Brokerage"));
     ASSERT_NO_FATAL_FAILURE(TypeInto(w, sale, ColAccount, "ACME Corp Lot 2024"));
