@@ -79,6 +79,7 @@ protected:
 TEST_F(SplitDialog, ThreeBalancedLinesBecomeThreeRows) {
     const int r = Row("dp", "1000", "30", "split me");
     const int below = Row("dp", "5", "", "below");
+    const int addedBefore = SplitAddedRowCount(); // rows an earlier test split stay in the grid
     Activate(r);
     bool ran = false;
     WhenShown([&](frmMVSplit* w) {
@@ -116,7 +117,7 @@ TEST_F(SplitDialog, ThreeBalancedLinesBecomeThreeRows) {
     const bool added[] = {true, true, false, false, false};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(IsSplitAddedRow(r + i), added[i]) << i;
-    EXPECT_EQ(SplitAddedRowCount(), 2);
+    EXPECT_EQ(SplitAddedRowCount(), addedBefore + 2);
 }
 
 TEST_F(SplitDialog, UnbalancedAmountIsRefusedAndTheDialogStays) {

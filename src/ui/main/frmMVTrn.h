@@ -138,11 +138,6 @@ public:
 
     // ---- Routines other parts call
     void LayoutMainWindow();
-    // Where the review grid ends (twips below the pane), from the share and what each grid's
-    // rows need.
-    int ReviewSplitTwips() const;
-    void PlaceGridPanes();
-    void FollowGridRows();
     void ShowWindowHelp();
     void InitToolbar();
     void tbrToolbar_ButtonClick(const QString& key);
@@ -277,6 +272,12 @@ protected:
 private:
     void BuildMenus();
     void BuildPanes();
+    // Where the review grid ends (twips below the pane): the share, with the floors of both
+    // grids, and an empty review grid leaving the existing rows the room they need.
+    int ReviewSplitTwips() const;
+    void PlaceGridPanes();
+    // The panes follow a change of the grids' rows, the focus left where it is.
+    void FollowGridRows();
     void WireGrids();
     void InstallHooks();
     void UninstallHooks();
