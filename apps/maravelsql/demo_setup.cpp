@@ -311,9 +311,12 @@ void AddDemoRows(db::Connection& c) {
     try {
         if (Count(c, "SELECT COUNT(*) FROM DBVersion") == 0) c.Execute("INSERT INTO DBVersion (VerNo) VALUES (8.84)");
         if (Count(c, "SELECT COUNT(*) FROM Entity WHERE Entity_No = 1") == 0)
+            // Names keep the case they are typed in (Opt_Act_Name, Opt_Pay_Name), as the demo's
+            // own accounts and payees are written.
             c.Execute("INSERT INTO Entity (Entity_No, Entity_Name, Entity_Type, Calendar, Active_Month, "
-                      "Start_Month, End_Month, Status, First_Name, Last_Name) VALUES (1, 'Demo Household', 0, "
-                      "'JanFebMarAprMayJunJulAugSepOctNovDec2026', 3, 1, 12, 0, 'Demo', 'Household')");
+                      "Start_Month, End_Month, Status, First_Name, Last_Name, Opt_Act_Name, Opt_Pay_Name) VALUES "
+                      "(1, 'Demo Household', 0, 'JanFebMarAprMayJunJulAugSepOctNovDec2026', 3, 1, 12, 0, 'Demo', "
+                      "'Household', 1, 1)");
         // The demo journal: account 1, the brokerage cash account the run command opens.
         if (Count(c, "SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_No = 1") == 0)
             RunAll(c, {
@@ -419,6 +422,11 @@ bool AddDemoSettings(const QDir& folder) {
         {options, "DEMO-1001", "AddSectoCOA", "3"},
         {options, "DEMO-1001", "AddSectoCOAActCode", "2000"},
         {options, "DEMO-1001", "SelectAccount", "1"},
+        // A memo from the statement's own memo alone: the row's name is its payee already, and
+        // a memo made of both repeats words ("Interest Interest on cash balance").
+        {options, "DEMO-1001", "MemosfromComments", "1"},
+        {options, "DEMO-1001", "MemosfromName", "0"},
+        {options, "DEMO-1001", "MemosfromSymbols", "0"},
         // The payees remembered for the rows of the demo's OFX statements (by code, security
         // type and the row's name or symbol): the rows come up with payee and account.
         {options, "DEMO-1001", "dp-other-transfer from savings", "Savings Transfer"},

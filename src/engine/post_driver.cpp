@@ -725,7 +725,7 @@ bool PostTransactions(int firstRow, int lastRow) {
         // The summary's posted figures add up from the audit on, across posting runs.
         if (codeIndex >= 0 && codeIndex < 18) {
             TrnCodeStats().amountPosted[size_t(codeIndex)] -= r.amount;
-            TrnCodeStats().countPosted[size_t(codeIndex)] += 1;
+            if (!IsSplitAddedRow(r.row)) TrnCodeStats().countPosted[size_t(codeIndex)] += 1;
         }
         if (h.progressUpdate)
             h.progressUpdate(vb::Str(r.countAfter) + QStringLiteral(" transactions posted"),

@@ -12,6 +12,7 @@
 #include "data/transactions/record_wrappers.h"
 #include "data/transactions/transactions_table.h"
 #include "engine/cap_gain.h"
+#include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
 #include "engine/security_positions.h"
@@ -263,6 +264,8 @@ void CopyRowToExisting(int row) {
         }
         e.SetRowHiddenAt(newRow, true);
     }
+    // The existing grid holds a row now, also when the books had none of this journal before.
+    if (const auto& enable = TrnEngineHooks().enablePrintExisting) enable(true);
 }
 
 void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, int& monthCount,
@@ -411,7 +414,11 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
         CurMonthNo = month;
         const qint32 idxCount = ActIdxList.empty() ? 0 : ActIdxList[0];
         qint32 link = 0;
-        WriteSecurityLines(1, last, link, lines, n, invMemoNo);
+        // The row's memo follows the lines as memo lines, as a cash row's memo does.
+        const QString memo = GetTrnCell(ColMemo, row).trimmed();
+        qint16 lastLine = 0;
+        WriteSecurityLines(1, last, link, lines, n, invMemoNo, !memo.isEmpty(), &lastLine);
+        if (!memo.isEmpty()) WriteMemoLines(n, memo, qint16(lastLine + 1));
         disNo = link;
         Fault("lines");
         PostPositionChange(mode, accountNo, dateA, dateB, q, pValue, symbol, f, bValue, k, flag, ratio, lines,

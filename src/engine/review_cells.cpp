@@ -77,6 +77,9 @@ void SignedToDeposit(int row, double& amount, bool chargeWhenPositive) {
     }
     amount = chargeWhenPositive ? -value : value;
     GreySecurityCells(row);
+    // The income's security stays in sight (the statement pane names it too); the cell is
+    // greyed all the same, as posting the income does not use it.
+    SetRowSymbolFromBroker(row);
 }
 
 } // namespace

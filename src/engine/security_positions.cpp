@@ -292,8 +292,9 @@ bool AddToAccountBalances(double amount) {
 }
 
 void WriteSecurityLines(int first, int& last, qint32& trnLink, TrnLineSet& lines, qint32 transNo,
-                        qint32& invMemoNo) {
+                        qint32& invMemoNo, bool memoFollows, qint16* lastLineNo) {
     std::array<qint32, TrnLineSet::kSlots> link{};
+    if (lastLineNo) *lastLineNo = 0;
     if (last > first) {
         // Balances of the lines (the journal's line is the driver's).
         for (int i = first + 1; i <= last; ++i) {
@@ -319,7 +320,7 @@ void WriteSecurityLines(int first, int& last, qint32& trnLink, TrnLineSet& lines
         }
         last = c - 1;
         for (int i = first; i <= last; ++i)
-            link[i] = i == last ? 0 : (IsMemoLine(lines, i + 1) ? -1 : 1);
+            link[i] = i == last ? (memoFollows ? -1 : 0) : (IsMemoLine(lines, i + 1) ? -1 : 1);
         qint16 counter = 0;
         for (int i = first + 1; i <= last; ++i) {
             if (IsMemoLine(lines, i) && lines.amount[i] > 0) {
@@ -349,6 +350,9 @@ void WriteSecurityLines(int first, int& last, qint32& trnLink, TrnLineSet& lines
             }
             if (PostingHooks().faultPoint) PostingHooks().faultPoint("line");
         }
+        if (lastLineNo) *lastLineNo = counter;
+    } else if (memoFollows) {
+        link[first] = -1;
     }
     trnLink = invMemoNo > 0 ? link[first + 2] : link[first];
 }

@@ -35,9 +35,11 @@ struct TrnLineSet {
 };
 
 // Writes lines first+1..last (last may be shortened), the lot memo, and gives the link of
-// the transaction. invMemoNo: 0 until the lot memo takes a number.
+// the transaction. invMemoNo: 0 until the lot memo takes a number. memoFollows: the row's own
+// memo lines are written after the last line (the last line points on to them); lastLineNo
+// gets the number of the last distribution line written (0 when none).
 void WriteSecurityLines(int first, int& last, qint32& trnLink, TrnLineSet& lines, qint32 transNo,
-                        qint32& invMemoNo);
+                        qint32& invMemoNo, bool memoFollows = false, qint16* lastLineNo = nullptr);
 // The position of the security account after an acquisition (iSell 1) or disposal (7).
 void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, double qty, double amountP,
                         const QString& symbol, qint16 formatAfter, double amountB, qint32 cashFlag,

@@ -127,10 +127,31 @@ void PropagateRowPayee(int row) {
     }
 }
 
-void CountSplitRows(int firstRow, int rowCount) {
+namespace {
+
+// The review row a split added beside the broker's own (what the row's data holds).
+const QString kSplitAddedRow = QStringLiteral("split-added");
+
+} // namespace
+
+void MarkSplitRows(int firstRow, int rowCount) {
     if (rowCount < 2 || firstRow < 1) return;
-    const int codeNo = TrnCodeIndex(GetTrnCell(ColRawCode, firstRow));
-    if (codeNo >= 0 && codeNo < 18) TrnCodeStats().countLoaded[size_t(codeNo)] += rowCount - 1;
+    // The split wrote its lines upwards from the broker's row: the rows above it are new.
+    auto& g = ReviewGrid();
+    for (int r = firstRow; r < firstRow + rowCount - 1; ++r)
+        g.SetRowData(r, kSplitAddedRow);
+}
+
+bool IsSplitAddedRow(int row) {
+    const QVariant data = ReviewGrid().RowData(row);
+    return data.typeId() == QMetaType::QString && data.toString() == kSplitAddedRow;
+}
+
+int SplitAddedRowCount() {
+    int n = 0;
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        if (IsSplitAddedRow(r)) ++n;
+    return n;
 }
 
 void AssignRowPayee(int row) {

@@ -28,9 +28,12 @@ void ViewSummaryAfterLoad();
 // of the review rows brought in line with them.
 void ApplyOptionsToRows(bool memosChanged);
 
-// A statement row just split into rowCount review rows from firstRow on: the summary counts
-// each of them as loaded, so that posting them all leaves none "not posted".
-void CountSplitRows(int firstRow, int rowCount);
+// A statement row just split into rowCount review rows from firstRow on (the broker's own row
+// last): the rows the split added are marked. The summary keeps counting the broker's
+// transactions: an added row is neither one loaded nor one posted, its amount counts.
+void MarkSplitRows(int firstRow, int rowCount);
+bool IsSplitAddedRow(int row);
+int SplitAddedRowCount();
 
 // ---- Remembered-payee keys of a row
 // Symbol, else CUSIP, else Name (digits removed when strip), then the options' comment part;

@@ -9,6 +9,7 @@
 #include "engine/posting_hooks.h"
 #include "engine/row_writers.h"
 #include "engine/stmt_context.h"
+#include "engine/trn_audit.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -283,7 +284,8 @@ bool FillTrnSummary(const TrnCodeStatsSet& stats, const QString& broker, const Q
         // 5. Rows of the review grid that no code counted.
         [&] {
             auto& g = w->Grid();
-            const int reviewRows = ReviewGrid().DataRowCnt();
+            // A split's added rows stand for part of a broker's transaction, counted once.
+            const int reviewRows = ReviewGrid().DataRowCnt() - SplitAddedRowCount();
             if (reviewRows == total) return;
             g.SetRows(kCodeRows + 2);
             const int r = kCodeRows + 1;

@@ -277,7 +277,7 @@ void frmMVSplit::WriteSplitRows() {
         SetRowQty(r, qty);
         SetRawQty(r, qty);
     }
-    CountSplitRows(r, k);
+    MarkSplitRows(r, k);
     SetSplitRowRange(r, k);
 }
 

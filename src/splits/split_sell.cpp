@@ -476,7 +476,7 @@ bool BuildSplitSellRows(const vb::FlexGrid& grid, const QString& caption) {
         SetPostCheck(r);
         UpdateProgress(QString(), int(std::lround(k * 100.0 / lots)));
     }
-    CountSplitRows(r, k);
+    MarkSplitRows(r, k);
     SetSplitRowRange(r, k);
     HiliteNewRow(r);
     return true;

@@ -102,6 +102,36 @@ TEST(DeriveReviewCells, CodeTable) {
     TrnEngineHooks().accountName = nullptr;
 }
 
+// An income row names its security in Symbol, as the statement pane does (the ticker, else
+// the CUSIP); the cell stays greyed, posting the income does not use it. A deposit has none.
+TEST(DeriveReviewCells, IncomeRowsShowTheirSecurity) {
+    ResetProgramGlobals();
+    ReviewGrid().Reset();
+    SetupTrnGrid();
+    const struct {
+        const char* code;
+        const char* symbol;
+        const char* cusip;
+        const char* shown;
+    } cases[] = {
+        {"dv", "ACME", "000000001", "ACME"}, {"dv", "", "000000001", "000000001"}, {"in", "BOND1", "", "BOND1"},
+        {"ai", "BOND1", "", "BOND1"},        {"pa", "BOND1", "", "BOND1"},         {"sa", "BOND1", "", "BOND1"},
+        {"dp", "ACME", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.symbol);
+        const int row = RowWith(c.code, "12");
+        ReviewGrid().SetText(ColRawSymbol, row, c.symbol);
+        ReviewGrid().SetText(ColRawCusip, row, c.cusip);
+        int index = 0;
+        double amount = 0;
+        DeriveReviewCells(row, c.code, index, amount);
+        EXPECT_EQ(GetTrnCell(ColSymbol, row).trimmed().toStdString(), c.shown);
+        EXPECT_TRUE(GetTrnCell(ColQty, row).trimmed().isEmpty());
+        EXPECT_EQ(ReviewGrid().Info(ColSymbol, row).backColor, ButtonFaceColor());
+    }
+}
+
 TEST(DeriveReviewCells, UnknownCodeIsReportedForEveryRow) {
     ResetProgramGlobals();
     ReviewGrid().Reset(); // rows an earlier test left would shift the new ones

@@ -123,6 +123,33 @@ TEST_F(SummaryWindow, StatementRowsBySubtotalsAndTotal) {
     });
 }
 
+// A buy split into three review rows (two added above the broker's own) is still one of
+// the broker's transactions: the Buy count stays, the amount is the split rows' sum, and no
+// row is left over as "Invalid".
+TEST_F(SummaryWindow, ASplitRowStaysOneOfTheBrokersTransactions) {
+    ASSERT_EQ(LoadAndAudit(Fixture("fidelity.ofx")), 17);
+    InstallTrnSummaryHooks();
+    int buy = 0;
+    for (int r = 1; r <= ReviewGrid().DataRowCnt() && !buy; ++r)
+        if (GetTrnCell(ColRawCode, r).trimmed() == "by") buy = r;
+    ASSERT_GT(buy, 0);
+    auto& g = ReviewGrid();
+    for (int i = 0; i < 2; ++i) {
+        g.SetMaxRows(g.MaxRows() + 1);
+        g.InsertRows(buy, 1);
+        for (int col = 1; col <= g.MaxCols(); ++col)
+            g.SetCellRaw(col, buy, g.CellRaw(col, buy + 1));
+    }
+    MarkSplitRows(buy, 3);
+    ASSERT_EQ(g.DataRowCnt(), 19);
+    WithSummary([&](frmMVSum& w) {
+        auto& s = w.Grid();
+        EXPECT_EQ(Num(s, RowOf(s, "Buy"), 3), 8);
+        EXPECT_EQ(RowOf(s, "Invalid"), -1);
+        EXPECT_EQ(Num(s, GetLastSummaryRow(), 3), 17);
+    });
+}
+
 TEST_F(SummaryWindow, RowsNoCodeCountedMakeTheInvalidRowWithItsOwnSubtotal) {
     // Two rows whose code is none of the engine's: "Invalid Transaction Code:" once, then
     // silenced.

@@ -4,6 +4,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/review_view.h"
 #include "engine/row_writers.h"
+#include "engine/trn_audit.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "data/transactions/record_wrappers.h"
@@ -78,6 +79,7 @@ protected:
 TEST_F(SplitDialog, ThreeBalancedLinesBecomeThreeRows) {
     const int r = Row("dp", "1000", "30", "split me");
     const int below = Row("dp", "5", "", "below");
+    const int addedBefore = SplitAddedRowCount(); // rows an earlier test split stay in the grid
     Activate(r);
     bool ran = false;
     WhenShown([&](frmMVSplit* w) {
@@ -110,6 +112,12 @@ TEST_F(SplitDialog, ThreeBalancedLinesBecomeThreeRows) {
     EXPECT_EQ(SplitRowCount(), 3);
     EXPECT_TRUE(InSplitRowRange(r + 2));
     EXPECT_FALSE(InSplitRowRange(r + 3));
+    // The two rows the split added are marked as such; the broker's own row (the last) and
+    // the row below are not: the summary counts the broker's transactions.
+    const bool added[] = {true, true, false, false, false};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(IsSplitAddedRow(r + i), added[i]) << i;
+    EXPECT_EQ(SplitAddedRowCount(), addedBefore + 2);
 }
 
 TEST_F(SplitDialog, UnbalancedAmountIsRefusedAndTheDialogStays) {

@@ -1185,6 +1185,20 @@ bool frmMVPrices::DateKeyDown(int box, int key, Qt::KeyboardModifiers mods) {
         }
         return false;
     }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !(mods & (Qt::AltModifier | Qt::ControlModifier))) {
+        // Enter loads the date typed, as Load does; the date is checked as on leaving the box.
+        if (t->text() != SavedDateText) {
+            QString text = t->text();
+            if (!ValidateDateBox(text, box)) {
+                t->setText(SavedDateText);
+                return true;
+            }
+            if (text != t->text()) t->setText(text);
+            SavedDateText = t->text();
+        }
+        if (cmdMVPrices[4]->isEnabled()) cmdMVPrices[4]->click();
+        return true;
+    }
     if (key == Qt::Key_Up) {
         (box == 0 ? cmdMVPrices[2] : cmdMVPrices[1])->setFocus();
         return true;

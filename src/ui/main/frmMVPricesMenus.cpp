@@ -73,7 +73,11 @@ void frmMVPrices::ApplyMenuRights(long column) {
     };
     for (const auto& i : items)
         i.item->setEnabled(!Denied(i.change ? ChangeCol() : column, i.function));
-    if (Denied(ChangeCol(), RightId(this))) cmdMVPrices[5]->setEnabled(false);
+    if (Denied(ChangeCol(), RightId(this))) {
+        cmdMVPrices[5]->setEnabled(false);
+        // The greyed button says why, in the words a refused command gets.
+        cmdMVPrices[5]->setToolTip(QStringLiteral("Permission is not allowed."));
+    }
 }
 
 void frmMVPrices::SetTestModeMenus(bool visible) {

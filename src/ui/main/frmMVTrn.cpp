@@ -578,6 +578,19 @@ void frmMVTrn::BuildPanes() {
     fraQMTrn->setObjectName("fraQMTrn");
     grdQMTrn = new vb::SpreadView(&ExistingGrid(), fraQMTrn);
     grdQMTrn->setObjectName("grdQMTrn");
+    for (vb::SpreadGrid* grid : {&ReviewGrid(), &ExistingGrid()})
+        connect(grid, &vb::SpreadGrid::LayoutChanged, this, [this] {
+            // Once after a run of changes (a load hides and shows rows one by one).
+            if (m_followPending) return;
+            m_followPending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_followPending = false;
+                    FollowGridRows();
+                },
+                Qt::QueuedConnection);
+        });
 
     lblBalDate = new QLabel(central);
     lblBalDate->setObjectName("lblBalDate");

@@ -272,6 +272,12 @@ protected:
 private:
     void BuildMenus();
     void BuildPanes();
+    // Where the review grid ends (twips below the pane): the share, with the floors of both
+    // grids, and an empty review grid leaving the existing rows the room they need.
+    int ReviewSplitTwips() const;
+    void PlaceGridPanes();
+    // The panes follow a change of the grids' rows, the focus left where it is.
+    void FollowGridRows();
     void WireGrids();
     void InstallHooks();
     void UninstallHooks();
@@ -343,6 +349,7 @@ private:
 
     std::map<QAction*, std::pair<bool, long>> m_rights; // change column?, function
     QWidget* m_area = nullptr;
+    bool m_followPending = false;
     bool m_loaded = false;
     bool m_loadDone = false; // the load's steps have run: File > Open comes from the menu
     bool m_unloading = false;

@@ -41,6 +41,7 @@
 #include "shell/programs.h"
 #include "shell/strings.h"
 #include "ui/main/trn_window_parts.h"
+#include "ui/toolkit/grid_printing.h"
 #include "ui/toolkit/spread_helpers.h"
 #include "ui/toolkit/toolkit_hooks.h"
 
@@ -110,6 +111,11 @@ void frmMVTrn::PostCommand() {
         return;
     }
     const int n = CountRowsToPost(first, last);
+    if (n == 0) {
+        // Nothing to ask about: the run would only say so afterwards.
+        vb::MsgBox(QStringLiteral("No transactions checked to be posted."));
+        return;
+    }
     const int option = PostingHooks().postMonth ? PostingHooks().postMonth() : 1;
     if (vb::MsgBox(PostQuestionText(n, selected, option, CurMonthNo), vb::vbYesNoCancel) != vb::vbYes) return;
     {
@@ -453,8 +459,9 @@ void frmMVTrn::PrintGrid(vb::SpreadGrid& grid, const QString& title) {
     grid.SetPrintOrientation(vb::PrintOrientationLandscape);
     grid.SetPrintAbortMsg(QStringLiteral("Printing ") + title);
     grid.SetPrintJobName(title);
-    grid.SetPrintHeader(title + QStringLiteral("/r") + SystemShortDate(QDate::currentDate()) +
-                        QStringLiteral(" Page /p"));
+    // The title names the statement's path: its slashes are text, not header codes.
+    grid.SetPrintHeader(SpreadHeaderLiteral(title) + QStringLiteral("/r") +
+                        SpreadHeaderLiteral(SystemShortDate(QDate::currentDate())) + QStringLiteral(" Page /p"));
     grid.SetPrintFooter(QString());
     grid.SetPrintMarginLeft(0);
     grid.SetPrintMarginTop(0);

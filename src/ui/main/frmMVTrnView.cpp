@@ -246,10 +246,32 @@ void frmMVTrn::resizeEvent(QResizeEvent* event) {
 void frmMVTrn::LayoutMainWindow() {
     if (!m_area) return;
     fraGrd->hide();
-    // The measures are worked in twips; each edge is then turned into pixels on its own, so a
-    // pane that ends where the next begins (or at the bottom) does so to the pixel.
+    PlaceGridPanes();
+    fraGrd->show();
+}
+
+namespace {
+
+// Height in pixels a grid needs to show its header, the shown rows (counted up to `most`) and
+// one row more, with its scroll bar and frame.
+int GridNeedPx(const vb::SpreadView* v, const vb::SpreadGrid& g, int most) {
+    int shown = 0;
+    for (int r = 1; r <= g.DataRowCnt() && shown <= most; ++r)
+        if (!g.RowHiddenAt(r)) ++shown;
+    return v->horizontalHeader()->sizeHint().height() + (shown + 1) * v->verticalHeader()->defaultSectionSize() +
+           v->horizontalScrollBar()->sizeHint().height() + 2 * v->frameWidth();
+}
+
+bool AnyRowShown(const vb::SpreadGrid& g) {
+    for (int r = 1; r <= g.DataRowCnt(); ++r)
+        if (!g.RowHiddenAt(r)) return true;
+    return false;
+}
+
+} // namespace
+
+int frmMVTrn::ReviewSplitTwips() const {
     const auto px = [](double twips) { return RoundEven(twips / kTwips); };
-    const int innerW = m_area->width();
     const int availTw = m_area->height() * kTwips;
     const int hTw = picSplit->height() * kTwips;
     int splitTw = int(std::floor(double(SplitPercent) * RoundEven(availTw - hTw - hTw / 2.0) / 100.0));
@@ -264,8 +286,29 @@ void frmMVTrn::LayoutMainWindow() {
     };
     const int reviewFloorTw = (px(gridTopTw) + gridFloorPx(grdMVTrn)) * kTwips;
     const int existingFloorTw = (px(gridTopTw) + gridFloorPx(grdQMTrn)) * kTwips;
+    // An empty review grid (before a statement, or with every row posted) keeps its header
+    // and a few rows; the existing grid, whose rows the share would cut, takes the room.
+    if (splitTw > reviewFloorTw && !AnyRowShown(ReviewGrid())) {
+        const int rowPx = std::max(1, grdQMTrn->verticalHeader()->defaultSectionSize());
+        const int existingNeedTw =
+            (px(gridTopTw) + GridNeedPx(grdQMTrn, ExistingGrid(), m_area->height() / rowPx + 1)) * kTwips;
+        if (availTw - hTw - splitTw < existingNeedTw)
+            splitTw = std::max(reviewFloorTw, std::min(splitTw, availTw - hTw - existingNeedTw));
+    }
     if (availTw - hTw - splitTw < existingFloorTw && availTw - hTw - existingFloorTw >= reviewFloorTw)
         splitTw = availTw - hTw - existingFloorTw;
+    return splitTw;
+}
+
+void frmMVTrn::PlaceGridPanes() {
+    // The measures are worked in twips; each edge is then turned into pixels on its own, so a
+    // pane that ends where the next begins (or at the bottom) does so to the pixel.
+    const auto px = [](double twips) { return RoundEven(twips / kTwips); };
+    const int innerW = m_area->width();
+    const int availTw = m_area->height() * kTwips;
+    const int hTw = picSplit->height() * kTwips;
+    const int splitTw = ReviewSplitTwips();
+    const int gridTopTw = 240;
     fraGrd->setGeometry(0, 0, innerW, m_area->height());
     grdMVTrn->setGeometry(0, px(gridTopTw), innerW, std::max(0, px(splitTw) - px(gridTopTw)));
     const int p = RoundEven(5.0 * kTwips);
@@ -281,7 +324,15 @@ void frmMVTrn::LayoutMainWindow() {
     fraQMTrn->raise();
     PlacePayeeCombo(PayeeComboRow);
     PlaceAccountCombo(AccountComboRow);
-    fraGrd->show();
+}
+
+void frmMVTrn::FollowGridRows() {
+    // Rows loaded, posted or split may change what each grid needs: the panes follow, without
+    // taking the focus from where the user works.
+    if (!m_area || !isVisible() || isMinimized()) return;
+    const int splitTw = ReviewSplitTwips();
+    if (RoundEven(splitTw / double(kTwips)) == grdMVTrn->y() + grdMVTrn->height()) return;
+    PlaceGridPanes();
 }
 
 void frmMVTrn::ApplySplitterDrop(int yTwipsInFrame) {

@@ -121,7 +121,12 @@ desk::PrintResult Render(const PrintTable& t, QPrinter& printer, std::vector<Gri
     auto drawLines = [&](const std::vector<PrintHeaderLine>& lines, int y) {
         for (const auto& l : lines) {
             QRect r(area.left(), y, area.width(), line);
-            painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, l.left);
+            // The right part (date and page) always shows; a left part too long for the room
+            // beside it gives up its middle rather than run under it.
+            const QFontMetrics lineFm(painter.font(), painter.device());
+            const int rightW = l.right.isEmpty() ? 0 : lineFm.horizontalAdvance(l.right + QStringLiteral("    "));
+            const QString left = lineFm.elidedText(l.left, Qt::ElideMiddle, std::max(0, r.width() - rightW));
+            painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, left);
             painter.drawText(r, Qt::AlignHCenter | Qt::AlignVCenter, l.centre);
             painter.drawText(r, Qt::AlignRight | Qt::AlignVCenter, l.right);
             y += line;
@@ -203,6 +208,11 @@ QString ColumnLetters(int col) {
 }
 
 } // namespace
+
+QString SpreadHeaderLiteral(const QString& text) {
+    QString literal = text;
+    return literal.replace(QLatin1Char('/'), QStringLiteral("//"));
+}
 
 std::vector<PrintHeaderLine> SpreadHeaderLines(const QString& codes, int page) {
     std::vector<PrintHeaderLine> lines;

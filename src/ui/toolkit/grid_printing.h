@@ -26,6 +26,9 @@ struct PrintHeaderLine {
 // The lines of a header in the sheet's codes ("/l", "/c" and "/r" start the left, centre
 // and right part, "/p" is the page number, "/n" starts a new line, "//" is a slash).
 std::vector<PrintHeaderLine> SpreadHeaderLines(const QString& codes, int page);
+// A text as it is, to stand in such a header: its slashes (a path's, a date's) doubled so
+// that none is read as a code.
+QString SpreadHeaderLiteral(const QString& text);
 
 // What one printed page holds: grid rows and columns (the header row and column first when
 // they are printed) and its header and footer lines.

@@ -275,6 +275,23 @@ QString ThemeName(const QString& command) {
         {"view price", "text-x-generic"},  {"split", "edit-cut"},
         {"c of a", "x-office-spreadsheet"}, {"subtotal", "format-indent-more"},
         {"summary", "document-properties"},
+        // The chart windows' own commands.
+        {"add", "list-add"},               {"rename", "insert-text"},
+        {"delete", "edit-delete"},         {"copy", "edit-copy"},
+        {"paste", "edit-paste"},           {"up", "go-up"},
+        {"down", "go-down"},               {"coa custom", "x-office-spreadsheet"},
+        {"coa master", "x-office-spreadsheet-template"}, {"expand", "zoom-in"},
+        {"collapse", "zoom-out"},          {"print screen", "printer"},
+        {"print properties", "document-print-preview"}, {"refresh", "view-refresh"},
+        {"qualifier", "edit-select-all"},  {"go to chart", "go-home"},
+        {"go to prop", "go-jump"},         {"find in prop", "edit-find-replace"},
+        {"find next in prop", "go-bottom"}, {"sort a-z", "view-sort-ascending"},
+        {"sort z-a", "view-sort-descending"},
+        {"coa asset", "go-first"},         {"asset", "go-first"},
+        {"coa liab", "go-previous"},       {"liabilities", "go-previous"},
+        {"coa equity", "go-top"},          {"equity", "go-top"},
+        {"coa inc", "go-next"},            {"income", "go-next"},
+        {"coa exp", "go-last"},            {"expenses", "go-last"},
     };
     if (const auto found = names.constFind(command); found != names.constEnd()) return found.value();
     // The month buttons (whatever month the fiscal year starts with).

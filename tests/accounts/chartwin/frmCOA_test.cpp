@@ -289,6 +289,22 @@ TEST_P(COAWindowTest, EquityMayGoToLiabilitiesButIncomeNotToExpenses) {
     (void)w;
 }
 
+// Both chart windows: every command their toolbar offers has a picture of the installed icon
+// theme (the theme names it), never the drawn letter square, and so has every button shown.
+TEST_P(COAWindowTest, EveryToolbarButtonHasAPictureOfTheIconTheme) {
+    SeedSorted();
+    mv::ChartWindowBase* windows[] = {&OpenEdit(), &Open()};
+    for (mv::ChartWindowBase* w : windows) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        ASSERT_EQ(w->imlToolbarSmall.Count(), w->AllButtonKeys.size());
+        for (int i = 1; i <= w->imlToolbarSmall.Count(); ++i)
+            for (const mv::ImageList* images : {&w->imlToolbarSmall, &w->imlToolbarLarge})
+                EXPECT_FALSE(images->Item(i)->picture.name().isEmpty()) << w->AllButtonKeys[i - 1].toStdString();
+        for (QAction* button : w->tbrToolbar->actions())
+            if (!button->isSeparator()) EXPECT_FALSE(button->icon().name().isEmpty()) << button->text().toStdString();
+    }
+}
+
 TEST_P(COAWindowTest, MoveUpAndDownStepThroughTheCategory) {
     SeedSorted();
     auto& w = OpenEdit();

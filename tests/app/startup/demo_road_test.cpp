@@ -283,9 +283,11 @@ TEST_P(DemoRoad, TheStatementWithASaleOverTwoLotsIsWalkedByHand) {
     ASSERT_TRUE(hands::ClickMenu(w, "View|Transactions Summary..."));
     ASSERT_EQ(summaries.Shown(), 3);
     const QString summary = summaries.Last().join('\n');
-    // Loaded, posted (number and amount) and not posted: the sale's two lot rows are both
-    // loaded and both posted; the interest is loaded and not posted.
-    EXPECT_TRUE(summary.contains("3|Sell|2|2,995.00|2|2,995.00||0.00")) << summary.toStdString();
+    // Loaded, posted (number and amount) and not posted: the sale is one of the broker's
+    // transactions, though split over two lot rows, and posted whole; the interest is loaded
+    // and not posted. No row is left over as "Invalid".
+    EXPECT_TRUE(summary.contains("3|Sell|1|2,995.00|1|2,995.00||0.00")) << summary.toStdString();
+    EXPECT_FALSE(summary.contains("Invalid")) << summary.toStdString();
     EXPECT_TRUE(summary.contains("3|Buy|1|-505.00|1|-505.00||0.00")) << summary.toStdString();
     EXPECT_TRUE(summary.contains("1|Deposit|1|1.25||0.00|1|1.25")) << summary.toStdString();
     ASSERT_TRUE(hands::ClickMenu(w, "Tools|Positions..."));
@@ -333,11 +335,12 @@ TEST_P(DemoRoad, TheStatementWithASaleOverTwoLotsIsWalkedByHand) {
     accountBox.stop();
     EXPECT_TRUE(question.contains("not found.")) << question.toStdString();
     EXPECT_TRUE(charted);
-    const double added = Scalar("SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'BANK INTEREST'");
+    // The demo keeps names as typed, as its own are written.
+    const double added = Scalar("SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'Bank Interest'");
     ASSERT_GT(added, 0) << proposedNames.join(',').toStdString();
     EXPECT_EQ(Scalar("SELECT Account_Code FROM Accounts WHERE Entity_No = 1 AND Account_No = " + QString::number(added)),
               20100);
-    EXPECT_EQ(Shows(w, interest, ColAccount).toStdString(), "BANK INTEREST");
+    EXPECT_EQ(Shows(w, interest, ColAccount).toStdString(), "Bank Interest");
     EXPECT_EQ(vb::Val(GetTrnCell(ColActNo, interest)), added);
 
     // ---- Close with the interest unposted: the statement's unposted file keeps it, and the
@@ -352,7 +355,7 @@ TEST_P(DemoRoad, TheStatementWithASaleOverTwoLotsIsWalkedByHand) {
     ASSERT_TRUE(unposted.open(QIODevice::ReadOnly));
     const QByteArray kept = unposted.readAll();
     EXPECT_TRUE(kept.contains("Interest on cash balance"));
-    EXPECT_TRUE(kept.contains("26=BANK%20INTEREST")) << kept.toStdString(); // the account typed after posting
+    EXPECT_TRUE(kept.contains("26=Bank%20Interest")) << kept.toStdString(); // the account typed after posting
     EXPECT_FALSE(kept.contains("Sold ACME Corp"));
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Account_No = " + QString::number(added)),
               0);

@@ -24,6 +24,7 @@
 #include "support/databases.h"
 #include "support/scripted.h"
 #include "ui/main/frmMVPrices.h"
+#include "support/hands.h"
 #include "ui/main/frmMVTrn.h"
 #include "ui/toolkit/dialog_driver.h"
 #include "ui/toolkit/frmOptionBox.h"
@@ -60,6 +61,8 @@ struct DemoRow {
     double amount;      // the row's deposit (positive) or charge (negative)
     const char* payee;   // the memo payee the user types
     const char* account; // and the account of the demo chart
+    const char* memo;    // the memo the row comes up with (the demo's options: the statement's memo alone)
+    const char* symbol;  // the Symbol shown (an income names its security's ticker, which QIF lacks)
 };
 
 struct DemoStatement {
@@ -73,26 +76,27 @@ const DemoStatement kStatements[] = {
     {"fx031526.ofx",
      "",
      "",
-     {{"Transfer from savings", "dp", 2500.00, "Savings transfer", "Opening Balance Equity"},
-      {"Interest on cash balance", "dp", 3.17, "Demo Brokerage", "Interest Income"},
-      {"Quarterly dividend", "dv", 42.50, "ACME Corp", "Dividend Income"},
-      {"Account maintenance fee", "wd", -12.00, "Demo Brokerage", "Brokerage Fees"}}},
+     {{"Transfer from savings", "dp", 2500.00, "Savings transfer", "Opening Balance Equity", "Deposit", ""},
+      {"Interest on cash balance", "dp", 3.17, "Demo Brokerage", "Interest Income", "Interest", ""},
+      {"Quarterly dividend", "dv", 42.50, "ACME Corp", "Dividend Income", "Quarterly dividend", "ACME"},
+      {"Account maintenance fee", "wd", -12.00, "Demo Brokerage", "Brokerage Fees", "Fee", ""}}},
     {"fx031626.ofx",
      "OFX",
      "",
-     {{"City Power and Light", "wd", -64.20, "City Power", "Utilities"},
-      {"Green Valley Grocers", "wd", -125.00, "Green Valley", "Groceries"},
-      {"Refund", "dp", 15.00, "Refund", "Groceries"}}},
+     {{"City Power and Light", "wd", -64.20, "City Power", "Utilities", "Electricity, February", ""},
+      {"Green Valley Grocers", "wd", -125.00, "Green Valley", "Groceries", "Check 1001", ""},
+      {"Refund", "dp", 15.00, "Refund", "Groceries", "Returned purchase", ""}}},
     {"demo-checking.qif",
      "QIF",
      "undefined QIF Cat: ",
-     {{"Green Valley Grocers", "wd", -48.75, "Green Valley", "Groceries"},
-      {"City Water Works", "wd", -30.00, "City Water", "Utilities"},
-      {"Transfer from savings", "dp", 200.00, "Savings transfer", "Opening Balance Equity"}}},
+     {{"Green Valley Grocers", "wd", -48.75, "Green Valley", "Groceries", "Weekly shopping", ""},
+      {"City Water Works", "wd", -30.00, "City Water", "Utilities", "Water, February", ""},
+      {"Transfer from savings", "dp", 200.00, "Savings transfer", "Opening Balance Equity", "Deposit", ""}}},
     {"demo-brokerage.qif",
      "QIF",
      "",
-     {{"ACME Corp", "dv", 18.40, "ACME Corp", "Dividend Income"}, {"Wire fee", "wd", -5.00, "Demo Brokerage", "Brokerage Fees"}}},
+     {{"ACME Corp", "dv", 18.40, "ACME Corp", "Dividend Income", "Special dividend", ""},
+      {"Wire fee", "wd", -5.00, "Demo Brokerage", "Brokerage Fees", "Wire fee", ""}}},
 };
 
 struct Param {
@@ -173,6 +177,8 @@ TEST_P(DemoStatements, LoadedReviewedAndPosted) {
         EXPECT_EQ(GetTrnCell(ColRawCode, row), d.code);
         const QString shown = GetTrnCell(d.amount > 0 ? ColDeposit : ColCharge, row).remove(',');
         EXPECT_DOUBLE_EQ(shown.toDouble(), std::fabs(d.amount));
+        EXPECT_EQ(hands::CellShows(w->grdMVTrn, row - 1, ColMemo - 1).trimmed().toStdString(), d.memo);
+        EXPECT_EQ(hands::CellShows(w->grdMVTrn, row - 1, ColSymbol - 1).trimmed().toStdString(), d.symbol);
         net += d.amount;
         ASSERT_NO_FATAL_FAILURE(programtest::GiveMemoPayeeAndAccount(w, row, d.payee, d.account));
     }
@@ -329,17 +335,17 @@ TEST_P(DemoChartAdd, AnUnknownAccountIsAddedThroughTheChartWindowAndPosted) {
     EXPECT_TRUE(charted);
     EXPECT_EQ(alerts.Shown(), 2);
     EXPECT_EQ(actBox.Shown(), 1);
-    EXPECT_TRUE(question.contains("BANK CHARGES")) << question.toStdString();
-    EXPECT_EQ(proposed.trimmed(), "BANK CHARGES");
+    EXPECT_TRUE(question.contains("Bank Charges")) << question.toStdString();
+    EXPECT_EQ(proposed.trimmed(), "Bank Charges");
     EXPECT_TRUE(prompter.Boxes().empty()) << prompter.Boxes()[0].prompt.toStdString();
 
-    const double added = Scalar("SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'BANK CHARGES'");
+    const double added = Scalar("SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'Bank Charges'");
     ASSERT_GT(added, 0);
-    const double code = Scalar("SELECT Account_Code FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'BANK CHARGES'");
+    const double code = Scalar("SELECT Account_Code FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'Bank Charges'");
     EXPECT_EQ(code, 30100) << "the category's code";
-    EXPECT_EQ(GetTrnCell(ColAccount, row), "BANK CHARGES");
+    EXPECT_EQ(GetTrnCell(ColAccount, row), "Bank Charges");
     EXPECT_EQ(vb::Val(GetTrnCell(ColActNo, row)), added);
-    EXPECT_EQ(w->cboAccount->currentText(), "BANK CHARGES");
+    EXPECT_EQ(w->cboAccount->currentText(), "Bank Charges");
 
     // The indexes: whole, the account index in name order, the chart index with the account
     // in the expense section.
@@ -348,7 +354,7 @@ TEST_P(DemoChartAdd, AnUnknownAccountIsAddedThroughTheChartWindowAndPosted) {
     const QStringList names = Column(
         "SELECT a.Account_Name FROM AccountIdx i JOIN Accounts a ON a.Entity_No = i.Entity_No AND "
         "a.Account_No = i.Account_No WHERE i.Entity_No = 1 AND i.Index_No > 0 ORDER BY i.Index_No");
-    EXPECT_TRUE(names.contains("BANK CHARGES"));
+    EXPECT_TRUE(names.contains("Bank Charges"));
     QStringList upper;
     for (const QString& n : names)
         upper << n.toUpper();
@@ -475,7 +481,7 @@ TEST_P(DemoChartAdd, AnUnknownAccountAddedByItsClassIsPlacedByName) {
     EXPECT_EQ(alerts.Shown(), 1);
     EXPECT_EQ(classes.Shown(), 1);
     EXPECT_TRUE(prompter.Boxes().empty()) << prompter.Boxes()[0].prompt.toStdString();
-    const double added = Scalar("SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'BANK CHARGES'");
+    const double added = Scalar("SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'Bank Charges'");
     ASSERT_GT(added, 0);
     EXPECT_EQ(vb::Val(GetTrnCell(ColActNo, row)), added);
     ExpectIndexWhole("AccountIdx", "Account_No");

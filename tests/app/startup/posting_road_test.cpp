@@ -4,6 +4,7 @@
 // they were not saved (a Post that posted nothing or was aborted, another statement opened).
 #include "app/startup/program_hooks.h"
 #include "app/startup/startup.h"
+#include "engine/existing_grid.h"
 #include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
 #include "engine/reader_hooks.h"
@@ -329,7 +330,7 @@ TEST_P(PostingRoad, ASaleSplitOverLotsPostsExactlyTheSale) {
               0);
     ASSERT_GE(summaries.Shown(), 2);
     const QString summary = summaries.Last().join('\n');
-    EXPECT_TRUE(summary.contains("3|Sell|12|8,985.03|12|8,985.03||0.00")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("3|Sell|3|8,985.03|3|8,985.03||0.00")) << summary.toStdString();
     // The reconcile lines under the totals: the book balance, the transactions and the matched
     // ones add up to the new balance, and the difference is what the statement's balance
     // leaves of it.
@@ -373,17 +374,22 @@ void PostingRoad::PostSavingNothingThenClose(bool tickInterest, const QString& s
     PostingHooks().faultPoint = [](const char* point) {
         if (QByteArray(point) == "journal") throw std::runtime_error("disk full");
     };
-    prompter.Answer(vb::vbYes).Answer(tickInterest ? vb::vbAbort : vb::vbOK);
+    // With nothing ticked there is no question: the box says so at once.
+    if (tickInterest)
+        prompter.Answer(vb::vbYes).Answer(vb::vbAbort);
+    else
+        prompter.Answer(vb::vbOK);
     ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
     PostingHooks().faultPoint = nullptr;
-    ASSERT_EQ(prompter.Boxes().size(), 2u);
-    EXPECT_EQ(prompter.Boxes()[1].prompt.split("\r\n").first().toStdString(), secondBox.toStdString());
+    const size_t boxes = tickInterest ? 2u : 1u;
+    ASSERT_EQ(prompter.Boxes().size(), boxes);
+    EXPECT_EQ(prompter.Boxes().back().prompt.split("\r\n").first().toStdString(), secondBox.toStdString());
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), 0);
     EXPECT_FALSE(QFile::exists(Unposted()));
     prompter.Answer(vb::vbOK);
     ASSERT_TRUE(hands::ClickMenu(w, "File|Close"));
-    ASSERT_EQ(prompter.Boxes().size(), 3u);
-    EXPECT_TRUE(prompter.Boxes()[2].prompt.contains("were saved in:")) << prompter.Boxes()[2].prompt.toStdString();
+    ASSERT_EQ(prompter.Boxes().size(), boxes + 1);
+    EXPECT_TRUE(prompter.Boxes().back().prompt.contains("were saved in:")) << prompter.Boxes().back().prompt.toStdString();
     const QByteArray kept = Read(Unposted());
     EXPECT_TRUE(kept.contains("Interest on cash balance")) << kept.toStdString();
     EXPECT_TRUE(kept.contains("26=Dividend%20Income")) << kept.toStdString();
@@ -478,6 +484,77 @@ TEST_P(PostingRoad, TheMonthChosenStaysTheWindowsAfterAPost) {
     EXPECT_EQ(CurMonthNo, 3);
     for (int m = 1; m <= 12; ++m)
         EXPECT_EQ(w->mnuMmm[m]->isChecked(), m == 3) << m;
+}
+
+// A buy and a sale posted on books whose journal had no transaction yet: File > Print
+// Existing QM Transactions comes on as the existing grid takes the posted rows, and each
+// trade's memo is stored with it as memo lines, so the existing grid shows it after a
+// restart as it did right after posting.
+TEST_P(PostingRoad, ABuyAndASaleKeepTheirMemosAndTheExistingRowsPrint) {
+    QFile original(statement_);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray text = original.readAll();
+    original.close();
+    const qsizetype from = text.indexOf("<BUYSTOCK>"), to = text.indexOf("</BUYSTOCK>") + qsizetype(strlen("</BUYSTOCK>"));
+    ASSERT_GT(from, 0);
+    WriteStatement(DemoStatement(text.mid(from, to - from) + "\n" + SellBlock("DEMO-SELL-40", 40, "2395.00")));
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(ExistingGrid().DataRowCnt(), 0) << "the journal has no transaction yet";
+    EXPECT_FALSE(w->mnuFilePrintExisting->isEnabled());
+    const int buy = ShownRow("by"), sale = ShownRow("sl", 40);
+    ASSERT_GT(buy, 0);
+    ASSERT_GT(sale, 0);
+    EXPECT_EQ(GetTrnCell(ColMemo, buy).trimmed().toStdString(), "Bought Umbrella Holdings");
+    EXPECT_EQ(GetTrnCell(ColMemo, sale).trimmed().toStdString(), "Sold ACME Corp");
+    EXPECT_EQ(GetTrnCell(ColMemo, InterestRow()).trimmed().toStdString(), "Interest") << "no word twice";
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, buy, ColPayee, "Demo Brokerage"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, sale, ColPayee, "Demo Brokerage"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, sale, ColAccount, "ACME Corp Lot 2024"));
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        if (r != buy && r != sale) UncheckPostRow(r);
+    ASSERT_TRUE(IsPostChecked(buy));
+    ASSERT_TRUE(IsPostChecked(sale));
+    prompter.Answer(vb::vbYes);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+    ASSERT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), 2);
+    EXPECT_TRUE(w->mnuFilePrintExisting->isEnabled());
+    // Each memo is a memo line (no account) of its own transaction.
+    for (const char* memo : {"Bought Umbrella Holdings", "Sold ACME Corp"})
+        EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM Distributions d JOIN Transactions t ON t.Entity_No = d.Entity_No "
+                                 "AND t.Yr = d.Yr AND t.Trans_No = d.Trans_No WHERE d.Entity_No = 1 AND "
+                                 "d.Account_No = 0 AND d.Memos = '%1'")
+                             .arg(memo)),
+                  1)
+            << memo;
+    const auto memos = [] {
+        QStringList shown;
+        for (int r = 1; r <= ExistingGrid().DataRowCnt(); ++r)
+            shown << GetExistingCell(ColMemo, r).trimmed();
+        shown.sort();
+        return shown.join(" | ").toStdString();
+    };
+    const std::string afterPosting = memos();
+    EXPECT_EQ(afterPosting, "Bought Umbrella Holdings | Sold ACME Corp");
+
+    // The program ended and started again on another statement of the account.
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Close"));
+    programtest::EndProgramRun();
+    frmMVTrn::SetExitHandler([this] { ++exits_; });
+    InstallProgramHooks();
+    chosen_ = dir_.filePath("Downloads/fx031526.ofx");
+    TrnReaderHooks().showFileWindow = [this] {
+        int failed = 0;
+        SetTrnFileName(chosen_, failed);
+        SetBrokerId("OFX");
+        SetBrokerAcctNo("DEMO-1001");
+    };
+    w = Start();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(memos(), afterPosting);
+    EXPECT_TRUE(w->mnuFilePrintExisting->isEnabled());
 }
 
 // Another user adds a lot of ACME while the program runs: Split Transaction on the sale

@@ -15,6 +15,7 @@
 #include "platform/desktop/printing.h"
 #include "platform/grid/grid_views.h"
 #include "platform/grid/spread_grid.h"
+#include "shell/date_texts.h"
 #include "shell/globals.h"
 #include "support/hands.h"
 #include "support/scripted.h"
@@ -184,6 +185,8 @@ TEST_F(DefaultSizeWindow, PrintingWithoutAPrinterWritesAPdfOrShowsThePreview) {
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     for (const char* shown : {"03/15/2026", "03/16/2026", "03/17/2026", "10.00", "4.00", "2.50", "Post?"})
         EXPECT_TRUE(printed.contains(shown)) << shown << "\n" << printed.left(400).toStdString();
+    // The page header names the statement's path whole.
+    EXPECT_TRUE(printed.contains(statement)) << printed.left(400).toStdString();
 
     // No: the print preview comes up with the document's name.
     chooser.Preview(false);
@@ -195,4 +198,52 @@ TEST_F(DefaultSizeWindow, PrintingWithoutAPrinterWritesAPdfOrShowsThePreview) {
     EXPECT_TRUE(chooser.Records()[1].title.startsWith("Print Preview - ")) << chooser.Records()[1].title.toStdString();
     EXPECT_EQ(prompter.Boxes().size(), 4u); // no printer error after either
     EXPECT_EQ(chooser.Pending(), 0u);
+}
+
+// The printed page's header: the window's title (which names the statement's path, slashes
+// and all) and the grid's frame at the left, today's date and the page at the right.
+TEST_F(DefaultSizeWindow, ThePrintHeaderHoldsTheWholeTitleAndTheDateApart) {
+    frmMVTrn w;
+    hands::Show(&w);
+    Open(w);
+    ASSERT_TRUE(w.windowTitle().contains(statement)) << w.windowTitle().toStdString();
+    std::vector<PrintHeaderLine> header;
+    ReviewGrid().onPrint = [&](vb::SpreadGrid& grid) {
+        header = SpreadHeaderLines(grid.PrintSettings().header, 1);
+        return true;
+    };
+    prompter.Answer(vb::vbYes);
+    ASSERT_TRUE(hands::ClickMenu(&w, "File|Print New Transactions..."));
+    ReviewGrid().onPrint = nullptr;
+    ASSERT_EQ(header.size(), 1u);
+    EXPECT_EQ(header[0].left.toStdString(), (w.windowTitle() + "  New Maravel Transactions").toStdString());
+    EXPECT_EQ(header[0].centre, "");
+    EXPECT_EQ(header[0].right.toStdString(), (SystemShortDate(QDate::currentDate()) + " Page 1").toStdString());
+}
+
+// A tall window (as maximized) whose review grid is empty (every row posted, or no statement
+// yet): the review grid keeps its header and a few rows, and the existing grid takes the room
+// its rows need instead of the share's few rows under an empty grid. With rows again the
+// review grid takes its share back; the stored share never changes.
+TEST_F(DefaultSizeWindow, AnEmptyReviewGridLeavesATallWindowToTheExistingRows) {
+    frmMVTrn w;
+    w.resize(1400, 1100);
+    hands::Show(&w);
+    Open(w);
+    FillExisting(10);
+    hands::Settle();
+    const int shareHeight = w.grdQMTrn->height();
+    EXPECT_LT(RowsInSight(w.grdQMTrn), 10) << "the share alone cuts the existing rows";
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        HideTrnRow(r);
+    hands::Settle();
+    EXPECT_GE(RowsInSight(w.grdQMTrn), 10);
+    EXPECT_GE(RowsInSight(w.grdMVTrn), 3);
+    EXPECT_LT(w.grdMVTrn->height(), w.grdQMTrn->height());
+    EXPECT_EQ(w.SplitPercent, 86);
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        ReviewGrid().SetRowHiddenAt(r, false);
+    hands::Settle();
+    EXPECT_EQ(w.grdQMTrn->height(), shareHeight);
+    EXPECT_GT(w.grdMVTrn->height(), w.grdQMTrn->height());
 }

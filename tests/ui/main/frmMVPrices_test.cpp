@@ -58,6 +58,8 @@ protected:
     void TearDown() override {
         frmMVTrn::Rights() = frmMVTrn::RightsSet();
         frmMVPrices::Services() = frmMVPrices::ServicesSet();
+        // The statement a test loaded (its dates) is not the next test's.
+        ResetStmtContext();
     }
     void Store(const QString& broker, const QString& date) {
         SaveBroker("ACCT-2040", broker);
@@ -257,6 +259,51 @@ TEST_F(FileWindow, ChangeFirmChecksItsRightButTheFirstChoiceIsAllowed) {
     EXPECT_EQ(list.Shown(), 1);
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_EQ(prompter.Boxes()[0].prompt, "Permission is not allowed.");
+}
+
+// The greyed Change Broker... button says why it is greyed; with the right it keeps its tip.
+TEST_F(FileWindow, ChangeBrokerGreyedForWantOfTheRightSaysSo) {
+    testsupport::ScopedPrompter prompter;
+    Store("OFX", "031526");
+    for (const bool denied : {true, false}) {
+        frmMVTrn::Rights().noPermission = [denied](long, long function) { return denied && function == 208; };
+        Run([&](frmMVPrices* w) {
+            EXPECT_EQ(w->cmdMVPrices[5]->isEnabled(), !denied);
+            EXPECT_EQ(w->cmdMVPrices[5]->toolTip(),
+                      denied ? "Permission is not allowed." : "Change firm selected");
+        });
+    }
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+// Enter in a date box loads as Load does, after the date is checked; a date that is no date
+// is refused with its message and loads nothing.
+TEST_F(FileWindow, EnterInTheDateBoxLoadsTheDatedFile) {
+    testsupport::ScopedPrompter prompter;
+    Store("OFX", "031526");
+    Touch("fx031626.ofx");
+    const struct {
+        const char* typed;
+        QString loaded;
+        const char* box;
+    } cases[] = {
+        {"Mar 16 26", downloads + "/fx031626.ofx", nullptr},
+        {"Feb 30 26", "", "Invalid date:"},
+    };
+    for (const auto& c : cases) {
+        ClearTrnFileName();
+        const size_t before = prompter.Boxes().size();
+        if (c.box) prompter.Answer(vb::vbOK);
+        Run([&](frmMVPrices* w) {
+            hands::ClickWidget(w->txtMVPrices[0]);
+            hands::Press(w, Qt::Key_A, Qt::ControlModifier); // the stored date, replaced
+            hands::Type(w, c.typed);
+            hands::Press(w, Qt::Key_Return);
+        });
+        EXPECT_EQ(GetTrnFileName(), c.loaded) << c.typed;
+        ASSERT_EQ(prompter.Boxes().size(), before + (c.box ? 1 : 0)) << c.typed;
+        if (c.box) EXPECT_TRUE(prompter.Boxes().back().prompt.startsWith(c.box)) << prompter.Boxes().back().prompt.toStdString();
+    }
 }
 
 TEST_F(FileWindow, TheFirmAndDateChosenAtTheFirstStartFillTheFileLineAtTheNextStart) {

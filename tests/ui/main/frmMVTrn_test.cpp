@@ -1048,10 +1048,11 @@ TEST_F(MainWindow, ToolbarButtonsRunTheirCommands) {
     EXPECT_FALSE(hands::ClickToolButton(w.tbrToolbar, "Post")); // nothing loaded to post
     w.EnablePostCommand(true);                                     // as a loaded statement leaves it
     testsupport::ScopedPrompter prompter;
-    prompter.Answer(vb::vbNo);
+    // The command runs: no row is ticked, and it says so without asking first.
+    prompter.Answer(vb::vbOK);
     ASSERT_TRUE(hands::ClickToolButton(w.tbrToolbar, "Post"));
     ASSERT_EQ(prompter.Boxes().size(), 1u);
-    EXPECT_TRUE(prompter.LastBox().prompt.startsWith("Post ")) << prompter.LastBox().prompt.toStdString();
+    EXPECT_EQ(prompter.LastBox().prompt.toStdString(), "No transactions checked to be posted.");
     EXPECT_EQ(exits, 0);
     ASSERT_TRUE(hands::ClickToolButton(w.tbrToolbar, "Close"));
     EXPECT_EQ(exits, 1);

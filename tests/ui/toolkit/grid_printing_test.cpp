@@ -77,6 +77,20 @@ TEST(GridPrinting, HeaderCodes) {
     }
 }
 
+// Texts put in a header as they are: a path's and a date's slashes stay text, whatever
+// letter follows them ("/r", "/p", "/n" and "/c" among them).
+TEST(GridPrinting, LiteralTextsKeepTheirSlashes) {
+    const char* texts[] = {"Maravel Transactions - XXXX-1001 - /tmp/run/new/cash/pay.ofx", "12/13/2026", "/", "//p",
+                           "plain"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const auto lines = SpreadHeaderLines(SpreadHeaderLiteral(text) + "/r" + SpreadHeaderLiteral(text) + " Page /p", 3);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].left.toStdString(), text);
+        EXPECT_EQ(lines[0].right.toStdString(), std::string(text) + " Page 3");
+    }
+}
+
 TEST(GridPrinting, SheetPagesRepeatHeadersAndSkipHiddenCells) {
     QTemporaryDir dir;
     vb::SpreadGrid g;
