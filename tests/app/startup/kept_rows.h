@@ -7,6 +7,8 @@
 #include "engine/post_checks.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
 #include "platform/desktop/chooser.h"
 #include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
@@ -97,7 +99,25 @@ public:
         mv::InstallProgramHooks();
         chooser_.Install();
     }
-    void EndRun() { programtest::EndProgramRun(); }
+    void EndRun() {
+        books_.reset();
+        programtest::EndProgramRun();
+    }
+    // A value of the demo's books read on a connection of the test's own (the program's may
+    // be closed between its runs).
+    double BooksScalar(const QString& sql) {
+        if (!books_) {
+            if (database_) {
+                books_ = database_->OpenConnection();
+            } else {
+                books_ = std::make_unique<db::Connection>();
+                books_->Open("Data Source=" + dir_.filePath("maravel-demo.db"), db::Engine::SQLite);
+            }
+        }
+        db::Recordset rs(*books_);
+        rs.Open(sql);
+        return rs.Eof() ? 0 : rs.Value(0).toDouble();
+    }
     QString Downloads(const QString& file) const { return dir_.filePath("Downloads/" + file); }
     static mv::frmMVTrn* Main() { return programtest::MainWindow(); }
     static QString Shows(mv::frmMVTrn* w, int row, int col) {
@@ -163,6 +183,7 @@ public:
 
     QTemporaryDir dir_;
     std::unique_ptr<testsupport::TestDatabase> database_;
+    std::unique_ptr<db::Connection> books_;
     desk::ScriptedChooser chooser_;
     std::function<void(mv::frmMVPrices*)> onFileWindow_;
     KeepingPrompter prompter_;

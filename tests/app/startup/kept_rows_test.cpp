@@ -153,7 +153,7 @@ TEST_P(KeptRows, APostFromTheKeptRowsLeavesTheRestWhereTheNextLoadFindsThem) {
     ASSERT_TRUE(IsPostChecked(transfer));
     prompter_.answer = nullptr;
     ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
-    EXPECT_EQ(programtest::Scalar("SELECT COUNT(*) FROM Distributions WHERE Entity_No = 1 AND Memos = 'Moved for the rent'"),
+    EXPECT_EQ(BooksScalar("SELECT COUNT(*) FROM Distributions WHERE Entity_No = 1 AND Memos = 'Moved for the rent'"),
               1);
     EXPECT_TRUE(QFileInfo::exists(Downloads("fx031526.un9")));
     EXPECT_EQ(UnpostedFiles(), QStringList{"fx031526.unp"});

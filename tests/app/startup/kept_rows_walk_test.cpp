@@ -263,6 +263,14 @@ protected:
         return memos;
     }
 
+    static std::string Describe(const std::optional<Memos>& memos) {
+        if (!memos) return "no file";
+        std::string text;
+        for (const auto& [row, memo] : *memos)
+            text += (row + "=" + memo + "; ").toStdString();
+        return text;
+    }
+
     void Check(const QString& what) {
         SCOPED_TRACE(what.toStdString());
         EXPECT_EQ(prompter_.Count(kOffer), expectOffer_) << "offers";
@@ -274,12 +282,12 @@ protected:
             const StatementModel& m = model_[s];
             SCOPED_TRACE(kStatements[s].base);
             if (m.kept) files << QString(kStatements[s].base) + ".unp";
-            EXPECT_EQ(ReadKept(s), m.kept) << "the unposted file";
+            EXPECT_EQ(Describe(ReadKept(s)), Describe(m.kept)) << "the unposted file";
             EXPECT_EQ(QFileInfo::exists(StatementPath(s)), true) << "the statement";
             for (const auto& [row, memo] : m.posted) {
                 ++postedRows;
                 if (!memo.isEmpty())
-                    EXPECT_EQ(programtest::Scalar("SELECT COUNT(*) FROM Distributions WHERE Entity_No = 1 AND Memos = '" +
+                    EXPECT_EQ(BooksScalar("SELECT COUNT(*) FROM Distributions WHERE Entity_No = 1 AND Memos = '" +
                                                   memo + "'"),
                               1)
                         << row.toStdString();
@@ -293,13 +301,13 @@ protected:
                                   grid_.memos.at(row) == memo;
                 EXPECT_TRUE(booked || kept || held) << memo.toStdString() << " of " << row.toStdString() << " lost";
                 if (!booked)
-                    EXPECT_EQ(programtest::Scalar("SELECT COUNT(*) FROM Distributions WHERE Entity_No = 1 AND Memos = '" +
+                    EXPECT_EQ(BooksScalar("SELECT COUNT(*) FROM Distributions WHERE Entity_No = 1 AND Memos = '" +
                                                   memo + "'"),
                               0);
             }
         }
         EXPECT_EQ(UnpostedFiles(), files);
-        EXPECT_EQ(programtest::Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), baseline_ + postedRows);
+        EXPECT_EQ(BooksScalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), baseline_ + postedRows);
         // The grid shows what the walk typed, and no posted row.
         if (grid_.statement >= 0 && Main()) {
             for (const QString& row : kStatements[grid_.statement].typed) {
@@ -326,6 +334,7 @@ protected:
             if (prompt.startsWith("File already exists!")) return answers_.exists;
             return 0;
         };
+        const bool trace = qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE"); // each step on stderr
         const int yesNo[] = {vb::vbYes, vb::vbNo};
         const int yesNoCancel[] = {vb::vbYes, vb::vbNo, vb::vbCancel};
         for (int step = 1; step <= steps; ++step) {
@@ -340,16 +349,16 @@ protected:
                 const int s = open[random.bounded(int(open.size()))];
                 const bool keptFile = !model_[s].posted.empty() || (model_[s].kept && random.bounded(4) == 0);
                 Open(s, keptFile, yesNo[random.bounded(2)], vb::vbYes, what);
-                if (baseline_ < 0) baseline_ = int(programtest::Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"));
+                if (baseline_ < 0) baseline_ = int(BooksScalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"));
             } else {
                 const int pick = random.bounded(100);
                 const int answer = yesNo[random.bounded(2)];
                 if (pick < 40) {
                     Type(random, step, what);
-                } else if (pick < 45) {
+                } else if (pick < 47) {
                     if (grid_.memos.empty()) continue;
                     Save(yesNoCancel[random.bounded(3)] == vb::vbYes ? vb::vbYes : vb::vbCancel, what);
-                } else if (pick < 75) {
+                } else if (pick < 80) {
                     // File > Open: this statement or the other, the statement or its kept rows.
                     const int s = random.bounded(kCount);
                     const StatementModel& m = model_[s];
@@ -360,7 +369,7 @@ protected:
                     int offer = yesNoCancel[random.bounded(3)];
                     if (!m.posted.empty() && offer == vb::vbNo) offer = vb::vbYes;
                     Open(s, keptFile, offer, answer, what);
-                } else if (pick < 88) {
+                } else if (pick < 85) {
                     // Rows of a statement loaded as downloaded while some are in the books are
                     // not posted again here (the posting's own checks are tested elsewhere).
                     Post(random, answer, what);
@@ -369,6 +378,7 @@ protected:
                 }
             }
             if (what.isEmpty()) continue;
+            if (trace) fprintf(stderr, "step %d: %s\n", step, qPrintable(what));
             if (HasFatalFailure()) {
                 ADD_FAILURE() << "the walk stopped at step " << step << ": " << what.toStdString() << " (seed " << seed
                               << ")";
