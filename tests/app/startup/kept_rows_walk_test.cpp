@@ -1,4 +1,4 @@
-// A seeded walk of a user's steps over two demo statements: memos typed into review rows,
+// A seeded walk of a user's steps over three demo statements: memos typed into review rows,
 // File > Save Unposted Transactions..., File > Open of the same statement or the other one or
 // of a kept file through Open Unposted File..., each answer to the offer of kept rows and to
 // the question before kept rows are replaced, a Post of one row, File > Close and a new start.
@@ -33,6 +33,7 @@ const Statement kStatements[] = {
      {"Transfer from savings", "Quarterly dividend", "Interest on cash balance", "Account maintenance fee"},
      {"Transfer from savings", "Interest on cash balance", "Account maintenance fee"}},
     {"fx031626", {"City Power", "Green Valley", "Refund"}, {"City Power", "Refund"}},
+    {"fx031826", {"Bought Umbrella", "Sold ACME", "Interest on cash balance"}, {"Interest on cash balance"}},
 };
 constexpr int kCount = int(std::size(kStatements));
 
@@ -358,7 +359,7 @@ protected:
                 } else if (pick < 47) {
                     if (grid_.memos.empty()) continue;
                     Save(yesNoCancel[random.bounded(3)] == vb::vbYes ? vb::vbYes : vb::vbCancel, what);
-                } else if (pick < 80) {
+                } else if (pick < 83) {
                     // File > Open: this statement or the other, the statement or its kept rows.
                     const int s = random.bounded(kCount);
                     const StatementModel& m = model_[s];
@@ -369,7 +370,7 @@ protected:
                     int offer = yesNoCancel[random.bounded(3)];
                     if (!m.posted.empty() && offer == vb::vbNo) offer = vb::vbYes;
                     Open(s, keptFile, offer, answer, what);
-                } else if (pick < 85) {
+                } else if (pick < 86) {
                     // Rows of a statement loaded as downloaded while some are in the books are
                     // not posted again here (the posting's own checks are tested elsewhere).
                     Post(random, answer, what);
