@@ -139,6 +139,9 @@ protected:
         const StatementModel& m = model_[s];
         if (!keptFile && m.kept) {
             ++expectOffer_;
+            // The offer names the statement's one unposted file.
+            const QStringList offers = prompter_.prompts.filter(kOffer);
+            EXPECT_TRUE(!offers.isEmpty() && offers.last().contains(KeptPath(s))) << offers.join("\n").toStdString();
             if (offer == vb::vbCancel) return; // the rows shown stay
         }
         grid_.statement = s;
