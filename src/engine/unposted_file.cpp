@@ -2,6 +2,7 @@
 
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
+#include "engine/post_driver.h"
 #include "engine/statement_readers.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_engine.h"
@@ -94,6 +95,10 @@ void RestoreTypedCells(int row) {
     g.SetRowData(row, QVariant());
 }
 
+namespace {
+void ForgetChainedFilesSavedIn(const QString& path);
+} // namespace
+
 QString StatementField() {
     return PercentPairs({{QStringLiteral("asof"), GetStmtBalDate()}, {QStringLiteral("balance"), GetStmtBalAmt()}});
 }
@@ -172,6 +177,7 @@ bool SaveUnposted(const QString& path) {
     }
     HourglassOff();
     if (!saved) return false;
+    ForgetChainedFilesSavedIn(path);
     NoteUnpostedFileHeld(path);
     SetStatusText(QStringLiteral("Saved Unposted Transactions to file:") + path + QStringLiteral(" with") +
                   SignColumnText(count) + QStringLiteral(" Transactions."));
@@ -197,6 +203,23 @@ QByteArray Digest(const QString& path) {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     hash.addData(&file);
     return hash.result();
+}
+
+// A file an earlier version chained on the statement's name (x.unp.unp ...) that the grid was
+// loaded from, unchanged since: its work is now in the statement's one unposted file, which
+// alone is offered from here on.
+void ForgetChainedFilesSavedIn(const QString& path) {
+    const QString saved = HeldKey(path);
+    for (auto it = FilesHeld().begin(); it != FilesHeld().end();) {
+        const QString& held = it.key();
+        if (held != saved && held.endsWith(QStringLiteral(".unp"), Qt::CaseInsensitive) &&
+            HeldKey(UnpostedFileNameOf(held)) == saved && QFileInfo(held).isFile() && Digest(held) == it.value() &&
+            QFile::remove(held)) {
+            it = FilesHeld().erase(it);
+            continue;
+        }
+        ++it;
+    }
 }
 
 } // namespace

@@ -179,4 +179,23 @@ TEST_F(UnpostedTyped, TheFileOfferedIsTheNewestKeptForTheStatement) {
     }
 }
 
+// Rows loaded from a file an earlier version chained on the statement's name, saved to the
+// statement's one unposted file: the chained file goes (its work is in the one file), unless
+// it changed since it was loaded.
+TEST_F(UnpostedTyped, AChainedFileGoesOnceItsRowsAreSavedInTheOneFile) {
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed since the load" : "as loaded");
+        const QString chained = Write("st.unp.unp", kStatement);
+        ForgetUnpostedFilesHeld();
+        NoteUnpostedFileHeld(chained);
+        ASSERT_EQ(LoadAndAudit(chained), 2);
+        if (changed) Write("st.unp.unp", kStatement + kStatement);
+        ASSERT_TRUE(SaveUnposted(UnpostedFileNameOf(chained)));
+        EXPECT_TRUE(QFile::exists(dir.filePath("st.unp")));
+        EXPECT_EQ(QFile::exists(chained), changed);
+        EXPECT_FALSE(UnpostedFileHoldsOtherWork(dir.filePath("st.unp")));
+        EXPECT_EQ(UnpostedFileHoldsOtherWork(chained), changed);
+    }
+}
+
 } // namespace
