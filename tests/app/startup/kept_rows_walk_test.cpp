@@ -409,18 +409,28 @@ protected:
 
 } // namespace
 
-// A few seeds here; MARAVEL_WALK_SEED=n walks once more with that seed (MARAVEL_WALK_STEPS
-// steps, 300 unless set).
+// Two seeds here, and one on the MariaDB server; MARAVEL_WALK_SEED=n walks with that seed
+// instead (MARAVEL_WALK_STEPS steps, 300 unless set; on the server with
+// MARAVEL_WALK_ENGINE=mariadb).
 TEST_F(KeptRowsWalk, TypedRowsAreInTheBooksOrInTheFileTheNextLoadOffers) {
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED")) {
         const int steps = qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS") ? qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS") : 300;
-        Walk(db::Engine::SQLite, quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")), steps);
+        const bool server = qEnvironmentVariable("MARAVEL_WALK_ENGINE") == QLatin1String("mariadb");
+        if (server && !testsupport::TestDatabase::Available(db::Engine::MariaDB)) GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set";
+        Walk(server ? db::Engine::MariaDB : db::Engine::SQLite, quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")),
+             steps);
         return;
     }
-    Walk(db::Engine::SQLite, 65u, 150);
+    Walk(db::Engine::SQLite, 65u, 120);
+}
+
+TEST_F(KeptRowsWalk, TypedRowsAreInTheBooksOrInTheFileTheNextLoadOffers_SecondSeed) {
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED")) GTEST_SKIP() << "the seed given walks in the first case";
+    Walk(db::Engine::SQLite, 1107u, 120);
 }
 
 TEST_F(KeptRowsWalk, TypedRowsAreInTheBooksOrInTheFileTheNextLoadOffers_MariaDB) {
     if (!testsupport::TestDatabase::Available(db::Engine::MariaDB)) GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set";
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED")) GTEST_SKIP() << "the seed given walks in the first case";
     Walk(db::Engine::MariaDB, 2026u, 80);
 }
