@@ -31,7 +31,9 @@
 
 #include <QDate>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <functional>
@@ -241,25 +243,51 @@ QString UnpostedFileName() {
     return UnpostedFileNameOf(GetTrnFileName());
 }
 
+namespace {
+
+bool EndsWithUnpostedSuffix(const QString& name) {
+    return name.endsWith(QStringLiteral(".unp"), Qt::CaseInsensitive) ||
+           name.endsWith(QStringLiteral(".un9"), Qt::CaseInsensitive);
+}
+
+// The statement's name without its extension, or without every ".unp"/".un9" an unposted
+// file (or the archive of one) carries.
+QString StatementBaseName(const QString& f) {
+    QString base = f;
+    bool stripped = false;
+    while (base.size() > 4 && EndsWithUnpostedSuffix(base)) {
+        base.chop(4);
+        stripped = true;
+    }
+    if (!stripped) base.chop(4);
+    return base;
+}
+
+} // namespace
+
 QString UnpostedFileNameOf(const QString& f) {
     if (f.isEmpty()) return QString();
-    const QString u = f.left(f.size() - 4) + QStringLiteral(".unp");
-    if (f.left(f.size() - 1).compare(u.left(u.size() - 1), Qt::CaseInsensitive) == 0)
-        return f + QStringLiteral(".unp");
-    return u;
+    return StatementBaseName(f) + QStringLiteral(".unp");
 }
 
 QString NewerUnpostedFileOf(const QString& statementPath) {
-    QString found;
-    QFileInfo from(statementPath);
-    // A few generations at most: each load of an unposted file saves to a name one ".unp" longer.
-    for (int i = 0; i < 4 && from.exists(); ++i) {
-        const QFileInfo next(UnpostedFileNameOf(from.filePath()));
-        if (!next.isFile() || next.size() == 0 || next.lastModified() < from.lastModified()) break;
-        found = next.filePath();
-        from = next;
+    if (statementPath.isEmpty()) return QString();
+    const QFileInfo kept(UnpostedFileNameOf(statementPath));
+    // Files an earlier version saved one ".unp" (or ".un9.unp") longer at each load and post:
+    // the newest of them holds the latest work until the one name is written.
+    QFileInfo newest = kept.isFile() ? kept : QFileInfo();
+    const QString base = kept.fileName().chopped(4);
+    const QDir folder = kept.absoluteDir();
+    const QRegularExpression chain(QLatin1Char('^') + QRegularExpression::escape(base) +
+                                       QStringLiteral("(\\.un[p9])+\\.unp$"),
+                                   QRegularExpression::CaseInsensitiveOption);
+    for (const QFileInfo& other : folder.entryInfoList({base + QStringLiteral("*")}, QDir::Files)) {
+        if (!chain.match(other.fileName()).hasMatch() || other.fileName() == kept.fileName()) continue;
+        if (newest.filePath().isEmpty() || other.lastModified() > newest.lastModified()) newest = other;
     }
-    return found;
+    if (newest.filePath().isEmpty() || newest.size() == 0) return QString();
+    if (newest.absoluteFilePath() == QFileInfo(statementPath).absoluteFilePath()) return QString();
+    return newest == kept ? kept.filePath() : newest.absoluteFilePath();
 }
 
 namespace {

@@ -14,18 +14,19 @@ namespace mv {
 // True when the run ended by saving the rows left as the unposted file (nothing else saves
 // them: a run that posted nothing or was aborted leaves them to be saved).
 bool PostTransactions(int firstRow, int lastRow);
-// The unposted-file name of a statement path (UnpostedFileName for the open statement).
-QString UnpostedFileNameOf(const QString& statement);
 void PostMatchedStatus(int row);
 void WriteExistingStatus(int existingRow, int row);
 void ResetPostTotals(int& count, double& amount);
 void PostJournalMonthTotal(int count, double amount, qint32 journal, int month);
 QString UnpostedFileName();
-// The unposted-file name of a statement file (UnpostedFileName's rule on any path).
+// The one unposted file of a statement: its base name (the name without its extension, or
+// without every ".unp" and ".un9" an unposted file or its archive carries) followed by
+// ".unp". The statement, its archive, its unposted file and that file's archive all keep
+// their rows there, so the work left on a statement is always found in one place.
 QString UnpostedFileNameOf(const QString& statementPath);
-// The unposted file that holds the latest work on a statement: its unposted file, or the
-// unposted file of that one (saved when it was loaded and edited in turn), when it exists and
-// is not older than the file it was saved from; "" when there is none.
+// The unposted file to offer when the statement is loaded: its unposted file, or the newest
+// of the names earlier versions chained on it (x.unp.unp, x.un9.unp ...) when one of those is
+// newer; "" when there is none, it is empty or it is the statement itself.
 QString NewerUnpostedFileOf(const QString& statementPath);
 void ArchiveTrnFile();
 

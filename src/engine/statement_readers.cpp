@@ -671,8 +671,9 @@ QString UnescapeUnpostedText(const QString& text) {
 
 QStringList SplitUnpostedLine(const QString& line, bool escaped, int* given) {
     QStringList fields{QString()};
-    // This program's own files may carry the typed cells as a 17th field.
-    const qsizetype maxFields = escaped ? 18 : 17;
+    // This program's own files may carry the typed cells as a 17th field and what the summary
+    // needs of the statement as an 18th.
+    const qsizetype maxFields = escaped ? 19 : 17;
     const QString s = line.trimmed();
     if (given) *given = 0;
     if (s.isEmpty()) {
@@ -759,6 +760,7 @@ void ReadUnpostedLine(const QString& line, bool escaped) {
     // What the user typed goes with the row (through the sort) until the audit puts it back.
     if (escaped && f.size() > 17 && !f[17].isEmpty())
         ReviewGrid().SetRowData(CurrentTrnRow(), ParseTypedCellsField(f[17]));
+    if (escaped && f.size() > 18 && !f[18].isEmpty()) TakeStatementField(f[18]);
 }
 
 void ResetStatementReaderMessages() {

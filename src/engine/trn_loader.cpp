@@ -1,12 +1,14 @@
 #include "engine/trn_loader.h"
 
 #include "engine/post_checks.h"
+#include "engine/post_driver.h"
 #include "engine/reader_hooks.h"
 #include "engine/row_writers.h"
 #include "engine/statement_readers.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
+#include "engine/unposted_file.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/cp1252.h"
 #include "platform/vb/vb_date.h"
@@ -807,6 +809,10 @@ bool OpenTrnFile(bool keepRowsOnCancel) {
     // the rows under review stay.
     const QString keptFile = GetTrnFileName(), keptBroker = GetBrokerId(), keptAcct = GetBrokerAcctNo();
     const QString keptFrom = GetTrnDateFrom(), keptTo = GetTrnDateTo();
+    // The rows under review are kept first, so that the file window offers them when their
+    // statement is chosen; kept they are not, they stay and nothing is opened.
+    if (keepRowsOnCancel && hooks.keepRowsBeforeOpen && g.DataRowCnt() > 0 && !hooks.keepRowsBeforeOpen())
+        return false;
     // 7. The number kept with the journal.
     SetBrokerAcctNo(JournalBrokerAcctNo(GetJournalNo()));
     // 8. A file and an account number, or the end. The grid is emptied only once there is a
@@ -833,25 +839,10 @@ bool OpenTrnFile(bool keepRowsOnCancel) {
             SetBrokerAcctNo(InputBrokerAcctNo(GetBrokerAcctNo(), QStringLiteral("Enter ") + kAcctWords));
         if (!GetBrokerAcctNo().trimmed().isEmpty()) break;
     }
-    // The rows under review are kept before they go; kept they are not, they stay.
-    if (keepRowsOnCancel && hooks.keepRowsBeforeOpen && g.DataRowCnt() > 0) {
-        const QString chosenFile = GetTrnFileName(), chosenBroker = GetBrokerId(), chosenAcct = GetBrokerAcctNo();
-        const QString chosenFrom = GetTrnDateFrom(), chosenTo = GetTrnDateTo();
-        const auto put = [](const QString& file, const QString& broker, const QString& acct, const QString& from,
-                            const QString& to) {
-            RestoreTrnFileName(file);
-            SetBrokerId(broker);
-            SetBrokerAcctNo(acct);
-            SetTrnDateFrom(from);
-            SetTrnDateTo(to);
-        };
-        put(keptFile, keptBroker, keptAcct, keptFrom, keptTo);
-        if (!hooks.keepRowsBeforeOpen()) return false;
-        put(chosenFile, chosenBroker, chosenAcct, chosenFrom, chosenTo);
-    }
-    // 1. An empty grid.
+    // 1. An empty grid, which holds the work of no unposted file yet.
     g.Reset();
     ForgetExistingRowsPosted();
+    ForgetUnpostedFilesHeld();
     // 2. No statement period yet.
     if (hooks.setStmtDateStart) hooks.setStmtDateStart(QString());
     if (hooks.setStmtDateEnd) hooks.setStmtDateEnd(QString());
@@ -887,8 +878,15 @@ bool OpenTrnFile(bool keepRowsOnCancel) {
         first = MDYTextToDate(GetTrnDateFrom().trimmed());
         last = MDYTextToDate(GetTrnDateTo().trimmed());
     }
-    // 14. The chosen file.
+    // 14. The chosen file. An unposted file loaded is the grid's to write again (and so is the
+    // statement's own unposted file when the one loaded is a newer file an earlier version
+    // chained on it).
     bool isOFX = false, acctFound = false, headerSeen = false;
+    if (GetTrnFileName().endsWith(QStringLiteral(".unp"), Qt::CaseInsensitive)) {
+        const QFileInfo loaded(LocalPath(GetTrnFileName())), kept(UnpostedFileNameOf(loaded.filePath()));
+        NoteUnpostedFileHeld(loaded.filePath());
+        if (kept.isFile() && kept.lastModified() <= loaded.lastModified()) NoteUnpostedFileHeld(kept.filePath());
+    }
     LoadTrnFile(GetTrnFileName(), acct, false, isOFX, acctFound, headerSeen);
     // 15. The other days of the range.
     if (last.isValid() && first.isValid()) {

@@ -2,7 +2,9 @@
 
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
+#include "engine/post_driver.h"
 #include "engine/statement_readers.h"
+#include "engine/stmt_context.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
@@ -11,7 +13,9 @@
 #include "shell/alerts.h"
 #include "shell/hourglass.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QHash>
 #include <algorithm>
 #include <iterator>
 #include <QFileInfo>
@@ -35,10 +39,28 @@ QString RowToUnpostedLine(int row) {
 
 namespace {
 // The review columns a user fills in by hand or by choosing from a list.
+// The gains go with them: a split sale's rows carry each lot's gain, which nothing read from
+// the statement gives again.
 constexpr int kTypedCols[] = {ColID,      ColDate,         ColPayee,        ColPayNo,          ColStatus,
                               ColDeposit, ColCharge,       ColAccount,      ColActNo,          ColBuySoldDate,
                               ColQty,     ColSymbol,       ColMemo,         ColTaxBasis,       ColCapGainAccount,
-                              ColCapGainActNo, ColUnrealAccount, ColUnrealActNo};
+                              ColCapGainActNo, ColCapGainAmt, ColUnrealAccount, ColUnrealActNo, ColUnrealAmt};
+
+QString PercentPairs(const QList<std::pair<QString, QString>>& pairs) {
+    QStringList out;
+    for (const auto& [key, text] : pairs)
+        out << key + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(text));
+    return out.join(QLatin1Char('&'));
+}
+
+QHash<QString, QString> ParsePercentPairs(const QString& field) {
+    QHash<QString, QString> pairs;
+    for (const QString& pair : field.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        if (eq > 0) pairs.insert(pair.left(eq), QUrl::fromPercentEncoding(pair.mid(eq + 1).toLatin1()));
+    }
+    return pairs;
+}
 } // namespace
 
 QString TypedCellsField(int row) {
@@ -73,6 +95,21 @@ void RestoreTypedCells(int row) {
     g.SetRowData(row, QVariant());
 }
 
+namespace {
+void ForgetChainedFilesSavedIn(const QString& path);
+} // namespace
+
+QString StatementField() {
+    return PercentPairs({{QStringLiteral("asof"), GetStmtBalDate()}, {QStringLiteral("balance"), GetStmtBalAmt()}});
+}
+
+void TakeStatementField(const QString& field) {
+    if (!GetStmtBalAmt().isEmpty() || !GetStmtBalDate().isEmpty()) return;
+    const auto pairs = ParsePercentPairs(field);
+    const QString amount = pairs.value(QStringLiteral("balance"));
+    if (!amount.isEmpty()) SetStmtBalanceTexts(pairs.value(QStringLiteral("asof")), amount);
+}
+
 bool RowGoesToUnposted(int row) {
     const auto& g = ReviewGrid();
     // A posted row is in the books: it never goes back into the file, shown or not.
@@ -99,9 +136,11 @@ bool SaveUnposted(const QString& path) {
     // (files written before it are Windows-1252 and have no escapes).
     QByteArray bytes;
     int count = 0;
+    const QString statement = StatementField();
     for (int row = 1; row <= last; ++row) {
         if (!RowGoesToUnposted(row)) continue;
-        bytes += (RowToUnpostedLine(row) + QStringLiteral(",\"") + TypedCellsField(row) + QLatin1Char('"'))
+        bytes += (RowToUnpostedLine(row) + QStringLiteral(",\"") + TypedCellsField(row) + QStringLiteral("\",\"") +
+                  statement + QLatin1Char('"'))
                      .toUtf8() +
                  "\r\n";
         ++count;
@@ -111,6 +150,7 @@ bool SaveUnposted(const QString& path) {
         // Every row is posted: no empty file; an earlier one holds posted rows now.
         HourglassOff();
         if (info.exists()) QFile::remove(path);
+        NoteUnpostedFileHeld(path);
         SetStatusText(QStringLiteral("No unposted transactions left to save."));
         return true;
     }
@@ -137,9 +177,78 @@ bool SaveUnposted(const QString& path) {
     }
     HourglassOff();
     if (!saved) return false;
+    ForgetChainedFilesSavedIn(path);
+    NoteUnpostedFileHeld(path);
     SetStatusText(QStringLiteral("Saved Unposted Transactions to file:") + path + QStringLiteral(" with") +
                   SignColumnText(count) + QStringLiteral(" Transactions."));
     return true;
+}
+
+namespace {
+
+// The files the grid holds the work of: the path and a digest of what the file held then
+// (empty for a file that was not there).
+QHash<QString, QByteArray>& FilesHeld() {
+    static QHash<QString, QByteArray> held;
+    return held;
+}
+
+QString HeldKey(const QString& path) {
+    return QFileInfo(path).absoluteFilePath();
+}
+
+QByteArray Digest(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(&file);
+    return hash.result();
+}
+
+// A file an earlier version chained on the statement's name (x.unp.unp ...) that the grid was
+// loaded from, unchanged since: its work is now in the statement's one unposted file, which
+// alone is offered from here on.
+void ForgetChainedFilesSavedIn(const QString& path) {
+    const QString saved = HeldKey(path);
+    for (auto it = FilesHeld().begin(); it != FilesHeld().end();) {
+        const QString& held = it.key();
+        if (held != saved && held.endsWith(QStringLiteral(".unp"), Qt::CaseInsensitive) &&
+            HeldKey(UnpostedFileNameOf(held)) == saved && QFileInfo(held).isFile() && Digest(held) == it.value() &&
+            QFile::remove(held)) {
+            it = FilesHeld().erase(it);
+            continue;
+        }
+        ++it;
+    }
+}
+
+} // namespace
+
+void ForgetUnpostedFilesHeld() {
+    FilesHeld().clear();
+}
+
+void NoteUnpostedFileHeld(const QString& path) {
+    if (path.isEmpty()) return;
+    FilesHeld().insert(HeldKey(path), QFileInfo(path).isFile() ? Digest(path) : QByteArray());
+}
+
+bool UnpostedFileHoldsOtherWork(const QString& path) {
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || info.size() == 0) return false;
+    const auto held = FilesHeld().constFind(HeldKey(path));
+    return held == FilesHeld().constEnd() || *held != Digest(path);
+}
+
+bool MayWriteUnpostedFile(const QString& path) {
+    if (!UnpostedFileHoldsOtherWork(path)) return true;
+    const int answer = vb::MsgBox(
+        QStringLiteral("The transactions of this statement not yet posted, with changes not shown here, are kept "
+                       "in:") +
+            QStringLiteral("\r\n") + path + QStringLiteral("\r\n\r\n") +
+            QStringLiteral("Write over them with the transactions shown?"),
+        vb::vbYesNo | vb::vbExclamation | vb::vbDefaultButton2);
+    return answer == vb::vbYes;
 }
 
 } // namespace mv

@@ -17,6 +17,12 @@ QString RowToUnpostedLine(int row);
 // what was typed; the audit puts the cells back (RestoreTypedCells).
 QString TypedCellsField(int row);
 QVariantMap ParseTypedCellsField(const QString& field);
+// What the transaction summary needs of the statement the rows came from (its balance and the
+// balance's date), as one field of the same form; the program's own file carries it after the
+// typed cells, so the rows of a kept file are checked against their statement's balance.
+QString StatementField();
+// Takes the statement's balance from the field when no balance was read yet.
+void TakeStatementField(const QString& field);
 // Puts the row's saved typed cells (its row data) back and forgets them.
 void RestoreTypedCells(int row);
 // Whether the row goes to the unposted file: every row the posting has not finished with,
@@ -28,5 +34,17 @@ bool RowGoesToUnposted(int row);
 // written: an earlier unposted file of that path, whose rows are now posted, is removed. The file is written whole (temporary file, then renamed),
 // so a failure leaves the old file as it was. False when nothing could be saved.
 bool SaveUnposted(const QString& path);
+
+// Which unposted files the review grid holds the work of: the file it was loaded from and the
+// files it wrote since. An unposted file that exists and holds anything else (work of an
+// earlier run the user chose not to load) is never written over without asking.
+void ForgetUnpostedFilesHeld();
+// The grid was loaded from the file, or wrote it: it holds the file's work as it is now.
+void NoteUnpostedFileHeld(const QString& path);
+// Whether the file exists and holds work the grid does not hold.
+bool UnpostedFileHoldsOtherWork(const QString& path);
+// True when the rows may be written to the file: it holds nothing but the grid's work, or the
+// user agreed to replace what it holds (Yes to the question; No leaves it as it is).
+bool MayWriteUnpostedFile(const QString& path);
 
 } // namespace mv

@@ -654,14 +654,15 @@ TEST_P(Posting, RenameUnpostedFileAndPostedDate) {
     PostTransactions(1, 3);
     EXPECT_TRUE(GetTrnFileName().endsWith("acct0412.of9"));
     EXPECT_TRUE(savedUnposted.endsWith("acct0412.unp"));
-    // A loaded unposted file and its archive never get overwritten by their own rows.
-    for (const char* name : {"acct0412.unp", "acct0412.un9"}) {
+    // A loaded unposted file, its archive and the names earlier versions chained on them keep
+    // their rows in the statement's one unposted file.
+    for (const char* name : {"acct0412.unp", "acct0412.un9", "acct0412.unp.unp", "acct0412.un9.unp"}) {
         QFile f(QDir(ProgramFolder()).filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("x");
         f.close();
         SetTrnFileName(f.fileName(), failed);
-        EXPECT_EQ(UnpostedFileName(), f.fileName() + ".unp");
+        EXPECT_EQ(UnpostedFileName(), QDir(ProgramFolder()).filePath("acct0412.unp")) << name;
     }
 }
 

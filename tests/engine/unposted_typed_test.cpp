@@ -1,6 +1,7 @@
 // The unposted file keeps what the user typed into the review rows, so a row saved at close
 // or after a partial post comes back as it was left; and no empty unposted file is written.
 #include "engine/engine_hooks.h"
+#include "engine/post_driver.h"
 #include "engine/row_writers.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_audit.h"
@@ -11,7 +12,9 @@
 #include "engine/unposted_file.h"
 #include "support/answering_prompter.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <iterator>
 #include <vector>
 #include <QTemporaryDir>
@@ -115,6 +118,84 @@ TEST_F(UnpostedTyped, NoEmptyFileWhenEveryRowIsPosted) {
     EXPECT_TRUE(SaveUnposted(old));
     EXPECT_FALSE(QFile::exists(old));
     EXPECT_FALSE(GetStatusText().contains(" 0 Transactions"));
+}
+
+// What the summary needs of the statement (its balance and the balance's date) and the gains
+// of a split sale's rows come back with the rows; a file written before they were kept still
+// reads, with no balance.
+TEST_F(UnpostedTyped, TheStatementsBalanceAndTheGainsComeBack) {
+    ASSERT_EQ(LoadAndAudit(Write("stmt.unp", kStatement)), 2);
+    SetStmtBalanceTexts("20260317120000.000", "1,234.56");
+    SetTrnCell(ColCapGainAmt, 1, "123.45");
+    SetTrnCell(ColUnrealAmt, 2, "-7.10");
+    const QString held = GetTrnCell(ColCapGainAmt, 1), unreal = GetTrnCell(ColUnrealAmt, 2);
+    const QString saved = dir.filePath("saved.unp");
+    ASSERT_TRUE(SaveUnposted(saved));
+    SetStmtBalanceTexts(QString(), QString());
+    ASSERT_EQ(LoadAndAudit(saved), 2);
+    EXPECT_EQ(GetStmtBalDate(), "20260317120000.000");
+    EXPECT_EQ(GetStmtBalAmt(), "1,234.56");
+    EXPECT_EQ(GetTrnCell(ColCapGainAmt, 1), held);
+    EXPECT_EQ(GetTrnCell(ColUnrealAmt, 2), unreal);
+    const QByteArray before = "\xEF\xBB\xBF\"A1\",\"dp\",\"03/15/2026\",\"\",\"\",\"\",\"10.00\",\"Acme\",\"\",\"BRK\",\"\","
+                              "\"\",\"\",\"\",\"\",\"\",\"31=older\"\r\n";
+    ASSERT_EQ(LoadAndAudit(Write("before.unp", before)), 1);
+    EXPECT_EQ(GetTrnCell(ColMemo, 1), "older");
+    EXPECT_EQ(GetStmtBalAmt(), "");
+}
+
+// The unposted file a load offers: the statement's one file, or the newest of the names
+// earlier versions chained on it; never an empty file, never the file being loaded.
+TEST_F(UnpostedTyped, TheFileOfferedIsTheNewestKeptForTheStatement) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, int>> files; // name, age in minutes
+        const char* loaded;
+        const char* offered;
+    } cases[] = {
+        {"its own file", {{"st.unp", 5}}, "st.ofx", "st.unp"},
+        {"its own file, for the archive", {{"st.unp", 5}}, "st.of9", "st.unp"},
+        {"a newer chained file", {{"st.unp", 9}, {"st.unp.unp", 5}, {"st.unp.unp.unp", 7}}, "st.ofx", "st.unp.unp"},
+        {"its own file newer than the chain", {{"st.unp", 1}, {"st.unp.unp", 5}, {"st.un9.unp", 3}}, "st.ofx", "st.unp"},
+        {"a chained archive's file", {{"st.un9.unp", 2}}, "st.ofx", "st.un9.unp"},
+        {"the file itself", {{"st.unp", 2}}, "st.unp", ""},
+        {"another statement's file", {{"stx.unp", 2}, {"st2.unp", 2}}, "st.ofx", ""},
+        {"an empty file", {{"st.unp", 0}}, "st.ofx", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        for (const auto& [file, age] : c.files) {
+            QFile f(folder.filePath(file));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            if (age > 0) f.write("\"A1\"\r\n");
+            f.close();
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(now.addSecs(-60 * std::max(age, 1)), QFileDevice::FileModificationTime));
+        }
+        const QString offered = NewerUnpostedFileOf(folder.filePath(c.loaded));
+        EXPECT_EQ(QFileInfo(offered).fileName().toStdString(), c.offered);
+    }
+}
+
+// Rows loaded from a file an earlier version chained on the statement's name, saved to the
+// statement's one unposted file: the chained file goes (its work is in the one file), unless
+// it changed since it was loaded.
+TEST_F(UnpostedTyped, AChainedFileGoesOnceItsRowsAreSavedInTheOneFile) {
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed since the load" : "as loaded");
+        const QString chained = Write("st.unp.unp", kStatement);
+        ForgetUnpostedFilesHeld();
+        NoteUnpostedFileHeld(chained);
+        ASSERT_EQ(LoadAndAudit(chained), 2);
+        if (changed) Write("st.unp.unp", kStatement + kStatement);
+        ASSERT_TRUE(SaveUnposted(UnpostedFileNameOf(chained)));
+        EXPECT_TRUE(QFile::exists(dir.filePath("st.unp")));
+        EXPECT_EQ(QFile::exists(chained), changed);
+        EXPECT_FALSE(UnpostedFileHoldsOtherWork(dir.filePath("st.unp")));
+        EXPECT_EQ(UnpostedFileHoldsOtherWork(chained), changed);
+    }
 }
 
 } // namespace

@@ -904,6 +904,16 @@ void frmMVTrn::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
+    // The rows typed into go to their unposted file first; when they cannot, the window stays
+    // with them.
+    if (!SaveChangedRowsAtClose()) {
+        event->ignore();
+        AlertExclaim(QStringLiteral("Your changes to the transactions not posted were not saved in:") + kCrLf +
+                     UnpostedFileName() + kCrLf + kCrLf +
+                     QStringLiteral("The window stays open so that they are not lost. Save them with File > "
+                                    "Save Unposted Transactions..., or close again."));
+        return;
+    }
     m_unloading = true;
     CloseHelp();
     if (Services().unloadAbout) Services().unloadAbout();
@@ -913,7 +923,6 @@ void frmMVTrn::closeEvent(QCloseEvent* event) {
     SaveViewSettings();
     SaveColumnWidths();
     if (!GetBrokerAcctNo().trimmed().isEmpty()) SaveRememberPayee();
-    SaveChangedRowsAtClose();
     UnloadAllForms(this);
     event->accept();
     if (Exit())
@@ -954,7 +963,7 @@ bool frmMVTrn::SaveChangedRowsAtClose() {
     if (!anyLeft || ReviewRowsFingerprint() == m_rowsAtLastSave) return true;
     const QString path = UnpostedFileName();
     if (path.isEmpty()) return true;
-    if (!SaveUnposted(path)) return false;
+    if (!MayWriteUnpostedFile(path) || !SaveUnposted(path)) return false;
     RememberRowsSaved();
     // Said, so that the user knows where the work went and what the next load offers.
     AlertInfo(QStringLiteral("Your changes to the transactions not posted were saved in:") + kCrLf + path + kCrLf +

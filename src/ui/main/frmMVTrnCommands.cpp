@@ -118,6 +118,9 @@ void frmMVTrn::PostCommand() {
     }
     const int option = PostingHooks().postMonth ? PostingHooks().postMonth() : 1;
     if (vb::MsgBox(PostQuestionText(n, selected, option, CurMonthNo), vb::vbYesNoCancel) != vb::vbYes) return;
+    // The rows left after posting go to the statement's unposted file: work kept there that the
+    // grid does not hold is not replaced unless the user says so.
+    if (!MayWriteUnpostedFile(UnpostedFileName())) return;
     {
         // One repaint of each grid after the run, not one per posted row.
         auto& e = ExistingGrid();

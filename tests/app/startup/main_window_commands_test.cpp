@@ -213,9 +213,13 @@ TEST_P(MainWindowCommands, FileOpenClosedWithoutAFileKeepsTheRowsUnderReview) {
         for (int c = 1; c <= ReviewGrid().MaxCols(); ++c)
             before << GetTrnCell(c, r);
     const QString title = w->windowTitle();
-    // File > Open, and the file window closed without a file.
+    // File > Open, and the file window closed without a file. The rows typed into were kept
+    // first (the file window offers them when their statement is chosen), and the user is told.
     chooseFile = false;
+    prompter.Answer(vb::vbOK);
     ASSERT_TRUE(hands::ClickMenu(w, "File|" + w->mnuFileOpen->text()));
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_TRUE(prompter.Boxes()[0].prompt.contains("were saved in:")) << prompter.Boxes()[0].prompt.toStdString();
     EXPECT_EQ(fileWindowShown, 2);
     EXPECT_EQ(exits, 0);
     EXPECT_TRUE(w->isVisible());

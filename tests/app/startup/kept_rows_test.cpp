@@ -1,0 +1,300 @@
+// Typed rows are never lost between the review grid and the statement's unposted file: File >
+// Open of the statement shown (each answer to the offer), Open Unposted File... of the file
+// shown, Yes to the offer while the rows came from that file, a Post from it (its archive),
+// many sessions in a row, a save that fails at close, a kept file the user chose not to load,
+// and what the rows bring back with them (the statement's balance, a split sale's gains).
+// Driven through the running program's windows on each database engine.
+#include "kept_rows.h"
+
+#include "engine/stmt_context.h"
+#include "platform/vb/vb_number.h"
+
+using namespace mv;
+using namespace keptrows;
+
+namespace {
+
+struct EngineParam {
+    db::Engine engine;
+    const char* name;
+};
+
+class KeptRows : public ::testing::TestWithParam<EngineParam>, public KeptRowsRun {
+protected:
+    void SetUp() override {
+        if (GetParam().engine == db::Engine::MariaDB && !testsupport::TestDatabase::Available(db::Engine::MariaDB))
+            GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set";
+        ASSERT_NO_FATAL_FAILURE(StartFolder(GetParam().engine));
+    }
+    void TearDown() override { EndRun(); }
+    // Answers the offer (counted, and it must name the file) and nothing else.
+    void AnswerOffer(int answer, const QString& names) {
+        offered_ = 0;
+        prompter_.answer = [this, answer, names](const QString& prompt) {
+            if (!prompt.contains(kOffer)) return 0;
+            ++offered_;
+            EXPECT_TRUE(prompt.contains(names)) << prompt.toStdString();
+            return answer;
+        };
+    }
+    // The statement of March 16 loaded, a memo typed into its refund; with `restart` the
+    // program closed (the memo kept) and started again on the statement with Yes to the offer.
+    void TypeIntoRefund(const QString& memo, bool restart) {
+        ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031626.ofx")));
+        const int refund = RowNamed("Refund");
+        ASSERT_GT(refund, 0);
+        TypeMemo(Main(), refund, memo);
+        ASSERT_EQ(Shows(Main(), refund, ColMemo).toStdString(), memo.toStdString());
+        if (!restart) return;
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        AnswerOffer(vb::vbYes, Downloads("fx031626.unp"));
+        ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031626.ofx")));
+        ASSERT_EQ(offered_, 1);
+        ASSERT_TRUE(Main()->windowTitle().endsWith("fx031626.unp")) << Main()->windowTitle().toStdString();
+    }
+    QString Kept() const { return QString::fromUtf8(Read(Downloads("fx031626.unp"))); }
+    static QString Encoded(const QString& memo) { return "31=" + QString::fromLatin1(QUrl::toPercentEncoding(memo)); }
+    void OpenTheShownStatementAgain(int answer);
+
+    int offered_ = 0;
+};
+
+} // namespace
+
+// File > Open of the statement shown, with a memo typed: the rows are kept first, so the file
+// window offers them. Yes loads them with the memo; No loads the statement as downloaded and
+// leaves the kept rows for the next load; Cancel leaves the rows shown as they were.
+void KeptRows::OpenTheShownStatementAgain(int answer) {
+    ASSERT_NO_FATAL_FAILURE(TypeIntoRefund("Typed at the counter", false));
+    AnswerOffer(answer, Downloads("fx031626.unp"));
+    ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031626.ofx"), false, answer == vb::vbCancel));
+    EXPECT_EQ(offered_, 1) << prompter_.prompts.join("\n").toStdString();
+    EXPECT_EQ(prompter_.Count(kToldSaved), 1);
+    EXPECT_TRUE(Kept().contains(Encoded("Typed at the counter"))) << Kept().toStdString();
+    const bool typedShown = answer != vb::vbNo;
+    EXPECT_TRUE(Main()->windowTitle().endsWith(answer == vb::vbYes ? "fx031626.unp" : "fx031626.ofx"))
+        << Main()->windowTitle().toStdString();
+    const int refund = RowNamed("Refund");
+    ASSERT_GT(refund, 0);
+    EXPECT_EQ(Shows(Main(), refund, ColMemo) == "Typed at the counter", typedShown);
+    // Nothing typed since: the close writes nothing and asks nothing; the next start offers
+    // the memo.
+    const int saidBefore = prompter_.Count(kToldSaved);
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    EXPECT_EQ(prompter_.Count(kToldSaved), saidBefore);
+    EXPECT_EQ(prompter_.Count(kWriteOver), 0);
+    AnswerOffer(vb::vbYes, Downloads("fx031626.unp"));
+    ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031626.ofx")));
+    EXPECT_EQ(offered_, 1);
+    EXPECT_EQ(Shows(Main(), RowNamed("Refund"), ColMemo).toStdString(), "Typed at the counter");
+    EXPECT_EQ(UnpostedFiles(), QStringList{"fx031626.unp"});
+}
+
+TEST_P(KeptRows, FileOpenOfTheStatementShownOffersTheRowsJustTyped_Yes) {
+    OpenTheShownStatementAgain(vb::vbYes);
+}
+TEST_P(KeptRows, FileOpenOfTheStatementShownOffersTheRowsJustTyped_No) {
+    OpenTheShownStatementAgain(vb::vbNo);
+}
+TEST_P(KeptRows, FileOpenOfTheStatementShownOffersTheRowsJustTyped_Cancel) {
+    OpenTheShownStatementAgain(vb::vbCancel);
+}
+
+// The kept rows loaded, another memo typed, then the same file again: through Open Unposted
+// File... (nothing to offer: it is the file) or through File > Open of the statement with Yes
+// to the offer. Both memos come back each time, and a later save writes them to the one file.
+TEST_P(KeptRows, TheKeptFileOpenedAgainBringsBackEveryMemo) {
+    for (const bool throughStatement : {false, true}) {
+        SCOPED_TRACE(throughStatement ? "File > Open of the statement, Yes" : "Open Unposted File...");
+        ASSERT_NO_FATAL_FAILURE(TypeIntoRefund("Returned the kettle", true));
+        const int power = RowNamed("City Power");
+        ASSERT_GT(power, 0);
+        TypeMemo(Main(), power, "Meter read twice");
+        if (throughStatement) {
+            AnswerOffer(vb::vbYes, Downloads("fx031626.unp"));
+            ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031626.ofx")));
+            EXPECT_EQ(offered_, 1);
+        } else {
+            AnswerOffer(vb::vbCancel, "no offer for the file itself");
+            ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031626.unp"), true));
+            EXPECT_EQ(offered_, 0);
+        }
+        EXPECT_TRUE(Main()->windowTitle().endsWith("fx031626.unp")) << Main()->windowTitle().toStdString();
+        EXPECT_EQ(Shows(Main(), RowNamed("Refund"), ColMemo).toStdString(), "Returned the kettle");
+        EXPECT_EQ(Shows(Main(), RowNamed("City Power"), ColMemo).toStdString(), "Meter read twice");
+        // File > Save Unposted Transactions...: the file is there; Yes writes over it.
+        prompter_.answer = [](const QString& prompt) { return prompt.startsWith("File already exists!") ? int(vb::vbYes) : 0; };
+        ASSERT_TRUE(hands::ClickMenu(Main(), "File|mnuFileSave"));
+        EXPECT_TRUE(Kept().contains(Encoded("Meter read twice"))) << Kept().toStdString();
+        EXPECT_TRUE(Kept().contains(Encoded("Returned the kettle"))) << Kept().toStdString();
+        EXPECT_EQ(UnpostedFiles(), QStringList{"fx031626.unp"});
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        QFile::remove(Downloads("fx031626.unp"));
+    }
+}
+
+// A Post from the kept rows: the file is archived and the rows left go to the statement's
+// unposted file again, which the next load offers, without the posted row and with the memo
+// of the row left.
+TEST_P(KeptRows, APostFromTheKeptRowsLeavesTheRestWhereTheNextLoadFindsThem) {
+    ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031526.ofx")));
+    TypeMemo(Main(), RowNamed("Interest on cash balance"), "Ask about the rate");
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    AnswerOffer(vb::vbYes, Downloads("fx031526.unp"));
+    ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031526.ofx")));
+    ASSERT_EQ(offered_, 1);
+    frmMVTrn* w = Main();
+    const int transfer = RowNamed("Transfer from savings");
+    ASSERT_GT(transfer, 0);
+    TypeMemo(w, transfer, "Moved for the rent");
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        if (r != transfer && !ReviewGrid().RowHiddenAt(r) && IsPostChecked(r))
+            ASSERT_TRUE(hands::ClickCellCheckBox(w->grdMVTrn, r - 1, ColPost - 1));
+    ASSERT_TRUE(IsPostChecked(transfer));
+    prompter_.answer = nullptr;
+    ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
+    EXPECT_EQ(BooksScalar("SELECT COUNT(*) FROM Distributions WHERE Entity_No = 1 AND Memos = 'Moved for the rent'"),
+              1);
+    EXPECT_TRUE(QFileInfo::exists(Downloads("fx031526.un9")));
+    EXPECT_EQ(UnpostedFiles(), QStringList{"fx031526.unp"});
+    const QString kept = QString::fromUtf8(Read(Downloads("fx031526.unp")));
+    EXPECT_TRUE(kept.contains(Encoded("Ask about the rate"))) << kept.toStdString();
+    EXPECT_FALSE(kept.contains("Transfer from savings")) << kept.toStdString();
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    AnswerOffer(vb::vbYes, Downloads("fx031526.unp"));
+    ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031526.ofx")));
+    EXPECT_EQ(offered_, 1);
+    EXPECT_EQ(RowNamed("Transfer from savings", false), 0);
+    EXPECT_EQ(Shows(Main(), RowNamed("Interest on cash balance"), ColMemo).toStdString(), "Ask about the rate");
+}
+
+// Session after session, each loading the rows the one before kept and typing a memo of its
+// own into the next row: every session finds the latest memo of every row.
+TEST_P(KeptRows, EverySessionFindsTheWorkOfTheSessionsBefore) {
+    const QStringList rows = {"Transfer from savings", "Interest on cash balance", "Account maintenance fee"};
+    QStringList latest = {"", "", ""};
+    for (int session = 1; session <= 7; ++session) {
+        SCOPED_TRACE(session);
+        AnswerOffer(vb::vbYes, Downloads("fx031526.unp"));
+        ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031526.ofx")));
+        EXPECT_EQ(offered_, session > 1 ? 1 : 0);
+        for (int i = 0; i < 3; ++i)
+            if (!latest[i].isEmpty()) EXPECT_EQ(Shows(Main(), RowNamed(rows[i]), ColMemo), latest[i]) << i;
+        const int i = (session - 1) % 3;
+        latest[i] = QString("Noted in session %1").arg(session);
+        TypeMemo(Main(), RowNamed(rows[i]), latest[i]);
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        EXPECT_EQ(UnpostedFiles(), QStringList{"fx031526.unp"});
+    }
+}
+
+// A save that fails at close (a folder stands where the file goes): the user is told, the
+// window stays with the rows; once the save can be made, the close makes it and ends.
+TEST_P(KeptRows, ASaveThatFailsAtCloseKeepsTheWindowOpen) {
+    ASSERT_NO_FATAL_FAILURE(TypeIntoRefund("Keep me", false));
+    ASSERT_TRUE(QDir().mkpath(Downloads("fx031626.unp")));
+    prompter_.answer = [](const QString& prompt) {
+        return prompt.contains("Saving unposted transaction file:") ? int(vb::vbAbort) : 0;
+    };
+    frmMVTrn* w = Main();
+    ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFileClose"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(exits_, 0);
+    EXPECT_EQ(prompter_.Count("were not saved in:"), 1) << prompter_.prompts.join("\n").toStdString();
+    EXPECT_EQ(Shows(w, RowNamed("Refund"), ColMemo).toStdString(), "Keep me");
+    ASSERT_TRUE(QDir().rmdir(Downloads("fx031626.unp")));
+    ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFileClose"));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(exits_, 1);
+    EXPECT_TRUE(Kept().contains(Encoded("Keep me"))) << Kept().toStdString();
+}
+
+// No to the offer, then a memo typed into the statement as downloaded: the rows kept earlier
+// are not replaced without asking. No keeps the window (and the file) as they are; Yes
+// replaces them.
+TEST_P(KeptRows, RowsKeptButNotLoadedAreReplacedOnlyWhenTheUserSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(TypeIntoRefund("Kept earlier", false));
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    AnswerOffer(vb::vbNo, Downloads("fx031626.unp"));
+    ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031626.ofx")));
+    ASSERT_EQ(offered_, 1);
+    frmMVTrn* w = Main();
+    TypeMemo(w, RowNamed("City Power"), "Typed today");
+    for (const int answer : {int(vb::vbNo), int(vb::vbYes)}) {
+        SCOPED_TRACE(answer == vb::vbYes ? "Yes" : "No");
+        int asked = 0;
+        prompter_.answer = [&](const QString& prompt) {
+            if (!prompt.contains(kWriteOver)) return 0;
+            ++asked;
+            EXPECT_TRUE(prompt.contains(Downloads("fx031626.unp"))) << prompt.toStdString();
+            return answer;
+        };
+        ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFileClose"));
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(w->isVisible(), answer == vb::vbNo);
+        EXPECT_EQ(Kept().contains(Encoded("Kept earlier")), answer == vb::vbNo) << Kept().toStdString();
+        EXPECT_EQ(Kept().contains(Encoded("Typed today")), answer == vb::vbYes) << Kept().toStdString();
+    }
+}
+
+// The rows of a kept file are checked against their statement's balance as the statement's
+// own rows are: the summary after the load has the same "Balance as of" and "Difference".
+TEST_P(KeptRows, TheSummaryOfKeptRowsKeepsTheStatementsBalance) {
+    auto& summaries = summaries_;
+    ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031626.ofx")));
+    ASSERT_EQ(summaries.Shown(), 1);
+    const QStringList statementLines = summaries.Last().filter("Balance as of");
+    const QString difference = summaries.LastReconcileAmount("= Difference");
+    ASSERT_EQ(statementLines.size(), 1);
+    ASSERT_FALSE(difference.isEmpty());
+    TypeMemo(Main(), RowNamed("Refund"), "Checked the balance");
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    AnswerOffer(vb::vbYes, Downloads("fx031626.unp"));
+    ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031626.ofx")));
+    ASSERT_EQ(summaries.Shown(), 2);
+    EXPECT_EQ(summaries.Last().filter("Balance as of"), statementLines);
+    EXPECT_EQ(summaries.LastReconcileAmount("= Difference").toStdString(), difference.toStdString());
+}
+
+// The sale of the March 18 statement split over its two lots, kept at close: after the next
+// start's Yes each lot's row shows the gain it had.
+TEST_P(KeptRows, ASplitSalesGainsComeBackWithItsRows) {
+    ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031826.ofx")));
+    frmMVTrn* w = Main();
+    const auto firstWithCode = [](const QString& code) {
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (GetTrnCell(ColRawCode, r).trimmed() == code && !ReviewGrid().RowHiddenAt(r)) return r;
+        return 0;
+    };
+    const int sell = firstWithCode("sl");
+    ASSERT_GT(sell, 0);
+    programtest::TypeIntoBox(w, w->cboPayee, sell, ColPayee, "Demo Brokerage");
+    hands::WhenShown("frmMVSplitSecActList", [](QWidget* lots) {
+        EXPECT_TRUE(hands::ClickButton(lots, "FIFO"));
+        EXPECT_TRUE(hands::ClickButton(lots, "OK"));
+    });
+    hands::ClickCell(w->grdMVTrn, sell - 1, ColDate - 1);
+    ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+    hands::Show(w);
+    QStringList gains;
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        if (GetTrnCell(ColRawCode, r).trimmed() == "sl" && !ReviewGrid().RowHiddenAt(r))
+            gains << GetTrnCell(ColCapGainAmt, r).trimmed();
+    ASSERT_EQ(gains.size(), 2) << "two lot rows";
+    for (const QString& g : gains)
+        ASSERT_NE(vb::Val(QString(g).remove(',')), 0.0) << g.toStdString();
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    AnswerOffer(vb::vbYes, Downloads("fx031826.unp"));
+    ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031826.ofx")));
+    ASSERT_EQ(offered_, 1);
+    QStringList after;
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        if (GetTrnCell(ColRawCode, r).trimmed() == "sl" && !ReviewGrid().RowHiddenAt(r))
+            after << GetTrnCell(ColCapGainAmt, r).trimmed();
+    EXPECT_EQ(after, gains);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, KeptRows,
+                         ::testing::Values(EngineParam{db::Engine::SQLite, "SQLite"},
+                                           EngineParam{db::Engine::MariaDB, "MariaDB"}),
+                         [](const ::testing::TestParamInfo<EngineParam>& info) { return std::string(info.param.name); });
