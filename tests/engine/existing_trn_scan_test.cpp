@@ -2,6 +2,7 @@
 #include "engine/existing_grid.h"
 #include "engine/existing_trn_scan.h"
 #include "engine/post_checks.h"
+#include "engine/trn_matching.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 
@@ -218,31 +219,32 @@ TEST_P(ExistingTrnDb, ARefreshReadsWhatChangedSinceTheLastRead) {
         std::function<void()> change;
         bool wholeRead;
         std::vector<long> rows;  // the transactions the grid then shows, in its order
-        const char* amountOf7;   // Deposit of transaction 7 as shown ("" when not shown)
+        long shownTrans;         // a transaction whose amount is looked at
+        const char* amount;      // its amount as shown ("" when not shown)
     };
     const std::vector<Case> cases = {
-        {"nothing changed", [] {}, false, {3, 5, 1}, ""},
+        {"nothing changed", [] {}, false, {3, 5, 1}, 3, "25.50"},
         {"another user posted",
          [this] { Trn(7, 2024, 3, kJournal, -2, 4, "2024-03-04", 2, "42.5", 620, 0); },
-         false, {3, 5, 7, 1}, "42.5"},
+         false, {3, 5, 7, 1}, 7, "42.50"},
         {"another journal and year only",
          [this] {
              Trn(8, 2024, 3, 200, -2, 4, "2024-03-04", 2, "1", 620, 0);
              Trn(9, 2023, 3, kJournal, -2, 4, "2023-03-04", 2, "1", 620, 0);
          },
-         false, {3, 5, 1}, ""},
+         false, {3, 5, 1}, 8, ""},
         {"a transaction voided",
          [this] { Exec("UPDATE Transactions SET Status = 0 WHERE Trans_No = 3 AND Yr = 2024"); },
-         true, {5, 1}, ""},
+         true, {5, 1}, 3, ""},
         {"an amount changed",
          [this] { Exec("UPDATE Transactions SET Amount = 26.5 WHERE Trans_No = 3 AND Yr = 2024"); },
-         true, {3, 5, 1}, ""},
+         true, {3, 5, 1}, 3, "26.50"},
         {"a transaction removed",
          [this] { Exec("DELETE FROM Transactions WHERE Trans_No = 5 AND Yr = 2024"); },
-         true, {3, 1}, ""},
+         true, {3, 1}, 5, ""},
         {"a voided one brought back",
          [this] { Exec("UPDATE Transactions SET Status = 2 WHERE Trans_No = 2 AND Yr = 2024"); },
-         true, {3, 5, 2, 1}, ""},
+         true, {3, 5, 2, 1}, 2, "10.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,8 +270,8 @@ TEST_P(ExistingTrnDb, ARefreshReadsWhatChangedSinceTheLastRead) {
             shown.push_back(GetExistingTransNo(r));
         EXPECT_EQ(shown, c.rows);
         EXPECT_EQ(ExistingGrid().MaxRows(), ExistingGrid().DataRowCnt()) << "posted rows go right after";
-        const int seven = ExistingRowOfTransNo(7);
-        EXPECT_EQ(seven > 0 ? GetExistingCell(ColDeposit, seven) : QString(), QString(c.amountOf7));
+        const int looked = ExistingRowOfTransNo(c.shownTrans);
+        EXPECT_EQ((looked > 0 ? ExistingAmountText(looked) : QString()).toStdString(), c.amount);
         if (const int row = ExistingRowOfTransNo(posted); row > 0) EXPECT_TRUE(IsExistingRowPosted(row));
         if (c.wholeRead || c.rows.size() != 3) EXPECT_FALSE(RefreshExistingTrn()) << "read up to date";
     }

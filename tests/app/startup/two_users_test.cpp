@@ -406,13 +406,15 @@ protected:
             const int pick = int(random.bounded(100));
             QString command;
             if (m.statement.isEmpty() || pick < 30) {
-                m.statement = files[int(random.bounded(3))];
+                // Half the time the statement the other user has open.
+                const QString& theirs = users[1 - u].statement;
+                m.statement = !theirs.isEmpty() && random.bounded(2) ? theirs : files[int(random.bounded(3))];
                 command = "load " + m.statement;
-            } else if (pick < 45) {
+            } else if (pick < 40) {
                 command = "load " + m.statement;
-            } else if (pick < 60) {
+            } else if (pick < 50) {
                 command = "tick none";
-            } else if (pick < 75) {
+            } else if (pick < 65) {
                 command = "tick all";
             } else {
                 command = "post-loaded";
@@ -489,7 +491,7 @@ TEST_F(TwoUsers, RowsTheOtherPostedWhileILookedAreNotBookedTwiceAndIAmTold_SQLit
 TEST_F(TwoUsers, AWalkOfTwoUsersNeverBooksAStatementRowTwice_MariaDB) {
     ASSERT_NO_FATAL_FAILURE(Start(db::Engine::MariaDB));
     const bool seeded = qEnvironmentVariableIsSet("MARAVEL_WALK_SEED");
-    Walk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")) : 7u, seeded ? 14 : 10);
+    Walk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")) : 7u, seeded ? 24 : 12);
 }
 
 // The other user's program: steps read from the standard input, one a line ("post <file>":
