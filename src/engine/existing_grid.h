@@ -1,6 +1,8 @@
 #pragma once
 // The existing-transactions grid grdQMTrn: the current year's transactions of the journal,
-// one row each, in the review grid's columns 17 to 38, read once per run of the program.
+// one row each, in the review grid's columns 17 to 38, read whole once per run of the program
+// and then brought up to what the books hold (other users' work included) before each
+// matching, reading only what changed since.
 //
 // The transactions come from a source the program sets to the transaction table modules;
 // tests set records of their own. The source walks the distribution lines of each
