@@ -206,6 +206,10 @@ void FillMissingCapGainAccount(int row) {
 }
 
 void SetCapGainAccount(int row, long accountNo, qint16 acquired, qint16 sold) {
+    // A sale's Buy/Sold Date stays empty until a split or the user fills it (a statement loaded
+    // again after its sale was posted finds the row's account at once): the sale is dated as
+    // its row is.
+    if (sold == 0) sold = GetCellPackedDate(ColDate, row);
     const short term = CapGainTermOf(acquired, sold, TaxCodeOf(accountNo));
     CapGainAcctPrompt(term);
     long gainAct = 0;
@@ -229,8 +233,12 @@ void CapGainAcctPrompt(short term) {
         which = QStringLiteral("Long");
         slot = SysSettings[64];
     } else {
-        vb::MsgBox(QStringLiteral("invalid capital gains setting") + vb::Str(term), vb::vbOKOnly,
-                   ApplicationTitle());
+        // Said with what the user can do: the load goes on once the box is closed.
+        vb::MsgBox(QStringLiteral("invalid capital gains setting") + vb::Str(term) + kCrLf + kCrLf +
+                       QStringLiteral("The row has no sale date, so whether its gain is short-term or long-term "
+                                      "cannot be told. Type the sale date in its Buy/Sold Date column and choose "
+                                      "its Cap Gain Account."),
+                   vb::vbOKOnly, ApplicationTitle());
         return;
     }
     if (slot > 0 || PromptOff()) return;

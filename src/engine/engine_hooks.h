@@ -112,6 +112,9 @@ struct EngineHooksSet {
     std::function<void(QString& answer, short& classChoice)> selectClassBox;
     std::function<void()> invalidateActList;
     std::function<void()> actListChanged;
+    // The account index read again when the books hold another number of accounts (another
+    // user added some), with the lists and names built from it.
+    std::function<void()> refreshActIdxIfChanged;
 };
 
 EngineHooksSet& TrnEngineHooks();

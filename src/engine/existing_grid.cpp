@@ -2,6 +2,7 @@
 
 #include "engine/engine_hooks.h"
 #include "engine/existing_trn_scan.h"
+#include "engine/post_checks.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "platform/vb/vb_number.h"
@@ -18,6 +19,33 @@ ExistingTrnScan& Scan() {
     // The suite's database unless the program or a test sets another source.
     static ExistingTrnScan scan = ExistingTrnTableScan;
     return scan;
+}
+
+using TableScanFn = void (*)(long, const std::function<bool(const ExistingTrnRecord&, long, long)>&);
+
+ExistingTrnIncrements& Increments() {
+    static ExistingTrnIncrements increments = ExistingTrnTableIncrements();
+    return increments;
+}
+
+// What the grid's last read saw of the books: every transaction numbered up to `upTo`, how
+// many and their sum (the digest's). Valid only for a grid read from the books, and only
+// while the engine's read flag stands (a new engine state starts with an unread grid).
+struct ReadMark {
+    bool valid = false;
+    long long upTo = 0, count = 0, sum = 0;
+};
+ReadMark& Mark() {
+    static ReadMark mark;
+    return mark;
+}
+
+bool MarkHolds() {
+    return Mark().valid && GetExistingTrnRead() && Increments().digest && Increments().scanAfter;
+}
+
+void TakeMark(const ExistingTrnDigest& d) {
+    Mark() = ReadMark{true, d.maxTransNo, d.count, d.sum};
 }
 
 const QString kFrameCaption = QStringLiteral("Existing &Quenmark Transactions");
@@ -148,7 +176,103 @@ void RenameExistingPayee(long oldPayNo, long newPayNo, const QString& displayNam
 }
 
 void SetExistingTrnScan(ExistingTrnScan scan) {
+    // Only the books' own scan has increments of the same books.
+    const auto* fn = scan.target<TableScanFn>();
+    const bool books = fn && *fn == &ExistingTrnTableScan;
     Scan() = std::move(scan);
+    Increments() = books ? ExistingTrnTableIncrements() : ExistingTrnIncrements{};
+    Mark() = ReadMark{};
+}
+
+void SetExistingTrnIncrements(ExistingTrnIncrements increments) {
+    Increments() = std::move(increments);
+    Mark() = ReadMark{};
+}
+
+long ExistingTrnReadUpTo() {
+    return MarkHolds() ? long(Mark().upTo) : -1;
+}
+
+int ExistingRowOfTransNo(long transNo) {
+    if (transNo <= 0) return 0;
+    auto& e = E();
+    const QString text = QString::number(transNo);
+    for (int row = e.DataRowCnt(); row >= 1; --row)
+        if (e.CellRaw(ColMatchNo - 1, row) == text) return row;
+    return 0;
+}
+
+namespace {
+
+// The rows this run posted (their copies, marked out of matching) by transaction number, with
+// whether they were hidden: a new reading of their transactions keeps the mark.
+struct PostedCopy {
+    long transNo = 0;
+    bool hidden = false;
+};
+
+std::vector<PostedCopy> PostedCopies(long above) {
+    std::vector<PostedCopy> copies;
+    auto& e = E();
+    for (int row = 1; row <= e.DataRowCnt(); ++row) {
+        if (!IsExistingRowPosted(row)) continue;
+        const long n = GetExistingTransNo(row);
+        if (n > above) copies.push_back({n, e.RowHiddenAt(row)});
+    }
+    return copies;
+}
+
+void MarkPostedAgain(const std::vector<PostedCopy>& copies) {
+    auto& e = E();
+    for (const PostedCopy& c : copies) {
+        const int row = ExistingRowOfTransNo(c.transNo);
+        if (row <= 0) continue;
+        MarkExistingRowPosted(row);
+        if (c.hidden) e.SetRowHiddenAt(row, true);
+    }
+}
+
+} // namespace
+
+bool RefreshExistingTrn() {
+    if (!MarkHolds()) return false;
+    const long journal = GetJournalNo();
+    const ReadMark before = Mark();
+    const ExistingTrnDigest now = Increments().digest(journal, long(before.upTo));
+    auto& e = E();
+    const bool redraw = e.ReDraw();
+    if (now.countUpTo != before.count || now.sumUpTo != before.sum) {
+        // A transaction read earlier was changed or removed: the books hold no mark of which,
+        // so the grid is read again whole.
+        const auto copies = PostedCopies(0);
+        ReadExistingTrn(journal);
+        MarkPostedAgain(copies);
+        return true;
+    }
+    // The rows numbered above the last read's highest number: read before and since (their
+    // transactions may have changed meanwhile) or not at all; each is read again.
+    bool above = false;
+    for (int row = 1; row <= e.DataRowCnt() && !above; ++row)
+        above = GetExistingTransNo(row) > before.upTo;
+    if (now.count == now.countUpTo && !above) return false;
+    const auto copies = PostedCopies(long(before.upTo));
+    e.SetReDraw(false);
+    for (int row = e.DataRowCnt(); row >= 1; --row)
+        if (GetExistingTransNo(row) > before.upTo) e.DeleteRows(row, 1);
+    // The digest was taken before the scan: whatever the scan reads beyond it is read again the
+    // next time.
+    TakeMark(now);
+    Increments().scanAfter(journal, long(before.upTo), [&](const ExistingTrnRecord& record) {
+        if (record.status >= 1) AppendRecord(journal, record);
+        return true;
+    });
+    e.SetMaxRows(e.DataRowCnt());
+    MarkPostedAgain(copies);
+    SortExistingGrid();
+    e.SetReDraw(redraw);
+    if (e.DataRowCnt() > 0)
+        if (const auto& enable = TrnEngineHooks().enablePrintExisting) enable(true);
+    return true;
 }
 
 QString ExistingStatusLetter(int status) {
@@ -185,6 +309,12 @@ void ReadExistingTrn(long journal) {
     if (filled > 0) e.DeleteRows(1, filled);
     e.SetMaxCols(cols);
     e.SetReDraw(false);
+    // The books in brief before they are read: a change made while they are read shows at the
+    // next refresh as a difference, and the grid is then read again.
+    if (Increments().digest && Increments().scanAfter && Scan())
+        TakeMark(Increments().digest(journal, 0));
+    else
+        Mark() = ReadMark{};
     FillExistingGrid(journal);
     // The grid holds exactly the rows read (it grows in steps while reading), so the
     // posting appends its rows right after them.

@@ -1,6 +1,8 @@
 #pragma once
 // The existing-transactions grid grdQMTrn: the current year's transactions of the journal,
-// one row each, in the review grid's columns 17 to 38, read once per run of the program.
+// one row each, in the review grid's columns 17 to 38, read whole once per run of the program
+// and then brought up to what the books hold (other users' work included) before each
+// matching, reading only what changed since.
 //
 // The transactions come from a source the program sets to the transaction table modules;
 // tests set records of their own. The source walks the distribution lines of each
@@ -48,6 +50,36 @@ struct ExistingTrnRecord {
 using ExistingTrnScan = std::function<void(
     long journal, const std::function<bool(const ExistingTrnRecord& record, long read, long total)>& each)>;
 void SetExistingTrnScan(ExistingTrnScan scan);
+
+// What the books hold of the journal's year in brief (see TRNSQLJournalDigest): the rows
+// numbered up to a number, and all of them.
+struct ExistingTrnDigest {
+    long long count = 0, maxTransNo = 0, sum = 0;
+    long long countUpTo = 0, sumUpTo = 0;
+};
+// How the grid is brought up to date without reading every transaction again: the digest,
+// and a scan of the transactions numbered above a number (ascending), with the records the
+// full scan gives. The program's source is the suite's database; a grid read from another
+// source (SetExistingTrnScan) is never brought up to date.
+struct ExistingTrnIncrements {
+    std::function<ExistingTrnDigest(long journal, long upToTransNo)> digest;
+    std::function<void(long journal, long afterTransNo,
+                       const std::function<bool(const ExistingTrnRecord& record)>& each)>
+        scanAfter;
+};
+void SetExistingTrnIncrements(ExistingTrnIncrements increments);
+
+// Brings the grid read from the books up to what they hold now, other users' work included:
+// the transactions numbered above the last read are read and put in (those of the grid
+// numbered so replaced); when a transaction read earlier was changed or removed, the grid is
+// read again whole. Rows this run posted keep their mark. Nothing happens before the first
+// read. Answers true when the grid changed.
+bool RefreshExistingTrn();
+// The highest transaction number the books held at the grid's last read (-1 when the grid was
+// not read from the books): every transaction numbered up to it is in the grid as it stands.
+long ExistingTrnReadUpTo();
+// The row of the grid that shows the transaction (0 when none).
+int ExistingRowOfTransNo(long transNo);
 
 // A payee renamed, or merged into another: the rows of the existing grid that show it show
 // the new name (and number), as a new reading of the books would.

@@ -115,6 +115,33 @@ QString PayeeNamebyNo(long payNo, long year) {
     return name;
 }
 
+namespace {
+
+// The records of an open scan of the journal's transactions, read to its end or until `each`
+// answers false.
+void ReadScan(long journal, RecordsetVar& rs, bool found, ScanCache& cache,
+              const std::function<bool(const ExistingTrnRecord& record, long read, long total)>& each);
+
+} // namespace
+
+ExistingTrnIncrements ExistingTrnTableIncrements() {
+    ExistingTrnIncrements increments;
+    increments.digest = [](long journal, long upTo) {
+        const TrnJournalDigest d = TRNSQLJournalDigest(qint32(journal), qint32(upTo));
+        return ExistingTrnDigest{d.count, d.maxTransNo, d.sum, d.countUpTo, d.sumUpTo};
+    };
+    increments.scanAfter = [](long journal, long after, const std::function<bool(const ExistingTrnRecord&)>& each) {
+        RecordsetVar rs;
+        bool found = false;
+        TRNSQLJournalAfterOpen(qint32(journal), qint32(after), rs, found);
+        // A few transactions: their lines are read one by one.
+        ScanCache cache;
+        ReadScan(journal, rs, found, cache,
+                 [&](const ExistingTrnRecord& record, long, long) { return each(record); });
+    };
+    return increments;
+}
+
 void ExistingTrnTableScan(
     long journal, const std::function<bool(const ExistingTrnRecord& record, long read, long total)>& each) {
     RecordsetVar rs;
@@ -127,6 +154,13 @@ void ExistingTrnTableScan(
             if (lineNo < 1 || lineNo > kMaxLines) return;
             cache.lines.emplace(ScanCache::Key(transNo, lineNo), ScanCache::Line{accountNo, memo, cents, next});
         });
+    ReadScan(journal, rs, found, cache, each);
+}
+
+namespace {
+
+void ReadScan(long journal, RecordsetVar& rs, bool found, ScanCache& cache,
+              const std::function<bool(const ExistingTrnRecord& record, long read, long total)>& each) {
     const long total = rs && rs->IsOpen() ? long(rs->RecordCount()) : 0;
     long read = 0;
     while (found) {
@@ -182,5 +216,7 @@ void ExistingTrnTableScan(
     }
     TRNSQLRangeClose(rs);
 }
+
+} // namespace
 
 } // namespace mv

@@ -10,6 +10,10 @@ namespace mv {
 void ExistingTrnTableScan(
     long journal, const std::function<bool(const ExistingTrnRecord& record, long read, long total)>& each);
 
+// The increments of the same books: their digest and the scan of the transactions numbered
+// above a number.
+ExistingTrnIncrements ExistingTrnTableIncrements();
+
 // The payee's display name: the name, or "name/for" when the for text is not blank; a
 // negative number is the memo payee of the year ("Memo Payee" when blank).
 QString PayeeNamebyNo(long payNo, long year);

@@ -41,6 +41,17 @@ bool AccountNamed(const QString& name) {
     return false;
 }
 
+void RefreshAccountIndex() {
+    if (const auto& refresh = TrnEngineHooks().refreshActIdxIfChanged) {
+        refresh();
+        return;
+    }
+    const qint32 held = ActIdxList.empty() ? 0 : ActIdxList[0];
+    if (ACTIDXSQLCount() == held) return;
+    LoadActIdx();
+    if (const auto& invalidate = TrnEngineHooks().invalidateActList) invalidate();
+}
+
 } // namespace
 
 qint32 FindActPosByName(const QString& name) {
@@ -92,6 +103,9 @@ void ResolveTypedAccount(int row) {
     if (!GetTrnCell(ColActNo, row).trimmed().isEmpty()) return;
     QString name = GetTrnCell(ColAccount, row).trimmed();
     if (name.isEmpty()) return;
+    // The name is looked for among the accounts the books hold now: one another user added
+    // since the index was read is never made a second time.
+    RefreshAccountIndex();
     QString text = name;
     const qint32 position = FindForNewAccount(text);
     if (position > 0) {

@@ -7,6 +7,8 @@
 #include "data/transactions/record_wrappers.h"
 #include "data/transactions/transactions_table.h"
 #include "engine/auto_entry.h"
+#include "engine/booked_rows.h"
+#include "engine/existing_grid.h"
 #include "engine/fill_row_account.h"
 #include "engine/post_checks.h"
 #include "engine/post_one.h"
@@ -19,6 +21,7 @@
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_loader.h"
+#include "engine/trn_matching.h"
 #include "platform/db/db_error.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
@@ -96,6 +99,33 @@ QString ErrorBoxText(const QString& description, long number, int row) {
            kCrLf + QStringLiteral("Posting Transactions in Row:") + vb::Str(row);
 }
 
+// The posted row's copy in the existing grid carries its transaction's number, so a new reading
+// of the books puts the transaction in its place instead of beside it.
+void CopyPostedRowToExisting(int row, qint32 transNo) {
+    CopyRowToExisting(row);
+    SetExistingTransNo(ExistingGrid().MaxRows(), transNo);
+}
+
+// Inside the posting transaction, with its lock held: whether someone booked the row's
+// statement transaction while it was under review here (the row is then left unposted).
+bool BookedMeanwhile(int row) {
+    return TakeBookedTrnOfRow(row) != 0;
+}
+
+// The rows someone booked meanwhile are matched to their transactions, which the existing grid
+// now reads, and the user is told how many there were.
+void TellBookedRows() {
+    const int booked = BookedRowCount();
+    if (booked <= 0) return;
+    MatchTransactions(0);
+    vb::MsgBox(BookedRowsText(booked), vb::vbInformation);
+}
+
+// The row names an account the posting would make (a name without a number).
+bool RowNamesNewAccount(int row) {
+    return GetTrnCell(ColActNo, row).trimmed().isEmpty() && !GetTrnCell(ColAccount, row).trimmed().isEmpty();
+}
+
 } // namespace
 
 const PostedStats& PostedTrnStats() {
@@ -127,7 +157,7 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
         const auto finish = [&] {
             monthCount = count;
             monthAmount = total;
-            if (posted) CopyRowToExisting(row);
+            if (posted) CopyPostedRowToExisting(row, LastPostedRow().transNo);
             return true;
         };
         if (first) {
@@ -141,8 +171,17 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
             CheckConnection();
             SQLConn().BeginEnclosingTrans();
             TakePostingLock();
+            ReadBookedSinceGridRead();
+            if (BookedMeanwhile(row)) {
+                SQLConn().CommitEnclosingTrans();
+                posted = false;
+                return true;
+            }
             PostOneTransaction(row, payeeNo, accountNo, month, count, total, code, mode, posted, amount);
-            if (posted) unitText = UnitTextBeforeCommit({LastPostedRow().transNo});
+            if (posted) {
+                NoteRunPosted(LastPostedRow().transNo);
+                unitText = UnitTextBeforeCommit({LastPostedRow().transNo});
+            }
             SQLConn().CommitEnclosingTrans(rowIsThere);
             return finish();
         } catch (const db::DbError& e) {
@@ -534,7 +573,9 @@ public:
                 amountAtStart_ = monthAmount;
                 started_ = vb::Timer();
                 TakePostingLock();
+                ReadBookedSinceGridRead();
             }
+            if (BookedMeanwhile(r.row)) return true;
             {
                 // The row's writes whose answers are sure travel with the next statement sent: the
                 // next row's first read, or the commit, which sends them first on their own. A
@@ -547,6 +588,7 @@ public:
                                    r.amount);
             }
             r.key = LastPostedRow();
+            if (r.posted) NoteRunPosted(r.key.transNo);
             r.countAfter = count;
             monthCount = count;
             monthAmount = total;
@@ -650,7 +692,7 @@ private:
         rows.swap(rows_);
         for (const RowToPost& r : rows) {
             if (!r.posted) continue;
-            CopyRowToExisting(r.row);
+            CopyPostedRowToExisting(r.row, r.key.transNo);
             committed_(r);
         }
     }
@@ -714,6 +756,7 @@ bool PostTransactions(int firstRow, int lastRow) {
     }
     int totalPosted = 0;
     gStats = PostedStats{};
+    BeginBookedCheck();
     bool anyTicked = false;
     HourglassOn();
     if (h.progressShow)
@@ -796,6 +839,16 @@ bool PostTransactions(int firstRow, int lastRow) {
                             return false;
                         }
                     } else if (inMonth) {
+                        // A row someone booked meanwhile gets no account made for it: asked
+                        // before the account step, with no batch open.
+                        if (Flag(h.autoFillSecName) && RowNamesNewAccount(r)) {
+                            if (!closeBatch()) {
+                                finish();
+                                return false;
+                            }
+                            ReadBookedSinceGridRead();
+                            if (BookedMeanwhile(r)) continue;
+                        }
                         if (Flag(h.autoFillSecName) && (!closeBatch() || !RunStepTrapped(r, [&h, r] {
                                                             if (h.fillRowAccount)
                                                                 h.fillRowAccount(r);
@@ -874,6 +927,7 @@ bool PostTransactions(int firstRow, int lastRow) {
         return false;
     }
     SetStatusText(vb::Str(totalPosted) + QStringLiteral(" transactions posted"));
+    TellBookedRows();
     if (Flag(h.renameFile)) ArchiveTrnFile();
     const bool saved = !h.saveUnposted || h.saveUnposted(UnpostedFileName());
     // The posted date moves only when a row was posted.

@@ -1,6 +1,7 @@
 #include "engine/trn_matching.h"
 
 #include "engine/engine_hooks.h"
+#include "engine/existing_grid.h"
 #include "engine/money.h"
 #include "engine/post_checks.h"
 #include "engine/trn_engine.h"
@@ -816,6 +817,8 @@ void ResetMatches() {
 }
 
 void MatchTransactions(short showProgress) {
+    // What other users posted since the grid was read is matched too.
+    RefreshExistingTrn();
     ResetMatches();
     if (E().DataRowCnt() == 0) return;
     SetMatchedTotal(0);

@@ -105,11 +105,16 @@ TEST_F(CapGainCellsTest, CellsByTermTable) {
         long gainActNo;
         const char* gainAct;
         bool invalidBox;
+        const char* rowDate = "";
     } cases[] = {
         {"short", Packed(2024, 1, 5), Packed(2024, 6, 3), 0, 61, "ST Gain", false},
         {"long", Packed(2021, 1, 5), Packed(2024, 6, 3), 0, 62, "LT Gain", false},
         {"long-term asset tax code", Packed(2024, 1, 5), Packed(2024, 6, 3), 128, 62, "LT Gain", false},
-        {"no sale date", Packed(2024, 1, 5), 0, 0, 0, "", true},
+        {"no sale date and no date", Packed(2024, 1, 5), 0, 0, 0, "", true},
+        // A sale loaded again finds its account before it has a Buy/Sold Date: its own date
+        // tells the term.
+        {"no sale date: the row's date", Packed(2024, 1, 5), 0, 0, 61, "ST Gain", false, "06/03/2024"},
+        {"no sale date: the row's date, a year on", Packed(2023, 1, 5), 0, 0, 62, "LT Gain", false, "06/03/2024"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -117,6 +122,7 @@ TEST_F(CapGainCellsTest, CellsByTermTable) {
         if (c.invalidBox) prompter.Answer(vb::vbOK);
         taxCode = c.taxCode;
         const int row = BeginTrnRow();
+        SetTrnCell(ColDate, row, c.rowDate);
         SetCapGainCells(row, kSecurityAct, c.acquired, c.sold, 250050, 400000, -12345);
         EXPECT_DOUBLE_EQ(CellValue(ColTaxBasis, row), 2500.50);
         EXPECT_DOUBLE_EQ(CellValue(ColCapGainAmt, row), 1499.50);
@@ -127,7 +133,8 @@ TEST_F(CapGainCellsTest, CellsByTermTable) {
         EXPECT_EQ(CellValue(ColCapGainActNo, row), c.gainActNo);
         if (c.invalidBox) {
             ASSERT_EQ(prompter.Boxes().size(), 1u);
-            EXPECT_EQ(prompter.LastBox().prompt, "invalid capital gains setting 0");
+            EXPECT_TRUE(prompter.LastBox().prompt.startsWith("invalid capital gains setting 0\r\n"));
+            EXPECT_TRUE(prompter.LastBox().prompt.contains("Type the sale date in its Buy/Sold Date column"));
             EXPECT_EQ(prompter.LastBox().buttonsCode(), vb::vbOKOnly);
         } else {
             EXPECT_TRUE(prompter.Boxes().empty());

@@ -1,6 +1,8 @@
 #include "engine/engine_hooks.h"
 #include "engine/existing_grid.h"
 #include "engine/existing_trn_scan.h"
+#include "engine/post_checks.h"
+#include "engine/trn_matching.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 
@@ -11,6 +13,9 @@
 #include <QColor>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 using namespace mv;
 
@@ -202,6 +207,89 @@ TEST_P(ExistingTrnDb, ASalePostedThroughTheJournalShowsItsLot) {
 TEST_P(ExistingTrnDb, EmptyJournalGivesAnEmptyGrid) {
     ReadExistingTrn(kJournal);
     EXPECT_EQ(ExistingGrid().DataRowCnt(), 0);
+}
+
+// The grid read once is brought up to what the books hold before each matching: what others
+// posted since is read alone (no whole read, no progress window); a transaction read earlier
+// and since changed, voided or removed has the grid read again whole; a row this run posted
+// keeps its mark through either; with nothing changed nothing is read.
+TEST_P(ExistingTrnDb, ARefreshReadsWhatChangedSinceTheLastRead) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool wholeRead;
+        std::vector<long> rows;  // the transactions the grid then shows, in its order
+        long shownTrans;         // a transaction whose amount is looked at
+        const char* amount;      // its amount as shown ("" when not shown)
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [] {}, false, {3, 5, 1}, 3, "25.50"},
+        {"another user posted",
+         [this] { Trn(7, 2024, 3, kJournal, -2, 4, "2024-03-04", 2, "42.5", 620, 0); },
+         false, {3, 5, 7, 1}, 7, "42.50"},
+        {"another journal and year only",
+         [this] {
+             Trn(8, 2024, 3, 200, -2, 4, "2024-03-04", 2, "1", 620, 0);
+             Trn(9, 2023, 3, kJournal, -2, 4, "2023-03-04", 2, "1", 620, 0);
+         },
+         false, {3, 5, 1}, 8, ""},
+        {"a transaction voided",
+         [this] { Exec("UPDATE Transactions SET Status = 0 WHERE Trans_No = 3 AND Yr = 2024"); },
+         true, {5, 1}, 3, ""},
+        {"an amount changed",
+         [this] { Exec("UPDATE Transactions SET Amount = 26.5 WHERE Trans_No = 3 AND Yr = 2024"); },
+         true, {3, 5, 1}, 3, "26.50"},
+        {"a transaction removed",
+         [this] { Exec("DELETE FROM Transactions WHERE Trans_No = 5 AND Yr = 2024"); },
+         true, {3, 1}, 5, ""},
+        {"a voided one brought back",
+         [this] { Exec("UPDATE Transactions SET Status = 2 WHERE Trans_No = 2 AND Yr = 2024"); },
+         true, {3, 5, 2, 1}, 2, "10.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("DELETE FROM Transactions");
+        Exec("DELETE FROM Distributions");
+        Exec("DELETE FROM Memos");
+        Journal();
+        ResetTrnEngine();
+        InitTrnEngine(kJournal, 3);
+        int wholeReads = 0;
+        TrnEngineHooks().showProgress = [&](const QString&, const QString&, const QString&) { ++wholeReads; };
+        ReadExistingTrnOnce();
+        ASSERT_EQ(wholeReads, 1);
+        ASSERT_EQ(ExistingGrid().DataRowCnt(), 3);
+        // A row this run posted: its copy carries its transaction's number.
+        MarkExistingRowPosted(1);
+        const long posted = GetExistingTransNo(1);
+        c.change();
+        EXPECT_EQ(RefreshExistingTrn(), c.wholeRead || c.rows.size() != 3);
+        EXPECT_EQ(wholeReads, c.wholeRead ? 2 : 1);
+        std::vector<long> shown;
+        for (int r = 1; r <= ExistingGrid().DataRowCnt(); ++r)
+            shown.push_back(GetExistingTransNo(r));
+        EXPECT_EQ(shown, c.rows);
+        EXPECT_EQ(ExistingGrid().MaxRows(), ExistingGrid().DataRowCnt()) << "posted rows go right after";
+        const int looked = ExistingRowOfTransNo(c.shownTrans);
+        EXPECT_EQ((looked > 0 ? ExistingAmountText(looked) : QString()).toStdString(), c.amount);
+        if (const int row = ExistingRowOfTransNo(posted); row > 0) EXPECT_TRUE(IsExistingRowPosted(row));
+        if (c.wholeRead || c.rows.size() != 3) EXPECT_FALSE(RefreshExistingTrn()) << "read up to date";
+    }
+}
+
+// Rows posted meanwhile by another user are read by a refresh even when their numbers lie
+// above those read by an earlier refresh, and each is read once.
+TEST_P(ExistingTrnDb, RowsPostedBetweenRefreshesAreEachReadOnce) {
+    Journal();
+    InitTrnEngine(kJournal, 3);
+    ReadExistingTrnOnce();
+    for (int n = 10; n <= 14; ++n) {
+        Trn(n, 2024, 3, kJournal, 0, 4, "2024-03-06", 2, "1", 620, 0);
+        EXPECT_TRUE(RefreshExistingTrn());
+        EXPECT_EQ(ExistingGrid().DataRowCnt(), 3 + (n - 9));
+        EXPECT_EQ(ExistingTrnReadUpTo(), n);
+    }
+    EXPECT_FALSE(RefreshExistingTrn());
 }
 
 MARAVEL_DB_ENGINES(ExistingTrnDb);

@@ -859,6 +859,39 @@ TEST_P(Posting, ResolveTypedAccountNumbersTakenNamesOrAsks) {
     EXPECT_EQ(Scalar("SELECT Account_Code FROM Accounts WHERE Account_Name = 'Omega & Sons'"), 2701);
 }
 
+// An account another user made after this program read its account index: the typed name is
+// looked for among the accounts the books hold at posting, so the row gets the next numbered
+// name, never a second account of the same name.
+TEST_P(Posting, ATypedNameAnotherUserMadeMeanwhileIsNeverMadeTwice) {
+    testsupport::ScopedPrompter prompter;
+    PostingHooks().autoFillSecName = [] { return true; };
+    PostingHooks().addSectoCOA = [] { return 2; };
+    LoadActIdx();
+    const qint32 held = ActIdxList.empty() ? 0 : ActIdxList[0];
+    // The other user's account, last in name order.
+    AddAccount(43, "Zulu Fund", 2701, 7);
+    Exec(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 43, %1)").arg(held + 1));
+    Exec(QString("UPDATE AccountIdx SET Account_No = %1 WHERE Index_No = 0").arg(held + 1));
+    RowSpec s;
+    s.code = "by";
+    s.id = "Chg";
+    s.date = "03/20/2004";
+    s.buySold = "03/20/2004";
+    s.payee = "Broker";
+    s.payNo = 3;
+    s.charge = "100.00";
+    s.account = "Zulu Fund";
+    s.qty = "10";
+    s.symbol = "ZULU";
+    AddRow(s);
+    ReviewGrid().SetCellRaw(ColActNo, 1, "");
+    PostTransactions(1, 1);
+    EXPECT_TRUE(prompter.Boxes().empty());
+    EXPECT_EQ(Count("Transactions"), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Account_Name = 'Zulu Fund'"), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Account_Name = 'Zulu Fund_#002'"), 1);
+}
+
 // Closing and opening codes on security accounts: what each posting does to the journal (5),
 // the security account and the gain account (50), and the boxes it shows. Account 40 holds
 // 200 shares at a cost and basis of 2,000.00; account 60 is a short position of 100 shares

@@ -27,6 +27,7 @@ void InstallAccountSelectionHooks() {
     h.selectClassBox = SelectClassBox;
     h.invalidateActList = InvalidateActList;
     h.actListChanged = ActListChanged;
+    h.refreshActIdxIfChanged = RefreshActIdxIfChanged;
     // Names come from the account list table, built once, instead of a query per account.
     h.accountName = [](long accountNo) {
         return accountNo > 0 ? ActNamefromList(qint32(accountNo)) : QString();

@@ -524,6 +524,66 @@ void TRNSQLRangeClose(RecordsetVar& rs) {
     CloseTableRS(kTable, rs);
 }
 
+namespace {
+
+QString JournalYearWhere(qint32 journalNo) {
+    return QStringLiteral(" WHERE Entity_No = ") + QString::number(CurEntityNo) + QStringLiteral(" AND Yr = ") +
+           QString::number(CurYear) + QStringLiteral(" AND Journal_No = ") + QString::number(journalNo) +
+           QStringLiteral(" AND Mth >= 1 AND Mth <= 12");
+}
+
+} // namespace
+
+TrnJournalDigest TRNSQLJournalDigest(qint32 journalNo, qint32 upToTransNo) {
+    const bool sqlite = SQLConn().GetEngine() != db::Engine::MariaDB;
+    const QString integer = sqlite ? QStringLiteral("INTEGER") : QStringLiteral("SIGNED");
+    const QString day = sqlite ? QStringLiteral("COALESCE(CAST(julianday(Trans_Date) AS INTEGER), 0)")
+                               : QStringLiteral("COALESCE(TO_DAYS(Trans_Date), 0)");
+    // Each row's values weighed apart and the row weighed by its number, kept well inside 64
+    // bits on both engines; any add, removal or change of a value moves the sum.
+    const QString row = QStringLiteral("((COALESCE(Status, 0) + 17 * COALESCE(Check_No, 0) + 131 * COALESCE(Pay_No, 0)"
+                                       " + 1009 * COALESCE(Account_No, 0) + 7919 * COALESCE(Dis_No, 0)"
+                                       " + 104729 * COALESCE(InvMemo_No, 0) + 1299709 * COALESCE(Mth, 0) + 15485863 * ") +
+                        day + QStringLiteral(" + 3 * CAST(ROUND(COALESCE(Amount, 0) * 100) AS ") + integer +
+                        QStringLiteral(") + 7 * Trans_No) % 1000003) * (Trans_No % 10007 + 1)");
+    const QString upTo = QString::number(upToTransNo);
+    const QString sql = QStringLiteral("SELECT COUNT(*), COALESCE(MAX(Trans_No), 0), COALESCE(SUM(") + row +
+                        QStringLiteral("), 0), COALESCE(SUM(CASE WHEN Trans_No <= ") + upTo +
+                        QStringLiteral(" THEN 1 ELSE 0 END), 0), COALESCE(SUM(CASE WHEN Trans_No <= ") + upTo +
+                        QStringLiteral(" THEN ") + row + QStringLiteral(" ELSE 0 END), 0) FROM Transactions") +
+                        JournalYearWhere(journalNo);
+    TrnJournalDigest digest;
+    RecordsetVar rs;
+    bool found = false;
+    Module().RangeOpen(rs, sql, found, QStringLiteral("SQL Transaction Digest Error"),
+                       QStringLiteral("for journal:") + vb::Str(journalNo));
+    if (found && rs && rs->IsOpen() && !rs->Eof()) {
+        // A server's sums of whole numbers come as decimals: read through their text.
+        const auto whole = [&](int i) {
+            const QString text = rs->Value(i).toString();
+            bool ok = false;
+            const qint64 n = text.toLongLong(&ok);
+            return ok ? n : qint64(std::llround(text.toDouble()));
+        };
+        digest.count = whole(0);
+        digest.maxTransNo = whole(1);
+        digest.sum = whole(2);
+        digest.countUpTo = whole(3);
+        digest.sumUpTo = whole(4);
+    }
+    CloseTableRS(kTable, rs);
+    return digest;
+}
+
+void TRNSQLJournalAfterOpen(qint32 journalNo, qint32 afterTransNo, RecordsetVar& rs, bool& found) {
+    Module().RangeOpen(rs,
+                       QStringLiteral("SELECT * FROM Transactions") + JournalYearWhere(journalNo) +
+                           QStringLiteral(" AND Trans_No > ") + QString::number(afterTransNo) +
+                           QStringLiteral(" ORDER BY Trans_No"),
+                       found, QStringLiteral("SQL Transaction Month Range Exist Error"),
+                       QStringLiteral("after transaction:") + vb::Str(afterTransNo));
+}
+
 qint32 TRNSQLCountForAct(qint32 accountNo) {
     return Module().Count(
         QStringLiteral("SELECT Trans_No FROM Transactions WHERE Entity_No = ") +

@@ -79,6 +79,22 @@ void TRNSQLRangeRead(RecordsetVar& rs, qint16& year, qint32& transNo, qint32& jo
                      qint32& disNo, qint32& accountNo, double& amount, qint32& invMemoNo, bool& found);
 void TRNSQLRangeClose(RecordsetVar& rs);
 
+// A journal's transactions of the current year, months 1 to 12, in brief: how many there are,
+// the highest number and a sum over every row's values that moves when a row is added, removed
+// or changed; the same for the rows numbered up to `upToTransNo`. One aggregate query, so a
+// reader can tell whether what it read earlier still stands without reading it again.
+struct TrnJournalDigest {
+    qint64 count = 0;
+    qint64 maxTransNo = 0;
+    qint64 sum = 0;
+    qint64 countUpTo = 0;
+    qint64 sumUpTo = 0;
+};
+TrnJournalDigest TRNSQLJournalDigest(qint32 journalNo, qint32 upToTransNo);
+// The journal's transactions of the current year, months 1 to 12, numbered above
+// `afterTransNo`, in number order (read with TRNSQLRangeNext).
+void TRNSQLJournalAfterOpen(qint32 journalNo, qint32 afterTransNo, RecordsetVar& rs, bool& found);
+
 qint32 TRNSQLCountForAct(qint32 accountNo);
 void ACTUseCount(qint32 accountNo, qint32& count);
 bool TRNSQLReplacePayee(qint32 oldPayNo, qint32 newPayNo);

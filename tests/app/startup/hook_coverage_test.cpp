@@ -132,6 +132,7 @@ std::vector<HookEntry> EngineHooksSetEntries() {
         HOOK(selectClassBox),
         HOOK(invalidateActList),
         HOOK(actListChanged),
+        HOOK(refreshActIdxIfChanged),
     };
 #undef HOOK
 }
