@@ -18,6 +18,7 @@
 #include "data/transactions/record_wrappers.h"
 #include "engine/closed_period.h"
 #include "engine/row_additions.h"
+#include "engine/rows_follow_books.h"
 #include "platform/db/db_error.h"
 #include "platform/desktop/clipboard.h"
 #include "platform/grid/grid_views.h"
@@ -227,6 +228,7 @@ bool frmCOA::RenameEnding(QTreeWidgetItem* node, const QString& newText) {
     // where the reselected node now says.
     if (!tvwCOA->currentItem() || ChartTree::Key(tvwCOA->currentItem()) != oldKey) return false;
     const qint32 row = qint32(ChartTree::Tag(tvwCOA->currentItem()));
+    const qint32 account = Chart().Group_No[size_t(row)];
     const ChartEditResult r = ChartRenameAccount(Chart(), Data, row, n);
     if (r == ChartEditResult::Refused) return n == AccountName(row);
     if (r == ChartEditResult::Moved) ReportMoved(AccountName(row));
@@ -234,6 +236,8 @@ bool frmCOA::RenameEnding(QTreeWidgetItem* node, const QString& newText) {
         ReloadAndSelect(oldKey);
         return false;
     }
+    // The loaded review rows show the account under its new name.
+    FollowAccountInRows(account, n);
     SysSettings[67] = 1;
     ReloadAndSelect(AccountNodeKey(n));
     return true;
@@ -399,9 +403,12 @@ bool frmCOA::DeleteAccount() {
     else
         next = node->parent();
     const QString nextKey = next ? ChartTree::Key(next) : RootNodeKey();
+    const qint32 account = Chart().Group_No[size_t(p)];
     const ChartEditResult r = ChartDeleteAccount(Chart(), Data, p);
     if (r == ChartEditResult::Moved) ReportMoved(text);
     if (r == ChartEditResult::Refused) return false;
+    // A loaded review row holding the account loses it: its Post? box asks for another.
+    if (r == ChartEditResult::Done) ForgetAccountInRows(account);
     SysSettings[67] = 1;
     ReloadAndSelect(r == ChartEditResult::Done ? nextKey : ChartTree::Key(node));
     return r == ChartEditResult::Done;

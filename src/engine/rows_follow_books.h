@@ -1,0 +1,19 @@
+#pragma once
+// The review rows not yet posted follow what the payee and chart windows change while they
+// are loaded: a payee renamed or merged into another shows under the payee kept, a payee or
+// an account deleted leaves its cell empty (so the row's Post? box asks for one), an account
+// renamed shows its new name. The Post? box of each row touched is judged again.
+#include <QString>
+
+namespace mv {
+
+// Rows holding payee payNo take keptPayNo shown as keptName (a rename: the same number).
+void FollowPayeeInRows(long payNo, long keptPayNo, const QString& keptName);
+// Rows holding payee payNo lose it.
+void ForgetPayeeInRows(long payNo);
+// Rows holding the account (as their account or gain account) show its new name.
+void FollowAccountInRows(long accountNo, const QString& newName);
+// Rows holding the account (as their account or gain account) lose it.
+void ForgetAccountInRows(long accountNo);
+
+} // namespace mv
