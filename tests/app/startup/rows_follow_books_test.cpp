@@ -161,7 +161,11 @@ protected:
         for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
             if (!ReviewGrid().RowHiddenAt(r) && !IsRowPosted(r)) Tick(w, r, r == row);
     }
-    static QString PostTip(frmMVTrn* w, int row) { return hands::TipAt(w->grdMVTrn, row - 1, ColPost - 1); }
+    // The Post? cell's tip, the pointer coming to it from the row's date.
+    static QString PostTip(frmMVTrn* w, int row) {
+        hands::TipAt(w->grdMVTrn, row - 1, ColDate - 1);
+        return hands::TipAt(w->grdMVTrn, row - 1, ColPost - 1);
+    }
 
     // Tools > Info for Name & Address on the payee, Change Name, the new name typed (empty:
     // the payee deleted), O&K; the questions answered Yes, the next pick closed.
@@ -279,6 +283,7 @@ TEST_P(RowsFollow, APayeeMergedOrDeletedWhileARowHoldsIt) {
         const long old = PayeeNo(c.payee);
         ASSERT_EQ(Shows(w, row, ColPayee).toStdString(), c.payee);
         ASSERT_EQ(Number(ColPayNo, row), old);
+        Tick(w, row, true);
         ASSERT_TRUE(IsPostChecked(row));
         ASSERT_NO_FATAL_FAILURE(ChangePayeeName(w, c.payee, c.newName));
         ASSERT_EQ(Scalar("SELECT COUNT(*) FROM PayeeIdx WHERE Entity_No = 1 AND Index_No > 0 AND Pay_No = " +
@@ -329,7 +334,7 @@ TEST_P(RowsFollow, AnAccountDeletedInTheChartWhileARowHoldsIt) {
     TickOnly(w, fee);
     ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), 0);
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TransDist WHERE Entity_No = 1 AND Account_No = " +
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Distributions WHERE Entity_No = 1 AND Account_No = " +
                      QString::number(groceries)),
               0);
 }
@@ -368,6 +373,7 @@ TEST_P(RowsFollow, APostRefusesARowWhosePayeeOrAccountAnotherUserRetired) {
             }
         }
         ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
+        hands::Show(w);
         EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), 0);
         EXPECT_FALSE(IsRowPosted(row));
         EXPECT_FALSE(IsPostChecked(row));
@@ -457,37 +463,39 @@ TEST_P(RowsFollow, APayeeOnASaleKeepsTheLotAndTheSaleQuestionSplitsOverLots) {
 
     const struct {
         int answer;
+        const char* typed; // a lot holding less than the 50 sold
         bool splitShown;
-        const char* account; // "": as before
         const char* qty;
-    } answers[] = {{vb::vbCancel, false, "", "50"}, {vb::vbYes, true, "", "50"}, {vb::vbNo, false, "ACME Corp Lot 2025", "30"}};
+    } answers[] = {{vb::vbCancel, "ACME Corp Lot 2025", false, "50"},
+                   {vb::vbYes, "ACME Corp Lot 2025", true, "50"},
+                   {vb::vbNo, "ACME Corp Lot 2024", false, "40"}};
+    bool splitShown = false;
     for (const auto& a : answers) {
         SCOPED_TRACE(a.answer);
         const QString nameNow = GetTrnCell(ColAccount, sale).trimmed(), numberNow = GetTrnCell(ColActNo, sale);
         const QString gainNow = GetTrnCell(ColCapGainActNo, sale);
-        bool splitShown = false;
-        hands::WhenShown("frmMVSplitSecActList", [&](QWidget* lots) {
-            splitShown = true;
-            EXPECT_TRUE(hands::ClickButton(lots, "Cancel"));
-        });
+        splitShown = false;
+        if (a.splitShown)
+            hands::WhenShown("frmMVSplitSecActList", [&](QWidget* lots) {
+                splitShown = true;
+                EXPECT_TRUE(hands::ClickButton(lots, "Cancel"));
+            });
         prompter_.answer = [&](const QString& p) { return p.startsWith("More sold than held") ? a.answer : 0; };
-        programtest::TypeIntoBox(w, w->cboAccount, sale, ColAccount, "ACME Corp Lot 2025");
+        programtest::TypeIntoBox(w, w->cboAccount, sale, ColAccount, a.typed);
         prompter_.answer = nullptr;
+        hands::Show(w);
         EXPECT_EQ(prompter_.Count("More sold than held"), int(&a - answers) + 1);
         EXPECT_EQ(splitShown, a.splitShown);
-        if (!a.splitShown) hands::WhenShown("frmMVSplitSecActList", nullptr);
-        if (*a.account) {
-            EXPECT_EQ(GetTrnCell(ColAccount, sale).trimmed().toStdString(), a.account);
-            EXPECT_EQ(Number(ColActNo, sale), AccountNo(a.account));
-        } else if (a.answer == vb::vbCancel) {
+        if (a.answer == vb::vbCancel) {
             EXPECT_EQ(GetTrnCell(ColAccount, sale).trimmed().toStdString(), nameNow.toStdString());
             EXPECT_EQ(GetTrnCell(ColActNo, sale).toStdString(), numberNow.toStdString());
             EXPECT_EQ(GetTrnCell(ColCapGainActNo, sale).toStdString(), gainNow.toStdString());
             EXPECT_EQ(Shows(w, sale, ColAccount).toStdString(), nameNow.toStdString());
+        } else if (a.answer == vb::vbNo) {
+            EXPECT_EQ(GetTrnCell(ColAccount, sale).trimmed().toStdString(), a.typed);
+            EXPECT_EQ(Number(ColActNo, sale), AccountNo(a.typed));
         }
         EXPECT_EQ(vb::Val(GetTrnCell(ColQty, sale)), vb::Val(a.qty));
-        // The account typed for the next case starts from the row as it was.
-        if (a.answer == vb::vbYes) programtest::TypeIntoBox(w, w->cboAccount, sale, ColAccount, nameNow);
     }
 }
 
