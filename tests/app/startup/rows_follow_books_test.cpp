@@ -503,3 +503,389 @@ INSTANTIATE_TEST_SUITE_P(Engines, RowsFollow,
                          ::testing::Values(EngineParam{db::Engine::SQLite, "SQLite"},
                                            EngineParam{db::Engine::MariaDB, "MariaDB"}),
                          [](const ::testing::TestParamInfo<EngineParam>& info) { return std::string(info.param.name); });
+
+// ---- the seeded walk across the main window, the payee windows and the chart window ----
+
+namespace {
+
+struct WalkRow {
+    const char* statement;
+    const char* find; // its name, or its code
+    const char* key;  // its remembered payee's key ("": the walk types no payee into it)
+    double amount;    // as the books hold it, unsigned
+    bool loaded = false, posted = false, ticked = false;
+    long payee = 0, account = 0;
+};
+
+struct WalkPayee {
+    QString name;
+    long ae = 0; // the account of its automatic entry
+    bool booked = false;
+};
+
+struct WalkAccount {
+    QString name;
+    bool deletable = false; // no balance, no transactions
+};
+
+struct Booking {
+    long payee = 0, account = 0;
+};
+
+class RowsFollowWalk : public RowsFollow {
+protected:
+    // What the walk expects: its own record, from the rules.
+    std::map<long, WalkPayee> payees;     // the listed payees
+    std::map<long, WalkAccount> accounts; // the accounts the walk uses, listed
+    std::vector<WalkRow> rows;
+    std::map<QString, QString> remembered; // key -> payee
+    std::map<double, Booking> books;       // by amount
+    int made = 0;                          // names made so far
+
+    void Record() {
+        rows = {{"fx031526.ofx", "Transfer from savings", "dp-other-transfer from savings", 2500},
+                {"fx031526.ofx", "dv", "dv-stock-acme", 42.5},
+                {"fx031526.ofx", "Interest on cash balance", "dp-other-interest on cash balance", 3.17},
+                {"fx031526.ofx", "Account maintenance fee", "wd-other-account maintenance fee", 12},
+                {"fx031626.ofx", "City Power", "wd-other-city power and light", 64.2},
+                {"fx031626.ofx", "Green Valley Grocers", "wd-other-green valley grocers", 125},
+                {"fx031626.ofx", "Refund", "", 15}};
+        remembered = {{"dp-other-transfer from savings", "Savings Transfer"},
+                      {"dv-stock-acme", "ACME Corp"},
+                      {"dp-other-interest on cash balance", "Cash Interest"},
+                      {"wd-other-account maintenance fee", "Brokerage Fee"},
+                      {"wd-other-city power and light", "City Power"},
+                      {"wd-other-green valley grocers", "Green Valley Grocers"}};
+        // The demo's payees and the accounts of their automatic entries, as set up.
+        const std::pair<const char*, const char*> demo[] = {
+            {"Savings Transfer", "Opening Balance Equity"}, {"Cash Interest", "Interest Income"},
+            {"ACME Corp", "Dividend Income"},               {"Demo Brokerage", ""},
+            {"Brokerage Fee", "Brokerage Fees"},           {"City Power", "Utilities"},
+            {"Green Valley Grocers", "Groceries"}};
+        for (const auto& [name, account] : demo) {
+            const long no = PayeeNo(name), act = *account ? AccountNo(account) : 0;
+            ASSERT_GT(no, 0) << name;
+            payees[no] = {name, act};
+            if (act > 0) accounts[act] = {account, QString(account) == "Groceries"};
+        }
+    }
+    QString NewName(bool account) {
+        ++made;
+        return account ? QString("WALKACCT %1X").arg(made) : QString("Walker %1x").arg(made);
+    }
+    bool Valid(const WalkRow& r) const { return r.payee > 0 && r.account > 0; }
+    bool AccountLive(long no) const { return no > 0 && accounts.count(no) != 0; }
+    int GridRow(const WalkRow& r) const {
+        const int byName = RowNamed(r.find);
+        return byName > 0 ? byName : RowWithCode(r.find);
+    }
+    long Listed(const QString& name) const {
+        for (const auto& [no, p] : payees)
+            if (p.name.compare(name, Qt::CaseInsensitive) == 0) return no;
+        return 0;
+    }
+    template <class M>
+    static long Pick(QRandomGenerator& rng, const M& map, const std::function<bool(long)>& ok) {
+        std::vector<long> keys;
+        for (const auto& [k, v] : map)
+            if (ok(k)) keys.push_back(k);
+        return keys.empty() ? 0 : keys[rng.bounded(quint32(keys.size()))];
+    }
+    std::vector<WalkRow*> Open(const std::function<bool(const WalkRow&)>& ok) {
+        std::vector<WalkRow*> list;
+        for (WalkRow& r : rows)
+            if (r.loaded && !r.posted && ok(r)) list.push_back(&r);
+        return list;
+    }
+
+    // ---- steps ----
+    void LoadStatement(const QString& file, bool first = false) {
+        ASSERT_NO_FATAL_FAILURE(Load(file));
+        // The demo's payees and accounts, as the first start found them.
+        if (first) ASSERT_NO_FATAL_FAILURE(Record());
+        for (WalkRow& r : rows) {
+            r.loaded = file == r.statement;
+            if (!r.loaded) continue;
+            r.payee = r.account = 0;
+            const auto it = remembered.find(r.key);
+            if (it != remembered.end()) r.payee = Listed(it->second);
+            if (r.payee > 0 && AccountLive(payees[r.payee].ae)) r.account = payees[r.payee].ae;
+            r.ticked = Valid(r);
+        }
+    }
+    void TypePayee(frmMVTrn* w, WalkRow& r, long p) {
+        programtest::TypeIntoBox(w, w->cboPayee, GridRow(r), ColPayee, payees[p].name);
+        r.payee = p;
+        if (AccountLive(payees[p].ae)) r.account = payees[p].ae;
+        remembered[r.key] = payees[p].name;
+        r.ticked = Valid(r);
+    }
+    void TypeAccount(frmMVTrn* w, WalkRow& r, long a) {
+        programtest::TypeIntoBox(w, w->cboAccount, GridRow(r), ColAccount, accounts[a].name);
+        r.account = a;
+        r.ticked = Valid(r);
+    }
+    void Post(frmMVTrn* w) {
+        ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
+        hands::Show(w);
+        for (WalkRow& r : rows) {
+            if (!r.loaded || r.posted || !r.ticked) continue;
+            r.posted = true;
+            books[r.amount] = {r.payee, r.account};
+            payees[r.payee].booked = true;
+            accounts[r.account].deletable = false;
+        }
+    }
+    // A new name typed into the row's payee: the add-payee question's Add, the new payee's
+    // window O&K; then the user leaves the row, and the new payee takes the row's account as
+    // its automatic entry.
+    void AddPayee(frmMVTrn* w, WalkRow& r, const QString& name) {
+        QList<QWidget*> handled;
+        std::function<void(QWidget*)> onModal = [&](QWidget* m) {
+            const QString n = m->objectName();
+            if (handled.contains(m)) {
+                hands::WhenShown("", onModal);
+                return;
+            }
+            handled << m;
+            if (n == "frmAlertB3") {
+                hands::WhenShown("", onModal);
+                EXPECT_TRUE(hands::ClickButton(m, "cmdAlertB3_1")); // Add
+            } else if (n == "frmChgPayName") {
+                EXPECT_TRUE(hands::ClickButton(m, "cmdChgPayName_8")); // O&K
+            } else {
+                ADD_FAILURE() << "unexpected window " << n.toStdString();
+                m->close();
+            }
+        };
+        hands::WhenShown("", onModal);
+        programtest::TypeIntoBox(w, w->cboPayee, GridRow(r), ColPayee, name);
+        hands::Show(w);
+        const long no = PayeeNo(name); // the number the program gave it
+        ASSERT_GT(no, 0) << name.toStdString() << "\n" << prompter_.prompts.join("\n").toStdString();
+        // Leaving the row: the other statement row's date, or the grid's first row.
+        const int here = GridRow(r);
+        hands::ClickCell(w->grdMVTrn, here == 1 ? 1 : 0, ColDate - 1);
+        hands::Settle();
+        payees[no] = {name, r.account};
+        r.payee = no;
+        remembered[r.key] = name;
+        r.ticked = Valid(r);
+    }
+    void RenamePayee(frmMVTrn* w, long p, const QString& name) {
+        ASSERT_NO_FATAL_FAILURE(ChangePayeeName(w, payees[p].name, name));
+        for (auto& [key, value] : remembered)
+            if (value.compare(payees[p].name, Qt::CaseInsensitive) == 0) value = name;
+        payees[p].name = name;
+    }
+    void MergePayee(frmMVTrn* w, long p, long q) {
+        ASSERT_NO_FATAL_FAILURE(ChangePayeeName(w, payees[p].name, payees[q].name));
+        for (auto& [key, value] : remembered)
+            if (value.compare(payees[p].name, Qt::CaseInsensitive) == 0) value = payees[q].name;
+        for (auto& [amount, b] : books)
+            if (b.payee == p) b.payee = q;
+        for (WalkRow* r : Open([p](const WalkRow& r) { return r.payee == p; })) {
+            r->payee = q;
+            r->ticked = Valid(*r);
+        }
+        payees[q].booked = payees[q].booked || payees[p].booked;
+        payees.erase(p);
+    }
+    void DeletePayee(frmMVTrn* w, long p) {
+        ASSERT_NO_FATAL_FAILURE(ChangePayeeName(w, payees[p].name, ""));
+        for (auto it = remembered.begin(); it != remembered.end();)
+            it = it->second.compare(payees[p].name, Qt::CaseInsensitive) == 0 ? remembered.erase(it) : std::next(it);
+        for (WalkRow* r : Open([p](const WalkRow& r) { return r.payee == p; })) {
+            r->payee = 0;
+            r->ticked = false;
+        }
+        payees.erase(p);
+    }
+    void AddAccount(frmMVTrn* w, const QString& name) {
+        InChart(w, [&](QWidget* chart, QTreeWidget* tree) {
+            QTreeWidgetItem* category = nullptr;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                if ((*it)->text(0).trimmed().startsWith("Dividends and Interest")) category = *it;
+            ASSERT_NE(category, nullptr);
+            ASSERT_TRUE(hands::ClickTreeItem(tree, category));
+            hands::WhenShown("frmActBox", [&](QWidget* box) {
+                auto* combo = box->findChild<QComboBox*>("cboActBox");
+                ASSERT_TRUE(combo && combo->lineEdit());
+                hands::TypeIntoField(combo->lineEdit(), name);
+                EXPECT_TRUE(hands::ClickButton(box, "cmdActBox_4"));
+            });
+            EXPECT_TRUE(hands::ClickMenu(chart, "Chart|Add Account..."));
+        });
+        const long no = AccountNo(name);
+        ASSERT_GT(no, 0) << name.toStdString() << "\n" << prompter_.prompts.join("\n").toStdString();
+        accounts[no] = {name, true};
+    }
+    void RenameAccount(frmMVTrn* w, long a, const QString& name) {
+        InChart(w, [&](QWidget*, QTreeWidget* tree) {
+            QTreeWidgetItem* node = Node(tree, accounts[a].name);
+            ASSERT_NE(node, nullptr) << accounts[a].name.toStdString();
+            ASSERT_TRUE(hands::ClickTreeItem(tree, node));
+            QTest::keyClick(tree, Qt::Key_F2);
+            auto* editor = tree->findChild<QLineEdit*>();
+            ASSERT_NE(editor, nullptr);
+            editor->setText(name);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+        });
+        accounts[a].name = name;
+    }
+    void DeleteAccount(frmMVTrn* w, long a) {
+        ASSERT_NO_FATAL_FAILURE(DeleteInChart(w, accounts[a].name));
+        for (WalkRow* r : Open([a](const WalkRow& r) { return r.account == a; })) {
+            r->account = 0;
+            r->ticked = false;
+        }
+        accounts.erase(a);
+    }
+
+    // ---- checks ----
+    void CheckRows(frmMVTrn* w) {
+        for (const WalkRow& r : rows) {
+            if (!r.loaded || r.posted) continue;
+            SCOPED_TRACE(r.find);
+            const int g = GridRow(r);
+            ASSERT_GT(g, 0);
+            EXPECT_EQ(Shows(w, g, ColPayee).toStdString(), r.payee ? payees[r.payee].name.toStdString() : "");
+            EXPECT_EQ(Number(ColPayNo, g), r.payee);
+            EXPECT_EQ(Shows(w, g, ColAccount).toStdString(), r.account ? accounts[r.account].name.toStdString() : "");
+            EXPECT_EQ(Number(ColActNo, g), r.account);
+            EXPECT_EQ(IsPostChecked(g), r.ticked);
+        }
+    }
+    void CheckBooks() {
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), double(books.size()));
+        for (const auto& [amount, b] : books) {
+            SCOPED_TRACE(amount);
+            const QString where = QString("t.Entity_No = 1 AND ABS(ABS(t.Amount) - %1) < 0.001").arg(amount);
+            EXPECT_EQ(Scalar("SELECT t.Pay_No FROM Transactions t WHERE " + where), b.payee);
+            // The account is the transaction's own, or a line of its distribution.
+            EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM Transactions t WHERE %1 AND (t.Account_No = %2 OR EXISTS "
+                                     "(SELECT 1 FROM Distributions d WHERE d.Entity_No = t.Entity_No AND d.Yr = t.Yr "
+                                     "AND d.Trans_No = t.Trans_No AND d.Account_No = %2))")
+                                 .arg(where)
+                                 .arg(b.account)),
+                      1);
+            // Neither is a retired one.
+            EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM PayeeIdx WHERE Entity_No = 1 AND Index_No > 0 AND Pay_No = %1")
+                                 .arg(b.payee)),
+                      1);
+        }
+        // The remembered payees are the walk's, each naming a listed payee.
+        const QString options = dir_.filePath("Demo Household.mvo");
+        for (const WalkRow& r : rows) {
+            if (!*r.key) continue;
+            const auto it = remembered.find(r.key);
+            const QString stored = ini::ReadProfileValue("DEMO-1001", r.key, options).value_or(QString()).trimmed();
+            EXPECT_EQ(stored.toStdString(), it == remembered.end() ? "" : it->second.toStdString()) << r.key;
+            if (!stored.isEmpty()) EXPECT_GT(Listed(stored), 0) << stored.toStdString();
+        }
+    }
+
+    void Walk(quint32 seed, int steps) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        QRandomGenerator rng(seed);
+        const bool firstFirst = rng.bounded(2) == 0;
+        const QString order[2] = {firstFirst ? "fx031526.ofx" : "fx031626.ofx", firstFirst ? "fx031626.ofx" : "fx031526.ofx"};
+        ASSERT_NO_FATAL_FAILURE(LoadStatement(order[0], true));
+        bool second = false;
+        for (int step = 0; step < steps; ++step) {
+            frmMVTrn* w = Main();
+            ASSERT_NE(w, nullptr);
+            const int what = int(rng.bounded(14));
+            std::string did;
+            const auto open = Open([](const WalkRow&) { return true; });
+            const auto typable = Open([](const WalkRow& r) { return *r.key != 0; });
+            if (what == 0 && !second) {
+                did = "load " + order[1].toStdString();
+                second = true;
+                ASSERT_NO_FATAL_FAILURE(LoadStatement(order[1]));
+            } else if (what <= 2 && !typable.empty()) {
+                WalkRow& r = *typable[rng.bounded(quint32(typable.size()))];
+                const long p = Pick(rng, payees, [&](long n) { return n != r.payee; });
+                if (p == 0) continue;
+                did = std::string("payee ") + payees[p].name.toStdString() + " into " + r.find;
+                ASSERT_NO_FATAL_FAILURE(TypePayee(w, r, p));
+            } else if (what <= 4 && !open.empty()) {
+                WalkRow& r = *open[rng.bounded(quint32(open.size()))];
+                const long a = Pick(rng, accounts, [&](long n) { return n != r.account; });
+                if (a == 0) continue;
+                did = std::string("account ") + accounts[a].name.toStdString() + " into " + r.find;
+                ASSERT_NO_FATAL_FAILURE(TypeAccount(w, r, a));
+            } else if (what == 5) {
+                const auto valid = Open([this](const WalkRow& r) { return Valid(r); });
+                if (valid.empty()) continue;
+                WalkRow& r = *valid[rng.bounded(quint32(valid.size()))];
+                did = std::string("tick ") + r.find;
+                Tick(w, GridRow(r), !r.ticked);
+                r.ticked = !r.ticked;
+            } else if (what == 6) {
+                did = "post";
+                ASSERT_NO_FATAL_FAILURE(Post(w));
+                CheckBooks();
+            } else if (what == 7 && !typable.empty()) {
+                WalkRow& r = *typable[rng.bounded(quint32(typable.size()))];
+                const QString name = NewName(false);
+                did = "add payee " + name.toStdString() + " on " + r.find;
+                ASSERT_NO_FATAL_FAILURE(AddPayee(w, r, name));
+            } else if (what == 8) {
+                const long p = Pick(rng, payees, [](long) { return true; });
+                const QString name = NewName(false);
+                did = "rename payee " + payees[p].name.toStdString() + " to " + name.toStdString();
+                ASSERT_NO_FATAL_FAILURE(RenamePayee(w, p, name));
+            } else if (what == 9 && payees.size() > 2) {
+                const long p = Pick(rng, payees, [](long) { return true; });
+                const long q = Pick(rng, payees, [p](long n) { return n != p; });
+                did = "merge payee " + payees[p].name.toStdString() + " into " + payees[q].name.toStdString();
+                ASSERT_NO_FATAL_FAILURE(MergePayee(w, p, q));
+            } else if (what == 10 && payees.size() > 2) {
+                const long p = Pick(rng, payees, [this](long n) { return !payees[n].booked; });
+                if (p == 0) continue;
+                did = "delete payee " + payees[p].name.toStdString();
+                ASSERT_NO_FATAL_FAILURE(DeletePayee(w, p));
+            } else if (what == 11) {
+                const QString name = NewName(true);
+                did = "add account " + name.toStdString();
+                ASSERT_NO_FATAL_FAILURE(AddAccount(w, name));
+            } else if (what == 12) {
+                const long a = Pick(rng, accounts, [this](long n) { return accounts[n].name.startsWith("WALKACCT"); });
+                if (a == 0) continue;
+                const QString name = NewName(true);
+                did = "rename account " + accounts[a].name.toStdString() + " to " + name.toStdString();
+                ASSERT_NO_FATAL_FAILURE(RenameAccount(w, a, name));
+            } else if (what == 13) {
+                const long a = Pick(rng, accounts, [this](long n) { return accounts[n].deletable; });
+                if (a == 0) continue;
+                did = "delete account " + accounts[a].name.toStdString();
+                ASSERT_NO_FATAL_FAILURE(DeleteAccount(w, a));
+            } else {
+                continue;
+            }
+            SCOPED_TRACE("step " + std::to_string(step) + ": " + did);
+            CheckRows(Main());
+            if (HasFailure()) return;
+        }
+        ASSERT_NO_FATAL_FAILURE(Post(Main()));
+        CheckBooks();
+    }
+};
+
+} // namespace
+
+// Seeds of their own: MARAVEL_WALK_SEED=n runs the walk with that seed (and more steps).
+TEST_P(RowsFollowWalk, PostsBookWhatTheRowsShowWhateverThePayeeAndChartWindowsChange) {
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED")) {
+        Walk(quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")), 60);
+        return;
+    }
+    Walk(GetParam().engine == db::Engine::SQLite ? 67u : 2026u, 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RowsFollowWalk,
+                         ::testing::Values(EngineParam{db::Engine::SQLite, "SQLite"},
+                                           EngineParam{db::Engine::MariaDB, "MariaDB"}),
+                         [](const ::testing::TestParamInfo<EngineParam>& info) { return std::string(info.param.name); });
