@@ -521,6 +521,7 @@ struct WalkPayee {
     QString name;
     long ae = 0; // the account of its automatic entry
     bool booked = false;
+    bool added = false; // added by the walk
 };
 
 struct WalkAccount {
@@ -667,7 +668,9 @@ protected:
         const int here = GridRow(r);
         hands::ClickCell(w->grdMVTrn, here == 1 ? 1 : 0, ColDate - 1);
         hands::Settle();
-        payees[no] = {name, r.account};
+        // Its automatic entry is what the user leaves it when leaving a row (another window's
+        // rule): the walk never gives it to another row, so what that entry holds stays out.
+        payees[no] = {name, 0, false, true};
         r.payee = no;
         remembered[r.key] = name;
         r.ticked = Valid(r);
@@ -806,7 +809,7 @@ protected:
                 ASSERT_NO_FATAL_FAILURE(LoadStatement(order[1]));
             } else if (what <= 2 && !typable.empty()) {
                 WalkRow& r = *typable[rng.bounded(quint32(typable.size()))];
-                const long p = Pick(rng, payees, [&](long n) { return n != r.payee; });
+                const long p = Pick(rng, payees, [&](long n) { return n != r.payee && !payees[n].added; });
                 if (p == 0) continue;
                 did = std::string("payee ") + payees[p].name.toStdString() + " into " + r.find;
                 ASSERT_NO_FATAL_FAILURE(TypePayee(w, r, p));
@@ -839,7 +842,8 @@ protected:
                 ASSERT_NO_FATAL_FAILURE(RenamePayee(w, p, name));
             } else if (what == 9 && payees.size() > 2) {
                 const long p = Pick(rng, payees, [](long) { return true; });
-                const long q = Pick(rng, payees, [p](long n) { return n != p; });
+                const long q = Pick(rng, payees, [this, p](long n) { return n != p && !payees[n].added; });
+                if (q == 0) continue;
                 did = "merge payee " + payees[p].name.toStdString() + " into " + payees[q].name.toStdString();
                 ASSERT_NO_FATAL_FAILURE(MergePayee(w, p, q));
             } else if (what == 10 && payees.size() > 2) {
