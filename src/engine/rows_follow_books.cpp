@@ -64,10 +64,8 @@ void FollowPayeeInRows(long payNo, long keptPayNo, const QString& keptName) {
         ForgetPayeeInRows(payNo);
         return;
     }
-    EachRowHolding(ColPayNo, payNo, [&](int row) {
-        ShowPayee(row, keptName, keptPayNo);
-        JudgePostBox(row);
-    });
+    // The row keeps a payee: its Post? box stays as the user left it.
+    EachRowHolding(ColPayNo, payNo, [&](int row) { ShowPayee(row, keptName, keptPayNo); });
 }
 
 void ForgetPayeeInRows(long payNo) {

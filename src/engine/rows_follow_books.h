@@ -2,7 +2,8 @@
 // The review rows not yet posted follow what the payee and chart windows change while they
 // are loaded: a payee renamed or merged into another shows under the payee kept, a payee or
 // an account deleted leaves its cell empty (so the row's Post? box asks for one), an account
-// renamed shows its new name. The Post? box of each row touched is judged again.
+// renamed shows its new name. A row left without one is judged again for its Post? box;
+// the others keep it as the user left it.
 #include <QString>
 
 namespace mv {

@@ -687,10 +687,7 @@ protected:
             if (value.compare(payees[p].name, Qt::CaseInsensitive) == 0) value = payees[q].name;
         for (auto& [amount, b] : books)
             if (b.payee == p) b.payee = q;
-        for (WalkRow* r : Open([p](const WalkRow& r) { return r.payee == p; })) {
-            r->payee = q;
-            r->ticked = Valid(*r);
-        }
+        for (WalkRow* r : Open([p](const WalkRow& r) { return r.payee == p; })) r->payee = q;
         payees[q].booked = payees[q].booked || payees[p].booked;
         payees.erase(p);
     }
