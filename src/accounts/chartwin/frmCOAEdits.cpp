@@ -6,6 +6,7 @@
 #include "accounts/chartwin/chart_index_edits.h"
 #include "accounts/chartwin/chart_keys.h"
 #include "accounts/chartwin/chart_window_parts.h"
+#include "accounts/select/act_list_table.h"
 #include "accounts/select/frmActBox.h"
 #include "data/accounts/account_classes.h"
 #include "data/accounts/account_list_state.h"
@@ -48,6 +49,15 @@
 namespace mv {
 
 namespace {
+
+// The account list's row of the account read again (its name as stored now); the current
+// account record stays as it was.
+void RefreshListedName(qint32 account) {
+    if (!ActListLoaded()) return;
+    const AccountRec saved = CurAct;
+    AddActListRow(account);
+    CurAct = saved;
+}
 
 QString NoChangeRight() {
     return QStringLiteral("Permission does not allow this user to change accounts.") + Crlf() + Crlf() +
@@ -236,7 +246,9 @@ bool frmCOA::RenameEnding(QTreeWidgetItem* node, const QString& newText) {
         ReloadAndSelect(oldKey);
         return false;
     }
-    // The loaded review rows show the account under its new name.
+    // The loaded review rows show the account under its new name, and the account list names
+    // it so for the rows to come.
+    RefreshListedName(account);
     FollowAccountInRows(account, n);
     SysSettings[67] = 1;
     ReloadAndSelect(AccountNodeKey(n));
@@ -375,6 +387,7 @@ void frmCOA::SortCategory() {
 
 // ---------------------------------------------------------------- delete
 
+
 bool frmCOA::DeleteAccount() {
     if (!CanDelete) {
         AlertInfo(QStringLiteral("Permission does not allow this user to delete accounts.") + Crlf() + Crlf() +
@@ -408,7 +421,10 @@ bool frmCOA::DeleteAccount() {
     if (r == ChartEditResult::Moved) ReportMoved(text);
     if (r == ChartEditResult::Refused) return false;
     // A loaded review row holding the account loses it: its Post? box asks for another.
-    if (r == ChartEditResult::Done) ForgetAccountInRows(account);
+    if (r == ChartEditResult::Done) {
+        RefreshListedName(account); // a payee's automatic entry naming it is not taken again
+        ForgetAccountInRows(account);
+    }
     SysSettings[67] = 1;
     ReloadAndSelect(r == ChartEditResult::Done ? nextKey : ChartTree::Key(node));
     return r == ChartEditResult::Done;
