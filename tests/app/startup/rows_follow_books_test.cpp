@@ -774,6 +774,10 @@ protected:
             EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM PayeeIdx WHERE Entity_No = 1 AND Index_No > 0 AND Pay_No = %1")
                                  .arg(b.payee)),
                       1);
+            EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM AccountIdx WHERE Entity_No = 1 AND Index_No > 0 AND "
+                                     "Account_No = %1")
+                                 .arg(b.account)),
+                      1);
         }
         // The remembered payees are the walk's, each naming a listed payee.
         const QString options = dir_.filePath("Demo Household.mvo");
