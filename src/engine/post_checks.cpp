@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <set>
+#include <utility>
 
 namespace mv {
 namespace {
@@ -37,13 +38,23 @@ bool IsNumberText(const QString& text) {
 QString gLastSymbol;
 QString gLastSecName;
 
-// Payees and accounts a post found gone from the books (numbers are never given again).
-std::set<long>& GonePayees() {
-    static std::set<long> gone;
+// Payees and accounts a post found gone from the books (numbers are never given again), by
+// the entity whose books they were.
+class GoneNumbers {
+public:
+    bool Has(long no) const { return no > 0 && gone_.count({CurEntityNo, no}) != 0; }
+    void Add(long no) { gone_.insert({CurEntityNo, no}); }
+    void Clear() { gone_.clear(); }
+
+private:
+    std::set<std::pair<long, long>> gone_;
+};
+GoneNumbers& GonePayees() {
+    static GoneNumbers gone;
     return gone;
 }
-std::set<long>& GoneAccounts() {
-    static std::set<long> gone;
+GoneNumbers& GoneAccounts() {
+    static GoneNumbers gone;
     return gone;
 }
 
@@ -146,12 +157,12 @@ QString PostRefusalReason(int row, bool accountRequired) {
     if (!TrnCellDate(ColDate, row).isValid()) return QStringLiteral("it needs a date");
     if (GetTrnCell(ColPayee, row).trimmed().isEmpty()) return QStringLiteral("it needs a payee");
     if (GetTrnCell(ColStatus, row).trimmed().isEmpty()) return QStringLiteral("it needs a status");
-    if (GonePayees().count(CellNo(ColPayNo, row)) != 0)
+    if (GonePayees().Has(CellNo(ColPayNo, row)))
         return QStringLiteral("its payee is no longer listed (deleted or merged)");
     const double actNo = TrnCellNumber(ColActNo, row);
     if (GetTrnCell(ColAccount, row).trimmed().isEmpty() || (accountRequired && actNo <= 0))
         return QStringLiteral("it needs an account");
-    if (GoneAccounts().count(CellNo(ColActNo, row)) != 0 || GoneAccounts().count(CellNo(ColCapGainActNo, row)) != 0)
+    if (GoneAccounts().Has(CellNo(ColActNo, row)) || GoneAccounts().Has(CellNo(ColCapGainActNo, row)))
         return QStringLiteral("its account is no longer listed (deleted)");
     if (actNo > 0 && static_cast<long>(vb::RoundHalfEven(actNo)) == GetJournalNo())
         return QStringLiteral("its account cannot be the journal");
@@ -173,9 +184,9 @@ QString RowPayeeOrAccountGone(int row, qint32 payNo, qint32 accountNo) {
         QString name;
         bool listed = false;
         if (PAYSQLReadListed(payNo, name, listed) && !name.trimmed().isEmpty() && (IsRetiredName(name) || !listed))
-            GonePayees().insert(payNo);
+            GonePayees().Add(payNo);
     }
-    if (payNo > 0 && GonePayees().count(payNo) != 0) return QStringLiteral("its payee is no longer listed (deleted or merged)");
+    if (GonePayees().Has(payNo)) return QStringLiteral("its payee is no longer listed (deleted or merged)");
     const long gain = GetTrnCell(ColRawCode, row) == QLatin1String("sl") ? CellNo(ColCapGainActNo, row) : 0;
     for (const long account : {long(accountNo), gain}) {
         if (account <= 0) continue;
@@ -184,9 +195,9 @@ QString RowPayeeOrAccountGone(int row, qint32 payNo, qint32 accountNo) {
             bool listed = false;
             if (ACTSQLReadListed(qint32(account), name, listed) && !name.trimmed().isEmpty() &&
                 (IsRetiredName(name) || !listed))
-                GoneAccounts().insert(account);
+                GoneAccounts().Add(account);
         }
-        if (GoneAccounts().count(account) != 0) return QStringLiteral("its account is no longer listed (deleted)");
+        if (GoneAccounts().Has(account)) return QStringLiteral("its account is no longer listed (deleted)");
     }
     return QString();
 }
@@ -202,8 +213,8 @@ bool RowPayeeAndAccountLive(int row, qint32 payNo, qint32 accountNo) {
 }
 
 void ForgetGonePayeesAndAccounts() {
-    GonePayees().clear();
-    GoneAccounts().clear();
+    GonePayees().Clear();
+    GoneAccounts().Clear();
     CheckedInTransaction() = {};
 }
 
