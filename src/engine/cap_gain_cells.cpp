@@ -26,6 +26,17 @@ bool& PromptOff() {
     return off;
 }
 
+// The last check of a row's account ended in Cancel at the more-sold-than-held question.
+bool& SaleCancelled() {
+    static bool cancelled = false;
+    return cancelled;
+}
+
+// What SoldRatio answers besides a share: the sale was split (the split rows carry their own
+// cells), or the user cancelled.
+constexpr double kSaleSplit = -1;
+constexpr double kSaleCancelled = -2;
+
 QString NameOfAccount(long accountNo) {
     if (accountNo <= 0) return QString();
     const auto& hook = TrnEngineHooks().accountName;
@@ -113,11 +124,17 @@ double SoldRatio(int row) {
                                kCrLf + QStringLiteral("Held: ") + vb::Str(h) + kCrLf + kCrLf +
                                QStringLiteral("Split Transaction?") + kCrLf +
                                QStringLiteral("Otherwise assume complete sale with new quantity sold.");
-        if (vb::MsgBox(prompt, vb::vbYesNoCancel, ApplicationTitle()) == vb::vbYes) {
+        const int answer = vb::MsgBox(prompt, vb::vbYesNoCancel, ApplicationTitle());
+        if (answer == vb::vbYes) {
             const auto& split = TrnEngineHooks().splitActiveRow;
             if (split) split(QString(), vb::Str(h).trimmed());
+            // A sale is split over its lots by the Split Sell window, which fills each row.
+            if (GetTrnCell(ColRawCode, row).trimmed().toLower() == QLatin1String("sl")) return kSaleSplit;
             return 0;
         }
+        if (answer == vb::vbCancel) return kSaleCancelled;
+        // A complete sale of what the account holds.
+        SetTrnCell(ColQty, row, vb::Str(h).trimmed());
         return 1;
     }
     if (h == 0) return 1;
@@ -131,6 +148,8 @@ void CheckDisposal(int row, long accountNo, const QString& code) {
         return;
     }
     const double ratio = SoldRatio(row);
+    if (ratio == kSaleCancelled) SaleCancelled() = true;
+    if (ratio < 0) return;
     const bool credit = IsLiabilityOrEquityCode(CurAct.Account_Code);
     const double period = CurAct.Balance[std::clamp(CurMonthNo, 0, 12)];
     double taxBasis = 0, proceeds = 0, unrealized = 0;
@@ -162,7 +181,12 @@ void CheckDisposal(int row, long accountNo, const QString& code) {
 
 } // namespace
 
+bool SaleCheckCancelled() {
+    return SaleCancelled();
+}
+
 void CheckSecurityAccount(int row) {
+    SaleCancelled() = false;
     const QString code = GetTrnCell(ColRawCode, row).trimmed().toLower();
     const bool acquisition = code == QLatin1String("by") || code == QLatin1String("li");
     const bool disposal =

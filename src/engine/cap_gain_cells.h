@@ -13,6 +13,9 @@ namespace mv {
 // transfers out it works out the share of the holding sold and fills the capital-gain cells.
 // Sold accounts need the user's confirmation, else the account is taken out of the row.
 void CheckSecurityAccount(int row);
+// True when the last CheckSecurityAccount ended in Cancel at the more-sold-than-held
+// question: the caller puts the row's account back as it was.
+bool SaleCheckCancelled();
 // Amounts in cents; shown divided by 100.
 void SetCapGainCells(int row, long accountNo, qint16 acquired, qint16 sold, double taxBasis, double proceeds,
                      double unrealized);

@@ -61,8 +61,8 @@ struct EngineHooksSet {
     std::function<void()> closeProgress;
     // Review grid menu: "Print Existing QM Transactions..." enabled.
     std::function<void(bool enabled)> enablePrintExisting;
-    // Audit and assignment: the payee list (position above 0 when found; makes it the current
-    // payee), the current payee's number, display name and automatic-entry lines, the
+    // Audit and assignment: the payee list's look-up of a payee named exactly ("Name/For", any
+    // case; position above 0 when found; makes it the current payee), the current payee's number, display name and automatic-entry lines, the
     // derivation of a row's review cells by code, the proposed security account name.
     std::function<int(const QString& payee)> findPayeeByName;
     std::function<long()> currentPayeeNo;

@@ -1,5 +1,7 @@
 #include "engine/post_checks.h"
 
+#include "data/accounts/accounts_table.h"
+#include "data/transactions/payee_table.h"
 #include "engine/cap_gain.h"
 #include "engine/posting_hooks.h"
 #include "engine/trn_engine.h"
@@ -14,6 +16,8 @@
 #include <QStringList>
 
 #include <cmath>
+#include <set>
+#include <utility>
 
 namespace mv {
 namespace {
@@ -33,6 +37,43 @@ bool IsNumberText(const QString& text) {
 
 QString gLastSymbol;
 QString gLastSecName;
+
+// Payees and accounts a post found gone from the books (numbers are never given again), by
+// the entity whose books they were.
+class GoneNumbers {
+public:
+    bool Has(long no) const { return no > 0 && gone_.count({CurEntityNo, no}) != 0; }
+    void Add(long no) { gone_.insert({CurEntityNo, no}); }
+    void Clear() { gone_.clear(); }
+
+private:
+    std::set<std::pair<long, long>> gone_;
+};
+GoneNumbers& GonePayees() {
+    static GoneNumbers gone;
+    return gone;
+}
+GoneNumbers& GoneAccounts() {
+    static GoneNumbers gone;
+    return gone;
+}
+
+// The numbers already checked in the open database transaction.
+struct Checked {
+    std::set<long> payees, accounts;
+};
+Checked& CheckedInTransaction() {
+    static Checked checked;
+    return checked;
+}
+
+long CellNo(int col, int row) {
+    return static_cast<long>(vb::RoundHalfEven(TrnCellNumber(col, row)));
+}
+
+bool IsRetiredName(const QString& name) {
+    return name.trimmed().startsWith(QLatin1String("~Del~"));
+}
 
 } // namespace
 
@@ -116,9 +157,13 @@ QString PostRefusalReason(int row, bool accountRequired) {
     if (!TrnCellDate(ColDate, row).isValid()) return QStringLiteral("it needs a date");
     if (GetTrnCell(ColPayee, row).trimmed().isEmpty()) return QStringLiteral("it needs a payee");
     if (GetTrnCell(ColStatus, row).trimmed().isEmpty()) return QStringLiteral("it needs a status");
+    if (GonePayees().Has(CellNo(ColPayNo, row)))
+        return QStringLiteral("its payee is no longer listed (deleted or merged)");
     const double actNo = TrnCellNumber(ColActNo, row);
     if (GetTrnCell(ColAccount, row).trimmed().isEmpty() || (accountRequired && actNo <= 0))
         return QStringLiteral("it needs an account");
+    if (GoneAccounts().Has(CellNo(ColActNo, row)) || GoneAccounts().Has(CellNo(ColCapGainActNo, row)))
+        return QStringLiteral("its account is no longer listed (deleted)");
     if (actNo > 0 && static_cast<long>(vb::RoundHalfEven(actNo)) == GetJournalNo())
         return QStringLiteral("its account cannot be the journal");
     double amount = TrnCellNumber(ColCharge, row);
@@ -128,6 +173,49 @@ QString PostRefusalReason(int row, bool accountRequired) {
     if (GetTrnCell(ColRawCode, row) == QLatin1String("sl") && TrnCellNumber(ColCapGainActNo, row) <= 0)
         return QStringLiteral("it needs a capital gain account");
     return QString();
+}
+
+QString RowPayeeOrAccountGone(int row, qint32 payNo, qint32 accountNo) {
+    // Deleting or merging retires a record: its name marked "~Del~" and its entry taken out
+    // of the index. (A number with no record at all is left to the posting's own reads.) Each
+    // number is read once in a database transaction.
+    auto& seen = CheckedInTransaction();
+    if (payNo > 0 && seen.payees.insert(payNo).second) {
+        QString name;
+        bool listed = false;
+        if (PAYSQLReadListed(payNo, name, listed) && !name.trimmed().isEmpty() && (IsRetiredName(name) || !listed))
+            GonePayees().Add(payNo);
+    }
+    if (GonePayees().Has(payNo)) return QStringLiteral("its payee is no longer listed (deleted or merged)");
+    const long gain = GetTrnCell(ColRawCode, row) == QLatin1String("sl") ? CellNo(ColCapGainActNo, row) : 0;
+    for (const long account : {long(accountNo), gain}) {
+        if (account <= 0) continue;
+        if (seen.accounts.insert(account).second) {
+            QString name;
+            bool listed = false;
+            if (ACTSQLReadListed(qint32(account), name, listed) && !name.trimmed().isEmpty() &&
+                (IsRetiredName(name) || !listed))
+                GoneAccounts().Add(account);
+        }
+        if (GoneAccounts().Has(account)) return QStringLiteral("its account is no longer listed (deleted)");
+    }
+    return QString();
+}
+
+void NewPostingTransaction() {
+    CheckedInTransaction() = {};
+}
+
+bool RowPayeeAndAccountLive(int row, qint32 payNo, qint32 accountNo) {
+    if (RowPayeeOrAccountGone(row, payNo, accountNo).isEmpty()) return true;
+    UncheckPostRow(row);
+    return false;
+}
+
+void ForgetGonePayeesAndAccounts() {
+    GonePayees().Clear();
+    GoneAccounts().Clear();
+    CheckedInTransaction() = {};
 }
 
 bool IsValidTrn(int row, bool accountRequired) {

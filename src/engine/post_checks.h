@@ -10,6 +10,17 @@ bool IsValidTrn(int row, bool accountRequired);
 // Why the row cannot be checked for posting, in words ("it needs a payee"); "" when it can.
 // Shows nothing: the Post? cell's tip tells it.
 QString PostRefusalReason(int row, bool accountRequired);
+// Read at posting, inside its transaction: why the row's payee (payNo above 0) or account
+// (or a sale's gain account) may no longer be booked: not in the payee or account index, or
+// retired ("~Del~"); "" when they are live. A number found gone is remembered, so the row's
+// Post? tip says why it was not posted.
+QString RowPayeeOrAccountGone(int row, qint32 payNo, qint32 accountNo);
+// A posting's database transaction begins: each number is read again once in it.
+void NewPostingTransaction();
+// The check above for the row about to be posted: false (the row unticked) when one is gone.
+bool RowPayeeAndAccountLive(int row, qint32 payNo, qint32 accountNo);
+// Forgets the numbers found gone (another set of books opened; tests).
+void ForgetGonePayeesAndAccounts();
 bool IsRowToPost(int row);
 bool IsPostChecked(int row);
 void SetPostCheck(int row);

@@ -170,6 +170,7 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
         } else try {
             CheckConnection();
             SQLConn().BeginEnclosingTrans();
+            NewPostingTransaction();
             TakePostingLock();
             ReadBookedSinceGridRead();
             if (BookedMeanwhile(row)) {
@@ -177,7 +178,10 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
                 posted = false;
                 return true;
             }
-            PostOneTransaction(row, payeeNo, accountNo, month, count, total, code, mode, posted, amount);
+            // A payee or account deleted since the row took it is not booked.
+            posted = false;
+            if (RowPayeeAndAccountLive(row, payeeNo, accountNo))
+                PostOneTransaction(row, payeeNo, accountNo, month, count, total, code, mode, posted, amount);
             if (posted) {
                 NoteRunPosted(LastPostedRow().transNo);
                 unitText = UnitTextBeforeCommit({LastPostedRow().transNo});
@@ -567,6 +571,7 @@ public:
             if (!open_) {
                 CheckConnection();
                 SQLConn().BeginEnclosingTrans();
+                NewPostingTransaction();
                 open_ = true;
                 atStart_ = before;
                 countAtStart_ = monthCount;
@@ -584,8 +589,11 @@ public:
                     HeldWrites() { SQLConn().AllowHeldWrites(true); }
                     ~HeldWrites() { SQLConn().AllowHeldWrites(false); }
                 } held;
-                PostOneTransaction(r.row, r.payNo, r.actNo, r.month, count, total, r.code, r.mode, r.posted,
-                                   r.amount);
+                // A payee or account deleted since the row took it is not booked.
+                r.posted = false;
+                if (RowPayeeAndAccountLive(r.row, r.payNo, r.actNo))
+                    PostOneTransaction(r.row, r.payNo, r.actNo, r.month, count, total, r.code, r.mode, r.posted,
+                                       r.amount);
             }
             r.key = LastPostedRow();
             if (r.posted) NoteRunPosted(r.key.transNo);

@@ -161,7 +161,10 @@ void AssignRowPayee(int row) {
     const QString accountBefore = GetTrnCell(ColAccount, row).trimmed();
     SetRowPayee(row, name, number);
     std::vector<std::pair<int, long>> lines;
-    if (hooks.currentPayeeLines) lines = hooks.currentPayeeLines();
+    // A security row's account is the security or its lot (chosen, proposed or split), never
+    // the account of the payee's automatic entry.
+    const bool keepAccount = IsSecurityTrnRow(row);
+    if (hooks.currentPayeeLines && !keepAccount) lines = hooks.currentPayeeLines();
     auto accountAt = [&](size_t i) { return i < lines.size() && i < 100 ? lines[i].second : 0L; };
     auto actionAt = [&](size_t i) { return i < lines.size() && i < 100 ? lines[i].first : 0; };
     int taken = 0;

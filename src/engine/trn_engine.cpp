@@ -1,5 +1,8 @@
 #include "engine/trn_engine.h"
 
+#include "engine/cap_gain_cells.h"
+#include "engine/post_checks.h"
+
 #include "data/accounts/accounts_table.h"
 #include "data/transactions/payee_index.h"
 #include "engine/security_positions.h"
@@ -213,12 +216,23 @@ void SetRowAccount(int row, const QString& name, long number) {
     const QString trimmed = RTrim(name);
     const QString numberText = SignColumnText(number);
     const auto& combo = TrnEngineHooks().setAccountCombo;
+    const QString nameBefore = GetTrnCell(ColAccount, row);
+    const QString numberBefore = GetTrnCell(ColActNo, row);
     if (combo) combo(trimmed, numberText);
     SetTrnCell(ColActNo, row, number != 0 ? numberText : QString());
     if (combo) combo(trimmed, numberText);
     SetAccountComboText(trimmed);
     SetTrnCell(ColAccount, row, trimmed);
-    if (number != 0 && TrnEngineHooks().checkRowSale) TrnEngineHooks().checkRowSale(row);
+    if (number != 0 && TrnEngineHooks().checkRowSale) {
+        TrnEngineHooks().checkRowSale(row);
+        // Cancel at the sale's question: the row keeps the account it had.
+        if (SaleCheckCancelled()) {
+            if (combo) combo(nameBefore.trimmed(), numberBefore);
+            SetTrnCell(ColActNo, row, numberBefore);
+            SetAccountComboText(nameBefore.trimmed());
+            SetTrnCell(ColAccount, row, nameBefore);
+        }
+    }
 }
 
 void AssignRowAccount(int row, long accountNo, const QString& accountName, int& flag) {
@@ -234,6 +248,7 @@ void AssignRowAccount(int row, long accountNo, const QString& accountName, int& 
 
 void ResetTrnEngine() {
     S() = EngineState();
+    ForgetGonePayeesAndAccounts();
     CurPayIdxList.clear();
     ActIdxList.clear();
     CurCOAIdx = COAIdxArrays();

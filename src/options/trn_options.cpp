@@ -499,6 +499,25 @@ int RenameRememberedPayees(const QString& oldPayee, const QString& newPayee) {
     return changed;
 }
 
+int ForgetRememberedPayees(const QString& payee) {
+    const QString name = payee.trimmed();
+    if (name.isEmpty()) return 0;
+    const QString file = OptionsFilePath();
+    int removed = 0;
+    for (const QString& section : ini::ProfileSectionNames(file)) {
+        for (const QString& entry : ini::ProfileSectionEntries(section, file)) {
+            const qsizetype eq = entry.indexOf(QLatin1Char('='));
+            if (eq <= 0) continue;
+            const QString key = entry.left(eq).trimmed();
+            if (!IsPayeeKey(key)) continue;
+            const QString value = ini::ReadProfileValue(section, key, file).value_or(QString()).trimmed();
+            if (value.compare(name, Qt::CaseInsensitive) != 0) continue;
+            if (WriteIni(file, section, key, std::nullopt) != 0) ++removed;
+        }
+    }
+    return removed;
+}
+
 QString PayeeKeyComment(QString& comment, bool strip) {
     if (g_opt.RememberBy != 2 || comment.isEmpty()) return QString();
     if (strip) comment = StripDigitsOf(comment);

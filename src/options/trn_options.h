@@ -156,6 +156,9 @@ bool RemoveRememberedPayee(const QString& key);
 // every brokerage account that names the old display text (letter case aside) names the new
 // one, so the next load finds it. Returns how many were changed.
 int RenameRememberedPayees(const QString& oldPayee, const QString& newPayee);
+// A payee deleted: the remembered payees and payee assignments naming it (any case) go, in
+// every brokerage account's section. Returns how many went.
+int ForgetRememberedPayees(const QString& payee);
 // "" unless RememberBy is 2 and the comment is not empty; else "+" and the comment, its
 // digits first removed from the caller's text when strip is set.
 QString PayeeKeyComment(QString& comment, bool strip);

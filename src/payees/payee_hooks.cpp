@@ -18,15 +18,22 @@ void InstallPayeeHooks() {
         // The index was (re)loaded by the engine: the payee lists are built anew.
         MarkPayeeListStale();
     };
+    // A remembered or assigned payee names one payee exactly ("Name/For"): the prefix search
+    // would take "Bank" for "Bank Charges".
     h.findPayeeByName = [](const QString& payee) -> int {
-        qint32 position = 0;
-        position = FindPayeebyName(payee, position, 0);
+        const auto lookUp = [&payee]() -> qint32 {
+            const qsizetype slash = payee.indexOf(QLatin1Char('/'));
+            qint32 found = slash > 0 ? FindPayeeExact(payee.left(slash), payee.mid(slash + 1))
+                                     : FindPayeeExact(payee, QString());
+            if (found <= 0 && slash > 0) found = FindPayeeExact(payee, QString());
+            return found;
+        };
+        qint32 position = lookUp();
         // Another user may have added the payee since the index was read: read it again
         // when it changed, and look once more.
         if (position <= 0 && PayIndexChanged()) {
             ReloadPayIdx();
-            position = 0;
-            position = FindPayeebyName(payee, position, 0);
+            position = lookUp();
         }
         if (position > 0) {
             CurPay.LinesFlag = 1;

@@ -9,6 +9,7 @@
 #include "data/transactions/record_wrappers.h"
 #include "data/transactions/transactions_table.h"
 #include "engine/existing_grid.h"
+#include "engine/rows_follow_books.h"
 #include "options/trn_options.h"
 #include "payees/frmChgPayName.h"
 #include "payees/frmPayBox.h"
@@ -636,6 +637,8 @@ void RunChangeNameDialog(PayeeSession& s, qint16& code) {
                 // The statements' remembered payees follow the merge.
                 RenameRememberedPayees(PayeeDisplayName(oldName, oldFor), PayeeDisplayName(foundName, foundFor));
                 if (s.reassigned) RenameExistingPayee(oldNo, foundNo, PayeeDisplayName(foundName, foundFor));
+                // So do the loaded rows: they post under the payee kept.
+                FollowPayeeInRows(oldNo, foundNo, PayeeDisplayName(foundName, foundFor));
                 AlertInfo(text);
                 FollowMergedPayee(s, foundNo);
                 ReloadAfterRetirement(s, code);
@@ -692,6 +695,7 @@ void RunChangeNameDialog(PayeeSession& s, qint16& code) {
         // The statements' remembered payees follow the new name.
         RenameRememberedPayees(PayeeDisplayName(oldName, oldFor), PayeeDisplayName(name, forText));
         RenameExistingPayee(oldNo, oldNo, PayeeDisplayName(name, forText));
+        FollowPayeeInRows(oldNo, oldNo, PayeeDisplayName(name, forText));
         MarkPayeeListStale();
         CurPayLoaded = 1;
         if (newPosition <= 0) s.position = PayeePosinIdx();
@@ -791,6 +795,12 @@ void DeletePayee(qint16& mode, qint32 oldNo, qint32 newNo, qint16 type, PayeeSes
         return;
     }
     if (!retired) return;
+    // A payee deleted outright leaves the loaded rows that held it without one (a merge
+    // moves them to the payee kept instead).
+    if (newNo <= 0) {
+        ForgetPayeeInRows(oldNo);
+        ForgetRememberedPayees(PayeeDisplayName(oldName, oldFor));
+    }
     PayIdxRemoveAt(p);
     CurPayLoaded = 0;
     s.position = p - 1;

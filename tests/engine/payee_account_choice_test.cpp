@@ -1,5 +1,6 @@
 // Choosing a payee puts the account of its automatic entry into the row. When the row
-// already held another account, the user is told which account took its place.
+// already held another account, the user is told which account took its place. A security
+// row keeps its own account.
 #include "engine/engine_hooks.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_engine.h"
@@ -38,18 +39,22 @@ protected:
 TEST_F(PayeeAccountChoice, AReplacedAccountIsNamedAndAnEmptyOrSameOneIsNot) {
     testsupport::ScopedPrompter prompter;
     const struct {
+        const char* code;
         const char* before;
         long payeeAccount;
         const char* after;
         bool told;
     } cases[] = {
-        {"Dividends", 30, "Fees", true},   // the user's account gives way, and the status says so
-        {"", 30, "Fees", false},           // nothing was chosen: nothing to say
-        {"Fees", 30, "Fees", false},       // the same account
-        {"Dividends", 0, "Dividends", false}, // a payee without an account keeps the row's
+        {"dv", "Dividends", 30, "Fees", true},       // the user's account gives way, and the status says so
+        {"dv", "", 30, "Fees", false},               // nothing was chosen: nothing to say
+        {"dv", "Fees", 30, "Fees", false},           // the same account
+        {"dv", "Dividends", 0, "Dividends", false},  // a payee without an account keeps the row's
+        {"sl", "Dividends", 30, "Dividends", false}, // a security row keeps its security or lot
+        {"by", "", 30, "", false},                   // even without one: the payee's entry is for cash
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.before);
+        SCOPED_TRACE(std::string(c.code) + " " + c.before);
+        SetTrnCell(ColRawCode, 1, c.code);
         SetTrnCell(ColAccount, 1, c.before);
         SetTrnCell(ColActNo, 1, QString(c.before).isEmpty() ? "" : (QString(c.before) == "Fees" ? "30" : "20"));
         lines = {{2, c.payeeAccount}};

@@ -351,8 +351,9 @@ TEST_P(Posting, RowsOfABatchCostSixStatementsEachAndKeepTheirAccountsApart) {
     // The run's own: begin, the posting lock (a server's), two accounts read (each with its
     // balances), the highest number, commit, the journal's code read at the month pass's start
     // and the journal read again at its end; on a server also the batch's own rows read back
-    // before the commit (what a lost commit answer is checked against).
-    EXPECT_LE(used, 6 * (rows - 2) + 12 + (GetParam() == db::Engine::MariaDB ? 2 : 0));
+    // before the commit (what a lost commit answer is checked against); and the batch's payee
+    // and two accounts each read once, to see they are still listed.
+    EXPECT_LE(used, 6 * (rows - 2) + 12 + 3 + (GetParam() == db::Engine::MariaDB ? 2 : 0));
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Amt_Currency = '$' AND Mth = 3 AND Journal_No = 5"),
               rows);
 }

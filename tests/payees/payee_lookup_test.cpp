@@ -5,6 +5,8 @@
 #include "payee_test_support.h"
 
 #include "data/transactions/payee_index.h"
+#include "engine/engine_hooks.h"
+#include "payees/payee_hooks.h"
 #include "payees/payee_dialog_drivers.h"
 #include "payees/payee_windows.h"
 #include "support/hands.h"
@@ -218,6 +220,7 @@ class PayeeWalk : public PayeeLookup {
 protected:
     void SetUp() override {
         PayeeLookup::SetUp();
+        InstallPayeeHooks(); // the remembered payees' look-up
         PayeeMaintenance().chgPayName = [this](int, QString& name, QString& forText, qint16& kind, QString& caption,
                                                qint16& result) {
             caption = "Payee";
@@ -231,6 +234,10 @@ protected:
             kind = 3;
             result = 8;
         };
+    }
+    void TearDown() override {
+        ResetTrnEngineHooks();
+        PayeeLookup::TearDown();
     }
     // The listed payees as stored, in index order (one query).
     std::vector<WalkPayee> Listed() {
@@ -315,14 +322,12 @@ TEST_P(PayeeWalk, AddsRenamesAndMergesLeaveNoDuplicateAndEveryPayeeFound) {
             const WalkPayee& p = after[i];
             SCOPED_TRACE(p.name.toStdString() + "/" + p.forText.toStdString());
             EXPECT_EQ(FindPayeeExact(p.name, p.forText), qint32(i) + 1);
+            // A remembered payee is its name: the look-up that turns it back into a payee
+            // finds this one, never another that begins with the same texts.
             CurPay = PAYRec();
-            qint32 position = 0;
             const QString text = p.forText.isEmpty() ? p.name : p.name + "/" + p.forText;
-            const qint32 found = FindPayeebyName(text, position, 0);
-            ASSERT_GT(found, 0);
-            // The prefix search may land on another payee that begins with the same texts.
-            const WalkPayee& q = after[size_t(found) - 1];
-            EXPECT_TRUE(Key(q.name).startsWith(Key(p.name)) && Key(q.forText).startsWith(Key(p.forText)));
+            EXPECT_EQ(TrnEngineHooks().findPayeeByName(text), qint32(i) + 1);
+            EXPECT_EQ(CurPay.Pay_No, p.no);
         }
         if (HasFailure()) return;
     }

@@ -6,6 +6,7 @@
 #include "accounts/chartwin/chart_index_edits.h"
 #include "accounts/chartwin/chart_keys.h"
 #include "accounts/chartwin/chart_window_parts.h"
+#include "accounts/select/act_list_table.h"
 #include "accounts/select/frmActBox.h"
 #include "data/accounts/account_classes.h"
 #include "data/accounts/account_list_state.h"
@@ -18,6 +19,7 @@
 #include "data/transactions/record_wrappers.h"
 #include "engine/closed_period.h"
 #include "engine/row_additions.h"
+#include "engine/rows_follow_books.h"
 #include "platform/db/db_error.h"
 #include "platform/desktop/clipboard.h"
 #include "platform/grid/grid_views.h"
@@ -47,6 +49,15 @@
 namespace mv {
 
 namespace {
+
+// The account list's row of the account read again (its name as stored now); the current
+// account record stays as it was.
+void RefreshListedName(qint32 account) {
+    if (!ActListLoaded()) return;
+    const AccountRec saved = CurAct;
+    AddActListRow(account);
+    CurAct = saved;
+}
 
 QString NoChangeRight() {
     return QStringLiteral("Permission does not allow this user to change accounts.") + Crlf() + Crlf() +
@@ -227,6 +238,7 @@ bool frmCOA::RenameEnding(QTreeWidgetItem* node, const QString& newText) {
     // where the reselected node now says.
     if (!tvwCOA->currentItem() || ChartTree::Key(tvwCOA->currentItem()) != oldKey) return false;
     const qint32 row = qint32(ChartTree::Tag(tvwCOA->currentItem()));
+    const qint32 account = Chart().Group_No[size_t(row)];
     const ChartEditResult r = ChartRenameAccount(Chart(), Data, row, n);
     if (r == ChartEditResult::Refused) return n == AccountName(row);
     if (r == ChartEditResult::Moved) ReportMoved(AccountName(row));
@@ -234,6 +246,10 @@ bool frmCOA::RenameEnding(QTreeWidgetItem* node, const QString& newText) {
         ReloadAndSelect(oldKey);
         return false;
     }
+    // The loaded review rows show the account under its new name, and the account list names
+    // it so for the rows to come.
+    RefreshListedName(account);
+    FollowAccountInRows(account, n);
     SysSettings[67] = 1;
     ReloadAndSelect(AccountNodeKey(n));
     return true;
@@ -387,6 +403,7 @@ void frmCOA::SortCategory() {
 
 // ---------------------------------------------------------------- delete
 
+
 bool frmCOA::DeleteAccount() {
     if (!CanDelete) {
         AlertInfo(QStringLiteral("Permission does not allow this user to delete accounts.") + Crlf() + Crlf() +
@@ -415,9 +432,15 @@ bool frmCOA::DeleteAccount() {
     else
         next = node->parent();
     const QString nextKey = next ? ChartTree::Key(next) : RootNodeKey();
+    const qint32 account = Chart().Group_No[size_t(p)];
     const ChartEditResult r = ChartDeleteAccount(Chart(), Data, p);
     if (r == ChartEditResult::Moved) ReportMoved(text);
     if (r == ChartEditResult::Refused) return false;
+    // A loaded review row holding the account loses it: its Post? box asks for another.
+    if (r == ChartEditResult::Done) {
+        RefreshListedName(account); // a payee's automatic entry naming it is not taken again
+        ForgetAccountInRows(account);
+    }
     SysSettings[67] = 1;
     ReloadAndSelect(r == ChartEditResult::Done ? nextKey : ChartTree::Key(node));
     return r == ChartEditResult::Done;

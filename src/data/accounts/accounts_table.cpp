@@ -3,6 +3,7 @@
 #include "data/accounts/account_classes.h"
 #include "data/core/field_readers.h"
 #include "data/core/sql_connection.h"
+#include "data/core/sql_exec.h"
 #include "data/core/table_module.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_date.h"
@@ -514,6 +515,25 @@ bool ACTSQLUpdateStartDate(qint32 account, double date) {
 
 bool ACTSQLUpdateDeleteDate(qint32 account, double date) {
     return UpdateOne(account, SQLSetText(F(6), SQLDateText(date)));
+}
+
+bool ACTSQLReadListed(qint32 account, QString& name, bool& listed) {
+    // One statement: the name and whether the account index lists it (a kept statement, as
+    // posting asks it for each account of a batch).
+    static const QString sql = QStringLiteral(
+        "SELECT a.Account_Name, (SELECT COUNT(*) FROM AccountIdx i WHERE i.Entity_No = a.Entity_No AND "
+        "i.Account_No = a.Account_No AND i.Index_No > 0) FROM Accounts a WHERE a.Entity_No = ? AND "
+        "a.Account_No = ?");
+    db::Connection::CachedResult result;
+    long errorNumber = 0;
+    name.clear();
+    listed = false;
+    if (!SQLQueryKept(sql, {QVariant::fromValue<qint64>(CurEntityNo), account}, result, errorNumber, false))
+        return false;
+    if (result.rows.empty()) return true;
+    name = result.rows.front()[0].toString();
+    listed = result.rows.front()[1].toLongLong() > 0;
+    return true;
 }
 
 } // namespace mv

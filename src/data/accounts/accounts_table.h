@@ -62,6 +62,9 @@ struct AccountRow {
 };
 AccountRow ReadAccountRow(qint32 account);
 void ACTSQLReadName(qint32 account, QString& name);
+// The account's stored name ("" when there is no such account) and whether the account index
+// lists it, read in one statement of the current entity. False when the statement failed.
+bool ACTSQLReadListed(qint32 account, QString& name, bool& listed);
 // The account's security symbol ("" when it has none).
 void ACTSQLReadSymbol(qint32 account, QString& symbol);
 bool ACTSQLExist(qint32 account);

@@ -2,6 +2,7 @@
 
 #include "data/core/entity_table.h"
 #include "data/core/field_readers.h"
+#include "data/core/sql_exec.h"
 #include "data/core/table_module.h"
 #include "data/transactions/table_helpers.h"
 #include "platform/msgbox/msgbox.h"
@@ -313,6 +314,24 @@ void PAYSQLReadNameInEntity(qint32 payNo, qint16 entityNo, QString& payName, QSt
     m.Query(SelectText(QStringLiteral("*"), kTable, PAYKeyWhere(entityNo, payNo)));
     payName = SQLGetText(PAYFieldName(1), m.Rs());
     payFor = SQLGetText(PAYFieldName(3), m.Rs());
+}
+
+bool PAYSQLReadListed(qint32 payNo, QString& payName, bool& listed) {
+    // One statement: the name and whether the payee index lists it (a kept statement, as
+    // posting asks it for each payee of a batch).
+    static const QString sql = QStringLiteral(
+        "SELECT p.Pay_Name, (SELECT COUNT(*) FROM PayeeIdx i WHERE i.Entity_No = p.Entity_No AND "
+        "i.Pay_No = p.Pay_No AND i.Index_No > 0) FROM Payee p WHERE p.Entity_No = ? AND p.Pay_No = ?");
+    db::Connection::CachedResult result;
+    long errorNumber = 0;
+    payName.clear();
+    listed = false;
+    if (!SQLQueryKept(sql, {QVariant::fromValue<qint64>(CurEntityNo), payNo}, result, errorNumber, false))
+        return false;
+    if (result.rows.empty()) return true;
+    payName = result.rows.front()[0].toString();
+    listed = result.rows.front()[1].toLongLong() > 0;
+    return true;
 }
 
 } // namespace mv

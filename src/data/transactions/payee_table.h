@@ -58,6 +58,9 @@ void PAYSQLReadAddressed(std::vector<qint32>& addressList, std::vector<qint32>& 
 qint32 PAYSQLCountForAddress(qint32 addressNo);
 // Lists the payees of every entity that use the address.
 void PAYSQLListForAddress(qint32 addressNo, std::vector<qint16>& entityList, std::vector<qint32>& payeeList);
+// The payee's stored name ("" when there is no such payee) and whether the payee index lists
+// it, read in one statement of the current entity. False when the statement failed.
+bool PAYSQLReadListed(qint32 payNo, QString& payName, bool& listed);
 void PAYSQLReadNameInEntity(qint32 payNo, qint16 entityNo, QString& payName, QString& payFor);
 
 } // namespace mv

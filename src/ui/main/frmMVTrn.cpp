@@ -693,7 +693,14 @@ void frmMVTrn::InstallHooks() {
     SetHook(h.viewMatchedChecked, [this] { return mnuViewMatched->isChecked(); });
     SetHook(h.viewTransSummaryAfterLoad, [this] { return mnuViewTransSummaryAfterLoad->isChecked(); });
     SetHook(h.enablePrintExisting, [this](bool enabled) { mnuFilePrintExisting->setEnabled(enabled); });
-    SetHook(h.splitActiveRow, [](const QString& amount, const QString& qty) { SplitTrnRow(amount, qty); });
+    // A sale splits over its lots (Split Sell); any other row in the Split Transaction window.
+    SetHook(h.splitActiveRow, [this](const QString& amount, const QString& qty) {
+        const int row = ReviewGrid().ActiveRow();
+        if (row > 0 && GetTrnCell(ColRawCode, row) == TrnCode(9))
+            SplitCommand();
+        else
+            SplitTrnRow(amount, qty);
+    });
 
     auto& o = TrnOptionsHooks();
     SetHook(o.rememberPayChecked, [this] { return chkRememberPay->isChecked(); });

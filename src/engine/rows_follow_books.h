@@ -1,0 +1,20 @@
+#pragma once
+// The review rows not yet posted follow what the payee and chart windows change while they
+// are loaded: a payee renamed or merged into another shows under the payee kept, a payee or
+// an account deleted leaves its cell empty (so the row's Post? box asks for one), an account
+// renamed shows its new name. A row left without one is judged again for its Post? box;
+// the others keep it as the user left it.
+#include <QString>
+
+namespace mv {
+
+// Rows holding payee payNo take keptPayNo shown as keptName (a rename: the same number).
+void FollowPayeeInRows(long payNo, long keptPayNo, const QString& keptName);
+// Rows holding payee payNo lose it.
+void ForgetPayeeInRows(long payNo);
+// Rows holding the account (as their account or gain account) show its new name.
+void FollowAccountInRows(long accountNo, const QString& newName);
+// Rows holding the account (as their account or gain account) lose it.
+void ForgetAccountInRows(long accountNo);
+
+} // namespace mv
