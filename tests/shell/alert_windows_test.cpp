@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 using namespace mv;
@@ -73,6 +75,46 @@ TEST(AlertB3, IsPlacedFromTheMeasureAndShowsItsTexts) {
         },
         QString(20, 'x'), "&List...");
     EXPECT_EQ(answer, 1);
+}
+
+// Asked while a window is open (the main window, or a dialog over it), the question opens
+// over that window, which owns it (the window manager keeps it above), not at the place the
+// measure gives on the screen.
+TEST(AlertB3, OpensOverTheWindowItIsAbout) {
+    const struct {
+        const char* what;
+        bool modal;
+        QRect place;
+    } cases[] = {
+        {"the main window", false, QRect(40, 30, 700, 500)},
+        {"a dialog over it", true, QRect(300, 200, 400, 300)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QMainWindow main;
+        main.setGeometry(40, 30, 700, 500);
+        main.show();
+        QDialog dialog(&main);
+        QWidget* owner = &main;
+        if (c.modal) {
+            dialog.setModal(true);
+            dialog.setGeometry(c.place);
+            dialog.show();
+            owner = &dialog;
+        }
+        QApplication::processEvents();
+        QWidget* parent = nullptr;
+        QPoint centre;
+        AnswerAfter([&](QWidget* w) {
+            parent = w->parentWidget();
+            centre = w->frameGeometry().center();
+            w->findChild<QPushButton*>("cmdAlertB3_2")->click();
+        });
+        EXPECT_EQ(parent, owner);
+        const QPoint ownerCentre = owner->frameGeometry().center();
+        EXPECT_LE(std::abs(centre.x() - ownerCentre.x()), 1);
+        EXPECT_LE(std::abs(centre.y() - ownerCentre.y()), 1);
+    }
 }
 
 TEST(AlertB3, KeysAndButtonsGiveTheirAnswers) {

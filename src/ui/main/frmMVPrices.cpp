@@ -1019,7 +1019,9 @@ void frmMVPrices::LoadByDate() {
             bool cancelled = false;
             BrowseForFile(FileDialogHelpId(), cancelled);
             if (!cancelled) {
-                LoadShownFile();
+                // The user set no valuation date: the one the file's name gave is offered,
+                // not taken unasked.
+                LoadSelectedPriceFiles(true);
                 return;
             }
             // Cancelled with no file shown: nothing to load, and nothing to ask about.
@@ -1049,7 +1051,7 @@ static void TellPricesWritten() {
                vb::vbOKOnly | vb::vbInformation, ProgramTitle());
 }
 
-void frmMVPrices::LoadSelectedPriceFiles() {
+void frmMVPrices::LoadSelectedPriceFiles(bool askDate) {
     const QString text = txtMVPrices[0]->text();
     // A blank box is no date: the update asks for one.
     QString mmddyy = text.trimmed().isEmpty() ? QString() : DateToMMDDYY(text);
@@ -1057,6 +1059,13 @@ void frmMVPrices::LoadSelectedPriceFiles() {
     if (id.isEmpty()) {
         ChangeFirm();
         return;
+    }
+    if (askDate) {
+        ShowStatusText(QStringLiteral("Enter Valuation Date"));
+        const bool confirmed = EnterValuationDate(mmddyy);
+        ShowStatusText(QString());
+        // Cancelled: nothing is loaded and the window stays.
+        if (!confirmed) return;
     }
     const QString path = lblFileName[0]->text();
     int result = 1;
