@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using namespace mv;
 
@@ -46,7 +47,8 @@ QPoint StoredPlace(const QString& section) {
 // Waits (at most a long while, for a slow machine) until the window manager has framed the
 // window and its frame stands at `at`; the frame's top left then, wherever it is.
 QPoint FrameOnceFramedAt(const QWidget* w, QPoint at) {
-    QTest::qWaitFor([&] { return Framed(w) && w->frameGeometry().topLeft() == at; }, 20000);
+    const bool there = QTest::qWaitFor([&] { return Framed(w) && w->frameGeometry().topLeft() == at; }, 20000);
+    (void)there; // the caller compares the place it gets
     return w->frameGeometry().topLeft();
 }
 
@@ -60,14 +62,15 @@ protected:
     void TearDown() override {
         delete frmMVPrices::Current();
         frmMVPrices::Services() = frmMVPrices::ServicesSet();
-        programtest::EndProgramRun();
+        EndMainProgram();
     }
     // One run of the price program: its file window shown, its frame's place taken once the
     // window manager has put it where it was stored, then closed with its close box.
-    QPoint PriceProgramRun() {
+    // `expected`: where the frame should come (the stored place when not given).
+    QPoint PriceProgramRun(std::optional<QPoint> expected = std::nullopt) {
         InstallPriceProgramHooks();
         frmMVPrices::Services().endProgram = [] {};
-        const QPoint stored = StoredPlace("Maravel Prices");
+        const QPoint stored = expected.value_or(StoredPlace("Maravel Prices"));
         EXPECT_TRUE(PriceStartUp("1 031726 1 qmsqlini=" + dir_.filePath("qmsql.ini")));
         frmMVPrices* w = frmMVPrices::Current();
         if (!w) return QPoint(-9999, -9999);
@@ -93,8 +96,25 @@ protected:
             files->close();
         });
         StartUp(programtest::DemoCommandLine(dir_.path()));
-        programtest::EndProgramRun();
+        EndMainProgram();
         return at;
+    }
+    // As when the main program's process ends: the next start makes its windows anew.
+    static void EndMainProgram() {
+        programtest::EndProgramRun();
+        delete programtest::MainWindow(false);
+        hands::Settle();
+    }
+    // The main program started on the demo; its file window loads the demo's statement and
+    // the summary that follows is closed.
+    frmMVTrn* StartMainProgramOnAStatement() {
+        frmMVTrn::SetExitHandler([] {});
+        InstallProgramHooks();
+        programtest::SummaryWatcher summaries;
+        hands::WhenShown("frmMVPrices", [](QWidget* files) { EXPECT_TRUE(hands::ClickButton(files, "cmdMVPrices_4")); });
+        StartUp(programtest::DemoCommandLine(dir_.path()));
+        EXPECT_EQ(summaries.Shown(), 1);
+        return programtest::MainWindow();
     }
 
     QTemporaryDir dir_;
@@ -131,7 +151,7 @@ TEST_F(WindowPlace, TheFileWindowOpensWhereItWasClosedInEachProgram) {
 TEST_F(WindowPlace, AFileWindowStoredAboveTheScreenOpensWithItsTitleBarOnIt) {
     WriteQMWinIni("Maravel Prices", "Top", "-240");
     WriteQMWinIni("Maravel Prices", "Left", "4500");
-    const QPoint at = PriceProgramRun();
+    const QPoint at = PriceProgramRun(QPoint(300, 0));
     EXPECT_EQ(at, QPoint(300, 0));
     EXPECT_EQ(StoredPlace("Maravel Prices"), QPoint(300, 0));
 }
@@ -140,23 +160,15 @@ TEST_F(WindowPlace, AFileWindowStoredAboveTheScreenOpensWithItsTitleBarOnIt) {
 // maximised again, its title bar on the screen.
 TEST_F(WindowPlace, AMainWindowClosedMaximisedComesBackMaximised) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    frmMVTrn::SetExitHandler([] {});
-    InstallProgramHooks();
-    hands::WhenShown("frmMVPrices", [](QWidget* files) { files->close(); });
-    StartUp(programtest::DemoCommandLine(dir_.path()));
-    frmMVTrn* w = programtest::MainWindow();
+    frmMVTrn* w = StartMainProgramOnAStatement();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Framed(w); }, 20000)) << "the window manager never framed the window";
     w->windowHandle()->showMaximized();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->isMaximized() && w->frameGeometry().width() >= screen.width(); }, 20000));
     ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFileClose"));
-    programtest::EndProgramRun();
+    EndMainProgram();
 
-    frmMVTrn::SetExitHandler([] {});
-    InstallProgramHooks();
-    hands::WhenShown("frmMVPrices", [](QWidget* files) { files->close(); });
-    StartUp(programtest::DemoCommandLine(dir_.path()));
-    w = programtest::MainWindow();
+    w = StartMainProgramOnAStatement();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return w->isMaximized() && Framed(w) && w->frameGeometry().width() >= screen.width(); }, 20000));
