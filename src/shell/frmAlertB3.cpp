@@ -164,9 +164,11 @@ int ShowAlertB3(const QString& message, const QString& thirdCaption) {
     MoveForm(&window, (left - 1) * 120.0, (top - 1) * 240.0, (right - left + 1) * 120.0,
              (bottom - top + 6) * 240.0);
     if (owner) {
+        // Its frame is not known before it is shown: the owner's, from the same window
+        // manager, stands for it.
         const QRect over = owner->frameGeometry();
-        const QPoint at(over.x() + (over.width() - window.width()) / 2,
-                        over.y() + (over.height() - window.height()) / 2);
+        const QSize frame = window.size() + (over.size() - owner->size());
+        const QPoint at(over.x() + (over.width() - frame.width()) / 2, over.y() + (over.height() - frame.height()) / 2);
         PlaceFrame(&window, KeptOnAScreen(at, window.size()));
     }
     vb::MessageBoxRequest noted;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -103,9 +104,18 @@ TEST(AlertB3, OpensOverTheWindowItIsAbout) {
             owner = &dialog;
         }
         QApplication::processEvents();
+        // Under a window manager, the windows measured once framed (the owner first, as a
+        // window the user works in is).
+        const bool framing =
+            qEnvironmentVariableIsSet("MARAVEL_WINDOW_MANAGER") && QGuiApplication::platformName() == "xcb";
+        const auto framed = [](QWidget* w) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return w->frameGeometry().size() != w->size(); }, 20000));
+        };
+        if (framing) framed(owner);
         QWidget* parent = nullptr;
         QPoint centre;
         AnswerAfter([&](QWidget* w) {
+            if (framing) framed(w);
             parent = w->parentWidget();
             centre = w->frameGeometry().center();
             w->findChild<QPushButton*>("cmdAlertB3_2")->click();

@@ -353,6 +353,8 @@ protected:
                 hands::WhenShown("", onModal);
                 EXPECT_TRUE(hands::ClickButton(m, "cmdChgPayName_8")); // O&K
             } else if (name == "frmAlertB3") {
+                // The name change confirmed over the name window, not somewhere on the screen.
+                EXPECT_TRUE(m->parentWidget() && m->parentWidget()->objectName() == "frmChgPayName");
                 hands::WhenShown("", onModal);
                 EXPECT_TRUE(hands::ClickButton(m, "cmdAlertB3_1")); // the new name confirmed
             } else {
