@@ -1060,17 +1060,22 @@ void frmMVPrices::LoadSelectedPriceFiles(bool askDate) {
         ChangeFirm();
         return;
     }
-    if (askDate) {
+    const QString path = lblFileName[0]->text();
+    const bool oneFile = !mnuMultiSelect->isChecked() || !path.contains(QLatin1Char(' '));
+    // Asked only when there is a file to load: a missing one is reported by the load.
+    bool anyFile = false;
+    for (const QString& file : oneFile ? QStringList{path} : SelectionFiles(path))
+        anyFile = anyFile || FileExists(LocalPath(file));
+    if (askDate && anyFile) {
         ShowStatusText(QStringLiteral("Enter Valuation Date"));
         const bool confirmed = EnterValuationDate(mmddyy);
         ShowStatusText(QString());
         // Cancelled: nothing is loaded and the window stays.
         if (!confirmed) return;
     }
-    const QString path = lblFileName[0]->text();
     int result = 1;
     BeginPriceLoad();
-    if (!mnuMultiSelect->isChecked() || !path.contains(QLatin1Char(' ')))
+    if (oneFile)
         LoadOnePriceFile(id, mmddyy, path, 0, result);
     else
         LoadPriceFileList(id, mmddyy, path, result);
