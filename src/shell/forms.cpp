@@ -274,14 +274,8 @@ void LoadFormPosition(const QString& section, QWidget* window, bool fill, bool c
         return;
     }
     if (window->windowState() & Qt::WindowMaximized) return;
-    QPoint at;
-    if (centre && top == 0 && left == 0) {
-        window->resize(std::max(1, ToPixels(width)), std::max(1, ToPixels(height)));
-        at = CentredPlace(window);
-    } else {
-        window->resize(std::max(1, ToPixels(width)), std::max(1, ToPixels(height)));
-        at = QPoint(ToPixels(left), ToPixels(top));
-    }
+    window->resize(std::max(1, ToPixels(width)), std::max(1, ToPixels(height)));
+    QPoint at = centre && top == 0 && left == 0 ? CentredPlace(window) : QPoint(ToPixels(left), ToPixels(top));
     if (const int shift = CopyShift(); shift > 0) at += QPoint(shift, shift);
     PlaceFrame(window, KeptOnAScreen(at, window->size()));
 }

@@ -1064,9 +1064,10 @@ void frmMVPrices::LoadSelectedPriceFiles(bool askDate) {
     const bool oneFile = !mnuMultiSelect->isChecked() || !path.contains(QLatin1Char(' '));
     // Asked only when there is a file to load: a missing one is reported by the load.
     bool anyFile = false;
-    for (const QString& file : oneFile ? QStringList{path} : SelectionFiles(path))
-        anyFile = anyFile || FileExists(LocalPath(file));
-    if (askDate && anyFile) {
+    if (askDate)
+        for (const QString& file : oneFile ? QStringList{path} : SelectionFiles(path))
+            anyFile = anyFile || FileExists(LocalPath(file));
+    if (anyFile) {
         ShowStatusText(QStringLiteral("Enter Valuation Date"));
         const bool confirmed = EnterValuationDate(mmddyy);
         ShowStatusText(QString());
