@@ -169,7 +169,7 @@ TEST_F(Geometry, AStoredPlaceKeepsTheTitleBarOnTheScreen) {
         long top, left;
         QPoint expected;
     } cases[] = {
-        {-240, 3000, QPoint(200, 0)},      // above the top, within the spec's 255 twips
+        {-240, 3000, QPoint(200, 0)},      // above the top, though within 255 twips of it
         {1500, 1900 * 15, QPoint(1799, 100)}, // all but a corner past the right edge
         {1500, 3000, QPoint(200, 100)},    // on the screen: unchanged
     };
