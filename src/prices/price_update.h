@@ -31,8 +31,9 @@ void UpdatePriceFile(const QString& firmCode, QString& valuationDate, const QStr
 // calling UpdatePriceFile calls this first.
 void BeginPriceLoad();
 
-// The valuation-date prompt ("mmddyy", in and out; unchanged when cancelled).
-void EnterValuationDate(QString& valuationDate);
+// The valuation-date prompt ("mmddyy", in and out; unchanged when cancelled). True when the
+// user confirmed a date (it is then recorded in the entity's row).
+bool EnterValuationDate(QString& valuationDate);
 
 // The conversion UpdatePriceFile runs: result 0 when a line was written, 1 otherwise.
 void ConvertPriceFile(const QString& sourceCode, QString& valuationDate, const QString& inputPath, int appendFlag,

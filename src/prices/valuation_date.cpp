@@ -58,7 +58,7 @@ QString YYMMDDToMMDDYY(double value) {
            QString::number(year).rightJustified(2, QLatin1Char('0'));
 }
 
-void EnterValuationDate(QString& valuationDate) {
+bool EnterValuationDate(QString& valuationDate) {
     QString offered;
     if (!vb::Trim(valuationDate).isEmpty())
         offered = MMDDYYToMonDY(valuationDate);
@@ -67,8 +67,9 @@ void EnterValuationDate(QString& valuationDate) {
     qint16 packed = 0;
     double yymmdd = 0;
     int yearMonth = 0, monthIndex = 0;
-    if (AskValuationDate(QString(), 1, offered, packed, yymmdd, yearMonth, monthIndex) == 1)
-        valuationDate = DateToMMDDYY(offered);
+    if (AskValuationDate(QString(), 1, offered, packed, yymmdd, yearMonth, monthIndex) != 1) return false;
+    valuationDate = DateToMMDDYY(offered);
+    return true;
 }
 
 int AskValuationDate(const QString& referenceDate, int, QString& dateText, qint16& packed, double& yymmdd,

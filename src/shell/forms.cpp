@@ -33,6 +33,7 @@
 #include <QTextEdit>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -121,11 +122,72 @@ long FormHeight(const QWidget* window) {
     return ToTwips(window->height());
 }
 
+namespace {
+
+bool Framed(const QWidget* window) {
+    return window->frameGeometry().size() != window->size();
+}
+
+// Once the window manager has framed a window placed before it was shown, its frame is put
+// where it was asked to be (a move asked of a window the toolkit had already created, during
+// its show, counts as the inside corner until then).
+class FramePlaceKeeper : public QObject {
+public:
+    FramePlaceKeeper(QWidget* window, QPoint at) : QObject(window), m_window(window), m_at(at) {
+        window->installEventFilter(this);
+    }
+    void Retarget(QPoint at) { m_at = at; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_window) return false;
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::WindowStateChange: break;
+        case QEvent::Hide:
+            deleteLater();
+            return false;
+        default: return false;
+        }
+        if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) {
+            deleteLater();
+            return false;
+        }
+        if (!Framed(m_window)) return false;
+        m_window->removeEventFilter(this);
+        if (m_window->frameGeometry().topLeft() != m_at) m_window->move(m_at);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QPoint m_at;
+};
+
+} // namespace
+
+void PlaceFrame(QWidget* window, QPoint at) {
+    window->move(at);
+    if (!window->isWindow() || !window->testAttribute(Qt::WA_WState_Created) || Framed(window)) return;
+    // Created but not framed yet (placed from its own show): Qt would take the point as the
+    // inside corner and the window would open a title bar higher at every opening.
+    if (QWindow* handle = window->windowHandle(); handle && !handle->isVisible()) handle->setFramePosition(at);
+    for (QObject* child : window->children())
+        if (auto* keeper = dynamic_cast<FramePlaceKeeper*>(child)) {
+            keeper->Retarget(at);
+            return;
+        }
+    new FramePlaceKeeper(window, at);
+}
+
 void MoveForm(QWidget* window, double left, double top, double width, double height) {
     // The frame's size is known only once the window manager has framed the window: a size
     // taken with the frame and given back without it grew the window at every opening.
-    window->move(ToPixels(left), ToPixels(top));
     window->resize(std::max(1, ToPixels(width)), std::max(1, ToPixels(height)));
+    PlaceFrame(window, QPoint(ToPixels(left), ToPixels(top)));
 }
 
 void SetDesignSize(QWidget* window, long widthTwips, long heightTwips) {
@@ -203,19 +265,33 @@ void LoadFormPosition(const QString& section, QWidget* window, bool fill, bool c
     }
 
     if (sh <= height && sw <= width && left <= 0 && top <= 0) {
+        // Restored down later, it is its design size in the middle of the screen.
+        if (!(window->windowState() & Qt::WindowMaximized)) {
+            window->resize(std::max(1, ToPixels(DesignWidth(window))), std::max(1, ToPixels(DesignHeight(window))));
+            CentreForm(window);
+        }
         window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
-    } else if (centre && top == 0 && left == 0) {
-        MoveForm(window, FormLeft(window), FormTop(window), width, height);
-        CentreForm(window);
-    } else if (!(window->windowState() & Qt::WindowMaximized)) {
-        MoveForm(window, left, top, width, height);
+        return;
     }
-    if (const int shift = CopyShift(); shift > 0 && !(window->windowState() & Qt::WindowMaximized))
-        window->move(window->pos() + QPoint(shift, shift));
+    if (window->windowState() & Qt::WindowMaximized) return;
+    window->resize(std::max(1, ToPixels(width)), std::max(1, ToPixels(height)));
+    QPoint at = centre && top == 0 && left == 0 ? CentredPlace(window) : QPoint(ToPixels(left), ToPixels(top));
+    if (const int shift = CopyShift(); shift > 0) at += QPoint(shift, shift);
+    PlaceFrame(window, KeptOnAScreen(at, window->size()));
 }
 
 void SaveFormPosition(const QString& section, QWidget* window) {
     if (window->windowState() & Qt::WindowMinimized) return;
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        // Stored as a window at least as large as the screen at its top left, which the next
+        // opening maximises; a maximised window's inside is smaller than the screen by its
+        // title bar, and its frame may stand a border outside the screen.
+        WriteQMWinIni(section, "Top", QString::number(std::min(0L, FormTop(window))));
+        WriteQMWinIni(section, "Left", QString::number(std::min(0L, FormLeft(window))));
+        WriteQMWinIni(section, "Height", QString::number(std::max(FormHeight(window), ScreenHeightTwips())));
+        WriteQMWinIni(section, "Width", QString::number(std::max(FormWidth(window), ScreenWidthTwips())));
+        return;
+    }
     // A later copy's shift is its own: the stored place stays the first copy's.
     WriteQMWinIni(section, "Top", QString::number(FormTop(window) - long(CopyShift()) * TwipsPerPixel));
     WriteQMWinIni(section, "Left", QString::number(FormLeft(window) - long(CopyShift()) * TwipsPerPixel));
@@ -223,13 +299,48 @@ void SaveFormPosition(const QString& section, QWidget* window) {
     WriteQMWinIni(section, "Width", QString::number(FormWidth(window)));
 }
 
-void CentreForm(QWidget* window) {
+QPoint CentredPlace(const QWidget* window) {
     const double sw = ScreenWidthTwips(), sh = ScreenHeightTwips();
     const double w = FormWidth(window), h = FormHeight(window);
     double left = (sw - w) / 2;
     double top = (sh - h) / 2;
     if (h + 240 >= sh) top = 0;
-    window->move(ToPixels(left), ToPixels(top));
+    return QPoint(ToPixels(left), ToPixels(top));
+}
+
+void CentreForm(QWidget* window) {
+    PlaceFrame(window, CentredPlace(window));
+}
+
+QPoint KeptOnAScreen(QPoint at, QSize size) {
+    // The monitor the window's top edge is on (the nearest when it is on none): its title bar
+    // stays below that monitor's top and within reach across, so the window can always be
+    // taken and moved.
+    constexpr int kTitleReach = 120; // pixels of the title bar kept on the screen across
+    const int width = std::max(1, size.width());
+    const QRect topEdge(at, QSize(width, 1));
+    QRect chosen;
+    long chosenDistance = -1;
+    for (const auto& m : desk::CurrentMonitors()) {
+        const QRect area = m.workArea.isEmpty() ? m.bounds : m.workArea;
+        if (area.isEmpty()) continue;
+        long distance = 0;
+        if (!area.intersects(topEdge)) {
+            const long dx = topEdge.right() < area.left() ? area.left() - topEdge.right()
+                            : at.x() > area.right()       ? at.x() - area.right()
+                                                          : 0;
+            const long dy = at.y() < area.top() ? area.top() - at.y() : at.y() > area.bottom() ? at.y() - area.bottom() : 0;
+            distance = dx + dy + 1;
+        }
+        if (chosenDistance < 0 || distance < chosenDistance) {
+            chosen = area;
+            chosenDistance = distance;
+        }
+    }
+    if (chosenDistance < 0) return at;
+    const int reach = std::min(kTitleReach, width);
+    return QPoint(std::clamp(at.x(), chosen.left() - width + reach, std::max(chosen.left(), chosen.right() - reach)),
+                  std::clamp(at.y(), chosen.top(), std::max(chosen.top(), chosen.bottom() - 40)));
 }
 
 int FormBorderStyle(const QWidget* window) {

@@ -4,6 +4,8 @@
 // disabling entry controls, text and list helpers, key handling, a wait that keeps the
 // windows alive, unloading all windows at exit, the clipboard and the status-bar setting.
 #include <QList>
+#include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <qnamespace.h>
@@ -56,6 +58,12 @@ long FormWidth(const QWidget* window);
 long FormHeight(const QWidget* window);
 // Moves and sizes a window by the measures above, in twips.
 void MoveForm(QWidget* window, double left, double top, double width, double height);
+// Puts a window's frame (title bar included) at the point, in pixels, whether or not the
+// window manager has framed it yet.
+void PlaceFrame(QWidget* window, QPoint at);
+// Where a window's frame goes for its frame's top left at `at` and its inside of `size` to
+// keep its title bar on a monitor (pixels).
+QPoint KeptOnAScreen(QPoint at, QSize size);
 
 // The size a window was built with (taken the first time it is asked, unless set).
 void SetDesignSize(QWidget* window, long widthTwips, long heightTwips);
@@ -73,9 +81,13 @@ int ProgramCopyShift();
 
 // Restores the window from its section ("Top", "Left", "Height", "Width").
 void LoadFormPosition(const QString& section, QWidget* window, bool fill, bool centre);
-// Unless the window is minimised, writes "Top", "Left", "Height" and "Width".
+// Unless the window is minimised, writes "Top", "Left", "Height" and "Width"; a maximised
+// window is written as one at least as large as the screen at its top left (which the next
+// LoadFormPosition maximises).
 void SaveFormPosition(const QString& section, QWidget* window);
 void CentreForm(QWidget* window);
+// The place CentreForm gives the window.
+QPoint CentredPlace(const QWidget* window);
 // 0 none, 1 fixed single, 2 sizable, 3 fixed dialog, 4 fixed tool window, 5 sizable tool
 // window. A window states its style with SetFormBorderStyle; otherwise a window of fixed
 // size is a fixed dialog and any other window sizable.

@@ -1,6 +1,7 @@
 #include "shell/frmAlertB3.h"
 
 #include "platform/desktop/keys.h"
+#include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/forms.h"
@@ -152,13 +153,30 @@ void frmAlertB3::resizeEvent(QResizeEvent* event) {
 int ShowAlertB3(const QString& message, const QString& thirdCaption) {
     int top = 0, left = 0, bottom = 0, right = 0;
     MeasureAlertText(message, int(thirdCaption.size()) + 34, top, left, bottom, right);
-    frmAlertB3 window;
+    // The question belongs over the window it is about (kept above it by the window manager),
+    // as every other box; the text-screen place stands only when no window is open.
+    QWidget* owner = vb::BoxOwner();
+    frmAlertB3 window(owner);
     window.setWindowTitle(ProgramTitle());
     window.cmdAlertB3[3]->setText(thirdCaption);
     window.cmdAlertB3[3]->resize(Px((thirdCaption.size() + 3) * 120), window.cmdAlertB3[3]->height());
     window.UpdateMinimumSize();
     MoveForm(&window, (left - 1) * 120.0, (top - 1) * 240.0, (right - left + 1) * 120.0,
              (bottom - top + 6) * 240.0);
+    if (owner) {
+        // Its frame is not known before it is shown: the owner's, from the same window
+        // manager, stands for it.
+        const QRect over = owner->frameGeometry();
+        const QSize frame = window.size() + (over.size() - owner->size());
+        const QPoint at(over.x() + (over.width() - frame.width()) / 2, over.y() + (over.height() - frame.height()) / 2);
+        PlaceFrame(&window, KeptOnAScreen(at, window.size()));
+    }
+    vb::MessageBoxRequest noted;
+    noted.prompt = message;
+    noted.title = window.windowTitle();
+    noted.titleGiven = true;
+    noted.style = vb::vbOKCancel;
+    vb::CurrentPrompter().NoteOwnBox(noted);
     window.lblAlertB3->resize(window.width(), window.lblAlertB3->height());
     window.lblAlertB3->setText(message);
     window.exec();

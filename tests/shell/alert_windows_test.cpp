@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +15,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 using namespace mv;
@@ -73,6 +76,56 @@ TEST(AlertB3, IsPlacedFromTheMeasureAndShowsItsTexts) {
         },
         QString(20, 'x'), "&List...");
     EXPECT_EQ(answer, 1);
+}
+
+// Asked while a window is open (the main window, or a dialog over it), the question opens
+// over that window, which owns it (the window manager keeps it above), not at the place the
+// measure gives on the screen.
+TEST(AlertB3, OpensOverTheWindowItIsAbout) {
+    const struct {
+        const char* what;
+        bool modal;
+        QRect place;
+    } cases[] = {
+        {"the main window", false, QRect(40, 30, 700, 500)},
+        {"a dialog over it", true, QRect(300, 200, 400, 300)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QMainWindow main;
+        main.setGeometry(40, 30, 700, 500);
+        main.show();
+        QDialog dialog(&main);
+        QWidget* owner = &main;
+        if (c.modal) {
+            dialog.setModal(true);
+            dialog.setGeometry(c.place);
+            dialog.show();
+            owner = &dialog;
+        }
+        QApplication::processEvents();
+        // Under a window manager, the windows measured once framed (the owner first, as a
+        // window the user works in is).
+        const bool framing =
+            qEnvironmentVariableIsSet("MARAVEL_WINDOW_MANAGER") && QGuiApplication::platformName() == "xcb";
+        const auto framed = [](QWidget* w) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return w->frameGeometry().size() != w->size(); }, 20000));
+        };
+        if (framing) framed(owner);
+        QWidget* parent = nullptr;
+        QPoint centre;
+        AnswerAfter([&](QWidget* w) {
+            if (framing) framed(w);
+            parent = w->parentWidget();
+            centre = w->frameGeometry().center();
+            w->findChild<QPushButton*>("cmdAlertB3_2")->click();
+        });
+        EXPECT_EQ(parent, owner);
+        const QPoint ownerCentre = owner->frameGeometry().center();
+        // (its size may still change by a pixel or two as it is laid out once shown)
+        EXPECT_LE(std::abs(centre.x() - ownerCentre.x()), 4);
+        EXPECT_LE(std::abs(centre.y() - ownerCentre.y()), 4);
+    }
 }
 
 TEST(AlertB3, KeysAndButtonsGiveTheirAnswers) {

@@ -144,6 +144,44 @@ TEST_F(Geometry, ASavedSizeAsLargeAsTheScreenMaximises) {
     EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
 }
 
+// A window closed maximised is stored as one covering the screen from its top left, whatever
+// its frame and inside measured, and the next opening maximises it again.
+TEST_F(Geometry, AMaximisedWindowIsStoredSoThatItOpensMaximised) {
+    window.setWindowState(Qt::WindowMaximized);
+    SaveFormPosition("Win", &window);
+    EXPECT_LE(ReadQMWinIniNum("Win", "Top", 1), 0);
+    EXPECT_LE(ReadQMWinIniNum("Win", "Left", 1), 0);
+    EXPECT_GE(ReadQMWinIniNum("Win", "Height", 0), 1080 * 15);
+    EXPECT_GE(ReadQMWinIniNum("Win", "Width", 0), 1920 * 15);
+    QWidget next;
+    next.resize(400, 300);
+    LoadFormPosition("Win", &next, false, true);
+    EXPECT_TRUE(next.windowState() & Qt::WindowMaximized);
+    // Restored down, it is its design size in the middle of the screen.
+    EXPECT_EQ(next.size(), QSize(400, 300));
+    EXPECT_EQ(next.pos(), QPoint(760, 390));
+}
+
+// A stored place that would put the title bar above the screen or out of reach to the right
+// (left so by a window that crept) opens with the title bar on the screen.
+TEST_F(Geometry, AStoredPlaceKeepsTheTitleBarOnTheScreen) {
+    const struct {
+        long top, left;
+        QPoint expected;
+    } cases[] = {
+        {-240, 3000, QPoint(200, 0)},      // above the top, though within 255 twips of it
+        {1500, 1900 * 15, QPoint(1799, 100)}, // all but a corner past the right edge
+        {1500, 3000, QPoint(200, 100)},    // on the screen: unchanged
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.top);
+        Save(c.top, c.left, 6000, 9000);
+        QWidget w;
+        LoadFormPosition("Win", &w, false, true);
+        EXPECT_EQ(w.pos(), c.expected);
+    }
+}
+
 TEST_F(Geometry, CentringATallWindowPutsItAtTheTop) {
     window.resize(400, 1070);
     CentreForm(&window);

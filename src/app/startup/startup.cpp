@@ -93,18 +93,22 @@ frmMVTrn& EnsureMainWindow() {
     return *MainWindow();
 }
 
-// Writes every box to the standard error output, then shows it.
+// Writes every box to the standard error output, then shows it (the program's own question
+// windows show themselves).
 class LoggingPrompter : public vb::Prompter {
 public:
     const char* program = "";
     int ShowMessage(const vb::MessageBoxRequest& box) override {
-        std::fprintf(stderr, "%s: box: %s: %s\n", program, qPrintable(box.title),
-                     qPrintable(QString(box.prompt).replace(QLatin1String("\r\n"), QLatin1String(" / "))));
+        NoteOwnBox(box);
         return screen_.ShowMessage(box);
     }
     std::optional<QString> ShowInput(const vb::InputBoxRequest& box) override {
         std::fprintf(stderr, "%s: input box: %s: %s\n", program, qPrintable(box.title), qPrintable(box.prompt));
         return screen_.ShowInput(box);
+    }
+    void NoteOwnBox(const vb::MessageBoxRequest& box) override {
+        std::fprintf(stderr, "%s: box: %s: %s\n", program, qPrintable(box.title),
+                     qPrintable(QString(box.prompt).replace(QLatin1String("\r\n"), QLatin1String(" / "))));
     }
 
 private:

@@ -108,8 +108,6 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
 
 // ---- on screen -------------------------------------------------------------------------
 
-namespace {
-
 // The window a box belongs over. On an X server the active window is known only once the
 // window manager has said so: a box asked while it is not (right after another window closed,
 // or during a window's load) would have no owner, and the window manager would put it at the
@@ -130,8 +128,6 @@ QWidget* BoxOwner() {
     }
     return modal ? modal : main ? main : any;
 }
-
-} // namespace
 
 int QtPrompter::ShowMessage(const MessageBoxRequest& box) {
     QMessageBox mb(BoxOwner());

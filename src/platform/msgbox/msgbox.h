@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+class QWidget;
+
 namespace vb {
 
 // Style flags: buttons (low nibble) + icon + default button.
@@ -61,6 +63,9 @@ public:
     virtual int ShowMessage(const MessageBoxRequest& box) = 0;
     // nullopt when the user cancels.
     virtual std::optional<QString> ShowInput(const InputBoxRequest& box) = 0;
+    // A question the program draws in a window of its own (more buttons than a box has) is
+    // about to be shown: told here so that what watches every box sees it too.
+    virtual void NoteOwnBox(const MessageBoxRequest& box) { (void)box; }
 };
 
 // The prompter every box goes through; a QtPrompter unless another was installed.
@@ -80,6 +85,10 @@ int MsgBox(const QString& prompt, int style, const QString& title, int helpConte
 void SetMessageBoxHelp(std::function<void(int helpContext)> showHelp);
 // Asks for a text; the empty text when the user cancels.
 QString InputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString());
+
+// The window a box shown now belongs over (the modal window, else the active one, else the
+// main window shown), or nullptr.
+QWidget* BoxOwner();
 
 // QMessageBox / QInputDialog on screen.
 class QtPrompter : public Prompter {

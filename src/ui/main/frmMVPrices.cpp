@@ -1019,7 +1019,9 @@ void frmMVPrices::LoadByDate() {
             bool cancelled = false;
             BrowseForFile(FileDialogHelpId(), cancelled);
             if (!cancelled) {
-                LoadShownFile();
+                // The user set no valuation date: the one the file's name gave is offered,
+                // not taken unasked.
+                LoadSelectedPriceFiles(true);
                 return;
             }
             // Cancelled with no file shown: nothing to load, and nothing to ask about.
@@ -1049,7 +1051,7 @@ static void TellPricesWritten() {
                vb::vbOKOnly | vb::vbInformation, ProgramTitle());
 }
 
-void frmMVPrices::LoadSelectedPriceFiles() {
+void frmMVPrices::LoadSelectedPriceFiles(bool askDate) {
     const QString text = txtMVPrices[0]->text();
     // A blank box is no date: the update asks for one.
     QString mmddyy = text.trimmed().isEmpty() ? QString() : DateToMMDDYY(text);
@@ -1059,9 +1061,22 @@ void frmMVPrices::LoadSelectedPriceFiles() {
         return;
     }
     const QString path = lblFileName[0]->text();
+    const bool oneFile = !mnuMultiSelect->isChecked() || !path.contains(QLatin1Char(' '));
+    // Asked only when there is a file to load: a missing one is reported by the load.
+    bool anyFile = false;
+    if (askDate)
+        for (const QString& file : oneFile ? QStringList{path} : SelectionFiles(path))
+            anyFile = anyFile || FileExists(LocalPath(file));
+    if (anyFile) {
+        ShowStatusText(QStringLiteral("Enter Valuation Date"));
+        const bool confirmed = EnterValuationDate(mmddyy);
+        ShowStatusText(QString());
+        // Cancelled: nothing is loaded and the window stays.
+        if (!confirmed) return;
+    }
     int result = 1;
     BeginPriceLoad();
-    if (!mnuMultiSelect->isChecked() || !path.contains(QLatin1Char(' ')))
+    if (oneFile)
         LoadOnePriceFile(id, mmddyy, path, 0, result);
     else
         LoadPriceFileList(id, mmddyy, path, result);

@@ -121,7 +121,9 @@ public:
     void ShowOpenPriceFileDialog(QString& path, const QString& ext, long helpContext, int& result);
     // Load: converts the file (or the multiple selection) shown in the first file label;
     // after a load whose last conversion wrote prices the window closes (ending the program).
-    void LoadSelectedPriceFiles();
+    // askDate: the date box was empty when Load was asked for, and a file was then chosen
+    // whose name may have filled it: the valuation date is asked for all the same.
+    void LoadSelectedPriceFiles(bool askDate = false);
     // One file into the price import file; a missing file asks to browse and counts as not
     // loaded (result 1). The valuation date ("mmddyy") comes back as the update left it.
     void LoadOnePriceFile(const QString& brokerId, QString& mmddyy, const QString& path, int appendFlag,

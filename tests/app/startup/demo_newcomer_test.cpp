@@ -109,9 +109,13 @@ const BalancedStatement kBalanced[] = {
 
 class DemoNewcomer : public ::testing::Test {
 protected:
-    void StartFolder(db::Engine engine) {
+    // Called from SetUp: a skip in a helper of the test body would only leave the helper,
+    // and the body would go on without its books.
+    void SkipWithoutServer(db::Engine engine) {
         if (engine == db::Engine::MariaDB && !testsupport::TestDatabase::Available(db::Engine::MariaDB))
             GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set";
+    }
+    void StartFolder(db::Engine engine) {
         ASSERT_TRUE(dir_.isValid());
         ASSERT_NO_FATAL_FAILURE(programtest::MakeDemoFolder(dir_.path(), engine, database_));
         // The statements as downloaded, for a second load after the first is archived.
@@ -215,7 +219,10 @@ struct OrderParam {
     int order; // 0..5: the permutation of the three statements
 };
 
-class DemoReconcile : public DemoNewcomer, public ::testing::WithParamInterface<OrderParam> {};
+class DemoReconcile : public DemoNewcomer, public ::testing::WithParamInterface<OrderParam> {
+protected:
+    void SetUp() override { SkipWithoutServer(GetParam().engine); }
+};
 
 // The Balance as the reconcile lines write it.
 QString ReconcileText(double v) {
@@ -294,6 +301,7 @@ namespace {
 
 class DemoRunAgain : public DemoNewcomer, public ::testing::WithParamInterface<EngineParam> {
 protected:
+    void SetUp() override { SkipWithoutServer(GetParam().engine); }
     // The program ended and started again on the same demo folder.
     void Restart() {
         if (frmMVTrn* w = Main()) ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFileClose"));
@@ -345,6 +353,8 @@ protected:
                 hands::WhenShown("", onModal);
                 EXPECT_TRUE(hands::ClickButton(m, "cmdChgPayName_8")); // O&K
             } else if (name == "frmAlertB3") {
+                // The name change confirmed over the name window, not somewhere on the screen.
+                EXPECT_TRUE(m->parentWidget() && m->parentWidget()->objectName() == "frmChgPayName");
                 hands::WhenShown("", onModal);
                 EXPECT_TRUE(hands::ClickButton(m, "cmdAlertB3_1")); // the new name confirmed
             } else {

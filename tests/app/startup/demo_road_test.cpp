@@ -317,6 +317,8 @@ TEST_P(DemoRoad, TheStatementWithASaleOverTwoLotsIsWalkedByHand) {
     accountBox.start();
     hands::WhenShown("frmAlertB3", [&](QWidget* box) {
         if (auto* label = box->findChild<QLabel*>("lblAlertB3")) question = label->text();
+        // Over the main window it is about, not somewhere on the screen.
+        EXPECT_TRUE(box->parentWidget() && box->parentWidget()->objectName() == "frmMVTrn");
         hands::WhenShown("frmCOA", [&](QWidget* chart) {
             auto* tree = chart->findChild<QTreeWidget*>("tvwCOA");
             ASSERT_NE(tree, nullptr);

@@ -155,6 +155,65 @@ TEST_P(PriceDemoRoad, ADateTypedAtThePromptLandsOnTheDemoEntity) {
     EXPECT_TRUE(prompter.LastBox().prompt.startsWith("3 prices written to the price import file:"));
 }
 
+// The date box emptied and Load clicked: the open dialog comes first, and the file chosen there
+// names a date, which the valuation-date question offers; the date confirmed is the one
+// recorded on the demo entity's row and kept for the next start. Cancelled, nothing is loaded
+// or recorded and the window stays.
+TEST_P(PriceDemoRoad, ALoadWithTheDateBoxEmptiedAsksForTheDateOfTheFileChosen) {
+    const struct {
+        const char* what;
+        bool confirm;
+    } cases[] = {{"cancelled", false}, {"confirmed", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(PriceImportFilePath());
+        WriteQMWinIni("Maravel Prices", "EvaluationMMDDYY", "031726");
+        testsupport::ScopedPrompter prompter;
+        vb::FakeClock clock{QDateTime(QDate(2026, 3, 20), QTime(9, 0))};
+        desk::ScriptedChooser chooser;
+        chooser.Install();
+        chooser.OpenFile(dir_.filePath("Downloads/CS031726.pri"));
+        const int endedBefore = ended_;
+        frmMVPrices* w = Run(QString());
+        ASSERT_NE(w, nullptr);
+        hands::Show(w);
+        hands::TypeIntoField(w->txtMVPrices[0], "");
+        QString offered;
+        bool asked = false;
+        hands::WhenShown("frmEditBox", [&](QWidget* box) {
+            asked = true;
+            auto* field = box->findChild<QLineEdit*>("txtEditField_0");
+            ASSERT_NE(field, nullptr);
+            offered = field->text();
+            if (c.confirm) {
+                hands::TypeIntoField(field, "Mar 16 26");
+                EXPECT_TRUE(hands::ClickButton(box, "OK"));
+            } else {
+                EXPECT_TRUE(hands::ClickButton(box, "Cancel"));
+            }
+        });
+        if (c.confirm) prompter.Answer(vb::vbOK); // the prices written
+        ASSERT_TRUE(hands::ClickButton(w, w->cmdMVPrices[4]->objectName()));
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(offered, "Mar 17 26"); // the date in the file's name
+        if (c.confirm) {
+            EXPECT_EQ(EvalDate(1), "2026-03-16");
+            EXPECT_EQ(GetEvaluationDate(), "031626");
+            EXPECT_TRUE(PriceFile().startsWith("\"ACME\", 42.17 ,260317, 6 ,"));
+            EXPECT_EQ(ended_, endedBefore + 1);
+            ASSERT_EQ(prompter.Boxes().size(), 1u);
+            EXPECT_TRUE(prompter.LastBox().prompt.startsWith("3 prices written to the price import file:"));
+        } else {
+            EXPECT_EQ(EvalDate(1), "NULL");
+            EXPECT_EQ(GetEvaluationDate(), "031726");
+            EXPECT_EQ(PriceFile(), "(none)");
+            EXPECT_EQ(ended_, endedBefore);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_TRUE(prompter.Boxes().empty());
+        }
+    }
+}
+
 // By hand: each run starts from the program's own start, the user picks the firm from the file
 // window's firm list, sees the demo's price file for the stored valuation date and clicks Load;
 // the suite's price import file then holds the file's prices, one line per security.

@@ -3,8 +3,10 @@
 #include "platform/msgbox/msgbox.h"
 #include "shell/calendar.h"
 #include "shell/globals.h"
+#include "shell/frmAlertB3.h"
 #include "shell/program_end.h"
 #include "support/core_db.h"
+#include "support/hands.h"
 #include "support/scripted.h"
 #include "ui/main/frmMVTrn.h"
 
@@ -425,3 +427,24 @@ TEST(SignOn, NeedsNameAndPasswordAndAKnownUser) {
 }
 
 MARAVEL_DB_ENGINES(StartUpOnDatabase);
+
+// With the box log asked for, the program's own question windows are logged as its boxes are
+// (the add-payee question with its third button is one of them).
+TEST(BoxLog, TheProgramsOwnQuestionWindowsAreLoggedToo) {
+    qputenv("MARAVEL_BOX_LOG", "1");
+    vb::Prompter* before = &vb::CurrentPrompter();
+    ASSERT_TRUE(LogBoxesWhenAsked("maravelsql"));
+    hands::WhenShown("frmAlertB3", [](QWidget* box) { EXPECT_TRUE(hands::ClickButton(box, "Cancel")); });
+    testing::internal::CaptureStderr();
+    const int answer = ShowAlertB3(QStringLiteral("Payee or Payor:\r\nSmith\r\nis not in the payee or payor list.\r\n\r\n"
+                                                  "Add new payee or payor?"),
+                                   QStringLiteral("&Memo payee"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    vb::SetPrompter(before);
+    qunsetenv("MARAVEL_BOX_LOG");
+    EXPECT_EQ(answer, 2);
+    EXPECT_NE(log.find("maravelsql: box: "), std::string::npos) << log;
+    EXPECT_NE(log.find(": Payee or Payor: / Smith / is not in the payee or payor list. /  / Add new payee or payor?"),
+              std::string::npos)
+        << log;
+}
