@@ -34,35 +34,7 @@
 
 namespace keptrows {
 
-// Keeps every box; `answer` gives the answer (0: the default, as a user on the demo gives
-// it: Yes to post, No to ending the program, OK or Ignore to anything else).
-class KeepingPrompter : public vb::Prompter {
-public:
-    KeepingPrompter() { m_previous = vb::SetPrompter(this); }
-    ~KeepingPrompter() override { vb::SetPrompter(m_previous); }
-    int ShowMessage(const vb::MessageBoxRequest& box) override {
-        prompts << box.prompt;
-        if (answer) {
-            const int given = answer(box.prompt);
-            if (given != 0) return given;
-        }
-        if (box.prompt.startsWith("Post ")) return vb::vbYes;
-        const int buttons = box.style & 7;
-        if (buttons == vb::vbYesNoCancel || buttons == vb::vbYesNo) return vb::vbNo;
-        if (buttons == vb::vbOKCancel) return vb::vbOK;
-        if (buttons == vb::vbAbortRetryIgnore) return vb::vbIgnore;
-        return vb::vbOK;
-    }
-    std::optional<QString> ShowInput(const vb::InputBoxRequest&) override { return std::nullopt; }
-    int Count(const QString& part) const {
-        return int(std::count_if(prompts.begin(), prompts.end(), [&](const QString& p) { return p.contains(part); }));
-    }
-    QStringList prompts;
-    std::function<int(const QString& prompt)> answer;
-
-private:
-    vb::Prompter* m_previous = nullptr;
-};
+using KeepingPrompter = programtest::DemoUserPrompter;
 
 inline const char* const kOffer = "Load them instead of the statement?";
 inline const char* const kWriteOver = "Write over them with the transactions shown?";

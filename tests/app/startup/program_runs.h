@@ -2,6 +2,7 @@
 // What the tests of the running programs share: a new demo folder made the way
 // scripts/run.sh makes one, and a small household's books on the test database.
 #include "platform/db/connection.h"
+#include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
 #include "support/core_db.h"
 #include "support/databases.h"
@@ -10,7 +11,10 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 
@@ -19,6 +23,38 @@ class frmMVTrn;
 }
 
 namespace programtest {
+
+// Answers the program's boxes as the test says (`answer`; 0: the default), else as a user on
+// the demo does: Yes to post, No to a Yes/No question (the kept rows of an earlier session,
+// ending the program), OK or Ignore to anything else. Every prompt is kept.
+class DemoUserPrompter : public vb::Prompter {
+public:
+    DemoUserPrompter() { m_previous = vb::SetPrompter(this); }
+    ~DemoUserPrompter() override { vb::SetPrompter(m_previous); }
+    int ShowMessage(const vb::MessageBoxRequest& box) override {
+        prompts << box.prompt;
+        if (answer) {
+            const int given = answer(box.prompt);
+            if (given != 0) return given;
+        }
+        if (box.prompt.startsWith("Post ")) return vb::vbYes;
+        const int buttons = box.style & 7;
+        if (buttons == vb::vbYesNoCancel || buttons == vb::vbYesNo) return vb::vbNo;
+        if (buttons == vb::vbOKCancel) return vb::vbOK;
+        if (buttons == vb::vbAbortRetryIgnore) return vb::vbIgnore;
+        return vb::vbOK;
+    }
+    std::optional<QString> ShowInput(const vb::InputBoxRequest&) override { return std::nullopt; }
+    // Boxes whose prompt holds the text.
+    int Count(const QString& part) const {
+        return int(std::count_if(prompts.begin(), prompts.end(), [&](const QString& p) { return p.contains(part); }));
+    }
+    QStringList prompts;
+    std::function<int(const QString& prompt)> answer;
+
+private:
+    vb::Prompter* m_previous = nullptr;
+};
 
 // Fills `dir` as a new demo folder: the settings, the statements (the demo's own Downloads,
 // or the files of `downloads`), the firm list beside the program, and the demo's books made by

@@ -47,35 +47,7 @@ using namespace mv;
 
 namespace {
 
-// Answers the program's boxes as the test says, else as a user on the demo does: Yes to post,
-// No to ending the program, OK or No to anything else. Every prompt is kept.
-class Answers : public vb::Prompter {
-public:
-    Answers() { m_previous = vb::SetPrompter(this); }
-    ~Answers() override { vb::SetPrompter(m_previous); }
-    int ShowMessage(const vb::MessageBoxRequest& box) override {
-        prompts << box.prompt;
-        if (answer) {
-            const int given = answer(box.prompt);
-            if (given != 0) return given;
-        }
-        if (box.prompt.startsWith("Post ")) return vb::vbYes;
-        const int buttons = box.style & 7;
-        if (buttons == vb::vbYesNoCancel || buttons == vb::vbYesNo) return vb::vbNo;
-        if (buttons == vb::vbOKCancel) return vb::vbOK;
-        if (buttons == vb::vbAbortRetryIgnore) return vb::vbIgnore;
-        return vb::vbOK;
-    }
-    std::optional<QString> ShowInput(const vb::InputBoxRequest&) override { return std::nullopt; }
-    int Count(const QString& part) const {
-        return int(std::count_if(prompts.begin(), prompts.end(), [&](const QString& p) { return p.contains(part); }));
-    }
-    QStringList prompts;
-    std::function<int(const QString& prompt)> answer; // 0: the default answer
-
-private:
-    vb::Prompter* m_previous = nullptr;
-};
+using Answers = programtest::DemoUserPrompter;
 
 struct EngineParam {
     db::Engine engine;

@@ -48,30 +48,7 @@ using namespace mv;
 
 namespace {
 
-// Answers the program's boxes as the demo's user does: Yes to post, No to the kept rows of an
-// earlier session and to ending the program, OK to anything else; every prompt is kept.
-class UserPrompter : public vb::Prompter {
-public:
-    UserPrompter() { m_previous = vb::SetPrompter(this); }
-    ~UserPrompter() override { vb::SetPrompter(m_previous); }
-    int ShowMessage(const vb::MessageBoxRequest& box) override {
-        prompts << box.prompt;
-        if (box.prompt.startsWith("Post ")) return vb::vbYes;
-        const int buttons = box.style & 7;
-        if (buttons == vb::vbYesNoCancel || buttons == vb::vbYesNo) return vb::vbNo;
-        if (buttons == vb::vbOKCancel) return vb::vbOK;
-        if (buttons == vb::vbAbortRetryIgnore) return vb::vbIgnore;
-        return vb::vbOK;
-    }
-    std::optional<QString> ShowInput(const vb::InputBoxRequest&) override { return std::nullopt; }
-    int Count(const QString& part) const {
-        return int(std::count_if(prompts.begin(), prompts.end(), [&](const QString& p) { return p.contains(part); }));
-    }
-    QStringList prompts;
-
-private:
-    vb::Prompter* m_previous = nullptr;
-};
+using UserPrompter = programtest::DemoUserPrompter;
 
 const char kAlreadyBooked[] = "already in the books";
 
