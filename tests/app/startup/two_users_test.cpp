@@ -258,6 +258,7 @@ protected:
     // adds nothing.
     void ReloadAfterOtherPosts(db::Engine engine) {
         ASSERT_NO_FATAL_FAILURE(Start(engine));
+        if (IsSkipped()) return;
         ASSERT_NO_FATAL_FAILURE(OtherDoes("post fx031626.ofx"));
         ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
         ASSERT_NO_FATAL_FAILURE(OtherDoes("post fx031826.ofx"));
@@ -290,6 +291,7 @@ protected:
     // my Post books nothing twice, makes no second lot account, and tells me so.
     void OtherPostsWhileILook(db::Engine engine) {
         ASSERT_NO_FATAL_FAILURE(Start(engine));
+        if (IsSkipped()) return;
         ASSERT_NO_FATAL_FAILURE(Me().Load("fx031826.ofx"));
         const double balanceBefore = JournalBalance();
         ASSERT_NO_FATAL_FAILURE(Me().Prepare());
@@ -467,6 +469,7 @@ TEST_F(TwoUsers, RowsTheOtherPostedWhileILookedAreNotBookedTwiceAndIAmTold_SQLit
 // MARAVEL_WALK_SEED=n walks once more with that seed.
 TEST_F(TwoUsers, AWalkOfTwoUsersNeverBooksAStatementRowTwice_MariaDB) {
     ASSERT_NO_FATAL_FAILURE(Start(db::Engine::MariaDB));
+    if (IsSkipped()) return;
     const bool seeded = qEnvironmentVariableIsSet("MARAVEL_WALK_SEED");
     Walk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")) : 7u, seeded ? 24 : 12);
 }
