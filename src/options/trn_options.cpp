@@ -478,12 +478,13 @@ bool IsPayeeKey(const QString& key) {
 
 } // namespace
 
-int RenameRememberedPayees(const QString& oldPayee, const QString& newPayee) {
-    const QString from = oldPayee.trimmed();
-    const QString to = newPayee.trimmed();
-    if (from.isEmpty() || to.isEmpty() || from == to) return 0;
+namespace {
+
+// Writes `value` (nullopt: removes the key) over every remembered payee key naming `payee`,
+// in every section of the options file; returns how many keys were written.
+int RewriteRememberedPayee(const QString& payee, const std::optional<QString>& value) {
     const QString file = OptionsFilePath();
-    int changed = 0;
+    int written = 0;
     for (const QString& section : ini::ProfileSectionNames(file)) {
         for (const QString& entry : ini::ProfileSectionEntries(section, file)) {
             const qsizetype eq = entry.indexOf(QLatin1Char('='));
@@ -491,31 +492,27 @@ int RenameRememberedPayees(const QString& oldPayee, const QString& newPayee) {
             const QString key = entry.left(eq).trimmed();
             if (!IsPayeeKey(key)) continue;
             // The value as the readers see it (quotes dropped, blanks trimmed).
-            const QString value = ini::ReadProfileValue(section, key, file).value_or(QString()).trimmed();
-            if (value.compare(from, Qt::CaseInsensitive) != 0) continue;
-            if (WriteIni(file, section, key, OptionsValueText(to)) != 0) ++changed;
+            const QString stored = ini::ReadProfileValue(section, key, file).value_or(QString()).trimmed();
+            if (stored.compare(payee, Qt::CaseInsensitive) != 0) continue;
+            if (WriteIni(file, section, key, value) != 0) ++written;
         }
     }
-    return changed;
+    return written;
+}
+
+} // namespace
+
+int RenameRememberedPayees(const QString& oldPayee, const QString& newPayee) {
+    const QString from = oldPayee.trimmed();
+    const QString to = newPayee.trimmed();
+    if (from.isEmpty() || to.isEmpty() || from == to) return 0;
+    return RewriteRememberedPayee(from, OptionsValueText(to));
 }
 
 int ForgetRememberedPayees(const QString& payee) {
     const QString name = payee.trimmed();
     if (name.isEmpty()) return 0;
-    const QString file = OptionsFilePath();
-    int removed = 0;
-    for (const QString& section : ini::ProfileSectionNames(file)) {
-        for (const QString& entry : ini::ProfileSectionEntries(section, file)) {
-            const qsizetype eq = entry.indexOf(QLatin1Char('='));
-            if (eq <= 0) continue;
-            const QString key = entry.left(eq).trimmed();
-            if (!IsPayeeKey(key)) continue;
-            const QString value = ini::ReadProfileValue(section, key, file).value_or(QString()).trimmed();
-            if (value.compare(name, Qt::CaseInsensitive) != 0) continue;
-            if (WriteIni(file, section, key, std::nullopt) != 0) ++removed;
-        }
-    }
-    return removed;
+    return RewriteRememberedPayee(name, std::nullopt);
 }
 
 QString PayeeKeyComment(QString& comment, bool strip) {
