@@ -7,18 +7,34 @@
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
 #include "platform/vb/vb_number.h"
+#include "platform/vb/vb_runtime.h"
 #include "shell/numbers.h"
 
+#include <QDate>
 #include <QString>
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 namespace mv {
 
 namespace {
+
+// What matters of a transaction for telling whether it is a statement row's: live or not, its
+// ID class (deposit -1, charge 0, else the check number), its amount in whole cents, its date.
+struct Seen {
+    bool live = false;
+    qint32 idClass = 0;
+    qint64 cents = 0;
+    QDate date;
+    bool operator==(const Seen& o) const {
+        return live == o.live && idClass == o.idClass && cents == o.cents && date == o.date;
+    }
+};
 
 struct Candidate {
     qint32 transNo = 0;
@@ -29,11 +45,12 @@ struct Candidate {
 
 struct BookedState {
     bool active = false;
-    long upTo = 0;
-    std::unordered_set<qint32> known; // shown in the grid or posted by the run
-    std::unordered_set<qint32> taken; // found for a row of the run
+    QDate from, to; // the days a row to post may be booked on
+    std::unordered_map<qint32, Seen> seen;               // the grid's picture and the run's committed posts
+    std::vector<std::pair<qint32, Seen>> pending;        // posted in the open database transaction
+    std::unordered_set<qint32> taken;                    // found for a row of the run
+    std::map<int, qint32> found;                         // review row -> the transaction found
     std::vector<Candidate> candidates;
-    int booked = 0;
 };
 
 BookedState& B() {
@@ -41,27 +58,103 @@ BookedState& B() {
     return state;
 }
 
+qint32 IdClassOfText(const QString& id, bool deposit) {
+    if (deposit || id == QLatin1String("Dep")) return -1;
+    if (id == QLatin1String("Chg")) return 0;
+    const double n = vb::Val(id);
+    return n >= 1 ? qint32(std::fmod(std::floor(n), 1000000000.0)) : 0;
+}
+
+qint64 WholeCentsOf(double amount) {
+    return qint64(std::llround(std::abs(vb::RoundHalfEven(amount * 100))));
+}
+
+QDate CellDateOf(const QString& raw) {
+    const QString t = raw.trimmed();
+    QDate d = QDate::fromString(t, QStringLiteral("MM/dd/yyyy"));
+    if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("yyyyMMdd"));
+    return d;
+}
+
+double CellNumberOf(const QString& raw) {
+    QString t = raw.trimmed();
+    t.remove(QLatin1Char(','));
+    return t.isEmpty() ? 0 : CellLeadingNumber(t);
+}
+
+// What the existing grid's row shows of its transaction.
+Seen SeenOfExistingRow(int row) {
+    const auto& e = ExistingGrid();
+    Seen s;
+    const QString status = e.CellRaw(ColStatus, row).trimmed();
+    s.live = !status.isEmpty() && status != QLatin1String("X");
+    const QString deposit = e.CellRaw(ColDeposit, row).trimmed();
+    const bool isDeposit = !deposit.isEmpty() && std::abs(CellNumberOf(deposit)) >= 0.005;
+    s.idClass = IdClassOfText(e.CellRaw(ColID, row).trimmed(), isDeposit);
+    s.cents = WholeCentsOf(isDeposit ? CellNumberOf(deposit) : CellNumberOf(e.CellRaw(ColCharge, row)));
+    s.date = CellDateOf(e.CellRaw(ColDate, row));
+    return s;
+}
+
+// The review row as the posting writes it.
+Seen SeenOfReviewRow(int row) {
+    double a = TrnCellNumber(ColCharge, row);
+    if (std::abs(a * 100) < 0.5) a = -TrnCellNumber(ColDeposit, row);
+    const double c = vb::RoundHalfEven(a * 100);
+    Seen s;
+    s.live = true;
+    s.cents = qint64(std::llround(std::abs(c)));
+    s.idClass = c < 0 ? -1 : IdClassOfText(GetTrnCell(ColID, row).trimmed(), false);
+    s.date = TrnCellDate(ColDate, row);
+    return s;
+}
+
+Seen SeenOfBooks(qint16 status, qint32 checkNo, double cents, qint16 packedDate) {
+    Seen s;
+    s.live = status >= 1;
+    s.idClass = checkNo < 0 ? -1 : checkNo;
+    s.cents = qint64(std::llround(std::abs(cents)));
+    s.date = QDate::fromString(PackedDateTextSafe(packedDate, QStringLiteral("mm/dd/yyyy")).trimmed(),
+                               QStringLiteral("MM/dd/yyyy"));
+    return s;
+}
+
 } // namespace
 
 void BeginBookedCheck() {
     BookedState& b = B();
     b = BookedState{};
-    const long upTo = ExistingTrnReadUpTo();
-    if (upTo < 0) return;
+    if (ExistingTrnReadUpTo() < 0) return;
     b.active = true;
-    b.upTo = upTo;
     const auto& e = ExistingGrid();
     for (int row = 1; row <= e.DataRowCnt(); ++row)
-        if (const long n = GetExistingTransNo(row); n > 0) b.known.insert(qint32(n));
+        if (const long n = GetExistingTransNo(row); n > 0) b.seen[qint32(n)] = SeenOfExistingRow(row);
+    // The days of the rows to post, widened by the matching's window.
+    const auto& g = ReviewGrid();
+    for (int row = 1; row <= g.DataRowCnt(); ++row) {
+        if (!IsRowToPost(row)) continue;
+        const QDate d = TrnCellDate(ColDate, row);
+        if (!d.isValid()) continue;
+        if (!b.from.isValid() || d < b.from) b.from = d;
+        if (!b.to.isValid() || d > b.to) b.to = d;
+    }
+    const int days = WidestMatchDays() + 1;
+    if (b.from.isValid()) {
+        b.from = b.from.addDays(-days);
+        b.to = b.to.addDays(days);
+    }
 }
 
 void ReadBookedSinceGridRead() {
     BookedState& b = B();
     b.candidates.clear();
-    if (!b.active) return;
+    if (!b.active || !b.from.isValid()) return;
+    std::unordered_set<qint32> own;
+    for (const auto& p : b.pending)
+        own.insert(p.first);
     RecordsetVar rs;
     bool found = false;
-    TRNSQLJournalAfterOpen(qint32(GetJournalNo()), qint32(b.upTo), rs, found);
+    TRNSQLJournalDatedOpen(qint32(GetJournalNo()), b.from, b.to, rs, found);
     while (found) {
         qint32 transNo = 0, journalNo = 0, checkNo = 0, payNo = 0, disNo = 0, accountNo = 0, invMemoNo = 0;
         qint16 transDate = 0, mth = 0, status = 0;
@@ -70,57 +163,79 @@ void ReadBookedSinceGridRead() {
         TRNSQLRangeNext(rs, transNo, journalNo, transDate, checkNo, payNo, mth, status, letter, disNo, accountNo,
                         cents, invMemoNo, found);
         if (!found) break;
-        if (status < 1 || b.known.count(transNo) || b.taken.count(transNo)) continue;
+        if (status < 1 || b.taken.count(transNo) || own.count(transNo)) continue;
+        const auto shown = b.seen.find(transNo);
+        if (shown != b.seen.end() && shown->second == SeenOfBooks(status, checkNo, cents, transDate)) continue;
         b.candidates.push_back({transNo, checkNo, qint64(std::llround(std::abs(cents))),
                                 PackedDateTextSafe(transDate, QStringLiteral("mm/dd/yyyy")).trimmed()});
     }
     TRNSQLRangeClose(rs);
 }
 
-qint32 TakeBookedTrnOfRow(int row) {
+namespace {
+
+// The index among the candidates of the review row's statement transaction, -1 when none.
+int BestCandidateOfRow(int row) {
     BookedState& b = B();
-    if (!b.active || b.candidates.empty()) return 0;
-    // The row's amount and check number as the posting writes them.
-    double a = TrnCellNumber(ColCharge, row);
-    if (std::abs(a * 100) < 0.5) a = -TrnCellNumber(ColDeposit, row);
-    const double c = vb::RoundHalfEven(a * 100);
-    const qint64 cents = qint64(std::llround(std::abs(c)));
-    qint32 check = 0;
-    if (c >= 0) {
-        const double id = TrnCellNumber(ColID, row);
-        if (id >= 1) check = qint32(std::fmod(std::floor(id), 1000000000.0));
-    }
+    const Seen r = SeenOfReviewRow(row);
     const QString id = GetTrnCell(ColID, row).trimmed();
     const QString date = GetTrnCell(ColDate, row).trimmed();
-    const QDate day = TrnCellDate(ColDate, row);
     int best = -1;
     qint64 bestDistance = 0;
     for (int i = 0; i < int(b.candidates.size()); ++i) {
         const Candidate& k = b.candidates[size_t(i)];
-        if (k.cents != cents) continue;
-        if (c < 0 ? k.checkNo >= 0 : k.checkNo != check) continue;
+        if (k.cents != r.cents) continue;
+        if (r.idClass < 0 ? k.checkNo >= 0 : k.checkNo != r.idClass) continue;
         if (!IsWithinMatchDays(k.date, date, id)) continue;
         const QDate kDay = QDate::fromString(k.date, QStringLiteral("MM/dd/yyyy"));
-        const qint64 distance = day.isValid() && kDay.isValid() ? std::llabs(kDay.daysTo(day)) : 0;
+        const qint64 distance = r.date.isValid() && kDay.isValid() ? std::llabs(kDay.daysTo(r.date)) : 0;
         if (best < 0 || distance < bestDistance) {
             best = i;
             bestDistance = distance;
         }
     }
+    return best;
+}
+
+} // namespace
+
+qint32 TakeBookedTrnOfRow(int row) {
+    BookedState& b = B();
+    if (const auto was = b.found.find(row); was != b.found.end()) return was->second;
+    if (!b.active || b.candidates.empty()) return 0;
+    const int best = BestCandidateOfRow(row);
     if (best < 0) return 0;
     const qint32 transNo = b.candidates[size_t(best)].transNo;
     b.candidates.erase(b.candidates.begin() + best);
     b.taken.insert(transNo);
-    ++b.booked;
+    b.found[row] = transNo;
     return transNo;
 }
 
-void NoteRunPosted(qint32 transNo) {
-    if (transNo > 0) B().known.insert(transNo);
+bool RowBookedElsewhere(int row) {
+    BookedState& b = B();
+    if (!b.active) return false;
+    ReadBookedSinceGridRead();
+    return BestCandidateOfRow(row) >= 0;
+}
+
+void NoteRunPosted(qint32 transNo, int row) {
+    if (transNo > 0) B().pending.push_back({transNo, SeenOfReviewRow(row)});
+}
+
+void BookedUnitCommitted() {
+    BookedState& b = B();
+    for (const auto& [transNo, seen] : b.pending)
+        b.seen[transNo] = seen;
+    b.pending.clear();
+}
+
+void BookedUnitUndone() {
+    B().pending.clear();
 }
 
 int BookedRowCount() {
-    return B().booked;
+    return int(B().found.size());
 }
 
 QString BookedRowsText(int count) {
@@ -129,6 +244,23 @@ QString BookedRowsText(int count) {
                                     : QString::number(count) + QStringLiteral(" transactions checked to post were");
     return rows + QStringLiteral(" already in the books (posted meanwhile by another user or another copy of the "
                                  "program) and not posted again. They are shown as matched.");
+}
+
+QString ExistingTrnChangedMeanwhile(int existingRow) {
+    const long n = GetExistingTransNo(existingRow);
+    const QString which = QStringLiteral("transaction ") + QString::number(n);
+    TrnHeld held;
+    if (n <= 0 || !TRNSQLReadHeld(qint32(n), held))
+        return which + QStringLiteral(" was deleted meanwhile (by another user or program)");
+    const Seen shown = SeenOfExistingRow(existingRow);
+    const bool sameStatus =
+        ExistingStatusLetter(held.status) == ExistingGrid().CellRaw(ColStatus, existingRow).trimmed();
+    if (held.status < 1 && !sameStatus)
+        return which + QStringLiteral(" was voided meanwhile (by another user or program)");
+    if (held.journalNo != GetJournalNo() || !sameStatus ||
+        !(SeenOfBooks(held.status, held.checkNo, held.amount, held.transDate) == shown))
+        return which + QStringLiteral(" was changed meanwhile (by another user or program)");
+    return QString();
 }
 
 } // namespace mv

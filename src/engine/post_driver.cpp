@@ -10,8 +10,10 @@
 #include "engine/booked_rows.h"
 #include "engine/existing_grid.h"
 #include "engine/fill_row_account.h"
+#include "engine/lot_checks.h"
 #include "engine/post_checks.h"
 #include "engine/post_one.h"
+#include "engine/refused_rows.h"
 #include "engine/posting_hooks.h"
 #include "engine/security_positions.h"
 #include "engine/stmt_context.h"
@@ -121,6 +123,20 @@ void TellBookedRows() {
     vb::MsgBox(BookedRowsText(booked), vb::vbInformation);
 }
 
+// Inside the posting transaction, after its lock: what the row rests on still stands (its payee
+// and account, the lot it sells). A row refused is unticked and told of at the run's end.
+bool RowStillPostable(int row, qint32 payNo, qint32 accountNo) {
+    if (!RowPayeeAndAccountLive(row, payNo, accountNo)) {
+        NoteRowRefused(row, PostRefusalReason(row, true));
+        return false;
+    }
+    if (const QString why = LotSaleRefusal(row, accountNo); !why.isEmpty()) {
+        NoteRowRefused(row, why);
+        return false;
+    }
+    return true;
+}
+
 // The row names an account the posting would make (a name without a number).
 bool RowNamesNewAccount(int row) {
     return GetTrnCell(ColActNo, row).trimmed().isEmpty() && !GetTrnCell(ColAccount, row).trimmed().isEmpty();
@@ -180,13 +196,14 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
             }
             // A payee or account deleted since the row took it is not booked.
             posted = false;
-            if (RowPayeeAndAccountLive(row, payeeNo, accountNo))
+            if (RowStillPostable(row, payeeNo, accountNo))
                 PostOneTransaction(row, payeeNo, accountNo, month, count, total, code, mode, posted, amount);
             if (posted) {
-                NoteRunPosted(LastPostedRow().transNo);
+                NoteRunPosted(LastPostedRow().transNo, row);
                 unitText = UnitTextBeforeCommit({LastPostedRow().transNo});
             }
             SQLConn().CommitEnclosingTrans(rowIsThere);
+            BookedUnitCommitted();
             return finish();
         } catch (const db::DbError& e) {
             description = e.Description();
@@ -210,7 +227,10 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
                 break;
             }
             try {
-                if (rowIsThere()) return finish();
+                if (rowIsThere()) {
+                    BookedUnitCommitted();
+                    return finish();
+                }
                 commitUnknown = false; // not there: undone with the session, posted again below
                 lostSession = true;
                 description.clear();
@@ -232,6 +252,7 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
         CurAct = actBefore;
         CurMonthNo = monthNoBefore;
         posted = false;
+        BookedUnitUndone();
         if (unknownAnswer != 0) return unknownAnswer != vb::vbAbort;
         if (lostUnit && description.isEmpty()) {
             ++lostTries;
@@ -386,19 +407,31 @@ void ArchiveTrnFile() {
 
 namespace {
 
-// The suite transaction behind an existing row takes the review row's status.
+// Read inside the unit that writes, with the transaction held: why the status of the existing
+// row's transaction may not be written ("" when it stands as the grid shows it).
+QString StatusWriteRefusal(int existingRow) {
+    return ExistingTrnChangedMeanwhile(existingRow);
+}
+
+// The status would make a voided transaction live again: the statement transaction must not be
+// in the books under another number meanwhile.
+bool StatusWriteMakesLive(const std::vector<int>& existingRows, int row) {
+    QString letter = GetTrnCell(ColStatus, row).trimmed();
+    if (TrnStatusIndex(letter) < 1) return false;
+    for (int i : existingRows)
+        if (ExistingGrid().CellRaw(ColStatus, i).trimmed() == QLatin1String("X")) return true;
+    return false;
+}
+
+// The suite transaction behind an existing row takes the review row's status: only its status,
+// and only while it holds the status the grid shows (checked first by StatusWriteRefusal).
 void WriteExistingStatusRecord(int existingRow, int row) {
     auto& e = ExistingGrid();
-    qint32 n = static_cast<qint32>(CellLeadingNumber(e.CellText(15, existingRow)));
-    qint32 journal = 0, checkNo = 0, payNo = 0, disNo = 0, accountNo = 0, invMemoNo = 0;
-    qint16 date = 0, mth = 0, status = 0;
-    QString letter;
-    double amount = 0;
-    TRNFileRead(n, journal, date, checkNo, payNo, mth, status, letter, disNo, accountNo, amount, invMemoNo);
+    const qint32 n = static_cast<qint32>(CellLeadingNumber(e.CellText(15, existingRow)));
+    TrnHeld held;
     QString newLetter = GetTrnCell(ColStatus, row).trimmed();
-    status = TrnStatusIndex(newLetter);
-    if (!TRNFileWrite(n, journal, date, checkNo, payNo, mth, status, newLetter, disNo, accountNo, amount,
-                      invMemoNo))
+    const qint16 status = TrnStatusIndex(newLetter);
+    if (!TRNSQLReadHeld(n, held) || (status != held.status && !TRNSQLChangeStatus(n, held.status, status)))
         throw PostingFailure(QStringLiteral("The status of transaction") + vb::Str(n) +
                              QStringLiteral(" was not written."));
     if (PostingHooks().faultPoint) PostingHooks().faultPoint("status");
@@ -449,6 +482,7 @@ bool RunStepTrapped(int row, const std::function<void()>& step) {
 } // namespace
 
 void WriteExistingStatus(int existingRow, int row) {
+    if (!StatusWriteRefusal(existingRow).isEmpty()) return;
     WriteExistingStatusRecord(existingRow, row);
     ShowExistingStatus(existingRow, row);
 }
@@ -464,15 +498,24 @@ void PostMatchedStatus(int row) {
         start = i + 1;
     }
     if (rows.empty()) return;
-    // The statuses of all the existing transactions of the match are written together.
+    // The statuses of all the existing transactions of the match are written together, each
+    // over the transaction as the grid shows it, or none.
     const bool own = !SQLConn().InEnclosingTrans();
     if (own) {
         CheckConnection();
         SQLConn().BeginEnclosingTrans();
     }
+    QString refused;
     try {
+        if (own) TakePostingLock();
         for (int i : rows)
-            WriteExistingStatusRecord(i, row);
+            if (refused.isEmpty()) refused = StatusWriteRefusal(i);
+        if (refused.isEmpty() && StatusWriteMakesLive(rows, row) && RowBookedElsewhere(row))
+            refused = QStringLiteral("its statement transaction is in the books already (booked meanwhile by another "
+                                     "user or program), and its voided transaction stays voided");
+        if (refused.isEmpty())
+            for (int i : rows)
+                WriteExistingStatusRecord(i, row);
         if (own) SQLConn().CommitEnclosingTrans();
     } catch (...) {
         if (own) {
@@ -482,6 +525,10 @@ void PostMatchedStatus(int row) {
             }
         }
         throw;
+    }
+    if (!refused.isEmpty()) {
+        NoteRowRefused(row, QStringLiteral("its status was not written: ") + refused);
+        return;
     }
     for (int i : rows)
         ShowExistingStatus(i, row);
@@ -591,12 +638,12 @@ public:
                 } held;
                 // A payee or account deleted since the row took it is not booked.
                 r.posted = false;
-                if (RowPayeeAndAccountLive(r.row, r.payNo, r.actNo))
+                if (RowStillPostable(r.row, r.payNo, r.actNo))
                     PostOneTransaction(r.row, r.payNo, r.actNo, r.month, count, total, r.code, r.mode, r.posted,
                                        r.amount);
             }
             r.key = LastPostedRow();
-            if (r.posted) NoteRunPosted(r.key.transNo);
+            if (r.posted) NoteRunPosted(r.key.transNo, r.row);
             r.countAfter = count;
             monthCount = count;
             monthAmount = total;
@@ -696,6 +743,7 @@ private:
     }
 
     void Committed() {
+        BookedUnitCommitted();
         std::vector<RowToPost> rows;
         rows.swap(rows_);
         for (const RowToPost& r : rows) {
@@ -713,9 +761,11 @@ private:
         }
         open_ = false;
         atStart_.Restore();
+        BookedUnitUndone();
     }
     void Forget(int& monthCount, double& monthAmount) {
         atStart_.Restore();
+        BookedUnitUndone();
         monthCount = countAtStart_;
         monthAmount = amountAtStart_;
         rows_.clear();
@@ -765,6 +815,7 @@ bool PostTransactions(int firstRow, int lastRow) {
     int totalPosted = 0;
     gStats = PostedStats{};
     BeginBookedCheck();
+    BeginRefusedRows();
     bool anyTicked = false;
     HourglassOn();
     if (h.progressShow)
@@ -781,6 +832,8 @@ bool PostTransactions(int firstRow, int lastRow) {
         chosenMonth.Restore();
         HourglassOff();
         if (h.progressClose) h.progressClose();
+        // However the run ends, the rows it refused are told of (they are unticked already).
+        TellRefusedRows();
     };
     const bool byRowMonth = Option(h.postMonth, 1) == 2;
     const int firstMonth = byRowMonth ? 1 : GetPostMonthNo();
@@ -795,6 +848,7 @@ bool PostTransactions(int firstRow, int lastRow) {
         }
         MarkRowPosted(r.row);
         HideTrnRow(r.row);
+        ForgetRowRefused(r.row);
         // A withdrawal remembered under a key that ends with its own check number is never
         // seen again: forget it.
         if (IsWithdrawalRow(r.row) && PayeeKeyEndsWithID(r.row)) ForgetRowPayee(r.row);
@@ -878,6 +932,7 @@ bool PostTransactions(int firstRow, int lastRow) {
                             }
                             valid = IsValidTrn(r, true);
                         }
+                        if (!valid) NoteRowRefused(r, PostRefusalReason(r, true));
                         if (valid) {
                             const qint32 payNo =
                                 static_cast<qint32>(vb::RoundHalfEven(TrnCellNumber(ColPayNo, r)));
@@ -900,6 +955,7 @@ bool PostTransactions(int firstRow, int lastRow) {
                                 }
                                 vb::MsgBox(QStringLiteral("Undefine Transaction code: ") + code + kCrLf +
                                            QStringLiteral("Transaction will not be process."));
+                                UncheckPostRow(r);
                             } else {
                                 RowToPost row;
                                 row.row = r;

@@ -705,6 +705,11 @@ bool IsWithinMatchDays(const QString& existingDate, const QString& reviewDate, c
                       MatchWindow(id));
 }
 
+int WidestMatchDays() {
+    const MatchWindows w = MatchWindows::Read();
+    return std::max(0, std::max(w.days, w.checkDays));
+}
+
 bool MemoMatches(const QString& existingMemo, const QString& reviewMemo) {
     const QString memo = existingMemo.trimmed();
     return !memo.isEmpty() && reviewMemo.startsWith(memo);

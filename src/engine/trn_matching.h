@@ -36,6 +36,8 @@ long GetLastMatchNo();
 
 // The single tests of the passes, as the scan applies them.
 bool IsWithinMatchDays(const QString& existingDate, const QString& reviewDate, const QString& id);
+// The widest of the matching's windows in days (deposits and charges, checks).
+int WidestMatchDays();
 bool MemoMatches(const QString& existingMemo, const QString& reviewMemo);
 // The amount as the matching compares it: "" for an empty text, else the number (thousands
 // separators allowed) rendered "#,##0.00" from whole cents, for both grids alike.

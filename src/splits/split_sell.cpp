@@ -61,10 +61,13 @@ SplitSellStateT& S() {
     return state;
 }
 
-// The lot table from the account list (columns 0 to 15), one row per account number.
+// The lot table from the account list (columns 0 to 15), one row per account number, read
+// from the books each time the window opens: another user may have sold a lot (its quantity
+// lower, a whole lot become a sold record) or added lots since the list was last built.
 void RefreshSplitLots() {
-    const qint32 highest = std::max<qint32>(MAXACTNo(), 0);
     HourglassOn();
+    ReloadActIdx();
+    const qint32 highest = std::max<qint32>(MAXACTNo(), 0);
     InitFormatNames();
     UpdateActListTable();
     if (qint32(SplitLots.size()) != highest + 1) SplitLots.resize(size_t(highest) + 1);

@@ -8,6 +8,7 @@
 #include "data/accounts/account_index.h"
 #include "data/core/sql_connection.h"
 #include "engine/existing_grid.h"
+#include "engine/existing_trn_scan.h"
 #include "engine/post_checks.h"
 #include "engine/post_driver.h"
 #include "engine/posting_hooks.h"
@@ -439,6 +440,68 @@ TEST_P(PostingProcess, ALostCommitNeverTakesAnotherPostersRowsForItsOwn) {
         EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Distributions WHERE Memos LIKE 'B dividend %'"), batch);
         ExpectWholeBooks(postedRows + batch);
     }
+}
+
+// The same lost answer with the journal read first (the review grid's statement under
+// review): while the poster's batch is undone, the second poster books the same statement rows
+// under the very numbers the lost batch had taken. The retry finds them in the books and posts
+// none of them again; only the rows nobody booked are posted, each once.
+TEST_P(PostingProcess, AfterALostCommitTheRowsFoundBookedStayOut) {
+    if (Engine() != db::Engine::MariaDB) GTEST_SKIP() << "a file database answers every commit";
+    constexpr int kRows = 20, kBatch = 10;
+    const PostBatchLimits limits = GetPostBatchLimits();
+    struct Restore {
+        PostBatchLimits limits;
+        ~Restore() {
+            SetPostBatchLimits(limits);
+            SQLConn().SetFaultPoint({});
+        }
+    } restore{limits};
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(vb::vbOK); // the rows found in the books
+    CurEntityNo = 1;
+    CurYear = 2004;
+    CurMonthNo = 3;
+    ResetPostingHooks();
+    PostingHooks().isRowMatched = IsRowMatched;
+    SetPostBatchLimits({kBatch, 1e9});
+    InitTrnEngine(5, 3);
+    LoadActIdx();
+    SetupTrnGrid();
+    ReviewGrid().SetMaxRows(0);
+    FillChildRows(kRows, "A");
+    SetExistingTrnScan(ExistingTrnTableScan);
+    SetExistingTrnRead(0);
+    ReadExistingTrnOnce();
+    ASSERT_EQ(ExistingTrnReadUpTo(), 0) << "the journal read from the books, empty";
+    db::Recordset id(SQLConn());
+    id.Open("SELECT CONNECTION_ID()");
+    const qint64 session = id.Value(0).toLongLong();
+    auto killer = Database().OpenConnection();
+    int commits = 0;
+    std::unique_ptr<QProcess> second;
+    SQLConn().SetFaultPoint([&](const char* point) {
+        if (QByteArray(point) != "commit" || ++commits != 1) return;
+        killer->Execute(QString("KILL CONNECTION %1").arg(session));
+        second = StartPoster("B", kBatch, 0, "PostRows", {{"MARAVEL_POSTING_CHILD_BATCH", QString::number(kBatch)}});
+        Finish(*second);
+    });
+    PostTransactions(1, kRows);
+    SQLConn().SetFaultPoint({});
+    ASSERT_TRUE(second) << "the first commit was never reached";
+    EXPECT_EQ(second->exitCode(), 0) << second->readAll().toStdString();
+    EXPECT_EQ(prompter.PendingAnswers(), 0u);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_TRUE(prompter.Boxes().front().prompt.startsWith("10 transactions checked to post were already in the books"))
+        << prompter.Boxes().front().prompt.toStdString();
+    for (int r = 1; r <= kRows; ++r) {
+        SCOPED_TRACE(r);
+        const QString amount = QString::number(1 + (r % 997) / 100.0, 'f', 2);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE ABS(ABS(Amount) - " + amount + ") < 0.005"), 1)
+            << "the statement row is in the books once";
+        EXPECT_EQ(GetTrnCell(ColPost, r) == "Posted", r > kBatch);
+    }
+    ExpectWholeBooks(kRows);
 }
 
 // A NUL in a statement's texts (payee, memo) never reaches the SQL: the row posts whole.

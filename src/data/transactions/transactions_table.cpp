@@ -584,6 +584,40 @@ void TRNSQLJournalAfterOpen(qint32 journalNo, qint32 afterTransNo, RecordsetVar&
                        QStringLiteral("after transaction:") + vb::Str(afterTransNo));
 }
 
+void TRNSQLJournalDatedOpen(qint32 journalNo, const QDate& from, const QDate& to, RecordsetVar& rs, bool& found) {
+    const QString fmt = QStringLiteral("yyyy-MM-dd");
+    Module().RangeOpen(rs,
+                       QStringLiteral("SELECT * FROM Transactions") + JournalYearWhere(journalNo) +
+                           QStringLiteral(" AND Trans_Date >= '") + from.toString(fmt) +
+                           QStringLiteral("' AND Trans_Date < '") + to.addDays(1).toString(fmt) +
+                           QStringLiteral("' ORDER BY Trans_No"),
+                       found, QStringLiteral("SQL Transaction Month Range Exist Error"),
+                       QStringLiteral("from date:") + QLatin1Char(' ') + from.toString(fmt));
+}
+
+bool TRNSQLReadHeld(qint32 transNo, TrnHeld& held) {
+    TableModule& m = Module();
+    const TableModule::ReadScope reading(m);
+    const bool server = SQLConn().GetEngine() == db::Engine::MariaDB;
+    m.Query(SelectText(QStringLiteral("*"), kTable, TRNKeyWhere(CurEntityNo, CurYear, transNo)) +
+            (server ? QStringLiteral(" FOR UPDATE") : QString()));
+    RecordsetVar& rs = m.Rs();
+    if (!rs || !rs->IsOpen() || rs->Eof()) return false;
+    qint32 payNo = 0, disNo = 0, accountNo = 0, invMemoNo = 0;
+    qint16 mth = 0;
+    QString letter;
+    ReadFields(rs, held.journalNo, held.transDate, held.checkNo, payNo, mth, held.status, letter, disNo, accountNo,
+               held.amount, invMemoNo);
+    return true;
+}
+
+bool TRNSQLChangeStatus(qint32 transNo, qint16 fromStatus, qint16 toStatus) {
+    const qint64 changed = SQLConn().Execute(
+        QStringLiteral("UPDATE Transactions SET Status = ") + QString::number(toStatus) + QStringLiteral(" WHERE ") +
+        TRNKeyWhere(CurEntityNo, CurYear, transNo) + QStringLiteral(" AND Status = ") + QString::number(fromStatus));
+    return changed > 0;
+}
+
 qint32 TRNSQLCountForAct(qint32 accountNo) {
     return Module().Count(
         QStringLiteral("SELECT Trans_No FROM Transactions WHERE Entity_No = ") +

@@ -4,6 +4,7 @@
 // and investment memo. Amounts cross this module in whole cents, dates as packed dates.
 #include "data/core/sql_exec.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -94,6 +95,25 @@ TrnJournalDigest TRNSQLJournalDigest(qint32 journalNo, qint32 upToTransNo);
 // The journal's transactions of the current year, months 1 to 12, numbered above
 // `afterTransNo`, in number order (read with TRNSQLRangeNext).
 void TRNSQLJournalAfterOpen(qint32 journalNo, qint32 afterTransNo, RecordsetVar& rs, bool& found);
+
+// The journal's transactions of the current year, months 1 to 12, dated from `from` to `to`
+// (both included), in number order (read with TRNSQLRangeNext).
+void TRNSQLJournalDatedOpen(qint32 journalNo, const QDate& from, const QDate& to, RecordsetVar& rs, bool& found);
+
+// One transaction of the current year as the books hold it now, read inside the caller's unit
+// of work and kept from other writers until the unit ends (a server's row lock; the file
+// database's unit holds its write lock from its start). False when the books hold no such row.
+struct TrnHeld {
+    qint32 journalNo = 0;
+    qint16 transDate = 0; // packed
+    qint32 checkNo = 0;
+    qint16 status = 0;
+    double amount = 0; // cents
+};
+bool TRNSQLReadHeld(qint32 transNo, TrnHeld& held);
+// Writes the status of a transaction of the current year that still holds `fromStatus`, and
+// nothing else; never adds a row. True when a row was changed.
+bool TRNSQLChangeStatus(qint32 transNo, qint16 fromStatus, qint16 toStatus);
 
 qint32 TRNSQLCountForAct(qint32 accountNo);
 void ACTUseCount(qint32 accountNo, qint32& count);

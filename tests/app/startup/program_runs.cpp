@@ -153,6 +153,25 @@ double Scalar(const QString& sql) {
     return rs.Eof() ? 0 : rs.Value(0).toDouble();
 }
 
+SuiteHand::SuiteHand(const QString& dir) {
+    QFile ini(QDir(dir).filePath("qmsql.ini"));
+    EXPECT_TRUE(ini.open(QIODevice::ReadOnly)) << "the demo folder's qmsql.ini";
+    QString connect;
+    for (const QString& line : QString::fromUtf8(ini.readAll()).split('\n'))
+        if (line.trimmed().startsWith("Connect=", Qt::CaseInsensitive)) connect = line.trimmed().mid(8);
+    conn_.Open(connect, db::Engine::Auto, dir);
+}
+
+qint64 SuiteHand::Exec(const QString& sql) {
+    return conn_.Execute(sql);
+}
+
+double SuiteHand::Scalar(const QString& sql) {
+    db::Recordset rs(conn_);
+    rs.Open(sql);
+    return rs.Eof() ? 0 : rs.Value(0).toDouble();
+}
+
 mv::frmMVTrn* MainWindow(bool shownOnly) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == "frmMVTrn" && (!shownOnly || w->isVisible())) return static_cast<mv::frmMVTrn*>(w);

@@ -97,6 +97,18 @@ private:
     std::vector<QStringList> m_shown;
 };
 
+// The suite's own hand on a demo folder's books: a connection of its own, outside both
+// programs, for the edits the suite makes between their steps (void, delete, re-amount ...).
+class SuiteHand {
+public:
+    explicit SuiteHand(const QString& dir);
+    qint64 Exec(const QString& sql);
+    double Scalar(const QString& sql);
+
+private:
+    db::Connection conn_;
+};
+
 // A household's books on the test database: entity 1 with a January-to-December 2026
 // calendar in March, the brokerage cash account 5 and dividends 20 indexed, the program's
 // hooks installed and a fake clock.

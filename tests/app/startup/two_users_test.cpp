@@ -16,6 +16,9 @@
 #include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
 #include "review/frmMVSum.h"
+#include "splits/frmMVSplitSecActList.h"
+#include "splits/split_sell.h"
+#include "platform/vb/vb_number.h"
 #include "program_runs.h"
 #include "support/databases.h"
 #include "support/hands.h"
@@ -235,6 +238,7 @@ protected:
             ASSERT_TRUE(QFile::copy(dir_.filePath("Downloads/" + f), dir_.filePath("originals/" + f)));
     }
     void TearDown() override {
+        hand_.reset();
         other_.reset();
         me_.reset();
         programtest::EndProgramRun();
@@ -442,7 +446,521 @@ protected:
         }
     }
 
+    // The suite's hand on the books (a third program).
+    programtest::SuiteHand& Hand() {
+        if (!hand_) hand_ = std::make_unique<programtest::SuiteHand>(dir_.path());
+        return *hand_;
+    }
+    static QString Of(const QString& where) {
+        return " FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND Journal_No = 1" + where;
+    }
+    // The live transactions of the journal with this amount (of either sign).
+    double LiveWithAmount(double amount) {
+        return Scalar("SELECT COUNT(*)" + Of(" AND Status > 0 AND ABS(ABS(Amount) - " +
+                                              QString::number(std::abs(amount), 'f', 2) + ") < 0.005"));
+    }
+    // The shown review row with this net amount (deposit positive), 0 when none.
+    static int ReviewRowOfAmount(double amount) {
+        for (int r : ProgramUser::ReviewRows()) {
+            const double net = TrnCellNumber(ColDeposit, r) - TrnCellNumber(ColCharge, r);
+            if (std::abs(net - amount) < 0.005) return r;
+        }
+        return 0;
+    }
+    // The rows nobody writes: no transaction without a journal or a date, none dated before
+    // the suite's first day.
+    void ExpectNoHalfTransactions() {
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND (Journal_No = 0 OR Journal_No "
+                         "IS NULL OR Trans_Date IS NULL OR Trans_Date < '1900-01-01')"),
+                  0);
+    }
+
+    // Matched rows whose status differs from the books ("Clr"): after my load the suite
+    // voids, deletes or changes their transactions (one each); my Post writes no status over
+    // them, keeps their rows and tells me why, and writes the status of the row left alone.
+    void StatusOverAChangedTransaction(db::Engine engine) {
+        struct Case {
+            double amount;
+            const char* edit; // %1: the transaction's number
+            const char* told;
+            double statusAfter; // -1: the row is gone
+        };
+        const Case cases[] = {
+            {2500.00, "UPDATE Transactions SET Status = 0 WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1",
+             "was voided meanwhile", 0},
+            {42.50, "DELETE FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1", "was deleted",
+             -1},
+            {3.17, "UPDATE Transactions SET Status = 8 WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1",
+             "was changed meanwhile", 8},
+            {-12.00, nullptr, nullptr, 2}, // left alone: cleared as the statement says
+        };
+        ASSERT_NO_FATAL_FAILURE(Start(engine));
+        if (IsSkipped()) return;
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("post fx031526.ofx"));
+        // The books say the rows are outstanding; the statement says cleared.
+        std::map<double, qint32> numbers;
+        for (const Case& c : cases) {
+            numbers[c.amount] =
+                qint32(Scalar("SELECT MAX(Trans_No)" + Of(" AND ABS(ABS(Amount) - " + QString::number(std::abs(c.amount), 'f', 2) +
+                                                          ") < 0.005")));
+            ASSERT_GT(numbers[c.amount], 0) << c.amount;
+            Hand().Exec(QString("UPDATE Transactions SET Status = 4 WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1")
+                            .arg(numbers[c.amount]));
+        }
+        ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+        std::map<double, int> rows;
+        for (const Case& c : cases) {
+            rows[c.amount] = ReviewRowOfAmount(c.amount);
+            ASSERT_GT(rows[c.amount], 0) << c.amount;
+            ASSERT_TRUE(IsRowMatched(rows[c.amount])) << c.amount;
+            ASSERT_EQ(GetTrnCell(ColPost, rows[c.amount]), "Clr") << c.amount;
+        }
+        const double transactions = Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1");
+        for (const Case& c : cases)
+            if (c.edit) Hand().Exec(QString(c.edit).arg(numbers[c.amount]));
+        Hand().Exec("DELETE FROM Distributions WHERE Entity_No = 1 AND Yr = 2026 AND NOT EXISTS (SELECT 1 FROM "
+                    "Transactions t WHERE t.Entity_No = 1 AND t.Yr = 2026 AND t.Trans_No = Distributions.Trans_No)");
+        const QString boxText = "not posted and are no longer checked";
+        const int boxes = Me().prompter.Count(boxText);
+
+        ASSERT_NO_FATAL_FAILURE(Me().Post());
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), transactions - 1);
+        ExpectNoHalfTransactions();
+        ASSERT_EQ(Me().prompter.Count(boxText), boxes + 1) << Me().prompter.prompts.join("\n").toStdString();
+        const QString box = Me().prompter.prompts.filter(boxText).last();
+        EXPECT_TRUE(box.startsWith("3 transactions")) << box.toStdString();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.amount);
+            const double status = Scalar(QString("SELECT COALESCE(MAX(Status), -1) FROM Transactions WHERE Entity_No = 1 "
+                                                 "AND Yr = 2026 AND Trans_No = %1")
+                                             .arg(numbers[c.amount]));
+            EXPECT_EQ(status, c.statusAfter) << "the transaction keeps its state, or takes the statement's";
+            const int row = rows[c.amount];
+            if (c.told) {
+                EXPECT_TRUE(box.contains(QString("transaction %1 %2").arg(numbers[c.amount]).arg(c.told)))
+                    << box.toStdString();
+                EXPECT_FALSE(ReviewGrid().RowHiddenAt(row)) << "the row stays";
+                EXPECT_FALSE(IsRowToPost(row)) << "and is no longer to post";
+            } else {
+                EXPECT_TRUE(ReviewGrid().RowHiddenAt(row)) << "written, and hidden";
+            }
+        }
+    }
+
+    // I load and make ready a statement; the suite deletes the journal's latest transaction
+    // (my grid shows it) and the other user posts the same statement, its first row taking the
+    // number given up. My Post books none of the rows a second time and counts them right.
+    void NumberGivenAgain(db::Engine engine) {
+        ASSERT_NO_FATAL_FAILURE(Start(engine));
+        if (IsSkipped()) return;
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("post fx031626.ofx"));
+        ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+        ASSERT_NO_FATAL_FAILURE(Me().Prepare());
+        int ticked = 0;
+        for (int r : ProgramUser::ReviewRows())
+            if (IsPostChecked(r)) ++ticked;
+        ASSERT_EQ(ticked, 4);
+        const qint32 latest = qint32(Scalar("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026"));
+        const double latestAmount = Scalar(QString("SELECT Amount FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 "
+                                                   "AND Trans_No = %1").arg(latest));
+        Hand().Exec(QString("DELETE FROM Distributions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(latest));
+        Hand().Exec(QString("DELETE FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(latest));
+        ASSERT_TRUE(QFile::copy(dir_.filePath("originals/fx031526.ofx"), dir_.filePath("Downloads/fx031526b.ofx")));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("post fx031526b.ofx"));
+        ASSERT_EQ(Scalar(QString("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1")
+                             .arg(latest)),
+                  1)
+            << "the other's post took the number given up";
+        ASSERT_GT(std::abs(latestAmount), 0);
+        const double transactions = Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1");
+        const double balance = JournalBalance();
+
+        const int told = Me().prompter.Count(kAlreadyBooked);
+        ASSERT_NO_FATAL_FAILURE(Me().Post());
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), transactions);
+        EXPECT_NEAR(JournalBalance(), balance, 0.001);
+        for (const StatementRow& row : kStatements.at("fx031526.ofx"))
+            EXPECT_EQ(LiveWithAmount(row.amount), 1.0) << row.amount;
+        ASSERT_EQ(Me().prompter.Count(kAlreadyBooked), told + 1) << Me().prompter.prompts.join("\n").toStdString();
+        EXPECT_TRUE(Me().prompter.prompts.filter(kAlreadyBooked).last().startsWith("4 transactions"))
+            << Me().prompter.prompts.filter(kAlreadyBooked).last().toStdString();
+    }
+
+    // The other user retires the payee of my trades' rows (the buy and the sale's two lots)
+    // after I made them ready: none of them is posted, each is unticked, and one box tells me
+    // of all three, the rows refused before the batch as well as the one refused inside it.
+    void PayeeRetiredMeanwhile(db::Engine engine) {
+        ASSERT_NO_FATAL_FAILURE(Start(engine));
+        if (IsSkipped()) return;
+        ASSERT_NO_FATAL_FAILURE(Me().Load("fx031826.ofx"));
+        ASSERT_NO_FATAL_FAILURE(Me().Prepare());
+        std::vector<int> broker;
+        for (int r : ProgramUser::ReviewRows())
+            if (IsPostChecked(r) && GetTrnCell(ColPayee, r).trimmed() == "Demo Brokerage") broker.push_back(r);
+        ASSERT_EQ(broker.size(), 3u) << "the buy and the sale's two lots";
+        const qint32 payee = qint32(Scalar("SELECT Pay_No FROM Payee WHERE Entity_No = 1 AND Pay_Name = 'Demo Brokerage'"));
+        ASSERT_GT(payee, 0);
+        Hand().Exec(QString("UPDATE Payee SET Pay_Name = '~Del~Demo Brokerage' WHERE Entity_No = 1 AND Pay_No = %1")
+                        .arg(payee));
+        Hand().Exec(QString("DELETE FROM PayeeIdx WHERE Entity_No = 1 AND Pay_No = %1").arg(payee));
+        const int boxes = Me().prompter.Count("not posted and are no longer checked");
+        ASSERT_NO_FATAL_FAILURE(Me().Post());
+        EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Pay_No = %1").arg(payee)), 0);
+        for (int r : broker) {
+            SCOPED_TRACE(GetTrnCell(ColRawName, r).toStdString());
+            EXPECT_FALSE(IsRowPosted(r));
+            EXPECT_FALSE(IsPostChecked(r)) << "unticked";
+        }
+        ASSERT_EQ(Me().prompter.Count("not posted and are no longer checked"), boxes + 1)
+            << Me().prompter.prompts.join("\n").toStdString();
+        const QString box = Me().prompter.prompts.filter("not posted and are no longer checked").last();
+        EXPECT_TRUE(box.startsWith("3 transactions")) << box.toStdString();
+        EXPECT_EQ(box.count("payee is no longer listed"), 3) << box.toStdString();
+        EXPECT_EQ(LiveWithAmount(1.25), 1.0) << "the interest, on a payee of its own, is posted";
+    }
+
+    // The lots as the Split Sell window lists them: name -> quantity available, for the rows
+    // shown.
+    static std::map<QString, double> ListedLots(QWidget* window) {
+        std::map<QString, double> lots;
+        auto* w = static_cast<frmMVSplitSecActList*>(window);
+        const vb::FlexGrid& g = *w->flexActList;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.RowHidden(r) && g.TextMatrix(r, LotName).startsWith("ACME"))
+                lots[g.TextMatrix(r, LotName).trimmed()] = vb::Val(g.TextMatrix(r, LotQtyAvailable));
+        return lots;
+    }
+    // Tools > Split Transaction... on the review row, the window's lots read, then the button.
+    std::map<QString, double> SplitSell(int row, const QString& button) {
+        std::map<QString, double> lots;
+        hands::WhenShown("frmMVSplitSecActList", [&](QWidget* w) {
+            lots = ListedLots(w);
+            EXPECT_TRUE(hands::ClickButton(w, button == "Cancel" ? "Cancel" : button)) << button.toStdString();
+            if (button != "Cancel") EXPECT_TRUE(hands::ClickButton(w, "OK"));
+        });
+        frmMVTrn* m = ProgramUser::Main();
+        hands::ClickCell(m->grdMVTrn, row - 1, ColDate - 1);
+        EXPECT_TRUE(hands::ClickMenu(m, "Tools|Split Transaction..."));
+        hands::Show(m);
+        return lots;
+    }
+
+    // I split the sale over the lots by hand (last in, first out) and the other user posts
+    // the same statement with its own split (first in, first out): my Post sells no lot the
+    // other sold, tells me, and leaves the rows to be split again; a new Split Sell lists the
+    // lots as the books hold them now.
+    void LotsTheOtherSold(db::Engine engine) {
+        ASSERT_NO_FATAL_FAILURE(Start(engine));
+        if (IsSkipped()) return;
+        ASSERT_NO_FATAL_FAILURE(Me().Load("fx031826.ofx"));
+        frmMVTrn* w = ProgramUser::Main();
+        const int sale = ProgramUser::UnmatchedCode("sl");
+        ASSERT_GT(sale, 0);
+        ASSERT_NO_FATAL_FAILURE(programtest::TypeIntoBox(w, w->cboPayee, sale, ColPayee, "Demo Brokerage"));
+        const auto before = SplitSell(sale, "LIFO");
+        EXPECT_EQ(before.at("ACME Corp Lot 2024"), 40);
+        EXPECT_EQ(before.at("ACME Corp Lot 2025"), 30);
+        std::vector<int> lotRows;
+        for (int r : ProgramUser::ReviewRows())
+            if (GetTrnCell(ColRawCode, r).trimmed() == "sl") lotRows.push_back(r);
+        ASSERT_EQ(lotRows.size(), 2u);
+        for (int r : lotRows)
+            ASSERT_TRUE(IsPostChecked(r));
+        ASSERT_TRUE(QFile::copy(dir_.filePath("originals/fx031826.ofx"), dir_.filePath("Downloads/fx031826b.ofx")));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("post fx031826b.ofx"));
+        const QString lotQty = "SELECT MIN(Balance3) FROM Balances WHERE Entity_No = 1 AND Yr = 2026 AND Account_No = %1";
+        const double sales = Scalar("SELECT COUNT(*)" + Of(" AND Status > 0 AND Trans_Date = '2026-03-19'"));
+        const int told = Me().prompter.Count("split the sale again");
+
+        ASSERT_NO_FATAL_FAILURE(Me().Post());
+        EXPECT_EQ(Scalar("SELECT COUNT(*)" + Of(" AND Status > 0 AND Trans_Date = '2026-03-19'")), sales)
+            << "no lot sold twice";
+        EXPECT_EQ(Me().prompter.Count("split the sale again"), told + 1) << Me().prompter.prompts.join("\n").toStdString();
+        for (int r : lotRows) {
+            SCOPED_TRACE(GetTrnCell(ColAccount, r).toStdString());
+            EXPECT_FALSE(IsRowPosted(r));
+            EXPECT_FALSE(ReviewGrid().RowHiddenAt(r)) << "left to be split again";
+            EXPECT_FALSE(IsPostChecked(r));
+        }
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name LIKE 'ACME Corp Lot 2025_sld#%'"),
+                  1)
+            << "one sold record of the second lot, the other's";
+        (void)lotQty;
+        // Split Sell opened again reads the lots as they are now.
+        const auto after = SplitSell(lotRows.front(), "Cancel");
+        EXPECT_EQ(after.count("ACME Corp Lot 2024"), 0u) << "sold whole by the other";
+        ASSERT_EQ(after.count("ACME Corp Lot 2025"), 1u);
+        EXPECT_EQ(after.at("ACME Corp Lot 2025"), 20);
+    }
+
+    // Two users' programs and the suite's hand on the cash statements, steps interleaved at
+    // random. The users load, tick and post as in the walk above; between their steps the
+    // suite voids, deletes, re-amounts, reconciles or edits the lines of a booked statement
+    // row, books one by hand, or deletes the journal's latest transaction just before a user
+    // posts. The model knows from the rules which transactions stand for each statement row
+    // (live, voided) and what the hand moved; after every step each statement row is live in
+    // the books at most once and exactly as the model says, the journal's balance is the
+    // opening one plus the rows live plus the hand's edits, and no transaction lacks a journal
+    // or a date.
+    void WalkWithTheSuite(quint32 seed, int steps) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        programtest::SuiteHand& hand = Hand();
+        const QString journal = " FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND Journal_No = 1";
+        const auto balance = [&] {
+            return hand.Scalar("SELECT COALESCE(SUM(Amount), 0)" + journal + " AND Status > 0 AND Check_No < 0") -
+                   hand.Scalar("SELECT COALESCE(SUM(Amount), 0)" + journal + " AND Status > 0 AND Check_No >= 0");
+        };
+        const auto ofRow = [&](const StatementRow& row, const QString& status) {
+            return journal + " AND " + status + " AND Trans_Date >= '" + row.date.toString("yyyy-MM-dd") +
+                   "' AND Trans_Date < '" + row.date.addDays(1).toString("yyyy-MM-dd") + "' AND ABS(Amount - " +
+                   QString::number(std::abs(row.amount), 'f', 2) + ") < 0.005";
+        };
+        const auto number = [&](const StatementRow& row, const QString& status) {
+            return qint32(hand.Scalar("SELECT COALESCE(MAX(Trans_No), 0)" + ofRow(row, status)));
+        };
+        const auto deleteTrn = [&](qint32 n) {
+            hand.Exec(QString("DELETE FROM Distributions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(n));
+            hand.Exec(QString("DELETE FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(n));
+        };
+        using Key = std::pair<QString, int>; // statement, row
+        struct KeyState {
+            int live = 0, voided = 0;
+        };
+        std::map<Key, KeyState> books;
+        double handDelta = 0; // what the hand's detached and deleted transactions moved
+        struct UserModel {
+            QString statement;
+            std::set<Key> unmatched, ticked, clr;
+            int told = 0;
+        };
+        UserModel users[2];
+        std::unique_ptr<OtherUser> programs[2];
+        for (auto& p : programs) {
+            p = std::make_unique<OtherUser>(dir_.path());
+            ASSERT_TRUE(p->Started());
+        }
+        const double opening = balance();
+        const QStringList files = {"fx031526.ofx", "fx031626.ofx"};
+        std::vector<Key> keys;
+        for (const QString& f : files)
+            for (int i = 0; i < int(kStatements.at(f).size()); ++i)
+                keys.push_back({f, i});
+        const auto rowOf = [&](const Key& k) { return kStatements.at(k.first)[size_t(k.second)]; };
+        const auto signedAmount = [](double amount) { return amount; }; // deposits add, charges subtract
+        // What a matching shows the user: rows with no transaction unmatched (and ticked by the
+        // load), rows whose only transaction is voided matched with "Clr".
+        const auto view = [&](UserModel& m, const std::set<Key>& among) {
+            m.unmatched.clear();
+            m.clr.clear();
+            for (const Key& k : among) {
+                const KeyState& b = books[k];
+                if (b.live == 0 && b.voided == 0) m.unmatched.insert(k);
+                if (b.live == 0 && b.voided > 0) m.clr.insert(k);
+            }
+        };
+        const auto rowsOf = [&](const QString& file) {
+            std::set<Key> rows;
+            for (const Key& k : keys)
+                if (k.first == file) rows.insert(k);
+            return rows;
+        };
+        // Keys no user holds ticked or marked "Clr": the hand's edits of them leave the users'
+        // views as the model has them.
+        const auto untouched = [&](const Key& k) {
+            for (const UserModel& m : users)
+                if (m.ticked.count(k) || m.clr.count(k)) return false;
+            return true;
+        };
+        const auto postModel = [&](UserModel& m) {
+            bool already = false;
+            for (const Key& k : m.ticked) {
+                if (books[k].live > 0)
+                    already = true;
+                else
+                    books[k].live = 1;
+            }
+            for (const Key& k : m.clr) {
+                KeyState& b = books[k];
+                if (b.voided > 0 && b.live == 0) {
+                    --b.voided;
+                    b.live = 1;
+                }
+            }
+            std::set<Key> left;
+            for (const Key& k : m.unmatched)
+                if (!m.ticked.count(k)) left.insert(k);
+            m.unmatched = left;
+            m.clr.clear();
+            if (already) {
+                // Rows found in the books are matched again with everything the books hold.
+                ++m.told;
+                const std::set<Key> before = m.unmatched;
+                view(m, before);
+            }
+            m.ticked.clear();
+        };
+        QRandomGenerator random(seed);
+        for (int step = 0; step < steps; ++step) {
+            const int pick = int(random.bounded(100));
+            QString what;
+            int poster = -1;
+            if (pick < 40) {
+                // The suite's hand.
+                std::vector<Key> candidates;
+                const int edit = int(random.bounded(7));
+                for (const Key& k : keys) {
+                    const KeyState& b = books[k];
+                    const bool liveOnly = b.live == 1 && b.voided == 0 && untouched(k);
+                    if ((edit <= 3 && liveOnly) || (edit == 4 && b.live + b.voided == 1 && untouched(k)) ||
+                        (edit == 5 && b.live == 0 && b.voided == 0 && rowOf(k).amount > 0))
+                        candidates.push_back(k);
+                }
+                if (edit == 6) {
+                    // The latest transaction deleted, then a user posts.
+                    const qint32 latest = qint32(
+                        hand.Scalar("SELECT COALESCE(MAX(Trans_No), 0) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026"));
+                    if (latest <= 0) continue;
+                    const QString at = QString(" AND Trans_No = %1").arg(latest);
+                    const double status = hand.Scalar("SELECT Status FROM Transactions WHERE Entity_No = 1 AND Yr = 2026" + at);
+                    const double amount = hand.Scalar("SELECT Amount FROM Transactions WHERE Entity_No = 1 AND Yr = 2026" + at);
+                    const double check = hand.Scalar("SELECT Check_No FROM Transactions WHERE Entity_No = 1 AND Yr = 2026" + at);
+                    const double inJournal =
+                        hand.Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND Journal_No = 1" + at);
+                    bool ofKey = false;
+                    for (const Key& k : keys) {
+                        const QString live = status > 0 ? "Status > 0" : "Status = 0";
+                        if (number(rowOf(k), live) == latest) {
+                            KeyState& b = books[k];
+                            (status > 0 ? b.live : b.voided) -= 1;
+                            ofKey = true;
+                            break;
+                        }
+                    }
+                    if (!ofKey && status > 0 && inJournal > 0) handDelta -= check < 0 ? amount : -amount;
+                    deleteTrn(latest);
+                    what = QString("hand deletes the latest, %1").arg(latest);
+                    const int u = users[0].statement.isEmpty() ? 1 : users[1].statement.isEmpty() ? 0 : int(random.bounded(2));
+                    if (!users[u].statement.isEmpty()) poster = u;
+                } else {
+                    if (candidates.empty()) continue;
+                    const Key k = candidates[size_t(random.bounded(int(candidates.size())))];
+                    const StatementRow row = rowOf(k);
+                    KeyState& b = books[k];
+                    const qint32 n = edit == 4 ? number(row, b.live ? "Status > 0" : "Status = 0") : number(row, "Status > 0");
+                    const QString at = QString(" WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(n);
+                    switch (edit) {
+                    case 0:
+                        hand.Exec("UPDATE Transactions SET Status = 0" + at);
+                        b.live = 0;
+                        b.voided = 1;
+                        what = "hand voids";
+                        break;
+                    case 1: {
+                        hand.Exec("UPDATE Transactions SET Amount = Amount + 0.37" + at);
+                        b.live = 0;
+                        handDelta += signedAmount(row.amount > 0 ? row.amount + 0.37 : row.amount - 0.37);
+                        what = "hand re-amounts";
+                        break;
+                    }
+                    case 2:
+                        hand.Exec("UPDATE Transactions SET Status = 8" + at);
+                        what = "hand reconciles";
+                        break;
+                    case 3:
+                        hand.Exec("UPDATE Distributions SET Memos = 'by hand'" + at);
+                        what = "hand edits the lines of";
+                        break;
+                    case 4:
+                        deleteTrn(n);
+                        (b.live ? b.live : b.voided) = 0;
+                        what = "hand deletes";
+                        break;
+                    case 5: {
+                        const qint32 next = qint32(hand.Scalar(
+                                                "SELECT COALESCE(MAX(Trans_No), 0) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026")) +
+                                            1;
+                        hand.Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, "
+                                          "Pay_No, Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, "
+                                          "%1, 2026, 3, 1, -1, 0, '%2', 2, %3, 0, 0, 0)")
+                                      .arg(next)
+                                      .arg(row.date.toString("yyyy-MM-dd"))
+                                      .arg(QString::number(row.amount, 'f', 2)));
+                        b.live = 1;
+                        what = "hand books";
+                        break;
+                    }
+                    }
+                    what += QString(" %1 row %2 (%3)").arg(k.first).arg(k.second).arg(n);
+                }
+            }
+            int u = poster;
+            QString command;
+            if (pick >= 40 || poster >= 0) {
+                if (u < 0) u = int(random.bounded(2));
+                UserModel& m = users[u];
+                const int choice = poster >= 0 ? 99 : int(random.bounded(100));
+                if (m.statement.isEmpty() || choice < 30) {
+                    const QString& theirs = users[1 - u].statement;
+                    m.statement = !theirs.isEmpty() && random.bounded(2) ? theirs : files[int(random.bounded(2))];
+                    command = "load " + m.statement;
+                } else if (choice < 40) {
+                    command = "load " + m.statement;
+                } else if (choice < 50) {
+                    command = "tick none";
+                } else if (choice < 65) {
+                    command = "tick all";
+                } else {
+                    command = "post-loaded";
+                }
+            }
+            SCOPED_TRACE(QString("step %1: %2 %3 %4").arg(step).arg(what).arg(u).arg(command).toStdString());
+            if (!command.isEmpty()) {
+                UserModel& m = users[u];
+                const QString answer = programs[u]->Do(command);
+                ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString();
+                if (command.startsWith("load")) {
+                    view(m, rowsOf(m.statement));
+                    m.ticked = m.unmatched;
+                } else if (command == "tick none") {
+                    m.ticked.clear();
+                } else if (command == "tick all") {
+                    m.ticked = m.unmatched;
+                } else {
+                    postModel(m);
+                }
+                EXPECT_EQ(answer.section("told ", 1).toInt(), m.told) << "told of rows found in the books";
+            }
+            // The books against the model.
+            double expected = opening + handDelta;
+            for (const Key& k : keys) {
+                const StatementRow row = rowOf(k);
+                const KeyState& b = books[k];
+                expected += b.live * signedAmount(row.amount);
+                EXPECT_EQ(hand.Scalar("SELECT COUNT(*)" + ofRow(row, "Status > 0")), double(b.live))
+                    << k.first.toStdString() << " row " << k.second << " live";
+                EXPECT_EQ(hand.Scalar("SELECT COUNT(*)" + ofRow(row, "Status = 0")), double(b.voided))
+                    << k.first.toStdString() << " row " << k.second << " voided";
+            }
+            EXPECT_NEAR(balance(), expected, 0.001);
+            EXPECT_EQ(hand.Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND (Journal_No = 0 OR "
+                                  "Journal_No IS NULL OR Trans_Date IS NULL OR Trans_Date < '1900-01-01')"),
+                      0)
+                << "no transaction without a journal or a date";
+            QStringList belowZero;
+            for (int month = 0; month <= 12; ++month)
+                belowZero << QString("Qty%1 < 0").arg(month);
+            EXPECT_EQ(hand.Scalar("SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND (" + belowZero.join(" OR ") + ")"), 0)
+                << "no lot below zero";
+            if (HasFailure()) {
+                ADD_FAILURE() << "the walk failed at seed " << seed << ", step " << step << "\n"
+                              << (u >= 0 ? programs[u]->Output().toStdString() : std::string());
+                return;
+            }
+        }
+    }
+
     QTemporaryDir dir_;
+    std::unique_ptr<programtest::SuiteHand> hand_;
     std::unique_ptr<testsupport::TestDatabase> database_;
     std::unique_ptr<ProgramUser> me_;
     std::unique_ptr<OtherUser> other_;
@@ -466,12 +984,60 @@ TEST_F(TwoUsers, RowsTheOtherPostedWhileILookedAreNotBookedTwiceAndIAmTold_SQLit
     OtherPostsWhileILook(db::Engine::SQLite);
 }
 
+TEST_F(TwoUsers, NoStatusIsWrittenOverATransactionVoidedDeletedOrChangedMeanwhile_MariaDB) {
+    StatusOverAChangedTransaction(db::Engine::MariaDB);
+}
+
+TEST_F(TwoUsers, NoStatusIsWrittenOverATransactionVoidedDeletedOrChangedMeanwhile_SQLite) {
+    StatusOverAChangedTransaction(db::Engine::SQLite);
+}
+
+TEST_F(TwoUsers, ARowBookedUnderANumberGivenAgainIsNotBookedTwice_MariaDB) {
+    NumberGivenAgain(db::Engine::MariaDB);
+}
+
+TEST_F(TwoUsers, ARowBookedUnderANumberGivenAgainIsNotBookedTwice_SQLite) {
+    NumberGivenAgain(db::Engine::SQLite);
+}
+
+TEST_F(TwoUsers, RowsOnAPayeeRetiredMeanwhileAreUntickedAndToldInOneBox_MariaDB) {
+    PayeeRetiredMeanwhile(db::Engine::MariaDB);
+}
+
+TEST_F(TwoUsers, RowsOnAPayeeRetiredMeanwhileAreUntickedAndToldInOneBox_SQLite) {
+    PayeeRetiredMeanwhile(db::Engine::SQLite);
+}
+
+TEST_F(TwoUsers, LotsTheOtherSoldAreNotSoldAgainAndSplitSellReadsThemAfresh_MariaDB) {
+    LotsTheOtherSold(db::Engine::MariaDB);
+}
+
+TEST_F(TwoUsers, LotsTheOtherSoldAreNotSoldAgainAndSplitSellReadsThemAfresh_SQLite) {
+    LotsTheOtherSold(db::Engine::SQLite);
+}
+
 // MARAVEL_WALK_SEED=n walks once more with that seed.
 TEST_F(TwoUsers, AWalkOfTwoUsersNeverBooksAStatementRowTwice_MariaDB) {
     ASSERT_NO_FATAL_FAILURE(Start(db::Engine::MariaDB));
     if (IsSkipped()) return;
     const bool seeded = qEnvironmentVariableIsSet("MARAVEL_WALK_SEED");
     Walk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")) : 7u, seeded ? 24 : 12);
+}
+
+// MARAVEL_WALK_SEED=n walks once more with that seed (MARAVEL_WALK_STEPS: how many steps).
+TEST_F(TwoUsers, AWalkOfTwoUsersAndTheSuitesHandNeverBooksAStatementRowTwice_MariaDB) {
+    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::MariaDB));
+    if (IsSkipped()) return;
+    const bool seeded = qEnvironmentVariableIsSet("MARAVEL_WALK_SEED");
+    WalkWithTheSuite(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")) : 5u,
+                     qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS") ? qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS") : 30);
+}
+
+TEST_F(TwoUsers, AWalkOfTwoUsersAndTheSuitesHandNeverBooksAStatementRowTwice_SQLite) {
+    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    const bool seeded = qEnvironmentVariableIsSet("MARAVEL_WALK_SEED");
+    WalkWithTheSuite(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")) : 5u,
+                     qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS") ? qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS") : 30);
 }
 
 // The other user's program: steps read from the standard input, one a line ("post <file>":

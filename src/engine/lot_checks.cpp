@@ -1,0 +1,49 @@
+#include "engine/lot_checks.h"
+
+#include "data/accounts/format_classes.h"
+#include "data/transactions/record_wrappers.h"
+#include "engine/post_checks.h"
+#include "engine/trn_audit.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "shell/globals.h"
+#include "platform/vb/vb_number.h"
+#include "shell/numbers.h"
+
+#include <cmath>
+
+namespace mv {
+
+namespace {
+
+bool IsClosingSale(const QString& code) {
+    return code == QLatin1String("sl") || code == QLatin1String("cs") || code == QLatin1String("lo");
+}
+
+// Split Sell writes its lots' rows upwards from the broker's row: the rows above it are marked
+// as added, and the broker's row is the one right below them.
+bool IsSplitSellRow(int row) {
+    return IsSplitAddedRow(row) || (row > 1 && IsSplitAddedRow(row - 1));
+}
+
+} // namespace
+
+QString LotSaleRefusal(int row, qint32 accountNo) {
+    if (accountNo <= 0 || !IsClosingSale(GetTrnCell(ColRawCode, row).trimmed())) return QString();
+    const AccountRec saved = CurAct;
+    ACTFileReadPeriods(accountNo);
+    const AccountRec lot = CurAct;
+    CurAct = saved;
+    const QString name = QStringLiteral("lot \"") + lot.Account_Name.trimmed() + QLatin1Char('"');
+    if (IsSoldFt(lot.Format_Type) && !IsPositionFt(lot.Format_Type))
+        return name + QStringLiteral(" was sold meanwhile (by another user or program): split the sale again");
+    const double held = std::abs(lot.Budget[3]);
+    const double selling = std::abs(TrnCellNumber(ColQty, row));
+    if (IsSplitSellRow(row) && selling - held > 1e-6)
+        return name + QStringLiteral(" holds ") + vb::NumberText(held) + QStringLiteral(", less than the ") +
+               vb::NumberText(selling) +
+               QStringLiteral(" this row sells (sold meanwhile by another user or program): split the sale again");
+    return QString();
+}
+
+} // namespace mv
