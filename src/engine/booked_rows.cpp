@@ -126,10 +126,8 @@ void BeginBookedCheck() {
     b = BookedState{};
     if (ExistingTrnReadUpTo() < 0) return;
     b.active = true;
-    const auto& e = ExistingGrid();
-    for (int row = 1; row <= e.DataRowCnt(); ++row)
-        if (const long n = GetExistingTransNo(row); n > 0) b.seen[qint32(n)] = SeenOfExistingRow(row);
-    // The days of the rows to post, widened by the matching's window.
+    // The days of the rows to post, widened by the matching's window: no other transaction can
+    // be one of their statement transactions.
     const auto& g = ReviewGrid();
     for (int row = 1; row <= g.DataRowCnt(); ++row) {
         if (!IsRowToPost(row)) continue;
@@ -138,11 +136,15 @@ void BeginBookedCheck() {
         if (!b.from.isValid() || d < b.from) b.from = d;
         if (!b.to.isValid() || d > b.to) b.to = d;
     }
+    if (!b.from.isValid()) return;
     const int days = WidestMatchDays() + 1;
-    if (b.from.isValid()) {
-        b.from = b.from.addDays(-days);
-        b.to = b.to.addDays(days);
-    }
+    b.from = b.from.addDays(-days);
+    b.to = b.to.addDays(days);
+    // What the existing grid shows of each transaction: every one it shows may have been
+    // changed since, so each is kept (its date is what it showed, not what the books hold).
+    const auto& e = ExistingGrid();
+    for (int row = 1; row <= e.DataRowCnt(); ++row)
+        if (const long n = GetExistingTransNo(row); n > 0) b.seen[qint32(n)] = SeenOfExistingRow(row);
 }
 
 void ReadBookedSinceGridRead() {
@@ -220,7 +222,7 @@ bool RowBookedElsewhere(int row) {
 }
 
 void NoteRunPosted(qint32 transNo, int row) {
-    if (transNo > 0) B().pending.push_back({transNo, SeenOfReviewRow(row)});
+    if (transNo > 0 && B().active) B().pending.push_back({transNo, SeenOfReviewRow(row)});
 }
 
 void BookedUnitCommitted() {

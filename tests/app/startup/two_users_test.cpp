@@ -668,12 +668,11 @@ protected:
             ASSERT_TRUE(IsPostChecked(r));
         ASSERT_TRUE(QFile::copy(dir_.filePath("originals/fx031826.ofx"), dir_.filePath("Downloads/fx031826b.ofx")));
         ASSERT_NO_FATAL_FAILURE(OtherDoes("post fx031826b.ofx"));
-        const QString lotQty = "SELECT MIN(Balance3) FROM Balances WHERE Entity_No = 1 AND Yr = 2026 AND Account_No = %1";
-        const double sales = Scalar("SELECT COUNT(*)" + Of(" AND Status > 0 AND Trans_Date = '2026-03-19'"));
+        const double sales = Scalar("SELECT COUNT(*)" + Of(" AND Status > 0 AND Trans_Date >= '2026-03-19' AND Trans_Date < '2026-03-20'"));
         const int told = Me().prompter.Count("split the sale again");
 
         ASSERT_NO_FATAL_FAILURE(Me().Post());
-        EXPECT_EQ(Scalar("SELECT COUNT(*)" + Of(" AND Status > 0 AND Trans_Date = '2026-03-19'")), sales)
+        EXPECT_EQ(Scalar("SELECT COUNT(*)" + Of(" AND Status > 0 AND Trans_Date >= '2026-03-19' AND Trans_Date < '2026-03-20'")), sales)
             << "no lot sold twice";
         EXPECT_EQ(Me().prompter.Count("split the sale again"), told + 1) << Me().prompter.prompts.join("\n").toStdString();
         for (int r : lotRows) {
@@ -685,7 +684,8 @@ protected:
         EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name LIKE 'ACME Corp Lot 2025_sld#%'"),
                   1)
             << "one sold record of the second lot, the other's";
-        (void)lotQty;
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND (Qty3 < 0 OR Qty12 < 0)"), 0)
+            << "no lot below zero";
         // Split Sell opened again reads the lots as they are now.
         const auto after = SplitSell(lotRows.front(), "Cancel");
         EXPECT_EQ(after.count("ACME Corp Lot 2024"), 0u) << "sold whole by the other";
