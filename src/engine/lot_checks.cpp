@@ -35,7 +35,8 @@ QString LotSaleRefusal(int row, qint32 accountNo) {
     const AccountRec lot = CurAct;
     CurAct = saved;
     const QString name = QStringLiteral("lot \"") + lot.Account_Name.trimmed() + QLatin1Char('"');
-    if (IsSoldFt(lot.Format_Type) && !IsPositionFt(lot.Format_Type))
+    // A lot sold whole becomes a record of the sale: its format the sold one of its held format.
+    if (IsSoldFt(lot.Format_Type) || HeldFormatofFt(lot.Format_Type) != lot.Format_Type)
         return name + QStringLiteral(" was sold meanwhile (by another user or program): split the sale again");
     const double held = std::abs(lot.Budget[3]);
     const double selling = std::abs(TrnCellNumber(ColQty, row));

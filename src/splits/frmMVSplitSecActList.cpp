@@ -528,13 +528,31 @@ void frmMVSplitSecActList::UpdateQtyAvailableTotal() {
     flexTotal->SetTextMatrix(0, LotQtyAvailable, QtyText(total));
 }
 
+namespace {
+
+// A lot that is the record of a sale (shown with Include Sold, its quantity the one sold)
+// holds nothing to sell.
+bool IsSaleRecordLot(const vb::FlexGrid& g, int row) {
+    return IsSoldFt(qint16(g.TextMatrix(row, LotFormatNo).toInt()));
+}
+double LotQtyLeft(const vb::FlexGrid& g, int row) {
+    return IsSaleRecordLot(g, row) ? 0 : g.ValueMatrix(row, LotQtyAvailable);
+}
+
+} // namespace
+
 void frmMVSplitSecActList::AllocateQtytoSell() {
     vb::FlexGrid& g = *flexActList;
     const double q = SellQty();
     double a = 0;
     for (int r = 1; r < g.Rows(); ++r) {
         if (g.RowHidden(r)) continue;
-        const double v = g.ValueMatrix(r, LotQtyAvailable);
+        const double v = LotQtyLeft(g, r);
+        if (IsSaleRecordLot(g, r)) {
+            g.SetTextMatrix(r, LotQtyToSell, QString());
+            UpdateLotAmounts(r);
+            continue;
+        }
         if (v + a > q) {
             if (a != q) {
                 g.SetTextMatrix(r, LotQtyToSell, PlainNumber(q - a));
@@ -636,7 +654,7 @@ bool frmMVSplitSecActList::EnterQtyToSell(int row, const QString& text) {
         const double value = typed.toDouble(&ok);
         // An entry that reads as no number (several points) is refused like a bad value.
         if (!ok) return false;
-        if (value > g.ValueMatrix(row, LotQtyAvailable)) {
+        if (value > LotQtyLeft(g, row)) {
             vb::MsgBox(QStringLiteral("Qty to Sell ( ") + text + QStringLiteral(" ) more than Qty Available ( ") +
                            g.TextMatrix(row, LotQtyAvailable) + QStringLiteral(" )"),
                        vb::vbOKOnly);

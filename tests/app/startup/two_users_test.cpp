@@ -456,7 +456,7 @@ protected:
     }
     // The live transactions of the journal with this amount (of either sign).
     double LiveWithAmount(double amount) {
-        return Scalar("SELECT COUNT(*)" + Of(" AND Status > 0 AND ABS(ABS(Amount) - " +
+        return Hand().Scalar("SELECT COUNT(*)" + Of(" AND Status > 0 AND ABS(ABS(Amount) - " +
                                               QString::number(std::abs(amount), 'f', 2) + ") < 0.005"));
     }
     // The shown review row with this net amount (deposit positive), 0 when none.
@@ -470,7 +470,7 @@ protected:
     // The rows nobody writes: no transaction without a journal or a date, none dated before
     // the suite's first day.
     void ExpectNoHalfTransactions() {
-        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND (Journal_No = 0 OR Journal_No "
+        EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND (Journal_No = 0 OR Journal_No "
                          "IS NULL OR Trans_Date IS NULL OR Trans_Date < '1900-01-01')"),
                   0);
     }
@@ -501,7 +501,7 @@ protected:
         std::map<double, qint32> numbers;
         for (const Case& c : cases) {
             numbers[c.amount] =
-                qint32(Scalar("SELECT MAX(Trans_No)" + Of(" AND ABS(ABS(Amount) - " + QString::number(std::abs(c.amount), 'f', 2) +
+                qint32(Hand().Scalar("SELECT MAX(Trans_No)" + Of(" AND ABS(ABS(Amount) - " + QString::number(std::abs(c.amount), 'f', 2) +
                                                           ") < 0.005")));
             ASSERT_GT(numbers[c.amount], 0) << c.amount;
             Hand().Exec(QString("UPDATE Transactions SET Status = 4 WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1")
@@ -515,7 +515,7 @@ protected:
             ASSERT_TRUE(IsRowMatched(rows[c.amount])) << c.amount;
             ASSERT_EQ(GetTrnCell(ColPost, rows[c.amount]), "Clr") << c.amount;
         }
-        const double transactions = Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1");
+        const double transactions = Hand().Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1");
         for (const Case& c : cases)
             if (c.edit) Hand().Exec(QString(c.edit).arg(numbers[c.amount]));
         Hand().Exec("DELETE FROM Distributions WHERE Entity_No = 1 AND Yr = 2026 AND NOT EXISTS (SELECT 1 FROM "
@@ -524,14 +524,14 @@ protected:
         const int boxes = Me().prompter.Count(boxText);
 
         ASSERT_NO_FATAL_FAILURE(Me().Post());
-        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), transactions - 1);
+        EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), transactions - 1);
         ExpectNoHalfTransactions();
         ASSERT_EQ(Me().prompter.Count(boxText), boxes + 1) << Me().prompter.prompts.join("\n").toStdString();
         const QString box = Me().prompter.prompts.filter(boxText).last();
         EXPECT_TRUE(box.startsWith("3 transactions")) << box.toStdString();
         for (const Case& c : cases) {
             SCOPED_TRACE(c.amount);
-            const double status = Scalar(QString("SELECT COALESCE(MAX(Status), -1) FROM Transactions WHERE Entity_No = 1 "
+            const double status = Hand().Scalar(QString("SELECT COALESCE(MAX(Status), -1) FROM Transactions WHERE Entity_No = 1 "
                                                  "AND Yr = 2026 AND Trans_No = %1")
                                              .arg(numbers[c.amount]));
             EXPECT_EQ(status, c.statusAfter) << "the transaction keeps its state, or takes the statement's";
@@ -560,24 +560,24 @@ protected:
         for (int r : ProgramUser::ReviewRows())
             if (IsPostChecked(r)) ++ticked;
         ASSERT_EQ(ticked, 4);
-        const qint32 latest = qint32(Scalar("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026"));
-        const double latestAmount = Scalar(QString("SELECT Amount FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 "
+        const qint32 latest = qint32(Hand().Scalar("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026"));
+        const double latestAmount = Hand().Scalar(QString("SELECT Amount FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 "
                                                    "AND Trans_No = %1").arg(latest));
         Hand().Exec(QString("DELETE FROM Distributions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(latest));
         Hand().Exec(QString("DELETE FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(latest));
         ASSERT_TRUE(QFile::copy(dir_.filePath("originals/fx031526.ofx"), dir_.filePath("Downloads/fx031526b.ofx")));
         ASSERT_NO_FATAL_FAILURE(OtherDoes("post fx031526b.ofx"));
-        ASSERT_EQ(Scalar(QString("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1")
+        ASSERT_EQ(Hand().Scalar(QString("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1")
                              .arg(latest)),
                   1)
             << "the other's post took the number given up";
         ASSERT_GT(std::abs(latestAmount), 0);
-        const double transactions = Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1");
+        const double transactions = Hand().Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1");
         const double balance = JournalBalance();
 
         const int told = Me().prompter.Count(kAlreadyBooked);
         ASSERT_NO_FATAL_FAILURE(Me().Post());
-        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), transactions);
+        EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), transactions);
         EXPECT_NEAR(JournalBalance(), balance, 0.001);
         for (const StatementRow& row : kStatements.at("fx031526.ofx"))
             EXPECT_EQ(LiveWithAmount(row.amount), 1.0) << row.amount;
@@ -598,14 +598,14 @@ protected:
         for (int r : ProgramUser::ReviewRows())
             if (IsPostChecked(r) && GetTrnCell(ColPayee, r).trimmed() == "Demo Brokerage") broker.push_back(r);
         ASSERT_EQ(broker.size(), 3u) << "the buy and the sale's two lots";
-        const qint32 payee = qint32(Scalar("SELECT Pay_No FROM Payee WHERE Entity_No = 1 AND Pay_Name = 'Demo Brokerage'"));
+        const qint32 payee = qint32(Hand().Scalar("SELECT Pay_No FROM Payee WHERE Entity_No = 1 AND Pay_Name = 'Demo Brokerage'"));
         ASSERT_GT(payee, 0);
         Hand().Exec(QString("UPDATE Payee SET Pay_Name = '~Del~Demo Brokerage' WHERE Entity_No = 1 AND Pay_No = %1")
                         .arg(payee));
         Hand().Exec(QString("DELETE FROM PayeeIdx WHERE Entity_No = 1 AND Pay_No = %1").arg(payee));
         const int boxes = Me().prompter.Count("not posted and are no longer checked");
         ASSERT_NO_FATAL_FAILURE(Me().Post());
-        EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Pay_No = %1").arg(payee)), 0);
+        EXPECT_EQ(Hand().Scalar(QString("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Pay_No = %1").arg(payee)), 0);
         for (int r : broker) {
             SCOPED_TRACE(GetTrnCell(ColRawName, r).toStdString());
             EXPECT_FALSE(IsRowPosted(r));
@@ -619,24 +619,29 @@ protected:
         EXPECT_EQ(LiveWithAmount(1.25), 1.0) << "the interest, on a payee of its own, is posted";
     }
 
-    // The lots as the Split Sell window lists them: name -> quantity available, for the rows
-    // shown.
-    static std::map<QString, double> ListedLots(QWidget* window) {
-        std::map<QString, double> lots;
+    // The lots as the Split Sell window lists them (the rows shown): quantity available and
+    // quantity to sell by name.
+    struct ListedLot {
+        double available = 0, toSell = 0;
+    };
+    static std::map<QString, ListedLot> ListedLots(QWidget* window) {
+        std::map<QString, ListedLot> lots;
         auto* w = static_cast<frmMVSplitSecActList*>(window);
         const vb::FlexGrid& g = *w->flexActList;
         for (int r = 1; r < g.Rows(); ++r)
             if (!g.RowHidden(r) && g.TextMatrix(r, LotName).startsWith("ACME"))
-                lots[g.TextMatrix(r, LotName).trimmed()] = vb::Val(g.TextMatrix(r, LotQtyAvailable));
+                lots[g.TextMatrix(r, LotName).trimmed()] = {vb::Val(g.TextMatrix(r, LotQtyAvailable)),
+                                                            vb::Val(g.TextMatrix(r, LotQtyToSell))};
         return lots;
     }
-    // Tools > Split Transaction... on the review row, the window's lots read, then the button.
-    std::map<QString, double> SplitSell(int row, const QString& button) {
-        std::map<QString, double> lots;
+    // Tools > Split Transaction... on the review row, a selling method clicked and the lots read,
+    // then OK (or Cancel).
+    std::map<QString, ListedLot> SplitSell(int row, const QString& method, bool ok) {
+        std::map<QString, ListedLot> lots;
         hands::WhenShown("frmMVSplitSecActList", [&](QWidget* w) {
+            EXPECT_TRUE(hands::ClickButton(w, method)) << method.toStdString();
             lots = ListedLots(w);
-            EXPECT_TRUE(hands::ClickButton(w, button == "Cancel" ? "Cancel" : button)) << button.toStdString();
-            if (button != "Cancel") EXPECT_TRUE(hands::ClickButton(w, "OK"));
+            EXPECT_TRUE(hands::ClickButton(w, ok ? "OK" : "Cancel"));
         });
         frmMVTrn* m = ProgramUser::Main();
         hands::ClickCell(m->grdMVTrn, row - 1, ColDate - 1);
@@ -657,9 +662,10 @@ protected:
         const int sale = ProgramUser::UnmatchedCode("sl");
         ASSERT_GT(sale, 0);
         ASSERT_NO_FATAL_FAILURE(programtest::TypeIntoBox(w, w->cboPayee, sale, ColPayee, "Demo Brokerage"));
-        const auto before = SplitSell(sale, "LIFO");
-        EXPECT_EQ(before.at("ACME Corp Lot 2024"), 40);
-        EXPECT_EQ(before.at("ACME Corp Lot 2025"), 30);
+        const auto before = SplitSell(sale, "LIFO", true);
+        EXPECT_EQ(before.at("ACME Corp Lot 2024").available, 40);
+        EXPECT_EQ(before.at("ACME Corp Lot 2025").available, 30);
+        EXPECT_EQ(before.at("ACME Corp Lot 2025").toSell, 30);
         std::vector<int> lotRows;
         for (int r : ProgramUser::ReviewRows())
             if (GetTrnCell(ColRawCode, r).trimmed() == "sl") lotRows.push_back(r);
@@ -668,11 +674,11 @@ protected:
             ASSERT_TRUE(IsPostChecked(r));
         ASSERT_TRUE(QFile::copy(dir_.filePath("originals/fx031826.ofx"), dir_.filePath("Downloads/fx031826b.ofx")));
         ASSERT_NO_FATAL_FAILURE(OtherDoes("post fx031826b.ofx"));
-        const double sales = Scalar("SELECT COUNT(*)" + Of(" AND Status > 0 AND Trans_Date >= '2026-03-19' AND Trans_Date < '2026-03-20'"));
+        const double sales = Hand().Scalar("SELECT COUNT(*)" + Of(" AND Status > 0 AND Trans_Date >= '2026-03-19' AND Trans_Date < '2026-03-20'"));
         const int told = Me().prompter.Count("split the sale again");
 
         ASSERT_NO_FATAL_FAILURE(Me().Post());
-        EXPECT_EQ(Scalar("SELECT COUNT(*)" + Of(" AND Status > 0 AND Trans_Date >= '2026-03-19' AND Trans_Date < '2026-03-20'")), sales)
+        EXPECT_EQ(Hand().Scalar("SELECT COUNT(*)" + Of(" AND Status > 0 AND Trans_Date >= '2026-03-19' AND Trans_Date < '2026-03-20'")), sales)
             << "no lot sold twice";
         EXPECT_EQ(Me().prompter.Count("split the sale again"), told + 1) << Me().prompter.prompts.join("\n").toStdString();
         for (int r : lotRows) {
@@ -681,16 +687,23 @@ protected:
             EXPECT_FALSE(ReviewGrid().RowHiddenAt(r)) << "left to be split again";
             EXPECT_FALSE(IsPostChecked(r));
         }
-        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name LIKE 'ACME Corp Lot 2025_sld#%'"),
+        EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name LIKE 'ACME Corp Lot 2025_sld#%'"),
                   1)
             << "one sold record of the second lot, the other's";
-        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND (Qty3 < 0 OR Qty12 < 0)"), 0)
+        EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND (Qty3 < 0 OR Qty12 < 0)"), 0)
             << "no lot below zero";
-        // Split Sell opened again reads the lots as they are now.
-        const auto after = SplitSell(lotRows.front(), "Cancel");
-        EXPECT_EQ(after.count("ACME Corp Lot 2024"), 0u) << "sold whole by the other";
+        // Split Sell opened again reads the lots as they are now: first in, first out sells
+        // what the second lot still holds and nothing of the records of the other's sale.
+        const auto after = SplitSell(lotRows.front(), "FIFO", false);
+        QStringList listed;
+        for (const auto& [name, lot] : after)
+            listed << name + " " + QString::number(lot.available) + "/" + QString::number(lot.toSell);
+        SCOPED_TRACE(listed.join(", ").toStdString());
         ASSERT_EQ(after.count("ACME Corp Lot 2025"), 1u);
-        EXPECT_EQ(after.at("ACME Corp Lot 2025"), 20);
+        EXPECT_EQ(after.at("ACME Corp Lot 2025").available, 20);
+        EXPECT_GT(after.at("ACME Corp Lot 2025").toSell, 0);
+        for (const auto& [name, lot] : after)
+            if (name != "ACME Corp Lot 2025") EXPECT_EQ(lot.toSell, 0) << name.toStdString() << " was sold";
     }
 
     // Two users' programs and the suite's hand on the cash statements, steps interleaved at
