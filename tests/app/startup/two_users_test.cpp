@@ -736,14 +736,20 @@ protected:
             hand.Exec(QString("DELETE FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(n));
         };
         using Key = std::pair<QString, int>; // statement, row
+        // The transactions standing for a statement row: live ones (at most one), with the
+        // status of the live one and a count of its changes that a status write checks, and
+        // voided ones (the matching passes over them).
         struct KeyState {
             int live = 0, voided = 0;
+            int status = 2;
+            int changes = 0;
         };
         std::map<Key, KeyState> books;
         double handDelta = 0; // what the hand's detached and deleted transactions moved
         struct UserModel {
             QString statement;
-            std::set<Key> unmatched, ticked, clr;
+            std::set<Key> unmatched, ticked;
+            std::map<Key, int> clr; // rows whose status is to be written: the changes seen
             int told = 0;
         };
         UserModel users[2];
@@ -760,15 +766,16 @@ protected:
                 keys.push_back({f, i});
         const auto rowOf = [&](const Key& k) { return kStatements.at(k.first)[size_t(k.second)]; };
         const auto signedAmount = [](double amount) { return amount; }; // deposits add, charges subtract
-        // What a matching shows the user: rows with no transaction unmatched (and ticked by the
-        // load), rows whose only transaction is voided matched with "Clr".
+        // What a matching shows the user: rows with no live transaction unmatched (and ticked
+        // by the load); rows whose transaction is not cleared matched with "Clr" (the
+        // statement's rows are cleared).
         const auto view = [&](UserModel& m, const std::set<Key>& among) {
             m.unmatched.clear();
             m.clr.clear();
             for (const Key& k : among) {
                 const KeyState& b = books[k];
-                if (b.live == 0 && b.voided == 0) m.unmatched.insert(k);
-                if (b.live == 0 && b.voided > 0) m.clr.insert(k);
+                if (b.live == 0) m.unmatched.insert(k);
+                if (b.live > 0 && b.status != 2) m.clr[k] = b.changes;
             }
         };
         const auto rowsOf = [&](const QString& file) {
@@ -777,26 +784,24 @@ protected:
                 if (k.first == file) rows.insert(k);
             return rows;
         };
-        // Keys no user holds ticked or marked "Clr": the hand's edits of them leave the users'
-        // views as the model has them.
-        const auto untouched = [&](const Key& k) {
-            for (const UserModel& m : users)
-                if (m.ticked.count(k) || m.clr.count(k)) return false;
-            return true;
-        };
         const auto postModel = [&](UserModel& m) {
             bool already = false;
             for (const Key& k : m.ticked) {
-                if (books[k].live > 0)
-                    already = true;
-                else
-                    books[k].live = 1;
-            }
-            for (const Key& k : m.clr) {
                 KeyState& b = books[k];
-                if (b.voided > 0 && b.live == 0) {
-                    --b.voided;
+                if (b.live > 0) {
+                    already = true;
+                } else {
                     b.live = 1;
+                    b.status = 2;
+                    ++b.changes;
+                }
+            }
+            // A status is written only over the transaction as the window showed it.
+            for (const auto& [k, seen] : m.clr) {
+                KeyState& b = books[k];
+                if (b.live > 0 && b.changes == seen) {
+                    b.status = 2;
+                    ++b.changes;
                 }
             }
             std::set<Key> left;
@@ -813,6 +818,7 @@ protected:
             m.ticked.clear();
         };
         QRandomGenerator random(seed);
+        QStringList history;
         for (int step = 0; step < steps; ++step) {
             const int pick = int(random.bounded(100));
             QString what;
@@ -823,9 +829,8 @@ protected:
                 const int edit = int(random.bounded(7));
                 for (const Key& k : keys) {
                     const KeyState& b = books[k];
-                    const bool liveOnly = b.live == 1 && b.voided == 0 && untouched(k);
-                    if ((edit <= 3 && liveOnly) || (edit == 4 && b.live + b.voided == 1 && untouched(k)) ||
-                        (edit == 5 && b.live == 0 && b.voided == 0 && rowOf(k).amount > 0))
+                    if ((edit <= 3 && b.live == 1) || (edit == 4 && b.live + b.voided > 0) ||
+                        (edit == 5 && b.live == 0 && rowOf(k).amount > 0))
                         candidates.push_back(k);
                 }
                 if (edit == 6) {
@@ -845,6 +850,7 @@ protected:
                         if (number(rowOf(k), live) == latest) {
                             KeyState& b = books[k];
                             (status > 0 ? b.live : b.voided) -= 1;
+                            ++b.changes;
                             ofKey = true;
                             break;
                         }
@@ -859,13 +865,14 @@ protected:
                     const Key k = candidates[size_t(random.bounded(int(candidates.size())))];
                     const StatementRow row = rowOf(k);
                     KeyState& b = books[k];
-                    const qint32 n = edit == 4 ? number(row, b.live ? "Status > 0" : "Status = 0") : number(row, "Status > 0");
+                    const qint32 n = number(row, b.live ? "Status > 0" : "Status = 0");
+                    ++b.changes;
                     const QString at = QString(" WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(n);
                     switch (edit) {
                     case 0:
                         hand.Exec("UPDATE Transactions SET Status = 0" + at);
                         b.live = 0;
-                        b.voided = 1;
+                        ++b.voided;
                         what = "hand voids";
                         break;
                     case 1: {
@@ -877,15 +884,18 @@ protected:
                     }
                     case 2:
                         hand.Exec("UPDATE Transactions SET Status = 8" + at);
+                        if (b.status == 8) --b.changes; // nothing changed
+                        b.status = 8;
                         what = "hand reconciles";
                         break;
                     case 3:
+                        --b.changes; // the lines are no part of what a status write rests on
                         hand.Exec("UPDATE Distributions SET Memos = 'by hand'" + at);
                         what = "hand edits the lines of";
                         break;
                     case 4:
                         deleteTrn(n);
-                        (b.live ? b.live : b.voided) = 0;
+                        (b.live ? b.live : b.voided) -= 1;
                         what = "hand deletes";
                         break;
                     case 5: {
@@ -899,6 +909,7 @@ protected:
                                       .arg(row.date.toString("yyyy-MM-dd"))
                                       .arg(QString::number(row.amount, 'f', 2)));
                         b.live = 1;
+                        b.status = 2;
                         what = "hand books";
                         break;
                     }
@@ -927,6 +938,8 @@ protected:
                 }
             }
             SCOPED_TRACE(QString("step %1: %2 %3 %4").arg(step).arg(what).arg(u).arg(command).toStdString());
+            history << QString("%1: %2%3").arg(step).arg(what.isEmpty() ? QString() : what + "; ")
+                           .arg(command.isEmpty() ? QString() : QString("user %1 %2").arg(u).arg(command));
             if (!command.isEmpty()) {
                 UserModel& m = users[u];
                 const QString answer = programs[u]->Do(command);
@@ -966,10 +979,12 @@ protected:
                 << "no lot below zero";
             if (HasFailure()) {
                 ADD_FAILURE() << "the walk failed at seed " << seed << ", step " << step << "\n"
+                              << history.join("\n").toStdString() << "\n"
                               << (u >= 0 ? programs[u]->Output().toStdString() : std::string());
                 return;
             }
         }
+        if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED")) std::cout << history.join("\n").toStdString() << std::endl;
     }
 
     QTemporaryDir dir_;
@@ -1060,12 +1075,18 @@ TEST(DISABLED_TwoUsersOther, Steps) {
     const QString dir = qEnvironmentVariable("MARAVEL_TWO_USERS_DIR");
     ASSERT_FALSE(dir.isEmpty());
     ProgramUser user(dir);
+    // This user posts what the window shows: rows of this statement kept by the other user's
+    // copy are written over.
+    user.prompter.answer = [](const QString& prompt) {
+        return prompt.contains("Write over them with the transactions shown?") ? int(vb::vbYes) : 0;
+    };
     std::string line;
     while (std::getline(std::cin, line)) {
         const QString step = QString::fromStdString(line).trimmed();
         if (step == "quit") break;
         const QString word = step.section(' ', 0, 0), arg = step.section(' ', 1);
         const int failuresBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        const int boxesBefore = int(user.prompter.prompts.size());
         [&] {
             if (word == "load" || word == "post") {
                 ASSERT_NO_FATAL_FAILURE(user.Load(arg));
@@ -1087,6 +1108,18 @@ TEST(DISABLED_TwoUsersOther, Steps) {
         }();
         const bool failed =
             ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() > failuresBefore;
+        // What the window shows after the step, and its boxes, for the walk's report.
+        QStringList shown;
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            shown << QString("%1%2%3[%4]")
+                         .arg(TrnCellNumber(ColDeposit, r) - TrnCellNumber(ColCharge, r))
+                         .arg(IsRowMatched(r) ? "m" : "")
+                         .arg(ReviewGrid().RowHiddenAt(r) ? "h" : "")
+                         .arg(IsPostChecked(r) ? QString("x") : GetTrnCell(ColPost, r));
+        std::cout << "rows: " << shown.join(" ").toStdString() << "\n";
+        // The boxes of the step, for the walk's report when it fails.
+        for (int i = boxesBefore; i < int(user.prompter.prompts.size()); ++i)
+            std::cout << "box: " << QString(user.prompter.prompts[i]).replace("\r\n", " | ").toStdString() << "\n";
         std::cout << "two-users: " << (failed ? "failed " : "ok ") << line << "; told "
                   << user.prompter.Count(kAlreadyBooked) << std::endl;
     }
