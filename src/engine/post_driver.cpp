@@ -120,6 +120,13 @@ void TellBookedRows() {
     const int booked = BookedRowCount();
     if (booked <= 0) return;
     MatchTransactions(0);
+    // A row the new matching left without a match (its transaction was voided or deleted
+    // meanwhile) gets its Post? box back, unticked: the user decides whether it is posted.
+    auto& g = ReviewGrid();
+    for (int row = 1; row <= g.DataRowCnt(); ++row)
+        if (!g.RowHiddenAt(row) && !IsRowPosted(row) && !IsRowMatched(row) &&
+            g.CellTypeAt(ColPost, row) != vb::CellTypeCheckBox)
+            ResetPostCell(row);
     vb::MsgBox(BookedRowsText(booked), vb::vbInformation);
 }
 

@@ -491,9 +491,10 @@ TEST_P(PostingProcess, AfterALostCommitTheRowsFoundBookedStayOut) {
     ASSERT_TRUE(second) << "the first commit was never reached";
     EXPECT_EQ(second->exitCode(), 0) << second->readAll().toStdString();
     EXPECT_EQ(prompter.PendingAnswers(), 0u);
-    ASSERT_EQ(prompter.Boxes().size(), 1u);
-    EXPECT_TRUE(prompter.Boxes().front().prompt.startsWith("10 transactions checked to post were already in the books"))
-        << prompter.Boxes().front().prompt.toStdString();
+    EXPECT_EQ(prompter.Boxes().size(), 1u);
+    if (!prompter.Boxes().empty())
+        EXPECT_TRUE(prompter.Boxes().front().prompt.startsWith("10 transactions checked to post were already in the books"))
+            << prompter.Boxes().front().prompt.toStdString();
     for (int r = 1; r <= kRows; ++r) {
         SCOPED_TRACE(r);
         const QString amount = QString::number(1 + (r % 997) / 100.0, 'f', 2);

@@ -750,6 +750,7 @@ protected:
             QString statement;
             std::set<Key> unmatched, ticked;
             std::map<Key, int> clr; // rows whose status is to be written: the changes seen
+            std::set<Key> gone;     // rows this user posted or wrote the status of (hidden)
             int told = 0;
         };
         UserModel users[2];
@@ -794,6 +795,7 @@ protected:
                     b.live = 1;
                     b.status = 2;
                     ++b.changes;
+                    m.gone.insert(k);
                 }
             }
             // A status is written only over the transaction as the window showed it.
@@ -802,6 +804,7 @@ protected:
                 if (b.live > 0 && b.changes == seen) {
                     b.status = 2;
                     ++b.changes;
+                    m.gone.insert(k);
                 }
             }
             std::set<Key> left;
@@ -810,10 +813,13 @@ protected:
             m.unmatched = left;
             m.clr.clear();
             if (already) {
-                // Rows found in the books are matched again with everything the books hold.
+                // Every row left is matched again with everything the books hold; none is
+                // ticked.
                 ++m.told;
-                const std::set<Key> before = m.unmatched;
-                view(m, before);
+                std::set<Key> shown;
+                for (const Key& k : rowsOf(m.statement))
+                    if (!m.gone.count(k)) shown.insert(k);
+                view(m, shown);
             }
             m.ticked.clear();
         };
@@ -943,8 +949,10 @@ protected:
             if (!command.isEmpty()) {
                 UserModel& m = users[u];
                 const QString answer = programs[u]->Do(command);
-                ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString();
-                if (command.startsWith("load")) {
+                EXPECT_TRUE(answer.startsWith("ok")) << answer.toStdString();
+                if (!answer.startsWith("ok")) {
+                } else if (command.startsWith("load")) {
+                    m.gone.clear();
                     view(m, rowsOf(m.statement));
                     m.ticked = m.unmatched;
                 } else if (command == "tick none") {
