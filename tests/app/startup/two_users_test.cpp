@@ -1060,21 +1060,30 @@ TEST_F(TwoUsers, AWalkOfTwoUsersNeverBooksAStatementRowTwice_MariaDB) {
     Walk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")) : 7u, seeded ? 24 : 12);
 }
 
-// MARAVEL_WALK_SEED=n walks once more with that seed (MARAVEL_WALK_STEPS: how many steps).
-TEST_F(TwoUsers, AWalkOfTwoUsersAndTheSuitesHandNeverBooksAStatementRowTwice_MariaDB) {
-    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::MariaDB));
+// Two seeds, each shown failing with a fault put back: 4 (30 steps) with a status written over
+// a transaction deleted meanwhile, 10 (80 steps) with the already-booked check trusting the
+// numbers the grid shows. MARAVEL_WALK_SEED=n (and MARAVEL_WALK_STEPS) walks with another.
+class TwoUsersAndTheSuite : public TwoUsers, public ::testing::WithParamInterface<std::tuple<db::Engine, int, int>> {};
+
+TEST_P(TwoUsersAndTheSuite, AWalkNeverBooksAStatementRowTwice) {
+    const auto [engine, seed, steps] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
     if (IsSkipped()) return;
     const bool seeded = qEnvironmentVariableIsSet("MARAVEL_WALK_SEED");
-    WalkWithTheSuite(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")) : 5u,
-                     qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS") ? qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS") : 30);
+    WalkWithTheSuite(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")) : quint32(seed),
+                     qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS") ? qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS")
+                                                                     : steps);
 }
 
-TEST_F(TwoUsers, AWalkOfTwoUsersAndTheSuitesHandNeverBooksAStatementRowTwice_SQLite) {
-    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
-    const bool seeded = qEnvironmentVariableIsSet("MARAVEL_WALK_SEED");
-    WalkWithTheSuite(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")) : 5u,
-                     qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS") ? qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS") : 30);
-}
+INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersAndTheSuite,
+                         ::testing::Values(std::make_tuple(db::Engine::SQLite, 4, 30),
+                                           std::make_tuple(db::Engine::SQLite, 10, 80),
+                                           std::make_tuple(db::Engine::MariaDB, 4, 30),
+                                           std::make_tuple(db::Engine::MariaDB, 10, 80)),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, int, int>>& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB" : "SQLite") +
+                                    "_seed" + std::to_string(std::get<1>(info.param));
+                         });
 
 // The other user's program: steps read from the standard input, one a line ("post <file>":
 // load, make ready, post; "load <file>"; "prepare"; "tick <n>": the n-th shown unmatched row's
