@@ -259,6 +259,8 @@ QString ExistingTrnChangedMeanwhile(int existingRow) {
         ExistingStatusLetter(held.status) == ExistingGrid().CellRaw(ColStatus, existingRow).trimmed();
     if (held.status < 1 && !sameStatus)
         return which + QStringLiteral(" was voided meanwhile (by another user or program)");
+    // A grid filled from another source than the books is no picture of them to compare with.
+    if (ExistingTrnReadUpTo() < 0) return QString();
     if (held.journalNo != GetJournalNo() || !sameStatus ||
         !(SeenOfBooks(held.status, held.checkNo, held.amount, held.transDate) == shown))
         return which + QStringLiteral(" was changed meanwhile (by another user or program)");

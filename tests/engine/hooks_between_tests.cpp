@@ -17,5 +17,7 @@ const bool registered = testsupport::ResetAfterEachTest([] {
     mv::AutoEntryHooks() = mv::AutoEntryHooksSet{};
     mv::RowAdditionHooks() = mv::RowAdditionHooksSet{};
     mv::EngineLoaders() = mv::TrnEngineLoaders{};
+    // A grid read from the books by one test is no picture of the books the next one makes.
+    mv::SetExistingTrnRead(0);
 });
 } // namespace

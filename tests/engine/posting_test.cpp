@@ -681,10 +681,16 @@ TEST_P(Posting, NothingTickedAndNothingPostedWriteNoDate) {
     PostTransactions(1, 1);
     EXPECT_EQ(prompter.LastBox().prompt, "No transactions checked to be posted.");
     EXPECT_FALSE(unposted);
-    // Ticked but invalid (no account number): the unposted file, yet no posted date.
+    // Ticked but invalid (no account number): the unposted file, yet no posted date; the row
+    // is unticked and the user told why.
     SetTrnCell(ColActNo, 1, "0");
     SetTrnCell(ColPost, 1, "1");
+    prompter.Answer(vb::vbOK);
     PostTransactions(1, 1);
+    EXPECT_EQ(prompter.LastBox().prompt.toStdString(),
+              "1 transaction checked to post was not posted and are no longer checked:\r\nRow 1 (03/15/2004 Dep "
+              "125.50): it needs an account.");
+    EXPECT_FALSE(IsPostChecked(1));
     EXPECT_TRUE(unposted);
     EXPECT_FALSE(dateSaved);
     EXPECT_EQ(Count("Transactions"), 0);
@@ -841,10 +847,14 @@ TEST_P(Posting, ResolveTypedAccountNumbersTakenNamesOrAsks) {
             EXPECT_EQ(box->cmdAlertB3[3]->text().toStdString(), "&Chart of Accounts");
             box->cmdAlertB3[2]->click();
         });
+        prompter.Answer(vb::vbOK); // the row not posted, as it has no account
         PostTransactions(1, 1);
     }
+    EXPECT_TRUE(prompter.LastBox().prompt.endsWith("it needs an account.")) << prompter.LastBox().prompt.toStdString();
+    EXPECT_FALSE(IsPostChecked(1));
     EXPECT_EQ(Count("Transactions"), 0);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Account_Name = 'Omega & Sons'"), 0);
+    CheckPostRow(1);
     int offered = 0;
     RowAdditionHooks().selectClassBox = [&](int defaultChoice) {
         offered = defaultChoice;
