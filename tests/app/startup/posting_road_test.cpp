@@ -486,6 +486,31 @@ TEST_P(PostingRoad, TheMonthChosenStaysTheWindowsAfterAPost) {
         EXPECT_EQ(w->mnuMmm[m]->isChecked(), m == 3) << m;
 }
 
+// A memo typed into a row the user unticked ticks it again: the question before the Post
+// counts it, even while the memo is still being typed when File > Post is clicked, and the
+// run posts what the question counted.
+TEST_P(PostingRoad, AMemoStillBeingTypedIsCountedByThePostQuestion) {
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int interest = InterestRow();
+    ASSERT_GT(interest, 0);
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        if (r != interest) UncheckPostRow(r);
+    ASSERT_TRUE(IsPostChecked(interest));
+    ASSERT_TRUE(hands::ClickCellCheckBox(w->grdMVTrn, interest - 1, ColPost - 1));
+    ASSERT_FALSE(IsPostChecked(interest));
+    hands::TypeIntoCell(w->grdMVTrn, interest - 1, ColMemo - 1, "for the car", Qt::Key_unknown);
+    const double before = Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1");
+    prompter.Answer(vb::vbYes);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+    ASSERT_GE(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt.toStdString(), "Post 1 Transactions for Mar?");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), before + 1);
+    EXPECT_TRUE(IsRowPosted(interest));
+}
+
 // A buy and a sale posted on books whose journal had no transaction yet: File > Print
 // Existing QM Transactions comes on as the existing grid takes the posted rows, and each
 // trade's memo is stored with it as memo lines, so the existing grid shows it after a
