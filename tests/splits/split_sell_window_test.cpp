@@ -761,13 +761,15 @@ TEST_F(SplitSellWindow, SymbolNotFoundAndIncludeSold) {
     RunLots("100", "6000", "ABC", 1, [](frmMVSplitSecActList* w) {
         EXPECT_TRUE(OnScreen(w).contains("ABC Sold Lot"));
         const int sold = RowOf(w, "ABC Sold Lot");
-        EXPECT_EQ(Shows(w, sold, LotQtyToSell), "10") << "the oldest lot, first in";
+        // The oldest lot, first in, is the record of a sale: it has nothing left to sell.
+        EXPECT_EQ(Shows(w, sold, LotQtyToSell), "");
+        EXPECT_EQ(TotalShows(w, 0, LotQtyToSell), "100");
         Key(w, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
         EXPECT_FALSE(w->mnuIncludeSold->isChecked());
         EXPECT_EQ(OnScreen(w), (QStringList{"ABC Lot A", "ABC Lot B", "ABC Lot C"}));
         // At the next recomputation the hidden sold lot is left out of every total.
         Click(w->cmdTrans[1]);
-        EXPECT_EQ(Cell(w, sold, LotQtyToSell), "10");
+        EXPECT_EQ(Cell(w, sold, LotQtyToSell), "");
         EXPECT_EQ(TotalShows(w, 0, LotQtyToSell), "100");
         EXPECT_EQ(Shows(w, RowOf(w, "ABC Lot B"), LotQtyToSell), "40");
         EXPECT_EQ(TotalShows(w, 0, LotProceeds), "6,000.00");
