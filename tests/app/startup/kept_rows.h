@@ -90,6 +90,11 @@ public:
         rs.Open(sql);
         return rs.Eof() ? 0 : rs.Value(0).toDouble();
     }
+    // Another user's change to the books, on the test's own connection.
+    void BooksExecute(const QString& sql) {
+        BooksScalar("SELECT 1");
+        books_->Execute(sql);
+    }
     QString Downloads(const QString& file) const { return dir_.filePath("Downloads/" + file); }
     static mv::frmMVTrn* Main() { return programtest::MainWindow(); }
     static QString Shows(mv::frmMVTrn* w, int row, int col) {

@@ -82,6 +82,13 @@ void TypeIntoBox(mv::frmMVTrn* w, QComboBox* box, int row, int col, const QStrin
 // account of the chart found by its name, then checked for posting with the space bar.
 void GiveMemoPayeeAndAccount(mv::frmMVTrn* w, int row, const QString& payee, const QString& account);
 
+// Tools > Info for Name & Address on the payee, Change Name, the new name typed (empty: the
+// payee deleted), O&K; the questions to delete or merge answered Yes (the other boxes as the
+// prompter answers them), the next pick closed. `beforeOk` runs with the new name typed, just
+// before O&K.
+void ChangePayeeName(mv::frmMVTrn* w, DemoUserPrompter& prompter, const QString& payee, const QString& newName,
+                     const std::function<void()>& beforeOk = nullptr);
+
 // Every Transaction Summary that comes up: what its grid shows is kept (each row's cells
 // joined by "|"), then its OK is clicked.
 class SummaryWatcher {
