@@ -1,6 +1,7 @@
 #include "engine/rows_follow_books.h"
 
 #include "data/accounts/accounts_table.h"
+#include "data/core/sql_connection.h"
 #include "data/transactions/payee_table.h"
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
@@ -121,6 +122,7 @@ QString AccountNameNow(long accountNo, bool& known) {
 } // namespace
 
 void KeptRowFollowsBooks(int row, QStringList& lost) {
+    if (!SQLConnected()) return; // no books open: nothing to follow
     const QString prefix = QStringLiteral("Row") + SignColumnText(row) + QStringLiteral(": ");
     const long payNo = CellNo(ColPayNo, row);
     if (payNo > 0) {

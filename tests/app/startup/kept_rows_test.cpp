@@ -320,13 +320,10 @@ TEST_P(KeptRows, KeptRowsFollowThePayeesAndAccountsChangedSince) {
     ASSERT_NO_FATAL_FAILURE(Restart());
 
     // As the payee and chart windows retire a record: its name marked, its index entry gone.
-    BooksExecute("UPDATE Payee SET Pay_Name = '~Del~Savings Transfer (" + QString::number(savings) +
-                 ")' WHERE Entity_No = 1 AND Pay_No = " + QString::number(savings));
-    BooksExecute("DELETE FROM PayeeIdx WHERE Entity_No = 1 AND Index_No > 0 AND Pay_No = " + QString::number(savings));
-    BooksExecute("UPDATE Accounts SET Account_Name = '~Del~Groceries(" + QString::number(groceries) +
-                 ")' WHERE Entity_No = 1 AND Account_No = " + QString::number(groceries));
-    BooksExecute("UPDATE AccountIdx SET Index_No = -Index_No WHERE Entity_No = 1 AND Account_No = " +
-                 QString::number(groceries));
+    ASSERT_NO_FATAL_FAILURE(programtest::RetireOnBooks(Books(), "Payee", "PayeeIdx", "Pay_No", "Pay_Name", savings,
+                                                       "~Del~Savings Transfer (" + QString::number(savings) + ")"));
+    ASSERT_NO_FATAL_FAILURE(programtest::RetireOnBooks(Books(), "Accounts", "AccountIdx", "Account_No", "Account_Name",
+                                                       groceries, "~Del~Groceries(" + QString::number(groceries) + ")"));
     BooksExecute("UPDATE Payee SET Pay_Name = 'Acme Corporation' WHERE Entity_No = 1 AND Pay_No = " +
                  QString::number(acme));
 

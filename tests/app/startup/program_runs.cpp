@@ -97,6 +97,23 @@ void TypeIntoBox(mv::frmMVTrn* w, QComboBox* box, int row, int col, const QStrin
     hands::Settle();
 }
 
+void RetireOnBooks(db::Connection& books, const QString& table, const QString& index, const QString& key,
+                   const QString& nameColumn, long number, const QString& retiredName) {
+    const QString no = QString::number(number);
+    books.Execute("UPDATE " + table + " SET " + nameColumn + " = '" + retiredName + "' WHERE Entity_No = 1 AND " + key +
+                  " = " + no);
+    db::Recordset rs(books);
+    rs.Open("SELECT Index_No FROM " + index + " WHERE Entity_No = 1 AND Index_No > 0 AND " + key + " = " + no);
+    ASSERT_FALSE(rs.Eof());
+    const QString at = QString::number(rs.Value(0).toInt());
+    rs.Close();
+    books.Execute("DELETE FROM " + index + " WHERE Entity_No = 1 AND Index_No = " + at);
+    // Through negative numbers, so that no two entries ever hold one place.
+    books.Execute("UPDATE " + index + " SET Index_No = 1 - Index_No WHERE Entity_No = 1 AND Index_No > " + at);
+    books.Execute("UPDATE " + index + " SET Index_No = -Index_No WHERE Entity_No = 1 AND Index_No < 0");
+    books.Execute("UPDATE " + index + " SET " + key + " = " + key + " - 1 WHERE Entity_No = 1 AND Index_No = 0");
+}
+
 void ChangePayeeName(mv::frmMVTrn* w, DemoUserPrompter& prompter, const QString& payee, const QString& newName,
                      const std::function<void()>& beforeOk) {
     const auto previous = prompter.answer;

@@ -353,10 +353,7 @@ TEST_P(RowsFollow, APayeeChangeFindsThePayeeAnotherUserRetiredMeanwhile) {
         const int before = prompter_.Count(told);
         ASSERT_NO_FATAL_FAILURE(ChangePayeeName(w, c.payee, c.newName, [&] {
             auto other = Books();
-            other->Execute("UPDATE Payee SET Pay_Name = '" + retiredName + "' WHERE Entity_No = 1 AND Pay_No = " +
-                           QString::number(retired));
-            other->Execute("DELETE FROM PayeeIdx WHERE Entity_No = 1 AND Index_No > 0 AND Pay_No = " +
-                           QString::number(retired));
+            programtest::RetireOnBooks(*other, "Payee", "PayeeIdx", "Pay_No", "Pay_Name", retired, retiredName);
         }));
         EXPECT_EQ(prompter_.Count(told), before + 1) << prompter_.prompts.join("\n").toStdString();
         EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Payee WHERE Entity_No = 1 AND Pay_No = " + QString::number(retired) +
