@@ -359,7 +359,8 @@ protected:
         const auto otherWaitsForALock = [&] {
             if (!look) return true;
             db::Recordset rs(*look);
-            rs.Open("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_state = 'LOCK WAIT'");
+            rs.Open("SELECT COUNT(*) FROM information_schema.INNODB_TRX t JOIN information_schema.PROCESSLIST p ON "
+                    "p.ID = t.trx_mysql_thread_id WHERE t.trx_state = 'LOCK WAIT' AND p.DB = DATABASE()");
             return !rs.Eof() && rs.Value(0).toInt() > 0;
         };
         QString answer;
