@@ -183,7 +183,8 @@ QString RowPayeeOrAccountGone(int row, qint32 payNo, qint32 accountNo) {
     if (payNo > 0 && seen.payees.insert(payNo).second) {
         QString name;
         bool listed = false;
-        if (PAYSQLReadListed(payNo, name, listed) && !name.trimmed().isEmpty() && (IsRetiredName(name) || !listed))
+        if (PAYSQLReadListedLocked(payNo, name, listed) && !name.trimmed().isEmpty() &&
+            (IsRetiredName(name) || !listed))
             GonePayees().Add(payNo);
     }
     if (GonePayees().Has(payNo)) return QStringLiteral("its payee is no longer listed (deleted or merged)");
@@ -193,7 +194,7 @@ QString RowPayeeOrAccountGone(int row, qint32 payNo, qint32 accountNo) {
         if (seen.accounts.insert(account).second) {
             QString name;
             bool listed = false;
-            if (ACTSQLReadListed(qint32(account), name, listed) && !name.trimmed().isEmpty() &&
+            if (ACTSQLReadListedLocked(qint32(account), name, listed) && !name.trimmed().isEmpty() &&
                 (IsRetiredName(name) || !listed))
                 GoneAccounts().Add(account);
         }

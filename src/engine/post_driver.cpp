@@ -2,6 +2,7 @@
 
 #include "data/accounts/account_index.h"
 #include "data/accounts/balances_table.h"
+#include "data/core/posting_lock.h"
 #include "data/core/sql_connection.h"
 #include "data/core/sql_exec.h"
 #include "data/transactions/record_wrappers.h"
@@ -65,9 +66,7 @@ bool IsBusy(const db::DbError& e) {
 // Another poster into the same entity waits here until this row is committed (MariaDB; the
 // SQLite transaction takes the database's write lock when it begins).
 void TakePostingLock() {
-    if (SQLConn().GetEngine() != db::Engine::MariaDB) return;
-    SQLConn().Execute(QStringLiteral("SELECT Entity_No FROM Entity WHERE Entity_No = ") +
-                      QString::number(CurEntityNo) + QStringLiteral(" FOR UPDATE"));
+    LockEntityPosting();
 }
 
 // What a unit of work wrote for its transactions, read inside it just before its commit where

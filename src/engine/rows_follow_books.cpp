@@ -1,9 +1,14 @@
 #include "engine/rows_follow_books.h"
 
+#include "data/accounts/accounts_table.h"
+#include "data/core/sql_connection.h"
+#include "data/transactions/payee_table.h"
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
+#include "shell/globals.h"
+#include "shell/strings.h"
 
 #include <functional>
 
@@ -97,6 +102,83 @@ void ForgetAccountInRows(long accountNo) {
         SetTrnCell(ColUnrealAccount, row, QString());
         SetTrnCell(ColUnrealActNo, row, QString());
     });
+}
+
+namespace {
+
+bool IsRetired(const QString& name) {
+    return name.trimmed().startsWith(QLatin1String("~Del~"));
+}
+
+// The account's name now ("" when it was deleted, or is not in the account index any more);
+// `known` is false when the books have no such account (left to the posting's own checks).
+QString AccountNameNow(long accountNo, bool& known) {
+    QString name;
+    bool listed = false;
+    known = ACTSQLReadListed(qint32(accountNo), name, listed) && !name.trimmed().isEmpty();
+    return known && listed && !IsRetired(name) ? name.trimmed() : QString();
+}
+
+} // namespace
+
+void KeptRowFollowsBooks(int row, QStringList& lost) {
+    if (!SQLConnected()) return; // no books open: nothing to follow
+    const QString prefix = QStringLiteral("Row") + SignColumnText(row) + QStringLiteral(": ");
+    const long payNo = CellNo(ColPayNo, row);
+    if (payNo > 0) {
+        QString name;
+        bool listed = false;
+        if (PAYSQLReadListed(qint32(payNo), name, listed) && !name.trimmed().isEmpty()) {
+            if (IsRetired(name) || !listed) {
+                lost << prefix + QStringLiteral("payee ") + GetTrnCell(ColPayee, row).trimmed() +
+                            QStringLiteral(" (deleted or merged)");
+                ShowPayee(row, QString(), 0);
+            } else {
+                QString forText;
+                PAYSQLReadNameInEntity(qint32(payNo), qint16(CurEntityNo), name, forText);
+                // Shown as the payee lists show it: the name, then "/" and the for text.
+                const QString shown = forText.trimmed().isEmpty() ? name.trimmed()
+                                                                  : name.trimmed() + QLatin1Char('/') + forText.trimmed();
+                if (shown != GetTrnCell(ColPayee, row).trimmed()) ShowPayee(row, shown, payNo);
+            }
+        }
+    }
+    const struct {
+        int numberCol, nameCol;
+        const char* what;
+    } accounts[] = {{ColActNo, ColAccount, "account "},
+                    {ColCapGainActNo, ColCapGainAccount, "capital gain account "},
+                    {ColUnrealActNo, ColUnrealAccount, "unrealized gain account "}};
+    for (const auto& a : accounts) {
+        const long accountNo = CellNo(a.numberCol, row);
+        if (accountNo <= 0) continue;
+        bool known = false;
+        const QString now = AccountNameNow(accountNo, known);
+        if (!known) continue;
+        if (now.isEmpty()) {
+            lost << prefix + QString::fromLatin1(a.what) + GetTrnCell(a.nameCol, row).trimmed() +
+                        QStringLiteral(" (deleted)");
+            if (a.numberCol == ColActNo) {
+                ShowAccount(row, QString(), 0);
+            } else {
+                SetTrnCell(a.nameCol, row, QString());
+                SetTrnCell(a.numberCol, row, QString());
+            }
+        } else if (now != GetTrnCell(a.nameCol, row).trimmed()) {
+            if (a.numberCol == ColActNo)
+                ShowAccount(row, now, accountNo);
+            else
+                SetTrnCell(a.nameCol, row, now);
+        }
+    }
+}
+
+QString KeptRowsLostText(const QStringList& lost) {
+    if (lost.isEmpty()) return QString();
+    return QStringLiteral("Transactions kept from an earlier session name what was deleted since they were kept:") +
+           kCrLf + lost.join(kCrLf) + kCrLf + kCrLf +
+           QStringLiteral("Those cells are now empty and the transactions are not checked for posting: choose "
+                          "another payee or account before posting them.");
 }
 
 } // namespace mv

@@ -5,6 +5,7 @@
 // renamed shows its new name. A row left without one is judged again for its Post? box;
 // the others keep it as the user left it.
 #include <QString>
+#include <QStringList>
 
 namespace mv {
 
@@ -16,5 +17,14 @@ void ForgetPayeeInRows(long payNo);
 void FollowAccountInRows(long accountNo, const QString& newName);
 // Rows holding the account (as their account or gain account) lose it.
 void ForgetAccountInRows(long accountNo);
+
+// A row brought back from a kept file holds the payee and accounts it had when it was kept:
+// it follows what the books changed since, as a loaded row followed the windows meanwhile (a
+// renamed payee or account shows its name now; a deleted or merged payee, or a deleted
+// account, leaves its cell empty). Each loss is added to `lost` ("payee Savings Transfer");
+// the row's Post? box is then judged as usual, which unticks it.
+void KeptRowFollowsBooks(int row, QStringList& lost);
+// The box that tells the user which kept rows lost a payee or account ("" when none did).
+QString KeptRowsLostText(const QStringList& lost);
 
 } // namespace mv

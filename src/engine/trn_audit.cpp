@@ -4,6 +4,7 @@
 #include "engine/cap_gain_cells.h"
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
+#include "engine/rows_follow_books.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -232,6 +233,7 @@ void AuditTransactions() {
                            QString());
     g.SetReDraw(false);
     bool prompt = true;
+    QStringList keptLost; // what kept rows lost to changes made since they were kept
     const int filled = g.DataRowCnt();
     for (int row = 1; row <= filled; ++row) {
         const QString code = GetTrnCell(ColRawCode, row);
@@ -268,8 +270,11 @@ void AuditTransactions() {
                 hooks.proposeSecActName(row);
             else
                 ProposeSecActName(row);
-            // A row reloaded from the unposted file keeps what the user had typed into it.
+            // A row reloaded from the unposted file keeps what the user had typed into it, and
+            // follows what the books changed since.
+            const bool kept = g.RowData(row).typeId() == QMetaType::QVariantMap;
             RestoreTypedCells(row);
+            if (kept) KeptRowFollowsBooks(row, keptLost);
             if (codeNo >= 0 && codeNo < 18) {
                 stats.countLoaded[size_t(codeNo)] += 1;
                 stats.amountLoaded[size_t(codeNo)] += amount;
@@ -289,6 +294,7 @@ void AuditTransactions() {
     HourglassOff();
     if (hooks.closeProgress) hooks.closeProgress();
     SetStatusText(SignText(g.DataRowCnt()) + QStringLiteral(" Total Transactions"));
+    if (!keptLost.isEmpty()) vb::MsgBox(KeptRowsLostText(keptLost), vb::vbInformation);
 }
 
 // Shown once the loaded rows are matched too, so its match line holds what was matched.

@@ -2,6 +2,7 @@
 
 #include "data/accounts/account_index.h"
 #include "data/core/file_error_report.h"
+#include "data/core/posting_lock.h"
 #include "data/core/sql_connection.h"
 #include "data/transactions/address_table.h"
 #include "data/transactions/payee_index.h"
@@ -60,41 +61,68 @@ int PayBox(QString& name, QString& forText, qint32 payNo, const QString& caption
 }
 
 // Runs the writes of one change inside one database transaction: either all of them are
-// stored or none. False when the work reported a failure or the database refused.
+// stored or none. False when the work reported a failure or the database refused. A unit that
+// waited too long for another user's (a post holding its lock) is run again from its start,
+// so that it reads afresh what the other user wrote.
 bool RunAtomically(const std::function<bool()>& work) {
     db::Connection& conn = SQLConn();
-    for (int tries = 0;; ++tries) {
-        try {
-            CheckConnection();
-            conn.BeginEnclosingTrans();
-            break;
-        } catch (const db::DbError& e) {
-            if (e.IsBusy() && tries < 3) {
-                vb::DoEvents();
-                vb::Pause(tries + 1);
-                continue;
+    for (int busyTries = 0;; ++busyTries) {
+        for (int tries = 0;; ++tries) {
+            try {
+                CheckConnection();
+                conn.BeginEnclosingTrans();
+                break;
+            } catch (const db::DbError& e) {
+                if (e.IsBusy() && tries < 3) {
+                    vb::DoEvents();
+                    vb::Pause(tries + 1);
+                    continue;
+                }
+                AlertExclaim(QStringLiteral("The payee change was not stored.") + kCrLf +
+                             ErrorColonText(int(e.Number()), e.Description()));
+                return false;
             }
-            AlertExclaim(QStringLiteral("The payee change was not stored.") + kCrLf +
-                         ErrorColonText(int(e.Number()), e.Description()));
-            return false;
         }
-    }
-    bool ok = false;
-    try {
-        ok = work();
-        if (ok) conn.CommitEnclosingTrans();
-    } catch (const db::DbError& e) {
-        ok = false;
-        AlertExclaim(QStringLiteral("The payee change was not stored.") + kCrLf +
-                     ErrorColonText(int(e.Number()), e.Description()));
-    }
-    if (!ok) {
+        bool ok = false;
+        std::optional<db::DbError> failure;
         try {
-            conn.RollbackEnclosingTrans();
-        } catch (const db::DbError&) {
+            ok = work();
+            if (ok) conn.CommitEnclosingTrans();
+        } catch (const db::DbError& e) {
+            ok = false;
+            failure = e;
         }
+        if (!ok) {
+            try {
+                conn.RollbackEnclosingTrans();
+            } catch (const db::DbError&) {
+            }
+        }
+        if (failure && failure->IsBusy() && busyTries < 3) {
+            vb::DoEvents();
+            vb::Pause(busyTries + 1);
+            continue;
+        }
+        if (failure)
+            AlertExclaim(QStringLiteral("The payee change was not stored.") + kCrLf +
+                         ErrorColonText(int(failure->Number()), failure->Description()));
+        return ok;
     }
-    return ok;
+}
+
+// Read inside the unit that writes: another user deleted or merged the payee since this
+// window read it (both retire it under a marked name).
+bool PayeeRetiredMeanwhile(qint32 payNo) {
+    QString name;
+    bool listed = false;
+    return PAYSQLReadListed(payNo, name, listed) && RTrim(name).startsWith(QLatin1String("~Del~"));
+}
+
+QString PayeeGoneText(const QString& name, const QString& forText, qint32 payNo) {
+    return QStringLiteral("Payee:") + kCrLf + kFive + PayeeDisplayName(name, forText) + QLatin1Char(' ') +
+           ParenNumber(payNo) + kCrLf +
+           QStringLiteral("is no longer in the payee index: another user deleted or merged it.") + kCrLf +
+           QStringLiteral("Nothing was changed.");
 }
 
 QString PermissionDeleteText() {
@@ -658,14 +686,19 @@ void RunChangeNameDialog(PayeeSession& s, qint16& code) {
         }
         // Store (and move) together.
         PAYRec rec;
-        rec.Pay_No = oldNo;
-        rec.LinesFlag = 1;
-        PAYFileRead(rec);
-        rec.Pay_Name = Pad255(name);
-        rec.Pay_For = Pad255(forText);
-        rec.PayeePayor = kind;
-        bool refused = false;
+        bool refused = false, gone = false;
         const bool stored = RunAtomically([&] {
+            // The record as it stands now, with only the name, for text and kind changed: a
+            // payee another user retired meanwhile is not brought back under the new name.
+            gone = oldNo != 0 && PayeeRetiredMeanwhile(oldNo);
+            if (gone) return false;
+            rec = PAYRec{};
+            rec.Pay_No = oldNo;
+            rec.LinesFlag = 1;
+            PAYFileRead(rec);
+            rec.Pay_Name = Pad255(name);
+            rec.Pay_For = Pad255(forText);
+            rec.PayeePayor = kind;
             if (newPosition > 0) {
                 bool moved = false;
                 const IndexResult r = PAYIDXMove(oldPosition, newPosition, oldNo, moved);
@@ -679,6 +712,7 @@ void RunChangeNameDialog(PayeeSession& s, qint16& code) {
         if (!stored) {
             // Nothing was stored (a refused move has told the user to reselect the payee).
             (void)refused;
+            if (gone) AlertInfo(PayeeGoneText(oldName, oldFor, oldNo));
             LoadPayIdx();
             CurPay.Pay_No = oldNo;
             PAYFileRead(CurPay);
@@ -772,8 +806,24 @@ void DeletePayee(qint16& mode, qint32 oldNo, qint32 newNo, qint16 type, PayeeSes
         return;
     }
     bool retired = false;
+    QString gone; // what another user changed meanwhile
     s.reassigned = false;
     const bool stored = RunAtomically([&] {
+        // A post holding the payee finishes first (its transactions are then seen below), and
+        // a post starting now waits for this unit and finds the payee retired.
+        LockEntityPosting();
+        // Checked again after the question, where the change is written.
+        if (oldNo != 0 && PayeeRetiredMeanwhile(oldNo)) {
+            gone = PayeeGoneText(oldName, oldFor, oldNo);
+            return false;
+        }
+        if (newNo > 0 && PayeeRetiredMeanwhile(newNo)) {
+            PAYRec kept;
+            kept.Pay_No = newNo;
+            PAYFileRead(kept);
+            gone = PayeeGoneText(kept.Pay_Name, kept.Pay_For, newNo);
+            return false;
+        }
         if (!PayeeInTransactions(mode, oldNo, newNo, &s.reassigned)) return false;
         if (mode <= 0 || oldNo == 0) return true;
         PAYRec rec;
@@ -791,6 +841,7 @@ void DeletePayee(qint16& mode, qint32 oldNo, qint32 newNo, qint16 type, PayeeSes
     if (!stored) {
         mode = -4;
         s.reassigned = false;
+        if (!gone.isEmpty()) AlertInfo(gone);
         LoadPayIdx();
         return;
     }

@@ -19,6 +19,7 @@
 #include "engine/stmt_context.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
+#include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/vb_clock.h"
 #include "shell/calendar.h"
@@ -37,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <set>
@@ -1391,6 +1393,70 @@ TEST_P(Posting, BatchesCommitByRowsOrTimeAndTheGridFollowsTheCommits) {
             EXPECT_EQ(GetTrnCell(ColPost, r), "Posted") << r;
         ExpectBooksFollow(before);
         EXPECT_FALSE(SQLConn().InTransaction());
+    }
+}
+
+// Another connection retires the payee or the account of a batch's second row after the batch
+// wrote its first: on a server the post reads them as last committed, holding their rows, and
+// leaves the row unposted and unticked; a file database is held whole by the open post, so
+// there the other connection cannot retire anything until it is committed. Either way nothing
+// is booked on a retired payee or account.
+TEST_P(Posting, APayeeOrAccountRetiredWhileTheBatchIsOpenIsNotBookedAfter) {
+    const struct {
+        const char* what;
+        const char* retire;
+    } cases[] = {
+        {"payee", "UPDATE Payee SET Pay_Name = '~Del~Savings Transfer (7)' WHERE Entity_No = 1 AND Pay_No = 7"},
+        {"account", "UPDATE Accounts SET Account_Name = '~Del~Fees(30)' WHERE Entity_No = 1 AND Account_No = 30"},
+    };
+    const bool server = Engine() == db::Engine::MariaDB;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetBooks();
+        ForgetGonePayeesAndAccounts();
+        Exec("DELETE FROM Payee");
+        Exec("DELETE FROM PayeeIdx");
+        Exec("INSERT INTO Payee (Entity_No, Pay_No, Pay_Name, Pay_For, PayeePayor, MD) VALUES "
+             "(1, 7, 'Savings Transfer', '', 3, 0)");
+        Exec("INSERT INTO PayeeIdx (Entity_No, Pay_No, Index_No) VALUES (1, 1, 0)");
+        Exec("INSERT INTO PayeeIdx (Entity_No, Pay_No, Index_No) VALUES (1, 7, 1)");
+        testsupport::ScopedPrompter prompter;
+        SetPostBatchLimits({100, 1e9});
+        AddRow(Deposit("10.00")); // a memo payee, into Dividends
+        RowSpec fee = Deposit("2.50");
+        fee.code = "wd";
+        fee.id = "Chg";
+        fee.deposit.clear();
+        fee.charge = "2.50";
+        fee.account = "Fees";
+        fee.actNo = 30;
+        fee.payee = "Savings Transfer";
+        fee.payNo = 7;
+        AddRow(fee);
+        // The other connection does not wait for the file: it is refused at once.
+        const auto busyBefore = db::SQLiteBusyTimeout();
+        db::SetSQLiteBusyTimeout(std::chrono::milliseconds(1));
+        auto other = SecondConnection();
+        db::SetSQLiteBusyTimeout(busyBefore);
+        bool tried = false, retired = false;
+        PostingHooks().faultPoint = [&](const char* point) {
+            if (tried || QByteArray(point) != "transaction") return;
+            tried = true;
+            try {
+                other->Execute(c.retire);
+                retired = true;
+            } catch (const db::DbError&) {
+            }
+        };
+        PostTransactions(1, 2);
+        PostingHooks().faultPoint = nullptr;
+        ASSERT_TRUE(tried);
+        EXPECT_EQ(retired, server);
+        EXPECT_EQ(GetTrnCell(ColPost, 1), "Posted");
+        EXPECT_EQ(GetTrnCell(ColPost, 2) == "Posted", !retired);
+        if (retired) EXPECT_FALSE(IsPostChecked(2));
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions"), retired ? 1 : 2);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Pay_No = 7 OR Account_No = 30"), retired ? 0 : 1);
     }
 }
 

@@ -517,13 +517,27 @@ bool ACTSQLUpdateDeleteDate(qint32 account, double date) {
     return UpdateOne(account, SQLSetText(F(6), SQLDateText(date)));
 }
 
+namespace {
+const QString kReadListed = QStringLiteral(
+    "SELECT a.Account_Name, (SELECT COUNT(*) FROM AccountIdx i WHERE i.Entity_No = a.Entity_No AND "
+    "i.Account_No = a.Account_No AND i.Index_No > 0) FROM Accounts a WHERE a.Entity_No = ? AND "
+    "a.Account_No = ?");
+} // namespace
+
+bool ACTSQLReadListedLocked(qint32 account, QString& name, bool& listed) {
+    if (SQLConn().GetEngine() != db::Engine::MariaDB) return ACTSQLReadListed(account, name, listed);
+    // The lock takes the account's row only (the index is read as the unit sees it).
+    static const QString sql = kReadListed + QStringLiteral(" FOR UPDATE");
+    const auto result = SQLConn().RunCached(sql, {QVariant::fromValue<qint64>(CurEntityNo), account});
+    name = result.rows.empty() ? QString() : result.rows.front()[0].toString();
+    listed = !result.rows.empty() && result.rows.front()[1].toLongLong() > 0;
+    return true;
+}
+
 bool ACTSQLReadListed(qint32 account, QString& name, bool& listed) {
     // One statement: the name and whether the account index lists it (a kept statement, as
     // posting asks it for each account of a batch).
-    static const QString sql = QStringLiteral(
-        "SELECT a.Account_Name, (SELECT COUNT(*) FROM AccountIdx i WHERE i.Entity_No = a.Entity_No AND "
-        "i.Account_No = a.Account_No AND i.Index_No > 0) FROM Accounts a WHERE a.Entity_No = ? AND "
-        "a.Account_No = ?");
+    static const QString sql = kReadListed;
     db::Connection::CachedResult result;
     long errorNumber = 0;
     name.clear();

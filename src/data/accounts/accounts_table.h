@@ -65,6 +65,11 @@ void ACTSQLReadName(qint32 account, QString& name);
 // The account's stored name ("" when there is no such account) and whether the account index
 // lists it, read in one statement of the current entity. False when the statement failed.
 bool ACTSQLReadListed(qint32 account, QString& name, bool& listed);
+// The same inside a unit of work that books on the account: on a server the account's row is
+// locked until the unit ends and its name read as last committed, so a retirement that came
+// first is seen and one that comes later waits (SQLite's write transaction holds the whole
+// file). On a server a failure is thrown (a busy database is the caller's to wait for).
+bool ACTSQLReadListedLocked(qint32 account, QString& name, bool& listed);
 // The account's security symbol ("" when it has none).
 void ACTSQLReadSymbol(qint32 account, QString& symbol);
 bool ACTSQLExist(qint32 account);

@@ -1,12 +1,14 @@
 #include "data/core/sql_connection.h"
 
 #include "data/core/field_readers.h"
+#include "data/core/posting_lock.h"
 #include "data/core/sql_exec.h"
 #include "platform/db/connect_string.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/folders.h"
+#include "shell/globals.h"
 #include "shell/ini_settings.h"
 #include "shell/program_end.h"
 #include "shell/strings.h"
@@ -130,6 +132,12 @@ void CheckConnection() {
     if (g_connected) return;
     ReadSQLLogSettings();
     OpenConnection(SQLConn(), g_connected, QString());
+}
+
+void LockEntityPosting() {
+    if (SQLConn().GetEngine() != db::Engine::MariaDB) return;
+    SQLConn().Execute(QStringLiteral("SELECT Entity_No FROM Entity WHERE Entity_No = ") + QString::number(CurEntityNo) +
+                      QStringLiteral(" FOR UPDATE"));
 }
 
 void OpenConnection(db::Connection& conn, bool& connected, const QString& password) {

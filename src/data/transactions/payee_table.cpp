@@ -2,6 +2,7 @@
 
 #include "data/core/entity_table.h"
 #include "data/core/field_readers.h"
+#include "data/core/sql_connection.h"
 #include "data/core/sql_exec.h"
 #include "data/core/table_module.h"
 #include "data/transactions/table_helpers.h"
@@ -316,12 +317,26 @@ void PAYSQLReadNameInEntity(qint32 payNo, qint16 entityNo, QString& payName, QSt
     payFor = SQLGetText(PAYFieldName(3), m.Rs());
 }
 
+namespace {
+const QString kReadListed = QStringLiteral(
+    "SELECT p.Pay_Name, (SELECT COUNT(*) FROM PayeeIdx i WHERE i.Entity_No = p.Entity_No AND "
+    "i.Pay_No = p.Pay_No AND i.Index_No > 0) FROM Payee p WHERE p.Entity_No = ? AND p.Pay_No = ?");
+} // namespace
+
+bool PAYSQLReadListedLocked(qint32 payNo, QString& payName, bool& listed) {
+    if (SQLConn().GetEngine() != db::Engine::MariaDB) return PAYSQLReadListed(payNo, payName, listed);
+    // The lock takes the payee's row only (the index is read as the unit sees it).
+    static const QString sql = kReadListed + QStringLiteral(" FOR UPDATE");
+    const auto result = SQLConn().RunCached(sql, {QVariant::fromValue<qint64>(CurEntityNo), payNo});
+    payName = result.rows.empty() ? QString() : result.rows.front()[0].toString();
+    listed = !result.rows.empty() && result.rows.front()[1].toLongLong() > 0;
+    return true;
+}
+
 bool PAYSQLReadListed(qint32 payNo, QString& payName, bool& listed) {
     // One statement: the name and whether the payee index lists it (a kept statement, as
     // posting asks it for each payee of a batch).
-    static const QString sql = QStringLiteral(
-        "SELECT p.Pay_Name, (SELECT COUNT(*) FROM PayeeIdx i WHERE i.Entity_No = p.Entity_No AND "
-        "i.Pay_No = p.Pay_No AND i.Index_No > 0) FROM Payee p WHERE p.Entity_No = ? AND p.Pay_No = ?");
+    static const QString sql = kReadListed;
     db::Connection::CachedResult result;
     long errorNumber = 0;
     payName.clear();

@@ -61,6 +61,11 @@ void PAYSQLListForAddress(qint32 addressNo, std::vector<qint16>& entityList, std
 // The payee's stored name ("" when there is no such payee) and whether the payee index lists
 // it, read in one statement of the current entity. False when the statement failed.
 bool PAYSQLReadListed(qint32 payNo, QString& payName, bool& listed);
+// The same inside a unit of work that books on the payee: on a server the payee's row is locked
+// until the unit ends and its name read as last committed, so a retirement that came first is
+// seen and one that comes later waits (SQLite's write transaction holds the whole file). On a
+// server a failure is thrown (a busy database is the caller's to wait for).
+bool PAYSQLReadListedLocked(qint32 payNo, QString& payName, bool& listed);
 void PAYSQLReadNameInEntity(qint32 payNo, qint16 entityNo, QString& payName, QString& payFor);
 
 } // namespace mv

@@ -90,6 +90,12 @@ public:
         rs.Open(sql);
         return rs.Eof() ? 0 : rs.Value(0).toDouble();
     }
+    // The test's own connection to the books (another user's).
+    db::Connection& Books() {
+        BooksScalar("SELECT 1");
+        return *books_;
+    }
+    void BooksExecute(const QString& sql) { Books().Execute(sql); }
     QString Downloads(const QString& file) const { return dir_.filePath("Downloads/" + file); }
     static mv::frmMVTrn* Main() { return programtest::MainWindow(); }
     static QString Shows(mv::frmMVTrn* w, int row, int col) {

@@ -294,6 +294,77 @@ TEST_P(KeptRows, ASplitSalesGainsComeBackWithItsRows) {
     EXPECT_EQ(after, gains);
 }
 
+// Rows kept at close, then changes another user makes to the books before the next start:
+// the transfer's payee Savings Transfer deleted, the fee's account Groceries deleted, ACME Corp
+// renamed. The rows brought back follow them as loaded rows do: the deleted payee and account
+// are gone from their cells, those rows are unticked and a box names what they lost; the
+// dividend shows the payee's new name. The Post books nothing on what was deleted.
+TEST_P(KeptRows, KeptRowsFollowThePayeesAndAccountsChangedSince) {
+    ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031526.ofx")));
+    frmMVTrn* w = Main();
+    const int transfer = RowNamed("Transfer from savings"), fee = RowNamed("Account maintenance fee");
+    ASSERT_GT(transfer, 0);
+    ASSERT_GT(fee, 0);
+    programtest::TypeIntoBox(w, w->cboAccount, fee, ColAccount, "Groceries");
+    TypeMemo(w, transfer, "Moved for the rent");
+    const long savings = GetTrnCell(ColPayNo, transfer).trimmed().toLong();
+    const long groceries = GetTrnCell(ColActNo, fee).trimmed().toLong();
+    const long acme = long(BooksScalar("SELECT Pay_No FROM Payee WHERE Entity_No = 1 AND Pay_Name = 'ACME Corp'"));
+    ASSERT_EQ(Shows(w, transfer, ColPayee).toStdString(), "Savings Transfer");
+    ASSERT_EQ(Shows(w, fee, ColAccount).toStdString(), "Groceries");
+    ASSERT_GT(savings, 0);
+    ASSERT_GT(groceries, 0);
+    ASSERT_GT(acme, 0);
+    ASSERT_TRUE(IsPostChecked(transfer));
+    ASSERT_TRUE(IsPostChecked(fee));
+    ASSERT_NO_FATAL_FAILURE(Restart());
+
+    // As the payee and chart windows retire a record: its name marked, its index entry gone.
+    ASSERT_NO_FATAL_FAILURE(programtest::RetireOnBooks(Books(), "Payee", "PayeeIdx", "Pay_No", "Pay_Name", savings,
+                                                       "~Del~Savings Transfer (" + QString::number(savings) + ")"));
+    ASSERT_NO_FATAL_FAILURE(programtest::RetireOnBooks(Books(), "Accounts", "AccountIdx", "Account_No", "Account_Name",
+                                                       groceries, "~Del~Groceries(" + QString::number(groceries) + ")"));
+    BooksExecute("UPDATE Payee SET Pay_Name = 'Acme Corporation' WHERE Entity_No = 1 AND Pay_No = " +
+                 QString::number(acme));
+
+    AnswerOffer(vb::vbYes, Downloads("fx031526.unp"));
+    ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031526.ofx")));
+    ASSERT_EQ(offered_, 1);
+    w = Main();
+    const int transferNow = RowNamed("Transfer from savings"), feeNow = RowNamed("Account maintenance fee");
+    ASSERT_GT(transferNow, 0);
+    ASSERT_GT(feeNow, 0);
+    EXPECT_EQ(Shows(w, transferNow, ColMemo).toStdString(), "Moved for the rent");
+    EXPECT_EQ(Shows(w, transferNow, ColPayee), "");
+    EXPECT_TRUE(GetTrnCell(ColPayNo, transferNow).trimmed().isEmpty());
+    EXPECT_FALSE(IsPostChecked(transferNow));
+    EXPECT_EQ(Shows(w, feeNow, ColAccount), "");
+    EXPECT_TRUE(GetTrnCell(ColActNo, feeNow).trimmed().isEmpty());
+    EXPECT_FALSE(IsPostChecked(feeNow));
+    int dividend = 0;
+    for (int r = 1; r <= ReviewGrid().DataRowCnt() && dividend == 0; ++r)
+        if (GetTrnCell(ColRawCode, r).trimmed() == "dv" && !ReviewGrid().RowHiddenAt(r)) dividend = r;
+    ASSERT_GT(dividend, 0);
+    EXPECT_EQ(Shows(w, dividend, ColPayee).toStdString(), "Acme Corporation");
+    const QString told = "deleted since they were kept";
+    ASSERT_EQ(prompter_.Count(told), 1) << prompter_.prompts.join("\n").toStdString();
+    const QString box = prompter_.prompts.filter(told).first();
+    EXPECT_TRUE(box.contains("payee Savings Transfer")) << box.toStdString();
+    EXPECT_TRUE(box.contains("account Groceries")) << box.toStdString();
+
+    prompter_.answer = nullptr;
+    ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
+    EXPECT_EQ(BooksScalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Pay_No = " +
+                          QString::number(savings)),
+              0.0);
+    EXPECT_EQ(BooksScalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Account_No = " +
+                          QString::number(groceries)),
+              0.0);
+    EXPECT_EQ(BooksScalar("SELECT COUNT(*) FROM Distributions WHERE Entity_No = 1 AND Account_No = " +
+                          QString::number(groceries)),
+              0.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, KeptRows,
                          ::testing::Values(EngineParam{db::Engine::SQLite, "SQLite"},
                                            EngineParam{db::Engine::MariaDB, "MariaDB"}),

@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,74 @@ void TypeIntoBox(mv::frmMVTrn* w, QComboBox* box, int row, int col, const QStrin
     hands::Type(w, text);
     hands::Press(w, Qt::Key_Tab);
     hands::Settle();
+}
+
+void RetireOnBooks(db::Connection& books, const QString& table, const QString& index, const QString& key,
+                   const QString& nameColumn, long number, const QString& retiredName) {
+    const QString no = QString::number(number);
+    books.Execute("UPDATE " + table + " SET " + nameColumn + " = '" + retiredName + "' WHERE Entity_No = 1 AND " + key +
+                  " = " + no);
+    db::Recordset rs(books);
+    rs.Open("SELECT Index_No FROM " + index + " WHERE Entity_No = 1 AND Index_No > 0 AND " + key + " = " + no);
+    ASSERT_FALSE(rs.Eof());
+    const QString at = QString::number(rs.Value(0).toInt());
+    rs.Close();
+    books.Execute("DELETE FROM " + index + " WHERE Entity_No = 1 AND Index_No = " + at);
+    // Through negative numbers, so that no two entries ever hold one place.
+    books.Execute("UPDATE " + index + " SET Index_No = 1 - Index_No WHERE Entity_No = 1 AND Index_No > " + at);
+    books.Execute("UPDATE " + index + " SET Index_No = -Index_No WHERE Entity_No = 1 AND Index_No < 0");
+    books.Execute("UPDATE " + index + " SET " + key + " = " + key + " - 1 WHERE Entity_No = 1 AND Index_No = 0");
+}
+
+void ChangePayeeName(mv::frmMVTrn* w, DemoUserPrompter& prompter, const QString& payee, const QString& newName,
+                     const std::function<void()>& beforeOk) {
+    const auto previous = prompter.answer;
+    prompter.answer = [](const QString& prompt) {
+        return prompt.startsWith("Delete payee:") || prompt.startsWith("Delete Payee") ? int(vb::vbYes) : 0;
+    };
+    int picks = 0;
+    QList<QWidget*> handled; // a window still up under a box it opened is left alone
+    std::function<void(QWidget*)> onModal = [&](QWidget* m) {
+        const QString name = m->objectName();
+        if (handled.contains(m) && name != "frmPayBox") {
+            hands::WhenShown("", onModal);
+            return;
+        }
+        handled << m;
+        if (name == "frmPayBox") {
+            if (picks++ == 0) {
+                auto* combo = m->findChild<QComboBox*>("cboPayBox");
+                EXPECT_TRUE(combo && combo->lineEdit());
+                if (combo && combo->lineEdit()) hands::TypeIntoField(combo->lineEdit(), payee);
+                hands::WhenShown("", onModal);
+                EXPECT_TRUE(hands::ClickButton(m, "cmdPayBox_4"));
+            } else {
+                EXPECT_TRUE(hands::ClickButton(m, "cmdPayBox_5")); // the next pick: Close
+            }
+        } else if (name == "frmAdrInfo") {
+            hands::WhenShown("", onModal);
+            EXPECT_TRUE(hands::ClickButton(m, "cmdAdrInfo_7")); // Change Name
+        } else if (name == "frmChgPayName") {
+            auto* edit = m->findChild<QLineEdit*>("txtPayName");
+            ASSERT_NE(edit, nullptr);
+            hands::TypeIntoField(edit, newName);
+            if (auto* forText = m->findChild<QLineEdit*>("txtPayFor")) hands::TypeIntoField(forText, "");
+            hands::WhenShown("", onModal);
+            if (beforeOk) beforeOk();
+            EXPECT_TRUE(hands::ClickButton(m, "cmdChgPayName_8")); // O&K
+        } else if (name == "frmAlertB3") {
+            hands::WhenShown("", onModal);
+            EXPECT_TRUE(hands::ClickButton(m, "cmdAlertB3_1"));
+        } else {
+            ADD_FAILURE() << "unexpected window " << name.toStdString();
+            m->close();
+        }
+    };
+    hands::WhenShown("", onModal);
+    ASSERT_TRUE(hands::ClickMenu(w, "Tools|mnuInfoNameAddress"));
+    hands::Settle();
+    prompter.answer = previous;
+    hands::Show(w);
 }
 
 void GiveMemoPayeeAndAccount(mv::frmMVTrn* w, int row, const QString& payee, const QString& account) {

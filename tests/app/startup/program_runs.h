@@ -82,6 +82,20 @@ void TypeIntoBox(mv::frmMVTrn* w, QComboBox* box, int row, int col, const QStrin
 // account of the chart found by its name, then checked for posting with the space bar.
 void GiveMemoPayeeAndAccount(mv::frmMVTrn* w, int row, const QString& payee, const QString& account);
 
+// Another user's retirement of a payee (table "Payee", index "PayeeIdx", key "Pay_No") or an
+// account ("Accounts", "AccountIdx", "Account_No") of entity 1, written on `books` as the
+// program writes one: the record's name marked "~Del~", its index entry taken out and the
+// entries after it moved up, the count in entry 0 one lower.
+void RetireOnBooks(db::Connection& books, const QString& table, const QString& index, const QString& key,
+                   const QString& nameColumn, long number, const QString& retiredName);
+
+// Tools > Info for Name & Address on the payee, Change Name, the new name typed (empty: the
+// payee deleted), O&K; the questions to delete or merge answered Yes (the other boxes as the
+// prompter answers them), the next pick closed. `beforeOk` runs with the new name typed, just
+// before O&K.
+void ChangePayeeName(mv::frmMVTrn* w, DemoUserPrompter& prompter, const QString& payee, const QString& newName,
+                     const std::function<void()>& beforeOk = nullptr);
+
 // Every Transaction Summary that comes up: what its grid shows is kept (each row's cells
 // joined by "|"), then its OK is clicked.
 class SummaryWatcher {

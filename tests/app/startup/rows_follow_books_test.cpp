@@ -139,55 +139,10 @@ protected:
         return hands::TipAt(w->grdMVTrn, row - 1, ColPost - 1);
     }
 
-    // Tools > Info for Name & Address on the payee, Change Name, the new name typed (empty:
-    // the payee deleted), O&K; the questions answered Yes, the next pick closed.
-    void ChangePayeeName(frmMVTrn* w, const QString& payee, const QString& newName) {
-        const auto previous = prompter_.answer;
-        prompter_.answer = [](const QString& prompt) {
-            return prompt.startsWith("Delete payee:") || prompt.startsWith("Delete Payee") ? int(vb::vbYes) : 0;
-        };
-        int picks = 0;
-        QList<QWidget*> handled; // a window still up under a box it opened is left alone
-        std::function<void(QWidget*)> onModal = [&](QWidget* m) {
-            const QString name = m->objectName();
-            if (handled.contains(m) && name != "frmPayBox") {
-                hands::WhenShown("", onModal);
-                return;
-            }
-            handled << m;
-            if (name == "frmPayBox") {
-                if (picks++ == 0) {
-                    auto* combo = m->findChild<QComboBox*>("cboPayBox");
-                    EXPECT_TRUE(combo && combo->lineEdit());
-                    if (combo && combo->lineEdit()) hands::TypeIntoField(combo->lineEdit(), payee);
-                    hands::WhenShown("", onModal);
-                    EXPECT_TRUE(hands::ClickButton(m, "cmdPayBox_4"));
-                } else {
-                    EXPECT_TRUE(hands::ClickButton(m, "cmdPayBox_5")); // the next pick: Close
-                }
-            } else if (name == "frmAdrInfo") {
-                hands::WhenShown("", onModal);
-                EXPECT_TRUE(hands::ClickButton(m, "cmdAdrInfo_7")); // Change Name
-            } else if (name == "frmChgPayName") {
-                auto* edit = m->findChild<QLineEdit*>("txtPayName");
-                ASSERT_NE(edit, nullptr);
-                hands::TypeIntoField(edit, newName);
-                if (auto* forText = m->findChild<QLineEdit*>("txtPayFor")) hands::TypeIntoField(forText, "");
-                hands::WhenShown("", onModal);
-                EXPECT_TRUE(hands::ClickButton(m, "cmdChgPayName_8")); // O&K
-            } else if (name == "frmAlertB3") {
-                hands::WhenShown("", onModal);
-                EXPECT_TRUE(hands::ClickButton(m, "cmdAlertB3_1"));
-            } else {
-                ADD_FAILURE() << "unexpected window " << name.toStdString();
-                m->close();
-            }
-        };
-        hands::WhenShown("", onModal);
-        ASSERT_TRUE(hands::ClickMenu(w, "Tools|mnuInfoNameAddress"));
-        hands::Settle();
-        prompter_.answer = previous;
-        hands::Show(w);
+    // The payee renamed, merged or (empty name) deleted through its windows.
+    void ChangePayeeName(frmMVTrn* w, const QString& payee, const QString& newName,
+                         const std::function<void()>& beforeOk = nullptr) {
+        programtest::ChangePayeeName(w, prompter_, payee, newName, beforeOk);
     }
 
     // Tools > Chart of Accounts; `act` works in the chart window, which is then closed.
@@ -362,6 +317,53 @@ TEST_P(RowsFollow, APostRefusesARowWhosePayeeOrAccountAnotherUserRetired) {
     ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), 1);
     EXPECT_EQ(Scalar("SELECT Pay_No FROM Transactions WHERE Entity_No = 1"), PayeeNo("Cash Interest"));
+}
+
+// Another user retires a payee while this user's Change Name window is open on it (or on the
+// payee a merge would keep): the rename, the delete and the merge each check again where they
+// write, store nothing and say what happened; a retired payee is never given a live name again
+// and no transaction moves to a retired payee.
+TEST_P(RowsFollow, APayeeChangeFindsThePayeeAnotherUserRetiredMeanwhile) {
+    ASSERT_NO_FATAL_FAILURE(Load("fx031526.ofx"));
+    frmMVTrn* w = Main();
+    const struct {
+        const char* what;
+        const char* payee;
+        const char* newName;
+        const char* retired; // the payee the other user retires
+    } cases[] = {{"rename", "City Power", "City Light", "City Power"},
+                 {"delete", "Green Valley Grocers", "", "Green Valley Grocers"},
+                 {"merge", "ACME Corp", "Cash Interest", "Cash Interest"}};
+    const QString told = "another user deleted or merged it";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const long payee = PayeeNo(c.payee), retired = PayeeNo(c.retired);
+        ASSERT_GT(payee, 0);
+        ASSERT_GT(retired, 0);
+        const QString retiredName = "~Del~" + QString(c.retired) + " (" + QString::number(retired) + ")";
+        // A transaction on the payee, which a merge would move.
+        {
+            auto other = Books();
+            other->Execute(QString("INSERT INTO Transactions (Entity_No, Yr, Trans_No, Journal_No, Trans_Date, Check_No, "
+                                   "Pay_No, Mth, Status, Dis_No, Account_No, Amount, InvMemo_No) VALUES "
+                                   "(1, 2026, %1, 1, '2026-03-01', 0, %2, 3, 1, 0, 5, 1, 0)")
+                               .arg(9000 + int(&c - cases))
+                               .arg(payee));
+        }
+        const int before = prompter_.Count(told);
+        ASSERT_NO_FATAL_FAILURE(ChangePayeeName(w, c.payee, c.newName, [&] {
+            auto other = Books();
+            programtest::RetireOnBooks(*other, "Payee", "PayeeIdx", "Pay_No", "Pay_Name", retired, retiredName);
+        }));
+        EXPECT_EQ(prompter_.Count(told), before + 1) << prompter_.prompts.join("\n").toStdString();
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Payee WHERE Entity_No = 1 AND Pay_No = " + QString::number(retired) +
+                         " AND Pay_Name = '" + retiredName + "'"),
+                  1.0)
+            << "the retired payee keeps its retired name";
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Pay_No = " + QString::number(payee)),
+                  1.0)
+            << "no transaction moved";
+    }
 }
 
 // Remembered payees are names: "Savings Transfer" is that payee even where the index (an

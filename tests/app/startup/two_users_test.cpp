@@ -8,6 +8,8 @@
 #include "app/startup/startup.h"
 #include "data/core/sql_connection.h"
 #include "engine/post_checks.h"
+#include "engine/post_one.h"
+#include "engine/posting_hooks.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
@@ -176,8 +178,17 @@ public:
     bool Started() const { return started_; }
     // Sends one step and waits for its answer line ("ok ..." or "failed ...").
     QString Do(const QString& step) {
+        Send(step);
+        return Answer();
+    }
+    // Sends one step without waiting for it.
+    void Send(const QString& step) {
         p_.write((step + "\n").toUtf8());
         p_.waitForBytesWritten(10000);
+    }
+    // The answer to the step sent, waited for while `stillWaiting` says so (at most three
+    // minutes); "" when it stopped waiting first.
+    QString Answer(const std::function<bool()>& stillWaiting = [] { return true; }) {
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 180000) {
@@ -187,7 +198,8 @@ public:
                 if (line.startsWith("two-users: ")) return line.mid(11);
             }
             if (p_.state() == QProcess::NotRunning) break;
-            p_.waitForReadyRead(1000);
+            if (!stillWaiting()) return QString();
+            p_.waitForReadyRead(100);
         }
         return "failed: no answer\n" + output_ + QString::fromUtf8(p_.readAllStandardError());
     }
@@ -327,6 +339,60 @@ protected:
         }
     }
 
+    // I post the statement of March 15 (its transfer on Savings Transfer among the rows ticked);
+    // while my posting transaction is open, right after the transfer is written in it, the
+    // other user deletes Savings Transfer through Tools > Info for Name & Address > Change
+    // Name, emptied, Yes. The delete waits for my post and then refuses (transactions exist),
+    // so no transaction is ever booked on a retired payee.
+    void PayeeDeletedWhileIPost(db::Engine engine) {
+        ASSERT_NO_FATAL_FAILURE(Start(engine));
+        if (IsSkipped()) return;
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("load fx031626.ofx"));
+        ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+        const int transfer = ProgramUser::UnmatchedRow("Transfer from savings");
+        ASSERT_GT(transfer, 0);
+        if (!IsPostChecked(transfer)) ASSERT_NO_FATAL_FAILURE(Me().Tick(transfer));
+        ASSERT_TRUE(IsPostChecked(transfer));
+        const qint32 savings = qint32(Scalar("SELECT Pay_No FROM Payee WHERE Entity_No = 1 AND Pay_Name = 'Savings Transfer'"));
+        ASSERT_GT(savings, 0);
+        ASSERT_EQ(GetTrnCell(ColPayNo, transfer).trimmed().toInt(), savings);
+        // A server shows the other user's delete waiting for a lock; SQLite's write
+        // transaction holds the whole file, so there the delete runs once mine is committed.
+        std::unique_ptr<db::Connection> look;
+        if (database_) look = database_->OpenConnection();
+        const auto otherWaitsForALock = [&] {
+            if (!look) return true;
+            db::Recordset rs(*look);
+            rs.Open("SELECT COUNT(*) FROM information_schema.INNODB_TRX t JOIN information_schema.PROCESSLIST p ON "
+                    "p.ID = t.trx_mysql_thread_id WHERE t.trx_state = 'LOCK WAIT' AND p.DB = DATABASE()");
+            return !rs.Eof() && rs.Value(0).toInt() > 0;
+        };
+        QString answer;
+        bool sent = false;
+        PostingHooks().faultPoint = [&](const char* point) {
+            if (sent || std::string(point) != "transaction" || LastPostedRow().payNo != savings) return;
+            sent = true;
+            Other().Send("payee-name Savings Transfer|");
+            answer = Other().Answer([&] { return !otherWaitsForALock(); });
+        };
+        ASSERT_NO_FATAL_FAILURE(Me().Post());
+        PostingHooks().faultPoint = nullptr;
+        ASSERT_TRUE(sent) << "the transfer was not posted";
+        if (answer.isEmpty()) answer = Other().Answer();
+        ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString();
+        EXPECT_TRUE(IsRowPosted(transfer));
+        const QString onSavings = "FROM Transactions WHERE Entity_No = 1 AND Pay_No = " + QString::number(savings);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) " + onSavings), 1.0);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Payee WHERE Entity_No = 1 AND Pay_Name LIKE '~Del~%' AND Pay_No = " +
+                         QString::number(savings)),
+                  0.0)
+            << "a transaction booked on a retired payee; the other user's boxes: " << answer.toStdString();
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PayeeIdx WHERE Entity_No = 1 AND Index_No > 0 AND Pay_No = " +
+                         QString::number(savings)),
+                  1.0);
+        EXPECT_TRUE(answer.contains("Transactions exist for payee:")) << answer.toStdString();
+    }
+
     // A walk of two users' steps on the demo's three statements, interleaved at random: each
     // user loads a statement (making ready what is not in the books), loads it again, takes
     // every check off or puts it on again, and posts. The model knows from the rules which
@@ -426,7 +492,7 @@ protected:
                 }
                 m.ticked.clear();
             }
-            const int told = answer.section("told ", 1).toInt();
+            const int told = answer.section("told ", 1).section(';', 0, 0).toInt();
             EXPECT_EQ(told, m.told) << "told of rows found in the books";
             // The books against the model.
             double expected = opening;
@@ -1052,6 +1118,14 @@ TEST_F(TwoUsers, LotsTheOtherSoldAreNotSoldAgainAndSplitSellReadsThemAfresh_SQLi
     LotsTheOtherSold(db::Engine::SQLite);
 }
 
+TEST_F(TwoUsers, APayeeDeletedWhileMyPostIsOpenWaitsAndIsRefused_MariaDB) {
+    PayeeDeletedWhileIPost(db::Engine::MariaDB);
+}
+
+TEST_F(TwoUsers, APayeeDeletedWhileMyPostIsOpenWaitsAndIsRefused_SQLite) {
+    PayeeDeletedWhileIPost(db::Engine::SQLite);
+}
+
 // MARAVEL_WALK_SEED=n walks once more with that seed.
 TEST_F(TwoUsers, AWalkOfTwoUsersNeverBooksAStatementRowTwice_MariaDB) {
     ASSERT_NO_FATAL_FAILURE(Start(db::Engine::MariaDB));
@@ -1102,6 +1176,7 @@ TEST(DISABLED_TwoUsersOther, Steps) {
         const QString step = QString::fromStdString(line).trimmed();
         if (step == "quit") break;
         const QString word = step.section(' ', 0, 0), arg = step.section(' ', 1);
+        QString boxes;
         const int failuresBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
         const int boxesBefore = int(user.prompter.prompts.size());
         [&] {
@@ -1111,6 +1186,14 @@ TEST(DISABLED_TwoUsersOther, Steps) {
                 if (word == "post") ASSERT_NO_FATAL_FAILURE(user.Post());
             } else if (word == "prepare") {
                 ASSERT_NO_FATAL_FAILURE(user.Prepare());
+            } else if (word == "payee-name") {
+                // "payee-name <payee>|<new name>" (no new name: the payee deleted); the boxes
+                // of the step are told in its answer.
+                const int before = int(user.prompter.prompts.size());
+                ASSERT_NO_FATAL_FAILURE(programtest::ChangePayeeName(ProgramUser::Main(), user.prompter,
+                                                                     arg.section('|', 0, 0), arg.section('|', 1)));
+                boxes = user.prompter.prompts.mid(before).join(" || ");
+                boxes.replace("\r\n", " / ");
             } else if (word == "post-loaded") {
                 ASSERT_NO_FATAL_FAILURE(user.Post());
             } else if (word == "tick") {
@@ -1138,6 +1221,6 @@ TEST(DISABLED_TwoUsersOther, Steps) {
         for (int i = boxesBefore; i < int(user.prompter.prompts.size()); ++i)
             std::cout << "box: " << QString(user.prompter.prompts[i]).replace("\r\n", " | ").toStdString() << "\n";
         std::cout << "two-users: " << (failed ? "failed " : "ok ") << line << "; told "
-                  << user.prompter.Count(kAlreadyBooked) << std::endl;
+                  << user.prompter.Count(kAlreadyBooked) << "; boxes: " << boxes.toStdString() << std::endl;
     }
 }
