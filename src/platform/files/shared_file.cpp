@@ -3,7 +3,9 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
+#include <QMutex>
 #include <QSaveFile>
 
 namespace files {
@@ -71,20 +73,46 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* error
     return true;
 }
 
+namespace {
+
+// The locks this process holds, by lock file, and how many holders share each: a lock taken
+// again inside a held one (a list rewritten key by key) passes at once.
+QMutex g_heldMutex;
+QHash<QString, int>& HeldHere() {
+    static QHash<QString, int> held;
+    return held;
+}
+
+} // namespace
+
 struct SharedFileLock::Held {
-    explicit Held(const QString& path) : lock(path + QStringLiteral(".lock")) {}
+    explicit Held(const QString& path) : name(path + QStringLiteral(".lock")), lock(name) {}
+    QString name;
     QLockFile lock;
     bool locked = false;
+    bool nested = false;
     QString error;
 };
 
-SharedFileLock::SharedFileLock(const QString& path, int waitMs) : held_(new Held(path)) {
+SharedFileLock::SharedFileLock(const QString& path, int waitMs) : held_(new Held(QFileInfo(path).absoluteFilePath())) {
     if (path.isEmpty()) {
         held_->error = QStringLiteral("No file name was given");
         return;
     }
+    {
+        QMutexLocker guard(&g_heldMutex);
+        if (HeldHere().value(held_->name) > 0) {
+            ++HeldHere()[held_->name];
+            held_->locked = held_->nested = true;
+            return;
+        }
+    }
     held_->locked = held_->lock.tryLock(waitMs);
-    if (held_->locked) return;
+    if (held_->locked) {
+        QMutexLocker guard(&g_heldMutex);
+        HeldHere()[held_->name] = 1;
+        return;
+    }
     switch (held_->lock.error()) {
     case QLockFile::LockFailedError:
         held_->error = QStringLiteral("%1 is being written by another copy of the program. Try again in a moment.")
@@ -100,7 +128,13 @@ SharedFileLock::SharedFileLock(const QString& path, int waitMs) : held_(new Held
 }
 
 SharedFileLock::~SharedFileLock() {
-    if (held_->locked) held_->lock.unlock();
+    if (held_->locked) {
+        QMutexLocker guard(&g_heldMutex);
+        if (--HeldHere()[held_->name] <= 0) {
+            HeldHere().remove(held_->name);
+            if (!held_->nested) held_->lock.unlock();
+        }
+    }
     delete held_;
 }
 

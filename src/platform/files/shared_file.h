@@ -48,7 +48,8 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* error
                     std::optional<QFileDevice::Permissions> newFilePermissions = std::nullopt);
 
 // Holds the lock of a shared file while it lives (a lock file "<path>.lock"). The lock of a
-// copy that died is taken over.
+// copy that died is taken over. Within one process the lock nests: taken again while held (a
+// change made of several writes, each of which locks), it passes at once.
 class SharedFileLock {
 public:
     // Waits up to waitMs for another copy's lock.

@@ -120,6 +120,20 @@ TEST_F(SharedFileTest, WhileAnotherCopyHoldsTheLockNothingIsWrittenAndTheUserIsT
     EXPECT_EQ(Held(), "a\nmine\n");
 }
 
+// A change made of several writes holds the lock around them all; each write's own lock
+// passes inside it, and the lock goes with the outermost holder.
+TEST_F(SharedFileTest, TheLockNestsWithinOneCopy) {
+    {
+        const SharedFileLock outer(path, 0);
+        ASSERT_TRUE(outer.locked());
+        EXPECT_TRUE(UpdateSharedFile(path, {}, AddLine("one"), 0).written());
+        EXPECT_TRUE(UpdateSharedFile(path, {}, AddLine("two"), 0).written());
+        EXPECT_TRUE(QFile::exists(path + ".lock")) << "still held by the outer holder";
+    }
+    EXPECT_FALSE(QFile::exists(path + ".lock"));
+    EXPECT_EQ(Held(), "one\ntwo\n");
+}
+
 TEST_F(SharedFileTest, AFailedWriteLeavesTheFileWhole) {
     Put("kept\n");
     QDir(dir.path()).mkdir("folder");
