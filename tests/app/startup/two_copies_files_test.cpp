@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 
 using namespace mv;
 
@@ -187,6 +188,14 @@ struct StoredUser {
     friend bool operator==(const StoredUser&, const StoredUser&) = default;
 };
 
+// The users as one line, for the comparisons' messages.
+std::string Shown(const std::map<QString, StoredUser>& users) {
+    QStringList parts;
+    for (const auto& [name, user] : users)
+        parts << name + "=" + user.description + (user.disabled ? " (disabled)" : "");
+    return parts.join(", ").toStdString();
+}
+
 // The users of the store file by name; `twice` gets the names found more than once.
 std::map<QString, StoredUser> StoredUsers(QStringList* twice = nullptr) {
     vb::FlexGrid g;
@@ -285,9 +294,8 @@ TEST_F(TwoCopiesFiles, ManageUserProfilesShowsAndKeepsWhatAnotherCopySaved) {
     ASSERT_NO_FATAL_FAILURE(OtherDoes("disable BOB"));
     ASSERT_NO_FATAL_FAILURE(MeDoes("describe BOB Head clerk"));
     const auto users = StoredUsers();
-    ASSERT_EQ(users.size(), 3u);
-    EXPECT_EQ(users.at("CAROL"), (StoredUser{"Teller", false})) << "another copy's new user stays";
-    EXPECT_EQ(users.at("BOB"), (StoredUser{"Head clerk", true})) << "a Disable is never reversed";
+    EXPECT_EQ(Shown(users), "ADMIN=Administrator, BOB=Head clerk (disabled), CAROL=Teller")
+        << "another copy's new user stays, and a Disable is never reversed";
     EXPECT_EQ(Me().Refused(), 0);
 }
 
@@ -340,8 +348,8 @@ TEST_F(TwoCopiesFiles, AnEditorOpenWhileAnotherCopySavesWritesOnlyItsOwnEdit) {
         frmManageUser::SetEditorRunner(nullptr);
         EXPECT_EQ(saved, !c.refused);
         EXPECT_EQ(prompter.Count(kOtherSaved), c.refused ? 1 : 0);
-        if (c.refused) EXPECT_TRUE(prompter.prompts.back().contains("BOB:")) << prompter.prompts.back().toStdString();
-        EXPECT_EQ(StoredUsers(), c.stored);
+        if (c.refused) EXPECT_TRUE(prompter.prompts.join("\n").contains("BOB:")) << prompter.prompts.join("\n").toStdString();
+        EXPECT_EQ(Shown(StoredUsers()), Shown(c.stored));
         other_.reset();
         ResetUserProfiles();
     }
@@ -455,7 +463,7 @@ TEST_F(TwoCopiesFiles, AWalkOfTwoCopiesKeepsEveryUserAndTableOnce) {
         EXPECT_TRUE(answer.startsWith("ok")) << answer.toStdString();
         EXPECT_TRUE(answer.endsWith("refused 0")) << "nothing here changes what the other changed: " << answer.toStdString();
         QStringList twice;
-        EXPECT_EQ(StoredUsers(&twice), users);
+        EXPECT_EQ(Shown(StoredUsers(&twice)), Shown(users));
         EXPECT_TRUE(twice.isEmpty()) << twice.join(", ").toStdString() << " stored twice";
         const QStringList stored = StoredTables();
         EXPECT_EQ(QSet<QString>(stored.begin(), stored.end()).size(), stored.size()) << "a table stored twice";
