@@ -407,7 +407,9 @@ void frmEditUser::closeEvent(QCloseEvent* event) {
 void frmEditUser::PrevNext(int step) {
     if (!m_userList || m_userList->Rows() < 2) return;
     if (!ValidateFields()) return;
-    const QString savedName = Store().TextMatrix(1, int(EditUserCol()));
+    // ValidateFields left the name trimmed in its field: the name the save gives the user.
+    const QString savedName =
+        txtEditUser[1]->isEnabled() ? txtEditUser[1]->text() : Store().TextMatrix(1, int(EditUserCol()));
     if (!SaveStep()) return;
     // A save onto a store another copy changed may have moved the users' blocks: the list
     // finds each again by name.
