@@ -7,6 +7,7 @@
 #include "engine/stmt_context.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
+#include "platform/files/shared_file.h"
 #include "platform/ini/profile.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
@@ -18,11 +19,18 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <map>
+
 namespace mv {
 
 namespace {
 
 TrnOptions g_opt;
+// The options of the section as they were read: a save writes only what changed since, so
+// an option another copy of the program saved meanwhile is not set back.
+QString g_readSection;
+std::map<QString, QString> g_readValues;
+
 bool g_deletedGainTold = false;
 int g_sectionReported = 0;
 
@@ -106,6 +114,8 @@ TrnOptionsHooksSet& TrnOptionsHooks() {
 
 void ResetTrnOptions() {
     g_opt = TrnOptions();
+    g_readSection.clear();
+    g_readValues.clear();
     g_deletedGainTold = false;
     g_sectionReported = 0;
     TrnOptionsHooks() = TrnOptionsHooksSet();
@@ -145,6 +155,44 @@ const TrnOptions& TrnOptionVars() {
     }
 MV_TRN_OPTIONS(MV_TRN_OPTION_DEFINE)
 #undef MV_TRN_OPTION_DEFINE
+
+namespace {
+
+// The options' keys and the values the options now hold, as a save writes them.
+std::vector<std::pair<QString, QString>> OptionKeyValues() {
+    return {
+        {QStringLiteral("Setup"), QStringLiteral("1")},
+        {QStringLiteral("Status"), g_opt.Status},
+        {QStringLiteral("SelectAccount"), NumberText(g_opt.SelectAccount)},
+        {QStringLiteral("PostMonth"), NumberText(g_opt.PostMonth)},
+        {QStringLiteral("MemosfromComments"), FlagText(g_opt.MemosfromComments)},
+        {QStringLiteral("MemosfromName"), FlagText(g_opt.MemosfromName)},
+        {QStringLiteral("MemosfromSymbols"), FlagText(g_opt.MemosfromSymbols)},
+        {QStringLiteral("NumberofMemos"), NumberText(g_opt.NumberofMemos)},
+        {QStringLiteral("NumberofMatchDays"), NumberText(g_opt.NumberofMatchDays)},
+        {QStringLiteral("NumberofMatchDaysforChecks"), NumberText(g_opt.NumberofMatchDaysforChecks)},
+        {QStringLiteral("RenameFile"), FlagText(g_opt.RenameFile)},
+        {QStringLiteral("AddNewSymbol"), FlagText(g_opt.AddNewSymbol)},
+        {QStringLiteral("UpdatePrice"), FlagText(g_opt.UpdatePrice)},
+        {QStringLiteral("AutoPostInvTrans"), FlagText(g_opt.AutoPostInvTrans)},
+        {QStringLiteral("CreateSecNameOnly"), FlagText(g_opt.CreateSecNameOnly)},
+        {QStringLiteral("CreateSecNameSymbol"), FlagText(g_opt.CreateSecNameSymbol)},
+        {QStringLiteral("CreateSecNameQty"), FlagText(g_opt.CreateSecNameQty)},
+        {QStringLiteral("CreateSecNameDate"), FlagText(g_opt.CreateSecNameDate)},
+        {QStringLiteral("CreateSecNameQual"), FlagText(g_opt.CreateSecNameQual)},
+        {QStringLiteral("SecNameQual"), g_opt.SecNameQual},
+        {QStringLiteral("AutoFillSecName"), FlagText(g_opt.AutoFillSecName)},
+        {QStringLiteral("AddSectoCOA"), NumberText(g_opt.AddSectoCOA)},
+        {QStringLiteral("AddSectoCOAActCode"), NumberText(g_opt.AddSectoCOAActCode)},
+        {QStringLiteral("StripDigits"), FlagText(g_opt.StripDigits)},
+        {QStringLiteral("RememberBy"), NumberText(g_opt.RememberBy)},
+        {QStringLiteral("Unrealized Gain"), NumberText(SysSettings[44])},
+        {QStringLiteral("Long Term Cap Gain"), NumberText(SysSettings[64])},
+        {QStringLiteral("Short Term Cap Gain"), NumberText(SysSettings[63])},
+    };
+}
+
+} // namespace
 
 void LoadTrnOptions(const QString& section) {
     const QString status = ReadKey(section, QStringLiteral("Status"));
@@ -211,41 +259,27 @@ void LoadTrnOptions(const QString& section) {
                   kCrLf + kCrLf +
                   QStringLiteral("They are not used. Choose other accounts in Transaction Options."));
     }
+    g_readSection = section;
+    g_readValues.clear();
+    for (const auto& [key, value] : OptionKeyValues()) g_readValues[key] = value;
 }
 
 bool SaveTrnOptions(const std::vector<std::pair<QString, QString>>& nodePayees) {
     const QString section = GetBrokerAcctNo();
     const QString first = QStringLiteral("Error while saving Maravel Transaction Options");
-    const std::vector<std::pair<QString, QString>> keys = {
-        {QStringLiteral("Setup"), QStringLiteral("1")},
-        {QStringLiteral("Status"), g_opt.Status},
-        {QStringLiteral("SelectAccount"), NumberText(g_opt.SelectAccount)},
-        {QStringLiteral("PostMonth"), NumberText(g_opt.PostMonth)},
-        {QStringLiteral("MemosfromComments"), FlagText(g_opt.MemosfromComments)},
-        {QStringLiteral("MemosfromName"), FlagText(g_opt.MemosfromName)},
-        {QStringLiteral("MemosfromSymbols"), FlagText(g_opt.MemosfromSymbols)},
-        {QStringLiteral("NumberofMemos"), NumberText(g_opt.NumberofMemos)},
-        {QStringLiteral("NumberofMatchDays"), NumberText(g_opt.NumberofMatchDays)},
-        {QStringLiteral("NumberofMatchDaysforChecks"), NumberText(g_opt.NumberofMatchDaysforChecks)},
-        {QStringLiteral("RenameFile"), FlagText(g_opt.RenameFile)},
-        {QStringLiteral("AddNewSymbol"), FlagText(g_opt.AddNewSymbol)},
-        {QStringLiteral("UpdatePrice"), FlagText(g_opt.UpdatePrice)},
-        {QStringLiteral("AutoPostInvTrans"), FlagText(g_opt.AutoPostInvTrans)},
-        {QStringLiteral("CreateSecNameOnly"), FlagText(g_opt.CreateSecNameOnly)},
-        {QStringLiteral("CreateSecNameSymbol"), FlagText(g_opt.CreateSecNameSymbol)},
-        {QStringLiteral("CreateSecNameQty"), FlagText(g_opt.CreateSecNameQty)},
-        {QStringLiteral("CreateSecNameDate"), FlagText(g_opt.CreateSecNameDate)},
-        {QStringLiteral("CreateSecNameQual"), FlagText(g_opt.CreateSecNameQual)},
-        {QStringLiteral("SecNameQual"), g_opt.SecNameQual},
-        {QStringLiteral("AutoFillSecName"), FlagText(g_opt.AutoFillSecName)},
-        {QStringLiteral("AddSectoCOA"), NumberText(g_opt.AddSectoCOA)},
-        {QStringLiteral("AddSectoCOAActCode"), NumberText(g_opt.AddSectoCOAActCode)},
-        {QStringLiteral("StripDigits"), FlagText(g_opt.StripDigits)},
-        {QStringLiteral("RememberBy"), NumberText(g_opt.RememberBy)},
-        {QStringLiteral("Unrealized Gain"), NumberText(SysSettings[44])},
-        {QStringLiteral("Long Term Cap Gain"), NumberText(SysSettings[64])},
-        {QStringLiteral("Short Term Cap Gain"), NumberText(SysSettings[63])},
-    };
+    // Checked and written under the options file's lock, as one change.
+    const files::SharedFileLock lock(OptionsFilePath());
+    const bool read = section == g_readSection;
+    std::vector<std::pair<QString, QString>> keys;
+    for (auto& [key, value] : OptionKeyValues()) {
+        const auto was = g_readValues.find(key);
+        // An option this copy left as it read it keeps what the file holds now; one the file
+        // lacks is written.
+        if (read && was != g_readValues.end() && was->second == value && key != QLatin1String("Setup") &&
+            ini::ReadProfileValue(OptionsSectionText(section), OptionsKeyText(key), OptionsFilePath()))
+            continue;
+        keys.emplace_back(key, value);
+    }
     bool all = true;
     bool aborted = false;
     for (const auto& [key, value] : keys) {
@@ -256,6 +290,10 @@ bool SaveTrnOptions(const std::vector<std::pair<QString, QString>>& nodePayees) 
         if (payee.isEmpty()) continue;
         all = TrappedWrite(first, section, key, payee, &aborted) && all;
         if (aborted) return false;
+    }
+    if (all) {
+        g_readSection = section;
+        for (const auto& [key, value] : keys) g_readValues[key] = value;
     }
     return all;
 }
@@ -381,6 +419,9 @@ bool IsKnownBrokerAcctNo(const QString& number) {
 }
 
 void AddKnownBrokerAcctNo(const QString& number) {
+    // The list is read and written back under the options file's lock: another copy's number
+    // added meanwhile stays.
+    const files::SharedFileLock lock(OptionsFilePath());
     const QString n = OptionsValueText(number).trimmed();
     QStringList list = KnownBrokerAcctNoList();
     if (n.isEmpty() || list.contains(n)) return;
@@ -389,6 +430,7 @@ void AddKnownBrokerAcctNo(const QString& number) {
 }
 
 void RemoveKnownBrokerAcctNo(const QString& number) {
+    const files::SharedFileLock lock(OptionsFilePath());
     QStringList list = KnownBrokerAcctNoList();
     const int count = int(list.size());
     if (list.removeAll(OptionsValueText(number).trimmed()) == 0) return;
@@ -396,6 +438,7 @@ void RemoveKnownBrokerAcctNo(const QString& number) {
 }
 
 void ReplaceKnownBrokerAcctNo(const QString& oldNumber, const QString& newNumber) {
+    const files::SharedFileLock lock(OptionsFilePath());
     const QString o = OptionsValueText(oldNumber).trimmed(), n = OptionsValueText(newNumber).trimmed();
     QStringList list = KnownBrokerAcctNoList();
     const int count = int(list.size());
@@ -484,6 +527,7 @@ namespace {
 // in every section of the options file; returns how many keys were written.
 int RewriteRememberedPayee(const QString& payee, const std::optional<QString>& value) {
     const QString file = OptionsFilePath();
+    const files::SharedFileLock lock(file); // one pass: no key written meanwhile is missed
     int written = 0;
     for (const QString& section : ini::ProfileSectionNames(file)) {
         for (const QString& entry : ini::ProfileSectionEntries(section, file)) {

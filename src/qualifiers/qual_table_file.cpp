@@ -1,5 +1,6 @@
 #include "qualifiers/qual_table_file.h"
 
+#include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
 #include "shell/folders.h"
@@ -12,6 +13,9 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
 
 namespace mv {
 
@@ -112,20 +116,16 @@ QString FileErrorBox(const QString& first, const QString& path, int number, cons
 
 } // namespace
 
-int ReadQualTableFile(const QString& path, QualTableRows& rows, QString* description) {
+int ReadQualTableFile(const QString& path, QualTableRows& rows, QString* description, files::FileStamp* stamp) {
     rows.clear();
-    if (!QFileInfo::exists(path)) return vb::errFileNotFound;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (description) *description = file.errorString();
-        return ErrorOfFile(file.error());
+    const files::FileRead read = files::ReadSharedFile(path);
+    if (stamp) *stamp = read.stamp;
+    if (read.ok && !read.exists) return vb::errFileNotFound;
+    if (!read.ok) {
+        if (description) *description = read.error;
+        return QFileInfo(path).isReadable() ? vb::errDeviceIO : vb::errPermissionDenied;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (description) *description = file.errorString();
-        return ErrorOfFile(file.error());
-    }
-    rows = ParseQualTableText(DecodeQualFile(bytes));
+    rows = ParseQualTableText(DecodeQualFile(read.content));
     return 0;
 }
 
@@ -144,12 +144,12 @@ int WriteQualTableFile(const QString& path, const QualTableRows& rows, QString* 
     return 0;
 }
 
-bool LoadQualTableRows(const QString& path, QualTableRows& rows) {
+bool LoadQualTableRows(const QString& path, QualTableRows& rows, files::FileStamp* stamp) {
     QString description;
     const TrapOutcome outcome = RunTrapped(
         [&] {
             description.clear();
-            const int number = ReadQualTableFile(path, rows, &description);
+            const int number = ReadQualTableFile(path, rows, &description, stamp);
             return number == vb::errFileNotFound ? 0 : number;
         },
         [&](int number) {
@@ -173,6 +173,109 @@ bool SaveQualTableRows(const QString& path, const QualTableRows& rows, bool* wri
             return FileErrorBox(QStringLiteral("Error Saving Data from Qualifier Table file:"), path, number,
                                 description);
         });
+    if (written) *written = done;
+    return outcome != TrapOutcome::Aborted;
+}
+
+namespace {
+
+// A table's qualifiers without the empty cells that pad it to the file's widest row.
+QStringList TableQualifiers(const QStringList& row) {
+    QStringList cells = row.mid(1);
+    while (!cells.isEmpty() && cells.back().isEmpty())
+        cells.removeLast();
+    return cells;
+}
+
+std::map<QString, QStringList> TablesByName(const QualTableRows& rows) {
+    std::map<QString, QStringList> tables;
+    for (const QStringList& row : rows)
+        if (!row.isEmpty()) tables.emplace(row.front(), TableQualifiers(row));
+    return tables;
+}
+
+} // namespace
+
+QualTableRows MergeQualTableEdits(const QualTableRows& read, const QualTableRows& mine, const QualTableRows& now,
+                                  QStringList* conflicts) {
+    const auto before = TablesByName(read);
+    const auto edited = TablesByName(mine);
+    std::map<QString, QStringList> result = TablesByName(now);
+    std::set<QString> names;
+    for (const auto* tables : {&before, &edited})
+        for (const auto& [name, cells] : *tables) names.insert(name);
+    QStringList clashes;
+    for (const QString& name : names) {
+        const auto find = [&](const std::map<QString, QStringList>& tables) -> std::optional<QStringList> {
+            const auto it = tables.find(name);
+            return it == tables.end() ? std::nullopt : std::optional<QStringList>(it->second);
+        };
+        const auto wasRead = find(before), ours = find(edited), theirs = find(result);
+        if (ours == wasRead) continue; // not edited here: the file's table stays as it is
+        if (theirs != wasRead && theirs != ours) {
+            clashes << name;
+            continue;
+        }
+        if (ours)
+            result[name] = *ours;
+        else
+            result.erase(name);
+    }
+    if (conflicts) *conflicts = clashes;
+    if (!clashes.isEmpty()) return now;
+    QualTableRows rows;
+    for (const auto& [name, cells] : result) rows.push_back(QStringList{name} + cells);
+    // Sorted and padded as a read gives them.
+    return ParseQualTableText(QualTableText(rows));
+}
+
+bool SaveQualTableEdits(const QString& path, QualTableRows& rows, QualTableRows& read, files::FileStamp& readStamp,
+                        bool* written) {
+    QString description;
+    bool done = false;
+    QStringList conflicts;
+    QualTableRows result;
+    const TrapOutcome outcome = RunTrapped(
+        [&]() -> int {
+            description.clear();
+            conflicts.clear();
+            const files::SharedWriteResult write =
+                files::UpdateSharedFile(path, readStamp, [&](const files::FileRead& now, bool sameAsRead) {
+                    result = rows;
+                    if (!sameAsRead) {
+                        const QualTableRows fresh =
+                            now.exists ? ParseQualTableText(DecodeQualFile(now.content)) : QualTableRows();
+                        result = MergeQualTableEdits(read, rows, fresh, &conflicts);
+                        if (!conflicts.isEmpty()) return files::SharedEdit::Refuse(QString());
+                    }
+                    return files::SharedEdit::Write(QualTableText(result).toUtf8());
+                });
+            if (!conflicts.isEmpty()) return 0;
+            if (!write.ok()) {
+                description = write.message;
+                return QFileInfo(QFileInfo(path).absolutePath()).isWritable() ? vb::errDeviceIO
+                                                                               : vb::errPermissionDenied;
+            }
+            done = true;
+            readStamp = write.now.stamp;
+            return 0;
+        },
+        [&](int number) {
+            return FileErrorBox(QStringLiteral("Error Saving Data from Qualifier Table file:"), path, number,
+                                description);
+        });
+    if (!conflicts.isEmpty()) {
+        vb::MsgBox(QStringLiteral("Another copy of the program saved the qualifier tables after this window read "
+                                  "them, and changed these tables this window changed too:") +
+                       QStringLiteral("\r\n\r\n") + conflicts.join(QStringLiteral("\r\n")) +
+                       QStringLiteral("\r\n\r\nNothing was saved. Close the window without saving and open it "
+                                      "again to see the tables as they are now."),
+                   vb::vbOKOnly | vb::vbExclamation, QStringLiteral("Edit Qualifier Tables"));
+    }
+    if (done) {
+        rows = ParseQualTableText(QualTableText(result));
+        read = rows;
+    }
     if (written) *written = done;
     return outcome != TrapOutcome::Aborted;
 }

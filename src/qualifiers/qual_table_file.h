@@ -3,6 +3,8 @@
 // table, the table's name in the first cell and its qualifiers in the following cells, ";"
 // between cells and a carriage return after each row. The editor writes it whole; the editor
 // and the Select Qualifier Table window read it.
+#include "platform/files/shared_file.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -33,7 +35,9 @@ QualTableRows ParseQualTableText(const QString& text);
 QString QualTableText(const QualTableRows& rows);
 
 // Reads the file. 0 when read, 53 when there is no file, another error number otherwise.
-int ReadQualTableFile(const QString& path, QualTableRows& rows, QString* description = nullptr);
+// stamp: what was read, for a later save to compare the file with.
+int ReadQualTableFile(const QString& path, QualTableRows& rows, QString* description = nullptr,
+                      files::FileStamp* stamp = nullptr);
 // Writes the file whole (a temporary file renamed over it). 0 or the error number.
 int WriteQualTableFile(const QString& path, const QualTableRows& rows, QString* description = nullptr);
 
@@ -41,8 +45,22 @@ int WriteQualTableFile(const QString& path, const QualTableRows& rows, QString* 
 // message; other errors show "Error Loading Data from Qualifier Table file:" (or "Error
 // Saving ...") with Abort, Retry and Ignore. Load returns false after Abort; Save returns true
 // when written or when the user chose Ignore.
-bool LoadQualTableRows(const QString& path, QualTableRows& rows);
+bool LoadQualTableRows(const QString& path, QualTableRows& rows, files::FileStamp* stamp = nullptr);
 bool SaveQualTableRows(const QString& path, const QualTableRows& rows, bool* written = nullptr);
+
+// The editor's save when another copy of the program may write the file too. `read` and
+// `readStamp` are the file as the editor read it (or last saved it), `rows` its tables now.
+// Under the file's lock: a file still as read takes the rows whole; a file another copy wrote
+// since takes this editor's edits table by table (a table it added, changed or deleted), and
+// every other table stays as the other copy left it. rows, read and readStamp then hold the
+// file as written. Where both changed one table differently nothing is written and a box
+// names the tables. Errors as SaveQualTableRows.
+bool SaveQualTableEdits(const QString& path, QualTableRows& rows, QualTableRows& read, files::FileStamp& readStamp,
+                        bool* written = nullptr);
+// The tables of `now` with this editor's edits (from `read` to `mine`) applied, table by table
+// by name; conflicts lists the tables both changed differently (nothing is applied then).
+QualTableRows MergeQualTableEdits(const QualTableRows& read, const QualTableRows& mine, const QualTableRows& now,
+                                  QStringList* conflicts);
 
 // The non-empty qualifiers of a row (cells after the name), joined with ";".
 QString JoinRowQualifiers(const QStringList& row);

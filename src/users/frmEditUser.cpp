@@ -407,7 +407,18 @@ void frmEditUser::closeEvent(QCloseEvent* event) {
 void frmEditUser::PrevNext(int step) {
     if (!m_userList || m_userList->Rows() < 2) return;
     if (!ValidateFields()) return;
+    // ValidateFields left the name trimmed in its field: the name the save gives the user.
+    const QString savedName =
+        txtEditUser[1]->isEnabled() ? txtEditUser[1]->text() : Store().TextMatrix(1, int(EditUserCol()));
     if (!SaveStep()) return;
+    // A save onto a store another copy changed may have moved the users' blocks: the list
+    // finds each again by name.
+    m_userList->SetTextMatrix(m_userList->Row(), 1, savedName);
+    for (int r = 1; r < m_userList->Rows(); ++r) {
+        const long found = FindUserCol(m_userList->TextMatrix(r, 1));
+        if (found > 0) m_userList->SetRowData(r, qlonglong(found));
+    }
+    SetEditUserCol(FindUserCol(savedName));
     vb::FlexGrid& g = Store();
     const int col = g.Col();
     const long before = EditUserCol();

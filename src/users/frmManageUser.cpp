@@ -459,8 +459,10 @@ void ShowManageUserProfiles(QWidget* parent) {
         vb::MsgBox(QStringLiteral("Only the administrator can manage user profiles."), vb::vbOKOnly | vb::vbExclamation);
         return;
     }
-    // Opening the window is an explicit new try after a failed load (or a refused password).
-    if (!UserProfilesLoaded()) UnloadUserProfiles();
+    // The window shows the store as it is now, not as this copy read it at sign-on: another
+    // copy may have added, changed or disabled users since. Opening it is also an explicit new
+    // try after a failed load (or a refused password).
+    UnloadUserProfiles();
     if (!EnsureUserProfilesLoaded()) return;
     frmManageUser window(parent);
     window.exec();

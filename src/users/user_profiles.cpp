@@ -1,5 +1,6 @@
 #include "users/user_profiles.h"
 
+#include "platform/files/shared_file.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_date.h"
@@ -45,6 +46,11 @@ struct StoreState {
     long curUserCol = 0;
     long editUserCol = 0;
     AskAdminPasswordHook askAdminPassword;
+    // The store file as this copy last read or wrote it: a save compares the file with it and
+    // carries only this copy's edits onto a file another copy wrote meanwhile.
+    QByteArray readBytes;
+    files::FileStamp readStamp;
+    bool creatingWhereNone = false; // a new store is being saved where the load found none
 };
 
 StoreState& S() {
@@ -185,6 +191,44 @@ void ApplyStoreDisplay(vb::FlexGrid& g) {
     if (!IsTestMode() && g.Cols() > 2) g.SetColHidden(2, true);
 }
 
+// A store holds at least its header rows, the root and one user's block.
+bool IsStoreShape(const vb::FlexGrid& g) {
+    return g.Rows() > kRootRow && g.Cols() >= kFirstUserCol + 5 && (g.Cols() - kFirstUserCol) % 5 == 0;
+}
+
+long FindUserColIn(const vb::FlexGrid& g, const QString& name) {
+    for (int c = kFirstUserCol; c + 4 < g.Cols(); c += 5)
+        if (g.TextMatrix(1, c).compare(name, Qt::CaseInsensitive) == 0) return c;
+    return -1;
+}
+
+// After a load: each user's block remembers the name it was read under (its key when this
+// copy's edits are carried onto the file), and the signed-on user is found again by name.
+void TakeLoadedStore(StoreState& s) {
+    ApplyStoreDisplay(s.grid);
+    for (int c = kFirstUserCol; c < s.grid.Cols(); ++c)
+        s.grid.SetColKey(c, (c - kFirstUserCol) % 5 == 0 ? s.grid.TextMatrix(1, c) : QString());
+    if (!s.curUserName.isEmpty() && s.curUserCol > 0) {
+        const long col = FindUserColIn(s.grid, s.curUserName);
+        s.curUserCol = col > 0 ? col : -1;
+    }
+}
+
+bool CreateStore(bool whereNone);
+
+void RemoveUserBlock(vb::FlexGrid& g, long c) {
+    const int cols = g.Cols();
+    for (int a = int(c); a <= cols - 6; ++a) {
+        for (int r = 0; r <= 3; ++r) g.SetTextMatrix(r, a, g.TextMatrix(r, a + 5));
+        for (int r = 3; r < g.Rows(); ++r) g.SetCellChecked(r, a, g.CellChecked(r, a + 5));
+        g.SetColData(a, g.ColData(a + 5));
+        g.SetColHidden(a, g.ColHidden(a + 5));
+        g.SetColWidth(a, g.ColWidth(a + 5));
+        g.SetColKey(a, g.ColKey(a + 5));
+    }
+    g.SetCols(cols - 5);
+}
+
 } // namespace
 
 bool LoadUserProfilesFrom(const QString& path) {
@@ -201,7 +245,7 @@ bool LoadUserProfilesFrom(const QString& path) {
             s.loadFailed = true;
             return false;
         }
-        return CreateUserProfiles();
+        return CreateStore(true);
     }
     // The store is saved readable by its owner only. Another account cannot read it, and
     // only sharing it (never this program making it public) lets that account sign on.
@@ -217,27 +261,184 @@ bool LoadUserProfilesFrom(const QString& path) {
     }
     bool ok = false;
     FileTrap(QStringLiteral("Loading user profile data from file:"), path, [&]() -> QString {
+        const files::FileRead read = files::ReadSharedFile(path);
+        if (!read.ok) return read.error;
+        if (read.content.isEmpty()) return QStringLiteral("The file is empty.");
         vb::FlexGrid loaded;
-        if (QFileInfo(path).size() == 0) return QStringLiteral("The file is empty.");
-        if (!loaded.LoadGrid(path, vb::flexFileAll)) return loaded.LastError();
-        // A store holds at least its header rows, the root and one user's block.
-        if (loaded.Rows() <= kRootRow || loaded.Cols() < kFirstUserCol + 5 || (loaded.Cols() - kFirstUserCol) % 5)
-            return QStringLiteral("The file is not a user profile store.");
+        if (!loaded.LoadGridBytes(read.content, vb::flexFileAll)) return loaded.LastError();
+        if (!IsStoreShape(loaded)) return QStringLiteral("The file is not a user profile store.");
         s.grid.SetRows(0);
         s.grid.SetCols(0);
-        if (!s.grid.LoadGrid(path, vb::flexFileAll)) return s.grid.LastError();
+        if (!s.grid.LoadGridBytes(read.content, vb::flexFileAll)) return s.grid.LastError();
+        s.readBytes = read.content;
+        s.readStamp = read.stamp;
         ok = true;
         return QString();
     });
     s.loaded = ok;
     s.loadFailed = !ok;
-    if (ok) ApplyStoreDisplay(s.grid);
+    if (ok) TakeLoadedStore(s);
     return ok;
 }
 
 bool UserHasPassword(const vb::FlexGrid& grid, long col) {
     return col >= 0 && col < grid.Cols() && !grid.ColData(int(col)).toString().isEmpty();
 }
+
+namespace {
+
+void HashPlainPasswords(vb::FlexGrid& g) {
+    // Passwords of a store written in the old form are hashed on their first save.
+    for (int c = kFirstUserCol; c < g.Cols(); c += 5) {
+        const QString stored = g.ColData(c).toString();
+        if (!stored.isEmpty() && !IsHashedPassword(stored)) g.SetColData(c, HashUserPassword(stored));
+    }
+}
+
+// The rows of a store named by their texts (heading, function name, number, level) and, for
+// the same texts twice, their order: a row keeps its key wherever the other rows are.
+QStringList RowKeys(const vb::FlexGrid& g) {
+    QStringList keys;
+    std::map<QString, int> seen;
+    for (int r = 0; r < g.Rows(); ++r) {
+        const QString texts = r < kRootRow ? QStringLiteral("#%1").arg(r)
+                                           : g.TextMatrix(r, 0) + QChar(31) + g.TextMatrix(r, 1) + QChar(31) +
+                                                 g.TextMatrix(r, 2) + QChar(31) + QString::number(g.RowOutlineLevel(r));
+        keys << texts + QChar(31) + QString::number(seen[texts]++);
+    }
+    return keys;
+}
+
+// One value of a user's record: its name, description, password, disabled box, or one box.
+struct UserField {
+    QString label; // for the message: what changed
+    QString key;   // the field's name, or the row key of a box
+    int offset = 0;
+};
+
+QString FieldValue(const vb::FlexGrid& g, const QStringList& rowKeys, long col, const UserField& f) {
+    if (col < 0) return QStringLiteral("<none>");
+    if (f.key == QLatin1String("name")) return g.TextMatrix(1, int(col));
+    if (f.key == QLatin1String("description")) return g.TextMatrix(2, int(col));
+    if (f.key == QLatin1String("password")) return g.ColData(int(col)).toString();
+    const qsizetype r = rowKeys.indexOf(f.key);
+    if (r < 0) return QStringLiteral("<no row>");
+    return QString::number(g.CellChecked(int(r), int(col) + f.offset));
+}
+
+void SetFieldValue(vb::FlexGrid& g, const QStringList& rowKeys, long col, const UserField& f, const QString& v) {
+    if (f.key == QLatin1String("name"))
+        g.SetTextMatrix(1, int(col), v);
+    else if (f.key == QLatin1String("description"))
+        g.SetTextMatrix(2, int(col), v);
+    else if (f.key == QLatin1String("password"))
+        g.SetColData(int(col), v);
+    else if (const qsizetype r = rowKeys.indexOf(f.key); r >= 0)
+        g.SetCellChecked(int(r), int(col) + f.offset, v.toInt());
+}
+
+// Every field of a user in a store: the record, then each box of rows 3 and up.
+std::vector<UserField> UserFields(const vb::FlexGrid& g, const QStringList& rowKeys) {
+    std::vector<UserField> fields{{QStringLiteral("name"), QStringLiteral("name"), 0},
+                                  {QStringLiteral("description"), QStringLiteral("description"), 0},
+                                  {QStringLiteral("password"), QStringLiteral("password"), 0}};
+    static const char* const kBoxes[] = {"View", "Add", "Change", "Delete", "All"};
+    for (int r = 3; r < g.Rows(); ++r) {
+        for (int i = 0; i < 5; ++i) {
+            if (r == 3 && i > 0) break;
+            const QString label = r == 3 ? QStringLiteral("Disabled")
+                                         : QStringLiteral("%1 of %2").arg(QLatin1String(kBoxes[i]),
+                                                                        g.TextMatrix(r, 1).trimmed());
+            fields.push_back({label, rowKeys[r], i});
+        }
+    }
+    return fields;
+}
+
+void AppendUserBlock(vb::FlexGrid& to, const QStringList& toKeys, const vb::FlexGrid& from,
+                     const QStringList& fromKeys, long fromCol) {
+    const int n = to.Cols();
+    to.SetCols(n + 5);
+    SetUserColumnHeaders(to, n);
+    for (int i = 0; i < 5; ++i) to.SetColWidth(n + i, from.ColWidth(int(fromCol) + i));
+    for (const UserField& f : UserFields(from, fromKeys))
+        SetFieldValue(to, toKeys, n, f, FieldValue(from, fromKeys, fromCol, f));
+}
+
+// Carries this copy's edits (what `mine` holds that differs from `read`, the store as this
+// copy read it) onto `now`, the store another copy has written since. Users are named by the
+// name they were read under; a field this copy did not change keeps what the other copy
+// wrote, so a user it added, deleted or disabled stays so. Where both changed one field of a
+// user differently, nothing is written and the conflicts are returned.
+QStringList MergeStoreEdits(const vb::FlexGrid& read, const vb::FlexGrid& mine, vb::FlexGrid& now) {
+    QStringList conflicts;
+    const QStringList readKeys = RowKeys(read);
+    const QStringList mineKeys = RowKeys(mine);
+    const QStringList nowKeys = RowKeys(now);
+    if (mineKeys != readKeys || ProfileVersion(mine) != ProfileVersion(read)) {
+        conflicts << QStringLiteral("The permissions of this window were updated to a new list of functions.");
+        return conflicts;
+    }
+    QStringList kept; // the users this copy still has, by the name they were read under
+    for (int m = kFirstUserCol; m + 4 < mine.Cols(); m += 5) {
+        const QString origin = mine.ColKey(m);
+        const QString name = mine.TextMatrix(1, m);
+        if (origin.isEmpty()) {
+            if (FindUserColIn(now, name) > 0)
+                conflicts << name + QStringLiteral(": another copy added a user of this name.");
+            else
+                AppendUserBlock(now, nowKeys, mine, mineKeys, m);
+            continue;
+        }
+        kept << origin;
+        const long r = FindUserColIn(read, origin);
+        const long n = FindUserColIn(now, origin);
+        std::vector<UserField> changed;
+        for (const UserField& f : UserFields(mine, mineKeys))
+            if (FieldValue(mine, mineKeys, m, f) != FieldValue(read, readKeys, r, f)) changed.push_back(f);
+        if (changed.empty()) continue;
+        if (n < 0) {
+            conflicts << origin + QStringLiteral(": deleted by another copy.");
+            continue;
+        }
+        if (name.compare(origin, Qt::CaseInsensitive) != 0 && FindUserColIn(now, name) > 0)
+            conflicts << name + QStringLiteral(": another copy added a user of this name.");
+        for (const UserField& f : changed) {
+            const QString theirs = FieldValue(now, nowKeys, n, f);
+            const QString ours = FieldValue(mine, mineKeys, m, f);
+            if (theirs != FieldValue(read, readKeys, r, f) && theirs != ours)
+                conflicts << origin + QStringLiteral(": ") + f.label + QStringLiteral(" changed by another copy.");
+            else
+                SetFieldValue(now, nowKeys, n, f, ours);
+        }
+    }
+    // Users this copy deleted: gone from the file too, unless another copy changed them since.
+    for (int r = kFirstUserCol; r + 4 < read.Cols(); r += 5) {
+        const QString name = read.TextMatrix(1, r);
+        if (kept.contains(name)) continue;
+        const long n = FindUserColIn(now, name);
+        if (n < 0) continue;
+        bool changedThere = false;
+        for (const UserField& f : UserFields(read, readKeys))
+            changedThere = changedThere || FieldValue(now, nowKeys, n, f) != FieldValue(read, readKeys, r, f);
+        if (changedThere)
+            conflicts << name + QStringLiteral(": changed by another copy, so it was not deleted.");
+        else
+            RemoveUserBlock(now, n);
+    }
+    if (conflicts.isEmpty()) SetHeadingChecks(now, kFirstUserCol, now.Cols() - 1);
+    return conflicts;
+}
+
+QString ConflictText(const QStringList& conflicts) {
+    return QStringLiteral("Another copy of the program saved the user profiles after this window read them, "
+                          "and changed what this window changed:") +
+           kCrLf + kCrLf + conflicts.join(kCrLf) + kCrLf + kCrLf +
+           QStringLiteral("Nothing was saved. Cancel, open Manage User Profiles again to see the user profiles "
+                          "as they are now, and make the changes there.");
+}
+
+} // namespace
 
 bool SaveUserProfiles() {
     StoreState& s = S();
@@ -250,23 +451,69 @@ bool SaveUserProfiles() {
                    vb::vbOKOnly | vb::vbExclamation);
         return false;
     }
-    // Passwords of a store written in the old form are hashed on their first save.
-    for (int c = kFirstUserCol; c < g.Cols(); c += 5) {
-        const QString stored = g.ColData(c).toString();
-        if (!stored.isEmpty() && !IsHashedPassword(stored)) g.SetColData(c, HashUserPassword(stored));
-    }
     const QString path = UserProfileDatPath();
     bool saved = false;
+    bool merged = false;
+    QStringList conflicts;
+    QByteArray written;
+    // Under the store's lock: the file as this copy read it takes the store whole; a file another
+    // copy wrote since takes only this copy's edits.
+    auto edit = [&](const files::FileRead& now, bool sameAsRead) -> files::SharedEdit {
+        merged = !sameAsRead;
+        conflicts.clear();
+        if (sameAsRead) {
+            HashPlainPasswords(g);
+            if (!g.SaveGridBytes(written, vb::flexFileAll)) return files::SharedEdit::Refuse(g.LastError());
+        } else {
+            // A store another copy made while this one was being built is taken as it is.
+            if (!s.readStamp.exists && s.creatingWhereNone) return files::SharedEdit::Refuse(QString());
+            if (!s.readStamp.exists) conflicts << QStringLiteral("Another copy made the user profiles.");
+            else if (!now.exists || now.content.isEmpty())
+                conflicts << QStringLiteral("Another copy removed the user profiles.");
+            if (!conflicts.isEmpty()) return files::SharedEdit::Refuse(QString());
+            vb::FlexGrid read;
+            vb::FlexGrid target;
+            if (!read.LoadGridBytes(s.readBytes, vb::flexFileAll) ||
+                !target.LoadGridBytes(now.content, vb::flexFileAll) || !IsStoreShape(target))
+                return files::SharedEdit::Refuse(QStringLiteral("The file is not a user profile store."));
+            conflicts = MergeStoreEdits(read, g, target);
+            if (!conflicts.isEmpty()) return files::SharedEdit::Refuse(QString());
+            HashPlainPasswords(target);
+            if (!target.SaveGridBytes(written, vb::flexFileAll)) return files::SharedEdit::Refuse(target.LastError());
+        }
+        files::SharedEdit change = files::SharedEdit::Write(written);
+        change.newFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        return change;
+    };
     FileTrap(QStringLiteral("Saving User Profiles to file:"), path, [&]() -> QString {
-        if (!g.SaveGrid(path, vb::flexFileAll)) return g.LastError();
+        const files::SharedWriteResult result = files::UpdateSharedFile(path, s.readStamp, edit);
+        if (!conflicts.isEmpty()) return QString();
+        if (!result.ok()) return result.message;
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        s.readBytes = result.now.content;
+        s.readStamp = result.now.stamp;
         saved = true;
         return QString();
     });
+    if (!conflicts.isEmpty()) {
+        vb::MsgBox(ConflictText(conflicts), vb::vbOKOnly | vb::vbExclamation, QStringLiteral("Manage User Profiles"));
+        return false;
+    }
+    if (saved && merged) {
+        // The window goes on with the store as it now is: this copy's edits and the other's.
+        g.LoadGridBytes(written, vb::flexFileAll);
+        TakeLoadedStore(s);
+    } else if (saved) {
+        for (int c = kFirstUserCol; c < g.Cols(); c += 5) g.SetColKey(c, g.TextMatrix(1, c));
+    }
     return saved;
 }
 
-bool CreateUserProfiles() {
+namespace {
+
+// Builds and saves a new store. whereNone: the load found no store file, and a store another
+// copy makes meanwhile is taken instead of written over.
+bool CreateStore(bool whereNone) {
     StoreState& s = S();
     if (s.adminPassword.isEmpty() && s.askAdminPassword) {
         const auto typed = s.askAdminPassword();
@@ -280,13 +527,25 @@ bool CreateUserProfiles() {
     BuildPermissionGrid(s.grid);
     s.loaded = true;
     s.loadFailed = false;
-    if (!SaveUserProfiles()) {
+    s.readBytes.clear();
+    s.readStamp = whereNone ? files::StampOf({}, false) : files::FileStamp();
+    s.creatingWhereNone = whereNone;
+    const bool saved = SaveUserProfiles();
+    s.creatingWhereNone = false;
+    if (!saved) {
         UnloadUserProfiles();
         s.loadFailed = true;
+        if (whereNone && UserProfileExists()) return LoadUserProfilesFrom(UserProfileDatPath());
         return false;
     }
     s.createdThisRun = true;
     return true;
+}
+
+} // namespace
+
+bool CreateUserProfiles() {
+    return CreateStore(false);
 }
 
 bool UserProfileCreatedThisRun() {
@@ -864,25 +1123,20 @@ bool DeleteUserColumnsAt(long c) {
     before.SetRows(g.Rows());
     for (int col = 0; col < g.Cols(); ++col) {
         before.SetColData(col, g.ColData(col));
+        before.SetColKey(col, g.ColKey(col));
         for (int r = 0; r < g.Rows(); ++r) {
             before.SetTextMatrix(r, col, g.TextMatrix(r, col));
             before.SetCellChecked(r, col, g.CellChecked(r, col));
         }
     }
     const int cols = g.Cols();
-    for (int a = int(c); a <= cols - 6; ++a) {
-        for (int r = 0; r <= 3; ++r) g.SetTextMatrix(r, a, g.TextMatrix(r, a + 5));
-        for (int r = 3; r < g.Rows(); ++r) g.SetCellChecked(r, a, g.CellChecked(r, a + 5));
-        g.SetColData(a, g.ColData(a + 5));
-        g.SetColHidden(a, g.ColHidden(a + 5));
-        g.SetColWidth(a, g.ColWidth(a + 5));
-    }
-    g.SetCols(cols - 5);
+    RemoveUserBlock(g, c);
     const bool saved = SaveUserProfiles();
     if (!saved) {
         g.SetCols(cols);
         for (int col = 0; col < cols; ++col) {
             g.SetColData(col, before.ColData(col));
+            g.SetColKey(col, before.ColKey(col));
             for (int r = 0; r < g.Rows(); ++r) {
                 g.SetTextMatrix(r, col, before.TextMatrix(r, col));
                 g.SetCellChecked(r, col, before.CellChecked(r, col));
@@ -928,6 +1182,8 @@ void ResetUserProfiles() {
     s.curUserCol = 0;
     s.editUserCol = 0;
     s.askAdminPassword = nullptr;
+    s.readBytes.clear();
+    s.readStamp = {};
 }
 
 } // namespace mv

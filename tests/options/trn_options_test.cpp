@@ -334,3 +334,25 @@ TEST_F(OptionsFileTest, EngineHooksReachTheOptions) {
 }
 
 } // namespace
+
+// Two copies of the program with the options of one brokerage account open: each saves what
+// its window changed, and an option the other copy saved meanwhile is not set back.
+TEST_F(OptionsFileTest, ASaveKeepsTheOptionsAnotherCopySavedMeanwhile) {
+    WriteFile("[X-1234]\r\nSetup= 1\r\nStatus=C\r\nNumberofMatchDays= 7\r\nRenameFile= 1\r\n");
+    LoadTrnOptions(QStringLiteral("X-1234"));
+    // The other copy: more match days, and no renaming of statements.
+    const QString file = OptionsFilePath();
+    ASSERT_TRUE(ini::WritePrivateProfileString("X-1234", QString("NumberofMatchDays"), QString(" 12"), file));
+    ASSERT_TRUE(ini::WritePrivateProfileString("X-1234", QString("RenameFile"), QString(" 0"), file));
+    // This copy changes the matching days too, and the memo count.
+    LetNumberofMatchDays(3);
+    LetNumberofMemos(2);
+    ASSERT_TRUE(SaveTrnOptions({}));
+    EXPECT_EQ(ini::ReadProfileValue("X-1234", "RenameFile", file), "0") << "the other copy's option stays";
+    EXPECT_EQ(ini::ReadProfileValue("X-1234", "NumberofMatchDays", file), "3") << "this copy's edit is written";
+    EXPECT_EQ(ini::ReadProfileValue("X-1234", "NumberofMemos", file), "2");
+    // Set back to what was read, and saved again: that is an edit too.
+    LetNumberofMatchDays(7);
+    ASSERT_TRUE(SaveTrnOptions({}));
+    EXPECT_EQ(ini::ReadProfileValue("X-1234", "NumberofMatchDays", file), "7");
+}

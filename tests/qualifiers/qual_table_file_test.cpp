@@ -112,3 +112,37 @@ TEST(QualTableFile, StorableText) {
     EXPECT_FALSE(QualCellTextIsStorable(QStringLiteral("A\nB")));
     EXPECT_FALSE(QualCellTextIsStorable(QStringLiteral("A\rB")));
 }
+
+// Another copy saved the file after this editor read it: this editor's edits are carried onto
+// the file as it now is, table by table by name; a table both changed differently stops it.
+TEST(QualTableFile, EditsAreCarriedOntoTheFileAnotherCopySavedTableByTable) {
+    const QualTableRows read = {{"Banks", "B1"}, {"Funds", "F1"}};
+    const struct {
+        const char* name;
+        QualTableRows mine;
+        QualTableRows now;
+        QualTableRows merged; // empty with conflict
+        QStringList conflicts;
+    } cases[] = {
+        {"both add a table", {{"Banks", "B1"}, {"Funds", "F1"}, {"Mine", "M1"}},
+         {{"Banks", "B1"}, {"Funds", "F1"}, {"Other", "O1", "O2"}},
+         {{"Banks", "B1", ""}, {"Funds", "F1", ""}, {"Mine", "M1", ""}, {"Other", "O1", "O2"}}, {}},
+        {"I delete one, they change another", {{"Banks", "B1"}}, {{"Banks", "B2"}, {"Funds", "F1"}},
+         {{"Banks", "B2"}}, {}},
+        {"I delete one they changed", {{"Banks", "B1"}}, {{"Banks", "B1"}, {"Funds", "F2"}}, {}, {"Funds"}},
+        {"they delete one I left alone", {{"Banks", "B1", "B9"}, {"Funds", "F1"}}, {{"Banks", "B1"}},
+         {{"Banks", "B1", "B9"}}, {}},
+        {"both make the same change", {{"Banks", "B2"}, {"Funds", "F1"}}, {{"Banks", "B2"}, {"Funds", "F1"}},
+         {{"Banks", "B2"}, {"Funds", "F1"}}, {}},
+        {"both change one table", {{"Banks", "B2"}, {"Funds", "F1"}}, {{"Banks", "B3"}, {"Funds", "F1"}}, {},
+         {"Banks"}},
+        {"I change one they deleted", {{"Banks", "B1"}, {"Funds", "F9"}}, {{"Banks", "B1"}}, {}, {"Funds"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList conflicts;
+        const QualTableRows merged = MergeQualTableEdits(read, c.mine, c.now, &conflicts);
+        EXPECT_EQ(conflicts, c.conflicts);
+        if (c.conflicts.isEmpty()) EXPECT_EQ(QualTableText(merged), QualTableText(c.merged));
+    }
+}

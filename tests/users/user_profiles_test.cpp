@@ -365,3 +365,60 @@ TEST_F(UserStoreTest, ACatalogueLineThatIsNoNumberIsRetriedAloneOrSkipped) {
         EXPECT_EQ(accounts, 1) << "a retried line never adds the heading again";
     }
 }
+
+// Another copy of the program saved the store after this copy read it. Its edits are written
+// straight into the file here, as that copy's save leaves it.
+TEST_F(UserStoreTest, BoxesAnotherCopyChangedStayBesideTheBoxesThisCopyChanged) {
+    testsupport::ScopedPrompter prompter;
+    BuildStore(prompter);
+    const long bob = AddUser("BOB", "pw");
+    ASSERT_TRUE(SaveUserProfiles());
+    UnloadUserProfiles();
+    ASSERT_TRUE(EnsureUserProfilesLoaded());
+    // Two function rows with boxes: one the other copy changes, one this copy changes.
+    std::vector<int> rows;
+    for (int r = 5; r < PermissionGrid().Rows(); ++r)
+        if (!PermissionGrid().IsSubtotal(r) && PermissionGrid().CellChecked(r, int(bob)) != vb::flexNoCheckbox &&
+            PermissionGrid().CellChecked(r, int(bob) + 1) != vb::flexNoCheckbox)
+            rows.push_back(r);
+    ASSERT_GE(rows.size(), 2u);
+    const int theirs = rows[0], mine = rows[1];
+    const int theirsBefore = PermissionGrid().CellChecked(theirs, int(bob));
+    const int mineBefore = PermissionGrid().CellChecked(mine, int(bob) + 1);
+    const auto flip = [](int state) { return state == vb::flexChecked ? vb::flexUnchecked : vb::flexChecked; };
+    {
+        vb::FlexGrid other;
+        ASSERT_TRUE(other.LoadGrid(UserProfileDatPath(), vb::flexFileAll));
+        other.SetCellChecked(theirs, int(bob), flip(theirsBefore));
+        ASSERT_TRUE(other.SaveGrid(UserProfileDatPath(), vb::flexFileAll));
+    }
+    PermissionGrid().SetCellChecked(mine, int(bob) + 1, flip(mineBefore));
+    ASSERT_TRUE(SaveUserProfiles());
+    vb::FlexGrid stored;
+    ASSERT_TRUE(stored.LoadGrid(UserProfileDatPath(), vb::flexFileAll));
+    EXPECT_EQ(stored.CellChecked(theirs, int(bob)), flip(theirsBefore)) << "the other copy's box stays";
+    EXPECT_EQ(stored.CellChecked(mine, int(bob) + 1), flip(mineBefore)) << "this copy's box is written";
+    EXPECT_EQ(PermissionGrid().CellChecked(theirs, int(bob)), flip(theirsBefore)) << "and shown here";
+}
+
+// Two copies find no store and each makes one: the second does not write over the first's.
+TEST_F(UserStoreTest, AStoreAnotherCopyMadeMeanwhileIsTakenNotWrittenOver) {
+    // The first copy's store, made while this one asks for its administrator's password.
+    testsupport::ScopedPrompter prompter;
+    BuildStore(prompter);
+    AddUser("BOB", "pw");
+    ASSERT_TRUE(SaveUserProfiles());
+    const QString made = dir_.filePath("made.dat");
+    ASSERT_TRUE(QFile::rename(UserProfileDatPath(), made));
+    ResetUserProfiles();
+    SetAskAdminPasswordHook([&]() -> std::optional<QString> {
+        EXPECT_TRUE(QFile::rename(made, UserProfileDatPath()));
+        return QString("Other");
+    });
+    prompter.Answer(vb::vbOK); // the fixture's invalid catalogue line
+    ASSERT_TRUE(EnsureUserProfilesLoaded());
+    EXPECT_GT(FindUserCol("BOB"), 0) << "the store the other copy made is the one in use";
+    vb::FlexGrid stored;
+    ASSERT_TRUE(stored.LoadGrid(UserProfileDatPath(), vb::flexFileAll));
+    EXPECT_EQ(stored.TextMatrix(1, 8), "BOB");
+}

@@ -433,8 +433,9 @@ TEST_F(UserWindows, AFailedSaveKeepsTheEditorOpenWithItsChanges) {
     frmManageUser::SetEditorRunner([&](frmEditUser& editor) {
         editor.show();
         editor.chkDisabled->click();
-        // The store file cannot be replaced: a folder stands in its place.
-        ASSERT_TRUE(QFile::remove(UserProfileDatPath()));
+        // The store file cannot be replaced: a folder stands in its place for a while.
+        const QString away = UserProfileDatPath() + ".away";
+        ASSERT_TRUE(QFile::rename(UserProfileDatPath(), away));
         ASSERT_TRUE(QDir().mkdir(UserProfileDatPath()));
         prompter.Answer(vb::vbAbort);
         QTest::mouseClick(editor.cmdEditUser[3], Qt::LeftButton);
@@ -443,6 +444,7 @@ TEST_F(UserWindows, AFailedSaveKeepsTheEditorOpenWithItsChanges) {
         EXPECT_TRUE(editor.isVisible());
         EXPECT_TRUE(editor.DataChanged());
         ASSERT_TRUE(QDir().rmdir(UserProfileDatPath()));
+        ASSERT_TRUE(QFile::rename(away, UserProfileDatPath()));
         QTest::mouseClick(editor.cmdEditUser[3], Qt::LeftButton);
         EXPECT_TRUE(editor.Saved());
     });

@@ -835,6 +835,18 @@ bool FlexGrid::SaveGrid(const QString& path, int type, bool withFixed) {
         return excelWriter(*this, path, withFixed, m_lastError);
     }
     QByteArray bytes;
+    if (!SaveGridBytes(bytes, type, withFixed)) return false;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        m_lastError = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool FlexGrid::SaveGridBytes(QByteArray& bytes, int type, bool withFixed) {
+    m_lastError.clear();
+    bytes.clear();
     int r0 = withFixed ? 0 : m_fixedRows, c0 = withFixed ? 0 : m_fixedCols;
     if (type == flexFileCommaText || type == flexFileTabText) {
         QChar sep = type == flexFileCommaText ? ',' : '\t';
@@ -901,11 +913,6 @@ bool FlexGrid::SaveGrid(const QString& path, int type, bool withFixed) {
         m_lastError = "Unknown file type.";
         return false;
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        m_lastError = f.errorString();
-        return false;
-    }
     return true;
 }
 
@@ -916,7 +923,11 @@ bool FlexGrid::LoadGrid(const QString& path, int type, bool withFixed) {
         m_lastError = f.errorString();
         return false;
     }
-    QByteArray bytes = f.readAll();
+    return LoadGridBytes(f.readAll(), type, withFixed);
+}
+
+bool FlexGrid::LoadGridBytes(const QByteArray& bytes, int type, bool withFixed) {
+    m_lastError.clear();
     if (type == flexFileCommaText || type == flexFileTabText) {
         auto recs = ParseDelimited(QString::fromUtf8(bytes), type == flexFileCommaText ? ',' : '\t');
         int r0 = withFixed ? 0 : m_fixedRows, c0 = withFixed ? 0 : m_fixedCols;

@@ -259,6 +259,10 @@ public:
     // ---- files
     bool SaveGrid(const QString& path, int type, bool withFixed = true);
     bool LoadGrid(const QString& path, int type, bool withFixed = true);
+    // The same as bytes in memory (not the spreadsheet type): for a caller that writes or
+    // reads the file itself.
+    bool SaveGridBytes(QByteArray& bytes, int type, bool withFixed = true);
+    bool LoadGridBytes(const QByteArray& bytes, int type, bool withFixed = true);
     QString LastError() const { return m_lastError; }
     // Writes the grid as a spreadsheet file (installed by the toolkit, which has the writer).
     static std::function<bool(const FlexGrid&, const QString& path, bool withFixed, QString& error)>

@@ -470,7 +470,12 @@ void frmEditQualTable::BuildMenus() {
 
 void frmEditQualTable::LoadQualTables() {
     QualTableRows rows;
-    LoadQualTableRows(QualFilePath, rows);
+    LoadQualTableRows(QualFilePath, rows, &m_readStamp);
+    m_readRows = rows;
+    ShowQualTableRows(rows);
+}
+
+void frmEditQualTable::ShowQualTableRows(const QualTableRows& rows) {
     grdQualHidden->SetRows(0);
     grdQualHidden->SetCols(0);
     if (rows.empty()) return;
@@ -920,9 +925,21 @@ bool frmEditQualTable::SaveQualTables() {
         rows.push_back(row);
     }
     bool written = false;
-    SaveQualTableRows(QualFilePath, rows, &written);
+    const QualTableRows shown = ParseQualTableText(QualTableText(rows));
+    SaveQualTableEdits(QualFilePath, rows, m_readRows, m_readStamp, &written);
     // A failed write keeps the unsaved mark (and, on closing, the window).
     if (!written) return false;
+    if (rows != shown) {
+        // Another copy's tables came in with this save: the window shows the file as written.
+        const int current = CurrentTable();
+        const QString table = current >= 0 ? grdQualifiers->TextMatrix(0, current) : QString();
+        ShowQualTableRows(rows);
+        int t = FindQualTable(table);
+        if (t < 0 && grdTables->Rows() > 0) t = 0;
+        if (t >= 0) grdTables->SetRow(t);
+        ShowQualTable(t);
+        UpdateTableCommands();
+    }
     UpdateAcctQualifierFromTable();
     SetTablesChanged(false);
     return true;

@@ -3,7 +3,9 @@
 // column of grdQualifiers (its name in the header row) and one row per table in grdTables.
 // It works on a copy of the entity's qualifier-table file, written only by Save; Save also
 // sets the filter again from the table in use.
+#include "platform/files/shared_file.h"
 #include "platform/grid/flex_grid.h"
+#include "qualifiers/qual_table_file.h"
 #include "ui/toolkit/window_fwd.h"
 
 #include <QDialog>
@@ -103,6 +105,8 @@ private:
     void BuildControls();
     void BuildMenus();
     void LoadQualTables();
+    // Fills the grids with the tables of the file.
+    void ShowQualTableRows(const QualTableRows& rows);
     void TableRowChanged(int oldRow, int newRow);
     void PaintCurrentCell(int oldRow, int oldCol, int newRow, int newCol);
     // Moves the current row of the qualifier grid off a hidden row onto a qualifier shown.
@@ -114,6 +118,10 @@ private:
     QString m_oldText;
     QString m_formKey;
     bool m_closing = false;
+    // The file as this window read it (or last saved it): Save carries only this window's
+    // edits onto a file another copy of the program wrote since.
+    QualTableRows m_readRows;
+    files::FileStamp m_readStamp;
 };
 
 // Shows the editor modally.

@@ -24,6 +24,7 @@
 #include "program_runs.h"
 #include "support/databases.h"
 #include "support/hands.h"
+#include "support/step_copy.h"
 #include "ui/main/frmMVPrices.h"
 #include "ui/main/frmMVTrn.h"
 #include "ui/toolkit/dialog_driver.h"
@@ -154,61 +155,10 @@ private:
 };
 
 // The other user: this program again, in a process of its own, on the same folder and books.
-class OtherUser {
+class OtherUser : public testsupport::StepCopy {
 public:
-    explicit OtherUser(const QString& dir) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("MARAVEL_TWO_USERS_DIR", dir);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p_.setProcessEnvironment(env);
-        p_.setProcessChannelMode(QProcess::SeparateChannels);
-        p_.start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_filter=DISABLED_TwoUsersOther.Steps", "--gtest_also_run_disabled_tests"});
-        started_ = p_.waitForStarted(30000);
-    }
-    ~OtherUser() {
-        if (p_.state() != QProcess::NotRunning) {
-            p_.write("quit\n");
-            if (!p_.waitForFinished(30000)) {
-                p_.kill();
-                p_.waitForFinished(10000);
-            }
-        }
-    }
-    bool Started() const { return started_; }
-    // Sends one step and waits for its answer line ("ok ..." or "failed ...").
-    QString Do(const QString& step) {
-        Send(step);
-        return Answer();
-    }
-    // Sends one step without waiting for it.
-    void Send(const QString& step) {
-        p_.write((step + "\n").toUtf8());
-        p_.waitForBytesWritten(10000);
-    }
-    // The answer to the step sent, waited for while `stillWaiting` says so (at most three
-    // minutes); "" when it stopped waiting first.
-    QString Answer(const std::function<bool()>& stillWaiting = [] { return true; }) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 180000) {
-            while (p_.canReadLine()) {
-                const QString line = QString::fromUtf8(p_.readLine()).trimmed();
-                output_ += line + "\n";
-                if (line.startsWith("two-users: ")) return line.mid(11);
-            }
-            if (p_.state() == QProcess::NotRunning) break;
-            if (!stillWaiting()) return QString();
-            p_.waitForReadyRead(100);
-        }
-        return "failed: no answer\n" + output_ + QString::fromUtf8(p_.readAllStandardError());
-    }
-    QString Output() const { return output_; }
-
-private:
-    QProcess p_;
-    bool started_ = false;
-    QString output_;
+    explicit OtherUser(const QString& dir)
+        : StepCopy("DISABLED_TwoUsersOther.Steps", {{"MARAVEL_TWO_USERS_DIR", dir}}, "two-users: ") {}
 };
 
 // The books' numbers both users' checks read (through this process's connection).
@@ -1171,10 +1121,7 @@ TEST(DISABLED_TwoUsersOther, Steps) {
     user.prompter.answer = [](const QString& prompt) {
         return prompt.contains("Write over them with the transactions shown?") ? int(vb::vbYes) : 0;
     };
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const QString step = QString::fromStdString(line).trimmed();
-        if (step == "quit") break;
+    testsupport::AnswerSteps("two-users: ", [&](const QString& step) {
         const QString word = step.section(' ', 0, 0), arg = step.section(' ', 1);
         QString boxes;
         const int failuresBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
@@ -1203,7 +1150,7 @@ TEST(DISABLED_TwoUsersOther, Steps) {
                     if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && IsPostChecked(r) != all)
                         ASSERT_NO_FATAL_FAILURE(user.Tick(r));
             } else {
-                ADD_FAILURE() << "unknown step " << line;
+                ADD_FAILURE() << "unknown step " << step.toStdString();
             }
         }();
         const bool failed =
@@ -1220,7 +1167,7 @@ TEST(DISABLED_TwoUsersOther, Steps) {
         // The boxes of the step, for the walk's report when it fails.
         for (int i = boxesBefore; i < int(user.prompter.prompts.size()); ++i)
             std::cout << "box: " << QString(user.prompter.prompts[i]).replace("\r\n", " | ").toStdString() << "\n";
-        std::cout << "two-users: " << (failed ? "failed " : "ok ") << line << "; told "
-                  << user.prompter.Count(kAlreadyBooked) << "; boxes: " << boxes.toStdString() << std::endl;
-    }
+        return QString(failed ? "failed " : "ok ") + step + "; told " +
+               QString::number(user.prompter.Count(kAlreadyBooked)) + "; boxes: " + boxes;
+    });
 }

@@ -1,0 +1,484 @@
+// Two copies of the program on one program folder, sharing the files it keeps there: the
+// user-profile store and the qualifier-table file. One copy runs in this process, driven
+// through its windows; the other is this test program run again as a child process (the
+// disabled case at the end) taking the same steps from its standard input. Neither copy's
+// save may undo what the other saved.
+#include "platform/grid/flex_grid.h"
+#include "platform/msgbox/msgbox.h"
+#include "qualifiers/qual_table_file.h"
+#include "qualifiers/windows/frmEditQualTable.h"
+#include "shell/globals.h"
+#include "support/hands.h"
+#include "support/step_copy.h"
+#include "users/frmEditUser.h"
+#include "users/frmManageUser.h"
+#include "users/user_profiles.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+using namespace mv;
+
+namespace {
+
+const char kOtherSaved[] = "Another copy of the program saved";
+
+// Answers as a user does: Yes to deleting a user, No to saving at a close, OK to the rest;
+// inputs (a new table's name) from the queue. Every box is kept.
+class FilesUserPrompter : public vb::Prompter {
+public:
+    FilesUserPrompter() { previous_ = vb::SetPrompter(this); }
+    ~FilesUserPrompter() override { vb::SetPrompter(previous_); }
+    int ShowMessage(const vb::MessageBoxRequest& box) override {
+        prompts << box.prompt;
+        if (box.prompt.startsWith("Delete user:")) return vb::vbYes;
+        const int buttons = box.style & 7;
+        if (buttons == vb::vbYesNoCancel || buttons == vb::vbYesNo) return vb::vbNo;
+        if (buttons == vb::vbAbortRetryIgnore) return vb::vbAbort;
+        return vb::vbOK;
+    }
+    std::optional<QString> ShowInput(const vb::InputBoxRequest&) override {
+        if (inputs.empty()) return std::nullopt;
+        const QString text = inputs.front();
+        inputs.pop_front();
+        return text;
+    }
+    int Count(const QString& part) const { return int(prompts.filter(part).size()); }
+    QStringList prompts;
+    std::deque<QString> inputs;
+
+private:
+    vb::Prompter* previous_ = nullptr;
+};
+
+// One copy of the program on the folder, as its user works: signs on, opens Manage User
+// Profiles for one change at a time, and keeps the qualifier-table editor open across steps.
+class FilesUser {
+public:
+    FilesUser() { EntityName = QStringLiteral("ACME"); }
+    ~FilesUser() {
+        frmManageUser::SetEditorRunner(nullptr);
+        CloseEditor();
+    }
+
+    // Runs one step; the answer is "ok ..." or "failed ...", with the boxes that told of
+    // another copy's save so far.
+    QString Do(const QString& step) {
+        const int failuresBefore = Failures();
+        Run(step);
+        const bool failed = Failures() > failuresBefore;
+        return QString(failed ? "failed " : "ok ") + step + "; refused " + QString::number(Refused());
+    }
+    int Refused() const { return prompter.Count(kOtherSaved); }
+
+    FilesUserPrompter prompter;
+    std::unique_ptr<frmEditQualTable> editor;
+
+private:
+    static int Failures() {
+        return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+    }
+    void CloseEditor() {
+        if (!editor) return;
+        editor->close();
+        editor.reset();
+    }
+
+    // Manage User Profiles opened from the menu command's function, one change, then Close.
+    void InManageWindow(const std::function<void(frmManageUser*)>& act) {
+        bool shown = false;
+        hands::WhenShown("frmManageUser", [&](QWidget* w) {
+            shown = true;
+            act(static_cast<frmManageUser*>(w));
+            frmManageUser::SetEditorRunner(nullptr);
+            hands::ClickWidget(static_cast<frmManageUser*>(w)->cmdManageUser[5]);
+        });
+        ShowManageUserProfiles();
+        EXPECT_TRUE(shown) << "Manage User Profiles did not open";
+    }
+    static bool SelectUser(frmManageUser* w, const QString& name) {
+        for (int r = 1; r < w->userList->Rows(); ++r)
+            if (w->userList->TextMatrix(r, 1) == name) {
+                w->SetCurrentRow(r);
+                return true;
+            }
+        return false;
+    }
+    // The user editor for the selected user (or a new one), changed by `edit`, then OK.
+    static void EditSelected(frmManageUser* w, int button, const std::function<void(frmEditUser&)>& edit) {
+        frmManageUser::SetEditorRunner([edit](frmEditUser& e) {
+            e.show();
+            edit(e);
+            hands::ClickWidget(e.cmdEditUser[3]);
+        });
+        hands::ClickWidget(w->cmdManageUser[button]);
+    }
+
+    void Run(const QString& step) {
+        const QString word = step.section(' ', 0, 0), name = step.section(' ', 1, 1), text = step.section(' ', 2);
+        if (word == "signon" || word == "restart") {
+            // A new run reads the store at its sign-on, with no editor open.
+            CloseEditor();
+            if (word == "restart") ResetUserProfiles();
+            UnloadUserProfiles();
+            ASSERT_TRUE(EnsureUserProfilesLoaded());
+            SetCurUser(QStringLiteral("ADMIN"), FindUserCol(QStringLiteral("ADMIN")));
+        } else if (word == "add") {
+            InManageWindow([&](frmManageUser* w) {
+                EditSelected(w, 1, [&](frmEditUser& e) {
+                    hands::TypeIntoField(e.txtEditUser[1], name);
+                    hands::TypeIntoField(e.txtEditUser[2], "pw");
+                    hands::TypeIntoField(e.txtEditUser[3], "pw");
+                    e.cboDescription->setEditText(text);
+                });
+            });
+        } else if (word == "describe" || word == "disable") {
+            InManageWindow([&](frmManageUser* w) {
+                ASSERT_TRUE(SelectUser(w, name)) << name.toStdString() << " is not listed";
+                EditSelected(w, 2, [&](frmEditUser& e) {
+                    if (word == "describe")
+                        e.cboDescription->setEditText(text);
+                    else if (!e.chkDisabled->isChecked())
+                        hands::ClickWidget(e.chkDisabled);
+                });
+            });
+        } else if (word == "delete") {
+            InManageWindow([&](frmManageUser* w) {
+                ASSERT_TRUE(SelectUser(w, name)) << name.toStdString() << " is not listed";
+                hands::ClickWidget(w->cmdManageUser[3]);
+            });
+        } else if (word == "qual-open") {
+            CloseEditor();
+            editor = std::make_unique<frmEditQualTable>();
+            editor->show();
+        } else if (word == "qual-new") {
+            ASSERT_TRUE(editor) << "no editor open";
+            prompter.inputs.push_back(name);
+            hands::ClickWidget(editor->cmdEditQualTable[0]);
+        } else if (word == "qual-save") {
+            ASSERT_TRUE(editor) << "no editor open";
+            hands::ClickWidget(editor->cmdEditQualTable[12]);
+        } else if (word == "qual-close") {
+            CloseEditor();
+        } else {
+            ADD_FAILURE() << "unknown step " << step.toStdString();
+        }
+    }
+};
+
+// ---- what the files hold, read as any reader of their format reads them
+
+struct StoredUser {
+    QString description;
+    bool disabled = false;
+    friend bool operator==(const StoredUser&, const StoredUser&) = default;
+};
+
+// The users as one line, for the comparisons' messages.
+std::string Shown(const std::map<QString, StoredUser>& users) {
+    QStringList parts;
+    for (const auto& [name, user] : users)
+        parts << name + "=" + user.description + (user.disabled ? " (disabled)" : "");
+    return parts.join(", ").toStdString();
+}
+
+// The users of the store file by name; `twice` gets the names found more than once.
+std::map<QString, StoredUser> StoredUsers(QStringList* twice = nullptr) {
+    vb::FlexGrid g;
+    std::map<QString, StoredUser> users;
+    if (!g.LoadGrid(UserProfileDatPath(), vb::flexFileAll)) {
+        ADD_FAILURE() << "the store cannot be read: " << g.LastError().toStdString();
+        return users;
+    }
+    for (int c = 3; c + 4 < g.Cols(); c += 5) {
+        const QString name = g.TextMatrix(1, c);
+        if (users.count(name) && twice) *twice << name;
+        users[name] = {g.TextMatrix(2, c), g.CellChecked(3, c) == vb::flexChecked};
+    }
+    return users;
+}
+
+QStringList StoredTables() {
+    QString path, owner;
+    GetQualTablePath(path, owner);
+    QualTableRows rows;
+    const int error = ReadQualTableFile(path, rows);
+    EXPECT_TRUE(error == 0 || error == 53) << "error " << error;
+    QStringList names;
+    for (const QStringList& row : rows) names << row.front();
+    return names;
+}
+
+// The other copy.
+class OtherCopy : public testsupport::StepCopy {
+public:
+    OtherCopy() : StepCopy("DISABLED_FilesOtherCopy.Steps", {}, "files-copy: ") {}
+};
+
+class TwoCopiesFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        // The other copy inherits this environment: the same program folder.
+        qputenv("MARAVEL_PROGRAM_DIR", dir_.path().toUtf8());
+        qputenv("MARAVEL_WINDOWS_DIR", dir_.path().toUtf8());
+        ResetUserProfiles();
+        for (const QString& file : QDir(dir_.path()).entryList(QDir::Files)) QFile::remove(dir_.filePath(file));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_SOURCE_DIR "/src/users/Userprofile.ini"),
+                                dir_.filePath("Userprofile.ini")));
+        EntityName = QStringLiteral("ACME");
+        // ADMIN and BOB, as a store the administrator made earlier.
+        SetAdminPassword("Boss");
+        ASSERT_TRUE(CreateUserProfiles());
+        AddNewUserColumns();
+        const long bob = EditUserCol();
+        SetUserNameofCol(PermissionGrid(), bob, "BOB");
+        SetUserPasswordofCol(PermissionGrid(), bob, "pw");
+        SetUserDescriptionofCol(PermissionGrid(), bob, "Clerk");
+        SetUserDisabledofCol(PermissionGrid(), bob, 0);
+        ASSERT_TRUE(SaveUserProfiles());
+        ResetUserProfiles();
+        QString path, owner;
+        GetQualTablePath(path, owner);
+        ASSERT_EQ(WriteQualTableFile(path, {{"Banks", "B1", "B2"}}), 0);
+    }
+    void TearDown() override {
+        other_.reset();
+        me_.reset();
+        ResetUserProfiles();
+    }
+    FilesUser& Me() {
+        if (!me_) me_ = std::make_unique<FilesUser>();
+        return *me_;
+    }
+    OtherCopy& Other() {
+        if (!other_) other_ = std::make_unique<OtherCopy>();
+        return *other_;
+    }
+    void MeDoes(const QString& step) {
+        const QString answer = Me().Do(step);
+        ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString();
+    }
+    void OtherDoes(const QString& step) {
+        const QString answer = Other().Do(step);
+        ASSERT_TRUE(answer.startsWith("ok")) << step.toStdString() << ": " << answer.toStdString();
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<FilesUser> me_;
+    std::unique_ptr<OtherCopy> other_;
+};
+
+} // namespace
+
+// I sign on; the other copy adds CAROL, or disables BOB; I then open Manage User Profiles and
+// change BOB's description: the list shows CAROL, and my OK keeps CAROL and BOB disabled.
+TEST_F(TwoCopiesFiles, ManageUserProfilesShowsAndKeepsWhatAnotherCopySaved) {
+    ASSERT_NO_FATAL_FAILURE(MeDoes("signon"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("signon"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("add CAROL Teller"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("disable BOB"));
+    ASSERT_NO_FATAL_FAILURE(MeDoes("describe BOB Head clerk"));
+    const auto users = StoredUsers();
+    EXPECT_EQ(Shown(users), "ADMIN=Administrator, BOB=Head clerk (disabled), CAROL=Teller")
+        << "another copy's new user stays, and a Disable is never reversed";
+    EXPECT_EQ(Me().Refused(), 0);
+}
+
+// My Manage User Profiles window is open (it read the store) when the other copy saves: my OK
+// carries only my edit onto the store as it now is, or refuses where we changed the same thing.
+TEST_F(TwoCopiesFiles, AnEditorOpenWhileAnotherCopySavesWritesOnlyItsOwnEdit) {
+    struct Case {
+        const char* name;
+        const char* otherStep;
+        const char* myDescription;
+        std::map<QString, StoredUser> stored;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the other adds a user", "add CAROL Teller", "Head clerk",
+         {{"ADMIN", {"Administrator", false}}, {"BOB", {"Head clerk", false}}, {"CAROL", {"Teller", false}}}, false},
+        {"the other disables the same user", "disable BOB", "Head clerk",
+         {{"ADMIN", {"Administrator", false}}, {"BOB", {"Head clerk", true}}}, false},
+        {"the other deletes another user", "delete CAROL", "Head clerk",
+         {{"ADMIN", {"Administrator", false}}, {"BOB", {"Head clerk", false}}}, false},
+        {"the other changed the same field", "describe BOB Cashier", "Head clerk",
+         {{"ADMIN", {"Administrator", false}}, {"BOB", {"Cashier", false}}}, true},
+        {"the other deleted the user I edit", "delete BOB", "Head clerk", {{"ADMIN", {"Administrator", false}}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("signon"));
+        if (QString(c.otherStep).endsWith("CAROL")) ASSERT_NO_FATAL_FAILURE(OtherDoes("add CAROL Teller"));
+        // My window: opened as the menu command opens it, kept open while the other saves.
+        UnloadUserProfiles();
+        ASSERT_TRUE(EnsureUserProfilesLoaded());
+        FilesUserPrompter prompter;
+        frmManageUser window;
+        ASSERT_NO_FATAL_FAILURE(OtherDoes(c.otherStep));
+        int row = 0;
+        for (int r = 1; r < window.userList->Rows(); ++r)
+            if (window.userList->TextMatrix(r, 1) == "BOB") row = r;
+        ASSERT_GT(row, 0);
+        window.SetCurrentRow(row);
+        bool saved = false;
+        frmManageUser::SetEditorRunner([&](frmEditUser& e) {
+            e.show();
+            e.cboDescription->setEditText(c.myDescription);
+            hands::ClickWidget(e.cmdEditUser[3]);
+            saved = e.Saved();
+        });
+        hands::ClickWidget(window.cmdManageUser[2]);
+        frmManageUser::SetEditorRunner(nullptr);
+        EXPECT_EQ(saved, !c.refused);
+        EXPECT_EQ(prompter.Count(kOtherSaved), c.refused ? 1 : 0);
+        if (c.refused) EXPECT_TRUE(prompter.prompts.join("\n").contains("BOB:")) << prompter.prompts.join("\n").toStdString();
+        EXPECT_EQ(Shown(StoredUsers()), Shown(c.stored));
+        other_.reset();
+        ResetUserProfiles();
+    }
+}
+
+// My qualifier-table editor is open when the other copy saves a new table "Other": my Save
+// keeps it beside my own new table, and my window then shows both.
+TEST_F(TwoCopiesFiles, TheQualifierEditorsSaveKeepsATableAnotherCopySaved) {
+    ASSERT_NO_FATAL_FAILURE(MeDoes("qual-open"));
+    ASSERT_NO_FATAL_FAILURE(MeDoes("qual-new Mine"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("qual-open"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("qual-new Other"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("qual-save"));
+    EXPECT_EQ(StoredTables(), (QStringList{"Banks", "Other"}));
+    ASSERT_NO_FATAL_FAILURE(MeDoes("qual-save"));
+    EXPECT_EQ(StoredTables(), (QStringList{"Banks", "Mine", "Other"}));
+    ASSERT_TRUE(Me().editor);
+    QStringList shown;
+    for (int r = 0; r < Me().editor->grdTables->Rows(); ++r) shown << Me().editor->grdTables->TextMatrix(r, 0);
+    EXPECT_EQ(shown, (QStringList{"Banks", "Mine", "Other"}));
+    // The other copy's editor, still open, saves again: my table stays too.
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("qual-new Third"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("qual-save"));
+    EXPECT_EQ(StoredTables(), (QStringList{"Banks", "Mine", "Other", "Third"}));
+    EXPECT_EQ(Me().Refused(), 0);
+}
+
+// Two copies take random steps on one folder: sign on, restart, add, describe, disable and
+// delete users, and open the qualifier editor, add tables, save and close it. The model
+// knows from the rules what each step leaves in the files: a users step writes its one change
+// onto the store as it is; a Save of the editor adds its new tables to the file as it is, and
+// a close without saving adds nothing. After every step each user and each table is in its
+// file exactly once, as the model says. MARAVEL_WALK_SEED=n walks with that seed.
+TEST_F(TwoCopiesFiles, AWalkOfTwoCopiesKeepsEveryUserAndTableOnce) {
+    const bool seeded = qEnvironmentVariableIsSet("MARAVEL_WALK_SEED");
+    const quint32 seed = seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")) : 11u;
+    const int steps = seeded ? 60 : 36;
+    QRandomGenerator random(seed);
+    std::map<QString, StoredUser> users = {{"ADMIN", {"Administrator", false}}, {"BOB", {"Clerk", false}}};
+    std::set<QString> tables = {"Banks"};
+    struct CopyState {
+        bool editorOpen = false;
+        std::set<QString> pending; // tables added in the open editor, not saved yet
+    };
+    CopyState copies[2];
+    int names = 0;
+    const auto run = [&](int copy, const QString& step) -> QString {
+        return copy == 0 ? Me().Do(step) : Other().Do(step);
+    };
+    ASSERT_TRUE(run(0, "signon").startsWith("ok"));
+    ASSERT_TRUE(run(1, "signon").startsWith("ok"));
+    for (int step = 0; step < steps; ++step) {
+        const int copy = int(random.bounded(2));
+        CopyState& c = copies[copy];
+        QStringList editable;
+        for (const auto& [name, user] : users)
+            if (name != "ADMIN") editable << name;
+        const QString someone = editable.isEmpty() ? QString() : editable[int(random.bounded(int(editable.size())))];
+        QString command;
+        switch (random.bounded(9)) {
+        case 0:
+            command = random.bounded(3) == 0 ? "restart" : "signon";
+            c = {};
+            break;
+        case 1: {
+            const QString name = QString("U%1").arg(++names);
+            command = "add " + name + " Desk" + QString::number(names);
+            users[name] = {"Desk" + QString::number(names), false};
+            break;
+        }
+        case 2:
+            if (someone.isEmpty()) continue;
+            command = "describe " + someone + " Note" + QString::number(step);
+            users[someone].description = "Note" + QString::number(step);
+            break;
+        case 3:
+            if (someone.isEmpty()) continue;
+            command = "disable " + someone;
+            users[someone].disabled = true;
+            break;
+        case 4:
+            if (someone.isEmpty()) continue;
+            command = "delete " + someone;
+            users.erase(someone);
+            break;
+        case 5:
+            command = "qual-open";
+            c.editorOpen = true;
+            c.pending.clear();
+            break;
+        case 6: {
+            if (!c.editorOpen) continue;
+            const QString name = QString("T%1").arg(++names);
+            command = "qual-new " + name;
+            c.pending.insert(name);
+            break;
+        }
+        case 7:
+            if (!c.editorOpen) continue;
+            command = "qual-save";
+            tables.insert(c.pending.begin(), c.pending.end());
+            c.pending.clear();
+            break;
+        default:
+            if (!c.editorOpen) continue;
+            command = "qual-close";
+            c = {};
+            break;
+        }
+        const QString answer = run(copy, command);
+        EXPECT_TRUE(answer.startsWith("ok")) << answer.toStdString();
+        EXPECT_TRUE(answer.endsWith("refused 0")) << "nothing here changes what the other changed: " << answer.toStdString();
+        QStringList twice;
+        EXPECT_EQ(Shown(StoredUsers(&twice)), Shown(users));
+        EXPECT_TRUE(twice.isEmpty()) << twice.join(", ").toStdString() << " stored twice";
+        const QStringList stored = StoredTables();
+        EXPECT_EQ(QSet<QString>(stored.begin(), stored.end()).size(), stored.size()) << "a table stored twice";
+        EXPECT_EQ(std::set<QString>(stored.begin(), stored.end()), tables);
+        if (HasFailure()) {
+            ADD_FAILURE() << "the walk failed at seed " << seed << ", step " << step << " (copy " << copy << ": "
+                          << command.toStdString() << ")\n"
+                          << Other().Output().toStdString();
+            return;
+        }
+    }
+}
+
+// The other copy: steps from the standard input, as FilesUser::Do runs them.
+TEST(DISABLED_FilesOtherCopy, Steps) {
+    FilesUser user;
+    testsupport::AnswerSteps("files-copy: ", [&](const QString& step) { return user.Do(step); });
+}

@@ -1,0 +1,68 @@
+#include "support/step_copy.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcessEnvironment>
+
+#include <iostream>
+#include <string>
+
+namespace testsupport {
+
+StepCopy::StepCopy(const QString& testName, const std::map<QString, QString>& environment, QString prefix)
+    : prefix_(std::move(prefix)) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : environment) env.insert(name, value);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p_.setProcessEnvironment(env);
+    p_.setProcessChannelMode(QProcess::SeparateChannels);
+    p_.start(QCoreApplication::applicationFilePath(),
+             {"--gtest_filter=" + testName, "--gtest_also_run_disabled_tests"});
+    started_ = p_.waitForStarted(30000);
+}
+
+StepCopy::~StepCopy() {
+    if (p_.state() == QProcess::NotRunning) return;
+    p_.write("quit\n");
+    if (!p_.waitForFinished(30000)) {
+        p_.kill();
+        p_.waitForFinished(10000);
+    }
+}
+
+QString StepCopy::Do(const QString& step) {
+    Send(step);
+    return Answer();
+}
+
+void StepCopy::Send(const QString& step) {
+    p_.write((step + "\n").toUtf8());
+    p_.waitForBytesWritten(10000);
+}
+
+QString StepCopy::Answer(const std::function<bool()>& stillWaiting) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 180000) {
+        while (p_.canReadLine()) {
+            const QString line = QString::fromUtf8(p_.readLine()).trimmed();
+            output_ += line + "\n";
+            if (line.startsWith(prefix_)) return line.mid(prefix_.size());
+        }
+        if (p_.state() == QProcess::NotRunning) break;
+        if (!stillWaiting()) return QString();
+        p_.waitForReadyRead(100);
+    }
+    return "failed: no answer\n" + output_ + QString::fromUtf8(p_.readAllStandardError());
+}
+
+void AnswerSteps(const QString& prefix, const std::function<QString(const QString& step)>& run) {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const QString step = QString::fromStdString(line).trimmed();
+        if (step == "quit") break;
+        std::cout << prefix.toStdString() << run(step).toStdString() << std::endl;
+    }
+}
+
+} // namespace testsupport
