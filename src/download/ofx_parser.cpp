@@ -316,6 +316,7 @@ struct InvState {
     bool accrued = false;
     QString secType, code;
     QString secUid, secTicker, secName, secPrice;
+    QString secWord; // the type word of the security description being read ("" for none)
 };
 
 struct BankState {
@@ -710,11 +711,13 @@ void InvSecListTag(InvState& s, const QString& tag, InvTag k, const QString& val
     if (!word.isEmpty()) {
         if (tag.startsWith(QStringLiteral("</"))) {
             SetOFXSecInfo(s.secUid, s.secTicker, s.secName, word.toLower());
+            s.secWord.clear();
         } else {
             s.secUid.clear();
             s.secTicker.clear();
             s.secName.clear();
             s.secPrice.clear();
+            s.secWord = word.toLower();
         }
     } else if (k == InvTag::OpenSecid) {
         s.inSecId = true;
@@ -741,6 +744,13 @@ void EndOpenInvTransaction(InvState& s, bool& skipped) {
     s.inTranList = false;
 }
 
+// The same for the security list: a description left open still gives its security.
+void EndOpenInvSecList(InvState& s) {
+    if (!s.secWord.isEmpty()) SetOFXSecInfo(s.secUid, s.secTicker, s.secName, s.secWord);
+    s.secWord.clear();
+    s.inSecList = false;
+}
+
 void DispatchInvTag(const QString& tag, InvTag k, const QString& value, bool& skipped, bool& acctFound) {
     auto& s = S().inv;
     if (tag.isEmpty()) return;
@@ -750,6 +760,7 @@ void DispatchInvTag(const QString& tag, InvTag k, const QString& value, bool& sk
                       k == InvTag::OpenInvbal || k == InvTag::OpenSeclist || k == InvTag::OpenOfx;
     if ((s.inTranList || s.aggOpen) && edge && !(s.aggOpen && IsTransactionPart(tag)))
         EndOpenInvTransaction(s, skipped);
+    if (s.inSecList && (edge || k == InvTag::EndSeclist)) EndOpenInvSecList(s);
     if (k == InvTag::OpenOfx) {
         s.inOFX = true;
         S().bank.org.clear();
@@ -992,12 +1003,12 @@ bool TakeSecIdTag(PosState& s, const QString& tag, const QString& value) {
 }
 
 // A position or a security's description left open (its end tag missing) ends, like the
-// lists that hold it, where its statement, its message set or the file ends, or the next
-// statement begins: the position stays its statement's row with what it has read, the
+// lists that hold it, where its list, its statement, its message set or the file ends, or the
+// next statement begins: the position stays its statement's row with what it has read, the
 // description still completes its position's row.
 void EndOpenPosLists(PosState& s) {
     const auto& hooks = TrnReaderHooks();
-    if (s.posOpen && s.inPos && s.acctMatched && hooks.addPositionRow)
+    if (s.posOpen && s.acctMatched && hooks.addPositionRow)
         hooks.addPositionRow(s.acctId, s.uniqueId, s.record);
     if (!s.secInfoTag.isEmpty() && s.acctMatched) {
         SetPositionSecType(s.record, OFXSecInfoType(s.secInfoTag));
@@ -1018,7 +1029,8 @@ void DispatchPosTag(const QString& tag, InvTag k, const QString& value) {
         if (k == InvTag::AggregateEnd) s.tranOpen = false;
     }
     const bool edge = (k == InvTag::StatementEdge && tag != QStringLiteral("<INVPOSLIST>")) ||
-                      k == InvTag::OpenInvacctfrom || k == InvTag::OpenInvbal || k == InvTag::OpenOfx;
+                      k == InvTag::OpenInvacctfrom || k == InvTag::OpenInvbal || k == InvTag::OpenOfx ||
+                      k == InvTag::EndSeclist || tag == QStringLiteral("</INVPOSLIST>");
     if ((s.inTranList || s.inPosList || s.inSecList) && edge && !(s.tranOpen && IsTransactionPart(tag)))
         EndOpenPosLists(s);
     if (tag == QStringLiteral("<OFX>")) {
@@ -1176,6 +1188,7 @@ void EndOFXFile(bool& skipped) {
     });
     st.pos.tags.End([&](const QString& tag, InvTag k, const QString& value) { DispatchPosTag(tag, k, value); });
     EndOpenInvTransaction(st.inv, skipped);
+    if (st.inv.inSecList) EndOpenInvSecList(st.inv);
     EndOpenBankTransaction(st.bank, skipped);
     EndOpenPosLists(st.pos);
 }

@@ -441,6 +441,8 @@ TEST_F(StatementFaultsTest, ATransferNamingItsSourceAccountKeepsTheStatementWhol
         {"as exported", file},
         {"on one line", BodyOnOneLine(file)},
         {"without the source account", withoutSource},
+        // (and a security's description left open: it still names its security)
+        {"the last security's description left open", QByteArray(file).replace("</MFINFO>\r\n", "")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -451,6 +453,7 @@ TEST_F(StatementFaultsTest, ATransferNamingItsSourceAccountKeepsTheStatementWhol
         EXPECT_EQ(Column(ColRawAccount), QStringList({"5550", "5550", "5550", "5550"}));
         EXPECT_EQ(Column(ColRawBroker), QStringList(QList<QString>(4, "broker.example")));
         EXPECT_EQ(Cell(ColRawComment, 2), "ROLLOVER IN");
+        EXPECT_EQ(Column(ColRawSymbol), QStringList({"INTC", "IDXF", "INTC", "INTC"}));
         EXPECT_EQ(GetStmtBalAmt(), "500.00");
         EXPECT_EQ(LoadOFX(c.bytes, "OLD77"), 0);
         EXPECT_FALSE(acctFound);
@@ -548,6 +551,9 @@ TEST_F(StatementFaultsTest, APositionLeftOpenEndsWithItsStatement) {
     };
     const Case cases[] = {
         {"as exported", file, true},
+        {"the last position left open", QByteArray(file).replace("</POSMF>\r\n", ""), true},
+        {"the last security's description left open",
+         QByteArray(file).replace("</MFINFO>\r\n", ""), true},
         {"the last position and its list left open", open, true},
         {"the last position open at its message set's end", setEnd, true},
         {"the last position open at the file's end", cut, false},
