@@ -5,13 +5,12 @@
 #include "reader_support.h"
 
 using namespace mv;
+using readertest::kHeader;
+using readertest::kSignOn;
 using readertest::ReaderTest;
 
 namespace {
 
-const QByteArray kHeader = "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nENCODING:USASCII\r\nCHARSET:1252\r\n\r\n";
-const QByteArray kSignOn = "<OFX>\r\n<SIGNONMSGSRSV1><SONRS><STATUS><CODE>0<SEVERITY>INFO</STATUS>"
-                           "<FI><ORG>FIRSTBANK<FID>1</FI></SONRS></SIGNONMSGSRSV1>\r\n";
 
 // The aggregates the OFX 1.x and 2.x definitions let stand inside a transaction, each with
 // the children the definitions give it (SGML: elements without their end tags). Where an

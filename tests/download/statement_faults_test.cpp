@@ -8,13 +8,12 @@
 #include "shell/ini_settings.h"
 
 using namespace mv;
+using readertest::kHeader;
+using readertest::kSignOn;
 using readertest::ReaderTest;
 
 namespace {
 
-const QByteArray kHeader = "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nENCODING:USASCII\r\n\r\n";
-const QByteArray kSignOn = "<OFX>\r\n<SIGNONMSGSRSV1><SONRS><STATUS><CODE>0<SEVERITY>INFO</STATUS>"
-                           "<FI><ORG>FIRSTBANK<FID>1</FI></SONRS></SIGNONMSGSRSV1>\r\n";
 const QByteArray kBank =
     "<BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>USD\r\n"
     "<BANKACCTFROM><BANKID>1<ACCTID>5550<ACCTTYPE>CHECKING</BANKACCTFROM>\r\n"
