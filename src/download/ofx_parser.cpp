@@ -71,8 +71,12 @@ enum class InvTag : quint8 {
     OpenUnitprice, // <UNITPRICE>
     OpenUnits, // <UNITS>
     // Where a statement ends or the next begins (no transaction list holds them):
-    // <INVSTMTTRNRS> and <INVSTMTRS> and their ends, <INVACCTFROM>, <INVPOSLIST>, </OFX>.
+    // <INVSTMTTRNRS> and <INVSTMTRS> and their ends, the statement's other parts that follow
+    // its transaction list, a message set's start or end, </OFX>.
     StatementEdge,
+    // <INVACCTFROM>: the statement's own account, or inside a transfer the account the units
+    // came from.
+    OpenInvacctfrom,
 };
 
 InvTag InvTagOf(const QString& tag);
@@ -206,6 +210,14 @@ public:
         FeedTags(piece, lineEnds, handle);
     }
 
+    // The file has ended: an opening tag still waiting for its value on a next line has none.
+    template <typename F> void End(F&& handle) {
+        if (!m_waiting.isEmpty()) HandleWaiting(InnerValue(m_waitValue), handle);
+        m_pending.clear();
+        m_searched = 0;
+        m_state = kNone;
+    }
+
 private:
     template <typename F> void HandleWaiting(const QString& value, F&& handle) {
         const QString tag = std::exchange(m_waiting, QString());
@@ -304,6 +316,7 @@ struct InvState {
     bool accrued = false;
     QString secType, code;
     QString secUid, secTicker, secName, secPrice;
+    QString secWord; // the type word of the security description being read ("" for none)
 };
 
 struct BankState {
@@ -320,6 +333,9 @@ struct PosState {
     QString acctId;
     bool acctMatched = false, inPosList = false, inSecList = false, inPos = false, inSecId = false;
     bool inTranList = false;
+    bool posOpen = false;  // a position's aggregate is open (inPos is also set to skip invalid tags)
+    bool tranOpen = false; // a transaction's aggregate is open in the transaction list
+    QString secInfoTag;    // the opening tag of the security description being read ("" for none)
     QString lastPosTag;
     QString uniqueId;
     OFXPosRecord record;
@@ -459,6 +475,30 @@ bool IsClosingAggregate(const QString& tag) {
            IsAggregateName(QStringView(tag).mid(2, tag.size() - 3));
 }
 
+// A message set's opening or closing tag (<BANKMSGSRSV1>, </INVSTMTMSGSRSV1>, ...): no
+// statement, list or transaction runs on past one.
+bool IsMessageSetTag(QStringView tag) {
+    static const QString end = QStringLiteral("MSGSRSV1>");
+    return tag.size() > end.size() + 1 && tag.startsWith(QLatin1Char('<')) && tag.endsWith(end);
+}
+
+// The aggregates that the OFX 1.x and 2.x definitions let stand inside a transaction, at any
+// depth: they are that transaction's, wherever else their names appear. The ones that name
+// an account (the other side of a transfer) are most easily taken for a statement's own.
+bool IsTransactionPart(const QString& tag) {
+    static const QStringList names = {
+        // inside an investment transaction
+        "INVTRAN", "SECID", "INVBUY", "INVSELL", "CURRENCY", "ORIGCURRENCY", "INVACCTFROM", "INVACCTTO",
+        // the bank transaction inside INVBANKTRAN, and a bank statement's own
+        "STMTTRN", "PAYEE", "BANKACCTTO", "CCACCTTO", "IMAGEDATA", "LOANPMTINFO", "ESCRWAMT"};
+    if (tag.size() < 3 || !tag.startsWith(QLatin1Char('<')) || !tag.endsWith(QLatin1Char('>'))) return false;
+    const qsizetype from = tag[1] == QLatin1Char('/') ? 2 : 1;
+    const QStringView name = QStringView(tag).mid(from, tag.size() - from - 1);
+    for (const QString& n : names)
+        if (name == n) return true;
+    return false;
+}
+
 // The type word of a security-information tag, opening or closing ("" for another tag).
 QString SecInfoWord(const QString& tag) {
     static const QStringList kinds = {"DEBT", "STOCK", "MF", "OPT", "OTHER"};
@@ -535,11 +575,13 @@ InvTag InvTagOf(const QString& tag) {
         h.insert(QStringLiteral("<UNIQUEID>"), InvTag::OpenUniqueid);
         h.insert(QStringLiteral("<UNITPRICE>"), InvTag::OpenUnitprice);
         h.insert(QStringLiteral("<UNITS>"), InvTag::OpenUnits);
-        for (const char* edge : {"<INVSTMTTRNRS>", "</INVSTMTTRNRS>", "<INVSTMTRS>", "</INVSTMTRS>",
-                                 "<INVACCTFROM>", "<INVPOSLIST>", "</OFX>"})
+        for (const char* edge : {"<INVSTMTTRNRS>", "</INVSTMTTRNRS>", "<INVSTMTRS>", "</INVSTMTRS>", "<INVPOSLIST>",
+                                 "<INVOOLIST>", "<MKTGINFO>", "<INV401K>", "<INV401KBAL>", "</OFX>"})
             h.insert(QString::fromLatin1(edge), InvTag::StatementEdge);
+        h.insert(QStringLiteral("<INVACCTFROM>"), InvTag::OpenInvacctfrom);
         return h;
     }();
+    if (IsMessageSetTag(tag)) return InvTag::StatementEdge;
     if (IsOpeningAggregate(tag)) return InvTag::AggregateOpen;
     if (IsClosingAggregate(tag)) return InvTag::AggregateEnd;
     if (!SecInfoWord(tag).isEmpty()) return InvTag::SecInfo;
@@ -669,11 +711,13 @@ void InvSecListTag(InvState& s, const QString& tag, InvTag k, const QString& val
     if (!word.isEmpty()) {
         if (tag.startsWith(QStringLiteral("</"))) {
             SetOFXSecInfo(s.secUid, s.secTicker, s.secName, word.toLower());
+            s.secWord.clear();
         } else {
             s.secUid.clear();
             s.secTicker.clear();
             s.secName.clear();
             s.secPrice.clear();
+            s.secWord = word.toLower();
         }
     } else if (k == InvTag::OpenSecid) {
         s.inSecId = true;
@@ -690,20 +734,33 @@ void InvSecListTag(InvState& s, const QString& tag, InvTag k, const QString& val
     }
 }
 
+// A transaction or list left open (its end tag missing) ends where its statement, its
+// message set or the file ends, or the next statement begins: the transaction stays its
+// statement's row with what it has read, and the next statement's account is not taken for
+// a transfer's other side.
+void EndOpenInvTransaction(InvState& s, bool& skipped) {
+    if (s.aggOpen && s.acctMatched) CloseInvTransaction(s, QStringLiteral("</") + s.aggTag.mid(1), skipped);
+    if (s.aggOpen) s.inTran = s.aggOpen = false;
+    s.inTranList = false;
+}
+
+// The same for the security list: a description left open still gives its security.
+void EndOpenInvSecList(InvState& s) {
+    if (!s.secWord.isEmpty()) SetOFXSecInfo(s.secUid, s.secTicker, s.secName, s.secWord);
+    s.secWord.clear();
+    s.inSecList = false;
+}
+
 void DispatchInvTag(const QString& tag, InvTag k, const QString& value, bool& skipped, bool& acctFound) {
     auto& s = S().inv;
     if (tag.isEmpty()) return;
-    // A transaction or list left open (its end tag missing) ends where its statement ends or
-    // the next begins: the transaction stays its statement's row, and the next statement's
-    // account is not taken for a transfer's other side.
-    if ((s.inTranList || s.aggOpen) &&
-        (k == InvTag::StatementEdge || k == InvTag::EndInvtranlist || k == InvTag::OpenInvbal ||
-         k == InvTag::OpenSeclist || k == InvTag::OpenOfx)) {
-        if (s.aggOpen && s.acctMatched)
-            CloseInvTransaction(s, QStringLiteral("</") + s.aggTag.mid(1), skipped);
-        if (s.aggOpen) s.inTran = s.aggOpen = false;
-        s.inTranList = false;
-    }
+    // What a tag ends follows where it stands: an account named inside a transaction (the
+    // other side of a transfer) is part of it; anywhere else it starts a statement.
+    const bool edge = k == InvTag::StatementEdge || k == InvTag::OpenInvacctfrom || k == InvTag::EndInvtranlist ||
+                      k == InvTag::OpenInvbal || k == InvTag::OpenSeclist || k == InvTag::OpenOfx;
+    if ((s.inTranList || s.aggOpen) && edge && !(s.aggOpen && IsTransactionPart(tag)))
+        EndOpenInvTransaction(s, skipped);
+    if (s.inSecList && (edge || k == InvTag::EndSeclist)) EndOpenInvSecList(s);
     if (k == InvTag::OpenOfx) {
         s.inOFX = true;
         S().bank.org.clear();
@@ -717,7 +774,8 @@ void DispatchInvTag(const QString& tag, InvTag k, const QString& value, bool& sk
         return;
     }
     if (k == InvTag::OpenBrokerid) {
-        s.brokerId = value;
+        // The broker of an account named inside a transaction is not the statement's.
+        if (!s.inTranList) s.brokerId = value;
         return;
     }
     // The sign-on's organisation names the bank of a bank statement later in the file; the
@@ -749,7 +807,13 @@ void DispatchInvTag(const QString& tag, InvTag k, const QString& value, bool& sk
         if (s.inOFX) s.dtAsOf = value;
         return;
     }
-    if (!s.acctMatched) return;
+    if (!s.acctMatched) {
+        // Another account's transactions are followed too, so that an account one of them
+        // names is known for what it is.
+        if (s.inTranList && k == InvTag::AggregateOpen) s.aggOpen = true;
+        if (k == InvTag::AggregateEnd) s.aggOpen = false;
+        return;
+    }
     if (k == InvTag::OpenSeclist) {
         s.inSecList = true;
     } else if (k == InvTag::EndSeclist) {
@@ -789,28 +853,32 @@ void EndBankTransaction(BankState& s, const QString& tag, bool& skipped) {
     if (s.strayTran) s.inTranList = s.strayTran = false;
 }
 
-// The tags no transaction list holds that end or begin a statement (or end the list): a
-// transaction or list left open before one of them (its end tag missing) ends there. Else the
-// next statement's account would be taken for a transfer's other side and its rows go to
-// this one.
+// The tags no transaction list holds that end or begin a statement (or end the list, or the
+// message set): a transaction or list left open before one of them (its end tag missing)
+// ends there. Else the next statement's account would be taken for a transfer's other side
+// and its rows go to this one.
 bool EndsBankTranList(const QString& tag) {
     static const QStringList tags = {"</BANKTRANLIST>", "</STMTRS>",      "</CCSTMTRS>",   "</STMTTRNRS>",
                                      "</CCSTMTTRNRS>",  "<STMTTRNRS>",    "<CCSTMTTRNRS>", "<STMTRS>",
                                      "<CCSTMTRS>",      "<BANKACCTFROM>", "<CCACCTFROM>",  "<LEDGERBAL>",
                                      "<AVAILBAL>",      "<OFX>",          "</OFX>"};
-    return tags.contains(tag);
+    return tags.contains(tag) || IsMessageSetTag(tag);
+}
+
+// The open transaction's row goes with the statement it stands in, what it has read
+// included; the list ends with it.
+void EndOpenBankTransaction(BankState& s, bool& skipped) {
+    if (s.tranOpen && s.acctMatched) EndBankTransaction(s, QStringLiteral("</STMTTRN>"), skipped);
+    if (s.tranOpen) s.inTran = s.tranOpen = false;
+    s.inTranList = s.strayTran = false;
 }
 
 void DispatchBankTag(const QString& tag, const QString& value, bool& skipped, bool& acctFound) {
     auto& s = S().bank;
     if (tag.isEmpty()) return;
-    if ((s.tranOpen || s.inTranList) && EndsBankTranList(tag)) {
-        // The open transaction's row goes with the statement it stands in, what it has read
-        // included.
-        if (s.tranOpen && s.acctMatched) EndBankTransaction(s, QStringLiteral("</STMTTRN>"), skipped);
-        if (s.tranOpen) s.inTran = s.tranOpen = false;
-        s.inTranList = s.strayTran = false;
-    }
+    // As in an investment statement, what a tag ends follows where it stands.
+    if ((s.tranOpen || s.inTranList) && EndsBankTranList(tag) && !(s.tranOpen && IsTransactionPart(tag)))
+        EndOpenBankTransaction(s, skipped);
     if (tag == QStringLiteral("<OFX>")) {
         s.org.clear();
         s.acctId.clear();
@@ -843,12 +911,16 @@ void DispatchBankTag(const QString& tag, const QString& value, bool& skipped, bo
             s.inBal = false;
         return;
     }
-    if (!s.acctMatched) return;
     if (!s.inTranList && tag == QStringLiteral("<STMTTRN>")) {
         // A transaction after its list's closing tag (some banks export them so) is the
-        // statement's all the same: read as in the list, which closes again after it.
+        // statement's all the same: read as in the list, which closes again after it. (In
+        // another account's statement too: an account it names is not a statement's.)
         s.inTranList = true;
         s.strayTran = true;
+    }
+    if (!s.acctMatched) {
+        if (s.strayTran && tag == QStringLiteral("</STMTTRN>")) s.inTranList = s.strayTran = false;
+        return;
     }
     if (tag == QStringLiteral("<LEDGERBAL>")) {
         s.inBal = true;
@@ -930,10 +1002,37 @@ bool TakeSecIdTag(PosState& s, const QString& tag, const QString& value) {
     return true;
 }
 
-void DispatchPosTag(const QString& tag, const QString& value) {
+// A position or a security's description left open (its end tag missing) ends, like the
+// lists that hold it, where its list, its statement, its message set or the file ends, or the
+// next statement begins: the position stays its statement's row with what it has read, the
+// description still completes its position's row.
+void EndOpenPosLists(PosState& s) {
+    const auto& hooks = TrnReaderHooks();
+    if (s.posOpen && s.acctMatched && hooks.addPositionRow)
+        hooks.addPositionRow(s.acctId, s.uniqueId, s.record);
+    if (!s.secInfoTag.isEmpty() && s.acctMatched) {
+        SetPositionSecType(s.record, OFXSecInfoType(s.secInfoTag));
+        if (hooks.mergeSecInfoRow) hooks.mergeSecInfoRow(s.uniqueId, s.record);
+    }
+    s.inPos = s.posOpen = s.tranOpen = false;
+    s.secInfoTag.clear();
+    s.inTranList = s.inPosList = s.inSecList = s.inSecId = false;
+}
+
+void DispatchPosTag(const QString& tag, InvTag k, const QString& value) {
     auto& s = S().pos;
     const auto& hooks = TrnReaderHooks();
     if (tag.isEmpty()) return;
+    // As in the transaction parser: an account named inside a transaction is part of it.
+    if (s.inTranList) {
+        if (k == InvTag::AggregateOpen) s.tranOpen = true;
+        if (k == InvTag::AggregateEnd) s.tranOpen = false;
+    }
+    const bool edge = (k == InvTag::StatementEdge && tag != QStringLiteral("<INVPOSLIST>")) ||
+                      k == InvTag::OpenInvacctfrom || k == InvTag::OpenInvbal || k == InvTag::OpenOfx ||
+                      k == InvTag::EndSeclist || tag == QStringLiteral("</INVPOSLIST>");
+    if ((s.inTranList || s.inPosList || s.inSecList) && edge && !(s.tranOpen && IsTransactionPart(tag)))
+        EndOpenPosLists(s);
     if (tag == QStringLiteral("<OFX>")) {
         s.acctId.clear();
         SetStmtDateStart(QString());
@@ -980,11 +1079,11 @@ void DispatchPosTag(const QString& tag, const QString& value) {
                                 kCrLf + QStringLiteral("CUSIP:") + s.uniqueId);
             s.uniqueId.clear();
             ClearPositionRecord(s.record);
-            s.inPos = true;
+            s.inPos = s.posOpen = true;
             s.lastPosTag = tag;
         } else if (isPos(QStringLiteral("</"))) {
             if (hooks.addPositionRow) hooks.addPositionRow(s.acctId, s.uniqueId, s.record);
-            s.inPos = false;
+            s.inPos = s.posOpen = false;
             s.lastPosTag = tag;
         } else if (TakeSecIdTag(s, tag, value) || tag == QStringLiteral("<INVPOS>") ||
                    tag == QStringLiteral("</INVPOS>")) {
@@ -1002,9 +1101,11 @@ void DispatchPosTag(const QString& tag, const QString& value) {
         if (!word.isEmpty() && !tag.startsWith(QStringLiteral("</"))) {
             s.uniqueId.clear();
             ClearPositionRecord(s.record);
+            s.secInfoTag = tag;
         } else if (!word.isEmpty()) {
             SetPositionSecType(s.record, OFXSecInfoType(tag));
             if (hooks.mergeSecInfoRow) hooks.mergeSecInfoRow(s.uniqueId, s.record);
+            s.secInfoTag.clear();
         } else if (!TakeSecIdTag(s, tag, value)) {
             PassToStore(tag, value, s.record);
         }
@@ -1061,7 +1162,7 @@ void ParseOFXBankText(const QString& text, bool lineEnds, bool& skipped, bool& a
 
 void ParseOFXPosText(const QString& text, bool lineEnds, bool& /*skipped*/) {
     S().pos.tags.Feed(WithoutComments(text, S().inComment), lineEnds,
-                      [&](const QString& tag, InvTag, const QString& value) { DispatchPosTag(tag, value); });
+                      [&](const QString& tag, InvTag k, const QString& value) { DispatchPosTag(tag, k, value); });
 }
 
 void ParseOFXInvLine(const QString& line, bool& skipped, bool& acctFound) {
@@ -1074,6 +1175,22 @@ void ParseOFXBankLine(const QString& line, bool& skipped, bool& acctFound) {
 
 void ParseOFXPosLine(const QString& line, bool& skipped) {
     ParseOFXPosText(line, true, skipped);
+}
+
+void EndOFXFile(bool& skipped) {
+    auto& st = S();
+    bool acctFound = false; // (a tag left without a value names no account)
+    st.inv.tags.End([&](const QString& tag, InvTag k, const QString& value) {
+        DispatchInvTag(tag, k, value, skipped, acctFound);
+    });
+    st.bank.tags.End([&](const QString& tag, InvTag, const QString& value) {
+        DispatchBankTag(tag, value, skipped, acctFound);
+    });
+    st.pos.tags.End([&](const QString& tag, InvTag k, const QString& value) { DispatchPosTag(tag, k, value); });
+    EndOpenInvTransaction(st.inv, skipped);
+    if (st.inv.inSecList) EndOpenInvSecList(st.inv);
+    EndOpenBankTransaction(st.bank, skipped);
+    EndOpenPosLists(st.pos);
 }
 
 void ResetOFXParseState() {
@@ -1268,6 +1385,7 @@ void InstallStatementParsers() {
     h.parseQIFLine = [](const QString& line, bool& skipped, bool& taken, QString& type) {
         ParseQIFLine(line, skipped, taken, type);
     };
+    h.endOFXFile = [](bool& skipped) { EndOFXFile(skipped); };
     h.resetOFXParseState = [] {
         ResetOFXParseState();
         ResetQIFRecord();

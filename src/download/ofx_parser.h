@@ -28,6 +28,9 @@ void ParseOFXPosLine(const QString& line, bool& skipped);
 void ParseOFXInvText(const QString& text, bool lineEnds, bool& skipped, bool& acctFound);
 void ParseOFXBankText(const QString& text, bool lineEnds, bool& skipped, bool& acctFound);
 void ParseOFXPosText(const QString& text, bool lineEnds, bool& skipped);
+// The file has ended: a transaction, position or list still open ends as at the end of its
+// statement (it keeps what it has read).
+void EndOFXFile(bool& skipped);
 // Starts the three parsers afresh for a new file; the user's "don't show again" answers stay.
 void ResetOFXParseState();
 // Forgets those answers too (a new run; tests).

@@ -25,6 +25,8 @@ struct ReaderHooksSet {
         parseQIFLine;
     // A new file: the parsers start from a clean state (the user's message switches stay).
     std::function<void()> resetOFXParseState;
+    // An OFX file read to its end: what the parsers hold open ends there. Takes the skipped flag.
+    std::function<void(bool& skipped)> endOFXFile;
     // Whether an account id of a statement (or of an unposted file's line) is the current
     // brokerage account's: leading zeros and the account's list of ids count. Unset: the
     // normalised texts must be equal.

@@ -80,8 +80,19 @@ bool DeclaresUtf8(const QByteArray& bytes) {
     QByteArray head = upper.left(end);
     if (!head.contains("OFXHEADER")) return false;
     head.replace(' ', QByteArray());
-    return head.contains("ENCODING:UTF-8") || head.contains("ENCODING:UNICODE") ||
-           head.contains("ENCODING=\"UTF-8\"") || head.contains("ENCODING='UTF-8'");
+    if (head.contains("ENCODING:UTF-8") || head.contains("ENCODING:UNICODE") ||
+        head.contains("ENCODING=\"UTF-8\"") || head.contains("ENCODING='UTF-8'"))
+        return true;
+    // A character set named UTF-8 (or its code page) says so too, whatever ENCODING says: its
+    // writer meant UTF-8 text.
+    head.replace('\r', '\n');
+    for (QByteArray line : head.split('\n')) {
+        line = line.trimmed();
+        if (!line.startsWith("CHARSET:")) continue;
+        const QByteArray set = line.mid(8);
+        if (set == "UTF-8" || set == "UTF8" || set == "65001") return true;
+    }
+    return false;
 }
 
 // How far the first block has been looked at for the end of an OFX header.
@@ -667,6 +678,7 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
         }
         return true;
     };
+    bool readToEnd = true;
     while (next()) {
         bool stop = false;
         const bool lineStarts = !midLine;
@@ -782,11 +794,20 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
                 break;
             }
         }
-        if (leave || ReaderAbortRequested()) break;
+        if (leave || ReaderAbortRequested()) {
+            readToEnd = false;
+            break;
+        }
         // A refused record was skipped and counted by its reader; the rest of the file is
         // still read.
     }
 
+    // A transaction left open where the file ends keeps its row, as one left open where its
+    // statement ends does (unless the user stopped the reading).
+    if (kind == TrnReaderKind::OFX && headerSeen && readToEnd && hooks.endOFXFile) {
+        bool stop = false;
+        hooks.endOFXFile(stop);
+    }
     EnableMenu("mnuPositions", kind == TrnReaderKind::OFX);
     g.SetReDraw(true);
     HourglassOff();

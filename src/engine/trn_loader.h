@@ -31,7 +31,7 @@ void ViewBrokerFile();
 void ShowTrnFileInCaption();
 
 // The lines of a statement file: UTF-8 when the file declares it (a byte-order mark, or in
-// the header of an OFX file ENCODING:UTF-8 or an XML declaration encoding="UTF-8"; never a
+// the header of an OFX file ENCODING:UTF-8, CHARSET:UTF-8 or an XML declaration encoding="UTF-8"; never a
 // text further on) or when its bytes above ASCII are well-formed UTF-8 throughout (exports
 // labelled Windows-1252 often are UTF-8); otherwise Windows-1252. Lines end at CR LF, LF or CR. False (and
 // errNo) when the file cannot be read. *byteOrderMark tells whether the file starts with

@@ -32,6 +32,11 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 
 namespace readertest {
 
+// An OFX 1 header and a bank's sign-on, as the small statements made in the tests begin.
+inline const QByteArray kHeader = "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nENCODING:USASCII\r\n\r\n";
+inline const QByteArray kSignOn = "<OFX>\r\n<SIGNONMSGSRSV1><SONRS><STATUS><CODE>0<SEVERITY>INFO</STATUS>"
+                                  "<FI><ORG>FIRSTBANK<FID>1</FI></SONRS></SIGNONMSGSRSV1>\r\n";
+
 using testsupport::AnsweringPrompter;
 
 class ReaderTest : public ::testing::Test {

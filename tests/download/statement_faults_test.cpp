@@ -8,13 +8,12 @@
 #include "shell/ini_settings.h"
 
 using namespace mv;
+using readertest::kHeader;
+using readertest::kSignOn;
 using readertest::ReaderTest;
 
 namespace {
 
-const QByteArray kHeader = "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nENCODING:USASCII\r\n\r\n";
-const QByteArray kSignOn = "<OFX>\r\n<SIGNONMSGSRSV1><SONRS><STATUS><CODE>0<SEVERITY>INFO</STATUS>"
-                           "<FI><ORG>FIRSTBANK<FID>1</FI></SONRS></SIGNONMSGSRSV1>\r\n";
 const QByteArray kBank =
     "<BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>USD\r\n"
     "<BANKACCTFROM><BANKID>1<ACCTID>5550<ACCTTYPE>CHECKING</BANKACCTFROM>\r\n"
@@ -38,6 +37,12 @@ const QByteArray kEnd = "</OFX>\r\n";
 QByteArray OneLine(QByteArray text) {
     text.replace("\r\n", "");
     return text;
+}
+
+// A whole file's body on one line, its header kept as it is.
+QByteArray BodyOnOneLine(const QByteArray& file) {
+    const qsizetype body = file.indexOf("<OFX>");
+    return file.left(body) + OneLine(file.mid(body));
 }
 
 QByteArray ShapeBytes(const char* name) {
@@ -416,5 +421,200 @@ TEST_F(StatementFaultsTest, AnEncodingDeclaredInALongHeaderIsSeen) {
         EXPECT_EQ(Cell(ColRawName, 1), QStringLiteral("Café Müller"));
         EXPECT_EQ(Cell(ColRawComment, 2), QStringLiteral("Ref \uFFFD 12"));
         EXPECT_EQ(GetStmtBalAmt(), "65.49");
+    }
+}
+
+// A transfer that names the account its units came from (INVACCTFROM inside the TRANSFER)
+// is one transaction of its statement: the transactions after it are the statement's, the
+// balance is the statement's own account's, and the account named loads nothing.
+TEST_F(StatementFaultsTest, ATransferNamingItsSourceAccountKeepsTheStatementWhole) {
+    const QByteArray file = ShapeBytes("transfer_names_source_account.ofx");
+    QByteArray withoutSource = file;
+    withoutSource.replace("<INVACCTFROM>\r\n<BROKERID>other.com\r\n<ACCTID>OLD77\r\n</INVACCTFROM>\r\n", "");
+    ASSERT_NE(withoutSource, file);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"as exported", file},
+        {"on one line", BodyOnOneLine(file)},
+        {"without the source account", withoutSource},
+        // (and a security's description left open: it still names its security)
+        {"the last security's description left open", QByteArray(file).replace("</MFINFO>\r\n", "")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(LoadOFX(c.bytes), 4);
+        EXPECT_TRUE(acctFound);
+        EXPECT_EQ(Column(ColRawCode), QStringList({"dv", "by", "by", "dv"}));
+        EXPECT_EQ(Column(ColRawAmount), QStringList({"11.00", "0.00", "30.00", "44.00"}));
+        EXPECT_EQ(Column(ColRawAccount), QStringList({"5550", "5550", "5550", "5550"}));
+        EXPECT_EQ(Column(ColRawBroker), QStringList(QList<QString>(4, "broker.example")));
+        EXPECT_EQ(Cell(ColRawComment, 2), "ROLLOVER IN");
+        EXPECT_EQ(Column(ColRawSymbol), QStringList({"INTC", "IDXF", "INTC", "INTC"}));
+        EXPECT_EQ(GetStmtBalAmt(), "500.00");
+        EXPECT_EQ(LoadOFX(c.bytes, "OLD77"), 0);
+        EXPECT_FALSE(acctFound);
+        EXPECT_EQ(GetStmtBalAmt(), "");
+    }
+}
+
+// A transaction still open where its message set or the file ends keeps its row (and the
+// file is told incomplete), as one left open where its statement ends does.
+TEST_F(StatementFaultsTest, ATransactionLeftOpenAtTheEndOfItsMessageSetOrFileKeepsItsRow) {
+    const QByteArray bankTail = "<TRNAMT>100.00<FITID>B2<NAME>DEPOSIT</STMTTRN>\r\n</BANKTRANLIST><LEDGERBAL>"
+                                "<BALAMT>65.49<DTASOF>20240131</LEDGERBAL>\r\n</STMTRS></STMTTRNRS>";
+    const QByteArray bankOpen = QByteArray(kBank).replace(bankTail, "<TRNAMT>100.00<FITID>B2<NAME>DEPOSIT\r\n");
+    const QByteArray investTail = "<TOTAL>12.50</INCOME>\r\n</INVTRANLIST></INVSTMTRS></INVSTMTTRNRS>";
+    const QByteArray investOpen = QByteArray(kInvest).replace(investTail, "<TOTAL>12.50\r\n");
+    ASSERT_NE(bankOpen, kBank);
+    ASSERT_NE(investOpen, kInvest);
+    const QByteArray bankOnly = bankOpen.left(bankOpen.indexOf("</BANKMSGSRSV1>"));
+    const QByteArray investOnly = investOpen.left(investOpen.indexOf("</INVSTMTMSGSRSV1>"));
+    struct Case {
+        const char* name;
+        QByteArray body;
+        bool incomplete;
+    };
+    const Case cases[] = {
+        {"whole", kSignOn + kBank + kInvest + kEnd, false},
+        {"a bank transaction open at its message set's end", kSignOn + bankOpen + kInvest + kEnd, true},
+        {"a bank transaction open at the file's end", kSignOn + kInvest + bankOnly, true},
+        {"an investment transaction open at its message set's end", kSignOn + investOpen + kBank + kEnd, true},
+        {"an investment transaction open at the file's end", kSignOn + kBank + investOnly, true},
+    };
+    for (const auto& c : cases) {
+        for (const bool oneLine : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (oneLine ? ", on one line" : ""));
+            const int incomplete = prompter.Count("The statement file is incomplete");
+            ASSERT_EQ(LoadOFX(kHeader + (oneLine ? OneLine(c.body) : c.body)), 4);
+            QStringList amounts = Column(ColRawAmount);
+            amounts.sort();
+            EXPECT_EQ(amounts, QStringList({"-34.51", "100.00", "12.50", "2,571.45"}));
+            EXPECT_EQ(prompter.Count("The statement file is incomplete"), incomplete + (c.incomplete ? 1 : 0));
+            if (c.incomplete) {
+                EXPECT_TRUE(prompter.boxes.back().contains("4 transaction(s) were read"))
+                    << prompter.boxes.back().toStdString();
+            }
+        }
+    }
+}
+
+// The position list follows the same rule: a position left open where its statement, its
+// message set or the file ends is a row of its statement's account, and the next
+// statement's positions stay under their own account.
+TEST_F(StatementFaultsTest, APositionLeftOpenEndsWithItsStatement) {
+    struct Row {
+        QString acct, cusip, units;
+    };
+    std::vector<Row> rows;
+    QStringList merged;
+    auto& h = TrnReaderHooks();
+    h.positionTagToField = [](const QString& tag, const QString& value, OFXPosRecord& r) {
+        if (tag == "<UNITS>") r[10] = value;
+        if (tag == "<TICKER>") r[1] = value;
+    };
+    h.addPositionRow = [&](const QString& a, const QString& u, const OFXPosRecord& r) {
+        rows.push_back({a, u, r[10]});
+    };
+    h.mergeSecInfoRow = [&](const QString& u, const OFXPosRecord& r) { merged << u + " " + r[1] + " " + r[14]; };
+    // The hooks point at this test's rows: they go with it, however it ends.
+    struct HooksBack {
+        ~HooksBack() {
+            auto& h = TrnReaderHooks();
+            h.positionTagToField = nullptr;
+            h.addPositionRow = nullptr;
+            h.mergeSecInfoRow = nullptr;
+        }
+    } hooksBack;
+    const QByteArray file = ShapeBytes("transfer_names_source_account.ofx");
+    const QByteArray posEnd = "</POSMF>\r\n</INVPOSLIST>\r\n";
+    const QByteArray open = QByteArray(file).replace(posEnd, "");
+    // A second statement of another account after the first.
+    const QByteArray second = "<INVSTMTTRNRS><TRNUID>2<INVSTMTRS><DTASOF>20240131<CURDEF>USD"
+                              "<INVACCTFROM><BROKERID>broker.example<ACCTID>7777</INVACCTFROM>"
+                              "<INVPOSLIST><POSSTOCK><INVPOS><SECID><UNIQUEID>111111111<UNIQUEIDTYPE>CUSIP</SECID>"
+                              "<UNITS>7</INVPOS></POSSTOCK></INVPOSLIST></INVSTMTRS></INVSTMTTRNRS>\r\n";
+    const auto withSecond = [&](const QByteArray& bytes) {
+        return QByteArray(bytes).replace("</INVSTMTMSGSRSV1>", second + "</INVSTMTMSGSRSV1>");
+    };
+    // The file cut inside its last position, and the same position open where the message
+    // set ends.
+    const QByteArray cut = file.left(file.indexOf(posEnd));
+    const QByteArray setEnd = cut + file.mid(file.indexOf("</INVSTMTMSGSRSV1>"));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool securities; // the account's security list is read
+    };
+    const Case cases[] = {
+        {"as exported", file, true},
+        {"the last position left open", QByteArray(file).replace("</POSMF>\r\n", ""), true},
+        {"the last security's description left open",
+         QByteArray(file).replace("</MFINFO>\r\n", ""), true},
+        {"the last position and its list left open", open, true},
+        {"the last position open at its message set's end", setEnd, true},
+        {"the last position open at the file's end", cut, false},
+        // The security list follows the other account's statement: it is that one's.
+        {"as exported, another account's statement after it", withSecond(file), false},
+        {"left open, another account's statement after it", withSecond(open), false},
+    };
+    for (const auto& c : cases) {
+        for (const bool oneLine : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (oneLine ? ", on one line" : ""));
+            rows.clear();
+            merged.clear();
+            const QByteArray bytes = oneLine ? BodyOnOneLine(c.bytes) : c.bytes;
+            Load(Write(QStringLiteral("p.ofx"), bytes), QStringLiteral("OFX"), QStringLiteral("5550"), true);
+            ASSERT_EQ(rows.size(), 2u);
+            EXPECT_EQ(rows[0].acct, "5550");
+            EXPECT_EQ(rows[0].cusip, "458140100");
+            EXPECT_EQ(rows[0].units, "110");
+            EXPECT_EQ(rows[1].acct, "5550");
+            EXPECT_EQ(rows[1].cusip, "922908363");
+            EXPECT_EQ(rows[1].units, "12.5");
+            EXPECT_EQ(merged, c.securities ? QStringList({"458140100 INTC STOCK", "922908363 IDXF MF"}) : QStringList());
+            if (c.bytes.contains("7777")) {
+                rows.clear();
+                Load(Write(QStringLiteral("p.ofx"), bytes), QStringLiteral("OFX"), QStringLiteral("7777"), true);
+                ASSERT_EQ(rows.size(), 1u);
+                EXPECT_EQ(rows[0].acct, "7777");
+                EXPECT_EQ(rows[0].units, "7");
+            }
+        }
+    }
+}
+
+// A header whose character set is UTF-8 is read as UTF-8 whatever its ENCODING line says,
+// even where one byte is no UTF-8; a Windows-1252 header keeps its Windows-1252 bytes.
+TEST_F(StatementFaultsTest, ACharacterSetNamedUtf8IsReadAsUtf8) {
+    const QByteArray file = ShapeBytes("utf8_header_stray_byte.ofx");
+    const QByteArray utf8Header = "ENCODING:UTF-8\r\nCHARSET:NONE\r\n";
+    ASSERT_TRUE(file.contains(utf8Header));
+    struct Case {
+        const char* header;
+        QByteArray from, to; // a further change of the body
+        QString name, memo;
+    };
+    const QString utf8Name = QStringLiteral("Café Müller"), utf8Memo = QStringLiteral("Ref \uFFFD 12");
+    const Case cases[] = {
+        {"ENCODING:USASCII\r\nCHARSET:UTF-8\r\n", "", "", utf8Name, utf8Memo},
+        {"ENCODING:USASCII\r\nCHARSET:utf-8\r\n", "", "", utf8Name, utf8Memo},
+        {"ENCODING:USASCII\r\nCHARSET: UTF8\r\n", "", "", utf8Name, utf8Memo},
+        {"ENCODING:USASCII\r\nCHARSET:65001\r\n", "", "", utf8Name, utf8Memo},
+        {"CHARSET:UTF-8\r\n", "", "", utf8Name, utf8Memo},
+        {"ENCODING:UTF-8\r\nCHARSET:1252\r\n", "", "", utf8Name, utf8Memo},
+        // Windows-1252 bytes under the usual Windows-1252 header.
+        {"ENCODING:USASCII\r\nCHARSET:1252\r\n", QStringLiteral("Café Müller").toUtf8(), "Caf\xE9 M\xFCller",
+         utf8Name, QStringLiteral("Ref \u00FF 12")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        QByteArray bytes = QByteArray(file).replace(utf8Header, c.header);
+        if (!c.from.isEmpty()) bytes.replace(c.from, c.to);
+        ASSERT_EQ(LoadOFX(bytes), 2);
+        EXPECT_EQ(Cell(ColRawName, 1), c.name);
+        EXPECT_EQ(Cell(ColRawComment, 2), c.memo);
     }
 }

@@ -187,6 +187,7 @@ std::vector<HookEntry> ReaderHooksSetEntries() {
         HOOK(parseOFXBankLine),
         HOOK(parseQIFLine),
         HOOK(resetOFXParseState),
+        HOOK(endOFXFile),
         HOOK(isCurrentAcctId),
         HOOK(setStmtDateStart),
         HOOK(setStmtDateEnd),
