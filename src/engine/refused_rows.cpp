@@ -64,10 +64,10 @@ int RefusedRowCount() {
 QString RefusedRowsText() {
     const auto& rows = Refused();
     if (rows.empty()) return QString();
-    QString text = rows.size() == 1 ? QStringLiteral("1 transaction checked to post was")
-                                    : QString::number(rows.size()) +
-                                          QStringLiteral(" transactions checked to post were");
-    text += QStringLiteral(" not posted and are no longer checked:");
+    QString text = rows.size() == 1
+                       ? QStringLiteral("1 transaction checked to post was not posted and is no longer checked:")
+                       : QString::number(rows.size()) +
+                             QStringLiteral(" transactions checked to post were not posted and are no longer checked:");
     for (const auto& [row, reason] : rows)
         text += kCrLf + RowWords(row) + QStringLiteral(": ") + reason + QLatin1Char('.');
     return text;

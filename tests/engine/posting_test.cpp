@@ -690,7 +690,7 @@ TEST_P(Posting, NothingTickedAndNothingPostedWriteNoDate) {
     prompter.Answer(vb::vbOK);
     PostTransactions(1, 1);
     EXPECT_EQ(prompter.LastBox().prompt.toStdString(),
-              "1 transaction checked to post was not posted and are no longer checked:\r\nRow 1 (03/15/2004 Dep "
+              "1 transaction checked to post was not posted and is no longer checked:\r\nRow 1 (03/15/2004 Dep "
               "125.50): it needs an account.");
     EXPECT_FALSE(IsPostChecked(1));
     EXPECT_TRUE(unposted);
@@ -1448,10 +1448,18 @@ TEST_P(Posting, APayeeOrAccountRetiredWhileTheBatchIsOpenIsNotBookedAfter) {
             } catch (const db::DbError&) {
             }
         };
+        if (server) prompter.Answer(vb::vbOK);
         PostTransactions(1, 2);
         PostingHooks().faultPoint = nullptr;
         ASSERT_TRUE(tried);
         EXPECT_EQ(retired, server);
+        if (retired) {
+            EXPECT_EQ(prompter.LastBox().prompt.toStdString(),
+                      std::string("1 transaction checked to post was not posted and is no longer checked:\r\n"
+                                  "Row 2 (03/15/2004 Chg 2.50): its ") +
+                          (c.what == std::string("payee") ? "payee is no longer listed (deleted or merged)."
+                                                          : "account is no longer listed (deleted)."));
+        }
         EXPECT_EQ(GetTrnCell(ColPost, 1), "Posted");
         EXPECT_EQ(GetTrnCell(ColPost, 2) == "Posted", !retired);
         if (retired) EXPECT_FALSE(IsPostChecked(2));

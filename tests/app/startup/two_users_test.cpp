@@ -536,7 +536,7 @@ protected:
             if (c.edit) Hand().Exec(QString(c.edit).arg(numbers[c.amount]));
         Hand().Exec("DELETE FROM Distributions WHERE Entity_No = 1 AND Yr = 2026 AND NOT EXISTS (SELECT 1 FROM "
                     "Transactions t WHERE t.Entity_No = 1 AND t.Yr = 2026 AND t.Trans_No = Distributions.Trans_No)");
-        const QString boxText = "not posted and are no longer checked";
+        const QString boxText = "no longer checked:";
         const int boxes = Me().prompter.Count(boxText);
 
         ASSERT_NO_FATAL_FAILURE(Me().Post());
@@ -619,7 +619,7 @@ protected:
         Hand().Exec(QString("UPDATE Payee SET Pay_Name = '~Del~Demo Brokerage' WHERE Entity_No = 1 AND Pay_No = %1")
                         .arg(payee));
         Hand().Exec(QString("DELETE FROM PayeeIdx WHERE Entity_No = 1 AND Pay_No = %1").arg(payee));
-        const int boxes = Me().prompter.Count("not posted and are no longer checked");
+        const int boxes = Me().prompter.Count("no longer checked:");
         ASSERT_NO_FATAL_FAILURE(Me().Post());
         EXPECT_EQ(Hand().Scalar(QString("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Pay_No = %1").arg(payee)), 0);
         for (int r : broker) {
@@ -627,9 +627,9 @@ protected:
             EXPECT_FALSE(IsRowPosted(r));
             EXPECT_FALSE(IsPostChecked(r)) << "unticked";
         }
-        ASSERT_EQ(Me().prompter.Count("not posted and are no longer checked"), boxes + 1)
+        ASSERT_EQ(Me().prompter.Count("no longer checked:"), boxes + 1)
             << Me().prompter.prompts.join("\n").toStdString();
-        const QString box = Me().prompter.prompts.filter("not posted and are no longer checked").last();
+        const QString box = Me().prompter.prompts.filter("no longer checked:").last();
         EXPECT_TRUE(box.startsWith("3 transactions")) << box.toStdString();
         EXPECT_EQ(box.count("payee is no longer listed"), 3) << box.toStdString();
         EXPECT_EQ(LiveWithAmount(1.25), 1.0) << "the interest, on a payee of its own, is posted";
