@@ -61,7 +61,9 @@ void AnswerSteps(const QString& prefix, const std::function<QString(const QStrin
     while (std::getline(std::cin, line)) {
         const QString step = QString::fromStdString(line).trimmed();
         if (step == "quit") break;
-        std::cout << prefix.toStdString() << run(step).toStdString() << std::endl;
+        // The step runs first: what it prints goes before its answer line.
+        const QString answer = run(step);
+        std::cout << prefix.toStdString() << answer.toStdString() << std::endl;
     }
 }
 

@@ -978,7 +978,7 @@ protected:
                 } else {
                     postModel(m);
                 }
-                EXPECT_EQ(answer.section("told ", 1).toInt(), m.told) << "told of rows found in the books";
+                EXPECT_EQ(answer.section("told ", 1).section(';', 0, 0).toInt(), m.told) << "told of rows found in the books";
             }
             // The books against the model.
             double expected = opening + handDelta;
