@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace mv {
@@ -62,5 +63,8 @@ void PAYSQLListForAddress(qint32 addressNo, std::vector<qint16>& entityList, std
 // it, read in one statement of the current entity. False when the statement failed.
 bool PAYSQLReadListed(qint32 payNo, QString& payName, bool& listed);
 void PAYSQLReadNameInEntity(qint32 payNo, qint16 entityNo, QString& payName, QString& payFor);
+// Every payee of the entity with its name and for text, in one read of the table.
+void PAYSQLReadAllNames(qint16 entityNo,
+                        const std::function<void(qint32 payNo, const QString& payName, const QString& payFor)>& each);
 
 } // namespace mv

@@ -534,45 +534,154 @@ QString JournalYearWhere(qint32 journalNo) {
 
 } // namespace
 
-TrnJournalDigest TRNSQLJournalDigest(qint32 journalNo, qint32 upToTransNo) {
-    const bool sqlite = SQLConn().GetEngine() != db::Engine::MariaDB;
-    const QString integer = sqlite ? QStringLiteral("INTEGER") : QStringLiteral("SIGNED");
-    const QString day = sqlite ? QStringLiteral("COALESCE(CAST(julianday(Trans_Date) AS INTEGER), 0)")
-                               : QStringLiteral("COALESCE(TO_DAYS(Trans_Date), 0)");
-    // Each row's values weighed apart and the row weighed by its number, kept well inside 64
-    // bits on both engines; any add, removal or change of a value moves the sum.
-    const QString row = QStringLiteral("((COALESCE(Status, 0) + 17 * COALESCE(Check_No, 0) + 131 * COALESCE(Pay_No, 0)"
-                                       " + 1009 * COALESCE(Account_No, 0) + 7919 * COALESCE(Dis_No, 0)"
-                                       " + 104729 * COALESCE(InvMemo_No, 0) + 1299709 * COALESCE(Mth, 0) + 15485863 * ") +
-                        day + QStringLiteral(" + 3 * CAST(ROUND(COALESCE(Amount, 0) * 100) AS ") + integer +
-                        QStringLiteral(") + 7 * Trans_No) % 1000003) * (Trans_No % 10007 + 1)");
-    const QString upTo = QString::number(upToTransNo);
-    const QString sql = QStringLiteral("SELECT COUNT(*), COALESCE(MAX(Trans_No), 0), COALESCE(SUM(") + row +
-                        QStringLiteral("), 0), COALESCE(SUM(CASE WHEN Trans_No <= ") + upTo +
-                        QStringLiteral(" THEN 1 ELSE 0 END), 0), COALESCE(SUM(CASE WHEN Trans_No <= ") + upTo +
-                        QStringLiteral(" THEN ") + row + QStringLiteral(" ELSE 0 END), 0) FROM Transactions") +
-                        JournalYearWhere(journalNo);
-    TrnJournalDigest digest;
-    RecordsetVar rs;
-    bool found = false;
-    Module().RangeOpen(rs, sql, found, QStringLiteral("SQL Transaction Digest Error"),
-                       QStringLiteral("for journal:") + vb::Str(journalNo));
-    if (found && rs && rs->IsOpen() && !rs->Eof()) {
-        // A server's sums of whole numbers come as decimals: read through their text.
-        const auto whole = [&](int i) {
-            const QString text = rs->Value(i).toString();
-            bool ok = false;
-            const qint64 n = text.toLongLong(&ok);
-            return ok ? n : qint64(std::llround(text.toDouble()));
-        };
-        digest.count = whole(0);
-        digest.maxTransNo = whole(1);
-        digest.sum = whole(2);
-        digest.countUpTo = whole(3);
-        digest.sumUpTo = whole(4);
+namespace {
+
+// The digest of a row's columns as the engine computes it: the session's row_digest on SQLite,
+// and on MariaDB the exclusive or of the first 64 bits of each row's MD5 over its values (texts
+// with their lengths, so no value's end can pass for another's start).
+QString RowDigestSql(const QStringList& numbers, const QStringList& texts) {
+    if (SQLConn().GetEngine() != db::Engine::MariaDB)
+        return QStringLiteral("row_digest(") + (numbers + texts).join(QStringLiteral(", ")) + QLatin1Char(')');
+    QStringList parts;
+    for (const QString& c : numbers)
+        parts << QStringLiteral("IFNULL(") + c + QStringLiteral(", '~')");
+    for (const QString& c : texts)
+        parts << QStringLiteral("IFNULL(CONCAT(CHAR_LENGTH(") + c + QStringLiteral("), ':', ") + c +
+                     QStringLiteral("), '~')");
+    return QStringLiteral("BIT_XOR(CAST(CONV(LEFT(MD5(CONCAT_WS('|', ") + parts.join(QStringLiteral(", ")) +
+           QStringLiteral(")), 16), 16, 10) AS UNSIGNED))");
+}
+
+QString RangeOfSql(qint32 width) {
+    return SQLConn().GetEngine() == db::Engine::MariaDB
+               ? QStringLiteral("Trans_No DIV ") + QString::number(width)
+               : QStringLiteral("Trans_No / ") + QString::number(width);
+}
+
+qint64 WholeValue(const QVariant& v) {
+    // A server's sums and counts may come as decimals or unsigned: read through their text.
+    const QString text = v.toString();
+    bool ok = false;
+    const qint64 n = text.toLongLong(&ok);
+    if (ok) return n;
+    const quint64 u = text.toULongLong(&ok);
+    if (ok) return static_cast<qint64>(u);
+    return qint64(std::llround(text.toDouble()));
+}
+
+} // namespace
+
+std::vector<TrnRangeDigest> TRNSQLJournalRangeDigests(qint32 journalNo, qint32 width) {
+    if (width < 1) width = 1;
+    const QString range = RangeOfSql(width);
+    const QString transactions =
+        QStringLiteral("SELECT ") + range + QStringLiteral(" AS R, COUNT(*), MAX(Trans_No), ") +
+        RowDigestSql({QStringLiteral("Trans_No"), QStringLiteral("Mth"), QStringLiteral("Journal_No"),
+                      QStringLiteral("Check_No"), QStringLiteral("Pay_No"), QStringLiteral("Trans_Date"),
+                      QStringLiteral("Status"), QStringLiteral("Amount"), QStringLiteral("Account_No"),
+                      QStringLiteral("Dis_No"), QStringLiteral("InvMemo_No")},
+                     {QStringLiteral("Amt_Currency")}) +
+        QStringLiteral(" FROM Transactions") + JournalYearWhere(journalNo) + QStringLiteral(" GROUP BY R ORDER BY R");
+    const QString lines =
+        QStringLiteral("SELECT ") + range + QStringLiteral(" AS R, 0, 0, ") +
+        RowDigestSql({QStringLiteral("Trans_No"), QStringLiteral("Line_No"), QStringLiteral("Dis_No"),
+                      QStringLiteral("Account_No"), QStringLiteral("Amount"), QStringLiteral("Dis_Ptr")},
+                     {QStringLiteral("Memos"), QStringLiteral("Amt_Currency")}) +
+        QStringLiteral(" FROM Distributions WHERE Entity_No = ") + QString::number(CurEntityNo) +
+        QStringLiteral(" AND Yr = ") + QString::number(CurYear) + QStringLiteral(" GROUP BY R ORDER BY R");
+    std::vector<TrnRangeDigest> a, b;
+    for (auto [sql, into] : {std::pair{&transactions, &a}, std::pair{&lines, &b}}) {
+        RecordsetVar rs;
+        bool found = false;
+        Module().RangeOpen(rs, *sql, found, QStringLiteral("SQL Transaction Digest Error"),
+                           QStringLiteral("for journal:") + vb::Str(journalNo));
+        if (found && rs && rs->IsOpen())
+            for (; !rs->Eof(); rs->MoveNext())
+                into->push_back({WholeValue(rs->Value(0)), WholeValue(rs->Value(1)), WholeValue(rs->Value(2)),
+                                 static_cast<quint64>(WholeValue(rs->Value(3)))});
+        CloseTableRS(kTable, rs);
     }
-    CloseTableRS(kTable, rs);
-    return digest;
+    // The two lists merged by range; a range's lines and transactions in one digest (the
+    // lines' digest turned first, so a range of lines alone never reads as one of transactions).
+    std::vector<TrnRangeDigest> merged;
+    merged.reserve(a.size() + b.size());
+    size_t i = 0, j = 0;
+    const auto turned = [](quint64 d) { return (d << 1 | d >> 63) ^ 0x9e3779b97f4a7c15ULL; };
+    while (i < a.size() || j < b.size()) {
+        if (j >= b.size() || (i < a.size() && a[i].range < b[j].range)) {
+            merged.push_back(a[i++]);
+        } else if (i >= a.size() || b[j].range < a[i].range) {
+            TrnRangeDigest d = b[j++];
+            d.digest = turned(d.digest);
+            merged.push_back(d);
+        } else {
+            TrnRangeDigest d = a[i++];
+            d.digest ^= turned(b[j++].digest);
+            merged.push_back(d);
+        }
+    }
+    return merged;
+}
+
+void TRNSQLJournalLinesOpen(qint32 journalNo, const std::vector<std::pair<qint32, qint32>>& ranges,
+                            RecordsetVar& rs, bool& found, qint64& transactions) {
+    QString where = QStringLiteral(" WHERE t.Entity_No = ") + QString::number(CurEntityNo) +
+                    QStringLiteral(" AND t.Yr = ") + QString::number(CurYear) + QStringLiteral(" AND t.Journal_No = ") +
+                    QString::number(journalNo) + QStringLiteral(" AND t.Mth >= 1 AND t.Mth <= 12");
+    if (!ranges.empty()) {
+        QStringList any;
+        for (const auto& [first, last] : ranges)
+            any << (first == last ? QStringLiteral("t.Trans_No = ") + QString::number(first)
+                                  : QStringLiteral("t.Trans_No BETWEEN ") + QString::number(first) +
+                                        QStringLiteral(" AND ") + QString::number(last));
+        where += QStringLiteral(" AND (") + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    transactions = 0;
+    {
+        RecordsetVar count;
+        bool counted = false;
+        Module().RangeOpen(count, QStringLiteral("SELECT COUNT(*) FROM Transactions t") + where, counted,
+                           QStringLiteral("SQL Transaction Month Range Exist Error"),
+                           QStringLiteral("for journal:") + vb::Str(journalNo));
+        if (counted && count && count->IsOpen() && !count->Eof()) transactions = WholeValue(count->Value(0));
+        CloseTableRS(kTable, count);
+    }
+    const QString sql =
+        QStringLiteral("SELECT t.*, d.Line_No AS L_Line_No, d.Account_No AS L_Account_No, d.Memos AS L_Memos, "
+                       "d.Amount AS L_Amount, d.Dis_Ptr AS L_Dis_Ptr FROM Transactions t LEFT JOIN Distributions d "
+                       "ON d.Entity_No = t.Entity_No AND d.Yr = t.Yr AND d.Trans_No = t.Trans_No") +
+        where + QStringLiteral(" ORDER BY t.Mth, t.Trans_No, d.Line_No");
+    Module().RangeOpen(rs, sql, found, QStringLiteral("SQL Transaction Month Range Exist Error"),
+                       QStringLiteral("for journal:") + vb::Str(journalNo));
+}
+
+void TRNSQLJournalLinesNext(RecordsetVar& rs, TrnWithLine& row, bool& found) {
+    if (!rs || !rs->IsOpen() || rs->Eof()) {
+        found = false;
+        return;
+    }
+    found = true;
+    row.transNo = SQLGetLong(TRNFieldName(2), rs);
+    QString letter;
+    ReadFields(rs, row.journalNo, row.transDate, row.checkNo, row.payNo, row.mth, row.status, letter, row.disNo,
+               row.accountNo, row.cents, row.invMemoNo);
+    static const QString lineNo = QStringLiteral("L_Line_No"), account = QStringLiteral("L_Account_No"),
+                         memo = QStringLiteral("L_Memos"), amount = QStringLiteral("L_Amount"),
+                         ptr = QStringLiteral("L_Dis_Ptr");
+    row.hasLine = !rs->Value(lineNo).isNull();
+    if (row.hasLine) {
+        row.lineNo = qint16(SQLGetLong(lineNo, rs));
+        row.lineAccountNo = SQLGetLong(account, rs);
+        row.lineMemo = SQLGetText(memo, rs).trimmed();
+        row.lineCents = CentsFromDollars(SQLGetDouble(amount, rs));
+        row.linePtr = SQLGetLong(ptr, rs);
+    } else {
+        row.lineNo = 0;
+        row.lineAccountNo = row.linePtr = 0;
+        row.lineMemo.clear();
+        row.lineCents = 0;
+    }
+    rs->MoveNext();
 }
 
 void TRNSQLJournalAfterOpen(qint32 journalNo, qint32 afterTransNo, RecordsetVar& rs, bool& found) {

@@ -259,6 +259,87 @@ void Connection::Open(const QString& connectString, Engine engine, const QString
     }
 }
 
+namespace {
+
+// row_digest(v1, v2, ...): an aggregate giving the exclusive or of a 64-bit hash of each row's
+// values, so a reader can tell whether rows it read earlier still stand without reading them
+// again. The hash mixes every byte of every value (with its type) in a way no two small edits
+// undo; rows combine by exclusive or, which the server engine offers as BIT_XOR.
+quint64 MixRow(int argc, sqlite3_value** argv) {
+    quint64 h = 0xcbf29ce484222325ULL;
+    const auto byte = [&h](unsigned char b) {
+        h ^= b;
+        h *= 0x100000001b3ULL;
+    };
+    const auto word = [&](quint64 v) {
+        for (int i = 0; i < 8; ++i)
+            byte(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    for (int i = 0; i < argc; ++i) {
+        sqlite3_value* v = argv[i];
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL:
+            byte(0);
+            break;
+        case SQLITE_INTEGER:
+            byte(1);
+            word(static_cast<quint64>(sqlite3_value_int64(v)));
+            break;
+        case SQLITE_FLOAT: {
+            // A whole number stored as a real hashes as the integer it is.
+            const double d = sqlite3_value_double(v);
+            if (d == static_cast<double>(static_cast<qint64>(d)) && d > -9.2e18 && d < 9.2e18) {
+                byte(1);
+                word(static_cast<quint64>(static_cast<qint64>(d)));
+            } else {
+                byte(2);
+                quint64 bits = 0;
+                std::memcpy(&bits, &d, sizeof bits);
+                word(bits);
+            }
+            break;
+        }
+        default: {
+            byte(3);
+            const unsigned char* text = sqlite3_value_text(v);
+            const int n = sqlite3_value_bytes(v);
+            word(static_cast<quint64>(n));
+            for (int k = 0; k < n; ++k)
+                byte(text[k]);
+            break;
+        }
+        }
+    }
+    // A final avalanche, so that every input bit reaches every output bit.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    return h;
+}
+
+void RowDigestStep(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    auto* acc = static_cast<quint64*>(sqlite3_aggregate_context(context, sizeof(quint64)));
+    if (acc) *acc ^= MixRow(argc, argv);
+}
+
+void RowDigestFinal(sqlite3_context* context) {
+    auto* acc = static_cast<quint64*>(sqlite3_aggregate_context(context, 0));
+    sqlite3_result_int64(context, acc ? static_cast<sqlite3_int64>(*acc) : 0);
+}
+
+void RegisterRowDigest(const QSqlDatabase& db) {
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return;
+    sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
+    if (handle)
+        sqlite3_create_function_v2(handle, "row_digest", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                                   RowDigestStep, RowDigestFinal, nullptr);
+}
+
+} // namespace
+
 void Connection::OpenSQLite(const ConnectInfo& info, const QString& baseDir) {
     filePath_.clear();
     database_.clear();
@@ -321,6 +402,7 @@ void Connection::OpenSQLite(const ConnectInfo& info, const QString& baseDir) {
         }
     }
     ExecSetup(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    RegisterRowDigest(db);
     // Reading the schema proves the file is a database (a damaged one fails here).
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
