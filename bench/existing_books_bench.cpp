@@ -73,7 +73,7 @@ public:
 
 private:
     void Transaction(int n) {
-        std::mt19937 rng(unsigned(n));
+        std::mt19937 rng{unsigned(n)};
         const int month = 1 + int(qint64(n) * 12 / 100001) % 12;
         const QDate date(2004, month, 1 + int(rng() % 28));
         const int kind = int(rng() % 3);
@@ -207,6 +207,7 @@ void BM_ExistingBooks(benchmark::State& state, db::Engine engine) {
     const int rows = BookRows();
     bench::NoBoxPrompter boxes;
     bench::BenchDatabase books(engine);
+    mv::CheckConnection();
     mv::CurYear = 2004;
     double bare = 0, read = 0, unchanged = 0, oneNew = 0, oneChanged = 0, manyNew = 0, matchUnchanged = 0,
            matchChanged = 0;

@@ -141,6 +141,26 @@ void ReadInvMemo(ExistingTrnRecord& record) {
     record.invMemoTaxBasis = taxBasis / 100.0;
 }
 
+// The transaction's date as "mm/dd/yyyy": written digit by digit for the years of four digits
+// (the general formatter looks the time zone up for every row of a long read).
+QString DateText(qint16 packed) {
+    const QDate date = PackedDateToDate(packed);
+    if (!date.isValid() || date.year() < 1000 || date.year() > 9999)
+        return PackedDateTextSafe(packed, QStringLiteral("mm/dd/yyyy")).trimmed();
+    char16_t text[10];
+    const auto two = [](char16_t* at, int v) {
+        at[0] = char16_t(u'0' + v / 10);
+        at[1] = char16_t(u'0' + v % 10);
+    };
+    two(text, date.month());
+    text[2] = u'/';
+    two(text + 3, date.day());
+    text[5] = u'/';
+    two(text + 6, date.year() / 100);
+    two(text + 8, date.year() % 100);
+    return QString(reinterpret_cast<const QChar*>(text), 10);
+}
+
 // One transaction of the joined read made into its record.
 ExistingTrnRecord MakeRecord(long journal, const TrnWithLine& t, const std::vector<std::pair<qint16, JoinedLine>>& lines,
                              ScanNames& names) {
@@ -153,7 +173,7 @@ ExistingTrnRecord MakeRecord(long journal, const TrnWithLine& t, const std::vect
     record.invMemoNo = t.invMemoNo;
     record.month = t.mth;
     if (t.status < 1) return record; // skipped rows need nothing more than their status
-    record.dateText = PackedDateTextSafe(t.transDate, QStringLiteral("mm/dd/yyyy")).trimmed();
+    record.dateText = DateText(t.transDate);
     record.payeeNo = t.payNo;
     record.payeeName = names.Payee(t.payNo);
     if (t.accountNo != journal) record.accountName = names.AccountName(t.accountNo);

@@ -536,28 +536,6 @@ QString JournalYearWhere(qint32 journalNo) {
 
 namespace {
 
-// The digest of a row's columns as the engine computes it: the session's row_digest on SQLite,
-// and on MariaDB the exclusive or of the first 64 bits of each row's MD5 over its values (texts
-// with their lengths, so no value's end can pass for another's start).
-QString RowDigestSql(const QStringList& numbers, const QStringList& texts) {
-    if (SQLConn().GetEngine() != db::Engine::MariaDB)
-        return QStringLiteral("row_digest(") + (numbers + texts).join(QStringLiteral(", ")) + QLatin1Char(')');
-    QStringList parts;
-    for (const QString& c : numbers)
-        parts << QStringLiteral("IFNULL(") + c + QStringLiteral(", '~')");
-    for (const QString& c : texts)
-        parts << QStringLiteral("IFNULL(CONCAT(CHAR_LENGTH(") + c + QStringLiteral("), ':', ") + c +
-                     QStringLiteral("), '~')");
-    return QStringLiteral("BIT_XOR(CAST(CONV(LEFT(MD5(CONCAT_WS('|', ") + parts.join(QStringLiteral(", ")) +
-           QStringLiteral(")), 16), 16, 10) AS UNSIGNED))");
-}
-
-QString RangeOfSql(qint32 width) {
-    return SQLConn().GetEngine() == db::Engine::MariaDB
-               ? QStringLiteral("Trans_No DIV ") + QString::number(width)
-               : QStringLiteral("Trans_No / ") + QString::number(width);
-}
-
 qint64 WholeValue(const QVariant& v) {
     // A server's sums and counts may come as decimals or unsigned: read through their text.
     const QString text = v.toString();
@@ -569,40 +547,89 @@ qint64 WholeValue(const QVariant& v) {
     return qint64(std::llround(text.toDouble()));
 }
 
+const QStringList& DigestNumbers(bool lines) {
+    static const QStringList transactions{QStringLiteral("Trans_No"),   QStringLiteral("Mth"),
+                                          QStringLiteral("Journal_No"), QStringLiteral("Check_No"),
+                                          QStringLiteral("Pay_No"),     QStringLiteral("Trans_Date"),
+                                          QStringLiteral("Status"),     QStringLiteral("Amount"),
+                                          QStringLiteral("Account_No"), QStringLiteral("Dis_No"),
+                                          QStringLiteral("InvMemo_No")};
+    static const QStringList distributions{QStringLiteral("Trans_No"),   QStringLiteral("Line_No"),
+                                           QStringLiteral("Dis_No"),     QStringLiteral("Account_No"),
+                                           QStringLiteral("Amount"),     QStringLiteral("Dis_Ptr")};
+    return lines ? distributions : transactions;
+}
+
+const QStringList& DigestTexts(bool lines) {
+    static const QStringList transactions{QStringLiteral("Amt_Currency")};
+    static const QStringList distributions{QStringLiteral("Memos"), QStringLiteral("Amt_Currency")};
+    return lines ? distributions : transactions;
+}
+
+// The ranges' digests of one table's rows (`where` chooses them). SQLite: the session's
+// range_digest aggregate, which keeps the ranges apart itself. MariaDB: grouped by range, each
+// row's digest the first 64 bits of the MD5 of its values (texts with their lengths, so no
+// value's end can pass for another's start), combined by BIT_XOR.
+std::vector<TrnRangeDigest> RangeDigestsOf(const QString& table, const QString& where, bool lines, qint32 width,
+                                           qint32 journalNo) {
+    QStringList columns = DigestNumbers(lines) + DigestTexts(lines);
+    const bool server = SQLConn().GetEngine() == db::Engine::MariaDB;
+    QString sql;
+    if (!server) {
+        sql = QStringLiteral("SELECT range_digest(") + QString::number(width) + QStringLiteral(", Trans_No, ") +
+              columns.join(QStringLiteral(", ")) + QStringLiteral(") FROM ") + table + where;
+    } else {
+        QStringList parts;
+        for (const QString& c : DigestNumbers(lines))
+            parts << QStringLiteral("IFNULL(") + c + QStringLiteral(", '~')");
+        for (const QString& c : DigestTexts(lines))
+            parts << QStringLiteral("IFNULL(CONCAT(CHAR_LENGTH(") + c + QStringLiteral("), ':', ") + c +
+                         QStringLiteral("), '~')");
+        sql = QStringLiteral("SELECT Trans_No DIV ") + QString::number(width) +
+              QStringLiteral(" AS R, COUNT(*), MAX(Trans_No), BIT_XOR(CAST(CONV(LEFT(MD5(CONCAT_WS('|', ") +
+              parts.join(QStringLiteral(", ")) + QStringLiteral(")), 16), 16, 10) AS UNSIGNED)) FROM ") + table +
+              where + QStringLiteral(" GROUP BY R ORDER BY R");
+    }
+    std::vector<TrnRangeDigest> digests;
+    RecordsetVar rs;
+    bool found = false;
+    Module().RangeOpen(rs, sql, found, QStringLiteral("SQL Transaction Digest Error"),
+                       QStringLiteral("for journal:") + vb::Str(journalNo));
+    if (found && rs && rs->IsOpen()) {
+        if (!server) {
+            const QByteArray blob = rs->Value(0).toByteArray();
+            const auto at = [&](qsizetype i) {
+                quint64 v = 0;
+                for (int b = 7; b >= 0; --b)
+                    v = v << 8 | quint8(blob[i + b]);
+                return v;
+            };
+            for (qsizetype i = 0; i + 32 <= blob.size(); i += 32)
+                digests.push_back({qint64(at(i)), qint64(at(i + 8)), qint64(at(i + 16)), at(i + 24)});
+        } else {
+            for (; !rs->Eof(); rs->MoveNext())
+                digests.push_back({WholeValue(rs->Value(0)), WholeValue(rs->Value(1)), WholeValue(rs->Value(2)),
+                                   static_cast<quint64>(WholeValue(rs->Value(3)))});
+        }
+    }
+    CloseTableRS(kTable, rs);
+    return digests;
+}
+
 } // namespace
 
 std::vector<TrnRangeDigest> TRNSQLJournalRangeDigests(qint32 journalNo, qint32 width) {
     if (width < 1) width = 1;
-    const QString range = RangeOfSql(width);
-    const QString transactions =
-        QStringLiteral("SELECT ") + range + QStringLiteral(" AS R, COUNT(*), MAX(Trans_No), ") +
-        RowDigestSql({QStringLiteral("Trans_No"), QStringLiteral("Mth"), QStringLiteral("Journal_No"),
-                      QStringLiteral("Check_No"), QStringLiteral("Pay_No"), QStringLiteral("Trans_Date"),
-                      QStringLiteral("Status"), QStringLiteral("Amount"), QStringLiteral("Account_No"),
-                      QStringLiteral("Dis_No"), QStringLiteral("InvMemo_No")},
-                     {QStringLiteral("Amt_Currency")}) +
-        QStringLiteral(" FROM Transactions") + JournalYearWhere(journalNo) + QStringLiteral(" GROUP BY R ORDER BY R");
-    const QString lines =
-        QStringLiteral("SELECT ") + range + QStringLiteral(" AS R, 0, 0, ") +
-        RowDigestSql({QStringLiteral("Trans_No"), QStringLiteral("Line_No"), QStringLiteral("Dis_No"),
-                      QStringLiteral("Account_No"), QStringLiteral("Amount"), QStringLiteral("Dis_Ptr")},
-                     {QStringLiteral("Memos"), QStringLiteral("Amt_Currency")}) +
-        QStringLiteral(" FROM Distributions WHERE Entity_No = ") + QString::number(CurEntityNo) +
-        QStringLiteral(" AND Yr = ") + QString::number(CurYear) + QStringLiteral(" GROUP BY R ORDER BY R");
-    std::vector<TrnRangeDigest> a, b;
-    for (auto [sql, into] : {std::pair{&transactions, &a}, std::pair{&lines, &b}}) {
-        RecordsetVar rs;
-        bool found = false;
-        Module().RangeOpen(rs, *sql, found, QStringLiteral("SQL Transaction Digest Error"),
-                           QStringLiteral("for journal:") + vb::Str(journalNo));
-        if (found && rs && rs->IsOpen())
-            for (; !rs->Eof(); rs->MoveNext())
-                into->push_back({WholeValue(rs->Value(0)), WholeValue(rs->Value(1)), WholeValue(rs->Value(2)),
-                                 static_cast<quint64>(WholeValue(rs->Value(3)))});
-        CloseTableRS(kTable, rs);
-    }
+    const std::vector<TrnRangeDigest> a =
+        RangeDigestsOf(QStringLiteral("Transactions"), JournalYearWhere(journalNo), false, width, journalNo);
+    const std::vector<TrnRangeDigest> b =
+        RangeDigestsOf(QStringLiteral("Distributions"),
+                       QStringLiteral(" WHERE Entity_No = ") + QString::number(CurEntityNo) +
+                           QStringLiteral(" AND Yr = ") + QString::number(CurYear),
+                       true, width, journalNo);
     // The two lists merged by range; a range's lines and transactions in one digest (the
     // lines' digest turned first, so a range of lines alone never reads as one of transactions).
+    // The counts and highest numbers are the journal's transactions' alone.
     std::vector<TrnRangeDigest> merged;
     merged.reserve(a.size() + b.size());
     size_t i = 0, j = 0;
@@ -611,9 +638,8 @@ std::vector<TrnRangeDigest> TRNSQLJournalRangeDigests(qint32 journalNo, qint32 w
         if (j >= b.size() || (i < a.size() && a[i].range < b[j].range)) {
             merged.push_back(a[i++]);
         } else if (i >= a.size() || b[j].range < a[i].range) {
-            TrnRangeDigest d = b[j++];
-            d.digest = turned(d.digest);
-            merged.push_back(d);
+            merged.push_back({b[j].range, 0, 0, turned(b[j].digest)});
+            ++j;
         } else {
             TrnRangeDigest d = a[i++];
             d.digest ^= turned(b[j++].digest);

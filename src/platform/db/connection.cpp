@@ -14,7 +14,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 #ifdef MARAVEL_HAVE_MARIADB_CLIENT
 #include <mysql.h>
@@ -261,51 +263,52 @@ void Connection::Open(const QString& connectString, Engine engine, const QString
 
 namespace {
 
-// row_digest(v1, v2, ...): an aggregate giving the exclusive or of a 64-bit hash of each row's
-// values, so a reader can tell whether rows it read earlier still stand without reading them
-// again. The hash mixes every byte of every value (with its type) in a way no two small edits
-// undo; rows combine by exclusive or, which the server engine offers as BIT_XOR.
-quint64 MixRow(int argc, sqlite3_value** argv) {
+// range_digest(width, number, v1, v2, ...): an aggregate giving, for each range of `width`
+// numbers (range r holds r * width to r * width + width - 1) that holds a row, how many rows,
+// the highest number and the exclusive or of a 64-bit hash of each row's values; so a reader
+// tells which ranges of rows it read earlier still stand without reading them again. The hash
+// mixes every value (with its type) so that no two small edits undo each other; rows combine by
+// exclusive or (the server engine's BIT_XOR). The ranges are kept apart inside the aggregate
+// (no sort of the rows by range) and come back as one blob: four 64-bit little-endian numbers
+// (range, count, highest number, digest) per range, in range order.
+quint64 Mix(quint64 h, quint64 v) {
+    h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    h *= 0xff51afd7ed558ccdULL;
+    return h ^ (h >> 32);
+}
+
+quint64 HashRow(int argc, sqlite3_value** argv) {
     quint64 h = 0xcbf29ce484222325ULL;
-    const auto byte = [&h](unsigned char b) {
-        h ^= b;
-        h *= 0x100000001b3ULL;
-    };
-    const auto word = [&](quint64 v) {
-        for (int i = 0; i < 8; ++i)
-            byte(static_cast<unsigned char>(v >> (8 * i)));
-    };
     for (int i = 0; i < argc; ++i) {
         sqlite3_value* v = argv[i];
         switch (sqlite3_value_type(v)) {
         case SQLITE_NULL:
-            byte(0);
+            h = Mix(h, 0x6e756c6cULL);
             break;
         case SQLITE_INTEGER:
-            byte(1);
-            word(static_cast<quint64>(sqlite3_value_int64(v)));
+            h = Mix(Mix(h, 1), static_cast<quint64>(sqlite3_value_int64(v)));
             break;
         case SQLITE_FLOAT: {
             // A whole number stored as a real hashes as the integer it is.
             const double d = sqlite3_value_double(v);
             if (d == static_cast<double>(static_cast<qint64>(d)) && d > -9.2e18 && d < 9.2e18) {
-                byte(1);
-                word(static_cast<quint64>(static_cast<qint64>(d)));
+                h = Mix(Mix(h, 1), static_cast<quint64>(static_cast<qint64>(d)));
             } else {
-                byte(2);
                 quint64 bits = 0;
                 std::memcpy(&bits, &d, sizeof bits);
-                word(bits);
+                h = Mix(Mix(h, 2), bits);
             }
             break;
         }
         default: {
-            byte(3);
             const unsigned char* text = sqlite3_value_text(v);
             const int n = sqlite3_value_bytes(v);
-            word(static_cast<quint64>(n));
-            for (int k = 0; k < n; ++k)
-                byte(text[k]);
+            h = Mix(Mix(h, 3), static_cast<quint64>(n));
+            for (int k = 0; k < n; k += 8) {
+                quint64 word = 0;
+                std::memcpy(&word, text + k, size_t(std::min(8, n - k)));
+                h = Mix(h, word);
+            }
             break;
         }
         }
@@ -319,14 +322,42 @@ quint64 MixRow(int argc, sqlite3_value** argv) {
     return h;
 }
 
-void RowDigestStep(sqlite3_context* context, int argc, sqlite3_value** argv) {
-    auto* acc = static_cast<quint64*>(sqlite3_aggregate_context(context, sizeof(quint64)));
-    if (acc) *acc ^= MixRow(argc, argv);
+struct RangeSums {
+    qint64 count = 0, highest = 0;
+    quint64 digest = 0;
+};
+using RangeMap = std::map<qint64, RangeSums>;
+
+void RangeDigestStep(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    auto** state = static_cast<RangeMap**>(sqlite3_aggregate_context(context, sizeof(RangeMap*)));
+    if (!state || argc < 2) return;
+    if (!*state) *state = new RangeMap;
+    const qint64 width = std::max<qint64>(1, sqlite3_value_int64(argv[0]));
+    const qint64 number = sqlite3_value_int64(argv[1]);
+    RangeSums& r = (**state)[number / width];
+    if (r.count == 0 || number > r.highest) r.highest = number;
+    ++r.count;
+    r.digest ^= HashRow(argc - 2, argv + 2);
 }
 
-void RowDigestFinal(sqlite3_context* context) {
-    auto* acc = static_cast<quint64*>(sqlite3_aggregate_context(context, 0));
-    sqlite3_result_int64(context, acc ? static_cast<sqlite3_int64>(*acc) : 0);
+void RangeDigestFinal(sqlite3_context* context) {
+    auto** state = static_cast<RangeMap**>(sqlite3_aggregate_context(context, 0));
+    QByteArray out;
+    if (state && *state) {
+        const auto put = [&out](quint64 v) {
+            for (int i = 0; i < 8; ++i)
+                out.append(char(v >> (8 * i)));
+        };
+        for (const auto& [range, sums] : **state) {
+            put(static_cast<quint64>(range));
+            put(static_cast<quint64>(sums.count));
+            put(static_cast<quint64>(sums.highest));
+            put(sums.digest);
+        }
+        delete *state;
+        *state = nullptr;
+    }
+    sqlite3_result_blob(context, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
 void RegisterRowDigest(const QSqlDatabase& db) {
@@ -334,8 +365,8 @@ void RegisterRowDigest(const QSqlDatabase& db) {
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return;
     sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
     if (handle)
-        sqlite3_create_function_v2(handle, "row_digest", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
-                                   RowDigestStep, RowDigestFinal, nullptr);
+        sqlite3_create_function_v2(handle, "range_digest", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                                   RangeDigestStep, RangeDigestFinal, nullptr);
 }
 
 } // namespace
