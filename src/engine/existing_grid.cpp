@@ -37,6 +37,7 @@ struct ReadMark {
     bool valid = false;
     std::vector<ExistingTrnRange> ranges; // in range order
     long long upTo = 0;
+    QString books; // the books' change mark taken with the digests (empty: none)
 };
 ReadMark& Mark() {
     static ReadMark mark;
@@ -47,11 +48,16 @@ bool MarkHolds() {
     return Mark().valid && GetExistingTrnRead() && Increments().digests && Increments().scanNumbers;
 }
 
-void TakeMark(std::vector<ExistingTrnRange> ranges) {
+// The books' change mark, taken before their digests: a change made after it moves it.
+QString BooksMark() {
+    return Increments().changeMark ? Increments().changeMark() : QString();
+}
+
+void TakeMark(std::vector<ExistingTrnRange> ranges, QString books) {
     long long upTo = 0;
     for (const ExistingTrnRange& r : ranges)
         upTo = std::max(upTo, r.maxTransNo);
-    Mark() = ReadMark{true, std::move(ranges), upTo};
+    Mark() = ReadMark{true, std::move(ranges), upTo, std::move(books)};
 }
 
 // The month of each transaction the grid shows from the books: with the number it orders the
@@ -280,9 +286,15 @@ bool RefreshExistingTrn() {
     if (!MarkHolds()) return false;
     const long journal = GetJournalNo();
     const long width = std::max(1L, Increments().width);
+    // Books nobody changed since the last read need no digest.
+    QString books = BooksMark();
+    if (!books.isEmpty() && books == Mark().books) return false;
     std::vector<ExistingTrnRange> now = Increments().digests(journal);
     const std::vector<long long> changed = ChangedRanges(Mark().ranges, now);
-    if (changed.empty()) return false;
+    if (changed.empty()) {
+        Mark().books = books;
+        return false;
+    }
     const auto inChanged = [&](long transNo) {
         return std::binary_search(changed.begin(), changed.end(), (long long)(transNo / width));
     };
@@ -316,7 +328,7 @@ bool RefreshExistingTrn() {
     }
     // The digests were taken before the scan: whatever the scan reads beyond them is read again
     // the next time.
-    TakeMark(std::move(now));
+    TakeMark(std::move(now), std::move(books));
     Increments().scanNumbers(journal, numbers, [&](const ExistingTrnRecord& record) {
         if (record.status >= 1) AppendRecord(journal, record);
         return true;
@@ -398,8 +410,10 @@ void ReadExistingTrn(long journal) {
     // The books in brief before they are read: a change made while they are read shows at the
     // next refresh as a difference, and the grid is then read again.
     Months().clear();
-    if (Increments().digests && Increments().scanNumbers && Scan())
-        TakeMark(Increments().digests(journal));
+    if (Increments().digests && Increments().scanNumbers && Scan()) {
+        QString books = BooksMark();
+        TakeMark(Increments().digests(journal), std::move(books));
+    }
     else
         Mark() = ReadMark{};
     FillExistingGrid(journal);

@@ -68,6 +68,8 @@ struct ExistingTrnRange {
 // (SetExistingTrnScan) is never brought up to date.
 struct ExistingTrnIncrements {
     long width = 64;
+    // A mark that stays the same exactly while nobody changed the books (empty: none is kept).
+    std::function<QString()> changeMark;
     std::function<std::vector<ExistingTrnRange>(long journal)> digests;
     std::function<void(long journal, const std::vector<std::pair<long, long>>& numbers,
                        const std::function<bool(const ExistingTrnRecord& record)>& each)>

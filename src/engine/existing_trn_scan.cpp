@@ -194,38 +194,47 @@ ExistingTrnRecord MakeRecord(long journal, const TrnWithLine& t, const std::vect
 // handed over with the count read so far and the total; `each` answers false to stop.
 void ReadJoined(long journal, const std::vector<std::pair<qint32, qint32>>& ranges,
                 const std::function<bool(const ExistingTrnRecord& record, long read, long total)>& each) {
+    qint64 total = 0;
+    std::vector<TrnWithLine> streamed;
+    const bool stream = TRNSQLJournalLinesStream(qint32(journal), ranges, total, streamed);
     RecordsetVar rs;
     bool found = false;
-    qint64 total = 0;
-    TRNSQLJournalLinesOpen(qint32(journal), ranges, rs, found, total);
+    if (!stream) TRNSQLJournalLinesOpen(qint32(journal), ranges, rs, found, total);
+    size_t next = 0;
+    // The rows one by one, from the stream or else from the recordset.
+    TrnWithLine fetched;
+    const auto nextRow = [&]() -> const TrnWithLine* {
+        if (stream) return next < streamed.size() ? &streamed[next++] : nullptr;
+        if (!found) return nullptr;
+        TRNSQLJournalLinesNext(rs, fetched, found);
+        return found ? &fetched : nullptr;
+    };
     ScanNames names;
     long read = 0;
-    TrnWithLine row, current;
+    TrnWithLine current;
     bool have = false;
     std::vector<std::pair<qint16, JoinedLine>> lines;
     const auto hand = [&] {
         ++read;
         return each(MakeRecord(journal, current, lines, names), read, long(total));
     };
-    while (found) {
-        TRNSQLJournalLinesNext(rs, row, found);
-        if (!found) break;
-        if (have && row.transNo != current.transNo) {
+    while (const TrnWithLine* row = nextRow()) {
+        if (have && row->transNo != current.transNo) {
             if (!hand()) {
                 have = false;
                 break;
             }
             lines.clear();
         }
-        if (!have || row.transNo != current.transNo) {
-            current = row;
+        if (!have || row->transNo != current.transNo) {
+            current = *row;
             have = true;
         }
-        if (row.hasLine && row.lineNo >= 1 && row.lineNo <= kMaxLines)
-            lines.push_back({row.lineNo, JoinedLine{row.lineAccountNo, row.linePtr, row.lineMemo, row.lineCents}});
+        if (row->hasLine && row->lineNo >= 1 && row->lineNo <= kMaxLines)
+            lines.push_back({row->lineNo, JoinedLine{row->lineAccountNo, row->linePtr, row->lineMemo, row->lineCents}});
     }
     if (have) hand();
-    TRNSQLRangeClose(rs);
+    if (!stream) TRNSQLRangeClose(rs);
 }
 
 } // namespace
@@ -242,6 +251,7 @@ QString PayeeNamebyNo(long payNo, long year) {
 ExistingTrnIncrements ExistingTrnTableIncrements() {
     ExistingTrnIncrements increments;
     increments.width = 64;
+    increments.changeMark = [] { return TRNSQLBooksChangeMark(); };
     increments.digests = [width = increments.width](long journal) {
         std::vector<ExistingTrnRange> ranges;
         for (const TrnRangeDigest& d : TRNSQLJournalRangeDigests(qint32(journal), qint32(width)))

@@ -9,7 +9,10 @@
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/globals.h"
+#include "shell/numbers.h"
 #include "shell/strings.h"
+
+#include <QSqlQuery>
 
 #include <cmath>
 #include <functional>
@@ -547,6 +550,8 @@ qint64 WholeValue(const QVariant& v) {
     return qint64(std::llround(text.toDouble()));
 }
 
+// The columns a digest covers: every value the existing grid shows, orders or walks by (a
+// currency, or a line's own pointer number, which nothing there reads, is left out).
 const QStringList& DigestNumbers(bool lines) {
     static const QStringList transactions{QStringLiteral("Trans_No"),   QStringLiteral("Mth"),
                                           QStringLiteral("Journal_No"), QStringLiteral("Check_No"),
@@ -554,15 +559,15 @@ const QStringList& DigestNumbers(bool lines) {
                                           QStringLiteral("Status"),     QStringLiteral("Amount"),
                                           QStringLiteral("Account_No"), QStringLiteral("Dis_No"),
                                           QStringLiteral("InvMemo_No")};
-    static const QStringList distributions{QStringLiteral("Trans_No"),   QStringLiteral("Line_No"),
-                                           QStringLiteral("Dis_No"),     QStringLiteral("Account_No"),
-                                           QStringLiteral("Amount"),     QStringLiteral("Dis_Ptr")};
+    static const QStringList distributions{QStringLiteral("Trans_No"), QStringLiteral("Line_No"),
+                                           QStringLiteral("Account_No"), QStringLiteral("Amount"),
+                                           QStringLiteral("Dis_Ptr")};
     return lines ? distributions : transactions;
 }
 
 const QStringList& DigestTexts(bool lines) {
-    static const QStringList transactions{QStringLiteral("Amt_Currency")};
-    static const QStringList distributions{QStringLiteral("Memos"), QStringLiteral("Amt_Currency")};
+    static const QStringList transactions;
+    static const QStringList distributions{QStringLiteral("Memos")};
     return lines ? distributions : transactions;
 }
 
@@ -618,6 +623,14 @@ std::vector<TrnRangeDigest> RangeDigestsOf(const QString& table, const QString& 
 
 } // namespace
 
+QString TRNSQLBooksChangeMark() {
+    try {
+        return SQLConn().ChangeMark();
+    } catch (const db::DbError&) {
+        return QString();
+    }
+}
+
 std::vector<TrnRangeDigest> TRNSQLJournalRangeDigests(qint32 journalNo, qint32 width) {
     if (width < 1) width = 1;
     const std::vector<TrnRangeDigest> a =
@@ -649,8 +662,9 @@ std::vector<TrnRangeDigest> TRNSQLJournalRangeDigests(qint32 journalNo, qint32 w
     return merged;
 }
 
-void TRNSQLJournalLinesOpen(qint32 journalNo, const std::vector<std::pair<qint32, qint32>>& ranges,
-                            RecordsetVar& rs, bool& found, qint64& transactions) {
+namespace {
+
+QString JournalLinesWhere(qint32 journalNo, const std::vector<std::pair<qint32, qint32>>& ranges) {
     QString where = QStringLiteral(" WHERE t.Entity_No = ") + QString::number(CurEntityNo) +
                     QStringLiteral(" AND t.Yr = ") + QString::number(CurYear) + QStringLiteral(" AND t.Journal_No = ") +
                     QString::number(journalNo) + QStringLiteral(" AND t.Mth >= 1 AND t.Mth <= 12");
@@ -662,22 +676,85 @@ void TRNSQLJournalLinesOpen(qint32 journalNo, const std::vector<std::pair<qint32
                                         QStringLiteral(" AND ") + QString::number(last));
         where += QStringLiteral(" AND (") + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     }
-    transactions = 0;
-    {
-        RecordsetVar count;
-        bool counted = false;
-        Module().RangeOpen(count, QStringLiteral("SELECT COUNT(*) FROM Transactions t") + where, counted,
-                           QStringLiteral("SQL Transaction Month Range Exist Error"),
-                           QStringLiteral("for journal:") + vb::Str(journalNo));
-        if (counted && count && count->IsOpen() && !count->Eof()) transactions = WholeValue(count->Value(0));
-        CloseTableRS(kTable, count);
+    return where;
+}
+
+qint64 JournalLinesCount(qint32 journalNo, const QString& where) {
+    qint64 transactions = 0;
+    RecordsetVar count;
+    bool counted = false;
+    Module().RangeOpen(count, QStringLiteral("SELECT COUNT(*) FROM Transactions t") + where, counted,
+                       QStringLiteral("SQL Transaction Month Range Exist Error"),
+                       QStringLiteral("for journal:") + vb::Str(journalNo));
+    if (counted && count && count->IsOpen() && !count->Eof()) transactions = WholeValue(count->Value(0));
+    CloseTableRS(kTable, count);
+    return transactions;
+}
+
+// The columns the joined read takes, in this order.
+const QString kJournalLinesColumns = QStringLiteral(
+    "t.Trans_No, t.Yr, t.Mth, t.Journal_No, t.Check_No, t.Pay_No, t.Trans_Date, t.Status, t.Amount, "
+    "t.Account_No, t.Dis_No, t.InvMemo_No, d.Line_No AS L_Line_No, d.Account_No AS L_Account_No, d.Memos AS "
+    "L_Memos, d.Amount AS L_Amount, d.Dis_Ptr AS L_Dis_Ptr");
+
+QString JournalLinesSql(const QString& where) {
+    return QStringLiteral("SELECT ") + kJournalLinesColumns +
+           QStringLiteral(" FROM Transactions t LEFT JOIN Distributions d ON d.Entity_No = t.Entity_No AND "
+                          "d.Yr = t.Yr AND d.Trans_No = t.Trans_No") +
+           where + QStringLiteral(" ORDER BY t.Mth, t.Trans_No, d.Line_No");
+}
+
+} // namespace
+
+bool TRNSQLJournalLinesStream(qint32 journalNo, const std::vector<std::pair<qint32, qint32>>& ranges,
+                              qint64& transactions, std::vector<TrnWithLine>& rows) {
+    rows.clear();
+    const QString where = JournalLinesWhere(journalNo, ranges);
+    transactions = JournalLinesCount(journalNo, where);
+    try {
+        QSqlQuery q = SQLConn().Run(JournalLinesSql(where));
+        while (q.next()) {
+            TrnWithLine& row = rows.emplace_back();
+            row.transNo = LongOfValue(q.value(0));
+            const qint32 year = LongOfValue(q.value(1));
+            row.mth = IntOrOverflow(LongOfValue(q.value(2)));
+            row.journalNo = LongOfValue(q.value(3));
+            row.checkNo = LongOfValue(q.value(4));
+            row.payNo = LongOfValue(q.value(5));
+            // As SQLGetPackedDateKeeping: a stored date outside the packed years is remembered.
+            const QDate stored = FullDateOfValue(q.value(6));
+            row.transDate = stored.isValid() ? DateToPacked(stored) : qint16(0);
+            if ((stored.isValid() && PackedDateToDate(row.transDate) != stored) || AnyStoredDates())
+                RememberStoredDate(StoredDateKey(year, row.transNo), row.transDate, stored);
+            row.status = IntOrOverflow(LongOfValue(q.value(7)));
+            if (row.status > 15 || row.status < 0) row.status = 2;
+            row.cents = CentsFromDollars(DoubleOfValue(q.value(8)));
+            row.accountNo = LongOfValue(q.value(9));
+            row.disNo = LongOfValue(q.value(10));
+            if (row.disNo == -32767) row.disNo = 0;
+            row.invMemoNo = LongOfValue(q.value(11));
+            const QVariant lineNo = q.value(12);
+            row.hasLine = !lineNo.isNull();
+            if (row.hasLine) {
+                row.lineNo = qint16(LongOfValue(lineNo));
+                row.lineAccountNo = LongOfValue(q.value(13));
+                row.lineMemo = TextOfValue(q.value(14)).trimmed();
+                row.lineCents = CentsFromDollars(DoubleOfValue(q.value(15)));
+                row.linePtr = LongOfValue(q.value(16));
+            }
+        }
+    } catch (const db::DbError&) {
+        rows.clear();
+        return false;
     }
-    const QString sql =
-        QStringLiteral("SELECT t.*, d.Line_No AS L_Line_No, d.Account_No AS L_Account_No, d.Memos AS L_Memos, "
-                       "d.Amount AS L_Amount, d.Dis_Ptr AS L_Dis_Ptr FROM Transactions t LEFT JOIN Distributions d "
-                       "ON d.Entity_No = t.Entity_No AND d.Yr = t.Yr AND d.Trans_No = t.Trans_No") +
-        where + QStringLiteral(" ORDER BY t.Mth, t.Trans_No, d.Line_No");
-    Module().RangeOpen(rs, sql, found, QStringLiteral("SQL Transaction Month Range Exist Error"),
+    return true;
+}
+
+void TRNSQLJournalLinesOpen(qint32 journalNo, const std::vector<std::pair<qint32, qint32>>& ranges,
+                            RecordsetVar& rs, bool& found, qint64& transactions) {
+    const QString where = JournalLinesWhere(journalNo, ranges);
+    transactions = JournalLinesCount(journalNo, where);
+    Module().RangeOpen(rs, JournalLinesSql(where), found, QStringLiteral("SQL Transaction Month Range Exist Error"),
                        QStringLiteral("for journal:") + vb::Str(journalNo));
 }
 

@@ -85,7 +85,8 @@ void TRNSQLRangeClose(RecordsetVar& rs);
 // A journal's transactions of the current year, months 1 to 12, with the year's distribution
 // lines, in brief per range of `width` transaction numbers (range r holds the numbers r * width
 // to r * width + width - 1): how many of the journal's transactions it holds, the highest
-// number among them, and a 64-bit digest of every value of its transactions and lines (the
+// number among them, and a 64-bit digest of the values of its transactions and lines that the
+// existing grid reads (the
 // lines of any journal's transactions: they carry no journal). A row added, removed or changed
 // changes its range's digest, and no two changes undo each other. Computed by the database in
 // one aggregate query per table, so a reader tells which ranges still stand as it read them
@@ -97,6 +98,9 @@ struct TrnRangeDigest {
     quint64 digest = 0;
 };
 std::vector<TrnRangeDigest> TRNSQLJournalRangeDigests(qint32 journalNo, qint32 width);
+// A mark of the books that stays the same exactly while nobody changed them (empty when the
+// engine keeps none): what was read while it stood still stands, with no digest to compute.
+QString TRNSQLBooksChangeMark();
 
 // The journal's transactions of the current year, months 1 to 12, each joined to its
 // distribution lines of the year, in one ordered pass: by month, number and line number, one
@@ -116,6 +120,10 @@ struct TrnWithLine {
 void TRNSQLJournalLinesOpen(qint32 journalNo, const std::vector<std::pair<qint32, qint32>>& ranges,
                             RecordsetVar& rs, bool& found, qint64& transactions);
 void TRNSQLJournalLinesNext(RecordsetVar& rs, TrnWithLine& row, bool& found);
+// The same pass read as it streams into `rows` (no recordset kept), for long reads; false (and
+// nothing read) when the database failed it, which the recordset's pass then reports.
+bool TRNSQLJournalLinesStream(qint32 journalNo, const std::vector<std::pair<qint32, qint32>>& ranges,
+                              qint64& transactions, std::vector<TrnWithLine>& rows);
 // The journal's transactions of the current year, months 1 to 12, numbered above
 // `afterTransNo`, in number order (read with TRNSQLRangeNext).
 void TRNSQLJournalAfterOpen(qint32 journalNo, qint32 afterTransNo, RecordsetVar& rs, bool& found);

@@ -1004,6 +1004,30 @@ Connection::CachedResult Connection::RunCached(const QString& text, const QVaria
     return RunCachedStatement(text, params, std::move(prefetch), std::move(answered));
 }
 
+QString Connection::ChangeMark() {
+    if (engine_ != Engine::SQLite || !IsOpen() || lost_) return QString();
+    if (!liteHandle_) {
+        const QSqlDatabase handle = Handle();
+        const QVariant h = handle.driver() ? handle.driver()->handle() : QVariant();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return QString();
+        liteHandle_ = *static_cast<sqlite3* const*>(h.constData());
+        if (!liteHandle_) return QString();
+    }
+    sqlite3* db = static_cast<sqlite3*>(liteHandle_);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
+        sqlite3_finalize(stmt);
+        return QString();
+    }
+    QString mark;
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+        mark = QString::number(sqlite3_column_int64(stmt, 0)) + QLatin1Char(':') +
+               QString::number(sqlite3_total_changes64(db)) + QLatin1Char(':') +
+               QString::number(quintptr(db)) + QLatin1Char(':') + QString::number(reopens_);
+    sqlite3_finalize(stmt);
+    return mark;
+}
+
 bool Connection::RunLiteCached(const QString& sql, const QVariantList& params, CachedResult& result) {
     if (!liteHandle_) {
         const QSqlDatabase handle = Handle();
