@@ -553,15 +553,14 @@ qint64 WholeValue(const QVariant& v) {
 // The columns a digest covers: every value the existing grid shows, orders or walks by (a
 // currency, or a line's own pointer number, which nothing there reads, is left out).
 const QStringList& DigestNumbers(bool lines) {
-    static const QStringList transactions{QStringLiteral("Trans_No"),   QStringLiteral("Mth"),
-                                          QStringLiteral("Journal_No"), QStringLiteral("Check_No"),
-                                          QStringLiteral("Pay_No"),     QStringLiteral("Trans_Date"),
-                                          QStringLiteral("Status"),     QStringLiteral("Amount"),
-                                          QStringLiteral("Account_No"), QStringLiteral("Dis_No"),
-                                          QStringLiteral("InvMemo_No")};
-    static const QStringList distributions{QStringLiteral("Trans_No"), QStringLiteral("Line_No"),
-                                           QStringLiteral("Account_No"), QStringLiteral("Amount"),
-                                           QStringLiteral("Dis_Ptr")};
+    // Besides the transaction's number, which every digest takes first.
+    static const QStringList transactions{
+        QStringLiteral("Mth"),    QStringLiteral("Journal_No"), QStringLiteral("Check_No"),
+        QStringLiteral("Pay_No"), QStringLiteral("Trans_Date"), QStringLiteral("Status"),
+        QStringLiteral("Amount"), QStringLiteral("Account_No"), QStringLiteral("Dis_No"),
+        QStringLiteral("InvMemo_No")};
+    static const QStringList distributions{QStringLiteral("Line_No"), QStringLiteral("Account_No"),
+                                           QStringLiteral("Amount"), QStringLiteral("Dis_Ptr")};
     return lines ? distributions : transactions;
 }
 
@@ -584,7 +583,7 @@ std::vector<TrnRangeDigest> RangeDigestsOf(const QString& table, const QString& 
         sql = QStringLiteral("SELECT range_digest(") + QString::number(width) + QStringLiteral(", Trans_No, ") +
               columns.join(QStringLiteral(", ")) + QStringLiteral(") FROM ") + table + where;
     } else {
-        QStringList parts;
+        QStringList parts{QStringLiteral("Trans_No")};
         for (const QString& c : DigestNumbers(lines))
             parts << QStringLiteral("IFNULL(") + c + QStringLiteral(", '~')");
         for (const QString& c : DigestTexts(lines))

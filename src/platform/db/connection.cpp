@@ -16,7 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
+#include <vector>
 
 #ifdef MARAVEL_HAVE_MARIADB_CLIENT
 #include <mysql.h>
@@ -323,33 +323,45 @@ quint64 HashRow(int argc, sqlite3_value** argv) {
 }
 
 struct RangeSums {
-    qint64 count = 0, highest = 0;
+    qint64 range = 0, count = 0, highest = 0;
     quint64 digest = 0;
 };
-using RangeMap = std::map<qint64, RangeSums>;
+// The rows come mostly in number order: a range is found at the end, else by a search.
+using RangeList = std::vector<RangeSums>;
 
 void RangeDigestStep(sqlite3_context* context, int argc, sqlite3_value** argv) {
-    auto** state = static_cast<RangeMap**>(sqlite3_aggregate_context(context, sizeof(RangeMap*)));
+    auto** state = static_cast<RangeList**>(sqlite3_aggregate_context(context, sizeof(RangeList*)));
     if (!state || argc < 2) return;
-    if (!*state) *state = new RangeMap;
+    if (!*state) *state = new RangeList;
+    RangeList& list = **state;
     const qint64 width = std::max<qint64>(1, sqlite3_value_int64(argv[0]));
     const qint64 number = sqlite3_value_int64(argv[1]);
-    RangeSums& r = (**state)[number / width];
-    if (r.count == 0 || number > r.highest) r.highest = number;
-    ++r.count;
-    r.digest ^= HashRow(argc - 2, argv + 2);
+    const qint64 range = number / width;
+    RangeSums* r = nullptr;
+    if (!list.empty() && list.back().range == range) {
+        r = &list.back();
+    } else {
+        auto at = std::lower_bound(list.begin(), list.end(), range,
+                                   [](const RangeSums& s, qint64 value) { return s.range < value; });
+        if (at == list.end() || at->range != range) at = list.insert(at, RangeSums{range, 0, number, 0});
+        r = &*at;
+    }
+    if (r->count == 0 || number > r->highest) r->highest = number;
+    ++r->count;
+    // The number is the row's first value.
+    r->digest ^= HashRow(argc - 1, argv + 1);
 }
 
 void RangeDigestFinal(sqlite3_context* context) {
-    auto** state = static_cast<RangeMap**>(sqlite3_aggregate_context(context, 0));
+    auto** state = static_cast<RangeList**>(sqlite3_aggregate_context(context, 0));
     QByteArray out;
     if (state && *state) {
         const auto put = [&out](quint64 v) {
             for (int i = 0; i < 8; ++i)
                 out.append(char(v >> (8 * i)));
         };
-        for (const auto& [range, sums] : **state) {
-            put(static_cast<quint64>(range));
+        for (const RangeSums& sums : **state) {
+            put(static_cast<quint64>(sums.range));
             put(static_cast<quint64>(sums.count));
             put(static_cast<quint64>(sums.highest));
             put(sums.digest);
