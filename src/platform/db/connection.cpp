@@ -372,7 +372,7 @@ void RangeDigestFinal(sqlite3_context* context) {
     sqlite3_result_blob(context, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
-void RegisterRowDigest(const QSqlDatabase& db) {
+void RegisterRangeDigest(const QSqlDatabase& db) {
     const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return;
     sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
@@ -445,7 +445,7 @@ void Connection::OpenSQLite(const ConnectInfo& info, const QString& baseDir) {
         }
     }
     ExecSetup(QStringLiteral("PRAGMA synchronous = NORMAL"));
-    RegisterRowDigest(db);
+    RegisterRangeDigest(db);
     // Reading the schema proves the file is a database (a damaged one fails here).
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
