@@ -358,6 +358,14 @@ TEST_P(ExistingTrnDb, ManyNewRowsAreMergedInTheOrderOfAWholeRead) {
             n % 2 ? "10" : "20", 620, 0);
     InitTrnEngine(kJournal, 3);
     ReadExistingTrnOnce();
+    // The user sorted the grid by another column meanwhile: the refresh puts it back in the
+    // order a whole read gives.
+    auto& e = ExistingGrid();
+    e.SetSortKey(1, ColID);
+    e.SetSortKeyOrder(1, vb::SortOrderDescending);
+    e.SetSortKey(2, -1);
+    e.SetSortKey(3, -1);
+    SortGrid(&e);
     for (int n = 151; n <= 400; ++n)
         Trn(n, 2024, 1 + n % 4, kJournal, n % 4 == 0 ? -1 : 0, 4, n % 7 ? "2024-03-05" : "2024-01-09", 2,
             n % 2 ? "10" : "20", 620, 0);
