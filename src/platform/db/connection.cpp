@@ -1035,7 +1035,8 @@ QString Connection::ChangeMark() {
     if (sqlite3_step(stmt) == SQLITE_ROW)
         mark = QString::number(sqlite3_column_int64(stmt, 0)) + QLatin1Char(':') +
                QString::number(sqlite3_total_changes64(db)) + QLatin1Char(':') +
-               QString::number(quintptr(db)) + QLatin1Char(':') + QString::number(reopens_);
+               name_ + QLatin1Char(':') + QString::number(quintptr(db)) + QLatin1Char(':') +
+               QString::number(reopens_);
     sqlite3_finalize(stmt);
     return mark;
 }
