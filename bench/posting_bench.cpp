@@ -6,6 +6,7 @@
 // alternating, and gives the share of the medians (what bench/ratios.sh reports). A message box
 // is an error. The MariaDB half runs in a child process that gets every flag of this one. MARAVEL_BENCH_DUMP=<folder> writes the books each posting left;
 // MARAVEL_BENCH_HELD_BLOCK=1 sends a server's held writes the older way, as one compound block.
+#include "bench_books.h"
 #include "bench_support.h"
 
 #include "data/accounts/account_index.h"
@@ -43,83 +44,8 @@ int Rows() {
 }
 const int kRows = Rows();
 
-QString ServerString() {
-    return qEnvironmentVariable("MARAVEL_TEST_MARIADB");
-}
-
-// A fresh entity database in a temporary program folder, reached through its qmsql.ini: a
-// SQLite file, or a database of its own on the MariaDB server (dropped again at the end).
-// One program folder for the whole run: the program keeps its folder once it has looked it up.
-QTemporaryDir& ProgramFolder() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
-struct BenchDatabase {
-    QTemporaryDir& dir = ProgramFolder();
-    db::Engine engine;
-    QString mariaName;
-    explicit BenchDatabase(db::Engine e) : engine(e) {
-        static int serial = 0;
-        qputenv("MARAVEL_PROGRAM_DIR", dir.path().toUtf8());
-        qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
-        QString connect;
-        if (engine == db::Engine::SQLite) {
-            const QString file = dir.filePath(QStringLiteral("bench%1.db").arg(++serial));
-            QFile(file).open(QIODevice::WriteOnly);
-            connect = "Data Source=" + file;
-        } else {
-            mariaName = QStringLiteral("maravel_bench_%1").arg(QCoreApplication::applicationPid());
-            db::Connection server;
-            server.Open(ServerString(), db::Engine::MariaDB);
-            server.Execute("DROP DATABASE IF EXISTS " + mariaName);
-            server.Execute("CREATE DATABASE " + mariaName);
-            connect = ServerString() + ";Database=" + mariaName;
-        }
-        QFile ini(dir.filePath("qmsql.ini"));
-        ini.open(QIODevice::WriteOnly);
-        ini.write(("[SQL]\r\nConnect=" + connect +
-                   "\r\nDBType=" + (engine == db::Engine::SQLite ? "SQLITE" : "MYSQL") + "\r\n")
-                      .toUtf8());
-        ini.close();
-        db::Connection c;
-        c.Open(connect, engine);
-        QFile schema(engine == db::Engine::SQLite ? QStringLiteral(MARAVEL_SOURCE_DIR "/schema/sqlite.sql")
-                                                  : QStringLiteral(MARAVEL_SOURCE_DIR "/schema/mariadb.sql"));
-        schema.open(QIODevice::ReadOnly);
-        QString current;
-        for (const QString& raw : QString::fromUtf8(schema.readAll()).split('\n')) {
-            const QString line = raw.trimmed();
-            if (line.isEmpty() || line.startsWith("--")) continue;
-            current += raw + '\n';
-            if (line.endsWith(';')) {
-                c.Execute(current.trimmed().chopped(1));
-                current.clear();
-            }
-        }
-        c.Execute("INSERT INTO Entity (Entity_No, Entity_Name) VALUES (1, 'Bench')");
-        c.Execute("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
-                  "VALUES (1, 5, 'Broker Cash', 1000, 44)");
-        c.Execute("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
-                  "VALUES (1, 20, 'Dividends', 20100, 0)");
-        c.Execute("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 2, 0)");
-        c.Execute("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 5, 1)");
-        c.Execute("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 20, 2)");
-        c.Close();
-        mv::CurEntityNo = 1;
-        mv::CurYear = 2004;
-        mv::CurMonthNo = 3;
-    }
-    ~BenchDatabase() {
-        mv::ResetSQLConnection();
-        mv::ResetSQLExec();
-        if (!mariaName.isEmpty()) {
-            db::Connection server;
-            server.Open(ServerString(), db::Engine::MariaDB);
-            server.Execute("DROP DATABASE IF EXISTS " + mariaName);
-        }
-    }
-};
+using bench::BenchDatabase;
+using bench::ServerString;
 
 void FillRows() {
     // A fresh grid each time: the rows of the last repetition are marked posted.

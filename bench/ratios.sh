@@ -2,7 +2,9 @@
 # The speed goals as ratios measured side by side in one run, and memory per row: posting
 # against a bare insert (SQLite and MariaDB), reading the existing grid against a bare SELECT,
 # matching against that reading, loading against a bare scan of the file, and the bytes per row
-# of the existing grid, the review grid and loading. Each case runs in a process of its own.
+# of the existing grid, the review grid and loading; and the existing grid read, refreshed and
+# matched through the program's own code on real SQLite and MariaDB books of 100,000
+# transactions, against a bare SELECT of the same rows. Each case runs in a process of its own.
 # Prints one table with each goal and whether it is met; the exit status is 0 when all are.
 #
 #   bench/ratios.sh [build-folder]        (default: build)
@@ -20,9 +22,9 @@ if [ -z "${MARAVEL_RATIOS_NO_BUILD:-}" ]; then
   if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
   fi
-  cmake --build "$build" -j"$(nproc)" --target posting_bench matching_bench ofx_load_bench grid_memory_bench >/dev/null || exit 1
+  cmake --build "$build" -j"$(nproc)" --target posting_bench matching_bench ofx_load_bench grid_memory_bench existing_books_bench >/dev/null || exit 1
 fi
-for b in posting_bench matching_bench ofx_load_bench grid_memory_bench; do
+for b in posting_bench matching_bench ofx_load_bench grid_memory_bench existing_books_bench; do
   [ -x "$bin/$b" ] || { echo "missing $bin/$b (is Google Benchmark installed?)" >&2; exit 1; }
 done
 
@@ -71,6 +73,13 @@ run existingmem100k.json grid_memory_bench 'BM_ExistingGridMemory/rows:100000/re
 run existingmem300k.json grid_memory_bench 'BM_ExistingGridMemory/rows:300000/real_time'
 run match.json matching_bench 'BM_MatchTransactions/10000/100000/real_time'
 run matchlong.json matching_bench 'BM_MatchTransactionsLongWindow/10000/100000/real_time'
+# The existing grid through the program's own read and refresh on real books of 100,000
+# transactions, against a bare SELECT of the same rows through the same connection.
+run books_sqlite.json existing_books_bench 'BM_ExistingBooks/SQLite/iterations:1/real_time' MARAVEL_TEST_MARIADB=
+if [ -n "$server" ]; then
+  run books_mariadb.json existing_books_bench 'BM_ExistingBooks/MariaDB/iterations:1/real_time' \
+    "MARAVEL_TEST_MARIADB=$server"
+fi
 run scan.json ofx_load_bench 'BM_BareScanOFX/transactions:100000/real_time'
 run load100k.json ofx_load_bench 'BM_LoadOFX/transactions:100000/one_line:0/real_time'
 run load300k.json ofx_load_bench 'BM_LoadOFX/transactions:300000/one_line:0/real_time'
@@ -109,6 +118,17 @@ for engine in SQLite MariaDB; do
   row "Posting: statements per row ($engine)" "$(value "$f" "$n" statements_per_row)" le 6.1 '%.2f'
 done
 row "Existing grid read / bare SELECT, 100k rows" "$(ratio "$ex" "$sel")" le 4 '%.2f'
+for engine in SQLite MariaDB; do
+  f=books_$(echo "$engine" | tr 'A-Z' 'a-z').json
+  n="BM_ExistingBooks/$engine/iterations:1/real_time"
+  row "Books: first read / bare SELECT ($engine)" "$(value "$f" "$n" first_read_per_bare_select)" le 2 '%.2f'
+  row "Books: refresh, nothing changed / read ($engine)" "$(value "$f" "$n" refresh_unchanged_per_read)" le 0.05 '%.4f'
+  row "Books: refresh, one new / read ($engine)" "$(value "$f" "$n" refresh_one_new_per_read)" le 0.05 '%.4f'
+  row "Books: refresh, one older changed / read ($engine)" "$(value "$f" "$n" refresh_one_changed_per_read)" le 0.05 '%.4f'
+  row "Books: refresh, 10,000 new / read ($engine)" "$(value "$f" "$n" refresh_10k_new_per_read)" le 0.5 '%.3f'
+  row "Books: matching 1k after a change / unchanged ($engine)" \
+    "$(value "$f" "$n" matching_after_change_per_unchanged)" le 1.5 '%.2f'
+done
 row "Matching 10k x 100k / existing grid read" "$(ratio "$ma" "$ex")" lt 0.5 '%.3f'
 row "Matching, 32,767 match days / 7 days" \
   "$(ratio "$(value matchlong.json 'BM_MatchTransactionsLongWindow/10000/100000/real_time' real_time)" "$ma")" le 3 '%.2f'

@@ -8,8 +8,10 @@
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 
 namespace mv {
 
@@ -28,12 +30,14 @@ ExistingTrnIncrements& Increments() {
     return increments;
 }
 
-// What the grid's last read saw of the books: every transaction numbered up to `upTo`, how
-// many and their sum (the digest's). Valid only for a grid read from the books, and only
-// while the engine's read flag stands (a new engine state starts with an unread grid).
+// What the grid's last read saw of the books: the digest of each range of numbers, and the
+// highest number among them. Valid only for a grid read from the books, and only while the
+// engine's read flag stands (a new engine state starts with an unread grid).
 struct ReadMark {
     bool valid = false;
-    long long upTo = 0, count = 0, sum = 0;
+    std::vector<ExistingTrnRange> ranges; // in range order
+    long long upTo = 0;
+    QString books; // the books' change mark taken with the digests (empty: none)
 };
 ReadMark& Mark() {
     static ReadMark mark;
@@ -41,11 +45,26 @@ ReadMark& Mark() {
 }
 
 bool MarkHolds() {
-    return Mark().valid && GetExistingTrnRead() && Increments().digest && Increments().scanAfter;
+    return Mark().valid && GetExistingTrnRead() && Increments().digests && Increments().scanNumbers;
 }
 
-void TakeMark(const ExistingTrnDigest& d) {
-    Mark() = ReadMark{true, d.maxTransNo, d.count, d.sum};
+// The books' change mark, taken before their digests: a change made after it moves it.
+QString BooksMark() {
+    return Increments().changeMark ? Increments().changeMark() : QString();
+}
+
+void TakeMark(std::vector<ExistingTrnRange> ranges, QString books) {
+    long long upTo = 0;
+    for (const ExistingTrnRange& r : ranges)
+        upTo = std::max(upTo, r.maxTransNo);
+    Mark() = ReadMark{true, std::move(ranges), upTo, std::move(books)};
+}
+
+// The month of each transaction the grid shows from the books: with the number it orders the
+// rows a sort leaves equal, as the read hands them over by month and number.
+std::unordered_map<long, int>& Months() {
+    static std::unordered_map<long, int> months;
+    return months;
 }
 
 const QString kFrameCaption = QStringLiteral("Existing &Quenmark Transactions");
@@ -80,6 +99,7 @@ void AppendRecord(long journal, const ExistingTrnRecord& t) {
     const int row = e.DataRowCnt() + 1;
     if (row > e.MaxRows()) e.SetMaxRows(row + 500);
     Put(ColMatchNo - 1, row, QString::number(t.transNo));
+    if (t.month != 0) Months()[t.transNo] = t.month;
 
     QString id;
     int amountCol = ColCharge;
@@ -211,17 +231,6 @@ struct PostedCopy {
     bool hidden = false;
 };
 
-std::vector<PostedCopy> PostedCopies(long above) {
-    std::vector<PostedCopy> copies;
-    auto& e = E();
-    for (int row = 1; row <= e.DataRowCnt(); ++row) {
-        if (!IsExistingRowPosted(row)) continue;
-        const long n = GetExistingTransNo(row);
-        if (n > above) copies.push_back({n, e.RowHiddenAt(row)});
-    }
-    return copies;
-}
-
 void MarkPostedAgain(const std::vector<PostedCopy>& copies) {
     auto& e = E();
     for (const PostedCopy& c : copies) {
@@ -234,41 +243,130 @@ void MarkPostedAgain(const std::vector<PostedCopy>& copies) {
 
 } // namespace
 
+namespace {
+
+void SetDefaultSortKeys(vb::SpreadGrid& e) {
+    e.SetSortBy(vb::SortByRow);
+    const int keys[] = {ColDate, ColID, ColCharge};
+    for (int i = 0; i < 3; ++i) {
+        e.SetSortKey(i + 1, keys[i]);
+        e.SetSortKeyOrder(i + 1, vb::SortOrderAscending);
+    }
+}
+
+bool DefaultSortKeys(const vb::SpreadGrid& e) {
+    const int keys[] = {ColDate, ColID, ColCharge};
+    for (int i = 0; i < 3; ++i)
+        if (e.SortKey(i + 1) != keys[i] || e.SortKeyOrder(i + 1) != vb::SortOrderAscending) return false;
+    return e.SortBy() == vb::SortByRow;
+}
+
+// The ranges whose digest differs between two lists in range order (a range in one list only
+// among them).
+std::vector<long long> ChangedRanges(const std::vector<ExistingTrnRange>& before,
+                                     const std::vector<ExistingTrnRange>& now) {
+    std::vector<long long> changed;
+    size_t i = 0, j = 0;
+    while (i < before.size() || j < now.size()) {
+        if (j >= now.size() || (i < before.size() && before[i].range < now[j].range)) {
+            changed.push_back(before[i++].range);
+        } else if (i >= before.size() || now[j].range < before[i].range) {
+            changed.push_back(now[j++].range);
+        } else {
+            if (!(before[i] == now[j])) changed.push_back(now[j].range);
+            ++i, ++j;
+        }
+    }
+    return changed;
+}
+
+} // namespace
+
 bool RefreshExistingTrn() {
     if (!MarkHolds()) return false;
     const long journal = GetJournalNo();
-    const ReadMark before = Mark();
-    const ExistingTrnDigest now = Increments().digest(journal, long(before.upTo));
+    const long width = std::max(1L, Increments().width);
+    // Books nobody changed since the last read need no digest.
+    QString books = BooksMark();
+    if (!books.isEmpty() && books == Mark().books) return false;
+    std::vector<ExistingTrnRange> now = Increments().digests(journal);
+    const std::vector<long long> changed = ChangedRanges(Mark().ranges, now);
+    if (changed.empty()) {
+        Mark().books = books;
+        return false;
+    }
+    const auto inChanged = [&](long transNo) {
+        return std::binary_search(changed.begin(), changed.end(), (long long)(transNo / width));
+    };
+    // The numbers to read again, neighbouring ranges joined.
+    std::vector<std::pair<long, long>> numbers;
+    for (long long r : changed) {
+        const long first = long(r * width), last = long(r * width + width - 1);
+        if (!numbers.empty() && numbers.back().second + 1 == first)
+            numbers.back().second = last;
+        else
+            numbers.push_back({first, last});
+    }
     auto& e = E();
     const bool redraw = e.ReDraw();
-    if (now.countUpTo != before.count || now.sumUpTo != before.sum) {
-        // A transaction read earlier was changed or removed: the books hold no mark of which,
-        // so the grid is read again whole.
-        const auto copies = PostedCopies(0);
-        ReadExistingTrn(journal);
-        MarkPostedAgain(copies);
-        return true;
-    }
-    // The rows numbered above the last read's highest number: read before and since (their
-    // transactions may have changed meanwhile) or not at all; each is read again.
-    bool above = false;
-    for (int row = 1; row <= e.DataRowCnt() && !above; ++row)
-        above = GetExistingTransNo(row) > before.upTo;
-    if (now.count == now.countUpTo && !above) return false;
-    const auto copies = PostedCopies(long(before.upTo));
     e.SetReDraw(false);
-    for (int row = e.DataRowCnt(); row >= 1; --row)
-        if (GetExistingTransNo(row) > before.upTo) e.DeleteRows(row, 1);
-    // The digest was taken before the scan: whatever the scan reads beyond it is read again the
-    // next time.
-    TakeMark(now);
-    Increments().scanAfter(journal, long(before.upTo), [&](const ExistingTrnRecord& record) {
+    const int filled = e.DataRowCnt();
+    std::vector<PostedCopy> copies;
+    std::vector<int> kept;
+    kept.reserve(size_t(filled));
+    for (int row = 1; row <= filled; ++row) {
+        // The number as written (plain digits), read without the general number reader.
+        bool plain = false;
+        long n = e.CellRaw(ColMatchNo - 1, row).toLong(&plain);
+        if (!plain) n = GetExistingTransNo(row);
+        if (!inChanged(n)) {
+            kept.push_back(row);
+            continue;
+        }
+        if (IsExistingRowPosted(row)) copies.push_back({n, e.RowHiddenAt(row)});
+        Months().erase(n);
+    }
+    // The digests were taken before the scan: whatever the scan reads beyond them is read again
+    // the next time.
+    TakeMark(std::move(now), std::move(books));
+    Increments().scanNumbers(journal, numbers, [&](const ExistingTrnRecord& record) {
         if (record.status >= 1) AppendRecord(journal, record);
         return true;
     });
+    std::vector<int> added;
+    for (int row = filled + 1; row <= e.DataRowCnt(); ++row)
+        added.push_back(row);
+    // The order of a whole read: the grid's keys, then month and number (the order the read
+    // hands the rows over in, which the sort keeps for equal keys).
+    const bool sorted = DefaultSortKeys(e);
+    SetDefaultSortKeys(e);
+    const auto monthOf = [](long transNo) {
+        const auto it = Months().find(transNo);
+        return it == Months().end() ? 0 : it->second;
+    };
+    const auto before = [&](int a, int b) {
+        if (const int c = e.CompareRowsByKeys(a, b); c != 0) return c < 0;
+        const long x = GetExistingTransNo(a), y = GetExistingTransNo(b);
+        const int mx = monthOf(x), my = monthOf(y);
+        return mx != my ? mx < my : x < y;
+    };
+    if (!sorted) std::stable_sort(kept.begin(), kept.end(), before);
+    std::sort(added.begin(), added.end(), before);
+    // Each new row goes in after the rows that come before it: a search among the kept rows,
+    // not a sort of them all.
+    std::vector<int> order;
+    order.reserve(kept.size() + added.size());
+    auto from = kept.begin();
+    for (int row : added) {
+        const auto at = std::upper_bound(from, kept.end(), row, before);
+        order.insert(order.end(), from, at);
+        order.push_back(row);
+        from = at;
+    }
+    order.insert(order.end(), from, kept.end());
+    e.RearrangeRows(order);
     e.SetMaxRows(e.DataRowCnt());
     MarkPostedAgain(copies);
-    SortExistingGrid();
     e.SetReDraw(redraw);
     if (e.DataRowCnt() > 0)
         if (const auto& enable = TrnEngineHooks().enablePrintExisting) enable(true);
@@ -311,8 +409,11 @@ void ReadExistingTrn(long journal) {
     e.SetReDraw(false);
     // The books in brief before they are read: a change made while they are read shows at the
     // next refresh as a difference, and the grid is then read again.
-    if (Increments().digest && Increments().scanAfter && Scan())
-        TakeMark(Increments().digest(journal, 0));
+    Months().clear();
+    if (Increments().digests && Increments().scanNumbers && Scan()) {
+        QString books = BooksMark();
+        TakeMark(Increments().digests(journal), std::move(books));
+    }
     else
         Mark() = ReadMark{};
     FillExistingGrid(journal);

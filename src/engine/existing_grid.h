@@ -12,6 +12,7 @@
 class QObject;
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace mv {
@@ -42,6 +43,7 @@ struct ExistingTrnRecord {
     QString invMemoText2; // second text (type 7: the symbol)
     double invMemoTaxBasis = 0;
     QString securitySymbol; // an investment's security account's symbol (its first account line)
+    int month = 0;          // Mth: with the number, the order of equal rows in the grid
 };
 
 // The scan of the journal's transactions of the current year, months 1 to 12, ordered by
@@ -51,28 +53,34 @@ using ExistingTrnScan = std::function<void(
     long journal, const std::function<bool(const ExistingTrnRecord& record, long read, long total)>& each)>;
 void SetExistingTrnScan(ExistingTrnScan scan);
 
-// What the books hold of the journal's year in brief (see TRNSQLJournalDigest): the rows
-// numbered up to a number, and all of them.
-struct ExistingTrnDigest {
-    long long count = 0, maxTransNo = 0, sum = 0;
-    long long countUpTo = 0, sumUpTo = 0;
+// What the books hold of the journal's year in brief (see TRNSQLJournalRangeDigests), per range
+// of transaction numbers: how many of the journal's transactions, the highest number among
+// them, and a digest of every value of the range's transactions and lines.
+struct ExistingTrnRange {
+    long long range = 0, count = 0, maxTransNo = 0;
+    unsigned long long digest = 0;
+    bool operator==(const ExistingTrnRange&) const = default;
 };
-// How the grid is brought up to date without reading every transaction again: the digest,
-// and a scan of the transactions numbered above a number (ascending), with the records the
-// full scan gives. The program's source is the suite's database; a grid read from another
-// source (SetExistingTrnScan) is never brought up to date.
+// How the grid is brought up to date without reading every transaction again: the ranges'
+// digests (ranges of `width` numbers, in range order), and a scan of the transactions numbered
+// within the given first and last numbers, with the records the full scan gives, in its order.
+// The program's source is the suite's database; a grid read from another source
+// (SetExistingTrnScan) is never brought up to date.
 struct ExistingTrnIncrements {
-    std::function<ExistingTrnDigest(long journal, long upToTransNo)> digest;
-    std::function<void(long journal, long afterTransNo,
+    long width = 64;
+    // A mark that stays the same exactly while nobody changed the books (empty: none is kept).
+    std::function<QString()> changeMark;
+    std::function<std::vector<ExistingTrnRange>(long journal)> digests;
+    std::function<void(long journal, const std::vector<std::pair<long, long>>& numbers,
                        const std::function<bool(const ExistingTrnRecord& record)>& each)>
-        scanAfter;
+        scanNumbers;
 };
 void SetExistingTrnIncrements(ExistingTrnIncrements increments);
 
 // Brings the grid read from the books up to what they hold now, other users' work included:
-// the transactions numbered above the last read are read and put in (those of the grid
-// numbered so replaced); when a transaction read earlier was changed or removed, the grid is
-// read again whole. Rows this run posted keep their mark. Nothing happens before the first
+// the ranges of numbers whose digest changed since the last read are read again and their
+// rows put into place among the others (the grid then shows what a whole read would show,
+// in the same order). Rows this run posted keep their mark. Nothing happens before the first
 // read. Answers true when the grid changed.
 bool RefreshExistingTrn();
 // The highest transaction number the books held at the grid's last read (-1 when the grid was

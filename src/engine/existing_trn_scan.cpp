@@ -10,7 +10,10 @@
 #include "shell/globals.h"
 #include "shell/numbers.h"
 
+#include <optional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace mv {
 
@@ -19,36 +22,57 @@ namespace {
 // A transaction holds at most 100 lines; a pointer chain that loops stops there.
 constexpr int kMaxLines = 100;
 
-// What one scan has read already: the names of accounts and payees (a journal's
-// transactions name the same few hundred again and again) and every distribution line of the
-// year, read at once. Only names found are kept, so a name that cannot be read is asked for
-// each time, as before.
-struct ScanCache {
-    std::unordered_map<qint32, QString> accountNames;
-    std::unordered_map<qint32, QString> payeeNames;
-    std::unordered_map<qint32, QString> accountSymbols;
-    struct Line {
-        qint32 accountNo = 0;
-        QString memo;
-        double cents = 0;
-        qint32 next = 0;
-    };
-    std::unordered_map<quint64, Line> lines; // key: transaction number and line number
-    bool linesRead = false;
-    static quint64 Key(qint32 transNo, int lineNo) { return (quint64(quint32(transNo)) << 8) | quint64(lineNo); }
-};
+// The names a scan shows, each table read once when first needed: the journal's transactions
+// name the same few hundred accounts and payees again and again. A number the table does not
+// hold is remembered as missing (its name empty), never asked for again.
+struct ScanNames {
+    std::optional<std::unordered_map<qint32, std::pair<QString, QString>>> accounts; // name, symbol
+    std::optional<std::unordered_map<qint32, QString>> payees;                       // shown name
+    std::optional<std::unordered_map<qint32, QString>> memoPayees;                   // as stored
 
-QString AccountNameOf(long accountNo, ScanCache* cache = nullptr) {
-    QString name;
-    if (accountNo <= 0) return name;
-    if (cache) {
-        const auto it = cache->accountNames.find(qint32(accountNo));
-        if (it != cache->accountNames.end()) return it->second;
+    const std::pair<QString, QString>* Account(long accountNo) {
+        if (accountNo <= 0) return nullptr;
+        if (!accounts) {
+            accounts.emplace();
+            ACTSQLReadAllNames([this](qint32 no, const QString& name, const QString& symbol) {
+                accounts->insert_or_assign(no, std::pair{name, symbol});
+            });
+        }
+        const auto it = accounts->find(qint32(accountNo));
+        return it == accounts->end() ? nullptr : &it->second;
     }
-    ACTSQLReadName(qint32(accountNo), name);
-    if (cache && !name.isEmpty()) cache->accountNames.emplace(qint32(accountNo), name);
-    return name;
-}
+    QString AccountName(long accountNo) {
+        const auto* a = Account(accountNo);
+        return a ? a->first : QString();
+    }
+    QString Symbol(long accountNo) {
+        const auto* a = Account(accountNo);
+        return a ? a->second : QString();
+    }
+    // The payee's display name as PayeeNamebyNo gives it.
+    QString Payee(long payNo) {
+        if (payNo < 0) {
+            if (!memoPayees) {
+                memoPayees.emplace();
+                MemoPayeeSQLReadYear(qint32(CurYear), [this](qint32 no, const QString& name) {
+                    memoPayees->insert_or_assign(no, name);
+                });
+            }
+            const auto it = memoPayees->find(qint32(-payNo));
+            return it == memoPayees->end() || it->second.isEmpty() ? QStringLiteral("Memo Payee") : it->second;
+        }
+        if (!payees) {
+            payees.emplace();
+            PAYSQLReadAllNames(qint16(CurEntityNo), [this](qint32 no, const QString& name, const QString& payFor) {
+                QString shown = name.trimmed();
+                if (!payFor.trimmed().isEmpty()) shown += QStringLiteral("/") + payFor.trimmed();
+                payees->insert_or_assign(no, shown);
+            });
+        }
+        const auto it = payees->find(qint32(payNo));
+        return it == payees->end() ? QString() : it->second;
+    }
+};
 
 QString SerialText(double serial) {
     if (serial == 0) return QString();
@@ -56,24 +80,37 @@ QString SerialText(double serial) {
     return date.isValid() ? date.toString(QStringLiteral("MM/dd/yyyy")) : QString();
 }
 
-void ReadLines(ExistingTrnRecord& record, qint32 disNo, ScanCache& cache) {
+struct JoinedLine {
+    qint32 accountNo = 0, next = 0;
+    QString memo;
+    double cents = 0;
+};
+
+// The transaction's lines in walk order: line 1, 2, ... while the chain (the transaction's first
+// pointer, then each line's) goes on; a negative pointer makes its line a memo line. The lines
+// come from the joined read; one it did not give is read alone, as the chain names it.
+void WalkLines(ExistingTrnRecord& record, qint32 disNo, const std::vector<std::pair<qint16, JoinedLine>>& joined,
+               ScanNames& names) {
     qint32 pointer = disNo;
     for (int lineNo = 1; pointer != 0 && lineNo <= kMaxLines; ++lineNo) {
         ExistingTrnLine line;
         qint32 next = 0;
-        const auto read = record.transNo != 0 && cache.linesRead
-                              ? cache.lines.find(ScanCache::Key(qint32(record.transNo), lineNo))
-                              : cache.lines.end();
-        if (read != cache.lines.end()) {
+        const JoinedLine* read = nullptr;
+        for (const auto& [no, l] : joined)
+            if (no == lineNo) {
+                read = &l;
+                break;
+            }
+        if (read) {
             line.isMemo = pointer < 0;
             if (line.isMemo) {
-                line.memoText = read->second.memo;
+                line.memoText = read->memo;
             } else {
-                line.accountNo = read->second.accountNo;
-                line.accountName = AccountNameOf(read->second.accountNo, &cache);
-                line.amount = read->second.cents / 100.0;
+                line.accountNo = read->accountNo;
+                line.accountName = names.AccountName(read->accountNo);
+                line.amount = read->cents / 100.0;
             }
-            next = read->second.next;
+            next = read->next;
         } else if (pointer < 0) {
             line.isMemo = true;
             DISReadMemo(-pointer, line.memoText, next, qint32(record.transNo), qint16(lineNo));
@@ -83,7 +120,7 @@ void ReadLines(ExistingTrnRecord& record, qint32 disNo, ScanCache& cache) {
             double cents = 0;
             DISFileRead(pointer, accountNo, memo, cents, next, qint32(record.transNo), qint16(lineNo));
             line.accountNo = accountNo;
-            line.accountName = AccountNameOf(accountNo, &cache);
+            line.accountName = names.AccountName(accountNo);
             line.amount = cents / 100.0;
         }
         record.lines.push_back(line);
@@ -104,6 +141,102 @@ void ReadInvMemo(ExistingTrnRecord& record) {
     record.invMemoTaxBasis = taxBasis / 100.0;
 }
 
+// The transaction's date as "mm/dd/yyyy": written digit by digit for the years of four digits
+// (the general formatter looks the time zone up for every row of a long read).
+QString DateText(qint16 packed) {
+    const QDate date = PackedDateToDate(packed);
+    if (!date.isValid() || date.year() < 1000 || date.year() > 9999)
+        return PackedDateTextSafe(packed, QStringLiteral("mm/dd/yyyy")).trimmed();
+    char16_t text[10];
+    const auto two = [](char16_t* at, int v) {
+        at[0] = char16_t(u'0' + v / 10);
+        at[1] = char16_t(u'0' + v % 10);
+    };
+    two(text, date.month());
+    text[2] = u'/';
+    two(text + 3, date.day());
+    text[5] = u'/';
+    two(text + 6, date.year() / 100);
+    two(text + 8, date.year() % 100);
+    return QString(reinterpret_cast<const QChar*>(text), 10);
+}
+
+// One transaction of the joined read made into its record.
+ExistingTrnRecord MakeRecord(long journal, const TrnWithLine& t, const std::vector<std::pair<qint16, JoinedLine>>& lines,
+                             ScanNames& names) {
+    ExistingTrnRecord record;
+    record.transNo = t.transNo;
+    record.status = t.status;
+    record.checkNo = t.checkNo;
+    record.amount = t.cents / 100.0;
+    record.accountNo = t.accountNo;
+    record.invMemoNo = t.invMemoNo;
+    record.month = t.mth;
+    if (t.status < 1) return record; // skipped rows need nothing more than their status
+    record.dateText = DateText(t.transDate);
+    record.payeeNo = t.payNo;
+    record.payeeName = names.Payee(t.payNo);
+    if (t.accountNo != journal) record.accountName = names.AccountName(t.accountNo);
+    WalkLines(record, t.disNo, lines, names);
+    if (t.invMemoNo > 0) {
+        ReadInvMemo(record);
+        // The security's symbol, which a sale's memo does not keep.
+        for (const ExistingTrnLine& line : record.lines) {
+            if (line.isMemo || line.accountNo <= 0) continue;
+            record.securitySymbol = names.Symbol(line.accountNo);
+            break;
+        }
+    }
+    return record;
+}
+
+// The journal's transactions numbered within `ranges` (all when empty) in one joined pass, each
+// handed over with the count read so far and the total; `each` answers false to stop.
+void ReadJoined(long journal, const std::vector<std::pair<qint32, qint32>>& ranges,
+                const std::function<bool(const ExistingTrnRecord& record, long read, long total)>& each) {
+    qint64 total = 0;
+    std::vector<TrnWithLine> streamed;
+    const bool stream = TRNSQLJournalLinesStream(qint32(journal), ranges, total, streamed);
+    RecordsetVar rs;
+    bool found = false;
+    if (!stream) TRNSQLJournalLinesOpen(qint32(journal), ranges, rs, found, total);
+    size_t next = 0;
+    // The rows one by one, from the stream or else from the recordset.
+    TrnWithLine fetched;
+    const auto nextRow = [&]() -> const TrnWithLine* {
+        if (stream) return next < streamed.size() ? &streamed[next++] : nullptr;
+        if (!found) return nullptr;
+        TRNSQLJournalLinesNext(rs, fetched, found);
+        return found ? &fetched : nullptr;
+    };
+    ScanNames names;
+    long read = 0;
+    TrnWithLine current;
+    bool have = false;
+    std::vector<std::pair<qint16, JoinedLine>> lines;
+    const auto hand = [&] {
+        ++read;
+        return each(MakeRecord(journal, current, lines, names), read, long(total));
+    };
+    while (const TrnWithLine* row = nextRow()) {
+        if (have && row->transNo != current.transNo) {
+            if (!hand()) {
+                have = false;
+                break;
+            }
+            lines.clear();
+        }
+        if (!have || row->transNo != current.transNo) {
+            current = *row;
+            have = true;
+        }
+        if (row->hasLine && row->lineNo >= 1 && row->lineNo <= kMaxLines)
+            lines.push_back({row->lineNo, JoinedLine{row->lineAccountNo, row->linePtr, row->lineMemo, row->lineCents}});
+    }
+    if (have) hand();
+    if (!stream) TRNSQLRangeClose(rs);
+}
+
 } // namespace
 
 QString PayeeNamebyNo(long payNo, long year) {
@@ -115,108 +248,30 @@ QString PayeeNamebyNo(long payNo, long year) {
     return name;
 }
 
-namespace {
-
-// The records of an open scan of the journal's transactions, read to its end or until `each`
-// answers false.
-void ReadScan(long journal, RecordsetVar& rs, bool found, ScanCache& cache,
-              const std::function<bool(const ExistingTrnRecord& record, long read, long total)>& each);
-
-} // namespace
-
 ExistingTrnIncrements ExistingTrnTableIncrements() {
     ExistingTrnIncrements increments;
-    increments.digest = [](long journal, long upTo) {
-        const TrnJournalDigest d = TRNSQLJournalDigest(qint32(journal), qint32(upTo));
-        return ExistingTrnDigest{d.count, d.maxTransNo, d.sum, d.countUpTo, d.sumUpTo};
+    increments.width = 64;
+    increments.changeMark = [] { return TRNSQLBooksChangeMark(); };
+    increments.digests = [width = increments.width](long journal) {
+        std::vector<ExistingTrnRange> ranges;
+        for (const TrnRangeDigest& d : TRNSQLJournalRangeDigests(qint32(journal), qint32(width)))
+            ranges.push_back({d.range, d.count, d.maxTransNo, d.digest});
+        return ranges;
     };
-    increments.scanAfter = [](long journal, long after, const std::function<bool(const ExistingTrnRecord&)>& each) {
-        RecordsetVar rs;
-        bool found = false;
-        TRNSQLJournalAfterOpen(qint32(journal), qint32(after), rs, found);
-        // A few transactions: their lines are read one by one.
-        ScanCache cache;
-        ReadScan(journal, rs, found, cache,
-                 [&](const ExistingTrnRecord& record, long, long) { return each(record); });
+    increments.scanNumbers = [](long journal, const std::vector<std::pair<long, long>>& numbers,
+                                const std::function<bool(const ExistingTrnRecord&)>& each) {
+        if (numbers.empty()) return;
+        std::vector<std::pair<qint32, qint32>> ranges;
+        for (const auto& [first, last] : numbers)
+            ranges.push_back({qint32(first), qint32(last)});
+        ReadJoined(journal, ranges, [&](const ExistingTrnRecord& record, long, long) { return each(record); });
     };
     return increments;
 }
 
 void ExistingTrnTableScan(
     long journal, const std::function<bool(const ExistingTrnRecord& record, long read, long total)>& each) {
-    RecordsetVar rs;
-    bool found = false;
-    TRNSQLMonthRangeOpen(1, 12, qint32(journal), 0, rs, found);
-    ScanCache cache;
-    if (found)
-        cache.linesRead = DISSQLReadYearLines(qint32(CurYear), [&cache](qint32 transNo, qint16 lineNo, qint32 accountNo,
-                                                                       const QString& memo, double cents, qint32 next) {
-            if (lineNo < 1 || lineNo > kMaxLines) return;
-            cache.lines.emplace(ScanCache::Key(transNo, lineNo), ScanCache::Line{accountNo, memo, cents, next});
-        });
-    ReadScan(journal, rs, found, cache, each);
+    ReadJoined(journal, {}, each);
 }
-
-namespace {
-
-void ReadScan(long journal, RecordsetVar& rs, bool found, ScanCache& cache,
-              const std::function<bool(const ExistingTrnRecord& record, long read, long total)>& each) {
-    const long total = rs && rs->IsOpen() ? long(rs->RecordCount()) : 0;
-    long read = 0;
-    while (found) {
-        qint32 transNo = 0, journalNo = 0, checkNo = 0, payNo = 0, disNo = 0, accountNo = 0, invMemoNo = 0;
-        qint16 transDate = 0, mth = 0, status = 0;
-        QString letter;
-        double cents = 0;
-        TRNSQLRangeNext(rs, transNo, journalNo, transDate, checkNo, payNo, mth, status, letter, disNo,
-                        accountNo, cents, invMemoNo, found);
-        if (!found) break;
-        ++read;
-        ExistingTrnRecord record;
-        record.transNo = transNo;
-        record.status = status;
-        record.checkNo = checkNo;
-        record.amount = cents / 100.0;
-        record.accountNo = accountNo;
-        record.invMemoNo = invMemoNo;
-        if (status >= 1) {
-            // Skipped rows need nothing more than their status.
-            record.dateText = PackedDateTextSafe(transDate, QStringLiteral("mm/dd/yyyy")).trimmed();
-            record.payeeNo = payNo;
-            if (payNo >= 0) {
-                const auto it = cache.payeeNames.find(payNo);
-                if (it != cache.payeeNames.end()) {
-                    record.payeeName = it->second;
-                } else {
-                    record.payeeName = PayeeNamebyNo(payNo, CurYear);
-                    if (!record.payeeName.isEmpty()) cache.payeeNames.emplace(payNo, record.payeeName);
-                }
-            } else {
-                record.payeeName = PayeeNamebyNo(payNo, CurYear);
-            }
-            if (accountNo != journal) record.accountName = AccountNameOf(accountNo, &cache);
-            ReadLines(record, disNo, cache);
-            if (invMemoNo > 0) {
-                ReadInvMemo(record);
-                // The security's symbol, which a sale's memo does not keep.
-                for (const ExistingTrnLine& line : record.lines) {
-                    if (line.isMemo || line.accountNo <= 0) continue;
-                    auto it = cache.accountSymbols.find(qint32(line.accountNo));
-                    if (it == cache.accountSymbols.end()) {
-                        QString symbol;
-                        ACTSQLReadSymbol(qint32(line.accountNo), symbol);
-                        it = cache.accountSymbols.emplace(qint32(line.accountNo), symbol).first;
-                    }
-                    record.securitySymbol = it->second;
-                    break;
-                }
-            }
-        }
-        if (!each(record, read, total)) break;
-    }
-    TRNSQLRangeClose(rs);
-}
-
-} // namespace
 
 } // namespace mv

@@ -6,6 +6,7 @@
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 
+#include "data/core/sql_connection.h"
 #include "shell/globals.h"
 #include "support/core_db.h"
 #include "support/scripted.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -209,42 +211,96 @@ TEST_P(ExistingTrnDb, EmptyJournalGivesAnEmptyGrid) {
     EXPECT_EQ(ExistingGrid().DataRowCnt(), 0);
 }
 
-// The grid read once is brought up to what the books hold before each matching: what others
-// posted since is read alone (no whole read, no progress window); a transaction read earlier
-// and since changed, voided or removed has the grid read again whole; a row this run posted
-// keeps its mark through either; with nothing changed nothing is read.
-TEST_P(ExistingTrnDb, ARefreshReadsWhatChangedSinceTheLastRead) {
+namespace {
+
+// Every cell of the existing grid as stored, row by row, with the rows' hidden flags: what a
+// user sees and what matching reads.
+std::vector<QStringList> GridCells() {
+    std::vector<QStringList> rows;
+    const auto& e = ExistingGrid();
+    for (int r = 1; r <= e.DataRowCnt(); ++r) {
+        QStringList cells;
+        for (int c = 0; c <= e.MaxCols(); ++c)
+            cells << e.CellRaw(c, r);
+        cells << (e.RowHiddenAt(r) ? "hidden" : "");
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+std::vector<long> GridNumbers() {
+    std::vector<long> shown;
+    for (int r = 1; r <= ExistingGrid().DataRowCnt(); ++r)
+        shown.push_back(GetExistingTransNo(r));
+    return shown;
+}
+
+} // namespace
+
+// The grid read once is brought up to what the books hold before each matching, reading only
+// the ranges of numbers whose digest changed: after every kind of change another user or the
+// suite makes, the refreshed grid equals a whole read of the books (cells and order), no whole
+// read ran, only the changed transactions' ranges were read, a row this run posted keeps its
+// mark, and a second refresh finds nothing to do. Two edits of one row that a weighted sum of
+// its values would not see (a status moved with the amount a few cents lower, a check number
+// moved with the amount lower by its weight) are seen.
+TEST_P(ExistingTrnDb, ARefreshReadsOnlyWhatChangedAndEqualsAWholeRead) {
     struct Case {
         const char* name;
         std::function<void()> change;
-        bool wholeRead;
-        std::vector<long> rows;  // the transactions the grid then shows, in its order
-        long shownTrans;         // a transaction whose amount is looked at
-        const char* amount;      // its amount as shown ("" when not shown)
+        std::vector<long> touched; // the transactions the change is about
     };
+    const auto trn = [this](const char* sql) { Exec(QString("UPDATE Transactions SET %1").arg(sql)); };
     const std::vector<Case> cases = {
-        {"nothing changed", [] {}, false, {3, 5, 1}, 3, "25.50"},
-        {"another user posted",
-         [this] { Trn(7, 2024, 3, kJournal, -2, 4, "2024-03-04", 2, "42.5", 620, 0); },
-         false, {3, 5, 7, 1}, 7, "42.50"},
+        {"nothing changed", [] {}, {}},
+        {"another user posted", [this] { Trn(7, 2024, 3, kJournal, -2, 4, "2024-03-04", 2, "42.5", 620, 0); }, {7}},
+        {"another user posted far above",
+         [this] {
+             Trn(1000, 2024, 5, kJournal, 0, 3, "2024-05-04", 2, "7.25", 610, 0);
+             Trn(1001, 2024, 5, kJournal, 1009, 3, "2024-01-04", 2, "8", 610, 0);
+         },
+         {1000, 1001}},
         {"another journal and year only",
          [this] {
              Trn(8, 2024, 3, 200, -2, 4, "2024-03-04", 2, "1", 620, 0);
              Trn(9, 2023, 3, kJournal, -2, 4, "2023-03-04", 2, "1", 620, 0);
          },
-         false, {3, 5, 1}, 8, ""},
-        {"a transaction voided",
-         [this] { Exec("UPDATE Transactions SET Status = 0 WHERE Trans_No = 3 AND Yr = 2024"); },
-         true, {5, 1}, 3, ""},
-        {"an amount changed",
-         [this] { Exec("UPDATE Transactions SET Amount = 26.5 WHERE Trans_No = 3 AND Yr = 2024"); },
-         true, {3, 5, 1}, 3, "26.50"},
+         {}},
+        {"an amount changed", [&] { trn("Amount = 26.5 WHERE Trans_No = 3 AND Yr = 2024"); }, {3}},
+        {"a date changed, moving the row",
+         [&] { trn("Trans_Date = '2024-01-02' WHERE Trans_No = 300 AND Yr = 2024"); }, {300}},
+        {"a payee changed", [&] { trn("Pay_No = 3 WHERE Trans_No = 200 AND Yr = 2024"); }, {200}},
+        {"a transaction voided", [&] { trn("Status = 0 WHERE Trans_No = 3 AND Yr = 2024"); }, {3}},
         {"a transaction removed",
-         [this] { Exec("DELETE FROM Transactions WHERE Trans_No = 5 AND Yr = 2024"); },
-         true, {3, 1}, 5, ""},
-        {"a voided one brought back",
-         [this] { Exec("UPDATE Transactions SET Status = 2 WHERE Trans_No = 2 AND Yr = 2024"); },
-         true, {3, 5, 2, 1}, 2, "10.00"},
+         [this] {
+             Exec("DELETE FROM Transactions WHERE Trans_No = 5 AND Yr = 2024");
+             Exec("DELETE FROM Distributions WHERE Trans_No = 5 AND Yr = 2024");
+         },
+         {5}},
+        {"a voided one restored", [&] { trn("Status = 2 WHERE Trans_No = 2 AND Yr = 2024"); }, {2}},
+        {"moved to another journal", [&] { trn("Journal_No = 200 WHERE Trans_No = 300 AND Yr = 2024"); }, {300}},
+        {"moved to another year",
+         [&] {
+             trn("Yr = 2023 WHERE Trans_No = 300 AND Yr = 2024");
+             Exec("UPDATE Distributions SET Yr = 2023 WHERE Trans_No = 300 AND Yr = 2024");
+         },
+         {300}},
+        {"moved to another month of the year", [&] { trn("Mth = 1 WHERE Trans_No = 300 AND Yr = 2024"); }, {300}},
+        {"status C to R with the amount 2 cents lower",
+         [&] { trn("Status = 8, Amount = 12.32 WHERE Trans_No = 300 AND Yr = 2024"); }, {300}},
+        {"check number 3 up with the amount 17 cents lower",
+         [&] { trn("Check_No = 1004, Amount = 25.33 WHERE Trans_No = 3 AND Yr = 2024"); }, {3}},
+        {"a number used again",
+         [this] {
+             Exec("DELETE FROM Transactions WHERE Trans_No = 300 AND Yr = 2024");
+             Exec("DELETE FROM Distributions WHERE Trans_No = 300 AND Yr = 2024");
+             Trn(300, 2024, 3, kJournal, 0, 4, "2024-03-05", 2, "12.34", 620, 0);
+         },
+         {300}},
+        {"a memo line's text only",
+         [this] { Exec("UPDATE Distributions SET Memos = 'other note' WHERE Trans_No = 1 AND Line_No = 2"); }, {1}},
+        {"a sale's gain account only",
+         [this] { Exec("UPDATE Distributions SET Account_No = 610 WHERE Trans_No = 5 AND Line_No = 2"); }, {5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,29 +308,92 @@ TEST_P(ExistingTrnDb, ARefreshReadsWhatChangedSinceTheLastRead) {
         Exec("DELETE FROM Distributions");
         Exec("DELETE FROM Memos");
         Journal();
+        Trn(200, 2024, 3, kJournal, 1002, 4, "2024-03-05", 2, "25.5", 620, 0);
+        Trn(300, 2024, 3, kJournal, 0, -2, "2024-03-05", 2, "12.34", 620, 1);
+        Line(300, 1, 1, 620, "", "12.34", -2);
+        Line(300, 2, -2, 0, "lunch", "0", 0);
         ResetTrnEngine();
         InitTrnEngine(kJournal, 3);
+        // The books' own increments, counting what the refresh reads.
+        std::vector<long> read;
+        ExistingTrnIncrements books = ExistingTrnTableIncrements();
+        ExistingTrnIncrements counting = books;
+        counting.scanNumbers = [&](long journal, const auto& numbers, const auto& each) {
+            books.scanNumbers(journal, numbers, [&](const ExistingTrnRecord& r) {
+                read.push_back(r.transNo);
+                return each(r);
+            });
+        };
+        SetExistingTrnIncrements(counting);
         int wholeReads = 0;
         TrnEngineHooks().showProgress = [&](const QString&, const QString&, const QString&) { ++wholeReads; };
         ReadExistingTrnOnce();
         ASSERT_EQ(wholeReads, 1);
-        ASSERT_EQ(ExistingGrid().DataRowCnt(), 3);
+        ASSERT_EQ(GridNumbers(), (std::vector<long>{3, 5, 200, 300, 1}));
         // A row this run posted: its copy carries its transaction's number.
-        MarkExistingRowPosted(1);
-        const long posted = GetExistingTransNo(1);
+        MarkExistingRowPosted(3);
         c.change();
-        EXPECT_EQ(RefreshExistingTrn(), c.wholeRead || c.rows.size() != 3);
-        EXPECT_EQ(wholeReads, c.wholeRead ? 2 : 1);
-        std::vector<long> shown;
-        for (int r = 1; r <= ExistingGrid().DataRowCnt(); ++r)
-            shown.push_back(GetExistingTransNo(r));
-        EXPECT_EQ(shown, c.rows);
+        EXPECT_EQ(RefreshExistingTrn(), !c.touched.empty());
+        EXPECT_EQ(wholeReads, 1) << "no whole read";
+        for (long n : read)
+            EXPECT_TRUE(std::any_of(c.touched.begin(), c.touched.end(), [&](long t) { return t / 64 == n / 64; }))
+                << "read " << n << " beside the changed ranges";
         EXPECT_EQ(ExistingGrid().MaxRows(), ExistingGrid().DataRowCnt()) << "posted rows go right after";
-        const int looked = ExistingRowOfTransNo(c.shownTrans);
-        EXPECT_EQ((looked > 0 ? ExistingAmountText(looked) : QString()).toStdString(), c.amount);
-        if (const int row = ExistingRowOfTransNo(posted); row > 0) EXPECT_TRUE(IsExistingRowPosted(row));
-        if (c.wholeRead || c.rows.size() != 3) EXPECT_FALSE(RefreshExistingTrn()) << "read up to date";
+        if (const int row = ExistingRowOfTransNo(200); row > 0) EXPECT_TRUE(IsExistingRowPosted(row));
+        EXPECT_FALSE(RefreshExistingTrn()) << "read up to date";
+        const auto refreshed = GridCells();
+        const auto numbers = GridNumbers();
+        ReadExistingTrn(kJournal);
+        EXPECT_EQ(numbers, GridNumbers());
+        EXPECT_EQ(refreshed, GridCells());
     }
+    SetExistingTrnScan(ExistingTrnTableScan);
+}
+
+// Many rows posted by others at once and scattered changes are put into place among the rows
+// read before, as a whole read orders them (equal dates, IDs and amounts by month and number).
+TEST_P(ExistingTrnDb, ManyNewRowsAreMergedInTheOrderOfAWholeRead) {
+    for (int n = 1; n <= 150; ++n)
+        Trn(n, 2024, 1 + n % 3, kJournal, n % 4 == 0 ? -1 : 0, 4, n % 5 ? "2024-03-05" : "2024-02-01", 2,
+            n % 2 ? "10" : "20", 620, 0);
+    InitTrnEngine(kJournal, 3);
+    ReadExistingTrnOnce();
+    // The user sorted the grid by another column meanwhile: the refresh puts it back in the
+    // order a whole read gives.
+    auto& e = ExistingGrid();
+    e.SetSortKey(1, ColID);
+    e.SetSortKeyOrder(1, vb::SortOrderDescending);
+    e.SetSortKey(2, -1);
+    e.SetSortKey(3, -1);
+    SortGrid(&e);
+    for (int n = 151; n <= 400; ++n)
+        Trn(n, 2024, 1 + n % 4, kJournal, n % 4 == 0 ? -1 : 0, 4, n % 7 ? "2024-03-05" : "2024-01-09", 2,
+            n % 2 ? "10" : "20", 620, 0);
+    Exec("UPDATE Transactions SET Amount = 20 WHERE Trans_No IN (17, 90)");
+    Exec("DELETE FROM Transactions WHERE Trans_No = 140");
+    ASSERT_TRUE(RefreshExistingTrn());
+    const auto refreshed = GridCells();
+    ReadExistingTrn(kJournal);
+    EXPECT_EQ(ExistingGrid().DataRowCnt(), 399);
+    EXPECT_EQ(refreshed, GridCells());
+}
+
+// The first read asks each table a fixed number of times whatever the journal holds: the
+// transactions with their lines in one pass, the accounts, payees and memo payees once each,
+// a payee number without a record among them.
+TEST_P(ExistingTrnDb, TheFirstReadAsksEachTableOnce) {
+    for (int n = 1; n <= 40; ++n)
+        Trn(n, 2024, 3, kJournal, 0, n % 2 ? 77 : -2, "2024-03-05", 2, "10", 610 + 10 * (n % 2), 0);
+    Line(3, 1, 1, 610, "", "10", 0);
+    InitTrnEngine(kJournal, 3);
+    const qint64 before = SQLConn().Statements();
+    ReadExistingTrnOnce();
+    const qint64 asked = SQLConn().Statements() - before;
+    ASSERT_EQ(ExistingGrid().DataRowCnt(), 40);
+    EXPECT_LE(asked, 12);
+    EXPECT_EQ(GetExistingCell(ColPayee, ExistingRowOfTransNo(1)), "");
+    EXPECT_EQ(GetExistingCell(ColPayee, ExistingRowOfTransNo(2)), "Corner Shop");
+    EXPECT_EQ(GetExistingCell(ColAccount, ExistingRowOfTransNo(1)), "Interest");
 }
 
 // Rows posted meanwhile by another user are read by a refresh even when their numbers lie

@@ -190,6 +190,20 @@ void ACTSQLReadSymbol(qint32 account, QString& symbol) {
     ACTCloseRead();
 }
 
+void ACTSQLReadAllNames(const std::function<void(qint32 account, const QString& name, const QString& symbol)>& each) {
+    RecordsetVar rs;
+    bool found = false;
+    Module().RangeOpen(rs,
+                       SelectText(F(2) + QStringLiteral(", ") + F(3) + QStringLiteral(", ") + F(13), kTable,
+                                  F(1) + QStringLiteral(" = ") +
+                                      QString::number(CurEntityNo)),
+                       found, QStringLiteral("SQL Account Names Error"));
+    if (found && rs && rs->IsOpen())
+        for (; !rs->Eof(); rs->MoveNext())
+            each(SQLGetLong(F(2), rs), SQLGetText(F(3), rs), SQLGetText(F(13), rs).trimmed());
+    CloseTableRS(kTable, rs);
+}
+
 bool ACTSQLExist(qint32 account) {
     return Module().Exists(SelectText(F(2), kTable, Where(account)), QStringLiteral("SQL Record Exist Error"),
                            AccountObject(account));

@@ -103,6 +103,18 @@ const QDateTime& NoDateLimit() {
 }
 } // namespace
 
+QString TextOfValue(const QVariant& v) {
+    return IsEmptyValue(v) ? QString() : ValueText(v);
+}
+
+double DoubleOfValue(const QVariant& v) {
+    return IsEmptyValue(v) ? 0.0 : NumberOf(v);
+}
+
+qint32 LongOfValue(const QVariant& v) {
+    return IsEmptyValue(v) ? 0 : LongOrOverflow(NumberOf(v));
+}
+
 QString SQLGetText(const QString& field, RecordsetVar& rs) {
     return Read<QString>(field, rs, QStringLiteral("for field:"), QString(), true,
                          QStringLiteral("No SQL index for field"),
@@ -144,23 +156,26 @@ qint16 SQLGetPackedDate(const QString& field, RecordsetVar& rs) {
                         });
 }
 
+QDate FullDateOfValue(const QVariant& v) {
+    if (IsEmptyValue(v)) return QDate();
+    // A plain "yyyy-MM-dd", as the tables keep dates, is read without the
+    // local time a date and time needs (looking the time zone up for
+    // every row of a long scan).
+    if (v.typeId() == QMetaType::QString) {
+        const QString text = v.toString();
+        if (text.size() == 10 && text[4] == QLatin1Char('-') && text[7] == QLatin1Char('-')) {
+            const QDate plain = QDate::fromString(text, Qt::ISODate);
+            if (plain.isValid()) return plain <= NoDateLimit().date() ? QDate() : plain;
+        }
+    }
+    const auto date = ValueDate(v);
+    if (!date || *date <= NoDateLimit()) return QDate();
+    return date->date();
+}
+
 QDate SQLGetFullDate(const QString& field, RecordsetVar& rs) {
     return Read<QDate>(field, rs, QStringLiteral("for date field:"), QDate(), true,
-                       QStringLiteral("No SQL index for date field"), [](const QVariant& v) -> QDate {
-                           // A plain "yyyy-MM-dd", as the tables keep dates, is read without the
-                           // local time a date and time needs (looking the time zone up for
-                           // every row of a long scan).
-                           if (v.typeId() == QMetaType::QString) {
-                               const QString text = v.toString();
-                               if (text.size() == 10 && text[4] == QLatin1Char('-') && text[7] == QLatin1Char('-')) {
-                                   const QDate plain = QDate::fromString(text, Qt::ISODate);
-                                   if (plain.isValid()) return plain <= NoDateLimit().date() ? QDate() : plain;
-                               }
-                           }
-                           const auto date = ValueDate(v);
-                           if (!date || *date <= NoDateLimit()) return QDate();
-                           return date->date();
-                       });
+                       QStringLiteral("No SQL index for date field"), FullDateOfValue);
 }
 
 double SQLGetDate(const QString& field, RecordsetVar& rs) {

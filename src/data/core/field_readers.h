@@ -28,6 +28,14 @@ QVariant SQLGetValue(const QString& field, RecordsetVar& rs);
 // The value as text; NULL gives "".
 QString SQLGetNumberText(const QString& field, RecordsetVar& rs);
 
+// The readers' conversions of a value fetched otherwise (a row read as it streams): the values
+// SQLGetText, SQLGetDouble, SQLGetLong and SQLGetFullDate give for it; a value that is no number
+// throws db::DbError as they would report it.
+QString TextOfValue(const QVariant& v);
+double DoubleOfValue(const QVariant& v);
+qint32 LongOfValue(const QVariant& v);
+QDate FullDateOfValue(const QVariant& v);
+
 // Whole numbers as the program converts them (halves to the even number). A value that does
 // not fit raises the overflow error, which a step's trap reports like any failed read.
 qint32 LongOrOverflow(double value);

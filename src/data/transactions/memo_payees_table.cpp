@@ -120,6 +120,20 @@ qint32 MemoPayeeSQLAddNew(const QString& name, qint32 year) {
         [](const QString& sql) { return Module().Write(sql); });
 }
 
+void MemoPayeeSQLReadYear(qint32 year, const std::function<void(qint32 number, const QString& name)>& each) {
+    RecordsetVar rs;
+    bool found = false;
+    Module().RangeOpen(rs,
+                       SelectText(MemoPayeeFieldName(2) + QStringLiteral(", ") + MemoPayeeFieldName(4), kTable,
+                                  QStringLiteral("Entity_No = ") + QString::number(CurEntityNo) +
+                                      QStringLiteral(" AND Yr = ") + QString::number(year)),
+                       found, QStringLiteral("SQL Memo Payee Names Error"));
+    if (found && rs && rs->IsOpen())
+        for (; !rs->Eof(); rs->MoveNext())
+            each(SQLGetLong(MemoPayeeFieldName(2), rs), SQLGetText(MemoPayeeFieldName(4), rs));
+    CloseTableRS(kTable, rs);
+}
+
 QString MemoPayeeName(qint32 payNo, qint32 year, RecordsetVar* rs, qint16 useRow) {
     QString name;
     MemoPayeeSQLRead(std::abs(payNo), year, name, rs, useRow);

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace mv {
 
 QString MemoPayeeFieldName(int index);
@@ -27,5 +29,7 @@ qint32 NextMemoPayeeNo(qint32 year);
 qint32 MemoPayeeSQLAddNew(const QString& name, qint32 year);
 // The name of memo payee |payNo| of the year; "Memo Payee" when it has none.
 QString MemoPayeeName(qint32 payNo, qint32 year, RecordsetVar* rs = nullptr, qint16 useRow = 0);
+// Every memo payee of the year with its name as stored, in one read of the table.
+void MemoPayeeSQLReadYear(qint32 year, const std::function<void(qint32 number, const QString& name)>& each);
 
 } // namespace mv

@@ -333,6 +333,22 @@ bool PAYSQLReadListedLocked(qint32 payNo, QString& payName, bool& listed) {
     return true;
 }
 
+void PAYSQLReadAllNames(qint16 entityNo,
+                        const std::function<void(qint32 payNo, const QString& payName, const QString& payFor)>& each) {
+    RecordsetVar rs;
+    bool found = false;
+    Module().RangeOpen(rs,
+                       SelectText(PAYFieldName(1) + QStringLiteral(", ") + PAYFieldName(2) + QStringLiteral(", ") +
+                                      PAYFieldName(3),
+                                  kTable,
+                                  QStringLiteral("Entity_No = ") + QString::number(entityNo)),
+                       found, QStringLiteral("SQL Payee Names Error"));
+    if (found && rs && rs->IsOpen())
+        for (; !rs->Eof(); rs->MoveNext())
+            each(SQLGetLong(PAYFieldName(2), rs), SQLGetText(PAYFieldName(1), rs), SQLGetText(PAYFieldName(3), rs));
+    CloseTableRS(kTable, rs);
+}
+
 bool PAYSQLReadListed(qint32 payNo, QString& payName, bool& listed) {
     // One statement: the name and whether the payee index lists it (a kept statement, as
     // posting asks it for each payee of a batch).

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace mv {
@@ -67,5 +68,8 @@ bool PAYSQLReadListed(qint32 payNo, QString& payName, bool& listed);
 // server a failure is thrown (a busy database is the caller's to wait for).
 bool PAYSQLReadListedLocked(qint32 payNo, QString& payName, bool& listed);
 void PAYSQLReadNameInEntity(qint32 payNo, qint16 entityNo, QString& payName, QString& payFor);
+// Every payee of the entity with its name and for text, in one read of the table.
+void PAYSQLReadAllNames(qint16 entityNo,
+                        const std::function<void(qint32 payNo, const QString& payName, const QString& payFor)>& each);
 
 } // namespace mv

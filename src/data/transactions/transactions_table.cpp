@@ -9,7 +9,10 @@
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/globals.h"
+#include "shell/numbers.h"
 #include "shell/strings.h"
+
+#include <QSqlQuery>
 
 #include <cmath>
 #include <functional>
@@ -534,45 +537,253 @@ QString JournalYearWhere(qint32 journalNo) {
 
 } // namespace
 
-TrnJournalDigest TRNSQLJournalDigest(qint32 journalNo, qint32 upToTransNo) {
-    const bool sqlite = SQLConn().GetEngine() != db::Engine::MariaDB;
-    const QString integer = sqlite ? QStringLiteral("INTEGER") : QStringLiteral("SIGNED");
-    const QString day = sqlite ? QStringLiteral("COALESCE(CAST(julianday(Trans_Date) AS INTEGER), 0)")
-                               : QStringLiteral("COALESCE(TO_DAYS(Trans_Date), 0)");
-    // Each row's values weighed apart and the row weighed by its number, kept well inside 64
-    // bits on both engines; any add, removal or change of a value moves the sum.
-    const QString row = QStringLiteral("((COALESCE(Status, 0) + 17 * COALESCE(Check_No, 0) + 131 * COALESCE(Pay_No, 0)"
-                                       " + 1009 * COALESCE(Account_No, 0) + 7919 * COALESCE(Dis_No, 0)"
-                                       " + 104729 * COALESCE(InvMemo_No, 0) + 1299709 * COALESCE(Mth, 0) + 15485863 * ") +
-                        day + QStringLiteral(" + 3 * CAST(ROUND(COALESCE(Amount, 0) * 100) AS ") + integer +
-                        QStringLiteral(") + 7 * Trans_No) % 1000003) * (Trans_No % 10007 + 1)");
-    const QString upTo = QString::number(upToTransNo);
-    const QString sql = QStringLiteral("SELECT COUNT(*), COALESCE(MAX(Trans_No), 0), COALESCE(SUM(") + row +
-                        QStringLiteral("), 0), COALESCE(SUM(CASE WHEN Trans_No <= ") + upTo +
-                        QStringLiteral(" THEN 1 ELSE 0 END), 0), COALESCE(SUM(CASE WHEN Trans_No <= ") + upTo +
-                        QStringLiteral(" THEN ") + row + QStringLiteral(" ELSE 0 END), 0) FROM Transactions") +
-                        JournalYearWhere(journalNo);
-    TrnJournalDigest digest;
+namespace {
+
+qint64 WholeValue(const QVariant& v) {
+    // A server's sums and counts may come as decimals or unsigned: read through their text.
+    const QString text = v.toString();
+    bool ok = false;
+    const qint64 n = text.toLongLong(&ok);
+    if (ok) return n;
+    const quint64 u = text.toULongLong(&ok);
+    if (ok) return static_cast<qint64>(u);
+    return qint64(std::llround(text.toDouble()));
+}
+
+// The columns a digest covers: every value the existing grid shows, orders or walks by (a
+// currency, or a line's own pointer number, which nothing there reads, is left out).
+const QStringList& DigestNumbers(bool lines) {
+    // Besides the transaction's number, which every digest takes first.
+    static const QStringList transactions{
+        QStringLiteral("Mth"),    QStringLiteral("Journal_No"), QStringLiteral("Check_No"),
+        QStringLiteral("Pay_No"), QStringLiteral("Trans_Date"), QStringLiteral("Status"),
+        QStringLiteral("Amount"), QStringLiteral("Account_No"), QStringLiteral("Dis_No"),
+        QStringLiteral("InvMemo_No")};
+    static const QStringList distributions{QStringLiteral("Line_No"), QStringLiteral("Account_No"),
+                                           QStringLiteral("Amount"), QStringLiteral("Dis_Ptr")};
+    return lines ? distributions : transactions;
+}
+
+const QStringList& DigestTexts(bool lines) {
+    static const QStringList transactions;
+    static const QStringList distributions{QStringLiteral("Memos")};
+    return lines ? distributions : transactions;
+}
+
+// The ranges' digests of one table's rows (`where` chooses them). SQLite: the session's
+// range_digest aggregate, which keeps the ranges apart itself. MariaDB: grouped by range, each
+// row's digest the first 64 bits of the MD5 of its values (texts with their lengths, so no
+// value's end can pass for another's start), combined by BIT_XOR.
+std::vector<TrnRangeDigest> RangeDigestsOf(const QString& table, const QString& where, bool lines, qint32 width,
+                                           qint32 journalNo) {
+    QStringList columns = DigestNumbers(lines) + DigestTexts(lines);
+    const bool server = SQLConn().GetEngine() == db::Engine::MariaDB;
+    QString sql;
+    if (!server) {
+        sql = QStringLiteral("SELECT range_digest(") + QString::number(width) + QStringLiteral(", Trans_No, ") +
+              columns.join(QStringLiteral(", ")) + QStringLiteral(") FROM ") + table + where;
+    } else {
+        QStringList parts{QStringLiteral("Trans_No")};
+        for (const QString& c : DigestNumbers(lines))
+            parts << QStringLiteral("IFNULL(") + c + QStringLiteral(", '~')");
+        for (const QString& c : DigestTexts(lines))
+            parts << QStringLiteral("IFNULL(CONCAT(CHAR_LENGTH(") + c + QStringLiteral("), ':', ") + c +
+                         QStringLiteral("), '~')");
+        sql = QStringLiteral("SELECT Trans_No DIV ") + QString::number(width) +
+              QStringLiteral(" AS R, COUNT(*), MAX(Trans_No), BIT_XOR(CAST(CONV(LEFT(MD5(CONCAT_WS('|', ") +
+              parts.join(QStringLiteral(", ")) + QStringLiteral(")), 16), 16, 10) AS UNSIGNED)) FROM ") + table +
+              where + QStringLiteral(" GROUP BY R ORDER BY R");
+    }
+    std::vector<TrnRangeDigest> digests;
     RecordsetVar rs;
     bool found = false;
     Module().RangeOpen(rs, sql, found, QStringLiteral("SQL Transaction Digest Error"),
                        QStringLiteral("for journal:") + vb::Str(journalNo));
-    if (found && rs && rs->IsOpen() && !rs->Eof()) {
-        // A server's sums of whole numbers come as decimals: read through their text.
-        const auto whole = [&](int i) {
-            const QString text = rs->Value(i).toString();
-            bool ok = false;
-            const qint64 n = text.toLongLong(&ok);
-            return ok ? n : qint64(std::llround(text.toDouble()));
-        };
-        digest.count = whole(0);
-        digest.maxTransNo = whole(1);
-        digest.sum = whole(2);
-        digest.countUpTo = whole(3);
-        digest.sumUpTo = whole(4);
+    if (found && rs && rs->IsOpen()) {
+        if (!server) {
+            const QByteArray blob = rs->Value(0).toByteArray();
+            const auto at = [&](qsizetype i) {
+                quint64 v = 0;
+                for (int b = 7; b >= 0; --b)
+                    v = v << 8 | quint8(blob[i + b]);
+                return v;
+            };
+            for (qsizetype i = 0; i + 32 <= blob.size(); i += 32)
+                digests.push_back({qint64(at(i)), qint64(at(i + 8)), qint64(at(i + 16)), at(i + 24)});
+        } else {
+            for (; !rs->Eof(); rs->MoveNext())
+                digests.push_back({WholeValue(rs->Value(0)), WholeValue(rs->Value(1)), WholeValue(rs->Value(2)),
+                                   static_cast<quint64>(WholeValue(rs->Value(3)))});
+        }
     }
     CloseTableRS(kTable, rs);
-    return digest;
+    return digests;
+}
+
+} // namespace
+
+QString TRNSQLBooksChangeMark() {
+    try {
+        return SQLConn().ChangeMark();
+    } catch (const db::DbError&) {
+        return QString();
+    }
+}
+
+std::vector<TrnRangeDigest> TRNSQLJournalRangeDigests(qint32 journalNo, qint32 width) {
+    if (width < 1) width = 1;
+    const std::vector<TrnRangeDigest> a =
+        RangeDigestsOf(QStringLiteral("Transactions"), JournalYearWhere(journalNo), false, width, journalNo);
+    const std::vector<TrnRangeDigest> b =
+        RangeDigestsOf(QStringLiteral("Distributions"),
+                       QStringLiteral(" WHERE Entity_No = ") + QString::number(CurEntityNo) +
+                           QStringLiteral(" AND Yr = ") + QString::number(CurYear),
+                       true, width, journalNo);
+    // The two lists merged by range; a range's lines and transactions in one digest (the
+    // lines' digest turned first, so a range of lines alone never reads as one of transactions).
+    // The counts and highest numbers are the journal's transactions' alone.
+    std::vector<TrnRangeDigest> merged;
+    merged.reserve(a.size() + b.size());
+    size_t i = 0, j = 0;
+    const auto turned = [](quint64 d) { return (d << 1 | d >> 63) ^ 0x9e3779b97f4a7c15ULL; };
+    while (i < a.size() || j < b.size()) {
+        if (j >= b.size() || (i < a.size() && a[i].range < b[j].range)) {
+            merged.push_back(a[i++]);
+        } else if (i >= a.size() || b[j].range < a[i].range) {
+            merged.push_back({b[j].range, 0, 0, turned(b[j].digest)});
+            ++j;
+        } else {
+            TrnRangeDigest d = a[i++];
+            d.digest ^= turned(b[j++].digest);
+            merged.push_back(d);
+        }
+    }
+    return merged;
+}
+
+namespace {
+
+QString JournalLinesWhere(qint32 journalNo, const std::vector<std::pair<qint32, qint32>>& ranges) {
+    QString where = QStringLiteral(" WHERE t.Entity_No = ") + QString::number(CurEntityNo) +
+                    QStringLiteral(" AND t.Yr = ") + QString::number(CurYear) + QStringLiteral(" AND t.Journal_No = ") +
+                    QString::number(journalNo) + QStringLiteral(" AND t.Mth >= 1 AND t.Mth <= 12");
+    if (!ranges.empty()) {
+        QStringList any;
+        for (const auto& [first, last] : ranges)
+            any << (first == last ? QStringLiteral("t.Trans_No = ") + QString::number(first)
+                                  : QStringLiteral("t.Trans_No BETWEEN ") + QString::number(first) +
+                                        QStringLiteral(" AND ") + QString::number(last));
+        where += QStringLiteral(" AND (") + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    return where;
+}
+
+qint64 JournalLinesCount(qint32 journalNo, const QString& where) {
+    qint64 transactions = 0;
+    RecordsetVar count;
+    bool counted = false;
+    Module().RangeOpen(count, QStringLiteral("SELECT COUNT(*) FROM Transactions t") + where, counted,
+                       QStringLiteral("SQL Transaction Month Range Exist Error"),
+                       QStringLiteral("for journal:") + vb::Str(journalNo));
+    if (counted && count && count->IsOpen() && !count->Eof()) transactions = WholeValue(count->Value(0));
+    CloseTableRS(kTable, count);
+    return transactions;
+}
+
+// The columns the joined read takes, in this order.
+const QString kJournalLinesColumns = QStringLiteral(
+    "t.Trans_No, t.Yr, t.Mth, t.Journal_No, t.Check_No, t.Pay_No, t.Trans_Date, t.Status, t.Amount, "
+    "t.Account_No, t.Dis_No, t.InvMemo_No, d.Line_No AS L_Line_No, d.Account_No AS L_Account_No, d.Memos AS "
+    "L_Memos, d.Amount AS L_Amount, d.Dis_Ptr AS L_Dis_Ptr");
+
+QString JournalLinesSql(const QString& where) {
+    return QStringLiteral("SELECT ") + kJournalLinesColumns +
+           QStringLiteral(" FROM Transactions t LEFT JOIN Distributions d ON d.Entity_No = t.Entity_No AND "
+                          "d.Yr = t.Yr AND d.Trans_No = t.Trans_No") +
+           where + QStringLiteral(" ORDER BY t.Mth, t.Trans_No, d.Line_No");
+}
+
+} // namespace
+
+bool TRNSQLJournalLinesStream(qint32 journalNo, const std::vector<std::pair<qint32, qint32>>& ranges,
+                              qint64& transactions, std::vector<TrnWithLine>& rows) {
+    rows.clear();
+    const QString where = JournalLinesWhere(journalNo, ranges);
+    transactions = JournalLinesCount(journalNo, where);
+    try {
+        QSqlQuery q = SQLConn().Run(JournalLinesSql(where));
+        while (q.next()) {
+            TrnWithLine& row = rows.emplace_back();
+            row.transNo = LongOfValue(q.value(0));
+            const qint32 year = LongOfValue(q.value(1));
+            row.mth = IntOrOverflow(LongOfValue(q.value(2)));
+            row.journalNo = LongOfValue(q.value(3));
+            row.checkNo = LongOfValue(q.value(4));
+            row.payNo = LongOfValue(q.value(5));
+            // As SQLGetPackedDateKeeping: a stored date outside the packed years is remembered.
+            const QDate stored = FullDateOfValue(q.value(6));
+            row.transDate = stored.isValid() ? DateToPacked(stored) : qint16(0);
+            if ((stored.isValid() && PackedDateToDate(row.transDate) != stored) || AnyStoredDates())
+                RememberStoredDate(StoredDateKey(year, row.transNo), row.transDate, stored);
+            row.status = IntOrOverflow(LongOfValue(q.value(7)));
+            if (row.status > 15 || row.status < 0) row.status = 2;
+            row.cents = CentsFromDollars(DoubleOfValue(q.value(8)));
+            row.accountNo = LongOfValue(q.value(9));
+            row.disNo = LongOfValue(q.value(10));
+            if (row.disNo == -32767) row.disNo = 0;
+            row.invMemoNo = LongOfValue(q.value(11));
+            const QVariant lineNo = q.value(12);
+            row.hasLine = !lineNo.isNull();
+            if (row.hasLine) {
+                row.lineNo = qint16(LongOfValue(lineNo));
+                row.lineAccountNo = LongOfValue(q.value(13));
+                row.lineMemo = TextOfValue(q.value(14)).trimmed();
+                row.lineCents = CentsFromDollars(DoubleOfValue(q.value(15)));
+                row.linePtr = LongOfValue(q.value(16));
+            }
+        }
+    } catch (const db::DbError&) {
+        rows.clear();
+        return false;
+    }
+    return true;
+}
+
+void TRNSQLJournalLinesOpen(qint32 journalNo, const std::vector<std::pair<qint32, qint32>>& ranges,
+                            RecordsetVar& rs, bool& found, qint64& transactions) {
+    const QString where = JournalLinesWhere(journalNo, ranges);
+    transactions = JournalLinesCount(journalNo, where);
+    Module().RangeOpen(rs, JournalLinesSql(where), found, QStringLiteral("SQL Transaction Month Range Exist Error"),
+                       QStringLiteral("for journal:") + vb::Str(journalNo));
+}
+
+void TRNSQLJournalLinesNext(RecordsetVar& rs, TrnWithLine& row, bool& found) {
+    if (!rs || !rs->IsOpen() || rs->Eof()) {
+        found = false;
+        return;
+    }
+    found = true;
+    row.transNo = SQLGetLong(TRNFieldName(2), rs);
+    QString letter;
+    ReadFields(rs, row.journalNo, row.transDate, row.checkNo, row.payNo, row.mth, row.status, letter, row.disNo,
+               row.accountNo, row.cents, row.invMemoNo);
+    static const QString lineNo = QStringLiteral("L_Line_No"), account = QStringLiteral("L_Account_No"),
+                         memo = QStringLiteral("L_Memos"), amount = QStringLiteral("L_Amount"),
+                         ptr = QStringLiteral("L_Dis_Ptr");
+    row.hasLine = !rs->Value(lineNo).isNull();
+    if (row.hasLine) {
+        row.lineNo = qint16(SQLGetLong(lineNo, rs));
+        row.lineAccountNo = SQLGetLong(account, rs);
+        row.lineMemo = SQLGetText(memo, rs).trimmed();
+        row.lineCents = CentsFromDollars(SQLGetDouble(amount, rs));
+        row.linePtr = SQLGetLong(ptr, rs);
+    } else {
+        row.lineNo = 0;
+        row.lineAccountNo = row.linePtr = 0;
+        row.lineMemo.clear();
+        row.lineCents = 0;
+    }
+    rs->MoveNext();
 }
 
 void TRNSQLJournalAfterOpen(qint32 journalNo, qint32 afterTransNo, RecordsetVar& rs, bool& found) {

@@ -8,6 +8,9 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 namespace mv {
 
 // "XVC*O*T*R*E*P*F*": the letter of status s is character s + 1.
@@ -80,18 +83,48 @@ void TRNSQLRangeRead(RecordsetVar& rs, qint16& year, qint32& transNo, qint32& jo
                      qint32& disNo, qint32& accountNo, double& amount, qint32& invMemoNo, bool& found);
 void TRNSQLRangeClose(RecordsetVar& rs);
 
-// A journal's transactions of the current year, months 1 to 12, in brief: how many there are,
-// the highest number and a sum over every row's values that moves when a row is added, removed
-// or changed; the same for the rows numbered up to `upToTransNo`. One aggregate query, so a
-// reader can tell whether what it read earlier still stands without reading it again.
-struct TrnJournalDigest {
+// A journal's transactions of the current year, months 1 to 12, with the year's distribution
+// lines, in brief per range of `width` transaction numbers (range r holds the numbers r * width
+// to r * width + width - 1): how many of the journal's transactions it holds, the highest
+// number among them, and a 64-bit digest of the values of its transactions and lines that the
+// existing grid reads (the
+// lines of any journal's transactions: they carry no journal). A row added, removed or changed
+// changes its range's digest, and no two changes undo each other. Computed by the database in
+// one aggregate query per table, so a reader tells which ranges still stand as it read them
+// without reading them again. Only ranges holding a row are listed, in range order.
+struct TrnRangeDigest {
+    qint64 range = 0;
     qint64 count = 0;
     qint64 maxTransNo = 0;
-    qint64 sum = 0;
-    qint64 countUpTo = 0;
-    qint64 sumUpTo = 0;
+    quint64 digest = 0;
 };
-TrnJournalDigest TRNSQLJournalDigest(qint32 journalNo, qint32 upToTransNo);
+std::vector<TrnRangeDigest> TRNSQLJournalRangeDigests(qint32 journalNo, qint32 width);
+// A mark of the books that stays the same exactly while nobody changed them (empty when the
+// engine keeps none): what was read while it stood still stands, with no digest to compute.
+QString TRNSQLBooksChangeMark();
+
+// The journal's transactions of the current year, months 1 to 12, each joined to its
+// distribution lines of the year, in one ordered pass: by month, number and line number, one
+// row per line (a transaction without lines gives one row without a line). `ranges` (first and
+// last number, both included) narrows the pass to those numbers; empty reads them all.
+struct TrnWithLine {
+    qint32 transNo = 0, journalNo = 0, checkNo = 0, payNo = 0, disNo = 0, accountNo = 0, invMemoNo = 0;
+    qint16 transDate = 0, mth = 0, status = 0;
+    double cents = 0;
+    bool hasLine = false;
+    qint16 lineNo = 0;
+    qint32 lineAccountNo = 0, linePtr = 0;
+    QString lineMemo;
+    double lineCents = 0;
+};
+// `transactions` is how many transactions the pass gives.
+void TRNSQLJournalLinesOpen(qint32 journalNo, const std::vector<std::pair<qint32, qint32>>& ranges,
+                            RecordsetVar& rs, bool& found, qint64& transactions);
+void TRNSQLJournalLinesNext(RecordsetVar& rs, TrnWithLine& row, bool& found);
+// The same pass read as it streams into `rows` (no recordset kept), for long reads; false (and
+// nothing read) when the database failed it, which the recordset's pass then reports.
+bool TRNSQLJournalLinesStream(qint32 journalNo, const std::vector<std::pair<qint32, qint32>>& ranges,
+                              qint64& transactions, std::vector<TrnWithLine>& rows);
 // The journal's transactions of the current year, months 1 to 12, numbered above
 // `afterTransNo`, in number order (read with TRNSQLRangeNext).
 void TRNSQLJournalAfterOpen(qint32 journalNo, qint32 afterTransNo, RecordsetVar& rs, bool& found);

@@ -14,7 +14,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #ifdef MARAVEL_HAVE_MARIADB_CLIENT
 #include <mysql.h>
@@ -259,6 +261,128 @@ void Connection::Open(const QString& connectString, Engine engine, const QString
     }
 }
 
+namespace {
+
+// range_digest(width, number, v1, v2, ...): an aggregate giving, for each range of `width`
+// numbers (range r holds r * width to r * width + width - 1) that holds a row, how many rows,
+// the highest number and the exclusive or of a 64-bit hash of each row's values; so a reader
+// tells which ranges of rows it read earlier still stand without reading them again. The hash
+// mixes every value (with its type) so that no two small edits undo each other; rows combine by
+// exclusive or (the server engine's BIT_XOR). The ranges are kept apart inside the aggregate
+// (no sort of the rows by range) and come back as one blob: four 64-bit little-endian numbers
+// (range, count, highest number, digest) per range, in range order.
+quint64 Mix(quint64 h, quint64 v) {
+    h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    h *= 0xff51afd7ed558ccdULL;
+    return h ^ (h >> 32);
+}
+
+quint64 HashRow(int argc, sqlite3_value** argv) {
+    quint64 h = 0xcbf29ce484222325ULL;
+    for (int i = 0; i < argc; ++i) {
+        sqlite3_value* v = argv[i];
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL:
+            h = Mix(h, 0x6e756c6cULL);
+            break;
+        case SQLITE_INTEGER:
+            h = Mix(Mix(h, 1), static_cast<quint64>(sqlite3_value_int64(v)));
+            break;
+        case SQLITE_FLOAT: {
+            // A whole number stored as a real hashes as the integer it is.
+            const double d = sqlite3_value_double(v);
+            if (d == static_cast<double>(static_cast<qint64>(d)) && d > -9.2e18 && d < 9.2e18) {
+                h = Mix(Mix(h, 1), static_cast<quint64>(static_cast<qint64>(d)));
+            } else {
+                quint64 bits = 0;
+                std::memcpy(&bits, &d, sizeof bits);
+                h = Mix(Mix(h, 2), bits);
+            }
+            break;
+        }
+        default: {
+            const unsigned char* text = sqlite3_value_text(v);
+            const int n = sqlite3_value_bytes(v);
+            h = Mix(Mix(h, 3), static_cast<quint64>(n));
+            for (int k = 0; k < n; k += 8) {
+                quint64 word = 0;
+                std::memcpy(&word, text + k, size_t(std::min(8, n - k)));
+                h = Mix(h, word);
+            }
+            break;
+        }
+        }
+    }
+    // A final avalanche, so that every input bit reaches every output bit.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    return h;
+}
+
+struct RangeSums {
+    qint64 range = 0, count = 0, highest = 0;
+    quint64 digest = 0;
+};
+// The rows come mostly in number order: a range is found at the end, else by a search.
+using RangeList = std::vector<RangeSums>;
+
+void RangeDigestStep(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    auto** state = static_cast<RangeList**>(sqlite3_aggregate_context(context, sizeof(RangeList*)));
+    if (!state || argc < 2) return;
+    if (!*state) *state = new RangeList;
+    RangeList& list = **state;
+    const qint64 width = std::max<qint64>(1, sqlite3_value_int64(argv[0]));
+    const qint64 number = sqlite3_value_int64(argv[1]);
+    const qint64 range = number / width;
+    RangeSums* r = nullptr;
+    if (!list.empty() && list.back().range == range) {
+        r = &list.back();
+    } else {
+        auto at = std::lower_bound(list.begin(), list.end(), range,
+                                   [](const RangeSums& s, qint64 value) { return s.range < value; });
+        if (at == list.end() || at->range != range) at = list.insert(at, RangeSums{range, 0, number, 0});
+        r = &*at;
+    }
+    if (r->count == 0 || number > r->highest) r->highest = number;
+    ++r->count;
+    // The number is the row's first value.
+    r->digest ^= HashRow(argc - 1, argv + 1);
+}
+
+void RangeDigestFinal(sqlite3_context* context) {
+    auto** state = static_cast<RangeList**>(sqlite3_aggregate_context(context, 0));
+    QByteArray out;
+    if (state && *state) {
+        const auto put = [&out](quint64 v) {
+            for (int i = 0; i < 8; ++i)
+                out.append(char(v >> (8 * i)));
+        };
+        for (const RangeSums& sums : **state) {
+            put(static_cast<quint64>(sums.range));
+            put(static_cast<quint64>(sums.count));
+            put(static_cast<quint64>(sums.highest));
+            put(sums.digest);
+        }
+        delete *state;
+        *state = nullptr;
+    }
+    sqlite3_result_blob(context, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+void RegisterRangeDigest(const QSqlDatabase& db) {
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return;
+    sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
+    if (handle)
+        sqlite3_create_function_v2(handle, "range_digest", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                                   RangeDigestStep, RangeDigestFinal, nullptr);
+}
+
+} // namespace
+
 void Connection::OpenSQLite(const ConnectInfo& info, const QString& baseDir) {
     filePath_.clear();
     database_.clear();
@@ -321,6 +445,7 @@ void Connection::OpenSQLite(const ConnectInfo& info, const QString& baseDir) {
         }
     }
     ExecSetup(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    RegisterRangeDigest(db);
     // Reading the schema proves the file is a database (a damaged one fails here).
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
@@ -889,6 +1014,31 @@ Connection::CachedResult Connection::RunCached(const QString& text, const QVaria
     }
     ++statements_;
     return RunCachedStatement(text, params, std::move(prefetch), std::move(answered));
+}
+
+QString Connection::ChangeMark() {
+    if (engine_ != Engine::SQLite || !IsOpen() || lost_) return QString();
+    if (!liteHandle_) {
+        const QSqlDatabase handle = Handle();
+        const QVariant h = handle.driver() ? handle.driver()->handle() : QVariant();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return QString();
+        liteHandle_ = *static_cast<sqlite3* const*>(h.constData());
+        if (!liteHandle_) return QString();
+    }
+    sqlite3* db = static_cast<sqlite3*>(liteHandle_);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
+        sqlite3_finalize(stmt);
+        return QString();
+    }
+    QString mark;
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+        mark = QString::number(sqlite3_column_int64(stmt, 0)) + QLatin1Char(':') +
+               QString::number(sqlite3_total_changes64(db)) + QLatin1Char(':') +
+               name_ + QLatin1Char(':') + QString::number(quintptr(db)) + QLatin1Char(':') +
+               QString::number(reopens_);
+    sqlite3_finalize(stmt);
+    return mark;
 }
 
 bool Connection::RunLiteCached(const QString& sql, const QVariantList& params, CachedResult& result) {

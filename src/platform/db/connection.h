@@ -177,6 +177,13 @@ public:
     // 1073741824), kept across reopened sessions. SQLite: ignored (see SetSQLiteBusyTimeout).
     void SetLockWaitTimeout(int seconds);
 
+    // SQLite: a mark that stays the same exactly while nobody changed the database file since it
+    // was taken (the file's data version, which moves with every other connection's commit, with
+    // this connection's own count of changed rows and its session); a reader that kept it knows
+    // at once that what it read still stands. Empty on a server, which keeps no such mark.
+    // SQLite sessions also offer the range_digest aggregate (see connection.cpp).
+    QString ChangeMark();
+
     // The Qt handle, for code that needs Qt SQL directly (models). Valid while open.
     QSqlDatabase Handle() const;
 

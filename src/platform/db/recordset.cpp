@@ -120,6 +120,7 @@ void Recordset::OpenSource(const QString& source, const QVariantList* kept) {
     data->deleted.assign(data->rows.size(), false);
     data->live = long(data->rows.size());
     data_ = std::move(data);
+    columnsOf_ = nullptr;
     open_ = true;
     pos_ = 0;
     if (!tableGiven_) {
@@ -132,6 +133,7 @@ void Recordset::OpenSource(const QString& source, const QVariantList* kept) {
 void Recordset::Close() {
     open_ = false;
     data_.reset();
+    columnsOf_ = nullptr;
     pos_ = 0;
     editMode_ = EditMode::None;
     editRow_.clear();
@@ -279,9 +281,16 @@ QString Recordset::FieldName(int index) const {
 
 int Recordset::ColumnIndex(const QString& name) const {
     if (!data_) return -1;
-    for (int i = 0; i < data_->columns.size(); ++i)
-        if (data_->columns.at(i).compare(name, Qt::CaseInsensitive) == 0) return i;
-    return -1;
+    if (columnsOf_ != data_.get()) {
+        columnOf_.clear();
+        columnsOf_ = data_.get();
+    }
+    if (const auto it = columnOf_.find(name); it != columnOf_.end()) return it->second;
+    int found = -1;
+    for (int i = 0; i < data_->columns.size() && found < 0; ++i)
+        if (data_->columns.at(i).compare(name, Qt::CaseInsensitive) == 0) found = i;
+    columnOf_.emplace(name, found);
+    return found;
 }
 
 int Recordset::RequireColumn(const QString& name) const {

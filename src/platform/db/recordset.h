@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace db {
@@ -128,6 +129,10 @@ private:
     mutable bool keysPending_ = false; // keys of table_ not looked up yet
     bool tableGiven_ = false;
     std::shared_ptr<Data> data_;
+    // Column numbers already looked up by name, for the rows fetched now (a long scan asks for
+    // the same few names on every row).
+    mutable std::unordered_map<QString, int> columnOf_;
+    mutable const Data* columnsOf_ = nullptr;
     long pos_ = 0; // 0-based index into rows; -1 before the first, rows.size() after the last
     qint64 rowsAffected_ = -1;
     EditMode editMode_ = EditMode::None;

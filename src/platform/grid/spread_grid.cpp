@@ -1117,6 +1117,61 @@ void SpreadGrid::SortRows(int row1, int row2) {
     Relayout();
 }
 
+int SpreadGrid::CompareRowsByKeys(int a, int b) const {
+    const auto number = [&](int col, int row) {
+        const QString& raw = CellRaw(col, row);
+        std::optional<double> d;
+        if (raw.startsWith('='))
+            d = EvaluateFormula(raw);
+        else if (!raw.isEmpty())
+            d = ParseNumber(raw);
+        return d ? *d : -HUGE_VAL;
+    };
+    const auto plain = [](const QString& t) {
+        return std::all_of(t.begin(), t.end(), [](QChar c) { return c.unicode() < 0x80; });
+    };
+    for (int k = 1; k <= 3; ++k) {
+        const int col = m_sortKey[size_t(k)];
+        const int order = m_sortKeyOrder[size_t(k)];
+        if (col < 1 || col > m_maxCols || order == SortOrderNone) continue;
+        const int type = CellTypeAt(col, 1);
+        int cmp;
+        if (type == CellTypeFloat || type == CellTypeInteger) {
+            const double x = number(col, a), y = number(col, b);
+            cmp = x < y ? -1 : (x > y ? 1 : 0);
+        } else {
+            const QString& x = CellRaw(col, a);
+            const QString& y = CellRaw(col, b);
+            cmp = plain(x) && plain(y) ? AsciiCaseBlindCompare(x, y) : x.compare(y, Qt::CaseInsensitive);
+            cmp = cmp < 0 ? -1 : (cmp > 0 ? 1 : 0);
+        }
+        if (order == SortOrderDescending) cmp = -cmp;
+        if (cmp != 0) return cmp;
+    }
+    return 0;
+}
+
+void SpreadGrid::RearrangeRows(const std::vector<int>& order) {
+    const int filled = DataRowCnt();
+    std::vector<char> named(size_t(m_maxRows) + 1, 0);
+    std::vector<RowRec> moved;
+    moved.reserve(order.size());
+    for (int r : order) {
+        if (r < 1 || r > m_maxRows || named[size_t(r)]) continue;
+        named[size_t(r)] = 1;
+        moved.push_back(m_rows[size_t(r)]);
+    }
+    for (int r = 1; r <= std::max(filled, int(moved.size())) && r <= m_maxRows; ++r)
+        if (!named[size_t(r)]) DropRow(m_rows[size_t(r)]);
+    for (size_t i = 0; i < moved.size(); ++i)
+        m_rows[i + 1] = moved[i];
+    for (size_t r = moved.size() + 1; r <= size_t(std::max(filled, int(moved.size()))) && r <= size_t(m_maxRows); ++r)
+        m_rows[r] = RowRec();
+    m_dataRowBound = int(moved.size());
+    ++m_layoutStamp;
+    Relayout();
+}
+
 // ---- actions
 
 void SpreadGrid::SetAction(int action) {

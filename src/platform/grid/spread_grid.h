@@ -325,6 +325,13 @@ public:
     void SetSortKeyOrder(int i, int order);
     // Sorts rows Row..Row2 (-1: every data row) by the keys; rows with equal keys keep their order.
     void SortRows(int row1, int row2);
+    // Two rows as SortRows orders them by the keys: below 0 when `a` goes first, 0 when the keys
+    // are equal. The key columns' types are taken from row 1, as SortRows does for a whole sort.
+    int CompareRowsByKeys(int a, int b) const;
+    // The data rows become the rows `order` names, in that order (each old row at most once);
+    // the rows it does not name are emptied. A few rows put in place among many without
+    // sorting them all.
+    void RearrangeRows(const std::vector<int>& order);
 
     // ---- actions, painting, misc
     void SetAction(int action);

@@ -555,6 +555,41 @@ TEST(SpreadGrid, TextKeysInEitherOrderWithANumberKey) {
         g.SortRows(1, kRows);
         for (int r = 0; r < kRows; ++r)
             ASSERT_EQ(g.CellRaw(4, r + 1), QString::number(expected[size_t(r)])) << r;
+        // Two rows compared by the keys as the sort orders them: in order, equal only when the
+        // keys are.
+        for (int r = 1; r < kRows; ++r) {
+            const Row& a = rows[size_t(expected[size_t(r - 1)])];
+            const Row& b = rows[size_t(expected[size_t(r)])];
+            const bool same = a.date.compare(b.date, Qt::CaseInsensitive) == 0 &&
+                              a.word.compare(b.word, Qt::CaseInsensitive) == 0 && a.amount == b.amount;
+            EXPECT_EQ(g.CompareRowsByKeys(r, r + 1), same ? 0 : -1) << r;
+            EXPECT_EQ(g.CompareRowsByKeys(r + 1, r), same ? 0 : 1) << r;
+        }
+    }
+}
+
+// Rows put into a new order without a sort: the rows named come first in that order, with their
+// cells, hidden flags and row data; the others are emptied.
+TEST(SpreadGrid, RearrangedRowsKeepTheirContentsAndTheRestAreEmptied) {
+    SpreadGrid g;
+    g.SetMaxCols(2);
+    g.SetMaxRows(8);
+    for (int r = 1; r <= 6; ++r) {
+        g.SetCellRaw(1, r, QString::number(r));
+        g.SetRowData(r, r * 10);
+    }
+    g.SetRowHiddenAt(5, true);
+    g.RearrangeRows({5, 2, 6, 1});
+    EXPECT_EQ(g.DataRowCnt(), 4);
+    const int want[] = {5, 2, 6, 1};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(g.CellRaw(1, i + 1), QString::number(want[i])) << i;
+        EXPECT_EQ(g.RowData(i + 1).toInt(), want[i] * 10) << i;
+        EXPECT_EQ(g.RowHiddenAt(i + 1), want[i] == 5) << i;
+    }
+    for (int r = 5; r <= 8; ++r) {
+        EXPECT_EQ(g.CellRaw(1, r), QString()) << r;
+        EXPECT_FALSE(g.RowData(r).isValid()) << r;
     }
 }
 

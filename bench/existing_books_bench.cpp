@@ -1,0 +1,302 @@
+// The existing grid on real books: a journal of 100,000 transactions (MARAVEL_BENCH_BOOK_ROWS
+// sets another number) built in a SQLite file or a MariaDB database with what books hold (one
+// to three lines, memo lines, payees with and without a "for" text, payee numbers without a
+// record, memo payees, thirty accounts, voided rows), read and refreshed through the program's
+// own ReadExistingTrnOnce, RefreshExistingTrn and MatchTransactions on the program's
+// connection, next to a bare SELECT of the same rows (the transactions joined to their lines)
+// through the same connection. BM_ExistingBooks/<engine> reports each step's median time and
+// its ratio:
+//   first_read_per_bare_select, refresh_unchanged_per_read, refresh_one_new_per_read,
+//   refresh_one_changed_per_read, refresh_10k_new_per_read, matching_after_change_per_unchanged.
+// A message box is an error.
+#include "bench_books.h"
+#include "bench_support.h"
+
+#include "engine/engine_hooks.h"
+#include "engine/existing_grid.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "engine/trn_matching.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr long kJournal = 5;
+
+int BookRows() {
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("MARAVEL_BENCH_BOOK_ROWS", &ok);
+    return ok && n > 0 ? n : 100000;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+template <typename F>
+double Seconds(F&& step) {
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// Writes transactions first..last of the journal with their lines in one database transaction.
+class BookWriter {
+public:
+    explicit BookWriter(db::Connection& c) : c_(c) {}
+
+    void Write(int first, int last) {
+        c_.BeginTrans();
+        for (int n = first; n <= last; ++n)
+            Transaction(n);
+        c_.CommitTrans();
+    }
+    // A transaction's status and amount changed as a reconcile and an edit of the suite would.
+    void Change(int n) {
+        c_.Run(QStringLiteral("UPDATE Transactions SET Status = 8, Amount = Amount + 0.01 WHERE Entity_No = 1 AND "
+                              "Yr = 2004 AND Trans_No = ?"),
+               {n});
+    }
+
+private:
+    void Transaction(int n) {
+        std::mt19937 rng{unsigned(n)};
+        const int month = 1 + int(qint64(n) * 12 / 100001) % 12;
+        const QDate date(2004, month, 1 + int(rng() % 28));
+        const int kind = int(rng() % 3);
+        const int check = kind == 0 ? -1 : kind == 1 ? 0 : 1000 + n;
+        const int who = int(rng() % 100);
+        // Payees, some numbers without a record; memo payees; a few without either.
+        const int payNo = who < 65 ? 1 + int(rng() % 305) : who < 95 ? -(1 + int(rng() % 200)) : 0;
+        const int status = n % 97 == 0 ? 0 : n % 5 == 0 ? 8 : 2;
+        const qint64 cents = 1 + qint64(rng() % 500000);
+        const int lines = n % 10 == 0 ? 3 : 1; // a tenth with several distributions
+        const bool memo = n % 4 == 0;
+        const int account = lines > 1 ? int(kJournal) : 100 + int(rng() % 30);
+        c_.RunCached(QStringLiteral("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, "
+                                    "Pay_No, Trans_Date, Status, Amount, Amt_Currency, Account_No, Dis_No, InvMemo_No) "
+                                    "VALUES (1, ?, 2004, ?, ?, ?, ?, ?, ?, ?, '$', ?, 1, 0)"),
+                     {n, month, qint64(kJournal), check, payNo, date.toString(QStringLiteral("yyyy-MM-dd")), status,
+                      double(cents) / 100.0, account});
+        // Lines: the account lines, a memo line after the first when there is one.
+        struct L {
+            int account;
+            QString memo;
+            double amount;
+        };
+        std::vector<L> ls;
+        if (lines == 1) {
+            ls.push_back({account, QString(), double(cents) / 100.0});
+        } else {
+            const qint64 part = cents / 3;
+            ls.push_back({100 + int(rng() % 30), QString(), double(part) / 100.0});
+            ls.push_back({100 + int(rng() % 30), QString(), double(part) / 100.0});
+            ls.push_back({100 + int(rng() % 30), QString(), double(cents - 2 * part) / 100.0});
+        }
+        if (memo) ls.insert(ls.begin() + 1, L{0, QStringLiteral("Memo %1").arg(n % 1000), 0});
+        for (size_t i = 0; i < ls.size(); ++i) {
+            const int lineNo = int(i) + 1;
+            int next = 0;
+            if (i + 1 < ls.size()) next = ls[i + 1].account == 0 ? -(lineNo + 1) : lineNo + 1;
+            const int disNo = ls[i].account == 0 ? -lineNo : lineNo;
+            c_.RunCached(QStringLiteral("INSERT INTO Distributions (Entity_No, Dis_No, Yr, Trans_No, Line_No, "
+                                        "Account_No, Memos, Amount, Amt_Currency, Dis_Ptr) VALUES (1, ?, 2004, ?, "
+                                        "?, ?, ?, ?, '$', ?)"),
+                         {disNo, n, lineNo, ls[i].account, ls[i].memo, ls[i].amount, next});
+        }
+    }
+    db::Connection& c_;
+};
+
+void WriteNames(db::Connection& c) {
+    c.BeginTrans();
+    for (int a = 100; a < 130; ++a)
+        c.Run(QStringLiteral("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code) VALUES "
+                             "(1, %1, 'Account %1', %2)")
+                  .arg(a)
+                  .arg(50000 + a));
+    for (int p = 1; p <= 300; ++p)
+        c.Run(QStringLiteral("INSERT INTO Payee (Entity_No, Pay_No, Pay_Name, Pay_For) VALUES (1, %1, 'Payee %1', "
+                             "'%2')")
+                  .arg(p)
+                  .arg(p % 3 == 0 ? QStringLiteral("Rent") : QString()));
+    for (int m = 1; m <= 200; ++m)
+        c.Run(QStringLiteral("INSERT INTO MemoPayees (Entity_No, Memo_Pay_No, Yr, Memo_Pay_Name) VALUES (1, %1, "
+                             "2004, 'Shop %1')")
+                  .arg(m));
+    c.CommitTrans();
+}
+
+// The bare baseline: the rows the first read reads, by one SELECT through the same connection,
+// each value taken into memory.
+double BareSelect() {
+    struct Row {
+        qint64 values[16];
+        QString date, memo;
+        double amount, lineAmount;
+    };
+    std::vector<Row> rows;
+    return Seconds([&] {
+        QSqlQuery q = mv::SQLConn().Run(
+            QStringLiteral("SELECT t.Trans_No, t.Mth, t.Journal_No, t.Check_No, t.Pay_No, t.Trans_Date, t.Status, "
+                           "t.Amount, t.Account_No, t.Dis_No, t.InvMemo_No, d.Line_No, d.Account_No, d.Memos, "
+                           "d.Amount, d.Dis_Ptr FROM Transactions t LEFT JOIN Distributions d ON d.Entity_No = "
+                           "t.Entity_No AND d.Yr = t.Yr AND d.Trans_No = t.Trans_No WHERE t.Entity_No = 1 AND "
+                           "t.Yr = 2004 AND t.Journal_No = %1 AND t.Mth >= 1 AND t.Mth <= 12 ORDER BY t.Mth, "
+                           "t.Trans_No, d.Line_No")
+                .arg(kJournal));
+        while (q.next()) {
+            Row& r = rows.emplace_back();
+            for (int i : {0, 1, 2, 3, 4, 6, 8, 9, 10, 11, 12, 15})
+                r.values[i] = q.value(i).toLongLong();
+            r.date = q.value(5).toString();
+            r.amount = q.value(7).toDouble();
+            r.memo = q.value(13).toString();
+            r.lineAmount = q.value(14).toDouble();
+        }
+    });
+}
+
+void SetupGrids(int reviewRows) {
+    mv::ResetTrnEngineHooks();
+    mv::ResetTrnEngine();
+    auto& g = mv::ReviewGrid();
+    g.Reset();
+    g.SetMaxRows(reviewRows + 10);
+    g.SetMaxCols(16);
+    mv::ExistingGrid().Reset();
+    mv::ExistingGrid().SetMaxRows(500);
+    mv::SetupBrokerColumns();
+    mv::SetupTrnGrid();
+    mv::InitTrnEngine(kJournal, 3);
+}
+
+// Review rows, half of them a few days from a transaction of the books.
+void FillReviewRows(int reviewRows, int bookRows) {
+    std::mt19937 rng(7);
+    for (int row = 1; row <= reviewRows; ++row) {
+        const QString id = row % 3 == 0 ? QStringLiteral("Dep") : QStringLiteral("Chg");
+        mv::SetTrnCell(mv::ColID, row, id);
+        mv::SetTrnCell(mv::ColDate, row,
+                       QDate(2004, 1, 1).addDays(int(rng() % 360)).toString(QStringLiteral("MM/dd/yyyy")));
+        mv::SetTrnCell(id == QLatin1String("Dep") ? mv::ColDeposit : mv::ColCharge, row,
+                       QString::number(double(1 + rng() % 500000) / 100.0, 'f', 2));
+        mv::SetTrnCell(mv::ColStatus, row, row % 5 ? "C" : "O");
+    }
+    (void)bookRows;
+}
+
+void BM_ExistingBooks(benchmark::State& state, db::Engine engine) {
+    if (engine == db::Engine::MariaDB && bench::ServerString().isEmpty()) {
+        state.SkipWithError("MARAVEL_TEST_MARIADB names no MariaDB server");
+        return;
+    }
+    const int rows = BookRows();
+    bench::NoBoxPrompter boxes;
+    bench::BenchDatabase books(engine);
+    mv::CheckConnection();
+    mv::CurYear = 2004;
+    double bare = 0, read = 0, unchanged = 0, oneNew = 0, oneChanged = 0, manyNew = 0, matchUnchanged = 0,
+           matchChanged = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            db::Connection& c = mv::SQLConn();
+            WriteNames(c);
+            BookWriter(c).Write(1, rows);
+        }
+        BookWriter writer(mv::SQLConn());
+        int next = rows + 1;
+        // Each step measured a few times, the median kept; one untimed round first.
+        std::vector<double> t;
+        for (int i = 0; i < 4; ++i)
+            t.push_back(BareSelect());
+        bare = Median({t.begin() + 1, t.end()});
+        t.clear();
+        for (int i = 0; i < 4; ++i) {
+            SetupGrids(1000);
+            t.push_back(Seconds([] { mv::ReadExistingTrnOnce(); }));
+        }
+        read = Median({t.begin() + 1, t.end()});
+        if (mv::ExistingGrid().DataRowCnt() < rows * 9 / 10) state.SkipWithError("the grid holds too few rows");
+        t.clear();
+        for (int i = 0; i < 5; ++i)
+            t.push_back(Seconds([] { mv::RefreshExistingTrn(); }));
+        unchanged = Median(t);
+        t.clear();
+        for (int i = 0; i < 5; ++i) {
+            writer.Write(next, next);
+            ++next;
+            t.push_back(Seconds([] { mv::RefreshExistingTrn(); }));
+        }
+        oneNew = Median(t);
+        t.clear();
+        for (int i = 0; i < 5; ++i) {
+            writer.Change(1000 + 7919 * i % (rows - 1000));
+            t.push_back(Seconds([] { mv::RefreshExistingTrn(); }));
+        }
+        oneChanged = Median(t);
+        writer.Write(next, next + 9999);
+        next += 10000;
+        manyNew = Seconds([] { mv::RefreshExistingTrn(); });
+        FillReviewRows(1000, rows);
+        t.clear();
+        for (int i = 0; i < 4; ++i)
+            t.push_back(Seconds([] { mv::MatchTransactions(0); }));
+        matchUnchanged = Median({t.begin() + 1, t.end()});
+        t.clear();
+        for (int i = 0; i < 3; ++i) {
+            writer.Change(2000 + 6007 * i % (rows - 2000));
+            t.push_back(Seconds([] { mv::MatchTransactions(0); }));
+        }
+        matchChanged = Median(t);
+        state.ResumeTiming();
+    }
+    if (!boxes.Check(state)) return;
+    state.counters["bare_select_ms"] = bare * 1000;
+    state.counters["first_read_ms"] = read * 1000;
+    state.counters["refresh_unchanged_ms"] = unchanged * 1000;
+    state.counters["refresh_one_new_ms"] = oneNew * 1000;
+    state.counters["refresh_one_changed_ms"] = oneChanged * 1000;
+    state.counters["refresh_10k_new_ms"] = manyNew * 1000;
+    state.counters["matching_unchanged_ms"] = matchUnchanged * 1000;
+    state.counters["matching_after_change_ms"] = matchChanged * 1000;
+    state.counters["first_read_per_bare_select"] = read / std::max(1e-9, bare);
+    state.counters["refresh_unchanged_per_read"] = unchanged / std::max(1e-9, read);
+    state.counters["refresh_one_new_per_read"] = oneNew / std::max(1e-9, read);
+    state.counters["refresh_one_changed_per_read"] = oneChanged / std::max(1e-9, read);
+    state.counters["refresh_10k_new_per_read"] = manyNew / std::max(1e-9, read);
+    state.counters["matching_after_change_per_unchanged"] = matchChanged / std::max(1e-9, matchUnchanged);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    for (auto [engine, name] : {std::pair{db::Engine::SQLite, "SQLite"}, std::pair{db::Engine::MariaDB, "MariaDB"}})
+        benchmark::RegisterBenchmark((std::string("BM_ExistingBooks/") + name).c_str(),
+                                     [engine = engine](benchmark::State& st) { BM_ExistingBooks(st, engine); })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    if (const int status = bench::RunCasesApart(argc, argv); status >= 0) return status;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
