@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QApplication>
+#include <QScopedValueRollback>
 #include <QComboBox>
 #include <QScrollBar>
 
@@ -579,7 +580,16 @@ FlexView::FlexView(FlexGrid* grid, QWidget* parent)
     // their widths from; the widths the grid gives the view are not read back, so a width in
     // twips never drifts through its pixels.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-        if (!(QApplication::mouseButtons() & Qt::LeftButton) || size <= 0) return;
+        if (m_applying || !(QApplication::mouseButtons() & Qt::LeftButton) || size <= 0) return;
+        // A stretched last section takes the width the view has left, not one the user gave
+        // it: keeping that would size the grid from the view, and the view again from the grid.
+        QHeaderView* header = horizontalHeader();
+        if (header->stretchLastSection()) {
+            int lastShown = -1;
+            for (int v = header->count() - 1; v >= 0 && lastShown < 0; --v)
+                if (!header->isSectionHidden(header->logicalIndex(v))) lastShown = header->logicalIndex(v);
+            if (section == lastShown) return;
+        }
         const int col = section + m_grid->FixedCols();
         if (col >= m_grid->Cols() || size == m_grid->ColWidth(col) / TwipsPerPixel) return;
         m_grid->SetColWidth(col, size * TwipsPerPixel);
@@ -590,6 +600,8 @@ FlexView::FlexView(FlexGrid* grid, QWidget* parent)
 }
 
 void FlexView::ApplyLayout() {
+    // The widths given here are the grid's own: none is read back while they are applied.
+    const QScopedValueRollback<bool> applying(m_applying, true);
     int fr = m_grid->FixedRows(), fc = m_grid->FixedCols();
     for (int c = fc; c < m_grid->Cols(); ++c) {
         setColumnHidden(c - fc, m_grid->ColHidden(c) || m_grid->ColWidth(c) <= 15);

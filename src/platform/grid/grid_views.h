@@ -117,6 +117,7 @@ private:
     FlexGrid* m_grid;
     FlexTableModel* m_model;
     bool m_reverting = false;
+    bool m_applying = false; // the grid's layout is being applied to the view
 };
 
 } // namespace vb
