@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <algorithm>
 #include <climits>
 #include <functional>
 
@@ -482,12 +483,68 @@ void SpreadView::StartEditing() {
 
 void SpreadView::StopEditing() {
     if (!IsEditing()) return;
-    if (QWidget* editor = indexWidget(currentIndex())) commitData(editor);
-    QWidget* w = QApplication::focusWidget();
-    if (w && w != this && isAncestorOf(w)) {
-        commitData(w);
-        closeEditor(w, QAbstractItemDelegate::NoHint);
+    // The view's own editor: the cell's, else the one holding the focus (a combo box's line
+    // edit is a child of its editor, never an editor of the view).
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor) {
+        QWidget* w = QApplication::focusWidget();
+        while (w && w->parentWidget() != viewport())
+            w = w->parentWidget();
+        editor = w;
     }
+    if (!editor) return;
+    const QPointer<QWidget> held(editor);
+    commitData(editor);
+    // Committing may restyle the cell and so close its editor: only an editor still open is
+    // closed here.
+    if (held && IsEditing() && indexWidget(currentIndex()) == editor)
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+namespace {
+// An editor the view has closed and not yet deleted.
+bool Released(std::vector<QPointer<QWidget>>& released, const QWidget* editor) {
+    std::erase_if(released, [](const QPointer<QWidget>& p) { return p.isNull(); });
+    return std::any_of(released.begin(), released.end(), [&](const QPointer<QWidget>& p) { return p == editor; });
+}
+void NoteReleased(std::vector<QPointer<QWidget>>& released, QWidget* editor) {
+    if (editor && !Released(released, editor)) released.emplace_back(editor);
+}
+// A reset model releases every editor of the view at once.
+void NoteAllReleased(std::vector<QPointer<QWidget>>& released, QWidget* viewport) {
+    for (QWidget* w : viewport->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        NoteReleased(released, w);
+}
+} // namespace
+
+void SpreadView::commitData(QWidget* editor) {
+    if (editor && !Released(m_released, editor)) QTableView::commitData(editor);
+}
+
+void SpreadView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (!editor || Released(m_released, editor)) return;
+    NoteReleased(m_released, editor);
+    QTableView::closeEditor(editor, hint);
+}
+
+void SpreadView::reset() {
+    NoteAllReleased(m_released, viewport());
+    QTableView::reset();
+}
+
+void FlexView::commitData(QWidget* editor) {
+    if (editor && !Released(m_released, editor)) QTableView::commitData(editor);
+}
+
+void FlexView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (!editor || Released(m_released, editor)) return;
+    NoteReleased(m_released, editor);
+    QTableView::closeEditor(editor, hint);
+}
+
+void FlexView::reset() {
+    NoteAllReleased(m_released, viewport());
+    QTableView::reset();
 }
 
 void SpreadView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
