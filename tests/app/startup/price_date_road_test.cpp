@@ -357,6 +357,7 @@ QString FromDate(const QDate& d) {
 
 } // namespace
 
+// The seeds are printed with each failing step.
 TEST_P(PriceDateRoad, SeededWalkKeepsFileDateAndBooksAsTheRulesSay) {
     const quint32 seeds[] = {7u, 2026u, 78078u};
     const QStringList dates = {"031526", "031626", "031726", "031426"};
@@ -395,7 +396,7 @@ TEST_P(PriceDateRoad, SeededWalkKeepsFileDateAndBooksAsTheRulesSay) {
         };
         frmMVPrices* w = Run();
         start();
-        for (int step = 0; step < 60; ++step) {
+        for (int step = 0; step < 100; ++step) {
             QString what = QString("seed %1 step %2: ").arg(seed).arg(step);
             DateBoxDriver question;
             if (!m.running) {
@@ -411,6 +412,7 @@ TEST_P(PriceDateRoad, SeededWalkKeepsFileDateAndBooksAsTheRulesSay) {
                 const bool confirm = pick(3) > 0;
                 const QString typed = dates[pick(int(dates.size()))];
                 const auto answer = [&] {
+                    what += confirm ? ", the date asked: " + Shown(typed) : ", the date asked: Cancel";
                     if (confirm)
                         question.Type(Shown(typed));
                     else
@@ -543,6 +545,8 @@ TEST_P(PriceDateRoad, SeededWalkKeepsFileDateAndBooksAsTheRulesSay) {
                 }
             }
             hands::Settle();
+            // MARAVEL_WALK_TRACE=1 prints every step.
+            if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE")) qInfo("%s", qPrintable(what));
             const std::string trace = what.toStdString();
             ASSERT_TRUE(unpriced_.isEmpty()) << trace << ": lines not priced in " << unpriced_.join(", ").toStdString();
             ASSERT_EQ(question.Waiting(), 0u) << trace << ": the valuation date was not asked";
