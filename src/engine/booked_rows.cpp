@@ -245,7 +245,8 @@ QString BookedRowsText(int count) {
     const QString rows = count == 1 ? QStringLiteral("1 transaction checked to post was")
                                     : QString::number(count) + QStringLiteral(" transactions checked to post were");
     return rows + QStringLiteral(" already in the books (posted meanwhile by another user or another copy of the "
-                                 "program) and not posted again. They are shown as matched.");
+                                 "program) and not posted again. ") +
+           (count == 1 ? QStringLiteral("It is shown as matched.") : QStringLiteral("They are shown as matched."));
 }
 
 QString ExistingTrnChangedMeanwhile(int existingRow) {

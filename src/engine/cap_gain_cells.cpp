@@ -78,7 +78,7 @@ bool ConfirmSoldAccount() {
     const QString prompt = QStringLiteral("Sold Investment:") + kCrLf + CurAct.Account_Name.trimmed() +
                            kCrLf + kCrLf + QStringLiteral("Continue?") + kCrLf +
                            QStringLiteral("Otherwise enter different account.");
-    return vb::MsgBox(prompt, vb::vbYesNoCancel | vb::vbDefaultButton2, ApplicationTitle()) == vb::vbYes;
+    return vb::MsgBox(prompt, vb::vbYesNoCancel | vb::vbDefaultButton2, ProgramTitle()) == vb::vbYes;
 }
 
 void TakeAccountOutOfRow(int row) {
@@ -124,7 +124,7 @@ double SoldRatio(int row) {
                                kCrLf + QStringLiteral("Held: ") + vb::Str(h) + kCrLf + kCrLf +
                                QStringLiteral("Split Transaction?") + kCrLf +
                                QStringLiteral("Otherwise assume complete sale with new quantity sold.");
-        const int answer = vb::MsgBox(prompt, vb::vbYesNoCancel, ApplicationTitle());
+        const int answer = vb::MsgBox(prompt, vb::vbYesNoCancel, ProgramTitle());
         if (answer == vb::vbYes) {
             const auto& split = TrnEngineHooks().splitActiveRow;
             if (split) split(QString(), vb::Str(h).trimmed());
@@ -262,7 +262,7 @@ void CapGainAcctPrompt(short term) {
                        QStringLiteral("The row has no sale date, so whether its gain is short-term or long-term "
                                       "cannot be told. Type the sale date in its Buy/Sold Date column and choose "
                                       "its Cap Gain Account."),
-                   vb::vbOKOnly, ApplicationTitle());
+                   vb::vbOKOnly, ProgramTitle());
         return;
     }
     if (slot > 0 || PromptOff()) return;
@@ -270,7 +270,7 @@ void CapGainAcctPrompt(short term) {
         which + QStringLiteral("-term Capital Gains account is not set.") + kCrLf + kCrLf +
         QStringLiteral("Do you wish to set it now?") + kCrLf + kCrLf +
         QStringLiteral("Select 'Cancel' to ignore this prompt for remaining transactions.");
-    const int answer = vb::MsgBox(prompt, vb::vbYesNoCancel, ApplicationTitle());
+    const int answer = vb::MsgBox(prompt, vb::vbYesNoCancel, ProgramTitle());
     if (answer == vb::vbYes)
         ShowTrnOptions();
     else if (answer == vb::vbCancel)

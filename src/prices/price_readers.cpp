@@ -173,7 +173,24 @@ double MDYYYYToYYMMDD(const QString& text, bool* ok) {
     return PartsToYYMMDD(vb::Mid(text, 9, 2), vb::Mid(text, 1, 2), vb::Mid(text, 4, 2), ok);
 }
 
+namespace {
+// A price whose whole part is 0 written with a decimal comma ("0,500", "-0,05"): a first group
+// of 0 is never a thousands group. Gives the text with a point in place of the comma.
+bool DecimalCommaPrice(const QString& text, QString* pointed = nullptr) {
+    const QString t = text.trimmed();
+    int i = 0;
+    const int n = int(t.size());
+    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) ++i;
+    if (i + 2 >= n || t[i] != QLatin1Char('0') || t[i + 1] != QLatin1Char(',')) return false; // "0," has no decimals
+    for (int k = i + 2; k < n; ++k)
+        if (!t[k].isDigit()) return false;
+    if (pointed) *pointed = t.left(i + 1) + QLatin1Char('.') + t.mid(i + 2);
+    return true;
+}
+} // namespace
+
 bool IsPriceNumber(const QString& text) {
+    if (DecimalCommaPrice(text)) return true;
     const QString t = text.trimmed();
     int i = 0;
     const int n = int(t.size());
@@ -183,8 +200,10 @@ bool IsPriceNumber(const QString& text) {
         ++digits;
         ++i;
     }
-    // Thousands separators: a first group of one to three digits, then groups of exactly three.
+    // Thousands separators: a first group of one to three digits, not 0, then groups of
+    // exactly three.
     if (i < n && t[i] == QLatin1Char(',')) {
+        if (vb::Val(t.left(i)) == 0) return false;
         if (digits < 1 || digits > 3) return false;
         while (i < n && t[i] == QLatin1Char(',')) {
             ++i;
@@ -219,6 +238,8 @@ bool IsPriceNumber(const QString& text) {
 }
 
 double PriceNumberValue(const QString& text) {
+    QString pointed;
+    if (DecimalCommaPrice(text, &pointed)) return vb::Val(pointed);
     QString digits = text;
     return vb::Val(digits.remove(QLatin1Char(',')));
 }

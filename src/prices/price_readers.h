@@ -46,7 +46,8 @@ double MDYYYYToYYMMDD(const QString& text, bool* ok = nullptr);
 // Helpers of the readers, shared with the conversion.
 // True when the text, blanks around it ignored, is one decimal number (sign, digits, a point,
 // an exponent). Commas are thousands separators only: a first group of one to three digits,
-// then groups of exactly three ("1,234.50", "12,345,678"); any other comma ("1,2", "1234,567")
+// then groups of exactly three ("1,234.50", "12,345,678"); a first group of 0 is no thousands
+// group: "0,500" is a decimal comma (0.5); any other comma ("1,2", "1234,567", "0,500,000")
 // makes the text no number.
 bool IsPriceNumber(const QString& text);
 // The value of a text IsPriceNumber accepts, its thousands separators read as one number.

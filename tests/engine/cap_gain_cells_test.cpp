@@ -166,7 +166,7 @@ TEST_F(CapGainCellsTest, UnsetAccountPromptsUntilCancelled) {
               "Short-term Capital Gains account is not set.\r\n\r\nDo you wish to set it now?\r\n\r\n"
               "Select 'Cancel' to ignore this prompt for remaining transactions.");
     EXPECT_EQ(box.buttonsCode(), vb::vbYesNoCancel);
-    EXPECT_EQ(box.title, ApplicationTitle());
+    EXPECT_EQ(box.title, ProgramTitle()); // the program's one box title
     EXPECT_TRUE(CapGainPromptSilenced());
 }
 

@@ -7,6 +7,7 @@
 // parent's qmsql.ini (the program and Windows folders are inherited).
 #include "data/accounts/account_index.h"
 #include "data/core/sql_connection.h"
+#include "engine/booked_rows.h"
 #include "engine/existing_grid.h"
 #include "engine/existing_trn_scan.h"
 #include "engine/post_checks.h"
@@ -676,3 +677,14 @@ TEST_P(TradeKills, KilledMidTradeLeavesWholeRowsAndASecondLoadPostsTheRestOnce) 
 }
 
 MARAVEL_DB_ENGINES(TradeKills);
+
+// The box after a post that found rows booked meanwhile speaks of one row in the singular.
+TEST(BookedRowsBox, OneRowIsSingular) {
+    EXPECT_EQ(mv::BookedRowsText(0), "");
+    EXPECT_EQ(mv::BookedRowsText(1),
+              "1 transaction checked to post was already in the books (posted meanwhile by another user or "
+              "another copy of the program) and not posted again. It is shown as matched.");
+    EXPECT_EQ(mv::BookedRowsText(3),
+              "3 transactions checked to post were already in the books (posted meanwhile by another user or "
+              "another copy of the program) and not posted again. They are shown as matched.");
+}

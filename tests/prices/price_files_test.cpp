@@ -530,8 +530,8 @@ TEST_F(PriceFiles, ALineIsEitherListedOrWrittenNeverBoth) {
     }
 }
 
-// Prices with thousands separators reach the price file whole in every layout; a price with
-// any other comma, or an OFX unit price that is no number, is listed and not written.
+// Prices with thousands separators reach the price file whole in every layout, and "0,500" and
+// "0,050" (a first group of 0 is a decimal comma) as .5 and .05; a price with any other comma, or an OFX unit price that is no number, is listed and not written.
 TEST_F(PriceFiles, GroupedPricesAreWrittenWholeAndOtherCommasAreListed) {
     const struct {
         const char* firm;
@@ -543,31 +543,51 @@ TEST_F(PriceFiles, GroupedPricesAreWrittenWholeAndOtherCommasAreListed) {
         {"CS", "p.pri",
          "EQACME      1,234.50 010504 ACME CORP\r\n"
          "EQGLBX         2,000 010504\r\n"
+         "EQHALF         0,500 010504\r\n"
+         "EQNICK         0,050 010504\r\n"
          "EQBAD            1,2 010504\r\n",
          "\"ACME\", 1234.5 ,040105, 6 ,\"ACME CORP\"\r\n"
-         "\"GLBX\", 2000 ,040105, 6 ,\r\n",
+         "\"GLBX\", 2000 ,040105, 6 ,\r\n"
+         "\"HALF\", .5 ,040105, 6 ,\r\n"
+         "\"NICK\", .05 ,040105, 6 ,\r\n",
          {"BAD - Invalid Price EQBAD            1,2 010504"}},
         {"MSPW", "p.mvl",
          "A\tX\tY\tZ\tACME\tEQ\t1,234.50\t\t\t\t\t\t\t\t01/05/2004\t\r\n"
+         "A\tX\tY\tZ\tHALF\tEQ\t0,500\t\t\t\t\t\t\t\t01/05/2004\t\r\n"
+         "A\tX\tY\tZ\tNICK\tEQ\t0,050\t\t\t\t\t\t\t\t01/05/2004\t\r\n"
          "A\tX\tY\tZ\tBAD\tEQ\t12,34\t\t\t\t\t\t\t\t01/05/2004\t\r\n",
-         "\"ACME\", 1234.5 ,040105, 9 ,\r\n",
+         "\"ACME\", 1234.5 ,040105, 9 ,\r\n"
+         "\"HALF\", .5 ,040105, 9 ,\r\n"
+         "\"NICK\", .05 ,040105, 9 ,\r\n",
          {"BAD - Invalid Price A\tX\tY\tZ\tBAD\tEQ\t12,34\t\t\t\t\t\t\t\t01/05/2004\t"}},
         {"BAA", "p.csv",
          "ACME,Acme,\"1,234.50\",20040105\r\n"
          "GLBX,Globex,\"2,000\",20040105\r\n"
+         "HALF,Half,\"0,500\",20040105\r\n"
+         "NICK,Nickel,\"0,050\",20040105\r\n"
          "BAD,Bad,\"1,2\",20040105\r\n"
-         "SPLIT,Split,1,105,20040105\r\n",
+         "SPLIT,Split,1,105,20040105\r\n"
+         "ZERO,Zero,0,500,20040105\r\n",
          "\"ACME\", 1234.5 ,040105, 20 ,\r\n"
-         "\"GLBX\", 2000 ,040105, 20 ,\r\n",
-         {"BAD - Invalid Price BAD,Bad,\"1,2\",20040105", "SPLIT - Invalid Price SPLIT,Split,1,105,20040105"}},
+         "\"GLBX\", 2000 ,040105, 20 ,\r\n"
+         "\"HALF\", .5 ,040105, 20 ,\r\n"
+         "\"NICK\", .05 ,040105, 20 ,\r\n",
+         {"BAD - Invalid Price BAD,Bad,\"1,2\",20040105", "SPLIT - Invalid Price SPLIT,Split,1,105,20040105",
+          "ZERO - Invalid Price ZERO,Zero,0,500,20040105"}},
         {"OFX", "p.ofx",
          "<OFX><SECLIST>\r\n"
          "<STOCKINFO><SECINFO><SECID><UNIQUEID>111<UNIQUEIDTYPE>CUSIP</SECID><SECNAME>ACME<TICKER>ACME"
          "<UNITPRICE>1,234.50<DTASOF>20040105</SECINFO></STOCKINFO>\r\n"
+         "<STOCKINFO><SECINFO><SECID><UNIQUEID>333<UNIQUEIDTYPE>CUSIP</SECID><SECNAME>HALF<TICKER>HALF"
+         "<UNITPRICE>0,500<DTASOF>20040105</SECINFO></STOCKINFO>\r\n"
+         "<STOCKINFO><SECINFO><SECID><UNIQUEID>444<UNIQUEIDTYPE>CUSIP</SECID><SECNAME>NICK<TICKER>NICK"
+         "<UNITPRICE>0,050<DTASOF>20040105</SECINFO></STOCKINFO>\r\n"
          "<STOCKINFO><SECINFO><SECID><UNIQUEID>222<UNIQUEIDTYPE>CUSIP</SECID><SECNAME>BAD<TICKER>BAD"
          "<UNITPRICE>12.3.4<DTASOF>20040105</SECINFO></STOCKINFO>\r\n"
          "</SECLIST></OFX>\r\n",
-         "\"ACME\", 1234.5 ,040105, 12 ,\"ACME\"\r\n",
+         "\"ACME\", 1234.5 ,040105, 12 ,\"ACME\"\r\n"
+         "\"HALF\", .5 ,040105, 12 ,\"HALF\"\r\n"
+         "\"NICK\", .05 ,040105, 12 ,\"NICK\"\r\n",
          {"BAD - Invalid Price 222 BAD"}},
     };
     for (const auto& c : cases) {

@@ -87,8 +87,9 @@ TEST(PriceReaders, TabFieldsCountOnlyWhenATabFollows) {
     EXPECT_EQ(DelimitedField("  a\t", 1, "\t"), "a");
 }
 
-// A price with thousands separators is one number in every layout that has a price text; any
-// other comma makes the price invalid: listed, never priced at the digits before the comma.
+// A price with thousands separators is one number in every layout that has a price text, and a
+// first group of 0 is a decimal comma ("0,500" is 0.5); any other comma makes the price
+// invalid: listed, never priced at the digits before the comma.
 TEST(PriceReaders, GroupedDigitsAreOneNumberAndAnyOtherCommaIsAnInvalidPrice) {
     const struct {
         const char* price;
@@ -96,7 +97,12 @@ TEST(PriceReaders, GroupedDigitsAreOneNumberAndAnyOtherCommaIsAnInvalidPrice) {
         double value;
     } cases[] = {
         {"1,234.50", true, 1234.5}, {"2,000", true, 2000},      {"1,234,567", true, 1234567},
-        {"+1,234", true, 1234},     {"-1,234.5", true, -1234.5}, {"0,125", true, 125},
+        {"+1,234", true, 1234},     {"-1,234.5", true, -1234.5},
+        // A first group of 0 is no thousands group: the comma is a decimal comma.
+        {"0,500", true, .5},        {"0,050", true, .05},        {"0,125", true, .125},
+        {"-0,500", true, -.5},      {"+0,5", true, .5},          {"0,000", true, 0},
+        {"00,500", false, 0},       {"0,500,000", false, 0},     {"0,500.5", false, 0},
+        {"0,", false, 0},           {"0,5e2", false, 0},
         {"1,234.", true, 1234},     {"85.25", true, 85.25},      {"1234.5", true, 1234.5},
         {".5", true, .5},           {"1,2", false, 0},           {"12,34", false, 0},
         {"1234,567", false, 0},     {",123", false, 0},          {"1,,234", false, 0},

@@ -8,6 +8,7 @@
 #include "shell/globals.h"
 #include "shell/numbers.h"
 #include "support/core_db.h"
+#include "support/date_box_driver.h"
 #include "support/scripted.h"
 #include "ui/toolkit/frmEditBox.h"
 #include "qstring_print.h"
@@ -28,54 +29,7 @@ using namespace mv;
 
 namespace {
 
-// Answers the date box each time it is shown, one step per showing. Each step sees the box
-// as shown (caption, prompt, offered text) and presses a button.
-class DateBoxDriver {
-public:
-    struct Shown {
-        QString caption, prompt, text;
-    };
-    DateBoxDriver() {
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
-        m_timer.start();
-    }
-    ~DateBoxDriver() { EXPECT_TRUE(m_steps.empty()) << m_steps.size() << " date box answers left over"; }
-    // Types text (unless null) and presses OK.
-    DateBoxDriver& Ok(const char* text = nullptr) {
-        m_steps.push_back([text](frmEditBox* box) {
-            if (text) box->txtEditField[0]->setText(QString::fromLatin1(text));
-            box->cmdEditBox[1]->click();
-        });
-        return *this;
-    }
-    DateBoxDriver& Cancel() {
-        m_steps.push_back([](frmEditBox* box) { box->cmdEditBox[2]->click(); });
-        return *this;
-    }
-    const std::vector<Shown>& Showings() const { return m_shown; }
-
-private:
-    void Poll() {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* box = dynamic_cast<frmEditBox*>(w);
-            if (!box || !box->isVisible() || box->objectName() != QLatin1String("frmEditBox")) continue;
-            if (m_steps.empty()) {
-                ADD_FAILURE() << "date box shown without an answer";
-                box->cmdEditBox[2]->click();
-                return;
-            }
-            m_shown.push_back({box->windowTitle(), box->lblPrompt[0]->text(), box->txtEditField[0]->text()});
-            auto step = std::move(m_steps.front());
-            m_steps.pop_front();
-            step(box);
-            return;
-        }
-    }
-    QTimer m_timer;
-    std::deque<std::function<void(frmEditBox*)>> m_steps;
-    std::vector<Shown> m_shown;
-};
+using testsupport::DateBoxDriver;
 
 class ValuationPrompt : public ::testing::Test {
 protected:

@@ -51,14 +51,14 @@ TEST(Alerts, EveryMemberShowsItsIconButtonsDefaultTitleAndAnswer) {
          true, vbNo, 7},
         {"AlertYesNoCancelDef2 yes", AlertYesNoCancelDef2, MsgIcon::Question, ync, vbNo,
          "Maravel Transactions", true, vbYes, 6},
-        {"AlertExclaim", NoResult(AlertExclaim), MsgIcon::Warning, ok, vbOK, "Maravel", false, vbOK, -1},
+        {"AlertExclaim", NoResult(AlertExclaim), MsgIcon::Warning, ok, vbOK, "Maravel Transactions", false, vbOK, -1},
         {"AlertExclaimTitle",
          [](const QString& p) {
              AlertExclaimTitle(p, "Own Title");
              return -1;
          },
          MsgIcon::Warning, ok, vbOK, "Own Title", true, vbOK, -1},
-        {"AlertInfoUntitled", NoResult(AlertInfoUntitled), MsgIcon::Information, ok, vbOK, "Maravel", false,
+        {"AlertInfoUntitled", NoResult(AlertInfoUntitled), MsgIcon::Information, ok, vbOK, "Maravel Transactions", false,
          vbOK, -1},
         {"AlertInfoTitle",
          [](const QString& p) {
@@ -66,10 +66,10 @@ TEST(Alerts, EveryMemberShowsItsIconButtonsDefaultTitleAndAnswer) {
              return -1;
          },
          MsgIcon::Information, ok, vbOK, "Info Title", true, vbOK, -1},
-        {"AlertCritical", NoResult(AlertCritical), MsgIcon::Critical, ok, vbOK, "Maravel", false, vbOK, -1},
-        {"AlertAbortRetryIgnore2", AlertAbortRetryIgnore2, MsgIcon::None, ari, vbRetry, "Maravel", false,
+        {"AlertCritical", NoResult(AlertCritical), MsgIcon::Critical, ok, vbOK, "Maravel Transactions", false, vbOK, -1},
+        {"AlertAbortRetryIgnore2", AlertAbortRetryIgnore2, MsgIcon::None, ari, vbRetry, "Maravel Transactions", false,
          vbAbort, 3},
-        {"AlertAbortRetryIgnore", AlertAbortRetryIgnore, MsgIcon::None, ari, vbIgnore, "Maravel", false,
+        {"AlertAbortRetryIgnore", AlertAbortRetryIgnore, MsgIcon::None, ari, vbIgnore, "Maravel Transactions", false,
          vbRetry, 4},
     };
     for (const auto& c : cases) {
@@ -90,7 +90,7 @@ TEST(Alerts, EveryMemberShowsItsIconButtonsDefaultTitleAndAnswer) {
 
 TEST(Alerts, ThePriceProgramShowsItsOwnTitle) {
     SetProgramKind(ProgramKind::Prices);
-    vb::SetApplicationTitle(ApplicationTitle()); // as its start-up does
+    vb::SetApplicationTitle(ProgramTitle()); // as its start-up does
     testsupport::ScopedPrompter prompter;
     prompter.Answer(vb::vbOK).Answer(vb::vbOK);
     AlertInfo("a");
@@ -99,7 +99,7 @@ TEST(Alerts, ThePriceProgramShowsItsOwnTitle) {
     EXPECT_EQ(prompter.LastBox().title, "Maravel Prices");
     // Later cases of this process are the transactions program again.
     ResetProgramGlobals();
-    vb::SetApplicationTitle(ApplicationTitle());
+    vb::SetApplicationTitle(ProgramTitle());
 }
 
 TEST(Alerts, AskContinueMessagesSilencesAfterAnyAnswerButYes) {

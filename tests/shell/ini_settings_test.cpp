@@ -276,7 +276,7 @@ TEST_F(IniSettingsTest, ClearIniSectionRemovesTheSectionAndReportsAFailureOnce) 
                               "you have permission to write to this file and folder.");
     EXPECT_EQ(box.buttons(), std::vector<int>{vb::vbOK});
     EXPECT_EQ(box.icon(), vb::MsgIcon::None);
-    EXPECT_EQ(box.title, "Maravel");
+    EXPECT_EQ(box.title, "Maravel Transactions");
 
     ClearIniSection("222", options, "Options", reported); // same flag: silent
     EXPECT_EQ(prompter.Boxes().size(), 1u);

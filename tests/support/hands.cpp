@@ -23,6 +23,7 @@
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
+#include <QWindow>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
@@ -391,6 +392,18 @@ QStringList HeaderShows(QTableView* view) {
     for (int c = 0; c < view->model()->columnCount(); ++c)
         if (!view->isColumnHidden(c)) out << view->model()->headerData(c, Qt::Horizontal).toString();
     return out;
+}
+
+void ClickAsTheDesktop(QWidget* w) {
+    QWidget* top = w->window();
+    QWindow* window = top->windowHandle();
+    if (!window) {
+        ClickWidget(w);
+        return;
+    }
+    const QPoint at = w->mapTo(top, w->rect().center());
+    QTest::mouseClick(window, Qt::LeftButton, {}, at);
+    QApplication::processEvents();
 }
 
 void Drag(QWidget* w, QPoint from, QPoint to) {

@@ -66,6 +66,11 @@ QStringList HeaderShows(QTableView* view);
 // with the header's font and the style's margins: nothing cut or elided.
 bool HeaderTextFits(QTableView* view, int col);
 
+// Clicks the middle of the widget the way the desktop delivers a click: through its window,
+// so that while the button is down the application knows it is (QApplication::mouseButtons),
+// as it does for a real mouse.
+void ClickAsTheDesktop(QWidget* w);
+
 // Presses the left button on the widget at `from`, moves to `to` and releases there (both in
 // the widget's own coordinates; the widget keeps the mouse while the button is down).
 void Drag(QWidget* w, QPoint from, QPoint to);

@@ -355,13 +355,21 @@ bool CheckDeleteAccount(const COAIdxArrays& chart, const ChartData& data, qint32
     std::array<double, 13> balance{}, budget{};
     double payment = 0;
     BALSQLRead(account, 3, CurYear, balance, budget, payment);
-    for (double b : balance)
-        if (std::abs(b) > 0.0001) {
-            AlertInfo(QStringLiteral("Balances are not zero.") + Crlf() + Crlf() + h + name);
-            return false;
-        }
     qint32 uses = 0;
     ACTUseCount(account, uses);
+    const auto nonZero = [](double b) { return std::abs(b) > 0.0001; };
+    if (std::any_of(balance.begin(), balance.end(), nonZero)) {
+        // A starting balance alone (no transaction: every month's balance is the starting one)
+        // is cleared here in the chart; there is no transaction to reassign.
+        const auto sameAsStart = [&](double b) { return std::abs(b - balance[0]) <= 0.0001; };
+        if (uses == 0 && std::all_of(balance.begin() + 1, balance.end(), sameAsStart))
+            AlertInfo(QStringLiteral("The account's only balance is its starting balance.") + Crlf() + Crlf() +
+                      QStringLiteral("Set its starting balance to zero, then delete the account:") + Crlf() +
+                      QStringLiteral("     ") + name);
+        else
+            AlertInfo(QStringLiteral("Balances are not zero.") + Crlf() + Crlf() + h + name);
+        return false;
+    }
     if (uses > 0) {
         AlertInfo(QString::number(uses) + QStringLiteral(" Transactions exist in one or more years.") + Crlf() + h +
                   name);

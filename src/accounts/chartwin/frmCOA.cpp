@@ -21,6 +21,7 @@
 #include "platform/desktop/clipboard.h"
 #include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_date.h"
 #include "platform/vb/vb_number.h"
 #include "shell/alerts.h"
@@ -43,6 +44,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QStatusBar>
+
+#include <cstdlib>
 
 #include <utility>
 
@@ -763,13 +766,15 @@ void frmCOA::GridChange(int col, int row) {
 }
 
 namespace {
-// A year the Active From and Active To columns take: four digits that make a date, or blank
-// (no year).
+// A year the Active From and Active To columns take: four digits that make a date within a
+// century of today, or blank (no year). Other four digits (a pasted form number such as 1040)
+// are no year of the books.
 bool IsYearText(const QString& text) {
     if (text.isEmpty()) return true;
     if (text.size() != 4) return false;
     for (QChar ch : text)
         if (!ch.isDigit()) return false;
+    if (std::abs(text.toInt() - vb::Now().date().year()) > 100) return false;
     return vb::ParseDate(QStringLiteral("01-01-") + text).has_value();
 }
 } // namespace

@@ -887,7 +887,7 @@ bool frmMVTrnOptions::SaveOptions() {
         if (!GetBrokerAcctNo().isEmpty()) break;
         const int answer = vb::MsgBox(QStringLiteral("Need to enter Brokerage Account Number in order to save options.") +
                                           QStringLiteral("\r\n\r\nEnter Brokerage Account Number?"),
-                                      vb::vbYesNoCancel | vb::vbQuestion, ApplicationTitle());
+                                      vb::vbYesNoCancel | vb::vbQuestion, ProgramTitle());
         if (answer != vb::vbYes) return false;
     }
     ControlsToOptions();

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QApplication>
+#include <QScopedValueRollback>
 #include <QComboBox>
 #include <QScrollBar>
 
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <algorithm>
 #include <climits>
 #include <functional>
 
@@ -481,12 +483,68 @@ void SpreadView::StartEditing() {
 
 void SpreadView::StopEditing() {
     if (!IsEditing()) return;
-    if (QWidget* editor = indexWidget(currentIndex())) commitData(editor);
-    QWidget* w = QApplication::focusWidget();
-    if (w && w != this && isAncestorOf(w)) {
-        commitData(w);
-        closeEditor(w, QAbstractItemDelegate::NoHint);
+    // The view's own editor: the cell's, else the one holding the focus (a combo box's line
+    // edit is a child of its editor, never an editor of the view).
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor) {
+        QWidget* w = QApplication::focusWidget();
+        while (w && w->parentWidget() != viewport())
+            w = w->parentWidget();
+        editor = w;
     }
+    if (!editor) return;
+    const QPointer<QWidget> held(editor);
+    commitData(editor);
+    // Committing may restyle the cell and so close its editor: only an editor still open is
+    // closed here.
+    if (held && IsEditing() && indexWidget(currentIndex()) == editor)
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+namespace {
+// An editor the view has closed and not yet deleted.
+bool Released(std::vector<QPointer<QWidget>>& released, const QWidget* editor) {
+    std::erase_if(released, [](const QPointer<QWidget>& p) { return p.isNull(); });
+    return std::any_of(released.begin(), released.end(), [&](const QPointer<QWidget>& p) { return p == editor; });
+}
+void NoteReleased(std::vector<QPointer<QWidget>>& released, QWidget* editor) {
+    if (editor && !Released(released, editor)) released.emplace_back(editor);
+}
+// A reset model releases every editor of the view at once.
+void NoteAllReleased(std::vector<QPointer<QWidget>>& released, QWidget* viewport) {
+    for (QWidget* w : viewport->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        NoteReleased(released, w);
+}
+} // namespace
+
+void SpreadView::commitData(QWidget* editor) {
+    if (editor && !Released(m_released, editor)) QTableView::commitData(editor);
+}
+
+void SpreadView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (!editor || Released(m_released, editor)) return;
+    NoteReleased(m_released, editor);
+    QTableView::closeEditor(editor, hint);
+}
+
+void SpreadView::reset() {
+    NoteAllReleased(m_released, viewport());
+    QTableView::reset();
+}
+
+void FlexView::commitData(QWidget* editor) {
+    if (editor && !Released(m_released, editor)) QTableView::commitData(editor);
+}
+
+void FlexView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (!editor || Released(m_released, editor)) return;
+    NoteReleased(m_released, editor);
+    QTableView::closeEditor(editor, hint);
+}
+
+void FlexView::reset() {
+    NoteAllReleased(m_released, viewport());
+    QTableView::reset();
 }
 
 void SpreadView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
@@ -579,7 +637,16 @@ FlexView::FlexView(FlexGrid* grid, QWidget* parent)
     // their widths from; the widths the grid gives the view are not read back, so a width in
     // twips never drifts through its pixels.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-        if (!(QApplication::mouseButtons() & Qt::LeftButton) || size <= 0) return;
+        if (m_applying || !(QApplication::mouseButtons() & Qt::LeftButton) || size <= 0) return;
+        // A stretched last section takes the width the view has left, not one the user gave
+        // it: keeping that would size the grid from the view, and the view again from the grid.
+        QHeaderView* header = horizontalHeader();
+        if (header->stretchLastSection()) {
+            int lastShown = -1;
+            for (int v = header->count() - 1; v >= 0 && lastShown < 0; --v)
+                if (!header->isSectionHidden(header->logicalIndex(v))) lastShown = header->logicalIndex(v);
+            if (section == lastShown) return;
+        }
         const int col = section + m_grid->FixedCols();
         if (col >= m_grid->Cols() || size == m_grid->ColWidth(col) / TwipsPerPixel) return;
         m_grid->SetColWidth(col, size * TwipsPerPixel);
@@ -590,6 +657,8 @@ FlexView::FlexView(FlexGrid* grid, QWidget* parent)
 }
 
 void FlexView::ApplyLayout() {
+    // The widths given here are the grid's own: none is read back while they are applied.
+    const QScopedValueRollback<bool> applying(m_applying, true);
     int fr = m_grid->FixedRows(), fc = m_grid->FixedCols();
     for (int c = fc; c < m_grid->Cols(); ++c) {
         setColumnHidden(c - fc, m_grid->ColHidden(c) || m_grid->ColWidth(c) <= 15);

@@ -7,7 +7,10 @@
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QStyledItemDelegate>
+#include <QPointer>
 #include <QTableView>
+
+#include <vector>
 
 namespace vb {
 
@@ -87,6 +90,12 @@ public:
     void StopEditing();
 
 protected:
+    // A cell's editor that the view has already closed (the grid moved on at Enter, before
+    // the editor's own queued end of edit came; a reset model) is no longer the view's: its
+    // late commit and close are dropped, the text having been taken when the view closed it.
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void reset() override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -98,6 +107,7 @@ private:
     SpreadGrid* m_grid;
     SpreadTableModel* m_model;
     bool m_reverting = false;
+    std::vector<QPointer<QWidget>> m_released; // editors closed, until they are gone
     bool m_applying = false;
 };
 
@@ -109,6 +119,10 @@ public:
     FlexTableModel* Model() const { return m_model; }
 
 protected:
+    // As in SpreadView: a late end of edit of an editor already closed is dropped.
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void reset() override;
     void keyPressEvent(QKeyEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
@@ -117,6 +131,8 @@ private:
     FlexGrid* m_grid;
     FlexTableModel* m_model;
     bool m_reverting = false;
+    std::vector<QPointer<QWidget>> m_released; // editors closed, until they are gone
+    bool m_applying = false; // the grid's layout is being applied to the view
 };
 
 } // namespace vb

@@ -12,7 +12,9 @@ namespace vb {
 
 namespace {
 Prompter* g_prompter = nullptr;
-QString g_appTitle = QStringLiteral("Maravel");
+// A box without a title of its own shows the program's one title (the price program sets
+// its own at start-up): a user never sees two names for one program.
+QString g_appTitle = QStringLiteral("Maravel Transactions");
 ScriptedPrompter::FailureHandler g_defaultFailure;
 
 QtPrompter& DefaultPrompter() {

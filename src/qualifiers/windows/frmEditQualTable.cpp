@@ -826,25 +826,17 @@ void frmEditQualTable::RemoveQualifier() {
     const int r = g.Row();
     const int c = CurrentTable();
     if (r <= 0 || g.Cols() == 0 || c < 0) return;
+    // Every cell below moves up one row and the last row's cell empties, so no qualifier is
+    // left twice (a gap left by a qualifier edited to nothing moves up with the rest).
     const int last = g.Rows() - 1;
-    int emptied = last;
-    if (r != last) {
-        bool found = false;
-        for (int row = r; row < last; ++row) {
-            const QString below = g.TextMatrix(row + 1, c);
-            g.SetTextMatrix(row, c, below);
-            if (!found && below.isEmpty()) {
-                emptied = row;
-                found = true;
-            }
-        }
-    } else {
-        emptied = r;
-    }
-    if (!ShowAllTables) g.SetRowHidden(emptied, true);
-    g.SetTextMatrix(emptied, c, QString());
+    for (int row = r; row < last; ++row)
+        g.SetTextMatrix(row, c, g.TextMatrix(row + 1, c));
+    g.SetTextMatrix(last, c, QString());
+    // A row shows while it holds a qualifier of the table (every row in show-all mode).
+    for (int row = r; row <= last; ++row)
+        g.SetRowHidden(row, !ShowAllTables && g.TextMatrix(row, c).isEmpty());
     SetTablesChanged(true);
-    if (r == emptied && emptied > 1) g.SetRow(r - 1);
+    if (g.TextMatrix(r, c).isEmpty() && r > 1) g.SetRow(r - 1);
     KeepCurrentRowVisible();
     UpdateQualifierCommands();
 }

@@ -15,6 +15,7 @@
 #include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_runtime.h"
 #include "prices/price_update.h"
+#include "prices/valuation_date.h"
 #include "shell/alerts.h"
 #include "shell/date_texts.h"
 #include "shell/files.h"
@@ -59,6 +60,8 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace mv {
 
@@ -185,6 +188,19 @@ namespace {
 // A date as the date boxes show it ("Mmm dd yy").
 QString MonDYText(const QDate& d) {
     return MMDDYYToMonDY(d.toString(QStringLiteral("MMddyy")));
+}
+
+// The "mmddyy" of a date box's text; empty for a box that holds no date (nothing, blanks,
+// the "*" of a file name without a date, a text that is no date).
+QString BoxMMDDYY(const QString& text) {
+    if (text.trimmed().isEmpty() || text.trimmed() == QLatin1String("*")) return QString();
+    const QString mmddyy = DateToMMDDYY(text);
+    return mmddyy.trimmed().size() == 6 ? mmddyy : QString();
+}
+
+// A stored valuation date: six digits, never blanks.
+bool IsStoredDate(const QString& mmddyy) {
+    return mmddyy.size() == 6 && MMDDYYToYYMMDD(mmddyy) > 100;
 }
 
 } // namespace
@@ -387,8 +403,10 @@ void frmMVPrices::BuildControls() {
         files->addWidget(lblFileName[size_t(i)], i, 1);
     }
     files->setColumnStretch(1, 1);
-    body->addWidget(fraFile);
-    body->addStretch(1);
+    files->setRowStretch(2, 1);
+    // The file lines take the room the window has beyond its controls (a selection of several
+    // files wraps there): no empty band above the status bar.
+    body->addWidget(fraFile, 1);
 
     sbrStatusBar = new QStatusBar(this);
     sbrStatusBar->setObjectName(QStringLiteral("sbrStatusBar"));
@@ -421,8 +439,15 @@ void frmMVPrices::BuildControls() {
         vsbDate[size_t(i)]->setFocusPolicy(Qt::NoFocus); // its focus moves on to the box
         lblMVPrices[size_t(i)]->installEventFilter(this);
     }
-    for (int i = 1; i <= 6; ++i)
+    for (int i = 1; i <= 6; ++i) {
         cmdMVPrices[size_t(i)]->installEventFilter(this);
+        // The press that took the focus from a refused date does not click.
+        QPushButton* b = cmdMVPrices[size_t(i)];
+        connect(b, &QPushButton::pressed, this, [this, b] {
+            if (m_refusedPress == b) b->setDown(false);
+            m_refusedPress = nullptr;
+        });
+    }
 
     // The toolbar: button clicks and the right-button popup.
     Toolbar = std::make_unique<WindowToolbar>(
@@ -725,11 +750,7 @@ void frmMVPrices::EndPriceProgram() {
 }
 
 void frmMVPrices::keyPressEvent(QKeyEvent* event) {
-    // Escape never ends the price program: its window is the program's main window.
-    if (IsPriceMode() && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        return;
-    }
+    // Escape closes the window as File > Close does (in the price program that ends it).
     QDialog::keyPressEvent(event);
 }
 
@@ -857,6 +878,11 @@ void frmMVPrices::SetFileStatusText(const QString& text) {
 void frmMVPrices::BrowseForFile(long helpContext, bool& cancelled) {
     QString path = JoinFolderName(FirmFolder, FileNameForDate(DateToMMDDYY(txtMVPrices[0]->text()), FileExt));
     if (IsPriceMode()) {
+        // The dialog offers the file of the date shown, else the file shown, and only when it
+        // is there: never a name with blanks for a missing date.
+        const QString mmddyy = BoxMMDDYY(txtMVPrices[0]->text());
+        path = !mmddyy.isEmpty() ? JoinFolderName(FirmFolder, FileNameForDate(mmddyy, FileExt)) : lblFileName[0]->text();
+        if (!QFileInfo(LocalPath(path)).isFile()) path.clear();
         int result = 0;
         ShowOpenPriceFileDialog(path, FileExt, helpContext, result);
         cancelled = result == -1;
@@ -900,9 +926,13 @@ void frmMVPrices::ShowOpenPriceFileDialog(QString& path, const QString& ext, lon
             parts << p.mid(std::max(p.lastIndexOf(QLatin1Char('\\')), p.lastIndexOf(QLatin1Char('/'))) + 1);
         shown = parts.join(QStringLiteral("; "));
     }
-    txtMVPrices[size_t(CurDateBox)]->setText(DateFromFileName(first, ProgramCode));
+    // A name without a date leaves the box empty: the load asks for the valuation date.
+    const QString named = DateFromFileName(first, ProgramCode);
+    txtMVPrices[size_t(CurDateBox)]->setText(BoxMMDDYY(named).isEmpty() ? QString() : named);
     lblFileName[size_t(CurDateBox)]->setText(shown);
     lblFileName[size_t(CurDateBox)]->repaint();
+    // What the dialog put in the box is no typing of the user's to check on leaving it.
+    TakeDateBaseline();
     FirmFolder = FolderPartOf(first);
     path = shown;
 }
@@ -1011,21 +1041,20 @@ void frmMVPrices::LoadShownFile() {
 
 void frmMVPrices::LoadByDate() {
     if (IsPriceMode()) {
-        // A file chosen in the open dialog has been loaded there already: a failed load is
-        // not run (and reported) a second time.
-        if (txtMVPrices[0]->text().trimmed().isEmpty()) {
-            SetFileStatusText(QStringLiteral("Select File"));
-            FileExt = MVFileExt(SelectedBrokerId());
-            bool cancelled = false;
-            BrowseForFile(FileDialogHelpId(), cancelled);
-            if (!cancelled) {
-                // The user set no valuation date: the one the file's name gave is offered,
-                // not taken unasked.
-                LoadSelectedPriceFiles(true);
-                return;
+        // A date typed and not yet checked is checked first; a refused one loads nothing.
+        if (!CheckTypedDate()) return;
+        if (BoxMMDDYY(txtMVPrices[0]->text()).isEmpty()) {
+            // No date: the file shown is loaded with the date asked for; without a file
+            // shown, the user chooses one first (a file chosen there is loaded there).
+            if (lblFileName[0]->text().trimmed().isEmpty()) {
+                SetFileStatusText(QStringLiteral("Select File"));
+                FileExt = MVFileExt(SelectedBrokerId());
+                bool cancelled = false;
+                BrowseForFile(FileDialogHelpId(), cancelled);
+                if (cancelled) return;
             }
-            // Cancelled with no file shown: nothing to load, and nothing to ask about.
-            if (lblFileName[0]->text().trimmed().isEmpty()) return;
+            if (isVisible() && !m_unloaded) LoadSelectedPriceFiles(true);
+            return;
         }
         if (isVisible() && !m_unloaded) LoadShownFile();
         return;
@@ -1038,23 +1067,48 @@ void frmMVPrices::LoadByDate() {
 }
 
 // The program ends after a load that wrote prices: the user is told what was written and
-// where, before the window goes.
-static void TellPricesWritten() {
+// where, the valuation date, and which date the prices carry (a line's own date from the
+// file, else the valuation date), before the window goes.
+static void TellPricesWritten(const QString& mmddyy) {
     const QString path = PriceImportFilePath();
     long lines = 0;
+    QList<QString> dates;  // in order of first appearance
+    QMap<QString, long> perDate;
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
-        while (!file.atEnd())
-            if (!file.readLine().trimmed().isEmpty()) ++lines;
-    const QString count = QString::number(lines) + (lines == 1 ? QStringLiteral(" price") : QStringLiteral(" prices"));
-    vb::MsgBox(count + QStringLiteral(" written to the price import file:") + kCrLf + QDir::toNativeSeparators(path),
-               vb::vbOKOnly | vb::vbInformation, ProgramTitle());
+        while (!file.atEnd()) {
+            const QString line = QString::fromLatin1(file.readLine()).trimmed();
+            if (line.isEmpty()) continue;
+            ++lines;
+            // "symbol", price ,yymmdd, source ,extra: the date is the second field after the
+            // symbol's closing quote.
+            const int quote = line.indexOf(QLatin1String("\","), 1);
+            const QString date = quote < 0 ? QString() : line.mid(quote + 2).section(QLatin1Char(','), 1, 1).trimmed();
+            if (!perDate.contains(date)) dates << date;
+            ++perDate[date];
+        }
+    const auto countText = [](long n) {
+        return QString::number(n) + (n == 1 ? QStringLiteral(" price") : QStringLiteral(" prices"));
+    };
+    QString text = countText(lines) + QStringLiteral(" written to the price import file:") + kCrLf +
+                   QDir::toNativeSeparators(path);
+    const bool dated = IsStoredDate(mmddyy);
+    const QString valuation = dated ? QString::number(qlonglong(MMDDYYToYYMMDD(mmddyy))).rightJustified(6, QLatin1Char('0'))
+                                    : QString();
+    if (dated) text += kCrLf + kCrLf + QStringLiteral("Valuation date: ") + MMDDYYToMonDY(mmddyy);
+    for (const QString& date : dates) {
+        const bool six = date.size() == 6 && std::all_of(date.begin(), date.end(), [](QChar c) { return c.isDigit(); });
+        const QString shown = six ? MMDDYYToMonDY(date.mid(2, 4) + date.left(2)) : date;
+        text += kCrLf + countText(perDate.value(date)) + QStringLiteral(" dated ") + shown +
+                (date == valuation ? QStringLiteral(" (the valuation date)")
+                                   : QStringLiteral(" (their own date in the file)"));
+    }
+    vb::MsgBox(text, vb::vbOKOnly | vb::vbInformation, ProgramTitle());
 }
 
 void frmMVPrices::LoadSelectedPriceFiles(bool askDate) {
-    const QString text = txtMVPrices[0]->text();
-    // A blank box is no date: the update asks for one.
-    QString mmddyy = text.trimmed().isEmpty() ? QString() : DateToMMDDYY(text);
+    // A box that holds no date counts as empty: the date is asked.
+    QString mmddyy = BoxMMDDYY(txtMVPrices[0]->text());
     const QString id = SelectedBrokerId();
     if (id.isEmpty()) {
         ChangeFirm();
@@ -1062,17 +1116,24 @@ void frmMVPrices::LoadSelectedPriceFiles(bool askDate) {
     }
     const QString path = lblFileName[0]->text();
     const bool oneFile = !mnuMultiSelect->isChecked() || !path.contains(QLatin1Char(' '));
-    // Asked only when there is a file to load: a missing one is reported by the load.
+    // Asked only when there is a file to load: a missing one is reported by the load. A
+    // multiple selection whose files carry their own dates asks while it loads, for the first
+    // file without one.
     bool anyFile = false;
-    if (askDate)
+    if (askDate || (oneFile && mmddyy.isEmpty()))
         for (const QString& file : oneFile ? QStringList{path} : SelectionFiles(path))
             anyFile = anyFile || FileExists(LocalPath(file));
     if (anyFile) {
         ShowStatusText(QStringLiteral("Enter Valuation Date"));
         const bool confirmed = EnterValuationDate(mmddyy);
         ShowStatusText(QString());
-        // Cancelled: nothing is loaded and the window stays.
-        if (!confirmed) return;
+        // Cancelled: nothing is loaded and the window stays as it was.
+        if (!confirmed || !IsStoredDate(mmddyy)) return;
+        // The box shows the date confirmed; the file shown stays the file chosen.
+        m_keepFileLabel = true;
+        txtMVPrices[0]->setText(MMDDYYToMonDY(mmddyy));
+        m_keepFileLabel = false;
+        TakeDateBaseline();
     }
     int result = 1;
     BeginPriceLoad();
@@ -1081,7 +1142,7 @@ void frmMVPrices::LoadSelectedPriceFiles(bool askDate) {
     else
         LoadPriceFileList(id, mmddyy, path, result);
     if (result == 0 && !m_unloaded) {
-        TellPricesWritten();
+        TellPricesWritten(mmddyy);
         accept();
     }
 }
@@ -1090,8 +1151,8 @@ void frmMVPrices::LoadOnePriceFile(const QString& brokerId, QString& mmddyy, con
                                    int& result) {
     if (FileExists(LocalPath(path))) {
         UpdatePriceFile(brokerId, mmddyy, LocalPath(path), appendFlag, result);
-        // A cancelled date prompt leaves the stored date as it was.
-        if (!mmddyy.isEmpty()) SetEvaluationDate(mmddyy);
+        // A cancelled date prompt leaves the stored date as it was; blanks are never stored.
+        if (IsStoredDate(mmddyy)) SetEvaluationDate(mmddyy);
         return;
     }
     // Nothing was converted: this file does not count as loaded.
@@ -1139,6 +1200,11 @@ void frmMVPrices::LoadFileList(const QString& brokerId, const QString& mmddyy, c
 
 bool frmMVPrices::ValidateDateBox(QString& text, int box) {
     Q_UNUSED(box);
+    // "*" (a file name without a date) is no date: the box is empty.
+    if (text.trimmed() == QLatin1String("*")) {
+        text.clear();
+        return true;
+    }
     QString t = text;
     if (ValidateMonDY(t)) {
         text = t.trimmed().isEmpty() ? QString() : t;
@@ -1151,7 +1217,7 @@ bool frmMVPrices::ValidateDateBox(QString& text, int box) {
 
 void frmMVPrices::DateChange(int box) {
     QLineEdit* t = txtMVPrices[size_t(box)];
-    ShowDateFileName(box, DateToMMDDYY(t->text()));
+    if (!m_keepFileLabel) ShowDateFileName(box, DateToMMDDYY(t->text()));
     if (box == 0) {
         // In the price program Load asks for an empty valuation date (as the toolbar's and the
         // menu's Load do), so its button stays usable.
@@ -1166,14 +1232,47 @@ void frmMVPrices::DateChange(int box) {
 void frmMVPrices::DateGotFocus(int box) {
     QLineEdit* t = txtMVPrices[size_t(box)];
     t->selectAll();
-    SavedDateText = t->text();
-    SetCaptionBold(lblMVPrices[size_t(box)], true);
     CurDateBox = box;
+    TakeDateBaseline();
+    SetCaptionBold(lblMVPrices[size_t(box)], true);
+    // In the box Ctrl+A and Ctrl+X select and cut its text: the menu does not offer them as
+    // Load and Close meanwhile.
+    mnuFileLoad->setShortcut(QKeySequence());
+    mnuFileClose->setShortcut(QKeySequence());
 }
 
-void frmMVPrices::DateLostFocus(int box) {
+void frmMVPrices::TakeDateBaseline() {
+    SavedDateText = txtMVPrices[size_t(CurDateBox)]->text();
+    m_savedFileLabel = lblFileName[size_t(CurDateBox)]->text();
+}
+
+void frmMVPrices::RefuseTypedDate(int box) {
+    // The text and the file shown go back to what they were; the file is not changed.
+    m_keepFileLabel = true;
+    txtMVPrices[size_t(box)]->setText(SavedDateText);
+    m_keepFileLabel = false;
+    lblFileName[size_t(box)]->setText(m_savedFileLabel);
+    if (box == 0) cmdMVPrices[4]->setEnabled(IsPriceMode() || !SavedDateText.trimmed().isEmpty());
+}
+
+bool frmMVPrices::CheckTypedDate() {
+    QLineEdit* t = txtMVPrices[0];
+    if (QApplication::focusWidget() != t || t->text() == SavedDateText) return true;
+    QString text = t->text();
+    if (!ValidateDateBox(text, 0)) {
+        RefuseTypedDate(0);
+        return false;
+    }
+    if (text != t->text()) t->setText(text);
+    TakeDateBaseline();
+    return true;
+}
+
+void frmMVPrices::DateLostFocus(int box, Qt::FocusReason reason) {
     QLineEdit* t = txtMVPrices[size_t(box)];
     t->deselect();
+    mnuFileLoad->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    mnuFileClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
     // A window that is closing checks no date: the load step has already taken it.
     if (m_unloaded || !isVisible()) {
         SetCaptionBold(lblMVPrices[size_t(box)], false);
@@ -1184,7 +1283,11 @@ void frmMVPrices::DateLostFocus(int box) {
         if (ValidateDateBox(text, box)) {
             if (text != t->text()) t->setText(text);
         } else {
-            t->setText(SavedDateText);
+            // The button clicked to leave the box does not act on the refused date: its
+            // click is dropped (the box's old date is back, not the one the user meant).
+            if (reason == Qt::MouseFocusReason)
+                m_refusedPress = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            RefuseTypedDate(box);
             if (isActiveWindow()) t->setFocus();
         }
     }
@@ -1205,11 +1308,11 @@ bool frmMVPrices::DateKeyDown(int box, int key, Qt::KeyboardModifiers mods) {
         if (t->text() != SavedDateText) {
             QString text = t->text();
             if (!ValidateDateBox(text, box)) {
-                t->setText(SavedDateText);
+                RefuseTypedDate(box);
                 return true;
             }
             if (text != t->text()) t->setText(text);
-            SavedDateText = t->text();
+            TakeDateBaseline();
         }
         if (cmdMVPrices[4]->isEnabled()) cmdMVPrices[4]->click();
         return true;
@@ -1318,6 +1421,8 @@ bool frmMVPrices::eventFilter(QObject* watched, QEvent* event) {
         if (editingKey) return false;
         if (box >= 0) {
             if (DateKeyDown(box, key, mods)) return true;
+            // Escape with the box's text as it was closes the window.
+            if (key == Qt::Key_Escape) return false;
             const QString text = e->text();
             if (text.size() == 1) {
                 int ascii = text.at(0).unicode();
@@ -1331,8 +1436,13 @@ bool frmMVPrices::eventFilter(QObject* watched, QEvent* event) {
     }
     for (int i = 0; i < 2; ++i) {
         if (watched != txtMVPrices[size_t(i)]) continue;
+        // A menu or a pop-up over the window takes the focus for a moment only: the box is
+        // still where the user works (its date is checked by the command chosen there).
+        if ((type == QEvent::FocusIn || type == QEvent::FocusOut) &&
+            static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
+            continue;
         if (type == QEvent::FocusIn) DateGotFocus(i);
-        if (type == QEvent::FocusOut) DateLostFocus(i);
+        if (type == QEvent::FocusOut) DateLostFocus(i, static_cast<QFocusEvent*>(event)->reason());
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+class QAbstractButton;
+
 namespace mv {
 
 class frmMVPrices : public QDialog, public OptionsHelpMenus {
@@ -196,7 +198,13 @@ private:
     bool WindowKey(int key, Qt::KeyboardModifiers mods);
     void DateChange(int box);
     void DateGotFocus(int box);
-    void DateLostFocus(int box);
+    void DateLostFocus(int box, Qt::FocusReason reason);
+    // The date box's text and file line as the user last had them checked.
+    void TakeDateBaseline();
+    // A typed date refused: the box and its file line go back to that baseline.
+    void RefuseTypedDate(int box);
+    // Checks a date typed in the focused box before a Load; false when refused.
+    bool CheckTypedDate();
     bool DateKeyDown(int box, int key, Qt::KeyboardModifiers mods);
     void ScrollChange(int box, int value);
     void LoadPriceMode();
@@ -204,6 +212,9 @@ private:
     bool m_loaded = false;
     bool m_unloaded = false;
     bool m_scrolling = false;
+    bool m_keepFileLabel = false;   // a date shown that does not name the file
+    QString m_savedFileLabel;       // the file line when the date box got the focus
+    QAbstractButton* m_refusedPress = nullptr; // the button whose press left a refused date
 };
 
 // The options file as the viewer may show it: the file itself when it holds no password,

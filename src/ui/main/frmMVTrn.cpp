@@ -463,6 +463,9 @@ void frmMVTrn::OnCommand(QAction* action, std::function<void()> handler) {
             if (action->isCheckable()) action->setChecked(!action->isChecked());
             return;
         }
+        // Text typed in a cell and not yet ended is the cell's before any command runs (a
+        // toolbar button or a menu item takes no focus from the cell's editor).
+        if (grdMVTrn) grdMVTrn->StopEditing();
         handler();
     });
 }

@@ -71,6 +71,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace mv {
@@ -286,14 +287,20 @@ int frmMVTrn::ReviewSplitTwips() const {
     };
     const int reviewFloorTw = (px(gridTopTw) + gridFloorPx(grdMVTrn)) * kTwips;
     const int existingFloorTw = (px(gridTopTw) + gridFloorPx(grdQMTrn)) * kTwips;
-    // An empty review grid (before a statement, or with every row posted) keeps its header
-    // and a few rows; the existing grid, whose rows the share would cut, takes the room.
-    if (splitTw > reviewFloorTw && !AnyRowShown(ReviewGrid())) {
+    // Room the share gives the review grid beyond what it keeps goes to the existing grid when
+    // the share would cut the existing rows, so a tall (maximized) window shows both grids'
+    // rows. An empty review grid (before a statement, or with every row posted) keeps its
+    // header and a few rows; one with rows keeps the room they need and the larger part.
+    if (splitTw > reviewFloorTw) {
         const int rowPx = std::max(1, grdQMTrn->verticalHeader()->defaultSectionSize());
-        const int existingNeedTw =
-            (px(gridTopTw) + GridNeedPx(grdQMTrn, ExistingGrid(), m_area->height() / rowPx + 1)) * kTwips;
+        const int mostRows = m_area->height() / rowPx + 1;
+        int keepTw = reviewFloorTw;
+        if (AnyRowShown(ReviewGrid()))
+            keepTw = std::min(splitTw, std::max({reviewFloorTw, (availTw - hTw) * 55 / 100,
+                                                 (px(gridTopTw) + GridNeedPx(grdMVTrn, ReviewGrid(), mostRows)) * kTwips}));
+        const int existingNeedTw = (px(gridTopTw) + GridNeedPx(grdQMTrn, ExistingGrid(), mostRows)) * kTwips;
         if (availTw - hTw - splitTw < existingNeedTw)
-            splitTw = std::max(reviewFloorTw, std::min(splitTw, availTw - hTw - existingNeedTw));
+            splitTw = std::max(keepTw, std::min(splitTw, availTw - hTw - existingNeedTw));
     }
     if (availTw - hTw - splitTw < existingFloorTw && availTw - hTw - existingFloorTw >= reviewFloorTw)
         splitTw = availTw - hTw - existingFloorTw;

@@ -475,6 +475,8 @@ TEST_P(COAGridTest, APastedTextThatIsNotAYearIsRefusedAndTheStoredYearStays) {
         {false, 13, "CASH", "2019", "2019-01-01"},  {false, 14, "12.5", "2031", "2031-12-31"},
         {false, 13, "20266", "2019", "2019-01-01"}, {true, 13, "CASH", "", "2019-01-01"},
         {true, 14, "next year", "", "2031-12-31"},
+        // Four digits that are no year of the books: a tax form's number.
+        {false, 13, "1040", "2019", "2019-01-01"},  {true, 14, "1040", "", "2031-12-31"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.folders ? "category row " : "account row ") + std::to_string(k.col) + " " +

@@ -356,6 +356,26 @@ TEST_P(COAWindowTest, DeleteOfAnAccountWithABalanceIsRefused) {
     EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=1"), "CASH");
 }
 
+// An account whose only balance is a starting balance has no transaction to reassign: the box
+// says to clear the starting balance, which this window edits.
+TEST_P(COAWindowTest, DeleteOfAnAccountWithOnlyAStartingBalanceSaysToClearIt) {
+    SeedSorted();
+    // Without a transaction every month's balance is the starting balance.
+    QString set = "Balance0=75";
+    for (int m = 1; m <= 12; ++m)
+        set += QString(",Balance%1=75").arg(m);
+    Exec("UPDATE Balances SET " + set + " WHERE Entity_No=1 AND Account_No=8 AND Yr=2026");
+    auto& w = OpenEdit();
+    Click("A_Groceries");
+    boxes.Answer(vb::vbOK);
+    w.mnuDelete->trigger();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].prompt,
+              "The account's only balance is its starting balance.\r\n\r\nSet its starting balance to zero, then "
+              "delete the account:\r\n     Groceries");
+    EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=8"), "Groceries");
+}
+
 TEST_P(COAWindowTest, StartingBalanceChangeOffsetsNetWorthInOneTransaction) {
     SeedSorted();
     auto& w = OpenEdit();

@@ -124,7 +124,7 @@ TEST_F(AboutBox, TestModeSwitchesOnOnce) {
     QTest::mouseClick(w.imaAbout, Qt::LeftButton);
     EXPECT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_EQ(prompter.LastBox().prompt, "Set to test mode.");
-    EXPECT_EQ(prompter.LastBox().title, ApplicationTitle());
+    EXPECT_EQ(prompter.LastBox().title, ProgramTitle());
     EXPECT_EQ(SysSettings[16], 9);
     QTest::keyClick(w.cmdAbout[1], Qt::Key_T);
     QTest::mouseClick(w.imaAbout, Qt::LeftButton);

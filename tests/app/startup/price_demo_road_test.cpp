@@ -113,7 +113,9 @@ TEST_P(PriceDemoRoad, EveryDemoPriceFileLoadsOnTheFirstRun) {
         ASSERT_EQ(prompter.Boxes().size(), size_t(runs));
         EXPECT_EQ(prompter.LastBox().prompt, QString::number(c.prices.count("\r\n")) +
                                                  " prices written to the price import file:\r\n" +
-                                                 PriceImportFilePath());
+                                                 PriceImportFilePath() + "\r\n\r\nValuation date: Mar 17 26\r\n" +
+                                                 QString::number(c.prices.count("\r\n")) +
+                                                 " prices dated Mar 17 26 (the valuation date)");
     }
     // A stored date is no typed one: the program never needed the books.
     EXPECT_FALSE(SQLConnected());

@@ -214,7 +214,9 @@ TEST_P(PricePromptedDate, LandsOnTheEntityOfTheCommandLine) {
     EXPECT_EQ(written.readAll(), "\"ACME\", 42.17 ,260317, 6 ,\"ACME CORP\"\r\n");
     EXPECT_EQ(ended, 1);
     ASSERT_EQ(prompter.Boxes().size(), 1u);
-    EXPECT_EQ(prompter.Boxes()[0].prompt, "1 price written to the price import file:\r\n" + PriceImportFilePath());
+    EXPECT_EQ(prompter.Boxes()[0].prompt, "1 price written to the price import file:\r\n" + PriceImportFilePath() +
+                                              "\r\n\r\nValuation date: Mar 17 26"
+                                              "\r\n1 price dated Mar 17 26 (the valuation date)");
     EXPECT_EQ(prompter.Boxes()[0].title, "Maravel Prices");
     delete w;
     frmMVPrices::Services() = frmMVPrices::ServicesSet();

@@ -189,7 +189,7 @@ TEST_P(StartUpWithoutWords, ShowsTheUsageAndNoWindow) {
     const auto& box = prompter.LastBox();
     EXPECT_EQ(box.prompt, "No parameters passed.\r\n" + ProgramBaseName() + kUsageTail);
     EXPECT_FALSE(box.titleGiven);
-    EXPECT_EQ(box.title, "Maravel");
+    EXPECT_EQ(box.title, "Maravel Transactions");
     EXPECT_EQ(box.buttons(), std::vector<int>{vb::vbOK});
     EXPECT_EQ(box.icon(), vb::MsgIcon::None);
     EXPECT_TRUE(VisibleWindows().isEmpty());
@@ -346,7 +346,7 @@ TEST_P(StartUpOnDatabase, AnUnknownUserIsRefusedAndTheProgramEnds) {
     EXPECT_EQ(prompter.LastBox().prompt,
               "User name:\r\n\r\nis not valid.\r\n\r\nTry again using a valid user name.");
     EXPECT_FALSE(prompter.LastBox().prompt.contains("secret"));
-    EXPECT_EQ(prompter.LastBox().title, "Maravel");
+    EXPECT_EQ(prompter.LastBox().title, "Maravel Transactions");
     EXPECT_EQ(ShownMainWindow(), nullptr);
 }
 

@@ -35,7 +35,7 @@ TEST(MsgBox, ButtonsIconsDefaultsAndTitles) {
         EXPECT_EQ(box.buttons(), c.buttons);
         EXPECT_EQ(box.icon(), c.icon);
         EXPECT_EQ(box.defaultAnswer(), c.def);
-        EXPECT_EQ(box.title, "Maravel");
+        EXPECT_EQ(box.title, "Maravel Transactions"); // the program's one title
         EXPECT_FALSE(box.titleGiven);
     }
     prompter.Answer(vbOK);

@@ -480,3 +480,60 @@ TEST_F(EditQualTable, EnterEndsACellEditWithoutSaving) {
     ASSERT_TRUE(hands::ClickButton(w.get(), "cmdEditQualTable_12"));
     EXPECT_EQ(FileText(path), QStringLiteral("Banks;B1;B7;B3\rFunds;F*;;\rTrust;;;\r"));
 }
+
+// Clicks on the labels as the desktop delivers them (the button down while the window lays
+// itself out again): "Qualifiers in Table:" shows every table or the current one, a table
+// chosen meanwhile is shown with the others, and nothing typed before is lost.
+TEST_F(EditQualTable, ClickingTheLabelsNeverLosesTheWindow) {
+    for (const bool oneTable : {true, false}) {
+        SCOPED_TRACE(oneTable ? "one table" : "two tables");
+        if (oneTable) ASSERT_EQ(WriteQualTableFile(path, {{"Banks", "B1", "B2", "B3"}}), 0);
+        auto w = Open();
+        hands::Show(w.get());
+        vb::FlexGrid& g = *w->grdQualifiers;
+        hands::ClickCell(w->grdQualifiersView, 0, 0);
+        ASSERT_TRUE(hands::ClickButton(w.get(), "cmdEditQualTable_16"));
+        QTest::keyClick(hands::CellEditor(w->grdQualifiersView), Qt::Key_A, Qt::ControlModifier);
+        hands::Type(w.get(), QStringLiteral("B9"));
+        hands::Press(w.get(), Qt::Key_Return);
+        hands::Settle();
+        for (int label : {0, 1, 0, 1, 1}) {
+            hands::ClickAsTheDesktop(w->lblEditQualTable[size_t(label)]);
+            hands::Settle();
+        }
+        EXPECT_TRUE(w->ShowAllTables);
+        for (int t = 0; t < g.Cols(); ++t)
+            EXPECT_FALSE(g.ColHidden(t)) << t;
+        hands::ClickCell(w->grdTablesView, w->grdTables->Rows() - 1, 0);
+        hands::Settle();
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(g.TextMatrix(1, 0), QStringLiteral("B9"));
+        EXPECT_TRUE(w->TablesChanged);
+        w->TablesChanged = false;
+        if (oneTable) ASSERT_EQ(WriteQualTableFile(path, {{"Funds", "F*", "", ""}, {"Banks", "B1", "B2", "B3"}}), 0);
+    }
+}
+
+// Remove moves every qualifier below up one row: a qualifier edited to nothing above it never
+// leaves the last one twice.
+TEST_F(EditQualTable, RemoveNextToAClearedQualifierLeavesEachQualifierOnce) {
+    auto w = Open();
+    hands::Show(w.get());
+    ASSERT_EQ(Column(*w, 0), (QStringList{"B1", "B2", "B3"}));
+    hands::ClickCell(w->grdQualifiersView, 1, 0); // B2
+    ASSERT_TRUE(hands::ClickButton(w.get(), "cmdEditQualTable_16"));
+    QTest::keyClick(hands::CellEditor(w->grdQualifiersView), Qt::Key_A, Qt::ControlModifier);
+    hands::Press(w.get(), Qt::Key_Backspace);
+    hands::Press(w.get(), Qt::Key_Return);
+    hands::Settle();
+    ASSERT_EQ(Column(*w, 0), (QStringList{"B1", "", "B3"}));
+    hands::ClickCell(w->grdQualifiersView, 0, 0); // B1
+    ASSERT_TRUE(hands::ClickButton(w.get(), "cmdEditQualTable_6"));
+    EXPECT_EQ(Column(*w, 0), (QStringList{"", "B3", ""}));
+    EXPECT_TRUE(w->grdQualifiers->RowHidden(1));
+    EXPECT_FALSE(w->grdQualifiers->RowHidden(2));
+    EXPECT_TRUE(w->grdQualifiers->RowHidden(3));
+    EXPECT_EQ(w->grdQualifiers->Row(), 2); // on B3, the qualifier shown
+    ASSERT_TRUE(hands::ClickButton(w.get(), "cmdEditQualTable_12"));
+    EXPECT_EQ(FileText(path), QStringLiteral("Banks;;B3;\rFunds;F*;;\r"));
+}

@@ -1,5 +1,5 @@
 // A seeded walk of user steps through the qualifier-table editor: tables made, copied,
-// renamed, deleted and chosen; qualifiers added, edited (duplicates and empty texts too),
+// renamed, deleted and chosen; the labels clicked (one shows every table or one); qualifiers added, edited (duplicates and empty texts too),
 // removed, moved and sorted; Save, and Close with or without saving followed by a new opening.
 // The walk keeps its own model of the tables, the grid's height, the current table and row,
 // the rows shown and the unsaved mark, from the editor's rules, and after every step
@@ -46,6 +46,7 @@ struct Model {
     int table = -1; // the current table (the current column)
     int row = 0;    // the current row of the qualifier grid
     std::vector<bool> hidden; // rows of the current table hidden, by row (0 unused)
+    bool showAll = false;     // every table's column and every row shown
     bool dirty = false;
     QString saved; // the file's text
 
@@ -88,7 +89,7 @@ struct Model {
     void Show(int t) {
         table = t;
         hidden.assign(size_t(height), false);
-        if (t >= 0)
+        if (t >= 0 && !showAll)
             for (int r = 1; r < height; ++r)
                 hidden[size_t(r)] = CellOf(t, r).isEmpty();
         KeepRowShown();
@@ -118,6 +119,7 @@ struct Model {
         });
         height = tables.empty() ? 1 : width;
         row = 0;
+        showAll = false;
         Show(tables.empty() ? -1 : 0);
         if (height >= 2 && !tables.empty()) {
             row = 1;
@@ -135,7 +137,7 @@ struct Model {
             ++height;
             for (Table& t : tables)
                 t.cells.append(QString());
-            hidden.push_back(true);
+            hidden.push_back(!showAll);
         }
         const int k = Filled();
         const int p = k < row ? k + 1 : row + 1;
@@ -149,25 +151,17 @@ struct Model {
         row = p;
         dirty = true;
     }
+    // The cells below the current row move up one row and the last row empties: a qualifier
+    // is never left twice. A row shows while it holds a qualifier (all rows in show-all mode).
     void Remove() {
         const int last = height - 1;
-        int emptied = last;
-        if (row != last) {
-            bool found = false;
-            for (int r = row; r < last; ++r) {
-                Cell(r) = Cell(r + 1);
-                if (!found && Cell(r).isEmpty()) {
-                    emptied = r;
-                    found = true;
-                }
-            }
-        } else {
-            emptied = row;
-        }
-        hidden[size_t(emptied)] = true;
-        Cell(emptied).clear();
+        for (int r = row; r < last; ++r)
+            Cell(r) = Cell(r + 1);
+        Cell(last).clear();
+        for (int r = row; r <= last; ++r)
+            hidden[size_t(r)] = !showAll && Cell(r).isEmpty();
         dirty = true;
-        if (row == emptied && emptied > 1) --row;
+        if (Cell(row).isEmpty() && row > 1) --row;
         KeepRowShown();
     }
     void Sort() {
@@ -250,7 +244,8 @@ protected:
         if (list.Row() != m.table) return differ("current table", QString::number(list.Row()), QString::number(m.table));
         if (g.Col() != m.table) return differ("current column", QString::number(g.Col()), QString::number(m.table));
         for (int t = 0; t < m.Count(); ++t)
-            if (g.ColHidden(t) != (t != m.table)) return QString("column %1 shown wrongly").arg(t);
+            if (g.ColHidden(t) != (!m.showAll && t != m.table)) return QString("column %1 shown wrongly").arg(t);
+        if (w.ShowAllTables != m.showAll) return differ("show all", QString::number(w.ShowAllTables), QString::number(m.showAll));
         if (m.height < 2) return QString();
         if (g.Row() != m.row) return differ("current row", QString::number(g.Row()), QString::number(m.row));
         for (int r = 1; r < m.height; ++r)
@@ -322,7 +317,7 @@ protected:
 
         for (int i = 0; i < steps; ++i) {
             QString step = QString("seed %1 step %2: ").arg(seed).arg(i);
-            const int action = pick(14);
+            const int action = pick(16);
             QWidget* win = w.get();
             // The desktop gives the window back its activation when a dialog over it closes.
             if (QApplication::activeWindow() != win) hands::Show(win);
@@ -472,6 +467,18 @@ protected:
                 step += "sort";
                 EXPECT_EQ(button(9), enabled) << step.toStdString();
                 if (enabled) m.Sort();
+                break;
+            }
+            case 14:
+            case 15: { // a click on a label, as the desktop delivers it (the button down meanwhile)
+                const int label = action - 14;
+                step += QString("click label %1").arg(label);
+                hands::ClickAsTheDesktop(w->lblEditQualTable[size_t(label)]);
+                // "Qualifiers in Table:" shows every table or the current one alone.
+                if (label == 1) {
+                    m.showAll = !m.showAll;
+                    m.Show(m.table);
+                }
                 break;
             }
             case 12: { // Save

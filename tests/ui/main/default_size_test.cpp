@@ -126,7 +126,8 @@ TEST_F(DefaultSizeWindow, BothGridsShowSeveralRowsAtTheDefaultSize) {
     // The review grid keeps the larger part, and the stored share stays as it was.
     EXPECT_GT(w.grdMVTrn->height(), w.grdQMTrn->height());
     EXPECT_EQ(w.SplitPercent, 86);
-    // A taller window needs no help: the share alone places the splitter.
+    // A window with room for more than the share gives: the share alone places the splitter.
+    FillExisting(2);
     w.resize(900, 1400);
     hands::Settle();
     const int room = w.fraGrd->height();
@@ -224,26 +225,44 @@ TEST_F(DefaultSizeWindow, ThePrintHeaderHoldsTheWholeTitleAndTheDateApart) {
 // A tall window (as maximized) whose review grid is empty (every row posted, or no statement
 // yet): the review grid keeps its header and a few rows, and the existing grid takes the room
 // its rows need instead of the share's few rows under an empty grid. With rows again the
-// review grid takes its share back; the stored share never changes.
+// review grid takes the room they need and the larger part; the stored share never changes.
 TEST_F(DefaultSizeWindow, AnEmptyReviewGridLeavesATallWindowToTheExistingRows) {
     frmMVTrn w;
     w.resize(1400, 1100);
     hands::Show(&w);
     Open(w);
-    FillExisting(10);
+    FillExisting(11);
     hands::Settle();
-    const int shareHeight = w.grdQMTrn->height();
-    EXPECT_LT(RowsInSight(w.grdQMTrn), 10) << "the share alone cuts the existing rows";
+    const int withRows = RowsInSight(w.grdQMTrn);
+    EXPECT_LT(withRows, 11) << "the larger part of the room is the review grid's";
     for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
         HideTrnRow(r);
     hands::Settle();
-    EXPECT_GE(RowsInSight(w.grdQMTrn), 10);
+    EXPECT_GE(RowsInSight(w.grdQMTrn), 11);
     EXPECT_GE(RowsInSight(w.grdMVTrn), 3);
     EXPECT_LT(w.grdMVTrn->height(), w.grdQMTrn->height());
     EXPECT_EQ(w.SplitPercent, 86);
     for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
         ReviewGrid().SetRowHiddenAt(r, false);
     hands::Settle();
-    EXPECT_EQ(w.grdQMTrn->height(), shareHeight);
+    EXPECT_EQ(RowsInSight(w.grdQMTrn), withRows);
     EXPECT_GT(w.grdMVTrn->height(), w.grdQMTrn->height());
+}
+
+// Maximized while a statement's rows are under review: the review grid keeps what its rows
+// need and the existing grid grows with the window, never stuck at the few rows of its share.
+TEST_F(DefaultSizeWindow, AMaximizedWindowShowsTheExistingRowsBesideTheRowsUnderReview) {
+    frmMVTrn w;
+    hands::Show(&w);
+    Open(w);
+    FillExisting(10);
+    hands::Settle();
+    const int before = RowsInSight(w.grdQMTrn);
+    w.resize(1400, 1100);
+    hands::Settle();
+    ASSERT_GT(ReviewGrid().DataRowCnt(), 0);
+    EXPECT_GE(RowsInSight(w.grdMVTrn), ReviewGrid().DataRowCnt());
+    EXPECT_GE(RowsInSight(w.grdQMTrn), 10);
+    EXPECT_GT(RowsInSight(w.grdQMTrn), before);
+    EXPECT_EQ(w.SplitPercent, 86);
 }

@@ -148,11 +148,11 @@ TEST_F(PriceWindow, FirstStartShowsThePriceModeOfTheWindow) {
     hands::Press(w, Qt::Key_Backspace);
     EXPECT_EQ(w->txtMVPrices[0]->text(), "");
     EXPECT_TRUE(w->cmdMVPrices[4]->isEnabled());
-    // Escape never ends the price program.
-    hands::Press(w, Qt::Key_Escape);
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(ended, 0);
     EXPECT_TRUE(prompter.Boxes().empty());
+    // Escape closes the window, which ends the price program.
+    hands::Press(w, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(ended, 1);
 }
 
 TEST_F(PriceWindow, EachFirmLooksForItsDatedPriceFile) {
@@ -196,7 +196,9 @@ TEST_F(PriceWindow, LoadConvertsTheShownFileStoresTheDateAndEndsTheProgram) {
     ASSERT_TRUE(hands::ClickButton(w, "cmdMVPrices_4"));
     // The user is told what was written before the program ends.
     ASSERT_EQ(prompter.Boxes().size(), 1u);
-    EXPECT_EQ(prompter.Boxes()[0].prompt, "2 prices written to the price import file:\r\n" + FSpec[49]);
+    EXPECT_EQ(prompter.Boxes()[0].prompt, "2 prices written to the price import file:\r\n" + FSpec[49] +
+                                              "\r\n\r\nValuation date: Mar 17 26"
+                                              "\r\n2 prices dated Mar 17 26 (the valuation date)");
     // A single load starts a new price import file.
     EXPECT_EQ(PriceFile(), "\"ACME\", 42.17 ,260317, 6 ,\"ACME CORP\"\r\n"
                            "\"GLBX\", 118.5 ,260317, 6 ,\"GLOBEX INDEX FUND\"\r\n");
@@ -306,7 +308,6 @@ TEST_F(PriceWindow, ACancelledDatePromptKeepsTheWindowAndTheStoredDate) {
     testsupport::ScopedPrompter prompter;
     desk::ScriptedChooser chooser;
     chooser.Install();
-    chooser.OpenFile(std::nullopt); // Load without a date first offers the open dialog
     Write(downloads + "/prices.pri", FixedLine("ACME", "42.17", "      ", "ACME CORP"));
     WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
     frmMVPrices* w = Open();
@@ -326,6 +327,8 @@ TEST_F(PriceWindow, ACancelledDatePromptKeepsTheWindowAndTheStoredDate) {
     ASSERT_TRUE(hands::ClickMenu(w, "File|Load Prices"));
     cancel.stop();
     EXPECT_EQ(prompts, 1);
+    // The file shown is the one loaded: no open dialog first.
+    EXPECT_TRUE(chooser.Records().empty());
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(ended, 0);
     EXPECT_EQ(PriceFile(), "(none)");
@@ -451,4 +454,21 @@ TEST_F(PriceWindow, LoadWritesGroupedPricesWholeAndListsAPriceWithAnyOtherComma)
     EXPECT_EQ(listed, QStringList({"BAD - Invalid Price EQBAD            1,2 031726 BAD CO"}));
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_TRUE(prompter.Boxes()[0].prompt.startsWith("2 prices written to the price import file:"));
+}
+
+// The window's room beyond its controls goes to the file lines: no empty band between them and
+// the status bar, at the window's first size and taller.
+TEST_F(PriceWindow, NoEmptyBandAboveTheStatusBar) {
+    testsupport::ScopedPrompter prompter;
+    WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
+    frmMVPrices* w = Open();
+    for (int extra : {0, 200}) {
+        SCOPED_TRACE(extra);
+        w->resize(w->width(), w->height() + extra);
+        hands::Settle();
+        ASSERT_TRUE(w->sbrStatusBar->isVisible());
+        const int fileBottom = w->fraFile->mapTo(w, QPoint(0, w->fraFile->height())).y();
+        EXPECT_LE(w->sbrStatusBar->y() - fileBottom, 8);
+        EXPECT_GE(w->sbrStatusBar->y() - fileBottom, 0);
+    }
 }

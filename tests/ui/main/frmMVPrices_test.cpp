@@ -169,6 +169,9 @@ TEST_F(FileWindow, TheDateBoxsEditingKeysActOnItsTextNotOnTheMenu) {
         hands::ClickWidget(date);
         ASSERT_EQ(QApplication::focusWidget(), date);
         hands::Press(w, Qt::Key_End);
+        // The menu does not offer those keys meanwhile: what it shows is what they do.
+        EXPECT_TRUE(w->mnuFileLoad->shortcut().isEmpty());
+        EXPECT_TRUE(w->mnuFileClose->shortcut().isEmpty());
         // Select all (not File > Load Transactions), cut (not File > Close), paste back.
         hands::Press(w, Qt::Key_A, Qt::ControlModifier);
         EXPECT_TRUE(w->isVisible());
@@ -183,6 +186,8 @@ TEST_F(FileWindow, TheDateBoxsEditingKeysActOnItsTextNotOnTheMenu) {
         for (int i = 0; i < 4 && qobject_cast<QLineEdit*>(QApplication::focusWidget()); ++i)
             hands::Press(w, Qt::Key_Tab);
         ASSERT_FALSE(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        EXPECT_EQ(w->mnuFileLoad->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+        EXPECT_EQ(w->mnuFileClose->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
         hands::Press(w, Qt::Key_A, Qt::ControlModifier);
         EXPECT_FALSE(w->isVisible());
     });

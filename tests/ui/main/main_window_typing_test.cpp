@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <optional>
 #include <gtest/gtest.h>
 
@@ -308,3 +309,39 @@ TEST_F(MainWindowTyping, TheBoxesFollowARowMadeTaller) {
 }
 
 } // namespace
+
+namespace {
+QStringList g_viewWarnings;
+void KeepViewWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtWarningMsg && text.contains(QLatin1String("QAbstractItemView"))) g_viewWarnings << text;
+}
+} // namespace
+
+// A memo typed into a cell and left open: a click on another row or on a toolbar button, or
+// Enter, keeps the text typed, and the view never hears of an editor that is no longer its own.
+TEST_F(MainWindowTyping, TextLeftInACellIsKeptWhenTheUserClicksElsewhere) {
+    const struct {
+        const char* where;
+        std::function<void(frmMVTrn&)> click;
+    } cases[] = {
+        {"another row", [](frmMVTrn& w) { hands::ClickCell(w.grdMVTrn, 1, ColMemo - 1); }},
+        {"the toolbar", [](frmMVTrn& w) { ASSERT_TRUE(hands::ClickToolButton(w.tbrToolbar, "Help")); }},
+        {"Enter", [](frmMVTrn& w) { hands::Press(&w, Qt::Key_Return); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        frmMVTrn w;
+        w.resize(1000, 700);
+        hands::Show(&w);
+        Open(w);
+        g_viewWarnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(KeepViewWarnings);
+        hands::TypeIntoCell(w.grdMVTrn, 0, ColMemo - 1, "left open", Qt::Key_unknown);
+        c.click(w);
+        hands::Settle();
+        qInstallMessageHandler(previous);
+        EXPECT_EQ(GetTrnCell(ColMemo, 1), "left open");
+        EXPECT_TRUE(g_viewWarnings.isEmpty()) << g_viewWarnings.join("\n").toStdString();
+        ReviewGrid().Reset();
+    }
+}
