@@ -345,11 +345,11 @@ TEST_P(RowsFollow, AGridRenameOfAnAccountTheTreeHidesReachesTheLoadedRows) {
         hands::ReplaceInCell(coa->grdAcctView, rowOf() - 1, 0, "Food Shop");
         hands::Settle();
     }));
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'FOOD SHOP' AND "
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'Food Shop' AND "
                      "Account_No = " + QString::number(groceries)),
               1)
         << prompter_.prompts.join("\n").toStdString();
-    EXPECT_EQ(Shows(w, fee, ColAccount), "FOOD SHOP");
+    EXPECT_EQ(Shows(w, fee, ColAccount), "Food Shop");
     EXPECT_EQ(Number(ColActNo, fee), groceries);
 }
 
