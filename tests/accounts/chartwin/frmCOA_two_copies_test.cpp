@@ -107,8 +107,8 @@ protected:
                                .arg(a));
     }
     // Books a payment from CASH whose line goes to the account: the transaction, its line and
-    // both accounts' balances from March on.
-    void OtherPosts(db::Connection& c, int account, double amount) {
+    // (unless the posting has not come to them yet) both accounts' balances from March on.
+    void OtherPosts(db::Connection& c, int account, double amount, bool balances = true) {
         c.Run(QString("INSERT INTO Transactions (Entity_No,Trans_No,Yr,Mth,Amount,Account_No,Dis_No) "
                       "VALUES (1,1,2026,3,%1,1,1)")
                   .arg(-amount));
@@ -116,7 +116,7 @@ protected:
                       "VALUES (1,1,2026,1,1,%1,%2)")
                   .arg(account)
                   .arg(amount));
-        for (int m = 3; m <= 12; ++m) {
+        for (int m = 3; balances && m <= 12; ++m) {
             c.Run(QString("UPDATE Balances SET Balance%1=Balance%1+%2 WHERE Entity_No=1 AND Yr=2026 AND Account_No=%3")
                       .arg(m)
                       .arg(amount)
@@ -344,11 +344,12 @@ TEST_P(COATwoCopiesTest, ADeleteChecksItsRulesAgainWhereItWrites) {
                 if (!holding) {
                     OtherPosts(*poster, 8, 12.5);
                 } else {
-                    // The posting run's first step, then its writes, and it keeps them open.
+                    // The posting run's first step (its lock), then its lines; it has not come
+                    // to the balances yet and holds all of it open.
                     poster->BeginTrans();
                     if (Engine() == db::Engine::MariaDB)
                         poster->Run("SELECT Entity_No FROM Entity WHERE Entity_No = 1 FOR UPDATE");
-                    OtherPosts(*poster, 8, 12.5);
+                    OtherPosts(*poster, 8, 12.5, false);
                 }
                 return int(vb::vbYes);
             }
