@@ -106,8 +106,12 @@ frmCOA::frmCOA(QWidget* parent) : ChartWindowBase(EditSpec(), parent) {
     connect(&grdAcct, &vb::SpreadGrid::Click, this, [this](int, int r) {
         // Another user changed the chart: the window shows it as stored before the row is
         // entered, so the edit cannot land on an entry that moved.
+        const GridEntry clicked = GridRowEntry(r);
         if (GRPIDXCountChanged(ChartCount(Chart()))) Refresh();
-        EnterGridRow(grdAcct.ActiveRow() >= 1 ? grdAcct.ActiveRow() : r);
+        // A refilled grid may list the clicked entry in another row.
+        const GridEntry now = GridRowEntry(r);
+        const bool same = now.groupNo == clicked.groupNo && now.type == clicked.type;
+        EnterGridRow(same ? r : GridRowOfEntry(clicked));
     });
     LoadWindow();
     if (QTreeWidgetItem* node = tvwCOA->currentItem()) ClickedNodeText = node->text(0);
