@@ -318,6 +318,12 @@ void frmCOA::ShowKeptRowNames() {
             grdAcct.SetCellRaw(1, r, Data.GroupName(c.Group_No[size_t(p)]));
         }
     }
+    // The row being edited remembers what it shows now (an undo brings back the stored name).
+    if (const long row = CurGridRow; row >= 1) {
+        LeaveGridRow(row);
+        CurGridRow = 0;
+        EnterGridRow(row);
+    }
 }
 
 void frmCOA::RefillGridAt(const GridEntry& entry, int col) {

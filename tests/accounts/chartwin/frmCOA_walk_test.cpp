@@ -931,6 +931,9 @@ protected:
         const int a = No(p);
         Fields& acc = model.accounts[a];
         acc["Account_Name"] = "~Del~" + acc["Account_Name"] + "(" + QString::number(a) + ")";
+        // The account's record is written whole: its currency and the class of its code too.
+        acc["Amt_Currency"] = "$";
+        acc["Account_Class"] = NumText(mv::ClassofCode(Code(p)));
         if (!mv::IsIncExpCode(Code(p))) {
             acc["Format_Type"] = NumText(0);
             acc["Account_Desc"] = "";
@@ -1082,7 +1085,9 @@ protected:
                                                       : (col == 25 ? QString("note") : pick(numbers));
                         const bool paste = kind == 5;
                         step += QString("%1 '%2' in row %3 column %4").arg(paste ? "paste" : "type", text).arg(row).arg(col);
-                        if (text != shown.trimmed()) {
+                        // Paste takes nothing while the root is the selected node.
+                        const bool root = w.tvwCOA->currentItem() == w.tvwCOA->Node(1);
+                        if (text != shown.trimmed() && !(paste && root)) {
                             double typed = 0, before = 0;
                             if (col == 3 && Type(p) >= 4 && Number(text, typed) && Number(shown, before) &&
                                 std::round(before * 100) != std::round(mv::ACTBalanceSign(Code(p)) * D(Bal(No(p)), "Balance0") * 100)) {
