@@ -63,12 +63,6 @@ bool IsBusy(const db::DbError& e) {
     return e.Kind() == db::ErrorKind::Busy || e.Number() == -2147217887;
 }
 
-// Another poster into the same entity waits here until this row is committed (MariaDB; the
-// SQLite transaction takes the database's write lock when it begins).
-void TakePostingLock() {
-    LockEntityPosting();
-}
-
 // What a unit of work wrote for its transactions, read inside it just before its commit where
 // the commit's answer can be lost (a server's session; a file database answers every commit).
 QString UnitTextBeforeCommit(const QList<qint32>& transNos) {
@@ -149,6 +143,12 @@ bool RowNamesNewAccount(int row) {
 }
 
 } // namespace
+
+// Another poster into the same entity waits here until this row is committed (MariaDB; the
+// SQLite transaction takes the database's write lock when it begins).
+void TakePostingLock() {
+    LockEntityPosting();
+}
 
 const PostedStats& PostedTrnStats() {
     return gStats;

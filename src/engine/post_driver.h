@@ -30,6 +30,11 @@ QString UnpostedFileNameOf(const QString& statementPath);
 QString NewerUnpostedFileOf(const QString& statementPath);
 void ArchiveTrnFile();
 
+// The posting run's lock on the entity, taken first in each of its units (MariaDB; on SQLite
+// the write transaction holds the database). Other writes whose checks must not interleave
+// with a post (the chart's deletes and moves) take it first in theirs.
+void TakePostingLock();
+
 // A failure a row met before it runs alone (in a batch of rows, see below).
 struct PostFailure {
     QString description;

@@ -247,6 +247,21 @@ public:
     virtual void grdAcctUnHiliteRow(long row);
     void SetRowBackColor(long row, const QColor& colour);
     int FilledRows() const { return m_filledRows; }
+    // What a grid row stands for: the chart entry (its Group_No, type and name) its position
+    // held when the grid was filled. A row names its entry by these, never by the position
+    // alone: after a reload the position may hold another entry.
+    struct GridEntry {
+        qint32 groupNo = 0;
+        int type = 0; // 1 class, 2 group, 3 category, 4 account
+        QString name;
+    };
+    // The entry the row was filled with (type 0 when none).
+    GridEntry GridRowEntry(long row) const;
+    // Whether the chart as loaded now still holds the row's entry at the row's position.
+    bool GridRowHoldsItsEntry(long row) const;
+    bool GridRowsHoldTheirEntries() const;
+    // The filled row whose position holds the entry now (0 when none).
+    long GridRowOfEntry(const GridEntry& entry) const;
 
     // ---- layout
     void ArrangeControls();
@@ -503,7 +518,9 @@ private:
     void AddChartRow(qint32 p, bool custom, QString anchor[5], ChartTree::Relationship rel[5],
                      int& duplicates);
     void SetTreeVisible(bool visible);
+    void NoteGridEntry(qint32 p, const QString& name);
     int m_filledRows = 0;
+    QHash<qint32, GridEntry> m_gridEntries; // by chart position, as the grid was filled
     bool m_gridTimerPending = false;
     bool m_loadAborted = false;
     QString m_lastAccountName;

@@ -73,6 +73,7 @@ void ChartWindowBase::grdShowData() {
     grdAcct.SetMaxRows(0);
     HighlightedRow = 0;
     m_filledRows = 0;
+    m_gridEntries.clear();
     // Every view lists each chart row at most once.
     grdAcct.SetMaxRows(std::max<qint32>(ChartCount(Chart()), 1));
     const QString month =
@@ -125,6 +126,44 @@ void ChartWindowBase::grdShowData() {
     GridRowsReplaced();
 }
 
+void ChartWindowBase::NoteGridEntry(qint32 p, const QString& name) {
+    const COAIdxArrays& c = Chart();
+    if (p < 1 || p > ChartCount(c)) return;
+    m_gridEntries.insert(p, GridEntry{c.Group_No[size_t(p)], std::min<int>(c.Group_Type[size_t(p)], 4), name});
+}
+
+ChartWindowBase::GridEntry ChartWindowBase::GridRowEntry(long row) const {
+    if (row < 1 || row > m_filledRows) return {};
+    return m_gridEntries.value(qint32(grdAcct.RowData(int(row)).toLongLong()));
+}
+
+bool ChartWindowBase::GridRowHoldsItsEntry(long row) const {
+    if (row < 1 || row > m_filledRows) return false;
+    const qint32 p = qint32(grdAcct.RowData(int(row)).toLongLong());
+    const COAIdxArrays& c = Chart();
+    const auto it = m_gridEntries.constFind(p);
+    if (it == m_gridEntries.constEnd() || p < 1 || p > ChartCount(c)) return false;
+    return c.Group_No[size_t(p)] == it->groupNo && std::min<int>(c.Group_Type[size_t(p)], 4) == it->type;
+}
+
+bool ChartWindowBase::GridRowsHoldTheirEntries() const {
+    for (long r = 1; r <= m_filledRows; ++r)
+        if (!GridRowHoldsItsEntry(r)) return false;
+    return true;
+}
+
+long ChartWindowBase::GridRowOfEntry(const GridEntry& entry) const {
+    if (entry.type == 0) return 0;
+    const COAIdxArrays& c = Chart();
+    for (long r = 1; r <= m_filledRows; ++r) {
+        const qint32 p = qint32(grdAcct.RowData(int(r)).toLongLong());
+        if (p >= 1 && p <= ChartCount(c) && c.Group_No[size_t(p)] == entry.groupNo &&
+            std::min<int>(c.Group_Type[size_t(p)], 4) == entry.type)
+            return r;
+    }
+    return 0;
+}
+
 void ChartWindowBase::ShowFolderAccounts(QTreeWidgetItem* node) {
     for (int i = 0; i < node->childCount(); ++i) {
         QTreeWidgetItem* child = node->child(i);
@@ -158,6 +197,7 @@ void ChartWindowBase::ShowCategoryAccounts(QTreeWidgetItem* category) {
         const bool incExp = IsIncExpCode(c.Account_Code[size_t(p)]);
         const qint16 tax = c.Tax_Code[size_t(p)];
         grdAcct.SetRowData(r, qlonglong(p));
+        NoteGridEntry(qint32(p), child->text(0));
         grdAcct.SetCellRaw(1, r, child->text(0));
         const bool editable = PropertiesEditable();
         if (editable) {
@@ -231,6 +271,7 @@ void ChartWindowBase::ShowChildFolders(QTreeWidgetItem* node) {
         const long p = NodePosition(child);
         const int row = i + 1;
         grdAcct.SetRowData(row, qlonglong(p));
+        NoteGridEntry(qint32(p), child->text(0));
         grdAcct.SetCellRaw(1, row, child->text(0));
         if (p < 1 || size_t(p) >= c.Group_No.size()) continue;
         const qint16 tax = c.Tax_Code[size_t(p)];

@@ -11,6 +11,7 @@
 #include "data/transactions/record_wrappers.h"
 #include "data/transactions/transactions_table.h"
 #include "engine/cap_gain.h"
+#include "engine/post_driver.h"
 #include "options/trn_options.h"
 #include "platform/db/db_error.h"
 #include "platform/msgbox/msgbox.h"
@@ -18,6 +19,8 @@
 #include "shell/forms.h"
 #include "shell/globals.h"
 #include "shell/numbers.h"
+
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <cmath>
@@ -44,8 +47,12 @@ QString g_phase;
 // the same rows first, so two changes never renumber from positions the other is moving:
 // the second waits, then finds the count changed and refreshes. (SQLite's write
 // transaction already holds the whole database.)
+// The posting run's lock is taken first, as the posting run takes it before anything else: a
+// post and a chart change never interleave, so the checks a change makes inside its unit (no
+// lines, no balances, the account still where it was) still hold when it writes.
 void LockChartCounts() {
     if (SQLConn().GetEngine() != db::Engine::MariaDB) return;
+    TakePostingLock();
     SQLConn().Run(QStringLiteral("SELECT Account_Code FROM COAIdx WHERE Entity_No = ? AND Index_No = 0 FOR UPDATE"),
                   {qlonglong(CurEntityNo)});
     SQLConn().Run(QStringLiteral("SELECT Account_No FROM AccountIdx WHERE Entity_No = ? AND Index_No = 0 FOR UPDATE"),
@@ -93,6 +100,23 @@ ChartEditResult InOneTransaction(const QString& what, const std::function<ChartE
     }
 }
 
+// Whether another live account of the entity holds the name as stored now (a name the window's
+// account index did not know yet: another user's rename).
+bool NameHeldByAnother(qint32 account, const QString& name) {
+    QSqlQuery q = SQLConn().Run(QStringLiteral("SELECT Account_No, Account_Name FROM Accounts WHERE Entity_No = ? AND "
+                                               "Account_No > 0 AND Account_No <> ?"),
+                                {qlonglong(CurEntityNo), qlonglong(account)});
+    const QString upper = name.trimmed().toUpper();
+    while (q.next())
+        if (q.value(1).toString().trimmed().toUpper() == upper) return true;
+    return false;
+}
+
+QString ExistsText(const QString& name) {
+    return QStringLiteral("Account:") + Crlf() + QStringLiteral("     ") + name + Crlf() +
+           QStringLiteral("already exists.");
+}
+
 ChartEditResult Check(bool ok) {
     return ok ? ChartEditResult::Done : ChartEditResult::Failed;
 }
@@ -137,6 +161,22 @@ bool ChartRowStillAt(const COAIdxArrays& chart, qint32 p) {
            e.Account_Code == At(chart.Account_Code, p);
 }
 
+bool ChartRowsStillAt(const COAIdxArrays& chart, qint32 from, qint32 to) {
+    if (from < 1 || to > ChartCount(chart) || from > to) return false;
+    QSqlQuery q = SQLConn().Run(QStringLiteral("SELECT Index_No, Group_No, Group_Type, Account_Code FROM COAIdx WHERE "
+                                               "Entity_No = ? AND Index_No BETWEEN ? AND ?"),
+                                {qlonglong(CurEntityNo), qlonglong(from), qlonglong(to)});
+    qint32 seen = 0;
+    while (q.next()) {
+        const qint32 i = q.value(0).toInt();
+        if (q.value(1).toInt() != At(chart.Group_No, i) || q.value(2).toInt() != At(chart.Group_Type, i) ||
+            q.value(3).toInt() != At(chart.Account_Code, i))
+            return false;
+        ++seen;
+    }
+    return seen == to - from + 1;
+}
+
 qint32 CategoryAtOrAbove(const COAIdxArrays& chart, qint32 p) {
     for (qint32 i = std::min(p, ChartCount(chart)); i >= 1; --i)
         if (At(chart.Group_Type, i) == 3) return i;
@@ -161,8 +201,7 @@ ChartEditResult ChartAddAccount(const COAIdxArrays& chart, const ChartData& data
     }
     const qint32 q = FindActNameInIdx(data, ActIdxList, trimmed);
     if (q > 0) {
-        AlertInfo(QStringLiteral("Account:") + Crlf() + QStringLiteral("     ") + trimmed + Crlf() +
-                  QStringLiteral("already exists."));
+        AlertInfo(ExistsText(trimmed));
         return ChartEditResult::Refused;
     }
     const qint32 code = At(chart.Account_Code, category);
@@ -171,9 +210,11 @@ ChartEditResult ChartAddAccount(const COAIdxArrays& chart, const ChartData& data
     QString headingName;
     qint16 format = 0;
     GRPFileRead(At(chart.Group_No, category), headingCode, headingName, format);
-    return InOneTransaction(QStringLiteral("Adding account"), [&] {
+    bool taken = false;
+    const ChartEditResult result = InOneTransaction(QStringLiteral("Adding account"), [&] {
         if (!ChartIsCurrent(chart) || !ChartRowStillAt(chart, after) || !ChartRowStillAt(chart, category))
             return ChartEditResult::Moved;
+        if ((taken = NameHeldByAnother(0, trimmed))) return ChartEditResult::Refused;
         ChartPhase(QStringLiteral("2 Accounts"));
         CurAct = AccountRec{};
         CurAct.Account_Name = trimmed.leftJustified(255, QLatin1Char(' '), true);
@@ -198,6 +239,8 @@ ChartEditResult ChartAddAccount(const COAIdxArrays& chart, const ChartData& data
         accountNo = number;
         return ChartEditResult::Done;
     });
+    if (taken) AlertInfo(ExistsText(trimmed));
+    return result;
 }
 
 ChartEditResult ChartRenameAccount(const COAIdxArrays& chart, const ChartData& data, qint32 p,
@@ -212,12 +255,13 @@ ChartEditResult ChartRenameAccount(const COAIdxArrays& chart, const ChartData& d
         if (ActIdxList[size_t(i)] == account) o = i;
     const qint32 q = FindActNameInIdx(data, ActIdxList, trimmed);
     if (q > 0 && q != o) {
-        AlertInfo(QStringLiteral("Account:") + Crlf() + QStringLiteral("     ") + trimmed + Crlf() +
-                  QStringLiteral("already exists."));
+        AlertInfo(ExistsText(trimmed));
         return ChartEditResult::Refused;
     }
-    return InOneTransaction(QStringLiteral("Renaming account"), [&] {
+    bool taken = false;
+    const ChartEditResult result = InOneTransaction(QStringLiteral("Renaming account"), [&] {
         if (!ChartIsCurrent(chart) || !ChartRowStillAt(chart, p) || o < 1) return ChartEditResult::Moved;
+        if ((taken = NameHeldByAnother(account, trimmed))) return ChartEditResult::Refused;
         ChartPhase(QStringLiteral("2 AccountIdx"));
         if (std::abs(q) != o) {
             const qint32 i = -q;
@@ -233,6 +277,8 @@ ChartEditResult ChartRenameAccount(const COAIdxArrays& chart, const ChartData& d
         ChartPhase(QStringLiteral("3 Accounts"));
         return Check(ACTSQLUpdateName(account, trimmed));
     });
+    if (taken) AlertInfo(ExistsText(trimmed));
+    return result;
 }
 
 ChartEditResult ChartMoveAccount(const COAIdxArrays& chart, const ChartData& data, qint32 p, qint32 q) {
@@ -338,13 +384,11 @@ QString DeletedActName(const QString& name, qint32 accountNo) {
     return field.trimmed();
 }
 
-bool CheckDeleteAccount(const COAIdxArrays& chart, const ChartData& data, qint32 p) {
-    if (At(chart.Group_Type, p) < 4) {
-        AlertInfo(QStringLiteral("Cannot delete Groups or Categories"));
-        return false;
-    }
-    const qint32 account = At(chart.Group_No, p);
-    const QString name = data.Account(account).name.trimmed();
+namespace {
+
+// Why the account cannot be deleted, as stored now ("" when nothing holds it): balances this
+// year, transactions in any year, balances in another year.
+QString DeleteRefusal(qint32 account, const QString& name) {
     // The reassignment is the accounting suite's: this program's windows have no Accounts menu.
     const QString h = Crlf() +
                       QStringLiteral("In the Quenmark accounting suite, select Change or Delete Account Name from its "
@@ -363,20 +407,28 @@ bool CheckDeleteAccount(const COAIdxArrays& chart, const ChartData& data, qint32
         // is cleared here in the chart; there is no transaction to reassign.
         const auto sameAsStart = [&](double b) { return std::abs(b - balance[0]) <= 0.0001; };
         if (uses == 0 && std::all_of(balance.begin() + 1, balance.end(), sameAsStart))
-            AlertInfo(QStringLiteral("The account's only balance is its starting balance.") + Crlf() + Crlf() +
-                      QStringLiteral("Set its starting balance to zero, then delete the account:") + Crlf() +
-                      QStringLiteral("     ") + name);
-        else
-            AlertInfo(QStringLiteral("Balances are not zero.") + Crlf() + Crlf() + h + name);
+            return QStringLiteral("The account's only balance is its starting balance.") + Crlf() + Crlf() +
+                   QStringLiteral("Set its starting balance to zero, then delete the account:") + Crlf() +
+                   QStringLiteral("     ") + name;
+        return QStringLiteral("Balances are not zero.") + Crlf() + Crlf() + h + name;
+    }
+    if (uses > 0)
+        return QString::number(uses) + QStringLiteral(" Transactions exist in one or more years.") + Crlf() + h + name;
+    if (!BALSQLAllZero(account)) return QStringLiteral("Balances for all years are not zero.") + Crlf() + h + name;
+    return {};
+}
+
+} // namespace
+
+bool CheckDeleteAccount(const COAIdxArrays& chart, const ChartData& data, qint32 p) {
+    if (At(chart.Group_Type, p) < 4) {
+        AlertInfo(QStringLiteral("Cannot delete Groups or Categories"));
         return false;
     }
-    if (uses > 0) {
-        AlertInfo(QString::number(uses) + QStringLiteral(" Transactions exist in one or more years.") + Crlf() + h +
-                  name);
-        return false;
-    }
-    if (!BALSQLAllZero(account)) {
-        AlertInfo(QStringLiteral("Balances for all years are not zero.") + Crlf() + h + name);
+    const qint32 account = At(chart.Group_No, p);
+    const QString name = data.Account(account).name.trimmed();
+    if (const QString refusal = DeleteRefusal(account, name); !refusal.isEmpty()) {
+        AlertInfo(refusal);
         return false;
     }
     const QString moved = MovedText(name, QStringLiteral("Reselect account to delete."));
@@ -397,8 +449,13 @@ bool CheckDeleteAccount(const COAIdxArrays& chart, const ChartData& data, qint32
 ChartEditResult ChartDeleteAccount(const COAIdxArrays& chart, const ChartData& data, qint32 p) {
     const qint32 account = At(chart.Group_No, p);
     if (At(chart.Group_Type, p) < 4) return ChartEditResult::Refused;
-    return InOneTransaction(QStringLiteral("Deleting account"), [&] {
+    QString refusal;
+    const ChartEditResult result = InOneTransaction(QStringLiteral("Deleting account"), [&] {
         if (!ChartRowStillAt(chart, p)) return ChartEditResult::Moved;
+        // The rules once more, inside the unit that deletes and after the question: another
+        // user may have booked lines or balances on the account meanwhile.
+        refusal = DeleteRefusal(account, data.Account(account).name.trimmed());
+        if (!refusal.isEmpty()) return ChartEditResult::Refused;
         ChartPhase(QStringLiteral("2 Accounts"));
         CurAct = AccountRec{};
         CurAct.Account_No = account;
@@ -452,21 +509,38 @@ ChartEditResult ChartDeleteAccount(const COAIdxArrays& chart, const ChartData& d
         ClearDeletedActSettings(account);
         return ChartEditResult::Done;
     });
+    // The box comes once the unit has let go of its locks.
+    if (result == ChartEditResult::Refused && !refusal.isEmpty()) AlertInfo(refusal);
+    return result;
 }
 
 ChartEditResult ChartChangeStartingBalance(const COAIdxArrays& chart, qint32 p, double oldValue,
-                                           double newValue) {
+                                           double newValue, StartingBalance& stored) {
+    const double shown = std::round(oldValue * 100.0);
     const double d = std::round((newValue - oldValue) * 100.0);
     if (d == 0 || At(chart.Group_Type, p) < 4) return ChartEditResult::Refused;
     const qint32 account = At(chart.Group_No, p);
     const qint32 code = At(chart.Account_Code, p);
     if (IsIncExpCode(code)) return ChartEditResult::Refused;
-    const double signedD = IsLiabEquityCode(code) ? -d : d;
-    return InOneTransaction(QStringLiteral("Changing Starting Balance"), [&] {
-        if (!ChartRowStillAt(chart, p)) return ChartEditResult::Moved;
-        std::array<double, 13> mine{}, worth{}, budget{};
+    const double sign = IsLiabEquityCode(code) ? -1 : 1;
+    const double signedD = sign * d;
+    auto readStored = [&] {
+        std::array<double, 13> mine{}, budget{};
         double payment = 0;
         BALSQLRead(account, 3, CurYear, mine, budget, payment);
+        stored.start = sign * std::round(mine[0]);
+        stored.current = sign * std::round(mine[size_t(std::clamp<int>(CurMonthNo, 0, 12))]);
+        return mine;
+    };
+    bool overLimit = false;
+    const ChartEditResult result = InOneTransaction(QStringLiteral("Changing Starting Balance"), [&] {
+        if (!ChartRowStillAt(chart, p)) return ChartEditResult::Moved;
+        const std::array<double, 13> mine = readStored();
+        // The difference is measured from what the window showed: when the stored balance is
+        // another by now, adding it would store neither value.
+        if (stored.start != shown) return ChartEditResult::Changed;
+        std::array<double, 13> worth{}, budget{};
+        double payment = 0;
         BALSQLRead(0, 3, CurYear, worth, budget, payment);
         const double limit = GetBalMax();
         for (int m = 0; m <= 12; ++m) {
@@ -474,15 +548,19 @@ ChartEditResult ChartChangeStartingBalance(const COAIdxArrays& chart, qint32 p, 
             const double a = std::round(mine[size_t(m)]) + signedD;
             const double w = std::round(worth[size_t(m)]) - signedD;
             if (std::abs(a) > limit || std::abs(w) > limit) {
-                AlertInfo(QStringLiteral("Amount will exceed system limits of ") + FormatCents(limit));
+                overLimit = true;
                 return ChartEditResult::Refused;
             }
         }
         ChartPhase(QStringLiteral("2 Balances"));
         if (!BALSQLAddToMonth(account, CurYear, 0, signedD)) return ChartEditResult::Failed;
         ChartPhase(QStringLiteral("3 Net Worth"));
-        return Check(BALSQLAddToMonth(0, CurYear, 0, -signedD));
+        if (!BALSQLAddToMonth(0, CurYear, 0, -signedD)) return ChartEditResult::Failed;
+        readStored();
+        return ChartEditResult::Done;
     });
+    if (overLimit) AlertInfo(QStringLiteral("Amount will exceed system limits of ") + FormatCents(GetBalMax()));
+    return result;
 }
 
 } // namespace mv

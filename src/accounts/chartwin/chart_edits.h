@@ -19,6 +19,7 @@ enum class ChartEditResult {
     Refused,  // a rule said no (a message was shown); nothing written
     Moved,    // the chart changed in the database since it was loaded; nothing written
     Failed,   // a database step failed; rolled back
+    Changed,  // the stored value is no longer the one the window showed; nothing written
 };
 
 // Runs the body as one enclosing database transaction: Done commits, anything else (or a
@@ -39,6 +40,8 @@ int ChartErrorBox(int number, const QString& text, const QString& where);
 bool ChartIsCurrent(const COAIdxArrays& chart);
 // True when the stored chart row at p still holds what the window loaded there.
 bool ChartRowStillAt(const COAIdxArrays& chart, qint32 p);
+// The same for every row from `from` to `to` (one read).
+bool ChartRowsStillAt(const COAIdxArrays& chart, qint32 from, qint32 to);
 
 // The nearest category row at or above p (0 when none).
 qint32 CategoryAtOrAbove(const COAIdxArrays& chart, qint32 p);
@@ -76,10 +79,19 @@ ChartEditResult ChartDeleteAccount(const COAIdxArrays& chart, const ChartData& d
 // The deleted-name form of a name and an account number.
 QString DeletedActName(const QString& name, qint32 accountNo);
 
-// Applies new - old (dollars, rounded to whole cents) to months 0..12 of the account of row p
-// and the opposite to the net-worth account 0. A change that would carry either account beyond
-// the largest allowed balance is refused with the limit message. Refused when nothing changed.
+// An account's starting balance (month 0) and the balance of the current month, in cents,
+// signed as the window shows them.
+struct StartingBalance {
+    double start = 0;
+    double current = 0;
+};
+// Stores newValue (dollars, to whole cents) as the starting balance of the account of row p:
+// the difference from oldValue, the value the window showed, goes to months 0..12 of the
+// account and the opposite to the net-worth account 0. Changed (nothing written) when the
+// stored starting balance is no longer oldValue; Refused when nothing changed, or (with the
+// limit message) when either account would pass the largest allowed balance. `stored` receives
+// the account's balances as stored when the unit ended (Done and Changed).
 ChartEditResult ChartChangeStartingBalance(const COAIdxArrays& chart, qint32 p, double oldValue,
-                                           double newValue);
+                                           double newValue, StartingBalance& stored);
 
 } // namespace mv

@@ -109,11 +109,12 @@ frmCOA::frmCOA(QWidget* parent) : ChartWindowBase(EditSpec(), parent) {
     connect(&grdAcct, &vb::SpreadGrid::Click, this, [this](int, int r) {
         // Another user changed the chart: the window shows it as stored before the row is
         // entered, so the edit cannot land on an entry that moved.
-        if (GRPIDXCountChanged(ChartCount(Chart()))) {
-            Refresh();
-            grdShowData();
-        }
-        EnterGridRow(r);
+        const GridEntry clicked = GridRowEntry(r);
+        if (GRPIDXCountChanged(ChartCount(Chart()))) Refresh();
+        // A refilled grid may list the clicked entry in another row.
+        const GridEntry now = GridRowEntry(r);
+        const bool same = now.groupNo == clicked.groupNo && now.type == clicked.type;
+        EnterGridRow(same ? r : GridRowOfEntry(clicked));
     });
     LoadWindow();
     if (QTreeWidgetItem* node = tvwCOA->currentItem()) ClickedNodeText = node->text(0);
@@ -284,12 +285,69 @@ void frmCOA::SetCmdEnabled() {
 void frmCOA::Refresh() {
     sbrCOA->showMessage(QStringLiteral("Refreshing Chart of Accounts..."));
     sbrCOA->repaint();
+    // The reload may put other entries at the positions the tree and the grid showed (another
+    // user sorted, added or deleted): the node clicked last is found again by its key, and
+    // the grid keeps its rows only while each position still holds the row's entry.
+    QTreeWidgetItem* clicked = tvwCOA->Node(int(ClickedNodeIndex));
+    m_reselectKey = clicked ? ChartTree::Key(clicked) : QString();
+    const int activeCol = grdAcct.ActiveCol();
+    const GridEntry active = GridRowEntry(grdAcct.ActiveRow());
     ChartWindowBase::Refresh();
+    m_reselectKey.clear();
+    if (GridRowsHoldTheirEntries()) {
+        ShowKeptRowNames();
+        return;
+    }
+    RefillGridAt(active, activeCol);
 }
 
 void frmCOA::ReselectNode() {
+    if (!m_reselectKey.isEmpty())
+        if (QTreeWidgetItem* node = tvwCOA->NodeByKey(m_reselectKey)) ClickedNodeIndex = tvwCOA->IndexOf(node);
     ChartWindowBase::ReselectNode();
     SetCmdEnabled();
+}
+
+void frmCOA::ShowKeptRowNames() {
+    // A kept row shows its entry's name as stored now (another user may have renamed it).
+    const COAIdxArrays& c = Chart();
+    for (int r = 1; r <= FilledRows(); ++r) {
+        const qint32 p = qint32(grdAcct.RowData(r).toLongLong());
+        if (c.Group_Type[size_t(p)] >= 4) {
+            const QString name = Data.Account(c.Group_No[size_t(p)]).name.trimmed();
+            grdAcct.SetCellRaw(1, r, name);
+            grdAcct.SetCellRaw(12, r, QualifierOfActName(name));
+        } else {
+            grdAcct.SetCellRaw(1, r, Data.GroupName(c.Group_No[size_t(p)]));
+        }
+    }
+    // The row being edited remembers what it shows now (an undo brings back the stored name).
+    if (const long row = CurGridRow; row >= 1) {
+        LeaveGridRow(row);
+        CurGridRow = 0;
+        EnterGridRow(row);
+    }
+}
+
+void frmCOA::RefillGridAt(const GridEntry& entry, int col) {
+    grdShowData();
+    CurGridRow = 0;
+    // The user's place: the same entry, wherever it is listed now.
+    const long row = GridRowOfEntry(entry);
+    if (row >= 1) {
+        grdAcct.MoveActiveCell(col >= 1 ? col : 1, int(row));
+        EnterGridRow(row);
+    }
+}
+
+bool frmCOA::RefuseStaleRow(int row) {
+    if (GridRowHoldsItsEntry(row)) return false;
+    // The row still shows an entry whose position another user's change gave to another
+    // entry: nothing is written, the user is told, and the grid shows the chart as loaded.
+    const GridEntry entry = GridRowEntry(row);
+    ReportMoved(entry.name);
+    RefillGridAt(entry, grdAcct.ActiveCol());
+    return true;
 }
 
 void frmCOA::RootTitled(const QString& title) {
@@ -387,11 +445,6 @@ void frmCOA::ReloadAndSelect(const QString& key) {
     // What each grid row shows before the reload: a change made in the grid that moved no
     // chart row keeps the rows, their order and the active cell, so the row under the cursor
     // still holds the account the user is correcting.
-    std::vector<std::pair<qint32, qint32>> rows;
-    for (int r = 1; m_keepGrid && r <= FilledRows(); ++r) {
-        const qint32 p = qint32(grdAcct.RowData(r).toLongLong());
-        rows.emplace_back(p, p >= 1 && p <= ChartCount(Chart()) ? Chart().Group_No[size_t(p)] : -1);
-    }
     Refresh();
     if (QTreeWidgetItem* node = tvwCOA->NodeByKey(key)) {
         SelectNode(node);
@@ -401,27 +454,10 @@ void frmCOA::ReloadAndSelect(const QString& key) {
     }
     SetCmdEnabled();
     ShowNodeStatus();
-    if (m_keepGrid && KeepGridRows(rows)) return;
+    // Refresh kept the rows only where every position still holds the row's entry.
+    if (m_keepGrid && GridRowsHoldTheirEntries()) return;
     grdShowData();
     CurGridRow = 0;
-}
-
-bool frmCOA::KeepGridRows(const std::vector<std::pair<qint32, qint32>>& rows) {
-    const COAIdxArrays& c = Chart();
-    for (const auto& [p, group] : rows)
-        if (p < 1 || p > ChartCount(c) || c.Group_No[size_t(p)] != group) return false;
-    // The names may have changed (a rename): the rows show them as stored now.
-    for (int r = 1; r <= int(rows.size()); ++r) {
-        const qint32 p = rows[size_t(r - 1)].first;
-        if (c.Group_Type[size_t(p)] >= 4) {
-            const QString name = Data.Account(c.Group_No[size_t(p)]).name.trimmed();
-            grdAcct.SetCellRaw(1, r, name);
-            grdAcct.SetCellRaw(12, r, QualifierOfActName(name));
-        } else {
-            grdAcct.SetCellRaw(1, r, Data.GroupName(c.Group_No[size_t(p)]));
-        }
-    }
-    return true;
 }
 
 void frmCOA::ReportMoved(const QString& name) {
@@ -665,6 +701,8 @@ void frmCOA::GridChange(int col, int row) {
         grdAcct.SetCellRaw(col, row, QString());
         return;
     }
+    // Every route of the grid writes to the entry the row shows, or to nothing.
+    if (RefuseStaleRow(row)) return;
     if (row != CurGridRow) {
         // The row is entered with what the model held before this edit.
         CurGridRow = row;
@@ -727,7 +765,7 @@ void frmCOA::GridChange(int col, int row) {
         // The cell shows the name as it was taken (an account's upper-cased, a category's
         // with its colon), which a later undo brings back.
         const COAIdxArrays& now = Chart();
-        if (p <= ChartCount(now))
+        if (p <= ChartCount(now) && GridRowHoldsItsEntry(row))
             grdAcct.SetCellRaw(1, row, now.Group_Type[size_t(p)] >= 4 ? AccountName(p)
                                                                       : Data.GroupName(now.Group_No[size_t(p)]));
         RowEntryName = grdAcct.CellText(1, row).trimmed();
@@ -746,21 +784,31 @@ void frmCOA::GridChange(int col, int row) {
             grdAcct.SetCellRaw(3, row, QString::number(RowEntryStartBal, 'f', 2));
             return;
         }
-        const ChartEditResult r = ChartChangeStartingBalance(c, p, RowEntryStartBal, v);
-        if (r == ChartEditResult::Done) {
-            // Every month of the account moved by the change; only this row's balances are
-            // shown again, so the grid's order and the active row stay as the user left them.
-            const double cents = std::round((v - RowEntryStartBal) * 100.0);
-            RowEntryStartBal = v;
-            if (AccountInfo* a = Data.AccountAt(c.Group_No[size_t(p)])) {
-                a->startBalance += cents;
-                a->currentBalance += cents;
-                grdAcct.SetCellRaw(3, row, Num(a->startBalance / 100));
-                grdAcct.SetCellRaw(4, row, Num(a->currentBalance / 100));
+        const qint32 account = c.Group_No[size_t(p)];
+        StartingBalance stored;
+        const ChartEditResult r = ChartChangeStartingBalance(c, p, RowEntryStartBal, v, stored);
+        if (r == ChartEditResult::Done || r == ChartEditResult::Changed) {
+            // Only this row's balances are shown again (as stored now), so the grid's order and
+            // the active row stay as the user left them.
+            if (AccountInfo* a = Data.AccountAt(account)) {
+                a->startBalance = stored.start;
+                a->currentBalance = stored.current;
             }
+            grdAcct.SetCellRaw(3, row, Num(stored.start / 100));
+            grdAcct.SetCellRaw(4, row, Num(stored.current / 100));
+            if (r == ChartEditResult::Changed)
+                AlertInfo(QStringLiteral("Starting balance of:") + Crlf() + QStringLiteral("     ") +
+                          AccountName(p) + Crlf() + QStringLiteral("was changed meanwhile by another user.") +
+                          Crlf() + Crlf() + QStringLiteral("Stored now: ") + FormatCents(stored.start) + Crlf() +
+                          QStringLiteral("Shown here: ") + FormatCents(std::round(RowEntryStartBal * 100.0)) +
+                          Crlf() + Crlf() + QStringLiteral("Nothing was changed. Enter the starting balance again."));
+            RowEntryStartBal = stored.start / 100;
         } else {
             grdAcct.SetCellRaw(3, row, QString::number(RowEntryStartBal, 'f', 2));
-            if (r == ChartEditResult::Moved) ReloadAndSelect(ChartTree::Key(tvwCOA->currentItem()));
+            if (r == ChartEditResult::Moved) {
+                ReportMoved(AccountName(p));
+                ReloadAndSelect(ChartTree::Key(tvwCOA->currentItem()));
+            }
         }
     }
 }
@@ -984,7 +1032,10 @@ void frmCOA::ChangeFolderProperty(int col, int row, qint32 p, const QString& tex
     const qint16 section = SectionfromName(text);
     const qint16 format = FormatfromText(text, FormatNames);
     const ChartEditResult r = ChartInOneTransaction(QStringLiteral("Changing data for Account Properties"), [&] {
-        if (!ChartIsCurrent(c) || !ChartRowStillAt(c, p)) return ChartEditResult::Moved;
+        // The whole range below the folder, and the row that ends it, as the window loaded them:
+        // another user's move may have taken an account into it or out of it.
+        if (!ChartIsCurrent(c) || !ChartRowsStillAt(c, p, std::min(last + 1, ChartCount(c))))
+            return ChartEditResult::Moved;
         bool ok = true;
         switch (col) {
         case 6:
@@ -1020,7 +1071,10 @@ void frmCOA::ChangeFolderProperty(int col, int row, qint32 p, const QString& tex
     });
     if (r != ChartEditResult::Done) {
         grdAcct.SetCellRaw(col, row, RowEntryTexts[size_t(col)]);
-        if (r == ChartEditResult::Moved) ReloadAndSelect(ChartTree::Key(tvwCOA->currentItem()));
+        if (r == ChartEditResult::Moved) {
+            ReportMoved(n);
+            ReloadAndSelect(ChartTree::Key(tvwCOA->currentItem()));
+        }
         return;
     }
     // The database took it: the window's copy follows, and the heading cache reads the

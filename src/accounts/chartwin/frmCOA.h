@@ -108,10 +108,14 @@ private:
     // After a committed change: reload everything and select the node with the key. The grid
     // is refilled, unless the change came from the grid and every row still shows its entry.
     void ReloadAndSelect(const QString& key);
-    // Rows as (chart position, Group_No) before a reload: true when each still holds its entry
-    // (their names are shown again), false when the grid must be refilled.
-    bool KeepGridRows(const std::vector<std::pair<qint32, qint32>>& rows);
     bool m_keepGrid = false;
+    // The key of the node clicked last, found again in the tree a Refresh rebuilds.
+    QString m_reselectKey;
+    void ShowKeptRowNames();
+    // Refills the grid and puts the active cell on the row of the entry (when listed).
+    void RefillGridAt(const GridEntry& entry, int col);
+    // True (after the box and a refill) when the row's position no longer holds its entry.
+    bool RefuseStaleRow(int row);
     void ReportMoved(const QString& name);
     // The chart position the account of the selected node goes to for Move Up (-1) / Down (+1);
     // 0 when it cannot move (message shown).

@@ -260,6 +260,7 @@ bool frmCOA::RenameHiddenAccount(qint32 p, const QString& typed) {
     // An emptied name would delete the account, which is done on the account's own node.
     if (n.isEmpty() || !CanChange) return false;
     const QString key = ChartTree::Key(tvwCOA->currentItem());
+    const qint32 account = Chart().Group_No[size_t(p)];
     const ChartEditResult r = ChartRenameAccount(Chart(), Data, p, n);
     if (r == ChartEditResult::Refused) return n == AccountName(p);
     if (r == ChartEditResult::Moved) ReportMoved(AccountName(p));
@@ -267,6 +268,9 @@ bool frmCOA::RenameHiddenAccount(qint32 p, const QString& typed) {
     ReloadAndSelect(key);
     m_keepGrid = false;
     if (r != ChartEditResult::Done) return false;
+    // The loaded review rows and the account list follow as after a rename in the tree.
+    RefreshListedName(account);
+    FollowAccountInRows(account, n);
     SysSettings[67] = 1;
     return true;
 }

@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <map>
 
 using coatest::COAWindowTest;
@@ -71,6 +72,7 @@ public:
         const int buttons = box.style & 7;
         if (buttons == vb::vbYesNoCancel || buttons == vb::vbYesNo) {
             questions << box.prompt;
+            if (onQuestion) onQuestion(box.prompt);
             if (answers.empty()) return vb::vbCancel;
             const int a = answers.front();
             answers.pop_front();
@@ -84,6 +86,8 @@ public:
     std::optional<QString> ShowInput(const vb::InputBoxRequest&) override { return std::nullopt; }
     std::deque<int> answers;
     QStringList questions, others;
+    // What happens while a question is up (another user's work).
+    std::function<void(const QString&)> onQuestion;
 
 private:
     vb::Prompter* m_previous = nullptr;
@@ -168,7 +172,7 @@ protected:
     void ReindexAccounts() {
         QList<QPair<QString, int>> names;
         for (const auto& [no, f] : model.accounts)
-            if (no > 0) names.append({f.at("Account_Name").toUpper(), no});
+            if (no > 0 && !f.at("Account_Name").startsWith("~Del")) names.append({f.at("Account_Name").toUpper(), no});
         std::sort(names.begin(), names.end());
         std::map<int, int> idx;
         idx[0] = int(names.size());
@@ -740,6 +744,453 @@ protected:
     mv::FormatNameTable formatNames;
 };
 
+// The same chart window while another copy of the program (a second connection to the books)
+// works between the user's steps: it changes balances and posts lines at any time, and re-sorts
+// a category, adds an account at the top of a category or renames an account, after which the
+// user presses F5. The user's steps: node clicks, header sorts, typing and picking in the grid
+// (folder rows and their questions included), Paste, Add and rename in the tree, Delete (the
+// other copy may post on the account while the question is up), F5 and the views. The model
+// follows the rules: an edit lands on the account or folder its row shows, or on nothing; a
+// starting balance is stored as typed unless the stored one is no longer the one shown; a
+// delete is refused while the account has lines or balances, whenever they came.
+class COATwoCopiesWalkTest : public COAWalkTest {
+protected:
+    void SetUp() override {
+        COAWalkTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        other = SecondConnection();
+    }
+    void TearDown() override {
+        other.reset();
+        COAWalkTest::TearDown();
+    }
+
+    // The booked lines and payees, as the walk compares them.
+    std::map<int, QString> ReadBooked() {
+        std::map<int, QString> out;
+        QSqlQuery t = Conn().Run("SELECT Trans_No, Account_No, Amount FROM Transactions WHERE Entity_No=1");
+        while (t.next())
+            out[t.value(0).toInt()] = QString("%1 %2").arg(t.value(1).toInt()).arg(Norm(t.value(2)));
+        QSqlQuery d = Conn().Run("SELECT Trans_No, Line_No, Account_No, Amount FROM Distributions WHERE Entity_No=1");
+        while (d.next())
+            out[d.value(0).toInt()] += QString(" | %1: %2 %3").arg(d.value(1).toInt()).arg(d.value(2).toInt()).arg(Norm(d.value(3)));
+        return out;
+    }
+    std::map<int, QString> ReadPayees() {
+        std::map<int, QString> out;
+        QSqlQuery q = Conn().Run("SELECT * FROM Payee WHERE Entity_No=1");
+        while (q.next()) {
+            QString row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row += q.record().fieldName(i) + "=" + Norm(q.value(i)) + ";";
+            out[q.value("Pay_No").toInt()] = row;
+        }
+        return out;
+    }
+    void CompareAll(const QString& step) {
+        Compare(step);
+        if (HasFailure()) return;
+        EXPECT_EQ(ReadBooked(), booked) << step.toStdString();
+        EXPECT_EQ(ReadPayees(), payees) << step.toStdString();
+    }
+
+    // ---- the other copy's work, on the books and on the model
+    void OtherWritesAccountIndex() {
+        other->Run("DELETE FROM AccountIdx WHERE Entity_No=1");
+        for (const auto& [i, no] : model.accountIdx)
+            other->Run(QString("INSERT INTO AccountIdx (Entity_No,Account_No,Index_No) VALUES (1,%1,%2)").arg(no).arg(i));
+    }
+    void OtherChangesBalance(int a, double amount) {
+        for (const auto& [account, v] : {std::pair{a, amount}, std::pair{0, -amount}}) {
+            QString set;
+            for (int m = 0; m <= 12; ++m)
+                set += QString("%1Balance%2=Balance%2+%3").arg(m ? "," : "").arg(m).arg(v);
+            other->Run(QString("UPDATE Balances SET %1 WHERE Entity_No=1 AND Yr=2026 AND Account_No=%2").arg(set).arg(account));
+            AddMonths(account, "Balance", 0, v);
+        }
+    }
+    // A payment from CASH (account 1) whose line goes to the account, booked in March.
+    void OtherPosts(int a, double amount) {
+        const int t = ++transNo;
+        other->Run(QString("INSERT INTO Transactions (Entity_No,Trans_No,Yr,Mth,Amount,Account_No,Dis_No) "
+                           "VALUES (1,%1,2026,3,%2,1,%1)").arg(t).arg(-amount));
+        other->Run(QString("INSERT INTO Distributions (Entity_No,Dis_No,Yr,Trans_No,Line_No,Account_No,Amount) "
+                           "VALUES (1,%1,2026,%1,1,%2,%3)").arg(t).arg(a).arg(amount));
+        booked[t] = QString("1 %1 | 1: %2 %3").arg(NumText(-amount)).arg(a).arg(NumText(amount));
+        for (const auto& [account, v] : {std::pair{a, amount}, std::pair{1, -amount}}) {
+            QString set;
+            for (int m = 3; m <= 12; ++m)
+                set += QString("%1Balance%2=Balance%2+%3").arg(m > 3 ? "," : "").arg(m).arg(v);
+            other->Run(QString("UPDATE Balances SET %1 WHERE Entity_No=1 AND Yr=2026 AND Account_No=%2").arg(set).arg(account));
+            AddMonths(account, "Balance", 3, v);
+        }
+    }
+    void OtherAddsPayee() {
+        const int no = int(payees.size()) + 1;
+        other->Run(QString("INSERT INTO Payee (Entity_No,Pay_No,Pay_Name) VALUES (1,%1,'Payee %1')").arg(no));
+        QSqlQuery q = other->Run(QString("SELECT * FROM Payee WHERE Entity_No=1 AND Pay_No=%1").arg(no));
+        // The columns the insert left to the table's defaults are the defaults the walk expects.
+        QString row;
+        if (q.next())
+            for (int i = 0; i < q.record().count(); ++i) {
+                const QString f = q.record().fieldName(i);
+                row += f + "=" + (f == "Pay_Name" ? QString("Payee %1").arg(no) : Norm(q.value(i))) + ";";
+            }
+        payees[no] = row;
+    }
+    // Chart rows i and i + 1 trade their entries (a re-sort of the category).
+    void OtherSwapsRows(int i) {
+        std::swap(model.chart[i], model.chart[i + 1]);
+        model.chart[i]["Index_No"] = NumText(i);
+        model.chart[i + 1]["Index_No"] = NumText(i + 1);
+        for (int r : {i, i + 1})
+            other->Run(QString("UPDATE COAIdx SET Account_Code=%1,Tax_Code=%2,Pass=%3,Group_No=%4 WHERE Entity_No=1 "
+                               "AND Index_No=%5")
+                           .arg(Code(r))
+                           .arg(I(model.chart[r], "Tax_Code"))
+                           .arg(I(model.chart[r], "Pass"))
+                           .arg(No(r))
+                           .arg(r));
+    }
+    // An account at the top of the category at chart row c.
+    void OtherAddsAccount(int c) {
+        int number = 1;
+        while (model.accounts.count(number))
+            ++number;
+        const QString name = QString("OTHER %1").arg(++otherAdded);
+        other->Run(QString("UPDATE COAIdx SET Index_No=Index_No+10000 WHERE Entity_No=1 AND Index_No>%1").arg(c));
+        other->Run(QString("UPDATE COAIdx SET Index_No=Index_No-9999 WHERE Entity_No=1 AND Index_No>10000"));
+        other->Run(QString("INSERT INTO COAIdx (Entity_No,Index_No,Account_Code,Tax_Code,Group_Type,Pass,Group_No) "
+                           "VALUES (1,%1,%2,%3,4,%4,%5)")
+                       .arg(c + 1)
+                       .arg(Code(c))
+                       .arg(I(model.chart[c], "Tax_Code"))
+                       .arg(I(model.chart[c], "Pass"))
+                       .arg(number));
+        other->Run(QString("UPDATE COAIdx SET Account_Code=%1 WHERE Entity_No=1 AND Index_No=0").arg(Count() + 1));
+        other->Run(QString("INSERT INTO Accounts (Entity_No,Account_No,Account_Name,Account_Code) VALUES (1,%1,'%2',%3)")
+                       .arg(number)
+                       .arg(name)
+                       .arg(Code(c)));
+        other->Run(QString("INSERT INTO Balances (Entity_No,Account_No,Yr) VALUES (1,%1,2026)").arg(number));
+        Fields acc = freshAccount;
+        acc["Entity_No"] = NumText(1);
+        acc["Account_No"] = NumText(number);
+        acc["Account_Name"] = name;
+        acc["Account_Code"] = NumText(Code(c));
+        model.accounts[number] = acc;
+        Fields bal = freshBalances;
+        bal["Entity_No"] = NumText(1);
+        bal["Account_No"] = NumText(number);
+        model.balances[{number, 2026}] = bal;
+        std::map<int, Fields> chart;
+        for (auto& [i, f] : model.chart) {
+            Fields g = f;
+            if (i > c) g["Index_No"] = NumText(i + 1);
+            chart[i > c ? i + 1 : i] = g;
+        }
+        chart[0]["Account_Code"] = NumText(Count() + 1);
+        chart[c + 1] = {{"Entity_No", NumText(1)},       {"Index_No", NumText(c + 1)},
+                        {"Account_Code", NumText(Code(c))}, {"Tax_Code", model.chart[c]["Tax_Code"]},
+                        {"Group_Type", NumText(4)},      {"Pass", model.chart[c]["Pass"]},
+                        {"Group_No", NumText(number)}};
+        model.chart = chart;
+        ReindexAccounts();
+        OtherWritesAccountIndex();
+    }
+    void OtherRenames(int account) {
+        const QString name = QString("RENAMED %1").arg(++otherAdded);
+        other->Run(QString("UPDATE Accounts SET Account_Name='%1' WHERE Entity_No=1 AND Account_No=%2").arg(name).arg(account));
+        model.accounts[account]["Account_Name"] = name;
+        ReindexAccounts();
+        OtherWritesAccountIndex();
+    }
+
+    // The model position of the entry a grid row shows: its account number, or its folder name.
+    int ShownPosition(int row) {
+        const QString number = edit->grdAcct.CellText(2, row).trimmed();
+        const QString name = Norm(edit->grdAcct.CellText(1, row));
+        for (int p = 1; p <= Count(); ++p) {
+            if (Type(p) >= 4 && !number.isEmpty() && QString::number(No(p)) == number) return p;
+            if (Type(p) < 4 && number.isEmpty() && model.groups[No(p)]["Group_Name"] == name) return p;
+        }
+        return 0;
+    }
+    bool HoldsAnything(int a) {
+        for (const auto& [k, f] : model.balances)
+            if (k.first == a)
+                for (int m = 0; m <= 12; ++m)
+                    if (D(f, "Balance" + QString::number(m)) != 0) return true;
+        for (const auto& [t, line] : booked)
+            if (line.contains(QString(" | 1: %1 ").arg(a))) return true;
+        return false;
+    }
+    // An account deleted: its marked name, the detail cleared, its rows in the chart and the
+    // account index gone, its payment cleared.
+    void DeleteAccount(int p) {
+        const int a = No(p);
+        Fields& acc = model.accounts[a];
+        acc["Account_Name"] = "~Del~" + acc["Account_Name"] + "(" + QString::number(a) + ")";
+        // The account's record is written whole: its currency and the class of its code too.
+        acc["Amt_Currency"] = "$";
+        acc["Account_Class"] = NumText(mv::ClassofCode(Code(p)));
+        if (!mv::IsIncExpCode(Code(p))) {
+            acc["Format_Type"] = NumText(0);
+            acc["Account_Desc"] = "";
+            acc["Last_Check_No"] = NumText(0);
+            for (const char* date : {"Date_Acquired", "Date_Sold", "Evaluation_Date"})
+                acc[date] = kNoDate;
+        }
+        if (model.balances.count({a, 2026})) Bal(a)["Payment"] = NumText(0);
+        std::map<int, Fields> chart;
+        for (auto& [i, f] : model.chart) {
+            if (i == p) continue;
+            Fields g = f;
+            if (i > p) g["Index_No"] = NumText(i - 1);
+            chart[i > p ? i - 1 : i] = g;
+        }
+        chart[0]["Account_Code"] = NumText(Count() - 1);
+        model.chart = chart;
+        ReindexAccounts();
+    }
+
+    void TwoCopiesWalk(quint32 seed, int steps) {
+        SeedSorted();
+        Exec("INSERT INTO Entity (Entity_No, Year_List) VALUES (1, '2025|2026|2027')");
+        Exec("INSERT INTO Balances (Entity_No,Account_No,Yr,Payment,Balance0) VALUES (1,0,2026,0,0)");
+        Exec("INSERT INTO Balances (Entity_No,Account_No,Yr,Payment,Balance0) VALUES (1,-1,2026,0,0)");
+        model = Read();
+        booked.clear();
+        payees.clear();
+        transNo = otherAdded = 0;
+        freshAccount = FreshAccountRow();
+        freshBalances = FreshBalancesRow();
+        WalkPrompter prompts;
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        ASSERT_TRUE(hands::ClickMenu(&w, "Options|Show Columns|Show All"));
+        taxCodes = w.TaxCodes;
+        formatNames = w.FormatNames;
+        QRandomGenerator random(seed);
+        auto pick = [&random](const QStringList& items) { return items.at(int(random.bounded(quint32(items.size())))); };
+        auto chance = [&random](quint32 n) { return random.bounded(n) == 0; };
+        const QStringList names = {"Alpha", "Bravo/JOINT", "House Fund", "cash", "Visa"};
+        // Folder names stay unique (a row is found by what it shows).
+        const QStringList folderNames = {"Cash Box ", "Holdings ", "Misc "};
+        const QStringList numbers = {"12.34", "-5", "0", "1000", "250.50"};
+        auto accountsWhere = [&](const std::function<bool(int)>& fit) {
+            std::vector<int> out;
+            for (int p = 1; p <= Count(); ++p)
+                if (Type(p) >= 4 && fit(p)) out.push_back(p);
+            return out;
+        };
+        auto onePosition = [&](const std::vector<int>& from) {
+            return from.empty() ? 0 : from[random.bounded(quint32(from.size()))];
+        };
+        int added = 0;
+        for (int i = 1; i <= steps && !HasFailure(); ++i) {
+            prompts.questions.clear();
+            prompts.others.clear();
+            prompts.onQuestion = nullptr;
+            if (QApplication::activeWindow() != &w) hands::Show(&w);
+            QString step = QString("seed %1 step %2: ").arg(seed).arg(i);
+            // The other copy first, now and then.
+            bool reload = false;
+            if (chance(2)) {
+                const int what = int(random.bounded(6u));
+                if (what == 0) {
+                    const int p = onePosition(accountsWhere([&](int q) { return !mv::IsIncExpCode(Code(q)); }));
+                    const double amount = pick({"100", "-2.5", "10000"}).toDouble();
+                    step += QString("[other: balance of %1 by %2] ").arg(No(p)).arg(amount);
+                    OtherChangesBalance(No(p), amount);
+                } else if (what == 1) {
+                    const int p = onePosition(accountsWhere([&](int q) { return No(q) != 1; }));
+                    step += QString("[other: posts 12.50 to %1] ").arg(No(p));
+                    OtherPosts(No(p), 12.5);
+                } else if (what == 2) {
+                    step += "[other: adds a payee] ";
+                    OtherAddsPayee();
+                } else if (what == 3) {
+                    const int p = onePosition(accountsWhere([&](int q) { return q < Count() && Type(q + 1) >= 4; }));
+                    if (p > 0) {
+                        step += QString("[other: swaps rows %1 and %2, F5] ").arg(p).arg(p + 1);
+                        OtherSwapsRows(p);
+                        reload = true;
+                    }
+                } else if (what == 4) {
+                    std::vector<int> categories;
+                    for (int p = 1; p <= Count(); ++p)
+                        if (Type(p) == 3) categories.push_back(p);
+                    const int c = onePosition(categories);
+                    step += QString("[other: adds an account atop row %1, F5] ").arg(c);
+                    OtherAddsAccount(c);
+                    reload = true;
+                } else {
+                    const int p = onePosition(accountsWhere([](int) { return true; }));
+                    step += QString("[other: renames %1, F5] ").arg(No(p));
+                    OtherRenames(No(p));
+                    reload = true;
+                }
+                if (reload) {
+                    hands::Press(&w, Qt::Key_F5);
+                    hands::Settle();
+                    CompareAll(step);
+                    if (HasFailure()) {
+                        ADD_FAILURE() << "the walk failed at " << step.toStdString() << " (seed " << seed << ")";
+                        break;
+                    }
+                }
+            }
+            const std::array<int, 2> answers = {int(pick({"6", "7", "2"}).toInt()), int(pick({"6", "7", "2"}).toInt())};
+            prompts.answers = {answers[0], answers[1]};
+            int expectedQuestions = 0;
+            bool expectBox = false; // a refusal that must say why
+            const int kind = int(random.bounded(11u));
+            const int rows = w.FilledRows();
+            do {
+                if (kind == 0 || rows == 0) {
+                    const int n = 1 + int(random.bounded(quint32(w.tvwCOA->NodeCount())));
+                    QTreeWidgetItem* node = w.tvwCOA->Node(n);
+                    step += "click node " + node->text(0);
+                    hands::ClickTreeItem(w.tvwCOA, node);
+                    ElapseGridTimer();
+                } else if (kind == 1) {
+                    const int col = pick({"1", "2", "3", "5"}).toInt();
+                    step += QString("sort on column %1").arg(col);
+                    hands::DoubleClickHeader(View(), col - 1);
+                } else if (kind <= 5) {
+                    // Typing, picking or pasting in a cell of the row the user looks at.
+                    const int row = 1 + int(random.bounded(quint32(rows)));
+                    const int col = pick({"1", "3", "5", "6", "8", "13", "14", "25"}).toInt();
+                    ClickGrid(col, row);
+                    if (!OnCell(col, row)) break;
+                    const int p = ShownPosition(row);
+                    ASSERT_GT(p, 0) << step.toStdString() << " row " << row << " shows no entry of the chart";
+                    const QString shown = w.grdAcct.CellText(col, row);
+                    if (w.grdAcct.CellTypeAt(col, row) == vb::CellTypeComboBox) {
+                        const QStringList items = hands::CellDropDownItems(View(), row - 1, col - 1);
+                        if (items.isEmpty()) break;
+                        const QString item = pick(items);
+                        step += QString("pick '%1' in row %2 column %3 (answers %4 %5)")
+                                    .arg(item).arg(row).arg(col).arg(answers[0]).arg(answers[1]);
+                        if (item != shown) {
+                            if (Type(p) >= 4)
+                                AccountCell(p, col, item, items);
+                            else
+                                expectedQuestions = FolderCell(p, col, item, items, answers);
+                        }
+                        hands::PickFromCellDropDown(View(), row - 1, col - 1, item);
+                    } else if (Editable(p, col) && !w.grdAcct.Lock()) {
+                        const QString text = col == 1 ? (Type(p) >= 4 ? pick(names) : pick(folderNames) + QString::number(i))
+                                                      : (col == 25 ? QString("note") : pick(numbers));
+                        const bool paste = kind == 5;
+                        step += QString("%1 '%2' in row %3 column %4").arg(paste ? "paste" : "type", text).arg(row).arg(col);
+                        // Paste takes nothing while the root is the selected node.
+                        const bool root = w.tvwCOA->currentItem() == w.tvwCOA->Node(1);
+                        if (text != shown.trimmed() && !(paste && root)) {
+                            double typed = 0, before = 0;
+                            if (col == 3 && Type(p) >= 4 && Number(text, typed) && Number(shown, before) &&
+                                std::round(before * 100) != std::round(mv::ACTBalanceSign(Code(p)) * D(Bal(No(p)), "Balance0") * 100)) {
+                                // The stored starting balance is no longer the one shown.
+                                expectBox = std::round(typed * 100) != std::round(before * 100);
+                            } else if (Type(p) >= 4) {
+                                AccountCell(p, col, text, {});
+                            } else if (col == 1) {
+                                RenameGroup(p, text);
+                            }
+                        }
+                        if (paste) {
+                            desk::ClipboardSetText(text);
+                            QTest::keyClick(View(), Qt::Key_V, Qt::ControlModifier);
+                        } else {
+                            hands::ReplaceInCell(View(), row - 1, col - 1, text, Qt::Key_Return);
+                        }
+                    } else {
+                        step += QString("click the locked cell row %1 column %2").arg(row).arg(col);
+                    }
+                } else if (kind == 6) {
+                    std::vector<int> places;
+                    for (int p = 1; p <= Count(); ++p)
+                        if (Type(p) >= 3) places.push_back(p);
+                    const int p = onePosition(places);
+                    QTreeWidgetItem* node = nullptr;
+                    for (int n = 1; n <= w.tvwCOA->NodeCount(); ++n)
+                        if (mv::ChartTree::Tag(w.tvwCOA->Node(n)) == p) node = w.tvwCOA->Node(n);
+                    if (!node) break;
+                    const QString name = QString("Added %1").arg(++added);
+                    step += QString("add '%1' at %2").arg(name, node->text(0));
+                    hands::ClickTreeItem(w.tvwCOA, node);
+                    AddAccount(p, name);
+                    AddThroughBox(name);
+                } else if (kind == 7) {
+                    const int p = onePosition(accountsWhere([](int) { return true; }));
+                    QTreeWidgetItem* node = w.tvwCOA->NodeByKey(mv::AccountNodeKey(model.accounts[No(p)]["Account_Name"]));
+                    if (!node) break;
+                    const QString name = pick(names);
+                    step += QString("rename %1 in the tree to '%2'").arg(node->text(0), name);
+                    hands::ClickTreeItem(w.tvwCOA, node);
+                    QTest::keyClick(w.tvwCOA, Qt::Key_F2);
+                    QLineEdit* editor = Editor();
+                    ASSERT_NE(editor, nullptr) << step.toStdString();
+                    if (name != node->text(0)) RenameAccount(No(p), name);
+                    editor->setText(name);
+                    QTest::keyClick(editor, Qt::Key_Return);
+                    hands::Settle();
+                    ElapseGridTimer();
+                } else if (kind == 8) {
+                    // Delete, mostly of an account that holds nothing yet.
+                    const std::vector<int> empty = accountsWhere([&](int q) { return !HoldsAnything(No(q)); });
+                    const int p = chance(3) || empty.empty() ? onePosition(accountsWhere([](int) { return true; }))
+                                                            : onePosition(empty);
+                    const int a = No(p);
+                    QTreeWidgetItem* node = w.tvwCOA->NodeByKey(mv::AccountNodeKey(model.accounts[a]["Account_Name"]));
+                    if (!node) break;
+                    hands::ClickTreeItem(w.tvwCOA, node);
+                    const bool postDuring = chance(2);
+                    step += QString("delete %1 (answer %2%3)").arg(node->text(0)).arg(answers[0]).arg(postDuring ? ", the other posts on it meanwhile" : "");
+                    if (HoldsAnything(a)) {
+                        expectBox = true;
+                    } else {
+                        expectedQuestions = 1;
+                        prompts.answers = {answers[0]};
+                        if (postDuring)
+                            prompts.onQuestion = [this, a](const QString& q) {
+                                if (q.startsWith("Delete account:")) OtherPosts(a, 12.5);
+                            };
+                        if (postDuring && answers[0] == vb::vbYes)
+                            expectBox = true;
+                        else if (answers[0] == vb::vbYes)
+                            DeleteAccount(p);
+                    }
+                    ASSERT_TRUE(hands::ClickMenu(&w, "Chart|Delete"));
+                } else if (kind == 9) {
+                    step += "F5";
+                    hands::Press(&w, Qt::Key_F5);
+                } else {
+                    const QString view = chance(2) ? "Folders" : "Accounts";
+                    step += "view properties by " + view;
+                    QAction* item = hands::MenuAction(&w, "Options|View Properties By|" + view);
+                    ASSERT_NE(item, nullptr);
+                    if (item->isEnabled()) ASSERT_TRUE(hands::ClickMenu(&w, "Options|View Properties By|" + view));
+                }
+            } while (false);
+            hands::Settle();
+            if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE")) qWarning("%s", qPrintable(step));
+            CompareAll(step);
+            EXPECT_EQ(prompts.questions.size(), expectedQuestions)
+                << step.toStdString() << "\n" << prompts.questions.join("\n---\n").toStdString();
+            if (expectBox) EXPECT_FALSE(prompts.others.isEmpty()) << step.toStdString() << ": a refusal says why";
+            for (const QString& box : prompts.others)
+                EXPECT_FALSE(box.startsWith("Error")) << step.toStdString() << ": " << box.toStdString();
+            if (HasFailure()) ADD_FAILURE() << "the walk failed at " << step.toStdString() << " (seed " << seed << ")";
+        }
+    }
+
+    std::unique_ptr<db::Connection> other;
+    std::map<int, QString> booked, payees;
+    int transNo = 0, otherAdded = 0;
+};
+
 } // namespace
 
 // A few seeds here; MARAVEL_WALK_SEED=n runs the walk once more with that seed, and
@@ -770,3 +1221,31 @@ TEST_P(COAWalkTest, AWalkOfUserStepsWritesWhatEachStepMust) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, COAWalkTest, ::testing::Values(db::Engine::SQLite),
                          ::testsupport::EngineParamName);
+
+// Seeds as above (MARAVEL_WALK_SEED, MARAVEL_WALK_SEEDS), on both engines.
+TEST_P(COATwoCopiesWalkTest, AnotherCopysWorkBetweenTheStepsNeverSendsAnEditToAnotherAccount) {
+    auto clear = [this] {
+        edit.reset();
+        for (const char* table : {"COAIdx", "COA", "Accounts", "AccountIdx", "Balances", "Entity", "Transactions",
+                                  "Distributions", "Payee"})
+            Exec(QString("DELETE FROM %1").arg(table));
+        mv::CurCOAIdx = mv::COAIdxArrays{};
+        mv::ActIdxList.clear();
+    };
+    QList<quint32> seeds = {73u, 2027u};
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
+        seeds = {quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED"))};
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEEDS")) {
+        seeds.clear();
+        for (int s = 1; s <= qEnvironmentVariableIntValue("MARAVEL_WALK_SEEDS"); ++s)
+            seeds << quint32(s);
+    }
+    for (quint32 seed : seeds) {
+        SCOPED_TRACE(seed);
+        TwoCopiesWalk(seed, 120);
+        if (HasFailure()) return;
+        clear();
+    }
+}
+
+MARAVEL_DB_ENGINES(COATwoCopiesWalkTest);

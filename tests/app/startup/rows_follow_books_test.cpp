@@ -6,6 +6,7 @@
 // record of what the rows showed.
 #include "app/startup/program_hooks.h"
 #include "app/startup/startup.h"
+#include "accounts/chartwin/frmCOA.h"
 #include "engine/post_checks.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -264,6 +265,47 @@ TEST_P(RowsFollow, AnAccountDeletedInTheChartWhileARowHoldsIt) {
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Distributions WHERE Entity_No = 1 AND Account_No = " +
                      QString::number(groceries)),
               0);
+}
+
+// Groceries typed into the fee's account; in the chart window its Active To is set in the
+// past and F5 hides it from the tree, so a name typed in the grid renames it through its chart
+// row: the loaded row shows the new name at once, as after a rename in the tree.
+TEST_P(RowsFollow, AGridRenameOfAnAccountTheTreeHidesReachesTheLoadedRows) {
+    Books()->Run("UPDATE Entity SET Year_List = '2019|2020|2021|2022|2023|2024|2025|2026|2027' WHERE Entity_No = 1");
+    ASSERT_NO_FATAL_FAILURE(Load("fx031526.ofx"));
+    frmMVTrn* w = Main();
+    const int fee = RowNamed("Account maintenance fee");
+    ASSERT_GT(fee, 0);
+    const long groceries = AccountNo("Groceries");
+    ASSERT_GT(groceries, 0);
+    programtest::TypeIntoBox(w, w->cboAccount, fee, ColAccount, "Groceries");
+    ASSERT_EQ(Number(ColActNo, fee), groceries);
+    ASSERT_NO_FATAL_FAILURE(InChart(w, [&](QWidget* chart, QTreeWidget* tree) {
+        auto* coa = qobject_cast<frmCOA*>(chart);
+        ASSERT_NE(coa, nullptr);
+        ASSERT_TRUE(hands::ClickTreeItem(tree, Node(tree, "Groceries")));
+        coa->FireGridTimer();
+        auto rowOf = [coa, groceries] {
+            for (int r = 1; r <= coa->FilledRows(); ++r)
+                if (coa->grdAcct.CellText(2, r).trimmed() == QString::number(groceries)) return r;
+            return 0;
+        };
+        ASSERT_GT(rowOf(), 0);
+        hands::ClickCell(coa->grdAcctView, rowOf() - 1, 13);
+        ASSERT_TRUE(hands::PickFromCellDropDown(coa->grdAcctView, rowOf() - 1, 13, "2019"));
+        hands::Settle();
+        hands::Press(chart, Qt::Key_F5);
+        ASSERT_EQ(Node(tree, "Groceries"), nullptr) << "the tree shows this year's accounts";
+        ASSERT_GT(rowOf(), 0) << "the grid keeps the row";
+        hands::ReplaceInCell(coa->grdAcctView, rowOf() - 1, 0, "Food Shop");
+        hands::Settle();
+    }));
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'Food Shop' AND "
+                     "Account_No = " + QString::number(groceries)),
+              1)
+        << prompter_.prompts.join("\n").toStdString();
+    EXPECT_EQ(Shows(w, fee, ColAccount), "Food Shop");
+    EXPECT_EQ(Number(ColActNo, fee), groceries);
 }
 
 // Another user retires the row's payee or account after the row took it: the Post, which

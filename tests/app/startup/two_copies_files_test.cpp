@@ -185,7 +185,6 @@ private:
 struct StoredUser {
     QString description;
     bool disabled = false;
-    friend bool operator==(const StoredUser&, const StoredUser&) = default;
 };
 
 // The users as one line, for the comparisons' messages.

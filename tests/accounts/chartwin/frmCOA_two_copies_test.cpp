@@ -1,0 +1,379 @@
+// The Chart of Accounts window while another copy of the program (a second connection to the
+// same books) changes the chart, the balances and the books: every edit of the grid lands on
+// the account its row shows or on nothing, with a box that says why; a typed starting balance
+// is stored as typed or refused with both values; a delete checks its rules again where it
+// writes, after the question and behind the posting run's lock.
+#include "coa_window_fixture.h"
+
+#include "accounts/chart/report_sections.h"
+#include "accounts/chartwin/chart_keys.h"
+#include "platform/msgbox/msgbox.h"
+
+#include <QAction>
+#include <QSqlRecord>
+
+#include <functional>
+
+using coatest::COAWindowTest;
+
+namespace {
+
+// Answers the boxes as the test says (0: OK, or Yes to a question) and keeps every prompt.
+class Answers : public vb::Prompter {
+public:
+    Answers() { m_previous = vb::SetPrompter(this); }
+    ~Answers() override { vb::SetPrompter(m_previous); }
+    int ShowMessage(const vb::MessageBoxRequest& box) override {
+        prompts << box.prompt;
+        if (answer)
+            if (const int a = answer(box.prompt)) return a;
+        const int buttons = box.style & 7;
+        if (buttons == vb::vbYesNoCancel || buttons == vb::vbYesNo) return vb::vbYes;
+        if (buttons == vb::vbAbortRetryIgnore) return vb::vbAbort;
+        return vb::vbOK;
+    }
+    std::optional<QString> ShowInput(const vb::InputBoxRequest&) override { return std::nullopt; }
+    QString All() const { return prompts.join("\n---\n"); }
+    QStringList prompts;
+    std::function<int(const QString&)> answer;
+
+private:
+    vb::Prompter* m_previous = nullptr;
+};
+
+class COATwoCopiesTest : public COAWindowTest {
+protected:
+    void SetUp() override {
+        COAWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        other = SecondConnection();
+    }
+    void TearDown() override {
+        other.reset();
+        COAWindowTest::TearDown();
+    }
+    void Fresh() {
+        edit.reset();
+        for (const char* table : {"COAIdx", "COA", "Accounts", "AccountIdx", "Balances", "Entity", "Transactions",
+                                  "Distributions"})
+            Exec(QString("DELETE FROM %1").arg(table));
+        mv::CurCOAIdx = mv::COAIdxArrays{};
+        mv::ActIdxList.clear();
+        SeedSorted();
+        Exec("INSERT INTO Entity (Entity_No, Year_List) VALUES (1, '2025|2026|2027')");
+        // The net-worth account's balances, which every starting balance moves.
+        Exec("INSERT INTO Balances (Entity_No,Account_No,Yr,Payment,Balance0) VALUES (1,0,2026,0,0)");
+    }
+
+    // ---- what the other copy does
+    // Re-sorts a category: the chart rows a and b trade their accounts.
+    void OtherSwapsRows(int a, int b) {
+        const qlonglong na = Value(QString("SELECT Group_No FROM COAIdx WHERE Entity_No=1 AND Index_No=%1").arg(a));
+        const qlonglong nb = Value(QString("SELECT Group_No FROM COAIdx WHERE Entity_No=1 AND Index_No=%1").arg(b));
+        other->Run(QString("UPDATE COAIdx SET Group_No=%1 WHERE Entity_No=1 AND Index_No=%2").arg(nb).arg(a));
+        other->Run(QString("UPDATE COAIdx SET Group_No=%1 WHERE Entity_No=1 AND Index_No=%2").arg(na).arg(b));
+    }
+    // Adds the account at chart row p (the rows from p on move down one) and in the account
+    // index (appended; this window never looks it up by name).
+    void OtherAddsAccount(int p, int number, const QString& name, int code) {
+        const qlonglong count = Value("SELECT Account_Code FROM COAIdx WHERE Entity_No=1 AND Index_No=0");
+        other->Run(QString("UPDATE COAIdx SET Index_No=Index_No+1000 WHERE Entity_No=1 AND Index_No>=%1").arg(p));
+        other->Run(QString("UPDATE COAIdx SET Index_No=Index_No-999 WHERE Entity_No=1 AND Index_No>=%1").arg(p + 1000));
+        other->Run(QString("INSERT INTO COAIdx (Entity_No,Index_No,Account_Code,Tax_Code,Group_Type,Pass,Group_No) "
+                           "VALUES (1,%1,%2,0,4,1,%3)")
+                       .arg(p)
+                       .arg(code)
+                       .arg(number));
+        other->Run(QString("UPDATE COAIdx SET Account_Code=%1 WHERE Entity_No=1 AND Index_No=0").arg(count + 1));
+        other->Run(QString("INSERT INTO Accounts (Entity_No,Account_No,Account_Name,Account_Code) VALUES (1,%1,'%2',%3)")
+                       .arg(number)
+                       .arg(name)
+                       .arg(code));
+        const qlonglong accounts = Value("SELECT Account_No FROM AccountIdx WHERE Entity_No=1 AND Index_No=0");
+        other->Run(QString("INSERT INTO AccountIdx (Entity_No,Account_No,Index_No) VALUES (1,%1,%2)")
+                       .arg(number)
+                       .arg(accounts + 1));
+        other->Run(QString("UPDATE AccountIdx SET Account_No=%1 WHERE Entity_No=1 AND Index_No=0").arg(accounts + 1));
+    }
+    // Adds the amount (dollars, as stored) to months 0..12 of the account and takes it from
+    // the net-worth account, as a starting-balance change there does.
+    void OtherChangesBalance(int account, double amount) {
+        for (int m = 0; m <= 12; ++m)
+            for (const auto& [a, v] : {std::pair{account, amount}, std::pair{0, -amount}})
+                other->Run(QString("UPDATE Balances SET Balance%1=Balance%1+%2 WHERE Entity_No=1 AND Yr=2026 AND "
+                                   "Account_No=%3")
+                               .arg(m)
+                               .arg(v)
+                               .arg(a));
+    }
+    // Books a payment from CASH whose line goes to the account: the transaction, its line and
+    // (unless the posting has not come to them yet) both accounts' balances from March on.
+    void OtherPosts(db::Connection& c, int account, double amount, bool balances = true) {
+        c.Run(QString("INSERT INTO Transactions (Entity_No,Trans_No,Yr,Mth,Amount,Account_No,Dis_No) "
+                      "VALUES (1,1,2026,3,%1,1,1)")
+                  .arg(-amount));
+        c.Run(QString("INSERT INTO Distributions (Entity_No,Dis_No,Yr,Trans_No,Line_No,Account_No,Amount) "
+                      "VALUES (1,1,2026,1,1,%1,%2)")
+                  .arg(account)
+                  .arg(amount));
+        for (int m = 3; balances && m <= 12; ++m) {
+            c.Run(QString("UPDATE Balances SET Balance%1=Balance%1+%2 WHERE Entity_No=1 AND Yr=2026 AND Account_No=%3")
+                      .arg(m)
+                      .arg(amount)
+                      .arg(account));
+            c.Run(QString("UPDATE Balances SET Balance%1=Balance%1-%2 WHERE Entity_No=1 AND Yr=2026 AND Account_No=1")
+                      .arg(m)
+                      .arg(amount));
+        }
+    }
+
+    double Balance0(int account) {
+        return Number(QString("SELECT Balance0 FROM Balances WHERE Entity_No=1 AND Yr=2026 AND Account_No=%1").arg(account));
+    }
+    QString Name(int account) {
+        return Text(QString("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=%1").arg(account));
+    }
+    QString ActiveTo(int account) {
+        return Text(QString("SELECT Delete_Date FROM Accounts WHERE Entity_No=1 AND Account_No=%1").arg(account)).left(4);
+    }
+    // The grid row whose Account Number cell holds the number.
+    int RowOfAccount(int account) {
+        for (int r = 1; r <= edit->FilledRows(); ++r)
+            if (edit->grdAcct.CellText(2, r).trimmed() == QString::number(account)) return r;
+        return 0;
+    }
+    // Every grid row shows the entry its chart position holds as loaded now.
+    void ExpectRowsShowTheirPositions() {
+        const mv::COAIdxArrays& c = edit->Chart();
+        for (int r = 1; r <= edit->FilledRows(); ++r) {
+            const qint32 p = qint32(edit->grdAcct.RowData(r).toLongLong());
+            ASSERT_TRUE(p >= 1 && p <= mv::ChartCount(c)) << "row " << r;
+            if (c.Group_Type[size_t(p)] >= 4)
+                EXPECT_EQ(edit->grdAcct.CellText(2, r).trimmed().toLongLong(), c.Group_No[size_t(p)]) << "row " << r;
+            else
+                EXPECT_EQ(edit->grdAcct.CellText(1, r).trimmed(), edit->Data.GroupName(c.Group_No[size_t(p)]))
+                    << "row " << r;
+        }
+    }
+    // The reloads of the window: keys, menus and the toolbar's Refresh.
+    void Reload(const QString& road) {
+        if (road == "F5") {
+            hands::Press(edit.get(), Qt::Key_F5);
+        } else if (road == "Small/Large Icons") {
+            const bool small = hands::MenuAction(edit.get(), "Options|Small Icons")->isChecked();
+            ASSERT_TRUE(hands::ClickMenu(edit.get(), small ? "Options|Large Icons" : "Options|Small Icons"));
+        } else if (road == "toolbar Refresh") {
+            static_cast<mv::ChartWindowBase&>(*edit).ToolbarButtonClick("Refresh");
+        } else {
+            ASSERT_TRUE(hands::ClickMenu(edit.get(), road)) << road.toStdString();
+        }
+        hands::Settle();
+    }
+
+    std::unique_ptr<db::Connection> other;
+};
+
+// The other copy re-sorts Cash and Bank so that CASH and SAVINGS trade places; the user
+// reloads the window by any of its roads and edits the row that shows SAVINGS: the edit
+// lands on SAVINGS and CASH is untouched.
+TEST_P(COATwoCopiesTest, AfterAnyReloadAnEditLandsOnTheAccountTheRowShows) {
+    struct Case {
+        const char* reload;
+        int col;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"F5", 3, "1200"},
+        {"F5", 1, "House Fund"},
+        {"F5", 14, "2025"},
+        {"Edit|Refresh", 3, "1200"},
+        {"toolbar Refresh", 1, "House Fund"},
+        {"Options|Show Toolbar Text", 14, "2025"},
+        {"Small/Large Icons", 3, "1200"},
+        {"Options|Reset Toolbar", 1, "House Fund"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.reload) + " then column " + std::to_string(k.col));
+        Fresh();
+        Answers boxes;
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        Click("C_ 12");
+        ElapseGridTimer();
+        ASSERT_EQ(RowOfAccount(2), 2);
+        OtherSwapsRows(4, 5);
+        ASSERT_NO_FATAL_FAILURE(Reload(k.reload));
+        ExpectRowsShowTheirPositions();
+        const int row = RowOfAccount(2);
+        ASSERT_GT(row, 0);
+        ASSERT_NO_FATAL_FAILURE(TypeInCell(k.col, row, k.typed));
+        EXPECT_DOUBLE_EQ(Balance0(1), 250.5) << boxes.All().toStdString();
+        EXPECT_EQ(Name(1), "CASH");
+        EXPECT_NE(ActiveTo(1), "2025");
+        if (k.col == 3) EXPECT_DOUBLE_EQ(Balance0(2), 1200);
+        if (k.col == 1) EXPECT_EQ(Name(2), "HOUSE FUND");
+        if (k.col == 14) EXPECT_EQ(ActiveTo(2), "2025");
+        EXPECT_TRUE(boxes.prompts.isEmpty()) << boxes.All().toStdString();
+    }
+}
+
+// In the Folders view at the root the rows are the classes. The other copy adds an account at
+// the top of Cash and Bank, so every later class moves down one row of the chart; after F5,
+// Esc on the Equity row's name, or a section given to it for everything below, touches only
+// Equity and what is below it.
+TEST_P(COATwoCopiesTest, AfterF5AFolderRowStillStandsForItsFolder) {
+    struct Case {
+        const char* what;
+        int col;
+    };
+    for (const Case& k : {Case{"Esc on the name", 1}, Case{"section for all below", 8}}) {
+        SCOPED_TRACE(k.what);
+        Fresh();
+        Answers boxes;
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        ASSERT_TRUE(hands::ClickMenu(&w, "Options|View Properties By|Folders"));
+        Click(mv::RootNodeKey());
+        ElapseGridTimer();
+        int equity = 0;
+        for (int r = 1; r <= w.FilledRows(); ++r)
+            if (w.grdAcct.CellText(1, r).trimmed() == "Equity") equity = r;
+        ASSERT_GT(equity, 0);
+        OtherAddsAccount(4, 9, "PETTY CASH", 1100);
+        hands::Press(&w, Qt::Key_F5);
+        hands::Settle();
+        ExpectRowsShowTheirPositions();
+        int row = 0;
+        for (int r = 1; r <= w.FilledRows(); ++r)
+            if (w.grdAcct.CellText(1, r).trimmed() == "Equity") row = r;
+        ASSERT_GT(row, 0);
+        if (k.col == 1) {
+            ClickGrid(1, row);
+            QTest::keyClick(View(), Qt::Key_Escape);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(TypeInCell(8, row, mv::SectionName(3)));
+        }
+        hands::Settle();
+        EXPECT_EQ(Name(5), "Visa") << boxes.All().toStdString();
+        EXPECT_EQ(Text("SELECT Group_Name FROM COA WHERE Entity_No=1 AND Group_No=5"), "Equity");
+        // Visa's chart row (now 14) keeps its section; Equity's (15) and below take the new one.
+        EXPECT_EQ(Value("SELECT Pass FROM COAIdx WHERE Entity_No=1 AND Index_No=14"), 1);
+        if (k.col == 8)
+            EXPECT_EQ(Value("SELECT COUNT(*) FROM COAIdx WHERE Entity_No=1 AND Index_No BETWEEN 15 AND 18 AND Pass=3"),
+                      4)
+                << boxes.All().toStdString();
+    }
+}
+
+// An edit on a row the other copy moved, without a reload here: nothing is written and a box
+// says the account is no longer at its place, on the balance route as on the others.
+TEST_P(COATwoCopiesTest, AnEditRefusedBecauseTheChartChangedSaysWhy) {
+    struct Case {
+        int col;
+        const char* typed;
+    };
+    for (const Case& k : {Case{3, "1200"}, Case{1, "House Fund"}, Case{6, ""}}) {
+        SCOPED_TRACE(k.col);
+        Fresh();
+        Answers boxes;
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        Click("C_ 12");
+        ElapseGridTimer();
+        const int row = RowOfAccount(2);
+        ASSERT_GT(row, 0);
+        OtherSwapsRows(4, 5);
+        const QString tax = k.col == 6 ? w.BalanceTaxCodeChoices.split('\t').last().trimmed() : QString(k.typed);
+        ASSERT_NO_FATAL_FAILURE(TypeInCell(k.col, row, tax));
+        EXPECT_DOUBLE_EQ(Balance0(1), 250.5);
+        EXPECT_DOUBLE_EQ(Balance0(2), 1000);
+        EXPECT_EQ(Name(1), "CASH");
+        EXPECT_EQ(Name(2), "Savings/JOINT");
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM COAIdx WHERE Entity_No=1 AND Tax_Code<>0"), 0);
+        ASSERT_FALSE(boxes.prompts.isEmpty());
+        EXPECT_TRUE(boxes.prompts.last().contains("is no longer at this location in the Chart of Accounts"))
+            << boxes.All().toStdString();
+        ExpectRowsShowTheirPositions();
+    }
+}
+
+// The grid shows CASH at 250.50; the other copy raises it by 10,000; the user types 500: nothing
+// is written and the box gives both values; the grid then shows the stored balance, and 500
+// typed again is stored as 500, the net-worth account taking the difference.
+TEST_P(COATwoCopiesTest, AStartingBalanceIsStoredAsTypedOrRefusedWithBothValues) {
+    Fresh();
+    Answers boxes;
+    auto& w = OpenEdit();
+    hands::Show(&w);
+    Click("C_ 12");
+    ElapseGridTimer();
+    const int row = RowOfAccount(1);
+    ASSERT_GT(row, 0);
+    const double worth = Balance0(0);
+    OtherChangesBalance(1, 10000);
+    ASSERT_NO_FATAL_FAILURE(TypeInCell(3, row, "500"));
+    EXPECT_DOUBLE_EQ(Balance0(1), 10250.5);
+    EXPECT_DOUBLE_EQ(Balance0(0), worth - 10000);
+    ASSERT_EQ(boxes.prompts.size(), 1) << boxes.All().toStdString();
+    EXPECT_TRUE(boxes.prompts[0].contains("10,250.50")) << boxes.prompts[0].toStdString();
+    EXPECT_TRUE(boxes.prompts[0].contains("250.50\r\n"));
+    EXPECT_EQ(w.grdAcct.CellText(3, RowOfAccount(1)).remove(',').toDouble(), 10250.5);
+    ASSERT_NO_FATAL_FAILURE(TypeInCell(3, RowOfAccount(1), "500"));
+    EXPECT_DOUBLE_EQ(Balance0(1), 500);
+    EXPECT_DOUBLE_EQ(Number("SELECT Balance12 FROM Balances WHERE Entity_No=1 AND Yr=2026 AND Account_No=1"),
+                     0 + 10000 - 9750.5);
+    EXPECT_DOUBLE_EQ(Balance0(0), worth - 10000 + 9750.5);
+    EXPECT_EQ(boxes.prompts.size(), 1) << boxes.All().toStdString();
+}
+
+// Chart > Delete on Groceries. The other copy books a line on Groceries while the question is
+// up, or holds the posting run's lock with the line written and not yet committed: the delete,
+// which checks its rules again inside its unit behind that lock, refuses and says why.
+TEST_P(COATwoCopiesTest, ADeleteChecksItsRulesAgainWhereItWrites) {
+    for (const bool holding : {false, true}) {
+        SCOPED_TRACE(holding ? "the other holds the posting lock" : "the other posts during the question");
+        Fresh();
+        Exec("UPDATE Entity SET Entity_Name='Books' WHERE Entity_No=1");
+        Answers boxes;
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        Click(mv::AccountNodeKey("Groceries"));
+        std::unique_ptr<db::Connection> poster = SecondConnection();
+        boxes.answer = [&](const QString& prompt) {
+            if (prompt.startsWith("Delete account:")) {
+                if (!holding) {
+                    OtherPosts(*poster, 8, 12.5);
+                } else {
+                    // The posting run's first step (its lock), then its lines; it has not come
+                    // to the balances yet and holds all of it open.
+                    poster->BeginTrans();
+                    if (Engine() == db::Engine::MariaDB)
+                        poster->Run("SELECT Entity_No FROM Entity WHERE Entity_No = 1 FOR UPDATE");
+                    OtherPosts(*poster, 8, 12.5, false);
+                }
+                return int(vb::vbYes);
+            }
+            // The delete could not take the lock: the poster commits meanwhile, and Retry.
+            if (prompt.startsWith("Error:") && poster->InTransaction()) {
+                poster->CommitTrans();
+                return int(vb::vbRetry);
+            }
+            return 0;
+        };
+        ASSERT_TRUE(hands::ClickMenu(&w, "Chart|Delete"));
+        hands::Settle();
+        if (poster->InTransaction()) poster->CommitTrans();
+        EXPECT_EQ(Name(8), "Groceries") << boxes.All().toStdString();
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM AccountIdx WHERE Entity_No=1 AND Index_No>0 AND Account_No=8"), 1);
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM COAIdx WHERE Entity_No=1 AND Group_Type=4 AND Group_No=8"), 1);
+        ASSERT_FALSE(boxes.prompts.isEmpty());
+        EXPECT_TRUE(boxes.prompts.last().startsWith("Balances are not zero.") ||
+                    boxes.prompts.last().contains("Transactions exist"))
+            << boxes.All().toStdString();
+        ExpectIndexWhole("COAIdx", "Account_Code");
+    }
+}
+
+MARAVEL_DB_ENGINES(COATwoCopiesTest);
+
+} // namespace
