@@ -271,7 +271,9 @@ void AuditTransactions() {
             // A row reloaded from the unposted file keeps what the user had typed into it.
             RestoreTypedCells(row);
             if (codeNo >= 0 && codeNo < 18) {
-                stats.countLoaded[size_t(codeNo)] += 1;
+                // A lot row a split added (kept and loaded again) is part of the broker's one
+                // transaction: its amount counts, the transaction once.
+                if (!IsSplitAddedRow(row)) stats.countLoaded[size_t(codeNo)] += 1;
                 stats.amountLoaded[size_t(codeNo)] += amount;
             }
             if (hooks.setPostCheck) hooks.setPostCheck(row);

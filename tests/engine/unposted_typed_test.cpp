@@ -144,24 +144,30 @@ TEST_F(UnpostedTyped, TheStatementsBalanceAndTheGainsComeBack) {
     EXPECT_EQ(GetStmtBalAmt(), "");
 }
 
-// The unposted file a load offers: the statement's one file, or the newest of the names
-// earlier versions chained on it; never an empty file, never the file being loaded.
-TEST_F(UnpostedTyped, TheFileOfferedIsTheNewestKeptForTheStatement) {
+// The unposted files a load offers, newest first: the statement's one file and every name
+// earlier versions chained on it (none is passed over because a newer one exists); never an
+// empty file, never the file being loaded; names matched literally.
+TEST_F(UnpostedTyped, TheFilesOfferedAreEveryFileKeptForTheStatementNewestFirst) {
     const QDateTime now = QDateTime::currentDateTime();
     const struct {
         const char* name;
         std::vector<std::pair<const char*, int>> files; // name, age in minutes
         const char* loaded;
-        const char* offered;
+        const char* offered; // in the order offered
     } cases[] = {
         {"its own file", {{"st.unp", 5}}, "st.ofx", "st.unp"},
         {"its own file, for the archive", {{"st.unp", 5}}, "st.of9", "st.unp"},
-        {"a newer chained file", {{"st.unp", 9}, {"st.unp.unp", 5}, {"st.unp.unp.unp", 7}}, "st.ofx", "st.unp.unp"},
-        {"its own file newer than the chain", {{"st.unp", 1}, {"st.unp.unp", 5}, {"st.un9.unp", 3}}, "st.ofx", "st.unp"},
+        {"a newer chained file", {{"st.unp", 9}, {"st.unp.unp", 5}, {"st.unp.unp.unp", 7}}, "st.ofx",
+         "st.unp.unp st.unp.unp.unp st.unp"},
+        {"its own file newer than the chain", {{"st.unp", 1}, {"st.unp.unp", 5}, {"st.un9.unp", 3}}, "st.ofx",
+         "st.unp st.un9.unp st.unp.unp"},
         {"a chained archive's file", {{"st.un9.unp", 2}}, "st.ofx", "st.un9.unp"},
         {"the file itself", {{"st.unp", 2}}, "st.unp", ""},
         {"another statement's file", {{"stx.unp", 2}, {"st2.unp", 2}}, "st.ofx", ""},
         {"an empty file", {{"st.unp", 0}}, "st.ofx", ""},
+        {"a name holding brackets", {{"s[t].unp", 9}, {"s[t].unp.unp", 5}, {"st.unp", 1}, {"st.unp.unp", 1}},
+         "s[t].ofx", "s[t].unp.unp s[t].unp"},
+        {"a name holding a star", {{"s*.unp", 9}, {"sx.unp", 1}}, "s*.ofx", "s*.unp"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,8 +180,11 @@ TEST_F(UnpostedTyped, TheFileOfferedIsTheNewestKeptForTheStatement) {
             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
             ASSERT_TRUE(f.setFileTime(now.addSecs(-60 * std::max(age, 1)), QFileDevice::FileModificationTime));
         }
-        const QString offered = NewerUnpostedFileOf(folder.filePath(c.loaded));
-        EXPECT_EQ(QFileInfo(offered).fileName().toStdString(), c.offered);
+        QStringList offered;
+        for (const QString& file : UnpostedFilesToOffer(folder.filePath(c.loaded)))
+            offered << QFileInfo(file).fileName();
+        EXPECT_EQ(offered.join(' ').toStdString(), c.offered);
+        EXPECT_EQ(QFileInfo(NewerUnpostedFileOf(folder.filePath(c.loaded))).fileName(), offered.value(0));
     }
 }
 
