@@ -2,7 +2,7 @@
 # on lower floors only; folders that share a floor stay out of each other. Hooks carry the
 # calls that must go upwards (the higher floor sets them at start-up).
 set(MARAVEL_FLOORS
-  "platform/vb"
+  "platform/vb platform/files"
   "platform/msgbox platform/ini platform/db platform/grid platform/http platform/desktop"
   "shell"
   "data/core"

@@ -1,11 +1,11 @@
 #include "platform/ini/profile.h"
 
+#include "platform/files/shared_file.h"
 #include "platform/vb/cp1252.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <vector>
@@ -299,28 +299,22 @@ bool Save(const QString& path, const Document& doc, const std::vector<Line>& bef
         bytes += vb::ToCp1252(line.raw);
         bytes += "\r\n";
     }
-    const QFileInfo info(path);
-    if (info.exists()) {
-        if (info.isDir()) return Fail(QStringLiteral("%1 is a folder").arg(path));
-        if (!(QFile::permissions(path) & QFileDevice::WriteOwner))
-            return Fail(QStringLiteral("%1 is read-only").arg(path));
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Fail(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     // An existing file keeps its mode; a new one with a password is for its owner only.
-    if (!info.exists() && HoldsSecret(doc) &&
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        return Fail(QStringLiteral("Cannot write %1: its permissions could not be set").arg(path));
-    }
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return Fail(QStringLiteral("Cannot write %1: %2").arg(path, why));
-    }
-    if (!file.commit()) return Fail(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    std::optional<QFileDevice::Permissions> mode;
+    if (HoldsSecret(doc)) mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QString why;
+    if (!files::WriteWholeFile(path, bytes, &why, mode)) return Fail(why);
     return true;
+}
+
+// Another copy of the program may write the same file between this write's read and its
+// rename: the read, the change and the write run under the file's lock, so neither copy's
+// key is lost. A folder where no lock file can be made takes no new file either; a write
+// there that changes nothing still succeeds.
+bool LockForWrite(const QString& path, const files::SharedFileLock& lock) {
+    if (lock.locked() || path.isEmpty()) return true;
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isWritable()) return true;
+    return Fail(lock.error());
 }
 
 bool LoadForWrite(const QString& path, Document& doc) {
@@ -402,6 +396,8 @@ bool WritePrivateProfileString(const QString& section, const std::optional<QStri
     if (key && !CheckKeyName(keyName)) return false;
     if (key && value && !CheckValue(*value)) return false;
 
+    const files::SharedFileLock lock(file);
+    if (!LockForWrite(file, lock)) return false;
     Document doc;
     if (!LoadForWrite(file, doc)) return false;
     const std::vector<Line> before = doc.lines;
@@ -449,6 +445,8 @@ bool WritePrivateProfileSection(const QString& section, const QString& block, co
         entries.push_back(MakeLine(entry, true));
     }
 
+    const files::SharedFileLock lock(file);
+    if (!LockForWrite(file, lock)) return false;
     Document doc;
     if (!LoadForWrite(file, doc)) return false;
     const std::vector<Line> before = doc.lines;

@@ -1,5 +1,6 @@
 #include "platform/vb/cp1252.h"
 #include "platform/ini/profile.h"
+#include "support/child_copies.h"
 
 #include <QDir>
 #include <QFile>
@@ -323,4 +324,32 @@ TEST(ProfileModes, ANewFileWithAPasswordIsForItsOwnerOnly) {
     ASSERT_TRUE(QFile::setPermissions(shared, given));
     ASSERT_TRUE(WritePrivateProfileString("SQL", QString("DBPassword"), QString("s3cret"), shared));
     EXPECT_EQ(QFile::permissions(shared) & (given | others), given);
+}
+
+// Two copies of the program that save their settings into one file at the same moment: each
+// key write reads the file, changes its line and writes the file whole, so without the file's
+// lock one copy's rename drops the other's key.
+constexpr int kIniCopies = 4;
+constexpr int kIniKeysEach = 25;
+
+TEST_F(ProfileTest, CopiesWritingKeysAtOnceKeepEveryKey) {
+    const QStringList failures = testsupport::RunChildCopies("ProfileCopy.WritesItsKeys", path, kIniCopies);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
+    const QStringList keys = ProfileKeyNames("Copies", path);
+    EXPECT_EQ(keys.size(), kIniCopies * kIniKeysEach);
+    for (int copy = 0; copy < kIniCopies; ++copy)
+        for (int i = 0; i < kIniKeysEach; ++i)
+            EXPECT_EQ(ReadProfileValue("Copies", QString("K%1_%2").arg(copy).arg(i), path), QString::number(i));
+    EXPECT_EQ(ReadProfileValue("frmMVTrn", "Top", path), "1200") << "the keys already there stay";
+}
+
+// One copy of the case above (run only as a child copy).
+TEST(ProfileCopy, WritesItsKeys) {
+    const QString argument = testsupport::ChildCopyArgument();
+    if (argument.isEmpty()) GTEST_SKIP() << "runs as a copy of the program only";
+    const QString path = argument.section('|', 0, 0);
+    const QString copy = argument.section('|', 1);
+    for (int i = 0; i < kIniKeysEach; ++i)
+        ASSERT_TRUE(WritePrivateProfileString("Copies", QString("K%1_%2").arg(copy).arg(i), QString::number(i), path))
+            << LastError().toStdString();
 }

@@ -1,0 +1,115 @@
+#pragma once
+// Files that several copies of the program may write: two copies on one program folder, or two
+// users on a shared install, read and write the same settings and lists.
+//
+// A copy remembers what it read (a FileStamp: whether the file was there and a hash of its
+// bytes). A whole write of such a file runs under the file's lock (a lock file next to it,
+// "<name>.lock"), reads the file again, and hands the caller both what is there now and whether
+// it is still what the copy read. The caller then writes its edit onto what is there now, or
+// refuses. What it writes replaces the file whole: a temporary file in the same folder renamed
+// over the target, so a failure never leaves a truncated file.
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace files {
+
+// What a copy read of a file.
+struct FileStamp {
+    bool taken = false;  // false: nothing was read (a write then checks nothing)
+    bool exists = false; // the file was there
+    QByteArray hash;     // of its bytes (SHA-256)
+
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// A read of a file: its bytes and the stamp a later write compares with.
+struct FileRead {
+    bool ok = true;      // false when the path is there but could not be read
+    bool exists = false; // false: no such file (ok, empty content)
+    QByteArray content;
+    FileStamp stamp;
+    QString error; // why it could not be read
+};
+
+// Reads the whole file. A missing file is ok and empty.
+FileRead ReadSharedFile(const QString& path);
+// The stamp of bytes as they would be read (a missing file when exists is false).
+FileStamp StampOf(const QByteArray& content, bool exists = true);
+
+// Writes bytes as the whole file: a temporary file in the same folder, renamed over the
+// target. An existing file keeps its mode; a new file gets newFilePermissions when given. A
+// folder at the path or a file without its owner's write permission is never replaced. False,
+// with why in error, when nothing was written.
+bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                    std::optional<QFileDevice::Permissions> newFilePermissions = std::nullopt);
+
+// Holds the lock of a shared file while it lives (a lock file "<path>.lock"). The lock of a
+// copy that died is taken over.
+class SharedFileLock {
+public:
+    // Waits up to waitMs for another copy's lock.
+    explicit SharedFileLock(const QString& path, int waitMs = kDefaultWaitMs);
+    ~SharedFileLock();
+    SharedFileLock(const SharedFileLock&) = delete;
+    SharedFileLock& operator=(const SharedFileLock&) = delete;
+
+    bool locked() const;
+    // Why the lock could not be had ("" when locked).
+    QString error() const;
+
+    static constexpr int kDefaultWaitMs = 10000;
+
+private:
+    struct Held;
+    Held* held_;
+};
+
+// What the caller does with the file as it is now.
+struct SharedEdit {
+    enum class Kind { Write, Keep, Refuse };
+    Kind kind = Kind::Keep;
+    QByteArray bytes; // Write: the whole new content
+    QString reason;   // Refuse: what changed, for the box the caller shows
+    std::optional<QFileDevice::Permissions> newFilePermissions;
+
+    static SharedEdit Write(QByteArray bytes) { return {Kind::Write, std::move(bytes), {}, std::nullopt}; }
+    static SharedEdit Keep() { return {}; }
+    static SharedEdit Refuse(QString reason) { return {Kind::Refuse, {}, std::move(reason), std::nullopt}; }
+};
+
+enum class SharedWriteStatus {
+    Written,   // the new content is in the file
+    Unchanged, // the edit kept the file as it is
+    Refused,   // the edit refused: message says why
+    Failed     // the lock, the read or the write failed: message says why
+};
+
+struct SharedWriteResult {
+    SharedWriteStatus status = SharedWriteStatus::Failed;
+    QString message;
+    // The file as it now is (after a write, what was written): what the caller read next.
+    FileRead now;
+
+    bool written() const { return status == SharedWriteStatus::Written; }
+    bool ok() const { return status == SharedWriteStatus::Written || status == SharedWriteStatus::Unchanged; }
+};
+
+// The edit: called under the lock with the file as it is now and whether that is still what
+// the caller read (always true when the caller's stamp was not taken).
+using SharedEditFn = std::function<SharedEdit(const FileRead& now, bool sameAsRead)>;
+
+// Locks the file, reads it, runs the edit, writes what it returns whole, unlocks.
+SharedWriteResult UpdateSharedFile(const QString& path, const FileStamp& read, const SharedEditFn& edit,
+                                   int waitMs = SharedFileLock::kDefaultWaitMs);
+
+// The common case: write bytes whole when the file is still what was read; otherwise refuse
+// with changedMessage and hand back the file as it is now.
+SharedWriteResult WriteSharedFileIfUnchanged(const QString& path, const FileStamp& read, const QByteArray& bytes,
+                                             const QString& changedMessage,
+                                             int waitMs = SharedFileLock::kDefaultWaitMs);
+
+} // namespace files
