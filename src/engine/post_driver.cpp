@@ -23,6 +23,7 @@
 #include "engine/trn_loader.h"
 #include "engine/trn_matching.h"
 #include "platform/db/db_error.h"
+#include "platform/files/shared_file.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_number.h"
@@ -37,7 +38,6 @@
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -382,11 +382,8 @@ void ArchiveTrnFile() {
     if (old.endsWith(QStringLiteral(".unp"), Qt::CaseInsensitive)) {
         // A kept file is shared by the users of the downloads folder: its archive is a copy,
         // and the file itself stays for the save that follows, which keeps other users' rows.
-        QFile source(old);
-        QSaveFile copy(archived);
-        if (source.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly) &&
-            copy.write(source.readAll()) == source.size() && copy.commit())
-            pointAtArchive();
+        const files::FileRead kept = files::ReadSharedFile(old);
+        if (kept.ok && kept.exists && files::WriteWholeFile(archived, kept.content)) pointAtArchive();
         return;
     }
     for (;;) {

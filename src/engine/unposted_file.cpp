@@ -9,6 +9,7 @@
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
+#include "platform/files/shared_file.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
@@ -19,9 +20,7 @@
 #include <algorithm>
 #include <iterator>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSet>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace mv {
@@ -140,16 +139,17 @@ bool IsOwnLine(const QStringList& fields) {
     return owner.isEmpty() || owner == KeptRowsOwner();
 }
 
-// The lines of the file (after its byte-order mark), each with its line end.
-QList<QByteArray> KeptLines(const QString& path) {
-    QFile file(path);
+// The lines of a kept file's bytes (after its byte-order mark), each with its line end.
+QList<QByteArray> KeptLinesOf(QByteArray all) {
     QList<QByteArray> lines;
-    if (!file.open(QIODevice::ReadOnly)) return lines;
-    QByteArray all = file.readAll();
     if (all.startsWith("\xEF\xBB\xBF")) all.remove(0, 3);
     for (const QByteArray& line : all.split('\n'))
         if (!line.trimmed().isEmpty()) lines << line.trimmed() + "\r\n";
     return lines;
+}
+
+QList<QByteArray> KeptLines(const QString& path) {
+    return KeptLinesOf(files::ReadSharedFile(path).content);
 }
 
 bool OwnFile(const QString& path) {
@@ -157,12 +157,12 @@ bool OwnFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) && file.read(3) == "\xEF\xBB\xBF";
 }
 
-// What other users keep in the file, as it is now, less the statement transactions known to
-// be in the books.
-QByteArray OtherOwnersLines(const QString& path, const QSet<QString>& inBooks) {
+// What other users keep in the file's bytes, less the statement transactions known to be in
+// the books. An earlier version's file (no byte-order mark) holds this user's rows only.
+QByteArray OtherOwnersLines(const QByteArray& content, const QSet<QString>& inBooks) {
     QByteArray kept;
-    if (!OwnFile(path)) return kept; // an earlier version's file holds this user's rows only
-    for (const QByteArray& line : KeptLines(path)) {
+    if (!content.startsWith("\xEF\xBB\xBF")) return kept;
+    for (const QByteArray& line : KeptLinesOf(content)) {
         const QString text = QString::fromUtf8(line).trimmed();
         const QStringList fields = SplitUnpostedLine(text, true);
         if (IsOwnLine(fields) || inBooks.contains(KeyOfLine(text))) continue;
@@ -253,34 +253,30 @@ bool SaveUnposted(const QString& path) {
                 "\r\n";
         ++count;
     }
-    const QFileInfo info(path);
     bool saved = true;
     for (;;) {
         // The file is shared with other copies of the program (other users of the same
         // downloads folder): their rows are read again under the lock, just before the write,
         // and kept as they are now; only this user's rows are replaced.
         QString error;
-        QLockFile lock(path + QStringLiteral(".lock"));
-        lock.setStaleLockTime(30000);
-        if (lock.tryLock(10000)) {
-            const QByteArray others = OtherOwnersLines(path, inBooks);
+        const files::SharedFileLock lock(path);
+        const files::FileRead now = lock.locked() ? files::ReadSharedFile(path) : files::FileRead{};
+        if (!lock.locked()) {
+            error = lock.error();
+        } else if (!now.ok) {
+            error = now.error;
+        } else {
+            const QByteArray others = OtherOwnersLines(now.content, inBooks);
             if (count == 0 && others.isEmpty()) {
                 // Every row is posted: no empty file; an earlier one holds posted rows now.
-                if (!QFileInfo(path).isFile() || QFile::remove(path)) break;
+                if (!now.exists || QFile::remove(path)) break;
                 error = QStringLiteral("The file could not be removed.");
-            } else {
-                const QByteArray bytes = "\xEF\xBB\xBF" + others + mine;
-                QSaveFile file(path);
-                // The rows of a statement are the household's: a new file is for its owner
-                // only (an existing one keeps its mode).
-                const bool opened =
-                    file.open(QIODevice::WriteOnly) &&
-                    (info.exists() || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-                if (opened && file.write(bytes) == bytes.size() && file.commit()) break;
-                error = file.errorString();
+            } else if (files::WriteWholeFile(path, "\xEF\xBB\xBF" + others + mine, &error,
+                                             // The rows of a statement are the household's: a new
+                                             // file is for its owner only.
+                                             QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+                break;
             }
-        } else {
-            error = QStringLiteral("The file is locked by another copy of the program.");
         }
         const int answer = AlertAbortRetryIgnore(
             QStringLiteral("Error:") + error + QStringLiteral(" ") + QString::number(vb::errPathFileAccess) +
@@ -310,7 +306,7 @@ namespace {
 // (none for a file that was not there). Lines are compared one by one, so that another user's
 // save, which may drop a line of this user's whose transaction it posted, never makes the
 // file look as if it held work the grid does not hold.
-using OwnLineSet = QSet<QByteArray>;
+using OwnLineSet = QList<QByteArray>; // sorted: a line kept twice counts twice
 QHash<QString, OwnLineSet>& FilesHeld() {
     static QHash<QString, OwnLineSet> held;
     return held;
@@ -326,7 +322,8 @@ OwnLineSet OwnLines(const QString& path) {
     OwnLineSet lines;
     const bool own = OwnFile(path);
     for (const QByteArray& line : KeptLines(path))
-        if (!own || IsOwnLine(SplitUnpostedLine(QString::fromUtf8(line).trimmed(), true))) lines.insert(line);
+        if (!own || IsOwnLine(SplitUnpostedLine(QString::fromUtf8(line).trimmed(), true))) lines << line;
+    std::sort(lines.begin(), lines.end());
     return lines;
 }
 
@@ -371,9 +368,8 @@ bool UnpostedFileHoldsOtherWork(const QString& path) {
     if (own.isEmpty()) return false;
     const auto held = FilesHeld().constFind(HeldKey(path));
     if (held == FilesHeld().constEnd()) return true;
-    for (const QByteArray& line : own)
-        if (!held->contains(line)) return true;
-    return false;
+    // Each of this user's lines must be one the grid holds (as many times as the file has it).
+    return !std::includes(held->begin(), held->end(), own.begin(), own.end());
 }
 
 bool MayWriteUnpostedFile(const QString& path) {

@@ -1,6 +1,7 @@
 // The unposted file keeps what the user typed into the review rows, so a row saved at close
 // or after a partial post comes back as it was left; and no empty unposted file is written.
 #include "engine/engine_hooks.h"
+#include "engine/post_checks.h"
 #include "engine/post_driver.h"
 #include "engine/row_writers.h"
 #include "engine/stmt_context.h"
@@ -208,3 +209,60 @@ TEST_F(UnpostedTyped, AChainedFileGoesOnceItsRowsAreSavedInTheOneFile) {
 }
 
 } // namespace
+
+// Two users keep rows of one statement in its one file: each save replaces only its own
+// user's lines, keeps the other's as the file holds them at the write, and leaves out the rows
+// the saving user posted; a load brings the loading user's lines (or, with none, the first
+// other user's); only this user's lines can count as work the grid does not hold.
+TEST_F(UnpostedTyped, EachUsersKeptRowsStayApartInTheOneFile) {
+    const QString kept = dir.filePath("st.unp");
+    const auto memos = [&](const QString& owner) {
+        SetKeptRowsOwner(owner);
+        ForgetUnpostedFilesHeld();
+        EXPECT_EQ(KeptOwnerToLoad(kept), owner == "carol" ? "anna" : owner);
+        QStringList out;
+        const int rows = LoadAndAudit(kept);
+        for (int r = 1; r <= rows; ++r)
+            out << GetTrnCell(ColRawName, r) + "=" + GetTrnCell(ColMemo, r);
+        return out.join(' ').toStdString();
+    };
+    SetKeptRowsOwner("anna");
+    ASSERT_EQ(LoadAndAudit(Write("st.ofx.unp", kStatement)), 2);
+    SetTrnCell(ColMemo, 1, "anna one");
+    SetTrnCell(ColMemo, 2, "anna two");
+    ASSERT_TRUE(SaveUnposted(kept));
+
+    SetKeptRowsOwner("bob");
+    ASSERT_EQ(LoadAndAudit(dir.filePath("st.ofx.unp")), 2);
+    EXPECT_FALSE(UnpostedFileHoldsOtherWork(kept)) << "anna's rows are not bob's work";
+    SetTrnCell(ColMemo, 2, "bob two");
+    MarkRowPosted(1); // bob posted the first row: nobody keeps it as not posted
+    ASSERT_TRUE(SaveUnposted(kept));
+    EXPECT_EQ(memos("anna"), "Fee=anna two");
+    EXPECT_EQ(memos("bob"), "Fee=bob two");
+    EXPECT_EQ(memos("carol"), "Fee=anna two");
+
+    // Anna's save replaces her line only.
+    SetKeptRowsOwner("anna");
+    ASSERT_EQ(LoadAndAudit(kept), 1);
+    NoteUnpostedFileHeld(kept);
+    SetTrnCell(ColMemo, 1, "anna again");
+    ASSERT_TRUE(SaveUnposted(kept));
+    EXPECT_EQ(memos("anna"), "Fee=anna again");
+    EXPECT_EQ(memos("bob"), "Fee=bob two");
+    SetKeptRowsOwner(QString());
+}
+
+// Automatic posting, which asks before each row it posts whether the kept rows the grid does
+// not show may be written over: a No is asked once, not again for the same file, and again
+// once the file changed.
+TEST_F(UnpostedTyped, AStepThatRunsAgainAndAgainAsksOnceAboutKeptRows) {
+    const QString kept = Write("st.unp", kStatement);
+    ForgetUnpostedFilesHeld();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(MayWriteUnpostedFileAskingOnce(kept));
+    EXPECT_EQ(prompter.Count("Write over them with the transactions shown?"), 1);
+    Write("st.unp", kStatement + kStatement.left(kStatement.indexOf('\n') + 1));
+    EXPECT_FALSE(MayWriteUnpostedFileAskingOnce(kept));
+    EXPECT_EQ(prompter.Count("Write over them with the transactions shown?"), 2);
+}

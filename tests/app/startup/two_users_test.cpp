@@ -296,6 +296,13 @@ protected:
         const QString answer = Other().Do(step);
         ASSERT_TRUE(answer.startsWith("ok")) << step.toStdString() << ": " << answer.toStdString();
     }
+    // The other user opens the March 16 statement and posts its refund alone (its post
+    // archives the statement).
+    void OtherPostsTheRefund() {
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031626.ofx"));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("prepare"));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("post-row Refund"));
+    }
     // How many of the other user's boxes held the text.
     int OtherWasAsked(const QString& text) {
         const QString answer = Other().Do("asked " + text);
@@ -319,9 +326,12 @@ protected:
         if (IsSkipped()) return;
         SetKeptRowsOwner(kMyLogin);
         ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
+        ASSERT_NO_FATAL_FAILURE(Me().TypeMemo("Green Valley", "Ask about the check"));
         ASSERT_NO_FATAL_FAILURE(Me().Prepare());
-        ASSERT_NO_FATAL_FAILURE(Me().TypeMemo("City Power", "Ask about the meter"));
-        ASSERT_NO_FATAL_FAILURE(OtherDoes("post fx031626.ofx"));
+        // The check stays for later; the other user posts only the refund.
+        const int check = ProgramUser::RowNamed("Green Valley");
+        if (IsPostChecked(check)) ASSERT_NO_FATAL_FAILURE(Me().Tick(check));
+        ASSERT_NO_FATAL_FAILURE(OtherPostsTheRefund());
         const QByteArray archive = Read(Me().Downloads("fx031626.of9"));
         ASSERT_FALSE(archive.isEmpty()) << "the other's post archived the statement";
         const double transactions = Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1");
@@ -332,14 +342,16 @@ protected:
         EXPECT_EQ(Me().prompter.Count("This statement was archived already"), 1) << boxes.join("\n").toStdString();
         EXPECT_EQ(Me().prompter.Count("Broker transaction file"), 0) << boxes.join("\n").toStdString();
         EXPECT_EQ(Read(Me().Downloads("fx031626.of9")), archive) << "the other's archive is kept";
-        EXPECT_TRUE(Kept("fx031626").contains(Encoded("Ask about the meter"))) << Kept("fx031626").toStdString();
-        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), transactions);
-        EXPECT_NEAR(JournalBalance(), balance, 0.001);
+        EXPECT_TRUE(Kept("fx031626").contains(Encoded("Ask about the check"))) << Kept("fx031626").toStdString();
+        // My post booked the electricity bill; the refund the other had posted is not booked twice.
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), transactions + 1);
+        EXPECT_NEAR(JournalBalance(), balance - 64.20, 0.001);
+        EXPECT_EQ(Me().prompter.Count(kAlreadyBooked), 1);
         // The statement is found again, archived: loading it offers my kept row.
         Me().prompter.answer = [](const QString& p) { return p.contains("Load them instead") ? int(vb::vbYes) : 0; };
         ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.of9"));
-        EXPECT_EQ(GetTrnCell(ColMemo, ProgramUser::RowNamed("City Power")).trimmed().toStdString(),
-                  "Ask about the meter");
+        EXPECT_EQ(GetTrnCell(ColMemo, ProgramUser::RowNamed("Green Valley")).trimmed().toStdString(),
+                  "Ask about the check");
     }
 
     // The books hold the refunds' statement; I load another (my existing grid is read), the
@@ -541,7 +553,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
         ASSERT_NO_FATAL_FAILURE(Me().TypeMemo("Green Valley", "Check 1001 cleared twice?"));
         if (otherPosts) {
-            ASSERT_NO_FATAL_FAILURE(OtherDoes("post fx031626.ofx"));
+            ASSERT_NO_FATAL_FAILURE(OtherPostsTheRefund());
             ASSERT_FALSE(QFileInfo::exists(Me().Downloads("fx031626.ofx")));
             ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileClose"));
             EXPECT_EQ(ProgramUser::Main(), nullptr) << "the window closed";
@@ -591,6 +603,14 @@ protected:
             ASSERT_TRUE(programs[u]->Started());
             ASSERT_TRUE(programs[u]->Do("keep-mine").startsWith("ok"));
         }
+        // The books read on a connection of the walk's own (this process runs no program).
+        db::Connection books;
+        books.Open("Data Source=" + dir_.filePath("maravel-demo.db"), db::Engine::SQLite);
+        const auto Scalar = [&](const QString& sql) {
+            db::Recordset rs(books);
+            rs.Open(sql);
+            return rs.Eof() ? 0.0 : rs.Value(0).toDouble();
+        };
         const double baseline = Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1");
         const auto downloads = [&](const QString& name) { return dir_.filePath("Downloads/" + name); };
         const auto memoCount = [&](const QString& memo) {
@@ -627,7 +647,7 @@ protected:
             const int u = int(random.bounded(2));
             UserModel& m = users[u];
             const int pick = int(random.bounded(100));
-            QString command;
+            QString command, postRow;
             if (m.statement < 0 || pick < 20) {
                 const int st = int(random.bounded(2));
                 const QString base = statements[st].base;
@@ -653,12 +673,8 @@ protected:
                 m.dirty = true;
                 keep(m);
             } else if (pick < 85 && !m.grid.empty()) {
-                auto it = std::next(m.grid.begin(), int(random.bounded(int(m.grid.size()))));
-                command = "post-row " + it->first;
-                if (!booked[m.statement].count(it->first)) booked[m.statement][it->first] = it->second;
-                m.grid.erase(it);
-                m.dirty = true;
-                keep(m);
+                postRow = std::next(m.grid.begin(), int(random.bounded(int(m.grid.size()))))->first;
+                command = "post-row " + postRow;
             } else {
                 command = "close-restart";
                 keep(m);
@@ -668,6 +684,15 @@ protected:
             SCOPED_TRACE(QString("step %1: %2 %3").arg(step).arg(logins[u]).arg(command).toStdString());
             const QString answer = programs[u]->Do(command);
             ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString();
+            if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE")) // each step on stderr
+                std::cerr << step << " " << logins[u] << ": " << answer.toStdString() << std::endl;
+            if (!postRow.isEmpty() && answer.section("; count ", 1).toInt() == 1) {
+                // Posted, unless the other user had posted it: then it is matched to theirs.
+                if (!booked[m.statement].count(postRow)) booked[m.statement][postRow] = m.grid[postRow];
+                m.grid.erase(postRow);
+                m.dirty = true;
+                keep(m);
+            }
 
             // The files and the books against the model.
             double inBooks = 0;
@@ -691,12 +716,13 @@ protected:
                         const QString expected = users[v].kept.count(st) && users[v].kept[st].count(row)
                                                      ? users[v].kept[st][row]
                                                      : QString();
+                        // A row with no memo typed keeps the one the statement gave it.
                         if (!expected.isEmpty()) {
                             EXPECT_EQ(found, 1) << logins[v] << "'s " << row.toStdString();
                             EXPECT_EQ(memo.toStdString(), expected.toStdString()) << logins[v] << "'s " << row.toStdString();
                         } else {
                             EXPECT_LE(found, 1) << logins[v] << "'s " << row.toStdString();
-                            EXPECT_TRUE(memo.isEmpty()) << logins[v] << "'s " << row.toStdString();
+                            EXPECT_FALSE(memo.contains(" step ")) << logins[v] << "'s " << row.toStdString();
                         }
                         if (!expected.isEmpty()) EXPECT_EQ(memoCount(expected), 0) << "a memo not posted is in the books";
                     }
@@ -775,8 +801,9 @@ TEST_F(TwoUsers, TwoUsersRowsOfOneStatementAreKeptApart) {
     EXPECT_EQ(OtherWasAsked("with the changes of user anna, were saved in:"), 1);
     ASSERT_NO_FATAL_FAILURE(OtherDoes("type Green Valley|Bob: check 1001"));
     ASSERT_NO_FATAL_FAILURE(OtherDoes("prepare"));
-    ASSERT_NO_FATAL_FAILURE(OtherDoes("post-loaded"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("post-row Refund"));
     EXPECT_EQ(OtherWasAsked("Write over them"), 0);
+    EXPECT_EQ(OtherWasAsked(kAlreadyBooked), 0);
     EXPECT_NEAR(JournalBalance(), balance + 15.00, 0.001) << "the refund is posted";
     const QString kept = Kept("fx031626");
     EXPECT_TRUE(kept.contains(Encoded("Anna: meter read twice"))) << kept.toStdString();
@@ -797,7 +824,7 @@ TEST_F(TwoUsers, TwoUsersRowsOfOneStatementAreKeptApart) {
 TEST_F(TwoUsers, AWalkOfTwoUsersOnOneFolderNeverLosesAStatementOrAKeptRow) {
     ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
     const bool seeded = qEnvironmentVariableIsSet("MARAVEL_KEPT_WALK_SEED");
-    KeptRowsWalk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_SEED")) : 11u, seeded ? 40 : 24);
+    KeptRowsWalk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_SEED")) : 11u, seeded ? 80 : 40);
 }
 
 // MARAVEL_WALK_SEED=n walks once more with that seed.
@@ -847,12 +874,13 @@ TEST(DISABLED_TwoUsersOther, Steps) {
                 };
             } else if (word == "post-row") {
                 // The row alone is ticked and posted (nothing when it is not shown).
+                // Answered "count 1" when the row was ready (checked) and so posted.
                 const int target = ProgramUser::RowNamed(arg);
-                if (target > 0 && !IsRowMatched(target)) {
+                count = target > 0 && !IsRowMatched(target) && IsPostChecked(target) ? 1 : 0;
+                if (count) {
                     for (int r : ProgramUser::ReviewRows())
                         if (r != target && !ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && IsPostChecked(r))
                             ASSERT_NO_FATAL_FAILURE(user.Tick(r));
-                    if (!IsPostChecked(target)) ASSERT_NO_FATAL_FAILURE(user.Tick(target));
                     ASSERT_NO_FATAL_FAILURE(user.Post());
                 }
             } else if (word == "close-restart") {
@@ -884,3 +912,4 @@ TEST(DISABLED_TwoUsersOther, Steps) {
         std::cout << std::endl;
     }
 }
+
