@@ -255,8 +255,8 @@ TEST_P(KeptRows, SaveUnpostedThatFailsLetsTheUserChooseAnotherPlace) {
 }
 
 // No to the offer, then a memo typed into the statement as downloaded: the rows kept earlier
-// are not replaced without asking. No keeps the window (and the file) as they are; Yes
-// replaces them.
+// are not replaced without asking. No (and Cancel to what to do with the rows shown) keeps
+// the window and the file as they are; Yes replaces them.
 TEST_P(KeptRows, RowsKeptButNotLoadedAreReplacedOnlyWhenTheUserSaysSo) {
     ASSERT_NO_FATAL_FAILURE(TypeIntoRefund("Kept earlier", false));
     ASSERT_NO_FATAL_FAILURE(Restart());
@@ -269,6 +269,7 @@ TEST_P(KeptRows, RowsKeptButNotLoadedAreReplacedOnlyWhenTheUserSaysSo) {
         SCOPED_TRACE(answer == vb::vbYes ? "Yes" : "No");
         int asked = 0;
         prompter_.answer = [&](const QString& prompt) {
+            if (prompt.contains("were not saved in:")) return int(vb::vbCancel);
             if (!prompt.contains(kWriteOver)) return 0;
             ++asked;
             EXPECT_TRUE(prompt.contains(Downloads("fx031626.unp"))) << prompt.toStdString();

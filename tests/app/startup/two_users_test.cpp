@@ -648,7 +648,7 @@ protected:
             UserModel& m = users[u];
             const int pick = int(random.bounded(100));
             QString command, postRow;
-            if (m.statement < 0 || pick < 20) {
+            if (m.statement < 0 || pick < 15) {
                 const int st = int(random.bounded(2));
                 const QString base = statements[st].base;
                 // The statement as it is now: archived once a post archived it.
@@ -662,13 +662,13 @@ protected:
                 for (const QString& row : statements[st].rows)
                     if (!booked[st].count(row))
                         m.grid[row] = own && m.kept[st].count(row) ? m.kept[st][row] : QString();
-            } else if (pick < 55 && !m.grid.empty()) {
+            } else if (pick < 45 && !m.grid.empty()) {
                 auto it = std::next(m.grid.begin(), int(random.bounded(int(m.grid.size()))));
                 const QString memo = QString("%1 step %2").arg(logins[u]).arg(step);
                 command = "type " + it->first + "|" + memo;
                 it->second = memo;
                 m.dirty = true;
-            } else if (pick < 65) {
+            } else if (pick < 50) {
                 command = "save";
                 m.dirty = true;
                 keep(m);
@@ -824,7 +824,7 @@ TEST_F(TwoUsers, TwoUsersRowsOfOneStatementAreKeptApart) {
 TEST_F(TwoUsers, AWalkOfTwoUsersOnOneFolderNeverLosesAStatementOrAKeptRow) {
     ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
     const bool seeded = qEnvironmentVariableIsSet("MARAVEL_KEPT_WALK_SEED");
-    KeptRowsWalk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_SEED")) : 11u, seeded ? 80 : 40);
+    KeptRowsWalk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_SEED")) : 3u, seeded ? 80 : 40);
 }
 
 // MARAVEL_WALK_SEED=n walks once more with that seed.
