@@ -254,7 +254,8 @@ bool SaveUnposted(const QString& path) {
         ++count;
     }
     bool saved = true;
-    for (;;) {
+    // Nothing to keep and no file that holds anything: nothing to write or remove.
+    for (bool nothing = count == 0 && !QFileInfo::exists(path); !nothing;) {
         // The file is shared with other copies of the program (other users of the same
         // downloads folder): their rows are read again under the lock, just before the write,
         // and kept as they are now; only this user's rows are replaced.
