@@ -26,6 +26,7 @@
 #include "engine/trn_loader.h"
 #include "engine/trn_matching.h"
 #include "platform/db/db_error.h"
+#include "platform/files/shared_file.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_number.h"
@@ -36,6 +37,7 @@
 #include "shell/strings.h"
 
 #include <QDate>
+#include <algorithm>
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
@@ -340,24 +342,32 @@ QString UnpostedFileNameOf(const QString& f) {
     return StatementBaseName(f) + QStringLiteral(".unp");
 }
 
-QString NewerUnpostedFileOf(const QString& statementPath) {
-    if (statementPath.isEmpty()) return QString();
+QStringList UnpostedFilesToOffer(const QString& statementPath) {
+    if (statementPath.isEmpty()) return {};
     const QFileInfo kept(UnpostedFileNameOf(statementPath));
-    // Files an earlier version saved one ".unp" (or ".un9.unp") longer at each load and post:
-    // the newest of them holds the latest work until the one name is written.
-    QFileInfo newest = kept.isFile() ? kept : QFileInfo();
+    // Files an earlier version saved one ".unp" (or ".un9.unp") longer at each load and post
+    // are offered too, newest first, until their work is in the one name: none is left behind
+    // unoffered because a newer one exists. Names are compared literally: a statement's name may
+    // hold characters that a folder listing's pattern would read as wildcards.
     const QString base = kept.fileName().chopped(4);
-    const QDir folder = kept.absoluteDir();
     const QRegularExpression chain(QLatin1Char('^') + QRegularExpression::escape(base) +
-                                       QStringLiteral("(\\.un[p9])+\\.unp$"),
+                                       QStringLiteral("(\\.un[p9])*\\.unp$"),
                                    QRegularExpression::CaseInsensitiveOption);
-    for (const QFileInfo& other : folder.entryInfoList({base + QStringLiteral("*")}, QDir::Files)) {
-        if (!chain.match(other.fileName()).hasMatch() || other.fileName() == kept.fileName()) continue;
-        if (newest.filePath().isEmpty() || other.lastModified() > newest.lastModified()) newest = other;
-    }
-    if (newest.filePath().isEmpty() || newest.size() == 0) return QString();
-    if (newest.absoluteFilePath() == QFileInfo(statementPath).absoluteFilePath()) return QString();
-    return newest == kept ? kept.filePath() : newest.absoluteFilePath();
+    const QString loaded = QFileInfo(statementPath).absoluteFilePath();
+    QFileInfoList found;
+    for (const QFileInfo& other : kept.absoluteDir().entryInfoList(QDir::Files))
+        if (chain.match(other.fileName()).hasMatch() && other.size() > 0 && other.absoluteFilePath() != loaded)
+            found << other;
+    std::stable_sort(found.begin(), found.end(),
+                     [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() > b.lastModified(); });
+    QStringList files;
+    for (const QFileInfo& f : found)
+        files << (f.fileName() == kept.fileName() ? kept.filePath() : f.absoluteFilePath());
+    return files;
+}
+
+QString NewerUnpostedFileOf(const QString& statementPath) {
+    return UnpostedFilesToOffer(statementPath).value(0);
 }
 
 namespace {
@@ -374,41 +384,91 @@ int FileStepError(const QString& source, const QString& target, bool renaming) {
 
 } // namespace
 
+namespace {
+
+bool SameBytes(const QString& a, const QString& b) {
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size()) return false;
+    while (!fa.atEnd())
+        if (fa.read(1 << 16) != fb.read(1 << 16)) return false;
+    return true;
+}
+
+} // namespace
+
 void ArchiveTrnFile() {
     const QString old = GetTrnFileName();
     if (old.isEmpty()) return;
     const QString archived = old.left(old.size() - 1) + QLatin1Char('9');
     if (archived == old) return;
-    auto step = [&](const std::function<int()>& work, const QString& context) {
-        for (;;) {
-            const int error = work();
-            if (error == 0) return int(vb::vbOK);
-            const int answer = vb::MsgBox(QStringLiteral("Error: ") + vb::ErrorDescription(error) +
-                                              QLatin1Char(' ') + vb::Str(error) + kCrLf + context,
-                                          vb::vbAbortRetryIgnore);
-            if (answer != vb::vbRetry) return int(answer);
-        }
+    const auto pointAtArchive = [&] {
+        int failed = 0;
+        SetTrnFileName(archived, failed);
+        ShowTrnFileInCaption();
     };
-    if (QFileInfo::exists(archived)) {
-        if (step(
-                [&] {
-                    if (QFile::remove(archived)) return 0;
-                    return FileStepError(archived, QString(), false);
-                },
-                QStringLiteral("while deleting old Broker transaction file") + kCrLf + archived) == vb::vbAbort)
-            return;
+    if (old.endsWith(QStringLiteral(".unp"), Qt::CaseInsensitive)) {
+        // A kept file is shared by the users of the downloads folder: its archive is a copy,
+        // and the file itself stays for the save that follows, which keeps other users' rows.
+        const files::FileRead kept = files::ReadSharedFile(old);
+        if (kept.ok && kept.exists && files::WriteWholeFile(archived, kept.content)) pointAtArchive();
+        return;
     }
-    const int renamed = step(
-        [&] {
-            if (QFile::rename(old, archived)) return 0;
-            return FileStepError(old, archived, true);
-        },
-        QStringLiteral("while renaming Broker transaction file  from") + kCrLf + old + QStringLiteral(" to") +
-            kCrLf + archived);
-    if (renamed != vb::vbOK) return;
-    int failed = 0;
-    SetTrnFileName(archived, failed);
-    ShowTrnFileInCaption();
+    for (;;) {
+        // The rename never replaces a file (Qt refuses an existing target, atomically on this
+        // platform): an archive another copy made is never deleted or written over, and of two
+        // copies archiving at once exactly one moves the statement.
+        if (QFile::rename(old, archived)) {
+            pointAtArchive();
+            return;
+        }
+        const bool statementThere = QFileInfo::exists(old), archiveThere = QFileInfo::exists(archived);
+        if (!statementThere && archiveThere) {
+            vb::MsgBox(QStringLiteral("This statement was archived already (by another user or another copy of the "
+                                      "program):") +
+                           kCrLf + archived + kCrLf + kCrLf +
+                           QStringLiteral("The transactions not posted are kept beside it."),
+                       vb::vbOKOnly | vb::vbInformation);
+            pointAtArchive();
+            return;
+        }
+        if (!statementThere) {
+            vb::MsgBox(QStringLiteral("The statement file is no longer there, so it was not archived:") + kCrLf + old +
+                           kCrLf + kCrLf + QStringLiteral("The transactions not posted are kept beside it."),
+                       vb::vbOKOnly | vb::vbInformation);
+            return;
+        }
+        if (archiveThere) {
+            // The same statement downloaded again: its archive already holds every byte of it,
+            // so the download goes. It is moved aside first, so that a file put in its place
+            // meanwhile is never the one removed.
+            const QString aside = old + QStringLiteral(".archiving");
+            if (QFile::rename(old, aside)) {
+                if (SameBytes(aside, archived) && QFile::remove(aside)) {
+                    pointAtArchive();
+                    return;
+                }
+                if (!QFile::rename(aside, old)) {
+                    // Something took the statement's name meanwhile: the statement keeps the
+                    // name it has now, which the user is told.
+                    vb::MsgBox(QStringLiteral("The statement could not be archived; it is kept as:") + kCrLf + aside,
+                               vb::vbOKOnly | vb::vbExclamation);
+                    return;
+                }
+            }
+            vb::MsgBox(QStringLiteral("An archive of another statement of this name is there already:") + kCrLf +
+                           archived + kCrLf + kCrLf +
+                           QStringLiteral("Both are kept; the statement was not archived:") + kCrLf + old,
+                       vb::vbOKOnly | vb::vbInformation);
+            return;
+        }
+        const int error = FileStepError(old, archived, true);
+        const int answer = vb::MsgBox(QStringLiteral("Error: ") + vb::ErrorDescription(error) + QLatin1Char(' ') +
+                                          vb::Str(error) + kCrLf +
+                                          QStringLiteral("while renaming Broker transaction file  from") + kCrLf +
+                                          old + QStringLiteral(" to") + kCrLf + archived,
+                                      vb::vbAbortRetryIgnore);
+        if (answer != vb::vbRetry) return;
+    }
 }
 
 namespace {

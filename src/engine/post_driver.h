@@ -5,6 +5,7 @@
 // is archived, the rows not posted are saved as the unposted file and the last posted date
 // is recorded.
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -28,6 +29,9 @@ QString UnpostedFileNameOf(const QString& statementPath);
 // of the names earlier versions chained on it (x.unp.unp, x.un9.unp ...) when one of those is
 // newer; "" when there is none, it is empty or it is the statement itself.
 QString NewerUnpostedFileOf(const QString& statementPath);
+// Every unposted file to offer, newest first: the statement's own and each chained name that
+// holds anything (never the statement itself).
+QStringList UnpostedFilesToOffer(const QString& statementPath);
 void ArchiveTrnFile();
 
 // The posting run's lock on the entity, taken first in each of its units (MariaDB; on SQLite

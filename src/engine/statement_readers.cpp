@@ -671,9 +671,9 @@ QString UnescapeUnpostedText(const QString& text) {
 
 QStringList SplitUnpostedLine(const QString& line, bool escaped, int* given) {
     QStringList fields{QString()};
-    // This program's own files may carry the typed cells as a 17th field and what the summary
-    // needs of the statement as an 18th.
-    const qsizetype maxFields = escaped ? 19 : 17;
+    // This program's own files may carry the typed cells as a 17th field, what the summary
+    // needs of the statement as an 18th and the user who kept the row as a 19th.
+    const qsizetype maxFields = escaped ? 20 : 17;
     const QString s = line.trimmed();
     if (given) *given = 0;
     if (s.isEmpty()) {
@@ -758,8 +758,8 @@ void ReadUnpostedLine(const QString& line, bool escaped) {
     for (int col = 1; col <= 16; ++col)
         SetCellText(col, f[col]);
     // What the user typed goes with the row (through the sort) until the audit puts it back.
-    if (escaped && f.size() > 17 && !f[17].isEmpty())
-        ReviewGrid().SetRowData(CurrentTrnRow(), ParseTypedCellsField(f[17]));
+    if (escaped && f.size() > 17 && (!f[17].isEmpty() || f.size() > 19))
+        ReviewGrid().SetRowData(CurrentTrnRow(), KeptRowData(f[17], f.value(19)));
     if (escaped && f.size() > 18 && !f[18].isEmpty()) TakeStatementField(f[18]);
 }
 

@@ -276,7 +276,9 @@ void AuditTransactions() {
             RestoreTypedCells(row);
             if (kept) KeptRowFollowsBooks(row, keptLost);
             if (codeNo >= 0 && codeNo < 18) {
-                stats.countLoaded[size_t(codeNo)] += 1;
+                // A lot row a split added (kept and loaded again) is part of the broker's one
+                // transaction: its amount counts, the transaction once.
+                if (!IsSplitAddedRow(row)) stats.countLoaded[size_t(codeNo)] += 1;
                 stats.amountLoaded[size_t(codeNo)] += amount;
             }
             if (hooks.setPostCheck) hooks.setPostCheck(row);

@@ -629,6 +629,7 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
     }
 
     const bool unposted = path.endsWith(QStringLiteral(".unp"));
+    const QString keptOwner = unposted ? KeptOwnerToLoad(path) : QString();
     const QString brokerId = GetBrokerId();
     const bool brokerMSPW = brokerId == QStringLiteral("MSPW"), brokerSB = brokerId == QStringLiteral("SB");
     // The kind of the broker id is settled once for the file (an unknown id is asked once).
@@ -721,6 +722,8 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
                 case TrnReaderKind::Unposted:
                     // A blank line (an extra line end at the end of the file) is no row.
                     if (line.trimmed().isEmpty()) break;
+                    // Of a file several users keep rows in, the rows of one user.
+                    if (!KeptLineIsLoaded(line, ownUnposted, keptOwner)) break;
                     if (brokerAcct == QStringLiteral("*") ||
                         unpostedAcct.Taken(SplitUnpostedLine(line, ownUnposted).value(1), brokerAcct))
                         ReadUnpostedLine(line, ownUnposted);

@@ -23,7 +23,10 @@ QVariantMap ParseTypedCellsField(const QString& field);
 QString StatementField();
 // Takes the statement's balance from the field when no balance was read yet.
 void TakeStatementField(const QString& field);
-// Puts the row's saved typed cells (its row data) back and forgets them.
+// The row data of a kept line: its typed cells, and the split mark its 19th field carries.
+QVariantMap KeptRowData(const QString& typedField, const QString& marksField);
+// Puts the row's saved typed cells (its row data) back and forgets them; a row a split added
+// is marked so again.
 void RestoreTypedCells(int row);
 // Whether the row goes to the unposted file: every row the posting has not finished with,
 // shown or hidden (a matched row hidden by View > Matched Transactions goes like a shown
@@ -35,16 +38,34 @@ bool RowGoesToUnposted(int row);
 // so a failure leaves the old file as it was. False when nothing could be saved.
 bool SaveUnposted(const QString& path);
 
+// The file is shared by every user of the downloads folder: each line carries the user who
+// kept it (a 19th field, "owner=<name>"). A save replaces only this user's lines; other users'
+// lines stay as the file holds them at the write (read again under a lock file), less those
+// whose statement transaction this grid knows is in the books. The user is the one signed on,
+// else the login name of the system's account.
+void SetKeptRowsOwner(const QString& user);
+QString KeptRowsOwner();
+// Whose rows a load of the file brings: this user's when the file holds any (or it is an
+// earlier version's file), else those of the first user the file names.
+QString KeptOwnerToLoad(const QString& path);
+// Whether the line is one of the owner's (lines of files without owners are everybody's).
+bool KeptLineIsLoaded(const QString& line, bool escaped, const QString& owner);
+
 // Which unposted files the review grid holds the work of: the file it was loaded from and the
 // files it wrote since. An unposted file that exists and holds anything else (work of an
 // earlier run the user chose not to load) is never written over without asking.
 void ForgetUnpostedFilesHeld();
 // The grid was loaded from the file, or wrote it: it holds the file's work as it is now.
 void NoteUnpostedFileHeld(const QString& path);
-// Whether the file exists and holds work the grid does not hold.
+// Whether the file exists and holds work of this user the grid does not hold (other users'
+// rows never count).
 bool UnpostedFileHoldsOtherWork(const QString& path);
 // True when the rows may be written to the file: it holds nothing but the grid's work, or the
 // user agreed to replace what it holds (Yes to the question; No leaves it as it is).
 bool MayWriteUnpostedFile(const QString& path);
+// The same for a step that runs again and again unasked (automatic posting when a row is
+// left): a No is remembered for the file as it is, and not asked again until it changes or
+// another statement is loaded.
+bool MayWriteUnpostedFileAskingOnce(const QString& path);
 
 } // namespace mv

@@ -1,6 +1,7 @@
 // The engine's hooks hold lambdas into the test that set them: none outlives its test.
 #include "engine/auto_entry.h"
 #include "engine/engine_hooks.h"
+#include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
 #include "engine/reader_hooks.h"
 #include "engine/review_view.h"
@@ -19,5 +20,7 @@ const bool registered = testsupport::ResetAfterEachTest([] {
     mv::EngineLoaders() = mv::TrnEngineLoaders{};
     // A grid read from the books by one test is no picture of the books the next one makes.
     mv::SetExistingTrnRead(0);
+    // Payees and accounts one test's books retired are listed again in the next one's.
+    mv::ForgetGonePayeesAndAccounts();
 });
 } // namespace

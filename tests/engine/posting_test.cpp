@@ -1219,29 +1219,28 @@ TEST_P(Posting, TooLargeTotalRowRefusesACashRow) {
     EXPECT_DOUBLE_EQ(Balance(-1, 12), 9000000000000);
 }
 
-TEST_P(Posting, ArchiveFailuresAskAndKeepTheStatementName) {
+// The archive step never deletes or writes over an archive that is there already (another
+// copy's post made it), never loses the statement, and tells plainly what it found; the rows
+// left are kept in every case.
+TEST_P(Posting, ArchivingNeverLosesTheStatementOrAnArchive) {
+    enum Archive { None, SameBytes, OtherBytes, Folder };
     struct Case {
         const char* name;
-        bool archiveIsFolder; // the old archive cannot be deleted
-        bool statementGone;   // the statement cannot be renamed
-        std::vector<int> answers;
-        const char* context;
-        const char* cause; // the box names what happened
+        Archive archive;      // what the archive's name holds before the post
+        bool statementGone;   // another copy's post (or the user) moved the statement
+        const char* told;     // the start of the one plain box ("" for none)
+        bool statementStays;  // the statement is still under its own name
+        bool pointsAtArchive; // the window goes on with the archive's name
     };
     const Case cases[] = {
-        {"old archive cannot be deleted, Abort",
-         true,
-         false,
-         {vb::vbAbort},
-         "while deleting old Broker transaction file",
-         "Error: Path/File access error  75\r\n"},
-        {"statement cannot be renamed, Retry then Ignore",
-         false,
-         true,
-         {vb::vbRetry, vb::vbIgnore},
-         "while renaming Broker transaction file  from",
-         "Error: File not found  53\r\n"},
+        {"nothing in the way", None, false, "", false, true},
+        {"archived by another copy", SameBytes, true, "This statement was archived already", false, true},
+        {"moved away, no archive", None, true, "The statement file is no longer there", false, false},
+        {"downloaded again, same statement", SameBytes, false, "", false, true},
+        {"another statement's archive", OtherBytes, false, "An archive of another statement", true, false},
+        {"a folder on the archive's name", Folder, false, "An archive of another statement", true, false},
     };
+    const QByteArray statementBytes = "OFXHEADER:100\r\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResetBooks();
@@ -1250,16 +1249,17 @@ TEST_P(Posting, ArchiveFailuresAskAndKeepTheStatementName) {
         ASSERT_TRUE(folder.mkpath(sub));
         const QString file = QDir(sub).filePath("acct0412.ofx");
         const QString archived = QDir(sub).filePath("acct0412.of9");
-        {
-            QFile f(file);
+        const auto write = [](const QString& path, const QByteArray& bytes) {
+            QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("OFXHEADER:100\r\n");
-        }
+            f.write(bytes);
+        };
+        ASSERT_NO_FATAL_FAILURE(write(file, statementBytes));
         int failed = 0;
         SetTrnFileName(file, failed);
-        if (c.archiveIsFolder) {
-            ASSERT_TRUE(QDir().mkpath(archived + "/inside"));
-        }
+        if (c.archive == SameBytes) ASSERT_NO_FATAL_FAILURE(write(archived, statementBytes));
+        if (c.archive == OtherBytes) ASSERT_NO_FATAL_FAILURE(write(archived, "OFXHEADER:100\r\nother\r\n"));
+        if (c.archive == Folder) ASSERT_TRUE(QDir().mkpath(archived + "/inside"));
         if (c.statementGone) QFile::remove(file);
         PostingHooks().renameFile = [] { return true; };
         QString unposted;
@@ -1268,20 +1268,26 @@ TEST_P(Posting, ArchiveFailuresAskAndKeepTheStatementName) {
             return true;
         };
         testsupport::ScopedPrompter prompter;
-        for (int a : c.answers)
-            prompter.Answer(a);
+        if (*c.told) prompter.Answer(vb::vbOK);
         AddRow(Deposit());
         PostTransactions(1, 1);
         EXPECT_EQ(Count("Transactions"), 1);
-        ASSERT_EQ(prompter.Boxes().size(), c.answers.size());
-        for (const auto& box : prompter.Boxes()) {
-            EXPECT_TRUE(box.prompt.startsWith(c.cause)) << box.prompt.toStdString();
-            EXPECT_TRUE(box.prompt.contains(c.context)) << box.prompt.toStdString();
-            EXPECT_TRUE(box.prompt.contains(archived)) << box.prompt.toStdString();
+        ASSERT_EQ(prompter.Boxes().size(), *c.told ? 1u : 0u);
+        if (*c.told) {
+            const auto& box = prompter.Boxes()[0];
+            EXPECT_TRUE(box.prompt.startsWith(c.told)) << box.prompt.toStdString();
+            EXPECT_EQ(box.buttonsCode(), vb::vbOKOnly) << "a plain message, no Abort";
         }
-        EXPECT_EQ(GetTrnFileName(), file);
-        EXPECT_EQ(QFileInfo::exists(file), !c.statementGone);
-        EXPECT_TRUE(unposted.endsWith("acct0412.unp"));
+        EXPECT_EQ(QFileInfo::exists(file), c.statementStays);
+        if (c.archive == Folder) {
+            EXPECT_TRUE(QFileInfo(archived + "/inside").isDir());
+        } else if (c.archive != None || !c.statementGone) {
+            QFile kept(archived);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << "the archive is there";
+            EXPECT_EQ(kept.readAll(), c.archive == OtherBytes ? QByteArray("OFXHEADER:100\r\nother\r\n") : statementBytes);
+        }
+        EXPECT_EQ(GetTrnFileName(), c.pointsAtArchive ? archived : file);
+        EXPECT_TRUE(unposted.endsWith("acct0412.unp")) << "the rows left are kept";
     }
 }
 

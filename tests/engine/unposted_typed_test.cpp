@@ -1,6 +1,7 @@
 // The unposted file keeps what the user typed into the review rows, so a row saved at close
 // or after a partial post comes back as it was left; and no empty unposted file is written.
 #include "engine/engine_hooks.h"
+#include "engine/post_checks.h"
 #include "engine/post_driver.h"
 #include "engine/row_writers.h"
 #include "engine/stmt_context.h"
@@ -144,24 +145,30 @@ TEST_F(UnpostedTyped, TheStatementsBalanceAndTheGainsComeBack) {
     EXPECT_EQ(GetStmtBalAmt(), "");
 }
 
-// The unposted file a load offers: the statement's one file, or the newest of the names
-// earlier versions chained on it; never an empty file, never the file being loaded.
-TEST_F(UnpostedTyped, TheFileOfferedIsTheNewestKeptForTheStatement) {
+// The unposted files a load offers, newest first: the statement's one file and every name
+// earlier versions chained on it (none is passed over because a newer one exists); never an
+// empty file, never the file being loaded; names matched literally.
+TEST_F(UnpostedTyped, TheFilesOfferedAreEveryFileKeptForTheStatementNewestFirst) {
     const QDateTime now = QDateTime::currentDateTime();
     const struct {
         const char* name;
         std::vector<std::pair<const char*, int>> files; // name, age in minutes
         const char* loaded;
-        const char* offered;
+        const char* offered; // in the order offered
     } cases[] = {
         {"its own file", {{"st.unp", 5}}, "st.ofx", "st.unp"},
         {"its own file, for the archive", {{"st.unp", 5}}, "st.of9", "st.unp"},
-        {"a newer chained file", {{"st.unp", 9}, {"st.unp.unp", 5}, {"st.unp.unp.unp", 7}}, "st.ofx", "st.unp.unp"},
-        {"its own file newer than the chain", {{"st.unp", 1}, {"st.unp.unp", 5}, {"st.un9.unp", 3}}, "st.ofx", "st.unp"},
+        {"a newer chained file", {{"st.unp", 9}, {"st.unp.unp", 5}, {"st.unp.unp.unp", 7}}, "st.ofx",
+         "st.unp.unp st.unp.unp.unp st.unp"},
+        {"its own file newer than the chain", {{"st.unp", 1}, {"st.unp.unp", 5}, {"st.un9.unp", 3}}, "st.ofx",
+         "st.unp st.un9.unp st.unp.unp"},
         {"a chained archive's file", {{"st.un9.unp", 2}}, "st.ofx", "st.un9.unp"},
         {"the file itself", {{"st.unp", 2}}, "st.unp", ""},
         {"another statement's file", {{"stx.unp", 2}, {"st2.unp", 2}}, "st.ofx", ""},
         {"an empty file", {{"st.unp", 0}}, "st.ofx", ""},
+        {"a name holding brackets", {{"s[t].unp", 9}, {"s[t].unp.unp", 5}, {"st.unp", 1}, {"st.unp.unp", 1}},
+         "s[t].ofx", "s[t].unp.unp s[t].unp"},
+        {"a name holding a star", {{"s*.unp", 9}, {"sx.unp", 1}}, "s*.ofx", "s*.unp"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,8 +181,11 @@ TEST_F(UnpostedTyped, TheFileOfferedIsTheNewestKeptForTheStatement) {
             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
             ASSERT_TRUE(f.setFileTime(now.addSecs(-60 * std::max(age, 1)), QFileDevice::FileModificationTime));
         }
-        const QString offered = NewerUnpostedFileOf(folder.filePath(c.loaded));
-        EXPECT_EQ(QFileInfo(offered).fileName().toStdString(), c.offered);
+        QStringList offered;
+        for (const QString& file : UnpostedFilesToOffer(folder.filePath(c.loaded)))
+            offered << QFileInfo(file).fileName();
+        EXPECT_EQ(offered.join(' ').toStdString(), c.offered);
+        EXPECT_EQ(QFileInfo(NewerUnpostedFileOf(folder.filePath(c.loaded))).fileName(), offered.value(0));
     }
 }
 
@@ -199,3 +209,60 @@ TEST_F(UnpostedTyped, AChainedFileGoesOnceItsRowsAreSavedInTheOneFile) {
 }
 
 } // namespace
+
+// Two users keep rows of one statement in its one file: each save replaces only its own
+// user's lines, keeps the other's as the file holds them at the write, and leaves out the rows
+// the saving user posted; a load brings the loading user's lines (or, with none, the first
+// other user's); only this user's lines can count as work the grid does not hold.
+TEST_F(UnpostedTyped, EachUsersKeptRowsStayApartInTheOneFile) {
+    const QString kept = dir.filePath("st.unp");
+    const auto memos = [&](const QString& owner) {
+        SetKeptRowsOwner(owner);
+        ForgetUnpostedFilesHeld();
+        EXPECT_EQ(KeptOwnerToLoad(kept), owner == "carol" ? "anna" : owner);
+        QStringList out;
+        const int rows = LoadAndAudit(kept);
+        for (int r = 1; r <= rows; ++r)
+            out << GetTrnCell(ColRawName, r) + "=" + GetTrnCell(ColMemo, r);
+        return out.join(' ').toStdString();
+    };
+    SetKeptRowsOwner("anna");
+    ASSERT_EQ(LoadAndAudit(Write("st.ofx.unp", kStatement)), 2);
+    SetTrnCell(ColMemo, 1, "anna one");
+    SetTrnCell(ColMemo, 2, "anna two");
+    ASSERT_TRUE(SaveUnposted(kept));
+
+    SetKeptRowsOwner("bob");
+    ASSERT_EQ(LoadAndAudit(dir.filePath("st.ofx.unp")), 2);
+    EXPECT_FALSE(UnpostedFileHoldsOtherWork(kept)) << "anna's rows are not bob's work";
+    SetTrnCell(ColMemo, 2, "bob two");
+    MarkRowPosted(1); // bob posted the first row: nobody keeps it as not posted
+    ASSERT_TRUE(SaveUnposted(kept));
+    EXPECT_EQ(memos("anna"), "Fee=anna two");
+    EXPECT_EQ(memos("bob"), "Fee=bob two");
+    EXPECT_EQ(memos("carol"), "Fee=anna two");
+
+    // Anna's save replaces her line only.
+    SetKeptRowsOwner("anna");
+    ASSERT_EQ(LoadAndAudit(kept), 1);
+    NoteUnpostedFileHeld(kept);
+    SetTrnCell(ColMemo, 1, "anna again");
+    ASSERT_TRUE(SaveUnposted(kept));
+    EXPECT_EQ(memos("anna"), "Fee=anna again");
+    EXPECT_EQ(memos("bob"), "Fee=bob two");
+    SetKeptRowsOwner(QString());
+}
+
+// Automatic posting, which asks before each row it posts whether the kept rows the grid does
+// not show may be written over: a No is asked once, not again for the same file, and again
+// once the file changed.
+TEST_F(UnpostedTyped, AStepThatRunsAgainAndAgainAsksOnceAboutKeptRows) {
+    const QString kept = Write("st.unp", kStatement);
+    ForgetUnpostedFilesHeld();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(MayWriteUnpostedFileAskingOnce(kept));
+    EXPECT_EQ(prompter.Count("Write over them with the transactions shown?"), 1);
+    Write("st.unp", kStatement + kStatement.left(kStatement.indexOf('\n') + 1));
+    EXPECT_FALSE(MayWriteUnpostedFileAskingOnce(kept));
+    EXPECT_EQ(prompter.Count("Write over them with the transactions shown?"), 2);
+}

@@ -7,6 +7,7 @@
 #include "data/core/sql_connection.h"
 #include "engine/reader_hooks.h"
 #include "engine/trn_engine.h"
+#include "engine/unposted_file.h"
 #include "platform/db/db_error.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
@@ -251,6 +252,8 @@ void SignOnUser(const QString& userName) {
     auto& h = Startup();
     const long column = h.FindUserCol ? h.FindUserCol(userName) : 0;
     if (h.SetCurUser) h.SetCurUser(userName, column);
+    // Rows kept for a statement in a shared downloads folder carry the name of the user.
+    SetKeptRowsOwner(userName);
     ApplyUserRights();
 }
 

@@ -4,6 +4,7 @@
 #include "download/broker_directory.h"
 #include "engine/engine_hooks.h"
 #include "engine/post_driver.h"
+#include "engine/unposted_file.h"
 #include "engine/reader_hooks.h"
 #include "engine/review_view.h"
 #include "engine/stmt_context.h"
@@ -1024,15 +1025,24 @@ void frmMVPrices::LoadShownFile() {
     }
     QString path = lblFileName[0]->text();
     // Work left unposted on this statement (the rows as the user last had them) is offered
-    // in its place.
-    const QString saved = NewerUnpostedFileOf(LocalPath(path));
-    if (!saved.isEmpty()) {
+    // in its place: each kept file in turn, newest first, so that none is passed over.
+    // Of a file other users of the downloads folder keep rows in too, the box names whose rows
+    // a Yes brings.
+    for (const QString& saved : UnpostedFilesToOffer(LocalPath(path))) {
+        const QString owner = KeptOwnerToLoad(saved);
+        const QString whose = owner == KeptRowsOwner()
+                                  ? QStringLiteral("with your changes")
+                                  : QStringLiteral("with the changes of user ") + owner;
         const int answer = vb::MsgBox(
-            QStringLiteral("The transactions of this statement not yet posted, with your changes, were saved in:") +
-                kCrLf + saved + kCrLf + kCrLf + QStringLiteral("Load them instead of the statement?"),
+            QStringLiteral("The transactions of this statement not yet posted, ") + whose +
+                QStringLiteral(", were saved in:") + kCrLf + saved + kCrLf + kCrLf +
+                QStringLiteral("Load them instead of the statement?"),
             vb::vbYesNoCancel | vb::vbQuestion, ProgramTitle());
         if (answer == vb::vbCancel) return;
-        if (answer == vb::vbYes) path = saved;
+        if (answer == vb::vbYes) {
+            path = saved;
+            break;
+        }
     }
     bool failed = false;
     LoadStatementFile(id, mmddyy, path, failed);

@@ -30,6 +30,7 @@
 #include "shell/calendar.h"
 #include "shell/date_texts.h"
 #include "shell/files.h"
+#include "shell/folders.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
 #include "shell/help.h"
@@ -51,6 +52,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
@@ -914,14 +916,10 @@ void frmMVTrn::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    // The rows typed into go to their unposted file first; when they cannot, the window stays
-    // with them.
+    // The rows typed into go to their unposted file first; when they cannot (and the user did
+    // not choose to go on without them), the window stays with them.
     if (!SaveChangedRowsAtClose()) {
         event->ignore();
-        AlertExclaim(QStringLiteral("Your changes to the transactions not posted were not saved in:") + kCrLf +
-                     UnpostedFileName() + kCrLf + kCrLf +
-                     QStringLiteral("The window stays open so that they are not lost. Save them with File > "
-                                    "Save Unposted Transactions..., or close again."));
         return;
     }
     m_unloading = true;
@@ -962,21 +960,42 @@ void frmMVTrn::RememberRowsSaved() {
 
 // Rows typed into since they were loaded, posted or saved would be lost with the window (or
 // with another statement opened in it): they go to the statement's unposted file, which keeps
-// what was typed. False when they were to be saved and could not be.
+// what was typed, even when the statement itself has gone (another copy's post archived it, or
+// the user moved it). A save that fails offers another file, or going on without the rows on
+// the user's word; false when the user keeps the window.
 bool frmMVTrn::SaveChangedRowsAtClose() {
     const auto& g = ReviewGrid();
-    // Only next to a statement that is still there (its folder may be gone).
-    if (g.DataRowCnt() < 1 || GetTrnFileName().trimmed().isEmpty() || !FileExists(GetTrnFileName())) return true;
+    const QString statement = GetTrnFileName().trimmed();
+    if (g.DataRowCnt() < 1 || statement.isEmpty()) return true;
     bool anyLeft = false;
     for (int row = 1; row <= g.DataRowCnt() && !anyLeft; ++row)
         anyLeft = RowGoesToUnposted(row);
     if (!anyLeft || ReviewRowsFingerprint() == m_rowsAtLastSave) return true;
-    const QString path = UnpostedFileName();
-    if (path.isEmpty()) return true;
-    if (!MayWriteUnpostedFile(path) || !SaveUnposted(path)) return false;
+    QString path = UnpostedFileName();
+    const bool statementGone = !FileExists(statement);
+    // The statement's folder itself may be gone: then the user says where the rows go.
+    bool chosen = path.isEmpty() || !QFileInfo(LocalPath(path)).absoluteDir().exists();
+    if (chosen) path = AskUnpostedFileName();
+    for (;;) {
+        if (!path.isEmpty() && (chosen || MayWriteUnpostedFile(path)) && SaveUnposted(path)) break;
+        const int answer = vb::MsgBox(
+            QStringLiteral("Your changes to the transactions not posted were not saved") +
+                (path.isEmpty() ? QStringLiteral(".") : QStringLiteral(" in:") + kCrLf + path) + kCrLf + kCrLf +
+                QStringLiteral("Yes: save them in another file." ) + kCrLf +
+                QStringLiteral("No: go on without saving them (they are lost).") + kCrLf +
+                QStringLiteral("Cancel: keep the window open with them."),
+            vb::vbYesNoCancel | vb::vbExclamation);
+        if (answer == vb::vbNo) return true;
+        if (answer != vb::vbYes) return false;
+        path = AskUnpostedFileName();
+        chosen = true;
+    }
     RememberRowsSaved();
     // Said, so that the user knows where the work went and what the next load offers.
-    AlertInfo(QStringLiteral("Your changes to the transactions not posted were saved in:") + kCrLf + path + kCrLf +
+    AlertInfo((statementGone ? QStringLiteral("The statement file is no longer there:") + kCrLf + statement + kCrLf +
+                                   kCrLf
+                             : QString()) +
+              QStringLiteral("Your changes to the transactions not posted were saved in:") + kCrLf + path + kCrLf +
               kCrLf + QStringLiteral("The next time this statement is loaded, they are offered in its place."));
     return true;
 }

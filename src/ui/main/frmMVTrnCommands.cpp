@@ -164,8 +164,18 @@ void frmMVTrn::PostCommand() {
 void frmMVTrn::SaveUnpostedCommand() {
     const QString path = UnpostedFileName();
     if (path.isEmpty()) return;
+    // A save that fails (no rights, a folder in the way) lets the user choose another place.
     const auto SaveUnposted = [this](const QString& to) {
-        if (mv::SaveUnposted(to)) RememberRowsSaved();
+        for (QString target = to; !target.isEmpty(); target = AskUnpostedFileName()) {
+            if (ReviewGrid().DataRowCnt() < 1) {
+                mv::SaveUnposted(target); // says there is nothing to save
+                return;
+            }
+            if (mv::SaveUnposted(target)) {
+                RememberRowsSaved();
+                return;
+            }
+        }
     };
     if (!FileExists(path)) {
         SaveUnposted(path);

@@ -431,7 +431,7 @@ void frmMVTrn::LeaveReviewRow(int row) {
     ResetAutoEntryMenu(row);
     ClearStatusText();
     if (row > 0 && row <= ReviewGrid().DataRowCnt() && !IsRowMatched(row) && IsPostChecked(row) &&
-        IsSecurityTrnRow(row) && GetAutoPostInvTrans() && MayWriteUnpostedFile(UnpostedFileName()))
+        IsSecurityTrnRow(row) && GetAutoPostInvTrans() && MayWriteUnpostedFileAskingOnce(UnpostedFileName()))
         PostTransactions(row, row);
 }
 

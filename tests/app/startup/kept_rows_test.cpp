@@ -188,30 +188,75 @@ TEST_P(KeptRows, EverySessionFindsTheWorkOfTheSessionsBefore) {
     }
 }
 
-// A save that fails at close (a folder stands where the file goes): the user is told, the
-// window stays with the rows; once the save can be made, the close makes it and ends.
-TEST_P(KeptRows, ASaveThatFailsAtCloseKeepsTheWindowOpen) {
+// A save that fails at close (a folder stands where the file goes): the user is asked what to
+// do, and the rows are never lost without the user's word. Yes saves them in another file
+// chosen then (the window closes), Cancel keeps the window with them, No closes without them.
+TEST_P(KeptRows, ASaveThatFailsAtCloseOffersAnotherFileOrStaying) {
+    const struct {
+        const char* name;
+        int answer;
+        bool closes;
+        bool savedElsewhere;
+    } cases[] = {
+        {"Yes: another file", vb::vbYes, true, true},
+        {"Cancel: the window stays", vb::vbCancel, false, false},
+        {"No: closed without them", vb::vbNo, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) ASSERT_NO_FATAL_FAILURE(Restart());
+        ASSERT_NO_FATAL_FAILURE(TypeIntoRefund("Keep me", false));
+        ASSERT_TRUE(QDir().mkpath(Downloads("fx031626.unp")));
+        const QString elsewhere = dir_.filePath(QString("elsewhere%1.unp").arg(&c - cases));
+        if (c.savedElsewhere) chooser_.SaveFile(elsewhere);
+        int asked = 0;
+        prompter_.answer = [&](const QString& prompt) {
+            if (prompt.contains("Saving unposted transaction file:")) return int(vb::vbAbort);
+            if (!prompt.contains("were not saved in:")) return 0;
+            ++asked;
+            EXPECT_TRUE(prompt.contains(Downloads("fx031626.unp"))) << prompt.toStdString();
+            return c.answer;
+        };
+        frmMVTrn* w = Main();
+        const int exits = exits_;
+        ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFileClose"));
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(w->isVisible(), !c.closes);
+        EXPECT_EQ(exits_, exits + (c.closes ? 1 : 0));
+        EXPECT_EQ(QString::fromUtf8(Read(elsewhere)).contains(Encoded("Keep me")), c.savedElsewhere);
+        EXPECT_EQ(chooser_.Pending(), 0u);
+        if (!c.closes) EXPECT_EQ(Shows(w, RowNamed("Refund"), ColMemo).toStdString(), "Keep me");
+        ASSERT_TRUE(QDir().rmdir(Downloads("fx031626.unp")));
+        prompter_.answer = nullptr;
+        if (!c.closes) {
+            // Once the save can be made, the close makes it and ends.
+            ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFileClose"));
+            EXPECT_FALSE(w->isVisible());
+            EXPECT_TRUE(Kept().contains(Encoded("Keep me"))) << Kept().toStdString();
+        }
+        QFile::remove(Downloads("fx031626.unp"));
+    }
+}
+
+// File > Save Unposted Transactions when the statement's kept file cannot be written (a folder
+// in the way, no file there yet): the user chooses another place.
+TEST_P(KeptRows, SaveUnpostedThatFailsLetsTheUserChooseAnotherPlace) {
     ASSERT_NO_FATAL_FAILURE(TypeIntoRefund("Keep me", false));
     ASSERT_TRUE(QDir().mkpath(Downloads("fx031626.unp")));
+    const QString elsewhere = dir_.filePath("elsewhere.unp");
+    chooser_.SaveFile(elsewhere);
     prompter_.answer = [](const QString& prompt) {
         return prompt.contains("Saving unposted transaction file:") ? int(vb::vbAbort) : 0;
     };
-    frmMVTrn* w = Main();
-    ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFileClose"));
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(exits_, 0);
-    EXPECT_EQ(prompter_.Count("were not saved in:"), 1) << prompter_.prompts.join("\n").toStdString();
-    EXPECT_EQ(Shows(w, RowNamed("Refund"), ColMemo).toStdString(), "Keep me");
+    ASSERT_TRUE(hands::ClickMenu(Main(), "File|mnuFileSave"));
+    EXPECT_EQ(chooser_.Pending(), 0u);
+    EXPECT_TRUE(QString::fromUtf8(Read(elsewhere)).contains(Encoded("Keep me")));
     ASSERT_TRUE(QDir().rmdir(Downloads("fx031626.unp")));
-    ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFileClose"));
-    EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(exits_, 1);
-    EXPECT_TRUE(Kept().contains(Encoded("Keep me"))) << Kept().toStdString();
 }
 
 // No to the offer, then a memo typed into the statement as downloaded: the rows kept earlier
-// are not replaced without asking. No keeps the window (and the file) as they are; Yes
-// replaces them.
+// are not replaced without asking. No (and Cancel to what to do with the rows shown) keeps
+// the window and the file as they are; Yes replaces them.
 TEST_P(KeptRows, RowsKeptButNotLoadedAreReplacedOnlyWhenTheUserSaysSo) {
     ASSERT_NO_FATAL_FAILURE(TypeIntoRefund("Kept earlier", false));
     ASSERT_NO_FATAL_FAILURE(Restart());
@@ -224,6 +269,7 @@ TEST_P(KeptRows, RowsKeptButNotLoadedAreReplacedOnlyWhenTheUserSaysSo) {
         SCOPED_TRACE(answer == vb::vbYes ? "Yes" : "No");
         int asked = 0;
         prompter_.answer = [&](const QString& prompt) {
+            if (prompt.contains("were not saved in:")) return int(vb::vbCancel);
             if (!prompt.contains(kWriteOver)) return 0;
             ++asked;
             EXPECT_TRUE(prompt.contains(Downloads("fx031626.unp"))) << prompt.toStdString();
@@ -257,9 +303,12 @@ TEST_P(KeptRows, TheSummaryOfKeptRowsKeepsTheStatementsBalance) {
 }
 
 // The sale of the March 18 statement split over its two lots, kept at close: after the next
-// start's Yes each lot's row shows the gain it had.
+// start's Yes each lot's row shows the gain it had, and the summary counts the sale once, as
+// it did for the statement.
 TEST_P(KeptRows, ASplitSalesGainsComeBackWithItsRows) {
     ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031826.ofx")));
+    ASSERT_EQ(summaries_.Shown(), 1);
+    const QStringList statementSummary = summaries_.Last();
     frmMVTrn* w = Main();
     const auto firstWithCode = [](const QString& code) {
         for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
@@ -292,6 +341,8 @@ TEST_P(KeptRows, ASplitSalesGainsComeBackWithItsRows) {
         if (GetTrnCell(ColRawCode, r).trimmed() == "sl" && !ReviewGrid().RowHiddenAt(r))
             after << GetTrnCell(ColCapGainAmt, r).trimmed();
     EXPECT_EQ(after, gains);
+    ASSERT_EQ(summaries_.Shown(), 2);
+    EXPECT_EQ(summaries_.Last().join("\n").toStdString(), statementSummary.join("\n").toStdString());
 }
 
 // Rows kept at close, then changes another user makes to the books before the next start:

@@ -119,6 +119,8 @@ protected:
         answers_.offer = offer;
         answers_.writeOver = writeOver;
         const bool kept = starting || KeepStep(writeOver);
+        // Rows that could not be kept: the user is asked, and keeps the window with them.
+        if (!kept) ++notSaved_;
         const QString path = keptFile ? KeptPath(s) : StatementPath(s);
         if (kept) {
             onFileWindow_ = [this, path, keptFile](frmMVPrices* w) {
@@ -336,6 +338,7 @@ protected:
             if (prompt.contains(kOffer)) return answers_.offer;
             if (prompt.contains(kWriteOver)) return answers_.writeOver;
             if (prompt.startsWith("File already exists!")) return answers_.exists;
+            if (prompt.contains("were not saved in:")) return int(vb::vbCancel);
             return 0;
         };
         const bool trace = qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE"); // each step on stderr

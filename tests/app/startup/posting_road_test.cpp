@@ -405,7 +405,8 @@ TEST_P(PostingRoad, APostAbortedInARowLeavesTheTypedRowsToClose) {
 
 // File > Open of another statement keeps the rows typed into first: they go to the open
 // statement's unposted file before the grid takes the other. When they cannot be saved (a
-// folder stands where the file goes), the open stops and the rows stay as they were.
+// folder stands where the file goes), the user is asked what to do with them; Cancel stops the
+// open and the rows stay as they were.
 void PostingRoad::OpenAnotherStatement(bool saveFails) {
     testsupport::ScopedPrompter prompter;
     testsupport::SummaryCloser summaries;
@@ -420,10 +421,12 @@ void PostingRoad::OpenAnotherStatement(bool saveFails) {
     chosen_ = dir_.filePath("Downloads/fx031826-copy.ofx");
     ASSERT_TRUE(QFile::copy(statement_, chosen_));
     prompter.Answer(saveFails ? vb::vbAbort : vb::vbOK);
+    if (saveFails) prompter.Answer(vb::vbCancel);
     ASSERT_TRUE(hands::ClickMenu(w, "File|" + w->mnuFileOpen->text()));
     if (saveFails) {
-        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        ASSERT_EQ(prompter.Boxes().size(), 2u);
         EXPECT_TRUE(prompter.Boxes()[0].prompt.contains("fx031826.unp")) << prompter.Boxes()[0].prompt.toStdString();
+        EXPECT_TRUE(prompter.Boxes()[1].prompt.contains("were not saved in:")) << prompter.Boxes()[1].prompt.toStdString();
         EXPECT_EQ(w->windowTitle(), title);
         EXPECT_EQ(ReviewGrid().DataRowCnt(), rows);
         EXPECT_EQ(GetTrnCell(ColAccount, interest).trimmed(), "Dividend Income");

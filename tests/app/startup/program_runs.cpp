@@ -8,6 +8,7 @@
 #include "engine/row_writers.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_engine.h"
+#include "engine/unposted_file.h"
 #include "platform/db/recordset.h"
 #include "platform/ini/profile.h"
 #include "shell/globals.h"
@@ -85,6 +86,7 @@ void EndProgramRun() {
     mv::ResetProgramGlobals();
     mv::ResetRowWriterMessages();
     mv::ResetQIFMessageSwitches();
+    mv::SetKeptRowsOwner(QString());
 }
 
 void TypeIntoBox(mv::frmMVTrn* w, QComboBox* box, int row, int col, const QString& text) {

@@ -13,6 +13,7 @@
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
+#include "engine/unposted_file.h"
 #include "platform/db/recordset.h"
 #include "platform/desktop/chooser.h"
 #include "platform/grid/grid_views.h"
@@ -37,6 +38,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,9 @@ namespace {
 using UserPrompter = programtest::DemoUserPrompter;
 
 const char kAlreadyBooked[] = "already in the books";
+// The system accounts the two users run the program under.
+const char kMyLogin[] = "anna";
+const char kOtherLogin[] = "bob";
 
 // One user's copy of the program on the demo folder, driven through its windows.
 class ProgramUser {
@@ -89,8 +94,42 @@ public:
             ASSERT_TRUE(hands::ClickMenu(Main(), "File|mnuFileOpen"));
         }
         ASSERT_NE(Main(), nullptr);
-        ASSERT_TRUE(Main()->windowTitle().endsWith(file)) << Main()->windowTitle().toStdString();
+        // The statement, or the kept rows offered in its place.
+        ASSERT_TRUE(Main()->windowTitle().endsWith(file) || Main()->windowTitle().endsWith(".unp"))
+            << Main()->windowTitle().toStdString();
         hands::Show(Main());
+    }
+
+    // A memo typed into the shown review row whose statement name starts so.
+    void TypeMemo(const QString& name, const QString& memo) {
+        const int row = RowNamed(name);
+        ASSERT_GT(row, 0) << name.toStdString();
+        hands::ReplaceInCell(Main()->grdMVTrn, row - 1, ColMemo - 1, memo);
+        hands::Settle();
+    }
+    static int RowNamed(const QString& name) {
+        for (int r : ReviewRows())
+            if (!ReviewGrid().RowHiddenAt(r) && GetTrnCell(ColRawName, r).startsWith(name)) return r;
+        return 0;
+    }
+    // As when the program is started again after File > Close.
+    void Restart() {
+        programtest::EndProgramRun();
+        frmMVTrn::SetExitHandler([] {});
+        InstallProgramHooks();
+    }
+    // The memos of the shown rows not posted or matched ("name=memo" joined by "|").
+    static QString Memos() {
+        QStringList out;
+        for (int r : ReviewRows())
+            if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r))
+                out << GetTrnCell(ColRawName, r).trimmed() + "=" + GetTrnCell(ColMemo, r).trimmed();
+        return out.join('|');
+    }
+    // A menu item of the main window (File > Close ends the program's run).
+    void Menu(const char* path) {
+        ASSERT_TRUE(hands::ClickMenu(Main(), path));
+        hands::Settle();
     }
 
     // The rows not in the books made ready as the demo's user does (the refund's memo payee and
@@ -157,8 +196,17 @@ private:
 // The other user: this program again, in a process of its own, on the same folder and books.
 class OtherUser : public testsupport::StepCopy {
 public:
-    explicit OtherUser(const QString& dir)
-        : StepCopy("DISABLED_TwoUsersOther.Steps", {{"MARAVEL_TWO_USERS_DIR", dir}}, "two-users: ") {}
+    // `login`: the system account the other user runs the program under (the one of this
+    // test when empty).
+    explicit OtherUser(const QString& dir, const QString& login = QString())
+        : StepCopy("DISABLED_TwoUsersOther.Steps", Environment(dir, login), "two-users: ") {}
+
+private:
+    static std::map<QString, QString> Environment(const QString& dir, const QString& login) {
+        std::map<QString, QString> env{{"MARAVEL_TWO_USERS_DIR", dir}};
+        if (!login.isEmpty()) env["USER"] = env["LOGNAME"] = login;
+        return env;
+    }
 };
 
 // The books' numbers both users' checks read (through this process's connection).
@@ -210,12 +258,69 @@ protected:
         return *me_;
     }
     OtherUser& Other() {
-        if (!other_) other_ = std::make_unique<OtherUser>(dir_.path());
+        if (!other_) other_ = std::make_unique<OtherUser>(dir_.path(), kOtherLogin);
         return *other_;
     }
     void OtherDoes(const QString& step) {
         const QString answer = Other().Do(step);
         ASSERT_TRUE(answer.startsWith("ok")) << step.toStdString() << ": " << answer.toStdString();
+    }
+    // The other user opens the March 16 statement and posts its refund alone (its post
+    // archives the statement).
+    void OtherPostsTheRefund() {
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031626.ofx"));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("prepare"));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("post-row Refund"));
+    }
+    // How many of the other user's boxes held the text.
+    int OtherWasAsked(const QString& text) {
+        const QString answer = Other().Do("asked " + text);
+        EXPECT_TRUE(answer.startsWith("ok")) << answer.toStdString();
+        return answer.section("; count ", 1).section(';', 0, 0).toInt();
+    }
+    QByteArray Read(const QString& path) const {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QString Kept(const QString& statement) {
+        return QString::fromUtf8(Read(Me().Downloads(statement + ".unp")));
+    }
+    static QString Encoded(const QString& memo) { return "31=" + QString::fromLatin1(QUrl::toPercentEncoding(memo)); }
+
+    // The other user posts the statement I have open (its post archives it); my Post of my rows
+    // then finds the statement archived: a plain message, the other's archive untouched, my
+    // typed row kept, nothing booked twice.
+    void SecondPostFindsTheStatementArchived(db::Engine engine) {
+        ASSERT_NO_FATAL_FAILURE(Start(engine));
+        if (IsSkipped()) return;
+        SetKeptRowsOwner(kMyLogin);
+        ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
+        ASSERT_NO_FATAL_FAILURE(Me().TypeMemo("Green Valley", "Ask about the check"));
+        ASSERT_NO_FATAL_FAILURE(Me().Prepare());
+        // The check stays for later; the other user posts only the refund.
+        const int check = ProgramUser::RowNamed("Green Valley");
+        if (IsPostChecked(check)) ASSERT_NO_FATAL_FAILURE(Me().Tick(check));
+        ASSERT_NO_FATAL_FAILURE(OtherPostsTheRefund());
+        const QByteArray archive = Read(Me().Downloads("fx031626.of9"));
+        ASSERT_FALSE(archive.isEmpty()) << "the other's post archived the statement";
+        const double transactions = Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1");
+        const double balance = JournalBalance();
+
+        ASSERT_NO_FATAL_FAILURE(Me().Post());
+        const QStringList& boxes = Me().prompter.prompts;
+        EXPECT_EQ(Me().prompter.Count("This statement was archived already"), 1) << boxes.join("\n").toStdString();
+        EXPECT_EQ(Me().prompter.Count("Broker transaction file"), 0) << boxes.join("\n").toStdString();
+        EXPECT_EQ(Read(Me().Downloads("fx031626.of9")), archive) << "the other's archive is kept";
+        EXPECT_TRUE(Kept("fx031626").contains(Encoded("Ask about the check"))) << Kept("fx031626").toStdString();
+        // My post booked the electricity bill; the refund the other had posted is not booked twice.
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), transactions + 1);
+        EXPECT_NEAR(JournalBalance(), balance - 64.20, 0.001);
+        EXPECT_EQ(Me().prompter.Count(kAlreadyBooked), 1);
+        // The statement is found again, archived: loading it offers my kept row.
+        Me().prompter.answer = [](const QString& p) { return p.contains("Load them instead") ? int(vb::vbYes) : 0; };
+        ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.of9"));
+        EXPECT_EQ(GetTrnCell(ColMemo, ProgramUser::RowNamed("Green Valley")).trimmed().toStdString(),
+                  "Ask about the check");
     }
 
     // The books hold the refunds' statement; I load another (my existing grid is read), the
@@ -1011,6 +1116,207 @@ protected:
         if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED")) std::cout << history.join("\n").toStdString() << std::endl;
     }
 
+    // The statement file goes while I have rows typed (another copy's post archives it, or it
+    // is moved away); File > Close or File > Open still keeps them under the statement's kept
+    // name, and I am told.
+    void TypedRowsOutliveTheStatementFile(bool otherPosts) {
+        ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+        SetKeptRowsOwner(kMyLogin);
+        ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
+        ASSERT_NO_FATAL_FAILURE(Me().TypeMemo("Green Valley", "Check 1001 cleared twice?"));
+        if (otherPosts) {
+            ASSERT_NO_FATAL_FAILURE(OtherPostsTheRefund());
+            ASSERT_FALSE(QFileInfo::exists(Me().Downloads("fx031626.ofx")));
+            ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileClose"));
+            EXPECT_EQ(ProgramUser::Main(), nullptr) << "the window closed";
+        } else {
+            ASSERT_TRUE(QFile::rename(Me().Downloads("fx031626.ofx"), dir_.filePath("fx031626.ofx")));
+            ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+        }
+        EXPECT_EQ(Me().prompter.Count("The statement file is no longer there:"), 1)
+            << Me().prompter.prompts.join("\n").toStdString();
+        EXPECT_EQ(Me().prompter.Count("were saved in:"), 1);
+        EXPECT_TRUE(Kept("fx031626").contains(Encoded("Check 1001 cleared twice?"))) << Kept("fx031626").toStdString();
+    }
+
+    // A walk of two users, each a copy of the program in a process of its own under its own
+    // system account, on one downloads folder and one set of books: each opens a statement
+    // (taking its own kept rows when it has any), types memos, saves, posts one row alone, and
+    // closes and starts again, interleaved at random. The walk's model, from the rules: each
+    // user's grid (rows not in the books, with the memos typed), what each user last kept of each
+    // statement, and which rows are in the books with which memo. After every step: each
+    // statement is there, as downloaded or archived; each row in the books is there once, with
+    // its memo; each memo a user kept of a row not in the books is in that user's lines of the
+    // kept file, once, and no other memo is; the grid of a user who opened a statement shows
+    // what the model says.
+    void KeptRowsWalk(quint32 seed, int steps) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        struct WalkStatement {
+            const char* base;
+            QStringList rows; // rows that post with no preparation, by how their name begins
+        };
+        const WalkStatement statements[] = {
+            {"fx031526", {"Transfer from savings", "Interest on cash balance", "Account maintenance fee"}},
+            {"fx031626", {"City Power", "Refund"}},
+        };
+        using Memos = std::map<QString, QString>; // row -> memo ("" none)
+        struct UserModel {
+            int statement = -1; // the statement open, -1 when the program is not running
+            Memos grid;         // its rows not in the books
+            bool dirty = false; // typed into since it was loaded or saved
+            std::map<int, Memos> kept; // what the user kept of each statement
+        };
+        UserModel users[2];
+        std::map<int, Memos> booked; // statement -> rows in the books, with their memos
+        const char* logins[2] = {kMyLogin, kOtherLogin};
+        std::unique_ptr<OtherUser> programs[2];
+        for (int u = 0; u < 2; ++u) {
+            programs[u] = std::make_unique<OtherUser>(dir_.path(), logins[u]);
+            ASSERT_TRUE(programs[u]->Started());
+            ASSERT_TRUE(programs[u]->Do("keep-mine").startsWith("ok"));
+        }
+        // The books read on a connection of the walk's own (this process runs no program).
+        db::Connection books;
+        books.Open("Data Source=" + dir_.filePath("maravel-demo.db"), db::Engine::SQLite);
+        const auto Scalar = [&](const QString& sql) {
+            db::Recordset rs(books);
+            rs.Open(sql);
+            return rs.Eof() ? 0.0 : rs.Value(0).toDouble();
+        };
+        const double baseline = Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1");
+        const auto downloads = [&](const QString& name) { return dir_.filePath("Downloads/" + name); };
+        const auto memoCount = [&](const QString& memo) {
+            return Scalar("SELECT COUNT(*) FROM Distributions WHERE Entity_No = 1 AND Memos = '" + memo + "'");
+        };
+        // The kept file's lines: owner, row, memo.
+        struct KeptLine {
+            QString owner, row, memo;
+        };
+        const auto readKept = [&](int st) {
+            std::vector<KeptLine> lines;
+            for (const QByteArray& bytes : Read(downloads(QString(statements[st].base) + ".unp")).split('\n')) {
+                QString line = QString::fromUtf8(bytes).trimmed();
+                if (line.startsWith(QChar(0xFEFF))) line.remove(0, 1);
+                if (line.isEmpty()) continue;
+                const QStringList fields = line.split("\",\"");
+                KeptLine k;
+                for (const QString& row : statements[st].rows)
+                    if (fields.value(7).startsWith(row)) k.row = row;
+                for (const QString& pair : fields.value(16).split('&'))
+                    if (pair.startsWith("31=")) k.memo = QUrl::fromPercentEncoding(pair.mid(3).toLatin1());
+                for (const QString& pair : QString(fields.value(18)).remove('"').split('&'))
+                    if (pair.startsWith("owner=")) k.owner = QUrl::fromPercentEncoding(pair.mid(6).toLatin1());
+                lines.push_back(k);
+            }
+            return lines;
+        };
+        const auto keep = [&](UserModel& m) {
+            if (m.statement >= 0 && m.dirty) m.kept[m.statement] = m.grid;
+            m.dirty = false;
+        };
+        QRandomGenerator random(seed);
+        for (int step = 0; step < steps; ++step) {
+            const int u = int(random.bounded(2));
+            UserModel& m = users[u];
+            const int pick = int(random.bounded(100));
+            QString command, postRow;
+            if (m.statement < 0 || pick < 15) {
+                const int st = int(random.bounded(2));
+                const QString base = statements[st].base;
+                // The statement as it is now: archived once a post archived it.
+                command = "open " + base + (QFileInfo::exists(downloads(base + ".of9")) ? ".of9" : ".ofx");
+                keep(m);
+                m.statement = st;
+                m.grid.clear();
+                const bool own = m.kept.count(st) > 0 &&
+                                 std::any_of(m.kept[st].begin(), m.kept[st].end(),
+                                             [&](const auto& kv) { return !booked[st].count(kv.first); });
+                for (const QString& row : statements[st].rows)
+                    if (!booked[st].count(row))
+                        m.grid[row] = own && m.kept[st].count(row) ? m.kept[st][row] : QString();
+            } else if (pick < 45 && !m.grid.empty()) {
+                auto it = std::next(m.grid.begin(), int(random.bounded(int(m.grid.size()))));
+                const QString memo = QString("%1 step %2").arg(logins[u]).arg(step);
+                command = "type " + it->first + "|" + memo;
+                it->second = memo;
+                m.dirty = true;
+            } else if (pick < 50) {
+                command = "save";
+                m.dirty = true;
+                keep(m);
+            } else if (pick < 85 && !m.grid.empty()) {
+                postRow = std::next(m.grid.begin(), int(random.bounded(int(m.grid.size()))))->first;
+                command = "post-row " + postRow;
+            } else {
+                command = "close-restart";
+                keep(m);
+                m.statement = -1;
+                m.grid.clear();
+            }
+            SCOPED_TRACE(QString("step %1: %2 %3").arg(step).arg(logins[u]).arg(command).toStdString());
+            const QString answer = programs[u]->Do(command);
+            ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString();
+            if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE")) // each step on stderr
+                std::cerr << step << " " << logins[u] << ": " << answer.toStdString() << std::endl;
+            if (!postRow.isEmpty() && answer.section("; count ", 1).section(';', 0, 0).toInt() == 1) {
+                // Posted, unless the other user had posted it: then it is matched to theirs.
+                if (!booked[m.statement].count(postRow)) booked[m.statement][postRow] = m.grid[postRow];
+                m.grid.erase(postRow);
+                m.dirty = true;
+                keep(m);
+            }
+
+            // The files and the books against the model.
+            double inBooks = 0;
+            for (int st = 0; st < 2; ++st) {
+                const QString base = statements[st].base;
+                SCOPED_TRACE(base.toStdString());
+                EXPECT_TRUE(QFileInfo::exists(downloads(base + ".ofx")) || QFileInfo::exists(downloads(base + ".of9")))
+                    << "the statement is lost";
+                for (const auto& [row, memo] : booked[st]) {
+                    ++inBooks;
+                    if (!memo.isEmpty()) EXPECT_EQ(memoCount(memo), 1) << row.toStdString() << " in the books";
+                }
+                const std::vector<KeptLine> lines = readKept(st);
+                for (int v = 0; v < 2; ++v) {
+                    for (const QString& row : statements[st].rows) {
+                        if (booked[st].count(row)) continue;
+                        int found = 0;
+                        QString memo;
+                        for (const KeptLine& k : lines)
+                            if (k.owner == logins[v] && k.row == row) ++found, memo = k.memo;
+                        const QString expected = users[v].kept.count(st) && users[v].kept[st].count(row)
+                                                     ? users[v].kept[st][row]
+                                                     : QString();
+                        // A row with no memo typed keeps the one the statement gave it.
+                        if (!expected.isEmpty()) {
+                            EXPECT_EQ(found, 1) << logins[v] << "'s " << row.toStdString();
+                            EXPECT_EQ(memo.toStdString(), expected.toStdString()) << logins[v] << "'s " << row.toStdString();
+                        } else {
+                            EXPECT_LE(found, 1) << logins[v] << "'s " << row.toStdString();
+                            EXPECT_FALSE(memo.contains(" step ")) << logins[v] << "'s " << row.toStdString();
+                        }
+                        if (!expected.isEmpty()) EXPECT_EQ(memoCount(expected), 0) << "a memo not posted is in the books";
+                    }
+                }
+            }
+            EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), baseline + inBooks);
+            if (m.statement >= 0 && command.startsWith("open")) {
+                const QString shown = programs[u]->Do("memos").section("; memos ", 1);
+                for (const auto& [row, memo] : m.grid) {
+                    EXPECT_TRUE(shown.contains(row)) << row.toStdString() << " not shown: " << shown.toStdString();
+                    if (!memo.isEmpty())
+                        EXPECT_TRUE(shown.contains("=" + memo)) << memo.toStdString() << " not shown: " << shown.toStdString();
+                }
+            }
+            if (HasFailure()) {
+                ADD_FAILURE() << "the walk failed at seed " << seed << ", step " << step << "\n"
+                              << programs[u]->Output().toStdString();
+                return;
+            }
+        }
+    }
+
     QTemporaryDir dir_;
     std::unique_ptr<programtest::SuiteHand> hand_;
     std::unique_ptr<testsupport::TestDatabase> database_;
@@ -1076,6 +1382,64 @@ TEST_F(TwoUsers, APayeeDeletedWhileMyPostIsOpenWaitsAndIsRefused_SQLite) {
     PayeeDeletedWhileIPost(db::Engine::SQLite);
 }
 
+TEST_F(TwoUsers, ASecondPostOfOneStatementKeepsTheOthersArchiveAndMyRows_MariaDB) {
+    SecondPostFindsTheStatementArchived(db::Engine::MariaDB);
+}
+
+TEST_F(TwoUsers, ASecondPostOfOneStatementKeepsTheOthersArchiveAndMyRows_SQLite) {
+    SecondPostFindsTheStatementArchived(db::Engine::SQLite);
+}
+
+TEST_F(TwoUsers, MyTypedRowsAreKeptWhenTheOthersPostArchivedTheStatement) {
+    TypedRowsOutliveTheStatementFile(true);
+}
+
+TEST_F(TwoUsers, MyTypedRowsAreKeptWhenTheStatementWasMovedAway) {
+    TypedRowsOutliveTheStatementFile(false);
+}
+
+// Both users keep rows of one statement: the other's load names whose rows the kept file
+// holds, the other's Post asks nothing about mine and keeps them, and rows now in the books are
+// kept for nobody; my next load brings my rows back, not the other's.
+TEST_F(TwoUsers, TwoUsersRowsOfOneStatementAreKeptApart) {
+    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    SetKeptRowsOwner(kMyLogin);
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
+    ASSERT_NO_FATAL_FAILURE(Me().TypeMemo("City Power", "Anna: meter read twice"));
+    ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileSave"));
+    ASSERT_TRUE(Kept("fx031626").contains(Encoded("Anna: meter read twice")));
+    const double balance = JournalBalance();
+
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031626.ofx"));
+    EXPECT_EQ(OtherWasAsked("with the changes of user anna, were saved in:"), 1);
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("type Green Valley|Bob: check 1001"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("prepare"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("post-row Refund"));
+    EXPECT_EQ(OtherWasAsked("Write over them"), 0);
+    EXPECT_EQ(OtherWasAsked(kAlreadyBooked), 0);
+    EXPECT_NEAR(JournalBalance(), balance + 15.00, 0.001) << "the refund is posted";
+    const QString kept = Kept("fx031626");
+    EXPECT_TRUE(kept.contains(Encoded("Anna: meter read twice"))) << kept.toStdString();
+    EXPECT_TRUE(kept.contains(Encoded("Bob: check 1001"))) << kept.toStdString();
+    EXPECT_FALSE(kept.contains("\"Refund\"")) << "the refund is in the books: " << kept.toStdString();
+
+    Me().prompter.answer = [](const QString& p) { return p.contains("Load them instead") ? int(vb::vbYes) : 0; };
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.of9"));
+    EXPECT_EQ(Me().prompter.Count("with your changes, were saved in:"), 1);
+    EXPECT_EQ(GetTrnCell(ColMemo, ProgramUser::RowNamed("City Power")).trimmed().toStdString(),
+              "Anna: meter read twice");
+    EXPECT_NE(GetTrnCell(ColMemo, ProgramUser::RowNamed("Green Valley")).trimmed().toStdString(),
+              "Bob: check 1001");
+    EXPECT_EQ(ProgramUser::RowNamed("Refund"), 0) << "not offered again as not posted";
+}
+
+// MARAVEL_KEPT_WALK_SEED=n walks once more with that seed (and more steps).
+TEST_F(TwoUsers, AWalkOfTwoUsersOnOneFolderNeverLosesAStatementOrAKeptRow) {
+    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    const bool seeded = qEnvironmentVariableIsSet("MARAVEL_KEPT_WALK_SEED");
+    KeptRowsWalk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_SEED")) : 3u, seeded ? 80 : 40);
+}
+
 // MARAVEL_WALK_SEED=n walks once more with that seed.
 TEST_F(TwoUsers, AWalkOfTwoUsersNeverBooksAStatementRowTwice_MariaDB) {
     ASSERT_NO_FATAL_FAILURE(Start(db::Engine::MariaDB));
@@ -1126,11 +1490,47 @@ TEST(DISABLED_TwoUsersOther, Steps) {
         QString boxes;
         const int failuresBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
         const int boxesBefore = int(user.prompter.prompts.size());
+        int count = -1;
+        QString memos;
         [&] {
             if (word == "load" || word == "post") {
                 ASSERT_NO_FATAL_FAILURE(user.Load(arg));
                 ASSERT_NO_FATAL_FAILURE(user.Prepare());
                 if (word == "post") ASSERT_NO_FATAL_FAILURE(user.Post());
+            } else if (word == "open") {
+                ASSERT_NO_FATAL_FAILURE(user.Load(arg));
+            } else if (word == "type") {
+                ASSERT_NO_FATAL_FAILURE(user.TypeMemo(arg.section('|', 0, 0), arg.section('|', 1)));
+            } else if (word == "save") {
+                ASSERT_NO_FATAL_FAILURE(user.Menu("File|mnuFileSave"));
+            } else if (word == "close") {
+                ASSERT_NO_FATAL_FAILURE(user.Menu("File|mnuFileClose"));
+                EXPECT_EQ(ProgramUser::Main(), nullptr) << "the window stayed";
+            } else if (word == "asked") {
+                count = user.prompter.Count(arg);
+            } else if (word == "keep-mine") {
+                // Yes to this user's own kept rows and to saving over the kept file.
+                user.prompter.answer = [](const QString& p) {
+                    if (p.contains("Load them instead") && p.contains("with your changes")) return int(vb::vbYes);
+                    return p.contains("File already exists!") ? int(vb::vbYes) : 0;
+                };
+            } else if (word == "post-row") {
+                // The row alone is ticked and posted (nothing when it is not shown).
+                // Answered "count 1" when the row was ready (checked) and so posted.
+                const int target = ProgramUser::RowNamed(arg);
+                count = target > 0 && !IsRowMatched(target) && IsPostChecked(target) ? 1 : 0;
+                if (count) {
+                    for (int r : ProgramUser::ReviewRows())
+                        if (r != target && !ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && IsPostChecked(r))
+                            ASSERT_NO_FATAL_FAILURE(user.Tick(r));
+                    ASSERT_NO_FATAL_FAILURE(user.Post());
+                }
+            } else if (word == "close-restart") {
+                ASSERT_NO_FATAL_FAILURE(user.Menu("File|mnuFileClose"));
+                EXPECT_EQ(ProgramUser::Main(), nullptr) << "the window stayed";
+                user.Restart();
+            } else if (word == "memos") {
+                memos = ProgramUser::Main() ? ProgramUser::Memos() : QString();
             } else if (word == "prepare") {
                 ASSERT_NO_FATAL_FAILURE(user.Prepare());
             } else if (word == "payee-name") {
@@ -1167,7 +1567,12 @@ TEST(DISABLED_TwoUsersOther, Steps) {
         // The boxes of the step, for the walk's report when it fails.
         for (int i = boxesBefore; i < int(user.prompter.prompts.size()); ++i)
             std::cout << "box: " << QString(user.prompter.prompts[i]).replace("\r\n", " | ").toStdString() << "\n";
-        return QString(failed ? "failed " : "ok ") + step + "; told " +
-               QString::number(user.prompter.Count(kAlreadyBooked)) + "; boxes: " + boxes;
+        // The memos go last: they may hold any text.
+        QString answer = QString(failed ? "failed " : "ok ") + step + "; told " +
+                         QString::number(user.prompter.Count(kAlreadyBooked)) + "; boxes: " + boxes;
+        if (count >= 0) answer += "; count " + QString::number(count);
+        if (word == "memos") answer += "; memos " + memos;
+        return answer;
     });
 }
+

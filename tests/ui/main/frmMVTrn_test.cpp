@@ -54,6 +54,7 @@ protected:
         ResetProgramGlobals();
         ResetCalendar();
         ResetTrnEngine();
+        ClearTrnFileName(); // a statement an earlier test opened (its folder is gone now)
         ReviewGrid().Reset();
         ExistingGrid().Reset();
         CurMonthNo = 3;
