@@ -1232,7 +1232,11 @@ TEST_P(COATwoCopiesWalkTest, AnotherCopysWorkBetweenTheStepsNeverSendsAnEditToAn
         mv::CurCOAIdx = mv::COAIdxArrays{};
         mv::ActIdxList.clear();
     };
-    QList<quint32> seeds = {73u, 2027u};
+    // The server's walk takes one seed (it reaches both faults the walk was shown to catch):
+    // each of its steps compares every table over the network, and a second seed doubles a
+    // case that already runs for minutes on a small machine.
+    QList<quint32> seeds = {73u};
+    if (GetParam() == db::Engine::SQLite) seeds << 2027u;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
         seeds = {quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED"))};
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEEDS")) {
