@@ -10,6 +10,7 @@
 #include "data/core/sql_connection.h"
 #include "data/core/sql_exec.h"
 #include "data/transactions/record_wrappers.h"
+#include "bench_schema.h"
 #include "platform/db/connection.h"
 #include "qualifiers/acct_qualifier.h"
 #include "shell/globals.h"
@@ -56,18 +57,7 @@ struct BenchEntity {
         ini.close();
         db::Connection c;
         c.Open(connect, db::Engine::SQLite);
-        QFile schema(QStringLiteral(MARAVEL_SOURCE_DIR "/schema/sqlite.sql"));
-        schema.open(QIODevice::ReadOnly);
-        QString current;
-        for (const QString& raw : QString::fromUtf8(schema.readAll()).split('\n')) {
-            const QString line = raw.trimmed();
-            if (line.isEmpty() || line.startsWith("--")) continue;
-            current += raw + '\n';
-            if (line.endsWith(';')) {
-                c.Execute(current.trimmed().chopped(1));
-                current.clear();
-            }
-        }
+        bench::CreateSchema(c, db::Engine::SQLite);
         c.BeginTrans();
         std::vector<std::pair<QString, int>> byName;
         for (int i = 1; i <= kAccounts; ++i) {

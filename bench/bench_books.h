@@ -4,6 +4,7 @@
 // program reaches its books (through qmsql.ini). Needs MARAVEL_SOURCE_DIR (the schema).
 #include "data/core/sql_connection.h"
 #include "data/core/sql_exec.h"
+#include "bench_schema.h"
 #include "platform/db/connection.h"
 #include "shell/globals.h"
 
@@ -55,19 +56,7 @@ struct BenchDatabase {
         ini.close();
         db::Connection c;
         c.Open(connect, engine);
-        QFile schema(engine == db::Engine::SQLite ? QStringLiteral(MARAVEL_SOURCE_DIR "/schema/sqlite.sql")
-                                                  : QStringLiteral(MARAVEL_SOURCE_DIR "/schema/mariadb.sql"));
-        schema.open(QIODevice::ReadOnly);
-        QString current;
-        for (const QString& raw : QString::fromUtf8(schema.readAll()).split('\n')) {
-            const QString line = raw.trimmed();
-            if (line.isEmpty() || line.startsWith("--")) continue;
-            current += raw + '\n';
-            if (line.endsWith(';')) {
-                c.Execute(current.trimmed().chopped(1));
-                current.clear();
-            }
-        }
+        bench::CreateSchema(c, engine);
         c.Execute("INSERT INTO Entity (Entity_No, Entity_Name) VALUES (1, 'Bench')");
         c.Execute("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
                   "VALUES (1, 5, 'Broker Cash', 1000, 44)");

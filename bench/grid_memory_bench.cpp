@@ -18,6 +18,7 @@
 #include "engine/existing_trn_scan.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
+#include "bench_schema.h"
 #include "platform/db/connection.h"
 #include "shell/globals.h"
 
@@ -217,18 +218,7 @@ struct EntityFile {
         ini.close();
         db::Connection c;
         c.Open(connect, db::Engine::SQLite);
-        QFile schema(QStringLiteral(MARAVEL_SOURCE_DIR "/schema/sqlite.sql"));
-        schema.open(QIODevice::ReadOnly);
-        QString current;
-        for (const QString& raw : QString::fromUtf8(schema.readAll()).split('\n')) {
-            const QString line = raw.trimmed();
-            if (line.isEmpty() || line.startsWith("--")) continue;
-            current += raw + '\n';
-            if (line.endsWith(';')) {
-                c.Execute(current.trimmed().chopped(1));
-                current.clear();
-            }
-        }
+        bench::CreateSchema(c, db::Engine::SQLite);
         const QString numbers =
             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ");
         c.Execute(numbers.arg(400) +

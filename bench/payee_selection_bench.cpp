@@ -7,6 +7,7 @@
 #include "data/core/sql_exec.h"
 #include "payees/payee_record.h"
 #include "payees/payee_selection.h"
+#include "bench_schema.h"
 #include "platform/db/connection.h"
 #include "shell/globals.h"
 
@@ -44,18 +45,7 @@ struct BenchDatabase {
         ini.close();
         db::Connection c;
         c.Open(connect, db::Engine::SQLite);
-        QFile schema(QStringLiteral(MARAVEL_SOURCE_DIR "/schema/sqlite.sql"));
-        schema.open(QIODevice::ReadOnly);
-        QString current;
-        for (const QString& raw : QString::fromUtf8(schema.readAll()).split('\n')) {
-            const QString line = raw.trimmed();
-            if (line.isEmpty() || line.startsWith("--")) continue;
-            current += raw + '\n';
-            if (line.endsWith(';')) {
-                c.Execute(current.trimmed().chopped(1));
-                current.clear();
-            }
-        }
+        bench::CreateSchema(c, db::Engine::SQLite);
         c.Execute(
             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                            "INSERT INTO Payee (Entity_No, Pay_No, Pay_Name, PayeePayor, Set_No) "
