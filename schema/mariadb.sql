@@ -288,6 +288,36 @@ CREATE TABLE Distributions (
   PRIMARY KEY (Entity_No, Yr, Trans_No, Line_No)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
+-- TransChanges: how many times the transactions and lines of each range of 64 transaction
+-- numbers (Range_No = Trans_No / 64) of an entity and year were written. The triggers below keep
+-- it whatever program writes, so a reader that holds the transactions reads again only the
+-- ranges whose count moved. A write that moves a row between ranges counts in both.
+CREATE TABLE TransChanges (
+  Entity_No INT NOT NULL,
+  Yr INT NOT NULL,
+  Range_No INT NOT NULL,
+  Mark BIGINT DEFAULT 0,
+  PRIMARY KEY (Entity_No, Yr, Range_No)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+CREATE TRIGGER TransChangesTrnIns AFTER INSERT ON Transactions FOR EACH ROW
+  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (NEW.Entity_No, NEW.Yr, NEW.Trans_No DIV 64, 1) ON DUPLICATE KEY UPDATE Mark = Mark + 1;
+
+CREATE TRIGGER TransChangesTrnUpd AFTER UPDATE ON Transactions FOR EACH ROW
+  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (OLD.Entity_No, OLD.Yr, OLD.Trans_No DIV 64, 1), (NEW.Entity_No, NEW.Yr, NEW.Trans_No DIV 64, 1) ON DUPLICATE KEY UPDATE Mark = Mark + 1;
+
+CREATE TRIGGER TransChangesTrnDel AFTER DELETE ON Transactions FOR EACH ROW
+  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (OLD.Entity_No, OLD.Yr, OLD.Trans_No DIV 64, 1) ON DUPLICATE KEY UPDATE Mark = Mark + 1;
+
+CREATE TRIGGER TransChangesDisIns AFTER INSERT ON Distributions FOR EACH ROW
+  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (NEW.Entity_No, NEW.Yr, NEW.Trans_No DIV 64, 1) ON DUPLICATE KEY UPDATE Mark = Mark + 1;
+
+CREATE TRIGGER TransChangesDisUpd AFTER UPDATE ON Distributions FOR EACH ROW
+  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (OLD.Entity_No, OLD.Yr, OLD.Trans_No DIV 64, 1), (NEW.Entity_No, NEW.Yr, NEW.Trans_No DIV 64, 1) ON DUPLICATE KEY UPDATE Mark = Mark + 1;
+
+CREATE TRIGGER TransChangesDisDel AFTER DELETE ON Distributions FOR EACH ROW
+  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (OLD.Entity_No, OLD.Yr, OLD.Trans_No DIV 64, 1) ON DUPLICATE KEY UPDATE Mark = Mark + 1;
+
 -- Memos: Investment memos of transactions.
 CREATE TABLE Memos (
   Entity_No INT NOT NULL,

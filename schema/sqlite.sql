@@ -288,6 +288,36 @@ CREATE TABLE Distributions (
   PRIMARY KEY (Entity_No, Yr, Trans_No, Line_No)
 );
 
+-- TransChanges: how many times the transactions and lines of each range of 64 transaction
+-- numbers (Range_No = Trans_No / 64) of an entity and year were written. The triggers below keep
+-- it whatever program writes, so a reader that holds the transactions reads again only the
+-- ranges whose count moved. A write that moves a row between ranges counts in both.
+CREATE TABLE TransChanges (
+  Entity_No INTEGER NOT NULL,
+  Yr INTEGER NOT NULL,
+  Range_No INTEGER NOT NULL,
+  Mark INTEGER DEFAULT 0,
+  PRIMARY KEY (Entity_No, Yr, Range_No)
+);
+
+CREATE TRIGGER TransChangesTrnIns AFTER INSERT ON Transactions BEGIN
+  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (NEW.Entity_No, NEW.Yr, NEW.Trans_No / 64, 1) ON CONFLICT (Entity_No, Yr, Range_No) DO UPDATE SET Mark = Mark + 1; END;
+
+CREATE TRIGGER TransChangesTrnUpd AFTER UPDATE ON Transactions BEGIN
+  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (OLD.Entity_No, OLD.Yr, OLD.Trans_No / 64, 1), (NEW.Entity_No, NEW.Yr, NEW.Trans_No / 64, 1) ON CONFLICT (Entity_No, Yr, Range_No) DO UPDATE SET Mark = Mark + 1; END;
+
+CREATE TRIGGER TransChangesTrnDel AFTER DELETE ON Transactions BEGIN
+  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (OLD.Entity_No, OLD.Yr, OLD.Trans_No / 64, 1) ON CONFLICT (Entity_No, Yr, Range_No) DO UPDATE SET Mark = Mark + 1; END;
+
+CREATE TRIGGER TransChangesDisIns AFTER INSERT ON Distributions BEGIN
+  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (NEW.Entity_No, NEW.Yr, NEW.Trans_No / 64, 1) ON CONFLICT (Entity_No, Yr, Range_No) DO UPDATE SET Mark = Mark + 1; END;
+
+CREATE TRIGGER TransChangesDisUpd AFTER UPDATE ON Distributions BEGIN
+  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (OLD.Entity_No, OLD.Yr, OLD.Trans_No / 64, 1), (NEW.Entity_No, NEW.Yr, NEW.Trans_No / 64, 1) ON CONFLICT (Entity_No, Yr, Range_No) DO UPDATE SET Mark = Mark + 1; END;
+
+CREATE TRIGGER TransChangesDisDel AFTER DELETE ON Distributions BEGIN
+  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (OLD.Entity_No, OLD.Yr, OLD.Trans_No / 64, 1) ON CONFLICT (Entity_No, Yr, Range_No) DO UPDATE SET Mark = Mark + 1; END;
+
 -- Memos: Investment memos of transactions.
 CREATE TABLE Memos (
   Entity_No INTEGER NOT NULL,

@@ -250,10 +250,18 @@ QString PayeeNamebyNo(long payNo, long year) {
 
 ExistingTrnIncrements ExistingTrnTableIncrements() {
     ExistingTrnIncrements increments;
-    increments.width = 64;
+    increments.width = kTransChangesWidth;
     increments.changeMark = [] { return TRNSQLBooksChangeMark(); };
     increments.digests = [width = increments.width](long journal) {
         std::vector<ExistingTrnRange> ranges;
+        // The books' own count of writes per range when they keep one: reading it costs a row per
+        // range, where a digest reads every row.
+        if (const auto marks = TRNSQLRangeMarks()) {
+            ranges.reserve(marks->size());
+            for (const TrnRangeMark& m : *marks)
+                ranges.push_back({m.range, 0, 0, static_cast<unsigned long long>(m.mark)});
+            return ranges;
+        }
         for (const TrnRangeDigest& d : TRNSQLJournalRangeDigests(qint32(journal), qint32(width)))
             ranges.push_back({d.range, d.count, d.maxTransNo, d.digest});
         return ranges;

@@ -630,6 +630,34 @@ QString TRNSQLBooksChangeMark() {
     }
 }
 
+std::optional<std::vector<TrnRangeMark>> TRNSQLRangeMarks() {
+    static const QStringList triggers{
+        QStringLiteral("TransChangesTrnIns"), QStringLiteral("TransChangesTrnUpd"), QStringLiteral("TransChangesTrnDel"),
+        QStringLiteral("TransChangesDisIns"), QStringLiteral("TransChangesDisUpd"), QStringLiteral("TransChangesDisDel")};
+    try {
+        db::Connection& c = SQLConn();
+        const bool server = c.GetEngine() == db::Engine::MariaDB;
+        const QString names = QStringLiteral("'") + triggers.join(QStringLiteral("', '")) + QStringLiteral("'");
+        QSqlQuery kept = c.Run(
+            server ? QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() "
+                                    "AND EVENT_OBJECT_TABLE IN ('Transactions', 'Distributions') AND TRIGGER_NAME IN (") +
+                         names + QStringLiteral(")")
+                   : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name IN "
+                                    "('Transactions', 'Distributions') AND name IN (") +
+                         names + QStringLiteral(")"));
+        if (!kept.next() || kept.value(0).toInt() != int(triggers.size())) return std::nullopt;
+        QSqlQuery q = c.Run(QStringLiteral("SELECT Range_No, Mark FROM TransChanges WHERE Entity_No = ? AND Yr = ? "
+                                           "ORDER BY Range_No"),
+                            {QVariant(qint32(CurEntityNo)), QVariant(qint32(CurYear))});
+        std::vector<TrnRangeMark> marks;
+        while (q.next())
+            marks.push_back({q.value(0).toLongLong(), q.value(1).toLongLong()});
+        return marks;
+    } catch (const db::DbError&) {
+        return std::nullopt;
+    }
+}
+
 std::vector<TrnRangeDigest> TRNSQLJournalRangeDigests(qint32 journalNo, qint32 width) {
     if (width < 1) width = 1;
     const std::vector<TrnRangeDigest> a =

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -99,6 +100,17 @@ struct TrnRangeDigest {
     quint64 digest = 0;
 };
 std::vector<TrnRangeDigest> TRNSQLJournalRangeDigests(qint32 journalNo, qint32 width);
+// How many times each range of kTransChangesWidth transaction numbers of the current entity and
+// year was written, as the books' TransChanges table keeps it (its triggers count every write of
+// a transaction or line, whatever program makes it): only ranges ever written are listed, in
+// range order. Empty when the books keep no such table or lack one of its triggers: a count
+// that misses writes is worth nothing, and the reader falls back on the digests.
+constexpr qint32 kTransChangesWidth = 64;
+struct TrnRangeMark {
+    qint64 range = 0;
+    qint64 mark = 0;
+};
+std::optional<std::vector<TrnRangeMark>> TRNSQLRangeMarks();
 // A mark of the books that stays the same exactly while nobody changed them (empty when the
 // engine keeps none): what was read while it stood still stands, with no digest to compute.
 QString TRNSQLBooksChangeMark();
