@@ -315,10 +315,11 @@ bool RefreshExistingTrn() {
     std::vector<int> kept;
     kept.reserve(size_t(filled));
     for (int row = 1; row <= filled; ++row) {
-        // The number as written (plain digits), read without the general number reader.
-        bool plain = false;
-        long n = e.CellRaw(ColMatchNo - 1, row).toLong(&plain);
-        if (!plain) n = GetExistingTransNo(row);
+        // The number as kept (plain digits), read without making its text; the rows of a sorted
+        // grid lie scattered in memory, so the next ones are fetched ahead.
+        if (row + 16 <= filled) e.PrefetchRow(row + 16, {ColMatchNo - 1});
+        qint64 whole = 0;
+        const long n = e.CellWholeNumber(ColMatchNo - 1, row, whole) ? long(whole) : GetExistingTransNo(row);
         if (!inChanged(n)) {
             kept.push_back(row);
             continue;

@@ -594,6 +594,11 @@ bool SpreadGrid::CellNumberUnits(int col, int row, qint64& units, int& decimals)
            decimals <= Resolved(col, row, &SpreadCellStyle::floatDecimals, kDefaultInfo.floatDecimals);
 }
 
+bool SpreadGrid::CellWholeNumber(int col, int row, qint64& value) const {
+    int decimals = 0;
+    return detail::CellTexts::NumberUnits(CellCode(col, row), value, decimals) && decimals == 0;
+}
+
 bool SpreadGrid::CellTextView(int col, int row, QStringView& view, std::array<char16_t, 16>& scratch) const {
     const uint32_t code = CellCode(col, row);
     if (code == 0) {

@@ -188,6 +188,9 @@ public:
     // The number a cell keeps in compact form, as units of 10^-decimals, when CellTextOrValue
     // shows that same number: false for a text, an empty cell, a date, or a value rounded.
     bool CellNumberUnits(int col, int row, qint64& units, int& decimals) const;
+    // The whole number a cell keeps in compact form, exactly as its stored text reads (no text
+    // is made): false for any other cell.
+    bool CellWholeNumber(int col, int row, qint64& value) const;
     // CellTextOrValue without a copy, where it is the cell's stored text: a view of that text
     // (a number kept in compact form is written into `scratch`), valid until the grid changes;
     // false where the shown value is made from the text (a number cell, a date cell holding a
