@@ -9,6 +9,7 @@
 #include "shell/globals.h"
 #include "shell/strings.h"
 
+#include <cmath>
 #include <optional>
 
 namespace mv {
@@ -164,8 +165,14 @@ QString ForEntityRows(const QString& tag, const QString& detail) {
 }
 
 double CentsFromDollars(double dollars) {
+    // A whole number of cents give or take the binary fraction's error reads so through the text
+    // too (fifteen digits leave six decimals below a billion): taken without the text, which
+    // costs more than the rest of a long read.
+    const double cents = dollars * 100.0;
+    const double whole = std::nearbyint(cents);
+    if (std::abs(cents) < 1e9 && std::abs(cents - whole) < 1e-7) return whole + 0.0;
     // Through the decimal text, so 0.125 (stored as a binary fraction near it) rounds as 12.5.
-    return vb::RoundHalfEven(vb::Val(vb::NumberText(dollars * 100.0)));
+    return vb::RoundHalfEven(vb::Val(vb::NumberText(cents)));
 }
 
 double DollarsFromCents(double cents) {
