@@ -53,11 +53,16 @@ QString BooksMark() {
     return Increments().changeMark ? Increments().changeMark() : QString();
 }
 
-void TakeMark(std::vector<ExistingTrnRange> ranges, QString books) {
-    long long upTo = 0;
+// The books' own counts of writes carry no highest number: the records read raise it (see
+// NoteRead), from `upTo` on.
+void TakeMark(std::vector<ExistingTrnRange> ranges, QString books, long long upTo = 0) {
     for (const ExistingTrnRange& r : ranges)
         upTo = std::max(upTo, r.maxTransNo);
     Mark() = ReadMark{true, std::move(ranges), upTo, std::move(books)};
+}
+
+void NoteRead(long transNo) {
+    if (Mark().valid) Mark().upTo = std::max(Mark().upTo, (long long)transNo);
 }
 
 // The month of each transaction the grid shows from the books: with the number it orders the
@@ -162,7 +167,8 @@ void AppendRecord(long journal, const ExistingTrnRecord& t) {
                 else if (t.invMemoType == 14)
                     // The Tax Basis column is an amount column: the amount alone, as posted.
                     text = MoneyValue(t.invMemoTaxBasis);
-                if (text.trimmed() != QStringLiteral(",") && !(t.invMemoType == 7 && text.trimmed().isEmpty()))
+                if (text.trimmed() != QStringLiteral(",") &&
+                    !(t.invMemoType == 7 && text.trimmed().isEmpty()))
                     Put(t.invMemoType == 14 ? ColTaxBasis : ColSymbol, row, text);
             }
         }
@@ -177,7 +183,8 @@ QString ExistingNumberText(double value) {
     // locale machinery, several times faster over a hundred thousand rows. (Whole cents never
     // fall halfway between two fifteen-digit texts, where the two writers may round apart.)
     const double size = std::fabs(value);
-    if (!(size >= 0.01 && size < 1e12) || std::round(value * 100.0) / 100.0 != value) return vb::NumberText(value);
+    if (!(size >= 0.01 && size < 1e12) || std::round(value * 100.0) / 100.0 != value)
+        return vb::NumberText(value);
     char buffer[32];
     const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
     if (written.ec != std::errc()) return vb::NumberText(value);
@@ -329,14 +336,20 @@ bool RefreshExistingTrn() {
     }
     // The digests were taken before the scan: whatever the scan reads beyond them is read again
     // the next time.
-    TakeMark(std::move(now), std::move(books));
+    TakeMark(std::move(now), std::move(books), Mark().upTo);
     Increments().scanNumbers(journal, numbers, [&](const ExistingTrnRecord& record) {
+        NoteRead(record.transNo);
         if (record.status >= 1) AppendRecord(journal, record);
         return true;
     });
     std::vector<int> added;
     for (int row = filled + 1; row <= e.DataRowCnt(); ++row)
         added.push_back(row);
+    // Ranges written only in other journals' transactions leave the grid as it stands.
+    if (added.empty() && kept.size() == size_t(filled)) {
+        e.SetReDraw(redraw);
+        return false;
+    }
     // The order of a whole read: the grid's keys, then month and number (the order the read
     // hands the rows over in, which the sort keeps for equal keys).
     const bool sorted = DefaultSortKeys(e);
@@ -414,8 +427,7 @@ void ReadExistingTrn(long journal) {
     if (Increments().digests && Increments().scanNumbers && Scan()) {
         QString books = BooksMark();
         TakeMark(Increments().digests(journal), std::move(books));
-    }
-    else
+    } else
         Mark() = ReadMark{};
     FillExistingGrid(journal);
     // The grid holds exactly the rows read (it grows in steps while reading), so the
@@ -431,6 +443,7 @@ void FillExistingGrid(long journal) {
     if (!Scan()) return;
     const auto& update = TrnEngineHooks().updateProgress;
     Scan()(journal, [&](const ExistingTrnRecord& record, long read, long total) {
+        NoteRead(record.transNo);
         if (record.status >= 1) AppendRecord(journal, record);
         if (update && total > 0 && update(QString(), vb::CInt(double(read) * 100.0 / double(total))))
             return false;

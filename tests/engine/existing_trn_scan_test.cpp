@@ -7,6 +7,7 @@
 #include "engine/trn_grid.h"
 
 #include "data/core/sql_connection.h"
+#include "data/transactions/transactions_table.h"
 #include "shell/globals.h"
 #include "support/core_db.h"
 #include "support/scripted.h"
@@ -238,7 +239,8 @@ std::vector<long> GridNumbers() {
 } // namespace
 
 // The grid read once is brought up to what the books hold before each matching, reading only
-// the ranges of numbers whose digest changed: after every kind of change another user or the
+// the ranges of numbers whose count of writes (books keeping TransChanges) or digest (books
+// without it) changed: after every kind of change another user or the
 // suite makes, the refreshed grid equals a whole read of the books (cells and order), no whole
 // read ran, only the changed transactions' ranges were read, a row this run posted keeps its
 // mark, and a second refresh finds nothing to do. Two edits of one row that a weighted sum of
@@ -262,7 +264,7 @@ TEST_P(ExistingTrnDb, ARefreshReadsOnlyWhatChangedAndEqualsAWholeRead) {
          {1000, 1001}},
         {"another journal and year only",
          [this] {
-             Trn(8, 2024, 3, 200, -2, 4, "2024-03-04", 2, "1", 620, 0);
+             Trn(900, 2024, 3, 200, -2, 4, "2024-03-04", 2, "1", 620, 0);
              Trn(9, 2023, 3, kJournal, -2, 4, "2023-03-04", 2, "1", 620, 0);
          },
          {}},
@@ -302,50 +304,58 @@ TEST_P(ExistingTrnDb, ARefreshReadsOnlyWhatChangedAndEqualsAWholeRead) {
         {"a sale's gain account only",
          [this] { Exec("UPDATE Distributions SET Account_No = 610 WHERE Trans_No = 5 AND Line_No = 2"); }, {5}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Exec("DELETE FROM Transactions");
-        Exec("DELETE FROM Distributions");
-        Exec("DELETE FROM Memos");
-        Journal();
-        Trn(200, 2024, 3, kJournal, 1002, 4, "2024-03-05", 2, "25.5", 620, 0);
-        Trn(300, 2024, 3, kJournal, 0, -2, "2024-03-05", 2, "12.34", 620, 1);
-        Line(300, 1, 1, 620, "", "12.34", -2);
-        Line(300, 2, -2, 0, "lunch", "0", 0);
-        ResetTrnEngine();
-        InitTrnEngine(kJournal, 3);
-        // The books' own increments, counting what the refresh reads.
-        std::vector<long> read;
-        ExistingTrnIncrements books = ExistingTrnTableIncrements();
-        ExistingTrnIncrements counting = books;
-        counting.scanNumbers = [&](long journal, const auto& numbers, const auto& each) {
-            books.scanNumbers(journal, numbers, [&](const ExistingTrnRecord& r) {
-                read.push_back(r.transNo);
-                return each(r);
-            });
-        };
-        SetExistingTrnIncrements(counting);
-        int wholeReads = 0;
-        TrnEngineHooks().showProgress = [&](const QString&, const QString&, const QString&) { ++wholeReads; };
-        ReadExistingTrnOnce();
-        ASSERT_EQ(wholeReads, 1);
-        ASSERT_EQ(GridNumbers(), (std::vector<long>{3, 5, 200, 300, 1}));
-        // A row this run posted: its copy carries its transaction's number.
-        MarkExistingRowPosted(3);
-        c.change();
-        EXPECT_EQ(RefreshExistingTrn(), !c.touched.empty());
-        EXPECT_EQ(wholeReads, 1) << "no whole read";
-        for (long n : read)
-            EXPECT_TRUE(std::any_of(c.touched.begin(), c.touched.end(), [&](long t) { return t / 64 == n / 64; }))
-                << "read " << n << " beside the changed ranges";
-        EXPECT_EQ(ExistingGrid().MaxRows(), ExistingGrid().DataRowCnt()) << "posted rows go right after";
-        if (const int row = ExistingRowOfTransNo(200); row > 0) EXPECT_TRUE(IsExistingRowPosted(row));
-        EXPECT_FALSE(RefreshExistingTrn()) << "read up to date";
-        const auto refreshed = GridCells();
-        const auto numbers = GridNumbers();
-        ReadExistingTrn(kJournal);
-        EXPECT_EQ(numbers, GridNumbers());
-        EXPECT_EQ(refreshed, GridCells());
+    for (const bool counted : {true, false}) {
+        SCOPED_TRACE(counted ? "books counting their writes" : "books without the counts");
+        if (!counted)
+            for (const char* t : {"Trn", "Dis"})
+                for (const char* w : {"Ins", "Upd", "Del"})
+                    Exec(QString("DROP TRIGGER TransChanges%1%2").arg(t, w));
+        ASSERT_EQ(TRNSQLRangeMarks().has_value(), counted);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            Exec("DELETE FROM Transactions");
+            Exec("DELETE FROM Distributions");
+            Exec("DELETE FROM Memos");
+            Journal();
+            Trn(200, 2024, 3, kJournal, 1002, 4, "2024-03-05", 2, "25.5", 620, 0);
+            Trn(300, 2024, 3, kJournal, 0, -2, "2024-03-05", 2, "12.34", 620, 1);
+            Line(300, 1, 1, 620, "", "12.34", -2);
+            Line(300, 2, -2, 0, "lunch", "0", 0);
+            ResetTrnEngine();
+            InitTrnEngine(kJournal, 3);
+            // The books' own increments, counting what the refresh reads.
+            std::vector<long> read;
+            ExistingTrnIncrements books = ExistingTrnTableIncrements();
+            ExistingTrnIncrements counting = books;
+            counting.scanNumbers = [&](long journal, const auto& numbers, const auto& each) {
+                books.scanNumbers(journal, numbers, [&](const ExistingTrnRecord& r) {
+                    read.push_back(r.transNo);
+                    return each(r);
+                });
+            };
+            SetExistingTrnIncrements(counting);
+            int wholeReads = 0;
+            TrnEngineHooks().showProgress = [&](const QString&, const QString&, const QString&) { ++wholeReads; };
+            ReadExistingTrnOnce();
+            ASSERT_EQ(wholeReads, 1);
+            ASSERT_EQ(GridNumbers(), (std::vector<long>{3, 5, 200, 300, 1}));
+            // A row this run posted: its copy carries its transaction's number.
+            MarkExistingRowPosted(3);
+            c.change();
+            EXPECT_EQ(RefreshExistingTrn(), !c.touched.empty());
+            EXPECT_EQ(wholeReads, 1) << "no whole read";
+            for (long n : read)
+                EXPECT_TRUE(std::any_of(c.touched.begin(), c.touched.end(), [&](long t) { return t / 64 == n / 64; }))
+                    << "read " << n << " beside the changed ranges";
+            EXPECT_EQ(ExistingGrid().MaxRows(), ExistingGrid().DataRowCnt()) << "posted rows go right after";
+            if (const int row = ExistingRowOfTransNo(200); row > 0) EXPECT_TRUE(IsExistingRowPosted(row));
+            EXPECT_FALSE(RefreshExistingTrn()) << "read up to date";
+            const auto refreshed = GridCells();
+            const auto numbers = GridNumbers();
+            ReadExistingTrn(kJournal);
+            EXPECT_EQ(numbers, GridNumbers());
+            EXPECT_EQ(refreshed, GridCells());
+        }
     }
     SetExistingTrnScan(ExistingTrnTableScan);
 }

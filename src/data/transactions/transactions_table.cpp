@@ -635,6 +635,7 @@ std::optional<std::vector<TrnRangeMark>> TRNSQLRangeMarks() {
         QStringLiteral("TransChangesTrnIns"), QStringLiteral("TransChangesTrnUpd"), QStringLiteral("TransChangesTrnDel"),
         QStringLiteral("TransChangesDisIns"), QStringLiteral("TransChangesDisUpd"), QStringLiteral("TransChangesDisDel")};
     try {
+        CheckConnection();
         db::Connection& c = SQLConn();
         const bool server = c.GetEngine() == db::Engine::MariaDB;
         const QString names = QStringLiteral("'") + triggers.join(QStringLiteral("', '")) + QStringLiteral("'");
