@@ -19,6 +19,7 @@
 #include <QHash>
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <QFileInfo>
 #include <QSet>
 #include <QUrl>
@@ -109,6 +110,8 @@ void RestoreTypedCells(int row) {
 
 namespace {
 void ForgetChainedFilesSavedIn(const QString& path);
+QString HeldKey(const QString& path);
+void NoteHeldLines(const QString& path);
 
 QString& OwnerName() {
     static QString name;
@@ -170,6 +173,142 @@ QByteArray OtherOwnersLines(const QByteArray& content, const QSet<QString>& inBo
     }
     return kept;
 }
+
+// A statement transaction's lines (a split made several rows of one), by the transaction's key,
+// with the keys in the order first met.
+struct KeyedLines {
+    QHash<QString, QList<QByteArray>> by;
+    QStringList order;
+    void Add(const QString& key, const QByteArray& line) {
+        auto it = by.find(key);
+        if (it == by.end()) {
+            order << key;
+            it = by.insert(key, {});
+        }
+        it->append(line);
+    }
+    QList<QByteArray> Of(const QString& key) const { return by.value(key); }
+};
+
+bool SameLines(QList<QByteArray> a, QList<QByteArray> b) {
+    if (a.size() != b.size()) return false;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a == b;
+}
+
+// This user's lines of a kept file's bytes (written by this version: with its byte-order mark).
+KeyedLines OwnKeyedLines(const QByteArray& content) {
+    KeyedLines lines;
+    for (const QByteArray& line : KeptLinesOf(content)) {
+        const QString text = QString::fromUtf8(line).trimmed();
+        if (IsOwnLine(SplitUnpostedLine(text, true))) lines.Add(KeyOfLine(text), line);
+    }
+    return lines;
+}
+
+// The review rows as a save writes them: the lines of the rows that go to the file by
+// statement transaction, and the transactions the grid knows are in the books.
+struct GridLines {
+    KeyedLines lines;
+    QSet<QString> inBooks;
+    int count = 0;
+};
+GridLines LinesOfGrid() {
+    GridLines grid;
+    const auto& g = ReviewGrid();
+    const QString statement = StatementField();
+    for (int row = 1; row <= g.DataRowCnt(); ++row) {
+        const QString text = RowToUnpostedLine(row);
+        if (!RowGoesToUnposted(row)) {
+            if (IsRowPosted(row) || IsRowMatched(row)) grid.inBooks.insert(KeyOfLine(text));
+            continue;
+        }
+        grid.lines.Add(KeyOfLine(text), (text + QStringLiteral(",\"") + TypedCellsField(row) + QStringLiteral("\",\"") +
+                                         statement + QStringLiteral("\",\"") + OwnerField(row) + QLatin1Char('"'))
+                                            .toUtf8() +
+                                            "\r\n");
+        ++grid.count;
+    }
+    return grid;
+}
+
+// What this copy last knew of its user's kept rows, so that two copies of one user (two
+// windows, or an earlier run's rows not loaded) change each transaction's rows apart: the
+// file's lines of each transaction when this copy last read or wrote them (by file), and the
+// grid's lines when its rows were last loaded, saved or posted.
+QHash<QString, KeyedLines>& FileAtSync() {
+    static QHash<QString, KeyedLines> lines;
+    return lines;
+}
+// The file and the user whose lines FileAtSync keeps.
+QString SyncKey(const QString& path) {
+    return QFileInfo(path).absoluteFilePath() + QChar(0x1F) + KeptRowsOwner();
+}
+std::optional<KeyedLines>& GridAtSync() {
+    static std::optional<KeyedLines> lines;
+    return lines;
+}
+// The user's word on transactions changed both here and in the file: keep the rows shown
+// (true, also when not asked) or the file's.
+QHash<QString, bool>& ShownWinConflicts() {
+    static QHash<QString, bool> words;
+    return words;
+}
+
+// This user's lines merged transaction by transaction: a transaction the file holds as this
+// copy last knew it takes the grid's rows; one changed in the file since (by another copy of
+// this user), which this copy has not changed since, keeps the file's; one changed in both is
+// a conflict, settled by `shownWins`. Transactions only the file holds stay, unless the grid
+// knows they are in the books or this copy dropped them itself.
+struct Merge {
+    QByteArray own;
+    int count = 0;
+    QStringList conflicts;
+    KeyedLines sync; // the file as this copy knows it after the write
+};
+Merge MergeOwnLines(const QString& path, const QByteArray& content, const GridLines& grid, bool shownWins) {
+    Merge merge;
+    const KeyedLines theirs = OwnKeyedLines(content);
+    const KeyedLines atSync = FileAtSync().value(SyncKey(path));
+    const std::optional<KeyedLines>& shown = GridAtSync();
+    merge.sync = atSync;
+    const auto take = [&](const QString& key, const QList<QByteArray>& lines, bool synced) {
+        for (const QByteArray& line : lines)
+            merge.own += line;
+        if (!synced) return;
+        merge.sync.by.remove(key);
+        merge.sync.order.removeAll(key);
+        for (const QByteArray& line : lines)
+            merge.sync.Add(key, line);
+    };
+    for (const QString& key : grid.lines.order) {
+        const QList<QByteArray> mine = grid.lines.Of(key), file = theirs.Of(key);
+        bool mineWins = true;
+        if (SameLines(file, atSync.Of(key)) || SameLines(file, mine) || (shown && SameLines(file, shown->Of(key)))) {
+            mineWins = true; // nobody else changed them since this copy last knew them
+        } else if (shown && SameLines(mine, shown->Of(key))) {
+            mineWins = false;
+        } else {
+            merge.conflicts << key;
+            mineWins = shownWins;
+        }
+        take(key, mineWins ? mine : file, mineWins);
+        if (mineWins) merge.count += int(mine.size());
+    }
+    for (const QString& key : theirs.order) {
+        if (grid.lines.by.contains(key)) continue;
+        const QList<QByteArray> file = theirs.Of(key);
+        // In the books, or dropped here from what this copy knew: not kept.
+        if (grid.inBooks.contains(key) || SameLines(file, atSync.Of(key))) {
+            take(key, {}, true);
+            continue;
+        }
+        take(key, file, false);
+    }
+    return merge;
+}
+
 } // namespace
 
 void SetKeptRowsOwner(const QString& user) {
@@ -236,23 +375,15 @@ bool SaveUnposted(const QString& path) {
     HourglassOn();
     // UTF-8, so every text comes back as it was; the byte-order mark tells the loader so
     // (files written before it are Windows-1252 and have no escapes).
+    const GridLines grid = LinesOfGrid();
+    const int count = grid.count;
     QByteArray mine;
-    int count = 0;
-    const QString statement = StatementField();
-    // The statement transactions this grid knows are in the books: no user's row of them is
-    // kept as not posted.
-    QSet<QString> inBooks;
-    for (int row = 1; row <= last; ++row) {
-        if (!RowGoesToUnposted(row)) {
-            if (IsRowPosted(row) || IsRowMatched(row)) inBooks.insert(KeyOfLine(RowToUnpostedLine(row)));
-            continue;
-        }
-        mine += (RowToUnpostedLine(row) + QStringLiteral(",\"") + TypedCellsField(row) + QStringLiteral("\",\"") +
-                 statement + QStringLiteral("\",\"") + OwnerField(row) + QLatin1Char('"'))
-                    .toUtf8() +
-                "\r\n";
-        ++count;
-    }
+    for (const QString& key : grid.lines.order)
+        for (const QByteArray& line : grid.lines.Of(key))
+            mine += line;
+    const QSet<QString>& inBooks = grid.inBooks;
+    const bool shownWins = ShownWinConflicts().value(HeldKey(path), true);
+    std::optional<KeyedLines> synced;
     bool saved = true;
     // Nothing to keep and no file that holds anything: nothing to write or remove.
     for (bool nothing = count == 0 && !QFileInfo::exists(path); !nothing;) {
@@ -268,11 +399,20 @@ bool SaveUnposted(const QString& path) {
             error = now.error;
         } else {
             const QByteArray others = OtherOwnersLines(now.content, inBooks);
-            if (count == 0 && others.isEmpty()) {
+            // Another copy of this user may have kept rows since this one last read or wrote
+            // the file (an earlier version's file is this copy's alone).
+            QByteArray own = mine;
+            synced.reset();
+            if (now.content.startsWith("\xEF\xBB\xBF")) {
+                Merge merge = MergeOwnLines(path, now.content, grid, shownWins);
+                own = merge.own;
+                synced = std::move(merge.sync);
+            }
+            if (own.isEmpty() && others.isEmpty()) {
                 // Every row is posted: no empty file; an earlier one holds posted rows now.
                 if (!now.exists || QFile::remove(path)) break;
                 error = QStringLiteral("The file could not be removed.");
-            } else if (files::WriteWholeFile(path, "\xEF\xBB\xBF" + others + mine, &error,
+            } else if (files::WriteWholeFile(path, "\xEF\xBB\xBF" + others + own, &error,
                                              // The rows of a statement are the household's: a new
                                              // file is for its owner only.
                                              QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
@@ -289,9 +429,19 @@ bool SaveUnposted(const QString& path) {
         }
     }
     HourglassOff();
+    ShownWinConflicts().remove(HeldKey(path));
     if (!saved) return false;
     ForgetChainedFilesSavedIn(path);
-    NoteUnpostedFileHeld(path);
+    NoteHeldLines(path);
+    if (synced) {
+        FileAtSync().insert(SyncKey(path), *synced);
+    } else {
+        KeyedLines written;
+        for (const QString& key : grid.lines.order)
+            for (const QByteArray& line : grid.lines.Of(key))
+                written.Add(key, line);
+        FileAtSync().insert(SyncKey(path), written);
+    }
     if (count == 0) {
         SetStatusText(QStringLiteral("No unposted transactions left to save."));
         return true;
@@ -350,48 +500,107 @@ QHash<QString, OwnLineSet>& WritesDeclined() {
     return declined;
 }
 
+void NoteHeldLines(const QString& path) {
+    FilesHeld().insert(HeldKey(path), QFileInfo(path).isFile() ? OwnLines(path) : OwnLineSet());
+}
+
+// An earlier version's file: its rows are this copy's alone, written over whole or not at all.
+bool EarlierVersionFile(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() && info.size() > 0 && !OwnFile(path);
+}
+
+// The transactions a save would find changed both here and in the file since this copy last
+// read or wrote it.
+QStringList ConflictingTransactions(const QString& path) {
+    const files::FileRead now = files::ReadSharedFile(path);
+    if (!now.ok || !now.content.startsWith("\xEF\xBB\xBF")) return {};
+    auto& g = ReviewGrid();
+    const int row = g.Row();
+    const GridLines grid = LinesOfGrid();
+    g.SetRow(row);
+    return MergeOwnLines(path, now.content, grid, true).conflicts;
+}
+
 } // namespace
 
 void ForgetUnpostedFilesHeld() {
     FilesHeld().clear();
     WritesDeclined().clear();
+    FileAtSync().clear();
+    GridAtSync().reset();
+    ShownWinConflicts().clear();
 }
 
 void NoteUnpostedFileHeld(const QString& path) {
     if (path.isEmpty()) return;
-    FilesHeld().insert(HeldKey(path), QFileInfo(path).isFile() ? OwnLines(path) : OwnLineSet());
+    NoteHeldLines(path);
+    const files::FileRead now = files::ReadSharedFile(path);
+    FileAtSync().insert(SyncKey(path), now.ok && now.content.startsWith("\xEF\xBB\xBF")
+                                           ? OwnKeyedLines(now.content)
+                                           : KeyedLines());
+}
+
+void NoteRowsAsSaved() {
+    auto& g = ReviewGrid();
+    const int row = g.Row();
+    GridAtSync() = LinesOfGrid().lines;
+    g.SetRow(row);
 }
 
 bool UnpostedFileHoldsOtherWork(const QString& path) {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile() || info.size() == 0) return false;
+    if (path.isEmpty()) return false;
+    if (!EarlierVersionFile(path)) return !ConflictingTransactions(path).isEmpty();
     const OwnLineSet own = OwnLines(path);
     if (own.isEmpty()) return false;
     const auto held = FilesHeld().constFind(HeldKey(path));
     if (held == FilesHeld().constEnd()) return true;
-    // Each of this user's lines must be one the grid holds (as many times as the file has it).
+    // Each of the file's lines must be one the grid holds (as many times as the file has it).
     return !std::includes(held->begin(), held->end(), own.begin(), own.end());
 }
 
 bool MayWriteUnpostedFile(const QString& path) {
-    if (!UnpostedFileHoldsOtherWork(path)) return true;
+    if (path.isEmpty()) return true;
+    if (EarlierVersionFile(path)) {
+        if (!UnpostedFileHoldsOtherWork(path)) return true;
+        const int answer = vb::MsgBox(
+            QStringLiteral("The transactions of this statement not yet posted, with changes not shown here, are "
+                           "kept for user ") +
+                KeptRowsOwner() + QStringLiteral(" in:") + QStringLiteral("\r\n") + path +
+                QStringLiteral("\r\n\r\n") + QStringLiteral("Write over them with the transactions shown?"),
+            vb::vbYesNo | vb::vbExclamation | vb::vbDefaultButton2);
+        return answer == vb::vbYes;
+    }
+    // Rows another window (or an earlier run) of this user kept are merged transaction by
+    // transaction; only a transaction changed on both sides needs the user's word, and either
+    // answer lets the step go on.
+    const QStringList conflicts = ConflictingTransactions(path);
+    if (conflicts.isEmpty()) return true;
     const int answer = vb::MsgBox(
-        QStringLiteral("The transactions of this statement not yet posted, with changes not shown here, are kept "
-                       "for user ") +
-            KeptRowsOwner() + QStringLiteral(" in:") +
-            QStringLiteral("\r\n") + path + QStringLiteral("\r\n\r\n") +
-            QStringLiteral("Write over them with the transactions shown?"),
+        vb::Str(conflicts.size()).trimmed() +
+            (conflicts.size() == 1 ? QStringLiteral(" transaction") : QStringLiteral(" transactions")) +
+            QStringLiteral(" of this statement not yet posted, changed here, ") +
+            (conflicts.size() == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
+            QStringLiteral(" also changed since in another window or an earlier run of user ") + KeptRowsOwner() +
+            QStringLiteral(", kept in:") + QStringLiteral("\r\n") + path + QStringLiteral("\r\n\r\n") +
+            QStringLiteral("Write over them with the transactions shown?") + QStringLiteral("\r\n") +
+            QStringLiteral("(No keeps the file's rows of these; the other transactions keep the rows changed "
+                           "last.)"),
         vb::vbYesNo | vb::vbExclamation | vb::vbDefaultButton2);
-    return answer == vb::vbYes;
+    ShownWinConflicts().insert(HeldKey(path), answer == vb::vbYes);
+    return true;
 }
 
 bool MayWriteUnpostedFileAskingOnce(const QString& path) {
     const auto declined = WritesDeclined().constFind(HeldKey(path));
-    if (declined != WritesDeclined().constEnd() && *declined == OwnLines(path) && UnpostedFileHoldsOtherWork(path))
-        return false;
-    if (MayWriteUnpostedFile(path)) return true;
-    WritesDeclined().insert(HeldKey(path), OwnLines(path));
-    return false;
+    if (declined != WritesDeclined().constEnd() && *declined == OwnLines(path) && UnpostedFileHoldsOtherWork(path)) {
+        if (EarlierVersionFile(path)) return false;
+        ShownWinConflicts().insert(HeldKey(path), false);
+        return true;
+    }
+    const bool may = MayWriteUnpostedFile(path);
+    if (!may || !ShownWinConflicts().value(HeldKey(path), true)) WritesDeclined().insert(HeldKey(path), OwnLines(path));
+    return may;
 }
 
 } // namespace mv

@@ -39,9 +39,10 @@ bool RowGoesToUnposted(int row);
 bool SaveUnposted(const QString& path);
 
 // The file is shared by every user of the downloads folder: each line carries the user who
-// kept it (a 19th field, "owner=<name>"). A save replaces only this user's lines; other users'
-// lines stay as the file holds them at the write (read again under a lock file), less those
-// whose statement transaction this grid knows is in the books. The user is the one signed on,
+// kept it (a 19th field, "owner=<name>"). A save replaces only this user's lines, transaction
+// by transaction (see NoteRowsAsSaved); other users' lines stay as the file holds them at the
+// write (read again under a lock file), less those whose statement transaction this grid knows
+// is in the books. The user is the one signed on,
 // else the login name of the system's account.
 void SetKeptRowsOwner(const QString& user);
 QString KeptRowsOwner();
@@ -57,11 +58,18 @@ bool KeptLineIsLoaded(const QString& line, bool escaped, const QString& owner);
 void ForgetUnpostedFilesHeld();
 // The grid was loaded from the file, or wrote it: it holds the file's work as it is now.
 void NoteUnpostedFileHeld(const QString& path);
-// Whether the file exists and holds work of this user the grid does not hold (other users'
-// rows never count).
+// The grid's rows were loaded, saved or posted: what each statement transaction's rows were
+// then tells, at the next save, which ones this copy changed since. Two copies of one user (two
+// windows on one folder, or this run and an earlier run's rows not loaded) keep each
+// transaction's rows as the copy that changed them last wrote them.
+void NoteRowsAsSaved();
+// Whether a save would write over work of this user the grid does not hold: transactions
+// changed both here and in the file since this copy last read or wrote it (other users' rows
+// never count). In an earlier version's file, any line the grid does not hold.
 bool UnpostedFileHoldsOtherWork(const QString& path);
-// True when the rows may be written to the file: it holds nothing but the grid's work, or the
-// user agreed to replace what it holds (Yes to the question; No leaves it as it is).
+// Asks, when UnpostedFileHoldsOtherWork, whether the rows shown are written over those
+// transactions' rows in the file (Yes) or the file's are kept (No); either way the rows may be
+// written (true). An earlier version's file is written over only on Yes (No: false).
 bool MayWriteUnpostedFile(const QString& path);
 // The same for a step that runs again and again unasked (automatic posting when a row is
 // left): a No is remembered for the file as it is, and not asked again until it changes or

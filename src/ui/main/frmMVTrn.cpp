@@ -956,6 +956,7 @@ QByteArray frmMVTrn::ReviewRowsFingerprint() const {
 
 void frmMVTrn::RememberRowsSaved() {
     m_rowsAtLastSave = ReviewRowsFingerprint();
+    NoteRowsAsSaved();
 }
 
 // Rows typed into since they were loaded, posted or saved would be lost with the window (or

@@ -254,32 +254,43 @@ TEST_P(KeptRows, SaveUnpostedThatFailsLetsTheUserChooseAnotherPlace) {
     ASSERT_TRUE(QDir().rmdir(Downloads("fx031626.unp")));
 }
 
-// No to the offer, then a memo typed into the statement as downloaded: the rows kept earlier
-// are not replaced without asking. No (and Cancel to what to do with the rows shown) keeps
-// the window and the file as they are; Yes replaces them.
-TEST_P(KeptRows, RowsKeptButNotLoadedAreReplacedOnlyWhenTheUserSaysSo) {
-    ASSERT_NO_FATAL_FAILURE(TypeIntoRefund("Kept earlier", false));
-    ASSERT_NO_FATAL_FAILURE(Restart());
-    AnswerOffer(vb::vbNo, Downloads("fx031626.unp"));
-    ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031626.ofx")));
-    ASSERT_EQ(offered_, 1);
-    frmMVTrn* w = Main();
-    TypeMemo(w, RowNamed("City Power"), "Typed today");
+// No to the offer, then memos typed into the statement as downloaded: the rows kept earlier
+// and the rows typed since are kept transaction by transaction. A row changed only on one side
+// keeps that change without a question; a row changed on both sides is asked about once: Yes
+// keeps the memo shown, No the one kept earlier. Either way the window closes with its rows
+// kept.
+TEST_P(KeptRows, RowsKeptButNotLoadedAreKeptBesideTheRowsTypedSince) {
     for (const int answer : {int(vb::vbNo), int(vb::vbYes)}) {
         SCOPED_TRACE(answer == vb::vbYes ? "Yes" : "No");
+        const QString earlier = answer == vb::vbYes ? "Kept before Yes" : "Kept before No";
+        ASSERT_NO_FATAL_FAILURE(TypeIntoRefund(earlier, false));
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        ASSERT_TRUE(Kept().contains(Encoded(earlier))) << Kept().toStdString();
+        AnswerOffer(vb::vbNo, Downloads("fx031626.unp"));
+        ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031626.ofx")));
+        ASSERT_EQ(offered_, 1);
+        frmMVTrn* w = Main();
+        const QString city = "Typed today " + QString::number(answer);
+        TypeMemo(w, RowNamed("City Power"), city);
+        // Only the memo typed here into the refund is on both sides.
+        TypeMemo(w, RowNamed("Refund"), "Refund typed today");
         int asked = 0;
         prompter_.answer = [&](const QString& prompt) {
-            if (prompt.contains("were not saved in:")) return int(vb::vbCancel);
             if (!prompt.contains(kWriteOver)) return 0;
             ++asked;
             EXPECT_TRUE(prompt.contains(Downloads("fx031626.unp"))) << prompt.toStdString();
+            EXPECT_TRUE(prompt.startsWith("1 transaction of this statement")) << prompt.toStdString();
             return answer;
         };
         ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFileClose"));
         EXPECT_EQ(asked, 1);
-        EXPECT_EQ(w->isVisible(), answer == vb::vbNo);
-        EXPECT_EQ(Kept().contains(Encoded("Kept earlier")), answer == vb::vbNo) << Kept().toStdString();
-        EXPECT_EQ(Kept().contains(Encoded("Typed today")), answer == vb::vbYes) << Kept().toStdString();
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_TRUE(Kept().contains(Encoded(city))) << Kept().toStdString();
+        EXPECT_EQ(Kept().contains(Encoded(earlier)), answer == vb::vbNo) << Kept().toStdString();
+        EXPECT_EQ(Kept().contains(Encoded("Refund typed today")), answer == vb::vbYes) << Kept().toStdString();
+        EXPECT_EQ(Kept().count("\r\n"), 3) << "each row once: " << Kept().toStdString();
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        ASSERT_TRUE(QFile::remove(Downloads("fx031626.unp")));
     }
 }
 

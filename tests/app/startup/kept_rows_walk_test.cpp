@@ -52,8 +52,9 @@ struct GridModel {
     int statement = -1;
     Memos memos;           // its rows not posted
     bool dirty = false;    // changed since it was loaded or saved
-    bool holdsKept = false; // it was loaded from the unposted file or wrote it
     bool fromKept = false;  // loaded from the unposted file (a post archives that, not the statement)
+    Memos shown;           // its rows when last loaded, saved or posted
+    Memos fileAtSync;      // the unposted file's rows as the grid last read or wrote them
 };
 
 class KeptRowsWalk : public ::testing::Test, public KeptRowsRun {
@@ -76,33 +77,84 @@ protected:
             if (!model_[s].posted.count(row)) m[row] = QString();
         return m;
     }
-    // What a user who agreed to replace the kept rows (or whose rows were kept) leaves of
-    // each row's latest memo: what the grid holds.
-    void LedgerFromGrid() {
-        auto& ledger = model_[grid_.statement].ledger;
-        for (const auto& [row, memo] : grid_.memos) {
-            if (memo.isEmpty())
-                ledger.erase(row);
-            else
-                ledger[row] = memo;
-        }
-    }
     bool GridHasRows() const { return grid_.statement >= 0 && !grid_.memos.empty(); }
 
-    // The rows kept before the window lets them go (close, another file); false when they
-    // stay (the user said No to replacing the kept rows).
-    bool KeepStep(int writeOver) {
-        if (!GridHasRows() || !grid_.dirty) return true;
+    // The rules of a save: each row is kept as last changed. A row the file holds as the grid
+    // last read or wrote it, or as the grid showed it then, takes the grid's memo; one changed in
+    // the file since (an earlier run's rows not loaded) that the grid did not change keeps the
+    // file's; one changed on both sides is the user's choice. Rows only the file holds stay,
+    // unless posted or dropped by the grid itself.
+    using Memo = std::optional<QString>;
+    static Memo At(const Memos& memos, const QString& row) {
+        const auto it = memos.find(row);
+        return it == memos.end() ? Memo() : Memo(it->second);
+    }
+    Memo Theirs(const QString& row) const {
+        const StatementModel& m = model_[grid_.statement];
+        return m.kept ? At(*m.kept, row) : Memo();
+    }
+    enum class Side { Mine, Theirs, Both };
+    Side SideOf(const QString& row) const {
+        const Memo mine = At(grid_.memos, row), theirs = Theirs(row);
+        if (theirs == At(grid_.fileAtSync, row) || theirs == mine || theirs == At(grid_.shown, row)) return Side::Mine;
+        if (mine == At(grid_.shown, row)) return Side::Theirs;
+        return Side::Both;
+    }
+    bool AnyChangedOnBothSides() const {
+        for (const auto& [row, memo] : grid_.memos)
+            if (SideOf(row) == Side::Both) return true;
+        return false;
+    }
+    // The grid's rows saved into the statement's unposted file; `mineOnBoth`: the user's word on
+    // rows changed on both sides.
+    void SaveMerged(bool mineOnBoth) {
         StatementModel& m = model_[grid_.statement];
-        if (m.kept && !grid_.holdsKept) {
-            ++expectWriteOver_;
-            if (writeOver != vb::vbYes) return false;
+        Memos file, sync = grid_.fileAtSync;
+        for (const auto& [row, mine] : grid_.memos) {
+            const Side side = SideOf(row);
+            const Memo theirs = Theirs(row);
+            if (side == Side::Mine || (side == Side::Both && mineOnBoth)) {
+                file[row] = sync[row] = mine;
+                if (mine.isEmpty())
+                    m.ledger.erase(row);
+                else
+                    m.ledger[row] = mine;
+                continue;
+            }
+            if (theirs) file[row] = *theirs;
+            // The memo typed here goes on the user's word.
+            if (side == Side::Both) {
+                if (theirs && !theirs->isEmpty())
+                    m.ledger[row] = *theirs;
+                else
+                    m.ledger.erase(row);
+            }
         }
-        m.kept = grid_.memos;
-        grid_.holdsKept = true;
+        if (m.kept)
+            for (const auto& [row, memo] : *m.kept) {
+                if (grid_.memos.count(row)) continue;
+                if (m.posted.count(row) || At(grid_.fileAtSync, row) == Memo(memo)) {
+                    sync.erase(row);
+                    continue;
+                }
+                file[row] = memo;
+            }
+        if (file.empty())
+            m.kept.reset();
+        else
+            m.kept = file;
+        grid_.fileAtSync = sync;
+        grid_.shown = grid_.memos;
         grid_.dirty = false;
-        LedgerFromGrid();
-        return true;
+    }
+
+    // The rows kept before the window lets them go (close, another file): rows changed on both
+    // sides are asked about.
+    void KeepStep(int writeOver) {
+        if (!GridHasRows() || !grid_.dirty) return;
+        const bool asked = AnyChangedOnBothSides();
+        if (asked) ++expectWriteOver_;
+        SaveMerged(!asked || writeOver == vb::vbYes);
     }
 
     // ---- Steps.
@@ -118,18 +170,14 @@ protected:
                    .arg(writeOver);
         answers_.offer = offer;
         answers_.writeOver = writeOver;
-        const bool kept = starting || KeepStep(writeOver);
-        // Rows that could not be kept: the user is asked, and keeps the window with them.
-        if (!kept) ++notSaved_;
+        if (!starting) KeepStep(writeOver);
         const QString path = keptFile ? KeptPath(s) : StatementPath(s);
-        if (kept) {
-            onFileWindow_ = [this, path, keptFile](frmMVPrices* w) {
-                w->SelectFirmById("OFX");
-                chooser_.OpenFile(path);
-                (keptFile ? w->mnuFileOpenUnposted : w->mnuFileOpen)->trigger();
-                if (w->isVisible()) w->close(); // its title bar's close button
-            };
-        }
+        onFileWindow_ = [this, path, keptFile](frmMVPrices* w) {
+            w->SelectFirmById("OFX");
+            chooser_.OpenFile(path);
+            (keptFile ? w->mnuFileOpenUnposted : w->mnuFileOpen)->trigger();
+            if (w->isVisible()) w->close(); // its title bar's close button
+        };
         if (starting)
             ASSERT_TRUE(StartUp(programtest::DemoCommandLine(dir_.path())));
         else
@@ -137,7 +185,6 @@ protected:
         hands::Settle();
         EXPECT_FALSE(onFileWindow_) << "the file window did not come up";
         onFileWindow_ = nullptr;
-        if (!kept) return;
         const StatementModel& m = model_[s];
         if (!keptFile && m.kept) {
             ++expectOffer_;
@@ -149,8 +196,9 @@ protected:
         grid_.statement = s;
         grid_.dirty = false;
         grid_.fromKept = keptFile || (m.kept && offer == vb::vbYes);
-        grid_.holdsKept = grid_.fromKept;
         grid_.memos = grid_.fromKept ? *m.kept : FreshRows(s);
+        grid_.fileAtSync = grid_.fromKept ? *m.kept : Memos();
+        grid_.shown = grid_.memos;
         ASSERT_NE(Main(), nullptr);
         hands::Show(Main());
     }
@@ -182,10 +230,8 @@ protected:
             ++expectExists_;
             if (answer != vb::vbYes) return;
         }
-        m.kept = grid_.memos;
-        grid_.holdsKept = true;
-        grid_.dirty = false;
-        LedgerFromGrid();
+        // The user's Yes to writing over the file settles rows changed on both sides.
+        SaveMerged(true);
     }
 
     // One row ticked alone and posted.
@@ -210,35 +256,25 @@ protected:
         ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
         hands::Settle();
         StatementModel& m = model_[s];
-        if (m.kept && !grid_.holdsKept) {
-            ++expectWriteOver_;
-            if (writeOver != vb::vbYes) return;
-        }
+        // Asked before the run, with the row still to post among the rows shown.
+        const bool asked = AnyChangedOnBothSides();
+        if (asked) ++expectWriteOver_;
         m.posted[row] = grid_.memos[row];
         grid_.memos.erase(row);
-        LedgerFromGrid();
         if (m.ledger.count(row) && m.ledger[row] != m.posted[row]) m.ledger.erase(row);
         // A statement (not its kept file) is archived by its first post.
         if (!grid_.fromKept) m.archived = true;
-        if (grid_.memos.empty())
-            m.kept.reset();
-        else
-            m.kept = grid_.memos;
-        grid_.holdsKept = true;
-        grid_.dirty = false;
+        SaveMerged(!asked || writeOver == vb::vbYes);
     }
 
     void CloseAndRestart(int writeOver, QString& what) {
         what = QString("close writeOver=%1").arg(writeOver);
         answers_.writeOver = writeOver;
         frmMVTrn* w = Main();
-        const bool closes = KeepStep(writeOver);
+        KeepStep(writeOver);
         ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFileClose"));
-        EXPECT_EQ(w->isVisible(), !closes);
-        if (!closes) {
-            EXPECT_EQ(prompter_.Count("were not saved in:"), ++notSaved_);
-            return;
-        }
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(prompter_.Count("were not saved in:"), 0);
         programtest::EndProgramRun();
         frmMVTrn::SetExitHandler([this] { ++exits_; });
         InstallProgramHooks();
@@ -407,7 +443,7 @@ protected:
     GridModel grid_;
     quint32 seed_ = 0;
     int baseline_ = -1;
-    int expectOffer_ = 0, expectWriteOver_ = 0, expectExists_ = 0, notSaved_ = 0;
+    int expectOffer_ = 0, expectWriteOver_ = 0, expectExists_ = 0;
 };
 
 } // namespace
@@ -436,4 +472,10 @@ TEST_F(KeptRowsWalk, TypedRowsAreInTheBooksOrInTheFileTheNextLoadOffers_MariaDB)
     if (!testsupport::TestDatabase::Available(db::Engine::MariaDB)) GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set";
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED")) GTEST_SKIP() << "the seed given walks in the first case";
     Walk(db::Engine::MariaDB, 2026u, 80);
+}
+
+// A walk whose early steps reload rows kept by an earlier run beside rows typed since.
+TEST_F(KeptRowsWalk, TypedRowsAreInTheBooksOrInTheFileTheNextLoadOffers_RowsOfAnEarlierRun) {
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED")) GTEST_SKIP() << "the seed given walks in the first case";
+    Walk(db::Engine::SQLite, 8u, 80);
 }

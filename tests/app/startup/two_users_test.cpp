@@ -258,9 +258,10 @@ protected:
         return *me_;
     }
     OtherUser& Other() {
-        if (!other_) other_ = std::make_unique<OtherUser>(dir_.path(), kOtherLogin);
+        if (!other_) other_ = std::make_unique<OtherUser>(dir_.path(), otherLogin_);
         return *other_;
     }
+    QString otherLogin_ = kOtherLogin; // the system account the other copy runs under
     void OtherDoes(const QString& step) {
         const QString answer = Other().Do(step);
         ASSERT_TRUE(answer.startsWith("ok")) << step.toStdString() << ": " << answer.toStdString();
@@ -1431,6 +1432,41 @@ TEST_F(TwoUsers, TwoUsersRowsOfOneStatementAreKeptApart) {
     EXPECT_NE(GetTrnCell(ColMemo, ProgramUser::RowNamed("Green Valley")).trimmed().toStdString(),
               "Bob: check 1001");
     EXPECT_EQ(ProgramUser::RowNamed("Refund"), 0) << "not offered again as not posted";
+}
+
+// Two windows of one user (two copies under one system account, no profiles) with one
+// statement: each Post and close keeps the other window's rows of each transaction it did not
+// change itself, asks nothing, and keeps no row the other window posted.
+TEST_F(TwoUsers, TwoWindowsOfOneUserKeepEachOthersRows) {
+    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    otherLogin_ = kMyLogin;
+    SetKeptRowsOwner(kMyLogin);
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031626.ofx"));
+    ASSERT_NO_FATAL_FAILURE(Me().TypeMemo("City Power", "Window one: meter read twice"));
+    ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileSave"));
+    const double balance = JournalBalance();
+
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("type Green Valley|Window two: check 1001"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("prepare"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("post-row Refund"));
+    EXPECT_EQ(OtherWasAsked("Write over them"), 0);
+    EXPECT_NEAR(JournalBalance(), balance + 15.00, 0.001) << "the refund is posted";
+    QString kept = Kept("fx031626");
+    EXPECT_TRUE(kept.contains(Encoded("Window one: meter read twice"))) << kept.toStdString();
+    EXPECT_TRUE(kept.contains(Encoded("Window two: check 1001"))) << kept.toStdString();
+    EXPECT_FALSE(kept.contains("\"Refund\"")) << "the refund is in the books: " << kept.toStdString();
+
+    // This window changes its own row again and closes: the other window's row stays, and the
+    // refund this window still shows as not posted is not kept again.
+    ASSERT_NO_FATAL_FAILURE(Me().TypeMemo("City Power", "Window one: second note"));
+    ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileClose"));
+    EXPECT_EQ(Me().prompter.Count("Write over them"), 0);
+    kept = Kept("fx031626");
+    EXPECT_TRUE(kept.contains(Encoded("Window one: second note"))) << kept.toStdString();
+    EXPECT_TRUE(kept.contains(Encoded("Window two: check 1001"))) << kept.toStdString();
+    EXPECT_FALSE(kept.contains("\"Refund\"")) << kept.toStdString();
+    EXPECT_EQ(kept.count("\r\n"), 2) << kept.toStdString();
 }
 
 // MARAVEL_KEPT_WALK_SEED=n walks once more with that seed (and more steps).
