@@ -175,18 +175,20 @@ QString TRNSQLUnitText(qint32 year, const QList<qint32>& transNos) {
                                QStringLiteral(" AND Yr = ") + QString::number(year);
     const QString numbers = NumberList(transNos);
     QList<qint32> memoPayees, memos;
-    AppendRows(QStringLiteral("SELECT * FROM Transactions") + entityYear +
-                   QStringLiteral(" AND Trans_No IN (") + numbers + QStringLiteral(") ORDER BY Trans_No"),
+    // The transactions with their lines in one read (each transaction once per line): the unit
+    // writes both, so a line lost or changed shows as surely as a transaction.
+    AppendRows(QStringLiteral("SELECT t.*, d.* FROM Transactions t LEFT JOIN Distributions d ON d.Entity_No = "
+                              "t.Entity_No AND d.Yr = t.Yr AND d.Trans_No = t.Trans_No WHERE t.Entity_No = ") +
+                   QString::number(CurEntityNo) + QStringLiteral(" AND t.Yr = ") + QString::number(year) +
+                   QStringLiteral(" AND t.Trans_No IN (") + numbers +
+                   QStringLiteral(") ORDER BY t.Trans_No, d.Line_No"),
                text, [&](const db::Recordset& rs) {
+                   // Pay_No and InvMemo_No are the transaction's own columns.
                    const qint32 payNo = rs.Value(TRNFieldName(7)).toInt();
                    const qint32 memoNo = rs.Value(TRNFieldName(14)).toInt();
-                   if (payNo < 0) memoPayees << -payNo;
-                   if (memoNo > 0) memos << memoNo;
+                   if (payNo < 0 && !memoPayees.contains(-payNo)) memoPayees << -payNo;
+                   if (memoNo > 0 && !memos.contains(memoNo)) memos << memoNo;
                });
-    AppendRows(QStringLiteral("SELECT * FROM Distributions") + entityYear +
-                   QStringLiteral(" AND Trans_No IN (") + numbers +
-                   QStringLiteral(") ORDER BY Trans_No, Line_No"),
-               text);
     if (!memoPayees.isEmpty())
         AppendRows(QStringLiteral("SELECT * FROM MemoPayees") + entityYear +
                        QStringLiteral(" AND Memo_Pay_No IN (") + NumberList(memoPayees) +
@@ -408,6 +410,9 @@ void TRNSQLAddNew(qint32 year, qint32& transNo, bool storeRow) {
             transNo = known ? gReserved.transNo + 1 : MAXTRNNo() + 1;
         },
         [&](db::Recordset&) {
+            // The number after the highest one seen is free as seen, as is the one after the
+            // number reserved here: the loop guards a year whose highest number read as none.
+            if (!known && transNo > 1) return;
             while (!known && TRNSQLExist(year, transNo)) {
                 if (SQLLogOn()) SQLLog(0, QStringLiteral("Record Exist ") + EntityYearNumber(year, transNo));
                 ++transNo;
