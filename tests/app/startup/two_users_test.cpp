@@ -1318,6 +1318,201 @@ protected:
         }
     }
 
+    // Two windows of one user (two copies under one system account) on the statement of March
+    // 15: each opens it (Yes to its own kept rows), types memos, saves, posts a row, closes and
+    // starts again. The walk's model follows the kept file's rules for one user's rows: a save
+    // writes a transaction's rows as its window shows them while the file holds them as that
+    // window last read or wrote them (or as it showed them then); a transaction only the other
+    // window changed since keeps the file's rows; one changed in both is asked about, and these
+    // programs answer No (the file's rows stay). After every step the file holds exactly the
+    // model's rows, the books hold each posted row once, and each window was asked as often as
+    // the model says.
+    void OneUserTwoWindowsWalk(quint32 seed, int steps) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const QString base = "fx031526";
+        // The rows not in the books yet (each posts with no preparation).
+        const QStringList rows = {"Transfer from savings", "Interest on cash balance", "Account maintenance fee"};
+        const QStringList& postable = rows;
+        using Memos = std::map<QString, QString>;               // row -> memo ("" none)
+        using Memo = std::optional<QString>;
+        struct Window {
+            bool open = false;
+            Memos grid;        // its rows not posted
+            bool dirty = false; // changed since it was loaded, saved or posted
+            Memos shown;       // its rows then
+            Memos fileAtSync;  // the kept file's rows as it last read or wrote them
+            int asked = 0;     // questions before writing over rows changed on both sides
+        };
+        Window windows[2];
+        Memos kept;   // the user's rows in the kept file (none: no file)
+        Memos booked; // rows in the books, with their memos
+        std::unique_ptr<OtherUser> programs[2];
+        for (int u = 0; u < 2; ++u) {
+            programs[u] = std::make_unique<OtherUser>(dir_.path(), kMyLogin);
+            ASSERT_TRUE(programs[u]->Started());
+            ASSERT_TRUE(programs[u]->Do("keep-mine").startsWith("ok"));
+        }
+        db::Connection books;
+        books.Open("Data Source=" + dir_.filePath("maravel-demo.db"), db::Engine::SQLite);
+        const auto Scalar = [&](const QString& sql) {
+            db::Recordset rs(books);
+            rs.Open(sql);
+            return rs.Eof() ? 0.0 : rs.Value(0).toDouble();
+        };
+        const double baseline = Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1");
+        const QString keptPath = dir_.filePath("Downloads/" + base + ".unp");
+        const auto at = [](const Memos& m, const QString& row) {
+            const auto it = m.find(row);
+            return it == m.end() ? Memo() : Memo(it->second);
+        };
+        enum class Side { Mine, Theirs, Both };
+        const auto sideOf = [&](const Window& w, const QString& row) {
+            const Memo mine = at(w.grid, row), theirs = at(kept, row);
+            if (theirs == at(w.fileAtSync, row) || theirs == mine || theirs == at(w.shown, row)) return Side::Mine;
+            if (mine == at(w.shown, row)) return Side::Theirs;
+            return Side::Both;
+        };
+        const auto anyOnBoth = [&](const Window& w) {
+            return std::any_of(w.grid.begin(), w.grid.end(),
+                               [&](const auto& kv) { return sideOf(w, kv.first) == Side::Both; });
+        };
+        // A save of the window's rows; rows changed on both sides keep the file's unless
+        // `mineOnBoth`. `posted`: the rows this window knows are in the books.
+        const auto save = [&](Window& w, bool mineOnBoth, const QStringList& posted) {
+            Memos file, sync = w.fileAtSync;
+            for (const auto& [row, mine] : w.grid) {
+                const Side side = sideOf(w, row);
+                if (side == Side::Mine || (side == Side::Both && mineOnBoth)) {
+                    file[row] = sync[row] = mine;
+                } else if (const Memo theirs = at(kept, row)) {
+                    file[row] = *theirs;
+                }
+            }
+            for (const auto& [row, memo] : kept) {
+                if (w.grid.count(row)) continue;
+                if (posted.contains(row) || at(w.fileAtSync, row) == Memo(memo)) {
+                    sync.erase(row);
+                    continue;
+                }
+                file[row] = memo;
+            }
+            kept = file;
+            w.fileAtSync = sync;
+            w.shown = w.grid;
+            w.dirty = false;
+        };
+        // The rows kept before the window lets them go (close, another load).
+        const auto keepStep = [&](Window& w) {
+            if (!w.open || w.grid.empty() || !w.dirty) return;
+            const bool both = anyOnBoth(w);
+            if (both) ++w.asked;
+            save(w, !both, {});
+        };
+        QRandomGenerator random(seed);
+        for (int step = 0; step < steps; ++step) {
+            const int u = int(random.bounded(2));
+            Window& w = windows[u];
+            const int pick = int(random.bounded(100));
+            QString command, postRow;
+            if (!w.open || pick < 15) {
+                command = "open " + base + (QFileInfo::exists(dir_.filePath("Downloads/" + base + ".of9")) ? ".of9" : ".ofx");
+                keepStep(w);
+                // The user's own kept rows are offered and loaded (Yes).
+                const bool own = std::any_of(kept.begin(), kept.end(), [&](const auto& kv) { return !booked.count(kv.first); });
+                w = Window{true, {}, false, {}, {}, w.asked};
+                if (own) {
+                    for (const auto& [row, memo] : kept)
+                        if (!booked.count(row)) w.grid[row] = memo;
+                    w.fileAtSync = kept;
+                } else {
+                    for (const QString& row : rows)
+                        if (!booked.count(row)) w.grid[row] = QString();
+                }
+                w.shown = w.grid;
+            } else if (pick < 45 && !w.grid.empty()) {
+                auto it = std::next(w.grid.begin(), int(random.bounded(int(w.grid.size()))));
+                const QString memo = QString("w%1 step %2").arg(u).arg(step);
+                command = "type " + it->first + "|" + memo;
+                it->second = memo;
+                w.dirty = true;
+            } else if (pick < 52) {
+                // Yes to writing over the file: rows changed on both sides keep the window's.
+                command = "save";
+                if (!w.grid.empty()) save(w, true, {});
+            } else if (pick < 85) {
+                QStringList can;
+                for (const auto& [row, memo] : w.grid)
+                    if (postable.contains(row)) can << row;
+                if (can.isEmpty()) continue;
+                postRow = can[int(random.bounded(int(can.size())))];
+                command = "post-row " + postRow;
+            } else {
+                command = "close-restart";
+                keepStep(w);
+                w = Window{false, {}, false, {}, {}, w.asked};
+            }
+            SCOPED_TRACE(QString("step %1: window %2 %3").arg(step).arg(u).arg(command).toStdString());
+            const QString answer = programs[u]->Do(command);
+            ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString();
+            if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE"))
+                std::cerr << step << " window " << u << ": " << answer.toStdString() << std::endl;
+            if (!postRow.isEmpty() && answer.section("; count ", 1).section(';', 0, 0).toInt() == 1) {
+                // Asked before the run, the row to post still among the rows shown.
+                const bool both = anyOnBoth(w);
+                if (both) ++w.asked;
+                if (!booked.count(postRow)) booked[postRow] = w.grid[postRow];
+                w.grid.erase(postRow);
+                save(w, !both, {postRow});
+            }
+
+            double inBooks = 0;
+            for (const auto& [row, memo] : booked) {
+                ++inBooks;
+                if (!memo.isEmpty())
+                    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Distributions WHERE Entity_No = 1 AND Memos = '" + memo + "'"), 1)
+                        << row.toStdString() << " in the books";
+            }
+            EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), baseline + inBooks);
+            EXPECT_TRUE(QFileInfo::exists(dir_.filePath("Downloads/" + base + ".ofx")) ||
+                        QFileInfo::exists(dir_.filePath("Downloads/" + base + ".of9")))
+                << "the statement is lost";
+            // The kept file: the model's rows, each once, with its memo.
+            std::map<QString, int> found;
+            std::map<QString, QString> memos;
+            for (const QByteArray& bytes : Read(keptPath).split('\n')) {
+                QString line = QString::fromUtf8(bytes).trimmed();
+                if (line.startsWith(QChar(0xFEFF))) line.remove(0, 1);
+                if (line.isEmpty()) continue;
+                const QStringList fields = line.split("\",\"");
+                QString row, memo;
+                for (const QString& r : rows)
+                    if (fields.value(7).startsWith(r)) row = r;
+                for (const QString& pair : fields.value(16).split('&'))
+                    if (pair.startsWith("31=")) memo = QUrl::fromPercentEncoding(pair.mid(3).toLatin1());
+                ++found[row];
+                memos[row] = memo;
+            }
+            for (const QString& row : rows) {
+                const Memo expected = at(kept, row);
+                EXPECT_EQ(found[row], expected ? 1 : 0) << row.toStdString() << " in the kept file";
+                if (expected && !expected->isEmpty())
+                    EXPECT_EQ(memos[row].toStdString(), expected->toStdString()) << row.toStdString();
+                else if (expected)
+                    EXPECT_FALSE(memos[row].contains(" step ")) << row.toStdString();
+            }
+            for (int v = 0; v < 2; ++v) {
+                const QString asked = programs[v]->Do("asked Write over them");
+                EXPECT_EQ(asked.section("; count ", 1).section(';', 0, 0).toInt(), windows[v].asked)
+                    << "window " << v << " asked";
+            }
+            if (HasFailure()) {
+                ADD_FAILURE() << "the walk failed at seed " << seed << ", step " << step << "\n"
+                              << programs[u]->Output().toStdString();
+                return;
+            }
+        }
+    }
+
     QTemporaryDir dir_;
     std::unique_ptr<programtest::SuiteHand> hand_;
     std::unique_ptr<testsupport::TestDatabase> database_;
@@ -1474,6 +1669,13 @@ TEST_F(TwoUsers, AWalkOfTwoUsersOnOneFolderNeverLosesAStatementOrAKeptRow) {
     ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
     const bool seeded = qEnvironmentVariableIsSet("MARAVEL_KEPT_WALK_SEED");
     KeptRowsWalk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_SEED")) : 3u, seeded ? 80 : 40);
+}
+
+// MARAVEL_KEPT_WALK_SEED=n walks once more with that seed (and more steps).
+TEST_F(TwoUsers, AWalkOfTwoWindowsOfOneUserKeepsEachRowAsChangedLast) {
+    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    const bool seeded = qEnvironmentVariableIsSet("MARAVEL_KEPT_WALK_SEED");
+    OneUserTwoWindowsWalk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_SEED")) : 5u, seeded ? 80 : 40);
 }
 
 // MARAVEL_WALK_SEED=n walks once more with that seed.
