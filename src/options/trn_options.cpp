@@ -9,6 +9,7 @@
 #include "engine/trn_engine.h"
 #include "platform/files/shared_file.h"
 #include "platform/ini/profile.h"
+#include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
 #include "shell/folders.h"
@@ -267,29 +268,41 @@ void LoadTrnOptions(const QString& section) {
 bool SaveTrnOptions(const std::vector<std::pair<QString, QString>>& nodePayees) {
     const QString section = GetBrokerAcctNo();
     const QString first = QStringLiteral("Error while saving Maravel Transaction Options");
-    // Checked and written under the options file's lock, as one change.
-    const files::SharedFileLock lock(OptionsFilePath());
     const bool read = section == g_readSection;
-    std::vector<std::pair<QString, QString>> keys;
-    for (auto& [key, value] : OptionKeyValues()) {
-        const auto was = g_readValues.find(key);
-        // An option this copy left as it read it keeps what the file holds now; one the file
-        // lacks is written.
-        if (read && was != g_readValues.end() && was->second == value && key != QLatin1String("Setup") &&
-            ini::ReadProfileValue(OptionsSectionText(section), OptionsKeyText(key), OptionsFilePath()))
-            continue;
-        keys.emplace_back(key, value);
-    }
-    bool all = true;
-    bool aborted = false;
-    for (const auto& [key, value] : keys) {
-        all = TrappedWrite(first, section, key, value, &aborted) && all;
-        if (aborted) return false;
-    }
-    for (const auto& [key, payee] : nodePayees) {
-        if (payee.isEmpty()) continue;
-        all = TrappedWrite(first, section, key, payee, &aborted) && all;
-        if (aborted) return false;
+    std::vector<std::pair<QString, QString>> keys, writes;
+    bool chosen = false, all = true;
+    size_t next = 0;
+    for (;;) {
+        int error = 0;
+        {
+            // Checked and written under the options file's lock, as one change. A failed write's
+            // box waits until the lock is let go: another copy saving meanwhile is not held up
+            // by a question on this screen, and Retry goes on from the key that failed.
+            const files::SharedFileLock lock(OptionsFilePath());
+            if (!chosen) {
+                for (auto& [key, value] : OptionKeyValues()) {
+                    const auto was = g_readValues.find(key);
+                    // An option this copy left as it read it keeps what the file holds now; one
+                    // the file lacks is written.
+                    if (read && was != g_readValues.end() && was->second == value && key != QLatin1String("Setup") &&
+                        ini::ReadProfileValue(OptionsSectionText(section), OptionsKeyText(key), OptionsFilePath()))
+                        continue;
+                    keys.emplace_back(key, value);
+                }
+                writes = keys;
+                for (const auto& [key, payee] : nodePayees)
+                    if (!payee.isEmpty()) writes.emplace_back(key, payee);
+                chosen = true;
+            }
+            for (; next < writes.size(); ++next)
+                if ((error = WriteKeyStep(section, writes[next].first, writes[next].second)) != 0) break;
+        }
+        if (next >= writes.size()) break;
+        const int answer = AlertAbortRetryIgnore(first + kCrLf + ErrorLines(error));
+        if (answer == vb::vbRetry) continue;
+        if (answer != vb::vbIgnore) return false;
+        all = false;
+        ++next;
     }
     if (all) {
         g_readSection = section;

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -169,6 +170,37 @@ TEST_F(OptionsFileTest, FailedSaveShowsTheBoxAndKeepsTheChangedFlag) {
         << qPrintable(prompter.LastBox().prompt);
     EXPECT_TRUE(QFileInfo(OptionsFilePath()).isDir());
     EXPECT_FALSE(before.isEmpty());
+}
+
+// The box of a failed save is shown with the options file's lock let go (another copy saving
+// meanwhile is not held up by it), and Retry writes what was left once the fault is gone.
+TEST_F(OptionsFileTest, AFailedSavesBoxLeavesTheFileToOtherCopiesAndRetryFinishesIt) {
+    WriteFile("[X-1234]\r\nStatus=C\r\n");
+    LoadTrnOptions(QStringLiteral("X-1234"));
+    QFile::remove(OptionsFilePath());
+    ASSERT_TRUE(QDir().mkdir(OptionsFilePath()));
+    LetStatus(QStringLiteral("O"));
+    struct LockProbe : vb::Prompter {
+        LockProbe() { previous = vb::SetPrompter(this); }
+        ~LockProbe() override { vb::SetPrompter(previous); }
+        int ShowMessage(const vb::MessageBoxRequest&) override {
+            ++boxes;
+            // Another copy sees the lock file while it is held.
+            lockFree = lockFree && !QFileInfo::exists(QFileInfo(OptionsFilePath()).absoluteFilePath() + ".lock");
+            QDir().rmdir(OptionsFilePath()); // the user moved the folder away
+            return vb::vbRetry;
+        }
+        std::optional<QString> ShowInput(const vb::InputBoxRequest&) override { return std::nullopt; }
+        vb::Prompter* previous = nullptr;
+        int boxes = 0;
+        bool lockFree = true;
+    } probe;
+    bool changed = true;
+    SaveTrnOptions({}, changed);
+    EXPECT_EQ(probe.boxes, 1);
+    EXPECT_TRUE(probe.lockFree) << "the box was shown under the options file's lock";
+    EXPECT_FALSE(changed);
+    EXPECT_TRUE(ReadFile().contains("Status=O")) << ReadFile().toStdString();
 }
 
 TEST_F(OptionsFileTest, DeletedGainAccountIsIgnoredAndToldOnce) {
