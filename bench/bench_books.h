@@ -13,6 +13,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cstdio>
+
 namespace bench {
 
 inline QString ServerString() {
@@ -44,7 +46,7 @@ struct BenchDatabase {
             mariaName = QStringLiteral("maravel_bench_%1").arg(QCoreApplication::applicationPid());
             db::Connection server;
             server.Open(ServerString(), db::Engine::MariaDB);
-            server.Execute("DROP DATABASE IF EXISTS " + mariaName);
+            db::DropServerDatabase(server, mariaName);
             server.Execute("CREATE DATABASE " + mariaName);
             connect = ServerString() + ";Database=" + mariaName;
         }
@@ -74,9 +76,14 @@ struct BenchDatabase {
         mv::ResetSQLConnection();
         mv::ResetSQLExec();
         if (!mariaName.isEmpty()) {
-            db::Connection server;
-            server.Open(ServerString(), db::Engine::MariaDB);
-            server.Execute("DROP DATABASE IF EXISTS " + mariaName);
+            // A database left behind costs space, not a result: never an exception out of here.
+            try {
+                db::Connection server;
+                server.Open(ServerString(), db::Engine::MariaDB);
+                db::DropServerDatabase(server, mariaName);
+            } catch (const db::DbError& e) {
+                std::fprintf(stderr, "could not drop %s: %s\n", qPrintable(mariaName), e.what());
+            }
         }
     }
 };

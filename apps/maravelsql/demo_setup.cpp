@@ -531,7 +531,7 @@ int SetUpMariaDB(const QString& connect, const QDir& folder, const QString& sche
                 c.Open(withDatabase, db::Engine::MariaDB);
                 ApplySchema(c, schemaPath);
             } catch (...) {
-                server.Execute("DROP DATABASE " + quoted);
+                db::DropServerDatabase(server, name);
                 throw;
             }
         }

@@ -82,8 +82,7 @@ TestDatabase::~TestDatabase() {
         try {
             db::Connection admin;
             admin.Open(ServerConnectString(), db::Engine::MariaDB);
-            admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") +
-                          db::QuoteIdentifier(name_, db::Engine::MariaDB));
+            db::DropServerDatabase(admin, name_);
         } catch (const db::DbError& e) {
             ADD_FAILURE() << "Could not drop test database " << name_.toStdString() << ": " << e.what();
         }

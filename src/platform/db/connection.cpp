@@ -1451,4 +1451,27 @@ Connection& DefaultConnection() {
     return *connection;
 }
 
+void DropServerDatabase(Connection& server, const QString& name) {
+    const QString drop =
+        QStringLiteral("DROP DATABASE IF EXISTS ") + QuoteIdentifier(name, Engine::MariaDB);
+    try {
+        server.Execute(drop);
+        return;
+    } catch (const DbError& e) {
+        if (!QString::fromUtf8(e.what()).contains(QStringLiteral("Directory not empty"))) throw;
+        QString dataDir;
+        {
+            QSqlQuery q = server.Run(QStringLiteral("SELECT @@datadir"));
+            if (q.next()) dataDir = q.value(0).toString();
+        }
+        QDir folder(QDir(dataDir).filePath(name));
+        if (dataDir.isEmpty() || !folder.exists()) throw;
+        bool removed = false;
+        for (const QString& backup : folder.entryList({QStringLiteral("*.TRG-")}, QDir::Files))
+            removed = QFile::remove(folder.filePath(backup)) || removed;
+        if (!removed) throw;
+    }
+    server.Execute(drop);
+}
+
 } // namespace db

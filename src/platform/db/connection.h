@@ -270,6 +270,12 @@ private:
 void SetSQLiteBusyTimeout(std::chrono::milliseconds timeout);
 std::chrono::milliseconds SQLiteBusyTimeout();
 
+// Drops a server database (it may be missing). MariaDB 10.11 can leave a backup of a table's
+// trigger file ("<table>.TRG-") behind when triggers are made while other DDL runs, and then
+// refuses the drop as "Directory not empty": when the server's data folder is on this machine,
+// those backups are removed and the drop is tried once more. Throws DbError when it fails.
+void DropServerDatabase(Connection& server, const QString& name);
+
 // The process's own connection (the one the program's data layer works on). Tests and code
 // that need a second, independent connection create a Connection of their own.
 Connection& DefaultConnection();

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -955,3 +956,35 @@ TEST(SQLiteBusyTimeout, ConnectionsWaitForAnotherWriterByDefault) {
 }
 
 } // namespace
+
+// A database whose folder holds a trigger file's backup left by the server (MariaDB 10.11 can
+// leave one when triggers are made while other DDL runs) is refused by a plain DROP DATABASE;
+// DropServerDatabase removes the backup and drops it.
+TEST(ServerDatabaseDrop, ATriggerFilesBackupLeftByTheServerDoesNotStopTheDrop) {
+    if (!testsupport::TestDatabase::Available(db::Engine::MariaDB)) GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set";
+    db::Connection server;
+    server.Open(testsupport::TestDatabase::ServerConnectString(), db::Engine::MariaDB);
+    QString dataDir;
+    {
+        QSqlQuery q = server.Run("SELECT @@datadir");
+        ASSERT_TRUE(q.next());
+        dataDir = q.value(0).toString();
+    }
+    const QString name = QString("mvdrop_%1").arg(getpid());
+    server.Execute("CREATE DATABASE " + name);
+    server.Execute("CREATE TABLE " + name + ".T (A INT)");
+    const QString folder = QDir(dataDir).filePath(name);
+    if (!QFileInfo(folder).isWritable()) {
+        server.Execute("DROP DATABASE " + name);
+        GTEST_SKIP() << "the server's data folder is not on this machine";
+    }
+    QFile backup(QDir(folder).filePath("T.TRG-"));
+    ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+    backup.write("TYPE=TRIGGERS\n");
+    backup.close();
+    db::DropServerDatabase(server, name);
+    QSqlQuery left = server.Run("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '" + name + "'");
+    ASSERT_TRUE(left.next());
+    EXPECT_EQ(left.value(0).toInt(), 0);
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
