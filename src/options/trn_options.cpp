@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
 #include <map>
 
 namespace mv {
@@ -405,15 +406,28 @@ void DeleteOptionsSection(const QString& section) {
 namespace {
 const QString kKnownSection = QStringLiteral("Known Brokerage Account Numbers");
 
-bool WriteKnownList(const QStringList& list, int oldCount) {
-    bool ok = true;
-    for (int i = 0; i < list.size() && ok; ++i)
-        ok = TrappedWrite(QStringLiteral("Error while saving Brokerage Account Number"), kKnownSection,
-                          QString::number(i + 1), list[i]);
-    for (int i = int(list.size()) + 1; i <= oldCount && ok; ++i)
-        ok = TrappedWrite(QStringLiteral("Error while saving Brokerage Account Number"), kKnownSection,
-                          QString::number(i), std::nullopt);
-    return ok;
+// The known-accounts list changed as one edit under the options file's lock: read, changed by
+// `edit` (false: nothing to write), written back. A failed write's box waits until the lock is
+// let go (another copy is not held up by it); Retry reads the list again and makes the edit
+// anew, so a number another copy added meanwhile stays.
+void EditKnownList(const std::function<bool(QStringList& list)>& edit) {
+    for (;;) {
+        int error = 0;
+        {
+            const files::SharedFileLock lock(OptionsFilePath());
+            QStringList list = KnownBrokerAcctNoList();
+            const int oldCount = int(list.size());
+            if (!edit(list)) return;
+            for (int i = 0; i < list.size() && error == 0; ++i)
+                error = WriteKeyStep(kKnownSection, QString::number(i + 1), list[i]);
+            for (int i = int(list.size()) + 1; i <= oldCount && error == 0; ++i)
+                error = WriteKeyStep(kKnownSection, QString::number(i), std::nullopt);
+            if (error == 0) return;
+        }
+        if (AlertAbortRetryIgnore(QStringLiteral("Error while saving Brokerage Account Number") + kCrLf +
+                                  ErrorLines(error)) != vb::vbRetry)
+            return;
+    }
 }
 } // namespace
 
@@ -432,39 +446,34 @@ bool IsKnownBrokerAcctNo(const QString& number) {
 }
 
 void AddKnownBrokerAcctNo(const QString& number) {
-    // The list is read and written back under the options file's lock: another copy's number
-    // added meanwhile stays.
-    const files::SharedFileLock lock(OptionsFilePath());
     const QString n = OptionsValueText(number).trimmed();
-    QStringList list = KnownBrokerAcctNoList();
-    if (n.isEmpty() || list.contains(n)) return;
-    list << n;
-    WriteKnownList(list, int(list.size()) - 1);
+    EditKnownList([&](QStringList& list) {
+        if (n.isEmpty() || list.contains(n)) return false;
+        list << n;
+        return true;
+    });
 }
 
 void RemoveKnownBrokerAcctNo(const QString& number) {
-    const files::SharedFileLock lock(OptionsFilePath());
-    QStringList list = KnownBrokerAcctNoList();
-    const int count = int(list.size());
-    if (list.removeAll(OptionsValueText(number).trimmed()) == 0) return;
-    WriteKnownList(list, count);
+    const QString n = OptionsValueText(number).trimmed();
+    EditKnownList([&](QStringList& list) { return list.removeAll(n) > 0; });
 }
 
 void ReplaceKnownBrokerAcctNo(const QString& oldNumber, const QString& newNumber) {
-    const files::SharedFileLock lock(OptionsFilePath());
     const QString o = OptionsValueText(oldNumber).trimmed(), n = OptionsValueText(newNumber).trimmed();
-    QStringList list = KnownBrokerAcctNoList();
-    const int count = int(list.size());
-    const auto at = list.indexOf(o);
-    if (o.isEmpty() || at < 0) {
-        AddKnownBrokerAcctNo(n);
-        return;
-    }
-    if (n.isEmpty() || list.contains(n))
-        list.removeAt(at);
-    else
-        list[at] = n;
-    WriteKnownList(list, count);
+    EditKnownList([&](QStringList& list) {
+        const auto at = list.indexOf(o);
+        if (o.isEmpty() || at < 0) {
+            // Not listed (any more): the new number is added.
+            if (n.isEmpty() || list.contains(n)) return false;
+            list << n;
+        } else if (n.isEmpty() || list.contains(n)) {
+            list.removeAt(at);
+        } else {
+            list[at] = n;
+        }
+        return true;
+    });
 }
 
 void ClearDeletedActSettings(long accountNo) {

@@ -172,14 +172,10 @@ TEST_F(OptionsFileTest, FailedSaveShowsTheBoxAndKeepsTheChangedFlag) {
     EXPECT_FALSE(before.isEmpty());
 }
 
-// The box of a failed save is shown with the options file's lock let go (another copy saving
-// meanwhile is not held up by it), and Retry writes what was left once the fault is gone.
+// The box of a failed save (the options, a number added to the known accounts) is shown with the
+// options file's lock let go (another copy saving meanwhile is not held up by it), and Retry
+// writes what was left once the fault is gone.
 TEST_F(OptionsFileTest, AFailedSavesBoxLeavesTheFileToOtherCopiesAndRetryFinishesIt) {
-    WriteFile("[X-1234]\r\nStatus=C\r\n");
-    LoadTrnOptions(QStringLiteral("X-1234"));
-    QFile::remove(OptionsFilePath());
-    ASSERT_TRUE(QDir().mkdir(OptionsFilePath()));
-    LetStatus(QStringLiteral("O"));
     struct LockProbe : vb::Prompter {
         LockProbe() { previous = vb::SetPrompter(this); }
         ~LockProbe() override { vb::SetPrompter(previous); }
@@ -194,13 +190,32 @@ TEST_F(OptionsFileTest, AFailedSavesBoxLeavesTheFileToOtherCopiesAndRetryFinishe
         vb::Prompter* previous = nullptr;
         int boxes = 0;
         bool lockFree = true;
-    } probe;
-    bool changed = true;
-    SaveTrnOptions({}, changed);
-    EXPECT_EQ(probe.boxes, 1);
-    EXPECT_TRUE(probe.lockFree) << "the box was shown under the options file's lock";
-    EXPECT_FALSE(changed);
-    EXPECT_TRUE(ReadFile().contains("Status=O")) << ReadFile().toStdString();
+    };
+    {
+        SCOPED_TRACE("the options");
+        WriteFile("[X-1234]\r\nStatus=C\r\n");
+        LoadTrnOptions(QStringLiteral("X-1234"));
+        QFile::remove(OptionsFilePath());
+        ASSERT_TRUE(QDir().mkdir(OptionsFilePath()));
+        LetStatus(QStringLiteral("O"));
+        LockProbe probe;
+        bool changed = true;
+        SaveTrnOptions({}, changed);
+        EXPECT_EQ(probe.boxes, 1);
+        EXPECT_TRUE(probe.lockFree) << "the box was shown under the options file's lock";
+        EXPECT_FALSE(changed);
+        EXPECT_TRUE(ReadFile().contains("Status=O")) << ReadFile().toStdString();
+    }
+    {
+        SCOPED_TRACE("a known account number");
+        QFile::remove(OptionsFilePath());
+        ASSERT_TRUE(QDir().mkdir(OptionsFilePath()));
+        LockProbe probe;
+        AddKnownBrokerAcctNo(QStringLiteral("X-5678"));
+        EXPECT_EQ(probe.boxes, 1);
+        EXPECT_TRUE(probe.lockFree) << "the box was shown under the options file's lock";
+        EXPECT_EQ(KnownBrokerAcctNoList(), QStringList{QStringLiteral("X-5678")});
+    }
 }
 
 TEST_F(OptionsFileTest, DeletedGainAccountIsIgnoredAndToldOnce) {
