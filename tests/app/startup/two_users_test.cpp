@@ -1150,6 +1150,26 @@ protected:
     // its memo; each memo a user kept of a row not in the books is in that user's lines of the
     // kept file, once, and no other memo is; the grid of a user who opened a statement shows
     // what the model says.
+    // Two copies of the program on the folder under these logins, each answering Yes to its
+    // user's own kept rows and to saving over the kept file.
+    void StartKeepingCopies(std::unique_ptr<OtherUser> (&programs)[2], const char* const (&logins)[2]) {
+        for (int u = 0; u < 2; ++u) {
+            programs[u] = std::make_unique<OtherUser>(dir_.path(), logins[u]);
+            ASSERT_TRUE(programs[u]->Started());
+            ASSERT_TRUE(programs[u]->Do("keep-mine").startsWith("ok"));
+        }
+    }
+    // The books a walk reads on a connection of its own (this process runs no program).
+    struct WalkBooks {
+        explicit WalkBooks(const QString& file) { c.Open("Data Source=" + file, db::Engine::SQLite); }
+        double Scalar(const QString& sql) {
+            db::Recordset rs(c);
+            rs.Open(sql);
+            return rs.Eof() ? 0.0 : rs.Value(0).toDouble();
+        }
+        db::Connection c;
+    };
+
     void KeptRowsWalk(quint32 seed, int steps) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         struct WalkStatement {
@@ -1171,19 +1191,9 @@ protected:
         std::map<int, Memos> booked; // statement -> rows in the books, with their memos
         const char* logins[2] = {kMyLogin, kOtherLogin};
         std::unique_ptr<OtherUser> programs[2];
-        for (int u = 0; u < 2; ++u) {
-            programs[u] = std::make_unique<OtherUser>(dir_.path(), logins[u]);
-            ASSERT_TRUE(programs[u]->Started());
-            ASSERT_TRUE(programs[u]->Do("keep-mine").startsWith("ok"));
-        }
-        // The books read on a connection of the walk's own (this process runs no program).
-        db::Connection books;
-        books.Open("Data Source=" + dir_.filePath("maravel-demo.db"), db::Engine::SQLite);
-        const auto Scalar = [&](const QString& sql) {
-            db::Recordset rs(books);
-            rs.Open(sql);
-            return rs.Eof() ? 0.0 : rs.Value(0).toDouble();
-        };
+        ASSERT_NO_FATAL_FAILURE(StartKeepingCopies(programs, logins));
+        WalkBooks books(dir_.filePath("maravel-demo.db"));
+        const auto Scalar = [&](const QString& sql) { return books.Scalar(sql); };
         const double baseline = Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1");
         const auto downloads = [&](const QString& name) { return dir_.filePath("Downloads/" + name); };
         const auto memoCount = [&](const QString& memo) {
@@ -1347,18 +1357,10 @@ protected:
         Memos kept;   // the user's rows in the kept file (none: no file)
         Memos booked; // rows in the books, with their memos
         std::unique_ptr<OtherUser> programs[2];
-        for (int u = 0; u < 2; ++u) {
-            programs[u] = std::make_unique<OtherUser>(dir_.path(), kMyLogin);
-            ASSERT_TRUE(programs[u]->Started());
-            ASSERT_TRUE(programs[u]->Do("keep-mine").startsWith("ok"));
-        }
-        db::Connection books;
-        books.Open("Data Source=" + dir_.filePath("maravel-demo.db"), db::Engine::SQLite);
-        const auto Scalar = [&](const QString& sql) {
-            db::Recordset rs(books);
-            rs.Open(sql);
-            return rs.Eof() ? 0.0 : rs.Value(0).toDouble();
-        };
+        const char* logins[2] = {kMyLogin, kMyLogin};
+        ASSERT_NO_FATAL_FAILURE(StartKeepingCopies(programs, logins));
+        WalkBooks books(dir_.filePath("maravel-demo.db"));
+        const auto Scalar = [&](const QString& sql) { return books.Scalar(sql); };
         const double baseline = Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1");
         const QString keptPath = dir_.filePath("Downloads/" + base + ".unp");
         const auto at = [](const Memos& m, const QString& row) {
