@@ -171,4 +171,15 @@ inline int RunCasesApart(int argc, char** argv) {
     return status;
 }
 
+// The end of every benchmark program's main: each case apart (RunCasesApart), or the cases this
+// process runs; the exit status.
+inline int RunBenchmarks(int argc, char** argv) {
+    if (const int status = RunCasesApart(argc, argv); status >= 0) return status;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
 } // namespace bench
