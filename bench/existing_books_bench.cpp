@@ -245,7 +245,7 @@ void BM_ExistingBooks(benchmark::State& state, db::Engine engine) {
         oneNew = Median(t);
         t.clear();
         for (int i = 0; i < 5; ++i) {
-            writer.Change(1000 + 7919 * i % (rows - 1000));
+            writer.Change(1000 + 7919 * i % std::max(1, rows - 1000));
             t.push_back(Seconds([] { mv::RefreshExistingTrn(); }));
         }
         oneChanged = Median(t);
@@ -259,7 +259,7 @@ void BM_ExistingBooks(benchmark::State& state, db::Engine engine) {
         matchUnchanged = Median({t.begin() + 1, t.end()});
         t.clear();
         for (int i = 0; i < 3; ++i) {
-            writer.Change(2000 + 6007 * i % (rows - 2000));
+            writer.Change(2000 + 6007 * i % std::max(1, rows - 2000));
             t.push_back(Seconds([] { mv::MatchTransactions(0); }));
         }
         matchChanged = Median(t);
