@@ -19,7 +19,7 @@ QByteArray ShapeBytes(const char* name) {
 // The text from the line holding "from" up to the end of the line holding "to".
 QByteArray LinesFromTo(const QByteArray& text, const QByteArray& from, const QByteArray& to) {
     const qsizetype start = text.lastIndexOf('\n', text.indexOf(from)) + 1;
-    const qsizetype end = text.indexOf('\n', text.indexOf(to, start)) + 1;
+    const qsizetype end = text.indexOf('\n', text.indexOf(to, start) + 1) + 1;
     return text.mid(start, end - start);
 }
 
@@ -90,6 +90,16 @@ TEST_F(OFXSecurityListTest, AnOptionsDescriptionNamesTheOptionNotItsUnderlying) 
     QByteArray oneLine = file;
     const qsizetype body = oneLine.indexOf("<OFX>");
     oneLine = oneLine.left(body) + oneLine.mid(body).replace("\r\n", "").replace("  ", "") + "\r\n";
+    // Out of the usual order: the underlying's SECID before the option's SECINFO; and the
+    // SECINFO's end tag missing, so that the underlying's SECID stands in it too.
+    const QByteArray underlying = LinesFromTo(option, "\n        <SECID>", "\n        </SECID>");
+    ASSERT_TRUE(underlying.contains("999999101"));
+    QByteArray movedOption = option;
+    movedOption.replace(underlying, "").replace("<OPTINFO>\r\n", "<OPTINFO>\r\n" + underlying);
+    const QByteArray underlyingFirst = QByteArray(file).replace(option, movedOption);
+    const QByteArray secInfoOpen =
+        QByteArray(file).replace(option, QByteArray(option).replace("        </SECINFO>\r\n", ""));
+    ASSERT_TRUE(underlyingFirst != file && secInfoOpen != file && underlyingFirst != secInfoOpen);
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -98,6 +108,8 @@ TEST_F(OFXSecurityListTest, AnOptionsDescriptionNamesTheOptionNotItsUnderlying) 
         {"the stock's description first", file},
         {"the option's description first", optionFirst},
         {"the whole body on one line", oneLine},
+        {"the underlying's SECID before the option's SECINFO", underlyingFirst},
+        {"the option's SECINFO left open", secInfoOpen},
     };
     const QStringList rows = {"999999101|XYZ|Xyz Corp|stock", "999999AA1|XYZC50|Xyz Jun 50 Call|opt"};
     for (const auto& c : cases) {
