@@ -20,6 +20,7 @@
 #include <cmath>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 namespace mv {
 
@@ -304,6 +305,13 @@ private:
     QString m_waitValue; // its value's text so far, when that runs over parts of the next line
 };
 
+// One security's description of a security list, as the rows take it.
+struct FileSecurity {
+    QString uniqueId, ticker, name, word;
+    QString underlying; // an option's underlying security (its unique id)
+    int rowsAt = -1;    // the rows written when it named them (-1: not yet)
+};
+
 struct InvState {
     bool inOFX = false, acctMatched = false, inTranList = false, inSecList = false, inBal = false;
     bool inTran = false, inSecId = false;
@@ -315,8 +323,15 @@ struct InvState {
         tferAction, buyType, sellType, optBuyType, optSellType, accrdInt;
     bool accrued = false;
     QString secType, code;
-    QString secUid, secTicker, secName, secPrice;
+    OFXSecIdPlaces secIds;
+    QString secTicker, secName, secPrice;
     QString secWord; // the type word of the security description being read ("" for none)
+    // A security list names the securities of every statement of its file, whichever comes
+    // first: its descriptions are kept for the rows read after them.
+    bool fileMatched = false; // a statement of the file is the current account's
+    int rowsWritten = 0;      // transactions handed to the row writer in this file
+    std::vector<FileSecurity> fileSecs;
+    QHash<QString, size_t> fileSecAt; // unique id -> place in fileSecs
 };
 
 struct BankState {
@@ -329,6 +344,12 @@ struct BankState {
     LineTags tags;
 };
 
+struct PosFileSecurity {
+    QString uniqueId;
+    OFXPosRecord record;
+    int rowsAt = -1; // the positions added when it completed them
+};
+
 struct PosState {
     QString acctId;
     bool acctMatched = false, inPosList = false, inSecList = false, inPos = false, inSecId = false;
@@ -337,9 +358,15 @@ struct PosState {
     bool tranOpen = false; // a transaction's aggregate is open in the transaction list
     QString secInfoTag;    // the opening tag of the security description being read ("" for none)
     QString lastPosTag;
-    QString uniqueId;
+    QString uniqueId;      // the position's
+    OFXSecIdPlaces secIds; // the security description's
     OFXPosRecord record;
     LineTags tags;
+    // As in the transaction parser, the descriptions of the file are kept for the positions
+    // read after them.
+    int rowsAdded = 0; // positions handed to the store in this file
+    std::vector<PosFileSecurity> fileSecs;
+    QHash<QString, size_t> fileSecAt; // unique id -> place in fileSecs
 };
 
 struct Switches {
@@ -612,6 +639,7 @@ void ClearInvFields(InvState& s) {
 void CloseInvTransaction(InvState& s, const QString& closing, bool& skipped) {
     // (Tags reach the parsers in upper case.)
     const Agg agg = ClosingAgg(closing);
+    ++s.rowsWritten;
     s.secType = AggSecType(agg, s.incomeType);
     s.code = AggTrnCode(agg, s.incomeType, s.amount, s.tferAction, s.buyType, s.sellType, s.optBuyType,
                         s.optSellType, s.brokerId);
@@ -706,25 +734,52 @@ void InvTranListTag(InvState& s, const QString& tag, InvTag k, const QString& va
     }
 }
 
+// A security's description has ended (at its closing tag, or where it was left open): it
+// names its security in the rows, and is kept for the rows of the file read after it.
+void EndInvSecInfo(InvState& s, const QString& word) {
+    FileSecurity sec{s.secIds.Id(), s.secTicker, s.secName, word, s.secIds.SecondId()};
+    s.secWord.clear();
+    if (s.fileMatched) {
+        SetOFXSecInfo(sec.uniqueId, sec.ticker, sec.name, sec.word);
+        sec.rowsAt = s.rowsWritten;
+    }
+    if (sec.uniqueId.isEmpty()) return;
+    const auto at = s.fileSecAt.constFind(sec.uniqueId);
+    if (at != s.fileSecAt.constEnd()) {
+        s.fileSecs[at.value()] = std::move(sec);
+    } else {
+        s.fileSecAt.insert(sec.uniqueId, s.fileSecs.size());
+        s.fileSecs.push_back(std::move(sec));
+    }
+}
+
+// A description opened while another is still open (its end tag missing): the other keeps its
+// security, and the user is told, as for a position left open.
+void WarnSecInfoLeftOpen(const QString& tag, const QString& openTag, const QString& uniqueId) {
+    TallyMsgBox(QStringLiteral("Starting a new OFX security"),
+                QStringLiteral("Starting a new OFX security: ") + tag + kCrLf +
+                    QStringLiteral(" before finishing another security:") + kCrLf + openTag + kCrLf +
+                    QStringLiteral("CUSIP:") + uniqueId);
+}
+
 void InvSecListTag(InvState& s, const QString& tag, InvTag k, const QString& value) {
     const QString word = k == InvTag::SecInfo ? SecInfoWord(tag) : QString();
     if (!word.isEmpty()) {
         if (tag.startsWith(QStringLiteral("</"))) {
-            SetOFXSecInfo(s.secUid, s.secTicker, s.secName, word.toLower());
-            s.secWord.clear();
+            EndInvSecInfo(s, word.toLower());
         } else {
-            s.secUid.clear();
+            if (!s.secWord.isEmpty()) {
+                WarnSecInfoLeftOpen(tag, QStringLiteral("<") + s.secWord.toUpper() + QStringLiteral("INFO>"),
+                                    s.secIds.Id());
+                EndInvSecInfo(s, s.secWord);
+            }
+            s.secIds.Begin();
             s.secTicker.clear();
             s.secName.clear();
             s.secPrice.clear();
             s.secWord = word.toLower();
         }
-    } else if (k == InvTag::OpenSecid) {
-        s.inSecId = true;
-    } else if (k == InvTag::EndSecid) {
-        s.inSecId = false;
-    } else if (k == InvTag::OpenUniqueid) {
-        if (s.inSecId) s.secUid = value;
+    } else if (s.secIds.Take(tag, value)) {
     } else if (k == InvTag::OpenTicker) {
         s.secTicker = value.trimmed();
     } else if (k == InvTag::OpenSecname) {
@@ -732,6 +787,14 @@ void InvSecListTag(InvState& s, const QString& tag, InvTag k, const QString& val
     } else if (k == InvTag::OpenUnitprice) {
         s.secPrice = value;
     }
+}
+
+// The file has ended: a security list read before rows of the file that it names (before
+// their statement, or before the statement of the account at all) names them now.
+void EndInvFileSecurities(InvState& s) {
+    if (!s.fileMatched) return;
+    for (const FileSecurity& sec : s.fileSecs)
+        if (sec.rowsAt != s.rowsWritten) SetOFXSecInfo(sec.uniqueId, sec.ticker, sec.name, sec.word);
 }
 
 // A transaction or list left open (its end tag missing) ends where its statement, its
@@ -746,8 +809,7 @@ void EndOpenInvTransaction(InvState& s, bool& skipped) {
 
 // The same for the security list: a description left open still gives its security.
 void EndOpenInvSecList(InvState& s) {
-    if (!s.secWord.isEmpty()) SetOFXSecInfo(s.secUid, s.secTicker, s.secName, s.secWord);
-    s.secWord.clear();
+    if (!s.secWord.isEmpty()) EndInvSecInfo(s, s.secWord);
     s.inSecList = false;
 }
 
@@ -800,11 +862,25 @@ void DispatchInvTag(const QString& tag, InvTag k, const QString& value, bool& sk
         if (s.inTranList) return;
         s.acctId = value;
         s.acctMatched = IsCurrentAcctId(value, GetBrokerAcctNo());
-        if (s.acctMatched) acctFound = true;
+        if (s.acctMatched) acctFound = s.fileMatched = true;
         return;
     }
     if (k == InvTag::OpenDtasof) {
         if (s.inOFX) s.dtAsOf = value;
+        return;
+    }
+    // The security list belongs to no statement (it stands in a message set of its own): it
+    // is read whichever statement came last.
+    if (k == InvTag::OpenSeclist) {
+        s.inSecList = true;
+        return;
+    }
+    if (k == InvTag::EndSeclist) {
+        s.inSecList = false;
+        return;
+    }
+    if (s.inSecList && !s.inTranList) {
+        InvSecListTag(s, tag, k, value);
         return;
     }
     if (!s.acctMatched) {
@@ -814,18 +890,12 @@ void DispatchInvTag(const QString& tag, InvTag k, const QString& value, bool& sk
         if (k == InvTag::AggregateEnd) s.aggOpen = false;
         return;
     }
-    if (k == InvTag::OpenSeclist) {
-        s.inSecList = true;
-    } else if (k == InvTag::EndSeclist) {
-        s.inSecList = false;
-    } else if (k == InvTag::OpenInvbal) {
+    if (k == InvTag::OpenInvbal) {
         s.inBal = true;
         s.amount.clear();
         s.settle.clear();
     } else if (s.inTranList) {
         InvTranListTag(s, tag, k, value, skipped);
-    } else if (s.inSecList) {
-        InvSecListTag(s, tag, k, value);
     } else if (s.inBal) {
         if (k == InvTag::OpenAvailcash) {
             s.amount = value;
@@ -1002,26 +1072,69 @@ bool TakeSecIdTag(PosState& s, const QString& tag, const QString& value) {
     return true;
 }
 
+void AddPosRow(PosState& s) {
+    ++s.rowsAdded;
+    if (const auto& add = TrnReaderHooks().addPositionRow) add(s.acctId, s.uniqueId, s.record);
+}
+
+// A security's description has ended (at its closing tag, or where it was left open): it
+// completes its security's positions, and is kept for the positions of the file read after it.
+void EndPosSecInfo(PosState& s, const QString& tag) {
+    SetPositionSecType(s.record, OFXSecInfoType(tag));
+    const QString uniqueId = s.secIds.Id();
+    if (const auto& merge = TrnReaderHooks().mergeSecInfoRow) merge(uniqueId, s.record);
+    s.secInfoTag.clear();
+    if (uniqueId.isEmpty()) return;
+    PosFileSecurity sec{uniqueId, s.record, s.rowsAdded};
+    const auto at = s.fileSecAt.constFind(uniqueId);
+    if (at != s.fileSecAt.constEnd()) {
+        s.fileSecs[at.value()] = std::move(sec);
+    } else {
+        s.fileSecAt.insert(uniqueId, s.fileSecs.size());
+        s.fileSecs.push_back(std::move(sec));
+    }
+}
+
+// The file has ended: a security list read before positions of the file that it names
+// completes them now.
+void EndPosFileSecurities(PosState& s) {
+    const auto& merge = TrnReaderHooks().mergeSecInfoRow;
+    if (!merge) return;
+    for (const PosFileSecurity& sec : s.fileSecs)
+        if (sec.rowsAt != s.rowsAdded) merge(sec.uniqueId, sec.record);
+}
+
 // A position or a security's description left open (its end tag missing) ends, like the
 // lists that hold it, where its list, its statement, its message set or the file ends, or the
 // next statement begins: the position stays its statement's row with what it has read, the
 // description still completes its position's row.
 void EndOpenPosLists(PosState& s) {
-    const auto& hooks = TrnReaderHooks();
-    if (s.posOpen && s.acctMatched && hooks.addPositionRow)
-        hooks.addPositionRow(s.acctId, s.uniqueId, s.record);
-    if (!s.secInfoTag.isEmpty() && s.acctMatched) {
-        SetPositionSecType(s.record, OFXSecInfoType(s.secInfoTag));
-        if (hooks.mergeSecInfoRow) hooks.mergeSecInfoRow(s.uniqueId, s.record);
-    }
+    if (s.posOpen && s.acctMatched) AddPosRow(s);
+    if (!s.secInfoTag.isEmpty()) EndPosSecInfo(s, s.secInfoTag);
     s.inPos = s.posOpen = s.tranOpen = false;
     s.secInfoTag.clear();
     s.inTranList = s.inPosList = s.inSecList = s.inSecId = false;
 }
 
+void PosSecListTag(PosState& s, const QString& tag, const QString& value) {
+    const QString word = SecInfoWord(tag);
+    if (!word.isEmpty() && !tag.startsWith(QStringLiteral("</"))) {
+        if (!s.secInfoTag.isEmpty()) {
+            WarnSecInfoLeftOpen(tag, s.secInfoTag, s.secIds.Id());
+            EndPosSecInfo(s, s.secInfoTag);
+        }
+        s.secIds.Begin();
+        ClearPositionRecord(s.record);
+        s.secInfoTag = tag;
+    } else if (!word.isEmpty()) {
+        EndPosSecInfo(s, tag);
+    } else if (!s.secIds.Take(tag, value)) {
+        PassToStore(tag, value, s.record);
+    }
+}
+
 void DispatchPosTag(const QString& tag, InvTag k, const QString& value) {
     auto& s = S().pos;
-    const auto& hooks = TrnReaderHooks();
     if (tag.isEmpty()) return;
     // As in the transaction parser: an account named inside a transaction is part of it.
     if (s.inTranList) {
@@ -1051,6 +1164,16 @@ void DispatchPosTag(const QString& tag, InvTag k, const QString& value) {
         s.acctMatched = IsCurrentAcctId(value, GetBrokerAcctNo());
         return;
     }
+    // The security list belongs to no statement (it stands in a message set of its own): it
+    // is read whichever statement came last.
+    if (tag == QStringLiteral("<SECLIST>") || tag == QStringLiteral("</SECLIST>")) {
+        s.inSecList = tag[1] != QLatin1Char('/');
+        return;
+    }
+    if (s.inSecList && !s.inPosList) {
+        PosSecListTag(s, tag, value);
+        return;
+    }
     if (!s.acctMatched) return;
     static const QStringList posKinds = {"DEBT", "MF", "OPT", "OTHER", "STOCK"};
     auto isPos = [&](const QString& prefix) {
@@ -1062,10 +1185,6 @@ void DispatchPosTag(const QString& tag, InvTag k, const QString& value) {
         s.inPosList = true;
     } else if (tag == QStringLiteral("</INVPOSLIST>")) {
         s.inPosList = false;
-    } else if (tag == QStringLiteral("<SECLIST>")) {
-        s.inSecList = true;
-    } else if (tag == QStringLiteral("</SECLIST>")) {
-        s.inSecList = false;
     } else if (s.inPosList) {
         if (tag == QStringLiteral("<DTSTART>")) {
             SetStmtDateStart(value);
@@ -1082,7 +1201,7 @@ void DispatchPosTag(const QString& tag, InvTag k, const QString& value) {
             s.inPos = s.posOpen = true;
             s.lastPosTag = tag;
         } else if (isPos(QStringLiteral("</"))) {
-            if (hooks.addPositionRow) hooks.addPositionRow(s.acctId, s.uniqueId, s.record);
+            AddPosRow(s);
             s.inPos = s.posOpen = false;
             s.lastPosTag = tag;
         } else if (TakeSecIdTag(s, tag, value) || tag == QStringLiteral("<INVPOS>") ||
@@ -1096,23 +1215,48 @@ void DispatchPosTag(const QString& tag, InvTag k, const QString& value) {
                 s.inPos = true;
             }
         }
-    } else if (s.inSecList) {
-        const QString word = SecInfoWord(tag);
-        if (!word.isEmpty() && !tag.startsWith(QStringLiteral("</"))) {
-            s.uniqueId.clear();
-            ClearPositionRecord(s.record);
-            s.secInfoTag = tag;
-        } else if (!word.isEmpty()) {
-            SetPositionSecType(s.record, OFXSecInfoType(tag));
-            if (hooks.mergeSecInfoRow) hooks.mergeSecInfoRow(s.uniqueId, s.record);
-            s.secInfoTag.clear();
-        } else if (!TakeSecIdTag(s, tag, value)) {
-            PassToStore(tag, value, s.record);
-        }
     }
 }
 
 } // namespace
+
+void OFXSecIdPlaces::Begin() {
+    *this = OFXSecIdPlaces();
+}
+
+bool OFXSecIdPlaces::Take(const QString& tag, const QString& value) {
+    if (tag == QStringLiteral("<SECINFO>") || tag == QStringLiteral("</SECINFO>")) {
+        m_inSecInfo = tag[1] != QLatin1Char('/');
+        return false;
+    }
+    if (tag == QStringLiteral("<SECID>")) {
+        if (m_inSecInfo && !m_namedInSecInfo) {
+            // A SECID met before the SECINFO (out of the usual order) named the other one.
+            if (m_namedOutside && m_second.isEmpty()) m_second = m_id;
+            m_id.clear();
+            m_namedInSecInfo = true;
+            m_role = Role::Own;
+        } else if (!m_namedInSecInfo && !m_namedOutside) {
+            m_namedOutside = true;
+            m_role = Role::Own;
+        } else {
+            m_role = Role::Second;
+        }
+        return true;
+    }
+    if (tag == QStringLiteral("</SECID>")) {
+        m_role = Role::None;
+        return true;
+    }
+    if (tag == QStringLiteral("<UNIQUEID>")) {
+        if (m_role == Role::Own)
+            m_id = value;
+        else if (m_role == Role::Second)
+            m_second = value;
+        return true;
+    }
+    return tag == QStringLiteral("</UNIQUEID>");
+}
 
 QString OFXNumberText(const QString& text) {
     if (!text.contains(QLatin1Char(','))) return text;
@@ -1189,8 +1333,10 @@ void EndOFXFile(bool& skipped) {
     st.pos.tags.End([&](const QString& tag, InvTag k, const QString& value) { DispatchPosTag(tag, k, value); });
     EndOpenInvTransaction(st.inv, skipped);
     if (st.inv.inSecList) EndOpenInvSecList(st.inv);
+    EndInvFileSecurities(st.inv);
     EndOpenBankTransaction(st.bank, skipped);
     EndOpenPosLists(st.pos);
+    EndPosFileSecurities(st.pos);
 }
 
 void ResetOFXParseState() {

@@ -16,6 +16,31 @@ void NextOFXTag(const QString& text, int start, QString& tag, QString& value, in
 // -34.51); a text without a comma is returned unchanged.
 QString OFXNumberText(const QString& text);
 
+// Which security each <SECID> of a security's description names (a <STOCKINFO>, <OPTINFO>,
+// ... of a security list, or a position): the one in its <SECINFO> names the security
+// described; another (an option's underlying, after its SECINFO) names a second security and
+// never takes the described one's place. A description without a SECINFO is named by its
+// first SECID. Each reader of descriptions feeds it the tags of one description.
+class OFXSecIdPlaces {
+public:
+    // At the description's opening tag.
+    void Begin();
+    // A tag inside the description: true for the SECID and UNIQUEID tags, which it takes;
+    // SECINFO's own tags are noted and left to the caller (false).
+    bool Take(const QString& tag, const QString& value);
+    // The described security's unique id, and the second security's ("" for none).
+    const QString& Id() const { return m_id; }
+    const QString& SecondId() const { return m_second; }
+
+private:
+    enum class Role : unsigned char { None, Own, Second };
+    Role m_role = Role::None; // of the SECID open
+    bool m_inSecInfo = false;
+    bool m_namedInSecInfo = false; // the id came from the SECINFO's SECID
+    bool m_namedOutside = false;   // the id came from a SECID outside any SECINFO
+    QString m_id, m_second;
+};
+
 // The parsers. skipped is handed to the row writers (set when a transaction is refused);
 // acctFound is set when the statement's ACCTID is the current brokerage account's. An opening
 // tag that ends a line without a value takes its value from the start of the next line (up

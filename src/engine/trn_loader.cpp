@@ -65,12 +65,11 @@ bool NamesOFXHeader(const QByteArray& bytes, qsizetype textStart) {
     return bytes.mid(textStart, kHeaderStart).toUpper().contains("OFXHEADER");
 }
 
-// An encoding is declared only where a format puts it: the byte-order mark, or the header
-// of an OFX file (the lines before <OFX> of a file whose header names OFXHEADER at its
-// start, the XML declaration included; blank lines may make the header long). A
-// statement's data never decides it: a memo reading "encoding:utf-8" in a CSV file is text.
-bool DeclaresUtf8(const QByteArray& bytes) {
-    if (bytes.startsWith("\xEF\xBB\xBF")) return true;
+// An encoding is declared only where a format puts it: the header of an OFX file (the lines
+// before <OFX> of a file whose header names OFXHEADER at its start, the XML declaration
+// included; blank lines may make the header long). A statement's data never decides it: a
+// memo reading "encoding:utf-8" in a CSV file is text. (The byte-order mark is told apart.)
+bool HeaderDeclaresUtf8(const QByteArray& bytes) {
     if (!NamesOFXHeader(bytes, TextStart(bytes))) return false;
     const QByteArray upper = bytes.toUpper();
     qsizetype end = upper.indexOf("<OFX>");
@@ -173,6 +172,56 @@ private:
     int m_need = 0;
     unsigned char m_low = 0x80, m_high = 0xBF;
     bool m_ok = true;
+};
+
+// Counts, in bytes fed in pieces, the well-formed UTF-8 characters above ASCII and the bytes
+// that are none (each byte where a character breaks off counts once).
+class Utf8Tally {
+public:
+    void Feed(const char* bytes, qsizetype n) {
+        for (qsizetype i = 0; i < n; ++i) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            if (m_need > 0) {
+                if (b >= m_low && b <= m_high) {
+                    m_low = 0x80;
+                    m_high = 0xBF;
+                    if (--m_need == 0) ++m_valid;
+                    continue;
+                }
+                // The character breaks off: this byte starts afresh.
+                ++m_invalid;
+                m_need = 0;
+            }
+            if (b < 0x80) continue;
+            m_low = 0x80;
+            m_high = 0xBF;
+            if (b >= 0xC2 && b <= 0xDF) {
+                m_need = 1;
+            } else if (b >= 0xE0 && b <= 0xEF) {
+                m_need = 2;
+                if (b == 0xE0) m_low = 0xA0;  // no overlong forms
+                if (b == 0xED) m_high = 0x9F; // no surrogates
+            } else if (b >= 0xF0 && b <= 0xF4) {
+                m_need = 3;
+                if (b == 0xF0) m_low = 0x90;
+                if (b == 0xF4) m_high = 0x8F; // nothing above U+10FFFF
+            } else {
+                ++m_invalid;
+            }
+        }
+    }
+    // Whether UTF-8 fits the bytes: more of their characters above ASCII are well formed
+    // than not. A UTF-8 file with a stray byte fits; Windows-1252 text (whose letters above
+    // ASCII are almost never followed by what continues a UTF-8 character) does not.
+    bool Fits() const {
+        const qint64 invalid = m_invalid + (m_need > 0 ? 1 : 0);
+        return m_valid > 0 && m_valid >= invalid;
+    }
+
+private:
+    int m_need = 0;
+    unsigned char m_low = 0x80, m_high = 0xBF;
+    qint64 m_valid = 0, m_invalid = 0;
 };
 
 qsizetype FirstHighByte(const QByteArray& bytes) {
@@ -365,7 +414,7 @@ bool StatementLineReader::Open(const QString& path, int& errNo, QString& errText
     m_bytes.clear();
     m_text.clear();
     m_pos = m_scan = m_cutScan = 0;
-    m_started = m_atEnd = m_byteOrderMark = m_sniff = false;
+    m_started = m_atEnd = m_byteOrderMark = m_sniff = m_labelledUtf8 = false;
     if (!m_file.exists()) {
         errNo = vb::errFileNotFound;
         errText = vb::ErrorDescription(errNo);
@@ -416,10 +465,14 @@ bool StatementLineReader::ReadMore() {
     }
     if (!m_started) {
         m_byteOrderMark = m_bytes.startsWith("\xEF\xBB\xBF");
-        if (DeclaresUtf8(m_bytes))
+        if (m_byteOrderMark) {
             m_utf8.emplace(QStringDecoder::Utf8, DecoderFlags(true));
-        else
+        } else {
+            // A header's UTF-8 is believed only where the bytes fit it: many brokers label
+            // Windows-1252 text so.
             m_sniff = true;
+            m_labelledUtf8 = HeaderDeclaresUtf8(m_bytes);
+        }
     }
     // The block keeps the bytes read; only what follows the cut (less than a line) is copied.
     QByteArray block = std::exchange(m_bytes, m_bytes.mid(cut));
@@ -430,7 +483,7 @@ bool StatementLineReader::ReadMore() {
         const qsizetype high = FirstHighByte(block);
         if (high >= 0) {
             m_sniff = false;
-            if (RestIsUtf8(block, high)) m_utf8.emplace(QStringDecoder::Utf8, DecoderFlags(!m_started));
+            if (RestIsUtf8(block, high, m_labelledUtf8)) m_utf8.emplace(QStringDecoder::Utf8, DecoderFlags(!m_started));
         } else {
             ascii = true;
         }
@@ -454,7 +507,8 @@ bool StatementLineReader::ReadMore() {
     return true;
 }
 
-bool StatementLineReader::RestIsUtf8(const QByteArray& block, qsizetype from) {
+bool StatementLineReader::RestIsUtf8(const QByteArray& block, qsizetype from, bool labelled) {
+    if (labelled) return RestFitsUtf8(block, from);
     // Windows-1252 text with letters above ASCII is almost never well-formed UTF-8, while a
     // file in UTF-8 is so throughout: the rest of the file is checked once, then read on
     // from where it was.
@@ -471,6 +525,25 @@ bool StatementLineReader::RestIsUtf8(const QByteArray& block, qsizetype from) {
     }
     if (!m_file.seek(at)) return false; // (a file that cannot go back is read as it was)
     return check.Valid();
+}
+
+bool StatementLineReader::RestFitsUtf8(const QByteArray& block, qsizetype from) {
+    // A file labelled UTF-8 may hold a stray byte that is none, and stays UTF-8; one whose
+    // letters above ASCII are Windows-1252 throughout is read so. The whole rest is counted
+    // once, then read on from where it was.
+    Utf8Tally tally;
+    tally.Feed(block.constData() + from, block.size() - from);
+    tally.Feed(m_bytes.constData(), m_bytes.size());
+    if (!m_file.isOpen()) return tally.Fits();
+    const qint64 at = m_file.pos();
+    QByteArray more;
+    for (;;) {
+        more = m_file.read(256 * 1024);
+        if (more.isEmpty()) break;
+        tally.Feed(more.constData(), more.size());
+    }
+    if (!m_file.seek(at)) return true; // (a file that cannot go back is read as it was labelled)
+    return tally.Fits();
 }
 
 void StatementLineReader::TakeText(QString& out, qsizetype length, bool view) const {

@@ -30,10 +30,12 @@ void ViewBrokerFile();
 // (again after the file was renamed on posting).
 void ShowTrnFileInCaption();
 
-// The lines of a statement file: UTF-8 when the file declares it (a byte-order mark, or in
-// the header of an OFX file ENCODING:UTF-8, CHARSET:UTF-8 or an XML declaration encoding="UTF-8"; never a
-// text further on) or when its bytes above ASCII are well-formed UTF-8 throughout (exports
-// labelled Windows-1252 often are UTF-8); otherwise Windows-1252. Lines end at CR LF, LF or CR. False (and
+// The lines of a statement file: UTF-8 when the file starts with a byte-order mark, when
+// its bytes above ASCII are well-formed UTF-8 throughout (exports labelled Windows-1252 often
+// are UTF-8), or when the header of an OFX file says so (ENCODING:UTF-8, CHARSET:UTF-8 or an
+// XML declaration encoding="UTF-8"; never a text further on) and more of those bytes are
+// well-formed UTF-8 than not (a stray byte stays one); otherwise Windows-1252 (what many
+// exports labelled UTF-8 hold). Lines end at CR LF, LF or CR. False (and
 // errNo) when the file cannot be read. *byteOrderMark tells whether the file starts with
 // the UTF-8 byte-order mark (the program's own unposted files do).
 bool ReadStatementLines(const QString& path, QStringList& lines, int& errNo, QString& errText,
@@ -60,8 +62,10 @@ private:
     bool Read(QString& piece, bool& continues, QChar cutBefore, qsizetype minPiece, bool view);
     void TakeText(QString& out, qsizetype length, bool view) const; // length characters from m_pos
     bool ReadMore(); // decodes the next block of whole lines; false at the end of the file
-    // Whether the file from byte "from" of block on (the rest of the file included) is UTF-8.
-    bool RestIsUtf8(const QByteArray& block, qsizetype from);
+    // Whether the file from byte "from" of block on (the rest of the file included) is UTF-8:
+    // well-formed throughout, or under a header labelling it UTF-8, mostly so.
+    bool RestIsUtf8(const QByteArray& block, qsizetype from, bool labelled);
+    bool RestFitsUtf8(const QByteArray& block, qsizetype from);
     QFile m_file;
     std::optional<QStringDecoder> m_utf8; // set when the file declares UTF-8
     QByteArray m_bytes;                   // read, not yet decoded (a line's start)
@@ -70,7 +74,8 @@ private:
     qsizetype m_scan = 0;    // m_text up to here holds no line break after m_pos
     qsizetype m_cutScan = 0; // where the search for the next part's end goes on
     bool m_started = false, m_atEnd = false, m_byteOrderMark = false;
-    bool m_sniff = false; // no encoding declared and no byte above ASCII read yet
+    bool m_sniff = false; // no byte-order mark and no byte above ASCII read yet
+    bool m_labelledUtf8 = false; // the OFX header says UTF-8
 };
 
 // The length (in characters) from which an OFX line is read in parts; tests make it small.

@@ -26,8 +26,7 @@ struct Entry {
 
 struct ReaderState {
     bool inList = false;
-    bool inSecId = false;
-    QString uniqueId;
+    OFXSecIdPlaces secIds; // an option's underlying never takes the option's price
     QString ticker;
     QString name;
     QString unitPrice;
@@ -61,10 +60,11 @@ void EndSecurity(const QString& tag, int& dataFlag, QString& symbol, double& pri
                  QString& name) {
     const ReaderState& s = Reader();
     const bool debt = tag == QLatin1String("</DEBTINFO>") || tag == QLatin1String("</POSDEBT>");
+    const QString& uniqueId = s.secIds.Id();
     if (debt)
-        symbol = s.uniqueId.isEmpty() ? s.ticker : s.uniqueId;
+        symbol = uniqueId.isEmpty() ? s.ticker : uniqueId;
     else
-        symbol = s.ticker.isEmpty() ? s.uniqueId : s.ticker;
+        symbol = s.ticker.isEmpty() ? uniqueId : s.ticker;
     // A decimal comma some servers send reads as the point. A unit price that is no number
     // ("12.3.4") is kept as not-a-number, so that the entry is listed, never written at the
     // value of its leading digits; a missing one stays 0.
@@ -79,7 +79,7 @@ void EndSecurity(const QString& tag, int& dataFlag, QString& symbol, double& pri
     date = vb::Val(OfxDateToYYMMDD(s.priceDate));
     name = s.name;
     dataFlag = 1;
-    OFXPriceAddOrUpdate(s.uniqueId, symbol, price, date, name);
+    OFXPriceAddOrUpdate(uniqueId, symbol, price, date, name);
 }
 
 void HandleTag(const QString& tag, const QString& value, int& dataFlag, QString& symbol, double& price,
@@ -96,7 +96,7 @@ void HandleTag(const QString& tag, const QString& value, int& dataFlag, QString&
     if (!s.inList) return;
     if (IsOneOf(tag, {"<STOCKINFO>", "<MFINFO>", "<DEBTINFO>", "<OPTINFO>", "<OTHERINFO>", "<POSSTOCK>",
                       "<POSMF>", "<POSDEBT>", "<POSOPT>", "<POSOTHER>"})) {
-        s.uniqueId.clear();
+        s.secIds.Begin();
         s.ticker.clear();
         s.name.clear();
         s.unitPrice.clear();
@@ -105,12 +105,7 @@ void HandleTag(const QString& tag, const QString& value, int& dataFlag, QString&
     } else if (IsOneOf(tag, {"</DEBTINFO>", "</STOCKINFO>", "</MFINFO>", "</OPTINFO>", "</OTHERINFO>",
                              "</POSSTOCK>", "</POSMF>", "</POSDEBT>", "</POSOPT>", "</POSOTHER>"})) {
         EndSecurity(tag, dataFlag, symbol, price, date, name);
-    } else if (tag == QLatin1String("<SECID>")) {
-        s.inSecId = true;
-    } else if (tag == QLatin1String("</SECID>")) {
-        s.inSecId = false;
-    } else if (tag == QLatin1String("<UNIQUEID>")) {
-        if (s.inSecId) s.uniqueId = value;
+    } else if (s.secIds.Take(tag, value)) {
     } else if (tag == QLatin1String("<TICKER>")) {
         s.ticker = value;
     } else if (tag == QLatin1String("<SECNAME>")) {

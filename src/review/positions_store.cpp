@@ -293,12 +293,11 @@ void AddPositionRow(const QString& acctId, const QString& uniqueId, const OFXPos
 
 void MergeSecInfoRow(const QString& uniqueId, const OFXPosRecord& record) {
     if (uniqueId.isEmpty()) return;
+    // Every position of the security takes it: one held in two places (cash and margin), or
+    // in two statements of the account, is the same security.
     auto& g = PositionsGrid();
     for (int row = 1; row < g.Rows(); ++row)
-        if (g.TextMatrix(row, 8) == uniqueId) {
-            FillPositionRow(row, record);
-            return;
-        }
+        if (g.TextMatrix(row, 8) == uniqueId) FillPositionRow(row, record);
 }
 
 void HideEmptyPositionCols() {

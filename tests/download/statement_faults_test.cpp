@@ -424,6 +424,33 @@ TEST_F(StatementFaultsTest, AnEncodingDeclaredInALongHeaderIsSeen) {
     }
 }
 
+// A header that says UTF-8 over Windows-1252 bytes (as many brokers send them): the label is
+// believed only where the bytes fit it, and these read as Windows-1252.
+TEST_F(StatementFaultsTest, AUtf8LabelOverWindows1252BytesIsReadAsWindows1252) {
+    QByteArray body = kSignOn + kBank + kEnd;
+    body.replace("<NAME>ELECTRIC", "<NAME>Caf\xE9 M\xFCller");
+    body.replace("<NAME>DEPOSIT", "<NAME>DEPOSIT<MEMO>Loyer 850\x80");
+    const auto sgml = [&](const char* lines) {
+        return QByteArray(kHeader).replace("ENCODING:USASCII", lines) + body;
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"CHARSET:UTF-8", sgml("ENCODING:USASCII\r\nCHARSET:UTF-8")},
+        {"ENCODING:UTF-8", sgml("ENCODING:UTF-8\r\nCHARSET:NONE")},
+        {"both", sgml("ENCODING:UTF-8\r\nCHARSET:UTF-8")},
+        {"an XML declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?OFX OFXHEADER=\"200\" VERSION=\"211\"?>\n" + body},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(LoadOFX(c.bytes), 2);
+        EXPECT_EQ(Cell(ColRawName, 1), QStringLiteral("Café Müller"));
+        EXPECT_EQ(Cell(ColRawComment, 2), QStringLiteral("Loyer 850€"));
+    }
+}
+
 // A transfer that names the account its units came from (INVACCTFROM inside the TRANSFER)
 // is one transaction of its statement: the transactions after it are the statement's, the
 // balance is the statement's own account's, and the account named loads nothing.
@@ -556,9 +583,9 @@ TEST_F(StatementFaultsTest, APositionLeftOpenEndsWithItsStatement) {
         {"the last position and its list left open", open, true},
         {"the last position open at its message set's end", setEnd, true},
         {"the last position open at the file's end", cut, false},
-        // The security list follows the other account's statement: it is that one's.
-        {"as exported, another account's statement after it", withSecond(file), false},
-        {"left open, another account's statement after it", withSecond(open), false},
+        // The security list follows the other account's statement: it is the whole file's.
+        {"as exported, another account's statement after it", withSecond(file), true},
+        {"left open, another account's statement after it", withSecond(open), true},
     };
     for (const auto& c : cases) {
         for (const bool oneLine : {false, true}) {

@@ -96,6 +96,17 @@ TEST_F(OfxPrices, PositionsAndSecurityListMergeByUniqueId) {
     }
 }
 
+// An option's description names the option by the SECID in its SECINFO; the SECID after it
+// names the underlying security, whose price it never takes.
+TEST_F(OfxPrices, AnOptionsPriceStaysTheOptions) {
+    QFile f(MARAVEL_FIXTURES_DIR "/shapes/option_security_list.ofx");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString date = "010904";
+    EXPECT_EQ(Convert(f.readAll(), date), "\"XYZ\", 49 ,240628, 12 ,\"Xyz Corp\"\r\n"
+                                          "\"XYZC50\", 1.75 ,240628, 12 ,\"Xyz Jun 50 Call\"\r\n");
+    EXPECT_EQ(OFXPriceCount(), 2);
+}
+
 TEST_F(OfxPrices, ReaderOutputsDescribeTheLastSecurityCompleted) {
     int flag = 7;
     QString symbol = "x", name = "y";

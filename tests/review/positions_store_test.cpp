@@ -8,8 +8,11 @@
 #include "engine/trn_engine.h"
 #include "engine/trn_loader.h"
 #include "review/positions_store.h"
+#include "shell/globals.h"
 #include "support/scripted.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace mv;
@@ -68,7 +71,9 @@ TEST_F(PositionsStoreTest, RowFromAPositionThenMergedSecurity) {
     EXPECT_EQ(At(1, 3), "11");
     EXPECT_EQ(At(1, 16), "STOCK");
     EXPECT_EQ(At(1, 2), "100");
-    EXPECT_EQ(At(2, 1), "");
+    // The second position of the security is completed too.
+    EXPECT_EQ(At(2, 1), "AT&T");
+    EXPECT_EQ(At(2, 16), "STOCK");
     // Unknown security: nothing changes.
     MergeSecInfoRow("999", sec);
     EXPECT_EQ(PositionsGrid().Rows(), 3);
@@ -169,6 +174,142 @@ TEST_F(PositionsStoreTest, RealStatementPositionsThroughTheLoader) {
         }
     }
     EXPECT_TRUE(seadrill);
+}
+
+// Statements made in the tests, read for their positions through the loader.
+class PositionsLoadTest : public PositionsStoreTest {
+protected:
+    void SetUp() override {
+        PositionsStoreTest::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        m_options = OptionsFileName;
+        OptionsFileName = m_dir.filePath("Test.mvo");
+        LoadTrnCodes();
+        InstallBrokerDirectoryHooks();
+        InstallStatementParsers();
+        InstallPositionsStore();
+        ResetOFXMessageSwitches();
+    }
+    void TearDown() override { OptionsFileName = m_options; }
+
+    void LoadPositions(const QByteArray& bytes, const QString& acct) {
+        PositionsGrid().SetRows(1);
+        const QString path = m_dir.filePath("p.ofx");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        SetBrokerId("OFX");
+        SetBrokerAcctNo(acct);
+        bool isOFX = false, found = false, header = false;
+        LoadTrnFile(path, acct, true, isOFX, found, header);
+    }
+    // Each position as CUSIP, symbol, name, security type and option type, one line a row.
+    static QString Rows() {
+        QStringList rows;
+        for (int row = 1; row < PositionsGrid().Rows(); ++row)
+            rows << QStringList{At(row, 8), At(row, 7), At(row, 1), At(row, 16), At(row, 49)}.join('|');
+        return rows.join('\n');
+    }
+
+    QTemporaryDir m_dir;
+    QString m_options;
+};
+
+const QByteArray kHeader = "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\n\r\n<OFX>\r\n";
+
+// A small investment statement holding one position of each CUSIP given.
+QByteArray PositionsStatement(const char* acct, const QStringList& cusips) {
+    QByteArray s = "<INVSTMTMSGSRSV1><INVSTMTTRNRS><INVSTMTRS><DTASOF>20240628\r\n"
+                   "<INVACCTFROM><BROKERID>broker.example<ACCTID>" +
+                   QByteArray(acct) + "</INVACCTFROM>\r\n<INVPOSLIST>\r\n";
+    for (const QString& cusip : cusips)
+        s += "<POSSTOCK><INVPOS><SECID><UNIQUEID>" + cusip.toLatin1() +
+             "<UNIQUEIDTYPE>CUSIP</SECID><HELDINACCT>CASH<POSTYPE>LONG<UNITS>10<UNITPRICE>5<MKTVAL>50"
+             "<DTPRICEASOF>20240628</INVPOS></POSSTOCK>\r\n";
+    s += "</INVPOSLIST></INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1>\r\n";
+    return s;
+}
+
+QByteArray Description(const char* kind, const char* cusip, const char* ticker, const char* name,
+                       bool closed = true) {
+    return "<" + QByteArray(kind) + "INFO><SECINFO><SECID><UNIQUEID>" + cusip +
+           "<UNIQUEIDTYPE>CUSIP</SECID><SECNAME>" + name + "<TICKER>" + ticker + "</SECINFO>" +
+           (closed ? "</" + QByteArray(kind) + "INFO>" : QByteArray()) + "\r\n";
+}
+
+QByteArray SecList(const QByteArray& descriptions) {
+    return "<SECLISTMSGSRSV1><SECLIST>\r\n" + descriptions + "</SECLIST></SECLISTMSGSRSV1>\r\n";
+}
+
+// An option's description completes the option's position; the underlying security named
+// after its SECINFO keeps its own, whichever comes first in the list.
+TEST_F(PositionsLoadTest, AnOptionsDescriptionCompletesTheOptionsPositionOnly) {
+    testsupport::ScopedPrompter prompter;
+    QFile f(MARAVEL_FIXTURES_DIR "/shapes/option_security_list.ofx");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray file = f.readAll();
+    const qsizetype stock = file.indexOf("      <STOCKINFO>"), option = file.indexOf("      <OPTINFO>");
+    const qsizetype end = file.indexOf("    </SECLIST>");
+    ASSERT_TRUE(stock > 0 && option > stock && end > option);
+    const QByteArray optionFirst =
+        file.left(stock) + file.mid(option, end - option) + file.mid(stock, option - stock) + file.mid(end);
+    const QStringList rows = {"999999101|XYZ|Xyz Corp|STOCK|", "999999AA1|XYZC50|Xyz Jun 50 Call|OPT|CALL"};
+    for (const QByteArray& bytes : {file, optionFirst}) {
+        LoadPositions(bytes, "7001");
+        EXPECT_EQ(Rows(), rows.join('\n'));
+        EXPECT_EQ(At(2, 50), "50.00");
+    }
+    EXPECT_EQ(prompter.Boxes().size(), 0u);
+}
+
+// The security list stands in a message set of its own, after the statements or before
+// them: it completes the positions of every statement of the account in the file.
+TEST_F(PositionsLoadTest, ASecurityListCompletesThePositionsOfEveryStatementOfItsFile) {
+    testsupport::ScopedPrompter prompter;
+    {
+        QFile options(OptionsFileName);
+        ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+        options.write("[7000]\r\nAcctids=7001,7002\r\n");
+    }
+    const QByteArray list = SecList(Description("STOCK", "111111111", "AAA", "Alpha Inc") +
+                                    Description("MF", "222222222", "BBB", "Beta Fund"));
+    const QByteArray first = PositionsStatement("7001", {"111111111"});
+    const QByteArray second = PositionsStatement("7002", {"222222222", "111111111"});
+    const QString alpha = "111111111|AAA|Alpha Inc|STOCK|", beta = "222222222|BBB|Beta Fund|MF|";
+    struct Case {
+        const char* name;
+        QByteArray body;
+        const char* acct;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"after both, the first the account's", first + second + list, "7001", {alpha}},
+        {"after both, both the account's", first + second + list, "7000", {alpha, beta, alpha}},
+        {"before both, both the account's", list + first + second, "7000", {alpha, beta, alpha}},
+        {"between them, both the account's", first + list + second, "7000", {alpha, beta, alpha}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadPositions(kHeader + c.body + "</OFX>\r\n", c.acct);
+        EXPECT_EQ(Rows(), c.rows.join('\n'));
+    }
+    EXPECT_EQ(prompter.Boxes().size(), 0u);
+}
+
+// A description whose end tag is missing ends where the next begins: it keeps its security,
+// with the box a position left open gives.
+TEST_F(PositionsLoadTest, ADescriptionLeftOpenKeepsItsSecurity) {
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(vb::vbOK);
+    const QByteArray body = PositionsStatement("7001", {"111111111", "222222222"}) +
+                            SecList(Description("STOCK", "111111111", "AAA", "Alpha Inc", false) +
+                                    Description("MF", "222222222", "BBB", "Beta Fund"));
+    LoadPositions(kHeader + body + "</OFX>\r\n", "7001");
+    EXPECT_EQ(Rows(), "111111111|AAA|Alpha Inc|STOCK|\n222222222|BBB|Beta Fund|MF|");
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt, "Starting a new OFX security: <MFINFO>\r\n before finishing another "
+                                          "security:\r\n<STOCKINFO>\r\nCUSIP:111111111");
 }
 
 } // namespace
