@@ -10,6 +10,7 @@
 #include "data/transactions/transactions_table.h"
 #include "shell/globals.h"
 #include "support/core_db.h"
+#include "support/databases.h"
 #include "support/scripted.h"
 
 #include <QColor>
@@ -239,7 +240,7 @@ std::vector<long> GridNumbers() {
 } // namespace
 
 // The grid read once is brought up to what the books hold before each matching, reading only
-// the ranges of numbers whose count of writes (books keeping TransChanges) or digest (books
+// the ranges of numbers whose mark of writes (books keeping TransChanges) or digest (books
 // without it) changed: after every kind of change another user or the
 // suite makes, the refreshed grid equals a whole read of the books (cells and order), no whole
 // read ran, only the changed transactions' ranges were read, a row this run posted keeps its
@@ -358,6 +359,142 @@ TEST_P(ExistingTrnDb, ARefreshReadsOnlyWhatChangedAndEqualsAWholeRead) {
         }
     }
     SetExistingTrnScan(ExistingTrnTableScan);
+}
+
+namespace {
+
+QString TransChangesScript(db::Engine engine) {
+    return QStringLiteral(MARAVEL_SOURCE_DIR) + (engine == db::Engine::MariaDB
+                                                     ? QStringLiteral("/schema/trans_changes_mariadb.sql")
+                                                     : QStringLiteral("/schema/trans_changes_sqlite.sql"));
+}
+
+} // namespace
+
+// The books' marks of writes edited by hand (or by a restore) between two refreshes: whatever
+// the edit, a later change of a transaction is read, so the refreshed grid equals a whole read.
+// Each edit would bring a count of writes back to the value the grid's last read saw: a count
+// set to NULL never moves again, one set to 0 or a range's row deleted or the table emptied (or
+// truncated: no trigger fires) counts up from 0 again, older counts restored count up again, and
+// triggers made again around a write (a restore of the tables) missed it.
+TEST_P(ExistingTrnDb, HandEditedMarksNeverHideAChange) {
+    struct Case {
+        const char* name;
+        std::function<void()> before; // before the grid's read
+        std::function<void()> edit;   // by hand, after the read
+        bool refreshBetween;          // a matching between the edit and the change
+        std::function<void()> change; // another user's change of a transaction
+    };
+    const auto none = [] {};
+    const auto changeAcme = [this] {
+        Exec("UPDATE Transactions SET Amount = Amount + 1 WHERE Trans_No = 200 AND Yr = 2024");
+    };
+    const auto changeFirst = [this] {
+        Exec("UPDATE Transactions SET Amount = Amount + 1 WHERE Trans_No = 3 AND Yr = 2024");
+    };
+    std::vector<Case> cases = {
+        {"a mark set to NULL", none, [this] { Exec("UPDATE TransChanges SET Mark = NULL"); }, true, changeFirst},
+        {"a mark set to 0", none, [this] { Exec("UPDATE TransChanges SET Mark = 0 WHERE Range_No = 3"); }, false,
+         changeAcme},
+        {"a range's row deleted", none, [this] { Exec("DELETE FROM TransChanges WHERE Range_No = 3"); }, false,
+         changeAcme},
+        {"the table emptied", none, [this] { Exec("DELETE FROM TransChanges"); }, false, changeAcme},
+        {"older marks restored",
+         [this, changeAcme] {
+             Exec("CREATE TABLE KeptChanges AS SELECT * FROM TransChanges");
+             changeAcme();
+         },
+         [this] {
+             Exec("DELETE FROM TransChanges");
+             Exec("INSERT INTO TransChanges SELECT * FROM KeptChanges");
+         },
+         false, changeAcme},
+        {"the triggers made again around a write",
+         none,
+         [this, changeAcme] {
+             for (const char* t : {"Trn", "Dis"})
+                 for (const char* w : {"Ins", "Upd", "Del"})
+                     Exec(QString("DROP TRIGGER TransChanges%1%2").arg(t, w));
+             changeAcme();
+             testsupport::ApplySchemaFile(*Database().OpenConnection(), TransChangesScript(Engine()));
+         },
+         false, none},
+    };
+    if (Engine() == db::Engine::MariaDB)
+        cases.push_back({"the table truncated", none, [this] { Exec("TRUNCATE TABLE TransChanges"); }, false,
+                         changeAcme});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("DELETE FROM Transactions");
+        Exec("DELETE FROM Distributions");
+        Exec("DELETE FROM Memos");
+        Exec("DELETE FROM TransChanges");
+        Exec("DROP TABLE IF EXISTS KeptChanges");
+        Journal();
+        Trn(200, 2024, 3, kJournal, 1002, 4, "2024-03-05", 2, "25.5", 620, 0);
+        Trn(300, 2024, 3, kJournal, 0, -2, "2024-03-05", 2, "12.34", 620, 1);
+        Line(300, 1, 1, 620, "", "12.34", -2);
+        Line(300, 2, -2, 0, "lunch", "0", 0);
+        c.before();
+        ResetTrnEngine();
+        InitTrnEngine(kJournal, 3);
+        SetExistingTrnScan(ExistingTrnTableScan);
+        ReadExistingTrnOnce();
+        ASSERT_EQ(ExistingGrid().DataRowCnt(), 5);
+        c.edit();
+        if (c.refreshBetween) RefreshExistingTrn();
+        c.change();
+        RefreshExistingTrn();
+        const auto refreshed = GridCells();
+        ReadExistingTrn(kJournal);
+        EXPECT_EQ(refreshed, GridCells());
+    }
+    Exec("DROP TABLE IF EXISTS KeptChanges");
+}
+
+// Books the suite made hold no TransChanges: the grid compares digests of the rows. The
+// administrator's script adds the table and its triggers; from then on the refresh reads the
+// marks, and a change made on either side of the script is read. An earlier form of the triggers,
+// which kept counts, is not trusted.
+TEST_P(ExistingTrnDb, TheAdministratorsScriptAddsTheMarksToBooksMadeWithoutThem) {
+    for (const char* t : {"Trn", "Dis"})
+        for (const char* w : {"Ins", "Upd", "Del"})
+            Exec(QString("DROP TRIGGER TransChanges%1%2").arg(t, w));
+    Exec("DROP TABLE TransChanges");
+    Journal();
+    Trn(200, 2024, 3, kJournal, 1002, 4, "2024-03-05", 2, "25.5", 620, 0);
+    InitTrnEngine(kJournal, 3);
+    ReadExistingTrnOnce();
+    EXPECT_FALSE(TRNSQLRangeMarks().has_value());
+    Exec("UPDATE Transactions SET Amount = 30 WHERE Trans_No = 200 AND Yr = 2024");
+    testsupport::ApplySchemaFile(*Database().OpenConnection(), TransChangesScript(Engine()));
+    ASSERT_TRUE(TRNSQLRangeMarks().has_value());
+    Trn(210, 2024, 3, kJournal, 1003, 4, "2024-03-06", 2, "8", 620, 0);
+    const auto refreshedOnce = [&] {
+        EXPECT_TRUE(RefreshExistingTrn());
+        const auto refreshed = GridCells();
+        ReadExistingTrn(kJournal);
+        EXPECT_EQ(refreshed, GridCells());
+    };
+    refreshedOnce();
+    Exec("UPDATE Transactions SET Status = 0 WHERE Trans_No = 3 AND Yr = 2024");
+    refreshedOnce();
+    // Running it again changes nothing the grid shows.
+    testsupport::ApplySchemaFile(*Database().OpenConnection(), TransChangesScript(Engine()));
+    Exec("UPDATE Transactions SET Amount = 31 WHERE Trans_No = 200 AND Yr = 2024");
+    refreshedOnce();
+    // Triggers of the earlier form, which counted writes.
+    Exec("DROP TRIGGER TransChangesTrnUpd");
+    Exec(Engine() == db::Engine::MariaDB
+             ? "CREATE TRIGGER TransChangesTrnUpd AFTER UPDATE ON Transactions FOR EACH ROW INSERT INTO TransChanges "
+               "(Entity_No, Yr, Range_No, Mark) VALUES (NEW.Entity_No, NEW.Yr, NEW.Trans_No DIV 64, 1) ON DUPLICATE "
+               "KEY UPDATE Mark = Mark + 1"
+             : "CREATE TRIGGER TransChangesTrnUpd AFTER UPDATE ON Transactions BEGIN INSERT INTO TransChanges "
+               "(Entity_No, Yr, Range_No, Mark) VALUES (NEW.Entity_No, NEW.Yr, NEW.Trans_No / 64, 1) ON CONFLICT "
+               "(Entity_No, Yr, Range_No) DO UPDATE SET Mark = Mark + 1; END");
+    EXPECT_FALSE(TRNSQLRangeMarks().has_value());
+    Exec("UPDATE Transactions SET Amount = 32 WHERE Trans_No = 200 AND Yr = 2024");
+    refreshedOnce();
 }
 
 // Many rows posted by others at once and scattered changes are put into place among the rows
