@@ -389,16 +389,18 @@ TEST_P(ExistingTrnDb, HandEditedMarksNeverHideAChange) {
     const auto changeAcme = [this] {
         Exec("UPDATE Transactions SET Amount = Amount + 1 WHERE Trans_No = 200 AND Yr = 2024");
     };
+    // A write that moves a count by one, as a count of writes would have it.
+    const auto postBeside = [this] { Trn(201, 2024, 3, kJournal, 1003, 4, "2024-03-06", 2, "7", 620, 0); };
     const auto changeFirst = [this] {
         Exec("UPDATE Transactions SET Amount = Amount + 1 WHERE Trans_No = 3 AND Yr = 2024");
     };
     std::vector<Case> cases = {
         {"a mark set to NULL", none, [this] { Exec("UPDATE TransChanges SET Mark = NULL"); }, true, changeFirst},
         {"a mark set to 0", none, [this] { Exec("UPDATE TransChanges SET Mark = 0 WHERE Range_No = 3"); }, false,
-         changeAcme},
+         postBeside},
         {"a range's row deleted", none, [this] { Exec("DELETE FROM TransChanges WHERE Range_No = 3"); }, false,
-         changeAcme},
-        {"the table emptied", none, [this] { Exec("DELETE FROM TransChanges"); }, false, changeAcme},
+         postBeside},
+        {"the table emptied", none, [this] { Exec("DELETE FROM TransChanges"); }, false, postBeside},
         {"older marks restored",
          [this, changeAcme] {
              Exec("CREATE TABLE KeptChanges AS SELECT * FROM TransChanges");
@@ -409,7 +411,13 @@ TEST_P(ExistingTrnDb, HandEditedMarksNeverHideAChange) {
              Exec("INSERT INTO TransChanges SELECT * FROM KeptChanges");
          },
          false, changeAcme},
-        {"the triggers made again around a write",
+    };
+    if (Engine() == db::Engine::MariaDB)
+        cases.push_back({"the table truncated", none, [this] { Exec("TRUNCATE TABLE TransChanges"); }, false,
+                         postBeside});
+    // Last: it leaves the triggers made by the administrator's script.
+    cases.push_back(
+        Case{"the triggers made again around a write",
          none,
          [this, changeAcme] {
              for (const char* t : {"Trn", "Dis"})
@@ -418,11 +426,7 @@ TEST_P(ExistingTrnDb, HandEditedMarksNeverHideAChange) {
              changeAcme();
              testsupport::ApplySchemaFile(*Database().OpenConnection(), TransChangesScript(Engine()));
          },
-         false, none},
-    };
-    if (Engine() == db::Engine::MariaDB)
-        cases.push_back({"the table truncated", none, [this] { Exec("TRUNCATE TABLE TransChanges"); }, false,
-                         changeAcme});
+         false, none});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Exec("DELETE FROM Transactions");
