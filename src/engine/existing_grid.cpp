@@ -54,7 +54,7 @@ QString BooksMark() {
     return Increments().changeMark ? Increments().changeMark() : QString();
 }
 
-// The books' own counts of writes carry no highest number: the records read raise it (see
+// The books' own marks of writes carry no highest number: the records read raise it (see
 // NoteRead), from `upTo` on.
 void TakeMark(std::vector<ExistingTrnRange> ranges, QString books, long long upTo = 0) {
     for (const ExistingTrnRange& r : ranges)

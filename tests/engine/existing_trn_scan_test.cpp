@@ -312,6 +312,13 @@ TEST_P(ExistingTrnDb, ARefreshReadsOnlyWhatChangedAndEqualsAWholeRead) {
                 for (const char* w : {"Ins", "Upd", "Del"})
                     Exec(QString("DROP TRIGGER TransChanges%1%2").arg(t, w));
         ASSERT_EQ(TRNSQLRangeMarks().has_value(), counted);
+        // A SQLite file without the counts is digested by its pages: a change reads again the
+        // ranges of every row on its page (here the journal fits on one page).
+        const bool byPage = !counted && Engine() == db::Engine::SQLite;
+        if (byPage)
+            ASSERT_TRUE(SQLConn()
+                            .TablePageDigests("Transactions", {"Entity_No", "Yr", "Trans_No"}, 1, 2024, 64)
+                            .has_value());
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             Exec("DELETE FROM Transactions");
@@ -343,9 +350,11 @@ TEST_P(ExistingTrnDb, ARefreshReadsOnlyWhatChangedAndEqualsAWholeRead) {
             // A row this run posted: its copy carries its transaction's number.
             MarkExistingRowPosted(3);
             c.change();
-            EXPECT_EQ(RefreshExistingTrn(), !c.touched.empty());
+            // (Rows read again from a changed page count as a change even when they stand.)
+            const bool changedGrid = RefreshExistingTrn();
+            if (!byPage || !c.touched.empty()) EXPECT_EQ(changedGrid, !c.touched.empty());
             EXPECT_EQ(wholeReads, 1) << "no whole read";
-            for (long n : read)
+            for (long n : byPage ? std::vector<long>{} : read)
                 EXPECT_TRUE(std::any_of(c.touched.begin(), c.touched.end(), [&](long t) { return t / 64 == n / 64; }))
                     << "read " << n << " beside the changed ranges";
             EXPECT_EQ(ExistingGrid().MaxRows(), ExistingGrid().DataRowCnt()) << "posted rows go right after";

@@ -682,15 +682,50 @@ std::optional<TrnRangeMarks> TRNSQLRangeMarks() {
     }
 }
 
+namespace {
+
+// A SQLite file's digests of a table's ranges taken from its pages (see
+// db::Connection::TablePageDigests), as digests without counts.
+std::optional<std::vector<TrnRangeDigest>> PageDigestsOf(const QString& table, qint32 width) {
+    try {
+        const auto pages =
+            SQLConn().TablePageDigests(table, {QStringLiteral("Entity_No"), QStringLiteral("Yr"), QStringLiteral("Trans_No")},
+                                       CurEntityNo, CurYear, width);
+        if (!pages) return std::nullopt;
+        std::vector<TrnRangeDigest> digests;
+        digests.reserve(pages->size());
+        for (const auto& [range, digest] : *pages)
+            digests.push_back({range, 0, 0, digest});
+        return digests;
+    } catch (const db::DbError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 std::vector<TrnRangeDigest> TRNSQLJournalRangeDigests(qint32 journalNo, qint32 width) {
     if (width < 1) width = 1;
-    const std::vector<TrnRangeDigest> a =
-        RangeDigestsOf(QStringLiteral("Transactions"), JournalYearWhere(journalNo), false, width, journalNo);
-    const std::vector<TrnRangeDigest> b =
-        RangeDigestsOf(QStringLiteral("Distributions"),
-                       QStringLiteral(" WHERE Entity_No = ") + QString::number(CurEntityNo) +
-                           QStringLiteral(" AND Yr = ") + QString::number(CurYear),
-                       true, width, journalNo);
+    // A SQLite file tells which ranges' pages changed from the pages themselves, without
+    // decoding every row; other journals' rows on those pages make their ranges read again too.
+    std::vector<TrnRangeDigest> a, b;
+    bool paged = false;
+    if (SQLConn().GetEngine() == db::Engine::SQLite) {
+        if (auto trn = PageDigestsOf(QStringLiteral("Transactions"), width)) {
+            if (auto lines = PageDigestsOf(QStringLiteral("Distributions"), width)) {
+                a = std::move(*trn);
+                b = std::move(*lines);
+                paged = true;
+            }
+        }
+    }
+    if (!paged) {
+        a = RangeDigestsOf(QStringLiteral("Transactions"), JournalYearWhere(journalNo), false, width, journalNo);
+        b = RangeDigestsOf(QStringLiteral("Distributions"),
+                           QStringLiteral(" WHERE Entity_No = ") + QString::number(CurEntityNo) +
+                               QStringLiteral(" AND Yr = ") + QString::number(CurYear),
+                           true, width, journalNo);
+    }
     // The two lists merged by range; a range's lines and transactions in one digest (the
     // lines' digest turned first, so a range of lines alone never reads as one of transactions).
     // The counts and highest numbers are the journal's transactions' alone.
