@@ -535,6 +535,7 @@ void Connection::Close() {
     prefetch_.clear();
     prefetched_.reset();
     DropCache();
+    pageMemo_.clear();
     if (QSqlDatabase::contains(name_)) {
         {
             QSqlDatabase db = QSqlDatabase::database(name_, false);
@@ -1161,6 +1162,10 @@ std::optional<std::vector<std::pair<qint64, quint64>>> Connection::TablePageDige
     }
     if (place[0] < 0 || place[1] < 0 || place[2] < 0) return std::nullopt;
     const int entityColumn = place[0], yearColumn = place[1], numberColumn = place[2];
+    auto& memo = pageMemo_[table + QLatin1Char(':') + QString::number(entityColumn) + QLatin1Char(':') +
+                           QString::number(yearColumn) + QLatin1Char(':') + QString::number(numberColumn) +
+                           QLatin1Char(':') + QString::number(entity) + QLatin1Char(':') + QString::number(year) +
+                           QLatin1Char(':') + QString::number(width) + QLatin1Char(':') + filePath_];
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db,
                            "SELECT rootpage, (SELECT page_count FROM pragma_page_count) FROM sqlite_master "
@@ -1213,6 +1218,12 @@ std::optional<std::vector<std::pair<qint64, quint64>>> Connection::TablePageDige
         }
         if (p[0] != 0x0d || 8 + 2 * cells > usable) return std::nullopt;
         quint64 hash = HashBytes(p, size_t(usable));
+        if (const auto m = memo.find(no); m != memo.end() && m->second.hash == hash) {
+            for (qint64 r : m->second.ranges)
+                parts.push_back({r, hash});
+            continue;
+        }
+        bool spilled = false;
         std::vector<qint64> ranges;
         for (int i = 0; i < cells; ++i) {
             const int at = p[8 + 2 * i] << 8 | p[9 + 2 * i];
@@ -1231,6 +1242,7 @@ std::optional<std::vector<std::pair<qint64, quint64>>> Connection::TablePageDige
             if (payload > maxLocal) {
                 const qint64 k = minLocal + (payload - minLocal) % (usable - 4);
                 local = k <= maxLocal ? k : minLocal;
+                spilled = true;
                 if (c + local + 4 > end) return std::nullopt;
                 qint64 next = LiteU32(c + local);
                 for (qint64 left = payload - local; left > 0 && next != 0; left -= usable - 4) {
@@ -1269,6 +1281,11 @@ std::optional<std::vector<std::pair<qint64, quint64>>> Connection::TablePageDige
         ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
         for (qint64 r : ranges)
             parts.push_back({r, hash});
+        // A page with overflow hashes its overflow pages too: it is decoded every time.
+        if (spilled)
+            memo.erase(no);
+        else
+            memo[no] = PageMemo{hash, std::move(ranges)};
     }
     std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::pair<qint64, quint64>> digests;

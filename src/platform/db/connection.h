@@ -268,6 +268,14 @@ private:
     void NewEpoch();
     int lockWaitSeconds_ = 1;
     QString filePath_;
+    // TablePageDigests' last reading of each leaf page without overflow: its bytes' hash and the
+    // ranges of its rows, so a page that still hashes the same is not decoded again. Keyed by
+    // what was asked (table, columns, entity, year, width).
+    struct PageMemo {
+        quint64 hash = 0;
+        std::vector<qint64> ranges;
+    };
+    std::unordered_map<QString, std::unordered_map<qint64, PageMemo>> pageMemo_;
     QString database_;
     Engine engine_ = Engine::Auto;
     bool inTransaction_ = false;
