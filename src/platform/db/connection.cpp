@@ -1067,11 +1067,24 @@ quint32 LiteU32(const unsigned char* p) {
     return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
 }
 
+// A page's bytes hashed four words at a time in four lanes (each step a one-to-one map of its
+// lane, so any changed word changes its lane), so hashing costs little beside reading the page.
 quint64 HashBytes(const unsigned char* p, size_t n) {
-    quint64 h = 0xcbf29ce484222325ULL ^ n;
-    for (size_t k = 0; k < n; k += 8) {
+    constexpr quint64 k = 0xff51afd7ed558ccdULL;
+    quint64 lane[4] = {0x9e3779b97f4a7c15ULL ^ n, 0xc2b2ae3d27d4eb4fULL, 0x165667b19e3779f9ULL, 0xd6e8feb86659fd93ULL};
+    size_t at = 0;
+    for (; at + 32 <= n; at += 32) {
+        quint64 w[4];
+        std::memcpy(w, p + at, 32);
+        for (int i = 0; i < 4; ++i) {
+            lane[i] = (lane[i] ^ w[i]) * k;
+            lane[i] ^= lane[i] >> 32;
+        }
+    }
+    quint64 h = Mix(Mix(Mix(Mix(0xcbf29ce484222325ULL, lane[0]), lane[1]), lane[2]), lane[3]);
+    for (; at < n; at += 8) {
         quint64 word = 0;
-        std::memcpy(&word, p + k, std::min<size_t>(8, n - k));
+        std::memcpy(&word, p + at, std::min<size_t>(8, n - at));
         h = Mix(h, word);
     }
     return h;
