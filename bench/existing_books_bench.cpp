@@ -4,8 +4,10 @@
 // record, memo payees, thirty accounts, voided rows), read and refreshed through the program's
 // own ReadExistingTrnOnce, RefreshExistingTrn and MatchTransactions on the program's
 // connection, next to a bare SELECT of the same rows (the transactions joined to their lines)
-// through the same connection. BM_ExistingBooks/<engine> reports each step's median time and
-// its ratio:
+// through the same connection. BM_ExistingBooks/<engine>/marks runs on books keeping the table
+// TransChanges and its triggers (as schema/*.sql make them), BM_ExistingBooks/<engine>/suite on
+// books without them (as the suite makes them: the refresh compares digests). Each reports each
+// step's median time and its ratio:
 //   first_read_per_bare_select, refresh_unchanged_per_read, refresh_one_new_per_read,
 //   refresh_one_changed_per_read, refresh_10k_new_per_read, matching_after_change_per_unchanged.
 // A message box is an error.
@@ -199,7 +201,7 @@ void FillReviewRows(int reviewRows, int bookRows) {
     (void)bookRows;
 }
 
-void BM_ExistingBooks(benchmark::State& state, db::Engine engine) {
+void BM_ExistingBooks(benchmark::State& state, db::Engine engine, bool marks) {
     if (engine == db::Engine::MariaDB && bench::ServerString().isEmpty()) {
         state.SkipWithError("MARAVEL_TEST_MARIADB names no MariaDB server");
         return;
@@ -208,6 +210,12 @@ void BM_ExistingBooks(benchmark::State& state, db::Engine engine) {
     bench::NoBoxPrompter boxes;
     bench::BenchDatabase books(engine);
     mv::CheckConnection();
+    if (!marks) {
+        for (const char* t : {"Trn", "Dis"})
+            for (const char* w : {"Ins", "Upd", "Del"})
+                mv::SQLConn().Execute(QStringLiteral("DROP TRIGGER TransChanges%1%2").arg(t, w));
+        mv::SQLConn().Execute(QStringLiteral("DROP TABLE TransChanges"));
+    }
     mv::CurYear = 2004;
     double bare = 0, read = 0, unchanged = 0, oneNew = 0, oneChanged = 0, manyNew = 0, matchUnchanged = 0,
            matchChanged = 0;
@@ -288,10 +296,12 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     for (auto [engine, name] : {std::pair{db::Engine::SQLite, "SQLite"}, std::pair{db::Engine::MariaDB, "MariaDB"}})
-        benchmark::RegisterBenchmark((std::string("BM_ExistingBooks/") + name).c_str(),
-                                     [engine = engine](benchmark::State& st) { BM_ExistingBooks(st, engine); })
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        for (const bool marks : {true, false})
+            benchmark::RegisterBenchmark(
+                (std::string("BM_ExistingBooks/") + name + (marks ? "/marks" : "/suite")).c_str(),
+                [engine = engine, marks](benchmark::State& st) { BM_ExistingBooks(st, engine, marks); })
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
     return bench::RunBenchmarks(argc, argv);
 }

@@ -288,10 +288,14 @@ CREATE TABLE Distributions (
   PRIMARY KEY (Entity_No, Yr, Trans_No, Line_No)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
--- TransChanges: how many times the transactions and lines of each range of 64 transaction
--- numbers (Range_No = Trans_No / 64) of an entity and year were written. The triggers below keep
--- it whatever program writes, so a reader that holds the transactions reads again only the
--- ranges whose count moved. A write that moves a row between ranges counts in both.
+-- TransChanges: a mark per range of 64 transaction numbers (Range_No = Trans_No / 64) of an
+-- entity and year, written anew with a random number by the triggers below at every write of the
+-- range's transactions or lines, whatever program makes it; a write that moves a row between
+-- ranges marks both. A reader that holds the transactions reads again only the ranges whose mark
+-- differs from the one it saw. A random mark, not a count: no hand edit of the table (a mark set
+-- to NULL or 0, a row deleted, the table emptied, older rows restored) brings a range back to the
+-- mark a reader saw after the range was written again. schema/trans_changes_mariadb.sql adds the
+-- table and triggers to books made without them.
 CREATE TABLE TransChanges (
   Entity_No INT NOT NULL,
   Yr INT NOT NULL,
@@ -301,22 +305,22 @@ CREATE TABLE TransChanges (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 CREATE TRIGGER TransChangesTrnIns AFTER INSERT ON Transactions FOR EACH ROW
-  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (NEW.Entity_No, NEW.Yr, NEW.Trans_No DIV 64, 1) ON DUPLICATE KEY UPDATE Mark = Mark + 1;
+  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (NEW.Entity_No, NEW.Yr, NEW.Trans_No DIV 64, FLOOR(RAND() * 9007199254740992)) ON DUPLICATE KEY UPDATE Mark = VALUES(Mark);
 
 CREATE TRIGGER TransChangesTrnUpd AFTER UPDATE ON Transactions FOR EACH ROW
-  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (OLD.Entity_No, OLD.Yr, OLD.Trans_No DIV 64, 1), (NEW.Entity_No, NEW.Yr, NEW.Trans_No DIV 64, 1) ON DUPLICATE KEY UPDATE Mark = Mark + 1;
+  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (OLD.Entity_No, OLD.Yr, OLD.Trans_No DIV 64, FLOOR(RAND() * 9007199254740992)), (NEW.Entity_No, NEW.Yr, NEW.Trans_No DIV 64, FLOOR(RAND() * 9007199254740992)) ON DUPLICATE KEY UPDATE Mark = VALUES(Mark);
 
 CREATE TRIGGER TransChangesTrnDel AFTER DELETE ON Transactions FOR EACH ROW
-  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (OLD.Entity_No, OLD.Yr, OLD.Trans_No DIV 64, 1) ON DUPLICATE KEY UPDATE Mark = Mark + 1;
+  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (OLD.Entity_No, OLD.Yr, OLD.Trans_No DIV 64, FLOOR(RAND() * 9007199254740992)) ON DUPLICATE KEY UPDATE Mark = VALUES(Mark);
 
 CREATE TRIGGER TransChangesDisIns AFTER INSERT ON Distributions FOR EACH ROW
-  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (NEW.Entity_No, NEW.Yr, NEW.Trans_No DIV 64, 1) ON DUPLICATE KEY UPDATE Mark = Mark + 1;
+  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (NEW.Entity_No, NEW.Yr, NEW.Trans_No DIV 64, FLOOR(RAND() * 9007199254740992)) ON DUPLICATE KEY UPDATE Mark = VALUES(Mark);
 
 CREATE TRIGGER TransChangesDisUpd AFTER UPDATE ON Distributions FOR EACH ROW
-  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (OLD.Entity_No, OLD.Yr, OLD.Trans_No DIV 64, 1), (NEW.Entity_No, NEW.Yr, NEW.Trans_No DIV 64, 1) ON DUPLICATE KEY UPDATE Mark = Mark + 1;
+  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (OLD.Entity_No, OLD.Yr, OLD.Trans_No DIV 64, FLOOR(RAND() * 9007199254740992)), (NEW.Entity_No, NEW.Yr, NEW.Trans_No DIV 64, FLOOR(RAND() * 9007199254740992)) ON DUPLICATE KEY UPDATE Mark = VALUES(Mark);
 
 CREATE TRIGGER TransChangesDisDel AFTER DELETE ON Distributions FOR EACH ROW
-  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (OLD.Entity_No, OLD.Yr, OLD.Trans_No DIV 64, 1) ON DUPLICATE KEY UPDATE Mark = Mark + 1;
+  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (OLD.Entity_No, OLD.Yr, OLD.Trans_No DIV 64, FLOOR(RAND() * 9007199254740992)) ON DUPLICATE KEY UPDATE Mark = VALUES(Mark);
 
 -- Memos: Investment memos of transactions.
 CREATE TABLE Memos (

@@ -288,10 +288,14 @@ CREATE TABLE Distributions (
   PRIMARY KEY (Entity_No, Yr, Trans_No, Line_No)
 );
 
--- TransChanges: how many times the transactions and lines of each range of 64 transaction
--- numbers (Range_No = Trans_No / 64) of an entity and year were written. The triggers below keep
--- it whatever program writes, so a reader that holds the transactions reads again only the
--- ranges whose count moved. A write that moves a row between ranges counts in both.
+-- TransChanges: a mark per range of 64 transaction numbers (Range_No = Trans_No / 64) of an
+-- entity and year, written anew with a random number by the triggers below at every write of the
+-- range's transactions or lines, whatever program makes it; a write that moves a row between
+-- ranges marks both. A reader that holds the transactions reads again only the ranges whose mark
+-- differs from the one it saw. A random mark, not a count: no hand edit of the table (a mark set
+-- to NULL or 0, a row deleted, the table emptied, older rows restored) brings a range back to the
+-- mark a reader saw after the range was written again. schema/trans_changes_sqlite.sql adds the
+-- table and triggers to books made without them.
 CREATE TABLE TransChanges (
   Entity_No INTEGER NOT NULL,
   Yr INTEGER NOT NULL,
@@ -301,22 +305,22 @@ CREATE TABLE TransChanges (
 );
 
 CREATE TRIGGER TransChangesTrnIns AFTER INSERT ON Transactions BEGIN
-  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (NEW.Entity_No, NEW.Yr, NEW.Trans_No / 64, 1) ON CONFLICT (Entity_No, Yr, Range_No) DO UPDATE SET Mark = Mark + 1; END;
+  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (NEW.Entity_No, NEW.Yr, NEW.Trans_No / 64, RANDOM()) ON CONFLICT (Entity_No, Yr, Range_No) DO UPDATE SET Mark = excluded.Mark; END;
 
 CREATE TRIGGER TransChangesTrnUpd AFTER UPDATE ON Transactions BEGIN
-  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (OLD.Entity_No, OLD.Yr, OLD.Trans_No / 64, 1), (NEW.Entity_No, NEW.Yr, NEW.Trans_No / 64, 1) ON CONFLICT (Entity_No, Yr, Range_No) DO UPDATE SET Mark = Mark + 1; END;
+  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (OLD.Entity_No, OLD.Yr, OLD.Trans_No / 64, RANDOM()), (NEW.Entity_No, NEW.Yr, NEW.Trans_No / 64, RANDOM()) ON CONFLICT (Entity_No, Yr, Range_No) DO UPDATE SET Mark = excluded.Mark; END;
 
 CREATE TRIGGER TransChangesTrnDel AFTER DELETE ON Transactions BEGIN
-  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (OLD.Entity_No, OLD.Yr, OLD.Trans_No / 64, 1) ON CONFLICT (Entity_No, Yr, Range_No) DO UPDATE SET Mark = Mark + 1; END;
+  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (OLD.Entity_No, OLD.Yr, OLD.Trans_No / 64, RANDOM()) ON CONFLICT (Entity_No, Yr, Range_No) DO UPDATE SET Mark = excluded.Mark; END;
 
 CREATE TRIGGER TransChangesDisIns AFTER INSERT ON Distributions BEGIN
-  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (NEW.Entity_No, NEW.Yr, NEW.Trans_No / 64, 1) ON CONFLICT (Entity_No, Yr, Range_No) DO UPDATE SET Mark = Mark + 1; END;
+  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (NEW.Entity_No, NEW.Yr, NEW.Trans_No / 64, RANDOM()) ON CONFLICT (Entity_No, Yr, Range_No) DO UPDATE SET Mark = excluded.Mark; END;
 
 CREATE TRIGGER TransChangesDisUpd AFTER UPDATE ON Distributions BEGIN
-  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (OLD.Entity_No, OLD.Yr, OLD.Trans_No / 64, 1), (NEW.Entity_No, NEW.Yr, NEW.Trans_No / 64, 1) ON CONFLICT (Entity_No, Yr, Range_No) DO UPDATE SET Mark = Mark + 1; END;
+  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (OLD.Entity_No, OLD.Yr, OLD.Trans_No / 64, RANDOM()), (NEW.Entity_No, NEW.Yr, NEW.Trans_No / 64, RANDOM()) ON CONFLICT (Entity_No, Yr, Range_No) DO UPDATE SET Mark = excluded.Mark; END;
 
 CREATE TRIGGER TransChangesDisDel AFTER DELETE ON Distributions BEGIN
-  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (OLD.Entity_No, OLD.Yr, OLD.Trans_No / 64, 1) ON CONFLICT (Entity_No, Yr, Range_No) DO UPDATE SET Mark = Mark + 1; END;
+  INSERT INTO TransChanges (Entity_No, Yr, Range_No, Mark) VALUES (OLD.Entity_No, OLD.Yr, OLD.Trans_No / 64, RANDOM()) ON CONFLICT (Entity_No, Yr, Range_No) DO UPDATE SET Mark = excluded.Mark; END;
 
 -- Memos: Investment memos of transactions.
 CREATE TABLE Memos (

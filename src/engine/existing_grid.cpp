@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <cmath>
 #include <unordered_map>
 
@@ -53,7 +54,7 @@ QString BooksMark() {
     return Increments().changeMark ? Increments().changeMark() : QString();
 }
 
-// The books' own counts of writes carry no highest number: the records read raise it (see
+// The books' own marks of writes carry no highest number: the records read raise it (see
 // NoteRead), from `upTo` on.
 void TakeMark(std::vector<ExistingTrnRange> ranges, QString books, long long upTo = 0) {
     for (const ExistingTrnRange& r : ranges)
@@ -302,12 +303,17 @@ bool RefreshExistingTrn() {
         Mark().books = books;
         return false;
     }
+    // The books as a whole changed (their marks were made again, or are now of another kind):
+    // every transaction is read again.
+    const bool whole = changed.front() == kExistingTrnWhole;
     const auto inChanged = [&](long transNo) {
-        return std::binary_search(changed.begin(), changed.end(), (long long)(transNo / width));
+        return whole || std::binary_search(changed.begin(), changed.end(), (long long)(transNo / width));
     };
     // The numbers to read again, neighbouring ranges joined.
     std::vector<std::pair<long, long>> numbers;
+    if (whole) numbers.push_back({std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()});
     for (long long r : changed) {
+        if (whole) break;
         const long first = long(r * width), last = long(r * width + width - 1);
         if (!numbers.empty() && numbers.back().second + 1 == first)
             numbers.back().second = last;

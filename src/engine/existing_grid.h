@@ -12,6 +12,7 @@
 class QObject;
 
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -61,8 +62,12 @@ struct ExistingTrnRange {
     unsigned long long digest = 0;
     bool operator==(const ExistingTrnRange&) const = default;
 };
+// The range that stands for the books as a whole (listed first): when its digest changes, every
+// transaction is read again.
+constexpr long long kExistingTrnWhole = std::numeric_limits<long long>::min();
 // How the grid is brought up to date without reading every transaction again: the ranges'
-// digests (ranges of `width` numbers, in range order), and a scan of the transactions numbered
+// digests (ranges of `width` numbers, in range order, after the books' whole entry when there is
+// one; see kExistingTrnWhole), and a scan of the transactions numbered
 // within the given first and last numbers, with the records the full scan gives, in its order.
 // The program's source is the suite's database; a grid read from another source
 // (SetExistingTrnScan) is never brought up to date.

@@ -10,6 +10,8 @@
 #include "shell/globals.h"
 #include "shell/numbers.h"
 
+#include <QHash>
+
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -254,14 +256,18 @@ ExistingTrnIncrements ExistingTrnTableIncrements() {
     increments.changeMark = [] { return TRNSQLBooksChangeMark(); };
     increments.digests = [width = increments.width](long journal) {
         std::vector<ExistingTrnRange> ranges;
-        // The books' own count of writes per range when they keep one: reading it costs a row per
-        // range, where a digest reads every row.
+        // The books' own marks of writes per range when they keep them: reading them costs a row
+        // per range, where a digest reads every row. The whole's entry carries which of the two
+        // the ranges are and the marks' identity, so a switch between them, or triggers made
+        // again, reads everything again.
         if (const auto marks = TRNSQLRangeMarks()) {
-            ranges.reserve(marks->size());
-            for (const TrnRangeMark& m : *marks)
+            ranges.reserve(marks->marks.size() + 1);
+            ranges.push_back({kExistingTrnWhole, 0, 0, qHash(QStringLiteral("marks:") + marks->identity, 0)});
+            for (const TrnRangeMark& m : marks->marks)
                 ranges.push_back({m.range, 0, 0, static_cast<unsigned long long>(m.mark)});
             return ranges;
         }
+        ranges.push_back({kExistingTrnWhole, 0, 0, qHash(QStringLiteral("digests"), 0)});
         for (const TrnRangeDigest& d : TRNSQLJournalRangeDigests(qint32(journal), qint32(width)))
             ranges.push_back({d.range, d.count, d.maxTransNo, d.digest});
         return ranges;

@@ -10,6 +10,7 @@
 #include "data/transactions/transactions_table.h"
 #include "shell/globals.h"
 #include "support/core_db.h"
+#include "support/databases.h"
 #include "support/scripted.h"
 
 #include <QColor>
@@ -239,7 +240,7 @@ std::vector<long> GridNumbers() {
 } // namespace
 
 // The grid read once is brought up to what the books hold before each matching, reading only
-// the ranges of numbers whose count of writes (books keeping TransChanges) or digest (books
+// the ranges of numbers whose mark of writes (books keeping TransChanges) or digest (books
 // without it) changed: after every kind of change another user or the
 // suite makes, the refreshed grid equals a whole read of the books (cells and order), no whole
 // read ran, only the changed transactions' ranges were read, a row this run posted keeps its
@@ -311,6 +312,13 @@ TEST_P(ExistingTrnDb, ARefreshReadsOnlyWhatChangedAndEqualsAWholeRead) {
                 for (const char* w : {"Ins", "Upd", "Del"})
                     Exec(QString("DROP TRIGGER TransChanges%1%2").arg(t, w));
         ASSERT_EQ(TRNSQLRangeMarks().has_value(), counted);
+        // A SQLite file without the counts is digested by its pages: a change reads again the
+        // ranges of every row on its page (here the journal fits on one page).
+        const bool byPage = !counted && Engine() == db::Engine::SQLite;
+        if (byPage)
+            ASSERT_TRUE(SQLConn()
+                            .TablePageDigests("Transactions", {"Entity_No", "Yr", "Trans_No"}, 1, 2024, 64)
+                            .has_value());
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             Exec("DELETE FROM Transactions");
@@ -342,9 +350,11 @@ TEST_P(ExistingTrnDb, ARefreshReadsOnlyWhatChangedAndEqualsAWholeRead) {
             // A row this run posted: its copy carries its transaction's number.
             MarkExistingRowPosted(3);
             c.change();
-            EXPECT_EQ(RefreshExistingTrn(), !c.touched.empty());
+            // (Rows read again from a changed page count as a change even when they stand.)
+            const bool changedGrid = RefreshExistingTrn();
+            if (!byPage || !c.touched.empty()) EXPECT_EQ(changedGrid, !c.touched.empty());
             EXPECT_EQ(wholeReads, 1) << "no whole read";
-            for (long n : read)
+            for (long n : byPage ? std::vector<long>{} : read)
                 EXPECT_TRUE(std::any_of(c.touched.begin(), c.touched.end(), [&](long t) { return t / 64 == n / 64; }))
                     << "read " << n << " beside the changed ranges";
             EXPECT_EQ(ExistingGrid().MaxRows(), ExistingGrid().DataRowCnt()) << "posted rows go right after";
@@ -358,6 +368,146 @@ TEST_P(ExistingTrnDb, ARefreshReadsOnlyWhatChangedAndEqualsAWholeRead) {
         }
     }
     SetExistingTrnScan(ExistingTrnTableScan);
+}
+
+namespace {
+
+QString TransChangesScript(db::Engine engine) {
+    return QStringLiteral(MARAVEL_SOURCE_DIR) + (engine == db::Engine::MariaDB
+                                                     ? QStringLiteral("/schema/trans_changes_mariadb.sql")
+                                                     : QStringLiteral("/schema/trans_changes_sqlite.sql"));
+}
+
+} // namespace
+
+// The books' marks of writes edited by hand (or by a restore) between two refreshes: whatever
+// the edit, a later change of a transaction is read, so the refreshed grid equals a whole read.
+// Each edit would bring a count of writes back to the value the grid's last read saw: a count
+// set to NULL never moves again, one set to 0 or a range's row deleted or the table emptied (or
+// truncated: no trigger fires) counts up from 0 again, older counts restored count up again, and
+// triggers made again around a write (a restore of the tables) missed it.
+TEST_P(ExistingTrnDb, HandEditedMarksNeverHideAChange) {
+    struct Case {
+        const char* name;
+        std::function<void()> before; // before the grid's read
+        std::function<void()> edit;   // by hand, after the read
+        bool refreshBetween;          // a matching between the edit and the change
+        std::function<void()> change; // another user's change of a transaction
+    };
+    const auto none = [] {};
+    const auto changeAcme = [this] {
+        Exec("UPDATE Transactions SET Amount = Amount + 1 WHERE Trans_No = 200 AND Yr = 2024");
+    };
+    // A write that moves a count by one, as a count of writes would have it.
+    const auto postBeside = [this] { Trn(201, 2024, 3, kJournal, 1003, 4, "2024-03-06", 2, "7", 620, 0); };
+    const auto changeFirst = [this] {
+        Exec("UPDATE Transactions SET Amount = Amount + 1 WHERE Trans_No = 3 AND Yr = 2024");
+    };
+    std::vector<Case> cases = {
+        {"a mark set to NULL", none, [this] { Exec("UPDATE TransChanges SET Mark = NULL"); }, true, changeFirst},
+        {"a mark set to 0", none, [this] { Exec("UPDATE TransChanges SET Mark = 0 WHERE Range_No = 3"); }, false,
+         postBeside},
+        {"a range's row deleted", none, [this] { Exec("DELETE FROM TransChanges WHERE Range_No = 3"); }, false,
+         postBeside},
+        {"the table emptied", none, [this] { Exec("DELETE FROM TransChanges"); }, false, postBeside},
+        {"older marks restored",
+         [this, changeAcme] {
+             Exec("CREATE TABLE KeptChanges AS SELECT * FROM TransChanges");
+             changeAcme();
+         },
+         [this] {
+             Exec("DELETE FROM TransChanges");
+             Exec("INSERT INTO TransChanges SELECT * FROM KeptChanges");
+         },
+         false, changeAcme},
+    };
+    if (Engine() == db::Engine::MariaDB)
+        cases.push_back({"the table truncated", none, [this] { Exec("TRUNCATE TABLE TransChanges"); }, false,
+                         postBeside});
+    // Last: it leaves the triggers made by the administrator's script.
+    cases.push_back(
+        Case{"the triggers made again around a write",
+         none,
+         [this, changeAcme] {
+             for (const char* t : {"Trn", "Dis"})
+                 for (const char* w : {"Ins", "Upd", "Del"})
+                     Exec(QString("DROP TRIGGER TransChanges%1%2").arg(t, w));
+             changeAcme();
+             testsupport::ApplySchemaFile(*Database().OpenConnection(), TransChangesScript(Engine()));
+         },
+         false, none});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("DELETE FROM Transactions");
+        Exec("DELETE FROM Distributions");
+        Exec("DELETE FROM Memos");
+        Exec("DELETE FROM TransChanges");
+        Exec("DROP TABLE IF EXISTS KeptChanges");
+        Journal();
+        Trn(200, 2024, 3, kJournal, 1002, 4, "2024-03-05", 2, "25.5", 620, 0);
+        Trn(300, 2024, 3, kJournal, 0, -2, "2024-03-05", 2, "12.34", 620, 1);
+        Line(300, 1, 1, 620, "", "12.34", -2);
+        Line(300, 2, -2, 0, "lunch", "0", 0);
+        c.before();
+        ResetTrnEngine();
+        InitTrnEngine(kJournal, 3);
+        SetExistingTrnScan(ExistingTrnTableScan);
+        ReadExistingTrnOnce();
+        ASSERT_EQ(ExistingGrid().DataRowCnt(), 5);
+        c.edit();
+        if (c.refreshBetween) RefreshExistingTrn();
+        c.change();
+        RefreshExistingTrn();
+        const auto refreshed = GridCells();
+        ReadExistingTrn(kJournal);
+        EXPECT_EQ(refreshed, GridCells());
+    }
+    Exec("DROP TABLE IF EXISTS KeptChanges");
+}
+
+// Books the suite made hold no TransChanges: the grid compares digests of the rows. The
+// administrator's script adds the table and its triggers; from then on the refresh reads the
+// marks, and a change made on either side of the script is read. An earlier form of the triggers,
+// which kept counts, is not trusted.
+TEST_P(ExistingTrnDb, TheAdministratorsScriptAddsTheMarksToBooksMadeWithoutThem) {
+    for (const char* t : {"Trn", "Dis"})
+        for (const char* w : {"Ins", "Upd", "Del"})
+            Exec(QString("DROP TRIGGER TransChanges%1%2").arg(t, w));
+    Exec("DROP TABLE TransChanges");
+    Journal();
+    Trn(200, 2024, 3, kJournal, 1002, 4, "2024-03-05", 2, "25.5", 620, 0);
+    InitTrnEngine(kJournal, 3);
+    ReadExistingTrnOnce();
+    EXPECT_FALSE(TRNSQLRangeMarks().has_value());
+    Exec("UPDATE Transactions SET Amount = 30 WHERE Trans_No = 200 AND Yr = 2024");
+    testsupport::ApplySchemaFile(*Database().OpenConnection(), TransChangesScript(Engine()));
+    ASSERT_TRUE(TRNSQLRangeMarks().has_value());
+    Trn(210, 2024, 3, kJournal, 1003, 4, "2024-03-06", 2, "8", 620, 0);
+    const auto refreshedOnce = [&] {
+        EXPECT_TRUE(RefreshExistingTrn());
+        const auto refreshed = GridCells();
+        ReadExistingTrn(kJournal);
+        EXPECT_EQ(refreshed, GridCells());
+    };
+    refreshedOnce();
+    Exec("UPDATE Transactions SET Status = 0 WHERE Trans_No = 3 AND Yr = 2024");
+    refreshedOnce();
+    // Running it again changes nothing the grid shows.
+    testsupport::ApplySchemaFile(*Database().OpenConnection(), TransChangesScript(Engine()));
+    Exec("UPDATE Transactions SET Amount = 31 WHERE Trans_No = 200 AND Yr = 2024");
+    refreshedOnce();
+    // Triggers of the earlier form, which counted writes.
+    Exec("DROP TRIGGER TransChangesTrnUpd");
+    Exec(Engine() == db::Engine::MariaDB
+             ? "CREATE TRIGGER TransChangesTrnUpd AFTER UPDATE ON Transactions FOR EACH ROW INSERT INTO TransChanges "
+               "(Entity_No, Yr, Range_No, Mark) VALUES (NEW.Entity_No, NEW.Yr, NEW.Trans_No DIV 64, 1) ON DUPLICATE "
+               "KEY UPDATE Mark = Mark + 1"
+             : "CREATE TRIGGER TransChangesTrnUpd AFTER UPDATE ON Transactions BEGIN INSERT INTO TransChanges "
+               "(Entity_No, Yr, Range_No, Mark) VALUES (NEW.Entity_No, NEW.Yr, NEW.Trans_No / 64, 1) ON CONFLICT "
+               "(Entity_No, Yr, Range_No) DO UPDATE SET Mark = Mark + 1; END");
+    EXPECT_FALSE(TRNSQLRangeMarks().has_value());
+    Exec("UPDATE Transactions SET Amount = 32 WHERE Trans_No = 200 AND Yr = 2024");
+    refreshedOnce();
 }
 
 // Many rows posted by others at once and scattered changes are put into place among the rows

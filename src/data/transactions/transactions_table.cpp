@@ -629,13 +629,24 @@ std::vector<TrnRangeDigest> RangeDigestsOf(const QString& table, const QString& 
 
 QString TRNSQLBooksChangeMark() {
     try {
-        return SQLConn().ChangeMark();
+        db::Connection& c = SQLConn();
+        if (c.GetEngine() != db::Engine::MariaDB) return c.ChangeMark();
+        // Inside a transaction the reads see its snapshot, which the server's present log
+        // position does not describe.
+        if (!c.IsOpen() || c.InTransaction()) return QString();
+        // Every commit on the server writes its log and moves this number; reads leave it.
+        QSqlQuery q = c.Run(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Innodb_lsn_current'"));
+        if (!q.next()) return QString();
+        const QString lsn = q.value(1).toString().trimmed();
+        if (lsn.isEmpty()) return QString();
+        return QStringLiteral("lsn:") + lsn + QLatin1Char(':') + QString::number(c.SessionReopens()) +
+               QLatin1Char(':') + QString::number(quintptr(&c));
     } catch (const db::DbError&) {
         return QString();
     }
 }
 
-std::optional<std::vector<TrnRangeMark>> TRNSQLRangeMarks() {
+std::optional<TrnRangeMarks> TRNSQLRangeMarks() {
     static const QStringList triggers{
         QStringLiteral("TransChangesTrnIns"), QStringLiteral("TransChangesTrnUpd"), QStringLiteral("TransChangesTrnDel"),
         QStringLiteral("TransChangesDisIns"), QStringLiteral("TransChangesDisUpd"), QStringLiteral("TransChangesDisDel")};
@@ -644,35 +655,77 @@ std::optional<std::vector<TrnRangeMark>> TRNSQLRangeMarks() {
         db::Connection& c = SQLConn();
         const bool server = c.GetEngine() == db::Engine::MariaDB;
         const QString names = QStringLiteral("'") + triggers.join(QStringLiteral("', '")) + QStringLiteral("'");
+        // The six triggers in the form that writes random marks, and what changes when they or
+        // their tables are made again: their creation times on a server, the schema's version in
+        // a file.
         QSqlQuery kept = c.Run(
-            server ? QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() "
-                                    "AND EVENT_OBJECT_TABLE IN ('Transactions', 'Distributions') AND TRIGGER_NAME IN (") +
+            server ? QStringLiteral("SELECT COUNT(*), GROUP_CONCAT(CREATED ORDER BY TRIGGER_NAME) FROM "
+                                    "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() AND "
+                                    "EVENT_OBJECT_TABLE IN ('Transactions', 'Distributions') AND "
+                                    "ACTION_STATEMENT LIKE '%RAND()%' AND TRIGGER_NAME IN (") +
                          names + QStringLiteral(")")
-                   : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name IN "
-                                    "('Transactions', 'Distributions') AND name IN (") +
+                   : QStringLiteral("SELECT COUNT(*), (SELECT schema_version FROM pragma_schema_version) FROM "
+                                    "sqlite_master WHERE type = 'trigger' AND tbl_name IN ('Transactions', "
+                                    "'Distributions') AND sql LIKE '%RANDOM()%' AND name IN (") +
                          names + QStringLiteral(")"));
         if (!kept.next() || kept.value(0).toInt() != int(triggers.size())) return std::nullopt;
+        TrnRangeMarks marks;
+        marks.identity = kept.value(1).toString();
         QSqlQuery q = c.Run(QStringLiteral("SELECT Range_No, Mark FROM TransChanges WHERE Entity_No = ? AND Yr = ? "
                                            "ORDER BY Range_No"),
                             {QVariant(qint32(CurEntityNo)), QVariant(qint32(CurYear))});
-        std::vector<TrnRangeMark> marks;
         while (q.next())
-            marks.push_back({q.value(0).toLongLong(), q.value(1).toLongLong()});
+            marks.marks.push_back({q.value(0).toLongLong(), q.value(1).toLongLong()});
         return marks;
     } catch (const db::DbError&) {
         return std::nullopt;
     }
 }
 
+namespace {
+
+// A SQLite file's digests of a table's ranges taken from its pages (see
+// db::Connection::TablePageDigests), as digests without counts.
+std::optional<std::vector<TrnRangeDigest>> PageDigestsOf(const QString& table, qint32 width) {
+    try {
+        const auto pages =
+            SQLConn().TablePageDigests(table, {QStringLiteral("Entity_No"), QStringLiteral("Yr"), QStringLiteral("Trans_No")},
+                                       CurEntityNo, CurYear, width);
+        if (!pages) return std::nullopt;
+        std::vector<TrnRangeDigest> digests;
+        digests.reserve(pages->size());
+        for (const auto& [range, digest] : *pages)
+            digests.push_back({range, 0, 0, digest});
+        return digests;
+    } catch (const db::DbError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 std::vector<TrnRangeDigest> TRNSQLJournalRangeDigests(qint32 journalNo, qint32 width) {
     if (width < 1) width = 1;
-    const std::vector<TrnRangeDigest> a =
-        RangeDigestsOf(QStringLiteral("Transactions"), JournalYearWhere(journalNo), false, width, journalNo);
-    const std::vector<TrnRangeDigest> b =
-        RangeDigestsOf(QStringLiteral("Distributions"),
-                       QStringLiteral(" WHERE Entity_No = ") + QString::number(CurEntityNo) +
-                           QStringLiteral(" AND Yr = ") + QString::number(CurYear),
-                       true, width, journalNo);
+    // A SQLite file tells which ranges' pages changed from the pages themselves, without
+    // decoding every row; other journals' rows on those pages make their ranges read again too.
+    std::vector<TrnRangeDigest> a, b;
+    bool paged = false;
+    if (SQLConn().GetEngine() == db::Engine::SQLite) {
+        if (auto trn = PageDigestsOf(QStringLiteral("Transactions"), width)) {
+            if (auto lines = PageDigestsOf(QStringLiteral("Distributions"), width)) {
+                a = std::move(*trn);
+                b = std::move(*lines);
+                paged = true;
+            }
+        }
+    }
+    if (!paged) {
+        a = RangeDigestsOf(QStringLiteral("Transactions"), JournalYearWhere(journalNo), false, width, journalNo);
+        b = RangeDigestsOf(QStringLiteral("Distributions"),
+                           QStringLiteral(" WHERE Entity_No = ") + QString::number(CurEntityNo) +
+                               QStringLiteral(" AND Yr = ") + QString::number(CurYear),
+                           true, width, journalNo);
+    }
     // The two lists merged by range; a range's lines and transactions in one digest (the
     // lines' digest turned first, so a range of lines alone never reads as one of transactions).
     // The counts and highest numbers are the journal's transactions' alone.

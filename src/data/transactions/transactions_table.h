@@ -100,19 +100,29 @@ struct TrnRangeDigest {
     quint64 digest = 0;
 };
 std::vector<TrnRangeDigest> TRNSQLJournalRangeDigests(qint32 journalNo, qint32 width);
-// How many times each range of kTransChangesWidth transaction numbers of the current entity and
-// year was written, as the books' TransChanges table keeps it (its triggers count every write of
-// a transaction or line, whatever program makes it): only ranges ever written are listed, in
-// range order. Empty when the books keep no such table or lack one of its triggers: a count
-// that misses writes is worth nothing, and the reader falls back on the digests.
+// The mark of each range of kTransChangesWidth transaction numbers of the current entity and
+// year as the books' TransChanges table keeps it (its triggers write a range's mark anew, a
+// random number, at every write of a transaction or line, whatever program makes it): only
+// ranges ever written are listed, in range order, a NULL mark as 0. `identity` changes when the
+// triggers or the tables they watch are made again (a restore, a schema change): writes made
+// meanwhile went uncounted. Empty when the books keep no such table or lack one of the six
+// triggers in the form that writes random marks (an earlier form kept counts, which a hand edit
+// can bring back to a value a reader saw): marks that miss or repeat writes are worth nothing,
+// and the reader falls back on the digests.
 constexpr qint32 kTransChangesWidth = 64;
 struct TrnRangeMark {
     qint64 range = 0;
     qint64 mark = 0;
 };
-std::optional<std::vector<TrnRangeMark>> TRNSQLRangeMarks();
+struct TrnRangeMarks {
+    std::vector<TrnRangeMark> marks;
+    QString identity;
+};
+std::optional<TrnRangeMarks> TRNSQLRangeMarks();
 // A mark of the books that stays the same exactly while nobody changed them (empty when the
 // engine keeps none): what was read while it stood still stands, with no digest to compute.
+// SQLite: the file's data version; MariaDB: the server's log sequence number, which every
+// commit of every client moves.
 QString TRNSQLBooksChangeMark();
 
 // The journal's transactions of the current year, months 1 to 12, each joined to its

@@ -535,6 +535,7 @@ void Connection::Close() {
     prefetch_.clear();
     prefetched_.reset();
     DropCache();
+    pageMemo_.clear();
     if (QSqlDatabase::contains(name_)) {
         {
             QSqlDatabase db = QSqlDatabase::database(name_, false);
@@ -1039,6 +1040,273 @@ QString Connection::ChangeMark() {
                QString::number(reopens_);
     sqlite3_finalize(stmt);
     return mark;
+}
+
+namespace {
+
+// A SQLite varint at p (at most 9 bytes, not past end): its length, 0 when it runs past end.
+int LiteVarint(const unsigned char* p, const unsigned char* end, qint64& value) {
+    quint64 v = 0;
+    for (int i = 0; i < 9; ++i) {
+        if (p + i >= end) return 0;
+        if (i == 8) {
+            v = (v << 8) | p[i];
+            value = qint64(v);
+            return 9;
+        }
+        v = (v << 7) | (p[i] & 0x7f);
+        if (!(p[i] & 0x80)) {
+            value = qint64(v);
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+quint32 LiteU32(const unsigned char* p) {
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+}
+
+// A page's bytes hashed four words at a time in four lanes (each step a one-to-one map of its
+// lane, so any changed word changes its lane), so hashing costs little beside reading the page.
+quint64 HashBytes(const unsigned char* p, size_t n) {
+    constexpr quint64 k = 0xff51afd7ed558ccdULL;
+    quint64 lane[4] = {0x9e3779b97f4a7c15ULL ^ n, 0xc2b2ae3d27d4eb4fULL, 0x165667b19e3779f9ULL, 0xd6e8feb86659fd93ULL};
+    size_t at = 0;
+    for (; at + 32 <= n; at += 32) {
+        quint64 w[4];
+        std::memcpy(w, p + at, 32);
+        for (int i = 0; i < 4; ++i) {
+            lane[i] = (lane[i] ^ w[i]) * k;
+            lane[i] ^= lane[i] >> 32;
+        }
+    }
+    quint64 h = Mix(Mix(Mix(Mix(0xcbf29ce484222325ULL, lane[0]), lane[1]), lane[2]), lane[3]);
+    for (; at < n; at += 8) {
+        quint64 word = 0;
+        std::memcpy(&word, p + at, std::min<size_t>(8, n - at));
+        h = Mix(h, word);
+    }
+    return h;
+}
+
+// A whole number stored under a record's serial type (false for anything else).
+bool LiteWhole(qint64 type, const unsigned char* p, const unsigned char* end, qint64& value) {
+    static const int sizes[] = {0, 1, 2, 3, 4, 6, 8};
+    if (type == 8 || type == 9) {
+        value = type - 8;
+        return true;
+    }
+    if (type < 1 || type > 6) return false;
+    const int n = sizes[type];
+    if (p + n > end) return false;
+    qint64 v = (p[0] & 0x80) ? -1 : 0;
+    for (int i = 0; i < n; ++i)
+        v = (v << 8) | p[i];
+    value = v;
+    return true;
+}
+
+// The length of a value of a record's serial type.
+qint64 LiteValueLength(qint64 type) {
+    static const int sizes[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0};
+    if (type < 0) return -1;
+    if (type <= 9) return sizes[type];
+    if (type < 12) return -1;
+    return (type - 12) / 2;
+}
+
+} // namespace
+
+std::optional<std::vector<std::pair<qint64, quint64>>> Connection::TablePageDigests(
+    const QString& table, const QStringList& columns, qint64 entity, qint64 year, qint64 width) {
+    if (engine_ != Engine::SQLite || !IsOpen() || lost_ || width < 1 || columns.size() != 3) return std::nullopt;
+    if (!liteHandle_) {
+        const QSqlDatabase handle = Handle();
+        const QVariant h = handle.driver() ? handle.driver()->handle() : QVariant();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return std::nullopt;
+        liteHandle_ = *static_cast<sqlite3* const*>(h.constData());
+        if (!liteHandle_) return std::nullopt;
+    }
+    sqlite3* db = static_cast<sqlite3*>(liteHandle_);
+    // This session's own uncommitted writes are not in the file yet.
+    if (!sqlite3_get_autocommit(db)) return std::nullopt;
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return std::nullopt;
+    // The file's pages are the books only once the write-ahead log's frames are copied back into
+    // it: a passive checkpoint copies them when no reader holds older ones, and the file's data
+    // version, the same before it and under the read lock below, shows nobody committed since.
+    const auto dataVersion = [db]() -> qint64 {
+        sqlite3_stmt* v = nullptr;
+        qint64 version = -1;
+        if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &v, nullptr) == SQLITE_OK && v &&
+            sqlite3_step(v) == SQLITE_ROW)
+            version = sqlite3_column_int64(v, 0);
+        sqlite3_finalize(v);
+        return version;
+    };
+    const qint64 versionBefore = dataVersion();
+    int logFrames = 0, copiedFrames = 0;
+    if (versionBefore < 0 ||
+        sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames) != SQLITE_OK ||
+        logFrames != copiedFrames)
+        return std::nullopt;
+    // The statement, stepped to its row and kept there, holds the read lock: no writer commits
+    // to the file, and no checkpoint copies later frames into it, while the pages are read.
+    const QByteArray name = table.toUtf8();
+    // The entity, year and number columns' places in the table's records.
+    int place[3] = {-1, -1, -1};
+    {
+        sqlite3_stmt* info = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT cid, name FROM pragma_table_info(?)", -1, &info, nullptr) != SQLITE_OK ||
+            !info) {
+            sqlite3_finalize(info);
+            return std::nullopt;
+        }
+        sqlite3_bind_text(info, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(info) == SQLITE_ROW) {
+            const QString column =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 1)));
+            for (int i = 0; i < 3; ++i)
+                if (column.compare(columns[i], Qt::CaseInsensitive) == 0) place[i] = sqlite3_column_int(info, 0);
+        }
+        sqlite3_finalize(info);
+    }
+    if (place[0] < 0 || place[1] < 0 || place[2] < 0) return std::nullopt;
+    const int entityColumn = place[0], yearColumn = place[1], numberColumn = place[2];
+    auto& memo = pageMemo_[table + QLatin1Char(':') + QString::number(entityColumn) + QLatin1Char(':') +
+                           QString::number(yearColumn) + QLatin1Char(':') + QString::number(numberColumn) +
+                           QLatin1Char(':') + QString::number(entity) + QLatin1Char(':') + QString::number(year) +
+                           QLatin1Char(':') + QString::number(width) + QLatin1Char(':') + filePath_];
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT rootpage, (SELECT page_count FROM pragma_page_count) FROM sqlite_master "
+                           "WHERE type = 'table' AND name = ?",
+                           -1, &stmt, nullptr) != SQLITE_OK ||
+        !stmt) {
+        sqlite3_finalize(stmt);
+        return std::nullopt;
+    }
+    sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    struct Finalize {
+        sqlite3_stmt* s;
+        ~Finalize() { sqlite3_finalize(s); }
+    } finalize{stmt};
+    if (sqlite3_step(stmt) != SQLITE_ROW) return std::nullopt;
+    const qint64 root = sqlite3_column_int64(stmt, 0), pages = sqlite3_column_int64(stmt, 1);
+    if (dataVersion() != versionBefore) return std::nullopt;
+    unsigned char head[100];
+    if (file->pMethods->xRead(file, head, 100, 0) != SQLITE_OK) return std::nullopt;
+    if (std::memcmp(head, "SQLite format 3", 16) != 0) return std::nullopt;
+    const int pageSize = head[16] == 0 && head[17] == 1 ? 65536 : (head[16] << 8 | head[17]);
+    const int usable = pageSize - head[20];
+    if (pageSize < 512 || usable < 480 || root < 2 || root > pages) return std::nullopt;
+
+    std::vector<unsigned char> page(static_cast<size_t>(pageSize)), spill(static_cast<size_t>(pageSize));
+    const auto read = [&](qint64 no, std::vector<unsigned char>& into) {
+        return no >= 1 && no <= pages &&
+               file->pMethods->xRead(file, into.data(), pageSize, (no - 1) * qint64(pageSize)) == SQLITE_OK;
+    };
+    std::vector<std::pair<qint64, quint64>> parts; // range, page hash
+    std::vector<qint64> stack{root};
+    qint64 visited = 0;
+    const int maxColumn = std::max({entityColumn, yearColumn, numberColumn});
+    while (!stack.empty()) {
+        const qint64 no = stack.back();
+        stack.pop_back();
+        if (++visited > pages || !read(no, page)) return std::nullopt;
+        const unsigned char* p = page.data();
+        const unsigned char* end = p + usable;
+        const int cells = p[3] << 8 | p[4];
+        if (p[0] == 0x05) { // an interior page: its children
+            if (12 + 2 * cells > usable) return std::nullopt;
+            stack.push_back(LiteU32(p + 8));
+            for (int i = 0; i < cells; ++i) {
+                const int at = p[12 + 2 * i] << 8 | p[13 + 2 * i];
+                if (at < 12 || at + 4 > usable) return std::nullopt;
+                stack.push_back(LiteU32(p + at));
+            }
+            continue;
+        }
+        if (p[0] != 0x0d || 8 + 2 * cells > usable) return std::nullopt;
+        quint64 hash = HashBytes(p, size_t(usable));
+        if (const auto m = memo.find(no); m != memo.end() && m->second.hash == hash) {
+            for (qint64 r : m->second.ranges)
+                parts.push_back({r, hash});
+            continue;
+        }
+        bool spilled = false;
+        std::vector<qint64> ranges;
+        for (int i = 0; i < cells; ++i) {
+            const int at = p[8 + 2 * i] << 8 | p[9 + 2 * i];
+            if (at < 8 || at >= usable) return std::nullopt;
+            const unsigned char* c = p + at;
+            qint64 payload = 0, rowid = 0;
+            int n = LiteVarint(c, end, payload);
+            if (!n || payload < 0) return std::nullopt;
+            c += n;
+            if (!(n = LiteVarint(c, end, rowid))) return std::nullopt;
+            c += n;
+            // The part of the record on this page; the rest lies on overflow pages, whose bytes
+            // join the page's hash.
+            const qint64 maxLocal = usable - 35, minLocal = (qint64(usable) - 12) * 32 / 255 - 23;
+            qint64 local = payload;
+            if (payload > maxLocal) {
+                const qint64 k = minLocal + (payload - minLocal) % (usable - 4);
+                local = k <= maxLocal ? k : minLocal;
+                spilled = true;
+                if (c + local + 4 > end) return std::nullopt;
+                qint64 next = LiteU32(c + local);
+                for (qint64 left = payload - local; left > 0 && next != 0; left -= usable - 4) {
+                    if (++visited > pages || !read(next, spill)) return std::nullopt;
+                    hash = Mix(hash, HashBytes(spill.data(), size_t(usable)));
+                    next = LiteU32(spill.data());
+                }
+            }
+            if (c + local > end) return std::nullopt;
+            const unsigned char* recEnd = c + local;
+            qint64 headerSize = 0;
+            if (!(n = LiteVarint(c, recEnd, headerSize)) || headerSize < n || c + headerSize > recEnd)
+                return std::nullopt;
+            const unsigned char* type = c + n;
+            const unsigned char* value = c + headerSize;
+            qint64 values[3] = {0, 0, 0};
+            bool known[3] = {false, false, false};
+            for (int col = 0; col <= maxColumn; ++col) {
+                qint64 t = 0;
+                if (type >= c + headerSize) break; // a column added later: its default
+                if (!(n = LiteVarint(type, c + headerSize, t))) return std::nullopt;
+                type += n;
+                const qint64 len = LiteValueLength(t);
+                if (len < 0) return std::nullopt;
+                const int which = col == entityColumn ? 0 : col == yearColumn ? 1 : col == numberColumn ? 2 : -1;
+                if (which >= 0) known[which] = LiteWhole(t, value, recEnd, values[which]);
+                value += len;
+            }
+            // A row whose keys are not plain whole numbers is read as changed with everything.
+            if (!known[0] || !known[1] || !known[2]) return std::nullopt;
+            if (values[0] != entity || values[1] != year) continue;
+            const qint64 range = values[2] / width;
+            if (ranges.empty() || ranges.back() != range) ranges.push_back(range);
+        }
+        std::sort(ranges.begin(), ranges.end());
+        ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
+        for (qint64 r : ranges)
+            parts.push_back({r, hash});
+        // A page with overflow hashes its overflow pages too: it is decoded every time.
+        if (spilled)
+            memo.erase(no);
+        else
+            memo[no] = PageMemo{hash, std::move(ranges)};
+    }
+    std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<qint64, quint64>> digests;
+    for (const auto& [range, hash] : parts) {
+        if (digests.empty() || digests.back().first != range) digests.push_back({range, 0});
+        digests.back().second ^= hash;
+    }
+    return digests;
 }
 
 bool Connection::RunLiteCached(const QString& sql, const QVariantList& params, CachedResult& result) {

@@ -184,6 +184,18 @@ public:
     // SQLite sessions also offer the range_digest aggregate (see connection.cpp).
     QString ChangeMark();
 
+    // SQLite: a 64-bit digest per range of `width` numbers (range r holds r * width to
+    // r * width + width - 1) of a table's rows whose entity and year columns hold `entity` and
+    // `year` (the three columns named, all holding whole numbers), in range order. Taken from the file's pages, not from the rows: each page of the table that holds
+    // such a row gives its bytes' hash to the ranges of the rows it holds, so any write to a row
+    // (or beside it on its page) changes its range's digest, at the cost of reading the table's
+    // pages rather than decoding every row. Empty when the file cannot tell this way (a server,
+    // a file in WAL mode, this session's own write transaction open, a page it does not know):
+    // the caller then digests the rows.
+    std::optional<std::vector<std::pair<qint64, quint64>>> TablePageDigests(const QString& table,
+                                                                            const QStringList& columns,
+                                                                            qint64 entity, qint64 year, qint64 width);
+
     // The Qt handle, for code that needs Qt SQL directly (models). Valid while open.
     QSqlDatabase Handle() const;
 
@@ -256,6 +268,14 @@ private:
     void NewEpoch();
     int lockWaitSeconds_ = 1;
     QString filePath_;
+    // TablePageDigests' last reading of each leaf page without overflow: its bytes' hash and the
+    // ranges of its rows, so a page that still hashes the same is not decoded again. Keyed by
+    // what was asked (table, columns, entity, year, width).
+    struct PageMemo {
+        quint64 hash = 0;
+        std::vector<qint64> ranges;
+    };
+    std::unordered_map<QString, std::unordered_map<qint64, PageMemo>> pageMemo_;
     QString database_;
     Engine engine_ = Engine::Auto;
     bool inTransaction_ = false;
