@@ -1894,7 +1894,9 @@ TEST_F(TwoUsers, AWalkOfTwoWindowsOfOneUserKeepsEachRowAsChangedLast) {
                           "fx031526", {"Transfer from savings", "Interest on cash balance", "Account maintenance fee"});
 }
 
-// The same walk on a statement with two fees alike in every text.
+// The same walk on a statement with two fees alike in every text. Seed 1 fails with a window
+// that never read the kept file taking a transaction missing from it as "as I last knew it"
+// (step 7), and with like transactions sharing one key (step 22).
 // MARAVEL_KEPT_WALK_SEED=n walks once more with that seed (and more steps).
 TEST_F(TwoUsers, AWalkOfTwoWindowsOfOneUserKeepsLikeRowsApart) {
     ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
@@ -1902,7 +1904,7 @@ TEST_F(TwoUsers, AWalkOfTwoWindowsOfOneUserKeepsLikeRowsApart) {
         ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_FIXTURES_DIR "/kept/fx032126.ofx"),
                                 dir_.filePath(where + "/fx032126.ofx")));
     const bool seeded = qEnvironmentVariableIsSet("MARAVEL_KEPT_WALK_SEED");
-    OneUserTwoWindowsWalk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_SEED")) : 11u, seeded ? 80 : 40,
+    OneUserTwoWindowsWalk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_SEED")) : 1u, seeded ? 80 : 40,
                           "fx032126",
                           {"Interest on cash balance", "Account maintenance fee#1", "Account maintenance fee#2"});
 }
