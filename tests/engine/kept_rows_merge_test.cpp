@@ -290,7 +290,9 @@ TEST_F(KeptRowsMerge, KeptLinesEndAtCrLfLfOrCrEverywhere) {
     ASSERT_NO_FATAL_FAILURE(OpenStatement());
     ASSERT_NO_FATAL_FAILURE(Type("Acme", 1, "Kept"));
     ASSERT_TRUE(SaveUnposted(kept));
-    const QByteArray crlf = KeptBytes();
+    // As the lines of the previous version: the owner alone in their last field.
+    const QByteArray crlf = KeptBytes().replace("&nth=1", "");
+    ASSERT_TRUE(crlf.contains("\"owner=anna\"\r\n")) << crlf.toStdString();
     const struct {
         const char* name;
         QByteArray bytes;
