@@ -110,8 +110,9 @@ void RestoreTypedCells(int row) {
     g.SetRowData(row, QVariant());
     if (cells.contains(kSplitKey)) {
         MarkSplitRows(row, 2); // this one row
-    } else if (const int nth = cells.value(QStringLiteral("nth")).toInt(); nth > 0) {
-        // Its place among like transactions stays with the row (another like one may be gone).
+    } else if (const int nth = cells.value(QStringLiteral("nth")).toInt(); nth > 1) {
+        // Its place among like transactions stays with the row (another like one may be gone);
+        // the first place is the one a row without a place takes anyway.
         g.SetRowData(row, QStringLiteral("nth=") + QString::number(nth));
     }
 }
@@ -144,11 +145,11 @@ StatementTrnPlace PlaceOfLine(const QStringList& fields) {
 
 // Who kept the row, whether a split added it beside the broker's own row (so that the summary
 // counts the broker's transaction once when the rows come back), and its place among like
-// transactions.
+// transactions when it is not the first (a line without one takes the first place free).
 QString OwnerField(int row, int nth) {
     QList<std::pair<QString, QString>> pairs{{QStringLiteral("owner"), KeptRowsOwner()}};
     if (IsSplitAddedRow(row)) pairs.append({QStringLiteral("split"), QStringLiteral("1")});
-    else if (nth > 0) pairs.append({QStringLiteral("nth"), QString::number(nth)});
+    else if (nth > 1) pairs.append({QStringLiteral("nth"), QString::number(nth)});
     return PercentPairs(pairs);
 }
 

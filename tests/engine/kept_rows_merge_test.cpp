@@ -290,8 +290,8 @@ TEST_F(KeptRowsMerge, KeptLinesEndAtCrLfLfOrCrEverywhere) {
     ASSERT_NO_FATAL_FAILURE(OpenStatement());
     ASSERT_NO_FATAL_FAILURE(Type("Acme", 1, "Kept"));
     ASSERT_TRUE(SaveUnposted(kept));
-    // As the lines of the previous version: the owner alone in their last field.
-    const QByteArray crlf = KeptBytes().replace("&nth=1", "");
+    // The owner alone in the last field, as every line of a first place has it.
+    const QByteArray crlf = KeptBytes();
     ASSERT_TRUE(crlf.contains("\"owner=anna\"\r\n")) << crlf.toStdString();
     const struct {
         const char* name;

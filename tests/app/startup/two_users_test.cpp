@@ -1233,7 +1233,7 @@ protected:
                     if (fields.value(7).startsWith(nameOf(row))) k.row = nameOf(row);
                 for (const QString& pair : fields.value(16).split('&'))
                     if (pair.startsWith("31=")) k.memo = QUrl::fromPercentEncoding(pair.mid(3).toLatin1());
-                QString nth = "?";
+                QString nth = "1"; // a line without a place has the first
                 for (const QString& pair : QString(fields.value(18)).remove('"').split('&')) {
                     if (pair.startsWith("owner=")) k.owner = QUrl::fromPercentEncoding(pair.mid(6).toLatin1());
                     if (pair.startsWith("nth=")) nth = pair.mid(4);
@@ -1433,7 +1433,7 @@ protected:
                 for (const QString& r : rows)
                     if (fields.value(7).startsWith(nameOf(r))) row = nameOf(r);
                 if (rows.contains(row + "#1")) {
-                    QString nth = "?";
+                    QString nth = "1"; // a line without a place has the first
                     for (const QString& pair : fields.value(18).chopped(1).split('&'))
                         if (pair.startsWith("nth=")) nth = pair.mid(4);
                     row += "#" + nth;
