@@ -983,6 +983,8 @@ bool OpenTrnFile(bool keepRowsOnCancel) {
         const QFileInfo loaded(LocalPath(GetTrnFileName())), kept(UnpostedFileNameOf(loaded.filePath()));
         NoteUnpostedFileHeld(loaded.filePath());
         if (kept.isFile() && kept.lastModified() <= loaded.lastModified()) NoteUnpostedFileHeld(kept.filePath());
+    } else {
+        NoteKeptFileAtLoad(UnpostedFileNameOf(LocalPath(GetTrnFileName())));
     }
     LoadTrnFile(GetTrnFileName(), acct, false, isOFX, acctFound, headerSeen);
     // 15. The other days of the range.

@@ -3,6 +3,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
 #include "engine/post_driver.h"
+#include "engine/statement_trn_key.h"
 #include "engine/statement_readers.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_audit.h"
@@ -93,7 +94,9 @@ const QString kSplitKey = QStringLiteral("split");
 
 QVariantMap KeptRowData(const QString& typedField, const QString& marksField) {
     QVariantMap data = ParseTypedCellsField(typedField);
-    if (ParsePercentPairs(marksField).value(kSplitKey) == QLatin1String("1")) data.insert(kSplitKey, true);
+    const auto marks = ParsePercentPairs(marksField);
+    if (marks.value(kSplitKey) == QLatin1String("1")) data.insert(kSplitKey, true);
+    if (const int nth = marks.value(QStringLiteral("nth")).toInt(); nth > 0) data.insert(QStringLiteral("nth"), nth);
     return data;
 }
 
@@ -103,9 +106,15 @@ void RestoreTypedCells(int row) {
     if (data.typeId() != QMetaType::QVariantMap) return;
     const QVariantMap cells = data.toMap();
     for (auto it = cells.cbegin(); it != cells.cend(); ++it)
-        if (it.key() != kSplitKey) SetTrnCell(it.key().toInt(), row, it.value().toString());
+        if (it.key() != kSplitKey && it.key() != QLatin1String("nth")) SetTrnCell(it.key().toInt(), row, it.value().toString());
     g.SetRowData(row, QVariant());
-    if (cells.contains(kSplitKey)) MarkSplitRows(row, 2); // this one row
+    if (cells.contains(kSplitKey)) {
+        MarkSplitRows(row, 2); // this one row
+    } else if (const int nth = cells.value(QStringLiteral("nth")).toInt(); nth > 1) {
+        // Its place among like transactions stays with the row (another like one may be gone);
+        // the first place is the one a row without a place takes anyway.
+        g.SetRowData(row, QStringLiteral("nth=") + QString::number(nth));
+    }
 }
 
 namespace {
@@ -123,16 +132,24 @@ QString OwnerOfFields(const QStringList& fields) {
     return ParsePercentPairs(fields.value(19)).value(QStringLiteral("owner"));
 }
 
-// The statement transaction a line stands for: the texts the statement gave (fields 1 to 15).
-QString KeyOfLine(const QString& line) {
-    return SplitUnpostedLine(line, true).mid(1, 15).join(QChar(0x1F));
+// The place a kept line carries among like transactions (0: a line of an earlier version).
+int PlaceOfFields(const QStringList& fields) {
+    return ParsePercentPairs(fields.value(19)).value(QStringLiteral("nth")).toInt();
 }
 
-// Who kept the row, and whether a split added it beside the broker's own row (so that the
-// summary counts the broker's transaction once when the rows come back).
-QString OwnerField(int row) {
+// What a kept line tells of its statement transaction.
+StatementTrnPlace PlaceOfLine(const QStringList& fields) {
+    return {StatementTrnTexts(fields), PlaceOfFields(fields),
+            ParsePercentPairs(fields.value(19)).value(QStringLiteral("split")) == QLatin1String("1")};
+}
+
+// Who kept the row, whether a split added it beside the broker's own row (so that the summary
+// counts the broker's transaction once when the rows come back), and its place among like
+// transactions when it is not the first (a line without one takes the first place free).
+QString OwnerField(int row, int nth) {
     QList<std::pair<QString, QString>> pairs{{QStringLiteral("owner"), KeptRowsOwner()}};
     if (IsSplitAddedRow(row)) pairs.append({QStringLiteral("split"), QStringLiteral("1")});
+    else if (nth > 1) pairs.append({QStringLiteral("nth"), QString::number(nth)});
     return PercentPairs(pairs);
 }
 
@@ -142,17 +159,8 @@ bool IsOwnLine(const QStringList& fields) {
     return owner.isEmpty() || owner == KeptRowsOwner();
 }
 
-// The lines of a kept file's bytes (after its byte-order mark), each with its line end.
-QList<QByteArray> KeptLinesOf(QByteArray all) {
-    QList<QByteArray> lines;
-    if (all.startsWith("\xEF\xBB\xBF")) all.remove(0, 3);
-    for (const QByteArray& line : all.split('\n'))
-        if (!line.trimmed().isEmpty()) lines << line.trimmed() + "\r\n";
-    return lines;
-}
-
 QList<QByteArray> KeptLines(const QString& path) {
-    return KeptLinesOf(files::ReadSharedFile(path).content);
+    return KeptFileLines(files::ReadSharedFile(path).content);
 }
 
 bool OwnFile(const QString& path) {
@@ -160,16 +168,42 @@ bool OwnFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) && file.read(3) == "\xEF\xBB\xBF";
 }
 
+// A kept file's lines with their fields and the statement transaction each stands for; the
+// places of one user's lines are counted among that user's lines.
+struct ParsedLine {
+    QByteArray bytes;
+    QStringList fields;
+    QString owner;
+    QString key;
+};
+QList<ParsedLine> ParseKeptLines(const QByteArray& content) {
+    QList<ParsedLine> lines;
+    QHash<QString, QList<int>> byOwner;
+    for (const QByteArray& line : KeptFileLines(content)) {
+        ParsedLine parsed{line, SplitUnpostedLine(QString::fromUtf8(line).trimmed(), true), {}, {}};
+        parsed.owner = IsOwnLine(parsed.fields) ? QString() : OwnerOfFields(parsed.fields);
+        byOwner[parsed.owner] << int(lines.size());
+        lines << parsed;
+    }
+    for (const QList<int>& of : std::as_const(byOwner)) {
+        std::vector<StatementTrnPlace> places;
+        for (int i : of)
+            places.push_back(PlaceOfLine(lines[i].fields));
+        const auto keys = StatementTrnKeys(places);
+        for (size_t k = 0; k < keys.size(); ++k)
+            lines[of[int(k)]].key = keys[k].key;
+    }
+    return lines;
+}
+
 // What other users keep in the file's bytes, less the statement transactions known to be in
 // the books. An earlier version's file (no byte-order mark) holds this user's rows only.
 QByteArray OtherOwnersLines(const QByteArray& content, const QSet<QString>& inBooks) {
     QByteArray kept;
     if (!content.startsWith("\xEF\xBB\xBF")) return kept;
-    for (const QByteArray& line : KeptLinesOf(content)) {
-        const QString text = QString::fromUtf8(line).trimmed();
-        const QStringList fields = SplitUnpostedLine(text, true);
-        if (IsOwnLine(fields) || inBooks.contains(KeyOfLine(text))) continue;
-        kept += line;
+    for (const ParsedLine& line : ParseKeptLines(content)) {
+        if (line.owner.isEmpty() || inBooks.contains(line.key)) continue;
+        kept += line.bytes;
     }
     return kept;
 }
@@ -188,6 +222,7 @@ struct KeyedLines {
         it->append(line);
     }
     QList<QByteArray> Of(const QString& key) const { return by.value(key); }
+    bool Holds(const QString& key) const { return by.contains(key); }
 };
 
 bool SameLines(QList<QByteArray> a, QList<QByteArray> b) {
@@ -200,11 +235,18 @@ bool SameLines(QList<QByteArray> a, QList<QByteArray> b) {
 // This user's lines of a kept file's bytes (written by this version: with its byte-order mark).
 KeyedLines OwnKeyedLines(const QByteArray& content) {
     KeyedLines lines;
-    for (const QByteArray& line : KeptLinesOf(content)) {
-        const QString text = QString::fromUtf8(line).trimmed();
-        if (IsOwnLine(SplitUnpostedLine(text, true))) lines.Add(KeyOfLine(text), line);
-    }
+    for (const ParsedLine& line : ParseKeptLines(content))
+        if (line.owner.isEmpty()) lines.Add(line.key, line.bytes);
     return lines;
+}
+
+// How a kept line names its row to the user: date, name and amount.
+QString RowWords(const QByteArray& line) {
+    const QStringList f = SplitUnpostedLine(QString::fromUtf8(line).trimmed(), true);
+    QString name = f.value(ColRawName).trimmed();
+    if (name.isEmpty()) name = f.value(ColRawComment).trimmed();
+    return f.value(ColRawDate).trimmed() + QStringLiteral(" ") + name + QStringLiteral(" ") +
+           f.value(ColRawAmount).trimmed();
 }
 
 // The review rows as a save writes them: the lines of the rows that go to the file by
@@ -218,16 +260,25 @@ GridLines LinesOfGrid() {
     GridLines grid;
     const auto& g = ReviewGrid();
     const QString statement = StatementField();
+    QStringList texts;
+    std::vector<StatementTrnPlace> places;
     for (int row = 1; row <= g.DataRowCnt(); ++row) {
-        const QString text = RowToUnpostedLine(row);
+        texts << RowToUnpostedLine(row);
+        places.push_back({StatementTrnTexts(SplitUnpostedLine(texts.back(), true)), ReviewRowTrnPlace(row),
+                          IsSplitAddedRow(row)});
+    }
+    const auto keys = StatementTrnKeys(places);
+    for (int row = 1; row <= g.DataRowCnt(); ++row) {
+        const QString& text = texts[row - 1];
+        const StatementTrnKey& key = keys[size_t(row - 1)];
         if (!RowGoesToUnposted(row)) {
-            if (IsRowPosted(row) || IsRowMatched(row)) grid.inBooks.insert(KeyOfLine(text));
+            if (IsRowPosted(row) || IsRowMatched(row)) grid.inBooks.insert(key.key);
             continue;
         }
-        grid.lines.Add(KeyOfLine(text), (text + QStringLiteral(",\"") + TypedCellsField(row) + QStringLiteral("\",\"") +
-                                         statement + QStringLiteral("\",\"") + OwnerField(row) + QLatin1Char('"'))
-                                            .toUtf8() +
-                                            "\r\n");
+        grid.lines.Add(key.key, (text + QStringLiteral(",\"") + TypedCellsField(row) + QStringLiteral("\",\"") +
+                                 statement + QStringLiteral("\",\"") + OwnerField(row, key.nth) + QLatin1Char('"'))
+                                    .toUtf8() +
+                                    "\r\n");
         ++grid.count;
     }
     return grid;
@@ -241,6 +292,12 @@ QHash<QString, KeyedLines>& FileAtSync() {
     static QHash<QString, KeyedLines> lines;
     return lines;
 }
+// The file's lines when the statement was loaded without them (the user said No to the offer):
+// what File > Save Unposted's Yes writes over.
+QHash<QString, KeyedLines>& FileAtLoad() {
+    static QHash<QString, KeyedLines> lines;
+    return lines;
+}
 // The file and the user whose lines FileAtSync keeps.
 QString SyncKey(const QString& path) {
     return QFileInfo(path).absoluteFilePath() + QChar(0x1F) + KeptRowsOwner();
@@ -249,29 +306,57 @@ std::optional<KeyedLines>& GridAtSync() {
     static std::optional<KeyedLines> lines;
     return lines;
 }
-// The user's word on transactions changed both here and in the file: keep the rows shown
-// (true, also when not asked) or the file's.
-QHash<QString, bool>& ShownWinConflicts() {
-    static QHash<QString, bool> words;
+// The user's word on transactions changed both here and in the file, each as the file held it
+// when the question named it: keep the rows shown (true) or the file's. A word covers only
+// those transactions, and only while the file still holds them so.
+struct Word {
+    bool shownWins = false;
+    QList<QByteArray> file;
+};
+QHash<QString, QHash<QString, Word>>& Words() {
+    static QHash<QString, QHash<QString, Word>> words;
     return words;
 }
 
-// This user's lines merged transaction by transaction: a transaction the file holds as this
-// copy last knew it takes the grid's rows; one changed in the file since (by another copy of
-// this user), which this copy has not changed since, keeps the file's; one changed in both is
-// a conflict, settled by `shownWins`. Transactions only the file holds stay, unless the grid
-// knows they are in the books or this copy dropped them itself.
+// This user's lines merged transaction by transaction against a base: what this copy last
+// read or wrote of the file; for a copy that never read it, the statement's own rows as the
+// grid showed them (a transaction missing from a file that holds this user's rows was posted
+// or dropped elsewhere). A transaction the file holds as the base takes the grid's rows; one
+// changed in the file since (by another copy of this user), which this copy has not changed
+// since, keeps the file's; one changed in both is a conflict, settled by the user's word on it.
+// Transactions only the file holds stay, unless the grid knows they are in the books or this
+// copy dropped them itself.
+struct Conflict {
+    QString key;
+    QList<QByteArray> file, mine;
+};
 struct Merge {
     QByteArray own;
     int count = 0;
-    QStringList conflicts;
-    KeyedLines sync; // the file as this copy knows it after the write
+    QList<Conflict> conflicts; // every transaction changed on both sides
+    QList<Conflict> unasked;   // those no word covers
+    QStringList dropped;       // rows typed elsewhere, not kept: their transaction is in the books
+    KeyedLines sync;           // the file as this copy knows it after the write
 };
-Merge MergeOwnLines(const QString& path, const QByteArray& content, const GridLines& grid, bool shownWins) {
+Merge MergeOwnLines(const QString& path, const QByteArray& content, const GridLines& grid, bool overLoaded) {
     Merge merge;
     const KeyedLines theirs = OwnKeyedLines(content);
-    const KeyedLines atSync = FileAtSync().value(SyncKey(path));
     const std::optional<KeyedLines>& shown = GridAtSync();
+    const auto synced = FileAtSync().constFind(SyncKey(path));
+    const auto loaded = FileAtLoad().constFind(SyncKey(path));
+    KeyedLines atSync;
+    if (synced != FileAtSync().constEnd()) {
+        atSync = *synced;
+    } else if (!theirs.order.isEmpty() && shown) {
+        atSync = *shown; // never read: the statement's rows as this copy showed them
+        // The rows the user chose not to load are written over when the user says so.
+        if (overLoaded && loaded != FileAtLoad().constEnd())
+            for (const QString& key : loaded->order) {
+                if (!atSync.by.contains(key)) atSync.order << key;
+                atSync.by.insert(key, loaded->Of(key));
+            }
+    }
+    const QHash<QString, Word> words = Words().value(QFileInfo(path).absoluteFilePath());
     merge.sync = atSync;
     const auto take = [&](const QString& key, const QList<QByteArray>& lines, bool synced) {
         for (const QByteArray& line : lines)
@@ -290,23 +375,59 @@ Merge MergeOwnLines(const QString& path, const QByteArray& content, const GridLi
         } else if (shown && SameLines(mine, shown->Of(key))) {
             mineWins = false;
         } else {
-            merge.conflicts << key;
-            mineWins = shownWins;
+            const Conflict conflict{key, file, mine};
+            merge.conflicts << conflict;
+            const auto word = words.constFind(key);
+            if (word != words.constEnd() && SameLines(word->file, file)) {
+                mineWins = word->shownWins;
+            } else {
+                merge.unasked << conflict;
+                mineWins = false;
+            }
         }
         take(key, mineWins ? mine : file, mineWins);
         if (mineWins) merge.count += int(mine.size());
     }
     for (const QString& key : theirs.order) {
-        if (grid.lines.by.contains(key)) continue;
+        if (grid.lines.Holds(key)) continue;
         const QList<QByteArray> file = theirs.Of(key);
         // In the books, or dropped here from what this copy knew: not kept.
         if (grid.inBooks.contains(key) || SameLines(file, atSync.Of(key))) {
+            // What another window or an earlier run typed for it is not used: the user is told.
+            if (grid.inBooks.contains(key) && !SameLines(file, atSync.Of(key)) &&
+                !(shown && SameLines(file, shown->Of(key))))
+                merge.dropped << RowWords(file.value(0));
             take(key, {}, true);
             continue;
         }
         take(key, file, false);
     }
     return merge;
+}
+
+// The question about transactions changed both here and in the file (or, changed here, gone
+// from the file: posted or removed in another window); the answer is kept for each of them as
+// the file holds it now.
+void AskAboutConflicts(const QString& path, const QList<Conflict>& conflicts) {
+    QStringList rows;
+    for (const Conflict& c : conflicts)
+        rows << QStringLiteral("    ") + RowWords(c.mine.value(0)) +
+                    (c.file.isEmpty() ? QStringLiteral(" (posted or removed there)") : QString());
+    const int answer = vb::MsgBox(
+        vb::Str(conflicts.size()).trimmed() +
+            (conflicts.size() == 1 ? QStringLiteral(" transaction") : QStringLiteral(" transactions")) +
+            QStringLiteral(" of this statement not yet posted, changed here, ") +
+            (conflicts.size() == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
+            QStringLiteral(" also changed since in another window or an earlier run of user ") + KeptRowsOwner() +
+            QStringLiteral(", kept in:") + QStringLiteral("\r\n") + path + QStringLiteral("\r\n") +
+            rows.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") +
+            QStringLiteral("Write over them with the transactions shown?") + QStringLiteral("\r\n") +
+            QStringLiteral("(No keeps the file's rows of these; the other transactions keep the rows changed "
+                           "last.)"),
+        vb::vbYesNo | vb::vbExclamation | vb::vbDefaultButton2);
+    auto& words = Words()[QFileInfo(path).absoluteFilePath()];
+    for (const Conflict& c : conflicts)
+        words.insert(c.key, {answer == vb::vbYes, c.file});
 }
 
 } // namespace
@@ -365,7 +486,36 @@ bool RowGoesToUnposted(int row) {
     return !(IsStatusChanged(row) && (existing <= 0 || !IsExistingStatusChanged(existing)));
 }
 
+QList<QByteArray> KeptFileLines(QByteArray all) {
+    QList<QByteArray> lines;
+    if (all.startsWith("\xEF\xBB\xBF")) all.remove(0, 3);
+    // A line ends at CR LF, LF or CR, as the loader reads it.
+    qsizetype start = 0;
+    const qsizetype n = all.size();
+    for (qsizetype i = 0; i <= n; ++i) {
+        if (i < n && all[i] != '\r' && all[i] != '\n') continue;
+        const QByteArray line = all.mid(start, i - start).trimmed();
+        if (!line.isEmpty()) lines << line + "\r\n";
+        if (i + 1 < n && all[i] == '\r' && all[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    return lines;
+}
+
+namespace {
+bool SaveUnpostedMerged(const QString& path, bool overLoaded);
+} // namespace
+
 bool SaveUnposted(const QString& path) {
+    return SaveUnpostedMerged(path, false);
+}
+
+bool SaveUnpostedOverRowsNotLoaded(const QString& path) {
+    return SaveUnpostedMerged(path, true);
+}
+
+namespace {
+bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
     auto& g = ReviewGrid();
     const int last = g.DataRowCnt();
     if (last == 0) {
@@ -382,42 +532,58 @@ bool SaveUnposted(const QString& path) {
         for (const QByteArray& line : grid.lines.Of(key))
             mine += line;
     const QSet<QString>& inBooks = grid.inBooks;
-    const bool shownWins = ShownWinConflicts().value(HeldKey(path), true);
     std::optional<KeyedLines> synced;
+    QStringList dropped;
     bool saved = true;
     // Nothing to keep and no file that holds anything: nothing to write or remove.
     for (bool nothing = count == 0 && !QFileInfo::exists(path); !nothing;) {
-        // The file is shared with other copies of the program (other users of the same
-        // downloads folder): their rows are read again under the lock, just before the write,
-        // and kept as they are now; only this user's rows are replaced.
+        QList<Conflict> toAsk;
         QString error;
-        const files::SharedFileLock lock(path);
-        const files::FileRead now = lock.locked() ? files::ReadSharedFile(path) : files::FileRead{};
-        if (!lock.locked()) {
-            error = lock.error();
-        } else if (!now.ok) {
-            error = now.error;
-        } else {
-            const QByteArray others = OtherOwnersLines(now.content, inBooks);
-            // Another copy of this user may have kept rows since this one last read or wrote
-            // the file (an earlier version's file is this copy's alone).
-            QByteArray own = mine;
-            synced.reset();
-            if (now.content.startsWith("\xEF\xBB\xBF")) {
-                Merge merge = MergeOwnLines(path, now.content, grid, shownWins);
-                own = merge.own;
-                synced = std::move(merge.sync);
+        {
+            // The file is shared with other copies of the program (other users of the same
+            // downloads folder): their rows are read again under the lock, just before the
+            // write, and kept as they are now; only this user's rows are replaced.
+            const files::SharedFileLock lock(path);
+            const files::FileRead now = lock.locked() ? files::ReadSharedFile(path) : files::FileRead{};
+            if (!lock.locked()) {
+                error = lock.error();
+            } else if (!now.ok) {
+                error = now.error;
+            } else {
+                const QByteArray others = OtherOwnersLines(now.content, inBooks);
+                // Another copy of this user may have kept rows since this one last read or wrote
+                // the file (an earlier version's file is this copy's alone).
+                QByteArray own = mine;
+                synced.reset();
+                dropped.clear();
+                if (now.content.startsWith("\xEF\xBB\xBF")) {
+                    Merge merge = MergeOwnLines(path, now.content, grid, overLoaded);
+                    // Changed on both sides at the moment of writing with no word of the user's on
+                    // it: asked with the lock let go, then the file is read again.
+                    toAsk = merge.unasked;
+                    own = merge.own;
+                    synced = std::move(merge.sync);
+                    dropped = merge.dropped;
+                }
+                if (!toAsk.isEmpty()) {
+                    // asked below
+                } else if (own.isEmpty() && others.isEmpty()) {
+                    // Every row is posted: no empty file; an earlier one holds posted rows now.
+                    if (!now.exists || QFile::remove(path)) break;
+                    error = QStringLiteral("The file could not be removed.");
+                } else if (files::WriteWholeFile(path, "\xEF\xBB\xBF" + others + own, &error,
+                                                 // The rows of a statement are the household's: a
+                                                 // new file is for its owner only.
+                                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+                    break;
+                }
             }
-            if (own.isEmpty() && others.isEmpty()) {
-                // Every row is posted: no empty file; an earlier one holds posted rows now.
-                if (!now.exists || QFile::remove(path)) break;
-                error = QStringLiteral("The file could not be removed.");
-            } else if (files::WriteWholeFile(path, "\xEF\xBB\xBF" + others + own, &error,
-                                             // The rows of a statement are the household's: a new
-                                             // file is for its owner only.
-                                             QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-                break;
-            }
+        }
+        if (!toAsk.isEmpty()) {
+            HourglassOff();
+            AskAboutConflicts(path, toAsk);
+            HourglassOn();
+            continue;
         }
         const int answer = AlertAbortRetryIgnore(
             QStringLiteral("Error:") + error + QStringLiteral(" ") + QString::number(vb::errPathFileAccess) +
@@ -429,7 +595,7 @@ bool SaveUnposted(const QString& path) {
         }
     }
     HourglassOff();
-    ShownWinConflicts().remove(HeldKey(path));
+    Words().remove(QFileInfo(path).absoluteFilePath());
     if (!saved) return false;
     ForgetChainedFilesSavedIn(path);
     NoteHeldLines(path);
@@ -442,6 +608,14 @@ bool SaveUnposted(const QString& path) {
                 written.Add(key, line);
         FileAtSync().insert(SyncKey(path), written);
     }
+    if (!dropped.isEmpty())
+        AlertInfo(QStringLiteral("What was typed in another window or an earlier run of user ") + KeptRowsOwner() +
+                  QStringLiteral(" for ") +
+                  (dropped.size() == 1 ? QStringLiteral("this transaction was") : QStringLiteral("these transactions were")) +
+                  QStringLiteral(" not used: ") +
+                  (dropped.size() == 1 ? QStringLiteral("it is") : QStringLiteral("they are")) +
+                  QStringLiteral(" in the books already.") + QStringLiteral("\r\n") + QStringLiteral("    ") +
+                  dropped.join(QStringLiteral("\r\n    ")));
     if (count == 0) {
         SetStatusText(QStringLiteral("No unposted transactions left to save."));
         return true;
@@ -450,6 +624,7 @@ bool SaveUnposted(const QString& path) {
                   SignColumnText(count) + QStringLiteral(" Transactions."));
     return true;
 }
+} // namespace
 
 namespace {
 
@@ -512,14 +687,14 @@ bool EarlierVersionFile(const QString& path) {
 
 // The transactions a save would find changed both here and in the file since this copy last
 // read or wrote it.
-QStringList ConflictingTransactions(const QString& path) {
+QList<Conflict> ConflictingTransactions(const QString& path) {
     const files::FileRead now = files::ReadSharedFile(path);
     if (!now.ok || !now.content.startsWith("\xEF\xBB\xBF")) return {};
     auto& g = ReviewGrid();
     const int row = g.Row();
     const GridLines grid = LinesOfGrid();
     g.SetRow(row);
-    return MergeOwnLines(path, now.content, grid, true).conflicts;
+    return MergeOwnLines(path, now.content, grid, false).conflicts;
 }
 
 } // namespace
@@ -528,8 +703,15 @@ void ForgetUnpostedFilesHeld() {
     FilesHeld().clear();
     WritesDeclined().clear();
     FileAtSync().clear();
+    FileAtLoad().clear();
     GridAtSync().reset();
-    ShownWinConflicts().clear();
+    Words().clear();
+}
+
+void NoteKeptFileAtLoad(const QString& path) {
+    if (path.isEmpty()) return;
+    const files::FileRead now = files::ReadSharedFile(path);
+    if (now.ok && now.content.startsWith("\xEF\xBB\xBF")) FileAtLoad().insert(SyncKey(path), OwnKeyedLines(now.content));
 }
 
 void NoteUnpostedFileHeld(const QString& path) {
@@ -573,33 +755,30 @@ bool MayWriteUnpostedFile(const QString& path) {
     }
     // Rows another window (or an earlier run) of this user kept are merged transaction by
     // transaction; only a transaction changed on both sides needs the user's word, and either
-    // answer lets the step go on.
-    const QStringList conflicts = ConflictingTransactions(path);
-    if (conflicts.isEmpty()) return true;
-    const int answer = vb::MsgBox(
-        vb::Str(conflicts.size()).trimmed() +
-            (conflicts.size() == 1 ? QStringLiteral(" transaction") : QStringLiteral(" transactions")) +
-            QStringLiteral(" of this statement not yet posted, changed here, ") +
-            (conflicts.size() == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
-            QStringLiteral(" also changed since in another window or an earlier run of user ") + KeptRowsOwner() +
-            QStringLiteral(", kept in:") + QStringLiteral("\r\n") + path + QStringLiteral("\r\n\r\n") +
-            QStringLiteral("Write over them with the transactions shown?") + QStringLiteral("\r\n") +
-            QStringLiteral("(No keeps the file's rows of these; the other transactions keep the rows changed "
-                           "last.)"),
-        vb::vbYesNo | vb::vbExclamation | vb::vbDefaultButton2);
-    ShownWinConflicts().insert(HeldKey(path), answer == vb::vbYes);
+    // answer lets the step go on. The save counts them again when it writes.
+    const QList<Conflict> conflicts = ConflictingTransactions(path);
+    if (!conflicts.isEmpty()) AskAboutConflicts(path, conflicts);
     return true;
 }
 
 bool MayWriteUnpostedFileAskingOnce(const QString& path) {
     const auto declined = WritesDeclined().constFind(HeldKey(path));
-    if (declined != WritesDeclined().constEnd() && *declined == OwnLines(path) && UnpostedFileHoldsOtherWork(path)) {
-        if (EarlierVersionFile(path)) return false;
-        ShownWinConflicts().insert(HeldKey(path), false);
-        return true;
+    if (declined != WritesDeclined().constEnd() && *declined == OwnLines(path)) {
+        if (EarlierVersionFile(path)) {
+            if (UnpostedFileHoldsOtherWork(path)) return false;
+        } else {
+            // The No stands for the transactions it was given on, the file unchanged since.
+            auto& words = Words()[QFileInfo(path).absoluteFilePath()];
+            for (const Conflict& c : ConflictingTransactions(path))
+                words.insert(c.key, {false, c.file});
+            return true;
+        }
     }
     const bool may = MayWriteUnpostedFile(path);
-    if (!may || !ShownWinConflicts().value(HeldKey(path), true)) WritesDeclined().insert(HeldKey(path), OwnLines(path));
+    bool no = !may;
+    for (const Word& word : Words().value(QFileInfo(path).absoluteFilePath()))
+        no = no || !word.shownWins;
+    if (no) WritesDeclined().insert(HeldKey(path), OwnLines(path));
     return may;
 }
 

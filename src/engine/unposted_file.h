@@ -3,6 +3,8 @@
 // the texts of columns 1 to 16 each in double quotes, commas between, CR LF after each line.
 // The file is UTF-8 and starts with the byte-order mark; a line break inside a text is
 // written "\n" ("\r", and a backslash "\\"), so every text comes back exactly.
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
@@ -36,7 +38,16 @@ bool RowGoesToUnposted(int row);
 // save." and nothing is touched. With no row left to write (all posted), no empty file is
 // written: an earlier unposted file of that path, whose rows are now posted, is removed. The file is written whole (temporary file, then renamed),
 // so a failure leaves the old file as it was. False when nothing could be saved.
+// A transaction changed both here and in the file at the moment of writing that the user's word
+// (MayWriteUnpostedFile) does not cover is asked about then, with the file's lock let go.
 bool SaveUnposted(const QString& path);
+// The same, but the rows the user chose not to load (No to the offer) are written
+// over by the rows shown, as File > Save Unposted's Yes says; changes made since by another
+// window are merged as always.
+bool SaveUnpostedOverRowsNotLoaded(const QString& path);
+// The lines of a kept file's bytes (after its byte-order mark), each ending in CR LF: lines end
+// at CR LF, LF or CR, as the loader reads them; blank lines are none.
+QList<QByteArray> KeptFileLines(QByteArray content);
 
 // The file is shared by every user of the downloads folder: each line carries the user who
 // kept it (a 19th field, "owner=<name>"). A save replaces only this user's lines, transaction
@@ -58,6 +69,9 @@ bool KeptLineIsLoaded(const QString& line, bool escaped, const QString& owner);
 void ForgetUnpostedFilesHeld();
 // The grid was loaded from the file, or wrote it: it holds the file's work as it is now.
 void NoteUnpostedFileHeld(const QString& path);
+// The statement was loaded without its kept file (the user said No to the offer, or there was
+// none): this user's rows the file holds now are what File > Save Unposted's Yes writes over.
+void NoteKeptFileAtLoad(const QString& path);
 // The grid's rows were loaded, saved or posted: what each statement transaction's rows were
 // then tells, at the next save, which ones this copy changed since. Two copies of one user (two
 // windows on one folder, or this run and an earlier run's rows not loaded) keep each

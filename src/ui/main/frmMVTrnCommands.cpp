@@ -165,13 +165,16 @@ void frmMVTrn::SaveUnpostedCommand() {
     const QString path = UnpostedFileName();
     if (path.isEmpty()) return;
     // A save that fails (no rights, a folder in the way) lets the user choose another place.
-    const auto SaveUnposted = [this](const QString& to) {
-        for (QString target = to; !target.isEmpty(); target = AskUnpostedFileName()) {
+    // Yes to writing over the statement's kept file writes the rows shown over the rows the user
+    // chose not to load; what another window changed meanwhile is merged (and a transaction
+    // changed on both sides asked about) as at close.
+    const auto SaveUnposted = [this](const QString& to, bool overRowsNotLoaded = false) {
+        for (QString target = to; !target.isEmpty(); target = AskUnpostedFileName(), overRowsNotLoaded = false) {
             if (ReviewGrid().DataRowCnt() < 1) {
                 mv::SaveUnposted(target); // says there is nothing to save
                 return;
             }
-            if (mv::SaveUnposted(target)) {
+            if (overRowsNotLoaded ? SaveUnpostedOverRowsNotLoaded(target) : mv::SaveUnposted(target)) {
                 RememberRowsSaved();
                 return;
             }
@@ -185,7 +188,7 @@ void frmMVTrn::SaveUnpostedCommand() {
                                       QStringLiteral("Write over it?"),
                                   vb::vbYesNoCancel | vb::vbDefaultButton2, MenuCaptionText(mnuFileSave));
     if (answer == vb::vbYes) {
-        SaveUnposted(path);
+        SaveUnposted(path, true);
         return;
     }
     if (answer != vb::vbNo) return;

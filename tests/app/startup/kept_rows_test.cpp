@@ -133,6 +133,30 @@ TEST_P(KeptRows, TheKeptFileOpenedAgainBringsBackEveryMemo) {
     }
 }
 
+// An earlier run kept a memo; this run says No to the offer, types on another row and uses File
+// > Save Unposted Transactions...: Yes to "Write over it?" writes the rows shown, so the memo the
+// user chose not to load is gone and the next load offers the rows saved.
+TEST_P(KeptRows, SaveUnpostedsYesWritesTheRowsShownOverTheRowsNotLoaded) {
+    ASSERT_NO_FATAL_FAILURE(TypeIntoRefund("Not wanted after all", false));
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    ASSERT_TRUE(Kept().contains(Encoded("Not wanted after all"))) << Kept().toStdString();
+    AnswerOffer(vb::vbNo, Downloads("fx031626.unp"));
+    ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031626.ofx")));
+    ASSERT_EQ(offered_, 1);
+    TypeMemo(Main(), RowNamed("City Power"), "Typed this run");
+    prompter_.answer = [](const QString& prompt) { return prompt.startsWith("File already exists!") ? int(vb::vbYes) : 0; };
+    ASSERT_TRUE(hands::ClickMenu(Main(), "File|mnuFileSave"));
+    EXPECT_EQ(prompter_.Count(kWriteOver), 0) << prompter_.prompts.join("\n").toStdString();
+    EXPECT_FALSE(Kept().contains(Encoded("Not wanted after all"))) << Kept().toStdString();
+    EXPECT_TRUE(Kept().contains(Encoded("Typed this run"))) << Kept().toStdString();
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    AnswerOffer(vb::vbYes, Downloads("fx031626.unp"));
+    ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031626.ofx")));
+    EXPECT_EQ(offered_, 1);
+    EXPECT_NE(Shows(Main(), RowNamed("Refund"), ColMemo).toStdString(), "Not wanted after all");
+    EXPECT_EQ(Shows(Main(), RowNamed("City Power"), ColMemo).toStdString(), "Typed this run");
+}
+
 // A Post from the kept rows: the file is archived and the rows left go to the statement's
 // unposted file again, which the next load offers, without the posted row and with the memo
 // of the row left.

@@ -55,6 +55,8 @@ struct GridModel {
     bool fromKept = false;  // loaded from the unposted file (a post archives that, not the statement)
     Memos shown;           // its rows when last loaded, saved or posted
     Memos fileAtSync;      // the unposted file's rows as the grid last read or wrote them
+    bool read = false;     // the grid read the unposted file (loaded it, or saved)
+    Memos fileAtLoad;      // the kept rows the user said No to
 };
 
 class KeptRowsWalk : public ::testing::Test, public KeptRowsRun {
@@ -93,25 +95,39 @@ protected:
         const StatementModel& m = model_[grid_.statement];
         return m.kept ? At(*m.kept, row) : Memo();
     }
+    // What the grid last knew of the file's rows: what it read or wrote; never read, the
+    // statement's rows (File > Save Unposted's Yes: the kept rows it said No to); nothing while
+    // the file holds no rows.
+    Memos Base(bool over) const {
+        if (grid_.read) return grid_.fileAtSync;
+        const StatementModel& m = model_[grid_.statement];
+        if (!m.kept || m.kept->empty()) return Memos();
+        Memos base = grid_.shown;
+        if (over)
+            for (const auto& [row, memo] : grid_.fileAtLoad)
+                base[row] = memo;
+        return base;
+    }
     enum class Side { Mine, Theirs, Both };
-    Side SideOf(const QString& row) const {
+    Side SideOf(const QString& row, bool over = false) const {
         const Memo mine = At(grid_.memos, row), theirs = Theirs(row);
-        if (theirs == At(grid_.fileAtSync, row) || theirs == mine || theirs == At(grid_.shown, row)) return Side::Mine;
+        if (theirs == At(Base(over), row) || theirs == mine || theirs == At(grid_.shown, row)) return Side::Mine;
         if (mine == At(grid_.shown, row)) return Side::Theirs;
         return Side::Both;
     }
-    bool AnyChangedOnBothSides() const {
+    bool AnyChangedOnBothSides(bool over = false) const {
         for (const auto& [row, memo] : grid_.memos)
-            if (SideOf(row) == Side::Both) return true;
+            if (SideOf(row, over) == Side::Both) return true;
         return false;
     }
     // The grid's rows saved into the statement's unposted file; `mineOnBoth`: the user's word on
     // rows changed on both sides.
-    void SaveMerged(bool mineOnBoth) {
+    void SaveMerged(bool mineOnBoth, bool over = false) {
         StatementModel& m = model_[grid_.statement];
-        Memos file, sync = grid_.fileAtSync;
+        const Memos base = Base(over);
+        Memos file, sync = base;
         for (const auto& [row, mine] : grid_.memos) {
-            const Side side = SideOf(row);
+            const Side side = SideOf(row, over);
             const Memo theirs = Theirs(row);
             if (side == Side::Mine || (side == Side::Both && mineOnBoth)) {
                 file[row] = sync[row] = mine;
@@ -133,7 +149,7 @@ protected:
         if (m.kept)
             for (const auto& [row, memo] : *m.kept) {
                 if (grid_.memos.count(row)) continue;
-                if (m.posted.count(row) || At(grid_.fileAtSync, row) == Memo(memo)) {
+                if (m.posted.count(row) || At(base, row) == Memo(memo)) {
                     sync.erase(row);
                     continue;
                 }
@@ -144,6 +160,7 @@ protected:
         else
             m.kept = file;
         grid_.fileAtSync = sync;
+        grid_.read = true;
         grid_.shown = grid_.memos;
         grid_.dirty = false;
     }
@@ -198,6 +215,8 @@ protected:
         grid_.fromKept = keptFile || (m.kept && offer == vb::vbYes);
         grid_.memos = grid_.fromKept ? *m.kept : FreshRows(s);
         grid_.fileAtSync = grid_.fromKept ? *m.kept : Memos();
+        grid_.read = grid_.fromKept;
+        grid_.fileAtLoad = !grid_.fromKept && m.kept ? *m.kept : Memos();
         grid_.shown = grid_.memos;
         ASSERT_NE(Main(), nullptr);
         hands::Show(Main());
@@ -230,8 +249,11 @@ protected:
             ++expectExists_;
             if (answer != vb::vbYes) return;
         }
-        // The user's Yes to writing over the file settles rows changed on both sides.
-        SaveMerged(true);
+        // The user's Yes to writing over the file writes the rows shown over the rows not loaded;
+        // rows changed on both sides since are asked about.
+        const bool asked = exists && AnyChangedOnBothSides(true);
+        if (asked) ++expectWriteOver_;
+        SaveMerged(!asked || answers_.writeOver == vb::vbYes, exists);
     }
 
     // One row ticked alone and posted.

@@ -112,6 +112,14 @@ public:
             if (!ReviewGrid().RowHiddenAt(r) && GetTrnCell(ColRawName, r).startsWith(name)) return r;
         return 0;
     }
+    // The n-th row of the grid whose statement name starts so (rows posted here count); 0 when
+    // it is posted or hidden.
+    static int RowNth(const QString& name, int n) {
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (GetTrnCell(ColRawName, r).startsWith(name) && --n == 0)
+                return IsRowPosted(r) || ReviewGrid().RowHiddenAt(r) ? 0 : r;
+        return 0;
+    }
     // As when the program is started again after File > Close.
     void Restart() {
         programtest::EndProgramRun();
@@ -1174,18 +1182,28 @@ protected:
         SCOPED_TRACE("seed " + std::to_string(seed));
         struct WalkStatement {
             const char* base;
-            QStringList rows; // rows that post with no preparation, by how their name begins
+            // rows that post with no preparation, by how their name begins; a like one (alike
+            // in every text) "<name>#<n>" for the n-th of its kind in the statement
+            QStringList rows;
         };
         const WalkStatement statements[] = {
             {"fx031526", {"Transfer from savings", "Interest on cash balance", "Account maintenance fee"}},
             {"fx031626", {"City Power", "Refund"}},
+            {"fx032126", {"Interest on cash balance", "Account maintenance fee#1", "Account maintenance fee#2"}},
         };
+        const int statementCount = int(std::size(statements));
+        for (const QString& where : {"Downloads", "originals"})
+            if (!QFileInfo::exists(dir_.filePath(where + "/fx032126.ofx")))
+                ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_FIXTURES_DIR "/kept/fx032126.ofx"),
+                                        dir_.filePath(where + "/fx032126.ofx")));
+        const auto nameOf = [](const QString& row) { return row.section('#', 0, 0); };
         using Memos = std::map<QString, QString>; // row -> memo ("" none)
         struct UserModel {
             int statement = -1; // the statement open, -1 when the program is not running
             Memos grid;         // its rows not in the books
             bool dirty = false; // typed into since it was loaded or saved
             std::map<int, Memos> kept; // what the user kept of each statement
+            std::map<QString, QStringList> order; // like rows as the grid holds them, posted ones too
         };
         UserModel users[2];
         std::map<int, Memos> booked; // statement -> rows in the books, with their memos
@@ -1212,11 +1230,15 @@ protected:
                 const QStringList fields = line.split("\",\"");
                 KeptLine k;
                 for (const QString& row : statements[st].rows)
-                    if (fields.value(7).startsWith(row)) k.row = row;
+                    if (fields.value(7).startsWith(nameOf(row))) k.row = nameOf(row);
                 for (const QString& pair : fields.value(16).split('&'))
                     if (pair.startsWith("31=")) k.memo = QUrl::fromPercentEncoding(pair.mid(3).toLatin1());
-                for (const QString& pair : QString(fields.value(18)).remove('"').split('&'))
+                QString nth = "1"; // a line without a place has the first
+                for (const QString& pair : QString(fields.value(18)).remove('"').split('&')) {
                     if (pair.startsWith("owner=")) k.owner = QUrl::fromPercentEncoding(pair.mid(6).toLatin1());
+                    if (pair.startsWith("nth=")) nth = pair.mid(4);
+                }
+                if (statements[st].rows.contains(k.row + "#1")) k.row += "#" + nth;
                 lines.push_back(k);
             }
             return lines;
@@ -1225,14 +1247,22 @@ protected:
             if (m.statement >= 0 && m.dirty) m.kept[m.statement] = m.grid;
             m.dirty = false;
         };
+        // How the program finds a row: its name and, for a like row, its place among the rows of
+        // that name its grid holds.
+        const auto address = [&](const UserModel& m, const QString& row) {
+            const auto it = m.order.find(nameOf(row));
+            const int place = it == m.order.end() ? 1 : int(it->second.indexOf(row)) + 1;
+            return nameOf(row) + "|" + QString::number(place);
+        };
         QRandomGenerator random(seed);
         for (int step = 0; step < steps; ++step) {
             const int u = int(random.bounded(2));
             UserModel& m = users[u];
             const int pick = int(random.bounded(100));
             QString command, postRow;
+            bool loadedKept = false;
             if (m.statement < 0 || pick < 15) {
-                const int st = int(random.bounded(2));
+                const int st = int(random.bounded(statementCount));
                 const QString base = statements[st].base;
                 // The statement as it is now: archived once a post archived it.
                 command = "open " + base + (QFileInfo::exists(downloads(base + ".of9")) ? ".of9" : ".ofx");
@@ -1242,13 +1272,18 @@ protected:
                 const bool own = m.kept.count(st) > 0 &&
                                  std::any_of(m.kept[st].begin(), m.kept[st].end(),
                                              [&](const auto& kv) { return !booked[st].count(kv.first); });
-                for (const QString& row : statements[st].rows)
+                m.order.clear();
+                for (const QString& row : statements[st].rows) {
                     if (!booked[st].count(row))
                         m.grid[row] = own && m.kept[st].count(row) ? m.kept[st][row] : QString();
+                    // The statement holds every like row (the kept rows: read after the load).
+                    if (row.contains('#') && !own) m.order[nameOf(row)] << row;
+                }
+                loadedKept = own;
             } else if (pick < 45 && !m.grid.empty()) {
                 auto it = std::next(m.grid.begin(), int(random.bounded(int(m.grid.size()))));
                 const QString memo = QString("%1 step %2").arg(logins[u]).arg(step);
-                command = "type " + it->first + "|" + memo;
+                command = "type-nth " + address(m, it->first) + "|" + memo;
                 it->second = memo;
                 m.dirty = true;
             } else if (pick < 50) {
@@ -1256,8 +1291,13 @@ protected:
                 m.dirty = true;
                 keep(m);
             } else if (pick < 85 && !m.grid.empty()) {
-                postRow = std::next(m.grid.begin(), int(random.bounded(int(m.grid.size()))))->first;
-                command = "post-row " + postRow;
+                // Like rows are typed and kept, not posted (see the one-user walk).
+                QStringList can;
+                for (const auto& [row, memo] : m.grid)
+                    if (!row.contains('#')) can << row;
+                if (can.isEmpty()) continue;
+                postRow = can[int(random.bounded(int(can.size())))];
+                command = "post-nth " + address(m, postRow);
             } else {
                 command = "close-restart";
                 keep(m);
@@ -1269,6 +1309,10 @@ protected:
             ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString();
             if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE")) // each step on stderr
                 std::cerr << step << " " << logins[u] << ": " << answer.toStdString() << std::endl;
+            // The kept rows loaded: the grid holds the user's lines in the file's order.
+            if (loadedKept)
+                for (const KeptLine& k : readKept(m.statement))
+                    if (k.owner == logins[u] && k.row.contains('#')) m.order[nameOf(k.row)] << k.row;
             if (!postRow.isEmpty() && answer.section("; count ", 1).section(';', 0, 0).toInt() == 1) {
                 // Posted, unless the other user had posted it: then it is matched to theirs.
                 if (!booked[m.statement].count(postRow)) booked[m.statement][postRow] = m.grid[postRow];
@@ -1279,7 +1323,7 @@ protected:
 
             // The files and the books against the model.
             double inBooks = 0;
-            for (int st = 0; st < 2; ++st) {
+            for (int st = 0; st < statementCount; ++st) {
                 const QString base = statements[st].base;
                 SCOPED_TRACE(base.toStdString());
                 EXPECT_TRUE(QFileInfo::exists(downloads(base + ".ofx")) || QFileInfo::exists(downloads(base + ".of9")))
@@ -1315,7 +1359,7 @@ protected:
             if (m.statement >= 0 && command.startsWith("open")) {
                 const QString shown = programs[u]->Do("memos").section("; memos ", 1);
                 for (const auto& [row, memo] : m.grid) {
-                    EXPECT_TRUE(shown.contains(row)) << row.toStdString() << " not shown: " << shown.toStdString();
+                    EXPECT_TRUE(shown.contains(nameOf(row))) << row.toStdString() << " not shown: " << shown.toStdString();
                     if (!memo.isEmpty())
                         EXPECT_TRUE(shown.contains("=" + memo)) << memo.toStdString() << " not shown: " << shown.toStdString();
                 }
@@ -1328,30 +1372,40 @@ protected:
         }
     }
 
-    // Two windows of one user (two copies under one system account) on the statement of March
-    // 15: each opens it (Yes to its own kept rows), types memos, saves, posts a row, closes and
-    // starts again. The walk's model follows the kept file's rules for one user's rows: a save
-    // writes a transaction's rows as its window shows them while the file holds them as that
-    // window last read or wrote them (or as it showed them then); a transaction only the other
-    // window changed since keeps the file's rows; one changed in both is asked about, and these
-    // programs answer No (the file's rows stay). After every step the file holds exactly the
-    // model's rows, the books hold each posted row once, and each window was asked as often as
-    // the model says.
-    void OneUserTwoWindowsWalk(quint32 seed, int steps) {
+    // Two windows of one user (two copies under one system account) on one statement: each
+    // opens it (Yes to its own kept rows, or sometimes No), types memos, saves, posts a row,
+    // closes and starts again. The walk's model follows the kept file's rules for one user's
+    // rows: a save writes a transaction's rows as its window shows them while the file holds them
+    // as its base (what that window last read or wrote of the file; for a window that never read
+    // it, the statement's rows, so a transaction missing from a file holding this user's rows was
+    // posted elsewhere) or as it showed them then; a transaction only the other window changed
+    // since keeps the file's rows; one changed in both (or changed here and posted there) is
+    // asked about, and these programs answer No (the file's rows stay). File > Save Unposted's
+    // Yes writes over the rows the window chose not to load. Like transactions (two fees alike in
+    // every text) are two. After every step the file holds exactly the model's rows, the books
+    // hold each posted row once, and each window was asked as often as the model says.
+    // `statement`: its base name; `rows`: its rows (each posts with no preparation), a like one
+    // named "<name>#<n>" for the n-th of its kind in the statement.
+    void OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& base, const QStringList& rows) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        const QString base = "fx031526";
-        // The rows not in the books yet (each posts with no preparation).
-        const QStringList rows = {"Transfer from savings", "Interest on cash balance", "Account maintenance fee"};
-        const QStringList& postable = rows;
-        using Memos = std::map<QString, QString>;               // row -> memo ("" none)
+        // Like rows are typed and kept, not posted: the books (matching, posting's "already in
+        // the books") cannot tell them apart on a statement without IDs.
+        QStringList postable;
+        for (const QString& row : rows)
+            if (!row.contains('#')) postable << row;
+        using Memos = std::map<QString, QString>; // row -> memo ("" none)
         using Memo = std::optional<QString>;
+        const auto nameOf = [](const QString& row) { return row.section('#', 0, 0); };
         struct Window {
             bool open = false;
-            Memos grid;        // its rows not posted
+            Memos grid;         // its rows not posted
             bool dirty = false; // changed since it was loaded, saved or posted
-            Memos shown;       // its rows then
-            Memos fileAtSync;  // the kept file's rows as it last read or wrote them
-            int asked = 0;     // questions before writing over rows changed on both sides
+            Memos shown;        // its rows then
+            bool read = false;  // it read the kept file (loaded it, or saved)
+            Memos fileAtSync;   // the kept file's rows as it last read or wrote them
+            Memos fileAtLoad;   // the kept rows it said No to
+            int asked = 0;      // questions before writing over rows changed on both sides
+            std::map<QString, QStringList> order; // like rows as its grid holds them, posted ones too
         };
         Window windows[2];
         Memos kept;   // the user's rows in the kept file (none: no file)
@@ -1367,23 +1421,59 @@ protected:
             const auto it = m.find(row);
             return it == m.end() ? Memo() : Memo(it->second);
         };
+        // The kept file's lines: row (a like one by the place its line carries) and memo.
+        const auto keptLines = [&] {
+            std::vector<std::pair<QString, QString>> lines;
+            for (const QByteArray& bytes : Read(keptPath).split('\n')) {
+                QString line = QString::fromUtf8(bytes).trimmed();
+                if (line.startsWith(QChar(0xFEFF))) line.remove(0, 1);
+                if (line.isEmpty()) continue;
+                const QStringList fields = line.split("\",\"");
+                QString row, memo;
+                for (const QString& r : rows)
+                    if (fields.value(7).startsWith(nameOf(r))) row = nameOf(r);
+                if (rows.contains(row + "#1")) {
+                    QString nth = "1"; // a line without a place has the first
+                    for (const QString& pair : fields.value(18).chopped(1).split('&'))
+                        if (pair.startsWith("nth=")) nth = pair.mid(4);
+                    row += "#" + nth;
+                }
+                for (const QString& pair : fields.value(16).split('&'))
+                    if (pair.startsWith("31=")) memo = QUrl::fromPercentEncoding(pair.mid(3).toLatin1());
+                lines.emplace_back(row, memo);
+            }
+            return lines;
+        };
+        // What the window last knew of a row: what it read or wrote; never read, the statement
+        // (or, for File > Save Unposted's Yes, the kept rows it said No to); nothing while the file
+        // holds none of the user's rows.
+        const auto baseOf = [&](const Window& w, bool over) {
+            if (w.read) return w.fileAtSync;
+            if (kept.empty()) return Memos();
+            Memos b = w.shown;
+            if (over)
+                for (const auto& [row, memo] : w.fileAtLoad)
+                    b[row] = memo;
+            return b;
+        };
         enum class Side { Mine, Theirs, Both };
-        const auto sideOf = [&](const Window& w, const QString& row) {
+        const auto sideOf = [&](const Window& w, const QString& row, bool over) {
             const Memo mine = at(w.grid, row), theirs = at(kept, row);
-            if (theirs == at(w.fileAtSync, row) || theirs == mine || theirs == at(w.shown, row)) return Side::Mine;
+            if (theirs == at(baseOf(w, over), row) || theirs == mine || theirs == at(w.shown, row)) return Side::Mine;
             if (mine == at(w.shown, row)) return Side::Theirs;
             return Side::Both;
         };
-        const auto anyOnBoth = [&](const Window& w) {
+        const auto anyOnBoth = [&](const Window& w, bool over) {
             return std::any_of(w.grid.begin(), w.grid.end(),
-                               [&](const auto& kv) { return sideOf(w, kv.first) == Side::Both; });
+                               [&](const auto& kv) { return sideOf(w, kv.first, over) == Side::Both; });
         };
         // A save of the window's rows; rows changed on both sides keep the file's unless
         // `mineOnBoth`. `posted`: the rows this window knows are in the books.
-        const auto save = [&](Window& w, bool mineOnBoth, const QStringList& posted) {
-            Memos file, sync = w.fileAtSync;
+        const auto save = [&](Window& w, bool mineOnBoth, const QStringList& posted, bool over) {
+            const Memos base = baseOf(w, over);
+            Memos file, sync = base;
             for (const auto& [row, mine] : w.grid) {
-                const Side side = sideOf(w, row);
+                const Side side = sideOf(w, row, over);
                 if (side == Side::Mine || (side == Side::Both && mineOnBoth)) {
                     file[row] = sync[row] = mine;
                 } else if (const Memo theirs = at(kept, row)) {
@@ -1392,7 +1482,7 @@ protected:
             }
             for (const auto& [row, memo] : kept) {
                 if (w.grid.count(row)) continue;
-                if (posted.contains(row) || at(w.fileAtSync, row) == Memo(memo)) {
+                if (posted.contains(row) || at(base, row) == Memo(memo)) {
                     sync.erase(row);
                     continue;
                 }
@@ -1400,15 +1490,23 @@ protected:
             }
             kept = file;
             w.fileAtSync = sync;
+            w.read = true;
             w.shown = w.grid;
             w.dirty = false;
         };
         // The rows kept before the window lets them go (close, another load).
         const auto keepStep = [&](Window& w) {
             if (!w.open || w.grid.empty() || !w.dirty) return;
-            const bool both = anyOnBoth(w);
+            const bool both = anyOnBoth(w, false);
             if (both) ++w.asked;
-            save(w, !both, {});
+            save(w, !both, {}, false);
+        };
+        // How the child finds a row: its name and, for a like row, its place among the rows of
+        // that name the window's grid holds.
+        const auto address = [&](const Window& w, const QString& row) {
+            const auto it = w.order.find(nameOf(row));
+            const int place = it == w.order.end() ? 1 : int(it->second.indexOf(row)) + 1;
+            return nameOf(row) + "|" + QString::number(place);
         };
         QRandomGenerator random(seed);
         for (int step = 0; step < steps; ++step) {
@@ -1416,55 +1514,73 @@ protected:
             Window& w = windows[u];
             const int pick = int(random.bounded(100));
             QString command, postRow;
+            bool loadedKept = false;
             if (!w.open || pick < 15) {
-                command = "open " + base + (QFileInfo::exists(dir_.filePath("Downloads/" + base + ".of9")) ? ".of9" : ".ofx");
+                const QString file = base + (QFileInfo::exists(dir_.filePath("Downloads/" + base + ".of9")) ? ".of9" : ".ofx");
                 keepStep(w);
-                // The user's own kept rows are offered and loaded (Yes).
+                // The user's own kept rows are offered: Yes loads them, No the statement.
                 const bool own = std::any_of(kept.begin(), kept.end(), [&](const auto& kv) { return !booked.count(kv.first); });
-                w = Window{true, {}, false, {}, {}, w.asked};
-                if (own) {
+                const bool declines = own && random.bounded(4) == 0;
+                command = (declines ? "open-no " : "open ") + file;
+                w = Window{true, {}, false, {}, false, {}, {}, w.asked, {}};
+                if (own && !declines) {
                     for (const auto& [row, memo] : kept)
                         if (!booked.count(row)) w.grid[row] = memo;
                     w.fileAtSync = kept;
+                    w.read = true;
+                    loadedKept = true; // its like rows' order is read after the load
                 } else {
-                    for (const QString& row : rows)
+                    for (const QString& row : rows) {
                         if (!booked.count(row)) w.grid[row] = QString();
+                        if (row.contains('#')) w.order[nameOf(row)] << row;
+                    }
+                    if (declines) w.fileAtLoad = kept;
                 }
                 w.shown = w.grid;
             } else if (pick < 45 && !w.grid.empty()) {
                 auto it = std::next(w.grid.begin(), int(random.bounded(int(w.grid.size()))));
                 const QString memo = QString("w%1 step %2").arg(u).arg(step);
-                command = "type " + it->first + "|" + memo;
+                command = "type-nth " + address(w, it->first) + "|" + memo;
                 it->second = memo;
                 w.dirty = true;
             } else if (pick < 52) {
-                // Yes to writing over the file: rows changed on both sides keep the window's.
+                // Yes to writing over the file (when it is there): the rows not loaded are written
+                // over; rows changed on both sides are asked about (No: the file's).
                 command = "save";
-                if (!w.grid.empty()) save(w, true, {});
+                if (!w.grid.empty()) {
+                    const bool over = !kept.empty();
+                    const bool both = anyOnBoth(w, over);
+                    if (both) ++w.asked;
+                    save(w, false, {}, over);
+                }
             } else if (pick < 85) {
                 QStringList can;
                 for (const auto& [row, memo] : w.grid)
                     if (postable.contains(row)) can << row;
                 if (can.isEmpty()) continue;
                 postRow = can[int(random.bounded(int(can.size())))];
-                command = "post-row " + postRow;
+                command = "post-nth " + address(w, postRow);
             } else {
                 command = "close-restart";
                 keepStep(w);
-                w = Window{false, {}, false, {}, {}, w.asked};
+                w = Window{false, {}, false, {}, false, {}, {}, w.asked, {}};
             }
             SCOPED_TRACE(QString("step %1: window %2 %3").arg(step).arg(u).arg(command).toStdString());
             const QString answer = programs[u]->Do(command);
             ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString();
             if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE"))
                 std::cerr << step << " window " << u << ": " << answer.toStdString() << std::endl;
+            // The kept rows loaded: the grid holds the file's lines in the file's order.
+            if (loadedKept)
+                for (const auto& [row, memo] : keptLines())
+                    if (row.contains('#')) w.order[nameOf(row)] << row;
             if (!postRow.isEmpty() && answer.section("; count ", 1).section(';', 0, 0).toInt() == 1) {
                 // Asked before the run, the row to post still among the rows shown.
-                const bool both = anyOnBoth(w);
+                const bool both = anyOnBoth(w, false);
                 if (both) ++w.asked;
                 if (!booked.count(postRow)) booked[postRow] = w.grid[postRow];
                 w.grid.erase(postRow);
-                save(w, !both, {postRow});
+                save(w, !both, {postRow}, false);
             }
 
             double inBooks = 0;
@@ -1481,16 +1597,7 @@ protected:
             // The kept file: the model's rows, each once, with its memo.
             std::map<QString, int> found;
             std::map<QString, QString> memos;
-            for (const QByteArray& bytes : Read(keptPath).split('\n')) {
-                QString line = QString::fromUtf8(bytes).trimmed();
-                if (line.startsWith(QChar(0xFEFF))) line.remove(0, 1);
-                if (line.isEmpty()) continue;
-                const QStringList fields = line.split("\",\"");
-                QString row, memo;
-                for (const QString& r : rows)
-                    if (fields.value(7).startsWith(r)) row = r;
-                for (const QString& pair : fields.value(16).split('&'))
-                    if (pair.startsWith("31=")) memo = QUrl::fromPercentEncoding(pair.mid(3).toLatin1());
+            for (const auto& [row, memo] : keptLines()) {
                 ++found[row];
                 memos[row] = memo;
             }
@@ -1666,6 +1773,112 @@ TEST_F(TwoUsers, TwoWindowsOfOneUserKeepEachOthersRows) {
     EXPECT_EQ(kept.count("\r\n"), 2) << kept.toStdString();
 }
 
+// Both windows loaded the statement before any kept file was written. The other window posts
+// the refund; this window, which never read the kept file, closes: the refund it still shows is
+// not kept again (the file's rows of this user lack it: it was posted there), nothing is asked,
+// and the other window's memo stays.
+TEST_F(TwoUsers, AWindowThatNeverReadTheKeptFileDoesNotKeepARowTheOtherPosted) {
+    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    otherLogin_ = kMyLogin;
+    SetKeptRowsOwner(kMyLogin);
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031626.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("type Green Valley|Window two: check 1001"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("prepare"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("post-row Refund"));
+    ASSERT_FALSE(Kept("fx031626").contains("\"Refund\"")) << Kept("fx031626").toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(Me().TypeMemo("City Power", "Window one: meter read twice"));
+    ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileClose"));
+    EXPECT_EQ(Me().prompter.Count("Write over them"), 0) << Me().prompter.prompts.join("\n").toStdString();
+    const QString kept = Kept("fx031626");
+    EXPECT_FALSE(kept.contains("\"Refund\"")) << "the refund is in the books: " << kept.toStdString();
+    EXPECT_TRUE(kept.contains(Encoded("Window one: meter read twice"))) << kept.toStdString();
+    EXPECT_TRUE(kept.contains(Encoded("Window two: check 1001"))) << kept.toStdString();
+}
+
+// Two windows changed one row: File > Save Unposted Transactions... asks about it as File >
+// Close does ("Write over them with the transactions shown?"), and No keeps the other window's.
+TEST_F(TwoUsers, FileSaveAsksAboutARowBothWindowsChangedAsCloseDoes) {
+    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    otherLogin_ = kMyLogin;
+    SetKeptRowsOwner(kMyLogin);
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031626.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("type City Power|Window two: meter"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("save"));
+    ASSERT_TRUE(Kept("fx031626").contains(Encoded("Window two: meter")));
+
+    ASSERT_NO_FATAL_FAILURE(Me().TypeMemo("City Power", "Window one: meter"));
+    Me().prompter.answer = [](const QString& p) { return p.startsWith("File already exists!") ? int(vb::vbYes) : 0; };
+    ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileSave"));
+    EXPECT_EQ(Me().prompter.Count("Write over them with the transactions shown?"), 1)
+        << Me().prompter.prompts.join("\n").toStdString();
+    const QString kept = Kept("fx031626");
+    EXPECT_TRUE(kept.contains(Encoded("Window two: meter"))) << kept.toStdString();
+    EXPECT_FALSE(kept.contains(Encoded("Window one: meter"))) << kept.toStdString();
+}
+
+// The other window of this user kept a memo for the refund; this window posts the refund: the
+// memo is not used, and this user is told so once, with the row.
+TEST_F(TwoUsers, AMemoKeptElsewhereForARowPostedHereIsToldOnce) {
+    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    otherLogin_ = kMyLogin;
+    SetKeptRowsOwner(kMyLogin);
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031626.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("type Refund|Window two: the kettle"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("save"));
+    ASSERT_TRUE(Kept("fx031626").contains(Encoded("Window two: the kettle")));
+
+    ASSERT_NO_FATAL_FAILURE(Me().Prepare());
+    const int refund = ProgramUser::RowNamed("Refund");
+    for (int r : ProgramUser::ReviewRows())
+        if (r != refund && !ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && IsPostChecked(r))
+            ASSERT_NO_FATAL_FAILURE(Me().Tick(r));
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    const QStringList& boxes = Me().prompter.prompts;
+    EXPECT_EQ(Me().prompter.Count("was not used"), 1) << boxes.join("\n").toStdString();
+    for (const QString& box : boxes)
+        if (box.contains("was not used")) EXPECT_TRUE(box.contains(" Refund ")) << box.toStdString();
+    EXPECT_FALSE(Kept("fx031626").contains("\"Refund\"")) << Kept("fx031626").toStdString();
+    ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileClose"));
+    EXPECT_EQ(Me().prompter.Count("was not used"), 1) << "told once";
+}
+
+// A statement with two fees alike in every text: Anna keeps a memo on the second; Bob posts the
+// first. Anna's memo stays kept, and her next load brings it back on the fee left.
+TEST_F(TwoUsers, AnotherUsersPostOfOneOfTwoLikeFeesKeepsMyMemoOnTheOther) {
+    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    for (const QString& where : {"Downloads", "originals"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_FIXTURES_DIR "/kept/fx032126.ofx"),
+                                dir_.filePath(where + "/fx032126.ofx")));
+    SetKeptRowsOwner(kMyLogin);
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx032126.ofx"));
+    std::vector<int> fees;
+    for (int r : ProgramUser::ReviewRows())
+        if (GetTrnCell(ColRawName, r).startsWith("Account maintenance fee")) fees.push_back(r);
+    ASSERT_EQ(fees.size(), 2u);
+    hands::ReplaceInCell(ProgramUser::Main()->grdMVTrn, fees[1] - 1, ColMemo - 1, "Anna: second fee");
+    hands::Settle();
+    ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileSave"));
+    ASSERT_TRUE(Kept("fx032126").contains(Encoded("Anna: second fee")));
+    const double balance = JournalBalance();
+
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx032126.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("prepare"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("post-row Account maintenance fee"));
+    ASSERT_NEAR(JournalBalance(), balance - 7.50, 0.001) << "one fee is posted";
+    EXPECT_TRUE(Kept("fx032126").contains(Encoded("Anna: second fee"))) << Kept("fx032126").toStdString();
+
+    Me().prompter.answer = [](const QString& p) { return p.contains("Load them instead") ? int(vb::vbYes) : 0; };
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx032126.of9"));
+    EXPECT_EQ(Me().prompter.Count("with your changes, were saved in:"), 1);
+    const int fee = ProgramUser::RowNamed("Account maintenance fee");
+    ASSERT_GT(fee, 0) << "the fee left is offered";
+    EXPECT_EQ(GetTrnCell(ColMemo, fee).trimmed().toStdString(), "Anna: second fee");
+}
+
 // MARAVEL_KEPT_WALK_SEED=n walks once more with that seed (and more steps).
 TEST_F(TwoUsers, AWalkOfTwoUsersOnOneFolderNeverLosesAStatementOrAKeptRow) {
     ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
@@ -1677,7 +1890,23 @@ TEST_F(TwoUsers, AWalkOfTwoUsersOnOneFolderNeverLosesAStatementOrAKeptRow) {
 TEST_F(TwoUsers, AWalkOfTwoWindowsOfOneUserKeepsEachRowAsChangedLast) {
     ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
     const bool seeded = qEnvironmentVariableIsSet("MARAVEL_KEPT_WALK_SEED");
-    OneUserTwoWindowsWalk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_SEED")) : 5u, seeded ? 80 : 40);
+    OneUserTwoWindowsWalk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_SEED")) : 5u, seeded ? 80 : 40,
+                          "fx031526", {"Transfer from savings", "Interest on cash balance", "Account maintenance fee"});
+}
+
+// The same walk on a statement with two fees alike in every text. Seed 1 fails with a window
+// that never read the kept file taking a transaction missing from it as "as I last knew it"
+// (step 7), and with like transactions sharing one key (step 22).
+// MARAVEL_KEPT_WALK_SEED=n walks once more with that seed (and more steps).
+TEST_F(TwoUsers, AWalkOfTwoWindowsOfOneUserKeepsLikeRowsApart) {
+    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    for (const QString& where : {"Downloads", "originals"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_FIXTURES_DIR "/kept/fx032126.ofx"),
+                                dir_.filePath(where + "/fx032126.ofx")));
+    const bool seeded = qEnvironmentVariableIsSet("MARAVEL_KEPT_WALK_SEED");
+    OneUserTwoWindowsWalk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_SEED")) : 1u, seeded ? 80 : 40,
+                          "fx032126",
+                          {"Interest on cash balance", "Account maintenance fee#1", "Account maintenance fee#2"});
 }
 
 // MARAVEL_WALK_SEED=n walks once more with that seed.
@@ -1739,6 +1968,21 @@ TEST(DISABLED_TwoUsersOther, Steps) {
                 if (word == "post") ASSERT_NO_FATAL_FAILURE(user.Post());
             } else if (word == "open") {
                 ASSERT_NO_FATAL_FAILURE(user.Load(arg));
+            } else if (word == "open-no") {
+                // No to this user's own kept rows, this once.
+                const auto keepMine = user.prompter.answer;
+                user.prompter.answer = [keepMine](const QString& p) {
+                    if (p.contains("Load them instead")) return int(vb::vbNo);
+                    return keepMine ? keepMine(p) : 0;
+                };
+                ASSERT_NO_FATAL_FAILURE(user.Load(arg));
+                user.prompter.answer = keepMine;
+            } else if (word == "type-nth") {
+                // "type-nth <name>|<n>|<memo>": the n-th row of the grid whose name starts so.
+                const int row = ProgramUser::RowNth(arg.section('|', 0, 0), arg.section('|', 1, 1).toInt());
+                ASSERT_GT(row, 0) << arg.toStdString();
+                hands::ReplaceInCell(ProgramUser::Main()->grdMVTrn, row - 1, ColMemo - 1, arg.section('|', 2));
+                hands::Settle();
             } else if (word == "type") {
                 ASSERT_NO_FATAL_FAILURE(user.TypeMemo(arg.section('|', 0, 0), arg.section('|', 1)));
             } else if (word == "save") {
@@ -1754,10 +1998,13 @@ TEST(DISABLED_TwoUsersOther, Steps) {
                     if (p.contains("Load them instead") && p.contains("with your changes")) return int(vb::vbYes);
                     return p.contains("File already exists!") ? int(vb::vbYes) : 0;
                 };
-            } else if (word == "post-row") {
+            } else if (word == "post-row" || word == "post-nth") {
                 // The row alone is ticked and posted (nothing when it is not shown).
-                // Answered "count 1" when the row was ready (checked) and so posted.
-                const int target = ProgramUser::RowNamed(arg);
+                // Answered "count 1" when the row was ready (checked) and so posted. "post-nth
+                // <name>|<n>": the n-th row of the grid whose name starts so.
+                const int target = word == "post-row" ? ProgramUser::RowNamed(arg)
+                                                      : ProgramUser::RowNth(arg.section('|', 0, 0),
+                                                                            arg.section('|', 1, 1).toInt());
                 count = target > 0 && !IsRowMatched(target) && IsPostChecked(target) ? 1 : 0;
                 if (count) {
                     for (int r : ProgramUser::ReviewRows())

@@ -1,0 +1,74 @@
+#include "engine/statement_trn_key.h"
+
+#include "engine/trn_audit.h"
+#include "engine/trn_grid.h"
+
+#include <QHash>
+#include <QSet>
+#include <QVariantMap>
+
+namespace mv {
+
+QString StatementTrnTexts(const QStringList& cols) {
+    QStringList texts;
+    for (int col = ColRawAccount; col <= ColRawCheckNo; ++col)
+        if (col != ColRawAmount && col != ColRawQty && col != ColRawCommission) texts << cols.value(col);
+    return texts.join(QChar(0x1F));
+}
+
+std::vector<StatementTrnKey> StatementTrnKeys(const std::vector<StatementTrnPlace>& places) {
+    std::vector<StatementTrnKey> keys(places.size());
+    QHash<QString, QSet<int>> given;
+    for (const StatementTrnPlace& p : places)
+        if (!p.splitAdded && p.nth > 0) given[p.texts].insert(p.nth);
+    QHash<QString, int> next;
+    for (size_t i = 0; i < places.size(); ++i) {
+        const StatementTrnPlace& p = places[i];
+        if (p.splitAdded) continue;
+        int nth = p.nth;
+        if (nth <= 0) {
+            int& n = next[p.texts];
+            const QSet<int>& taken = given[p.texts];
+            do {
+                ++n;
+            } while (taken.contains(n));
+            nth = n;
+        }
+        keys[i] = {p.texts + QChar(0x1E) + QString::number(nth), nth};
+    }
+    // A split-added row belongs to the broker's row below it.
+    StatementTrnKey below;
+    for (size_t i = places.size(); i-- > 0;) {
+        if (places[i].splitAdded)
+            keys[i] = below.key.isEmpty() ? StatementTrnKey{places[i].texts + QChar(0x1E) + QStringLiteral("0"), 0}
+                                          : below;
+        else
+            below = keys[i];
+    }
+    return keys;
+}
+
+int ReviewRowTrnPlace(int row) {
+    const QVariant data = ReviewGrid().RowData(row);
+    if (data.typeId() == QMetaType::QVariantMap) return data.toMap().value(QStringLiteral("nth")).toInt();
+    if (data.typeId() == QMetaType::QString && data.toString().startsWith(QStringLiteral("nth=")))
+        return data.toString().mid(4).toInt();
+    return 0;
+}
+
+std::vector<StatementTrnKey> ReviewRowTrnKeys() {
+    const auto& g = ReviewGrid();
+    std::vector<StatementTrnPlace> places;
+    places.reserve(size_t(std::max(g.DataRowCnt(), 0)));
+    QStringList cols;
+    for (int row = 1; row <= g.DataRowCnt(); ++row) {
+        cols.clear();
+        cols << QString();
+        for (int col = 1; col <= ColRawCheckNo; ++col)
+            cols << g.CellText(col, row);
+        places.push_back({StatementTrnTexts(cols), ReviewRowTrnPlace(row), IsSplitAddedRow(row)});
+    }
+    return StatementTrnKeys(places);
+}
+
+} // namespace mv

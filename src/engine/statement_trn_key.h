@@ -1,0 +1,40 @@
+#pragma once
+// Which statement transaction a review row, or a line of a kept file, stands for. A statement
+// transaction is one identity however its rows were split: its account, its own ID where the
+// statement gives one (a bank statement's FITID sits among the texts) and the other texts the
+// statement gave it. Look-alike transactions (two fees of one day, amount and name in a
+// statement without IDs) are told apart by their place among the like ones, which a kept line
+// carries with it, so that a transaction keeps its key when another like one is posted.
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace mv {
+
+struct StatementTrnPlace {
+    QString texts;           // StatementTrnTexts of the row or line
+    int nth = 0;             // its place among like transactions when it carries one (else 0)
+    bool splitAdded = false; // a row a split added: part of the transaction of the row below it
+};
+
+// The texts that name a row's statement transaction, from its broker columns 1 to 15 (`cols`
+// indexed by column, [0] unused): every one but the amount, quantity and commission, which a
+// split changes on each of its rows.
+QString StatementTrnTexts(const QStringList& cols);
+
+struct StatementTrnKey {
+    QString key; // texts and place: equal keys, one transaction
+    int nth = 0; // the place among like transactions
+};
+// The keys of rows or lines in their order: a given place is kept; the others take the first
+// places not given among their like ones, in order; a split-added row takes the key of the next
+// row that is not.
+std::vector<StatementTrnKey> StatementTrnKeys(const std::vector<StatementTrnPlace>& places);
+
+// The key of every review row (index row - 1).
+std::vector<StatementTrnKey> ReviewRowTrnKeys();
+// The place a review row carries from the kept line it was loaded from (0: none).
+int ReviewRowTrnPlace(int row);
+
+} // namespace mv
