@@ -315,6 +315,11 @@ void SetKeptRowsOwner(const QString& user) {
     OwnerName() = user.trimmed();
 }
 
+// The owner's name is known (set, or the system login), not the stand-in "user".
+static bool KeptRowsOwnerKnown() {
+    return !OwnerName().isEmpty() || !qEnvironmentVariable("USER", qEnvironmentVariable("LOGNAME")).isEmpty();
+}
+
 QString KeptRowsOwner() {
     if (!OwnerName().isEmpty()) return OwnerName();
     const QString login = qEnvironmentVariable("USER", qEnvironmentVariable("LOGNAME"));
@@ -581,7 +586,8 @@ bool MayWriteUnpostedFile(const QString& path) {
             (conflicts.size() == 1 ? QStringLiteral(" transaction") : QStringLiteral(" transactions")) +
             QStringLiteral(" of this statement not yet posted, changed here, ") +
             (conflicts.size() == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
-            QStringLiteral(" also changed since in another window or an earlier run of user ") + KeptRowsOwner() +
+            QStringLiteral(" also changed since in another window") +
+            (KeptRowsOwnerKnown() ? QStringLiteral(" or an earlier run of user ") + KeptRowsOwner() : QString()) +
             QStringLiteral(", kept in:") + QStringLiteral("\r\n") + path + QStringLiteral("\r\n\r\n") +
             QStringLiteral("Write over them with the transactions shown?") + QStringLiteral("\r\n") +
             QStringLiteral("(No keeps the file's rows of these; the other transactions keep the rows changed "
