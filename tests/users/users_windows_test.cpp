@@ -895,7 +895,8 @@ TEST_F(UserWindows, ATypedDescriptionIsStoredAsTypedNotCompletedFromTheList) {
         Type(editor.txtEditUser[1], "Eve");
         Type(editor.txtEditUser[2], "apple");
         Type(editor.txtEditUser[3], "apple");
-        editor.cboDescription->setFocus();
+        QApplication::setActiveWindow(&editor);
+        hands::ClickWidget(editor.cboDescription->lineEdit());
         QTest::keyClicks(editor.cboDescription->lineEdit(), "Head clerk");
         EXPECT_EQ(editor.cboDescription->currentText(), "Head clerk");
         QTest::mouseClick(editor.cmdEditUser[3], Qt::LeftButton);

@@ -11,6 +11,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QTreeView>
 #include <QPushButton>
@@ -396,8 +397,18 @@ TEST(Hands, AWaitForAWindowThatNeverCameEndsWithItsTest) {
 }
 
 // The open dialog's detail view shows its Size, Type and Date Modified columns whole at their
-// first sizes: each as wide as its header and as what its cells show.
+// first sizes, in the font the desktop draws lists in: each as wide as its header and as what
+// its cells show.
 TEST(FileDialogColumns, TheOpenDialogsDetailColumnsShowTheirHeadersAndCellsWhole) {
+    const QFont programFont = QApplication::font();
+    QFont larger = programFont;
+    larger.setPointSizeF(programFont.pointSizeF() * 1.5);
+    QApplication::setFont(larger, "QAbstractItemView");
+    QApplication::setFont(larger, "QHeaderView");
+    const auto restore = qScopeGuard([&] {
+        QApplication::setFont(programFont, "QAbstractItemView");
+        QApplication::setFont(programFont, "QHeaderView");
+    });
     QTemporaryDir dir;
     for (const char* name : {"fx031826.ofx", "fx031626.ofx", "a statement kept under a longer name.unp"}) {
         QFile f(dir.filePath(name));
