@@ -130,8 +130,9 @@ frmChgPayName::frmChgPayName(QWidget* parent) : QDialog(parent) {
     top->addWidget(txtPayName, 2, 1);
     top->addWidget(lblChgPayName[5], 3, 0);
     top->addWidget(txtPayFor, 3, 1);
-    top->addWidget(fraType, 0, 2, 4, 1);
-    top->setRowStretch(4, 1); // the fields stay at the top beside the Type frame
+    // The Type frame reaches into a last, stretching row: the fields stay at the top beside it.
+    top->addWidget(fraType, 0, 2, 5, 1);
+    top->setRowStretch(4, 1);
     top->setColumnStretch(1, 1);
     auto* grid = new QGridLayout;
     // Commands in four columns: List, Prev, Next, Delete; the dialogs; the window's own.
