@@ -405,6 +405,17 @@ Merge MergeOwnLines(const QString& path, const QByteArray& content, const GridLi
     return merge;
 }
 
+// The owner's name is known (set, or the system login), not the stand-in "user".
+bool KeptRowsOwnerKnown() {
+    return !OwnerName().isEmpty() || !qEnvironmentVariable("USER", qEnvironmentVariable("LOGNAME")).isEmpty();
+}
+
+// Where rows changed elsewhere came from, naming the owner only when known.
+QString ElsewhereWords() {
+    return QStringLiteral("another window") +
+           (KeptRowsOwnerKnown() ? QStringLiteral(" or an earlier run of user ") + KeptRowsOwner() : QString());
+}
+
 // The question about transactions changed both here and in the file (or, changed here, gone
 // from the file: posted or removed in another window); the answer is kept for each of them as
 // the file holds it now.
@@ -418,7 +429,7 @@ void AskAboutConflicts(const QString& path, const QList<Conflict>& conflicts) {
             (conflicts.size() == 1 ? QStringLiteral(" transaction") : QStringLiteral(" transactions")) +
             QStringLiteral(" of this statement not yet posted, changed here, ") +
             (conflicts.size() == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
-            QStringLiteral(" also changed since in another window or an earlier run of user ") + KeptRowsOwner() +
+            QStringLiteral(" also changed since in ") + ElsewhereWords() +
             QStringLiteral(", kept in:") + QStringLiteral("\r\n") + path + QStringLiteral("\r\n") +
             rows.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") +
             QStringLiteral("Write over them with the transactions shown?") + QStringLiteral("\r\n") +
@@ -609,7 +620,7 @@ bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
         FileAtSync().insert(SyncKey(path), written);
     }
     if (!dropped.isEmpty())
-        AlertInfo(QStringLiteral("What was typed in another window or an earlier run of user ") + KeptRowsOwner() +
+        AlertInfo(QStringLiteral("What was typed in ") + ElsewhereWords() +
                   QStringLiteral(" for ") +
                   (dropped.size() == 1 ? QStringLiteral("this transaction was") : QStringLiteral("these transactions were")) +
                   QStringLiteral(" not used: ") +

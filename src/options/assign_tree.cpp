@@ -92,6 +92,7 @@ void AssignTree::AddPayeeMemoryNodes(const QStringList& entries, const QString& 
         if (skipKeys.contains(key) || Find(key) > 0) continue;
         const int index = Add(parent, key, key.mid(prefix.size() + 1), tag);
         m_nodes[size_t(index)].payee = value;
+        m_nodes[size_t(index)].stored = value;
     }
     if (any) m_nodes[size_t(parent)].sortedChildren = true;
 }
@@ -103,6 +104,7 @@ void AssignTree::Build(bool ofx, const QStringList& sectionEntries,
     auto readPayee = [&](int index) {
         AssignNode& node = m_nodes[size_t(index)];
         node.payee = rememberedPayee ? rememberedPayee(node.key) : QString();
+        node.stored = node.payee;
         QString whole;
         node.readWhole = !StoredValue(m_entries, node.key, whole) || whole == node.payee;
     };
@@ -174,11 +176,17 @@ std::vector<std::pair<QString, QString>> AssignTree::NodePayeesToSave() const {
     std::vector<std::pair<QString, QString>> out;
     for (int i = 1; i <= Count(); ++i) {
         const AssignNode& node = m_nodes[size_t(i)];
-        if (node.payee.isEmpty()) continue;
-        if (!node.readWhole && !node.edited) continue;
+        if (node.payee.isEmpty() || !node.edited || node.payee == node.stored) continue;
         out.emplace_back(node.key, node.payee);
     }
     return out;
+}
+
+void AssignTree::MarkSaved() {
+    for (AssignNode& node : m_nodes) {
+        if (node.edited && !node.payee.isEmpty()) node.stored = node.payee;
+        node.edited = false;
+    }
 }
 
 } // namespace mv

@@ -30,6 +30,10 @@ struct AssignNode {
     // key read returns is cut, and must not be written back cut).
     bool readWhole = true;
     bool edited = false;
+    // The payee as read (or as this window last saved it): a save writes only a node whose
+    // payee differs from it, so another copy's rename, merge or delete of a payee this window
+    // merely showed is not undone.
+    QString stored;
     bool IsRoot() const { return parent == 0; }
 };
 
@@ -56,9 +60,11 @@ public:
     // Gives a node a payee (number 0 for loaded, typed or cleared payees).
     void Assign(int index, long payeeNo, const QString& payee);
 
-    // What the save writes after the option keys, in node order: every node with a
-    // non-empty payee that was read whole or changed here.
+    // What the save writes after the option keys, in node order: every node given a
+    // non-empty payee here that differs from the one read or last saved.
     std::vector<std::pair<QString, QString>> NodePayeesToSave() const;
+    // After a save that stored everything: the payees shown are those stored.
+    void MarkSaved();
 
 private:
     int Add(int parent, const QString& key, const QString& text, short tag);

@@ -416,12 +416,19 @@ void EditKnownList(const std::function<bool(QStringList& list)>& edit) {
         {
             const files::SharedFileLock lock(OptionsFilePath());
             QStringList list = KnownBrokerAcctNoList();
-            const int oldCount = int(list.size());
             if (!edit(list)) return;
             for (int i = 0; i < list.size() && error == 0; ++i)
                 error = WriteKeyStep(kKnownSection, QString::number(i + 1), list[i]);
-            for (int i = int(list.size()) + 1; i <= oldCount && error == 0; ++i)
-                error = WriteKeyStep(kKnownSection, QString::number(i), std::nullopt);
+            // Every numbered key past the new list goes, however many the section held: a list
+            // with a number twice (a rewrite that stopped half-way) is longer than it reads, and
+            // a key left behind would bring a removed number back.
+            const QStringList entries = ini::ProfileSectionEntries(OptionsSectionText(kKnownSection), OptionsFilePath());
+            for (const QString& entry : entries) {
+                bool numeric = false;
+                const int at = entry.left(entry.indexOf(QLatin1Char('='))).trimmed().toInt(&numeric);
+                if (error == 0 && numeric && at > list.size())
+                    error = WriteKeyStep(kKnownSection, QString::number(at), std::nullopt);
+            }
             if (error == 0) return;
         }
         if (AlertAbortRetryIgnore(QStringLiteral("Error while saving Brokerage Account Number") + kCrLf +

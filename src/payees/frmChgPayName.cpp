@@ -130,7 +130,9 @@ frmChgPayName::frmChgPayName(QWidget* parent) : QDialog(parent) {
     top->addWidget(txtPayName, 2, 1);
     top->addWidget(lblChgPayName[5], 3, 0);
     top->addWidget(txtPayFor, 3, 1);
-    top->addWidget(fraType, 0, 2, 4, 1);
+    // The Type frame reaches into a last, stretching row: the fields stay at the top beside it.
+    top->addWidget(fraType, 0, 2, 5, 1);
+    top->setRowStretch(4, 1);
     top->setColumnStretch(1, 1);
     auto* grid = new QGridLayout;
     // Commands in four columns: List, Prev, Next, Delete; the dialogs; the window's own.
@@ -470,10 +472,14 @@ QString FillChgPayName(frmChgPayName& window, int mode, const QString& name, con
         window.lblChgPayName[2]->setText(ForFromLabel(curKind) + QStringLiteral(": "));
         window.lblChgPayName[1]->setText(RTrim(CurPay.Pay_Name));
         window.lblChgPayName[3]->setText(RTrim(CurPay.Pay_For) + ParenNumber(CurPay.Pay_No));
+        for (int i : {0, 1, 2, 3}) window.lblChgPayName[i]->show();
     } else {
         caption = QStringLiteral("New Payee/Payor");
-        for (int i : {0, 1, 2, 3})
+        // A new payee has no current name to show: its lines take no room above the fields.
+        for (int i : {0, 1, 2, 3}) {
             window.lblChgPayName[i]->clear();
+            window.lblChgPayName[i]->hide();
+        }
         for (int i : {1, 2, 5, 6})
             window.cmdChgPayName[i]->setVisible(false);
     }

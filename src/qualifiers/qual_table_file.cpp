@@ -187,10 +187,13 @@ QStringList TableQualifiers(const QStringList& row) {
     return cells;
 }
 
-std::map<QString, QStringList> TablesByName(const QualTableRows& rows) {
-    std::map<QString, QStringList> tables;
+// The tables by name, a name being one name whatever its letter case (as one window decides
+// "Duplicate table name"): each entry holds the name as written and its qualifiers.
+using NamedTable = std::pair<QString, QStringList>;
+std::map<QString, NamedTable> TablesByName(const QualTableRows& rows) {
+    std::map<QString, NamedTable> tables;
     for (const QStringList& row : rows)
-        if (!row.isEmpty()) tables.emplace(row.front(), TableQualifiers(row));
+        if (!row.isEmpty()) tables.emplace(row.front().toUpper(), NamedTable{row.front(), TableQualifiers(row)});
     return tables;
 }
 
@@ -200,20 +203,20 @@ QualTableRows MergeQualTableEdits(const QualTableRows& read, const QualTableRows
                                   QStringList* conflicts) {
     const auto before = TablesByName(read);
     const auto edited = TablesByName(mine);
-    std::map<QString, QStringList> result = TablesByName(now);
+    std::map<QString, NamedTable> result = TablesByName(now);
     std::set<QString> names;
     for (const auto* tables : {&before, &edited})
-        for (const auto& [name, cells] : *tables) names.insert(name);
+        for (const auto& [name, table] : *tables) names.insert(name);
     QStringList clashes;
     for (const QString& name : names) {
-        const auto find = [&](const std::map<QString, QStringList>& tables) -> std::optional<QStringList> {
+        const auto find = [&](const std::map<QString, NamedTable>& tables) -> std::optional<NamedTable> {
             const auto it = tables.find(name);
-            return it == tables.end() ? std::nullopt : std::optional<QStringList>(it->second);
+            return it == tables.end() ? std::nullopt : std::optional<NamedTable>(it->second);
         };
         const auto wasRead = find(before), ours = find(edited), theirs = find(result);
         if (ours == wasRead) continue; // not edited here: the file's table stays as it is
         if (theirs != wasRead && theirs != ours) {
-            clashes << name;
+            clashes << (ours ? ours->first : theirs ? theirs->first : wasRead->first);
             continue;
         }
         if (ours)
@@ -224,7 +227,7 @@ QualTableRows MergeQualTableEdits(const QualTableRows& read, const QualTableRows
     if (conflicts) *conflicts = clashes;
     if (!clashes.isEmpty()) return now;
     QualTableRows rows;
-    for (const auto& [name, cells] : result) rows.push_back(QStringList{name} + cells);
+    for (const auto& [key, table] : result) rows.push_back(QStringList{table.first} + table.second);
     // Sorted and padded as a read gives them.
     return ParseQualTableText(QualTableText(rows));
 }

@@ -189,6 +189,23 @@ void frmMVPositions::Load() {
         FillPositions(caption);
         setWindowTitle(caption);
         Loaded() = true;
+        FitColumnsToTheView();
+    }
+}
+
+void frmMVPositions::FitColumnsToTheView() {
+    // The fill sizes the columns by the program's font; the desktop may draw lists in another
+    // one, with its own cell and header margins. A column shown is as wide as the view needs
+    // for its header and its widest cell, within the fill's bound.
+    auto& g = PositionsGrid();
+    auto* view = static_cast<QAbstractItemView*>(flexMVPositions);
+    QHeaderView* header = flexMVPositions->horizontalHeader();
+    for (int c = g.FixedCols(); c < g.Cols(); ++c) {
+        if (g.ColHidden(c) || g.ColWidth(c) <= 0) continue;
+        const int section = c - g.FixedCols();
+        const int needed = std::max(view->sizeHintForColumn(section), header->sectionSizeHint(section)) * 15;
+        const int bound = std::max(g.ColWidth(c), 3744);
+        if (needed > g.ColWidth(c)) g.SetColWidth(c, std::min(needed, bound));
     }
 }
 

@@ -44,6 +44,8 @@ protected:
 
 private:
     void Load();
+    // Widens the columns the view would cut (another font, other margins than the fill's).
+    void FitColumnsToTheView();
     int m_sortCol = -1;
     bool m_sortDescending = false;
 };

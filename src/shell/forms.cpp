@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QLockFile>
+#include <QMargins>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
@@ -36,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace mv {
 
@@ -128,6 +130,25 @@ bool Framed(const QWidget* window) {
     return window->frameGeometry().size() != window->size();
 }
 
+// The frame the window manager last put round a window of this program (title bar and
+// borders), for placing a window before it is framed.
+std::optional<QMargins>& SeenFrame() {
+    static std::optional<QMargins> frame;
+    return frame;
+}
+void NoteFrame(const QWidget* window) {
+    if (!window->isWindow() || !Framed(window)) return;
+    const QRect outer = window->frameGeometry(), inner = window->geometry();
+    SeenFrame() = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                           outer.bottom() - inner.bottom());
+}
+QMargins ExpectedFrame() {
+    if (SeenFrame()) return *SeenFrame();
+    // None seen yet: about a title bar and thin borders where a window manager frames windows.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) return QMargins(4, 28, 4, 4);
+    return QMargins();
+}
+
 // Once the window manager has framed a window placed before it was shown, its frame is put
 // where it was asked to be (a move asked of a window the toolkit had already created, during
 // its show, counts as the inside corner until then).
@@ -156,6 +177,7 @@ protected:
             return false;
         }
         if (!Framed(m_window)) return false;
+        NoteFrame(m_window);
         m_window->removeEventFilter(this);
         if (m_window->frameGeometry().topLeft() != m_at) m_window->move(m_at);
         deleteLater();
@@ -276,8 +298,48 @@ void LoadFormPosition(const QString& section, QWidget* window, bool fill, bool c
     if (window->windowState() & Qt::WindowMaximized) return;
     window->resize(std::max(1, ToPixels(width)), std::max(1, ToPixels(height)));
     QPoint at = centre && top == 0 && left == 0 ? CentredPlace(window) : QPoint(ToPixels(left), ToPixels(top));
-    if (const int shift = CopyShift(); shift > 0) at += QPoint(shift, shift);
+    window->setProperty("mvCopyOffset", QVariant());
+    window->setProperty("mvCopySize", QVariant());
+    if (const int shift = CopyShift(); shift > 0) {
+        const QPoint first = at;
+        const QSize size = window->size();
+        at = CopyPlace(first, shift, window);
+        window->setProperty("mvCopyOffset", at - first);
+        // A window made smaller to stay on the screen stores the first copy's size at close.
+        if (window->size() != size) {
+            window->setProperty("mvCopySize", window->size());
+            window->setProperty("mvFirstCopySize", size);
+        }
+    }
     PlaceFrame(window, KeptOnAScreen(at, window->size()));
+}
+
+QPoint CopyPlace(QPoint at, int shift, QWidget* window) {
+    const QMargins frame = ExpectedFrame();
+    const QSize size = window->size();
+    const QRect outer(at, size.grownBy(frame));
+    const QRect area = ScreenAreaOf(at, outer.size());
+    // Only a window wholly on the screen at the first copy's place is kept so: one already
+    // crossing an edge was put there by its user.
+    if (area.isEmpty() || !area.contains(outer)) return at + QPoint(shift, shift);
+    // Down and to the right by the step; where the screen's right or bottom edge leaves no room,
+    // the other way; where neither way has room, not along that edge.
+    const auto along = [shift](int first, int extent, int low, int high) {
+        if (first + shift + extent <= high) return first + shift;
+        if (first - shift >= low) return first - shift;
+        return std::clamp(first, low, std::max(low, high - extent));
+    };
+    QPoint shifted(along(at.x(), outer.width(), area.left(), area.right() + 1),
+                   along(at.y(), outer.height(), area.top(), area.bottom() + 1));
+    const int style = FormBorderStyle(window);
+    if (shifted == at && style != 1 && style != 3) {
+        // As large as the screen: a sizable window gives up a step of its size instead of
+        // hiding the first copy's window exactly.
+        const QSize smaller(std::max(1, size.width() - shift), std::max(1, size.height() - shift));
+        window->resize(smaller);
+        shifted = at + QPoint(std::min(shift, size.width() - smaller.width()), std::min(shift, size.height() - smaller.height()));
+    }
+    return shifted;
 }
 
 void SaveFormPosition(const QString& section, QWidget* window) {
@@ -292,11 +354,19 @@ void SaveFormPosition(const QString& section, QWidget* window) {
         WriteQMWinIni(section, "Width", QString::number(std::max(FormWidth(window), ScreenWidthTwips())));
         return;
     }
-    // A later copy's shift is its own: the stored place stays the first copy's.
-    WriteQMWinIni(section, "Top", QString::number(FormTop(window) - long(CopyShift()) * TwipsPerPixel));
-    WriteQMWinIni(section, "Left", QString::number(FormLeft(window) - long(CopyShift()) * TwipsPerPixel));
-    WriteQMWinIni(section, "Height", QString::number(FormHeight(window)));
-    WriteQMWinIni(section, "Width", QString::number(FormWidth(window)));
+    NoteFrame(window);
+    // A later copy's shift is its own: the stored place stays the first copy's, and so does the
+    // size when this copy made the window smaller to keep it on the screen and its user left it so.
+    const QVariant offset = window->property("mvCopyOffset");
+    const QPoint shift = offset.isValid() ? offset.toPoint() : QPoint(CopyShift(), CopyShift());
+    const QVariant copySize = window->property("mvCopySize");
+    const QSize size = copySize.isValid() && copySize.toSize() == window->size()
+                           ? window->property("mvFirstCopySize").toSize()
+                           : window->size();
+    WriteQMWinIni(section, "Top", QString::number(FormTop(window) - long(shift.y()) * TwipsPerPixel));
+    WriteQMWinIni(section, "Left", QString::number(FormLeft(window) - long(shift.x()) * TwipsPerPixel));
+    WriteQMWinIni(section, "Height", QString::number(ToTwips(size.height())));
+    WriteQMWinIni(section, "Width", QString::number(ToTwips(size.width())));
 }
 
 QPoint CentredPlace(const QWidget* window) {
@@ -312,11 +382,8 @@ void CentreForm(QWidget* window) {
     PlaceFrame(window, CentredPlace(window));
 }
 
-QPoint KeptOnAScreen(QPoint at, QSize size) {
-    // The monitor the window's top edge is on (the nearest when it is on none): its title bar
-    // stays below that monitor's top and within reach across, so the window can always be
-    // taken and moved.
-    constexpr int kTitleReach = 120; // pixels of the title bar kept on the screen across
+QRect ScreenAreaOf(QPoint at, QSize size) {
+    // The monitor the window's top edge is on (the nearest when it is on none).
     const int width = std::max(1, size.width());
     const QRect topEdge(at, QSize(width, 1));
     QRect chosen;
@@ -337,7 +404,16 @@ QPoint KeptOnAScreen(QPoint at, QSize size) {
             chosenDistance = distance;
         }
     }
-    if (chosenDistance < 0) return at;
+    return chosen;
+}
+
+QPoint KeptOnAScreen(QPoint at, QSize size) {
+    // The title bar stays below the monitor's top and within reach across, so the window can
+    // always be taken and moved.
+    constexpr int kTitleReach = 120; // pixels of the title bar kept on the screen across
+    const int width = std::max(1, size.width());
+    const QRect chosen = ScreenAreaOf(at, size);
+    if (chosen.isEmpty()) return at;
     const int reach = std::min(kTitleReach, width);
     return QPoint(std::clamp(at.x(), chosen.left() - width + reach, std::max(chosen.left(), chosen.right() - reach)),
                   std::clamp(at.y(), chosen.top(), std::max(chosen.top(), chosen.bottom() - 40)));

@@ -5,6 +5,7 @@
 // windows alive, unloading all windows at exit, the clipboard and the status-bar setting.
 #include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -64,6 +65,14 @@ void PlaceFrame(QWidget* window, QPoint at);
 // Where a window's frame goes for its frame's top left at `at` and its inside of `size` to
 // keep its title bar on a monitor (pixels).
 QPoint KeptOnAScreen(QPoint at, QSize size);
+// The work area of the monitor a window placed at `at` is on (the nearest one); empty when no
+// monitor is known.
+QRect ScreenAreaOf(QPoint at, QSize size);
+// Where a later copy of the program opens a window the first copy opens at `at`: a step down
+// and to the right, kept wholly on the screen when the first copy's window is (a step the
+// other way at the right and bottom edges; a sizable window as large as the screen is made a
+// step smaller instead).
+QPoint CopyPlace(QPoint at, int shift, QWidget* window);
 
 // The size a window was built with (taken the first time it is asked, unless set).
 void SetDesignSize(QWidget* window, long widthTwips, long heightTwips);

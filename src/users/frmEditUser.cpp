@@ -36,6 +36,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace mv {
 
 namespace {
@@ -43,6 +45,45 @@ constexpr int kRootRow = 4;
 
 long NumberOfRow(const vb::FlexGrid& g, int row) {
     return long(g.TextMatrix(row, 2).trimmed().toDouble());
+}
+
+// The names of the listed users as the store in memory holds them (a rename made in this
+// window included), in list order.
+QStringList ListedUserNames(const vb::FlexGrid& list, const vb::FlexGrid& store) {
+    QStringList names;
+    for (int r = 1; r < list.Rows(); ++r) {
+        const long c = long(list.RowData(r).toLongLong());
+        names << (c >= 3 && c + 4 < store.Cols() ? store.TextMatrix(1, int(c)) : list.TextMatrix(r, 1));
+    }
+    return names;
+}
+
+// The user list after a save, which may have brought in another copy's changes: the rows
+// follow the store as it now is, found by name in their order (a user another copy deleted
+// leaves no row that would stand for another user's block); users new to the store join the
+// end. The current row stays on its user, or near its place when that user has gone.
+void RefreshUserList(vb::FlexGrid& list, const QStringList& names, int currentRow) {
+    const QString current = currentRow >= 1 && currentRow <= names.size() ? names[currentRow - 1] : QString();
+    QList<long> cols;
+    for (const QString& name : names) {
+        const long c = FindUserCol(name);
+        if (c > 0 && !cols.contains(c)) cols << c;
+    }
+    for (long c : UserFirstColumns())
+        if (!cols.contains(c)) cols << c;
+    list.SetRedraw(false);
+    list.SetRows(1 + int(cols.size()));
+    int row = std::min(std::max(currentRow, 1), list.Rows() - 1);
+    for (int k = 1; k <= cols.size(); ++k) {
+        const long c = cols[k - 1];
+        list.SetTextMatrix(k, 1, UserNameofCol(c));
+        list.SetTextMatrix(k, 2, UserDescriptionofCol(c));
+        list.SetCellChecked(k, 3, UserDisabledofCol(c) == vb::flexChecked ? vb::flexChecked : vb::flexUnchecked);
+        list.SetRowData(k, qlonglong(c));
+        if (!current.isEmpty() && UserNameofCol(c).compare(current, Qt::CaseInsensitive) == 0) row = k;
+    }
+    list.SetRedraw(true);
+    if (list.Rows() > 1) list.SetRow(row);
 }
 
 // Granted only when checked (a partial cell does not count).
@@ -344,6 +385,16 @@ bool frmEditUser::ValidateFields() {
 bool frmEditUser::SaveStep() {
     vb::FlexGrid& g = Store();
     const long f = EditUserCol();
+    if (f < 3 || f + 4 >= g.Cols()) {
+        // No user's block stands behind the fields: nothing could be saved, and saying so keeps
+        // the window from closing as if it had saved.
+        vb::MsgBox(QStringLiteral("The user shown is no longer in the user profiles: another copy of the program "
+                                  "deleted it.") +
+                       kCrLf + kCrLf + QStringLiteral("Nothing was saved."),
+                   vb::vbOKOnly | vb::vbExclamation);
+        return false;
+    }
+    const QStringList listed = m_userList ? ListedUserNames(*m_userList, g) : QStringList();
     if (txtEditUser[1]->isEnabled()) SetUserNameofCol(g, f, txtEditUser[1]->text());
     if (txtEditUser[2]->isEnabled() && !txtEditUser[2]->text().isEmpty())
         SetUserPasswordofCol(g, f, txtEditUser[2]->text());
@@ -354,6 +405,7 @@ bool frmEditUser::SaveStep() {
     g.SetFixedCols(1);
     // A failed write keeps the changes marked, so closing still asks.
     if (saved) m_dataChanged = false;
+    if (saved && m_userList) RefreshUserList(*m_userList, listed, m_userList->Row());
     return saved;
 }
 
@@ -411,13 +463,7 @@ void frmEditUser::PrevNext(int step) {
     const QString savedName =
         txtEditUser[1]->isEnabled() ? txtEditUser[1]->text() : Store().TextMatrix(1, int(EditUserCol()));
     if (!SaveStep()) return;
-    // A save onto a store another copy changed may have moved the users' blocks: the list
-    // finds each again by name.
-    m_userList->SetTextMatrix(m_userList->Row(), 1, savedName);
-    for (int r = 1; r < m_userList->Rows(); ++r) {
-        const long found = FindUserCol(m_userList->TextMatrix(r, 1));
-        if (found > 0) m_userList->SetRowData(r, qlonglong(found));
-    }
+    // The save may have brought in another copy's changes: the list now follows the store.
     SetEditUserCol(FindUserCol(savedName));
     vb::FlexGrid& g = Store();
     const int col = g.Col();
@@ -471,7 +517,23 @@ void frmEditUser::CopyPermissions() {
     if (!m_userList || IsAdminCol(EditUserCol())) return;
     frmCopyPermissions dialog(*m_userList, this);
     dialog.exec();
-    if (CopyFromUserCol() > 0) CopyUserPermissions(CopyFromUserCol(), EditUserCol());
+    const long chosen = CopyFromUserCol();
+    if (chosen > 0) {
+        // The user picked is named by the list's row, then found again in the store: another
+        // copy may have deleted that user, or moved the blocks, since the list was filled.
+        QString name;
+        for (int r = 1; r < m_userList->Rows() && name.isEmpty(); ++r)
+            if (long(m_userList->RowData(r).toLongLong()) == chosen) name = m_userList->TextMatrix(r, 1);
+        const long source = name.isEmpty() ? 0 : FindUserCol(name);
+        if (source <= 0 || !UserInStoredProfiles(name)) {
+            vb::MsgBox(QStringLiteral("User:") + kCrLf + name + kCrLf +
+                           QStringLiteral("is no longer in the user profiles: another copy of the program deleted it.") +
+                           kCrLf + kCrLf + QStringLiteral("No permissions were copied."),
+                       vb::vbOKOnly | vb::vbExclamation);
+        } else {
+            CopyUserPermissions(source, EditUserCol());
+        }
+    }
     if (flexPermissions->isEnabled()) flexPermissions->setFocus();
 }
 

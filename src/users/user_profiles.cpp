@@ -1050,6 +1050,14 @@ QList<long> UserFirstColumns() {
     return cols;
 }
 
+bool UserInStoredProfiles(const QString& name) {
+    vb::FlexGrid stored;
+    if (!QFileInfo::exists(UserProfileDatPath()) || !stored.LoadGrid(UserProfileDatPath(), vb::flexFileAll) ||
+        !IsStoreShape(stored))
+        return true;
+    return FindUserColIn(stored, name) > 0;
+}
+
 void HideUserHeaderRows(bool hide) {
     vb::FlexGrid& g = PermissionGrid();
     for (int r = 1; r <= 3 && r < g.Rows(); ++r) g.SetRowHidden(r, hide);

@@ -123,6 +123,10 @@ long UserFirstColOf(long col);
 bool IsAdminCol(long col);
 // Every user's first column, in store order.
 QList<long> UserFirstColumns();
+// Whether the store file as it is now (another copy may have saved since this copy read it)
+// holds a user of this name, letter case aside. A file that cannot be read counts as holding
+// it: the store in memory decides then.
+bool UserInStoredProfiles(const QString& name);
 // Prepares five new columns for a new user (a copy of the first user's boxes); EditUserCol is
 // the new block.
 void AddNewUserColumns();

@@ -80,3 +80,34 @@ TEST_F(KnownAccounts, TheEngineRecordsThroughItsHooks) {
     EXPECT_EQ(KnownBrokerAcctNoList(), QStringList({"BBB2"}));
     SetJournalAccountAccess({}, {});
 }
+
+// A list whose section holds a number twice (a rewrite that stopped half-way leaves it so)
+// reads shorter than it is stored: a Remove then an Add must not bring the removed number
+// back from a key past the new list.
+TEST_F(KnownAccounts, ARemovedNumberStaysRemovedWhateverTheSectionHeld) {
+    struct Case {
+        const char* stored;
+        const char* remove;
+        const char* add;
+        QStringList after;
+    };
+    const Case cases[] = {
+        {"1=A\r\n2=B\r\n3=B\r\n4=C\r\n", "C", "D", {"A", "B", "D"}},
+        {"1=A\r\n2=A\r\n3=A\r\n4=B\r\n5=C\r\n", "B", "D", {"A", "C", "D"}},
+        {"1=A\r\n2=B\r\n3=B\r\n4=C\r\n", "A", "", {"B", "C"}},
+    };
+    testsupport::ScopedPrompter prompter; // any box fails
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        {
+            QFile f(OptionsFilePath());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray("[Known Brokerage Account Numbers]\r\n") + c.stored);
+        }
+        RemoveKnownBrokerAcctNo(c.remove);
+        if (*c.add) AddKnownBrokerAcctNo(c.add);
+        EXPECT_EQ(KnownBrokerAcctNoList(), c.after);
+        EXPECT_FALSE(File().contains(QByteArray::number(c.after.size() + 1) + "=")) << File().toStdString();
+    }
+    EXPECT_TRUE(prompter.Boxes().empty());
+}

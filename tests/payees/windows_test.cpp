@@ -83,6 +83,24 @@ TEST_F(PayeeWindows, ChangeOrDeleteShowsThePayeeInItsHeadings) {
     EXPECT_EQ(caption, "Change or Delete Payee/Payor Name");
 }
 
+// The New Payee/Payor box shows no current payee: the name field is its top line, level
+// with the top of the Type frame, with no empty area above it.
+TEST_F(PayeeWindows, TheNewPayeeBoxStartsWithItsNameField) {
+    WhenShown<frmChgPayName>([](frmChgPayName* w) {
+        EXPECT_EQ(w->windowTitle(), "New Payee/Payor");
+        hands::Settle();
+        const int nameTop = w->txtPayName->mapTo(w, QPoint(0, 0)).y();
+        const int frameTop = w->fraType->mapTo(w, QPoint(0, 0)).y();
+        EXPECT_LE(nameTop, frameTop + w->txtPayName->height()) << "an empty area above the name field";
+        for (int i : {0, 1, 2, 3}) EXPECT_FALSE(w->lblChgPayName[i]->isVisible());
+        Click(w, 9);
+    });
+    QString name = "New Co", forText, caption;
+    qint16 kind = 2, result = -1;
+    ShowChgPayName(1, name, forText, kind, caption, result);
+    EXPECT_EQ(caption, "New Payee/Payor");
+}
+
 TEST_F(PayeeWindows, ChangeOrDeleteResultCodes) {
     using Drive = std::function<void(frmChgPayName*)>;
     const struct Case {

@@ -14,6 +14,8 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QScopeGuard>
+#include <QApplication>
 #include <QFileInfo>
 #include <QMenuBar>
 
@@ -310,4 +312,35 @@ TEST_F(PositionsWindow, TheScrollTipShowsRowNumbersAndThenTheSortedColumn) {
     tip = hands::DragScrollBox(w->flexMVPositions, 1);
     EXPECT_FALSE(tip.isEmpty());
     EXPECT_EQ(tip, g.DisplayText(topRow(), 5));
+}
+
+// The desktop may draw lists in a larger font than the program's own: the Account column (and
+// every other column shown, within the fill's bound) still shows its header and its cells whole.
+TEST_F(PositionsWindow, ColumnsShowTheirCellsWholeInTheListsOwnFont) {
+    const QFont programFont = QApplication::font();
+    QFont larger = programFont;
+    larger.setPointSizeF(programFont.pointSizeF() * 1.5);
+    QApplication::setFont(larger, "QAbstractItemView");
+    QApplication::setFont(larger, "QHeaderView");
+    const auto restore = qScopeGuard([&] {
+        QApplication::setFont(programFont, "QAbstractItemView");
+        QApplication::setFont(programFont, "QHeaderView");
+    });
+    Open(Fixture("fidelity.ofx"));
+    ShowPositions();
+    frmMVPositions* w = PositionsFormIfLoaded();
+    ASSERT_NE(w, nullptr);
+    hands::Show(w);
+    auto& g = PositionsGrid();
+    auto* view = static_cast<QAbstractItemView*>(w->flexMVPositions);
+    QHeaderView* header = w->flexMVPositions->horizontalHeader();
+    const int account = ColumnOf("Account");
+    ASSERT_FALSE(g.ColHidden(account));
+    for (int c = g.FixedCols(); c < g.Cols(); ++c) {
+        if (g.ColHidden(c) || g.ColWidth(c) >= 3744) continue;
+        const int section = c - g.FixedCols();
+        SCOPED_TRACE(g.TextMatrix(0, c).toStdString());
+        EXPECT_GE(header->sectionSize(section), view->sizeHintForColumn(section)) << "a cell is cut";
+        EXPECT_GE(header->sectionSize(section), header->sectionSizeHint(section)) << "the header is cut";
+    }
 }

@@ -11,6 +11,10 @@
 #include <QLockFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QMargins>
+
+#include <memory>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace mv;
@@ -120,5 +124,97 @@ TEST(WindowPlace, ASecondCopysWindowsOpenBesideTheFirstsAndStoreTheFirstsPlace) 
     other.unlock();
     EXPECT_EQ(ClaimProgramCopy(dir.path()), 0);
     EXPECT_EQ(opened(), first);
+    ClaimProgramCopy(QString());
+}
+
+// The second and third copies' windows open a step down and to the right of the first's, yet
+// a window wholly on the screen at the first copy's place stays wholly on it (frame included):
+// one reaching the right or bottom edge steps the other way, and a sizable one as large as
+// the screen is made a step smaller. Whatever a later copy stores at close is the first copy's place and size.
+TEST(WindowPlace, LaterCopiesWindowsStayWhollyOnTheScreen) {
+    QTemporaryDir dir;
+    qputenv("MARAVEL_PROGRAM_DIR", dir.path().toUtf8());
+    qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
+    const bool framed = UnderWindowManager();
+    // The frame the window manager (or the platform) gives, learnt from a window shown once.
+    QMargins frame;
+    {
+        QDialog probe;
+        probe.resize(200, 100);
+        if (framed)
+            ASSERT_TRUE(ShowFramed(probe));
+        else
+            probe.show();
+        QTest::qWait(50);
+        const QRect outer = probe.frameGeometry(), inner = probe.geometry();
+        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+        SaveFormPosition("Probe", &probe);
+    }
+    const QRect area = ScreenAreaOf(QPoint(0, 0), QSize(100, 100));
+    ASSERT_FALSE(area.isEmpty());
+    const struct {
+        const char* name;
+        QSize size; // the first copy's window, at the area's top left
+        bool fixed;
+    } cases[] = {
+        {"as wide as the screen", QSize(area.width() - frame.left() - frame.right(), area.height() / 2), false},
+        {"reaching the right edge", QSize(area.width() / 2, area.height() / 2), false},
+        {"as large as the screen", QSize(area.width() - frame.left() - frame.right(),
+                                         area.height() - frame.top() - frame.bottom()), false},
+        {"fixed dialog at the bottom right", QSize(300, 200), true},
+    };
+    std::vector<std::unique_ptr<QLockFile>> others;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QSize outer = c.size.grownBy(frame);
+        const QPoint place = QString(c.name).startsWith("reaching") || c.fixed
+                                 ? QPoint(area.right() + 1 - outer.width(), area.bottom() + 1 - outer.height())
+                                 : area.topLeft();
+        WriteQMWinIni("Win", "Top", QString::number(place.y() * 15));
+        WriteQMWinIni("Win", "Left", QString::number(place.x() * 15));
+        WriteQMWinIni("Win", "Height", QString::number(c.size.height() * 15));
+        WriteQMWinIni("Win", "Width", QString::number(c.size.width() * 15));
+        others.clear();
+        ClaimProgramCopy(QString());
+        QList<QRect> shown;
+        for (int copy = 0; copy < 3; ++copy) {
+            SCOPED_TRACE(copy);
+            ASSERT_EQ(ClaimProgramCopy(dir.path()), copy);
+            {
+                QDialog w;
+                if (c.fixed) {
+                    w.setFixedSize(c.size);
+                    SetFormBorderStyle(&w, 3);
+                    SetDesignSize(&w, c.size.width() * 15, c.size.height() * 15);
+                } else {
+                    w.resize(c.size);
+                }
+                LoadFormPosition("Win", &w, false, false);
+                if (framed)
+                    ASSERT_TRUE(ShowFramed(w));
+                else
+                    w.show();
+                QTest::qWait(50);
+                EXPECT_TRUE(area.contains(w.frameGeometry()))
+                    << "shown at " << w.frameGeometry().x() << "," << w.frameGeometry().y() << " "
+                    << w.frameGeometry().width() << "x" << w.frameGeometry().height() << " on a screen of "
+                    << area.width() << "x" << area.height();
+                shown << w.frameGeometry();
+                SaveFormPosition("Win", &w);
+                EXPECT_EQ(ReadQMWinIniNum("Win", "Left", -1), place.x() * 15);
+                EXPECT_EQ(ReadQMWinIniNum("Win", "Top", -1), place.y() * 15);
+                EXPECT_EQ(ReadQMWinIniNum("Win", "Width", -1), c.size.width() * 15);
+                EXPECT_EQ(ReadQMWinIniNum("Win", "Height", -1), c.size.height() * 15);
+            }
+            // This copy stays running: the next one takes the next number.
+            auto lock = std::make_unique<QLockFile>(dir.filePath(QString(".maravel-copy-%1.lock").arg(copy)));
+            ClaimProgramCopy(QString());
+            ASSERT_TRUE(lock->tryLock(0));
+            others.push_back(std::move(lock));
+        }
+        EXPECT_NE(shown[1], shown[0]) << "the second copy's window hides the first's exactly";
+    }
+    others.clear();
     ClaimProgramCopy(QString());
 }

@@ -880,3 +880,29 @@ TEST_F(UserWindows, PlusEqualsAndMinusOpenAndCloseThePermissionOutline) {
     });
     window.EditUser(false);
 }
+
+// A description typed in the user editor is stored as typed, though a listed description
+// starts with it.
+TEST_F(UserWindows, ATypedDescriptionIsStoredAsTypedNotCompletedFromTheList) {
+    SetUserDescriptionofCol(PermissionGrid(), bob_, "Head clerk0");
+    ASSERT_TRUE(SaveUserProfiles());
+    testsupport::ScopedPrompter prompter;
+    frmManageUser window;
+    hands::Show(&window);
+    frmManageUser::SetEditorRunner([&](frmEditUser& editor) {
+        editor.show();
+        ASSERT_GE(editor.cboDescription->findText("Head clerk0"), 0);
+        Type(editor.txtEditUser[1], "Eve");
+        Type(editor.txtEditUser[2], "apple");
+        Type(editor.txtEditUser[3], "apple");
+        QApplication::setActiveWindow(&editor);
+        hands::ClickWidget(editor.cboDescription->lineEdit());
+        QTest::keyClicks(editor.cboDescription->lineEdit(), "Head clerk");
+        EXPECT_EQ(editor.cboDescription->currentText(), "Head clerk");
+        QTest::mouseClick(editor.cmdEditUser[3], Qt::LeftButton);
+        EXPECT_TRUE(editor.Saved());
+    });
+    window.NewUser();
+    UnloadUserProfiles();
+    EXPECT_EQ(UserDescriptionofCol(FindUserCol("Eve")), "Head clerk");
+}

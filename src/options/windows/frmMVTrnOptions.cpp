@@ -276,6 +276,7 @@ QWidget* frmMVTrnOptions::BuildSecuritiesPage() {
     cboAcctQual->setObjectName(QStringLiteral("cboAcctQual"));
     cboAcctQual->setEditable(true);
     cboAcctQual->setInsertPolicy(QComboBox::NoInsert);
+    cboAcctQual->setCompleter(nullptr); // the typed qualifier is stored as typed
     cboAcctQual->setToolTip(QStringLiteral("Select account qualifier to use for creating new security account names"));
     auto* qualRow = new QHBoxLayout;
     qualRow->addWidget(chkMVTrnOpt[13]);
@@ -908,6 +909,7 @@ bool frmMVTrnOptions::SaveOptions() {
     }
     // A write the file refused keeps the changes marked, so the user can try again.
     if (!stored) return false;
+    m_tree.MarkSaved();
     m_changed = false;
     cmdMVTrnOpt[3]->setEnabled(false);
     return true;

@@ -3,6 +3,10 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTreeView>
 #include <QFileInfo>
 #include <QTimer>
 #include <QRegularExpression>
@@ -49,8 +53,33 @@ std::function<void(int)>& FileDialogHelp() {
     return help;
 }
 
+// The detail view of the toolkit's own dialog: the Size, Type and Date columns as wide as their
+// headers and what they show (the dialog's own widths cut them off); the Name column keeps the
+// rest. Again each time a folder's entries come in, as they do after the dialog is up.
+void FitDetailColumns(QFileDialog& dlg) {
+    auto* tree = dlg.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!tree || !tree->model()) return;
+    const auto fit = [tree] {
+        QHeaderView* header = tree->header();
+        for (int c = 1; c < header->count(); ++c) {
+            if (header->isSectionHidden(c)) continue;
+            tree->resizeColumnToContents(c);
+            // A header's text with the room its sort arrow and margins take.
+            const QString text = tree->model()->headerData(c, Qt::Horizontal).toString();
+            const int wanted = header->fontMetrics().horizontalAdvance(text) + 3 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+                               header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+            if (header->sectionSize(c) < wanted) header->resizeSection(c, wanted);
+        }
+    };
+    fit();
+    if (auto* files = dlg.findChild<QFileSystemModel*>())
+        QObject::connect(files, &QFileSystemModel::directoryLoaded, tree, [tree, fit] { QTimer::singleShot(0, tree, fit); });
+}
+
 std::optional<FileDialogAnswer> RunFileDialog(QWidget* parent, const FileDialogRequest& r, bool save) {
     QFileDialog dlg(parent, r.title);
+    // Laid out when first shown (the toolkit's own dialog makes its views then).
+    QTimer::singleShot(0, &dlg, [&dlg] { FitDetailColumns(dlg); });
     if (r.helpContext > 0 && FileDialogHelp()) {
         // The desktop's own dialog has no place for a Help button: the toolkit's dialog has.
         dlg.setOption(QFileDialog::DontUseNativeDialog);

@@ -56,6 +56,7 @@ frmAcctQual::frmAcctQual(QWidget* parent) : QualDialog(parent, QStringLiteral("f
     cboQualifier->setObjectName(QStringLiteral("cboAcctQual_1"));
     cboQualifier->setEditable(true);
     cboQualifier->setInsertPolicy(QComboBox::NoInsert);
+    cboQualifier->setCompleter(nullptr); // the typed qualifier is stored as typed
     cboQualifier->setMinimumWidth(3375 / TwipsPerPixel);
     cboTable = new QualTableCombo(this);
     cboTable->setObjectName(QStringLiteral("cboAcctQual_2"));

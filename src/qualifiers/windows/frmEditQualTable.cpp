@@ -478,7 +478,14 @@ void frmEditQualTable::LoadQualTables() {
 void frmEditQualTable::ShowQualTableRows(const QualTableRows& rows) {
     grdQualHidden->SetRows(0);
     grdQualHidden->SetCols(0);
-    if (rows.empty()) return;
+    // The list of tables is the file's: a table another copy deleted leaves no row behind, so
+    // a row never stands for another table's column.
+    grdTables->SetRows(0);
+    if (rows.empty()) {
+        grdQualifiers->SetRows(1);
+        grdQualifiers->SetCols(0);
+        return;
+    }
     const int width = int(rows.front().size());
     grdQualHidden->SetCols(width);
     grdQualHidden->SetRows(int(rows.size()));

@@ -136,8 +136,9 @@ void frmEnterSym::LoadListOnce() {
 }
 
 int frmEnterSym::VsbValuefromcbo(QComboBox* cbo) {
-    const int index = cbo->findText(cbo->currentText(), Qt::MatchFixedString);
-    return index < 0 ? 0 : index;
+    // -1 for a text the list does not hold: it is no entry's place, so typing it never selects
+    // the whole text (the next key would replace it) as an entry already at the bar's place does.
+    return cbo->findText(cbo->currentText(), Qt::MatchFixedString);
 }
 
 void frmEnterSym::SetVsbfromCbo(QScrollBar* vsb, QComboBox* cbo) {

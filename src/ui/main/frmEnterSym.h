@@ -23,7 +23,7 @@ public:
     // Moves the scroll bar to the combo box's selection (selects the whole text when it is
     // there already).
     void SetVsbfromCbo(QScrollBar* vsb, QComboBox* cbo);
-    // The combo box's list index, 0 when it has none.
+    // The combo box's list index, -1 when its text is no entry of the list.
     int VsbValuefromcbo(QComboBox* cbo);
     // Fills the list from the symbol file once per dialog.
     void LoadListOnce();

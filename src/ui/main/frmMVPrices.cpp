@@ -641,6 +641,7 @@ void frmMVPrices::FinishLoad(std::vector<std::function<void()>>& steps, const st
                              const QString& storedDate) {
     steps.insert(steps.end(), {
         [this] { FileExt = MVFileExt(SelectedBrokerId()); },
+        [this] { FitDesignHeight(); },
         [this] { LoadFormPosition(kSection, this, false, true); },
         [this] { LoadWindowSettings(); },
         [this, &aboutText] { mnuHelpAbout->setText(aboutText()); },
@@ -757,7 +758,35 @@ void frmMVPrices::keyPressEvent(QKeyEvent* event) {
 
 void frmMVPrices::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_loaded) ApplyTestModeMenus();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_loaded) {
+        ApplyTestModeMenus();
+        FollowArchivedFiles();
+    }
+}
+
+void frmMVPrices::FitDesignHeight() {
+    // The design's height was measured for other fonts: with this mode's controls shown, the
+    // window is as tall as they need, so no empty band is left under the file line.
+    if (!layout()) return;
+    layout()->activate();
+    const int needed = std::max(minimumHeight(), layout()->sizeHint().height());
+    SetDesignSize(this, 6480, std::min<long>(7335, long(needed) * kTwips));
+}
+
+void frmMVPrices::FollowArchivedFiles() {
+    for (int box : {0, 1}) {
+        QLabel* line = lblFileName[size_t(box)];
+        const QString shown = line->text();
+        // A selection of several files, or a file that is there, stays as it is.
+        if (shown.trimmed().isEmpty() || shown.contains(QStringLiteral("; ")) || QFileInfo(LocalPath(shown)).isFile())
+            continue;
+        const QString archived = shown.left(shown.size() - 1) + QLatin1Char('9');
+        if (archived == shown || !QFileInfo(LocalPath(archived)).isFile()) continue;
+        line->setText(archived);
+        if (box == 0)
+            SetFileStatusText(QStringLiteral("Posted meanwhile: the statement is now ") +
+                              QFileInfo(LocalPath(archived)).fileName());
+    }
 }
 
 void frmMVPrices::ShowWindowHelp() {
@@ -1023,6 +1052,7 @@ void frmMVPrices::LoadShownFile() {
         ChangeFirm();
         return;
     }
+    FollowArchivedFiles();
     QString path = lblFileName[0]->text();
     // Work left unposted on this statement (the rows as the user last had them) is offered
     // in its place: each kept file in turn, newest first, so that none is passed over.

@@ -89,6 +89,11 @@ public:
     QString FileNameForDate(const QString& mmddyy, const QString& ext) const;
     QString ShownFileExt() const;
     void ShowDateFileName(int box, const QString& mmddyy);
+    // A statement on a file line that another copy's post archived meanwhile (its name's last
+    // character made "9"): the line shows the archive, so it names what a load would open.
+    void FollowArchivedFiles();
+    // The window's default height: what its controls need in this mode.
+    void FitDesignHeight();
     static QString YesterdayText();
     void BrowseForFile(long helpContext, bool& cancelled);
     void ShowOpenDialog(QString& path, const QString& ext, long helpContext, bool& cancelled);

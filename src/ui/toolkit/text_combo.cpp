@@ -10,6 +10,9 @@ QComboBox* NewTextCombo(QWidget* parent, const QString& name, QLabel* label) {
     combo->setObjectName(name);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
+    // What was typed is what is stored: no list entry completes it in place (a completed tail
+    // shown selected would be taken by Enter or OK).
+    combo->setCompleter(nullptr);
     label->setBuddy(combo);
     return combo;
 }

@@ -8,6 +8,7 @@
 
 #include "engine/stmt_context.h"
 #include "platform/vb/vb_number.h"
+#include <QScopeGuard>
 
 using namespace mv;
 using namespace keptrows;
@@ -286,6 +287,18 @@ TEST_P(KeptRows, SaveUnpostedThatFailsLetsTheUserChooseAnotherPlace) {
 TEST_P(KeptRows, RowsKeptButNotLoadedAreKeptBesideTheRowsTypedSince) {
     for (const int answer : {int(vb::vbNo), int(vb::vbYes)}) {
         SCOPED_TRACE(answer == vb::vbYes ? "Yes" : "No");
+        // The question names the system account whose earlier run may have kept the rows; with
+        // no login known it speaks of another window only (never of a user called "user").
+        const QByteArray savedUser = qgetenv("USER"), savedLogname = qgetenv("LOGNAME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("USER", savedUser);
+            qputenv("LOGNAME", savedLogname);
+        });
+        qunsetenv("LOGNAME");
+        if (answer == vb::vbYes)
+            qputenv("USER", "clerk7");
+        else
+            qunsetenv("USER");
         const QString earlier = answer == vb::vbYes ? "Kept before Yes" : "Kept before No";
         ASSERT_NO_FATAL_FAILURE(TypeIntoRefund(earlier, false));
         ASSERT_NO_FATAL_FAILURE(Restart());
@@ -299,11 +312,14 @@ TEST_P(KeptRows, RowsKeptButNotLoadedAreKeptBesideTheRowsTypedSince) {
         // Only the memo typed here into the refund is on both sides.
         TypeMemo(w, RowNamed("Refund"), "Refund typed today");
         int asked = 0;
+        const QString whose = answer == vb::vbYes ? " also changed since in another window or an earlier run of user clerk7, kept in:"
+                                                  : " also changed since in another window, kept in:";
         prompter_.answer = [&](const QString& prompt) {
             if (!prompt.contains(kWriteOver)) return 0;
             ++asked;
             EXPECT_TRUE(prompt.contains(Downloads("fx031626.unp"))) << prompt.toStdString();
             EXPECT_TRUE(prompt.startsWith("1 transaction of this statement")) << prompt.toStdString();
+            EXPECT_TRUE(prompt.contains(whose)) << prompt.toStdString();
             return answer;
         };
         ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFileClose"));

@@ -4,12 +4,17 @@
 // disabled case at the end) taking the same steps from its standard input. Neither copy's
 // save may undo what the other saved.
 #include "platform/grid/flex_grid.h"
+#include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
 #include "qualifiers/qual_table_file.h"
 #include "qualifiers/windows/frmEditQualTable.h"
 #include "shell/globals.h"
 #include "support/hands.h"
 #include "support/step_copy.h"
+#include "ui/toolkit/dialog_driver.h"
+#include "qualifiers/windows/frmAddQual.h"
+#include "qualifiers/windows/qual_dialogs.h"
+#include "users/frmCopyPermissions.h"
 #include "users/frmEditUser.h"
 #include "users/frmManageUser.h"
 #include "users/user_profiles.h"
@@ -45,7 +50,7 @@ public:
     ~FilesUserPrompter() override { vb::SetPrompter(previous_); }
     int ShowMessage(const vb::MessageBoxRequest& box) override {
         prompts << box.prompt;
-        if (box.prompt.startsWith("Delete user:")) return vb::vbYes;
+        if (box.prompt.startsWith("Delete user:") || box.prompt.startsWith("Delete Qualifier Table:")) return vb::vbYes;
         const int buttons = box.style & 7;
         if (buttons == vb::vbYesNoCancel || buttons == vb::vbYesNo) return vb::vbNo;
         if (buttons == vb::vbAbortRetryIgnore) return vb::vbAbort;
@@ -69,10 +74,17 @@ private:
 // Profiles for one change at a time, and keeps the qualifier-table editor open across steps.
 class FilesUser {
 public:
-    FilesUser() { EntityName = QStringLiteral("ACME"); }
+    FilesUser() {
+        EntityName = QStringLiteral("ACME");
+        // No books here: the Add dialog's list of qualifiers in use is empty.
+        ResetAddQualList();
+        SetQualifierListLoader([](QualifierList&) {});
+    }
     ~FilesUser() {
         frmManageUser::SetEditorRunner(nullptr);
         CloseEditor();
+        SetQualifierListLoader(nullptr);
+        ResetAddQualList();
     }
 
     // Runs one step; the answer is "ok ..." or "failed ...", with the boxes that told of
@@ -169,6 +181,23 @@ private:
             ASSERT_TRUE(editor) << "no editor open";
             prompter.inputs.push_back(name);
             hands::ClickWidget(editor->cmdEditQualTable[0]);
+        } else if (word == "qual-pick" || word == "qual-add" || word == "qual-delete") {
+            ASSERT_TRUE(editor) << "no editor open";
+            int row = -1;
+            for (int r = 0; r < editor->grdTables->Rows(); ++r)
+                if (editor->grdTables->TextMatrix(r, 0) == name) row = r;
+            ASSERT_GE(row, 0) << name.toStdString() << " is not listed";
+            hands::ClickCell(editor->grdTablesView, row, 0);
+            if (word == "qual-add") {
+                dialogtest::Driver<frmAddQual> add;
+                add.Then([&](frmAddQual* d) {
+                    hands::TypeIntoField(d->cboAcctQual, text);
+                    hands::ClickWidget(d->cmdAcctQual[0]);
+                });
+                hands::ClickWidget(editor->cmdEditQualTable[5]);
+            } else if (word == "qual-delete") {
+                hands::ClickWidget(editor->cmdEditQualTable[1]);
+            }
         } else if (word == "qual-save") {
             ASSERT_TRUE(editor) << "no editor open";
             hands::ClickWidget(editor->cmdEditQualTable[12]);
@@ -220,6 +249,55 @@ QStringList StoredTables() {
     QStringList names;
     for (const QStringList& row : rows) names << row.front();
     return names;
+}
+
+// Each table of the file as "name: q1,q2", in file order.
+QStringList StoredTableContents() {
+    QString path, owner;
+    GetQualTablePath(path, owner);
+    QualTableRows rows;
+    const int error = ReadQualTableFile(path, rows);
+    EXPECT_TRUE(error == 0 || error == 53) << "error " << error;
+    QStringList tables;
+    for (const QStringList& row : rows) {
+        QStringList cells = row.mid(1);
+        cells.removeAll(QString());
+        tables << row.front() + ": " + cells.join(",");
+    }
+    return tables;
+}
+
+// What the editor shows the same way: the list of tables, each with the qualifiers of its
+// column in the qualifier grid.
+QStringList ShownTableContents(const frmEditQualTable& editor) {
+    QStringList tables;
+    for (int r = 0; r < editor.grdTables->Rows(); ++r) {
+        const QString name = editor.grdTables->TextMatrix(r, 0);
+        QStringList cells;
+        bool found = false;
+        for (int c = 0; c < editor.grdQualifiers->Cols(); ++c) {
+            if (editor.grdQualifiers->TextMatrix(0, c) != name || found) continue;
+            found = true;
+            for (int q = 1; q < editor.grdQualifiers->Rows(); ++q)
+                if (!editor.grdQualifiers->TextMatrix(q, c).isEmpty()) cells << editor.grdQualifiers->TextMatrix(q, c);
+        }
+        tables << name + ": " + (found ? cells.join(",") : QString("<no column>"));
+    }
+    return tables;
+}
+
+// A user's boxes in the store file, one digit a box (1 ticked), row after row.
+QString StoredRights(const QString& name) {
+    vb::FlexGrid g;
+    if (!g.LoadGrid(UserProfileDatPath(), vb::flexFileAll)) return "<unreadable>";
+    for (int c = 3; c + 4 < g.Cols(); c += 5) {
+        if (g.TextMatrix(1, c) != name) continue;
+        QString rights;
+        for (int r = 4; r < g.Rows(); ++r)
+            for (int i = 0; i < 5; ++i) rights += g.CellChecked(r, c + i) == vb::flexChecked ? '1' : '0';
+        return rights;
+    }
+    return "<no user>";
 }
 
 // The other copy.
@@ -374,6 +452,164 @@ TEST_F(TwoCopiesFiles, TheQualifierEditorsSaveKeepsATableAnotherCopySaved) {
     ASSERT_NO_FATAL_FAILURE(OtherDoes("qual-save"));
     EXPECT_EQ(StoredTables(), (QStringList{"Banks", "Mine", "Other", "Third"}));
     EXPECT_EQ(Me().Refused(), 0);
+}
+
+// My user editor is open on DAVE when the other copy deletes BOB: Prev and Next (each saves
+// DAVE onto the store as it now is) step through the users the store holds, each row showing
+// its own user; a user the other copy deletes while still listed here cannot be the source
+// of Copy Permissions; and the deleted user's row, when last, is not stepped onto.
+TEST_F(TwoCopiesFiles, TheUserEditorFollowsTheStoreAfterEachMergedSave) {
+    // ADMIN, BOB (few rights), CAROL (every right), DAVE (few rights), as the administrator made them.
+    ASSERT_TRUE(EnsureUserProfilesLoaded());
+    SetNewUserRights(FindUserCol("BOB"));
+    for (const char* name : {"CAROL", "DAVE"}) {
+        AddNewUserColumns();
+        const long c = EditUserCol();
+        SetUserNameofCol(PermissionGrid(), c, name);
+        SetUserPasswordofCol(PermissionGrid(), c, "pw");
+        SetUserDescriptionofCol(PermissionGrid(), c, QString(name) + " desk");
+        SetUserDisabledofCol(PermissionGrid(), c, 0);
+        if (QString(name) == "DAVE") SetNewUserRights(c);
+    }
+    ASSERT_TRUE(SaveUserProfiles());
+    const QString few = StoredRights("DAVE"), all = StoredRights("CAROL");
+    ASSERT_NE(few, all);
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("signon"));
+
+    UnloadUserProfiles();
+    ASSERT_TRUE(EnsureUserProfilesLoaded());
+    FilesUserPrompter prompter;
+    frmManageUser window;
+    const auto listed = [](const vb::FlexGrid& list) {
+        QStringList names;
+        for (int r = 1; r < list.Rows(); ++r) names << list.TextMatrix(r, 1);
+        return names;
+    };
+    const auto select = [&](const QString& name) {
+        for (int r = 1; r < window.userList->Rows(); ++r)
+            if (window.userList->TextMatrix(r, 1) == name) window.SetCurrentRow(r);
+    };
+    select("DAVE");
+    bool ran = false;
+    frmManageUser::SetEditorRunner([&](frmEditUser& e) {
+        ran = true;
+        e.show();
+        ASSERT_EQ(e.txtEditUser[1]->text(), "DAVE");
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("delete BOB"));
+        hands::ClickWidget(e.cmdEditUser[6]); // Prev
+        EXPECT_EQ(listed(*window.userList), (QStringList{"ADMIN", "CAROL", "DAVE"}));
+        EXPECT_EQ(e.txtEditUser[1]->text(), "CAROL");
+        EXPECT_EQ(e.cboDescription->currentText(), "CAROL desk");
+        hands::ClickWidget(e.cmdEditUser[7]); // Next
+        EXPECT_EQ(e.txtEditUser[1]->text(), "DAVE");
+        // CAROL is still listed here when the other copy deletes her: she cannot be copied from.
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("delete CAROL"));
+        dialogtest::Driver<frmCopyPermissions> copy;
+        copy.Then([](frmCopyPermissions* d) {
+            int row = -1;
+            for (int r = 1; r < d->list->Rows(); ++r)
+                if (d->list->TextMatrix(r, 1) == "CAROL") row = r;
+            ASSERT_GT(row, 0) << "CAROL is not offered";
+            hands::ClickCell(d->flexCopyPermissions, row - 1, 0);
+            hands::ClickWidget(d->cmdCopyPermissions[1]);
+        });
+        hands::ClickWidget(e.cmdEditUser[1]);
+        EXPECT_EQ(prompter.Count("is no longer in the user profiles"), 1) << prompter.prompts.join("\n").toStdString();
+        hands::ClickWidget(e.cmdEditUser[3]); // OK
+        EXPECT_TRUE(e.Saved());
+    });
+    hands::ClickWidget(window.cmdManageUser[2]);
+    frmManageUser::SetEditorRunner(nullptr);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(StoredRights("DAVE"), few) << "DAVE took another user's rights";
+    EXPECT_EQ(Shown(StoredUsers()), "ADMIN=Administrator, DAVE=DAVE desk");
+    EXPECT_EQ(listed(*window.userList), (QStringList{"ADMIN", "DAVE"}));
+
+    // The other copy deletes the last user while my editor shows another: Next saves and
+    // steps past the gone row onto a user the store holds.
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("add ERIN Teller"));
+    UnloadUserProfiles();
+    ASSERT_TRUE(EnsureUserProfilesLoaded());
+    window.FillUserList();
+    select("DAVE");
+    frmManageUser::SetEditorRunner([&](frmEditUser& e) {
+        e.show();
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("delete ERIN"));
+        hands::ClickWidget(e.cmdEditUser[7]); // Next
+        EXPECT_EQ(e.txtEditUser[1]->text(), "ADMIN");
+        EXPECT_EQ(listed(*window.userList), (QStringList{"ADMIN", "DAVE"}));
+        hands::ClickWidget(e.cmdEditUser[4]); // Cancel
+    });
+    hands::ClickWidget(window.cmdManageUser[2]);
+    frmManageUser::SetEditorRunner(nullptr);
+    EXPECT_EQ(Shown(StoredUsers()), "ADMIN=Administrator, DAVE=DAVE desk");
+    EXPECT_EQ(Me().Refused(), 0);
+}
+
+// My qualifier editor shows Banks, Cash and Funds; I add X1 to Banks while the other copy
+// deletes Funds and Cash (or adds a table); my Save keeps only what each of us did, and my
+// window then lists the tables of the file, each with its own qualifiers, so a qualifier
+// added next goes into the table it was added to.
+TEST_F(TwoCopiesFiles, TheQualifierEditorShowsTheFileAsItIsAfterAMergedSave) {
+    struct Case {
+        const char* name;
+        QStringList otherSteps;
+        QStringList stored;
+    };
+    const Case cases[] = {
+        {"the other deletes two tables", {"qual-delete Funds", "qual-delete Cash"}, {"Banks: B1,X1,B2"}},
+        {"the other deletes one and adds one", {"qual-delete Cash", "qual-new Zed"},
+         {"Banks: B1,X1,B2", "Funds: F1", "Zed: "}},
+        {"the other adds a table", {"qual-new Alpha"}, {"Alpha: ", "Banks: B1,X1,B2", "Cash: C1", "Funds: F1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString path, owner;
+        GetQualTablePath(path, owner);
+        ASSERT_EQ(WriteQualTableFile(path, {{"Banks", "B1", "B2"}, {"Funds", "F1"}, {"Cash", "C1"}}), 0);
+        ASSERT_NO_FATAL_FAILURE(MeDoes("qual-open"));
+        ASSERT_NO_FATAL_FAILURE(MeDoes("qual-add Banks X1"));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("qual-open"));
+        for (const QString& step : c.otherSteps) ASSERT_NO_FATAL_FAILURE(OtherDoes(step));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("qual-save"));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("qual-close"));
+        ASSERT_NO_FATAL_FAILURE(MeDoes("qual-save"));
+        EXPECT_EQ(StoredTableContents(), c.stored);
+        ASSERT_TRUE(Me().editor);
+        EXPECT_EQ(ShownTableContents(*Me().editor), StoredTableContents());
+        // A qualifier added to a table the window lists goes into that table only.
+        const QString last = StoredTableContents().back().section(':', 0, 0);
+        ASSERT_NO_FATAL_FAILURE(MeDoes("qual-add " + last + " X2"));
+        ASSERT_NO_FATAL_FAILURE(MeDoes("qual-save"));
+        QStringList expected = c.stored;
+        QString& changed = expected.back();
+        changed = changed.endsWith(": ") ? changed + "X2" : changed + ",X2";
+        const QStringList stored = StoredTableContents();
+        ASSERT_EQ(stored.size(), expected.size());
+        for (int i = 0; i < stored.size(); ++i) {
+            // Where in its table X2 lands depends on the row that was current: compare as sets.
+            QStringList a = stored[i].section(": ", 1).split(',', Qt::SkipEmptyParts), b = expected[i].section(": ", 1).split(',', Qt::SkipEmptyParts);
+            a.sort();
+            b.sort();
+            EXPECT_EQ(stored[i].section(':', 0, 0) + ": " + a.join(","), expected[i].section(':', 0, 0) + ": " + b.join(","));
+        }
+        ASSERT_NO_FATAL_FAILURE(MeDoes("qual-close"));
+        EXPECT_EQ(Me().Refused(), 0);
+    }
+}
+
+// Table names are one name whatever their letter case: a table the other copy saved as
+// "Funds" and one added here as "FUNDS" are the same table, so my Save refuses with a box
+// and the file holds it once.
+TEST_F(TwoCopiesFiles, ATableNameTheOtherCopySavedInAnotherCaseIsNotStoredTwice) {
+    ASSERT_NO_FATAL_FAILURE(MeDoes("qual-open"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("qual-open"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("qual-new Funds"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("qual-save"));
+    ASSERT_NO_FATAL_FAILURE(MeDoes("qual-new FUNDS"));
+    ASSERT_NO_FATAL_FAILURE(MeDoes("qual-save"));
+    EXPECT_EQ(Me().Refused(), 1);
+    EXPECT_EQ(StoredTables(), (QStringList{"Banks", "Funds"}));
 }
 
 // Two copies take random steps on one folder: sign on, restart, add, describe, disable and

@@ -15,6 +15,7 @@
 #include "platform/ini/profile.h"
 #include "shell/globals.h"
 #include "support/scripted.h"
+#include "support/step_copy.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 using namespace mv;
@@ -731,3 +733,65 @@ TEST_F(OptionsWindow, OptionsSavedInTheWindowSteerTheNextLoadOfAStatement) {
 }
 
 } // namespace
+
+namespace {
+// Another copy of the program on the same folder, doing what its payee windows do to the
+// options file: a payee renamed or merged into another ("rename <old>|<new>") or deleted
+// ("forget <payee>").
+class OptionsOtherCopy : public testsupport::StepCopy {
+public:
+    OptionsOtherCopy() : StepCopy("DISABLED_OptionsOtherCopy.Steps", {}, "options-copy: ") {}
+};
+} // namespace
+
+// The window shows payees another copy then renames, merges or deletes; OK writes only the
+// nodes this window changed, so the other copy's change stays and the next load finds the
+// payee. Apply first, then OK without another change, is the way a user meets it.
+TEST_F(OptionsWindow, OKWritesOnlyTheNodesThisWindowChangedSinceItsLastSave) {
+    struct Case {
+        const char* name;
+        const char* otherStep;
+        std::map<QString, QString> stored; // after OK; "<none>": no key
+    };
+    const Case cases[] = {
+        {"merged into another payee", "rename Savings Transfer|Cash Interest",
+         {{"in", "Cash Interest"}, {"dv", "Cash Interest"}, {"wd", "Rent"}, {"Status", "O"}}},
+        {"deleted", "forget Savings Transfer", {{"in", "<none>"}, {"dv", "<none>"}, {"wd", "Rent"}, {"Status", "O"}}},
+        {"another payee renamed", "rename Rent|Rent Office",
+         {{"in", "Savings Transfer"}, {"dv", "Savings Transfer"}, {"wd", "Rent Office"}, {"Status", "O"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteOptions("dv=Savings Transfer\r\nwd=Rent\r\n");
+        testsupport::ScopedPrompter prompter;
+        auto& w = Open();
+        SelectKey("in");
+        TypePayee("Savings Transfer");
+        Click(Button(3)); // Apply
+        EXPECT_EQ(Stored("in"), "Savings Transfer");
+        {
+            OptionsOtherCopy other;
+            const QString answer = other.Do(c.otherStep);
+            ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString();
+        }
+        w.tabMVTrnOpt->setCurrentIndex(0);
+        Click(w.optStatus[1]); // a change of an option key, so OK saves
+        Click(Button(1));      // OK
+        for (const auto& [key, value] : c.stored) EXPECT_EQ(Stored(key), value) << key.toStdString();
+        EXPECT_TRUE(prompter.Boxes().empty());
+        window.reset();
+    }
+}
+
+TEST(DISABLED_OptionsOtherCopy, Steps) {
+    OptionsFileName = QStringLiteral("Demo.mvo");
+    testsupport::AnswerSteps("options-copy: ", [](const QString& step) {
+        const QString word = step.section(' ', 0, 0), rest = step.section(' ', 1);
+        if (word == "rename") {
+            const int changed = RenameRememberedPayees(rest.section('|', 0, 0), rest.section('|', 1));
+            return QStringLiteral("ok renamed %1").arg(changed);
+        }
+        if (word == "forget") return QStringLiteral("ok forgot %1").arg(ForgetRememberedPayees(rest));
+        return QStringLiteral("failed unknown step ") + step;
+    });
+}

@@ -10,6 +10,10 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QScopeGuard>
+#include <QToolButton>
+#include <QTreeView>
 #include <QPushButton>
 #include <QTest>
 #include <QFile>
@@ -390,4 +394,48 @@ TEST(Hands, AWaitForAWindowThatNeverCameEndsWithItsTest) {
         EXPECT_EQ(dialogs, testEnded ? 0 : 1);
         EXPECT_EQ(items, testEnded ? 0 : 1);
     }
+}
+
+// The open dialog's detail view shows its Size, Type and Date Modified columns whole at their
+// first sizes, in the font the desktop draws lists in: each as wide as its header and as what
+// its cells show.
+TEST(FileDialogColumns, TheOpenDialogsDetailColumnsShowTheirHeadersAndCellsWhole) {
+    const QFont programFont = QApplication::font();
+    QFont larger = programFont;
+    larger.setPointSizeF(programFont.pointSizeF() * 1.5);
+    QApplication::setFont(larger, "QAbstractItemView");
+    QApplication::setFont(larger, "QHeaderView");
+    const auto restore = qScopeGuard([&] {
+        QApplication::setFont(programFont, "QAbstractItemView");
+        QApplication::setFont(programFont, "QHeaderView");
+    });
+    QTemporaryDir dir;
+    for (const char* name : {"fx031826.ofx", "fx031626.ofx", "a statement kept under a longer name.unp"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(123456, 'x'));
+    }
+    desk::QtChooser chooser;
+    desk::FileDialogRequest request;
+    request.title = "Open Transaction File";
+    request.filter = "OFX Files (*.ofx)|*.ofx|All Files (*.*)|*.*";
+    request.initialDir = dir.path();
+    bool checked = false;
+    hands::WhenShown("", [&](QWidget* dialog) {
+        if (auto* detail = dialog->findChild<QToolButton*>("detailModeButton")) hands::ClickWidget(detail);
+        auto* tree = dialog->findChild<QTreeView*>("treeView");
+        ASSERT_NE(tree, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) >= 2; }, 10000));
+        QTest::qWait(100); // the folder's entries came in: the columns are fitted after them
+        QHeaderView* header = tree->header();
+        for (int c = 1; c <= 3; ++c) {
+            SCOPED_TRACE(tree->model()->headerData(c, Qt::Horizontal).toString().toStdString());
+            EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << "the header is cut";
+            EXPECT_GE(header->sectionSize(c), static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(c)) << "a cell is cut";
+        }
+        checked = true;
+        hands::Press(dialog, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(chooser.ChooseOpenFile(request).has_value());
+    EXPECT_TRUE(checked);
 }

@@ -537,3 +537,22 @@ TEST_F(EditQualTable, RemoveNextToAClearedQualifierLeavesEachQualifierOnce) {
     ASSERT_TRUE(hands::ClickButton(w.get(), "cmdEditQualTable_12"));
     EXPECT_EQ(FileText(path), QStringLiteral("Banks;;B3;\rFunds;F*;;\r"));
 }
+
+// Add stores the qualifier as typed, though a listed qualifier starts with it: "JO" typed
+// with JOINT in the list is JO.
+TEST_F(EditQualTable, AddStoresTheTypedQualifierNotOneCompletedFromTheList) {
+    auto w = Open();
+    w->grdQualifiers->MoveCurrentCell(1, 0);
+    dialogtest::Driver<frmAddQual> add;
+    add.Then([](frmAddQual* d) {
+        ASSERT_GE(d->cboAcctQual->findText(QStringLiteral("JOINT")), 0);
+        d->cboAcctQual->setFocus();
+        d->cboAcctQual->lineEdit()->selectAll();
+        QTest::keyClicks(d->cboAcctQual->lineEdit(), QStringLiteral("JO"));
+        EXPECT_EQ(d->cboAcctQual->currentText(), QStringLiteral("JO"));
+        d->cmdAcctQual[0]->click();
+    });
+    w->cmdEditQualTable[5]->click();
+    EXPECT_TRUE(Column(*w, 0).contains(QStringLiteral("JO"))) << Column(*w, 0).join(",").toStdString();
+    EXPECT_FALSE(Column(*w, 0).contains(QStringLiteral("JOINT")));
+}

@@ -284,3 +284,37 @@ TEST_F(EngineWindows, EngineProgressHooksOpenTheProgressWindow) {
     posting.progressClose();
     EXPECT_EQ(ProgressWindow(), nullptr);
 }
+
+// What is typed into the symbol box and the year box is what the caller gets: a listed
+// symbol or year that starts with the typed text is never completed in place (the completed
+// tail, shown selected, would be taken by OK).
+TEST_F(EngineWindows, TypedSymbolAndYearAreTakenAsTypedNotCompletedFromTheList) {
+    WriteSymbols("IBMX\r\nMSFT\r\n");
+    InstallEngineWindowHooks();
+    WhenShown<frmEnterSym>([](frmEnterSym* w) {
+        ASSERT_TRUE(hands::ClickButton(w, "cmdSym_0")); // the list is read
+        w->cboSym->hidePopup();
+        ASSERT_EQ(w->cboSym->count(), 2);
+        hands::ClickWidget(w->cboSym->lineEdit());
+        hands::Press(w, Qt::Key_End);
+        hands::Press(w, Qt::Key_Home, Qt::ShiftModifier);
+        hands::Type(w, "ibm");
+        EXPECT_EQ(w->cboSym->currentText(), "IBM");
+        ASSERT_TRUE(hands::ClickButton(w, "cmdSym_1"));
+    });
+    QString symbol = "old";
+    EXPECT_TRUE(TrnEngineHooks().enterSym(symbol));
+    EXPECT_EQ(symbol, "IBM");
+
+    WhenShown<frmClosedMonths>([](frmClosedMonths* w) {
+        hands::ClickWidget(w->cboYear->lineEdit());
+        hands::Press(w, Qt::Key_End);
+        hands::Press(w, Qt::Key_Home, Qt::ShiftModifier);
+        hands::Type(w, "202");
+        EXPECT_EQ(w->cboYear->currentText(), "202");
+        ASSERT_TRUE(hands::ClickButton(w, "cmdClosedMonths_1"));
+    });
+    ClosedPeriodChoice c = Choice();
+    EXPECT_TRUE(TrnEngineHooks().editClosedPeriod(c));
+    EXPECT_EQ(c.yearText, "202");
+}

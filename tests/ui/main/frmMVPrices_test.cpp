@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QDialog>
 #include <QTest>
 #include <QTimer>
 
@@ -529,4 +530,29 @@ TEST_F(FileWindow, EveryToolbarButtonHasAPictureOfTheIconTheme) {
         for (QAction* button : w->tbrToolbar->actions())
             if (!button->isSeparator()) EXPECT_FALSE(button->icon().name().isEmpty()) << button->text().toStdString();
     });
+}
+
+// Another copy's Post archived the statement shown on the file line (".ofx" became ".of9")
+// while this window waited: coming back to the window, the line names the archive and the
+// status bar says the statement was posted meanwhile; Load opens what the line shows.
+TEST_F(FileWindow, TheFileLineFollowsAStatementAnotherCopysPostArchived) {
+    testsupport::ScopedPrompter prompter;
+    Store("OFX", "031826");
+    Touch("fx031826.ofx");
+    ClearTrnFileName();
+    Run([&](frmMVPrices* w) {
+        EXPECT_EQ(hands::LabelShows(w->lblFileName[0]), downloads + "/fx031826.ofx");
+        // The other copy posts: the statement is archived under its posted name.
+        ASSERT_TRUE(QFile::rename(downloads + "/fx031826.ofx", downloads + "/fx031826.of9"));
+        QDialog other;
+        hands::Show(&other);
+        other.close();
+        QApplication::setActiveWindow(w);
+        QTest::qWaitFor([&] { return w->isActiveWindow(); }, 2000);
+        EXPECT_EQ(hands::LabelShows(w->lblFileName[0]), downloads + "/fx031826.of9");
+        EXPECT_EQ(hands::LabelShows(w->sbrPanel1), "Posted meanwhile: the statement is now fx031826.of9");
+        ASSERT_TRUE(hands::ClickButton(w, "cmdMVPrices_4"));
+        EXPECT_FALSE(w->isVisible());
+    });
+    EXPECT_EQ(GetTrnFileName(), downloads + "/fx031826.of9");
 }
