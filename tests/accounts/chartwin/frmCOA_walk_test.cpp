@@ -453,9 +453,10 @@ protected:
             if (Type(p) >= 4) {
                 ASSERT_EQ(edit->grdAcct.CellText(2, r).trimmed().toStdString(), std::to_string(No(p)))
                     << "row " << r;
-                ASSERT_EQ(Norm(edit->grdAcct.CellText(1, r)).toStdString(),
-                          model.accounts[No(p)]["Account_Name"].toStdString())
-                    << "row " << r;
+                // A name another copy changed shows once this window reloads.
+                const QString name = Norm(edit->grdAcct.CellText(1, r));
+                if (staleNames.count(No(p)) && staleNames[No(p)].contains(name)) continue;
+                ASSERT_EQ(name.toStdString(), model.accounts[No(p)]["Account_Name"].toStdString()) << "row " << r;
             } else {
                 ASSERT_EQ(Norm(edit->grdAcct.CellText(1, r)).toStdString(),
                           model.groups[No(p)]["Group_Name"].toStdString())
@@ -742,6 +743,8 @@ protected:
     }
     mv::TaxCodeTable taxCodes;
     mv::FormatNameTable formatNames;
+    // Names of accounts another copy renamed that this window may still show (until F5).
+    std::map<int, QStringList> staleNames;
 };
 
 // The same chart window while another copy of the program (a second connection to the books)
@@ -997,7 +1000,7 @@ protected:
             // The other copy first, now and then.
             bool reload = false;
             if (chance(2)) {
-                const int what = int(random.bounded(6u));
+                const int what = int(random.bounded(8u));
                 if (what == 0) {
                     const int p = onePosition(accountsWhere([&](int q) { return !mv::IsIncExpCode(Code(q)); }));
                     const double amount = pick({"100", "-2.5", "10000"}).toDouble();
@@ -1025,15 +1028,34 @@ protected:
                     step += QString("[other: adds an account atop row %1, F5] ").arg(c);
                     OtherAddsAccount(c);
                     reload = true;
+                } else if (what == 5) {
+                    // Renamed, and this window reloads now or only when it next notices.
+                    const int p = onePosition(accountsWhere([](int) { return true; }));
+                    reload = chance(2);
+                    step += QString("[other: renames %1%2] ").arg(No(p)).arg(reload ? ", F5" : "");
+                    staleNames[No(p)] << model.accounts[No(p)]["Account_Name"];
+                    OtherRenames(No(p));
+                } else if (what == 6) {
+                    const int p = onePosition(accountsWhere([&](int q) { return !mv::IsIncExpCode(Code(q)); }));
+                    const QString desc = QString("their note %1").arg(i);
+                    step += QString("[other: describes %1] ").arg(No(p));
+                    other->Run(QString("UPDATE Accounts SET Account_Desc='%1' WHERE Entity_No=1 AND Account_No=%2")
+                                   .arg(desc)
+                                   .arg(No(p)));
+                    model.accounts[No(p)]["Account_Desc"] = desc;
                 } else {
                     const int p = onePosition(accountsWhere([](int) { return true; }));
-                    step += QString("[other: renames %1, F5] ").arg(No(p));
-                    OtherRenames(No(p));
-                    reload = true;
+                    const QString code = NumText(I(model.chart[p], "Tax_Code") == 0 ? 1 : 0);
+                    step += QString("[other: tax code of row %1] ").arg(p);
+                    other->Run(QString("UPDATE COAIdx SET Tax_Code=%1 WHERE Entity_No=1 AND Index_No=%2")
+                                   .arg(code.toDouble())
+                                   .arg(p));
+                    model.chart[p]["Tax_Code"] = code;
                 }
                 if (reload) {
                     hands::Press(&w, Qt::Key_F5);
                     hands::Settle();
+                    staleNames.clear();
                     CompareAll(step);
                     if (HasFailure()) {
                         ADD_FAILURE() << "the walk failed at " << step.toStdString() << " (seed " << seed << ")";
@@ -1045,7 +1067,7 @@ protected:
             prompts.answers = {answers[0], answers[1]};
             int expectedQuestions = 0;
             bool expectBox = false; // a refusal that must say why
-            const int kind = int(random.bounded(11u));
+            const int kind = int(random.bounded(12u));
             const int rows = w.FilledRows();
             do {
                 if (kind == 0 || rows == 0) {
@@ -1093,6 +1115,10 @@ protected:
                                 std::round(before * 100) != std::round(mv::ACTBalanceSign(Code(p)) * D(Bal(No(p)), "Balance0") * 100)) {
                                 // The stored starting balance is no longer the one shown.
                                 expectBox = std::round(typed * 100) != std::round(before * 100);
+                            } else if (Type(p) >= 4 && col == 25 &&
+                                       Norm(shown.trimmed()) != model.accounts[No(p)]["Account_Desc"]) {
+                                // The description shown is no longer the one stored: refused.
+                                expectBox = true;
                             } else if (Type(p) >= 4) {
                                 AccountCell(p, col, text, {});
                             } else if (col == 1) {
@@ -1118,10 +1144,21 @@ protected:
                         if (mv::ChartTree::Tag(w.tvwCOA->Node(n)) == p) node = w.tvwCOA->Node(n);
                     if (!node) break;
                     const QString name = QString("Added %1").arg(++added);
+                    // Now and then the other copy renames an account while the name box is up.
+                    const int renamed = chance(2) ? No(onePosition(accountsWhere([](int) { return true; }))) : 0;
                     step += QString("add '%1' at %2").arg(name, node->text(0));
+                    if (renamed) step += QString(" [other: renames %1 meanwhile]").arg(renamed);
                     hands::ClickTreeItem(w.tvwCOA, node);
+                    acts.Then([&](mv::frmActBox* box) {
+                        if (renamed) {
+                            staleNames[renamed] << model.accounts[renamed]["Account_Name"];
+                            OtherRenames(renamed);
+                        }
+                        box->cboActBox->setEditText(name);
+                        QTest::mouseClick(box->cmdActBox[4], Qt::LeftButton);
+                    });
+                    edit->mnuAdd->trigger();
                     AddAccount(p, name);
-                    AddThroughBox(name);
                 } else if (kind == 7) {
                     const int p = onePosition(accountsWhere([](int) { return true; }));
                     QTreeWidgetItem* node = w.tvwCOA->NodeByKey(mv::AccountNodeKey(model.accounts[No(p)]["Account_Name"]));
@@ -1166,6 +1203,17 @@ protected:
                 } else if (kind == 9) {
                     step += "F5";
                     hands::Press(&w, Qt::Key_F5);
+                    staleNames.clear();
+                } else if (kind == 11) {
+                    // Esc on a cell of a row just entered: an undo of nothing writes nothing,
+                    // whatever the other copy stored meanwhile.
+                    const int row = 1 + int(random.bounded(quint32(rows)));
+                    const int col = pick({"1", "6", "8", "13", "14", "25"}).toInt();
+                    if (row == w.grdAcct.ActiveRow()) break;
+                    ClickGrid(col, row);
+                    if (!OnCell(col, row)) break;
+                    step += QString("Esc on row %1 column %2").arg(row).arg(col);
+                    QTest::keyClick(View(), Qt::Key_Escape);
                 } else {
                     const QString view = chance(2) ? "Folders" : "Accounts";
                     step += "view properties by " + view;
@@ -1231,6 +1279,7 @@ TEST_P(COATwoCopiesWalkTest, AnotherCopysWorkBetweenTheStepsNeverSendsAnEditToAn
             Exec(QString("DELETE FROM %1").arg(table));
         mv::CurCOAIdx = mv::COAIdxArrays{};
         mv::ActIdxList.clear();
+        staleNames.clear();
     };
     // The server's walk takes one seed (it reaches both faults the walk was shown to catch):
     // each of its steps compares every table over the network, and a second seed doubles a
