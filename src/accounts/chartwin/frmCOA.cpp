@@ -942,6 +942,9 @@ void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
             return;
         }
         (col == 6 ? Chart().Tax_Code : Chart().Pass)[size_t(p)] = stored;
+        // The chart as this window now holds it is the one stored: its own write is no
+        // other user's change to reload for.
+        LoadedChartDigest = StoredChartDigest();
         grdAcct.SetCellRaw(col, row, col == 6 ? SafeTaxDesc(stored, TaxCodes) : SafeSection(stored));
         if (col == 6) grdAcct.SetCellRaw(7, row, SafeTaxForm(stored, TaxCodes));
         // After a refusal an undo brings back the stored value, never the one shown before.
@@ -1185,6 +1188,7 @@ void frmCOA::ChangeFolderProperty(int col, int row, qint32 p, const QString& tex
     // The database took it: the window's copy follows, and the heading cache reads the
     // headings' new format and tax code again.
     GRPCacheReset();
+    LoadedChartDigest = StoredChartDigest();
     COAIdxArrays& m = Chart();
     switch (col) {
     case 6:

@@ -234,6 +234,7 @@ bool frmCOA::RenameEnding(QTreeWidgetItem* node, const QString& newText) {
         }
         if (r != ChartEditResult::Done) return false;
         GRPCacheReset();
+        LoadedChartDigest = StoredChartDigest();
         Data.SetGroup(c.Group_No[size_t(p)], n, Data.GroupFormat(c.Group_No[size_t(p)]));
         QSignalBlocker block(tvwCOA);
         node->setText(0, n);

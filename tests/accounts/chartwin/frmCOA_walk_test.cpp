@@ -686,8 +686,9 @@ protected:
                     if (!node) break;
                     const QString name = QString("Added %1").arg(++added);
                     step += QString("add '%1' at %2").arg(name, node->text(0));
+                    const int at = int(mv::ChartTree::Tag(node));
                     hands::ClickTreeItem(w.tvwCOA, node);
-                    AddAccount(int(mv::ChartTree::Tag(node)), name);
+                    AddAccount(at, name);
                     AddThroughBox(name);
                 } else if (kind == 8) {
                     QTreeWidgetItem* node = randomNode(1, 4);
@@ -696,6 +697,7 @@ protected:
                     const QString name = pick(Type(p) >= 4 ? names : folderNames);
                     step += QString("rename %1 in the tree to '%2'").arg(node->text(0), name);
                     hands::ClickTreeItem(w.tvwCOA, node);
+                    node = w.tvwCOA->currentItem();
                     QTest::keyClick(w.tvwCOA, Qt::Key_F2);
                     QLineEdit* editor = Editor();
                     ASSERT_NE(editor, nullptr) << step.toStdString();
@@ -1165,7 +1167,12 @@ protected:
                     if (!node) break;
                     const QString name = pick(names);
                     step += QString("rename %1 in the tree to '%2'").arg(node->text(0), name);
+                    const QString key = mv::ChartTree::Key(node);
                     hands::ClickTreeItem(w.tvwCOA, node);
+                    // A click on a chart another copy changed loads it again: the node is the
+                    // one of the same key in the new tree.
+                    node = w.tvwCOA->currentItem();
+                    if (!node || mv::ChartTree::Key(node) != key) break;
                     QTest::keyClick(w.tvwCOA, Qt::Key_F2);
                     QLineEdit* editor = Editor();
                     ASSERT_NE(editor, nullptr) << step.toStdString();
@@ -1182,9 +1189,11 @@ protected:
                     const int a = No(p);
                     QTreeWidgetItem* node = w.tvwCOA->NodeByKey(mv::AccountNodeKey(model.accounts[a]["Account_Name"]));
                     if (!node) break;
+                    const QString key = mv::ChartTree::Key(node), shownName = node->text(0);
                     hands::ClickTreeItem(w.tvwCOA, node);
+                    if (!w.tvwCOA->currentItem() || mv::ChartTree::Key(w.tvwCOA->currentItem()) != key) break;
                     const bool postDuring = chance(2);
-                    step += QString("delete %1 (answer %2%3)").arg(node->text(0)).arg(answers[0]).arg(postDuring ? ", the other posts on it meanwhile" : "");
+                    step += QString("delete %1 (answer %2%3)").arg(shownName).arg(answers[0]).arg(postDuring ? ", the other posts on it meanwhile" : "");
                     if (HoldsAnything(a)) {
                         expectBox = true;
                     } else {
