@@ -942,9 +942,8 @@ void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
             return;
         }
         (col == 6 ? Chart().Tax_Code : Chart().Pass)[size_t(p)] = stored;
-        // The chart as this window now holds it is the one stored: its own write is no
-        // other user's change to reload for.
-        LoadedChartDigest = StoredChartDigest();
+        // Its own write is no other user's change to reload the chart for.
+        if (r == ChartEditResult::Done) LoadedChartDigest = StoredChartDigest();
         grdAcct.SetCellRaw(col, row, col == 6 ? SafeTaxDesc(stored, TaxCodes) : SafeSection(stored));
         if (col == 6) grdAcct.SetCellRaw(7, row, SafeTaxForm(stored, TaxCodes));
         // After a refusal an undo brings back the stored value, never the one shown before.

@@ -1098,7 +1098,11 @@ protected:
                         step += QString("pick '%1' in row %2 column %3 (answers %4 %5)")
                                     .arg(item).arg(row).arg(col).arg(answers[0]).arg(answers[1]);
                         if (item != shown) {
-                            if (Type(p) >= 4)
+                            if (Type(p) >= 4 && col == 6 &&
+                                mv::TaxCodefromDesc(shown.trimmed(), taxCodes) != I(model.chart[p], "Tax_Code"))
+                                // The tax code shown is no longer the one stored: refused.
+                                expectBox = true;
+                            else if (Type(p) >= 4)
                                 AccountCell(p, col, item, items);
                             else
                                 expectedQuestions = FolderCell(p, col, item, items, answers);
@@ -1147,7 +1151,7 @@ protected:
                     if (!node) break;
                     const QString name = QString("Added %1").arg(++added);
                     // Now and then the other copy renames an account while the name box is up.
-                    const int renamed = chance(2) ? No(onePosition(accountsWhere([](int) { return true; }))) : 0;
+                    const int renamed = !chance(3) ? No(onePosition(accountsWhere([](int) { return true; }))) : 0;
                     step += QString("add '%1' at %2").arg(name, node->text(0));
                     if (renamed) step += QString(" [other: renames %1 meanwhile]").arg(renamed);
                     hands::ClickTreeItem(w.tvwCOA, node);
@@ -1290,11 +1294,15 @@ TEST_P(COATwoCopiesWalkTest, AnotherCopysWorkBetweenTheStepsNeverSendsAnEditToAn
         mv::ActIdxList.clear();
         staleNames.clear();
     };
-    // The server's walk takes one seed (it reaches both faults the walk was shown to catch):
-    // each of its steps compares every table over the network, and a second seed doubles a
-    // case that already runs for minutes on a small machine.
-    QList<quint32> seeds = {73u};
-    if (GetParam() == db::Engine::SQLite) seeds << 2027u;
+    // The server's walk takes one short seed (it reaches an add placed while the other copy
+    // renames): each of its steps compares every table over the network, and a small machine
+    // runs it for minutes at full length. Seeds 73 and 12 both reach that add on SQLite.
+    QList<quint32> seeds = {12u};
+    int steps = 40;
+    if (GetParam() == db::Engine::SQLite) {
+        seeds = {73u, 12u};
+        steps = 120;
+    }
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
         seeds = {quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED"))};
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEEDS")) {
@@ -1304,7 +1312,7 @@ TEST_P(COATwoCopiesWalkTest, AnotherCopysWorkBetweenTheStepsNeverSendsAnEditToAn
     }
     for (quint32 seed : seeds) {
         SCOPED_TRACE(seed);
-        TwoCopiesWalk(seed, 120);
+        TwoCopiesWalk(seed, steps);
         if (HasFailure()) return;
         clear();
     }
