@@ -154,12 +154,19 @@ bool ChartIsCurrent(const COAIdxArrays& chart) {
 }
 
 quint64 StoredChartDigest() {
-    QSqlQuery q = SQLConn().Run(
+    // Before the books are open (a chart given by its loader alone) there is nothing to digest.
+    if (!SQLConnected()) return 0;
+    QSqlQuery q;
+    try {
+        q = SQLConn().Run(
         QStringLiteral("SELECT i.Index_No, i.Group_No, i.Group_Type, i.Account_Code, i.Tax_Code, i.Pass, a.Account_Name, "
                        "g.Group_Name FROM COAIdx i LEFT JOIN Accounts a ON a.Entity_No = i.Entity_No AND a.Account_No "
                        "= i.Group_No AND i.Group_Type >= 4 LEFT JOIN COA g ON g.Entity_No = i.Entity_No AND g.Group_No "
                        "= i.Group_No AND i.Group_Type < 4 WHERE i.Entity_No = ? ORDER BY i.Index_No"),
         {qlonglong(CurEntityNo)});
+    } catch (const db::DbError&) {
+        return 0;
+    }
     quint64 h = 1469598103934665603ull;
     auto mix = [&h](quint64 v) { h = (h ^ v) * 1099511628211ull; };
     while (q.next()) {
