@@ -46,8 +46,7 @@ void RefreshAccountIndex() {
         refresh();
         return;
     }
-    const qint32 held = ActIdxList.empty() ? 0 : ActIdxList[0];
-    if (ACTIDXSQLCount() == held) return;
+    if (!ActIdxListStale()) return;
     LoadActIdx();
     if (const auto& invalidate = TrnEngineHooks().invalidateActList) invalidate();
 }

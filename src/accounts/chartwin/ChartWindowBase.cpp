@@ -1,5 +1,7 @@
 #include "accounts/chartwin/ChartWindowBase.h"
 
+#include "accounts/chartwin/chart_edits.h"
+
 #include "accounts/chart/report_sections.h"
 #include "accounts/chartwin/chart_keys.h"
 #include "accounts/chartwin/chart_window_parts.h"
@@ -502,6 +504,8 @@ bool ChartWindowBase::ColumnDenied(int col) const {
 }
 
 void ChartWindowBase::LoadChart() {
+    // Read first: a change another user makes during the load then shows as a new digest.
+    LoadedChartDigest = StoredChartDigest();
     LoadChartData(Chart(), Data);
     LoadChartTree();
 }

@@ -179,6 +179,8 @@ public:
     // ---- window state
     COAIdxArrays& Chart() const; // the program's chart index, reloaded by LoadChart
     ChartData Data;
+    // The stored chart's digest as read when the chart was last loaded (StoredChartDigest).
+    quint64 LoadedChartDigest = 0;
     std::array<QString, 26> ColHeadings;
     std::array<long, 26> DefaultColWidths{};
     std::array<long, 26> ColWidths{};

@@ -85,44 +85,66 @@ void LoadGroupNames(ChartData& data) {
     });
 }
 
+namespace {
+
+void FillAccountInfo(AccountInfo& a, const AccountRow& r) {
+    const int s = BalanceSignOfCode(r.code);
+    a.name = r.name;
+    a.accountCode = r.code;
+    a.formatType = r.formatType;
+    a.activeFrom = ACTStartYearText(r.activeFrom);
+    a.activeTo = ACTDeleteYearText(r.activeTo);
+    a.lastCheckNo = r.checks[0];
+    a.evalDate = r.dates[1];
+    a.dateAcquired = r.dates[2];
+    a.dateSold = r.dates[3];
+    a.description = r.desc;
+    a.taxBasis = s * r.amounts[0];
+    a.proceeds = s * r.amounts[1];
+    a.price = s * r.amounts[2];
+    a.qty = s * r.amounts[3];
+    a.costBasis = s * r.amounts[5];
+}
+
+void FillAccountBalances(AccountInfo& a, const BalanceScanRow& r) {
+    const int m = std::clamp(CurMonthNo, 0, 12);
+    const int s = BalanceSignOfCode(a.accountCode);
+    a.currentBalance = s * r.balance[size_t(m)];
+    a.startBalance = s * r.balance[0];
+    a.payment = s * r.payment;
+    a.price = s * r.price[size_t(m)];
+    a.costBasis = s * r.cost[size_t(m)];
+    a.taxBasis = s * r.tax[size_t(m)];
+    a.qty = s * r.qty[size_t(m)];
+    a.evalDate = r.evalDate[size_t(m)];
+}
+
+} // namespace
+
 void LoadAccountInfo(ChartData& data) {
     ForEachAccountRow([&data](const AccountRow& r) {
-        AccountInfo* a = data.AccountSlot(r.account);
-        if (!a) return;
-        const int s = BalanceSignOfCode(r.code);
-        a->name = r.name;
-        a->accountCode = r.code;
-        a->formatType = r.formatType;
-        a->activeFrom = ACTStartYearText(r.activeFrom);
-        a->activeTo = ACTDeleteYearText(r.activeTo);
-        a->lastCheckNo = r.checks[0];
-        a->evalDate = r.dates[1];
-        a->dateAcquired = r.dates[2];
-        a->dateSold = r.dates[3];
-        a->description = r.desc;
-        a->taxBasis = s * r.amounts[0];
-        a->proceeds = s * r.amounts[1];
-        a->price = s * r.amounts[2];
-        a->qty = s * r.amounts[3];
-        a->costBasis = s * r.amounts[5];
+        if (AccountInfo* a = data.AccountSlot(r.account)) FillAccountInfo(*a, r);
     });
 }
 
 void LoadAccountBalances(ChartData& data) {
-    const int m = std::clamp(CurMonthNo, 0, 12);
-    ForEachBalanceRow(CurYear, [&data, m](const BalanceScanRow& r) {
-        AccountInfo* a = data.AccountAt(r.account);
-        if (!a) return;
-        const int s = BalanceSignOfCode(a->accountCode);
-        a->currentBalance = s * r.balance[size_t(m)];
-        a->startBalance = s * r.balance[0];
-        a->payment = s * r.payment;
-        a->price = s * r.price[size_t(m)];
-        a->costBasis = s * r.cost[size_t(m)];
-        a->taxBasis = s * r.tax[size_t(m)];
-        a->qty = s * r.qty[size_t(m)];
-        a->evalDate = r.evalDate[size_t(m)];
+    ForEachBalanceRow(CurYear, [&data](const BalanceScanRow& r) {
+        if (AccountInfo* a = data.AccountAt(r.account)) FillAccountBalances(*a, r);
     });
+}
+
+AccountInfo ReadStoredAccountInfo(qint32 account, bool& live) {
+    AccountInfo a;
+    const AccountRow r = ReadAccountRow(account);
+    const QString name = r.name.trimmed();
+    live = !name.isEmpty() && r.code != 0 && !name.startsWith(QStringLiteral("~Del"));
+    FillAccountInfo(a, r);
+    if (!BALSQLExist(account, CurYear)) return a;
+    BalanceScanRow b;
+    b.account = account;
+    BALSQLReadAll(account, 4, CurYear, b.balance, b.budget, b.payment, b.cost, b.tax, b.qty, b.price, b.evalDate);
+    FillAccountBalances(a, b);
+    return a;
 }
 
 void MarkQualifiedRows(ChartData& data, const COAIdxArrays& chart) {

@@ -79,6 +79,9 @@ QString QualifierOfActName(const QString& accountName);
 void LoadGroupNames(ChartData& data);
 void LoadAccountInfo(ChartData& data);
 void LoadAccountBalances(ChartData& data);
+// One account's facts as stored now, in the form the loaders give them; `live` false when the
+// account is gone or deleted.
+AccountInfo ReadStoredAccountInfo(qint32 account, bool& live);
 // Marks the rows shown under the current qualifier: every class; an account that passes; a
 // category with a shown account; a group with a shown category.
 void MarkQualifiedRows(ChartData& data, const COAIdxArrays& chart);

@@ -1,6 +1,5 @@
 #include "accounts/chartwin/chart_edits.h"
 
-#include "accounts/chartwin/chart_index_edits.h"
 #include "data/accounts/account_classes.h"
 #include "data/accounts/account_index_maint.h"
 #include "data/accounts/accounts_table.h"
@@ -20,6 +19,7 @@
 #include "shell/globals.h"
 #include "shell/numbers.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -153,6 +153,35 @@ bool ChartIsCurrent(const COAIdxArrays& chart) {
     return ACTIDXSQLCount() == loaded;
 }
 
+quint64 StoredChartDigest() {
+    // Before the books are open (a chart given by its loader alone) there is nothing to digest.
+    if (!SQLConnected()) return 0;
+    QSqlQuery q;
+    try {
+        q = SQLConn().Run(
+        QStringLiteral("SELECT i.Index_No, i.Group_No, i.Group_Type, i.Account_Code, i.Tax_Code, i.Pass, a.Account_Name, "
+                       "g.Group_Name FROM COAIdx i LEFT JOIN Accounts a ON a.Entity_No = i.Entity_No AND a.Account_No "
+                       "= i.Group_No AND i.Group_Type >= 4 LEFT JOIN COA g ON g.Entity_No = i.Entity_No AND g.Group_No "
+                       "= i.Group_No AND i.Group_Type < 4 WHERE i.Entity_No = ? ORDER BY i.Index_No"),
+        {qlonglong(CurEntityNo)});
+    } catch (const db::DbError&) {
+        return 0;
+    }
+    quint64 h = 1469598103934665603ull;
+    auto mix = [&h](quint64 v) { h = (h ^ v) * 1099511628211ull; };
+    while (q.next()) {
+        for (int c = 0; c <= 5; ++c)
+            mix(quint64(q.value(c).toLongLong()));
+        mix(qHash(q.value(6).toString().trimmed()));
+        mix(qHash(q.value(7).toString().trimmed()));
+    }
+    return h;
+}
+
+bool ChartIsFresh(const COAIdxArrays& chart, quint64 loadedDigest) {
+    return ChartIsCurrent(chart) && StoredChartDigest() == loadedDigest;
+}
+
 bool ChartRowStillAt(const COAIdxArrays& chart, qint32 p) {
     if (p < 1 || p > ChartCount(chart)) return false;
     COAIdxEntry e;
@@ -190,18 +219,13 @@ bool MayMoveBetweenCodes(qint32 from, qint32 to) {
     return IsLiabEquityCode(from) && IsLiabEquityCode(to);
 }
 
-ChartEditResult ChartAddAccount(const COAIdxArrays& chart, const ChartData& data, qint32 after,
+ChartEditResult ChartAddAccount(const COAIdxArrays& chart, const ChartData& /*data*/, qint32 after,
                                 const QString& name, qint32& accountNo) {
     accountNo = 0;
     const QString trimmed = name.trimmed();
     const qint32 category = CategoryAtOrAbove(chart, after);
     if (category < 1) {
         AlertInfo(QStringLiteral("Did not find account in Group index."));
-        return ChartEditResult::Refused;
-    }
-    const qint32 q = FindActNameInIdx(data, ActIdxList, trimmed);
-    if (q > 0) {
-        AlertInfo(ExistsText(trimmed));
         return ChartEditResult::Refused;
     }
     const qint32 code = At(chart.Account_Code, category);
@@ -215,6 +239,12 @@ ChartEditResult ChartAddAccount(const COAIdxArrays& chart, const ChartData& data
         if (!ChartIsCurrent(chart) || !ChartRowStillAt(chart, after) || !ChartRowStillAt(chart, category))
             return ChartEditResult::Moved;
         if ((taken = NameHeldByAnother(0, trimmed))) return ChartEditResult::Refused;
+        // The place by name in the index as stored now: another user may have renamed,
+        // added or deleted accounts since this window read its list.
+        const NamedActIdx index = ACTIDXSQLReadNamed();
+        qint32 heldBy = 0;
+        const qint32 place = ACTIDXPlaceOfName(index, trimmed, 0, heldBy);
+        if ((taken = heldBy != 0)) return ChartEditResult::Refused;
         ChartPhase(QStringLiteral("2 Accounts"));
         CurAct = AccountRec{};
         CurAct.Account_Name = trimmed.leftJustified(255, QLatin1Char(' '), true);
@@ -229,7 +259,7 @@ ChartEditResult ChartAddAccount(const COAIdxArrays& chart, const ChartData& data
         if (!ACTFileAddNew(number) || number <= 0) return ChartEditResult::Failed;
         CurAct.Account_No = number;
         ChartPhase(QStringLiteral("3 AccountIdx"));
-        if (!IndexChanged(ACTIDXAdd(-q, number))) return ChartEditResult::Failed;
+        if (!IndexChanged(ACTIDXAdd(place, number))) return ChartEditResult::Failed;
         ChartPhase(QStringLiteral("4 COAIdx"));
         if (!IndexChanged(GRPIDXAdd(after + 1, code, 4, At(chart.Tax_Code, category), At(chart.Pass, category),
                                     number)))
@@ -244,35 +274,38 @@ ChartEditResult ChartAddAccount(const COAIdxArrays& chart, const ChartData& data
 }
 
 ChartEditResult ChartRenameAccount(const COAIdxArrays& chart, const ChartData& data, qint32 p,
-                                   const QString& name) {
+                                   const QString& name, QString* storedName) {
     const qint32 account = At(chart.Group_No, p);
     const QString trimmed = name.trimmed();
     if (At(chart.Group_Type, p) < 4) return ChartEditResult::Refused;
-    if (trimmed == data.Account(account).name.trimmed()) return ChartEditResult::Refused;
-    qint32 o = 0;
-    const qint32 count = ActIdxList.empty() ? 0 : ActIdxList[0];
-    for (qint32 i = 1; i <= count; ++i)
-        if (ActIdxList[size_t(i)] == account) o = i;
-    const qint32 q = FindActNameInIdx(data, ActIdxList, trimmed);
-    if (q > 0 && q != o) {
-        AlertInfo(ExistsText(trimmed));
-        return ChartEditResult::Refused;
-    }
+    const QString shown = data.Account(account).name.trimmed();
+    if (trimmed == shown) return ChartEditResult::Refused;
     bool taken = false;
     const ChartEditResult result = InOneTransaction(QStringLiteral("Renaming account"), [&] {
-        if (!ChartIsCurrent(chart) || !ChartRowStillAt(chart, p) || o < 1) return ChartEditResult::Moved;
+        if (!ChartIsCurrent(chart) || !ChartRowStillAt(chart, p)) return ChartEditResult::Moved;
+        // The name is written as a change: the one stored must still be the one shown.
+        QString stored;
+        ACTSQLReadName(account, stored);
+        stored = stored.trimmed();
+        if (stored != shown) {
+            if (storedName) *storedName = stored;
+            return ChartEditResult::Changed;
+        }
         if ((taken = NameHeldByAnother(account, trimmed))) return ChartEditResult::Refused;
+        // The account's place and its new place by name, both in the index as stored now.
+        const NamedActIdx index = ACTIDXSQLReadNamed();
+        const qint32 o = index.PositionOf(account);
+        if (o < 1) return ChartEditResult::Moved;
+        qint32 heldBy = 0;
+        const qint32 t = ACTIDXPlaceOfName(index, trimmed, account, heldBy);
+        if ((taken = heldBy != 0)) return ChartEditResult::Refused;
         ChartPhase(QStringLiteral("2 AccountIdx"));
-        if (std::abs(q) != o) {
-            const qint32 i = -q;
-            const qint32 t = i >= o ? i - 1 : i;
+        if (t != o) {
+            // The index move is checked first: a rename whose move fails writes nothing.
             bool moved = false;
-            if (t != o) {
-                // The index move is checked first: a rename whose move fails writes nothing.
-                const IndexResult r = ACTIDXMove(o, t, account, moved);
-                if (moved) return ChartEditResult::Moved;
-                if (!IndexChanged(r)) return ChartEditResult::Failed;
-            }
+            const IndexResult r = ACTIDXMove(o, t, account, moved);
+            if (moved) return ChartEditResult::Moved;
+            if (!IndexChanged(r)) return ChartEditResult::Failed;
         }
         ChartPhase(QStringLiteral("3 Accounts"));
         return Check(ACTSQLUpdateName(account, trimmed));
@@ -512,6 +545,154 @@ ChartEditResult ChartDeleteAccount(const COAIdxArrays& chart, const ChartData& d
     // The box comes once the unit has let go of its locks.
     if (result == ChartEditResult::Refused && !refusal.isEmpty()) AlertInfo(refusal);
     return result;
+}
+
+namespace {
+
+bool SameAmount(double a, double b) {
+    return std::abs(a - b) <= 1e-7 * std::max(1.0, std::abs(a));
+}
+
+} // namespace
+
+bool SameAccountValue(int col, const AccountInfo& a, const AccountInfo& b) {
+    switch (col) {
+    case 5:
+        return a.formatType == b.formatType;
+    case 13:
+        return a.activeFrom.trimmed() == b.activeFrom.trimmed();
+    case 14:
+        return a.activeTo.trimmed() == b.activeTo.trimmed();
+    case 15:
+        return SameAmount(a.price, b.price);
+    case 16:
+        return a.evalDate == b.evalDate;
+    case 17:
+        return a.lastCheckNo == b.lastCheckNo;
+    case 18:
+        return std::round(a.payment) == std::round(b.payment);
+    case 19:
+        return a.dateAcquired == b.dateAcquired;
+    case 20:
+        return std::round(a.costBasis) == std::round(b.costBasis);
+    case 21:
+        return std::round(a.taxBasis) == std::round(b.taxBasis);
+    case 22:
+        return SameAmount(a.qty, b.qty);
+    case 23:
+        return a.dateSold == b.dateSold;
+    case 24:
+        return std::round(a.proceeds) == std::round(b.proceeds);
+    case 25:
+        // Trailing blanks are how the table pads the column, not a value.
+        return a.description.trimmed() == b.description.trimmed();
+    default:
+        return true;
+    }
+}
+
+void CopyAccountValue(int col, const AccountInfo& from, AccountInfo& to) {
+    switch (col) {
+    case 5: to.formatType = from.formatType; break;
+    case 13: to.activeFrom = from.activeFrom; break;
+    case 14: to.activeTo = from.activeTo; break;
+    case 15: to.price = from.price; break;
+    case 16: to.evalDate = from.evalDate; break;
+    case 17: to.lastCheckNo = from.lastCheckNo; break;
+    case 18: to.payment = from.payment; break;
+    case 19: to.dateAcquired = from.dateAcquired; break;
+    case 20: to.costBasis = from.costBasis; break;
+    case 21: to.taxBasis = from.taxBasis; break;
+    case 22: to.qty = from.qty; break;
+    case 23: to.dateSold = from.dateSold; break;
+    case 24: to.proceeds = from.proceeds; break;
+    case 25: to.description = from.description; break;
+    default: break;
+    }
+}
+
+ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int col, const AccountInfo& shown,
+                                       const AccountInfo& typed, AccountInfo& stored) {
+    if (At(chart.Group_Type, p) < 4 || SameAccountValue(col, typed, shown)) return ChartEditResult::Refused;
+    const qint32 a = At(chart.Group_No, p);
+    const qint32 code = At(chart.Account_Code, p);
+    const double s = ACTBalanceSign(code);
+    return InOneTransaction(QStringLiteral("Changing data for Account Properties"), [&] {
+        if (!ChartRowStillAt(chart, p)) return ChartEditResult::Moved;
+        bool live = false;
+        stored = ReadStoredAccountInfo(a, live);
+        if (!live) return ChartEditResult::Moved;
+        // Written as a change: the value must still be the one the window showed.
+        if (!SameAccountValue(col, stored, shown)) return ChartEditResult::Changed;
+        ChartPhase(QStringLiteral("2 Accounts"));
+        bool ok = true;
+        switch (col) {
+        case 5:
+            ok = ACTSQLUpdateFormatType(a, typed.formatType);
+            break;
+        case 13:
+            ok = ACTSetStartYear(a, typed.activeFrom.trimmed());
+            break;
+        case 14:
+            ok = ACTSetDeleteYear(a, typed.activeTo.trimmed());
+            break;
+        case 15:
+            // The later months move from the value stored, read in this unit.
+            ok = BALSQLUpdateAmount(a, CurYear, 10, s * typed.price, s * (typed.price - stored.price), CurMonthNo);
+            break;
+        case 16:
+            ok = BALSQLUpdateDate(a, CurYear, 11, typed.evalDate, CurMonthNo);
+            break;
+        case 17:
+            ok = ACTSQLUpdateLong(a, 23, code, typed.lastCheckNo);
+            break;
+        case 18:
+            ok = BALSQLUpdatePayment(a, CurYear, s * typed.payment);
+            break;
+        case 19:
+        case 23:
+            ok = ACTSQLUpdateDate(a, col == 19 ? 11 : 12, code, col == 19 ? typed.dateAcquired : typed.dateSold);
+            break;
+        case 20:
+            ok = BALSQLUpdateAmount(a, CurYear, 7, s * typed.costBasis, s * (typed.costBasis - stored.costBasis),
+                                    CurMonthNo);
+            break;
+        case 21:
+            ok = BALSQLUpdateAmount(a, CurYear, 8, s * typed.taxBasis, s * (typed.taxBasis - stored.taxBasis),
+                                    CurMonthNo);
+            break;
+        case 22:
+            ok = BALSQLUpdateAmount(a, CurYear, 9, s * typed.qty, s * (typed.qty - stored.qty), CurMonthNo);
+            break;
+        case 24:
+            ok = ACTSQLUpdateAmount(a, 22, code, s * typed.proceeds);
+            break;
+        case 25:
+            ok = ACTSQLUpdateText(a, 15, code, typed.description);
+            break;
+        default:
+            return ChartEditResult::Refused;
+        }
+        if (!ok) return ChartEditResult::Failed;
+        stored = ReadStoredAccountInfo(a, live);
+        return ChartEditResult::Done;
+    });
+}
+
+ChartEditResult ChartWriteRowCode(const COAIdxArrays& chart, qint32 p, int col, qint16 shown, qint16 value,
+                                  qint16& stored) {
+    if (value == shown || (col != 6 && col != 8)) return ChartEditResult::Refused;
+    return InOneTransaction(QStringLiteral("Changing data for Account Properties"), [&] {
+        if (!ChartRowStillAt(chart, p)) return ChartEditResult::Moved;
+        COAIdxEntry e;
+        GRPIDXSQLRead(p, e);
+        stored = col == 6 ? e.Tax_Code : e.Pass;
+        if (stored != shown) return ChartEditResult::Changed;
+        if (!(col == 6 ? GRPIDXSQLUpdateTaxCode(p, value) : GRPIDXSQLUpdateSection(p, value)))
+            return ChartEditResult::Failed;
+        stored = value;
+        return ChartEditResult::Done;
+    });
 }
 
 ChartEditResult ChartChangeStartingBalance(const COAIdxArrays& chart, qint32 p, double oldValue,

@@ -48,14 +48,18 @@ qint32 CategoryAtOrAbove(const COAIdxArrays& chart, qint32 p);
 
 // A new account named `name` in the row after `after` (a category or an account row): the
 // Accounts row (the category's code and format, Active From the current year), its place in
-// AccountIdx by name, and its COAIdx row. accountNo receives the number used.
+// AccountIdx by name (found in the index as stored, inside the unit), and its COAIdx row.
+// accountNo receives the number used.
 ChartEditResult ChartAddAccount(const COAIdxArrays& chart, const ChartData& data, qint32 after,
                                 const QString& name, qint32& accountNo);
 
-// Renames the account of row p; `name` is already converted. The checked AccountIdx move is
-// made before the name is written; a duplicate name is refused with its box.
+// Renames the account of row p; `name` is already converted. Inside the unit: the stored name
+// must still be the one the window shows (else Changed, nothing written, `storedName` the name
+// stored now); the name must be free among the stored names; the account's place and its new
+// place are found in the index as stored. The checked AccountIdx move is made before the name
+// is written; a duplicate name is refused with its box.
 ChartEditResult ChartRenameAccount(const COAIdxArrays& chart, const ChartData& data, qint32 p,
-                                   const QString& name);
+                                   const QString& name, QString* storedName = nullptr);
 
 // Moves the account row p so that it lands at q (the target row as the drag-and-drop and
 // Move Up/Down compute it); a change of category code takes the code, tax code, section and
@@ -78,6 +82,33 @@ bool CheckDeleteAccount(const COAIdxArrays& chart, const ChartData& data, qint32
 ChartEditResult ChartDeleteAccount(const COAIdxArrays& chart, const ChartData& data, qint32 p);
 // The deleted-name form of a name and an account number.
 QString DeletedActName(const QString& name, qint32 accountNo);
+
+// A digest of the chart as stored: every COAIdx row (place, entry, type, code, tax code,
+// section) with the name of its account or heading, in one read.
+quint64 StoredChartDigest();
+// ChartIsCurrent, and the stored chart still has the digest read when the window loaded
+// (another user's rename, re-sort or tax code leaves the counts as they were).
+bool ChartIsFresh(const COAIdxArrays& chart, quint64 loadedDigest);
+
+// Whether the value of grid column `col` (5, 13 to 25: the account's own properties) is the
+// same in a and b (money to the cent, dates and years as shown).
+bool SameAccountValue(int col, const AccountInfo& a, const AccountInfo& b);
+// Copies the value of grid column `col` from `from` into `to`.
+void CopyAccountValue(int col, const AccountInfo& from, AccountInfo& to);
+// Writes the value of grid column `col` that `typed` holds for the account of row p, as a
+// change from `shown` (what the window read). Inside the unit: the row must still hold the
+// account (else Moved) and the account be live, and the stored value must still be the shown
+// one (else Changed); then only that value is written, and a Cost, Tax basis, Qty or Price
+// carries into the later months by the difference from the stored value. Refused when
+// `typed` holds the shown value (nothing to write). `stored` receives the account as stored
+// when the unit ended (Done and Changed).
+ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int col, const AccountInfo& shown,
+                                       const AccountInfo& typed, AccountInfo& stored);
+// The tax code (col 6) or section (col 8) of chart row p, written as a change from the value
+// the window read there (`shown`): Changed when the stored one is another by now (`stored`
+// receives it), Moved when the row no longer holds its entry, Refused when value is shown.
+ChartEditResult ChartWriteRowCode(const COAIdxArrays& chart, qint32 p, int col, qint16 shown, qint16 value,
+                                  qint16& stored);
 
 // An account's starting balance (month 0) and the balance of the current month, in cents,
 // signed as the window shows them.

@@ -1,7 +1,8 @@
 #pragma once
 // The name search of the account index (ActIdxList) over the Chart of Accounts window's own
-// account names: where a name is, or where a new one belongs. The window's add, rename and
-// move paths use it before they write; after a change the window reads everything again.
+// account names: where a name is, or where a new one belongs. It answers for the names the
+// window read; the writing paths place and look up names in the index as stored instead
+// (ACTIDXSQLReadNamed), since another user may have renamed accounts since.
 #include "accounts/chartwin/chart_data.h"
 #include "data/accounts/account_index.h"
 

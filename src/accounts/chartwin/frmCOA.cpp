@@ -309,16 +309,35 @@ void frmCOA::ReselectNode() {
 }
 
 void frmCOA::ShowKeptRowNames() {
-    // A kept row shows its entry's name as stored now (another user may have renamed it).
+    // A kept row shows its entry as stored now, every value and not only the name: another
+    // user may have changed any of them, and an undo or an edit measures from what is shown.
     const COAIdxArrays& c = Chart();
+    auto set = [this](int col, int r, const QString& text) {
+        if (!ColumnDenied(col)) grdAcct.SetCellRaw(col, r, text);
+    };
     for (int r = 1; r <= FilledRows(); ++r) {
         const qint32 p = qint32(grdAcct.RowData(r).toLongLong());
+        const qint16 tax = c.Tax_Code[size_t(p)];
+        set(6, r, SafeTaxDesc(tax, TaxCodes));
+        set(7, r, SafeTaxForm(tax, TaxCodes));
+        set(8, r, SafeSection(c.Pass[size_t(p)]));
         if (c.Group_Type[size_t(p)] >= 4) {
-            const QString name = Data.Account(c.Group_No[size_t(p)]).name.trimmed();
-            grdAcct.SetCellRaw(1, r, name);
-            grdAcct.SetCellRaw(12, r, QualifierOfActName(name));
+            const AccountInfo& a = Data.Account(c.Group_No[size_t(p)]);
+            const QString name = a.name.trimmed();
+            set(1, r, name);
+            set(12, r, QualifierOfActName(name));
+            set(4, r, AccountCellText(4, a));
+            set(13, r, a.activeFrom);
+            set(14, r, a.activeTo);
+            set(18, r, AccountCellText(18, a));
+            // An income or expense account's other cells stay blank.
+            if (IsIncExpCode(c.Account_Code[size_t(p)])) continue;
+            for (int col : {3, 5, 15, 16, 17, 19, 20, 21, 22, 23, 24, 25})
+                set(col, r, AccountCellText(col, a));
         } else {
-            grdAcct.SetCellRaw(1, r, Data.GroupName(c.Group_No[size_t(p)]));
+            const qint32 group = c.Group_No[size_t(p)];
+            set(1, r, Data.GroupName(group));
+            if (!IsIncExpCode(c.Account_Code[size_t(p)])) set(5, r, FormatText(FormatNames, Data.GroupFormat(group)));
         }
     }
     // The row being edited remembers what it shows now (an undo brings back the stored name).
@@ -357,7 +376,7 @@ void frmCOA::RootTitled(const QString& title) {
 void frmCOA::OnNodeClick(QTreeWidgetItem* node) {
     // A stale chart is reloaded, which replaces every node: the click then names the node
     // that carries the same key in the new tree.
-    if (!ChartIsCurrent(Chart())) {
+    if (!ChartIsFresh(Chart(), LoadedChartDigest)) {
         IsSelectionCurrent();
         node = tvwCOA->currentItem();
         ClickedNodeIndex = tvwCOA->IndexOf(node);
@@ -368,7 +387,7 @@ void frmCOA::OnNodeClick(QTreeWidgetItem* node) {
 }
 
 bool frmCOA::IsSelectionCurrent() {
-    if (ChartIsCurrent(Chart())) return true;
+    if (ChartIsFresh(Chart(), LoadedChartDigest)) return true;
     // Another user changed the chart: reload it, and go on only when the chosen entry is
     // still there under its key and text.
     QTreeWidgetItem* before = tvwCOA->currentItem();
@@ -464,6 +483,14 @@ void frmCOA::ReportMoved(const QString& name) {
     AlertInfo(QStringLiteral("Account:") + Crlf() + QStringLiteral("     ") + name + Crlf() +
               QStringLiteral("is no longer at this location in the Chart of Accounts") + Crlf() + Crlf() +
               QStringLiteral("Chart of account is being refreshed.") + Crlf() + QStringLiteral("Reselect account."));
+}
+
+void frmCOA::ReportChangedMeanwhile(const QString& what, const QString& name, const QString& stored,
+                                    const QString& shown) {
+    AlertInfo(what + QStringLiteral(" of:") + Crlf() + QStringLiteral("     ") + name + Crlf() +
+              QStringLiteral("was changed meanwhile by another user.") + Crlf() + Crlf() +
+              QStringLiteral("Stored now: ") + stored + Crlf() + QStringLiteral("Shown here: ") + shown + Crlf() +
+              Crlf() + QStringLiteral("Nothing was changed."));
 }
 
 QString frmCOA::AccountName(qint32 p) const {
@@ -723,6 +750,9 @@ void frmCOA::GridChange(int col, int row) {
             return;
         }
         const QString typed = grdAcct.CellText(1, row);
+        // The name the row was entered with (an undo of a name never edited): nothing to write,
+        // whatever another user stored meanwhile.
+        if (typed.trimmed() == RowEntryName) return;
         if (typed.trimmed().size() > 255) {
             ShowNameTooLong(typed.trimmed());
             grdAcct.SetCellRaw(1, row, RowEntryName);
@@ -874,8 +904,6 @@ void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
     const qint32 a = c.Group_No[size_t(p)];
     AccountInfo* info = Data.AccountAt(a);
     if (!info) return;
-    const qint32 code = c.Account_Code[size_t(p)];
-    const qint16 s = ACTBalanceSign(code);
     double v = 0;
     const bool numberCol = col == 15 || col == 17 || col == 18 || col == 20 || col == 21 || col == 22 || col == 24;
     if (numberCol && !CellNumber(col, row, v)) {
@@ -893,109 +921,158 @@ void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
         out = DateToPacked(*d);
         return true;
     };
-    bool ok = true;
-    switch (col) {
-    case 5: {
-        const qint16 f = FormatfromText(text, FormatNames);
-        if (info->formatType == f) return;
-        ok = ACTSQLUpdateFormatType(a, f);
-        if (ok) info->formatType = f;
-        break;
-    }
-    case 6:
-    case 8: {
-        // Both are kept by chart row: the row must still hold this account when written.
+    if (col == 6 || col == 8) {
+        // Both are kept by chart row: the row must still hold this account, and the stored
+        // code still be the one shown, when written.
         const qint16 value = col == 6 ? TaxCodefromDesc(text, TaxCodes) : SectionfromName(text);
-        const ChartEditResult r =
-            ChartInOneTransaction(QStringLiteral("Changing data for Account Properties"), [&] {
-                if (!ChartRowStillAt(c, p)) return ChartEditResult::Moved;
-                return (col == 6 ? GRPIDXSQLUpdateTaxCode(p, value) : GRPIDXSQLUpdateSection(p, value))
-                           ? ChartEditResult::Done
-                           : ChartEditResult::Failed;
-            });
+        const qint16 shown = (col == 6 ? Chart().Tax_Code : Chart().Pass)[size_t(p)];
+        qint16 stored = shown;
+        const ChartEditResult r = ChartWriteRowCode(c, p, col, shown, value, stored);
         if (r == ChartEditResult::Moved) {
             ReportMoved(AccountName(p));
             ReloadAndSelect(ChartTree::Key(tvwCOA->currentItem()));
             return;
         }
-        ok = r == ChartEditResult::Done;
-        if (ok) {
-            (col == 6 ? Chart().Tax_Code : Chart().Pass)[size_t(p)] = value;
-            if (col == 6) grdAcct.SetCellRaw(7, row, TaxCodeForm(value, TaxCodes));
+        if (r == ChartEditResult::Failed) {
+            grdShowData();
+            return;
         }
-        break;
+        if (r == ChartEditResult::Refused) {
+            grdAcct.SetCellRaw(col, row, col == 6 ? SafeTaxDesc(shown, TaxCodes) : SafeSection(shown));
+            return;
+        }
+        (col == 6 ? Chart().Tax_Code : Chart().Pass)[size_t(p)] = stored;
+        // Its own write is no other user's change to reload the chart for.
+        if (r == ChartEditResult::Done) LoadedChartDigest = StoredChartDigest();
+        grdAcct.SetCellRaw(col, row, col == 6 ? SafeTaxDesc(stored, TaxCodes) : SafeSection(stored));
+        if (col == 6) grdAcct.SetCellRaw(7, row, SafeTaxForm(stored, TaxCodes));
+        // After a refusal an undo brings back the stored value, never the one shown before.
+        if (r == ChartEditResult::Changed) RowEntryTexts[size_t(col)] = grdAcct.CellText(col, row);
+        if (r == ChartEditResult::Changed)
+            ReportChangedMeanwhile(ValueCaption(col), AccountName(p),
+                                   col == 6 ? SafeTaxDesc(stored, TaxCodes) : SafeSection(stored),
+                                   col == 6 ? SafeTaxDesc(shown, TaxCodes) : SafeSection(shown));
+        return;
     }
+    // The value typed, over the facts the window read: only that one is written.
+    AccountInfo typed = *info;
+    bool valid = true;
+    switch (col) {
+    case 5:
+        typed.formatType = FormatfromText(text, FormatNames);
+        break;
     case 13:
     case 14: {
-        const QString year = grdAcct.CellText(col, row);
-        QString& held = col == 13 ? info->activeFrom : info->activeTo;
-        if (held.trimmed() == year.trimmed()) return;
-        ok = col == 13 ? ACTSetStartYear(a, year.trimmed()) : ACTSetDeleteYear(a, year.trimmed());
-        if (ok) held = year.trimmed().isEmpty() ? QStringLiteral(" ") : year.trimmed();
+        const QString year = grdAcct.CellText(col, row).trimmed();
+        (col == 13 ? typed.activeFrom : typed.activeTo) = year.isEmpty() ? QStringLiteral(" ") : year;
         break;
     }
     case 15:
-        if (info->price == v) return;
-        ok = BALSQLUpdateAmount(a, CurYear, 10, s * v, s * (v - info->price), CurMonthNo);
-        if (ok) info->price = v;
+        typed.price = v;
         break;
-    case 16: {
-        qint16 d = 0;
-        if (!packed(d)) ok = false;
-        else if (d == info->evalDate) return;
-        else if ((ok = BALSQLUpdateDate(a, CurYear, 11, d, CurMonthNo))) info->evalDate = d;
+    case 16:
+        valid = packed(typed.evalDate);
         break;
-    }
-    case 17: {
-        const qint32 n = qint32(std::llround(v));
-        if (n == info->lastCheckNo) return;
-        ok = ACTSQLUpdateLong(a, 23, code, n);
-        if (ok) info->lastCheckNo = n;
+    case 17:
+        typed.lastCheckNo = qint32(std::llround(v));
         break;
-    }
-    case 18: {
-        const double cents = std::round(v * 100);
-        if (cents == info->payment) return;
-        ok = BALSQLUpdatePayment(a, CurYear, s * cents);
-        if (ok) info->payment = cents;
+    case 18:
+        typed.payment = std::round(v * 100);
         break;
-    }
     case 19:
-    case 23: {
-        qint16 d = 0;
-        qint16& held = col == 19 ? info->dateAcquired : info->dateSold;
-        if (!packed(d)) ok = false;
-        else if (d == held) return;
-        else if ((ok = ACTSQLUpdateDate(a, col == 19 ? 11 : 12, code, d))) held = d;
+        valid = packed(typed.dateAcquired);
         break;
-    }
+    case 23:
+        valid = packed(typed.dateSold);
+        break;
     case 20:
+        typed.costBasis = std::round(v * 100);
+        break;
     case 21:
-    case 22: {
-        const double value = col == 22 ? v : std::round(v * 100);
-        double& held = col == 20 ? info->costBasis : (col == 21 ? info->taxBasis : info->qty);
-        if (value == held) return;
-        ok = BALSQLUpdateAmount(a, CurYear, col == 20 ? 7 : (col == 21 ? 8 : 9), s * value, s * (value - held),
-                                CurMonthNo);
-        if (ok) held = value;
+        typed.taxBasis = std::round(v * 100);
         break;
-    }
-    case 24: {
-        const double cents = std::round(v * 100);
-        if (cents == info->proceeds) return;
-        ok = ACTSQLUpdateAmount(a, 22, code, s * cents);
-        if (ok) info->proceeds = cents;
+    case 22:
+        typed.qty = v;
         break;
-    }
+    case 24:
+        typed.proceeds = std::round(v * 100);
+        break;
     case 25:
-        if (grdAcct.CellText(25, row) == info->description) return;
-        ok = ACTSQLUpdateText(a, 15, code, grdAcct.CellText(25, row));
-        if (ok) info->description = grdAcct.CellText(25, row);
+        typed.description = grdAcct.CellText(25, row);
         break;
     default:
         return;
     }
-    if (!ok) grdShowData();
+    if (!valid) {
+        grdShowData();
+        return;
+    }
+    // Nothing changed (an Esc or a value typed as it was): nothing is written.
+    if (SameAccountValue(col, typed, *info)) return;
+    const AccountInfo shown = *info;
+    AccountInfo stored;
+    const ChartEditResult r = ChartWriteAccountValue(c, p, col, shown, typed, stored);
+    if (r == ChartEditResult::Moved) {
+        ReportMoved(AccountName(p));
+        ReloadAndSelect(ChartTree::Key(tvwCOA->currentItem()));
+        return;
+    }
+    if (r != ChartEditResult::Done && r != ChartEditResult::Changed) {
+        grdShowData();
+        return;
+    }
+    // The window's copy and the cell follow what is stored now.
+    CopyAccountValue(col, stored, *info);
+    grdAcct.SetCellRaw(col, row, AccountCellText(col, *info));
+    // After a refusal an undo brings back the stored value, never the one shown before.
+    if (r == ChartEditResult::Changed) RowEntryTexts[size_t(col)] = grdAcct.CellText(col, row);
+    if (r == ChartEditResult::Changed)
+        ReportChangedMeanwhile(ValueCaption(col), AccountName(p),
+                               AccountCellShown(col, stored), AccountCellShown(col, shown));
+}
+
+QString frmCOA::ValueCaption(int col) {
+    static const char* const captions[] = {"",           "",          "",        "",           "",        "Format",
+                                           "Tax Code",   "",          "Section", "",           "",        "",
+                                           "",           "Active From", "Active To", "Price",   "Entry Date",
+                                           "Check No",   "Payment",   "Start Date", "Cost",    "Tax",     "Qty",
+                                           "End Date",   "Proceeds",  "Description"};
+    return col >= 0 && col <= 25 ? QString::fromLatin1(captions[col]) : QString();
+}
+
+QString frmCOA::AccountCellText(int col, const AccountInfo& a) const {
+    switch (col) {
+    case 3: return Num(a.startBalance / 100);
+    case 4: return Num(a.currentBalance / 100);
+    case 5: return FormatText(FormatNames, a.formatType);
+    case 13: return a.activeFrom;
+    case 14: return a.activeTo;
+    case 15: return Num(a.price);
+    case 16: return DateRaw(a.evalDate);
+    case 17: return QString::number(a.lastCheckNo);
+    case 18: return Num(a.payment / 100);
+    case 19: return DateRaw(a.dateAcquired);
+    case 20: return Num(a.costBasis / 100);
+    case 21: return Num(a.taxBasis / 100);
+    case 22: return Num(a.qty);
+    case 23: return DateRaw(a.dateSold);
+    case 24: return Num(a.proceeds / 100);
+    case 25: return a.description;
+    default: return {};
+    }
+}
+
+QString frmCOA::AccountCellShown(int col, const AccountInfo& a) const {
+    const QString raw = AccountCellText(col, a);
+    switch (col) {
+    case 15: case 22: return QString::number(raw.toDouble(), 'f', 2);
+    case 18: case 20: case 21: case 24: return FormatCents(std::round(raw.toDouble() * 100));
+    case 16: case 19: case 23: {
+        const QDate d = QDate::fromString(raw, QStringLiteral("yyyyMMdd"));
+        return d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy")) : QString();
+    }
+    default: return raw.trimmed();
+    }
 }
 
 void frmCOA::ChangeFolderProperty(int col, int row, qint32 p, const QString& text) {
@@ -1009,6 +1086,14 @@ void frmCOA::ChangeFolderProperty(int col, int row, qint32 p, const QString& tex
     qint32 last = p;
     while (last + 1 <= ChartCount(c) && c.Group_Type[size_t(last + 1)] > level)
         ++last;
+    const qint16 taxCode = TaxCodefromDesc(text, TaxCodes);
+    const qint16 section = SectionfromName(text);
+    const qint16 format = FormatfromText(text, FormatNames);
+    // The value the folder holds already (an undo of a cell never edited): nothing to ask or
+    // write. A year is a folder's only as the value given to the accounts below it.
+    if ((col == 6 && taxCode == c.Tax_Code[size_t(p)]) || (col == 8 && section == c.Pass[size_t(p)]) ||
+        (col == 5 && format == Data.GroupFormat(group)))
+        return;
     static const char* words[] = {"", "", "", "", "", "Format", "Tax Code", "", "Section", "", "", "", "",
                                   "Active From", "Active To"};
     const QString question = (col == 6 ? QStringLiteral("Change Tax Code for all accounts under:")
@@ -1028,14 +1113,34 @@ void frmCOA::ChangeFolderProperty(int col, int row, qint32 p, const QString& tex
                       QStringLiteral("Are you sure you want to change all Tax Codes for all categories and accounts under:") +
                       Crlf() + QStringLiteral("     ") + n + Crlf() + QStringLiteral("to ") + text +
                       QStringLiteral("?")) == vb::vbYes;
-    const qint16 taxCode = TaxCodefromDesc(text, TaxCodes);
-    const qint16 section = SectionfromName(text);
-    const qint16 format = FormatfromText(text, FormatNames);
+    QString storedText, shownText;
     const ChartEditResult r = ChartInOneTransaction(QStringLiteral("Changing data for Account Properties"), [&] {
         // The whole range below the folder, and the row that ends it, as the window loaded them:
         // another user's move may have taken an account into it or out of it.
         if (!ChartIsCurrent(c) || !ChartRowsStillAt(c, p, std::min(last + 1, ChartCount(c))))
             return ChartEditResult::Moved;
+        // The folder's own value is written as a change from the one shown.
+        COAIdxEntry e;
+        GRPIDXSQLRead(p, e);
+        if (col == 6 && e.Tax_Code != c.Tax_Code[size_t(p)]) {
+            storedText = SafeTaxDesc(e.Tax_Code, TaxCodes);
+            shownText = SafeTaxDesc(c.Tax_Code[size_t(p)], TaxCodes);
+            return ChartEditResult::Changed;
+        }
+        if (col == 8 && e.Pass != c.Pass[size_t(p)]) {
+            storedText = SafeSection(e.Pass);
+            shownText = SafeSection(c.Pass[size_t(p)]);
+            return ChartEditResult::Changed;
+        }
+        if (col == 5) {
+            GroupRec rec;
+            GRPSQLRead(group, rec);
+            if (rec.Format_Type != Data.GroupFormat(group)) {
+                storedText = FormatText(FormatNames, rec.Format_Type);
+                shownText = FormatText(FormatNames, Data.GroupFormat(group));
+                return ChartEditResult::Changed;
+            }
+        }
         bool ok = true;
         switch (col) {
         case 6:
@@ -1051,8 +1156,10 @@ void frmCOA::ChangeFolderProperty(int col, int row, qint32 p, const QString& tex
                 if (c.Group_Type[size_t(i)] < 4) {
                     ok = GRPSQLUpdateFormatType(c.Group_No[size_t(i)], format);
                 } else {
-                    const AccountInfo& a = Data.Account(c.Group_No[size_t(i)]);
-                    if (!IsSoldFt(a.formatType) && !IsIncExpCode(c.Account_Code[size_t(i)]))
+                    // A sold account keeps its format: decided on the format stored now.
+                    bool live = false;
+                    const AccountInfo a = ReadStoredAccountInfo(c.Group_No[size_t(i)], live);
+                    if (live && !IsSoldFt(a.formatType) && !IsIncExpCode(c.Account_Code[size_t(i)]))
                         ok = ACTSQLUpdateFormatType(c.Group_No[size_t(i)], format);
                 }
             }
@@ -1071,15 +1178,16 @@ void frmCOA::ChangeFolderProperty(int col, int row, qint32 p, const QString& tex
     });
     if (r != ChartEditResult::Done) {
         grdAcct.SetCellRaw(col, row, RowEntryTexts[size_t(col)]);
-        if (r == ChartEditResult::Moved) {
-            ReportMoved(n);
+        if (r == ChartEditResult::Changed) ReportChangedMeanwhile(ValueCaption(col), n, storedText, shownText);
+        if (r == ChartEditResult::Moved) ReportMoved(n);
+        if (r == ChartEditResult::Moved || r == ChartEditResult::Changed)
             ReloadAndSelect(ChartTree::Key(tvwCOA->currentItem()));
-        }
         return;
     }
     // The database took it: the window's copy follows, and the heading cache reads the
     // headings' new format and tax code again.
     GRPCacheReset();
+    LoadedChartDigest = StoredChartDigest();
     COAIdxArrays& m = Chart();
     switch (col) {
     case 6:

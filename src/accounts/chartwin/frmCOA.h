@@ -117,6 +117,16 @@ private:
     // True (after the box and a refill) when the row's position no longer holds its entry.
     bool RefuseStaleRow(int row);
     void ReportMoved(const QString& name);
+    // The one box of a write refused because another user changed the value meanwhile: what
+    // is stored now and what this window showed; nothing was written.
+    // The raw text the grid holds for an account's value in the column, and the same as a
+    // box shows it.
+    QString AccountCellText(int col, const AccountInfo& a) const;
+    QString AccountCellShown(int col, const AccountInfo& a) const;
+    // The name of a column's value in a box ("Cost").
+    static QString ValueCaption(int col);
+    void ReportChangedMeanwhile(const QString& what, const QString& name, const QString& stored,
+                                const QString& shown);
     // The chart position the account of the selected node goes to for Move Up (-1) / Down (+1);
     // 0 when it cannot move (message shown).
     qint32 MoveTarget(int direction);

@@ -3,7 +3,6 @@
 
 #include "accounts/chart/report_sections.h"
 #include "accounts/chartwin/chart_edits.h"
-#include "accounts/chartwin/chart_index_edits.h"
 #include "accounts/chartwin/chart_keys.h"
 #include "accounts/chartwin/chart_window_parts.h"
 #include "accounts/select/act_list_table.h"
@@ -108,10 +107,11 @@ void frmCOA::AddAccount() {
     if (ShowActBox(proposal, CurAct.Account_No, QStringLiteral("Add New Account"), 0, 0, 0, 1) != 1) return;
     const QString name = ConverttoActName(CurAct.Account_Name);
     if (name.isEmpty()) return;
-    const qint32 q = FindActNameInIdx(Data, ActIdxList, name);
-    if (q > 0) {
+    // The name is looked up among the names as stored now, not in this window's list.
+    qint32 account = 0;
+    ACTIDXPlaceOfName(ACTIDXSQLReadNamed(), name, 0, account);
+    if (account > 0) {
         // The name of an existing account: offer to move that account here.
-        const qint32 account = ActIdxList[size_t(q)];
         qint32 old = 0;
         for (qint32 i = 1; i <= ChartCount(c); ++i)
             if (c.Group_Type[size_t(i)] >= 4 && c.Group_No[size_t(i)] == account) {
@@ -213,8 +213,28 @@ bool frmCOA::RenameEnding(QTreeWidgetItem* node, const QString& newText) {
     const int type = c.Group_Type[size_t(p)];
     if (type >= 1 && type <= 3) {
         if (type == 3 && !n.endsWith(QLatin1Char(':'))) n += QLatin1Char(':');
-        if (!GRPSQLUpdateName(c.Group_No[size_t(p)], n)) return false;
+        const qint32 group = c.Group_No[size_t(p)];
+        const QString shown = Data.GroupName(group);
+        // The name as it was (an undo of a name never edited): nothing to write.
+        if (n == shown) return true;
+        QString stored;
+        const ChartEditResult r = ChartInOneTransaction(QStringLiteral("Renaming"), [&] {
+            if (!ChartRowStillAt(c, p)) return ChartEditResult::Moved;
+            GroupRec rec;
+            GRPSQLRead(group, rec);
+            stored = rec.Group_Name.trimmed();
+            if (stored != shown) return ChartEditResult::Changed;
+            return GRPSQLUpdateName(group, n) ? ChartEditResult::Done : ChartEditResult::Failed;
+        });
+        if (r == ChartEditResult::Moved) ReportMoved(shown);
+        if (r == ChartEditResult::Changed) ReportChangedMeanwhile(QStringLiteral("Name"), shown, stored, shown);
+        if (r == ChartEditResult::Moved || r == ChartEditResult::Changed) {
+            ReloadAndSelect(oldKey);
+            return false;
+        }
+        if (r != ChartEditResult::Done) return false;
         GRPCacheReset();
+        LoadedChartDigest = StoredChartDigest();
         Data.SetGroup(c.Group_No[size_t(p)], n, Data.GroupFormat(c.Group_No[size_t(p)]));
         QSignalBlocker block(tvwCOA);
         node->setText(0, n);
@@ -239,9 +259,11 @@ bool frmCOA::RenameEnding(QTreeWidgetItem* node, const QString& newText) {
     if (!tvwCOA->currentItem() || ChartTree::Key(tvwCOA->currentItem()) != oldKey) return false;
     const qint32 row = qint32(ChartTree::Tag(tvwCOA->currentItem()));
     const qint32 account = Chart().Group_No[size_t(row)];
-    const ChartEditResult r = ChartRenameAccount(Chart(), Data, row, n);
+    QString stored;
+    const ChartEditResult r = ChartRenameAccount(Chart(), Data, row, n, &stored);
     if (r == ChartEditResult::Refused) return n == AccountName(row);
     if (r == ChartEditResult::Moved) ReportMoved(AccountName(row));
+    if (r == ChartEditResult::Changed) ReportChangedMeanwhile(QStringLiteral("Name"), AccountName(row), stored, AccountName(row));
     if (r != ChartEditResult::Done) {
         ReloadAndSelect(oldKey);
         return false;
@@ -261,9 +283,11 @@ bool frmCOA::RenameHiddenAccount(qint32 p, const QString& typed) {
     if (n.isEmpty() || !CanChange) return false;
     const QString key = ChartTree::Key(tvwCOA->currentItem());
     const qint32 account = Chart().Group_No[size_t(p)];
-    const ChartEditResult r = ChartRenameAccount(Chart(), Data, p, n);
+    QString stored;
+    const ChartEditResult r = ChartRenameAccount(Chart(), Data, p, n, &stored);
     if (r == ChartEditResult::Refused) return n == AccountName(p);
     if (r == ChartEditResult::Moved) ReportMoved(AccountName(p));
+    if (r == ChartEditResult::Changed) ReportChangedMeanwhile(QStringLiteral("Name"), AccountName(p), stored, AccountName(p));
     m_keepGrid = r == ChartEditResult::Done;
     ReloadAndSelect(key);
     m_keepGrid = false;

@@ -458,14 +458,16 @@ void StepActCombo(short direction, QComboBox* combo) {
 }
 
 void ReloadActIdx() {
-    ACTIDXSQLReadAll(ActIdxList);
+    LoadActIdx();
     InvalidateActList();
     F().cacheValid = false;
 }
 
 void RefreshActIdxIfChanged() {
+    // The count alone misses another user's rename, or a delete and an add: the digest of the
+    // numbers and names sees them.
     const qint32 held = ActIdxList.empty() ? 0 : ActIdxList[0];
-    if (ActIdxCountChecked() != held) ReloadActIdx();
+    if (ActIdxCountChecked() != held || ACTIDXSQLDigest() != ActIdxLoadedDigest()) ReloadActIdx();
 }
 
 int NoQualifiedActsMsg() {

@@ -1,6 +1,7 @@
 #include "data/accounts/account_index.h"
 
 #include "data/core/field_readers.h"
+#include "data/core/sql_connection.h"
 #include "data/accounts/accounts_table.h"
 #include "data/core/table_module.h"
 #include "platform/msgbox/msgbox.h"
@@ -9,6 +10,9 @@
 #include "shell/alerts.h"
 #include "shell/globals.h"
 #include "shell/numbers.h"
+
+#include <QHash>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -19,6 +23,7 @@ ActIdxArray ActIdxList;
 namespace {
 const QString kTable = QString::fromLatin1(kAccountIdxTable);
 bool g_stopMsgs = false;
+quint64 g_loadedDigest = 0;
 
 TableModule& Module() {
     static TableModule module(kTable, ACTIDXFieldName);
@@ -148,6 +153,75 @@ void ACTIDXSQLReadAll(ActIdxArray& list, RecordsetVar* clone, bool wantClone) {
 
 void LoadActIdx() {
     ACTIDXSQLReadAll(ActIdxList, nullptr, false);
+    g_loadedDigest = ACTIDXSQLDigest();
+}
+
+qint32 NamedActIdx::PositionOf(qint32 account) const {
+    for (size_t i = 1; i < accounts.size(); ++i)
+        if (accounts[i] == account) return qint32(i);
+    return 0;
+}
+
+namespace {
+
+QSqlQuery NamedIndexRows() {
+    return SQLConn().Run(QStringLiteral("SELECT i.Index_No, i.Account_No, a.Account_Name FROM AccountIdx i LEFT JOIN "
+                                        "Accounts a ON a.Entity_No = i.Entity_No AND a.Account_No = i.Account_No "
+                                        "WHERE i.Entity_No = ? AND i.Index_No > 0 ORDER BY i.Index_No"),
+                         {qlonglong(CurEntityNo)});
+}
+
+} // namespace
+
+NamedActIdx ACTIDXSQLReadNamed() {
+    NamedActIdx index;
+    QSqlQuery q = NamedIndexRows();
+    while (q.next()) {
+        index.accounts.push_back(q.value(1).toInt());
+        index.keys.push_back(ActNameKey(q.value(2).toString().trimmed()));
+    }
+    return index;
+}
+
+qint32 ACTIDXPlaceOfName(const NamedActIdx& index, const QString& name, qint32 except, qint32& heldBy) {
+    const QString key = ActNameKey(name.trimmed());
+    heldBy = 0;
+    qint32 place = 1;
+    bool placed = false;
+    for (qint32 i = 1; i <= index.Count(); ++i) {
+        if (index.accounts[size_t(i)] == except) continue;
+        const QString& k = index.keys[size_t(i)];
+        if (k == key) heldBy = index.accounts[size_t(i)];
+        // The first entry that does not sort before the name: the place of a sorted index's
+        // search, and the nearest sound place in one another user left out of order.
+        if (!placed && !(k < key)) placed = true;
+        if (!placed) ++place;
+    }
+    return place;
+}
+
+quint64 ACTIDXSQLDigest() {
+    QSqlQuery q = NamedIndexRows();
+    quint64 h = 1469598103934665603ull;
+    auto mix = [&h](quint64 v) { h = (h ^ v) * 1099511628211ull; };
+    qint64 rows = 0;
+    while (q.next()) {
+        ++rows;
+        mix(quint64(q.value(0).toLongLong()));
+        mix(quint64(q.value(1).toLongLong()));
+        mix(qHash(q.value(2).toString().trimmed().toUpper()));
+    }
+    mix(quint64(rows));
+    return h;
+}
+
+quint64 ActIdxLoadedDigest() {
+    return g_loadedDigest;
+}
+
+bool ActIdxListStale() {
+    const qint32 held = ActIdxList.empty() ? 0 : ActIdxList[0];
+    return ACTIDXSQLCount() != held || ACTIDXSQLDigest() != g_loadedDigest;
 }
 
 bool ActIdxStopMsgs() {
@@ -172,8 +246,7 @@ qint32 MaxActNoinIdx() {
 }
 
 void FirstFreeActNo(qint32& accountNo) {
-    const qint32 loaded = ActIdxList.empty() ? 0 : ActIdxList[0];
-    if (ACTIDXSQLCount() != loaded) LoadActIdx();
+    if (ActIdxListStale()) LoadActIdx();
     const qint32 highest = MaxActNoinIdx();
     const qint32 live = ACTSQLCountLive();
     if (highest < live && IsTestMode())

@@ -48,6 +48,31 @@ void ACTIDXSQLReadAll(ActIdxArray& list, RecordsetVar* clone = nullptr, bool wan
 // ACTIDXSQLReadAll into the program-wide ActIdxList.
 void LoadActIdx();
 
+// The stored index in position order with each account's name key (ActNameKey of the name as
+// stored), read in one statement: element i for position i, element 0 unused. Units that place
+// a name or look one up read it here, never from ActIdxList.
+struct NamedActIdx {
+    std::vector<qint32> accounts{0};
+    std::vector<QString> keys{QString()};
+    qint32 Count() const { return qint32(accounts.size()) - 1; }
+    // The position of the account, 0 when it is not listed.
+    qint32 PositionOf(qint32 account) const;
+};
+NamedActIdx ACTIDXSQLReadNamed();
+// The place a name takes in the index, the account `except` (when listed) left out: the
+// position right after every other entry whose key sorts before it. `heldBy` receives the
+// other account whose name has the same key (0 when none).
+qint32 ACTIDXPlaceOfName(const NamedActIdx& index, const QString& name, qint32 except, qint32& heldBy);
+
+// A digest of the stored index: the numbers in position order and their names as stored, so
+// a cache notices another user's rename or a delete followed by an add, not only a new count.
+quint64 ACTIDXSQLDigest();
+// The digest read right after ActIdxList was last loaded (0 before the first load).
+quint64 ActIdxLoadedDigest();
+// True when the stored index is no longer the one ActIdxList was loaded from (its count or
+// its digest differs).
+bool ActIdxListStale();
+
 // Set once the user no longer wants the loader's out-of-order message; kept for the run.
 bool ActIdxStopMsgs();
 void SetActIdxStopMsgs(bool stop);

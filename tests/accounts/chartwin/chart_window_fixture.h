@@ -6,6 +6,8 @@
 #include "accounts/chartwin/chart_data.h"
 #include "accounts/chartwin/coasel.h"
 #include "accounts/chartwin/frmCOASel.h"
+#include "accounts/select/act_find.h"
+#include "accounts/select/act_list_table.h"
 #include "data/accounts/account_index.h"
 #include "engine/trn_engine.h"
 #include "shell/globals.h"
@@ -73,6 +75,9 @@ protected:
         mv::COASel() = mv::COASelState{};
         mv::ResetChartQualifier();
         mv::SetChartLoader(nullptr);
+        // The account list and its name look-ups are built afresh from this test's books.
+        mv::SetActListLoaded(false);
+        mv::ResetActFind();
         // The grid's 100 ms refill runs only where a test lets the time pass.
         mv::ChartWindowBase::HoldGridTimer(true);
     }

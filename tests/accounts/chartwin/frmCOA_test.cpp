@@ -230,29 +230,29 @@ TEST_P(COAWindowTest, RenamingAnAccountLeavesTheViewNoStrayEditor) {
     for (const QString& m : warnings) EXPECT_FALSE(m.contains("closeEditor")) << m.toStdString();
 }
 
-TEST_P(COAWindowTest, ARenameWhoseIndexMoveFailsWritesNothing) {
+TEST_P(COAWindowTest, ARenameTakesItsPlaceInTheIndexAsStoredNow) {
     SeedSorted();
     auto& w = OpenEdit();
     Click("A_Visa");
-    // Another user swaps two AccountIdx entries after the window loaded: the checked move finds
-    // the account elsewhere and the rename is rolled back.
+    // Another user swaps two AccountIdx entries after the window loaded: the rename finds the
+    // account and its new place in the index as stored, not at the places the window read.
     const qlonglong at = Value("SELECT Index_No FROM AccountIdx WHERE Entity_No=1 AND Account_No=5");
     auto other = SecondConnection();
     other->Run(QString("UPDATE AccountIdx SET Index_No=-1 WHERE Entity_No=1 AND Index_No=%1").arg(at));
     other->Run(QString("UPDATE AccountIdx SET Index_No=%1 WHERE Entity_No=1 AND Index_No=1").arg(at));
     other->Run("UPDATE AccountIdx SET Index_No=1 WHERE Entity_No=1 AND Index_No=-1");
-    boxes.Answer(vb::vbOK).Answer(vb::vbOK);
     QTest::keyClick(w.tvwCOA, Qt::Key_F2);
     auto* editor = Editor();
     ASSERT_NE(editor, nullptr);
     editor->setText("Amex");
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
-    EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=5"), "Visa");
+    EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=5"), "AMEX");
+    // AMEX sorts before every other name: it stays first, where the other user put Visa.
     EXPECT_EQ(Value("SELECT Index_No FROM AccountIdx WHERE Entity_No=1 AND Account_No=5"), 1);
+    EXPECT_EQ(Value(QString("SELECT Account_No FROM AccountIdx WHERE Entity_No=1 AND Index_No=%1").arg(at)), 1);
     ExpectIndexWhole("AccountIdx", "Account_No");
-    ASSERT_GE(boxes.Boxes().size(), 1u);
-    EXPECT_TRUE(boxes.Boxes().back().prompt.contains("is no longer at this location")) << boxes.Boxes().back().prompt.toStdString();
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST_P(COAWindowTest, DraggingIntoAnEmptyCategoryAdoptsItsCode) {

@@ -7,10 +7,17 @@
 
 #include "accounts/chart/report_sections.h"
 #include "accounts/chartwin/chart_keys.h"
+#include "data/core/sql_connection.h"
+#include "data/core/sql_exec.h"
+#include "engine/fill_row_account.h"
 #include "platform/msgbox/msgbox.h"
+#include "shell/globals.h"
+#include "support/step_copy.h"
+#include "users/user_profiles.h"
 
 #include <QAction>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -49,6 +56,7 @@ protected:
         other = SecondConnection();
     }
     void TearDown() override {
+        copy.reset();
         other.reset();
         COAWindowTest::TearDown();
     }
@@ -63,6 +71,8 @@ protected:
         Exec("INSERT INTO Entity (Entity_No, Year_List) VALUES (1, '2025|2026|2027')");
         // The net-worth account's balances, which every starting balance moves.
         Exec("INSERT INTO Balances (Entity_No,Account_No,Yr,Payment,Balance0) VALUES (1,0,2026,0,0)");
+        // The other copy, when it runs, reads the books afresh.
+        if (copy) OtherCopyDoes("reload");
     }
 
     // ---- what the other copy does
@@ -170,7 +180,43 @@ protected:
         hands::Settle();
     }
 
+    // ---- the other copy of the program: a process of its own with its chart window open
+    testsupport::StepCopy& Copy() {
+        if (!copy)
+            copy = std::make_unique<testsupport::StepCopy>(
+                "DISABLED_COAOtherCopy.Steps",
+                std::map<QString, QString>{{"MARAVEL_COA_BOOKS", Database().ConnectString()},
+                                           {"MARAVEL_COA_DBTYPE", DBTypeText()}},
+                "coa-other: ");
+        return *copy;
+    }
+    // The other copy takes a step through its window ("rename <node key>|<name>", "type
+    // <column>|<account name>|<text>", "reload").
+    void OtherCopyDoes(const QString& step) {
+        const QString answer = Copy().Do(step);
+        ASSERT_TRUE(answer.startsWith("ok")) << step.toStdString() << ": " << answer.toStdString() << "\n"
+                                             << Copy().Output().toStdString();
+    }
+    // Every column of the query's first row, as text.
+    QString Row(const QString& sql) {
+        QSqlQuery q = other->Run(sql);
+        QStringList out;
+        if (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                out << q.value(i).toString().trimmed();
+        return out.join('|');
+    }
+    // Each account of the index is found by its name where the index lists it.
+    void ExpectEveryAccountFoundByName() {
+        mv::LoadActIdx();
+        for (qint32 i = 1; i <= mv::ActIdxList[0]; ++i) {
+            const QString name = Name(mv::ActIdxList[size_t(i)]);
+            EXPECT_EQ(mv::FindActPosByName(name), i) << name.toStdString();
+        }
+    }
+
     std::unique_ptr<db::Connection> other;
+    std::unique_ptr<testsupport::StepCopy> copy;
 };
 
 // The other copy re-sorts Cash and Bank so that CASH and SAVINGS trade places; the user
@@ -265,8 +311,10 @@ TEST_P(COATwoCopiesTest, AfterF5AFolderRowStillStandsForItsFolder) {
     }
 }
 
-// An edit on a row the other copy moved, without a reload here: nothing is written and a box
-// says the account is no longer at its place, on the balance route as on the others.
+// An edit on a row the other copy moved, without a reload here: a balance or a tax code is not
+// written and a box says the account is no longer at its place; a name, whose rename first
+// reads the chart again when the stored one is no longer the one loaded (its digest tells),
+// goes to the account the row shows.
 TEST_P(COATwoCopiesTest, AnEditRefusedBecauseTheChartChangedSaysWhy) {
     struct Case {
         int col;
@@ -288,8 +336,13 @@ TEST_P(COATwoCopiesTest, AnEditRefusedBecauseTheChartChangedSaysWhy) {
         EXPECT_DOUBLE_EQ(Balance0(1), 250.5);
         EXPECT_DOUBLE_EQ(Balance0(2), 1000);
         EXPECT_EQ(Name(1), "CASH");
-        EXPECT_EQ(Name(2), "Savings/JOINT");
         EXPECT_EQ(Value("SELECT COUNT(*) FROM COAIdx WHERE Entity_No=1 AND Tax_Code<>0"), 0);
+        if (k.col == 1) {
+            EXPECT_EQ(Name(2), "HOUSE FUND") << boxes.All().toStdString();
+            ExpectAccountIndexSorted();
+            continue;
+        }
+        EXPECT_EQ(Name(2), "Savings/JOINT");
         ASSERT_FALSE(boxes.prompts.isEmpty());
         EXPECT_TRUE(boxes.prompts.last().contains("is no longer at this location in the Chart of Accounts"))
             << boxes.All().toStdString();
@@ -374,6 +427,252 @@ TEST_P(COATwoCopiesTest, ADeleteChecksItsRulesAgainWhereItWrites) {
     }
 }
 
+// The other copy, a program of its own, renames accounts while this window shows the chart as
+// it read it: a rename typed in the grid, one in the tree, an account added (the other copy
+// renaming meanwhile while the name box is up) take their places by name in the index as
+// stored, so the index stays in name order and the posting's look-up by name finds every
+// account.
+TEST_P(COATwoCopiesTest, AccountsTakeTheirPlacesByNameInTheIndexAsStored) {
+    Fresh();
+    Answers boxes;
+    auto& w = OpenEdit();
+    hands::Show(&w);
+    Click("C_ 12");
+    ElapseGridTimer();
+    ASSERT_NO_FATAL_FAILURE(OtherCopyDoes("rename " + mv::AccountNodeKey("Groceries") + "|Zoo Supplies"));
+    ASSERT_EQ(Name(8), "ZOO SUPPLIES");
+    ASSERT_NO_FATAL_FAILURE(TypeInCell(1, RowOfAccount(1), "House"));
+    EXPECT_EQ(Name(1), "HOUSE") << boxes.All().toStdString();
+    ExpectAccountIndexSorted();
+
+    ASSERT_NO_FATAL_FAILURE(OtherCopyDoes("rename " + mv::AccountNodeKey("Visa") + "|AAA Card"));
+    Click(mv::AccountNodeKey("Savings/JOINT"));
+    QTest::keyClick(w.tvwCOA, Qt::Key_F2);
+    ASSERT_NE(Editor(), nullptr);
+    Editor()->setText("Kitty");
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    hands::Settle();
+    EXPECT_EQ(Name(2), "KITTY") << boxes.All().toStdString();
+    ExpectAccountIndexSorted();
+
+    Click("C_ 12");
+    acts.Then([this](mv::frmActBox* box) {
+        OtherCopyDoes("rename " + mv::AccountNodeKey("Salary") + "|Abacus Pay");
+        box->cboActBox->setEditText("MMM");
+        QTest::mouseClick(box->cmdActBox[4], Qt::LeftButton);
+    });
+    edit->mnuAdd->trigger();
+    hands::Settle();
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Accounts WHERE Entity_No=1 AND Account_Name='MMM'"), 1)
+        << boxes.All().toStdString();
+    ExpectAccountIndexSorted();
+    ExpectIndexWhole("AccountIdx", "Account_No");
+    ExpectEveryAccountFoundByName();
+    EXPECT_TRUE(boxes.prompts.isEmpty()) << boxes.All().toStdString();
+}
+
+// IBM STOCK's Cost (Tax basis, Qty) is 100 from March. The other copy types 150; this window,
+// still showing 100, takes 200: nothing is written and one box gives both values; the cell
+// shows 150, and 200 typed again is stored in March with the later months moved from 150.
+TEST_P(COATwoCopiesTest, ACostTaxOrQtyIsStoredAsTypedOrRefusedWithBothValues) {
+    struct Case {
+        int col;
+        const char* stem;
+    };
+    for (const Case& k : {Case{20, "Cost"}, Case{21, "Tax"}, Case{22, "Qty"}}) {
+        SCOPED_TRACE(k.stem);
+        Fresh();
+        QString set;
+        for (int m = 3; m <= 12; ++m)
+            set += QString("%1%2%3=100").arg(m > 3 ? "," : "").arg(k.stem).arg(m);
+        Exec(QString("UPDATE Balances SET %1 WHERE Entity_No=1 AND Yr=2026 AND Account_No=3").arg(set));
+        ASSERT_NO_FATAL_FAILURE(OtherCopyDoes("reload"));
+        const QString months =
+            QString("SELECT %1 FROM Balances WHERE Entity_No=1 AND Yr=2026 AND Account_No=3")
+                .arg(QStringList{QString(k.stem) + "2", QString(k.stem) + "3", QString(k.stem) + "4",
+                                 QString(k.stem) + "12"}
+                         .join(','));
+        Answers boxes;
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        Click("C_ 13");
+        ElapseGridTimer();
+        ASSERT_NO_FATAL_FAILURE(OtherCopyDoes(QString("type %1|IBM Stock|150").arg(k.col)));
+        ASSERT_EQ(Row(months).toStdString(), "0|150|150|150") << Copy().Output().toStdString();
+        ASSERT_NO_FATAL_FAILURE(TypeInCell(k.col, RowOfAccount(3), "200"));
+        EXPECT_EQ(Row(months).toStdString(), "0|150|150|150") << boxes.All().toStdString();
+        ASSERT_EQ(boxes.prompts.size(), 1) << boxes.All().toStdString();
+        EXPECT_TRUE(boxes.prompts[0].contains("Stored now: 150.00")) << boxes.prompts[0].toStdString();
+        EXPECT_TRUE(boxes.prompts[0].contains("Shown here: 100.00")) << boxes.prompts[0].toStdString();
+        EXPECT_EQ(w.grdAcct.CellText(k.col, RowOfAccount(3)).remove(',').toDouble(), 150);
+        ASSERT_NO_FATAL_FAILURE(TypeInCell(k.col, RowOfAccount(3), "200"));
+        EXPECT_EQ(Row(months).toStdString(), "0|200|200|200") << boxes.All().toStdString();
+        EXPECT_EQ(boxes.prompts.size(), 1) << boxes.All().toStdString();
+    }
+}
+
+// Esc on a cell the user never edited writes nothing, whatever the other copy stored there
+// meanwhile: a tax code and a section (no reload here), Active From, a description and a Cost
+// (after F5, which keeps the rows), a category's name in the Folders view.
+TEST_P(COATwoCopiesTest, EscOnACellNeverEditedWritesNothing) {
+    struct Case {
+        const char* what;
+        int col;
+        bool f5;
+        const char* stored; // what the other copy changed, read back
+    };
+    const Case cases[] = {
+        {"tax code", 6, false, "SELECT Tax_Code FROM COAIdx WHERE Entity_No=1 AND Group_Type=4 AND Group_No=3"},
+        {"section", 8, false, "SELECT Pass FROM COAIdx WHERE Entity_No=1 AND Group_Type=4 AND Group_No=3"},
+        {"Active From", 13, true, "SELECT Start_Date FROM Accounts WHERE Entity_No=1 AND Account_No=3"},
+        {"description", 25, true, "SELECT Account_Desc FROM Accounts WHERE Entity_No=1 AND Account_No=3"},
+        {"Cost", 20, true, "SELECT Cost3, Cost4, Cost12 FROM Balances WHERE Entity_No=1 AND Yr=2026 AND Account_No=3"},
+        {"folder name", 1, false, "SELECT Group_Name FROM COA WHERE Entity_No=1 AND Group_No=13"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Fresh();
+        Exec("UPDATE Balances SET Cost3=100,Cost4=100,Cost12=100 WHERE Entity_No=1 AND Yr=2026 AND Account_No=3");
+        ASSERT_NO_FATAL_FAILURE(OtherCopyDoes("reload"));
+        Answers boxes;
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        const bool folder = k.col == 1;
+        if (folder) {
+            ASSERT_TRUE(hands::ClickMenu(&w, "Options|View Properties By|Folders"));
+            Click(mv::FolderNodeKey(2, 2));
+        } else {
+            Click("C_ 13");
+        }
+        ElapseGridTimer();
+        if (View()->isColumnHidden(k.col - 1))
+            ShowColumn(View()->model()->headerData(k.col - 1, Qt::Horizontal).toString());
+        const QString before = Row(k.stored);
+        if (folder)
+            ASSERT_NO_FATAL_FAILURE(OtherCopyDoes("rename " + mv::FolderNodeKey(3, 13) + "|Holdings"));
+        else if (k.col == 6)
+            ASSERT_NO_FATAL_FAILURE(OtherCopyDoes(
+                "type 6|IBM Stock|" + w.BalanceTaxCodeChoices.split('\t').last().trimmed()));
+        else if (k.col == 8)
+            ASSERT_NO_FATAL_FAILURE(OtherCopyDoes("type 8|IBM Stock|" + mv::SectionName(3)));
+        else
+            ASSERT_NO_FATAL_FAILURE(OtherCopyDoes(QString("type %1|IBM Stock|%2")
+                                                      .arg(k.col)
+                                                      .arg(k.col == 13 ? "2025" : (k.col == 25 ? "their note" : "150"))));
+        const QString theirs = Row(k.stored);
+        ASSERT_NE(theirs.toStdString(), before.toStdString()) << Copy().Output().toStdString();
+        if (k.f5) {
+            hands::Press(&w, Qt::Key_F5);
+            hands::Settle();
+        }
+        int row = 0;
+        for (int r = 1; r <= w.FilledRows(); ++r)
+            if (folder ? w.grdAcct.CellText(1, r).startsWith("Securities") || w.grdAcct.CellText(1, r).startsWith("Holdings")
+                       : w.grdAcct.CellText(2, r).trimmed() == "3")
+                row = r;
+        ASSERT_GT(row, 0);
+        ClickGrid(k.col, row);
+        QTest::keyClick(View(), Qt::Key_Escape);
+        hands::Settle();
+        EXPECT_EQ(Row(k.stored).toStdString(), theirs.toStdString()) << boxes.All().toStdString();
+        EXPECT_TRUE(boxes.prompts.isEmpty()) << boxes.All().toStdString();
+    }
+}
+
 MARAVEL_DB_ENGINES(COATwoCopiesTest);
+
+// The other copy for the tests above: this test program again, with a program folder of its
+// own, on the books the test names, its Chart of Accounts window open. Steps, one a line:
+// "rename <node key>|<name>" (F2 on the node, the name typed, Enter); "type <column>|<account
+// name>|<text>" (the account's category shown, the cell typed or its item picked); "reload"
+// (F5). Each is answered "coa-other: ok ..." or "coa-other: failed ...", with its boxes.
+TEST(DISABLED_COAOtherCopy, Steps) {
+    const QString books = qEnvironmentVariable("MARAVEL_COA_BOOKS");
+    ASSERT_FALSE(books.isEmpty());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("MARAVEL_PROGRAM_DIR", dir.path().toUtf8());
+    qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
+    {
+        QFile ini(dir.filePath("qmsql.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(("[SQL]\r\nConnect=" + books + "\r\nDBType=" + qEnvironmentVariable("MARAVEL_COA_DBTYPE") + "\r\n")
+                      .toUtf8());
+    }
+    mv::ResetProgramGlobals();
+    mv::ResetSQLConnection();
+    mv::ResetSQLExec();
+    mv::CurEntityNo = 1;
+    mv::CurYear = 2026;
+    mv::CurMonthNo = 3;
+    mv::CurCOAIdx = mv::COAIdxArrays{};
+    mv::ActIdxList.clear();
+    mv::ResetChartQualifier();
+    mv::SetChartLoader(nullptr);
+    mv::ChartWindowBase::HoldGridTimer(true);
+    mv::LoadActIdx();
+    Answers boxes;
+    auto w = std::make_unique<mv::frmCOA>();
+    w->resize(1100, 700);
+    hands::Show(w.get());
+    QTableView* view = w->grdAcctView;
+    testsupport::AnswerSteps("coa-other: ", [&](const QString& step) {
+        const QString word = step.section(' ', 0, 0);
+        const QStringList args = step.section(' ', 1).split('|');
+        const int failuresBefore =
+            ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        const int boxesBefore = int(boxes.prompts.size());
+        [&] {
+            auto click = [&](const QString& key) {
+                QTreeWidgetItem* node = w->tvwCOA->NodeByKey(key);
+                ASSERT_NE(node, nullptr) << key.toStdString();
+                ASSERT_TRUE(hands::ClickTreeItem(w->tvwCOA, node));
+            };
+            if (word == "reload") {
+                hands::Press(w.get(), Qt::Key_F5);
+            } else if (word == "rename" && args.size() == 2) {
+                ASSERT_NO_FATAL_FAILURE(click(args[0]));
+                QTest::keyClick(w->tvwCOA, Qt::Key_F2);
+                QLineEdit* editor = nullptr;
+                for (QLineEdit* e : w->tvwCOA->findChildren<QLineEdit*>())
+                    if (e->isVisible()) editor = e;
+                ASSERT_NE(editor, nullptr);
+                editor->setText(args[1]);
+                QTest::keyClick(editor, Qt::Key_Return);
+            } else if (word == "type" && args.size() == 3) {
+                const int col = args[0].toInt();
+                ASSERT_NO_FATAL_FAILURE(click(mv::AccountNodeKey(args[1])));
+                w->FireGridTimer();
+                hands::Settle();
+                int row = 0;
+                for (int r = 1; r <= w->FilledRows(); ++r)
+                    if (w->grdAcct.CellText(1, r).trimmed().compare(args[1], Qt::CaseInsensitive) == 0) row = r;
+                ASSERT_GT(row, 0) << args[1].toStdString();
+                if (view->isColumnHidden(col - 1))
+                    ASSERT_TRUE(hands::ClickMenu(
+                        w.get(), "Options|Show Columns|" + view->model()->headerData(col - 1, Qt::Horizontal).toString()));
+                hands::ClickCell(view, row - 1, col - 1);
+                if (w->grdAcct.CellTypeAt(col, row) == vb::CellTypeComboBox)
+                    ASSERT_TRUE(hands::PickFromCellDropDown(view, row - 1, col - 1, args[2]));
+                else
+                    hands::ReplaceInCell(view, row - 1, col - 1, args[2]);
+
+            } else {
+                ADD_FAILURE() << "unknown step " << step.toStdString();
+            }
+            hands::Settle();
+        }();
+        const bool failed =
+            ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() > failuresBefore;
+        QStringList told = boxes.prompts.mid(boxesBefore);
+        return QString(failed ? "failed " : "ok ") + step + "; boxes: " + told.join(" || ").replace("\r\n", " / ");
+    });
+    w.reset();
+    mv::ChartWindowBase::HoldGridTimer(false);
+    mv::ResetUserProfiles();
+    mv::ResetProgramGlobals();
+    mv::ResetSQLConnection();
+    mv::ResetSQLExec();
+}
 
 } // namespace

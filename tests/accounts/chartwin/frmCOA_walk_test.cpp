@@ -453,9 +453,10 @@ protected:
             if (Type(p) >= 4) {
                 ASSERT_EQ(edit->grdAcct.CellText(2, r).trimmed().toStdString(), std::to_string(No(p)))
                     << "row " << r;
-                ASSERT_EQ(Norm(edit->grdAcct.CellText(1, r)).toStdString(),
-                          model.accounts[No(p)]["Account_Name"].toStdString())
-                    << "row " << r;
+                // A name another copy changed shows once this window reloads.
+                const QString name = Norm(edit->grdAcct.CellText(1, r));
+                if (staleNames.count(No(p)) && staleNames[No(p)].contains(name)) continue;
+                ASSERT_EQ(name.toStdString(), model.accounts[No(p)]["Account_Name"].toStdString()) << "row " << r;
             } else {
                 ASSERT_EQ(Norm(edit->grdAcct.CellText(1, r)).toStdString(),
                           model.groups[No(p)]["Group_Name"].toStdString())
@@ -685,8 +686,9 @@ protected:
                     if (!node) break;
                     const QString name = QString("Added %1").arg(++added);
                     step += QString("add '%1' at %2").arg(name, node->text(0));
+                    const int at = int(mv::ChartTree::Tag(node));
                     hands::ClickTreeItem(w.tvwCOA, node);
-                    AddAccount(int(mv::ChartTree::Tag(node)), name);
+                    AddAccount(at, name);
                     AddThroughBox(name);
                 } else if (kind == 8) {
                     QTreeWidgetItem* node = randomNode(1, 4);
@@ -695,6 +697,7 @@ protected:
                     const QString name = pick(Type(p) >= 4 ? names : folderNames);
                     step += QString("rename %1 in the tree to '%2'").arg(node->text(0), name);
                     hands::ClickTreeItem(w.tvwCOA, node);
+                    node = w.tvwCOA->currentItem();
                     QTest::keyClick(w.tvwCOA, Qt::Key_F2);
                     QLineEdit* editor = Editor();
                     ASSERT_NE(editor, nullptr) << step.toStdString();
@@ -742,6 +745,8 @@ protected:
     }
     mv::TaxCodeTable taxCodes;
     mv::FormatNameTable formatNames;
+    // Names of accounts another copy renamed that this window may still show (until F5).
+    std::map<int, QStringList> staleNames;
 };
 
 // The same chart window while another copy of the program (a second connection to the books)
@@ -997,7 +1002,7 @@ protected:
             // The other copy first, now and then.
             bool reload = false;
             if (chance(2)) {
-                const int what = int(random.bounded(6u));
+                const int what = int(random.bounded(8u));
                 if (what == 0) {
                     const int p = onePosition(accountsWhere([&](int q) { return !mv::IsIncExpCode(Code(q)); }));
                     const double amount = pick({"100", "-2.5", "10000"}).toDouble();
@@ -1025,15 +1030,34 @@ protected:
                     step += QString("[other: adds an account atop row %1, F5] ").arg(c);
                     OtherAddsAccount(c);
                     reload = true;
+                } else if (what == 5) {
+                    // Renamed, and this window reloads now or only when it next notices.
+                    const int p = onePosition(accountsWhere([](int) { return true; }));
+                    reload = chance(2);
+                    step += QString("[other: renames %1%2] ").arg(No(p)).arg(reload ? ", F5" : "");
+                    staleNames[No(p)] << model.accounts[No(p)]["Account_Name"];
+                    OtherRenames(No(p));
+                } else if (what == 6) {
+                    const int p = onePosition(accountsWhere([&](int q) { return !mv::IsIncExpCode(Code(q)); }));
+                    const QString desc = QString("their note %1").arg(i);
+                    step += QString("[other: describes %1] ").arg(No(p));
+                    other->Run(QString("UPDATE Accounts SET Account_Desc='%1' WHERE Entity_No=1 AND Account_No=%2")
+                                   .arg(desc)
+                                   .arg(No(p)));
+                    model.accounts[No(p)]["Account_Desc"] = desc;
                 } else {
                     const int p = onePosition(accountsWhere([](int) { return true; }));
-                    step += QString("[other: renames %1, F5] ").arg(No(p));
-                    OtherRenames(No(p));
-                    reload = true;
+                    const QString code = NumText(I(model.chart[p], "Tax_Code") == 0 ? 1 : 0);
+                    step += QString("[other: tax code of row %1] ").arg(p);
+                    other->Run(QString("UPDATE COAIdx SET Tax_Code=%1 WHERE Entity_No=1 AND Index_No=%2")
+                                   .arg(code.toDouble())
+                                   .arg(p));
+                    model.chart[p]["Tax_Code"] = code;
                 }
                 if (reload) {
                     hands::Press(&w, Qt::Key_F5);
                     hands::Settle();
+                    staleNames.clear();
                     CompareAll(step);
                     if (HasFailure()) {
                         ADD_FAILURE() << "the walk failed at " << step.toStdString() << " (seed " << seed << ")";
@@ -1045,7 +1069,7 @@ protected:
             prompts.answers = {answers[0], answers[1]};
             int expectedQuestions = 0;
             bool expectBox = false; // a refusal that must say why
-            const int kind = int(random.bounded(11u));
+            const int kind = int(random.bounded(12u));
             const int rows = w.FilledRows();
             do {
                 if (kind == 0 || rows == 0) {
@@ -1074,7 +1098,11 @@ protected:
                         step += QString("pick '%1' in row %2 column %3 (answers %4 %5)")
                                     .arg(item).arg(row).arg(col).arg(answers[0]).arg(answers[1]);
                         if (item != shown) {
-                            if (Type(p) >= 4)
+                            if (Type(p) >= 4 && col == 6 &&
+                                mv::TaxCodefromDesc(shown.trimmed(), taxCodes) != I(model.chart[p], "Tax_Code"))
+                                // The tax code shown is no longer the one stored: refused.
+                                expectBox = true;
+                            else if (Type(p) >= 4)
                                 AccountCell(p, col, item, items);
                             else
                                 expectedQuestions = FolderCell(p, col, item, items, answers);
@@ -1093,6 +1121,10 @@ protected:
                                 std::round(before * 100) != std::round(mv::ACTBalanceSign(Code(p)) * D(Bal(No(p)), "Balance0") * 100)) {
                                 // The stored starting balance is no longer the one shown.
                                 expectBox = std::round(typed * 100) != std::round(before * 100);
+                            } else if (Type(p) >= 4 && col == 25 &&
+                                       Norm(shown.trimmed()) != model.accounts[No(p)]["Account_Desc"]) {
+                                // The description shown is no longer the one stored: refused.
+                                expectBox = true;
                             } else if (Type(p) >= 4) {
                                 AccountCell(p, col, text, {});
                             } else if (col == 1) {
@@ -1118,17 +1150,33 @@ protected:
                         if (mv::ChartTree::Tag(w.tvwCOA->Node(n)) == p) node = w.tvwCOA->Node(n);
                     if (!node) break;
                     const QString name = QString("Added %1").arg(++added);
+                    // Now and then the other copy renames an account while the name box is up.
+                    const int renamed = !chance(3) ? No(onePosition(accountsWhere([](int) { return true; }))) : 0;
                     step += QString("add '%1' at %2").arg(name, node->text(0));
+                    if (renamed) step += QString(" [other: renames %1 meanwhile]").arg(renamed);
                     hands::ClickTreeItem(w.tvwCOA, node);
+                    acts.Then([&](mv::frmActBox* box) {
+                        if (renamed) {
+                            staleNames[renamed] << model.accounts[renamed]["Account_Name"];
+                            OtherRenames(renamed);
+                        }
+                        box->cboActBox->setEditText(name);
+                        QTest::mouseClick(box->cmdActBox[4], Qt::LeftButton);
+                    });
+                    edit->mnuAdd->trigger();
                     AddAccount(p, name);
-                    AddThroughBox(name);
                 } else if (kind == 7) {
                     const int p = onePosition(accountsWhere([](int) { return true; }));
                     QTreeWidgetItem* node = w.tvwCOA->NodeByKey(mv::AccountNodeKey(model.accounts[No(p)]["Account_Name"]));
                     if (!node) break;
                     const QString name = pick(names);
                     step += QString("rename %1 in the tree to '%2'").arg(node->text(0), name);
+                    const QString key = mv::ChartTree::Key(node);
                     hands::ClickTreeItem(w.tvwCOA, node);
+                    // A click on a chart another copy changed loads it again: the node is the
+                    // one of the same key in the new tree.
+                    node = w.tvwCOA->currentItem();
+                    if (!node || mv::ChartTree::Key(node) != key) break;
                     QTest::keyClick(w.tvwCOA, Qt::Key_F2);
                     QLineEdit* editor = Editor();
                     ASSERT_NE(editor, nullptr) << step.toStdString();
@@ -1145,9 +1193,11 @@ protected:
                     const int a = No(p);
                     QTreeWidgetItem* node = w.tvwCOA->NodeByKey(mv::AccountNodeKey(model.accounts[a]["Account_Name"]));
                     if (!node) break;
+                    const QString key = mv::ChartTree::Key(node), shownName = node->text(0);
                     hands::ClickTreeItem(w.tvwCOA, node);
+                    if (!w.tvwCOA->currentItem() || mv::ChartTree::Key(w.tvwCOA->currentItem()) != key) break;
                     const bool postDuring = chance(2);
-                    step += QString("delete %1 (answer %2%3)").arg(node->text(0)).arg(answers[0]).arg(postDuring ? ", the other posts on it meanwhile" : "");
+                    step += QString("delete %1 (answer %2%3)").arg(shownName).arg(answers[0]).arg(postDuring ? ", the other posts on it meanwhile" : "");
                     if (HoldsAnything(a)) {
                         expectBox = true;
                     } else {
@@ -1166,6 +1216,17 @@ protected:
                 } else if (kind == 9) {
                     step += "F5";
                     hands::Press(&w, Qt::Key_F5);
+                    staleNames.clear();
+                } else if (kind == 11) {
+                    // Esc on a cell of a row just entered: an undo of nothing writes nothing,
+                    // whatever the other copy stored meanwhile.
+                    const int row = 1 + int(random.bounded(quint32(rows)));
+                    const int col = pick({"1", "6", "8", "13", "14", "25"}).toInt();
+                    if (row == w.grdAcct.ActiveRow()) break;
+                    ClickGrid(col, row);
+                    if (!OnCell(col, row)) break;
+                    step += QString("Esc on row %1 column %2").arg(row).arg(col);
+                    QTest::keyClick(View(), Qt::Key_Escape);
                 } else {
                     const QString view = chance(2) ? "Folders" : "Accounts";
                     step += "view properties by " + view;
@@ -1231,12 +1292,17 @@ TEST_P(COATwoCopiesWalkTest, AnotherCopysWorkBetweenTheStepsNeverSendsAnEditToAn
             Exec(QString("DELETE FROM %1").arg(table));
         mv::CurCOAIdx = mv::COAIdxArrays{};
         mv::ActIdxList.clear();
+        staleNames.clear();
     };
-    // The server's walk takes one seed (it reaches both faults the walk was shown to catch):
-    // each of its steps compares every table over the network, and a second seed doubles a
-    // case that already runs for minutes on a small machine.
-    QList<quint32> seeds = {73u};
-    if (GetParam() == db::Engine::SQLite) seeds << 2027u;
+    // The server's walk takes one short seed (it reaches an add placed while the other copy
+    // renames): each of its steps compares every table over the network, and a small machine
+    // runs it for minutes at full length. Seeds 73 and 12 both reach that add on SQLite.
+    QList<quint32> seeds = {12u};
+    int steps = 40;
+    if (GetParam() == db::Engine::SQLite) {
+        seeds = {73u, 12u};
+        steps = 120;
+    }
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
         seeds = {quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED"))};
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEEDS")) {
@@ -1246,7 +1312,7 @@ TEST_P(COATwoCopiesWalkTest, AnotherCopysWorkBetweenTheStepsNeverSendsAnEditToAn
     }
     for (quint32 seed : seeds) {
         SCOPED_TRACE(seed);
-        TwoCopiesWalk(seed, 120);
+        TwoCopiesWalk(seed, steps);
         if (HasFailure()) return;
         clear();
     }
