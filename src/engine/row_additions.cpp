@@ -2,6 +2,7 @@
 
 #include "data/accounts/account_index.h"
 #include "data/accounts/account_index_maint.h"
+#include "data/core/sql_connection.h"
 #include "data/transactions/record_wrappers.h"
 #include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
@@ -12,6 +13,7 @@
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
 #include "shell/frmAlertB3.h"
+#include "shell/globals.h"
 #include "shell/strings.h"
 
 namespace mv {
@@ -87,39 +89,60 @@ long NewAccountCode(int accountClass, long givenCode) {
 }
 
 bool AddAccountAtPosition(const QString& name, int& accountClass, int& position, long code, int formatType) {
-    qint32 countBefore = ActIdxList.empty() ? 0 : ActIdxList[0];
     if (const auto& changed = PostingHooks().actListChanged) changed();
-    CurAct = AccountRec{};
-    CurAct.Account_Name = name.leftJustified(255, QLatin1Char(' '), true);
-    CurAct.Account_Desc = QString(19, QLatin1Char(' '));
-    CurAct.Format_Type = qint16(accountClass == -1 ? formatType : 1);
-    CurAct.Account_Code = qint32(NewAccountCode(accountClass, code));
-    qint32 number = 0;
-    FirstFreeActNo(number); // the lowest number the index leaves free, as the chart window does
-    if (!ACTFileAddNew(number) || number <= 0) {
-        position = 1;
-        return false;
-    }
-    CurAct.Account_No = number;
-    if (position < 0) position = -position;
     if (position == 0) {
         vb::MsgBox(QStringLiteral("ISUBA =0, invalid"));
         return true;
     }
-    // The list keeps room beyond its count (element 0): entries move within it.
-    if (ActIdxList.empty()) ActIdxList.push_back(0);
-    const qint32 count = ActIdxList[0] + 1;
-    if (qint32(ActIdxList.size()) <= count) ActIdxList.resize(size_t(count) + 1, 0);
-    if (position > count) position = count;
-    ActIdxList[0] = count;
-    for (qint32 i = count; i > position; --i)
-        ActIdxList[size_t(i)] = ActIdxList[size_t(i - 1)];
-    ActIdxList[size_t(position)] = number;
-    ACTIDXAdd(position, number);
+    // After the question: the name's place in the index, and whether another copy added the
+    // name meanwhile, are decided from the index as stored now, inside the unit that writes.
+    db::Connection& conn = SQLConn();
+    const bool own = !conn.InEnclosingTrans();
+    if (own) conn.BeginEnclosingTrans();
+    qint32 number = 0, heldBy = 0;
+    try {
+        if (conn.GetEngine() == db::Engine::MariaDB)
+            conn.Run(QStringLiteral("SELECT Account_No FROM AccountIdx WHERE Entity_No = ? AND Index_No = 0 FOR UPDATE"),
+                     {qlonglong(CurEntityNo)});
+        const NamedActIdx index = ACTIDXSQLReadNamed();
+        position = ACTIDXPlaceOfName(index, name, 0, heldBy);
+        if (heldBy == 0) {
+            CurAct = AccountRec{};
+            CurAct.Account_Name = name.leftJustified(255, QLatin1Char(' '), true);
+            CurAct.Account_Desc = QString(19, QLatin1Char(' '));
+            CurAct.Format_Type = qint16(accountClass == -1 ? formatType : 1);
+            CurAct.Account_Code = qint32(NewAccountCode(accountClass, code));
+            FirstFreeActNo(number); // the lowest number the index leaves free, as the chart window does
+            if (!ACTFileAddNew(number) || number <= 0 || ACTIDXAdd(position, number) != IndexResult::Changed) {
+                if (own) conn.RollbackEnclosingTrans();
+                LoadActIdx();
+                position = 1;
+                return false;
+            }
+            CurAct.Account_No = number;
+        }
+        if (own) conn.CommitEnclosingTrans();
+    } catch (...) {
+        if (own && conn.InEnclosingTrans()) conn.RollbackEnclosingTrans();
+        throw;
+    }
+    // The list follows the books, other copies' changes included.
+    LoadActIdx();
+    if (const auto& changed = PostingHooks().actListChanged) changed();
+    if (heldBy != 0) {
+        // Another copy added the name meanwhile: the row takes that account, never a twin.
+        CurAct = AccountRec{};
+        CurAct.Account_No = heldBy;
+        CurAct.BalanceKind = 0;
+        ACTFileRead();
+        return CurAct.Account_No == heldBy;
+    }
     auto& cache = ActCodeCache();
     if (cache.size() <= size_t(number)) cache.resize(size_t(number) + 1, kUnknownActCode);
     cache[size_t(number)] = -CurAct.Account_Code;
     accountClass = -32767;
+    // The list's count is the index's count row, as the chart placing compares it.
+    qint32 countBefore = ActIdxList.empty() ? 0 : ActIdxList[0] - 1;
     PlaceNewAccounts(countBefore);
     return true;
 }

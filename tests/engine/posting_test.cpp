@@ -796,6 +796,8 @@ TEST_P(Posting, ResolveTypedAccountNumbersTakenNamesOrAsks) {
         Exec(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, %2)")
                  .arg(order[i])
                  .arg(i + 1));
+    // The count row tells the index's length, as in the suite's books.
+    Exec("UPDATE AccountIdx SET Account_No = 7 WHERE Index_No = 0");
     LoadActIdx();
     auto buy = [](const QString& account, const QString& symbol) {
         RowSpec s;

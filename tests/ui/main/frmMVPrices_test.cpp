@@ -548,7 +548,7 @@ TEST_F(FileWindow, TheFileLineFollowsAStatementAnotherCopysPostArchived) {
         hands::Show(&other);
         other.close();
         QApplication::setActiveWindow(w);
-        QTest::qWaitFor([&] { return w->isActiveWindow(); }, 2000);
+        (void)QTest::qWaitFor([&] { return w->isActiveWindow(); }, 2000);
         EXPECT_EQ(hands::LabelShows(w->lblFileName[0]), downloads + "/fx031826.of9");
         EXPECT_EQ(hands::LabelShows(w->sbrPanel1), "Posted meanwhile: the statement is now fx031826.of9");
         ASSERT_TRUE(hands::ClickButton(w, "cmdMVPrices_4"));
