@@ -1530,7 +1530,7 @@ protected:
             const int pick = int(random.bounded(100));
             QString what;
             int u = -1;
-            if (pick < 20) {
+            if (pick < 8) {
                 // The suite's user books by hand a deposit the books do not hold.
                 std::vector<int> open;
                 for (int k = 0; k < int(trns.size()); ++k)
@@ -1552,16 +1552,16 @@ protected:
             } else {
                 u = int(random.bounded(2));
                 const int choice = int(random.bounded(100));
-                if (statement[u].isEmpty() || choice < 25) {
+                if (statement[u].isEmpty() || choice < 20) {
                     const QString& theirs = statement[1 - u];
                     statement[u] = !theirs.isEmpty() && random.bounded(2) ? theirs : files[int(random.bounded(2))];
                     what = "open " + statement[u];
-                } else if (choice < 45) {
+                } else if (choice < 50) {
+                    // The split the statement offers.
                     static const char* const ways[] = {"FIFO", "LIFO", "hand"};
-                    what = QString("split-sale ") + ways[random.bounded(3)];
+                    what = statement[u] == files[0] ? QString("split-transfer")
+                                                    : QString("split-sale ") + ways[random.bounded(3)];
                 } else if (choice < 60) {
-                    what = "split-transfer";
-                } else if (choice < 75) {
                     what = "tick all";
                 } else {
                     what = "post-loaded";
@@ -2238,9 +2238,12 @@ INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersAndTheSuite,
                                     "_seed" + std::to_string(std::get<1>(info.param));
                          });
 
-// Seeds shown failing with the per-row check put back (each row of a split compared alone
-// with one transaction): see the report of the change. MARAVEL_WALK_SEED=n (and
-// MARAVEL_WALK_STEPS) walks with another.
+// Seeds shown failing with the check made row by row again (each row of a split compared
+// alone with one transaction): 6 at step 5 (a deposit the hand booked in parts posted whole),
+// 17 at step 7 (the transfer one user split and posted, posted whole by the other), 19 at
+// step 11 (a sale split first in, first out, posted after the hand booked it whole), 21 at
+// step 10 (a sale split last in, first out, posted after the hand booked it in parts).
+// MARAVEL_WALK_SEED=n (and MARAVEL_WALK_STEPS) walks with another.
 class TwoUsersSplitting : public TwoUsers, public ::testing::WithParamInterface<std::tuple<db::Engine, int, int>> {};
 
 TEST_P(TwoUsersSplitting, AWalkBooksEachStatementTransactionOnceHoweverItWasSplit) {
@@ -2253,8 +2256,12 @@ TEST_P(TwoUsersSplitting, AWalkBooksEachStatementTransactionOnceHoweverItWasSpli
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersSplitting,
-                         ::testing::Values(std::make_tuple(db::Engine::SQLite, 1, 30),
-                                           std::make_tuple(db::Engine::MariaDB, 1, 30)),
+                         ::testing::Values(std::make_tuple(db::Engine::SQLite, 6, 30),
+                                           std::make_tuple(db::Engine::SQLite, 17, 30),
+                                           std::make_tuple(db::Engine::SQLite, 19, 30),
+                                           std::make_tuple(db::Engine::SQLite, 21, 30),
+                                           std::make_tuple(db::Engine::MariaDB, 17, 30),
+                                           std::make_tuple(db::Engine::MariaDB, 19, 30)),
                          [](const ::testing::TestParamInfo<std::tuple<db::Engine, int, int>>& info) {
                              return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB" : "SQLite") +
                                     "_seed" + std::to_string(std::get<1>(info.param));
