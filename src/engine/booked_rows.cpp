@@ -285,24 +285,13 @@ qint32 TakeBookedTrnOfRow(int row) {
     if (const auto was = b.found.find(row); was != b.found.end()) return was->second;
     if (!b.active) return 0;
     // Every row of a statement transaction found booked stays out with it.
-#ifdef MARAVEL_FAULT_PER_ROW
-    const int head = row;
-#else
     const int head = HeadOf(row);
-#endif
     if (const auto whole = b.booked.find(head); whole != b.booked.end()) {
         b.found[row] = whole->second.front();
         return whole->second.front();
     }
     if (b.candidates.empty()) return 0;
-#ifdef MARAVEL_FAULT_PER_ROW
-    const int one = BestCandidateOfRow(row);
-    std::vector<int> picked;
-    if (one >= 0) picked.push_back(one);
-    (void)head;
-#else
     std::vector<int> picked = CandidatesBookingRows(StatementTrnRowsOf(head), head);
-#endif
     if (picked.empty()) return 0;
     std::vector<qint32> transNos;
     for (int i : picked)
