@@ -1160,19 +1160,16 @@ protected:
         const int sale = ProgramUser::UnmatchedCode("sl");
         ASSERT_TRUE(QFile::copy(dir_.filePath("originals/fx031826.ofx"), dir_.filePath("Downloads/fx031826b.ofx")));
         ASSERT_NO_FATAL_FAILURE(OtherDoes("post fx031826b.ofx"));
-        bool offered = false;
-        QTimer::singleShot(0, [&] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (top->objectName() == "frmMVSplitSecActList" && top->isVisible()) {
-                    offered = true;
-                    static_cast<QDialog*>(top)->reject();
-                }
+        auto offered = std::make_shared<bool>(false);
+        hands::WhenShown("frmMVSplitSecActList", [offered](QWidget* lots) {
+            *offered = true;
+            static_cast<QDialog*>(lots)->reject();
         });
         frmMVTrn* w = ProgramUser::Main();
         hands::ClickCell(w->grdMVTrn, sale - 1, ColDate - 1);
         ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
         hands::Show(w);
-        EXPECT_FALSE(offered) << "the split offered";
+        EXPECT_FALSE(*offered) << "the split offered";
         EXPECT_EQ(Me().prompter.Count("This sale is already in the books"), 1) << Me().prompter.prompts.join("\n").toStdString();
         EXPECT_TRUE(IsRowMatched(sale));
         EXPECT_EQ(SaleRows().size(), 1u) << "not split";
