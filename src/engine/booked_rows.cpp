@@ -3,6 +3,7 @@
 #include "data/transactions/transactions_table.h"
 #include "engine/existing_grid.h"
 #include "engine/post_checks.h"
+#include "engine/statement_trn.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
@@ -13,8 +14,10 @@
 #include <QDate>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -51,6 +54,9 @@ struct BookedState {
     std::unordered_set<qint32> taken;                    // found for a row of the run
     std::map<int, qint32> found;                         // review row -> the transaction found
     std::vector<Candidate> candidates;
+    std::vector<int> heads;                              // review row -> its statement transaction's row
+    std::unordered_map<int, std::vector<int>> members;   // the rows of each one a split shared out
+    std::map<int, std::vector<qint32>> booked;           // statement transaction -> the transactions found
 };
 
 BookedState& B() {
@@ -121,22 +127,32 @@ Seen SeenOfBooks(qint16 status, qint32 checkNo, double cents, qint16 packedDate)
 
 } // namespace
 
-void BeginBookedCheck() {
+namespace {
+
+// The check made ready for the rows `look` picks: the days they cover, widened by the matching's
+// window (no other transaction can be one of their statement transactions), the review rows'
+// statement transactions, and the existing grid's picture of the books.
+void BeginCheckOf(const std::function<bool(int)>& look) {
     BookedState& b = B();
     b = BookedState{};
     if (ExistingTrnReadUpTo() < 0) return;
     b.active = true;
-    // The days of the rows to post, widened by the matching's window: no other transaction can
-    // be one of their statement transactions.
     const auto& g = ReviewGrid();
     for (int row = 1; row <= g.DataRowCnt(); ++row) {
-        if (!IsRowToPost(row)) continue;
+        if (!look(row)) continue;
         const QDate d = TrnCellDate(ColDate, row);
         if (!d.isValid()) continue;
         if (!b.from.isValid() || d < b.from) b.from = d;
         if (!b.to.isValid() || d > b.to) b.to = d;
     }
     if (!b.from.isValid()) return;
+    b.heads = StatementTrnHeads();
+    for (int row = 1; row < int(b.heads.size()); ++row)
+        if (b.heads[size_t(row)] != row) b.members[b.heads[size_t(row)]].push_back(row);
+    for (auto& [head, rows] : b.members) {
+        rows.push_back(head);
+        std::sort(rows.begin(), rows.end());
+    }
     const int days = WidestMatchDays() + 1;
     b.from = b.from.addDays(-days);
     b.to = b.to.addDays(days);
@@ -145,6 +161,12 @@ void BeginBookedCheck() {
     const auto& e = ExistingGrid();
     for (int row = 1; row <= e.DataRowCnt(); ++row)
         if (const long n = GetExistingTransNo(row); n > 0) b.seen[qint32(n)] = SeenOfExistingRow(row);
+}
+
+} // namespace
+
+void BeginBookedCheck() {
+    BeginCheckOf(IsRowToPost);
 }
 
 void ReadBookedSinceGridRead() {
@@ -176,12 +198,11 @@ void ReadBookedSinceGridRead() {
 
 namespace {
 
-// The index among the candidates of the review row's statement transaction, -1 when none.
-int BestCandidateOfRow(int row) {
+// The index among the candidates of the one transaction that books what `r` says (the
+// load-time matching's first pass: same ID class and amount within the window, nearest date),
+// -1 when none.
+int BestCandidate(const Seen& r, const QString& id, const QString& date) {
     BookedState& b = B();
-    const Seen r = SeenOfReviewRow(row);
-    const QString id = GetTrnCell(ColID, row).trimmed();
-    const QString date = GetTrnCell(ColDate, row).trimmed();
     int best = -1;
     qint64 bestDistance = 0;
     for (int i = 0; i < int(b.candidates.size()); ++i) {
@@ -199,19 +220,127 @@ int BestCandidateOfRow(int row) {
     return best;
 }
 
+int BestCandidateOfRow(int row) {
+    return BestCandidate(SeenOfReviewRow(row), GetTrnCell(ColID, row).trimmed(), GetTrnCell(ColDate, row).trimmed());
+}
+
+// The review rows of the row's statement transaction.
+std::vector<int> StatementTrnRowsOf(int head) {
+    const BookedState& b = B();
+    if (const auto it = b.members.find(head); it != b.members.end()) return it->second;
+    return {head};
+}
+
+int HeadOf(int row) {
+    const BookedState& b = B();
+    return row > 0 && row < int(b.heads.size()) ? b.heads[size_t(row)] : row;
+}
+
+// The candidates that book the statement transaction of these review rows, as the load-time
+// matching finds them: one transaction of its amount (the rows' sum), or a deposit booked in
+// parts, every new deposit of one day from one of them on adding up to it. Empty when none.
+std::vector<int> CandidatesBookingRows(const std::vector<int>& rows, int head) {
+    BookedState& b = B();
+    qint64 net = 0;
+    for (int row : rows) {
+        const Seen part = SeenOfReviewRow(row);
+        net += part.idClass < 0 ? part.cents : -part.cents;
+    }
+    const QString id = GetTrnCell(ColID, head).trimmed();
+    const QString date = GetTrnCell(ColDate, head).trimmed();
+    Seen whole = SeenOfReviewRow(head);
+    whole.cents = net < 0 ? -net : net;
+    whole.idClass = net > 0 ? -1 : IdClassOfText(id, false);
+    if (const int one = BestCandidate(whole, id, date); one >= 0) return {one};
+    if (id != QLatin1String("Dep") || net <= 0) return {};
+    // The deposits of each day within the window, in the order they were booked.
+    std::map<QString, std::vector<int>> byDay;
+    for (int i = 0; i < int(b.candidates.size()); ++i) {
+        const Candidate& k = b.candidates[size_t(i)];
+        if (k.checkNo < 0 && IsWithinMatchDays(k.date, date, id)) byDay[k.date].push_back(i);
+    }
+    const QDate day = whole.date;
+    std::vector<int> best;
+    qint64 bestDistance = 0;
+    for (const auto& [kDate, indexes] : byDay) {
+        std::vector<qint64> cents;
+        for (int i : indexes)
+            cents.push_back(b.candidates[size_t(i)].cents);
+        const int first = FirstDepositTailOf(DepositTails(cents), net);
+        if (first < 0) continue;
+        const QDate kDay = QDate::fromString(kDate, QStringLiteral("MM/dd/yyyy"));
+        const qint64 distance = day.isValid() && kDay.isValid() ? std::llabs(kDay.daysTo(day)) : 0;
+        if (best.empty() || distance < bestDistance) {
+            best.assign(indexes.begin() + first, indexes.end());
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 qint32 TakeBookedTrnOfRow(int row) {
     BookedState& b = B();
     if (const auto was = b.found.find(row); was != b.found.end()) return was->second;
-    if (!b.active || b.candidates.empty()) return 0;
-    const int best = BestCandidateOfRow(row);
-    if (best < 0) return 0;
-    const qint32 transNo = b.candidates[size_t(best)].transNo;
-    b.candidates.erase(b.candidates.begin() + best);
-    b.taken.insert(transNo);
-    b.found[row] = transNo;
-    return transNo;
+    if (!b.active) return 0;
+    // Every row of a statement transaction found booked stays out with it.
+    const int head = HeadOf(row);
+    if (const auto whole = b.booked.find(head); whole != b.booked.end()) {
+        b.found[row] = whole->second.front();
+        return whole->second.front();
+    }
+    if (b.candidates.empty()) return 0;
+    std::vector<int> picked = CandidatesBookingRows(StatementTrnRowsOf(head), head);
+    if (picked.empty()) return 0;
+    std::vector<qint32> transNos;
+    for (int i : picked)
+        transNos.push_back(b.candidates[size_t(i)].transNo);
+    std::sort(picked.rbegin(), picked.rend());
+    for (int i : picked)
+        b.candidates.erase(b.candidates.begin() + i);
+    for (qint32 n : transNos)
+        b.taken.insert(n);
+    b.booked[head] = transNos;
+    b.found[row] = transNos.front();
+    return transNos.front();
+}
+
+void MatchBookedStatementTrns() {
+    BookedState& b = B();
+    if (b.booked.empty()) return;
+    std::unordered_map<qint32, int> existingRowOf;
+    const auto& e = ExistingGrid();
+    for (int row = 1; row <= e.DataRowCnt(); ++row)
+        if (const long n = GetExistingTransNo(row); n > 0) existingRowOf[qint32(n)] = row;
+    for (const auto& [head, transNos] : b.booked) {
+        std::vector<int> rows;
+        bool allMatched = true;
+        for (int row : StatementTrnRowsOf(head))
+            if (!IsRowPosted(row)) {
+                rows.push_back(row);
+                allMatched = allMatched && IsRowMatched(row);
+            }
+        if (allMatched) continue;
+        std::vector<int> existing;
+        for (qint32 n : transNos)
+            if (const auto it = existingRowOf.find(n); it != existingRowOf.end()) existing.push_back(it->second);
+        if (existing.size() == transNos.size()) MatchRowsWithExisting(rows, existing);
+    }
+}
+
+bool StatementTrnBookedSinceRead(int row) {
+    if (row < 1 || row > ReviewGrid().DataRowCnt() || IsRowPosted(row) || IsRowMatched(row)) return false;
+    const int head = StatementTrnHeads()[size_t(row)];
+    BeginCheckOf([head](int r) { return r == head; });
+    ReadBookedSinceGridRead();
+    const bool booked = TakeBookedTrnOfRow(row) != 0;
+    if (booked) {
+        MatchTransactions(0);
+        MatchBookedStatementTrns();
+    }
+    B() = BookedState{};
+    return booked;
 }
 
 bool RowBookedElsewhere(int row) {
@@ -240,13 +369,9 @@ int BookedRowCount() {
     return int(B().found.size());
 }
 
-QString BookedRowsText(int count) {
-    if (count <= 0) return QString();
-    const QString rows = count == 1 ? QStringLiteral("1 transaction checked to post was")
-                                    : QString::number(count) + QStringLiteral(" transactions checked to post were");
-    return rows + QStringLiteral(" already in the books (posted meanwhile by another user or another copy of the "
-                                 "program) and not posted again. ") +
-           (count == 1 ? QStringLiteral("It is shown as matched.") : QStringLiteral("They are shown as matched."));
+QString BookedRowReason() {
+    return QStringLiteral("its statement transaction is already in the books (posted meanwhile by another user or "
+                          "another copy of the program); it is shown as matched");
 }
 
 QString ExistingTrnChangedMeanwhile(int existingRow) {

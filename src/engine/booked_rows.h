@@ -22,11 +22,22 @@ void BeginBookedCheck();
 // the days of the rows to post that the picture does not hold as they are now, and that the
 // run did not post.
 void ReadBookedSinceGridRead();
-// The transaction among those read that is the review row's statement transaction (the same
-// ID class, amount in cents and, within the matching days, the nearest date), taken so that
-// no other row takes it; 0 when there is none. A row found once stays found for the run,
-// whatever becomes of the database transaction it was found in (a lost commit, a retry).
+// Whether the review row's statement transaction is among the transactions read: all the
+// rows a split made of it are taken together, with the load-time matching's rules (one
+// transaction of the same ID class and of their sum in cents within the matching days,
+// nearest date first; or, for a deposit, the deposits of one day from one of them on adding
+// up to it). The transactions found are taken so that no other row takes them; the first of
+// them is answered, 0 when there is none. A statement transaction found once stays found for
+// the run, all its rows with it, whatever becomes of the database transaction it was found in
+// (a lost commit, a retry).
 qint32 TakeBookedTrnOfRow(int row);
+// After the run's new matching: the rows of each statement transaction found booked that it
+// left unmatched (booked in other parts than this window's) matched with what booked it.
+void MatchBookedStatementTrns();
+// Outside a posting run (a split about to be made): whether the review row's statement
+// transaction was booked since the existing grid was read, by another user or program or by
+// hand, whole or in parts; its rows are then shown matched with what booked it.
+bool StatementTrnBookedSinceRead(int row);
 // Whether the books hold, besides what the picture accounts for, a live transaction that is
 // the review row's statement transaction (read now; nothing is taken).
 bool RowBookedElsewhere(int row);
@@ -37,8 +48,8 @@ void BookedUnitCommitted();
 void BookedUnitUndone();
 // How many rows the run found booked already.
 int BookedRowCount();
-// The box that tells of them ("" when there were none).
-QString BookedRowsText(int count);
+// Why such a row is not posted, as the box of refused rows tells it.
+QString BookedRowReason();
 
 // Inside the unit that writes a matched transaction's status, after the posting lock: the
 // transaction the existing row shows read again, held, and compared with what the row shows.

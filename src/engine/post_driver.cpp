@@ -106,15 +106,18 @@ void CopyPostedRowToExisting(int row, qint32 transNo) {
 // Inside the posting transaction, with its lock held: whether someone booked the row's
 // statement transaction while it was under review here (the row is then left unposted).
 bool BookedMeanwhile(int row) {
-    return TakeBookedTrnOfRow(row) != 0;
+    if (TakeBookedTrnOfRow(row) == 0) return false;
+    NoteRowRefused(row, BookedRowReason());
+    return true;
 }
 
 // The rows someone booked meanwhile are matched to their transactions, which the existing grid
-// now reads, and the user is told how many there were.
-void TellBookedRows() {
+// now reads (the box of refused rows named them).
+void MatchBookedRows() {
     const int booked = BookedRowCount();
     if (booked <= 0) return;
     MatchTransactions(0);
+    MatchBookedStatementTrns();
     // A row the new matching left without a match (its transaction was voided or deleted
     // meanwhile) gets its Post? box back, unticked: the user decides whether it is posted.
     auto& g = ReviewGrid();
@@ -122,7 +125,6 @@ void TellBookedRows() {
         if (!g.RowHiddenAt(row) && !IsRowPosted(row) && !IsRowMatched(row) &&
             g.CellTypeAt(ColPost, row) != vb::CellTypeCheckBox)
             ResetPostCell(row);
-    vb::MsgBox(BookedRowsText(booked), vb::vbInformation);
 }
 
 // Inside the posting transaction, after its lock: what the row rests on still stands (its payee
@@ -898,7 +900,9 @@ bool PostTransactions(int firstRow, int lastRow) {
         chosenMonth.Restore();
         HourglassOff();
         if (h.progressClose) h.progressClose();
-        // However the run ends, the rows it refused are told of (they are unticked already).
+        // However the run ends, the rows it refused are told of (they are unticked already),
+        // those found in the books shown matched first.
+        MatchBookedRows();
         TellRefusedRows();
     };
     const bool byRowMonth = Option(h.postMonth, 1) == 2;
@@ -1057,7 +1061,6 @@ bool PostTransactions(int firstRow, int lastRow) {
         return false;
     }
     SetStatusText(vb::Str(totalPosted) + QStringLiteral(" transactions posted"));
-    TellBookedRows();
     if (Flag(h.renameFile)) ArchiveTrnFile();
     const bool saved = !h.saveUnposted || h.saveUnposted(UnpostedFileName());
     // The posted date moves only when a row was posted.

@@ -522,13 +522,13 @@ MatchIndex::DepositGroup& OpenDeposits(MatchIndex& ix, int group) {
     MatchIndex::DepositGroup& g = ix.depositGroups[size_t(group)];
     if (g.stale) {
         g.open.clear();
+        std::vector<qint64> cents;
         for (int e : g.rows)
-            if (!ix.matched[size_t(e)]) g.open.push_back(e);
-        g.tails.clear();
-        qint64 tail = 0;
-        for (size_t i = g.open.size(); i-- > 0;)
-            g.tails.emplace_back(tail += ix.rows[size_t(g.open[i])].cents, int(i));
-        std::sort(g.tails.begin(), g.tails.end());
+            if (!ix.matched[size_t(e)]) {
+                g.open.push_back(e);
+                cents.push_back(ix.rows[size_t(e)].cents);
+            }
+        g.tails = DepositTails(cents);
         g.stale = false;
     }
     return g;
@@ -610,9 +610,9 @@ bool MatchRowPass2(MatchIndex& ix, const QString& id, const QString& date, const
         // other dates'.
         auto consider = [&](int group) {
             const MatchIndex::DepositGroup& g = OpenDeposits(ix, group);
-            const auto first = std::lower_bound(g.tails.begin(), g.tails.end(), std::pair<qint64, int>(target, INT_MIN));
-            if (first == g.tails.end() || first->first != target) return;
-            const size_t i = size_t(first->second);
+            const int first = FirstDepositTailOf(g.tails, target);
+            if (first < 0) return;
+            const size_t i = size_t(first);
             if (bestStart && g.open[i] >= bestStart) return;
             bestStart = g.open[i];
             bestGroup.assign(g.open.begin() + qsizetype(i), g.open.end());
@@ -678,6 +678,21 @@ void ResetGrid(vb::SpreadGrid& g, bool (*posted)(int)) {
 }
 
 } // namespace
+
+std::vector<std::pair<qint64, int>> DepositTails(const std::vector<qint64>& cents) {
+    std::vector<std::pair<qint64, int>> tails;
+    tails.reserve(cents.size());
+    qint64 tail = 0;
+    for (size_t i = cents.size(); i-- > 0;)
+        tails.emplace_back(tail += cents[i], int(i));
+    std::sort(tails.begin(), tails.end());
+    return tails;
+}
+
+int FirstDepositTailOf(const std::vector<std::pair<qint64, int>>& tails, qint64 target) {
+    const auto first = std::lower_bound(tails.begin(), tails.end(), std::pair<qint64, int>(target, INT_MIN));
+    return first == tails.end() || first->first != target ? -1 : first->second;
+}
 
 QString MatchAmountText(const QString& text) {
     if (text.trimmed().isEmpty()) return QString();
@@ -801,6 +816,19 @@ void MarkPairMatched(int row, int existingRow, bool counted) {
         g.SetRowHiddenAt(row, true);
         E().SetRowHiddenAt(existingRow, true);
     }
+}
+
+void MatchRowsWithExisting(const std::vector<int>& rows, const std::vector<int>& existingRows) {
+    if (rows.empty() || existingRows.empty()) return;
+    for (int row : rows)
+        if (!IsRowMatched(row)) AddToMatchedTotal(GetRowSignedAmount(row));
+    bool first = true;
+    for (int row : rows)
+        for (int existingRow : existingRows) {
+            SetPairCells(row, existingRow, first, true);
+            first = false;
+        }
+    ++g_matchedPairs;
 }
 
 long MatchedPairCount() {

@@ -9,6 +9,10 @@
 // look candidates up in indexes built once per run (pass 1 by ID and amount, pass 2 by ID
 // and day), so a run grows with the number of rows rather than their product.
 #include <QString>
+#include <QtGlobal>
+
+#include <utility>
+#include <vector>
 
 namespace mv {
 
@@ -33,6 +37,15 @@ void MarkPairMatched(int row, int existingRow, bool counted);
 long MatchedPairCount();
 void ResetMatchedPairCount();
 long GetLastMatchNo();
+
+// Pass 2's rule on one date's unmatched deposits in grid order (their amounts in cents): the
+// tails (a deposit and every one after it) as (sum, index of the first), sorted; and the first
+// deposit whose tail adds up to the amount, -1 when none.
+std::vector<std::pair<qint64, int>> DepositTails(const std::vector<qint64>& cents);
+int FirstDepositTailOf(const std::vector<std::pair<qint64, int>>& tails, qint64 target);
+// A statement transaction's review rows matched, under one new match number, with the
+// existing transactions that book it (what posting found booked in parts or whole).
+void MatchRowsWithExisting(const std::vector<int>& rows, const std::vector<int>& existingRows);
 
 // The single tests of the passes, as the scan applies them.
 bool IsWithinMatchDays(const QString& existingDate, const QString& reviewDate, const QString& id);

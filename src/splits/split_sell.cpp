@@ -8,6 +8,7 @@
 #include "data/accounts/account_index.h"
 #include "data/accounts/accounts_table.h"
 #include "data/accounts/balances_table.h"
+#include "data/accounts/format_classes.h"
 #include "data/transactions/record_wrappers.h"
 #include "engine/cap_gain_cells.h"
 #include "engine/engine_hooks.h"
@@ -69,6 +70,9 @@ void RefreshSplitLots() {
     ReloadActIdx();
     const qint32 highest = std::max<qint32>(MAXACTNo(), 0);
     InitFormatNames();
+    // Built anew, balances included: a month's figures read earlier, or a lot's format and
+    // sale date, may be another copy's sale behind.
+    SysSettings[kActListStateSlot] = 1;
     UpdateActListTable();
     if (qint32(SplitLots.size()) != highest + 1) SplitLots.resize(size_t(highest) + 1);
     ActListTableT copy;
@@ -236,6 +240,10 @@ void FillSplitSellWindow(frmMVSplitSecActList& window, const std::vector<qint32>
         const SplitSellLot& lot = a >= 0 && a < qint32(SplitLots.size()) ? SplitLots[size_t(a)] : kEmpty;
         for (int c = 0; c < kLotCols; ++c)
             grid.SetTextMatrix(i, c, c <= LotDateSold ? lot[size_t(c)] : QString());
+        // A lot sold whole (its sale date set) and the record of a sale hold nothing to sell.
+        if (!lot[LotQtyAvailable].trimmed().isEmpty() &&
+            (IsSoldFt(qint16(lot[LotFormatNo].toInt())) || !lot[LotDateSold].trimmed().isEmpty()))
+            grid.SetTextMatrix(i, LotQtyAvailable, QStringLiteral("0"));
         const bool inactive = IsInactiveinYear(lot[LotActiveFrom], lot[LotActiveTo]);
         grid.SetCellFontItalic(i, LotName, inactive);
         const QString no = lot[LotNo].trimmed();

@@ -13,6 +13,7 @@
 #include "engine/post_checks.h"
 #include "engine/post_driver.h"
 #include "engine/posting_hooks.h"
+#include "engine/refused_rows.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
@@ -493,9 +494,11 @@ TEST_P(PostingProcess, AfterALostCommitTheRowsFoundBookedStayOut) {
     EXPECT_EQ(second->exitCode(), 0) << second->readAll().toStdString();
     EXPECT_EQ(prompter.PendingAnswers(), 0u);
     EXPECT_EQ(prompter.Boxes().size(), 1u);
-    if (!prompter.Boxes().empty())
-        EXPECT_TRUE(prompter.Boxes().front().prompt.startsWith("10 transactions checked to post were already in the books"))
-            << prompter.Boxes().front().prompt.toStdString();
+    if (!prompter.Boxes().empty()) {
+        const QString box = prompter.Boxes().front().prompt;
+        EXPECT_TRUE(box.startsWith("10 transactions checked to post were not posted")) << box.toStdString();
+        EXPECT_EQ(box.count("already in the books"), 10) << box.toStdString();
+    }
     for (int r = 1; r <= kRows; ++r) {
         SCOPED_TRACE(r);
         const QString amount = QString::number(1 + (r % 997) / 100.0, 'f', 2);
@@ -678,13 +681,19 @@ TEST_P(TradeKills, KilledMidTradeLeavesWholeRowsAndASecondLoadPostsTheRestOnce) 
 
 MARAVEL_DB_ENGINES(TradeKills);
 
-// The box after a post that found rows booked meanwhile speaks of one row in the singular.
-TEST(BookedRowsBox, OneRowIsSingular) {
-    EXPECT_EQ(mv::BookedRowsText(0), "");
-    EXPECT_EQ(mv::BookedRowsText(1),
-              "1 transaction checked to post was already in the books (posted meanwhile by another user or "
-              "another copy of the program) and not posted again. It is shown as matched.");
-    EXPECT_EQ(mv::BookedRowsText(3),
-              "3 transactions checked to post were already in the books (posted meanwhile by another user or "
-              "another copy of the program) and not posted again. They are shown as matched.");
+// A row found booked meanwhile is named in the one box of refused rows, with why.
+TEST(BookedRowsBox, ARowFoundBookedIsNamedWithTheRowsRefused) {
+    mv::SetupTrnGrid();
+    mv::ReviewGrid().SetMaxRows(2);
+    mv::SetTrnCell(mv::ColRawName, 1, "Transfer from savings");
+    mv::SetTrnCell(mv::ColRawName, 2, "City Power");
+    mv::BeginRefusedRows();
+    mv::NoteRowRefused(1, mv::BookedRowReason());
+    mv::NoteRowRefused(2, "its payee is no longer listed");
+    const QString box = mv::RefusedRowsText();
+    EXPECT_TRUE(box.startsWith("2 transactions checked to post were not posted")) << box.toStdString();
+    EXPECT_TRUE(box.contains("Transfer from savings): its statement transaction is already in the books (posted "
+                             "meanwhile by another user or another copy of the program); it is shown as matched."))
+        << box.toStdString();
+    mv::BeginRefusedRows();
 }

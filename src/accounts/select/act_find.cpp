@@ -247,7 +247,14 @@ qint32 FindActbyName(const QString& text, qint32& result) {
         result = position;
         F().matchState = ActMatchUnique;
         ScanActNameMatches(position, t, h, q, 1, result);
+        // The search stops at any name the text begins ("LOT 2025_SLD#1" for "LOT 2025"): the
+        // account the text names whole, when there is one, is the one found.
         result = position;
+        if (q == 0) {
+            const QString whole = ActNameKey(vb::RTrim(text));
+            const qint32 place = FullNamePlace(whole);
+            if (place >= 1 && place <= n && ProbeName(place) == whole) result = place;
+        }
     } else {
         result = direction == -1 ? -position : -(position + 1);
         result = -std::clamp<qint32>(-result, 1, n + 1);

@@ -5,6 +5,7 @@
 #include "data/core/entity_table.h"
 #include "data/transactions/record_wrappers.h"
 #include "engine/auto_entry.h"
+#include "engine/booked_rows.h"
 #include "engine/engine_hooks.h"
 #include "engine/existing_grid.h"
 #include "engine/post_checks.h"
@@ -415,6 +416,17 @@ void frmMVTrn::SplitCommand() {
     auto& g = ReviewGrid();
     const int row = g.ActiveRow();
     if (g.DataRowCnt() < 1 || row < 1) return;
+    // A statement transaction booked meanwhile (by another user or program, whole or in other
+    // parts) is not split again: the user is told, and its rows come up matched.
+    if (StatementTrnBookedSinceRead(row)) {
+        const bool sale = GetTrnCell(ColRawCode, row) == TrnCode(9);
+        vb::MsgBox((sale ? QStringLiteral("This sale is already in the books")
+                         : QStringLiteral("This transaction is already in the books")) +
+                       QStringLiteral(" (posted meanwhile by another user or another copy of the program), so it is "
+                                      "not split. It is shown as matched."),
+                   vb::vbInformation);
+        return;
+    }
     if (GetTrnCell(ColRawCode, row) != TrnCode(9)) {
         SplitTrnRow(QString(), QString());
         return;

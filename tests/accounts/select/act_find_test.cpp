@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <map>
+
 using namespace mv;
 using selecttest::Acct;
 
@@ -83,6 +85,37 @@ TEST_P(FindActTest, SeveralMatchesInModeThreeTakeTheProbe) {
     EXPECT_GT(position, 0);
     EXPECT_TRUE(CurAct.Account_No == 2 || CurAct.Account_No == 3);
     EXPECT_EQ(ActMatchState(), ActMatchSeveral);
+}
+
+// A lot's whole name typed finds that lot, not a record of its sale whose name it begins,
+// wherever the search's probes fall among the names around them.
+TEST_P(FindActTest, AWholeNameTypedFindsThatAccountNotALongerOneItBegins) {
+    // Securities with 0 to 6 older lots before the one typed, so the probes fall differently.
+    std::vector<Acct> list;
+    std::map<int, int> lotOf;
+    int no = 1;
+    for (int s = 0; s <= 6; ++s) {
+        const QString security = QString("S%1 CORP LOT ").arg(s);
+        for (int i = 0; i < s; ++i)
+            list.push_back({no++, security + QString::number(2010 + i)});
+        lotOf[s] = no;
+        list.push_back({no++, security + "2025"});
+        for (int i = 1; i <= 3; ++i)
+            list.push_back({no++, security + QString("2025_SLD#%1").arg(i)});
+    }
+    Seed(list);
+    for (int s = 0; s <= 6; ++s) {
+        const QString typed = QString("s%1 corp lot 2025").arg(s);
+        SCOPED_TRACE(typed.toStdString());
+        qint32 result = 0;
+        const qint32 position = FindActbyName(typed, result);
+        ASSERT_GT(position, 0);
+        EXPECT_EQ(ActNoAtPos(position), lotOf[s]) << CurName().toStdString();
+        EXPECT_EQ(CurAct.Account_No, lotOf[s]);
+        EXPECT_EQ(ActMatchState(), ActMatchSeveral) << "the list still opens, on the lot";
+        CurAct = AccountRec();
+        EXPECT_EQ(StartPositionOfText(typed, 0), position) << "Select Account preselects the lot";
+    }
 }
 
 TEST_P(FindActTest, CancellingTheListChoosesNothing) {

@@ -6,6 +6,7 @@
 // On MariaDB the two share a server; on SQLite they share the file.
 #include "app/startup/program_hooks.h"
 #include "app/startup/startup.h"
+#include "data/accounts/format_classes.h"
 #include "data/core/sql_connection.h"
 #include "engine/post_checks.h"
 #include "engine/post_one.h"
@@ -19,6 +20,7 @@
 #include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
 #include "review/frmMVSum.h"
+#include "splits/frmMVSplit.h"
 #include "splits/frmMVSplitSecActList.h"
 #include "splits/split_sell.h"
 #include "platform/vb/vb_number.h"
@@ -37,6 +39,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -62,6 +66,34 @@ const char kAlreadyBooked[] = "already in the books";
 // The system accounts the two users run the program under.
 const char kMyLogin[] = "anna";
 const char kOtherLogin[] = "bob";
+
+// Runs `act` on the modal window of this name should the step show one; unlike a poller that
+// waits for it, it ends with the step (a window a step may or may not show).
+class IfShown {
+public:
+    IfShown(const QString& name, std::function<void(QWidget*)> act) : over_(std::make_shared<bool>(false)) {
+        auto* timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [timer, over = over_, name, act] {
+            QWidget* m = QApplication::activeModalWidget();
+            if (*over || (m && m->isVisible() && m->objectName() == name)) {
+                timer->stop();
+                timer->deleteLater();
+                if (!*over) {
+                    hands::Settle();
+                    act(m);
+                }
+            }
+        });
+        timer->start();
+    }
+    ~IfShown() { *over_ = true; }
+    IfShown(const IfShown&) = delete;
+    IfShown& operator=(const IfShown&) = delete;
+
+private:
+    std::shared_ptr<bool> over_;
+};
 
 // One user's copy of the program on the demo folder, driven through its windows.
 class ProgramUser {
@@ -159,6 +191,59 @@ public:
             hands::ClickCell(w->grdMVTrn, sell - 1, ColDate - 1);
             ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
         }
+        hands::Show(w);
+    }
+
+    // The buy's and the sale's payee typed where they are shown unmatched without one, then
+    // the sale split over its lots in the Split Sell window: by a selling method's button
+    // ("FIFO", "LIFO"), or by hand (25 typed for each lot); OK, and Cancel when the window
+    // stays. Nothing is split when the sale is split already or not shown unmatched.
+    void SplitSale(const QString& how) {
+        frmMVTrn* w = Main();
+        for (const char* code : {"by", "sl"})
+            if (const int row = UnmatchedCode(code); row > 0 && GetTrnCell(ColPayee, row).trimmed().isEmpty())
+                ASSERT_NO_FATAL_FAILURE(programtest::TypeIntoBox(w, w->cboPayee, row, ColPayee, "Demo Brokerage"));
+        int sales = 0;
+        for (int r : ReviewRows())
+            if (!IsRowMatched(r) && GetTrnCell(ColRawCode, r).trimmed() == "sl") ++sales;
+        const int sale = UnmatchedCode("sl");
+        if (sale <= 0 || sales != 1) return;
+        IfShown lots("frmMVSplitSecActList", [how](QWidget* window) {
+            auto* sell = static_cast<frmMVSplitSecActList*>(window);
+            if (how == "hand") {
+                const vb::FlexGrid& g = *sell->flexActList;
+                for (int r = 1; r < g.Rows(); ++r)
+                    if (!g.RowHidden(r) && (g.TextMatrix(r, LotName).trimmed() == "ACME Corp Lot 2024" ||
+                                            g.TextMatrix(r, LotName).trimmed() == "ACME Corp Lot 2025"))
+                        hands::TypeIntoCell(sell->flexActListView, r - 1, LotQtyToSell, "25");
+            } else {
+                EXPECT_TRUE(hands::ClickButton(window, how));
+            }
+            EXPECT_TRUE(hands::ClickButton(window, "OK"));
+            if (window->isVisible()) EXPECT_TRUE(hands::ClickButton(window, "Cancel"));
+        });
+        hands::ClickCell(w->grdMVTrn, sale - 1, ColDate - 1);
+        ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+        hands::Show(w);
+    }
+    // Tools > Split Transaction... on the shown, unmatched transfer from savings: 2,000.00 and
+    // 500.00 (nothing when it is not shown whole).
+    void SplitTransfer() {
+        frmMVTrn* w = Main();
+        int shown = 0;
+        for (int r : ReviewRows())
+            if (!IsRowMatched(r) && GetTrnCell(ColRawName, r).startsWith("Transfer from savings")) ++shown;
+        const int transfer = UnmatchedRow("Transfer from savings");
+        if (transfer <= 0 || shown != 1) return;
+        IfShown split("frmMVSplit", [](QWidget* window) {
+            auto* dialog = static_cast<frmMVSplit*>(window);
+            hands::ReplaceInCell(dialog->grdSplitView, 0, 0, "2000");
+            hands::ReplaceInCell(dialog->grdSplitView, 1, 0, "500");
+            EXPECT_TRUE(hands::ClickButton(window, "cmdMVSplit_1"));
+            if (window->isVisible()) static_cast<QDialog*>(window)->reject();
+        });
+        hands::ClickCell(w->grdMVTrn, transfer - 1, ColDate - 1);
+        ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
         hands::Show(w);
     }
 
@@ -780,60 +865,322 @@ protected:
         return lots;
     }
 
-    // I split the sale over the lots by hand (last in, first out) and the other user posts
-    // the same statement with its own split (first in, first out): my Post sells no lot the
-    // other sold, tells me, and leaves the rows to be split again; a new Split Sell lists the
-    // lots as the books hold them now.
-    void LotsTheOtherSold(db::Engine engine) {
+    // The rows of the review grid that came from the sale (its lots' rows once split).
+    static std::vector<int> SaleRows() {
+        std::vector<int> rows;
+        for (int r : ProgramUser::ReviewRows())
+            if (GetTrnCell(ColRawCode, r).trimmed() == "sl") rows.push_back(r);
+        return rows;
+    }
+    // The buy's and the sale's payee typed, as the demo's user does before splitting the sale.
+    void GiveTradesTheBroker() {
+        frmMVTrn* w = ProgramUser::Main();
+        for (const char* code : {"by", "sl"}) {
+            const int row = ProgramUser::UnmatchedCode(code);
+            ASSERT_GT(row, 0) << code;
+            ASSERT_NO_FATAL_FAILURE(programtest::TypeIntoBox(w, w->cboPayee, row, ColPayee, "Demo Brokerage"));
+        }
+    }
+    // The live transactions of the journal on a day, and what they add up to (deposits as the
+    // books keep them).
+    double LiveOn(const QString& day, const char* what = "COUNT(*)") {
+        const QDate d = QDate::fromString(day, "yyyy-MM-dd");
+        return Hand().Scalar(QString("SELECT COALESCE(%1, 0)").arg(what) +
+                             Of(" AND Status > 0 AND Trans_Date >= '" + day + "' AND Trans_Date < '" +
+                                d.addDays(1).toString("yyyy-MM-dd") + "'"));
+    }
+    // A deposit the suite's user books by hand in the journal, as the suite's entry window
+    // writes it.
+    void HandBooksDeposit(const QString& day, double amount) {
+        const qint32 next =
+            qint32(Hand().Scalar("SELECT COALESCE(MAX(Trans_No), 0) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026")) + 1;
+        Hand().Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                            "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2026, 3, 1, -1, 0, "
+                            "'%2', 2, %3, 0, 0, 0)")
+                        .arg(next)
+                        .arg(day)
+                        .arg(QString::number(amount, 'f', 2)));
+    }
+    // The one box of refused rows my last Post showed (it must have shown one more than
+    // `before`).
+    QString RefusedBox(int before) {
+        const QString boxText = "no longer checked:";
+        EXPECT_EQ(Me().prompter.Count(boxText), before + 1) << Me().prompter.prompts.join("\n").toStdString();
+        const QStringList boxes = Me().prompter.prompts.filter(boxText);
+        return boxes.isEmpty() ? QString() : boxes.last();
+    }
+    // Each of the rows stays unposted and unticked, shown matched with what booked it.
+    static void ExpectShownBooked(const std::vector<int>& rows) {
+        for (int r : rows) {
+            SCOPED_TRACE(GetTrnCell(ColRawName, r).toStdString() + " " + GetTrnCell(ColDeposit, r).toStdString());
+            EXPECT_FALSE(IsRowPosted(r));
+            EXPECT_FALSE(IsPostChecked(r)) << "unticked";
+            EXPECT_TRUE(IsRowMatched(r)) << "shown as matched";
+        }
+    }
+
+    // I split the sale over the lots last in, first out; the other user posts the same
+    // statement with the sale split first in, first out (other lots, other amounts). My Post
+    // books none of the statement a second time: the sale's two rows, the buy and the interest
+    // are named in the one box of refused rows as already in the books, unticked and matched.
+    void SaleSplitOtherwiseByTheOther(db::Engine engine) {
         ASSERT_NO_FATAL_FAILURE(Start(engine));
         if (IsSkipped()) return;
         ASSERT_NO_FATAL_FAILURE(Me().Load("fx031826.ofx"));
-        frmMVTrn* w = ProgramUser::Main();
-        const int sale = ProgramUser::UnmatchedCode("sl");
-        ASSERT_GT(sale, 0);
-        ASSERT_NO_FATAL_FAILURE(programtest::TypeIntoBox(w, w->cboPayee, sale, ColPayee, "Demo Brokerage"));
-        const auto before = SplitSell(sale, "LIFO", true);
+        ASSERT_NO_FATAL_FAILURE(GiveTradesTheBroker());
+        const auto before = SplitSell(ProgramUser::UnmatchedCode("sl"), "LIFO", true);
         EXPECT_EQ(before.at("ACME Corp Lot 2024").available, 40);
-        EXPECT_EQ(before.at("ACME Corp Lot 2025").available, 30);
         EXPECT_EQ(before.at("ACME Corp Lot 2025").toSell, 30);
-        std::vector<int> lotRows;
-        for (int r : ProgramUser::ReviewRows())
-            if (GetTrnCell(ColRawCode, r).trimmed() == "sl") lotRows.push_back(r);
+        const std::vector<int> lotRows = SaleRows();
         ASSERT_EQ(lotRows.size(), 2u);
-        for (int r : lotRows)
-            ASSERT_TRUE(IsPostChecked(r));
+        std::vector<int> ticked;
+        for (int r : ProgramUser::ReviewRows())
+            if (IsPostChecked(r)) ticked.push_back(r);
+        ASSERT_EQ(ticked.size(), 4u) << "the buy, the sale's two lots and the interest";
         ASSERT_TRUE(QFile::copy(dir_.filePath("originals/fx031826.ofx"), dir_.filePath("Downloads/fx031826b.ofx")));
         ASSERT_NO_FATAL_FAILURE(OtherDoes("post fx031826b.ofx"));
-        const double sales = Hand().Scalar("SELECT COUNT(*)" + Of(" AND Status > 0 AND Trans_Date >= '2026-03-19' AND Trans_Date < '2026-03-20'"));
-        const int told = Me().prompter.Count("split the sale again");
+        ASSERT_EQ(LiveOn("2026-03-19"), 2) << "the other's sale, over two lots";
+        const double transactions = Hand().Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1");
+        const double balance = JournalBalance();
+        const int boxes = Me().prompter.Count("no longer checked:");
 
         ASSERT_NO_FATAL_FAILURE(Me().Post());
-        EXPECT_EQ(Hand().Scalar("SELECT COUNT(*)" + Of(" AND Status > 0 AND Trans_Date >= '2026-03-19' AND Trans_Date < '2026-03-20'")), sales)
-            << "no lot sold twice";
-        EXPECT_EQ(Me().prompter.Count("split the sale again"), told + 1) << Me().prompter.prompts.join("\n").toStdString();
-        for (int r : lotRows) {
-            SCOPED_TRACE(GetTrnCell(ColAccount, r).toStdString());
-            EXPECT_FALSE(IsRowPosted(r));
-            EXPECT_FALSE(ReviewGrid().RowHiddenAt(r)) << "left to be split again";
-            EXPECT_FALSE(IsPostChecked(r));
-        }
+        EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), transactions);
+        EXPECT_EQ(LiveOn("2026-03-19"), 2) << "the sale is in the books once";
+        EXPECT_NEAR(JournalBalance(), balance, 0.001);
+        const QString box = RefusedBox(boxes);
+        EXPECT_TRUE(box.startsWith("4 transactions")) << box.toStdString();
+        EXPECT_EQ(box.count(kAlreadyBooked), 4) << box.toStdString();
+        EXPECT_EQ(Me().prompter.Count("split the sale again"), 0);
+        ExpectShownBooked(ticked);
         EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name LIKE 'ACME Corp Lot 2025_sld#%'"),
                   1)
             << "one sold record of the second lot, the other's";
         EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND (Qty3 < 0 OR Qty12 < 0)"), 0)
             << "no lot below zero";
-        // Split Sell opened again reads the lots as they are now: first in, first out sells
-        // what the second lot still holds and nothing of the records of the other's sale.
-        const auto after = SplitSell(lotRows.front(), "FIFO", false);
-        QStringList listed;
-        for (const auto& [name, lot] : after)
-            listed << name + " " + QString::number(lot.available) + "/" + QString::number(lot.toSell);
-        SCOPED_TRACE(listed.join(", ").toStdString());
-        ASSERT_EQ(after.count("ACME Corp Lot 2025"), 1u);
-        EXPECT_EQ(after.at("ACME Corp Lot 2025").available, 20);
-        EXPECT_GT(after.at("ACME Corp Lot 2025").toSell, 0);
-        for (const auto& [name, lot] : after)
-            if (name != "ACME Corp Lot 2025") EXPECT_EQ(lot.toSell, 0) << name.toStdString() << " was sold";
+    }
+
+    // I split the sale first in, first out; meanwhile the suite's user books the sale by hand
+    // as one deposit of 2,995.00. My Post books neither lot row; the buy and the interest,
+    // which nobody booked, are posted.
+    void SaleBookedByHandWhileISplitIt(db::Engine engine) {
+        ASSERT_NO_FATAL_FAILURE(Start(engine));
+        if (IsSkipped()) return;
+        ASSERT_NO_FATAL_FAILURE(Me().Load("fx031826.ofx"));
+        ASSERT_NO_FATAL_FAILURE(Me().Prepare());
+        const std::vector<int> lotRows = SaleRows();
+        ASSERT_EQ(lotRows.size(), 2u);
+        for (int r : lotRows)
+            ASSERT_TRUE(IsPostChecked(r));
+        ASSERT_NO_FATAL_FAILURE(HandBooksDeposit("2026-03-19", 2995.00));
+        const double balance = JournalBalance();
+        const int boxes = Me().prompter.Count("no longer checked:");
+
+        ASSERT_NO_FATAL_FAILURE(Me().Post());
+        EXPECT_EQ(LiveOn("2026-03-19"), 1) << "the hand's deposit alone";
+        EXPECT_NEAR(LiveOn("2026-03-19", "SUM(Amount)"), 2995.00, 0.001);
+        EXPECT_NEAR(JournalBalance(), balance - 505.00 + 1.25, 0.001) << "the buy and the interest";
+        const QString box = RefusedBox(boxes);
+        EXPECT_TRUE(box.startsWith("2 transactions")) << box.toStdString();
+        EXPECT_EQ(box.count(kAlreadyBooked), 2) << box.toStdString();
+        ExpectShownBooked(lotRows);
+    }
+
+    // Tools > Split Transaction... on the review row: its amount shared out over two lines.
+    static void SplitTransaction(int row, const QString& first, const QString& second) {
+        bool shown = false;
+        hands::WhenShown("frmMVSplit", [&](QWidget* w) {
+            shown = true;
+            auto* split = static_cast<frmMVSplit*>(w);
+            hands::ReplaceInCell(split->grdSplitView, 0, 0, first);
+            hands::ReplaceInCell(split->grdSplitView, 1, 0, second);
+            EXPECT_TRUE(hands::ClickButton(w, "cmdMVSplit_1"));
+        });
+        frmMVTrn* m = ProgramUser::Main();
+        hands::ClickCell(m->grdMVTrn, row - 1, ColDate - 1);
+        EXPECT_TRUE(hands::ClickMenu(m, "Tools|Split Transaction..."));
+        hands::Show(m);
+        EXPECT_TRUE(shown);
+    }
+    // Every shown row not matched ticked to post.
+    void TickAll() {
+        for (int r : ProgramUser::ReviewRows())
+            if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && !IsPostChecked(r)) ASSERT_NO_FATAL_FAILURE(Me().Tick(r));
+    }
+
+    // I split the transfer of 2,500.00 into 2,000.00 and 500.00; the other user posts the
+    // statement whole. My Post books neither part (nor the rows the other booked).
+    void DepositISplitTheOtherPostedWhole(db::Engine engine) {
+        ASSERT_NO_FATAL_FAILURE(Start(engine));
+        if (IsSkipped()) return;
+        ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+        const int transfer = ProgramUser::UnmatchedRow("Transfer from savings");
+        ASSERT_GT(transfer, 0);
+        ASSERT_NO_FATAL_FAILURE(SplitTransaction(transfer, "2000", "500"));
+        std::vector<int> parts;
+        for (int r : ProgramUser::ReviewRows())
+            if (GetTrnCell(ColRawName, r).startsWith("Transfer from savings")) parts.push_back(r);
+        ASSERT_EQ(parts.size(), 2u);
+        ASSERT_NE(ReviewRowOfAmount(2000.00), 0);
+        ASSERT_NE(ReviewRowOfAmount(500.00), 0);
+        ASSERT_NO_FATAL_FAILURE(TickAll());
+        ASSERT_TRUE(QFile::copy(dir_.filePath("originals/fx031526.ofx"), dir_.filePath("Downloads/fx031526b.ofx")));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("post fx031526b.ofx"));
+        ASSERT_EQ(LiveWithAmount(2500.00), 1.0);
+        const double balance = JournalBalance();
+        const int boxes = Me().prompter.Count("no longer checked:");
+
+        ASSERT_NO_FATAL_FAILURE(Me().Post());
+        EXPECT_EQ(LiveWithAmount(2500.00), 1.0);
+        EXPECT_EQ(LiveWithAmount(2000.00), 0.0) << "a part of the transfer booked again";
+        EXPECT_EQ(LiveWithAmount(500.00), 0.0) << "a part of the transfer booked again";
+        EXPECT_NEAR(JournalBalance(), balance, 0.001);
+        const QString box = RefusedBox(boxes);
+        EXPECT_TRUE(box.startsWith("5 transactions")) << box.toStdString();
+        EXPECT_EQ(box.count(kAlreadyBooked), 5) << box.toStdString();
+        ExpectShownBooked(parts);
+    }
+
+    // Meanwhile the suite's user books the transfer of 2,500.00 by hand as 2,000.00 and
+    // 500.00; my Post books the statement's other rows but not the transfer.
+    void DepositBookedInPartsMeanwhile(db::Engine engine) {
+        ASSERT_NO_FATAL_FAILURE(Start(engine));
+        if (IsSkipped()) return;
+        ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+        ASSERT_NO_FATAL_FAILURE(TickAll());
+        const int transfer = ProgramUser::UnmatchedRow("Transfer from savings");
+        ASSERT_GT(transfer, 0);
+        ASSERT_TRUE(IsPostChecked(transfer));
+        ASSERT_NO_FATAL_FAILURE(HandBooksDeposit("2026-03-02", 2000.00));
+        ASSERT_NO_FATAL_FAILURE(HandBooksDeposit("2026-03-02", 500.00));
+        const double balance = JournalBalance();
+        const int boxes = Me().prompter.Count("no longer checked:");
+
+        ASSERT_NO_FATAL_FAILURE(Me().Post());
+        EXPECT_EQ(LiveWithAmount(2500.00), 0.0) << "the transfer booked whole besides its parts";
+        EXPECT_NEAR(JournalBalance(), balance + 42.50 + 3.17 - 12.00, 0.001);
+        const QString box = RefusedBox(boxes);
+        EXPECT_TRUE(box.startsWith("1 transaction")) << box.toStdString();
+        EXPECT_EQ(box.count(kAlreadyBooked), 1) << box.toStdString();
+        ExpectShownBooked({transfer});
+    }
+
+    // The lots as the Split Sell window shows them: the Total line's quantity available.
+    static double TotalAvailable(QWidget* window) {
+        return static_cast<frmMVSplitSecActList*>(window)->flexTotal->ValueMatrix(0, LotQtyAvailable);
+    }
+    // The row of the lot in the Split Sell window, 0 when it is not shown.
+    static int ShownLotRow(QWidget* window, const QString& name) {
+        const vb::FlexGrid& g = *static_cast<frmMVSplitSecActList*>(window)->flexActList;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.RowHidden(r) && g.TextMatrix(r, LotName).trimmed() == name) return r;
+        return 0;
+    }
+    // A statement of a later sale of ACME: 10 shares on March 21 for 595.00 (the demo's
+    // statement of March 18, its buy and interest left out).
+    void WriteLaterSale(const QString& name) {
+        QString text = QString::fromLatin1(Read(dir_.filePath("originals/fx031826.ofx")));
+        ASSERT_FALSE(text.isEmpty());
+        text.remove(QRegularExpression("<BUYSTOCK>.*</BUYSTOCK>\\s*", QRegularExpression::DotMatchesEverythingOption));
+        text.remove(QRegularExpression("<INVBANKTRAN>.*</INVBANKTRAN>\\s*", QRegularExpression::DotMatchesEverythingOption));
+        text.replace("DEMO-INV-0102", "DEMO-INV-0202");
+        text.replace("20260319120000", "20260321120000");
+        text.replace("<UNITS>-50", "<UNITS>-10");
+        text.replace("<TOTAL>2995.00", "<TOTAL>595.00");
+        QFile f(Me().Downloads(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toLatin1());
+    }
+
+    // I split a later sale of 10 ACME first in, first out (the first lot); the other user then
+    // posts the sale of March 18, which sells that lot whole and 10 of the second. My Post
+    // sells no lot the other sold and tells me to split again; Split Sell, opened again, offers
+    // only what is held now: the second lot's 20, no sold lot or record of a sale, a Total of
+    // 20, and its messages name the 20.
+    void SplitSellOffersWhatIsHeldNow(db::Engine engine) {
+        ASSERT_NO_FATAL_FAILURE(Start(engine));
+        if (IsSkipped()) return;
+        ASSERT_NO_FATAL_FAILURE(WriteLaterSale("fx032126.ofx"));
+        ASSERT_NO_FATAL_FAILURE(Me().Load("fx032126.ofx"));
+        frmMVTrn* w = ProgramUser::Main();
+        const int sale = ProgramUser::UnmatchedCode("sl");
+        ASSERT_GT(sale, 0);
+        ASSERT_NO_FATAL_FAILURE(programtest::TypeIntoBox(w, w->cboPayee, sale, ColPayee, "Demo Brokerage"));
+        const auto before = SplitSell(sale, "FIFO", true);
+        EXPECT_EQ(before.at("ACME Corp Lot 2024").toSell, 10);
+        const std::vector<int> lotRows = SaleRows();
+        ASSERT_EQ(lotRows.size(), 1u);
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("post fx031826.ofx"));
+        const int told = Me().prompter.Count("split the sale again");
+
+        ASSERT_NO_FATAL_FAILURE(Me().Post());
+        EXPECT_EQ(LiveOn("2026-03-21"), 0) << "no lot sold twice";
+        EXPECT_EQ(Me().prompter.Count("split the sale again"), told + 1) << Me().prompter.prompts.join("\n").toStdString();
+        EXPECT_EQ(Me().prompter.Count(kAlreadyBooked), 0) << "another sale";
+        EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND (Qty3 < 0 OR Qty12 < 0)"), 0);
+        // Split Sell again: what is held now.
+        bool shown = false;
+        const int boxes = int(Me().prompter.prompts.size());
+        hands::WhenShown("frmMVSplitSecActList", [&](QWidget* lots) {
+            shown = true;
+            auto* sell = static_cast<frmMVSplitSecActList*>(lots);
+            const vb::FlexGrid& g = *sell->flexActList;
+            QStringList listed;
+            for (int r = 1; r < g.Rows(); ++r)
+                if (!g.RowHidden(r) && g.TextMatrix(r, LotName).startsWith("ACME"))
+                    listed << g.TextMatrix(r, LotName).trimmed() + " " + g.TextMatrix(r, LotQtyAvailable);
+            SCOPED_TRACE(listed.join(", ").toStdString());
+            const int second = ShownLotRow(lots, "ACME Corp Lot 2025");
+            ASSERT_GT(second, 0);
+            EXPECT_EQ(g.ValueMatrix(second, LotQtyAvailable), 20);
+            for (int r = 1; r < g.Rows(); ++r)
+                if (r != second && !g.RowHidden(r) && g.TextMatrix(r, LotName).startsWith("ACME"))
+                    EXPECT_EQ(g.ValueMatrix(r, LotQtyAvailable), 0) << g.TextMatrix(r, LotName).toStdString();
+            EXPECT_EQ(TotalAvailable(lots), 20);
+            hands::TypeIntoCell(sell->flexActListView, second - 1, LotQtyToSell, "30");
+            EXPECT_TRUE(hands::ClickButton(lots, "FIFO"));
+            EXPECT_EQ(g.ValueMatrix(ShownLotRow(lots, "ACME Corp Lot 2025"), LotQtyToSell), 10);
+            EXPECT_TRUE(hands::ClickButton(lots, "OK"));
+        });
+        hands::ClickCell(w->grdMVTrn, lotRows.front() - 1, ColDate - 1);
+        ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+        hands::Show(w);
+        ASSERT_TRUE(shown);
+        const QStringList asked = Me().prompter.prompts.mid(boxes);
+        EXPECT_GE(asked.filter("Qty to Sell ( 30 ) more than Qty Available ( 20 )").size(), 1) << asked.join("\n").toStdString();
+        EXPECT_EQ(asked.filter("Qty Available ( 40 )").size(), 0) << asked.join("\n").toStdString();
+        EXPECT_EQ(asked.filter("Remaining Qty to Sell is not zero").size(), 0) << asked.join("\n").toStdString();
+        // The split's row now sells 10 of the second lot, and posts.
+        ASSERT_NO_FATAL_FAILURE(TickAll());
+        ASSERT_NO_FATAL_FAILURE(Me().Post());
+        EXPECT_EQ(LiveOn("2026-03-21"), 1);
+        EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND (Qty3 < 0 OR Qty12 < 0)"), 0);
+    }
+
+    // I load the statement of March 18 and the other user posts it; Split Sell on the sale
+    // says the sale is in the books instead of offering the split, and its row comes up
+    // matched.
+    void SplitSellOfASaleInTheBooks(db::Engine engine) {
+        ASSERT_NO_FATAL_FAILURE(Start(engine));
+        if (IsSkipped()) return;
+        ASSERT_NO_FATAL_FAILURE(Me().Load("fx031826.ofx"));
+        ASSERT_NO_FATAL_FAILURE(GiveTradesTheBroker());
+        const int sale = ProgramUser::UnmatchedCode("sl");
+        ASSERT_TRUE(QFile::copy(dir_.filePath("originals/fx031826.ofx"), dir_.filePath("Downloads/fx031826b.ofx")));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("post fx031826b.ofx"));
+        auto offered = std::make_shared<bool>(false);
+        hands::WhenShown("frmMVSplitSecActList", [offered](QWidget* lots) {
+            *offered = true;
+            static_cast<QDialog*>(lots)->reject();
+        });
+        frmMVTrn* w = ProgramUser::Main();
+        hands::ClickCell(w->grdMVTrn, sale - 1, ColDate - 1);
+        ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+        hands::Show(w);
+        EXPECT_FALSE(*offered) << "the split offered";
+        EXPECT_EQ(Me().prompter.Count("This sale is already in the books"), 1) << Me().prompter.prompts.join("\n").toStdString();
+        EXPECT_TRUE(IsRowMatched(sale));
+        EXPECT_EQ(SaleRows().size(), 1u) << "not split";
     }
 
     // Two users' programs and the suite's hand on the cash statements, steps interleaved at
@@ -1110,6 +1457,140 @@ protected:
                                   "Journal_No IS NULL OR Trans_Date IS NULL OR Trans_Date < '1900-01-01')"),
                       0)
                 << "no transaction without a journal or a date";
+            QStringList belowZero;
+            for (int month = 0; month <= 12; ++month)
+                belowZero << QString("Qty%1 < 0").arg(month);
+            EXPECT_EQ(hand.Scalar("SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND (" + belowZero.join(" OR ") + ")"), 0)
+                << "no lot below zero";
+            if (HasFailure()) {
+                ADD_FAILURE() << "the walk failed at seed " << seed << ", step " << step << "\n"
+                              << history.join("\n").toStdString() << "\n"
+                              << (u >= 0 ? programs[u]->Output().toStdString() : std::string());
+                return;
+            }
+        }
+        if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED")) std::cout << history.join("\n").toStdString() << std::endl;
+    }
+
+    // Two users' programs and the suite's hand on the statements of March 15 and March 18,
+    // steps interleaved at random: each user opens a statement, splits the sale over its lots
+    // (first in first out, last in first out, or by hand) or the transfer from savings in
+    // Tools > Split Transaction..., ticks every row and posts; the suite's user books by hand a
+    // deposit the books do not hold, whole or in two parts. The model, from the rules: each
+    // statement transaction is in the books at most once (the journal's transactions of its
+    // day add up to it or to nothing), stays there once booked, and is there when the hand
+    // booked it; each lot is sold at most once (no lot below zero, one record of a sale at
+    // most of each, and the shares held are the 70 bought less the 50 sold only when a user's post
+    // booked the sale).
+    void SplitWalk(quint32 seed, int steps) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        programtest::SuiteHand& hand = Hand();
+        struct Trn {
+            QString file;
+            QDate day;
+            double amount; // deposits positive
+        };
+        const std::vector<Trn> trns = {
+            {"fx031526.ofx", QDate(2026, 3, 2), 2500.00},  {"fx031526.ofx", QDate(2026, 3, 10), 42.50},
+            {"fx031526.ofx", QDate(2026, 3, 13), 3.17},    {"fx031526.ofx", QDate(2026, 3, 14), -12.00},
+            {"fx031826.ofx", QDate(2026, 3, 18), -505.00}, {"fx031826.ofx", QDate(2026, 3, 19), 2995.00},
+            {"fx031826.ofx", QDate(2026, 3, 20), 1.25},
+        };
+        const int kSale = 5;
+        // What the journal's live transactions of the day add up to (deposits add).
+        const auto dayNet = [&](const QDate& day) {
+            return hand.Scalar("SELECT COALESCE(SUM(CASE WHEN Check_No < 0 THEN Amount ELSE -Amount END), 0)" +
+                               Of(" AND Status > 0 AND Trans_Date >= '" + day.toString("yyyy-MM-dd") +
+                                  "' AND Trans_Date < '" + day.addDays(1).toString("yyyy-MM-dd") + "'"));
+        };
+        // The shares of ACME the lots hold in March (records of sales left out).
+        const auto sharesHeld = [&] {
+            auto c = database_ ? database_->OpenConnection() : nullptr;
+            db::Connection file;
+            db::Connection& books = c ? *c : file;
+            if (!c) file.Open("Data Source=" + dir_.filePath("maravel-demo.db"), db::Engine::SQLite);
+            db::Recordset rs(books);
+            rs.Open("SELECT a.Format_Type, b.Qty3 FROM Accounts a JOIN Balances b ON b.Entity_No = a.Entity_No AND "
+                    "b.Account_No = a.Account_No WHERE a.Entity_No = 1 AND b.Yr = 2026 AND a.Account_Name LIKE "
+                    "'ACME Corp Lot%'");
+            double held = 0;
+            for (; !rs.Eof(); rs.MoveNext())
+                if (!IsSoldFt(qint16(rs.Value(0).toInt()))) held += rs.Value(1).toDouble();
+            return held;
+        };
+        std::set<int> handBooked; // statement transactions the hand booked
+        std::set<int> inBooks;    // seen in the books (they stay)
+        std::unique_ptr<OtherUser> programs[2];
+        for (auto& p : programs) {
+            p = std::make_unique<OtherUser>(dir_.path());
+            ASSERT_TRUE(p->Started());
+        }
+        QString statement[2];
+        const QStringList files = {"fx031526.ofx", "fx031826.ofx"};
+        const double heldAtStart = sharesHeld();
+        ASSERT_EQ(heldAtStart, 70);
+        QRandomGenerator random(seed);
+        QStringList history;
+        for (int step = 0; step < steps; ++step) {
+            const int pick = int(random.bounded(100));
+            QString what;
+            int u = -1;
+            if (pick < 8) {
+                // The suite's user books by hand a deposit the books do not hold.
+                std::vector<int> open;
+                for (int k = 0; k < int(trns.size()); ++k)
+                    if (trns[size_t(k)].amount > 0 && std::abs(dayNet(trns[size_t(k)].day)) < 0.005) open.push_back(k);
+                if (open.empty()) continue;
+                const int k = open[size_t(random.bounded(int(open.size())))];
+                const Trn& t = trns[size_t(k)];
+                const QString day = t.day.toString("yyyy-MM-dd");
+                if (random.bounded(2)) {
+                    const double first = std::round(t.amount * 80) / 100;
+                    ASSERT_NO_FATAL_FAILURE(HandBooksDeposit(day, first));
+                    ASSERT_NO_FATAL_FAILURE(HandBooksDeposit(day, std::round((t.amount - first) * 100) / 100));
+                    what = QString("hand books %1 in two parts").arg(t.amount);
+                } else {
+                    ASSERT_NO_FATAL_FAILURE(HandBooksDeposit(day, t.amount));
+                    what = QString("hand books %1 whole").arg(t.amount);
+                }
+                handBooked.insert(k);
+            } else {
+                u = int(random.bounded(2));
+                const int choice = int(random.bounded(100));
+                if (statement[u].isEmpty() || choice < 20) {
+                    const QString& theirs = statement[1 - u];
+                    statement[u] = !theirs.isEmpty() && random.bounded(2) ? theirs : files[int(random.bounded(2))];
+                    what = "open " + statement[u];
+                } else if (choice < 50) {
+                    // The split the statement offers.
+                    static const char* const ways[] = {"FIFO", "LIFO", "hand"};
+                    what = statement[u] == files[0] ? QString("split-transfer")
+                                                    : QString("split-sale ") + ways[random.bounded(3)];
+                } else if (choice < 60) {
+                    what = "tick all";
+                } else {
+                    what = "post-loaded";
+                }
+                const QString answer = programs[u]->Do(what);
+                EXPECT_TRUE(answer.startsWith("ok")) << answer.toStdString();
+                what = QString("user %1 %2").arg(u).arg(what);
+            }
+            SCOPED_TRACE(QString("step %1: %2").arg(step).arg(what).toStdString());
+            history << QString("%1: %2").arg(step).arg(what);
+            // The books against the model.
+            for (int k = 0; k < int(trns.size()); ++k) {
+                const Trn& t = trns[size_t(k)];
+                const double net = dayNet(t.day);
+                SCOPED_TRACE(t.file.toStdString() + " " + t.day.toString("MM/dd").toStdString());
+                const bool booked = std::abs(net - t.amount) < 0.005;
+                EXPECT_TRUE(booked || std::abs(net) < 0.005) << "in the books at most once: " << net;
+                if (inBooks.count(k) || handBooked.count(k)) EXPECT_TRUE(booked) << "stays in the books";
+                if (booked) inBooks.insert(k);
+            }
+            const bool soldByAUser = inBooks.count(kSale) && !handBooked.count(kSale);
+            EXPECT_NEAR(sharesHeld(), soldByAUser ? heldAtStart - 50 : heldAtStart, 1e-6) << "each lot sold at most once";
+            EXPECT_EQ(hand.Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name LIKE 'ACME Corp Lot%_sld#2%'"), 0)
+                << "a lot's second record of a sale";
             QStringList belowZero;
             for (int month = 0; month <= 12; ++month)
                 belowZero << QString("Qty%1 < 0").arg(month);
@@ -1671,12 +2152,53 @@ TEST_F(TwoUsers, RowsOnAPayeeRetiredMeanwhileAreUntickedAndToldInOneBox_SQLite) 
     PayeeRetiredMeanwhile(db::Engine::SQLite);
 }
 
-TEST_F(TwoUsers, LotsTheOtherSoldAreNotSoldAgainAndSplitSellReadsThemAfresh_MariaDB) {
-    LotsTheOtherSold(db::Engine::MariaDB);
+// One statement transaction is booked once, however either side split it.
+TEST_F(TwoUsers, ASaleTheOtherSplitOtherwiseIsNotBookedTwice_MariaDB) {
+    SaleSplitOtherwiseByTheOther(db::Engine::MariaDB);
 }
 
-TEST_F(TwoUsers, LotsTheOtherSoldAreNotSoldAgainAndSplitSellReadsThemAfresh_SQLite) {
-    LotsTheOtherSold(db::Engine::SQLite);
+TEST_F(TwoUsers, ASaleTheOtherSplitOtherwiseIsNotBookedTwice_SQLite) {
+    SaleSplitOtherwiseByTheOther(db::Engine::SQLite);
+}
+
+TEST_F(TwoUsers, ASaleBookedByHandWhileISplitItIsNotBookedAgain_MariaDB) {
+    SaleBookedByHandWhileISplitIt(db::Engine::MariaDB);
+}
+
+TEST_F(TwoUsers, ASaleBookedByHandWhileISplitItIsNotBookedAgain_SQLite) {
+    SaleBookedByHandWhileISplitIt(db::Engine::SQLite);
+}
+
+TEST_F(TwoUsers, ADepositISplitTheOtherPostedWholeIsNotBookedTwice_MariaDB) {
+    DepositISplitTheOtherPostedWhole(db::Engine::MariaDB);
+}
+
+TEST_F(TwoUsers, ADepositISplitTheOtherPostedWholeIsNotBookedTwice_SQLite) {
+    DepositISplitTheOtherPostedWhole(db::Engine::SQLite);
+}
+
+TEST_F(TwoUsers, ADepositBookedInPartsMeanwhileIsNotBookedWhole_MariaDB) {
+    DepositBookedInPartsMeanwhile(db::Engine::MariaDB);
+}
+
+TEST_F(TwoUsers, ADepositBookedInPartsMeanwhileIsNotBookedWhole_SQLite) {
+    DepositBookedInPartsMeanwhile(db::Engine::SQLite);
+}
+
+TEST_F(TwoUsers, LotsTheOtherSoldAreNotSoldAgainAndSplitSellOffersWhatIsHeldNow_MariaDB) {
+    SplitSellOffersWhatIsHeldNow(db::Engine::MariaDB);
+}
+
+TEST_F(TwoUsers, LotsTheOtherSoldAreNotSoldAgainAndSplitSellOffersWhatIsHeldNow_SQLite) {
+    SplitSellOffersWhatIsHeldNow(db::Engine::SQLite);
+}
+
+TEST_F(TwoUsers, SplitSellSaysASaleIsInTheBooksAlready_MariaDB) {
+    SplitSellOfASaleInTheBooks(db::Engine::MariaDB);
+}
+
+TEST_F(TwoUsers, SplitSellSaysASaleIsInTheBooksAlready_SQLite) {
+    SplitSellOfASaleInTheBooks(db::Engine::SQLite);
 }
 
 TEST_F(TwoUsers, APayeeDeletedWhileMyPostIsOpenWaitsAndIsRefused_MariaDB) {
@@ -1942,6 +2464,35 @@ INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersAndTheSuite,
                                     "_seed" + std::to_string(std::get<1>(info.param));
                          });
 
+// Seeds shown failing with the check made row by row again (each row of a split compared
+// alone with one transaction): 6 at step 5 (a deposit the hand booked in parts posted whole),
+// 17 at step 7 (the transfer one user split and posted, posted whole by the other), 19 at
+// step 11 (a sale split first in, first out, posted after the hand booked it whole), 21 at
+// step 10 (a sale split last in, first out, posted after the hand booked it in parts).
+// MARAVEL_WALK_SEED=n (and MARAVEL_WALK_STEPS) walks with another.
+class TwoUsersSplitting : public TwoUsers, public ::testing::WithParamInterface<std::tuple<db::Engine, int, int>> {};
+
+TEST_P(TwoUsersSplitting, AWalkBooksEachStatementTransactionOnceHoweverItWasSplit) {
+    const auto [engine, seed, steps] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    const bool seeded = qEnvironmentVariableIsSet("MARAVEL_WALK_SEED");
+    SplitWalk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")) : quint32(seed),
+              qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS") ? qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS") : steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersSplitting,
+                         ::testing::Values(std::make_tuple(db::Engine::SQLite, 6, 30),
+                                           std::make_tuple(db::Engine::SQLite, 17, 30),
+                                           std::make_tuple(db::Engine::SQLite, 19, 30),
+                                           std::make_tuple(db::Engine::SQLite, 21, 30),
+                                           std::make_tuple(db::Engine::MariaDB, 17, 30),
+                                           std::make_tuple(db::Engine::MariaDB, 19, 30)),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, int, int>>& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB" : "SQLite") +
+                                    "_seed" + std::to_string(std::get<1>(info.param));
+                         });
+
 // The other user's program: steps read from the standard input, one a line ("post <file>":
 // load, make ready, post; "load <file>"; "prepare"; "tick <n>": the n-th shown unmatched row's
 // Post? box; "quit"); each answered with one line "two-users: ok ..." or "two-users: failed ...".
@@ -2028,6 +2579,10 @@ TEST(DISABLED_TwoUsersOther, Steps) {
                                                                      arg.section('|', 0, 0), arg.section('|', 1)));
                 boxes = user.prompter.prompts.mid(before).join(" || ");
                 boxes.replace("\r\n", " / ");
+            } else if (word == "split-sale") {
+                ASSERT_NO_FATAL_FAILURE(user.SplitSale(arg));
+            } else if (word == "split-transfer") {
+                ASSERT_NO_FATAL_FAILURE(user.SplitTransfer());
             } else if (word == "post-loaded") {
                 ASSERT_NO_FATAL_FAILURE(user.Post());
             } else if (word == "tick") {

@@ -1,0 +1,26 @@
+#pragma once
+// The statement transaction a review row came from. A split (over lots in the Split Sell
+// window, or in Tools > Split Transaction...) shares one statement transaction out over
+// several rows: each keeps the texts the statement gave it (account, code, dates, security,
+// name, the FITID or the broker file's marker, memo) and takes its own amount and quantity.
+// Posting decides "already in the books" for all the rows of one statement transaction
+// together, so a transaction one copy split and another booked whole (or in other parts) is
+// never booked twice.
+#include <QString>
+
+#include <vector>
+
+namespace mv {
+
+// What names the row's statement transaction: the texts the statement gave the row, without
+// the amount and quantity a split shares out.
+QString StatementTrnKey(int row);
+
+// For each review row (index 1..DataRowCnt; index 0 unused) the row that stands for its
+// statement transaction: the broker's own row a split left below the rows it added, else the
+// row itself. Rows of one key that no split added are transactions of their own (a statement
+// may list the same texts twice); a row a split added belongs to the nearest such row below
+// it, or above it when the grid was sorted since.
+std::vector<int> StatementTrnHeads();
+
+} // namespace mv
