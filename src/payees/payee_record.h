@@ -68,7 +68,9 @@ qint32 MaxPayeeNoinIdx();
 qint32 FirstFreePayeeNo();
 void LoadPayIdx();
 void ReloadPayIdx();
-// True when the stored payee index holds another number of payees than the one read.
+// True when the listed payees stored now differ from those read with the index: another
+// number of them, or another copy renamed, deleted or moved one (a digest of numbers and
+// names, read with the count).
 bool PayIndexChanged();
 void RefreshPayIdxIfChanged();
 void SaveCurPayee(qint32& payNo, qint32& position);
