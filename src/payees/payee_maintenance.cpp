@@ -370,8 +370,8 @@ bool InsertIntoIndex(qint32 k, qint32 payNo) {
 // negated position where they belong. The index in memory is the stored one after it.
 qint32 PlaceInBooks(const QString& name, const QString& forText) {
     PAYIDXSQLLockCount();
+    // Reading the index again reads the names again too when another copy changed any.
     LoadPayIdx();
-    MarkPayeeListStale();
     const PAYRec saved = CurPay;
     const qint32 r = FindPayeeExact(name, forText);
     CurPay = saved;

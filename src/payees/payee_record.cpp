@@ -107,6 +107,10 @@ void PAYFileOpen() {
     // Over the tables there is nothing to open; the index is the engine's, loaded at start-up
     // (and on other books) without its digest: the digest known from before is forgotten, so
     // the next check reads the index again once and learns it.
+    ForgetPayIdxDigest();
+}
+
+void ForgetPayIdxDigest() {
     Digest() = LoadedDigest();
 }
 
@@ -145,7 +149,8 @@ qint32 MaxPayeeNoinIdx() {
 }
 
 qint32 FirstFreePayeeNo() {
-    if (PayIndexChanged()) ReloadPayIdx();
+    // Only the numbers matter here (the number a new payee takes is reserved in the books).
+    if (PAYIDXSQLCount() != PayIdx()[0]) ReloadPayIdx();
     const qint32 m = MaxPayeeNoinIdx();
     const qint32 n = m + 2;
     std::vector<bool> used(size_t(n) + 1, false);
@@ -171,7 +176,7 @@ void LoadPayIdx() {
     // The names kept for look-ups are read again when another copy renamed, deleted or
     // moved a payee (the count alone does not show a rename).
     if (count >= 0) {
-        if (!d.known || d.value != digest) MarkPayeeListStale();
+        if (d.known && d.value != digest) MarkPayeeListStale();
         d.value = digest;
         d.known = true;
     } else {

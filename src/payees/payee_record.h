@@ -73,6 +73,9 @@ void ReloadPayIdx();
 // names, read with the count).
 bool PayIndexChanged();
 void RefreshPayIdxIfChanged();
+// Forgets the digest read with the index (other books; tests): the next check reads the
+// index again once. Whoever forgets it marks the payee list to be read again too.
+void ForgetPayIdxDigest();
 void SaveCurPayee(qint32& payNo, qint32& position);
 
 // Grows the index array so that it holds positions 0..count + 2 when an insertion would not

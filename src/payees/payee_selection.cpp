@@ -229,6 +229,7 @@ void SetPaySearchInteractive() {
 
 void ResetPayeeSelection() {
     S() = State();
+    ForgetPayIdxDigest();
 }
 
 // ---- the list table ----
