@@ -176,7 +176,8 @@ void LoadPayIdx() {
     // The names kept for look-ups are read again when another copy renamed, deleted or
     // moved a payee (the count alone does not show a rename).
     if (count >= 0) {
-        if (d.known && d.value != digest) MarkPayeeListStale();
+        // Without a digest to compare with, names read earlier may be another copy's past.
+        if (d.known ? d.value != digest : PayeeListLoaded()) MarkPayeeListStale();
         d.value = digest;
         d.known = true;
     } else {

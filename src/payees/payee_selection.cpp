@@ -239,6 +239,10 @@ void MarkPayeeListStale() {
     ++S().staleGeneration;
 }
 
+bool PayeeListLoaded() {
+    return S().table.loaded;
+}
+
 void MarkPayeeListAdded() {
     if (SysSettings[68] == 0 || SysSettings[68] == 3)
         SysSettings[68] = 3;
