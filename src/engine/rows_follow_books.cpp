@@ -121,25 +121,41 @@ QString AccountNameNow(long accountNo, bool& known) {
 
 } // namespace
 
-void KeptRowFollowsBooks(int row, QStringList& lost) {
+void KeptRowFollowsBooks(int row, QStringList& lost, BooksNames* names) {
     if (!SQLConnected()) return; // no books open: nothing to follow
     const QString prefix = QStringLiteral("Row") + SignColumnText(row) + QStringLiteral(": ");
     const long payNo = CellNo(ColPayNo, row);
     if (payNo > 0) {
-        QString name;
-        bool listed = false;
-        if (PAYSQLReadListed(qint32(payNo), name, listed) && !name.trimmed().isEmpty()) {
-            if (IsRetired(name) || !listed) {
+        // The payee's name now as the lists show it ("" when retired); unknown payees are left
+        // to the posting's own checks.
+        bool known = false;
+        QString shown;
+        const auto cached = names ? names->payees.find(payNo) : std::map<long, QString>::iterator();
+        if (names && cached != names->payees.end()) {
+            known = true;
+            shown = cached->second;
+        } else {
+            QString name;
+            bool listed = false;
+            if (PAYSQLReadListed(qint32(payNo), name, listed) && !name.trimmed().isEmpty()) {
+                known = true;
+                if (!IsRetired(name) && listed) {
+                    QString forText;
+                    PAYSQLReadNameInEntity(qint32(payNo), qint16(CurEntityNo), name, forText);
+                    // Shown as the payee lists show it: the name, then "/" and the for text.
+                    shown = forText.trimmed().isEmpty() ? name.trimmed()
+                                                        : name.trimmed() + QLatin1Char('/') + forText.trimmed();
+                }
+            }
+            if (names && known) names->payees[payNo] = shown;
+        }
+        if (known) {
+            if (shown.isEmpty()) {
                 lost << prefix + QStringLiteral("payee ") + GetTrnCell(ColPayee, row).trimmed() +
                             QStringLiteral(" (deleted or merged)");
                 ShowPayee(row, QString(), 0);
-            } else {
-                QString forText;
-                PAYSQLReadNameInEntity(qint32(payNo), qint16(CurEntityNo), name, forText);
-                // Shown as the payee lists show it: the name, then "/" and the for text.
-                const QString shown = forText.trimmed().isEmpty() ? name.trimmed()
-                                                                  : name.trimmed() + QLatin1Char('/') + forText.trimmed();
-                if (shown != GetTrnCell(ColPayee, row).trimmed()) ShowPayee(row, shown, payNo);
+            } else if (shown != GetTrnCell(ColPayee, row).trimmed()) {
+                ShowPayee(row, shown, payNo);
             }
         }
     }
@@ -153,7 +169,15 @@ void KeptRowFollowsBooks(int row, QStringList& lost) {
         const long accountNo = CellNo(a.numberCol, row);
         if (accountNo <= 0) continue;
         bool known = false;
-        const QString now = AccountNameNow(accountNo, known);
+        QString now;
+        const auto cached = names ? names->accounts.find(accountNo) : std::map<long, QString>::iterator();
+        if (names && cached != names->accounts.end()) {
+            known = true;
+            now = cached->second;
+        } else {
+            now = AccountNameNow(accountNo, known);
+            if (names && known) names->accounts[accountNo] = now;
+        }
         if (!known) continue;
         if (now.isEmpty()) {
             lost << prefix + QString::fromLatin1(a.what) + GetTrnCell(a.nameCol, row).trimmed() +
@@ -171,6 +195,14 @@ void KeptRowFollowsBooks(int row, QStringList& lost) {
                 SetTrnCell(a.nameCol, row, now);
         }
     }
+}
+
+QString LoadedRowsLostText(const QStringList& lost) {
+    if (lost.isEmpty()) return QString();
+    return QStringLiteral("Transactions loaded name what another user deleted since this copy read its lists:") +
+           kCrLf + lost.join(kCrLf) + kCrLf + kCrLf +
+           QStringLiteral("Those cells are now empty and the transactions are not checked for posting: choose "
+                          "another payee or account before posting them.");
 }
 
 QString KeptRowsLostText(const QStringList& lost) {

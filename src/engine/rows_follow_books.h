@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
+
 namespace mv {
 
 // Rows holding payee payNo take keptPayNo shown as keptName (a rename: the same number).
@@ -23,8 +25,18 @@ void ForgetAccountInRows(long accountNo);
 // renamed payee or account shows its name now; a deleted or merged payee, or a deleted
 // account, leaves its cell empty). Each loss is added to `lost` ("payee Savings Transfer");
 // the row's Post? box is then judged as usual, which unticks it.
-void KeptRowFollowsBooks(int row, QStringList& lost);
+// `names`, when given, keeps what the books said of each payee and account for the rows
+// after (one load reads each once).
+struct BooksNames {
+    std::map<long, QString> payees;   // number -> name shown now ("" retired); absent: unknown
+    std::map<long, QString> accounts; // the same for accounts
+};
+void KeptRowFollowsBooks(int row, QStringList& lost, BooksNames* names = nullptr);
 // The box that tells the user which kept rows lost a payee or account ("" when none did).
 QString KeptRowsLostText(const QStringList& lost);
+// A row just loaded holds the payee and accounts this copy's lists gave it; another copy may
+// have retired or renamed them since those lists were read. The row follows the books as a
+// kept row does; the box that tells which rows lost one ("" when none did).
+QString LoadedRowsLostText(const QStringList& lost);
 
 } // namespace mv

@@ -234,6 +234,10 @@ void AuditTransactions() {
     g.SetReDraw(false);
     bool prompt = true;
     QStringList keptLost; // what kept rows lost to changes made since they were kept
+    // What loaded rows lost to another copy's changes since this copy read its lists; each
+    // payee and account is read from the books once.
+    QStringList loadedLost;
+    BooksNames booksNames;
     const int filled = g.DataRowCnt();
     for (int row = 1; row <= filled; ++row) {
         const QString code = GetTrnCell(ColRawCode, row);
@@ -274,7 +278,7 @@ void AuditTransactions() {
             // follows what the books changed since.
             const bool kept = g.RowData(row).typeId() == QMetaType::QVariantMap;
             RestoreTypedCells(row);
-            if (kept) KeptRowFollowsBooks(row, keptLost);
+            KeptRowFollowsBooks(row, kept ? keptLost : loadedLost, &booksNames);
             if (codeNo >= 0 && codeNo < 18) {
                 // A lot row a split added (kept and loaded again) is part of the broker's one
                 // transaction: its amount counts, the transaction once.
@@ -297,6 +301,7 @@ void AuditTransactions() {
     if (hooks.closeProgress) hooks.closeProgress();
     SetStatusText(SignText(g.DataRowCnt()) + QStringLiteral(" Total Transactions"));
     if (!keptLost.isEmpty()) vb::MsgBox(KeptRowsLostText(keptLost), vb::vbInformation);
+    if (!loadedLost.isEmpty()) vb::MsgBox(LoadedRowsLostText(loadedLost), vb::vbInformation);
 }
 
 // Shown once the loaded rows are matched too, so its match line holds what was matched.

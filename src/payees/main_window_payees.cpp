@@ -40,8 +40,16 @@ int MainWindowFindPayee(QString& text, int kind) {
     QString name = text, forText;
     qint32 mode = 1;
     qint32 r = FindPayee(name, forText, kind, mode);
-    // A payee another user added since the index was read is found after reading it again.
-    if (r < 0 && PayIndexChanged()) {
+    // A payee found under a name it no longer has (another user renamed it; the stored record
+    // now in CurPay tells) is looked for again once the index and names are read again.
+    const QString typedName = text.section(QLatin1Char('/'), 0, 0).trimmed().toUpper();
+    bool digits = !typedName.isEmpty();
+    for (QChar c : typedName)
+        if (!c.isDigit()) digits = false;
+    const bool foundStale = r > 0 && !digits && !RTrim(CurPay.Pay_Name).trimmed().toUpper().startsWith(typedName);
+    // A payee another user added or renamed since the index was read is found after reading
+    // it again (its digest of numbers and names tells, not only its count).
+    if ((r < 0 || foundStale) && PayIndexChanged()) {
         ReloadPayIdx();
         name = text;
         forText.clear();
@@ -114,6 +122,7 @@ void SaveRowAutoEntry(int row, int action) {
     if (CurPay.Pay_No == 0) return;
     CurPay.LinesFlag = 1;
     ReadCurPayee();
+    const PAYRec shown = CurPay;
     if (AutoEntryMode() == 2) {
         PAYAEClear(CurPay.Actions, CurPay.Accounts, CurPay.Amounts, CurPay.Memos);
     } else if (AutoEntryMode() == 1) {
@@ -134,8 +143,11 @@ void SaveRowAutoEntry(int row, int action) {
     CurPay.LinesFlag = 1;
     if (CurPay.Pay_No == 0)
         vb::MsgBox(QStringLiteral("Payee (0) cannot be updated."), vb::vbInformation);
-    else
-        WriteCurPayee();
+    else {
+        // Only the lines (and what goes with them) are written, onto the payee as stored now.
+        PAYRec now;
+        StorePayeeChanges(shown, CurPay, now);
+    }
     SetAutoEntryMode(0);
 }
 

@@ -29,15 +29,24 @@ void InstallPayeeHooks() {
             return found;
         };
         qint32 position = lookUp();
-        // Another user may have added the payee since the index was read: read it again
-        // when it changed, and look once more.
-        if (position <= 0 && PayIndexChanged()) {
-            ReloadPayIdx();
-            position = lookUp();
-        }
+        // The payee found must still have the name (another user may have renamed it).
+        const auto storedIsNamed = [&payee] {
+            const QString stored = PayeeDisplayName(CurPay.Pay_Name, CurPay.Pay_For).trimmed().toUpper();
+            return stored == payee.trimmed().toUpper() || RTrim(CurPay.Pay_Name).trimmed().toUpper() == payee.trimmed().toUpper();
+        };
         if (position > 0) {
             CurPay.LinesFlag = 1;
             ReadCurPayee();
+        }
+        // Another user may have added or renamed the payee since the index was read: read it
+        // again when it changed, and look once more.
+        if ((position <= 0 || !storedIsNamed()) && PayIndexChanged()) {
+            ReloadPayIdx();
+            position = lookUp();
+            if (position > 0) {
+                CurPay.LinesFlag = 1;
+                ReadCurPayee();
+            }
         }
         return position > 0 ? int(position) : 0;
     };

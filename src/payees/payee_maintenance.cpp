@@ -30,6 +30,7 @@
 #include "users/user_profiles.h"
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -87,6 +88,7 @@ bool RunAtomically(const std::function<bool()>& work) {
         std::optional<db::DbError> failure;
         try {
             ok = work();
+            if (ok && Hooks().beforeCommit) Hooks().beforeCommit();
             if (ok) conn.CommitEnclosingTrans();
         } catch (const db::DbError& e) {
             ok = false;
@@ -110,12 +112,15 @@ bool RunAtomically(const std::function<bool()>& work) {
     }
 }
 
-// Read inside the unit that writes: another user deleted or merged the payee since this
-// window read it (both retire it under a marked name).
+// Read inside the unit that writes, the payee's row locked on a server until the unit ends (so
+// a retirement that commits first is seen, and one that comes later waits): another user
+// deleted or merged the payee since this window read it (both retire it under a marked name
+// and take it out of the index).
 bool PayeeRetiredMeanwhile(qint32 payNo) {
     QString name;
     bool listed = false;
-    return PAYSQLReadListed(payNo, name, listed) && RTrim(name).startsWith(QLatin1String("~Del~"));
+    if (!PAYSQLReadListedLocked(payNo, name, listed)) return false;
+    return name.trimmed().isEmpty() || RTrim(name).startsWith(QLatin1String("~Del~")) || !listed;
 }
 
 QString PayeeGoneText(const QString& name, const QString& forText, qint32 payNo) {
@@ -124,6 +129,136 @@ QString PayeeGoneText(const QString& name, const QString& forText, qint32 payNo)
            QStringLiteral("is no longer in the payee index: another user deleted or merged it.") + kCrLf +
            QStringLiteral("Nothing was changed.");
 }
+
+// The fields of a payee record a window may change, each compared and written on its own.
+struct PayeeField {
+    const char* label;
+    std::function<QString(const PAYRec&)> text; // what is compared and shown in the box
+    std::function<void(PAYRec& to, const PAYRec& from)> copy;
+};
+
+QString LinesText(const PAYRec& r) {
+    QStringList lines;
+    for (int i = 0; i < kPayAELines; ++i) {
+        if (r.Actions[size_t(i)] == 0) break;
+        lines << QString::number(r.Actions[size_t(i)]) + QLatin1Char(' ') + QString::number(r.Accounts[size_t(i)]) +
+                     QLatin1Char(' ') + QString::number(r.Amounts[size_t(i)], 'f', 2) + QLatin1Char(' ') +
+                     r.Memos[size_t(i)].trimmed();
+    }
+    return lines.isEmpty() ? QStringLiteral("none") : QString::number(lines.size()) + QStringLiteral(" line(s)");
+}
+
+// The automatic-entry lines as the window stores them (see RunAutoEntryDialog): lines marked
+// -1 left out, the list ending at the first empty action, no account or amount on the actions
+// that take none, no memo below action 120.
+QString LinesKey(const PAYRec& r) {
+    QStringList lines;
+    for (int i = 0; i < kPayAELines; ++i) {
+        const qint16 action = r.Actions[size_t(i)];
+        if (action == -1) continue;
+        if (action == 0) break;
+        const int a = std::abs(action);
+        qint32 account = r.Accounts[size_t(i)];
+        double amount = r.Amounts[size_t(i)];
+        if (a >= 112 || a == 1) {
+            account = 0;
+            amount = 0;
+        } else if (a == 35) {
+            amount = 0;
+        }
+        lines << QString::number(action) + QLatin1Char('|') + QString::number(account) + QLatin1Char('|') +
+                     QString::number(qint64(std::llround(amount * 100))) + QLatin1Char('|') +
+                     (a <= 119 ? QString() : r.Memos[size_t(i)].trimmed());
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+const std::vector<PayeeField>& PayeeFields() {
+    static const std::vector<PayeeField> fields = {
+        {"Name", [](const PAYRec& r) { return RTrim(r.Pay_Name).trimmed(); },
+         [](PAYRec& to, const PAYRec& from) { to.Pay_Name = from.Pay_Name; }},
+        {"For", [](const PAYRec& r) { return RTrim(r.Pay_For).trimmed(); },
+         [](PAYRec& to, const PAYRec& from) { to.Pay_For = from.Pay_For; }},
+        {"Payee/Payor", [](const PAYRec& r) { return PayeeTypeName(r.PayeePayor); },
+         [](PAYRec& to, const PAYRec& from) { to.PayeePayor = from.PayeePayor; }},
+        {"Next Due Date", [](const PAYRec& r) { return PackedDateToText(r.Due_Date).trimmed(); },
+         [](PAYRec& to, const PAYRec& from) { to.Due_Date = from.Due_Date; }},
+        {"Set Number", [](const PAYRec& r) { return QString::number(r.Set_No); },
+         [](PAYRec& to, const PAYRec& from) { to.Set_No = from.Set_No; }},
+        {"How Often",
+         [](const PAYRec& r) { return QString::number(r.How_Often) + QLatin1Char('/') + QString::number(r.How_OftenNo); },
+         [](PAYRec& to, const PAYRec& from) {
+             to.How_Often = from.How_Often;
+             to.How_OftenNo = from.How_OftenNo;
+         }},
+        {"Multiple distribution", [](const PAYRec& r) { return QString::number(r.MD); },
+         [](PAYRec& to, const PAYRec& from) { to.MD = from.MD; }},
+        {"Automatic entries", LinesKey,
+         [](PAYRec& to, const PAYRec& from) {
+             to.Actions = from.Actions;
+             to.Accounts = from.Accounts;
+             to.Amounts = from.Amounts;
+             to.Memos = from.Memos;
+         }},
+    };
+    return fields;
+}
+
+} // namespace
+
+// Writes the fields of `edited` that differ from `shown` (the payee as the window read it)
+// onto the payee as it is stored now, in one unit: nothing when no field changed; nothing,
+// and one box saying what is stored now and what was shown, when another user retired the
+// payee or changed one of those fields meanwhile. `now` receives the payee as stored after.
+PayeeWrite StorePayeeChanges(const PAYRec& shown, const PAYRec& edited, PAYRec& now) {
+    std::vector<const PayeeField*> changed;
+    for (const PayeeField& f : PayeeFields())
+        if (f.text(shown) != f.text(edited)) changed.push_back(&f);
+    now = PAYRec{};
+    now.Pay_No = shown.Pay_No;
+    now.LinesFlag = 1;
+    if (changed.empty()) return PayeeWrite::Nothing;
+    const qint32 payNo = shown.Pay_No;
+    bool gone = false;
+    QStringList differs;
+    const bool stored = RunAtomically([&] {
+        gone = payNo != 0 && PayeeRetiredMeanwhile(payNo);
+        if (gone) return false;
+        PAYRec rec;
+        rec.Pay_No = payNo;
+        rec.LinesFlag = 1;
+        PAYFileRead(rec);
+        differs.clear();
+        for (const PayeeField* f : changed)
+            if (f->text(rec) != f->text(shown)) {
+                const bool lines = f == &PayeeFields().back();
+                differs << QString::fromLatin1(f->label) + QStringLiteral(": stored now ") +
+                               (lines ? LinesText(rec) : f->text(rec)) + QStringLiteral(", shown ") +
+                               (lines ? LinesText(shown) : f->text(shown));
+            }
+        if (!differs.isEmpty()) return false;
+        for (const PayeeField* f : changed)
+            f->copy(rec, edited);
+        if (!PAYFileWrite(rec)) return false;
+        now = rec;
+        return true;
+    });
+    if (stored) return PayeeWrite::Stored;
+    if (gone) {
+        AlertInfo(PayeeGoneText(shown.Pay_Name, shown.Pay_For, payNo));
+        return PayeeWrite::Gone;
+    }
+    if (!differs.isEmpty()) {
+        AlertInfo(QStringLiteral("Payee:") + kCrLf + kFive + PayeeDisplayName(shown.Pay_Name, shown.Pay_For) +
+                  QLatin1Char(' ') + ParenNumber(payNo) + kCrLf +
+                  QStringLiteral("was changed by another user since this window read it:") + kCrLf +
+                  differs.join(kCrLf) + kCrLf + QStringLiteral("Nothing was changed."));
+        return PayeeWrite::ChangedMeanwhile;
+    }
+    return PayeeWrite::Failed;
+}
+
+namespace {
 
 QString PermissionDeleteText() {
     return QStringLiteral("Request user profile for this user to be changed by Administrator.") + kCrLf +
@@ -229,12 +364,45 @@ bool InsertIntoIndex(qint32 k, qint32 payNo) {
     return IndexChanged(r);
 }
 
+// Inside a unit that places a payee in the index: the index and the names as stored now (the
+// index's count row locked on a server, so copies placing payees take turns), and there the
+// exact look-up of the texts. Found: the position of the payee listed under them; else the
+// negated position where they belong. The index in memory is the stored one after it.
+qint32 PlaceInBooks(const QString& name, const QString& forText) {
+    PAYIDXSQLLockCount();
+    // Reading the index again reads the names again too when another copy changed any.
+    LoadPayIdx();
+    const PAYRec saved = CurPay;
+    const qint32 r = FindPayeeExact(name, forText);
+    CurPay = saved;
+    return r;
+}
+
+// The payee's position in the index in memory, 0 when it is not listed.
+qint32 PayIdxPositionOf(qint32 payNo) {
+    const qint32 n = PayIdxCount();
+    for (qint32 i = 1; i <= n; ++i)
+        if (PayIdxEntry(i) == payNo) return i;
+    return 0;
+}
+
 // Adds a new payee at once or not at all: its name row (which may give it another number), its
-// entry at index place k and its record, rec: cleared, then the name, the for-text, the kind,
-// md where one is given and the lines flag.
-bool StoreNewPayee(qint32& number, qint32 k, const QString& name, const QString& forText, qint16 type,
-                   std::optional<qint16> md, PAYRec& rec) {
+// entry in the index where its texts belong among the payees stored now (k out), and its
+// record, rec: cleared, then the name, the for-text, the kind, md where one is given and the
+// lines flag. A payee of these texts listed meanwhile by another user is not made twice:
+// nothing is stored, `exists` is set and k is its position.
+bool StoreNewPayee(qint32& number, qint32& k, bool& exists, const QString& name, const QString& forText,
+                   qint16 type, std::optional<qint16> md, PAYRec& rec) {
     return RunAtomically([&] {
+        exists = false;
+        const qint32 place = PlaceInBooks(name, forText);
+        if (place > 0) {
+            exists = true;
+            k = place;
+            return false;
+        }
+        if (place == 0) return false;
+        k = -place;
         PayeeNameWrite(number, name, forText);
         if (number == 0) return false;
         if (!InsertIntoIndex(k, number)) return false;
@@ -476,12 +644,20 @@ void AddPayee(QString& name, QString& forText, qint16& type, PayeeSession& s, qi
                 AlertInfo(QStringLiteral("Error ISUB=0. Exit and re-enter."));
                 return;
             }
-            const qint32 k = -position;
+            qint32 k = -position;
             // The row, its index entry and its record are stored together or not at all.
             PAYRec rec;
-            const bool stored = StoreNewPayee(number, k, name, forText, type, std::nullopt, rec);
+            bool exists = false;
+            const bool stored = StoreNewPayee(number, k, exists, name, forText, type, std::nullopt, rec);
             if (!stored) {
                 LoadPayIdx();
+                if (exists) {
+                    // Another user listed it meanwhile.
+                    AlertInfo(QStringLiteral("Payee:") + kCrLf + kFive + PayeeDisplayName(name, forText) + kCrLf +
+                              QStringLiteral("already exists."));
+                    CurPay.Pay_No = number;
+                    continue;
+                }
                 return;
             }
             PayIdxInsertAt(k, number);
@@ -545,12 +721,22 @@ void OfferAddPayee(PayeeSession& s, qint32& sourceEntry, qint16 type, qint16 md,
         return;
     }
     if (position == 0) return;
-    const qint32 k = -position;
+    qint32 k = -position;
     qint32 number = TakeFreePayeeNo(s);
     PAYRec rec;
-    const bool stored = StoreNewPayee(number, k, name, forText, type, md, rec);
+    bool exists = false;
+    const bool stored = StoreNewPayee(number, k, exists, name, forText, type, md, rec);
     if (!stored) {
         LoadPayIdx();
+        if (exists && k >= 1 && k <= PayIdxCount()) {
+            // Another user added it meanwhile: it is the target now.
+            qint32 n = PayIdxEntry(k);
+            LoadCurPayee(n);
+            s.position = k;
+            s.payNo = n;
+            CurPayLoaded = 1;
+            result = 0;
+        }
         return;
     }
     PayIdxInsertAt(k, number);
@@ -684,18 +870,50 @@ void RunChangeNameDialog(PayeeSession& s, qint16& code) {
                 }
             }
         }
-        // Store (and move) together.
+        // Store (and move) together. The place, and whether the name is another payee's, are
+        // decided again inside the unit from the index and names as stored now: the window's
+        // look-up above ran on this copy's picture, which another copy may have changed.
         PAYRec rec;
-        bool refused = false, gone = false;
+        bool refused = false, gone = false, taken = false;
+        QStringList differs;
+        const qint16 shownKind = oldType;
         const bool stored = RunAtomically([&] {
             // The record as it stands now, with only the name, for text and kind changed: a
-            // payee another user retired meanwhile is not brought back under the new name.
+            // payee another user retired meanwhile is not brought back under the new name, and
+            // a name or kind another user changed meanwhile is not written over.
             gone = oldNo != 0 && PayeeRetiredMeanwhile(oldNo);
             if (gone) return false;
             rec = PAYRec{};
             rec.Pay_No = oldNo;
             rec.LinesFlag = 1;
             PAYFileRead(rec);
+            differs.clear();
+            const bool nameEdited = RTrim(name) != RTrim(oldName).trimmed() || RTrim(forText) != RTrim(oldFor).trimmed();
+            if (nameEdited && (RTrim(rec.Pay_Name).trimmed() != RTrim(oldName).trimmed() ||
+                               RTrim(rec.Pay_For).trimmed() != RTrim(oldFor).trimmed()))
+                differs << QStringLiteral("Name: stored now ") + PayeeDisplayName(rec.Pay_Name, rec.Pay_For) +
+                               QStringLiteral(", shown ") + PayeeDisplayName(oldName, oldFor);
+            if (kind != shownKind && rec.PayeePayor != shownKind)
+                differs << QStringLiteral("Payee/Payor: stored now ") + PayeeTypeName(rec.PayeePayor) +
+                               QStringLiteral(", shown ") + PayeeTypeName(shownKind);
+            if (!differs.isEmpty()) return false;
+            oldPosition = 0;
+            newPosition = 0;
+            if (nameEdited) {
+                const qint32 found = PlaceInBooks(name, forText);
+                oldPosition = PayIdxPositionOf(oldNo);
+                if (found > 0 && PayIdxEntry(found) != oldNo) {
+                    taken = true;
+                    return false;
+                }
+                if (found < 0 && oldPosition > 0) {
+                    qint32 k = -found;
+                    if (k != oldPosition) {
+                        if (k > oldPosition) k -= 1;
+                        if (k != oldPosition) newPosition = k;
+                    }
+                }
+            }
             rec.Pay_Name = Pad255(name);
             rec.Pay_For = Pad255(forText);
             rec.PayeePayor = kind;
@@ -713,7 +931,16 @@ void RunChangeNameDialog(PayeeSession& s, qint16& code) {
             // Nothing was stored (a refused move has told the user to reselect the payee).
             (void)refused;
             if (gone) AlertInfo(PayeeGoneText(oldName, oldFor, oldNo));
+            if (!differs.isEmpty())
+                AlertInfo(QStringLiteral("Payee:") + kCrLf + kFive + PayeeDisplayName(oldName, oldFor) +
+                          QLatin1Char(' ') + ParenNumber(oldNo) + kCrLf +
+                          QStringLiteral("was changed by another user since this window read it:") + kCrLf +
+                          differs.join(kCrLf) + kCrLf + QStringLiteral("Nothing was changed."));
+            if (taken)
+                AlertInfo(QStringLiteral("Payee:") + kCrLf + kFive + PayeeDisplayName(name, forText) + kCrLf +
+                          QStringLiteral("already exists.") + kCrLf + QStringLiteral("Nothing was changed."));
             LoadPayIdx();
+            MarkPayeeListStale();
             CurPay.Pay_No = oldNo;
             PAYFileRead(CurPay);
             return;
@@ -830,8 +1057,8 @@ void DeletePayee(qint16& mode, qint32 oldNo, qint32 newNo, qint16 type, PayeeSes
         rec.Pay_No = oldNo;
         rec.LinesFlag = 1;
         PAYFileRead(rec);
-        rec.Pay_Name = RetiredPayeeName(oldName, oldNo);
-        rec.Pay_For = oldFor;
+        // Retired under the name it has now (another user may have renamed it since).
+        rec.Pay_Name = RetiredPayeeName(RTrim(rec.Pay_Name).trimmed().isEmpty() ? oldName : RTrim(rec.Pay_Name), oldNo);
         rec.PayeePayor = type;
         if (!PAYFileWrite(rec)) return false;
         if (dbPosition > 0 && !IndexChanged(PAYIDXDelete(oldNo))) return false;
@@ -865,17 +1092,47 @@ void DeletePayee(qint16& mode, qint32 oldNo, qint32 newNo, qint16 type, PayeeSes
 
 // ---- periodic, automatic entries, address ----
 
+namespace {
+
+// The window's answer stored as changes: only the fields the user changed from what the
+// window showed (nothing at all when none was, as after O&K, Prev or Next without edits). The
+// window goes on with the payee as stored now, whatever the write found.
+void StoreEditedCurPayee(const PAYRec& shown, PayeeSession& s) {
+    const PAYRec edited = CurPay;
+    PAYRec now;
+    const PayeeWrite w = StorePayeeChanges(shown, edited, now);
+    const qint16 lines = CurPay.LinesFlag;
+    if (w == PayeeWrite::Stored) {
+        CurPay = now;
+    } else {
+        CurPay = PAYRec{};
+        CurPay.Pay_No = shown.Pay_No;
+        CurPay.LinesFlag = 1;
+        PAYFileRead(CurPay);
+    }
+    CurPay.LinesFlag = lines;
+    CurPayLoaded = 1;
+    s.position = std::abs(s.position);
+    s.payNo = CurPay.Pay_No;
+    if (w == PayeeWrite::Stored) MarkPayeeListStale();
+    // A payee retired meanwhile is no longer listed: the pass goes on from the index as stored.
+    if (w == PayeeWrite::Gone) LoadPayIdx();
+    const qint32 at = PayeePosinIdx();
+    if (at > 0) s.position = at;
+}
+
+} // namespace
+
 void RunPeriodicDialog(PayeeSession& s, qint16& code) {
+    const PAYRec shown = CurPay;
     ShowPerTrans(CurPay.Due_Date, CurPay.Set_No, CurPay.How_Often, CurPay.How_OftenNo, s.caption, code);
     if (code == 0) return;
     // Only a user who may change periodic transactions stores the schedule.
     if (NoPermission(CurUserChangeCol(), 222)) {
-        PAYFileRead(CurPay);
+        CurPay = shown;
         return;
     }
-    SaveCurPayee(s.payNo, s.position);
-    s.position = PayeePosinIdx();
-    MarkPayeeListStale();
+    StoreEditedCurPayee(shown, s);
 }
 
 void RunAutoEntryDialog(PayeeSession& s, qint16& code) {
@@ -888,6 +1145,7 @@ void RunAutoEntryDialog(PayeeSession& s, qint16& code) {
         HourglassOff();
         s.actIndexLoaded = -1;
     }
+    s.shownPay = CurPay;
     PayAEActions actions = CurPay.Actions;
     PayAEAccounts accounts = CurPay.Accounts;
     PayAEAmounts amounts = CurPay.Amounts;
@@ -941,7 +1199,7 @@ void RunAutoEntryDialog(PayeeSession& s, qint16& code) {
         CurPay.Amounts[size_t(i)] = 0;
         CurPay.Memos[size_t(i)].clear();
     }
-    SaveCurPayee(s.payNo, s.position);
+    StoreEditedCurPayee(s.shownPay, s);
 }
 
 void CopyAutoEntryTo(PayeeSession& s, qint16& result) {
@@ -973,6 +1231,8 @@ void CopyAutoEntryTo(PayeeSession& s, qint16& result) {
                 continue;
         }
         const PAYRec target = CurPay;
+        // What is written to the target is compared with the target as read here.
+        s.shownPay = target;
         qint32 n = sourceNo;
         LoadCurPayee(n);
         if (RTrim(target.Pay_Name) == RTrim(CurPay.Pay_Name) &&
@@ -1043,10 +1303,22 @@ void RunAddressDialog(PayeeSession& s, qint16& code) {
     std::array<QString, 14> fields;
     qint32 addressNo = 0;
     ReadPayeeAddress(s.payNo > 0 ? s.payNo : CurPay.Pay_No, fields, addressNo);
+    std::array<QString, 14> read = fields; // the address as stored when read
+    for (auto& f : read)
+        f = RTrim(f);
     if (fields[0].isEmpty()) fields[0] = CurPay.Pay_Name;
     fields[0] = RTrim(fields[0]);
+    const std::array<QString, 14> shown = fields;
+    const qint32 shownAddressNo = addressNo;
     ShowAdrInfo(fields, s.caption, code, addressNo);
     if (code == 0) return;
+    // Nothing typed (O&K, Prev, Next or another window without edits): nothing is written.
+    {
+        bool same = addressNo == shownAddressNo;
+        for (int i = 0; i < 14 && same; ++i)
+            if (RTrim(fields[size_t(i)]) != RTrim(shown[size_t(i)])) same = false;
+        if (same) return;
+    }
     // Only a user who may change addresses stores or unassigns one.
     if (NoPermission(CurUserChangeCol(), 228)) return;
     bool blank = true;
@@ -1068,7 +1340,9 @@ void RunAddressDialog(PayeeSession& s, qint16& code) {
     const bool isNew = addressNo <= 0;
     if (isNew) addressNo = 0;
     bool stored = false;
-    if (Hooks().saveAdrRec) {
+    // A new address goes through the address module; one already stored is written here as
+    // changes, checked inside its unit.
+    if (isNew && Hooks().saveAdrRec) {
         stored = Hooks().saveAdrRec(addressNo, CurPay.Pay_No, fields);
     } else {
         AddressText text;
@@ -1081,8 +1355,37 @@ void RunAddressDialog(PayeeSession& s, qint16& code) {
             addressNo = ADRSQLAddNew(text, [payNo](qint32 n) { return PAYSQLUpdateAddressNo(payNo, n); });
             stored = addressNo > 0;
         } else {
-            stored = RunAtomically(
-                [&] { return ADRSQLWrite(addressNo, text) && PAYSQLUpdateAddressNo(payNo, addressNo); });
+            // Only the fields typed are written, onto the address as stored now; a field
+            // another user changed meanwhile, or a payee retired meanwhile, writes nothing.
+            bool gone = false;
+            QStringList differs;
+            const bool sameAddress = addressNo == shownAddressNo;
+            stored = RunAtomically([&] {
+                gone = payNo != 0 && PayeeRetiredMeanwhile(payNo);
+                if (gone) return false;
+                AddressText now;
+                for (int i = 0; i <= 21; ++i)
+                    now << QString();
+                ADRSQLRead(addressNo, now);
+                differs.clear();
+                AddressText merged = now;
+                for (int i = 0; i < 14; ++i) {
+                    const QString typed = RTrim(fields[size_t(i)]);
+                    if (sameAddress && typed == RTrim(shown[size_t(i)])) continue;
+                    if (sameAddress && RTrim(now.value(i + 1)) != read[size_t(i)])
+                        differs << QStringLiteral("Field ") + QString::number(i + 1) + QStringLiteral(": stored now ") +
+                                       RTrim(now.value(i + 1)) + QStringLiteral(", shown ") + read[size_t(i)];
+                    merged[i + 1] = typed;
+                }
+                if (!differs.isEmpty()) return false;
+                return ADRSQLWrite(addressNo, merged) && PAYSQLUpdateAddressNo(payNo, addressNo);
+            });
+            if (gone) AlertInfo(PayeeGoneText(CurPay.Pay_Name, CurPay.Pay_For, payNo));
+            if (!differs.isEmpty())
+                AlertInfo(QStringLiteral("The address of payee:") + kCrLf + kFive +
+                          PayeeDisplayName(CurPay.Pay_Name, CurPay.Pay_For) + QLatin1Char(' ') + ParenNumber(payNo) +
+                          kCrLf + QStringLiteral("was changed by another user since this window read it:") + kCrLf +
+                          differs.join(kCrLf) + kCrLf + QStringLiteral("Nothing was changed."));
         }
     }
     if (!isNew || !stored || addressNo <= 0) return;

@@ -5,6 +5,7 @@
 // (a merge is one database transaction), copying automatic entries, storing addresses and
 // schedules. Every window hands back a command code; the loops here act on it.
 #include "data/transactions/payee_lines_table.h"
+#include "payees/payee_record.h"
 
 #include <QString>
 
@@ -32,6 +33,9 @@ struct PayeeSession {
     // Set by the last retirement: its transactions went to the new payee (a merge whose old
     // payee had only status-0 transactions reassigns none).
     bool reassigned = false;
+    // The payee as the Automatic Entries window showed it (a copy's target as read), which
+    // its answer is compared with: only what the user changed is written.
+    PAYRec shownPay;
 };
 
 // The windows and services the maintenance opens. Unset members use the program's windows;
@@ -51,6 +55,9 @@ struct PayeeMaintenanceHooks {
     // A number of 0 stores a new address and receives the number it was stored under.
     std::function<void(qint32 addressNo, std::array<QString, 14>& fields)> readAdrRec;
     std::function<bool(qint32& addressNo, qint32 payNo, const std::array<QString, 14>& fields)> saveAdrRec;
+    // Runs inside each unit that changes payees, after its writes and before it commits (tests
+    // make another copy act there).
+    std::function<void()> beforeCommit;
 };
 PayeeMaintenanceHooks& PayeeMaintenance();
 void ResetPayeeMaintenanceHooks();
@@ -89,6 +96,15 @@ void LoadAddressedPayees(PayeeSession& s);
 void ReadPayeeAddress(qint32 payNo, std::array<QString, 14>& fields, qint32& addressNo);
 void UnassignPayeeAddress(qint32 addressNo);
 void StepCurPayee(qint32 direction, qint32& position, qint32& payNo);
+
+// How a write of a payee's changes ended.
+enum class PayeeWrite { Nothing, Stored, ChangedMeanwhile, Gone, Failed };
+// Writes the fields of `edited` that differ from `shown` (the payee as the window read it)
+// onto the payee as it is stored now, in one unit: nothing when no field changed; nothing,
+// and one box saying what is stored now and what was shown, when another user retired the
+// payee or changed one of those fields meanwhile. `now` receives the payee as stored after a
+// write.
+PayeeWrite StorePayeeChanges(const PAYRec& shown, const PAYRec& edited, PAYRec& now);
 
 // The retired name: "~Del~", the name, a blank and the number in brackets, never longer than
 // 255 characters (the bracketed number then ends the text).

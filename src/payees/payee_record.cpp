@@ -14,6 +14,19 @@ namespace mv {
 PAYRec CurPay;
 qint16 CurPayLoaded = 0;
 
+namespace {
+// The digest of the listed payees as they stood when the index was last read (see
+// PAYIDXSQLDigest); known once a load has read it.
+struct LoadedDigest {
+    quint64 value = 0;
+    bool known = false;
+};
+LoadedDigest& Digest() {
+    static LoadedDigest d;
+    return d;
+}
+} // namespace
+
 std::vector<qint32>& PayIdx() {
     auto& list = CurPayIdxList;
     if (list.empty()) list.assign(101, 0);
@@ -91,7 +104,14 @@ QString ParenNumber(qint32 number) {
 }
 
 void PAYFileOpen() {
-    // Over the tables there is nothing to open; the index is the engine's, loaded at start-up.
+    // Over the tables there is nothing to open; the index is the engine's, loaded at start-up
+    // (and on other books) without its digest: the digest known from before is forgotten, so
+    // the next check reads the index again once and learns it.
+    ForgetPayIdxDigest();
+}
+
+void ForgetPayIdxDigest() {
+    Digest() = LoadedDigest();
 }
 
 void ReadCurPayee() {
@@ -129,6 +149,7 @@ qint32 MaxPayeeNoinIdx() {
 }
 
 qint32 FirstFreePayeeNo() {
+    // Only the numbers matter here (the number a new payee takes is reserved in the books).
     if (PAYIDXSQLCount() != PayIdx()[0]) ReloadPayIdx();
     const qint32 m = MaxPayeeNoinIdx();
     const qint32 n = m + 2;
@@ -146,7 +167,22 @@ qint32 FirstFreePayeeNo() {
 
 void LoadPayIdx() {
     HourglassOn();
+    // The digest is read first: a change made between the two reads then shows at the next
+    // check instead of being taken as read.
+    qint32 count = 0;
+    const quint64 digest = PAYIDXSQLDigest(count);
     PAYIDXSQLReadAll(PayIdx());
+    LoadedDigest& d = Digest();
+    // The names kept for look-ups are read again when another copy renamed, deleted or
+    // moved a payee (the count alone does not show a rename).
+    if (count >= 0) {
+        // Without a digest to compare with, names read earlier may be another copy's past.
+        if (d.known ? d.value != digest : PayeeListLoaded()) MarkPayeeListStale();
+        d.value = digest;
+        d.known = true;
+    } else {
+        d.known = false;
+    }
     HourglassOff();
 }
 
@@ -156,7 +192,13 @@ void ReloadPayIdx() {
 }
 
 bool PayIndexChanged() {
-    return PAYIDXSQLCount() != PayIdx()[0];
+    const LoadedDigest& d = Digest();
+    qint32 count = 0;
+    const quint64 digest = PAYIDXSQLDigest(count);
+    if (count < 0) return PAYIDXSQLCount() != PayIdx()[0];
+    // An index read without its digest (the engine's at start-up) is read again once.
+    if (!d.known) return true;
+    return digest != d.value || count != PayIdx()[0];
 }
 
 void RefreshPayIdxIfChanged() {

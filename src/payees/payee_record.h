@@ -68,9 +68,14 @@ qint32 MaxPayeeNoinIdx();
 qint32 FirstFreePayeeNo();
 void LoadPayIdx();
 void ReloadPayIdx();
-// True when the stored payee index holds another number of payees than the one read.
+// True when the listed payees stored now differ from those read with the index: another
+// number of them, or another copy renamed, deleted or moved one (a digest of numbers and
+// names, read with the count).
 bool PayIndexChanged();
 void RefreshPayIdxIfChanged();
+// Forgets the digest read with the index (other books; tests): the next check reads the
+// index again once. Whoever forgets it marks the payee list to be read again too.
+void ForgetPayIdxDigest();
 void SaveCurPayee(qint32& payNo, qint32& position);
 
 // Grows the index array so that it holds positions 0..count + 2 when an insertion would not

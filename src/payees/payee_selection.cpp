@@ -229,6 +229,7 @@ void SetPaySearchInteractive() {
 
 void ResetPayeeSelection() {
     S() = State();
+    ForgetPayIdxDigest();
 }
 
 // ---- the list table ----
@@ -236,6 +237,10 @@ void ResetPayeeSelection() {
 void MarkPayeeListStale() {
     SysSettings[68] = 1;
     ++S().staleGeneration;
+}
+
+bool PayeeListLoaded() {
+    return S().table.loaded;
 }
 
 void MarkPayeeListAdded() {

@@ -37,6 +37,8 @@ qint32 SelectPayeeList(qint32& position, qint32 kind, const QString& name, const
 int NoPayeesFoundMsg(qint32 kind);
 
 void MarkPayeeListStale();
+// True when the table of all payees has been read.
+bool PayeeListLoaded();
 void MarkPayeeListAdded();
 void RefreshPayIdxAndList();
 void EnsurePayeeList();

@@ -2,6 +2,8 @@
 
 #include "data/core/field_readers.h"
 #include "data/core/table_module.h"
+#include "data/core/sql_connection.h"
+#include "data/core/sql_exec.h"
 #include "data/transactions/table_helpers.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
@@ -65,6 +67,46 @@ qint32 PAYIDXSQLFind(qint32 payNo) {
         QStringLiteral("SQL Record Exist Error"), QStringLiteral("for PAYIDX:") + vb::Str(payNo));
     m.CloseRead();
     return position;
+}
+
+quint64 PAYIDXSQLDigest(qint32& count) {
+    static const QString sql = QStringLiteral(
+        "SELECT i.Index_No, i.Pay_No, p.Pay_Name, p.Pay_For FROM PayeeIdx i LEFT JOIN Payee p ON "
+        "p.Entity_No = i.Entity_No AND p.Pay_No = i.Pay_No WHERE i.Entity_No = ? ORDER BY i.Index_No");
+    db::Connection::CachedResult result;
+    long errorNumber = 0;
+    count = -1;
+    if (!SQLQueryKept(sql, {QVariant::fromValue<qint64>(CurEntityNo)}, result, errorNumber, true)) return 0;
+    // FNV-1a over every row's texts: any rename, delete, move or new entry changes it.
+    quint64 h = 1469598103934665603ULL;
+    const auto mix = [&h](const QString& text) {
+        for (const QChar c : text) {
+            h ^= c.unicode();
+            h *= 1099511628211ULL;
+        }
+        h ^= 0x1f;
+        h *= 1099511628211ULL;
+    };
+    count = 0;
+    for (const auto& row : result.rows) {
+        const qint64 place = row[0].toLongLong();
+        // Row 0 holds the count in its Pay_No, not a payee.
+        if (place == 0) count = qint32(row[1].toLongLong());
+        mix(QString::number(place));
+        mix(QString::number(row[1].toLongLong()));
+        if (place > 0) {
+            mix(row[2].toString().trimmed());
+            mix(row[3].toString().trimmed());
+        }
+    }
+    return h;
+}
+
+void PAYIDXSQLLockCount() {
+    if (SQLConn().GetEngine() != db::Engine::MariaDB) return;
+    static const QString sql =
+        QStringLiteral("SELECT Pay_No FROM PayeeIdx WHERE Entity_No = ? AND Index_No = 0 FOR UPDATE");
+    SQLConn().RunCached(sql, {QVariant::fromValue<qint64>(CurEntityNo)});
 }
 
 void PAYIDXSQLReadAll(PayIdxList& list) {

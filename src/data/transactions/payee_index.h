@@ -26,6 +26,14 @@ qint32 PAYIDXSQLReadPay(qint32 position);
 qint32 PAYIDXSQLCount();
 // The payee's position, 0 when it is not listed.
 qint32 PAYIDXSQLFind(qint32 payNo);
+// A digest of the listed payees (their places, numbers, names and for texts), read in one
+// statement with their count: a copy that kept the index and the names in memory sees another
+// copy's renames and deletes by it, not only a new count.
+quint64 PAYIDXSQLDigest(qint32& count);
+// Inside a unit that decides places in the index: on a server the count row is locked until
+// the unit ends, so two copies placing payees take turns and each reads what the other wrote
+// (SQLite's write transaction holds the whole file).
+void PAYIDXSQLLockCount();
 
 // Maintenance (renumbering inside one database transaction). Adding at position 0 or less
 // and deleting a payee that is not listed wait one second and change nothing.
