@@ -1,5 +1,6 @@
 #include "engine/statement_trn.h"
 
+#include "engine/statement_trn_key.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_grid.h"
 
@@ -7,51 +8,21 @@
 
 namespace mv {
 
-QString StatementTrnKey(int row) {
-    QString key;
-    for (int col = ColRawAccount; col <= ColRawCheckNo; ++col) {
-        if (col == ColRawAmount || col == ColRawQty) continue;
-        key += GetTrnCell(col, row);
-        key += QChar(0x1F);
-    }
-    return key;
-}
-
 std::vector<int> StatementTrnHeads() {
     const int n = ReviewGrid().DataRowCnt();
     std::vector<int> heads(size_t(std::max(n, 0)) + 1, 0);
-    // Only statement transactions a split shared out have rows of another: the keys of the
-    // other rows are never made.
-    QHash<QString, std::vector<int>> byKey;
-    std::vector<int> split;
+    // One identity with the kept file's: rows of one key are one statement transaction, and
+    // the row that stands for it is the broker's own (the first row no split added).
+    const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+    QHash<QString, int> head;
     for (int row = 1; row <= n; ++row) {
         heads[size_t(row)] = row;
-        if (IsSplitAddedRow(row)) split.push_back(row);
+        if (IsSplitAddedRow(row)) continue;
+        const QString& key = keys[size_t(row - 1)].key;
+        if (!head.contains(key)) head.insert(key, row);
     }
-    if (split.empty()) return heads;
-    for (int row : split)
-        byKey[StatementTrnKey(row)];
     for (int row = 1; row <= n; ++row)
-        if (const auto it = byKey.find(StatementTrnKey(row)); it != byKey.end()) it->push_back(row);
-    for (const std::vector<int>& rows : std::as_const(byKey)) {
-        std::vector<int> own;
-        for (int row : rows)
-            if (!IsSplitAddedRow(row)) own.push_back(row);
-        if (own.empty()) {
-            for (int row : rows)
-                heads[size_t(row)] = rows.front();
-            continue;
-        }
-        // Each added row to the nearest own row below it (the split wrote its rows upwards from
-        // the broker's), else the last above it.
-        size_t next = 0;
-        for (int row : rows) {
-            if (!IsSplitAddedRow(row)) continue;
-            while (next < own.size() && own[next] < row)
-                ++next;
-            heads[size_t(row)] = next < own.size() ? own[next] : own.back();
-        }
-    }
+        if (const auto it = head.constFind(keys[size_t(row - 1)].key); it != head.constEnd()) heads[size_t(row)] = *it;
     return heads;
 }
 

@@ -12,15 +12,10 @@
 
 namespace mv {
 
-// What names the row's statement transaction: the texts the statement gave the row, without
-// the amount and quantity a split shares out.
-QString StatementTrnKey(int row);
-
 // For each review row (index 1..DataRowCnt; index 0 unused) the row that stands for its
 // statement transaction: the broker's own row a split left below the rows it added, else the
-// row itself. Rows of one key that no split added are transactions of their own (a statement
-// may list the same texts twice); a row a split added belongs to the nearest such row below
-// it, or above it when the grid was sorted since.
+// row itself. The grouping is the kept file's (ReviewRowTrnKeys): look-alike rows no split
+// added are transactions of their own, told apart by their place.
 std::vector<int> StatementTrnHeads();
 
 } // namespace mv

@@ -4,6 +4,7 @@
 #include "engine/trn_grid.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QSet>
 #include <QVariantMap>
 
@@ -36,14 +37,26 @@ std::vector<StatementTrnKey> StatementTrnKeys(const std::vector<StatementTrnPlac
         }
         keys[i] = {p.texts + QChar(0x1E) + QString::number(nth), nth};
     }
-    // A split-added row belongs to the broker's row below it.
+    // A split-added row belongs to the nearest row of its texts that no split added: below it
+    // (a split writes its rows upwards from the broker's), else above it (the grid was sorted
+    // since); with none, the broker's row below it.
+    QHash<QString, std::vector<size_t>> own;
+    for (size_t i = 0; i < places.size(); ++i)
+        if (!places[i].splitAdded) own[places[i].texts].push_back(i);
     StatementTrnKey below;
     for (size_t i = places.size(); i-- > 0;) {
-        if (places[i].splitAdded)
+        if (!places[i].splitAdded) {
+            below = keys[i];
+            continue;
+        }
+        if (const auto it = own.constFind(places[i].texts); it != own.constEnd()) {
+            const std::vector<size_t>& rows = *it;
+            const auto at = std::lower_bound(rows.begin(), rows.end(), i);
+            keys[i] = keys[at != rows.end() ? *at : rows.back()];
+        } else {
             keys[i] = below.key.isEmpty() ? StatementTrnKey{places[i].texts + QChar(0x1E) + QStringLiteral("0"), 0}
                                           : below;
-        else
-            below = keys[i];
+        }
     }
     return keys;
 }
