@@ -69,26 +69,15 @@ void WriteLotALInfo(qint32 account) {
 }
 
 QString SoldAccountName(const QString& parentName, qint32& insertAt) {
+    // The names and their places as the books hold them now, inside the posting unit: another
+    // copy may have added, renamed or deleted accounts since this copy's list was read.
+    const NamedActIdx index = ACTIDXSQLReadNamed();
     for (int counter = 1; counter <= kSoldLotCounters; ++counter) {
         const QString name = SoldAccountCandidate(parentName, counter);
-        const QString upper = ActNameKey(name);
-        // The index is in name order: find the name or its insert position.
-        qint32 n = ActIdxList.empty() ? 0 : ActIdxList[0];
-        qint32 lo = 1, hi = n, found = 0;
-        while (lo <= hi) {
-            const qint32 mid = (lo + hi) / 2;
-            const QString midName = ActNameKey(ACTNameOf(ActIdxList[mid]));
-            if (midName == upper) {
-                found = mid;
-                break;
-            }
-            if (midName < upper)
-                lo = mid + 1;
-            else
-                hi = mid - 1;
-        }
-        if (found == 0) {
-            insertAt = -lo;
+        qint32 heldBy = 0;
+        const qint32 place = ACTIDXPlaceOfName(index, name, 0, heldBy);
+        if (heldBy == 0) {
+            insertAt = -place;
             return name;
         }
     }
@@ -169,14 +158,9 @@ void AddSoldLotAccount(qint32 parent, double q, const TrnLineSet& lines, int fir
     insertAt = std::abs(insertAt);
     GrowCache(number);
     ActCodeCache()[number] = -lot.Account_Code;
-    if (ActIdxList.empty()) ActIdxList.push_back(0);
-    const qint32 count = ActIdxList[0] + 1;
-    if (static_cast<qint32>(ActIdxList.size()) <= count) ActIdxList.resize(count + 1, 0);
-    ActIdxList[0] = count;
-    for (qint32 i = count; i > insertAt; --i)
-        ActIdxList[i] = ActIdxList[i - 1];
-    ActIdxList[insertAt] = number;
     Check(ACTIDXAdd(insertAt, number) == IndexResult::Changed, QStringLiteral("account index"));
+    // The list follows the books, other copies' changes included (undone with the unit).
+    LoadActIdx();
     qint32 before = idxCountBefore;
     PlaceNewAccounts(before);
 }

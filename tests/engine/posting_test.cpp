@@ -7,6 +7,7 @@
 #include "data/core/sql_exec.h"
 #include "data/transactions/record_wrappers.h"
 #include "engine/engine_hooks.h"
+#include "engine/fill_row_account.h"
 #include "engine/post_checks.h"
 #include "engine/post_driver.h"
 #include "engine/trn_audit.h"
@@ -905,6 +906,82 @@ TEST_P(Posting, ATypedNameAnotherUserMadeMeanwhileIsNeverMadeTwice) {
     EXPECT_EQ(Count("Transactions"), 1);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Account_Name = 'Zulu Fund'"), 1);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Account_Name = 'Zulu Fund_#002'"), 1);
+}
+
+// The account typed in a row is added after the user's answer to "Add new account?": its place
+// in the index, and whether the name is taken, are decided from the books then, not from the
+// list read before the question. While the class box is up, another copy of the program renames
+// the first account to the end of name order (moving its index entry as it does), or adds the
+// very name typed.
+TEST_P(Posting, AnAccountAddedFromARowTakesItsPlaceAsStoredAfterTheQuestion) {
+    struct Case {
+        const char* what;
+        bool addsTheName; // else renames the first account
+    };
+    for (const Case c : {Case{"renames", false}, Case{"adds the name", true}}) {
+        SCOPED_TRACE(c.what);
+        ResetBooks();
+        testsupport::ScopedPrompter prompter;
+        PostingHooks().autoFillSecName = [] { return true; };
+        PostingHooks().addSectoCOA = [] { return 1; };
+        ReviewGrid().SetMaxRows(0);
+        LoadActIdx();
+        const qint32 held = ActIdxList.empty() ? 0 : ActIdxList[0];
+        ASSERT_GE(held, 2);
+        RowAdditionHooks().selectClassBox = [&](int) {
+            if (c.addsTheName) {
+                AddAccount(44, "Mmm Holdings", 2701, 7);
+                const NamedActIdx index = ACTIDXSQLReadNamed();
+                qint32 heldBy = 0;
+                const qint32 place = ACTIDXPlaceOfName(index, "Mmm Holdings", 44, heldBy);
+                // Through negative numbers: the places are a unique key at every row's update.
+                Exec(QString("UPDATE AccountIdx SET Index_No = -(Index_No + 1) WHERE Entity_No = 1 AND Index_No >= %1")
+                         .arg(place));
+                Exec("UPDATE AccountIdx SET Index_No = -Index_No WHERE Entity_No = 1 AND Index_No < 0");
+                Exec(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 44, %1)").arg(place));
+                Exec(QString("UPDATE AccountIdx SET Account_No = %1 WHERE Index_No = 0").arg(held + 1));
+            } else {
+                const int first = int(Scalar("SELECT Account_No FROM AccountIdx WHERE Entity_No = 1 AND Index_No = 1"));
+                Exec(QString("UPDATE Accounts SET Account_Name = 'ZZZ Renamed' WHERE Entity_No = 1 AND Account_No = %1")
+                         .arg(first));
+                Exec("UPDATE AccountIdx SET Index_No = -(Index_No - 1) WHERE Entity_No = 1 AND Index_No > 1");
+                Exec(QString("UPDATE AccountIdx SET Index_No = %1 WHERE Entity_No = 1 AND Account_No = %2")
+                         .arg(held)
+                         .arg(first));
+                Exec("UPDATE AccountIdx SET Index_No = -Index_No WHERE Entity_No = 1 AND Index_No < 0");
+            }
+            return 1;
+        };
+        RowSpec s;
+        s.code = "by";
+        s.id = "Chg";
+        s.date = "03/20/2004";
+        s.buySold = "03/20/2004";
+        s.payee = "Broker";
+        s.payNo = 3;
+        s.charge = "100.00";
+        s.account = "Mmm Holdings";
+        s.qty = "10";
+        s.symbol = "MMM";
+        AddRow(s);
+        ReviewGrid().SetCellRaw(ColActNo, 1, "");
+        {
+            dialogtest::Driver<frmAlertB3> ask;
+            ask.Then([](frmAlertB3* box) { box->cmdAlertB3[1]->click(); });
+            PostTransactions(1, 1);
+        }
+        EXPECT_EQ(Count("Transactions"), 1);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Account_Name = 'Mmm Holdings'"), 1)
+            << "never a second account of the name another copy added";
+        const NamedActIdx index = ACTIDXSQLReadNamed();
+        for (qint32 i = 2; i <= index.Count(); ++i)
+            EXPECT_FALSE(index.keys[size_t(i)] < index.keys[size_t(i - 1)])
+                << "the index leaves name order at " << i << ": " << index.keys[size_t(i - 1)].toStdString() << ", "
+                << index.keys[size_t(i)].toStdString();
+        LoadActIdx();
+        EXPECT_GT(FindActPosByName("Mmm Holdings"), 0);
+        RowAdditionHooks().selectClassBox = nullptr;
+    }
 }
 
 // Closing and opening codes on security accounts: what each posting does to the journal (5),
