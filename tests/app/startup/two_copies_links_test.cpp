@@ -410,7 +410,7 @@ TEST_P(TwoCopiesLinks, LoadedRowsFollowTheOtherCopysRetirementsWhenTheListsAreRe
         ASSERT_TRUE(IsPostChecked(c.row));
         const QString otherPayee = GetTrnCell(ColPayee, other);
         OtherDoes(c.step);
-        const int boxes = Me().prompter.Count("another user deleted");
+        const int boxes = Me().prompter.Count("what another user deleted since");
         bool listed = false;
         hands::WhenShown(c.list, [&](QWidget* list) {
             listed = true;
@@ -426,7 +426,7 @@ TEST_P(TwoCopiesLinks, LoadedRowsFollowTheOtherCopysRetirementsWhenTheListsAreRe
         EXPECT_EQ(GetTrnCell(c.numberCol, c.row).trimmed().toStdString(), "");
         EXPECT_FALSE(IsPostChecked(c.row));
         EXPECT_EQ(GetTrnCell(ColPayee, other).toStdString(), otherPayee.toStdString());
-        EXPECT_EQ(Me().prompter.Count("another user deleted"), boxes + 1)
+        EXPECT_EQ(Me().prompter.Count("what another user deleted since"), boxes + 1)
             << Me().prompter.prompts.join("\n").toStdString();
     }
 }
