@@ -9,6 +9,7 @@
 #include "engine/trn_grid.h"
 #include "shell/globals.h"
 #include "shell/strings.h"
+#include "platform/msgbox/msgbox.h"
 
 #include <functional>
 
@@ -203,6 +204,25 @@ QString LoadedRowsLostText(const QStringList& lost) {
            kCrLf + lost.join(kCrLf) + kCrLf + kCrLf +
            QStringLiteral("Those cells are now empty and the transactions are not checked for posting: choose "
                           "another payee or account before posting them.");
+}
+
+void LoadedRowsFollowBooks() {
+    if (!SQLConnected()) return;
+    auto& g = ReviewGrid();
+    const int filled = g.DataRowCnt();
+    BooksNames names;
+    QStringList lost;
+    for (int row = 1; row <= filled; ++row) {
+        if (IsRowPosted(row)) continue;
+        if (CellNo(ColPayNo, row) <= 0 && CellNo(ColActNo, row) <= 0 && CellNo(ColCapGainActNo, row) <= 0 &&
+            CellNo(ColUnrealActNo, row) <= 0)
+            continue;
+        const qsizetype before = lost.size();
+        KeptRowFollowsBooks(row, lost, &names);
+        // A row that lost its payee or account is judged again, which unticks it.
+        if (lost.size() != before) JudgePostBox(row);
+    }
+    if (!lost.isEmpty()) vb::MsgBox(LoadedRowsLostText(lost), vb::vbInformation);
 }
 
 QString KeptRowsLostText(const QStringList& lost) {

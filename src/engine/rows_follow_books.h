@@ -38,5 +38,11 @@ QString KeptRowsLostText(const QStringList& lost);
 // have retired or renamed them since those lists were read. The row follows the books as a
 // kept row does; the box that tells which rows lost one ("" when none did).
 QString LoadedRowsLostText(const QStringList& lost);
+// The rows loaded earlier follow the books once this copy has noticed that another copy changed
+// the payees or the accounts (their digest of numbers and names moved): each payee and account
+// the unposted rows hold is read once, a renamed one shows its name now, a deleted or merged one
+// leaves its cell empty and its row unticked, and one box names the rows that lost one.
+// Nothing is read while no unposted row holds a payee or account.
+void LoadedRowsFollowBooks();
 
 } // namespace mv

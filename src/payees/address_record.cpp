@@ -4,12 +4,17 @@
 #include "data/transactions/address_table.h"
 #include "data/transactions/payee_table.h"
 #include "payees/payee_maintenance.h"
+#include "payees/payee_record.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
 #include "users/user_profiles.h"
+
+#include <QStringList>
+
+#include <algorithm>
 
 namespace mv {
 
@@ -26,7 +31,7 @@ void ReadAdrRec(qint32 addressNo, AddressFields& fields) {
         fields[size_t(i)] = found > 0 ? text.value(i + 1) : QString();
 }
 
-bool SaveAdrRec(qint32& addressNo, qint32 payNo, const AddressFields& fields) {
+bool SaveAdrRec(qint32& addressNo, qint32 payNo, const AddressFields& fields, const AddressFields* shown) {
     if (!MayChangeAddresses()) return false;
     if (!ADRTableExists()) {
         vb::MsgBox(QStringLiteral("Address Table does not exist."), vb::vbOKOnly);
@@ -36,17 +41,58 @@ bool SaveAdrRec(qint32& addressNo, qint32 payNo, const AddressFields& fields) {
     text << QString();
     for (const QString& f : fields)
         text << f;
+    // The payee must still be live and linked to the address the window showed (none for a new
+    // one): another user may have deleted or merged it, or linked it elsewhere, meanwhile.
+    const qint32 shownNo = std::max<qint32>(addressNo, 0);
+    AddressLinkNow how = AddressLinkNow::Same;
+    qint32 linked = 0;
     if (addressNo <= 0) {
-        addressNo = ADRSQLAddNew(text, [payNo](qint32 n) { return PAYSQLUpdateAddressNo(payNo, n); });
+        addressNo = ADRSQLAddNew(text, [&](qint32 n) {
+            how = CheckAddressLinkInUnit(payNo, 0, linked);
+            return how == AddressLinkNow::Same && PAYSQLUpdateAddressNo(payNo, n);
+        });
+        if (addressNo <= 0) ReportAddressLink(how, payNo, linked, 0);
         return addressNo > 0;
     }
+    QStringList differs;
     db::Connection* conn = nullptr;
     try {
         CheckConnection();
         conn = &SQLConn();
         conn->BeginTrans();
-        if (!ADRSQLWrite(addressNo, text) || !PAYSQLUpdateAddressNo(payNo, addressNo)) {
+        how = CheckAddressLinkInUnit(payNo, shownNo, linked);
+        bool ok = how == AddressLinkNow::Same;
+        if (ok && shown) {
+            // Only the fields typed are written, onto the address as stored now; each must still
+            // hold what was shown (a Name the window filled in from the payee stood for none).
+            AddressText now;
+            for (int i = 0; i <= 21; ++i)
+                now << QString();
+            ADRSQLRead(addressNo, now);
+            for (int i = 0; i < 14; ++i) {
+                const QString typed = vb::RTrim(fields[size_t(i)]).trimmed();
+                const QString was = vb::RTrim((*shown)[size_t(i)]).trimmed();
+                const QString stored = vb::RTrim(now.value(i + 1)).trimmed();
+                if (typed == was) {
+                    text[i + 1] = now.value(i + 1);
+                    continue;
+                }
+                if (stored != was && !(i == 0 && stored.isEmpty()))
+                    differs << QStringLiteral("Field ") + QString::number(i + 1) + QStringLiteral(": stored now ") +
+                                   stored + QStringLiteral(", shown ") + was;
+            }
+            ok = differs.isEmpty();
+        }
+        if (!ok || !ADRSQLWrite(addressNo, text) || (linked != addressNo && !PAYSQLUpdateAddressNo(payNo, addressNo))) {
             conn->RollbackTrans();
+            ReportAddressLink(how, payNo, linked, shownNo);
+            if (!differs.isEmpty())
+                AlertInfo(QStringLiteral("The address of payee:\r\n     ") +
+                          (CurPay.Pay_No == payNo ? PayeeDisplayName(CurPay.Pay_Name, CurPay.Pay_For) + QLatin1Char(' ')
+                                                  : QString()) +
+                          ParenNumber(payNo) +
+                          QStringLiteral("\r\nwas changed by another user since this window read it:\r\n") +
+                          differs.join(QStringLiteral("\r\n")) + QStringLiteral("\r\nNothing was changed."));
             return false;
         }
         conn->CommitTrans();

@@ -18,9 +18,12 @@ struct ADRRec {
 // Empty texts when there is no such row (or no Address table).
 void ReadAdrRec(qint32 addressNo, AddressFields& fields);
 // Writes the texts and links the payee, in one transaction. A number of 0 (or less) stores a
-// new address under a number no one else holds and gives it back. Refused without the right
-// to change addresses. True when stored.
-bool SaveAdrRec(qint32& addressNo, qint32 payNo, const AddressFields& fields);
+// new address under a number no one else holds and gives it back. addressNo is the address the
+// window showed the payee linked to: nothing is written, after one box, when another user
+// deleted or merged the payee or linked it elsewhere meanwhile. With `shown` (the texts the
+// window showed) only the texts typed are written, each refused when another user changed it
+// meanwhile. Refused without the right to change addresses. True when stored.
+bool SaveAdrRec(qint32& addressNo, qint32 payNo, const AddressFields& fields, const AddressFields* shown = nullptr);
 // Refills AdrNoList and AdrPayNoList from the payees of the entity that have an address.
 void LoadAdrPayLists();
 // The list column of address text i (1..14); 0 after a message for any other index.

@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace mv {
 
 namespace {
@@ -176,6 +178,7 @@ void frmAdrInfo::Load(const AdrInfoForm& form) {
     for (int i = 0; i < 14; ++i) {
         txtAdrInfo[size_t(i)]->setMaxLength(form.maxLength[size_t(i)] > 0 ? form.maxLength[size_t(i)] : 255);
         txtAdrInfo[size_t(i)]->setText(form.fields[size_t(i)]);
+        m_shown[size_t(i)] = form.fields[size_t(i)];
     }
     m_filling = false;
     m_changed = false;
@@ -239,6 +242,7 @@ void frmAdrInfo::AssignRow(int row) {
     const qint32 newNo = qint32(vb::Val(ListAdrWindow().CellText(row, 0)));
     if (newNo <= 0 || !MayChangeAddresses()) return;
     const qint32 payNo = CurPay.Pay_No;
+    qint32 shownNo = std::max<qint32>(qint32(vb::Val(lblAdrNo->text())), 0);
     // Unsaved edits belong to the address shown: they are saved there or discarded first,
     // and the new link is made last so that nothing written afterwards replaces it.
     if (m_changed) {
@@ -250,11 +254,14 @@ void frmAdrInfo::AssignRow(int row) {
             AddressFields fields;
             for (int i = 0; i < 14; ++i)
                 fields[size_t(i)] = txtAdrInfo[size_t(i)]->text().trimmed();
-            if (!SaveAdrRec(oldNo, payNo, fields)) return;
+            if (!SaveAdrRec(oldNo, payNo, fields, &m_shown)) return;
+            shownNo = oldNo;
         }
     }
-    PAYSQLUpdateAddressNo(payNo, newNo);
+    // The link is made only while the payee is live and still linked as shown (or as just saved).
+    const PayeeWrite w = RelinkPayeeAddress(payNo, shownNo, newNo);
     LoadAdrPayLists();
+    if (w == PayeeWrite::Failed) return;
     Close(0);
 }
 

@@ -50,6 +50,7 @@ private:
     void AdrInfoCalcOrCalendar(int field);
     int m_result = 0;
     bool m_changed = false;
+    std::array<QString, 14> m_shown{}; // the texts as the runner filled them in
     bool m_filling = false;
     PayeeDialogKeys m_keys;
 };

@@ -329,7 +329,11 @@ void frmAutoEntry3::ShowRow(int line) {
         ACTFileRead();
         ACTReverseSigns();
     }
-    if (std::abs(m) == 35 && a >= 1) m_lines.amounts[i] = CurAct.Payment;
+    if (std::abs(m) == 35 && a >= 1) {
+        m_lines.amounts[i] = CurAct.Payment;
+        // What is stored is later compared with this reading.
+        NoteShownPayment(a, CurAct.Payment);
+    }
     cell4->setText(m == 0 ? QString() : AutoEntryValueText(std::abs(m), line - 1, CurMonthNo, m_lines.amounts, m_lines.memos).trimmed());
 }
 

@@ -3,6 +3,7 @@
 #include "data/core/entity_table.h"
 #include "engine/auto_entry.h"
 #include "engine/post_checks.h"
+#include "engine/rows_follow_books.h"
 #include "engine/trn_grid.h"
 #include "payees/payee_hooks.h"
 #include "payees/payee_maintenance.h"
@@ -61,7 +62,8 @@ int MainWindowFindPayee(QString& text, int kind) {
 }
 
 int MainWindowSelectPayeeList(int row, const QString& text, int kind) {
-    RefreshPayIdxIfChanged();
+    // Another copy's renames and retirements reach the loaded rows before the list is shown.
+    if (RefreshPayIdxIfChanged()) LoadedRowsFollowBooks();
     const qint32 old = qint32(GetTrnCell(ColPayNo, row).toLong());
     CurPay.Pay_No = old;
     PayListPos = old > 0 && GetTrnCell(ColPayee, row) == text ? PayeePosinIdx() : 0;

@@ -1,6 +1,7 @@
 #include "payees/payee_maintenance.h"
 
 #include "data/accounts/account_index.h"
+#include "data/accounts/balances_table.h"
 #include "data/core/file_error_report.h"
 #include "data/core/posting_lock.h"
 #include "data/core/sql_connection.h"
@@ -29,8 +30,10 @@
 #include "shell/strings.h"
 #include "users/user_profiles.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -210,14 +213,77 @@ const std::vector<PayeeField>& PayeeFields() {
 // onto the payee as it is stored now, in one unit: nothing when no field changed; nothing,
 // and one box saying what is stored now and what was shown, when another user retired the
 // payee or changed one of those fields meanwhile. `now` receives the payee as stored after.
-PayeeWrite StorePayeeChanges(const PAYRec& shown, const PAYRec& edited, PAYRec& now) {
+namespace {
+
+// Payment amounts are held in cents.
+qint64 Cents(double amount) {
+    return qint64(std::llround(amount));
+}
+
+QString MoneyText(double cents) {
+    return FormatCents(cents).trimmed();
+}
+
+// Inside the unit: the payment amounts that differ from what is stored, each checked against
+// what the window read; false (with a line for the box in `differs`) when one was changed or its
+// account deleted meanwhile. Writes only the payment column of the account's balances row.
+bool StorePaymentsInUnit(const std::vector<PaymentChange>& payments, QStringList& differs, bool& wrote) {
+    const AccountRec kept = CurAct;
+    bool ok = true;
+    for (const PaymentChange& p : payments) {
+        CurAct = AccountRec{};
+        CurAct.Account_No = p.account;
+        CurAct.BalanceKind = 2;
+        CurAct.MonthFrom = 0;
+        CurAct.MonthTo = 12;
+        ACTFileRead();
+        const QString name = RTrim(CurAct.Account_Name).trimmed();
+        if (CurAct.Account_Code == 0 || name.isEmpty() || name.startsWith(QLatin1String("~Del"))) {
+            differs << QStringLiteral("Payment Amount of account ") + QString::number(p.account) +
+                           QStringLiteral(": the account was deleted");
+            ok = false;
+            continue;
+        }
+        ACTReverseSigns();
+        const double stored = CurAct.Payment;
+        if (Cents(stored) == Cents(p.typed)) continue;
+        if (p.read && Cents(stored) != Cents(p.shown)) {
+            differs << QStringLiteral("Payment Amount of ") + name + QStringLiteral(": stored now ") +
+                           MoneyText(stored) + QStringLiteral(", shown ") + MoneyText(p.shown);
+            ok = false;
+            continue;
+        }
+        if (!ok) continue;
+        CurAct.Payment = p.typed;
+        ACTReverseSigns();
+        const double value = CurAct.Payment;
+        const bool done = BALSQLExist(p.account, CurYear)
+                              ? BALSQLUpdatePayment(p.account, CurYear, value)
+                              : BALSQLWrite(p.account, 6, CurYear, std::array<double, 13>{}, std::array<double, 13>{},
+                                            value);
+        if (!done) ok = false;
+        wrote = wrote || done;
+    }
+    CurAct = kept;
+    return ok;
+}
+
+} // namespace
+
+PayeeWrite StorePayeeChanges(const PAYRec& shown, const PAYRec& edited, PAYRec& now,
+                             const std::vector<PaymentChange>& payments) {
     std::vector<const PayeeField*> changed;
     for (const PayeeField& f : PayeeFields())
         if (f.text(shown) != f.text(edited)) changed.push_back(&f);
     now = PAYRec{};
     now.Pay_No = shown.Pay_No;
     now.LinesFlag = 1;
-    if (changed.empty()) return PayeeWrite::Nothing;
+    // A payment typed as it was read changes nothing.
+    std::vector<PaymentChange> typedPayments;
+    for (const PaymentChange& p : payments)
+        if (p.account >= 1 && !(p.read && Cents(p.typed) == Cents(p.shown))) typedPayments.push_back(p);
+    if (changed.empty() && typedPayments.empty()) return PayeeWrite::Nothing;
+    bool paid = false;
     const qint32 payNo = shown.Pay_No;
     bool gone = false;
     QStringList differs;
@@ -236,14 +302,14 @@ PayeeWrite StorePayeeChanges(const PAYRec& shown, const PAYRec& edited, PAYRec& 
                                (lines ? LinesText(rec) : f->text(rec)) + QStringLiteral(", shown ") +
                                (lines ? LinesText(shown) : f->text(shown));
             }
-        if (!differs.isEmpty()) return false;
+        if (!StorePaymentsInUnit(typedPayments, differs, paid) || !differs.isEmpty()) return false;
         for (const PayeeField* f : changed)
             f->copy(rec, edited);
-        if (!PAYFileWrite(rec)) return false;
+        if (!changed.empty() && !PAYFileWrite(rec)) return false;
         now = rec;
         return true;
     });
-    if (stored) return PayeeWrite::Stored;
+    if (stored) return changed.empty() && !paid ? PayeeWrite::Nothing : PayeeWrite::Stored;
     if (gone) {
         AlertInfo(PayeeGoneText(shown.Pay_Name, shown.Pay_For, payNo));
         return PayeeWrite::Gone;
@@ -256,6 +322,61 @@ PayeeWrite StorePayeeChanges(const PAYRec& shown, const PAYRec& edited, PAYRec& 
         return PayeeWrite::ChangedMeanwhile;
     }
     return PayeeWrite::Failed;
+}
+
+AddressLinkNow CheckAddressLinkInUnit(qint32 payNo, qint32 shownAddressNo, qint32& stored) {
+    stored = 0;
+    if (payNo != 0 && PayeeRetiredMeanwhile(payNo)) return AddressLinkNow::Gone;
+    if (!PAYSQLReadAddressNo(payNo, stored)) return AddressLinkNow::Gone;
+    stored = std::max<qint32>(stored, 0);
+    return stored == std::max<qint32>(shownAddressNo, 0) ? AddressLinkNow::Same : AddressLinkNow::Changed;
+}
+
+namespace {
+QString AddressNoText(qint32 n) {
+    return n > 0 ? QString::number(n) : QStringLiteral("none");
+}
+} // namespace
+
+void ReportAddressLink(AddressLinkNow how, qint32 payNo, qint32 stored, qint32 shownAddressNo) {
+    if (how == AddressLinkNow::Same) return;
+    QString name = CurPay.Pay_Name, forText = CurPay.Pay_For;
+    if (CurPay.Pay_No != payNo) PAYSQLReadNameInEntity(payNo, qint16(CurEntityNo), name, forText);
+    if (how == AddressLinkNow::Gone) {
+        AlertInfo(PayeeGoneText(name, forText, payNo));
+        return;
+    }
+    AlertInfo(QStringLiteral("The address of payee:") + kCrLf + kFive + PayeeDisplayName(name, forText) +
+              QLatin1Char(' ') + ParenNumber(payNo) + kCrLf +
+              QStringLiteral("was changed by another user since this window read it:") + kCrLf +
+              QStringLiteral("Address number: stored now ") + AddressNoText(stored) + QStringLiteral(", shown ") +
+              AddressNoText(shownAddressNo) + kCrLf + QStringLiteral("Nothing was changed."));
+}
+
+PayeeWrite RelinkPayeeAddress(qint32 payNo, qint32 shownAddressNo, qint32 newAddressNo) {
+    shownAddressNo = std::max<qint32>(shownAddressNo, 0);
+    newAddressNo = std::max<qint32>(newAddressNo, 0);
+    AddressLinkNow how = AddressLinkNow::Same;
+    qint32 stored = 0;
+    bool wrote = false;
+    const bool ok = RunAtomically([&] {
+        how = CheckAddressLinkInUnit(payNo, shownAddressNo, stored);
+        if (how == AddressLinkNow::Gone) return false;
+        // Another user made the same link meanwhile: nothing to write, nothing to tell.
+        if (stored == newAddressNo) {
+            how = AddressLinkNow::Same;
+            return true;
+        }
+        if (how == AddressLinkNow::Changed) return false;
+        wrote = PAYSQLUpdateAddressNo(payNo, newAddressNo);
+        return wrote;
+    });
+    if (how != AddressLinkNow::Same) {
+        ReportAddressLink(how, payNo, stored, shownAddressNo);
+        return how == AddressLinkNow::Gone ? PayeeWrite::Gone : PayeeWrite::ChangedMeanwhile;
+    }
+    if (!ok) return PayeeWrite::Failed;
+    return wrote ? PayeeWrite::Stored : PayeeWrite::Nothing;
 }
 
 namespace {
@@ -1097,10 +1218,10 @@ namespace {
 // The window's answer stored as changes: only the fields the user changed from what the
 // window showed (nothing at all when none was, as after O&K, Prev or Next without edits). The
 // window goes on with the payee as stored now, whatever the write found.
-void StoreEditedCurPayee(const PAYRec& shown, PayeeSession& s) {
+void StoreEditedCurPayee(const PAYRec& shown, PayeeSession& s, const std::vector<PaymentChange>& payments = {}) {
     const PAYRec edited = CurPay;
     PAYRec now;
-    const PayeeWrite w = StorePayeeChanges(shown, edited, now);
+    const PayeeWrite w = StorePayeeChanges(shown, edited, now, payments);
     const qint16 lines = CurPay.LinesFlag;
     if (w == PayeeWrite::Stored) {
         CurPay = now;
@@ -1135,7 +1256,20 @@ void RunPeriodicDialog(PayeeSession& s, qint16& code) {
     StoreEditedCurPayee(shown, s);
 }
 
+namespace {
+// The payment amounts the Automatic Entries window read to show, by account, for one showing.
+std::map<qint32, double>& ShownPayments() {
+    static std::map<qint32, double> shown;
+    return shown;
+}
+} // namespace
+
+void NoteShownPayment(qint32 account, double payment) {
+    ShownPayments().try_emplace(account, payment);
+}
+
 void RunAutoEntryDialog(PayeeSession& s, qint16& code) {
+    ShownPayments().clear();
     CurAct.BalanceKind = 4;
     CurAct.MonthFrom = 0;
     CurAct.MonthTo = 12;
@@ -1165,6 +1299,7 @@ void RunAutoEntryDialog(PayeeSession& s, qint16& code) {
     // Only a user who may change automatic entries stores them.
     if (NoPermission(CurUserChangeCol(), 223)) return;
     CurPay.MD = md;
+    std::vector<PaymentChange> payments;
     int to = 0;
     for (int i = 0; i < kPayAELines; ++i) {
         const qint16 action = actions[size_t(i)];
@@ -1178,12 +1313,14 @@ void RunAutoEntryDialog(PayeeSession& s, qint16& code) {
             account = 0;
             amount = 0;
         } else if (a == 35) {
-            CurAct.Account_No = account;
-            ACTFileRead();
-            ACTReverseSigns();
-            CurAct.Payment = amount;
-            ACTReverseSigns();
-            ACTFileWrite();
+            // Stored as the account's payment amount, as a change checked in the payee's unit.
+            PaymentChange p;
+            p.account = account;
+            p.typed = amount;
+            const auto read = ShownPayments().find(account);
+            p.read = read != ShownPayments().end();
+            if (p.read) p.shown = read->second;
+            payments.push_back(p);
             amount = 0;
         }
         if (a <= 119) memo.clear();
@@ -1199,7 +1336,7 @@ void RunAutoEntryDialog(PayeeSession& s, qint16& code) {
         CurPay.Amounts[size_t(i)] = 0;
         CurPay.Memos[size_t(i)].clear();
     }
-    StoreEditedCurPayee(s.shownPay, s);
+    StoreEditedCurPayee(s.shownPay, s, payments);
 }
 
 void CopyAutoEntryTo(PayeeSession& s, qint16& result) {
@@ -1292,11 +1429,20 @@ void ReadPayeeAddress(qint32 payNo, std::array<QString, 14>& fields, qint32& add
 void UnassignPayeeAddress(qint32 addressNo) {
     if (addressNo <= 0) return;
     if (AlertYesNoCancel(QStringLiteral("Unassign address? ")) != 1) return;
-    DropAddressEntries([addressNo](qint32 adrNo, qint32 payNo) {
-        if (adrNo != addressNo || payNo != CurPay.Pay_No) return false;
-        PAYSQLUpdateAddressNo(CurPay.Pay_No, 0);
-        return true;
-    });
+    const qint32 payNo = CurPay.Pay_No;
+    // The link is cleared only while the payee is live and still linked to the address shown.
+    const PayeeWrite w = RelinkPayeeAddress(payNo, addressNo, 0);
+    if (w == PayeeWrite::Stored || w == PayeeWrite::Nothing) {
+        DropAddressEntries(
+            [addressNo, payNo](qint32 adrNo, qint32 listed) { return adrNo == addressNo && listed == payNo; });
+        return;
+    }
+    // The lists follow the links as stored now.
+    if (w != PayeeWrite::Failed) {
+        PAYSQLReadAddressed(AdrNoList, AdrPayNoList);
+        if (AdrNoList.empty()) AdrNoList.assign(1, 0);
+        if (AdrPayNoList.size() < AdrNoList.size()) AdrPayNoList.resize(AdrNoList.size(), 0);
+    }
 }
 
 void RunAddressDialog(PayeeSession& s, qint16& code) {
@@ -1351,18 +1497,26 @@ void RunAddressDialog(PayeeSession& s, qint16& code) {
             text << f;
         const qint32 payNo = CurPay.Pay_No;
         if (isNew) {
-            // Insert only under a number no one else took, linked in the same transaction.
-            addressNo = ADRSQLAddNew(text, [payNo](qint32 n) { return PAYSQLUpdateAddressNo(payNo, n); });
+            // Insert only under a number no one else took, linked in the same transaction, and
+            // only while the payee is live and still has no address.
+            AddressLinkNow how = AddressLinkNow::Same;
+            qint32 linked = 0;
+            addressNo = ADRSQLAddNew(text, [&](qint32 n) {
+                how = CheckAddressLinkInUnit(payNo, 0, linked);
+                return how == AddressLinkNow::Same && PAYSQLUpdateAddressNo(payNo, n);
+            });
             stored = addressNo > 0;
+            if (!stored) ReportAddressLink(how, payNo, linked, 0);
         } else {
             // Only the fields typed are written, onto the address as stored now; a field
             // another user changed meanwhile, or a payee retired meanwhile, writes nothing.
-            bool gone = false;
             QStringList differs;
             const bool sameAddress = addressNo == shownAddressNo;
+            AddressLinkNow how = AddressLinkNow::Same;
+            qint32 linked = 0;
             stored = RunAtomically([&] {
-                gone = payNo != 0 && PayeeRetiredMeanwhile(payNo);
-                if (gone) return false;
+                how = CheckAddressLinkInUnit(payNo, shownAddressNo, linked);
+                if (how != AddressLinkNow::Same) return false;
                 AddressText now;
                 for (int i = 0; i <= 21; ++i)
                     now << QString();
@@ -1378,9 +1532,10 @@ void RunAddressDialog(PayeeSession& s, qint16& code) {
                     merged[i + 1] = typed;
                 }
                 if (!differs.isEmpty()) return false;
-                return ADRSQLWrite(addressNo, merged) && PAYSQLUpdateAddressNo(payNo, addressNo);
+                return ADRSQLWrite(addressNo, merged) &&
+                       (linked == addressNo || PAYSQLUpdateAddressNo(payNo, addressNo));
             });
-            if (gone) AlertInfo(PayeeGoneText(CurPay.Pay_Name, CurPay.Pay_For, payNo));
+            if (how != AddressLinkNow::Same) ReportAddressLink(how, payNo, linked, shownAddressNo);
             if (!differs.isEmpty())
                 AlertInfo(QStringLiteral("The address of payee:") + kCrLf + kFive +
                           PayeeDisplayName(CurPay.Pay_Name, CurPay.Pay_For) + QLatin1Char(' ') + ParenNumber(payNo) +

@@ -104,7 +104,35 @@ enum class PayeeWrite { Nothing, Stored, ChangedMeanwhile, Gone, Failed };
 // and one box saying what is stored now and what was shown, when another user retired the
 // payee or changed one of those fields meanwhile. `now` receives the payee as stored after a
 // write.
-PayeeWrite StorePayeeChanges(const PAYRec& shown, const PAYRec& edited, PAYRec& now);
+// A Payment Amount line's amount, stored as its account's payment amount (signs as shown).
+struct PaymentChange {
+    qint32 account = 0;
+    double typed = 0;
+    bool read = false; // the window showed the account's payment: `shown` is what it read
+    double shown = 0;
+};
+// `payments` are written in the same unit, each as a change of the account's payment amount:
+// refused with the payee's fields when another user changed that payment or deleted the account
+// meanwhile.
+PayeeWrite StorePayeeChanges(const PAYRec& shown, const PAYRec& edited, PAYRec& now,
+                             const std::vector<PaymentChange>& payments = {});
+
+// How a payee's address link stands, read inside the unit that writes it.
+enum class AddressLinkNow { Same, Gone, Changed };
+// Inside the unit that writes: another user may have deleted or merged the payee, or linked it
+// to another address, since the window read it. `stored` receives the link stored now (0: none).
+AddressLinkNow CheckAddressLinkInUnit(qint32 payNo, qint32 shownAddressNo, qint32& stored);
+// The one box for a link found gone or changed (nothing for Same); the payee as CurPay shows it
+// when it is CurPay.
+void ReportAddressLink(AddressLinkNow how, qint32 payNo, qint32 stored, qint32 shownAddressNo);
+// Links the payee to newAddressNo (0 unassigns) in one unit, when it is still live and still
+// linked to shownAddressNo; a link already as wanted writes nothing. Gone or ChangedMeanwhile
+// after the box.
+PayeeWrite RelinkPayeeAddress(qint32 payNo, qint32 shownAddressNo, qint32 newAddressNo);
+
+// The payment amount of an account, as the Automatic Entries window read it to show it on a
+// Payment Amount line (signs as shown). The first reading of each account in a showing counts.
+void NoteShownPayment(qint32 account, double payment);
 
 // The retired name: "~Del~", the name, a blank and the number in brackets, never longer than
 // 255 characters (the bracketed number then ends the text).

@@ -201,8 +201,10 @@ bool PayIndexChanged() {
     return digest != d.value || count != PayIdx()[0];
 }
 
-void RefreshPayIdxIfChanged() {
-    if (PayIndexChanged()) ReloadPayIdx();
+bool RefreshPayIdxIfChanged() {
+    if (!PayIndexChanged()) return false;
+    ReloadPayIdx();
+    return true;
 }
 
 void SaveCurPayee(qint32& payNo, qint32& position) {

@@ -72,7 +72,8 @@ void ReloadPayIdx();
 // number of them, or another copy renamed, deleted or moved one (a digest of numbers and
 // names, read with the count).
 bool PayIndexChanged();
-void RefreshPayIdxIfChanged();
+// True when the index was read again (another copy changed the payees meanwhile).
+bool RefreshPayIdxIfChanged();
 // Forgets the digest read with the index (other books; tests): the next check reads the
 // index again once. Whoever forgets it marks the payee list to be read again too.
 void ForgetPayIdxDigest();

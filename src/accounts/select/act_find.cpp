@@ -470,11 +470,13 @@ void ReloadActIdx() {
     F().cacheValid = false;
 }
 
-void RefreshActIdxIfChanged() {
+bool RefreshActIdxIfChanged() {
     // The count alone misses another user's rename, or a delete and an add: the digest of the
     // numbers and names sees them.
     const qint32 held = ActIdxList.empty() ? 0 : ActIdxList[0];
-    if (ActIdxCountChecked() != held || ACTIDXSQLDigest() != ActIdxLoadedDigest()) ReloadActIdx();
+    if (ActIdxCountChecked() == held && ACTIDXSQLDigest() == ActIdxLoadedDigest()) return false;
+    ReloadActIdx();
+    return true;
 }
 
 int NoQualifiedActsMsg() {

@@ -49,7 +49,8 @@ void SetActListViewProvider(std::function<int()> provider);
 void ForgetActNameCache();
 bool ActMatchesView(const QString& fromYear, const QString& toYear);
 void ReloadActIdx();
-void RefreshActIdxIfChanged();
+// True when the index was read again (another copy changed the accounts meanwhile).
+bool RefreshActIdxIfChanged();
 int NoQualifiedActsMsg();
 QString SetActBoxCaption(const QString& title);
 QString ActBoxCaption();

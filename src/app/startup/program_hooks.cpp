@@ -33,6 +33,7 @@
 #include "engine/trn_audit.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
+#include "engine/rows_follow_books.h"
 #include "engine/trn_matching.h"
 #include "engine/unposted_file.h"
 #include "options/trn_options.h"
@@ -108,7 +109,9 @@ void InstallTrnOptionsPayeeServices() {
         if (found > 0) display = PayeeDisplayName(CurPay.Pay_Name, CurPay.Pay_For);
         return found;
     };
-    s.refreshPayIdxIfChanged = RefreshPayIdxIfChanged;
+    s.refreshPayIdxIfChanged = [] {
+        if (RefreshPayIdxIfChanged()) LoadedRowsFollowBooks();
+    };
 }
 
 void InstallEngineHooks() {
@@ -222,7 +225,7 @@ void InstallMainWindowHooks() {
     };
     s.selectActList = [](long startActNo, const QString& text, const QString& symbol, int method,
                          const QString& title) {
-        RefreshActIdxIfChanged();
+        if (RefreshActIdxIfChanged()) LoadedRowsFollowBooks();
         qint32 position = startActNo > 0 ? ActPosOfNo(qint32(startActNo)) : 0;
         QString sym = symbol;
         short sortMethod = short(method);
@@ -278,7 +281,11 @@ void InstallMainWindowHooks() {
         short sortMethod = short(method);
         SplitSellSecurity(pos, text, symbol, sortMethod);
     };
-    s.refreshActIdxIfChanged = RefreshActIdxIfChanged;
+    // The main window's moments of reading the accounts again: the loaded rows follow another
+    // copy's renames and retirements.
+    s.refreshActIdxIfChanged = [] {
+        if (RefreshActIdxIfChanged()) LoadedRowsFollowBooks();
+    };
     s.unloadPositions = UnloadPositions;
     // The payee box in the grid and the payee menu items.
     s.findPayee = MainWindowFindPayee;

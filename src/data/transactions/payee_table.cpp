@@ -290,6 +290,18 @@ bool PAYSQLUpdateAddressNo(qint32 payNo, qint32 addressNo) {
         ForPayee(payNo) + QStringLiteral(" for Address:") + vb::Str(addressNo));
 }
 
+bool PAYSQLReadAddressNo(qint32 payNo, qint32& addressNo) {
+    // Read inside the caller's unit of work: a failure is thrown to the unit, which rolls back.
+    addressNo = 0;
+    const auto result = SQLConn().RunCached(
+        QStringLiteral("SELECT Address_No FROM Payee WHERE Entity_No = ? AND Pay_No = ?"),
+        {QVariant::fromValue<qint64>(CurEntityNo), payNo});
+    if (result.rows.empty()) return false;
+    const QVariant& v = result.rows.front()[0];
+    addressNo = v.isNull() ? 0 : qint32(v.toLongLong());
+    return true;
+}
+
 void PAYSQLReadAddressed(std::vector<qint32>& addressList, std::vector<qint32>& payeeList) {
     ReadList(QStringLiteral("SELECT *  FROM Payee WHERE Address_No > 0 AND Entity_No = ") +
                  QString::number(CurEntityNo),

@@ -54,6 +54,9 @@ void PAYSQLRangeRead(RecordsetVar& rs, qint32& payNo, QString& payName, QString&
 void PAYSQLRangeClose(RecordsetVar& rs);
 
 bool PAYSQLUpdateAddressNo(qint32 payNo, qint32 addressNo);
+// The address number the payee of the current entity is linked to as stored now (0: none).
+// False when there is no such payee; a failure is thrown (read inside the unit that writes).
+bool PAYSQLReadAddressNo(qint32 payNo, qint32& addressNo);
 // Lists (element 0 the count, 1 to count the rows) the entity's payees with an address.
 void PAYSQLReadAddressed(std::vector<qint32>& addressList, std::vector<qint32>& payeeList);
 qint32 PAYSQLCountForAddress(qint32 addressNo);

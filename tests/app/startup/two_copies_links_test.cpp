@@ -1,0 +1,479 @@
+// Two copies of the program on the demo's books, each driven through its windows: this one in
+// this process, the other this test program run again as a child (the disabled case at the
+// end) that takes its steps one line at a time. The writes here rest on a record this copy read
+// earlier: a payee's address link, an account's payment amount shown on a Payment Amount line,
+// and the payees and accounts of rows loaded before the other copy retired them.
+#include "app/startup/program_hooks.h"
+#include "app/startup/startup.h"
+#include "engine/post_checks.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "payees/payee_maintenance.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/desktop/chooser.h"
+#include "platform/grid/grid_views.h"
+#include "platform/msgbox/msgbox.h"
+#include "program_runs.h"
+#include "support/databases.h"
+#include "support/hands.h"
+#include "support/step_copy.h"
+#include "ui/main/frmMVPrices.h"
+#include "ui/main/frmMVTrn.h"
+#include "ui/toolkit/dialog_driver.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+using namespace mv;
+
+namespace {
+
+using Answers = programtest::DemoUserPrompter;
+
+// One copy of the program on the demo folder, driven through its windows.
+class Copy {
+public:
+    explicit Copy(QString dir) : dir_(std::move(dir)) {
+        frmMVTrn::SetExitHandler([] {});
+        InstallProgramHooks();
+        chooser_.Install();
+    }
+    ~Copy() { programtest::EndProgramRun(); }
+    static frmMVTrn* Main() { return programtest::MainWindow(); }
+
+    // The program started on the statement, or (running) File > Open of it.
+    void Load(const QString& file) {
+        const QString path = QDir(dir_).filePath("Downloads/" + file);
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(QDir(dir_).filePath("originals/" + file), path));
+        files_.Then([this, path](frmMVPrices* w) {
+            w->SelectFirmById("OFX");
+            chooser_.OpenFile(path);
+            w->mnuFileOpen->trigger();
+        });
+        if (!Main())
+            ASSERT_TRUE(StartUp(programtest::DemoCommandLine(dir_)));
+        else
+            ASSERT_TRUE(hands::ClickMenu(Main(), "File|mnuFileOpen"));
+        ASSERT_NE(Main(), nullptr);
+        ASSERT_TRUE(Main()->windowTitle().endsWith(file)) << prompter.prompts.join("\n").toStdString();
+        hands::Show(Main());
+    }
+
+    // Tools > Info for Name & Address on the payee; with a button of the Info window, the
+    // window it opens ("cmdAdrInfo_9" Automatic Entries). `act` works in the window and leaves
+    // it (its clicks after `again`, which keeps watching); the window shown again later is left
+    // with its Cancel, the next payee pick closed, a three-button box answered with its first
+    // button (Yes).
+    void InPayeeWindow(const QString& payee, const QString& button,
+                       const std::function<void(QWidget* window, const std::function<void()>& again)>& act) {
+        const QString target = button.isEmpty() ? "frmAdrInfo" : "frmAutoEntry3";
+        const QString cancel = target == "frmAdrInfo" ? "cmdAdrInfo_2" : "cmdAutoEntry_9";
+        int picks = 0, shown = 0;
+        QList<QPointer<QWidget>> handled; // a window still up under a box it opened is left alone
+        std::function<void(QWidget*)> onModal;
+        const std::function<void()> again = [&] { hands::WhenShown("", onModal); };
+        onModal = [&](QWidget* m) {
+            const QString name = m->objectName();
+            if (name != "frmPayBox" && std::any_of(handled.begin(), handled.end(),
+                                                    [m](const QPointer<QWidget>& h) { return h == m; })) {
+                again();
+                return;
+            }
+            handled << QPointer<QWidget>(m);
+            if (name == "frmPayBox") {
+                if (picks++ == 0) {
+                    auto* combo = m->findChild<QComboBox*>("cboPayBox");
+                    EXPECT_TRUE(combo && combo->lineEdit());
+                    if (combo && combo->lineEdit()) hands::TypeIntoField(combo->lineEdit(), payee);
+                    again();
+                    EXPECT_TRUE(hands::ClickButton(m, "cmdPayBox_4"));
+                } else {
+                    EXPECT_TRUE(hands::ClickButton(m, "cmdPayBox_5"));
+                }
+            } else if (name == "frmAdrInfo" && name != target) {
+                again();
+                EXPECT_TRUE(hands::ClickButton(m, button));
+            } else if (name == target) {
+                if (shown++ == 0) {
+                    act(m, again);
+                } else {
+                    again();
+                    EXPECT_TRUE(hands::ClickButton(m, cancel));
+                }
+            } else if (name == "frmAlertB3") {
+                again();
+                EXPECT_TRUE(hands::ClickButton(m, "cmdAlertB3_1"));
+            } else {
+                ADD_FAILURE() << "unexpected window " << name.toStdString();
+                m->close();
+            }
+        };
+        again();
+        ASSERT_TRUE(hands::ClickMenu(Main(), "Tools|mnuInfoNameAddress"));
+        hands::Settle();
+        EXPECT_EQ(shown > 0, true) << "the window never came up for " << payee.toStdString();
+        hands::Show(Main());
+    }
+
+    // The text typed into a field of the payee's Info for Name & Address window ("" and field
+    // -1: Erase All), then O&K.
+    void TypeAddress(const QString& payee, int field, const QString& text,
+                     const std::function<void()>& meanwhile = {}) {
+        // "Unassign address? " is answered Yes.
+        const auto previous = prompter.answer;
+        prompter.answer = [previous](const QString& p) {
+            if (p.startsWith("Unassign address?")) return int(vb::vbYes);
+            return previous ? previous(p) : 0;
+        };
+        InPayeeWindow(payee, "", [&](QWidget* w, const std::function<void()>& again) {
+            if (field < 0) {
+                EXPECT_TRUE(hands::ClickButton(w, "cmdAdrInfo_10"));
+            } else {
+                auto* edit = w->findChild<QLineEdit*>("txtAdrInfo_" + QString::number(field));
+                ASSERT_NE(edit, nullptr);
+                hands::TypeIntoField(edit, text);
+            }
+            if (meanwhile) meanwhile();
+            again();
+            EXPECT_TRUE(hands::ClickButton(w, "cmdAdrInfo_1"));
+        });
+        prompter.answer = previous;
+    }
+
+    // The amount typed into column 4 of the payee's Automatic Entries line (1-based; "" leaves
+    // the window without an edit), then O&K.
+    void TypeAutoEntryAmount(const QString& payee, int line, const QString& amount,
+                             const std::function<void()>& meanwhile = {}) {
+        InPayeeWindow(payee, "cmdAdrInfo_9", [&](QWidget* w, const std::function<void()>& again) {
+            auto* grid = w->findChild<QTableWidget*>("grdAutoEntry");
+            ASSERT_NE(grid, nullptr);
+            if (!amount.isEmpty()) hands::TypeIntoCell(grid, line - 1, 3, amount);
+            if (meanwhile) meanwhile();
+            again();
+            EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_8"));
+        });
+    }
+
+    // Tools > Chart of Accounts: the account selected in the tree and deleted, Yes.
+    void DeleteAccount(const QString& account) {
+        bool shown = false;
+        hands::WhenShown("frmCOA", [&](QWidget* chart) {
+            shown = true;
+            auto* tree = chart->findChild<QTreeWidget*>("tvwCOA");
+            ASSERT_NE(tree, nullptr);
+            QTreeWidgetItem* node = nullptr;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                if ((*it)->text(0).trimmed().compare(account, Qt::CaseInsensitive) == 0) node = *it;
+            ASSERT_NE(node, nullptr) << account.toStdString();
+            ASSERT_TRUE(hands::ClickTreeItem(tree, node));
+            const auto previous = prompter.answer;
+            prompter.answer = [](const QString& p) { return p.startsWith("Delete account:") ? int(vb::vbYes) : 0; };
+            EXPECT_TRUE(hands::ClickMenu(chart, "Chart|Delete"));
+            prompter.answer = previous;
+            EXPECT_TRUE(hands::ClickMenu(chart, "File|Close"));
+        });
+        ASSERT_TRUE(hands::ClickMenu(Main(), "Tools|mnuToolsCOA"));
+        hands::Settle();
+        ASSERT_TRUE(shown);
+        hands::Show(Main());
+    }
+
+    Answers prompter;
+    programtest::SummaryWatcher summaries; // each Transaction Summary after a load: OK
+
+private:
+    QString dir_;
+    desk::ScriptedChooser chooser_;
+    dialogtest::Driver<frmMVPrices> files_;
+};
+
+class OtherCopy : public testsupport::StepCopy {
+public:
+    explicit OtherCopy(const QString& dir)
+        : StepCopy("DISABLED_LinksOtherCopy.Steps", {{"MARAVEL_LINKS_COPY_DIR", dir}}, "links-copy: ") {}
+};
+
+struct EngineParam {
+    db::Engine engine;
+    const char* name;
+};
+
+class TwoCopiesLinks : public ::testing::TestWithParam<EngineParam> {
+protected:
+    db::Engine Engine() const { return GetParam().engine; }
+    void SetUp() override {
+        if (Engine() == db::Engine::MariaDB && !testsupport::TestDatabase::Available(db::Engine::MariaDB)) {
+            if (qEnvironmentVariable("CI") == QLatin1String("true")) FAIL() << "MARAVEL_TEST_MARIADB is not set";
+            GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set";
+        }
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_NO_FATAL_FAILURE(programtest::MakeDemoFolder(dir_.path(), Engine(), database_));
+        QDir().mkpath(dir_.filePath("originals"));
+        for (const QString& f : QDir(dir_.filePath("Downloads")).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(dir_.filePath("Downloads/" + f), dir_.filePath("originals/" + f)));
+    }
+    void TearDown() override {
+        ResetPayeeMaintenanceHooks();
+        other_.reset();
+        hand_.reset();
+        me_.reset();
+        programtest::EndProgramRun();
+    }
+    Copy& Me() {
+        if (!me_) me_ = std::make_unique<Copy>(dir_.path());
+        return *me_;
+    }
+    OtherCopy& Other() {
+        if (!other_) other_ = std::make_unique<OtherCopy>(dir_.path());
+        return *other_;
+    }
+    QString OtherDoes(const QString& step) {
+        const QString answer = Other().Do(step);
+        EXPECT_TRUE(answer.startsWith("ok")) << step.toStdString() << ": " << answer.toStdString();
+        return answer;
+    }
+    programtest::SuiteHand& Hand() {
+        if (!hand_) hand_ = std::make_unique<programtest::SuiteHand>(dir_.path());
+        return *hand_;
+    }
+    long PayeeNo(const QString& name) {
+        return long(Hand().Scalar("SELECT Pay_No FROM Payee WHERE Entity_No = 1 AND Pay_Name = '" + name + "'"));
+    }
+    long AddressOf(long payNo) {
+        return long(
+            Hand().Scalar(QString("SELECT Address_No FROM Payee WHERE Entity_No = 1 AND Pay_No = %1").arg(payNo)));
+    }
+    double AddressesHolding(const QString& street) {
+        return Hand().Scalar("SELECT COUNT(*) FROM Address WHERE Street = '" + street + "' OR Phone = '" + street + "'");
+    }
+    double Payment(long account) {
+        return Hand().Scalar(
+            QString("SELECT COALESCE(MAX(Payment), 0) FROM Balances WHERE Entity_No = 1 AND Account_No = %1 AND Yr = 2026")
+                .arg(account));
+    }
+    // The first shown row whose statement name starts with the text.
+    static int RowOf(const QString& rawName) {
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (!ReviewGrid().RowHiddenAt(r) && GetTrnCell(ColRawName, r).startsWith(rawName)) return r;
+        return 0;
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<testsupport::TestDatabase> database_;
+    std::unique_ptr<Copy> me_;
+    std::unique_ptr<OtherCopy> other_;
+    std::unique_ptr<programtest::SuiteHand> hand_;
+};
+
+// While this copy's Info for Name & Address window shows a payee, the other copy deletes the
+// payee, gives it an address, or moves it to another address. O&K then writes nothing over
+// that: no address is linked to a retired payee, the other copy's link stands, and one box says
+// what is stored now.
+TEST_P(TwoCopiesLinks, AnAddressIsLinkedOnlyToALivePayeeStillLinkedAsShown) {
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031526.ofx"));
+    const struct {
+        const char* payee;
+        const char* before;  // the other copy's step before this copy's window reads the payee
+        int field;           // this copy's: the field typed (-1: Erase All, which unassigns)
+        const char* typed;
+        const char* during;  // the other copy's steps while the window is open (";" between)
+        const char* box;     // a part of the one box this copy shows
+        bool linkedByOther;  // the payee ends on the address the other copy linked (else none)
+    } cases[] = {
+        // A new address for a payee the other copy deleted meanwhile.
+        {"Brokerage Fee", "", 2, "10 Mine St", "payee-name Brokerage Fee|", "no longer in the payee index", false},
+        // A new address for a payee the other copy gave one meanwhile.
+        {"City Power", "", 2, "11 Mine St", "address City Power|2|21 Other St", "stored now", true},
+        // An address typed over, for a payee the other copy moved to another address.
+        {"ACME Corp", "address ACME Corp|2|22 Other St", 8, "12 Mine St",
+         "unassign ACME Corp;address ACME Corp|2|23 Other St", "stored now", true},
+        // An address unassigned, for a payee the other copy moved to another address.
+        {"Green Valley Grocers", "address Green Valley Grocers|2|24 Other St", -1, "",
+         "unassign Green Valley Grocers;address Green Valley Grocers|2|25 Other St", "stored now", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.payee);
+        const long payNo = PayeeNo(c.payee);
+        ASSERT_GT(payNo, 0);
+        if (*c.before) OtherDoes(c.before);
+        const long shown = AddressOf(payNo);
+        long others = 0;
+        const int boxes = Me().prompter.Count(c.box);
+        ASSERT_NO_FATAL_FAILURE(Me().TypeAddress(c.payee, c.field, c.typed, [&] {
+            for (const QString& step : QString(c.during).split(';'))
+                OtherDoes(step);
+            others = AddressOf(payNo);
+        }));
+        if (c.linkedByOther) {
+            EXPECT_GT(others, 0);
+            EXPECT_NE(others, shown);
+        }
+        EXPECT_EQ(AddressOf(payNo), c.linkedByOther ? others : 0);
+        if (*c.typed) EXPECT_EQ(AddressesHolding(c.typed), 0.0);
+        EXPECT_EQ(Me().prompter.Count(c.box), boxes + 1) << Me().prompter.prompts.join("\n").toStdString();
+    }
+}
+
+// A Payment Amount line shows its account's payment amount. While this copy's Automatic Entries
+// window shows it, the other copy stores another: this copy's O&K then writes nothing over it,
+// whether the line was left as read or typed over (that one with a box saying what is stored
+// now); typed with nobody else writing, the amount is stored in the account's signs.
+TEST_P(TwoCopiesLinks, APaymentAmountIsWrittenOnlyOverThePaymentShown) {
+    const struct {
+        const char* payee;
+        long account;
+        double sign; // as the books keep the account's payment
+    } lines[] = {{"City Power", 7, 1}, {"Savings Transfer", 8, -1}};
+    for (const auto& l : lines) {
+        const long payNo = PayeeNo(l.payee);
+        ASSERT_GT(payNo, 0);
+        Hand().Exec(QString("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount) "
+                            "VALUES (1, %1, 2, %2, 35, 0)")
+                        .arg(payNo)
+                        .arg(l.account));
+    }
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031526.ofx"));
+    const struct {
+        const char* typed;  // this copy's ("": left as read)
+        const char* other;  // the other copy's, meanwhile ("": none)
+        double stored;      // the payment amount stored after, as shown
+        bool box;
+    } cases[] = {
+        {"55", "40", 40, true},
+        {"", "25", 25, false},
+        {"60", "", 60, false},
+    };
+    for (const auto& l : lines) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(l.payee) + " typed " + c.typed + " other " + c.other);
+            const int boxes = Me().prompter.Count("Payment Amount of");
+            ASSERT_NO_FATAL_FAILURE(Me().TypeAutoEntryAmount(l.payee, 3, c.typed, [&] {
+                if (*c.other) OtherDoes(QString("payment %1|3|%2").arg(l.payee, c.other));
+            }));
+            EXPECT_NEAR(Payment(l.account), l.sign * c.stored, 0.001);
+            EXPECT_EQ(Me().prompter.Count("Payment Amount of"), boxes + (c.box ? 1 : 0))
+                << Me().prompter.prompts.join("\n").toStdString();
+            EXPECT_EQ(Hand().Scalar(QString("SELECT COUNT(*) FROM PayeeAE WHERE Entity_No = 1 AND Pay_No = %1 AND "
+                                            "Pay_Action = 35 AND Amount = 0")
+                                        .arg(PayeeNo(l.payee))),
+                      1.0);
+        }
+    }
+}
+
+// Rows this copy loaded before the other copy merged a payee away, or deleted an account, follow
+// once this copy reads its lists again (opening the payee or account list of a row): the cell
+// is emptied, the row unticked, and one box names it; rows on other payees keep theirs.
+TEST_P(TwoCopiesLinks, LoadedRowsFollowTheOtherCopysRetirementsWhenTheListsAreReadAgain) {
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031626.ofx"));
+    frmMVTrn* w = Copy::Main();
+    const int grocer = RowOf("Green Valley");
+    const int power = RowOf("City Power");
+    ASSERT_GT(grocer, 0);
+    ASSERT_GT(power, 0);
+    ASSERT_FALSE(GetTrnCell(ColActNo, grocer).trimmed().isEmpty());
+    ASSERT_FALSE(GetTrnCell(ColPayNo, power).trimmed().isEmpty());
+    const struct {
+        const char* step;    // the other copy's
+        int row;             // the row that loses a cell
+        int numberCol, nameCol;
+        int listCol;         // the cell of the other row whose list is opened (F4)
+        const char* list;    // that list's window
+    } cases[] = {
+        {"delete-account Groceries", grocer, ColActNo, ColAccount, ColAccount, "frmActList"},
+        {"payee-name City Power|Cash Interest", power, ColPayNo, ColPayee, ColPayee, "frmPayList"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        const int other = c.row == grocer ? power : grocer;
+        // The row is ticked for posting as loaded, then the other copy retires what it names.
+        if (!IsPostChecked(c.row)) hands::ClickCellCheckBox(w->grdMVTrn, c.row - 1, ColPost - 1);
+        ASSERT_TRUE(IsPostChecked(c.row));
+        const QString otherPayee = GetTrnCell(ColPayee, other);
+        OtherDoes(c.step);
+        const int boxes = Me().prompter.Count("what another user deleted since");
+        bool listed = false;
+        hands::WhenShown(c.list, [&](QWidget* list) {
+            listed = true;
+            EXPECT_TRUE(hands::ClickButton(list, "Cancel"));
+        });
+        hands::Show(w);
+        hands::ClickCell(w->grdMVTrn, other - 1, c.listCol - 1);
+        ASSERT_TRUE((c.listCol == ColPayee ? w->cboPayee : w->cboAccount)->hasFocus());
+        hands::Press(w, Qt::Key_F4);
+        hands::Settle();
+        EXPECT_TRUE(listed);
+        EXPECT_EQ(GetTrnCell(c.nameCol, c.row).trimmed().toStdString(), "");
+        EXPECT_EQ(GetTrnCell(c.numberCol, c.row).trimmed().toStdString(), "");
+        EXPECT_FALSE(IsPostChecked(c.row));
+        EXPECT_EQ(GetTrnCell(ColPayee, other).toStdString(), otherPayee.toStdString());
+        EXPECT_EQ(Me().prompter.Count("what another user deleted since"), boxes + 1)
+            << Me().prompter.prompts.join("\n").toStdString();
+    }
+}
+
+const EngineParam kEngines[] = {{db::Engine::SQLite, "SQLite"}, {db::Engine::MariaDB, "MariaDB"}};
+INSTANTIATE_TEST_SUITE_P(Engines, TwoCopiesLinks, ::testing::ValuesIn(kEngines),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+// The other copy: the program on the folder the parent names, taking its steps from standard
+// input: "open <statement>", "payee-name <payee>|<new name>" (empty: delete; another payee's
+// name: merge), "address <payee>|<field>|<text>", "unassign <payee>",
+// "payment <payee>|<line>|<amount>" and "delete-account <name>". Each answer tells the boxes
+// the step showed.
+TEST(DISABLED_LinksOtherCopy, Steps) {
+    const QString dir = qEnvironmentVariable("MARAVEL_LINKS_COPY_DIR");
+    ASSERT_FALSE(dir.isEmpty());
+    Copy copy(dir);
+    testsupport::AnswerSteps("links-copy: ", [&](const QString& step) {
+        const QString word = step.section(' ', 0, 0), arg = step.section(' ', 1);
+        const int failuresBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        const int boxesBefore = int(copy.prompter.prompts.size());
+        [&] {
+            if (word == "open") {
+                ASSERT_NO_FATAL_FAILURE(copy.Load(arg));
+            } else if (word == "payee-name") {
+                ASSERT_NO_FATAL_FAILURE(programtest::ChangePayeeName(Copy::Main(), copy.prompter, arg.section('|', 0, 0),
+                                                                     arg.section('|', 1)));
+            } else if (word == "address") {
+                ASSERT_NO_FATAL_FAILURE(
+                    copy.TypeAddress(arg.section('|', 0, 0), arg.section('|', 1, 1).toInt(), arg.section('|', 2)));
+            } else if (word == "unassign") {
+                ASSERT_NO_FATAL_FAILURE(copy.TypeAddress(arg, -1, QString()));
+            } else if (word == "payment") {
+                ASSERT_NO_FATAL_FAILURE(copy.TypeAutoEntryAmount(arg.section('|', 0, 0), arg.section('|', 1, 1).toInt(),
+                                                                 arg.section('|', 2)));
+            } else if (word == "delete-account") {
+                ASSERT_NO_FATAL_FAILURE(copy.DeleteAccount(arg));
+            } else {
+                ADD_FAILURE() << "unknown step " << step.toStdString();
+            }
+        }();
+        const bool failed =
+            ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() > failuresBefore;
+        QString boxes = copy.prompter.prompts.mid(boxesBefore).join(" || ");
+        boxes.replace("\r\n", " / ");
+        return QString(failed ? "failed " : "ok ") + step + "; boxes: " + boxes;
+    });
+}
