@@ -442,13 +442,14 @@ QString FileIdentity(const QString& path) {
     return QString("%1 %2.%3").arg(st.st_ino).arg(st.st_mtim.tv_sec).arg(st.st_mtim.tv_nsec);
 }
 
-// My user editor shows BOB when the other copy changes him. Prev and Next with nothing changed
-// write nothing: the file stays as the other copy saved it, and my editor, back on BOB, shows
-// him as stored now. With my description typed, they write only that onto the other's change.
+// My user editor shows BOB when the other copy changes him. Prev, Next and OK with nothing
+// changed write nothing: the file stays as the other copy saved it, and my editor, back on BOB,
+// shows him as stored now. With my description typed, they write only that onto the other's
+// change.
 TEST_F(TwoCopiesFiles, PrevAndNextWriteOnlyWhatTheEditorChanged) {
     struct Case {
         const char* otherStep;
-        int button; // 6 Prev, 7 Next
+        int button; // 6 Prev, 7 Next, 3 OK
         const char* myDescription; // nullptr: nothing typed
         const char* stored;
     };
@@ -456,6 +457,7 @@ TEST_F(TwoCopiesFiles, PrevAndNextWriteOnlyWhatTheEditorChanged) {
         {"describe BOB Cashier", 6, nullptr, "ADMIN=Administrator, BOB=Cashier"},
         {"disable BOB", 7, nullptr, "ADMIN=Administrator, BOB=Clerk (disabled)"},
         {"disable BOB", 6, "Head clerk", "ADMIN=Administrator, BOB=Head clerk (disabled)"},
+        {"signon", 3, nullptr, "ADMIN=Administrator, BOB=Clerk"}, // the other copy changes nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.otherStep) + (c.myDescription ? " while I type a description" : ""));
@@ -479,9 +481,14 @@ TEST_F(TwoCopiesFiles, PrevAndNextWriteOnlyWhatTheEditorChanged) {
             ASSERT_NO_FATAL_FAILURE(OtherDoes(c.otherStep));
             const QString theirs = FileIdentity(UserProfileDatPath());
             hands::ClickWidget(e.cmdEditUser[c.button]);
-            ASSERT_EQ(e.txtEditUser[1]->text(), "ADMIN");
             if (!c.myDescription)
                 EXPECT_EQ(FileIdentity(UserProfileDatPath()), theirs) << "written although nothing was changed";
+            if (c.button == 3) {
+                EXPECT_TRUE(e.Saved());
+                EXPECT_FALSE(e.isVisible());
+                return;
+            }
+            ASSERT_EQ(e.txtEditUser[1]->text(), "ADMIN");
             const QString mine = FileIdentity(UserProfileDatPath());
             hands::ClickWidget(e.cmdEditUser[c.button]); // back to BOB, nothing changed on ADMIN
             ASSERT_EQ(e.txtEditUser[1]->text(), "BOB");
