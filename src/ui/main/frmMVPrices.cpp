@@ -651,6 +651,12 @@ void frmMVPrices::FinishLoad(std::vector<std::function<void()>>& steps, const st
     });
     // Each step under the error box: Retry runs it again, Ignore goes on, Abort stops loading.
     RunLoadSteps(steps, m_unloaded);
+    // The file lines as loaded take their room now, before the window system shows the window:
+    // a resize once it is shown could move it off its stored place under a window manager.
+    if (!m_unloaded && layout()) {
+        layout()->activate();
+        FitFileLines();
+    }
     // The statement date box is where the user starts.
     if (!m_unloaded) txtMVPrices[0]->setFocus();
 }
@@ -769,9 +775,7 @@ void frmMVPrices::FitDesignHeight() {
     if (!layout()) return;
     layout()->activate();
     const int width = std::max(6480 / kTwips, layout()->totalMinimumSize().width());
-    int needed = layout()->totalHeightForWidth(width);
-    if (needed < 0) needed = layout()->totalSizeHint().height();
-    needed = std::max(minimumHeight(), needed);
+    const int needed = std::max(minimumHeight(), NeededHeight(width, layout()->totalSizeHint().height()));
     SetDesignSize(this, 6480, std::min<long>(7335, long(needed) * kTwips));
 }
 
@@ -788,11 +792,16 @@ void frmMVPrices::resizeEvent(QResizeEvent* event) {
     if (height() != m_fileLinesHeight) m_fileLinesGrowth = 0;
 }
 
+int frmMVPrices::NeededHeight(int width, int otherwise) const {
+    // The wrapped lines' height is known once the layout has worked out which items wrap.
+    return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : otherwise;
+}
+
 void frmMVPrices::FitFileLines() {
     if (!m_loaded || !layout() || !isVisible() || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized |
                                                                    Qt::WindowFullScreen)))
         return;
-    const int needed = layout()->totalHeightForWidth(width());
+    const int needed = NeededHeight(width(), -1);
     if (needed < 0) return;
     int target = height();
     if (needed > height()) {
@@ -807,7 +816,10 @@ void frmMVPrices::FitFileLines() {
     if (target == height()) return;
     m_fileLinesGrowth = std::max(0, m_fileLinesGrowth + target - height());
     m_fileLinesHeight = target;
+    // The frame stays where it stands (a window not framed yet keeps its stored place).
+    const QPoint at = pos();
     resize(width(), target);
+    PlaceFrame(this, at);
 }
 
 void frmMVPrices::FollowArchivedFiles() {

@@ -188,6 +188,8 @@ private:
     // Grows the window when a file line wraps onto more lines than there is room for, and
     // gives that growth back when the lines need less again.
     void FitFileLines();
+    // The height the window's layout needs at this width; `otherwise` when it cannot tell.
+    int NeededHeight(int width, int otherwise) const;
     void BuildMenus();
     void BuildControls();
     void Load();
