@@ -430,6 +430,26 @@ QStringList MergeStoreEdits(const vb::FlexGrid& read, const vb::FlexGrid& mine, 
     return conflicts;
 }
 
+// Whether `mine` holds any edit of the store as it was read: a user added, deleted, renamed or
+// with another field, a password not yet hashed, or another list of functions.
+bool StoreEdited(const vb::FlexGrid& read, const vb::FlexGrid& mine) {
+    const QStringList readKeys = RowKeys(read);
+    const QStringList mineKeys = RowKeys(mine);
+    if (mineKeys != readKeys || ProfileVersion(mine) != ProfileVersion(read)) return true;
+    int users = 0;
+    for (int m = kFirstUserCol; m + 4 < mine.Cols(); m += 5, ++users) {
+        const QString stored = mine.ColData(m).toString();
+        if (!stored.isEmpty() && !IsHashedPassword(stored)) return true;
+        const long r = mine.ColKey(m).isEmpty() ? -1 : FindUserColIn(read, mine.ColKey(m));
+        if (r < 0) return true;
+        for (const UserField& f : UserFields(mine, mineKeys))
+            if (FieldValue(mine, mineKeys, m, f) != FieldValue(read, readKeys, r, f)) return true;
+    }
+    int readUsers = 0;
+    for (int r = kFirstUserCol; r + 4 < read.Cols(); r += 5) ++readUsers;
+    return users != readUsers;
+}
+
 QString ConflictText(const QStringList& conflicts) {
     return QStringLiteral("Another copy of the program saved the user profiles after this window read them, "
                           "and changed what this window changed:") +
@@ -452,6 +472,24 @@ bool SaveUserProfiles() {
         return false;
     }
     const QString path = UserProfileDatPath();
+    if (s.readStamp.exists) {
+        // Nothing edited since the store was read: nothing is written, so no save of an
+        // untouched window can undo what another copy saved meanwhile. The store in memory
+        // follows the file as it now is, as after a save.
+        vb::FlexGrid read;
+        if (read.LoadGridBytes(s.readBytes, vb::flexFileAll) && !StoreEdited(read, g)) {
+            const files::FileRead now = files::ReadSharedFile(path);
+            vb::FlexGrid stored;
+            if (now.ok && now.content != s.readBytes && stored.LoadGridBytes(now.content, vb::flexFileAll) &&
+                IsStoreShape(stored)) {
+                g.LoadGridBytes(now.content, vb::flexFileAll);
+                s.readBytes = now.content;
+                s.readStamp = now.stamp;
+                TakeLoadedStore(s);
+            }
+            return true;
+        }
+    }
     bool saved = false;
     bool merged = false;
     QStringList conflicts;

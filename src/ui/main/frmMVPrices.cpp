@@ -57,6 +57,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -396,7 +397,6 @@ void frmMVPrices::BuildControls() {
         lblFileName[size_t(i)]->setObjectName(QStringLiteral("lblFileName_%1").arg(i));
         lblFileName[size_t(i)]->setWordWrap(true);
         lblFileName[size_t(i)]->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        lblFileName[size_t(i)]->setMinimumHeight(615 / kTwips);
         lblFileName[size_t(i)]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         lblMVPrices[size_t(i) + 2]->setParent(fraFile);
         lblMVPrices[size_t(i) + 2]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -405,8 +405,9 @@ void frmMVPrices::BuildControls() {
     }
     files->setColumnStretch(1, 1);
     files->setRowStretch(2, 1);
-    // The file lines take the room the window has beyond its controls (a selection of several
-    // files wraps there): no empty band above the status bar.
+    // A file line is one line of text and grows only when its path wraps (a long folder, a
+    // selection of several files); the window then grows with it (FitFileLines). Room the user
+    // gives the window beyond its controls goes below the file lines.
     body->addWidget(fraFile, 1);
 
     sbrStatusBar = new QStatusBar(this);
@@ -627,11 +628,8 @@ void frmMVPrices::LoadPriceMode() {
             // Load asks for a valuation date the box does not hold.
             cmdMVPrices[4]->setEnabled(true);
         },
-        // 4.11.
-        [this] {
-            lblFileName[0]->setMinimumHeight(2 * 615 / kTwips);
-            lblFileName[1]->hide();
-        },
+        // 4.11. The one file line takes the second one's room by wrapping onto it when it must.
+        [this] { lblFileName[1]->hide(); },
     });
     // 5 to 13.
     FinishLoad(steps, [] { return QStringLiteral("&About Maravel Prices..."); }, storedDate);
@@ -653,6 +651,12 @@ void frmMVPrices::FinishLoad(std::vector<std::function<void()>>& steps, const st
     });
     // Each step under the error box: Retry runs it again, Ignore goes on, Abort stops loading.
     RunLoadSteps(steps, m_unloaded);
+    // The file lines as loaded take their room now, before the window system shows the window:
+    // a resize once it is shown could move it off its stored place under a window manager.
+    if (!m_unloaded && layout()) {
+        layout()->activate();
+        FitFileLines();
+    }
     // The statement date box is where the user starts.
     if (!m_unloaded) txtMVPrices[0]->setFocus();
 }
@@ -766,11 +770,56 @@ void frmMVPrices::changeEvent(QEvent* event) {
 
 void frmMVPrices::FitDesignHeight() {
     // The design's height was measured for other fonts: with this mode's controls shown, the
-    // window is as tall as they need, so no empty band is left under the file line.
+    // window is as tall as they need at its width (menu bar and wrapped lines included), so no
+    // empty band is left under the file line.
     if (!layout()) return;
     layout()->activate();
-    const int needed = std::max(minimumHeight(), layout()->sizeHint().height());
+    const int width = std::max(6480 / kTwips, layout()->totalMinimumSize().width());
+    const int needed = std::max(minimumHeight(), NeededHeight(width, layout()->totalSizeHint().height()));
     SetDesignSize(this, 6480, std::min<long>(7335, long(needed) * kTwips));
+}
+
+bool frmMVPrices::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    // A file line's text changed its height (a path that wraps, or one that no longer does).
+    if (event->type() == QEvent::LayoutRequest) FitFileLines();
+    return handled;
+}
+
+void frmMVPrices::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    // A size the user chose is the window's size from now on: no growth of ours is taken back.
+    if (height() != m_fileLinesHeight) m_fileLinesGrowth = 0;
+}
+
+int frmMVPrices::NeededHeight(int width, int otherwise) const {
+    // The wrapped lines' height is known once the layout has worked out which items wrap.
+    return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : otherwise;
+}
+
+void frmMVPrices::FitFileLines() {
+    if (!m_loaded || !layout() || !isVisible() || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized |
+                                                                   Qt::WindowFullScreen)))
+        return;
+    const int needed = NeededHeight(width(), -1);
+    if (needed < 0) return;
+    int target = height();
+    if (needed > height()) {
+        // Lines that wrap are shown whole: the window grows by what they need, within the screen.
+        target = needed;
+        if (const QScreen* s = screen())
+            target = std::min(target, s->availableGeometry().height() - (frameGeometry().height() - height()));
+    } else if (m_fileLinesGrowth > 0) {
+        // Fewer lines again: what the window grew for them is given back, no more.
+        target = std::max(needed, height() - m_fileLinesGrowth);
+    }
+    if (target == height()) return;
+    m_fileLinesGrowth = std::max(0, m_fileLinesGrowth + target - height());
+    m_fileLinesHeight = target;
+    // The frame stays where it stands (a window not framed yet keeps its stored place).
+    const QPoint at = pos();
+    resize(width(), target);
+    PlaceFrame(this, at);
 }
 
 void frmMVPrices::FollowArchivedFiles() {

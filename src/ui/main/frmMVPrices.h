@@ -181,8 +181,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Grows the window when a file line wraps onto more lines than there is room for, and
+    // gives that growth back when the lines need less again.
+    void FitFileLines();
+    // The height the window's layout needs at this width; `otherwise` when it cannot tell.
+    int NeededHeight(int width, int otherwise) const;
     void BuildMenus();
     void BuildControls();
     void Load();
@@ -218,6 +225,8 @@ private:
     bool m_unloaded = false;
     bool m_scrolling = false;
     bool m_keepFileLabel = false;   // a date shown that does not name the file
+    int m_fileLinesGrowth = 0;      // pixels the window grew for wrapped file lines
+    int m_fileLinesHeight = -1;     // the height the window was given for them
     QString m_savedFileLabel;       // the file line when the date box got the focus
     QAbstractButton* m_refusedPress = nullptr; // the button whose press left a refused date
 };

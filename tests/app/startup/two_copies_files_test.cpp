@@ -28,6 +28,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -427,6 +429,80 @@ TEST_F(TwoCopiesFiles, AnEditorOpenWhileAnotherCopySavesWritesOnlyItsOwnEdit) {
         EXPECT_EQ(prompter.Count(kOtherSaved), c.refused ? 1 : 0);
         if (c.refused) EXPECT_TRUE(prompter.prompts.join("\n").contains("BOB:")) << prompter.prompts.join("\n").toStdString();
         EXPECT_EQ(Shown(StoredUsers()), Shown(c.stored));
+        other_.reset();
+        ResetUserProfiles();
+    }
+}
+
+// The store file as it lies on the disk: a file written again (even with the same bytes) is
+// another file with another time.
+QString FileIdentity(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return "<none>";
+    return QString("%1 %2.%3").arg(st.st_ino).arg(st.st_mtim.tv_sec).arg(st.st_mtim.tv_nsec);
+}
+
+// My user editor shows BOB when the other copy changes him. Prev, Next and OK with nothing
+// changed write nothing: the file stays as the other copy saved it, and my editor, back on BOB,
+// shows him as stored now. With my description typed, they write only that onto the other's
+// change.
+TEST_F(TwoCopiesFiles, PrevAndNextWriteOnlyWhatTheEditorChanged) {
+    struct Case {
+        const char* otherStep;
+        int button; // 6 Prev, 7 Next, 3 OK
+        const char* myDescription; // nullptr: nothing typed
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"describe BOB Cashier", 6, nullptr, "ADMIN=Administrator, BOB=Cashier"},
+        {"disable BOB", 7, nullptr, "ADMIN=Administrator, BOB=Clerk (disabled)"},
+        {"disable BOB", 6, "Head clerk", "ADMIN=Administrator, BOB=Head clerk (disabled)"},
+        {"signon", 3, nullptr, "ADMIN=Administrator, BOB=Clerk"}, // the other copy changes nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.otherStep) + (c.myDescription ? " while I type a description" : ""));
+        SetUp();
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("signon"));
+        UnloadUserProfiles();
+        ASSERT_TRUE(EnsureUserProfilesLoaded());
+        FilesUserPrompter prompter;
+        frmManageUser window;
+        for (int r = 1; r < window.userList->Rows(); ++r)
+            if (window.userList->TextMatrix(r, 1) == "BOB") window.SetCurrentRow(r);
+        bool ran = false;
+        frmManageUser::SetEditorRunner([&](frmEditUser& e) {
+            ran = true;
+            e.show();
+            ASSERT_EQ(e.txtEditUser[1]->text(), "BOB");
+            if (c.myDescription) {
+                e.cboDescription->lineEdit()->selectAll();
+                hands::TypeIntoField(e.cboDescription->lineEdit(), c.myDescription);
+            }
+            ASSERT_NO_FATAL_FAILURE(OtherDoes(c.otherStep));
+            const QString theirs = FileIdentity(UserProfileDatPath());
+            hands::ClickWidget(e.cmdEditUser[c.button]);
+            if (!c.myDescription)
+                EXPECT_EQ(FileIdentity(UserProfileDatPath()), theirs) << "written although nothing was changed";
+            if (c.button == 3) {
+                EXPECT_TRUE(e.Saved());
+                EXPECT_FALSE(e.isVisible());
+                return;
+            }
+            ASSERT_EQ(e.txtEditUser[1]->text(), "ADMIN");
+            const QString mine = FileIdentity(UserProfileDatPath());
+            hands::ClickWidget(e.cmdEditUser[c.button]); // back to BOB, nothing changed on ADMIN
+            ASSERT_EQ(e.txtEditUser[1]->text(), "BOB");
+            EXPECT_EQ(FileIdentity(UserProfileDatPath()), mine) << "ADMIN written although nothing was changed";
+            const std::string shown = "ADMIN=Administrator, BOB=" + e.cboDescription->currentText().toStdString() +
+                                      (e.chkDisabled->isChecked() ? " (disabled)" : "");
+            EXPECT_EQ(shown, c.stored) << "the editor shows BOB as he was, not as stored";
+            hands::ClickWidget(e.cmdEditUser[4]); // Cancel
+        });
+        hands::ClickWidget(window.cmdManageUser[2]);
+        frmManageUser::SetEditorRunner(nullptr);
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(Shown(StoredUsers()), c.stored);
+        EXPECT_EQ(prompter.Count(kOtherSaved), 0) << prompter.prompts.join("\n").toStdString();
         other_.reset();
         ResetUserProfiles();
     }

@@ -12,6 +12,7 @@
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
 #include "support/hands.h"
+#include "file_lines.h"
 #include "support/scripted.h"
 #include "ui/toolkit/dialog_driver.h"
 #include "ui/toolkit/frmEditBox.h"
@@ -470,5 +471,36 @@ TEST_F(PriceWindow, NoEmptyBandAboveTheStatusBar) {
         const int fileBottom = w->fraFile->mapTo(w, QPoint(0, w->fraFile->height())).y();
         EXPECT_LE(w->sbrStatusBar->y() - fileBottom, 8);
         EXPECT_GE(w->sbrStatusBar->y() - fileBottom, 0);
+    }
+}
+
+// The price program's one file line is one line of text with the status bar right under it at
+// the window's first size (it takes the hidden second line's room only by wrapping onto it); a
+// stored folder long enough to wrap is shown whole.
+TEST_F(PriceWindow, TheFileLineFitsItsTextWithNoEmptyBandUnderIt) {
+    const QString deep = dir.filePath("Prices kept for the family trust/downloads from the brokerage of the "
+                                      "current year/the month of March");
+    const struct {
+        const char* what;
+        QString folder;
+        int lines;
+    } cases[] = {
+        {"a short folder", downloads, 1},
+        {"a long folder", deep, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScopedPrompter prompter;
+        // Each case opens the window at its first size: no place stored by the case before.
+        delete window;
+        window = nullptr;
+        QFile::remove(dir.filePath("QMWIN.INI"));
+        WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
+        WriteQMWinIni("Maravel Prices", "PathCS", c.folder);
+        SetEvaluationDate("031726");
+        frmMVPrices* w = Open();
+        hands::Settle();
+        EXPECT_EQ(hands::LabelShows(w->lblFileName[0]), c.folder + "/CS031726.pri");
+        filelines::ExpectFitted(w, c.lines);
     }
 }

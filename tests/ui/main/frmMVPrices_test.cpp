@@ -11,6 +11,7 @@
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
 #include "support/hands.h"
+#include "file_lines.h"
 #include "support/scripted.h"
 #include "ui/main/frmMVTrn.h"
 #include "ui/toolkit/dialog_driver.h"
@@ -555,4 +556,38 @@ TEST_F(FileWindow, TheFileLineFollowsAStatementAnotherCopysPostArchived) {
         EXPECT_FALSE(w->isVisible());
     });
     EXPECT_EQ(GetTrnFileName(), downloads + "/fx031826.of9");
+}
+
+// At the window's first size the file line is one line of text with the status bar right
+// under it. A stored folder long enough to wrap is shown whole, the window growing for it; a
+// firm whose folder is short takes that growth back, leaving no band; a second date's "Thru:"
+// line is shown whole too.
+TEST_F(FileWindow, TheFileLinesFitTheirTextWithNoEmptyBandUnderThem) {
+    testsupport::ScopedPrompter prompter;
+    const QString deep = folders.dir.filePath("Statements kept for the family trust/downloads from the brokerage of "
+                                              "the current year/the month of March");
+    for (const bool longFolder : {false, true}) {
+        SCOPED_TRACE(longFolder ? "a long folder stored" : "a short folder stored");
+        // Each run opens the window at its first size: no place stored by the run before.
+        QFile::remove(folders.dir.filePath("QMWIN.INI"));
+        Store("OFX", "031826");
+        if (longFolder) WriteQMWinIni("Test Books", "PathOFX", deep);
+        WriteQMWinIni("Test Books", "PathML", downloads);
+        Run([&](frmMVPrices* w) {
+            hands::Settle();
+            filelines::ExpectFitted(w, longFolder ? 3 : 1);
+            if (!longFolder) return;
+            dialogtest::Driver<frmListbox> list;
+            list.Then([](frmListbox* l) { PickInList(l, "Merrill Lynch"); });
+            ASSERT_TRUE(hands::ClickButton(w, "cmdMVPrices_5"));
+            hands::Settle();
+            EXPECT_EQ(hands::LabelShows(w->lblFileName[0]), downloads + "/ML031826.qfx");
+            filelines::ExpectFitted(w, 1);
+            hands::TypeIntoField(w->txtMVPrices[1], "Mar 19 26");
+            hands::Settle();
+            ASSERT_TRUE(w->lblFileName[1]->isVisible());
+            EXPECT_EQ(hands::LabelShows(w->lblFileName[1]), downloads + "/ML031926.qfx");
+            filelines::ExpectFitted(w, 1);
+        });
+    }
 }
