@@ -391,6 +391,26 @@ QHash<QString, QHash<QString, Word>>& Words() {
     return words;
 }
 
+// A window that never read the file (it loaded the statement, or declined its kept rows) has
+// the statement as its base: a transaction booked since its rows were read (another window or
+// user posted it, and the kept rows may be gone with the file) is not written back, nor asked
+// about. The rows of what the books hold leave those written; the rows changed here of them,
+// whose typed text is then not used, are answered.
+QStringList BookWhatTheBooksHold(const QString& path, GridLines& grid) {
+    QStringList typedHere;
+    if (FileAtSync().contains(SyncKey(path))) return typedHere;
+    const std::optional<KeyedLines>& shown = GridAtSync();
+    for (int row : RowsBookedSinceRead([](int r) { return RowGoesToUnposted(r) && !IsRowMatched(r); })) {
+        const QString& key = grid.rowKeys[size_t(row - 1)];
+        if (!grid.lines.Holds(key)) continue;
+        const QList<QByteArray> here = grid.lines.Of(key);
+        const QList<QByteArray> base = shown ? shown->Of(key) : QList<QByteArray>{};
+        if (shown && (here.size() != base.size() || HoldsTextNotIn(here, {base}))) typedHere << RowWords(here.value(0));
+        grid.Book(key);
+    }
+    return typedHere;
+}
+
 // This user's lines merged transaction by transaction against a base: what this copy last
 // read or wrote of the file; for a copy that never read it, the statement's own rows as the
 // grid showed them (a transaction missing from a file that holds this user's rows was posted
@@ -728,23 +748,7 @@ bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
     // UTF-8, so every text comes back as it was; the byte-order mark tells the loader so
     // (files written before it are Windows-1252 and have no escapes).
     GridLines grid = LinesOfGrid();
-    // A window that never read the file (it loaded the statement, or declined its kept rows)
-    // has the statement as its base: a transaction booked since its rows were read (another
-    // window or user posted it, and the kept rows may be gone with the file) is not written
-    // back, and what was typed here for it is told as not used.
-    QStringList typedHere;
-    if (!FileAtSync().contains(SyncKey(path))) {
-        const std::optional<KeyedLines>& shown = GridAtSync();
-        for (int row : RowsBookedSinceRead([](int r) { return RowGoesToUnposted(r) && !IsRowMatched(r); })) {
-            const QString& key = grid.rowKeys[size_t(row - 1)];
-            if (!grid.lines.Holds(key)) continue;
-            const QList<QByteArray> here = grid.lines.Of(key);
-            const QList<QByteArray> base = shown ? shown->Of(key) : QList<QByteArray>{};
-            if (shown && (here.size() != base.size() || HoldsTextNotIn(here, {base})))
-                typedHere << RowWords(here.value(0));
-            grid.Book(key);
-        }
-    }
+    const QStringList typedHere = BookWhatTheBooksHold(path, grid);
     const int count = grid.count;
     QByteArray mine;
     for (const QString& key : grid.lines.order)
@@ -908,8 +912,9 @@ QList<Conflict> ConflictingTransactions(const QString& path) {
     if (!now.ok || !now.content.startsWith("\xEF\xBB\xBF")) return {};
     auto& g = ReviewGrid();
     const int row = g.Row();
-    const GridLines grid = LinesOfGrid();
+    GridLines grid = LinesOfGrid();
     g.SetRow(row);
+    BookWhatTheBooksHold(path, grid);
     return MergeOwnLines(path, now.content, grid, false).conflicts;
 }
 

@@ -136,6 +136,7 @@ protected:
             ASSERT_FALSE(KeptThere()) << "every row is posted: " << Kept().toStdString();
         } else {
             ASSERT_NO_FATAL_FAILURE(other.Does("post-row Refund"));
+            ASSERT_NO_FATAL_FAILURE(other.Does("tick all"));
             ASSERT_NO_FATAL_FAILURE(other.Does("post-row City Power"));
         }
 
