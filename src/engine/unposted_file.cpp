@@ -287,14 +287,21 @@ struct GridLines {
     QSet<QString> postedHere;
     std::vector<QString> rowKeys; // each row's statement transaction (index row - 1)
     int count = 0;
-    // Takes the transaction's rows out of those written: it is in the books.
-    void Book(const QString& key) {
-        count -= int(lines.Of(key).size());
-        for (const QByteArray& line : lines.Of(key))
-            booked.Add(key, line);
-        lines.by.remove(key);
-        lines.order.removeAll(key);
-        inBooks.insert(key);
+    // Takes the transactions' rows out of those written: they are in the books.
+    void Book(const QSet<QString>& keys) {
+        QStringList left;
+        for (const QString& key : std::as_const(lines.order)) {
+            if (!keys.contains(key)) {
+                left << key;
+                continue;
+            }
+            count -= int(lines.Of(key).size());
+            for (const QByteArray& line : lines.Of(key))
+                booked.Add(key, line);
+            lines.by.remove(key);
+            inBooks.insert(key);
+        }
+        lines.order = left;
     }
 };
 GridLines LinesOfGrid() {
@@ -400,14 +407,16 @@ QStringList BookWhatTheBooksHold(const QString& path, GridLines& grid) {
     QStringList typedHere;
     if (FileAtSync().contains(SyncKey(path))) return typedHere;
     const std::optional<KeyedLines>& shown = GridAtSync();
+    QSet<QString> booked;
     for (int row : RowsBookedSinceRead([](int r) { return RowGoesToUnposted(r) && !IsRowMatched(r); })) {
         const QString& key = grid.rowKeys[size_t(row - 1)];
-        if (!grid.lines.Holds(key)) continue;
+        if (!grid.lines.Holds(key) || booked.contains(key)) continue;
+        booked.insert(key);
         const QList<QByteArray> here = grid.lines.Of(key);
         const QList<QByteArray> base = shown ? shown->Of(key) : QList<QByteArray>{};
         if (shown && (here.size() != base.size() || HoldsTextNotIn(here, {base}))) typedHere << RowWords(here.value(0));
-        grid.Book(key);
     }
+    if (!booked.isEmpty()) grid.Book(booked);
     return typedHere;
 }
 
