@@ -343,6 +343,23 @@ bool StatementTrnBookedSinceRead(int row) {
     return booked;
 }
 
+std::vector<int> RowsBookedSinceRead(const std::function<bool(int)>& look) {
+    BookedState run = std::move(B());
+    std::vector<int> rows;
+    BeginCheckOf(look);
+    if (B().active && B().from.isValid()) {
+        // What this window's posting runs wrote or found is no news.
+        for (const auto& [transNo, seen] : run.seen)
+            B().seen.emplace(transNo, seen);
+        B().taken.insert(run.taken.begin(), run.taken.end());
+        ReadBookedSinceGridRead();
+        for (int row = 1; row <= ReviewGrid().DataRowCnt(); ++row)
+            if (look(row) && TakeBookedTrnOfRow(row) != 0) rows.push_back(row);
+    }
+    B() = std::move(run);
+    return rows;
+}
+
 bool RowBookedElsewhere(int row) {
     BookedState& b = B();
     if (!b.active) return false;

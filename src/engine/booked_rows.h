@@ -12,6 +12,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+#include <vector>
+
 namespace mv {
 
 // The posting run begins: what the existing grid shows of each transaction is taken as this
@@ -38,6 +41,11 @@ void MatchBookedStatementTrns();
 // transaction was booked since the existing grid was read, by another user or program or by
 // hand, whole or in parts; its rows are then shown matched with what booked it.
 bool StatementTrnBookedSinceRead(int row);
+// Outside a posting run (a save of the rows left): the review rows `look` picks whose statement
+// transactions were booked since the existing grid was read, by another user or copy or by
+// hand, whole or in parts (one query for them all). Nothing is matched or changed, and a
+// posting run's own check is left as it was.
+std::vector<int> RowsBookedSinceRead(const std::function<bool(int)>& look);
 // Whether the books hold, besides what the picture accounts for, a live transaction that is
 // the review row's statement transaction (read now; nothing is taken).
 bool RowBookedElsewhere(int row);

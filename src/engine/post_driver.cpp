@@ -23,6 +23,7 @@
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
+#include "engine/unposted_file.h"
 #include "engine/trn_loader.h"
 #include "engine/trn_matching.h"
 #include "platform/db/db_error.h"
@@ -358,7 +359,8 @@ QStringList UnpostedFilesToOffer(const QString& statementPath) {
     const QString loaded = QFileInfo(statementPath).absoluteFilePath();
     QFileInfoList found;
     for (const QFileInfo& other : kept.absoluteDir().entryInfoList(QDir::Files))
-        if (chain.match(other.fileName()).hasMatch() && other.size() > 0 && other.absoluteFilePath() != loaded)
+        if (chain.match(other.fileName()).hasMatch() && other.size() > 0 && other.absoluteFilePath() != loaded &&
+            KeptFileHoldsRows(other.filePath()))
             found << other;
     std::stable_sort(found.begin(), found.end(),
                      [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() > b.lastModified(); });

@@ -979,6 +979,8 @@ bool OpenTrnFile(bool keepRowsOnCancel) {
     // statement's own unposted file when the one loaded is a newer file an earlier version
     // chained on it).
     bool isOFX = false, acctFound = false, headerSeen = false;
+    // Text this user kept for a transaction another user has posted since is told first.
+    TellKeptRowsNotUsed(UnpostedFileNameOf(LocalPath(GetTrnFileName())));
     if (GetTrnFileName().endsWith(QStringLiteral(".unp"), Qt::CaseInsensitive)) {
         const QFileInfo loaded(LocalPath(GetTrnFileName())), kept(UnpostedFileNameOf(loaded.filePath()));
         NoteUnpostedFileHeld(loaded.filePath());

@@ -1,5 +1,6 @@
 #include "engine/unposted_file.h"
 
+#include "engine/booked_rows.h"
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
 #include "engine/post_driver.h"
@@ -132,6 +133,42 @@ QString OwnerOfFields(const QStringList& fields) {
     return ParsePercentPairs(fields.value(19)).value(QStringLiteral("owner"));
 }
 
+// A line that is no row but a word for one user: what that user typed for a transaction was
+// not used, as another user's save found it in the books. Its owner is no user's name and its
+// account is empty, so a reader that knows nothing of it loads it for nobody.
+const QString kNoticeOwner = QStringLiteral("*");
+bool IsNoticeFields(const QStringList& fields) {
+    return OwnerOfFields(fields) == kNoticeOwner;
+}
+struct Notice {
+    QString forUser; // whose typed text was not used
+    QString by;      // who posted the transaction ("" when not known)
+    bool posted = false; // the writer posted it (else it found it in the books)
+    QString row;     // the row as the "not used" box words it
+    QString key;     // its statement transaction
+};
+Notice NoticeOfFields(const QStringList& fields) {
+    const auto pairs = ParsePercentPairs(fields.value(19));
+    return {pairs.value(QStringLiteral("for")), pairs.value(QStringLiteral("by")),
+            pairs.value(QStringLiteral("posted")) == QLatin1String("1"), pairs.value(QStringLiteral("row")),
+            pairs.value(QStringLiteral("key"))};
+}
+QByteArray NoticeLine(const Notice& n) {
+    QByteArray line;
+    for (int col = 1; col <= 18; ++col)
+        line += "\"\",";
+    line += '"' +
+            PercentPairs({{QStringLiteral("owner"), kNoticeOwner},
+                          {QStringLiteral("for"), n.forUser},
+                          {QStringLiteral("by"), n.by},
+                          {QStringLiteral("posted"), n.posted ? QStringLiteral("1") : QStringLiteral("0")},
+                          {QStringLiteral("row"), n.row},
+                          {QStringLiteral("key"), n.key}})
+                .toUtf8() +
+            "\"\r\n";
+    return line;
+}
+
 // The place a kept line carries among like transactions (0: a line of an earlier version).
 int PlaceOfFields(const QStringList& fields) {
     return ParsePercentPairs(fields.value(19)).value(QStringLiteral("nth")).toInt();
@@ -175,6 +212,7 @@ struct ParsedLine {
     QStringList fields;
     QString owner;
     QString key;
+    bool notice = false;
 };
 QList<ParsedLine> ParseKeptLines(const QByteArray& content) {
     QList<ParsedLine> lines;
@@ -182,7 +220,9 @@ QList<ParsedLine> ParseKeptLines(const QByteArray& content) {
     for (const QByteArray& line : KeptFileLines(content)) {
         ParsedLine parsed{line, SplitUnpostedLine(QString::fromUtf8(line).trimmed(), true), {}, {}};
         parsed.owner = IsOwnLine(parsed.fields) ? QString() : OwnerOfFields(parsed.fields);
-        byOwner[parsed.owner] << int(lines.size());
+        parsed.notice = IsNoticeFields(parsed.fields);
+        if (parsed.notice) parsed.key = NoticeOfFields(parsed.fields).key;
+        else byOwner[parsed.owner] << int(lines.size());
         lines << parsed;
     }
     for (const QList<int>& of : std::as_const(byOwner)) {
@@ -194,18 +234,6 @@ QList<ParsedLine> ParseKeptLines(const QByteArray& content) {
             lines[of[int(k)]].key = keys[k].key;
     }
     return lines;
-}
-
-// What other users keep in the file's bytes, less the statement transactions known to be in
-// the books. An earlier version's file (no byte-order mark) holds this user's rows only.
-QByteArray OtherOwnersLines(const QByteArray& content, const QSet<QString>& inBooks) {
-    QByteArray kept;
-    if (!content.startsWith("\xEF\xBB\xBF")) return kept;
-    for (const ParsedLine& line : ParseKeptLines(content)) {
-        if (line.owner.isEmpty() || inBooks.contains(line.key)) continue;
-        kept += line.bytes;
-    }
-    return kept;
 }
 
 // A statement transaction's lines (a split made several rows of one), by the transaction's key,
@@ -250,11 +278,31 @@ QString RowWords(const QByteArray& line) {
 }
 
 // The review rows as a save writes them: the lines of the rows that go to the file by
-// statement transaction, and the transactions the grid knows are in the books.
+// statement transaction, and the transactions the grid knows are in the books, with the lines
+// their rows had (those this copy posted also named apart).
 struct GridLines {
     KeyedLines lines;
     QSet<QString> inBooks;
+    KeyedLines booked;
+    QSet<QString> postedHere;
+    std::vector<QString> rowKeys; // each row's statement transaction (index row - 1)
     int count = 0;
+    // Takes the transactions' rows out of those written: they are in the books.
+    void Book(const QSet<QString>& keys) {
+        QStringList left;
+        for (const QString& key : std::as_const(lines.order)) {
+            if (!keys.contains(key)) {
+                left << key;
+                continue;
+            }
+            count -= int(lines.Of(key).size());
+            for (const QByteArray& line : lines.Of(key))
+                booked.Add(key, line);
+            lines.by.remove(key);
+            inBooks.insert(key);
+        }
+        lines.order = left;
+    }
 };
 GridLines LinesOfGrid() {
     GridLines grid;
@@ -271,17 +319,49 @@ GridLines LinesOfGrid() {
     for (int row = 1; row <= g.DataRowCnt(); ++row) {
         const QString& text = texts[row - 1];
         const StatementTrnKey& key = keys[size_t(row - 1)];
-        if (!RowGoesToUnposted(row)) {
-            if (IsRowPosted(row) || IsRowMatched(row)) grid.inBooks.insert(key.key);
-            continue;
-        }
-        grid.lines.Add(key.key, (text + QStringLiteral(",\"") + TypedCellsField(row) + QStringLiteral("\",\"") +
+        grid.rowKeys.push_back(key.key);
+        const QByteArray line = (text + QStringLiteral(",\"") + TypedCellsField(row) + QStringLiteral("\",\"") +
                                  statement + QStringLiteral("\",\"") + OwnerField(row, key.nth) + QLatin1Char('"'))
                                     .toUtf8() +
-                                    "\r\n");
+                                "\r\n";
+        if (!RowGoesToUnposted(row)) {
+            if (IsRowPosted(row) || IsRowMatched(row)) {
+                grid.inBooks.insert(key.key);
+                grid.booked.Add(key.key, line);
+            }
+            if (IsRowPosted(row)) grid.postedHere.insert(key.key);
+            continue;
+        }
+        grid.lines.Add(key.key, line);
         ++grid.count;
     }
     return grid;
+}
+
+// The texts a user types (not the amounts and dates a split or the audit gives) of a
+// transaction's lines that none of the other lines given holds in that cell: what would be
+// lost with the lines. Empty cells count for nothing.
+constexpr int kWordCols[] = {ColID,      ColPayee,          ColStatus,       ColAccount,
+                             ColSymbol,  ColMemo,           ColCapGainAccount, ColUnrealAccount};
+bool HoldsTextNotIn(const QList<QByteArray>& lines, const QList<QList<QByteArray>>& others) {
+    const auto cellsOf = [](const QByteArray& line) {
+        return ParseTypedCellsField(SplitUnpostedLine(QString::fromUtf8(line).trimmed(), true).value(17));
+    };
+    QHash<QString, QSet<QString>> known;
+    for (const QList<QByteArray>& of : others)
+        for (const QByteArray& line : of) {
+            const QVariantMap cells = cellsOf(line);
+            for (auto it = cells.cbegin(); it != cells.cend(); ++it)
+                known[it.key()].insert(it.value().toString().trimmed());
+        }
+    for (const QByteArray& line : lines) {
+        const QVariantMap cells = cellsOf(line);
+        for (int col : kWordCols) {
+            const QString text = cells.value(QString::number(col)).toString().trimmed();
+            if (!text.isEmpty() && !known.value(QString::number(col)).contains(text)) return true;
+        }
+    }
+    return false;
 }
 
 // What this copy last knew of its user's kept rows, so that two copies of one user (two
@@ -316,6 +396,28 @@ struct Word {
 QHash<QString, QHash<QString, Word>>& Words() {
     static QHash<QString, QHash<QString, Word>> words;
     return words;
+}
+
+// A window that never read the file (it loaded the statement, or declined its kept rows) has
+// the statement as its base: a transaction booked since its rows were read (another window or
+// user posted it, and the kept rows may be gone with the file) is not written back, nor asked
+// about. The rows of what the books hold leave those written; the rows changed here of them,
+// whose typed text is then not used, are answered.
+QStringList BookWhatTheBooksHold(const QString& path, GridLines& grid) {
+    QStringList typedHere;
+    if (FileAtSync().contains(SyncKey(path))) return typedHere;
+    const std::optional<KeyedLines>& shown = GridAtSync();
+    QSet<QString> booked;
+    for (int row : RowsBookedSinceRead([](int r) { return RowGoesToUnposted(r) && !IsRowMatched(r); })) {
+        const QString& key = grid.rowKeys[size_t(row - 1)];
+        if (!grid.lines.Holds(key) || booked.contains(key)) continue;
+        booked.insert(key);
+        const QList<QByteArray> here = grid.lines.Of(key);
+        const QList<QByteArray> base = shown ? shown->Of(key) : QList<QByteArray>{};
+        if (shown && (here.size() != base.size() || HoldsTextNotIn(here, {base}))) typedHere << RowWords(here.value(0));
+    }
+    if (!booked.isEmpty()) grid.Book(booked);
+    return typedHere;
 }
 
 // This user's lines merged transaction by transaction against a base: what this copy last
@@ -416,6 +518,91 @@ QString ElsewhereWords() {
            (KeptRowsOwnerKnown() ? QStringLiteral(" or an earlier run of user ") + KeptRowsOwner() : QString());
 }
 
+// What other users keep in the file's bytes at a save: their rows, less the statement
+// transactions this grid knows are in the books; the notices for other users, with one more for
+// each user whose own text for such a transaction goes with its rows (once for a user and
+// transaction); and this user's notices, taken out to be told.
+struct OthersPart {
+    QByteArray rows;
+    QByteArray notices;
+    QList<Notice> mine;
+};
+OthersPart OtherUsersPart(const QByteArray& content, const GridLines& grid) {
+    OthersPart part;
+    // An earlier version's file (no byte-order mark) holds this user's rows only.
+    if (!content.startsWith("\xEF\xBB\xBF")) return part;
+    const QString me = KeptRowsOwner();
+    QSet<QString> noticed;
+    const auto noticeKey = [](const QString& user, const QString& key) { return user + QChar(0x1F) + key; };
+    QHash<QString, KeyedLines> dropped;
+    QStringList droppedOwners;
+    for (const ParsedLine& line : ParseKeptLines(content)) {
+        if (line.notice) {
+            const Notice n = NoticeOfFields(line.fields);
+            if (n.forUser == me) {
+                part.mine << n;
+            } else if (!noticed.contains(noticeKey(n.forUser, n.key))) {
+                noticed.insert(noticeKey(n.forUser, n.key));
+                part.notices += line.bytes;
+            }
+            continue;
+        }
+        if (line.owner.isEmpty()) continue;
+        if (grid.inBooks.contains(line.key)) {
+            if (!dropped.contains(line.owner)) droppedOwners << line.owner;
+            dropped[line.owner].Add(line.key, line.bytes);
+            continue;
+        }
+        part.rows += line.bytes;
+    }
+    const std::optional<KeyedLines>& shown = GridAtSync();
+    for (const QString& owner : std::as_const(droppedOwners)) {
+        const KeyedLines& of = dropped[owner];
+        for (const QString& key : of.order) {
+            const QList<QByteArray> lines = of.Of(key);
+            if (noticed.contains(noticeKey(owner, key)) ||
+                !HoldsTextNotIn(lines, {grid.booked.Of(key), shown ? shown->Of(key) : QList<QByteArray>{}}))
+                continue;
+            const bool posted = grid.postedHere.contains(key);
+            noticed.insert(noticeKey(owner, key));
+            part.notices += NoticeLine({owner, posted && KeptRowsOwnerKnown() ? me : QString(), posted,
+                                        RowWords(lines.value(0)), key});
+        }
+    }
+    return part;
+}
+
+// One box for every row whose typed text was not used: typed in another window of this user,
+// typed here, or kept by this user when another user's save found the transaction in the books.
+void TellNotUsed(const QStringList& elsewhere, const QStringList& here, const QList<Notice>& notices) {
+    const auto rowsWord = [](qsizetype n) {
+        return n == 1 ? QStringLiteral("this transaction was") : QStringLiteral("these transactions were");
+    };
+    const auto booksWord = [](qsizetype n) { return n == 1 ? QStringLiteral("it is") : QStringLiteral("they are"); };
+    const QString indent = QStringLiteral("\r\n    ");
+    QStringList parts;
+    if (!elsewhere.isEmpty())
+        parts << QStringLiteral("What was typed in ") + ElsewhereWords() + QStringLiteral(" for ") +
+                     rowsWord(elsewhere.size()) + QStringLiteral(" not used: ") + booksWord(elsewhere.size()) +
+                     QStringLiteral(" in the books already.") + indent + elsewhere.join(indent);
+    if (!here.isEmpty())
+        parts << QStringLiteral("What was typed here for ") + rowsWord(here.size()) + QStringLiteral(" not used: ") +
+                     booksWord(here.size()) +
+                     QStringLiteral(" in the books already (posted meanwhile in another window or by another user).") +
+                     indent + here.join(indent);
+    if (!notices.isEmpty()) {
+        QStringList rows;
+        for (const Notice& n : notices)
+            rows << n.row + (!n.posted           ? QString()
+                             : n.by.isEmpty()    ? QStringLiteral(" - posted by another user")
+                                                 : QStringLiteral(" - posted by user ") + n.by);
+        parts << QStringLiteral("What was typed in your kept rows for ") + rowsWord(notices.size()) +
+                     QStringLiteral(" not used: ") + booksWord(notices.size()) +
+                     QStringLiteral(" in the books already.") + indent + rows.join(indent);
+    }
+    if (!parts.isEmpty()) AlertInfo(parts.join(QStringLiteral("\r\n\r\n")));
+}
+
 // The question about transactions changed both here and in the file (or, changed here, gone
 // from the file: posted or removed in another window); the answer is kept for each of them as
 // the file holds it now.
@@ -458,6 +645,7 @@ QString KeptOwnerToLoad(const QString& path) {
     QString first;
     for (const QByteArray& line : KeptLines(path)) {
         const QStringList fields = SplitUnpostedLine(QString::fromUtf8(line).trimmed(), true);
+        if (IsNoticeFields(fields)) continue;
         if (IsOwnLine(fields)) return KeptRowsOwner();
         if (first.isEmpty()) first = OwnerOfFields(fields);
     }
@@ -467,7 +655,39 @@ QString KeptOwnerToLoad(const QString& path) {
 bool KeptLineIsLoaded(const QString& line, bool escaped, const QString& owner) {
     if (!escaped) return true;
     const QStringList fields = SplitUnpostedLine(line, true);
+    if (IsNoticeFields(fields)) return false;
     return owner == KeptRowsOwner() ? IsOwnLine(fields) : OwnerOfFields(fields) == owner;
+}
+
+bool KeptFileHoldsRows(const QString& path) {
+    if (!OwnFile(path)) return QFileInfo(path).size() > 0;
+    for (const QByteArray& line : KeptLines(path))
+        if (!IsNoticeFields(SplitUnpostedLine(QString::fromUtf8(line).trimmed(), true))) return true;
+    return false;
+}
+
+void TellKeptRowsNotUsed(const QString& path) {
+    if (path.isEmpty() || !OwnFile(path)) return;
+    QList<Notice> mine;
+    {
+        // Taken out under the file's lock, so that two windows of the user tell it once.
+        const files::SharedFileLock lock(path);
+        if (!lock.locked()) return;
+        const files::FileRead now = files::ReadSharedFile(path);
+        if (!now.ok || !now.content.startsWith("\xEF\xBB\xBF")) return;
+        QByteArray rest;
+        for (const QByteArray& line : KeptFileLines(now.content)) {
+            const QStringList fields = SplitUnpostedLine(QString::fromUtf8(line).trimmed(), true);
+            if (IsNoticeFields(fields) && NoticeOfFields(fields).forUser == KeptRowsOwner())
+                mine << NoticeOfFields(fields);
+            else
+                rest += line;
+        }
+        if (mine.isEmpty()) return;
+        // Told only once the notices are gone from the file (else the next load tells them).
+        if (rest.isEmpty() ? !QFile::remove(path) : !files::WriteWholeFile(path, "\xEF\xBB\xBF" + rest)) return;
+    }
+    TellNotUsed({}, {}, mine);
 }
 
 QString StatementField() {
@@ -536,15 +756,16 @@ bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
     HourglassOn();
     // UTF-8, so every text comes back as it was; the byte-order mark tells the loader so
     // (files written before it are Windows-1252 and have no escapes).
-    const GridLines grid = LinesOfGrid();
+    GridLines grid = LinesOfGrid();
+    const QStringList typedHere = BookWhatTheBooksHold(path, grid);
     const int count = grid.count;
     QByteArray mine;
     for (const QString& key : grid.lines.order)
         for (const QByteArray& line : grid.lines.Of(key))
             mine += line;
-    const QSet<QString>& inBooks = grid.inBooks;
     std::optional<KeyedLines> synced;
     QStringList dropped;
+    QList<Notice> notices;
     bool saved = true;
     // Nothing to keep and no file that holds anything: nothing to write or remove.
     for (bool nothing = count == 0 && !QFileInfo::exists(path); !nothing;) {
@@ -561,7 +782,8 @@ bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
             } else if (!now.ok) {
                 error = now.error;
             } else {
-                const QByteArray others = OtherOwnersLines(now.content, inBooks);
+                const OthersPart others = OtherUsersPart(now.content, grid);
+                notices = others.mine;
                 // Another copy of this user may have kept rows since this one last read or wrote
                 // the file (an earlier version's file is this copy's alone).
                 QByteArray own = mine;
@@ -578,11 +800,14 @@ bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
                 }
                 if (!toAsk.isEmpty()) {
                     // asked below
-                } else if (own.isEmpty() && others.isEmpty()) {
+                } else if (own.isEmpty() && others.rows.isEmpty() && others.notices.isEmpty()) {
                     // Every row is posted: no empty file; an earlier one holds posted rows now.
                     if (!now.exists || QFile::remove(path)) break;
                     error = QStringLiteral("The file could not be removed.");
-                } else if (files::WriteWholeFile(path, "\xEF\xBB\xBF" + others + own, &error,
+                } else if (files::WriteWholeFile(path,
+                                                 // Notices last: a reader that takes the first
+                                                 // user named for its own finds a user's rows.
+                                                 "\xEF\xBB\xBF" + others.rows + own + others.notices, &error,
                                                  // The rows of a statement are the household's: a
                                                  // new file is for its owner only.
                                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
@@ -619,14 +844,7 @@ bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
                 written.Add(key, line);
         FileAtSync().insert(SyncKey(path), written);
     }
-    if (!dropped.isEmpty())
-        AlertInfo(QStringLiteral("What was typed in ") + ElsewhereWords() +
-                  QStringLiteral(" for ") +
-                  (dropped.size() == 1 ? QStringLiteral("this transaction was") : QStringLiteral("these transactions were")) +
-                  QStringLiteral(" not used: ") +
-                  (dropped.size() == 1 ? QStringLiteral("it is") : QStringLiteral("they are")) +
-                  QStringLiteral(" in the books already.") + QStringLiteral("\r\n") + QStringLiteral("    ") +
-                  dropped.join(QStringLiteral("\r\n    ")));
+    TellNotUsed(dropped, typedHere, notices);
     if (count == 0) {
         SetStatusText(QStringLiteral("No unposted transactions left to save."));
         return true;
@@ -703,8 +921,9 @@ QList<Conflict> ConflictingTransactions(const QString& path) {
     if (!now.ok || !now.content.startsWith("\xEF\xBB\xBF")) return {};
     auto& g = ReviewGrid();
     const int row = g.Row();
-    const GridLines grid = LinesOfGrid();
+    GridLines grid = LinesOfGrid();
     g.SetRow(row);
+    BookWhatTheBooksHold(path, grid);
     return MergeOwnLines(path, now.content, grid, false).conflicts;
 }
 

@@ -62,6 +62,14 @@ QString KeptRowsOwner();
 QString KeptOwnerToLoad(const QString& path);
 // Whether the line is one of the owner's (lines of files without owners are everybody's).
 bool KeptLineIsLoaded(const QString& line, bool escaped, const QString& owner);
+// When a save drops another user's rows of a transaction it knows is in the books, and they
+// hold text that user typed, it leaves a notice line for that user in the file (no row: it is
+// never loaded or offered): the row, and who posted it when known. Whether the file holds any
+// row at all (an earlier version's file: any bytes).
+bool KeptFileHoldsRows(const QString& path);
+// This user's notices in the file are told in one box and taken out under the file's lock, so
+// that they are told once; a save of this user's rows does the same.
+void TellKeptRowsNotUsed(const QString& path);
 
 // Which unposted files the review grid holds the work of: the file it was loaded from and the
 // files it wrote since. An unposted file that exists and holds anything else (work of an

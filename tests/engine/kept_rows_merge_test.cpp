@@ -113,6 +113,27 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QString Kept() const { return QString::fromUtf8(KeptBytes()); }
+    // The kept file's lines that are notices for a user, not rows.
+    int Notices() const {
+        int n = 0;
+        for (const QByteArray& line : KeptFileLines(KeptBytes()))
+            n += line.contains("owner=%2A&") ? 1 : 0;
+        return n;
+    }
+    // The kept file loaded as the user's own rows: the names of the rows it brings.
+    QStringList LoadKept() {
+        ForgetUnpostedFilesHeld();
+        auto& g = ReviewGrid();
+        g.Reset();
+        g.SetMaxCols(16);
+        SetupBrokerColumns();
+        bool isOFX = false, found = false, header = false;
+        LoadTrnFile(kept, "A1", false, isOFX, found, header);
+        QStringList names;
+        for (int r = 1; r <= g.DataRowCnt(); ++r)
+            names << GetTrnCell(ColRawName, r).trimmed();
+        return names;
+    }
     // The memos the kept file holds for rows of that name, in the file's order ("" for none).
     QStringList KeptMemos(const QString& name, const QString& owner = "anna") const {
         QStringList memos;
@@ -354,6 +375,115 @@ TEST_F(KeptRowsMerge, TextTypedElsewhereForARowPostedHereIsToldOnce) {
     MarkRowPosted(Row("Fee"));
     ASSERT_TRUE(SaveUnposted(kept));
     EXPECT_EQ(answers.prompts, QStringList{});
+}
+
+// Another user posts a transaction this user kept typed text for: the text goes with the row,
+// and the save leaves a notice in the file for this user, which no load takes for a row, other
+// users' saves keep, and this user's next load tells once, naming the row and who posted it.
+TEST_F(KeptRowsMerge, AnotherUsersPostOfARowSheTypedOnLeavesHerANoticeToldOnce) {
+    const struct {
+        const char* name;
+        const char* annaFee; // the memo anna keeps on the fee
+        const char* bobFee;  // the memo bob posts it with
+        const char* bob;     // bob's name ("": none known, no login)
+        bool bobPostsAcme;   // then only the notice is left in the file
+        const char* told;    // the row as anna is told it ("": nothing told)
+    } cases[] = {
+        {"anna typed, bob named", "Anna: fee", "", "bob", false, "03/16/2026 Fee 4.00 - posted by user bob"},
+        {"poster not known", "Anna: fee", "", "", false, "03/16/2026 Fee 4.00 - posted by another user"},
+        {"nothing typed", "", "", "bob", false, ""},
+        {"the text posted is hers", "Same", "Same", "bob", false, ""},
+        {"only the notice left", "Anna: fee", "", "bob", true, "03/16/2026 Fee 4.00 - posted by user bob"},
+    };
+    // The system login, put back however a case ends.
+    struct Login {
+        QByteArray user = qgetenv("USER"), logname = qgetenv("LOGNAME");
+        void Forget() const {
+            qunsetenv("USER");
+            qunsetenv("LOGNAME");
+        }
+        ~Login() {
+            qputenv("USER", user);
+            qputenv("LOGNAME", logname);
+        }
+    };
+    for (const auto& c : cases) {
+        const Login login;
+        SCOPED_TRACE(c.name);
+        QFile::remove(kept);
+        answers.prompts.clear();
+        ASSERT_NO_FATAL_FAILURE(Statement(Line("dp", "03/15/2026", "10.00", "Acme") +
+                                          Line("wd", "03/16/2026", "4.00", "Fee")));
+        SetKeptRowsOwner("anna");
+        ASSERT_NO_FATAL_FAILURE(OpenStatement());
+        if (!c.bobPostsAcme) ASSERT_NO_FATAL_FAILURE(Type("Acme", 1, "Anna: acme"));
+        if (*c.annaFee) ASSERT_NO_FATAL_FAILURE(Type("Fee", 1, c.annaFee));
+        ASSERT_TRUE(SaveUnposted(kept));
+
+        SetKeptRowsOwner(c.bob);
+        if (!*c.bob) login.Forget();
+        ASSERT_NO_FATAL_FAILURE(OpenStatement());
+        if (*c.bobFee) ASSERT_NO_FATAL_FAILURE(Type("Fee", 1, c.bobFee));
+        MarkRowPosted(Row("Fee"));
+        if (c.bobPostsAcme) MarkRowPosted(Row("Acme"));
+        ASSERT_TRUE(SaveUnposted(kept));
+        // Bob's next save keeps the notice, once.
+        if (!c.bobPostsAcme) {
+            ASSERT_NO_FATAL_FAILURE(Type("Acme", 1, "Bob: acme"));
+            ASSERT_TRUE(SaveUnposted(kept));
+        }
+        EXPECT_EQ(answers.Count(kNotUsed), 0) << "bob typed nothing that was not used";
+        EXPECT_EQ(KeptMemos("Fee"), QStringList{}) << Kept().toStdString();
+        EXPECT_EQ(Notices(), *c.told ? 1 : 0) << Kept().toStdString();
+        EXPECT_EQ(KeptFileHoldsRows(kept), !c.bobPostsAcme);
+        EXPECT_EQ(UnpostedFilesToOffer(dir.filePath("kept.ofx")).size(), c.bobPostsAcme ? 0 : 1);
+
+        // Anna: the notice is no row of hers (nor anybody's), and her load tells it once.
+        SetKeptRowsOwner("anna");
+        EXPECT_EQ(KeptOwnerToLoad(kept).toStdString(), "anna");
+        EXPECT_EQ(LoadKept(), c.bobPostsAcme ? QStringList{} : QStringList{"Acme"});
+        SetKeptRowsOwner("carl");
+        EXPECT_EQ(LoadKept(), c.bobPostsAcme ? QStringList{} : QStringList{"Acme"}) << "the first user's rows";
+        SetKeptRowsOwner("anna");
+        TellKeptRowsNotUsed(kept);
+        TellKeptRowsNotUsed(kept);
+        EXPECT_EQ(answers.Count(kNotUsed), *c.told ? 1 : 0) << answers.prompts.join("\n").toStdString();
+        if (*c.told) EXPECT_EQ(answers.Count(c.told), 1) << answers.prompts.join("\n").toStdString();
+        EXPECT_EQ(Notices(), 0) << Kept().toStdString();
+        EXPECT_EQ(QFile::exists(kept), !c.bobPostsAcme);
+        if (!c.bobPostsAcme) {
+            EXPECT_EQ(KeptMemos("Acme"), QStringList{"Anna: acme"}) << Kept().toStdString();
+            EXPECT_EQ(KeptMemos("Acme", *c.bob ? c.bob : "user"), QStringList{"Bob: acme"}) << Kept().toStdString();
+        }
+    }
+}
+
+// The notice is told by this user's next save when that comes before a load: once, in the box
+// of the save, and the save writes the file without it.
+TEST_F(KeptRowsMerge, HerNextSaveTellsTheNoticeOnceAndTakesItOut) {
+    ASSERT_NO_FATAL_FAILURE(Statement(Line("dp", "03/15/2026", "10.00", "Acme") +
+                                      Line("wd", "03/16/2026", "4.00", "Fee")));
+    ASSERT_NO_FATAL_FAILURE(OpenStatement());
+    ASSERT_NO_FATAL_FAILURE(Type("Fee", 1, "Anna: fee"));
+    ASSERT_TRUE(SaveUnposted(kept));
+    SetKeptRowsOwner("bob");
+    ASSERT_NO_FATAL_FAILURE(OpenStatement());
+    MarkRowPosted(Row("Fee"));
+    ASSERT_TRUE(SaveUnposted(kept));
+    ASSERT_EQ(Notices(), 1) << Kept().toStdString();
+
+    // Anna's window, open since before, changes the Acme row and saves.
+    SetKeptRowsOwner("anna");
+    ASSERT_NO_FATAL_FAILURE(OpenStatement());
+    ASSERT_NO_FATAL_FAILURE(Type("Acme", 1, "Anna: acme"));
+    ASSERT_TRUE(SaveUnposted(kept));
+    EXPECT_EQ(answers.Count(kNotUsed), 1) << answers.prompts.join("\n").toStdString();
+    EXPECT_EQ(answers.Count("03/16/2026 Fee 4.00 - posted by user bob"), 1) << answers.prompts.join("\n").toStdString();
+    EXPECT_EQ(Notices(), 0) << Kept().toStdString();
+    EXPECT_EQ(KeptMemos("Acme"), QStringList{"Anna: acme"}) << Kept().toStdString();
+    ASSERT_TRUE(SaveUnposted(kept));
+    TellKeptRowsNotUsed(kept);
+    EXPECT_EQ(answers.Count(kNotUsed), 1) << "told once";
 }
 
 } // namespace

@@ -248,6 +248,8 @@ TEST_F(UnpostedTyped, EachUsersKeptRowsStayApartInTheOneFile) {
     NoteUnpostedFileHeld(kept);
     SetTrnCell(ColMemo, 1, "anna again");
     ASSERT_TRUE(SaveUnposted(kept));
+    // Her memo on the row bob posted was not used: her save tells her so, once.
+    EXPECT_EQ(prompter.Count("03/15/2026 Acme 10.00 - posted by user bob"), 1);
     EXPECT_EQ(memos("anna"), "Fee=anna again");
     EXPECT_EQ(memos("bob"), "Fee=bob two");
     SetKeptRowsOwner(QString());

@@ -1103,6 +1103,9 @@ void frmMVPrices::LoadShownFile() {
     }
     FollowArchivedFiles();
     QString path = lblFileName[0]->text();
+    // Text this user kept that is not used (another user posted its transaction) is told
+    // before the rows are offered.
+    TellKeptRowsNotUsed(UnpostedFileNameOf(LocalPath(path)));
     // Work left unposted on this statement (the rows as the user last had them) is offered
     // in its place: each kept file in turn, newest first, so that none is passed over.
     // Of a file other users of the downloads folder keep rows in too, the box names whose rows
