@@ -4,6 +4,7 @@
 #include "engine/existing_grid.h"
 #include "engine/post_checks.h"
 #include "engine/statement_trn.h"
+#include "engine/statement_trn_key.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
@@ -12,7 +13,9 @@
 #include "shell/numbers.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +60,10 @@ struct BookedState {
     std::vector<int> heads;                              // review row -> its statement transaction's row
     std::unordered_map<int, std::vector<int>> members;   // the rows of each one a split shared out
     std::map<int, std::vector<qint32>> booked;           // statement transaction -> the transactions found
+    // Statement transactions the books cannot tell from this one (alike in every text but the
+    // FITID, in amount and in date), each before it in the order the load-time matching takes
+    // them: they are each one transaction of their own and take what the books hold first.
+    std::unordered_map<int, std::vector<int>> alikeBefore;
 };
 
 BookedState& B() {
@@ -129,6 +136,47 @@ Seen SeenOfBooks(qint16 status, qint32 checkNo, double cents, qint16 packedDate)
 
 namespace {
 
+// What the books can tell of a statement transaction: its texts but the FITID (the books do
+// not keep it), and the whole transaction's ID class, amount and date as posting writes it.
+QString BooksLookOf(const std::vector<int>& rows, int head) {
+    QStringList cols;
+    cols << QString();
+    for (int col = 1; col <= ColRawCheckNo; ++col)
+        cols << (col == ColRawMarker ? QString() : GetTrnCell(col, head));
+    qint64 net = 0;
+    for (int row : rows) {
+        const Seen part = SeenOfReviewRow(row);
+        net += part.idClass < 0 ? part.cents : -part.cents;
+    }
+    const Seen s = SeenOfReviewRow(head);
+    return StatementTrnTexts(cols) + QChar(0x1E) + QString::number(net) + QChar(0x1E) +
+           QString::number(net > 0 ? -1 : s.idClass) + QChar(0x1E) + s.date.toString(Qt::ISODate);
+}
+
+// Look-alike statement transactions in the matching's order: their places among their like
+// ones (the kept file's), then the grid's order.
+void NoteAlikeStatementTrns(BookedState& b) {
+    const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+    std::vector<int> heads;
+    for (int row = 1; row < int(b.heads.size()); ++row)
+        if (b.heads[size_t(row)] == row) heads.push_back(row);
+    QHash<QString, std::vector<int>> byLook;
+    for (int head : heads) {
+        std::vector<int> rows{head};
+        if (const auto it = b.members.find(head); it != b.members.end()) rows = it->second;
+        byLook[BooksLookOf(rows, head)].push_back(head);
+    }
+    for (auto it = byLook.begin(); it != byLook.end(); ++it) {
+        std::vector<int>& alike = *it;
+        if (alike.size() < 2) continue;
+        std::stable_sort(alike.begin(), alike.end(), [&](int x, int y) {
+            return keys[size_t(x - 1)].nth < keys[size_t(y - 1)].nth;
+        });
+        for (size_t i = 1; i < alike.size(); ++i)
+            b.alikeBefore[alike[i]].assign(alike.begin(), alike.begin() + qsizetype(i));
+    }
+}
+
 // The check made ready for the rows `look` picks: the days they cover, widened by the matching's
 // window (no other transaction can be one of their statement transactions), the review rows'
 // statement transactions, and the existing grid's picture of the books.
@@ -153,6 +201,7 @@ void BeginCheckOf(const std::function<bool(int)>& look) {
         rows.push_back(head);
         std::sort(rows.begin(), rows.end());
     }
+    NoteAlikeStatementTrns(b);
     const int days = WidestMatchDays() + 1;
     b.from = b.from.addDays(-days);
     b.to = b.to.addDays(days);
@@ -280,19 +329,15 @@ std::vector<int> CandidatesBookingRows(const std::vector<int>& rows, int head) {
 
 } // namespace
 
-qint32 TakeBookedTrnOfRow(int row) {
+namespace {
+
+// The transactions that book the statement transaction, taken from the candidates so that no
+// other takes them (once found, it stays found).
+void ClaimBooked(int head) {
     BookedState& b = B();
-    if (const auto was = b.found.find(row); was != b.found.end()) return was->second;
-    if (!b.active) return 0;
-    // Every row of a statement transaction found booked stays out with it.
-    const int head = HeadOf(row);
-    if (const auto whole = b.booked.find(head); whole != b.booked.end()) {
-        b.found[row] = whole->second.front();
-        return whole->second.front();
-    }
-    if (b.candidates.empty()) return 0;
+    if (b.booked.count(head) || b.candidates.empty()) return;
     std::vector<int> picked = CandidatesBookingRows(StatementTrnRowsOf(head), head);
-    if (picked.empty()) return 0;
+    if (picked.empty()) return;
     std::vector<qint32> transNos;
     for (int i : picked)
         transNos.push_back(b.candidates[size_t(i)].transNo);
@@ -302,8 +347,28 @@ qint32 TakeBookedTrnOfRow(int row) {
     for (qint32 n : transNos)
         b.taken.insert(n);
     b.booked[head] = transNos;
-    b.found[row] = transNos.front();
-    return transNos.front();
+}
+
+} // namespace
+
+qint32 TakeBookedTrnOfRow(int row) {
+    BookedState& b = B();
+    if (const auto was = b.found.find(row); was != b.found.end()) return was->second;
+    if (!b.active) return 0;
+    const int head = HeadOf(row);
+    // A look-alike transaction before this one that is neither matched nor posted here takes
+    // a booking of their look first, as the load-time matching gives it: one booking is one
+    // statement transaction's, and the second like one is booked only when the books hold two.
+    if (const auto before = b.alikeBefore.find(head); before != b.alikeBefore.end())
+        for (int other : before->second)
+            if (!IsRowPosted(other) && !IsRowMatched(other)) ClaimBooked(other);
+    ClaimBooked(head);
+    // Every row of a statement transaction found booked stays out with it.
+    if (const auto whole = b.booked.find(head); whole != b.booked.end()) {
+        b.found[row] = whole->second.front();
+        return whole->second.front();
+    }
+    return 0;
 }
 
 void MatchBookedStatementTrns() {
@@ -325,7 +390,9 @@ void MatchBookedStatementTrns() {
         std::vector<int> existing;
         for (qint32 n : transNos)
             if (const auto it = existingRowOf.find(n); it != existingRowOf.end()) existing.push_back(it->second);
-        if (existing.size() == transNos.size()) MatchRowsWithExisting(rows, existing);
+        // A transaction the matching gave to another statement transaction is that one's alone.
+        const bool free = std::none_of(existing.begin(), existing.end(), IsExistingRowMatched);
+        if (free && existing.size() == transNos.size()) MatchRowsWithExisting(rows, existing);
     }
 }
 

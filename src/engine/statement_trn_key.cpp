@@ -61,12 +61,27 @@ std::vector<StatementTrnKey> StatementTrnKeys(const std::vector<StatementTrnPlac
     return keys;
 }
 
-int ReviewRowTrnPlace(int row) {
+namespace {
+
+// A mark the row carries from its kept line: "nth" its place, "of" the like transactions its
+// statement holds (0: none carried).
+int ReviewRowMark(int row, const QString& name) {
     const QVariant data = ReviewGrid().RowData(row);
-    if (data.typeId() == QMetaType::QVariantMap) return data.toMap().value(QStringLiteral("nth")).toInt();
-    if (data.typeId() == QMetaType::QString && data.toString().startsWith(QStringLiteral("nth=")))
-        return data.toString().mid(4).toInt();
+    if (data.typeId() == QMetaType::QVariantMap) return data.toMap().value(name).toInt();
+    if (data.typeId() != QMetaType::QString || !data.toString().startsWith(QStringLiteral("nth="))) return 0;
+    for (const QString& pair : data.toString().split(QLatin1Char('&')))
+        if (pair.startsWith(name + QLatin1Char('='))) return pair.mid(name.size() + 1).toInt();
     return 0;
+}
+
+} // namespace
+
+int ReviewRowTrnPlace(int row) {
+    return ReviewRowMark(row, QStringLiteral("nth"));
+}
+
+int ReviewRowLikeCount(int row) {
+    return ReviewRowMark(row, QStringLiteral("of"));
 }
 
 std::vector<StatementTrnKey> ReviewRowTrnKeys() {

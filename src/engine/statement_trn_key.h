@@ -36,5 +36,9 @@ std::vector<StatementTrnKey> StatementTrnKeys(const std::vector<StatementTrnPlac
 std::vector<StatementTrnKey> ReviewRowTrnKeys();
 // The place a review row carries from the kept line it was loaded from (0: none).
 int ReviewRowTrnPlace(int row);
+// How many like transactions (its own among them) the statement of a row loaded from a kept
+// line holds, as the line carries it (0: none carried): a like one the kept rows lack was
+// posted or dropped, and takes a booking of their look.
+int ReviewRowLikeCount(int row);
 
 } // namespace mv

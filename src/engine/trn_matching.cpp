@@ -4,6 +4,8 @@
 #include "engine/existing_grid.h"
 #include "engine/money.h"
 #include "engine/post_checks.h"
+#include "engine/statement_trn_key.h"
+#include "engine/trn_audit.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "platform/vb/vb_date.h"
@@ -552,7 +554,9 @@ Pass1Key ReviewKey(const QString& idT, int row) {
     return key;
 }
 
-bool MatchRowPass1(MatchIndex& ix, const QString& id, const QString& date, int row) {
+// The unmatched existing row pass 1 pairs the review row with: same ID and amount, within the
+// days, nearest date first, else the first whose memo the row's begins with (0: none).
+int BestPass1Row(MatchIndex& ix, const QString& id, const QString& date, int row) {
     std::optional<QString> memoText;
     auto memoMatches = [&](int e) {
         if (!memoText) memoText = GetTrnCell(ColMemo, row);
@@ -587,7 +591,12 @@ bool MatchRowPass1(MatchIndex& ix, const QString& id, const QString& date, int r
             found = true;
         }
     }
-    if (!found) {
+    return found ? best : 0;
+}
+
+bool MatchRowPass1(MatchIndex& ix, const QString& id, const QString& date, int row) {
+    const int best = BestPass1Row(ix, id, date, row);
+    if (!best) {
         MarkNoMatch(row);
         return false;
     }
@@ -595,6 +604,75 @@ bool MatchRowPass1(MatchIndex& ix, const QString& id, const QString& date, int r
     for (int col : {ColPayee, ColPayNo, ColAccount, ColActNo})
         SetTrnCell(col, row, CellOf(E(), col, best));
     return true;
+}
+
+// A like transaction the grid no longer holds (posted, here or elsewhere, or dropped) takes the
+// booking of its look that pass 1 would have given it, so that the like rows after it are not
+// paired with that one booking. Nothing is shown for it.
+void TakeForMissingLike(MatchIndex& ix, const QString& id, const QString& date, int row) {
+    const int best = BestPass1Row(ix, id, date, row);
+    if (!best) return;
+    ix.matched[size_t(best)] = 1;
+    if (const int group = ix.depositGroupOfRow[size_t(best)]; group >= 0) ix.depositGroups[size_t(group)].stale = true;
+}
+
+// The review rows in the order pass 1 takes them: the grid's, but like transactions (alike in
+// every text) by their places, so the first of them takes the first booking of their look.
+// `missingBefore[row]`: the like transactions of the row's statement that no row of the grid
+// holds (a kept file's rows: the others were posted, here or elsewhere, or dropped); each takes
+// a booking of their look before the like rows held, so that one booking is never shown as
+// two transactions' (the second like one is matched only when the books hold two). Only rows
+// loaded from a kept file carry places: without them, the grid's order is the places' and
+// every like transaction is held.
+void PassOneOrder(int n, std::vector<int>& order, std::vector<int>& missingBefore) {
+    order.resize(size_t(n));
+    for (int row = 1; row <= n; ++row)
+        order[size_t(row - 1)] = row;
+    missingBefore.assign(size_t(n) + 1, 0);
+    bool placed = false;
+    for (int row = 1; row <= n && !placed; ++row)
+        placed = ReviewRowTrnPlace(row) > 0;
+    if (!placed) return;
+    const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+    const auto textsOf = [&](int row) {
+        const QString& key = keys[size_t(row - 1)].key;
+        return key.left(key.lastIndexOf(QChar(0x1E)));
+    };
+    struct Like {
+        std::vector<std::pair<int, int>> places; // (place, row), in order
+        int statementHolds = 0;                   // like transactions of the statement
+        size_t next = 0;
+    };
+    QHash<QString, Like> likes;
+    for (int row = 1; row <= n; ++row) {
+        if (IsSplitAddedRow(row)) continue;
+        Like& like = likes[textsOf(row)];
+        like.places.push_back({keys[size_t(row - 1)].nth, row});
+        like.statementHolds = std::max({like.statementHolds, int(like.places.size()), keys[size_t(row - 1)].nth,
+                                        ReviewRowLikeCount(row)});
+    }
+    for (Like& like : likes)
+        std::stable_sort(like.places.begin(), like.places.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<char> taken(size_t(n) + 1, 0);
+    order.clear();
+    for (int row = 1; row <= n; ++row) {
+        if (taken[size_t(row)]) continue;
+        if (IsSplitAddedRow(row)) {
+            taken[size_t(row)] = 1;
+            order.push_back(row);
+            continue;
+        }
+        Like& like = likes[textsOf(row)];
+        if (like.next == 0 && !like.places.empty())
+            missingBefore[size_t(like.places.front().second)] = like.statementHolds - int(like.places.size());
+        const int place = keys[size_t(row - 1)].nth;
+        while (like.next < like.places.size() && (like.places[like.next].first <= place || !taken[size_t(row)])) {
+            const int r = like.places[like.next++].second;
+            taken[size_t(r)] = 1;
+            order.push_back(r);
+        }
+    }
 }
 
 bool MatchRowPass2(MatchIndex& ix, const QString& id, const QString& date, const QString& amount, int row) {
@@ -874,16 +952,21 @@ void MatchTransactions(short showProgress) {
         // Pass 2 takes the unmatched deposits; a row's match changes only when its own turn
         // comes, so pass 1 tells them.
         std::vector<char> pass2Rows(size_t(n) + 1, 0);
-        for (int row = 1; row <= n; ++row) {
+        std::vector<int> order, missingBefore;
+        PassOneOrder(n, order, missingBefore);
+        for (int i = 1; i <= n; ++i) {
+            const int row = order[size_t(i - 1)];
+            const QString id = GetTrnCell(ColID, row);
+            for (int k = 0; k < missingBefore[size_t(row)]; ++k)
+                TakeForMissingLike(ix, id, GetTrnCell(ColDate, row), row);
             // A posted row is in the books already: it keeps its "Posted" mark and stays hidden.
             if (!IsRowPosted(row)) {
-                const QString id = GetTrnCell(ColID, row);
                 if (MatchRowPass1(ix, id, GetTrnCell(ColDate, row), row))
                     AddToMatchedTotal(GetRowSignedAmount(row));
                 else if (id == QStringLiteral("Dep"))
                     pass2Rows[size_t(row)] = 1;
             }
-            report("Pass 1 of 2", row);
+            report("Pass 1 of 2", i);
             if (cancelled) break;
         }
         for (int row = 1; row <= n; ++row) {

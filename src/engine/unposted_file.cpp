@@ -98,6 +98,7 @@ QVariantMap KeptRowData(const QString& typedField, const QString& marksField) {
     const auto marks = ParsePercentPairs(marksField);
     if (marks.value(kSplitKey) == QLatin1String("1")) data.insert(kSplitKey, true);
     if (const int nth = marks.value(QStringLiteral("nth")).toInt(); nth > 0) data.insert(QStringLiteral("nth"), nth);
+    if (const int of = marks.value(QStringLiteral("of")).toInt(); of > 1) data.insert(QStringLiteral("of"), of);
     return data;
 }
 
@@ -107,14 +108,18 @@ void RestoreTypedCells(int row) {
     if (data.typeId() != QMetaType::QVariantMap) return;
     const QVariantMap cells = data.toMap();
     for (auto it = cells.cbegin(); it != cells.cend(); ++it)
-        if (it.key() != kSplitKey && it.key() != QLatin1String("nth")) SetTrnCell(it.key().toInt(), row, it.value().toString());
+        if (it.key() != kSplitKey && it.key() != QLatin1String("nth") && it.key() != QLatin1String("of"))
+            SetTrnCell(it.key().toInt(), row, it.value().toString());
     g.SetRowData(row, QVariant());
+    const int nth = cells.value(QStringLiteral("nth")).toInt(), of = cells.value(QStringLiteral("of")).toInt();
     if (cells.contains(kSplitKey)) {
         MarkSplitRows(row, 2); // this one row
-    } else if (const int nth = cells.value(QStringLiteral("nth")).toInt(); nth > 1) {
-        // Its place among like transactions stays with the row (another like one may be gone);
-        // the first place is the one a row without a place takes anyway.
-        g.SetRowData(row, QStringLiteral("nth=") + QString::number(nth));
+    } else if (nth > 1 || of > 1) {
+        // Its place among like transactions, and how many there are, stay with the row (another
+        // like one may be gone); the first place is the one a row without a place takes anyway.
+        QString marks = QStringLiteral("nth=") + QString::number(std::max(nth, 1));
+        if (of > 1) marks += QStringLiteral("&of=") + QString::number(of);
+        g.SetRowData(row, marks);
     }
 }
 
@@ -181,12 +186,18 @@ StatementTrnPlace PlaceOfLine(const QStringList& fields) {
 }
 
 // Who kept the row, whether a split added it beside the broker's own row (so that the summary
-// counts the broker's transaction once when the rows come back), and its place among like
-// transactions when it is not the first (a line without one takes the first place free).
-QString OwnerField(int row, int nth) {
+// counts the broker's transaction once when the rows come back), its place among like
+// transactions when it is not the first (a line without one takes the first place free), and
+// how many like ones the statement holds when there are several (so that the rows loaded back
+// know of those they lack).
+QString OwnerField(int row, int nth, int of) {
     QList<std::pair<QString, QString>> pairs{{QStringLiteral("owner"), KeptRowsOwner()}};
-    if (IsSplitAddedRow(row)) pairs.append({QStringLiteral("split"), QStringLiteral("1")});
-    else if (nth > 1) pairs.append({QStringLiteral("nth"), QString::number(nth)});
+    if (IsSplitAddedRow(row)) {
+        pairs.append({QStringLiteral("split"), QStringLiteral("1")});
+    } else {
+        if (nth > 1) pairs.append({QStringLiteral("nth"), QString::number(nth)});
+        if (of > 1) pairs.append({QStringLiteral("of"), QString::number(of)});
+    }
     return PercentPairs(pairs);
 }
 
@@ -316,12 +327,21 @@ GridLines LinesOfGrid() {
                           IsSplitAddedRow(row)});
     }
     const auto keys = StatementTrnKeys(places);
+    // The like transactions of each texts: those the grid holds, or more as its rows know.
+    QHash<QString, int> likes;
+    for (int row = 1; row <= g.DataRowCnt(); ++row) {
+        const StatementTrnPlace& p = places[size_t(row - 1)];
+        if (p.splitAdded) continue;
+        int& n = likes[p.texts];
+        n = std::max({n + 1, keys[size_t(row - 1)].nth, ReviewRowLikeCount(row)});
+    }
     for (int row = 1; row <= g.DataRowCnt(); ++row) {
         const QString& text = texts[row - 1];
         const StatementTrnKey& key = keys[size_t(row - 1)];
         grid.rowKeys.push_back(key.key);
+        const int like = likes.value(places[size_t(row - 1)].texts);
         const QByteArray line = (text + QStringLiteral(",\"") + TypedCellsField(row) + QStringLiteral("\",\"") +
-                                 statement + QStringLiteral("\",\"") + OwnerField(row, key.nth) + QLatin1Char('"'))
+                                 statement + QStringLiteral("\",\"") + OwnerField(row, key.nth, like) + QLatin1Char('"'))
                                     .toUtf8() +
                                 "\r\n";
         if (!RowGoesToUnposted(row)) {

@@ -1867,13 +1867,17 @@ protected:
     // hold each posted row once, and each window was asked as often as the model says.
     // `statement`: its base name; `rows`: its rows (each posts with no preparation), a like one
     // named "<name>#<n>" for the n-th of its kind in the statement.
-    void OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& base, const QStringList& rows) {
+    // `busy`: like rows are posted too, and now and then the other window steps while a box of
+    // this one is up (else like rows are only typed and kept, and no step waits on a box).
+    void OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& base, const QStringList& rows, bool busy = false) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        // Like rows are typed and kept, not posted: the books (matching, posting's "already in
-        // the books") cannot tell them apart on a statement without IDs.
-        QStringList postable;
+        // Like transactions are one look to the books: each booking of that look is one of
+        // them, and a window's like rows take the bookings in their places' order, after the
+        // like transactions the window does not hold (posted, here or elsewhere).
+        const auto isLike = [](const QString& row) { return row.contains('#'); };
+        QStringList likeRows; // in their places' order
         for (const QString& row : rows)
-            if (!row.contains('#')) postable << row;
+            if (isLike(row)) likeRows << row;
         using Memos = std::map<QString, QString>; // row -> memo ("" none)
         using Memo = std::optional<QString>;
         const auto nameOf = [](const QString& row) { return row.section('#', 0, 0); };
@@ -1887,10 +1891,20 @@ protected:
             Memos fileAtLoad;   // the kept rows it said No to
             int asked = 0;      // questions before writing over rows changed on both sides
             std::map<QString, QStringList> order; // like rows as its grid holds them, posted ones too
+            QStringList likeHeld; // like rows its grid holds not posted there, matched ones too
         };
         Window windows[2];
         Memos kept;   // the user's rows in the kept file (none: no file)
-        Memos booked; // rows in the books, with their memos
+        Memos booked; // rows in the books, with their memos (a like one: one booking of that look)
+        // The like rows of `held` the books' bookings of their look cover: the first by place, as
+        // many as the bookings less the like transactions not held.
+        const auto likeCovered = [&](const QStringList& held) {
+            QStringList sorted;
+            for (const QString& row : likeRows)
+                if (held.contains(row)) sorted << row;
+            const int bookings = int(std::count_if(booked.begin(), booked.end(), [&](const auto& kv) { return isLike(kv.first); }));
+            return sorted.mid(0, std::max(0, bookings - int(likeRows.size() - held.size())));
+        };
         std::unique_ptr<OtherUser> programs[2];
         const char* logins[2] = {kMyLogin, kMyLogin};
         ASSERT_NO_FATAL_FAILURE(StartKeepingCopies(programs, logins));
@@ -1989,32 +2003,92 @@ protected:
             const int place = it == w.order.end() ? 1 : int(it->second.indexOf(row)) + 1;
             return nameOf(row) + "|" + QString::number(place);
         };
+        // File > Save (Yes to writing over the file when it is there).
+        const auto saveStep = [&](Window& x) {
+            if (x.grid.empty()) return;
+            const bool over = !kept.empty();
+            const bool both = anyOnBoth(x, over);
+            if (both) ++x.asked;
+            save(x, false, {}, over);
+        };
+        // The rows changed on both sides, with the file's rows of each ("-" none), as a
+        // question names them.
+        const auto bothRows = [&](const Window& x, bool over) {
+            Memos named;
+            for (const auto& [row, mine] : x.grid)
+                if (sideOf(x, row, over) == Side::Both) named[row] = at(kept, row).value_or("-");
+            return named;
+        };
+        // Whether the rows counted again at the write hold a transaction changed on both sides
+        // that the question did not name as the file holds it now.
+        const auto askedAgain = [&](const Window& x, const Memos& named, bool over) {
+            for (const auto& [row, file] : bothRows(x, over))
+                if (const auto it = named.find(row); it == named.end() || it->second != file) return true;
+            return false;
+        };
+        // Whether a Post of the row is refused: the books hold it (posted in the other window;
+        // a like one: its look's bookings cover it).
+        const auto refusedIn = [&](const Window& x, const QString& row) {
+            return isLike(row) ? likeCovered(x.likeHeld).contains(row) : booked.count(row) > 0;
+        };
+        // A Post of the row that was ready: booked (a like booking as the first like transaction
+        // not booked), or refused and shown matched with the like rows the bookings cover (the
+        // refusal matches the rows again). The rows the window now knows are in the books.
+        const auto postOf = [&](Window& x, const QString& row) {
+            QStringList inBooks{row};
+            if (!refusedIn(x, row)) {
+                QString as = row;
+                if (isLike(row) && booked.count(row))
+                    for (const QString& like : likeRows)
+                        if (!booked.count(like)) {
+                            as = like;
+                            break;
+                        }
+                booked[as] = x.grid[row];
+                x.likeHeld.removeAll(row);
+            } else {
+                for (const QString& like : likeCovered(x.likeHeld))
+                    if (x.grid.count(like) && like != row) inBooks << like;
+            }
+            for (const QString& r : inBooks)
+                x.grid.erase(r);
+            return inBooks;
+        };
         QRandomGenerator random(seed);
         for (int step = 0; step < steps; ++step) {
             const int u = int(random.bounded(2));
             Window& w = windows[u];
             const int pick = int(random.bounded(100));
             QString command, postRow;
-            bool loadedKept = false;
+            bool loadedKept = false, saving = false;
             if (!w.open || pick < 15) {
                 const QString file = base + (QFileInfo::exists(dir_.filePath("Downloads/" + base + ".of9")) ? ".of9" : ".ofx");
                 keepStep(w);
                 // The user's own kept rows are offered: Yes loads them, No the statement.
-                const bool own = std::any_of(kept.begin(), kept.end(), [&](const auto& kv) { return !booked.count(kv.first); });
+                QStringList keptLike;
+                for (const auto& [row, memo] : kept)
+                    if (isLike(row)) keptLike << row;
+                const QStringList keptCovered = likeCovered(keptLike);
+                const bool own = std::any_of(kept.begin(), kept.end(), [&](const auto& kv) {
+                    return isLike(kv.first) ? !keptCovered.contains(kv.first) : !booked.count(kv.first);
+                });
                 const bool declines = own && random.bounded(4) == 0;
                 command = (declines ? "open-no " : "open ") + file;
-                w = Window{true, {}, false, {}, false, {}, {}, w.asked, {}};
+                w = Window{true, {}, false, {}, false, {}, {}, w.asked, {}, {}};
                 if (own && !declines) {
                     for (const auto& [row, memo] : kept)
-                        if (!booked.count(row)) w.grid[row] = memo;
+                        if (isLike(row) ? !keptCovered.contains(row) : !booked.count(row)) w.grid[row] = memo;
+                    w.likeHeld = keptLike;
                     w.fileAtSync = kept;
                     w.read = true;
                     loadedKept = true; // its like rows' order is read after the load
                 } else {
+                    const QStringList covered = likeCovered(likeRows);
                     for (const QString& row : rows) {
-                        if (!booked.count(row)) w.grid[row] = QString();
-                        if (row.contains('#')) w.order[nameOf(row)] << row;
+                        if (isLike(row) ? !covered.contains(row) : !booked.count(row)) w.grid[row] = QString();
+                        if (isLike(row)) w.order[nameOf(row)] << row;
                     }
+                    w.likeHeld = likeRows;
                     if (declines) w.fileAtLoad = kept;
                 }
                 w.shown = w.grid;
@@ -2028,41 +2102,131 @@ protected:
                 // Yes to writing over the file (when it is there): the rows not loaded are written
                 // over; rows changed on both sides are asked about (No: the file's).
                 command = "save";
-                if (!w.grid.empty()) {
-                    const bool over = !kept.empty();
-                    const bool both = anyOnBoth(w, over);
-                    if (both) ++w.asked;
-                    save(w, false, {}, over);
-                }
+                saving = true;
             } else if (pick < 85) {
                 QStringList can;
                 for (const auto& [row, memo] : w.grid)
-                    if (postable.contains(row)) can << row;
+                    if (busy || !isLike(row)) can << row;
                 if (can.isEmpty()) continue;
                 postRow = can[int(random.bounded(int(can.size())))];
                 command = "post-nth " + address(w, postRow);
             } else {
                 command = "close-restart";
                 keepStep(w);
-                w = Window{false, {}, false, {}, false, {}, {}, w.asked, {}};
+                w = Window{false, {}, false, {}, false, {}, {}, w.asked, {}, {}};
             }
-            SCOPED_TRACE(QString("step %1: window %2 %3").arg(step).arg(u).arg(command).toStdString());
-            const QString answer = programs[u]->Do(command);
-            ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString();
+            // Now and then the other window takes a step while a box of this one is up: the
+            // question before writing over rows changed on both sides (a save's, or a Post's
+            // before its run), or the Post's box of the rows found in the books (after the run,
+            // before the rows left are kept). These programs answer No to the question.
+            const int v = 1 - u;
+            const bool over = saving && !kept.empty();
+            Memos named; // the rows the question names, with the file's rows of each then
+            QString holdFor;
+            if ((saving && !w.grid.empty()) || !postRow.isEmpty()) {
+                named = bothRows(w, over);
+                if (!named.empty())
+                    holdFor = "Write over them";
+                else if (!postRow.isEmpty() && refusedIn(w, postRow))
+                    holdFor = kAlreadyBooked;
+                else if (!postRow.isEmpty())
+                    holdFor = "Post "; // the question whether to post
+            }
+            const bool hold = busy && !holdFor.isEmpty() && windows[v].open && random.bounded(3) != 0;
+            QString vCommand, vPostRow;
+            if (hold) {
+                const int kind = int(random.bounded(3));
+                Window& o = windows[v];
+                if (kind == 2 && !o.grid.empty()) {
+                    vPostRow = std::next(o.grid.begin(), int(random.bounded(int(o.grid.size()))))->first;
+                    vCommand = "post-nth " + address(o, vPostRow);
+                } else {
+                    vCommand = kind == 1 ? "close-restart" : "save";
+                }
+            }
+            SCOPED_TRACE(QString("step %1: window %2 %3%4")
+                             .arg(step)
+                             .arg(u)
+                             .arg(command, hold ? " (while its box is up, window " + QString::number(v) + " " + vCommand + ")"
+                                                : QString())
+                             .toStdString());
+            QString answer;
+            if (hold) {
+                programs[u]->Send("hold " + holdFor + "|" + command);
+                answer = programs[u]->Answer();
+                // A row to post that is not checked (a Post unticked it) is not posted: no box.
+                if (!answer.startsWith("box"))
+                    ASSERT_TRUE(answer.startsWith("ok") && answer.endsWith("; count 0")) << answer.toStdString();
+            }
+            if (!hold) {
+                if (saving) saveStep(w);
+                answer = programs[u]->Do(command);
+                ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString();
+                if (!postRow.isEmpty() && answer.section("; count ", 1).section(';', 0, 0).toInt() == 1) {
+                    // Asked before the run, the row to post still among the rows shown.
+                    const bool both = anyOnBoth(w, false);
+                    if (both) ++w.asked;
+                    save(w, !both, postOf(w, postRow), false);
+                }
+            } else if (answer.startsWith("box")) {
+                // What the step did before its box.
+                QStringList inBooks;
+                const bool confirming = holdFor == "Post ";
+                if (holdFor == kAlreadyBooked) inBooks = postOf(w, postRow);
+                else if (!confirming) ++w.asked;
+                // The other window's step; it must not wait for this one's box.
+                programs[v]->Send(vCommand);
+                QElapsedTimer waited;
+                waited.start();
+                QString vAnswer = programs[v]->Answer([&] { return waited.elapsed() < 60000; });
+                if (vAnswer.isEmpty()) {
+                    ADD_FAILURE() << "window " << v << " waited for window " << u << "'s box";
+                    programs[u]->Send("go");
+                    vAnswer = programs[v]->Answer();
+                }
+                ASSERT_TRUE(vAnswer.startsWith("ok")) << vAnswer.toStdString();
+                Window& o = windows[v];
+                if (vCommand == "save") {
+                    saveStep(o);
+                } else if (vCommand == "close-restart") {
+                    keepStep(o);
+                    o = Window{false, {}, false, {}, false, {}, {}, o.asked, {}, {}};
+                } else if (vAnswer.section("; count ", 1).section(';', 0, 0).toInt() == 1) {
+                    const bool both = anyOnBoth(o, false);
+                    if (both) ++o.asked;
+                    save(o, !both, postOf(o, vPostRow), false);
+                }
+                programs[u]->Send("go");
+                answer = programs[u]->Answer();
+                ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString();
+                // The rest of the step: a Post runs after its question; the rows are counted
+                // again when written, and a transaction changed on both sides that the question
+                // did not name as the file holds it now is asked about again (No again).
+                if (confirming) {
+                    // Asked to post before anything else: the whole Post comes after the other
+                    // window's step.
+                    const bool both = anyOnBoth(w, false);
+                    if (both) ++w.asked;
+                    save(w, !both, postOf(w, postRow), false);
+                } else {
+                if (!postRow.isEmpty() && holdFor != kAlreadyBooked) inBooks = postOf(w, postRow);
+                if (holdFor == kAlreadyBooked ? anyOnBoth(w, false) : askedAgain(w, named, over)) ++w.asked;
+                if (saving) {
+                    if (!w.grid.empty()) save(w, false, {}, over);
+                } else {
+                    save(w, false, inBooks, false);
+                }
+                }
+            }
             if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE"))
-                std::cerr << step << " window " << u << ": " << answer.toStdString() << std::endl;
+                std::cerr << step << " window " << u << ": " << answer.toStdString()
+                          << (hold ? " (while its box was up, window " + std::to_string(v) + ": " + vCommand.toStdString() + ")"
+                                   : std::string())
+                          << std::endl;
             // The kept rows loaded: the grid holds the file's lines in the file's order.
             if (loadedKept)
                 for (const auto& [row, memo] : keptLines())
                     if (row.contains('#')) w.order[nameOf(row)] << row;
-            if (!postRow.isEmpty() && answer.section("; count ", 1).section(';', 0, 0).toInt() == 1) {
-                // Asked before the run, the row to post still among the rows shown.
-                const bool both = anyOnBoth(w, false);
-                if (both) ++w.asked;
-                if (!booked.count(postRow)) booked[postRow] = w.grid[postRow];
-                w.grid.erase(postRow);
-                save(w, !both, {postRow}, false);
-            }
 
             double inBooks = 0;
             for (const auto& [row, memo] : booked) {
@@ -2401,6 +2565,116 @@ TEST_F(TwoUsers, AnotherUsersPostOfOneOfTwoLikeFeesKeepsMyMemoOnTheOther) {
     EXPECT_EQ(GetTrnCell(ColMemo, fee).trimmed().toStdString(), "Anna: second fee");
 }
 
+// Two fees alike to the books: alike in every text, or in every text but the FITID (which the
+// books do not keep). One booking is one statement transaction's: the other fee is ready to
+// post while the books hold one such fee, and is matched once they hold two.
+// The cases: the statement, and which fee I post first (0 the first, 1 the second).
+class TwoUsersLikeFees : public TwoUsers, public ::testing::WithParamInterface<std::tuple<const char*, int>> {
+protected:
+    static QString File() { return std::get<0>(GetParam()); }
+    static int FirstPosted() { return std::get<1>(GetParam()); }
+    void StartWithTheStatement() {
+        ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+        for (const QString& where : {"Downloads", "originals"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_FIXTURES_DIR "/kept/") + File(), dir_.filePath(where + "/" + File())));
+        SetKeptRowsOwner(kMyLogin);
+    }
+    QString Archived() const { return File().chopped(1) + "9"; }
+    static double Fees() {
+        return Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Journal_No = 1 AND Status > 0 AND "
+                      "Check_No >= 0 AND ABS(Amount - 7.5) < 0.001");
+    }
+    // The review rows of the fee, posted here or not, hidden or not.
+    static std::vector<int> FeeRows() {
+        std::vector<int> rows;
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (GetTrnCell(ColRawName, r).startsWith("Account maintenance fee")) rows.push_back(r);
+        return rows;
+    }
+    // The row alone is checked and posted.
+    void PostOnly(int row) {
+        for (int r : ProgramUser::ReviewRows())
+            if (r != row && !ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && IsPostChecked(r))
+                ASSERT_NO_FATAL_FAILURE(Me().Tick(r));
+        if (!IsPostChecked(row)) ASSERT_NO_FATAL_FAILURE(Me().Tick(row));
+        ASSERT_TRUE(IsPostChecked(row));
+        ASSERT_NO_FATAL_FAILURE(Me().Post());
+    }
+};
+
+// The other window posts one fee (either) while I look at both: to the books that booking is
+// the first fee's, so my Post of the second books it, and my Post of the first is refused, the
+// books holding both.
+TEST_P(TwoUsersLikeFees, TheSecondFeeIsBookedAfterTheOtherWindowPostedOneAndTheFirstIsNotBookedAgain) {
+    ASSERT_NO_FATAL_FAILURE(StartWithTheStatement());
+    otherLogin_ = kMyLogin;
+    ASSERT_NO_FATAL_FAILURE(Me().Load(File()));
+    const std::vector<int> fees = FeeRows();
+    ASSERT_EQ(fees.size(), 2u);
+    for (int r : fees) ASSERT_FALSE(IsRowMatched(r));
+    const int first = fees[0], second = fees[1];
+    const double before = Fees();
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open " + File()));
+    ASSERT_EQ(Other().Do(QString("post-nth Account maintenance fee|%1").arg(FirstPosted() + 1)).section("; count ", 1).toStdString(),
+              "1");
+    ASSERT_EQ(Fees(), before + 1);
+
+    ASSERT_NO_FATAL_FAILURE(PostOnly(second));
+    EXPECT_EQ(Me().prompter.Count(kAlreadyBooked), 0) << Me().prompter.prompts.join("\n").toStdString();
+    EXPECT_TRUE(IsRowPosted(second));
+    EXPECT_EQ(Fees(), before + 2) << "the second fee is booked";
+
+    if (!IsRowMatched(first)) ASSERT_NO_FATAL_FAILURE(PostOnly(first));
+    EXPECT_FALSE(IsRowPosted(first));
+    EXPECT_TRUE(IsRowMatched(first));
+    EXPECT_EQ(Fees(), before + 2) << "the first fee is not booked twice";
+}
+
+// I post one fee and keep a memo on the other. Loaded again from the kept file, the other is
+// ready to post while the books hold one fee; once the other user posted it from the
+// statement, the fees come up matched.
+TEST_P(TwoUsersLikeFees, AKeptLikeFeeIsReadyWhileTheBooksHoldOneAndMatchedWhenTheyHoldTwo) {
+    ASSERT_NO_FATAL_FAILURE(StartWithTheStatement());
+    ASSERT_NO_FATAL_FAILURE(Me().Load(File()));
+    std::vector<int> fees = FeeRows();
+    ASSERT_EQ(fees.size(), 2u);
+    const int kept = fees[size_t(1 - FirstPosted())];
+    hands::ReplaceInCell(ProgramUser::Main()->grdMVTrn, kept - 1, ColMemo - 1, "Anna: second fee");
+    hands::Settle();
+    const double before = Fees();
+    ASSERT_NO_FATAL_FAILURE(PostOnly(fees[size_t(FirstPosted())]));
+    ASSERT_EQ(Fees(), before + 1);
+    ASSERT_TRUE(Kept(File().chopped(4)).contains(Encoded("Anna: second fee")));
+
+    Me().prompter.answer = [](const QString& p) { return p.contains("Load them instead") ? int(vb::vbYes) : 0; };
+    ASSERT_NO_FATAL_FAILURE(Me().Load(Archived()));
+    fees = FeeRows();
+    ASSERT_EQ(fees.size(), 1u);
+    EXPECT_EQ(GetTrnCell(ColMemo, fees[0]).trimmed().toStdString(), "Anna: second fee");
+    EXPECT_FALSE(IsRowMatched(fees[0])) << "the one fee in the books is the first's";
+    EXPECT_TRUE(IsPostChecked(fees[0]));
+
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open " + Archived()));
+    ASSERT_EQ(Other().Do("post-nth Account maintenance fee|2").section("; count ", 1).toStdString(), "1");
+    ASSERT_EQ(Fees(), before + 2);
+    // The statement itself (No to my kept rows): both fees come up matched.
+    Me().prompter.answer = [](const QString& p) { return p.contains("Load them instead") ? int(vb::vbNo) : 0; };
+    ASSERT_NO_FATAL_FAILURE(Me().Load(Archived()));
+    ASSERT_EQ(FeeRows().size(), 2u);
+    for (int r : FeeRows()) {
+        EXPECT_TRUE(IsRowMatched(r)) << "the books hold both fees";
+        EXPECT_FALSE(IsPostChecked(r));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, TwoUsersLikeFees,
+                         ::testing::Combine(::testing::Values("fx032126.ofx", "fx032226.ofx"), ::testing::Values(0, 1)),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, int>>& info) {
+                             return std::string(std::get<0>(info.param) == std::string("fx032126.ofx") ? "WithFitIds"
+                                                                                                      : "WithoutFitIds") +
+                                    (std::get<1>(info.param) == 0 ? "_FirstPostedFirst" : "_SecondPostedFirst");
+                         });
+
 // MARAVEL_KEPT_WALK_SEED=n walks once more with that seed (and more steps).
 TEST_F(TwoUsers, AWalkOfTwoUsersOnOneFolderNeverLosesAStatementOrAKeptRow) {
     ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
@@ -2430,6 +2704,30 @@ TEST_F(TwoUsers, AWalkOfTwoWindowsOfOneUserKeepsLikeRowsApart) {
                           "fx032126",
                           {"Interest on cash balance", "Account maintenance fee#1", "Account maintenance fee#2"});
 }
+
+// The same walk posting the like fees too, in either window, with the other window saving,
+// closing or posting while a box of this one is up (the question whether to post, the one
+// about rows changed on both sides, the box of rows found in the books). Seeds shown failing
+// with a fault put back: with one booking taken for both like fees, 3 at step 15 and 34 at
+// step 6; with like transactions sharing one key, 34 at step 3.
+// MARAVEL_KEPT_WALK_SEED=n (and MARAVEL_KEPT_WALK_STEPS) walks with another seed.
+class TwoWindowsPostingLikeRows : public TwoUsers, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TwoWindowsPostingLikeRows, PostEachLikeRowOnceAndStepWhileABoxIsUp) {
+    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    for (const QString& where : {"Downloads", "originals"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_FIXTURES_DIR "/kept/fx032126.ofx"),
+                                dir_.filePath(where + "/fx032126.ofx")));
+    const bool seeded = qEnvironmentVariableIsSet("MARAVEL_KEPT_WALK_SEED");
+    OneUserTwoWindowsWalk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_SEED")) : quint32(GetParam()),
+                          qEnvironmentVariableIsSet("MARAVEL_KEPT_WALK_STEPS") ? qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_STEPS")
+                                                                              : 40,
+                          "fx032126",
+                          {"Interest on cash balance", "Account maintenance fee#1", "Account maintenance fee#2"}, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, TwoWindowsPostingLikeRows, ::testing::Values(3, 34),
+                         [](const ::testing::TestParamInfo<int>& info) { return "seed" + std::to_string(info.param); });
 
 // MARAVEL_WALK_SEED=n walks once more with that seed.
 TEST_F(TwoUsers, AWalkOfTwoUsersNeverBooksAStatementRowTwice_MariaDB) {
@@ -2505,8 +2803,29 @@ TEST(DISABLED_TwoUsersOther, Steps) {
     user.prompter.answer = [](const QString& prompt) {
         return prompt.contains("Write over them with the transactions shown?") ? int(vb::vbYes) : 0;
     };
-    testsupport::AnswerSteps("two-users: ", [&](const QString& step) {
+    std::function<QString(const QString&)> run = [&](const QString& step) -> QString {
         const QString word = step.section(' ', 0, 0), arg = step.section(' ', 1);
+        if (word == "hold") {
+            // "hold <text>|<step>": the step, which stops at its first box holding the text and
+            // says so ("two-users: box ..."), going on (answering the box as always) once "go"
+            // is read: another copy steps meanwhile.
+            const QString text = arg.section('|', 0, 0);
+            const auto answer = user.prompter.answer;
+            bool held = false;
+            user.prompter.answer = [&, answer](const QString& p) {
+                if (!held && p.contains(text)) {
+                    held = true;
+                    std::cout << "two-users: box " << QString(p).replace("\r\n", " / ").toStdString() << std::endl;
+                    std::string go;
+                    std::getline(std::cin, go);
+                }
+                return answer ? answer(p) : 0;
+            };
+            const QString done = run(arg.section('|', 1));
+            user.prompter.answer = answer;
+            // A post of a row not ready (not checked) posts nothing and asks nothing.
+            return held || done.endsWith("; count 0") ? done : "failed " + step + ": no box held " + text + "; " + done;
+        }
         QString boxes;
         const int failuresBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
         const int boxesBefore = int(user.prompter.prompts.size());
@@ -2615,6 +2934,7 @@ TEST(DISABLED_TwoUsersOther, Steps) {
         if (count >= 0) answer += "; count " + QString::number(count);
         if (word == "memos") answer += "; memos " + memos;
         return answer;
-    });
+    };
+    testsupport::AnswerSteps("two-users: ", run);
 }
 
