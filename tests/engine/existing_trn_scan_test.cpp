@@ -14,6 +14,7 @@
 #include "support/scripted.h"
 
 #include <QColor>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -293,6 +294,10 @@ TEST_P(ExistingTrnDb, ARefreshReadsOnlyWhatChangedAndEqualsAWholeRead) {
          [&] { trn("Status = 8, Amount = 12.32 WHERE Trans_No = 300 AND Yr = 2024"); }, {300}},
         {"check number 3 up with the amount 17 cents lower",
          [&] { trn("Check_No = 1004, Amount = 25.33 WHERE Trans_No = 3 AND Yr = 2024"); }, {3}},
+        // The same edit of two rows of one range, at the same place from their ends: a digest
+        // that only XORs linear row hashes (CRCs) would see the two changes cancel.
+        {"two transactions of one range given the same investment memo",
+         [&] { trn("InvMemo_No = 9 WHERE Trans_No IN (1, 3) AND Yr = 2024"); }, {1, 3}},
         {"a number used again",
          [this] {
              Exec("DELETE FROM Transactions WHERE Trans_No = 300 AND Yr = 2024");
@@ -368,6 +373,43 @@ TEST_P(ExistingTrnDb, ARefreshReadsOnlyWhatChangedAndEqualsAWholeRead) {
         }
     }
     SetExistingTrnScan(ExistingTrnTableScan);
+}
+
+// A refresh of a SQLite file without TransChanges reads the pages as a reader sees them: the
+// write-ahead log's committed frames over the file's, without copying the log into the file
+// (which syncs both files to the disk, most of a refresh's time). A refresh writes nothing: the
+// file's bytes stay as they were, and the change written by another copy, still in the log, is
+// read.
+TEST_P(ExistingTrnDb, ARefreshWritesNothingToTheBooksFile) {
+    if (Engine() != db::Engine::SQLite) GTEST_SKIP() << "a SQLite file's own pages";
+    for (const char* t : {"Trn", "Dis"})
+        for (const char* w : {"Ins", "Upd", "Del"})
+            Exec(QString("DROP TRIGGER TransChanges%1%2").arg(t, w));
+    Journal();
+    ResetTrnEngine();
+    InitTrnEngine(kJournal, 3);
+    ReadExistingTrnOnce();
+    ASSERT_EQ(GridNumbers(), (std::vector<long>{3, 5, 1}));
+    const auto fileBytes = [this] {
+        QFile f(Database().Name());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // Another copy's changes: one transaction added, an older one's amount changed.
+    {
+        auto other = SecondConnection();
+        other->Execute("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                       "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, 7, 2024, 3, 100, -1, "
+                       "4, '2024-03-04', 2, 42.5, 620, 0, 0)");
+        other->Execute("UPDATE Transactions SET Amount = 26.5 WHERE Trans_No = 3 AND Yr = 2024");
+    }
+    const QByteArray before = fileBytes();
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_TRUE(RefreshExistingTrn());
+    EXPECT_EQ(fileBytes(), before) << "the refresh wrote to the books' file";
+    const auto refreshed = GridCells();
+    EXPECT_EQ(GridNumbers(), (std::vector<long>{3, 5, 7, 1}));
+    ReadExistingTrn(kJournal);
+    EXPECT_EQ(refreshed, GridCells());
 }
 
 namespace {

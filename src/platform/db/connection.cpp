@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #ifdef MARAVEL_HAVE_MARIADB_CLIENT
@@ -1090,6 +1091,63 @@ quint64 HashBytes(const unsigned char* p, size_t n) {
     return h;
 }
 
+// The pages a write-ahead log holds for readers: each page's newest frame up to the log's last
+// whole commit, by offset in the log, and the file's page count that commit gives (0 when the
+// log holds no commit, or no log is there). A frame counts only while its salts are the log's
+// and the checksums, chained from the log's header through every frame before it, hold: what a
+// writer has not finished writing, or frames left over from before the log was restarted, are
+// not the books. This is how SQLite itself finds a log's frames when it opens one.
+struct LogPages {
+    std::unordered_map<qint64, qint64> frames; // page number -> offset of its page bytes
+    qint64 pageCount = 0;
+};
+
+bool ReadLogPages(const QString& path, int pageSize, QByteArray& log, LogPages& out) {
+    out = {};
+    QFile file(path);
+    if (!file.exists()) return true;
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    log = file.readAll();
+    const auto* p = reinterpret_cast<const unsigned char*>(log.constData());
+    const qint64 size = log.size();
+    if (size < 32) return true;
+    const quint32 magic = LiteU32(p);
+    if (magic != 0x377f0682 && magic != 0x377f0683) return true; // not a log: nothing in it counts
+    if (qint64(LiteU32(p + 8)) != pageSize) return true;
+    const bool bigEndian = magic & 1;
+    const auto word = [bigEndian](const unsigned char* w) {
+        return bigEndian ? LiteU32(w) : (quint32(w[3]) << 24 | quint32(w[2]) << 16 | quint32(w[1]) << 8 | w[0]);
+    };
+    quint32 s0 = 0, s1 = 0;
+    const auto checksum = [&](const unsigned char* d, qint64 n) {
+        for (qint64 i = 0; i + 8 <= n; i += 8) {
+            s0 += word(d + i) + s1;
+            s1 += word(d + i + 4) + s0;
+        }
+    };
+    checksum(p, 24);
+    if (s0 != LiteU32(p + 24) || s1 != LiteU32(p + 28)) return true;
+    const quint32 salt1 = LiteU32(p + 16), salt2 = LiteU32(p + 20);
+    std::vector<std::pair<qint64, qint64>> pending;
+    for (qint64 at = 32; at + 24 + pageSize <= size; at += 24 + pageSize) {
+        const unsigned char* f = p + at;
+        if (LiteU32(f + 8) != salt1 || LiteU32(f + 12) != salt2) break;
+        checksum(f, 8);
+        checksum(f + 24, pageSize);
+        if (s0 != LiteU32(f + 16) || s1 != LiteU32(f + 20)) break;
+        const qint64 page = LiteU32(f);
+        if (page < 1) break;
+        pending.push_back({page, at + 24});
+        if (const quint32 commitSize = LiteU32(f + 4); commitSize != 0) {
+            for (const auto& [no, offset] : pending)
+                out.frames[no] = offset;
+            pending.clear();
+            out.pageCount = commitSize;
+        }
+    }
+    return true;
+}
+
 // A whole number stored under a record's serial type (false for anything else).
 bool LiteWhole(qint64 type, const unsigned char* p, const unsigned char* end, qint64& value) {
     static const int sizes[] = {0, 1, 2, 3, 4, 6, 8};
@@ -1134,9 +1192,10 @@ std::optional<std::vector<std::pair<qint64, quint64>>> Connection::TablePageDige
     sqlite3_file* file = nullptr;
     if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
         return std::nullopt;
-    // The file's pages are the books only once the write-ahead log's frames are copied back into
-    // it: a passive checkpoint copies them when no reader holds older ones, and the file's data
-    // version, the same before it and under the read lock below, shows nobody committed since.
+    // The books are the file's pages with the write-ahead log's committed frames over them, read
+    // as a reader reads them, without copying the log back into the file (a checkpoint, which
+    // syncs both files to the disk: most of a refresh's time on a busy disk). The file's data
+    // version, the same before and under the read lock below, shows nobody committed meanwhile.
     const auto dataVersion = [db]() -> qint64 {
         sqlite3_stmt* v = nullptr;
         qint64 version = -1;
@@ -1147,13 +1206,11 @@ std::optional<std::vector<std::pair<qint64, quint64>>> Connection::TablePageDige
         return version;
     };
     const qint64 versionBefore = dataVersion();
-    int logFrames = 0, copiedFrames = 0;
-    if (versionBefore < 0 ||
-        sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames) != SQLITE_OK ||
-        logFrames != copiedFrames)
-        return std::nullopt;
-    // The statement, stepped to its row and kept there, holds the read lock: no writer commits
-    // to the file, and no checkpoint copies later frames into it, while the pages are read.
+    if (versionBefore < 0) return std::nullopt;
+    // The statement, stepped to its row and kept there, holds the read lock: no checkpoint copies
+    // frames into the file, nor restarts the log, while the pages are read. A writer may still
+    // add frames to the log; the frames read are then a later whole commit's, which the next
+    // refresh finds by the moved data version.
     const QByteArray name = table.toUtf8();
     // The entity, year and number columns' places in the table's records.
     int place[3] = {-1, -1, -1};
@@ -1194,19 +1251,33 @@ std::optional<std::vector<std::pair<qint64, quint64>>> Connection::TablePageDige
         ~Finalize() { sqlite3_finalize(s); }
     } finalize{stmt};
     if (sqlite3_step(stmt) != SQLITE_ROW) return std::nullopt;
-    const qint64 root = sqlite3_column_int64(stmt, 0), pages = sqlite3_column_int64(stmt, 1);
+    const qint64 root = sqlite3_column_int64(stmt, 0), filePages = sqlite3_column_int64(stmt, 1);
     if (dataVersion() != versionBefore) return std::nullopt;
     unsigned char head[100];
     if (file->pMethods->xRead(file, head, 100, 0) != SQLITE_OK) return std::nullopt;
     if (std::memcmp(head, "SQLite format 3", 16) != 0) return std::nullopt;
     const int pageSize = head[16] == 0 && head[17] == 1 ? 65536 : (head[16] << 8 | head[17]);
     const int usable = pageSize - head[20];
-    if (pageSize < 512 || usable < 480 || root < 2 || root > pages) return std::nullopt;
+    if (pageSize < 512 || usable < 480) return std::nullopt;
+    QByteArray log;
+    LogPages logPages;
+    const char* fileName = sqlite3_db_filename(db, "main");
+    // Only a file in WAL mode (its header's read and write versions 2) reads a log at all.
+    if (!fileName || !*fileName ||
+        (head[18] == 2 && !ReadLogPages(QString::fromUtf8(fileName) + QStringLiteral("-wal"), pageSize, log, logPages)))
+        return std::nullopt;
+    // A commit the log holds beyond the read lock's may have grown the file.
+    const qint64 pages = std::max(filePages, logPages.pageCount);
+    if (root < 2 || root > pages) return std::nullopt;
 
     std::vector<unsigned char> page(static_cast<size_t>(pageSize)), spill(static_cast<size_t>(pageSize));
     const auto read = [&](qint64 no, std::vector<unsigned char>& into) {
-        return no >= 1 && no <= pages &&
-               file->pMethods->xRead(file, into.data(), pageSize, (no - 1) * qint64(pageSize)) == SQLITE_OK;
+        if (no < 1 || no > pages) return false;
+        if (const auto f = logPages.frames.find(no); f != logPages.frames.end()) {
+            std::memcpy(into.data(), log.constData() + f->second, size_t(pageSize));
+            return true;
+        }
+        return file->pMethods->xRead(file, into.data(), pageSize, (no - 1) * qint64(pageSize)) == SQLITE_OK;
     };
     std::vector<std::pair<qint64, quint64>> parts; // range, page hash
     std::vector<qint64> stack{root};
