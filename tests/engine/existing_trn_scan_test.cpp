@@ -15,6 +15,7 @@
 
 #include <QColor>
 #include <QFile>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -410,6 +411,52 @@ TEST_P(ExistingTrnDb, ARefreshWritesNothingToTheBooksFile) {
     EXPECT_EQ(GridNumbers(), (std::vector<long>{3, 5, 7, 1}));
     ReadExistingTrn(kJournal);
     EXPECT_EQ(refreshed, GridCells());
+}
+
+// Between two refreshes the log may be copied into the file and begun again by another copy:
+// a page the new log wrote at a place the old one had already passed is read again all the
+// same, as is every change made before the log began again.
+TEST_P(ExistingTrnDb, ARefreshAfterTheLogBeganAgainReadsEveryChange) {
+    if (Engine() != db::Engine::SQLite) GTEST_SKIP() << "a SQLite file's own log";
+    for (const char* t : {"Trn", "Dis"})
+        for (const char* w : {"Ins", "Upd", "Del"})
+            Exec(QString("DROP TRIGGER TransChanges%1%2").arg(t, w));
+    Journal();
+    ResetTrnEngine();
+    InitTrnEngine(kJournal, 3);
+    ReadExistingTrnOnce();
+    auto other = SecondConnection();
+    const auto sameAsAWholeRead = [] {
+        const auto refreshed = GridCells();
+        ReadExistingTrn(kJournal);
+        EXPECT_EQ(refreshed, GridCells());
+    };
+    other->Execute("UPDATE Transactions SET Amount = 26.5 WHERE Trans_No = 3 AND Yr = 2024");
+    EXPECT_TRUE(RefreshExistingTrn());
+    sameAsAWholeRead();
+    struct Case {
+        const char* name;
+        const char* before; // made before the log is copied and begun again
+        const char* after;  // the new log's first write
+    };
+    const Case cases[] = {
+        {"a change in the new log only", nullptr, "UPDATE Transactions SET Amount = 1001 WHERE Trans_No = 5 AND Yr = 2024"},
+        {"a change copied into the file before the log began again",
+         "UPDATE Transactions SET Status = 8 WHERE Trans_No = 3 AND Yr = 2024",
+         "UPDATE Payee SET Pay_Name = 'Acme' WHERE Pay_No = 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.before) other->Execute(c.before);
+        // Copied whole into the file: the next write begins the log again, with other salts.
+        QSqlQuery ckpt = other->Run("PRAGMA wal_checkpoint(RESTART)");
+        ASSERT_TRUE(ckpt.next());
+        ASSERT_EQ(ckpt.value(0).toInt(), 0) << "the log copied whole";
+        ckpt.finish();
+        other->Execute(c.after);
+        RefreshExistingTrn();
+        sameAsAWholeRead();
+    }
 }
 
 namespace {

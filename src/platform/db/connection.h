@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+class QFile;
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -276,6 +278,28 @@ private:
         std::vector<qint64> ranges;
     };
     std::unordered_map<QString, std::unordered_map<qint64, PageMemo>> pageMemo_;
+    // The write-ahead log as each memo's last whole reading left it (end 0: no such reading).
+    struct PageMemoLog {
+        quint32 salt1 = 0, salt2 = 0;
+        qint64 end = 0;
+    };
+    std::unordered_map<QString, PageMemoLog> pageMemoLog_;
+    // What TablePageDigests last read of the file's write-ahead log, up to its last whole commit:
+    // the log's salts (a restarted log has others), where that commit ended and the checksums
+    // there, and each page's newest frame. Committed frames stay as they are until the log is
+    // restarted, so the next reading goes on from there.
+    struct LogRead {
+        QString path;
+        int pageSize = 0;
+        quint32 salt1 = 0, salt2 = 0, sum0 = 0, sum1 = 0;
+        qint64 end = 0; // 0: nothing read
+        qint64 pageCount = 0;
+        std::unordered_map<qint64, qint64> frames; // page number -> offset of its bytes in the log
+    };
+    LogRead logRead_;
+    // Reads the log's frames written since logRead_'s reading (all of them when it was restarted);
+    // false when the log cannot be read.
+    bool ReadLog(QFile& log, int pageSize);
     QString database_;
     Engine engine_ = Engine::Auto;
     bool inTransaction_ = false;
