@@ -191,9 +191,11 @@ public:
     // `year` (the three columns named, all holding whole numbers), in range order. Taken from the file's pages, not from the rows: each page of the table that holds
     // such a row gives its bytes' hash to the ranges of the rows it holds, so any write to a row
     // (or beside it on its page) changes its range's digest, at the cost of reading the table's
-    // pages rather than decoding every row. Empty when the file cannot tell this way (a server,
-    // a file in WAL mode, this session's own write transaction open, a page it does not know):
-    // the caller then digests the rows.
+    // pages rather than decoding every row. The pages are read as a reader sees them: a WAL
+    // file's committed log frames over the file's own, the log never copied into the file (a
+    // refresh writes nothing), and a page no frame wrote since the last reading is taken from
+    // it unread. Empty when the file cannot tell this way (a server, this session's own write
+    // transaction open, a page it does not know): the caller then digests the rows.
     std::optional<std::vector<std::pair<qint64, quint64>>> TablePageDigests(const QString& table,
                                                                             const QStringList& columns,
                                                                             qint64 entity, qint64 year, qint64 width);
