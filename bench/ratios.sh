@@ -131,11 +131,13 @@ for kind in marks suite; do
     n="BM_ExistingBooks/$engine/$kind/iterations:1/real_time"
     k="$engine, $kind"
     # On books without the marks a change in older transactions is found by digesting them all,
-    # and a server keeps no change counter of its own but its log position.
+    # and a server keeps no change counter of its own but its log position: after any change
+    # the server reads every row of the year's transactions and lines once (see the README's
+    # "Speed"), 15 to 25 times a matching of 1,000 rows that reads nothing on a busy machine.
     one_new=0.05 older=0.05 matching=1.5 unchanged=0.05
     if [ "$kind" = suite ]; then
       older=0.1 matching=2
-      [ "$engine" = MariaDB ] && { unchanged=0.25 one_new=0.5 older=0.5; }
+      [ "$engine" = MariaDB ] && { unchanged=0.25 one_new=0.5 older=0.5 matching=30; }
     fi
     row "Books: first read / bare SELECT ($k)" "$(value "$f" "$n" first_read_per_bare_select)" le 2 '%.2f'
     row "Books: refresh, nothing changed / read ($k)" "$(value "$f" "$n" refresh_unchanged_per_read)" le $unchanged '%.4f'

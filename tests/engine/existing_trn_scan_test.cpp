@@ -14,6 +14,8 @@
 #include "support/scripted.h"
 
 #include <QColor>
+#include <QFile>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -293,6 +295,10 @@ TEST_P(ExistingTrnDb, ARefreshReadsOnlyWhatChangedAndEqualsAWholeRead) {
          [&] { trn("Status = 8, Amount = 12.32 WHERE Trans_No = 300 AND Yr = 2024"); }, {300}},
         {"check number 3 up with the amount 17 cents lower",
          [&] { trn("Check_No = 1004, Amount = 25.33 WHERE Trans_No = 3 AND Yr = 2024"); }, {3}},
+        // The same edit of two rows of one range, at the same place from their ends: a digest
+        // that only XORs linear row hashes (CRCs) would see the two changes cancel.
+        {"two transactions of one range given the same investment memo",
+         [&] { trn("InvMemo_No = 9 WHERE Trans_No IN (1, 3) AND Yr = 2024"); }, {1, 3}},
         {"a number used again",
          [this] {
              Exec("DELETE FROM Transactions WHERE Trans_No = 300 AND Yr = 2024");
@@ -368,6 +374,89 @@ TEST_P(ExistingTrnDb, ARefreshReadsOnlyWhatChangedAndEqualsAWholeRead) {
         }
     }
     SetExistingTrnScan(ExistingTrnTableScan);
+}
+
+// A refresh of a SQLite file without TransChanges reads the pages as a reader sees them: the
+// write-ahead log's committed frames over the file's, without copying the log into the file
+// (which syncs both files to the disk, most of a refresh's time). A refresh writes nothing: the
+// file's bytes stay as they were, and the change written by another copy, still in the log, is
+// read.
+TEST_P(ExistingTrnDb, ARefreshWritesNothingToTheBooksFile) {
+    if (Engine() != db::Engine::SQLite) GTEST_SKIP() << "a SQLite file's own pages";
+    for (const char* t : {"Trn", "Dis"})
+        for (const char* w : {"Ins", "Upd", "Del"})
+            Exec(QString("DROP TRIGGER TransChanges%1%2").arg(t, w));
+    Journal();
+    ResetTrnEngine();
+    InitTrnEngine(kJournal, 3);
+    ReadExistingTrnOnce();
+    ASSERT_EQ(GridNumbers(), (std::vector<long>{3, 5, 1}));
+    const auto fileBytes = [this] {
+        QFile f(Database().Name());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // Another copy's changes: one transaction added, an older one's amount changed.
+    {
+        auto other = SecondConnection();
+        other->Execute("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                       "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, 7, 2024, 3, 100, -1, "
+                       "4, '2024-03-04', 2, 42.5, 620, 0, 0)");
+        other->Execute("UPDATE Transactions SET Amount = 26.5 WHERE Trans_No = 3 AND Yr = 2024");
+    }
+    const QByteArray before = fileBytes();
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_TRUE(RefreshExistingTrn());
+    EXPECT_EQ(fileBytes(), before) << "the refresh wrote to the books' file";
+    const auto refreshed = GridCells();
+    EXPECT_EQ(GridNumbers(), (std::vector<long>{3, 5, 7, 1}));
+    ReadExistingTrn(kJournal);
+    EXPECT_EQ(refreshed, GridCells());
+}
+
+// Between two refreshes the log may be copied into the file and begun again by another copy:
+// a page the new log wrote at a place the old one had already passed is read again all the
+// same, as is every change made before the log began again.
+TEST_P(ExistingTrnDb, ARefreshAfterTheLogBeganAgainReadsEveryChange) {
+    if (Engine() != db::Engine::SQLite) GTEST_SKIP() << "a SQLite file's own log";
+    for (const char* t : {"Trn", "Dis"})
+        for (const char* w : {"Ins", "Upd", "Del"})
+            Exec(QString("DROP TRIGGER TransChanges%1%2").arg(t, w));
+    Journal();
+    ResetTrnEngine();
+    InitTrnEngine(kJournal, 3);
+    ReadExistingTrnOnce();
+    auto other = SecondConnection();
+    const auto sameAsAWholeRead = [] {
+        const auto refreshed = GridCells();
+        ReadExistingTrn(kJournal);
+        EXPECT_EQ(refreshed, GridCells());
+    };
+    other->Execute("UPDATE Transactions SET Amount = 26.5 WHERE Trans_No = 3 AND Yr = 2024");
+    EXPECT_TRUE(RefreshExistingTrn());
+    sameAsAWholeRead();
+    struct Case {
+        const char* name;
+        const char* before; // made before the log is copied and begun again
+        const char* after;  // the new log's first write
+    };
+    const Case cases[] = {
+        {"a change in the new log only", nullptr, "UPDATE Transactions SET Amount = 1001 WHERE Trans_No = 5 AND Yr = 2024"},
+        {"a change copied into the file before the log began again",
+         "UPDATE Transactions SET Status = 8 WHERE Trans_No = 3 AND Yr = 2024",
+         "UPDATE Payee SET Pay_Name = 'Acme' WHERE Pay_No = 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.before) other->Execute(c.before);
+        // Copied whole into the file: the next write begins the log again, with other salts.
+        QSqlQuery ckpt = other->Run("PRAGMA wal_checkpoint(RESTART)");
+        ASSERT_TRUE(ckpt.next());
+        ASSERT_EQ(ckpt.value(0).toInt(), 0) << "the log copied whole";
+        ckpt.finish();
+        other->Execute(c.after);
+        RefreshExistingTrn();
+        sameAsAWholeRead();
+    }
 }
 
 namespace {

@@ -575,54 +575,79 @@ const QStringList& DigestTexts(bool lines) {
     return lines ? distributions : transactions;
 }
 
-// The ranges' digests of one table's rows (`where` chooses them). SQLite: the session's
-// range_digest aggregate, which keeps the ranges apart itself. MariaDB: grouped by range, each
-// row's digest the first 64 bits of the MD5 of its values (texts with their lengths, so no
-// value's end can pass for another's start), combined by BIT_XOR.
+// The ranges' digests of one table's rows (`where` chooses them) by the SQLite session's
+// range_digest aggregate, which keeps the ranges apart itself.
 std::vector<TrnRangeDigest> RangeDigestsOf(const QString& table, const QString& where, bool lines, qint32 width,
                                            qint32 journalNo) {
-    QStringList columns = DigestNumbers(lines) + DigestTexts(lines);
-    const bool server = SQLConn().GetEngine() == db::Engine::MariaDB;
-    QString sql;
-    if (!server) {
-        sql = QStringLiteral("SELECT range_digest(") + QString::number(width) + QStringLiteral(", Trans_No, ") +
-              columns.join(QStringLiteral(", ")) + QStringLiteral(") FROM ") + table + where;
-    } else {
-        QStringList parts{QStringLiteral("Trans_No")};
-        for (const QString& c : DigestNumbers(lines))
-            parts << QStringLiteral("IFNULL(") + c + QStringLiteral(", '~')");
-        for (const QString& c : DigestTexts(lines))
-            parts << QStringLiteral("IFNULL(CONCAT(CHAR_LENGTH(") + c + QStringLiteral("), ':', ") + c +
-                         QStringLiteral("), '~')");
-        sql = QStringLiteral("SELECT Trans_No DIV ") + QString::number(width) +
-              QStringLiteral(" AS R, COUNT(*), MAX(Trans_No), BIT_XOR(CAST(CONV(LEFT(MD5(CONCAT_WS('|', ") +
-              parts.join(QStringLiteral(", ")) + QStringLiteral(")), 16), 16, 10) AS UNSIGNED)) FROM ") + table +
-              where + QStringLiteral(" GROUP BY R ORDER BY R");
-    }
+    const QStringList columns = DigestNumbers(lines) + DigestTexts(lines);
+    const QString sql = QStringLiteral("SELECT range_digest(") + QString::number(width) +
+                        QStringLiteral(", Trans_No, ") + columns.join(QStringLiteral(", ")) +
+                        QStringLiteral(") FROM ") + table + where;
     std::vector<TrnRangeDigest> digests;
     RecordsetVar rs;
     bool found = false;
     Module().RangeOpen(rs, sql, found, QStringLiteral("SQL Transaction Digest Error"),
                        QStringLiteral("for journal:") + vb::Str(journalNo));
     if (found && rs && rs->IsOpen()) {
-        if (!server) {
-            const QByteArray blob = rs->Value(0).toByteArray();
-            const auto at = [&](qsizetype i) {
-                quint64 v = 0;
-                for (int b = 7; b >= 0; --b)
-                    v = v << 8 | quint8(blob[i + b]);
-                return v;
-            };
-            for (qsizetype i = 0; i + 32 <= blob.size(); i += 32)
-                digests.push_back({qint64(at(i)), qint64(at(i + 8)), qint64(at(i + 16)), at(i + 24)});
-        } else {
-            for (; !rs->Eof(); rs->MoveNext())
-                digests.push_back({WholeValue(rs->Value(0)), WholeValue(rs->Value(1)), WholeValue(rs->Value(2)),
-                                   static_cast<quint64>(WholeValue(rs->Value(3)))});
-        }
+        const QByteArray blob = rs->Value(0).toByteArray();
+        const auto at = [&](qsizetype i) {
+            quint64 v = 0;
+            for (int b = 7; b >= 0; --b)
+                v = v << 8 | quint8(blob[i + b]);
+            return v;
+        };
+        for (qsizetype i = 0; i + 32 <= blob.size(); i += 32)
+            digests.push_back({qint64(at(i)), qint64(at(i + 8)), qint64(at(i + 16)), at(i + 24)});
     }
     CloseTableRS(kTable, rs);
     return digests;
+}
+
+// One table's part of the server's digest statement: its rows grouped by range, each row's
+// digest the CRC-32 of its values (texts with their lengths, so no value's end can pass for
+// another's start, and a NULL apart from every value) times an odd constant, combined by
+// BIT_XOR. The product is what keeps the digest strong: a plain XOR of CRCs, which are linear,
+// would miss two rows of a range changed alike (two statuses swapped), where the product's
+// carries depend on the whole CRC. The CRC is the cheapest hash the server has, about half of
+// an MD5's cost a row, and each row's values are made into text once.
+QString ServerDigestPart(int tag, const QString& table, const QString& where, bool lines, qint32 width) {
+    QStringList parts{QStringLiteral("Trans_No")};
+    for (const QString& c : DigestNumbers(lines))
+        parts << QStringLiteral("IFNULL(") + c + QStringLiteral(", '~')");
+    for (const QString& c : DigestTexts(lines))
+        parts << QStringLiteral("IFNULL(CONCAT(CHAR_LENGTH(") + c + QStringLiteral("), ':', ") + c +
+                     QStringLiteral("), '~')");
+    return QStringLiteral("SELECT ") + QString::number(tag) + QStringLiteral(" AS T, Trans_No DIV ") +
+           QString::number(width) +
+           QStringLiteral(" AS R, COUNT(*), MAX(Trans_No), BIT_XOR(CRC32(CONCAT_WS('|', ") +
+           parts.join(QStringLiteral(", ")) + QStringLiteral(")) * 2654435761) FROM ") + table + where +
+           QStringLiteral(" GROUP BY R");
+}
+
+// The server's digests of both tables in one statement (one pass over each table's rows of the
+// year, one round trip): the journal's transactions into `transactions`, the year's lines into
+// `lines`, each in range order. False when the statement failed (its box was shown).
+bool ServerRangeDigests(qint32 journalNo, qint32 width, std::vector<TrnRangeDigest>& transactions,
+                        std::vector<TrnRangeDigest>& lines) {
+    const QString sql = ServerDigestPart(0, QStringLiteral("Transactions"), JournalYearWhere(journalNo), false, width) +
+                        QStringLiteral(" UNION ALL ") +
+                        ServerDigestPart(1, QStringLiteral("Distributions"),
+                                         QStringLiteral(" WHERE Entity_No = ") + QString::number(CurEntityNo) +
+                                             QStringLiteral(" AND Yr = ") + QString::number(CurYear),
+                                         true, width) +
+                        QStringLiteral(" ORDER BY T, R");
+    RecordsetVar rs;
+    bool found = false;
+    Module().RangeOpen(rs, sql, found, QStringLiteral("SQL Transaction Digest Error"),
+                       QStringLiteral("for journal:") + vb::Str(journalNo));
+    const bool ok = rs && rs->IsOpen();
+    if (found && ok)
+        for (; !rs->Eof(); rs->MoveNext())
+            (WholeValue(rs->Value(0)) == 0 ? transactions : lines)
+                .push_back({WholeValue(rs->Value(1)), WholeValue(rs->Value(2)), WholeValue(rs->Value(3)),
+                            static_cast<quint64>(WholeValue(rs->Value(4)))});
+    CloseTableRS(kTable, rs);
+    return ok;
 }
 
 } // namespace
@@ -719,7 +744,9 @@ std::vector<TrnRangeDigest> TRNSQLJournalRangeDigests(qint32 journalNo, qint32 w
             }
         }
     }
-    if (!paged) {
+    if (!paged && SQLConn().GetEngine() == db::Engine::MariaDB) {
+        ServerRangeDigests(journalNo, width, a, b);
+    } else if (!paged) {
         a = RangeDigestsOf(QStringLiteral("Transactions"), JournalYearWhere(journalNo), false, width, journalNo);
         b = RangeDigestsOf(QStringLiteral("Distributions"),
                            QStringLiteral(" WHERE Entity_No = ") + QString::number(CurEntityNo) +

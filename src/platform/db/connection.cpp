@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #ifdef MARAVEL_HAVE_MARIADB_CLIENT
@@ -1118,6 +1119,74 @@ qint64 LiteValueLength(qint64 type) {
 
 } // namespace
 
+bool Connection::ReadLog(QFile& log, int pageSize) {
+    // A log's frames count only while their salts are the log's and the checksums, chained from
+    // the log's header through every frame before, hold, and only up to the last whole commit:
+    // what a writer has not finished, or frames left from before the log was restarted, are not
+    // the books. This is how SQLite itself finds a log's frames when it opens one.
+    if (logRead_.path != log.fileName() || logRead_.pageSize != pageSize) {
+        logRead_ = LogRead{};
+        logRead_.path = log.fileName();
+        logRead_.pageSize = pageSize;
+    }
+    // A log missing, empty or not yet begun holds nothing over the file.
+    const auto fresh = [&] {
+        logRead_.end = 0, logRead_.pageCount = 0, logRead_.frames.clear();
+        return true;
+    };
+    if (!log.exists()) return fresh();
+    if (!log.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
+    unsigned char head[32];
+    if (log.read(reinterpret_cast<char*>(head), 32) != 32) return fresh();
+    const quint32 magic = LiteU32(head);
+    if ((magic != 0x377f0682 && magic != 0x377f0683) || qint64(LiteU32(head + 8)) != pageSize) return fresh();
+    const bool bigEndian = magic & 1;
+    const auto word = [bigEndian](const unsigned char* w) {
+        return bigEndian ? LiteU32(w) : (quint32(w[3]) << 24 | quint32(w[2]) << 16 | quint32(w[1]) << 8 | w[0]);
+    };
+    const auto checksum = [&](const unsigned char* d, qint64 n, quint32& s0, quint32& s1) {
+        for (qint64 i = 0; i + 8 <= n; i += 8) {
+            s0 += word(d + i) + s1;
+            s1 += word(d + i + 4) + s0;
+        }
+    };
+    const quint32 salt1 = LiteU32(head + 16), salt2 = LiteU32(head + 20);
+    if (logRead_.end == 0 || logRead_.salt1 != salt1 || logRead_.salt2 != salt2) {
+        quint32 s0 = 0, s1 = 0;
+        checksum(head, 24, s0, s1);
+        if (s0 != LiteU32(head + 24) || s1 != LiteU32(head + 28)) return fresh();
+        fresh();
+        logRead_.salt1 = salt1, logRead_.salt2 = salt2, logRead_.sum0 = s0, logRead_.sum1 = s1;
+        logRead_.end = 32;
+    }
+    // From the last whole commit read before: frames up to it are never written again while the
+    // log keeps its salts.
+    quint32 s0 = logRead_.sum0, s1 = logRead_.sum1;
+    std::vector<std::pair<qint64, qint64>> pending;
+    std::vector<unsigned char> frame(size_t(24 + pageSize));
+    if (!log.seek(logRead_.end)) return false;
+    for (qint64 at = logRead_.end;; at += 24 + pageSize) {
+        if (log.read(reinterpret_cast<char*>(frame.data()), 24 + pageSize) != 24 + pageSize) break;
+        const unsigned char* f = frame.data();
+        if (LiteU32(f + 8) != salt1 || LiteU32(f + 12) != salt2) break;
+        checksum(f, 8, s0, s1);
+        checksum(f + 24, pageSize, s0, s1);
+        if (s0 != LiteU32(f + 16) || s1 != LiteU32(f + 20)) break;
+        const qint64 no = LiteU32(f);
+        if (no < 1) break;
+        pending.push_back({no, at + 24});
+        if (const quint32 commitSize = LiteU32(f + 4); commitSize != 0) {
+            for (const auto& [page, offset] : pending)
+                logRead_.frames[page] = offset;
+            pending.clear();
+            logRead_.pageCount = commitSize;
+            logRead_.end = at + 24 + pageSize;
+            logRead_.sum0 = s0, logRead_.sum1 = s1;
+        }
+    }
+    return true;
+}
+
 std::optional<std::vector<std::pair<qint64, quint64>>> Connection::TablePageDigests(
     const QString& table, const QStringList& columns, qint64 entity, qint64 year, qint64 width) {
     if (engine_ != Engine::SQLite || !IsOpen() || lost_ || width < 1 || columns.size() != 3) return std::nullopt;
@@ -1134,9 +1203,10 @@ std::optional<std::vector<std::pair<qint64, quint64>>> Connection::TablePageDige
     sqlite3_file* file = nullptr;
     if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
         return std::nullopt;
-    // The file's pages are the books only once the write-ahead log's frames are copied back into
-    // it: a passive checkpoint copies them when no reader holds older ones, and the file's data
-    // version, the same before it and under the read lock below, shows nobody committed since.
+    // The books are the file's pages with the write-ahead log's committed frames over them, read
+    // as a reader reads them, without copying the log back into the file (a checkpoint, which
+    // syncs both files to the disk: most of a refresh's time on a busy disk). The file's data
+    // version, the same before and under the read lock below, shows nobody committed meanwhile.
     const auto dataVersion = [db]() -> qint64 {
         sqlite3_stmt* v = nullptr;
         qint64 version = -1;
@@ -1147,13 +1217,11 @@ std::optional<std::vector<std::pair<qint64, quint64>>> Connection::TablePageDige
         return version;
     };
     const qint64 versionBefore = dataVersion();
-    int logFrames = 0, copiedFrames = 0;
-    if (versionBefore < 0 ||
-        sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames) != SQLITE_OK ||
-        logFrames != copiedFrames)
-        return std::nullopt;
-    // The statement, stepped to its row and kept there, holds the read lock: no writer commits
-    // to the file, and no checkpoint copies later frames into it, while the pages are read.
+    if (versionBefore < 0) return std::nullopt;
+    // The statement, stepped to its row and kept there, holds the read lock: no checkpoint copies
+    // frames into the file, nor restarts the log, while the pages are read. A writer may still
+    // add frames to the log; the frames read are then a later whole commit's, which the next
+    // refresh finds by the moved data version.
     const QByteArray name = table.toUtf8();
     // The entity, year and number columns' places in the table's records.
     int place[3] = {-1, -1, -1};
@@ -1175,10 +1243,14 @@ std::optional<std::vector<std::pair<qint64, quint64>>> Connection::TablePageDige
     }
     if (place[0] < 0 || place[1] < 0 || place[2] < 0) return std::nullopt;
     const int entityColumn = place[0], yearColumn = place[1], numberColumn = place[2];
-    auto& memo = pageMemo_[table + QLatin1Char(':') + QString::number(entityColumn) + QLatin1Char(':') +
-                           QString::number(yearColumn) + QLatin1Char(':') + QString::number(numberColumn) +
-                           QLatin1Char(':') + QString::number(entity) + QLatin1Char(':') + QString::number(year) +
-                           QLatin1Char(':') + QString::number(width) + QLatin1Char(':') + filePath_];
+    const QString memoKey = table + QLatin1Char(':') + QString::number(entityColumn) + QLatin1Char(':') +
+                            QString::number(yearColumn) + QLatin1Char(':') + QString::number(numberColumn) +
+                            QLatin1Char(':') + QString::number(entity) + QLatin1Char(':') + QString::number(year) +
+                            QLatin1Char(':') + QString::number(width) + QLatin1Char(':') + filePath_;
+    auto& memo = pageMemo_[memoKey];
+    // The log as the last whole reading of these pages left it; cleared until this one ends.
+    PageMemoLog walked = pageMemoLog_[memoKey];
+    pageMemoLog_[memoKey] = PageMemoLog{};
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db,
                            "SELECT rootpage, (SELECT page_count FROM pragma_page_count) FROM sqlite_master "
@@ -1194,20 +1266,49 @@ std::optional<std::vector<std::pair<qint64, quint64>>> Connection::TablePageDige
         ~Finalize() { sqlite3_finalize(s); }
     } finalize{stmt};
     if (sqlite3_step(stmt) != SQLITE_ROW) return std::nullopt;
-    const qint64 root = sqlite3_column_int64(stmt, 0), pages = sqlite3_column_int64(stmt, 1);
+    const qint64 root = sqlite3_column_int64(stmt, 0), filePages = sqlite3_column_int64(stmt, 1);
     if (dataVersion() != versionBefore) return std::nullopt;
     unsigned char head[100];
     if (file->pMethods->xRead(file, head, 100, 0) != SQLITE_OK) return std::nullopt;
     if (std::memcmp(head, "SQLite format 3", 16) != 0) return std::nullopt;
     const int pageSize = head[16] == 0 && head[17] == 1 ? 65536 : (head[16] << 8 | head[17]);
     const int usable = pageSize - head[20];
-    if (pageSize < 512 || usable < 480 || root < 2 || root > pages) return std::nullopt;
+    if (pageSize < 512 || usable < 480) return std::nullopt;
+    const char* fileName = sqlite3_db_filename(db, "main");
+    if (!fileName || !*fileName) return std::nullopt;
+    // Only a file in WAL mode (its header's read and write versions 2) reads a log at all.
+    QFile log(QString::fromUtf8(fileName) + QStringLiteral("-wal"));
+    if (head[18] == 2) {
+        if (!ReadLog(log, pageSize)) return std::nullopt;
+    } else {
+        logRead_ = LogRead{};
+    }
+    // A commit the log holds beyond the read lock's may have grown the file.
+    const qint64 pages = std::max(filePages, logRead_.pageCount);
+    if (root < 2 || root > pages) return std::nullopt;
 
     std::vector<unsigned char> page(static_cast<size_t>(pageSize)), spill(static_cast<size_t>(pageSize));
     const auto read = [&](qint64 no, std::vector<unsigned char>& into) {
-        return no >= 1 && no <= pages &&
-               file->pMethods->xRead(file, into.data(), pageSize, (no - 1) * qint64(pageSize)) == SQLITE_OK;
+        if (no < 1 || no > pages) return false;
+        if (const auto f = logRead_.frames.find(no); f != logRead_.frames.end())
+            return log.seek(f->second) && log.read(reinterpret_cast<char*>(into.data()), pageSize) == pageSize;
+        return file->pMethods->xRead(file, into.data(), pageSize, (no - 1) * qint64(pageSize)) == SQLITE_OK;
     };
+    // A page no frame wrote since the last whole reading of these pages, in the same log, holds
+    // what it held then: a leaf read then is taken from the memo without reading it again. Every
+    // write of the books since then is in the log's frames after that reading's end (copying
+    // frames into the file changes no page's bytes as a reader sees them; a restarted log has
+    // other salts, and then every page is read).
+    const bool sameLog = head[18] == 2 && walked.end >= 32 && logRead_.end >= walked.end &&
+                         walked.salt1 == logRead_.salt1 && walked.salt2 == logRead_.salt2;
+    const auto untouched = [&](qint64 no) {
+        if (!sameLog) return false;
+        const auto f = logRead_.frames.find(no);
+        return f == logRead_.frames.end() || f->second < walked.end;
+    };
+    // The leaves of this reading: the memo keeps only these, so it always describes one reading.
+    std::unordered_map<qint64, PageMemo> reached;
+    reached.reserve(memo.size());
     std::vector<std::pair<qint64, quint64>> parts; // range, page hash
     std::vector<qint64> stack{root};
     qint64 visited = 0;
@@ -1215,7 +1316,14 @@ std::optional<std::vector<std::pair<qint64, quint64>>> Connection::TablePageDige
     while (!stack.empty()) {
         const qint64 no = stack.back();
         stack.pop_back();
-        if (++visited > pages || !read(no, page)) return std::nullopt;
+        if (++visited > pages) return std::nullopt;
+        if (const auto m = memo.find(no); m != memo.end() && untouched(no)) {
+            for (qint64 r : m->second.ranges)
+                parts.push_back({r, m->second.hash});
+            reached.insert(memo.extract(m));
+            continue;
+        }
+        if (!read(no, page)) return std::nullopt;
         const unsigned char* p = page.data();
         const unsigned char* end = p + usable;
         const int cells = p[3] << 8 | p[4];
@@ -1234,6 +1342,7 @@ std::optional<std::vector<std::pair<qint64, quint64>>> Connection::TablePageDige
         if (const auto m = memo.find(no); m != memo.end() && m->second.hash == hash) {
             for (qint64 r : m->second.ranges)
                 parts.push_back({r, hash});
+            reached.insert(memo.extract(m));
             continue;
         }
         bool spilled = false;
@@ -1295,11 +1404,10 @@ std::optional<std::vector<std::pair<qint64, quint64>>> Connection::TablePageDige
         for (qint64 r : ranges)
             parts.push_back({r, hash});
         // A page with overflow hashes its overflow pages too: it is decoded every time.
-        if (spilled)
-            memo.erase(no);
-        else
-            memo[no] = PageMemo{hash, std::move(ranges)};
+        if (!spilled) reached[no] = PageMemo{hash, std::move(ranges)};
     }
+    memo.swap(reached);
+    if (head[18] == 2) pageMemoLog_[memoKey] = PageMemoLog{logRead_.salt1, logRead_.salt2, logRead_.end};
     std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::pair<qint64, quint64>> digests;
     for (const auto& [range, hash] : parts) {

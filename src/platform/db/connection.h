@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+class QFile;
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -189,9 +191,11 @@ public:
     // `year` (the three columns named, all holding whole numbers), in range order. Taken from the file's pages, not from the rows: each page of the table that holds
     // such a row gives its bytes' hash to the ranges of the rows it holds, so any write to a row
     // (or beside it on its page) changes its range's digest, at the cost of reading the table's
-    // pages rather than decoding every row. Empty when the file cannot tell this way (a server,
-    // a file in WAL mode, this session's own write transaction open, a page it does not know):
-    // the caller then digests the rows.
+    // pages rather than decoding every row. The pages are read as a reader sees them: a WAL
+    // file's committed log frames over the file's own, the log never copied into the file (a
+    // refresh writes nothing), and a page no frame wrote since the last reading is taken from
+    // it unread. Empty when the file cannot tell this way (a server, this session's own write
+    // transaction open, a page it does not know): the caller then digests the rows.
     std::optional<std::vector<std::pair<qint64, quint64>>> TablePageDigests(const QString& table,
                                                                             const QStringList& columns,
                                                                             qint64 entity, qint64 year, qint64 width);
@@ -276,6 +280,28 @@ private:
         std::vector<qint64> ranges;
     };
     std::unordered_map<QString, std::unordered_map<qint64, PageMemo>> pageMemo_;
+    // The write-ahead log as each memo's last whole reading left it (end 0: no such reading).
+    struct PageMemoLog {
+        quint32 salt1 = 0, salt2 = 0;
+        qint64 end = 0;
+    };
+    std::unordered_map<QString, PageMemoLog> pageMemoLog_;
+    // What TablePageDigests last read of the file's write-ahead log, up to its last whole commit:
+    // the log's salts (a restarted log has others), where that commit ended and the checksums
+    // there, and each page's newest frame. Committed frames stay as they are until the log is
+    // restarted, so the next reading goes on from there.
+    struct LogRead {
+        QString path;
+        int pageSize = 0;
+        quint32 salt1 = 0, salt2 = 0, sum0 = 0, sum1 = 0;
+        qint64 end = 0; // 0: nothing read
+        qint64 pageCount = 0;
+        std::unordered_map<qint64, qint64> frames; // page number -> offset of its bytes in the log
+    };
+    LogRead logRead_;
+    // Reads the log's frames written since logRead_'s reading (all of them when it was restarted);
+    // false when the log cannot be read.
+    bool ReadLog(QFile& log, int pageSize);
     QString database_;
     Engine engine_ = Engine::Auto;
     bool inTransaction_ = false;
