@@ -328,12 +328,15 @@ GridLines LinesOfGrid() {
     }
     const auto keys = StatementTrnKeys(places);
     // The like transactions of each texts: those the grid holds, or more as its rows know.
-    QHash<QString, int> likes;
+    // (the rows are counted apart from the marks: a row that carries "of" must not add one to
+    // it, or every save would count one like transaction more).
+    QHash<QString, int> likes, held;
     for (int row = 1; row <= g.DataRowCnt(); ++row) {
         const StatementTrnPlace& p = places[size_t(row - 1)];
         if (p.splitAdded) continue;
-        int& n = likes[p.texts];
-        n = std::max({n + 1, keys[size_t(row - 1)].nth, ReviewRowLikeCount(row)});
+        const int n = ++held[p.texts];
+        int& like = likes[p.texts];
+        like = std::max({like, n, keys[size_t(row - 1)].nth, ReviewRowLikeCount(row)});
     }
     for (int row = 1; row <= g.DataRowCnt(); ++row) {
         const QString& text = texts[row - 1];
@@ -418,14 +421,12 @@ QHash<QString, QHash<QString, Word>>& Words() {
     return words;
 }
 
-// A window that never read the file (it loaded the statement, or declined its kept rows) has
-// the statement as its base: a transaction booked since its rows were read (another window or
-// user posted it, and the kept rows may be gone with the file) is not written back, nor asked
-// about. The rows of what the books hold leave those written; the rows changed here of them,
-// whose typed text is then not used, are answered.
-QStringList BookWhatTheBooksHold(const QString& path, GridLines& grid) {
+// A transaction booked since the window's rows were read (another window or user posted it,
+// and the kept rows may be gone with the file) is never written back, nor asked about, whether
+// or not this window read the file since: its rows leave those written, and the rows changed
+// here of them, whose typed text is then not used, are answered.
+QStringList BookWhatTheBooksHold(GridLines& grid) {
     QStringList typedHere;
-    if (FileAtSync().contains(SyncKey(path))) return typedHere;
     const std::optional<KeyedLines>& shown = GridAtSync();
     QSet<QString> booked;
     for (int row : RowsBookedSinceRead([](int r) { return RowGoesToUnposted(r) && !IsRowMatched(r); })) {
@@ -777,7 +778,7 @@ bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
     // UTF-8, so every text comes back as it was; the byte-order mark tells the loader so
     // (files written before it are Windows-1252 and have no escapes).
     GridLines grid = LinesOfGrid();
-    const QStringList typedHere = BookWhatTheBooksHold(path, grid);
+    const QStringList typedHere = BookWhatTheBooksHold(grid);
     const int count = grid.count;
     QByteArray mine;
     for (const QString& key : grid.lines.order)
@@ -943,7 +944,7 @@ QList<Conflict> ConflictingTransactions(const QString& path) {
     const int row = g.Row();
     GridLines grid = LinesOfGrid();
     g.SetRow(row);
-    BookWhatTheBooksHold(path, grid);
+    BookWhatTheBooksHold(grid);
     return MergeOwnLines(path, now.content, grid, false).conflicts;
 }
 

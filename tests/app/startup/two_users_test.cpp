@@ -1951,8 +1951,15 @@ protected:
                     b[row] = memo;
             return b;
         };
-        enum class Side { Mine, Theirs, Both };
+        // Whether the books hold the row as the window sees it (posted in the other window; a
+        // like one: its look's bookings cover it): a save neither writes it back nor asks about
+        // it (what was typed for it here is not used, and the user is told).
+        const auto inBooksFor = [&](const Window& x, const QString& row) {
+            return isLike(row) ? likeCovered(x.likeHeld).contains(row) : booked.count(row) > 0;
+        };
+        enum class Side { Mine, Theirs, Both, Books };
         const auto sideOf = [&](const Window& w, const QString& row, bool over) {
+            if (inBooksFor(w, row)) return Side::Books;
             const Memo mine = at(w.grid, row), theirs = at(kept, row);
             if (theirs == at(baseOf(w, over), row) || theirs == mine || theirs == at(w.shown, row)) return Side::Mine;
             if (mine == at(w.shown, row)) return Side::Theirs;
@@ -1969,7 +1976,9 @@ protected:
             Memos file, sync = base;
             for (const auto& [row, mine] : w.grid) {
                 const Side side = sideOf(w, row, over);
-                if (side == Side::Mine || (side == Side::Both && mineOnBoth)) {
+                if (side == Side::Books) {
+                    sync.erase(row);
+                } else if (side == Side::Mine || (side == Side::Both && mineOnBoth)) {
                     file[row] = sync[row] = mine;
                 } else if (const Memo theirs = at(kept, row)) {
                     file[row] = *theirs;
@@ -1977,7 +1986,7 @@ protected:
             }
             for (const auto& [row, memo] : kept) {
                 if (w.grid.count(row)) continue;
-                if (posted.contains(row) || at(base, row) == Memo(memo)) {
+                if (posted.contains(row) || inBooksFor(w, row) || at(base, row) == Memo(memo)) {
                     sync.erase(row);
                     continue;
                 }
@@ -2028,15 +2037,17 @@ protected:
         };
         // Whether a Post of the row is refused: the books hold it (posted in the other window;
         // a like one: its look's bookings cover it).
-        const auto refusedIn = [&](const Window& x, const QString& row) {
-            return isLike(row) ? likeCovered(x.likeHeld).contains(row) : booked.count(row) > 0;
-        };
+        const auto refusedIn = inBooksFor;
         // A Post of the row that was ready: booked (a like booking as the first like transaction
         // not booked), or refused and shown matched with the like rows the bookings cover (the
         // refusal matches the rows again). The rows the window now knows are in the books.
         const auto postOf = [&](Window& x, const QString& row) {
             QStringList inBooks{row};
             if (!refusedIn(x, row)) {
+                // The like rows before it that the bookings cover take them and are shown matched.
+                if (isLike(row))
+                    for (const QString& like : likeCovered(x.likeHeld))
+                        if (x.grid.count(like)) inBooks << like;
                 QString as = row;
                 if (isLike(row) && booked.count(row))
                     for (const QString& like : likeRows)
@@ -2223,6 +2234,7 @@ protected:
                           << (hold ? " (while its box was up, window " + std::to_string(v) + ": " + vCommand.toStdString() + ")"
                                    : std::string())
                           << std::endl;
+            if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE_FILE")) std::cerr << Read(keptPath).toStdString() << std::endl;
             // The kept rows loaded: the grid holds the file's lines in the file's order.
             if (loadedKept)
                 for (const auto& [row, memo] : keptLines())
