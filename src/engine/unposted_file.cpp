@@ -810,7 +810,10 @@ bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
                 QByteArray own = mine;
                 synced.reset();
                 dropped.clear();
-                if (now.content.startsWith("\xEF\xBB\xBF")) {
+                // A file gone since this copy read or wrote it was emptied by another copy (its
+                // rows posted or dropped there): merged as empty, so what was taken out there is
+                // not written back unless it was changed here too (then asked).
+                if (now.content.startsWith("\xEF\xBB\xBF") || !now.exists) {
                     Merge merge = MergeOwnLines(path, now.content, grid, overLoaded);
                     // Changed on both sides at the moment of writing with no word of the user's on
                     // it: asked with the lock let go, then the file is read again.
@@ -939,7 +942,7 @@ bool EarlierVersionFile(const QString& path) {
 // read or wrote it.
 QList<Conflict> ConflictingTransactions(const QString& path) {
     const files::FileRead now = files::ReadSharedFile(path);
-    if (!now.ok || !now.content.startsWith("\xEF\xBB\xBF")) return {};
+    if (!now.ok || (now.exists && !now.content.startsWith("\xEF\xBB\xBF"))) return {};
     auto& g = ReviewGrid();
     const int row = g.Row();
     GridLines grid = LinesOfGrid();
