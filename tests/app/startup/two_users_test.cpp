@@ -2721,7 +2721,11 @@ TEST_F(TwoUsers, AWalkOfTwoWindowsOfOneUserKeepsLikeRowsApart) {
 // closing or posting while a box of this one is up (the question whether to post, the one
 // about rows changed on both sides, the box of rows found in the books). Seeds shown failing
 // with a fault put back: with one booking taken for both like fees, 3 at step 15 and 34 at
-// step 6; with like transactions sharing one key, 34 at step 3.
+// step 6; with like transactions sharing one key, 34 at step 3; with a window that read the
+// kept file not checking the books at a save, 1 at step 13, 7 at step 9, 8 at step 5; with a
+// like fee that took a booking for a posted one left unmatched, 1 at step 13 and 12 at step 7;
+// with a save counting one like transaction more, 1 at step 13 and 27 at step 22; with a kept
+// file another window emptied not merged, 7 at step 16.
 // MARAVEL_KEPT_WALK_SEED=n (and MARAVEL_KEPT_WALK_STEPS) walks with another seed.
 class TwoWindowsPostingLikeRows : public TwoUsers, public ::testing::WithParamInterface<int> {};
 
@@ -2738,7 +2742,7 @@ TEST_P(TwoWindowsPostingLikeRows, PostEachLikeRowOnceAndStepWhileABoxIsUp) {
                           {"Interest on cash balance", "Account maintenance fee#1", "Account maintenance fee#2"}, true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, TwoWindowsPostingLikeRows, ::testing::Values(3, 34),
+INSTANTIATE_TEST_SUITE_P(Seeds, TwoWindowsPostingLikeRows, ::testing::Values(1, 3, 7, 8, 12, 27, 34),
                          [](const ::testing::TestParamInfo<int>& info) { return "seed" + std::to_string(info.param); });
 
 // MARAVEL_WALK_SEED=n walks once more with that seed.
