@@ -453,6 +453,10 @@ int BookedRowCount() {
     return int(B().found.size());
 }
 
+bool AnyStatementTrnBooked() {
+    return !B().booked.empty();
+}
+
 QString BookedRowReason() {
     return QStringLiteral("its statement transaction is already in the books (posted meanwhile by another user or "
                           "another copy of the program); it is shown as matched");

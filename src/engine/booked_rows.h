@@ -56,6 +56,9 @@ void BookedUnitCommitted();
 void BookedUnitUndone();
 // How many rows the run found booked already.
 int BookedRowCount();
+// Whether the run found any statement transaction booked already: a row it checked, or a like
+// transaction before one it posted that took a booking of their look.
+bool AnyStatementTrnBooked();
 // Why such a row is not posted, as the box of refused rows tells it.
 QString BookedRowReason();
 

@@ -115,8 +115,9 @@ bool BookedMeanwhile(int row) {
 // The rows someone booked meanwhile are matched to their transactions, which the existing grid
 // now reads (the box of refused rows named them).
 void MatchBookedRows() {
-    const int booked = BookedRowCount();
-    if (booked <= 0) return;
+    // A like transaction that took a booking of their look for a posted one is matched too:
+    // left unmatched, it would be kept (and asked about) again though the books hold it.
+    if (BookedRowCount() <= 0 && !AnyStatementTrnBooked()) return;
     MatchTransactions(0);
     MatchBookedStatementTrns();
     // A row the new matching left without a match (its transaction was voided or deleted

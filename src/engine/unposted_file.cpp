@@ -328,12 +328,15 @@ GridLines LinesOfGrid() {
     }
     const auto keys = StatementTrnKeys(places);
     // The like transactions of each texts: those the grid holds, or more as its rows know.
-    QHash<QString, int> likes;
+    // (the rows are counted apart from the marks: a row that carries "of" must not add one to
+    // it, or every save would count one like transaction more).
+    QHash<QString, int> likes, held;
     for (int row = 1; row <= g.DataRowCnt(); ++row) {
         const StatementTrnPlace& p = places[size_t(row - 1)];
         if (p.splitAdded) continue;
-        int& n = likes[p.texts];
-        n = std::max({n + 1, keys[size_t(row - 1)].nth, ReviewRowLikeCount(row)});
+        const int n = ++held[p.texts];
+        int& like = likes[p.texts];
+        like = std::max({like, n, keys[size_t(row - 1)].nth, ReviewRowLikeCount(row)});
     }
     for (int row = 1; row <= g.DataRowCnt(); ++row) {
         const QString& text = texts[row - 1];
@@ -418,14 +421,12 @@ QHash<QString, QHash<QString, Word>>& Words() {
     return words;
 }
 
-// A window that never read the file (it loaded the statement, or declined its kept rows) has
-// the statement as its base: a transaction booked since its rows were read (another window or
-// user posted it, and the kept rows may be gone with the file) is not written back, nor asked
-// about. The rows of what the books hold leave those written; the rows changed here of them,
-// whose typed text is then not used, are answered.
-QStringList BookWhatTheBooksHold(const QString& path, GridLines& grid) {
+// A transaction booked since the window's rows were read (another window or user posted it,
+// and the kept rows may be gone with the file) is never written back, nor asked about, whether
+// or not this window read the file since: its rows leave those written, and the rows changed
+// here of them, whose typed text is then not used, are answered.
+QStringList BookWhatTheBooksHold(GridLines& grid) {
     QStringList typedHere;
-    if (FileAtSync().contains(SyncKey(path))) return typedHere;
     const std::optional<KeyedLines>& shown = GridAtSync();
     QSet<QString> booked;
     for (int row : RowsBookedSinceRead([](int r) { return RowGoesToUnposted(r) && !IsRowMatched(r); })) {
@@ -777,7 +778,7 @@ bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
     // UTF-8, so every text comes back as it was; the byte-order mark tells the loader so
     // (files written before it are Windows-1252 and have no escapes).
     GridLines grid = LinesOfGrid();
-    const QStringList typedHere = BookWhatTheBooksHold(path, grid);
+    const QStringList typedHere = BookWhatTheBooksHold(grid);
     const int count = grid.count;
     QByteArray mine;
     for (const QString& key : grid.lines.order)
@@ -809,7 +810,10 @@ bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
                 QByteArray own = mine;
                 synced.reset();
                 dropped.clear();
-                if (now.content.startsWith("\xEF\xBB\xBF")) {
+                // A file gone since this copy read or wrote it was emptied by another copy (its
+                // rows posted or dropped there): merged as empty, so what was taken out there is
+                // not written back unless it was changed here too (then asked).
+                if (now.content.startsWith("\xEF\xBB\xBF") || !now.exists) {
                     Merge merge = MergeOwnLines(path, now.content, grid, overLoaded);
                     // Changed on both sides at the moment of writing with no word of the user's on
                     // it: asked with the lock let go, then the file is read again.
@@ -938,12 +942,12 @@ bool EarlierVersionFile(const QString& path) {
 // read or wrote it.
 QList<Conflict> ConflictingTransactions(const QString& path) {
     const files::FileRead now = files::ReadSharedFile(path);
-    if (!now.ok || !now.content.startsWith("\xEF\xBB\xBF")) return {};
+    if (!now.ok || (now.exists && !now.content.startsWith("\xEF\xBB\xBF"))) return {};
     auto& g = ReviewGrid();
     const int row = g.Row();
     GridLines grid = LinesOfGrid();
     g.SetRow(row);
-    BookWhatTheBooksHold(path, grid);
+    BookWhatTheBooksHold(grid);
     return MergeOwnLines(path, now.content, grid, false).conflicts;
 }
 

@@ -1951,8 +1951,15 @@ protected:
                     b[row] = memo;
             return b;
         };
-        enum class Side { Mine, Theirs, Both };
+        // Whether the books hold the row as the window sees it (posted in the other window; a
+        // like one: its look's bookings cover it): a save neither writes it back nor asks about
+        // it (what was typed for it here is not used, and the user is told).
+        const auto inBooksFor = [&](const Window& x, const QString& row) {
+            return isLike(row) ? likeCovered(x.likeHeld).contains(row) : booked.count(row) > 0;
+        };
+        enum class Side { Mine, Theirs, Both, Books };
         const auto sideOf = [&](const Window& w, const QString& row, bool over) {
+            if (inBooksFor(w, row)) return Side::Books;
             const Memo mine = at(w.grid, row), theirs = at(kept, row);
             if (theirs == at(baseOf(w, over), row) || theirs == mine || theirs == at(w.shown, row)) return Side::Mine;
             if (mine == at(w.shown, row)) return Side::Theirs;
@@ -1969,7 +1976,9 @@ protected:
             Memos file, sync = base;
             for (const auto& [row, mine] : w.grid) {
                 const Side side = sideOf(w, row, over);
-                if (side == Side::Mine || (side == Side::Both && mineOnBoth)) {
+                if (side == Side::Books) {
+                    sync.erase(row);
+                } else if (side == Side::Mine || (side == Side::Both && mineOnBoth)) {
                     file[row] = sync[row] = mine;
                 } else if (const Memo theirs = at(kept, row)) {
                     file[row] = *theirs;
@@ -1977,7 +1986,7 @@ protected:
             }
             for (const auto& [row, memo] : kept) {
                 if (w.grid.count(row)) continue;
-                if (posted.contains(row) || at(base, row) == Memo(memo)) {
+                if (posted.contains(row) || inBooksFor(w, row) || at(base, row) == Memo(memo)) {
                     sync.erase(row);
                     continue;
                 }
@@ -2028,15 +2037,17 @@ protected:
         };
         // Whether a Post of the row is refused: the books hold it (posted in the other window;
         // a like one: its look's bookings cover it).
-        const auto refusedIn = [&](const Window& x, const QString& row) {
-            return isLike(row) ? likeCovered(x.likeHeld).contains(row) : booked.count(row) > 0;
-        };
+        const auto refusedIn = inBooksFor;
         // A Post of the row that was ready: booked (a like booking as the first like transaction
         // not booked), or refused and shown matched with the like rows the bookings cover (the
         // refusal matches the rows again). The rows the window now knows are in the books.
         const auto postOf = [&](Window& x, const QString& row) {
             QStringList inBooks{row};
             if (!refusedIn(x, row)) {
+                // The like rows before it that the bookings cover take them and are shown matched.
+                if (isLike(row))
+                    for (const QString& like : likeCovered(x.likeHeld))
+                        if (x.grid.count(like)) inBooks << like;
                 QString as = row;
                 if (isLike(row) && booked.count(row))
                     for (const QString& like : likeRows)
@@ -2223,6 +2234,7 @@ protected:
                           << (hold ? " (while its box was up, window " + std::to_string(v) + ": " + vCommand.toStdString() + ")"
                                    : std::string())
                           << std::endl;
+            if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE_FILE")) std::cerr << Read(keptPath).toStdString() << std::endl;
             // The kept rows loaded: the grid holds the file's lines in the file's order.
             if (loadedKept)
                 for (const auto& [row, memo] : keptLines())
@@ -2709,7 +2721,11 @@ TEST_F(TwoUsers, AWalkOfTwoWindowsOfOneUserKeepsLikeRowsApart) {
 // closing or posting while a box of this one is up (the question whether to post, the one
 // about rows changed on both sides, the box of rows found in the books). Seeds shown failing
 // with a fault put back: with one booking taken for both like fees, 3 at step 15 and 34 at
-// step 6; with like transactions sharing one key, 34 at step 3.
+// step 6; with like transactions sharing one key, 34 at step 3; with a window that read the
+// kept file not checking the books at a save, 1 at step 13, 7 at step 9, 8 at step 5; with a
+// like fee that took a booking for a posted one left unmatched, 1 at step 13 and 12 at step 7;
+// with a save counting one like transaction more, 1 at step 13 and 27 at step 22; with a kept
+// file another window emptied not merged, 7 at step 16.
 // MARAVEL_KEPT_WALK_SEED=n (and MARAVEL_KEPT_WALK_STEPS) walks with another seed.
 class TwoWindowsPostingLikeRows : public TwoUsers, public ::testing::WithParamInterface<int> {};
 
@@ -2726,7 +2742,7 @@ TEST_P(TwoWindowsPostingLikeRows, PostEachLikeRowOnceAndStepWhileABoxIsUp) {
                           {"Interest on cash balance", "Account maintenance fee#1", "Account maintenance fee#2"}, true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, TwoWindowsPostingLikeRows, ::testing::Values(3, 34),
+INSTANTIATE_TEST_SUITE_P(Seeds, TwoWindowsPostingLikeRows, ::testing::Values(1, 3, 7, 8, 12, 27, 34),
                          [](const ::testing::TestParamInfo<int>& info) { return "seed" + std::to_string(info.param); });
 
 // MARAVEL_WALK_SEED=n walks once more with that seed.
