@@ -427,18 +427,25 @@ void ArchiveTrnFile() {
             return;
         }
         const bool statementThere = QFileInfo::exists(old), archiveThere = QFileInfo::exists(archived);
+        // Where the rows not posted are kept is said only when some are left.
+        const auto keptWords = [] {
+            const auto& g = ReviewGrid();
+            for (int row = 1; row <= g.DataRowCnt(); ++row)
+                if (RowGoesToUnposted(row))
+                    return QString(kCrLf + kCrLf + QStringLiteral("The transactions not posted are kept beside it."));
+            return QString();
+        };
         if (!statementThere && archiveThere) {
             vb::MsgBox(QStringLiteral("This statement was archived already (by another user or another copy of the "
                                       "program):") +
-                           kCrLf + archived + kCrLf + kCrLf +
-                           QStringLiteral("The transactions not posted are kept beside it."),
+                           kCrLf + archived + keptWords(),
                        vb::vbOKOnly | vb::vbInformation);
             pointAtArchive();
             return;
         }
         if (!statementThere) {
             vb::MsgBox(QStringLiteral("The statement file is no longer there, so it was not archived:") + kCrLf + old +
-                           kCrLf + kCrLf + QStringLiteral("The transactions not posted are kept beside it."),
+                           keptWords(),
                        vb::vbOKOnly | vb::vbInformation);
             return;
         }

@@ -1310,11 +1310,15 @@ TEST_P(Posting, ArchivingNeverLosesTheStatementOrAnArchive) {
         const char* told;     // the start of the one plain box ("" for none)
         bool statementStays;  // the statement is still under its own name
         bool pointsAtArchive; // the window goes on with the archive's name
+        bool rowLeft = true;  // a row not ticked stays: the box says where it is kept
     };
     const Case cases[] = {
         {"nothing in the way", None, false, "", false, true},
         {"archived by another copy", SameBytes, true, "This statement was archived already", false, true},
         {"moved away, no archive", None, true, "The statement file is no longer there", false, false},
+        {"archived by another copy, every row posted", SameBytes, true, "This statement was archived already", false,
+         true, false},
+        {"moved away, every row posted", None, true, "The statement file is no longer there", false, false, false},
         {"downloaded again, same statement", SameBytes, false, "", false, true},
         {"another statement's archive", OtherBytes, false, "An archive of another statement", true, false},
         {"a folder on the archive's name", Folder, false, "An archive of another statement", true, false},
@@ -1349,12 +1353,20 @@ TEST_P(Posting, ArchivingNeverLosesTheStatementOrAnArchive) {
         testsupport::ScopedPrompter prompter;
         if (*c.told) prompter.Answer(vb::vbOK);
         AddRow(Deposit());
+        if (c.rowLeft) {
+            AddRow(Deposit());
+            SetTrnCell(ColPost, 2, "0");
+        }
         PostTransactions(1, 1);
         EXPECT_EQ(Count("Transactions"), 1);
         ASSERT_EQ(prompter.Boxes().size(), *c.told ? 1u : 0u);
         if (*c.told) {
             const auto& box = prompter.Boxes()[0];
             EXPECT_TRUE(box.prompt.startsWith(c.told)) << box.prompt.toStdString();
+            // Where rows not posted are kept is said only when some are.
+            if (!box.prompt.startsWith("An archive of another statement"))
+                EXPECT_EQ(box.prompt.contains("The transactions not posted are kept beside it."), c.rowLeft)
+                    << box.prompt.toStdString();
             EXPECT_EQ(box.buttonsCode(), vb::vbOKOnly) << "a plain message, no Abort";
         }
         EXPECT_EQ(QFileInfo::exists(file), c.statementStays);
