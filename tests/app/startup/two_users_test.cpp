@@ -1954,12 +1954,28 @@ protected:
         // Whether the books hold the row as the window sees it (posted in the other window; a
         // like one: its look's bookings cover it): a save neither writes it back nor asks about
         // it (what was typed for it here is not used, and the user is told).
-        const auto inBooksFor = [&](const Window& x, const QString& row) {
-            return isLike(row) ? likeCovered(x.likeHeld).contains(row) : booked.count(row) > 0;
+        // Of the like rows it holds, those matched here keep their bookings; then a like row the
+        // window's base held and the file no longer holds (the other window took it out: it
+        // posted it) takes a booking before the others, which take them by place. So at a save
+        // and at a Post's check alike.
+        const auto coveredRows = [&](const Window& x, bool over) {
+            const Memos base = baseOf(x, over);
+            QStringList matched, gone, rest;
+            for (const QString& like : likeRows) {
+                if (!x.likeHeld.contains(like)) continue;
+                if (!x.grid.count(like)) matched << like;
+                else if (base.count(like) && !kept.count(like)) gone << like;
+                else rest << like;
+            }
+            const int bookings = int(std::count_if(booked.begin(), booked.end(), [&](const auto& kv) { return isLike(kv.first); }));
+            return (matched + gone + rest).mid(0, std::max(0, bookings - int(likeRows.size() - x.likeHeld.size())));
+        };
+        const auto inBooksFor = [&](const Window& x, const QString& row, bool over) {
+            return isLike(row) ? coveredRows(x, over).contains(row) : booked.count(row) > 0;
         };
         enum class Side { Mine, Theirs, Both, Books };
         const auto sideOf = [&](const Window& w, const QString& row, bool over) {
-            if (inBooksFor(w, row)) return Side::Books;
+            if (inBooksFor(w, row, over)) return Side::Books;
             const Memo mine = at(w.grid, row), theirs = at(kept, row);
             if (theirs == at(baseOf(w, over), row) || theirs == mine || theirs == at(w.shown, row)) return Side::Mine;
             if (mine == at(w.shown, row)) return Side::Theirs;
@@ -1977,7 +1993,8 @@ protected:
             for (const auto& [row, mine] : w.grid) {
                 const Side side = sideOf(w, row, over);
                 if (side == Side::Books) {
-                    sync.erase(row);
+                    // Left as the window knew it: a like row it held that the file lost stays
+                    // the one it takes as booked at its next save too.
                 } else if (side == Side::Mine || (side == Side::Both && mineOnBoth)) {
                     file[row] = sync[row] = mine;
                 } else if (const Memo theirs = at(kept, row)) {
@@ -1986,7 +2003,7 @@ protected:
             }
             for (const auto& [row, memo] : kept) {
                 if (w.grid.count(row)) continue;
-                if (posted.contains(row) || inBooksFor(w, row) || at(base, row) == Memo(memo)) {
+                if (posted.contains(row) || inBooksFor(w, row, over) || at(base, row) == Memo(memo)) {
                     sync.erase(row);
                     continue;
                 }
@@ -2037,7 +2054,7 @@ protected:
         };
         // Whether a Post of the row is refused: the books hold it (posted in the other window;
         // a like one: its look's bookings cover it).
-        const auto refusedIn = inBooksFor;
+        const auto refusedIn = [&](const Window& x, const QString& row) { return inBooksFor(x, row, false); };
         // A Post of the row that was ready: booked (a like booking as the first like transaction
         // not booked), or refused and shown matched with the like rows the bookings cover (the
         // refusal matches the rows again). The rows the window now knows are in the books.
@@ -2046,7 +2063,7 @@ protected:
             if (!refusedIn(x, row)) {
                 // The like rows before it that the bookings cover take them and are shown matched.
                 if (isLike(row))
-                    for (const QString& like : likeCovered(x.likeHeld))
+                    for (const QString& like : coveredRows(x, false))
                         if (x.grid.count(like)) inBooks << like;
                 QString as = row;
                 if (isLike(row) && booked.count(row))
@@ -2058,7 +2075,7 @@ protected:
                 booked[as] = x.grid[row];
                 x.likeHeld.removeAll(row);
             } else {
-                for (const QString& like : likeCovered(x.likeHeld))
+                for (const QString& like : coveredRows(x, false))
                     if (x.grid.count(like) && like != row) inBooks << like;
             }
             for (const QString& r : inBooks)
@@ -2234,7 +2251,12 @@ protected:
                           << (hold ? " (while its box was up, window " + std::to_string(v) + ": " + vCommand.toStdString() + ")"
                                    : std::string())
                           << std::endl;
-            if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE_FILE")) std::cerr << Read(keptPath).toStdString() << std::endl;
+            if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE_FILE")) {
+                std::cerr << Read(keptPath).toStdString() << "model:";
+                for (const auto& [row, memo] : kept)
+                    std::cerr << " [" << row.toStdString() << ": " << memo.toStdString() << "]";
+                std::cerr << std::endl;
+            }
             // The kept rows loaded: the grid holds the file's lines in the file's order.
             if (loadedKept)
                 for (const auto& [row, memo] : keptLines())
@@ -2677,6 +2699,47 @@ TEST_P(TwoUsersLikeFees, AKeptLikeFeeIsReadyWhileTheBooksHoldOneAndMatchedWhenTh
         EXPECT_TRUE(IsRowMatched(r)) << "the books hold both fees";
         EXPECT_FALSE(IsPostChecked(r));
     }
+}
+
+// I keep a memo on one fee; the other window posts the other fee (the books held none) and
+// takes it out of the kept file. My save must take the fee gone from the file as the one booked:
+// the fee I typed on stays kept with its memo, and comes back ready to post. (Counting the one
+// booking as the first fee's by place dropped both fees from the file when the second was posted.)
+TEST_P(TwoUsersLikeFees, MySaveKeepsTheFeeLeftWhenTheOtherWindowPostedTheOtherAndTookItOut) {
+    ASSERT_NO_FATAL_FAILURE(StartWithTheStatement());
+    otherLogin_ = kMyLogin;
+    ASSERT_NO_FATAL_FAILURE(Me().Load(File()));
+    std::vector<int> fees = FeeRows();
+    ASSERT_EQ(fees.size(), 2u);
+    const int left = fees[size_t(1 - FirstPosted())];
+    hands::ReplaceInCell(ProgramUser::Main()->grdMVTrn, left - 1, ColMemo - 1, "Anna: fee left");
+    hands::Settle();
+    ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileSave"));
+    const QString base = File().chopped(4);
+    const auto feeLines = [&] { return Kept(base).count("Account maintenance fee"); };
+    ASSERT_EQ(feeLines(), 2);
+    const double before = Fees();
+
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open " + File()));
+    ASSERT_EQ(Other().Do(QString("post-nth Account maintenance fee|%1").arg(FirstPosted() + 1)).section("; count ", 1).toStdString(),
+              "1");
+    ASSERT_EQ(Fees(), before + 1);
+    ASSERT_EQ(feeLines(), 1) << Kept(base).toStdString();
+    ASSERT_TRUE(Kept(base).contains(Encoded("Anna: fee left")));
+
+    Me().prompter.answer = [](const QString& p) { return p.startsWith("File already exists!") ? int(vb::vbYes) : 0; };
+    ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileSave"));
+    EXPECT_EQ(feeLines(), 1) << "the fee left stays kept\n" << Kept(base).toStdString();
+    EXPECT_TRUE(Kept(base).contains(Encoded("Anna: fee left"))) << Kept(base).toStdString();
+    EXPECT_EQ(Me().prompter.Count("was not used"), 0) << Me().prompter.prompts.join("\n").toStdString();
+
+    Me().prompter.answer = [](const QString& p) { return p.contains("Load them instead") ? int(vb::vbYes) : 0; };
+    ASSERT_NO_FATAL_FAILURE(Me().Load(QFileInfo::exists(dir_.filePath("Downloads/" + File())) ? File() : Archived()));
+    fees = FeeRows();
+    ASSERT_EQ(fees.size(), 1u);
+    EXPECT_EQ(GetTrnCell(ColMemo, fees[0]).trimmed().toStdString(), "Anna: fee left");
+    EXPECT_FALSE(IsRowMatched(fees[0])) << "the books hold the other fee only";
+    EXPECT_EQ(Fees(), before + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Statements, TwoUsersLikeFees,
