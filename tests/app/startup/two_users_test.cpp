@@ -2636,32 +2636,34 @@ protected:
     }
 };
 
-// The other window posts one fee (either) while I look at both: to the books that booking is
-// the first fee's, so my Post of the second books it, and my Post of the first is refused, the
-// books holding both.
-TEST_P(TwoUsersLikeFees, TheSecondFeeIsBookedAfterTheOtherWindowPostedOneAndTheFirstIsNotBookedAgain) {
+// The other window posts one fee (either) while I look at both, and its save takes that fee
+// out of the kept file. To the books one fee is like the other: the booking is taken as the fee
+// the file lost, so my Post of the other books it, and my Post of that one is refused, the books
+// holding both. (Without the kept file's word, order of place would give the booking to the first
+// fee, and my Post of the first would be refused though the other window posted the second.)
+TEST_P(TwoUsersLikeFees, TheFeeLeftIsBookedAfterTheOtherWindowPostedOneAndThatOneIsNotBookedAgain) {
     ASSERT_NO_FATAL_FAILURE(StartWithTheStatement());
     otherLogin_ = kMyLogin;
     ASSERT_NO_FATAL_FAILURE(Me().Load(File()));
     const std::vector<int> fees = FeeRows();
     ASSERT_EQ(fees.size(), 2u);
     for (int r : fees) ASSERT_FALSE(IsRowMatched(r));
-    const int first = fees[0], second = fees[1];
+    const int postedThere = fees[size_t(FirstPosted())], left = fees[size_t(1 - FirstPosted())];
     const double before = Fees();
     ASSERT_NO_FATAL_FAILURE(OtherDoes("open " + File()));
     ASSERT_EQ(Other().Do(QString("post-nth Account maintenance fee|%1").arg(FirstPosted() + 1)).section("; count ", 1).toStdString(),
               "1");
     ASSERT_EQ(Fees(), before + 1);
 
-    ASSERT_NO_FATAL_FAILURE(PostOnly(second));
+    ASSERT_NO_FATAL_FAILURE(PostOnly(left));
     EXPECT_EQ(Me().prompter.Count(kAlreadyBooked), 0) << Me().prompter.prompts.join("\n").toStdString();
-    EXPECT_TRUE(IsRowPosted(second));
-    EXPECT_EQ(Fees(), before + 2) << "the second fee is booked";
+    EXPECT_TRUE(IsRowPosted(left));
+    EXPECT_EQ(Fees(), before + 2) << "the fee left is booked";
 
-    if (!IsRowMatched(first)) ASSERT_NO_FATAL_FAILURE(PostOnly(first));
-    EXPECT_FALSE(IsRowPosted(first));
-    EXPECT_TRUE(IsRowMatched(first));
-    EXPECT_EQ(Fees(), before + 2) << "the first fee is not booked twice";
+    if (!IsRowMatched(postedThere)) ASSERT_NO_FATAL_FAILURE(PostOnly(postedThere));
+    EXPECT_FALSE(IsRowPosted(postedThere));
+    EXPECT_TRUE(IsRowMatched(postedThere));
+    EXPECT_EQ(Fees(), before + 2) << "the fee posted there is not booked twice";
 }
 
 // I post one fee and keep a memo on the other. Loaded again from the kept file, the other is
@@ -2788,7 +2790,10 @@ TEST_F(TwoUsers, AWalkOfTwoWindowsOfOneUserKeepsLikeRowsApart) {
 // kept file not checking the books at a save, 1 at step 13, 7 at step 9, 8 at step 5; with a
 // like fee that took a booking for a posted one left unmatched, 1 at step 13 and 12 at step 7;
 // with a save counting one like transaction more, 1 at step 13 and 27 at step 22; with a kept
-// file another window emptied not merged, 7 at step 16.
+// file another window emptied not merged, 7 at step 16; with the like fee another window took
+// out of the kept file not taken as the one booked, at the save 58 at step 9 and 7 at step 9,
+// in the checks of saving and posting 55 at step 5, 58 at step 9, 12 at step 7, in the matching
+// after a Post 55 at step 5 and 12 at step 7.
 // MARAVEL_KEPT_WALK_SEED=n (and MARAVEL_KEPT_WALK_STEPS) walks with another seed.
 class TwoWindowsPostingLikeRows : public TwoUsers, public ::testing::WithParamInterface<int> {};
 
@@ -2805,7 +2810,7 @@ TEST_P(TwoWindowsPostingLikeRows, PostEachLikeRowOnceAndStepWhileABoxIsUp) {
                           {"Interest on cash balance", "Account maintenance fee#1", "Account maintenance fee#2"}, true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, TwoWindowsPostingLikeRows, ::testing::Values(1, 3, 7, 8, 12, 27, 34),
+INSTANTIATE_TEST_SUITE_P(Seeds, TwoWindowsPostingLikeRows, ::testing::Values(1, 3, 7, 8, 12, 27, 34, 55, 58),
                          [](const ::testing::TestParamInfo<int>& info) { return "seed" + std::to_string(info.param); });
 
 // MARAVEL_WALK_SEED=n walks once more with that seed.
