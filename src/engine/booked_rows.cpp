@@ -221,6 +221,10 @@ void BeginCheckOf(const std::function<bool(int)>& look) {
 
 } // namespace
 
+void ForgetBookedCheck() {
+    B() = BookedState{};
+}
+
 void BeginBookedCheck() {
     BeginCheckOf(IsRowToPost);
 }
@@ -462,6 +466,15 @@ void BookedUnitUndone() {
 
 int BookedRowCount() {
     return int(B().found.size());
+}
+
+bool BookedUnaskedByRun(int row) {
+    const BookedState& b = B();
+    const int head = HeadOf(row);
+    if (!b.booked.count(head)) return false;
+    for (int r : StatementTrnRowsOf(head))
+        if (b.found.count(r)) return false;
+    return true;
 }
 
 bool AnyStatementTrnBooked() {

@@ -21,6 +21,9 @@ namespace mv {
 // window's picture of the books (its matching has seen them), and the days the rows to post
 // cover. Nothing is looked for when the grid was not read from the books.
 void BeginBookedCheck();
+// A statement is loaded: the existing grid is read again, so what earlier posting runs wrote or
+// found (in these books or others) is no longer this window's to leave out of later checks.
+void ForgetBookedCheck();
 // Inside the posting transaction, once its lock is held: the journal's live transactions in
 // the days of the rows to post that the picture does not hold as they are now, and that the
 // run did not post.
@@ -59,6 +62,11 @@ int BookedRowCount();
 // Whether the run found any statement transaction booked already: a row it checked, or a like
 // transaction before one it posted that took a booking of their look.
 bool AnyStatementTrnBooked();
+// Whether the last posting run took the row's statement transaction as booked though it was not
+// asked to post it (a like transaction before one it posted, or one another window took out of
+// the kept file): the row is shown matched, and the run's box of rows found booked does not
+// name it.
+bool BookedUnaskedByRun(int row);
 // Why such a row is not posted, as the box of refused rows tells it.
 QString BookedRowReason();
 

@@ -1,5 +1,6 @@
 #include "engine/trn_loader.h"
 
+#include "engine/booked_rows.h"
 #include "engine/post_checks.h"
 #include "engine/post_driver.h"
 #include "engine/reader_hooks.h"
@@ -940,6 +941,7 @@ bool OpenTrnFile(bool keepRowsOnCancel) {
     g.Reset();
     ForgetExistingRowsPosted();
     ForgetUnpostedFilesHeld();
+    ForgetBookedCheck();
     // 2. No statement period yet.
     if (hooks.setStmtDateStart) hooks.setStmtDateStart(QString());
     if (hooks.setStmtDateEnd) hooks.setStmtDateEnd(QString());

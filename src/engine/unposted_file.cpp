@@ -471,6 +471,27 @@ QStringList BookWhatTheBooksHold(GridLines& grid, const QString& path, const fil
         if (shown && (here.size() != base.size() || HoldsTextNotIn(here, {base}))) typedHere << RowWords(here.value(0));
     }
     if (!booked.isEmpty()) grid.Book(booked);
+    // A row a Post has just shown matched that no box of it named (a like transaction whose
+    // booking the run took as its) loses the memo typed on it here since: told as well.
+    for (size_t i = 0; shown && i < grid.rowKeys.size(); ++i) {
+        const int row = int(i) + 1;
+        const QString& key = grid.rowKeys[i];
+        if (booked.contains(key) || !IsRowMatched(row) || IsRowPosted(row) || !grid.booked.Holds(key) ||
+            !shown->Holds(key) || !BookedUnaskedByRun(row))
+            continue;
+        booked.insert(key);
+        const auto memos = [](const QList<QByteArray>& lines) {
+            QStringList memo;
+            for (const QByteArray& line : lines)
+                memo << ParseTypedCellsField(SplitUnpostedLine(QString::fromUtf8(line).trimmed(), true).value(17))
+                            .value(QString::number(ColMemo))
+                            .toString()
+                            .trimmed();
+            memo.sort();
+            return memo;
+        };
+        if (memos(grid.booked.Of(key)) != memos(shown->Of(key))) typedHere << RowWords(grid.booked.Of(key).value(0));
+    }
     return typedHere;
 }
 

@@ -2666,6 +2666,39 @@ TEST_P(TwoUsersLikeFees, TheFeeLeftIsBookedAfterTheOtherWindowPostedOneAndThatOn
     EXPECT_EQ(Fees(), before + 2) << "the fee posted there is not booked twice";
 }
 
+// I type a memo on the fee the other window posted, then post the other fee: my Post takes the
+// booking as the fee posted there and shows it matched, so my memo is not used. I am told so,
+// once, naming the fee; it had been dropped in silence (the row was not one I posted, so the box
+// of rows found in the books did not name it).
+TEST_P(TwoUsersLikeFees, AMemoOnTheFeeTheOtherWindowPostedIsToldNotUsedWhenMyPostShowsItMatched) {
+    ASSERT_NO_FATAL_FAILURE(StartWithTheStatement());
+    otherLogin_ = kMyLogin;
+    ASSERT_NO_FATAL_FAILURE(Me().Load(File()));
+    const std::vector<int> fees = FeeRows();
+    ASSERT_EQ(fees.size(), 2u);
+    const int postedThere = fees[size_t(FirstPosted())], left = fees[size_t(1 - FirstPosted())];
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open " + File()));
+    ASSERT_EQ(Other().Do(QString("post-nth Account maintenance fee|%1").arg(FirstPosted() + 1)).section("; count ", 1).toStdString(),
+              "1");
+    hands::ReplaceInCell(ProgramUser::Main()->grdMVTrn, postedThere - 1, ColMemo - 1, "Anna: on the fee posted there");
+    hands::Settle();
+
+    ASSERT_NO_FATAL_FAILURE(PostOnly(left));
+    EXPECT_TRUE(IsRowPosted(left));
+    EXPECT_TRUE(IsRowMatched(postedThere));
+    EXPECT_EQ(Me().prompter.Count(kAlreadyBooked), 0);
+    QStringList told;
+    for (const QString& p : Me().prompter.prompts)
+        if (p.contains("was not used")) told << p;
+    ASSERT_EQ(told.size(), 1) << Me().prompter.prompts.join("\n").toStdString();
+    EXPECT_EQ(Me().prompter.Count("Write over them"), 0) << Me().prompter.prompts.join("\n----\n").toStdString();
+    EXPECT_TRUE(told[0].contains("What was typed here")) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains("Account maintenance fee")) << told[0].toStdString();
+    EXPECT_FALSE(Kept(File().chopped(4)).contains(Encoded("Anna: on the fee posted there")));
+    ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileClose"));
+    EXPECT_EQ(Me().prompter.Count("was not used"), 1) << "told once";
+}
+
 // I post one fee and keep a memo on the other. Loaded again from the kept file, the other is
 // ready to post while the books hold one fee; once the other user posted it from the
 // statement, the fees come up matched.
