@@ -1879,16 +1879,21 @@ protected:
         // bookings cover it), then shown matched with the like rows the bookings cover; else
         // booked (a like one as one booking of the look), the like rows the bookings cover
         // shown matched. The rows the window now knows are in the books.
+        // A Post that found rows in the books matches the rows again: every row the books hold
+        // is then shown matched.
         const auto postOf = [&](UserModel& m, const QString& row) {
             const int st = m.statement;
             QStringList inBooks{row};
+            bool matchAgain = false;
             if (!isLike(row)) {
                 // Unless the other user had posted it: then it is matched to theirs.
-                if (!booked[st].count(row)) booked[st][row] = m.grid[row];
+                matchAgain = booked[st].count(row) > 0;
+                if (!matchAgain) booked[st][row] = m.grid[row];
             } else {
                 const QStringList covered = likeCovered(st, m.likeHeld);
                 for (const QString& like : covered)
                     if (m.grid.count(like) && like != row) inBooks << like;
+                matchAgain = covered.contains(row) || inBooks.size() > 1;
                 if (!covered.contains(row)) {
                     for (const QString& like : likeRowsOf(st))
                         if (!booked[st].count(like)) {
@@ -1898,6 +1903,11 @@ protected:
                     m.likeHeld.removeAll(row);
                     m.likePosted << row;
                 }
+            }
+            if (matchAgain) {
+                const QStringList covered = likeCovered(st, m.likeHeld);
+                for (const auto& [r, memo] : m.grid)
+                    if (!inBooks.contains(r) && (isLike(r) ? covered.contains(r) : booked[st].count(r) > 0)) inBooks << r;
             }
             for (const QString& r : inBooks)
                 m.grid.erase(r);
@@ -2894,7 +2904,11 @@ TEST_F(TwoUsers, AWalkOfTwoUsersOnOneFolderNeverLosesAStatementOrAKeptRow) {
     KeptRowsWalk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_SEED")) : 3u, seeded ? 80 : 40);
 }
 
-// The same walk posting the like fees too, by either user.
+// The same walk posting the like fees too, by either user. Seeds shown failing with a fault put
+// back: with another user's save keeping this user's lines of a transaction it knows is in the
+// books, 1 at step 6 and 14 at step 35; with like lines written without their place, 1 at step
+// 3, 11 at step 8 and 14 at step 18; with a save writing back the rows booked since they were
+// read, 11 at step 20 and 14 at step 13.
 // MARAVEL_KEPT_WALK_SEED=n (and MARAVEL_KEPT_WALK_STEPS) walks with another seed.
 class TwoUsersPostingLikeRows : public TwoUsers, public ::testing::WithParamInterface<int> {};
 
@@ -2907,7 +2921,7 @@ TEST_P(TwoUsersPostingLikeRows, PostEachLikeRowOnceAndKeepEachUsersLines) {
                  true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersPostingLikeRows, ::testing::Values(1),
+INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersPostingLikeRows, ::testing::Values(1, 11, 14),
                          [](const ::testing::TestParamInfo<int>& info) { return "seed" + std::to_string(info.param); });
 
 // MARAVEL_KEPT_WALK_SEED=n walks once more with that seed (and more steps).
