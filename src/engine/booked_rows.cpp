@@ -64,6 +64,9 @@ struct BookedState {
     // FITID, in amount and in date), each before it in the order the load-time matching takes
     // them: they are each one transaction of their own and take what the books hold first.
     std::unordered_map<int, std::vector<int>> alikeBefore;
+    std::unordered_map<int, std::vector<int>> alikeOf; // every one of each such look
+    // Like ones another window or user took out of the kept file (TakenOutElsewhere).
+    std::unordered_set<int> takenOut;
 };
 
 BookedState& B() {
@@ -174,6 +177,10 @@ void NoteAlikeStatementTrns(BookedState& b) {
         });
         for (size_t i = 1; i < alike.size(); ++i)
             b.alikeBefore[alike[i]].assign(alike.begin(), alike.begin() + qsizetype(i));
+        for (int head : alike) {
+            b.alikeOf[head] = alike;
+            if (TakenOutElsewhere().contains(keys[size_t(head - 1)].key)) b.takenOut.insert(head);
+        }
     }
 }
 
@@ -356,6 +363,10 @@ qint32 TakeBookedTrnOfRow(int row) {
     if (const auto was = b.found.find(row); was != b.found.end()) return was->second;
     if (!b.active) return 0;
     const int head = HeadOf(row);
+    // A look-alike transaction another window took out of the kept file is the one it posted.
+    if (const auto alike = b.alikeOf.find(head); alike != b.alikeOf.end() && !b.takenOut.empty())
+        for (int other : alike->second)
+            if (b.takenOut.count(other) && !IsRowPosted(other) && !IsRowMatched(other)) ClaimBooked(other);
     // A look-alike transaction before this one that is neither matched nor posted here takes
     // a booking of their look first, as the load-time matching gives it: one booking is one
     // statement transaction's, and the second like one is booked only when the books hold two.

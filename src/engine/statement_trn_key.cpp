@@ -84,6 +84,25 @@ int ReviewRowLikeCount(int row) {
     return ReviewRowMark(row, QStringLiteral("of"));
 }
 
+namespace {
+QSet<QString>& TakenOut() {
+    static QSet<QString> keys;
+    return keys;
+}
+} // namespace
+
+void NoteTakenOutElsewhere(const QSet<QString>& keys) {
+    TakenOut().unite(keys);
+}
+
+const QSet<QString>& TakenOutElsewhere() {
+    return TakenOut();
+}
+
+void ForgetTakenOutElsewhere() {
+    TakenOut().clear();
+}
+
 std::vector<StatementTrnKey> ReviewRowTrnKeys() {
     const auto& g = ReviewGrid();
     std::vector<StatementTrnPlace> places;

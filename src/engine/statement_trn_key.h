@@ -5,6 +5,7 @@
 // statement gave it. Look-alike transactions (two fees of one day, amount and name in a
 // statement without IDs) are told apart by their place among the like ones, which a kept line
 // carries with it, so that a transaction keeps its key when another like one is posted.
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,13 @@ std::vector<StatementTrnKey> StatementTrnKeys(const std::vector<StatementTrnPlac
 
 // The key of every review row (index row - 1).
 std::vector<StatementTrnKey> ReviewRowTrnKeys();
+// The statement transactions this window found taken out of its user's kept file by another
+// window or user (which posted them), until the next load. Of like transactions the books cannot
+// tell apart, those are the ones the books hold: they take the bookings of their look first, in
+// the matching and in the checks of posting and saving alike.
+void NoteTakenOutElsewhere(const QSet<QString>& keys);
+const QSet<QString>& TakenOutElsewhere();
+void ForgetTakenOutElsewhere();
 // The place a review row carries from the kept line it was loaded from (0: none).
 int ReviewRowTrnPlace(int row);
 // How many like transactions (its own among them) the statement of a row loaded from a kept

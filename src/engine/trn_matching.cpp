@@ -629,11 +629,16 @@ void PassOneOrder(int n, std::vector<int>& order, std::vector<int>& missingBefor
     for (int row = 1; row <= n; ++row)
         order[size_t(row - 1)] = row;
     missingBefore.assign(size_t(n) + 1, 0);
-    bool placed = false;
+    bool placed = !TakenOutElsewhere().isEmpty();
     for (int row = 1; row <= n && !placed; ++row)
         placed = ReviewRowTrnPlace(row) > 0;
     if (!placed) return;
     const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+    // A like transaction another window took out of the kept file (it posted it) comes first
+    // among its like ones: the booking of their look is its.
+    const auto placeOf = [&](int row) {
+        return TakenOutElsewhere().contains(keys[size_t(row - 1)].key) ? 0 : keys[size_t(row - 1)].nth;
+    };
     const auto textsOf = [&](int row) {
         const QString& key = keys[size_t(row - 1)].key;
         return key.left(key.lastIndexOf(QChar(0x1E)));
@@ -647,7 +652,7 @@ void PassOneOrder(int n, std::vector<int>& order, std::vector<int>& missingBefor
     for (int row = 1; row <= n; ++row) {
         if (IsSplitAddedRow(row)) continue;
         Like& like = likes[textsOf(row)];
-        like.places.push_back({keys[size_t(row - 1)].nth, row});
+        like.places.push_back({placeOf(row), row});
         like.statementHolds = std::max({like.statementHolds, int(like.places.size()), keys[size_t(row - 1)].nth,
                                         ReviewRowLikeCount(row)});
     }
@@ -666,7 +671,7 @@ void PassOneOrder(int n, std::vector<int>& order, std::vector<int>& missingBefor
         Like& like = likes[textsOf(row)];
         if (like.next == 0 && !like.places.empty())
             missingBefore[size_t(like.places.front().second)] = like.statementHolds - int(like.places.size());
-        const int place = keys[size_t(row - 1)].nth;
+        const int place = placeOf(row);
         while (like.next < like.places.size() && (like.places[like.next].first <= place || !taken[size_t(row)])) {
             const int r = like.places[like.next++].second;
             taken[size_t(r)] = 1;

@@ -421,13 +421,46 @@ QHash<QString, QHash<QString, Word>>& Words() {
     return words;
 }
 
+// What a merge takes as this copy's last knowledge of the user's lines in the file: what it last
+// read or wrote; for a copy that never read the file (which holds the user's rows), the
+// statement's rows as the grid showed them, with (when the user says so) the rows not loaded.
+KeyedLines MergeBase(const QString& path, const KeyedLines& theirs, bool overLoaded) {
+    const std::optional<KeyedLines>& shown = GridAtSync();
+    if (const auto synced = FileAtSync().constFind(SyncKey(path)); synced != FileAtSync().constEnd()) return *synced;
+    KeyedLines base;
+    if (theirs.order.isEmpty() || !shown) return base;
+    base = *shown;
+    const auto loaded = FileAtLoad().constFind(SyncKey(path));
+    if (overLoaded && loaded != FileAtLoad().constEnd())
+        for (const QString& key : loaded->order) {
+            if (!base.by.contains(key)) base.order << key;
+            base.by.insert(key, loaded->Of(key));
+        }
+    return base;
+}
+
+// The transactions this copy's last knowledge of the user's lines holds and the file as it is
+// now does not: another window or user took them out (posted them, or found them posted).
+QSet<QString> KeysTakenOut(const QString& path, const files::FileRead& now, bool overLoaded) {
+    QSet<QString> gone;
+    if (!now.ok || (now.exists && !now.content.startsWith("\xEF\xBB\xBF"))) return gone;
+    const KeyedLines theirs = OwnKeyedLines(now.content);
+    const KeyedLines base = MergeBase(path, theirs, overLoaded);
+    for (const QString& key : base.order)
+        if (!theirs.Holds(key)) gone.insert(key);
+    return gone;
+}
+
 // A transaction booked since the window's rows were read (another window or user posted it,
 // and the kept rows may be gone with the file) is never written back, nor asked about, whether
 // or not this window read the file since: its rows leave those written, and the rows changed
-// here of them, whose typed text is then not used, are answered.
-QStringList BookWhatTheBooksHold(GridLines& grid) {
+// here of them, whose typed text is then not used, are answered. Decided against the file as it
+// is at the write (`content`): a transaction the base held and the file no longer holds was taken
+// out elsewhere, so of like ones the books cannot tell apart it is the one booked there.
+QStringList BookWhatTheBooksHold(GridLines& grid, const QString& path, const files::FileRead& now, bool overLoaded) {
     QStringList typedHere;
     const std::optional<KeyedLines>& shown = GridAtSync();
+    NoteTakenOutElsewhere(KeysTakenOut(path, now, overLoaded));
     QSet<QString> booked;
     for (int row : RowsBookedSinceRead([](int r) { return RowGoesToUnposted(r) && !IsRowMatched(r); })) {
         const QString& key = grid.rowKeys[size_t(row - 1)];
@@ -465,20 +498,7 @@ Merge MergeOwnLines(const QString& path, const QByteArray& content, const GridLi
     Merge merge;
     const KeyedLines theirs = OwnKeyedLines(content);
     const std::optional<KeyedLines>& shown = GridAtSync();
-    const auto synced = FileAtSync().constFind(SyncKey(path));
-    const auto loaded = FileAtLoad().constFind(SyncKey(path));
-    KeyedLines atSync;
-    if (synced != FileAtSync().constEnd()) {
-        atSync = *synced;
-    } else if (!theirs.order.isEmpty() && shown) {
-        atSync = *shown; // never read: the statement's rows as this copy showed them
-        // The rows the user chose not to load are written over when the user says so.
-        if (overLoaded && loaded != FileAtLoad().constEnd())
-            for (const QString& key : loaded->order) {
-                if (!atSync.by.contains(key)) atSync.order << key;
-                atSync.by.insert(key, loaded->Of(key));
-            }
-    }
+    const KeyedLines atSync = MergeBase(path, theirs, overLoaded);
     const QHash<QString, Word> words = Words().value(QFileInfo(path).absoluteFilePath());
     merge.sync = atSync;
     const auto take = [&](const QString& key, const QList<QByteArray>& lines, bool synced) {
@@ -777,19 +797,15 @@ bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
     HourglassOn();
     // UTF-8, so every text comes back as it was; the byte-order mark tells the loader so
     // (files written before it are Windows-1252 and have no escapes).
-    GridLines grid = LinesOfGrid();
-    const QStringList typedHere = BookWhatTheBooksHold(grid);
-    const int count = grid.count;
-    QByteArray mine;
-    for (const QString& key : grid.lines.order)
-        for (const QByteArray& line : grid.lines.Of(key))
-            mine += line;
+    const GridLines shownLines = LinesOfGrid();
+    GridLines grid = shownLines;
+    QStringList typedHere;
     std::optional<KeyedLines> synced;
     QStringList dropped;
     QList<Notice> notices;
     bool saved = true;
     // Nothing to keep and no file that holds anything: nothing to write or remove.
-    for (bool nothing = count == 0 && !QFileInfo::exists(path); !nothing;) {
+    for (bool nothing = grid.count == 0 && !QFileInfo::exists(path); !nothing;) {
         QList<Conflict> toAsk;
         QString error;
         {
@@ -803,11 +819,17 @@ bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
             } else if (!now.ok) {
                 error = now.error;
             } else {
+                // What the books hold is asked under the lock, against the file as it is now.
+                grid = shownLines;
+                typedHere = BookWhatTheBooksHold(grid, path, now, overLoaded);
                 const OthersPart others = OtherUsersPart(now.content, grid);
                 notices = others.mine;
                 // Another copy of this user may have kept rows since this one last read or wrote
                 // the file (an earlier version's file is this copy's alone).
-                QByteArray own = mine;
+                QByteArray own;
+                for (const QString& key : grid.lines.order)
+                    for (const QByteArray& line : grid.lines.Of(key))
+                        own += line;
                 synced.reset();
                 dropped.clear();
                 // A file gone since this copy read or wrote it was emptied by another copy (its
@@ -869,6 +891,7 @@ bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
         FileAtSync().insert(SyncKey(path), written);
     }
     TellNotUsed(dropped, typedHere, notices);
+    const int count = grid.count;
     if (count == 0) {
         SetStatusText(QStringLiteral("No unposted transactions left to save."));
         return true;
@@ -947,13 +970,14 @@ QList<Conflict> ConflictingTransactions(const QString& path) {
     const int row = g.Row();
     GridLines grid = LinesOfGrid();
     g.SetRow(row);
-    BookWhatTheBooksHold(grid);
+    BookWhatTheBooksHold(grid, path, now, false);
     return MergeOwnLines(path, now.content, grid, false).conflicts;
 }
 
 } // namespace
 
 void ForgetUnpostedFilesHeld() {
+    ForgetTakenOutElsewhere();
     FilesHeld().clear();
     WritesDeclined().clear();
     FileAtSync().clear();
@@ -975,6 +999,10 @@ void NoteUnpostedFileHeld(const QString& path) {
     FileAtSync().insert(SyncKey(path), now.ok && now.content.startsWith("\xEF\xBB\xBF")
                                            ? OwnKeyedLines(now.content)
                                            : KeyedLines());
+}
+
+void NoteTakenOutOfKeptFile(const QString& path) {
+    if (!path.isEmpty()) NoteTakenOutElsewhere(KeysTakenOut(path, files::ReadSharedFile(path), false));
 }
 
 void NoteRowsAsSaved() {

@@ -85,6 +85,9 @@ void NoteKeptFileAtLoad(const QString& path);
 // windows on one folder, or this run and an earlier run's rows not loaded) keep each
 // transaction's rows as the copy that changed them last wrote them.
 void NoteRowsAsSaved();
+// Notes the statement transactions this copy knew in the user's kept lines that the file no
+// longer holds (another window or user posted them): see TakenOutElsewhere.
+void NoteTakenOutOfKeptFile(const QString& path);
 // Whether a save would write over work of this user the grid does not hold: transactions
 // changed both here and in the file since this copy last read or wrote it (other users' rows
 // never count). In an earlier version's file, any line the grid does not hold.

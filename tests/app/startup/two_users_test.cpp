@@ -2164,12 +2164,28 @@ protected:
         // Whether the books hold the row as the window sees it (posted in the other window; a
         // like one: its look's bookings cover it): a save neither writes it back nor asks about
         // it (what was typed for it here is not used, and the user is told).
-        const auto inBooksFor = [&](const Window& x, const QString& row) {
-            return isLike(row) ? likeCovered(x.likeHeld).contains(row) : booked.count(row) > 0;
+        // Of the like rows it holds, those matched here keep their bookings; then a like row the
+        // window's base held and the file no longer holds (the other window took it out: it
+        // posted it) takes a booking before the others, which take them by place. So at a save
+        // and at a Post's check alike.
+        const auto coveredRows = [&](const Window& x, bool over) {
+            const Memos base = baseOf(x, over);
+            QStringList matched, gone, rest;
+            for (const QString& like : likeRows) {
+                if (!x.likeHeld.contains(like)) continue;
+                if (!x.grid.count(like)) matched << like;
+                else if (base.count(like) && !kept.count(like)) gone << like;
+                else rest << like;
+            }
+            const int bookings = int(std::count_if(booked.begin(), booked.end(), [&](const auto& kv) { return isLike(kv.first); }));
+            return (matched + gone + rest).mid(0, std::max(0, bookings - int(likeRows.size() - x.likeHeld.size())));
+        };
+        const auto inBooksFor = [&](const Window& x, const QString& row, bool over) {
+            return isLike(row) ? coveredRows(x, over).contains(row) : booked.count(row) > 0;
         };
         enum class Side { Mine, Theirs, Both, Books };
         const auto sideOf = [&](const Window& w, const QString& row, bool over) {
-            if (inBooksFor(w, row)) return Side::Books;
+            if (inBooksFor(w, row, over)) return Side::Books;
             const Memo mine = at(w.grid, row), theirs = at(kept, row);
             if (theirs == at(baseOf(w, over), row) || theirs == mine || theirs == at(w.shown, row)) return Side::Mine;
             if (mine == at(w.shown, row)) return Side::Theirs;
@@ -2187,7 +2203,8 @@ protected:
             for (const auto& [row, mine] : w.grid) {
                 const Side side = sideOf(w, row, over);
                 if (side == Side::Books) {
-                    sync.erase(row);
+                    // Left as the window knew it: a like row it held that the file lost stays
+                    // the one it takes as booked at its next save too.
                 } else if (side == Side::Mine || (side == Side::Both && mineOnBoth)) {
                     file[row] = sync[row] = mine;
                 } else if (const Memo theirs = at(kept, row)) {
@@ -2196,7 +2213,7 @@ protected:
             }
             for (const auto& [row, memo] : kept) {
                 if (w.grid.count(row)) continue;
-                if (posted.contains(row) || inBooksFor(w, row) || at(base, row) == Memo(memo)) {
+                if (posted.contains(row) || inBooksFor(w, row, over) || at(base, row) == Memo(memo)) {
                     sync.erase(row);
                     continue;
                 }
@@ -2247,7 +2264,7 @@ protected:
         };
         // Whether a Post of the row is refused: the books hold it (posted in the other window;
         // a like one: its look's bookings cover it).
-        const auto refusedIn = inBooksFor;
+        const auto refusedIn = [&](const Window& x, const QString& row) { return inBooksFor(x, row, false); };
         // A Post of the row that was ready: booked (a like booking as the first like transaction
         // not booked), or refused and shown matched with the like rows the bookings cover (the
         // refusal matches the rows again). The rows the window now knows are in the books.
@@ -2256,7 +2273,7 @@ protected:
             if (!refusedIn(x, row)) {
                 // The like rows before it that the bookings cover take them and are shown matched.
                 if (isLike(row))
-                    for (const QString& like : likeCovered(x.likeHeld))
+                    for (const QString& like : coveredRows(x, false))
                         if (x.grid.count(like)) inBooks << like;
                 QString as = row;
                 if (isLike(row) && booked.count(row))
@@ -2268,7 +2285,7 @@ protected:
                 booked[as] = x.grid[row];
                 x.likeHeld.removeAll(row);
             } else {
-                for (const QString& like : likeCovered(x.likeHeld))
+                for (const QString& like : coveredRows(x, false))
                     if (x.grid.count(like) && like != row) inBooks << like;
             }
             for (const QString& r : inBooks)
@@ -2444,7 +2461,12 @@ protected:
                           << (hold ? " (while its box was up, window " + std::to_string(v) + ": " + vCommand.toStdString() + ")"
                                    : std::string())
                           << std::endl;
-            if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE_FILE")) std::cerr << Read(keptPath).toStdString() << std::endl;
+            if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE_FILE")) {
+                std::cerr << Read(keptPath).toStdString() << "model:";
+                for (const auto& [row, memo] : kept)
+                    std::cerr << " [" << row.toStdString() << ": " << memo.toStdString() << "]";
+                std::cerr << std::endl;
+            }
             // The kept rows loaded: the grid holds the file's lines in the file's order.
             if (loadedKept)
                 for (const auto& [row, memo] : keptLines())
@@ -2824,32 +2846,34 @@ protected:
     }
 };
 
-// The other window posts one fee (either) while I look at both: to the books that booking is
-// the first fee's, so my Post of the second books it, and my Post of the first is refused, the
-// books holding both.
-TEST_P(TwoUsersLikeFees, TheSecondFeeIsBookedAfterTheOtherWindowPostedOneAndTheFirstIsNotBookedAgain) {
+// The other window posts one fee (either) while I look at both, and its save takes that fee
+// out of the kept file. To the books one fee is like the other: the booking is taken as the fee
+// the file lost, so my Post of the other books it, and my Post of that one is refused, the books
+// holding both. (Without the kept file's word, order of place would give the booking to the first
+// fee, and my Post of the first would be refused though the other window posted the second.)
+TEST_P(TwoUsersLikeFees, TheFeeLeftIsBookedAfterTheOtherWindowPostedOneAndThatOneIsNotBookedAgain) {
     ASSERT_NO_FATAL_FAILURE(StartWithTheStatement());
     otherLogin_ = kMyLogin;
     ASSERT_NO_FATAL_FAILURE(Me().Load(File()));
     const std::vector<int> fees = FeeRows();
     ASSERT_EQ(fees.size(), 2u);
     for (int r : fees) ASSERT_FALSE(IsRowMatched(r));
-    const int first = fees[0], second = fees[1];
+    const int postedThere = fees[size_t(FirstPosted())], left = fees[size_t(1 - FirstPosted())];
     const double before = Fees();
     ASSERT_NO_FATAL_FAILURE(OtherDoes("open " + File()));
     ASSERT_EQ(Other().Do(QString("post-nth Account maintenance fee|%1").arg(FirstPosted() + 1)).section("; count ", 1).toStdString(),
               "1");
     ASSERT_EQ(Fees(), before + 1);
 
-    ASSERT_NO_FATAL_FAILURE(PostOnly(second));
+    ASSERT_NO_FATAL_FAILURE(PostOnly(left));
     EXPECT_EQ(Me().prompter.Count(kAlreadyBooked), 0) << Me().prompter.prompts.join("\n").toStdString();
-    EXPECT_TRUE(IsRowPosted(second));
-    EXPECT_EQ(Fees(), before + 2) << "the second fee is booked";
+    EXPECT_TRUE(IsRowPosted(left));
+    EXPECT_EQ(Fees(), before + 2) << "the fee left is booked";
 
-    if (!IsRowMatched(first)) ASSERT_NO_FATAL_FAILURE(PostOnly(first));
-    EXPECT_FALSE(IsRowPosted(first));
-    EXPECT_TRUE(IsRowMatched(first));
-    EXPECT_EQ(Fees(), before + 2) << "the first fee is not booked twice";
+    if (!IsRowMatched(postedThere)) ASSERT_NO_FATAL_FAILURE(PostOnly(postedThere));
+    EXPECT_FALSE(IsRowPosted(postedThere));
+    EXPECT_TRUE(IsRowMatched(postedThere));
+    EXPECT_EQ(Fees(), before + 2) << "the fee posted there is not booked twice";
 }
 
 // I post one fee and keep a memo on the other. Loaded again from the kept file, the other is
@@ -2887,6 +2911,47 @@ TEST_P(TwoUsersLikeFees, AKeptLikeFeeIsReadyWhileTheBooksHoldOneAndMatchedWhenTh
         EXPECT_TRUE(IsRowMatched(r)) << "the books hold both fees";
         EXPECT_FALSE(IsPostChecked(r));
     }
+}
+
+// I keep a memo on one fee; the other window posts the other fee (the books held none) and
+// takes it out of the kept file. My save must take the fee gone from the file as the one booked:
+// the fee I typed on stays kept with its memo, and comes back ready to post. (Counting the one
+// booking as the first fee's by place dropped both fees from the file when the second was posted.)
+TEST_P(TwoUsersLikeFees, MySaveKeepsTheFeeLeftWhenTheOtherWindowPostedTheOtherAndTookItOut) {
+    ASSERT_NO_FATAL_FAILURE(StartWithTheStatement());
+    otherLogin_ = kMyLogin;
+    ASSERT_NO_FATAL_FAILURE(Me().Load(File()));
+    std::vector<int> fees = FeeRows();
+    ASSERT_EQ(fees.size(), 2u);
+    const int left = fees[size_t(1 - FirstPosted())];
+    hands::ReplaceInCell(ProgramUser::Main()->grdMVTrn, left - 1, ColMemo - 1, "Anna: fee left");
+    hands::Settle();
+    ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileSave"));
+    const QString base = File().chopped(4);
+    const auto feeLines = [&] { return Kept(base).count("Account maintenance fee"); };
+    ASSERT_EQ(feeLines(), 2);
+    const double before = Fees();
+
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open " + File()));
+    ASSERT_EQ(Other().Do(QString("post-nth Account maintenance fee|%1").arg(FirstPosted() + 1)).section("; count ", 1).toStdString(),
+              "1");
+    ASSERT_EQ(Fees(), before + 1);
+    ASSERT_EQ(feeLines(), 1) << Kept(base).toStdString();
+    ASSERT_TRUE(Kept(base).contains(Encoded("Anna: fee left")));
+
+    Me().prompter.answer = [](const QString& p) { return p.startsWith("File already exists!") ? int(vb::vbYes) : 0; };
+    ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileSave"));
+    EXPECT_EQ(feeLines(), 1) << "the fee left stays kept\n" << Kept(base).toStdString();
+    EXPECT_TRUE(Kept(base).contains(Encoded("Anna: fee left"))) << Kept(base).toStdString();
+    EXPECT_EQ(Me().prompter.Count("was not used"), 0) << Me().prompter.prompts.join("\n").toStdString();
+
+    Me().prompter.answer = [](const QString& p) { return p.contains("Load them instead") ? int(vb::vbYes) : 0; };
+    ASSERT_NO_FATAL_FAILURE(Me().Load(QFileInfo::exists(dir_.filePath("Downloads/" + File())) ? File() : Archived()));
+    fees = FeeRows();
+    ASSERT_EQ(fees.size(), 1u);
+    EXPECT_EQ(GetTrnCell(ColMemo, fees[0]).trimmed().toStdString(), "Anna: fee left");
+    EXPECT_FALSE(IsRowMatched(fees[0])) << "the books hold the other fee only";
+    EXPECT_EQ(Fees(), before + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Statements, TwoUsersLikeFees,
@@ -2955,7 +3020,10 @@ TEST_F(TwoUsers, AWalkOfTwoWindowsOfOneUserKeepsLikeRowsApart) {
 // kept file not checking the books at a save, 1 at step 13, 7 at step 9, 8 at step 5; with a
 // like fee that took a booking for a posted one left unmatched, 1 at step 13 and 12 at step 7;
 // with a save counting one like transaction more, 1 at step 13 and 27 at step 22; with a kept
-// file another window emptied not merged, 7 at step 16.
+// file another window emptied not merged, 7 at step 16; with the like fee another window took
+// out of the kept file not taken as the one booked, at the save 58 at step 9 and 7 at step 9,
+// in the checks of saving and posting 55 at step 5, 58 at step 9, 12 at step 7, in the matching
+// after a Post 55 at step 5 and 12 at step 7.
 // MARAVEL_KEPT_WALK_SEED=n (and MARAVEL_KEPT_WALK_STEPS) walks with another seed.
 class TwoWindowsPostingLikeRows : public TwoUsers, public ::testing::WithParamInterface<int> {};
 
@@ -2972,7 +3040,7 @@ TEST_P(TwoWindowsPostingLikeRows, PostEachLikeRowOnceAndStepWhileABoxIsUp) {
                           {"Interest on cash balance", "Account maintenance fee#1", "Account maintenance fee#2"}, true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, TwoWindowsPostingLikeRows, ::testing::Values(1, 3, 7, 8, 12, 27, 34),
+INSTANTIATE_TEST_SUITE_P(Seeds, TwoWindowsPostingLikeRows, ::testing::Values(1, 3, 7, 8, 12, 27, 34, 55, 58),
                          [](const ::testing::TestParamInfo<int>& info) { return "seed" + std::to_string(info.param); });
 
 // MARAVEL_WALK_SEED=n walks once more with that seed.
