@@ -1795,8 +1795,10 @@ protected:
             if (m.read) return m.sync;
             return file.empty() ? Memos() : m.shown;
         };
-        // The like rows a save finds in the books: those shown matched, and as many more as the
-        // bookings left cover, a row the base held that is gone from the file first, then by place.
+        // The like rows the window finds in the books, at a save and at a Post's check alike:
+        // those shown matched, and as many more as the bookings left cover, a row the base held
+        // that is gone from the file first (another user took it out: it posted it), then by
+        // place.
         const auto saveCovered = [&](const UserModel& m, const Memos& file, const Memos& base) {
             const int st = m.statement;
             QStringList covered, gone, rest;
@@ -1807,6 +1809,11 @@ protected:
             }
             const int more = bookingsFor(st, m.likeHeld) - int(covered.size());
             return covered + (gone + rest).mid(0, std::max(0, more));
+        };
+        const auto coveredFor = [&](int u) {
+            const UserModel& m = users[u];
+            const Memos& file = users[u].kept[m.statement];
+            return saveCovered(m, file, baseOf(m, file));
         };
         // A save of the user's rows (File > Save, the rows kept before the window lets them go, a
         // Post's keeping of the rows left), merged transaction by transaction against the base:
@@ -1828,9 +1835,9 @@ protected:
             bool tell = tellNotices(u, st);
             for (const auto& [row, mine] : m.grid) {
                 if (inBooks(row)) {
-                    // Typed here since the rows were loaded or saved: not used.
+                    // Typed here since the rows were loaded or saved: not used. Left as the
+                    // window knew it: a like row the file lost stays the one taken as booked.
                     if (!mine.isEmpty() && Memo(mine) != at(m.shown, row)) tell = true;
-                    sync.erase(row);
                     continue;
                 }
                 const Memo theirs = at(file, row), shown = at(m.shown, row);
@@ -1881,7 +1888,8 @@ protected:
         // shown matched. The rows the window now knows are in the books.
         // A Post that found rows in the books matches the rows again: every row the books hold
         // is then shown matched.
-        const auto postOf = [&](UserModel& m, const QString& row) {
+        const auto postOf = [&](int u, const QString& row) {
+            UserModel& m = users[u];
             const int st = m.statement;
             QStringList inBooks{row};
             bool matchAgain = false;
@@ -1890,7 +1898,7 @@ protected:
                 matchAgain = booked[st].count(row) > 0;
                 if (!matchAgain) booked[st][row] = m.grid[row];
             } else {
-                const QStringList covered = likeCovered(st, m.likeHeld);
+                const QStringList covered = coveredFor(u);
                 for (const QString& like : covered)
                     if (m.grid.count(like) && like != row) inBooks << like;
                 matchAgain = covered.contains(row) || inBooks.size() > 1;
@@ -1905,7 +1913,7 @@ protected:
                 }
             }
             if (matchAgain) {
-                const QStringList covered = likeCovered(st, m.likeHeld);
+                const QStringList covered = coveredFor(u);
                 for (const auto& [r, memo] : m.grid)
                     if (!inBooks.contains(r) && (isLike(r) ? covered.contains(r) : booked[st].count(r) > 0)) inBooks << r;
             }
@@ -2000,7 +2008,7 @@ protected:
                     if (k.owner == logins[u] && isLike(k.row)) m.order[nameOf(k.row)] << k.row;
             if (!postRow.isEmpty() && answer.section("; count ", 1).section(';', 0, 0).toInt() == 1) {
                 m.dirty = true;
-                save(u, postOf(m, postRow));
+                save(u, postOf(u, postRow));
             }
             if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE_FILE"))
                 for (int st = 0; st < statementCount; ++st)
@@ -2970,10 +2978,13 @@ TEST_F(TwoUsers, AWalkOfTwoUsersOnOneFolderNeverLosesAStatementOrAKeptRow) {
 }
 
 // The same walk posting the like fees too, by either user. Seeds shown failing with a fault put
-// back: with another user's save keeping this user's lines of a transaction it knows is in the
-// books, 1 at step 6 and 14 at step 35; with like lines written without their place, 1 at step
-// 3, 11 at step 8 and 14 at step 18; with a save writing back the rows booked since they were
-// read, 11 at step 20 and 14 at step 13.
+// back: with a save giving the one booking of the fees' look to the first fee by place while
+// another user posted the second and took it out of the kept file (both fees then dropped from
+// the kept lines), 87 at step 25 and 132 at step 30; with another user's save keeping this
+// user's lines of a transaction it knows is in the books, 1 at step 6, 14 at step 35, 87 at
+// step 19 and 132 at step 28; with like lines written without their place, 1 at step 3, 11 at
+// step 8 and 14 at step 18; with a save writing back the rows booked since they were read, 11
+// at step 20, 14 at step 13 and 87 at step 7.
 // MARAVEL_KEPT_WALK_SEED=n (and MARAVEL_KEPT_WALK_STEPS) walks with another seed.
 class TwoUsersPostingLikeRows : public TwoUsers, public ::testing::WithParamInterface<int> {};
 
@@ -2986,7 +2997,7 @@ TEST_P(TwoUsersPostingLikeRows, PostEachLikeRowOnceAndKeepEachUsersLines) {
                  true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersPostingLikeRows, ::testing::Values(1, 11, 14),
+INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersPostingLikeRows, ::testing::Values(1, 11, 14, 87, 132),
                          [](const ::testing::TestParamInfo<int>& info) { return "seed" + std::to_string(info.param); });
 
 // MARAVEL_KEPT_WALK_SEED=n walks once more with that seed (and more steps).
