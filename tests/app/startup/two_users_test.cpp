@@ -1822,7 +1822,9 @@ protected:
         // changed on both sides is asked about and these programs answer No (the file's). Rows
         // the window knows are in the books are not written, and the other user's lines of them
         // go. `posted`: the rows the step found in the books.
-        const auto save = [&](int u, const QStringList& posted) {
+        // `typedOnMatched`: a Post matched a like row typed on since (its booking taken as that
+        // row's), which no box of it named: told as well.
+        const auto save = [&](int u, const QStringList& posted, bool typedOnMatched = false) {
             UserModel& m = users[u];
             const int st = m.statement;
             const Memos file = m.kept[st];
@@ -1832,7 +1834,7 @@ protected:
                 return isLike(row) ? covered.contains(row) || m.likePosted.contains(row) : booked[st].count(row) > 0;
             };
             Memos written, sync = base;
-            bool tell = tellNotices(u, st);
+            bool tell = tellNotices(u, st) || typedOnMatched;
             for (const auto& [row, mine] : m.grid) {
                 if (inBooks(row)) {
                     // Typed here since the rows were loaded or saved: not used. Left as the
@@ -1888,10 +1890,11 @@ protected:
         // shown matched. The rows the window now knows are in the books.
         // A Post that found rows in the books matches the rows again: every row the books hold
         // is then shown matched.
-        const auto postOf = [&](int u, const QString& row) {
+        const auto postOf = [&](int u, const QString& row, bool& typedOnMatched) {
             UserModel& m = users[u];
             const int st = m.statement;
             QStringList inBooks{row};
+            typedOnMatched = false;
             bool matchAgain = false;
             if (!isLike(row)) {
                 // Unless the other user had posted it: then it is matched to theirs.
@@ -1900,7 +1903,10 @@ protected:
             } else {
                 const QStringList covered = coveredFor(u);
                 for (const QString& like : covered)
-                    if (m.grid.count(like) && like != row) inBooks << like;
+                    if (m.grid.count(like) && like != row) {
+                        inBooks << like;
+                        if (Memo(m.grid[like]) != at(m.shown, like)) typedOnMatched = true;
+                    }
                 matchAgain = covered.contains(row) || inBooks.size() > 1;
                 if (!covered.contains(row)) {
                     for (const QString& like : likeRowsOf(st))
@@ -2008,7 +2014,9 @@ protected:
                     if (k.owner == logins[u] && isLike(k.row)) m.order[nameOf(k.row)] << k.row;
             if (!postRow.isEmpty() && answer.section("; count ", 1).section(';', 0, 0).toInt() == 1) {
                 m.dirty = true;
-                save(u, postOf(u, postRow));
+                bool typedOnMatched = false;
+                const QStringList inBooks = postOf(u, postRow, typedOnMatched);
+                save(u, inBooks, typedOnMatched);
             }
             if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE_FILE"))
                 for (int st = 0; st < statementCount; ++st)
