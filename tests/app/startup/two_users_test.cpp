@@ -1633,12 +1633,15 @@ protected:
     // system account, on one downloads folder and one set of books: each opens a statement
     // (taking its own kept rows when it has any), types memos, saves, posts one row alone, and
     // closes and starts again, interleaved at random. The walk's model, from the rules: each
-    // user's grid (rows not in the books, with the memos typed), what each user last kept of each
-    // statement, and which rows are in the books with which memo. After every step: each
-    // statement is there, as downloaded or archived; each row in the books is there once, with
-    // its memo; each memo a user kept of a row not in the books is in that user's lines of the
-    // kept file, once, and no other memo is; the grid of a user who opened a statement shows
-    // what the model says.
+    // user's grid (rows not in the books, with the memos typed), each user's lines of each
+    // statement's kept file (merged at each save against what the window last knew of them, less
+    // what the other user's saves knew was in the books), and which rows are in the books with
+    // which memo. After every step: each statement is there, as downloaded or archived; each row
+    // in the books is there once, with its memo, and the like fees' bookings are as many as the
+    // like fees posted; each user's lines of the kept file are the model's rows (a like row's
+    // too, whether or not it is in the books), once each, with their memos; each user was told
+    // as often as the model says that typed text was not used; the grid of a user who opened a
+    // statement shows what the model says.
     // Two copies of the program on the folder under these logins, each answering Yes to its
     // user's own kept rows and to saving over the kept file.
     void StartKeepingCopies(std::unique_ptr<OtherUser> (&programs)[2], const char* const (&logins)[2]) {
