@@ -1633,12 +1633,15 @@ protected:
     // system account, on one downloads folder and one set of books: each opens a statement
     // (taking its own kept rows when it has any), types memos, saves, posts one row alone, and
     // closes and starts again, interleaved at random. The walk's model, from the rules: each
-    // user's grid (rows not in the books, with the memos typed), what each user last kept of each
-    // statement, and which rows are in the books with which memo. After every step: each
-    // statement is there, as downloaded or archived; each row in the books is there once, with
-    // its memo; each memo a user kept of a row not in the books is in that user's lines of the
-    // kept file, once, and no other memo is; the grid of a user who opened a statement shows
-    // what the model says.
+    // user's grid (rows not in the books, with the memos typed), each user's lines of each
+    // statement's kept file (merged at each save against what the window last knew of them, less
+    // what the other user's saves knew was in the books), and which rows are in the books with
+    // which memo. After every step: each statement is there, as downloaded or archived; each row
+    // in the books is there once, with its memo, and the like fees' bookings are as many as the
+    // like fees posted; each user's lines of the kept file are the model's rows (a like row's
+    // too, whether or not it is in the books), once each, with their memos; each user was told
+    // as often as the model says that typed text was not used; the grid of a user who opened a
+    // statement shows what the model says.
     // Two copies of the program on the folder under these logins, each answering Yes to its
     // user's own kept rows and to saving over the kept file.
     void StartKeepingCopies(std::unique_ptr<OtherUser> (&programs)[2], const char* const (&logins)[2]) {
@@ -1659,7 +1662,13 @@ protected:
         db::Connection c;
     };
 
-    void KeptRowsWalk(quint32 seed, int steps) {
+    // `postLike`: like rows are posted too, by either user (else they are only typed and kept).
+    // Like transactions (two fees alike in every text; the books do not keep the FITID) are one
+    // look to the books: each booking of that look is one of them, and a window's like rows take
+    // the bookings in their places' order, after the like transactions it does not hold; a save
+    // gives a booking first to a like row the window's base held that is gone from the user's
+    // lines in the file (another user's save took it out: it knew it was in the books).
+    void KeptRowsWalk(quint32 seed, int steps, bool postLike = false) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         struct WalkStatement {
             const char* base;
@@ -1678,22 +1687,81 @@ protected:
                 ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_FIXTURES_DIR "/kept/fx032126.ofx"),
                                         dir_.filePath(where + "/fx032126.ofx")));
         const auto nameOf = [](const QString& row) { return row.section('#', 0, 0); };
+        const auto isLike = [](const QString& row) { return row.contains('#'); };
         using Memos = std::map<QString, QString>; // row -> memo ("" none)
+        using Memo = std::optional<QString>;
+        const auto at = [](const Memos& m, const QString& row) {
+            const auto it = m.find(row);
+            return it == m.end() ? Memo() : Memo(it->second);
+        };
         struct UserModel {
             int statement = -1; // the statement open, -1 when the program is not running
-            Memos grid;         // its rows not in the books
+            Memos grid;         // its rows not in the books (not posted, not matched)
             bool dirty = false; // typed into since it was loaded or saved
-            std::map<int, Memos> kept; // what the user kept of each statement
+            std::map<int, Memos> kept; // the user's lines of each statement's kept file
             std::map<QString, QStringList> order; // like rows as the grid holds them, posted ones too
+            // The window on the statement open:
+            bool read = false;  // it read the kept file (loaded the user's lines, or saved)
+            Memos sync;         // the user's lines as it last read or wrote them
+            Memos shown;        // its rows when loaded or saved
+            QStringList likeHeld;   // like rows it holds not posted there, matched ones too
+            QStringList likePosted; // like rows posted there
         };
         UserModel users[2];
-        std::map<int, Memos> booked; // statement -> rows in the books, with their memos
+        // What each user typed that was not used (the transaction in the books) is told in one box
+        // at the save that finds it so, or, when another user's save took the user's lines of it
+        // out, at the user's next load or save of the statement (once for a user and row).
+        int told[2] = {0, 0};
+        std::map<int, std::set<std::pair<int, QString>>> notices; // statement -> (user, row) to tell
+        const auto tellNotices = [&](int u, int st) {
+            bool any = false;
+            for (auto it = notices[st].begin(); it != notices[st].end();)
+                if (it->first == u) {
+                    any = true;
+                    it = notices[st].erase(it);
+                } else {
+                    ++it;
+                }
+            return any;
+        };
+        std::map<int, Memos> booked; // statement -> rows in the books, with their memos (a like
+                                     // one: one booking of that look, under the first like row
+                                     // with none)
+        const auto likeRowsOf = [&](int st) {
+            QStringList like;
+            for (const QString& row : statements[st].rows)
+                if (isLike(row)) like << row;
+            return like;
+        };
+        const auto sortedLike = [&](int st, const QStringList& rows) {
+            QStringList sorted;
+            for (const QString& row : likeRowsOf(st))
+                if (rows.contains(row)) sorted << row;
+            return sorted;
+        };
+        // How many of the bookings of the like look count for the like rows `held`.
+        const auto bookingsFor = [&](int st, const QStringList& held) {
+            const int bookings = int(std::count_if(booked[st].begin(), booked[st].end(),
+                                                   [&](const auto& kv) { return isLike(kv.first); }));
+            return std::max(0, bookings - int(likeRowsOf(st).size() - held.size()));
+        };
+        // The like rows of `held` the bookings cover, first by place (a Post's check and the
+        // load-time matching).
+        const auto likeCovered = [&](int st, const QStringList& held) {
+            return sortedLike(st, held).mid(0, bookingsFor(st, held));
+        };
         const char* logins[2] = {kMyLogin, kOtherLogin};
         std::unique_ptr<OtherUser> programs[2];
         ASSERT_NO_FATAL_FAILURE(StartKeepingCopies(programs, logins));
         WalkBooks books(dir_.filePath("maravel-demo.db"));
         const auto Scalar = [&](const QString& sql) { return books.Scalar(sql); };
         const double baseline = Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1");
+        // The bookings of the like fees' look (one day, amount, texts).
+        const auto likeBookings = [&] {
+            return Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Journal_No = 1 AND Status > 0 AND "
+                          "Check_No >= 0 AND ABS(Amount - 7.5) < 0.001");
+        };
+        const double likeBaseline = likeBookings();
         const auto downloads = [&](const QString& name) { return dir_.filePath("Downloads/" + name); };
         const auto memoCount = [&](const QString& memo) {
             return Scalar("SELECT COUNT(*) FROM Distributions WHERE Entity_No = 1 AND Memos = '" + memo + "'");
@@ -1724,9 +1792,143 @@ protected:
             }
             return lines;
         };
-        const auto keep = [&](UserModel& m) {
-            if (m.statement >= 0 && m.dirty) m.kept[m.statement] = m.grid;
+        // What the window last knew of the user's lines: what it read or wrote; never read, the
+        // statement's rows as it showed them (nothing while the file holds none of the user's).
+        const auto baseOf = [&](const UserModel& m, const Memos& file) {
+            if (m.read) return m.sync;
+            return file.empty() ? Memos() : m.shown;
+        };
+        // The like rows the window finds in the books, at a save and at a Post's check alike:
+        // those shown matched, and as many more as the bookings left cover, a row the base held
+        // that is gone from the file first (another user took it out: it posted it), then by
+        // place.
+        const auto saveCovered = [&](const UserModel& m, const Memos& file, const Memos& base) {
+            const int st = m.statement;
+            QStringList covered, gone, rest;
+            for (const QString& row : sortedLike(st, m.likeHeld)) {
+                if (!m.grid.count(row)) covered << row;
+                else if (base.count(row) && !file.count(row)) gone << row;
+                else rest << row;
+            }
+            const int more = bookingsFor(st, m.likeHeld) - int(covered.size());
+            return covered + (gone + rest).mid(0, std::max(0, more));
+        };
+        const auto coveredFor = [&](int u) {
+            const UserModel& m = users[u];
+            const Memos& file = users[u].kept[m.statement];
+            return saveCovered(m, file, baseOf(m, file));
+        };
+        // A save of the user's rows (File > Save, the rows kept before the window lets them go, a
+        // Post's keeping of the rows left), merged transaction by transaction against the base:
+        // a row the file holds as the base (or as shown, or as here) takes the grid's; one
+        // changed in the file since that the window has not changed takes the file's; one
+        // changed on both sides is asked about and these programs answer No (the file's). Rows
+        // the window knows are in the books are not written, and the other user's lines of them
+        // go. `posted`: the rows the step found in the books.
+        // `typedOnMatched`: a Post matched a like row typed on since (its booking taken as that
+        // row's), which no box of it named: told as well.
+        const auto save = [&](int u, const QStringList& posted, bool typedOnMatched = false) {
+            UserModel& m = users[u];
+            const int st = m.statement;
+            const Memos file = m.kept[st];
+            const Memos base = baseOf(m, file);
+            const QStringList covered = saveCovered(m, file, base);
+            const auto inBooks = [&](const QString& row) {
+                return isLike(row) ? covered.contains(row) || m.likePosted.contains(row) : booked[st].count(row) > 0;
+            };
+            Memos written, sync = base;
+            bool tell = tellNotices(u, st) || typedOnMatched;
+            for (const auto& [row, mine] : m.grid) {
+                if (inBooks(row)) {
+                    // Typed here since the rows were loaded or saved: not used. Left as the
+                    // window knew it: a like row the file lost stays the one taken as booked.
+                    if (!mine.isEmpty() && Memo(mine) != at(m.shown, row)) tell = true;
+                    continue;
+                }
+                const Memo theirs = at(file, row), shown = at(m.shown, row);
+                if (theirs == at(base, row) || theirs == Memo(mine) || theirs == shown) {
+                    written[row] = sync[row] = mine;
+                } else if (theirs) {
+                    written[row] = *theirs; // changed in the file only, or asked (No)
+                }
+            }
+            for (const auto& [row, memo] : file) {
+                // The file's line of a row in the books, kept by an earlier run as this window
+                // never knew it: what was typed there is not used.
+                if ((inBooks(row) || posted.contains(row)) && at(base, row) != Memo(memo) &&
+                    at(m.shown, row) != Memo(memo))
+                    tell = true;
+                if (m.grid.count(row)) continue;
+                if (posted.contains(row) || inBooks(row) || at(base, row) == Memo(memo)) {
+                    sync.erase(row);
+                    continue;
+                }
+                written[row] = memo;
+            }
+            if (tell) ++told[u];
+            m.kept[st] = written;
+            m.sync = sync;
+            m.read = true;
+            m.shown = m.grid;
             m.dirty = false;
+            // The other user's lines of the transactions this window knows are in the books.
+            // What that user typed for them is told to that user.
+            Memos& others = users[1 - u].kept[st];
+            for (auto it = others.begin(); it != others.end();) {
+                if (!inBooks(it->first) && !posted.contains(it->first)) {
+                    ++it;
+                    continue;
+                }
+                if (!it->second.isEmpty()) notices[st].insert({1 - u, it->first});
+                it = others.erase(it);
+            }
+        };
+        const auto keep = [&](int u) {
+            if (users[u].statement >= 0 && users[u].dirty) save(u, {});
+            users[u].dirty = false;
+        };
+        // A Post of the row that was ready: refused when the books hold it (a like one: the
+        // bookings cover it), then shown matched with the like rows the bookings cover; else
+        // booked (a like one as one booking of the look), the like rows the bookings cover
+        // shown matched. The rows the window now knows are in the books.
+        // A Post that found rows in the books matches the rows again: every row the books hold
+        // is then shown matched.
+        const auto postOf = [&](int u, const QString& row, bool& typedOnMatched) {
+            UserModel& m = users[u];
+            const int st = m.statement;
+            QStringList inBooks{row};
+            typedOnMatched = false;
+            bool matchAgain = false;
+            if (!isLike(row)) {
+                // Unless the other user had posted it: then it is matched to theirs.
+                matchAgain = booked[st].count(row) > 0;
+                if (!matchAgain) booked[st][row] = m.grid[row];
+            } else {
+                const QStringList covered = coveredFor(u);
+                for (const QString& like : covered)
+                    if (m.grid.count(like) && like != row) {
+                        inBooks << like;
+                        if (Memo(m.grid[like]) != at(m.shown, like)) typedOnMatched = true;
+                    }
+                matchAgain = covered.contains(row) || inBooks.size() > 1;
+                if (!covered.contains(row)) {
+                    for (const QString& like : likeRowsOf(st))
+                        if (!booked[st].count(like)) {
+                            booked[st][like] = m.grid[row];
+                            break;
+                        }
+                    m.likeHeld.removeAll(row);
+                    m.likePosted << row;
+                }
+            }
+            if (matchAgain) {
+                const QStringList covered = coveredFor(u);
+                for (const auto& [r, memo] : m.grid)
+                    if (!inBooks.contains(r) && (isLike(r) ? covered.contains(r) : booked[st].count(r) > 0)) inBooks << r;
+            }
+            for (const QString& r : inBooks)
+                m.grid.erase(r);
+            return inBooks;
         };
         // How the program finds a row: its name and, for a like row, its place among the rows of
         // that name its grid holds.
@@ -1747,19 +1949,39 @@ protected:
                 const QString base = statements[st].base;
                 // The statement as it is now: archived once a post archived it.
                 command = "open " + base + (QFileInfo::exists(downloads(base + ".of9")) ? ".of9" : ".ofx");
-                keep(m);
+                keep(u);
+                if (tellNotices(u, st)) ++told[u];
+                // The user's own kept rows are offered when some are not in the books.
+                const Memos& kept = m.kept[st];
+                QStringList keptLike;
+                for (const auto& [row, memo] : kept)
+                    if (isLike(row)) keptLike << row;
+                const QStringList keptCovered = likeCovered(st, keptLike);
+                const auto left = [&](const QString& row) {
+                    return isLike(row) ? !keptCovered.contains(row) : !booked[st].count(row);
+                };
+                const bool own = std::any_of(kept.begin(), kept.end(), [&](const auto& kv) { return left(kv.first); });
                 m.statement = st;
                 m.grid.clear();
-                const bool own = m.kept.count(st) > 0 &&
-                                 std::any_of(m.kept[st].begin(), m.kept[st].end(),
-                                             [&](const auto& kv) { return !booked[st].count(kv.first); });
                 m.order.clear();
-                for (const QString& row : statements[st].rows) {
-                    if (!booked[st].count(row))
-                        m.grid[row] = own && m.kept[st].count(row) ? m.kept[st][row] : QString();
-                    // The statement holds every like row (the kept rows: read after the load).
-                    if (row.contains('#') && !own) m.order[nameOf(row)] << row;
+                m.read = own;
+                m.sync = own ? kept : Memos();
+                m.likePosted.clear();
+                if (own) {
+                    for (const auto& [row, memo] : kept)
+                        if (left(row)) m.grid[row] = memo;
+                    m.likeHeld = keptLike; // their order: read after the load
+                } else {
+                    const QStringList covered = likeCovered(st, likeRowsOf(st));
+                    for (const QString& row : statements[st].rows) {
+                        if (isLike(row) ? !covered.contains(row) : !booked[st].count(row)) m.grid[row] = QString();
+                        // The statement holds every like row.
+                        if (isLike(row)) m.order[nameOf(row)] << row;
+                    }
+                    m.likeHeld = likeRowsOf(st);
                 }
+                m.shown = m.grid;
+                m.dirty = false;
                 loadedKept = own;
             } else if (pick < 45 && !m.grid.empty()) {
                 auto it = std::next(m.grid.begin(), int(random.bounded(int(m.grid.size()))));
@@ -1770,18 +1992,17 @@ protected:
             } else if (pick < 50) {
                 command = "save";
                 m.dirty = true;
-                keep(m);
+                keep(u);
             } else if (pick < 85 && !m.grid.empty()) {
-                // Like rows are typed and kept, not posted (see the one-user walk).
                 QStringList can;
                 for (const auto& [row, memo] : m.grid)
-                    if (!row.contains('#')) can << row;
+                    if (postLike || !isLike(row)) can << row;
                 if (can.isEmpty()) continue;
                 postRow = can[int(random.bounded(int(can.size())))];
                 command = "post-nth " + address(m, postRow);
             } else {
                 command = "close-restart";
-                keep(m);
+                keep(u);
                 m.statement = -1;
                 m.grid.clear();
             }
@@ -1793,17 +2014,19 @@ protected:
             // The kept rows loaded: the grid holds the user's lines in the file's order.
             if (loadedKept)
                 for (const KeptLine& k : readKept(m.statement))
-                    if (k.owner == logins[u] && k.row.contains('#')) m.order[nameOf(k.row)] << k.row;
+                    if (k.owner == logins[u] && isLike(k.row)) m.order[nameOf(k.row)] << k.row;
             if (!postRow.isEmpty() && answer.section("; count ", 1).section(';', 0, 0).toInt() == 1) {
-                // Posted, unless the other user had posted it: then it is matched to theirs.
-                if (!booked[m.statement].count(postRow)) booked[m.statement][postRow] = m.grid[postRow];
-                m.grid.erase(postRow);
                 m.dirty = true;
-                keep(m);
+                bool typedOnMatched = false;
+                const QStringList inBooks = postOf(u, postRow, typedOnMatched);
+                save(u, inBooks, typedOnMatched);
             }
+            if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE_FILE"))
+                for (int st = 0; st < statementCount; ++st)
+                    std::cerr << Read(downloads(QString(statements[st].base) + ".unp")).toStdString() << std::endl;
 
             // The files and the books against the model.
-            double inBooks = 0;
+            double inBooks = 0, likeInBooks = 0;
             for (int st = 0; st < statementCount; ++st) {
                 const QString base = statements[st].base;
                 SCOPED_TRACE(base.toStdString());
@@ -1811,32 +2034,38 @@ protected:
                     << "the statement is lost";
                 for (const auto& [row, memo] : booked[st]) {
                     ++inBooks;
+                    if (isLike(row)) ++likeInBooks;
                     if (!memo.isEmpty()) EXPECT_EQ(memoCount(memo), 1) << row.toStdString() << " in the books";
                 }
                 const std::vector<KeptLine> lines = readKept(st);
                 for (int v = 0; v < 2; ++v) {
                     for (const QString& row : statements[st].rows) {
-                        if (booked[st].count(row)) continue;
+                        // A row in the books: its lines may stay until a save knows of it.
+                        if (!isLike(row) && booked[st].count(row)) continue;
                         int found = 0;
                         QString memo;
                         for (const KeptLine& k : lines)
                             if (k.owner == logins[v] && k.row == row) ++found, memo = k.memo;
-                        const QString expected = users[v].kept.count(st) && users[v].kept[st].count(row)
-                                                     ? users[v].kept[st][row]
-                                                     : QString();
+                        const Memo expected = at(users[v].kept[st], row);
                         // A row with no memo typed keeps the one the statement gave it.
-                        if (!expected.isEmpty()) {
+                        if (expected && !expected->isEmpty()) {
                             EXPECT_EQ(found, 1) << logins[v] << "'s " << row.toStdString();
-                            EXPECT_EQ(memo.toStdString(), expected.toStdString()) << logins[v] << "'s " << row.toStdString();
-                        } else {
-                            EXPECT_LE(found, 1) << logins[v] << "'s " << row.toStdString();
+                            EXPECT_EQ(memo.toStdString(), expected->toStdString()) << logins[v] << "'s " << row.toStdString();
+                            EXPECT_EQ(memoCount(*expected), 0) << "a memo not posted is in the books";
+                        } else if (expected) {
+                            EXPECT_EQ(found, 1) << logins[v] << "'s " << row.toStdString();
                             EXPECT_FALSE(memo.contains(" step ")) << logins[v] << "'s " << row.toStdString();
+                        } else {
+                            EXPECT_EQ(found, 0) << logins[v] << "'s " << row.toStdString() << " kept";
                         }
-                        if (!expected.isEmpty()) EXPECT_EQ(memoCount(expected), 0) << "a memo not posted is in the books";
                     }
                 }
             }
             EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), baseline + inBooks);
+            EXPECT_EQ(likeBookings(), likeBaseline + likeInBooks) << "like bookings";
+            for (int v = 0; v < 2; ++v)
+                EXPECT_EQ(programs[v]->Do("asked not used: ").section("; count ", 1).section(';', 0, 0).toInt(), told[v])
+                    << logins[v] << " told that typed text was not used";
             if (m.statement >= 0 && command.startsWith("open")) {
                 const QString shown = programs[u]->Do("memos").section("; memos ", 1);
                 for (const auto& [row, memo] : m.grid) {
@@ -2791,6 +3020,29 @@ TEST_F(TwoUsers, AWalkOfTwoUsersOnOneFolderNeverLosesAStatementOrAKeptRow) {
     const bool seeded = qEnvironmentVariableIsSet("MARAVEL_KEPT_WALK_SEED");
     KeptRowsWalk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_SEED")) : 3u, seeded ? 80 : 40);
 }
+
+// The same walk posting the like fees too, by either user. Seeds shown failing with a fault put
+// back: with a save giving the one booking of the fees' look to the first fee by place while
+// another user posted the second and took it out of the kept file (both fees then dropped from
+// the kept lines), 87 at step 25 and 132 at step 30; with another user's save keeping this
+// user's lines of a transaction it knows is in the books, 1 at step 6, 14 at step 35, 87 at
+// step 19 and 132 at step 28; with like lines written without their place, 1 at step 3, 11 at
+// step 8 and 14 at step 18; with a save writing back the rows booked since they were read, 11
+// at step 20, 14 at step 13 and 87 at step 7.
+// MARAVEL_KEPT_WALK_SEED=n (and MARAVEL_KEPT_WALK_STEPS) walks with another seed.
+class TwoUsersPostingLikeRows : public TwoUsers, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TwoUsersPostingLikeRows, PostEachLikeRowOnceAndKeepEachUsersLines) {
+    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    const bool seeded = qEnvironmentVariableIsSet("MARAVEL_KEPT_WALK_SEED");
+    KeptRowsWalk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_SEED")) : quint32(GetParam()),
+                 qEnvironmentVariableIsSet("MARAVEL_KEPT_WALK_STEPS") ? qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_STEPS")
+                                                                     : 40,
+                 true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersPostingLikeRows, ::testing::Values(1, 11, 14, 87, 132),
+                         [](const ::testing::TestParamInfo<int>& info) { return "seed" + std::to_string(info.param); });
 
 // MARAVEL_KEPT_WALK_SEED=n walks once more with that seed (and more steps).
 TEST_F(TwoUsers, AWalkOfTwoWindowsOfOneUserKeepsEachRowAsChangedLast) {
