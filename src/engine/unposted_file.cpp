@@ -366,7 +366,10 @@ GridLines LinesOfGrid() {
 // lost with the lines. Empty cells count for nothing.
 constexpr int kWordCols[] = {ColID,      ColPayee,          ColStatus,       ColAccount,
                              ColSymbol,  ColMemo,           ColCapGainAccount, ColUnrealAccount};
-bool HoldsTextNotIn(const QList<QByteArray>& lines, const QList<QList<QByteArray>>& others) {
+// With `statementTexts`, a cell that only says what the statement itself says (one of the
+// line's own broker fields, as the memo a load takes from it) was not typed either.
+bool HoldsTextNotIn(const QList<QByteArray>& lines, const QList<QList<QByteArray>>& others,
+                    bool statementTexts = false) {
     const auto cellsOf = [](const QByteArray& line) {
         return ParseTypedCellsField(SplitUnpostedLine(QString::fromUtf8(line).trimmed(), true).value(17));
     };
@@ -378,10 +381,16 @@ bool HoldsTextNotIn(const QList<QByteArray>& lines, const QList<QList<QByteArray
                 known[it.key()].insert(it.value().toString().trimmed());
         }
     for (const QByteArray& line : lines) {
-        const QVariantMap cells = cellsOf(line);
+        const QStringList fields = SplitUnpostedLine(QString::fromUtf8(line).trimmed(), true);
+        const QVariantMap cells = ParseTypedCellsField(fields.value(17));
         for (int col : kWordCols) {
             const QString text = cells.value(QString::number(col)).toString().trimmed();
-            if (!text.isEmpty() && !known.value(QString::number(col)).contains(text)) return true;
+            if (text.isEmpty() || known.value(QString::number(col)).contains(text)) continue;
+            bool statements = false;
+            for (int raw = 1; statementTexts && raw <= 16 && !statements; ++raw)
+                statements = fields.value(raw).trimmed() == text;
+            if (statements) continue;
+            return true;
         }
     }
     return false;
@@ -406,6 +415,12 @@ QString SyncKey(const QString& path) {
     return QFileInfo(path).absoluteFilePath() + QChar(0x1F) + KeptRowsOwner();
 }
 std::optional<KeyedLines>& GridAtSync() {
+    static std::optional<KeyedLines> lines;
+    return lines;
+}
+// The grid's lines when its rows were loaded: the payee, account and other cells the load gave
+// the statement's rows before anyone typed (another user's rows of them say the same).
+std::optional<KeyedLines>& GridAtLoad() {
     static std::optional<KeyedLines> lines;
     return lines;
 }
@@ -622,8 +637,12 @@ OthersPart OtherUsersPart(const QByteArray& content, const GridLines& grid) {
         const KeyedLines& of = dropped[owner];
         for (const QString& key : of.order) {
             const QList<QByteArray> lines = of.Of(key);
+            // Only text she typed: not what the statement or the load gave every user's rows.
             if (noticed.contains(noticeKey(owner, key)) ||
-                !HoldsTextNotIn(lines, {grid.booked.Of(key), shown ? shown->Of(key) : QList<QByteArray>{}}))
+                !HoldsTextNotIn(lines,
+                                {grid.booked.Of(key), shown ? shown->Of(key) : QList<QByteArray>{},
+                                 GridAtLoad() ? GridAtLoad()->Of(key) : QList<QByteArray>{}},
+                                true))
                 continue;
             const bool posted = grid.postedHere.contains(key);
             noticed.insert(noticeKey(owner, key));
@@ -1004,6 +1023,7 @@ void ForgetUnpostedFilesHeld() {
     FileAtSync().clear();
     FileAtLoad().clear();
     GridAtSync().reset();
+    GridAtLoad().reset();
     Words().clear();
 }
 
@@ -1030,6 +1050,7 @@ void NoteRowsAsSaved() {
     auto& g = ReviewGrid();
     const int row = g.Row();
     GridAtSync() = LinesOfGrid().lines;
+    if (!GridAtLoad()) GridAtLoad() = GridAtSync();
     g.SetRow(row);
 }
 

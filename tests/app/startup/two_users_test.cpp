@@ -3028,7 +3028,9 @@ TEST_F(TwoUsers, AWalkOfTwoUsersOnOneFolderNeverLosesAStatementOrAKeptRow) {
 // user's lines of a transaction it knows is in the books, 1 at step 6, 14 at step 35, 87 at
 // step 19 and 132 at step 28; with like lines written without their place, 1 at step 3, 11 at
 // step 8 and 14 at step 18; with a save writing back the rows booked since they were read, 11
-// at step 20, 14 at step 13 and 87 at step 7.
+// at step 20, 14 at step 13 and 87 at step 7; with a notice left for a user whose lines held
+// only what the statement and the load gave them (the poster had typed over its own), 57 at
+// step 16 and 160 at step 13.
 // MARAVEL_KEPT_WALK_SEED=n (and MARAVEL_KEPT_WALK_STEPS) walks with another seed.
 class TwoUsersPostingLikeRows : public TwoUsers, public ::testing::WithParamInterface<int> {};
 
@@ -3041,7 +3043,7 @@ TEST_P(TwoUsersPostingLikeRows, PostEachLikeRowOnceAndKeepEachUsersLines) {
                  true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersPostingLikeRows, ::testing::Values(1, 11, 14, 87, 132),
+INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersPostingLikeRows, ::testing::Values(1, 11, 14, 57, 87, 132, 160),
                          [](const ::testing::TestParamInfo<int>& info) { return "seed" + std::to_string(info.param); });
 
 // MARAVEL_KEPT_WALK_SEED=n walks once more with that seed (and more steps).
