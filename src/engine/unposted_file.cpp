@@ -827,6 +827,16 @@ bool SaveUnpostedOverRowsNotLoaded(const QString& path) {
 }
 
 namespace {
+// The rows of a statement are the household's: a new kept file is for its owner only, unless
+// its folder is one the household's accounts share (writable by its group), where the other
+// users keep their rows in the same file, as they download statements into it.
+QFileDevice::Permissions NewKeptFilePermissions(const QString& path) {
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    return folder.permission(QFileDevice::WriteGroup) ? owner | QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                                       : owner;
+}
+
 bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
     auto& g = ReviewGrid();
     const int last = g.DataRowCnt();
@@ -894,9 +904,7 @@ bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
                                                  // Notices last: a reader that takes the first
                                                  // user named for its own finds a user's rows.
                                                  "\xEF\xBB\xBF" + others.rows + own + others.notices, &error,
-                                                 // The rows of a statement are the household's: a
-                                                 // new file is for its owner only.
-                                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+                                                 NewKeptFilePermissions(path))) {
                     break;
                 }
             }

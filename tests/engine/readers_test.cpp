@@ -279,6 +279,38 @@ TEST_F(EngineReaderTest, UnpostedRoundTripKeepsSixteenColumns) {
     EXPECT_EQ(Row(2), second);
 }
 
+// A new kept file is for its owner only, unless its folder is shared by the group (the
+// household's accounts download into it and keep their rows in the one file); never for others.
+TEST_F(EngineReaderTest, ANewKeptFileIsSharedOnlyAsItsFolderIs) {
+    bool stop = false;
+    ReadFixedRecord("ACCT1    by 010305 cs IBM          -1000.00CASH              10BRK          9.95", stop);
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                           QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    const QFileDevice::Permissions group = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup;
+    const QFileDevice::Permissions other = QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const struct {
+        const char* folder;
+        QFileDevice::Permissions mode;
+        QFileDevice::Permissions fileGroup;
+    } cases[] = {
+        {"private", owner, {}},
+        {"readable", owner | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                         QFileDevice::ExeOther,
+         {}},
+        {"shared", owner | group, QFileDevice::ReadGroup | QFileDevice::WriteGroup},
+        {"open", owner | group | other, QFileDevice::ReadGroup | QFileDevice::WriteGroup},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString folder = m_dir.filePath(c.folder);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::setPermissions(folder, c.mode));
+        const QString path = folder + "/stmt.unp";
+        ASSERT_TRUE(SaveUnposted(path));
+        EXPECT_EQ(QFile::permissions(path) & (group | other), c.fileGroup);
+    }
+}
+
 TEST_F(EngineReaderTest, UnpostedFileWithoutDoublingStillReads) {
     const QByteArray old =
         "\"A1\",\"by\",\"1/3/05\",\"cs\",\"IBM\",\"\",\"1,000.00\",\"say \"hi\" there\","
