@@ -1,9 +1,11 @@
 #pragma once
 // What the file window's source files share: the line break of its messages, its program
-// rights and the signed-on user's columns of rights.
+// rights, the signed-on user's columns of rights and the date boxes' way of showing a date.
+#include "shell/date_texts.h"
 #include "ui/main/frmMVPrices.h"
 #include "ui/main/frmMVTrn.h"
 
+#include <QDate>
 #include <QString>
 
 namespace mv {
@@ -28,6 +30,11 @@ inline bool Denied(long column, long function) {
 
 inline long RightId(const frmMVPrices* w) {
     return w->IsPriceMode() ? kPriceProgramRightId : kProgramRightId;
+}
+
+// A date as the date boxes show it ("Mmm dd yy").
+inline QString MonDYText(const QDate& d) {
+    return MMDDYYToMonDY(d.toString(QStringLiteral("MMddyy")));
 }
 
 } // namespace
