@@ -1,0 +1,252 @@
+#include "download/ofx_tags.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <array>
+#include <iterator>
+
+namespace mv::ofx {
+
+namespace {
+
+// The characters of the tags kept below, never freed nor moved, so that the tags handed out
+// refer to them without a counter to keep. A statement repeats a few dozen tags; a file that
+// names ever new ones fills it, and the rest are kept as any text is.
+QString LastingText(QStringView raw) {
+    static char16_t chars[16 * 1024];
+    static qsizetype used = 0;
+    if (raw.size() > qsizetype(std::size(chars)) - used) return raw.toString();
+    char16_t* at = chars + used;
+    std::copy(raw.utf16(), raw.utf16() + raw.size(), at);
+    used += raw.size();
+    return QString::fromRawData(reinterpret_cast<const QChar*>(at), raw.size());
+}
+
+const QStringList& AggregateNames() {
+    static const QStringList names = {
+        "BUYDEBT",    "BUYMF",      "BUYOPT",   "BUYOTHER",  "BUYSTOCK",       "INCOME",   "REINVEST",
+        "SELLDEBT",   "SELLMF",     "SELLOPT",  "SELLOTHER", "SELLSTOCK",      "TRANSFER", "INVBANKTRAN",
+        "CLOSUREOPT", "INVEXPENSE", "JRNLFUND", "JRNLSEC",   "MARGININTEREST", "RETOFCAP", "SPLIT"};
+    return names;
+}
+
+// Every tag of a statement is looked up here: the lengths tell most names apart at once.
+bool IsAggregateName(QStringView name) {
+    for (const QString& n : AggregateNames())
+        if (n.size() == name.size() && n == name) return true;
+    return false;
+}
+
+bool IsOpeningAggregate(const QString& tag) {
+    return tag.size() > 2 && tag.startsWith(QLatin1Char('<')) && tag[1] != QLatin1Char('/') &&
+           IsAggregateName(QStringView(tag).mid(1, tag.size() - 2));
+}
+
+bool IsClosingAggregate(const QString& tag) {
+    return tag.size() > 3 && tag.startsWith(QStringLiteral("</")) &&
+           IsAggregateName(QStringView(tag).mid(2, tag.size() - 3));
+}
+
+} // namespace
+
+bool IsNumericTag(const QString& tag) {
+    static const QStringList tags = {
+        "<TOTAL>",     "<TRNAMT>",     "<UNITS>",      "<COMMISSION>",  "<ACCRDINT>",   "<UNITPRICE>",
+        "<AVAILCASH>", "<BALAMT>",     "<MKTVAL>",     "<PARVALUE>",    "<COUPONRT>",   "<STRIKEPRICE>",
+        "<YIELD>",     "<YIELDTOCALL>", "<YIELDTOMAT>", "<CALLPRICE>",  "<SHPERCTRCT>", "<CURRATE>",
+        "<FEES>",      "<TAXES>",      "<LOAD>",       "<MARKUP>",      "<MARKDOWN>",   "<WITHHOLDING>",
+        "<STATEWITHHOLDING>", "<PENALTY>", "<GAIN>",   "<OLDUNITS>",    "<NEWUNITS>",   "<NUMERATOR>",
+        "<DENOMINATOR>", "<FRACCASH>", "<MARGINBALANCE>", "<SHORTBALANCE>", "<BUYPOWER>", "<INTEREST>",
+        "<VALUE>"};
+    return tags.contains(tag);
+}
+
+QString TagText(QStringView raw, InvTag* kind) {
+    struct Slot {
+        QString text;
+        InvTag kind = InvTag::Other;
+    };
+    constexpr size_t kSets = 1024;
+    static std::array<std::array<Slot, 2>, kSets> seen;
+    static std::array<quint8, kSets> older{}; // the place of each set that a new tag takes
+    quint64 h = quint64(raw.size());
+    for (QChar c : raw)
+        h = h * 31 + c.unicode();
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9ULL;
+    h ^= h >> 32;
+    const size_t set = size_t(h % kSets);
+    for (quint8 way = 0; way < 2; ++way) {
+        const Slot& slot = seen[set][way];
+        if (slot.text.size() == raw.size() && QStringView(slot.text) == raw) {
+            older[set] = quint8(1 - way);
+            if (kind) *kind = slot.kind;
+            return slot.text;
+        }
+    }
+    for (QChar c : raw)
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c.unicode() >= 0x80) {
+            QString upper = raw.toString().toUpper();
+            if (kind) *kind = InvTagOf(upper);
+            return upper;
+        }
+    const quint8 way = older[set];
+    older[set] = quint8(1 - way);
+    Slot& slot = seen[set][way];
+    slot.text = LastingText(raw);
+    slot.kind = InvTagOf(slot.text);
+    if (kind) *kind = slot.kind;
+    return slot.text;
+}
+
+QString InnerValue(QStringView raw) {
+    raw = raw.trimmed();
+    const auto isBreak = [](QChar c) {
+        return c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+    };
+    bool breaks = false;
+    for (QChar c : raw)
+        if (isBreak(c)) {
+            breaks = true;
+            break;
+        }
+    if (!breaks) return raw.toString();
+    QString v;
+    v.reserve(raw.size());
+    for (QChar c : raw)
+        if (!isBreak(c)) v += c;
+    return v;
+}
+
+bool IsMessageSetTag(QStringView tag) {
+    static const QString end = QStringLiteral("MSGSRSV1>");
+    return tag.size() > end.size() + 1 && tag.startsWith(QLatin1Char('<')) && tag.endsWith(end);
+}
+
+QString SecInfoWord(const QString& tag) {
+    static const QStringList kinds = {"DEBT", "STOCK", "MF", "OPT", "OTHER"};
+    for (const auto& k : kinds)
+        if (tag == QStringLiteral("<") + k + QStringLiteral("INFO>") ||
+            tag == QStringLiteral("</") + k + QStringLiteral("INFO>"))
+            return k;
+    return QString();
+}
+
+QString WithoutComments(const QString& line, bool& inComment) {
+    static const QString open = QStringLiteral("<!--"), close = QStringLiteral("-->");
+    // Most lines hold no "!" at all, which a character search tells fastest.
+    if (!inComment && (FindChar(line, u'!') < 0 || !line.contains(open))) return line;
+    QString out;
+    qsizetype from = 0;
+    for (;;) {
+        if (inComment) {
+            const qsizetype end = line.indexOf(close, from);
+            if (end < 0) return out;
+            from = end + close.size();
+            inComment = false;
+        } else {
+            const qsizetype begin = line.indexOf(open, from);
+            if (begin < 0) return out + line.mid(from);
+            out += line.mid(from, begin - from);
+            from = begin + open.size();
+            inComment = true;
+        }
+    }
+}
+
+InvTag InvTagOf(const QString& tag) {
+    static const QHash<QString, InvTag> kinds = [] {
+        QHash<QString, InvTag> h;
+        h.insert(QStringLiteral("</DTEND>"), InvTag::EndDtend);
+        h.insert(QStringLiteral("</DTSTART>"), InvTag::EndDtstart);
+        h.insert(QStringLiteral("</INVTRANLIST>"), InvTag::EndInvtranlist);
+        h.insert(QStringLiteral("</SECID>"), InvTag::EndSecid);
+        h.insert(QStringLiteral("</SECLIST>"), InvTag::EndSeclist);
+        h.insert(QStringLiteral("<ACCRDINT>"), InvTag::OpenAccrdint);
+        h.insert(QStringLiteral("<ACCTID>"), InvTag::OpenAcctid);
+        h.insert(QStringLiteral("<AVAILCASH>"), InvTag::OpenAvailcash);
+        h.insert(QStringLiteral("<BROKERID>"), InvTag::OpenBrokerid);
+        h.insert(QStringLiteral("<BUYTYPE>"), InvTag::OpenBuytype);
+        h.insert(QStringLiteral("<CHECKNUM>"), InvTag::OpenChecknum);
+        h.insert(QStringLiteral("<COMMISSION>"), InvTag::OpenCommission);
+        h.insert(QStringLiteral("<DTASOF>"), InvTag::OpenDtasof);
+        h.insert(QStringLiteral("<DTEND>"), InvTag::OpenDtend);
+        h.insert(QStringLiteral("<DTPOSTED>"), InvTag::OpenDtposted);
+        h.insert(QStringLiteral("<DTSETTLE>"), InvTag::OpenDtsettle);
+        h.insert(QStringLiteral("<DTSTART>"), InvTag::OpenDtstart);
+        h.insert(QStringLiteral("<DTTRADE>"), InvTag::OpenDttrade);
+        h.insert(QStringLiteral("<INCOMETYPE>"), InvTag::OpenIncometype);
+        h.insert(QStringLiteral("<INVBAL>"), InvTag::OpenInvbal);
+        h.insert(QStringLiteral("<INVTRANLIST>"), InvTag::OpenInvtranlist);
+        h.insert(QStringLiteral("<MEMO>"), InvTag::OpenMemo);
+        h.insert(QStringLiteral("<NAME>"), InvTag::OpenName);
+        h.insert(QStringLiteral("<OFX>"), InvTag::OpenOfx);
+        h.insert(QStringLiteral("<OPTBUYTYPE>"), InvTag::OpenOptbuytype);
+        h.insert(QStringLiteral("<OPTSELLTYPE>"), InvTag::OpenOptselltype);
+        h.insert(QStringLiteral("<ORG>"), InvTag::OpenOrg);
+        h.insert(QStringLiteral("<SECID>"), InvTag::OpenSecid);
+        h.insert(QStringLiteral("<SECLIST>"), InvTag::OpenSeclist);
+        h.insert(QStringLiteral("<SECNAME>"), InvTag::OpenSecname);
+        h.insert(QStringLiteral("<SELLTYPE>"), InvTag::OpenSelltype);
+        h.insert(QStringLiteral("<TFERACTION>"), InvTag::OpenTferaction);
+        h.insert(QStringLiteral("<TICKER>"), InvTag::OpenTicker);
+        h.insert(QStringLiteral("<TOTAL>"), InvTag::OpenTotal);
+        h.insert(QStringLiteral("<TRNAMT>"), InvTag::OpenTrnamt);
+        h.insert(QStringLiteral("<TRNTYPE>"), InvTag::OpenTrntype);
+        h.insert(QStringLiteral("<UNIQUEID>"), InvTag::OpenUniqueid);
+        h.insert(QStringLiteral("<UNITPRICE>"), InvTag::OpenUnitprice);
+        h.insert(QStringLiteral("<UNITS>"), InvTag::OpenUnits);
+        for (const char* edge : {"<INVSTMTTRNRS>", "</INVSTMTTRNRS>", "<INVSTMTRS>", "</INVSTMTRS>", "<INVPOSLIST>",
+                                 "<INVOOLIST>", "<MKTGINFO>", "<INV401K>", "<INV401KBAL>", "</OFX>"})
+            h.insert(QString::fromLatin1(edge), InvTag::StatementEdge);
+        h.insert(QStringLiteral("<INVACCTFROM>"), InvTag::OpenInvacctfrom);
+        return h;
+    }();
+    if (IsMessageSetTag(tag)) return InvTag::StatementEdge;
+    if (IsOpeningAggregate(tag)) return InvTag::AggregateOpen;
+    if (IsClosingAggregate(tag)) return InvTag::AggregateEnd;
+    if (!SecInfoWord(tag).isEmpty()) return InvTag::SecInfo;
+    return kinds.value(tag, InvTag::Other);
+}
+
+} // namespace mv::ofx
+
+namespace mv {
+
+using ofx::InnerValue;
+using ofx::TagText;
+
+QString OFXNumberText(const QString& text) {
+    if (!text.contains(QLatin1Char(','))) return text;
+    QString t = text;
+    // OFX has no thousands separator and allows "," as the decimal mark; a text that also
+    // holds a point was written with thousands separators.
+    if (t.contains(QLatin1Char('.')))
+        t.remove(QLatin1Char(','));
+    else
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return t;
+}
+
+void NextOFXTag(const QString& text, int start, QString& tag, QString& value, int& next) {
+    tag.clear();
+    value.clear();
+    next = 0;
+    if (start < 1) start = 1;
+    const qsizetype lt = text.indexOf(QLatin1Char('<'), start - 1);
+    if (lt < 0) return;
+    const qsizetype gt = text.indexOf(QLatin1Char('>'), lt);
+    if (gt < 0) return;
+    tag = TagText(QStringView(text).mid(lt, gt - lt + 1));
+    const qsizetype nextLt = text.indexOf(QLatin1Char('<'), gt);
+    if (nextLt >= 0) {
+        value = InnerValue(QStringView(text).mid(gt + 1, nextLt - gt - 1));
+        next = int(nextLt + 1);
+    } else {
+        value = text.mid(gt + 1).trimmed();
+        next = int(text.size());
+    }
+}
+
+} // namespace mv
