@@ -1,0 +1,269 @@
+// Two users on one statement transaction split otherwise by each, or booked by hand while one
+// splits it: it is booked once.
+#include "two_users.h"
+
+using namespace twousers;
+
+// I split the sale over the lots last in, first out; the other user posts the same
+// statement with the sale split first in, first out (other lots, other amounts). My Post
+// books none of the statement a second time: the sale's two rows, the buy and the interest
+// are named in the one box of refused rows as already in the books, unticked and matched.
+void TwoUsers::SaleSplitOtherwiseByTheOther(db::Engine engine) {
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031826.ofx"));
+    ASSERT_NO_FATAL_FAILURE(GiveTradesTheBroker());
+    const auto before = SplitSell(ProgramUser::UnmatchedCode("sl"), "LIFO", true);
+    EXPECT_EQ(before.at("ACME Corp Lot 2024").available, 40);
+    EXPECT_EQ(before.at("ACME Corp Lot 2025").toSell, 30);
+    const std::vector<int> lotRows = SaleRows();
+    ASSERT_EQ(lotRows.size(), 2u);
+    std::vector<int> ticked;
+    for (int r : ProgramUser::ReviewRows())
+        if (IsPostChecked(r)) ticked.push_back(r);
+    ASSERT_EQ(ticked.size(), 4u) << "the buy, the sale's two lots and the interest";
+    ASSERT_TRUE(QFile::copy(dir_.filePath("originals/fx031826.ofx"), dir_.filePath("Downloads/fx031826b.ofx")));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("post fx031826b.ofx"));
+    ASSERT_EQ(LiveOn("2026-03-19"), 2) << "the other's sale, over two lots";
+    const double transactions = Hand().Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1");
+    const double balance = JournalBalance();
+    const int boxes = Me().prompter.Count("no longer checked:");
+
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), transactions);
+    EXPECT_EQ(LiveOn("2026-03-19"), 2) << "the sale is in the books once";
+    EXPECT_NEAR(JournalBalance(), balance, 0.001);
+    const QString box = RefusedBox(boxes);
+    EXPECT_TRUE(box.startsWith("4 transactions")) << box.toStdString();
+    EXPECT_EQ(box.count(kAlreadyBooked), 4) << box.toStdString();
+    EXPECT_EQ(Me().prompter.Count("split the sale again"), 0);
+    ExpectShownBooked(ticked);
+    EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name LIKE 'ACME Corp Lot 2025_sld#%'"),
+              1)
+        << "one sold record of the second lot, the other's";
+    EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND (Qty3 < 0 OR Qty12 < 0)"), 0)
+        << "no lot below zero";
+}
+
+// I split the sale first in, first out; meanwhile the suite's user books the sale by hand
+// as one deposit of 2,995.00. My Post books neither lot row; the buy and the interest,
+// which nobody booked, are posted.
+void TwoUsers::SaleBookedByHandWhileISplitIt(db::Engine engine) {
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031826.ofx"));
+    ASSERT_NO_FATAL_FAILURE(Me().Prepare());
+    const std::vector<int> lotRows = SaleRows();
+    ASSERT_EQ(lotRows.size(), 2u);
+    for (int r : lotRows)
+        ASSERT_TRUE(IsPostChecked(r));
+    ASSERT_NO_FATAL_FAILURE(HandBooksDeposit("2026-03-19", 2995.00));
+    const double balance = JournalBalance();
+    const int boxes = Me().prompter.Count("no longer checked:");
+
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_EQ(LiveOn("2026-03-19"), 1) << "the hand's deposit alone";
+    EXPECT_NEAR(LiveOn("2026-03-19", "SUM(Amount)"), 2995.00, 0.001);
+    EXPECT_NEAR(JournalBalance(), balance - 505.00 + 1.25, 0.001) << "the buy and the interest";
+    const QString box = RefusedBox(boxes);
+    EXPECT_TRUE(box.startsWith("2 transactions")) << box.toStdString();
+    EXPECT_EQ(box.count(kAlreadyBooked), 2) << box.toStdString();
+    ExpectShownBooked(lotRows);
+}
+
+// I split the transfer of 2,500.00 into 2,000.00 and 500.00; the other user posts the
+// statement whole. My Post books neither part (nor the rows the other booked).
+void TwoUsers::DepositISplitTheOtherPostedWhole(db::Engine engine) {
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+    const int transfer = ProgramUser::UnmatchedRow("Transfer from savings");
+    ASSERT_GT(transfer, 0);
+    ASSERT_NO_FATAL_FAILURE(SplitTransaction(transfer, "2000", "500"));
+    std::vector<int> parts;
+    for (int r : ProgramUser::ReviewRows())
+        if (GetTrnCell(ColRawName, r).startsWith("Transfer from savings")) parts.push_back(r);
+    ASSERT_EQ(parts.size(), 2u);
+    ASSERT_NE(ReviewRowOfAmount(2000.00), 0);
+    ASSERT_NE(ReviewRowOfAmount(500.00), 0);
+    ASSERT_NO_FATAL_FAILURE(TickAll());
+    ASSERT_TRUE(QFile::copy(dir_.filePath("originals/fx031526.ofx"), dir_.filePath("Downloads/fx031526b.ofx")));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("post fx031526b.ofx"));
+    ASSERT_EQ(LiveWithAmount(2500.00), 1.0);
+    const double balance = JournalBalance();
+    const int boxes = Me().prompter.Count("no longer checked:");
+
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_EQ(LiveWithAmount(2500.00), 1.0);
+    EXPECT_EQ(LiveWithAmount(2000.00), 0.0) << "a part of the transfer booked again";
+    EXPECT_EQ(LiveWithAmount(500.00), 0.0) << "a part of the transfer booked again";
+    EXPECT_NEAR(JournalBalance(), balance, 0.001);
+    const QString box = RefusedBox(boxes);
+    EXPECT_TRUE(box.startsWith("5 transactions")) << box.toStdString();
+    EXPECT_EQ(box.count(kAlreadyBooked), 5) << box.toStdString();
+    ExpectShownBooked(parts);
+}
+
+// Meanwhile the suite's user books the transfer of 2,500.00 by hand as 2,000.00 and
+// 500.00; my Post books the statement's other rows but not the transfer.
+void TwoUsers::DepositBookedInPartsMeanwhile(db::Engine engine) {
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+    ASSERT_NO_FATAL_FAILURE(TickAll());
+    const int transfer = ProgramUser::UnmatchedRow("Transfer from savings");
+    ASSERT_GT(transfer, 0);
+    ASSERT_TRUE(IsPostChecked(transfer));
+    ASSERT_NO_FATAL_FAILURE(HandBooksDeposit("2026-03-02", 2000.00));
+    ASSERT_NO_FATAL_FAILURE(HandBooksDeposit("2026-03-02", 500.00));
+    const double balance = JournalBalance();
+    const int boxes = Me().prompter.Count("no longer checked:");
+
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_EQ(LiveWithAmount(2500.00), 0.0) << "the transfer booked whole besides its parts";
+    EXPECT_NEAR(JournalBalance(), balance + 42.50 + 3.17 - 12.00, 0.001);
+    const QString box = RefusedBox(boxes);
+    EXPECT_TRUE(box.startsWith("1 transaction")) << box.toStdString();
+    EXPECT_EQ(box.count(kAlreadyBooked), 1) << box.toStdString();
+    ExpectShownBooked({transfer});
+}
+
+// I split a later sale of 10 ACME first in, first out (the first lot); the other user then
+// posts the sale of March 18, which sells that lot whole and 10 of the second. My Post
+// sells no lot the other sold and tells me to split again; Split Sell, opened again, offers
+// only what is held now: the second lot's 20, no sold lot or record of a sale, a Total of
+// 20, and its messages name the 20.
+void TwoUsers::SplitSellOffersWhatIsHeldNow(db::Engine engine) {
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(WriteLaterSale("fx032126.ofx"));
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx032126.ofx"));
+    frmMVTrn* w = ProgramUser::Main();
+    const int sale = ProgramUser::UnmatchedCode("sl");
+    ASSERT_GT(sale, 0);
+    ASSERT_NO_FATAL_FAILURE(programtest::TypeIntoBox(w, w->cboPayee, sale, ColPayee, "Demo Brokerage"));
+    const auto before = SplitSell(sale, "FIFO", true);
+    EXPECT_EQ(before.at("ACME Corp Lot 2024").toSell, 10);
+    const std::vector<int> lotRows = SaleRows();
+    ASSERT_EQ(lotRows.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("post fx031826.ofx"));
+    const int told = Me().prompter.Count("split the sale again");
+
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_EQ(LiveOn("2026-03-21"), 0) << "no lot sold twice";
+    EXPECT_EQ(Me().prompter.Count("split the sale again"), told + 1) << Me().prompter.prompts.join("\n").toStdString();
+    EXPECT_EQ(Me().prompter.Count(kAlreadyBooked), 0) << "another sale";
+    EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND (Qty3 < 0 OR Qty12 < 0)"), 0);
+    // Split Sell again: what is held now.
+    bool shown = false;
+    const int boxes = int(Me().prompter.prompts.size());
+    hands::WhenShown("frmMVSplitSecActList", [&](QWidget* lots) {
+        shown = true;
+        auto* sell = static_cast<frmMVSplitSecActList*>(lots);
+        const vb::FlexGrid& g = *sell->flexActList;
+        QStringList listed;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.RowHidden(r) && g.TextMatrix(r, LotName).startsWith("ACME"))
+                listed << g.TextMatrix(r, LotName).trimmed() + " " + g.TextMatrix(r, LotQtyAvailable);
+        SCOPED_TRACE(listed.join(", ").toStdString());
+        const int second = ShownLotRow(lots, "ACME Corp Lot 2025");
+        ASSERT_GT(second, 0);
+        EXPECT_EQ(g.ValueMatrix(second, LotQtyAvailable), 20);
+        for (int r = 1; r < g.Rows(); ++r)
+            if (r != second && !g.RowHidden(r) && g.TextMatrix(r, LotName).startsWith("ACME"))
+                EXPECT_EQ(g.ValueMatrix(r, LotQtyAvailable), 0) << g.TextMatrix(r, LotName).toStdString();
+        EXPECT_EQ(TotalAvailable(lots), 20);
+        hands::TypeIntoCell(sell->flexActListView, second - 1, LotQtyToSell, "30");
+        EXPECT_TRUE(hands::ClickButton(lots, "FIFO"));
+        EXPECT_EQ(g.ValueMatrix(ShownLotRow(lots, "ACME Corp Lot 2025"), LotQtyToSell), 10);
+        EXPECT_TRUE(hands::ClickButton(lots, "OK"));
+    });
+    hands::ClickCell(w->grdMVTrn, lotRows.front() - 1, ColDate - 1);
+    ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+    hands::Show(w);
+    ASSERT_TRUE(shown);
+    const QStringList asked = Me().prompter.prompts.mid(boxes);
+    EXPECT_GE(asked.filter("Qty to Sell ( 30 ) more than Qty Available ( 20 )").size(), 1) << asked.join("\n").toStdString();
+    EXPECT_EQ(asked.filter("Qty Available ( 40 )").size(), 0) << asked.join("\n").toStdString();
+    EXPECT_EQ(asked.filter("Remaining Qty to Sell is not zero").size(), 0) << asked.join("\n").toStdString();
+    // The split's row now sells 10 of the second lot, and posts.
+    ASSERT_NO_FATAL_FAILURE(TickAll());
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_EQ(LiveOn("2026-03-21"), 1);
+    EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND (Qty3 < 0 OR Qty12 < 0)"), 0);
+}
+
+// I load the statement of March 18 and the other user posts it; Split Sell on the sale
+// says the sale is in the books instead of offering the split, and its row comes up
+// matched.
+void TwoUsers::SplitSellOfASaleInTheBooks(db::Engine engine) {
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031826.ofx"));
+    ASSERT_NO_FATAL_FAILURE(GiveTradesTheBroker());
+    const int sale = ProgramUser::UnmatchedCode("sl");
+    ASSERT_TRUE(QFile::copy(dir_.filePath("originals/fx031826.ofx"), dir_.filePath("Downloads/fx031826b.ofx")));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("post fx031826b.ofx"));
+    auto offered = std::make_shared<bool>(false);
+    hands::WhenShown("frmMVSplitSecActList", [offered](QWidget* lots) {
+        *offered = true;
+        static_cast<QDialog*>(lots)->reject();
+    });
+    frmMVTrn* w = ProgramUser::Main();
+    hands::ClickCell(w->grdMVTrn, sale - 1, ColDate - 1);
+    ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+    hands::Show(w);
+    EXPECT_FALSE(*offered) << "the split offered";
+    EXPECT_EQ(Me().prompter.Count("This sale is already in the books"), 1) << Me().prompter.prompts.join("\n").toStdString();
+    EXPECT_TRUE(IsRowMatched(sale));
+    EXPECT_EQ(SaleRows().size(), 1u) << "not split";
+}
+
+// One statement transaction is booked once, however either side split it.
+TEST_F(TwoUsers, ASaleTheOtherSplitOtherwiseIsNotBookedTwice_MariaDB) {
+    SaleSplitOtherwiseByTheOther(db::Engine::MariaDB);
+}
+
+TEST_F(TwoUsers, ASaleTheOtherSplitOtherwiseIsNotBookedTwice_SQLite) {
+    SaleSplitOtherwiseByTheOther(db::Engine::SQLite);
+}
+
+TEST_F(TwoUsers, ASaleBookedByHandWhileISplitItIsNotBookedAgain_MariaDB) {
+    SaleBookedByHandWhileISplitIt(db::Engine::MariaDB);
+}
+
+TEST_F(TwoUsers, ASaleBookedByHandWhileISplitItIsNotBookedAgain_SQLite) {
+    SaleBookedByHandWhileISplitIt(db::Engine::SQLite);
+}
+
+TEST_F(TwoUsers, ADepositISplitTheOtherPostedWholeIsNotBookedTwice_MariaDB) {
+    DepositISplitTheOtherPostedWhole(db::Engine::MariaDB);
+}
+
+TEST_F(TwoUsers, ADepositISplitTheOtherPostedWholeIsNotBookedTwice_SQLite) {
+    DepositISplitTheOtherPostedWhole(db::Engine::SQLite);
+}
+
+TEST_F(TwoUsers, ADepositBookedInPartsMeanwhileIsNotBookedWhole_MariaDB) {
+    DepositBookedInPartsMeanwhile(db::Engine::MariaDB);
+}
+
+TEST_F(TwoUsers, ADepositBookedInPartsMeanwhileIsNotBookedWhole_SQLite) {
+    DepositBookedInPartsMeanwhile(db::Engine::SQLite);
+}
+
+TEST_F(TwoUsers, LotsTheOtherSoldAreNotSoldAgainAndSplitSellOffersWhatIsHeldNow_MariaDB) {
+    SplitSellOffersWhatIsHeldNow(db::Engine::MariaDB);
+}
+
+TEST_F(TwoUsers, LotsTheOtherSoldAreNotSoldAgainAndSplitSellOffersWhatIsHeldNow_SQLite) {
+    SplitSellOffersWhatIsHeldNow(db::Engine::SQLite);
+}
+
+TEST_F(TwoUsers, SplitSellSaysASaleIsInTheBooksAlready_MariaDB) {
+    SplitSellOfASaleInTheBooks(db::Engine::MariaDB);
+}
+
+TEST_F(TwoUsers, SplitSellSaysASaleIsInTheBooksAlready_SQLite) {
+    SplitSellOfASaleInTheBooks(db::Engine::SQLite);
+}

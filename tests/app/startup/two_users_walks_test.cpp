@@ -1,0 +1,609 @@
+// Random walks of two users (and the suite's hand) posting the demo's statements: no statement
+// row is ever booked twice.
+#include "two_users.h"
+
+using namespace twousers;
+
+// A walk of two users' steps on the demo's three statements, interleaved at random: each
+// user loads a statement (making ready what is not in the books), loads it again, takes
+// every check off or puts it on again, and posts. The model knows from the rules which
+// statement rows each user has checked and which rows the books hold; after every step no
+// statement row is in the books twice, each posted one is there once, and the journal's
+// balance is the opening one plus the posted rows.
+void TwoUsers::Walk(quint32 seed, int steps) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    auto check = database_->OpenConnection();
+    const auto scalar = [&](const QString& sql) {
+        db::Recordset rs(*check);
+        rs.Open(sql);
+        return rs.Eof() ? 0.0 : rs.Value(0).toDouble();
+    };
+    const auto balance = [&] {
+        const QString of = " FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND Journal_No = 1 AND Status > 0";
+        return scalar("SELECT COALESCE(SUM(Amount), 0)" + of + " AND Check_No < 0") -
+               scalar("SELECT COALESCE(SUM(Amount), 0)" + of + " AND Check_No >= 0");
+    };
+    const auto booked = [&](const StatementRow& row) {
+        const QString onDay = " FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND Journal_No = 1 AND Status > 0"
+                              " AND Trans_Date >= '" + row.date.toString("yyyy-MM-dd") + "' AND Trans_Date < '" +
+                              row.date.addDays(1).toString("yyyy-MM-dd") + "'";
+        const double exact =
+            scalar("SELECT COUNT(*)" + onDay + " AND ABS(Amount - " + QString::number(std::abs(row.amount), 'f', 2) + ") < 0.005");
+        if (exact > 0) return exact;
+        // A sale split over lots: its lots' sum on the day, in whole copies of the sale.
+        return std::floor(scalar("SELECT COALESCE(SUM(Amount), 0)" + onDay) / std::abs(row.amount) + 1e-9);
+    };
+    using Key = std::pair<QString, int>; // statement, row
+    std::set<Key> posted;
+    struct UserModel {
+        QString statement;
+        std::set<Key> shownUnmatched, ticked;
+        int told = 0;
+    };
+    UserModel users[2];
+    std::unique_ptr<OtherUser> programs[2];
+    for (auto& p : programs) {
+        p = std::make_unique<OtherUser>(dir_.path());
+        ASSERT_TRUE(p->Started());
+    }
+    const double opening = balance();
+    const QStringList files = {"fx031526.ofx", "fx031626.ofx", "fx031826.ofx"};
+    const auto rowsOf = [&](const QString& file) {
+        std::set<Key> rows;
+        for (int i = 0; i < int(kStatements.at(file).size()); ++i)
+            rows.insert({file, i});
+        return rows;
+    };
+    const auto minus = [](const std::set<Key>& a, const std::set<Key>& b) {
+        std::set<Key> out;
+        std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(out, out.end()));
+        return out;
+    };
+    QRandomGenerator random(seed);
+    for (int step = 0; step < steps; ++step) {
+        const int u = int(random.bounded(2));
+        UserModel& m = users[u];
+        const int pick = int(random.bounded(100));
+        QString command;
+        if (m.statement.isEmpty() || pick < 30) {
+            // Half the time the statement the other user has open.
+            const QString& theirs = users[1 - u].statement;
+            m.statement = !theirs.isEmpty() && random.bounded(2) ? theirs : files[int(random.bounded(3))];
+            command = "load " + m.statement;
+        } else if (pick < 40) {
+            command = "load " + m.statement;
+        } else if (pick < 50) {
+            command = "tick none";
+        } else if (pick < 65) {
+            command = "tick all";
+        } else {
+            command = "post-loaded";
+        }
+        SCOPED_TRACE(QString("step %1: user %2 %3").arg(step).arg(u).arg(command).toStdString());
+        const QString answer = programs[u]->Do(command);
+        ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString();
+        // The model's side of the step.
+        if (command.startsWith("load")) {
+            m.shownUnmatched = minus(rowsOf(m.statement), posted);
+            m.ticked = m.shownUnmatched;
+        } else if (command == "tick none") {
+            m.ticked.clear();
+        } else if (command == "tick all") {
+            m.ticked = m.shownUnmatched;
+        } else {
+            std::set<Key> already;
+            std::set_intersection(m.ticked.begin(), m.ticked.end(), posted.begin(), posted.end(),
+                                  std::inserter(already, already.end()));
+            posted.insert(m.ticked.begin(), m.ticked.end());
+            m.shownUnmatched = minus(m.shownUnmatched, m.ticked);
+            // Rows found in the books are matched again with everything the books hold.
+            if (!already.empty()) {
+                m.shownUnmatched = minus(rowsOf(m.statement), posted);
+                ++m.told;
+            }
+            m.ticked.clear();
+        }
+        const int told = answer.section("told ", 1).section(';', 0, 0).toInt();
+        EXPECT_EQ(told, m.told) << "told of rows found in the books";
+        // The books against the model.
+        double expected = opening;
+        for (const auto& [file, rows] : kStatements)
+            for (int i = 0; i < int(rows.size()); ++i) {
+                const bool in = posted.count({file, i}) > 0;
+                if (in) expected += rows[size_t(i)].amount;
+                EXPECT_EQ(booked(rows[size_t(i)]), in ? 1.0 : 0.0)
+                    << file.toStdString() << " row " << i << (in ? " posted" : " not posted");
+            }
+        EXPECT_NEAR(balance(), expected, 0.001);
+        if (HasFailure()) {
+            ADD_FAILURE() << "the walk failed at seed " << seed << ", step " << step << "\n"
+                          << programs[u]->Output().toStdString();
+            return;
+        }
+    }
+}
+
+// Two users' programs and the suite's hand on the cash statements, steps interleaved at
+// random. The users load, tick and post as in the walk above; between their steps the
+// suite voids, deletes, re-amounts, reconciles or edits the lines of a booked statement
+// row, books one by hand, or deletes the journal's latest transaction just before a user
+// posts. The model knows from the rules which transactions stand for each statement row
+// (live, voided) and what the hand moved; after every step each statement row is live in
+// the books at most once and exactly as the model says, the journal's balance is the
+// opening one plus the rows live plus the hand's edits, and no transaction lacks a journal
+// or a date.
+void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    programtest::SuiteHand& hand = Hand();
+    const QString journal = " FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND Journal_No = 1";
+    const auto balance = [&] {
+        return hand.Scalar("SELECT COALESCE(SUM(Amount), 0)" + journal + " AND Status > 0 AND Check_No < 0") -
+               hand.Scalar("SELECT COALESCE(SUM(Amount), 0)" + journal + " AND Status > 0 AND Check_No >= 0");
+    };
+    const auto ofRow = [&](const StatementRow& row, const QString& status) {
+        return journal + " AND " + status + " AND Trans_Date >= '" + row.date.toString("yyyy-MM-dd") +
+               "' AND Trans_Date < '" + row.date.addDays(1).toString("yyyy-MM-dd") + "' AND ABS(Amount - " +
+               QString::number(std::abs(row.amount), 'f', 2) + ") < 0.005";
+    };
+    const auto number = [&](const StatementRow& row, const QString& status) {
+        return qint32(hand.Scalar("SELECT COALESCE(MAX(Trans_No), 0)" + ofRow(row, status)));
+    };
+    const auto deleteTrn = [&](qint32 n) {
+        hand.Exec(QString("DELETE FROM Distributions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(n));
+        hand.Exec(QString("DELETE FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(n));
+    };
+    using Key = std::pair<QString, int>; // statement, row
+    // The transactions standing for a statement row: live ones (at most one), with the
+    // status of the live one and a count of its changes that a status write checks, and
+    // voided ones (the matching passes over them).
+    struct KeyState {
+        int live = 0, voided = 0;
+        int status = 2;
+        int changes = 0;
+    };
+    std::map<Key, KeyState> books;
+    double handDelta = 0; // what the hand's detached and deleted transactions moved
+    struct UserModel {
+        QString statement;
+        std::set<Key> unmatched, ticked;
+        std::map<Key, int> clr; // rows whose status is to be written: the changes seen
+        std::set<Key> gone;     // rows this user posted or wrote the status of (hidden)
+        int told = 0;
+    };
+    UserModel users[2];
+    std::unique_ptr<OtherUser> programs[2];
+    for (auto& p : programs) {
+        p = std::make_unique<OtherUser>(dir_.path());
+        ASSERT_TRUE(p->Started());
+    }
+    const double opening = balance();
+    const QStringList files = {"fx031526.ofx", "fx031626.ofx"};
+    std::vector<Key> keys;
+    for (const QString& f : files)
+        for (int i = 0; i < int(kStatements.at(f).size()); ++i)
+            keys.push_back({f, i});
+    const auto rowOf = [&](const Key& k) { return kStatements.at(k.first)[size_t(k.second)]; };
+    const auto signedAmount = [](double amount) { return amount; }; // deposits add, charges subtract
+    // What a matching shows the user: rows with no live transaction unmatched (and ticked
+    // by the load); rows whose transaction is not cleared matched with "Clr" (the
+    // statement's rows are cleared).
+    const auto view = [&](UserModel& m, const std::set<Key>& among) {
+        m.unmatched.clear();
+        m.clr.clear();
+        for (const Key& k : among) {
+            const KeyState& b = books[k];
+            if (b.live == 0) m.unmatched.insert(k);
+            if (b.live > 0 && b.status != 2) m.clr[k] = b.changes;
+        }
+    };
+    const auto rowsOf = [&](const QString& file) {
+        std::set<Key> rows;
+        for (const Key& k : keys)
+            if (k.first == file) rows.insert(k);
+        return rows;
+    };
+    const auto postModel = [&](UserModel& m) {
+        bool already = false;
+        for (const Key& k : m.ticked) {
+            KeyState& b = books[k];
+            if (b.live > 0) {
+                already = true;
+            } else {
+                b.live = 1;
+                b.status = 2;
+                ++b.changes;
+                m.gone.insert(k);
+            }
+        }
+        // A status is written only over the transaction as the window showed it.
+        for (const auto& [k, seen] : m.clr) {
+            KeyState& b = books[k];
+            if (b.live > 0 && b.changes == seen) {
+                b.status = 2;
+                ++b.changes;
+                m.gone.insert(k);
+            }
+        }
+        std::set<Key> left;
+        for (const Key& k : m.unmatched)
+            if (!m.ticked.count(k)) left.insert(k);
+        m.unmatched = left;
+        m.clr.clear();
+        if (already) {
+            // Every row left is matched again with everything the books hold; none is
+            // ticked.
+            ++m.told;
+            std::set<Key> shown;
+            for (const Key& k : rowsOf(m.statement))
+                if (!m.gone.count(k)) shown.insert(k);
+            view(m, shown);
+        }
+        m.ticked.clear();
+    };
+    QRandomGenerator random(seed);
+    QStringList history;
+    for (int step = 0; step < steps; ++step) {
+        const int pick = int(random.bounded(100));
+        QString what;
+        int poster = -1;
+        if (pick < 40) {
+            // The suite's hand.
+            std::vector<Key> candidates;
+            const int edit = int(random.bounded(7));
+            for (const Key& k : keys) {
+                const KeyState& b = books[k];
+                if ((edit <= 3 && b.live == 1) || (edit == 4 && b.live + b.voided > 0) ||
+                    (edit == 5 && b.live == 0 && rowOf(k).amount > 0))
+                    candidates.push_back(k);
+            }
+            if (edit == 6) {
+                // The latest transaction deleted, then a user posts.
+                const qint32 latest = qint32(
+                    hand.Scalar("SELECT COALESCE(MAX(Trans_No), 0) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026"));
+                if (latest <= 0) continue;
+                const QString at = QString(" AND Trans_No = %1").arg(latest);
+                const double status = hand.Scalar("SELECT Status FROM Transactions WHERE Entity_No = 1 AND Yr = 2026" + at);
+                const double amount = hand.Scalar("SELECT Amount FROM Transactions WHERE Entity_No = 1 AND Yr = 2026" + at);
+                const double check = hand.Scalar("SELECT Check_No FROM Transactions WHERE Entity_No = 1 AND Yr = 2026" + at);
+                const double inJournal =
+                    hand.Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND Journal_No = 1" + at);
+                bool ofKey = false;
+                for (const Key& k : keys) {
+                    const QString live = status > 0 ? "Status > 0" : "Status = 0";
+                    if (number(rowOf(k), live) == latest) {
+                        KeyState& b = books[k];
+                        (status > 0 ? b.live : b.voided) -= 1;
+                        ++b.changes;
+                        ofKey = true;
+                        break;
+                    }
+                }
+                if (!ofKey && status > 0 && inJournal > 0) handDelta -= check < 0 ? amount : -amount;
+                deleteTrn(latest);
+                what = QString("hand deletes the latest, %1").arg(latest);
+                const int u = users[0].statement.isEmpty() ? 1 : users[1].statement.isEmpty() ? 0 : int(random.bounded(2));
+                if (!users[u].statement.isEmpty()) poster = u;
+            } else {
+                if (candidates.empty()) continue;
+                const Key k = candidates[size_t(random.bounded(int(candidates.size())))];
+                const StatementRow row = rowOf(k);
+                KeyState& b = books[k];
+                const qint32 n = number(row, b.live ? "Status > 0" : "Status = 0");
+                ++b.changes;
+                const QString at = QString(" WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(n);
+                switch (edit) {
+                case 0:
+                    hand.Exec("UPDATE Transactions SET Status = 0" + at);
+                    b.live = 0;
+                    ++b.voided;
+                    what = "hand voids";
+                    break;
+                case 1: {
+                    hand.Exec("UPDATE Transactions SET Amount = Amount + 0.37" + at);
+                    b.live = 0;
+                    handDelta += signedAmount(row.amount > 0 ? row.amount + 0.37 : row.amount - 0.37);
+                    what = "hand re-amounts";
+                    break;
+                }
+                case 2:
+                    hand.Exec("UPDATE Transactions SET Status = 8" + at);
+                    if (b.status == 8) --b.changes; // nothing changed
+                    b.status = 8;
+                    what = "hand reconciles";
+                    break;
+                case 3:
+                    --b.changes; // the lines are no part of what a status write rests on
+                    hand.Exec("UPDATE Distributions SET Memos = 'by hand'" + at);
+                    what = "hand edits the lines of";
+                    break;
+                case 4:
+                    deleteTrn(n);
+                    (b.live ? b.live : b.voided) -= 1;
+                    what = "hand deletes";
+                    break;
+                case 5: {
+                    const qint32 next = qint32(hand.Scalar(
+                                            "SELECT COALESCE(MAX(Trans_No), 0) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026")) +
+                                        1;
+                    hand.Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, "
+                                      "Pay_No, Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, "
+                                      "%1, 2026, 3, 1, -1, 0, '%2', 2, %3, 0, 0, 0)")
+                                  .arg(next)
+                                  .arg(row.date.toString("yyyy-MM-dd"))
+                                  .arg(QString::number(row.amount, 'f', 2)));
+                    b.live = 1;
+                    b.status = 2;
+                    what = "hand books";
+                    break;
+                }
+                }
+                what += QString(" %1 row %2 (%3)").arg(k.first).arg(k.second).arg(n);
+            }
+        }
+        int u = poster;
+        QString command;
+        if (pick >= 40 || poster >= 0) {
+            if (u < 0) u = int(random.bounded(2));
+            UserModel& m = users[u];
+            const int choice = poster >= 0 ? 99 : int(random.bounded(100));
+            if (m.statement.isEmpty() || choice < 30) {
+                const QString& theirs = users[1 - u].statement;
+                m.statement = !theirs.isEmpty() && random.bounded(2) ? theirs : files[int(random.bounded(2))];
+                command = "load " + m.statement;
+            } else if (choice < 40) {
+                command = "load " + m.statement;
+            } else if (choice < 50) {
+                command = "tick none";
+            } else if (choice < 65) {
+                command = "tick all";
+            } else {
+                command = "post-loaded";
+            }
+        }
+        SCOPED_TRACE(QString("step %1: %2 %3 %4").arg(step).arg(what).arg(u).arg(command).toStdString());
+        history << QString("%1: %2%3").arg(step).arg(what.isEmpty() ? QString() : what + "; ")
+                       .arg(command.isEmpty() ? QString() : QString("user %1 %2").arg(u).arg(command));
+        if (!command.isEmpty()) {
+            UserModel& m = users[u];
+            const QString answer = programs[u]->Do(command);
+            EXPECT_TRUE(answer.startsWith("ok")) << answer.toStdString();
+            if (!answer.startsWith("ok")) {
+            } else if (command.startsWith("load")) {
+                m.gone.clear();
+                view(m, rowsOf(m.statement));
+                m.ticked = m.unmatched;
+            } else if (command == "tick none") {
+                m.ticked.clear();
+            } else if (command == "tick all") {
+                m.ticked = m.unmatched;
+            } else {
+                postModel(m);
+            }
+            EXPECT_EQ(answer.section("told ", 1).section(';', 0, 0).toInt(), m.told) << "told of rows found in the books";
+        }
+        // The books against the model.
+        double expected = opening + handDelta;
+        for (const Key& k : keys) {
+            const StatementRow row = rowOf(k);
+            const KeyState& b = books[k];
+            expected += b.live * signedAmount(row.amount);
+            EXPECT_EQ(hand.Scalar("SELECT COUNT(*)" + ofRow(row, "Status > 0")), double(b.live))
+                << k.first.toStdString() << " row " << k.second << " live";
+            EXPECT_EQ(hand.Scalar("SELECT COUNT(*)" + ofRow(row, "Status = 0")), double(b.voided))
+                << k.first.toStdString() << " row " << k.second << " voided";
+        }
+        EXPECT_NEAR(balance(), expected, 0.001);
+        EXPECT_EQ(hand.Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND (Journal_No = 0 OR "
+                              "Journal_No IS NULL OR Trans_Date IS NULL OR Trans_Date < '1900-01-01')"),
+                  0)
+            << "no transaction without a journal or a date";
+        QStringList belowZero;
+        for (int month = 0; month <= 12; ++month)
+            belowZero << QString("Qty%1 < 0").arg(month);
+        EXPECT_EQ(hand.Scalar("SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND (" + belowZero.join(" OR ") + ")"), 0)
+            << "no lot below zero";
+        if (HasFailure()) {
+            ADD_FAILURE() << "the walk failed at seed " << seed << ", step " << step << "\n"
+                          << history.join("\n").toStdString() << "\n"
+                          << (u >= 0 ? programs[u]->Output().toStdString() : std::string());
+            return;
+        }
+    }
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED")) std::cout << history.join("\n").toStdString() << std::endl;
+}
+
+// Two users' programs and the suite's hand on the statements of March 15 and March 18,
+// steps interleaved at random: each user opens a statement, splits the sale over its lots
+// (first in first out, last in first out, or by hand) or the transfer from savings in
+// Tools > Split Transaction..., ticks every row and posts; the suite's user books by hand a
+// deposit the books do not hold, whole or in two parts. The model, from the rules: each
+// statement transaction is in the books at most once (the journal's transactions of its
+// day add up to it or to nothing), stays there once booked, and is there when the hand
+// booked it; each lot is sold at most once (no lot below zero, one record of a sale at
+// most of each, and the shares held are the 70 bought less the 50 sold only when a user's post
+// booked the sale).
+void TwoUsers::SplitWalk(quint32 seed, int steps) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    programtest::SuiteHand& hand = Hand();
+    struct Trn {
+        QString file;
+        QDate day;
+        double amount; // deposits positive
+    };
+    const std::vector<Trn> trns = {
+        {"fx031526.ofx", QDate(2026, 3, 2), 2500.00},  {"fx031526.ofx", QDate(2026, 3, 10), 42.50},
+        {"fx031526.ofx", QDate(2026, 3, 13), 3.17},    {"fx031526.ofx", QDate(2026, 3, 14), -12.00},
+        {"fx031826.ofx", QDate(2026, 3, 18), -505.00}, {"fx031826.ofx", QDate(2026, 3, 19), 2995.00},
+        {"fx031826.ofx", QDate(2026, 3, 20), 1.25},
+    };
+    const int kSale = 5;
+    // What the journal's live transactions of the day add up to (deposits add).
+    const auto dayNet = [&](const QDate& day) {
+        return hand.Scalar("SELECT COALESCE(SUM(CASE WHEN Check_No < 0 THEN Amount ELSE -Amount END), 0)" +
+                           Of(" AND Status > 0 AND Trans_Date >= '" + day.toString("yyyy-MM-dd") +
+                              "' AND Trans_Date < '" + day.addDays(1).toString("yyyy-MM-dd") + "'"));
+    };
+    // The shares of ACME the lots hold in March (records of sales left out).
+    const auto sharesHeld = [&] {
+        auto c = database_ ? database_->OpenConnection() : nullptr;
+        db::Connection file;
+        db::Connection& books = c ? *c : file;
+        if (!c) file.Open("Data Source=" + dir_.filePath("maravel-demo.db"), db::Engine::SQLite);
+        db::Recordset rs(books);
+        rs.Open("SELECT a.Format_Type, b.Qty3 FROM Accounts a JOIN Balances b ON b.Entity_No = a.Entity_No AND "
+                "b.Account_No = a.Account_No WHERE a.Entity_No = 1 AND b.Yr = 2026 AND a.Account_Name LIKE "
+                "'ACME Corp Lot%'");
+        double held = 0;
+        for (; !rs.Eof(); rs.MoveNext())
+            if (!IsSoldFt(qint16(rs.Value(0).toInt()))) held += rs.Value(1).toDouble();
+        return held;
+    };
+    std::set<int> handBooked; // statement transactions the hand booked
+    std::set<int> inBooks;    // seen in the books (they stay)
+    std::unique_ptr<OtherUser> programs[2];
+    for (auto& p : programs) {
+        p = std::make_unique<OtherUser>(dir_.path());
+        ASSERT_TRUE(p->Started());
+    }
+    QString statement[2];
+    const QStringList files = {"fx031526.ofx", "fx031826.ofx"};
+    const double heldAtStart = sharesHeld();
+    ASSERT_EQ(heldAtStart, 70);
+    QRandomGenerator random(seed);
+    QStringList history;
+    for (int step = 0; step < steps; ++step) {
+        const int pick = int(random.bounded(100));
+        QString what;
+        int u = -1;
+        if (pick < 8) {
+            // The suite's user books by hand a deposit the books do not hold.
+            std::vector<int> open;
+            for (int k = 0; k < int(trns.size()); ++k)
+                if (trns[size_t(k)].amount > 0 && std::abs(dayNet(trns[size_t(k)].day)) < 0.005) open.push_back(k);
+            if (open.empty()) continue;
+            const int k = open[size_t(random.bounded(int(open.size())))];
+            const Trn& t = trns[size_t(k)];
+            const QString day = t.day.toString("yyyy-MM-dd");
+            if (random.bounded(2)) {
+                const double first = std::round(t.amount * 80) / 100;
+                ASSERT_NO_FATAL_FAILURE(HandBooksDeposit(day, first));
+                ASSERT_NO_FATAL_FAILURE(HandBooksDeposit(day, std::round((t.amount - first) * 100) / 100));
+                what = QString("hand books %1 in two parts").arg(t.amount);
+            } else {
+                ASSERT_NO_FATAL_FAILURE(HandBooksDeposit(day, t.amount));
+                what = QString("hand books %1 whole").arg(t.amount);
+            }
+            handBooked.insert(k);
+        } else {
+            u = int(random.bounded(2));
+            const int choice = int(random.bounded(100));
+            if (statement[u].isEmpty() || choice < 20) {
+                const QString& theirs = statement[1 - u];
+                statement[u] = !theirs.isEmpty() && random.bounded(2) ? theirs : files[int(random.bounded(2))];
+                what = "open " + statement[u];
+            } else if (choice < 50) {
+                // The split the statement offers.
+                static const char* const ways[] = {"FIFO", "LIFO", "hand"};
+                what = statement[u] == files[0] ? QString("split-transfer")
+                                                : QString("split-sale ") + ways[random.bounded(3)];
+            } else if (choice < 60) {
+                what = "tick all";
+            } else {
+                what = "post-loaded";
+            }
+            const QString answer = programs[u]->Do(what);
+            EXPECT_TRUE(answer.startsWith("ok")) << answer.toStdString();
+            what = QString("user %1 %2").arg(u).arg(what);
+        }
+        SCOPED_TRACE(QString("step %1: %2").arg(step).arg(what).toStdString());
+        history << QString("%1: %2").arg(step).arg(what);
+        // The books against the model.
+        for (int k = 0; k < int(trns.size()); ++k) {
+            const Trn& t = trns[size_t(k)];
+            const double net = dayNet(t.day);
+            SCOPED_TRACE(t.file.toStdString() + " " + t.day.toString("MM/dd").toStdString());
+            const bool booked = std::abs(net - t.amount) < 0.005;
+            EXPECT_TRUE(booked || std::abs(net) < 0.005) << "in the books at most once: " << net;
+            if (inBooks.count(k) || handBooked.count(k)) EXPECT_TRUE(booked) << "stays in the books";
+            if (booked) inBooks.insert(k);
+        }
+        const bool soldByAUser = inBooks.count(kSale) && !handBooked.count(kSale);
+        EXPECT_NEAR(sharesHeld(), soldByAUser ? heldAtStart - 50 : heldAtStart, 1e-6) << "each lot sold at most once";
+        EXPECT_EQ(hand.Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name LIKE 'ACME Corp Lot%_sld#2%'"), 0)
+            << "a lot's second record of a sale";
+        QStringList belowZero;
+        for (int month = 0; month <= 12; ++month)
+            belowZero << QString("Qty%1 < 0").arg(month);
+        EXPECT_EQ(hand.Scalar("SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND (" + belowZero.join(" OR ") + ")"), 0)
+            << "no lot below zero";
+        if (HasFailure()) {
+            ADD_FAILURE() << "the walk failed at seed " << seed << ", step " << step << "\n"
+                          << history.join("\n").toStdString() << "\n"
+                          << (u >= 0 ? programs[u]->Output().toStdString() : std::string());
+            return;
+        }
+    }
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED")) std::cout << history.join("\n").toStdString() << std::endl;
+}
+
+// MARAVEL_WALK_SEED=n walks once more with that seed.
+TEST_F(TwoUsers, AWalkOfTwoUsersNeverBooksAStatementRowTwice_MariaDB) {
+    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::MariaDB));
+    if (IsSkipped()) return;
+    const bool seeded = qEnvironmentVariableIsSet("MARAVEL_WALK_SEED");
+    Walk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")) : 7u, seeded ? 24 : 12);
+}
+
+// Two seeds, each shown failing with a fault put back: 4 (30 steps) with a status written over
+// a transaction deleted meanwhile, 10 (80 steps) with the already-booked check trusting the
+// numbers the grid shows. MARAVEL_WALK_SEED=n (and MARAVEL_WALK_STEPS) walks with another.
+class TwoUsersAndTheSuite : public TwoUsers, public ::testing::WithParamInterface<std::tuple<db::Engine, int, int>> {};
+
+TEST_P(TwoUsersAndTheSuite, AWalkNeverBooksAStatementRowTwice) {
+    const auto [engine, seed, steps] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    const bool seeded = qEnvironmentVariableIsSet("MARAVEL_WALK_SEED");
+    WalkWithTheSuite(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")) : quint32(seed),
+                     qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS") ? qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS")
+                                                                     : steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersAndTheSuite,
+                         ::testing::Values(std::make_tuple(db::Engine::SQLite, 4, 30),
+                                           std::make_tuple(db::Engine::SQLite, 10, 80),
+                                           std::make_tuple(db::Engine::MariaDB, 4, 30),
+                                           std::make_tuple(db::Engine::MariaDB, 10, 80)),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, int, int>>& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB" : "SQLite") +
+                                    "_seed" + std::to_string(std::get<1>(info.param));
+                         });
+
+// Seeds shown failing with the check made row by row again (each row of a split compared
+// alone with one transaction): 6 at step 5 (a deposit the hand booked in parts posted whole),
+// 17 at step 7 (the transfer one user split and posted, posted whole by the other), 19 at
+// step 11 (a sale split first in, first out, posted after the hand booked it whole), 21 at
+// step 10 (a sale split last in, first out, posted after the hand booked it in parts).
+// MARAVEL_WALK_SEED=n (and MARAVEL_WALK_STEPS) walks with another.
+class TwoUsersSplitting : public TwoUsers, public ::testing::WithParamInterface<std::tuple<db::Engine, int, int>> {};
+
+TEST_P(TwoUsersSplitting, AWalkBooksEachStatementTransactionOnceHoweverItWasSplit) {
+    const auto [engine, seed, steps] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    const bool seeded = qEnvironmentVariableIsSet("MARAVEL_WALK_SEED");
+    SplitWalk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")) : quint32(seed),
+              qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS") ? qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS") : steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersSplitting,
+                         ::testing::Values(std::make_tuple(db::Engine::SQLite, 6, 30),
+                                           std::make_tuple(db::Engine::SQLite, 17, 30),
+                                           std::make_tuple(db::Engine::SQLite, 19, 30),
+                                           std::make_tuple(db::Engine::SQLite, 21, 30),
+                                           std::make_tuple(db::Engine::MariaDB, 17, 30),
+                                           std::make_tuple(db::Engine::MariaDB, 19, 30)),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, int, int>>& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB" : "SQLite") +
+                                    "_seed" + std::to_string(std::get<1>(info.param));
+                         });
