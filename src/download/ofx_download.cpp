@@ -13,8 +13,16 @@
 #include "shell/ini_settings.h"
 #include "shell/strings.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <algorithm>
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace mv {
 
@@ -29,6 +37,67 @@ void Box(const QString& text, const QString& title = QString()) {
 // The proposed name with its last four characters made ".ofx".
 QString WithOfxExtension(const QString& name) {
     return name.size() > 4 ? name.left(name.size() - 4) + ".ofx" : name;
+}
+
+// A file as this copy last looked at it. Another copy sharing the downloads folder may write
+// the file chosen for a statement while the exchange runs (it can take minutes).
+struct FileLook {
+    bool exists = false;
+    struct stat st {};
+};
+
+FileLook LookAt(const QString& path) {
+    FileLook look;
+    look.exists = ::stat(QFile::encodeName(path).constData(), &look.st) == 0;
+    return look;
+}
+
+bool SameVersion(const FileLook& a, const FileLook& b) {
+    const auto same = [](const timespec& x, const timespec& y) { return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec; };
+    return a.exists && b.exists && a.st.st_dev == b.st.st_dev && a.st.st_ino == b.st.st_ino &&
+           a.st.st_size == b.st.st_size && same(a.st.st_mtim, b.st.st_mtim) && same(a.st.st_ctim, b.st.st_ctim);
+}
+
+// The n-th name beside a file for a statement that may not take its name: "stmt_2.ofx", ...
+QString NameBeside(const QString& path, int n) {
+    const QFileInfo info(path);
+    const QString suffix = info.suffix();
+    const QString base = suffix.isEmpty() ? info.fileName() : info.fileName().chopped(suffix.size() + 1);
+    return info.dir().filePath(base + "_" + QString::number(n) + (suffix.isEmpty() ? QString() : "." + suffix));
+}
+
+// Writes the statement to the file the user chose while it is as the user saw it then (a file
+// there is replaced, as chosen); one that another copy wrote or changed since is kept, and the
+// statement takes a free name beside it. A new file is written aside first and then linked to
+// its name, which fails on a name taken meanwhile: no file written at the same moment is lost.
+int WriteStatementFile(const QString& chosen, const FileLook& seen, const QString& text, QString* description,
+                       QString& written) {
+    written = chosen;
+    if (seen.exists && SameVersion(LookAt(chosen), seen)) return WriteTextFile(chosen, text, description, true);
+    const QFileInfo info(chosen);
+    const QString aside = info.dir().filePath("." + info.fileName() + "." +
+                                              QString::number(QCoreApplication::applicationPid()) + ".part");
+    const int err = WriteTextFile(aside, text, description, true);
+    if (err != 0) return err;
+    const QByteArray from = QFile::encodeName(aside);
+    for (int n = seen.exists ? 2 : 1; n < 1000; ++n) {
+        const QString name = n == 1 ? chosen : NameBeside(chosen, n);
+        const QByteArray to = QFile::encodeName(name);
+        if (::link(from.constData(), to.constData()) == 0) {
+            ::unlink(from.constData());
+            written = name;
+            return 0;
+        }
+        if (errno == EEXIST) continue;
+        // A folder without hard links: the name is taken when it is still free.
+        if (!QFileInfo::exists(name) && ::rename(from.constData(), to.constData()) == 0) {
+            written = name;
+            return 0;
+        }
+    }
+    ::unlink(from.constData());
+    if (description) *description = vb::ErrorDescription(75) + " (no free file name)";
+    return 75;
 }
 
 } // namespace
@@ -129,6 +198,7 @@ OFXRetrieveResult RetrieveOFXStatement(net::HttpSession& http, const OFXRetrieve
         return res;
     }
     last.FileName = file;
+    const FileLook seen = LookAt(file);
 
     res.Sent = true;
     QString response;
@@ -145,10 +215,14 @@ OFXRetrieveResult RetrieveOFXStatement(net::HttpSession& http, const OFXRetrieve
 
     if (!response.isEmpty() && good) {
         QString description;
-        const int err = WriteTextFile(file, response, &description, true);
+        QString written;
+        const int err = WriteStatementFile(file, seen, response, &description, written);
         if (err == 0) {
-            res.Message += "OFX downloaded to file:" + kCrLf + file;
-            res.FileName = file;
+            if (written != file)
+                res.Message += "Another copy wrote this file meanwhile; it is kept:" + kCrLf + file + kCrLf;
+            res.Message += "OFX downloaded to file:" + kCrLf + written;
+            res.FileName = written;
+            last.FileName = written;
         } else {
             good = false;
             res.Message +=

@@ -6,6 +6,7 @@
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -325,4 +326,58 @@ TEST(OFXDownload, ClientFactoryTrustsTheConfiguredAuthority) {
     testnet::ManualTimeouts t;
     client->SetTimeoutArm(t.Arm());
     EXPECT_EQ(client->Connect(), net::HttpOk);
+}
+
+// The downloads folder is shared with other copies of the program: a statement file another
+// copy wrote or changed after this user chose it (while the exchange ran) is never replaced;
+// the statement takes a free name beside it. A file still as the user saw it is replaced, as
+// chosen.
+TEST(OFXDownload, AFileAnotherCopyWroteMeanwhileIsKeptAndTheStatementTakesAFreeName) {
+    struct Case {
+        const char* name;
+        const char* before;    // the chosen file when the user chose it (nullptr: none)
+        const char* meanwhile; // what another copy writes there during the exchange (nullptr: nothing)
+        bool secondTaken;      // "stmt_2.ofx" is there already
+        const char* written;   // where the statement goes
+    } cases[] = {
+        {"unchanged file replaced", "old statement\r\n", nullptr, false, "stmt.ofx"},
+        {"new file", nullptr, nullptr, false, "stmt.ofx"},
+        {"file changed meanwhile", "old statement\r\n", "the other copy's statement\r\n", false, "stmt_2.ofx"},
+        {"file created meanwhile", nullptr, "the other copy's statement\r\n", false, "stmt_2.ofx"},
+        {"next name taken too", nullptr, "the other copy's statement\r\n", true, "stmt_3.ofx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OFXServer server;
+        Env env(server.Port());
+        testsupport::ScopedPrompter prompter;
+        const QString chosen = env.Path("stmt.ofx");
+        const auto put = [](const QString& path, const QByteArray& bytes) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        };
+        if (c.before) put(chosen, c.before);
+        if (c.secondTaken) put(env.Path("stmt_2.ofx"), "a third statement\r\n");
+        SetOFXProgressSink([&](const QString& line) {
+            if (c.meanwhile && line == "Submit request") put(chosen, c.meanwhile);
+        });
+        Chooser choose;
+        choose.answer = chosen;
+        const OFXRetrieveResult r = RetrieveOFXStatement(env.client, Input(), choose.Fn());
+        SetOFXProgressSink(nullptr);
+        EXPECT_TRUE(r.Good) << r.Message.toStdString();
+        const QString written = env.Path(c.written);
+        EXPECT_EQ(r.FileName.toStdString(), written.toStdString());
+        EXPECT_TRUE(r.Message.endsWith("OFX downloaded to file:\r\n" + written)) << r.Message.toStdString();
+        EXPECT_TRUE(ofxtest::ReadBytes(written).startsWith("OFXHEADER:100\r\n"));
+        if (c.meanwhile) {
+            EXPECT_EQ(ofxtest::ReadBytes(chosen).toStdString(), c.meanwhile);
+            EXPECT_TRUE(r.Message.contains(chosen + "\r\n")) << "the user is told of the file kept";
+        }
+        if (c.secondTaken) EXPECT_EQ(ofxtest::ReadBytes(env.Path("stmt_2.ofx")).toStdString(), "a third statement\r\n");
+        // The next download proposes the file written; nothing is left aside.
+        EXPECT_EQ(LastOFXDownload().FileName.toStdString(), written.toStdString());
+        EXPECT_EQ(QDir(env.Path("")).entryList({".*.part"}, QDir::Files | QDir::Hidden), QStringList());
+    }
 }
