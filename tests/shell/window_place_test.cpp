@@ -4,6 +4,7 @@
 // window has no frame and the test is skipped.
 #include "shell/forms.h"
 #include "shell/ini_settings.h"
+#include "support/window_system.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -25,10 +26,12 @@ bool UnderWindowManager() {
     return QGuiApplication::platformName() == QLatin1String("xcb") && qEnvironmentVariableIsSet("MARAVEL_WINDOW_MANAGER");
 }
 
-// Shows the window and waits for the window manager to frame it.
-bool ShowFramed(QWidget& w) {
+// Shows the window and waits until the window system has framed (under a window manager) and
+// placed it.
+bool ShowPlaced(QWidget& w, bool framed) {
+    if (framed) return windowsystem::ShowFramed(&w);
     w.show();
-    return QTest::qWaitFor([&] { return w.frameGeometry().height() > w.height(); }, 20000);
+    return windowsystem::WaitForWindowManager(&w, [] { return true; });
 }
 
 } // namespace
@@ -67,7 +70,7 @@ TEST(WindowPlace, ReopeningAWindowKeepsItsPlaceAndSize) {
             else
                 w.resize(400, 300);
             LoadFormPosition(section, &w, false, true);
-            ASSERT_TRUE(ShowFramed(w)) << "the window manager never framed the window";
+            ASSERT_TRUE(ShowPlaced(w, true)) << "the window manager never framed the window";
             const QRect shown = w.geometry();
             SaveFormPosition(section, &w);
             w.hide();
@@ -141,11 +144,7 @@ TEST(WindowPlace, LaterCopiesWindowsStayWhollyOnTheScreen) {
     {
         QDialog probe;
         probe.resize(200, 100);
-        if (framed)
-            ASSERT_TRUE(ShowFramed(probe));
-        else
-            probe.show();
-        QTest::qWait(50);
+        ASSERT_TRUE(ShowPlaced(probe, framed)) << "the probe window was not placed";
         const QRect outer = probe.frameGeometry(), inner = probe.geometry();
         frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                          outer.bottom() - inner.bottom());
@@ -191,11 +190,7 @@ TEST(WindowPlace, LaterCopiesWindowsStayWhollyOnTheScreen) {
                     w.resize(c.size);
                 }
                 LoadFormPosition("Win", &w, false, false);
-                if (framed)
-                    ASSERT_TRUE(ShowFramed(w));
-                else
-                    w.show();
-                QTest::qWait(50);
+                ASSERT_TRUE(ShowPlaced(w, framed)) << "the window was not placed";
                 EXPECT_TRUE(area.contains(w.frameGeometry()))
                     << "shown at " << w.frameGeometry().x() << "," << w.frameGeometry().y() << " "
                     << w.frameGeometry().width() << "x" << w.frameGeometry().height() << " on a screen of "

@@ -2,6 +2,7 @@
 // line shown, and the empty band between the last line's text and the status bar below it.
 #pragma once
 
+#include "support/window_system.h"
 #include "ui/main/frmMVPrices.h"
 
 #include <QFontMetrics>
@@ -64,10 +65,11 @@ inline bool LinesWhole(const mv::frmMVPrices* w) {
 // A small band is the layout's spacing; the status bar follows the text at once.
 constexpr int kMostBand = 8;
 
-// Checks the lines once the window has taken the size it asked for (the window system may
-// answer a resize later).
-inline void ExpectFitted(const mv::frmMVPrices* w, int lines) {
-    (void)QTest::qWaitFor([&] { return LinesWhole(w) && BandUnderText(w) <= kMostBand; }, 3000);
+// Checks the lines once the window has taken the size it asked for (the window manager answers
+// a resize when it gets to it).
+inline void ExpectFitted(mv::frmMVPrices* w, int lines) {
+    (void)windowsystem::WaitForWindowManager(w, [&] { return LinesWhole(w) && BandUnderText(w) <= kMostBand; },
+                                             windowsystem::kPatienceMs / 2);
     EXPECT_EQ(TextLines(LastFileLine(w)), lines) << LastFileLine(w)->text().toStdString();
     EXPECT_TRUE(LinesWhole(w)) << "a file line is cut or stands on the controls above it";
     EXPECT_LE(BandUnderText(w), kMostBand) << "an empty band under the file line";

@@ -1,0 +1,116 @@
+#include "support/window_system.h"
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <QtGui/qguiapplication_platform.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace windowsystem {
+
+namespace {
+
+xcb_connection_t* Connection() {
+#if QT_CONFIG(xcb)
+    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+        return x11->connection();
+#endif
+    return nullptr;
+}
+
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    Reply<xcb_intern_atom_reply_t> r(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(std::strlen(name)), name), nullptr), &std::free);
+    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// The window's 32-bit property of this name (empty when it has none).
+std::vector<quint32> Cardinals(xcb_connection_t* c, xcb_window_t w, const char* name) {
+    const xcb_atom_t atom = Atom(c, name);
+    if (atom == XCB_ATOM_NONE) return {};
+    Reply<xcb_get_property_reply_t> r(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 16), nullptr),
+        &std::free);
+    if (!r || r->format != 32) return {};
+    const auto* values = static_cast<const quint32*>(xcb_get_property_value(r.get()));
+    return std::vector<quint32>(values, values + xcb_get_property_value_length(r.get()) / 4);
+}
+
+xcb_window_t WindowId(QWidget* window) {
+    return window && window->windowHandle() ? xcb_window_t(window->window()->winId()) : xcb_window_t(0);
+}
+
+// Hands the program every event the window system sent up to now.
+void RoundTrip() {
+    QGuiApplication::sync();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+std::optional<QMargins> FrameExtents(QWidget* window) {
+    xcb_connection_t* c = Connection();
+    const xcb_window_t id = WindowId(window);
+    if (!c || !id) return std::nullopt;
+    const std::vector<quint32> v = Cardinals(c, id, "_NET_FRAME_EXTENTS"); // left, right, top, bottom
+    if (v.size() != 4 || v[0] + v[1] + v[2] + v[3] == 0) return std::nullopt;
+    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+}
+
+bool ServerAgrees(QWidget* window) {
+    xcb_connection_t* c = Connection();
+    const xcb_window_t id = WindowId(window);
+    if (!c || !id) return true;
+    Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr), &std::free);
+    if (!g) return false;
+    Reply<xcb_translate_coordinates_reply_t> at(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, g->root, 0, 0), nullptr), &std::free);
+    if (!at) return false;
+    const QRect server(at->dst_x, at->dst_y, g->width, g->height);
+    return server == window->window()->geometry();
+}
+
+bool WaitForWindowManager(QWidget* window, const std::function<bool()>& done, int limitMs) {
+    const QDeadlineTimer deadline(limitMs);
+    for (;;) {
+        RoundTrip();
+        if (done() && ServerAgrees(window)) {
+            // Once more after a pause: an answer the window manager was still giving (a frame
+            // first, then the place) would change what was seen.
+            QTest::qWait(20);
+            RoundTrip();
+            if (done() && ServerAgrees(window)) return true;
+        }
+        if (deadline.hasExpired()) return false;
+        QTest::qWait(10);
+    }
+}
+
+bool ShowFramed(QWidget* window, int limitMs) {
+    window->show();
+    return WaitForWindowManager(
+        window,
+        [window] {
+            xcb_connection_t* c = Connection();
+            // The window manager has framed the window and mapped it (WM_STATE normal), and the
+            // program has taken the frame in.
+            const std::vector<quint32> state = c ? Cardinals(c, WindowId(window), "WM_STATE") : std::vector<quint32>();
+            return FrameExtents(window) && !state.empty() && state[0] == 1 && window->windowHandle()->isExposed() &&
+                   window->frameGeometry().height() > window->height();
+        },
+        limitMs);
+}
+
+} // namespace windowsystem
