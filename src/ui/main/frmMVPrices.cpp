@@ -783,6 +783,23 @@ bool frmMVPrices::event(QEvent* event) {
 
 void frmMVPrices::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
+    // The window manager answers each size asked of it, on a busy desktop well after later ones
+    // were asked: an answer is no size the user chose. (An answer that changes nothing never
+    // comes, so what was asked is forgotten after a while.)
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(m_askedHeights, [now](const auto& a) { return now - a.second > std::chrono::seconds(30); });
+    if (event->spontaneous()) {
+        const auto asked = std::find_if(m_askedHeights.begin(), m_askedHeights.end(),
+                                        [this](const auto& a) { return a.first == height(); });
+        if (asked != m_askedHeights.end()) {
+            m_askedHeights.erase(m_askedHeights.begin(), asked + 1);
+            return;
+        }
+        m_askedHeights.clear();
+    } else {
+        m_askedHeights.emplace_back(height(), now);
+        if (m_askedHeights.size() > 8) m_askedHeights.erase(m_askedHeights.begin());
+    }
     // A size the user chose is the window's size from now on: no growth of ours is taken back.
     if (height() != m_fileLinesHeight) m_fileLinesGrowth = 0;
 }
@@ -799,6 +816,9 @@ void frmMVPrices::FitFileLines() {
     const int needed = NeededHeight(width(), -1);
     if (needed < 0) return;
     int target = height();
+    // The height before the window grew for the lines (the height shown may still be an answer
+    // to an earlier size asked).
+    const int base = m_fileLinesGrowth > 0 ? m_fileLinesHeight - m_fileLinesGrowth : height();
     if (needed > height()) {
         // Lines that wrap are shown whole: the window grows by what they need, within the screen.
         target = needed;
@@ -806,10 +826,10 @@ void frmMVPrices::FitFileLines() {
             target = std::min(target, s->availableGeometry().height() - (frameGeometry().height() - height()));
     } else if (m_fileLinesGrowth > 0) {
         // Fewer lines again: what the window grew for them is given back, no more.
-        target = std::max(needed, height() - m_fileLinesGrowth);
+        target = std::max(needed, base);
     }
     if (target == height()) return;
-    m_fileLinesGrowth = std::max(0, m_fileLinesGrowth + target - height());
+    m_fileLinesGrowth = std::max(0, target - base);
     m_fileLinesHeight = target;
     // The frame stays where it stands (a window not framed yet keeps its stored place).
     const QPoint at = pos();

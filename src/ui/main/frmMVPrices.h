@@ -17,8 +17,10 @@
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QAbstractButton;
@@ -227,6 +229,8 @@ private:
     bool m_keepFileLabel = false;   // a date shown that does not name the file
     int m_fileLinesGrowth = 0;      // pixels the window grew for wrapped file lines
     int m_fileLinesHeight = -1;     // the height the window was given for them
+    // Heights asked of the window system lately and not answered yet, with when each was asked.
+    std::vector<std::pair<int, std::chrono::steady_clock::time_point>> m_askedHeights;
     QString m_savedFileLabel;       // the file line when the date box got the focus
     QAbstractButton* m_refusedPress = nullptr; // the button whose press left a refused date
 };
