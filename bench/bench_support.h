@@ -6,6 +6,7 @@
 #include "platform/msgbox/msgbox.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -17,11 +18,42 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace bench {
+
+// The middle value (the upper middle of an even count; 0 for none).
+inline double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Seconds one call of step takes.
+template <typename F>
+double Seconds(F&& step) {
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// A ratio of two short times moves with whatever else the machine does: the two are timed
+// side by side, a pair at a time, and the median of the pairs' ratios is kept, so that a load
+// that comes and goes weighs on both sides of a pair alike and an unlucky pair is outvoted.
+template <typename Top, typename Bottom>
+double PairedRatio(int pairs, Top&& top, Bottom&& bottom) {
+    std::vector<double> ratios;
+    for (int i = 0; i < pairs; ++i) {
+        const double b = bottom();
+        const double t = top();
+        ratios.push_back(t / std::max(1e-9, b));
+    }
+    return Median(ratios);
+}
 
 // Boxes are errors in a benchmark: nobody is there to answer them, and a case that raises
 // one does not measure what it claims to. The box is recorded and left the way that ends an

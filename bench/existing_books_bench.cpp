@@ -7,7 +7,7 @@
 // through the same connection. BM_ExistingBooks/<engine>/marks runs on books keeping the table
 // TransChanges and its triggers (as schema/*.sql make them), BM_ExistingBooks/<engine>/suite on
 // books without them (as the suite makes them: the refresh compares digests). Each reports each
-// step's median time and its ratio:
+// step's median time and its ratio (the matching's: the median ratio of pairs timed together):
 //   first_read_per_bare_select, refresh_unchanged_per_read, refresh_one_new_per_read,
 //   refresh_one_changed_per_read, refresh_10k_new_per_read, matching_after_change_per_unchanged.
 // A message box is an error.
@@ -35,6 +35,8 @@
 namespace {
 
 constexpr long kJournal = 5;
+// Pairs of matchings timed for the ratio of a matching after a change to one after none.
+constexpr int kMatchPairs = 15;
 
 int BookRows() {
     bool ok = false;
@@ -42,18 +44,8 @@ int BookRows() {
     return ok && n > 0 ? n : 100000;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-template <typename F>
-double Seconds(F&& step) {
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    return double(timer.nsecsElapsed()) / 1e9;
-}
+using bench::Median;
+using bench::Seconds;
 
 // Writes transactions first..last of the journal with their lines in one database transaction.
 class BookWriter {
@@ -218,7 +210,7 @@ void BM_ExistingBooks(benchmark::State& state, db::Engine engine, bool marks) {
     }
     mv::CurYear = 2004;
     double bare = 0, read = 0, unchanged = 0, oneNew = 0, oneChanged = 0, manyNew = 0, matchUnchanged = 0,
-           matchChanged = 0;
+           matchChanged = 0, matchPerUnchanged = 0;
     for (auto _ : state) {
         state.PauseTiming();
         {
@@ -261,16 +253,24 @@ void BM_ExistingBooks(benchmark::State& state, db::Engine engine, bool marks) {
         next += 10000;
         manyNew = Seconds([] { mv::RefreshExistingTrn(); });
         FillReviewRows(1000, rows);
-        t.clear();
-        for (int i = 0; i < 4; ++i)
-            t.push_back(Seconds([] { mv::MatchTransactions(0); }));
-        matchUnchanged = Median({t.begin() + 1, t.end()});
-        t.clear();
-        for (int i = 0; i < 3; ++i) {
-            writer.Change(2000 + 6007 * i % std::max(1, rows - 2000));
-            t.push_back(Seconds([] { mv::MatchTransactions(0); }));
-        }
-        matchChanged = Median(t);
+        (void)Seconds([] { mv::MatchTransactions(0); });
+        // A matching after one change beside one after none, pair by pair (each a few
+        // milliseconds: timed alone, two runs gave ratios apart by half).
+        std::vector<double> unchangedTimes, changedTimes;
+        int change = 0;
+        matchPerUnchanged = bench::PairedRatio(
+            kMatchPairs,
+            [&] {
+                writer.Change(2000 + 6007 * change++ % std::max(1, rows - 2000));
+                changedTimes.push_back(Seconds([] { mv::MatchTransactions(0); }));
+                return changedTimes.back();
+            },
+            [&] {
+                unchangedTimes.push_back(Seconds([] { mv::MatchTransactions(0); }));
+                return unchangedTimes.back();
+            });
+        matchUnchanged = Median(unchangedTimes);
+        matchChanged = Median(changedTimes);
         state.ResumeTiming();
     }
     if (!boxes.Check(state)) return;
@@ -287,7 +287,7 @@ void BM_ExistingBooks(benchmark::State& state, db::Engine engine, bool marks) {
     state.counters["refresh_one_new_per_read"] = oneNew / std::max(1e-9, read);
     state.counters["refresh_one_changed_per_read"] = oneChanged / std::max(1e-9, read);
     state.counters["refresh_10k_new_per_read"] = manyNew / std::max(1e-9, read);
-    state.counters["matching_after_change_per_unchanged"] = matchChanged / std::max(1e-9, matchUnchanged);
+    state.counters["matching_after_change_per_unchanged"] = matchPerUnchanged;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 //    one year (only the matching is timed).
 //  - BM_BareSelect/N: the baseline of the reading, the same columns read into memory from a
 //    SQLite table by one SELECT.
+//  - BM_MatchPerRead/R/N: the matching against the reading, timed side by side (match_per_read).
 // They print rows per second and the case's peak memory; each case runs in a process of its own. MARAVEL_BENCH_DUMP=<folder> writes the
 // grids each case ends with, to compare two builds on the same input.
 #include "bench_support.h"
@@ -231,6 +232,49 @@ BENCHMARK(BM_MatchTransactions)
     ->Args({1000, 10000})
     ->Args({10000, 10000})
     ->Args({10000, 100000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Matching R rows against N beside reading the N into the existing grid, the ratio the speed
+// goal names: pairs of one reading (into a grid sized as the program sizes it first) and one
+// matching, timed one after the other in this process, and the median of their ratios kept
+// (match_per_read). Timed in processes of their own, two short times moved apart with the load.
+void BM_MatchPerRead(benchmark::State& state) {
+    const int reviewRows = int(state.range(0));
+    const int existingRows = int(state.range(1));
+    bench::NoBoxPrompter boxes;
+    const auto records = MakeRecords(existingRows);
+    SetupGrids(reviewRows);
+    UseRecords(records);
+    ReadExistingTrn(1);
+    FillReviewRows(reviewRows, records);
+    MatchTransactions(0);
+    std::vector<double> reads, matches;
+    double ratio = 0;
+    for (auto _ : state) {
+        ratio = bench::PairedRatio(
+            15,
+            [&] {
+                matches.push_back(bench::Seconds([] { MatchTransactions(0); }));
+                return matches.back();
+            },
+            [&] {
+                ExistingGrid().Reset();
+                ExistingGrid().SetMaxRows(500);
+                SetupTrnGrid();
+                reads.push_back(bench::Seconds([] { ReadExistingTrn(1); }));
+                return reads.back();
+            });
+    }
+    if (!boxes.Check(state)) return;
+    state.counters["match_per_read"] = ratio;
+    state.counters["read_ms"] = bench::Median(reads) * 1000;
+    state.counters["match_ms"] = bench::Median(matches) * 1000;
+    state.counters["matched"] = double(GetLastMatchNo());
+}
+BENCHMARK(BM_MatchPerRead)
+    ->Args({10000, 100000})
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

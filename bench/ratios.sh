@@ -75,6 +75,7 @@ run existing100k.json matching_bench 'BM_ReadExistingTrn/rows:100000/presized:0/
 run existingmem100k.json grid_memory_bench 'BM_ExistingGridMemory/rows:100000/real_time'
 run existingmem300k.json grid_memory_bench 'BM_ExistingGridMemory/rows:300000/real_time'
 run match.json matching_bench 'BM_MatchTransactions/10000/100000/real_time'
+run matchread.json matching_bench 'BM_MatchPerRead/10000/100000/iterations:1/real_time'
 run matchlong.json matching_bench 'BM_MatchTransactionsLongWindow/10000/100000/real_time'
 # The existing grid through the program's own read and refresh on real books of 100,000
 # transactions, against a bare SELECT of the same rows through the same connection.
@@ -148,7 +149,8 @@ for kind in marks suite; do
       "$(value "$f" "$n" matching_after_change_per_unchanged)" le $matching '%.2f'
   done
 done
-row "Matching 10k x 100k / existing grid read" "$(ratio "$ma" "$ex")" lt 0.5 '%.3f'
+row "Matching 10k x 100k / existing grid read" \
+  "$(value matchread.json 'BM_MatchPerRead/10000/100000/iterations:1/real_time' match_per_read)" lt 0.5 '%.3f'
 row "Matching, 32,767 match days / 7 days" \
   "$(ratio "$(value matchlong.json 'BM_MatchTransactionsLongWindow/10000/100000/real_time' real_time)" "$ma")" le 3 '%.2f'
 row "Loading / bare scan of the file, 100k rows" "$(ratio "$lo" "$sc")" le 8 '%.2f'
