@@ -48,7 +48,7 @@ std::vector<quint32> Cardinals(xcb_connection_t* c, xcb_window_t w, const char* 
     return std::vector<quint32>(values, values + xcb_get_property_value_length(r.get()) / 4);
 }
 
-xcb_window_t WindowId(QWidget* window) {
+xcb_window_t WindowId(const QWidget* window) {
     return window && window->windowHandle() ? xcb_window_t(window->window()->winId()) : xcb_window_t(0);
 }
 
@@ -60,7 +60,7 @@ void RoundTrip() {
 
 } // namespace
 
-std::optional<QMargins> FrameExtents(QWidget* window) {
+std::optional<QMargins> FrameExtents(const QWidget* window) {
     xcb_connection_t* c = Connection();
     const xcb_window_t id = WindowId(window);
     if (!c || !id) return std::nullopt;
@@ -69,7 +69,7 @@ std::optional<QMargins> FrameExtents(QWidget* window) {
     return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
 }
 
-bool ServerAgrees(QWidget* window) {
+bool ServerAgrees(const QWidget* window) {
     xcb_connection_t* c = Connection();
     const xcb_window_t id = WindowId(window);
     if (!c || !id) return true;
@@ -82,7 +82,7 @@ bool ServerAgrees(QWidget* window) {
     return server == window->window()->geometry();
 }
 
-bool WaitForWindowManager(QWidget* window, const std::function<bool()>& done, int limitMs) {
+bool WaitForWindowManager(const QWidget* window, const std::function<bool()>& done, int limitMs) {
     const QDeadlineTimer deadline(limitMs);
     for (;;) {
         RoundTrip();

@@ -13,6 +13,7 @@
 #include "support/databases.h"
 #include "support/hands.h"
 #include "support/scripted.h"
+#include "support/window_system.h"
 #include "ui/main/frmMVPrices.h"
 #include "ui/main/frmMVTrn.h"
 
@@ -47,7 +48,8 @@ QPoint StoredPlace(const QString& section) {
 // Waits (at most a long while, for a slow machine) until the window manager has framed the
 // window and its frame stands at `at`; the frame's top left then, wherever it is.
 QPoint FrameOnceFramedAt(const QWidget* w, QPoint at) {
-    const bool there = QTest::qWaitFor([&] { return Framed(w) && w->frameGeometry().topLeft() == at; }, 20000);
+    const bool there =
+        windowsystem::WaitForWindowManager(w, [&] { return Framed(w) && w->frameGeometry().topLeft() == at; });
     (void)there; // the caller compares the place it gets
     return w->frameGeometry().topLeft();
 }
@@ -162,16 +164,18 @@ TEST_F(WindowPlace, AMainWindowClosedMaximisedComesBackMaximised) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     frmMVTrn* w = StartMainProgramOnAStatement();
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Framed(w); }, 20000)) << "the window manager never framed the window";
+    ASSERT_TRUE(windowsystem::WaitForWindowManager(w, [&] { return Framed(w); }))
+        << "the window manager never framed the window";
     w->windowHandle()->showMaximized();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isMaximized() && w->frameGeometry().width() >= screen.width(); }, 20000));
+    ASSERT_TRUE(windowsystem::WaitForWindowManager(
+        w, [&] { return w->isMaximized() && w->frameGeometry().width() >= screen.width(); }));
     ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFileClose"));
     EndMainProgram();
 
     w = StartMainProgramOnAStatement();
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return w->isMaximized() && Framed(w) && w->frameGeometry().width() >= screen.width(); }, 20000));
+    EXPECT_TRUE(windowsystem::WaitForWindowManager(
+        w, [&] { return w->isMaximized() && Framed(w) && w->frameGeometry().width() >= screen.width(); }));
     EXPECT_TRUE(w->isMaximized());
     EXPECT_GE(w->frameGeometry().top(), screen.top() - 1);
     EXPECT_GE(w->geometry().top(), screen.top());
