@@ -15,6 +15,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "shell/globals.h"
 #include "support/answering_prompter.h"
+#include "support/plain_user.h"
 #include "shell/program_end.h"
 
 #include <QDir>
@@ -342,6 +343,24 @@ TEST_F(EngineReaderTest, AKeptFilesArchiveIsAsOpenAsItAndNeverGoesOverAnEarlierO
         ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, mode);
     }
+}
+
+// A statement in a folder the user may not enter (a member outside the household's group) is
+// not "missing": the box names the folder and why.
+TEST_F(EngineReaderTest, AStatementBehindAFolderTheUserCannotEnterNamesTheFolder) {
+    const QString closed = m_dir.filePath("household");
+    ASSERT_TRUE(QDir().mkpath(closed));
+    const QString path = Write("household/stmt.prn", "ACCT1    by 010305 cs IBM\r\n");
+    ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::Permissions()));
+    {
+        const testsupport::PlainUserPermissions plain;
+        AnsweringPrompter prompter;
+        EXPECT_EQ(Load(path, "CS", "ACCT1"), 0);
+        ASSERT_EQ(prompter.boxes.size(), 1u);
+        EXPECT_EQ(prompter.Count("You have no right to open the folder " + closed), 1) << prompter.boxes[0].toStdString();
+        EXPECT_EQ(prompter.Count("File not found"), 0);
+    }
+    QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(EngineReaderTest, UnpostedFileWithoutDoublingStillReads) {

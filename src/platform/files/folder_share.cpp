@@ -98,7 +98,7 @@ QString UnreachableReason(const QString& path) {
         }
         const bool last = folder == ways.last();
         const int need = last && folder == QFileInfo(path).absoluteFilePath() ? (R_OK | X_OK) : X_OK;
-        if (::access(name.constData(), need) == 0) continue;
+        if (::faccessat(AT_FDCWD, name.constData(), need, AT_EACCESS) == 0) continue;
         const QString why = (st.st_mode & S_IRWXG)
                                 ? QStringLiteral("it is open only to its owner and the group %1, and you are not "
                                                  "in that group (or have not signed on again since you were added)")
@@ -109,7 +109,7 @@ QString UnreachableReason(const QString& path) {
     }
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
-    if (::stat(name.constData(), &st) == 0 && !S_ISDIR(st.st_mode) && ::access(name.constData(), R_OK) != 0)
+    if (::stat(name.constData(), &st) == 0 && !S_ISDIR(st.st_mode) && ::faccessat(AT_FDCWD, name.constData(), R_OK, AT_EACCESS) != 0)
         return QStringLiteral("You have no right to read %1: it is open only to its owner%2.")
             .arg(QDir::toNativeSeparators(path),
                  (st.st_mode & S_IRGRP) ? QStringLiteral(" and the group %1").arg(GroupName(st.st_gid)) : QString());
