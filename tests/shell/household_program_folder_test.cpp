@@ -42,7 +42,8 @@ TEST(HouseholdProgramFolder, SettingsFilesAndTheCopyLockAreTheGroups) {
     qputenv("MARAVEL_PROGRAM_DIR", folder);
     qputenv("MARAVEL_WINDOWS_DIR", folder);
     const QString options = dir.filePath("Demo Household.mvo");
-    ASSERT_TRUE(ini::WritePrivateProfileString("Known", QStringLiteral("Payee1"), QStringLiteral("Grocer"), options));
+    ASSERT_TRUE(
+        ini::WritePrivateProfileString("Known", QStringLiteral("Payee1"), QStringLiteral("Grocer"), options));
     WriteQMWinIni("Maravel", "StatusBar", "1");
     ClaimProgramCopy(dir.path());
     for (const char* name : {"Demo Household.mvo", "QMWIN.INI", ".maravel-copy-0.lock"}) {

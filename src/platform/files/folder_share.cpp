@@ -58,8 +58,8 @@ bool FollowFolder(int fd, const QString& folder, mode_t mode, QString* error) {
         struct stat st {};
         // A setgid folder gave the file its group already; otherwise give it when this process
         // is in that group (the system refuses a group the process is not in).
-        const bool grouped = ::fstat(fd, &st) == 0 &&
-                             (st.st_gid == share.group || ::fchown(fd, uid_t(-1), share.group) == 0);
+        const bool grouped =
+            ::fstat(fd, &st) == 0 && (st.st_gid == share.group || ::fchown(fd, uid_t(-1), share.group) == 0);
         if (grouped) mode |= kGroupReadWrite;
     }
     if (::fchmod(fd, mode) != 0) {
@@ -99,20 +99,23 @@ QString UnreachableReason(const QString& path) {
         const bool last = folder == ways.last();
         const int need = last && folder == QFileInfo(path).absoluteFilePath() ? (R_OK | X_OK) : X_OK;
         if (::faccessat(AT_FDCWD, name.constData(), need, AT_EACCESS) == 0) continue;
-        const QString why = (st.st_mode & S_IRWXG)
-                                ? QStringLiteral("it is open only to its owner and the group %1, and you are not "
-                                                 "in that group (or have not signed on again since you were added)")
-                                      .arg(GroupName(st.st_gid))
-                                : QStringLiteral("it is open only to its owner");
+        const QString why =
+            (st.st_mode & S_IRWXG)
+                ? QStringLiteral("it is open only to its owner and the group %1, and you are not "
+                                 "in that group (or have not signed on again since you were added)")
+                      .arg(GroupName(st.st_gid))
+                : QStringLiteral("it is open only to its owner");
         return QStringLiteral("You have no right to open the folder %1: %2.")
             .arg(QDir::toNativeSeparators(folder), why);
     }
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
-    if (::stat(name.constData(), &st) == 0 && !S_ISDIR(st.st_mode) && ::faccessat(AT_FDCWD, name.constData(), R_OK, AT_EACCESS) != 0)
+    if (::stat(name.constData(), &st) == 0 && !S_ISDIR(st.st_mode) &&
+        ::faccessat(AT_FDCWD, name.constData(), R_OK, AT_EACCESS) != 0)
         return QStringLiteral("You have no right to read %1: it is open only to its owner%2.")
             .arg(QDir::toNativeSeparators(path),
-                 (st.st_mode & S_IRGRP) ? QStringLiteral(" and the group %1").arg(GroupName(st.st_gid)) : QString());
+                 (st.st_mode & S_IRGRP) ? QStringLiteral(" and the group %1").arg(GroupName(st.st_gid))
+                                        : QString());
     return QString();
 }
 

@@ -3,12 +3,12 @@
 #include "platform/files/folder_share.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
 #include <QMutex>
-#include <QDir>
 
 #include <cerrno>
 #include <cstdio>
@@ -57,9 +57,11 @@ namespace {
 
 mode_t ModeOf(QFileDevice::Permissions p) {
     mode_t mode = 0;
-    if (p & (QFileDevice::ReadOwner | QFileDevice::ReadUser)) mode |= S_IRUSR;
-    if (p & (QFileDevice::WriteOwner | QFileDevice::WriteUser)) mode |= S_IWUSR;
-    if (p & (QFileDevice::ExeOwner | QFileDevice::ExeUser)) mode |= S_IXUSR;
+    // The "User" flags tell what this process may do, not a mode bit: a file's permissions
+    // handed on from another file keep its owner's bits only.
+    if (p & QFileDevice::ReadOwner) mode |= S_IRUSR;
+    if (p & QFileDevice::WriteOwner) mode |= S_IWUSR;
+    if (p & QFileDevice::ExeOwner) mode |= S_IXUSR;
     if (p & QFileDevice::ReadGroup) mode |= S_IRGRP;
     if (p & QFileDevice::WriteGroup) mode |= S_IWGRP;
     if (p & QFileDevice::ExeGroup) mode |= S_IXGRP;
@@ -94,9 +96,11 @@ struct TempCopy {
     }
 };
 
-bool MakeTempCopy(const QFileInfo& target, const QByteArray& bytes, mode_t mode, TempCopy& temp, QString& why) {
+bool MakeTempCopy(const QFileInfo& target, const QByteArray& bytes, mode_t mode, TempCopy& temp,
+                  QString& why) {
     const QString folder = target.absolutePath();
-    QByteArray pattern = QFile::encodeName(folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    QByteArray pattern =
+        QFile::encodeName(folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
         why = SystemError(errno);
@@ -123,9 +127,10 @@ bool MakeTempCopy(const QFileInfo& target, const QByteArray& bytes, mode_t mode,
 bool WriteInPlace(const QString& path, const QByteArray& bytes, TempCopy& temp, QString& why) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
-        why = QStringLiteral("%1. Its folder %2 lets only a file's owner replace it, and the file is not open "
-                             "to you for writing")
-                  .arg(SystemError(errno), QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+        why =
+            QStringLiteral("%1. Its folder %2 lets only a file's owner replace it, and the file is not open "
+                           "to you for writing")
+                .arg(SystemError(errno), QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
         return false;
     }
     QFile old;
@@ -141,7 +146,8 @@ bool WriteInPlace(const QString& path, const QByteArray& bytes, TempCopy& temp, 
     bool ok = WriteAllAt(fd, bytes) && ::ftruncate(fd, off_t(bytes.size())) == 0 && ::fsync(fd) == 0;
     if (!ok) {
         why = SystemError(errno);
-        const bool restored = WriteAllAt(fd, before) && ::ftruncate(fd, off_t(before.size())) == 0 && ::fsync(fd) == 0;
+        const bool restored =
+            WriteAllAt(fd, before) && ::ftruncate(fd, off_t(before.size())) == 0 && ::fsync(fd) == 0;
         if (!restored) {
             temp.keep = true;
             why += QStringLiteral("; what was to be written is in %1").arg(QFile::decodeName(temp.name));
@@ -174,24 +180,32 @@ bool WriteWhole(const QString& path, const QByteArray& bytes, QString* error,
     const bool stated = existed && ::stat(QFile::encodeName(path).constData(), &before) == 0;
     // An existing file keeps its mode; a new one gets the mode asked for. Either way, in a
     // folder the household shares, the folder's group with read/write.
-    const mode_t mode = stated ? before.st_mode & 07777
+    const mode_t mode = stated               ? before.st_mode & 07777
                         : newFilePermissions ? ModeOf(*newFilePermissions)
                                              : DefaultNewFileMode();
     TempCopy temp;
     QString why;
     if (!MakeTempCopy(info, bytes, mode, temp, why)) {
-        const QString reach = UnreachableReason(path);
+        // Which folder is in the way, and why, rather than the system's bare word.
+        QString reach = UnreachableReason(path);
+        const QString folder = info.absolutePath();
+        if (reach.isEmpty() &&
+            ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+            reach = QStringLiteral("you have no right to write in the folder %1")
+                        .arg(QDir::toNativeSeparators(folder));
         return fail(QStringLiteral("Cannot write %1: %2").arg(path, reach.isEmpty() ? why : reach));
     }
     const QByteArray target = QFile::encodeName(path);
     if (!replace) {
         // Never over a file another copy made meanwhile.
-        if (::renameat2(AT_FDCWD, temp.name.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
+        if (::renameat2(AT_FDCWD, temp.name.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+            0) {
             temp.name.clear();
         } else if (errno == EEXIST) {
             if (taken) *taken = true;
             return fail(QStringLiteral("%1 is there already").arg(path));
-        } else if ((errno == EINVAL || errno == ENOSYS) && ::link(temp.name.constData(), target.constData()) == 0) {
+        } else if ((errno == EINVAL || errno == ENOSYS) &&
+                   ::link(temp.name.constData(), target.constData()) == 0) {
             // A file system without that rename: a hard link makes the name or fails as well.
         } else {
             if (errno == EEXIST && taken) *taken = true;
@@ -203,7 +217,8 @@ bool WriteWhole(const QString& path, const QByteArray& bytes, QString* error,
         const int number = errno;
         if (!(existed && (number == EPERM || number == EACCES)))
             return fail(QStringLiteral("Cannot write %1: %2").arg(path, SystemError(number)));
-        if (!WriteInPlace(path, bytes, temp, why)) return fail(QStringLiteral("Cannot write %1: %2").arg(path, why));
+        if (!WriteInPlace(path, bytes, temp, why))
+            return fail(QStringLiteral("Cannot write %1: %2").arg(path, why));
     }
     if (error) error->clear();
     return true;
@@ -242,7 +257,8 @@ struct SharedFileLock::Held {
     QString error;
 };
 
-SharedFileLock::SharedFileLock(const QString& path, int waitMs) : held_(new Held(QFileInfo(path).absoluteFilePath())) {
+SharedFileLock::SharedFileLock(const QString& path, int waitMs)
+    : held_(new Held(QFileInfo(path).absoluteFilePath())) {
     if (path.isEmpty()) {
         held_->error = QStringLiteral("No file name was given");
         return;
@@ -265,8 +281,9 @@ SharedFileLock::SharedFileLock(const QString& path, int waitMs) : held_(new Held
     }
     switch (held_->lock.error()) {
     case QLockFile::LockFailedError:
-        held_->error = QStringLiteral("%1 is being written by another copy of the program. Try again in a moment.")
-                           .arg(QFileInfo(path).fileName());
+        held_->error =
+            QStringLiteral("%1 is being written by another copy of the program. Try again in a moment.")
+                .arg(QFileInfo(path).fileName());
         break;
     case QLockFile::PermissionError:
         held_->error = QStringLiteral("Cannot lock %1: no right to write in its folder").arg(path);
@@ -345,8 +362,9 @@ SharedWriteResult UpdateSharedFile(const QString& path, const FileStamp& read, c
     return result;
 }
 
-SharedWriteResult WriteSharedFileIfUnchanged(const QString& path, const FileStamp& read, const QByteArray& bytes,
-                                             const QString& changedMessage, int waitMs) {
+SharedWriteResult WriteSharedFileIfUnchanged(const QString& path, const FileStamp& read,
+                                             const QByteArray& bytes, const QString& changedMessage,
+                                             int waitMs) {
     return UpdateSharedFile(
         path, read,
         [&](const FileRead&, bool sameAsRead) {

@@ -72,8 +72,9 @@ protected:
         // would be open to the outsider.
         for (const QString& u : {Member("a"), Member("b")})
             ASSERT_TRUE(RunCommand("useradd", {"-M", "-N", "-g", "users", "-G", household + "," + other, "-s",
-                                        "/usr/sbin/nologin", u}));
-        ASSERT_TRUE(RunCommand("useradd", {"-M", "-N", "-g", "users", "-s", "/usr/sbin/nologin", Member("c")}));
+                                               "/usr/sbin/nologin", u}));
+        ASSERT_TRUE(
+            RunCommand("useradd", {"-M", "-N", "-g", "users", "-s", "/usr/sbin/nologin", Member("c")}));
         madeUsers = true;
         ASSERT_TRUE(dir.isValid());
         ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
@@ -101,8 +102,9 @@ protected:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.remove("XDG_RUNTIME_DIR");
         process.setProcessEnvironment(env);
-        process.start("setpriv", {"--reuid=" + Member(who), "--regid=users", "--init-groups", "--",
-                                  QCoreApplication::applicationFilePath(), "--gtest_filter=HouseholdMember.Step"});
+        process.start("setpriv",
+                      {"--reuid=" + Member(who), "--regid=users", "--init-groups", "--",
+                       QCoreApplication::applicationFilePath(), "--gtest_filter=HouseholdMember.Step"});
         if (!process.waitForFinished(60000)) return "did not finish";
         const QString out = QString::fromUtf8(process.readAllStandardOutput());
         const qsizetype at = out.indexOf("STEP-RESULT:");
