@@ -1,6 +1,7 @@
 #include "download/ofx_exchange.h"
 
 #include "download/ofx_status.h"
+#include "platform/files/shared_file.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/cp1252.h"
 #include "platform/vb/vb_runtime.h"
@@ -12,12 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
-
-#include <sys/stat.h>
 
 namespace mv {
 
@@ -45,17 +43,11 @@ int WriteWhole(const QString& path, const QByteArray& bytes, QString* descriptio
     const QFileInfo info(path);
     if (info.fileName().isEmpty() || info.isDir()) return fail(QStringLiteral("not a file name"));
     if (!QDir(info.absolutePath()).exists()) return fail(QStringLiteral("the folder does not exist"));
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return fail(f.errorString());
-    if (ownerOnly && !info.exists() && ::fchmod(f.handle(), S_IRUSR | S_IWUSR) != 0) {
-        f.cancelWriting();
-        return fail(QStringLiteral("permissions could not be set"));
-    }
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return fail(f.errorString());
-    }
-    if (!f.commit()) return fail(f.errorString());
+    // The one whole write: in a folder the household shares, the file is the group's as well.
+    QString why;
+    if (!files::WriteWholeFile(path, bytes, &why,
+                               ownerOnly ? std::optional(QFileDevice::ReadOwner | QFileDevice::WriteOwner) : std::nullopt))
+        return fail(why);
     if (description) description->clear();
     return 0;
 }

@@ -401,21 +401,35 @@ bool SameBytes(const QString& a, const QString& b) {
 
 } // namespace
 
+namespace {
+void SetTrnFileNameTo(const QString& name) {
+    int failed = 0;
+    SetTrnFileName(name, failed);
+    ShowTrnFileInCaption();
+}
+} // namespace
+
 void ArchiveTrnFile() {
     const QString old = GetTrnFileName();
     if (old.isEmpty()) return;
     const QString archived = old.left(old.size() - 1) + QLatin1Char('9');
     if (archived == old) return;
-    const auto pointAtArchive = [&] {
-        int failed = 0;
-        SetTrnFileName(archived, failed);
-        ShowTrnFileInCaption();
-    };
+    const auto pointAtArchive = [&] { SetTrnFileNameTo(archived); };
     if (old.endsWith(QStringLiteral(".unp"), Qt::CaseInsensitive)) {
         // A kept file is shared by the users of the downloads folder: its archive is a copy,
         // and the file itself stays for the save that follows, which keeps other users' rows.
+        // The copy is as open as the kept file, and never goes over an earlier archive: the
+        // next free name keeps the statement's name (every ".un9" names the same kept file).
         const files::FileRead kept = files::ReadSharedFile(old);
-        if (kept.ok && kept.exists && files::WriteWholeFile(archived, kept.content)) pointAtArchive();
+        if (!kept.ok || !kept.exists) return;
+        for (QString name = archived; name.size() < archived.size() + 4 * 64; name += QStringLiteral(".un9")) {
+            bool taken = false;
+            if (files::WriteNewFile(name, kept.content, nullptr, QFile::permissions(old), &taken)) {
+                SetTrnFileNameTo(name);
+                return;
+            }
+            if (!taken) return;
+        }
         return;
     }
     for (;;) {

@@ -1,5 +1,6 @@
 #include "engine/symbol_file.h"
 
+#include "platform/files/shared_file.h"
 #include "platform/vb/cp1252.h"
 #include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_runtime.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
-#include <QSaveFile>
 
 namespace mv {
 
@@ -114,10 +114,7 @@ bool AppendSymbolFile(const QString& symbol) {
                     return 0;
             }
             bytes += vb::ToCp1252(symbol) + "\r\n";
-            QSaveFile out(path);
-            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-                return vb::errPathFileAccess;
-            return 0;
+            return files::WriteWholeFile(path, bytes) ? 0 : int(vb::errPathFileAccess);
         },
         [&](int number) {
             return ErrorNumberText(number) + QStringLiteral("\r\nAppending to file: ") + path;

@@ -10,6 +10,7 @@
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/unposted_file.h"
+#include "platform/files/folder_share.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/cp1252.h"
 #include "platform/vb/vb_date.h"
@@ -416,6 +417,14 @@ bool StatementLineReader::Open(const QString& path, int& errNo, QString& errText
     m_text.clear();
     m_pos = m_scan = m_cutScan = 0;
     m_started = m_atEnd = m_byteOrderMark = m_sniff = m_labelledUtf8 = false;
+    // A file behind a folder the user may not enter is not "missing": the box names the folder
+    // and why, so a member outside the household's group knows what to ask for.
+    const QString unreachable = files::UnreachableReason(m_file.fileName());
+    if (!unreachable.isEmpty()) {
+        errNo = vb::errPermissionDenied;
+        errText = unreachable;
+        return false;
+    }
     if (!m_file.exists()) {
         errNo = vb::errFileNotFound;
         errText = vb::ErrorDescription(errNo);

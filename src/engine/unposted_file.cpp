@@ -827,14 +827,11 @@ bool SaveUnpostedOverRowsNotLoaded(const QString& path) {
 }
 
 namespace {
-// The rows of a statement are the household's: a new kept file is for its owner only, unless
-// its folder is one the household's accounts share (writable by its group), where the other
-// users keep their rows in the same file, as they download statements into it.
-QFileDevice::Permissions NewKeptFilePermissions(const QString& path) {
-    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    const QFileInfo folder(QFileInfo(path).absolutePath());
-    return folder.permission(QFileDevice::WriteGroup) ? owner | QFileDevice::ReadGroup | QFileDevice::WriteGroup
-                                                       : owner;
+// The rows of a statement are the household's: a new kept file is for its owner only. In a
+// folder the household's accounts share (writable by its group, not by everyone) the write
+// gives it the folder's group, so the other users keep their rows in the same file.
+QFileDevice::Permissions NewKeptFilePermissions(const QString&) {
+    return QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 }
 
 bool SaveUnpostedMerged(const QString& path, bool overLoaded) {

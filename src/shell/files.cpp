@@ -1,5 +1,6 @@
 #include "shell/files.h"
 
+#include "platform/files/shared_file.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/cp1252.h"
 #include "platform/vb/vb_runtime.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -103,13 +103,14 @@ void CopyFileErr(const QString& source, const QString& target, int, int& errorNu
         return;
     }
     const QByteArray bytes = in.readAll();
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        errorNumber =
-            QFileInfo(target).absoluteDir().exists() ? vb::errPermissionDenied : vb::errPathNotFound;
+    if (!QFileInfo(target).absoluteDir().exists()) {
+        errorNumber = vb::errPathNotFound;
         return;
     }
-    if (out.write(bytes) != bytes.size() || !out.commit()) errorNumber = vb::errDeviceIO;
+    // A copy is as open as what it copies (and the household's in a folder it shares).
+    if (!files::WriteWholeFile(target, bytes, nullptr, QFile::permissions(source)))
+        errorNumber = QFileInfo(QFileInfo(target).absolutePath()).isWritable() ? vb::errDeviceIO
+                                                                              : vb::errPermissionDenied;
 }
 
 QString FileDateText(const QString& path) {

@@ -1,5 +1,9 @@
 #include "shell/folders.h"
 
+#include "platform/files/folder_share.h"
+#include "platform/msgbox/msgbox.h"
+#include "shell/globals.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -69,6 +73,26 @@ QString LocalPath(const QString& stored, const QString& baseDir) {
         }
     }
     return QDir::cleanPath(current);
+}
+
+QString ReadableDialogFolder(const QString& folder) {
+    const QString why = files::UnreachableReason(folder);
+    if (why.isEmpty()) return folder;
+    const QString home = QDir::homePath();
+    vb::MsgBox(why + QStringLiteral("\r\n\r\nThe file window opens in your home folder (%1) instead.")
+                         .arg(QDir::toNativeSeparators(home)),
+               vb::vbExclamation, ProgramTitle());
+    return home;
+}
+
+QString FirstReadableFolder(const QStringList& stored) {
+    QString first;
+    for (const QString& folder : stored) {
+        if (folder.isEmpty()) continue;
+        if (first.isEmpty()) first = folder;
+        if (files::UnreachableReason(LocalPath(folder)).isEmpty()) return folder;
+    }
+    return first;
 }
 
 } // namespace mv

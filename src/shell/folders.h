@@ -3,6 +3,7 @@
 // settings and data files store them (Windows style: "\" separators, drive letters, any
 // letter case) turned into paths of this system.
 #include <QString>
+#include <QStringList>
 
 namespace mv {
 
@@ -23,5 +24,15 @@ QString LocalPath(const QString& stored, const QString& baseDir = QString());
 // The entry of folder whose name equals name regardless of letter case (the exact spelling
 // first); "" when there is none.
 QString FindFileNoCase(const QString& folder, const QString& name);
+
+// The folder a file dialog opens in: folder itself when this user can read it; otherwise a box
+// names it and says why, and the dialog opens in the user's home folder (never an empty list
+// with no word why).
+QString ReadableDialogFolder(const QString& folder);
+
+// Of the stored folders, in order, the first this user can read; a folder another member stored
+// that is closed to this user (their own downloads folder) is passed over. When none can be
+// read, the first stored one (the file window names it when it opens its dialog there).
+QString FirstReadableFolder(const QStringList& stored);
 
 } // namespace mv

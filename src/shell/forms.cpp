@@ -5,6 +5,7 @@
 #include "platform/desktop/keys.h"
 #include "platform/desktop/monitors.h"
 #include "platform/desktop/printing.h"
+#include "platform/files/folder_share.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_number.h"
@@ -253,9 +254,12 @@ int ClaimProgramCopy(const QString& folder) {
     CopyShift() = 0;
     if (folder.isEmpty()) return 0;
     for (int n = 0; n < kCopies; ++n) {
-        auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral(".maravel-copy-%1.lock").arg(n)));
+        const QString name = QDir(folder).filePath(QStringLiteral(".maravel-copy-%1.lock").arg(n));
+        auto lock = std::make_unique<QLockFile>(name);
         lock->setStaleLockTime(0); // held for the whole run; a crashed copy's lock is stale
         if (!lock->tryLock(0)) continue;
+        // In a program folder the household shares, the others see (and take over) the lock.
+        files::FollowFolderByPath(name);
         CopyLock() = std::move(lock);
         CopyShift() = n * kCopyStep;
         return n;

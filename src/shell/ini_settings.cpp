@@ -303,12 +303,13 @@ QString GetEvaluationDate() {
 QString GetFirmPath(const QString& brokerId) {
     if (brokerId.isEmpty()) return QString();
     const QString key = QStringLiteral("Path") + brokerId;
-    // The price program reads no entity: its folders come from "Maravel Prices" alone.
-    if (!EntityName.isEmpty()) {
-        const QString path = ReadQMWinIniDefault(EntityName, key, QString());
-        if (!path.isEmpty()) return path;
-    }
-    return ReadQMWinIniDefault(kPricesSection, key, QString());
+    // The price program reads no entity: its folders come from "Maravel Prices" alone. On
+    // shared books the entity's folder may be another member's own: a copy that cannot read
+    // it starts in the common one.
+    QStringList stored;
+    if (!EntityName.isEmpty()) stored << ReadQMWinIniDefault(EntityName, key, QString());
+    stored << ReadQMWinIniDefault(kPricesSection, key, QString());
+    return FirstReadableFolder(stored);
 }
 
 } // namespace mv

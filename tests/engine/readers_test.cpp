@@ -2,6 +2,7 @@
 // fixed-record and 104-character files, the tab-separated export, and the unposted file's
 // round trip; and the loader's choices (accounts, daily files, messages).
 #include "engine/engine_hooks.h"
+#include "engine/post_driver.h"
 #include "engine/reader_hooks.h"
 #include "engine/row_writers.h"
 #include "engine/statement_readers.h"
@@ -14,6 +15,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "shell/globals.h"
 #include "support/answering_prompter.h"
+#include "support/plain_user.h"
 #include "shell/program_end.h"
 
 #include <QDir>
@@ -22,8 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
-
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace mv;
 
@@ -298,17 +301,66 @@ TEST_F(EngineReaderTest, ANewKeptFileIsSharedOnlyAsItsFolderIs) {
                          QFileDevice::ExeOther,
          {}},
         {"shared", owner | group, QFileDevice::ReadGroup | QFileDevice::WriteGroup},
-        {"open", owner | group | other, QFileDevice::ReadGroup | QFileDevice::WriteGroup},
+        // A folder everyone may write (/tmp-like) is no household's: the writer's whole primary
+        // group must not read the rows.
+        {"open", owner | group | other, {}},
+        {"open, sticky", owner | group | other, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
         const QString folder = m_dir.filePath(c.folder);
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_TRUE(QFile::setPermissions(folder, c.mode));
+        if (QByteArray(c.folder).contains("sticky"))
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
         const QString path = folder + "/stmt.unp";
         ASSERT_TRUE(SaveUnposted(path));
         EXPECT_EQ(QFile::permissions(path) & (group | other), c.fileGroup);
     }
+}
+
+// The archive of a kept file is a copy as open as the kept file (the household's rows are not
+// opened to every user), and an earlier archive of that name is never written over: the copy
+// takes the next free name, which still names the statement's kept file.
+TEST_F(EngineReaderTest, AKeptFilesArchiveIsAsOpenAsItAndNeverGoesOverAnEarlierOne) {
+    int failed = 0;
+    for (const mode_t mode : {mode_t(0600), mode_t(0640)}) {
+        SCOPED_TRACE(mode);
+        const QString kept = Write("stmt.unp", "rows\r\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), mode), 0);
+        QFile::remove(m_dir.filePath("stmt.un9.un9"));
+        const QString earlier = Write("stmt.un9", "earlier\r\n");
+        SetTrnFileName(kept, failed);
+        ArchiveTrnFile();
+        const QString copy = m_dir.filePath("stmt.un9.un9");
+        EXPECT_EQ(GetTrnFileName(), copy);
+        EXPECT_EQ(UnpostedFileName(), kept);
+        QFile e(earlier), c(copy);
+        ASSERT_TRUE(e.open(QIODevice::ReadOnly) && c.open(QIODevice::ReadOnly));
+        EXPECT_EQ(e.readAll(), "earlier\r\n");
+        EXPECT_EQ(c.readAll(), "rows\r\n");
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode);
+    }
+}
+
+// A statement in a folder the user may not enter (a member outside the household's group) is
+// not "missing": the box names the folder and why.
+TEST_F(EngineReaderTest, AStatementBehindAFolderTheUserCannotEnterNamesTheFolder) {
+    const QString closed = m_dir.filePath("household");
+    ASSERT_TRUE(QDir().mkpath(closed));
+    const QString path = Write("household/stmt.prn", "ACCT1    by 010305 cs IBM\r\n");
+    ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::Permissions()));
+    {
+        const testsupport::PlainUserPermissions plain;
+        AnsweringPrompter prompter;
+        EXPECT_EQ(Load(path, "CS", "ACCT1"), 0);
+        ASSERT_EQ(prompter.boxes.size(), 1u);
+        EXPECT_EQ(prompter.Count("You have no right to open the folder " + closed), 1) << prompter.boxes[0].toStdString();
+        EXPECT_EQ(prompter.Count("File not found"), 0);
+    }
+    QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(EngineReaderTest, UnpostedFileWithoutDoublingStillReads) {

@@ -1,12 +1,22 @@
 #include "platform/files/shared_file.h"
 
+#include "platform/files/folder_share.h"
+
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
 #include <QMutex>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace files {
 
@@ -43,34 +53,187 @@ FileRead ReadSharedFile(const QString& path) {
     return read;
 }
 
-bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* error,
-                    std::optional<QFileDevice::Permissions> newFilePermissions) {
+namespace {
+
+mode_t ModeOf(QFileDevice::Permissions p) {
+    mode_t mode = 0;
+    // The "User" flags tell what this process may do, not a mode bit: a file's permissions
+    // handed on from another file keep its owner's bits only.
+    if (p & QFileDevice::ReadOwner) mode |= S_IRUSR;
+    if (p & QFileDevice::WriteOwner) mode |= S_IWUSR;
+    if (p & QFileDevice::ExeOwner) mode |= S_IXUSR;
+    if (p & QFileDevice::ReadGroup) mode |= S_IRGRP;
+    if (p & QFileDevice::WriteGroup) mode |= S_IWGRP;
+    if (p & QFileDevice::ExeGroup) mode |= S_IXGRP;
+    if (p & QFileDevice::ReadOther) mode |= S_IROTH;
+    if (p & QFileDevice::WriteOther) mode |= S_IWOTH;
+    if (p & QFileDevice::ExeOther) mode |= S_IXOTH;
+    return mode;
+}
+
+QString SystemError(int number) {
+    return QString::fromLocal8Bit(std::strerror(number));
+}
+
+bool WriteAllAt(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+// The new content, whole, in a temporary file of the target's folder, with the mode and group
+// the target is to have. Removed when it goes unless kept.
+struct TempCopy {
+    QByteArray name;
+    bool keep = false;
+    ~TempCopy() {
+        if (!name.isEmpty() && !keep) ::unlink(name.constData());
+    }
+};
+
+bool MakeTempCopy(const QFileInfo& target, const QByteArray& bytes, mode_t mode, TempCopy& temp,
+                  QString& why) {
+    const QString folder = target.absolutePath();
+    QByteArray pattern =
+        QFile::encodeName(folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        why = SystemError(errno);
+        return false;
+    }
+    temp.name = pattern;
+    bool ok = WriteAllAt(fd, bytes) && ::fsync(fd) == 0;
+    if (!ok) why = SystemError(errno);
+    if (ok && !FollowFolder(fd, folder, mode, &why)) {
+        why = QStringLiteral("its permissions could not be set (%1)").arg(why);
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+        why = SystemError(errno);
+        ok = false;
+    }
+    return ok;
+}
+
+// A folder with the sticky bit lets only a file's owner replace it: another member's file is
+// written in place instead. The new content stays whole in the temporary copy until the file
+// holds it, and a failed write puts the old content back; when even that fails, the copy is
+// kept and named.
+bool WriteInPlace(const QString& path, const QByteArray& bytes, TempCopy& temp, QString& why) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        why =
+            QStringLiteral("%1. Its folder %2 lets only a file's owner replace it, and the file is not open "
+                           "to you for writing")
+                .arg(SystemError(errno), QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+        return false;
+    }
+    QFile old;
+    QByteArray before;
+    if (old.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) before = old.readAll();
+    const bool readBack = old.error() == QFileDevice::NoError;
+    old.close();
+    if (!readBack) {
+        why = QStringLiteral("it could not be read before writing it in place");
+        ::close(fd);
+        return false;
+    }
+    bool ok = WriteAllAt(fd, bytes) && ::ftruncate(fd, off_t(bytes.size())) == 0 && ::fsync(fd) == 0;
+    if (!ok) {
+        why = SystemError(errno);
+        const bool restored =
+            WriteAllAt(fd, before) && ::ftruncate(fd, off_t(before.size())) == 0 && ::fsync(fd) == 0;
+        if (!restored) {
+            temp.keep = true;
+            why += QStringLiteral("; what was to be written is in %1").arg(QFile::decodeName(temp.name));
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+// Writes bytes whole at path: replacing a file there, or (replace false) only where no file is.
+bool WriteWhole(const QString& path, const QByteArray& bytes, QString* error,
+                std::optional<QFileDevice::Permissions> newFilePermissions, bool replace, bool* taken) {
     auto fail = [&](const QString& why) {
         if (error) *error = why;
         return false;
     };
+    if (taken) *taken = false;
     const QFileInfo info(path);
     const bool existed = info.exists();
     if (existed) {
         if (info.isDir()) return fail(QStringLiteral("%1 is a folder").arg(path));
+        if (!replace) {
+            if (taken) *taken = true;
+            return fail(QStringLiteral("%1 is there already").arg(path));
+        }
         if (!(QFile::permissions(path) & QFileDevice::WriteOwner))
             return fail(QStringLiteral("%1 is read-only").arg(path));
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-    if (!existed && newFilePermissions && !file.setPermissions(*newFilePermissions)) {
-        file.cancelWriting();
-        return fail(QStringLiteral("Cannot write %1: its permissions could not be set").arg(path));
+    struct stat before {};
+    const bool stated = existed && ::stat(QFile::encodeName(path).constData(), &before) == 0;
+    // An existing file keeps its mode; a new one gets the mode asked for. Either way, in a
+    // folder the household shares, the folder's group with read/write.
+    const mode_t mode = stated               ? before.st_mode & 07777
+                        : newFilePermissions ? ModeOf(*newFilePermissions)
+                                             : DefaultNewFileMode();
+    TempCopy temp;
+    QString why;
+    if (!MakeTempCopy(info, bytes, mode, temp, why)) {
+        // Which folder is in the way, and why, rather than the system's bare word.
+        QString reach = UnreachableReason(path);
+        const QString folder = info.absolutePath();
+        if (reach.isEmpty() &&
+            ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+            reach = QStringLiteral("you have no right to write in the folder %1")
+                        .arg(QDir::toNativeSeparators(folder));
+        return fail(QStringLiteral("Cannot write %1: %2").arg(path, reach.isEmpty() ? why : reach));
     }
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return fail(QStringLiteral("Cannot write %1: %2").arg(path, why));
+    const QByteArray target = QFile::encodeName(path);
+    if (!replace) {
+        // Never over a file another copy made meanwhile.
+        if (::renameat2(AT_FDCWD, temp.name.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+            0) {
+            temp.name.clear();
+        } else if (errno == EEXIST) {
+            if (taken) *taken = true;
+            return fail(QStringLiteral("%1 is there already").arg(path));
+        } else if ((errno == EINVAL || errno == ENOSYS) &&
+                   ::link(temp.name.constData(), target.constData()) == 0) {
+            // A file system without that rename: a hard link makes the name or fails as well.
+        } else {
+            if (errno == EEXIST && taken) *taken = true;
+            return fail(QStringLiteral("Cannot write %1: %2").arg(path, SystemError(errno)));
+        }
+    } else if (::rename(temp.name.constData(), target.constData()) == 0) {
+        temp.name.clear();
+    } else {
+        const int number = errno;
+        if (!(existed && (number == EPERM || number == EACCES)))
+            return fail(QStringLiteral("Cannot write %1: %2").arg(path, SystemError(number)));
+        if (!WriteInPlace(path, bytes, temp, why))
+            return fail(QStringLiteral("Cannot write %1: %2").arg(path, why));
     }
-    if (!file.commit()) return fail(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     if (error) error->clear();
     return true;
+}
+
+} // namespace
+
+bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* error,
+                    std::optional<QFileDevice::Permissions> newFilePermissions) {
+    return WriteWhole(path, bytes, error, newFilePermissions, true, nullptr);
+}
+
+bool WriteNewFile(const QString& path, const QByteArray& bytes, QString* error,
+                  std::optional<QFileDevice::Permissions> permissions, bool* taken) {
+    return WriteWhole(path, bytes, error, permissions, false, taken);
 }
 
 namespace {
@@ -94,7 +257,8 @@ struct SharedFileLock::Held {
     QString error;
 };
 
-SharedFileLock::SharedFileLock(const QString& path, int waitMs) : held_(new Held(QFileInfo(path).absoluteFilePath())) {
+SharedFileLock::SharedFileLock(const QString& path, int waitMs)
+    : held_(new Held(QFileInfo(path).absoluteFilePath())) {
     if (path.isEmpty()) {
         held_->error = QStringLiteral("No file name was given");
         return;
@@ -109,14 +273,17 @@ SharedFileLock::SharedFileLock(const QString& path, int waitMs) : held_(new Held
     }
     held_->locked = held_->lock.tryLock(waitMs);
     if (held_->locked) {
+        // The other members take the lock over when this copy dies.
+        FollowFolderByPath(held_->name);
         QMutexLocker guard(&g_heldMutex);
         HeldHere()[held_->name] = 1;
         return;
     }
     switch (held_->lock.error()) {
     case QLockFile::LockFailedError:
-        held_->error = QStringLiteral("%1 is being written by another copy of the program. Try again in a moment.")
-                           .arg(QFileInfo(path).fileName());
+        held_->error =
+            QStringLiteral("%1 is being written by another copy of the program. Try again in a moment.")
+                .arg(QFileInfo(path).fileName());
         break;
     case QLockFile::PermissionError:
         held_->error = QStringLiteral("Cannot lock %1: no right to write in its folder").arg(path);
@@ -195,8 +362,9 @@ SharedWriteResult UpdateSharedFile(const QString& path, const FileStamp& read, c
     return result;
 }
 
-SharedWriteResult WriteSharedFileIfUnchanged(const QString& path, const FileStamp& read, const QByteArray& bytes,
-                                             const QString& changedMessage, int waitMs) {
+SharedWriteResult WriteSharedFileIfUnchanged(const QString& path, const FileStamp& read,
+                                             const QByteArray& bytes, const QString& changedMessage,
+                                             int waitMs) {
     return UpdateSharedFile(
         path, read,
         [&](const FileRead&, bool sameAsRead) {

@@ -41,11 +41,19 @@ FileRead ReadSharedFile(const QString& path);
 FileStamp StampOf(const QByteArray& content, bool exists = true);
 
 // Writes bytes as the whole file: a temporary file in the same folder, renamed over the
-// target. An existing file keeps its mode; a new file gets newFilePermissions when given. A
-// folder at the path or a file without its owner's write permission is never replaced. False,
-// with why in error, when nothing was written.
+// target. An existing file keeps its mode; a new file gets newFilePermissions when given (else
+// 0666 less the umask). In a folder the household shares (writable by its group) the file
+// takes the folder's group and group read/write (see folder_share.h). Where the folder's sticky
+// bit keeps another member's file from being replaced, the file is written in place, its new
+// content kept whole beside it until it is there. A folder at the path or a file without its
+// owner's write permission is never replaced. False, with why in error, when nothing was
+// written.
 bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,
                     std::optional<QFileDevice::Permissions> newFilePermissions = std::nullopt);
+// The same, for a name no file has yet: never writes over one, even one another copy makes at
+// the same moment (taken, when given, is then set).
+bool WriteNewFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                  std::optional<QFileDevice::Permissions> permissions = std::nullopt, bool* taken = nullptr);
 
 // Holds the lock of a shared file while it lives (a lock file "<path>.lock"). The lock of a
 // copy that died is taken over. Within one process the lock nests: taken again while held (a

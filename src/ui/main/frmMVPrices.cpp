@@ -1000,6 +1000,7 @@ void frmMVPrices::ShowOpenPriceFileDialog(QString& path, const QString& ext, lon
     request.filter = OpenPriceDialogFilter(id, name, prefix, ext);
     request.initialDir = LocalPath(initial);
     if (!QFileInfo(request.initialDir).isDir()) request.initialDir = FolderPartOf(request.initialDir);
+    request.initialDir = ReadableDialogFolder(request.initialDir);
     request.fileName = path.mid(std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/'))) + 1);
     request.multiSelect = mnuMultiSelect->isChecked();
     Q_UNUSED(helpContext); // the program's help file is not part of this system
@@ -1048,6 +1049,7 @@ void frmMVPrices::ShowOpenDialog(QString& path, const QString& ext, long helpCon
     request.filter = OpenDialogFilter(id, name, prefix, ext);
     request.initialDir = LocalPath(initial);
     if (!QFileInfo(request.initialDir).isDir()) request.initialDir = FolderPartOf(request.initialDir);
+    request.initialDir = ReadableDialogFolder(request.initialDir);
     const QString file = path.mid(std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/'))) + 1);
     request.fileName = file;
     request.defaultExt = QStringLiteral("Prn");

@@ -11,6 +11,7 @@
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
 #include "support/hands.h"
+#include "support/plain_user.h"
 #include "file_lines.h"
 #include "support/scripted.h"
 #include "ui/main/frmMVTrn.h"
@@ -242,6 +243,43 @@ TEST_F(FileWindow, BrowsingTakesTheChosenFilesDateAndFolderAndCancelChangesNothi
     EXPECT_EQ(GetTrnFileName(), other + "/statement.ofx");
     EXPECT_EQ(GetTrnDateFrom(), "      "); // "*" is no date
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "PathOFX"), other + "/");
+}
+
+// Shared books: the folder the books' maker stored is their own (closed to this user). A new
+// copy starts in the common folder it can read; when no stored folder can be read, Browse...
+// names the folder in a box and opens the dialog where the user can look, not on an empty list.
+TEST_F(FileWindow, AFolderThisUserCannotReadIsPassedOverOrNamed) {
+    const QString closed = folders.dir.filePath("makers-own");
+    QDir().mkpath(closed);
+    ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::Permissions()));
+    const testsupport::PlainUserPermissions plain;
+    for (const bool commonReadable : {true, false}) {
+        SCOPED_TRACE(commonReadable ? "a common folder to start in" : "none readable");
+        testsupport::ScopedPrompter prompter;
+        Store("OFX", "031526");
+        WriteQMWinIni("Test Books", "PathOFX", closed);
+        WriteQMWinIni("Maravel Prices", "PathOFX", commonReadable ? downloads : closed);
+        desk::ScriptedChooser chooser;
+        chooser.Install();
+        chooser.OpenFile(std::nullopt);
+        if (!commonReadable) prompter.Answer(vb::vbOK);
+        ClearTrnFileName();
+        Run([&](frmMVPrices* w) {
+            EXPECT_EQ(w->FirmFolder, commonReadable ? downloads : closed);
+            ASSERT_TRUE(hands::ClickButton(w, "Browse..."));
+        });
+        ASSERT_EQ(chooser.Records().size(), 1u);
+        if (commonReadable) {
+            EXPECT_EQ(chooser.Records()[0].file.initialDir, downloads);
+            EXPECT_TRUE(prompter.Boxes().empty());
+        } else {
+            EXPECT_EQ(chooser.Records()[0].file.initialDir, QDir::homePath());
+            ASSERT_EQ(prompter.Boxes().size(), 1u);
+            EXPECT_TRUE(prompter.Boxes()[0].prompt.startsWith("You have no right to open the folder " + closed))
+                << prompter.Boxes()[0].prompt.toStdString();
+        }
+    }
+    QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(FileWindow, ChangeFirmChecksItsRightButTheFirstChoiceIsAllowed) {

@@ -1,0 +1,195 @@
+// The household folder as real users of one group live in it: two members (alice and bob, whose
+// own primary group is the machine's common "users" group) and an outsider (carol, in "users"
+// too). Each step runs as one of them in a process of its own. Needs root to make the users;
+// skips without it.
+#include "platform/files/folder_share.h"
+#include "platform/files/shared_file.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+constexpr char kStepVariable[] = "MARAVEL_HOUSEHOLD_STEP";
+
+// One step of a member, in the member's own process: "write|path|text|rows" (rows: a file of a
+// user's rows, asked owner-only), "read|path" or "reach|path". Prints what happened.
+TEST(HouseholdMember, Step) {
+    const QString step = qEnvironmentVariable(kStepVariable);
+    if (step.isEmpty()) GTEST_SKIP() << "runs as a member of the household only";
+    const QStringList p = step.split('|');
+    QString result;
+    if (p[0] == "write") {
+        QString why;
+        const auto mode = p.value(3) == "rows"
+                              ? std::optional(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                              : std::nullopt;
+        result = files::WriteWholeFile(p[1], p[2].toUtf8(), &why, mode) ? "ok" : "failed " + why;
+    } else if (p[0] == "read") {
+        QFile f(p[1]);
+        result = f.open(QIODevice::ReadOnly) ? "ok " + QString::fromUtf8(f.readAll()) : "failed";
+    } else if (p[0] == "reach") {
+        result = files::UnreachableReason(p[1]);
+    }
+    std::printf("STEP-RESULT:%s\n", result.toUtf8().constData());
+}
+
+bool RunCommand(const QString& program, const QStringList& arguments, QString* out = nullptr) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000)) return false;
+    if (out) *out = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+struct Stat {
+    mode_t mode = 0;
+    gid_t gid = 0;
+    uid_t uid = 0;
+};
+
+class HouseholdUsers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the household's users";
+        const QString tag = QString::number(::getpid());
+        household = "mvhh" + tag;
+        other = "mvhx" + tag;
+        for (const QString& g : {household, other})
+            ASSERT_TRUE(RunCommand("groupadd", {g})) << g.toStdString();
+        madeGroups = true;
+        // Primary group "users" for all three: a file opened to the writer's primary group
+        // would be open to the outsider.
+        for (const QString& u : {Member("a"), Member("b")})
+            ASSERT_TRUE(RunCommand("useradd", {"-M", "-N", "-g", "users", "-G", household + "," + other, "-s",
+                                               "/usr/sbin/nologin", u}));
+        ASSERT_TRUE(
+            RunCommand("useradd", {"-M", "-N", "-g", "users", "-s", "/usr/sbin/nologin", Member("c")}));
+        madeUsers = true;
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    }
+    void TearDown() override {
+        if (madeUsers)
+            for (const char* who : {"a", "b", "c"})
+                RunCommand("userdel", {Member(who)});
+        if (madeGroups)
+            for (const QString& g : {household, other})
+                RunCommand("groupdel", {g});
+    }
+    QString Member(const char* who) const { return "mvhh" + QString(who) + QString::number(::getpid()); }
+    static gid_t Gid(const QString& name) {
+        const group* g = ::getgrnam(name.toLocal8Bit().constData());
+        return g ? g->gr_gid : gid_t(-1);
+    }
+    // A step as a user: what it printed.
+    std::string As(const char* who, const QString& step) { return Step(who, step).toStdString(); }
+    QString Step(const char* who, const QString& step) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kStepVariable, step);
+        env.insert("HOME", dir.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.remove("XDG_RUNTIME_DIR");
+        process.setProcessEnvironment(env);
+        process.start("setpriv",
+                      {"--reuid=" + Member(who), "--regid=users", "--init-groups", "--",
+                       QCoreApplication::applicationFilePath(), "--gtest_filter=HouseholdMember.Step"});
+        if (!process.waitForFinished(60000)) return "did not finish";
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        const qsizetype at = out.indexOf("STEP-RESULT:");
+        if (at < 0) return "no result: " + out + QString::fromUtf8(process.readAllStandardError());
+        return out.mid(at + 12).section('\n', 0, 0);
+    }
+    QString Folder(const char* name, mode_t mode, const QString& groupName) {
+        const QString folder = dir.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        const QByteArray f = QFile::encodeName(folder);
+        EXPECT_EQ(::chown(f.constData(), 0, Gid(groupName)), 0);
+        EXPECT_EQ(::chmod(f.constData(), mode), 0);
+        return folder;
+    }
+    static Stat StatOf(const QString& path) {
+        struct stat st {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        return {mode_t(st.st_mode & 07777), st.st_gid, st.st_uid};
+    }
+
+    QString household, other;
+    bool madeGroups = false, madeUsers = false;
+    QTemporaryDir dir;
+};
+
+// In each folder mode: alice makes the options file and a kept file, bob rewrites both, alice
+// reads bob's and writes again. A shared folder lets both members do all of it (a sticky one
+// too: bob's save cannot replace alice's file, so it is written in place); a world-writable
+// one is nobody's household, so alice's rows stay hers and the outsider never reads them.
+TEST_F(HouseholdUsers, TwoMembersShareEveryFileInTheFoldersThatWork) {
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool shared;
+    } cases[] = {
+        {"setgid", 02770, true},
+        {"group", 0770, true},
+        {"setgid-sticky", 03770, true},
+        {"tmp-like", 01777, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = Folder(c.name, c.mode, c.shared ? household : "root");
+        const QString options = folder + "/Demo Household.mvo", kept = folder + "/fx031826.unp";
+        ASSERT_EQ(As("a", "write|" + options + "|alice settings|"), "ok");
+        ASSERT_EQ(As("a", "write|" + kept + "|alice rows|rows"), "ok");
+        // Never open to the writer's whole primary group ("users", the outsider's too).
+        EXPECT_EQ(StatOf(kept).mode, c.shared ? mode_t(0660) : mode_t(0600));
+        const std::string bobOptions = As("b", "write|" + options + "|bob settings|");
+        const std::string bobRows = As("b", "write|" + kept + "|alice rows, bob rows|rows");
+        if (c.shared) {
+            EXPECT_EQ(bobOptions, "ok");
+            EXPECT_EQ(bobRows, "ok");
+            EXPECT_EQ(As("a", "read|" + options), "ok bob settings");
+            EXPECT_EQ(As("a", "read|" + kept), "ok alice rows, bob rows");
+            EXPECT_EQ(As("a", "write|" + kept + "|alice again|rows"), "ok");
+            EXPECT_EQ(As("b", "read|" + kept), "ok alice again");
+            EXPECT_EQ(StatOf(kept).gid, Gid(household));
+            EXPECT_EQ(StatOf(options).gid, Gid(household));
+            EXPECT_EQ(StatOf(options).mode & 0660, mode_t(0660));
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no copy left behind";
+        } else {
+            EXPECT_EQ(bobRows.rfind("failed", 0), 0u) << bobRows;
+            EXPECT_EQ(As("a", "read|" + kept), "ok alice rows") << "a refused write leaves the file whole";
+        }
+        EXPECT_EQ(As("c", "read|" + kept), "failed") << "the outsider never reads the rows";
+    }
+}
+
+// The folder's group changed: new files take the new group, and a file of the old group takes
+// it when a member rewrites it. An outsider is told which folder and why.
+TEST_F(HouseholdUsers, TheFoldersNewGroupAndTheOutsider) {
+    const QString folder = Folder("moved", 0770, household);
+    const QString kept = folder + "/fx031826.unp";
+    ASSERT_EQ(As("a", "write|" + kept + "|alice rows|rows"), "ok");
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, Gid(other)), 0);
+    EXPECT_EQ(As("b", "write|" + kept + "|bob rows|rows"), "ok");
+    EXPECT_EQ(StatOf(kept).gid, Gid(other));
+    EXPECT_EQ(As("a", "write|" + folder + "/new.mvo|alice|"), "ok");
+    EXPECT_EQ(StatOf(folder + "/new.mvo").gid, Gid(other));
+
+    const QString reason = Step("c", "reach|" + kept);
+    EXPECT_TRUE(reason.contains(folder)) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(other)) << reason.toStdString();
+    EXPECT_EQ(As("a", "reach|" + kept), "");
+}
+
+} // namespace
