@@ -20,6 +20,8 @@ PACKAGES=(
   libxlsxwriter-dev qtkeychain-qt6-dev
   mariadb-server mariadb-client
   xvfb
+  # the X protocol library: window tests read the window manager's answers from the X server
+  libxcb1-dev
   # a window manager on Xvfb: the window-place tests need the title bar and borders it adds
   openbox
   # pdftotext: the printing tests read back the text of the PDF files they print
