@@ -185,24 +185,27 @@ qint64 OFXMaxAnswerBytes() {
     return g_maxAnswer;
 }
 
-int LoadOFXTrustedCas() {
+namespace {
+// The certificates the setting ([OFX] TrustedCA of QMWIN.INI) names, as stored now.
+QList<QSslCertificate> OFXTrustedCas() {
     const QString file = ReadQMWinIni(QStringLiteral("OFX"), QStringLiteral("TrustedCA"));
-    if (file.isEmpty()) return 0;
-    int added = 0;
-    for (const QSslCertificate& cert : QSslCertificate::fromPath(file, QSsl::Pem)) {
+    return file.isEmpty() ? QList<QSslCertificate>() : QSslCertificate::fromPath(file, QSsl::Pem);
+}
+} // namespace
+
+int LoadOFXTrustedCas() {
+    const QList<QSslCertificate> cas = OFXTrustedCas();
+    for (const QSslCertificate& cert : cas)
         net::AddTrustedCa(cert);
-        ++added;
-    }
-    return added;
+    return int(cas.size());
 }
 
 std::unique_ptr<net::HttpClient> NewOFXHttpClient() {
-    static const bool loaded = [] {
-        LoadOFXTrustedCas();
-        return true;
-    }();
-    (void)loaded;
     auto client = std::make_unique<net::HttpClient>();
+    // Read at every client, not once a process: a changed setting holds from the next download,
+    // and no other client's trust depends on whether a download came first.
+    for (const QSslCertificate& cert : OFXTrustedCas())
+        client->AddTrustedCa(cert);
     client->SetSecure(true);
     client->SetTimeout(OFXTimeout());
     client->SetDeadline(OFXDeadline());
