@@ -427,6 +427,8 @@ protected:
         if (!other_) other_ = std::make_unique<OtherCopy>();
         return *other_;
     }
+    // One walk of two copies (below).
+    void WalkOnce(quint32 seed, int steps);
     void MeDoes(const QString& step) {
         const QString answer = Me().Do(step);
         ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString();
@@ -963,11 +965,26 @@ QDate PostedDateOf(const QString& text) {
 // copy's value stays and the window tells it in one box); the posted date only grows. After
 // every step each user, each user's rights, each table and each key is as the model says: no
 // key or row that a copy did not change differs from what the other stored.
-// MARAVEL_WALK_SEED=n walks with that seed.
+// MARAVEL_WALK_SEED=n walks with that seed; without it, two seeds that between them meet every
+// kind of overlap the model knows.
 TEST_F(TwoCopiesFiles, AWalkOfTwoCopiesKeepsEveryUserAndTableOnce) {
     const bool seeded = qEnvironmentVariableIsSet("MARAVEL_WALK_SEED");
-    const quint32 seed = seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")) : 11u;
-    const int steps = seeded ? 90 : 60;
+    const std::vector<quint32> seeds =
+        seeded ? std::vector<quint32>{quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED"))}
+               : std::vector<quint32>{1u, 7u};
+    for (const quint32 seed : seeds) {
+        if (seed != seeds.front()) {
+            other_.reset();
+            me_.reset();
+            ResetUserProfiles();
+            SetUp();
+        }
+        WalkOnce(seed, 100);
+        if (HasFailure()) return;
+    }
+}
+
+void TwoCopiesFiles::WalkOnce(quint32 seed, int steps) {
     QRandomGenerator random(seed);
     std::map<QString, StoredUser> users = {{"ADMIN", {"Administrator", false}}, {"BOB", {"Clerk", false}}};
     std::map<QString, QString> rights = {{"ADMIN", StoredRights("ADMIN")}, {"BOB", StoredRights("BOB")}};
@@ -1004,7 +1021,14 @@ TEST_F(TwoCopiesFiles, AWalkOfTwoCopiesKeepsEveryUserAndTableOnce) {
             if (name != "ADMIN") editable << name;
         const QString someone = editable.isEmpty() ? QString() : editable[int(random.bounded(int(editable.size())))];
         QString command, copiedTo, copiedFrom;
-        switch (random.bounded(16)) {
+        // A copy with a window open works in it half the time, so both copies' windows overlap.
+        int kind = int(random.bounded(16));
+        std::vector<int> inWindows;
+        if (c.signonOpen) inWindows.insert(inWindows.end(), {11, 12, 13});
+        if (c.viewOpen) inWindows.insert(inWindows.end(), {15, 15});
+        if (c.editorOpen) inWindows.insert(inWindows.end(), {6, 7, 6, 7});
+        if (!inWindows.empty() && random.bounded(2) == 0) kind = inWindows[random.bounded(int(inWindows.size()))];
+        switch (kind) {
         case 0:
             command = random.bounded(3) == 0 ? "restart" : "signon";
             c.editorOpen = false;
