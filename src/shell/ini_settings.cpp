@@ -394,11 +394,13 @@ SettingWrite WriteSetting(const QString& file, const QString& section, const QSt
         remember(stored.value_or(QString()));
         return SettingWrite::Unchanged;
     }
-    if (const std::optional<QString> was = memory.Shown(file, section, key)) {
+    // A key missing from the file (or a file gone) holds nothing of another copy's to keep: it
+    // is written as the window has it.
+    const std::optional<QString> was = stored ? memory.Shown(file, section, key) : std::nullopt;
+    if (was) {
         // Left as shown: whatever the file holds now stays.
         if (Comparable(*was) == Comparable(value.value_or(QString()))) return SettingWrite::Unchanged;
-        // A key gone from the file (or a file gone) holds nothing of another copy's to keep.
-        if (stored && Comparable(*stored) != Comparable(*was)) {
+        if (Comparable(*stored) != Comparable(*was)) {
             Keep(path, section, key, *stored, *was);
             remember(*stored);
             return SettingWrite::KeptTheirs;

@@ -132,8 +132,8 @@ enum class SettingWrite {
 // Writes one key as a change, under the file's lock. Nothing is written when the value equals
 // the stored one, or equals the shown one (the user left it: a value another copy stored
 // meanwhile stays). When the stored value differs from the shown one, another copy changed it
-// since: it stays, and the key is told in the settings box (SettingsBoxScope); a key gone from
-// the file since holds nothing to keep, and is written. No value (nullopt) deletes the key. `shown` defaults to ProgramShownSettings().
+// since: it stays, and the key is told in the settings box (SettingsBoxScope). A key the file
+// lacks holds nothing to keep, and is written. No value (nullopt) deletes the key. `shown` defaults to ProgramShownSettings().
 SettingWrite WriteSetting(const QString& file, const QString& section, const QString& key,
                           const std::optional<QString>& value, ShownSettings* shown = nullptr);
 // A key that only grows, such as the last posted date: under the file's lock the later of

@@ -427,6 +427,22 @@ protected:
         if (!other_) other_ = std::make_unique<OtherCopy>();
         return *other_;
     }
+    // The store as the administrator made it: ADMIN, BOB (the few rights of a new user, or every
+    // right), CAROL (every right) and DAVE (few rights), each described "<name> desk".
+    void StoreCarolAndDave(bool bobHasFewRights) {
+        ASSERT_TRUE(EnsureUserProfilesLoaded());
+        if (bobHasFewRights) SetNewUserRights(FindUserCol("BOB"));
+        for (const char* name : {"CAROL", "DAVE"}) {
+            AddNewUserColumns();
+            const long c = EditUserCol();
+            SetUserNameofCol(PermissionGrid(), c, name);
+            SetUserPasswordofCol(PermissionGrid(), c, "pw");
+            SetUserDescriptionofCol(PermissionGrid(), c, QString(name) + " desk");
+            SetUserDisabledofCol(PermissionGrid(), c, 0);
+            if (QString(name) == "DAVE") SetNewUserRights(c);
+        }
+        ASSERT_TRUE(SaveUserProfiles());
+    }
     // One walk of two copies (below).
     void WalkOnce(quint32 seed, int steps);
     void MeDoes(const QString& step) {
@@ -627,18 +643,7 @@ TEST_F(TwoCopiesFiles, TheQualifierEditorsSaveKeepsATableAnotherCopySaved) {
 // of Copy Permissions; and the deleted user's row, when last, is not stepped onto.
 TEST_F(TwoCopiesFiles, TheUserEditorFollowsTheStoreAfterEachMergedSave) {
     // ADMIN, BOB (few rights), CAROL (every right), DAVE (few rights), as the administrator made them.
-    ASSERT_TRUE(EnsureUserProfilesLoaded());
-    SetNewUserRights(FindUserCol("BOB"));
-    for (const char* name : {"CAROL", "DAVE"}) {
-        AddNewUserColumns();
-        const long c = EditUserCol();
-        SetUserNameofCol(PermissionGrid(), c, name);
-        SetUserPasswordofCol(PermissionGrid(), c, "pw");
-        SetUserDescriptionofCol(PermissionGrid(), c, QString(name) + " desk");
-        SetUserDisabledofCol(PermissionGrid(), c, 0);
-        if (QString(name) == "DAVE") SetNewUserRights(c);
-    }
-    ASSERT_TRUE(SaveUserProfiles());
+    ASSERT_NO_FATAL_FAILURE(StoreCarolAndDave(true));
     const QString few = StoredRights("DAVE"), all = StoredRights("CAROL");
     ASSERT_NE(few, all);
     ASSERT_NO_FATAL_FAILURE(OtherDoes("signon"));
@@ -869,19 +874,7 @@ TEST_F(TwoCopiesFiles, CopyPermissionsCopiesOnlyRightsTheStoreHoldsNow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        // ADMIN, BOB, CAROL (every right), DAVE (few rights).
-        ASSERT_TRUE(EnsureUserProfilesLoaded());
-        if (!c.bobHasEveryRight) SetNewUserRights(FindUserCol("BOB"));
-        for (const char* name : {"CAROL", "DAVE"}) {
-            AddNewUserColumns();
-            const long col = EditUserCol();
-            SetUserNameofCol(PermissionGrid(), col, name);
-            SetUserPasswordofCol(PermissionGrid(), col, "pw");
-            SetUserDescriptionofCol(PermissionGrid(), col, "desk");
-            SetUserDisabledofCol(PermissionGrid(), col, 0);
-            if (QString(name) == "DAVE") SetNewUserRights(col);
-        }
-        ASSERT_TRUE(SaveUserProfiles());
+        ASSERT_NO_FATAL_FAILURE(StoreCarolAndDave(!c.bobHasEveryRight));
         const QString few = StoredRights("DAVE"), all = StoredRights("CAROL");
         ASSERT_NE(few, all);
         ASSERT_NO_FATAL_FAILURE(OtherDoes("signon"));
