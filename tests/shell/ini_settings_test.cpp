@@ -24,6 +24,7 @@ protected:
         qputenv("MARAVEL_WINDOWS_DIR", windows.path().toUtf8());
         qputenv("MARAVEL_PROGRAM_DIR", program.path().toUtf8());
         ResetProgramGlobals();
+        ResetShownSettings();
         // The suite wrote its file in lower case: it is still QMWIN.INI.
         Put(windows.filePath("qmwin.ini"), "; written by the suite\r\n"
                                            "[Quenmark]\r\n"

@@ -428,8 +428,9 @@ protected:
         return *other_;
     }
     // The store as the administrator made it: ADMIN, BOB (the few rights of a new user, or every
-    // right), CAROL (every right) and DAVE (few rights), each described "<name> desk".
-    void StoreCarolAndDave(bool bobHasFewRights) {
+    // right), CAROL (every right) and DAVE (few rights: `few`), each described "<name> desk";
+    // the other copy then signs on, and this copy reads the store afresh.
+    void StoreCarolAndDave(bool bobHasFewRights, QString& few) {
         ASSERT_TRUE(EnsureUserProfilesLoaded());
         if (bobHasFewRights) SetNewUserRights(FindUserCol("BOB"));
         for (const char* name : {"CAROL", "DAVE"}) {
@@ -442,6 +443,11 @@ protected:
             if (QString(name) == "DAVE") SetNewUserRights(c);
         }
         ASSERT_TRUE(SaveUserProfiles());
+        few = StoredRights("DAVE");
+        ASSERT_NE(few, StoredRights("CAROL"));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("signon"));
+        UnloadUserProfiles();
+        ASSERT_TRUE(EnsureUserProfilesLoaded());
     }
     // One walk of two copies (below).
     void WalkOnce(quint32 seed, int steps);
@@ -643,13 +649,8 @@ TEST_F(TwoCopiesFiles, TheQualifierEditorsSaveKeepsATableAnotherCopySaved) {
 // of Copy Permissions; and the deleted user's row, when last, is not stepped onto.
 TEST_F(TwoCopiesFiles, TheUserEditorFollowsTheStoreAfterEachMergedSave) {
     // ADMIN, BOB (few rights), CAROL (every right), DAVE (few rights), as the administrator made them.
-    ASSERT_NO_FATAL_FAILURE(StoreCarolAndDave(true));
-    const QString few = StoredRights("DAVE"), all = StoredRights("CAROL");
-    ASSERT_NE(few, all);
-    ASSERT_NO_FATAL_FAILURE(OtherDoes("signon"));
-
-    UnloadUserProfiles();
-    ASSERT_TRUE(EnsureUserProfilesLoaded());
+    QString few;
+    ASSERT_NO_FATAL_FAILURE(StoreCarolAndDave(true, few));
     FilesUserPrompter prompter;
     frmManageUser window;
     const auto listed = [](const vb::FlexGrid& list) {
@@ -874,12 +875,8 @@ TEST_F(TwoCopiesFiles, CopyPermissionsCopiesOnlyRightsTheStoreHoldsNow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        ASSERT_NO_FATAL_FAILURE(StoreCarolAndDave(!c.bobHasEveryRight));
-        const QString few = StoredRights("DAVE"), all = StoredRights("CAROL");
-        ASSERT_NE(few, all);
-        ASSERT_NO_FATAL_FAILURE(OtherDoes("signon"));
-        UnloadUserProfiles();
-        ASSERT_TRUE(EnsureUserProfilesLoaded());
+        QString few;
+        ASSERT_NO_FATAL_FAILURE(StoreCarolAndDave(!c.bobHasEveryRight, few));
         FilesUserPrompter prompter;
         frmManageUser window;
         for (int r = 1; r < window.userList->Rows(); ++r)
