@@ -47,8 +47,15 @@ bool Step(const SignonForm& form, bool saving, const std::function<bool()>& writ
     return outcome != TrapOutcome::Aborted;
 }
 
+// A key this window shows: written only when the user changed it, never over another copy's.
+bool Write(SignonMemory& memory, const QString& section, const QString& key, const std::optional<QString>& value) {
+    return WriteSetting(OptionsFilePath(), section, key, value, &memory.Shown) != SettingWrite::Failed;
+}
+
+// A key the window never shows (an older password's place): it goes whatever the file holds.
 bool Write(const QString& section, const QString& key, const std::optional<QString>& value) {
-    return WriteIni(OptionsFilePath(), section, key, value) != 0;
+    ShownSettings none;
+    return WriteSetting(OptionsFilePath(), section, key, value, &none) != SettingWrite::Failed;
 }
 
 QString Read(const QString& section, const QString& key) {
@@ -139,16 +146,20 @@ void EnableSignonDates(SignonForm& form, bool enabled) {
     form.DatesEnabled = enabled;
 }
 
-void LoadSignonDates(SignonForm& form) {
+void LoadSignonDates(SignonForm& form, SignonMemory& memory) {
     const QString from = Read(QString(), kDateFrom);
     const QString to = Read(QString(), kDateTo);
     if (!from.isEmpty()) form.DateFrom = from;
     if (!to.isEmpty()) form.DateTo = to;
+    // What the boxes show, stored or not: a close with them untouched writes nothing.
+    memory.Shown.Remember(OptionsFilePath(), QString(), kDateFrom, form.DateFrom);
+    memory.Shown.Remember(OptionsFilePath(), QString(), kDateTo, form.DateTo);
 }
 
-void SaveSignonDates(const SignonForm& form) {
-    if (!Step(form, true, [&] { return Write(QString(), kDateFrom, form.DateFrom); })) return;
-    Step(form, true, [&] { return Write(QString(), kDateTo, form.DateTo); });
+void SaveSignonDates(const SignonForm& form, SignonMemory& memory) {
+    const SettingsBoxScope box;
+    if (!Step(form, true, [&] { return Write(memory, QString(), kDateFrom, form.DateFrom); })) return;
+    Step(form, true, [&] { return Write(memory, QString(), kDateTo, form.DateTo); });
 }
 
 void LoadSignonSettings(SignonForm& form, SignonMemory& memory, const QString& brokerName,
@@ -156,7 +167,8 @@ void LoadSignonSettings(SignonForm& form, SignonMemory& memory, const QString& b
     form.BrokerLabel = brokerName;
     form.AcctNumbers = brokerAcctNo;
 
-    memory.UserName = Base64Decode(Read(brokerAcctNo, kUserName));
+    memory.Shown.Clear();
+    memory.UserName = Base64Decode(memory.Shown.Read(OptionsFilePath(), brokerAcctNo, kUserName));
     form.RememberUserName = !memory.UserName.isEmpty();
     if (form.RememberUserName) form.UserName = memory.UserName;
     memory.UserFlagAtLoad = form.RememberUserName;
@@ -179,15 +191,16 @@ void LoadSignonSettings(SignonForm& form, SignonMemory& memory, const QString& b
     if (!remembered) memory.Password.clear();
     memory.PasswordFlagAtLoad = form.RememberPassword;
 
-    const QString acctids = Read(brokerAcctNo, kAcctids);
+    const QString acctids = memory.Shown.Read(OptionsFilePath(), brokerAcctNo, kAcctids);
     if (!acctids.isEmpty()) form.AcctNumbers = SplitAcctIds(acctids).join(QStringLiteral("\r\n"));
 
     EnableSignonDates(form, UsesOFXDateRange(brokerName));
-    LoadSignonDates(form);
+    LoadSignonDates(form, memory);
 }
 
 void SaveSignonSettings(const SignonForm& form, SignonMemory& memory, const QString& brokerName,
                         const QString& brokerAcctNo) {
+    const SettingsBoxScope box;
     // User name.
     const bool userSame = form.UserName == memory.UserName && form.RememberUserName == memory.UserFlagAtLoad;
     if (!userSame && (memory.UserFlagAtLoad || form.RememberUserName)) {
@@ -199,7 +212,7 @@ void SaveSignonSettings(const SignonForm& form, SignonMemory& memory, const QStr
                 "The user name holds characters that cannot be stored; it is not remembered."));
         } else {
             memory.UserName = name;
-            if (!Step(form, true, [&] { return Write(brokerAcctNo, kUserName, encoded); })) return;
+            if (!Step(form, true, [&] { return Write(memory, brokerAcctNo, kUserName, encoded); })) return;
         }
     }
 
@@ -229,12 +242,13 @@ void SaveSignonSettings(const SignonForm& form, SignonMemory& memory, const QStr
         }
     }
 
-    // Account ids.
+    // Account ids: a list left as loaded (or none left as none) writes nothing, so ids another
+    // copy added meanwhile stay.
     const QStringList ids = SplitAcctIds(form.AcctNumbers);
     if (ids.size() >= 2) {
-        Step(form, true, [&] { return Write(brokerAcctNo, kAcctids, ids.join(',')); });
+        Step(form, true, [&] { return Write(memory, brokerAcctNo, kAcctids, ids.join(',')); });
     } else if (!Read(brokerAcctNo, kAcctids).isEmpty()) {
-        Step(form, true, [&] { return Write(brokerAcctNo, kAcctids, QString()); });
+        Step(form, true, [&] { return Write(memory, brokerAcctNo, kAcctids, QString()); });
     }
 }
 

@@ -11,6 +11,8 @@
 // password is not remembered, and the user is told once.
 //
 // The window's boxes are represented by SignonForm, so all of this runs without a window.
+#include "shell/ini_settings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +37,9 @@ struct SignonMemory {
     QString Password;
     bool UserFlagAtLoad = false;
     bool PasswordFlagAtLoad = false;
+    // The keys as this window showed them: a save writes only what its user changed, and a
+    // key another copy stored meanwhile keeps that copy's value.
+    ShownSettings Shown;
 };
 
 // The ids of a list typed one per line (split at CR LF) or separated by commas; a single
@@ -47,12 +52,14 @@ QString SignonSecretKey(const QString& userName, const QString& brokerId);
 // Fills the form for the broker (display name) and brokerage account number.
 void LoadSignonSettings(SignonForm& form, SignonMemory& memory, const QString& brokerName,
                         const QString& brokerAcctNo);
-// Writes what changed (OK of the setup frame).
+// Writes what the user changed (OK of the setup frame); keys another copy changed since the
+// load keep that copy's value and are told in one box.
 void SaveSignonSettings(const SignonForm& form, SignonMemory& memory, const QString& brokerName,
                         const QString& brokerAcctNo);
-void LoadSignonDates(SignonForm& form);
-// At every close of the window: both date texts exactly, empty ones included.
-void SaveSignonDates(const SignonForm& form);
+void LoadSignonDates(SignonForm& form, SignonMemory& memory);
+// At every close of the window: a date text the user changed (empty included) is written as
+// typed; one left as shown leaves what the file holds now.
+void SaveSignonDates(const SignonForm& form, SignonMemory& memory);
 void EnableSignonDates(SignonForm& form, bool enabled);
 
 // True when user name, password and account number are all filled. Otherwise blankBox

@@ -17,6 +17,7 @@
 #include "shell/ini_settings.h"
 #include "shell/strings.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 
@@ -32,6 +33,9 @@ TrnOptions g_opt;
 // an option another copy of the program saved meanwhile is not set back.
 QString g_readSection;
 std::map<QString, QString> g_readValues;
+// The options' keys as the file held them at that load: a key the user changed that another
+// copy changed too keeps the other copy's value.
+ShownSettings g_shownOptions;
 
 bool g_deletedGainTold = false;
 int g_sectionReported = 0;
@@ -53,20 +57,22 @@ bool ReadFlag(const QString& section, const QString& key, bool defaultValue) {
     return ReadNum(section, key, defaultValue ? 1 : 0) > 0;
 }
 
-// One write; unchanged values are left alone so an unchanged file stays as it was. Returns
-// 0 when stored, else the error number of a refused file access.
-int WriteKeyStep(const QString& section, const QString& key, const std::optional<QString>& value) {
-    const QString file = OptionsFilePath();
-    const QString sec = OptionsSectionText(section);
-    const QString k = OptionsKeyText(key);
-    const std::optional<QString> stored = ini::ReadProfileValue(sec, k, file);
-    if (value) {
-        const QString v = OptionsValueText(*value);
-        if (stored && stored->trimmed() == v.trimmed()) return 0;
-        return WriteIni(file, sec, k, v) != 0 ? 0 : vb::errPathFileAccess;
-    }
-    if (!stored) return 0;
-    return WriteIni(file, sec, k, std::nullopt) != 0 ? 0 : vb::errPathFileAccess;
+// One write as a change (see WriteSetting): a value the file already holds is left alone, so
+// an unchanged file stays as it was. `shown` is what the window showed of the key (the
+// program's last read when null). Returns 0 when done, else the error number of a refused
+// file access.
+int WriteKeyStep(const QString& section, const QString& key, const std::optional<QString>& value,
+                 ShownSettings* shown = nullptr) {
+    const std::optional<QString> v = value ? std::optional<QString>(OptionsValueText(*value)) : std::nullopt;
+    const SettingWrite w = WriteSetting(OptionsFilePath(), OptionsSectionText(section), OptionsKeyText(key), v, shown);
+    return w == SettingWrite::Failed ? vb::errPathFileAccess : 0;
+}
+
+// A write whose value was made from the stored one under the file's lock: compared with
+// nothing older.
+int WriteKeyNow(const QString& section, const QString& key, const std::optional<QString>& value) {
+    ShownSettings fresh;
+    return WriteKeyStep(section, key, value, &fresh);
 }
 
 QString ErrorLines(int number) {
@@ -118,6 +124,7 @@ void ResetTrnOptions() {
     g_opt = TrnOptions();
     g_readSection.clear();
     g_readValues.clear();
+    g_shownOptions.Clear();
     g_deletedGainTold = false;
     g_sectionReported = 0;
     TrnOptionsHooks() = TrnOptionsHooksSet();
@@ -263,10 +270,15 @@ void LoadTrnOptions(const QString& section) {
     }
     g_readSection = section;
     g_readValues.clear();
-    for (const auto& [key, value] : OptionKeyValues()) g_readValues[key] = value;
+    g_shownOptions.Clear();
+    for (const auto& [key, value] : OptionKeyValues()) {
+        g_readValues[key] = value;
+        g_shownOptions.Read(OptionsFilePath(), OptionsSectionText(section), OptionsKeyText(key));
+    }
 }
 
 bool SaveTrnOptions(const std::vector<std::pair<QString, QString>>& nodePayees) {
+    const SettingsBoxScope box; // told after the lock is let go
     const QString section = GetBrokerAcctNo();
     const QString first = QStringLiteral("Error while saving Maravel Transaction Options");
     const bool read = section == g_readSection;
@@ -295,8 +307,11 @@ bool SaveTrnOptions(const std::vector<std::pair<QString, QString>>& nodePayees) 
                     if (!payee.isEmpty()) writes.emplace_back(key, payee);
                 chosen = true;
             }
+            // The options as this window loaded them; the payees as this program last read them.
             for (; next < writes.size(); ++next)
-                if ((error = WriteKeyStep(section, writes[next].first, writes[next].second)) != 0) break;
+                if ((error = WriteKeyStep(section, writes[next].first, writes[next].second,
+                                          read && next < keys.size() ? &g_shownOptions : nullptr)) != 0)
+                    break;
         }
         if (next >= writes.size()) break;
         const int answer = AlertAbortRetryIgnore(first + kCrLf + ErrorLines(error));
@@ -372,8 +387,21 @@ bool SaveBroker(const QString& section, const QString& brokerId) {
                         QStringLiteral("Broker"), brokerId);
 }
 bool SavePostedDate(const QString& section, const QString& dateText) {
-    return TrappedWrite(QStringLiteral("Error while saving Posted Date"), section,
-                        QStringLiteral("PostedDate"), dateText);
+    // The last posted date only moves on: another copy that posted a later row since this
+    // window loaded keeps its date.
+    const auto isLater = [](const QString& a, const QString& b) {
+        const QDate da = QDate::fromString(a.trimmed(), QStringLiteral("MM/dd/yyyy"));
+        const QDate db = QDate::fromString(b.trimmed(), QStringLiteral("MM/dd/yyyy"));
+        return da.isValid() && (!db.isValid() || da > db);
+    };
+    const TrapOutcome outcome = RunTrapped(
+        [&] {
+            const SettingWrite w = WriteLaterSetting(OptionsFilePath(), OptionsSectionText(section),
+                                                     QStringLiteral("PostedDate"), OptionsValueText(dateText), isLater);
+            return w == SettingWrite::Failed ? vb::errPathFileAccess : 0;
+        },
+        [&](int number) { return QStringLiteral("Error while saving Posted Date") + kCrLf + ErrorLines(number); });
+    return outcome == TrapOutcome::Done;
 }
 bool SaveDatemmddyy(const QString& section, const QString& dateText) {
     return TrappedWrite(QStringLiteral("Error while saving Maravel Date"), section,
@@ -418,7 +446,7 @@ void EditKnownList(const std::function<bool(QStringList& list)>& edit) {
             QStringList list = KnownBrokerAcctNoList();
             if (!edit(list)) return;
             for (int i = 0; i < list.size() && error == 0; ++i)
-                error = WriteKeyStep(kKnownSection, QString::number(i + 1), list[i]);
+                error = WriteKeyNow(kKnownSection, QString::number(i + 1), list[i]);
             // Every numbered key past the new list goes, however many the section held: a list
             // with a number twice (a rewrite that stopped half-way) is longer than it reads, and
             // a key left behind would bring a removed number back.
@@ -427,7 +455,7 @@ void EditKnownList(const std::function<bool(QStringList& list)>& edit) {
                 bool numeric = false;
                 const int at = entry.left(entry.indexOf(QLatin1Char('='))).trimmed().toInt(&numeric);
                 if (error == 0 && numeric && at > list.size())
-                    error = WriteKeyStep(kKnownSection, QString::number(at), std::nullopt);
+                    error = WriteKeyNow(kKnownSection, QString::number(at), std::nullopt);
             }
             if (error == 0) return;
         }
@@ -567,7 +595,8 @@ int RewriteRememberedPayee(const QString& payee, const std::optional<QString>& v
             // The value as the readers see it (quotes dropped, blanks trimmed).
             const QString stored = ini::ReadProfileValue(section, key, file).value_or(QString()).trimmed();
             if (stored.compare(payee, Qt::CaseInsensitive) != 0) continue;
-            if (WriteIni(file, section, key, value) != 0) ++written;
+            ShownSettings fresh; // the value was read just now, under the lock
+            if (WriteSetting(file, section, key, value, &fresh) != SettingWrite::Failed) ++written;
         }
     }
     return written;

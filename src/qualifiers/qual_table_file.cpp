@@ -187,47 +187,56 @@ QStringList TableQualifiers(const QStringList& row) {
     return cells;
 }
 
-// The tables by name, a name being one name whatever its letter case (as one window decides
-// "Duplicate table name"): each entry holds the name as written and its qualifiers.
+// The tables by their name as written: a file may hold names that differ only in letter case
+// (an older version or a hand wrote them), and each is a table of its own here.
 using NamedTable = std::pair<QString, QStringList>;
 std::map<QString, NamedTable> TablesByName(const QualTableRows& rows) {
     std::map<QString, NamedTable> tables;
     for (const QStringList& row : rows)
-        if (!row.isEmpty()) tables.emplace(row.front().toUpper(), NamedTable{row.front(), TableQualifiers(row)});
+        if (!row.isEmpty()) tables.emplace(row.front(), NamedTable{row.front(), TableQualifiers(row)});
     return tables;
 }
 
 } // namespace
 
 QualTableRows MergeQualTableEdits(const QualTableRows& read, const QualTableRows& mine, const QualTableRows& now,
-                                  QStringList* conflicts) {
+                                  QStringList* conflicts, QStringList* caseClashes) {
     const auto before = TablesByName(read);
     const auto edited = TablesByName(mine);
-    std::map<QString, NamedTable> result = TablesByName(now);
+    const auto stored = TablesByName(now);
     std::set<QString> names;
     for (const auto* tables : {&before, &edited})
         for (const auto& [name, table] : *tables) names.insert(name);
-    QStringList clashes;
+    QStringList clashes, cased;
+    std::map<QString, std::optional<NamedTable>> edits; // this editor's tables: new content, or deleted
     for (const QString& name : names) {
         const auto find = [&](const std::map<QString, NamedTable>& tables) -> std::optional<NamedTable> {
             const auto it = tables.find(name);
             return it == tables.end() ? std::nullopt : std::optional<NamedTable>(it->second);
         };
-        const auto wasRead = find(before), ours = find(edited), theirs = find(result);
+        const auto wasRead = find(before), ours = find(edited), theirs = find(stored);
         if (ours == wasRead) continue; // not edited here: the file's table stays as it is
         if (theirs != wasRead && theirs != ours) {
-            clashes << (ours ? ours->first : theirs ? theirs->first : wasRead->first);
+            clashes << name;
             continue;
         }
-        if (ours)
-            result[name] = *ours;
-        else
-            result.erase(name);
+        edits[name] = ours;
+        if (!ours || wasRead) continue;
+        // A table added here whose name another copy stored in another letter case: one name
+        // to the user, two to the file.
+        for (const auto& [other, table] : stored)
+            if (other != name && other.compare(name, Qt::CaseInsensitive) == 0 && !before.count(other))
+                cased << name + QStringLiteral(" (the file holds ") + other + QStringLiteral(")");
     }
     if (conflicts) *conflicts = clashes;
-    if (!clashes.isEmpty()) return now;
+    if (caseClashes) *caseClashes = cased;
+    if (!clashes.isEmpty() || !cased.isEmpty()) return now;
+    // Every row of the file that this editor did not change stays, as the file holds it.
     QualTableRows rows;
-    for (const auto& [key, table] : result) rows.push_back(QStringList{table.first} + table.second);
+    for (const QStringList& row : now)
+        if (!row.isEmpty() && !edits.count(row.front())) rows.push_back(QStringList{row.front()} + TableQualifiers(row));
+    for (const auto& [name, table] : edits)
+        if (table) rows.push_back(QStringList{table->first} + table->second);
     // Sorted and padded as a read gives them.
     return ParseQualTableText(QualTableText(rows));
 }
@@ -236,24 +245,25 @@ bool SaveQualTableEdits(const QString& path, QualTableRows& rows, QualTableRows&
                         bool* written) {
     QString description;
     bool done = false;
-    QStringList conflicts;
+    QStringList conflicts, cased;
     QualTableRows result;
     const TrapOutcome outcome = RunTrapped(
         [&]() -> int {
             description.clear();
             conflicts.clear();
+            cased.clear();
             const files::SharedWriteResult write =
                 files::UpdateSharedFile(path, readStamp, [&](const files::FileRead& now, bool sameAsRead) {
                     result = rows;
                     if (!sameAsRead) {
                         const QualTableRows fresh =
                             now.exists ? ParseQualTableText(DecodeQualFile(now.content)) : QualTableRows();
-                        result = MergeQualTableEdits(read, rows, fresh, &conflicts);
-                        if (!conflicts.isEmpty()) return files::SharedEdit::Refuse(QString());
+                        result = MergeQualTableEdits(read, rows, fresh, &conflicts, &cased);
+                        if (!conflicts.isEmpty() || !cased.isEmpty()) return files::SharedEdit::Refuse(QString());
                     }
                     return files::SharedEdit::Write(QualTableText(result).toUtf8());
                 });
-            if (!conflicts.isEmpty()) return 0;
+            if (!conflicts.isEmpty() || !cased.isEmpty()) return 0;
             if (!write.ok()) {
                 description = write.message;
                 return QFileInfo(QFileInfo(path).absolutePath()).isWritable() ? vb::errDeviceIO
@@ -273,6 +283,15 @@ bool SaveQualTableEdits(const QString& path, QualTableRows& rows, QualTableRows&
                        QStringLiteral("\r\n\r\n") + conflicts.join(QStringLiteral("\r\n")) +
                        QStringLiteral("\r\n\r\nNothing was saved. Close the window without saving and open it "
                                       "again to see the tables as they are now."),
+                   vb::vbOKOnly | vb::vbExclamation, QStringLiteral("Edit Qualifier Tables"));
+    }
+    if (!cased.isEmpty()) {
+        vb::MsgBox(QStringLiteral("Another copy of the program saved the qualifier tables after this window read "
+                                  "them, with a table whose name differs only in letter case from a table this "
+                                  "window added:") +
+                       QStringLiteral("\r\n\r\n") + cased.join(QStringLiteral("\r\n")) +
+                       QStringLiteral("\r\n\r\nNothing was saved. Give the new table another name, or close the "
+                                      "window without saving and open it again to see the tables as they are now."),
                    vb::vbOKOnly | vb::vbExclamation, QStringLiteral("Edit Qualifier Tables"));
     }
     if (done) {

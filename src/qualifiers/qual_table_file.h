@@ -53,14 +53,16 @@ bool SaveQualTableRows(const QString& path, const QualTableRows& rows, bool* wri
 // Under the file's lock: a file still as read takes the rows whole; a file another copy wrote
 // since takes this editor's edits table by table (a table it added, changed or deleted), and
 // every other table stays as the other copy left it. rows, read and readStamp then hold the
-// file as written. Where both changed one table differently nothing is written and a box
-// names the tables. Errors as SaveQualTableRows.
+// file as written. Where both changed one table differently, or a table added here has a name
+// another copy stored in another letter case, nothing is written and a box names the tables. Errors as SaveQualTableRows.
 bool SaveQualTableEdits(const QString& path, QualTableRows& rows, QualTableRows& read, files::FileStamp& readStamp,
                         bool* written = nullptr);
 // The tables of `now` with this editor's edits (from `read` to `mine`) applied, table by table
-// by name; conflicts lists the tables both changed differently (nothing is applied then).
+// by name as written; every other row of `now` stays, whatever the case of its name. conflicts
+// lists the tables both changed differently, caseClashes the tables added here whose name
+// another copy stored in another letter case (nothing is applied then).
 QualTableRows MergeQualTableEdits(const QualTableRows& read, const QualTableRows& mine, const QualTableRows& now,
-                                  QStringList* conflicts);
+                                  QStringList* conflicts, QStringList* caseClashes = nullptr);
 
 // The non-empty qualifiers of a row (cells after the name), joined with ";".
 QString JoinRowQualifiers(const QStringList& row);

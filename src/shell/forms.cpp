@@ -348,6 +348,7 @@ QPoint CopyPlace(QPoint at, int shift, QWidget* window) {
 
 void SaveFormPosition(const QString& section, QWidget* window) {
     if (window->windowState() & Qt::WindowMinimized) return;
+    const SettingsBoxScope box; // the place's keys another copy changed meanwhile: one box
     if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
         // Stored as a window at least as large as the screen at its top left, which the next
         // opening maximises; a maximised window's inside is smaller than the screen by its

@@ -1,5 +1,6 @@
 #include "shell/ini_settings.h"
 
+#include "platform/files/shared_file.h"
 #include "platform/ini/profile.h"
 #include "platform/msgbox/msgbox.h"
 #include "shell/folders.h"
@@ -7,9 +8,11 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace mv {
 
@@ -104,8 +107,9 @@ long RoundToLong(double value) {
 // "" when nothing is copied.
 QString ReadCut(const QString& section, const QString& key, const QString& file, long size) {
     QString buffer(size, QChar(0));
-    if (GetPrivateIni(section, key, buffer, size, file) == 0) return QString();
-    return TrimTrailing(NullTerm(buffer));
+    const QString value = GetPrivateIni(section, key, buffer, size, file) == 0 ? QString() : TrimTrailing(NullTerm(buffer));
+    ProgramShownSettings().Remember(file, section, key, value);
+    return value;
 }
 
 // A WIN.INI key read into a buffer of size blanks, cut at the first NUL, trimmed.
@@ -183,19 +187,23 @@ void ClearIniSection(const QString& section, const QString& file, const QString&
 QString GetIniDefault(const QString& section, const QString& key, const QString& defaultValue,
                       const QString& file) {
     QString buffer(8192, QChar(0));
-    if (GetPrivateIni(section, key, buffer, 8192, file) == 0) return defaultValue;
-    return TrimTrailing(NullTerm(buffer));
+    const bool found = GetPrivateIni(section, key, buffer, 8192, file) != 0;
+    const QString value = found ? TrimTrailing(NullTerm(buffer)) : QString();
+    ProgramShownSettings().Remember(file, section, key, value);
+    return found ? value : defaultValue;
 }
 
 int PutIniValue(const QString& file, const QString& section, const QString& key,
                 const std::optional<QString>& value) {
-    return int(WritePrivateIni(section, key, value, file));
+    return WriteSetting(file, section, key, value) != SettingWrite::Failed ? 1 : 0;
 }
 
 QString GetIniValue(const QString& file, const QString& section, const QString& key) {
     QString buffer(1025, u' ');
     const long count = GetPrivateIni(section, key, buffer, 1024, file);
-    return buffer.left(count);
+    const QString value = buffer.left(count);
+    ProgramShownSettings().Remember(file, section, key, value);
+    return value;
 }
 
 // ---- Layer 2 ----
@@ -213,7 +221,7 @@ QString ReadQMWinIni(const QString& section, const QString& key) {
 }
 
 int WriteQMWinIni(const QString& section, const QString& key, const QString& value) {
-    return int(WritePrivateIni(section, key, value, QMWinIniName()));
+    return WriteSetting(QMWinIniName(), section, key, value) != SettingWrite::Failed ? 1 : 0;
 }
 
 long ReadQMWinIniNum(const QString& section, const QString& key, long defaultValue) {
@@ -249,7 +257,7 @@ long ReadIniNum(const QString& file, const QString& section, const QString& key,
 
 int WriteIni(const QString& file, const QString& section, const QString& key,
              const std::optional<QString>& value) {
-    return int(WritePrivateIni(section, key, value, file));
+    return WriteSetting(file, section, key, value) != SettingWrite::Failed ? 1 : 0;
 }
 
 QString IniFromBool(long value) {
@@ -310,6 +318,136 @@ QString GetFirmPath(const QString& brokerId) {
     if (!EntityName.isEmpty()) stored << ReadQMWinIniDefault(EntityName, key, QString());
     stored << ReadQMWinIniDefault(kPricesSection, key, QString());
     return FirstReadableFolder(stored);
+}
+
+// ---- Settings written as changes ----
+
+namespace {
+
+// A key as the profile functions find it: the file's path, section and key whatever their case.
+QString ShownKey(const QString& file, const QString& section, const QString& key) {
+    return IniFilePath(file) + QChar(0x1f) + section.trimmed().toLower() + QChar(0x1f) + key.trimmed().toLower();
+}
+
+// A value as a reader compares it: blanks around it dropped, cut where the readers cut.
+QString Comparable(const QString& value) {
+    return value.trimmed().left(255).trimmed();
+}
+
+struct KeptSetting {
+    QString name; // the key, its section and file, as the box names it
+    QString stored;
+    QString shown;
+};
+int g_boxDepth = 0;
+std::vector<KeptSetting> g_kept;
+
+void TellKept() {
+    if (g_kept.empty()) return;
+    QStringList keys;
+    for (const KeptSetting& k : g_kept) keys << k.name << k.stored << k.shown;
+    g_kept.clear();
+    vb::MsgBox(SettingsKeptText(keys), vb::vbOKOnly | vb::vbExclamation, ProgramTitle());
+}
+
+void Keep(const QString& path, const QString& section, const QString& key, const QString& stored,
+          const QString& shown) {
+    const QString file = QFileInfo(path).fileName();
+    const QString where = section.trimmed().isEmpty() ? file : QStringLiteral("[") + section + QStringLiteral("] of ") + file;
+    g_kept.push_back({key + QStringLiteral(" (") + where + QStringLiteral(")"), stored, shown});
+    if (g_boxDepth == 0) TellKept();
+}
+
+} // namespace
+
+QString ShownSettings::Read(const QString& file, const QString& section, const QString& key) {
+    const QString value = ReadIni(file, section, key);
+    Remember(file, section, key, value);
+    return value;
+}
+
+void ShownSettings::Remember(const QString& file, const QString& section, const QString& key, const QString& value) {
+    shown_[ShownKey(file, section, key)] = value;
+}
+
+std::optional<QString> ShownSettings::Shown(const QString& file, const QString& section, const QString& key) const {
+    const auto it = shown_.find(ShownKey(file, section, key));
+    return it == shown_.end() ? std::nullopt : std::optional<QString>(it->second);
+}
+
+ShownSettings& ProgramShownSettings() {
+    static ShownSettings shown;
+    return shown;
+}
+
+SettingWrite WriteSetting(const QString& file, const QString& section, const QString& key,
+                          const std::optional<QString>& value, ShownSettings* shown) {
+    ShownSettings& memory = shown ? *shown : ProgramShownSettings();
+    const QString path = IniFilePath(file);
+    // The comparison and the write are one step: no other copy writes between them.
+    const files::SharedFileLock lock(path);
+    const std::optional<QString> stored = ini::ReadProfileValue(section, key, path);
+    const auto remember = [&](const QString& v) {
+        memory.Remember(file, section, key, v);
+        if (&memory != &ProgramShownSettings()) ProgramShownSettings().Remember(file, section, key, v);
+    };
+    if (value ? stored && Comparable(*stored) == Comparable(*value) : !stored) {
+        remember(stored.value_or(QString()));
+        return SettingWrite::Unchanged;
+    }
+    // A key missing from the file (or a file gone) holds nothing of another copy's to keep: it
+    // is written as the window has it.
+    const std::optional<QString> was = stored ? memory.Shown(file, section, key) : std::nullopt;
+    if (was) {
+        // Left as shown: whatever the file holds now stays.
+        if (Comparable(*was) == Comparable(value.value_or(QString()))) return SettingWrite::Unchanged;
+        if (Comparable(*stored) != Comparable(*was)) {
+            Keep(path, section, key, *stored, *was);
+            remember(*stored);
+            return SettingWrite::KeptTheirs;
+        }
+    }
+    if (!ini::WritePrivateProfileString(section, key, value, path)) return SettingWrite::Failed;
+    remember(value.value_or(QString()));
+    return SettingWrite::Written;
+}
+
+SettingWrite WriteLaterSetting(const QString& file, const QString& section, const QString& key,
+                               const QString& value,
+                               const std::function<bool(const QString& a, const QString& b)>& isLater) {
+    const QString path = IniFilePath(file);
+    const files::SharedFileLock lock(path);
+    const std::optional<QString> stored = ini::ReadProfileValue(section, key, path);
+    if (stored && (Comparable(*stored) == Comparable(value) || isLater(*stored, value))) {
+        ProgramShownSettings().Remember(file, section, key, *stored);
+        return SettingWrite::Unchanged;
+    }
+    if (!ini::WritePrivateProfileString(section, key, value, path)) return SettingWrite::Failed;
+    ProgramShownSettings().Remember(file, section, key, value);
+    return SettingWrite::Written;
+}
+
+SettingsBoxScope::SettingsBoxScope() {
+    ++g_boxDepth;
+}
+
+SettingsBoxScope::~SettingsBoxScope() {
+    if (--g_boxDepth == 0) TellKept();
+}
+
+QString SettingsKeptText(const QStringList& keys) {
+    QString text = QStringLiteral("Another copy of the program saved these settings after this window showed them. "
+                                  "What it saved stays:");
+    for (qsizetype i = 0; i + 2 < keys.size(); i += 3)
+        text += QStringLiteral("\r\n\r\n") + keys[i] + QStringLiteral("\r\n    stored now: ") + keys[i + 1] +
+                QStringLiteral("\r\n    shown here: ") + keys[i + 2];
+    return text;
+}
+
+void ResetShownSettings() {
+    ProgramShownSettings().Clear();
+    g_kept.clear();
+    g_boxDepth = 0;
 }
 
 } // namespace mv

@@ -10,8 +10,16 @@
 // trimming and typed conversions; and the few keys this module owns itself. Writers return
 // non-zero on success, 0 on failure, and report nothing (callers decide), except
 // ClearIniSection, which tells the user.
+//
+// Settings are written as changes (WriteSetting, below): the layer-2 writers (WriteQMWinIni,
+// WriteSuiteKey, WriteIni, PutIniValue, SaveMenuChecked, SetEvaluationDate) write a key only
+// when its value differs from what this program last read or wrote of it, and never over a
+// value another copy of the program stored since.
 #include <QString>
+#include <QStringList>
 
+#include <functional>
+#include <map>
 #include <optional>
 
 class QAction;
@@ -96,5 +104,56 @@ QString GetEvaluationDate();
 // A broker's download folder: key "Path" + broker id in the entity's section, else in
 // "Maravel Prices"; "" for an empty broker id.
 QString GetFirmPath(const QString& brokerId);
+
+// ---- Settings written as changes ----
+// What a window showed of the keys it read: its OK or close then writes only what its user
+// changed. The layer-2 readers remember every key they read in ProgramShownSettings(); a
+// window that must not take a later read of the same key in this program as its own (the
+// Signon window, the options) keeps its own.
+class ShownSettings {
+public:
+    // Reads a key as ReadIni does and remembers the value as shown.
+    QString Read(const QString& file, const QString& section, const QString& key);
+    void Remember(const QString& file, const QString& section, const QString& key, const QString& value);
+    std::optional<QString> Shown(const QString& file, const QString& section, const QString& key) const;
+    void Clear() { shown_.clear(); }
+
+private:
+    std::map<QString, QString> shown_;
+};
+ShownSettings& ProgramShownSettings();
+
+enum class SettingWrite {
+    Unchanged,  // the value is what the file holds, or what was shown: nothing written
+    Written,
+    KeptTheirs, // another copy stored a value since it was shown: that value stays
+    Failed      // the file could not be written (ini::LastError tells why)
+};
+// Writes one key as a change, under the file's lock. Nothing is written when the value equals
+// the stored one, or equals the shown one (the user left it: a value another copy stored
+// meanwhile stays). When the stored value differs from the shown one, another copy changed it
+// since: it stays, and the key is told in the settings box (SettingsBoxScope). A key the file
+// lacks holds nothing to keep, and is written. No value (nullopt) deletes the key. `shown` defaults to ProgramShownSettings().
+SettingWrite WriteSetting(const QString& file, const QString& section, const QString& key,
+                          const std::optional<QString>& value, ShownSettings* shown = nullptr);
+// A key that only grows, such as the last posted date: under the file's lock the later of
+// the stored value and `value` (isLater(a, b): a is later than b) is kept; a stored value
+// that does not read as one (isLater false both ways with an unreadable text) is replaced.
+SettingWrite WriteLaterSetting(const QString& file, const QString& section, const QString& key,
+                               const QString& value,
+                               const std::function<bool(const QString& a, const QString& b)>& isLater);
+// One OK or close of a window: the keys another copy changed meanwhile are told in one box
+// when the outermost scope ends. A write outside any scope tells its key at once.
+class SettingsBoxScope {
+public:
+    SettingsBoxScope();
+    ~SettingsBoxScope();
+    SettingsBoxScope(const SettingsBoxScope&) = delete;
+    SettingsBoxScope& operator=(const SettingsBoxScope&) = delete;
+};
+// The text of the settings box for the keys kept ("<key> (...)", stored now, shown).
+QString SettingsKeptText(const QStringList& keys);
+// Forgets every key shown, and any box not yet told (tests).
+void ResetShownSettings();
 
 } // namespace mv

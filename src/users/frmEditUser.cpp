@@ -524,11 +524,22 @@ void frmEditUser::CopyPermissions() {
         QString name;
         for (int r = 1; r < m_userList->Rows() && name.isEmpty(); ++r)
             if (long(m_userList->RowData(r).toLongLong()) == chosen) name = m_userList->TextMatrix(r, 1);
+        // The rights copied are the ones the store holds now, which must be the ones shown: a
+        // user changed, or deleted and added again, since the window read it is not copied.
         const long source = name.isEmpty() ? 0 : FindUserCol(name);
-        if (source <= 0 || !UserInStoredProfiles(name)) {
+        const StoredUserCheck stored = source <= 0 ? StoredUserCheck::Gone : CheckStoredUser(name, source);
+        if (stored == StoredUserCheck::Gone) {
             vb::MsgBox(QStringLiteral("User:") + kCrLf + name + kCrLf +
                            QStringLiteral("is no longer in the user profiles: another copy of the program deleted it.") +
                            kCrLf + kCrLf + QStringLiteral("No permissions were copied."),
+                       vb::vbOKOnly | vb::vbExclamation);
+        } else if (stored == StoredUserCheck::Changed) {
+            vb::MsgBox(QStringLiteral("Another copy of the program saved user:") + kCrLf + name + kCrLf +
+                           QStringLiteral("after this window showed it: the permissions shown are not the ones "
+                                          "stored now.") +
+                           kCrLf + kCrLf +
+                           QStringLiteral("No permissions were copied. Close the user profiles and open them again "
+                                          "to see the user as stored now."),
                        vb::vbOKOnly | vb::vbExclamation);
         } else {
             CopyUserPermissions(source, EditUserCol());

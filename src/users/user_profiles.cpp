@@ -1096,6 +1096,24 @@ bool UserInStoredProfiles(const QString& name) {
     return FindUserColIn(stored, name) > 0;
 }
 
+StoredUserCheck CheckStoredUser(const QString& name, long col) {
+    vb::FlexGrid stored;
+    if (!QFileInfo::exists(UserProfileDatPath()) || !stored.LoadGrid(UserProfileDatPath(), vb::flexFileAll) ||
+        !IsStoreShape(stored))
+        return StoredUserCheck::Same;
+    const long at = FindUserColIn(stored, name);
+    if (at <= 0) return StoredUserCheck::Gone;
+    const vb::FlexGrid& g = PermissionGrid();
+    if (col < kFirstUserCol || col + 4 >= g.Cols() || stored.Rows() != g.Rows() ||
+        stored.ColData(int(at)).toString() != g.ColData(int(col)).toString())
+        return StoredUserCheck::Changed;
+    for (int r = kRootRow; r < g.Rows(); ++r)
+        for (int i = 0; i < 5; ++i)
+            if ((stored.CellChecked(r, int(at) + i) == vb::flexChecked) != (g.CellChecked(r, int(col) + i) == vb::flexChecked))
+                return StoredUserCheck::Changed;
+    return StoredUserCheck::Same;
+}
+
 void HideUserHeaderRows(bool hide) {
     vb::FlexGrid& g = PermissionGrid();
     for (int r = 1; r <= 3 && r < g.Rows(); ++r) g.SetRowHidden(r, hide);

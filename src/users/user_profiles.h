@@ -127,6 +127,12 @@ QList<long> UserFirstColumns();
 // holds a user of this name, letter case aside. A file that cannot be read counts as holding
 // it: the store in memory decides then.
 bool UserInStoredProfiles(const QString& name);
+// The user `name` of the store file as it is now, against the block at `col` of the store in
+// memory (what the windows show): Gone when the file holds no such user; Changed when its
+// rights differ, or it is another user of that name (deleted and added again: another
+// password entry). A file that cannot be read counts as Same.
+enum class StoredUserCheck { Same, Gone, Changed };
+StoredUserCheck CheckStoredUser(const QString& name, long col);
 // Prepares five new columns for a new user (a copy of the first user's boxes); EditUserCol is
 // the new block.
 void AddNewUserColumns();

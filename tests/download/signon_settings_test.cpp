@@ -155,7 +155,7 @@ TEST_F(SettingsTest, DatesAreSharedByEveryAccount) {
     Load("A1");
     form.DateFrom = "Jan  1 24";
     form.DateTo = "";
-    SaveSignonDates(form);
+    SaveSignonDates(form, memory);
     Load("B2");
     EXPECT_EQ(form.DateFrom, "Jan  1 24");
     EXPECT_EQ(form.DateTo, "");
@@ -208,7 +208,7 @@ TEST_F(SettingsTest, SettingsLiveInTheOptionsFileOfTheProgramFolder) {
     form.AcctNumbers = "111\r\n0222";
     form.DateFrom = "010124";
     Save();
-    SaveSignonDates(form);
+    SaveSignonDates(form, memory);
     const QString options = program + "/Demo.mvo";
     EXPECT_EQ(OptionsFilePath(), options);
     EXPECT_FALSE(QFile::exists(windows + "/Demo.mvo"));

@@ -383,7 +383,8 @@ TEST_F(OptionsFileTest, EngineHooksReachTheOptions) {
 } // namespace
 
 // Two copies of the program with the options of one brokerage account open: each saves what
-// its window changed, and an option the other copy saved meanwhile is not set back.
+// its window changed, and an option the other copy saved meanwhile is not set back; where both
+// changed one option, the other copy's value stays and one box names it.
 TEST_F(OptionsFileTest, ASaveKeepsTheOptionsAnotherCopySavedMeanwhile) {
     WriteFile("[X-1234]\r\nSetup= 1\r\nStatus=C\r\nNumberofMatchDays= 7\r\nRenameFile= 1\r\n");
     LoadTrnOptions(QStringLiteral("X-1234"));
@@ -394,11 +395,17 @@ TEST_F(OptionsFileTest, ASaveKeepsTheOptionsAnotherCopySavedMeanwhile) {
     // This copy changes the matching days too, and the memo count.
     LetNumberofMatchDays(3);
     LetNumberofMemos(2);
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(vb::vbOK);
     ASSERT_TRUE(SaveTrnOptions({}));
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_TRUE(prompter.LastBox().prompt.contains("NumberofMatchDays ([X-1234] of Demo.mvo)\r\n    stored now: 12\r\n"
+                                                   "    shown here: 7"))
+        << prompter.LastBox().prompt.toStdString();
     EXPECT_EQ(ini::ReadProfileValue("X-1234", "RenameFile", file), "0") << "the other copy's option stays";
-    EXPECT_EQ(ini::ReadProfileValue("X-1234", "NumberofMatchDays", file), "3") << "this copy's edit is written";
-    EXPECT_EQ(ini::ReadProfileValue("X-1234", "NumberofMemos", file), "2");
-    // Set back to what was read, and saved again: that is an edit too.
+    EXPECT_EQ(ini::ReadProfileValue("X-1234", "NumberofMatchDays", file), "12") << "changed by both: the other's stays";
+    EXPECT_EQ(ini::ReadProfileValue("X-1234", "NumberofMemos", file), "2") << "this copy's edit is written";
+    // Set back to what was read, and saved again: that is an edit of what the box showed.
     LetNumberofMatchDays(7);
     ASSERT_TRUE(SaveTrnOptions({}));
     EXPECT_EQ(ini::ReadProfileValue("X-1234", "NumberofMatchDays", file), "7");

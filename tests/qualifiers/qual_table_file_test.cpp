@@ -146,3 +146,36 @@ TEST(QualTableFile, EditsAreCarriedOntoTheFileAnotherCopySavedTableByTable) {
         if (c.conflicts.isEmpty()) EXPECT_EQ(QualTableText(merged), QualTableText(c.merged));
     }
 }
+
+// A file may hold table names that differ only in letter case (an older version or a hand
+// wrote them): each is its own table, and a merge keeps every one that neither side touched.
+// A table added here whose name another copy stored in another case is refused.
+TEST(QualTableFile, AMergeKeepsTablesWhoseNamesDifferOnlyInCase) {
+    const QualTableRows read = {{"Banks", "B1"}, {"Funds", "F1"}, {"FUNDS", "F2"}};
+    const struct {
+        const char* name;
+        QualTableRows mine;
+        QualTableRows now;
+        QualTableRows merged; // empty when refused
+        QStringList caseClashes;
+    } cases[] = {
+        {"both add a table", {{"Banks", "B1"}, {"Funds", "F1"}, {"FUNDS", "F2"}, {"Mine", "M1"}},
+         {{"Banks", "B1"}, {"Funds", "F1"}, {"FUNDS", "F2"}, {"Other", "O1"}},
+         {{"Banks", "B1"}, {"Funds", "F1"}, {"FUNDS", "F2"}, {"Mine", "M1"}, {"Other", "O1"}}, {}},
+        {"I change one of the pair", {{"Banks", "B1"}, {"Funds", "F1", "F3"}, {"FUNDS", "F2"}},
+         {{"Banks", "B1"}, {"Funds", "F1"}, {"FUNDS", "F2"}, {"Other", "O1"}},
+         {{"Banks", "B1", ""}, {"Funds", "F1", "F3"}, {"FUNDS", "F2", ""}, {"Other", "O1", ""}}, {}},
+        {"they delete one of the pair", {{"Banks", "B1", "B2"}, {"Funds", "F1"}, {"FUNDS", "F2"}},
+         {{"Banks", "B1"}, {"FUNDS", "F2"}}, {{"Banks", "B1", "B2"}, {"FUNDS", "F2", ""}}, {}},
+        {"I add a name they stored in another case", {{"Banks", "B1"}, {"Funds", "F1"}, {"FUNDS", "F2"}, {"CASH"}},
+         {{"Banks", "B1"}, {"Cash", "C1"}, {"Funds", "F1"}, {"FUNDS", "F2"}}, {}, {"CASH (the file holds Cash)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList conflicts, caseClashes;
+        const QualTableRows merged = MergeQualTableEdits(read, c.mine, c.now, &conflicts, &caseClashes);
+        EXPECT_TRUE(conflicts.isEmpty()) << conflicts.join(", ").toStdString();
+        EXPECT_EQ(caseClashes, c.caseClashes);
+        EXPECT_EQ(QualTableText(merged), QualTableText(c.caseClashes.isEmpty() ? ParseQualTableText(QualTableText(c.merged)) : c.now));
+    }
+}

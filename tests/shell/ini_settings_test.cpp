@@ -1,3 +1,5 @@
+#include "platform/ini/profile.h"
+#include "platform/msgbox/msgbox.h"
 #include "shell/folders.h"
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
@@ -22,6 +24,7 @@ protected:
         qputenv("MARAVEL_WINDOWS_DIR", windows.path().toUtf8());
         qputenv("MARAVEL_PROGRAM_DIR", program.path().toUtf8());
         ResetProgramGlobals();
+        ResetShownSettings();
         // The suite wrote its file in lower case: it is still QMWIN.INI.
         Put(windows.filePath("qmwin.ini"), "; written by the suite\r\n"
                                            "[Quenmark]\r\n"
@@ -295,3 +298,90 @@ TEST_F(IniSettingsTest, ClearIniSectionRemovesTheSectionAndReportsAFailureOnce) 
 }
 
 } // namespace
+
+// A window showed Top=1200 and writes Top at its close; meanwhile another copy of the program
+// may have stored its own value (written here past this program, as another process does).
+// Only a value this window's user changed is written, and never over the other copy's: that
+// one stays and a box names the key, stored now and shown.
+TEST_F(IniSettingsTest, AWindowsCloseWritesOnlyWhatItsUserChanged) {
+    struct Case {
+        const char* name;
+        const char* theirs; // nullptr: the other copy wrote nothing
+        const char* mine;
+        const char* stored;
+        bool box;
+    };
+    const Case cases[] = {
+        {"nobody changed it", nullptr, "1200", "1200", false},
+        {"I changed it", nullptr, "900", "900", false},
+        {"the other changed it, I did not", "1500", "1200", "1500", false},
+        {"both changed it", "1500", "900", "1500", true},
+        {"both changed it alike", "900", "900", "900", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        testsupport::ScopedPrompter prompter;
+        ASSERT_EQ(ReadQMWinIni("frmMVTrn", "Top"), "1200");
+        if (c.theirs) ASSERT_TRUE(ini::WritePrivateProfileString("frmMVTrn", QString("Top"), QString(c.theirs), QmWin()));
+        const QByteArray before = Bytes(QmWin());
+        if (c.box) prompter.Answer(vb::vbOK);
+        EXPECT_EQ(WriteQMWinIni("frmMVTrn", "Top", c.mine), 1);
+        EXPECT_EQ(ini::ReadProfileValue("frmMVTrn", "Top", QmWin()).value_or("<none>"), c.stored);
+        ASSERT_EQ(prompter.Boxes().size(), c.box ? 1u : 0u);
+        if (c.box) {
+            EXPECT_TRUE(prompter.LastBox().prompt.contains("Top ([frmMVTrn] of qmwin.ini)\r\n    stored now: 1500\r\n"
+                                                           "    shown here: 1200"))
+                << prompter.LastBox().prompt.toStdString();
+        }
+        if (QString(c.stored) == (c.theirs ? c.theirs : "1200"))
+            EXPECT_EQ(Bytes(QmWin()), before) << "written although nothing of mine was to be written";
+    }
+}
+
+// Every key another copy changed while a window was open is told in one box at its close;
+// the keys only this window changed are written.
+TEST_F(IniSettingsTest, OneBoxTellsEveryKeyKeptAtOneClose) {
+    testsupport::ScopedPrompter prompter;
+    ASSERT_EQ(ReadQMWinIni("frmMVTrn", "Top"), "1200");
+    ASSERT_EQ(ReadQMWinIni("frmMVTrn", "Word"), "abc");
+    ASSERT_EQ(ReadQMWinIni("frmMVTrn", "Zero"), "0");
+    for (const char* key : {"Top", "Word"})
+        ASSERT_TRUE(ini::WritePrivateProfileString("frmMVTrn", QString(key), QString("theirs"), QmWin()));
+    prompter.Answer(vb::vbOK);
+    {
+        const SettingsBoxScope close;
+        WriteQMWinIni("frmMVTrn", "Top", "1");
+        WriteQMWinIni("frmMVTrn", "Word", "mine");
+        WriteQMWinIni("frmMVTrn", "Zero", "1");
+        EXPECT_TRUE(prompter.Boxes().empty()) << "told before the close ended";
+    }
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_TRUE(prompter.LastBox().prompt.contains("Top (") && prompter.LastBox().prompt.contains("Word ("));
+    EXPECT_EQ(ReadQMWinIni("frmMVTrn", "Top"), "theirs");
+    EXPECT_EQ(ReadQMWinIni("frmMVTrn", "Word"), "theirs");
+    EXPECT_EQ(ReadQMWinIni("frmMVTrn", "Zero"), "1");
+}
+
+// A key that only grows keeps the later of what is stored and what is written.
+TEST_F(IniSettingsTest, AKeyThatOnlyGrowsKeepsTheLaterValue) {
+    const auto later = [](const QString& a, const QString& b) {
+        bool okA = false, okB = false;
+        const int x = a.toInt(&okA), y = b.toInt(&okB);
+        return okA && (!okB || x > y);
+    };
+    struct Case {
+        const char* stored; // nullptr: no key
+        const char* written;
+        const char* kept;
+    };
+    const Case cases[] = {{"17", "14", "17"}, {"17", "20", "20"}, {nullptr, "14", "14"}, {"soon", "14", "14"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored ? c.stored : "none") + " then " + c.written);
+        const QString file = program.filePath("grow.ini");
+        QFile::remove(file);
+        if (c.stored) ASSERT_TRUE(ini::WritePrivateProfileString("S", QString("K"), QString(c.stored), file));
+        EXPECT_NE(WriteLaterSetting(file, "S", "K", c.written, later), SettingWrite::Failed);
+        EXPECT_EQ(ini::ReadProfileValue("S", "K", file).value_or("<none>"), c.kept);
+    }
+}

@@ -285,8 +285,9 @@ void frmOFXComm::done(int result) {
 
 void frmOFXComm::Unload() {
     m_unloaded = true;
+    const SettingsBoxScope box; // one box for every key another copy changed meanwhile
     SaveFormPosition(kSection, this);
-    SaveSignonDates(FormFromBoxes());
+    SaveSignonDates(FormFromBoxes(), m_memory);
     SetOFXProgressSink(nullptr);
     m_activated = false;
 }

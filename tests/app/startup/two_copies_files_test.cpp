@@ -1,14 +1,19 @@
 // Two copies of the program on one program folder, sharing the files it keeps there: the
-// user-profile store and the qualifier-table file. One copy runs in this process, driven
+// user-profile store, the qualifier-table file, the options file (sign-on keys, the last
+// posted date) and the window settings. One copy runs in this process, driven
 // through its windows; the other is this test program run again as a child process (the
 // disabled case at the end) taking the same steps from its standard input. Neither copy's
 // save may undo what the other saved.
+#include "download/signon_settings.h"
+#include "options/trn_options.h"
 #include "platform/grid/flex_grid.h"
+#include "platform/ini/profile.h"
 #include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
 #include "qualifiers/qual_table_file.h"
 #include "qualifiers/windows/frmEditQualTable.h"
 #include "shell/globals.h"
+#include "shell/ini_settings.h"
 #include "support/hands.h"
 #include "support/step_copy.h"
 #include "ui/toolkit/dialog_driver.h"
@@ -20,6 +25,7 @@
 #include "users/user_profiles.h"
 
 #include <QCheckBox>
+#include <QDate>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -72,12 +78,27 @@ private:
     vb::Prompter* previous_ = nullptr;
 };
 
+// Copy Permissions from the user editor, picking `source` in its list.
+void CopyPermissionsFrom(frmEditUser& e, const QString& source) {
+    dialogtest::Driver<frmCopyPermissions> copy;
+    copy.Then([&](frmCopyPermissions* d) {
+        int row = -1;
+        for (int r = 1; r < d->list->Rows(); ++r)
+            if (d->list->TextMatrix(r, 1) == source) row = r;
+        ASSERT_GT(row, 0) << source.toStdString() << " is not offered";
+        hands::ClickCell(d->flexCopyPermissions, row - 1, 0);
+        hands::ClickWidget(d->cmdCopyPermissions[1]);
+    });
+    hands::ClickWidget(e.cmdEditUser[1]);
+}
+
 // One copy of the program on the folder, as its user works: signs on, opens Manage User
 // Profiles for one change at a time, and keeps the qualifier-table editor open across steps.
 class FilesUser {
 public:
     FilesUser() {
         EntityName = QStringLiteral("ACME");
+        OptionsFileName = QStringLiteral("ACME.mvo");
         // No books here: the Add dialog's list of qualifiers in use is empty.
         ResetAddQualList();
         SetQualifierListLoader([](QualifierList&) {});
@@ -101,6 +122,15 @@ public:
 
     FilesUserPrompter prompter;
     std::unique_ptr<frmEditQualTable> editor;
+    // The Signon window, open across steps: what it loaded and what its user typed.
+    struct SignonWindow {
+        QString acct;
+        SignonForm form;
+        SignonMemory memory;
+    };
+    std::unique_ptr<SignonWindow> signon;
+    // A window with view settings, open across steps: the keys it shows.
+    std::map<QString, QString> view;
 
 private:
     static int Failures() {
@@ -141,6 +171,9 @@ private:
         });
         hands::ClickWidget(w->cmdManageUser[button]);
     }
+
+    void RunSignon(const QString& word, const QString& name, const QString& text);
+    void RunView(const QString& word, const QString& name, const QString& text);
 
     void Run(const QString& step) {
         const QString word = step.section(' ', 0, 0), name = step.section(' ', 1, 1), text = step.section(' ', 2);
@@ -205,11 +238,57 @@ private:
             hands::ClickWidget(editor->cmdEditQualTable[12]);
         } else if (word == "qual-close") {
             CloseEditor();
+        } else if (word.startsWith("signon-") || word == "posted") {
+            RunSignon(word, name, text);
+        } else if (word.startsWith("view-")) {
+            RunView(word, name, text);
+        } else if (word == "rights") {
+            // Copy Permissions in the user editor: `name` takes the rights of `text`, then OK.
+            InManageWindow([&](frmManageUser* w) {
+                ASSERT_TRUE(SelectUser(w, name)) << name.toStdString() << " is not listed";
+                EditSelected(w, 2, [&](frmEditUser& e) { CopyPermissionsFrom(e, text); });
+            });
         } else {
             ADD_FAILURE() << "unknown step " << step.toStdString();
         }
     }
 };
+
+void FilesUser::RunSignon(const QString& word, const QString& name, const QString& text) {
+    if (word == "posted") {
+        SavePostedDate(name, text);
+    } else if (word == "signon-open") {
+        signon = std::make_unique<SignonWindow>();
+        signon->acct = name;
+        LoadSignonSettings(signon->form, signon->memory, QString(), name);
+    } else if (!signon) {
+        ADD_FAILURE() << "no Signon window open";
+    } else if (word == "signon-ids") {
+        signon->form.AcctNumbers = name.split(',').join("\r\n");
+    } else if (word == "signon-dates") {
+        signon->form.DateFrom = name;
+        signon->form.DateTo = text;
+    } else if (word == "signon-ok") {
+        SaveSignonSettings(signon->form, signon->memory, QString(), signon->acct);
+    } else if (word == "signon-close") {
+        SaveSignonDates(signon->form, signon->memory);
+        signon.reset();
+    }
+}
+
+// The view settings of a window: read at its opening, every key written at its close.
+void FilesUser::RunView(const QString& word, const QString& name, const QString& text) {
+    if (word == "view-open") {
+        view.clear();
+        for (const char* key : {"Sort", "Columns"}) view[key] = ReadQMWinIni("frmWalk", key);
+    } else if (word == "view-set") {
+        view[name] = text;
+    } else if (word == "view-close") {
+        const SettingsBoxScope close;
+        for (const auto& [key, value] : view) WriteQMWinIni("frmWalk", key, value);
+        view.clear();
+    }
+}
 
 // ---- what the files hold, read as any reader of their format reads them
 
@@ -348,6 +427,30 @@ protected:
         if (!other_) other_ = std::make_unique<OtherCopy>();
         return *other_;
     }
+    // The store as the administrator made it: ADMIN, BOB (the few rights of a new user, or every
+    // right), CAROL (every right) and DAVE (few rights: `few`), each described "<name> desk";
+    // the other copy then signs on, and this copy reads the store afresh.
+    void StoreCarolAndDave(bool bobHasFewRights, QString& few) {
+        ASSERT_TRUE(EnsureUserProfilesLoaded());
+        if (bobHasFewRights) SetNewUserRights(FindUserCol("BOB"));
+        for (const char* name : {"CAROL", "DAVE"}) {
+            AddNewUserColumns();
+            const long c = EditUserCol();
+            SetUserNameofCol(PermissionGrid(), c, name);
+            SetUserPasswordofCol(PermissionGrid(), c, "pw");
+            SetUserDescriptionofCol(PermissionGrid(), c, QString(name) + " desk");
+            SetUserDisabledofCol(PermissionGrid(), c, 0);
+            if (QString(name) == "DAVE") SetNewUserRights(c);
+        }
+        ASSERT_TRUE(SaveUserProfiles());
+        few = StoredRights("DAVE");
+        ASSERT_NE(few, StoredRights("CAROL"));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("signon"));
+        UnloadUserProfiles();
+        ASSERT_TRUE(EnsureUserProfilesLoaded());
+    }
+    // One walk of two copies (below).
+    void WalkOnce(quint32 seed, int steps);
     void MeDoes(const QString& step) {
         const QString answer = Me().Do(step);
         ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString();
@@ -355,6 +458,16 @@ protected:
     void OtherDoes(const QString& step) {
         const QString answer = Other().Do(step);
         ASSERT_TRUE(answer.startsWith("ok")) << step.toStdString() << ": " << answer.toStdString();
+    }
+
+    // The options file as a reader of its format finds a key ("<none>" when missing).
+    QString Stored(const QString& section, const QString& key) const {
+        return ini::ReadProfileValue(section, key, dir_.filePath("ACME.mvo")).value_or("<none>");
+    }
+    void PutOptions(const QByteArray& bytes) {
+        QFile f(dir_.filePath("ACME.mvo"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
     }
 
     QTemporaryDir dir_;
@@ -536,24 +649,8 @@ TEST_F(TwoCopiesFiles, TheQualifierEditorsSaveKeepsATableAnotherCopySaved) {
 // of Copy Permissions; and the deleted user's row, when last, is not stepped onto.
 TEST_F(TwoCopiesFiles, TheUserEditorFollowsTheStoreAfterEachMergedSave) {
     // ADMIN, BOB (few rights), CAROL (every right), DAVE (few rights), as the administrator made them.
-    ASSERT_TRUE(EnsureUserProfilesLoaded());
-    SetNewUserRights(FindUserCol("BOB"));
-    for (const char* name : {"CAROL", "DAVE"}) {
-        AddNewUserColumns();
-        const long c = EditUserCol();
-        SetUserNameofCol(PermissionGrid(), c, name);
-        SetUserPasswordofCol(PermissionGrid(), c, "pw");
-        SetUserDescriptionofCol(PermissionGrid(), c, QString(name) + " desk");
-        SetUserDisabledofCol(PermissionGrid(), c, 0);
-        if (QString(name) == "DAVE") SetNewUserRights(c);
-    }
-    ASSERT_TRUE(SaveUserProfiles());
-    const QString few = StoredRights("DAVE"), all = StoredRights("CAROL");
-    ASSERT_NE(few, all);
-    ASSERT_NO_FATAL_FAILURE(OtherDoes("signon"));
-
-    UnloadUserProfiles();
-    ASSERT_TRUE(EnsureUserProfilesLoaded());
+    QString few;
+    ASSERT_NO_FATAL_FAILURE(StoreCarolAndDave(true, few));
     FilesUserPrompter prompter;
     frmManageUser window;
     const auto listed = [](const vb::FlexGrid& list) {
@@ -688,28 +785,222 @@ TEST_F(TwoCopiesFiles, ATableNameTheOtherCopySavedInAnotherCaseIsNotStoredTwice)
     EXPECT_EQ(StoredTables(), (QStringList{"Banks", "Funds"}));
 }
 
+// My Signon window is open while the other copy's changes the account ids or the date range:
+// my OK and close write only what my user changed, so the other's ids and dates stay; where we
+// both changed one key, the other's value stays and one box names it.
+TEST_F(TwoCopiesFiles, TheSignonWindowWritesOnlyWhatItsUserChanged) {
+    struct Case {
+        const char* name;
+        const char* stored;      // the options file before
+        QStringList mySteps;     // after my window opened, before the other's steps
+        QStringList otherSteps;  // a whole Signon window of the other copy
+        const char* acctids;
+        const char* dateFrom;
+        int refused;
+    };
+    const char* withList = "[]\r\nDateFrom=01/01/2026\r\nDateTo=01/31/2026\r\n[A1]\r\nAcctids=111,222\r\n";
+    const char* noList = "[]\r\nDateFrom=01/01/2026\r\nDateTo=01/31/2026\r\n";
+    const Case cases[] = {
+        {"the other adds an id", withList, {}, {"signon-ids 111,222,333", "signon-ok"}, "111,222,333", "01/01/2026", 0},
+        {"no list at my load", noList, {}, {"signon-ids 111,333", "signon-ok"}, "111,333", "01/01/2026", 0},
+        {"the other types a date range", withList, {}, {"signon-dates 03/01/2026 03/31/2026"}, "111,222",
+         "03/01/2026", 0},
+        {"I change the ids, the other the dates", withList, {"signon-ids 111,444"},
+         {"signon-dates 03/01/2026 03/31/2026"}, "111,444", "03/01/2026", 0},
+        {"we both change the ids", withList, {"signon-ids 111,444"}, {"signon-ids 111,222,333", "signon-ok"},
+         "111,222,333", "01/01/2026", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        PutOptions(c.stored);
+        ASSERT_NO_FATAL_FAILURE(MeDoes("signon-open A1"));
+        for (const QString& step : c.mySteps) ASSERT_NO_FATAL_FAILURE(MeDoes(step));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("signon-open A1"));
+        for (const QString& step : c.otherSteps) ASSERT_NO_FATAL_FAILURE(OtherDoes(step));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("signon-close"));
+        ASSERT_NO_FATAL_FAILURE(MeDoes("signon-ok"));
+        ASSERT_NO_FATAL_FAILURE(MeDoes("signon-close"));
+        EXPECT_EQ(Stored("A1", "Acctids"), c.acctids);
+        EXPECT_EQ(Stored("", "DateFrom"), c.dateFrom);
+        EXPECT_EQ(Stored("", "DateTo"), QString(c.dateFrom).replace("/01/", "/31/"));
+        EXPECT_EQ(Me().Refused(), c.refused) << Me().prompter.prompts.join("\n").toStdString();
+        if (c.refused) EXPECT_TRUE(Me().prompter.prompts.join("\n").contains("Acctids ([A1] of ACME.mvo)"));
+        other_.reset();
+        me_.reset();
+    }
+}
+
+// The other copy posts a later row than mine: my posting, from a window loaded earlier, never
+// takes the last posted date back.
+TEST_F(TwoCopiesFiles, TheLastPostedDateNeverMovesBack) {
+    struct Case {
+        const char* theirs;
+        const char* mine;
+        const char* stored;
+    };
+    const Case cases[] = {{"03/17/2026", "03/14/2026", "03/17/2026"},
+                          {"03/10/2026", "03/14/2026", "03/14/2026"},
+                          {"12/31/2025", "01/02/2026", "01/02/2026"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.theirs) + " then " + c.mine);
+        SetUp();
+        PutOptions("[A1]\r\nPostedDate=03/01/2025\r\n");
+        Me();
+        ASSERT_EQ(LoadPostedDate("A1"), "03/01/2025"); // my window's load
+        ASSERT_NO_FATAL_FAILURE(OtherDoes(QString("posted A1 ") + c.theirs));
+        ASSERT_NO_FATAL_FAILURE(MeDoes(QString("posted A1 ") + c.mine));
+        EXPECT_EQ(Stored("A1", "PostedDate"), c.stored);
+        other_.reset();
+        me_.reset();
+    }
+}
+
+// My user editor is on DAVE when the other copy changes CAROL's rights to BOB's, or deletes BOB
+// (every right) and adds a new BOB (few): Copy Permissions from the user as my window shows it is refused with a
+// box naming the user, and DAVE keeps his rights; from a user nobody changed it copies.
+TEST_F(TwoCopiesFiles, CopyPermissionsCopiesOnlyRightsTheStoreHoldsNow) {
+    struct Case {
+        const char* name;
+        QStringList otherSteps;
+        const char* source;
+        bool bobHasEveryRight; // else the few rights of a new user
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the other takes CAROL's rights down", {"rights CAROL BOB"}, "CAROL", false, true},
+        {"the other deletes BOB and adds a new BOB", {"delete BOB", "add BOB Newbie"}, "BOB", true, true},
+        {"the other changes another user", {"describe BOB Head"}, "CAROL", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        QString few;
+        ASSERT_NO_FATAL_FAILURE(StoreCarolAndDave(!c.bobHasEveryRight, few));
+        FilesUserPrompter prompter;
+        frmManageUser window;
+        for (int r = 1; r < window.userList->Rows(); ++r)
+            if (window.userList->TextMatrix(r, 1) == "DAVE") window.SetCurrentRow(r);
+        QString sourceNow;
+        frmManageUser::SetEditorRunner([&](frmEditUser& e) {
+            e.show();
+            ASSERT_EQ(e.txtEditUser[1]->text(), "DAVE");
+            for (const QString& step : c.otherSteps) ASSERT_NO_FATAL_FAILURE(OtherDoes(step));
+            sourceNow = StoredRights(c.source);
+            CopyPermissionsFrom(e, c.source);
+            hands::ClickWidget(e.cmdEditUser[3]); // OK
+        });
+        hands::ClickWidget(window.cmdManageUser[2]);
+        frmManageUser::SetEditorRunner(nullptr);
+        EXPECT_EQ(prompter.Count(kOtherSaved), c.refused ? 1 : 0) << prompter.prompts.join("\n").toStdString();
+        if (c.refused) EXPECT_TRUE(prompter.prompts.join("\n").contains(QString("user:\r\n") + c.source + "\r\n"));
+        EXPECT_EQ(StoredRights("DAVE"), c.refused ? few : sourceNow) << "DAVE's rights are not ones anybody holds";
+        other_.reset();
+        ResetUserProfiles();
+    }
+}
+
+// The file holds two tables whose names differ only in case, as earlier versions or a hand
+// wrote them; the other copy adds a table and my Save adds mine: every table stays.
+TEST_F(TwoCopiesFiles, AMergedQualifierSaveKeepsTablesWhoseNamesDifferOnlyInCase) {
+    QString path, owner;
+    GetQualTablePath(path, owner);
+    ASSERT_EQ(WriteQualTableFile(path, {{"Banks", "B1"}, {"Funds", "F1"}, {"FUNDS", "F2"}}), 0);
+    ASSERT_NO_FATAL_FAILURE(MeDoes("qual-open"));
+    ASSERT_NO_FATAL_FAILURE(MeDoes("qual-new Mine"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("qual-open"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("qual-new Other"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("qual-save"));
+    ASSERT_NO_FATAL_FAILURE(MeDoes("qual-save"));
+    EXPECT_EQ(StoredTableContents(), (QStringList{"Banks: B1", "FUNDS: F2", "Funds: F1", "Mine: ", "Other: "}));
+    EXPECT_EQ(Me().Refused(), 0);
+}
+
+// The settings a walk's copy writes, as the rules say a change is written: a value the file
+// holds, or the one the window showed, writes nothing; a stored value that differs from the
+// shown one is another copy's, and stays (told in the window's one box).
+struct SettingsModel {
+    std::map<QString, QString> stored;
+    // Applies one write of a window that showed `shown`; true when the key was kept.
+    bool Write(std::map<QString, QString>& shown, const QString& key, const QString& value) {
+        QString& now = stored[key];
+        if (value == now) {
+            shown[key] = now;
+            return false;
+        }
+        if (value == shown[key]) return false;
+        if (now != shown[key]) {
+            shown[key] = now;
+            return true;
+        }
+        now = value;
+        shown[key] = value;
+        return false;
+    }
+};
+
+QDate PostedDateOf(const QString& text) {
+    return QDate::fromString(text, "MM/dd/yyyy");
+}
+
 // Two copies take random steps on one folder: sign on, restart, add, describe, disable and
-// delete users, and open the qualifier editor, add tables, save and close it. The model
-// knows from the rules what each step leaves in the files: a users step writes its one change
-// onto the store as it is; a Save of the editor adds its new tables to the file as it is, and
-// a close without saving adds nothing. After every step each user and each table is in its
-// file exactly once, as the model says. MARAVEL_WALK_SEED=n walks with that seed.
+// delete users, copy one user's permissions to another, open the qualifier editor, add tables,
+// save and close it, open the Signon window, change its account ids and dates, OK and close
+// it, post (the last posted date), and open, change and close a window with view settings.
+// The model knows from the rules what each step leaves in the files: a users step writes its
+// one change onto the store as it is; Copy Permissions gives the rights the source holds now or
+// is refused; a Save of the editor adds its new tables to the file as it is (the tables whose
+// names differ only in case included), and a close without saving adds nothing; a settings
+// key is written only when the window's user changed it and nobody else did (else the other
+// copy's value stays and the window tells it in one box); the posted date only grows. After
+// every step each user, each user's rights, each table and each key is as the model says: no
+// key or row that a copy did not change differs from what the other stored.
+// MARAVEL_WALK_SEED=n walks with that seed; without it, two seeds that between them meet every
+// kind of overlap the model knows.
 TEST_F(TwoCopiesFiles, AWalkOfTwoCopiesKeepsEveryUserAndTableOnce) {
     const bool seeded = qEnvironmentVariableIsSet("MARAVEL_WALK_SEED");
-    const quint32 seed = seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")) : 11u;
-    const int steps = seeded ? 60 : 36;
+    const std::vector<quint32> seeds =
+        seeded ? std::vector<quint32>{quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED"))}
+               : std::vector<quint32>{1u, 7u};
+    for (const quint32 seed : seeds) {
+        if (seed != seeds.front()) {
+            other_.reset();
+            me_.reset();
+            ResetUserProfiles();
+            SetUp();
+        }
+        WalkOnce(seed, 100);
+        if (HasFailure()) return;
+    }
+}
+
+void TwoCopiesFiles::WalkOnce(quint32 seed, int steps) {
     QRandomGenerator random(seed);
     std::map<QString, StoredUser> users = {{"ADMIN", {"Administrator", false}}, {"BOB", {"Clerk", false}}};
-    std::set<QString> tables = {"Banks"};
+    std::map<QString, QString> rights = {{"ADMIN", StoredRights("ADMIN")}, {"BOB", StoredRights("BOB")}};
+    QString path, owner;
+    GetQualTablePath(path, owner);
+    ASSERT_EQ(WriteQualTableFile(path, {{"Banks", "B1", "B2"}, {"Funds", "F1"}, {"FUNDS", "F2"}}), 0);
+    std::set<QString> tables = {"Banks", "Funds", "FUNDS"};
+    PutOptions("[]\r\nDateFrom=01/01/2026\r\nDateTo=01/31/2026\r\n[A1]\r\nAcctids=111,222\r\nPostedDate=03/01/2026\r\n");
+    SettingsModel settings;
+    settings.stored = {{"Acctids", "111,222"}, {"DateFrom", "01/01/2026"}, {"DateTo", "01/31/2026"},
+                       {"PostedDate", "03/01/2026"}, {"Columns", ""}, {"Sort", ""}};
     struct CopyState {
         bool editorOpen = false;
         std::set<QString> pending; // tables added in the open editor, not saved yet
+        bool signonOpen = false;
+        std::map<QString, QString> signonShown, signonTyped;
+        bool viewOpen = false;
+        std::map<QString, QString> viewShown, viewTyped;
+        int refused = 0;
     };
     CopyState copies[2];
     int names = 0;
     const auto run = [&](int copy, const QString& step) -> QString {
         return copy == 0 ? Me().Do(step) : Other().Do(step);
     };
+    const auto refusedIn = [](const QString& answer) { return answer.section("refused ", 1).toInt(); };
     ASSERT_TRUE(run(0, "signon").startsWith("ok"));
     ASSERT_TRUE(run(1, "signon").startsWith("ok"));
     for (int step = 0; step < steps; ++step) {
@@ -719,11 +1010,19 @@ TEST_F(TwoCopiesFiles, AWalkOfTwoCopiesKeepsEveryUserAndTableOnce) {
         for (const auto& [name, user] : users)
             if (name != "ADMIN") editable << name;
         const QString someone = editable.isEmpty() ? QString() : editable[int(random.bounded(int(editable.size())))];
-        QString command;
-        switch (random.bounded(9)) {
+        QString command, copiedTo, copiedFrom;
+        // A copy with a window open works in it half the time, so both copies' windows overlap.
+        int kind = int(random.bounded(16));
+        std::vector<int> inWindows;
+        if (c.signonOpen) inWindows.insert(inWindows.end(), {11, 12, 13});
+        if (c.viewOpen) inWindows.insert(inWindows.end(), {15, 15});
+        if (c.editorOpen) inWindows.insert(inWindows.end(), {6, 7, 6, 7});
+        if (!inWindows.empty() && random.bounded(2) == 0) kind = inWindows[random.bounded(int(inWindows.size()))];
+        switch (kind) {
         case 0:
             command = random.bounded(3) == 0 ? "restart" : "signon";
-            c = {};
+            c.editorOpen = false;
+            c.pending.clear();
             break;
         case 1: {
             const QString name = QString("U%1").arg(++names);
@@ -745,6 +1044,7 @@ TEST_F(TwoCopiesFiles, AWalkOfTwoCopiesKeepsEveryUserAndTableOnce) {
             if (someone.isEmpty()) continue;
             command = "delete " + someone;
             users.erase(someone);
+            rights.erase(someone);
             break;
         case 5:
             command = "qual-open";
@@ -764,21 +1064,113 @@ TEST_F(TwoCopiesFiles, AWalkOfTwoCopiesKeepsEveryUserAndTableOnce) {
             tables.insert(c.pending.begin(), c.pending.end());
             c.pending.clear();
             break;
-        default:
+        case 8:
             if (!c.editorOpen) continue;
             command = "qual-close";
-            c = {};
+            c.editorOpen = false;
+            c.pending.clear();
+            break;
+        case 9: {
+            // Copy Permissions: the rights the source holds now, or refused.
+            if (editable.size() < 2) continue;
+            copiedTo = someone;
+            do copiedFrom = editable[int(random.bounded(int(editable.size())))];
+            while (copiedFrom == copiedTo);
+            command = "rights " + copiedTo + " " + copiedFrom;
+            break;
+        }
+        case 10:
+            command = "signon-open A1";
+            c.signonOpen = true;
+            c.signonShown = {{"Acctids", settings.stored["Acctids"]},
+                             {"DateFrom", settings.stored["DateFrom"]},
+                             {"DateTo", settings.stored["DateTo"]}};
+            c.signonTyped = c.signonShown;
+            break;
+        case 11: {
+            if (!c.signonOpen) continue;
+            if (random.bounded(2) == 0) {
+                QStringList ids = {"111"};
+                for (const char* id : {"222", "333", "444"})
+                    if (random.bounded(2) == 0) ids << id;
+                if (ids.size() < 2) ids << "555";
+                command = "signon-ids " + ids.join(',');
+                c.signonTyped["Acctids"] = ids.join(',');
+            } else {
+                const QString month = QString("%1").arg(1 + random.bounded(12), 2, 10, QChar('0'));
+                command = "signon-dates " + month + "/01/2026 " + month + "/28/2026";
+                c.signonTyped["DateFrom"] = month + "/01/2026";
+                c.signonTyped["DateTo"] = month + "/28/2026";
+            }
+            break;
+        }
+        case 12:
+            if (!c.signonOpen) continue;
+            command = "signon-ok";
+            if (settings.Write(c.signonShown, "Acctids", c.signonTyped["Acctids"])) ++c.refused;
+            break;
+        case 13: {
+            if (!c.signonOpen) continue;
+            command = "signon-close";
+            const bool from = settings.Write(c.signonShown, "DateFrom", c.signonTyped["DateFrom"]);
+            const bool to = settings.Write(c.signonShown, "DateTo", c.signonTyped["DateTo"]);
+            if (from || to) ++c.refused;
+            c.signonOpen = false;
+            break;
+        }
+        case 14: {
+            const QDate date = QDate(2026, 1, 1).addDays(random.bounded(120));
+            command = "posted A1 " + date.toString("MM/dd/yyyy");
+            if (date > PostedDateOf(settings.stored["PostedDate"])) settings.stored["PostedDate"] = date.toString("MM/dd/yyyy");
+            break;
+        }
+        default:
+            if (!c.viewOpen) {
+                command = "view-open";
+                c.viewOpen = true;
+                c.viewShown = {{"Columns", settings.stored["Columns"]}, {"Sort", settings.stored["Sort"]}};
+                c.viewTyped = c.viewShown;
+            } else if (random.bounded(2) == 0) {
+                const QString key = random.bounded(2) == 0 ? "Sort" : "Columns";
+                const QString value = "v" + QString::number(random.bounded(4));
+                command = "view-set " + key + " " + value;
+                c.viewTyped[key] = value;
+            } else {
+                command = "view-close";
+                bool kept = false;
+                for (const auto& [key, value] : c.viewTyped) kept = settings.Write(c.viewShown, key, value) || kept;
+                if (kept) ++c.refused;
+                c.viewOpen = false;
+            }
             break;
         }
         const QString answer = run(copy, command);
         EXPECT_TRUE(answer.startsWith("ok")) << answer.toStdString();
-        EXPECT_TRUE(answer.endsWith("refused 0")) << "nothing here changes what the other changed: " << answer.toStdString();
+        if (!copiedTo.isEmpty()) {
+            // Refused (the source changed since this copy read it), or the source's rights as stored.
+            const int refusedNow = refusedIn(answer);
+            EXPECT_LE(refusedNow - c.refused, 1) << answer.toStdString();
+            if (refusedNow == c.refused) rights[copiedTo] = rights[copiedFrom];
+            c.refused = refusedNow;
+        }
+        if (command.startsWith("add ")) rights[command.section(' ', 1, 1)] = StoredRights(command.section(' ', 1, 1));
+        EXPECT_EQ(refusedIn(answer), c.refused) << "boxes telling of the other's save: " << answer.toStdString();
         QStringList twice;
         EXPECT_EQ(Shown(StoredUsers(&twice)), Shown(users));
         EXPECT_TRUE(twice.isEmpty()) << twice.join(", ").toStdString() << " stored twice";
+        for (const auto& [name, held] : rights) EXPECT_EQ(StoredRights(name), held) << name.toStdString() << "'s rights";
         const QStringList stored = StoredTables();
         EXPECT_EQ(QSet<QString>(stored.begin(), stored.end()).size(), stored.size()) << "a table stored twice";
         EXPECT_EQ(std::set<QString>(stored.begin(), stored.end()), tables);
+        const QStringList contents = StoredTableContents();
+        EXPECT_TRUE(contents.contains("Funds: F1") && contents.contains("FUNDS: F2")) << contents.join("; ").toStdString();
+        EXPECT_EQ(Stored("A1", "Acctids"), settings.stored["Acctids"]);
+        EXPECT_EQ(Stored("", "DateFrom"), settings.stored["DateFrom"]);
+        EXPECT_EQ(Stored("", "DateTo"), settings.stored["DateTo"]);
+        EXPECT_EQ(Stored("A1", "PostedDate"), settings.stored["PostedDate"]);
+        for (const char* key : {"Columns", "Sort"})
+            EXPECT_EQ(ini::ReadProfileValue("frmWalk", key, dir_.filePath("QMWIN.INI")).value_or(""), settings.stored[key])
+                << key;
         if (HasFailure()) {
             ADD_FAILURE() << "the walk failed at seed " << seed << ", step " << step << " (copy " << copy << ": "
                           << command.toStdString() << ")\n"

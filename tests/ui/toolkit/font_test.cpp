@@ -166,7 +166,9 @@ TEST_F(Font, ReadFontSettingsTakesLeadingNumbersAndDefaults) {
     EXPECT_EQ(RGBValueFromColor(QColor(0, 0, 255)), 16711680);
 }
 
-TEST_F(Font, StoredValuesAreShownAndOKRewritesEveryKey) {
+// OK writes what differs from what the window showed: the name as the list spells it; the
+// numbers it read are left as stored.
+TEST_F(Font, StoredValuesAreShownAndOKWritesOnlyWhatChanged) {
     WriteIni("[Maravel]\r\nFontName=times\r\nFontBold=1\r\nFontItalic=1\r\nFontSize=14\r\n"
              "FontForecolor=255\r\nFontBackcolor=65280\r\n");
     const bool ok = RunDialog("Maravel", [](frmFont* w) {
@@ -182,8 +184,8 @@ TEST_F(Font, StoredValuesAreShownAndOKRewritesEveryKey) {
         QTest::mouseClick(w->cmdFont[1], Qt::LeftButton);
     });
     EXPECT_TRUE(ok);
-    EXPECT_EQ(Keys("Maravel"), QStringList({"FontName=Times", "FontBold=1", "FontItalic=1", "FontSize= 14",
-                                            "FontForecolor= 255", "FontBackcolor= 65280"}));
+    EXPECT_EQ(Keys("Maravel"), QStringList({"FontName=Times", "FontBold=1", "FontItalic=1", "FontSize=14",
+                                            "FontForecolor=255", "FontBackcolor=65280"}));
 }
 
 TEST_F(Font, OptionsOffWriteSixKeysAndLeaveTheOthers) {
