@@ -183,7 +183,7 @@ public:
     // was taken (the file's data version, which moves with every other connection's commit, with
     // this connection's own count of changed rows and its session); a reader that kept it knows
     // at once that what it read still stands. Empty on a server, which keeps no such mark.
-    // SQLite sessions also offer the range_digest aggregate (see connection.cpp).
+    // SQLite sessions also offer the range_digest aggregate (see page_digests.cpp).
     QString ChangeMark();
 
     // SQLite: a 64-bit digest per range of `width` numbers (range r holds r * width to
