@@ -3,6 +3,7 @@
 // "Data Source=", MariaDB/MySQL over TCP for "Server=". Every failure throws db::DbError.
 #include "platform/db/connect_string.h"
 #include "platform/db/db_error.h"
+#include "platform/db/page_digests.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -286,22 +287,8 @@ private:
         qint64 end = 0;
     };
     std::unordered_map<QString, PageMemoLog> pageMemoLog_;
-    // What TablePageDigests last read of the file's write-ahead log, up to its last whole commit:
-    // the log's salts (a restarted log has others), where that commit ended and the checksums
-    // there, and each page's newest frame. Committed frames stay as they are until the log is
-    // restarted, so the next reading goes on from there.
-    struct LogRead {
-        QString path;
-        int pageSize = 0;
-        quint32 salt1 = 0, salt2 = 0, sum0 = 0, sum1 = 0;
-        qint64 end = 0; // 0: nothing read
-        qint64 pageCount = 0;
-        std::unordered_map<qint64, qint64> frames; // page number -> offset of its bytes in the log
-    };
-    LogRead logRead_;
-    // Reads the log's frames written since logRead_'s reading (all of them when it was restarted);
-    // false when the log cannot be read.
-    bool ReadLog(QFile& log, int pageSize);
+    // The committed frames of the file's write-ahead log as TablePageDigests last read them.
+    LogFrames logFrames_;
     QString database_;
     Engine engine_ = Engine::Auto;
     bool inTransaction_ = false;

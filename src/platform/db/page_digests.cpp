@@ -213,27 +213,84 @@ qint64 LiteValueLength(qint64 type) {
 
 } // namespace
 
-bool Connection::ReadLog(QFile& log, int pageSize) {
-    // A log's frames count only while their salts are the log's and the checksums, chained from
-    // the log's header through every frame before, hold, and only up to the last whole commit:
-    // what a writer has not finished, or frames left from before the log was restarted, are not
-    // the books. This is how SQLite itself finds a log's frames when it opens one.
-    if (logRead_.path != log.fileName() || logRead_.pageSize != pageSize) {
-        logRead_ = LogRead{};
-        logRead_.path = log.fileName();
-        logRead_.pageSize = pageSize;
-    }
-    // A log missing, empty or not yet begun holds nothing over the file.
-    const auto fresh = [&] {
-        logRead_.end = 0, logRead_.pageCount = 0, logRead_.frames.clear();
-        return true;
+namespace {
+
+// The wal-index header as the file's readers take it: its two copies alike (a writer publishing
+// a commit writes one, then the other) and its checksum right. Fields in the machine's order.
+struct LogIndex {
+    quint32 lastFrame = 0, pages = 0, sum0 = 0, sum1 = 0;
+    unsigned char salts[8] = {};
+};
+
+enum class IndexRead { Read, Unsure };
+
+IndexRead ReadLogIndex(const QString& path, int pageSize, LogIndex& index) {
+    QFile shm(path);
+    if (!shm.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return IndexRead::Unsure;
+    const auto native = [](const unsigned char* p) {
+        quint32 v = 0;
+        std::memcpy(&v, p, 4);
+        return v;
     };
-    if (!log.exists()) return fresh();
-    if (!log.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
+    // A writer publishing meanwhile leaves the copies apart for a moment.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        unsigned char head[96];
+        if (!shm.seek(0) || shm.read(reinterpret_cast<char*>(head), 96) != 96) return IndexRead::Unsure;
+        if (std::memcmp(head, head + 48, 48) != 0) continue;
+        quint32 s0 = 0, s1 = 0;
+        for (int i = 0; i < 40; i += 8) {
+            s0 += native(head + i) + s1;
+            s1 += native(head + i + 4) + s0;
+        }
+        const quint16 size = quint16(head[14] | head[15] << 8);
+        const int indexPageSize = size == 1 ? 65536 : size;
+        if (native(head) != 3007000 || head[12] != 1 || s0 != native(head + 40) || s1 != native(head + 44) ||
+            indexPageSize != pageSize)
+            return IndexRead::Unsure;
+        index.lastFrame = native(head + 16);
+        index.pages = native(head + 20);
+        index.sum0 = native(head + 24);
+        index.sum1 = native(head + 28);
+        std::memcpy(index.salts, head + 32, 8);
+        return IndexRead::Read;
+    }
+    return IndexRead::Unsure;
+}
+
+} // namespace
+
+bool LogFrames::Read(QFile& log, int pageSize) {
+    if (path_ != log.fileName() || pageSize_ != pageSize) {
+        Forget();
+        path_ = log.fileName();
+        pageSize_ = pageSize;
+    }
+    const auto unsure = [this] {
+        const QString path = path_;
+        const int size = pageSize_;
+        Forget();
+        path_ = path, pageSize_ = size;
+        return false;
+    };
+    QString indexPath = path_;
+    indexPath.chop(4);
+    LogIndex index;
+    if (!path_.endsWith(QLatin1String("-wal")) ||
+        ReadLogIndex(indexPath + QStringLiteral("-shm"), pageSize, index) != IndexRead::Read)
+        return unsure();
+    // No frame published: the file's own pages are the books (the log may be about to begin again).
+    if (index.lastFrame == 0) {
+        frames_.clear();
+        end_ = pageCount_ = 0;
+        return true;
+    }
+    if (!log.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return unsure();
     unsigned char head[32];
-    if (log.read(reinterpret_cast<char*>(head), 32) != 32) return fresh();
+    if (log.read(reinterpret_cast<char*>(head), 32) != 32) return unsure();
     const quint32 magic = LiteU32(head);
-    if ((magic != 0x377f0682 && magic != 0x377f0683) || qint64(LiteU32(head + 8)) != pageSize) return fresh();
+    if ((magic != 0x377f0682 && magic != 0x377f0683) || qint64(LiteU32(head + 8)) != pageSize ||
+        std::memcmp(head + 16, index.salts, 8) != 0)
+        return unsure();
     const bool bigEndian = magic & 1;
     const auto word = [bigEndian](const unsigned char* w) {
         return bigEndian ? LiteU32(w) : (quint32(w[3]) << 24 | quint32(w[2]) << 16 | quint32(w[1]) << 8 | w[0]);
@@ -245,39 +302,41 @@ bool Connection::ReadLog(QFile& log, int pageSize) {
         }
     };
     const quint32 salt1 = LiteU32(head + 16), salt2 = LiteU32(head + 20);
-    if (logRead_.end == 0 || logRead_.salt1 != salt1 || logRead_.salt2 != salt2) {
+    const qint64 frameSize = 24 + qint64(pageSize);
+    const qint64 last = 32 + qint64(index.lastFrame) * frameSize;
+    // The frames from `from` (checksums s0, s1 there) to the index's last, each with the log's
+    // salts and chaining from the one before, the last a commit with the index's checksums.
+    std::vector<unsigned char> frame(static_cast<size_t>(frameSize));
+    std::vector<std::pair<qint64, qint64>> read;
+    const auto chain = [&](qint64 from, quint32 s0, quint32 s1) {
+        read.clear();
+        if (!log.seek(from)) return false;
+        for (qint64 at = from; at < last; at += frameSize) {
+            if (log.read(reinterpret_cast<char*>(frame.data()), frameSize) != frameSize) return false;
+            const unsigned char* f = frame.data();
+            if (LiteU32(f + 8) != salt1 || LiteU32(f + 12) != salt2) return false;
+            checksum(f, 8, s0, s1);
+            checksum(f + 24, pageSize, s0, s1);
+            if (s0 != LiteU32(f + 16) || s1 != LiteU32(f + 20) || LiteU32(f) < 1) return false;
+            read.push_back({LiteU32(f), at + 24});
+            if (at + frameSize == last && LiteU32(f + 4) != index.pages) return false;
+        }
+        return s0 == index.sum0 && s1 == index.sum1;
+    };
+    // On from the last reading while the log is the same one and has not gone back behind it.
+    bool onward = end_ >= 32 && salt1_ == salt1 && salt2_ == salt2 && end_ <= last && chain(end_, sum0_, sum1_);
+    if (!onward) {
         quint32 s0 = 0, s1 = 0;
         checksum(head, 24, s0, s1);
-        if (s0 != LiteU32(head + 24) || s1 != LiteU32(head + 28)) return fresh();
-        fresh();
-        logRead_.salt1 = salt1, logRead_.salt2 = salt2, logRead_.sum0 = s0, logRead_.sum1 = s1;
-        logRead_.end = 32;
+        if (s0 != LiteU32(head + 24) || s1 != LiteU32(head + 28) || !chain(32, s0, s1)) return unsure();
+        frames_.clear();
     }
-    // From the last whole commit read before: frames up to it are never written again while the
-    // log keeps its salts.
-    quint32 s0 = logRead_.sum0, s1 = logRead_.sum1;
-    std::vector<std::pair<qint64, qint64>> pending;
-    std::vector<unsigned char> frame(size_t(24 + pageSize));
-    if (!log.seek(logRead_.end)) return false;
-    for (qint64 at = logRead_.end;; at += 24 + pageSize) {
-        if (log.read(reinterpret_cast<char*>(frame.data()), 24 + pageSize) != 24 + pageSize) break;
-        const unsigned char* f = frame.data();
-        if (LiteU32(f + 8) != salt1 || LiteU32(f + 12) != salt2) break;
-        checksum(f, 8, s0, s1);
-        checksum(f + 24, pageSize, s0, s1);
-        if (s0 != LiteU32(f + 16) || s1 != LiteU32(f + 20)) break;
-        const qint64 no = LiteU32(f);
-        if (no < 1) break;
-        pending.push_back({no, at + 24});
-        if (const quint32 commitSize = LiteU32(f + 4); commitSize != 0) {
-            for (const auto& [page, offset] : pending)
-                logRead_.frames[page] = offset;
-            pending.clear();
-            logRead_.pageCount = commitSize;
-            logRead_.end = at + 24 + pageSize;
-            logRead_.sum0 = s0, logRead_.sum1 = s1;
-        }
-    }
+    for (const auto& [page, offset] : read)
+        frames_[page] = offset;
+    salt1_ = salt1, salt2_ = salt2;
+    sum0_ = index.sum0, sum1_ = index.sum1;
+    end_ = last;
+    pageCount_ = index.pages;
     return true;
 }
 
@@ -373,18 +432,18 @@ std::optional<std::vector<std::pair<qint64, quint64>>> Connection::TablePageDige
     // Only a file in WAL mode (its header's read and write versions 2) reads a log at all.
     QFile log(QString::fromUtf8(fileName) + QStringLiteral("-wal"));
     if (head[18] == 2) {
-        if (!ReadLog(log, pageSize)) return std::nullopt;
+        if (!logFrames_.Read(log, pageSize)) return std::nullopt;
     } else {
-        logRead_ = LogRead{};
+        logFrames_.Forget();
     }
     // A commit the log holds beyond the read lock's may have grown the file.
-    const qint64 pages = std::max(filePages, logRead_.pageCount);
+    const qint64 pages = std::max(filePages, logFrames_.PageCount());
     if (root < 2 || root > pages) return std::nullopt;
 
     std::vector<unsigned char> page(static_cast<size_t>(pageSize)), spill(static_cast<size_t>(pageSize));
     const auto read = [&](qint64 no, std::vector<unsigned char>& into) {
         if (no < 1 || no > pages) return false;
-        if (const auto f = logRead_.frames.find(no); f != logRead_.frames.end())
+        if (const auto f = logFrames_.Frames().find(no); f != logFrames_.Frames().end())
             return log.seek(f->second) && log.read(reinterpret_cast<char*>(into.data()), pageSize) == pageSize;
         return file->pMethods->xRead(file, into.data(), pageSize, (no - 1) * qint64(pageSize)) == SQLITE_OK;
     };
@@ -393,12 +452,12 @@ std::optional<std::vector<std::pair<qint64, quint64>>> Connection::TablePageDige
     // write of the books since then is in the log's frames after that reading's end (copying
     // frames into the file changes no page's bytes as a reader sees them; a restarted log has
     // other salts, and then every page is read).
-    const bool sameLog = head[18] == 2 && walked.end >= 32 && logRead_.end >= walked.end &&
-                         walked.salt1 == logRead_.salt1 && walked.salt2 == logRead_.salt2;
+    const bool sameLog = head[18] == 2 && walked.end >= 32 && logFrames_.End() >= walked.end &&
+                         walked.salt1 == logFrames_.Salt1() && walked.salt2 == logFrames_.Salt2();
     const auto untouched = [&](qint64 no) {
         if (!sameLog) return false;
-        const auto f = logRead_.frames.find(no);
-        return f == logRead_.frames.end() || f->second < walked.end;
+        const auto f = logFrames_.Frames().find(no);
+        return f == logFrames_.Frames().end() || f->second < walked.end;
     };
     // The leaves of this reading: the memo keeps only these, so it always describes one reading.
     std::unordered_map<qint64, PageMemo> reached;
@@ -501,7 +560,7 @@ std::optional<std::vector<std::pair<qint64, quint64>>> Connection::TablePageDige
         if (!spilled) reached[no] = PageMemo{hash, std::move(ranges)};
     }
     memo.swap(reached);
-    if (head[18] == 2) pageMemoLog_[memoKey] = PageMemoLog{logRead_.salt1, logRead_.salt2, logRead_.end};
+    if (head[18] == 2) pageMemoLog_[memoKey] = PageMemoLog{logFrames_.Salt1(), logFrames_.Salt2(), logFrames_.End()};
     std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::pair<qint64, quint64>> digests;
     for (const auto& [range, hash] : parts) {
