@@ -459,6 +459,59 @@ TEST_P(ExistingTrnDb, ARefreshAfterTheLogBeganAgainReadsEveryChange) {
     }
 }
 
+// On a server "nothing changed" is taken from the log position InnoDB moves at every commit.
+// Writes to an Aria or MyISAM table leave it where it was: books whose transactions or lines are
+// kept in such a table are digested at every refresh, and a row replaced and a date changed by
+// another user are shown.
+TEST_P(ExistingTrnDb, BooksInTablesOfAnotherStorageEngineShowEveryChange) {
+    if (Engine() != db::Engine::MariaDB) GTEST_SKIP() << "a server's storage engines";
+    for (const char* t : {"Trn", "Dis"})
+        for (const char* w : {"Ins", "Upd", "Del"})
+            Exec(QString("DROP TRIGGER TransChanges%1%2").arg(t, w));
+    struct Change {
+        const char* name;
+        const char* sql;
+    };
+    const Change transactions[] = {
+        {"a transaction replaced",
+         "REPLACE INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, Trans_Date, Status, "
+         "Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, 3, 2024, 3, 100, 1001, -2, '2024-03-01', 2, 26.75, 620, 1, "
+         "0)"},
+        {"a date changed", "UPDATE Transactions SET Trans_Date = '2024-02-11' WHERE Trans_No = 5 AND Yr = 2024"},
+    };
+    const Change lines[] = {
+        {"a line replaced",
+         "REPLACE INTO Distributions (Entity_No, Dis_No, Yr, Trans_No, Line_No, Account_No, Memos, Amount, Dis_Ptr) "
+         "VALUES (1, -2, 2024, 1, 2, 0, 'another note', 0, 3)"},
+        {"a line's account changed", "UPDATE Distributions SET Account_No = 610 WHERE Trans_No = 5 AND Line_No = 2"},
+    };
+    for (const char* engine : {"Aria", "MyISAM"}) {
+        for (const char* table : {"Transactions", "Distributions"}) {
+            SCOPED_TRACE(QString("%1 kept in %2").arg(table, engine).toStdString());
+            Exec("ALTER TABLE Transactions ENGINE=InnoDB");
+            Exec("ALTER TABLE Distributions ENGINE=InnoDB");
+            Exec("DELETE FROM Transactions");
+            Exec("DELETE FROM Distributions");
+            Exec("DELETE FROM Memos");
+            Journal();
+            Exec(QString("ALTER TABLE %1 ENGINE=%2").arg(table, engine));
+            ResetTrnEngine();
+            InitTrnEngine(kJournal, 3);
+            SetExistingTrnScan(ExistingTrnTableScan);
+            ReadExistingTrnOnce();
+            ASSERT_EQ(GridNumbers(), (std::vector<long>{3, 5, 1}));
+            for (const Change& c : QString(table) == "Transactions" ? transactions : lines) {
+                SCOPED_TRACE(c.name);
+                Exec(c.sql);
+                EXPECT_TRUE(RefreshExistingTrn());
+                const auto refreshed = GridCells();
+                ReadExistingTrn(kJournal);
+                EXPECT_EQ(refreshed, GridCells());
+            }
+        }
+    }
+}
+
 namespace {
 
 QString TransChangesScript(db::Engine engine) {

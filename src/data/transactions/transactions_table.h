@@ -122,7 +122,8 @@ std::optional<TrnRangeMarks> TRNSQLRangeMarks();
 // A mark of the books that stays the same exactly while nobody changed them (empty when the
 // engine keeps none): what was read while it stood still stands, with no digest to compute.
 // SQLite: the file's data version; MariaDB: the server's log sequence number, which every
-// commit of every client moves.
+// commit of every client moves, but only where Transactions and Distributions are both InnoDB
+// tables (none otherwise).
 QString TRNSQLBooksChangeMark();
 
 // The journal's transactions of the current year, months 1 to 12, each joined to its

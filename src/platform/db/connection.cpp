@@ -411,6 +411,7 @@ QStringList Connection::PrimaryKey(const QString& table) {
 
 void Connection::Close() {
     NewEpoch();
+    sessionNo_ = epoch_;
     held_.clear();
     prefetch_.clear();
     prefetched_.reset();
@@ -498,6 +499,7 @@ void Connection::ReopenAfterLoss(const DbError& e, const QString& sql) {
 
 void Connection::ReopenSession() {
     NewEpoch();
+    sessionNo_ = epoch_;
     // Whatever the lost session had open is gone with it on the server.
     inTransaction_ = false;
     enclosing_ = false;

@@ -140,6 +140,9 @@ public:
     void SetBulkHeldWrites(bool on) { bulkHeld_ = on && bulkPossible_; }
     // Sessions reopened after a loss since the connection was opened.
     int SessionReopens() const { return reopens_; }
+    // A number of the session now open, never given to another session of any connection of the
+    // process (an Open, a reopened session): what was learnt of the books on one holds on it alone.
+    quint64 SessionNo() const { return sessionNo_; }
     // Tests cut the session at chosen moments: called with "commit" just before a COMMIT is
     // sent, and with "reopen" before a lost session is opened again (a DbError thrown there
     // leaves the session lost, as a server that does not answer yet would).
@@ -295,6 +298,7 @@ private:
     bool enclosing_ = false;
     int savepoints_ = 0;
     quint64 epoch_ = 0;
+    quint64 sessionNo_ = 0;
 };
 
 // How long a SQLite statement waits for another connection's lock before it fails as busy
