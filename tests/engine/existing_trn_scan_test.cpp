@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <vector>
 
 using namespace mv;
@@ -230,6 +231,14 @@ std::vector<QStringList> GridCells() {
         rows.push_back(cells);
     }
     return rows;
+}
+
+// Refreshes the grid; true when it then shows what a whole read shows (the grid is left read whole).
+bool RefreshedEqualsAWholeRead() {
+    RefreshExistingTrn();
+    const auto refreshed = GridCells();
+    ReadExistingTrn(kJournal);
+    return refreshed == GridCells();
 }
 
 std::vector<long> GridNumbers() {
@@ -605,6 +614,60 @@ TEST_P(ExistingTrnDb, HandEditedMarksNeverHideAChange) {
         EXPECT_EQ(refreshed, GridCells());
     }
     Exec("DROP TABLE IF EXISTS KeptChanges");
+}
+
+// The marks reset by hand again and again (a range's mark or all set to 0 or NULL, a range's row
+// deleted, the table emptied) with other users' changes between the refreshes, in a seeded
+// walk: after every refresh the grid equals a whole read. A reset that brings a mark back to
+// what the last refresh saw (0 again, NULL again, absent again) must not hide the change made
+// in between.
+TEST_P(ExistingTrnDb, MarksResetAgainAndAgainNeverHideAChange) {
+    const char* const resets[] = {
+        "UPDATE TransChanges SET Mark = 0 WHERE Range_No = %1", "UPDATE TransChanges SET Mark = NULL WHERE Range_No = %1",
+        "UPDATE TransChanges SET Mark = 0",                     "UPDATE TransChanges SET Mark = NULL",
+        "DELETE FROM TransChanges WHERE Range_No = %1",         "DELETE FROM TransChanges",
+    };
+    const char* const changes[] = {
+        "UPDATE Transactions SET Amount = Amount + 1 WHERE Trans_No = %1 AND Yr = 2024",
+        "UPDATE Transactions SET Trans_Date = '2024-02-%2' WHERE Trans_No = %1 AND Yr = 2024",
+        "UPDATE Transactions SET Status = 2 - Status WHERE Trans_No = %1 AND Yr = 2024",
+    };
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 random(seed);
+        const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+        Exec("DELETE FROM Transactions");
+        Exec("DELETE FROM Distributions");
+        Exec("DELETE FROM TransChanges");
+        std::vector<int> numbers;
+        for (int range = 0; range < 4; ++range)
+            for (int k = 0; k < 3; ++k) {
+                numbers.push_back(range * 64 + 2 + 7 * k);
+                Trn(numbers.back(), 2024, 3, kJournal, k == 0 ? -1 : 0, 4, "2024-03-05", 2, "10", 620, 0);
+            }
+        ResetTrnEngine();
+        InitTrnEngine(kJournal, 3);
+        SetExistingTrnScan(ExistingTrnTableScan);
+        ReadExistingTrnOnce();
+        int added = 0;
+        for (int step = 1; step <= 30; ++step) {
+            const int what = pick(5);
+            if (what < 2) {
+                Exec(QString(resets[pick(6)]).arg(pick(4)));
+            } else if (what < 4) {
+                if (pick(4) == 0) {
+                    const int n = pick(4) * 64 + 30 + added++;
+                    Trn(n, 2024, 3, kJournal, 0, 4, "2024-03-06", 2, "3", 620, 0);
+                    numbers.push_back(n);
+                } else {
+                    Exec(QString(changes[pick(3)]).arg(numbers[size_t(pick(int(numbers.size())))]).arg(10 + pick(18)));
+                }
+            } else if (!RefreshedEqualsAWholeRead()) {
+                ADD_FAILURE() << "seed " << seed << ": the refresh at step " << step << " differs from a whole read";
+                break;
+            }
+        }
+        EXPECT_TRUE(RefreshedEqualsAWholeRead()) << "seed " << seed << ": the last refresh";
+    }
 }
 
 // Books the suite made hold no TransChanges: the grid compares digests of the rows. The

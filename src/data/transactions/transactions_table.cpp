@@ -720,6 +720,27 @@ std::optional<TrnRangeMarks> TRNSQLRangeMarks() {
     }
 }
 
+std::vector<qint64> TRNSQLYearRanges() {
+    std::vector<qint64> ranges;
+    try {
+        CheckConnection();
+        db::Connection& c = SQLConn();
+        const QString range = c.GetEngine() == db::Engine::MariaDB ? QStringLiteral("Trans_No DIV ")
+                                                                   : QStringLiteral("Trans_No / ");
+        const QString part = QStringLiteral("SELECT DISTINCT ") + range + QString::number(kTransChangesWidth) +
+                             QStringLiteral(" AS R FROM %1 WHERE Entity_No = ? AND Yr = ?");
+        QSqlQuery q = c.Run(part.arg(QStringLiteral("Transactions")) + QStringLiteral(" UNION ") +
+                                part.arg(QStringLiteral("Distributions")) + QStringLiteral(" ORDER BY R"),
+                            {QVariant(qint32(CurEntityNo)), QVariant(qint32(CurYear)), QVariant(qint32(CurEntityNo)),
+                             QVariant(qint32(CurYear))});
+        while (q.next())
+            ranges.push_back(q.value(0).toLongLong());
+    } catch (const db::DbError&) {
+        ranges.clear();
+    }
+    return ranges;
+}
+
 namespace {
 
 // A SQLite file's digests of a table's ranges taken from its pages (see
