@@ -30,6 +30,36 @@ namespace {
 
 constexpr long kJournal = 100;
 
+// Every cell of the existing grid as stored, row by row, with the rows' hidden flags: what a
+// user sees and what matching reads.
+std::vector<QStringList> GridCells() {
+    std::vector<QStringList> rows;
+    const auto& e = ExistingGrid();
+    for (int r = 1; r <= e.DataRowCnt(); ++r) {
+        QStringList cells;
+        for (int c = 0; c <= e.MaxCols(); ++c)
+            cells << e.CellRaw(c, r);
+        cells << (e.RowHiddenAt(r) ? "hidden" : "");
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+// Refreshes the grid; true when it then shows what a whole read shows (the grid is left read whole).
+bool RefreshedEqualsAWholeRead() {
+    RefreshExistingTrn();
+    const auto refreshed = GridCells();
+    ReadExistingTrn(kJournal);
+    return refreshed == GridCells();
+}
+
+std::vector<long> GridNumbers() {
+    std::vector<long> shown;
+    for (int r = 1; r <= ExistingGrid().DataRowCnt(); ++r)
+        shown.push_back(GetExistingTransNo(r));
+    return shown;
+}
+
 class ExistingTrnDb : public testsupport::CoreDbTest {
 protected:
     void SetUp() override {
@@ -93,6 +123,52 @@ protected:
                 .arg(memo)
                 .arg(amount)
                 .arg(ptr));
+    }
+    // A seeded walk over a journal with rows in four ranges of 64 numbers: other users' changes
+    // (`write` makes them), `special` steps, and refreshes, each compared with a whole read;
+    // a seed fails at its first difference.
+    void RefreshWalk(unsigned seeds, const std::function<void(const QString& sql)>& write,
+                     const std::function<void(const std::function<int(int)>& pick)>& special) {
+        const char* const changes[] = {
+            "UPDATE Transactions SET Amount = Amount + 1 WHERE Trans_No = %1 AND Yr = 2024",
+            "UPDATE Transactions SET Trans_Date = '2024-02-%2' WHERE Trans_No = %1 AND Yr = 2024",
+            "UPDATE Transactions SET Status = 2 - Status WHERE Trans_No = %1 AND Yr = 2024",
+            ("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, Trans_Date, Status, "
+             "Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2024, 3, 100, 0, 4, '2024-03-%2', 2, 3, 620, 0, 0)"),
+        };
+        for (unsigned seed = 1; seed <= seeds; ++seed) {
+            std::mt19937 random(seed);
+            const std::function<int(int)> pick = [&](int n) { return int(random() % unsigned(n)); };
+            Exec("DELETE FROM Transactions");
+            Exec("DELETE FROM Distributions");
+            Exec("DELETE FROM TransChanges");
+            std::vector<int> numbers;
+            for (int range = 0; range < 4; ++range)
+                for (int k = 0; k < 3; ++k) {
+                    numbers.push_back(range * 64 + 2 + 7 * k);
+                    Trn(numbers.back(), 2024, 3, kJournal, k == 0 ? -1 : 0, 4, "2024-03-05", 2, "10", 620, 0);
+                }
+            ResetTrnEngine();
+            InitTrnEngine(kJournal, 3);
+            SetExistingTrnScan(ExistingTrnTableScan);
+            ReadExistingTrnOnce();
+            int added = 0;
+            bool same = true;
+            for (int step = 1; step <= 30 && same; ++step) {
+                const int what = pick(5);
+                if (what < 2) {
+                    special(pick);
+                } else if (what < 4) {
+                    const int kind = pick(4);
+                    const int n = kind == 3 ? pick(4) * 64 + 30 + added++ : numbers[size_t(pick(int(numbers.size())))];
+                    if (kind == 3) numbers.push_back(n);
+                    write(QString(changes[kind]).arg(n).arg(10 + pick(18)));
+                } else if (!(same = RefreshedEqualsAWholeRead())) {
+                    ADD_FAILURE() << "seed " << seed << ": the refresh at step " << step << " differs from a whole read";
+                }
+            }
+            if (same) EXPECT_TRUE(RefreshedEqualsAWholeRead()) << "seed " << seed << ": the last refresh";
+        }
     }
     void Journal() {
         // Multiple distribution: account line, memo line, account line.
@@ -215,40 +291,6 @@ TEST_P(ExistingTrnDb, EmptyJournalGivesAnEmptyGrid) {
     ReadExistingTrn(kJournal);
     EXPECT_EQ(ExistingGrid().DataRowCnt(), 0);
 }
-
-namespace {
-
-// Every cell of the existing grid as stored, row by row, with the rows' hidden flags: what a
-// user sees and what matching reads.
-std::vector<QStringList> GridCells() {
-    std::vector<QStringList> rows;
-    const auto& e = ExistingGrid();
-    for (int r = 1; r <= e.DataRowCnt(); ++r) {
-        QStringList cells;
-        for (int c = 0; c <= e.MaxCols(); ++c)
-            cells << e.CellRaw(c, r);
-        cells << (e.RowHiddenAt(r) ? "hidden" : "");
-        rows.push_back(cells);
-    }
-    return rows;
-}
-
-// Refreshes the grid; true when it then shows what a whole read shows (the grid is left read whole).
-bool RefreshedEqualsAWholeRead() {
-    RefreshExistingTrn();
-    const auto refreshed = GridCells();
-    ReadExistingTrn(kJournal);
-    return refreshed == GridCells();
-}
-
-std::vector<long> GridNumbers() {
-    std::vector<long> shown;
-    for (int r = 1; r <= ExistingGrid().DataRowCnt(); ++r)
-        shown.push_back(GetExistingTransNo(r));
-    return shown;
-}
-
-} // namespace
 
 // The grid read once is brought up to what the books hold before each matching, reading only
 // the ranges of numbers whose mark of writes (books keeping TransChanges) or digest (books
@@ -521,6 +563,32 @@ TEST_P(ExistingTrnDb, BooksInTablesOfAnotherStorageEngineShowEveryChange) {
     }
 }
 
+// A writer killed between writing a commit's frames to the log and publishing them in the log's
+// index leaves frames the file's readers do not count, and the next writer writes over them.
+// In a seeded walk of other users' changes, some of them cut off that way, every refresh of a
+// SQLite file without TransChanges equals a whole read.
+TEST_P(ExistingTrnDb, ChangesTheLogNeverPublishedAreNeverRead) {
+    if (Engine() != db::Engine::SQLite) GTEST_SKIP() << "a SQLite file's own log";
+    for (const char* t : {"Trn", "Dis"})
+        for (const char* w : {"Ins", "Upd", "Del"})
+            Exec(QString("DROP TRIGGER TransChanges%1%2").arg(t, w));
+    auto other = SecondConnection();
+    QFile index(Database().Name() + "-shm");
+    const auto write = [&](const QString& sql) { other->Execute(sql); };
+    RefreshWalk(28, write, [&](const std::function<int(int)>& pick) {
+        // Another user's change whose writer dies before publishing it: the index as it was.
+        ASSERT_TRUE(index.open(QIODevice::ReadWrite));
+        const QByteArray published = index.read(96);
+        write(QString("UPDATE Transactions SET Amount = Amount + 5 WHERE Trans_No = %1 AND Yr = 2024")
+                  .arg(pick(4) * 64 + 2 + 7 * pick(3)));
+        ASSERT_TRUE(index.seek(0));
+        ASSERT_EQ(index.write(published), 96);
+        index.close();
+    });
+    EXPECT_TRUE(SQLConn().TablePageDigests("Transactions", {"Entity_No", "Yr", "Trans_No"}, 1, 2024, 64).has_value())
+        << "the log was read by its pages";
+}
+
 namespace {
 
 QString TransChangesScript(db::Engine engine) {
@@ -627,47 +695,9 @@ TEST_P(ExistingTrnDb, MarksResetAgainAndAgainNeverHideAChange) {
         "UPDATE TransChanges SET Mark = 0",                     "UPDATE TransChanges SET Mark = NULL",
         "DELETE FROM TransChanges WHERE Range_No = %1",         "DELETE FROM TransChanges",
     };
-    const char* const changes[] = {
-        "UPDATE Transactions SET Amount = Amount + 1 WHERE Trans_No = %1 AND Yr = 2024",
-        "UPDATE Transactions SET Trans_Date = '2024-02-%2' WHERE Trans_No = %1 AND Yr = 2024",
-        "UPDATE Transactions SET Status = 2 - Status WHERE Trans_No = %1 AND Yr = 2024",
-    };
-    for (unsigned seed = 1; seed <= 40; ++seed) {
-        std::mt19937 random(seed);
-        const auto pick = [&](int n) { return int(random() % unsigned(n)); };
-        Exec("DELETE FROM Transactions");
-        Exec("DELETE FROM Distributions");
-        Exec("DELETE FROM TransChanges");
-        std::vector<int> numbers;
-        for (int range = 0; range < 4; ++range)
-            for (int k = 0; k < 3; ++k) {
-                numbers.push_back(range * 64 + 2 + 7 * k);
-                Trn(numbers.back(), 2024, 3, kJournal, k == 0 ? -1 : 0, 4, "2024-03-05", 2, "10", 620, 0);
-            }
-        ResetTrnEngine();
-        InitTrnEngine(kJournal, 3);
-        SetExistingTrnScan(ExistingTrnTableScan);
-        ReadExistingTrnOnce();
-        int added = 0;
-        for (int step = 1; step <= 30; ++step) {
-            const int what = pick(5);
-            if (what < 2) {
-                Exec(QString(resets[pick(6)]).arg(pick(4)));
-            } else if (what < 4) {
-                if (pick(4) == 0) {
-                    const int n = pick(4) * 64 + 30 + added++;
-                    Trn(n, 2024, 3, kJournal, 0, 4, "2024-03-06", 2, "3", 620, 0);
-                    numbers.push_back(n);
-                } else {
-                    Exec(QString(changes[pick(3)]).arg(numbers[size_t(pick(int(numbers.size())))]).arg(10 + pick(18)));
-                }
-            } else if (!RefreshedEqualsAWholeRead()) {
-                ADD_FAILURE() << "seed " << seed << ": the refresh at step " << step << " differs from a whole read";
-                break;
-            }
-        }
-        EXPECT_TRUE(RefreshedEqualsAWholeRead()) << "seed " << seed << ": the last refresh";
-    }
+    RefreshWalk(
+        40, [this](const QString& sql) { Exec(sql); },
+        [&](const std::function<int(int)>& pick) { Exec(QString(resets[pick(6)]).arg(pick(4))); });
 }
 
 // Books the suite made hold no TransChanges: the grid compares digests of the rows. The
