@@ -170,6 +170,12 @@ protected:
             if (same) EXPECT_TRUE(RefreshedEqualsAWholeRead()) << "seed " << seed << ": the last refresh";
         }
     }
+    // Books as the suite makes them: no triggers write TransChanges.
+    void DropMarkTriggers() {
+        for (const char* t : {"Trn", "Dis"})
+            for (const char* w : {"Ins", "Upd", "Del"})
+                Exec(QString("DROP TRIGGER TransChanges%1%2").arg(t, w));
+    }
     void Journal() {
         // Multiple distribution: account line, memo line, account line.
         Trn(1, 2024, 3, kJournal, -1, 3, "2024-03-05", 2, "1500", kJournal, 1);
@@ -364,10 +370,7 @@ TEST_P(ExistingTrnDb, ARefreshReadsOnlyWhatChangedAndEqualsAWholeRead) {
     };
     for (const bool counted : {true, false}) {
         SCOPED_TRACE(counted ? "books counting their writes" : "books without the counts");
-        if (!counted)
-            for (const char* t : {"Trn", "Dis"})
-                for (const char* w : {"Ins", "Upd", "Del"})
-                    Exec(QString("DROP TRIGGER TransChanges%1%2").arg(t, w));
+        if (!counted) DropMarkTriggers();
         ASSERT_EQ(TRNSQLRangeMarks().has_value(), counted);
         // A SQLite file without the counts is digested by its pages: a change reads again the
         // ranges of every row on its page (here the journal fits on one page).
@@ -434,9 +437,7 @@ TEST_P(ExistingTrnDb, ARefreshReadsOnlyWhatChangedAndEqualsAWholeRead) {
 // read.
 TEST_P(ExistingTrnDb, ARefreshWritesNothingToTheBooksFile) {
     if (Engine() != db::Engine::SQLite) GTEST_SKIP() << "a SQLite file's own pages";
-    for (const char* t : {"Trn", "Dis"})
-        for (const char* w : {"Ins", "Upd", "Del"})
-            Exec(QString("DROP TRIGGER TransChanges%1%2").arg(t, w));
+    DropMarkTriggers();
     Journal();
     ResetTrnEngine();
     InitTrnEngine(kJournal, 3);
@@ -469,9 +470,7 @@ TEST_P(ExistingTrnDb, ARefreshWritesNothingToTheBooksFile) {
 // same, as is every change made before the log began again.
 TEST_P(ExistingTrnDb, ARefreshAfterTheLogBeganAgainReadsEveryChange) {
     if (Engine() != db::Engine::SQLite) GTEST_SKIP() << "a SQLite file's own log";
-    for (const char* t : {"Trn", "Dis"})
-        for (const char* w : {"Ins", "Upd", "Del"})
-            Exec(QString("DROP TRIGGER TransChanges%1%2").arg(t, w));
+    DropMarkTriggers();
     Journal();
     ResetTrnEngine();
     InitTrnEngine(kJournal, 3);
@@ -516,9 +515,7 @@ TEST_P(ExistingTrnDb, ARefreshAfterTheLogBeganAgainReadsEveryChange) {
 // another user are shown.
 TEST_P(ExistingTrnDb, BooksInTablesOfAnotherStorageEngineShowEveryChange) {
     if (Engine() != db::Engine::MariaDB) GTEST_SKIP() << "a server's storage engines";
-    for (const char* t : {"Trn", "Dis"})
-        for (const char* w : {"Ins", "Upd", "Del"})
-            Exec(QString("DROP TRIGGER TransChanges%1%2").arg(t, w));
+    DropMarkTriggers();
     struct Change {
         const char* name;
         const char* sql;
@@ -555,9 +552,7 @@ TEST_P(ExistingTrnDb, BooksInTablesOfAnotherStorageEngineShowEveryChange) {
                 SCOPED_TRACE(c.name);
                 Exec(c.sql);
                 EXPECT_TRUE(RefreshExistingTrn());
-                const auto refreshed = GridCells();
-                ReadExistingTrn(kJournal);
-                EXPECT_EQ(refreshed, GridCells());
+                EXPECT_TRUE(RefreshedEqualsAWholeRead());
             }
         }
     }
@@ -569,9 +564,7 @@ TEST_P(ExistingTrnDb, BooksInTablesOfAnotherStorageEngineShowEveryChange) {
 // SQLite file without TransChanges equals a whole read.
 TEST_P(ExistingTrnDb, ChangesTheLogNeverPublishedAreNeverRead) {
     if (Engine() != db::Engine::SQLite) GTEST_SKIP() << "a SQLite file's own log";
-    for (const char* t : {"Trn", "Dis"})
-        for (const char* w : {"Ins", "Upd", "Del"})
-            Exec(QString("DROP TRIGGER TransChanges%1%2").arg(t, w));
+    DropMarkTriggers();
     auto other = SecondConnection();
     QFile index(Database().Name() + "-shm");
     const auto write = [&](const QString& sql) { other->Execute(sql); };
@@ -648,9 +641,7 @@ TEST_P(ExistingTrnDb, HandEditedMarksNeverHideAChange) {
         Case{"the triggers made again around a write",
          none,
          [this, changeAcme] {
-             for (const char* t : {"Trn", "Dis"})
-                 for (const char* w : {"Ins", "Upd", "Del"})
-                     Exec(QString("DROP TRIGGER TransChanges%1%2").arg(t, w));
+             DropMarkTriggers();
              changeAcme();
              testsupport::ApplySchemaFile(*Database().OpenConnection(), TransChangesScript(Engine()));
          },
@@ -705,9 +696,7 @@ TEST_P(ExistingTrnDb, MarksResetAgainAndAgainNeverHideAChange) {
 // marks, and a change made on either side of the script is read. An earlier form of the triggers,
 // which kept counts, is not trusted.
 TEST_P(ExistingTrnDb, TheAdministratorsScriptAddsTheMarksToBooksMadeWithoutThem) {
-    for (const char* t : {"Trn", "Dis"})
-        for (const char* w : {"Ins", "Upd", "Del"})
-            Exec(QString("DROP TRIGGER TransChanges%1%2").arg(t, w));
+    DropMarkTriggers();
     Exec("DROP TABLE TransChanges");
     Journal();
     Trn(200, 2024, 3, kJournal, 1002, 4, "2024-03-05", 2, "25.5", 620, 0);
