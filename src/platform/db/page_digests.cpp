@@ -242,7 +242,8 @@ IndexRead ReadLogIndex(const QString& path, int pageSize, LogIndex& index) {
             s0 += native(head + i) + s1;
             s1 += native(head + i + 4) + s0;
         }
-        const quint16 size = quint16(head[14] | head[15] << 8);
+        quint16 size = 0;
+        std::memcpy(&size, head + 14, 2);
         const int indexPageSize = size == 1 ? 65536 : size;
         if (native(head) != 3007000 || head[12] != 1 || s0 != native(head + 40) || s1 != native(head + 44) ||
             indexPageSize != pageSize)
