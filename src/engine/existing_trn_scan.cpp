@@ -12,7 +12,10 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -75,6 +78,16 @@ struct ScanNames {
         return it == payees->end() ? QString() : it->second;
     }
 };
+
+// The ranges whose marks the grid's reads of the books have seen (under one identity of the
+// marks), and a count that makes each unsure range's entry differ from every earlier one.
+struct MarksSeen {
+    QString identity;
+    std::set<long long> ranges;
+    unsigned long long unsure = 0;
+};
+// Unsure ranges' entries: far from the random marks' values, each one new.
+constexpr unsigned long long kUnsureMark = 0x5bd1e9955bd1e995ULL;
 
 QString SerialText(double serial) {
     if (serial == 0) return QString();
@@ -254,19 +267,50 @@ ExistingTrnIncrements ExistingTrnTableIncrements() {
     ExistingTrnIncrements increments;
     increments.width = kTransChangesWidth;
     increments.changeMark = [] { return TRNSQLBooksChangeMark(); };
-    increments.digests = [width = increments.width](long journal) {
+    increments.digests = [width = increments.width, seen = std::make_shared<MarksSeen>()](long journal) {
         std::vector<ExistingTrnRange> ranges;
         // The books' own marks of writes per range when they keep them: reading them costs a row
         // per range, where a digest reads every row. The whole's entry carries which of the two
         // the ranges are and the marks' identity, so a switch between them, or triggers made
-        // again, reads everything again.
-        if (const auto marks = TRNSQLRangeMarks()) {
+        // again, reads everything again. A list emptied by hand tells nothing of the ranges: the
+        // rows are digested until the triggers write marks again.
+        if (const auto marks = TRNSQLRangeMarks(); marks && !marks->marks.empty()) {
+            // Marks of a new identity are read whole: the ranges that hold rows then ought to
+            // keep a mark from then on, whether or not the triggers wrote one yet.
+            if (seen->identity != marks->identity) {
+                *seen = MarksSeen{marks->identity, {}, 0};
+                for (qint64 r : TRNSQLYearRanges())
+                    seen->ranges.insert(r);
+            }
             ranges.reserve(marks->marks.size() + 1);
             ranges.push_back({kExistingTrnWhole, 0, 0, qHash(QStringLiteral("marks:") + marks->identity, 0)});
+            // A mark the triggers never write (0, or NULL) or a mark gone (a row deleted by hand)
+            // may come back to what the last refresh saw after a write: such a range is read
+            // again at every refresh until the triggers mark it again.
+            const auto unsure = [&](long long range) {
+                ranges.push_back({range, 0, 0, kUnsureMark ^ ++seen->unsure});
+            };
+            std::vector<long long> gone;
+            auto was = seen->ranges.begin();
+            for (const TrnRangeMark& m : marks->marks) {
+                for (; was != seen->ranges.end() && *was < m.range; ++was)
+                    gone.push_back(*was);
+                if (was != seen->ranges.end() && *was == m.range) ++was;
+                if (m.mark == 0)
+                    unsure(m.range);
+                else
+                    ranges.push_back({m.range, 0, 0, static_cast<unsigned long long>(m.mark)});
+            }
+            gone.insert(gone.end(), was, seen->ranges.end());
+            for (long long r : gone)
+                unsure(r);
+            std::sort(ranges.begin() + 1, ranges.end(),
+                      [](const ExistingTrnRange& a, const ExistingTrnRange& b) { return a.range < b.range; });
             for (const TrnRangeMark& m : marks->marks)
-                ranges.push_back({m.range, 0, 0, static_cast<unsigned long long>(m.mark)});
+                seen->ranges.insert(m.range);
             return ranges;
         }
+        *seen = MarksSeen{};
         ranges.push_back({kExistingTrnWhole, 0, 0, qHash(QStringLiteral("digests"), 0)});
         for (const TrnRangeDigest& d : TRNSQLJournalRangeDigests(qint32(journal), qint32(width)))
             ranges.push_back({d.range, d.count, d.maxTransNo, d.digest});

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <vector>
 
 using namespace mv;
@@ -28,6 +29,36 @@ using namespace mv;
 namespace {
 
 constexpr long kJournal = 100;
+
+// Every cell of the existing grid as stored, row by row, with the rows' hidden flags: what a
+// user sees and what matching reads.
+std::vector<QStringList> GridCells() {
+    std::vector<QStringList> rows;
+    const auto& e = ExistingGrid();
+    for (int r = 1; r <= e.DataRowCnt(); ++r) {
+        QStringList cells;
+        for (int c = 0; c <= e.MaxCols(); ++c)
+            cells << e.CellRaw(c, r);
+        cells << (e.RowHiddenAt(r) ? "hidden" : "");
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+// Refreshes the grid; true when it then shows what a whole read shows (the grid is left read whole).
+bool RefreshedEqualsAWholeRead() {
+    RefreshExistingTrn();
+    const auto refreshed = GridCells();
+    ReadExistingTrn(kJournal);
+    return refreshed == GridCells();
+}
+
+std::vector<long> GridNumbers() {
+    std::vector<long> shown;
+    for (int r = 1; r <= ExistingGrid().DataRowCnt(); ++r)
+        shown.push_back(GetExistingTransNo(r));
+    return shown;
+}
 
 class ExistingTrnDb : public testsupport::CoreDbTest {
 protected:
@@ -92,6 +123,58 @@ protected:
                 .arg(memo)
                 .arg(amount)
                 .arg(ptr));
+    }
+    // A seeded walk over a journal with rows in four ranges of 64 numbers: other users' changes
+    // (`write` makes them), `special` steps, and refreshes, each compared with a whole read;
+    // a seed fails at its first difference.
+    void RefreshWalk(unsigned seeds, const std::function<void(const QString& sql)>& write,
+                     const std::function<void(const std::function<int(int)>& pick)>& special) {
+        const char* const changes[] = {
+            "UPDATE Transactions SET Amount = Amount + 1 WHERE Trans_No = %1 AND Yr = 2024",
+            "UPDATE Transactions SET Trans_Date = '2024-02-%2' WHERE Trans_No = %1 AND Yr = 2024",
+            "UPDATE Transactions SET Status = 2 - Status WHERE Trans_No = %1 AND Yr = 2024",
+            ("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, Trans_Date, Status, "
+             "Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2024, 3, 100, 0, 4, '2024-03-%2', 2, 3, 620, 0, 0)"),
+        };
+        for (unsigned seed = 1; seed <= seeds; ++seed) {
+            std::mt19937 random(seed);
+            const std::function<int(int)> pick = [&](int n) { return int(random() % unsigned(n)); };
+            Exec("DELETE FROM Transactions");
+            Exec("DELETE FROM Distributions");
+            Exec("DELETE FROM TransChanges");
+            std::vector<int> numbers;
+            for (int range = 0; range < 4; ++range)
+                for (int k = 0; k < 3; ++k) {
+                    numbers.push_back(range * 64 + 2 + 7 * k);
+                    Trn(numbers.back(), 2024, 3, kJournal, k == 0 ? -1 : 0, 4, "2024-03-05", 2, "10", 620, 0);
+                }
+            ResetTrnEngine();
+            InitTrnEngine(kJournal, 3);
+            SetExistingTrnScan(ExistingTrnTableScan);
+            ReadExistingTrnOnce();
+            int added = 0;
+            bool same = true;
+            for (int step = 1; step <= 30 && same; ++step) {
+                const int what = pick(5);
+                if (what < 2) {
+                    special(pick);
+                } else if (what < 4) {
+                    const int kind = pick(4);
+                    const int n = kind == 3 ? pick(4) * 64 + 30 + added++ : numbers[size_t(pick(int(numbers.size())))];
+                    if (kind == 3) numbers.push_back(n);
+                    write(QString(changes[kind]).arg(n).arg(10 + pick(18)));
+                } else if (!(same = RefreshedEqualsAWholeRead())) {
+                    ADD_FAILURE() << "seed " << seed << ": the refresh at step " << step << " differs from a whole read";
+                }
+            }
+            if (same) EXPECT_TRUE(RefreshedEqualsAWholeRead()) << "seed " << seed << ": the last refresh";
+        }
+    }
+    // Books as the suite makes them: no triggers write TransChanges.
+    void DropMarkTriggers() {
+        for (const char* t : {"Trn", "Dis"})
+            for (const char* w : {"Ins", "Upd", "Del"})
+                Exec(QString("DROP TRIGGER TransChanges%1%2").arg(t, w));
     }
     void Journal() {
         // Multiple distribution: account line, memo line, account line.
@@ -215,32 +298,6 @@ TEST_P(ExistingTrnDb, EmptyJournalGivesAnEmptyGrid) {
     EXPECT_EQ(ExistingGrid().DataRowCnt(), 0);
 }
 
-namespace {
-
-// Every cell of the existing grid as stored, row by row, with the rows' hidden flags: what a
-// user sees and what matching reads.
-std::vector<QStringList> GridCells() {
-    std::vector<QStringList> rows;
-    const auto& e = ExistingGrid();
-    for (int r = 1; r <= e.DataRowCnt(); ++r) {
-        QStringList cells;
-        for (int c = 0; c <= e.MaxCols(); ++c)
-            cells << e.CellRaw(c, r);
-        cells << (e.RowHiddenAt(r) ? "hidden" : "");
-        rows.push_back(cells);
-    }
-    return rows;
-}
-
-std::vector<long> GridNumbers() {
-    std::vector<long> shown;
-    for (int r = 1; r <= ExistingGrid().DataRowCnt(); ++r)
-        shown.push_back(GetExistingTransNo(r));
-    return shown;
-}
-
-} // namespace
-
 // The grid read once is brought up to what the books hold before each matching, reading only
 // the ranges of numbers whose mark of writes (books keeping TransChanges) or digest (books
 // without it) changed: after every kind of change another user or the
@@ -313,10 +370,7 @@ TEST_P(ExistingTrnDb, ARefreshReadsOnlyWhatChangedAndEqualsAWholeRead) {
     };
     for (const bool counted : {true, false}) {
         SCOPED_TRACE(counted ? "books counting their writes" : "books without the counts");
-        if (!counted)
-            for (const char* t : {"Trn", "Dis"})
-                for (const char* w : {"Ins", "Upd", "Del"})
-                    Exec(QString("DROP TRIGGER TransChanges%1%2").arg(t, w));
+        if (!counted) DropMarkTriggers();
         ASSERT_EQ(TRNSQLRangeMarks().has_value(), counted);
         // A SQLite file without the counts is digested by its pages: a change reads again the
         // ranges of every row on its page (here the journal fits on one page).
@@ -383,9 +437,7 @@ TEST_P(ExistingTrnDb, ARefreshReadsOnlyWhatChangedAndEqualsAWholeRead) {
 // read.
 TEST_P(ExistingTrnDb, ARefreshWritesNothingToTheBooksFile) {
     if (Engine() != db::Engine::SQLite) GTEST_SKIP() << "a SQLite file's own pages";
-    for (const char* t : {"Trn", "Dis"})
-        for (const char* w : {"Ins", "Upd", "Del"})
-            Exec(QString("DROP TRIGGER TransChanges%1%2").arg(t, w));
+    DropMarkTriggers();
     Journal();
     ResetTrnEngine();
     InitTrnEngine(kJournal, 3);
@@ -418,9 +470,7 @@ TEST_P(ExistingTrnDb, ARefreshWritesNothingToTheBooksFile) {
 // same, as is every change made before the log began again.
 TEST_P(ExistingTrnDb, ARefreshAfterTheLogBeganAgainReadsEveryChange) {
     if (Engine() != db::Engine::SQLite) GTEST_SKIP() << "a SQLite file's own log";
-    for (const char* t : {"Trn", "Dis"})
-        for (const char* w : {"Ins", "Upd", "Del"})
-            Exec(QString("DROP TRIGGER TransChanges%1%2").arg(t, w));
+    DropMarkTriggers();
     Journal();
     ResetTrnEngine();
     InitTrnEngine(kJournal, 3);
@@ -457,6 +507,79 @@ TEST_P(ExistingTrnDb, ARefreshAfterTheLogBeganAgainReadsEveryChange) {
         RefreshExistingTrn();
         sameAsAWholeRead();
     }
+}
+
+// On a server "nothing changed" is taken from the log position InnoDB moves at every commit.
+// Writes to an Aria or MyISAM table leave it where it was: books whose transactions or lines are
+// kept in such a table are digested at every refresh, and a row replaced and a date changed by
+// another user are shown.
+TEST_P(ExistingTrnDb, BooksInTablesOfAnotherStorageEngineShowEveryChange) {
+    if (Engine() != db::Engine::MariaDB) GTEST_SKIP() << "a server's storage engines";
+    DropMarkTriggers();
+    struct Change {
+        const char* name;
+        const char* sql;
+    };
+    const Change transactions[] = {
+        {"a transaction replaced",
+         "REPLACE INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, Trans_Date, Status, "
+         "Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, 3, 2024, 3, 100, 1001, -2, '2024-03-01', 2, 26.75, 620, 1, "
+         "0)"},
+        {"a date changed", "UPDATE Transactions SET Trans_Date = '2024-02-11' WHERE Trans_No = 5 AND Yr = 2024"},
+    };
+    const Change lines[] = {
+        {"a line replaced",
+         "REPLACE INTO Distributions (Entity_No, Dis_No, Yr, Trans_No, Line_No, Account_No, Memos, Amount, Dis_Ptr) "
+         "VALUES (1, -2, 2024, 1, 2, 0, 'another note', 0, 3)"},
+        {"a line's account changed", "UPDATE Distributions SET Account_No = 610 WHERE Trans_No = 5 AND Line_No = 2"},
+    };
+    for (const char* engine : {"Aria", "MyISAM"}) {
+        for (const char* table : {"Transactions", "Distributions"}) {
+            SCOPED_TRACE(QString("%1 kept in %2").arg(table, engine).toStdString());
+            Exec("ALTER TABLE Transactions ENGINE=InnoDB");
+            Exec("ALTER TABLE Distributions ENGINE=InnoDB");
+            Exec("DELETE FROM Transactions");
+            Exec("DELETE FROM Distributions");
+            Exec("DELETE FROM Memos");
+            Journal();
+            Exec(QString("ALTER TABLE %1 ENGINE=%2").arg(table, engine));
+            ResetTrnEngine();
+            InitTrnEngine(kJournal, 3);
+            SetExistingTrnScan(ExistingTrnTableScan);
+            ReadExistingTrnOnce();
+            ASSERT_EQ(GridNumbers(), (std::vector<long>{3, 5, 1}));
+            for (const Change& c : QString(table) == "Transactions" ? transactions : lines) {
+                SCOPED_TRACE(c.name);
+                Exec(c.sql);
+                EXPECT_TRUE(RefreshExistingTrn());
+                EXPECT_TRUE(RefreshedEqualsAWholeRead());
+            }
+        }
+    }
+}
+
+// A writer killed between writing a commit's frames to the log and publishing them in the log's
+// index leaves frames the file's readers do not count, and the next writer writes over them.
+// In a seeded walk of other users' changes, some of them cut off that way, every refresh of a
+// SQLite file without TransChanges equals a whole read.
+TEST_P(ExistingTrnDb, ChangesTheLogNeverPublishedAreNeverRead) {
+    if (Engine() != db::Engine::SQLite) GTEST_SKIP() << "a SQLite file's own log";
+    DropMarkTriggers();
+    auto other = SecondConnection();
+    QFile index(Database().Name() + "-shm");
+    const auto write = [&](const QString& sql) { other->Execute(sql); };
+    RefreshWalk(28, write, [&](const std::function<int(int)>& pick) {
+        // Another user's change whose writer dies before publishing it: the index as it was.
+        ASSERT_TRUE(index.open(QIODevice::ReadWrite));
+        const QByteArray published = index.read(96);
+        write(QString("UPDATE Transactions SET Amount = Amount + 5 WHERE Trans_No = %1 AND Yr = 2024")
+                  .arg(pick(4) * 64 + 2 + 7 * pick(3)));
+        ASSERT_TRUE(index.seek(0));
+        ASSERT_EQ(index.write(published), 96);
+        index.close();
+    });
+    EXPECT_TRUE(SQLConn().TablePageDigests("Transactions", {"Entity_No", "Yr", "Trans_No"}, 1, 2024, 64).has_value())
+        << "the log was read by its pages";
 }
 
 namespace {
@@ -518,9 +641,7 @@ TEST_P(ExistingTrnDb, HandEditedMarksNeverHideAChange) {
         Case{"the triggers made again around a write",
          none,
          [this, changeAcme] {
-             for (const char* t : {"Trn", "Dis"})
-                 for (const char* w : {"Ins", "Upd", "Del"})
-                     Exec(QString("DROP TRIGGER TransChanges%1%2").arg(t, w));
+             DropMarkTriggers();
              changeAcme();
              testsupport::ApplySchemaFile(*Database().OpenConnection(), TransChangesScript(Engine()));
          },
@@ -554,14 +675,28 @@ TEST_P(ExistingTrnDb, HandEditedMarksNeverHideAChange) {
     Exec("DROP TABLE IF EXISTS KeptChanges");
 }
 
+// The marks reset by hand again and again (a range's mark or all set to 0 or NULL, a range's row
+// deleted, the table emptied) with other users' changes between the refreshes, in a seeded
+// walk: after every refresh the grid equals a whole read. A reset that brings a mark back to
+// what the last refresh saw (0 again, NULL again, absent again) must not hide the change made
+// in between.
+TEST_P(ExistingTrnDb, MarksResetAgainAndAgainNeverHideAChange) {
+    const char* const resets[] = {
+        "UPDATE TransChanges SET Mark = 0 WHERE Range_No = %1", "UPDATE TransChanges SET Mark = NULL WHERE Range_No = %1",
+        "UPDATE TransChanges SET Mark = 0",                     "UPDATE TransChanges SET Mark = NULL",
+        "DELETE FROM TransChanges WHERE Range_No = %1",         "DELETE FROM TransChanges",
+    };
+    RefreshWalk(
+        40, [this](const QString& sql) { Exec(sql); },
+        [&](const std::function<int(int)>& pick) { Exec(QString(resets[pick(6)]).arg(pick(4))); });
+}
+
 // Books the suite made hold no TransChanges: the grid compares digests of the rows. The
 // administrator's script adds the table and its triggers; from then on the refresh reads the
 // marks, and a change made on either side of the script is read. An earlier form of the triggers,
 // which kept counts, is not trusted.
 TEST_P(ExistingTrnDb, TheAdministratorsScriptAddsTheMarksToBooksMadeWithoutThem) {
-    for (const char* t : {"Trn", "Dis"})
-        for (const char* w : {"Ins", "Upd", "Del"})
-            Exec(QString("DROP TRIGGER TransChanges%1%2").arg(t, w));
+    DropMarkTriggers();
     Exec("DROP TABLE TransChanges");
     Journal();
     Trn(200, 2024, 3, kJournal, 1002, 4, "2024-03-05", 2, "25.5", 620, 0);

@@ -659,6 +659,19 @@ QString TRNSQLBooksChangeMark() {
         // Inside a transaction the reads see its snapshot, which the server's present log
         // position does not describe.
         if (!c.IsOpen() || c.InTransaction()) return QString();
+        // Only writes to InnoDB tables move the log: books whose transactions or lines are kept
+        // by another engine (Aria, MyISAM) have no such mark, and are digested at every refresh.
+        // Their engines are asked once a session.
+        static quint64 askedIn = 0;
+        static bool logged = false;
+        if (askedIn == 0 || askedIn != c.SessionNo()) {
+            QSqlQuery engines = c.Run(
+                QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+                               "TABLE_NAME IN ('Transactions', 'Distributions') AND ENGINE = 'InnoDB'"));
+            logged = engines.next() && engines.value(0).toInt() == 2;
+            askedIn = c.SessionNo();
+        }
+        if (!logged) return QString();
         // Every commit on the server writes its log and moves this number; reads leave it.
         QSqlQuery q = c.Run(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Innodb_lsn_current'"));
         if (!q.next()) return QString();
@@ -705,6 +718,27 @@ std::optional<TrnRangeMarks> TRNSQLRangeMarks() {
     } catch (const db::DbError&) {
         return std::nullopt;
     }
+}
+
+std::vector<qint64> TRNSQLYearRanges() {
+    std::vector<qint64> ranges;
+    try {
+        CheckConnection();
+        db::Connection& c = SQLConn();
+        const QString range = c.GetEngine() == db::Engine::MariaDB ? QStringLiteral("Trans_No DIV ")
+                                                                   : QStringLiteral("Trans_No / ");
+        const QString part = QStringLiteral("SELECT DISTINCT ") + range + QString::number(kTransChangesWidth) +
+                             QStringLiteral(" AS R FROM %1 WHERE Entity_No = ? AND Yr = ?");
+        QSqlQuery q = c.Run(part.arg(QStringLiteral("Transactions")) + QStringLiteral(" UNION ") +
+                                part.arg(QStringLiteral("Distributions")) + QStringLiteral(" ORDER BY R"),
+                            {QVariant(qint32(CurEntityNo)), QVariant(qint32(CurYear)), QVariant(qint32(CurEntityNo)),
+                             QVariant(qint32(CurYear))});
+        while (q.next())
+            ranges.push_back(q.value(0).toLongLong());
+    } catch (const db::DbError&) {
+        ranges.clear();
+    }
+    return ranges;
 }
 
 namespace {

@@ -119,10 +119,15 @@ struct TrnRangeMarks {
     QString identity;
 };
 std::optional<TrnRangeMarks> TRNSQLRangeMarks();
+// The ranges of kTransChangesWidth numbers that hold a transaction or line of the current entity
+// and year, in range order (one pass over both tables' keys): the ranges that ought to have a
+// mark. Empty when the read failed.
+std::vector<qint64> TRNSQLYearRanges();
 // A mark of the books that stays the same exactly while nobody changed them (empty when the
 // engine keeps none): what was read while it stood still stands, with no digest to compute.
 // SQLite: the file's data version; MariaDB: the server's log sequence number, which every
-// commit of every client moves.
+// commit of every client moves, but only where Transactions and Distributions are both InnoDB
+// tables (none otherwise).
 QString TRNSQLBooksChangeMark();
 
 // The journal's transactions of the current year, months 1 to 12, each joined to its

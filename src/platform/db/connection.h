@@ -3,6 +3,7 @@
 // "Data Source=", MariaDB/MySQL over TCP for "Server=". Every failure throws db::DbError.
 #include "platform/db/connect_string.h"
 #include "platform/db/db_error.h"
+#include "platform/db/page_digests.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -139,6 +140,9 @@ public:
     void SetBulkHeldWrites(bool on) { bulkHeld_ = on && bulkPossible_; }
     // Sessions reopened after a loss since the connection was opened.
     int SessionReopens() const { return reopens_; }
+    // A number of the session now open, never given to another session of any connection of the
+    // process (an Open, a reopened session): what was learnt of the books on one holds on it alone.
+    quint64 SessionNo() const { return sessionNo_; }
     // Tests cut the session at chosen moments: called with "commit" just before a COMMIT is
     // sent, and with "reopen" before a lost session is opened again (a DbError thrown there
     // leaves the session lost, as a server that does not answer yet would).
@@ -183,7 +187,7 @@ public:
     // was taken (the file's data version, which moves with every other connection's commit, with
     // this connection's own count of changed rows and its session); a reader that kept it knows
     // at once that what it read still stands. Empty on a server, which keeps no such mark.
-    // SQLite sessions also offer the range_digest aggregate (see connection.cpp).
+    // SQLite sessions also offer the range_digest aggregate (see page_digests.cpp).
     QString ChangeMark();
 
     // SQLite: a 64-bit digest per range of `width` numbers (range r holds r * width to
@@ -286,28 +290,15 @@ private:
         qint64 end = 0;
     };
     std::unordered_map<QString, PageMemoLog> pageMemoLog_;
-    // What TablePageDigests last read of the file's write-ahead log, up to its last whole commit:
-    // the log's salts (a restarted log has others), where that commit ended and the checksums
-    // there, and each page's newest frame. Committed frames stay as they are until the log is
-    // restarted, so the next reading goes on from there.
-    struct LogRead {
-        QString path;
-        int pageSize = 0;
-        quint32 salt1 = 0, salt2 = 0, sum0 = 0, sum1 = 0;
-        qint64 end = 0; // 0: nothing read
-        qint64 pageCount = 0;
-        std::unordered_map<qint64, qint64> frames; // page number -> offset of its bytes in the log
-    };
-    LogRead logRead_;
-    // Reads the log's frames written since logRead_'s reading (all of them when it was restarted);
-    // false when the log cannot be read.
-    bool ReadLog(QFile& log, int pageSize);
+    // The committed frames of the file's write-ahead log as TablePageDigests last read them.
+    LogFrames logFrames_;
     QString database_;
     Engine engine_ = Engine::Auto;
     bool inTransaction_ = false;
     bool enclosing_ = false;
     int savepoints_ = 0;
     quint64 epoch_ = 0;
+    quint64 sessionNo_ = 0;
 };
 
 // How long a SQLite statement waits for another connection's lock before it fails as busy
