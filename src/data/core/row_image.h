@@ -53,7 +53,8 @@ RowImage ReadRowImage(const QString& table, const ColumnValues& key, const QStri
                       ReadLock lock = ReadLock::None, bool* ran = nullptr);
 
 // True when two values read or typed for a column hold the same thing (numbers by value, texts
-// exactly, null only equal to null).
+// exactly, null only equal to null). An invalid QDate stands for "no date", read from a NULL or
+// from a date before 1900: the same as either, and compared so by the writes.
 bool SameValue(const QVariant& a, const QVariant& b);
 
 struct RowWrite {
