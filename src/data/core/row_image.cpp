@@ -108,6 +108,15 @@ QString LockingRead(const QString& select, ReadLock lock) {
     return select + LockingClause(lock);
 }
 
+void LockRows(const QString& table, const ColumnValues& key) {
+    if (!OnServer() || key.isEmpty()) return;
+    QVariantList params;
+    const QString where = KeyText(key, params);
+    SQLConn().Run(QStringLiteral("SELECT ") + key.front().first + QStringLiteral(" FROM ") + table +
+                      QStringLiteral(" WHERE ") + where + QStringLiteral(" FOR UPDATE"),
+                  params);
+}
+
 QVariant RowImage::Value(const QString& column) const {
     for (const auto& [name, value] : values)
         if (name.compare(column, Qt::CaseInsensitive) == 0) return value;

@@ -36,6 +36,10 @@ QString LockingClause(ReadLock lock);
 // The select text with the clause added.
 QString LockingRead(const QString& select, ReadLock lock);
 
+// The unit's lock rows (MariaDB): takes the rows of `table` that `key` selects for update, before
+// the unit's first read; nothing on SQLite. A failure throws to the unit's owner.
+void LockRows(const QString& table, const ColumnValues& key);
+
 // A row as a table module read it.
 struct RowImage {
     QString table;
