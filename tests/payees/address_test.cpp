@@ -249,6 +249,32 @@ TEST_P(Addresses, AssignWithUnsavedEditsSavesThemFirstAndKeepsTheNewLink) {
     EXPECT_EQ(w.Result(), 0);
 }
 
+// Another user deletes the address while the list is up: Assign refuses with one box, and
+// the payee is not linked to a number the next new address would take again.
+TEST_P(Addresses, AssignRefusesAnAddressDeletedWhileTheListWasUp) {
+    AddAddress(2, "Chosen");
+    CurPay.Pay_No = 1;
+    frmAdrInfo w;
+    AdrInfoForm form;
+    form.lblAdrNo = "0";
+    w.Load(form);
+    hands::Show(&w);
+    hands::WhenShown("frmListAdr", [this](QWidget* window) {
+        auto* list = static_cast<frmListAdr*>(window);
+        const int r = list->ListAdrRowOfAdrNo(2);
+        ASSERT_GT(r, 0);
+        hands::ClickCell(list->flxListAdr, r - 1, 1);
+        Exec("DELETE FROM Address WHERE Address_No = 2");
+        EXPECT_TRUE(hands::ClickButton(list, "Assign"));
+    });
+    prompter.Answer(vb::vbOK);
+    ASSERT_TRUE(hands::ClickButton(&w, "List..."));
+    EXPECT_EQ(LinkOf(1), 0);
+    ASSERT_FALSE(prompter.Boxes().empty());
+    EXPECT_EQ(prompter.LastBox().prompt, "Address:\r\n     (2)\r\nwas changed by another user since this window "
+                                         "read it:\r\nAddress: stored now deleted, shown 2\r\nNothing was changed.");
+}
+
 TEST_P(Addresses, CopyTakesTheListColumnsOfEachText) {
     Exec("INSERT INTO Address (Address_No, Name, Phone, Contact, Misc1) VALUES (7, 'Copied', '555-7', "
          "'Dana', 'm1')");
