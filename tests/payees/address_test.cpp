@@ -25,9 +25,6 @@
 
 #include <chrono>
 
-#include <atomic>
-#include <thread>
-
 using namespace mv;
 
 class Addresses : public PayeeDbTest {
@@ -282,25 +279,13 @@ TEST_P(Addresses, AssignRefusesAnAddressDeletedWhileTheListWasUp) {
 // copy's link is not overwritten.
 TEST_P(Addresses, ANewAddressSeesALinkCommittedWhileItWaited) {
     AddAddress(7, "Theirs");
-    const QString connect = Database().ConnectString();
-    const db::Engine engine = Engine();
-    std::atomic<bool> holding{false};
-    std::thread other([&] {
-        db::Connection c;
-        c.Open(connect, engine);
-        c.BeginTrans();
-        c.Execute("UPDATE Payee SET Address_No = 7 WHERE Entity_No = 1 AND Pay_No = 1");
-        holding = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        c.CommitTrans();
-    });
-    while (!holding)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    HeldWriter other(Database().ConnectString(), Engine(),
+                     {"UPDATE Payee SET Address_No = 7 WHERE Entity_No = 1 AND Pay_No = 1"});
     CurPay.Pay_No = 1;
     qint32 no = 0;
     prompter.Answer(vb::vbOK);
     EXPECT_FALSE(SaveAdrRec(no, 1, Fields("Mine")));
-    other.join();
+    other.Join();
     EXPECT_EQ(LinkOf(1), 7);
     EXPECT_EQ(NameOfAddress(7), "Theirs");
     ASSERT_FALSE(prompter.Boxes().empty());

@@ -8,10 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
-
 using namespace mv;
 
 class PayeeIndexLock : public PayeeDbTest {};
@@ -30,30 +26,19 @@ TEST_P(PayeeIndexLock, ARenameWaitsForAnotherRenameHeldBeforeItsCommit) {
     };
     // The other copy: Dunn becomes Aaron and moves to the top, committed a moment after this
     // copy's unit has begun.
-    const QString connect = Database().ConnectString();
-    const db::Engine engine = Engine();
-    std::atomic<bool> holding{false};
-    std::thread other([&] {
-        db::Connection c;
-        c.Open(connect, engine);
-        c.BeginTrans();
-        if (engine == db::Engine::MariaDB)
-            c.Run("SELECT Pay_No FROM PayeeIdx WHERE Entity_No = 1 AND Index_No = 0 FOR UPDATE");
-        c.Execute("UPDATE Payee SET Pay_Name = 'Aaron' WHERE Entity_No = 1 AND Pay_No = 4");
-        const int order[] = {4, 1, 2, 3};
-        for (int i = 0; i < 4; ++i)
-            c.Execute(QString("UPDATE PayeeIdx SET Pay_No = %1 WHERE Entity_No = 1 AND Index_No = %2")
+    QStringList statements;
+    if (Engine() == db::Engine::MariaDB)
+        statements << "SELECT Pay_No FROM PayeeIdx WHERE Entity_No = 1 AND Index_No = 0 FOR UPDATE";
+    statements << "UPDATE Payee SET Pay_Name = 'Aaron' WHERE Entity_No = 1 AND Pay_No = 4";
+    const int order[] = {4, 1, 2, 3};
+    for (int i = 0; i < 4; ++i)
+        statements << QString("UPDATE PayeeIdx SET Pay_No = %1 WHERE Entity_No = 1 AND Index_No = %2")
                           .arg(order[i])
-                          .arg(i + 1));
-        holding = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        c.CommitTrans();
-    });
-    while (!holding)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                          .arg(i + 1);
+    HeldWriter other(Database().ConnectString(), Engine(), statements);
     qint16 code = 0;
     RunChangeNameDialog(s, code);
-    other.join();
+    other.Join();
     EXPECT_EQ(Value("SELECT Pay_Name FROM Payee WHERE Pay_No = 2").toString(), "Zed");
     EXPECT_EQ(StoredIndex(), (std::vector<qint32>{4, 1, 3, 2}));
 }
