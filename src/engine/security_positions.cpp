@@ -496,7 +496,7 @@ void PlaceNewAccounts(qint32& idxCountBefore) {
                     break;
                 }
                 CurAct.Checks[0] = 0;
-                Check(ACTFileWrite(), QStringLiteral("lot parent link"));
+                Check(ACTFileClearLotParent(a, parent), QStringLiteral("lot parent link"));
             }
             if (chart.Group_No[r] == parent && chart.Group_Type[r] >= 4) {
                 place = r;

@@ -124,13 +124,26 @@ ColumnValues PostedColumns(const AccountRec& a) {
 }
 } // namespace
 
-bool ACTFileWritePosted(const AccountRec& before) {
+namespace {
+// The account's row as the caller read the given columns.
+RowImage AccountImage(qint32 account, ColumnValues values) {
     RowImage read;
     read.table = QStringLiteral("Accounts");
-    read.key = {{QStringLiteral("Entity_No"), qint64(CurEntityNo)}, {QStringLiteral("Account_No"), before.Account_No}};
-    read.values = PostedColumns(before);
+    read.key = {{QStringLiteral("Entity_No"), qint64(CurEntityNo)}, {QStringLiteral("Account_No"), account}};
+    read.values = std::move(values);
     read.found = true;
-    return WriteChangedColumns(read, PostedColumns(CurAct)).Stored();
+    return read;
+}
+} // namespace
+
+bool ACTFileWritePosted(const AccountRec& before) {
+    return WriteChangedColumns(AccountImage(before.Account_No, PostedColumns(before)), PostedColumns(CurAct)).Stored();
+}
+
+bool ACTFileClearLotParent(qint32 account, qint32 parentAsRead) {
+    return WriteChangedColumns(AccountImage(account, {{QStringLiteral("Last_Check_No"), parentAsRead}}),
+                               {{QStringLiteral("Last_Check_No"), 0}})
+        .Stored();
 }
 
 void ACTReverseSigns() {

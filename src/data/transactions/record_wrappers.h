@@ -47,6 +47,9 @@ void ACTReverseSigns();
 // or any other change another user made to the row meanwhile stays. False when one of those
 // columns was changed meanwhile (nothing written) or the write failed.
 bool ACTFileWritePosted(const AccountRec& before);
+// A sold lot placed in the chart drops its parent link (Last_Check_No), written over the link as
+// read and nothing else of the row. False when the link was changed meanwhile or the write failed.
+bool ACTFileClearLotParent(qint32 account, qint32 parentAsRead);
 void ACTFileReadPeriods(qint32 accountNo);
 bool ACTNoOutOfRange(qint32 accountNo);
 QString ACTNameOf(qint32 accountNo);
