@@ -327,4 +327,24 @@ bool USRSQLUpdateUserAmt(long entityNo, int amountIndex, double amount) {
                         vb::NumberText(amount), amountIndex, vb::Str(amount));
 }
 
+namespace {
+QString UserAmtColumn(int index) {
+    return QStringLiteral("User_Amt") + QString::number(index);
+}
+} // namespace
+
+RowImage USRReadUserAmts(long entityNo, int first, int count, ReadLock lock) {
+    QStringList columns;
+    for (int i = first; i < first + count; ++i)
+        columns << UserAmtColumn(i);
+    return ReadRowImage(kTable, {{QStringLiteral("Entity_No"), qint64(entityNo)}}, columns, lock);
+}
+
+RowWrite USRWriteUserAmts(const RowImage& read, const QList<QPair<int, double>>& amounts) {
+    ColumnValues wanted;
+    for (const auto& [index, amount] : amounts)
+        wanted << qMakePair(UserAmtColumn(index), QVariant(amount));
+    return WriteChangedColumns(read, wanted);
+}
+
 } // namespace mv
