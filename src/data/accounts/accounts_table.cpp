@@ -13,6 +13,8 @@
 #include "shell/numbers.h"
 #include "shell/strings.h"
 
+#include <QSqlQuery>
+
 #include <cmath>
 
 namespace mv {
@@ -327,6 +329,40 @@ bool ACTSQLUpdateLong(qint32 account, int index, qint32 code, qint32 value) {
 bool ACTSQLUpdateText(qint32 account, int index, qint32 code, const QString& value) {
     return UpdateByIndex(account, index, code, value, QStringLiteral("NOT updated text to:"), value,
                          index == 13 || index == 15);
+}
+
+bool ACTSQLNameHeldByAnother(qint32 account, const QString& name) {
+    QSqlQuery q = SQLConn().Run(QStringLiteral("SELECT Account_Name FROM Accounts WHERE Entity_No = ? AND "
+                                               "Account_No > 0 AND Account_No <> ?"),
+                                {qlonglong(CurEntityNo), qlonglong(account)});
+    const QString upper = name.trimmed().toUpper();
+    while (q.next())
+        if (q.value(0).toString().trimmed().toUpper() == upper) return true;
+    return false;
+}
+
+namespace {
+QStringList ColumnsOf(const QList<int>& indexes) {
+    QStringList columns;
+    for (int i : indexes)
+        columns << F(i);
+    return columns;
+}
+} // namespace
+
+bool ACTSQLReadValues(qint32 account, const QList<int>& indexes, QVariantList& values) {
+    return ReadRowValues(kTable, ColumnsOf(indexes), QStringLiteral("Entity_No = ? AND Account_No = ?"),
+                         {qlonglong(CurEntityNo), qlonglong(account)}, values);
+}
+
+RowWrite ACTSQLWriteChanges(qint32 account, const QList<int>& indexes, const QVariantList& read,
+                            const QVariantList& wanted) {
+    QList<ColumnChange> changes;
+    for (qsizetype i = 0; i < indexes.size() && i < read.size() && i < wanted.size(); ++i)
+        changes.append({F(indexes[i]), read[i], wanted[i]});
+    return WriteRowChanges(Module(), QStringLiteral("Entity_No = ? AND Account_No = ?"),
+                           {qlonglong(CurEntityNo), qlonglong(account)}, changes, QStringLiteral("SQL Update Error"),
+                           AccountObject(account));
 }
 
 qint32 MAXACTNo() {

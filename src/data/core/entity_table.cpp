@@ -9,6 +9,8 @@
 #include "shell/base64.h"
 #include "shell/numbers.h"
 
+#include <QSqlQuery>
+
 #include <functional>
 
 namespace mv {
@@ -316,6 +318,30 @@ bool UpdateColumn(long entityNo, const QString& column, const QString& valueText
 bool USRSQLUpdateInt(long entityNo, int columnIndex, int value) {
     return UpdateColumn(entityNo, USRFieldName(columnIndex), QString::number(value), columnIndex,
                         vb::Str(value));
+}
+
+bool USRSQLClearAccountColumns(long entityNo, const QStringList& columns, long accountNo, QList<long>& stored) {
+    stored.clear();
+    const QString object = QStringLiteral("for Entity No:") + vb::Str(static_cast<long long>(entityNo));
+    for (const QString& column : columns) {
+        // The stored value is the criterion: only a column that names the account now is cleared.
+        const bool ran = Module().WriteStep(
+            [&] {
+                SQLConn().Run(QStringLiteral("UPDATE Entity SET ") + column + QStringLiteral(" = 0 WHERE Entity_No = ? AND ") +
+                                  column + QStringLiteral(" = ?"),
+                              {qlonglong(entityNo), qlonglong(accountNo)});
+                return true;
+            },
+            QStringLiteral("SQL Update Error"), object);
+        if (!ran) return false;
+    }
+    QSqlQuery q = SQLConn().Run(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                                    QStringLiteral(" FROM Entity WHERE Entity_No = ?"),
+                                {qlonglong(entityNo)});
+    const bool found = q.next();
+    for (int i = 0; i < columns.size(); ++i)
+        stored << (found ? long(q.value(i).toLongLong()) : 0L);
+    return true;
 }
 
 bool USRSQLUpdateUserAmt(long entityNo, int amountIndex, double amount) {

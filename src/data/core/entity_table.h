@@ -1,7 +1,9 @@
 #pragma once
 // The suite's Entity table: one row per set of books, read once at start-up into the
 // program-wide values, and written back one column at a time.
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -57,6 +59,10 @@ void USRSQLReadYearList(long entityNo, QString& yearList, const QString& databas
 bool USRSQLUpdateInt(long entityNo, int columnIndex, int value);
 // User_Amt<index> (0 to 10); false when nothing was written.
 bool USRSQLUpdateUserAmt(long entityNo, int amountIndex, double amount);
+// Each of the named columns that holds `accountNo` as stored now is set to 0 (a column another
+// user pointed elsewhere meanwhile keeps their account). `stored` receives every named column's
+// value as stored once the change is made. False when a statement failed.
+bool USRSQLClearAccountColumns(long entityNo, const QStringList& columns, long accountNo, QList<long>& stored);
 // A stored password of "?" only (or empty) comes back in its packed form of eight "_".
 void USRPasswordText(QString& password);
 int USRMonthClamp(int month);
