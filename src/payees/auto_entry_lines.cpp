@@ -314,7 +314,26 @@ RateDialogSpec AutoEntryRateSpec(int code) {
     return spec;
 }
 
-bool StoreAutoEntryRates(int code, const QString& rateText, const QString& limitText) {
+namespace {
+QString PromptText(const QString& label) {
+    return QString(label).remove(QLatin1Char('&'));
+}
+} // namespace
+
+ShownRates ReadAutoEntryRates(int code) {
+    const RateDialogSpec spec = AutoEntryRateSpec(code);
+    ShownRates shown;
+    shown.read = USRReadUserAmts(CurEntityNo, spec.index, spec.fields);
+    if (shown.read.found) {
+        for (int i = 0; i < spec.fields; ++i)
+            USRAmt[size_t(spec.index + i)] = shown.read.values.at(i).second.toDouble();
+    }
+    shown.rateText = RateText(USRAmt[size_t(spec.index)]).trimmed();
+    if (spec.fields == 2) shown.limitText = FormatCents(USRAmt[size_t(spec.index) + 1]).trimmed();
+    return shown;
+}
+
+bool StoreAutoEntryRates(int code, const QString& rateText, const QString& limitText, const ShownRates* shown) {
     const RateDialogSpec spec = AutoEntryRateSpec(code);
     const double rate = DefaultValEdit(rateText);
     if (rate < 0 || rate > 100) {
@@ -332,12 +351,32 @@ bool StoreAutoEntryRates(int code, const QString& rateText, const QString& limit
             return false;
         }
     }
-    USRAmt[size_t(spec.index)] = rate;
-    USRSQLUpdateUserAmt(CurEntityNo, spec.index, rate);
-    if (spec.fields == 2) {
-        USRAmt[size_t(spec.index) + 1] = limit;
-        USRSQLUpdateUserAmt(CurEntityNo, spec.index + 1, limit);
+    // A text left as the dialog showed it is not a change: the shown text may round what is
+    // stored, and another user may have changed it since.
+    QList<QPair<int, double>> typed;
+    if (!shown || rateText.trimmed() != shown->rateText) typed << qMakePair(spec.index, rate);
+    if (spec.fields == 2 && (!shown || limitText.trimmed() != shown->limitText))
+        typed << qMakePair(spec.index + 1, limit);
+    const RowImage read = shown ? shown->read : USRReadUserAmts(CurEntityNo, spec.index, spec.fields);
+    const RowWrite w = USRWriteUserAmts(read, typed);
+    if (w.result == RowWrite::Failed) return false;
+    if (w.result == RowWrite::ChangedMeanwhile) {
+        const auto label = [&](const QString& column) {
+            const int i = column.mid(8).toInt() - spec.index;
+            return PromptText(spec.labels.value(i));
+        };
+        const auto text = [&](const QString& column, const QVariant& v) {
+            return column.mid(8).toInt() == spec.index ? RateText(v.toDouble()).trimmed()
+                                                       : FormatCents(v.toDouble()).trimmed();
+        };
+        AlertInfo(ChangedMeanwhileText(spec.caption + QLatin1Char(':'),
+                                       ChangedMeanwhileLines(read, w.storedNow, w.changed, label, text)));
+        for (int i = 0; i < spec.fields && w.storedNow.found; ++i)
+            USRAmt[size_t(spec.index + i)] = w.storedNow.values.at(i).second.toDouble();
+        return true;
     }
+    // What is stored now, the other user's values beside the typed ones.
+    ReadAutoEntryRates(code);
     return true;
 }
 
@@ -356,14 +395,16 @@ void EditAutoEntryRates(int code) {
         box.lblPrompt[size_t(i)]->setVisible(true);
         box.txtEditField[size_t(i)]->setVisible(true);
     }
-    box.txtEditField[0]->setText(RateText(USRAmt[size_t(spec.index)]).trimmed());
-    if (spec.fields == 2) box.txtEditField[1]->setText(FormatCents(USRAmt[size_t(spec.index) + 1]).trimmed());
+    // The values as stored now, not as read at start-up: another user may have set them since.
+    const ShownRates shown = ReadAutoEntryRates(code);
+    box.txtEditField[0]->setText(shown.rateText);
+    if (spec.fields == 2) box.txtEditField[1]->setText(shown.limitText);
     for (;;) {
         box.txtEditField[0]->selectAll();
         box.exec();
         if (box.cmdEditBox[1]->property("Tag").toString() != QStringLiteral("OK")) return;
         const QString limit = spec.fields == 2 ? box.txtEditField[1]->text() : QString();
-        if (StoreAutoEntryRates(code, box.txtEditField[0]->text(), limit)) return;
+        if (StoreAutoEntryRates(code, box.txtEditField[0]->text(), limit, &shown)) return;
     }
 }
 

@@ -2,6 +2,7 @@
 // Automatic-entry lines of a payee: the action table, the actions allowed per account kind
 // and line, the value texts and rates shown for a line, and the working copy of the lines
 // that the Automatic Entries window edits (checked line by line, taken back at OK).
+#include "data/core/row_image.h"
 #include "data/transactions/payee_lines_table.h"
 
 #include <QString>
@@ -40,8 +41,20 @@ struct RateDialogSpec {
     QStringList labels; // prefix + "&" + prompt per field
 };
 RateDialogSpec AutoEntryRateSpec(int code);
+// What the dialog shows: the rate and limit as stored when it opened, and their texts.
+struct ShownRates {
+    RowImage read;
+    QString rateText;
+    QString limitText;
+};
+// Reads the dialog's rate and limit as stored now (USRAmt follows them).
+ShownRates ReadAutoEntryRates(int code);
 // Checks the typed texts and stores them (USRAmt and the Entity row). False after its message.
-bool StoreAutoEntryRates(int code, const QString& rateText, const QString& limitText);
+// With `shown`, a text left as shown changes nothing, and a typed one is written only over the
+// value shown: another user's change meanwhile is kept and told in one box (true: the dialog
+// closes, USRAmt holds what is stored). Without it, the typed values are stored as typed.
+bool StoreAutoEntryRates(int code, const QString& rateText, const QString& limitText,
+                         const ShownRates* shown = nullptr);
 // The dialog itself (edit box), shown again after a refused entry.
 void EditAutoEntryRates(int code);
 // The largest limit, in cents.

@@ -254,3 +254,45 @@ TEST_P(AutoEntryRates, LimitUpToTheLargestIsStoredAndSharedByTheTaxNumber) {
 }
 
 MARAVEL_DB_ENGINES(AutoEntryRates);
+
+// The dialog writes what the user typed, over what it showed: another user's rate and limit,
+// set after the dialog read them, survive an untouched OK and a typed limit.
+class AutoEntryRatesMeanwhile : public PayeeDbTest {};
+
+TEST_P(AutoEntryRatesMeanwhile, WritesOnlyTypedFieldsOverWhatItShowed) {
+    struct Case {
+        const char* name;
+        const char* rate; // nullptr: as shown
+        const char* limit;
+        const char* other; // what another user sets after the dialog read
+        double storedRate, storedLimit;
+        bool box;
+    };
+    const Case cases[] = {
+        {"untouched OK writes nothing", nullptr, nullptr, "User_Amt3 = 7, User_Amt4 = 123400", 7, 123400, false},
+        {"a typed limit writes the limit only", nullptr, "500.00", "User_Amt3 = 7", 7, 50000, false},
+        {"a typed rate over the other's rate is refused", "6", nullptr, "User_Amt3 = 7, User_Amt4 = 123400", 7,
+         123400, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("DELETE FROM Entity WHERE Entity_No = 1");
+        Exec("INSERT INTO Entity (Entity_No, Entity_Name, User_Amt3, User_Amt4) VALUES (1, 'Home', 0, 0)");
+        const ShownRates shown = ReadAutoEntryRates(24);
+        EXPECT_EQ(shown.rateText, RateText(0).trimmed());
+        Exec(QStringLiteral("UPDATE Entity SET ") + c.other + " WHERE Entity_No = 1");
+        if (c.box) prompter.Answer(vb::vbOK);
+        EXPECT_TRUE(StoreAutoEntryRates(24, c.rate ? c.rate : shown.rateText, c.limit ? c.limit : shown.limitText,
+                                        &shown));
+        EXPECT_DOUBLE_EQ(Value("SELECT User_Amt3 FROM Entity WHERE Entity_No = 1").toDouble(), c.storedRate);
+        EXPECT_DOUBLE_EQ(Value("SELECT User_Amt4 FROM Entity WHERE Entity_No = 1").toDouble(), c.storedLimit);
+        EXPECT_DOUBLE_EQ(USRAmt[3], c.storedRate);
+        if (c.box)
+            EXPECT_EQ(prompter.LastBox().prompt,
+                      "Rate w/Balance  Limit:\r\nwas changed by another user since this window read it:\r\n"
+                      "Tax #1 Rate %: stored now " + RateText(7).trimmed() + ", shown " + RateText(0).trimmed() +
+                          "\r\nNothing was changed.");
+    }
+}
+
+MARAVEL_DB_ENGINES(AutoEntryRatesMeanwhile);

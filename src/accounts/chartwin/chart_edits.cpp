@@ -7,6 +7,7 @@
 #include "data/accounts/chart_unit.h"
 #include "data/accounts/format_classes.h"
 #include "data/accounts/group_cache.h"
+#include "data/core/field_readers.h"
 #include "data/transactions/record_wrappers.h"
 #include "data/transactions/transactions_table.h"
 #include "engine/cap_gain.h"
@@ -83,6 +84,21 @@ QString ExistsText(const QString& name) {
 
 ChartEditResult Check(bool ok) {
     return ok ? ChartEditResult::Done : ChartEditResult::Failed;
+}
+
+// A change written over the values read: another writer's change meanwhile is a chart that
+// moved under the window (refreshed and told); nothing to write is done.
+ChartEditResult FromWrite(const RowWrite& write) {
+    switch (write.result) {
+    case RowWrite::Written:
+    case RowWrite::Nothing:
+        return ChartEditResult::Done;
+    case RowWrite::ChangedMeanwhile:
+        return ChartEditResult::Moved;
+    case RowWrite::Failed:
+        break;
+    }
+    return ChartEditResult::Failed;
 }
 
 QString MovedText(const QString& name, const QString& what) {
@@ -320,29 +336,17 @@ ChartEditResult ChartMoveAccount(const COAIdxArrays& chart, const ChartData& dat
         // Only what the new category changes: the code (and class), and unless sold the format
         // type, with a bond's price scaled to the new format; each over its value as stored.
         const bool detail = ACTHasDetail(account, oldCode);
-        const QList<int> columns = detail ? QList<int>{7, 4, 10, 18} : QList<int>{7, 4};
-        QVariantList read;
-        if (!ACTSQLReadValues(account, columns, read)) return ChartEditResult::Failed;
-        QVariantList wanted = read;
-        wanted[0] = entry.Account_Code;
-        wanted[1] = int(ClassofCode(entry.Account_Code));
+        const RowImage read = ACTSQLReadImage(account, detail ? QList<int>{7, 4, 10, 18} : QList<int>{7, 4});
+        if (!read.found) return ChartEditResult::Failed;
+        QList<QPair<int, QVariant>> wanted = {{7, entry.Account_Code}, {4, int(ClassofCode(entry.Account_Code))}};
         if (detail) {
-            const qint16 format = qint16(read[2].toInt());
-            const double price = read[3].toDouble();
-            if (IsBondFt(format) && !IsBondFt(categoryFormat)) wanted[3] = price * 10;
-            if (!IsBondFt(format) && IsBondFt(categoryFormat)) wanted[3] = price / 10;
-            if (!IsSoldFt(format)) wanted[2] = int(categoryFormat);
+            const qint16 format = qint16(read.Value(ACTFieldName(10)).toInt());
+            const double price = read.Value(ACTFieldName(18)).toDouble();
+            if (IsBondFt(format) && !IsBondFt(categoryFormat)) wanted.append({18, price * 10});
+            if (!IsBondFt(format) && IsBondFt(categoryFormat)) wanted.append({18, price / 10});
+            if (!IsSoldFt(format)) wanted.append({10, int(categoryFormat)});
         }
-        switch (ACTSQLWriteChanges(account, columns, read, wanted)) {
-        case RowWrite::Written:
-        case RowWrite::Nothing:
-            return ChartEditResult::Done;
-        case RowWrite::ChangedMeanwhile:
-            return ChartEditResult::Moved;
-        case RowWrite::Failed:
-            break;
-        }
-        return ChartEditResult::Failed;
+        return FromWrite(ACTSQLWriteChanges(read, wanted));
     });
 }
 
@@ -370,15 +374,8 @@ ChartEditResult ChartWriteSortedRows(const COAIdxArrays& chart, const std::vecto
         for (qint32 i = 0; i < n; ++i) {
             const qint32 from = order[size_t(i)], to = positions[size_t(i)];
             if (from == to) continue;
-            switch (GRPIDXSQLUpdateChanged(to, stored[to], stored[from])) {
-            case RowWrite::Written:
-            case RowWrite::Nothing:
-                break;
-            case RowWrite::ChangedMeanwhile:
-                return ChartEditResult::Moved;
-            case RowWrite::Failed:
-                return ChartEditResult::Failed;
-            }
+            const ChartEditResult r = FromWrite(GRPIDXSQLUpdateChanged(to, stored[to], stored[from]));
+            if (r != ChartEditResult::Done) return r;
         }
         return ChartEditResult::Done;
     });
@@ -472,10 +469,9 @@ ChartEditResult ChartDeleteAccount(const COAIdxArrays& chart, const ChartData& d
         if (!refusal.isEmpty()) return ChartEditResult::Refused;
         // The account is retired under its name as stored now; a name another user gave it
         // since the question named it is told, and nothing is deleted.
-        QVariantList read;
-        const QList<int> columns = {3, 17, 11, 12, 23, 10, 15};
-        if (!ACTSQLReadValues(account, columns, read)) return ChartEditResult::Failed;
-        const QString storedName = read[0].toString().trimmed();
+        const RowImage read = ACTSQLReadImage(account, {3, 4, 8, 17, 11, 12, 23, 10, 15});
+        if (!read.found) return ChartEditResult::Failed;
+        const QString storedName = read.Value(ACTFieldName(3)).toString().trimmed();
         if (!shown.isEmpty() && storedName != shown) {
             changedName = storedName;
             return ChartEditResult::Changed;
@@ -491,24 +487,19 @@ ChartEditResult ChartDeleteAccount(const COAIdxArrays& chart, const ChartData& d
         std::array<double, 13> kept = CurAct.Budget;
         const bool balanceSheet = IsBalSheetCode(CurAct.Account_Code);
         // The name takes the retired form; an account with detail loses its dates, last check
-        // number, format type and description. Only these columns, each over its value as read.
-        QVariantList wanted = read;
-        wanted[0] = DeletedActName(storedName, account);
-        if (ACTHasDetail(account, CurAct.Account_Code)) {
-            wanted[1] = wanted[2] = wanted[3] = QVariant();
-            wanted[4] = 0;
-            wanted[5] = 0;
-            wanted[6] = QString(19, QLatin1Char(' '));
-        }
-        switch (ACTSQLWriteChanges(account, columns, read, wanted)) {
-        case RowWrite::Written:
-        case RowWrite::Nothing:
-            break;
-        case RowWrite::ChangedMeanwhile:
-            return ChartEditResult::Moved;
-        case RowWrite::Failed:
-            return ChartEditResult::Failed;
-        }
+        // number, format type and description. Only the columns that change, each over its
+        // value as read.
+        // The class and currency mark the suite keeps on every row it writes.
+        QList<QPair<int, QVariant>> wanted = {{3, DeletedActName(storedName, account)},
+                                              {4, int(ClassofCode(CurAct.Account_Code))},
+                                              {8, QStringLiteral("$")}};
+        const QVariant noDate = SQLPackedDateText(0);
+        if (ACTHasDetail(account, CurAct.Account_Code))
+            wanted << qMakePair(17, noDate) << qMakePair(11, noDate) << qMakePair(12, noDate)
+                   << qMakePair(23, QVariant(0)) << qMakePair(10, QVariant(0))
+                   << qMakePair(15, QVariant(QString(19, QLatin1Char(' '))));
+        if (const ChartEditResult r = FromWrite(ACTSQLWriteChanges(read, wanted)); r != ChartEditResult::Done)
+            return r;
         if (BALSQLExist(account, CurYear) && !BALSQLUpdatePayment(account, CurYear, 0))
             return ChartEditResult::Failed;
         ChartPhase(QStringLiteral("3 COAIdx"));

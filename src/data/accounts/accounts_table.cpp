@@ -341,28 +341,18 @@ bool ACTSQLNameHeldByAnother(qint32 account, const QString& name) {
     return false;
 }
 
-namespace {
-QStringList ColumnsOf(const QList<int>& indexes) {
+RowImage ACTSQLReadImage(qint32 account, const QList<int>& indexes) {
     QStringList columns;
     for (int i : indexes)
         columns << F(i);
-    return columns;
-}
-} // namespace
-
-bool ACTSQLReadValues(qint32 account, const QList<int>& indexes, QVariantList& values) {
-    return ReadRowValues(kTable, ColumnsOf(indexes), QStringLiteral("Entity_No = ? AND Account_No = ?"),
-                         {qlonglong(CurEntityNo), qlonglong(account)}, values);
+    return ReadRowImage(kTable, {{F(1), qint64(CurEntityNo)}, {F(2), qint64(account)}}, columns, ReadLock::Update);
 }
 
-RowWrite ACTSQLWriteChanges(qint32 account, const QList<int>& indexes, const QVariantList& read,
-                            const QVariantList& wanted) {
-    QList<ColumnChange> changes;
-    for (qsizetype i = 0; i < indexes.size() && i < read.size() && i < wanted.size(); ++i)
-        changes.append({F(indexes[i]), read[i], wanted[i]});
-    return WriteRowChanges(Module(), QStringLiteral("Entity_No = ? AND Account_No = ?"),
-                           {qlonglong(CurEntityNo), qlonglong(account)}, changes, QStringLiteral("SQL Update Error"),
-                           AccountObject(account));
+RowWrite ACTSQLWriteChanges(const RowImage& read, const QList<QPair<int, QVariant>>& wanted) {
+    ColumnValues values;
+    for (const auto& [index, value] : wanted)
+        values << qMakePair(F(index), value);
+    return WriteChangedColumns(read, values);
 }
 
 qint32 MAXACTNo() {

@@ -374,17 +374,23 @@ bool GRPIDXSQLReadRange(qint32 first, qint32 last, std::vector<COAIdxEntry>& row
     return seen == rows.size();
 }
 
+namespace {
+ColumnValues EntryValues(const COAIdxEntry& e) {
+    return {{GRPIDXFieldName(3), e.Account_Code},
+            {GRPIDXFieldName(4), e.Tax_Code},
+            {GRPIDXFieldName(5), e.Group_Type},
+            {GRPIDXFieldName(6), e.Pass},
+            {GRPIDXFieldName(7), e.Group_No}};
+}
+} // namespace
+
 RowWrite GRPIDXSQLUpdateChanged(qint32 position, const COAIdxEntry& read, const COAIdxEntry& wanted) {
-    const QList<ColumnChange> changes = {
-        {GRPIDXFieldName(3), read.Account_Code, wanted.Account_Code},
-        {GRPIDXFieldName(4), read.Tax_Code, wanted.Tax_Code},
-        {GRPIDXFieldName(5), read.Group_Type, wanted.Group_Type},
-        {GRPIDXFieldName(6), read.Pass, wanted.Pass},
-        {GRPIDXFieldName(7), read.Group_No, wanted.Group_No},
-    };
-    return WriteRowChanges(Module(), QStringLiteral("Entity_No = ? AND Index_No = ?"),
-                           {qlonglong(CurEntityNo), qlonglong(position)}, changes,
-                           QStringLiteral("SQL Update Error"), Thing(position));
+    RowImage image;
+    image.table = kTable;
+    image.key = {{GRPIDXFieldName(1), qint64(CurEntityNo)}, {GRPIDXFieldName(2), qint64(position)}};
+    image.values = EntryValues(read);
+    image.found = true;
+    return WriteChangedColumns(image, EntryValues(wanted));
 }
 
 quint64 GRPIDXSQLDigest() {

@@ -5,7 +5,7 @@
 // account's position and tax code, the loader into COAIdxArrays with its order check, and
 // the insert, remove and move that renumber the chart inside one database transaction.
 #include "data/accounts/ordered_index.h"
-#include "data/accounts/row_changes.h"
+#include "data/core/row_image.h"
 
 #include <QString>
 

@@ -9,8 +9,6 @@
 #include "shell/base64.h"
 #include "shell/numbers.h"
 
-#include <QSqlQuery>
-
 #include <functional>
 
 namespace mv {
@@ -322,26 +320,19 @@ bool USRSQLUpdateInt(long entityNo, int columnIndex, int value) {
 
 bool USRSQLClearAccountColumns(long entityNo, const QStringList& columns, long accountNo, QList<long>& stored) {
     stored.clear();
-    const QString object = QStringLiteral("for Entity No:") + vb::Str(static_cast<long long>(entityNo));
+    bool ran = true;
+    const RowImage read = ReadRowImage(kTable, {{QStringLiteral("Entity_No"), qint64(entityNo)}}, columns,
+                                       ReadLock::Update, &ran);
+    if (!ran) return false;
+    // Only a column that names the account as stored now is cleared, over that value.
+    ColumnValues wanted;
     for (const QString& column : columns) {
-        // The stored value is the criterion: only a column that names the account now is cleared.
-        const bool ran = Module().WriteStep(
-            [&] {
-                SQLConn().Run(QStringLiteral("UPDATE Entity SET ") + column + QStringLiteral(" = 0 WHERE Entity_No = ? AND ") +
-                                  column + QStringLiteral(" = ?"),
-                              {qlonglong(entityNo), qlonglong(accountNo)});
-                return true;
-            },
-            QStringLiteral("SQL Update Error"), object);
-        if (!ran) return false;
+        const bool names = read.Value(column).toLongLong() == accountNo;
+        stored << (names ? 0L : long(read.Value(column).toLongLong()));
+        if (names) wanted << qMakePair(column, QVariant(0));
     }
-    QSqlQuery q = SQLConn().Run(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-                                    QStringLiteral(" FROM Entity WHERE Entity_No = ?"),
-                                {qlonglong(entityNo)});
-    const bool found = q.next();
-    for (int i = 0; i < columns.size(); ++i)
-        stored << (found ? long(q.value(i).toLongLong()) : 0L);
-    return true;
+    const RowWrite write = WriteChangedColumns(read, wanted);
+    return write.result != RowWrite::Failed && write.result != RowWrite::ChangedMeanwhile;
 }
 
 bool USRSQLUpdateUserAmt(long entityNo, int amountIndex, double amount) {
@@ -351,6 +342,26 @@ bool USRSQLUpdateUserAmt(long entityNo, int amountIndex, double amount) {
     }
     return UpdateColumn(entityNo, QStringLiteral("User_Amt") + QString::number(amountIndex),
                         vb::NumberText(amount), amountIndex, vb::Str(amount));
+}
+
+namespace {
+QString UserAmtColumn(int index) {
+    return QStringLiteral("User_Amt") + QString::number(index);
+}
+} // namespace
+
+RowImage USRReadUserAmts(long entityNo, int first, int count, ReadLock lock) {
+    QStringList columns;
+    for (int i = first; i < first + count; ++i)
+        columns << UserAmtColumn(i);
+    return ReadRowImage(kTable, {{QStringLiteral("Entity_No"), qint64(entityNo)}}, columns, lock);
+}
+
+RowWrite USRWriteUserAmts(const RowImage& read, const QList<QPair<int, double>>& amounts) {
+    ColumnValues wanted;
+    for (const auto& [index, amount] : amounts)
+        wanted << qMakePair(UserAmtColumn(index), QVariant(amount));
+    return WriteChangedColumns(read, wanted);
 }
 
 } // namespace mv

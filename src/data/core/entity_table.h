@@ -1,6 +1,8 @@
 #pragma once
 // The suite's Entity table: one row per set of books, read once at start-up into the
 // program-wide values, and written back one column at a time.
+#include "data/core/row_image.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -63,6 +65,11 @@ bool USRSQLUpdateUserAmt(long entityNo, int amountIndex, double amount);
 // user pointed elsewhere meanwhile keeps their account). `stored` receives every named column's
 // value as stored once the change is made. False when a statement failed.
 bool USRSQLClearAccountColumns(long entityNo, const QStringList& columns, long accountNo, QList<long>& stored);
+// User_Amt<first> .. User_Amt<first + count - 1> as stored now, for a window that shows them
+// and writes back what the user changed.
+RowImage USRReadUserAmts(long entityNo, int first, int count, ReadLock lock = ReadLock::None);
+// The amounts given (User_Amt index, value) that differ from `read`, each over its value as read.
+RowWrite USRWriteUserAmts(const RowImage& read, const QList<QPair<int, double>>& amounts);
 // A stored password of "?" only (or empty) comes back in its packed form of eight "_".
 void USRPasswordText(QString& password);
 int USRMonthClamp(int month);

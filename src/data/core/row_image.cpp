@@ -1,0 +1,200 @@
+#include "data/core/row_image.h"
+
+#include "data/core/sql_connection.h"
+#include "data/core/sql_exec.h"
+#include "shell/strings.h"
+
+#include <QDateTime>
+
+namespace mv {
+
+namespace {
+bool OnServer() {
+    CheckConnection();
+    return SQLConn().GetEngine() == db::Engine::MariaDB;
+}
+
+// The null-safe compare of the engine: NULL matches NULL.
+QString SameAs() {
+    return OnServer() ? QStringLiteral(" <=> ?") : QStringLiteral(" IS ?");
+}
+
+QString KeyText(const ColumnValues& key, QVariantList& params) {
+    QStringList parts;
+    for (const auto& [column, value] : key) {
+        parts << column + QStringLiteral(" = ?");
+        params << value;
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+// The key, then each column's compare with its value as read.
+QString RestingWhere(const RowImage& read, const QStringList& compared, QVariantList& params) {
+    QString where = KeyText(read.key, params);
+    const QString same = SameAs();
+    for (const QString& column : compared) {
+        if (!read.Has(column)) continue;
+        where += QStringLiteral(" AND ") + column + same;
+        params << read.Value(column);
+    }
+    return where;
+}
+
+bool IsNumber(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Runs a write that rests on the row read; the row as stored now when it touched no row.
+RowWrite RunResting(const RowImage& read, const QString& sql, const QVariantList& params, RowWrite write) {
+    db::Connection::CachedResult result;
+    long errorNumber = 0;
+    if (!SQLQueryKept(sql, params, result, errorNumber, false)) {
+        write.result = RowWrite::Failed;
+        return write;
+    }
+    if (result.rowsAffected > 0) {
+        write.result = RowWrite::Written;
+        return write;
+    }
+    QStringList columns;
+    for (const auto& [column, value] : read.values)
+        columns << column;
+    bool ran = true;
+    write.storedNow = ReadRowImage(read.table, read.key, columns, ReadLock::None, &ran);
+    write.result = ran ? RowWrite::ChangedMeanwhile : RowWrite::Failed;
+    return write;
+}
+} // namespace
+
+QString LockingClause(ReadLock lock) {
+    if (lock == ReadLock::None || !OnServer()) return QString();
+    return lock == ReadLock::Update ? QStringLiteral(" FOR UPDATE") : QStringLiteral(" LOCK IN SHARE MODE");
+}
+
+QString LockingRead(const QString& select, ReadLock lock) {
+    return select + LockingClause(lock);
+}
+
+QVariant RowImage::Value(const QString& column) const {
+    for (const auto& [name, value] : values)
+        if (name.compare(column, Qt::CaseInsensitive) == 0) return value;
+    return QVariant();
+}
+
+bool RowImage::Has(const QString& column) const {
+    for (const auto& [name, value] : values)
+        if (name.compare(column, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+RowImage ReadRowImage(const QString& table, const ColumnValues& key, const QStringList& columns, ReadLock lock,
+                      bool* ran) {
+    RowImage image;
+    image.table = table;
+    image.key = key;
+    QVariantList params;
+    const QString what = columns.isEmpty() ? QStringLiteral("*") : columns.join(QStringLiteral(", "));
+    const QString sql = LockingRead(QStringLiteral("SELECT ") + what + QStringLiteral(" FROM ") + table +
+                                        QStringLiteral(" WHERE ") + KeyText(key, params),
+                                    lock);
+    db::Connection::CachedResult result;
+    long errorNumber = 0;
+    const bool ok = SQLQueryKept(sql, params, result, errorNumber, false);
+    if (ran) *ran = ok;
+    if (!ok || result.rows.empty()) return image;
+    image.found = true;
+    const std::vector<QVariant>& row = result.rows.front();
+    for (size_t i = 0; i < row.size() && i < size_t(result.columns.size()); ++i)
+        image.values << qMakePair(result.columns.at(qsizetype(i)), row[i]);
+    return image;
+}
+
+bool SameValue(const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+    if (IsNumber(a) || IsNumber(b)) {
+        bool okA = false, okB = false;
+        const double x = a.toDouble(&okA), y = b.toDouble(&okB);
+        if (okA && okB) return x == y;
+    }
+    if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime)
+        return a.toDateTime() == b.toDateTime();
+    return a.toString() == b.toString();
+}
+
+RowWrite WriteChangedColumns(const RowImage& read, const ColumnValues& wanted, const QStringList& restsOn) {
+    RowWrite write;
+    QStringList sets;
+    QVariantList params;
+    for (const auto& [column, value] : wanted) {
+        if (read.Has(column) && SameValue(read.Value(column), value)) continue;
+        write.changed << column;
+        sets << column + QStringLiteral(" = ?");
+        params << value;
+    }
+    if (write.changed.isEmpty()) return write;
+    if (!read.found) {
+        write.result = RowWrite::ChangedMeanwhile;
+        return write;
+    }
+    QStringList compared = write.changed;
+    for (const QString& column : restsOn)
+        if (!compared.contains(column, Qt::CaseInsensitive)) compared << column;
+    const QString where = RestingWhere(read, compared, params);
+    return RunResting(read,
+                      QStringLiteral("UPDATE ") + read.table + QStringLiteral(" SET ") +
+                          sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where,
+                      params, write);
+}
+
+RowWrite DeleteReadRow(const RowImage& read, const QStringList& restsOn) {
+    RowWrite write;
+    if (!read.found) {
+        write.result = RowWrite::ChangedMeanwhile;
+        return write;
+    }
+    QVariantList params;
+    const QString where = RestingWhere(read, restsOn, params);
+    return RunResting(read, QStringLiteral("DELETE FROM ") + read.table + QStringLiteral(" WHERE ") + where, params,
+                      write);
+}
+
+QStringList ColumnsChangedSince(const RowImage& read, const RowImage& storedNow, const QStringList& columns) {
+    QStringList changed;
+    for (const QString& column : columns)
+        if (!storedNow.found || !SameValue(read.Value(column), storedNow.Value(column))) changed << column;
+    return changed;
+}
+
+QStringList ChangedMeanwhileLines(const RowImage& read, const RowImage& storedNow, const QStringList& columns,
+                                  const std::function<QString(const QString&)>& label,
+                                  const std::function<QString(const QString&, const QVariant&)>& text) {
+    const auto shownText = [&](const QString& column, const QVariant& v) {
+        return text ? text(column, v) : v.toString();
+    };
+    QStringList lines;
+    for (const QString& column : ColumnsChangedSince(read, storedNow, columns))
+        lines << (label ? label(column) : column) + QStringLiteral(": stored now ") +
+                     (storedNow.found ? shownText(column, storedNow.Value(column)) : QStringLiteral("deleted")) +
+                     QStringLiteral(", shown ") + shownText(column, read.Value(column));
+    return lines;
+}
+
+QString ChangedMeanwhileText(const QString& what, const QStringList& lines) {
+    return what + kCrLf + QStringLiteral("was changed by another user since this window read it:") + kCrLf +
+           (lines.isEmpty() ? QString() : lines.join(kCrLf) + kCrLf) + QStringLiteral("Nothing was changed.");
+}
+
+} // namespace mv

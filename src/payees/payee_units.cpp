@@ -1,0 +1,362 @@
+#include "payees/payee_units.h"
+
+#include "payees/payee_maintenance.h"
+#include "data/accounts/account_index.h"
+#include "data/accounts/balances_table.h"
+#include "data/core/file_error_report.h"
+#include "data/core/posting_lock.h"
+#include "data/core/sql_connection.h"
+#include "data/transactions/address_table.h"
+#include "data/transactions/payee_index.h"
+#include "data/transactions/payee_table.h"
+#include "data/transactions/record_wrappers.h"
+#include "data/transactions/transactions_table.h"
+#include "engine/existing_grid.h"
+#include "engine/rows_follow_books.h"
+#include "options/trn_options.h"
+#include "payees/frmChgPayName.h"
+#include "payees/frmPayBox.h"
+#include "payees/payee_dialog_drivers.h"
+#include "payees/payee_record.h"
+#include "payees/payee_selection.h"
+#include "platform/db/db_error.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_clock.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/alerts.h"
+#include "shell/calendar.h"
+#include "shell/globals.h"
+#include "shell/hourglass.h"
+#include "shell/numbers.h"
+#include "shell/strings.h"
+#include "users/user_profiles.h"
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+namespace mv {
+
+namespace {
+
+// The fields of a payee record a window may change, each compared and written on its own.
+struct PayeeField {
+    const char* label;
+    std::function<QString(const PAYRec&)> text; // what is compared and shown in the box
+    std::function<void(PAYRec& to, const PAYRec& from)> copy;
+};
+
+QString LinesText(const PAYRec& r) {
+    QStringList lines;
+    for (int i = 0; i < kPayAELines; ++i) {
+        if (r.Actions[size_t(i)] == 0) break;
+        lines << QString::number(r.Actions[size_t(i)]) + QLatin1Char(' ') + QString::number(r.Accounts[size_t(i)]) +
+                     QLatin1Char(' ') + QString::number(r.Amounts[size_t(i)], 'f', 2) + QLatin1Char(' ') +
+                     r.Memos[size_t(i)].trimmed();
+    }
+    return lines.isEmpty() ? QStringLiteral("none") : QString::number(lines.size()) + QStringLiteral(" line(s)");
+}
+
+// The automatic-entry lines as the window stores them (see RunAutoEntryDialog): lines marked
+// -1 left out, the list ending at the first empty action, no account or amount on the actions
+// that take none, no memo below action 120.
+QString LinesKey(const PAYRec& r) {
+    QStringList lines;
+    for (int i = 0; i < kPayAELines; ++i) {
+        const qint16 action = r.Actions[size_t(i)];
+        if (action == -1) continue;
+        if (action == 0) break;
+        const int a = std::abs(action);
+        qint32 account = r.Accounts[size_t(i)];
+        double amount = r.Amounts[size_t(i)];
+        if (a >= 112 || a == 1) {
+            account = 0;
+            amount = 0;
+        } else if (a == 35) {
+            amount = 0;
+        }
+        lines << QString::number(action) + QLatin1Char('|') + QString::number(account) + QLatin1Char('|') +
+                     QString::number(qint64(std::llround(amount * 100))) + QLatin1Char('|') +
+                     (a <= 119 ? QString() : r.Memos[size_t(i)].trimmed());
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+const std::vector<PayeeField>& PayeeFields() {
+    static const std::vector<PayeeField> fields = {
+        {"Name", [](const PAYRec& r) { return RTrim(r.Pay_Name).trimmed(); },
+         [](PAYRec& to, const PAYRec& from) { to.Pay_Name = from.Pay_Name; }},
+        {"For", [](const PAYRec& r) { return RTrim(r.Pay_For).trimmed(); },
+         [](PAYRec& to, const PAYRec& from) { to.Pay_For = from.Pay_For; }},
+        {"Payee/Payor", [](const PAYRec& r) { return PayeeTypeName(r.PayeePayor); },
+         [](PAYRec& to, const PAYRec& from) { to.PayeePayor = from.PayeePayor; }},
+        {"Next Due Date", [](const PAYRec& r) { return PackedDateToText(r.Due_Date).trimmed(); },
+         [](PAYRec& to, const PAYRec& from) { to.Due_Date = from.Due_Date; }},
+        {"Set Number", [](const PAYRec& r) { return QString::number(r.Set_No); },
+         [](PAYRec& to, const PAYRec& from) { to.Set_No = from.Set_No; }},
+        {"How Often",
+         [](const PAYRec& r) { return QString::number(r.How_Often) + QLatin1Char('/') + QString::number(r.How_OftenNo); },
+         [](PAYRec& to, const PAYRec& from) {
+             to.How_Often = from.How_Often;
+             to.How_OftenNo = from.How_OftenNo;
+         }},
+        {"Multiple distribution", [](const PAYRec& r) { return QString::number(r.MD); },
+         [](PAYRec& to, const PAYRec& from) { to.MD = from.MD; }},
+        {"Automatic entries", LinesKey,
+         [](PAYRec& to, const PAYRec& from) {
+             to.Actions = from.Actions;
+             to.Accounts = from.Accounts;
+             to.Amounts = from.Amounts;
+             to.Memos = from.Memos;
+         }},
+    };
+    return fields;
+}
+
+} // namespace
+
+
+// Runs the writes of one change inside one database transaction: either all of them are
+// stored or none. False when the work reported a failure or the database refused. A unit that
+// waited too long for another user's (a post holding its lock) is run again from its start,
+// so that it reads afresh what the other user wrote.
+bool RunAtomically(const std::function<bool()>& work) {
+    db::Connection& conn = SQLConn();
+    for (int busyTries = 0;; ++busyTries) {
+        for (int tries = 0;; ++tries) {
+            try {
+                CheckConnection();
+                conn.BeginEnclosingTrans();
+                break;
+            } catch (const db::DbError& e) {
+                if (e.IsBusy() && tries < 3) {
+                    vb::DoEvents();
+                    vb::Pause(tries + 1);
+                    continue;
+                }
+                AlertExclaim(QStringLiteral("The payee change was not stored.") + kCrLf +
+                             ErrorColonText(int(e.Number()), e.Description()));
+                return false;
+            }
+        }
+        bool ok = false;
+        std::optional<db::DbError> failure;
+        try {
+            ok = work();
+            if (ok && PayeeMaintenance().beforeCommit) PayeeMaintenance().beforeCommit();
+            if (ok) conn.CommitEnclosingTrans();
+        } catch (const db::DbError& e) {
+            ok = false;
+            failure = e;
+        }
+        if (!ok) {
+            try {
+                conn.RollbackEnclosingTrans();
+            } catch (const db::DbError&) {
+            }
+        }
+        if (failure && failure->IsBusy() && busyTries < 3) {
+            vb::DoEvents();
+            vb::Pause(busyTries + 1);
+            continue;
+        }
+        if (failure)
+            AlertExclaim(QStringLiteral("The payee change was not stored.") + kCrLf +
+                         ErrorColonText(int(failure->Number()), failure->Description()));
+        return ok;
+    }
+}
+
+// Read inside the unit that writes, the payee's row locked on a server until the unit ends (so
+// a retirement that commits first is seen, and one that comes later waits): another user
+// deleted or merged the payee since this window read it (both retire it under a marked name
+// and take it out of the index).
+bool PayeeRetiredMeanwhile(qint32 payNo) {
+    QString name;
+    bool listed = false;
+    if (!PAYSQLReadListedLocked(payNo, name, listed)) return false;
+    return name.trimmed().isEmpty() || RTrim(name).startsWith(QLatin1String("~Del~")) || !listed;
+}
+
+QString PayeeGoneText(const QString& name, const QString& forText, qint32 payNo) {
+    return QStringLiteral("Payee:") + kCrLf + kFive + PayeeDisplayName(name, forText) + QLatin1Char(' ') +
+           ParenNumber(payNo) + kCrLf +
+           QStringLiteral("is no longer in the payee index: another user deleted or merged it.") + kCrLf +
+           QStringLiteral("Nothing was changed.");
+}
+
+
+// Writes the fields of `edited` that differ from `shown` (the payee as the window read it)
+// onto the payee as it is stored now, in one unit: nothing when no field changed; nothing,
+// and one box saying what is stored now and what was shown, when another user retired the
+// payee or changed one of those fields meanwhile. `now` receives the payee as stored after.
+namespace {
+
+// Payment amounts are held in cents.
+qint64 Cents(double amount) {
+    return qint64(std::llround(amount));
+}
+
+QString MoneyText(double cents) {
+    return FormatCents(cents).trimmed();
+}
+
+// Inside the unit: the payment amounts that differ from what is stored, each checked against
+// what the window read; false (with a line for the box in `differs`) when one was changed or its
+// account deleted meanwhile. Writes only the payment column of the account's balances row.
+bool StorePaymentsInUnit(const std::vector<PaymentChange>& payments, QStringList& differs, bool& wrote) {
+    const AccountRec kept = CurAct;
+    bool ok = true;
+    for (const PaymentChange& p : payments) {
+        CurAct = AccountRec{};
+        CurAct.Account_No = p.account;
+        CurAct.BalanceKind = 2;
+        CurAct.MonthFrom = 0;
+        CurAct.MonthTo = 12;
+        ACTFileRead();
+        const QString name = RTrim(CurAct.Account_Name).trimmed();
+        if (CurAct.Account_Code == 0 || name.isEmpty() || name.startsWith(QLatin1String("~Del"))) {
+            differs << QStringLiteral("Payment Amount of account ") + QString::number(p.account) +
+                           QStringLiteral(": the account was deleted");
+            ok = false;
+            continue;
+        }
+        ACTReverseSigns();
+        const double stored = CurAct.Payment;
+        if (Cents(stored) == Cents(p.typed)) continue;
+        if (p.read && Cents(stored) != Cents(p.shown)) {
+            differs << QStringLiteral("Payment Amount of ") + name + QStringLiteral(": stored now ") +
+                           MoneyText(stored) + QStringLiteral(", shown ") + MoneyText(p.shown);
+            ok = false;
+            continue;
+        }
+        if (!ok) continue;
+        CurAct.Payment = p.typed;
+        ACTReverseSigns();
+        const double value = CurAct.Payment;
+        const bool done = BALSQLExist(p.account, CurYear)
+                              ? BALSQLUpdatePayment(p.account, CurYear, value)
+                              : BALSQLWrite(p.account, 6, CurYear, std::array<double, 13>{}, std::array<double, 13>{},
+                                            value);
+        if (!done) ok = false;
+        wrote = wrote || done;
+    }
+    CurAct = kept;
+    return ok;
+}
+
+} // namespace
+
+PayeeWrite StorePayeeChanges(const PAYRec& shown, const PAYRec& edited, PAYRec& now,
+                             const std::vector<PaymentChange>& payments) {
+    std::vector<const PayeeField*> changed;
+    for (const PayeeField& f : PayeeFields())
+        if (f.text(shown) != f.text(edited)) changed.push_back(&f);
+    now = PAYRec{};
+    now.Pay_No = shown.Pay_No;
+    now.LinesFlag = 1;
+    // A payment typed as it was read changes nothing.
+    std::vector<PaymentChange> typedPayments;
+    for (const PaymentChange& p : payments)
+        if (p.account >= 1 && !(p.read && Cents(p.typed) == Cents(p.shown))) typedPayments.push_back(p);
+    if (changed.empty() && typedPayments.empty()) return PayeeWrite::Nothing;
+    bool paid = false;
+    const qint32 payNo = shown.Pay_No;
+    bool gone = false;
+    QStringList differs;
+    const bool stored = RunAtomically([&] {
+        gone = payNo != 0 && PayeeRetiredMeanwhile(payNo);
+        if (gone) return false;
+        PAYRec rec;
+        rec.Pay_No = payNo;
+        rec.LinesFlag = 1;
+        PAYFileRead(rec);
+        differs.clear();
+        for (const PayeeField* f : changed)
+            if (f->text(rec) != f->text(shown)) {
+                const bool lines = f == &PayeeFields().back();
+                differs << QString::fromLatin1(f->label) + QStringLiteral(": stored now ") +
+                               (lines ? LinesText(rec) : f->text(rec)) + QStringLiteral(", shown ") +
+                               (lines ? LinesText(shown) : f->text(shown));
+            }
+        if (!StorePaymentsInUnit(typedPayments, differs, paid) || !differs.isEmpty()) return false;
+        for (const PayeeField* f : changed)
+            f->copy(rec, edited);
+        if (!changed.empty() && !PAYFileWrite(rec)) return false;
+        now = rec;
+        return true;
+    });
+    if (stored) return changed.empty() && !paid ? PayeeWrite::Nothing : PayeeWrite::Stored;
+    if (gone) {
+        AlertInfo(PayeeGoneText(shown.Pay_Name, shown.Pay_For, payNo));
+        return PayeeWrite::Gone;
+    }
+    if (!differs.isEmpty()) {
+        AlertInfo(QStringLiteral("Payee:") + kCrLf + kFive + PayeeDisplayName(shown.Pay_Name, shown.Pay_For) +
+                  QLatin1Char(' ') + ParenNumber(payNo) + kCrLf +
+                  QStringLiteral("was changed by another user since this window read it:") + kCrLf +
+                  differs.join(kCrLf) + kCrLf + QStringLiteral("Nothing was changed."));
+        return PayeeWrite::ChangedMeanwhile;
+    }
+    return PayeeWrite::Failed;
+}
+
+AddressLinkNow CheckAddressLinkInUnit(qint32 payNo, qint32 shownAddressNo, qint32& stored) {
+    stored = 0;
+    if (payNo != 0 && PayeeRetiredMeanwhile(payNo)) return AddressLinkNow::Gone;
+    if (!PAYSQLReadAddressNo(payNo, stored)) return AddressLinkNow::Gone;
+    stored = std::max<qint32>(stored, 0);
+    return stored == std::max<qint32>(shownAddressNo, 0) ? AddressLinkNow::Same : AddressLinkNow::Changed;
+}
+
+namespace {
+QString AddressNoText(qint32 n) {
+    return n > 0 ? QString::number(n) : QStringLiteral("none");
+}
+} // namespace
+
+void ReportAddressLink(AddressLinkNow how, qint32 payNo, qint32 stored, qint32 shownAddressNo) {
+    if (how == AddressLinkNow::Same) return;
+    QString name = CurPay.Pay_Name, forText = CurPay.Pay_For;
+    if (CurPay.Pay_No != payNo) PAYSQLReadNameInEntity(payNo, qint16(CurEntityNo), name, forText);
+    if (how == AddressLinkNow::Gone) {
+        AlertInfo(PayeeGoneText(name, forText, payNo));
+        return;
+    }
+    AlertInfo(QStringLiteral("The address of payee:") + kCrLf + kFive + PayeeDisplayName(name, forText) +
+              QLatin1Char(' ') + ParenNumber(payNo) + kCrLf +
+              QStringLiteral("was changed by another user since this window read it:") + kCrLf +
+              QStringLiteral("Address number: stored now ") + AddressNoText(stored) + QStringLiteral(", shown ") +
+              AddressNoText(shownAddressNo) + kCrLf + QStringLiteral("Nothing was changed."));
+}
+
+PayeeWrite RelinkPayeeAddress(qint32 payNo, qint32 shownAddressNo, qint32 newAddressNo) {
+    shownAddressNo = std::max<qint32>(shownAddressNo, 0);
+    newAddressNo = std::max<qint32>(newAddressNo, 0);
+    AddressLinkNow how = AddressLinkNow::Same;
+    qint32 stored = 0;
+    bool wrote = false;
+    const bool ok = RunAtomically([&] {
+        how = CheckAddressLinkInUnit(payNo, shownAddressNo, stored);
+        if (how == AddressLinkNow::Gone) return false;
+        // Another user made the same link meanwhile: nothing to write, nothing to tell.
+        if (stored == newAddressNo) {
+            how = AddressLinkNow::Same;
+            return true;
+        }
+        if (how == AddressLinkNow::Changed) return false;
+        wrote = PAYSQLUpdateAddressNo(payNo, newAddressNo);
+        return wrote;
+    });
+    if (how != AddressLinkNow::Same) {
+        ReportAddressLink(how, payNo, stored, shownAddressNo);
+        return how == AddressLinkNow::Gone ? PayeeWrite::Gone : PayeeWrite::ChangedMeanwhile;
+    }
+    if (!ok) return PayeeWrite::Failed;
+    return wrote ? PayeeWrite::Stored : PayeeWrite::Nothing;
+}
+
+} // namespace mv
