@@ -116,9 +116,11 @@ TEST_P(COAStoredNowTest, MovesAndSortsKeepTheTaxCodeAndSectionAnotherCopyGave) {
         auto& w = OpenEdit();
         hands::Show(&w);
         const QString tax = w.BalanceTaxCodeChoices.split('\t').last().trimmed();
+        qlonglong theirs = 0; // the tax code the other copy stored
         auto otherGives = [&] {
             ASSERT_NO_FATAL_FAILURE(OtherCopyDoes(QString("type 6|%1|%2").arg(k.account, tax)));
             ASSERT_NO_FATAL_FAILURE(OtherCopyDoes(QString("type 8|%1|%2").arg(k.account, mv::SectionName(3))));
+            theirs = TaxOf(k.number);
         };
         const qlonglong before = PositionOf(k.number);
         // The account is chosen first: a click on a node of a chart changed meanwhile reloads it.
@@ -131,8 +133,8 @@ TEST_P(COAStoredNowTest, MovesAndSortsKeepTheTaxCodeAndSectionAnotherCopyGave) {
             };
         ASSERT_TRUE(hands::ClickMenu(&w, k.how));
         hands::Settle();
-        const qlonglong theirs = TaxOf(k.number);
         ASSERT_NE(theirs, 0) << "the other copy's tax code\n" << Copy().Output().toStdString();
+        EXPECT_EQ(TaxOf(k.number), theirs) << boxes.All().toStdString();
         EXPECT_NE(PositionOf(k.number), before) << boxes.All().toStdString();
         EXPECT_EQ(SectionOf(k.number), 3) << boxes.All().toStdString();
         const int neighbour = 3 - k.number;
