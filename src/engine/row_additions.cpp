@@ -2,6 +2,7 @@
 
 #include "data/accounts/account_index.h"
 #include "data/accounts/account_index_maint.h"
+#include "data/core/row_image.h"
 #include "data/core/sql_connection.h"
 #include "data/transactions/record_wrappers.h"
 #include "engine/post_checks.h"
@@ -101,9 +102,8 @@ bool AddAccountAtPosition(const QString& name, int& accountClass, int& position,
     if (own) conn.BeginEnclosingTrans();
     qint32 number = 0, heldBy = 0;
     try {
-        if (conn.GetEngine() == db::Engine::MariaDB)
-            conn.Run(QStringLiteral("SELECT Account_No FROM AccountIdx WHERE Entity_No = ? AND Index_No = 0 FOR UPDATE"),
-                     {qlonglong(CurEntityNo)});
+        LockRows(QStringLiteral("AccountIdx"), {{QStringLiteral("Entity_No"), qlonglong(CurEntityNo)},
+                                                {QStringLiteral("Index_No"), 0}});
         const NamedActIdx index = ACTIDXSQLReadNamed();
         position = ACTIDXPlaceOfName(index, name, 0, heldBy);
         if (heldBy == 0) {

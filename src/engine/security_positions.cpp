@@ -348,6 +348,11 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
     if (account == 0 || iSell == 0 || (iSell == 1 && dateA == 0 && dateB == 0)) return;
     LoadPositionAccount(account, iSell);
     AccountRec& a = CurAct;
+    // The row as read, signs as stored: the write sends only what posting changed, over it.
+    AccountRec before = a;
+    std::swap(before, CurAct);
+    ACTReverseSigns();
+    std::swap(before, CurAct);
     if (iSell > 0) a.Format_Type = formatAfter;
     const double oldCost = a.Budget[5], oldTax = a.Budget[0], oldQty = a.Budget[3], oldPrice = a.Budget[2];
     const qint16 oldEval = a.Dates[1];
@@ -438,12 +443,12 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
               QStringLiteral("cost"));
         Check(BALSQLUpdateAmount(number, CurYear, 8, newTax, newTax - oldTax, month), QStringLiteral("tax"));
         Check(BALSQLUpdateAmount(number, CurYear, 9, newQty, newQty - oldQty, month), QStringLiteral("qty"));
-        Check(ACTFileWrite(), QStringLiteral("security account"));
+        Check(ACTFileWritePosted(before), QStringLiteral("security account"));
         AddSoldLotAccount(number, qty, lines, first, dateB, symbol, idxCountBefore);
         return;
     }
     ACTReverseSigns();
-    Check(ACTFileWrite(), QStringLiteral("security account"));
+    Check(ACTFileWritePosted(before), QStringLiteral("security account"));
     if (newCost != oldCost)
         Check(BALSQLUpdateAmount(number, CurYear, 7, newCost, newCost - oldCost, month),
               QStringLiteral("cost"));

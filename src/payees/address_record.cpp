@@ -1,5 +1,7 @@
 #include "payees/address_record.h"
 
+#include "data/core/row_image.h"
+
 #include "data/core/sql_connection.h"
 #include "data/transactions/address_table.h"
 #include "data/transactions/payee_table.h"
@@ -10,6 +12,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
+#include "shell/globals.h"
 #include "users/user_profiles.h"
 
 #include <QStringList>
@@ -47,10 +50,16 @@ bool SaveAdrRec(qint32& addressNo, qint32 payNo, const AddressFields& fields, co
     AddressLinkNow how = AddressLinkNow::Same;
     qint32 linked = 0;
     if (addressNo <= 0) {
-        addressNo = ADRSQLAddNew(text, [&](qint32 n) {
-            how = CheckAddressLinkInUnit(payNo, 0, linked);
-            return how == AddressLinkNow::Same && PAYSQLUpdateAddressNo(payNo, n);
-        });
+        addressNo = ADRSQLAddNew(
+            text,
+            [&](qint32 n) {
+                how = CheckAddressLinkInUnit(payNo, 0, linked);
+                return how == AddressLinkNow::Same && PAYSQLUpdateAddressNo(payNo, n);
+            },
+            [&] {
+                LockRows(QStringLiteral("Payee"), {{QStringLiteral("Entity_No"), qint64(CurEntityNo)},
+                                                   {QStringLiteral("Pay_No"), payNo}});
+            });
         if (addressNo <= 0) ReportAddressLink(how, payNo, linked, 0);
         return addressNo > 0;
     }

@@ -685,6 +685,9 @@ void RunChangeNameDialog(PayeeSession& s, qint16& code) {
         QStringList differs;
         const qint16 shownKind = oldType;
         const bool stored = RunAtomically([&] {
+            // The index's lock row before any read: on a server a read before it would fix the
+            // unit's snapshot, and the index would be placed from what another rename replaced.
+            PAYIDXSQLLockCount();
             // The record as it stands now, with only the name, for text and kind changed: a
             // payee another user retired meanwhile is not brought back under the new name, and
             // a name or kind another user changed meanwhile is not written over.
@@ -846,6 +849,8 @@ void DeletePayee(qint16& mode, qint32 oldNo, qint32 newNo, qint16 type, PayeeSes
         // A post holding the payee finishes first (its transactions are then seen below), and
         // a post starting now waits for this unit and finds the payee retired.
         LockEntityPosting();
+        // The index's lock row before any read (see the rename's unit).
+        PAYIDXSQLLockCount();
         // Checked again after the question, where the change is written.
         if (oldNo != 0 && PayeeRetiredMeanwhile(oldNo)) {
             gone = PayeeGoneText(oldName, oldFor, oldNo);

@@ -1,6 +1,7 @@
 #include "payees/payee_units.h"
 
 #include "payees/payee_maintenance.h"
+#include "data/core/row_image.h"
 #include "data/accounts/account_index.h"
 #include "data/accounts/balances_table.h"
 #include "data/core/file_error_report.h"
@@ -339,6 +340,7 @@ PayeeWrite RelinkPayeeAddress(qint32 payNo, qint32 shownAddressNo, qint32 newAdd
     AddressLinkNow how = AddressLinkNow::Same;
     qint32 stored = 0;
     bool wrote = false;
+    bool addressGone = false;
     const bool ok = RunAtomically([&] {
         how = CheckAddressLinkInUnit(payNo, shownAddressNo, stored);
         if (how == AddressLinkNow::Gone) return false;
@@ -348,9 +350,18 @@ PayeeWrite RelinkPayeeAddress(qint32 payNo, qint32 shownAddressNo, qint32 newAdd
             return true;
         }
         if (how == AddressLinkNow::Changed) return false;
+        // The address must still be there, and stay there until the link is committed.
+        addressGone = newAddressNo > 0 && !ADRSQLExistLocked(newAddressNo);
+        if (addressGone) return false;
         wrote = PAYSQLUpdateAddressNo(payNo, newAddressNo);
         return wrote;
     });
+    if (addressGone) {
+        AlertInfo(ChangedMeanwhileText(QStringLiteral("Address:") + kCrLf + kFive + ParenNumber(newAddressNo),
+                                       {QStringLiteral("Address: stored now deleted, shown ") +
+                                        QString::number(newAddressNo)}));
+        return PayeeWrite::Gone;
+    }
     if (how != AddressLinkNow::Same) {
         ReportAddressLink(how, payNo, stored, shownAddressNo);
         return how == AddressLinkNow::Gone ? PayeeWrite::Gone : PayeeWrite::ChangedMeanwhile;

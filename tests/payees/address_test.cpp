@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <atomic>
 #include <thread>
 
@@ -247,6 +249,62 @@ TEST_P(Addresses, AssignWithUnsavedEditsSavesThemFirstAndKeepsTheNewLink) {
     EXPECT_EQ(NameOfAddress(1), "Alpha Edited");
     EXPECT_EQ(LinkOf(1), 2);
     EXPECT_EQ(w.Result(), 0);
+}
+
+// Another user deletes the address while the list is up: Assign refuses with one box, and
+// the payee is not linked to a number the next new address would take again.
+TEST_P(Addresses, AssignRefusesAnAddressDeletedWhileTheListWasUp) {
+    AddAddress(2, "Chosen");
+    CurPay.Pay_No = 1;
+    frmAdrInfo w;
+    AdrInfoForm form;
+    form.lblAdrNo = "0";
+    w.Load(form);
+    hands::Show(&w);
+    hands::WhenShown("frmListAdr", [this](QWidget* window) {
+        auto* list = static_cast<frmListAdr*>(window);
+        const int r = list->ListAdrRowOfAdrNo(2);
+        ASSERT_GT(r, 0);
+        hands::ClickCell(list->flxListAdr, r - 1, 1);
+        Exec("DELETE FROM Address WHERE Address_No = 2");
+        EXPECT_TRUE(hands::ClickButton(list, "Assign"));
+    });
+    prompter.Answer(vb::vbOK);
+    ASSERT_TRUE(hands::ClickButton(&w, "List..."));
+    EXPECT_EQ(LinkOf(1), 0);
+    ASSERT_FALSE(prompter.Boxes().empty());
+    EXPECT_EQ(prompter.LastBox().prompt, "Address:\r\n     (2)\r\nwas changed by another user since this window "
+                                         "read it:\r\nAddress: stored now deleted, shown 2\r\nNothing was changed.");
+}
+
+// Another copy links the payee to an address and holds its commit while this copy stores a
+// new address for the payee: this copy's unit waits and then sees the link, so the other
+// copy's link is not overwritten.
+TEST_P(Addresses, ANewAddressSeesALinkCommittedWhileItWaited) {
+    AddAddress(7, "Theirs");
+    const QString connect = Database().ConnectString();
+    const db::Engine engine = Engine();
+    std::atomic<bool> holding{false};
+    std::thread other([&] {
+        db::Connection c;
+        c.Open(connect, engine);
+        c.BeginTrans();
+        c.Execute("UPDATE Payee SET Address_No = 7 WHERE Entity_No = 1 AND Pay_No = 1");
+        holding = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        c.CommitTrans();
+    });
+    while (!holding)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    CurPay.Pay_No = 1;
+    qint32 no = 0;
+    prompter.Answer(vb::vbOK);
+    EXPECT_FALSE(SaveAdrRec(no, 1, Fields("Mine")));
+    other.join();
+    EXPECT_EQ(LinkOf(1), 7);
+    EXPECT_EQ(NameOfAddress(7), "Theirs");
+    ASSERT_FALSE(prompter.Boxes().empty());
+    EXPECT_TRUE(prompter.LastBox().prompt.contains("Address number: stored now 7, shown none"));
 }
 
 TEST_P(Addresses, CopyTakesTheListColumnsOfEachText) {

@@ -28,14 +28,34 @@ QString KeyText(const ColumnValues& key, QVariantList& params) {
     return parts.join(QStringLiteral(" AND "));
 }
 
+// An invalid date: a column read as holding no date (the readers give none before 1900).
+bool IsNoDate(const QVariant& v) {
+    return v.typeId() == QMetaType::QDate && !v.toDate().isValid();
+}
+
+// A date as the engine compares it: SQLite keeps dates as texts, which may carry a time.
+QVariant EngineValue(const QVariant& v) {
+    if (v.typeId() == QMetaType::QDate && !OnServer()) return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return v;
+}
+
 // The key, then each column's compare with its value as read.
 QString RestingWhere(const RowImage& read, const QStringList& compared, QVariantList& params) {
     QString where = KeyText(read.key, params);
     const QString same = SameAs();
     for (const QString& column : compared) {
         if (!read.Has(column)) continue;
-        where += QStringLiteral(" AND ") + column + same;
-        params << read.Value(column);
+        const QVariant value = read.Value(column);
+        if (IsNoDate(value)) {
+            // Read as no date: stored as NULL or as a date before 1900.
+            where += QStringLiteral(" AND (") + column + QStringLiteral(" IS NULL OR ") + column +
+                     QStringLiteral(" < ?)");
+            params << EngineValue(QDate(1900, 1, 1));
+            continue;
+        }
+        const bool date = value.typeId() == QMetaType::QDate && !OnServer();
+        where += QStringLiteral(" AND ") + (date ? QStringLiteral("date(") + column + QLatin1Char(')') : column) + same;
+        params << EngineValue(value);
     }
     return where;
 }
@@ -88,6 +108,15 @@ QString LockingRead(const QString& select, ReadLock lock) {
     return select + LockingClause(lock);
 }
 
+void LockRows(const QString& table, const ColumnValues& key) {
+    if (!OnServer() || key.isEmpty()) return;
+    QVariantList params;
+    const QString where = KeyText(key, params);
+    SQLConn().Run(QStringLiteral("SELECT ") + key.front().first + QStringLiteral(" FROM ") + table +
+                      QStringLiteral(" WHERE ") + where + QStringLiteral(" FOR UPDATE"),
+                  params);
+}
+
 QVariant RowImage::Value(const QString& column) const {
     for (const auto& [name, value] : values)
         if (name.compare(column, Qt::CaseInsensitive) == 0) return value;
@@ -123,11 +152,20 @@ RowImage ReadRowImage(const QString& table, const ColumnValues& key, const QStri
 }
 
 bool SameValue(const QVariant& a, const QVariant& b) {
+    if (IsNoDate(a) || IsNoDate(b)) {
+        const auto none = [](const QVariant& v) { return v.isNull() || !v.toDate().isValid() || v.toDate().year() < 1900; };
+        return none(a) && none(b);
+    }
     if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
     if (IsNumber(a) || IsNumber(b)) {
         bool okA = false, okB = false;
         const double x = a.toDouble(&okA), y = b.toDouble(&okB);
         if (okA && okB) return x == y;
+    }
+    if (a.typeId() == QMetaType::QDate || b.typeId() == QMetaType::QDate) {
+        const QDate x = a.toDate(), y = b.toDate();
+        const auto none = [](const QDate& d) { return !d.isValid() || d.year() < 1900; };
+        return none(x) || none(y) ? none(x) && none(y) : x == y;
     }
     if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime)
         return a.toDateTime() == b.toDateTime();
@@ -142,7 +180,8 @@ RowWrite WriteChangedColumns(const RowImage& read, const ColumnValues& wanted, c
         if (read.Has(column) && SameValue(read.Value(column), value)) continue;
         write.changed << column;
         sets << column + QStringLiteral(" = ?");
-        params << value;
+        // No date is stored as the table's mark for none.
+        params << EngineValue(IsNoDate(value) ? QVariant(QDate(1801, 1, 1)) : value);
     }
     if (write.changed.isEmpty()) return write;
     if (!read.found) {

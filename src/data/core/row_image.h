@@ -36,6 +36,10 @@ QString LockingClause(ReadLock lock);
 // The select text with the clause added.
 QString LockingRead(const QString& select, ReadLock lock);
 
+// The unit's lock rows (MariaDB): takes the rows of `table` that `key` selects for update, before
+// the unit's first read; nothing on SQLite. A failure throws to the unit's owner.
+void LockRows(const QString& table, const ColumnValues& key);
+
 // A row as a table module read it.
 struct RowImage {
     QString table;
@@ -53,7 +57,8 @@ RowImage ReadRowImage(const QString& table, const ColumnValues& key, const QStri
                       ReadLock lock = ReadLock::None, bool* ran = nullptr);
 
 // True when two values read or typed for a column hold the same thing (numbers by value, texts
-// exactly, null only equal to null).
+// exactly, null only equal to null). An invalid QDate stands for "no date", read from a NULL or
+// from a date before 1900: the same as either, and compared so by the writes.
 bool SameValue(const QVariant& a, const QVariant& b);
 
 struct RowWrite {

@@ -1,5 +1,7 @@
 #include "data/transactions/address_table.h"
 
+#include "data/core/row_image.h"
+
 #include "data/core/field_readers.h"
 #include "data/core/sql_connection.h"
 #include "platform/db/connection.h"
@@ -151,10 +153,15 @@ T RunUnit(const std::function<std::optional<T>(db::Connection&)>& work,
 }
 } // namespace
 
-qint32 ADRSQLAddNew(const AddressText& address, const std::function<bool(qint32)>& link) {
+qint32 ADRSQLAddNew(const AddressText& address, const std::function<bool(qint32)>& link,
+                    const std::function<void()>& lockFirst) {
     return RunUnit<qint32>(
         [&](db::Connection& conn) -> std::optional<qint32> {
-            QSqlQuery max = conn.Run(QStringLiteral("SELECT MAX(Address_No) FROM ") + kTable);
+            // The lock rows first, then locking reads only: a plain read would fix the unit's
+            // snapshot (MariaDB) before the link is read.
+            if (lockFirst) lockFirst();
+            QSqlQuery max =
+                conn.Run(LockingRead(QStringLiteral("SELECT MAX(Address_No) FROM ") + kTable, ReadLock::Update));
             const qint32 number = (max.next() ? max.value(0).toInt() : 0) + 1;
             conn.Execute(AddText(number, address));
             if (link && !link(number)) return std::nullopt;
@@ -168,6 +175,13 @@ qint32 ADRSQLAddNew(const AddressText& address, const std::function<bool(qint32)
             return true;
         },
         QStringLiteral("The address was not stored."), 0);
+}
+
+bool ADRSQLExistLocked(qint32 addressNo) {
+    return addressNo > 0 &&
+           ReadRowImage(kTable, {{QStringLiteral("Address_No"), addressNo}}, {QStringLiteral("Address_No")},
+                        ReadLock::Share)
+               .found;
 }
 
 bool ADRSQLDeleteUnused(qint32 addressNo) {

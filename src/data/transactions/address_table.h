@@ -33,7 +33,12 @@ qint32 MAXADRNo();
 // transaction. It only inserts: when another connection took the number meanwhile (duplicate
 // key) the transaction is rolled back and run again with the next number, so no one's
 // address is ever overwritten. The number stored, or 0 when nothing was (after a message).
-qint32 ADRSQLAddNew(const AddressText& address, const std::function<bool(qint32)>& link);
+// `lockFirst` takes the unit's lock rows (the payee the link goes to) before the number is read.
+qint32 ADRSQLAddNew(const AddressText& address, const std::function<bool(qint32)>& link,
+                    const std::function<void()>& lockFirst = {});
+// Inside a unit that links to the address: whether it is stored now, held on a server until the
+// unit ends (a delete of it waits, and then finds it used).
+bool ADRSQLExistLocked(qint32 addressNo);
 // Deletes the address only when no Payee row of any entity points to it, decided by the
 // delete statement itself inside one transaction. True when the row was deleted.
 bool ADRSQLDeleteUnused(qint32 addressNo);

@@ -1,5 +1,7 @@
 #include "data/transactions/payee_table.h"
 
+#include "data/core/row_image.h"
+
 #include "data/core/entity_table.h"
 #include "data/core/field_readers.h"
 #include "data/core/sql_connection.h"
@@ -293,8 +295,9 @@ bool PAYSQLUpdateAddressNo(qint32 payNo, qint32 addressNo) {
 bool PAYSQLReadAddressNo(qint32 payNo, qint32& addressNo) {
     // Read inside the caller's unit of work: a failure is thrown to the unit, which rolls back.
     addressNo = 0;
+    // A locking read: a plain one would see the unit's snapshot, not a link committed since.
     const auto result = SQLConn().RunCached(
-        QStringLiteral("SELECT Address_No FROM Payee WHERE Entity_No = ? AND Pay_No = ?"),
+        LockingRead(QStringLiteral("SELECT Address_No FROM Payee WHERE Entity_No = ? AND Pay_No = ?"), ReadLock::Update),
         {QVariant::fromValue<qint64>(CurEntityNo), payNo});
     if (result.rows.empty()) return false;
     const QVariant& v = result.rows.front()[0];

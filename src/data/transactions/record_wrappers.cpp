@@ -6,7 +6,10 @@
 #include "data/accounts/account_index.h"
 #include "data/accounts/accounts_table.h"
 #include "data/accounts/balances_table.h"
+#include "data/core/field_readers.h"
 #include "data/core/file_error_report.h"
+#include "data/core/row_image.h"
+#include "data/core/table_module.h"
 #include "data/transactions/transactions_table.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
@@ -94,6 +97,40 @@ bool ACTFileWrite() {
     if (kind == 4) writeKind = budgets ? 8 : 6;
     ok = BALSQLWrite(a.Account_No, writeKind, CurYear, balance, budget, payment) && ok;
     return ok;
+}
+
+namespace {
+// The account-row columns posting changes, as stored (money in dollars, dates as dates).
+// No date reads as an invalid date: the row may hold NULL or a date before 1900 for it.
+ColumnValues PostedColumns(const AccountRec& a) {
+    const auto date = [&](size_t i) {
+        if (a.Dates[i] == 0) return QVariant(QDate());
+        return QVariant(QDate::fromString(SQLPackedDateTextKeeping(a.Dates[i], a.StoredDates[i]),
+                                          QStringLiteral("yyyy-MM-dd")));
+    };
+    const QString desc = NullsToBlanks(a.Account_Desc).trimmed();
+    return {
+        {QStringLiteral("Evaluation_Date"), date(1)},
+        {QStringLiteral("Date_Acquired"), date(2)},
+        {QStringLiteral("Date_Sold"), date(3)},
+        {QStringLiteral("Tax_Basis"), DollarsFromCents(a.Budget[0])},
+        {QStringLiteral("Proceeds"), DollarsFromCents(a.Budget[1])},
+        {QStringLiteral("Price"), a.Budget[2]},
+        {QStringLiteral("Qty"), a.Budget[3]},
+        {QStringLiteral("Cost_Basis"), DollarsFromCents(a.Budget[5])},
+        {QStringLiteral("Account_Desc"), desc.isEmpty() ? QVariant() : QVariant(desc)},
+        {QStringLiteral("Format_Type"), int(a.Format_Type)},
+    };
+}
+} // namespace
+
+bool ACTFileWritePosted(const AccountRec& before) {
+    RowImage read;
+    read.table = QStringLiteral("Accounts");
+    read.key = {{QStringLiteral("Entity_No"), qint64(CurEntityNo)}, {QStringLiteral("Account_No"), before.Account_No}};
+    read.values = PostedColumns(before);
+    read.found = true;
+    return WriteChangedColumns(read, PostedColumns(CurAct)).Stored();
 }
 
 void ACTReverseSigns() {

@@ -41,6 +41,12 @@ void ACTFileReadDates(double& activeFrom, double& activeTo, RecordsetVar* rs = n
 // True when the account row (and, by kind, the Balances row) was stored.
 bool ACTFileWrite();
 void ACTReverseSigns();
+// After a buy or sale: stores the columns of CurAct's account row that posting changes (dates,
+// tax basis, proceeds, price, quantity, cost basis, description, format) and that differ from
+// `before` (CurAct as read, both with signs as stored), each over its value as read; a rename
+// or any other change another user made to the row meanwhile stays. False when one of those
+// columns was changed meanwhile (nothing written) or the write failed.
+bool ACTFileWritePosted(const AccountRec& before);
 void ACTFileReadPeriods(qint32 accountNo);
 bool ACTNoOutOfRange(qint32 accountNo);
 QString ACTNameOf(qint32 accountNo);

@@ -193,3 +193,45 @@ TEST_P(RecordWrappers, DatesOfARecordReadAndWrittenBackUnchangedStay) {
 }
 
 MARAVEL_DB_ENGINES(RecordWrappers);
+
+// Posting's write of a security account after a buy or sale sends only what posting changed,
+// over the values it read: another user's rename, symbol or dates stay; a change to a column
+// posting also changed refuses the write.
+TEST_P(RecordWrappers, PostedSecurityWriteKeepsWhatAnotherUserChanged) {
+    struct Case {
+        const char* name;
+        const char* other; // set by another user between the read and the write
+        bool stored;
+        double qty;
+        const char* accountName;
+    };
+    const Case cases[] = {
+        {"rename and symbol stay", "Account_Name = 'ZOO', Symbol = 'ZZ', Date_Sold = NULL", true, 300, "ZOO"},
+        {"quantity changed meanwhile refuses", "Account_Name = 'ZOO', Qty = 250", false, 250, "ZOO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("DELETE FROM Accounts WHERE Account_No = 40");
+        Store(40, 2701);
+        Exec("UPDATE Accounts SET Qty = 200, Symbol = 'AC', Evaluation_Date = NULL, Date_Sold = '1801-01-01' "
+             "WHERE Account_No = 40");
+        CurAct = AccountRec();
+        CurAct.Account_No = 40;
+        CurAct.BalanceKind = 0;
+        ACTFileRead();
+        const AccountRec before = CurAct;
+        Exec(QStringLiteral("UPDATE Accounts SET ") + c.other + " WHERE Account_No = 40");
+        CurAct.Budget[3] = 300;
+        CurAct.Budget[0] = 1000; // tax basis in cents
+        CurAct.Dates[2] = DateToPacked(QDate(2024, 3, 1));
+        EXPECT_EQ(ACTFileWritePosted(before), c.stored);
+        EXPECT_EQ(Value("SELECT Qty FROM Accounts WHERE Account_No = 40").toDouble(), c.qty);
+        EXPECT_EQ(Value("SELECT Account_Name FROM Accounts WHERE Account_No = 40").toString(), c.accountName);
+        EXPECT_EQ(Value("SELECT Tax_Basis FROM Accounts WHERE Account_No = 40").toDouble(), c.stored ? 10.0 : 5.55);
+        if (!c.stored) continue;
+        EXPECT_EQ(Value("SELECT Symbol FROM Accounts WHERE Account_No = 40").toString(), "ZZ");
+        EXPECT_TRUE(Value("SELECT Date_Sold FROM Accounts WHERE Account_No = 40").isNull());
+        EXPECT_TRUE(Value("SELECT Evaluation_Date FROM Accounts WHERE Account_No = 40").isNull());
+        EXPECT_EQ(Value("SELECT Date_Acquired FROM Accounts WHERE Account_No = 40").toDate(), QDate(2024, 3, 1));
+    }
+}

@@ -1,0 +1,188 @@
+// A random walk over the table modules' writes that rest on what was read: between the
+// caller's read and its write, another writer changes a random column of the same row, or of
+// its neighbour. Every column the write did not mean to change keeps the other writer's value;
+// a column it changes is written only over the value read, else the write is refused and says
+// so. Seeded: the seed is printed on a failure (MARAVEL_WALK_SEED runs one again).
+#include "data/core/entity_table.h"
+#include "data/core/row_image.h"
+#include "data/core/table_module.h"
+#include "data/transactions/record_wrappers.h"
+#include "trn_test_support.h"
+
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+using namespace mv;
+
+namespace {
+
+// A write function under the walk. `columns` are those it may change (the walk picks some and
+// values for them); `otherOnly` are columns only the other writer touches. `read` reads the row
+// as the function's caller does; `write` makes the change through the function and answers
+// whether it was stored (false: refused as changed meanwhile).
+struct WriteCase {
+    const char* name;
+    QString table;
+    QString keyColumn;
+    QString setup; // rows keyed 1 (the row written) and 2 (its neighbour), "%1" the key column's value
+    QStringList columns;
+    QStringList otherOnly;
+    std::function<QVariant(std::mt19937&, const QString& column)> value;
+    std::function<void()> read;
+    std::function<bool(const ColumnValues& wanted)> write;
+};
+
+QVariant Money(std::mt19937& rng, const QString&) {
+    static const double pool[] = {0, 1.5, 2, 12.25, 100};
+    return pool[rng() % 5];
+}
+QVariant Text(std::mt19937& rng, const QString&) {
+    static const char* pool[] = {nullptr, "A", "B", "O'N"};
+    const char* t = pool[rng() % 4];
+    return t ? QVariant(QString::fromLatin1(t)) : QVariant();
+}
+
+RowImage g_read;       // the generic case's image
+AccountRec g_before;   // the posted account as read
+
+// The Accounts columns posting writes, as the record holds them.
+void SetPosted(AccountRec& a, const QString& column, const QVariant& v) {
+    const double d = v.toDouble();
+    if (column == QLatin1String("Qty")) a.Budget[3] = d;
+    if (column == QLatin1String("Price")) a.Budget[2] = d;
+    if (column == QLatin1String("Tax_Basis")) a.Budget[0] = CentsFromDollars(d);
+    if (column == QLatin1String("Cost_Basis")) a.Budget[5] = CentsFromDollars(d);
+    if (column == QLatin1String("Account_Desc")) a.Account_Desc = v.toString();
+}
+
+std::vector<WriteCase> Cases() {
+    const QString entityRows = QStringLiteral("INSERT INTO Entity (Entity_No, Entity_Name) VALUES (%1, 'E%1')");
+    return {
+        {"WriteChangedColumns", "Entity", "Entity_No", entityRows, {"First_Name", "Spouse", "Last_Name"},
+         {"Entity_Name", "Operator"}, Text,
+         [] { g_read = ReadRowImage("Entity", {{"Entity_No", 1}}, {"First_Name", "Spouse", "Last_Name"}); },
+         [](const ColumnValues& wanted) { return WriteChangedColumns(g_read, wanted).Stored(); }},
+        {"USRWriteUserAmts", "Entity", "Entity_No", entityRows, {"User_Amt3", "User_Amt4"},
+         {"User_Amt5", "Entity_Name"}, Money, [] { g_read = USRReadUserAmts(1, 3, 2); },
+         [](const ColumnValues& wanted) {
+             QList<QPair<int, double>> amounts;
+             for (const auto& [column, value] : wanted)
+                 amounts << qMakePair(column.mid(8).toInt(), value.toDouble());
+             return USRWriteUserAmts(g_read, amounts).Stored();
+         }},
+        {"ACTFileWritePosted", "Accounts", "Account_No",
+         "INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
+         "VALUES (1, %1, 'S%1', 2701, 7)",
+         {"Qty", "Price", "Tax_Basis", "Cost_Basis", "Account_Desc"}, {"Account_Name", "Symbol"},
+         [](std::mt19937& rng, const QString& column) {
+             return column == QLatin1String("Account_Desc") || column == QLatin1String("Account_Name") ||
+                            column == QLatin1String("Symbol")
+                        ? (rng() % 2 ? QVariant(QStringLiteral("X")) : QVariant(QStringLiteral("Y")))
+                        : Money(rng, column);
+         },
+         [] {
+             CurAct = AccountRec();
+             CurAct.Account_No = 1;
+             CurAct.BalanceKind = 0;
+             ACTFileRead();
+             g_before = CurAct;
+         },
+         [](const ColumnValues& wanted) {
+             CurAct = g_before;
+             for (const auto& [column, value] : wanted)
+                 SetPosted(CurAct, column, value);
+             return ACTFileWritePosted(g_before);
+         }},
+    };
+}
+
+unsigned WalkSeed() {
+    const QByteArray given = qgetenv("MARAVEL_WALK_SEED");
+    return given.isEmpty() ? std::random_device{}() : given.toUInt();
+}
+
+} // namespace
+
+class WriteWalk : public TrnDbTest {
+protected:
+    QVariant Stored(db::Connection& c, const WriteCase& w, int key, const QString& column) {
+        QSqlQuery q = c.Run(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + w.table +
+                                QStringLiteral(" WHERE ") + w.keyColumn + QStringLiteral(" = ?"),
+                            {key});
+        return q.next() ? q.value(0) : QVariant();
+    }
+    void Set(db::Connection& c, const WriteCase& w, int key, const QString& column, const QVariant& v) {
+        c.Run(QStringLiteral("UPDATE ") + w.table + QStringLiteral(" SET ") + column + QStringLiteral(" = ? WHERE ") +
+                  w.keyColumn + QStringLiteral(" = ?"),
+              {v, key});
+    }
+};
+
+TEST_P(WriteWalk, OtherWritersColumnsStayAndChangedColumnsRestOnTheValuesRead) {
+    const unsigned seed = WalkSeed();
+    SCOPED_TRACE("MARAVEL_WALK_SEED=" + std::to_string(seed));
+    std::mt19937 rng(seed);
+    auto other = Database().OpenConnection();
+    for (const WriteCase& w : Cases()) {
+        SCOPED_TRACE(w.name);
+        const QStringList all = w.columns + w.otherOnly;
+        for (int step = 0; step < 40; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            other->Execute(QStringLiteral("DELETE FROM ") + w.table);
+            for (int key : {1, 2}) {
+                other->Execute(w.setup.arg(key));
+                for (const QString& column : all)
+                    Set(*other, w, key, column, w.value(rng, column));
+            }
+            w.read();
+            std::map<QString, QVariant> expected; // the row as it must end, column by column
+            for (const QString& column : all)
+                expected[column] = Stored(*other, w, 1, column);
+            const std::map<QString, QVariant> read = expected;
+            // What the caller changes.
+            ColumnValues wanted;
+            for (const QString& column : w.columns)
+                if (rng() % 2) wanted << qMakePair(column, w.value(rng, column));
+            // The other writer: a column of this row or of its neighbour, or nothing.
+            const int otherKey = rng() % 3 == 0 ? 2 : 1;
+            const QString otherColumn = all.at(int(rng() % all.size()));
+            const bool otherWrites = rng() % 4 != 0;
+            const QVariant otherValue = w.value(rng, otherColumn);
+            const QVariant neighbourBefore = Stored(*other, w, 2, otherColumn);
+            bool clash = false;
+            if (otherWrites) {
+                Set(*other, w, otherKey, otherColumn, otherValue);
+                if (otherKey == 1) {
+                    const QVariant now = Stored(*other, w, 1, otherColumn);
+                    // A change of a column the write changes too: the write must be refused.
+                    for (const auto& [column, value] : wanted)
+                        if (column == otherColumn && !SameValue(expected[column], now) &&
+                            !SameValue(expected[column], value))
+                            clash = true;
+                    expected[otherColumn] = now;
+                }
+            }
+            const bool stored = w.write(wanted);
+            EXPECT_EQ(stored, !clash);
+            if (stored)
+                for (const auto& [column, value] : wanted)
+                    if (!SameValue(read.at(column), value)) expected[column] = value;
+            for (const QString& column : all) {
+                const QVariant now = Stored(*other, w, 1, column);
+                EXPECT_TRUE(SameValue(now, expected[column]))
+                    << column.toStdString() << ": stored " << now.toString().toStdString() << ", expected "
+                    << expected[column].toString().toStdString();
+            }
+            if (otherWrites && otherKey == 2)
+                EXPECT_TRUE(SameValue(Stored(*other, w, 2, otherColumn), otherValue));
+            else
+                EXPECT_TRUE(SameValue(Stored(*other, w, 2, otherColumn), neighbourBefore));
+            if (HasFailure()) return;
+        }
+    }
+}
+
+MARAVEL_DB_ENGINES(WriteWalk);
