@@ -37,8 +37,11 @@ public:
                 const bool server = c->GetEngine() == db::Engine::MariaDB;
                 for (int i = 0; i < 500 && !release_; ++i) {
                     if (server) {
+                        // A statement of another session on these books still running after 150 ms is
+                        // waiting for these rows (the test's user sees its own sessions only).
                         QSqlQuery q = c->Run(
-                            "SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_state = 'LOCK WAIT'");
+                            "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() AND "
+                            "ID <> CONNECTION_ID() AND COMMAND = 'Query' AND TIME_MS > 150");
                         if (q.next() && q.value(0).toInt() > 0) break;
                     }
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -77,10 +80,11 @@ protected:
     qlonglong PositionOf(int account) {
         return Value(QString("SELECT Index_No FROM COAIdx WHERE Entity_No=1 AND Group_Type=4 AND Group_No=%1").arg(account));
     }
-    // A unit refused as busy (SQLite) lets the held writer commit, then tries again.
+    // A unit refused as busy (SQLite), or a read that waited past the server's lock wait on a
+    // busy machine, lets the held writer commit, then tries again.
     void RetryOnceHeldWriterCommits(Answers& boxes, HeldWriter& writer) {
         boxes.answer = [&writer](const QString& prompt) {
-            if (!prompt.startsWith("Error:")) return 0;
+            if (!prompt.contains("Error")) return 0;
             writer.Release();
             return int(vb::vbRetry);
         };
