@@ -521,11 +521,21 @@ void ClearDeletedActSettings(long accountNo) {
                               {93, "Cap_Gain_Mid_ActNo"},
                               {64, "Cap_Gain_Long_ActNo"},
                               {44, "Unreal_Gain_ActNo"}};
+    // The Entity row decides, not this copy's memory: another copy may have named the account
+    // (or moved a setting off it) since the settings were read.
+    QStringList columns;
+    for (const Slot& s : gainSlots)
+        if (EntityColumnIndex(s.column) > 0) columns << QString::fromLatin1(s.column);
+    QList<long> stored;
+    if (columns.isEmpty() || !USRSQLClearAccountColumns(CurEntityNo, columns, accountNo, stored)) {
+        for (const Slot& s : gainSlots)
+            if (SysSettings[s.slot] == accountNo) SysSettings[s.slot] = 0;
+        return;
+    }
     for (const Slot& s : gainSlots) {
-        if (SysSettings[s.slot] != accountNo) continue;
-        SysSettings[s.slot] = 0;
-        const int column = EntityColumnIndex(s.column);
-        if (column > 0) USRSQLUpdateInt(CurEntityNo, column, 0);
+        const qsizetype at = columns.indexOf(QString::fromLatin1(s.column));
+        if (at >= 0 && at < stored.size()) SysSettings[s.slot] = short(stored[at]);
+        else if (SysSettings[s.slot] == accountNo) SysSettings[s.slot] = 0;
     }
 }
 

@@ -4,9 +4,10 @@
 #include "data/accounts/account_index_maint.h"
 #include "data/accounts/accounts_table.h"
 #include "data/accounts/balances_table.h"
+#include "data/accounts/chart_unit.h"
 #include "data/accounts/format_classes.h"
 #include "data/accounts/group_cache.h"
-#include "data/core/sql_connection.h"
+#include "data/core/field_readers.h"
 #include "data/transactions/record_wrappers.h"
 #include "data/transactions/transactions_table.h"
 #include "engine/cap_gain.h"
@@ -19,12 +20,11 @@
 #include "shell/globals.h"
 #include "shell/numbers.h"
 
-#include <QHash>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 
 namespace mv {
 
@@ -43,29 +43,6 @@ qint16 At(const std::vector<qint16>& v, qint32 i) {
 
 QString g_phase;
 
-// Holds both count rows for the rest of the unit. Another program changing the chart takes
-// the same rows first, so two changes never renumber from positions the other is moving:
-// the second waits, then finds the count changed and refreshes. (SQLite's write
-// transaction already holds the whole database.)
-// The posting run's lock is taken first, as the posting run takes it before anything else: a
-// post and a chart change never interleave, so the checks a change makes inside its unit (no
-// lines, no balances, the account still where it was) still hold when it writes.
-void LockChartCounts() {
-    if (SQLConn().GetEngine() != db::Engine::MariaDB) return;
-    TakePostingLock();
-    SQLConn().Run(QStringLiteral("SELECT Account_Code FROM COAIdx WHERE Entity_No = ? AND Index_No = 0 FOR UPDATE"),
-                  {qlonglong(CurEntityNo)});
-    SQLConn().Run(QStringLiteral("SELECT Account_No FROM AccountIdx WHERE Entity_No = ? AND Index_No = 0 FOR UPDATE"),
-                  {qlonglong(CurEntityNo)});
-}
-
-void RollbackQuietly() {
-    try {
-        if (SQLConn().InEnclosingTrans()) SQLConn().RollbackEnclosingTrans();
-    } catch (const db::DbError&) {
-    }
-}
-
 // One unit of work: everything the body writes commits together or not at all. A body that
 // answers anything but Done rolls the unit back. An error raised inside it is shown with the
 // phase it stopped in; the unit is rolled back whatever the answer, and Retry runs it again
@@ -76,16 +53,16 @@ ChartEditResult InOneTransaction(const QString& what, const std::function<ChartE
         int number = 0;
         QString text;
         try {
-            SQLConn().BeginEnclosingTrans();
+            // Lock rows first, then every read of the body sees and holds the rows as committed.
+            BeginChartUnit();
             g_phase = QStringLiteral("1");
-            LockChartCounts();
             const ChartEditResult result = body();
             if (result == ChartEditResult::Done) {
                 g_phase = QStringLiteral("99");
-                SQLConn().CommitEnclosingTrans();
+                CommitChartUnit();
                 return result;
             }
-            RollbackQuietly();
+            RollbackChartUnit();
             return result;
         } catch (const db::DbError& e) {
             number = e.Number();
@@ -93,23 +70,11 @@ ChartEditResult InOneTransaction(const QString& what, const std::function<ChartE
         } catch (const std::exception& e) {
             text = QString::fromStdString(e.what());
         }
-        RollbackQuietly();
+        RollbackChartUnit();
         if (ChartErrorBox(number, text, QStringLiteral("while ") + what + QStringLiteral(" in phase:") +
                                             QLatin1Char(' ') + g_phase) != vb::vbRetry)
             return ChartEditResult::Failed;
     }
-}
-
-// Whether another live account of the entity holds the name as stored now (a name the window's
-// account index did not know yet: another user's rename).
-bool NameHeldByAnother(qint32 account, const QString& name) {
-    QSqlQuery q = SQLConn().Run(QStringLiteral("SELECT Account_No, Account_Name FROM Accounts WHERE Entity_No = ? AND "
-                                               "Account_No > 0 AND Account_No <> ?"),
-                                {qlonglong(CurEntityNo), qlonglong(account)});
-    const QString upper = name.trimmed().toUpper();
-    while (q.next())
-        if (q.value(1).toString().trimmed().toUpper() == upper) return true;
-    return false;
 }
 
 QString ExistsText(const QString& name) {
@@ -119,6 +84,21 @@ QString ExistsText(const QString& name) {
 
 ChartEditResult Check(bool ok) {
     return ok ? ChartEditResult::Done : ChartEditResult::Failed;
+}
+
+// A change written over the values read: another writer's change meanwhile is a chart that
+// moved under the window (refreshed and told); nothing to write is done.
+ChartEditResult FromWrite(const RowWrite& write) {
+    switch (write.result) {
+    case RowWrite::Written:
+    case RowWrite::Nothing:
+        return ChartEditResult::Done;
+    case RowWrite::ChangedMeanwhile:
+        return ChartEditResult::Moved;
+    case RowWrite::Failed:
+        break;
+    }
+    return ChartEditResult::Failed;
 }
 
 QString MovedText(const QString& name, const QString& what) {
@@ -154,28 +134,7 @@ bool ChartIsCurrent(const COAIdxArrays& chart) {
 }
 
 quint64 StoredChartDigest() {
-    // Before the books are open (a chart given by its loader alone) there is nothing to digest.
-    if (!SQLConnected()) return 0;
-    QSqlQuery q;
-    try {
-        q = SQLConn().Run(
-        QStringLiteral("SELECT i.Index_No, i.Group_No, i.Group_Type, i.Account_Code, i.Tax_Code, i.Pass, a.Account_Name, "
-                       "g.Group_Name FROM COAIdx i LEFT JOIN Accounts a ON a.Entity_No = i.Entity_No AND a.Account_No "
-                       "= i.Group_No AND i.Group_Type >= 4 LEFT JOIN COA g ON g.Entity_No = i.Entity_No AND g.Group_No "
-                       "= i.Group_No AND i.Group_Type < 4 WHERE i.Entity_No = ? ORDER BY i.Index_No"),
-        {qlonglong(CurEntityNo)});
-    } catch (const db::DbError&) {
-        return 0;
-    }
-    quint64 h = 1469598103934665603ull;
-    auto mix = [&h](quint64 v) { h = (h ^ v) * 1099511628211ull; };
-    while (q.next()) {
-        for (int c = 0; c <= 5; ++c)
-            mix(quint64(q.value(c).toLongLong()));
-        mix(qHash(q.value(6).toString().trimmed()));
-        mix(qHash(q.value(7).toString().trimmed()));
-    }
-    return h;
+    return GRPIDXSQLDigest();
 }
 
 bool ChartIsFresh(const COAIdxArrays& chart, quint64 loadedDigest) {
@@ -192,18 +151,15 @@ bool ChartRowStillAt(const COAIdxArrays& chart, qint32 p) {
 
 bool ChartRowsStillAt(const COAIdxArrays& chart, qint32 from, qint32 to) {
     if (from < 1 || to > ChartCount(chart) || from > to) return false;
-    QSqlQuery q = SQLConn().Run(QStringLiteral("SELECT Index_No, Group_No, Group_Type, Account_Code FROM COAIdx WHERE "
-                                               "Entity_No = ? AND Index_No BETWEEN ? AND ?"),
-                                {qlonglong(CurEntityNo), qlonglong(from), qlonglong(to)});
-    qint32 seen = 0;
-    while (q.next()) {
-        const qint32 i = q.value(0).toInt();
-        if (q.value(1).toInt() != At(chart.Group_No, i) || q.value(2).toInt() != At(chart.Group_Type, i) ||
-            q.value(3).toInt() != At(chart.Account_Code, i))
+    std::vector<COAIdxEntry> rows;
+    if (!GRPIDXSQLReadRange(from, to, rows)) return false;
+    for (qint32 i = from; i <= to; ++i) {
+        const COAIdxEntry& e = rows[size_t(i - from)];
+        if (e.Group_No != At(chart.Group_No, i) || e.Group_Type != At(chart.Group_Type, i) ||
+            e.Account_Code != At(chart.Account_Code, i))
             return false;
-        ++seen;
     }
-    return seen == to - from + 1;
+    return true;
 }
 
 qint32 CategoryAtOrAbove(const COAIdxArrays& chart, qint32 p) {
@@ -228,7 +184,6 @@ ChartEditResult ChartAddAccount(const COAIdxArrays& chart, const ChartData& /*da
         AlertInfo(QStringLiteral("Did not find account in Group index."));
         return ChartEditResult::Refused;
     }
-    const qint32 code = At(chart.Account_Code, category);
     // The category's heading as stored (the group cache), for the new account's format.
     qint32 headingCode = 0;
     QString headingName;
@@ -238,7 +193,11 @@ ChartEditResult ChartAddAccount(const COAIdxArrays& chart, const ChartData& /*da
     const ChartEditResult result = InOneTransaction(QStringLiteral("Adding account"), [&] {
         if (!ChartIsCurrent(chart) || !ChartRowStillAt(chart, after) || !ChartRowStillAt(chart, category))
             return ChartEditResult::Moved;
-        if ((taken = NameHeldByAnother(0, trimmed))) return ChartEditResult::Refused;
+        // The category's code, tax code and section as stored now (another user's tax code or
+        // section given to it since this window read the chart).
+        COAIdxEntry heading;
+        GRPIDXSQLRead(category, heading);
+        if ((taken = ACTSQLNameHeldByAnother(0, trimmed))) return ChartEditResult::Refused;
         // The place by name in the index as stored now: another user may have renamed,
         // added or deleted accounts since this window read its list.
         const NamedActIdx index = ACTIDXSQLReadNamed();
@@ -248,7 +207,7 @@ ChartEditResult ChartAddAccount(const COAIdxArrays& chart, const ChartData& /*da
         ChartPhase(QStringLiteral("2 Accounts"));
         CurAct = AccountRec{};
         CurAct.Account_Name = trimmed.leftJustified(255, QLatin1Char(' '), true);
-        CurAct.Account_Code = code;
+        CurAct.Account_Code = heading.Account_Code;
         CurAct.Format_Type = format;
         CurAct.Account_Desc = QString(19, QLatin1Char(' '));
         CurAct.BalanceKind = 4;
@@ -261,8 +220,7 @@ ChartEditResult ChartAddAccount(const COAIdxArrays& chart, const ChartData& /*da
         ChartPhase(QStringLiteral("3 AccountIdx"));
         if (!IndexChanged(ACTIDXAdd(place, number))) return ChartEditResult::Failed;
         ChartPhase(QStringLiteral("4 COAIdx"));
-        if (!IndexChanged(GRPIDXAdd(after + 1, code, 4, At(chart.Tax_Code, category), At(chart.Pass, category),
-                                    number)))
+        if (!IndexChanged(GRPIDXAdd(after + 1, heading.Account_Code, 4, heading.Tax_Code, heading.Pass, number)))
             return ChartEditResult::Failed;
         ChartPhase(QStringLiteral("5 Active From"));
         if (!ACTSetStartYear(number, QString::number(CurYear))) return ChartEditResult::Failed;
@@ -291,7 +249,7 @@ ChartEditResult ChartRenameAccount(const COAIdxArrays& chart, const ChartData& d
             if (storedName) *storedName = stored;
             return ChartEditResult::Changed;
         }
-        if ((taken = NameHeldByAnother(account, trimmed))) return ChartEditResult::Refused;
+        if ((taken = ACTSQLNameHeldByAnother(account, trimmed))) return ChartEditResult::Refused;
         // The account's place and its new place by name, both in the index as stored now.
         const NamedActIdx index = ACTIDXSQLReadNamed();
         const qint32 o = index.PositionOf(account);
@@ -346,32 +304,49 @@ ChartEditResult ChartMoveAccount(const COAIdxArrays& chart, const ChartData& dat
         return ChartEditResult::Refused;
     }
     const bool codeChanges = newCode != oldCode;
-    const qint16 tax = codeChanges ? At(after.Tax_Code, category) : At(chart.Tax_Code, p);
-    const qint16 pass = codeChanges ? At(after.Pass, category) : At(chart.Pass, p);
+    // The chart position, before the move, of the category the account lands under.
+    const qint32 categoryAt = category == q                       ? p
+                              : p < q && category >= p && category < q ? category + 1
+                              : p > q && category > q && category <= p ? category - 1
+                                                                       : category;
+    const qint16 categoryFormat = data.GroupFormat(At(after.Group_No, category));
     return InOneTransaction(QStringLiteral("Moving account"), [&] {
-        if (!ChartIsCurrent(chart) || !ChartRowStillAt(chart, p) || !ChartRowStillAt(chart, q))
+        if (!ChartIsCurrent(chart) || !ChartRowStillAt(chart, p) || !ChartRowStillAt(chart, q) ||
+            !ChartRowStillAt(chart, categoryAt))
             return ChartEditResult::Moved;
+        // The entry is rebuilt from the rows as stored now: the account keeps the tax code and
+        // section stored with it, or takes its new category's as stored, never the ones this
+        // window read (another user may have set them since).
+        COAIdxEntry entry, heading;
+        GRPIDXSQLRead(p, entry);
+        GRPIDXSQLRead(categoryAt, heading);
+        if (codeChanges) {
+            entry.Account_Code = heading.Account_Code;
+            entry.Tax_Code = heading.Tax_Code;
+            entry.Pass = heading.Pass;
+        }
         ChartPhase(QStringLiteral("2 COAIdx"));
         bool moved = false;
-        const IndexResult r = GRPIDXMove(p, q, newCode, 4, tax, pass, account, moved);
+        const IndexResult r = GRPIDXMove(p, q, entry.Account_Code, entry.Group_Type, entry.Tax_Code, entry.Pass,
+                                         account, moved);
         if (moved) return ChartEditResult::Moved;
         if (!IndexChanged(r)) return ChartEditResult::Failed;
         if (!codeChanges) return ChartEditResult::Done;
         ChartPhase(QStringLiteral("3 Accounts"));
-        CurAct = AccountRec{};
-        CurAct.Account_No = account;
-        CurAct.BalanceKind = 0;
-        ACTFileRead();
-        // A read that found nothing must not be written back as a blank record.
-        if (CurAct.Account_Code == 0) return ChartEditResult::Failed;
-        const bool bondFrom = IsBondFt(CurAct.Format_Type);
-        const qint16 categoryFormat = data.GroupFormat(At(after.Group_No, category));
-        if (bondFrom && !IsBondFt(categoryFormat)) CurAct.Budget[2] *= 10;
-        if (!bondFrom && IsBondFt(categoryFormat)) CurAct.Budget[2] /= 10;
-        if (!IsSoldFt(CurAct.Format_Type)) CurAct.Format_Type = categoryFormat;
-        CurAct.Account_Code = newCode;
-        CurAct.BalanceKind = 0;
-        return Check(ACTFileWrite());
+        // Only what the new category changes: the code (and class), and unless sold the format
+        // type, with a bond's price scaled to the new format; each over its value as stored.
+        const bool detail = ACTHasDetail(account, oldCode);
+        const RowImage read = ACTSQLReadImage(account, detail ? QList<int>{7, 4, 10, 18} : QList<int>{7, 4});
+        if (!read.found) return ChartEditResult::Failed;
+        QList<QPair<int, QVariant>> wanted = {{7, entry.Account_Code}, {4, int(ClassofCode(entry.Account_Code))}};
+        if (detail) {
+            const qint16 format = qint16(read.Value(ACTFieldName(10)).toInt());
+            const double price = read.Value(ACTFieldName(18)).toDouble();
+            if (IsBondFt(format) && !IsBondFt(categoryFormat)) wanted.append({18, price * 10});
+            if (!IsBondFt(format) && IsBondFt(categoryFormat)) wanted.append({18, price / 10});
+            if (!IsSoldFt(format)) wanted.append({10, int(categoryFormat)});
+        }
+        return FromWrite(ACTSQLWriteChanges(read, wanted));
     });
 }
 
@@ -389,18 +364,18 @@ ChartEditResult ChartWriteSortedRows(const COAIdxArrays& chart, const std::vecto
         if (!ChartIsCurrent(chart)) return ChartEditResult::Moved;
         for (qint32 at : positions)
             if (!ChartRowStillAt(chart, at)) return ChartEditResult::Moved;
+        // Each row takes the entry of the row it came from as stored now, whole: an account keeps
+        // the tax code and section another user gave it, wherever it lands. Every row is read
+        // before any is written, and each written as a change from what it held.
+        std::map<qint32, COAIdxEntry> stored;
+        for (qint32 at : positions)
+            GRPIDXSQLRead(at, stored[at]);
         ChartPhase(QStringLiteral("2 COAIdx"));
-        // Only the rows whose entry changed are written.
         for (qint32 i = 0; i < n; ++i) {
             const qint32 from = order[size_t(i)], to = positions[size_t(i)];
-            if (At(chart.Group_No, from) == At(chart.Group_No, to)) continue;
-            COAIdxEntry e;
-            e.Account_Code = At(chart.Account_Code, from);
-            e.Group_Type = At(chart.Group_Type, from);
-            e.Tax_Code = At(chart.Tax_Code, from);
-            e.Pass = At(chart.Pass, from);
-            e.Group_No = At(chart.Group_No, from);
-            if (!GRPIDXSQLWrite(to, e)) return ChartEditResult::Failed;
+            if (from == to) continue;
+            const ChartEditResult r = FromWrite(GRPIDXSQLUpdateChanged(to, stored[to], stored[from]));
+            if (r != ChartEditResult::Done) return r;
         }
         return ChartEditResult::Done;
     });
@@ -479,16 +454,28 @@ bool CheckDeleteAccount(const COAIdxArrays& chart, const ChartData& data, qint32
     return true;
 }
 
-ChartEditResult ChartDeleteAccount(const COAIdxArrays& chart, const ChartData& data, qint32 p) {
+ChartEditResult ChartDeleteAccount(const COAIdxArrays& chart, const ChartData& data, qint32 p, QString* storedName) {
+    QString changedName;
     const qint32 account = At(chart.Group_No, p);
     if (At(chart.Group_Type, p) < 4) return ChartEditResult::Refused;
     QString refusal;
     const ChartEditResult result = InOneTransaction(QStringLiteral("Deleting account"), [&] {
+        changedName.clear();
         if (!ChartRowStillAt(chart, p)) return ChartEditResult::Moved;
         // The rules once more, inside the unit that deletes and after the question: another
         // user may have booked lines or balances on the account meanwhile.
-        refusal = DeleteRefusal(account, data.Account(account).name.trimmed());
+        const QString shown = data.Account(account).name.trimmed();
+        refusal = DeleteRefusal(account, shown);
         if (!refusal.isEmpty()) return ChartEditResult::Refused;
+        // The account is retired under its name as stored now; a name another user gave it
+        // since the question named it is told, and nothing is deleted.
+        const RowImage read = ACTSQLReadImage(account, {3, 4, 8, 17, 11, 12, 23, 10, 15});
+        if (!read.found) return ChartEditResult::Failed;
+        const QString storedName = read.Value(ACTFieldName(3)).toString().trimmed();
+        if (!shown.isEmpty() && storedName != shown) {
+            changedName = storedName;
+            return ChartEditResult::Changed;
+        }
         ChartPhase(QStringLiteral("2 Accounts"));
         CurAct = AccountRec{};
         CurAct.Account_No = account;
@@ -499,17 +486,20 @@ ChartEditResult ChartDeleteAccount(const COAIdxArrays& chart, const ChartData& d
         if (CurAct.Account_Code == 0) return ChartEditResult::Failed;
         std::array<double, 13> kept = CurAct.Budget;
         const bool balanceSheet = IsBalSheetCode(CurAct.Account_Code);
-        CurAct.Dates = {};
-        CurAct.Checks = {};
-        CurAct.StoredDates = {};
-        CurAct.Format_Type = 0;
-        CurAct.Account_Desc = QString(19, QLatin1Char(' '));
-        CurAct.Payment = 0;
-        const QString oldName = data.Account(account).name.isEmpty() ? CurAct.Account_Name.trimmed()
-                                                                       : data.Account(account).name.trimmed();
-        CurAct.Account_Name = DeletedActName(oldName, account).leftJustified(255, QLatin1Char(' '), true);
-        CurAct.BalanceKind = 0;
-        if (!ACTFileWrite()) return ChartEditResult::Failed;
+        // The name takes the retired form; an account with detail loses its dates, last check
+        // number, format type and description. Only the columns that change, each over its
+        // value as read.
+        // The class and currency mark the suite keeps on every row it writes.
+        QList<QPair<int, QVariant>> wanted = {{3, DeletedActName(storedName, account)},
+                                              {4, int(ClassofCode(CurAct.Account_Code))},
+                                              {8, QStringLiteral("$")}};
+        const QVariant noDate = SQLPackedDateText(0);
+        if (ACTHasDetail(account, CurAct.Account_Code))
+            wanted << qMakePair(17, noDate) << qMakePair(11, noDate) << qMakePair(12, noDate)
+                   << qMakePair(23, QVariant(0)) << qMakePair(10, QVariant(0))
+                   << qMakePair(15, QVariant(QString(19, QLatin1Char(' '))));
+        if (const ChartEditResult r = FromWrite(ACTSQLWriteChanges(read, wanted)); r != ChartEditResult::Done)
+            return r;
         if (BALSQLExist(account, CurYear) && !BALSQLUpdatePayment(account, CurYear, 0))
             return ChartEditResult::Failed;
         ChartPhase(QStringLiteral("3 COAIdx"));
@@ -544,6 +534,7 @@ ChartEditResult ChartDeleteAccount(const COAIdxArrays& chart, const ChartData& d
     });
     // The box comes once the unit has let go of its locks.
     if (result == ChartEditResult::Refused && !refusal.isEmpty()) AlertInfo(refusal);
+    if (result == ChartEditResult::Changed && storedName) *storedName = changedName;
     return result;
 }
 

@@ -78,8 +78,11 @@ ChartEditResult ChartWriteSortedRows(const COAIdxArrays& chart, const std::vecto
 // The delete rules (boxes included, confirmation asked); true when the delete may go on.
 bool CheckDeleteAccount(const COAIdxArrays& chart, const ChartData& data, qint32 p);
 // Marks the account of row p deleted ("~Del~" name with its number), removes its COAIdx and
-// AccountIdx rows and carries its budget to account -1.
-ChartEditResult ChartDeleteAccount(const COAIdxArrays& chart, const ChartData& data, qint32 p);
+// AccountIdx rows and carries its budget to account -1; the entity settings that name it as
+// stored now are cleared. Changed (nothing written, `storedName` the name stored now) when
+// another user renamed the account since the window showed it.
+ChartEditResult ChartDeleteAccount(const COAIdxArrays& chart, const ChartData& data, qint32 p,
+                                   QString* storedName = nullptr);
 // The deleted-name form of a name and an account number.
 QString DeletedActName(const QString& name, qint32 accountNo);
 

@@ -461,8 +461,10 @@ bool frmCOA::DeleteAccount() {
         next = node->parent();
     const QString nextKey = next ? ChartTree::Key(next) : RootNodeKey();
     const qint32 account = Chart().Group_No[size_t(p)];
-    const ChartEditResult r = ChartDeleteAccount(Chart(), Data, p);
+    QString stored;
+    const ChartEditResult r = ChartDeleteAccount(Chart(), Data, p, &stored);
     if (r == ChartEditResult::Moved) ReportMoved(text);
+    if (r == ChartEditResult::Changed) ReportChangedMeanwhile(QStringLiteral("Name"), text, stored, text);
     if (r == ChartEditResult::Refused) return false;
     // A loaded review row holding the account loses it: its Post? box asks for another.
     if (r == ChartEditResult::Done) {

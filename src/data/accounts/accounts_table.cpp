@@ -13,6 +13,8 @@
 #include "shell/numbers.h"
 #include "shell/strings.h"
 
+#include <QSqlQuery>
+
 #include <cmath>
 
 namespace mv {
@@ -327,6 +329,30 @@ bool ACTSQLUpdateLong(qint32 account, int index, qint32 code, qint32 value) {
 bool ACTSQLUpdateText(qint32 account, int index, qint32 code, const QString& value) {
     return UpdateByIndex(account, index, code, value, QStringLiteral("NOT updated text to:"), value,
                          index == 13 || index == 15);
+}
+
+bool ACTSQLNameHeldByAnother(qint32 account, const QString& name) {
+    QSqlQuery q = SQLConn().Run(QStringLiteral("SELECT Account_Name FROM Accounts WHERE Entity_No = ? AND "
+                                               "Account_No > 0 AND Account_No <> ?"),
+                                {qlonglong(CurEntityNo), qlonglong(account)});
+    const QString upper = name.trimmed().toUpper();
+    while (q.next())
+        if (q.value(0).toString().trimmed().toUpper() == upper) return true;
+    return false;
+}
+
+RowImage ACTSQLReadImage(qint32 account, const QList<int>& indexes) {
+    QStringList columns;
+    for (int i : indexes)
+        columns << F(i);
+    return ReadRowImage(kTable, {{F(1), qint64(CurEntityNo)}, {F(2), qint64(account)}}, columns, ReadLock::Update);
+}
+
+RowWrite ACTSQLWriteChanges(const RowImage& read, const QList<QPair<int, QVariant>>& wanted) {
+    ColumnValues values;
+    for (const auto& [index, value] : wanted)
+        values << qMakePair(F(index), value);
+    return WriteChangedColumns(read, values);
 }
 
 qint32 MAXACTNo() {

@@ -10,6 +10,7 @@
 //   amounts[0] .. [5]     Tax_Basis (cents), Proceeds (cents), Price, Qty, Form_No,
 //                         Cost_Basis (cents)
 // Active From and Active To (Start_Date, Delete_Date) are date serials, 0 for no date.
+#include "data/core/row_image.h"
 #include "data/core/sql_exec.h"
 
 #include <QDate>
@@ -104,6 +105,16 @@ bool ACTSQLUpdateAmount(qint32 account, int index, qint32 code, double value); /
 bool ACTSQLUpdateDate(qint32 account, int index, qint32 code, qint16 packedDate);    // 11, 12, 17
 bool ACTSQLUpdateLong(qint32 account, int index, qint32 code, qint32 value);         // 23
 bool ACTSQLUpdateText(qint32 account, int index, qint32 code, const QString& value); // 13, 15
+
+// Whether another account of the entity (number above 0, not `account`) holds the name as
+// stored now, compared without regard to case or surrounding blanks.
+bool ACTSQLNameHeldByAnother(qint32 account, const QString& name);
+// The columns (by index) of the account's row as stored now, read for a write that rests on
+// them (on a server the row is held until the unit ends).
+RowImage ACTSQLReadImage(qint32 account, const QList<int>& indexes);
+// Writes the columns (by index) that differ from the image read, each only while it still
+// holds its value as read.
+RowWrite ACTSQLWriteChanges(const RowImage& read, const QList<QPair<int, QVariant>>& wanted);
 
 // Highest Account_No of the entity (0 when none); accounts above 0 not named "~Del...".
 qint32 MAXACTNo();

@@ -11,6 +11,9 @@
 #include "shell/globals.h"
 #include "shell/strings.h"
 
+#include <QHash>
+#include <QSqlQuery>
+
 #include <algorithm>
 #include <memory>
 
@@ -348,6 +351,71 @@ qint16 GRPIDXSQLReadTaxCode(qint32 accountNo) {
         QStringLiteral("SQL Read Act Tax Error"), QStringLiteral("for Act#:") + Num(accountNo));
     GRPIDXCloseRead();
     return tax;
+}
+
+bool GRPIDXSQLReadRange(qint32 first, qint32 last, std::vector<COAIdxEntry>& rows) {
+    rows.assign(size_t(std::max<qint32>(last - first + 1, 0)), COAIdxEntry{});
+    if (last < first) return true;
+    QSqlQuery q = SQLConn().Run(QStringLiteral("SELECT Index_No, Account_Code, Group_Type, Tax_Code, Pass, Group_No "
+                                               "FROM COAIdx WHERE Entity_No = ? AND Index_No BETWEEN ? AND ?"),
+                                {qlonglong(CurEntityNo), qlonglong(first), qlonglong(last)});
+    size_t seen = 0;
+    while (q.next()) {
+        const qint32 i = q.value(0).toInt();
+        if (i < first || i > last) continue;
+        COAIdxEntry& e = rows[size_t(i - first)];
+        e.Account_Code = q.value(1).toInt();
+        e.Group_Type = qint16(q.value(2).toInt());
+        e.Tax_Code = qint16(q.value(3).toInt());
+        e.Pass = qint16(q.value(4).toInt());
+        e.Group_No = q.value(5).toInt();
+        ++seen;
+    }
+    return seen == rows.size();
+}
+
+namespace {
+ColumnValues EntryValues(const COAIdxEntry& e) {
+    return {{GRPIDXFieldName(3), e.Account_Code},
+            {GRPIDXFieldName(4), e.Tax_Code},
+            {GRPIDXFieldName(5), e.Group_Type},
+            {GRPIDXFieldName(6), e.Pass},
+            {GRPIDXFieldName(7), e.Group_No}};
+}
+} // namespace
+
+RowWrite GRPIDXSQLUpdateChanged(qint32 position, const COAIdxEntry& read, const COAIdxEntry& wanted) {
+    RowImage image;
+    image.table = kTable;
+    image.key = {{GRPIDXFieldName(1), qint64(CurEntityNo)}, {GRPIDXFieldName(2), qint64(position)}};
+    image.values = EntryValues(read);
+    image.found = true;
+    return WriteChangedColumns(image, EntryValues(wanted));
+}
+
+quint64 GRPIDXSQLDigest() {
+    if (!SQLConnected()) return 0;
+    QSqlQuery q;
+    try {
+        q = SQLConn().Run(
+            QStringLiteral("SELECT i.Index_No, i.Group_No, i.Group_Type, i.Account_Code, i.Tax_Code, i.Pass, "
+                           "a.Account_Name, g.Group_Name FROM COAIdx i LEFT JOIN Accounts a ON a.Entity_No = "
+                           "i.Entity_No AND a.Account_No = i.Group_No AND i.Group_Type >= 4 LEFT JOIN COA g ON "
+                           "g.Entity_No = i.Entity_No AND g.Group_No = i.Group_No AND i.Group_Type < 4 WHERE "
+                           "i.Entity_No = ? ORDER BY i.Index_No"),
+            {qlonglong(CurEntityNo)});
+    } catch (const db::DbError&) {
+        return 0;
+    }
+    quint64 h = 1469598103934665603ull;
+    auto mix = [&h](quint64 v) { h = (h ^ v) * 1099511628211ull; };
+    while (q.next()) {
+        for (int c = 0; c <= 5; ++c)
+            mix(quint64(q.value(c).toLongLong()));
+        mix(qHash(q.value(6).toString().trimmed()));
+        mix(qHash(q.value(7).toString().trimmed()));
+    }
+    return h;
 }
 
 // ---- Maintenance ----

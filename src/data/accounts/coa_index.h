@@ -5,6 +5,7 @@
 // account's position and tax code, the loader into COAIdxArrays with its order check, and
 // the insert, remove and move that renumber the chart inside one database transaction.
 #include "data/accounts/ordered_index.h"
+#include "data/core/row_image.h"
 
 #include <QString>
 
@@ -73,6 +74,18 @@ bool GRPIDXCountChanged(qint32 count);
 qint32 GRPIDXSQLFind(qint32 accountNo);
 // The tax code of the account's entry, 0 when there is none.
 qint16 GRPIDXSQLReadTaxCode(qint32 accountNo);
+
+// The rows from `first` to `last` in one read (rows[i] is position first + i; a missing row
+// reads all 0). False when any row is missing.
+bool GRPIDXSQLReadRange(qint32 first, qint32 last, std::vector<COAIdxEntry>& rows);
+// Writes the row at the position as a change from `read` (the row as read in this unit): only
+// the columns whose value in `wanted` differs are set, each only where it still holds its read
+// value.
+RowWrite GRPIDXSQLUpdateChanged(qint32 position, const COAIdxEntry& read, const COAIdxEntry& wanted);
+// A digest of the chart as stored: every row (place, entry, type, code, tax code, section)
+// with the name of its account or heading, in one read; 0 before the books are open or when
+// the read fails.
+quint64 GRPIDXSQLDigest();
 
 // Maintenance. Each tells whether it changed the table; the caller brings its arrays in step
 // only then. Positions are not checked against the count: 1 to count + 1 for an insert,

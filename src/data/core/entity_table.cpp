@@ -318,6 +318,23 @@ bool USRSQLUpdateInt(long entityNo, int columnIndex, int value) {
                         vb::Str(value));
 }
 
+bool USRSQLClearAccountColumns(long entityNo, const QStringList& columns, long accountNo, QList<long>& stored) {
+    stored.clear();
+    bool ran = true;
+    const RowImage read = ReadRowImage(kTable, {{QStringLiteral("Entity_No"), qint64(entityNo)}}, columns,
+                                       ReadLock::Update, &ran);
+    if (!ran) return false;
+    // Only a column that names the account as stored now is cleared, over that value.
+    ColumnValues wanted;
+    for (const QString& column : columns) {
+        const bool names = read.Value(column).toLongLong() == accountNo;
+        stored << (names ? 0L : long(read.Value(column).toLongLong()));
+        if (names) wanted << qMakePair(column, QVariant(0));
+    }
+    const RowWrite write = WriteChangedColumns(read, wanted);
+    return write.result != RowWrite::Failed && write.result != RowWrite::ChangedMeanwhile;
+}
+
 bool USRSQLUpdateUserAmt(long entityNo, int amountIndex, double amount) {
     if (amountIndex < 0 || amountIndex > 10) {
         vb::MsgBox(QStringLiteral("Invalid UserAmt index:") + vb::Str(amountIndex), vb::vbOKOnly);

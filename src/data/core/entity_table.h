@@ -3,7 +3,9 @@
 // program-wide values, and written back one column at a time.
 #include "data/core/row_image.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -59,6 +61,10 @@ void USRSQLReadYearList(long entityNo, QString& yearList, const QString& databas
 bool USRSQLUpdateInt(long entityNo, int columnIndex, int value);
 // User_Amt<index> (0 to 10); false when nothing was written.
 bool USRSQLUpdateUserAmt(long entityNo, int amountIndex, double amount);
+// Each of the named columns that holds `accountNo` as stored now is set to 0 (a column another
+// user pointed elsewhere meanwhile keeps their account). `stored` receives every named column's
+// value as stored once the change is made. False when a statement failed.
+bool USRSQLClearAccountColumns(long entityNo, const QStringList& columns, long accountNo, QList<long>& stored);
 // User_Amt<first> .. User_Amt<first + count - 1> as stored now, for a window that shows them
 // and writes back what the user changed.
 RowImage USRReadUserAmts(long entityNo, int first, int count, ReadLock lock = ReadLock::None);

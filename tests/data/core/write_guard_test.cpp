@@ -18,9 +18,6 @@ const QString kRoot = QStringLiteral(MARAVEL_SOURCE_DIR);
 // Files outside the table modules that still run SQL of their own, with how many places. An
 // entry goes when its file goes through a table module; a new file never comes in.
 const std::map<QString, int> kSqlOutsideTableModules = {
-    // The chart's edits take lock rows and read the index as stored now by SQL (the chart's side
-    // moves them into its table modules).
-    {"src/accounts/chartwin/chart_edits.cpp", 5},
     // Attaches the master securities file: no table of the suite is written.
     {"src/engine/master_securities.cpp", 1},
     // The valuation date written on the Entity row by the prices window itself.

@@ -3,6 +3,8 @@
 // its neighbour. Every column the write did not mean to change keeps the other writer's value;
 // a column it changes is written only over the value read, else the write is refused and says
 // so. Seeded: the seed is printed on a failure (MARAVEL_WALK_SEED runs one again).
+#include "data/accounts/accounts_table.h"
+#include "data/accounts/coa_index.h"
 #include "data/core/entity_table.h"
 #include "data/core/row_image.h"
 #include "data/core/table_module.h"
@@ -46,6 +48,17 @@ QVariant Text(std::mt19937& rng, const QString&) {
 }
 
 RowImage g_read;       // the generic case's image
+COAIdxEntry g_entry;   // the chart entry as read
+
+// Names and descriptions, or small whole numbers for codes, format types, sections and numbers.
+QVariant ChartValue(std::mt19937& rng, const QString& column) {
+    if (column == QLatin1String("Account_Name") || column == QLatin1String("Account_Desc") ||
+        column == QLatin1String("Symbol"))
+        return rng() % 2 ? QStringLiteral("X") : QStringLiteral("Y O'N");
+    if (column == QLatin1String("Price")) return Money(rng, column);
+    if (column == QLatin1String("Account_Code")) return QVariant(int(1100 + 100 * (rng() % 3)));
+    return QVariant(int(rng() % 4));
+}
 AccountRec g_before;   // the posted account as read
 
 // The Accounts columns posting writes, as the record holds them.
@@ -95,6 +108,34 @@ std::vector<WriteCase> Cases() {
              for (const auto& [column, value] : wanted)
                  SetPosted(CurAct, column, value);
              return ACTFileWritePosted(g_before);
+         }},
+        // The chart's retire and move of an account: its name, code, format type and description.
+        {"ACTSQLWriteChanges", "Accounts", "Account_No",
+         "INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
+         "VALUES (1, %1, 'A%1', 1100, 0)",
+         {"Account_Name", "Account_Code", "Format_Type", "Account_Desc"}, {"Symbol", "Price"}, ChartValue,
+         [] { g_read = ACTSQLReadImage(1, {3, 7, 10, 15}); },
+         [](const ColumnValues& wanted) {
+             QList<QPair<int, QVariant>> byIndex;
+             for (const auto& [column, value] : wanted)
+                 for (int i : {3, 7, 10, 15})
+                     if (ACTFieldName(i) == column) byIndex << qMakePair(i, value);
+             return ACTSQLWriteChanges(g_read, byIndex).Stored();
+         }},
+        // The chart's sort and moves: an entry of the chart order written over the entry read.
+        {"GRPIDXSQLUpdateChanged", "COAIdx", "Index_No",
+         "INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, Group_No) "
+         "VALUES (1, %1, 1100, 0, 4, 1, %1)",
+         {"Tax_Code", "Pass", "Group_No"}, {"Account_Code", "Group_Type"}, ChartValue,
+         [] { GRPIDXSQLRead(1, g_entry); },
+         [](const ColumnValues& wanted) {
+             COAIdxEntry e = g_entry;
+             for (const auto& [column, value] : wanted) {
+                 if (column == QLatin1String("Tax_Code")) e.Tax_Code = qint16(value.toInt());
+                 if (column == QLatin1String("Pass")) e.Pass = qint16(value.toInt());
+                 if (column == QLatin1String("Group_No")) e.Group_No = value.toInt();
+             }
+             return GRPIDXSQLUpdateChanged(1, g_entry, e).Stored();
          }},
     };
 }

@@ -1,0 +1,319 @@
+// The chart's moves, sorts, adds and deletes rest on the rows as stored when they write, not on
+// what this window read: another copy of the program (a process of its own) gives an account a
+// tax code and a section, renames it or points a setting at it, or a writer outside the program
+// holds its change uncommitted while this window's change waits for it; whatever it did stays.
+#include "coa_two_copies_fixture.h"
+
+#include "data/accounts/account_index.h"
+#include "shell/globals.h"
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+using coatest::Answers;
+using coatest::COATwoCopiesTest;
+
+namespace {
+
+// A writer outside the program that has written and not committed. It commits once this
+// window's unit waits for its rows (a server shows the wait), when Release is called (a unit
+// refused as busy on SQLite releases it before it tries again), or after five seconds.
+class HeldWriter {
+public:
+    HeldWriter(const testsupport::TestDatabase& database, const QStringList& statements) {
+        std::promise<QString> written;
+        std::future<QString> ready = written.get_future();
+        thread_ = std::thread([this, &database, statements, p = std::move(written)]() mutable {
+            bool told = false;
+            try {
+                std::unique_ptr<db::Connection> c = database.OpenConnection();
+                c->BeginTrans();
+                for (const QString& s : statements)
+                    c->Run(s);
+                p.set_value(QString());
+                told = true;
+                const bool server = c->GetEngine() == db::Engine::MariaDB;
+                for (int i = 0; i < 500 && !release_; ++i) {
+                    if (server) {
+                        // A statement of another session on these books still running after 150 ms is
+                        // waiting for these rows (the test's user sees its own sessions only).
+                        QSqlQuery q = c->Run(
+                            "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() AND "
+                            "ID <> CONNECTION_ID() AND COMMAND = 'Query' AND TIME_MS > 150");
+                        if (q.next() && q.value(0).toInt() > 0) break;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                c->CommitTrans();
+            } catch (const db::DbError& e) {
+                if (!told) p.set_value(e.Description());
+                error_ = e.Description().toStdString();
+            }
+        });
+        const QString failed = ready.get();
+        if (!failed.isEmpty()) error_ = failed.toStdString();
+    }
+    ~HeldWriter() { Release(); }
+    // Commits now (if it has not) and waits for the commit.
+    void Release() {
+        release_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    const std::string& Error() const { return error_; }
+
+private:
+    std::thread thread_;
+    std::atomic<bool> release_{false};
+    std::string error_;
+};
+
+class COAStoredNowTest : public COATwoCopiesTest {
+protected:
+    qlonglong TaxOf(int account) {
+        return Value(QString("SELECT Tax_Code FROM COAIdx WHERE Entity_No=1 AND Group_Type=4 AND Group_No=%1").arg(account));
+    }
+    qlonglong SectionOf(int account) {
+        return Value(QString("SELECT Pass FROM COAIdx WHERE Entity_No=1 AND Group_Type=4 AND Group_No=%1").arg(account));
+    }
+    qlonglong PositionOf(int account) {
+        return Value(QString("SELECT Index_No FROM COAIdx WHERE Entity_No=1 AND Group_Type=4 AND Group_No=%1").arg(account));
+    }
+    // A unit refused as busy (SQLite), or a read that waited past the server's lock wait on a
+    // busy machine, lets the held writer commit, then tries again.
+    void RetryOnceHeldWriterCommits(Answers& boxes, HeldWriter& writer) {
+        boxes.answer = [&writer](const QString& prompt) {
+            if (!prompt.contains("Error")) return 0;
+            writer.Release();
+            return int(vb::vbRetry);
+        };
+    }
+};
+
+// The other copy gives an account a tax code and a section; this window, which read the chart
+// before, moves the account one place up or down, or sorts its category (the other
+// copy's change made before the click or while "Sort all accounts in category" is up): the
+// account keeps the tax code and section stored with it, and its neighbour keeps its own.
+TEST_P(COAStoredNowTest, MovesAndSortsKeepTheTaxCodeAndSectionAnotherCopyGave) {
+    struct Case {
+        const char* how;
+        const char* account; // the account the other copy changes
+        int number;
+        bool unsorted;        // Savings/JOINT stands before CASH
+        bool whileAsked;      // the other copy changes it while the question is up
+    };
+    const Case cases[] = {
+        {"Chart|Move Up", "Savings/JOINT", 2, false, false},
+        {"Chart|Move Down", "CASH", 1, false, false},
+        {"Chart|Sort", "Savings/JOINT", 2, true, false},
+        {"Chart|Sort", "Savings/JOINT", 2, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.how) + (k.whileAsked ? " (while asked)" : ""));
+        Fresh();
+        if (k.unsorted) {
+            OtherSwapsRows(4, 5);
+            ASSERT_NO_FATAL_FAILURE(OtherCopyDoes("reload"));
+        }
+        Answers boxes;
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        const QString tax = w.BalanceTaxCodeChoices.split('\t').last().trimmed();
+        qlonglong theirs = 0; // the tax code the other copy stored
+        auto otherGives = [&] {
+            ASSERT_NO_FATAL_FAILURE(OtherCopyDoes(QString("type 6|%1|%2").arg(k.account, tax)));
+            ASSERT_NO_FATAL_FAILURE(OtherCopyDoes(QString("type 8|%1|%2").arg(k.account, mv::SectionName(3))));
+            theirs = TaxOf(k.number);
+        };
+        const qlonglong before = PositionOf(k.number);
+        // The account is chosen first: a click on a node of a chart changed meanwhile reloads it.
+        Click(mv::AccountNodeKey(k.account));
+        if (!k.whileAsked) ASSERT_NO_FATAL_FAILURE(otherGives());
+        if (k.whileAsked)
+            boxes.answer = [&](const QString& prompt) {
+                if (prompt.startsWith("Sort all accounts in category:")) otherGives();
+                return 0;
+            };
+        ASSERT_TRUE(hands::ClickMenu(&w, k.how));
+        hands::Settle();
+        ASSERT_NE(theirs, 0) << "the other copy's tax code\n" << Copy().Output().toStdString();
+        EXPECT_EQ(TaxOf(k.number), theirs) << boxes.All().toStdString();
+        EXPECT_NE(PositionOf(k.number), before) << boxes.All().toStdString();
+        EXPECT_EQ(SectionOf(k.number), 3) << boxes.All().toStdString();
+        const int neighbour = 3 - k.number;
+        EXPECT_EQ(TaxOf(neighbour), 0);
+        EXPECT_EQ(SectionOf(neighbour), 1);
+        EXPECT_TRUE(boxes.prompts.filter("Error").isEmpty()) << boxes.All().toStdString();
+        ExpectIndexWhole("COAIdx", "Account_Code");
+    }
+}
+
+// A writer outside the program gives Cash and Bank a tax code and a section while the "Add New
+// Account" box is up; the account added under it takes them as stored.
+TEST_P(COAStoredNowTest, ANewAccountTakesItsCategorysTaxCodeAndSectionAsStored) {
+    Fresh();
+    Answers boxes;
+    auto& w = OpenEdit();
+    hands::Show(&w);
+    Click("C_ 12");
+    acts.Then([this](mv::frmActBox* box) {
+        other->Run("UPDATE COAIdx SET Tax_Code=7, Pass=3 WHERE Entity_No=1 AND Index_No=3");
+        box->cboActBox->setEditText("Petty Cash");
+        QTest::mouseClick(box->cmdActBox[4], Qt::LeftButton);
+    });
+    edit->mnuAdd->trigger();
+    hands::Settle();
+    const qlonglong number = Value("SELECT Account_No FROM Accounts WHERE Entity_No=1 AND Account_Name='PETTY CASH'");
+    ASSERT_GT(number, 0) << boxes.All().toStdString();
+    EXPECT_EQ(TaxOf(int(number)), 7);
+    EXPECT_EQ(SectionOf(int(number)), 3);
+    EXPECT_EQ(Value(QString("SELECT Account_Code FROM Accounts WHERE Entity_No=1 AND Account_No=%1").arg(number)), 1100);
+    ExpectIndexWhole("COAIdx", "Account_Code");
+}
+
+// The other copy renames Groceries while "Delete account: Groceries?" is up: the account keeps
+// its new name and its places, and one box gives both names.
+TEST_P(COAStoredNowTest, ADeleteOfAnAccountRenamedWhileAskedIsToldAndChangesNothing) {
+    Fresh();
+    Answers boxes;
+    auto& w = OpenEdit();
+    hands::Show(&w);
+    Click(mv::AccountNodeKey("Groceries"));
+    boxes.answer = [&](const QString& prompt) {
+        if (prompt.startsWith("Delete account:"))
+            [&] { ASSERT_NO_FATAL_FAILURE(OtherCopyDoes("rename " + mv::AccountNodeKey("Groceries") + "|Zoo Supplies")); }();
+        return 0;
+    };
+    ASSERT_TRUE(hands::ClickMenu(&w, "Chart|Delete"));
+    hands::Settle();
+    EXPECT_EQ(Name(8), "ZOO SUPPLIES") << boxes.All().toStdString();
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM AccountIdx WHERE Entity_No=1 AND Index_No>0 AND Account_No=8"), 1);
+    EXPECT_EQ(PositionOf(8), 25);
+    ASSERT_FALSE(boxes.prompts.isEmpty());
+    EXPECT_TRUE(boxes.prompts.last().contains("Stored now: ZOO SUPPLIES")) << boxes.All().toStdString();
+    EXPECT_TRUE(boxes.prompts.last().contains("Nothing was changed.")) << boxes.All().toStdString();
+    ExpectIndexWhole("COAIdx", "Account_Code");
+}
+
+// Deleting Opening Balance clears the settings that name it in the Entity row as stored, not
+// as this copy remembers them: a setting another copy pointed at Salary keeps Salary, and one
+// that names Opening Balance only in the row is cleared; this copy then remembers the row.
+TEST_P(COAStoredNowTest, ADeleteClearsTheSettingsThatNameTheAccountAsStored) {
+    struct Case {
+        const char* column;
+        int slot;
+        short remembered; // this copy's memory
+        int stored;       // the Entity row, set by the other copy
+        int after;
+    };
+    const Case cases[] = {
+        {"Transfer_Clr_ActNo", 41, 6, 7, 7},
+        {"Cap_Gain_Long_ActNo", 64, 0, 6, 0},
+        {"Unreal_Gain_ActNo", 44, 6, 6, 0},
+    };
+    const auto saved = mv::SysSettings;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.column);
+        Fresh();
+        mv::SysSettings = saved;
+        mv::SysSettings[size_t(k.slot)] = k.remembered;
+        other->Run(QString("UPDATE Entity SET %1=%2 WHERE Entity_No=1").arg(k.column).arg(k.stored));
+        Answers boxes;
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        Click(mv::AccountNodeKey("Opening Balance"));
+        ASSERT_TRUE(hands::ClickMenu(&w, "Chart|Delete"));
+        hands::Settle();
+        ASSERT_EQ(Name(6), "~Del~Opening Balance(6)") << boxes.All().toStdString();
+        EXPECT_EQ(Value(QString("SELECT %1 FROM Entity WHERE Entity_No=1").arg(k.column)), k.after);
+        EXPECT_EQ(mv::SysSettings[size_t(k.slot)], k.after);
+    }
+    mv::SysSettings = saved;
+}
+
+// A writer outside the program has written and not committed when this window's change
+// begins; it commits while the change waits. The change rests on what it committed: a move to
+// another category keeps the description just set; a delete refuses an account that now holds
+// a balance; a typed Cost or starting balance over a value changed meanwhile is refused with
+// both values, and typed again is stored as typed.
+TEST_P(COAStoredNowTest, AChangeWaitsForAWriterHeldBeforeItsCommitAndRestsOnWhatItCommitted) {
+    struct Case {
+        const char* what;
+        QStringList held;
+    };
+    QStringList costs, start;
+    for (int m = 3; m <= 12; ++m)
+        costs << QString("UPDATE Balances SET Cost%1=150 WHERE Entity_No=1 AND Yr=2026 AND Account_No=3").arg(m);
+    for (int m = 0; m <= 12; ++m)
+        start << QString("UPDATE Balances SET Balance%1=Balance%1+1000 WHERE Entity_No=1 AND Yr=2026 AND Account_No=1").arg(m)
+              << QString("UPDATE Balances SET Balance%1=Balance%1-1000 WHERE Entity_No=1 AND Yr=2026 AND Account_No=0").arg(m);
+    const Case cases[] = {
+        {"move to another category", {"UPDATE Accounts SET Account_Desc='their note' WHERE Entity_No=1 AND Account_No=2"}},
+        {"delete", {"UPDATE Balances SET Balance3=50 WHERE Entity_No=1 AND Yr=2026 AND Account_No=8"}},
+        {"Cost", costs},
+        {"starting balance", start},
+    };
+    for (const Case& k : cases) {
+        const QString what = k.what;
+        SCOPED_TRACE(k.what);
+        Fresh();
+        QString set;
+        for (int m = 3; m <= 12; ++m)
+            set += QString("%1Cost%2=100").arg(m > 3 ? "," : "").arg(m);
+        Exec(QString("UPDATE Balances SET %1 WHERE Entity_No=1 AND Yr=2026 AND Account_No=3").arg(set));
+        Answers boxes;
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        Click(what == "Cost" ? "C_ 13" : "C_ 12");
+        ElapseGridTimer();
+        if (what == "delete") Click(mv::AccountNodeKey("Groceries"));
+        if (what == "move to another category") Click(mv::AccountNodeKey("Savings/JOINT"));
+        const double worth = Balance0(0);
+        HeldWriter writer(Database(), k.held);
+        ASSERT_EQ(writer.Error(), "");
+        RetryOnceHeldWriterCommits(boxes, writer);
+        if (what == "move to another category") {
+            Drag(mv::AccountNodeKey("Savings/JOINT"), "C_ 13");
+        } else if (what == "delete") {
+            ASSERT_TRUE(hands::ClickMenu(&w, "Chart|Delete"));
+        } else if (what == "Cost") {
+            ASSERT_NO_FATAL_FAILURE(TypeInCell(20, RowOfAccount(3), "200"));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(TypeInCell(3, RowOfAccount(1), "300"));
+        }
+        hands::Settle();
+        writer.Release();
+        ASSERT_EQ(writer.Error(), "");
+        if (what == "move to another category") {
+            EXPECT_EQ(Text("SELECT Account_Desc FROM Accounts WHERE Entity_No=1 AND Account_No=2"), "their note")
+                << boxes.All().toStdString();
+            EXPECT_EQ(Value("SELECT Account_Code FROM Accounts WHERE Entity_No=1 AND Account_No=2"), 1500);
+            EXPECT_EQ(Value("SELECT Account_Code FROM COAIdx WHERE Entity_No=1 AND Group_Type=4 AND Group_No=2"), 1500);
+            continue;
+        }
+        if (what == "delete") {
+            EXPECT_EQ(Name(8), "Groceries") << boxes.All().toStdString();
+            EXPECT_EQ(PositionOf(8), 25);
+            ASSERT_FALSE(boxes.prompts.isEmpty());
+            EXPECT_TRUE(boxes.prompts.last().startsWith("Balances are not zero.")) << boxes.All().toStdString();
+            continue;
+        }
+        const bool cost = what == "Cost";
+        const QString months =
+            cost ? "SELECT Cost3, Cost4, Cost5, Cost12 FROM Balances WHERE Entity_No=1 AND Yr=2026 AND Account_No=3"
+                 : "SELECT Balance0, Balance3, Balance12 FROM Balances WHERE Entity_No=1 AND Yr=2026 AND Account_No=1";
+        EXPECT_EQ(Row(months).toStdString(), cost ? "150|150|150|150" : "1250.5|1501|1000") << boxes.All().toStdString();
+        ASSERT_FALSE(boxes.prompts.isEmpty());
+        EXPECT_TRUE(boxes.prompts.last().contains(cost ? "Stored now: 150.00" : "Stored now: 1,250.50"))
+            << boxes.All().toStdString();
+        // Typed again over what the window now shows, it is stored as typed.
+        ASSERT_NO_FATAL_FAILURE(cost ? TypeInCell(20, RowOfAccount(3), "200") : TypeInCell(3, RowOfAccount(1), "300"));
+        EXPECT_EQ(Row(months).toStdString(), cost ? "200|200|200|200" : "300|550.5|49.5") << boxes.All().toStdString();
+        if (!cost) EXPECT_DOUBLE_EQ(Balance0(0), worth - 1000 + 950.5);
+    }
+}
+
+MARAVEL_DB_ENGINES(COAStoredNowTest);
+
+} // namespace
