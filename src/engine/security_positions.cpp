@@ -29,6 +29,9 @@
 
 namespace mv {
 namespace {
+// The Accounts row of the last position account loaded, as stored (before the month's Balances
+// values and the sign reversal are laid over it): posting's write compares with this.
+AccountRec g_positionRowAsStored;
 
 void Check(bool ok, const QString& what) {
     if (!ok) throw PostingFailure(what);
@@ -204,6 +207,7 @@ qint32 LoadPositionAccount(qint32 account, int iSell, qint16* dateAcquired, qint
     CurAct.MonthTo = 12;
     CurAct.BalanceKind = 4;
     ACTFileRead();
+    g_positionRowAsStored = CurAct;
     if (!IsIncExpCode(CurAct.Account_Code) && account != -1) {
         std::array<double, 13> bal{}, bud{}, cost{}, tax{}, q{}, price{};
         std::array<qint16, 13> eval{};
@@ -348,11 +352,9 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
     if (account == 0 || iSell == 0 || (iSell == 1 && dateA == 0 && dateB == 0)) return;
     LoadPositionAccount(account, iSell);
     AccountRec& a = CurAct;
-    // The row as read, signs as stored: the write sends only what posting changed, over it.
-    AccountRec before = a;
-    std::swap(before, CurAct);
-    ACTReverseSigns();
-    std::swap(before, CurAct);
+    // The Accounts row as read: the write sends only what posting changed, over it (the month's
+    // Balances values laid over CurAct are not what the row holds).
+    const AccountRec before = g_positionRowAsStored;
     if (iSell > 0) a.Format_Type = formatAfter;
     const double oldCost = a.Budget[5], oldTax = a.Budget[0], oldQty = a.Budget[3], oldPrice = a.Budget[2];
     const qint16 oldEval = a.Dates[1];

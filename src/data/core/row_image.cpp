@@ -6,6 +6,9 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <cmath>
+
 namespace mv {
 
 namespace {
@@ -51,6 +54,14 @@ QString RestingWhere(const RowImage& read, const QStringList& compared, QVariant
             where += QStringLiteral(" AND (") + column + QStringLiteral(" IS NULL OR ") + column +
                      QStringLiteral(" < ?)");
             params << EngineValue(QDate(1900, 1, 1));
+            continue;
+        }
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+            // A fraction read is compared within half a cent: money is read into whole cents,
+            // and a stored 1000.0000000000001 (a sum's residue) is the 1000.00 the caller read.
+            const double v = value.toDouble();
+            where += QStringLiteral(" AND ABS(") + column + QStringLiteral(" - ?) < ?");
+            params << v << std::max(0.005, std::abs(v) * 1e-9);
             continue;
         }
         const bool date = value.typeId() == QMetaType::QDate && !OnServer();

@@ -189,7 +189,7 @@ void TwoUsers::SplitSellOffersWhatIsHeldNow(db::Engine engine) {
     // The split's row now sells 10 of the second lot, and posts.
     ASSERT_NO_FATAL_FAILURE(TickAll());
     ASSERT_NO_FATAL_FAILURE(Me().Post());
-    EXPECT_EQ(LiveOn("2026-03-21"), 1);
+    EXPECT_EQ(LiveOn("2026-03-21"), 1) << Me().prompter.prompts.join("\n").toStdString();
     EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND (Qty3 < 0 OR Qty12 < 0)"), 0);
 }
 
