@@ -212,6 +212,7 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
                 PostOneTransaction(row, payeeNo, accountNo, month, count, total, code, mode, posted, amount);
             if (posted) {
                 NoteRunPosted(LastPostedRow().transNo, row);
+                NoteRowSoldByRun(row);
                 unitText = UnitTextBeforeCommit({LastPostedRow().transNo});
             }
             SQLConn().CommitEnclosingTrans(rowIsThere);
@@ -721,7 +722,10 @@ public:
                                        r.amount);
             }
             r.key = LastPostedRow();
-            if (r.posted) NoteRunPosted(r.key.transNo, r.row);
+            if (r.posted) {
+                NoteRunPosted(r.key.transNo, r.row);
+                NoteRowSoldByRun(r.row);
+            }
             r.countAfter = count;
             monthCount = count;
             monthAmount = total;
@@ -896,6 +900,7 @@ bool PostTransactions(int firstRow, int lastRow) {
     // posted: this run does not take that booking for one of the rows to post.
     NoteTakenOutOfKeptFile(UnpostedFileName());
     BeginBookedCheck();
+    ForgetRowsSoldByRun();
     BeginRefusedRows();
     bool anyTicked = false;
     HourglassOn();

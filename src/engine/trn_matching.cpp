@@ -4,6 +4,7 @@
 #include "engine/existing_grid.h"
 #include "engine/money.h"
 #include "engine/post_checks.h"
+#include "engine/statement_trn.h"
 #include "engine/statement_trn_key.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_engine.h"
@@ -18,6 +19,7 @@
 #include <climits>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 #include <array>
 #include <vector>
 
@@ -556,7 +558,28 @@ Pass1Key ReviewKey(const QString& idT, int row) {
 
 // The unmatched existing row pass 1 pairs the review row with: same ID and amount, within the
 // days, nearest date first, else the first whose memo the row's begins with (0: none).
+int BestPass1RowOfKey(MatchIndex& ix, const QString& id, const QString& date, int row, const Pass1Key& key);
 int BestPass1Row(MatchIndex& ix, const QString& id, const QString& date, int row) {
+    return BestPass1RowOfKey(ix, id, date, row, ReviewKey(id.trimmed(), row));
+}
+
+// The pass-1 key of a statement transaction a split shared out over `rows`: its ID and the
+// parts' amounts added up, as the books hold it when it was booked whole. None when the parts
+// differ in ID or one is not a plain amount.
+std::optional<Pass1Key> SplitGroupKey(const std::vector<int>& rows, const QString& idT) {
+    Pass1Key whole;
+    whole.id = idT;
+    whole.kind = 1;
+    for (int row : rows) {
+        if (GetTrnCell(ColID, row).trimmed() != idT) return std::nullopt;
+        const Pass1Key part = ReviewKey(idT, row);
+        if (part.kind != 1) return std::nullopt;
+        whole.cents += part.cents;
+    }
+    return whole;
+}
+
+int BestPass1RowOfKey(MatchIndex& ix, const QString& id, const QString& date, int row, const Pass1Key& key) {
     std::optional<QString> memoText;
     auto memoMatches = [&](int e) {
         if (!memoText) memoText = GetTrnCell(ColMemo, row);
@@ -569,7 +592,6 @@ int BestPass1Row(MatchIndex& ix, const QString& id, const QString& date, int row
     const QString idT = id.trimmed();
     const long reviewDay = Days().Day(date);
     const int window = ix.windows.For(id);
-    const Pass1Key key = ReviewKey(idT, row);
     const MatchIndex::Chain& chain = ChainSlot(ix, key, KeyHash(key));
     if (chain.first) {
         for (int e = chain.first; e; e = ix.nextSameKey[e]) {
@@ -609,11 +631,12 @@ bool MatchRowPass1(MatchIndex& ix, const QString& id, const QString& date, int r
 // A like transaction the grid no longer holds (posted, here or elsewhere, or dropped) takes the
 // booking of its look that pass 1 would have given it, so that the like rows after it are not
 // paired with that one booking. Nothing is shown for it.
-void TakeForMissingLike(MatchIndex& ix, const QString& id, const QString& date, int row) {
+bool TakeForMissingLike(MatchIndex& ix, const QString& id, const QString& date, int row) {
     const int best = BestPass1Row(ix, id, date, row);
-    if (!best) return;
+    if (!best) return false;
     ix.matched[size_t(best)] = 1;
     if (const int group = ix.depositGroupOfRow[size_t(best)]; group >= 0) ix.depositGroups[size_t(group)].stale = true;
+    return true;
 }
 
 // The review rows in the order pass 1 takes them: the grid's, but like transactions (alike in
@@ -959,11 +982,49 @@ void MatchTransactions(short showProgress) {
         std::vector<char> pass2Rows(size_t(n) + 1, 0);
         std::vector<int> order, missingBefore;
         PassOneOrder(n, order, missingBefore);
+        // The rows of each statement transaction a split shared out: booked whole (by another
+        // copy, or by hand), its parts are matched with that one transaction, as the posting's
+        // check finds it.
+        const std::vector<int> heads = StatementTrnHeads();
+        std::unordered_map<int, std::vector<int>> groups;
+        for (int row = 1; row <= n; ++row)
+            if (heads[size_t(row)] != row || IsSplitAddedRow(row)) groups[heads[size_t(row)]].push_back(row);
+        std::vector<char> groupMatched(size_t(n) + 1, 0);
+        for (auto& [head, rows] : groups) {
+            if (std::find(rows.begin(), rows.end(), head) == rows.end()) rows.push_back(head);
+            if (rows.size() < 2) rows.clear();
+        }
         for (int i = 1; i <= n; ++i) {
             const int row = order[size_t(i - 1)];
             const QString id = GetTrnCell(ColID, row);
+            // Each missing like one takes a booking while the books hold one more: never more
+            // turns than bookings, whatever count a kept line claimed.
             for (int k = 0; k < missingBefore[size_t(row)]; ++k)
-                TakeForMissingLike(ix, id, GetTrnCell(ColDate, row), row);
+                if (!TakeForMissingLike(ix, id, GetTrnCell(ColDate, row), row)) break;
+            if (groupMatched[size_t(row)]) {
+                report("Pass 1 of 2", i);
+                continue;
+            }
+            if (const auto group = groups.find(heads[size_t(row)]); group != groups.end() && !group->second.empty()) {
+                std::vector<int> rows;
+                rows.swap(group->second); // tried once, at its first row
+                const int head = group->first;
+                const bool anyPosted = std::any_of(rows.begin(), rows.end(), IsRowPosted);
+                const auto key = anyPosted ? std::nullopt : SplitGroupKey(rows, GetTrnCell(ColID, head).trimmed());
+                if (const int best = key ? BestPass1RowOfKey(ix, GetTrnCell(ColID, head), GetTrnCell(ColDate, head),
+                                                             head, *key)
+                                         : 0) {
+                    bool first = true;
+                    for (int r : rows) {
+                        PairWith(ix, r, best, first);
+                        first = false;
+                        AddToMatchedTotal(GetRowSignedAmount(r));
+                        groupMatched[size_t(r)] = 1;
+                    }
+                    report("Pass 1 of 2", i);
+                    continue;
+                }
+            }
             // A posted row is in the books already: it keeps its "Posted" mark and stays hidden.
             if (!IsRowPosted(row)) {
                 if (MatchRowPass1(ix, id, GetTrnCell(ColDate, row), row))
