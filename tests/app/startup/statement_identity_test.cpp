@@ -6,6 +6,7 @@
 #include "kept_rows.h"
 
 #include "engine/statement_readers.h"
+#include "engine/statement_trn.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_matching.h"
 #include "platform/vb/vb_number.h"
@@ -212,7 +213,7 @@ TEST_P(StatementIdentity, ASortedLookAlikeKeepsItsOwnLineAndIsPostedForItself) {
 }
 
 // Two look-alikes, the first split in two parts (Tools > Split Transaction...), then sorted so
-// that its 500.00 part lies beside the other 500.00 and away from the row it was split from:
+// that its part lies next to the other transfer and away from the row it was split from:
 // the kept file keeps both parts with their own transfer, and so does the next save of the
 // rows loaded back and sorted again.
 TEST_P(StatementIdentity, SplitRowsKeepTheirTransactionThroughASort) {
@@ -220,6 +221,7 @@ TEST_P(StatementIdentity, SplitRowsKeepTheirTransactionThroughASort) {
     ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031526.ofx")));
     const int big = Transfer("2500.00");
     ASSERT_GT(big, 0);
+    TypeMemo(Main(), Transfer("500.00"), "The other one");
     // Tools > Split Transaction...: 2,000.00 and 500.00.
     bool shown = false;
     hands::WhenShown("frmMVSplit", [&](QWidget* window) {
@@ -237,7 +239,7 @@ TEST_P(StatementIdentity, SplitRowsKeepTheirTransactionThroughASort) {
     for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
         if (IsSplitAddedRow(r)) ++parts;
     ASSERT_EQ(parts, 1);
-    SortOn(ColDeposit); // the part and the 500.00 side by side, the row split away from both
+    SortOn(ColDeposit); // the 2,000.00 part last, next to the other transfer, away from its own row
     if (Transfer("2000.00") < Transfer("500.00")) SortOn(ColDeposit); // the other way round
     ASSERT_GT(Transfer("2000.00"), Transfer("500.00")) << "sorted on Deposit";
     ASSERT_NO_FATAL_FAILURE(Restart());
@@ -247,6 +249,19 @@ TEST_P(StatementIdentity, SplitRowsKeepTheirTransactionThroughASort) {
     // Loaded back and sorted again, then kept again: the same.
     prompter_.answer = [](const QString& prompt) { return prompt.contains(kOffer) ? int(vb::vbYes) : 0; };
     ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031526.ofx")));
+    // The part the split added is one transaction with the row it was split from, not with the
+    // other transfer of 500.00.
+    const std::vector<int> heads = StatementTrnHeads();
+    int added = 0, other = 0;
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
+        if (IsSplitAddedRow(r)) added = r;
+        if (GetTrnCell(ColMemo, r) == "The other one") other = r;
+    }
+    ASSERT_GT(added, 0);
+    ASSERT_GT(other, 0);
+    EXPECT_EQ(heads[size_t(other)], other);
+    EXPECT_NE(heads[size_t(added)], other);
+    EXPECT_NE(heads[size_t(added)], added);
     SortOn(ColCharge);
     TypeMemo(Main(), RowNamed("Interest on cash balance"), "Touched");
     prompter_.answer = [](const QString& prompt) { return prompt.contains(kWriteOver) ? int(vb::vbYes) : 0; };
