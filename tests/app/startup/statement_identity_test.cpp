@@ -9,44 +9,31 @@
 #include "engine/statement_trn.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_matching.h"
-#include "platform/vb/vb_number.h"
 #include "engine/unposted_file.h"
+#include "platform/grid/flex_grid.h"
+#include "platform/vb/vb_number.h"
 #include "splits/frmMVSplit.h"
 #include "splits/frmMVSplitSecActList.h"
 #include "splits/split_sell.h"
-#include "platform/grid/flex_grid.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 
 #include <cmath>
 #include <map>
-
-#include <QElapsedTimer>
 
 using namespace mv;
 using namespace keptrows;
 
 namespace {
 
-struct EngineParam {
-    db::Engine engine;
-    const char* name;
-};
-
 // A second "Transfer from savings", of 500.00, on the day of the statement's first.
 const char* const kSecondTransfer = "<INVBANKTRAN>\n<STMTTRN>\n<TRNTYPE>CREDIT\n<DTPOSTED>20260302120000.000\n"
                                     "<TRNAMT>500.00\n<FITID>DEMO-INV-0090\n<NAME>Transfer from savings\n"
                                     "<MEMO>Deposit\n</STMTTRN>\n<SUBACCTFUND>CASH\n</INVBANKTRAN>\n";
 
-class StatementIdentity : public ::testing::TestWithParam<EngineParam>, public KeptRowsRun {
+class StatementIdentity : public KeptRowsOnEngine {
 protected:
-    void SetUp() override {
-        if (GetParam().engine == db::Engine::MariaDB && !testsupport::TestDatabase::Available(db::Engine::MariaDB))
-            GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set";
-        ASSERT_NO_FATAL_FAILURE(StartFolder(GetParam().engine));
-    }
-    void TearDown() override { EndRun(); }
-
     void AddSecondTransfer() {
         const QString path = Downloads("fx031526.ofx");
         QByteArray ofx = Read(path);
@@ -405,7 +392,4 @@ TEST_P(StatementIdentity, ARowsSplitComeUpMatchedWithTheTransactionBookedWhole) 
                 2500.00, 0.001);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, StatementIdentity,
-                         ::testing::Values(EngineParam{db::Engine::SQLite, "SQLite"},
-                                           EngineParam{db::Engine::MariaDB, "MariaDB"}),
-                         [](const ::testing::TestParamInfo<EngineParam>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Engines, StatementIdentity, ::testing::Values(kOnSQLite, kOnMariaDB), EngineParamName);
