@@ -392,4 +392,28 @@ TEST_P(StatementIdentity, ARowsSplitComeUpMatchedWithTheTransactionBookedWhole) 
                 2500.00, 0.001);
 }
 
+// The sale split first in, first out (Lot 2024 x 40, Lot 2025 x 10), then the 10-share row
+// given Lot 2024 by hand: the Post sells the 40 shares, and the box of refused rows says the lot
+// was sold by another row of this window, not by another user or program.
+TEST_P(StatementIdentity, ALotSoldByThisWindowsOwnRowIsToldSo) {
+    ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031826.ofx")));
+    frmMVTrn* w = Main();
+    for (const char* code : {"by", "sl"})
+        ASSERT_NO_FATAL_FAILURE(programtest::TypeIntoBox(w, w->cboPayee, RowsOfCode(code).at(0), ColPayee, "Demo Brokerage"));
+    SplitSellFifo(RowsOfCode("sl")[0], true);
+    std::vector<int> sale = RowsOfCode("sl");
+    ASSERT_EQ(sale.size(), 2u);
+    const int tenShares = std::abs(vb::Val(GetTrnCell(ColQty, sale[0]))) == 10 ? sale[0] : sale[1];
+    ASSERT_NO_FATAL_FAILURE(programtest::TypeIntoBox(w, w->cboAccount, tenShares, ColAccount, "ACME Corp Lot 2024"));
+    ASSERT_EQ(GetTrnCell(ColAccount, tenShares).trimmed().toStdString(), "ACME Corp Lot 2024");
+    for (int r : RowsOfCode("sl"))
+        if (!IsPostChecked(r)) ASSERT_TRUE(hands::ClickCellCheckBox(w->grdMVTrn, r - 1, ColPost - 1));
+    prompter_.answer = nullptr;
+    ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
+    const QStringList boxes = prompter_.prompts.filter("no longer checked:");
+    ASSERT_EQ(boxes.size(), 1) << prompter_.prompts.join("\n").toStdString();
+    EXPECT_TRUE(boxes[0].contains("by another row of this window")) << boxes[0].toStdString();
+    EXPECT_FALSE(boxes[0].contains("another user or program")) << boxes[0].toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StatementIdentity, ::testing::Values(kOnSQLite, kOnMariaDB), EngineParamName);
