@@ -1,12 +1,11 @@
 #include "engine/trn_audit.h"
-
-#include "engine/statement_trn_key.h"
 #include "engine/review_cells.h"
 
 #include "engine/cap_gain_cells.h"
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
 #include "engine/rows_follow_books.h"
+#include "engine/statement_trn_key.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
