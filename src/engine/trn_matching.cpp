@@ -703,45 +703,58 @@ void PassOneOrder(int n, std::vector<int>& order, std::vector<int>& missingBefor
     }
 }
 
-bool MatchRowPass2(MatchIndex& ix, const QString& id, const QString& date, const QString& amount, int row) {
-    const QString idT = id.trimmed();
+// The deposits pass 2 pairs a deposit of `target` cents dated `date` with: every unmatched
+// deposit of one date from one of them on adding up to it, the first such row nearest before
+// the others' (empty: none).
+std::vector<int> BestDepositGroup(MatchIndex& ix, const QString& date, qint64 target) {
     int bestStart = 0;
     std::vector<int> bestGroup;
-    if (idT == QStringLiteral("Dep")) {
-        const long reviewDay = Days().Day(date);
-        const int window = ix.windows.For(idT);
-        const qint64 target = WholeCents(AmountNumber(amount));
-        // The group of a row is every unmatched deposit of its date from it onwards: the first
-        // row whose tail adds up to the amount, taken when it comes before the best of the
-        // other dates'.
-        auto consider = [&](int group) {
-            const MatchIndex::DepositGroup& g = OpenDeposits(ix, group);
-            const int first = FirstDepositTailOf(g.tails, target);
-            if (first < 0) return;
-            const size_t i = size_t(first);
-            if (bestStart && g.open[i] >= bestStart) return;
-            bestStart = g.open[i];
-            bestGroup.assign(g.open.begin() + qsizetype(i), g.open.end());
-        };
-        if (const auto own = ix.depositGroupOfDate.constFind(date); own != ix.depositGroupOfDate.constEnd())
-            consider(*own);
-        // Only the days of the window that hold deposits are looked at: a window of many
-        // thousand days costs no more than the journal's deposit days.
-        if (reviewDay != kNoDay && window >= 0)
-            for (auto d = std::lower_bound(ix.depositDays.begin(), ix.depositDays.end(), reviewDay - window);
-                 d != ix.depositDays.end() && *d <= reviewDay + window; ++d)
-                for (const int group : *ix.depositGroupsByDay.constFind(*d))
-                    if (ix.depositGroups[size_t(group)].date != date) consider(group);
-    }
-    if (!bestStart) {
+    const QString idT = QStringLiteral("Dep");
+    const long reviewDay = Days().Day(date);
+    const int window = ix.windows.For(idT);
+    // The group of a row is every unmatched deposit of its date from it onwards: the first
+    // row whose tail adds up to the amount, taken when it comes before the best of the
+    // other dates'.
+    auto consider = [&](int group) {
+        const MatchIndex::DepositGroup& g = OpenDeposits(ix, group);
+        const int first = FirstDepositTailOf(g.tails, target);
+        if (first < 0) return;
+        const size_t i = size_t(first);
+        if (bestStart && g.open[i] >= bestStart) return;
+        bestStart = g.open[i];
+        bestGroup.assign(g.open.begin() + qsizetype(i), g.open.end());
+    };
+    if (const auto own = ix.depositGroupOfDate.constFind(date); own != ix.depositGroupOfDate.constEnd())
+        consider(*own);
+    // Only the days of the window that hold deposits are looked at: a window of many
+    // thousand days costs no more than the journal's deposit days.
+    if (reviewDay != kNoDay && window >= 0)
+        for (auto d = std::lower_bound(ix.depositDays.begin(), ix.depositDays.end(), reviewDay - window);
+             d != ix.depositDays.end() && *d <= reviewDay + window; ++d)
+            for (const int group : *ix.depositGroupsByDay.constFind(*d))
+                if (ix.depositGroups[size_t(group)].date != date) consider(group);
+    return bestGroup;
+}
+
+// Pairs each of the review rows with each of the existing rows (one match number).
+void PairAll(MatchIndex& ix, const std::vector<int>& rows, const std::vector<int>& existing) {
+    bool first = true;
+    for (int row : rows)
+        for (auto it = existing.rbegin(); it != existing.rend(); ++it) {
+            PairWith(ix, row, *it, first);
+            first = false;
+        }
+}
+
+bool MatchRowPass2(MatchIndex& ix, const QString& id, const QString& date, const QString& amount, int row) {
+    const std::vector<int> group = id.trimmed() == QStringLiteral("Dep")
+                                       ? BestDepositGroup(ix, date, WholeCents(AmountNumber(amount)))
+                                       : std::vector<int>();
+    if (group.empty()) {
         MarkNoMatch(row);
         return false;
     }
-    bool first = true;
-    for (auto it = bestGroup.rbegin(); it != bestGroup.rend(); ++it) {
-        PairWith(ix, row, *it, first);
-        first = false;
-    }
+    PairAll(ix, {row}, group);
     return true;
 }
 
@@ -990,6 +1003,12 @@ void MatchTransactions(short showProgress) {
         for (int row = 1; row <= n; ++row)
             if (heads[size_t(row)] != row || IsSplitAddedRow(row)) groups[heads[size_t(row)]].push_back(row);
         std::vector<char> groupMatched(size_t(n) + 1, 0);
+        struct DepositSplit {
+            int head;
+            Pass1Key whole;
+            std::vector<int> rows;
+        };
+        std::vector<DepositSplit> depositGroups;
         for (auto& [head, rows] : groups) {
             if (std::find(rows.begin(), rows.end(), head) == rows.end()) rows.push_back(head);
             if (rows.size() < 2) rows.clear();
@@ -1014,16 +1033,16 @@ void MatchTransactions(short showProgress) {
                 if (const int best = key ? BestPass1RowOfKey(ix, GetTrnCell(ColID, head), GetTrnCell(ColDate, head),
                                                              head, *key)
                                          : 0) {
-                    bool first = true;
+                    PairAll(ix, rows, {best});
                     for (int r : rows) {
-                        PairWith(ix, r, best, first);
-                        first = false;
                         AddToMatchedTotal(GetRowSignedAmount(r));
                         groupMatched[size_t(r)] = 1;
                     }
                     report("Pass 1 of 2", i);
                     continue;
                 }
+                // A deposit booked whole in other parts: pass 2, when none of its rows is matched.
+                if (key && key->id == QStringLiteral("Dep")) depositGroups.push_back({head, *key, rows});
             }
             // A posted row is in the books already: it keeps its "Posted" mark and stays hidden.
             if (!IsRowPosted(row)) {
@@ -1034,6 +1053,16 @@ void MatchTransactions(short showProgress) {
             }
             report("Pass 1 of 2", i);
             if (cancelled) break;
+        }
+        for (const DepositSplit& split : depositGroups) {
+            if (std::any_of(split.rows.begin(), split.rows.end(), IsRowMatched)) continue;
+            const std::vector<int> group = BestDepositGroup(ix, GetTrnCell(ColDate, split.head), split.whole.cents);
+            if (group.empty()) continue;
+            PairAll(ix, split.rows, group);
+            for (int r : split.rows) {
+                AddToMatchedTotal(GetRowSignedAmount(r));
+                pass2Rows[size_t(r)] = 0;
+            }
         }
         for (int row = 1; row <= n; ++row) {
             if (pass2Rows[size_t(row)]) {

@@ -147,6 +147,7 @@ protected:
                          .arg(day)
                          .arg(QString::number(amount, 'f', 2)));
     }
+    void SplitRowsReadAgainAfterBookedByHand(const std::vector<double>& booked);
     double DepositsOf(const QString& dollars) {
         return BooksScalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Journal_No = 1 AND Status > 0 "
                            "AND Check_No < 0 AND ABS(ABS(Amount) - " +
@@ -362,15 +363,17 @@ TEST_P(StatementIdentity, SplitSellLeavesOutWhatTheSalesOtherRowsTake) {
 }
 
 // This window splits the 2,500.00 transfer into 2,000.00 and 500.00 and keeps the rows; the
-// suite's user books the transfer whole by hand. When the rows are read again the two parts
-// come up matched with that one deposit, and a Post of every row ticked books it no second time.
-TEST_P(StatementIdentity, ARowsSplitComeUpMatchedWithTheTransactionBookedWhole) {
+// suite's user books the transfer by hand, whole or in other parts. When the rows are read again
+// the two parts come up matched with what booked it, and a Post of every row ticked books it no
+// second time.
+void StatementIdentity::SplitRowsReadAgainAfterBookedByHand(const std::vector<double>& booked) {
     ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031526.ofx")));
     const int transfer = RowNamed("Transfer from savings");
     ASSERT_GT(transfer, 0);
     ASSERT_NO_FATAL_FAILURE(SplitInTwo(transfer, "2000", "500"));
     ASSERT_NO_FATAL_FAILURE(Restart());
-    ASSERT_NO_FATAL_FAILURE(HandBooksDeposit("2026-03-02", 2500.00));
+    for (double amount : booked)
+        ASSERT_NO_FATAL_FAILURE(HandBooksDeposit("2026-03-02", amount));
     prompter_.answer = [](const QString& prompt) { return prompt.contains(kOffer) ? int(vb::vbYes) : 0; };
     ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031526.ofx")));
     int parts = 0;
@@ -390,6 +393,12 @@ TEST_P(StatementIdentity, ARowsSplitComeUpMatchedWithTheTransactionBookedWhole) 
     EXPECT_NEAR(BooksScalar("SELECT COALESCE(SUM(Amount), 0) FROM Transactions WHERE Entity_No = 1 AND Status > 0 AND "
                             "Check_No < 0 AND Trans_Date >= '2026-03-02' AND Trans_Date < '2026-03-03'"),
                 2500.00, 0.001);
+}
+TEST_P(StatementIdentity, ARowsSplitComeUpMatchedWithTheTransactionBookedWhole) {
+    SplitRowsReadAgainAfterBookedByHand({2500.00});
+}
+TEST_P(StatementIdentity, ARowsSplitComeUpMatchedWithTheTransactionBookedInOtherParts) {
+    SplitRowsReadAgainAfterBookedByHand({1500.00, 1000.00});
 }
 
 // The sale split first in, first out (Lot 2024 x 40, Lot 2025 x 10), then the 10-share row
