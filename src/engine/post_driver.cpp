@@ -136,6 +136,10 @@ bool RowStillPostable(int row, qint32 payNo, qint32 accountNo) {
         NoteRowRefused(row, PostRefusalReason(row, true));
         return false;
     }
+    if (const QString why = BookedBeyondItsAmount(row, payNo); !why.isEmpty()) {
+        NoteRowRefused(row, why);
+        return false;
+    }
     if (const QString why = LotSaleRefusal(row, accountNo); !why.isEmpty()) {
         NoteRowRefused(row, why);
         return false;

@@ -16,9 +16,11 @@
 #include "splits/frmMVSplitSecActList.h"
 #include "splits/split_sell.h"
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QMap>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -34,12 +36,13 @@ const char* const kSecondTransfer = "<INVBANKTRAN>\n<STMTTRN>\n<TRNTYPE>CREDIT\n
 
 class StatementIdentity : public KeptRowsOnEngine {
 protected:
-    void AddSecondTransfer() {
+    void AddSecondTransfer() { AddToStatement(kSecondTransfer); }
+    void AddToStatement(const char* bankTrn) {
         const QString path = Downloads("fx031526.ofx");
         QByteArray ofx = Read(path);
         const qsizetype at = ofx.indexOf("<INCOME>");
         ASSERT_GT(at, 0);
-        ofx.insert(at, kSecondTransfer);
+        ofx.insert(at, bankTrn);
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(ofx);
@@ -423,6 +426,102 @@ TEST_P(StatementIdentity, ALotSoldByThisWindowsOwnRowIsToldSo) {
     ASSERT_EQ(boxes.size(), 1) << prompter_.prompts.join("\n").toStdString();
     EXPECT_TRUE(boxes[0].contains("by another row of this window")) << boxes[0].toStdString();
     EXPECT_FALSE(boxes[0].contains("another user or program")) << boxes[0].toStdString();
+}
+
+// The suite's user books part of a statement transaction by hand after the statement was
+// loaded here (a part of the transfer, or the 40-share part of the sale, as another copy's split
+// posts it). A Post of the transaction whole would book more than its amount: the row is refused
+// in the box, which says how much is in the books and that the rest needs a new split.
+TEST_P(StatementIdentity, ARowBookedInPartIsNotPostedWhole) {
+    struct Case {
+        const char* statement;
+        const char* name;  // the row's name on the statement ("" for the sale)
+        const char* day;   // its date in the books
+        double bookedPart;
+        const char* told;  // the part as the box tells it
+    };
+    const Case cases[] = {
+        {"fx031526.ofx", "Transfer from savings", "2026-03-02", 2000.00, "2,000.00"},
+        {"fx031826.ofx", "", "2026-03-19", 2396.00, "2,396.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        ASSERT_NO_FATAL_FAILURE(Load(Downloads(c.statement)));
+        frmMVTrn* w = Main();
+        int row = 0;
+        if (*c.name) {
+            row = RowNamed(c.name);
+        } else {
+            for (const char* code : {"by", "sl"})
+                ASSERT_NO_FATAL_FAILURE(
+                    programtest::TypeIntoBox(w, w->cboPayee, RowsOfCode(code).at(0), ColPayee, "Demo Brokerage"));
+            // Unsplit, given a lot by hand; No to selling more than it holds (a complete sale).
+            row = RowsOfCode("sl").at(0);
+            prompter_.answer = [](const QString& prompt) {
+                return prompt.contains("More sold than held") ? int(vb::vbNo) : 0;
+            };
+            ASSERT_NO_FATAL_FAILURE(programtest::TypeIntoBox(w, w->cboAccount, row, ColAccount, "ACME Corp Lot 2025"));
+            if (!IsPostChecked(row)) ASSERT_TRUE(hands::ClickCellCheckBox(w->grdMVTrn, row - 1, ColPost - 1));
+        }
+        ASSERT_GT(row, 0);
+        const QString dayAfter = QDate::fromString(c.day, Qt::ISODate).addDays(1).toString(Qt::ISODate);
+        const QString sumOfDay = QString("SELECT COALESCE(SUM(Amount), 0) FROM Transactions WHERE Entity_No = 1 AND "
+                                         "Status > 0 AND Check_No < 0 AND Trans_Date >= '%1' AND Trans_Date < '%2'")
+                                     .arg(c.day, dayAfter);
+        const double before = BooksScalar(sumOfDay);
+        ASSERT_NO_FATAL_FAILURE(HandBooksDeposit(c.day, c.bookedPart));
+        // Only this row is posted (the sale with the buy before it, which its lots need).
+        for (int r = 1; r <= ReviewGrid().DataRowCnt() && *c.name; ++r)
+            if (!ReviewGrid().RowHiddenAt(r) && IsPostChecked(r) != (r == row))
+                ASSERT_TRUE(hands::ClickCellCheckBox(w->grdMVTrn, r - 1, ColPost - 1));
+        ASSERT_TRUE(IsPostChecked(row));
+        prompter_.answer = nullptr;
+        prompter_.prompts.clear();
+        ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
+        EXPECT_NEAR(BooksScalar(sumOfDay) - before, c.bookedPart, 0.001) << "nothing beyond the part booked";
+        const QStringList boxes = prompter_.prompts.filter("no longer checked:");
+        ASSERT_EQ(boxes.size(), 1) << prompter_.prompts.join("\n").toStdString();
+        EXPECT_TRUE(boxes[0].contains(c.told)) << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].contains("the rest needs a new split")) << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].contains("another user or program")) << boxes[0].toStdString();
+        EXPECT_FALSE(IsRowPosted(row));
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        QFile::remove(Downloads(QString(c.statement).replace(".ofx", ".unp")));
+    }
+}
+
+// The transfer split in two (2,000.00 and 500.00); the suite's user books a 500.00 part by hand
+// after the window read the books again (Match days): the window's two parts together with it
+// would be 3,000.00 of 2,500.00, so the part that would go beyond is refused, and the books hold
+// no more than the transfer.
+TEST_P(StatementIdentity, SplitPartsAreNotPostedBeyondTheAmount) {
+    ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031526.ofx")));
+    frmMVTrn* w = Main();
+    const int transfer = RowNamed("Transfer from savings");
+    ASSERT_GT(transfer, 0);
+    ASSERT_NO_FATAL_FAILURE(SplitInTwo(transfer, "2000", "500"));
+    const QString sumOfDay = "SELECT COALESCE(SUM(Amount), 0) FROM Transactions WHERE Entity_No = 1 AND Status > 0 AND "
+                             "Check_No < 0 AND Trans_Date >= '2026-03-02' AND Trans_Date < '2026-03-03'";
+    const double before = BooksScalar(sumOfDay);
+    ASSERT_NO_FATAL_FAILURE(HandBooksDeposit("2026-03-02", 1000.00));
+    MatchTransactions(0); // the books read again, as Options' Match days does
+    std::vector<int> parts;
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        if (GetTrnCell(ColRawName, r).startsWith("Transfer from savings") && !IsRowMatched(r)) parts.push_back(r);
+    ASSERT_EQ(parts.size(), 2u) << "neither part is the 500.00 booked by hand";
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
+        const bool part = std::find(parts.begin(), parts.end(), r) != parts.end();
+        if (!ReviewGrid().RowHiddenAt(r) && ReviewGrid().CellTypeAt(ColPost, r) == vb::CellTypeCheckBox &&
+            IsPostChecked(r) != part)
+            ASSERT_TRUE(hands::ClickCellCheckBox(w->grdMVTrn, r - 1, ColPost - 1));
+    }
+    prompter_.answer = nullptr;
+    prompter_.prompts.clear();
+    ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
+    EXPECT_LE(BooksScalar(sumOfDay) - before, 2500.00 + 0.001);
+    const QStringList boxes = prompter_.prompts.filter("no longer checked:");
+    ASSERT_EQ(boxes.size(), 1) << prompter_.prompts.join("\n").toStdString();
+    EXPECT_TRUE(boxes[0].contains("the rest needs a new split")) << boxes[0].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StatementIdentity, ::testing::Values(kOnSQLite, kOnMariaDB), EngineParamName);
