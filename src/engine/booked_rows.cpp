@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -49,6 +51,14 @@ struct Candidate {
     QString date; // mm/dd/yyyy
 };
 
+struct InBooks {
+    qint32 transNo = 0;
+    qint32 checkNo = 0;
+    qint32 payNo = 0;
+    qint64 cents = 0;
+    QDate date;
+};
+
 struct BookedState {
     bool active = false;
     QDate from, to; // the days a row to post may be booked on
@@ -67,7 +77,26 @@ struct BookedState {
     std::unordered_map<int, std::vector<int>> alikeOf; // every one of each such look
     // Like ones another window or user took out of the kept file (TakenOutElsewhere).
     std::unordered_set<int> takenOut;
+    // Every live transaction of those days booked since the statement was loaded here, as read in
+    // the posting unit (whatever the grid shows of it), and the review rows' identities.
+    std::vector<InBooks> inBooks;
+    std::vector<StatementTrnKey> keys;
+    std::unordered_map<qint32, QString> matchedKeyOf;   // a matched row's transaction -> its key
+    std::map<QDate, std::vector<int>> headsOfDay;        // statement transactions by their date
 };
+
+// What this window posted since the statement was loaded, by statement transaction (its key),
+// and the highest transaction number the books held then: what came after may be part of one
+// of its statement transactions, whoever booked it.
+struct PostedSinceLoad {
+    long since = -1;
+    std::unordered_map<qint32, QString> keyOf;
+};
+
+PostedSinceLoad& Loaded() {
+    static PostedSinceLoad state;
+    return state;
+}
 
 BookedState& B() {
     static BookedState state;
@@ -135,6 +164,21 @@ Seen SeenOfBooks(qint16 status, qint32 checkNo, double cents, qint16 packedDate)
     return s;
 }
 
+// The net of the rows in cents: deposits up, charges down.
+qint64 NetCentsOf(const std::vector<int>& rows) {
+    qint64 net = 0;
+    for (int row : rows) {
+        const Seen part = SeenOfReviewRow(row);
+        net += part.idClass < 0 ? part.cents : -part.cents;
+    }
+    return net;
+}
+
+// The ID class of a statement transaction of that net as posting writes it whole.
+qint32 WholeIdClassOf(qint64 net, int head) {
+    return net > 0 ? -1 : IdClassOfText(GetTrnCell(ColID, head).trimmed(), false);
+}
+
 } // namespace
 
 namespace {
@@ -146,11 +190,7 @@ QString BooksLookOf(const std::vector<int>& rows, int head) {
     cols << QString();
     for (int col = 1; col <= ColRawCheckNo; ++col)
         cols << (col == ColRawMarker ? QString() : GetTrnCell(col, head));
-    qint64 net = 0;
-    for (int row : rows) {
-        const Seen part = SeenOfReviewRow(row);
-        net += part.idClass < 0 ? part.cents : -part.cents;
-    }
+    const qint64 net = NetCentsOf(rows);
     const Seen s = SeenOfReviewRow(head);
     return StatementTrnTexts(cols) + QChar(0x1E) + QString::number(net) + QChar(0x1E) +
            QString::number(net > 0 ? -1 : s.idClass) + QChar(0x1E) + s.date.toString(Qt::ISODate);
@@ -191,6 +231,7 @@ void BeginCheckOf(const std::function<bool(int)>& look) {
     BookedState& b = B();
     b = BookedState{};
     if (ExistingTrnReadUpTo() < 0) return;
+    if (Loaded().since < 0) Loaded().since = ExistingTrnReadUpTo();
     b.active = true;
     const auto& g = ReviewGrid();
     for (int row = 1; row <= g.DataRowCnt(); ++row) {
@@ -209,6 +250,13 @@ void BeginCheckOf(const std::function<bool(int)>& look) {
         std::sort(rows.begin(), rows.end());
     }
     NoteAlikeStatementTrns(b);
+    b.keys = ReviewRowTrnKeys();
+    for (int row = 1; row < int(b.heads.size()) && row <= int(b.keys.size()); ++row) {
+        if (b.heads[size_t(row)] == row) b.headsOfDay[TrnCellDate(ColDate, row)].push_back(row);
+        if (!IsRowMatched(row)) continue;
+        if (const long n = GetExistingTransNo(MatchedExistingRow(row)); n > 0)
+            b.matchedKeyOf[qint32(n)] = b.keys[size_t(row - 1)].key;
+    }
     const int days = WidestMatchDays() + 1;
     b.from = b.from.addDays(-days);
     b.to = b.to.addDays(days);
@@ -223,6 +271,8 @@ void BeginCheckOf(const std::function<bool(int)>& look) {
 
 void ForgetBookedCheck() {
     B() = BookedState{};
+    Loaded() = PostedSinceLoad{};
+    Loaded().since = ExistingTrnReadUpTo();
 }
 
 void BeginBookedCheck() {
@@ -232,6 +282,7 @@ void BeginBookedCheck() {
 void ReadBookedSinceGridRead() {
     BookedState& b = B();
     b.candidates.clear();
+    b.inBooks.clear();
     if (!b.active || !b.from.isValid()) return;
     std::unordered_set<qint32> own;
     for (const auto& p : b.pending)
@@ -247,6 +298,10 @@ void ReadBookedSinceGridRead() {
         TRNSQLRangeNext(rs, transNo, journalNo, transDate, checkNo, payNo, mth, status, letter, disNo, accountNo,
                         cents, invMemoNo, found);
         if (!found) break;
+        if (status >= 1 && transNo > Loaded().since)
+            b.inBooks.push_back({transNo, checkNo, payNo, qint64(std::llround(std::abs(cents))),
+                                 QDate::fromString(PackedDateTextSafe(transDate, QStringLiteral("mm/dd/yyyy")).trimmed(),
+                                                   QStringLiteral("MM/dd/yyyy"))});
         if (status < 1 || b.taken.count(transNo) || own.count(transNo)) continue;
         const auto shown = b.seen.find(transNo);
         if (shown != b.seen.end() && shown->second == SeenOfBooks(status, checkNo, cents, transDate)) continue;
@@ -301,16 +356,12 @@ int HeadOf(int row) {
 // parts, every new deposit of one day from one of them on adding up to it. Empty when none.
 std::vector<int> CandidatesBookingRows(const std::vector<int>& rows, int head) {
     BookedState& b = B();
-    qint64 net = 0;
-    for (int row : rows) {
-        const Seen part = SeenOfReviewRow(row);
-        net += part.idClass < 0 ? part.cents : -part.cents;
-    }
+    const qint64 net = NetCentsOf(rows);
     const QString id = GetTrnCell(ColID, head).trimmed();
     const QString date = GetTrnCell(ColDate, head).trimmed();
     Seen whole = SeenOfReviewRow(head);
     whole.cents = net < 0 ? -net : net;
-    whole.idClass = net > 0 ? -1 : IdClassOfText(id, false);
+    whole.idClass = WholeIdClassOf(net, head);
     if (const int one = BestCandidate(whole, id, date); one >= 0) return {one};
     if (id != QLatin1String("Dep") || net <= 0) return {};
     // The deposits of each day within the window, in the order they were booked.
@@ -411,6 +462,100 @@ void MatchBookedStatementTrns() {
     }
 }
 
+namespace {
+
+QString CentsText(qint64 cents) {
+    return QLocale(QLocale::English).toString(double(cents) / 100.0, 'f', 2);
+}
+
+// The statement transactions of the day other than `head` that are neither posted nor matched
+// here, as whole amounts of the ID class: a booking of one of them is theirs, not a part.
+std::vector<qint64> OtherWholesOfDay(const QDate& day, int head, qint32 idClass) {
+    const BookedState& b = B();
+    std::vector<qint64> wholes;
+    const auto it = b.headsOfDay.find(day);
+    if (it == b.headsOfDay.end()) return wholes;
+    for (int other : it->second) {
+        if (other == head) continue;
+        const std::vector<int> rows = StatementTrnRowsOf(other);
+        if (std::any_of(rows.begin(), rows.end(), [](int r) { return IsRowPosted(r) || IsRowMatched(r); })) continue;
+        const qint64 net = NetCentsOf(rows);
+        const qint32 cls = WholeIdClassOf(net, other);
+        if (cls == idClass) wholes.push_back(std::llabs(net));
+    }
+    return wholes;
+}
+
+// How many statement transactions of the day the grid holds that are like the one of the key.
+int LikeHeadsOfDay(const QDate& day, const QString& key) {
+    const BookedState& b = B();
+    const auto it = b.headsOfDay.find(day);
+    if (it == b.headsOfDay.end()) return 0;
+    const QString texts = key.left(key.lastIndexOf(QChar(0x1E)) + 1);
+    return int(std::count_if(it->second.begin(), it->second.end(), [&](int head) {
+        return head <= int(b.keys.size()) && b.keys[size_t(head - 1)].key.startsWith(texts);
+    }));
+}
+
+} // namespace
+
+QString BookedBeyondItsAmount(int row, qint32 payNo) {
+    BookedState& b = B();
+    if (!b.active || !b.from.isValid() || row < 1 || row > int(b.keys.size())) return QString();
+    const int head = HeadOf(row);
+    const QString& key = b.keys[size_t(row - 1)].key;
+    const qint64 net = NetCentsOf(StatementTrnRowsOf(head));
+    const qint64 whole = std::llabs(net);
+    const qint32 idClass = WholeIdClassOf(net, head);
+    const Seen mine = SeenOfReviewRow(row);
+    const auto& ownKeys = Loaded().keyOf;
+    const auto keyOfTrn = [&](qint32 n) -> const QString* {
+        if (const auto it = ownKeys.find(n); it != ownKeys.end()) return &it->second;
+        if (const auto it = b.matchedKeyOf.find(n); it != b.matchedKeyOf.end()) return &it->second;
+        return nullptr;
+    };
+    std::vector<qint64> others = OtherWholesOfDay(mine.date, head, idClass);
+    std::vector<qint64> parts; // booked by others: parts of it, or like transactions of its look
+    qint64 byOwn = 0;
+    std::unordered_set<qint32> read;
+    for (const InBooks& k : b.inBooks) {
+        read.insert(k.transNo);
+        if (k.date != mine.date || k.cents > whole) continue;
+        if (idClass < 0 ? k.checkNo >= 0 : k.checkNo != idClass) continue;
+        if (const QString* of = keyOfTrn(k.transNo)) {
+            if (*of == key) byOwn += k.cents;
+            continue;
+        }
+        if (payNo > 0 && k.payNo > 0 && k.payNo != payNo) continue;
+        // A booking of its whole amount is no part: the check of bookings whole took it for this
+        // transaction or left it to a like one. A booking the whole of another like statement
+        // transaction of the grid is that one's.
+        if (k.cents == whole) continue;
+        if (const auto it = std::find(others.begin(), others.end(), k.cents); it != others.end()) {
+            others.erase(it);
+            continue;
+        }
+        parts.push_back(k.cents);
+    }
+    // Like transactions of the statement that the grid does not hold (posted or dropped from a kept
+    // file) may be what the books hold of its look: the largest bookings are left to them.
+    std::sort(parts.rbegin(), parts.rend());
+    const size_t missing = size_t(std::max(0, ReviewRowLikeCount(head) - LikeHeadsOfDay(mine.date, key)));
+    const qint64 byOthers =
+        std::accumulate(parts.begin() + qsizetype(std::min(missing, parts.size())), parts.end(), qint64(0));
+    // What this run wrote in the open unit, after the books were read.
+    for (const auto& [transNo, seen] : b.pending)
+        if (!read.count(transNo))
+            if (const auto it = ownKeys.find(transNo); it != ownKeys.end() && it->second == key) byOwn += seen.cents;
+    if (byOwn + byOthers + mine.cents <= whole) return QString();
+    const QString by = byOthers == 0 ? QStringLiteral("by another row of this window")
+                       : byOwn == 0  ? QStringLiteral("by another user or program")
+                                     : QStringLiteral("by another row of this window and by another user or program");
+    return QStringLiteral("its statement transaction of ") + CentsText(whole) + QStringLiteral(" is in the books for ") +
+           CentsText(byOwn + byOthers) + QStringLiteral(" already (booked ") + by +
+           QStringLiteral("); the rest needs a new split");
+}
+
 bool StatementTrnBookedSinceRead(int row) {
     if (row < 1 || row > ReviewGrid().DataRowCnt() || IsRowPosted(row) || IsRowMatched(row)) return false;
     const int head = StatementTrnHeads()[size_t(row)];
@@ -450,7 +595,10 @@ bool RowBookedElsewhere(int row) {
 }
 
 void NoteRunPosted(qint32 transNo, int row) {
-    if (transNo > 0 && B().active) B().pending.push_back({transNo, SeenOfReviewRow(row)});
+    BookedState& b = B();
+    if (transNo <= 0 || !b.active) return;
+    b.pending.push_back({transNo, SeenOfReviewRow(row)});
+    if (row >= 1 && row <= int(b.keys.size())) Loaded().keyOf[transNo] = b.keys[size_t(row - 1)].key;
 }
 
 void BookedUnitCommitted() {
@@ -461,6 +609,8 @@ void BookedUnitCommitted() {
 }
 
 void BookedUnitUndone() {
+    for (const auto& p : B().pending)
+        Loaded().keyOf.erase(p.first);
     B().pending.clear();
 }
 

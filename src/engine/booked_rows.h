@@ -37,6 +37,11 @@ void ReadBookedSinceGridRead();
 // the run, all its rows with it, whatever becomes of the database transaction it was found in
 // (a lost commit, a retry).
 qint32 TakeBookedTrnOfRow(int row);
+// Inside the posting unit, once the books were read: why the review row may not be posted
+// because what the books hold of its statement transaction (booked since it was loaded here, in
+// part or in parts, by this window, another user or copy or by hand), with the row added, would
+// exceed the statement transaction's amount; "" when it may.
+QString BookedBeyondItsAmount(int row, qint32 payNo);
 // After the run's new matching: the rows of each statement transaction found booked that it
 // left unmatched (booked in other parts than this window's) matched with what booked it.
 void MatchBookedStatementTrns();

@@ -11,5 +11,9 @@ namespace mv {
 // lot holds less than the row sells. Reads the account as the books hold it; the engine's
 // current account is left as it was.
 QString LotSaleRefusal(int row, qint32 accountNo);
+// The posting run's record of the rows it booked, so that a lot one of this window's own rows
+// sold is told as such, not as another user's: forgotten when a run begins.
+void NoteRowSoldByRun(int row);
+void ForgetRowsSoldByRun();
 
 } // namespace mv

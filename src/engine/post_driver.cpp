@@ -136,6 +136,10 @@ bool RowStillPostable(int row, qint32 payNo, qint32 accountNo) {
         NoteRowRefused(row, PostRefusalReason(row, true));
         return false;
     }
+    if (const QString why = BookedBeyondItsAmount(row, payNo); !why.isEmpty()) {
+        NoteRowRefused(row, why);
+        return false;
+    }
     if (const QString why = LotSaleRefusal(row, accountNo); !why.isEmpty()) {
         NoteRowRefused(row, why);
         return false;
@@ -212,6 +216,7 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
                 PostOneTransaction(row, payeeNo, accountNo, month, count, total, code, mode, posted, amount);
             if (posted) {
                 NoteRunPosted(LastPostedRow().transNo, row);
+                NoteRowSoldByRun(row);
                 unitText = UnitTextBeforeCommit({LastPostedRow().transNo});
             }
             SQLConn().CommitEnclosingTrans(rowIsThere);
@@ -735,7 +740,10 @@ public:
                                        r.amount);
             }
             r.key = LastPostedRow();
-            if (r.posted) NoteRunPosted(r.key.transNo, r.row);
+            if (r.posted) {
+                NoteRunPosted(r.key.transNo, r.row);
+                NoteRowSoldByRun(r.row);
+            }
             r.countAfter = count;
             monthCount = count;
             monthAmount = total;
@@ -910,6 +918,7 @@ bool PostTransactions(int firstRow, int lastRow) {
     // posted: this run does not take that booking for one of the rows to post.
     NoteTakenOutOfKeptFile(UnpostedFileName());
     BeginBookedCheck();
+    ForgetRowsSoldByRun();
     BeginRefusedRows();
     bool anyTicked = false;
     HourglassOn();

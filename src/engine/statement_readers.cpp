@@ -758,8 +758,14 @@ void ReadUnpostedLine(const QString& line, bool escaped) {
     for (int col = 1; col <= 16; ++col)
         SetCellText(col, f[col]);
     // What the user typed goes with the row (through the sort) until the audit puts it back.
-    if (escaped && f.size() > 17 && (!f[17].isEmpty() || f.size() > 19))
+    if (escaped && f.size() > 17 && (!f[17].isEmpty() || f.size() > 19)) {
         ReviewGrid().SetRowData(CurrentTrnRow(), KeptRowData(f[17], f.value(19)));
+        if (const QString bad = KeptPlaceMarksProblem(f.value(19)); !bad.isEmpty())
+            TallyMsgBox(QStringLiteral("Damaged place mark"),
+                        QStringLiteral("The place this line gives its transaction among like ones is out of range: ") +
+                            bad + LineWords() + kCrLf + kCrLf +
+                            QStringLiteral("The row was loaded without it."));
+    }
     if (escaped && f.size() > 18 && !f[18].isEmpty()) TakeStatementField(f[18]);
 }
 

@@ -25,7 +25,7 @@ std::vector<StatementTrnKey> StatementTrnKeys(const std::vector<StatementTrnPlac
     QHash<QString, int> next;
     for (size_t i = 0; i < places.size(); ++i) {
         const StatementTrnPlace& p = places[i];
-        if (p.splitAdded) continue;
+        if (p.splitAdded && p.nth <= 0) continue;
         int nth = p.nth;
         if (nth <= 0) {
             int& n = next[p.texts];
@@ -49,6 +49,7 @@ std::vector<StatementTrnKey> StatementTrnKeys(const std::vector<StatementTrnPlac
             below = keys[i];
             continue;
         }
+        if (places[i].nth > 0) continue; // it carries its transaction's place
         if (const auto it = own.constFind(places[i].texts); it != own.constEnd()) {
             const std::vector<size_t>& rows = *it;
             const auto at = std::lower_bound(rows.begin(), rows.end(), i);
@@ -68,7 +69,7 @@ namespace {
 int ReviewRowMark(int row, const QString& name) {
     const QVariant data = ReviewGrid().RowData(row);
     if (data.typeId() == QMetaType::QVariantMap) return data.toMap().value(name).toInt();
-    if (data.typeId() != QMetaType::QString || !data.toString().startsWith(QStringLiteral("nth="))) return 0;
+    if (data.typeId() != QMetaType::QString) return 0;
     for (const QString& pair : data.toString().split(QLatin1Char('&')))
         if (pair.startsWith(name + QLatin1Char('='))) return pair.mid(name.size() + 1).toInt();
     return 0;
@@ -101,6 +102,36 @@ const QSet<QString>& TakenOutElsewhere() {
 
 void ForgetTakenOutElsewhere() {
     TakenOut().clear();
+}
+
+void StampStatementTrnPlaces() {
+    auto& g = ReviewGrid();
+    const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+    const auto textsOf = [&](int row) {
+        const QString& key = keys[size_t(row - 1)].key;
+        return key.left(key.lastIndexOf(QChar(0x1E)));
+    };
+    QHash<QString, int> likes, held;
+    for (int row = 1; row <= g.DataRowCnt(); ++row) {
+        if (IsSplitAddedRow(row)) continue;
+        int& like = likes[textsOf(row)];
+        like = std::max({like, ++held[textsOf(row)], keys[size_t(row - 1)].nth, ReviewRowLikeCount(row)});
+    }
+    for (int row = 1; row <= g.DataRowCnt(); ++row) {
+        const int nth = keys[size_t(row - 1)].nth;
+        if (nth <= 0 || ReviewRowTrnPlace(row) > 0) continue;
+        QString place = QStringLiteral("nth=") + QString::number(nth);
+        if (IsSplitAddedRow(row)) {
+            MarkSplitAddedRow(row, place);
+            continue;
+        }
+        const QVariant data = g.RowData(row);
+        if (!data.isNull() && !(data.typeId() == QMetaType::QString && data.toString().startsWith(QStringLiteral("nth="))))
+            continue;
+        if (const int of = std::max(likes.value(textsOf(row)), ReviewRowLikeCount(row)); of > 1)
+            place += QStringLiteral("&of=") + QString::number(of);
+        g.SetRowData(row, place);
+    }
 }
 
 std::vector<StatementTrnKey> ReviewRowTrnKeys() {

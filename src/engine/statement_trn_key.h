@@ -35,6 +35,13 @@ std::vector<StatementTrnKey> StatementTrnKeys(const std::vector<StatementTrnPlac
 
 // The key of every review row (index row - 1).
 std::vector<StatementTrnKey> ReviewRowTrnKeys();
+// After a load, before any sort: every row takes its place among its like transactions as the
+// statement (or kept file) gave them, and a split-added row its statement transaction's, so
+// that a sort, a split or a save never renumbers them.
+void StampStatementTrnPlaces();
+// The most like transactions one statement may hold: a kept line's place marks beyond it are
+// damaged, not believed.
+inline constexpr int kMostLikeTransactions = 9999;
 // The statement transactions this window found taken out of its user's kept file by another
 // window or user (which posted them), until the next load. Of like transactions the books cannot
 // tell apart, those are the ones the books hold: they take the bookings of their look first, in

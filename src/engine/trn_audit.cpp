@@ -5,6 +5,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
 #include "engine/rows_follow_books.h"
+#include "engine/statement_trn_key.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -137,15 +138,27 @@ const QString kSplitAddedRow = QStringLiteral("split-added");
 
 void MarkSplitRows(int firstRow, int rowCount) {
     if (rowCount < 2 || firstRow < 1) return;
-    // The split wrote its lines upwards from the broker's row: the rows above it are new.
+    // The split wrote its lines upwards from the row split: the rows above it are new, and
+    // carry the place of that row's statement transaction wherever a sort takes them.
     auto& g = ReviewGrid();
+    QStringList place;
+    if (const QVariant data = g.RowData(firstRow + rowCount - 1); data.typeId() == QMetaType::QString)
+        for (const QString& pair : data.toString().split(QLatin1Char('&')))
+            if (pair.startsWith(QLatin1String("nth=")) || pair.startsWith(QLatin1String("of="))) place << pair;
     for (int r = firstRow; r < firstRow + rowCount - 1; ++r)
-        g.SetRowData(r, kSplitAddedRow);
+        MarkSplitAddedRow(r, place.join(QLatin1Char('&')));
+}
+
+void MarkSplitAddedRow(int row, const QString& place) {
+    ReviewGrid().SetRowData(row, place.isEmpty() ? kSplitAddedRow : kSplitAddedRow + QLatin1Char('&') + place);
 }
 
 bool IsSplitAddedRow(int row) {
     const QVariant data = ReviewGrid().RowData(row);
-    return data.typeId() == QMetaType::QString && data.toString() == kSplitAddedRow;
+    if (data.typeId() != QMetaType::QString) return false;
+    const QString text = data.toString();
+    return text.startsWith(kSplitAddedRow) &&
+           (text.size() == kSplitAddedRow.size() || text.at(kSplitAddedRow.size()) == QLatin1Char('&'));
 }
 
 int SplitAddedRowCount() {
@@ -297,6 +310,7 @@ void AuditTransactions() {
         if (hooks.updateProgress) hooks.updateProgress(text, vb::CInt(double(row) * 100.0 / filled));
     }
     g.SetReDraw(true);
+    StampStatementTrnPlaces();
     HourglassOff();
     if (hooks.closeProgress) hooks.closeProgress();
     SetStatusText(SignText(g.DataRowCnt()) + QStringLiteral(" Total Transactions"));

@@ -32,6 +32,9 @@ void ApplyOptionsToRows(bool memosChanged);
 // last): the rows the split added are marked. The summary keeps counting the broker's
 // transactions: an added row is neither one loaded nor one posted, its amount counts.
 void MarkSplitRows(int firstRow, int rowCount);
+// A row a split added, with the place ("nth=K&of=M", may be empty) of the statement
+// transaction it is part of.
+void MarkSplitAddedRow(int row, const QString& place);
 bool IsSplitAddedRow(int row);
 int SplitAddedRowCount();
 

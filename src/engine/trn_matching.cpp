@@ -4,6 +4,7 @@
 #include "engine/existing_grid.h"
 #include "engine/money.h"
 #include "engine/post_checks.h"
+#include "engine/statement_trn.h"
 #include "engine/statement_trn_key.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_engine.h"
@@ -18,6 +19,7 @@
 #include <climits>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 #include <array>
 #include <vector>
 
@@ -556,7 +558,28 @@ Pass1Key ReviewKey(const QString& idT, int row) {
 
 // The unmatched existing row pass 1 pairs the review row with: same ID and amount, within the
 // days, nearest date first, else the first whose memo the row's begins with (0: none).
+int BestPass1RowOfKey(MatchIndex& ix, const QString& id, const QString& date, int row, const Pass1Key& key);
 int BestPass1Row(MatchIndex& ix, const QString& id, const QString& date, int row) {
+    return BestPass1RowOfKey(ix, id, date, row, ReviewKey(id.trimmed(), row));
+}
+
+// The pass-1 key of a statement transaction a split shared out over `rows`: its ID and the
+// parts' amounts added up, as the books hold it when it was booked whole. None when the parts
+// differ in ID or one is not a plain amount.
+std::optional<Pass1Key> SplitGroupKey(const std::vector<int>& rows, const QString& idT) {
+    Pass1Key whole;
+    whole.id = idT;
+    whole.kind = 1;
+    for (int row : rows) {
+        if (GetTrnCell(ColID, row).trimmed() != idT) return std::nullopt;
+        const Pass1Key part = ReviewKey(idT, row);
+        if (part.kind != 1) return std::nullopt;
+        whole.cents += part.cents;
+    }
+    return whole;
+}
+
+int BestPass1RowOfKey(MatchIndex& ix, const QString& id, const QString& date, int row, const Pass1Key& key) {
     std::optional<QString> memoText;
     auto memoMatches = [&](int e) {
         if (!memoText) memoText = GetTrnCell(ColMemo, row);
@@ -569,7 +592,6 @@ int BestPass1Row(MatchIndex& ix, const QString& id, const QString& date, int row
     const QString idT = id.trimmed();
     const long reviewDay = Days().Day(date);
     const int window = ix.windows.For(id);
-    const Pass1Key key = ReviewKey(idT, row);
     const MatchIndex::Chain& chain = ChainSlot(ix, key, KeyHash(key));
     if (chain.first) {
         for (int e = chain.first; e; e = ix.nextSameKey[e]) {
@@ -609,11 +631,12 @@ bool MatchRowPass1(MatchIndex& ix, const QString& id, const QString& date, int r
 // A like transaction the grid no longer holds (posted, here or elsewhere, or dropped) takes the
 // booking of its look that pass 1 would have given it, so that the like rows after it are not
 // paired with that one booking. Nothing is shown for it.
-void TakeForMissingLike(MatchIndex& ix, const QString& id, const QString& date, int row) {
+bool TakeForMissingLike(MatchIndex& ix, const QString& id, const QString& date, int row) {
     const int best = BestPass1Row(ix, id, date, row);
-    if (!best) return;
+    if (!best) return false;
     ix.matched[size_t(best)] = 1;
     if (const int group = ix.depositGroupOfRow[size_t(best)]; group >= 0) ix.depositGroups[size_t(group)].stale = true;
+    return true;
 }
 
 // The review rows in the order pass 1 takes them: the grid's, but like transactions (alike in
@@ -680,45 +703,58 @@ void PassOneOrder(int n, std::vector<int>& order, std::vector<int>& missingBefor
     }
 }
 
-bool MatchRowPass2(MatchIndex& ix, const QString& id, const QString& date, const QString& amount, int row) {
-    const QString idT = id.trimmed();
+// The deposits pass 2 pairs a deposit of `target` cents dated `date` with: every unmatched
+// deposit of one date from one of them on adding up to it, the first such row nearest before
+// the others' (empty: none).
+std::vector<int> BestDepositGroup(MatchIndex& ix, const QString& date, qint64 target) {
     int bestStart = 0;
     std::vector<int> bestGroup;
-    if (idT == QStringLiteral("Dep")) {
-        const long reviewDay = Days().Day(date);
-        const int window = ix.windows.For(idT);
-        const qint64 target = WholeCents(AmountNumber(amount));
-        // The group of a row is every unmatched deposit of its date from it onwards: the first
-        // row whose tail adds up to the amount, taken when it comes before the best of the
-        // other dates'.
-        auto consider = [&](int group) {
-            const MatchIndex::DepositGroup& g = OpenDeposits(ix, group);
-            const int first = FirstDepositTailOf(g.tails, target);
-            if (first < 0) return;
-            const size_t i = size_t(first);
-            if (bestStart && g.open[i] >= bestStart) return;
-            bestStart = g.open[i];
-            bestGroup.assign(g.open.begin() + qsizetype(i), g.open.end());
-        };
-        if (const auto own = ix.depositGroupOfDate.constFind(date); own != ix.depositGroupOfDate.constEnd())
-            consider(*own);
-        // Only the days of the window that hold deposits are looked at: a window of many
-        // thousand days costs no more than the journal's deposit days.
-        if (reviewDay != kNoDay && window >= 0)
-            for (auto d = std::lower_bound(ix.depositDays.begin(), ix.depositDays.end(), reviewDay - window);
-                 d != ix.depositDays.end() && *d <= reviewDay + window; ++d)
-                for (const int group : *ix.depositGroupsByDay.constFind(*d))
-                    if (ix.depositGroups[size_t(group)].date != date) consider(group);
-    }
-    if (!bestStart) {
+    const QString idT = QStringLiteral("Dep");
+    const long reviewDay = Days().Day(date);
+    const int window = ix.windows.For(idT);
+    // The group of a row is every unmatched deposit of its date from it onwards: the first
+    // row whose tail adds up to the amount, taken when it comes before the best of the
+    // other dates'.
+    auto consider = [&](int group) {
+        const MatchIndex::DepositGroup& g = OpenDeposits(ix, group);
+        const int first = FirstDepositTailOf(g.tails, target);
+        if (first < 0) return;
+        const size_t i = size_t(first);
+        if (bestStart && g.open[i] >= bestStart) return;
+        bestStart = g.open[i];
+        bestGroup.assign(g.open.begin() + qsizetype(i), g.open.end());
+    };
+    if (const auto own = ix.depositGroupOfDate.constFind(date); own != ix.depositGroupOfDate.constEnd())
+        consider(*own);
+    // Only the days of the window that hold deposits are looked at: a window of many
+    // thousand days costs no more than the journal's deposit days.
+    if (reviewDay != kNoDay && window >= 0)
+        for (auto d = std::lower_bound(ix.depositDays.begin(), ix.depositDays.end(), reviewDay - window);
+             d != ix.depositDays.end() && *d <= reviewDay + window; ++d)
+            for (const int group : *ix.depositGroupsByDay.constFind(*d))
+                if (ix.depositGroups[size_t(group)].date != date) consider(group);
+    return bestGroup;
+}
+
+// Pairs each of the review rows with each of the existing rows (one match number).
+void PairAll(MatchIndex& ix, const std::vector<int>& rows, const std::vector<int>& existing) {
+    bool first = true;
+    for (int row : rows)
+        for (auto it = existing.rbegin(); it != existing.rend(); ++it) {
+            PairWith(ix, row, *it, first);
+            first = false;
+        }
+}
+
+bool MatchRowPass2(MatchIndex& ix, const QString& id, const QString& date, const QString& amount, int row) {
+    const std::vector<int> group = id.trimmed() == QStringLiteral("Dep")
+                                       ? BestDepositGroup(ix, date, WholeCents(AmountNumber(amount)))
+                                       : std::vector<int>();
+    if (group.empty()) {
         MarkNoMatch(row);
         return false;
     }
-    bool first = true;
-    for (auto it = bestGroup.rbegin(); it != bestGroup.rend(); ++it) {
-        PairWith(ix, row, *it, first);
-        first = false;
-    }
+    PairAll(ix, {row}, group);
     return true;
 }
 
@@ -959,11 +995,55 @@ void MatchTransactions(short showProgress) {
         std::vector<char> pass2Rows(size_t(n) + 1, 0);
         std::vector<int> order, missingBefore;
         PassOneOrder(n, order, missingBefore);
+        // The rows of each statement transaction a split shared out: booked whole (by another
+        // copy, or by hand), its parts are matched with that one transaction, as the posting's
+        // check finds it.
+        const std::vector<int> heads = StatementTrnHeads();
+        std::unordered_map<int, std::vector<int>> groups;
+        for (int row = 1; row <= n; ++row)
+            if (heads[size_t(row)] != row || IsSplitAddedRow(row)) groups[heads[size_t(row)]].push_back(row);
+        std::vector<char> groupMatched(size_t(n) + 1, 0);
+        struct DepositSplit {
+            int head;
+            Pass1Key whole;
+            std::vector<int> rows;
+        };
+        std::vector<DepositSplit> depositGroups;
+        for (auto& [head, rows] : groups) {
+            if (std::find(rows.begin(), rows.end(), head) == rows.end()) rows.push_back(head);
+            if (rows.size() < 2) rows.clear();
+        }
         for (int i = 1; i <= n; ++i) {
             const int row = order[size_t(i - 1)];
             const QString id = GetTrnCell(ColID, row);
+            // Each missing like one takes a booking while the books hold one more: never more
+            // turns than bookings, whatever count a kept line claimed.
             for (int k = 0; k < missingBefore[size_t(row)]; ++k)
-                TakeForMissingLike(ix, id, GetTrnCell(ColDate, row), row);
+                if (!TakeForMissingLike(ix, id, GetTrnCell(ColDate, row), row)) break;
+            if (groupMatched[size_t(row)]) {
+                report("Pass 1 of 2", i);
+                continue;
+            }
+            if (const auto group = groups.find(heads[size_t(row)]); group != groups.end() && !group->second.empty()) {
+                std::vector<int> rows;
+                rows.swap(group->second); // tried once, at its first row
+                const int head = group->first;
+                const bool anyPosted = std::any_of(rows.begin(), rows.end(), IsRowPosted);
+                const auto key = anyPosted ? std::nullopt : SplitGroupKey(rows, GetTrnCell(ColID, head).trimmed());
+                if (const int best = key ? BestPass1RowOfKey(ix, GetTrnCell(ColID, head), GetTrnCell(ColDate, head),
+                                                             head, *key)
+                                         : 0) {
+                    PairAll(ix, rows, {best});
+                    for (int r : rows) {
+                        AddToMatchedTotal(GetRowSignedAmount(r));
+                        groupMatched[size_t(r)] = 1;
+                    }
+                    report("Pass 1 of 2", i);
+                    continue;
+                }
+                // A deposit booked whole in other parts: pass 2, when none of its rows is matched.
+                if (key && key->id == QStringLiteral("Dep")) depositGroups.push_back({head, *key, rows});
+            }
             // A posted row is in the books already: it keeps its "Posted" mark and stays hidden.
             if (!IsRowPosted(row)) {
                 if (MatchRowPass1(ix, id, GetTrnCell(ColDate, row), row))
@@ -973,6 +1053,16 @@ void MatchTransactions(short showProgress) {
             }
             report("Pass 1 of 2", i);
             if (cancelled) break;
+        }
+        for (const DepositSplit& split : depositGroups) {
+            if (std::any_of(split.rows.begin(), split.rows.end(), IsRowMatched)) continue;
+            const std::vector<int> group = BestDepositGroup(ix, GetTrnCell(ColDate, split.head), split.whole.cents);
+            if (group.empty()) continue;
+            PairAll(ix, split.rows, group);
+            for (int r : split.rows) {
+                AddToMatchedTotal(GetRowSignedAmount(r));
+                pass2Rows[size_t(r)] = 0;
+            }
         }
         for (int row = 1; row <= n; ++row) {
             if (pass2Rows[size_t(row)]) {

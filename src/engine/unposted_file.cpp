@@ -93,12 +93,46 @@ namespace {
 const QString kSplitKey = QStringLiteral("split");
 } // namespace
 
+namespace {
+// A kept line's place marks as outside input: a place is a whole number from 1 to the most like
+// transactions a statement holds, and no greater than their count when the line gives it. A
+// mark that is not is left out (0), and `problem` says which.
+struct PlaceMarks {
+    int nth = 0;
+    int of = 0;
+};
+PlaceMarks PlaceMarksOf(const QHash<QString, QString>& marks, QString* problem = nullptr) {
+    PlaceMarks p;
+    QStringList bad;
+    const auto read = [&](const QString& name, int least, int most) {
+        if (!marks.contains(name)) return 0;
+        const QString text = marks.value(name);
+        bool ok = false;
+        const int n = text.toInt(&ok);
+        if (ok && n >= least && n <= most) return n;
+        bad << name + QLatin1Char('=') + text;
+        return 0;
+    };
+    p.of = read(QStringLiteral("of"), 1, kMostLikeTransactions);
+    p.nth = read(QStringLiteral("nth"), 1, p.of > 0 ? p.of : kMostLikeTransactions);
+    if (problem) *problem = bad.join(QStringLiteral(", "));
+    return p;
+}
+} // namespace
+
+QString KeptPlaceMarksProblem(const QString& marksField) {
+    QString problem;
+    PlaceMarksOf(ParsePercentPairs(marksField), &problem);
+    return problem;
+}
+
 QVariantMap KeptRowData(const QString& typedField, const QString& marksField) {
     QVariantMap data = ParseTypedCellsField(typedField);
     const auto marks = ParsePercentPairs(marksField);
     if (marks.value(kSplitKey) == QLatin1String("1")) data.insert(kSplitKey, true);
-    if (const int nth = marks.value(QStringLiteral("nth")).toInt(); nth > 0) data.insert(QStringLiteral("nth"), nth);
-    if (const int of = marks.value(QStringLiteral("of")).toInt(); of > 1) data.insert(QStringLiteral("of"), of);
+    const PlaceMarks place = PlaceMarksOf(marks);
+    if (place.nth > 0) data.insert(QStringLiteral("nth"), place.nth);
+    if (place.of > 1) data.insert(QStringLiteral("of"), place.of);
     return data;
 }
 
@@ -113,7 +147,7 @@ void RestoreTypedCells(int row) {
     g.SetRowData(row, QVariant());
     const int nth = cells.value(QStringLiteral("nth")).toInt(), of = cells.value(QStringLiteral("of")).toInt();
     if (cells.contains(kSplitKey)) {
-        MarkSplitRows(row, 2); // this one row
+        MarkSplitAddedRow(row, nth > 0 ? QStringLiteral("nth=") + QString::number(nth) : QString());
     } else if (nth > 1 || of > 1) {
         // Its place among like transactions, and how many there are, stay with the row (another
         // like one may be gone); the first place is the one a row without a place takes anyway.
@@ -176,7 +210,7 @@ QByteArray NoticeLine(const Notice& n) {
 
 // The place a kept line carries among like transactions (0: a line of an earlier version).
 int PlaceOfFields(const QStringList& fields) {
-    return ParsePercentPairs(fields.value(19)).value(QStringLiteral("nth")).toInt();
+    return PlaceMarksOf(ParsePercentPairs(fields.value(19))).nth;
 }
 
 // What a kept line tells of its statement transaction.
@@ -193,7 +227,9 @@ StatementTrnPlace PlaceOfLine(const QStringList& fields) {
 QString OwnerField(int row, int nth, int of) {
     QList<std::pair<QString, QString>> pairs{{QStringLiteral("owner"), KeptRowsOwner()}};
     if (IsSplitAddedRow(row)) {
+        // Its statement transaction's place, which no row near it can tell after a sort.
         pairs.append({QStringLiteral("split"), QStringLiteral("1")});
+        if (nth > 0) pairs.append({QStringLiteral("nth"), QString::number(nth)});
     } else {
         if (nth > 1) pairs.append({QStringLiteral("nth"), QString::number(nth)});
         if (of > 1) pairs.append({QStringLiteral("of"), QString::number(of)});

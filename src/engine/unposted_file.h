@@ -27,6 +27,9 @@ QString StatementField();
 void TakeStatementField(const QString& field);
 // The row data of a kept line: its typed cells, and the split mark its 19th field carries.
 QVariantMap KeptRowData(const QString& typedField, const QString& marksField);
+// What is wrong with the place marks of a kept line's 19th field ("" when nothing): a mark out
+// of range is not believed (the row is loaded without it).
+QString KeptPlaceMarksProblem(const QString& marksField);
 // Puts the row's saved typed cells (its row data) back and forgets them; a row a split added
 // is marked so again.
 void RestoreTypedCells(int row);

@@ -14,9 +14,11 @@
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
 #include "engine/review_view.h"
+#include "engine/statement_trn.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
+#include "engine/trn_matching.h"
 #include "platform/grid/flex_grid.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_date.h"
@@ -37,6 +39,7 @@
 #include <QLabel>
 
 #include <cmath>
+#include <map>
 #include <optional>
 
 namespace mv {
@@ -227,9 +230,42 @@ qint32 SplitSellSecurity(qint32& position, const QString& accountText, const QSt
     return answer > 0 ? answer : 0;
 }
 
+namespace {
+
+// The shares of each lot (by account number) that the other rows of the review row's sale take:
+// rows a split made of the same statement transaction, not in the books yet (what is booked is
+// out of the lot's holding already).
+std::map<qint32, double> SharesTakenByOtherRows(int reviewRow) {
+    std::map<qint32, double> taken;
+    const std::vector<int> heads = StatementTrnHeads();
+    if (reviewRow < 1 || reviewRow >= int(heads.size())) return taken;
+    for (int r = 1; r < int(heads.size()); ++r) {
+        if (r == reviewRow || heads[size_t(r)] != heads[size_t(reviewRow)] || IsRowPosted(r) || IsRowMatched(r))
+            continue;
+        const qint32 account = qint32(vb::Val(GetTrnCell(ColActNo, r)));
+        if (account > 0) taken[account] += std::abs(SplitSellQty(r));
+    }
+    return taken;
+}
+
+// A lot's row with what the sale's other rows take left out of its quantity, and its basis in
+// proportion: a lot they take whole has nothing to sell, nor any basis to give up.
+void LeaveOutTaken(vb::FlexGrid& grid, int row, double taken) {
+    if (taken <= 0) return;
+    const double held = grid.ValueMatrix(row, LotQtyAvailable);
+    if (held <= 0) return;
+    const double left = std::max(held - taken, 0.0);
+    const double basis = grid.ValueMatrix(row, LotTaxBasis) * left / held;
+    grid.SetTextMatrix(row, LotQtyAvailable, QString::number(left, 'g', 15));
+    grid.SetTextMatrix(row, LotTaxBasis, QString::number(std::round(basis * 100) / 100, 'f', 2));
+}
+
+} // namespace
+
 void FillSplitSellWindow(frmMVSplitSecActList& window, const std::vector<qint32>& list, qint32 count,
                          qint32 preselected, const QString& title, const QString& symbol, short& sortMethod) {
     ShowSplitSellTrnFrame(window, ReviewGrid().ActiveRow());
+    const std::map<qint32, double> taken = SharesTakenByOtherRows(ReviewGrid().ActiveRow());
     window.setWindowTitle(title);
     vb::FlexGrid& grid = *window.flexActList;
     window.lblSymbol->setText(symbol);
@@ -249,6 +285,7 @@ void FillSplitSellWindow(frmMVSplitSecActList& window, const std::vector<qint32>
         const QString no = lot[LotNo].trimmed();
         grid.SetTextMatrix(i, LotNo, no.isEmpty() ? QString() : QString::number(qint64(vb::Val(no))));
         grid.SetTextMatrix(i, LotSymbol, NullsToBlanks(lot[LotSymbol]).trimmed());
+        if (const auto it = taken.find(a); it != taken.end()) LeaveOutTaken(grid, i, it->second);
         const bool viewPasses = view == 3 || (view == 2 ? inactive : !inactive);
         grid.SetRowHidden(i, !IncludeFormat(lot[LotFormatNo].toInt(), includeSold ? 1 : 0) || !viewPasses);
     });

@@ -96,7 +96,9 @@ TEST_F(UnpostedTyped, TypedCellsComeBackAfterTheAudit) {
     // The untouched row is as the audit makes it; no row keeps saved cells behind.
     EXPECT_EQ(GetTrnCell(ColStatus, 2), auditedStatus);
     EXPECT_EQ(GetTrnCell(ColPayee, 2), "");
-    EXPECT_FALSE(ReviewGrid().RowData(1).isValid());
+    // (the row keeps only its place among like transactions)
+    EXPECT_NE(ReviewGrid().RowData(1).typeId(), QMetaType::QVariantMap);
+    EXPECT_EQ(ReviewGrid().RowData(1).toString(), "nth=1");
     EXPECT_EQ(GetTrnCell(ColRawName, 1), "Acme");
 }
 

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace keptrows {
 
@@ -170,6 +171,26 @@ public:
 
 private:
     QTimer m_filesTimer;
+};
+
+// The engines a case runs on: SQLite, and MariaDB when a server is given (else skipped).
+struct EngineParam {
+    db::Engine engine;
+    const char* name;
+};
+inline constexpr EngineParam kOnSQLite{db::Engine::SQLite, "SQLite"};
+inline constexpr EngineParam kOnMariaDB{db::Engine::MariaDB, "MariaDB"};
+inline std::string EngineParamName(const ::testing::TestParamInfo<EngineParam>& info) {
+    return info.param.name;
+}
+class KeptRowsOnEngine : public ::testing::TestWithParam<EngineParam>, public KeptRowsRun {
+protected:
+    void SetUp() override {
+        if (GetParam().engine == db::Engine::MariaDB && !testsupport::TestDatabase::Available(db::Engine::MariaDB))
+            GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set";
+        ASSERT_NO_FATAL_FAILURE(StartFolder(GetParam().engine));
+    }
+    void TearDown() override { EndRun(); }
 };
 
 } // namespace keptrows

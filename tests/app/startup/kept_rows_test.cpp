@@ -15,19 +15,8 @@ using namespace keptrows;
 
 namespace {
 
-struct EngineParam {
-    db::Engine engine;
-    const char* name;
-};
-
-class KeptRows : public ::testing::TestWithParam<EngineParam>, public KeptRowsRun {
+class KeptRows : public KeptRowsOnEngine {
 protected:
-    void SetUp() override {
-        if (GetParam().engine == db::Engine::MariaDB && !testsupport::TestDatabase::Available(db::Engine::MariaDB))
-            GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set";
-        ASSERT_NO_FATAL_FAILURE(StartFolder(GetParam().engine));
-    }
-    void TearDown() override { EndRun(); }
     // Answers the offer (counted, and it must name the file) and nothing else.
     void AnswerOffer(int answer, const QString& names) {
         offered_ = 0;
@@ -467,7 +456,4 @@ TEST_P(KeptRows, KeptRowsFollowThePayeesAndAccountsChangedSince) {
               0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, KeptRows,
-                         ::testing::Values(EngineParam{db::Engine::SQLite, "SQLite"},
-                                           EngineParam{db::Engine::MariaDB, "MariaDB"}),
-                         [](const ::testing::TestParamInfo<EngineParam>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Engines, KeptRows, ::testing::Values(kOnSQLite, kOnMariaDB), EngineParamName);
