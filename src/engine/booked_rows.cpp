@@ -79,7 +79,8 @@ struct BookedState {
     std::unordered_set<int> takenOut;
     // Every live transaction of those days booked since the statement was loaded here, as read in
     // the posting unit (whatever the grid shows of it), and the review rows' identities.
-    std::vector<InBooks> inBooks;
+    std::map<QDate, std::vector<InBooks>> inBooks; // by day
+    std::unordered_set<qint32> inBooksNos;
     std::vector<StatementTrnKey> keys;
     std::unordered_map<qint32, QString> matchedKeyOf;   // a matched row's transaction -> its key
     std::map<QDate, std::vector<int>> headsOfDay;        // statement transactions by their date
@@ -283,6 +284,7 @@ void ReadBookedSinceGridRead() {
     BookedState& b = B();
     b.candidates.clear();
     b.inBooks.clear();
+    b.inBooksNos.clear();
     if (!b.active || !b.from.isValid()) return;
     std::unordered_set<qint32> own;
     for (const auto& p : b.pending)
@@ -298,10 +300,12 @@ void ReadBookedSinceGridRead() {
         TRNSQLRangeNext(rs, transNo, journalNo, transDate, checkNo, payNo, mth, status, letter, disNo, accountNo,
                         cents, invMemoNo, found);
         if (!found) break;
-        if (status >= 1 && transNo > Loaded().since)
-            b.inBooks.push_back({transNo, checkNo, payNo, qint64(std::llround(std::abs(cents))),
-                                 QDate::fromString(PackedDateTextSafe(transDate, QStringLiteral("mm/dd/yyyy")).trimmed(),
-                                                   QStringLiteral("MM/dd/yyyy"))});
+        if (status >= 1 && transNo > Loaded().since) {
+            const QDate day = QDate::fromString(
+                PackedDateTextSafe(transDate, QStringLiteral("mm/dd/yyyy")).trimmed(), QStringLiteral("MM/dd/yyyy"));
+            b.inBooks[day].push_back({transNo, checkNo, payNo, qint64(std::llround(std::abs(cents))), day});
+            b.inBooksNos.insert(transNo);
+        }
         if (status < 1 || b.taken.count(transNo) || own.count(transNo)) continue;
         const auto shown = b.seen.find(transNo);
         if (shown != b.seen.end() && shown->second == SeenOfBooks(status, checkNo, cents, transDate)) continue;
@@ -514,13 +518,15 @@ QString BookedBeyondItsAmount(int row, qint32 payNo) {
         if (const auto it = b.matchedKeyOf.find(n); it != b.matchedKeyOf.end()) return &it->second;
         return nullptr;
     };
-    std::vector<qint64> others = OtherWholesOfDay(mine.date, head, idClass);
+    std::vector<qint64> others;
+    bool othersRead = false;
     std::vector<qint64> parts; // booked by others: parts of it, or like transactions of its look
     qint64 byOwn = 0;
-    std::unordered_set<qint32> read;
-    for (const InBooks& k : b.inBooks) {
-        read.insert(k.transNo);
-        if (k.date != mine.date || k.cents > whole) continue;
+    static const std::vector<InBooks> kNone;
+    const auto day = b.inBooks.find(mine.date);
+    const std::vector<InBooks>& ofDay = day != b.inBooks.end() ? day->second : kNone;
+    for (const InBooks& k : ofDay) {
+        if (k.cents > whole) continue;
         if (idClass < 0 ? k.checkNo >= 0 : k.checkNo != idClass) continue;
         if (const QString* of = keyOfTrn(k.transNo)) {
             if (*of == key) byOwn += k.cents;
@@ -531,6 +537,10 @@ QString BookedBeyondItsAmount(int row, qint32 payNo) {
         // transaction or left it to a like one. A booking the whole of another like statement
         // transaction of the grid is that one's.
         if (k.cents == whole) continue;
+        if (!othersRead) {
+            others = OtherWholesOfDay(mine.date, head, idClass);
+            othersRead = true;
+        }
         if (const auto it = std::find(others.begin(), others.end(), k.cents); it != others.end()) {
             others.erase(it);
             continue;
@@ -545,7 +555,7 @@ QString BookedBeyondItsAmount(int row, qint32 payNo) {
         std::accumulate(parts.begin() + qsizetype(std::min(missing, parts.size())), parts.end(), qint64(0));
     // What this run wrote in the open unit, after the books were read.
     for (const auto& [transNo, seen] : b.pending)
-        if (!read.count(transNo))
+        if (!b.inBooksNos.count(transNo))
             if (const auto it = ownKeys.find(transNo); it != ownKeys.end() && it->second == key) byOwn += seen.cents;
     if (byOwn + byOthers + mine.cents <= whole) return QString();
     const QString by = byOthers == 0 ? QStringLiteral("by another row of this window")
