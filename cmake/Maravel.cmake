@@ -86,9 +86,11 @@ function(maravel_tests name dir)
     return()
   endif()
   add_test(NAME ${name}.whole_shuffled COMMAND ${name} --gtest_shuffle --gtest_random_seed=7 "--gtest_filter=-*MariaDB*")
+  # A whole run is as long as all of its cases: it gets a time limit of its own, above the
+  # run's limit for one case.
   set_tests_properties(${name}.whole_shuffled PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS whole)
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS whole TIMEOUT 1500)
   add_test(NAME ${name}.whole_shuffled_mariadb COMMAND ${name} --gtest_shuffle --gtest_random_seed=7 "--gtest_filter=*MariaDB*")
   set_tests_properties(${name}.whole_shuffled_mariadb PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "mariadb;whole")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "mariadb;whole" TIMEOUT 1500)
 endfunction()
