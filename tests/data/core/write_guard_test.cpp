@@ -20,8 +20,6 @@ const QString kRoot = QStringLiteral(MARAVEL_SOURCE_DIR);
 const std::map<QString, int> kSqlOutsideTableModules = {
     // Attaches the master securities file: no table of the suite is written.
     {"src/engine/master_securities.cpp", 1},
-    // The valuation date written on the Entity row by the prices window itself.
-    {"src/prices/valuation_date.cpp", 1},
 };
 
 // Table modules' updates and deletes by key alone, with how many places: each is to move onto
