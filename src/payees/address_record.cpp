@@ -54,7 +54,7 @@ bool SaveAdrRec(qint32& addressNo, qint32 payNo, const AddressFields& fields, co
             text,
             [&](qint32 n) {
                 how = CheckAddressLinkInUnit(payNo, 0, linked);
-                return how == AddressLinkNow::Same && PAYSQLUpdateAddressNo(payNo, n);
+                return how == AddressLinkNow::Same && LinkAddressInUnit(payNo, linked, n, how);
             },
             [&] {
                 LockRows(QStringLiteral("Payee"), {{QStringLiteral("Entity_No"), qint64(CurEntityNo)},
@@ -92,7 +92,7 @@ bool SaveAdrRec(qint32& addressNo, qint32 payNo, const AddressFields& fields, co
             }
             ok = differs.isEmpty();
         }
-        if (!ok || !ADRSQLWrite(addressNo, text) || (linked != addressNo && !PAYSQLUpdateAddressNo(payNo, addressNo))) {
+        if (!ok || !ADRSQLWrite(addressNo, text) || (linked != addressNo && !LinkAddressInUnit(payNo, linked, addressNo, how))) {
             conn->RollbackTrans();
             ReportAddressLink(how, payNo, linked, shownNo);
             if (!differs.isEmpty())

@@ -1194,7 +1194,7 @@ void RunAddressDialog(PayeeSession& s, qint16& code) {
             qint32 linked = 0;
             addressNo = ADRSQLAddNew(text, [&](qint32 n) {
                 how = CheckAddressLinkInUnit(payNo, 0, linked);
-                return how == AddressLinkNow::Same && PAYSQLUpdateAddressNo(payNo, n);
+                return how == AddressLinkNow::Same && LinkAddressInUnit(payNo, linked, n, how);
             });
             stored = addressNo > 0;
             if (!stored) ReportAddressLink(how, payNo, linked, 0);
@@ -1224,7 +1224,7 @@ void RunAddressDialog(PayeeSession& s, qint16& code) {
                 }
                 if (!differs.isEmpty()) return false;
                 return ADRSQLWrite(addressNo, merged) &&
-                       (linked == addressNo || PAYSQLUpdateAddressNo(payNo, addressNo));
+                       (linked == addressNo || LinkAddressInUnit(payNo, linked, addressNo, how));
             });
             if (how != AddressLinkNow::Same) ReportAddressLink(how, payNo, linked, shownAddressNo);
             if (!differs.isEmpty())

@@ -36,7 +36,7 @@ const std::map<QString, int> kWritesByKeyAlone = {
     {"src/data/transactions/memo_payees_table.cpp", 1},
     {"src/data/transactions/memos_table.cpp", 1},
     {"src/data/transactions/payee_lines_table.cpp", 3},
-    {"src/data/transactions/payee_table.cpp", 2},
+    {"src/data/transactions/payee_table.cpp", 1},
     {"src/data/transactions/transactions_table.cpp", 3},
 };
 

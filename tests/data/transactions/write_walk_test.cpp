@@ -8,6 +8,7 @@
 #include "data/core/entity_table.h"
 #include "data/core/row_image.h"
 #include "data/core/table_module.h"
+#include "data/transactions/payee_table.h"
 #include "data/transactions/record_wrappers.h"
 #include "trn_test_support.h"
 
@@ -48,6 +49,7 @@ QVariant Text(std::mt19937& rng, const QString&) {
 }
 
 RowImage g_read;       // the generic case's image
+qint32 g_link = 0;     // a payee's address link as read
 COAIdxEntry g_entry;   // the chart entry as read
 
 // Names and descriptions, or small whole numbers for codes, format types, sections and numbers.
@@ -136,6 +138,21 @@ std::vector<WriteCase> Cases() {
                  if (column == QLatin1String("Group_No")) e.Group_No = value.toInt();
              }
              return GRPIDXSQLUpdateChanged(1, g_entry, e).Stored();
+         }},
+        // A payee linked to another address: the link written over the link read.
+        {"PAYSQLUpdateAddressNo", "Payee", "Pay_No", "INSERT INTO Payee (Entity_No, Pay_No, Pay_Name) VALUES (1, %1, 'P%1')",
+         {"Address_No"}, {"Pay_Name", "Pay_For"},
+         [](std::mt19937& rng, const QString& column) {
+             static const int links[] = {0, 5, 7};
+             return column == QLatin1String("Address_No") ? QVariant(links[rng() % 3])
+                                                          : QVariant(rng() % 2 ? QStringLiteral("X") : QStringLiteral("Y"));
+         },
+         [] {
+             CurEntityNo = 1;
+             PAYSQLReadAddressNo(1, g_link);
+         },
+         [](const ColumnValues& wanted) {
+             return wanted.isEmpty() || PAYSQLUpdateAddressNo(1, g_link, wanted.front().second.toInt()).Stored();
          }},
     };
 }
