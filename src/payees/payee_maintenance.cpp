@@ -1211,7 +1211,7 @@ void RunAddressDialog(PayeeSession& s, qint16& code) {
                 AddressText now;
                 for (int i = 0; i <= 21; ++i)
                     now << QString();
-                ADRSQLRead(addressNo, now);
+                const RowImage image = ADRSQLReadForWrite(addressNo, now);
                 differs.clear();
                 AddressText merged = now;
                 for (int i = 0; i < 14; ++i) {
@@ -1223,7 +1223,7 @@ void RunAddressDialog(PayeeSession& s, qint16& code) {
                     merged[i + 1] = typed;
                 }
                 if (!differs.isEmpty()) return false;
-                return ADRSQLWrite(addressNo, merged) &&
+                return ADRSQLWrite(image, addressNo, merged) &&
                        (linked == addressNo || LinkAddressInUnit(payNo, linked, addressNo, how));
             });
             if (how != AddressLinkNow::Same) ReportAddressLink(how, payNo, linked, shownAddressNo);

@@ -272,7 +272,8 @@ TEST_P(Payees, AddressWriteReadAndDelete) {
     a[1] = "  O'Neil  ";
     a[2] = QString("Co") + QChar(0) + "rp";
     a[14] = "last";
-    ASSERT_TRUE(ADRSQLWrite(1, a));
+    AddressText shown;
+    ASSERT_TRUE(ADRSQLWrite(ADRSQLReadForWrite(1, shown), 1, a)); // none stored: added
     AddressText read(15, "keep");
     EXPECT_EQ(ADRSQLRead(1, read), 1);
     EXPECT_EQ(read[1], "O'Neil");
@@ -280,7 +281,7 @@ TEST_P(Payees, AddressWriteReadAndDelete) {
     EXPECT_EQ(read[3], "");
     EXPECT_EQ(read[14], "last");
     Exec("UPDATE Address SET Misc5 = 'kept' WHERE Address_No = 1");
-    ASSERT_TRUE(ADRSQLWrite(1, a)); // update: unchanged texts
+    ASSERT_TRUE(ADRSQLWrite(ADRSQLReadForWrite(1, shown), 1, a)); // update: unchanged texts
     EXPECT_EQ(ADRSQLRead(1, read), 1);
     EXPECT_EQ(read[1], "  O'Neil  ");
     EXPECT_EQ(read[2], "Co rp");

@@ -8,6 +8,7 @@
 #include "data/core/entity_table.h"
 #include "data/core/row_image.h"
 #include "data/core/table_module.h"
+#include "data/transactions/address_table.h"
 #include "data/transactions/payee_table.h"
 #include "data/transactions/record_wrappers.h"
 #include "trn_test_support.h"
@@ -50,6 +51,7 @@ QVariant Text(std::mt19937& rng, const QString&) {
 
 RowImage g_read;       // the generic case's image
 qint32 g_link = 0;     // a payee's address link as read
+AddressText g_address; // an address as read
 COAIdxEntry g_entry;   // the chart entry as read
 
 // Names and descriptions, or small whole numbers for codes, format types, sections and numbers.
@@ -153,6 +155,21 @@ std::vector<WriteCase> Cases() {
          },
          [](const ColumnValues& wanted) {
              return wanted.isEmpty() || PAYSQLUpdateAddressNo(1, g_link, wanted.front().second.toInt()).Stored();
+         }},
+        // An address's fields written over the address as read.
+        {"ADRSQLWrite", "Address", "Address_No", "INSERT INTO Address (Address_No, Name) VALUES (%1, 'N%1')",
+         {"Name", "City", "Phone"}, {"Company", "Misc4"},
+         [](std::mt19937& rng, const QString&) {
+             static const char* pool[] = {"A", "B", "O'N"};
+             return QVariant(QString::fromLatin1(pool[rng() % 3]));
+         },
+         [] { g_read = ADRSQLReadForWrite(1, g_address); },
+         [](const ColumnValues& wanted) {
+             AddressText a = g_address;
+             for (const auto& [column, value] : wanted)
+                 for (int i = 1; i <= 14; ++i)
+                     if (ADRFieldName(i) == column) a[i] = value.toString();
+             return ADRSQLWrite(g_read, 1, a);
          }},
     };
 }
