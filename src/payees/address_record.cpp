@@ -54,7 +54,7 @@ bool SaveAdrRec(qint32& addressNo, qint32 payNo, const AddressFields& fields, co
             text,
             [&](qint32 n) {
                 how = CheckAddressLinkInUnit(payNo, 0, linked);
-                return how == AddressLinkNow::Same && PAYSQLUpdateAddressNo(payNo, n);
+                return how == AddressLinkNow::Same && LinkAddressInUnit(payNo, linked, n, how);
             },
             [&] {
                 LockRows(QStringLiteral("Payee"), {{QStringLiteral("Entity_No"), qint64(CurEntityNo)},
@@ -71,13 +71,15 @@ bool SaveAdrRec(qint32& addressNo, qint32 payNo, const AddressFields& fields, co
         conn->BeginTrans();
         how = CheckAddressLinkInUnit(payNo, shownNo, linked);
         bool ok = how == AddressLinkNow::Same;
+        // The address as stored now: the write goes over it.
+        AddressText now;
+        for (int i = 0; i <= 21; ++i)
+            now << QString();
+        RowImage image;
+        if (ok) image = ADRSQLReadForWrite(addressNo, now);
         if (ok && shown) {
             // Only the fields typed are written, onto the address as stored now; each must still
             // hold what was shown (a Name the window filled in from the payee stood for none).
-            AddressText now;
-            for (int i = 0; i <= 21; ++i)
-                now << QString();
-            ADRSQLRead(addressNo, now);
             for (int i = 0; i < 14; ++i) {
                 const QString typed = vb::RTrim(fields[size_t(i)]).trimmed();
                 const QString was = vb::RTrim((*shown)[size_t(i)]).trimmed();
@@ -92,7 +94,7 @@ bool SaveAdrRec(qint32& addressNo, qint32 payNo, const AddressFields& fields, co
             }
             ok = differs.isEmpty();
         }
-        if (!ok || !ADRSQLWrite(addressNo, text) || (linked != addressNo && !PAYSQLUpdateAddressNo(payNo, addressNo))) {
+        if (!ok || !ADRSQLWrite(image, addressNo, text) || (linked != addressNo && !LinkAddressInUnit(payNo, linked, addressNo, how))) {
             conn->RollbackTrans();
             ReportAddressLink(how, payNo, linked, shownNo);
             if (!differs.isEmpty())

@@ -1194,7 +1194,7 @@ void RunAddressDialog(PayeeSession& s, qint16& code) {
             qint32 linked = 0;
             addressNo = ADRSQLAddNew(text, [&](qint32 n) {
                 how = CheckAddressLinkInUnit(payNo, 0, linked);
-                return how == AddressLinkNow::Same && PAYSQLUpdateAddressNo(payNo, n);
+                return how == AddressLinkNow::Same && LinkAddressInUnit(payNo, linked, n, how);
             });
             stored = addressNo > 0;
             if (!stored) ReportAddressLink(how, payNo, linked, 0);
@@ -1211,7 +1211,7 @@ void RunAddressDialog(PayeeSession& s, qint16& code) {
                 AddressText now;
                 for (int i = 0; i <= 21; ++i)
                     now << QString();
-                ADRSQLRead(addressNo, now);
+                const RowImage image = ADRSQLReadForWrite(addressNo, now);
                 differs.clear();
                 AddressText merged = now;
                 for (int i = 0; i < 14; ++i) {
@@ -1223,8 +1223,8 @@ void RunAddressDialog(PayeeSession& s, qint16& code) {
                     merged[i + 1] = typed;
                 }
                 if (!differs.isEmpty()) return false;
-                return ADRSQLWrite(addressNo, merged) &&
-                       (linked == addressNo || PAYSQLUpdateAddressNo(payNo, addressNo));
+                return ADRSQLWrite(image, addressNo, merged) &&
+                       (linked == addressNo || LinkAddressInUnit(payNo, linked, addressNo, how));
             });
             if (how != AddressLinkNow::Same) ReportAddressLink(how, payNo, linked, shownAddressNo);
             if (!differs.isEmpty())

@@ -122,6 +122,10 @@ enum class AddressLinkNow { Same, Gone, Changed };
 // Inside the unit that writes: another user may have deleted or merged the payee, or linked it
 // to another address, since the window read it. `stored` receives the link stored now (0: none).
 AddressLinkNow CheckAddressLinkInUnit(qint32 payNo, qint32 shownAddressNo, qint32& stored);
+// Links the payee to `addressNo` over `linked`, the link read in the unit. A link changed since
+// sets `how` (Changed, or Gone with the payee) and `linked` to the link as stored now, for
+// ReportAddressLink. False when nothing was written.
+bool LinkAddressInUnit(qint32 payNo, qint32& linked, qint32 addressNo, AddressLinkNow& how);
 // The one box for a link found gone or changed (nothing for Same); the payee as CurPay shows it
 // when it is CurPay.
 void ReportAddressLink(AddressLinkNow how, qint32 payNo, qint32 stored, qint32 shownAddressNo);

@@ -313,6 +313,15 @@ AddressLinkNow CheckAddressLinkInUnit(qint32 payNo, qint32 shownAddressNo, qint3
     return stored == std::max<qint32>(shownAddressNo, 0) ? AddressLinkNow::Same : AddressLinkNow::Changed;
 }
 
+bool LinkAddressInUnit(qint32 payNo, qint32& linked, qint32 addressNo, AddressLinkNow& how) {
+    const RowWrite write = PAYSQLUpdateAddressNo(payNo, linked, addressNo);
+    if (write.result == RowWrite::ChangedMeanwhile) {
+        how = write.storedNow.found ? AddressLinkNow::Changed : AddressLinkNow::Gone;
+        linked = std::max<qint32>(qint32(write.storedNow.Value(QStringLiteral("Address_No")).toLongLong()), 0);
+    }
+    return write.result == RowWrite::Written;
+}
+
 namespace {
 QString AddressNoText(qint32 n) {
     return n > 0 ? QString::number(n) : QStringLiteral("none");
@@ -353,7 +362,7 @@ PayeeWrite RelinkPayeeAddress(qint32 payNo, qint32 shownAddressNo, qint32 newAdd
         // The address must still be there, and stay there until the link is committed.
         addressGone = newAddressNo > 0 && !ADRSQLExistLocked(newAddressNo);
         if (addressGone) return false;
-        wrote = PAYSQLUpdateAddressNo(payNo, newAddressNo);
+        wrote = LinkAddressInUnit(payNo, stored, newAddressNo, how);
         return wrote;
     });
     if (addressGone) {

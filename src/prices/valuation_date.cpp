@@ -27,9 +27,6 @@
 namespace mv {
 
 namespace {
-const QString kEntityTable = QStringLiteral("Entity");
-constexpr int kLastEvalDateColumn = 45;
-
 // The month of a "Mmm" abbreviation by its place in the fiscal-month string (the price
 // program keeps the months in calendar order); 0 when it is not there.
 int MonthIndexOf(const QString& abbreviation) {
@@ -143,18 +140,7 @@ void UpdateEntityValuationDate(long entityNo, qint16 packed) {
         vb::MsgBox(NoEntityForValuationDateText(), vb::vbOKOnly | vb::vbExclamation);
         return;
     }
-    const QString object = QStringLiteral("for Entity No:") + vb::Str(static_cast<long long>(entityNo));
-    const QString phrase = QStringLiteral("SQL Update Error");
-    RecordsetVar rs;
-    StepOutcome outcome = TrapStep([&] { OpenTableRS(kEntityTable, rs); }, phrase, object);
-    if (outcome != StepOutcome::Aborted) {
-        // Every piece is ours: the column name, a date built from numbers, the entity number.
-        const QString sql = QStringLiteral("UPDATE ") + kEntityTable + QStringLiteral(" SET ") +
-                            USRFieldName(kLastEvalDateColumn) + QLatin1Char('=') + SqlDateLiteral(packed) +
-                            QStringLiteral(" WHERE ") + USRKeyWhere(entityNo);
-        outcome = TrapStep([&] { SQLQuery(sql, rs); }, phrase, object);
-    }
-    CloseTableRS(kEntityTable, rs);
+    USRWriteValuationDate(entityNo, PackedDateToDate(packed));
 }
 
 QString SqlDateLiteral(qint16 packed) {

@@ -364,4 +364,13 @@ RowWrite USRWriteUserAmts(const RowImage& read, const QList<QPair<int, double>>&
     return WriteChangedColumns(read, wanted);
 }
 
+RowWrite USRWriteValuationDate(long entityNo, const QDate& date) {
+    const QString column = QStringLiteral("Last_Eval_Date");
+    bool ran = true;
+    const RowImage read =
+        ReadRowImage(kTable, {{QStringLiteral("Entity_No"), qint64(entityNo)}}, {column}, ReadLock::None, &ran);
+    if (!ran) return {RowWrite::Failed, {column}, {}};
+    return WriteChangedColumns(read, {{column, QVariant(date)}});
+}
+
 } // namespace mv

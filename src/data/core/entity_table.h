@@ -3,6 +3,7 @@
 // program-wide values, and written back one column at a time.
 #include "data/core/row_image.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -70,6 +71,9 @@ bool USRSQLClearAccountColumns(long entityNo, const QStringList& columns, long a
 RowImage USRReadUserAmts(long entityNo, int first, int count, ReadLock lock = ReadLock::None);
 // The amounts given (User_Amt index, value) that differ from `read`, each over its value as read.
 RowWrite USRWriteUserAmts(const RowImage& read, const QList<QPair<int, double>>& amounts);
+// Last_Eval_Date set to `date` (an invalid date is no date), over the value as stored when
+// called, so only that column is written.
+RowWrite USRWriteValuationDate(long entityNo, const QDate& date);
 // A stored password of "?" only (or empty) comes back in its packed form of eight "_".
 void USRPasswordText(QString& password);
 int USRMonthClamp(int month);

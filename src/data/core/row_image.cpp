@@ -56,6 +56,11 @@ QString RestingWhere(const RowImage& read, const QStringList& compared, QVariant
             params << EngineValue(QDate(1900, 1, 1));
             continue;
         }
+        if (read.links.contains(column, Qt::CaseInsensitive) && value.toLongLong() <= 0) {
+            where += QStringLiteral(" AND (") + column + QStringLiteral(" IS NULL OR ") + column +
+                     QStringLiteral(" <= 0)");
+            continue;
+        }
         if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
             // A fraction read is compared within half a cent: money is read into whole cents,
             // and a stored 1000.0000000000001 (a sum's residue) is the 1000.00 the caller read.

@@ -46,6 +46,8 @@ struct RowImage {
     ColumnValues key;
     ColumnValues values; // the columns read, in the order asked for
     bool found = false;
+    // Link columns: a 0 read there stands for no link, stored as NULL or any number below 1.
+    QStringList links;
     // The value read (null when the column was not read).
     QVariant Value(const QString& column) const;
     bool Has(const QString& column) const;

@@ -83,8 +83,29 @@ bool ADRSQLExist(qint32 addressNo) {
     return Module().HasRows(SelectText(QStringLiteral("*"), kTable, KeyText(addressNo)));
 }
 
-bool ADRSQLWrite(qint32 addressNo, const AddressText& address) {
-    return ADRSQLExist(addressNo) ? ADRSQLUpdate(addressNo, address) : ADRSQLAdd(addressNo, address);
+RowImage ADRSQLReadForWrite(qint32 addressNo, AddressText& address) {
+    QStringList columns;
+    for (int i = 1; i <= kLastText; ++i)
+        columns << ADRFieldName(i);
+    RowImage read = ReadRowImage(kTable, {{ADRFieldName(0), addressNo}}, columns, ReadLock::Update);
+    if (!read.found) return read;
+    while (address.size() <= kLastText)
+        address << QString();
+    for (int i = 1; i <= kLastText; ++i)
+        address[i] = read.Value(ADRFieldName(i)).toString();
+    return read;
+}
+
+bool ADRSQLWrite(const RowImage& read, qint32 addressNo, const AddressText& address) {
+    if (!read.found) return ADRSQLAdd(addressNo, address);
+    ColumnValues wanted;
+    for (int i = 1; i <= kLastText; ++i) {
+        // Untrimmed, but a NUL cannot be stored inside a text: it becomes a blank.
+        const QString text = NullsToBlanks(Element(address, i));
+        if (text.isEmpty() && read.Value(ADRFieldName(i)).isNull()) continue;
+        wanted << qMakePair(ADRFieldName(i), QVariant(text));
+    }
+    return WriteChangedColumns(read, wanted).Stored();
 }
 
 namespace {
@@ -236,14 +257,6 @@ bool ADRSQLList(int sortColumn, bool descending, std::vector<QStringList>& rows)
         ReportNotStored(QStringLiteral("The address list could not be read."), e);
         return false;
     }
-}
-
-bool ADRSQLUpdate(qint32 addressNo, const AddressText& address) {
-    QStringList items;
-    for (int i = 1; i <= kLastText; ++i)
-        // Untrimmed, but a NUL cannot travel inside an SQL text: it becomes a blank.
-        items << ADRFieldName(i) + QLatin1Char('=') + SQLQuote(NullsToBlanks(Element(address, i)));
-    return Module().Write(UpdateText(kTable, items, KeyText(addressNo)));
 }
 
 bool ADRSQLDelete(qint32 addressNo) {

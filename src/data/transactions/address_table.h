@@ -1,6 +1,8 @@
 #pragma once
 // The Address table: postal and contact details that payees point to. Shared by every entity
 // (no entity column); the key is Address_No alone.
+#include "data/core/row_image.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,9 +26,14 @@ bool ADRTableExists();
 int ADRSQLRead(qint32 addressNo, AddressText& address);
 bool ADRSQLExist(qint32 addressNo);
 // Each tells whether its statement ran.
-bool ADRSQLWrite(qint32 addressNo, const AddressText& address);
 bool ADRSQLAdd(qint32 addressNo, const AddressText& address);
-bool ADRSQLUpdate(qint32 addressNo, const AddressText& address);
+// The address as stored now, read for a write in the caller's unit (the row is taken on a
+// server): `address` gets elements 1 to 14 as ADRSQLRead gives them; found false when none.
+RowImage ADRSQLReadForWrite(qint32 addressNo, AddressText& address);
+// Stores elements 1 to 14 of `address`: only the texts that differ from `read`, each over its
+// value as read (an empty text where NULL was read stands for it); an address not found when
+// read is added. True when stored; false when it failed or changed since it was read.
+bool ADRSQLWrite(const RowImage& read, qint32 addressNo, const AddressText& address);
 bool ADRSQLDelete(qint32 addressNo);
 qint32 MAXADRNo();
 // A new address under the next free number, with the caller's link step, in one database

@@ -281,15 +281,14 @@ void PAYSQLRangeClose(RecordsetVar& rs) {
     Module().RangeClose(rs);
 }
 
-bool PAYSQLUpdateAddressNo(qint32 payNo, qint32 addressNo) {
-    TableModule& m = Module();
-    return m.WriteStep(
-        [&] {
-            return m.Query(QStringLiteral("UPDATE Payee SET Address_No='") + QString::number(addressNo) +
-                          QStringLiteral("' WHERE ") + PAYKeyWhere(CurEntityNo, payNo));
-        },
-        QStringLiteral("SQL Update Error"),
-        ForPayee(payNo) + QStringLiteral(" for Address:") + vb::Str(addressNo));
+RowWrite PAYSQLUpdateAddressNo(qint32 payNo, qint32 readAddressNo, qint32 addressNo) {
+    RowImage read;
+    read.table = QStringLiteral("Payee");
+    read.key = {{QStringLiteral("Entity_No"), qint64(CurEntityNo)}, {QStringLiteral("Pay_No"), payNo}};
+    read.values = {{QStringLiteral("Address_No"), std::max<qint32>(readAddressNo, 0)}};
+    read.links = {QStringLiteral("Address_No")};
+    read.found = true;
+    return WriteChangedColumns(read, {{QStringLiteral("Address_No"), std::max<qint32>(addressNo, 0)}});
 }
 
 bool PAYSQLReadAddressNo(qint32 payNo, qint32& addressNo) {

@@ -2,6 +2,7 @@
 // The Payee table: the payees and payors of an entity, read and written with their
 // automatic-entry lines, the reservation of new payee numbers, scans in number order and the
 // link from a payee to a global address.
+#include "data/core/row_image.h"
 #include "data/core/sql_exec.h"
 #include "data/transactions/payee_lines_table.h"
 
@@ -53,7 +54,9 @@ void PAYSQLRangeRead(RecordsetVar& rs, qint32& payNo, QString& payName, QString&
                      qint16& found);
 void PAYSQLRangeClose(RecordsetVar& rs);
 
-bool PAYSQLUpdateAddressNo(qint32 payNo, qint32 addressNo);
+// The payee's address link set to `addressNo` over the link as read (0: none), which the caller
+// read in its unit; a link another user changed since comes back as ChangedMeanwhile.
+RowWrite PAYSQLUpdateAddressNo(qint32 payNo, qint32 readAddressNo, qint32 addressNo);
 // The address number the payee of the current entity is linked to as stored now (0: none).
 // False when there is no such payee; a failure is thrown (read inside the unit that writes).
 bool PAYSQLReadAddressNo(qint32 payNo, qint32& addressNo);

@@ -20,8 +20,6 @@ const QString kRoot = QStringLiteral(MARAVEL_SOURCE_DIR);
 const std::map<QString, int> kSqlOutsideTableModules = {
     // Attaches the master securities file: no table of the suite is written.
     {"src/engine/master_securities.cpp", 1},
-    // The valuation date written on the Entity row by the prices window itself.
-    {"src/prices/valuation_date.cpp", 1},
 };
 
 // Table modules' updates and deletes by key alone, with how many places: each is to move onto
@@ -33,12 +31,12 @@ const std::map<QString, int> kWritesByKeyAlone = {
     {"src/data/accounts/coa_index.cpp", 2},
     {"src/data/accounts/coa_table.cpp", 1},
     {"src/data/core/entity_table.cpp", 1},
-    {"src/data/transactions/address_table.cpp", 3},
+    {"src/data/transactions/address_table.cpp", 2},
     {"src/data/transactions/distributions_table.cpp", 1},
     {"src/data/transactions/memo_payees_table.cpp", 1},
     {"src/data/transactions/memos_table.cpp", 1},
     {"src/data/transactions/payee_lines_table.cpp", 3},
-    {"src/data/transactions/payee_table.cpp", 2},
+    {"src/data/transactions/payee_table.cpp", 1},
     {"src/data/transactions/transactions_table.cpp", 3},
 };
 

@@ -196,10 +196,42 @@ TEST_P(Payees, ScanAndAddressLinks) {
     PAYSQLListForAddress(7, entities, payees);
     ASSERT_EQ(entities.size(), 3u);
     EXPECT_EQ(entities[0], 2);
-    ASSERT_TRUE(PAYSQLUpdateAddressNo(3, 9));
+    EXPECT_EQ(PAYSQLUpdateAddressNo(3, 0, 9).result, RowWrite::Written);
     EXPECT_EQ(Value("SELECT Address_No FROM Payee WHERE Pay_No = 3").toInt(), 9);
     PAYSQLReadNameInEntity(4, 2, name, forText);
     EXPECT_EQ(name, "D");
+}
+
+// The link is written only over the link as read: another user's link made meanwhile stays, and
+// no link read stands for NULL, 0 or a negative number stored.
+TEST_P(Payees, AddressLinkIsWrittenOverTheLinkAsRead) {
+    const struct {
+        const char* stored;
+        qint32 read;
+        bool written;
+    } cases[] = {{"NULL", 0, true}, {"0", 0, true},  {"-1", 0, true}, {"7", 0, false},
+                 {"7", 7, true},    {"8", 7, false}, {"NULL", 7, false}, {"0", 7, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " read as " + std::to_string(c.read));
+        Exec("DELETE FROM Payee");
+        Exec(QStringLiteral("INSERT INTO Payee (Entity_No, Pay_No, Pay_Name, Address_No) VALUES (1, 3, 'C', %1)")
+                 .arg(QLatin1String(c.stored)));
+        const QVariant before = Value("SELECT Address_No FROM Payee WHERE Pay_No = 3");
+        const RowWrite write = PAYSQLUpdateAddressNo(3, c.read, 9);
+        EXPECT_EQ(write.result, c.written ? RowWrite::Written : RowWrite::ChangedMeanwhile);
+        const QVariant now = Value("SELECT Address_No FROM Payee WHERE Pay_No = 3");
+        if (c.written) {
+            EXPECT_EQ(now.toInt(), 9);
+        } else {
+            EXPECT_EQ(now.isNull(), before.isNull());
+            EXPECT_EQ(now.toInt(), before.toInt());
+            EXPECT_TRUE(write.storedNow.found);
+        }
+    }
+    // A payee deleted meanwhile is told as gone.
+    const RowWrite gone = PAYSQLUpdateAddressNo(44, 0, 9);
+    EXPECT_EQ(gone.result, RowWrite::ChangedMeanwhile);
+    EXPECT_FALSE(gone.storedNow.found);
 }
 
 TEST_P(Payees, PayeeIndexLoadsCountsAndFinds) {
@@ -240,7 +272,8 @@ TEST_P(Payees, AddressWriteReadAndDelete) {
     a[1] = "  O'Neil  ";
     a[2] = QString("Co") + QChar(0) + "rp";
     a[14] = "last";
-    ASSERT_TRUE(ADRSQLWrite(1, a));
+    AddressText shown;
+    ASSERT_TRUE(ADRSQLWrite(ADRSQLReadForWrite(1, shown), 1, a)); // none stored: added
     AddressText read(15, "keep");
     EXPECT_EQ(ADRSQLRead(1, read), 1);
     EXPECT_EQ(read[1], "O'Neil");
@@ -248,7 +281,7 @@ TEST_P(Payees, AddressWriteReadAndDelete) {
     EXPECT_EQ(read[3], "");
     EXPECT_EQ(read[14], "last");
     Exec("UPDATE Address SET Misc5 = 'kept' WHERE Address_No = 1");
-    ASSERT_TRUE(ADRSQLWrite(1, a)); // update: unchanged texts
+    ASSERT_TRUE(ADRSQLWrite(ADRSQLReadForWrite(1, shown), 1, a)); // update: unchanged texts
     EXPECT_EQ(ADRSQLRead(1, read), 1);
     EXPECT_EQ(read[1], "  O'Neil  ");
     EXPECT_EQ(read[2], "Co rp");

@@ -8,6 +8,8 @@
 #include "data/core/entity_table.h"
 #include "data/core/row_image.h"
 #include "data/core/table_module.h"
+#include "data/transactions/address_table.h"
+#include "data/transactions/payee_table.h"
 #include "data/transactions/record_wrappers.h"
 #include "trn_test_support.h"
 
@@ -48,6 +50,8 @@ QVariant Text(std::mt19937& rng, const QString&) {
 }
 
 RowImage g_read;       // the generic case's image
+qint32 g_link = 0;     // a payee's address link as read
+AddressText g_address; // an address as read
 COAIdxEntry g_entry;   // the chart entry as read
 
 // Names and descriptions, or small whole numbers for codes, format types, sections and numbers.
@@ -136,6 +140,36 @@ std::vector<WriteCase> Cases() {
                  if (column == QLatin1String("Group_No")) e.Group_No = value.toInt();
              }
              return GRPIDXSQLUpdateChanged(1, g_entry, e).Stored();
+         }},
+        // A payee linked to another address: the link written over the link read.
+        {"PAYSQLUpdateAddressNo", "Payee", "Pay_No", "INSERT INTO Payee (Entity_No, Pay_No, Pay_Name) VALUES (1, %1, 'P%1')",
+         {"Address_No"}, {"Pay_Name", "Pay_For"},
+         [](std::mt19937& rng, const QString& column) {
+             static const int links[] = {0, 5, 7};
+             return column == QLatin1String("Address_No") ? QVariant(links[rng() % 3])
+                                                          : QVariant(rng() % 2 ? QStringLiteral("X") : QStringLiteral("Y"));
+         },
+         [] {
+             CurEntityNo = 1;
+             PAYSQLReadAddressNo(1, g_link);
+         },
+         [](const ColumnValues& wanted) {
+             return wanted.isEmpty() || PAYSQLUpdateAddressNo(1, g_link, wanted.front().second.toInt()).Stored();
+         }},
+        // An address's fields written over the address as read.
+        {"ADRSQLWrite", "Address", "Address_No", "INSERT INTO Address (Address_No, Name) VALUES (%1, 'N%1')",
+         {"Name", "City", "Phone"}, {"Company", "Misc4"},
+         [](std::mt19937& rng, const QString&) {
+             static const char* pool[] = {"A", "B", "O'N"};
+             return QVariant(QString::fromLatin1(pool[rng() % 3]));
+         },
+         [] { g_read = ADRSQLReadForWrite(1, g_address); },
+         [](const ColumnValues& wanted) {
+             AddressText a = g_address;
+             for (const auto& [column, value] : wanted)
+                 for (int i = 1; i <= 14; ++i)
+                     if (ADRFieldName(i) == column) a[i] = value.toString();
+             return ADRSQLWrite(g_read, 1, a);
          }},
     };
 }
