@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QLockFile>
+#include <QMoveEvent>
 #include <QMargins>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -112,10 +113,28 @@ long ScreenHeightTwips() {
     return ToTwips(PrimaryBounds().height());
 }
 
+// Qt takes a window's frame into the window's own place only with a move or resize the window
+// system reports: a frame the window manager set after its last answer (a busy desktop) would
+// leave the place as the inside corner, and a window stored so opens a title bar lower every
+// time. The frame the window manager set is read afresh and taken in.
+void TakeFrameIn(const QWidget* window) {
+    if (!window->isWindow() || !window->testAttribute(Qt::WA_WState_Created)) return;
+    QWindow* handle = window->windowHandle();
+    if (!handle || !handle->handle() || !handle->isVisible()) return;
+    const QRect outer = window->frameGeometry(), inner = window->geometry();
+    const QMargins held(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                        outer.bottom() - inner.bottom());
+    if (handle->frameMargins() == held) return;
+    QMoveEvent moved(handle->position(), handle->position());
+    QCoreApplication::sendEvent(handle, &moved);
+}
+
 long FormLeft(const QWidget* window) {
+    TakeFrameIn(window);
     return ToTwips(window->frameGeometry().x());
 }
 long FormTop(const QWidget* window) {
+    TakeFrameIn(window);
     return ToTwips(window->frameGeometry().y());
 }
 long FormWidth(const QWidget* window) {
@@ -128,6 +147,7 @@ long FormHeight(const QWidget* window) {
 namespace {
 
 bool Framed(const QWidget* window) {
+    TakeFrameIn(window);
     return window->frameGeometry().size() != window->size();
 }
 

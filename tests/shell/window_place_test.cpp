@@ -70,7 +70,7 @@ TEST(WindowPlace, ReopeningAWindowKeepsItsPlaceAndSize) {
             else
                 w.resize(400, 300);
             LoadFormPosition(section, &w, false, true);
-            ASSERT_TRUE(ShowPlaced(w, true)) << "the window manager never framed the window";
+            ASSERT_TRUE(ShowPlaced(w, true)) << "the window manager never framed the window: " << windowsystem::Describe(&w);
             const QRect shown = w.geometry();
             SaveFormPosition(section, &w);
             w.hide();
@@ -88,6 +88,25 @@ TEST(WindowPlace, ReopeningAWindowKeepsItsPlaceAndSize) {
             EXPECT_EQ(ReadQMWinIniNum(section, "Width", 0), long(first.width()) * 15);
         }
     }
+}
+
+// The window manager changes a window's frame after its last answer about the window (a busy
+// desktop, a theme's taller title bar): the place stored at close is the frame's corner as it
+// stands, so the window opens where it was, not a title bar lower each time.
+TEST(WindowPlace, AFrameSetAfterTheLastAnswerIsInThePlaceStored) {
+    if (!UnderWindowManager()) GTEST_SKIP() << "needs an X server with a window manager";
+    QTemporaryDir dir;
+    qputenv("MARAVEL_PROGRAM_DIR", dir.path().toUtf8());
+    qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
+    QDialog w;
+    w.resize(300, 200);
+    ASSERT_TRUE(ShowPlaced(w, true)) << windowsystem::Describe(&w);
+    const QMargins frame(3, 41, 3, 3);
+    ASSERT_TRUE(windowsystem::SetFrameExtents(&w, frame)) << windowsystem::Describe(&w);
+    SaveFormPosition("Later frame", &w);
+    EXPECT_EQ(ReadQMWinIniNum("Later frame", "Top", 0), long(w.geometry().y() - frame.top()) * 15);
+    EXPECT_EQ(ReadQMWinIniNum("Later frame", "Left", 0), long(w.geometry().x() - frame.left()) * 15);
+    EXPECT_EQ(ReadQMWinIniNum("Later frame", "Height", 0), long(w.height()) * 15);
 }
 
 // Two copies of the program on one desktop and one window-settings file (two users of the
@@ -144,7 +163,7 @@ TEST(WindowPlace, LaterCopiesWindowsStayWhollyOnTheScreen) {
     {
         QDialog probe;
         probe.resize(200, 100);
-        ASSERT_TRUE(ShowPlaced(probe, framed)) << "the probe window was not placed";
+        ASSERT_TRUE(ShowPlaced(probe, framed)) << "the probe window was not placed: " << windowsystem::Describe(&probe);
         const QRect outer = probe.frameGeometry(), inner = probe.geometry();
         frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                          outer.bottom() - inner.bottom());
@@ -190,7 +209,7 @@ TEST(WindowPlace, LaterCopiesWindowsStayWhollyOnTheScreen) {
                     w.resize(c.size);
                 }
                 LoadFormPosition("Win", &w, false, false);
-                ASSERT_TRUE(ShowPlaced(w, framed)) << "the window was not placed";
+                ASSERT_TRUE(ShowPlaced(w, framed)) << "the window was not placed: " << windowsystem::Describe(&w);
                 EXPECT_TRUE(area.contains(w.frameGeometry()))
                     << "shown at " << w.frameGeometry().x() << "," << w.frameGeometry().y() << " "
                     << w.frameGeometry().width() << "x" << w.frameGeometry().height() << " on a screen of "

@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <QMoveEvent>
+#include <QString>
 
 #include <xcb/xcb.h>
 
@@ -60,6 +62,17 @@ void RoundTrip() {
 
 } // namespace
 
+void TakeFrameIn(const QWidget* window) {
+    QWindow* handle = window->windowHandle();
+    if (!handle || !handle->handle() || !handle->isVisible()) return;
+    const QRect outer = window->frameGeometry(), inner = window->geometry();
+    if (handle->frameMargins() == QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                                           outer.right() - inner.right(), outer.bottom() - inner.bottom()))
+        return;
+    QMoveEvent moved(handle->position(), handle->position());
+    QCoreApplication::sendEvent(handle, &moved);
+}
+
 std::optional<QMargins> FrameExtents(const QWidget* window) {
     xcb_connection_t* c = Connection();
     const xcb_window_t id = WindowId(window);
@@ -80,6 +93,56 @@ bool ServerAgrees(const QWidget* window) {
     if (!at) return false;
     const QRect server(at->dst_x, at->dst_y, g->width, g->height);
     return server == window->window()->geometry();
+}
+
+bool SetFrameExtents(QWidget* window, const QMargins& frame) {
+    xcb_connection_t* c = Connection();
+    const xcb_window_t id = WindowId(window);
+    if (!c || !id) return false;
+    const quint32 v[4] = {quint32(frame.left()), quint32(frame.right()), quint32(frame.top()), quint32(frame.bottom())};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, Atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 32, 4, v);
+    xcb_flush(c);
+    const QDeadlineTimer deadline(kPatienceMs);
+    while (!deadline.hasExpired()) {
+        RoundTrip();
+        if (window->windowHandle()->frameMargins() == frame) return true;
+        QTest::qWait(10);
+    }
+    return false;
+}
+
+std::string Describe(const QWidget* window) {
+    xcb_connection_t* c = Connection();
+    const xcb_window_t id = WindowId(window);
+    if (!c || !id) return "no X window";
+    QString text;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const std::vector<quint32> wm = Cardinals(c, root, "_NET_SUPPORTING_WM_CHECK");
+    text += wm.empty() ? QStringLiteral("no window manager runs; ") : QStringLiteral("a window manager runs; ");
+    const std::vector<quint32> state = Cardinals(c, id, "WM_STATE");
+    text += QStringLiteral("WM_STATE %1; ").arg(state.empty() ? QStringLiteral("none") : QString::number(state[0]));
+    if (const auto f = FrameExtents(window))
+        text += QStringLiteral("frame %1,%2,%3,%4; ").arg(f->left()).arg(f->top()).arg(f->right()).arg(f->bottom());
+    else
+        text += QStringLiteral("no frame; ");
+    text += window->windowHandle() && window->windowHandle()->isExposed() ? QStringLiteral("exposed; ")
+                                                                          : QStringLiteral("not exposed; ");
+    const auto rect = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    if (window->windowHandle()) {
+        const QMargins m = window->windowHandle()->frameMargins();
+        text += QStringLiteral("its frame in the toolkit %1,%2,%3,%4; ").arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom());
+    }
+    text += QStringLiteral("program: ") + rect(window->window()->geometry()) + QStringLiteral(" in ") +
+            rect(window->window()->frameGeometry());
+    Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr), &std::free);
+    if (g) {
+        Reply<xcb_translate_coordinates_reply_t> at(
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, g->root, 0, 0), nullptr), &std::free);
+        if (at) text += QStringLiteral("; server: ") + rect(QRect(at->dst_x, at->dst_y, g->width, g->height));
+    }
+    return text.toStdString();
 }
 
 bool WaitForWindowManager(const QWidget* window, const std::function<bool()>& done, int limitMs) {
@@ -107,8 +170,10 @@ bool ShowFramed(QWidget* window, int limitMs) {
             // The window manager has framed the window and mapped it (WM_STATE normal), and the
             // program has taken the frame in.
             const std::vector<quint32> state = c ? Cardinals(c, WindowId(window), "WM_STATE") : std::vector<quint32>();
-            return FrameExtents(window) && !state.empty() && state[0] == 1 && window->windowHandle()->isExposed() &&
-                   window->frameGeometry().height() > window->height();
+            if (!FrameExtents(window) || state.empty() || state[0] != 1 || !window->windowHandle()->isExposed())
+                return false;
+            TakeFrameIn(window);
+            return window->frameGeometry().height() > window->height();
         },
         limitMs);
 }

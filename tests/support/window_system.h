@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 class QWidget;
 
@@ -21,6 +22,11 @@ inline constexpr int kPatienceMs = 60000;
 // (_NET_FRAME_EXTENTS); none when it has not framed it (or there is no X server).
 std::optional<QMargins> FrameExtents(const QWidget* window);
 
+// Qt takes a frame into a widget's place only with a move or resize the window system reports;
+// a frame set after the window manager's last answer is taken in here (as the program's own
+// place code does before it reads a place).
+void TakeFrameIn(const QWidget* window);
+
 // Whether the X server holds the top-level window where and at the size the program shows it:
 // the window manager has answered every move and resize asked of it. Always true off X.
 bool ServerAgrees(const QWidget* window);
@@ -32,5 +38,14 @@ bool WaitForWindowManager(const QWidget* window, const std::function<bool()>& do
 // Shows the window and waits until the window manager has framed and placed it: false when
 // it never does within limitMs.
 bool ShowFramed(QWidget* window, int limitMs = kPatienceMs);
+
+// Sets the frame extents on the window as a window manager does when it changes a frame
+// (a theme's title bar grows, say), without moving or resizing the window; waits until the
+// toolkit has the new frame. False off X or when it never arrives.
+bool SetFrameExtents(QWidget* window, const QMargins& frame);
+
+// What the X server and the program hold of the window, for a failure's message: whether a
+// window manager runs, the frame and state it gave, and the geometry each side holds.
+std::string Describe(const QWidget* window);
 
 } // namespace windowsystem

@@ -37,6 +37,7 @@ bool UnderWindowManager() {
 }
 
 bool Framed(const QWidget* w) {
+    windowsystem::TakeFrameIn(w);
     return w->isVisible() && w->frameGeometry().size() != w->size();
 }
 
