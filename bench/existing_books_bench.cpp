@@ -7,7 +7,9 @@
 // through the same connection. BM_ExistingBooks/<engine>/marks runs on books keeping the table
 // TransChanges and its triggers (as schema/*.sql make them), BM_ExistingBooks/<engine>/suite on
 // books without them (as the suite makes them: the refresh compares digests). Each reports each
-// step's median time and its ratio (the matching's: the median ratio of pairs timed together):
+// step's median time and its ratio; the first read, the refresh of 10,000 new and the matching
+// give the median ratio of pairs timed one right after the other, so that a load that comes and
+// goes weighs on both sides of a pair alike:
 //   first_read_per_bare_select, refresh_unchanged_per_read, refresh_one_new_per_read,
 //   refresh_one_changed_per_read, refresh_10k_new_per_read, matching_after_change_per_unchanged.
 // A message box is an error.
@@ -35,8 +37,14 @@
 namespace {
 
 constexpr long kJournal = 5;
+// Pairs of a bare SELECT and a first read timed for their ratio (each takes a second or so).
+constexpr int kReadPairs = 7;
+// Times of each small refresh (a few milliseconds each) of which the median is kept.
+constexpr int kRefreshes = 15;
+// Rounds of a first read and a refresh of 10,000 new transactions on top of it.
+constexpr int kManyNewRounds = 5;
 // Pairs of matchings timed for the ratio of a matching after a change to one after none.
-constexpr int kMatchPairs = 15;
+constexpr int kMatchPairs = 41;
 
 int BookRows() {
     bool ok = false;
@@ -59,6 +67,15 @@ public:
         c_.CommitTrans();
     }
     // A transaction's status and amount changed as a reconcile and an edit of the suite would.
+    // Transactions first..last and their lines taken out again.
+    void Remove(int first, int last) {
+        c_.BeginTrans();
+        for (const char* table : {"Distributions", "Transactions"})
+            c_.Run(QStringLiteral("DELETE FROM %1 WHERE Entity_No = 1 AND Yr = 2004 AND Trans_No BETWEEN ? AND ?")
+                       .arg(QLatin1String(table)),
+                   {first, last});
+        c_.CommitTrans();
+    }
     void Change(int n) {
         c_.Run(QStringLiteral("UPDATE Transactions SET Status = 8, Amount = Amount + 0.01 WHERE Entity_No = 1 AND "
                               "Yr = 2004 AND Trans_No = ?"),
@@ -210,7 +227,7 @@ void BM_ExistingBooks(benchmark::State& state, db::Engine engine, bool marks) {
     }
     mv::CurYear = 2004;
     double bare = 0, read = 0, unchanged = 0, oneNew = 0, oneChanged = 0, manyNew = 0, matchUnchanged = 0,
-           matchChanged = 0, matchPerUnchanged = 0;
+           matchChanged = 0, matchPerUnchanged = 0, readPerBare = 0, manyNewPerRead = 0;
     for (auto _ : state) {
         state.PauseTiming();
         {
@@ -220,38 +237,63 @@ void BM_ExistingBooks(benchmark::State& state, db::Engine engine, bool marks) {
         }
         BookWriter writer(mv::SQLConn());
         int next = rows + 1;
-        // Each step measured a few times, the median kept; one untimed round first.
-        std::vector<double> t;
-        for (int i = 0; i < 4; ++i)
-            t.push_back(BareSelect());
-        bare = Median({t.begin() + 1, t.end()});
-        t.clear();
-        for (int i = 0; i < 4; ++i) {
+        // One untimed round of each first; then pairs of a bare SELECT and a first read, the
+        // median of their ratios kept (timed apart, a burst of load on one side moved the ratio
+        // by a third between two runs).
+        (void)BareSelect();
+        SetupGrids(1000);
+        mv::ReadExistingTrnOnce();
+        std::vector<double> bareTimes, readTimes;
+        const auto firstRead = [] {
             SetupGrids(1000);
-            t.push_back(Seconds([] { mv::ReadExistingTrnOnce(); }));
-        }
-        read = Median({t.begin() + 1, t.end()});
+            return Seconds([] { mv::ReadExistingTrnOnce(); });
+        };
+        readPerBare = bench::PairedRatio(
+            kReadPairs,
+            [&] {
+                readTimes.push_back(firstRead());
+                return readTimes.back();
+            },
+            [&] {
+                bareTimes.push_back(BareSelect());
+                return bareTimes.back();
+            });
+        bare = Median(bareTimes);
+        read = Median(readTimes);
         if (mv::ExistingGrid().DataRowCnt() < rows * 9 / 10) state.SkipWithError("the grid holds too few rows");
-        t.clear();
-        for (int i = 0; i < 5; ++i)
+        std::vector<double> t;
+        for (int i = 0; i < kRefreshes; ++i)
             t.push_back(Seconds([] { mv::RefreshExistingTrn(); }));
         unchanged = Median(t);
         t.clear();
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < kRefreshes; ++i) {
             writer.Write(next, next);
             ++next;
             t.push_back(Seconds([] { mv::RefreshExistingTrn(); }));
         }
         oneNew = Median(t);
         t.clear();
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < kRefreshes; ++i) {
             writer.Change(1000 + 7919 * i % std::max(1, rows - 1000));
             t.push_back(Seconds([] { mv::RefreshExistingTrn(); }));
         }
         oneChanged = Median(t);
-        writer.Write(next, next + 9999);
+        // The same 10,000 new on top of books read afresh, round by round (taken out again
+        // between rounds), each refresh against the read just before it.
+        std::vector<double> manyTimes;
+        manyNewPerRead = bench::PairedRatio(
+            kManyNewRounds,
+            [&] {
+                writer.Write(next, next + 9999);
+                manyTimes.push_back(Seconds([] { mv::RefreshExistingTrn(); }));
+                return manyTimes.back();
+            },
+            [&] {
+                if (!manyTimes.empty()) writer.Remove(next, next + 9999);
+                return firstRead();
+            });
+        manyNew = Median(manyTimes);
         next += 10000;
-        manyNew = Seconds([] { mv::RefreshExistingTrn(); });
         FillReviewRows(1000, rows);
         (void)Seconds([] { mv::MatchTransactions(0); });
         // A matching after one change beside one after none, pair by pair (each a few
@@ -282,11 +324,11 @@ void BM_ExistingBooks(benchmark::State& state, db::Engine engine, bool marks) {
     state.counters["refresh_10k_new_ms"] = manyNew * 1000;
     state.counters["matching_unchanged_ms"] = matchUnchanged * 1000;
     state.counters["matching_after_change_ms"] = matchChanged * 1000;
-    state.counters["first_read_per_bare_select"] = read / std::max(1e-9, bare);
+    state.counters["first_read_per_bare_select"] = readPerBare;
     state.counters["refresh_unchanged_per_read"] = unchanged / std::max(1e-9, read);
     state.counters["refresh_one_new_per_read"] = oneNew / std::max(1e-9, read);
     state.counters["refresh_one_changed_per_read"] = oneChanged / std::max(1e-9, read);
-    state.counters["refresh_10k_new_per_read"] = manyNew / std::max(1e-9, read);
+    state.counters["refresh_10k_new_per_read"] = manyNewPerRead;
     state.counters["matching_after_change_per_unchanged"] = matchPerUnchanged;
 }
 

@@ -128,7 +128,15 @@ void BM_ExistingGridMemory(benchmark::State& state) {
                      [](QTextStream& out) { bench::DumpGrid(ExistingGrid(), out); });
     EmptyGrids();
 }
-BENCHMARK(BM_ExistingGridMemory)->ArgName("rows")->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// One reading each: the number of readings a busy machine allowed moved the bytes per row by a
+// sixth between runs (the heap's reuse).
+BENCHMARK(BM_ExistingGridMemory)
+    ->ArgName("rows")
+    ->Arg(100000)
+    ->Arg(300000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A row as the review leaves it: the statement's broker columns, and the review columns the
 // audit and the user fill (check boxes, ID, date, payee, status, amount, account, memo).

@@ -7,7 +7,11 @@
 //    one year (only the matching is timed).
 //  - BM_BareSelect/N: the baseline of the reading, the same columns read into memory from a
 //    SQLite table by one SELECT.
+//  - BM_ReadPerBareSelect/N: the reading against the bare SELECT, timed side by side
+//    (read_per_bare_select).
 //  - BM_MatchPerRead/R/N: the matching against the reading, timed side by side (match_per_read).
+//  - BM_MatchLongWindowPerWeek/R/N: the widest match window against a week's, timed side by
+//    side (long_per_week).
 // They print rows per second and the case's peak memory; each case runs in a process of its own. MARAVEL_BENCH_DUMP=<folder> writes the
 // grids each case ends with, to compare two builds on the same input.
 #include "bench_support.h"
@@ -119,13 +123,11 @@ BENCHMARK(BM_ReadExistingTrn)
 
 // The baseline of the existing grid's reading: the same N transactions with the columns the
 // grid shows, read from a SQLite table into records in memory by one bare SELECT.
-void BM_BareSelect(benchmark::State& state) {
-    const int rows = int(state.range(0));
-    const auto records = MakeRecords(rows);
-    QTemporaryDir dir;
-    {
+class BareTable {
+public:
+    explicit BareTable(const std::vector<ExistingTrnRecord>& records) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
-        db.setDatabaseName(dir.filePath(QStringLiteral("bare.db")));
+        db.setDatabaseName(m_dir.filePath(QStringLiteral("bare.db")));
         db.open();
         QSqlQuery q(db);
         q.exec(QStringLiteral("CREATE TABLE Existing (Trans_No INTEGER, Status INTEGER, Check_No INTEGER, "
@@ -147,37 +149,101 @@ void BM_BareSelect(benchmark::State& state) {
             q.exec();
         }
         db.commit();
-        size_t read = 0;
-        for (auto _ : state) {
-            std::vector<ExistingTrnRecord> into;
-            QSqlQuery s(db);
-            s.setForwardOnly(true);
-            s.exec(QStringLiteral("SELECT Trans_No, Status, Check_No, Trans_Date, Pay_No, Payee, Amount, "
-                                  "Account_No, Account, Memo FROM Existing ORDER BY rowid"));
-            while (s.next()) {
-                ExistingTrnRecord& t = into.emplace_back();
-                t.transNo = long(s.value(0).toLongLong());
-                t.status = s.value(1).toInt();
-                t.checkNo = long(s.value(2).toLongLong());
-                t.dateText = s.value(3).toString();
-                t.payeeNo = long(s.value(4).toLongLong());
-                t.payeeName = s.value(5).toString();
-                t.amount = s.value(6).toDouble();
-                t.accountNo = long(s.value(7).toLongLong());
-                t.accountName = s.value(8).toString();
-                const QString memo = s.value(9).toString();
-                if (!memo.isEmpty()) t.lines.push_back(ExistingTrnLine{true, memo, 0, QString(), 0});
-            }
-            read = into.size();
-        }
-        if (read != records.size()) state.SkipWithError("not every row was read");
-        state.counters["rows_per_second"] =
-            benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);
-        db.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
+    ~BareTable() {
+        QSqlDatabase::database(QStringLiteral("bare"), false).close();
+        QSqlDatabase::removeDatabase(QStringLiteral("bare"));
+    }
+    BareTable(const BareTable&) = delete;
+    BareTable& operator=(const BareTable&) = delete;
+
+    // Every row read into records; how many.
+    size_t Select() const {
+        std::vector<ExistingTrnRecord> into;
+        QSqlQuery s(QSqlDatabase::database(QStringLiteral("bare"), false));
+        s.setForwardOnly(true);
+        s.exec(QStringLiteral("SELECT Trans_No, Status, Check_No, Trans_Date, Pay_No, Payee, Amount, "
+                              "Account_No, Account, Memo FROM Existing ORDER BY rowid"));
+        while (s.next()) {
+            ExistingTrnRecord& t = into.emplace_back();
+            t.transNo = long(s.value(0).toLongLong());
+            t.status = s.value(1).toInt();
+            t.checkNo = long(s.value(2).toLongLong());
+            t.dateText = s.value(3).toString();
+            t.payeeNo = long(s.value(4).toLongLong());
+            t.payeeName = s.value(5).toString();
+            t.amount = s.value(6).toDouble();
+            t.accountNo = long(s.value(7).toLongLong());
+            t.accountName = s.value(8).toString();
+            const QString memo = s.value(9).toString();
+            if (!memo.isEmpty()) t.lines.push_back(ExistingTrnLine{true, memo, 0, QString(), 0});
+        }
+        return into.size();
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void BM_BareSelect(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    const auto records = MakeRecords(rows);
+    const BareTable table(records);
+    size_t read = 0;
+    for (auto _ : state)
+        read = table.Select();
+    if (read != records.size()) state.SkipWithError("not every row was read");
+    state.counters["rows_per_second"] =
+        benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BareSelect)->ArgName("rows")->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reading of N (into a grid sized as the program sizes it first) beside the bare SELECT of
+// the same N: pairs timed one after the other, the median of their ratios kept
+// (read_per_bare_select). Timed in processes of their own, the ratio moved by a factor of three
+// between runs on a busy machine.
+void BM_ReadPerBareSelect(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    bench::NoBoxPrompter boxes;
+    const auto records = MakeRecords(rows);
+    const BareTable table(records);
+    SetupGrids(10);
+    UseRecords(records);
+    const auto read = [] {
+        ExistingGrid().Reset();
+        ExistingGrid().SetMaxRows(500);
+        SetupTrnGrid();
+        return bench::Seconds([] { ReadExistingTrn(1); });
+    };
+    size_t selected = table.Select();
+    (void)read();
+    std::vector<double> reads, selects;
+    double ratio = 0;
+    for (auto _ : state) {
+        ratio = bench::PairedRatio(
+            15,
+            [&] {
+                reads.push_back(read());
+                return reads.back();
+            },
+            [&] {
+                selects.push_back(bench::Seconds([&] { selected = table.Select(); }));
+                return selects.back();
+            });
+    }
+    if (!boxes.Check(state)) return;
+    if (selected != records.size() || ExistingGrid().DataRowCnt() < rows * 9 / 10)
+        state.SkipWithError("not every row was read");
+    state.counters["read_per_bare_select"] = ratio;
+    state.counters["read_ms"] = bench::Median(reads) * 1000;
+    state.counters["bare_select_ms"] = bench::Median(selects) * 1000;
+}
+BENCHMARK(BM_ReadPerBareSelect)
+    ->ArgName("rows")
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Half the review rows duplicate an existing transaction a few days apart, the others are new.
 void FillReviewRows(int reviewRows, const std::vector<ExistingTrnRecord>& records) {
@@ -253,7 +319,7 @@ void BM_MatchPerRead(benchmark::State& state) {
     double ratio = 0;
     for (auto _ : state) {
         ratio = bench::PairedRatio(
-            15,
+            31,
             [&] {
                 matches.push_back(bench::Seconds([] { MatchTransactions(0); }));
                 return matches.back();
@@ -284,6 +350,52 @@ void BM_MatchTransactionsLongWindow(benchmark::State& state) {
     MatchRun(state, 32767);
 }
 BENCHMARK(BM_MatchTransactionsLongWindow)->Args({10000, 100000})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The widest window beside the week's, on the same grids: pairs of one matching with each,
+// timed one after the other, and the median of their ratios kept (long_per_week). Timed in
+// processes of their own, the two moved apart by a fifth between runs on a busy machine.
+void BM_MatchLongWindowPerWeek(benchmark::State& state) {
+    const int reviewRows = int(state.range(0));
+    const int existingRows = int(state.range(1));
+    bench::NoBoxPrompter boxes;
+    const auto records = MakeRecords(existingRows);
+    SetupGrids(reviewRows);
+    UseRecords(records);
+    ReadExistingTrn(1);
+    FillReviewRows(reviewRows, records);
+    const auto matchWithin = [](int days) {
+        if (days > 0)
+            TrnEngineHooks().optionNumber = [days](const QString&) { return days; };
+        else
+            TrnEngineHooks().optionNumber = nullptr;
+        return bench::Seconds([] { MatchTransactions(0); });
+    };
+    (void)matchWithin(0);
+    (void)matchWithin(32767);
+    std::vector<double> weeks, longs;
+    double ratio = 0;
+    for (auto _ : state) {
+        ratio = bench::PairedRatio(
+            31,
+            [&] {
+                longs.push_back(matchWithin(32767));
+                return longs.back();
+            },
+            [&] {
+                weeks.push_back(matchWithin(0));
+                return weeks.back();
+            });
+    }
+    if (!boxes.Check(state)) return;
+    state.counters["long_per_week"] = ratio;
+    state.counters["week_ms"] = bench::Median(weeks) * 1000;
+    state.counters["long_ms"] = bench::Median(longs) * 1000;
+}
+BENCHMARK(BM_MatchLongWindowPerWeek)
+    ->Args({10000, 100000})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -2,7 +2,8 @@
 // review grid through the statement loader, the statement written one tag a line or all on
 // one line. Prints transactions per second and the case's peak memory; a message box is an
 // error; grid_bytes_per_row is what the filled grid keeps. BM_BareScanOFX is the baseline: the
-// same file read and every tag found. Each case runs in a process of its own.
+// same file read and every tag found; BM_LoadOFXVersusScan times the two side by side. Each case
+// runs in a process of its own.
 // MARAVEL_BENCH_DUMP=<folder> writes the review grid each case ends with.
 #include "bench_support.h"
 
@@ -21,7 +22,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -124,31 +127,36 @@ void BM_LoadOFX(benchmark::State& state) {
 }
 
 // The baseline of loading: the same file read whole and every tag in it found (its name's
-// start and end), nothing kept.
+// start and end), nothing kept. The tags found; -1 when the file could not be read.
+qint64 ScanTags(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray bytes = f.readAll();
+    const char* p = bytes.constData();
+    const char* end = p + bytes.size();
+    qint64 found = 0, nameBytes = 0;
+    while ((p = static_cast<const char*>(memchr(p, '<', size_t(end - p)))) != nullptr) {
+        const char* name = ++p;
+        while (p < end && *p != '>' && *p != '<' && *p != '\r' && *p != '\n')
+            ++p;
+        nameBytes += p - name;
+        ++found;
+    }
+    benchmark::DoNotOptimize(nameBytes);
+    return found;
+}
+
 void BM_BareScanOFX(benchmark::State& state) {
     const int count = int(state.range(0));
     QTemporaryDir dir;
     const QString path = WriteStatement(dir, count, false);
     qint64 tags = 0;
     for (auto _ : state) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
+        tags = ScanTags(path);
+        if (tags < 0) {
             state.SkipWithError("the statement could not be read");
             return;
         }
-        const QByteArray bytes = f.readAll();
-        const char* p = bytes.constData();
-        const char* end = p + bytes.size();
-        qint64 found = 0, nameBytes = 0;
-        while ((p = static_cast<const char*>(memchr(p, '<', size_t(end - p)))) != nullptr) {
-            const char* name = ++p;
-            while (p < end && *p != '>' && *p != '<' && *p != '\r' && *p != '\n')
-                ++p;
-            nameBytes += p - name;
-            ++found;
-        }
-        benchmark::DoNotOptimize(nameBytes);
-        tags = found;
     }
     state.counters["tags"] = double(tags);
     state.counters["rows_per_second"] =
@@ -158,33 +166,23 @@ BENCHMARK(BM_BareScanOFX)->ArgName("transactions")->Arg(100000)->Unit(benchmark:
 
 BENCHMARK(BM_LoadOFX)
     ->ArgNames({"transactions", "one_line"})
-    ->ArgsProduct({{1000, 10000, 100000, 300000}, {0, 1}})
+    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// The large statements once each: what the grid keeps after a second loading differs from what
+// it keeps after one (the heap's reuse), and the number of loadings a busy machine allowed moved
+// the bytes per row by a third between runs.
+BENCHMARK(BM_LoadOFX)
+    ->ArgNames({"transactions", "one_line"})
+    ->ArgsProduct({{100000, 300000}, {0, 1}})
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The bare scan of a statement: the file read and every tag found (its name hashed, so that
-// nothing is skipped), what any reader of the file has to do at the least.
-size_t BareScan(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    const QByteArray bytes = f.readAll();
-    const char* p = bytes.constData();
-    const char* end = p + bytes.size();
-    size_t tags = 0, hash = 0;
-    while ((p = static_cast<const char*>(memchr(p, '<', size_t(end - p)))) != nullptr) {
-        const char* close = static_cast<const char*>(memchr(p, '>', size_t(end - p)));
-        if (!close) break;
-        for (const char* c = p + 1; c < close; ++c)
-            hash = hash * 31 + size_t(*c);
-        ++tags;
-        p = close + 1;
-    }
-    benchmark::DoNotOptimize(hash);
-    return tags;
-}
-
-// Loading against the bare scan of the same file, both in each iteration: ratio_to_bare_scan
-// is the loading's time over the scan's.
+// Loading against the bare scan of the same file (BM_BareScanOFX's), timed side by side: each
+// iteration times one scan and one loading, one right after the other, and ratio_to_bare_scan
+// is the median of their ratios (timed in processes of their own, the two moved apart by a
+// factor of three between runs on a busy machine).
 void BM_LoadOFXVersusScan(benchmark::State& state) {
     const int count = int(state.range(0));
     QTemporaryDir dir;
@@ -198,29 +196,32 @@ void BM_LoadOFXVersusScan(benchmark::State& state) {
     auto& g = mv::ReviewGrid();
     g.SetMaxRows(0);
     g.Reset();
-    double loadSeconds = 0, scanSeconds = 0;
-    size_t tags = 0;
+    std::vector<double> loads, scans, ratios;
+    qint64 tags = 0;
     int rows = 0;
-    for (auto _ : state) {
+    const auto load = [&] {
         g.Reset();
         g.SetMaxCols(16);
         mv::SetupBrokerColumns();
-        QElapsedTimer t;
-        t.start();
-        bool isOFX = false, found = false, header = false;
-        mv::LoadTrnFile(path, "12345", false, isOFX, found, header);
-        loadSeconds += double(t.nsecsElapsed()) / 1e9;
+        return bench::Seconds([&] {
+            bool isOFX = false, found = false, header = false;
+            mv::LoadTrnFile(path, "12345", false, isOFX, found, header);
+        });
+    };
+    // One untimed round of each first: the file in the page cache, the heap grown.
+    (void)ScanTags(path);
+    (void)load();
+    for (auto _ : state) {
+        scans.push_back(bench::Seconds([&] { tags = ScanTags(path); }));
+        loads.push_back(load());
         rows = g.DataRowCnt();
-        t.restart();
-        tags = BareScan(path);
-        scanSeconds += double(t.nsecsElapsed()) / 1e9;
+        ratios.push_back(loads.back() / std::max(1e-9, scans.back()));
     }
     if (!boxes.Check(state)) return;
     if (rows != count) state.SkipWithError("not every transaction became a row");
-    const double n = double(state.iterations());
-    state.counters["load_ms"] = loadSeconds / n * 1000.0;
-    state.counters["bare_scan_ms"] = scanSeconds / n * 1000.0;
-    state.counters["ratio_to_bare_scan"] = loadSeconds / scanSeconds;
+    state.counters["load_ms"] = bench::Median(loads) * 1000.0;
+    state.counters["bare_scan_ms"] = bench::Median(scans) * 1000.0;
+    state.counters["ratio_to_bare_scan"] = bench::Median(ratios);
     state.counters["tags"] = double(tags);
     g.SetMaxRows(0);
     g.Reset();
@@ -231,7 +232,7 @@ BENCHMARK(BM_LoadOFXVersusScan)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(3);
+    ->Iterations(15);
 
 } // namespace
 

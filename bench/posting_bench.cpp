@@ -2,8 +2,8 @@
 // SQLite database and, when MARAVEL_TEST_MARIADB names a server, into a MariaDB database, next to
 // a bare insert of the same number of transaction rows in one transaction, in the same run.
 // Each reports rows per second and its peak memory; posting also reports its share of the bare
-// insert's rate and its statements per row. BM_PostVsBareInsert runs both five times,
-// alternating, and gives the share of the medians (what bench/ratios.sh reports). A message box
+// insert's rate and its statements per row. BM_PostVsBareInsert runs both nine times,
+// alternating, and gives the median of the rounds' shares (what bench/ratios.sh reports). A message box
 // is an error. The MariaDB half runs in a child process that gets every flag of this one. MARAVEL_BENCH_DUMP=<folder> writes the books each posting left;
 // MARAVEL_BENCH_HELD_BLOCK=1 sends a server's held writes the older way, as one compound block.
 #include "bench_books.h"
@@ -194,9 +194,9 @@ void BM_BareInsert(benchmark::State& state, db::Engine engine) {
     BareInsertRate() = double(kRows) * double(state.iterations()) / std::max(1e-9, seconds);
 }
 
-// The bare insert and posting side by side: five rounds of each, alternating, in this one
-// process (each round on a fresh database); the share is the median posting rate over the
-// median bare insert rate, so a slower or busier machine moves both alike.
+// The bare insert and posting side by side: rounds of each, alternating, in this one process
+// (each round on a fresh database); the share is the median over the rounds of the posting's
+// rate over the bare insert's just before it, so a slower or busier machine moves both alike.
 double InsertBare(db::Engine engine) {
     auto database = std::make_unique<BenchDatabase>(engine);
     mv::CheckConnection();
@@ -239,26 +239,31 @@ double Median(std::vector<double> v) {
 void BM_PostVsBareInsert(benchmark::State& state, db::Engine engine) {
     if (!EngineAtHand(state, engine)) return;
     bench::NoBoxPrompter boxes;
-    constexpr int kRounds = 5;
+    constexpr int kRounds = 9;
     std::vector<double> bare, post;
-    double statements = 0;
+    double statements = 0, share = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // One round of each first, untimed: both start from a heap and caches warmed alike.
         InsertBare(engine);
         PostAll(engine, statements);
-        for (int i = 0; i < kRounds; ++i) {
-            bare.push_back(InsertBare(engine));
-            post.push_back(PostAll(engine, statements));
-        }
+        // The share of each round's bare insert rate its posting reached, the median kept.
+        share = bench::PairedRatio(
+            kRounds,
+            [&] {
+                bare.push_back(InsertBare(engine));
+                return bare.back();
+            },
+            [&] {
+                post.push_back(PostAll(engine, statements));
+                return post.back();
+            });
         state.ResumeTiming();
     }
     if (!boxes.Check(state)) return;
-    const double bareRate = double(kRows) / std::max(1e-9, Median(bare));
-    const double postRate = double(kRows) / std::max(1e-9, Median(post));
-    state.counters["bare_rows_per_second"] = bareRate;
-    state.counters["post_rows_per_second"] = postRate;
-    state.counters["share_of_bare_insert"] = postRate / bareRate;
+    state.counters["bare_rows_per_second"] = double(kRows) / std::max(1e-9, Median(bare));
+    state.counters["post_rows_per_second"] = double(kRows) / std::max(1e-9, Median(post));
+    state.counters["share_of_bare_insert"] = share;
     state.counters["statements_per_row"] = statements;
 }
 

@@ -6,7 +6,9 @@
 # matched through the program's own code on real SQLite and MariaDB books of 100,000
 # transactions, against a bare SELECT of the same rows: books keeping the table TransChanges
 # ("marks") and books as the suite makes them, without it ("suite"). Each case runs in a process
-# of its own.
+# of its own and times each path and its baseline in pairs, one right after the other, keeping
+# the median of the pairs' ratios: a load that comes and goes (a build or a test run on the same
+# machine) weighs on both sides of a pair alike.
 # Prints one table with each goal and whether it is met; the exit status is 0 when all are.
 #
 #   bench/ratios.sh [build-folder]        (default: build)
@@ -68,15 +70,14 @@ if [ -n "$server" ]; then
   run post_mariadb.json posting_bench 'BM_PostVsBareInsert/MariaDB/iterations:1/real_time' \
     MARAVEL_BENCH_ENGINE=MariaDB "MARAVEL_TEST_MARIADB=$server"
 fi
-run select.json matching_bench 'BM_BareSelect/rows:100000/real_time'
-run existing100k.json matching_bench 'BM_ReadExistingTrn/rows:100000/presized:0/real_time'
+run readselect.json matching_bench 'BM_ReadPerBareSelect/rows:100000/iterations:1/real_time'
 # What the existing grid holds per row once read (its storage is kept between readings, so
 # the process's peak would not grow on a second reading).
-run existingmem100k.json grid_memory_bench 'BM_ExistingGridMemory/rows:100000/real_time'
-run existingmem300k.json grid_memory_bench 'BM_ExistingGridMemory/rows:300000/real_time'
+run existingmem100k.json grid_memory_bench 'BM_ExistingGridMemory/rows:100000/iterations:1/real_time'
+run existingmem300k.json grid_memory_bench 'BM_ExistingGridMemory/rows:300000/iterations:1/real_time'
 run match.json matching_bench 'BM_MatchTransactions/10000/100000/real_time'
 run matchread.json matching_bench 'BM_MatchPerRead/10000/100000/iterations:1/real_time'
-run matchlong.json matching_bench 'BM_MatchTransactionsLongWindow/10000/100000/real_time'
+run matchlong.json matching_bench 'BM_MatchLongWindowPerWeek/10000/100000/iterations:1/real_time'
 # The existing grid through the program's own read and refresh on real books of 100,000
 # transactions, against a bare SELECT of the same rows through the same connection.
 for kind in marks suite; do
@@ -87,9 +88,9 @@ for kind in marks suite; do
       "MARAVEL_TEST_MARIADB=$server"
   fi
 done
-run scan.json ofx_load_bench 'BM_BareScanOFX/transactions:100000/real_time'
-run load100k.json ofx_load_bench 'BM_LoadOFX/transactions:100000/one_line:0/real_time'
-run load300k.json ofx_load_bench 'BM_LoadOFX/transactions:300000/one_line:0/real_time'
+run scan.json ofx_load_bench 'BM_LoadOFXVersusScan/transactions:100000/iterations:15/real_time'
+run load100k.json ofx_load_bench 'BM_LoadOFX/transactions:100000/one_line:0/iterations:1/real_time'
+run load300k.json ofx_load_bench 'BM_LoadOFX/transactions:300000/one_line:0/iterations:1/real_time'
 
 failed=0
 # row <measure> <value> <comparison: le|lt|ge> <goal> <format>
@@ -105,15 +106,13 @@ row() {
   [ "$met" = yes ] || failed=1
   printf '%-60s %12s   %-8s %s\n' "$measure" "$shown" "$( [ "$cmp" = ge ] && echo ">=" || { [ "$cmp" = lt ] && echo "<" || echo "<="; })$goal" "$met"
 }
-ratio() { # ratio a b: a / b, or "" when either is missing
-  [ -n "$1" ] && [ -n "$2" ] && awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.6g", a / b }'
-}
 
-sel=$(value select.json 'BM_BareSelect/rows:100000/real_time' real_time)
-ex=$(value existing100k.json 'BM_ReadExistingTrn/rows:100000/presized:0/real_time' real_time)
+rs='BM_ReadPerBareSelect/rows:100000/iterations:1/real_time'
+sel=$(value readselect.json "$rs" bare_select_ms)
+ex=$(value readselect.json "$rs" read_ms)
 ma=$(value match.json 'BM_MatchTransactions/10000/100000/real_time' real_time)
-sc=$(value scan.json 'BM_BareScanOFX/transactions:100000/real_time' real_time)
-lo=$(value load100k.json 'BM_LoadOFX/transactions:100000/one_line:0/real_time' real_time)
+sc=$(value scan.json 'BM_LoadOFXVersusScan/transactions:100000/iterations:15/real_time' bare_scan_ms)
+lo=$(value scan.json 'BM_LoadOFXVersusScan/transactions:100000/iterations:15/real_time' load_ms)
 
 printf '%-60s %12s   %-8s %s\n' "Measure" "Value" "Goal" "Met"
 printf '%-60s %12s   %-8s %s\n' "-------" "-----" "----" "---"
@@ -124,7 +123,7 @@ for engine in SQLite MariaDB; do
   # 6 a row, and each batch's own begin, lock, account read and commit shared by its 100 rows.
   row "Posting: statements per row ($engine)" "$(value "$f" "$n" statements_per_row)" le 6.1 '%.2f'
 done
-row "Existing grid read / bare SELECT, 100k rows" "$(ratio "$ex" "$sel")" le 4 '%.2f'
+row "Existing grid read / bare SELECT, 100k rows" "$(value readselect.json "$rs" read_per_bare_select)" le 4 '%.2f'
 # Books keeping TransChanges, then books as the suite makes them (digests).
 for kind in marks suite; do
   for engine in SQLite MariaDB; do
@@ -152,20 +151,21 @@ done
 row "Matching 10k x 100k / existing grid read" \
   "$(value matchread.json 'BM_MatchPerRead/10000/100000/iterations:1/real_time' match_per_read)" lt 0.5 '%.3f'
 row "Matching, 32,767 match days / 7 days" \
-  "$(ratio "$(value matchlong.json 'BM_MatchTransactionsLongWindow/10000/100000/real_time' real_time)" "$ma")" le 3 '%.2f'
-row "Loading / bare scan of the file, 100k rows" "$(ratio "$lo" "$sc")" le 8 '%.2f'
+  "$(value matchlong.json 'BM_MatchLongWindowPerWeek/10000/100000/iterations:1/real_time' long_per_week)" le 3 '%.2f'
+row "Loading / bare scan of the file, 100k rows" \
+  "$(value scan.json 'BM_LoadOFXVersusScan/transactions:100000/iterations:15/real_time' ratio_to_bare_scan)" le 8 '%.2f'
 row "Existing grid bytes per row, 100k" \
-  "$(value existingmem100k.json 'BM_ExistingGridMemory/rows:100000/real_time' grid_bytes_per_row)" le 400 '%.0f'
+  "$(value existingmem100k.json 'BM_ExistingGridMemory/rows:100000/iterations:1/real_time' grid_bytes_per_row)" le 400 '%.0f'
 row "Existing grid bytes per row, 300k" \
-  "$(value existingmem300k.json 'BM_ExistingGridMemory/rows:300000/real_time' grid_bytes_per_row)" le 400 '%.0f'
+  "$(value existingmem300k.json 'BM_ExistingGridMemory/rows:300000/iterations:1/real_time' grid_bytes_per_row)" le 400 '%.0f'
 row "Review grid bytes per row, 100k" \
-  "$(value load100k.json 'BM_LoadOFX/transactions:100000/one_line:0/real_time' grid_bytes_per_row)" le 400 '%.0f'
+  "$(value load100k.json 'BM_LoadOFX/transactions:100000/one_line:0/iterations:1/real_time' grid_bytes_per_row)" le 400 '%.0f'
 row "Review grid bytes per row, 300k" \
-  "$(value load300k.json 'BM_LoadOFX/transactions:300000/one_line:0/real_time' grid_bytes_per_row)" le 400 '%.0f'
+  "$(value load300k.json 'BM_LoadOFX/transactions:300000/one_line:0/iterations:1/real_time' grid_bytes_per_row)" le 400 '%.0f'
 row "Loading peak bytes per row, 100k" \
-  "$(value load100k.json 'BM_LoadOFX/transactions:100000/one_line:0/real_time' peak_bytes_per_row)" le 400 '%.0f'
+  "$(value load100k.json 'BM_LoadOFX/transactions:100000/one_line:0/iterations:1/real_time' peak_bytes_per_row)" le 400 '%.0f'
 row "Loading peak bytes per row, 300k" \
-  "$(value load300k.json 'BM_LoadOFX/transactions:300000/one_line:0/real_time' peak_bytes_per_row)" le 400 '%.0f'
+  "$(value load300k.json 'BM_LoadOFX/transactions:300000/one_line:0/iterations:1/real_time' peak_bytes_per_row)" le 400 '%.0f'
 [ -n "$server" ] || echo "(no MariaDB server could be started: see scripts/install-deps.sh)"
 if [ -n "${MARAVEL_RATIOS_VERBOSE:-}" ]; then
   echo

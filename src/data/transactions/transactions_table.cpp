@@ -856,13 +856,16 @@ QString JournalLinesSql(const QString& where) {
 bool TRNSQLJournalLinesStream(qint32 journalNo, const std::vector<std::pair<qint32, qint32>>& ranges,
                               qint64& transactions, std::vector<TrnWithLine>& rows) {
     rows.clear();
+    transactions = 0;
     const QString where = JournalLinesWhere(journalNo, ranges);
-    transactions = JournalLinesCount(journalNo, where);
     try {
+        // The transactions are counted as they stream (each one's rows come together), not by a
+        // statement of their own: a refresh of a few ranges on a server is mostly round trips.
         QSqlQuery q = SQLConn().Run(JournalLinesSql(where));
         while (q.next()) {
             TrnWithLine& row = rows.emplace_back();
             row.transNo = LongOfValue(q.value(0));
+            if (rows.size() == 1 || rows[rows.size() - 2].transNo != row.transNo) ++transactions;
             const qint32 year = LongOfValue(q.value(1));
             row.mth = IntOrOverflow(LongOfValue(q.value(2)));
             row.journalNo = LongOfValue(q.value(3));
@@ -892,6 +895,7 @@ bool TRNSQLJournalLinesStream(qint32 journalNo, const std::vector<std::pair<qint
         }
     } catch (const db::DbError&) {
         rows.clear();
+        transactions = 0;
         return false;
     }
     return true;
