@@ -137,7 +137,7 @@ TEST_P(Addresses, DeleteOnlyWhenNoPayeeOfAnyEntityUsesIt) {
     AddAddress(4, "Unused");
     Exec("INSERT INTO Payee (Entity_No, Pay_No, Pay_Name, Pay_For, PayeePayor, Set_No, MD, Address_No) "
          "VALUES (2, 9, 'Other entity payee', '', 1, 0, 0, 3)");
-    EXPECT_FALSE(ADRSQLDeleteUnused(3));
+    EXPECT_EQ(ADRSQLDeleteUnused(3, "Shared").result, RowWrite::Nothing);
     EXPECT_EQ(Count("SELECT * FROM Address WHERE Address_No = 3"), 1);
     // The pop-up menu of the list (the context-menu key on the grid), Delete, on a clicked row.
     frmListAdr& list = ListAdrWindow();
