@@ -71,6 +71,7 @@ qint32 PAYIDXSQLFind(qint32 payNo) {
 }
 
 qint32 PAYIDXSQLFindLocked(qint32 payNo) {
+    CheckConnection();
     if (SQLConn().GetEngine() != db::Engine::MariaDB) return PAYIDXSQLFind(payNo);
     static const QString sql =
         LockingRead(QStringLiteral("SELECT Index_No FROM PayeeIdx WHERE Entity_No = ? AND Pay_No = ? AND Index_No > 0"),
