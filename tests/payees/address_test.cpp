@@ -165,6 +165,41 @@ TEST_P(Addresses, DeleteOnlyWhenNoPayeeOfAnyEntityUsesIt) {
     EXPECT_EQ(prompter.PendingAnswers(), 0u);
 }
 
+// The list's delete rests on the address as shown and unused, both read under lock: another
+// user's rename, delete or link (committed, or held before its commit) leaves it alone.
+TEST_P(Addresses, DeleteRefusesAnAddressChangedOrLinkedMeanwhile) {
+    const struct {
+        const char* name;
+        const char* other; // what another user did after the list showed "Shown"
+        bool held;         // that user's unit is still open when the delete starts
+        RowWrite::Result result;
+        int left;
+    } cases[] = {
+        {"as shown", nullptr, false, RowWrite::Written, 0},
+        {"renamed", "UPDATE Address SET Name = 'Renamed' WHERE Address_No = 5", false, RowWrite::ChangedMeanwhile, 1},
+        {"deleted", "DELETE FROM Address WHERE Address_No = 5", false, RowWrite::ChangedMeanwhile, 0},
+        {"linked", "UPDATE Payee SET Address_No = 5 WHERE Entity_No = 1 AND Pay_No = 1", false, RowWrite::Nothing, 1},
+        {"linked, held", "UPDATE Payee SET Address_No = 5 WHERE Entity_No = 1 AND Pay_No = 1", true,
+         RowWrite::Nothing, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("UPDATE Payee SET Address_No = NULL");
+        Exec("DELETE FROM Address");
+        AddAddress(5, "Shown");
+        RowWrite::Result result = RowWrite::Failed;
+        if (c.held) {
+            HeldWriter other(Database().ConnectString(), Engine(), {c.other});
+            result = ADRSQLDeleteUnused(5, "Shown").result;
+        } else {
+            if (c.other) Exec(c.other);
+            result = ADRSQLDeleteUnused(5, "Shown").result;
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(Count("SELECT * FROM Address WHERE Address_No = 5"), c.left);
+    }
+}
+
 TEST_P(Addresses, ListSortsByNameAndSortingAgainReverses) {
     AddAddress(1, "Carol", "555-3");
     AddAddress(2, "Alice", "555-1");
