@@ -8,6 +8,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
+#include "shell/alerts.h"
 #include "shell/forms.h"
 #include "shell/help.h"
 #include "shell/hourglass.h"
@@ -355,8 +356,20 @@ void frmListAdr::DeleteCurrent() {
                                           QStringLiteral(" for: ") + kCrLf + name + QStringLiteral("?"),
                                       vb::vbYesNoCancel | vb::vbDefaultButton2);
         if (answer != vb::vbYes) return;
-        // The delete itself checks again that no payee points to the address.
-        if (ADRSQLDeleteUnused(n)) {
+        // The delete checks again, under lock, that no payee points to the address and that it
+        // is still the one shown.
+        const RowWrite deleted = ADRSQLDeleteUnused(n, name);
+        if (deleted.result == RowWrite::ChangedMeanwhile) {
+            const RowImage& now = deleted.storedNow;
+            AlertInfo(ChangedMeanwhileText(
+                QStringLiteral("Address:") + kCrLf + QStringLiteral("     ") + name + QLatin1Char(' ') + ParenNumber(n),
+                {QStringLiteral("Name: stored now ") +
+                 (now.found ? now.Value(QStringLiteral("Name")).toString().trimmed() : QStringLiteral("deleted")) +
+                 QStringLiteral(", shown ") + name.trimmed()}));
+            return;
+        }
+        if (deleted.result == RowWrite::Failed) return;
+        if (deleted.result == RowWrite::Written) {
             flxListAdr->setRowHidden(r - 1, true);
             int next = 0;
             for (int i = r + 1; i <= flxListAdr->rowCount() && next == 0; ++i)

@@ -696,7 +696,7 @@ void RunChangeNameDialog(PayeeSession& s, qint16& code) {
             rec = PAYRec{};
             rec.Pay_No = oldNo;
             rec.LinesFlag = 1;
-            PAYFileRead(rec);
+            const PayeeImage read = PAYFileReadForWrite(rec);
             differs.clear();
             const bool nameEdited = RTrim(name) != RTrim(oldName).trimmed() || RTrim(forText) != RTrim(oldFor).trimmed();
             if (nameEdited && (RTrim(rec.Pay_Name).trimmed() != RTrim(oldName).trimmed() ||
@@ -735,7 +735,9 @@ void RunChangeNameDialog(PayeeSession& s, qint16& code) {
                     return false;
                 }
             }
-            return PAYFileWrite(rec);
+            const RowWrite w = PAYFileWriteOver(read, rec);
+            differs << PayeeChangedLines(read, w);
+            return w.Stored();
         });
         if (!stored) {
             // Nothing was stored (a refused move has told the user to reselect the payee).
@@ -868,12 +870,19 @@ void DeletePayee(qint16& mode, qint32 oldNo, qint32 newNo, qint16 type, PayeeSes
         PAYRec rec;
         rec.Pay_No = oldNo;
         rec.LinesFlag = 1;
-        PAYFileRead(rec);
+        const PayeeImage read = PAYFileReadForWrite(rec);
         // Retired under the name it has now (another user may have renamed it since).
         rec.Pay_Name = RetiredPayeeName(RTrim(rec.Pay_Name).trimmed().isEmpty() ? oldName : RTrim(rec.Pay_Name), oldNo);
         rec.PayeePayor = type;
-        if (!PAYFileWrite(rec)) return false;
-        if (dbPosition > 0 && !IndexChanged(PAYIDXDelete(oldNo))) return false;
+        const RowWrite w = PAYFileWriteOver(read, rec);
+        if (w.result == RowWrite::ChangedMeanwhile)
+            gone = ChangedMeanwhileText(QStringLiteral("Payee:") + kCrLf + kFive + PayeeDisplayName(oldName, oldFor) +
+                                            QLatin1Char(' ') + ParenNumber(oldNo),
+                                        PayeeChangedLines(read, w));
+        if (!w.Stored()) return false;
+        // Whether the payee is listed, read under the index's lock row: a look made before the
+        // unit may be another copy's past.
+        if (PAYIDXSQLFindLocked(oldNo) > 0 && !IndexChanged(PAYIDXDelete(oldNo))) return false;
         retired = true;
         return true;
     });
@@ -1192,10 +1201,17 @@ void RunAddressDialog(PayeeSession& s, qint16& code) {
             // only while the payee is live and still has no address.
             AddressLinkNow how = AddressLinkNow::Same;
             qint32 linked = 0;
-            addressNo = ADRSQLAddNew(text, [&](qint32 n) {
-                how = CheckAddressLinkInUnit(payNo, 0, linked);
-                return how == AddressLinkNow::Same && LinkAddressInUnit(payNo, linked, n, how);
-            });
+            addressNo = ADRSQLAddNew(
+                text,
+                [&](qint32 n) {
+                    how = CheckAddressLinkInUnit(payNo, 0, linked);
+                    return how == AddressLinkNow::Same && LinkAddressInUnit(payNo, linked, n, how);
+                },
+                // The payee's lock row before the next number is read (see SaveAdrRec).
+                [&] {
+                    LockRows(QStringLiteral("Payee"), {{QStringLiteral("Entity_No"), qint64(CurEntityNo)},
+                                                       {QStringLiteral("Pay_No"), payNo}});
+                });
             stored = addressNo > 0;
             if (!stored) ReportAddressLink(how, payNo, linked, 0);
         } else {

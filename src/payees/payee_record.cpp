@@ -70,6 +70,27 @@ bool PAYFileWrite(const PAYRec& rec) {
                        rec.Memos);
 }
 
+PayeeImage PAYFileReadForWrite(PAYRec& rec) {
+    return PAYSQLReadForWrite(rec.Pay_No, rec.Pay_Name, rec.Pay_For, rec.PayeePayor, rec.MD, rec.How_Often,
+                              rec.How_OftenNo, rec.Due_Date, rec.Set_No, rec.Actions, rec.Accounts, rec.Amounts,
+                              rec.Memos);
+}
+
+RowWrite PAYFileWriteOver(const PayeeImage& read, const PAYRec& rec) {
+    return PAYSQLUpdate(read, rec.Pay_Name, rec.Pay_For, rec.PayeePayor, rec.MD, rec.How_Often, rec.How_OftenNo,
+                        rec.Due_Date, rec.Set_No, rec.Actions, rec.Accounts, rec.Amounts, rec.Memos);
+}
+
+QStringList PayeeChangedLines(const PayeeImage& read, const RowWrite& write) {
+    if (write.result != RowWrite::ChangedMeanwhile) return {};
+    if (write.storedNow.table == read.row.table) {
+        QStringList lines = ChangedMeanwhileLines(read.row, write.storedNow, write.changed);
+        if (lines.isEmpty()) lines << QStringLiteral("Payee: stored now deleted");
+        return lines;
+    }
+    return {QStringLiteral("Automatic entries: stored now changed")};
+}
+
 void PAYAEClear(PayAEActions& actions, PayAEAccounts& accounts, PayAEAmounts& amounts, PayAEMemos& memos) {
     actions.fill(0);
     accounts.fill(0);

@@ -5,6 +5,7 @@
 // its look-ups and numbering, and the display name of a payee.
 #include "data/core/sql_exec.h"
 #include "data/transactions/payee_lines_table.h"
+#include "data/transactions/payee_table.h"
 #include "platform/vb/vb_text.h"
 
 #include <QString>
@@ -51,7 +52,15 @@ using vb::RTrim;
 void PAYFileRead(PAYRec& rec, RecordsetVar* rs = nullptr, qint16 useRow = 0);
 // Reads the record (by its Pay_No) without its lines; its lines flag is kept.
 void PAYFileReadWithoutLines(PAYRec& rec);
+// For a payee of the caller's own unit (one just added): written over the row as read there.
 bool PAYFileWrite(const PAYRec& rec);
+// Inside the unit that writes the payee: the record (by its Pay_No, with its lines) as read,
+// the row and lines taken on a server until the unit ends; PAYFileWriteOver writes over it
+// only the fields and lines that differ.
+PayeeImage PAYFileReadForWrite(PAYRec& rec);
+RowWrite PAYFileWriteOver(const PayeeImage& read, const PAYRec& rec);
+// The lines of the changed-meanwhile box for a write over `read` that came back so.
+QStringList PayeeChangedLines(const PayeeImage& read, const RowWrite& write);
 void PAYRecClear(PAYRec& rec);
 void PAYAEClear(PayAEActions& actions, PayAEAccounts& accounts, PayAEAmounts& amounts, PayAEMemos& memos);
 // PayeeNamebyNo (the name of a payee or memo payee by number) is the engine's.

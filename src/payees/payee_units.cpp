@@ -274,7 +274,7 @@ PayeeWrite StorePayeeChanges(const PAYRec& shown, const PAYRec& edited, PAYRec& 
         PAYRec rec;
         rec.Pay_No = payNo;
         rec.LinesFlag = 1;
-        PAYFileRead(rec);
+        const PayeeImage read = PAYFileReadForWrite(rec);
         differs.clear();
         for (const PayeeField* f : changed)
             if (f->text(rec) != f->text(shown)) {
@@ -286,7 +286,11 @@ PayeeWrite StorePayeeChanges(const PAYRec& shown, const PAYRec& edited, PAYRec& 
         if (!StorePaymentsInUnit(typedPayments, differs, paid) || !differs.isEmpty()) return false;
         for (const PayeeField* f : changed)
             f->copy(rec, edited);
-        if (!changed.empty() && !PAYFileWrite(rec)) return false;
+        if (!changed.empty()) {
+            const RowWrite w = PAYFileWriteOver(read, rec);
+            differs << PayeeChangedLines(read, w);
+            if (!w.Stored()) return false;
+        }
         now = rec;
         return true;
     });

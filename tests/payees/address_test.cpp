@@ -137,7 +137,7 @@ TEST_P(Addresses, DeleteOnlyWhenNoPayeeOfAnyEntityUsesIt) {
     AddAddress(4, "Unused");
     Exec("INSERT INTO Payee (Entity_No, Pay_No, Pay_Name, Pay_For, PayeePayor, Set_No, MD, Address_No) "
          "VALUES (2, 9, 'Other entity payee', '', 1, 0, 0, 3)");
-    EXPECT_FALSE(ADRSQLDeleteUnused(3));
+    EXPECT_EQ(ADRSQLDeleteUnused(3, "Shared").result, RowWrite::Nothing);
     EXPECT_EQ(Count("SELECT * FROM Address WHERE Address_No = 3"), 1);
     // The pop-up menu of the list (the context-menu key on the grid), Delete, on a clicked row.
     frmListAdr& list = ListAdrWindow();
@@ -163,6 +163,41 @@ TEST_P(Addresses, DeleteOnlyWhenNoPayeeOfAnyEntityUsesIt) {
     EXPECT_TRUE(list.flxListAdr->isRowHidden(list.ListAdrRowOfAdrNo(4) - 1 + 0) ||
                 list.ListAdrRowOfAdrNo(4) == 0);
     EXPECT_EQ(prompter.PendingAnswers(), 0u);
+}
+
+// The list's delete rests on the address as shown and unused, both read under lock: another
+// user's rename, delete or link (committed, or held before its commit) leaves it alone.
+TEST_P(Addresses, DeleteRefusesAnAddressChangedOrLinkedMeanwhile) {
+    const struct {
+        const char* name;
+        const char* other; // what another user did after the list showed "Shown"
+        bool held;         // that user's unit is still open when the delete starts
+        RowWrite::Result result;
+        int left;
+    } cases[] = {
+        {"as shown", nullptr, false, RowWrite::Written, 0},
+        {"renamed", "UPDATE Address SET Name = 'Renamed' WHERE Address_No = 5", false, RowWrite::ChangedMeanwhile, 1},
+        {"deleted", "DELETE FROM Address WHERE Address_No = 5", false, RowWrite::ChangedMeanwhile, 0},
+        {"linked", "UPDATE Payee SET Address_No = 5 WHERE Entity_No = 1 AND Pay_No = 1", false, RowWrite::Nothing, 1},
+        {"linked, held", "UPDATE Payee SET Address_No = 5 WHERE Entity_No = 1 AND Pay_No = 1", true,
+         RowWrite::Nothing, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("UPDATE Payee SET Address_No = NULL");
+        Exec("DELETE FROM Address");
+        AddAddress(5, "Shown");
+        RowWrite::Result result = RowWrite::Failed;
+        if (c.held) {
+            HeldWriter other(Database().ConnectString(), Engine(), {c.other});
+            result = ADRSQLDeleteUnused(5, "Shown").result;
+        } else {
+            if (c.other) Exec(c.other);
+            result = ADRSQLDeleteUnused(5, "Shown").result;
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(Count("SELECT * FROM Address WHERE Address_No = 5"), c.left);
+    }
 }
 
 TEST_P(Addresses, ListSortsByNameAndSortingAgainReverses) {

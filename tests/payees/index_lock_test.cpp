@@ -43,4 +43,30 @@ TEST_P(PayeeIndexLock, ARenameWaitsForAnotherRenameHeldBeforeItsCommit) {
     EXPECT_EQ(StoredIndex(), (std::vector<qint32>{4, 1, 3, 2}));
 }
 
+
+// A delete while another copy's rename, held before its commit, moves a payee above the one
+// deleted: the delete takes the payee out at the place it holds once the rename is in.
+TEST_P(PayeeIndexLock, ADeleteWaitsForAnotherRenameHeldBeforeItsCommit) {
+    Store({{1, "Adams", ""}, {2, "Baker", ""}, {3, "Cole", ""}, {4, "Dunn", ""}});
+    PayeeSession s;
+    CurPay.Pay_No = 2;
+    BeginPayeeSession(s);
+    QStringList statements;
+    if (Engine() == db::Engine::MariaDB)
+        statements << "SELECT Pay_No FROM PayeeIdx WHERE Entity_No = 1 AND Index_No = 0 FOR UPDATE";
+    statements << "UPDATE Payee SET Pay_Name = 'Aaron' WHERE Entity_No = 1 AND Pay_No = 4";
+    const int order[] = {4, 1, 2, 3};
+    for (int i = 0; i < 4; ++i)
+        statements << QString("UPDATE PayeeIdx SET Pay_No = %1 WHERE Entity_No = 1 AND Index_No = %2")
+                          .arg(order[i])
+                          .arg(i + 1);
+    HeldWriter other(Database().ConnectString(), Engine(), statements);
+    qint16 mode = 3;
+    DeletePayee(mode, 2, 0, 1, s, "Baker", "");
+    other.Join();
+    EXPECT_EQ(mode, 3);
+    EXPECT_TRUE(Value("SELECT Pay_Name FROM Payee WHERE Pay_No = 2").toString().startsWith("~Del~"));
+    EXPECT_EQ(StoredIndex(), (std::vector<qint32>{4, 1, 3}));
+}
+
 MARAVEL_DB_ENGINES(PayeeIndexLock);

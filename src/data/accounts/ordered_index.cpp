@@ -1,5 +1,6 @@
 #include "data/accounts/ordered_index.h"
 
+#include "data/core/row_image.h"
 #include "data/core/sql_connection.h"
 #include "data/core/sql_exec.h"
 #include "data/core/table_module.h"
@@ -115,11 +116,20 @@ public:
     }
     void Open(const QString& text) {
         Trace(db::lockPessimistic, QStringLiteral(".Open ") + text);
-        rs_->Open(text);
+        rs_->Open(Locking(text));
     }
     void OpenAgain(const QString& text) {
         Trace(db::lockPessimistic, QStringLiteral(".Open ") + m_.table);
-        rs_->Open(text);
+        rs_->Open(Locking(text));
+    }
+    // The rows an attempt walks or changes, read as stored now and taken (on a server a plain
+    // read would give the unit's snapshot, which may predate another copy's renumbering).
+    static QString Locking(QString text) {
+        const QString clause = LockingClause(ReadLock::Update);
+        if (clause.isEmpty()) return text;
+        text = text.trimmed();
+        if (text.endsWith(QLatin1Char(';'))) text.chop(1);
+        return text + clause;
     }
     void Close(int traceLock = 0) {
         Trace(traceLock, QStringLiteral(".Close ") + m_.table);

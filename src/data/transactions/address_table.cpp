@@ -205,22 +205,37 @@ bool ADRSQLExistLocked(qint32 addressNo) {
                .found;
 }
 
-bool ADRSQLDeleteUnused(qint32 addressNo) {
-    if (addressNo <= 0) return false;
-    return RunUnit<bool>(
-        [&](db::Connection& conn) -> std::optional<bool> {
-            const qint64 n = conn.Execute(QStringLiteral("DELETE FROM ") + kTable +
-                                          QStringLiteral(" WHERE ") + KeyText(addressNo) +
-                                          QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM Payee WHERE ") +
-                                          KeyText(addressNo) + QStringLiteral(")"));
-            return n > 0;
+RowWrite ADRSQLDeleteUnused(qint32 addressNo, const QString& shownName) {
+    RowWrite failed;
+    failed.result = RowWrite::Failed;
+    if (addressNo <= 0) return failed;
+    return RunUnit<RowWrite>(
+        [&](db::Connection& conn) -> std::optional<RowWrite> {
+            // The payees that use it, taken: a link being committed is waited for and seen, and
+            // a link made later waits for this unit (and then finds the address gone).
+            QSqlQuery used = conn.Run(
+                LockingRead(QStringLiteral("SELECT COUNT(*) FROM Payee WHERE Address_No = ?"), ReadLock::Share),
+                {addressNo});
+            if (used.next() && used.value(0).toLongLong() > 0) return RowWrite{};
+            const RowImage read = ReadRowImage(kTable, {{QStringLiteral("Address_No"), addressNo}},
+                                               {QStringLiteral("Name")}, ReadLock::Update);
+            if (!read.found || read.Value(QStringLiteral("Name")).toString().trimmed() != shownName.trimmed()) {
+                RowWrite changed;
+                changed.result = RowWrite::ChangedMeanwhile;
+                changed.changed = {QStringLiteral("Name")};
+                changed.storedNow = read;
+                return changed;
+            }
+            const RowWrite write = DeleteReadRow(read, {QStringLiteral("Name")});
+            if (write.result == RowWrite::Failed) return std::nullopt;
+            return write;
         },
         [](const db::DbError& e, int tries) {
             if (!(e.IsBusy() || e.Kind() == db::ErrorKind::LostSession) || tries >= 3) return false;
             vb::Pause(tries + 1);
             return true;
         },
-        QStringLiteral("The address was not deleted."), false);
+        QStringLiteral("The address was not deleted."), failed);
 }
 
 QStringList ADRListColumns() {
@@ -259,8 +274,11 @@ bool ADRSQLList(int sortColumn, bool descending, std::vector<QStringList>& rows)
     }
 }
 
-bool ADRSQLDelete(qint32 addressNo) {
-    return Module().Write(DeleteText(kTable, KeyText(addressNo)));
+RowWrite ADRSQLDelete(const RowImage& read) {
+    QStringList columns;
+    for (const auto& [column, value] : read.values)
+        columns << column;
+    return DeleteReadRow(read, columns);
 }
 
 qint32 MAXADRNo() {

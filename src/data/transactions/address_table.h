@@ -34,7 +34,8 @@ RowImage ADRSQLReadForWrite(qint32 addressNo, AddressText& address);
 // value as read (an empty text where NULL was read stands for it); an address not found when
 // read is added. True when stored; false when it failed or changed since it was read.
 bool ADRSQLWrite(const RowImage& read, qint32 addressNo, const AddressText& address);
-bool ADRSQLDelete(qint32 addressNo);
+// Deletes the address read (ADRSQLReadForWrite) while it holds the values read.
+RowWrite ADRSQLDelete(const RowImage& read);
 qint32 MAXADRNo();
 // A new address under the next free number, with the caller's link step, in one database
 // transaction. It only inserts: when another connection took the number meanwhile (duplicate
@@ -46,9 +47,11 @@ qint32 ADRSQLAddNew(const AddressText& address, const std::function<bool(qint32)
 // Inside a unit that links to the address: whether it is stored now, held on a server until the
 // unit ends (a delete of it waits, and then finds it used).
 bool ADRSQLExistLocked(qint32 addressNo);
-// Deletes the address only when no Payee row of any entity points to it, decided by the
-// delete statement itself inside one transaction. True when the row was deleted.
-bool ADRSQLDeleteUnused(qint32 addressNo);
+// Deletes the address only when no Payee row of any entity points to it and its name is still
+// the one shown, both read under lock inside one transaction. Written: deleted; Nothing: a
+// payee uses it; ChangedMeanwhile: deleted or renamed by another user (storedNow holds its
+// name as stored now); Failed: the box was shown.
+RowWrite ADRSQLDeleteUnused(qint32 addressNo, const QString& shownName);
 // The columns of the List of Global Addresses in its column order (0 Address_No, 1 Name ...
 // 9 Contact, 10 Phone, 13..16 Misc1..Misc4), 22 names.
 QStringList ADRListColumns();

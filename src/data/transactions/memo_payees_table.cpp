@@ -1,5 +1,7 @@
 #include "data/transactions/memo_payees_table.h"
 
+#include "data/core/row_image.h"
+
 #include "data/core/field_readers.h"
 #include "data/core/table_module.h"
 #include "data/transactions/table_helpers.h"
@@ -87,16 +89,15 @@ bool MemoPayeeSQLAdd(qint32 number, const QString& name, qint32 year) {
 }
 
 bool MemoPayeeSQLUpdate(qint32 number, const QString& name, qint32 year) {
-    TableModule& m = Module();
-    return m.WriteStep(
-        [&] {
-            const QStringList items = NumberSetItems({{MemoPayeeFieldName(1), CurEntityNo},
-                                                      {MemoPayeeFieldName(2), number},
-                                                      {MemoPayeeFieldName(3), year}})
-                                      << SQLSetText(MemoPayeeFieldName(4), name);
-            return m.Query(UpdateText(kTable, items, MemoPayeeKeyWhere(CurEntityNo, year, number)));
-        },
-        QStringLiteral("SQL Update Error"), ForMemoPayee(number));
+    // The name over the name as read here: nothing is sent when it is the same.
+    const RowImage read = ReadRowImage(kTable,
+                                       {{MemoPayeeFieldName(1), QVariant::fromValue<qint64>(CurEntityNo)},
+                                        {MemoPayeeFieldName(2), number},
+                                        {MemoPayeeFieldName(3), year}},
+                                       {MemoPayeeFieldName(4)}, ReadLock::Update);
+    // A name cleared is stored as NULL.
+    const QVariant value = name.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(name);
+    return WriteChangedColumns(read, {{MemoPayeeFieldName(4), value}}).Stored();
 }
 
 qint32 MAXMemoPayeeNo(qint32 year) {

@@ -171,6 +171,7 @@ bool MEMSQLUpdate(qint32 year, qint32 memoNo, double invDate, qint32 memoPtr, qi
                             SQLSetText(MEMFieldName(12), QString::number(memoPtr)),
                             SQLSetText(MEMFieldName(11), symbol),
                             SQLSetText(MEMFieldName(6), vb::NumberText(qty))};
+            // By key alone: the lot memo of the posting unit's own transaction, numbered by it.
             return m.Query(UpdateText(kTable, items, MEMKeyWhere(CurEntityNo, year, memoNo)));
         },
         QStringLiteral("SQL Update Error"), ForMemo(memoNo));

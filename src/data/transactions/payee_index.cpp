@@ -1,6 +1,7 @@
 #include "data/transactions/payee_index.h"
 
 #include "data/core/field_readers.h"
+#include "data/core/row_image.h"
 #include "data/core/table_module.h"
 #include "data/core/sql_connection.h"
 #include "data/core/sql_exec.h"
@@ -67,6 +68,16 @@ qint32 PAYIDXSQLFind(qint32 payNo) {
         QStringLiteral("SQL Record Exist Error"), QStringLiteral("for PAYIDX:") + vb::Str(payNo));
     m.CloseRead();
     return position;
+}
+
+qint32 PAYIDXSQLFindLocked(qint32 payNo) {
+    CheckConnection();
+    if (SQLConn().GetEngine() != db::Engine::MariaDB) return PAYIDXSQLFind(payNo);
+    static const QString sql =
+        LockingRead(QStringLiteral("SELECT Index_No FROM PayeeIdx WHERE Entity_No = ? AND Pay_No = ? AND Index_No > 0"),
+                    ReadLock::Share);
+    const auto result = SQLConn().RunCached(sql, {QVariant::fromValue<qint64>(CurEntityNo), payNo});
+    return result.rows.empty() ? 0 : qint32(result.rows.front()[0].toLongLong());
 }
 
 quint64 PAYIDXSQLDigest(qint32& count) {
@@ -169,7 +180,7 @@ const OrderedIndexMember& PayeeIdxMember() {
                    QString::number(CurEntityNo) + QStringLiteral(" AND Pay_No = ") + QString::number(key) +
                    QStringLiteral(" AND Index_No > 0 ;");
         };
-        m.find = PAYIDXSQLFind;
+        m.find = PAYIDXSQLFindLocked;
         m.updateAfterMoveDelete = true;
         m.indexWord = QStringLiteral("Payee index");
         m.errorTail = QStringLiteral("for PAYIDX");

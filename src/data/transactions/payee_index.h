@@ -26,6 +26,11 @@ qint32 PAYIDXSQLReadPay(qint32 position);
 qint32 PAYIDXSQLCount();
 // The payee's position, 0 when it is not listed.
 qint32 PAYIDXSQLFind(qint32 payNo);
+// The same inside a unit that changes the index, after the index's lock row: on a server a
+// locking read, so the position is the one stored now, not the unit's snapshot of it (a place
+// decided from another rename's past lists one payee twice and another nowhere). A failure is
+// thrown to the unit.
+qint32 PAYIDXSQLFindLocked(qint32 payNo);
 // A digest of the listed payees (their places, numbers, names and for texts), read in one
 // statement with their count: a copy that kept the index and the names in memory sees another
 // copy's renames and deletes by it, not only a new count.

@@ -1,6 +1,7 @@
 #include "data/transactions/payee_lines_table.h"
 
 #include "data/core/field_readers.h"
+#include "data/core/sql_exec.h"
 #include "data/core/table_module.h"
 #include "data/transactions/table_helpers.h"
 #include "platform/vb/vb_number.h"
@@ -94,31 +95,88 @@ void PAYAESQLReadLines(qint32 payNo, PayAEActions& actions, PayAEAccounts& accou
     }
 }
 
-bool PAYAESQLWriteLines(qint32 payNo, const PayAEActions& actions, const PayAEAccounts& accounts,
-                        const PayAEAmounts& amounts, const PayAEMemos& memos) {
-    bool allRan = true;
+std::vector<RowImage> PAYAESQLReadLineImages(qint32 payNo, ReadLock lock, bool* ran) {
+    std::vector<RowImage> lines;
+    static const QStringList columns{QStringLiteral("Account_No"), QStringLiteral("Pay_Action"),
+                                     QStringLiteral("Pay_Memo"), QStringLiteral("Amount")};
+    const QString sql = LockingRead(QStringLiteral("SELECT Line_No, ") + columns.join(QStringLiteral(", ")) +
+                                        QStringLiteral(" FROM PayeeAE WHERE Entity_No = ? AND Pay_No = ? "
+                                                       "ORDER BY Line_No"),
+                                    lock);
+    db::Connection::CachedResult result;
+    long errorNumber = 0;
+    const bool ok = SQLQueryKept(sql, {QVariant::fromValue<qint64>(CurEntityNo), payNo}, result, errorNumber, false);
+    if (ran) *ran = ok;
+    if (!ok) return lines;
+    for (const auto& row : result.rows) {
+        RowImage line;
+        line.table = kTable;
+        line.key = {{QStringLiteral("Entity_No"), QVariant::fromValue<qint64>(CurEntityNo)},
+                    {QStringLiteral("Pay_No"), payNo},
+                    {QStringLiteral("Line_No"), row[0]}};
+        for (qsizetype c = 0; c < columns.size(); ++c)
+            line.values << qMakePair(columns[c], row[size_t(c) + 1]);
+        line.found = true;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+namespace {
+qint64 LineNoOf(const RowImage& line) {
+    return line.key.back().second.toLongLong();
+}
+} // namespace
+
+void PAYAELinesFromImages(const std::vector<RowImage>& read, PayAEActions& actions, PayAEAccounts& accounts,
+                          PayAEAmounts& amounts, PayAEMemos& memos) {
+    int i = 0;
+    for (const RowImage& line : read) {
+        if (i >= kPayAELines || LineNoOf(line) != i) break;
+        accounts[i] = LongOrOverflow(line.Value(QStringLiteral("Account_No")).toDouble());
+        actions[i] = IntOrOverflow(line.Value(QStringLiteral("Pay_Action")).toDouble());
+        amounts[i] = line.Value(QStringLiteral("Amount")).toDouble() * 100;
+        memos[i] = line.Value(QStringLiteral("Pay_Memo")).toString();
+        ++i;
+    }
+    PAYAEClearLines(actions, accounts, amounts, memos, i);
+}
+
+RowWrite PAYAESQLWriteLines(qint32 payNo, const std::vector<RowImage>& read, const PayAEActions& actions,
+                            const PayAEAccounts& accounts, const PayAEAmounts& amounts, const PayAEMemos& memos) {
+    RowWrite all;
+    const auto lineRead = [&](int i) -> const RowImage* {
+        for (const RowImage& line : read)
+            if (LineNoOf(line) == i) return &line;
+        return nullptr;
+    };
+    const auto take = [&](const RowWrite& w) {
+        if (w.result == RowWrite::Written) all.result = RowWrite::Written;
+        all.changed << w.changed;
+        if (w.Stored()) return true;
+        all.result = w.result;
+        all.storedNow = w.storedNow;
+        return false;
+    };
     for (int i = 0; i < kPayAELines; ++i) {
         if (actions[i] != 0) {
-            if (PAYAESQLExist(payNo, i))
-                allRan = PAYAESQLUpdate(payNo, actions, accounts, amounts, memos, i) && allRan;
-            else
-                allRan = PAYAESQLAdd(payNo, actions, accounts, amounts, memos, i) && allRan;
+            if (const RowImage* line = lineRead(i)) {
+                if (!take(PAYAESQLUpdate(*line, accounts[i], actions[i], memos[i], amounts[i]))) return all;
+            } else {
+                RowWrite added;
+                added.result = PAYAESQLAdd(payNo, actions, accounts, amounts, memos, i) ? RowWrite::Written
+                                                                                           : RowWrite::Failed;
+                if (!take(added)) return all;
+            }
             continue;
         }
-        // Action 0 ends the lines here: this row and any stored after it go, so no line is
-        // left behind that a read could never reach.
-        if (PAYAESQLExist(payNo, i)) {
-            allRan = PAYAESQLDelete(payNo, i) && allRan;
-            allRan = WriteTrapped(QStringLiteral("DELETE FROM PayeeAE WHERE Entity_No = ") +
-                                      QString::number(CurEntityNo) + QStringLiteral(" AND Pay_No = ") +
-                                      QString::number(payNo) + QStringLiteral(" AND Line_No > ") +
-                                      QString::number(i),
-                                  QStringLiteral("SQL Delete Line Error"), payNo, i) &&
-                     allRan;
-        }
+        // Action 0 ends the lines here: this row and any read after it go, so no line is left
+        // behind that a read could never reach.
+        for (const RowImage& line : read)
+            if (LineNoOf(line) >= i && !take(PAYAESQLDelete(line))) return all;
         break;
     }
-    return allRan;
+    return all;
 }
 
 bool PAYAESQLExist(qint32 payNo, qint32 lineNo) {
@@ -142,20 +200,22 @@ bool PAYAESQLAdd(qint32 payNo, const PayAEActions& actions, const PayAEAccounts&
     return WriteTrapped(sql, QStringLiteral("SQL Add Error"), payNo, lineNo);
 }
 
-bool PAYAESQLUpdate(qint32 payNo, const PayAEActions& actions, const PayAEAccounts& accounts,
-                    const PayAEAmounts& amounts, const PayAEMemos& memos, qint32 lineNo) {
-    if (lineNo < 0 || lineNo >= kPayAELines || actions[lineNo] == 0) return true;
-    const QStringList items{SQLSetText(PAYAEFieldName(4), QString::number(accounts[lineNo])),
-                            SQLSetText(PAYAEFieldName(5), QString::number(actions[lineNo])),
-                            SQLSetText(PAYAEFieldName(6), memos[lineNo]),
-                            SQLSetText(PAYAEFieldName(7), vb::NumberText(amounts[lineNo] / 100))};
-    return WriteTrapped(UpdateText(kTable, items, PAYAEKeyWhere(CurEntityNo, payNo, lineNo)),
-                        QStringLiteral("SQL Update Error"), payNo, lineNo);
+RowWrite PAYAESQLUpdate(const RowImage& read, qint32 account, qint16 action, const QString& memo, double amount) {
+    // No memo is the same whether stored as NULL or as ""; one cleared is stored as NULL.
+    const QVariant memoRead = read.Value(QStringLiteral("Pay_Memo"));
+    const QVariant memoValue =
+        !memo.isEmpty() ? QVariant(memo) : memoRead.toString().isEmpty() ? memoRead : QVariant(QMetaType(QMetaType::QString));
+    return WriteChangedColumns(read, {{QStringLiteral("Account_No"), account},
+                                      {QStringLiteral("Pay_Action"), action},
+                                      {QStringLiteral("Pay_Memo"), memoValue},
+                                      {QStringLiteral("Amount"), amount / 100}});
 }
 
-bool PAYAESQLDelete(qint32 payNo, qint32 lineNo) {
-    return WriteTrapped(DeleteText(kTable, PAYAEKeyWhere(CurEntityNo, payNo, lineNo)),
-                        QStringLiteral("SQL Delete Line Error"), payNo, lineNo);
+RowWrite PAYAESQLDelete(const RowImage& read) {
+    QStringList columns;
+    for (const auto& [column, value] : read.values)
+        columns << column;
+    return DeleteReadRow(read, columns);
 }
 
 } // namespace mv

@@ -11,6 +11,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/globals.h"
+#include "shell/numbers.h"
 #include "shell/strings.h"
 
 namespace mv {
@@ -61,7 +62,9 @@ bool WriteWithLines(const QString& sql, const QString& phrase, qint32 payNo, con
     const StepOutcome outcome = TrapStep([&] { ran = m.Query(sql); }, phrase, ForPayee(payNo));
     bool linesRan = false;
     if (outcome != StepOutcome::Aborted)
-        linesRan = PAYAESQLWriteLines(payNo, actions, accounts, amounts, memos);
+        linesRan = PAYAESQLWriteLines(payNo, PAYAESQLReadLineImages(payNo, ReadLock::Update), actions, accounts,
+                                      amounts, memos)
+                       .Stored();
     m.CloseWrite();
     return ran && outcome == StepOutcome::Done && linesRan;
 }
@@ -143,15 +146,122 @@ void PAYSQLRead(qint32& payNo, QString& payName, QString& payFor, qint16& payeeP
     }
 }
 
+namespace {
+// The Payee columns a payee record holds, as read for a write over them.
+const QStringList& RecordColumns() {
+    static const QStringList columns{QStringLiteral("Pay_Name"),    QStringLiteral("Pay_For"),
+                                     QStringLiteral("PayeePayor"),  QStringLiteral("How_Often"),
+                                     QStringLiteral("How_OftenNo"), QStringLiteral("Due_Date"),
+                                     QStringLiteral("Set_No"),      QStringLiteral("MD")};
+    return columns;
+}
+
+qint16 Number16(const RowImage& read, const QString& column) {
+    return IntOrOverflow(read.Value(column).toDouble());
+}
+
+qint16 PackedOf(const RowImage& read) {
+    const QDate stored = FullDateOfValue(read.Value(QStringLiteral("Due_Date")));
+    return stored.isValid() ? DateToPacked(stored) : 0;
+}
+
+QString StoredText(const QString& text) {
+    // A NUL cannot travel inside an SQL text: blanks, as the insert writes them.
+    return NullsToBlanks(text).trimmed();
+}
+} // namespace
+
+PayeeImage PAYSQLReadForWrite(qint32 payNo, QString& payName, QString& payFor, qint16& payeePayor, qint16& md,
+                              qint16& howOften, qint16& howOftenNo, qint16& dueDate, qint16& setNo,
+                              PayAEActions& actions, PayAEAccounts& accounts, PayAEAmounts& amounts,
+                              PayAEMemos& memos, ReadLock lock) {
+    PayeeImage image;
+    image.row = ReadRowImage(kTable, {{QStringLiteral("Entity_No"), QVariant::fromValue<qint64>(CurEntityNo)},
+                                      {QStringLiteral("Pay_No"), payNo}},
+                             RecordColumns(), lock);
+    image.lines = PAYAESQLReadLineImages(payNo, lock);
+    const RowImage& r = image.row;
+    payName = r.Value(QStringLiteral("Pay_Name")).toString();
+    payFor = r.Value(QStringLiteral("Pay_For")).toString();
+    payeePayor = Number16(r, QStringLiteral("PayeePayor"));
+    howOften = Number16(r, QStringLiteral("How_Often"));
+    howOftenNo = Number16(r, QStringLiteral("How_OftenNo"));
+    dueDate = PackedOf(r);
+    setNo = Number16(r, QStringLiteral("Set_No"));
+    md = Number16(r, QStringLiteral("MD"));
+    PAYAELinesFromImages(image.lines, actions, accounts, amounts, memos);
+    if (md == 1) accounts[0] = static_cast<qint32>(EntityJournalNo);
+    return image;
+}
+
+RowWrite PAYSQLUpdate(const PayeeImage& read, const QString& payName, const QString& payFor, qint16 payeePayor,
+                      qint16 md, qint16 howOften, qint16 howOftenNo, qint16 dueDate, qint16 setNo,
+                      const PayAEActions& actions, const PayAEAccounts& accounts, const PayAEAmounts& amounts,
+                      const PayAEMemos& memos) {
+    const RowImage& r = read.row;
+    // Each field compared as the record holds it: a NULL read as 0 and written back as 0 is no
+    // change, and a due date outside the packed years stays as stored while its packed date does.
+    ColumnValues wanted;
+    const auto text = [&](const char* column, const QString& value) {
+        const QString c = QString::fromLatin1(column);
+        const QString stored = StoredText(value);
+        // A text cleared is stored as NULL.
+        if (r.Value(c).toString().trimmed() != stored)
+            wanted << qMakePair(c, stored.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(stored));
+    };
+    const auto number = [&](const char* column, qint16 value) {
+        const QString c = QString::fromLatin1(column);
+        if (!r.found || r.Value(c).isNull() || Number16(r, c) != value) wanted << qMakePair(c, QVariant(value));
+    };
+    text("Pay_Name", payName);
+    text("Pay_For", payFor);
+    number("PayeePayor", payeePayor);
+    number("How_Often", howOften);
+    number("How_OftenNo", howOftenNo);
+    if (!r.found || PackedOf(r) != dueDate)
+        wanted << qMakePair(QStringLiteral("Due_Date"), QVariant(SQLPackedDateText(dueDate)));
+    number("Set_No", setNo);
+    number("MD", md);
+    const qint32 payNo = qint32(r.key.back().second.toLongLong());
+    TableModule& m = Module();
+    RowWrite write;
+    m.OpenWrite();
+    const StepOutcome outcome = TrapStep(
+        [&] {
+            write = WriteChangedColumns(r, wanted);
+            if (write.Stored()) {
+                const RowWrite lines = PAYAESQLWriteLines(payNo, read.lines, actions, accounts, amounts, memos);
+                write.changed << lines.changed;
+                if (lines.result != RowWrite::Nothing) {
+                    if (write.result == RowWrite::Nothing || !lines.Stored()) write.result = lines.result;
+                    if (!lines.Stored()) write.storedNow = lines.storedNow;
+                }
+            }
+        },
+        QStringLiteral("SQL Update Error"), ForPayee(payNo));
+    m.CloseWrite();
+    if (outcome != StepOutcome::Done && write.Stored()) write.result = RowWrite::Failed;
+    return write;
+}
+
 bool PAYSQLWrite(qint32 payNo, const QString& payName, const QString& payFor, qint16 payeePayor, qint16 md,
                  qint16 howOften, qint16 field7, qint16 field8, qint16 howOftenNo, qint16 dueDate,
                  qint16 setNo, qint16 linesFlag, const PayAEActions& actions, const PayAEAccounts& accounts,
                  const PayAEAmounts& amounts, const PayAEMemos& memos) {
-    if (PAYSQLExist(payNo))
-        return PAYSQLUpdate(payNo, payName, payFor, payeePayor, md, howOften, field7, field8, howOftenNo,
-                            dueDate, setNo, linesFlag, actions, accounts, amounts, memos);
-    return PAYSQLAdd(payNo, payName, payFor, payeePayor, md, howOften, field7, field8, howOftenNo, dueDate,
-                     setNo, linesFlag, actions, accounts, amounts, memos);
+    if (!PAYSQLExist(payNo))
+        return PAYSQLAdd(payNo, payName, payFor, payeePayor, md, howOften, field7, field8, howOftenNo, dueDate,
+                         setNo, linesFlag, actions, accounts, amounts, memos);
+    // The caller's own payee: the write rests on the row as read here.
+    QString n, f;
+    qint16 pp = 0, m = 0, ho = 0, hn = 0, dd = 0, sn = 0;
+    PayAEActions a{};
+    PayAEAccounts ac{};
+    PayAEAmounts am{};
+    PayAEMemos me{};
+    const PayeeImage read = PAYSQLReadForWrite(payNo, n, f, pp, m, ho, hn, dd, sn, a, ac, am, me);
+    return PAYSQLUpdate(read, payName, payFor, payeePayor, md, howOften, howOftenNo, dueDate, setNo, actions,
+                        accounts, amounts, memos)
+        .Stored();
 }
 
 bool PAYSQLExist(qint32 payNo) {
@@ -180,25 +290,6 @@ bool PAYSQLAdd(qint32 payNo, const QString& payName, const QString& payFor, qint
     style.valuesWord = QStringLiteral(" VALUES(");
     return WriteWithLines(InsertText(kTable, columns, values, style), QStringLiteral("SQL Add Error"), payNo,
                           actions, accounts, amounts, memos);
-}
-
-bool PAYSQLUpdate(qint32 payNo, const QString& payName, const QString& payFor, qint16 payeePayor, qint16 md,
-                  qint16 howOften, qint16, qint16, qint16 howOftenNo, qint16 dueDate, qint16 setNo, qint16,
-                  const PayAEActions& actions, const PayAEAccounts& accounts, const PayAEAmounts& amounts,
-                  const PayAEMemos& memos) {
-    // A NUL cannot travel inside an SQL text: blanks, as the insert writes them.
-    const QStringList items{SQLSetText(PAYFieldName(4), QString::number(CurEntityNo)),
-                            SQLSetText(PAYFieldName(2), QString::number(payNo)),
-                            SQLSetText(PAYFieldName(1), NullsToBlanks(payName).trimmed()),
-                            SQLSetText(PAYFieldName(3), NullsToBlanks(payFor).trimmed()),
-                            SQLSetText(PAYFieldName(10), QString::number(payeePayor)),
-                            SQLSetText(PAYFieldName(11), QString::number(howOften)),
-                            SQLSetText(PAYFieldName(12), QString::number(howOftenNo)),
-                            SQLSetText(PAYFieldName(9), SQLPackedDateTextFor(DueDateKey(payNo), dueDate)),
-                            SQLSetText(PAYFieldName(8), QString::number(setNo)),
-                            SQLSetText(PAYFieldName(13), QString::number(md))};
-    return WriteWithLines(UpdateText(kTable, items, PAYKeyWhere(CurEntityNo, payNo)),
-                          QStringLiteral("SQL Update Error"), payNo, actions, accounts, amounts, memos);
 }
 
 qint32 MAXPAYNo() {

@@ -27,8 +27,27 @@ void PAYSQLRead(qint32& payNo, QString& payName, QString& payFor, qint16& payeeP
                 qint16& howOften, qint16& field7, qint16& field8, qint16& howOftenNo, qint16& dueDate,
                 qint16& setNo, qint16& linesFlag, PayAEActions& actions, PayAEAccounts& accounts,
                 PayAEAmounts& amounts, PayAEMemos& memos, RecordsetVar* rs = nullptr, qint16 useRow = 0);
-// Writes the row (update when it exists, else insert) and always its lines; true when all
-// of it was stored.
+// The payee's row and lines as read for a write over them.
+struct PayeeImage {
+    RowImage row;                // the Payee columns the record holds
+    std::vector<RowImage> lines; // the PayeeAE rows, in Line_No order
+};
+// Reads the record as PAYSQLRead does (always with its lines), keeping what was read; on a
+// server the row and its lines are taken with `lock` (inside the unit that writes them).
+PayeeImage PAYSQLReadForWrite(qint32 payNo, QString& payName, QString& payFor, qint16& payeePayor, qint16& md,
+                              qint16& howOften, qint16& howOftenNo, qint16& dueDate, qint16& setNo,
+                              PayAEActions& actions, PayAEAccounts& accounts, PayAEAmounts& amounts,
+                              PayAEMemos& memos, ReadLock lock = ReadLock::Update);
+// Writes the fields and lines that differ from `read`, each over its value as read: a field
+// or line another user changed meanwhile is not written over (ChangedMeanwhile, nothing of
+// the row written); nothing differs, nothing is sent.
+RowWrite PAYSQLUpdate(const PayeeImage& read, const QString& payName, const QString& payFor, qint16 payeePayor,
+                      qint16 md, qint16 howOften, qint16 howOftenNo, qint16 dueDate, qint16 setNo,
+                      const PayAEActions& actions, const PayAEAccounts& accounts, const PayAEAmounts& amounts,
+                      const PayAEMemos& memos);
+// Writes the row (over the row as read here when it exists, else an insert) and its lines; for
+// a payee of the caller's own unit (one just added), whose fields no other user has seen. True
+// when all of it was stored.
 bool PAYSQLWrite(qint32 payNo, const QString& payName, const QString& payFor, qint16 payeePayor, qint16 md,
                  qint16 howOften, qint16 field7, qint16 field8, qint16 howOftenNo, qint16 dueDate,
                  qint16 setNo, qint16 linesFlag, const PayAEActions& actions, const PayAEAccounts& accounts,
@@ -38,10 +57,6 @@ bool PAYSQLAdd(qint32 payNo, const QString& payName, const QString& payFor, qint
                qint16 howOften, qint16 field7, qint16 field8, qint16 howOftenNo, qint16 dueDate, qint16 setNo,
                qint16 linesFlag, const PayAEActions& actions, const PayAEAccounts& accounts,
                const PayAEAmounts& amounts, const PayAEMemos& memos);
-bool PAYSQLUpdate(qint32 payNo, const QString& payName, const QString& payFor, qint16 payeePayor, qint16 md,
-                  qint16 howOften, qint16 field7, qint16 field8, qint16 howOftenNo, qint16 dueDate,
-                  qint16 setNo, qint16 linesFlag, const PayAEActions& actions, const PayAEAccounts& accounts,
-                  const PayAEAmounts& amounts, const PayAEMemos& memos);
 qint32 MAXPAYNo();
 // Reserves a payee number: the one passed when it is free, else the entity's largest plus
 // one (or the next free one above). The row holds the number, name and for text. 0 when the

@@ -31,12 +31,8 @@ const std::map<QString, int> kWritesByKeyAlone = {
     {"src/data/accounts/coa_index.cpp", 2},
     {"src/data/accounts/coa_table.cpp", 1},
     {"src/data/core/entity_table.cpp", 1},
-    {"src/data/transactions/address_table.cpp", 2},
     {"src/data/transactions/distributions_table.cpp", 1},
-    {"src/data/transactions/memo_payees_table.cpp", 1},
     {"src/data/transactions/memos_table.cpp", 1},
-    {"src/data/transactions/payee_lines_table.cpp", 3},
-    {"src/data/transactions/payee_table.cpp", 1},
     {"src/data/transactions/transactions_table.cpp", 3},
 };
 

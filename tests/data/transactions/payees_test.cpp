@@ -81,7 +81,8 @@ TEST_P(Payees, PayeeWithLinesRoundTripsAndRewritingWithFewerLinesDeletesTheRest)
 
     ASSERT_TRUE(Write(Acme(2)));
     EXPECT_EQ(Count("SELECT * FROM PayeeAE WHERE Pay_No = 25"), 2);
-    EXPECT_TRUE(Value("SELECT Pay_For FROM Payee").isNull()); // the update writes NULL for ""
+    // A text the update leaves as it was is not written.
+    EXPECT_TRUE(Value("SELECT Pay_For FROM Payee").toString().isEmpty());
     p = Read(25);
     EXPECT_EQ(p.actions[1], 4);
     EXPECT_EQ(p.actions[2], 0);
@@ -293,7 +294,9 @@ TEST_P(Payees, AddressWriteReadAndDelete) {
     // Shared by every entity.
     CurEntityNo = 2;
     EXPECT_TRUE(ADRSQLExist(1));
-    ASSERT_TRUE(ADRSQLDelete(1));
+    AddressText before(22);
+    const RowImage image = ADRSQLReadForWrite(1, before);
+    ASSERT_EQ(ADRSQLDelete(image).result, RowWrite::Written);
     EXPECT_FALSE(ADRSQLExist(1));
 }
 

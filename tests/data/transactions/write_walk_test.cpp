@@ -65,6 +65,32 @@ QVariant ChartValue(std::mt19937& rng, const QString& column) {
 }
 AccountRec g_before;   // the posted account as read
 
+// A payee record as read for a write over it.
+struct PayeeFields {
+    QString name, forText;
+    qint16 payeePayor = 0, md = 0, howOften = 0, howOftenNo = 0, due = 0, setNo = 0;
+    PayAEActions actions{};
+    PayAEAccounts accounts{};
+    PayAEAmounts amounts{};
+    PayAEMemos memos{};
+};
+PayeeFields g_payee;
+PayeeImage g_payeeImage;
+RowImage g_line; // an automatic-entry line as read
+
+QVariant PayeeValue(std::mt19937& rng, const QString& column) {
+    if (column == QLatin1String("Pay_Name") || column == QLatin1String("Pay_For"))
+        return rng() % 2 ? QStringLiteral("X") : QStringLiteral("Y O'N");
+    if (column == QLatin1String("Address_No")) return QVariant(int(5 * (rng() % 3)));
+    return QVariant(int(rng() % 4));
+}
+QVariant LineValue(std::mt19937& rng, const QString& column) {
+    if (column == QLatin1String("Amount")) return Money(rng, column);
+    if (column == QLatin1String("Pay_Memo")) return Text(rng, column);
+    if (column == QLatin1String("Account_No")) return QVariant(int(100 + rng() % 3));
+    return QVariant(int(3 + rng() % 3));
+}
+
 // The Accounts columns posting writes, as the record holds them.
 void SetPosted(AccountRec& a, const QString& column, const QVariant& v) {
     const double d = v.toDouble();
@@ -155,6 +181,53 @@ std::vector<WriteCase> Cases() {
          },
          [](const ColumnValues& wanted) {
              return wanted.isEmpty() || PAYSQLUpdateAddressNo(1, g_link, wanted.front().second.toInt()).Stored();
+         }},
+        // The payee windows' write of a payee's fields over the record as read in the unit.
+        {"PAYSQLUpdate", "Payee", "Pay_No",
+         "INSERT INTO Payee (Entity_No, Pay_No, Pay_Name, PayeePayor, How_Often, How_OftenNo, Set_No, MD) "
+         "VALUES (1, %1, 'P%1', 1, 0, 0, 0, 0)",
+         {"Pay_Name", "Pay_For", "PayeePayor", "Set_No", "MD"}, {"Address_No", "How_Often"}, PayeeValue,
+         [] {
+             CurEntityNo = 1;
+             PayeeFields& p = g_payee;
+             g_payeeImage = PAYSQLReadForWrite(1, p.name, p.forText, p.payeePayor, p.md, p.howOften, p.howOftenNo,
+                                               p.due, p.setNo, p.actions, p.accounts, p.amounts, p.memos);
+         },
+         [](const ColumnValues& wanted) {
+             PayeeFields p = g_payee;
+             for (const auto& [column, value] : wanted) {
+                 if (column == QLatin1String("Pay_Name")) p.name = value.toString();
+                 if (column == QLatin1String("Pay_For")) p.forText = value.toString();
+                 if (column == QLatin1String("PayeePayor")) p.payeePayor = qint16(value.toInt());
+                 if (column == QLatin1String("Set_No")) p.setNo = qint16(value.toInt());
+                 if (column == QLatin1String("MD")) p.md = qint16(value.toInt());
+             }
+             return PAYSQLUpdate(g_payeeImage, p.name, p.forText, p.payeePayor, p.md, p.howOften, p.howOftenNo,
+                                 p.due, p.setNo, p.actions, p.accounts, p.amounts, p.memos)
+                 .Stored();
+         }},
+        // One automatic-entry line of a payee written over the line as read.
+        {"PAYAESQLUpdate", "PayeeAE", "Line_No",
+         "INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount) VALUES (1, 1, %1, 100, 3, 1)",
+         {"Account_No", "Pay_Action", "Amount", "Pay_Memo"}, {}, LineValue,
+         [] {
+             CurEntityNo = 1;
+             g_line = RowImage();
+             for (const RowImage& line : PAYAESQLReadLineImages(1, ReadLock::Update))
+                 if (line.key.back().second.toInt() == 1) g_line = line;
+         },
+         [](const ColumnValues& wanted) {
+             qint32 account = g_line.Value("Account_No").toInt();
+             qint16 action = qint16(g_line.Value("Pay_Action").toInt());
+             double cents = g_line.Value("Amount").toDouble() * 100;
+             QString memo = g_line.Value("Pay_Memo").toString();
+             for (const auto& [column, value] : wanted) {
+                 if (column == QLatin1String("Account_No")) account = value.toInt();
+                 if (column == QLatin1String("Pay_Action")) action = qint16(value.toInt());
+                 if (column == QLatin1String("Amount")) cents = value.toDouble() * 100;
+                 if (column == QLatin1String("Pay_Memo")) memo = value.toString();
+             }
+             return PAYAESQLUpdate(g_line, account, action, memo, cents).Stored();
          }},
         // An address's fields written over the address as read.
         {"ADRSQLWrite", "Address", "Address_No", "INSERT INTO Address (Address_No, Name) VALUES (%1, 'N%1')",
