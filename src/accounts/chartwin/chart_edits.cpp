@@ -508,36 +508,14 @@ ChartEditResult ChartDeleteAccount(const COAIdxArrays& chart, const ChartData& d
         ChartPhase(QStringLiteral("5 Budget"));
         // The account's year row loses its payment and, on the balance sheet, its budget, which
         // is carried to the budget total (account -1); each over the row as read here.
-        QStringList budgets;
-        for (int m = 1; m <= 12; ++m)
-            budgets << BALColumnName(6, m);
-        const RowImage row = BALSQLReadImage(account, CurYear, budgets + QStringList{BALColumnName(4)}, ReadLock::Update);
-        if (row.found) {
-            ColumnValues cleared{{BALColumnName(4), 0.0}};
-            if (balanceSheet)
-                for (int m = 1; m <= 12; ++m) {
-                    kept[size_t(m)] = CentsFromDollars(row.Value(budgets[m - 1]).toDouble());
-                    cleared << qMakePair(budgets[m - 1], QVariant(0.0));
-                }
-            if (const ChartEditResult r = FromWrite(BALSQLWriteChanges(row, cleared)); r != ChartEditResult::Done)
-                return r;
-        } else if (balanceSheet) {
-            kept = {};
-        }
-        if (std::any_of(kept.begin() + 1, kept.end(), [](double cents) { return cents != 0; })) {
-            const RowImage total = BALSQLReadImage(-1, CurYear, budgets, ReadLock::Update);
-            if (total.found) {
-                ColumnValues carried;
-                for (int m = 1; m <= 12; ++m)
-                    carried << qMakePair(budgets[m - 1],
-                                         QVariant(DollarsFromCents(CentsFromDollars(total.Value(budgets[m - 1]).toDouble()) +
-                                                                   kept[size_t(m)])));
-                if (const ChartEditResult r = FromWrite(BALSQLWriteChanges(total, carried)); r != ChartEditResult::Done)
-                    return r;
-            } else if (!BALSQLAdd(-1, 2, CurYear, std::array<double, 13>{}, kept, 0)) {
-                return ChartEditResult::Failed;
-            }
-        }
+        bool found = false;
+        std::array<double, 13> budget{};
+        if (const ChartEditResult r = FromWrite(BALSQLClearPaymentAndBudget(account, CurYear, balanceSheet, budget, found));
+            r != ChartEditResult::Done)
+            return r;
+        if (balanceSheet) kept = found ? budget : std::array<double, 13>{};
+        if (const ChartEditResult r = FromWrite(BALSQLAddToBudget(-1, CurYear, kept)); r != ChartEditResult::Done)
+            return r;
         // Settings that name the account (transfer clearing, capital gains) must not outlive it.
         ChartPhase(QStringLiteral("6 Settings"));
         ClearDeletedActSettings(account);
@@ -650,13 +628,9 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
         case 17:
             ok = ACTSQLUpdateLong(a, 23, code, typed.lastCheckNo, &held);
             break;
-        case 18: {
-            // Over the payment as read in this unit (no year row: nothing to set, as before).
-            const RowImage row = BALSQLReadImage(a, CurYear, {BALColumnName(4)}, ReadLock::Update);
-            ok = !row.found ||
-                 BALSQLWriteChanges(row, {{BALColumnName(4), DollarsFromCents(s * typed.payment)}}).Stored();
+        case 18:
+            ok = BALSQLUpdatePayment(a, CurYear, s * typed.payment);
             break;
-        }
         case 19:
         case 23:
             ok = ACTSQLUpdateDate(a, col == 19 ? 11 : 12, code, col == 19 ? typed.dateAcquired : typed.dateSold, &held);

@@ -395,6 +395,52 @@ RowWrite BALSQLWriteChanges(const RowImage& read, const ColumnValues& wanted) {
     return WriteChangedColumns(read, wanted);
 }
 
+namespace {
+QStringList BudgetColumns() {
+    QStringList columns;
+    for (int m = 1; m <= 12; ++m)
+        columns << Col(6, m);
+    return columns;
+}
+} // namespace
+
+RowWrite BALSQLClearPaymentAndBudget(qint32 account, int year, bool budgets, std::array<double, 13>& budget,
+                                     bool& found) {
+    budget = {};
+    const QStringList columns = BudgetColumns();
+    const RowImage read = BALSQLReadImage(account, year, columns + QStringList{F(4)}, ReadLock::Update);
+    found = read.found;
+    if (!found) return {};
+    ColumnValues cleared{{F(4), 0.0}};
+    if (budgets)
+        for (int m = 1; m <= 12; ++m) {
+            budget[size_t(m)] = CentsFromDollars(read.Value(columns[m - 1]).toDouble());
+            cleared << qMakePair(columns[m - 1], QVariant(0.0));
+        }
+    return BALSQLWriteChanges(read, cleared);
+}
+
+RowWrite BALSQLAddToBudget(qint32 account, int year, std::span<const double> budget) {
+    bool any = false;
+    for (int m = 1; m <= 12; ++m)
+        any = any || budget[size_t(m)] != 0;
+    if (!any) return {};
+    const QStringList columns = BudgetColumns();
+    const RowImage read = BALSQLReadImage(account, year, columns, ReadLock::Update);
+    if (!read.found) {
+        const std::array<double, 13> none{};
+        RowWrite added;
+        added.result = BALSQLAdd(account, 2, year, none, budget, 0) ? RowWrite::Written : RowWrite::Failed;
+        return added;
+    }
+    ColumnValues sums;
+    for (int m = 1; m <= 12; ++m)
+        sums << qMakePair(columns[m - 1],
+                          QVariant(DollarsFromCents(CentsFromDollars(read.Value(columns[m - 1]).toDouble()) +
+                                                    budget[size_t(m)])));
+    return BALSQLWriteChanges(read, sums);
+}
+
 bool BALSQLUpdateALInfo(qint32 account, int year, std::span<const double> cost, std::span<const double> tax,
                         std::span<const double> qty, std::span<const double> price,
                         std::span<const qint16> evalDate) {

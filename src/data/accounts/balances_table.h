@@ -67,6 +67,13 @@ RowImage BALSQLReadImage(qint32 account, int year, const QStringList& columns, R
 // The values of `wanted` (column, value as stored) that differ from `read`, each over its value
 // as read.
 RowWrite BALSQLWriteChanges(const RowImage& read, const ColumnValues& wanted);
+// The account's row of the year loses its payment and, with `budgets`, its budgets (given back
+// in cents), over the row as read here with a lock. `found` false: the year has no row.
+RowWrite BALSQLClearPaymentAndBudget(qint32 account, int year, bool budgets, std::array<double, 13>& budget,
+                                     bool& found);
+// Adds the budgets (cents, months 1 to 12) to the account's row of the year, over the row as
+// read here with a lock; a year without a row gets one. All zero: nothing is done.
+RowWrite BALSQLAddToBudget(qint32 account, int year, std::span<const double> budget);
 bool BALSQLUpdateALInfo(qint32 account, int year, std::span<const double> cost, std::span<const double> tax,
                         std::span<const double> qty, std::span<const double> price,
                         std::span<const qint16> evalDate);
