@@ -241,10 +241,11 @@ ChartEditResult ChartRenameAccount(const COAIdxArrays& chart, const ChartData& d
     bool taken = false;
     const ChartEditResult result = InOneTransaction(QStringLiteral("Renaming account"), [&] {
         if (!ChartIsCurrent(chart) || !ChartRowStillAt(chart, p)) return ChartEditResult::Moved;
-        // The name is written as a change: the one stored must still be the one shown.
-        QString stored;
-        ACTSQLReadName(account, stored);
-        stored = stored.trimmed();
+        // The name is written as a change: the one stored must still be the one shown, and the
+        // write rests on it as read here.
+        const RowImage read = ACTSQLReadImage(account, {3});
+        if (!read.found) return ChartEditResult::Moved;
+        const QString stored = read.Value(ACTFieldName(3)).toString().trimmed();
         if (stored != shown) {
             if (storedName) *storedName = stored;
             return ChartEditResult::Changed;
@@ -266,7 +267,7 @@ ChartEditResult ChartRenameAccount(const COAIdxArrays& chart, const ChartData& d
             if (!IndexChanged(r)) return ChartEditResult::Failed;
         }
         ChartPhase(QStringLiteral("3 Accounts"));
-        return Check(ACTSQLUpdateName(account, trimmed));
+        return FromWrite(ACTSQLWriteChanges(read, {{3, trimmed}}));
     });
     if (taken) AlertInfo(ExistsText(trimmed));
     return result;
@@ -500,33 +501,21 @@ ChartEditResult ChartDeleteAccount(const COAIdxArrays& chart, const ChartData& d
                    << qMakePair(15, QVariant(QString(19, QLatin1Char(' '))));
         if (const ChartEditResult r = FromWrite(ACTSQLWriteChanges(read, wanted)); r != ChartEditResult::Done)
             return r;
-        if (BALSQLExist(account, CurYear) && !BALSQLUpdatePayment(account, CurYear, 0))
-            return ChartEditResult::Failed;
         ChartPhase(QStringLiteral("3 COAIdx"));
         if (!IndexChanged(GRPIDXDelete(account))) return ChartEditResult::Failed;
         ChartPhase(QStringLiteral("4 AccountIdx"));
         if (!IndexChanged(ACTIDXDelete(account))) return ChartEditResult::Failed;
         ChartPhase(QStringLiteral("5 Budget"));
-        if (balanceSheet) {
-            // Balance-sheet accounts keep their budget in the Balances row: carry it, then clear it.
-            std::array<double, 13> balance{}, budget{};
-            double payment = 0;
-            if (BALSQLExist(account, CurYear)) {
-                BALSQLRead(account, 2, CurYear, balance, budget, payment);
-                for (int m = 1; m <= 12; ++m)
-                    kept[size_t(m)] = budget[size_t(m)];
-                const std::array<double, 13> zero{};
-                if (!BALSQLWrite(account, 2, CurYear, balance, zero, payment)) return ChartEditResult::Failed;
-            } else {
-                kept = {};
-            }
-        }
-        std::array<double, 13> balance{}, total{};
-        double payment = 0;
-        BALSQLRead(-1, 2, CurYear, balance, total, payment);
-        for (int m = 1; m <= 12; ++m)
-            total[size_t(m)] += kept[size_t(m)];
-        if (!BALSQLWrite(-1, 2, CurYear, balance, total, payment)) return ChartEditResult::Failed;
+        // The account's year row loses its payment and, on the balance sheet, its budget, which
+        // is carried to the budget total (account -1); each over the row as read here.
+        bool found = false;
+        std::array<double, 13> budget{};
+        if (const ChartEditResult r = FromWrite(BALSQLClearPaymentAndBudget(account, CurYear, balanceSheet, budget, found));
+            r != ChartEditResult::Done)
+            return r;
+        if (balanceSheet) kept = found ? budget : std::array<double, 13>{};
+        if (const ChartEditResult r = FromWrite(BALSQLAddToBudget(-1, CurYear, kept)); r != ChartEditResult::Done)
+            return r;
         // Settings that name the account (transfer clearing, capital gains) must not outlive it.
         ChartPhase(QStringLiteral("6 Settings"));
         ClearDeletedActSettings(account);
@@ -610,6 +599,8 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
     const double s = ACTBalanceSign(code);
     return InOneTransaction(QStringLiteral("Changing data for Account Properties"), [&] {
         if (!ChartRowStillAt(chart, p)) return ChartEditResult::Moved;
+        // The account's columns these edits write, held for the unit: each write rests on them.
+        const RowImage held = ACTSQLReadImage(a, {5, 6, 10, 11, 12, 15, 22, 23});
         bool live = false;
         stored = ReadStoredAccountInfo(a, live);
         if (!live) return ChartEditResult::Moved;
@@ -619,13 +610,13 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
         bool ok = true;
         switch (col) {
         case 5:
-            ok = ACTSQLUpdateFormatType(a, typed.formatType);
+            ok = ACTSQLUpdateFormatType(a, typed.formatType, &held);
             break;
         case 13:
-            ok = ACTSetStartYear(a, typed.activeFrom.trimmed());
+            ok = ACTSetStartYear(a, typed.activeFrom.trimmed(), &held);
             break;
         case 14:
-            ok = ACTSetDeleteYear(a, typed.activeTo.trimmed());
+            ok = ACTSetDeleteYear(a, typed.activeTo.trimmed(), &held);
             break;
         case 15:
             // The later months move from the value stored, read in this unit.
@@ -635,14 +626,14 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
             ok = BALSQLUpdateDate(a, CurYear, 11, typed.evalDate, CurMonthNo);
             break;
         case 17:
-            ok = ACTSQLUpdateLong(a, 23, code, typed.lastCheckNo);
+            ok = ACTSQLUpdateLong(a, 23, code, typed.lastCheckNo, &held);
             break;
         case 18:
             ok = BALSQLUpdatePayment(a, CurYear, s * typed.payment);
             break;
         case 19:
         case 23:
-            ok = ACTSQLUpdateDate(a, col == 19 ? 11 : 12, code, col == 19 ? typed.dateAcquired : typed.dateSold);
+            ok = ACTSQLUpdateDate(a, col == 19 ? 11 : 12, code, col == 19 ? typed.dateAcquired : typed.dateSold, &held);
             break;
         case 20:
             ok = BALSQLUpdateAmount(a, CurYear, 7, s * typed.costBasis, s * (typed.costBasis - stored.costBasis),
@@ -656,10 +647,10 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
             ok = BALSQLUpdateAmount(a, CurYear, 9, s * typed.qty, s * (typed.qty - stored.qty), CurMonthNo);
             break;
         case 24:
-            ok = ACTSQLUpdateAmount(a, 22, code, s * typed.proceeds);
+            ok = ACTSQLUpdateAmount(a, 22, code, s * typed.proceeds, &held);
             break;
         case 25:
-            ok = ACTSQLUpdateText(a, 15, code, typed.description);
+            ok = ACTSQLUpdateText(a, 15, code, typed.description, &held);
             break;
         default:
             return ChartEditResult::Refused;
@@ -679,8 +670,10 @@ ChartEditResult ChartWriteRowCode(const COAIdxArrays& chart, qint32 p, int col, 
         GRPIDXSQLRead(p, e);
         stored = col == 6 ? e.Tax_Code : e.Pass;
         if (stored != shown) return ChartEditResult::Changed;
-        if (!(col == 6 ? GRPIDXSQLUpdateTaxCode(p, value) : GRPIDXSQLUpdateSection(p, value)))
-            return ChartEditResult::Failed;
+        COAIdxEntry wanted = e;
+        (col == 6 ? wanted.Tax_Code : wanted.Pass) = value;
+        if (const ChartEditResult r = FromWrite(GRPIDXSQLUpdateChanged(p, e, wanted)); r != ChartEditResult::Done)
+            return r;
         stored = value;
         return ChartEditResult::Done;
     });

@@ -1142,13 +1142,19 @@ void frmCOA::ChangeFolderProperty(int col, int row, qint32 p, const QString& tex
             }
         }
         bool ok = true;
+        // The folder's own entry alone: only its column, over the entry as read above.
+        const auto WrittenOver = [](qint32 at, const COAIdxEntry& read, int column, qint16 value) {
+            COAIdxEntry wanted = read;
+            (column == 6 ? wanted.Tax_Code : wanted.Pass) = value;
+            return GRPIDXSQLUpdateChanged(at, read, wanted).Stored();
+        };
         switch (col) {
         case 6:
-            ok = cascade ? GRPIDXSQLUpdateTaxCodeRange(p, last, taxCode) : GRPIDXSQLUpdateTaxCode(p, taxCode);
+            ok = cascade ? GRPIDXSQLUpdateTaxCodeRange(p, last, taxCode) : WrittenOver(p, e, 6, taxCode);
             ok = ok && GRPSQLUpdateTaxCode(group, taxCode);
             break;
         case 8:
-            ok = all ? GRPIDXSQLUpdateSectionRange(p, last, section) : GRPIDXSQLUpdateSection(p, section);
+            ok = all ? GRPIDXSQLUpdateSectionRange(p, last, section) : WrittenOver(p, e, 8, section);
             break;
         case 5:
             ok = GRPSQLUpdateFormatType(group, format);

@@ -186,9 +186,23 @@ void SelectSpecialAct(int buttonKind, const QString& caption, bool& changed) {
                   QStringLiteral(" cannot be a special account: its number is above 32767."));
         return;
     }
+    // Stored over the account this copy shows for the role: another user's choice made since
+    // is told and kept, and the setting here takes it.
+    short& slot = SysSettings[size_t(kind->settingsSlot)];
+    const RowWrite w = USRWriteAccountColumn(CurEntityNo, kind->entityColumn, slot, value);
+    if (w.result == RowWrite::ChangedMeanwhile) {
+        const auto account = [](qint64 n) {
+            return n > 0 ? QString::number(n) : QStringLiteral("(none)");
+        };
+        const qint64 now = w.storedNow.found ? w.storedNow.Value(w.changed.value(0)).toLongLong() : 0;
+        AlertInfo(ChangedMeanwhileText(caption, {caption + QStringLiteral(": stored now ") + account(now) +
+                                                 QStringLiteral(", shown ") + account(slot)}));
+        if (w.storedNow.found && now >= 0 && now <= 32767) slot = short(now);
+        return;
+    }
+    if (!w.Stored()) return;
     changed = true;
-    SysSettings[size_t(kind->settingsSlot)] = short(value);
-    USRSQLUpdateInt(CurEntityNo, kind->entityColumn, value);
+    slot = short(value);
 }
 
 void SelectClassBox(QString& answer, short& classChoice) {

@@ -61,9 +61,24 @@ bool WriteTrapped(const QString& sql, const QString& phrase, const QString& obje
     return Module().WriteStep([&] { return Module().Query(sql); }, phrase, object);
 }
 
-bool UpdateOne(qint32 account, const QString& item) {
-    return WriteTrapped(UpdateText(kTable, {item}, Where(account)), QStringLiteral("SQL Update Error"),
-                        AccountObject(account));
+ColumnValues KeyOf(qint32 account) {
+    return {{QStringLiteral("Entity_No"), qint64(CurEntityNo)}, {QStringLiteral("Account_No"), qint64(account)}};
+}
+
+// One column set to a text (none: NULL), over its value in the caller's image when it holds
+// the column, else as read here with a lock (the callers without an image compare the value
+// inside the unit that writes). No row: nothing to set.
+bool UpdateOne(qint32 account, const QString& column, const QString& text, const RowImage* image) {
+    RowImage read;
+    if (image && image->Has(column)) {
+        read = *image;
+    } else {
+        bool ran = true;
+        read = ReadRowImage(kTable, KeyOf(account), {column}, ReadLock::Update, &ran);
+        if (!ran) return false;
+    }
+    if (!read.found) return true;
+    return WriteChangedColumns(read, {{column, text.isEmpty() ? QVariant() : QVariant(text)}}).Stored();
 }
 
 // A date column's text: the stored date when the record still holds the packed date read.
@@ -259,6 +274,7 @@ bool ACTSQLUpdate(qint32 account, const QString& name, qint32 code, qint16 accou
               << SQLSetText(F(10), QString::number(formatType));
     }
     items << SQLSetText(F(8), QStringLiteral("$"));
+    // By key alone: the row of a number this unit has just taken for a new account.
     return WriteTrapped(UpdateText(kTable, items, Where(account)), QStringLiteral("SQL Update Error"),
                         AccountObject(account));
 }
@@ -274,23 +290,23 @@ bool ACTSQLWrite(qint32 account, const QString& name, qint32 code, qint16 accoun
                      fullDates);
 }
 
-bool ACTSQLUpdateDesc(qint32 account, const QString& desc) {
-    return UpdateOne(account, SQLSetText(F(15), desc));
+bool ACTSQLUpdateDesc(qint32 account, const QString& desc, const RowImage* read) {
+    return UpdateOne(account, F(15), desc, read);
 }
 
-bool ACTSQLUpdateFormatType(qint32 account, qint16 formatType) {
-    return UpdateOne(account, SQLSetText(F(10), QString::number(formatType)));
+bool ACTSQLUpdateFormatType(qint32 account, qint16 formatType, const RowImage* read) {
+    return UpdateOne(account, F(10), QString::number(formatType), read);
 }
 
-bool ACTSQLUpdateName(qint32 account, const QString& name) {
-    return UpdateOne(account, SQLSetText(F(3), NullsToBlanks(name).trimmed()));
+bool ACTSQLUpdateName(qint32 account, const QString& name, const RowImage* read) {
+    return UpdateOne(account, F(3), NullsToBlanks(name).trimmed(), read);
 }
 
 namespace {
 // The column updates by index: open for writing, leave accounts without detail alone,
 // refuse an index the operation does not take.
 bool UpdateByIndex(qint32 account, int index, qint32 code, const QString& valueText,
-                   const QString& refusedWord, const QString& refusedValue, bool accepted) {
+                   const QString& refusedWord, const QString& refusedValue, bool accepted, const RowImage* read) {
     ACTOpenWrite();
     if (!ACTHasDetail(account, code)) {
         ACTCloseWrite();
@@ -304,31 +320,31 @@ bool UpdateByIndex(qint32 account, int index, qint32 code, const QString& valueT
         return false;
     }
     ACTCloseWrite();
-    return UpdateOne(account, SQLSetText(F(index), valueText));
+    return UpdateOne(account, F(index), valueText, read);
 }
 } // namespace
 
-bool ACTSQLUpdateAmount(qint32 account, int index, qint32 code, double value) {
+bool ACTSQLUpdateAmount(qint32 account, int index, qint32 code, double value, const RowImage* read) {
     const bool cents = index == 19 || index == 20 || index == 22;
     const bool plain = index == 10 || index == 18 || index == 21 || index == 24;
     return UpdateByIndex(account, index, code, vb::NumberText(cents ? DollarsFromCents(value) : value),
-                         QStringLiteral("NOT updated amount to:"), vb::NumberText(value), cents || plain);
+                         QStringLiteral("NOT updated amount to:"), vb::NumberText(value), cents || plain, read);
 }
 
-bool ACTSQLUpdateDate(qint32 account, int index, qint32 code, qint16 packedDate) {
+bool ACTSQLUpdateDate(qint32 account, int index, qint32 code, qint16 packedDate, const RowImage* read) {
     return UpdateByIndex(account, index, code, SQLPackedDateText(packedDate),
                          QStringLiteral("NOT updated date to:"), QString::number(packedDate),
-                         index == 11 || index == 12 || index == 17);
+                         index == 11 || index == 12 || index == 17, read);
 }
 
-bool ACTSQLUpdateLong(qint32 account, int index, qint32 code, qint32 value) {
+bool ACTSQLUpdateLong(qint32 account, int index, qint32 code, qint32 value, const RowImage* read) {
     return UpdateByIndex(account, index, code, QString::number(value),
-                         QStringLiteral("NOT updated long amount to:"), QString::number(value), index == 23);
+                         QStringLiteral("NOT updated long amount to:"), QString::number(value), index == 23, read);
 }
 
-bool ACTSQLUpdateText(qint32 account, int index, qint32 code, const QString& value) {
+bool ACTSQLUpdateText(qint32 account, int index, qint32 code, const QString& value, const RowImage* read) {
     return UpdateByIndex(account, index, code, value, QStringLiteral("NOT updated text to:"), value,
-                         index == 13 || index == 15);
+                         index == 13 || index == 15, read);
 }
 
 bool ACTSQLNameHeldByAnother(qint32 account, const QString& name) {
@@ -526,7 +542,7 @@ bool ACTSQLAddNew(qint32& account, const QString& name) {
 
 namespace {
 bool SetYear(qint32 account, const QString& yearText, const QString& monthDay, const QString& word,
-             bool start) {
+             bool start, const RowImage* read) {
     double date = 0;
     if (!yearText.trimmed().isEmpty()) {
         const QString text = monthDay + yearText;
@@ -535,26 +551,26 @@ bool SetYear(qint32 account, const QString& yearText, const QString& monthDay, c
         else
             vb::MsgBox(word + text, vb::vbOKOnly);
     }
-    return start ? ACTSQLUpdateStartDate(account, date) : ACTSQLUpdateDeleteDate(account, date);
+    return start ? ACTSQLUpdateStartDate(account, date, read) : ACTSQLUpdateDeleteDate(account, date, read);
 }
 } // namespace
 
-bool ACTSetStartYear(qint32 account, const QString& yearText) {
+bool ACTSetStartYear(qint32 account, const QString& yearText, const RowImage* read) {
     return SetYear(account, yearText, QStringLiteral("01-01-"), QStringLiteral("Invalid Active From Date:"),
-                   true);
+                   true, read);
 }
 
-bool ACTSetDeleteYear(qint32 account, const QString& yearText) {
+bool ACTSetDeleteYear(qint32 account, const QString& yearText, const RowImage* read) {
     return SetYear(account, yearText, QStringLiteral("12-31-"), QStringLiteral("Invalid Active To Date:"),
-                   false);
+                   false, read);
 }
 
-bool ACTSQLUpdateStartDate(qint32 account, double date) {
-    return UpdateOne(account, SQLSetText(F(5), SQLDateText(date)));
+bool ACTSQLUpdateStartDate(qint32 account, double date, const RowImage* read) {
+    return UpdateOne(account, F(5), SQLDateText(date), read);
 }
 
-bool ACTSQLUpdateDeleteDate(qint32 account, double date) {
-    return UpdateOne(account, SQLSetText(F(6), SQLDateText(date)));
+bool ACTSQLUpdateDeleteDate(qint32 account, double date, const RowImage* read) {
+    return UpdateOne(account, F(6), SQLDateText(date), read);
 }
 
 namespace {

@@ -95,16 +95,22 @@ bool ACTSQLWrite(qint32 account, const QString& name, qint32 code, qint16 accoun
                  const QString& desc, qint16 formatType, bool cashFlow,
                  std::span<const QDate> fullDates = {});
 
-// One-column updates; true when the statement ran.
-bool ACTSQLUpdateDesc(qint32 account, const QString& desc);
-bool ACTSQLUpdateFormatType(qint32 account, qint16 formatType);
-bool ACTSQLUpdateName(qint32 account, const QString& name);
+// One-column updates; true when stored (the same value: nothing sent). The column is written
+// over its value in `read`, the caller's image of the row (ACTSQLReadImage) when it holds the
+// column, else over its value as read here with a lock; false when another user changed it
+// since. No row: nothing to set.
+bool ACTSQLUpdateDesc(qint32 account, const QString& desc, const RowImage* read = nullptr);
+bool ACTSQLUpdateFormatType(qint32 account, qint16 formatType, const RowImage* read = nullptr);
+bool ACTSQLUpdateName(qint32 account, const QString& name, const RowImage* read = nullptr);
 // By column index, for detail accounts only (for another account nothing is written and
 // the answer is true). An index the operation does not take shows a box; false.
-bool ACTSQLUpdateAmount(qint32 account, int index, qint32 code, double value); // 10,18,21,24; 19,20,22 cents
-bool ACTSQLUpdateDate(qint32 account, int index, qint32 code, qint16 packedDate);    // 11, 12, 17
-bool ACTSQLUpdateLong(qint32 account, int index, qint32 code, qint32 value);         // 23
-bool ACTSQLUpdateText(qint32 account, int index, qint32 code, const QString& value); // 13, 15
+bool ACTSQLUpdateAmount(qint32 account, int index, qint32 code, double value,
+                        const RowImage* read = nullptr); // 10,18,21,24; 19,20,22 cents
+bool ACTSQLUpdateDate(qint32 account, int index, qint32 code, qint16 packedDate,
+                      const RowImage* read = nullptr); // 11, 12, 17
+bool ACTSQLUpdateLong(qint32 account, int index, qint32 code, qint32 value, const RowImage* read = nullptr); // 23
+bool ACTSQLUpdateText(qint32 account, int index, qint32 code, const QString& value,
+                      const RowImage* read = nullptr); // 13, 15
 
 // Whether another account of the entity (number above 0, not `account`) holds the name as
 // stored now, compared without regard to case or surrounding blanks.
@@ -153,9 +159,9 @@ QString ACTDeleteYearText(double date);
 bool ACTSQLAddNew(qint32& account, const QString& name);
 
 // Active years: "2005" sets 2005-01-01 (From) or 2005-12-31 (To); empty sets no date.
-bool ACTSetStartYear(qint32 account, const QString& yearText);
-bool ACTSetDeleteYear(qint32 account, const QString& yearText);
-bool ACTSQLUpdateStartDate(qint32 account, double date);
-bool ACTSQLUpdateDeleteDate(qint32 account, double date);
+bool ACTSetStartYear(qint32 account, const QString& yearText, const RowImage* read = nullptr);
+bool ACTSetDeleteYear(qint32 account, const QString& yearText, const RowImage* read = nullptr);
+bool ACTSQLUpdateStartDate(qint32 account, double date, const RowImage* read = nullptr);
+bool ACTSQLUpdateDeleteDate(qint32 account, double date, const RowImage* read = nullptr);
 
 } // namespace mv

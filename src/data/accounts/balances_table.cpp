@@ -348,25 +348,97 @@ bool BALSQLAdd(qint32 account, int kind, int year, std::span<const double> balan
     return duplicate && BALSQLUpdate(account, kind, year, balance, budget, payment);
 }
 
+namespace {
+// The values given, each over its value as read here with a lock: the callers decide inside the
+// unit that holds the row, and the row stays held until it ends. No row: nothing to set.
+bool WriteOverStored(qint32 account, int year, const ColumnValues& wanted) {
+    QStringList columns;
+    for (const auto& [column, value] : wanted)
+        columns << column;
+    bool ran = true;
+    const RowImage read =
+        ReadRowImage(kTable, {{F(1), qint64(CurEntityNo)}, {F(2), qint64(account)}, {F(3), qint64(year)}}, columns,
+                     ReadLock::Update, &ran);
+    if (!ran) return false;
+    return !read.found || WriteChangedColumns(read, wanted).Stored();
+}
+} // namespace
+
 bool BALSQLUpdate(qint32 account, int kind, int year, std::span<const double> balance,
                   std::span<const double> budget, double payment) {
     if (RefuseKind1(account, kind)) return false;
-    QStringList items = KeyItems(account, year);
+    ColumnValues wanted;
     if (StoresBudget(kind))
         for (int m = 1; m <= 12; ++m)
-            items << SQLSetText(Col(6, m), Dollars(budget[m]));
-    if (StoresPayment(kind)) items << SQLSetText(F(4), Dollars(payment));
+            wanted << qMakePair(Col(6, m), QVariant(DollarsFromCents(budget[m])));
+    if (StoresPayment(kind)) wanted << qMakePair(F(4), QVariant(DollarsFromCents(payment)));
     if (StoresBalance(kind))
         for (int m = 0; m <= 12; ++m)
-            items << SQLSetText(Col(5, m), Dollars(balance[m]));
-    return WriteTrapped(UpdateText(kTable, items, Where(account, year)), QStringLiteral("SQL Update Error"),
-                        QStringLiteral("for balances for account:") + Num(account));
+            wanted << qMakePair(Col(5, m), QVariant(DollarsFromCents(balance[m])));
+    return wanted.isEmpty() || WriteOverStored(account, year, wanted);
 }
 
 bool BALSQLUpdatePayment(qint32 account, int year, double payment) {
-    return WriteTrapped(UpdateText(kTable, {SQLSetText(F(4), Dollars(payment))}, Where(account, year)),
-                        QStringLiteral("SQL Update Error"),
-                        QStringLiteral("for payment amount for account:") + Num(account));
+    return WriteOverStored(account, year, {{F(4), QVariant(DollarsFromCents(payment))}});
+}
+
+QString BALColumnName(int index, int month) {
+    return index == 4 ? F(4) : Col(index, month);
+}
+
+RowImage BALSQLReadImage(qint32 account, int year, const QStringList& columns, ReadLock lock) {
+    return ReadRowImage(kTable, {{F(1), qint64(CurEntityNo)}, {F(2), qint64(account)}, {F(3), qint64(year)}}, columns,
+                        lock);
+}
+
+RowWrite BALSQLWriteChanges(const RowImage& read, const ColumnValues& wanted) {
+    return WriteChangedColumns(read, wanted);
+}
+
+namespace {
+QStringList BudgetColumns() {
+    QStringList columns;
+    for (int m = 1; m <= 12; ++m)
+        columns << Col(6, m);
+    return columns;
+}
+} // namespace
+
+RowWrite BALSQLClearPaymentAndBudget(qint32 account, int year, bool budgets, std::array<double, 13>& budget,
+                                     bool& found) {
+    budget = {};
+    const QStringList columns = BudgetColumns();
+    const RowImage read = BALSQLReadImage(account, year, columns + QStringList{F(4)}, ReadLock::Update);
+    found = read.found;
+    if (!found) return {};
+    ColumnValues cleared{{F(4), 0.0}};
+    if (budgets)
+        for (int m = 1; m <= 12; ++m) {
+            budget[size_t(m)] = CentsFromDollars(read.Value(columns[m - 1]).toDouble());
+            cleared << qMakePair(columns[m - 1], QVariant(0.0));
+        }
+    return BALSQLWriteChanges(read, cleared);
+}
+
+RowWrite BALSQLAddToBudget(qint32 account, int year, std::span<const double> budget) {
+    bool any = false;
+    for (int m = 1; m <= 12; ++m)
+        any = any || budget[size_t(m)] != 0;
+    if (!any) return {};
+    const QStringList columns = BudgetColumns();
+    const RowImage read = BALSQLReadImage(account, year, columns, ReadLock::Update);
+    if (!read.found) {
+        const std::array<double, 13> none{};
+        RowWrite added;
+        added.result = BALSQLAdd(account, 2, year, none, budget, 0) ? RowWrite::Written : RowWrite::Failed;
+        return added;
+    }
+    ColumnValues sums;
+    for (int m = 1; m <= 12; ++m)
+        sums << qMakePair(columns[m - 1],
+                          QVariant(DollarsFromCents(CentsFromDollars(read.Value(columns[m - 1]).toDouble()) +
+                                                    budget[size_t(m)])));
+    return BALSQLWriteChanges(read, sums);
 }
 
 bool BALSQLUpdateALInfo(qint32 account, int year, std::span<const double> cost, std::span<const double> tax,
@@ -378,6 +450,7 @@ bool BALSQLUpdateALInfo(qint32 account, int year, std::span<const double> cost, 
               << SQLSetText(Col(9, m), vb::NumberText(qty[m]))
               << SQLSetText(Col(10, m), vb::NumberText(price[m]))
               << SQLSetText(Col(11, m), SQLPackedDateTextFor(EvalDateKey(account, year, m), evalDate[m]));
+    // By key alone: the row of a lot account this posting unit has just added.
     return WriteTrapped(UpdateText(kTable, items, Where(account, year)), QStringLiteral("SQL Update Error"),
                         QStringLiteral("for A/L Info amounts for account:") + Num(account));
 }
@@ -401,6 +474,7 @@ bool BALSQLAddToMonth(qint32 account, int year, int month, double amount) {
             QStringList items;
             for (int m = month; m <= 12; ++m)
                 items << Col(5, m) + QStringLiteral(" = ") + Col(5, m) + QStringLiteral(" + ?");
+            // By key alone: an amount added to what is stored, resting on nothing read.
             sql = UpdateText(kTable, items, KeptWhere());
         }
         const QVariantList params = AddToMonthsParams(account, year, month, amount);
@@ -445,6 +519,7 @@ bool BALSQLAddToMonthWithin(qint32 account, int year, int month, double amount, 
             items << Col(5, m) + QStringLiteral(" = ") + Col(5, m) + QStringLiteral(" + ?");
             within << QStringLiteral("ABS(") + Col(5, m) + QStringLiteral(" * 100 - ?) <= ?");
         }
+        // An amount added to what is stored, within the limit as stored: nothing read to rest on.
         sql = UpdateText(kTable, items, KeptWhere() + QStringLiteral(" AND ") + within.join(QStringLiteral(" AND ")));
     }
     QVariantList params = AddToMonthsParams(account, year, month, amount);
@@ -512,6 +587,8 @@ bool BALSQLUpdateAmount(qint32 account, int year, int field, double value, doubl
                 items << Col(field, m) + QStringLiteral(" = ") + Col(field, m) + QStringLiteral(" + ") +
                              vb::NumberText(change / scale);
         }
+    // The later months take the change added to what they hold; the month's own value is set in
+    // the unit that holds the account and compared it with the value shown.
     return WriteTrapped(UpdateText(kTable, items, Where(account, year)), QStringLiteral("SQL Update Error"),
                         QStringLiteral("for A/L Info Amount") + Num(field) + QStringLiteral(" for account:") +
                             Num(account));
@@ -529,6 +606,7 @@ bool BALSQLUpdateDate(qint32 account, int year, int field, qint16 date, int mont
         for (int m = month + 1; m <= last; ++m)
             items << SQLSetText(Col(11, m), text);
     }
+    // Carried like a price, in the unit that holds the account and compared the date shown.
     return WriteTrapped(UpdateText(kTable, items, Where(account, year)), QStringLiteral("SQL Update Error"),
                         QStringLiteral("for A/L Info Date") + Num(field) + QStringLiteral(" for account:") +
                             Num(account));

@@ -8,6 +8,7 @@
 // stores: 2 budgets and payment (read) / budgets (write), 3 balances, 4 both; the write kinds
 // 5 to 8 add the payment (5 payment, 6 payment and balances, 7 budgets and payment, 8 all).
 // Kind 1 is refused by the writers with a message; other kinds store only the key.
+#include "data/core/row_image.h"
 #include "data/core/sql_exec.h"
 
 #include <QString>
@@ -57,6 +58,22 @@ bool BALSQLAdd(qint32 account, int kind, int year, std::span<const double> balan
 bool BALSQLUpdate(qint32 account, int kind, int year, std::span<const double> balance,
                   std::span<const double> budget, double payment);
 bool BALSQLUpdatePayment(qint32 account, int year, double payment);
+// A column of the balance part by its stem (4 Payment, 5 to 11 with the month).
+QString BALColumnName(int index, int month = 0);
+// The named columns of the account's row of the year as stored now, as stored (money in
+// dollars); found false when the year has no row. A unit that writes from it reads it with
+// a lock.
+RowImage BALSQLReadImage(qint32 account, int year, const QStringList& columns, ReadLock lock = ReadLock::None);
+// The values of `wanted` (column, value as stored) that differ from `read`, each over its value
+// as read.
+RowWrite BALSQLWriteChanges(const RowImage& read, const ColumnValues& wanted);
+// The account's row of the year loses its payment and, with `budgets`, its budgets (given back
+// in cents), over the row as read here with a lock. `found` false: the year has no row.
+RowWrite BALSQLClearPaymentAndBudget(qint32 account, int year, bool budgets, std::array<double, 13>& budget,
+                                     bool& found);
+// Adds the budgets (cents, months 1 to 12) to the account's row of the year, over the row as
+// read here with a lock; a year without a row gets one. All zero: nothing is done.
+RowWrite BALSQLAddToBudget(qint32 account, int year, std::span<const double> budget);
 bool BALSQLUpdateALInfo(qint32 account, int year, std::span<const double> cost, std::span<const double> tax,
                         std::span<const double> qty, std::span<const double> price,
                         std::span<const qint16> evalDate);

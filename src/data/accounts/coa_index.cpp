@@ -225,20 +225,18 @@ bool GRPIDXSQLAdd(qint32 position, const COAIdxEntry& e) {
 }
 
 bool GRPIDXSQLUpdate(qint32 position, const COAIdxEntry& e) {
-    const QStringList items = NumberSetItems({{GRPIDXFieldName(1), CurEntityNo},
-                                              {GRPIDXFieldName(2), position},
-                                              {GRPIDXFieldName(3), e.Account_Code},
-                                              {GRPIDXFieldName(4), e.Tax_Code},
-                                              {GRPIDXFieldName(5), e.Group_Type},
-                                              {GRPIDXFieldName(6), e.Pass},
-                                              {GRPIDXFieldName(7), e.Group_No}});
-    return TrappedWrite(UpdateText(kTable, items, Where(position)), QStringLiteral("SQL Update Error"),
-                        position);
+    // Over the entry as stored when called (a caller that read nothing to decide on): only the
+    // columns that differ are sent.
+    COAIdxEntry stored;
+    GRPIDXSQLRead(position, stored);
+    return GRPIDXSQLUpdateChanged(position, stored, e).Stored();
 }
 
 namespace {
 // One short column of the rows the where clause picks; the box names the first position.
 bool UpdateShortColumn(int column, qint16 value, const QString& where, const QString& phrase, qint32 first) {
+    // By key alone: a folder's rows set alike, inside the chart unit that holds the chart's
+    // lock row; a single entry changed from a value shown goes through GRPIDXSQLUpdateChanged.
     return TrappedWrite(
         UpdateText(kTable, {SQLSetText(GRPIDXFieldName(column), QString::number(value))}, where), phrase,
         first);

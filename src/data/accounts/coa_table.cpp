@@ -1,6 +1,7 @@
 #include "data/accounts/coa_table.h"
 
 #include "data/core/field_readers.h"
+#include "data/core/row_image.h"
 #include "data/core/table_module.h"
 #include "platform/vb/vb_runtime.h"
 #include "platform/vb/vb_text.h"
@@ -17,11 +18,17 @@ TableModule& Module() {
     return module;
 }
 
-// One column set to a text, for the heading's key, trapped with the update box.
-bool UpdateOne(qint32 groupNo, const QString& item) {
-    return Module().TrappedWrite(UpdateText(kTable, {item}, GRPKeyWhere(CurEntityNo, groupNo)),
-                                 QStringLiteral("SQL Update Error"),
-                                 QStringLiteral("for GRP:") + vb::Str(static_cast<long long>(groupNo)));
+// One column set to a text (none: NULL), over its value as read here with a lock: the callers
+// compare it with what they showed inside the same unit, and the row stays held until it ends.
+// No row: nothing to set.
+bool UpdateOne(qint32 groupNo, const QString& column, const QString& text) {
+    bool ran = true;
+    const RowImage read = ReadRowImage(
+        kTable, {{GRPFieldName(7), qint64(CurEntityNo)}, {GRPFieldName(1), qint64(groupNo)}}, {column},
+        ReadLock::Update, &ran);
+    if (!ran) return false;
+    if (!read.found) return true;
+    return WriteChangedColumns(read, {{column, text.isEmpty() ? QVariant() : QVariant(text)}}).Stored();
 }
 
 } // namespace
@@ -76,15 +83,15 @@ void GRPSQLReadRow(RecordsetVar& rs, GroupRec& rec) {
 }
 
 bool GRPSQLUpdateName(qint32 groupNo, const QString& name) {
-    return UpdateOne(groupNo, SQLSetText(GRPFieldName(2), vb::Trim(name)));
+    return UpdateOne(groupNo, GRPFieldName(2), vb::Trim(name));
 }
 
 bool GRPSQLUpdateFormatType(qint32 groupNo, qint16 formatType) {
-    return UpdateOne(groupNo, SQLSetText(GRPFieldName(4), QString::number(formatType)));
+    return UpdateOne(groupNo, GRPFieldName(4), QString::number(formatType));
 }
 
 bool GRPSQLUpdateTaxCode(qint32 groupNo, qint16 taxCode) {
-    return UpdateOne(groupNo, SQLSetText(GRPFieldName(5), QString::number(taxCode)));
+    return UpdateOne(groupNo, GRPFieldName(5), QString::number(taxCode));
 }
 
 void GRPSQLRangeOpen(RecordsetVar& rs, short& found) {

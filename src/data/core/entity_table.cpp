@@ -301,21 +301,31 @@ void USRSQLReadYearList(long entityNo, QString& yearList, const QString& databas
 }
 
 namespace {
-bool UpdateColumn(long entityNo, const QString& column, const QString& valueText, int index,
-                  const QString& value) {
-    return Module().WriteStep(
-        [&] {
-            return Module().Query(UpdateText(kTable, {SQLSetText(column, valueText)}, USRKeyWhere(entityNo)));
-        },
-        QStringLiteral("SQL Update Error"),
-        QStringLiteral("for Entity No:") + vb::Str(static_cast<long long>(entityNo)) +
-            QStringLiteral(" for field#:") + vb::Str(index) + QStringLiteral(" for amount:") + value);
+// Sets one column over its value as stored when called: a caller that read nothing to decide on.
+bool UpdateColumn(long entityNo, const QString& column, const QVariant& value) {
+    bool ran = true;
+    const RowImage read =
+        ReadRowImage(kTable, {{QStringLiteral("Entity_No"), qint64(entityNo)}}, {column}, ReadLock::None, &ran);
+    if (!ran || !read.found) return false;
+    return WriteChangedColumns(read, {{column, value}}).Stored();
 }
 } // namespace
 
 bool USRSQLUpdateInt(long entityNo, int columnIndex, int value) {
-    return UpdateColumn(entityNo, USRFieldName(columnIndex), QString::number(value), columnIndex,
-                        vb::Str(value));
+    return UpdateColumn(entityNo, USRFieldName(columnIndex), value);
+}
+
+RowWrite USRWriteAccountColumn(long entityNo, int columnIndex, long shown, long value) {
+    RowImage read;
+    read.table = kTable;
+    read.key = {{QStringLiteral("Entity_No"), qint64(entityNo)}};
+    const QString column = USRFieldName(columnIndex);
+    // The account this copy shows for the setting is the value the write rests on; 0 stands
+    // for none however the row keeps it.
+    read.values = {{column, QVariant(qint64(shown))}};
+    read.links = {column};
+    read.found = true;
+    return WriteChangedColumns(read, {{column, QVariant(qint64(value))}});
 }
 
 bool USRSQLClearAccountColumns(long entityNo, const QStringList& columns, long accountNo, QList<long>& stored) {
@@ -340,8 +350,7 @@ bool USRSQLUpdateUserAmt(long entityNo, int amountIndex, double amount) {
         vb::MsgBox(QStringLiteral("Invalid UserAmt index:") + vb::Str(amountIndex), vb::vbOKOnly);
         return false;
     }
-    return UpdateColumn(entityNo, QStringLiteral("User_Amt") + QString::number(amountIndex),
-                        vb::NumberText(amount), amountIndex, vb::Str(amount));
+    return UpdateColumn(entityNo, QStringLiteral("User_Amt") + QString::number(amountIndex), amount);
 }
 
 namespace {

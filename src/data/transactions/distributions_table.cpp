@@ -207,6 +207,7 @@ bool DISSQLUpdate(qint32 year, qint32 disNo, qint32 accountNo, const QString& me
                             SQLSetText(DISFieldName(8), vb::NumberText(DollarsFromCents(amount))),
                             SQLSetText(DISFieldName(9), QStringLiteral("$")),
                             SQLSetText(DISFieldName(10), QString::number(disPtr))};
+            // By key alone: a line of the transaction this posting unit reserved, no one else's.
             return m.Query(UpdateText(kTable, items, DISKeyWhere(CurEntityNo, year, transNo, lineNo)));
         },
         QStringLiteral("SQL Update Error"), ForDistribution(disNo));

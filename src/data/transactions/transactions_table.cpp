@@ -1,5 +1,7 @@
 #include "data/transactions/transactions_table.h"
 
+#include "data/core/row_image.h"
+
 #include "data/core/field_readers.h"
 #include "data/core/sql_connection.h"
 #include "data/core/table_module.h"
@@ -329,7 +331,8 @@ bool TRNSQLUpdate(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDat
         [&] {
             const QList<QPair<QString, QString>> items = WrittenItems(
                 year, transNo, journalNo, transDate, checkNo, payNo, mth, status, disNo, accountNo, amount, invMemoNo);
-            // Kept prepared: posting writes one transaction for every row.
+            // Kept prepared: posting writes one transaction for every row. By key alone: the
+            // number is the one this unit reserved and holds, a row no one else writes.
             KeptStatement kept;
             const QString sql =
                 KeptUpdateText(kTable, items, {TRNFieldName(1), TRNFieldName(3), TRNFieldName(2)},
@@ -975,10 +978,13 @@ bool TRNSQLReadHeld(qint32 transNo, TrnHeld& held) {
 }
 
 bool TRNSQLChangeStatus(qint32 transNo, qint16 fromStatus, qint16 toStatus) {
-    const qint64 changed = SQLConn().Execute(
-        QStringLiteral("UPDATE Transactions SET Status = ") + QString::number(toStatus) + QStringLiteral(" WHERE ") +
-        TRNKeyWhere(CurEntityNo, CurYear, transNo) + QStringLiteral(" AND Status = ") + QString::number(fromStatus));
-    return changed > 0;
+    // The status the caller read (and holds) is the one the change rests on.
+    RowImage read;
+    read.table = kTable;
+    read.key = {{TRNFieldName(1), qint64(CurEntityNo)}, {TRNFieldName(3), qint64(CurYear)}, {TRNFieldName(2), qint64(transNo)}};
+    read.values = {{QStringLiteral("Status"), QVariant(int(fromStatus))}};
+    read.found = true;
+    return WriteChangedColumns(read, {{QStringLiteral("Status"), QVariant(int(toStatus))}}).Stored();
 }
 
 qint32 TRNSQLCountForAct(qint32 accountNo) {
@@ -1000,6 +1006,7 @@ bool TRNSQLReplacePayee(qint32 oldPayNo, qint32 newPayNo) {
     TableModule& m = Module();
     return m.WriteStep(
         [&] {
+            // Every transaction of the payee, not a row read: the merge holds the payees' rows.
             return m.Query(QStringLiteral("UPDATE Transactions SET Pay_No = '") + QString::number(newPayNo) +
                           QStringLiteral("' WHERE Entity_No = ") + QString::number(CurEntityNo) +
                           QStringLiteral(" AND Pay_No = ") + QString::number(oldPayNo));

@@ -172,7 +172,7 @@ struct TrnHeld {
 };
 bool TRNSQLReadHeld(qint32 transNo, TrnHeld& held);
 // Writes the status of a transaction of the current year that still holds `fromStatus`, and
-// nothing else; never adds a row. True when a row was changed.
+// nothing else; never adds a row. True when stored (the same status: nothing sent).
 bool TRNSQLChangeStatus(qint32 transNo, qint16 fromStatus, qint16 toStatus);
 
 qint32 TRNSQLCountForAct(qint32 accountNo);

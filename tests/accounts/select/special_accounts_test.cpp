@@ -109,6 +109,53 @@ TEST_P(SpecialActTest, ChoosingNoneWritesZeroAndAnAccountItsNumber) {
     EXPECT_EQ(CurAct.Account_No, 58);
 }
 
+// Another user sets the short-term account after this copy read the settings: the choice made
+// here is stored only over the account shown, else told, nothing is written, and the setting
+// here takes the one stored.
+TEST_P(SpecialActTest, AChoiceIsStoredOverTheAccountShownOrRefusedWithBoth) {
+    struct Case {
+        const char* otherSets; // Cap_Gain_Short_ActNo by the other user, before the choice
+        int row;               // the row chosen: 1 CAP GAIN LT, 2 (none)
+        const char* box;       // the line of the box, "" for none
+        int stored;
+    } cases[] = {
+        {"57", 2, "", 0},
+        {"58", 2, "Short-Term Gains: stored now 58, shown 57", 58},
+        {"NULL", 1, "Short-Term Gains: stored now (none), shown 57", 0},
+        {"0", 1, "Short-Term Gains: stored now (none), shown 57", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.otherSets);
+        SysSettings[63] = 57;
+        Exec("UPDATE Entity SET Cap_Gain_Short_ActNo = 57 WHERE Entity_No = 1");
+        {
+            auto other = Database().OpenConnection();
+            other->Execute(QStringLiteral("UPDATE Entity SET Cap_Gain_Short_ActNo = ") + c.otherSets +
+                           QStringLiteral(" WHERE Entity_No = 1"));
+        }
+        testsupport::ScopedPrompter prompter;
+        if (*c.box) prompter.Answer(1);
+        const int row = c.row;
+        lists.Then([row](frmListbox* w) {
+            w->lstListBox->setCurrentRow(row);
+            QTest::mouseClick(w->cmdListBox[1], Qt::LeftButton);
+        });
+        bool changed = false;
+        SelectSpecialAct(4, "Short-Term Gains", changed);
+        EXPECT_EQ(changed, !*c.box);
+        EXPECT_EQ(EntityValue("Cap_Gain_Short_ActNo").toInt(), c.stored);
+        EXPECT_EQ(SysSettings[63], c.stored);
+        if (*c.box) {
+            ASSERT_EQ(prompter.Boxes().size(), 1u);
+            EXPECT_EQ(prompter.LastBox().prompt,
+                      QStringLiteral("Short-Term Gains\r\nwas changed by another user since this window read it:\r\n") +
+                          c.box + QStringLiteral("\r\nNothing was changed."));
+        } else {
+            EXPECT_TRUE(prompter.Boxes().empty());
+        }
+    }
+}
+
 TEST_P(SpecialActTest, UnrealizedGainListStartsWithAccountOne) {
     SysSettings[44] = 60; // no longer a candidate
     lists.Then([](frmListbox* w) {

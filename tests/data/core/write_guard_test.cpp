@@ -26,14 +26,12 @@ const std::map<QString, int> kSqlOutsideTableModules = {
 // WriteChangedColumns or DeleteReadRow (or is a write that rests on nothing read: an added
 // amount, a row of the caller's own unit). A table module never adds one.
 const std::map<QString, int> kWritesByKeyAlone = {
-    {"src/data/accounts/accounts_table.cpp", 2},
-    {"src/data/accounts/balances_table.cpp", 7},
-    {"src/data/accounts/coa_index.cpp", 2},
-    {"src/data/accounts/coa_table.cpp", 1},
-    {"src/data/core/entity_table.cpp", 1},
+    {"src/data/accounts/accounts_table.cpp", 1},
+    {"src/data/accounts/balances_table.cpp", 5},
+    {"src/data/accounts/coa_index.cpp", 1},
     {"src/data/transactions/distributions_table.cpp", 1},
     {"src/data/transactions/memos_table.cpp", 1},
-    {"src/data/transactions/transactions_table.cpp", 3},
+    {"src/data/transactions/transactions_table.cpp", 2},
 };
 
 QStringList SuiteTables() {

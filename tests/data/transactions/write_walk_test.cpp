@@ -4,6 +4,7 @@
 // a column it changes is written only over the value read, else the write is refused and says
 // so. Seeded: the seed is printed on a failure (MARAVEL_WALK_SEED runs one again).
 #include "data/accounts/accounts_table.h"
+#include "data/accounts/balances_table.h"
 #include "data/accounts/coa_index.h"
 #include "data/core/entity_table.h"
 #include "data/core/row_image.h"
@@ -11,6 +12,7 @@
 #include "data/transactions/address_table.h"
 #include "data/transactions/payee_table.h"
 #include "data/transactions/record_wrappers.h"
+#include "data/transactions/transactions_table.h"
 #include "trn_test_support.h"
 
 #include <QSqlQuery>
@@ -247,6 +249,60 @@ std::vector<WriteCase> Cases() {
     };
 }
 
+// The books side's writes: kept apart from the cases above.
+long g_shownAccount = 0; // an account setting as this copy read it
+
+QVariant SettingAccount(std::mt19937& rng, const QString& column) {
+    static const int accounts[] = {0, 57, 58};
+    if (column == QLatin1String("Entity_Name")) return rng() % 2 ? QStringLiteral("X") : QStringLiteral("Y");
+    return accounts[rng() % 3];
+}
+
+std::vector<WriteCase> BooksCases() {
+    return {
+        // A year row's payment and budgets, written over the row as read (an account's delete).
+        {"BALSQLWriteChanges", "Balances", "Account_No", "INSERT INTO Balances (Entity_No, Account_No, Yr) VALUES (1, %1, 2024)",
+         {"Payment", "Budget1", "Budget12"}, {"Balance0", "Budget2"}, Money,
+         [] {
+             CurEntityNo = 1;
+             g_read = BALSQLReadImage(1, 2024, {"Payment", "Budget1", "Budget12"});
+         },
+         [](const ColumnValues& wanted) { return BALSQLWriteChanges(g_read, wanted).Stored(); }},
+        // An account's description written over the account's row as the caller read it.
+        {"ACTSQLUpdateDesc", "Accounts", "Account_No",
+         "INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code) VALUES (1, %1, 'A%1', 1100)",
+         {"Account_Desc"}, {"Account_Name", "Format_Type"}, ChartValue, [] { g_read = ACTSQLReadImage(1, {15}); },
+         [](const ColumnValues& wanted) {
+             return wanted.isEmpty() || ACTSQLUpdateDesc(1, wanted.front().second.toString(), &g_read);
+         }},
+        // A transaction's status changed from the status read.
+        {"TRNSQLChangeStatus", "Transactions", "Trans_No",
+         "INSERT INTO Transactions (Entity_No, Trans_No, Yr, Status) VALUES (1, %1, 2024, 0)", {"Status"},
+         {"Amount", "Pay_No"},
+         [](std::mt19937& rng, const QString& column) {
+             return column == QLatin1String("Amount") ? Money(rng, column) : QVariant(int(rng() % 3));
+         },
+         [] { g_read = ReadRowImage("Transactions", {{"Entity_No", 1}, {"Yr", 2024}, {"Trans_No", 1}}, {"Status"}); },
+         [](const ColumnValues& wanted) {
+             return wanted.isEmpty() ||
+                    TRNSQLChangeStatus(1, qint16(g_read.Value("Status").toInt()), qint16(wanted.front().second.toInt()));
+         }},
+        // A special account chosen over the account this copy shows for the role.
+        {"USRWriteAccountColumn", "Entity", "Entity_No", "INSERT INTO Entity (Entity_No, Entity_Name) VALUES (%1, 'E%1')",
+         {"Cap_Gain_Short_ActNo"}, {"Cap_Gain_Long_ActNo", "Entity_Name"}, SettingAccount,
+         [] {
+             g_read = ReadRowImage("Entity", {{"Entity_No", 1}}, {"Cap_Gain_Short_ActNo"});
+             g_shownAccount = long(g_read.Value("Cap_Gain_Short_ActNo").toLongLong());
+         },
+         [](const ColumnValues& wanted) {
+             return wanted.isEmpty() ||
+                    USRWriteAccountColumn(1, USRFieldIndex("Cap_Gain_Short_ActNo"), g_shownAccount,
+                                          wanted.front().second.toInt())
+                        .Stored();
+         }},
+    };
+}
+
 unsigned WalkSeed() {
     const QByteArray given = qgetenv("MARAVEL_WALK_SEED");
     return given.isEmpty() ? std::random_device{}() : given.toUInt();
@@ -274,7 +330,10 @@ TEST_P(WriteWalk, OtherWritersColumnsStayAndChangedColumnsRestOnTheValuesRead) {
     SCOPED_TRACE("MARAVEL_WALK_SEED=" + std::to_string(seed));
     std::mt19937 rng(seed);
     auto other = Database().OpenConnection();
-    for (const WriteCase& w : Cases()) {
+    std::vector<WriteCase> cases = Cases();
+    for (WriteCase& w : BooksCases())
+        cases.push_back(std::move(w));
+    for (const WriteCase& w : cases) {
         SCOPED_TRACE(w.name);
         const QStringList all = w.columns + w.otherOnly;
         for (int step = 0; step < 40; ++step) {
