@@ -42,6 +42,11 @@ qint32 TakeBookedTrnOfRow(int row);
 // part or in parts, by this window, another user or copy or by hand), with the row added, would
 // exceed the statement transaction's amount; "" when it may.
 QString BookedBeyondItsAmount(int row, qint32 payNo);
+// The same for a buy or a sale in shares: what the books hold of the statement transaction's
+// shares (the bookings that buy or sell its security as it does within the matching days, whole
+// or in parts, whatever their amounts and payees), with the row's added, would exceed the shares
+// it trades; "" when it may be posted.
+QString BookedBeyondItsShares(int row);
 // After the run's new matching: the rows of each statement transaction found booked that it
 // left unmatched (booked in other parts than this window's) matched with what booked it.
 void MatchBookedStatementTrns();
