@@ -276,7 +276,10 @@ void BeginCheckOf(const std::function<bool(int)>& look) {
 void ForgetBookedCheck() {
     B() = BookedState{};
     Loaded() = PostedSinceLoad{};
-    Loaded().since = ExistingTrnReadUpTo();
+}
+
+void NoteBooksReadForLoad() {
+    if (Loaded().since < 0) Loaded().since = ExistingTrnReadUpTo();
 }
 
 void BeginBookedCheck() {

@@ -24,6 +24,9 @@ void BeginBookedCheck();
 // A statement is loaded: the existing grid is read again, so what earlier posting runs wrote or
 // found (in these books or others) is no longer this window's to leave out of later checks.
 void ForgetBookedCheck();
+// The existing grid was read: the first read after a load is the books as the statement was
+// loaded against; what is booked after it is booked meanwhile.
+void NoteBooksReadForLoad();
 // Inside the posting transaction, once its lock is held: the journal's live transactions in
 // the days of the rows to post that the picture does not hold as they are now, and that the
 // run did not post.

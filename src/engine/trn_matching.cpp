@@ -1,5 +1,6 @@
 #include "engine/trn_matching.h"
 
+#include "engine/booked_rows.h"
 #include "engine/engine_hooks.h"
 #include "engine/existing_grid.h"
 #include "engine/money.h"
@@ -968,6 +969,7 @@ void ResetMatches() {
 void MatchTransactions(short showProgress) {
     // What other users posted since the grid was read is matched too.
     RefreshExistingTrn();
+    NoteBooksReadForLoad();
     ResetMatches();
     if (E().DataRowCnt() == 0) return;
     SetMatchedTotal(0);

@@ -190,6 +190,7 @@ protected:
     }
     void SaleBookedMeanwhileIsNotPostedAgain(const QString& day, const std::vector<SoldPart>& parts, const char* told);
     void SplitRowsReadAgainAfterBookedByHand(const std::vector<double>& booked);
+    void FeeAlikeButForItsId(bool typedFirst);
     double DepositsOf(const QString& dollars) {
         return BooksScalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Journal_No = 1 AND Status > 0 "
                            "AND Check_No < 0 AND ABS(ABS(Amount) - " +
@@ -617,10 +618,11 @@ TEST_P(StatementIdentity, ASaleBookedInPartsOnAnotherDayIsNotPostedWhole) {
                                         "is already in the books");
 }
 
-// Two fees alike in day, amount and texts but for their own IDs: one is posted alone; the other,
-// given a memo, is kept when the window closes. Loaded back from the kept file it comes up
-// unmatched (the books' fee is its twin's) and its Post books it: the books end with both fees.
-TEST_P(StatementIdentity, AFeeAlikeButForItsIdComesBackUnbookedAfterItsTwinIsPosted) {
+// Two fees alike in day, amount and texts but for their own IDs: one is posted alone; the other
+// is given a memo (before the post, in a run whose rows are kept, or after it) and kept when the
+// window closes. Loaded back from the kept file it comes up unmatched (the books' fee is its
+// twin's) and its Post books it: the books end with both fees.
+void StatementIdentity::FeeAlikeButForItsId(bool typedFirst) {
     ASSERT_NO_FATAL_FAILURE(AddToStatement("<INVBANKTRAN>\n<STMTTRN>\n<TRNTYPE>FEE\n<DTPOSTED>20260314120000.000\n"
                                            "<TRNAMT>-12.00\n<FITID>DEMO-INV-0091\n<NAME>Account maintenance fee\n"
                                            "<MEMO>Fee\n</STMTTRN>\n<SUBACCTFUND>CASH\n</INVBANKTRAN>\n"));
@@ -635,41 +637,60 @@ TEST_P(StatementIdentity, AFeeAlikeButForItsIdComesBackUnbookedAfterItsTwinIsPos
         return BooksScalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Status > 0 AND Check_No >= 0 AND "
                            "ABS(ABS(Amount) - 12) < 0.005 AND Trans_Date >= '2026-03-14' AND Trans_Date < '2026-03-15'");
     };
+    // Only the row is ticked, and posted.
+    const auto postOnly = [&](int row) {
+        frmMVTrn* w = Main();
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (!ReviewGrid().RowHiddenAt(r) && ReviewGrid().CellTypeAt(ColPost, r) == vb::CellTypeCheckBox &&
+                IsPostChecked(r) != (r == row))
+                ASSERT_TRUE(hands::ClickCellCheckBox(w->grdMVTrn, r - 1, ColPost - 1));
+        prompter_.answer = nullptr;
+        ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
+    };
+    const auto typed = [&] {
+        for (int r : fees())
+            if (GetTrnCell(ColMemo, r) == "The second fee") return r;
+        return 0;
+    };
     const double before = booked();
     ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031526.ofx")));
-    frmMVTrn* w = Main();
     ASSERT_EQ(fees().size(), 2u);
-    const int first = fees()[0];
-    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
-        if (!ReviewGrid().RowHiddenAt(r) && ReviewGrid().CellTypeAt(ColPost, r) == vb::CellTypeCheckBox &&
-            IsPostChecked(r) != (r == first))
-            ASSERT_TRUE(hands::ClickCellCheckBox(w->grdMVTrn, r - 1, ColPost - 1));
-    prompter_.answer = nullptr;
-    ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
+    if (typedFirst) {
+        TypeMemo(Main(), fees()[1], "The second fee");
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        prompter_.answer = [](const QString& prompt) { return prompt.contains(kOffer) ? int(vb::vbYes) : 0; };
+        ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031526.ofx")));
+        ASSERT_EQ(fees().size(), 2u);
+    }
+    int first = 0;
+    for (int r : fees())
+        if (GetTrnCell(ColMemo, r) != "The second fee") first = r;
+    ASSERT_GT(first, 0);
+    ASSERT_NO_FATAL_FAILURE(postOnly(first));
     ASSERT_TRUE(IsRowPosted(first));
     ASSERT_EQ(booked(), before + 1);
-    int other = 0;
-    for (int r : fees())
-        if (!IsRowPosted(r)) other = r;
-    ASSERT_GT(other, 0);
-    TypeMemo(w, other, "The second fee");
+    if (!typedFirst) {
+        int other = 0;
+        for (int r : fees())
+            if (!IsRowPosted(r)) other = r;
+        ASSERT_GT(other, 0);
+        TypeMemo(Main(), other, "The second fee");
+    }
+    prompter_.answer = [](const QString& prompt) { return prompt.contains(kWriteOver) ? int(vb::vbYes) : 0; };
     ASSERT_NO_FATAL_FAILURE(Restart());
 
     prompter_.answer = [](const QString& prompt) { return prompt.contains(kOffer) ? int(vb::vbYes) : 0; };
     ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031526.ofx")));
-    w = Main();
-    other = 0;
-    for (int r : fees())
-        if (GetTrnCell(ColMemo, r) == "The second fee") other = r;
-    ASSERT_GT(other, 0) << "the kept fee";
-    EXPECT_FALSE(IsRowMatched(other)) << "matched with its twin's booking";
-    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
-        if (!ReviewGrid().RowHiddenAt(r) && ReviewGrid().CellTypeAt(ColPost, r) == vb::CellTypeCheckBox &&
-            IsPostChecked(r) != (r == other))
-            ASSERT_TRUE(hands::ClickCellCheckBox(w->grdMVTrn, r - 1, ColPost - 1));
-    prompter_.answer = nullptr;
-    ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
+    ASSERT_GT(typed(), 0) << "the kept fee";
+    EXPECT_FALSE(IsRowMatched(typed())) << "matched with its twin's booking";
+    ASSERT_NO_FATAL_FAILURE(postOnly(typed()));
     EXPECT_EQ(booked(), before + 2) << "the books end with both fees";
+}
+TEST_P(StatementIdentity, AFeeAlikeButForItsIdComesBackUnbookedAfterItsTwinIsPosted) {
+    FeeAlikeButForItsId(false);
+}
+TEST_P(StatementIdentity, AFeeAlikeButForItsIdTypedInAKeptRunComesBackUnbookedAfterItsTwinIsPosted) {
+    FeeAlikeButForItsId(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StatementIdentity, ::testing::Values(kOnSQLite, kOnMariaDB), EngineParamName);

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <iterator>
 #include <map>
+#include <set>
 
 using namespace mv;
 using namespace keptrows;
@@ -72,14 +73,16 @@ protected:
             const bool deposit = rs.Value(1).toInt() < 0;
             const QDate day = QDate::fromString(rs.Value(3).toString().left(10), Qt::ISODate);
             int of = -1;
+            qint64 cents = std::llround(std::abs(rs.Value(2).toDouble()) * 100);
             if (const auto it = hand_.find(no); it != hand_.end()) {
-                of = it->second;
+                of = it->second.trn;
+                cents = it->second.cents;
             } else {
                 for (int t = 0; t < kTrnCount; ++t)
                     if (kTrns[t].date == day && kTrns[t].deposit == deposit) of = t;
             }
             if (of < 0) continue;
-            held[size_t(of)].cents += std::llround(std::abs(rs.Value(2).toDouble()) * 100);
+            held[size_t(of)].cents += cents;
             if (rs.Value(5).toInt() == kTrns[of].memoType && kTrns[of].memoType != 0)
                 held[size_t(of)].shares += std::abs(rs.Value(4).toDouble());
         }
@@ -121,6 +124,8 @@ protected:
             shares = whole ? restShares : 1 + random.bounded(int(restShares));
             cents = std::min(rest, qint64(std::llround(double(trn.cents) * shares / trn.shares)));
         }
+        // A sale is booked at its share of the amount, or at the price before commission.
+        const qint64 amount = shares > 0 && random.bounded(2) == 0 ? qint64(std::llround(shares * 6000)) : cents;
         const QString day = trn.date.addDays(random.bounded(3)).toString(Qt::ISODate);
         const qint32 no = Next("Trans_No", "Transactions");
         qint32 memo = 0;
@@ -136,17 +141,23 @@ protected:
                                  "Amount, Dis_Ptr) VALUES (1, 0, 2026, %1, 1, %2, %3, 0)")
                              .arg(no)
                              .arg(lot)
-                             .arg(QString::number(-double(cents) / 100, 'f', 2)));
+                             .arg(QString::number(-double(amount) / 100, 'f', 2)));
         }
         BooksExecute(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
                              "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2026, 3, 1, %2, "
                              "0, '%3', 2, %4, 0, 0, %5)")
                          .arg(no)
                          .arg(trn.deposit ? -1 : 0)
-                         .arg(day, QString::number(double(cents) / 100, 'f', 2))
+                         .arg(day, QString::number(double(amount) / 100, 'f', 2))
                          .arg(memo));
-        hand_[no] = t;
-        return QString("the hand books %1 of %2 (%3 shares) on %4").arg(cents).arg(trn.name).arg(shares).arg(day);
+        hand_[no] = {t, cents};
+        return QString("the hand books %1 of %2 (%3 shares, for %4) on %5 as %6")
+            .arg(cents)
+            .arg(trn.name)
+            .arg(shares)
+            .arg(amount)
+            .arg(day)
+            .arg(no);
     }
     QString HandDeletes(QRandomGenerator& random) {
         if (hand_.empty()) return QString();
@@ -259,19 +270,28 @@ protected:
         TypeMemo(Main(), r, memo);
         return QString("memo %1 on %2").arg(memo, GetTrnCell(ColRawName, r));
     }
-    // File > Close: each memo on a row neither posted nor matched is kept once.
+    // File > Close: each memo on a row neither posted nor matched is kept once, unless the books
+    // hold all of the row's statement transaction (the save may find it booked and leave it out).
     QString Close() {
         std::map<QString, int> expected;
+        std::set<QString> mayGo;
+        const std::vector<Held> held = HeldSinceLoad();
         for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
             const QString memo = GetTrnCell(ColMemo, r).trimmed();
-            if (memo.startsWith(QString("W%1x").arg(seed_)) && !IsRowPosted(r) && !IsRowMatched(r)) ++expected[memo];
+            if (!memo.startsWith(QString("W%1x").arg(seed_)) || IsRowPosted(r) || IsRowMatched(r)) continue;
+            ++expected[memo];
+            for (int t = 0; t < kTrnCount; ++t)
+                if (kTrns[t].statement == loaded_ && held[size_t(t)].cents >= kTrns[t].cents &&
+                    (GetTrnCell(ColRawName, r).startsWith(kTrns[t].name) ||
+                     GetTrnCell(ColRawComment, r).startsWith(kTrns[t].name)))
+                    mayGo.insert(memo);
         }
         const int s = loaded_;
         Restart();
         loaded_ = -1;
         const QString kept = QString::fromUtf8(Read(Unp(s)));
         for (const auto& [memo, n] : expected)
-            if (kept.count("31=" + memo) != n)
+            if (kept.count("31=" + memo) != n && !(mayGo.count(memo) && kept.count("31=" + memo) < n))
                 return QString("close: the kept file holds %1 %2 times, not %3").arg(memo).arg(kept.count("31=" + memo)).arg(n);
         return QString();
     }
@@ -324,7 +344,13 @@ protected:
     quint32 seed_ = 0;
     int loaded_ = -1;   // the statement in the window, -1 none
     qint32 since_ = 0;  // the highest transaction number when it was loaded
-    std::map<qint32, int> hand_; // the hand's bookings: transaction number -> statement transaction
+    // The hand's bookings by transaction number: the statement transaction, and what they book of
+    // its amount (a sale's share of it, whatever amount the hand gave it).
+    struct HandBooking {
+        int trn = 0;
+        qint64 cents = 0;
+    };
+    std::map<qint32, HandBooking> hand_;
 };
 
 } // namespace
