@@ -81,6 +81,9 @@ struct BookedState {
     // the posting unit (whatever the grid shows of it), and the review rows' identities.
     std::map<QDate, std::vector<InBooks>> inBooks; // by day
     std::unordered_set<qint32> inBooksNos;
+    std::vector<TrnTradeShares> trades;              // the security trades among them
+    std::unordered_map<qint32, InBooks> inBooksOf;    // each of them by its number
+    std::unordered_map<qint32, double> pendingShares; // the shares of what the open unit posted
     std::vector<StatementTrnKey> keys;
     std::unordered_map<qint32, QString> matchedKeyOf;   // a matched row's transaction -> its key
     std::map<QDate, std::vector<int>> headsOfDay;        // statement transactions by their date
@@ -273,7 +276,10 @@ void BeginCheckOf(const std::function<bool(int)>& look) {
 void ForgetBookedCheck() {
     B() = BookedState{};
     Loaded() = PostedSinceLoad{};
-    Loaded().since = ExistingTrnReadUpTo();
+}
+
+void NoteBooksReadForLoad() {
+    if (Loaded().since < 0) Loaded().since = ExistingTrnReadUpTo();
 }
 
 void BeginBookedCheck() {
@@ -285,6 +291,8 @@ void ReadBookedSinceGridRead() {
     b.candidates.clear();
     b.inBooks.clear();
     b.inBooksNos.clear();
+    b.trades.clear();
+    b.inBooksOf.clear();
     if (!b.active || !b.from.isValid()) return;
     std::unordered_set<qint32> own;
     for (const auto& p : b.pending)
@@ -305,6 +313,7 @@ void ReadBookedSinceGridRead() {
                 PackedDateTextSafe(transDate, QStringLiteral("mm/dd/yyyy")).trimmed(), QStringLiteral("MM/dd/yyyy"));
             b.inBooks[day].push_back({transNo, checkNo, payNo, qint64(std::llround(std::abs(cents))), day});
             b.inBooksNos.insert(transNo);
+            b.inBooksOf[transNo] = b.inBooks[day].back();
         }
         if (status < 1 || b.taken.count(transNo) || own.count(transNo)) continue;
         const auto shown = b.seen.find(transNo);
@@ -313,6 +322,7 @@ void ReadBookedSinceGridRead() {
                                 PackedDateTextSafe(transDate, QStringLiteral("mm/dd/yyyy")).trimmed()});
     }
     TRNSQLRangeClose(rs);
+    b.trades = TRNSQLJournalTradesSince(qint32(GetJournalNo()), b.from, b.to, qint32(Loaded().since));
 }
 
 namespace {
@@ -472,20 +482,24 @@ QString CentsText(qint64 cents) {
     return QLocale(QLocale::English).toString(double(cents) / 100.0, 'f', 2);
 }
 
-// The statement transactions of the day other than `head` that are neither posted nor matched
-// here, as whole amounts of the ID class: a booking of one of them is theirs, not a part.
-std::vector<qint64> OtherWholesOfDay(const QDate& day, int head, qint32 idClass) {
+// The statement transactions dated within the matching's days of `day`, other than `head`, that
+// are neither posted nor matched here, as whole amounts of the ID class: a booking of one of them
+// is theirs, not a part.
+std::vector<qint64> OtherWholesNear(const QDate& day, int head, qint32 idClass) {
     const BookedState& b = B();
     std::vector<qint64> wholes;
-    const auto it = b.headsOfDay.find(day);
-    if (it == b.headsOfDay.end()) return wholes;
-    for (int other : it->second) {
-        if (other == head) continue;
-        const std::vector<int> rows = StatementTrnRowsOf(other);
-        if (std::any_of(rows.begin(), rows.end(), [](int r) { return IsRowPosted(r) || IsRowMatched(r); })) continue;
-        const qint64 net = NetCentsOf(rows);
-        const qint32 cls = WholeIdClassOf(net, other);
-        if (cls == idClass) wholes.push_back(std::llabs(net));
+    const int days = WidestMatchDays();
+    for (auto it = b.headsOfDay.lower_bound(day.addDays(-days));
+         it != b.headsOfDay.end() && it->first <= day.addDays(days); ++it) {
+        for (int other : it->second) {
+            if (other == head) continue;
+            const std::vector<int> rows = StatementTrnRowsOf(other);
+            if (std::any_of(rows.begin(), rows.end(), [](int r) { return IsRowPosted(r) || IsRowMatched(r); }))
+                continue;
+            const qint64 net = NetCentsOf(rows);
+            const qint32 cls = WholeIdClassOf(net, other);
+            if (cls == idClass) wholes.push_back(std::llabs(net));
+        }
     }
     return wholes;
 }
@@ -495,9 +509,9 @@ int LikeHeadsOfDay(const QDate& day, const QString& key) {
     const BookedState& b = B();
     const auto it = b.headsOfDay.find(day);
     if (it == b.headsOfDay.end()) return 0;
-    const QString texts = key.left(key.lastIndexOf(QChar(0x1E)) + 1);
+    const QString look = StatementTrnLookOfKey(key);
     return int(std::count_if(it->second.begin(), it->second.end(), [&](int head) {
-        return head <= int(b.keys.size()) && b.keys[size_t(head - 1)].key.startsWith(texts);
+        return head <= int(b.keys.size()) && StatementTrnLookOfKey(b.keys[size_t(head - 1)].key) == look;
     }));
 }
 
@@ -522,10 +536,15 @@ QString BookedBeyondItsAmount(int row, qint32 payNo) {
     bool othersRead = false;
     std::vector<qint64> parts; // booked by others: parts of it, or like transactions of its look
     qint64 byOwn = 0;
-    static const std::vector<InBooks> kNone;
-    const auto day = b.inBooks.find(mine.date);
-    const std::vector<InBooks>& ofDay = day != b.inBooks.end() ? day->second : kNone;
-    for (const InBooks& k : ofDay) {
+    // Its parts are found by what they are, not by their day: a part booked by hand on another day
+    // within the matching's days is one of them.
+    const QString id = GetTrnCell(ColID, head).trimmed();
+    const QString date = GetTrnCell(ColDate, head).trimmed();
+    std::vector<InBooks> near;
+    for (const auto& [day, ofDay] : b.inBooks)
+        if (IsWithinMatchDays(day.toString(QStringLiteral("MM/dd/yyyy")), date, id))
+            near.insert(near.end(), ofDay.begin(), ofDay.end());
+    for (const InBooks& k : near) {
         if (k.cents > whole) continue;
         if (idClass < 0 ? k.checkNo >= 0 : k.checkNo != idClass) continue;
         if (const QString* of = keyOfTrn(k.transNo)) {
@@ -538,7 +557,7 @@ QString BookedBeyondItsAmount(int row, qint32 payNo) {
         // transaction of the grid is that one's.
         if (k.cents == whole) continue;
         if (!othersRead) {
-            others = OtherWholesOfDay(mine.date, head, idClass);
+            others = OtherWholesNear(mine.date, head, idClass);
             othersRead = true;
         }
         if (const auto it = std::find(others.begin(), others.end(), k.cents); it != others.end()) {
@@ -564,6 +583,99 @@ QString BookedBeyondItsAmount(int row, qint32 payNo) {
     return QStringLiteral("its statement transaction of ") + CentsText(whole) + QStringLiteral(" is in the books for ") +
            CentsText(byOwn + byOthers) + QStringLiteral(" already (booked ") + by +
            QStringLiteral("); the rest needs a new split");
+}
+
+namespace {
+
+QString SharesText(double shares) {
+    return QLocale(QLocale::English).toString(shares, 'f', QLocale::FloatingPointShortest);
+}
+
+// The investment memo's type of a trade of these rows: 14 sold (money in), 7 bought.
+qint16 SoldOrBought(const std::vector<int>& rows) {
+    return NetCentsOf(rows) > 0 ? 14 : 7;
+}
+
+// The shares a statement row trades, as the statement gives them (0 when it names no security).
+double RawSharesOf(int row) {
+    if (GetTrnCell(ColRawSymbol, row).trimmed().isEmpty()) return 0;
+    return CellNumberOf(GetTrnCell(ColRawQty, row));
+}
+
+} // namespace
+
+QString BookedBeyondItsShares(int row) {
+    BookedState& b = B();
+    if (!b.active || !b.from.isValid() || row < 1 || row > int(b.keys.size())) return QString();
+    const int head = HeadOf(row);
+    const std::vector<int> rows = StatementTrnRowsOf(head);
+    const QString symbol = GetTrnCell(ColRawSymbol, head).trimmed();
+    double whole = 0;
+    for (int r : rows)
+        whole += RawSharesOf(r);
+    const double mine = std::abs(CellNumberOf(GetTrnCell(ColQty, row)));
+    if (symbol.isEmpty() || std::abs(whole) < 1e-9 || mine < 1e-9) return QString();
+    // A trade that brings money in sells; one that takes it out buys.
+    const qint16 memoType = SoldOrBought(rows);
+    whole = std::abs(whole);
+    const QString& key = b.keys[size_t(row - 1)].key;
+    const QString id = GetTrnCell(ColID, head).trimmed();
+    const QString date = GetTrnCell(ColDate, head).trimmed();
+    // Bookings the whole of another statement transaction of the grid that trades the same
+    // shares the same way, neither posted nor matched here, are that one's.
+    std::vector<double> others;
+    for (int other = 1; other < int(b.heads.size()); ++other) {
+        if (b.heads[size_t(other)] != other || other == head) continue;
+        if (GetTrnCell(ColRawSymbol, other).trimmed().compare(symbol, Qt::CaseInsensitive) != 0) continue;
+        const std::vector<int> its = StatementTrnRowsOf(other);
+        if (std::any_of(its.begin(), its.end(), [](int r) { return IsRowPosted(r) || IsRowMatched(r); })) continue;
+        double shares = 0;
+        for (int r : its)
+            shares += RawSharesOf(r);
+        if (SoldOrBought(its) == memoType && std::abs(shares) > 1e-9) others.push_back(std::abs(shares));
+    }
+    const auto bookedFor = b.booked.find(head);
+    double byOwn = 0, byOthers = 0;
+    for (const TrnTradeShares& t : b.trades) {
+        if (t.memoType != memoType || t.symbol.compare(symbol, Qt::CaseInsensitive) != 0) continue;
+        const auto in = b.inBooksOf.find(t.transNo);
+        if (in == b.inBooksOf.end() ||
+            !IsWithinMatchDays(in->second.date.toString(QStringLiteral("MM/dd/yyyy")), date, id))
+            continue;
+        const double shares = std::abs(t.shares);
+        if (const auto own = Loaded().keyOf.find(t.transNo); own != Loaded().keyOf.end()) {
+            if (own->second == key) byOwn += shares;
+            continue;
+        }
+        if (const auto matched = b.matchedKeyOf.find(t.transNo); matched != b.matchedKeyOf.end()) {
+            if (matched->second == key) byOwn += shares;
+            continue;
+        }
+        // Taken for another statement transaction by the check of bookings whole.
+        if (b.taken.count(t.transNo) &&
+            (bookedFor == b.booked.end() ||
+             std::find(bookedFor->second.begin(), bookedFor->second.end(), t.transNo) == bookedFor->second.end()))
+            continue;
+        if (const auto it = std::find_if(others.begin(), others.end(),
+                                         [&](double o) { return std::abs(o - shares) < 1e-9; });
+            it != others.end()) {
+            others.erase(it);
+            continue;
+        }
+        byOthers += shares;
+    }
+    // What this run wrote in the open unit, after the books were read.
+    for (const auto& [transNo, shares] : b.pendingShares)
+        if (!b.inBooksNos.count(transNo))
+            if (const auto it = Loaded().keyOf.find(transNo); it != Loaded().keyOf.end() && it->second == key)
+                byOwn += shares;
+    if (byOwn + byOthers + mine <= whole + 1e-9) return QString();
+    const QString by = byOthers == 0 ? QStringLiteral("by another row of this window")
+                       : byOwn == 0  ? QStringLiteral("by another user or program")
+                                     : QStringLiteral("by another row of this window and by another user or program");
+    return QStringLiteral("its statement transaction of ") + SharesText(whole) +
+           QStringLiteral(" shares is in the books for ") + SharesText(byOwn + byOthers) +
+           QStringLiteral(" shares already (booked ") + by + QStringLiteral("); the rest needs a new split");
 }
 
 bool StatementTrnBookedSinceRead(int row) {
@@ -608,6 +720,7 @@ void NoteRunPosted(qint32 transNo, int row) {
     BookedState& b = B();
     if (transNo <= 0 || !b.active) return;
     b.pending.push_back({transNo, SeenOfReviewRow(row)});
+    b.pendingShares[transNo] = std::abs(CellNumberOf(GetTrnCell(ColQty, row)));
     if (row >= 1 && row <= int(b.keys.size())) Loaded().keyOf[transNo] = b.keys[size_t(row - 1)].key;
 }
 
@@ -616,12 +729,14 @@ void BookedUnitCommitted() {
     for (const auto& [transNo, seen] : b.pending)
         b.seen[transNo] = seen;
     b.pending.clear();
+    b.pendingShares.clear();
 }
 
 void BookedUnitUndone() {
     for (const auto& p : B().pending)
         Loaded().keyOf.erase(p.first);
     B().pending.clear();
+    B().pendingShares.clear();
 }
 
 int BookedRowCount() {

@@ -24,6 +24,9 @@ void BeginBookedCheck();
 // A statement is loaded: the existing grid is read again, so what earlier posting runs wrote or
 // found (in these books or others) is no longer this window's to leave out of later checks.
 void ForgetBookedCheck();
+// The existing grid was read: the first read after a load is the books as the statement was
+// loaded against; what is booked after it is booked meanwhile.
+void NoteBooksReadForLoad();
 // Inside the posting transaction, once its lock is held: the journal's live transactions in
 // the days of the rows to post that the picture does not hold as they are now, and that the
 // run did not post.
@@ -42,6 +45,11 @@ qint32 TakeBookedTrnOfRow(int row);
 // part or in parts, by this window, another user or copy or by hand), with the row added, would
 // exceed the statement transaction's amount; "" when it may.
 QString BookedBeyondItsAmount(int row, qint32 payNo);
+// The same for a buy or a sale in shares: what the books hold of the statement transaction's
+// shares (the bookings that buy or sell its security as it does within the matching days, whole
+// or in parts, whatever their amounts and payees), with the row's added, would exceed the shares
+// it trades; "" when it may be posted.
+QString BookedBeyondItsShares(int row);
 // After the run's new matching: the rows of each statement transaction found booked that it
 // left unmatched (booked in other parts than this window's) matched with what booked it.
 void MatchBookedStatementTrns();

@@ -140,6 +140,10 @@ bool RowStillPostable(int row, qint32 payNo, qint32 accountNo) {
         NoteRowRefused(row, why);
         return false;
     }
+    if (const QString why = BookedBeyondItsShares(row); !why.isEmpty()) {
+        NoteRowRefused(row, why);
+        return false;
+    }
     if (const QString why = LotSaleRefusal(row, accountNo); !why.isEmpty()) {
         NoteRowRefused(row, why);
         return false;

@@ -17,6 +17,23 @@ QString StatementTrnTexts(const QStringList& cols) {
     return texts.join(QChar(0x1F));
 }
 
+QString StatementTrnLook(const QString& texts) {
+    // The own ID's place among the texts, as StatementTrnTexts joins them.
+    static const int marker = [] {
+        int at = 0;
+        for (int col = ColRawAccount; col < ColRawMarker; ++col)
+            if (col != ColRawAmount && col != ColRawQty && col != ColRawCommission) ++at;
+        return at;
+    }();
+    QStringList parts = texts.split(QChar(0x1F));
+    if (marker < parts.size()) parts[marker].clear();
+    return parts.join(QChar(0x1F));
+}
+
+QString StatementTrnLookOfKey(const QString& key) {
+    return StatementTrnLook(key.left(key.lastIndexOf(QChar(0x1E))));
+}
+
 std::vector<StatementTrnKey> StatementTrnKeys(const std::vector<StatementTrnPlace>& places) {
     std::vector<StatementTrnKey> keys(places.size());
     QHash<QString, QSet<int>> given;
@@ -107,10 +124,7 @@ void ForgetTakenOutElsewhere() {
 void StampStatementTrnPlaces() {
     auto& g = ReviewGrid();
     const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
-    const auto textsOf = [&](int row) {
-        const QString& key = keys[size_t(row - 1)].key;
-        return key.left(key.lastIndexOf(QChar(0x1E)));
-    };
+    const auto textsOf = [&](int row) { return StatementTrnLookOfKey(keys[size_t(row - 1)].key); };
     QHash<QString, int> likes, held;
     for (int row = 1; row <= g.DataRowCnt(); ++row) {
         if (IsSplitAddedRow(row)) continue;

@@ -23,6 +23,12 @@ struct StatementTrnPlace {
 // indexed by column, [0] unused): every one but the amount, quantity and commission, which a
 // split changes on each of its rows.
 QString StatementTrnTexts(const QStringList& cols);
+// What the books can tell of those texts: all but the transaction's own ID (a bank statement's
+// FITID), which the books do not keep. Transactions of one look are like ones wherever a booking
+// is given to one of them: the matching, the posting's checks and the kept file count them so.
+QString StatementTrnLook(const QString& texts);
+// The look of a key's texts.
+QString StatementTrnLookOfKey(const QString& key);
 
 struct StatementTrnKey {
     QString key; // texts and place: equal keys, one transaction

@@ -1,5 +1,6 @@
 #include "engine/trn_matching.h"
 
+#include "engine/booked_rows.h"
 #include "engine/engine_hooks.h"
 #include "engine/existing_grid.h"
 #include "engine/money.h"
@@ -640,7 +641,7 @@ bool TakeForMissingLike(MatchIndex& ix, const QString& id, const QString& date, 
 }
 
 // The review rows in the order pass 1 takes them: the grid's, but like transactions (alike in
-// every text) by their places, so the first of them takes the first booking of their look.
+// every text the books can tell) by their places, so the first of them takes the first booking of their look.
 // `missingBefore[row]`: the like transactions of the row's statement that no row of the grid
 // holds (a kept file's rows: the others were posted, here or elsewhere, or dropped); each takes
 // a booking of their look before the like rows held, so that one booking is never shown as
@@ -662,10 +663,7 @@ void PassOneOrder(int n, std::vector<int>& order, std::vector<int>& missingBefor
     const auto placeOf = [&](int row) {
         return TakenOutElsewhere().contains(keys[size_t(row - 1)].key) ? 0 : keys[size_t(row - 1)].nth;
     };
-    const auto textsOf = [&](int row) {
-        const QString& key = keys[size_t(row - 1)].key;
-        return key.left(key.lastIndexOf(QChar(0x1E)));
-    };
+    const auto textsOf = [&](int row) { return StatementTrnLookOfKey(keys[size_t(row - 1)].key); };
     struct Like {
         std::vector<std::pair<int, int>> places; // (place, row), in order
         int statementHolds = 0;                   // like transactions of the statement
@@ -971,6 +969,7 @@ void ResetMatches() {
 void MatchTransactions(short showProgress) {
     // What other users posted since the grid was read is matched too.
     RefreshExistingTrn();
+    NoteBooksReadForLoad();
     ResetMatches();
     if (E().DataRowCnt() == 0) return;
     SetMatchedTotal(0);

@@ -370,15 +370,16 @@ GridLines LinesOfGrid() {
     for (int row = 1; row <= g.DataRowCnt(); ++row) {
         const StatementTrnPlace& p = places[size_t(row - 1)];
         if (p.splitAdded) continue;
-        const int n = ++held[p.texts];
-        int& like = likes[p.texts];
+        const QString look = StatementTrnLook(p.texts);
+        const int n = ++held[look];
+        int& like = likes[look];
         like = std::max({like, n, keys[size_t(row - 1)].nth, ReviewRowLikeCount(row)});
     }
     for (int row = 1; row <= g.DataRowCnt(); ++row) {
         const QString& text = texts[row - 1];
         const StatementTrnKey& key = keys[size_t(row - 1)];
         grid.rowKeys.push_back(key.key);
-        const int like = likes.value(places[size_t(row - 1)].texts);
+        const int like = likes.value(StatementTrnLook(places[size_t(row - 1)].texts));
         const QByteArray line = (text + QStringLiteral(",\"") + TypedCellsField(row) + QStringLiteral("\",\"") +
                                  statement + QStringLiteral("\",\"") + OwnerField(row, key.nth, like) + QLatin1Char('"'))
                                     .toUtf8() +

@@ -961,6 +961,39 @@ void TRNSQLJournalDatedOpen(qint32 journalNo, const QDate& from, const QDate& to
                        QStringLiteral("from date:") + QLatin1Char(' ') + from.toString(fmt));
 }
 
+std::vector<TrnTradeShares> TRNSQLJournalTradesSince(qint32 journalNo, const QDate& from, const QDate& to,
+                                                     qint32 aboveTransNo) {
+    const QString fmt = QStringLiteral("yyyy-MM-dd");
+    const QString sql =
+        QStringLiteral("SELECT t.Trans_No AS S_Trans_No, m.Qty AS S_Qty, m.Memo_Type AS S_Type, "
+                       "(SELECT a.Symbol FROM Distributions d, Accounts a WHERE d.Entity_No = t.Entity_No AND "
+                       "d.Yr = t.Yr AND d.Trans_No = t.Trans_No AND a.Entity_No = d.Entity_No AND "
+                       "a.Account_No = d.Account_No AND a.Symbol IS NOT NULL AND a.Symbol <> '' "
+                       "ORDER BY d.Line_No LIMIT 1) AS S_Symbol "
+                       "FROM Transactions t, Memos m WHERE t.Entity_No = ") +
+        QString::number(CurEntityNo) + QStringLiteral(" AND t.Yr = ") + QString::number(CurYear) +
+        QStringLiteral(" AND t.Journal_No = ") + QString::number(journalNo) +
+        QStringLiteral(" AND t.Mth >= 1 AND t.Mth <= 12 AND t.Status > 0 AND t.InvMemo_No > 0 AND t.Trans_No > ") +
+        QString::number(aboveTransNo) + QStringLiteral(" AND t.Trans_Date >= '") + from.toString(fmt) +
+        QStringLiteral("' AND t.Trans_Date < '") + to.addDays(1).toString(fmt) +
+        QStringLiteral("' AND m.Entity_No = t.Entity_No AND m.Yr = t.Yr AND m.Memo_No = t.InvMemo_No "
+                       "ORDER BY t.Trans_No");
+    std::vector<TrnTradeShares> trades;
+    RecordsetVar rs;
+    bool found = false;
+    Module().RangeOpen(rs, sql, found, QStringLiteral("SQL Transaction Month Range Exist Error"),
+                       QStringLiteral("from date:") + QLatin1Char(' ') + from.toString(fmt));
+    static const QString no = QStringLiteral("S_Trans_No"), qty = QStringLiteral("S_Qty"),
+                         type = QStringLiteral("S_Type"), symbol = QStringLiteral("S_Symbol");
+    while (found && rs && rs->IsOpen() && !rs->Eof()) {
+        trades.push_back({SQLGetLong(no, rs), SQLGetDouble(qty, rs), qint16(SQLGetLong(type, rs)),
+                          SQLGetText(symbol, rs).trimmed()});
+        rs->MoveNext();
+    }
+    TRNSQLRangeClose(rs);
+    return trades;
+}
+
 bool TRNSQLReadHeld(qint32 transNo, TrnHeld& held) {
     TableModule& m = Module();
     const TableModule::ReadScope reading(m);

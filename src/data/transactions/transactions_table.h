@@ -159,6 +159,17 @@ void TRNSQLJournalAfterOpen(qint32 journalNo, qint32 afterTransNo, RecordsetVar&
 // The journal's transactions of the current year, months 1 to 12, dated from `from` to `to`
 // (both included), in number order (read with TRNSQLRangeNext).
 void TRNSQLJournalDatedOpen(qint32 journalNo, const QDate& from, const QDate& to, RecordsetVar& rs, bool& found);
+// The journal's live security trades numbered above `aboveTransNo` and dated from `from` to `to`
+// (both included): each with its investment memo's shares and type (7 bought, 14 sold) and the
+// symbol of the first of its lines whose account holds a security.
+struct TrnTradeShares {
+    qint32 transNo = 0;
+    double shares = 0; // as the memo keeps it (of either sign)
+    qint16 memoType = 0;
+    QString symbol;
+};
+std::vector<TrnTradeShares> TRNSQLJournalTradesSince(qint32 journalNo, const QDate& from, const QDate& to,
+                                                     qint32 aboveTransNo);
 
 // One transaction of the current year as the books hold it now, read inside the caller's unit
 // of work and kept from other writers until the unit ends (a server's row lock; the file

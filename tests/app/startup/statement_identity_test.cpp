@@ -150,7 +150,47 @@ protected:
                          .arg(day)
                          .arg(QString::number(amount, 'f', 2)));
     }
+    // A sale of ACME another copy or the suite's user books: one deposit of the amount with the
+    // lot it sells and the shares sold, as the sale's memo keeps them.
+    struct SoldPart {
+        const char* lot;
+        double shares;
+        double amount;
+    };
+    void HandBooksSale(const QString& day, const SoldPart& part) {
+        const qint32 next =
+            qint32(BooksScalar("SELECT COALESCE(MAX(Trans_No), 0) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026")) + 1;
+        const qint32 memo =
+            qint32(BooksScalar("SELECT COALESCE(MAX(Memo_No), 0) FROM Memos WHERE Entity_No = 1 AND Yr = 2026")) + 1;
+        const qint32 lot = qint32(
+            BooksScalar(QString("SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Name = '%1'").arg(part.lot)));
+        ASSERT_GT(lot, 0) << part.lot;
+        const QString amount = QString::number(part.amount, 'f', 2);
+        BooksExecute(QString("INSERT INTO Memos (Entity_No, Memo_No, Yr, Memos, Qty, Memo_Type, Inv_Trans, Tax_Basis, "
+                             "Memo_Ptr) VALUES (1, %1, 2026, 'Sold Qty', %2, 14, 0, 0, 0)")
+                         .arg(memo)
+                         .arg(-part.shares));
+        BooksExecute(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                             "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2026, 3, 1, -1, 0, "
+                             "'%2', 2, %3, 0, 0, %4)")
+                         .arg(next)
+                         .arg(day, amount)
+                         .arg(memo));
+        BooksExecute(QString("INSERT INTO Distributions (Entity_No, Dis_No, Yr, Trans_No, Line_No, Account_No, Amount, "
+                             "Dis_Ptr) VALUES (1, 0, 2026, %1, 1, %2, -%3, 0)")
+                         .arg(next)
+                         .arg(lot)
+                         .arg(amount));
+    }
+    // The shares of ACME the live transactions of the books sold.
+    double SharesSold() {
+        return BooksScalar("SELECT COALESCE(SUM(ABS(m.Qty)), 0) FROM Transactions t, Memos m WHERE t.Entity_No = 1 AND "
+                           "t.Status > 0 AND m.Entity_No = t.Entity_No AND m.Yr = t.Yr AND m.Memo_No = t.InvMemo_No AND "
+                           "m.Memo_Type = 14");
+    }
+    void SaleBookedMeanwhileIsNotPostedAgain(const QString& day, const std::vector<SoldPart>& parts, const char* told);
     void SplitRowsReadAgainAfterBookedByHand(const std::vector<double>& booked);
+    void FeeAlikeButForItsId(bool typedFirst);
     double DepositsOf(const QString& dollars) {
         return BooksScalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Journal_No = 1 AND Status > 0 "
                            "AND Check_No < 0 AND ABS(ABS(Amount) - " +
@@ -429,8 +469,8 @@ TEST_P(StatementIdentity, ALotSoldByThisWindowsOwnRowIsToldSo) {
 }
 
 // The suite's user books part of a statement transaction by hand after the statement was
-// loaded here (a part of the transfer, or the 40-share part of the sale, as another copy's split
-// posts it). A Post of the transaction whole would book more than its amount: the row is refused
+// loaded here (a part of the transfer, on its day or on another, or the 40-share part of the
+// sale, as another copy's split posts it). A Post of the transaction whole would book more than its amount: the row is refused
 // in the box, which says how much is in the books and that the rest needs a new split.
 TEST_P(StatementIdentity, ARowBookedInPartIsNotPostedWhole) {
     struct Case {
@@ -443,6 +483,8 @@ TEST_P(StatementIdentity, ARowBookedInPartIsNotPostedWhole) {
     const Case cases[] = {
         {"fx031526.ofx", "Transfer from savings", "2026-03-02", 2000.00, "2,000.00"},
         {"fx031826.ofx", "", "2026-03-19", 2396.00, "2,396.00"},
+        // Booked by hand two days after the statement's date (its parts are found by what they are).
+        {"fx031526.ofx", "Transfer from savings", "2026-03-04", 1500.00, "1,500.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
@@ -522,6 +564,133 @@ TEST_P(StatementIdentity, SplitPartsAreNotPostedBeyondTheAmount) {
     const QStringList boxes = prompter_.prompts.filter("no longer checked:");
     ASSERT_EQ(boxes.size(), 1) << prompter_.prompts.join("\n").toStdString();
     EXPECT_TRUE(boxes[0].contains("the rest needs a new split")) << boxes[0].toStdString();
+}
+
+// The sale of 50 ACME is loaded here; meanwhile another copy or the suite's user books it, in
+// parts over the lots (first in, first out) or whole at its gross amount, on its day or on
+// another. This window's Post of the sale unsplit (given a lot by hand) is refused in the box of
+// refused rows: the books keep 50 shares sold, and no deposit beyond what was booked. Parts that
+// add up to its amount are its booking, and the row is shown matched with them.
+void StatementIdentity::SaleBookedMeanwhileIsNotPostedAgain(const QString& day, const std::vector<SoldPart>& parts,
+                                                             const char* told) {
+    ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031826.ofx")));
+    frmMVTrn* w = Main();
+    for (const char* code : {"by", "sl"})
+        ASSERT_NO_FATAL_FAILURE(programtest::TypeIntoBox(w, w->cboPayee, RowsOfCode(code).at(0), ColPayee, "Demo Brokerage"));
+    const int sale = RowsOfCode("sl").at(0);
+    prompter_.answer = [](const QString& prompt) { return prompt.contains("More sold than held") ? int(vb::vbNo) : 0; };
+    ASSERT_NO_FATAL_FAILURE(programtest::TypeIntoBox(w, w->cboAccount, sale, ColAccount, "ACME Corp Lot 2025"));
+    // Only the sale is posted.
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        if (!ReviewGrid().RowHiddenAt(r) && ReviewGrid().CellTypeAt(ColPost, r) == vb::CellTypeCheckBox &&
+            IsPostChecked(r) != (r == sale))
+            ASSERT_TRUE(hands::ClickCellCheckBox(w->grdMVTrn, r - 1, ColPost - 1));
+    const QString deposits = "SELECT COALESCE(SUM(Amount), 0) FROM Transactions WHERE Entity_No = 1 AND Status > 0 AND "
+                             "Check_No < 0 AND Trans_Date >= '2026-03-19' AND Trans_Date < '2026-03-23'";
+    const double before = BooksScalar(deposits);
+    double booked = 0;
+    for (const SoldPart& part : parts) {
+        ASSERT_NO_FATAL_FAILURE(HandBooksSale(day, part));
+        booked += part.amount;
+    }
+    ASSERT_EQ(SharesSold(), 50);
+    prompter_.answer = nullptr;
+    prompter_.prompts.clear();
+    ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
+    EXPECT_EQ(SharesSold(), 50) << "the sale booked again";
+    EXPECT_NEAR(BooksScalar(deposits) - before, booked, 0.001);
+    EXPECT_FALSE(IsRowPosted(sale));
+    const QStringList boxes = prompter_.prompts.filter("no longer checked:");
+    ASSERT_EQ(boxes.size(), 1) << prompter_.prompts.join("\n").toStdString();
+    EXPECT_TRUE(boxes[0].contains(told)) << boxes[0].toStdString();
+}
+TEST_P(StatementIdentity, ASaleBookedInPartsMeanwhileIsNotPostedWhole) {
+    SaleBookedMeanwhileIsNotPostedAgain("2026-03-19", {{"ACME Corp Lot 2024", 40, 2396.00}, {"ACME Corp Lot 2025", 10, 599.00}},
+                                        "is already in the books");
+}
+TEST_P(StatementIdentity, ASaleBookedWholeAtAnotherAmountIsNotPostedAgain) {
+    SaleBookedMeanwhileIsNotPostedAgain("2026-03-19", {{"ACME Corp Lot 2025", 50, 3000.00}},
+                                        "of 50 shares is in the books for 50 shares already (booked by another user or "
+                                        "program); the rest needs a new split");
+}
+TEST_P(StatementIdentity, ASaleBookedInPartsOnAnotherDayIsNotPostedWhole) {
+    SaleBookedMeanwhileIsNotPostedAgain("2026-03-21", {{"ACME Corp Lot 2024", 40, 2396.00}, {"ACME Corp Lot 2025", 10, 599.00}},
+                                        "is already in the books");
+}
+
+// Two fees alike in day, amount and texts but for their own IDs: one is posted alone; the other
+// is given a memo (before the post, in a run whose rows are kept, or after it) and kept when the
+// window closes. Loaded back from the kept file it comes up unmatched (the books' fee is its
+// twin's) and its Post books it: the books end with both fees.
+void StatementIdentity::FeeAlikeButForItsId(bool typedFirst) {
+    ASSERT_NO_FATAL_FAILURE(AddToStatement("<INVBANKTRAN>\n<STMTTRN>\n<TRNTYPE>FEE\n<DTPOSTED>20260314120000.000\n"
+                                           "<TRNAMT>-12.00\n<FITID>DEMO-INV-0091\n<NAME>Account maintenance fee\n"
+                                           "<MEMO>Fee\n</STMTTRN>\n<SUBACCTFUND>CASH\n</INVBANKTRAN>\n"));
+    const auto fees = [] {
+        std::vector<int> rows;
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (!ReviewGrid().RowHiddenAt(r) && GetTrnCell(ColRawName, r).startsWith("Account maintenance fee"))
+                rows.push_back(r);
+        return rows;
+    };
+    const auto booked = [&] {
+        return BooksScalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Status > 0 AND Check_No >= 0 AND "
+                           "ABS(ABS(Amount) - 12) < 0.005 AND Trans_Date >= '2026-03-14' AND Trans_Date < '2026-03-15'");
+    };
+    // Only the row is ticked, and posted.
+    const auto postOnly = [&](int row) {
+        frmMVTrn* w = Main();
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (!ReviewGrid().RowHiddenAt(r) && ReviewGrid().CellTypeAt(ColPost, r) == vb::CellTypeCheckBox &&
+                IsPostChecked(r) != (r == row))
+                ASSERT_TRUE(hands::ClickCellCheckBox(w->grdMVTrn, r - 1, ColPost - 1));
+        prompter_.answer = nullptr;
+        ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
+    };
+    const auto typed = [&] {
+        for (int r : fees())
+            if (GetTrnCell(ColMemo, r) == "The second fee") return r;
+        return 0;
+    };
+    const double before = booked();
+    ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031526.ofx")));
+    ASSERT_EQ(fees().size(), 2u);
+    if (typedFirst) {
+        TypeMemo(Main(), fees()[1], "The second fee");
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        prompter_.answer = [](const QString& prompt) { return prompt.contains(kOffer) ? int(vb::vbYes) : 0; };
+        ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031526.ofx")));
+        ASSERT_EQ(fees().size(), 2u);
+    }
+    int first = 0;
+    for (int r : fees())
+        if (GetTrnCell(ColMemo, r) != "The second fee") first = r;
+    ASSERT_GT(first, 0);
+    ASSERT_NO_FATAL_FAILURE(postOnly(first));
+    ASSERT_TRUE(IsRowPosted(first));
+    ASSERT_EQ(booked(), before + 1);
+    if (!typedFirst) {
+        int other = 0;
+        for (int r : fees())
+            if (!IsRowPosted(r)) other = r;
+        ASSERT_GT(other, 0);
+        TypeMemo(Main(), other, "The second fee");
+    }
+    prompter_.answer = [](const QString& prompt) { return prompt.contains(kWriteOver) ? int(vb::vbYes) : 0; };
+    ASSERT_NO_FATAL_FAILURE(Restart());
+
+    prompter_.answer = [](const QString& prompt) { return prompt.contains(kOffer) ? int(vb::vbYes) : 0; };
+    ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031526.ofx")));
+    ASSERT_GT(typed(), 0) << "the kept fee";
+    EXPECT_FALSE(IsRowMatched(typed())) << "matched with its twin's booking";
+    ASSERT_NO_FATAL_FAILURE(postOnly(typed()));
+    EXPECT_EQ(booked(), before + 2) << "the books end with both fees";
+}
+TEST_P(StatementIdentity, AFeeAlikeButForItsIdComesBackUnbookedAfterItsTwinIsPosted) {
+    FeeAlikeButForItsId(false);
+}
+TEST_P(StatementIdentity, AFeeAlikeButForItsIdTypedInAKeptRunComesBackUnbookedAfterItsTwinIsPosted) {
+    FeeAlikeButForItsId(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StatementIdentity, ::testing::Values(kOnSQLite, kOnMariaDB), EngineParamName);
