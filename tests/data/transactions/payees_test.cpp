@@ -88,6 +88,49 @@ TEST_P(Payees, PayeeWithLinesRoundTripsAndRewritingWithFewerLinesDeletesTheRest)
     EXPECT_EQ(p.actions[2], 0);
 }
 
+// The record written over the record as read: the same record sends nothing, and a line
+// another user changed or deleted after the read is not written over or deleted again.
+TEST_P(Payees, AWriteOverTheRecordAsReadLeavesWhatAnotherUserChanged) {
+    const struct {
+        const char* name;
+        const char* other; // another user's statement after the read
+        int endAt;         // the lines this write keeps (action 0 from there), -1: all three
+        RowWrite::Result result;
+        const char* memoOfLine1; // as stored after
+    } cases[] = {
+        {"the same record", nullptr, -1, RowWrite::Nothing, "Rent 1"},
+        {"same, another user's memo kept", "UPDATE PayeeAE SET Pay_Memo = 'Theirs' WHERE Line_No = 1", -1,
+         RowWrite::Nothing, "Theirs"},
+        {"a line deleted over a changed one", "UPDATE PayeeAE SET Pay_Memo = 'Theirs' WHERE Line_No = 1", 1,
+         RowWrite::ChangedMeanwhile, "Theirs"},
+        {"a line deleted over a deleted one", "DELETE FROM PayeeAE WHERE Line_No = 2", 2,
+         RowWrite::ChangedMeanwhile, "Rent 1"},
+        {"lines ended", nullptr, 1, RowWrite::Written, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("DELETE FROM PayeeAE");
+        Exec("DELETE FROM Payee");
+        ASSERT_TRUE(Write(Acme(3)));
+        Payee p = Acme(0);
+        const PayeeImage read = PAYSQLReadForWrite(25, p.name, p.forText, p.payeePayor, p.md, p.howOften,
+                                                   p.howOftenNo, p.due, p.set, p.actions, p.accounts, p.amounts,
+                                                   p.memos, ReadLock::None);
+        EXPECT_EQ(p.memos[1], "Rent 1");
+        if (c.other) Database().OpenConnection()->Execute(c.other);
+        if (c.endAt >= 0) p.actions[size_t(c.endAt)] = 0;
+        EXPECT_EQ(PAYSQLUpdate(read, p.name, p.forText, p.payeePayor, p.md, p.howOften, p.howOftenNo, p.due, p.set,
+                               p.actions, p.accounts, p.amounts, p.memos)
+                      .result,
+                  c.result);
+        const QVariant memo = Value("SELECT Pay_Memo FROM PayeeAE WHERE Line_No = 1");
+        if (c.memoOfLine1)
+            EXPECT_EQ(memo.toString(), c.memoOfLine1);
+        else
+            EXPECT_FALSE(memo.isValid() && !memo.isNull());
+    }
+}
+
 TEST_P(Payees, ActionZeroOnAStoredLineEndsTheLinesThere) {
     ASSERT_TRUE(Write(Acme(5)));
     Payee p = Acme(5);
