@@ -651,9 +651,7 @@ QString BookedBeyondItsShares(int row) {
             if (matched->second == key) byOwn += shares;
             continue;
         }
-        // A booking of more shares than it trades is another trade of the security, not a part.
-        if (t.memoType != memoType || t.symbol.compare(symbol, Qt::CaseInsensitive) != 0 || shares > whole + 1e-9)
-            continue;
+        if (t.memoType != memoType || t.symbol.compare(symbol, Qt::CaseInsensitive) != 0) continue;
         // Another day's sale or buy of the security is another trade (a part of this one booked
         // on another day is found by its amount).
         const auto in = b.inBooksOf.find(t.transNo);

@@ -124,9 +124,12 @@ protected:
             shares = whole ? restShares : 1 + random.bounded(int(restShares));
             cents = std::min(rest, qint64(std::llround(double(trn.cents) * shares / trn.shares)));
         }
-        // A sale is booked at its share of the amount, or at the price before commission.
-        const qint64 amount = shares > 0 && random.bounded(2) == 0 ? qint64(std::llround(shares * 6000)) : cents;
-        const QString day = trn.date.addDays(random.bounded(3)).toString(Qt::ISODate);
+        const int later = random.bounded(3);
+        const QString day = trn.date.addDays(later).toString(Qt::ISODate);
+        // A sale is booked at its share of the amount, or on its day at the price before
+        // commission (on another day, at another amount, it is another sale of the security).
+        const qint64 amount =
+            shares > 0 && later == 0 && random.bounded(2) == 0 ? qint64(std::llround(shares * 6000)) : cents;
         // The payee the statement's row shows, as the hand picks it.
         int payNo = 0;
         for (int r = 1; r <= ReviewGrid().DataRowCnt() && payNo == 0; ++r)
