@@ -278,22 +278,6 @@ void BM_ExistingBooks(benchmark::State& state, db::Engine engine, bool marks) {
             t.push_back(Seconds([] { mv::RefreshExistingTrn(); }));
         }
         oneChanged = Median(t);
-        // The same 10,000 new on top of books read afresh, round by round (taken out again
-        // between rounds), each refresh against the read just before it.
-        std::vector<double> manyTimes;
-        manyNewPerRead = bench::PairedRatio(
-            kManyNewRounds,
-            [&] {
-                writer.Write(next, next + 9999);
-                manyTimes.push_back(Seconds([] { mv::RefreshExistingTrn(); }));
-                return manyTimes.back();
-            },
-            [&] {
-                if (!manyTimes.empty()) writer.Remove(next, next + 9999);
-                return firstRead();
-            });
-        manyNew = Median(manyTimes);
-        next += 10000;
         FillReviewRows(1000, rows);
         (void)Seconds([] { mv::MatchTransactions(0); });
         // A matching after one change beside one after none, pair by pair (each a few
@@ -313,6 +297,24 @@ void BM_ExistingBooks(benchmark::State& state, db::Engine engine, bool marks) {
             });
         matchUnchanged = Median(unchangedTimes);
         matchChanged = Median(changedTimes);
+        // The same 10,000 new on top of books read afresh, round by round (taken out again
+        // between rounds), each refresh against the read just before it. Last: a server's purge
+        // of the rows taken out moves its log position for a while after, as a change would, and
+        // a matching with nothing changed would then digest the books.
+        std::vector<double> manyTimes;
+        manyNewPerRead = bench::PairedRatio(
+            kManyNewRounds,
+            [&] {
+                writer.Write(next, next + 9999);
+                manyTimes.push_back(Seconds([] { mv::RefreshExistingTrn(); }));
+                return manyTimes.back();
+            },
+            [&] {
+                if (!manyTimes.empty()) writer.Remove(next, next + 9999);
+                return firstRead();
+            });
+        manyNew = Median(manyTimes);
+        next += 10000;
         state.ResumeTiming();
     }
     if (!boxes.Check(state)) return;

@@ -536,14 +536,20 @@ QString BookedBeyondItsAmount(int row, qint32 payNo) {
     bool othersRead = false;
     std::vector<qint64> parts; // booked by others: parts of it, or like transactions of its look
     qint64 byOwn = 0;
-    // Its parts are found by what they are, not by their day: a part booked by hand on another day
-    // within the matching's days is one of them.
+    // Its parts are its day's bookings, and those of other days within the matching's days that
+    // carry its payee (a part booked by hand on another day); an unrelated booking of another
+    // day is not taken for one.
     const QString id = GetTrnCell(ColID, head).trimmed();
     const QString date = GetTrnCell(ColDate, head).trimmed();
     std::vector<InBooks> near;
-    for (const auto& [day, ofDay] : b.inBooks)
-        if (IsWithinMatchDays(day.toString(QStringLiteral("MM/dd/yyyy")), date, id))
+    for (const auto& [day, ofDay] : b.inBooks) {
+        if (day == mine.date) {
             near.insert(near.end(), ofDay.begin(), ofDay.end());
+        } else if (payNo > 0 && IsWithinMatchDays(day.toString(QStringLiteral("MM/dd/yyyy")), date, id)) {
+            for (const InBooks& k : ofDay)
+                if (k.payNo == payNo) near.push_back(k);
+        }
+    }
     for (const InBooks& k : near) {
         if (k.cents > whole) continue;
         if (idClass < 0 ? k.checkNo >= 0 : k.checkNo != idClass) continue;
@@ -619,8 +625,6 @@ QString BookedBeyondItsShares(int row) {
     const qint16 memoType = SoldOrBought(rows);
     whole = std::abs(whole);
     const QString& key = b.keys[size_t(row - 1)].key;
-    const QString id = GetTrnCell(ColID, head).trimmed();
-    const QString date = GetTrnCell(ColDate, head).trimmed();
     // Bookings the whole of another statement transaction of the grid that trades the same
     // shares the same way, neither posted nor matched here, are that one's.
     std::vector<double> others;
@@ -637,12 +641,8 @@ QString BookedBeyondItsShares(int row) {
     const auto bookedFor = b.booked.find(head);
     double byOwn = 0, byOthers = 0;
     for (const TrnTradeShares& t : b.trades) {
-        if (t.memoType != memoType || t.symbol.compare(symbol, Qt::CaseInsensitive) != 0) continue;
-        const auto in = b.inBooksOf.find(t.transNo);
-        if (in == b.inBooksOf.end() ||
-            !IsWithinMatchDays(in->second.date.toString(QStringLiteral("MM/dd/yyyy")), date, id))
-            continue;
         const double shares = std::abs(t.shares);
+        // This window's own bookings, and those its rows are matched with, are known by their key.
         if (const auto own = Loaded().keyOf.find(t.transNo); own != Loaded().keyOf.end()) {
             if (own->second == key) byOwn += shares;
             continue;
@@ -651,6 +651,11 @@ QString BookedBeyondItsShares(int row) {
             if (matched->second == key) byOwn += shares;
             continue;
         }
+        if (t.memoType != memoType || t.symbol.compare(symbol, Qt::CaseInsensitive) != 0) continue;
+        // Another day's sale or buy of the security is another trade (a part of this one booked
+        // on another day is found by its amount).
+        const auto in = b.inBooksOf.find(t.transNo);
+        if (in == b.inBooksOf.end() || in->second.date != TrnCellDate(ColDate, head)) continue;
         // Taken for another statement transaction by the check of bookings whole.
         if (b.taken.count(t.transNo) &&
             (bookedFor == b.booked.end() ||

@@ -679,8 +679,10 @@ bool BALSQLAllZero(qint32 account) {
     RecordsetVar rs;
     OpenTableReadOnly(kTable, rs);
     long errorNumber = 0;
-    SQLQuery(SelectText(QStringLiteral("*"), kTable, KeyWhere({{F(1), CurEntityNo}, {F(2), account}})), rs,
-             errorNumber, false);
+    // A unit that deletes the account rests on this: its rows as committed, held until it ends.
+    SQLQuery(LockingRead(SelectText(QStringLiteral("*"), kTable, KeyWhere({{F(1), CurEntityNo}, {F(2), account}})),
+                         ReadLock::Share),
+             rs, errorNumber, false);
     TrapStep(
         [&] {
             if (!HasRow(rs)) return;

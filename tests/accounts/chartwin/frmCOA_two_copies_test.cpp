@@ -187,11 +187,15 @@ TEST_P(COATwoCopiesTest, AStartingBalanceIsStoredAsTypedOrRefusedWithBothValues)
 }
 
 // Chart > Delete on Groceries. The other copy books a line on Groceries while the question is
-// up, or holds the posting run's lock with the line written and not yet committed: the delete,
-// which checks its rules again inside its unit behind that lock, refuses and says why.
+// up, or holds the posting run's lock with the line written and not yet committed, or (without
+// that lock) a balance of another year written and not yet committed: the delete, which checks
+// its rules again inside its unit on the rows as committed, refuses and says why.
 TEST_P(COATwoCopiesTest, ADeleteChecksItsRulesAgainWhereItWrites) {
-    for (const bool holding : {false, true}) {
-        SCOPED_TRACE(holding ? "the other holds the posting lock" : "the other posts during the question");
+    enum Other { Posts, HoldsPosting, HoldsBalance };
+    for (const Other other : {Posts, HoldsPosting, HoldsBalance}) {
+        SCOPED_TRACE(other == Posts          ? "the other posts during the question"
+                     : other == HoldsPosting ? "the other holds the posting lock"
+                                             : "the other holds a balance of another year");
         Fresh();
         Exec("UPDATE Entity SET Entity_Name='Books' WHERE Entity_No=1");
         Answers boxes;
@@ -201,8 +205,11 @@ TEST_P(COATwoCopiesTest, ADeleteChecksItsRulesAgainWhereItWrites) {
         std::unique_ptr<db::Connection> poster = SecondConnection();
         boxes.answer = [&](const QString& prompt) {
             if (prompt.startsWith("Delete account:")) {
-                if (!holding) {
+                if (other == Posts) {
                     OtherPosts(*poster, 8, 12.5);
+                } else if (other == HoldsBalance) {
+                    poster->BeginTrans();
+                    poster->Run("INSERT INTO Balances (Entity_No,Account_No,Yr,Balance12) VALUES (1,8,2025,12.5)");
                 } else {
                     // The posting run's first step (its lock), then its lines; it has not come
                     // to the balances yet and holds all of it open.
@@ -218,6 +225,11 @@ TEST_P(COATwoCopiesTest, ADeleteChecksItsRulesAgainWhereItWrites) {
                 poster->CommitTrans();
                 return int(vb::vbRetry);
             }
+            // A read that waits on the held rows: the same, at the busy box.
+            if (prompt.startsWith("Database is currently busy.") && poster->InTransaction()) {
+                poster->CommitTrans();
+                return int(vb::vbYes);
+            }
             return 0;
         };
         ASSERT_TRUE(hands::ClickMenu(&w, "Chart|Delete"));
@@ -227,8 +239,9 @@ TEST_P(COATwoCopiesTest, ADeleteChecksItsRulesAgainWhereItWrites) {
         EXPECT_EQ(Value("SELECT COUNT(*) FROM AccountIdx WHERE Entity_No=1 AND Index_No>0 AND Account_No=8"), 1);
         EXPECT_EQ(Value("SELECT COUNT(*) FROM COAIdx WHERE Entity_No=1 AND Group_Type=4 AND Group_No=8"), 1);
         ASSERT_FALSE(boxes.prompts.isEmpty());
-        EXPECT_TRUE(boxes.prompts.last().startsWith("Balances are not zero.") ||
-                    boxes.prompts.last().contains("Transactions exist"))
+        EXPECT_TRUE(boxes.prompts.last().startsWith(other == HoldsBalance ? "Balances for all years are not zero."
+                                                                          : "Balances are not zero.") ||
+                    (other != HoldsBalance && boxes.prompts.last().contains("Transactions exist")))
             << boxes.All().toStdString();
         ExpectIndexWhole("COAIdx", "Account_Code");
     }

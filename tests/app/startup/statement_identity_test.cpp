@@ -140,15 +140,16 @@ protected:
         ASSERT_TRUE(shown);
     }
     // A deposit the suite's user books by hand in the journal, as its entry window writes it.
-    void HandBooksDeposit(const QString& day, double amount) {
+    void HandBooksDeposit(const QString& day, double amount, int payNo = 0) {
         const qint32 next =
             qint32(BooksScalar("SELECT COALESCE(MAX(Trans_No), 0) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026")) + 1;
         BooksExecute(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
-                             "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2026, 3, 1, -1, 0, "
+                             "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2026, 3, 1, -1, %4, "
                              "'%2', 2, %3, 0, 0, 0)")
                          .arg(next)
                          .arg(day)
-                         .arg(QString::number(amount, 'f', 2)));
+                         .arg(QString::number(amount, 'f', 2))
+                         .arg(payNo));
     }
     // A sale of ACME another copy or the suite's user books: one deposit of the amount with the
     // lot it sells and the shares sold, as the sale's memo keeps them.
@@ -479,12 +480,13 @@ TEST_P(StatementIdentity, ARowBookedInPartIsNotPostedWhole) {
         const char* day;   // its date in the books
         double bookedPart;
         const char* told;  // the part as the box tells it
+        int payNo = 0;     // the payee the hand gives the part
     };
     const Case cases[] = {
         {"fx031526.ofx", "Transfer from savings", "2026-03-02", 2000.00, "2,000.00"},
         {"fx031826.ofx", "", "2026-03-19", 2396.00, "2,396.00"},
-        // Booked by hand two days after the statement's date (its parts are found by what they are).
-        {"fx031526.ofx", "Transfer from savings", "2026-03-04", 1500.00, "1,500.00"},
+        // Booked by hand two days after the statement's date, to the transfer's payee.
+        {"fx031526.ofx", "Transfer from savings", "2026-03-04", 1500.00, "1,500.00", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
@@ -511,7 +513,7 @@ TEST_P(StatementIdentity, ARowBookedInPartIsNotPostedWhole) {
                                          "Status > 0 AND Check_No < 0 AND Trans_Date >= '%1' AND Trans_Date < '%2'")
                                      .arg(c.day, dayAfter);
         const double before = BooksScalar(sumOfDay);
-        ASSERT_NO_FATAL_FAILURE(HandBooksDeposit(c.day, c.bookedPart));
+        ASSERT_NO_FATAL_FAILURE(HandBooksDeposit(c.day, c.bookedPart, c.payNo));
         // Only this row is posted (the sale with the buy before it, which its lots need).
         for (int r = 1; r <= ReviewGrid().DataRowCnt() && *c.name; ++r)
             if (!ReviewGrid().RowHiddenAt(r) && IsPostChecked(r) != (r == row))

@@ -1,6 +1,6 @@
 // A seeded walk over two demo statements by this window and the suite's user beside it (a
 // connection of its own that books statement transactions, whole or in parts, on their day or a
-// day or two later, and deletes what it booked): loads, sorts, splits, posts of some rows or all,
+// day or two later to the payee their row shows, and deletes what it booked): loads, sorts, splits, posts of some rows or all,
 // the books read again, memos typed, saves on close. After every step, of every statement
 // transaction, the books hold what was booked since the statement was loaded up to its amount
 // and its shares, no more; after every close, the kept file holds each row typed on and not in
@@ -124,9 +124,17 @@ protected:
             shares = whole ? restShares : 1 + random.bounded(int(restShares));
             cents = std::min(rest, qint64(std::llround(double(trn.cents) * shares / trn.shares)));
         }
-        // A sale is booked at its share of the amount, or at the price before commission.
-        const qint64 amount = shares > 0 && random.bounded(2) == 0 ? qint64(std::llround(shares * 6000)) : cents;
-        const QString day = trn.date.addDays(random.bounded(3)).toString(Qt::ISODate);
+        const int later = random.bounded(3);
+        const QString day = trn.date.addDays(later).toString(Qt::ISODate);
+        // A sale is booked at its share of the amount, or on its day at the price before
+        // commission (on another day, at another amount, it is another sale of the security).
+        const qint64 amount =
+            shares > 0 && later == 0 && random.bounded(2) == 0 ? qint64(std::llround(shares * 6000)) : cents;
+        // The payee the statement's row shows, as the hand picks it.
+        int payNo = 0;
+        for (int r = 1; r <= ReviewGrid().DataRowCnt() && payNo == 0; ++r)
+            if (GetTrnCell(ColRawName, r).startsWith(trn.name) || GetTrnCell(ColRawComment, r).startsWith(trn.name))
+                payNo = int(vb::Val(GetTrnCell(ColPayNo, r)));
         const qint32 no = Next("Trans_No", "Transactions");
         qint32 memo = 0;
         if (shares > 0) {
@@ -145,11 +153,12 @@ protected:
         }
         BooksExecute(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
                              "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2026, 3, 1, %2, "
-                             "0, '%3', 2, %4, 0, 0, %5)")
+                             "%6, '%3', 2, %4, 0, 0, %5)")
                          .arg(no)
                          .arg(trn.deposit ? -1 : 0)
                          .arg(day, QString::number(double(amount) / 100, 'f', 2))
-                         .arg(memo));
+                         .arg(memo)
+                         .arg(payNo));
         hand_[no] = {t, cents};
         return QString("the hand books %1 of %2 (%3 shares, for %4) on %5 as %6")
             .arg(cents)
