@@ -537,9 +537,9 @@ TEST_P(TwoCopiesLinks, AssignIsRefusedForAnAddressTheOtherCopyDeletedWhileTheLis
     }
 }
 
-// This copy renames a payee while its Change Name window is up and the other copy renames
-// another meanwhile, the two moving past each other in name order: the payee index then lists
-// every payee once, in name order.
+// This copy renames a payee while the other copy renames another meanwhile (while this copy's
+// Change Name window is up), the other's move shifting the place of this copy's payee: the
+// payee index then lists every payee once, in name order.
 TEST_P(TwoCopiesLinks, RenamesInBothCopiesKeepEveryPayeeListedOnceInNameOrder) {
     ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
     ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031526.ofx"));
@@ -554,8 +554,10 @@ TEST_P(TwoCopiesLinks, RenamesInBothCopiesKeepEveryPayeeListedOnceInNameOrder) {
         const char* others;
         const char* otherName;
     } cases[] = {
-        {"City Power", "Aardvark 01", "Green Valley Grocers", "Zeta 02"},
-        {"Brokerage Fee", "Zulu 03", "ACME Corp", "Abacus 04"},
+        // The other's payee leaves from before this copy's, both going to the end.
+        {"Green Valley Grocers", "Zulu 01", "Brokerage Fee", "Zeta 02"},
+        // The other's payee comes from after this copy's to before it, both going to the top.
+        {"City Power", "Aardvark 03", "Savings Transfer", "Abacus 04"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.mine) + " and " + c.others);
