@@ -46,9 +46,9 @@ qint32 TakeBookedTrnOfRow(int row);
 // exceed the statement transaction's amount; "" when it may.
 QString BookedBeyondItsAmount(int row, qint32 payNo);
 // The same for a buy or a sale in shares: what the books hold of the statement transaction's
-// shares (the bookings that buy or sell its security as it does within the matching days, whole
-// or in parts, whatever their amounts and payees), with the row's added, would exceed the shares
-// it trades; "" when it may be posted.
+// shares (this window's bookings of it, and the bookings that buy or sell its security as it
+// does on its day, whole or in parts, whatever their amounts and payees), with the row's added,
+// would exceed the shares it trades; "" when it may be posted.
 QString BookedBeyondItsShares(int row);
 // After the run's new matching: the rows of each statement transaction found booked that it
 // left unmatched (booked in other parts than this window's) matched with what booked it.

@@ -405,9 +405,15 @@ QString DeleteRefusal(qint32 account, const QString& name) {
                       Crlf() +
                       QStringLiteral("to reassign transactions to another account and delete this account:") +
                       Crlf() + QStringLiteral("     ");
-    std::array<double, 13> balance{}, budget{};
-    double payment = 0;
-    BALSQLRead(account, 3, CurYear, balance, budget, payment);
+    // The year's balances as committed, held by the unit that deletes (in dollars: only their
+    // being zero and alike counts here).
+    QStringList columns;
+    for (int m = 0; m <= 12; ++m)
+        columns << BALColumnName(5, m);
+    const RowImage row = BALSQLReadImage(account, CurYear, columns, ReadLock::Share);
+    std::array<double, 13> balance{};
+    for (int m = 0; m <= 12; ++m)
+        balance[size_t(m)] = row.Value(columns[m]).toDouble();
     qint32 uses = 0;
     ACTUseCount(account, uses);
     const auto nonZero = [](double b) { return std::abs(b) > 0.0001; };

@@ -2,12 +2,15 @@
 // this process, the other this test program run again as a child (the disabled case at the
 // end) that takes its steps one line at a time. The writes here rest on a record this copy read
 // earlier: a payee's address link, an account's payment amount shown on a Payment Amount line,
-// and the payees and accounts of rows loaded before the other copy retired them.
+// the payees and accounts of rows loaded before the other copy retired them, the rate and limit
+// an automatic-entry line's dialog shows, an address in the List of Global Addresses, and the
+// payee index a rename moves a payee in.
 #include "app/startup/program_hooks.h"
 #include "app/startup/startup.h"
 #include "engine/post_checks.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
+#include "payees/frmListAdr.h"
 #include "payees/payee_maintenance.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -39,6 +42,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 using namespace mv;
 
@@ -125,6 +129,74 @@ public:
         });
     }
 
+    // The payee's Automatic Entries line (1-based) with a rate action: its code typed again in
+    // the action column opens its rate and limit dialog, where `meanwhile` runs, then the rate
+    // and limit are typed ("" leaves a field as shown) and O&K; the window then O&K.
+    void TypeAutoEntryRates(const QString& payee, int line, const QString& code, const QString& rate,
+                            const QString& limit, const std::function<void()>& meanwhile = {}) {
+        InPayeeWindow(payee, "cmdAdrInfo_9", [&](QWidget* w, const std::function<void()>& again) {
+            auto* grid = w->findChild<QTableWidget*>("grdAutoEntry");
+            auto* action = w->findChild<QComboBox*>("cboAction");
+            ASSERT_TRUE(grid && action && action->lineEdit());
+            bool shown = false;
+            hands::WhenShown("frmEditBox", [&](QWidget* box) {
+                shown = true;
+                if (meanwhile) meanwhile();
+                const std::pair<const char*, const QString*> fields[] = {{"txtEditField_0", &rate},
+                                                                         {"txtEditField_1", &limit}};
+                for (const auto& [name, text] : fields) {
+                    auto* edit = box->findChild<QLineEdit*>(name);
+                    EXPECT_TRUE(edit && edit->isVisible()) << name;
+                    if (edit && !text->isEmpty()) hands::TypeIntoField(edit, *text);
+                }
+                EXPECT_TRUE(hands::ClickButton(box, "cmdEditBox_1"));
+            });
+            hands::ClickCell(grid, line - 1, 1);
+            hands::TypeIntoField(action->lineEdit(), code);
+            hands::Press(action->lineEdit(), Qt::Key_Return);
+            hands::Settle();
+            EXPECT_TRUE(shown) << "no rate dialog on line " << line;
+            again();
+            EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_8"));
+        });
+    }
+
+    // The List of Global Addresses opened from the payee's Info for Name & Address window, the
+    // address's row clicked; `act` then works in the list and leaves it. The Info window is
+    // left with its Cancel.
+    void InAddressList(const QString& payee, long addressNo, const std::function<void(frmListAdr* list)>& act) {
+        InPayeeWindow(payee, "", [&](QWidget* w, const std::function<void()>& again) {
+            bool shown = false;
+            hands::WhenShown("frmListAdr", [&](QWidget* window) {
+                shown = true;
+                auto* list = static_cast<frmListAdr*>(window);
+                const int r = list->ListAdrRowOfAdrNo(qint32(addressNo));
+                EXPECT_GT(r, 0) << "address " << addressNo << " is not listed";
+                if (r > 0) hands::ClickCell(list->flxListAdr, r - 1, 1);
+                act(list);
+                if (list->isVisible()) EXPECT_TRUE(hands::ClickButton(list, "cmdListAdr_2"));
+            });
+            EXPECT_TRUE(hands::ClickButton(w, "cmdAdrInfo_6"));
+            hands::Settle();
+            EXPECT_TRUE(shown);
+            again();
+            // An address assigned closes the window.
+            if (w->isVisible()) EXPECT_TRUE(hands::ClickButton(w, "cmdAdrInfo_2"));
+        });
+    }
+
+    // The address deleted from the List of Global Addresses (the pop-up menu's Delete, Yes).
+    void DeleteAddress(const QString& payee, long addressNo) {
+        const auto previous = prompter.answer;
+        prompter.answer = [](const QString& p) { return p.startsWith("Delete Address Number:") ? int(vb::vbYes) : 0; };
+        InAddressList(payee, addressNo, [](frmListAdr* list) {
+            hands::ChooseInNextPopup("Delete");
+            hands::Press(list, Qt::Key_Menu);
+            hands::Settle();
+        });
+        prompter.answer = previous;
+    }
+
     // Tools > Chart of Accounts: the account selected in the tree and deleted, Yes.
     void DeleteAccount(const QString& account) {
         bool shown = false;
@@ -200,7 +272,8 @@ protected:
     }
     QString OtherDoes(const QString& step) {
         const QString answer = Other().Do(step);
-        EXPECT_TRUE(answer.startsWith("ok")) << step.toStdString() << ": " << answer.toStdString();
+        EXPECT_TRUE(answer.startsWith("ok")) << step.toStdString() << ": " << answer.toStdString() << "\n"
+                                             << Other().Output().right(4000).toStdString();
         return answer;
     }
     programtest::SuiteHand& Hand() {
@@ -386,6 +459,131 @@ TEST_P(TwoCopiesLinks, LoadedRowsFollowTheOtherCopysRetirementsWhenTheListsAreRe
     }
 }
 
+// A line of action 24 ("Rate w/Balance  Limit") opens the rate and limit dialog. While this
+// copy's dialog is up, the other copy stores a rate and a limit through its own. This copy's O&K
+// then writes only what its user typed, onto what the dialog showed: left untouched, nothing (the
+// other copy's values stand); a limit typed, the limit alone beside the other copy's rate; a rate
+// typed over the other copy's rate, nothing, and one box says what is stored now.
+TEST_P(TwoCopiesLinks, TheRateDialogWritesOnlyWhatWasTypedOverWhatItShowed) {
+    const long payNo = PayeeNo("City Power");
+    ASSERT_GT(payNo, 0);
+    Hand().Exec(QString("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount) "
+                        "VALUES (1, %1, 2, 7, 24, 0)")
+                    .arg(payNo));
+    Hand().Exec("UPDATE Entity SET User_Amt3 = 0, User_Amt4 = 0 WHERE Entity_No = 1");
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031526.ofx"));
+    const struct {
+        const char* rate;       // typed in this copy's dialog ("": left as shown)
+        const char* limit;
+        const char* otherRate;  // the other copy's, meanwhile
+        const char* otherLimit;
+        double storedRate, storedLimit; // after (the limit in cents)
+        const char* box;        // a part of the one box this copy shows ("": none)
+    } cases[] = {
+        {"", "", "7", "1234.00", 7, 123400, ""},
+        {"", "500.00", "8", "", 8, 50000, ""},
+        {"6", "", "9", "2000.00", 9, 200000, "Tax #1 Rate %: stored now 9.00000 %, shown 8.00000 %"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("typed ") + c.rate + "|" + c.limit + " other " + c.otherRate + "|" + c.otherLimit);
+        const int boxes = Me().prompter.Count("Rate w/Balance  Limit:");
+        ASSERT_NO_FATAL_FAILURE(Me().TypeAutoEntryRates("City Power", 3, "24", c.rate, c.limit, [&] {
+            OtherDoes(QString("rates City Power|3|24|%1|%2").arg(c.otherRate, c.otherLimit));
+        }));
+        EXPECT_DOUBLE_EQ(Hand().Scalar("SELECT User_Amt3 FROM Entity WHERE Entity_No = 1"), c.storedRate);
+        EXPECT_DOUBLE_EQ(Hand().Scalar("SELECT User_Amt4 FROM Entity WHERE Entity_No = 1"), c.storedLimit);
+        EXPECT_EQ(Me().prompter.Count("Rate w/Balance  Limit:"), boxes + (*c.box ? 1 : 0))
+            << Me().prompter.prompts.join("\n").toStdString();
+        if (*c.box) {
+            EXPECT_EQ(Me().prompter.Count(c.box), 1) << Me().prompter.prompts.join("\n").toStdString();
+            EXPECT_TRUE(Me().prompter.prompts.last().endsWith("Nothing was changed."));
+        }
+    }
+}
+
+// Assign in the List of Global Addresses links the payee to the address clicked; when the other
+// copy deleted that address while the list was up, Assign is refused with one box and the payee
+// keeps its link (no link to a number a new address would take again).
+TEST_P(TwoCopiesLinks, AssignIsRefusedForAnAddressTheOtherCopyDeletedWhileTheListWasUp) {
+    const long first = long(Hand().Scalar("SELECT COALESCE(MAX(Address_No), 0) FROM Address")) + 1;
+    for (long n : {first, first + 1})
+        Hand().Exec(QString("INSERT INTO Address (Address_No, Name) VALUES (%1, 'Shared Office %1')").arg(n));
+    const long payNo = PayeeNo("City Power");
+    ASSERT_GT(payNo, 0);
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031526.ofx"));
+    const struct {
+        long address;
+        bool deletedMeanwhile;
+    } cases[] = {{first, true}, {first + 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deletedMeanwhile ? "deleted meanwhile" : "still there");
+        const long before = AddressOf(payNo);
+        const int boxes = Me().prompter.Count("was changed by another user since this window read it");
+        ASSERT_NO_FATAL_FAILURE(Me().InAddressList("City Power", c.address, [&](frmListAdr* list) {
+            if (c.deletedMeanwhile) OtherDoes(QString("delete-address ACME Corp|%1").arg(c.address));
+            EXPECT_TRUE(hands::ClickButton(list, "cmdListAdr_0"));
+        }));
+        EXPECT_EQ(Hand().Scalar(QString("SELECT COUNT(*) FROM Address WHERE Address_No = %1").arg(c.address)),
+                  c.deletedMeanwhile ? 0.0 : 1.0);
+        EXPECT_EQ(AddressOf(payNo), c.deletedMeanwhile ? before : c.address);
+        EXPECT_EQ(Me().prompter.Count("was changed by another user since this window read it"),
+                  boxes + (c.deletedMeanwhile ? 1 : 0))
+            << Me().prompter.prompts.join("\n").toStdString();
+        if (c.deletedMeanwhile)
+            EXPECT_TRUE(Me().prompter.prompts.last().contains("Address: stored now deleted"))
+                << Me().prompter.prompts.last().toStdString();
+    }
+}
+
+// This copy renames a payee while the other copy renames another meanwhile (while this copy's
+// Change Name window is up), the other's move shifting the place of this copy's payee: the
+// payee index then lists every payee once, in name order.
+TEST_P(TwoCopiesLinks, RenamesInBothCopiesKeepEveryPayeeListedOnceInNameOrder) {
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031526.ofx"));
+    const QString listed = "FROM PayeeIdx WHERE Entity_No = 1 AND Index_No > 0";
+    const double count = Hand().Scalar("SELECT COUNT(*) " + listed);
+    const double numbers = Hand().Scalar("SELECT SUM(Pay_No) " + listed);
+    ASSERT_GT(count, 3.0);
+    ASSERT_EQ(Hand().Scalar("SELECT COUNT(DISTINCT Pay_No) " + listed), count);
+    const struct {
+        const char* mine;
+        const char* myName;
+        const char* others;
+        const char* otherName;
+    } cases[] = {
+        // The other's payee leaves from before this copy's, both going to the end.
+        {"Green Valley Grocers", "Zulu 01", "Brokerage Fee", "Zeta 02"},
+        // The other's payee comes from after this copy's to before it, both going to the top.
+        {"City Power", "Aardvark 03", "Savings Transfer", "Abacus 04"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mine) + " and " + c.others);
+        const long mine = PayeeNo(c.mine), others = PayeeNo(c.others);
+        ASSERT_GT(mine, 0);
+        ASSERT_GT(others, 0);
+        ASSERT_NO_FATAL_FAILURE(programtest::ChangePayeeName(Copy::Main(), Me().prompter, c.mine, c.myName, [&] {
+            OtherDoes(QString("payee-name %1|%2").arg(c.others, c.otherName));
+        }));
+        EXPECT_EQ(PayeeNo(c.myName), mine);
+        EXPECT_EQ(PayeeNo(c.otherName), others);
+        // The same payees, each at one place of its own.
+        EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) " + listed), count);
+        EXPECT_EQ(Hand().Scalar("SELECT COUNT(DISTINCT Pay_No) " + listed), count);
+        EXPECT_EQ(Hand().Scalar("SELECT COUNT(DISTINCT Index_No) " + listed), count);
+        EXPECT_EQ(Hand().Scalar("SELECT SUM(Pay_No) " + listed), numbers);
+        // No listed payee after one whose name comes later.
+        EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM PayeeIdx a JOIN Payee pa ON pa.Entity_No = a.Entity_No AND "
+                                "pa.Pay_No = a.Pay_No JOIN PayeeIdx b ON b.Entity_No = a.Entity_No AND "
+                                "b.Index_No > a.Index_No JOIN Payee pb ON pb.Entity_No = b.Entity_No AND "
+                                "pb.Pay_No = b.Pay_No WHERE a.Entity_No = 1 AND a.Index_No > 0 AND "
+                                "UPPER(TRIM(pb.Pay_Name)) < UPPER(TRIM(pa.Pay_Name))"),
+                  0.0);
+    }
+}
+
 const EngineParam kEngines[] = {{db::Engine::SQLite, "SQLite"}, {db::Engine::MariaDB, "MariaDB"}};
 INSTANTIATE_TEST_SUITE_P(Engines, TwoCopiesLinks, ::testing::ValuesIn(kEngines),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -395,8 +593,10 @@ INSTANTIATE_TEST_SUITE_P(Engines, TwoCopiesLinks, ::testing::ValuesIn(kEngines),
 // The other copy: the program on the folder the parent names, taking its steps from standard
 // input: "open <statement>", "payee-name <payee>|<new name>" (empty: delete; another payee's
 // name: merge), "address <payee>|<field>|<text>", "unassign <payee>",
-// "payment <payee>|<line>|<amount>" and "delete-account <name>". Each answer tells the boxes
-// the step showed.
+// "payment <payee>|<line>|<amount>", "rates <payee>|<line>|<action>|<rate>|<limit>" (""
+// leaves a field as shown), "delete-address <payee>|<address number>" (from the list opened
+// in that payee's Info window) and "delete-account <name>". Each answer tells the boxes the
+// step showed.
 TEST(DISABLED_LinksOtherCopy, Steps) {
     const QString dir = qEnvironmentVariable("MARAVEL_LINKS_COPY_DIR");
     ASSERT_FALSE(dir.isEmpty());
@@ -419,6 +619,12 @@ TEST(DISABLED_LinksOtherCopy, Steps) {
             } else if (word == "payment") {
                 ASSERT_NO_FATAL_FAILURE(copy.TypeAutoEntryAmount(arg.section('|', 0, 0), arg.section('|', 1, 1).toInt(),
                                                                  arg.section('|', 2)));
+            } else if (word == "rates") {
+                ASSERT_NO_FATAL_FAILURE(copy.TypeAutoEntryRates(arg.section('|', 0, 0), arg.section('|', 1, 1).toInt(),
+                                                                arg.section('|', 2, 2), arg.section('|', 3, 3),
+                                                                arg.section('|', 4, 4)));
+            } else if (word == "delete-address") {
+                ASSERT_NO_FATAL_FAILURE(copy.DeleteAddress(arg.section('|', 0, 0), arg.section('|', 1).toLong()));
             } else if (word == "delete-account") {
                 ASSERT_NO_FATAL_FAILURE(copy.DeleteAccount(arg));
             } else {
