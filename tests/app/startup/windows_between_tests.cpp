@@ -5,9 +5,15 @@
 //   Deleting it also clears the hooks it installed.
 // - The hooks the program installs hold lambdas into the test that set some of them; a test
 //   that wants the program's own calls InstallProgramHooks again.
+// - A statement-files window left up by a test that ended inside a step would take the next
+//   test's first statement pick.
+// - The rows a copy keeps carry its signed-on user: one test's user is not the next one's.
+// - The broker directory is read from the program folder on first use: the next test's folder
+//   has its own.
 // - The engine's run state (indexes, grids, matches, statement), the account search, list and
 //   qualifier and the option set are what a start-up and a load build.
 #include "accounts/select/act_find.h"
+#include "download/broker_directory.h"
 #include "accounts/select/act_list.h"
 #include "accounts/select/act_list_table.h"
 #include "engine/auto_entry.h"
@@ -22,11 +28,13 @@
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
+#include "engine/unposted_file.h"
 #include "options/trn_options.h"
 #include "options/windows/frmMVTrnOptions.h"
 #include "qualifiers/acct_qualifier.h"
 #include "app/startup/startup.h"
 #include "support/between_tests.h"
+#include "ui/main/frmMVPrices.h"
 #include "ui/main/frmMVTrn.h"
 
 #include <QApplication>
@@ -36,7 +44,7 @@ namespace {
 const bool registered = testsupport::ResetAfterEachTest([] {
     QList<QPointer<QWidget>> left;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (dynamic_cast<mv::frmMVTrn*>(w)) left << w;
+        if (dynamic_cast<mv::frmMVTrn*>(w) || dynamic_cast<mv::frmMVPrices*>(w)) left << w;
     for (const QPointer<QWidget>& w : left)
         delete w.data();
 
@@ -62,6 +70,8 @@ const bool registered = testsupport::ResetAfterEachTest([] {
     mv::ResetActListDriver();
     mv::ResetAcctQualifier();
     mv::ResetTrnOptions();
+    mv::SetKeptRowsOwner(QString());
+    mv::ResetBrokerDirectory();
     mv::frmMVTrnOptions::ForgetQualifiers();
 });
 } // namespace
