@@ -238,10 +238,11 @@ bool StorePaymentsInUnit(const std::vector<PaymentChange>& payments, QStringList
         CurAct.Payment = p.typed;
         ACTReverseSigns();
         const double value = CurAct.Payment;
+        // A row another user adds meanwhile keeps its balances: only the payment is written.
         const bool done = BALSQLExist(p.account, CurYear)
                               ? BALSQLUpdatePayment(p.account, CurYear, value)
-                              : BALSQLWrite(p.account, 6, CurYear, std::array<double, 13>{}, std::array<double, 13>{},
-                                            value);
+                              : BALSQLAdd(p.account, 5, CurYear, std::array<double, 13>{}, std::array<double, 13>{},
+                                          value);
         if (!done) ok = false;
         wrote = wrote || done;
     }

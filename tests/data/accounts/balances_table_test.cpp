@@ -141,6 +141,10 @@ TEST_P(BalancesTable, InsertOfAnExistingRowTakesTheUpdatePath) {
     EXPECT_DOUBLE_EQ(Col("Balance3"), 42);
     EXPECT_DOUBLE_EQ(Col("Payment"), 7);
     EXPECT_TRUE(prompter.Boxes().empty());
+    // A payment added for a row another user inserted meanwhile leaves its balances.
+    EXPECT_TRUE(BALSQLAdd(57, 5, 2004, Months{}, budget, 125));
+    EXPECT_DOUBLE_EQ(Col("Balance3"), 42);
+    EXPECT_DOUBLE_EQ(Col("Payment"), 1.25);
 }
 
 TEST_P(BalancesTable, AddToMonthCarriesIntoLaterMonths) {
