@@ -47,22 +47,12 @@ bool SaveAdrRec(qint32& addressNo, qint32 payNo, const AddressFields& fields, co
     // The payee must still be live and linked to the address the window showed (none for a new
     // one): another user may have deleted or merged it, or linked it elsewhere, meanwhile.
     const qint32 shownNo = std::max<qint32>(addressNo, 0);
-    AddressLinkNow how = AddressLinkNow::Same;
-    qint32 linked = 0;
     if (addressNo <= 0) {
-        addressNo = ADRSQLAddNew(
-            text,
-            [&](qint32 n) {
-                how = CheckAddressLinkInUnit(payNo, 0, linked);
-                return how == AddressLinkNow::Same && LinkAddressInUnit(payNo, linked, n, how);
-            },
-            [&] {
-                LockRows(QStringLiteral("Payee"), {{QStringLiteral("Entity_No"), qint64(CurEntityNo)},
-                                                   {QStringLiteral("Pay_No"), payNo}});
-            });
-        if (addressNo <= 0) ReportAddressLink(how, payNo, linked, 0);
+        addressNo = AddAddressLinkedTo(payNo, text);
         return addressNo > 0;
     }
+    AddressLinkNow how = AddressLinkNow::Same;
+    qint32 linked = 0;
     QStringList differs;
     db::Connection* conn = nullptr;
     try {

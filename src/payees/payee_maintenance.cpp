@@ -1199,21 +1199,8 @@ void RunAddressDialog(PayeeSession& s, qint16& code) {
         if (isNew) {
             // Insert only under a number no one else took, linked in the same transaction, and
             // only while the payee is live and still has no address.
-            AddressLinkNow how = AddressLinkNow::Same;
-            qint32 linked = 0;
-            addressNo = ADRSQLAddNew(
-                text,
-                [&](qint32 n) {
-                    how = CheckAddressLinkInUnit(payNo, 0, linked);
-                    return how == AddressLinkNow::Same && LinkAddressInUnit(payNo, linked, n, how);
-                },
-                // The payee's lock row before the next number is read (see SaveAdrRec).
-                [&] {
-                    LockRows(QStringLiteral("Payee"), {{QStringLiteral("Entity_No"), qint64(CurEntityNo)},
-                                                       {QStringLiteral("Pay_No"), payNo}});
-                });
+            addressNo = AddAddressLinkedTo(payNo, text);
             stored = addressNo > 0;
-            if (!stored) ReportAddressLink(how, payNo, linked, 0);
         } else {
             // Only the fields typed are written, onto the address as stored now; a field
             // another user changed meanwhile, or a payee retired meanwhile, writes nothing.

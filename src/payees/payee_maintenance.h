@@ -129,6 +129,10 @@ bool LinkAddressInUnit(qint32 payNo, qint32& linked, qint32 addressNo, AddressLi
 // The one box for a link found gone or changed (nothing for Same); the payee as CurPay shows it
 // when it is CurPay.
 void ReportAddressLink(AddressLinkNow how, qint32 payNo, qint32 stored, qint32 shownAddressNo);
+// Stores the texts as a new address under a number no one else holds and links the payee to it,
+// in one unit, only while the payee is live and still has no address (else the one box). The
+// new number, 0 when nothing was stored.
+qint32 AddAddressLinkedTo(qint32 payNo, const QStringList& text);
 // Links the payee to newAddressNo (0 unassigns) in one unit, when it is still live and still
 // linked to shownAddressNo; a link already as wanted writes nothing. Gone or ChangedMeanwhile
 // after the box.

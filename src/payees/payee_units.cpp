@@ -310,6 +310,25 @@ PayeeWrite StorePayeeChanges(const PAYRec& shown, const PAYRec& edited, PAYRec& 
     return PayeeWrite::Failed;
 }
 
+qint32 AddAddressLinkedTo(qint32 payNo, const QStringList& text) {
+    AddressLinkNow how = AddressLinkNow::Same;
+    qint32 linked = 0;
+    const qint32 addressNo = ADRSQLAddNew(
+        text,
+        [&](qint32 n) {
+            how = CheckAddressLinkInUnit(payNo, 0, linked);
+            return how == AddressLinkNow::Same && LinkAddressInUnit(payNo, linked, n, how);
+        },
+        // The payee's lock row before the next number is read: a link another copy commits
+        // meanwhile is then seen, not the snapshot of an earlier read.
+        [&] {
+            LockRows(QStringLiteral("Payee"), {{QStringLiteral("Entity_No"), qint64(CurEntityNo)},
+                                               {QStringLiteral("Pay_No"), payNo}});
+        });
+    if (addressNo <= 0) ReportAddressLink(how, payNo, linked, 0);
+    return std::max<qint32>(addressNo, 0);
+}
+
 AddressLinkNow CheckAddressLinkInUnit(qint32 payNo, qint32 shownAddressNo, qint32& stored) {
     stored = 0;
     if (payNo != 0 && PayeeRetiredMeanwhile(payNo)) return AddressLinkNow::Gone;

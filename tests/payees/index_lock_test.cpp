@@ -12,6 +12,21 @@ using namespace mv;
 
 class PayeeIndexLock : public PayeeDbTest {};
 
+// The other copy's rename as it commits it: Dunn becomes Aaron and moves to the top of the
+// index (its lock row first on a server, as the program takes it).
+QStringList DunnBecomesAaronAtTheTop(db::Engine engine) {
+    QStringList statements;
+    if (engine == db::Engine::MariaDB)
+        statements << "SELECT Pay_No FROM PayeeIdx WHERE Entity_No = 1 AND Index_No = 0 FOR UPDATE";
+    statements << "UPDATE Payee SET Pay_Name = 'Aaron' WHERE Entity_No = 1 AND Pay_No = 4";
+    const int order[] = {4, 1, 2, 3};
+    for (int i = 0; i < 4; ++i)
+        statements << QString("UPDATE PayeeIdx SET Pay_No = %1 WHERE Entity_No = 1 AND Index_No = %2")
+                          .arg(order[i])
+                          .arg(i + 1);
+    return statements;
+}
+
 TEST_P(PayeeIndexLock, ARenameWaitsForAnotherRenameHeldBeforeItsCommit) {
     Store({{1, "Adams", ""}, {2, "Baker", ""}, {3, "Cole", ""}, {4, "Dunn", ""}});
     PayeeSession s;
@@ -26,16 +41,7 @@ TEST_P(PayeeIndexLock, ARenameWaitsForAnotherRenameHeldBeforeItsCommit) {
     };
     // The other copy: Dunn becomes Aaron and moves to the top, committed a moment after this
     // copy's unit has begun.
-    QStringList statements;
-    if (Engine() == db::Engine::MariaDB)
-        statements << "SELECT Pay_No FROM PayeeIdx WHERE Entity_No = 1 AND Index_No = 0 FOR UPDATE";
-    statements << "UPDATE Payee SET Pay_Name = 'Aaron' WHERE Entity_No = 1 AND Pay_No = 4";
-    const int order[] = {4, 1, 2, 3};
-    for (int i = 0; i < 4; ++i)
-        statements << QString("UPDATE PayeeIdx SET Pay_No = %1 WHERE Entity_No = 1 AND Index_No = %2")
-                          .arg(order[i])
-                          .arg(i + 1);
-    HeldWriter other(Database().ConnectString(), Engine(), statements);
+    HeldWriter other(Database().ConnectString(), Engine(), DunnBecomesAaronAtTheTop(Engine()));
     qint16 code = 0;
     RunChangeNameDialog(s, code);
     other.Join();
@@ -51,16 +57,7 @@ TEST_P(PayeeIndexLock, ADeleteWaitsForAnotherRenameHeldBeforeItsCommit) {
     PayeeSession s;
     CurPay.Pay_No = 2;
     BeginPayeeSession(s);
-    QStringList statements;
-    if (Engine() == db::Engine::MariaDB)
-        statements << "SELECT Pay_No FROM PayeeIdx WHERE Entity_No = 1 AND Index_No = 0 FOR UPDATE";
-    statements << "UPDATE Payee SET Pay_Name = 'Aaron' WHERE Entity_No = 1 AND Pay_No = 4";
-    const int order[] = {4, 1, 2, 3};
-    for (int i = 0; i < 4; ++i)
-        statements << QString("UPDATE PayeeIdx SET Pay_No = %1 WHERE Entity_No = 1 AND Index_No = %2")
-                          .arg(order[i])
-                          .arg(i + 1);
-    HeldWriter other(Database().ConnectString(), Engine(), statements);
+    HeldWriter other(Database().ConnectString(), Engine(), DunnBecomesAaronAtTheTop(Engine()));
     qint16 mode = 3;
     DeletePayee(mode, 2, 0, 1, s, "Baker", "");
     other.Join();

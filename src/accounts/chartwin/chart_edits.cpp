@@ -82,10 +82,6 @@ QString ExistsText(const QString& name) {
            QStringLiteral("already exists.");
 }
 
-ChartEditResult Check(bool ok) {
-    return ok ? ChartEditResult::Done : ChartEditResult::Failed;
-}
-
 // A change written over the values read: another writer's change meanwhile is a chart that
 // moved under the window (refreshed and told); nothing to write is done.
 ChartEditResult FromWrite(const RowWrite& write) {
