@@ -1,0 +1,269 @@
+// The posting tests' books, engine state and row helpers, shared by the posting test files.
+#pragma once
+
+#include "data/accounts/account_index.h"
+#include "data/accounts/account_index_maint.h"
+#include "data/accounts/account_list_state.h"
+#include "data/core/sql_connection.h"
+#include "data/core/sql_exec.h"
+#include "data/transactions/record_wrappers.h"
+#include "engine/engine_hooks.h"
+#include "engine/fill_row_account.h"
+#include "engine/post_checks.h"
+#include "engine/post_driver.h"
+#include "engine/trn_audit.h"
+#include "engine/trn_codes.h"
+#include "engine/post_one.h"
+#include "engine/posting_hooks.h"
+#include "engine/row_additions.h"
+#include "engine/row_writers.h"
+#include "engine/security_positions.h"
+#include "engine/stmt_context.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "platform/db/db_error.h"
+#include "platform/db/recordset.h"
+#include "platform/vb/vb_clock.h"
+#include "shell/calendar.h"
+#include "shell/frmAlertB3.h"
+#include "shell/globals.h"
+#include "support/core_db.h"
+#include "support/scripted.h"
+#include "ui/toolkit/dialog_driver.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+namespace postingtest {
+
+using namespace mv;
+
+
+struct RowSpec {
+    QString code, id, date, payee;
+    long payNo = 0;
+    QString status = "C";
+    QString deposit, charge, account;
+    long actNo = 0;
+    QString qty, symbol, memo, buySold;
+    long capGainActNo = 0;
+};
+
+class Posting : public testsupport::CoreDbTest {
+protected:
+    void SetUp() override {
+        CoreDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        CurEntityNo = 1;
+        CurYear = 2004;
+        CurMonthNo = 3;
+        ResetPostingHooks();
+        Seed();
+        clock_ = std::make_unique<vb::FakeClock>();
+    }
+
+    // Empties the books and the engine and fills them again as SetUp did.
+    void ResetBooks() {
+        for (const char* t : {"Transactions", "Distributions", "Memos", "MemoPayees", "Accounts", "Balances",
+                              "AccountIdx", "COAIdx", "Entity"})
+            Exec(QString("DELETE FROM ") + t);
+        CurMonthNo = 3;
+        ResetPostingHooks();
+        Seed();
+    }
+
+    void Seed() {
+        Exec("INSERT INTO Entity (Entity_No, Entity_Name) VALUES (1, 'Test')");
+        // 5 the journal (broker cash), 20 dividends, 30 fees, 40 a stock held, 50 gains.
+        AddAccount(5, "Broker Cash", 1000, 44);
+        AddAccount(20, "Dividends", 20100, 0);
+        AddAccount(30, "Fees", 30100, 0);
+        AddAccount(40, "ACME Stock", 2701, 7);
+        AddAccount(50, "Capital Gains", 20500, 0);
+        Exec("UPDATE Accounts SET Qty = 200, Tax_Basis = 2000, Cost_Basis = 2000, Account_Desc = 'ACME', "
+             "Date_Acquired = '2002-01-10 00:00:00' WHERE Account_No = 40");
+        QString bal = "INSERT INTO Balances (Entity_No, Account_No, Yr";
+        QString vals = "VALUES (1, 40, 2004";
+        for (int m = 0; m <= 12; ++m) {
+            bal += QString(", Balance%1, Cost%1, Tax%1, Qty%1").arg(m);
+            vals += ", 2000, 2000, 2000, 200";
+        }
+        Exec(bal + ") " + vals + ")");
+        const int order[] = {40, 5, 50, 20, 30}; // by name
+        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 5, 0)");
+        for (int i = 0; i < 5; ++i)
+            Exec(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, %2)")
+                     .arg(order[i])
+                     .arg(i + 1));
+        Exec("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, Group_No) "
+             "VALUES (1, 0, 2, 0, 0, 0, 0)");
+        Exec("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, Group_No) "
+             "VALUES (1, 1, 2701, 0, 4, 3, 40)");
+        Exec("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, Group_No) "
+             "VALUES (1, 2, 20500, 15, 4, 0, 50)");
+        EngineLoaders().maxActNo = [] { return 50L; };
+        InitTrnEngine(5, 3);
+        LoadActIdx();
+        SetupTrnGrid();
+        ReviewGrid().SetMaxRows(0);
+        ExistingGrid().SetMaxRows(0);
+    }
+    void TearDown() override {
+        clock_.reset();
+        SetPostBatchLimits(PostBatchLimits{}); // cases that post in batches of their own size
+        CoreDbTest::TearDown();
+    }
+
+    void AddAccount(int no, const QString& name, int code, int ft) {
+        Exec(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
+                     "VALUES (1, %1, '%2', %3, %4)")
+                 .arg(no)
+                 .arg(name)
+                 .arg(code)
+                 .arg(ft));
+    }
+
+    int AddRow(const RowSpec& s) {
+        auto& g = ReviewGrid();
+        const int row = g.MaxRows() + 1;
+        g.SetMaxRows(row);
+        SetTrnCell(ColRawCode, row, s.code);
+        SetTrnCell(ColID, row, s.id);
+        SetTrnCell(ColDate, row, s.date);
+        SetTrnCell(ColPayee, row, s.payee);
+        SetTrnCell(ColPayNo, row, s.payNo ? QString::number(s.payNo) : QString());
+        SetTrnCell(ColStatus, row, s.status);
+        SetTrnCell(ColDeposit, row, s.deposit);
+        SetTrnCell(ColCharge, row, s.charge);
+        SetTrnCell(ColAccount, row, s.account);
+        SetTrnCell(ColActNo, row, QString::number(s.actNo));
+        SetTrnCell(ColQty, row, s.qty);
+        SetTrnCell(ColSymbol, row, s.symbol);
+        SetTrnCell(ColMemo, row, s.memo);
+        SetTrnCell(ColBuySoldDate, row, s.buySold);
+        if (s.capGainActNo) SetTrnCell(ColCapGainActNo, row, QString::number(s.capGainActNo));
+        CheckPostRow(row);
+        return row;
+    }
+
+    RowSpec Deposit(const QString& amount = "125.50") {
+        RowSpec s;
+        s.code = "dv";
+        s.id = "Dep";
+        s.date = "03/15/2004";
+        s.payee = "ACME Corp";
+        s.deposit = amount;
+        s.account = "Dividends";
+        s.actNo = 20;
+        s.memo = "Quarterly dividend";
+        return s;
+    }
+
+    double Scalar(const QString& sql) {
+        db::Recordset rs(SQLConn());
+        rs.Open(sql);
+        if (rs.Eof()) return 0;
+        return rs.Value(0).toDouble();
+    }
+    double Balance(int account, int month) {
+        return Scalar(
+            QString("SELECT Balance%1 FROM Balances WHERE Entity_No = 1 AND Yr = 2004 AND Account_No = %2")
+                .arg(month)
+                .arg(account));
+    }
+    std::unique_ptr<vb::FakeClock> clock_;
+    double Count(const QString& table) { return Scalar("SELECT COUNT(*) FROM " + table); }
+
+    // The books as they stand: every Balances row of the year and the transactions written.
+    struct Books {
+        std::map<int, std::array<double, 13>> balance;
+        std::set<int> trans;
+    };
+    Books Snapshot() {
+        Books b;
+        QString sql = "SELECT Account_No";
+        for (int m = 0; m <= 12; ++m)
+            sql += QString(", Balance%1").arg(m);
+        db::Recordset rs(SQLConn());
+        rs.Open(sql + " FROM Balances WHERE Entity_No = 1 AND Yr = 2004");
+        for (; !rs.Eof(); rs.MoveNext())
+            for (int m = 0; m <= 12; ++m)
+                b.balance[rs.Value(0).toInt()][m] = rs.Value(m + 1).toDouble();
+        db::Recordset t(SQLConn());
+        t.Open("SELECT Trans_No FROM Transactions WHERE Entity_No = 1 AND Yr = 2004");
+        for (; !t.Eof(); t.MoveNext())
+            b.trans.insert(t.Value(0).toInt());
+        return b;
+    }
+    // Every account's balances moved by exactly what the new transactions and their lines say,
+    // and the total rows moved against them: account 0 against the balance-sheet accounts,
+    // account -1 against the income and expense accounts, month by month.
+    void ExpectBooksFollow(const Books& before) {
+        const Books after = Snapshot();
+        std::map<int, std::array<double, 13>> expected;
+        auto add = [&](int account, int from, double amount) {
+            auto& a = expected[account];
+            for (int m = std::max(0, from); m <= 12; ++m)
+                a[m] += amount;
+        };
+        db::Recordset t(SQLConn());
+        t.Open("SELECT Trans_No, Mth, Journal_No, Check_No, Amount, Account_No FROM Transactions "
+               "WHERE Entity_No = 1 AND Yr = 2004");
+        for (; !t.Eof(); t.MoveNext()) {
+            const int n = t.Value(0).toInt();
+            if (before.trans.count(n)) continue;
+            const int mth = t.Value(1).toInt(), journal = t.Value(2).toInt();
+            const double c = t.Value(3).toInt() == -2 ? -t.Value(4).toDouble() : t.Value(4).toDouble();
+            add(journal, mth, -c);
+            if (t.Value(5).toInt() != journal) add(t.Value(5).toInt(), mth, c);
+            db::Recordset d(SQLConn());
+            d.Open(QString("SELECT Account_No, Amount FROM Distributions WHERE Entity_No = 1 AND Yr = 2004 "
+                           "AND Trans_No = %1 AND Account_No > 0")
+                       .arg(n));
+            for (; !d.Eof(); d.MoveNext())
+                add(d.Value(0).toInt(), mth, d.Value(1).toDouble());
+        }
+        std::map<int, long> codes;
+        db::Recordset a(SQLConn());
+        a.Open("SELECT Account_No, Account_Code FROM Accounts WHERE Entity_No = 1");
+        for (; !a.Eof(); a.MoveNext())
+            codes[a.Value(0).toInt()] = a.Value(1).toLongLong();
+        auto delta = [&](int account, int m) {
+            const auto i = after.balance.find(account);
+            const auto j = before.balance.find(account);
+            return (i == after.balance.end() ? 0.0 : i->second[m]) - (j == before.balance.end() ? 0.0 : j->second[m]);
+        };
+        std::set<int> accounts;
+        for (const auto& [k, v] : after.balance)
+            if (k > 0) accounts.insert(k);
+        for (const auto& [k, v] : expected)
+            accounts.insert(k);
+        std::array<double, 13> worth{}, income{};
+        for (int account : accounts) {
+            for (int m = 0; m <= 12; ++m) {
+                const double change = delta(account, m);
+                EXPECT_NEAR(change, expected[account][m], 0.001) << "account " << account << " month " << m;
+                (codes[account] >= 20000 ? income : worth)[m] += change;
+            }
+        }
+        for (int m = 0; m <= 12; ++m) {
+            EXPECT_NEAR(delta(0, m), -worth[m], 0.001) << "net-worth total, month " << m;
+            EXPECT_NEAR(delta(-1, m), -income[m], 0.001) << "net-income total, month " << m;
+        }
+    }
+};
+
+} // namespace postingtest
