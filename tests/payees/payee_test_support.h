@@ -10,6 +10,7 @@
 #include "shell/globals.h"
 #include "support/core_db.h"
 #include "support/hands.h"
+#include "support/held_writer.h"
 #include "support/scripted.h"
 
 #include <QStringList>
@@ -22,36 +23,8 @@
 #include <thread>
 #include <vector>
 
-// Another copy's unit held before its commit: on a connection of its own (in a thread of its
-// own), it begins, runs the statements, and commits `holdMs` later. The constructor returns
-// once the statements ran; Join waits for the commit.
-class HeldWriter {
-public:
-    HeldWriter(const QString& connect, db::Engine engine, QStringList statements, int holdMs = 700)
-        : thread_([this, connect, engine, statements = std::move(statements), holdMs] {
-              db::Connection c;
-              c.Open(connect, engine);
-              c.BeginTrans();
-              for (const QString& sql : statements)
-                  c.Execute(sql);
-              holding_ = true;
-              std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-              c.CommitTrans();
-          }) {
-        while (!holding_)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ~HeldWriter() { Join(); }
-    HeldWriter(const HeldWriter&) = delete;
-    HeldWriter& operator=(const HeldWriter&) = delete;
-    void Join() {
-        if (thread_.joinable()) thread_.join();
-    }
-
-private:
-    std::atomic<bool> holding_{false};
-    std::thread thread_;
-};
+// Another copy's unit held before its commit.
+using testsupport::HeldWriter;
 
 struct TestPayee {
     qint32 no;

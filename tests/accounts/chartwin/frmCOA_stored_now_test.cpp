@@ -6,11 +6,9 @@
 
 #include "data/accounts/account_index.h"
 #include "shell/globals.h"
+#include "support/held_writer.h"
 
-#include <atomic>
 #include <chrono>
-#include <future>
-#include <thread>
 
 using coatest::Answers;
 using coatest::COATwoCopiesTest;
@@ -20,53 +18,10 @@ namespace {
 // A writer outside the program that has written and not committed. It commits once this
 // window's unit waits for its rows (a server shows the wait), when Release is called (a unit
 // refused as busy on SQLite releases it before it tries again), or after five seconds.
-class HeldWriter {
+class HeldWriter : public testsupport::HeldWriter {
 public:
-    HeldWriter(const testsupport::TestDatabase& database, const QStringList& statements) {
-        std::promise<QString> written;
-        std::future<QString> ready = written.get_future();
-        thread_ = std::thread([this, &database, statements, p = std::move(written)]() mutable {
-            bool told = false;
-            try {
-                std::unique_ptr<db::Connection> c = database.OpenConnection();
-                c->BeginTrans();
-                for (const QString& s : statements)
-                    c->Run(s);
-                p.set_value(QString());
-                told = true;
-                const bool server = c->GetEngine() == db::Engine::MariaDB;
-                for (int i = 0; i < 500 && !release_; ++i) {
-                    if (server) {
-                        // A statement of another session on these books still running after 150 ms is
-                        // waiting for these rows (the test's user sees its own sessions only).
-                        QSqlQuery q = c->Run(
-                            "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() AND "
-                            "ID <> CONNECTION_ID() AND COMMAND = 'Query' AND TIME_MS > 150");
-                        if (q.next() && q.value(0).toInt() > 0) break;
-                    }
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                }
-                c->CommitTrans();
-            } catch (const db::DbError& e) {
-                if (!told) p.set_value(e.Description());
-                error_ = e.Description().toStdString();
-            }
-        });
-        const QString failed = ready.get();
-        if (!failed.isEmpty()) error_ = failed.toStdString();
-    }
-    ~HeldWriter() { Release(); }
-    // Commits now (if it has not) and waits for the commit.
-    void Release() {
-        release_ = true;
-        if (thread_.joinable()) thread_.join();
-    }
-    const std::string& Error() const { return error_; }
-
-private:
-    std::thread thread_;
-    std::atomic<bool> release_{false};
-    std::string error_;
+    HeldWriter(const testsupport::TestDatabase& database, const QStringList& statements)
+        : testsupport::HeldWriter(database, statements, std::chrono::seconds(5)) {}
 };
 
 class COAStoredNowTest : public COATwoCopiesTest {

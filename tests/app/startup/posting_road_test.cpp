@@ -27,6 +27,7 @@
 #include "splits/split_sell.h"
 #include "support/databases.h"
 #include "support/hands.h"
+#include "support/held_writer.h"
 #include "support/scripted.h"
 #include "support/summary_closer.h"
 #include "ui/main/frmMVTrn.h"
@@ -813,5 +814,85 @@ TEST_P(PostingRoad, TheSplitSellWindowReportsAFailingLoadOrSortStep) {
         EXPECT_EQ(box.prompt.toStdString(), "Error: 5 " + vb::ErrorDescription(5).toStdString() + "\r\n" +
                                                 c.routine + c.caption);
         EXPECT_EQ(box.buttonsCode(), vb::vbAbortRetryIgnore);
+    }
+}
+
+// Another user renames the security account a buy or a sale posts to and gives it another
+// symbol, and holds that before its commit while this copy posts the trade: the posting waits
+// for it and then writes only its own columns of the account's row, so the account keeps the
+// other user's name and symbol and takes the trade (the sale's proceeds, the buy's quantity).
+TEST_P(PostingRoad, APostedTradeKeepsTheNameAndSymbolAnotherUserGaveItsAccountMeanwhile) {
+    QFile original(statement_);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray text = original.readAll();
+    original.close();
+    const qsizetype from = text.indexOf("<BUYSTOCK>"), to = text.indexOf("</BUYSTOCK>") + qsizetype(strlen("</BUYSTOCK>"));
+    ASSERT_GT(from, 0);
+    WriteStatement(DemoStatement(text.mid(from, to - from) + "\n" + SellBlock("DEMO-SELL-40", 40, "2395.00")));
+    {
+        // The account the buy goes to is already in the books, holding 10.
+        auto books = Books();
+        ASSERT_NO_FATAL_FAILURE(AddLots(*books, {"UMBR 03-18-2026"}, {10}));
+    }
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const QString connect = GetParam().engine == db::Engine::MariaDB
+                                ? database_->ConnectString()
+                                : "Data Source=" + dir_.filePath("maravel-demo.db");
+    const auto stored = [this](const QString& sql) {
+        auto books = Books();
+        db::Recordset rs(*books);
+        rs.Open(sql);
+        return rs.Eof() ? QString() : rs.Value(0).toString().trimmed();
+    };
+    const struct {
+        const char* code;
+        const char* account; // typed into the row
+        const char* name;    // the other user's
+        const char* symbol;
+        const char* column; // a column of the account the trade writes, and what it holds after
+        double after;
+    } cases[] = {
+        {"sl", "ACME Corp Lot 2024", "ACME Lot of 2024", "ACMX", "Proceeds", 2395},
+        {"by", "UMBR 03-18-2026", "Umbrella Holdings Class B", "UMBB", "Qty", 30},
+    };
+    // Both rows are typed first, as a user readies a statement before posting it.
+    int rows[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        rows[i] = ShownRow(cases[i].code);
+        ASSERT_GT(rows[i], 0);
+        ASSERT_NO_FATAL_FAILURE(TypeInto(w, rows[i], ColPayee, "Demo Brokerage"));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(w, rows[i], ColAccount, cases[i].account));
+    }
+    for (int i = 0; i < 2; ++i) {
+        const auto& c = cases[i];
+        const int row = rows[i];
+        SCOPED_TRACE(c.code);
+        const int no = int(Scalar(QString("SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Name = '%1'")
+                                      .arg(c.account)));
+        ASSERT_GT(no, 0);
+        const QString where = QString(" FROM Accounts WHERE Entity_No = 1 AND Account_No = %1").arg(no);
+        ASSERT_NE(Scalar(QString("SELECT %1").arg(c.column) + where), c.after);
+        UncheckAllBut(row);
+        CheckPostRow(row); // unticked while the trade before it posted
+        prompter.Answer(vb::vbYes);
+        {
+            testsupport::HeldWriter hand(connect, GetParam().engine,
+                                         {QString("UPDATE Accounts SET Account_Name = '%1', Symbol = '%2' WHERE "
+                                                  "Entity_No = 1 AND Account_No = %3")
+                                              .arg(c.name, c.symbol)
+                                              .arg(no)});
+            ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+            hand.Release();
+            EXPECT_EQ(hand.Error(), "");
+            if (GetParam().engine == db::Engine::MariaDB) EXPECT_TRUE(hand.SawAWait()) << "the post never waited";
+        }
+        EXPECT_TRUE(IsRowPosted(row)) << prompter.Boxes().back().prompt.toStdString();
+        EXPECT_EQ(stored("SELECT Account_Name" + where).toStdString(), c.name);
+        EXPECT_EQ(stored("SELECT Symbol" + where).toStdString(), c.symbol);
+        auto books = Books();
+        EXPECT_NEAR(Value(*books, QString("SELECT %1").arg(c.column) + where), c.after, 0.0001);
     }
 }

@@ -21,6 +21,7 @@
 #include "program_runs.h"
 #include "support/databases.h"
 #include "support/hands.h"
+#include "support/held_writer.h"
 #include "support/step_copy.h"
 #include "ui/main/frmMVPrices.h"
 #include "ui/main/frmMVTrn.h"
@@ -534,6 +535,54 @@ TEST_P(TwoCopiesLinks, AssignIsRefusedForAnAddressTheOtherCopyDeletedWhileTheLis
         if (c.deletedMeanwhile)
             EXPECT_TRUE(Me().prompter.prompts.last().contains("Address: stored now deleted"))
                 << Me().prompter.prompts.last().toStdString();
+    }
+}
+
+// This copy types a new address for a payee that has none in its Info for Name & Address window
+// while another user links the payee to an address (one stored before, or one that user adds in
+// the same unit) and holds that before its commit: O&K waits for it, then stores nothing, the
+// other user's link stands and one box says what is stored now.
+TEST_P(TwoCopiesLinks, ANewAddressLeavesALinkAnotherUserHeldBeforeItsCommit) {
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+    const QString connect = Engine() == db::Engine::MariaDB ? database_->ConnectString()
+                                                            : "Data Source=" + dir_.filePath("maravel-demo.db");
+    const struct {
+        const char* payee;
+        bool addedInTheUnit; // the other user's address is inserted in the held unit
+        const char* typed;
+    } cases[] = {
+        {"City Power", false, "13 Mine St"},
+        {"Brokerage Fee", true, "14 Mine St"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.payee);
+        const long payNo = PayeeNo(c.payee);
+        ASSERT_GT(payNo, 0);
+        ASSERT_EQ(AddressOf(payNo), 0);
+        const long theirs = long(Hand().Scalar("SELECT COALESCE(MAX(Address_No), 0) FROM Address")) + 1;
+        const QString insert = QString("INSERT INTO Address (Address_No, Name, Street) VALUES (%1, 'Theirs', "
+                                       "'%1 Other St')")
+                                   .arg(theirs);
+        if (!c.addedInTheUnit) Hand().Exec(insert);
+        QStringList held;
+        if (c.addedInTheUnit) held << insert;
+        held << QString("UPDATE Payee SET Address_No = %1 WHERE Entity_No = 1 AND Pay_No = %2").arg(theirs).arg(payNo);
+        const QString told = QString("Address number: stored now %1, shown none").arg(theirs);
+        const int boxes = Me().prompter.Count(told);
+        std::unique_ptr<testsupport::HeldWriter> other;
+        ASSERT_NO_FATAL_FAILURE(Me().TypeAddress(c.payee, 2, c.typed, [&] {
+            other = std::make_unique<testsupport::HeldWriter>(connect, Engine(), held);
+        }));
+        ASSERT_NE(other, nullptr);
+        other->Release();
+        EXPECT_EQ(other->Error(), "");
+        if (Engine() == db::Engine::MariaDB) EXPECT_TRUE(other->SawAWait()) << "O&K never waited";
+        EXPECT_EQ(AddressOf(payNo), theirs);
+        EXPECT_EQ(AddressesHolding(c.typed), 0.0);
+        EXPECT_EQ(Hand().Scalar(QString("SELECT COUNT(*) FROM Address WHERE Address_No = %1 AND Name = 'Theirs'")
+                                    .arg(theirs)),
+                  1.0);
+        EXPECT_EQ(Me().prompter.Count(told), boxes + 1) << Me().prompter.prompts.join("\n").toStdString();
     }
 }
 
