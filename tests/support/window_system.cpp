@@ -1,5 +1,6 @@
 #include "support/window_system.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QTest>
@@ -159,6 +160,30 @@ bool WaitForWindowManager(const QWidget* window, const std::function<bool()>& do
         if (deadline.hasExpired()) return false;
         QTest::qWait(10);
     }
+}
+
+bool Activate(QWidget* window) {
+    QWidget* top = window->window();
+    const auto active = [top] {
+        return QApplication::activeWindow() == top && QGuiApplication::focusWindow() == top->windowHandle();
+    };
+    if (!Connection()) return active();
+    // Each round trip hands over every answer to what was asked before it, including the
+    // activation another window asked for while the last answers were being handled: active
+    // after two in a row, nothing is left to take it away.
+    constexpr int kRoundTrips = 200;
+    int steady = 0;
+    for (int i = 0; i < kRoundTrips; ++i) {
+        RoundTrip();
+        if (active()) {
+            if (++steady == 2) return true;
+            continue;
+        }
+        steady = 0;
+        top->raise();
+        top->activateWindow();
+    }
+    return false;
 }
 
 bool ShowFramed(QWidget* window, int limitMs) {
