@@ -39,8 +39,9 @@ bool WaitForWindowManager(const QWidget* window, const std::function<bool()>& do
 // until it is, and still is once the X server has answered everything asked before: a window
 // the program showed a moment earlier takes the activation when its own mapping is answered,
 // which on a loaded machine comes after this window was asked for. A window that lost it so is
-// asked for again, as a user clicks a window that another one covered. Counted round trips to
-// the server, never a clock; false when it never stays active (a modal box blocks it, say).
+// asked for again, as a user clicks a window that another one covered. Counted turns, each
+// waiting on the server's events being handled, never a clock; false when it never stays
+// active (a modal box blocks it, say).
 // Off X the activation is the toolkit's own at once: true when the window is active.
 bool Activate(QWidget* window);
 
