@@ -1,6 +1,7 @@
 #include "support/hands.h"
 
 #include "support/between_tests.h"
+#include "support/window_system.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -122,6 +123,9 @@ void Show(QWidget* window) {
     window->activateWindow();
     QApplication::setActiveWindow(window);
     Settle();
+    // Keys typed next go to the window the window system made active, which may be another
+    // window of the program whose activation was still on its way.
+    windowsystem::Activate(window);
 }
 
 void Settle() {

@@ -1,7 +1,11 @@
 #include "support/window_system.h"
 
+#include <QApplication>
+#include <QAbstractNativeEventFilter>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -58,6 +62,61 @@ xcb_window_t WindowId(const QWidget* window) {
 void RoundTrip() {
     QGuiApplication::sync();
     QCoreApplication::processEvents();
+}
+
+// Sees the property note the X server sends back for a mark written on a window.
+class MarkWatch : public QAbstractNativeEventFilter {
+public:
+    MarkWatch(xcb_window_t window, xcb_atom_t atom, QEventLoop& loop) : m_window(window), m_atom(atom), m_loop(loop) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+        const auto* note = static_cast<const xcb_property_notify_event_t*>(message);
+        if (note->window == m_window && note->atom == m_atom) {
+            seen = true;
+            m_loop.quit();
+        }
+        return false;
+    }
+    bool seen = false;
+
+private:
+    xcb_window_t m_window;
+    xcb_atom_t m_atom;
+    QEventLoop& m_loop;
+};
+
+// Hands the program every event the X server sent before now, handled. A round trip alone
+// does not: the toolkit reads the events in a thread of its own and they may still be on
+// their way. A mark written on the window comes back as an event behind all of them, in the
+// same queue; once the toolkit has handled that one it has handled them.
+bool AllHandled(const QWidget* window) {
+    xcb_connection_t* c = Connection();
+    const xcb_window_t id = WindowId(window);
+    if (!c || !id) {
+        QCoreApplication::processEvents();
+        return true;
+    }
+    static const char kMark[] = "_MARAVEL_TEST_MARK";
+    Reply<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(kMark)), kMark), nullptr), &std::free);
+    if (!atom) return false;
+    QEventLoop loop;
+    MarkWatch watch(id, atom->atom, loop);
+    QCoreApplication::instance()->installNativeEventFilter(&watch);
+    const quint32 value = 1;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom->atom, XCB_ATOM_CARDINAL, 32, 1, &value);
+    xcb_flush(c);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(kPatienceMs);
+    loop.exec();
+    QCoreApplication::instance()->removeNativeEventFilter(&watch);
+    // What handling them queued for the widgets (a window's activation among them).
+    QCoreApplication::processEvents();
+    return watch.seen;
 }
 
 } // namespace
@@ -159,6 +218,30 @@ bool WaitForWindowManager(const QWidget* window, const std::function<bool()>& do
         if (deadline.hasExpired()) return false;
         QTest::qWait(10);
     }
+}
+
+bool Activate(QWidget* window) {
+    QWidget* top = window->window();
+    const auto active = [top] {
+        return QApplication::activeWindow() == top && QGuiApplication::focusWindow() == top->windowHandle();
+    };
+    if (!Connection()) return active();
+    // Each turn has every answer to what was asked before it handled, including the
+    // activation another window asked for while the last answers were being handled: active
+    // after two turns in a row, nothing is left to take it away.
+    constexpr int kTurns = 100;
+    int steady = 0;
+    for (int i = 0; i < kTurns; ++i) {
+        if (!AllHandled(top)) return false;
+        if (active()) {
+            if (++steady == 2) return true;
+            continue;
+        }
+        steady = 0;
+        top->raise();
+        top->activateWindow();
+    }
+    return false;
 }
 
 bool ShowFramed(QWidget* window, int limitMs) {

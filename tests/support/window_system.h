@@ -35,6 +35,16 @@ bool ServerAgrees(const QWidget* window);
 // `done` holds while the server agrees with the program on the window; false after limitMs.
 bool WaitForWindowManager(const QWidget* window, const std::function<bool()>& done, int limitMs = kPatienceMs);
 
+// Asks for the top-level window to be the active one and handles the window system's answers
+// until it is, and still is once the X server has answered everything asked before: a window
+// the program showed a moment earlier takes the activation when its own mapping is answered,
+// which on a loaded machine comes after this window was asked for. A window that lost it so is
+// asked for again, as a user clicks a window that another one covered. Counted turns, each
+// waiting on the server's events being handled, never a clock; false when it never stays
+// active (a modal box blocks it, say).
+// Off X the activation is the toolkit's own at once: true when the window is active.
+bool Activate(QWidget* window);
+
 // Shows the window and waits until the window manager has framed and placed it: false when
 // it never does within limitMs.
 bool ShowFramed(QWidget* window, int limitMs = kPatienceMs);

@@ -92,6 +92,11 @@ void EndProgramRun() {
 void TypeIntoBox(mv::frmMVTrn* w, QComboBox* box, int row, int col, const QString& text) {
     hands::ClickCell(w->grdMVTrn, row - 1, col - 1);
     ASSERT_TRUE(box->isVisible()) << col;
+    // The keys go where the focus is: typed past a box without it, the name would be lost
+    // without a word.
+    const auto nameOf = [](const QWidget* o) { return o ? o->objectName().toStdString() : std::string("none"); };
+    ASSERT_TRUE(box->hasFocus()) << "the keys would go to " << nameOf(QApplication::focusWidget()) << " in "
+                                 << nameOf(QApplication::activeWindow());
     hands::Press(w, Qt::Key_A, Qt::ControlModifier);
     hands::Press(w, Qt::Key_Delete); // what the row had goes first
     hands::Type(w, text);
