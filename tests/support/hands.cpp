@@ -115,6 +115,17 @@ void ActivateAfterPopup(QWidget* window) {
     QApplication::processEvents();
 }
 
+// A click on a window that is not the active one activates it first, as the window manager
+// does; no window manager does it here, and the offscreen platform hands the activation back
+// to no window when a modal one closes. Not while another window is modal: it takes the click.
+void ActivateOnClick(QWidget* w) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (QApplication::activeWindow() == w->window() || (modal && modal != w->window())) return;
+    w->window()->activateWindow();
+    QApplication::setActiveWindow(w->window());
+    QApplication::processEvents();
+}
+
 } // namespace
 
 void Show(QWidget* window) {
@@ -156,6 +167,7 @@ static QWidget* OverlayAt(QAbstractItemView* view, QPoint inViewport) {
 }
 
 void ClickCell(QAbstractItemView* view, int row, int col, Qt::KeyboardModifiers mods) {
+    ActivateOnClick(view);
     const QPoint p = CellPoint(view, row, col);
     if (QWidget* over = OverlayAt(view, p)) {
         ClickAt(over, over->mapFrom(view->window(), view->viewport()->mapTo(view->window(), p)), Qt::LeftButton,
@@ -221,6 +233,7 @@ QString DragScrollBox(QAbstractItemView* view, int rows) {
 }
 
 void DoubleClickCell(QAbstractItemView* view, int row, int col) {
+    ActivateOnClick(view);
     const QPoint p = CellPoint(view, row, col);
     // A real double click is a press/release followed by a double-click event and release.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p);
@@ -231,6 +244,7 @@ void DoubleClickCell(QAbstractItemView* view, int row, int col) {
 bool ClickCellCheckBox(QAbstractItemView* view, int row, int col) {
     const QModelIndex i = Cell(view, row, col);
     if (!i.isValid() || !i.data(Qt::CheckStateRole).isValid()) return false;
+    ActivateOnClick(view);
     CellPoint(view, row, col);
     // The option the view's delegate lays the cell out with: check box, and text if any.
     QStyleOptionViewItem opt;
@@ -251,6 +265,7 @@ bool ClickCellCheckBox(QAbstractItemView* view, int row, int col) {
 }
 
 void RightClickCell(QAbstractItemView* view, int row, int col) {
+    ActivateOnClick(view);
     ClickAt(view->viewport(), CellPoint(view, row, col), Qt::RightButton);
     QApplication::processEvents();
 }
@@ -440,14 +455,7 @@ void TypeIntoField(QWidget* field, const QString& text) {
 }
 
 void ClickWidget(QWidget* w) {
-    // A click on a window that is not the active one activates it first, as the window
-    // manager does; no window manager does it here.
-    QWidget* modal = QApplication::activeModalWidget();
-    if (QApplication::activeWindow() != w->window() && (!modal || modal == w->window())) {
-        w->window()->activateWindow();
-        QApplication::setActiveWindow(w->window());
-        QApplication::processEvents();
-    }
+    ActivateOnClick(w);
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     QApplication::processEvents();
 }

@@ -896,3 +896,47 @@ TEST_P(PostingRoad, APostedTradeKeepsTheNameAndSymbolAnotherUserGaveItsAccountMe
         EXPECT_NEAR(Value(*books, QString("SELECT %1").arg(c.column) + where), c.after, 0.0001);
     }
 }
+
+// A trade posted, and the summary that came up over the window closed: the payee and the
+// account the user then types into another row (a click on its cell, the keys, Tab) stay in
+// the row, and it posts with them.
+TEST_P(PostingRoad, APayeeTypedIntoAnotherRowAfterAPostIsKept) {
+    QFile original(statement_);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray text = original.readAll();
+    original.close();
+    const qsizetype from = text.indexOf("<BUYSTOCK>"), to = text.indexOf("</BUYSTOCK>") + qsizetype(strlen("</BUYSTOCK>"));
+    ASSERT_GT(from, 0);
+    WriteStatement(DemoStatement(text.mid(from, to - from) + "\n" + SellBlock("DEMO-SELL-40", 40, "2395.00")));
+    {
+        auto books = Books();
+        ASSERT_NO_FATAL_FAILURE(AddLots(*books, {"UMBR 03-18-2026"}, {10}));
+    }
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const struct {
+        const char* code;
+        const char* account;
+    } trades[] = {{"sl", "ACME Corp Lot 2024"}, {"by", "UMBR 03-18-2026"}};
+    for (const auto& t : trades) {
+        SCOPED_TRACE(t.code);
+        const int row = ShownRow(t.code);
+        ASSERT_GT(row, 0);
+        ASSERT_NO_FATAL_FAILURE(TypeInto(w, row, ColPayee, "Demo Brokerage"));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(w, row, ColAccount, t.account));
+        EXPECT_EQ(GetTrnCell(ColPayee, row).trimmed().toStdString(), "Demo Brokerage");
+        EXPECT_EQ(GetTrnCell(ColAccount, row).trimmed().toStdString(), t.account);
+        UncheckAllBut(row);
+        CheckPostRow(row);
+        prompter.Answer(vb::vbYes);
+        const int before = summaries.Shown();
+        ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+        EXPECT_GT(summaries.Shown(), before) << "no summary came up over the window";
+        EXPECT_TRUE(IsRowPosted(row)) << prompter.LastBox().prompt.toStdString();
+    }
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions t JOIN Payee p ON p.Entity_No = t.Entity_No AND "
+                     "p.Pay_No = t.Pay_No WHERE t.Entity_No = 1 AND p.Pay_Name = 'Demo Brokerage'"),
+              2);
+}
