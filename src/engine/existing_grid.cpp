@@ -62,6 +62,19 @@ void TakeMark(std::vector<ExistingTrnRange> ranges, QString books, long long upT
     Mark() = ReadMark{true, std::move(ranges), upTo, std::move(books)};
 }
 
+// The transaction number of each row (at row - 1) as the last refresh left the grid, kept
+// while the number column's stamp stands: a refresh then finds the rows of the changed ranges
+// without reading a hundred thousand cells scattered in memory.
+struct RowNumbers {
+    bool valid = false;
+    quint64 stamp = 0;
+    std::vector<long> numbers;
+};
+RowNumbers& Numbers() {
+    static RowNumbers numbers;
+    return numbers;
+}
+
 void NoteRead(long transNo) {
     if (Mark().valid) Mark().upTo = std::max(Mark().upTo, (long long)transNo);
 }
@@ -327,12 +340,23 @@ bool RefreshExistingTrn() {
     std::vector<PostedCopy> copies;
     std::vector<int> kept;
     kept.reserve(size_t(filled));
+    RowNumbers& cache = Numbers();
+    const bool cached = cache.valid && cache.stamp == e.ColumnStamp(ColMatchNo - 1) &&
+                        cache.numbers.size() == size_t(filled);
+    std::vector<long> numbersOf;
+    if (!cached) numbersOf.reserve(size_t(filled));
     for (int row = 1; row <= filled; ++row) {
-        // The number as kept (plain digits), read without making its text; the rows of a sorted
-        // grid lie scattered in memory, so the next ones are fetched ahead.
-        if (row + 16 <= filled) e.PrefetchRow(row + 16, {ColMatchNo - 1});
-        qint64 whole = 0;
-        const long n = e.CellWholeNumber(ColMatchNo - 1, row, whole) ? long(whole) : GetExistingTransNo(row);
+        long n = 0;
+        if (cached) {
+            n = cache.numbers[size_t(row - 1)];
+        } else {
+            // The number as kept (plain digits), read without making its text; the rows of a
+            // sorted grid lie scattered in memory, so the next ones are fetched ahead.
+            if (row + 16 <= filled) e.PrefetchRow(row + 16, {ColMatchNo - 1});
+            qint64 whole = 0;
+            n = e.CellWholeNumber(ColMatchNo - 1, row, whole) ? long(whole) : GetExistingTransNo(row);
+            numbersOf.push_back(n);
+        }
         if (!inChanged(n)) {
             kept.push_back(row);
             continue;
@@ -351,9 +375,15 @@ bool RefreshExistingTrn() {
     std::vector<int> added;
     for (int row = filled + 1; row <= e.DataRowCnt(); ++row)
         added.push_back(row);
+    if (!cached) {
+        cache.numbers = std::move(numbersOf);
+        cache.valid = false;
+    }
     // Ranges written only in other journals' transactions leave the grid as it stands.
     if (added.empty() && kept.size() == size_t(filled)) {
         e.SetReDraw(redraw);
+        cache.valid = true;
+        cache.stamp = e.ColumnStamp(ColMatchNo - 1);
         return false;
     }
     // The order of a whole read: the grid's keys, then month and number (the order the read
@@ -388,6 +418,21 @@ bool RefreshExistingTrn() {
     e.SetMaxRows(e.DataRowCnt());
     MarkPostedAgain(copies);
     e.SetReDraw(redraw);
+    // The numbers in their new places: the kept rows' as they were, the added rows' read.
+    std::vector<long> placed;
+    placed.reserve(order.size());
+    for (int from : order) {
+        if (from <= filled) {
+            placed.push_back(cache.numbers[size_t(from - 1)]);
+        } else {
+            qint64 whole = 0;
+            const int row = int(placed.size()) + 1;
+            placed.push_back(e.CellWholeNumber(ColMatchNo - 1, row, whole) ? long(whole) : GetExistingTransNo(row));
+        }
+    }
+    cache.numbers = std::move(placed);
+    cache.valid = true;
+    cache.stamp = e.ColumnStamp(ColMatchNo - 1);
     if (e.DataRowCnt() > 0)
         if (const auto& enable = TrnEngineHooks().enablePrintExisting) enable(true);
     return true;
@@ -430,6 +475,7 @@ void ReadExistingTrn(long journal) {
     // The books in brief before they are read: a change made while they are read shows at the
     // next refresh as a difference, and the grid is then read again.
     Months().clear();
+    Numbers() = RowNumbers{};
     if (Increments().digests && Increments().scanNumbers && Scan()) {
         QString books = BooksMark();
         TakeMark(Increments().digests(journal), std::move(books));

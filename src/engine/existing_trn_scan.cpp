@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -27,24 +28,93 @@ namespace {
 // A transaction holds at most 100 lines; a pointer chain that loops stops there.
 constexpr int kMaxLines = 100;
 
-// The names a scan shows, each table read once when first needed: the journal's transactions
-// name the same few hundred accounts and payees again and again. A number the table does not
-// hold is remembered as missing (its name empty), never asked for again.
+// One table's names as a scan knows them: the whole table, read once when first needed (the
+// journal's transactions name the same few hundred accounts and payees again and again), or
+// only the numbers a refresh's rows name. A number the table does not hold is remembered as
+// missing, never asked for again; a number outside those asked for reads the whole table.
+template <typename V>
+class NameTable {
+public:
+    template <typename ReadAll>
+    const V* Find(qint32 no, const ReadAll& readAll) {
+        if (!map_ || (partial_ && !asked_.count(no))) {
+            map_.emplace();
+            partial_ = false;
+            asked_.clear();
+            readAll(*map_);
+        }
+        const auto it = map_->find(no);
+        return it == map_->end() ? nullptr : &it->second;
+    }
+    // The names of `asked` alone are about to be given by Put.
+    void Ask(const std::set<qint32>& asked) {
+        map_.emplace();
+        partial_ = true;
+        asked_ = std::unordered_set<qint32>(asked.begin(), asked.end());
+    }
+    void Put(qint32 no, V value) {
+        if (map_) map_->insert_or_assign(no, std::move(value));
+    }
+
+private:
+    std::optional<std::unordered_map<qint32, V>> map_;
+    std::unordered_set<qint32> asked_;
+    bool partial_ = false;
+};
+
+// Past this many numbers of one table a refresh reads the whole tables, as a first read does.
+constexpr size_t kNamesAskedAtMost = 500;
+
+// The names a scan shows.
 struct ScanNames {
-    std::optional<std::unordered_map<qint32, std::pair<QString, QString>>> accounts; // name, symbol
-    std::optional<std::unordered_map<qint32, QString>> payees;                       // shown name
-    std::optional<std::unordered_map<qint32, QString>> memoPayees;                   // as stored
+    NameTable<std::pair<QString, QString>> accounts; // name, symbol
+    NameTable<QString> payees;                       // shown name
+    NameTable<QString> memoPayees;                   // as stored
+
+    static QString PayeeShown(const QString& name, const QString& payFor) {
+        QString shown = name.trimmed();
+        if (!payFor.trimmed().isEmpty()) shown += QStringLiteral("/") + payFor.trimmed();
+        return shown;
+    }
+    // The names the records made of `rows` show, in one statement, when they are few: each
+    // table is otherwise read whole when first needed.
+    void AskFor(long journal, const std::vector<TrnWithLine>& rows) {
+        std::set<qint32> accountNos, payNos, memoNos;
+        for (const TrnWithLine& r : rows) {
+            if (r.status < 1) continue; // skipped rows show no names
+            if (r.payNo < 0)
+                memoNos.insert(qint32(-qint64(r.payNo)));
+            else
+                payNos.insert(r.payNo);
+            if (r.accountNo > 0 && r.accountNo != journal) accountNos.insert(r.accountNo);
+            if (r.hasLine && r.lineAccountNo > 0) accountNos.insert(r.lineAccountNo);
+        }
+        if (std::max({accountNos.size(), payNos.size(), memoNos.size()}) > kNamesAskedAtMost) return;
+        const auto names =
+            TRNSQLNamesOf(std::vector<qint32>(accountNos.begin(), accountNos.end()),
+                          std::vector<qint32>(payNos.begin(), payNos.end()),
+                          std::vector<qint32>(memoNos.begin(), memoNos.end()));
+        if (!names) return;
+        accounts.Ask(accountNos);
+        payees.Ask(payNos);
+        memoPayees.Ask(memoNos);
+        for (const TrnNameRow& n : *names) {
+            if (n.kind == 0)
+                accounts.Put(n.no, std::pair{n.name, n.other.trimmed()});
+            else if (n.kind == 1)
+                payees.Put(n.no, PayeeShown(n.name, n.other));
+            else
+                memoPayees.Put(n.no, n.name);
+        }
+    }
 
     const std::pair<QString, QString>* Account(long accountNo) {
         if (accountNo <= 0) return nullptr;
-        if (!accounts) {
-            accounts.emplace();
-            ACTSQLReadAllNames([this](qint32 no, const QString& name, const QString& symbol) {
-                accounts->insert_or_assign(no, std::pair{name, symbol});
+        return accounts.Find(qint32(accountNo), [](auto& map) {
+            ACTSQLReadAllNames([&map](qint32 no, const QString& name, const QString& symbol) {
+                map.insert_or_assign(no, std::pair{name, symbol});
             });
-        }
-        const auto it = accounts->find(qint32(accountNo));
-        return it == accounts->end() ? nullptr : &it->second;
+        });
     }
     QString AccountName(long accountNo) {
         const auto* a = Account(accountNo);
@@ -57,25 +127,18 @@ struct ScanNames {
     // The payee's display name as PayeeNamebyNo gives it.
     QString Payee(long payNo) {
         if (payNo < 0) {
-            if (!memoPayees) {
-                memoPayees.emplace();
-                MemoPayeeSQLReadYear(qint32(CurYear), [this](qint32 no, const QString& name) {
-                    memoPayees->insert_or_assign(no, name);
-                });
-            }
-            const auto it = memoPayees->find(qint32(-payNo));
-            return it == memoPayees->end() || it->second.isEmpty() ? QStringLiteral("Memo Payee") : it->second;
-        }
-        if (!payees) {
-            payees.emplace();
-            PAYSQLReadAllNames(qint16(CurEntityNo), [this](qint32 no, const QString& name, const QString& payFor) {
-                QString shown = name.trimmed();
-                if (!payFor.trimmed().isEmpty()) shown += QStringLiteral("/") + payFor.trimmed();
-                payees->insert_or_assign(no, shown);
+            const QString* name = memoPayees.Find(qint32(-payNo), [](auto& map) {
+                MemoPayeeSQLReadYear(qint32(CurYear),
+                                     [&map](qint32 no, const QString& name) { map.insert_or_assign(no, name); });
             });
+            return !name || name->isEmpty() ? QStringLiteral("Memo Payee") : *name;
         }
-        const auto it = payees->find(qint32(payNo));
-        return it == payees->end() ? QString() : it->second;
+        const QString* name = payees.Find(qint32(payNo), [](auto& map) {
+            PAYSQLReadAllNames(qint16(CurEntityNo), [&map](qint32 no, const QString& name, const QString& payFor) {
+                map.insert_or_assign(no, PayeeShown(name, payFor));
+            });
+        });
+        return name ? *name : QString();
     }
 };
 
@@ -225,6 +288,8 @@ void ReadJoined(long journal, const std::vector<std::pair<qint32, qint32>>& rang
         return found ? &fetched : nullptr;
     };
     ScanNames names;
+    // A refresh reads a few ranges: the names of their rows alone.
+    if (stream && !ranges.empty()) names.AskFor(journal, streamed);
     long read = 0;
     TrnWithLine current;
     bool have = false;

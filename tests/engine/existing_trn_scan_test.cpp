@@ -795,4 +795,74 @@ TEST_P(ExistingTrnDb, RowsPostedBetweenRefreshesAreEachReadOnce) {
     EXPECT_FALSE(RefreshExistingTrn());
 }
 
+// A refresh after another user's change shows the changed rows with the names the books hold
+// now (an account, a payee and a memo payee renamed meanwhile), and asks for them in one
+// statement beside the books' mark, their marks and the changed rows: a server is asked four
+// times in all, a file (whose marks come in two statements) five.
+TEST_P(ExistingTrnDb, ARefreshAfterAChangeReadsTheNamesOfItsRowsAsTheyAreNow) {
+    Journal();
+    Trn(70, 2024, 3, kJournal, 0, -2, "2024-03-05", 2, "12.5", 620, 0);
+    Trn(200, 2024, 3, kJournal, 1002, 3, "2024-03-05", 2, "25.5", 620, 0);
+    InitTrnEngine(kJournal, 3);
+    ReadExistingTrnOnce();
+    ASSERT_EQ(GetExistingCell(ColPayee, ExistingRowOfTransNo(200)), "Acme/Rent");
+    Exec("UPDATE Accounts SET Account_Name = 'Interest Income' WHERE Account_No = 620");
+    Exec("UPDATE Payee SET Pay_Name = 'Acme Ltd' WHERE Pay_No = 3");
+    Exec("UPDATE MemoPayees SET Memo_Pay_Name = 'Corner Store' WHERE Memo_Pay_No = 2");
+    Exec("UPDATE Transactions SET Amount = 26 WHERE Trans_No IN (70, 200) AND Yr = 2024");
+    const qint64 statements = SQLConn().Statements(), trips = SQLConn().RoundTrips();
+    ASSERT_TRUE(RefreshExistingTrn());
+    if (Engine() == db::Engine::MariaDB)
+        EXPECT_LE(SQLConn().RoundTrips() - trips, 4);
+    else
+        EXPECT_LE(SQLConn().Statements() - statements, 5);
+    EXPECT_EQ(GetExistingCell(ColPayee, ExistingRowOfTransNo(200)), "Acme Ltd/Rent");
+    EXPECT_EQ(GetExistingCell(ColPayee, ExistingRowOfTransNo(70)), "Corner Store");
+    EXPECT_EQ(GetExistingCell(ColAccount, ExistingRowOfTransNo(70)), "Interest Income");
+}
+
+// Refreshes one after another find the changed rows wherever the grid has put them meanwhile
+// (sorted by the user, read whole), as a whole read would show them.
+TEST_P(ExistingTrnDb, RefreshesFindTheChangedRowsAfterTheGridWasRearranged) {
+    for (int n = 1; n <= 150; ++n)
+        Trn(n, 2024, 1 + n % 3, kJournal, n % 4 == 0 ? -1 : 0, 4, n % 5 ? "2024-03-05" : "2024-02-01", 2,
+            QString::number(10 + n % 7).toUtf8().constData(), 620, 0);
+    InitTrnEngine(kJournal, 3);
+    ReadExistingTrnOnce();
+    auto& e = ExistingGrid();
+    const std::vector<std::pair<const char*, std::function<void()>>> between = {
+        {"nothing", [] {}},
+        {"sorted by ID, last first",
+         [&] {
+             e.SetSortKey(1, ColID);
+             e.SetSortKeyOrder(1, vb::SortOrderDescending);
+             e.SetSortKey(2, -1);
+             e.SetSortKey(3, -1);
+             SortGrid(&e);
+         }},
+        {"sorted by amount",
+         [&] {
+             e.SetSortKey(1, ColCharge);
+             e.SetSortKeyOrder(1, vb::SortOrderAscending);
+             SortGrid(&e);
+         }},
+        {"read whole", [&] { ReadExistingTrn(kJournal); }},
+    };
+    int step = 0;
+    for (const auto& [name, rearrange] : between) {
+        SCOPED_TRACE(name);
+        // A refresh that keeps what it found, the grid rearranged, then another one.
+        Exec(QString("UPDATE Transactions SET Amount = Amount + 1 WHERE Trans_No = %1 AND Yr = 2024").arg(3 + step));
+        ASSERT_TRUE(RefreshExistingTrn());
+        rearrange();
+        Exec(QString("UPDATE Transactions SET Amount = Amount + 2, Trans_Date = '2024-01-0%1' WHERE Trans_No = %2 "
+                     "AND Yr = 2024")
+                 .arg(1 + step % 9)
+                 .arg(70 + 13 * step));
+        Exec(QString("DELETE FROM Transactions WHERE Trans_No = %1 AND Yr = 2024").arg(140 - step));
+        EXPECT_TRUE(RefreshedEqualsAWholeRead());
+        ++step;
+    }
+}
+
 MARAVEL_DB_ENGINES(ExistingTrnDb);

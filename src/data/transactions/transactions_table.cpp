@@ -16,6 +16,7 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -691,6 +692,8 @@ std::optional<TrnRangeMarks> TRNSQLRangeMarks() {
     static const QStringList triggers{
         QStringLiteral("TransChangesTrnIns"), QStringLiteral("TransChangesTrnUpd"), QStringLiteral("TransChangesTrnDel"),
         QStringLiteral("TransChangesDisIns"), QStringLiteral("TransChangesDisUpd"), QStringLiteral("TransChangesDisDel")};
+    // The session in which a server's books were found without the table (0: none).
+    static quint64 tableMissingIn = 0;
     try {
         CheckConnection();
         db::Connection& c = SQLConn();
@@ -699,28 +702,116 @@ std::optional<TrnRangeMarks> TRNSQLRangeMarks() {
         // The six triggers in the form that writes random marks, and what changes when they or
         // their tables are made again: their creation times on a server, the schema's version in
         // a file.
-        QSqlQuery kept = c.Run(
-            server ? QStringLiteral("SELECT COUNT(*), GROUP_CONCAT(CREATED ORDER BY TRIGGER_NAME) FROM "
-                                    "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() AND "
+        const QString check =
+            server ? QStringLiteral("SELECT 0 AS T, COUNT(*) AS A, GROUP_CONCAT(CREATED ORDER BY TRIGGER_NAME) AS B, "
+                                    "NULL AS C FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() AND "
                                     "EVENT_OBJECT_TABLE IN ('Transactions', 'Distributions') AND "
                                     "ACTION_STATEMENT LIKE '%RAND()%' AND TRIGGER_NAME IN (") +
                          names + QStringLiteral(")")
                    : QStringLiteral("SELECT COUNT(*), (SELECT schema_version FROM pragma_schema_version) FROM "
                                     "sqlite_master WHERE type = 'trigger' AND tbl_name IN ('Transactions', "
                                     "'Distributions') AND sql LIKE '%RANDOM()%' AND name IN (") +
-                         names + QStringLiteral(")"));
-        if (!kept.next() || kept.value(0).toInt() != int(triggers.size())) return std::nullopt;
+                         names + QStringLiteral(")");
+        // The numbers written in: a statement with parameters is prepared on a server first, a
+        // round trip of its own.
+        const QString marksOfYear = QStringLiteral("SELECT 1, Range_No, NULL, Mark FROM TransChanges WHERE Entity_No = ") +
+                                    QString::number(CurEntityNo) + QStringLiteral(" AND Yr = ") +
+                                    QString::number(CurYear);
         TrnRangeMarks marks;
-        marks.identity = kept.value(1).toString();
-        QSqlQuery q = c.Run(QStringLiteral("SELECT Range_No, Mark FROM TransChanges WHERE Entity_No = ? AND Yr = ? "
-                                           "ORDER BY Range_No"),
-                            {QVariant(qint32(CurEntityNo)), QVariant(qint32(CurYear))});
+        const auto keepMarks = [&marks](QSqlQuery& q, int range, int mark) {
+            marks.marks.push_back({q.value(range).toLongLong(), q.value(mark).toLongLong()});
+        };
+        // On a server the check and the marks come in one statement (a refresh after a change is
+        // mostly round trips), the marks worth nothing unless the check found all six triggers.
+        if (server && tableMissingIn != c.SessionNo()) {
+            std::optional<QSqlQuery> both;
+            try {
+                both = c.Run(check + QStringLiteral(" UNION ALL ") + marksOfYear);
+            } catch (const db::DbError&) {
+                // Books without the table: checked alone from now on, until the triggers are there.
+                tableMissingIn = c.SessionNo();
+            }
+            if (both) {
+                int found = 0;
+                while (both->next()) {
+                    if (both->value(0).toInt() == 0) {
+                        found = both->value(1).toInt();
+                        marks.identity = both->value(2).toString();
+                    } else {
+                        keepMarks(*both, 1, 3);
+                    }
+                }
+                if (found != int(triggers.size())) return std::nullopt;
+                // In range order whatever order the server gave the parts' rows in.
+                const auto byRange = [](const TrnRangeMark& a, const TrnRangeMark& b) { return a.range < b.range; };
+                if (!std::is_sorted(marks.marks.begin(), marks.marks.end(), byRange))
+                    std::sort(marks.marks.begin(), marks.marks.end(), byRange);
+                return marks;
+            }
+        }
+        QSqlQuery kept = c.Run(check);
+        if (!kept.next() || kept.value(server ? 1 : 0).toInt() != int(triggers.size())) return std::nullopt;
+        marks.identity = kept.value(server ? 2 : 1).toString();
+        if (server) tableMissingIn = 0;
+        QSqlQuery q = c.Run(marksOfYear + QStringLiteral(" ORDER BY Range_No"));
         while (q.next())
-            marks.marks.push_back({q.value(0).toLongLong(), q.value(1).toLongLong()});
+            keepMarks(q, 1, 3);
         return marks;
     } catch (const db::DbError&) {
         return std::nullopt;
     }
+}
+
+std::optional<std::vector<TrnNameRow>> TRNSQLNamesOf(const std::vector<qint32>& accounts,
+                                                     const std::vector<qint32>& payees,
+                                                     const std::vector<qint32>& memoPayees) {
+    const auto listed = [](const std::vector<qint32>& numbers) {
+        QStringList text;
+        text.reserve(qsizetype(numbers.size()));
+        for (qint32 n : numbers)
+            text << QString::number(n);
+        return text.join(QLatin1Char(','));
+    };
+    // Each table's texts in columns of their own: a text column shared by tables of different
+    // collations could fail the union on a server.
+    QStringList parts;
+    if (!accounts.empty())
+        parts << QStringLiteral("SELECT 0 AS K, Account_No AS N, Account_Name AS A, Symbol AS S, NULL AS P, NULL AS F, "
+                                "NULL AS M FROM Accounts WHERE Entity_No = ") +
+                     QString::number(CurEntityNo) + QStringLiteral(" AND Account_No IN (") + listed(accounts) +
+                     QLatin1Char(')');
+    if (!payees.empty())
+        parts << QStringLiteral("SELECT 1, Pay_No, NULL, NULL, Pay_Name, Pay_For, NULL FROM Payee WHERE Entity_No = ") +
+                     QString::number(qint16(CurEntityNo)) + QStringLiteral(" AND Pay_No IN (") + listed(payees) +
+                     QLatin1Char(')');
+    if (!memoPayees.empty())
+        parts << QStringLiteral("SELECT 2, Memo_Pay_No, NULL, NULL, NULL, NULL, Memo_Pay_Name FROM MemoPayees WHERE "
+                                "Entity_No = ") +
+                     QString::number(CurEntityNo) + QStringLiteral(" AND Yr = ") + QString::number(CurYear) +
+                     QStringLiteral(" AND Memo_Pay_No IN (") + listed(memoPayees) + QLatin1Char(')');
+    std::vector<TrnNameRow> rows;
+    if (parts.isEmpty()) return rows;
+    try {
+        CheckConnection();
+        QSqlQuery q = SQLConn().Run(parts.join(QStringLiteral(" UNION ALL ")));
+        while (q.next()) {
+            TrnNameRow& row = rows.emplace_back();
+            row.kind = LongOfValue(q.value(0));
+            row.no = LongOfValue(q.value(1));
+            if (row.kind == 0) {
+                row.name = TextOfValue(q.value(2));
+                row.other = TextOfValue(q.value(3));
+            } else if (row.kind == 1) {
+                row.name = TextOfValue(q.value(4));
+                row.other = TextOfValue(q.value(5));
+            } else {
+                row.name = TextOfValue(q.value(6));
+            }
+        }
+    } catch (const db::DbError&) {
+        return std::nullopt;
+    }
+    return rows;
 }
 
 std::vector<qint64> TRNSQLYearRanges() {

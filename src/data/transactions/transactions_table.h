@@ -152,6 +152,18 @@ void TRNSQLJournalLinesNext(RecordsetVar& rs, TrnWithLine& row, bool& found);
 // nothing read) when the database failed it, which the recordset's pass then reports.
 bool TRNSQLJournalLinesStream(qint32 journalNo, const std::vector<std::pair<qint32, qint32>>& ranges,
                               qint64& transactions, std::vector<TrnWithLine>& rows);
+// The names of the given accounts (name and symbol, `kind` 0), payees of the current entity
+// (name and "for" text, `kind` 1) and memo payees of the current year (name, `kind` 2) in one
+// statement: what a refresh's few rows name, without reading every name the books hold. A
+// number without a record gives no row. Empty when the statement failed.
+struct TrnNameRow {
+    int kind = 0;
+    qint32 no = 0;
+    QString name, other;
+};
+std::optional<std::vector<TrnNameRow>> TRNSQLNamesOf(const std::vector<qint32>& accounts,
+                                                     const std::vector<qint32>& payees,
+                                                     const std::vector<qint32>& memoPayees);
 // The journal's transactions of the current year, months 1 to 12, numbered above
 // `afterTransNo`, in number order (read with TRNSQLRangeNext).
 void TRNSQLJournalAfterOpen(qint32 journalNo, qint32 afterTransNo, RecordsetVar& rs, bool& found);

@@ -408,7 +408,9 @@ void SpreadGrid::SetMaxCols(int cols) {
     cols = std::max(0, cols);
     m_maxCols = cols;
     m_cols.resize(size_t(cols) + 1);
-    m_colStamps.resize(size_t(cols) + 1);
+    // Stamps only grow: a column dropped and made again must not come back to a stamp a
+    // caller kept (a lookup kept over its old cells).
+    if (m_colStamps.size() < size_t(cols) + 1) m_colStamps.resize(size_t(cols) + 1);
     ++m_layoutStamp;
     // Cells beyond the last column are dropped; a wider sheet widens the rows when written.
     const size_t keep = size_t(cols) + 1;

@@ -757,3 +757,27 @@ TEST(SpreadGrid, SortOfManyRowsMatchesAStableSort) {
             ASSERT_EQ(g.CellRaw(3, r + 1), QString::number(expected[size_t(r)])) << r;
     }
 }
+
+// A column's stamp never comes back to a value a caller kept while the column's cells may have
+// changed since: not when the sheet is made narrower and wider again (which drops the column's
+// cells) and the column is then written as often as before.
+TEST(SpreadGrid, AColumnsStampNeverComesBackToAKeptValue) {
+    SpreadGrid g;
+    g.SetMaxCols(8);
+    g.SetMaxRows(10);
+    const int col = 6;
+    for (int row = 1; row <= 5; ++row)
+        g.SetCellRaw(col, row, QString::number(row));
+    const quint64 kept = g.ColumnStamp(col);
+    std::vector<quint64> seen;
+    g.SetMaxCols(3);
+    seen.push_back(g.ColumnStamp(col));
+    g.SetMaxCols(8);
+    seen.push_back(g.ColumnStamp(col));
+    for (int row = 1; row <= 8; ++row) {
+        g.SetCellRaw(col, row, QString::number(100 + row));
+        seen.push_back(g.ColumnStamp(col));
+    }
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_NE(seen[i], kept) << "after step " << i;
+}
