@@ -701,10 +701,11 @@ std::optional<TrnRangeMarks> TRNSQLRangeMarks() {
         const QString names = QStringLiteral("'") + triggers.join(QStringLiteral("', '")) + QStringLiteral("'");
         // The six triggers in the form that writes random marks, and what changes when they or
         // their tables are made again: their creation times on a server, the schema's version in
-        // a file.
+        // a file. A trigger lives in its table's schema; asked by the table's schema the server
+        // opens only the books' own tables, not every database's.
         const QString check =
             server ? QStringLiteral("SELECT 0 AS T, COUNT(*) AS A, GROUP_CONCAT(CREATED ORDER BY TRIGGER_NAME) AS B, "
-                                    "NULL AS C FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() AND "
+                                    "NULL AS C FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = DATABASE() AND "
                                     "EVENT_OBJECT_TABLE IN ('Transactions', 'Distributions') AND "
                                     "ACTION_STATEMENT LIKE '%RAND()%' AND TRIGGER_NAME IN (") +
                          names + QStringLiteral(")")
