@@ -69,6 +69,13 @@ protected:
         frmMVTrn::Rights() = frmMVTrn::RightsSet();
         frmMVTrn::Services() = frmMVTrn::ServicesSet();
         ResetCalendar();
+        // The statement and rows this test left would be a window's typed rows to the next
+        // test's window: its first Open or Close would ask where to save them, in a folder that
+        // is gone with this test.
+        ResetStmtContext();
+        ResetTrnEngine();
+        ReviewGrid().Reset();
+        ExistingGrid().Reset();
     }
 
     // Review rows: dividends ("Dep") and fees ("Chg"), each valid for posting.

@@ -10,6 +10,7 @@
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
+#include "platform/desktop/chooser.h"
 #include "platform/desktop/help_viewer.h"
 #include "platform/grid/grid_views.h"
 #include "shell/globals.h"
@@ -42,6 +43,10 @@ protected:
         OptionsFileName = dir.filePath("Test.mvo");
         frmMVTrn::SetExitHandler([this] { ++exits; });
         help.Install();
+        // A file dialog these cases do not expect (rows thought typed, asking where they go)
+        // fails the case instead of waiting for a click that never comes.
+        dialogs.SetFailureHandler([](const QString& what) { ADD_FAILURE() << what.toStdString(); });
+        dialogs.Install();
         testsupport::StartHeadlessEngine();
         statement = testsupport::WriteStatement(dir, kStatement);
         ASSERT_FALSE(statement.isEmpty());
@@ -74,6 +79,7 @@ protected:
     QTemporaryDir dir;
     QString statement, savedOptionsFile;
     desk::RecordingHelpViewer help;
+    desk::ScriptedChooser dialogs;
     testsupport::AnsweringPrompter prompter;
     int exits = 0;
 };

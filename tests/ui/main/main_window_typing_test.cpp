@@ -9,6 +9,7 @@
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
+#include "platform/desktop/chooser.h"
 #include "platform/desktop/help_viewer.h"
 #include "platform/grid/grid_views.h"
 #include "shell/globals.h"
@@ -49,6 +50,10 @@ protected:
         OptionsFileName = dir.filePath("Test.mvo");
         frmMVTrn::SetExitHandler([] {});
         help.Install();
+        // A file dialog these cases do not expect (rows thought typed, asking where they go)
+        // fails the case instead of waiting for a click that never comes.
+        dialogs.SetFailureHandler([](const QString& what) { ADD_FAILURE() << what.toStdString(); });
+        dialogs.Install();
         ResetTrnEngineHooks();
         testsupport::StartHeadlessEngine();
         statement = testsupport::WriteStatement(dir, kStatement);
@@ -100,6 +105,7 @@ protected:
     long savedEntityJournal = EntityJournalNo;
     QStringList searched;
     desk::RecordingHelpViewer help;
+    desk::ScriptedChooser dialogs;
     testsupport::AnsweringPrompter prompter;
 };
 
