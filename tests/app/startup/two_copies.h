@@ -60,7 +60,10 @@ public:
         else
             ASSERT_TRUE(hands::ClickMenu(Main(), "File|mnuFileOpen"));
         ASSERT_NE(Main(), nullptr);
-        ASSERT_TRUE(Main()->windowTitle().endsWith(file)) << prompter.prompts.join("\n").toStdString();
+        // The rows kept of it, when the user takes them instead of the statement.
+        const QString kept = file.left(file.lastIndexOf('.')) + ".unp";
+        ASSERT_TRUE(Main()->windowTitle().endsWith(file) || Main()->windowTitle().endsWith(kept))
+            << prompter.prompts.join("\n").toStdString();
         hands::Show(Main());
     }
 
