@@ -5,10 +5,10 @@
 // their row shows, and deletes what it booked. Each copy loads, sorts, splits, posts some rows or
 // all, types memos and closes; this one also reads the books again. One statement holds two fees
 // alike in every text, with no ID of their own: their place in the file is all that tells them
-// apart. After every step, of every statement transaction, the books hold what was booked since
-// the statements were loaded up to its amount and its shares, no more; after every close, the
-// kept file holds each row the closing copy typed on and not in the books once, under its user,
-// and the other user's rows as that user kept them. MARAVEL_WALK_SEED=n walks with that seed
+// apart. After every post, of every statement transaction, the books hold what was booked since
+// the posting copy loaded the statement up to its amount and its shares, no more (the post adds
+// nothing beyond them); after every close, the kept file holds each row the closing copy typed on
+// and not in the books once, under its user, and the other user's rows as that user kept them. MARAVEL_WALK_SEED=n walks with that seed
 // instead (MARAVEL_WALK_STEPS steps, 60 unless set; MARAVEL_WALK_TRACE prints each step).
 #include "kept_rows.h"
 #include "two_copies.h"
@@ -201,8 +201,9 @@ QString Memo(const QString& memo, QRandomGenerator& random) {
     KeptRowsRun::TypeMemo(Main(), r, memo);
     return QString("memo %1 on %2").arg(memo, GetTrnCell(ColRawName, r));
 }
-// The walk's memos on rows neither posted nor matched, with their statement transactions: what
-// a close must keep.
+// The memos a copy typed (each copy's begin with its prefix; rows another user kept and this
+// copy took are that user's typing) on rows neither posted nor matched, with their statement
+// transactions: what a close must keep.
 std::map<QString, std::pair<int, int>> MemosToKeep(int statement, const QString& prefix) {
     std::map<QString, std::pair<int, int>> memos; // memo -> (rows, statement transaction)
     for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
@@ -288,32 +289,31 @@ protected:
         }
         return held;
     }
-    QString CheckBooksSince(qint32 since, const QString& whose) {
+    // A copy's post counts what the books hold of each statement transaction since that copy
+    // loaded the statement: what it adds never takes that beyond the amount or the shares
+    // (what others booked before it loaded, or posted counting from their own loads, may).
+    QString CheckPost(const std::vector<Held>& before, qint32 since, const QString& whose) {
         const std::vector<Held> held = HeldSince(since);
         for (int g = 0; g < kTrnCount; ++g) {
             if (GroupOf(g) != g) continue;
-            if (held[size_t(g)].cents > GroupCents(g))
-                return QString("%1 holds %2 cents of %3 since %4")
+            const Held& was = before[size_t(g)];
+            const Held& is = held[size_t(g)];
+            if (is.cents > was.cents && is.cents > GroupCents(g))
+                return QString("%1 holds %2 cents of %3 since %4 (%5 before)")
                     .arg(kTrns[g].name)
-                    .arg(held[size_t(g)].cents)
+                    .arg(is.cents)
                     .arg(GroupCents(g))
-                    .arg(whose);
-            if (held[size_t(g)].shares > GroupShares(g) + 1e-9)
-                return QString("%1 holds %2 shares of %3 since %4")
+                    .arg(whose)
+                    .arg(was.cents);
+            if (is.shares > was.shares + 1e-9 && is.shares > GroupShares(g) + 1e-9)
+                return QString("%1 holds %2 shares of %3 since %4 (%5 before)")
                     .arg(kTrns[g].name)
-                    .arg(held[size_t(g)].shares)
+                    .arg(is.shares)
                     .arg(GroupShares(g))
-                    .arg(whose);
+                    .arg(whose)
+                    .arg(was.shares);
         }
         return QString();
-    }
-    // Each posting counts what was booked since its own copy loaded the statement: since the
-    // later of the two loads, nothing can be booked beyond its amount.
-    QString CheckBooks() {
-        qint32 since = -1;
-        for (const Side& side : sides_)
-            if (side.loaded >= 0) since = std::max(since, side.since);
-        return since < 0 ? QString() : CheckBooksSince(since, "both loads");
     }
     // A new booking of a day's statement transactions seen after a step (deleted ones are
     // remembered: a save may have found them in the books meanwhile).
@@ -474,7 +474,7 @@ protected:
     // File > Close of this window.
     QString Close() {
         const int s = sides_[kMe].loaded;
-        const auto memos = steps::MemosToKeep(s, QString("W%1").arg(seed_));
+        const auto memos = steps::MemosToKeep(s, QString("W%1x").arg(seed_));
         // The suite's connection is opened again after the restart: a connection of its own
         // kept open in this process across the program's restarts, with the other copy's
         // process on the file, reads the file database's journal short (SQLite 522).
@@ -514,7 +514,7 @@ protected:
         case 3:
         case 4: failure = PeerDoes(QString("memo W%1y%2m %3").arg(seed_).arg(step).arg(n), &answer); break;
         default: {
-            failure = PeerDoes("close", &answer);
+            failure = PeerDoes(QString("close W%1y").arg(seed_), &answer);
             // "memos=<memo>:<rows>:<transaction>,..." as the other copy had them before it closed.
             std::map<QString, std::pair<int, int>> memos;
             const QString list = answer.section("memos=", 1).section(';', 0, 0).trimmed();
@@ -553,9 +553,12 @@ protected:
                 case 1: what = steps::Split(sides_[kMe].loaded, random); break;
                 case 2:
                 case 3:
+                {
+                    const std::vector<Held> before = HeldSince(sides_[kMe].since);
                     what = steps::Post(random);
-                    if (!what.isEmpty()) failure = CheckBooksSince(sides_[kMe].since, "this window's load");
+                    if (!what.isEmpty()) failure = CheckPost(before, sides_[kMe].since, "this window's load");
                     break;
+                }
                 case 4:
                 case 5: what = HandBooks(random); break;
                 case 6: what = random.bounded(2) ? HandDeletes(random) : (MatchTransactions(0), QString("match again")); break;
@@ -564,16 +567,18 @@ protected:
                     what = "close";
                     failure = Close();
                     break;
-                default:
+                default: {
+                    const std::vector<Held> before =
+                        sides_[kPeer].loaded >= 0 ? HeldSince(sides_[kPeer].since) : std::vector<Held>();
                     what = PeerStep(step, random, failure);
-                    if (failure.isEmpty() && what.contains(": post "))
-                        failure = CheckBooksSince(sides_[kPeer].since, "the other copy's load");
+                    if (failure.isEmpty() && what.contains(": ok post "))
+                        failure = CheckPost(before, sides_[kPeer].since, "the other copy's load");
                     break;
+                }
                 }
             }
             if (what.isEmpty()) continue;
             if (trace) fprintf(stderr, "step %d: %s\n", step, qPrintable(what));
-            if (failure.isEmpty()) failure = CheckBooks();
             NoteBookings(step);
             if (HasFatalFailure() || !failure.isEmpty() || HasFailure()) {
                 ADD_FAILURE() << "the walk failed at step " << step << " (" << what.toStdString()
@@ -628,8 +633,9 @@ INSTANTIATE_TEST_SUITE_P(Engines, StatementWalk, ::testing::Values(kOnSQLite, kO
 
 // The other copy of the walk: the program on the folder the parent names, taking its steps from
 // standard input: "open <statement index> <n>", "sort <n>", "split <n>", "post <n>",
-// "memo <text> <n>" (n seeds the step's choices) and "close", which answers the walk's memos it
-// had on rows neither posted nor matched ("memos=<memo>:<rows>:<transaction>,...").
+// "memo <text> <n>" (n seeds the step's choices) and "close <prefix>", which answers the memos
+// it typed (they begin with the prefix) on rows neither posted nor matched
+// ("memos=<memo>:<rows>:<transaction>,...").
 TEST(DISABLED_StatementWalkPeer, Steps) {
     const QString dir = qEnvironmentVariable("MARAVEL_WALK_COPY_DIR");
     ASSERT_FALSE(dir.isEmpty());
@@ -659,7 +665,7 @@ TEST(DISABLED_StatementWalkPeer, Steps) {
                 what = steps::Memo(words.value(1), random);
             } else if (word == "close") {
                 QStringList memos;
-                for (const auto& [memo, of] : steps::MemosToKeep(loaded, "W"))
+                for (const auto& [memo, of] : steps::MemosToKeep(loaded, words.value(1)))
                     memos << QString("%1:%2:%3").arg(memo).arg(of.first).arg(of.second);
                 what = "close memos=" + memos.join(',');
                 ASSERT_TRUE(hands::ClickMenu(steps::Main(), "File|mnuFileClose"));
