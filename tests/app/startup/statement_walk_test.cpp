@@ -13,6 +13,7 @@
 #include "kept_rows.h"
 #include "two_copies.h"
 
+#include "engine/statement_trn_key.h"
 #include "engine/trn_matching.h"
 #include "engine/unposted_file.h"
 #include "platform/grid/flex_grid.h"
@@ -83,7 +84,20 @@ double GroupShares(int g) {
     return shares;
 }
 
+bool IsLike(int t) {
+    return GroupCents(GroupOf(t)) != kTrns[t].cents;
+}
+
 const QString kPeerUser = QStringLiteral("walkpeer");
+
+// A memo a copy typed on a row it closed with: on how many rows, of which statement transaction,
+// and (of like ones) its place among them as loaded.
+struct KeptMemo {
+    int rows = 0;
+    int trn = -1;
+    int place = 0;
+};
+using KeptMemos = std::map<QString, KeptMemo>;
 
 // The boxes either copy answers: the kept rows are loaded, the rows shown written over the kept
 // ones, and a sale of more than the lots hold is not posted.
@@ -137,9 +151,11 @@ void PrepareTrades() {
                                                     GetTrnCell(ColAccount, sale).trimmed().isEmpty())
         programtest::TypeIntoBox(w, w->cboAccount, sale, ColAccount, "ACME Corp Lot 2025");
 }
-QString Sort(QRandomGenerator& random) {
-    const int cols[] = {ColDeposit, ColCharge, ColDate, ColMemo};
-    const int col = cols[random.bounded(4)];
+// A sort on a column; like rows differ only in what was typed on them, so a grid holding them is
+// sorted on the memo column more often.
+QString Sort(int statement, QRandomGenerator& random) {
+    const int cols[] = {ColDeposit, ColCharge, ColDate, ColMemo, ColMemo, ColMemo};
+    const int col = cols[random.bounded(statement == 2 ? 6 : 4)];
     hands::ClickCell(Main()->grdMVTrn, 0, col - 1);
     hands::ChooseInNextPopup("Sort");
     hands::RightClickCell(Main()->grdMVTrn, 0, col - 1);
@@ -177,14 +193,17 @@ QString Split(int statement, QRandomGenerator& random) {
     hands::Show(w);
     return QString("split the sale %1").arg(method);
 }
-QString Post(QRandomGenerator& random) {
+// Posts some rows or all; the places as loaded of the like ones it posted are told "[like 1,2]".
+QString Post(int statement, QRandomGenerator& random) {
     frmMVTrn* w = Main();
     const bool all = random.bounded(3) == 0;
     QStringList ticked;
+    std::vector<int> rows;
     for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
         if (ReviewGrid().RowHiddenAt(r) || ReviewGrid().CellTypeAt(ColPost, r) != vb::CellTypeCheckBox) continue;
         const bool tick = !IsRowPosted(r) && !IsRowMatched(r) && (all || random.bounded(2) == 0);
         if (IsPostChecked(r) != tick) hands::ClickCellCheckBox(w->grdMVTrn, r - 1, ColPost - 1);
+        if (IsPostChecked(r)) rows.push_back(r);
         if (IsPostChecked(r))
             ticked << GetTrnCell(ColRawName, r).left(12) + " " + GetTrnCell(ColDeposit, r) + GetTrnCell(ColCharge, r) +
                           " " + GetTrnCell(ColMemo, r).trimmed();
@@ -192,7 +211,11 @@ QString Post(QRandomGenerator& random) {
     if (ticked.isEmpty()) return QString();
     hands::ClickMenu(w, "File|mnuFilePost");
     hands::Show(w);
-    return "post " + ticked.join(", ");
+    QStringList places;
+    for (int r : rows)
+        if (const int t = TrnOfRow(statement, r); t >= 0 && IsLike(t) && IsRowPosted(r))
+            places << QString::number(ReviewRowTrnPlace(r));
+    return "post " + ticked.join(", ") + " [like " + places.join(',') + "]";
 }
 QString Memo(const QString& memo, QRandomGenerator& random) {
     const std::vector<int> rows = OpenRows();
@@ -204,14 +227,15 @@ QString Memo(const QString& memo, QRandomGenerator& random) {
 // The memos a copy typed (each copy's begin with its prefix; rows another user kept and this
 // copy took are that user's typing) on rows neither posted nor matched, with their statement
 // transactions: what a close must keep.
-std::map<QString, std::pair<int, int>> MemosToKeep(int statement, const QString& prefix) {
-    std::map<QString, std::pair<int, int>> memos; // memo -> (rows, statement transaction)
+KeptMemos MemosToKeep(int statement, const QString& prefix) {
+    KeptMemos memos;
     for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
         const QString memo = GetTrnCell(ColMemo, r).trimmed();
         if (!memo.startsWith(prefix) || IsRowPosted(r) || IsRowMatched(r)) continue;
-        auto& [n, t] = memos[memo];
-        ++n;
-        t = TrnOfRow(statement, r);
+        KeptMemo& m = memos[memo];
+        ++m.rows;
+        m.trn = TrnOfRow(statement, r);
+        m.place = ReviewRowTrnPlace(r);
     }
     return memos;
 }
@@ -316,10 +340,11 @@ protected:
         return QString();
     }
     // A new booking of a day's statement transactions seen after a step (deleted ones are
-    // remembered: a save may have found them in the books meanwhile).
-    void NoteBookings(int step) {
+    // remembered: a save may have found them in the books meanwhile), and who booked it: a
+    // copy's post (with the places as loaded of the like ones it posted), else -1.
+    void NoteBookings(int step, int by, const std::set<int>& places) {
         for (const Booking& b : BookingsSince(0))
-            if (seen_.insert({b.no, b.group, b.cents}).second) lastBooked_[b.group] = step;
+            if (seen_.insert({b.no, b.group, b.cents}).second) events_[b.group].push_back({step, by, places});
     }
     qint32 MaxTransNo() {
         return qint32(BooksScalar("SELECT COALESCE(MAX(Trans_No), 0) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026"));
@@ -401,6 +426,8 @@ protected:
         auto it = hand_.begin();
         std::advance(it, random.bounded(int(hand_.size())));
         BooksExecute(QString("DELETE FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(it->first));
+        // Its distribution goes with it: the number may be given again.
+        BooksExecute(QString("DELETE FROM Distributions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(it->first));
         const QString what = QString("the hand deletes %1").arg(it->first);
         hand_.erase(it);
         return what;
@@ -439,12 +466,12 @@ protected:
     // find it booked and leave it out); the other user's rows kept at its last close of the
     // statement are there as it kept them, unless that statement transaction was booked since
     // either copy loaded (a save drops another user's rows it knows are in the books).
-    QString CheckKept(int who, int s, const std::map<QString, std::pair<int, int>>& memos) {
+    QString CheckKept(int who, int s, const KeptMemos& memos) {
         const Side& side = sides_[who];
         const QList<QByteArray> lines = KeptFileLines(Read(Unp(s)));
         const std::vector<Held> held = HeldSince(side.since);
         for (const auto& [memo, of] : memos) {
-            const auto [n, t] = of;
+            const int n = of.rows, t = of.trn;
             const bool mayGo = t >= 0 && held[size_t(GroupOf(t))].cents >= kTrns[t].cents;
             const int kept = KeptLinesOf(lines, side.owner, memo);
             if (kept != n && !(mayGo && kept < n))
@@ -457,9 +484,15 @@ protected:
         if (const auto it = kept_[other].find(s); it != kept_[other].end()) {
             const int since = std::min(it->second.loadStep, side.loadStep);
             for (const auto& [memo, of] : it->second.memos) {
-                const auto [n, t] = of;
-                const auto booked = lastBooked_.find(t < 0 ? -1 : GroupOf(t));
-                const bool mayGo = booked != lastBooked_.end() && booked->second > since;
+                const int n = of.rows, t = of.trn;
+                // Of like ones the books cannot tell apart, a booking by anyone else may be taken
+                // for any of them; what this copy posted since it loaded is the places it posted.
+                bool mayGo = false;
+                if (t >= 0)
+                    for (const BookingEvent& e : events_[GroupOf(t)])
+                        if (e.step > since && (!IsLike(t) || e.by != who || e.step <= side.loadStep ||
+                                               e.places.count(of.place)))
+                            mayGo = true;
                 const int kept = KeptLinesOf(lines, sides_[other].owner, memo);
                 if (kept != n && !(mayGo && kept < n))
                     return QString("close: the kept file holds %1 of %2 %3 times, not %4")
@@ -510,16 +543,21 @@ protected:
         switch (random.bounded(6)) {
         case 0: failure = PeerDoes(QString("sort %1").arg(n), &answer); break;
         case 1: failure = PeerDoes(QString("split %1").arg(n), &answer); break;
-        case 2: failure = PeerDoes(QString("post %1").arg(n), &answer); break;
+        case 2:
+            failure = PeerDoes(QString("post %1").arg(n), &answer);
+            posted_ = {kPeer, PlacesPosted(answer)};
+            break;
         case 3:
         case 4: failure = PeerDoes(QString("memo W%1y%2m %3").arg(seed_).arg(step).arg(n), &answer); break;
         default: {
             failure = PeerDoes(QString("close W%1y").arg(seed_), &answer);
-            // "memos=<memo>:<rows>:<transaction>,..." as the other copy had them before it closed.
-            std::map<QString, std::pair<int, int>> memos;
+            // "memos=<memo>:<rows>:<transaction>:<place>,..." as the other copy had them before it
+            // closed.
+            KeptMemos memos;
             const QString list = answer.section("memos=", 1).section(';', 0, 0).trimmed();
             for (const QString& m : list.split(',', Qt::SkipEmptyParts))
-                memos[m.section(':', 0, 0)] = {m.section(':', 1, 1).toInt(), m.section(':', 2, 2).toInt()};
+                memos[m.section(':', 0, 0)] = {m.section(':', 1, 1).toInt(), m.section(':', 2, 2).toInt(),
+                                               m.section(':', 3, 3).toInt()};
             if (failure.isEmpty()) failure = CheckKept(kPeer, peer.loaded, memos);
             peer.loaded = -1;
             break;
@@ -540,22 +578,24 @@ protected:
         sides_[kPeer].owner = kPeerUser;
         ASSERT_NE(sides_[kMe].owner, kPeerUser);
         prompter_.answer = WalkAnswer;
-        NoteBookings(0);
+        NoteBookings(0, -1, {});
         const bool trace = qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE");
         for (int step = 1; step <= steps; ++step) {
             QString what;
             QString failure;
+            posted_ = {-1, {}};
             if (sides_[kMe].loaded < 0) {
                 what = Load(step, random);
             } else {
                 switch (random.bounded(11)) {
-                case 0: what = steps::Sort(random); break;
+                case 0: what = steps::Sort(sides_[kMe].loaded, random); break;
                 case 1: what = steps::Split(sides_[kMe].loaded, random); break;
                 case 2:
                 case 3:
                 {
                     const std::vector<Held> before = HeldSince(sides_[kMe].since);
-                    what = steps::Post(random);
+                    what = steps::Post(sides_[kMe].loaded, random);
+                    posted_ = {kMe, PlacesPosted(what)};
                     if (!what.isEmpty()) failure = CheckPost(before, sides_[kMe].since, "this window's load");
                     break;
                 }
@@ -579,7 +619,7 @@ protected:
             }
             if (what.isEmpty()) continue;
             if (trace) fprintf(stderr, "step %d: %s\n", step, qPrintable(what));
-            NoteBookings(step);
+            NoteBookings(step, posted_.first, posted_.second);
             if (HasFatalFailure() || !failure.isEmpty() || HasFailure()) {
                 ADD_FAILURE() << "the walk failed at step " << step << " (" << what.toStdString()
                               << "): " << failure.toStdString() << " (seed " << seed << ", MARAVEL_WALK_SEED=" << seed
@@ -598,12 +638,24 @@ protected:
     std::unique_ptr<PeerCopy> peer_;
     // Each copy's memos kept at its last close of each statement, and the step it loaded it.
     struct Kept {
-        std::map<QString, std::pair<int, int>> memos;
+        KeptMemos memos;
         int loadStep = 0;
     };
     std::map<int, Kept> kept_[2];
     std::set<std::tuple<qint32, int, qint64>> seen_; // bookings seen after some step
-    std::map<int, int> lastBooked_;                   // day's transactions -> the last step booking them
+    struct BookingEvent {
+        int step = 0;
+        int by = -1; // the copy whose post booked it, -1 another
+        std::set<int> places;
+    };
+    std::map<int, std::vector<BookingEvent>> events_; // day's transactions -> when new bookings came
+    std::pair<int, std::set<int>> posted_;            // the step's post: the copy, the like places
+    static std::set<int> PlacesPosted(const QString& what) {
+        std::set<int> places;
+        for (const QString& p : what.section("[like ", 1).section(']', 0, 0).split(',', Qt::SkipEmptyParts))
+            places.insert(p.toInt());
+        return places;
+    }
     // The hand's bookings by transaction number: the statement transaction, and what they book of
     // its amount (a sale's share of it, whatever amount the hand gave it).
     struct HandBooking {
@@ -621,12 +673,12 @@ TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares) {
         Walk(quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")), steps);
         return;
     }
-    Walk(GetParam().engine == db::Engine::SQLite ? 11u : 2026u, 60);
+    Walk(GetParam().engine == db::Engine::SQLite ? 5u : 9u, 60);
 }
 
 TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares_SecondSeed) {
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED")) GTEST_SKIP() << "the seed given walks in the first case";
-    Walk(GetParam().engine == db::Engine::SQLite ? 317u : 7u, 60);
+    Walk(GetParam().engine == db::Engine::SQLite ? 2u : 12u, 60);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StatementWalk, ::testing::Values(kOnSQLite, kOnMariaDB), EngineParamName);
@@ -656,17 +708,17 @@ TEST(DISABLED_StatementWalkPeer, Steps) {
                 if (loaded == 1) steps::PrepareTrades();
                 what = "open " + QString(kFiles[loaded]);
             } else if (word == "sort") {
-                what = steps::Sort(random);
+                what = steps::Sort(loaded, random);
             } else if (word == "split") {
                 what = steps::Split(loaded, random);
             } else if (word == "post") {
-                what = steps::Post(random);
+                what = steps::Post(loaded, random);
             } else if (word == "memo") {
                 what = steps::Memo(words.value(1), random);
             } else if (word == "close") {
                 QStringList memos;
                 for (const auto& [memo, of] : steps::MemosToKeep(loaded, words.value(1)))
-                    memos << QString("%1:%2:%3").arg(memo).arg(of.first).arg(of.second);
+                    memos << QString("%1:%2:%3:%4").arg(memo).arg(of.rows).arg(of.trn).arg(of.place);
                 what = "close memos=" + memos.join(',');
                 ASSERT_TRUE(hands::ClickMenu(steps::Main(), "File|mnuFileClose"));
                 programtest::EndProgramRun();
