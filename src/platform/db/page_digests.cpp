@@ -7,8 +7,12 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -217,6 +221,26 @@ namespace {
 
 // The wal-index header as the file's readers take it: its two copies alike (a writer publishing
 // a commit writes one, then the other) and its checksum right. Fields in the machine's order.
+// A file of the log read beside the engine, opened once and kept open while it is the file at its
+// path. Record locks belong to the process and go when any descriptor of the file is closed:
+// closing one of ours would give up the locks the engine's connections in this process hold on
+// the log's index, and another process (another copy of the program) could then start the log
+// again under them.
+QFile& KeptOpenFile(const QString& path) {
+    static std::map<QString, std::unique_ptr<QFile>> files;
+    std::unique_ptr<QFile>& f = files[path];
+    if (f && f->isOpen()) {
+        struct stat now {}, held {};
+        if (::stat(QFile::encodeName(path).constData(), &now) == 0 && ::fstat(f->handle(), &held) == 0 &&
+            now.st_dev == held.st_dev && now.st_ino == held.st_ino)
+            return *f;
+    }
+    // None yet, or the one held is of a file gone from the path (its locks held by no one).
+    f = std::make_unique<QFile>(path);
+    if (!f->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) f->close();
+    return *f;
+}
+
 struct LogIndex {
     quint32 lastFrame = 0, pages = 0, sum0 = 0, sum1 = 0;
     unsigned char salts[8] = {};
@@ -225,8 +249,8 @@ struct LogIndex {
 enum class IndexRead { Read, Unsure };
 
 IndexRead ReadLogIndex(const QString& path, int pageSize, LogIndex& index) {
-    QFile shm(path);
-    if (!shm.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return IndexRead::Unsure;
+    QFile& shm = KeptOpenFile(path);
+    if (!shm.isOpen()) return IndexRead::Unsure;
     const auto native = [](const unsigned char* p) {
         quint32 v = 0;
         std::memcpy(&v, p, 4);
@@ -285,9 +309,9 @@ bool LogFrames::Read(QFile& log, int pageSize) {
         end_ = pageCount_ = 0;
         return true;
     }
-    if (!log.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return unsure();
+    if (!log.isOpen() && !log.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return unsure();
     unsigned char head[32];
-    if (log.read(reinterpret_cast<char*>(head), 32) != 32) return unsure();
+    if (!log.seek(0) || log.read(reinterpret_cast<char*>(head), 32) != 32) return unsure();
     const quint32 magic = LiteU32(head);
     if ((magic != 0x377f0682 && magic != 0x377f0683) || qint64(LiteU32(head + 8)) != pageSize ||
         std::memcmp(head + 16, index.salts, 8) != 0)
@@ -431,7 +455,7 @@ std::optional<std::vector<std::pair<qint64, quint64>>> Connection::TablePageDige
     const char* fileName = sqlite3_db_filename(db, "main");
     if (!fileName || !*fileName) return std::nullopt;
     // Only a file in WAL mode (its header's read and write versions 2) reads a log at all.
-    QFile log(QString::fromUtf8(fileName) + QStringLiteral("-wal"));
+    QFile& log = KeptOpenFile(QString::fromUtf8(fileName) + QStringLiteral("-wal"));
     if (head[18] == 2) {
         if (!logFrames_.Read(log, pageSize)) return std::nullopt;
     } else {

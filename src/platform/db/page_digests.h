@@ -22,7 +22,7 @@ void RegisterRangeDigest(const QSqlDatabase& db);
 // there still chains from the checksums remembered; else it reads the log from its start.
 class LogFrames {
 public:
-    // Reads the log (opening `log`, which stays open for the pages' bytes) for a file of pages of
+    // Reads the log (opening `log` unless open; it stays open for the pages' bytes) for a file of pages of
     // `pageSize` bytes. False when it cannot tell what is committed: no index, an index its two
     // copies or its checksum do not vouch for, or frames up to the index's end that do not chain
     // to its last frame's checksums (a damaged log); what was read before is then forgotten.

@@ -1,32 +1,43 @@
-// A seeded walk over two demo statements by this window and the suite's user beside it (a
-// connection of its own that books statement transactions, whole or in parts, on their day or a
-// day or two later to the payee their row shows, and deletes what it booked): loads, sorts, splits, posts of some rows or all,
-// the books read again, memos typed, saves on close. After every step, of every statement
-// transaction, the books hold what was booked since the statement was loaded up to its amount
-// and its shares, no more; after every close, the kept file holds each row typed on and not in
-// the books once. MARAVEL_WALK_SEED=n walks with that seed instead (MARAVEL_WALK_STEPS steps,
-// 60 unless set).
+// A seeded walk over three demo statements by two copies of the program and the suite's user
+// beside them: this window, another copy of the program in a process of its own under another
+// system account (its kept rows are that user's), and a connection of the suite's own that books
+// statement transactions, whole or in parts, on their day or a day or two later to the payee
+// their row shows, and deletes what it booked. Each copy loads, sorts, splits, posts some rows or
+// all, types memos and closes; this one also reads the books again. One statement holds two fees
+// alike in every text, with no ID of their own: their place in the file is all that tells them
+// apart. After every post, of every statement transaction, the books hold what was booked since
+// the posting copy loaded the statement up to its amount and its shares, no more (the post adds
+// nothing beyond them); after every close, the kept file holds each row the closing copy typed on
+// and not in the books once, under its user, and the other user's rows as that user kept them. MARAVEL_WALK_SEED=n walks with that seed
+// instead (MARAVEL_WALK_STEPS steps, 60 unless set; MARAVEL_WALK_TRACE prints each step).
 #include "kept_rows.h"
+#include "two_copies.h"
 
+#include "engine/statement_trn_key.h"
 #include "engine/trn_matching.h"
+#include "engine/unposted_file.h"
 #include "platform/grid/flex_grid.h"
 #include "platform/vb/vb_number.h"
 #include "splits/frmMVSplit.h"
+#include "support/step_copy.h"
 
 #include <QDate>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
+#include <tuple>
 
 using namespace mv;
 using namespace keptrows;
 
 namespace {
 
-// A statement transaction as the demo's statements give it.
+// A statement transaction as the walk's statements give it.
 struct StatementTrn {
     int statement;   // index in kFiles
     const char* name; // how its row's name begins
@@ -37,7 +48,8 @@ struct StatementTrn {
     double shares;
 };
 
-const char* const kFiles[] = {"fx031526", "fx031826"};
+const char* const kFiles[] = {"fx031526", "fx031826", "fx032226"};
+constexpr int kFileCount = int(std::size(kFiles));
 const StatementTrn kTrns[] = {
     {0, "Transfer from savings", QDate(2026, 3, 2), true, 250000, 0, 0},
     {0, "Quarterly dividend", QDate(2026, 3, 10), true, 4250, 0, 0},
@@ -46,57 +58,296 @@ const StatementTrn kTrns[] = {
     {1, "Bought Umbrella", QDate(2026, 3, 18), false, 50500, 7, 20},
     {1, "Sold ACME", QDate(2026, 3, 19), true, 299500, 14, 50},
     {1, "Interest on cash balance", QDate(2026, 3, 20), true, 125, 0, 0},
+    {2, "Interest on cash balance", QDate(2026, 3, 22), true, 205, 0, 0},
+    // Alike in every text: the books cannot tell which of them a booking is.
+    {2, "Account maintenance fee", QDate(2026, 3, 22), false, 750, 0, 0},
+    {2, "Account maintenance fee", QDate(2026, 3, 22), false, 750, 0, 0},
 };
 constexpr int kTrnCount = int(std::size(kTrns));
+
+// The first of the statement transactions of one day and side: the books hold them as one.
+int GroupOf(int t) {
+    for (int u = 0; u < kTrnCount; ++u)
+        if (kTrns[u].date == kTrns[t].date && kTrns[u].deposit == kTrns[t].deposit) return u;
+    return t;
+}
+qint64 GroupCents(int g) {
+    qint64 cents = 0;
+    for (int t = 0; t < kTrnCount; ++t)
+        if (GroupOf(t) == g) cents += kTrns[t].cents;
+    return cents;
+}
+double GroupShares(int g) {
+    double shares = 0;
+    for (int t = 0; t < kTrnCount; ++t)
+        if (GroupOf(t) == g) shares += kTrns[t].shares;
+    return shares;
+}
+
+bool IsLike(int t) {
+    return GroupCents(GroupOf(t)) != kTrns[t].cents;
+}
+
+const QString kPeerUser = QStringLiteral("walkpeer");
+
+// A memo a copy typed on a row it closed with: on how many rows, of which statement transaction,
+// and (of like ones) its place among them as loaded.
+struct KeptMemo {
+    int rows = 0;
+    int trn = -1;
+    int place = 0;
+};
+using KeptMemos = std::map<QString, KeptMemo>;
+
+// The boxes either copy answers: the kept rows are loaded, the rows shown written over the kept
+// ones, and a sale of more than the lots hold is not posted.
+int WalkAnswer(const QString& prompt) {
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE")) fprintf(stderr, "  box: %s\n", qPrintable(prompt.left(300)));
+    if (prompt.contains(kOffer) || prompt.contains(kWriteOver)) return int(vb::vbYes);
+    if (prompt.contains("More sold than held")) return int(vb::vbNo);
+    return 0;
+}
+
+// The steps either copy takes in its own window.
+namespace steps {
+
+frmMVTrn* Main() {
+    return programtest::MainWindow();
+}
+bool Named(int r, const QString& name) {
+    return GetTrnCell(ColRawName, r).startsWith(name) || GetTrnCell(ColRawComment, r).startsWith(name);
+}
+// The shown rows neither posted nor matched.
+std::vector<int> OpenRows() {
+    std::vector<int> rows;
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        if (!ReviewGrid().RowHiddenAt(r) && !IsRowPosted(r) && !IsRowMatched(r)) rows.push_back(r);
+    return rows;
+}
+int OpenRowNamed(const QString& name) {
+    for (int r : OpenRows())
+        if (Named(r, name)) return r;
+    return 0;
+}
+int RowsNamed(const QString& name) {
+    int n = 0;
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        if (Named(r, name)) ++n;
+    return n;
+}
+// The statement transaction of a row of the statement, -1 none.
+int TrnOfRow(int statement, int r) {
+    for (int t = 0; t < kTrnCount; ++t)
+        if (kTrns[t].statement == statement && Named(r, kTrns[t].name)) return t;
+    return -1;
+}
+// The trades given the broker as payee, and the sale unsplit a lot of its own.
+void PrepareTrades() {
+    frmMVTrn* w = Main();
+    for (const char* name : {"Bought Umbrella", "Sold ACME"})
+        if (const int r = OpenRowNamed(name); r > 0 && GetTrnCell(ColPayee, r).trimmed().isEmpty())
+            programtest::TypeIntoBox(w, w->cboPayee, r, ColPayee, "Demo Brokerage");
+    if (const int sale = OpenRowNamed("Sold ACME"); sale > 0 && RowsNamed("Sold ACME") == 1 &&
+                                                    GetTrnCell(ColAccount, sale).trimmed().isEmpty())
+        programtest::TypeIntoBox(w, w->cboAccount, sale, ColAccount, "ACME Corp Lot 2025");
+}
+// A sort on a column; like rows differ only in what was typed on them, so a grid holding them is
+// sorted on the memo column more often.
+QString Sort(int statement, QRandomGenerator& random) {
+    const int cols[] = {ColDeposit, ColCharge, ColDate, ColMemo, ColMemo, ColMemo};
+    const int col = cols[random.bounded(statement == 2 ? 6 : 4)];
+    hands::ClickCell(Main()->grdMVTrn, 0, col - 1);
+    hands::ChooseInNextPopup("Sort");
+    hands::RightClickCell(Main()->grdMVTrn, 0, col - 1);
+    hands::Settle();
+    return QString("sort on %1").arg(col);
+}
+QString Split(int statement, QRandomGenerator& random) {
+    frmMVTrn* w = Main();
+    if (statement == 0) {
+        const int transfer = OpenRowNamed("Transfer from savings");
+        if (transfer == 0 || RowsNamed("Transfer from savings") != 1) return QString();
+        const char* const shares[][2] = {{"2000", "500"}, {"1500", "1000"}, {"1250", "1250"}};
+        const auto& pick = shares[random.bounded(3)];
+        hands::WhenShown("frmMVSplit", [&](QWidget* window) {
+            auto* split = static_cast<frmMVSplit*>(window);
+            hands::ReplaceInCell(split->grdSplitView, 0, 0, pick[0]);
+            hands::ReplaceInCell(split->grdSplitView, 1, 0, pick[1]);
+            hands::ClickButton(window, "cmdMVSplit_1");
+        });
+        hands::ClickCell(w->grdMVTrn, transfer - 1, ColDate - 1);
+        hands::ClickMenu(w, "Tools|Split Transaction...");
+        hands::Show(w);
+        return QString("split the transfer %1 + %2").arg(pick[0], pick[1]);
+    }
+    if (statement != 1) return QString();
+    const int sale = OpenRowNamed("Sold ACME");
+    if (sale == 0 || RowsNamed("Sold ACME") != 1) return QString();
+    const char* method = random.bounded(2) ? "FIFO" : "LIFO";
+    hands::WhenShown("frmMVSplitSecActList", [method](QWidget* window) {
+        hands::ClickButton(window, method);
+        if (!hands::ClickButton(window, "OK")) hands::ClickButton(window, "Cancel");
+    });
+    hands::ClickCell(w->grdMVTrn, sale - 1, ColDate - 1);
+    hands::ClickMenu(w, "Tools|Split Transaction...");
+    hands::Show(w);
+    return QString("split the sale %1").arg(method);
+}
+// Posts some rows or all; the places as loaded of the like ones it posted are told "[like 1,2]".
+QString Post(int statement, QRandomGenerator& random) {
+    frmMVTrn* w = Main();
+    const bool all = random.bounded(3) == 0;
+    QStringList ticked;
+    std::vector<int> rows;
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
+        if (ReviewGrid().RowHiddenAt(r) || ReviewGrid().CellTypeAt(ColPost, r) != vb::CellTypeCheckBox) continue;
+        const bool tick = !IsRowPosted(r) && !IsRowMatched(r) && (all || random.bounded(2) == 0);
+        if (IsPostChecked(r) != tick) hands::ClickCellCheckBox(w->grdMVTrn, r - 1, ColPost - 1);
+        if (IsPostChecked(r)) rows.push_back(r);
+        if (IsPostChecked(r))
+            ticked << GetTrnCell(ColRawName, r).left(12) + " " + GetTrnCell(ColDeposit, r) + GetTrnCell(ColCharge, r) +
+                          " " + GetTrnCell(ColMemo, r).trimmed();
+    }
+    if (ticked.isEmpty()) return QString();
+    hands::ClickMenu(w, "File|mnuFilePost");
+    hands::Show(w);
+    QStringList places;
+    for (int r : rows)
+        if (const int t = TrnOfRow(statement, r); t >= 0 && IsLike(t) && IsRowPosted(r))
+            places << QString::number(ReviewRowTrnPlace(r));
+    return "post " + ticked.join(", ") + " [like " + places.join(',') + "]";
+}
+QString Memo(const QString& memo, QRandomGenerator& random) {
+    const std::vector<int> rows = OpenRows();
+    if (rows.empty()) return QString();
+    const int r = rows[size_t(random.bounded(int(rows.size())))];
+    KeptRowsRun::TypeMemo(Main(), r, memo);
+    return QString("memo %1 on %2").arg(memo, GetTrnCell(ColRawName, r));
+}
+// The memos a copy typed (each copy's begin with its prefix; rows another user kept and this
+// copy took are that user's typing) on rows neither posted nor matched, with their statement
+// transactions: what a close must keep.
+KeptMemos MemosToKeep(int statement, const QString& prefix) {
+    KeptMemos memos;
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
+        const QString memo = GetTrnCell(ColMemo, r).trimmed();
+        if (!memo.startsWith(prefix) || IsRowPosted(r) || IsRowMatched(r)) continue;
+        KeptMemo& m = memos[memo];
+        ++m.rows;
+        m.trn = TrnOfRow(statement, r);
+        m.place = ReviewRowTrnPlace(r);
+    }
+    return memos;
+}
+
+} // namespace steps
+
+// The other copy: this test program again, on the walk's folder, as another system user.
+class PeerCopy : public testsupport::StepCopy {
+public:
+    explicit PeerCopy(const QString& dir)
+        : StepCopy("DISABLED_StatementWalkPeer.Steps",
+                   {{"MARAVEL_WALK_COPY_DIR", dir}, {"USER", kPeerUser}, {"LOGNAME", kPeerUser}}, "walk-peer: ") {}
+};
 
 class StatementWalk : public KeptRowsOnEngine {
 protected:
     QString Ofx(int s) const { return Downloads(QString(kFiles[s]) + ".ofx"); }
     QString Unp(int s) const { return Downloads(QString(kFiles[s]) + ".unp"); }
 
-    // What the books hold of each statement transaction since the statement was loaded: the
-    // hand's bookings by what it booked them for, this window's by their day and side.
-    struct Held {
+    // A copy's statement: which, the highest transaction number when it was loaded, the step.
+    struct Side {
+        int loaded = -1;
+        qint32 since = 0;
+        int loadStep = 0;
+        QString owner;
+    };
+    enum { kMe = 0, kPeer = 1 };
+
+    // The books' live bookings of the journal after `since` that are the walk's statement
+    // transactions: the hand's by what it booked them for, the copies' by their day and side.
+    struct Booking {
+        qint32 no = 0;
+        int group = -1;
         qint64 cents = 0;
         double shares = 0;
     };
-    std::vector<Held> HeldSinceLoad() {
-        std::vector<Held> held(kTrnCount);
+    std::vector<Booking> BookingsSince(qint32 since) {
+        std::vector<Booking> found;
         db::Recordset rs(Books());
         rs.Open(QString("SELECT t.Trans_No, t.Check_No, t.Amount, t.Trans_Date, COALESCE(m.Qty, 0), "
                         "COALESCE(m.Memo_Type, 0) FROM Transactions t LEFT JOIN Memos m ON m.Entity_No = t.Entity_No "
                         "AND m.Yr = t.Yr AND m.Memo_No = t.InvMemo_No AND t.InvMemo_No > 0 WHERE t.Entity_No = 1 AND "
                         "t.Yr = 2026 AND t.Journal_No = 1 AND t.Status > 0 AND t.Trans_No > %1")
-                    .arg(since_));
+                    .arg(since));
         for (; !rs.Eof(); rs.MoveNext()) {
-            const qint32 no = rs.Value(0).toInt();
+            Booking b;
+            b.no = rs.Value(0).toInt();
             const bool deposit = rs.Value(1).toInt() < 0;
             const QDate day = QDate::fromString(rs.Value(3).toString().left(10), Qt::ISODate);
-            int of = -1;
-            qint64 cents = std::llround(std::abs(rs.Value(2).toDouble()) * 100);
-            if (const auto it = hand_.find(no); it != hand_.end()) {
-                of = it->second.trn;
-                cents = it->second.cents;
+            b.cents = std::llround(std::abs(rs.Value(2).toDouble()) * 100);
+            if (const auto it = hand_.find(b.no); it != hand_.end()) {
+                b.group = GroupOf(it->second.trn);
+                b.cents = it->second.cents;
             } else {
-                for (int t = 0; t < kTrnCount; ++t)
-                    if (kTrns[t].date == day && kTrns[t].deposit == deposit) of = t;
+                for (int t = 0; t < kTrnCount && b.group < 0; ++t)
+                    if (kTrns[t].date == day && kTrns[t].deposit == deposit) b.group = GroupOf(t);
             }
-            if (of < 0) continue;
-            held[size_t(of)].cents += cents;
-            if (rs.Value(5).toInt() == kTrns[of].memoType && kTrns[of].memoType != 0)
-                held[size_t(of)].shares += std::abs(rs.Value(4).toDouble());
+            if (b.group < 0) continue;
+            if (rs.Value(5).toInt() == kTrns[b.group].memoType && kTrns[b.group].memoType != 0)
+                b.shares = std::abs(rs.Value(4).toDouble());
+            found.push_back(b);
+        }
+        return found;
+    }
+    struct Held {
+        qint64 cents = 0;
+        double shares = 0;
+    };
+    // What the books hold of each day's statement transactions (by GroupOf) after `since`.
+    std::vector<Held> HeldSince(qint32 since) {
+        std::vector<Held> held(kTrnCount);
+        for (const Booking& b : BookingsSince(since)) {
+            held[size_t(b.group)].cents += b.cents;
+            held[size_t(b.group)].shares += b.shares;
         }
         return held;
     }
-    QString CheckBooks() {
-        const std::vector<Held> held = HeldSinceLoad();
-        for (int t = 0; t < kTrnCount; ++t) {
-            if (held[size_t(t)].cents > kTrns[t].cents)
-                return QString("%1 holds %2 cents of %3").arg(kTrns[t].name).arg(held[size_t(t)].cents).arg(kTrns[t].cents);
-            if (held[size_t(t)].shares > kTrns[t].shares + 1e-9)
-                return QString("%1 holds %2 shares of %3").arg(kTrns[t].name).arg(held[size_t(t)].shares).arg(kTrns[t].shares);
+    // A copy's post counts what the books hold of each statement transaction since that copy
+    // loaded the statement: what it adds never takes that beyond the amount or the shares
+    // (what others booked before it loaded, or posted counting from their own loads, may).
+    QString CheckPost(const std::vector<Held>& before, qint32 since, const QString& whose) {
+        const std::vector<Held> held = HeldSince(since);
+        for (int g = 0; g < kTrnCount; ++g) {
+            if (GroupOf(g) != g) continue;
+            const Held& was = before[size_t(g)];
+            const Held& is = held[size_t(g)];
+            if (is.cents > was.cents && is.cents > GroupCents(g))
+                return QString("%1 holds %2 cents of %3 since %4 (%5 before)")
+                    .arg(kTrns[g].name)
+                    .arg(is.cents)
+                    .arg(GroupCents(g))
+                    .arg(whose)
+                    .arg(was.cents);
+            if (is.shares > was.shares + 1e-9 && is.shares > GroupShares(g) + 1e-9)
+                return QString("%1 holds %2 shares of %3 since %4 (%5 before)")
+                    .arg(kTrns[g].name)
+                    .arg(is.shares)
+                    .arg(GroupShares(g))
+                    .arg(whose)
+                    .arg(was.shares);
         }
         return QString();
+    }
+    // A new booking of a day's statement transactions seen after a step (deleted ones are
+    // remembered: a save may have found them in the books meanwhile), and who booked it: a
+    // copy's post (with the places as loaded of the like ones it posted), else -1.
+    void NoteBookings(int step, int by, const std::set<int>& places) {
+        for (const Booking& b : BookingsSince(0))
+            if (seen_.insert({b.no, b.group, b.cents}).second) events_[b.group].push_back({step, by, places});
+    }
+    qint32 MaxTransNo() {
+        return qint32(BooksScalar("SELECT COALESCE(MAX(Trans_No), 0) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026"));
     }
 
     qint32 Next(const QString& column, const QString& table) {
@@ -104,17 +355,20 @@ protected:
                                       .arg(column, table))) +
                1;
     }
-    // The suite's user books what is left of a statement transaction of the loaded statement, or
-    // a part of it, on its day or a day or two later.
+    // The suite's user books what is left of a statement transaction of this window's statement,
+    // or a part of it, on its day or a day or two later: no more than either copy may count.
     QString HandBooks(QRandomGenerator& random) {
+        qint32 since = sides_[kMe].since;
+        if (sides_[kPeer].loaded >= 0) since = std::min(since, sides_[kPeer].since);
+        const std::vector<Held> held = HeldSince(since);
         std::vector<int> open;
-        const std::vector<Held> held = HeldSinceLoad();
         for (int t = 0; t < kTrnCount; ++t)
-            if (kTrns[t].statement == loaded_ && held[size_t(t)].cents < kTrns[t].cents) open.push_back(t);
+            if (kTrns[t].statement == sides_[kMe].loaded && held[size_t(GroupOf(t))].cents < GroupCents(GroupOf(t)))
+                open.push_back(t);
         if (open.empty()) return QString();
         const int t = open[random.bounded(int(open.size()))];
         const StatementTrn& trn = kTrns[t];
-        const qint64 rest = trn.cents - held[size_t(t)].cents;
+        const qint64 rest = std::min(trn.cents, GroupCents(GroupOf(t)) - held[size_t(GroupOf(t))].cents);
         const bool whole = random.bounded(2) == 0 || rest < 2;
         qint64 cents = whole ? rest : 1 + random.bounded(int(rest - 1));
         double shares = 0;
@@ -133,8 +387,7 @@ protected:
         // The payee the statement's row shows, as the hand picks it.
         int payNo = 0;
         for (int r = 1; r <= ReviewGrid().DataRowCnt() && payNo == 0; ++r)
-            if (GetTrnCell(ColRawName, r).startsWith(trn.name) || GetTrnCell(ColRawComment, r).startsWith(trn.name))
-                payNo = int(vb::Val(GetTrnCell(ColPayNo, r)));
+            if (steps::Named(r, trn.name)) payNo = int(vb::Val(GetTrnCell(ColPayNo, r)));
         const qint32 no = Next("Trans_No", "Transactions");
         qint32 memo = 0;
         if (shares > 0) {
@@ -173,174 +426,200 @@ protected:
         auto it = hand_.begin();
         std::advance(it, random.bounded(int(hand_.size())));
         BooksExecute(QString("DELETE FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(it->first));
+        // Its distribution goes with it: the number may be given again.
+        BooksExecute(QString("DELETE FROM Distributions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(it->first));
         const QString what = QString("the hand deletes %1").arg(it->first);
         hand_.erase(it);
         return what;
     }
 
-    // The shown rows neither posted nor matched.
-    static std::vector<int> OpenRows() {
-        std::vector<int> rows;
-        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
-            if (!ReviewGrid().RowHiddenAt(r) && !IsRowPosted(r) && !IsRowMatched(r)) rows.push_back(r);
-        return rows;
+    void Loaded(int who, int s, int step) {
+        Side& side = sides_[who];
+        side.loaded = s;
+        side.loadStep = step;
+        // The copy's rows of the statement are its grid's now.
+        kept_[who].erase(s);
     }
-    static int OpenRowNamed(const QString& name) {
-        for (int r : OpenRows())
-            if (GetTrnCell(ColRawName, r).startsWith(name) || GetTrnCell(ColRawComment, r).startsWith(name)) return r;
-        return 0;
-    }
-    static int RowsNamed(const QString& name) {
-        int n = 0;
-        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
-            if (GetTrnCell(ColRawName, r).startsWith(name) || GetTrnCell(ColRawComment, r).startsWith(name)) ++n;
-        return n;
-    }
-    // The trades given the broker as payee, and the sale unsplit a lot of its own.
-    void PrepareTrades() {
-        frmMVTrn* w = Main();
-        for (const char* name : {"Bought Umbrella", "Sold ACME"})
-            if (const int r = OpenRowNamed(name); r > 0 && GetTrnCell(ColPayee, r).trimmed().isEmpty())
-                programtest::TypeIntoBox(w, w->cboPayee, r, ColPayee, "Demo Brokerage");
-        if (const int sale = OpenRowNamed("Sold ACME"); sale > 0 && RowsNamed("Sold ACME") == 1 &&
-                                                        GetTrnCell(ColAccount, sale).trimmed().isEmpty())
-            programtest::TypeIntoBox(w, w->cboAccount, sale, ColAccount, "ACME Corp Lot 2025");
-    }
-
-    QString Load(QRandomGenerator& random) {
-        const int s = random.bounded(2);
+    QString Load(int step, QRandomGenerator& random) {
+        const int s = random.bounded(kFileCount);
         // A Post of every row archives the statement: the download is put back.
         if (!QFile::exists(Ofx(s))) QFile::copy(dir_.filePath("originals/" + QString(kFiles[s]) + ".ofx"), Ofx(s));
-        since_ = qint32(BooksScalar("SELECT COALESCE(MAX(Trans_No), 0) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026"));
+        sides_[kMe].since = MaxTransNo();
         KeptRowsRun::Load(Ofx(s));
-        loaded_ = s;
-        if (s == 1) PrepareTrades();
+        Loaded(kMe, s, step);
+        if (s == 1) steps::PrepareTrades();
         return QString("load %1").arg(kFiles[s]);
     }
-    QString Sort(QRandomGenerator& random) {
-        const int cols[] = {ColDeposit, ColCharge, ColDate, ColMemo};
-        const int col = cols[random.bounded(4)];
-        hands::ClickCell(Main()->grdMVTrn, 0, col - 1);
-        hands::ChooseInNextPopup("Sort");
-        hands::RightClickCell(Main()->grdMVTrn, 0, col - 1);
-        hands::Settle();
-        return QString("sort on %1").arg(col);
-    }
-    QString Split(QRandomGenerator& random) {
-        frmMVTrn* w = Main();
-        if (loaded_ == 0) {
-            const int transfer = OpenRowNamed("Transfer from savings");
-            if (transfer == 0 || RowsNamed("Transfer from savings") != 1) return QString();
-            const char* const shares[][2] = {{"2000", "500"}, {"1500", "1000"}, {"1250", "1250"}};
-            const auto& pick = shares[random.bounded(3)];
-            hands::WhenShown("frmMVSplit", [&](QWidget* window) {
-                auto* split = static_cast<frmMVSplit*>(window);
-                hands::ReplaceInCell(split->grdSplitView, 0, 0, pick[0]);
-                hands::ReplaceInCell(split->grdSplitView, 1, 0, pick[1]);
-                hands::ClickButton(window, "cmdMVSplit_1");
-            });
-            hands::ClickCell(w->grdMVTrn, transfer - 1, ColDate - 1);
-            hands::ClickMenu(w, "Tools|Split Transaction...");
-            hands::Show(w);
-            return QString("split the transfer %1 + %2").arg(pick[0], pick[1]);
+
+    // Lines of the kept file of a user (notices are no user's) holding the memo.
+    static int KeptLinesOf(const QList<QByteArray>& lines, const QString& owner, const QString& memo) {
+        const QRegularExpression whose("owner=" + QRegularExpression::escape(owner) + "(&|\")");
+        int n = 0;
+        for (const QByteArray& line : lines) {
+            const QString text = QString::fromUtf8(line);
+            if (text.contains("31=" + memo) && whose.match(text).hasMatch()) ++n;
         }
-        const int sale = OpenRowNamed("Sold ACME");
-        if (sale == 0 || RowsNamed("Sold ACME") != 1) return QString();
-        const char* method = random.bounded(2) ? "FIFO" : "LIFO";
-        hands::WhenShown("frmMVSplitSecActList", [method](QWidget* window) {
-            hands::ClickButton(window, method);
-            if (!hands::ClickButton(window, "OK")) hands::ClickButton(window, "Cancel");
-        });
-        hands::ClickCell(w->grdMVTrn, sale - 1, ColDate - 1);
-        hands::ClickMenu(w, "Tools|Split Transaction...");
-        hands::Show(w);
-        return QString("split the sale %1").arg(method);
+        return n;
     }
-    QString Post(QRandomGenerator& random) {
-        frmMVTrn* w = Main();
-        const bool all = random.bounded(3) == 0;
-        QStringList ticked;
-        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
-            if (ReviewGrid().RowHiddenAt(r) || ReviewGrid().CellTypeAt(ColPost, r) != vb::CellTypeCheckBox) continue;
-            const bool tick = !IsRowPosted(r) && !IsRowMatched(r) && (all || random.bounded(2) == 0);
-            if (IsPostChecked(r) != tick) hands::ClickCellCheckBox(w->grdMVTrn, r - 1, ColPost - 1);
-            if (IsPostChecked(r)) ticked << GetTrnCell(ColRawName, r).left(12) + " " + GetTrnCell(ColDeposit, r) + GetTrnCell(ColCharge, r);
+    // After a close of `who`: each of its memos on rows neither posted nor matched is kept once
+    // under its user, unless the books hold all of the row's statement transaction (the save may
+    // find it booked and leave it out); the other user's rows kept at its last close of the
+    // statement are there as it kept them, unless that statement transaction was booked since
+    // either copy loaded (a save drops another user's rows it knows are in the books).
+    QString CheckKept(int who, int s, const KeptMemos& memos) {
+        const Side& side = sides_[who];
+        const QList<QByteArray> lines = KeptFileLines(Read(Unp(s)));
+        const std::vector<Held> held = HeldSince(side.since);
+        for (const auto& [memo, of] : memos) {
+            const int n = of.rows, t = of.trn;
+            const bool mayGo = t >= 0 && held[size_t(GroupOf(t))].cents >= kTrns[t].cents;
+            const int kept = KeptLinesOf(lines, side.owner, memo);
+            if (kept != n && !(mayGo && kept < n))
+                return QString("close: the kept file holds %1 of %2 %3 times, not %4")
+                    .arg(memo, side.owner)
+                    .arg(kept)
+                    .arg(n);
         }
-        if (ticked.isEmpty()) return QString();
-        hands::ClickMenu(w, "File|mnuFilePost");
-        hands::Show(w);
-        return "post " + ticked.join(", ");
-    }
-    QString Memo(int step, QRandomGenerator& random) {
-        const std::vector<int> rows = OpenRows();
-        if (rows.empty()) return QString();
-        const int r = rows[size_t(random.bounded(int(rows.size())))];
-        const QString memo = QString("W%1x%2").arg(seed_).arg(step);
-        TypeMemo(Main(), r, memo);
-        return QString("memo %1 on %2").arg(memo, GetTrnCell(ColRawName, r));
-    }
-    // File > Close: each memo on a row neither posted nor matched is kept once, unless the books
-    // hold all of the row's statement transaction (the save may find it booked and leave it out).
-    QString Close() {
-        std::map<QString, int> expected;
-        std::set<QString> mayGo;
-        const std::vector<Held> held = HeldSinceLoad();
-        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
-            const QString memo = GetTrnCell(ColMemo, r).trimmed();
-            if (!memo.startsWith(QString("W%1x").arg(seed_)) || IsRowPosted(r) || IsRowMatched(r)) continue;
-            ++expected[memo];
-            for (int t = 0; t < kTrnCount; ++t)
-                if (kTrns[t].statement == loaded_ && held[size_t(t)].cents >= kTrns[t].cents &&
-                    (GetTrnCell(ColRawName, r).startsWith(kTrns[t].name) ||
-                     GetTrnCell(ColRawComment, r).startsWith(kTrns[t].name)))
-                    mayGo.insert(memo);
+        const int other = 1 - who;
+        if (const auto it = kept_[other].find(s); it != kept_[other].end()) {
+            const int since = std::min(it->second.loadStep, side.loadStep);
+            for (const auto& [memo, of] : it->second.memos) {
+                const int n = of.rows, t = of.trn;
+                // Of like ones the books cannot tell apart, a booking by anyone else may be taken
+                // for any of them; what this copy posted since it loaded is the places it posted.
+                bool mayGo = false;
+                if (t >= 0)
+                    for (const BookingEvent& e : events_[GroupOf(t)])
+                        if (e.step > since && (!IsLike(t) || e.by != who || e.step <= side.loadStep ||
+                                               e.places.count(of.place)))
+                            mayGo = true;
+                const int kept = KeptLinesOf(lines, sides_[other].owner, memo);
+                if (kept != n && !(mayGo && kept < n))
+                    return QString("close: the kept file holds %1 of %2 %3 times, not %4")
+                        .arg(memo, sides_[other].owner)
+                        .arg(kept)
+                        .arg(n);
+            }
         }
-        const int s = loaded_;
-        Restart();
-        loaded_ = -1;
-        const QString kept = QString::fromUtf8(Read(Unp(s)));
-        for (const auto& [memo, n] : expected)
-            if (kept.count("31=" + memo) != n && !(mayGo.count(memo) && kept.count("31=" + memo) < n))
-                return QString("close: the kept file holds %1 %2 times, not %3").arg(memo).arg(kept.count("31=" + memo)).arg(n);
+        kept_[who][s] = {memos, side.loadStep};
         return QString();
+    }
+    // File > Close of this window.
+    QString Close() {
+        const int s = sides_[kMe].loaded;
+        const auto memos = steps::MemosToKeep(s, QString("W%1x").arg(seed_));
+        // The suite's connection is opened again after the restart: a connection of its own
+        // kept open in this process across the program's restarts, with the other copy's
+        // process on the file, reads the file database's journal short (SQLite 522).
+        books_.reset();
+        Restart();
+        const QString failure = CheckKept(kMe, s, memos);
+        sides_[kMe].loaded = -1;
+        return failure;
+    }
+
+    PeerCopy& Peer() {
+        if (!peer_) peer_ = std::make_unique<PeerCopy>(dir_.path());
+        return *peer_;
+    }
+    // The other copy's step; "" when it answers ok, else what went wrong.
+    QString PeerDoes(const QString& step, QString* answer = nullptr) {
+        const QString said = Peer().Do(step);
+        if (answer) *answer = said;
+        if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE")) fprintf(stderr, "  the other copy %s: %s\n", qPrintable(step), qPrintable(said));
+        return said.startsWith("ok") ? QString() : "the other copy: " + said + "\n" + Peer().Output().right(4000);
+    }
+    QString PeerStep(int step, QRandomGenerator& random, QString& failure) {
+        Side& peer = sides_[kPeer];
+        const quint32 n = random.generate();
+        if (peer.loaded < 0) {
+            const int s = random.bounded(4) == 0 ? random.bounded(kFileCount) : sides_[kMe].loaded;
+            peer.since = MaxTransNo();
+            failure = PeerDoes(QString("open %1 %2").arg(s).arg(n));
+            Loaded(kPeer, s, step);
+            return QString("the other copy loads %1").arg(kFiles[s]);
+        }
+        QString answer;
+        switch (random.bounded(6)) {
+        case 0: failure = PeerDoes(QString("sort %1").arg(n), &answer); break;
+        case 1: failure = PeerDoes(QString("split %1").arg(n), &answer); break;
+        case 2:
+            failure = PeerDoes(QString("post %1").arg(n), &answer);
+            posted_ = {kPeer, PlacesPosted(answer)};
+            break;
+        case 3:
+        case 4: failure = PeerDoes(QString("memo W%1y%2m %3").arg(seed_).arg(step).arg(n), &answer); break;
+        default: {
+            failure = PeerDoes(QString("close W%1y").arg(seed_), &answer);
+            // "memos=<memo>:<rows>:<transaction>:<place>,..." as the other copy had them before it
+            // closed.
+            KeptMemos memos;
+            const QString list = answer.section("memos=", 1).section(';', 0, 0).trimmed();
+            for (const QString& m : list.split(',', Qt::SkipEmptyParts))
+                memos[m.section(':', 0, 0)] = {m.section(':', 1, 1).toInt(), m.section(':', 2, 2).toInt(),
+                                               m.section(':', 3, 3).toInt()};
+            if (failure.isEmpty()) failure = CheckKept(kPeer, peer.loaded, memos);
+            peer.loaded = -1;
+            break;
+        }
+        }
+        return "the other copy: " + answer.section("; boxes:", 0, 0);
     }
 
     void Walk(quint32 seed, int steps) {
         seed_ = seed;
         QRandomGenerator random(seed);
         QDir().mkpath(dir_.filePath("originals"));
+        // The statement of like fees joins the demo's.
+        ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_FIXTURES_DIR "/kept/fx032226.ofx"), Ofx(2)));
         for (const char* f : kFiles)
             QFile::copy(Downloads(QString(f) + ".ofx"), dir_.filePath("originals/" + QString(f) + ".ofx"));
-        prompter_.answer = [](const QString& prompt) {
-            if (prompt.contains(kOffer) || prompt.contains(kWriteOver)) return int(vb::vbYes);
-            if (prompt.contains("More sold than held")) return int(vb::vbNo);
-            return 0;
-        };
+        sides_[kMe].owner = KeptRowsOwner();
+        sides_[kPeer].owner = kPeerUser;
+        ASSERT_NE(sides_[kMe].owner, kPeerUser);
+        prompter_.answer = WalkAnswer;
+        NoteBookings(0, -1, {});
         const bool trace = qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE");
         for (int step = 1; step <= steps; ++step) {
             QString what;
             QString failure;
-            if (loaded_ < 0) {
-                what = Load(random);
+            posted_ = {-1, {}};
+            if (sides_[kMe].loaded < 0) {
+                what = Load(step, random);
             } else {
-                switch (random.bounded(9)) {
-                case 0: what = Sort(random); break;
-                case 1: what = Split(random); break;
+                switch (random.bounded(11)) {
+                case 0: what = steps::Sort(sides_[kMe].loaded, random); break;
+                case 1: what = steps::Split(sides_[kMe].loaded, random); break;
                 case 2:
-                case 3: what = Post(random); break;
+                case 3:
+                {
+                    const std::vector<Held> before = HeldSince(sides_[kMe].since);
+                    what = steps::Post(sides_[kMe].loaded, random);
+                    posted_ = {kMe, PlacesPosted(what)};
+                    if (!what.isEmpty()) failure = CheckPost(before, sides_[kMe].since, "this window's load");
+                    break;
+                }
                 case 4:
                 case 5: what = HandBooks(random); break;
                 case 6: what = random.bounded(2) ? HandDeletes(random) : (MatchTransactions(0), QString("match again")); break;
-                case 7: what = Memo(step, random); break;
-                default:
+                case 7: what = steps::Memo(QString("W%1x%2m").arg(seed_).arg(step), random); break;
+                case 8:
                     what = "close";
                     failure = Close();
                     break;
+                default: {
+                    const std::vector<Held> before =
+                        sides_[kPeer].loaded >= 0 ? HeldSince(sides_[kPeer].since) : std::vector<Held>();
+                    what = PeerStep(step, random, failure);
+                    if (failure.isEmpty() && what.contains(": ok post "))
+                        failure = CheckPost(before, sides_[kPeer].since, "the other copy's load");
+                    break;
+                }
                 }
             }
             if (what.isEmpty()) continue;
             if (trace) fprintf(stderr, "step %d: %s\n", step, qPrintable(what));
-            if (failure.isEmpty()) failure = CheckBooks();
+            NoteBookings(step, posted_.first, posted_.second);
             if (HasFatalFailure() || !failure.isEmpty() || HasFailure()) {
                 ADD_FAILURE() << "the walk failed at step " << step << " (" << what.toStdString()
                               << "): " << failure.toStdString() << " (seed " << seed << ", MARAVEL_WALK_SEED=" << seed
@@ -349,10 +628,34 @@ protected:
             }
         }
     }
+    void TearDown() override {
+        peer_.reset();
+        KeptRowsOnEngine::TearDown();
+    }
 
     quint32 seed_ = 0;
-    int loaded_ = -1;   // the statement in the window, -1 none
-    qint32 since_ = 0;  // the highest transaction number when it was loaded
+    Side sides_[2];
+    std::unique_ptr<PeerCopy> peer_;
+    // Each copy's memos kept at its last close of each statement, and the step it loaded it.
+    struct Kept {
+        KeptMemos memos;
+        int loadStep = 0;
+    };
+    std::map<int, Kept> kept_[2];
+    std::set<std::tuple<qint32, int, qint64>> seen_; // bookings seen after some step
+    struct BookingEvent {
+        int step = 0;
+        int by = -1; // the copy whose post booked it, -1 another
+        std::set<int> places;
+    };
+    std::map<int, std::vector<BookingEvent>> events_; // day's transactions -> when new bookings came
+    std::pair<int, std::set<int>> posted_;            // the step's post: the copy, the like places
+    static std::set<int> PlacesPosted(const QString& what) {
+        std::set<int> places;
+        for (const QString& p : what.section("[like ", 1).section(']', 0, 0).split(',', Qt::SkipEmptyParts))
+            places.insert(p.toInt());
+        return places;
+    }
     // The hand's bookings by transaction number: the statement transaction, and what they book of
     // its amount (a sale's share of it, whatever amount the hand gave it).
     struct HandBooking {
@@ -370,12 +673,66 @@ TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares) {
         Walk(quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")), steps);
         return;
     }
-    Walk(GetParam().engine == db::Engine::SQLite ? 11u : 2026u, 60);
+    Walk(GetParam().engine == db::Engine::SQLite ? 5u : 9u, 60);
 }
 
 TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares_SecondSeed) {
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED")) GTEST_SKIP() << "the seed given walks in the first case";
-    Walk(GetParam().engine == db::Engine::SQLite ? 317u : 7u, 60);
+    Walk(GetParam().engine == db::Engine::SQLite ? 2u : 12u, 60);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StatementWalk, ::testing::Values(kOnSQLite, kOnMariaDB), EngineParamName);
+
+// The other copy of the walk: the program on the folder the parent names, taking its steps from
+// standard input: "open <statement index> <n>", "sort <n>", "split <n>", "post <n>",
+// "memo <text> <n>" (n seeds the step's choices) and "close <prefix>", which answers the memos
+// it typed (they begin with the prefix) on rows neither posted nor matched
+// ("memos=<memo>:<rows>:<transaction>,...").
+TEST(DISABLED_StatementWalkPeer, Steps) {
+    const QString dir = qEnvironmentVariable("MARAVEL_WALK_COPY_DIR");
+    ASSERT_FALSE(dir.isEmpty());
+    auto copy = std::make_unique<twocopies::Copy>(dir);
+    copy->prompter.answer = WalkAnswer;
+    int loaded = -1;
+    testsupport::AnswerSteps("walk-peer: ", [&](const QString& step) {
+        const QStringList words = step.split(' ');
+        const QString word = words.value(0);
+        QRandomGenerator random(words.last().toUInt());
+        const int failuresBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        const int boxesBefore = int(copy->prompter.prompts.size());
+        QString what;
+        [&] {
+            if (word == "open") {
+                loaded = words.value(1).toInt();
+                ASSERT_NO_FATAL_FAILURE(copy->Load(QString(kFiles[loaded]) + ".ofx"));
+                if (loaded == 1) steps::PrepareTrades();
+                what = "open " + QString(kFiles[loaded]);
+            } else if (word == "sort") {
+                what = steps::Sort(loaded, random);
+            } else if (word == "split") {
+                what = steps::Split(loaded, random);
+            } else if (word == "post") {
+                what = steps::Post(loaded, random);
+            } else if (word == "memo") {
+                what = steps::Memo(words.value(1), random);
+            } else if (word == "close") {
+                QStringList memos;
+                for (const auto& [memo, of] : steps::MemosToKeep(loaded, words.value(1)))
+                    memos << QString("%1:%2:%3:%4").arg(memo).arg(of.rows).arg(of.trn).arg(of.place);
+                what = "close memos=" + memos.join(',');
+                ASSERT_TRUE(hands::ClickMenu(steps::Main(), "File|mnuFileClose"));
+                programtest::EndProgramRun();
+                frmMVTrn::SetExitHandler([] {});
+                InstallProgramHooks();
+                loaded = -1;
+            } else {
+                ADD_FAILURE() << "unknown step " << step.toStdString();
+            }
+        }();
+        const bool failed =
+            ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() > failuresBefore;
+        QString boxes = copy->prompter.prompts.mid(boxesBefore).join(" || ");
+        boxes.replace("\r\n", " / ");
+        return QString(failed ? "failed " : "ok ") + what + "; boxes: " + boxes;
+    });
+}

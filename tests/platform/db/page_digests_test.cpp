@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -190,3 +194,34 @@ TEST_F(LogFramesTest, AnIndexThatDoesNotVouchForItselfIsNotTrusted) {
     EXPECT_EQ(frames.End(), 0);
     EXPECT_TRUE(frames.Frames().empty());
 }
+
+namespace {
+
+// Reading the log beside the engine leaves the record locks this process's connections hold on
+// the log's index: closing any descriptor of a file gives up every lock the process holds on it,
+// and another process (another copy of the program) could then start the log again under them.
+TEST_F(LogFramesTest, ReadingTheLogLeavesTheEnginesLocksOnTheIndexHeld) {
+    writer_->Execute("UPDATE T SET V = 'changed' WHERE Trans_No = 3");
+    for (int reading = 0; reading < 2; ++reading)
+        ASSERT_TRUE(DigestsOf(*reader_).has_value());
+    // Asked from another process: the index's byte that tells a connection is alive (the
+    // engine's first byte after its eight lock bytes at 120) is held by this one.
+    const QByteArray shm = QFile::encodeName(path_ + "-shm");
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = ::open(shm.constData(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 128;
+        lock.l_len = 1;
+        const bool held = fd >= 0 && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+        _exit(held ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the engine's lock on the index was given up";
+}
+
+} // namespace
