@@ -371,10 +371,14 @@ RowWrite ACTSQLWriteChanges(const RowImage& read, const QList<QPair<int, QVarian
     return WriteChangedColumns(read, values);
 }
 
+namespace {
+QString MaxAccountSql() {
+    return SelectText(QStringLiteral("MAX(") + F(2) + QStringLiteral(") "), kTable, KeyWhere({{F(1), CurEntityNo}}));
+}
+} // namespace
+
 qint32 MAXACTNo() {
-    return Module().Aggregate(SelectText(QStringLiteral("MAX(") + F(2) + QStringLiteral(") "), kTable,
-                                         KeyWhere({{F(1), CurEntityNo}})),
-                              QStringLiteral("SQL MAXACTNo Error"), EntityObject());
+    return Module().Aggregate(MaxAccountSql(), QStringLiteral("SQL MAXACTNo Error"), EntityObject());
 }
 
 qint32 ACTSQLCountLive() {
@@ -516,10 +520,11 @@ bool ACTSQLAddNew(qint32& account, const QString& name) {
     // moves to MAXACTNo + 1 and then up by one until free.
     frame.steps.push_back([&](db::Recordset&) {
         bool first = true;
-        while (account <= 0 || ACTSQLExist(account)) {
+        // Its reads fail to the frame, whose one box ends the search (never read as "taken").
+        while (account <= 0 || Module().Found(SelectText(F(2), kTable, Where(account)))) {
             if (SQLLogOn()) SQLLog(0, QStringLiteral("Record Exist ") + tail());
             if (first) {
-                account = MAXACTNo() + 1;
+                account = Module().FirstLong(MaxAccountSql()) + 1;
                 first = false;
             } else {
                 ++account;

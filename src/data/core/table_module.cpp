@@ -255,6 +255,30 @@ bool TableModule::HasRows(const QString& sql) {
     return rs_->RecordCount() > 0;
 }
 
+bool TableModule::Found(const QString& sql, const KeptStatement* kept) {
+    const ReadScope reading(*this);
+    QueryOrThrow(sql, kept);
+    return rs_->RecordCount() > 0;
+}
+
+qint32 TableModule::FirstLong(const QString& sql, const KeptStatement* kept) {
+    const ReadScope reading(*this);
+    QueryOrThrow(sql, kept);
+    return FirstValueLong(rs_);
+}
+
+void TableModule::QueryOrThrow(const QString& sql, const KeptStatement* kept) {
+    const int lock = rs_ ? rs_->GetLockType() : db::lockReadOnly;
+    rs_.reset();
+    CheckConnection();
+    if (SQLLogOn()) SQLLog(lock, kept && kept->literal ? kept->literal() : sql);
+    rs_ = std::make_unique<db::Recordset>(SQLConn(), db::LockType(lock));
+    if (kept)
+        rs_->OpenKept(sql, kept->params);
+    else
+        rs_->Open(SQLAddSemicolon(sql));
+}
+
 qint32 TableModule::Aggregate(const QString& sql, const QString& errorPhrase, const QString& object,
                               const KeptStatement* kept) {
     qint32 result = 0;

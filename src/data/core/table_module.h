@@ -115,6 +115,12 @@ public:
                 const KeptStatement* kept = nullptr, StepTrap trap = TrapStep);
     // Open for reading, run sql, true when it found a row, close; a failure is the caller's.
     bool HasRows(const QString& sql);
+    // The reads of a number search inside a transaction frame: open for reading, run sql, close.
+    // A failure reaches the caller as the books' own error, with no box of its own: the frame's
+    // one box ends the search (a box here whose Ignore read as "taken" searched for ever).
+    bool Found(const QString& sql, const KeptStatement* kept = nullptr);
+    // The first field as a whole number (0 for no row or NULL), failing the same way.
+    qint32 FirstLong(const QString& sql, const KeptStatement* kept = nullptr);
     // Open for reading, run sql (MAX or COUNT), the first field as a whole number (0 for no
     // row or NULL), close. Traps its steps (Abort or Ignore answer 0).
     qint32 Aggregate(const QString& sql, const QString& errorPhrase, const QString& object,
@@ -152,6 +158,8 @@ public:
 private:
     // Runs sql, kept when a kept statement is given.
     void QueryKept(const QString& sql, const KeptStatement* kept);
+    // Runs sql on the module's recordset; a failure is thrown, never boxed.
+    void QueryOrThrow(const QString& sql, const KeptStatement* kept);
     QString table_;
     std::function<QString(int)> fieldName_;
     RecordsetVar rs_;

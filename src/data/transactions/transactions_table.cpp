@@ -132,14 +132,27 @@ void TRNSQLReadwithYear(qint32 year, qint32& transNo, qint32& journalNo, qint16&
                amount, invMemoNo);
 }
 
-bool TRNSQLExist(qint32 year, qint32 transNo) {
+namespace {
+const QString& TransNoSql() {
     static const QString sql = SelectText(TRNFieldName(2), kTable,
                                           KeptKeyWhere({TRNFieldName(1), TRNFieldName(3), TRNFieldName(2)}));
-    const KeptStatement kept{{QVariant::fromValue<qint64>(CurEntityNo), year, transNo}, [year, transNo] {
-                                 return SelectText(TRNFieldName(2), kTable,
-                                                   TRNKeyWhere(CurEntityNo, year, transNo));
-                             }};
-    return Module().Exists(sql, QStringLiteral("SQL Record Exist Error"), ForTransaction(transNo), &kept);
+    return sql;
+}
+KeptStatement TransNoKept(qint32 year, qint32 transNo) {
+    return {{QVariant::fromValue<qint64>(CurEntityNo), year, transNo}, [year, transNo] {
+                return SelectText(TRNFieldName(2), kTable, TRNKeyWhere(CurEntityNo, year, transNo));
+            }};
+}
+// TRNSQLExist for the number search: a failed read is thrown, never read as "taken".
+bool TransNoTaken(qint32 year, qint32 transNo) {
+    const KeptStatement kept = TransNoKept(year, transNo);
+    return Module().Found(TransNoSql(), &kept);
+}
+} // namespace
+
+bool TRNSQLExist(qint32 year, qint32 transNo) {
+    const KeptStatement kept = TransNoKept(year, transNo);
+    return Module().Exists(TransNoSql(), QStringLiteral("SQL Record Exist Error"), ForTransaction(transNo), &kept);
 }
 
 namespace {
@@ -351,15 +364,24 @@ bool TRNSQLUpdate(qint32 year, qint32 transNo, qint32 journalNo, qint16 transDat
         QStringLiteral("SQL Update Error"), ForTransaction(transNo));
 }
 
+namespace {
+const QString& MaxTransNoSql() {
+    static const QString sql =
+        QStringLiteral("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = ? AND Yr = ?");
+    return sql;
+}
+KeptStatement MaxTransNoKept(qint32 year) {
+    return {{QVariant::fromValue<qint64>(CurEntityNo), QVariant::fromValue<qint64>(year)}, [year] {
+                return QStringLiteral("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = ") +
+                       QString::number(CurEntityNo) + QStringLiteral(" AND Yr = ") + QString::number(year);
+            }};
+}
+} // namespace
+
 qint32 MAXTRNNo() {
-    const KeptStatement kept{
-        {QVariant::fromValue<qint64>(CurEntityNo), QVariant::fromValue<qint64>(CurYear)}, [] {
-            return QStringLiteral("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = ") +
-                   QString::number(CurEntityNo) + QStringLiteral(" AND Yr = ") + QString::number(CurYear);
-        }};
+    const KeptStatement kept = MaxTransNoKept(CurYear);
     return Module().Aggregate(
-        QStringLiteral("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = ? AND Yr = ?"),
-        QStringLiteral("SQL MAXTRNNo Error"),
+        MaxTransNoSql(), QStringLiteral("SQL MAXTRNNo Error"),
         ForEntityRows(QStringLiteral("TRN"), QStringLiteral("for Year:") + vb::Str(CurYear)), &kept);
 }
 
@@ -396,6 +418,7 @@ qint32 ReservedTransNo() {
 
 void TRNSQLAddNew(qint32 year, qint32& transNo, bool storeRow) {
     bool known = false; // the number follows the one reserved last in this transaction
+    const KeptStatement maxKept = MaxTransNoKept(year);
     TransactionFrame frame;
     frame.table = kTable;
     frame.traceTail = [&] { return EntityYearNumber(year, transNo); };
@@ -411,13 +434,14 @@ void TRNSQLAddNew(qint32 year, qint32& transNo, bool storeRow) {
     frame.steps = {
         [&](db::Recordset&) {
             known = ReservedNumberHolds(year);
-            transNo = known ? gReserved.transNo + 1 : MAXTRNNo() + 1;
+            // The search's reads fail to the frame: its one box ends the reservation.
+            transNo = known ? gReserved.transNo + 1 : Module().FirstLong(MaxTransNoSql(), &maxKept) + 1;
         },
         [&](db::Recordset&) {
             // The number after the highest one seen is free as seen, as is the one after the
             // number reserved here: the loop guards a year whose highest number read as none.
             if (!known && transNo > 1) return;
-            while (!known && TRNSQLExist(year, transNo)) {
+            while (!known && TransNoTaken(year, transNo)) {
                 if (SQLLogOn()) SQLLog(0, QStringLiteral("Record Exist ") + EntityYearNumber(year, transNo));
                 ++transNo;
             }

@@ -1,4 +1,5 @@
 #include "data/core/field_readers.h"
+#include "data/core/sql_connection.h"
 #include "data/transactions/distributions_table.h"
 #include "data/transactions/transactions_table.h"
 #include "platform/msgbox/msgbox.h"
@@ -8,6 +9,9 @@
 #include "trn_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 using namespace mv;
 
@@ -77,6 +81,49 @@ TEST_P(TransactionsTable, BusyReservationAnsweredYesTriesThreeMoreTimes) {
     EXPECT_EQ(clock.Waits(), (std::vector<double>{1, 2, 3, 1, 2, 3}));
     EXPECT_EQ(prompter.Boxes().size(), 2u);
     other->RollbackTrans();
+}
+
+// Gives one answer to every box, as a user stepping past errors would; past a bound it answers
+// Abort, so a search that boxes for ever fails the test instead of hanging it.
+class SameAnswerPrompter : public vb::Prompter {
+public:
+    explicit SameAnswerPrompter(int answer) : answer_(answer) { previous_ = vb::SetPrompter(this); }
+    ~SameAnswerPrompter() override { vb::SetPrompter(previous_); }
+    int ShowMessage(const vb::MessageBoxRequest& box) override {
+        prompts.push_back(box.prompt);
+        return prompts.size() > 20 ? vb::vbAbort : answer_;
+    }
+    std::optional<QString> ShowInput(const vb::InputBoxRequest&) override { return std::nullopt; }
+    std::vector<QString> prompts;
+
+private:
+    int answer_;
+    vb::Prompter* previous_ = nullptr;
+};
+
+// The year's transactions cannot be read (every read of a number fails) though the table takes
+// statements: the number search ends at its first failure with one box, gives 0 and stores
+// nothing, whatever the user answers.
+TEST_P(TransactionsTable, AnUnreadableYearEndsTheNumberSearchWithOneBox) {
+    Exec("ALTER TABLE Transactions RENAME TO TrnRows");
+    Exec("INSERT INTO TrnRows (Entity_No, Trans_No, Yr) VALUES (1, 5, 2024)");
+    if (Engine() == db::Engine::SQLite) {
+        // A number that is not JSON fails the read of each row it is on.
+        Exec("CREATE VIEW Transactions AS SELECT Entity_No, Yr, json(Trans_No || 'x') AS Trans_No FROM TrnRows");
+    } else {
+        Exec("CREATE FUNCTION Unreadable(n INT) RETURNS INT DETERMINISTIC BEGIN "
+             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'the books cannot be read'; RETURN n; END");
+        Exec("CREATE VIEW Transactions AS SELECT Entity_No, Yr, Unreadable(Trans_No) AS Trans_No FROM TrnRows");
+    }
+    for (const int answer : {vb::vbIgnore, vb::vbAbort}) {
+        SCOPED_TRACE(answer);
+        SameAnswerPrompter prompter(answer);
+        EXPECT_EQ(GetNextTransNo(), 0);
+        ASSERT_EQ(prompter.prompts.size(), 1u) << prompter.prompts.back().toStdString();
+        EXPECT_TRUE(prompter.prompts[0].startsWith("SQL Insert Error")) << prompter.prompts[0].toStdString();
+        EXPECT_FALSE(SQLConn().InTransaction());
+    }
+    EXPECT_EQ(Count("SELECT * FROM TrnRows"), 1);
 }
 
 TEST_P(TransactionsTable, StoredValuesConvertOnRead) {
