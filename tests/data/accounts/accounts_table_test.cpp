@@ -4,6 +4,7 @@
 #include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_date.h"
 #include "shell/numbers.h"
+#include "support/same_answer_prompter.h"
 #include "support/scripted.h"
 
 #include <gtest/gtest.h>
@@ -277,6 +278,35 @@ TEST_P(AccountsTable, AddNewFindsAFreeNumberAndNeverZero) {
     EXPECT_TRUE(trace.contains(".AddNew Accounts 1 13 SECOND"));
     EXPECT_TRUE(trace.contains(".Update Accounts 1 13 SECOND"));
     EXPECT_TRUE(trace.contains(".CommitTrans Accounts 1 13 SECOND"));
+}
+
+// The chart cannot be read (every read of a number fails) though the table takes statements:
+// the search for a free number ends at its first failure with one box and adds nothing,
+// whatever the user answers.
+TEST_P(AccountsTable, AddNewOnAnUnreadableChartEndsWithOneBox) {
+    Exec("ALTER TABLE Accounts RENAME TO ActRows");
+    Exec("INSERT INTO ActRows (Entity_No, Account_No, Account_Name) VALUES (1, 12, 'Cash')");
+    if (Engine() == db::Engine::SQLite) {
+        // A number that is not JSON fails the read of each row it is on.
+        Exec("CREATE VIEW Accounts AS SELECT Entity_No, json(Account_No || 'x') AS Account_No, Account_Name "
+             "FROM ActRows");
+    } else {
+        Exec("CREATE FUNCTION Unreadable(n INT) RETURNS INT DETERMINISTIC BEGIN "
+             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'the books cannot be read'; RETURN n; END");
+        Exec("CREATE VIEW Accounts AS SELECT Entity_No, Unreadable(Account_No) AS Account_No, Account_Name "
+             "FROM ActRows");
+    }
+    for (const int answer : {vb::vbIgnore, vb::vbAbort}) {
+        SCOPED_TRACE(answer);
+        testsupport::SameAnswerPrompter prompter(answer);
+        qint32 no = 12;
+        EXPECT_FALSE(ACTSQLAddNew(no, "MINE"));
+        EXPECT_EQ(no, 0);
+        ASSERT_EQ(prompter.prompts.size(), 1u) << prompter.prompts.back().toStdString();
+        EXPECT_TRUE(prompter.prompts[0].startsWith("SQL Insert Error")) << prompter.prompts[0].toStdString();
+        EXPECT_FALSE(SQLConn().InTransaction());
+    }
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM ActRows").toInt(), 1);
 }
 
 TEST_P(AccountsTable, AddNewOnlyNegativeAccountsStartsAtOne) {

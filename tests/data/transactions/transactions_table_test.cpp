@@ -5,13 +5,11 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
 #include "shell/numbers.h"
+#include "support/same_answer_prompter.h"
 #include "support/scripted.h"
 #include "trn_test_support.h"
 
 #include <gtest/gtest.h>
-
-#include <optional>
-#include <vector>
 
 using namespace mv;
 
@@ -83,24 +81,6 @@ TEST_P(TransactionsTable, BusyReservationAnsweredYesTriesThreeMoreTimes) {
     other->RollbackTrans();
 }
 
-// Gives one answer to every box, as a user stepping past errors would; past a bound it answers
-// Abort, so a search that boxes for ever fails the test instead of hanging it.
-class SameAnswerPrompter : public vb::Prompter {
-public:
-    explicit SameAnswerPrompter(int answer) : answer_(answer) { previous_ = vb::SetPrompter(this); }
-    ~SameAnswerPrompter() override { vb::SetPrompter(previous_); }
-    int ShowMessage(const vb::MessageBoxRequest& box) override {
-        prompts.push_back(box.prompt);
-        return prompts.size() > 20 ? vb::vbAbort : answer_;
-    }
-    std::optional<QString> ShowInput(const vb::InputBoxRequest&) override { return std::nullopt; }
-    std::vector<QString> prompts;
-
-private:
-    int answer_;
-    vb::Prompter* previous_ = nullptr;
-};
-
 // The year's transactions cannot be read (every read of a number fails) though the table takes
 // statements: the number search ends at its first failure with one box, gives 0 and stores
 // nothing, whatever the user answers.
@@ -117,7 +97,7 @@ TEST_P(TransactionsTable, AnUnreadableYearEndsTheNumberSearchWithOneBox) {
     }
     for (const int answer : {vb::vbIgnore, vb::vbAbort}) {
         SCOPED_TRACE(answer);
-        SameAnswerPrompter prompter(answer);
+        testsupport::SameAnswerPrompter prompter(answer);
         EXPECT_EQ(GetNextTransNo(), 0);
         ASSERT_EQ(prompter.prompts.size(), 1u) << prompter.prompts.back().toStdString();
         EXPECT_TRUE(prompter.prompts[0].startsWith("SQL Insert Error")) << prompter.prompts[0].toStdString();
