@@ -13,6 +13,7 @@
 #include "kept_rows.h"
 #include "two_copies.h"
 
+#include "engine/statement_readers.h"
 #include "engine/statement_trn_key.h"
 #include "engine/trn_matching.h"
 #include "engine/unposted_file.h"
@@ -681,11 +682,75 @@ TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares_Seco
     Walk(GetParam().engine == db::Engine::SQLite ? 2u : 12u, 60);
 }
 
+// The other copy types a memo on the second of the two like fees and closes: its line is kept
+// under its user. This window takes the kept rows, sorts so the two fees swap places in the
+// grid, posts the first fee only and closes. The memo stays with the fee it was typed on (the
+// second as loaded), never moves to the booked one: a fee with no ID is its place in the
+// statement, not in the grid.
+TEST_P(StatementWalk, AMemoKeptByTheOtherCopyStaysOnItsLikeFeeThroughASortedPost) {
+    QDir().mkpath(dir_.filePath("originals"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_FIXTURES_DIR "/kept/fx032226.ofx"), Ofx(2)));
+    ASSERT_TRUE(QFile::copy(Ofx(2), dir_.filePath("originals/fx032226.ofx")));
+    ASSERT_NE(KeptRowsOwner(), kPeerUser);
+    prompter_.answer = WalkAnswer;
+    ASSERT_EQ(PeerDoes("open 2 0"), "");
+    ASSERT_EQ(PeerDoes("memo-place OtherCopyMemo 2 0"), "");
+    ASSERT_EQ(PeerDoes("close OtherCopy 0"), "");
+    ASSERT_TRUE(Read(Unp(2)).contains("OtherCopyMemo"));
+
+    ASSERT_NO_FATAL_FAILURE(KeptRowsRun::Load(Ofx(2)));
+    frmMVTrn* w = Main();
+    const auto feeAt = [](int place) {
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (!ReviewGrid().RowHiddenAt(r) && steps::Named(r, "Account maintenance fee") &&
+                ReviewRowTrnPlace(r) == place)
+                return r;
+        return 0;
+    };
+    ASSERT_GT(feeAt(1), 0);
+    ASSERT_GT(feeAt(2), 0);
+    ASSERT_EQ(GetTrnCell(ColMemo, feeAt(2)).trimmed(), "OtherCopyMemo");
+    ASSERT_LT(feeAt(1), feeAt(2)) << "the statement's order";
+    for (int tries = 0; tries < 2 && feeAt(1) < feeAt(2); ++tries) {
+        hands::ClickCell(w->grdMVTrn, 0, ColMemo - 1);
+        hands::ChooseInNextPopup("Sort");
+        hands::RightClickCell(w->grdMVTrn, 0, ColMemo - 1);
+        hands::Settle();
+    }
+    ASSERT_GT(feeAt(1), feeAt(2)) << "the fees swapped places in the grid";
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
+        if (ReviewGrid().RowHiddenAt(r) || ReviewGrid().CellTypeAt(ColPost, r) != vb::CellTypeCheckBox) continue;
+        if (IsPostChecked(r) != (r == feeAt(1))) ASSERT_TRUE(hands::ClickCellCheckBox(w->grdMVTrn, r - 1, ColPost - 1));
+    }
+    const int posted = feeAt(1), left = feeAt(2);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
+    hands::Show(w);
+    ASSERT_TRUE(IsRowPosted(posted));
+    ASSERT_FALSE(IsRowPosted(left));
+    books_.reset();
+    ASSERT_NO_FATAL_FAILURE(Restart());
+
+    // Each kept line of the memo stands for the second fee as loaded ("nth=2"); the other copy's
+    // own line is there still, under its user.
+    int onSecond = 0, elsewhere = 0, theOthers = 0;
+    for (const QByteArray& line : KeptFileLines(Read(Unp(2)))) {
+        const QString text = QString::fromUtf8(line);
+        if (!text.contains("OtherCopyMemo")) continue;
+        const QString marks = SplitUnpostedLine(text.trimmed(), true).value(19);
+        ((marks + "&").contains("&nth=2&") ? onSecond : elsewhere) += 1;
+        if (marks.startsWith("owner=" + kPeerUser + "&")) ++theOthers;
+    }
+    EXPECT_EQ(elsewhere, 0) << Read(Unp(2)).toStdString();
+    EXPECT_GE(onSecond, 1) << "the unbooked fee keeps it\n" << Read(Unp(2)).toStdString();
+    EXPECT_EQ(theOthers, 1) << Read(Unp(2)).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StatementWalk, ::testing::Values(kOnSQLite, kOnMariaDB), EngineParamName);
 
 // The other copy of the walk: the program on the folder the parent names, taking its steps from
 // standard input: "open <statement index> <n>", "sort <n>", "split <n>", "post <n>",
-// "memo <text> <n>" (n seeds the step's choices) and "close <prefix>", which answers the memos
+// "memo <text> <n>" (n seeds the step's choices), "memo-place <text> <place> <n>" (on the like
+// fee of that place as loaded) and "close <prefix>", which answers the memos
 // it typed (they begin with the prefix) on rows neither posted nor matched
 // ("memos=<memo>:<rows>:<transaction>,...").
 TEST(DISABLED_StatementWalkPeer, Steps) {
@@ -715,6 +780,15 @@ TEST(DISABLED_StatementWalkPeer, Steps) {
                 what = steps::Post(loaded, random);
             } else if (word == "memo") {
                 what = steps::Memo(words.value(1), random);
+            } else if (word == "memo-place") {
+                // On the fee of that place among the like ones as loaded.
+                int row = 0;
+                for (int r : steps::OpenRows())
+                    if (steps::Named(r, "Account maintenance fee") && ReviewRowTrnPlace(r) == words.value(2).toInt())
+                        row = r;
+                ASSERT_GT(row, 0) << step.toStdString();
+                KeptRowsRun::TypeMemo(steps::Main(), row, words.value(1));
+                what = "memo-place " + words.value(1);
             } else if (word == "close") {
                 QStringList memos;
                 for (const auto& [memo, of] : steps::MemosToKeep(loaded, words.value(1)))
