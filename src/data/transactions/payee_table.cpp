@@ -292,10 +292,15 @@ bool PAYSQLAdd(qint32 payNo, const QString& payName, const QString& payFor, qint
                           actions, accounts, amounts, memos);
 }
 
+namespace {
+QString MaxPayNoSql() {
+    return QStringLiteral("SELECT MAX(Pay_No)  FROM Payee WHERE Entity_No = ") + QString::number(CurEntityNo);
+}
+} // namespace
+
 qint32 MAXPAYNo() {
     return Module().Aggregate(
-        QStringLiteral("SELECT MAX(Pay_No)  FROM Payee WHERE Entity_No = ") + QString::number(CurEntityNo),
-        QStringLiteral("SQL MAXPAYNo Error"),
+        MaxPayNoSql(), QStringLiteral("SQL MAXPAYNo Error"),
         ForEntityRows(QStringLiteral("PAY"), QStringLiteral("for Year:") + vb::Str(CurYear)));
 }
 
@@ -322,14 +327,16 @@ void PAYSQLAddNew(qint32& payNo, const QString& payName, const QString& payFor) 
     frame.steps = {
         [&](db::Recordset&) {
             // No payee is ever numbered 0 (that is the answer of a reservation given up).
+            // Its reads fail to the frame, whose one box with the books' own error ends the search.
+            const auto highest = [] { return Module().FirstLong(MaxPayNoSql()); };
             bool first = true;
             if (payNo <= 0) {
-                payNo = MAXPAYNo() + 1;
+                payNo = highest() + 1;
                 first = false;
             }
-            while (PAYSQLExist(payNo)) {
+            while (Module().Found(SelectText(PAYFieldName(2), kTable, PAYKeyWhere(CurEntityNo, payNo)))) {
                 if (SQLLogOn()) SQLLog(0, QStringLiteral("Record Exist ") + tail());
-                payNo = first ? MAXPAYNo() + 1 : payNo + 1;
+                payNo = first ? highest() + 1 : payNo + 1;
                 first = false;
             }
         },

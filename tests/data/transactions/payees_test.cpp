@@ -1,9 +1,11 @@
 #include "data/core/entity_table.h"
+#include "data/core/sql_connection.h"
 #include "data/transactions/address_table.h"
 #include "data/transactions/payee_index.h"
 #include "data/transactions/payee_table.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
+#include "support/same_answer_prompter.h"
 #include "support/scripted.h"
 #include "trn_test_support.h"
 
@@ -206,6 +208,33 @@ TEST_P(Payees, AddNewUsesAFreeNumberOrTheNextAboveTheMaximum) {
     PAYSQLAddNew(n, "Twelve", "");
     EXPECT_EQ(n, 12);
     EXPECT_EQ(MAXPAYNo(), 12);
+}
+
+// The payees cannot be read (every read of a number fails) though the table takes statements:
+// the search for a free number ends at its first failure with one box and adds nothing,
+// whatever the user answers.
+TEST_P(Payees, AddNewOnUnreadablePayeesEndsWithOneBox) {
+    Exec("ALTER TABLE Payee RENAME TO PayRows");
+    Exec("INSERT INTO PayRows (Entity_No, Pay_No, Pay_Name) VALUES (1, 10, 'Ten')");
+    if (Engine() == db::Engine::SQLite) {
+        // A number that is not JSON fails the read of each row it is on.
+        Exec("CREATE VIEW Payee AS SELECT Entity_No, json(Pay_No || 'x') AS Pay_No, Pay_Name, Pay_For FROM PayRows");
+    } else {
+        Exec("CREATE FUNCTION Unreadable(n INT) RETURNS INT DETERMINISTIC BEGIN "
+             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'the books cannot be read'; RETURN n; END");
+        Exec("CREATE VIEW Payee AS SELECT Entity_No, Unreadable(Pay_No) AS Pay_No, Pay_Name, Pay_For FROM PayRows");
+    }
+    for (const int answer : {vb::vbIgnore, vb::vbAbort}) {
+        SCOPED_TRACE(answer);
+        testsupport::SameAnswerPrompter prompter(answer);
+        qint32 n = 10;
+        PAYSQLAddNew(n, "Mine", "");
+        EXPECT_EQ(n, 0);
+        ASSERT_EQ(prompter.prompts.size(), 1u) << prompter.prompts.back().toStdString();
+        EXPECT_TRUE(prompter.prompts[0].startsWith("SQL Insert Error")) << prompter.prompts[0].toStdString();
+        EXPECT_FALSE(SQLConn().InTransaction());
+    }
+    EXPECT_EQ(Count("SELECT * FROM PayRows"), 1);
 }
 
 TEST_P(Payees, ScanAndAddressLinks) {
