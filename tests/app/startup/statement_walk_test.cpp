@@ -22,6 +22,7 @@
 #include "support/step_copy.h"
 
 #include <QDate>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -188,7 +189,10 @@ QString Split(int statement, QRandomGenerator& random) {
     const char* method = random.bounded(2) ? "FIFO" : "LIFO";
     hands::WhenShown("frmMVSplitSecActList", [method](QWidget* window) {
         hands::ClickButton(window, method);
-        if (!hands::ClickButton(window, "OK")) hands::ClickButton(window, "Cancel");
+        // Lots holding fewer shares than the sale (the hand booked sales of them) leave the list
+        // open after OK: the split is given up, as its user would.
+        const QPointer<QWidget> list(window);
+        if (!hands::ClickButton(window, "OK") || (list && list->isVisible())) hands::ClickButton(list, "Cancel");
     });
     hands::ClickCell(w->grdMVTrn, sale - 1, ColDate - 1);
     hands::ClickMenu(w, "Tools|Split Transaction...");
