@@ -34,16 +34,6 @@ db::Engine EngineOfType(const QString& type) {
     return db::Engine::Auto;
 }
 
-// A Jet (Access) file cannot be opened here; say so plainly instead of a driver error.
-bool IsJetFile(const QString& connectString) {
-    const db::ConnectInfo info = db::ParseConnectString(connectString);
-    if (info.dataSource.isEmpty()) return false;
-    QFile f(LocalPath(info.dataSource, ProgramDir()));
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = f.read(32);
-    return head.mid(4).startsWith("Standard Jet DB") || head.mid(4).startsWith("Standard ACE DB");
-}
-
 QString ConnectionErrorTail() {
     return kCrLf + kCrLf +
            QStringLiteral(
@@ -164,7 +154,13 @@ void OpenConnection(db::Connection& conn, bool& connected, const QString& passwo
                 assemble();
                 break;
             case 4:
-                if (IsJetFile(connect)) {
+                // A Jet (Access) file is told plainly instead of a driver error. The connection
+                // reads the file's header itself: a descriptor opened and closed here would give
+                // up the record locks this process's other connections hold on the file.
+                try {
+                    conn.Open(connect, EngineOfType(GetDBType()), ProgramDir());
+                } catch (const db::DbError& e) {
+                    if (!db::IsJetFileError(e)) throw;
                     vb::MsgBox(QStringLiteral("The database named in ") + GetSQLIniPath() +
                                    QStringLiteral(" is an Access (Jet) file, which cannot be opened here.") +
                                    kCrLf +
@@ -172,8 +168,8 @@ void OpenConnection(db::Connection& conn, bool& connected, const QString& passwo
                                                   "Connect key."),
                                vb::vbOKOnly | vb::vbCritical);
                     EndProgram();
+                    throw;
                 }
-                conn.Open(connect, EngineOfType(GetDBType()), ProgramDir());
                 break;
             case 5:
                 connected = true;

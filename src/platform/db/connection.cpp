@@ -52,6 +52,23 @@ DbError CannotConnect(Engine engine, const QString& why, ConnectProblem problem 
     return e;
 }
 
+// The first bytes of the file an open SQLite connection is on (fewer when the file is shorter),
+// read through the engine's descriptor of it; empty when the engine does not give it.
+QByteArray EngineFileHead(const QSqlDatabase& db, int bytes) {
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return QByteArray();
+    sqlite3* lite = *static_cast<sqlite3* const*>(h.constData());
+    sqlite3_file* file = nullptr;
+    if (!lite || sqlite3_file_control(lite, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return QByteArray();
+    sqlite3_int64 size = 0;
+    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK || size <= 0) return QByteArray();
+    QByteArray head(int(std::min<sqlite3_int64>(size, bytes)), '\0');
+    const int rc = file->pMethods->xRead(file, head.data(), int(head.size()), 0);
+    return rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ ? head : QByteArray();
+}
+
 // The first word of a statement, upper-cased.
 QString FirstWord(const QString& sql) {
     qsizetype i = 0;
@@ -281,22 +298,8 @@ void Connection::OpenSQLite(const ConnectInfo& info, const QString& baseDir) {
     if (!fi.isFile())
         throw CannotConnect(Engine::SQLite, path + QStringLiteral(" is a folder, not a database file"),
                             ConnectProblem::NotADatabase);
-    // An empty file is a new database; anything else must carry the SQLite header.
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!fi.isReadable())
         throw CannotConnect(Engine::SQLite, QStringLiteral("cannot read ") + path, ConnectProblem::Permission);
-    const QByteArray head = f.read(32);
-    f.close();
-    if (!head.isEmpty() && !head.startsWith(QByteArray("SQLite format 3\0", 16))) {
-        if (head.mid(4, 15) == QByteArray("Standard Jet DB") ||
-            head.mid(4, 15) == QByteArray("Standard ACE DB"))
-            throw CannotConnect(Engine::SQLite,
-                                path + QStringLiteral(" is a Jet database file, which cannot be opened here; "
-                                                      "convert it to SQLite first"),
-                                ConnectProblem::NotADatabase);
-        throw CannotConnect(Engine::SQLite, path + QStringLiteral(" is not a SQLite database file"),
-                            ConnectProblem::NotADatabase);
-    }
     // The engine would open a file it may not write read-only, and the first change would fail
     // deep inside a posting; the journal files need the folder.
     if (!fi.isWritable())
@@ -311,6 +314,21 @@ void Connection::OpenSQLite(const ConnectInfo& info, const QString& baseDir) {
     // here keeps one writer from starving the other. The program's retry loops wait on top.
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(g_sqliteBusyTimeout.count()));
     if (!db.open()) throw MapError(db.lastError(), ErrorStage::Connect);
+    // An empty file is a new database; anything else must carry the SQLite header. The header is
+    // read through the engine's own descriptor of the file: opening and closing one of our own
+    // would give up every record lock this process's other connections hold on the file, and
+    // another process could then start the log again under them (their later commits lost).
+    const QByteArray head = EngineFileHead(db, 32);
+    if (!head.isEmpty() && !head.startsWith(QByteArray("SQLite format 3\0", 16))) {
+        if (head.mid(4, 15) == QByteArray("Standard Jet DB") ||
+            head.mid(4, 15) == QByteArray("Standard ACE DB"))
+            throw CannotConnect(Engine::SQLite,
+                                path + QStringLiteral(" is a Jet database file, which cannot be opened here; "
+                                                      "convert it to SQLite first"),
+                                ConnectProblem::NotADatabase);
+        throw CannotConnect(Engine::SQLite, path + QStringLiteral(" is not a SQLite database file"),
+                            ConnectProblem::NotADatabase);
+    }
     ExecSetup(QStringLiteral("PRAGMA foreign_keys = ON"));
     // Write-ahead journaling with normal syncing: a commit no longer waits for the disk, and a
     // crash still never corrupts the file (at worst the last commits are lost). The mode is kept
@@ -1321,6 +1339,10 @@ void SetSQLiteBusyTimeout(std::chrono::milliseconds timeout) {
 
 std::chrono::milliseconds SQLiteBusyTimeout() {
     return g_sqliteBusyTimeout;
+}
+
+bool IsJetFileError(const DbError& e) {
+    return e.Problem() == ConnectProblem::NotADatabase && e.Description().contains(QLatin1String(" is a Jet database file"));
 }
 
 Connection& DefaultConnection() {

@@ -307,6 +307,9 @@ private:
 void SetSQLiteBusyTimeout(std::chrono::milliseconds timeout);
 std::chrono::milliseconds SQLiteBusyTimeout();
 
+// Whether a failed Open found an Access (Jet) file, which cannot be opened here.
+bool IsJetFileError(const DbError& e);
+
 // Drops a server database (it may be missing). MariaDB 10.11 can leave a backup of a table's
 // trigger file ("<table>.TRG-") behind when triggers are made while other DDL runs, and then
 // refuses the drop as "Directory not empty": when the server's data folder is on this machine,

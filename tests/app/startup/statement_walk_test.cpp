@@ -23,6 +23,7 @@
 #include "support/step_copy.h"
 
 #include <QDate>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -168,6 +169,8 @@ QString Split(int statement, QRandomGenerator& random) {
     if (statement == 0) {
         const int transfer = OpenRowNamed("Transfer from savings");
         if (transfer == 0 || RowsNamed("Transfer from savings") != 1) return QString();
+        // A part left of an earlier split (the others posted) is not the whole the shares add up to.
+        if (std::llround(vb::Val(GetTrnCell(ColDeposit, transfer).remove(',')) * 100) != kTrns[0].cents) return QString();
         const char* const shares[][2] = {{"2000", "500"}, {"1500", "1000"}, {"1250", "1250"}};
         const auto& pick = shares[random.bounded(3)];
         hands::WhenShown("frmMVSplit", [&](QWidget* window) {
@@ -187,7 +190,10 @@ QString Split(int statement, QRandomGenerator& random) {
     const char* method = random.bounded(2) ? "FIFO" : "LIFO";
     hands::WhenShown("frmMVSplitSecActList", [method](QWidget* window) {
         hands::ClickButton(window, method);
-        if (!hands::ClickButton(window, "OK")) hands::ClickButton(window, "Cancel");
+        // Lots holding fewer shares than the sale (the hand booked sales of them) leave the list
+        // open after OK: the split is given up, as its user would.
+        const QPointer<QWidget> list(window);
+        if (!hands::ClickButton(window, "OK") || (list && list->isVisible())) hands::ClickButton(list, "Cancel");
     });
     hands::ClickCell(w->grdMVTrn, sale - 1, ColDate - 1);
     hands::ClickMenu(w, "Tools|Split Transaction...");
@@ -509,10 +515,6 @@ protected:
     QString Close() {
         const int s = sides_[kMe].loaded;
         const auto memos = steps::MemosToKeep(s, QString("W%1x").arg(seed_));
-        // The suite's connection is opened again after the restart: a connection of its own
-        // kept open in this process across the program's restarts, with the other copy's
-        // process on the file, reads the file database's journal short (SQLite 522).
-        books_.reset();
         Restart();
         const QString failure = CheckKept(kMe, s, memos);
         sides_[kMe].loaded = -1;

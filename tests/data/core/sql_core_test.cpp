@@ -13,12 +13,17 @@
 #include "support/scripted.h"
 
 #include "platform/db/connect_string.h"
+#include "platform/db/recordset.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace mv;
 using testsupport::CoreDbTest;
@@ -414,6 +419,37 @@ TEST_P(SqlCore, JetFileGetsAClearMessage) {
     prompter.Answer(vb::vbOK);
     EXPECT_THROW(CheckConnection(), ProgramEnded);
     EXPECT_TRUE(prompter.LastBox().prompt.contains("is an Access (Jet) file, which cannot be opened here."));
+}
+
+// The program's connect leaves the record locks another connection of this process holds on the
+// file database (the suite's, or a window's own): closing any descriptor of the file would give
+// them up, and another user's copy ending its last connection would then delete the log under it.
+TEST_P(SqlCore, ConnectingLeavesTheProcesssOtherLocksOnTheFile) {
+    if (Engine() != db::Engine::SQLite) GTEST_SKIP() << "file databases only";
+    auto other = SecondConnection();
+    db::Recordset read(*other);
+    read.Open("SELECT COUNT(*) FROM Entity");
+    read.Close();
+    ResetSQLConnection();
+    CheckConnection();
+    ASSERT_TRUE(SQLConnected());
+    // Asked from another process: the engine's shared lock (the bytes after its pending and
+    // reserved bytes at 2^30) is held by this one.
+    const QByteArray file = QFile::encodeName(Database().Name());
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = ::open(file.constData(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0x40000002;
+        lock.l_len = 510;
+        _exit(fd >= 0 && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other connection's lock was given up";
 }
 
 // What the connection box says when the database cannot be opened: which problem it was.

@@ -11,9 +11,14 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <thread>
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <gtest/gtest.h>
 
@@ -988,3 +993,70 @@ TEST(ServerDatabaseDrop, ATriggerFilesBackupLeftByTheServerDoesNotStopTheDrop) {
     EXPECT_EQ(left.value(0).toInt(), 0);
     EXPECT_FALSE(QFileInfo::exists(folder));
 }
+
+namespace {
+
+// Another process's answer, by its exit code (0 to 125), to what it is given to do.
+int InAnotherProcess(const std::function<int()>& what) {
+    const pid_t child = fork();
+    if (child == 0) _exit(what());
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// A connection opened beside another of this process leaves the other one's record locks on the
+// file: closing any descriptor of a file gives up every lock the process holds on it, and another
+// process (another user's copy of the program) ending its last connection would then take the
+// file as its own, copy the log into it and delete the log and its index under this one, whose
+// later commits went to a log nobody else reads.
+TEST(SQLiteFileLocks, OpeningAConnectionKeepsTheOthersCommitsSeenByOtherProcesses) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("books.db");
+    const QByteArray file = QFile::encodeName(path);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    db::Connection first;
+    first.Open("Data Source=" + path, db::Engine::SQLite);
+    first.Execute("CREATE TABLE T (N INTEGER)");
+    db::Connection second;
+    second.Open("Data Source=" + path, db::Engine::SQLite);
+    second.Execute("INSERT INTO T VALUES (1)");
+
+    // The engine's shared lock on the file (the bytes after its pending and reserved bytes at
+    // 2^30) is still this process's, as another process asks it.
+    EXPECT_EQ(InAnotherProcess([&] {
+                  const int fd = ::open(file.constData(), O_RDWR);
+                  struct flock lock {};
+                  lock.l_type = F_WRLCK;
+                  lock.l_whence = SEEK_SET;
+                  lock.l_start = 0x40000002;
+                  lock.l_len = 510;
+                  return fd >= 0 && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK ? 0 : 1;
+              }),
+              0)
+        << "the connections' lock on the file was given up";
+    // Another process opens the file and ends; a commit made after it is read by the next one.
+    const auto rowsSeen = [&] {
+        return InAnotherProcess([&] {
+            sqlite3* lite = nullptr;
+            int rows = 100;
+            sqlite3_stmt* count = nullptr;
+            if (sqlite3_open_v2(file.constData(), &lite, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                sqlite3_prepare_v2(lite, "SELECT COUNT(*) FROM T", -1, &count, nullptr) == SQLITE_OK &&
+                sqlite3_step(count) == SQLITE_ROW)
+                rows = sqlite3_column_int(count, 0);
+            sqlite3_finalize(count);
+            sqlite3_close(lite);
+            return rows;
+        });
+    };
+    EXPECT_EQ(rowsSeen(), 1);
+    first.Execute("INSERT INTO T VALUES (2)");
+    EXPECT_EQ(rowsSeen(), 2) << "a commit of this process was lost to the others";
+}
+
+} // namespace
