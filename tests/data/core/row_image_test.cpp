@@ -19,6 +19,7 @@ class RowImageWrite : public CoreDbTest {
 protected:
     void SetUp() override {
         CoreDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         Exec("INSERT INTO Entity (Entity_No, Entity_Name, First_Name, Spouse, User_Amt0) "
              "VALUES (1, 'ACME', 'Ann', NULL, 12.5)");
         other_ = SecondConnection();
