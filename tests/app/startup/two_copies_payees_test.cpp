@@ -22,6 +22,7 @@
 #include "support/databases.h"
 #include "support/hands.h"
 #include "support/step_copy.h"
+#include "two_copies.h"
 #include "ui/main/frmMVPrices.h"
 #include "ui/main/frmMVTrn.h"
 #include "ui/toolkit/dialog_driver.h"
@@ -52,78 +53,7 @@ namespace {
 
 using Answers = programtest::DemoUserPrompter;
 
-// One copy of the program on the demo folder, driven through its windows.
-class Copy {
-public:
-    explicit Copy(QString dir) : dir_(std::move(dir)) {
-        frmMVTrn::SetExitHandler([] {});
-        InstallProgramHooks();
-        chooser_.Install();
-    }
-    ~Copy() { programtest::EndProgramRun(); }
-    static frmMVTrn* Main() { return programtest::MainWindow(); }
-
-    // The program started on the statement, or (running) File > Open of it.
-    void Load(const QString& file) {
-        const QString path = QDir(dir_).filePath("Downloads/" + file);
-        QFile::remove(path);
-        ASSERT_TRUE(QFile::copy(QDir(dir_).filePath("originals/" + file), path));
-        files_.Then([this, path](frmMVPrices* w) {
-            w->SelectFirmById("OFX");
-            chooser_.OpenFile(path);
-            w->mnuFileOpen->trigger();
-        });
-        if (!Main())
-            ASSERT_TRUE(StartUp(programtest::DemoCommandLine(dir_)));
-        else
-            ASSERT_TRUE(hands::ClickMenu(Main(), "File|mnuFileOpen"));
-        ASSERT_NE(Main(), nullptr);
-        ASSERT_TRUE(Main()->windowTitle().endsWith(file)) << prompter.prompts.join("\n").toStdString();
-        hands::Show(Main());
-    }
-
-    // Tools > Info for Name & Address on the payee, then the button of the Info window that
-    // opens the window worked in ("cmdAdrInfo_9" Automatic Entries, "cmdAdrInfo_8" Periodic
-    // Transactions). `act` works in that window and leaves it (its clicks after `again`, which
-    // keeps watching); the window shown again later (after Prev or Next) is left with its
-    // Cancel, the next payee pick closed, a three-button box answered with its first button.
-    void InPayeeWindow(const QString& payee, const QString& button,
-                       const std::function<void(QWidget* window, const std::function<void()>& again)>& act) {
-        payeewindow::InPayeeWindow(Main(), payee, button, act);
-    }
-
-    // Tools > Chart of Accounts: the account selected in the tree and deleted, Yes.
-    void DeleteAccount(const QString& account) {
-        bool shown = false;
-        hands::WhenShown("frmCOA", [&](QWidget* chart) {
-            shown = true;
-            auto* tree = chart->findChild<QTreeWidget*>("tvwCOA");
-            ASSERT_NE(tree, nullptr);
-            QTreeWidgetItem* node = nullptr;
-            for (QTreeWidgetItemIterator it(tree); *it; ++it)
-                if ((*it)->text(0).trimmed().compare(account, Qt::CaseInsensitive) == 0) node = *it;
-            ASSERT_NE(node, nullptr) << account.toStdString();
-            ASSERT_TRUE(hands::ClickTreeItem(tree, node));
-            const auto previous = prompter.answer;
-            prompter.answer = [](const QString& p) { return p.startsWith("Delete account:") ? int(vb::vbYes) : 0; };
-            EXPECT_TRUE(hands::ClickMenu(chart, "Chart|Delete"));
-            prompter.answer = previous;
-            EXPECT_TRUE(hands::ClickMenu(chart, "File|Close"));
-        });
-        ASSERT_TRUE(hands::ClickMenu(Main(), "Tools|mnuToolsCOA"));
-        hands::Settle();
-        ASSERT_TRUE(shown);
-        hands::Show(Main());
-    }
-
-    Answers prompter;
-    programtest::SummaryWatcher summaries; // each Transaction Summary after a load: OK
-
-private:
-    QString dir_;
-    desk::ScriptedChooser chooser_;
-    dialogtest::Driver<frmMVPrices> files_;
-};
+using twocopies::Copy;
 
 class OtherCopy : public testsupport::StepCopy {
 public:

@@ -10,6 +10,7 @@
 #include "shell/globals.h"
 #include "shell/program_end.h"
 #include "support/core_db.h"
+#include "support/file_locks.h"
 #include "support/scripted.h"
 
 #include "platform/db/connect_string.h"
@@ -435,21 +436,8 @@ TEST_P(SqlCore, ConnectingLeavesTheProcesssOtherLocksOnTheFile) {
     ASSERT_TRUE(SQLConnected());
     // Asked from another process: the engine's shared lock (the bytes after its pending and
     // reserved bytes at 2^30) is held by this one.
-    const QByteArray file = QFile::encodeName(Database().Name());
-    const pid_t child = fork();
-    if (child == 0) {
-        const int fd = ::open(file.constData(), O_RDWR);
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = 0x40000002;
-        lock.l_len = 510;
-        _exit(fd >= 0 && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK ? 0 : 1);
-    }
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other connection's lock was given up";
+    EXPECT_TRUE(testsupport::LockHeldAsSeenFromAnotherProcess(Database().Name(), 0x40000002, 510))
+        << "the other connection's lock was given up";
 }
 
 // What the connection box says when the database cannot be opened: which problem it was.

@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "support/databases.h"
+#include "support/file_locks.h"
 
 #include <QDir>
 #include <QFile>
@@ -1028,16 +1029,7 @@ TEST(SQLiteFileLocks, OpeningAConnectionKeepsTheOthersCommitsSeenByOtherProcesse
 
     // The engine's shared lock on the file (the bytes after its pending and reserved bytes at
     // 2^30) is still this process's, as another process asks it.
-    EXPECT_EQ(InAnotherProcess([&] {
-                  const int fd = ::open(file.constData(), O_RDWR);
-                  struct flock lock {};
-                  lock.l_type = F_WRLCK;
-                  lock.l_whence = SEEK_SET;
-                  lock.l_start = 0x40000002;
-                  lock.l_len = 510;
-                  return fd >= 0 && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK ? 0 : 1;
-              }),
-              0)
+    EXPECT_TRUE(testsupport::LockHeldAsSeenFromAnotherProcess(path, 0x40000002, 510))
         << "the connections' lock on the file was given up";
     // Another process opens the file and ends; a commit made after it is read by the next one.
     const auto rowsSeen = [&] {

@@ -2,6 +2,7 @@
 // readers count (those its index publishes), whatever else the log holds past them.
 #include "platform/db/connection.h"
 #include "platform/db/page_digests.h"
+#include "support/file_locks.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -206,22 +207,8 @@ TEST_F(LogFramesTest, ReadingTheLogLeavesTheEnginesLocksOnTheIndexHeld) {
         ASSERT_TRUE(DigestsOf(*reader_).has_value());
     // Asked from another process: the index's byte that tells a connection is alive (the
     // engine's first byte after its eight lock bytes at 120) is held by this one.
-    const QByteArray shm = QFile::encodeName(path_ + "-shm");
-    const pid_t child = fork();
-    if (child == 0) {
-        const int fd = ::open(shm.constData(), O_RDWR);
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = 128;
-        lock.l_len = 1;
-        const bool held = fd >= 0 && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-        _exit(held ? 0 : 1);
-    }
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the engine's lock on the index was given up";
+    EXPECT_TRUE(testsupport::LockHeldAsSeenFromAnotherProcess(path_ + "-shm", 128, 1))
+        << "the engine's lock on the index was given up";
 }
 
 } // namespace
