@@ -111,6 +111,17 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(text);
     }
+    // The demo statement's buy of Umbrella alone, with a sale of 40 ACME for 2,395.00.
+    void WriteTheBuyAndASaleOf40() {
+        QFile original(statement_);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray text = original.readAll();
+        original.close();
+        const qsizetype from = text.indexOf("<BUYSTOCK>");
+        const qsizetype to = text.indexOf("</BUYSTOCK>") + qsizetype(strlen("</BUYSTOCK>"));
+        ASSERT_GT(from, 0);
+        WriteStatement(DemoStatement(text.mid(from, to - from) + "\n" + SellBlock("DEMO-SELL-40", 40, "2395.00")));
+    }
     // The demo's books before the program opens them.
     std::unique_ptr<db::Connection> Books() {
         if (GetParam().engine == db::Engine::MariaDB) return database_->OpenConnection();
@@ -520,13 +531,7 @@ TEST_P(PostingRoad, AMemoStillBeingTypedIsCountedByThePostQuestion) {
 // trade's memo is stored with it as memo lines, so the existing grid shows it after a
 // restart as it did right after posting.
 TEST_P(PostingRoad, ABuyAndASaleKeepTheirMemosAndTheExistingRowsPrint) {
-    QFile original(statement_);
-    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-    const QByteArray text = original.readAll();
-    original.close();
-    const qsizetype from = text.indexOf("<BUYSTOCK>"), to = text.indexOf("</BUYSTOCK>") + qsizetype(strlen("</BUYSTOCK>"));
-    ASSERT_GT(from, 0);
-    WriteStatement(DemoStatement(text.mid(from, to - from) + "\n" + SellBlock("DEMO-SELL-40", 40, "2395.00")));
+    ASSERT_NO_FATAL_FAILURE(WriteTheBuyAndASaleOf40());
     testsupport::ScopedPrompter prompter;
     testsupport::SummaryCloser summaries;
     frmMVTrn* w = Start();
@@ -822,13 +827,7 @@ TEST_P(PostingRoad, TheSplitSellWindowReportsAFailingLoadOrSortStep) {
 // for it and then writes only its own columns of the account's row, so the account keeps the
 // other user's name and symbol and takes the trade (the sale's proceeds, the buy's quantity).
 TEST_P(PostingRoad, APostedTradeKeepsTheNameAndSymbolAnotherUserGaveItsAccountMeanwhile) {
-    QFile original(statement_);
-    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-    const QByteArray text = original.readAll();
-    original.close();
-    const qsizetype from = text.indexOf("<BUYSTOCK>"), to = text.indexOf("</BUYSTOCK>") + qsizetype(strlen("</BUYSTOCK>"));
-    ASSERT_GT(from, 0);
-    WriteStatement(DemoStatement(text.mid(from, to - from) + "\n" + SellBlock("DEMO-SELL-40", 40, "2395.00")));
+    ASSERT_NO_FATAL_FAILURE(WriteTheBuyAndASaleOf40());
     {
         // The account the buy goes to is already in the books, holding 10.
         auto books = Books();
@@ -901,13 +900,7 @@ TEST_P(PostingRoad, APostedTradeKeepsTheNameAndSymbolAnotherUserGaveItsAccountMe
 // account the user then types into another row (a click on its cell, the keys, Tab) stay in
 // the row, and it posts with them.
 TEST_P(PostingRoad, APayeeTypedIntoAnotherRowAfterAPostIsKept) {
-    QFile original(statement_);
-    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-    const QByteArray text = original.readAll();
-    original.close();
-    const qsizetype from = text.indexOf("<BUYSTOCK>"), to = text.indexOf("</BUYSTOCK>") + qsizetype(strlen("</BUYSTOCK>"));
-    ASSERT_GT(from, 0);
-    WriteStatement(DemoStatement(text.mid(from, to - from) + "\n" + SellBlock("DEMO-SELL-40", 40, "2395.00")));
+    ASSERT_NO_FATAL_FAILURE(WriteTheBuyAndASaleOf40());
     {
         auto books = Books();
         ASSERT_NO_FATAL_FAILURE(AddLots(*books, {"UMBR 03-18-2026"}, {10}));
