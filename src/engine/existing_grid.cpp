@@ -341,7 +341,7 @@ bool RefreshExistingTrn() {
     std::vector<int> kept;
     kept.reserve(size_t(filled));
     RowNumbers& cache = Numbers();
-    const bool cached = cache.valid && cache.stamp == e.ColumnStamp(ColMatchNo - 1) &&
+    const bool cached = cache.valid && cache.stamp == e.ColumnCellsStamp(ColMatchNo - 1) &&
                         cache.numbers.size() == size_t(filled);
     std::vector<long> numbersOf;
     if (!cached) numbersOf.reserve(size_t(filled));
@@ -383,7 +383,7 @@ bool RefreshExistingTrn() {
     if (added.empty() && kept.size() == size_t(filled)) {
         e.SetReDraw(redraw);
         cache.valid = true;
-        cache.stamp = e.ColumnStamp(ColMatchNo - 1);
+        cache.stamp = e.ColumnCellsStamp(ColMatchNo - 1);
         return false;
     }
     // The order of a whole read: the grid's keys, then month and number (the order the read
@@ -432,7 +432,7 @@ bool RefreshExistingTrn() {
     }
     cache.numbers = std::move(placed);
     cache.valid = true;
-    cache.stamp = e.ColumnStamp(ColMatchNo - 1);
+    cache.stamp = e.ColumnCellsStamp(ColMatchNo - 1);
     if (e.DataRowCnt() > 0)
         if (const auto& enable = TrnEngineHooks().enablePrintExisting) enable(true);
     return true;

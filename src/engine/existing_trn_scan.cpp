@@ -146,7 +146,7 @@ struct ScanNames {
 // marks), and a count that makes each unsure range's entry differ from every earlier one.
 struct MarksSeen {
     QString identity;
-    std::set<long long> ranges;
+    std::vector<long long> ranges; // in order, each once
     unsigned long long unsure = 0;
 };
 // Unsure ranges' entries: far from the random marks' values, each one new.
@@ -345,7 +345,9 @@ ExistingTrnIncrements ExistingTrnTableIncrements() {
             if (seen->identity != marks->identity) {
                 *seen = MarksSeen{marks->identity, {}, 0};
                 for (qint64 r : TRNSQLYearRanges())
-                    seen->ranges.insert(r);
+                    seen->ranges.push_back(r);
+                std::sort(seen->ranges.begin(), seen->ranges.end());
+                seen->ranges.erase(std::unique(seen->ranges.begin(), seen->ranges.end()), seen->ranges.end());
             }
             ranges.reserve(marks->marks.size() + 1);
             ranges.push_back({kExistingTrnWhole, 0, 0, qHash(QStringLiteral("marks:") + marks->identity, 0)});
@@ -355,12 +357,18 @@ ExistingTrnIncrements ExistingTrnTableIncrements() {
             const auto unsure = [&](long long range) {
                 ranges.push_back({range, 0, 0, kUnsureMark ^ ++seen->unsure});
             };
+            // One walk of the marks beside the ranges seen, both in order (a refresh after a
+            // change reads every range's mark).
             std::vector<long long> gone;
+            bool fresh = false;
             auto was = seen->ranges.begin();
             for (const TrnRangeMark& m : marks->marks) {
                 for (; was != seen->ranges.end() && *was < m.range; ++was)
                     gone.push_back(*was);
-                if (was != seen->ranges.end() && *was == m.range) ++was;
+                if (was != seen->ranges.end() && *was == m.range)
+                    ++was;
+                else
+                    fresh = true;
                 if (m.mark == 0)
                     unsure(m.range);
                 else
@@ -369,10 +377,22 @@ ExistingTrnIncrements ExistingTrnTableIncrements() {
             gone.insert(gone.end(), was, seen->ranges.end());
             for (long long r : gone)
                 unsure(r);
-            std::sort(ranges.begin() + 1, ranges.end(),
-                      [](const ExistingTrnRange& a, const ExistingTrnRange& b) { return a.range < b.range; });
-            for (const TrnRangeMark& m : marks->marks)
-                seen->ranges.insert(m.range);
+            const auto byRange = [](const ExistingTrnRange& a, const ExistingTrnRange& b) { return a.range < b.range; };
+            if (!gone.empty()) std::sort(ranges.begin() + 1, ranges.end(), byRange);
+            if (fresh) {
+                std::vector<long long> both;
+                both.reserve(seen->ranges.size() + marks->marks.size());
+                auto m = marks->marks.begin();
+                for (long long r : seen->ranges) {
+                    for (; m != marks->marks.end() && m->range < r; ++m)
+                        both.push_back(m->range);
+                    if (m != marks->marks.end() && m->range == r) ++m;
+                    both.push_back(r);
+                }
+                for (; m != marks->marks.end(); ++m)
+                    both.push_back(m->range);
+                seen->ranges = std::move(both);
+            }
             return ranges;
         }
         *seen = MarksSeen{};

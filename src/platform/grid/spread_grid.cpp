@@ -401,6 +401,7 @@ void SpreadGrid::SetMaxRows(int rows) {
     m_rows.resize(size_t(rows) + 1);
     ReleaseStorageIfEmpty();
     ++m_layoutStamp;
+    ++m_rowsStamp;
     Relayout();
 }
 
@@ -412,6 +413,7 @@ void SpreadGrid::SetMaxCols(int cols) {
     // caller kept (a lookup kept over its old cells).
     if (m_colStamps.size() < size_t(cols) + 1) m_colStamps.resize(size_t(cols) + 1);
     ++m_layoutStamp;
+    ++m_rowsStamp;
     // Cells beyond the last column are dropped; a wider sheet widens the rows when written.
     const size_t keep = size_t(cols) + 1;
     for (auto& r : m_rows) {
@@ -469,6 +471,10 @@ void SpreadGrid::DropRow(RowRec& r) {
 
 quint64 SpreadGrid::ColumnStamp(int col) const {
     return m_layoutStamp + (col >= 0 && size_t(col) < m_colStamps.size() ? m_colStamps[size_t(col)] : 0);
+}
+
+quint64 SpreadGrid::ColumnCellsStamp(int col) const {
+    return m_rowsStamp + (col >= 0 && size_t(col) < m_colStamps.size() ? m_colStamps[size_t(col)] : 0);
 }
 
 int SpreadGrid::DataColCnt() const {
@@ -1121,6 +1127,7 @@ void SpreadGrid::SortRows(int row1, int row2) {
         m_rows[size_t(row1) + i] = moved[i];
     if (m_dataRowBound >= row1) m_dataRowBound = std::max(m_dataRowBound, row1 + int(n) - 1);
     ++m_layoutStamp;
+    ++m_rowsStamp;
     Relayout();
 }
 
@@ -1176,6 +1183,7 @@ void SpreadGrid::RearrangeRows(const std::vector<int>& order) {
         m_rows[r] = RowRec();
     m_dataRowBound = int(moved.size());
     ++m_layoutStamp;
+    ++m_rowsStamp;
     Relayout();
 }
 
@@ -1242,6 +1250,7 @@ void SpreadGrid::SetAction(int action) {
             }
         }
         ++m_layoutStamp;
+        ++m_rowsStamp;
         if (action == SS_ACTION_INSERT_COL) {
             m_cols.insert(m_cols.begin() + m_col, ColRec());
             m_cols.pop_back();
@@ -1317,6 +1326,7 @@ void SpreadGrid::InsertRows(int row, int count) {
     m_rows.resize(size_t(m_maxRows) + 1);
     if (m_dataRowBound >= row) m_dataRowBound = std::min(m_maxRows, m_dataRowBound + count);
     ++m_layoutStamp;
+    ++m_rowsStamp;
     Relayout();
 }
 
@@ -1328,6 +1338,7 @@ void SpreadGrid::DeleteRows(int row, int count) {
     m_rows.erase(m_rows.begin() + row, m_rows.begin() + row + count);
     m_rows.resize(size_t(m_maxRows) + 1);
     ++m_layoutStamp;
+    ++m_rowsStamp;
     Relayout();
 }
 
@@ -1338,6 +1349,7 @@ void SpreadGrid::Reset() {
     m_rows.assign(size_t(m_maxRows) + 1, RowRec());
     m_dataRowBound = 0;
     ++m_layoutStamp;
+    ++m_rowsStamp;
     m_cols.assign(size_t(m_maxCols) + 1, ColRec());
     m_styles.assign(1, SpreadCellStyle());
     for (auto& t : m_transitions)

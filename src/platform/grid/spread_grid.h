@@ -152,6 +152,10 @@ public:
     // (its cells written, styles set, rows moved, the sheet resized or reset): callers keep
     // lookups over a column while it stays the same.
     quint64 ColumnStamp(int col) const;
+    // A number that changes whenever a row of the column may hold other stored text (its cells
+    // written, rows moved, inserted or deleted, the sheet resized or reset); styles, heights and
+    // hidden rows leave it. Callers keep lookups over stored values with it.
+    quint64 ColumnCellsStamp(int col) const;
     int DataColCnt() const;
 
     // ---- addressing
@@ -528,6 +532,7 @@ private:
     mutable int m_dataRowBound = 0;
     std::vector<quint64> m_colStamps; // index = column: writes to its cells
     quint64 m_layoutStamp = 0;        // styles, row moves, sizes
+    quint64 m_rowsStamp = 0;          // row moves, inserts, deletes, sizes, columns dropped
     int m_row = 1, m_col = 1, m_row2 = 1, m_col2 = 1;
     bool m_blockMode = false;
     int m_editEnterAction = EditEnterActionNone;

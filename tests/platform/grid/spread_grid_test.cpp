@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <numeric>
 
 using namespace vb;
@@ -768,16 +769,75 @@ TEST(SpreadGrid, AColumnsStampNeverComesBackToAKeptValue) {
     const int col = 6;
     for (int row = 1; row <= 5; ++row)
         g.SetCellRaw(col, row, QString::number(row));
-    const quint64 kept = g.ColumnStamp(col);
-    std::vector<quint64> seen;
+    const quint64 kept = g.ColumnStamp(col), keptCells = g.ColumnCellsStamp(col);
+    std::vector<std::pair<quint64, quint64>> seen;
     g.SetMaxCols(3);
-    seen.push_back(g.ColumnStamp(col));
+    seen.push_back({g.ColumnStamp(col), g.ColumnCellsStamp(col)});
     g.SetMaxCols(8);
-    seen.push_back(g.ColumnStamp(col));
+    seen.push_back({g.ColumnStamp(col), g.ColumnCellsStamp(col)});
     for (int row = 1; row <= 8; ++row) {
         g.SetCellRaw(col, row, QString::number(100 + row));
-        seen.push_back(g.ColumnStamp(col));
+        seen.push_back({g.ColumnStamp(col), g.ColumnCellsStamp(col)});
     }
-    for (size_t i = 0; i < seen.size(); ++i)
-        EXPECT_NE(seen[i], kept) << "after step " << i;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_NE(seen[i].first, kept) << "after step " << i;
+        EXPECT_NE(seen[i].second, keptCells) << "after step " << i;
+    }
+}
+
+// The cells' stamp of a column stands while only the look of the sheet changes (a lookup of
+// stored numbers stays good through a matching that styles and hides rows), and moves with
+// anything that may put other text at a row of the column.
+TEST(SpreadGrid, AColumnsCellsStampMovesOnlyWithItsStoredTexts) {
+    const int col = 4;
+    const auto fresh = [&] {
+        auto g = std::make_unique<SpreadGrid>();
+        g->SetMaxCols(8);
+        g->SetMaxRows(10);
+        for (int row = 1; row <= 6; ++row)
+            g->SetCellRaw(col, row, QString::number(7 - row));
+        return g;
+    };
+    const std::vector<std::pair<const char*, std::function<void(SpreadGrid&)>>> looks = {
+        {"a cell's colour", [](SpreadGrid& g) {
+             g.SetCol(col);
+             g.SetRow(2);
+             g.SetForeColor(QColor(Qt::red));
+         }},
+        {"a block's type", [](SpreadGrid& g) {
+             g.SetBlockMode(true);
+             g.SetCol(col);
+             g.SetCol2(col);
+             g.SetRow(1);
+             g.SetRow2(6);
+             g.SetCellType(CellTypeStaticText);
+         }},
+        {"a row hidden", [](SpreadGrid& g) { g.SetRowHiddenAt(3, true); }},
+        {"another column written", [](SpreadGrid& g) { g.SetCellRaw(col + 1, 2, QStringLiteral("x")); }},
+    };
+    for (const auto& [what, change] : looks) {
+        auto g = fresh();
+        const quint64 before = g->ColumnCellsStamp(col);
+        change(*g);
+        EXPECT_EQ(g->ColumnCellsStamp(col), before) << what;
+    }
+    const std::vector<std::pair<const char*, std::function<void(SpreadGrid&)>>> texts = {
+        {"a cell written", [](SpreadGrid& g) { g.SetCellRaw(col, 2, QStringLiteral("9")); }},
+        {"rows sorted", [](SpreadGrid& g) {
+             g.SetSortKey(1, col);
+             g.SetSortKeyOrder(1, SortOrderAscending);
+             g.SortRows(-1, -1);
+         }},
+        {"rows rearranged", [](SpreadGrid& g) { g.RearrangeRows({2, 1, 3, 4, 5, 6}); }},
+        {"a row inserted", [](SpreadGrid& g) { g.InsertRows(2, 1); }},
+        {"a row deleted", [](SpreadGrid& g) { g.DeleteRows(2, 1); }},
+        {"fewer rows", [](SpreadGrid& g) { g.SetMaxRows(3); }},
+        {"the sheet reset", [](SpreadGrid& g) { g.Reset(); }},
+    };
+    for (const auto& [what, change] : texts) {
+        auto g = fresh();
+        const quint64 before = g->ColumnCellsStamp(col);
+        change(*g);
+        EXPECT_NE(g->ColumnCellsStamp(col), before) << what;
+    }
 }
