@@ -1030,6 +1030,8 @@ bool OpenTrnFile(bool keepRowsOnCancel) {
     EnableMenu("mnuSplitTrn", false);
     EnableMenu("mnuFilePost", false);
     HourglassOff();
+    // The load has ended: its "Loading" line would stay under the box and after it.
+    ClearStatusText();
     const QString file = GetTrnFileName();
     QString text;
     if (!isOFX)

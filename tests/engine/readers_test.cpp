@@ -500,6 +500,8 @@ TEST_F(OpenFileTest, NothingForTheAccountGivesOneMessage) {
     EXPECT_EQ(prompter.Count("Verify the Brokerage Account Number and the file name are correct."), 1);
     EXPECT_FALSE(menus["mnuFilePrint"]);
     EXPECT_FALSE(menus["mnuSplitTrn"]);
+    // The load ended with its box: the status line no longer says it is loading.
+    EXPECT_EQ(GetStatusText(), "");
 }
 
 TEST_F(OpenFileTest, OFXFileMessagesTellWhatWasMissing) {
@@ -524,6 +526,7 @@ TEST_F(OpenFileTest, OFXFileMessagesTellWhatWasMissing) {
         SetBrokerAcctNo("ACCT1");
         OpenTrnFile();
         EXPECT_EQ(prompter.Count(c.message), ++shown[c.message]) << c.message << " " << c.text.toStdString();
+        EXPECT_EQ(GetStatusText(), "") << c.message;
     }
 }
 
