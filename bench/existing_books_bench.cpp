@@ -38,9 +38,9 @@ namespace {
 
 constexpr long kJournal = 5;
 // Pairs of a bare SELECT and a first read timed for their ratio (each takes a second or so).
-constexpr int kReadPairs = 7;
+constexpr int kReadPairs = 9;
 // Times of each small refresh (a few milliseconds each) of which the median is kept.
-constexpr int kRefreshes = 15;
+constexpr int kRefreshes = 31;
 // Rounds of a first read and a refresh of 10,000 new transactions on top of it.
 constexpr int kManyNewRounds = 5;
 // Pairs of matchings timed for the ratio of a matching after a change to one after none.
